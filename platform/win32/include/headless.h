@@ -1,0 +1,42 @@
+// Headless session: where the system's visible output goes and where the
+// answers a person would give come from. Lowest layer: used by the window
+// layer (message boxes, file dialogs, menus), the CAD host (command line,
+// prompts, tooltips) and the cadhost script runner, which feeds it.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace headless {
+
+// ---- Text conversion (GBK is code page 936; invalid bytes become '?') ----
+std::string GbkToUtf8(const std::string& gbk);
+std::string Utf8ToGbk(const std::string& utf8);
+
+// ---- Output ----
+// Everything the user would see is written to standard output in UTF-8.
+// The argument is GBK, as the system holds its texts.
+void Out(const std::string& gbk);
+void OutLine(const std::string& gbk);          // Out + "\n"
+// Tests capture the output instead of printing it (nesting not supported).
+void BeginCapture();
+std::string EndCapture();                       // UTF-8 text written since BeginCapture
+bool Capturing();
+
+// ---- Answers queued by the script ----
+// A dialog or box that would wait for a person takes the oldest queued answer
+// of its kind; with none queued it takes its default (the default button, Cancel
+// for a file dialog, ...). Values are GBK.
+enum class Answer { MessageBox, FileDialog, FolderDialog, PopupMenu, Color, Font };
+void PushAnswer(Answer kind, const std::string& value);
+bool TakeAnswer(Answer kind, std::string& value);
+void ClearAnswers();
+
+// ---- The host's message pump ----
+// PostMessage, timers fired by the script and worker threads' posts queue a
+// call here; Pump runs them on the calling (user-interface) thread in order,
+// including calls queued while pumping. Post is thread-safe.
+void Post(std::function<void()> fn);
+int Pump();                                     // number of calls run
+bool PumpPending();
+
+}  // namespace headless
