@@ -60,6 +60,11 @@ std::map<Answer, std::deque<std::string>> g_answers;
 std::mutex g_postMutex;
 std::deque<std::function<void()>> g_posted;
 
+std::map<std::string, VerbHandler>& Verbs() {
+  static std::map<std::string, VerbHandler> verbs;
+  return verbs;
+}
+
 }  // namespace
 
 std::string GbkToUtf8(const std::string& gbk) { return Convert("UTF-8", "GBK", gbk); }
@@ -140,6 +145,31 @@ int Pump() {
     ++n;
   }
   return n;
+}
+
+void RegisterVerb(const std::string& verb, VerbHandler handler) { Verbs()[verb] = std::move(handler); }
+
+bool HasVerb(const std::string& verb) { return Verbs().count(verb) != 0; }
+
+bool RunVerb(const std::string& line, std::string& error) {
+  size_t b = line.find_first_not_of(" \t");
+  if (b == std::string::npos) {
+    error = "empty verb";
+    return false;
+  }
+  size_t e = line.find_first_of(" \t", b);
+  std::string verb = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+  std::string args;
+  if (e != std::string::npos) {
+    size_t a = line.find_first_not_of(" \t", e);
+    if (a != std::string::npos) args = line.substr(a);
+  }
+  auto it = Verbs().find(verb);
+  if (it == Verbs().end()) {
+    error = "unknown verb @" + verb;
+    return false;
+  }
+  return it->second(args, error);
 }
 
 }  // namespace headless

@@ -46,3 +46,16 @@ TEST(Headless, PumpRunsPostsFromOtherThreadsAndNestedPosts) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
   EXPECT_FALSE(headless::PumpPending());
 }
+
+TEST(Headless, VerbsDispatchByFirstWord) {
+  std::string got;
+  headless::RegisterVerb("echo", [&](const std::string& args, std::string&) {
+    got = args;
+    return true;
+  });
+  std::string err;
+  EXPECT_TRUE(headless::RunVerb("echo  a b", err));
+  EXPECT_EQ(got, "a b");
+  EXPECT_FALSE(headless::RunVerb("nosuch 1", err));
+  EXPECT_EQ(err, "unknown verb @nosuch");
+}

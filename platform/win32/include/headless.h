@@ -39,4 +39,15 @@ void Post(std::function<void()> fn);
 int Pump();                                     // number of calls run
 bool PumpPending();
 
+// ---- Script verbs ----
+// Lines of a cadhost script that start with '@' are what a person does with the
+// mouse and the windows. Each layer registers the verbs it answers (the window
+// layer: dlg, menu, answer, file, timer, ...; the CAD host: hover, drag, break,
+// open, save, ...). RunVerb takes the line without its '@'.
+using VerbHandler = std::function<bool(const std::string& args, std::string& error)>;
+void RegisterVerb(const std::string& verb, VerbHandler handler);
+bool HasVerb(const std::string& verb);
+// False with a clear error for an unknown verb or a handler that refused.
+bool RunVerb(const std::string& line, std::string& error);
+
 }  // namespace headless
