@@ -1,0 +1,3 @@
+// Class-record macros (ACRX_DECLARE_MEMBERS and relatives) live with AcRxObject.
+#pragma once
+#include "rxobject.h"
