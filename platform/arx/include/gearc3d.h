@@ -1,0 +1,3 @@
+// Forwarding header: arcs live in gecurves.h.
+#pragma once
+#include "gecurves.h"

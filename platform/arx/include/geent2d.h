@@ -1,0 +1,3 @@
+// Forwarding header: entities live in gecurves.h.
+#pragma once
+#include "gecurves.h"

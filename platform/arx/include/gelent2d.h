@@ -1,0 +1,3 @@
+// Forwarding header: linear entities live in gecurves.h.
+#pragma once
+#include "gecurves.h"

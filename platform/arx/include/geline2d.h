@@ -1,0 +1,3 @@
+// Forwarding header: lines live in gecurves.h.
+#pragma once
+#include "gecurves.h"

@@ -1,0 +1,3 @@
+// Forwarding header: points, vectors and matrices live in gebasic.h.
+#pragma once
+#include "gebasic.h"

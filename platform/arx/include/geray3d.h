@@ -1,0 +1,3 @@
+// Forwarding header: rays live in gecurves.h.
+#pragma once
+#include "gecurves.h"

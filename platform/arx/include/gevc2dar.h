@@ -1,0 +1,3 @@
+// Forwarding header: the geometry arrays live in gearrays.h.
+#pragma once
+#include "gearrays.h"
