@@ -1,0 +1,47 @@
+#include "AnalysesEntries.h"
+
+#include "acedads.h"
+
+void SHADELINE() {}
+
+void REGIONTOHATCH() {}
+
+void DYNAMIC() {}
+
+void LMAREAPT() {}
+
+int c_ssshow() {
+  return RTNORM;
+}
+
+int c_smshow() {
+  return RTNORM;
+}
+
+int c_reshow() {
+  return RTNORM;
+}
+
+int c_hrzb() {
+  return RTNORM;
+}
+
+int ptanalyse() {
+  return RTNORM;
+}
+
+int lineanalyse() {
+  return RTNORM;
+}
+
+int winanalyse() {
+  return RTNORM;
+}
+
+int c_TamberCone() {
+  return RTNORM;
+}
+
+int c_tamberAreaAnalyse() {
+  return RTNORM;
+}

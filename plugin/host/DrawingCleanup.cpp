@@ -1,0 +1,11 @@
+#include "DrawingCleanup.h"
+
+#include "acedads.h"
+
+void CLEARSCR() {}
+
+void STARTCLEAR() {}
+
+int c_kdClear() {
+  return RTNORM;
+}

@@ -1,0 +1,4 @@
+#include "HostMenu.h"
+
+// Not built yet: the host keeps its current menu settings.
+void RestoreHostMenuConfig() {}

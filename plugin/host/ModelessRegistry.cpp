@@ -1,0 +1,82 @@
+#include "ModelessRegistry.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Entry {
+  const void* key;
+  std::function<void()> routine;
+};
+
+class Registry {
+ public:
+  void Add(const void* key, std::function<void()> routine) {
+    for (auto& e : entries_) {
+      if (e.key == key) {
+        e.routine = std::move(routine);
+        return;
+      }
+    }
+    entries_.push_back(Entry{key, std::move(routine)});
+  }
+  void Remove(const void* key) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->key == key) {
+        entries_.erase(it);
+        return;
+      }
+    }
+  }
+  bool Has(const void* key) const {
+    for (const auto& e : entries_)
+      if (e.key == key) return true;
+    return false;
+  }
+  int Count() const { return (int)entries_.size(); }
+  // Takes the entries out first, so routines may unregister freely; anything
+  // registered while running is run too.
+  int RunAll() {
+    int ran = 0;
+    while (!entries_.empty()) {
+      std::vector<Entry> batch;
+      batch.swap(entries_);
+      for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+        if (it->routine) it->routine();
+        ++ran;
+      }
+    }
+    return ran;
+  }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+Registry& Windows() {
+  static Registry registry;
+  return registry;
+}
+
+Registry& Threads() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace
+
+void RegisterModelessWindow(const void* key, std::function<void()> destroy) {
+  Windows().Add(key, std::move(destroy));
+}
+void UnregisterModelessWindow(const void* key) { Windows().Remove(key); }
+bool IsModelessWindowRegistered(const void* key) { return Windows().Has(key); }
+int ModelessWindowCount() { return Windows().Count(); }
+int DestroyModelessWindows() { return Windows().RunAll(); }
+
+void RegisterWorkerThread(const void* key, std::function<void()> stopAndJoin) {
+  Threads().Add(key, std::move(stopAndJoin));
+}
+void UnregisterWorkerThread(const void* key) { Threads().Remove(key); }
+int WorkerThreadCount() { return Threads().Count(); }
+int StopWorkerThreads() { return Threads().RunAll(); }

@@ -1,0 +1,71 @@
+#include "InferenceEntries.h"
+
+#include "acedads.h"
+
+int c_DefPlot() {
+  return RTNORM;
+}
+
+int c_CalVolume() {
+  return RTNORM;
+}
+
+int c_DrawGeneText() {
+  return RTNORM;
+}
+
+int c_DrawPlot() {
+  return RTNORM;
+}
+
+int c_DrawGeneTable() {
+  return RTNORM;
+}
+
+int c_kdDrawVolTable() {
+  return RTNORM;
+}
+
+int c_kdGeneSelEnt() {
+  return RTNORM;
+}
+
+int c_kdDrawDgx() {
+  return RTNORM;
+}
+
+int c_kdDrawDgy() {
+  return RTNORM;
+}
+
+int c_kdgdtl() {
+  return RTNORM;
+}
+
+int c_wztsSelect() {
+  return RTNORM;
+}
+
+int c_wztsOutput() {
+  return RTNORM;
+}
+
+int gdtsBldgH() {
+  return RTNORM;
+}
+
+int gdtsSelEnt() {
+  return RTNORM;
+}
+
+int logHeightAssay() {
+  return RTNORM;
+}
+
+int save_wzts_log() {
+  return RTNORM;
+}
+
+int c_kdShowDgxStepByStep() {
+  return RTNORM;
+}

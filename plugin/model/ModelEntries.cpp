@@ -1,0 +1,115 @@
+#include "ModelEntries.h"
+
+#include "acedads.h"
+
+void XGJZWG() {}
+
+void BZJZWG() {}
+
+void DYJZWG() {}
+
+void WINDIM() {}
+
+void LAYWINDOWBTNDEF() {}
+
+void LAYWINDOWBTNLAY() {}
+
+void SAVEWINDOWASSAYLOG() {}
+
+void BZJZWN() {}
+
+void DEFINEWIN() {}
+
+void WINDEFINE() {}
+
+void MODIWDPTHIGH() {}
+
+void MODIALLWDHIGH() {}
+
+int c_ads_dyjzwwdhigh() {
+  return RTNORM;
+}
+
+int c_jzg() {
+  return RTNORM;
+}
+
+int c_gjzg() {
+  return RTNORM;
+}
+
+int modientelv() {
+  return RTNORM;
+}
+
+int c_bzch() {
+  return RTNORM;
+}
+
+int winmodi_modiwin() {
+  return RTNORM;
+}
+
+int definebuildhigh() {
+  return RTNORM;
+}
+
+int markselbuilds() {
+  return RTNORM;
+}
+
+int c_DeployWindow() {
+  return RTNORM;
+}
+
+int c_defroof() {
+  return RTNORM;
+}
+
+int c_drawroof() {
+  return RTNORM;
+}
+
+int c_drawwall() {
+  return RTNORM;
+}
+
+int c_drawwallrelative() {
+  return RTNORM;
+}
+
+int c_drawroofrelative() {
+  return RTNORM;
+}
+
+int c_defroofrelative() {
+  return RTNORM;
+}
+
+int c_DrawSimpleRoof() {
+  return RTNORM;
+}
+
+int c_DefSimpleRoof() {
+  return RTNORM;
+}
+
+int c_kdNameJzw() {
+  return RTNORM;
+}
+
+int c_kdDimJzw() {
+  return RTNORM;
+}
+
+int c_kdEditWin() {
+  return RTNORM;
+}
+
+int c_kdEditWinDlg_SelWin() {
+  return RTNORM;
+}
+
+int c_kdEditWinDlg_ReNameWin() {
+  return RTNORM;
+}

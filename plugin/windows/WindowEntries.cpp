@@ -1,0 +1,29 @@
+#include "WindowEntries.h"
+
+#include "acedads.h"
+
+void WINANAVDRAW() {}
+
+int winmodi_drawtable() {
+  return RTNORM;
+}
+
+int winmodi_selwin() {
+  return RTNORM;
+}
+
+int c_TamberWinZoom() {
+  return RTNORM;
+}
+
+int c_kdWinCompare() {
+  return RTNORM;
+}
+
+int c_kdSelEnt() {
+  return RTNORM;
+}
+
+int c_WincompareTable() {
+  return RTNORM;
+}
