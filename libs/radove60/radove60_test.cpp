@@ -1,0 +1,170 @@
+#include "radove60.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string TempFile(const char* name) {
+  std::string dir = testing::TempDir();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir + name;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void Spit(const std::string& path, const std::string& data) {
+  std::ofstream f(path, std::ios::binary);
+  f << data;
+}
+
+}  // namespace
+
+TEST(Lines, WritelineGetlineRoundTripGbkCrLf) {
+  std::string path = TempFile("radove_lines.txt");
+  CStringArray items;
+  items.Add("\xCB\xCE\xCC\xE5;12;0;");  // GBK text
+  items.Add("");
+  items.Add("last");
+  ASSERT_EQ(Writeline(path.c_str(), items), 1);
+  EXPECT_EQ(Slurp(path), "\xCB\xCE\xCC\xE5;12;0;\r\n\r\nlast\r\n");
+  CStringArray back;
+  ASSERT_EQ(Getline(path.c_str(), back), 1);
+  ASSERT_EQ(back.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_STREQ((LPCTSTR)back[i], (LPCTSTR)items[i]);
+  // Replaces the old content.
+  CStringArray one;
+  one.Add("x");
+  Writeline(path.c_str(), one);
+  Getline(path.c_str(), back);
+  EXPECT_EQ(back.GetSize(), 1);
+}
+
+TEST(Lines, MissingFilesAndLineEnds) {
+  CStringArray out;
+  out.Add("stale");
+  EXPECT_EQ(Getline(TempFile("radove_none.txt").c_str(), out), 0);
+  EXPECT_EQ(out.GetSize(), 0);
+  EXPECT_EQ(ReadData(TempFile("radove_none.txt").c_str(), out), 0);
+  EXPECT_EQ(FileExist(TempFile("radove_none.txt").c_str()), 0);
+
+  std::string path = TempFile("radove_data.txt");
+  Spit(path, "1\n2\r\n3");  // mixed ends, no final end
+  EXPECT_NE(FileExist(path.c_str()), 0);
+  ASSERT_EQ(ReadData(path.c_str(), out), 3);
+  EXPECT_STREQ((LPCTSTR)out[2], "3");
+  EXPECT_STREQ((LPCTSTR)out[1], "2");
+}
+
+TEST(Str2StrArr, SplitsAtEverySeparatorLeadByteAware) {
+  struct Case { const char* text; char sep; std::vector<std::string> parts; } cases[] = {
+      {"a;b;c", ';', {"a", "b", "c"}},
+      {"a;;b", ';', {"a", "", "b"}},
+      {"a;", ';', {"a", ""}},
+      {"", ';', {}},
+      {"x|y", '|', {"x", "y"}},
+      // 0x7C is the trail byte of the GBK character 0x817C: no split there.
+      {"\x81\x7C|z", '|', {"\x81\x7C", "z"}},
+  };
+  for (const Case& c : cases) {
+    CStringArray parts;
+    parts.Add("stale");
+    Str2StrArr(c.text, parts, c.sep);
+    ASSERT_EQ((size_t)parts.GetSize(), c.parts.size()) << c.text;
+    for (size_t i = 0; i < c.parts.size(); ++i) EXPECT_EQ((LPCTSTR)parts[i], c.parts[i]);
+  }
+}
+
+TEST(Paths, ConfirmBackslashAndTemp) {
+  CString p = "C:\\kd";
+  EXPECT_STREQ((LPCTSTR)ConfirmBackslash(p), "C:\\kd\\");
+  EXPECT_STREQ((LPCTSTR)p, "C:\\kd\\");
+  CString q = "C:\\kd\\";
+  EXPECT_STREQ((LPCTSTR)ConfirmBackslash(q), "C:\\kd\\");
+  CString t = GetTempPathA();
+  ASSERT_FALSE(t.IsEmpty());
+  EXPECT_EQ(t[t.GetLength() - 1], '/');
+}
+
+TEST(Ini, ValuesAndSections) {
+  std::string path = TempFile("radove.ini");
+  Spit(path, "; menu\r\n[Menu]\r\nA = 1\r\nb=\xB2\xE2\r\n[Empty]\r\n[Other]\r\nA=2\r\n");
+  CIniFile ini(path.c_str(), false);
+  EXPECT_STREQ((LPCTSTR)ini.GetValue("menu", "a"), "1");
+  EXPECT_STREQ((LPCTSTR)ini.GetValue("Other", "A"), "2");
+  EXPECT_STREQ((LPCTSTR)ini.GetValue("Menu", "none"), "");
+  CStringArray keys, values;
+  ASSERT_TRUE(ini.GetValue("Menu", keys, values));
+  ASSERT_EQ(keys.GetSize(), 2);
+  EXPECT_STREQ((LPCTSTR)keys[1], "b");
+  EXPECT_STREQ((LPCTSTR)values[1], "\xB2\xE2");
+  EXPECT_FALSE(ini.GetValue("Empty", keys, values));
+  EXPECT_FALSE(ini.GetValue("Nope", keys, values));
+  CIniFile missing(TempFile("radove_none.ini").c_str(), false);
+  EXPECT_STREQ((LPCTSTR)missing.GetValue("Menu", "A"), "");
+}
+
+TEST(Registry, KeyAndRegistryClasses) {
+  RegSetStorageFile(TempFile("radove_registry.txt"));
+  CKDRegistry reg;
+  reg.SetHKey(HKEY_CURRENT_USER);
+  EXPECT_FALSE(reg.Open("Software\\KdTest\\Menu"));
+  ASSERT_TRUE(reg.CreateKey("Software\\KdTest\\Menu"));
+  EXPECT_TRUE(reg.Write("MenuFile", "a.mnu"));
+  CString v;
+  EXPECT_TRUE(reg.Read("MenuFile", v));
+  EXPECT_STREQ((LPCTSTR)v, "a.mnu");
+  EXPECT_FALSE(reg.Read("None", v));
+  reg.Close();
+
+  CKey key;
+  ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, "Software\\KdTest"));
+  CString sub;
+  EXPECT_TRUE(key.GetRegEnumKey(sub, 0));
+  EXPECT_STREQ((LPCTSTR)sub, "Menu");
+  EXPECT_FALSE(key.GetRegEnumKey(sub, 1));
+  EXPECT_TRUE(key.SetStringValue("C:\\kd\\", "Path"));
+  EXPECT_TRUE(key.GetStringValue(v, "Path"));
+  EXPECT_STREQ((LPCTSTR)v, "C:\\kd\\");
+  key.Close();
+
+  EXPECT_TRUE(reg.DeleteKey("Software\\KdTest"));
+  EXPECT_FALSE(reg.Open("Software\\KdTest\\Menu"));
+}
+
+namespace {
+struct Pair : public CObject {
+  int a = 0;
+  CString s;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar << a << s;
+    else
+      ar >> a >> s;
+  }
+};
+}  // namespace
+
+TEST(DataIO, StoresLoadsAndRefusesBadFiles) {
+  std::string path = TempFile("radove_data.bin");
+  Pair out;
+  out.a = 42;
+  out.s = "\xB3\xC7\xCA\xD0";
+  ASSERT_TRUE(DataIO(path.c_str(), true, &out));
+  Pair in;
+  ASSERT_TRUE(DataIO(path.c_str(), false, &in));
+  EXPECT_EQ(in.a, 42);
+  EXPECT_STREQ((LPCTSTR)in.s, (LPCTSTR)out.s);
+  EXPECT_FALSE(DataIO(TempFile("radove_none.bin").c_str(), false, &in));
+  Spit(path, "\x01\x00");  // short file
+  EXPECT_FALSE(DataIO(path.c_str(), false, &in));
+}
