@@ -1,0 +1,18 @@
+// Every header of the drawing database.
+#pragma once
+#include "acadstrc.h"
+#include "acdb.h"
+#include "acutads.h"
+#include "adscodes.h"
+#include "adsdef.h"
+#include "dbmain.h"
+#include "dbcurve.h"
+#include "dbents.h"
+#include "dbsymtb.h"
+#include "dbdict.h"
+#include "dbxrecrd.h"
+#include "dbgroup.h"
+#include "dbregion.h"
+#include "dbhatch.h"
+#include "dbdim.h"
+#include "dbsort.h"

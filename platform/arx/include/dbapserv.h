@@ -1,0 +1,3 @@
+// Host application services (the working database).
+#pragma once
+#include "dbmain.h"

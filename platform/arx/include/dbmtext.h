@@ -1,0 +1,3 @@
+// Multiline text (declared with the other entities).
+#pragma once
+#include "dbents.h"

@@ -1,0 +1,3 @@
+// Light-weight polyline (declared with the other entities).
+#pragma once
+#include "dbents.h"
