@@ -1,5 +1,7 @@
 #include "EntryPoint.h"
 
+#include <dlfcn.h>
+
 #include "acdocman.h"
 #include "acedads.h"
 #include "rxregsvc.h"
@@ -17,6 +19,7 @@
 #include "MainDialog.h"
 #include "ModelEntries.h"
 #include "ModelessRegistry.h"
+#include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
 #include "PresentationEntries.h"
@@ -26,6 +29,22 @@
 namespace {
 const int kPick = ACRX_CMD_TRANSPARENT | ACRX_CMD_USEPICKSET;  // 3
 const int kTransparent = ACRX_CMD_TRANSPARENT;                 // 1
+
+// Library load and unload: attach the module's resources with the module's
+// own handle (the base address of the loaded file).
+struct ModuleAttachment {
+  ModuleAttachment() {
+    Dl_info info = {};
+    HINSTANCE module = nullptr;
+    if (dladdr(reinterpret_cast<void*>(&acrxEntryPoint), &info) != 0)
+      module = static_cast<HINSTANCE>(info.dli_fbase);
+    g_pModuleResources->Attach(module);
+  }
+  ~ModuleAttachment() {
+    if (g_pModuleResources->m_bAttached) g_pModuleResources->Detach();
+  }
+};
+const ModuleAttachment g_moduleAttachment;
 }  // namespace
 
 const char* const kCommandGroup = "KDTAMBER";

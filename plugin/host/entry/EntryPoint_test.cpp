@@ -1,0 +1,135 @@
+#include "EntryPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "acdocman.h"
+#include "acedads.h"
+#include "acedhost.h"
+#include "DocReactor.h"
+#include "ModelessRegistry.h"
+#include "radove60.h"
+
+namespace {
+
+const char kInstallPath[] = "/opt/kdtamber/install\\";
+
+// Host errors that a call of an unregistered name would print.
+bool ShowsHostError(const std::string& out) {
+  return out.find("未知命令") != std::string::npos || out.find("无函数定义") != std::string::npos;
+}
+
+class EntryPointTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string registry = ::testing::TempDir() + "kdtamber_entry_registry.txt";
+    std::remove(registry.c_str());
+    RegSetStorageFile(registry);
+    CKey key;
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
+    key.SetStringValue(kInstallPath, "Path");
+    key.Close();
+  }
+};
+
+}  // namespace
+
+TEST(EntryTables, NamesFlagsAndSharedFunctions) {
+  std::set<std::string> commands;
+  for (const CommandRecord& c : g_CommandTable) {
+    EXPECT_NE(nullptr, c.function) << c.name;
+    EXPECT_EQ(std::string(c.name) == "TAMBERREPORT" ? 1 : 3, c.flags) << c.name;
+    EXPECT_TRUE(commands.insert(c.name).second) << "duplicate " << c.name;
+  }
+  std::set<std::string> names;
+  for (int i = 0; i < kLispFunctionCount; ++i) {
+    const LispFunctionRecord& f = g_LispFunctionTable[i];
+    EXPECT_NE(nullptr, f.function) << f.name;
+    EXPECT_EQ(0, f.registerFlag);
+    EXPECT_EQ(0, f.reserved);
+    if (i != 94) EXPECT_TRUE(names.insert(f.name).second) << "duplicate " << f.name;
+  }
+  EXPECT_STREQ("c:kdDimJzw", g_LispFunctionTable[93].name);
+  EXPECT_STREQ("c:kdDimJzw", g_LispFunctionTable[94].name);
+  EXPECT_EQ(g_LispFunctionTable[93].function, g_LispFunctionTable[94].function);
+  EXPECT_EQ(g_LispFunctionTable[107].function, g_LispFunctionTable[108].function);
+  EXPECT_STREQ("getpath", g_LispFunctionTable[1].name);
+  EXPECT_STREQ("c:mlfxn", g_LispFunctionTable[109].name);
+  EXPECT_EQ(g_CommandTable[57].function, g_CommandTable[60].function);  // YYFX2 .. NEWTIMELINE2
+}
+
+// The plug-in loads into an empty drawing, answers every command and LISP
+// function, and unloads without leaving anything behind.
+TEST_F(EntryPointTest, LoadCallEverythingAndUnload) {
+  kdhost::HostFixture host;
+  ASSERT_TRUE(kdhost::LoadApplication("kdtamber", acrxEntryPoint));
+  ASSERT_NE(nullptr, g_pDocReactor);
+  EXPECT_TRUE(g_pDocReactor->IsAttached());
+  ASSERT_NE(nullptr, acedRegCmds->lookupCmd("RZ", true, true));
+  EXPECT_STREQ("KDTAMBER", acedRegCmds->lookupCmd("newtimeline2", true, true)->groupName());
+
+  std::string out = host.Run("(getpath)");
+  EXPECT_NE(std::string::npos, out.find("/opt/kdtamber/install")) << out;
+
+  for (const CommandRecord& c : g_CommandTable) {
+    out = host.Run(c.name);
+    EXPECT_FALSE(ShowsHostError(out)) << c.name << ": " << out;
+  }
+  for (const LispFunctionRecord& f : g_LispFunctionTable) {
+    std::string name = f.name;
+    out = host.Run(name.compare(0, 2, "c:") == 0 ? name.substr(2) : "(" + name + ")");
+    EXPECT_FALSE(ShowsHostError(out)) << name << ": " << out;
+  }
+
+  // A second drawing gets its own definitions; closing it leaves the first's.
+  AcApDocument* first = host.Document();
+  AcApDocument* second = kdhost::NewDocument();
+  EXPECT_NE(std::string::npos, host.Run("(getpath)").find("/opt/kdtamber/install"));
+  kdhost::CloseDocument(second);
+  ASSERT_EQ(first, acDocManager->curDocument());
+  EXPECT_FALSE(ShowsHostError(host.Run("(c:kdDimJzw)")));
+
+  // Entry 95 redefined entry 94: the name carries code 95.
+  EXPECT_EQ(RTERROR, acedUndef("c:kdDimJzw", 94));
+  EXPECT_EQ(RTNORM, acedUndef("c:kdDimJzw", 95));
+
+  // Something of a higher module still open at unload: a window and a thread.
+  int* window = new int(1);
+  RegisterModelessWindow(&window, [&window] {
+    delete window;
+    window = nullptr;
+  });
+  std::atomic<bool> stop{false};
+  std::thread worker([&stop] {
+    while (!stop) std::this_thread::yield();
+  });
+  RegisterWorkerThread(&worker, [&] {
+    stop = true;
+    worker.join();
+  });
+
+  kdhost::Quit();  // drawings closed, then quit (8) and unload (2)
+  EXPECT_EQ(nullptr, window);
+  EXPECT_FALSE(worker.joinable());
+  EXPECT_EQ(0, ModelessWindowCount());
+  EXPECT_EQ(0, WorkerThreadCount());
+  EXPECT_EQ(nullptr, g_pDocReactor);
+  EXPECT_EQ(nullptr, acedRegCmds->lookupCmd("RZ", true, true));
+
+  // Another unload after both finds nothing left to undo.
+  EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(AcRx::kUnloadAppMsg, nullptr));
+  EXPECT_EQ(nullptr, g_pDocReactor);
+}
+
+TEST_F(EntryPointTest, UnknownFunctionCodeCallsNothing) {
+  kdhost::HostFixture host;
+  ASSERT_TRUE(kdhost::LoadApplication("kdtamber", acrxEntryPoint));
+  // Outside a LISP call the host has no function code: nothing is called.
+  EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(AcRx::kInvkSubrMsg, nullptr));
+  kdhost::Quit();
+}
