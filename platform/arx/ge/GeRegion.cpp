@@ -100,8 +100,12 @@ AcGePoint2d Edge::midPoint() const {
 
 double Loop::signedArea() const {
   double a = 0;
+  if (edges.empty()) return 0;
+  // Relative to the first vertex, which keeps precision far from the origin.
+  const AcGePoint2d o = edges[0].start;
   for (const Edge& e : edges) {
-    a += (e.start.x * e.end.y - e.end.x * e.start.y) / 2;
+    double x0 = e.start.x - o.x, y0 = e.start.y - o.y, x1 = e.end.x - o.x, y1 = e.end.y - o.y;
+    a += (x0 * y1 - x1 * y0) / 2;
     if (e.isArc()) {
       double th = e.sweep(), r = e.radius();
       double seg = r * r / 2 * (std::fabs(th) - std::sin(std::fabs(th)));

@@ -30,7 +30,7 @@ struct Piece {
   AcGePoint2d a, b;
   AcGePoint2d c;
   double r = 0, a0 = 0, sw = 0;
-  double minX, minY, maxX, maxY;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
   std::vector<std::pair<double, AcGePoint2d>> cuts;  // parameter, point
 
   AcGePoint2d at(double t) const {
