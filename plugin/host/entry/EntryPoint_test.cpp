@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -132,4 +134,37 @@ TEST_F(EntryPointTest, UnknownFunctionCodeCallsNothing) {
   // Outside a LISP call the host has no function code: nothing is called.
   EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(AcRx::kInvkSubrMsg, nullptr));
   kdhost::Quit();
+}
+
+// The same through the program a person runs: cadhost loads kdtamber.so into
+// an empty drawing and runs a script that calls every entry.
+TEST_F(EntryPointTest, CadhostScriptCallsEveryEntry) {
+  const char* buildDir = std::getenv("KD_BUILD_DIR");
+  std::string cadhost = std::string(buildDir ? buildDir : ".") + "/host/cadhost";
+  std::string plugin = std::string(buildDir ? buildDir : ".") + "/plugin/kdtamber.so";
+  if (!std::ifstream(cadhost).good() || !std::ifstream(plugin).good())
+    GTEST_SKIP() << "cadhost or kdtamber.so not built";
+
+  std::string script = ::testing::TempDir() + "kdtamber_all_entries.scr";
+  {
+    std::ofstream out(script);
+    out << "(getpath)\n";
+    for (const CommandRecord& c : g_CommandTable) out << c.name << "\n";
+    for (const LispFunctionRecord& f : g_LispFunctionTable) {
+      std::string name = f.name;
+      out << (name.compare(0, 2, "c:") == 0 ? name.substr(2) : "(" + name + ")") << "\n";
+    }
+  }
+  std::string command = cadhost + " --registry " + RegGetStorageFile() + " --plugin " + plugin +
+                        " --script " + script + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = pclose(pipe);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("/opt/kdtamber/install")) << out;
+  EXPECT_FALSE(ShowsHostError(out)) << out;
 }
