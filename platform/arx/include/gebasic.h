@@ -17,8 +17,8 @@ class AcGeLine2d;
 
 class AcGeVector2d {
  public:
-  AcGeVector2d() : x(0), y(0) {}
-  AcGeVector2d(double xx, double yy) : x(xx), y(yy) {}
+  constexpr AcGeVector2d() : x(0), y(0) {}
+  constexpr AcGeVector2d(double xx, double yy) : x(xx), y(yy) {}
   static const AcGeVector2d kIdentity;
   static const AcGeVector2d kXAxis;
   static const AcGeVector2d kYAxis;
@@ -64,8 +64,8 @@ inline AcGeVector2d operator*(double s, const AcGeVector2d& v) { return v * s; }
 
 class AcGePoint2d {
  public:
-  AcGePoint2d() : x(0), y(0) {}
-  AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
+  constexpr AcGePoint2d() : x(0), y(0) {}
+  constexpr AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
   static const AcGePoint2d kOrigin;
 
   AcGePoint2d operator+(const AcGeVector2d& v) const { return {x + v.x, y + v.y}; }
@@ -94,8 +94,8 @@ class AcGePoint2d {
 
 class AcGeVector3d {
  public:
-  AcGeVector3d() : x(0), y(0), z(0) {}
-  AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+  constexpr AcGeVector3d() : x(0), y(0), z(0) {}
+  constexpr AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
   // The vector of the plane's coordinate system with the given 2D coordinates.
   AcGeVector3d(const AcGePlane& plane, const AcGeVector2d& v);
   static const AcGeVector3d kIdentity;
@@ -161,8 +161,8 @@ inline AcGeVector3d operator*(double s, const AcGeVector3d& v) { return v * s; }
 
 class AcGePoint3d {
  public:
-  AcGePoint3d() : x(0), y(0), z(0) {}
-  AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
+  constexpr AcGePoint3d() : x(0), y(0), z(0) {}
+  constexpr AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
   // The point of the plane with the given plane coordinates.
   AcGePoint3d(const AcGePlane& plane, const AcGePoint2d& p);
   static const AcGePoint3d kOrigin;
@@ -208,7 +208,7 @@ AcGeVector3d operator*(const AcGeMatrix3d& m, const AcGeVector3d& v);
 
 class AcGeMatrix3d {
  public:
-  AcGeMatrix3d();  // identity
+  constexpr AcGeMatrix3d() : entry{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}} {}  // identity
   static const AcGeMatrix3d kIdentity;
 
   AcGeMatrix3d& setToIdentity();

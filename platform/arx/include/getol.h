@@ -6,7 +6,7 @@
 
 class AcGeTol {
  public:
-  AcGeTol() : m_point(1e-10), m_vector(1e-12) {}
+  constexpr AcGeTol() : m_point(1e-10), m_vector(1e-12) {}
   double equalPoint() const { return m_point; }
   double equalVector() const { return m_vector; }
   void setEqualPoint(double v) { m_point = v; }
