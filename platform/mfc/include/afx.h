@@ -25,6 +25,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -696,6 +697,8 @@ class CArchive {
 
   void WriteCount(DWORD dwCount);
   DWORD ReadCount();
+  // Bytes a loading archive can still read (buffered and left in the file).
+  unsigned long long BytesLeft() const;
 
   // Objects with run-time class information (the framework's tags).
   void WriteObject(const CObject* pOb);
@@ -746,7 +749,6 @@ class CArchive {
   CArchive& GetRaw(void* p, UINT n) { EnsureRead(p, n); return *this; }
   void FillBuffer(UINT nBytesNeeded);
   void CheckMode(bool wantLoad) const;
-  void MapObject(const void* pOb);
 
   UINT m_nMode;
   CFile* m_pFile;
@@ -756,9 +758,9 @@ class CArchive {
   bool m_eof = false;  // the file has no more bytes (loading)
   UINT m_nObjectSchema = (UINT)-1;
   // Object and class maps of the tagged object format.
-  std::vector<const void*> m_loadArray;          // index -> object or class
+  std::vector<const void*> m_loadArray;   // index -> object or class (0: NULL)
   std::vector<bool> m_loadIsClass;
-  std::vector<std::pair<const void*, DWORD>> m_storeMap;
+  std::map<const void*, DWORD> m_storeMap;
   DWORD m_nMapCount = 1;
 };
 

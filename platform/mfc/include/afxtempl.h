@@ -168,14 +168,12 @@ class CArray : public CObject {
   INT_PTR m_nGrowBy = 0;
 };
 
-// Checks that n elements can be read before allocating them.
-DWORD KdArchiveBytesLeft(CArchive& ar);
 template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::ReserveBounded(CArchive& ar, DWORD n) {
   if (n == 0) return;
   // Every element takes at least one byte in the archive.
   size_t minBytes = std::is_trivially_copyable<TYPE>::value ? sizeof(TYPE) : 1;
-  if ((unsigned long long)n * minBytes > KdArchiveBytesLeft(ar))
+  if ((unsigned long long)n * minBytes > ar.BytesLeft())
     AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
 }
 

@@ -256,6 +256,8 @@ void GetSystemTime(LPSYSTEMTIME st);
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
+// The Win32 error code for a C library errno value.
+DWORD KdErrnoToWin32(int err);
 
 // ---- Registry (file-backed substitute) ----
 typedef LONG LSTATUS;

@@ -1,0 +1,299 @@
+// Paths, files and folders.
+//
+// KdPath makes a path of the system usable here: backslashes (outside GBK
+// double-byte characters) become '/', and a path with non-ASCII bytes that
+// are valid GBK is converted to UTF-8, the encoding of Linux file names.
+// Paths handed back to the system (temporary folder, current folder, found
+// file names) are converted the other way.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "windows.h"
+
+namespace {
+bool HasHighBytes(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return true;
+  return false;
+}
+
+// UTF-8 file-system text to the system's GBK (unchanged when not convertible).
+std::string ToSystem(const std::string& utf8) {
+  if (!HasHighBytes(utf8)) return utf8;
+  std::string gbk = headless::Utf8ToGbk(utf8);
+  return headless::GbkToUtf8(gbk) == utf8 ? gbk : utf8;
+}
+
+DWORD CopyOut(const std::string& s, DWORD bufferLength, LPSTR buffer) {
+  if (!buffer || bufferLength < s.size() + 1) return (DWORD)s.size() + 1;   // size needed
+  memcpy(buffer, s.c_str(), s.size() + 1);
+  return (DWORD)s.size();
+}
+
+BOOL Fail(int err) {
+  SetLastError(KdErrnoToWin32(err));
+  return FALSE;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+}  // namespace
+
+std::string KdPath(const char* path) {
+  std::string out;
+  if (!path) return out;
+  for (const unsigned char* p = (const unsigned char*)path; *p; ++p) {
+    if (*p >= 0x81 && *p <= 0xFE && p[1]) {
+      out += (char)p[0];
+      out += (char)p[1];
+      ++p;
+    } else {
+      out += *p == '\\' ? '/' : (char)*p;
+    }
+  }
+  if (HasHighBytes(out)) {
+    std::string utf8 = headless::GbkToUtf8(out);
+    if (headless::Utf8ToGbk(utf8) == out) return utf8;
+  }
+  return out;
+}
+
+DWORD GetTempPath(DWORD bufferLength, LPSTR buffer) {
+  std::string dir = "/tmp";
+  if (const char* t = getenv("TMPDIR"))
+    if (*t) dir = t;
+  if (dir.back() != '/') dir += '/';
+  return CopyOut(ToSystem(dir), bufferLength, buffer);
+}
+
+DWORD GetModuleFileName(HMODULE, LPSTR buffer, DWORD size) {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n < 0) return 0;
+  exe[n] = '\0';
+  std::string s = ToSystem(exe);
+  if (!buffer || size == 0) return 0;
+  if (s.size() + 1 > size) {
+    memcpy(buffer, s.c_str(), size - 1);
+    buffer[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  memcpy(buffer, s.c_str(), s.size() + 1);
+  return (DWORD)s.size();
+}
+
+DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer) {
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return 0;
+  return CopyOut(ToSystem(cwd), bufferLength, buffer);
+}
+
+BOOL SetCurrentDirectory(LPCSTR path) {
+  if (!path || chdir(KdPath(path).c_str()) != 0) return Fail(path ? errno : EINVAL);
+  return TRUE;
+}
+
+DWORD GetFileAttributes(LPCSTR path) {
+  struct stat st;
+  if (!path || stat(KdPath(path).c_str(), &st) != 0) {
+    SetLastError(KdErrnoToWin32(path ? errno : EINVAL));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+  return a;
+}
+
+BOOL PathFileExists(LPCSTR path) { return path && Exists(KdPath(path)); }
+
+BOOL CopyFile(LPCSTR existing, LPCSTR newFile, BOOL failIfExists) {
+  if (!existing || !newFile) return Fail(EINVAL);
+  std::string from = KdPath(existing), to = KdPath(newFile);
+  if (failIfExists && Exists(to)) {
+    SetLastError(ERROR_FILE_EXISTS);
+    return FALSE;
+  }
+  FILE* in = fopen(from.c_str(), "rb");
+  if (!in) return Fail(errno);
+  FILE* out = fopen(to.c_str(), "wb");
+  if (!out) {
+    int err = errno;
+    fclose(in);
+    return Fail(err);
+  }
+  char buf[65536];
+  size_t n;
+  bool ok = true;
+  while ((n = fread(buf, 1, sizeof buf, in)) > 0)
+    if (fwrite(buf, 1, n, out) != n) {
+      ok = false;
+      break;
+    }
+  if (ferror(in)) ok = false;
+  fclose(in);
+  if (fclose(out) != 0) ok = false;
+  if (!ok) {
+    remove(to.c_str());
+    return Fail(ENOSPC);
+  }
+  return TRUE;
+}
+
+BOOL DeleteFile(LPCSTR path) {
+  if (!path) return Fail(EINVAL);
+  std::string p = KdPath(path);
+  struct stat st;
+  if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(EACCES);
+  if (unlink(p.c_str()) != 0) return Fail(errno);
+  return TRUE;
+}
+
+BOOL MoveFile(LPCSTR existing, LPCSTR newFile) {
+  if (!existing || !newFile) return Fail(EINVAL);
+  std::string from = KdPath(existing), to = KdPath(newFile);
+  if (!Exists(from)) return Fail(ENOENT);
+  if (Exists(to)) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (rename(from.c_str(), to.c_str()) == 0) return TRUE;
+  if (errno != EXDEV) return Fail(errno);
+  if (!CopyFile(existing, newFile, TRUE)) return FALSE;
+  unlink(from.c_str());
+  return TRUE;
+}
+
+BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES) {
+  if (!path) return Fail(EINVAL);
+  if (mkdir(KdPath(path).c_str(), 0777) != 0) {
+    if (errno == ENOENT) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return FALSE;
+    }
+    return Fail(errno);
+  }
+  return TRUE;
+}
+
+BOOL RemoveDirectory(LPCSTR path) {
+  if (!path) return Fail(EINVAL);
+  if (rmdir(KdPath(path).c_str()) != 0) return Fail(errno);
+  return TRUE;
+}
+
+// ---- Finding files ----
+namespace {
+struct FindState {
+  std::vector<WIN32_FIND_DATA> entries;
+  size_t next = 0;
+};
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c; }
+
+// Windows wildcard match, ignoring case; "*.*" also matches names without a dot.
+bool Match(const char* pat, const char* name) {
+  if (strcmp(pat, "*.*") == 0) return true;
+  if (*pat == '\0') return *name == '\0';
+  if (*pat == '*') {
+    for (const char* n = name;; ++n) {
+      if (Match(pat + 1, n)) return true;
+      if (*n == '\0') return false;
+    }
+  }
+  if (*name == '\0') return false;
+  if (*pat == '?' || Upper(*pat) == Upper(*name)) return Match(pat + 1, name + 1);
+  return false;
+}
+
+bool CaseLess(const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) {
+  return _stricmp(a.cFileName, b.cFileName) < 0;
+}
+
+void FillTime(FILETIME& ft, time_t t) {
+  // 100-nanosecond intervals since 1601-01-01.
+  unsigned long long v = ((unsigned long long)t + 11644473600ULL) * 10000000ULL;
+  ft.dwLowDateTime = (DWORD)v;
+  ft.dwHighDateTime = (DWORD)(v >> 32);
+}
+}  // namespace
+
+HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {
+  if (!pattern || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string p = KdPath(pattern);
+  size_t slash = p.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+  std::string pat = ToSystem(slash == std::string::npos ? p : p.substr(slash + 1));
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : KdErrnoToWin32(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  FindState* state = new FindState;
+  while (struct dirent* e = readdir(d)) {
+    std::string name = ToSystem(e->d_name);
+    if (name.size() >= MAX_PATH || !Match(pat.c_str(), name.c_str())) continue;
+    WIN32_FIND_DATA fd;
+    memset(&fd, 0, sizeof fd);
+    struct stat st;
+    std::string full = dir + "/" + e->d_name;
+    if (stat(full.c_str(), &st) == 0) {
+      fd.dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+      if (!(st.st_mode & S_IWUSR)) fd.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+      fd.nFileSizeLow = (DWORD)st.st_size;
+      fd.nFileSizeHigh = (DWORD)((unsigned long long)st.st_size >> 32);
+      FillTime(fd.ftCreationTime, st.st_ctime);
+      FillTime(fd.ftLastAccessTime, st.st_atime);
+      FillTime(fd.ftLastWriteTime, st.st_mtime);
+    }
+    strcpy(fd.cFileName, name.c_str());
+    state->entries.push_back(fd);
+  }
+  closedir(d);
+  if (state->entries.empty()) {
+    delete state;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::sort(state->entries.begin(), state->entries.end(), CaseLess);
+  *data = state->entries[state->next++];
+  return (HANDLE)state;
+}
+
+BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATA data) {
+  if (!find || find == INVALID_HANDLE_VALUE || !data) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  FindState* state = (FindState*)find;
+  if (state->next >= state->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  *data = state->entries[state->next++];
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+  if (!find || find == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  delete (FindState*)find;
+  return TRUE;
+}
