@@ -1,0 +1,3 @@
+// Documents and the document manager live in acdocman.h.
+#pragma once
+#include "acdocman.h"

@@ -1,0 +1,579 @@
+// Documents, the document manager and its reactors, applications (loading,
+// messages, the dynamic linker) and the host's frame services.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime.h"
+#include "dbmain.h"
+#include "headless.h"
+
+namespace kdhost {
+
+void LispReset();
+void LispAppUnloaded(App* app);
+void CommandStackReset();
+void ClearSessionQueues();
+void SelectionReset();
+void DropInputState();
+
+// ---------------------------------------------------------------- documents
+
+class InputPointManager : public AcEdInputPointManager {
+ public:
+  std::vector<AcEdInputPointMonitor*> monitors;
+  int forced = 0, cursorOff = 0;
+  Acad::ErrorStatus addPointMonitor(AcEdInputPointMonitor* m) override {
+    if (!m) return Acad::eNullObjectPointer;
+    if (std::find(monitors.begin(), monitors.end(), m) != monitors.end()) return Acad::eDuplicateKey;
+    monitors.push_back(m);
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus removePointMonitor(AcEdInputPointMonitor* m) override {
+    auto it = std::find(monitors.begin(), monitors.end(), m);
+    if (it == monitors.end()) return Acad::eKeyNotFound;
+    monitors.erase(it);
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus turnOnForcedPick() override { ++forced; return Acad::eOk; }
+  Acad::ErrorStatus turnOffForcedPick() override { if (forced > 0) --forced; return Acad::eOk; }
+  int forcedPickCount() const override { return forced; }
+  Acad::ErrorStatus disableSystemCursorGraphics() override { ++cursorOff; return Acad::eOk; }
+  Acad::ErrorStatus enableSystemCursorGraphics() override { if (cursorOff > 0) --cursorOff; return Acad::eOk; }
+  int systemCursorDisableCount() const override { return cursorOff; }
+};
+
+struct DocumentImpl : public AcApDocument {
+  std::string file;          // full path, empty for a new drawing
+  std::string title;
+  AcDbDatabase* db = nullptr;
+  InputPointManager ipm;
+  AcAp::DocLockMode lock = AcAp::kNotLocked;
+  std::vector<AcAp::DocLockMode> lockStack;
+  View view;
+
+  const char* fileName() const override { return file.c_str(); }
+  const char* docTitle() const override { return title.c_str(); }
+  CDocument* cDoc() const override { return nullptr; }
+  AcDbDatabase* database() const override { return db; }
+  SaveFormat formatForSave() const override { return kR15_dxf; }
+  AcAp::DocLockMode lockMode(bool) const override { return lock; }
+  AcAp::DocLockMode myLockMode() const override { return lock; }
+  bool isQuiescent() const override { return kdhost::IsQuiescent(); }
+  bool isReadOnly() const override { return false; }
+  void* contextPtr() const override { return nullptr; }
+  AcEdInputPointManager* inputPointManager() override { return &ipm; }
+  int getCountOfLispList() const override { return 0; }
+};
+
+DocumentImpl* Impl(AcApDocument* doc) { return static_cast<DocumentImpl*>(doc); }
+
+std::vector<AcEdInputPointMonitor*> MonitorsOf(AcApDocument* doc) {
+  return doc ? Impl(doc)->ipm.monitors : std::vector<AcEdInputPointMonitor*>();
+}
+
+namespace {
+
+struct DocState {
+  std::vector<std::unique_ptr<DocumentImpl>> docs;
+  DocumentImpl* current = nullptr;
+  std::vector<AcApDocManagerReactor*> reactors;
+  std::vector<HINSTANCE> resourceStack;
+  HINSTANCE resource = nullptr;
+  int newCount = 0;
+  bool activationEnabled = true;
+  std::vector<std::unique_ptr<App>> apps;
+  std::vector<App*> appStack;             // applications being called
+};
+
+DocState& D() {
+  static DocState s;
+  return s;
+}
+
+template <class F>
+void Notify(F f) {
+  std::vector<AcApDocManagerReactor*> copy = D().reactors;
+  for (AcApDocManagerReactor* r : copy)
+    if (std::find(D().reactors.begin(), D().reactors.end(), r) != D().reactors.end()) f(r);
+}
+
+void MakeCurrent(DocumentImpl* doc) {
+  D().current = doc;
+  acdbHostApplicationServices()->setWorkingDatabase(doc ? doc->db : nullptr);
+}
+
+void SwitchTo(DocumentImpl* doc) {
+  DocumentImpl* old = D().current;
+  if (old == doc) return;
+  if (old) Notify([&](AcApDocManagerReactor* r) { r->documentToBeDeactivated(old); });
+  MakeCurrent(doc);
+  if (!doc) return;
+  Notify([&](AcApDocManagerReactor* r) { r->documentBecameCurrent(doc); });
+  Notify([&](AcApDocManagerReactor* r) { r->documentToBeActivated(doc); });
+  Notify([&](AcApDocManagerReactor* r) { r->documentActivated(doc); });
+}
+
+AcApDocument* AddDocument(std::unique_ptr<DocumentImpl> owned) {
+  DocumentImpl* doc = owned.get();
+  Notify([&](AcApDocManagerReactor* r) { r->documentCreateStarted(doc); });
+  DocumentImpl* old = D().current;
+  D().docs.push_back(std::move(owned));
+  if (old) Notify([&](AcApDocManagerReactor* r) { r->documentToBeDeactivated(old); });
+  MakeCurrent(doc);
+  UndoReset(doc->db);
+  Notify([&](AcApDocManagerReactor* r) { r->documentCreated(doc); });
+  Notify([&](AcApDocManagerReactor* r) { r->documentBecameCurrent(doc); });
+  Notify([&](AcApDocManagerReactor* r) { r->documentToBeActivated(doc); });
+  Notify([&](AcApDocManagerReactor* r) { r->documentActivated(doc); });
+  ZoomExtents();
+  SendAllApps(AcRx::kLoadDwgMsg);
+  return doc;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t p = path.find_last_of("/\\");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+}  // namespace
+
+std::vector<AcApDocument*> Documents() {
+  std::vector<AcApDocument*> r;
+  for (auto& d : D().docs) r.push_back(d.get());
+  return r;
+}
+
+AcDbDatabase* CurDb() { return D().current ? D().current->db : nullptr; }
+
+View& CurrentView() {
+  static View none;
+  return D().current ? D().current->view : none;
+}
+
+AcApDocument* NewDocument() {
+  auto doc = std::make_unique<DocumentImpl>();
+  doc->db = new AcDbDatabase(true, false);
+  doc->title = "Drawing" + std::to_string(++D().newCount) + ".dwg";
+  return AddDocument(std::move(doc));
+}
+
+AcApDocument* OpenDocument(const std::string& path, std::string& error) {
+  auto db = std::make_unique<AcDbDatabase>(false, false);
+  std::string gbkPath = headless::Utf8ToGbk(path);
+  Acad::ErrorStatus es = db->readDwgFile(gbkPath.c_str());
+  if (es != Acad::eOk) {
+    error = "无法打开图形 \"" + gbkPath + "\"";
+    if (!db->lastDxfError().empty()) error += ": " + db->lastDxfError();
+    return nullptr;
+  }
+  auto doc = std::make_unique<DocumentImpl>();
+  doc->db = db.release();
+  doc->file = gbkPath;
+  doc->title = BaseName(gbkPath);
+  return AddDocument(std::move(doc));
+}
+
+bool SaveDocument(AcApDocument* doc, const std::string& path, std::string& error) {
+  std::string gbkPath = headless::Utf8ToGbk(path);
+  if (!doc || !doc->database()) {
+    error = "没有图形";
+    return false;
+  }
+  if (doc->database()->dxfOut(gbkPath.c_str()) != Acad::eOk) {
+    error = "无法保存图形 \"" + gbkPath + "\"";
+    return false;
+  }
+  return true;
+}
+
+void CloseDocument(AcApDocument* target) {
+  auto it = std::find_if(D().docs.begin(), D().docs.end(),
+                         [&](const std::unique_ptr<DocumentImpl>& d) { return d.get() == target; });
+  if (it == D().docs.end()) return;
+  DocumentImpl* doc = it->get();
+  DocumentImpl* was = D().current;
+  if (was != doc) MakeCurrent(doc);
+  SendAllApps(AcRx::kUnloadDwgMsg);
+  Notify([&](AcApDocManagerReactor* r) { r->documentToBeDestroyed(doc); });
+  std::string name = doc->file.empty() ? doc->title : doc->file;
+  LispDocumentClosed(doc);
+  UndoReset(nullptr);
+  std::unique_ptr<DocumentImpl> owned = std::move(*it);
+  D().docs.erase(it);
+  MakeCurrent(nullptr);
+  AcDbDatabase* db = owned->db;
+  owned.reset();
+  delete db;
+  Notify([&](AcApDocManagerReactor* r) { r->documentDestroyed(name.c_str()); });
+  DocumentImpl* next = (was != doc) ? was : (D().docs.empty() ? nullptr : D().docs.back().get());
+  if (next) {
+    Notify([&](AcApDocManagerReactor* r) { r->documentBecameCurrent(next); });
+    MakeCurrent(next);
+    Notify([&](AcApDocManagerReactor* r) { r->documentToBeActivated(next); });
+    Notify([&](AcApDocManagerReactor* r) { r->documentActivated(next); });
+  }
+}
+
+bool ActivateDocument(int index) {
+  if (index < 0 || index >= static_cast<int>(D().docs.size())) return false;
+  SwitchTo(D().docs[index].get());
+  return true;
+}
+
+// ---------------------------------------------------------------- applications
+
+App* CurrentApp() { return D().appStack.empty() ? nullptr : D().appStack.back(); }
+
+std::vector<App*> Apps() {
+  std::vector<App*> r;
+  for (auto& a : D().apps) r.push_back(a.get());
+  return r;
+}
+
+AcRx::AppRetCode SendAppMessage(App* app, AcRx::AppMsgCode msg) {
+  if (!app || !app->entry) return AcRx::kRetError;
+  D().appStack.push_back(app);
+  AcRx::AppRetCode rc = app->entry(msg, app);
+  D().appStack.pop_back();
+  return rc;
+}
+
+void SendAllApps(AcRx::AppMsgCode msg) {
+  std::vector<App*> apps = Apps();
+  for (App* a : apps) SendAppMessage(a, msg);
+}
+
+static bool StartApp(std::unique_ptr<App> owned) {
+  App* app = owned.get();
+  D().apps.push_back(std::move(owned));
+  if (SendAppMessage(app, AcRx::kInitAppMsg) != AcRx::kRetOK) {
+    EnsureLineStart();
+    Print("无法初始化应用程序 " + app->name + "\n");
+    D().apps.pop_back();
+    return false;
+  }
+  DocumentImpl* was = D().current;
+  for (auto& d : D().docs) {
+    MakeCurrent(d.get());
+    SendAppMessage(app, AcRx::kLoadDwgMsg);
+  }
+  MakeCurrent(was);
+  return true;
+}
+
+bool LoadApplication(const std::string& name, AcRxEntryPointFunc entry) {
+  if (!entry) return false;
+  auto app = std::make_unique<App>();
+  app->name = name;
+  app->entry = entry;
+  return StartApp(std::move(app));
+}
+
+bool LoadModule(const std::string& path, std::string& error) {
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    error = std::string("无法加载 ") + path + ": " + dlerror();
+    return false;
+  }
+  auto entry = reinterpret_cast<AcRxEntryPointFunc>(dlsym(h, "acrxEntryPoint"));
+  if (!entry) {
+    error = path + " 不是 ARX 应用程序 (缺少 acrxEntryPoint)";
+    dlclose(h);
+    return false;
+  }
+  auto version = reinterpret_cast<AcRxGetApiVersionFunc>(dlsym(h, "acrxGetApiVersion"));
+  if (version && version() != ACRX_API_VERSION) {
+    error = path + ": 应用程序版本不符 (" + std::to_string(version()) + ")";
+    dlclose(h);
+    return false;
+  }
+  auto app = std::make_unique<App>();
+  app->name = BaseName(path);
+  app->module = h;
+  app->entry = entry;
+  if (!StartApp(std::move(app))) {
+    error = "无法初始化 " + path;
+    return false;
+  }
+  return true;
+}
+
+static void UnloadApp(App* app) {
+  SendAppMessage(app, AcRx::kUnloadAppMsg);
+  LispAppUnloaded(app);
+  void* module = app->module;
+  auto it = std::find_if(D().apps.begin(), D().apps.end(),
+                         [&](const std::unique_ptr<App>& a) { return a.get() == app; });
+  if (it != D().apps.end()) D().apps.erase(it);
+  if (module) dlclose(module);
+}
+
+void Quit() {
+  // The host's order: the drawings are closed, then the applications hear that
+  // the host quits and are unloaded.
+  while (!D().docs.empty()) CloseDocument(D().docs.back().get());
+  SendAllApps(AcRx::kPreQuitMsg);
+  SendAllApps(AcRx::kQuitMsg);
+  while (!D().apps.empty()) UnloadApp(D().apps.back().get());
+}
+
+void Reset() {
+  Quit();
+  D().reactors.clear();
+  D().resourceStack.clear();
+  D().newCount = 0;
+  LispReset();
+  CommandStackReset();
+  ClearSessionQueues();
+  SelectionReset();
+  DropInputState();
+  DropPendingCommand();
+  ResetSysVars();
+}
+
+// ---------------------------------------------------------------- manager
+
+namespace {
+
+class DocIterator : public AcApDocumentIterator {
+ public:
+  DocIterator() : m_docs(Documents()) {}
+  bool done() override { return m_pos >= m_docs.size(); }
+  void step() override { ++m_pos; }
+  AcApDocument* document() override { return done() ? nullptr : m_docs[m_pos]; }
+
+ private:
+  std::vector<AcApDocument*> m_docs;
+  size_t m_pos = 0;
+};
+
+bool Known(AcApDocument* doc) {
+  for (auto& d : D().docs)
+    if (d.get() == doc) return true;
+  return false;
+}
+
+class Manager : public AcApDocManager {
+ public:
+  AcApDocument* curDocument() const override { return D().current; }
+  AcApDocument* mdiActiveDocument() const override { return D().current; }
+  bool isApplicationContext() const override { return false; }
+  AcApDocument* document(const AcDbDatabase* db) const override {
+    for (auto& d : D().docs)
+      if (d->db == db) return d.get();
+    return nullptr;
+  }
+  Acad::ErrorStatus lockDocument(AcApDocument* doc, AcAp::DocLockMode mode, const char* global,
+                                 const char*, bool) override {
+    if (!Known(doc)) return Acad::eInvalidInput;
+    DocumentImpl* d = Impl(doc);
+    AcAp::DocLockMode was = d->lock;
+    Notify([&](AcApDocManagerReactor* r) {
+      r->documentLockModeWillChange(doc, was, mode, mode, global ? global : "");
+    });
+    d->lockStack.push_back(was);
+    d->lock = mode;
+    Notify([&](AcApDocManagerReactor* r) {
+      r->documentLockModeChanged(doc, was, mode, mode, global ? global : "");
+    });
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus unlockDocument(AcApDocument* doc) override {
+    if (!Known(doc)) return Acad::eInvalidInput;
+    DocumentImpl* d = Impl(doc);
+    if (d->lockStack.empty()) return Acad::eNotApplicable;
+    AcAp::DocLockMode was = d->lock;
+    d->lock = d->lockStack.back();
+    d->lockStack.pop_back();
+    Notify([&](AcApDocManagerReactor* r) { r->documentLockModeChanged(doc, was, d->lock, d->lock, ""); });
+    return Acad::eOk;
+  }
+  AcApDocumentIterator* newAcApDocumentIterator() override { return new DocIterator(); }
+  void addReactor(AcApDocManagerReactor* r) override {
+    if (r && std::find(D().reactors.begin(), D().reactors.end(), r) == D().reactors.end())
+      D().reactors.push_back(r);
+  }
+  void removeReactor(AcApDocManagerReactor* r) override {
+    auto it = std::find(D().reactors.begin(), D().reactors.end(), r);
+    if (it != D().reactors.end()) D().reactors.erase(it);
+  }
+  Acad::ErrorStatus setCurDocument(AcApDocument* doc, AcAp::DocLockMode mode, bool activate) override {
+    if (!Known(doc)) return Acad::eInvalidInput;
+    if (activate) SwitchTo(Impl(doc));
+    else MakeCurrent(Impl(doc));
+    if (mode != AcAp::kNone) lockDocument(doc, mode, nullptr, nullptr, false);
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus activateDocument(AcApDocument* doc, bool) override {
+    if (!Known(doc)) return Acad::eInvalidInput;
+    if (!D().activationEnabled) return Acad::eInvalidContext;
+    SwitchTo(Impl(doc));
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus sendStringToExecute(AcApDocument* doc, const char* text, bool activate, bool,
+                                        bool) override {
+    if (!text) return Acad::eInvalidInput;
+    if (doc && !Known(doc)) return Acad::eInvalidInput;
+    if (doc && activate && doc != D().current) SwitchTo(Impl(doc));
+    TypeString(text);
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus appContextNewDocument(const char*) override {
+    NewDocument();
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus appContextOpenDocument(const char* fileName) override {
+    std::string error;
+    if (!fileName || !OpenDocument(headless::GbkToUtf8(fileName), error)) {
+      EnsureLineStart();
+      Print(error + "\n");
+      return Acad::eFileNotFound;
+    }
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus closeDocument(AcApDocument* doc) override {
+    if (!Known(doc)) return Acad::eInvalidInput;
+    CloseDocument(doc);
+    return Acad::eOk;
+  }
+  int inputPending(AcApDocument*) override { return 0; }
+  Acad::ErrorStatus disableDocumentActivation() override {
+    D().activationEnabled = false;
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus enableDocumentActivation() override {
+    D().activationEnabled = true;
+    return Acad::eOk;
+  }
+  bool isDocumentActivationEnabled() override { return D().activationEnabled; }
+  int documentCount() const override { return static_cast<int>(D().docs.size()); }
+  void pushResourceHandle(HINSTANCE h) override {
+    D().resourceStack.push_back(D().resource);
+    D().resource = h;
+  }
+  void pushAcadResourceHandle() override { pushResourceHandle(acedGetAcadResourceInstance()); }
+  void popResourceHandle() override {
+    if (D().resourceStack.empty()) return;
+    D().resource = D().resourceStack.back();
+    D().resourceStack.pop_back();
+  }
+  Acad::ErrorStatus sendModelessInterrupt(AcApDocument*) override { return Acad::eOk; }
+};
+
+class Linker : public AcRxDynamicLinker {
+ public:
+  App* Find(void* appId) const {
+    for (auto& a : D().apps)
+      if (a.get() == appId) return a.get();
+    return nullptr;
+  }
+  bool loadModule(const char* fileName, bool printIt, bool) override {
+    std::string error;
+    bool ok = fileName && kdhost::LoadModule(headless::GbkToUtf8(fileName), error);
+    if (!ok && printIt) {
+      EnsureLineStart();
+      Print(error + "\n");
+    }
+    return ok;
+  }
+  bool unloadModule(const char* fileName, bool) override {
+    if (!fileName) return false;
+    std::string base = Upper(BaseName(fileName));
+    for (auto& a : D().apps)
+      if (Upper(a->name) == base) {
+        if (!a->unlocked) return false;
+        UnloadApp(a.get());
+        return true;
+      }
+    return false;
+  }
+  bool loadApp(const char*, int, bool, bool) override { return false; }
+  bool unlockApplication(void* appId) const override {
+    App* a = Find(appId);
+    if (a) a->unlocked = true;
+    return a != nullptr;
+  }
+  bool lockApplication(void* appId) const override {
+    App* a = Find(appId);
+    if (a) a->unlocked = false;
+    return a != nullptr;
+  }
+  bool isApplicationLocked(const char* name) const override {
+    for (auto& a : D().apps)
+      if (name && Upper(a->name) == Upper(name)) return !a->unlocked;
+    return false;
+  }
+  bool registerAppMDIAware(void* appId) const override {
+    App* a = Find(appId);
+    if (a) a->mdiAware = true;
+    return a != nullptr;
+  }
+  bool registerAppNotMDIAware(void* appId) const override {
+    App* a = Find(appId);
+    if (a) a->mdiAware = false;
+    return a != nullptr;
+  }
+};
+
+}  // namespace
+
+HINSTANCE CurrentResourceHandle() { return D().resource; }
+
+}  // namespace kdhost
+
+using namespace kdhost;
+
+AcApDocManager* acDocManagerPtr() {
+  static Manager m;
+  return &m;
+}
+
+AcApDocument* curDoc() { return acDocManagerPtr()->curDocument(); }
+
+AcRxDynamicLinker* acrxDynamicLinkerPtr() {
+  static Linker l;
+  return &l;
+}
+
+AcArray<char*>* acrxLoadedApps() {
+  auto* list = new AcArray<char*>();
+  for (App* a : Apps()) {
+    char* s = new char[a->name.size() + 1];
+    std::strcpy(s, a->name.c_str());
+    list->append(s);
+  }
+  return list;
+}
+
+int acedArxLoad(const char* app) {
+  if (!app) return RTERROR;
+  std::string base = Upper(app);
+  for (App* a : Apps())
+    if (Upper(a->name) == base) return RTERROR;   // already loaded
+  std::string error;
+  if (!kdhost::LoadModule(headless::GbkToUtf8(app), error)) {
+    EnsureLineStart();
+    Print(error + "\n");
+    return RTERROR;
+  }
+  return RTNORM;
+}
+
+int acedArxUnload(const char* app) {
+  return app && acrxDynamicLinker->unloadModule(app, false) ? RTNORM : RTERROR;
+}
+
+resbuf* acedArxLoaded() {
+  resbuf* head = nullptr;
+  resbuf* tail = nullptr;
+  for (App* a : Apps()) {
+    resbuf* rb = acutNewRb(RTSTR);
+    rb->resval.rstring = acutNewString(a->name.c_str());
+    if (!head) head = rb;
+    else tail->rbnext = rb;
+    tail = rb;
+  }
+  return head;
+}

@@ -1,0 +1,156 @@
+// Internal state of the headless host, shared by the runtime's source files.
+// Not a public header: applications use aced.h and the test/program API in
+// acedhost.h.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acedhost.h"
+#include "aced.h"
+#include "gepnt3d.h"
+
+namespace kdhost {
+
+// ---- Output ----
+void Print(const std::string& gbk);        // command-line text (GBK)
+void EnsureLineStart();                     // a new line unless at one already
+std::string Upper(const std::string& s);    // ASCII upper case (GBK bytes kept)
+std::string Trim(const std::string& s);
+
+// ---- Input entries ----
+enum class EntryKind { Text, Cancel, End, Drag };
+struct Entry {
+  EntryKind kind = EntryKind::End;
+  std::string text;                // Text: what was typed (GBK)
+  AcGePoint3d point;               // Drag: cursor position
+};
+// Next entry a person gives: typed strings first, then script lines. '@' lines
+// run their verb (hover lines call the point monitors) and reading goes on;
+// with wantDrag, "@drag x,y" comes back as a Drag entry.
+Entry ReadEntry(bool wantDrag = false);
+// Echo of an answer after its prompt.
+void Echo(const std::string& text);
+bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* base = nullptr);
+bool ParseReal(const std::string& text, double& value);
+bool ParseInt(const std::string& text, long& value);
+
+// ---- Command state ----
+int CommandDepth();
+struct CommandScope {             // one running command or LISP call
+  explicit CommandScope(const std::string& name);
+  ~CommandScope();
+};
+bool RunTransparent(const std::string& text);   // "'name" typed at a prompt
+
+// ---- LISP ----
+struct LispValue;
+using LispPtr = std::shared_ptr<LispValue>;
+struct LispValue {
+  enum Kind { Nil, T, Int, Real, Str, Sym, List, Ename, Picks, Point } kind = Nil;
+  long i = 0;
+  double r = 0;
+  double pt[3] = {0, 0, 0};
+  bool pt3d = true;
+  std::string s;
+  std::int64_t name[2] = {0, 0};
+  std::vector<LispPtr> items;
+};
+LispPtr LispFromResbuf(const resbuf*& rb);     // one value; advances rb
+resbuf* LispToResbuf(const LispPtr& v);       // one value as a chain (lists with RTLB/RTLE)
+std::string LispToText(const LispPtr& v);
+// Evaluates a typed form; false with the host's error printed.
+bool LispEvalText(const std::string& text, LispPtr& result);
+// Calls a defined external function; false when the name is not defined.
+bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& result, int& status);
+bool LispIsDefined(const std::string& name);
+void LispDocumentClosed(AcApDocument* doc);
+
+// ---- Applications ----
+struct App {
+  std::string name;
+  void* module = nullptr;                      // dlopen handle, null for in-process
+  AcRxEntryPointFunc entry = nullptr;
+  bool unlocked = false;
+  bool mdiAware = false;
+};
+App* CurrentApp();                              // the application being called
+AcRx::AppRetCode SendAppMessage(App* app, AcRx::AppMsgCode msg);
+void SendAllApps(AcRx::AppMsgCode msg);
+std::vector<App*> Apps();
+
+// ---- Documents ----
+struct DocumentImpl;
+DocumentImpl* Impl(AcApDocument* doc);
+AcDbDatabase* CurDb();
+std::vector<AcApDocument*> Documents();
+
+// ---- Host commands ----
+struct Token {
+  enum Kind { Str, Real, Int, Point, Ename, Picks, Pause } kind = Str;
+  std::string s;
+  double r = 0;
+  long i = 0;
+  AcGePoint3d pt;
+  std::int64_t name[2] = {0, 0};
+};
+bool IsHostCommand(const std::string& name);
+// Runs a host command typed at the command line (arguments from the person).
+int RunHostCommandInteractive(const std::string& name);
+bool ResumePendingCommand();                    // a command left waiting by acedCommand
+void DropPendingCommand();
+bool HasPendingCommand();
+
+// ---- Registered commands ----
+AcEdCommand* FindRegisteredCommand(const std::string& name);
+void RunRegisteredCommand(AcEdCommand* cmd);
+
+// ---- Selection ----
+void PickEntities(const AcGePoint3d& pt, double aperture, std::vector<AcDbObjectId>& ids);
+double PickBoxSize();                          // pick box in drawing units
+double ApertureSize();
+bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids, bool single,
+                       const resbuf* filter, int& status);
+bool SelectionSetIds(const ads_name ss, std::vector<AcDbObjectId>& ids);
+void NewSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name ss);
+void SetPreviousSelection(const std::vector<AcDbObjectId>& ids);
+bool MatchFilter(const AcDbObjectId& id, const resbuf* filter);
+void CallPointMonitors(const AcGePoint3d& pt, bool print);
+std::vector<AcEdInputPointMonitor*> MonitorsOf(AcApDocument* doc);
+bool WcMatch(const std::string& value, const std::string& pattern);   // the host's wcmatch
+
+// ---- System variables ----
+void ResetSysVars();
+bool GetSysVarText(const std::string& name, std::string& value);
+int GetSysVarInt(const std::string& name, int fallback = 0);
+double GetSysVarReal(const std::string& name, double fallback = 0);
+void SetSysVarInt(const std::string& name, int value);
+void SetSysVarText(const std::string& name, const std::string& value);
+void SetSysVarPoint(const std::string& name, const AcGePoint3d& pt);
+AcGePoint3d GetSysVarPoint(const std::string& name);
+
+// ---- Undo ----
+void UndoBeginCommand(const std::string& name);
+void UndoEndCommand();
+int UndoBack(int steps);                       // steps undone
+int UndoToMark();
+void UndoMark();
+void UndoGroupBegin();
+void UndoGroupEnd();
+void UndoReset(AcDbDatabase* db);
+
+// ---- View ----
+struct View {
+  AcGePoint3d center;
+  double height = 0;                           // drawing units shown vertically
+};
+View& CurrentView();
+void ZoomExtents();
+constexpr int kScreenHeightPixels = 768;
+constexpr int kScreenWidthPixels = 1024;
+
+}  // namespace kdhost

@@ -1,0 +1,422 @@
+// The headless host driven as a person would: a small application registers
+// commands and LISP functions, scripts run them, answer prompts, pick,
+// select, type forms and run host commands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "aced.h"
+#include "acedhost.h"
+#include "dbents.h"
+#include "dbmain.h"
+#include "dbsymtb.h"
+#include "headless.h"
+
+namespace {
+
+using kdhost::HostFixture;
+
+// ---- the test application ----
+
+std::string g_log;   // what the application saw (GBK)
+
+void Log(const std::string& s) { g_log += s + "\n"; }
+
+AcDbObjectId AddEntity(AcDbEntity* ent, const char* layer = nullptr) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  ent->setDatabaseDefaults(db);
+  if (layer) ent->setLayer(layer);
+  AcDbBlockTableRecord* ms = nullptr;
+  acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite);
+  AcDbObjectId id;
+  ms->appendAcDbEntity(id, ent);
+  ms->close();
+  ent->close();
+  return id;
+}
+
+void AddLayer(const char* name) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbLayerTable* t = nullptr;
+  db->getLayerTable(t, AcDb::kForWrite);
+  auto* rec = new AcDbLayerTableRecord();
+  rec->setName(name);
+  t->add(rec);
+  rec->close();
+  t->close();
+}
+
+int CountEntities(const char* type = nullptr) {
+  ads_name ss;
+  resbuf* filter = type ? acutBuildList(RTDXF0, type, 0) : nullptr;
+  int st = acedSSGet("X", nullptr, nullptr, filter, ss);
+  if (filter) acutRelRb(filter);
+  if (st != RTNORM) return 0;
+  long n = 0;
+  acedSSLength(ss, &n);
+  acedSSFree(ss);
+  return static_cast<int>(n);
+}
+
+// TLINE: two points (keyword "Undo" offered), a line between them.
+void CmdLine() {
+  ads_point a, b;
+  acedInitGet(0, "Undo");
+  int st = acedGetPoint(nullptr, "\n第一点 [Undo]: ", a);
+  if (st == RTKWORD) {
+    char kw[32];
+    acedGetInput(kw);
+    Log(std::string("keyword ") + kw);
+    return;
+  }
+  if (st != RTNORM) {
+    Log("first " + std::to_string(st));
+    return;
+  }
+  st = acedGetPoint(a, "\n第二点: ", b);
+  if (st != RTNORM) {
+    Log("second " + std::to_string(st));
+    return;
+  }
+  AddEntity(new AcDbLine(AcGePoint3d(a[0], a[1], a[2]), AcGePoint3d(b[0], b[1], b[2])));
+  Log("line");
+}
+
+// TPICK: the type of the entity picked.
+void CmdPick() {
+  ads_name e;
+  ads_point p;
+  int st = acedEntSel("\n选择: ", e, p);
+  if (st != RTNORM) {
+    Log("pick " + std::to_string(st));
+    return;
+  }
+  resbuf* data = acdbEntGet(e);
+  for (resbuf* rb = data; rb; rb = rb->rbnext)
+    if (rb->restype == 0) Log(std::string("picked ") + rb->resval.rstring);
+  acutRelRb(data);
+}
+
+// TSEL: lines on layer A, selected by the person.
+void CmdSel() {
+  resbuf* filter = acutBuildList(RTDXF0, "LINE", 8, "A", 0);
+  ads_name ss;
+  int st = acedSSGet(nullptr, nullptr, nullptr, filter, ss);
+  acutRelRb(filter);
+  if (st != RTNORM) {
+    Log("sel " + std::to_string(st));
+    return;
+  }
+  long n = 0;
+  acedSSLength(ss, &n);
+  Log("selected " + std::to_string(n));
+  acedSSFree(ss);
+}
+
+// TTYPE: types a command and a form, then reports it has returned.
+void CmdType() {
+  acDocManager->sendStringToExecute(acDocManager->curDocument(), "TECHO\n(tadd 1 2) ");
+  Log("type returns");
+}
+
+void CmdEcho() { Log("echo runs"); }
+
+// TMOVE: moves the last entity by (10,0) and copies it by (0,5) with host commands.
+void CmdMove() {
+  ads_name last;
+  acdbEntLast(last);
+  ads_point from = {0, 0, 0}, to = {10, 0, 0}, up = {0, 5, 0};
+  int st = acedCommand(RTSTR, "._move", RTENAME, last, RTSTR, "", RTPOINT, from, RTPOINT, to, 0);
+  int st2 = acedCommand(RTSTR, "_.COPY", RTENAME, last, RTSTR, "", RTPOINT, from, RTPOINT, up, 0);
+  Log("move " + std::to_string(st) + " " + std::to_string(st2));
+}
+
+// TREAL: a positive real, keywords Yes/No.
+void CmdReal() {
+  double r = 0;
+  acedInitGet(RSG_NONEG, "Yes No");
+  int st = acedGetReal("\n数值: ", &r);
+  char kw[32] = "";
+  if (st == RTKWORD) acedGetInput(kw);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "real %d %g %s", st, r, kw);
+  Log(buf);
+}
+
+// TKW: a keyword.
+void CmdKw() {
+  char kw[32] = "";
+  acedInitGet(0, "Left Right");
+  int st = acedGetKword("\n方向 [Left/Right]: ", kw);
+  Log("kw " + std::to_string(st) + " " + kw);
+}
+
+int LispAdd() {
+  double sum = 0;
+  for (resbuf* rb = acedGetArgs(); rb; rb = rb->rbnext) {
+    if (rb->restype == RTSHORT) sum += rb->resval.rint;
+    else if (rb->restype == RTREAL) sum += rb->resval.rreal;
+    else if (rb->restype == RTSTR) Log(std::string("arg ") + rb->resval.rstring);
+  }
+  acedRetReal(sum);
+  return RTNORM;
+}
+
+int LispHello() {
+  acutPrintf("\nhello from c:thello");
+  acedRetVoid();
+  return RTNORM;
+}
+
+struct Def {
+  const char* name;
+  int (*fn)();
+};
+const Def kLisp[] = {{"tadd", LispAdd}, {"c:thello", LispHello}};
+
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
+  switch (msg) {
+    case AcRx::kInitAppMsg:
+      acrxDynamicLinker->unlockApplication(appId);
+      acrxDynamicLinker->registerAppMDIAware(appId);
+      acedRegCmds->addCommand("KDTEST", "TLINE", "TLINE", ACRX_CMD_MODAL, CmdLine);
+      acedRegCmds->addCommand("KDTEST", "TPICK", "TPICK", ACRX_CMD_MODAL, CmdPick);
+      acedRegCmds->addCommand("KDTEST", "TSEL", "TSEL", ACRX_CMD_MODAL, CmdSel);
+      acedRegCmds->addCommand("KDTEST", "TTYPE", "TTYPE", ACRX_CMD_MODAL, CmdType);
+      acedRegCmds->addCommand("KDTEST", "TECHO", "TECHO", ACRX_CMD_TRANSPARENT, CmdEcho);
+      acedRegCmds->addCommand("KDTEST", "TMOVE", "TMOVE", ACRX_CMD_MODAL, CmdMove);
+      acedRegCmds->addCommand("KDTEST", "TREAL", "TREAL", ACRX_CMD_MODAL, CmdReal);
+      acedRegCmds->addCommand("KDTEST", "TKW", "TKW", ACRX_CMD_MODAL, CmdKw);
+      Log("init");
+      break;
+    case AcRx::kLoadDwgMsg:
+      for (int i = 0; i < 2; ++i) acedDefun(kLisp[i].name, i + 1);
+      Log("load dwg");
+      break;
+    case AcRx::kUnloadDwgMsg:
+      for (int i = 0; i < 2; ++i) acedUndef(kLisp[i].name, i + 1);
+      Log("unload dwg");
+      break;
+    case AcRx::kInvkSubrMsg: {
+      int code = acedGetFunCode();
+      if (code >= 1 && code <= 2) kLisp[code - 1].fn();
+      break;
+    }
+    case AcRx::kUnloadAppMsg:
+      acedRegCmds->removeGroup("KDTEST");
+      Log("unload app");
+      break;
+    case AcRx::kQuitMsg:
+      Log("quit");
+      break;
+    case AcRx::kPreQuitMsg:
+      Log("prequit");
+      break;
+    default:
+      break;
+  }
+  return AcRx::kRetOK;
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    ASSERT_TRUE(kdhost::LoadApplication("kdtest", TestEntry));
+  }
+  std::string Run(const std::string& script) { return host.Run(script); }
+  std::string LogUtf8() const { return headless::GbkToUtf8(g_log); }
+  HostFixture host;
+};
+
+TEST_F(HostTest, CommandsAnswerPromptsAndDrawIntoTheDatabase) {
+  std::string out = Run("tline\n0,0\n10,5\nTLINE\n@1,1\n2,2,3\n");
+  EXPECT_EQ(2, CountEntities("LINE"));
+  EXPECT_NE(std::string::npos, out.find("命令: tline")) << out;
+  EXPECT_NE(std::string::npos, out.find("第二点: 10,5")) << out;
+  EXPECT_EQ("init\nload dwg\nline\nline\n", g_log);
+}
+
+TEST_F(HostTest, CancelAndKeywordsComeBackToTheCommand) {
+  Run("tline\n^C\ntline\nu\ntline\n1,1\n\n");
+  EXPECT_EQ("init\nload dwg\nfirst " + std::to_string(RTCAN) + "\nkeyword Undo\nsecond " +
+                std::to_string(RTNONE) + "\n",
+            g_log);
+  EXPECT_EQ(0, CountEntities());
+}
+
+TEST_F(HostTest, WrongAnswersAreRefusedAndAskedAgain) {
+  struct Case {
+    const char* script;
+    const char* logged;
+    const char* shown;
+  } cases[] = {
+      {"tkw\n3,4\nr\n", "kw 5100 Right", "无效选项关键字。"},      // a point where a keyword is expected
+      {"treal\n-2\nabc\n2.5\n", "real 5100 2.5 ", "值必须为正。"},
+      {"treal\nn\n", "real -5005 0 No", ""},
+      {"tline\nhello\n1,2\n^C\n", "second -5002", "需要点或选项关键字。"},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    std::string out = Run(c.script);
+    EXPECT_NE(std::string::npos, LogUtf8().find(c.logged)) << c.script << "\n" << LogUtf8();
+    EXPECT_NE(std::string::npos, out.find(c.shown)) << c.script << "\n" << out;
+  }
+}
+
+TEST_F(HostTest, LispFunctionsTypedFormsAndUndefinedFunctions) {
+  std::string out = Run("(tadd 1 2.5 \"x\")\nthello\n(nosuch 1)\n(setq a 4)\n(tadd a a)\n");
+  EXPECT_NE(std::string::npos, out.find("3.5")) << out;
+  EXPECT_NE(std::string::npos, out.find("hello from c:thello")) << out;
+  EXPECT_NE(std::string::npos, out.find("; 错误: 无函数定义: NOSUCH")) << out;
+  EXPECT_NE(std::string::npos, out.find("8.0")) << out;
+  EXPECT_NE(std::string::npos, LogUtf8().find("arg x"));
+}
+
+TEST_F(HostTest, TypedStringsRunAfterTheHandlerReturns) {
+  Run("ttype\n");
+  EXPECT_EQ("init\nload dwg\ntype returns\necho runs\n", g_log);
+}
+
+TEST_F(HostTest, UnknownCommandIsReportedAndTheScriptGoesOn) {
+  std::string out = Run("nosuchcmd\ntline\n0,0\n1,1\n@open /nonexistent/x.dxf\n");
+  EXPECT_NE(std::string::npos, out.find("未知命令“nosuchcmd”")) << out;
+  EXPECT_NE(std::string::npos, out.find("无法打开图形")) << out;
+  EXPECT_EQ(1, CountEntities("LINE"));
+  EXPECT_EQ(1, acDocManager->documentCount());
+}
+
+TEST_F(HostTest, PicksAndFilteredSelections) {
+  AddLayer("A");
+  AddLayer("B");
+  AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(100, 0, 0)), "A");
+  AddEntity(new AcDbLine(AcGePoint3d(0, 50, 0), AcGePoint3d(100, 50, 0)), "B");
+  AddEntity(new AcDbCircle(AcGePoint3d(50, 25, 0), AcGeVector3d(0, 0, 1), 5), "A");
+  Run("tpick\n50,0\ntpick\n45,25\ntpick\n50,30\n");
+  EXPECT_EQ("init\nload dwg\npicked LINE\npicked CIRCLE\npick " + std::to_string(RTERROR) + "\n", g_log);
+  g_log.clear();
+  // A window around everything keeps the line on A; a pick on the B line is filtered out.
+  Run("tsel\n-10,-10\n110,60\n50,50\n\n");
+  EXPECT_EQ("selected 1\n", g_log);
+}
+
+TEST_F(HostTest, HostCommandsAndUndo) {
+  Run("tline\n0,0\n10,0\n");
+  std::string out = Run("tmove\n");
+  EXPECT_NE(std::string::npos, LogUtf8().find("move 5100 5100")) << out;
+  ASSERT_EQ(2, CountEntities("LINE"));
+  // Undo of the moving command removes the copy and puts the line back.
+  Run("u\n");
+  EXPECT_EQ(1, CountEntities("LINE"));
+  ads_name last;
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  AcDbObjectId id;
+  acdbGetObjectId(id, last);
+  AcDbLine* line = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(line, id, AcDb::kForRead));
+  EXPECT_DOUBLE_EQ(0.0, line->startPoint().x);
+  line->close();
+  Run("u\n");
+  EXPECT_EQ(0, CountEntities("LINE"));
+}
+
+TEST_F(HostTest, FilterGrammar) {
+  AddLayer("KD_RZ_LK");
+  AddLayer("KD_RZ_WD");
+  acdbRegApp("KD_RZ_WDDG");
+  AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), "KD_RZ_LK");
+  AddEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 2), "KD_RZ_LK");
+  AcDbObjectId roof = AddEntity(new AcDbLine(AcGePoint3d(0, 5, 0), AcGePoint3d(1, 5, 0)), "KD_RZ_WD");
+  AddEntity(new AcDbLine(AcGePoint3d(0, 9, 0), AcGePoint3d(1, 9, 0)), "KD_RZ_WD");
+  AcDbEntity* e = nullptr;
+  acdbOpenAcDbEntity(e, roof, AcDb::kForWrite);
+  resbuf* xd = acutBuildList(1001, "KD_RZ_WDDG", 1070, 1, 0);
+  e->setXData(xd);
+  acutRelRb(xd);
+  e->close();
+  struct Case {
+    resbuf* filter;
+    long count;
+  } cases[] = {
+      {acutBuildList(RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8, "KD_RZ_LK", 0), 2},
+      {acutBuildList(RTDXF0, "line", 0), 3},
+      {acutBuildList(8, "KD_RZ_??", 0), 4},
+      {acutBuildList(8, "~KD_RZ_LK", 0), 2},
+      {acutBuildList(-4, "<OR", -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8, "KD_RZ_LK", -4, "AND>",
+                     -4, "<AND", RTDXF0, "LINE", 8, "KD_RZ_WD", -3, 1001, "KD_RZ_WDDG", -4, "AND>", -4, "OR>", 0),
+       3},
+      {acutBuildList(-4, "<NOT", RTDXF0, "CIRCLE", -4, "NOT>", 0), 3},
+      {acutBuildList(-4, "<XOR", RTDXF0, "CIRCLE", 8, "KD_RZ_WD", -4, "XOR>", 0), 3},
+      {acutBuildList(-4, ">=", 40, 1.5, 0), 1},
+      {acutBuildList(-3, 1001, "KD_*", 0), 1},
+  };
+  for (const Case& c : cases) {
+    ads_name ss;
+    long n = 0;
+    if (acedSSGet("X", nullptr, nullptr, c.filter, ss) == RTNORM) {
+      acedSSLength(ss, &n);
+      acedSSFree(ss);
+    }
+    EXPECT_EQ(c.count, n) << &c - cases;
+    acutRelRb(c.filter);
+  }
+}
+
+// Document events in the host's order, and drawing messages per document.
+struct Recorder : public AcApDocManagerReactor {
+  std::string events;
+  void documentCreated(AcApDocument*) override { events += "created "; }
+  void documentToBeDestroyed(AcApDocument*) override { events += "tobedestroyed "; }
+  void documentBecameCurrent(AcApDocument*) override { events += "current "; }
+  void documentActivated(AcApDocument*) override { events += "activated "; }
+  void documentToBeDeactivated(AcApDocument*) override { events += "deactivated "; }
+  void documentDestroyed(const char*) override { events += "destroyed "; }
+};
+
+TEST_F(HostTest, DocumentsReactorsAndLispPerDrawing) {
+  Recorder r;
+  acDocManager->addReactor(&r);
+  AcApDocument* first = acDocManager->curDocument();
+  AcApDocument* second = kdhost::NewDocument();
+  EXPECT_EQ("deactivated created current activated ", r.events);
+  EXPECT_EQ(2, acDocManager->documentCount());
+  EXPECT_EQ("init\nload dwg\nload dwg\n", g_log);
+  r.events.clear();
+  ASSERT_TRUE(kdhost::ActivateDocument(0));
+  EXPECT_EQ(first, acDocManager->curDocument());
+  EXPECT_EQ("deactivated current activated ", r.events);
+  r.events.clear();
+  kdhost::CloseDocument(second);
+  EXPECT_EQ("tobedestroyed destroyed ", r.events);
+  // The functions stay defined in the drawing left open.
+  std::string out = Run("(tadd 2 2)\n");
+  EXPECT_NE(std::string::npos, out.find("4.0")) << out;
+  acDocManager->removeReactor(&r);
+}
+
+TEST_F(HostTest, SystemVariables) {
+  resbuf rb;
+  ASSERT_EQ(RTNORM, acedGetVar("pickbox", &rb));
+  EXPECT_EQ(RTSHORT, rb.restype);
+  EXPECT_EQ(3, rb.resval.rint);
+  ASSERT_EQ(RTNORM, acedGetVar("CLAYER", &rb));
+  EXPECT_STREQ("0", rb.resval.rstring);
+  acutDelString(rb.resval.rstring);
+  rb.restype = RTSHORT;
+  rb.resval.rint = 7;
+  EXPECT_EQ(RTNORM, acedSetVar("USERI1", &rb));
+  ASSERT_EQ(RTNORM, acedGetVar("USERI1", &rb));
+  EXPECT_EQ(7, rb.resval.rint);
+  EXPECT_EQ(RTERROR, acedGetVar("NOSUCHVAR", &rb));
+  rb.restype = RTSTR;
+  rb.resval.rstring = const_cast<char*>("NOLAYER");
+  EXPECT_EQ(RTERROR, acedSetVar("CLAYER", &rb));
+  rb.restype = RTSHORT;
+  rb.resval.rint = 1;
+  EXPECT_EQ(RTREJ, acedSetVar("CMDACTIVE", &rb));
+}
+
+}  // namespace

@@ -1,0 +1,529 @@
+// The headless host's session: output, the typed-string and script queues,
+// the idle command loop and the script verbs of the CAD host.
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Runtime.h"
+#include "headless.h"
+
+// The window layer registers its verbs (dlg, menu, answer, file, timer, ...).
+// Weak, so that programs built without the window layer still link.
+void AfxRegisterScriptVerbs() __attribute__((weak));
+
+namespace kdhost {
+namespace {
+
+struct SessionState {
+  std::deque<std::string> typed;      // from SendMsgToAutoCAD / sendStringToExecute
+  std::deque<std::string> script;     // lines of the script, GBK
+  bool atLineStart = true;
+  int depth = 0;
+  std::vector<std::string> commandNames;
+  bool verbsRegistered = false;
+  bool running = false;
+};
+
+SessionState& S() {
+  static SessionState s;
+  return s;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- output
+
+void Print(const std::string& gbk) {
+  if (gbk.empty()) return;
+  headless::Out(gbk);
+  S().atLineStart = gbk.back() == '\n';
+}
+
+void EnsureLineStart() {
+  if (!S().atLineStart) Print("\n");
+}
+
+std::string Upper(const std::string& s) {
+  std::string r = s;
+  for (size_t i = 0; i < r.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(r[i]);
+    if (c >= 0x80) {          // GBK lead byte: keep the pair
+      ++i;
+      continue;
+    }
+    r[i] = static_cast<char>(std::toupper(c));
+  }
+  return r;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+void Echo(const std::string& text) { Print(text + "\n"); }
+
+// ---------------------------------------------------------------- parsing
+
+bool ParseReal(const std::string& text, double& value) {
+  std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0') return false;
+  value = v;
+  return true;
+}
+
+bool ParseInt(const std::string& text, long& value) {
+  std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(t.c_str(), &end, 10);
+  if (end == t.c_str() || *end != '\0') return false;
+  value = v;
+  return true;
+}
+
+bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* base) {
+  std::string t = Trim(text);
+  bool relative = false;
+  if (!t.empty() && t[0] == '@') {
+    relative = true;
+    t = t.substr(1);
+  }
+  AcGePoint3d from = base ? *base : GetSysVarPoint("LASTPOINT");
+  size_t lt = t.find('<');
+  if (relative && lt != std::string::npos) {      // @distance<angle
+    double d, a;
+    if (!ParseReal(t.substr(0, lt), d) || !ParseReal(t.substr(lt + 1), a)) return false;
+    a = a * 3.14159265358979323846 / 180.0;
+    pt = AcGePoint3d(from.x + d * std::cos(a), from.y + d * std::sin(a), from.z);
+    return true;
+  }
+  std::vector<double> v;
+  size_t start = 0;
+  while (true) {
+    size_t comma = t.find(',', start);
+    double x;
+    if (!ParseReal(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start), x))
+      return false;
+    v.push_back(x);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (v.size() < 2 || v.size() > 3) {
+    if (relative && t.empty()) {
+      pt = from;
+      return true;
+    }
+    return false;
+  }
+  double z = v.size() == 3 ? v[2] : (relative ? 0.0 : GetSysVarReal("ELEVATION", 0.0));
+  if (relative)
+    pt = AcGePoint3d(from.x + v[0], from.y + v[1], from.z + z);
+  else
+    pt = AcGePoint3d(v[0], v[1], z);
+  return true;
+}
+
+// ---------------------------------------------------------------- typed text
+
+void TypeString(const std::string& gbk) {
+  // Blanks and line ends end an entry, except inside strings and parentheses;
+  // ESC and ^C characters cancel.
+  std::string cur;
+  int paren = 0;
+  bool inStr = false;
+  bool pending = false;
+  auto flush = [&]() {
+    S().typed.push_back(cur);
+    cur.clear();
+    pending = false;
+  };
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    char c = gbk[i];
+    unsigned char uc = static_cast<unsigned char>(c);
+    if (uc >= 0x80 && i + 1 < gbk.size()) {
+      cur += c;
+      cur += gbk[++i];
+      pending = true;
+      continue;
+    }
+    if (c == 27 || c == 3) {
+      if (pending) flush();
+      S().typed.push_back("^C");
+      continue;
+    }
+    if (inStr) {
+      cur += c;
+      if (c == '\\' && i + 1 < gbk.size()) cur += gbk[++i];
+      else if (c == '"') inStr = false;
+      continue;
+    }
+    if (c == '"') {
+      inStr = true;
+      cur += c;
+      pending = true;
+      continue;
+    }
+    if (c == '(') ++paren;
+    if (c == ')' && paren > 0) --paren;
+    if ((c == '\n' || c == '\r' || c == ' ') && paren == 0) {
+      if (c == '\r' && i + 1 < gbk.size() && gbk[i + 1] == '\n') ++i;
+      flush();
+      continue;
+    }
+    cur += c;
+    pending = true;
+  }
+  if (pending) flush();
+}
+
+void CancelCommandLine() {
+  // What the person's Esc would do: a command that waits reads a cancel; a
+  // command left half-fed by acedCommand is dropped.
+  DropPendingCommand();
+  if (S().depth > 0) S().typed.push_front("^C");
+}
+
+bool IsQuiescent() { return S().depth == 0 && !HasPendingCommand(); }
+
+int CommandDepth() { return S().depth; }
+
+CommandScope::CommandScope(const std::string& name) {
+  S().commandNames.push_back(name);
+  if (S().depth++ == 0) SetSysVarInt("CMDACTIVE", 1);
+  std::string names;
+  for (auto& n : S().commandNames) names += (names.empty() ? "" : "'") + n;
+  SetSysVarText("CMDNAMES", names);
+}
+
+CommandScope::~CommandScope() {
+  S().commandNames.pop_back();
+  if (--S().depth == 0) SetSysVarInt("CMDACTIVE", 0);
+  std::string names;
+  for (auto& n : S().commandNames) names += (names.empty() ? "" : "'") + n;
+  SetSysVarText("CMDNAMES", names);
+}
+
+// ---------------------------------------------------------------- script
+
+static void RegisterHostVerbs();
+
+void FeedLines(const std::vector<std::string>& utf8Lines) {
+  for (const auto& l : utf8Lines) {
+    std::string line = l;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    S().script.push_back(headless::Utf8ToGbk(line));
+  }
+}
+
+void FeedText(const std::string& utf8Text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (char c : utf8Text) {
+    if (c == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  FeedLines(lines);
+}
+
+bool FeedScriptFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open the script \"" + path + "\"";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text = text.substr(3);
+  FeedText(text);
+  return true;
+}
+
+Entry ReadEntry(bool wantDrag) {
+  RegisterHostVerbs();
+  for (;;) {
+    headless::Pump();
+    Entry e;
+    if (!S().typed.empty()) {
+      std::string t = S().typed.front();
+      S().typed.pop_front();
+      if (t == "^C") {
+        e.kind = EntryKind::Cancel;
+      } else {
+        e.kind = EntryKind::Text;
+        e.text = t;
+      }
+      return e;
+    }
+    if (S().script.empty()) return e;   // End
+    std::string line = S().script.front();
+    S().script.pop_front();
+    std::string t = Trim(line);
+    if (!t.empty() && t[0] == ';') continue;
+    if (t == "^C" || t == "^c") {
+      e.kind = EntryKind::Cancel;
+      return e;
+    }
+    if (!t.empty() && t[0] == '@') {
+      std::string verbLine = t.substr(1);
+      std::string verb = Upper(verbLine.substr(0, verbLine.find(' ')));
+      if (verb == "DRAG" && wantDrag) {
+        AcGePoint3d pt;
+        std::string args = Trim(verbLine.substr(4));
+        if (ParsePoint(args, pt)) {
+          e.kind = EntryKind::Drag;
+          e.point = pt;
+          return e;
+        }
+      }
+      std::string error;
+      if (!headless::RunVerb(verbLine, error)) {
+        EnsureLineStart();
+        Print("@" + verbLine + ": " + error + "\n");
+      }
+      continue;
+    }
+    e.kind = EntryKind::Text;
+    // Keep blanks inside an answer; drop those around it.
+    e.text = t;
+    return e;
+  }
+}
+
+static void RunCommandLineEntry(const std::string& text) {
+  std::string t = Trim(text);
+  EnsureLineStart();
+  Print("命令: " + t + "\n");
+  if (t.empty()) return;
+  if (t[0] == '(') {
+    LispPtr result;
+    if (LispEvalText(t, result)) Print(LispToText(result) + "\n");
+    return;
+  }
+  std::string name = t;
+  if (name[0] == '\'') name = name.substr(1);
+  bool builtinFirst = false;
+  while (!name.empty() && (name[0] == '_' || name[0] == '.')) {
+    if (name[0] == '.') builtinFirst = true;
+    name = name.substr(1);
+  }
+  std::string upper = Upper(name);
+  if (!builtinFirst) {
+    if (AcEdCommand* cmd = FindRegisteredCommand(upper)) {
+      RunRegisteredCommand(cmd);
+      return;
+    }
+    if (LispIsDefined("C:" + upper)) {
+      LispPtr result;
+      int status = RTNORM;
+      CommandScope scope(upper);
+      LispCallExternal("C:" + upper, nullptr, result, status);
+      if (result) Print(LispToText(result) + "\n");   // void shows nothing
+      return;
+    }
+  }
+  if (IsHostCommand(upper)) {
+    RunHostCommandInteractive(upper);
+    return;
+  }
+  Print("未知命令“" + t + "”。按 F1 查看帮助。\n");
+}
+
+bool RunTransparent(const std::string& text) {
+  std::string name = Upper(Trim(text.substr(1)));
+  while (!name.empty() && (name[0] == '_' || name[0] == '.')) name = name.substr(1);
+  AcEdCommand* cmd = FindRegisteredCommand(name);
+  if (cmd && (cmd->commandFlags() & ACRX_CMD_TRANSPARENT)) {
+    Print(">>" + name + "\n");
+    RunRegisteredCommand(cmd);
+    return true;
+  }
+  Print("**该命令不能透明使用**\n");
+  return true;
+}
+
+void Run() {
+  RegisterHostVerbs();
+  if (S().running) return;
+  S().running = true;
+  for (;;) {
+    headless::Pump();
+    if (HasPendingCommand()) {
+      ResumePendingCommand();
+      continue;
+    }
+    Entry e = ReadEntry(false);
+    if (e.kind == EntryKind::End) break;
+    if (e.kind == EntryKind::Cancel) {
+      EnsureLineStart();
+      Print("命令: *取消*\n");
+      continue;
+    }
+    if (e.kind == EntryKind::Drag) continue;
+    RunCommandLineEntry(e.text);
+  }
+  headless::Pump();
+  S().running = false;
+}
+
+// A break line waiting next in the script is the person pressing Esc while
+// the command computes: acedUsrBrk takes it.
+bool TakeBreakLine() {
+  if (!S().typed.empty()) return false;
+  while (!S().script.empty()) {
+    std::string t = Trim(S().script.front());
+    if (!t.empty() && t[0] == ';') {
+      S().script.pop_front();
+      continue;
+    }
+    if (Upper(t) != "@BREAK") return false;
+    S().script.pop_front();
+    return true;
+  }
+  return false;
+}
+
+void ClearSessionQueues() {
+  S().typed.clear();
+  S().script.clear();
+  S().atLineStart = true;
+}
+
+// ---------------------------------------------------------------- capture
+
+void BeginCapture() {
+  headless::BeginCapture();
+  S().atLineStart = true;
+}
+std::string EndCapture() { return headless::EndCapture(); }
+
+// ---------------------------------------------------------------- verbs
+
+static bool VerbPoint(const std::string& args, AcGePoint3d& pt, std::string& error) {
+  if (!ParsePoint(args, pt)) {
+    error = "需要点 x,y[,z]";
+    return false;
+  }
+  return true;
+}
+
+void BreakRequested();
+
+static void RegisterHostVerbs() {
+  if (S().verbsRegistered) return;
+  S().verbsRegistered = true;
+  headless::RegisterVerb("hover", [](const std::string& args, std::string& error) {
+    AcGePoint3d pt;
+    if (!VerbPoint(args, pt, error)) return false;
+    CallPointMonitors(pt, true);
+    return true;
+  });
+  headless::RegisterVerb("drag", [](const std::string& args, std::string& error) {
+    AcGePoint3d pt;
+    if (!VerbPoint(args, pt, error)) return false;
+    CallPointMonitors(pt, true);
+    return true;
+  });
+  headless::RegisterVerb("break", [](const std::string&, std::string&) {
+    BreakRequested();
+    return true;
+  });
+  headless::RegisterVerb("pump", [](const std::string&, std::string&) {
+    headless::Pump();
+    return true;
+  });
+  headless::RegisterVerb("new", [](const std::string&, std::string&) {
+    NewDocument();
+    return true;
+  });
+  headless::RegisterVerb("open", [](const std::string& args, std::string& error) {
+    std::string path = Trim(args);
+    if (path.empty()) {
+      error = "需要文件名";
+      return false;
+    }
+    return OpenDocument(headless::GbkToUtf8(path), error) != nullptr;
+  });
+  headless::RegisterVerb("save", [](const std::string& args, std::string& error) {
+    std::string path = Trim(args);
+    if (path.empty()) {
+      error = "需要文件名";
+      return false;
+    }
+    AcApDocument* doc = acDocManager->curDocument();
+    if (!doc) {
+      error = "没有打开的图形";
+      return false;
+    }
+    return SaveDocument(doc, headless::GbkToUtf8(path), error);
+  });
+  headless::RegisterVerb("close", [](const std::string&, std::string& error) {
+    AcApDocument* doc = acDocManager->curDocument();
+    if (!doc) {
+      error = "没有打开的图形";
+      return false;
+    }
+    CloseDocument(doc);
+    return true;
+  });
+  headless::RegisterVerb("doc", [](const std::string& args, std::string& error) {
+    long n;
+    if (!ParseInt(args, n) || !ActivateDocument(static_cast<int>(n) - 1)) {
+      error = "没有这个图形: " + Trim(args);
+      return false;
+    }
+    return true;
+  });
+  headless::RegisterVerb("type", [](const std::string& args, std::string&) {
+    TypeString(args + "\n");
+    return true;
+  });
+  if (AfxRegisterScriptVerbs) AfxRegisterScriptVerbs();
+}
+
+void EnsureVerbs() { RegisterHostVerbs(); }
+
+}  // namespace kdhost
+
+// ---------------------------------------------------------------- C API
+
+int acutPrintf(const char* format, ...) {
+  char buf[4096];
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  if (n < 0) return 0;
+  if (static_cast<size_t>(n) >= sizeof buf) {
+    std::vector<char> big(n + 1);
+    va_start(ap, format);
+    std::vsnprintf(big.data(), big.size(), format, ap);
+    va_end(ap);
+    kdhost::Print(std::string(big.data(), n));
+  } else {
+    kdhost::Print(std::string(buf, n));
+  }
+  return n;
+}
+
+int acedPrompt(const char* text) {
+  if (text) kdhost::Print(text);
+  return RTNORM;
+}
