@@ -313,6 +313,7 @@ TEST(RegionFromCurves, FacesAgreeWithGeos) {
       {"circle cut by a line", {Curve::circle(AcGePoint3d(0, 0, 0), 1), ln(-2, 0.5, 2, 0.5)}},
       {"two crossing circles", {Curve::circle(AcGePoint3d(0, 0, 0), 1), Curve::circle(AcGePoint3d(1, 0, 0), 1)}},
       {"arc closed by a chord", {Curve::arc(AcGePoint3d(0, 0, 0), 1, 0, kPi), ln(-1, 0, 1, 0)}},
+      {"circle inscribed in a square", join(boxLines(0, 0, 2, 2), {Curve::circle(AcGePoint3d(1, 1, 0), 1)})},
       {"arc tangent to a square", join(boxLines(0, 0, 2, 2), {Curve::arc(AcGePoint3d(1, 3, 0), 1, kPi, 2 * kPi)})},
   };
   Geos geos;
@@ -391,6 +392,21 @@ TEST(RegionFromCurves, PolylineSegmentsWithBulges) {
   EXPECT_NEAR(out[0].area(), 8 + kPi, 1e-9);
   EXPECT_NEAR(out[0].perimeter(), 8 + 2 * kPi, 1e-9);
   EXPECT_NEAR(out[0].elevation(), 5, 1e-12);
+  // Edges back as world curves: arcs run counter-clockwise between the edge ends.
+  const Region& st = out[0];
+  for (const Edge& e : st.faces()[0].outer.edges) {
+    Curve w = Curve::segment(e.start, e.end, e.bulge, st.elevation(), st.normal());
+    if (w.kind == Curve::kLine) {
+      EXPECT_TRUE(w.start.isEqualTo(st.toWorld(e.start)));
+      continue;
+    }
+    AcGePoint3d first(w.center.x + w.radius * std::cos(w.startAngle), w.center.y + w.radius * std::sin(w.startAngle), 5);
+    EXPECT_TRUE(first.isEqualTo(st.toWorld(e.bulge > 0 ? e.start : e.end), [] {
+      AcGeTol t;
+      t.setEqualPoint(1e-12);
+      return t;
+    }()));
+  }
   // Seen from below (normal -Z) the same loop gives the same region.
   std::vector<Curve> under;
   for (const Curve& k : c) {

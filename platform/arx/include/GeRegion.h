@@ -9,7 +9,9 @@
 // a Face is an outer Loop and its hole Loops; a Loop is a closed chain of
 // Edges, each a straight segment (bulge 0) or a circular arc given by its
 // bulge (tan of a quarter of the included angle, positive counter-clockwise).
-// Copying a Region clones it.
+// Copying a Region clones it. Plane coordinates with the elevation are the
+// object coordinates of the normal, so an edge in world terms is
+// Curve::segment(edge.start, edge.end, edge.bulge, elevation(), normal()).
 //
 // Boundary order (normalize(), applied to every result): outer loops run
 // counter-clockwise, holes clockwise, seen from the normal; each loop starts
