@@ -129,6 +129,24 @@ bool kdPtInArea(const AcGePoint3d& pt, const AcGePoint3dArray& ring, bool flag) 
   return inside;
 }
 
+bool IsPtInRect(const AcGePoint3d& pt, const AcGePoint3d& corner, const AcGePoint3d& opposite) {
+  const double tol = AcGeContext::gTol.equalPoint();
+  return pt.x >= std::min(corner.x, opposite.x) - tol && pt.x <= std::max(corner.x, opposite.x) + tol &&
+         pt.y >= std::min(corner.y, opposite.y) - tol && pt.y <= std::max(corner.y, opposite.y) + tol;
+}
+
+int EraseSamePt(AcGePoint3dArray& pts) {
+  AcGePoint3dArray kept;
+  for (int i = 0; i < pts.length(); ++i) {
+    bool seen = false;
+    for (int k = 0; k < kept.length() && !seen; ++k) seen = kept[k].isEqualTo(pts[i]);
+    if (!seen) kept.append(pts[i]);
+  }
+  int removed = pts.length() - kept.length();
+  pts = kept;
+  return removed;
+}
+
 bool PolyIsClockWise(const AcGePoint3dArray& ring) {
   double area = 0;
   int n = ring.length();

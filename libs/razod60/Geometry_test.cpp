@@ -104,6 +104,13 @@ TEST(Geometry, SortsAndPointLists) {
   EXPECT_TRUE(pts[0].isEqualTo(AcGePoint3d(2, 0, 0)));
   EXPECT_TRUE(pts[3].isEqualTo(AcGePoint3d(1, 2, 0)));
 
+  AcGePoint3dArray dup = Ring({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  EXPECT_EQ(EraseSamePt(dup), 2);
+  EXPECT_EQ(dup.length(), 3);
+  EXPECT_TRUE(IsPtInRect(AcGePoint3d(1, 1, 9), AcGePoint3d(2, 0, 0), AcGePoint3d(0, 2, 0)));
+  EXPECT_TRUE(IsPtInRect(AcGePoint3d(2, 1, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(0, 2, 0)));
+  EXPECT_FALSE(IsPtInRect(AcGePoint3d(2.1, 1, 0), AcGePoint3d(2, 0, 0), AcGePoint3d(0, 2, 0)));
+
   resbuf* rb = Pt3dArr2RbList(pts);
   AcGePoint3dArray back;
   ASSERT_TRUE(Resbuf2PtArray(rb, back));

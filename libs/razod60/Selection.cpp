@@ -210,7 +210,10 @@ int CKDEntsel::KDEntsel() {
     m_strKword = kw;
     return 2;
   }
-  if (rc == RTERROR) return -1;  // nothing under the pick
+  if (rc == RTERROR) {
+    // The host answers an empty pick (Enter) with ERRNO 52, a missed one otherwise.
+    return GetSysVar("ERRNO") == 52 ? 0 : -1;
+  }
   if (rc != RTNORM) return 0;
   m_pt.set(pt[0], pt[1], pt[2]);
   AcDbObjectId id;

@@ -412,6 +412,12 @@ bool IsParallel2Line(const AcGePoint3d& a1, const AcGePoint3d& a2, const AcGePoi
 // Projection of pt on the unbounded line through a and b (a for a == b).
 AcGePoint3d GetPrjPt(const AcGePoint3d& pt, const AcGePoint3d& a, const AcGePoint3d& b);
 bool kdPtInArea(const AcGePoint3d& pt, const AcGePoint3dArray& ring, bool flag);
+// Plan test: pt in the axis-parallel rectangle of two opposite corners
+// (edges included, within the global tolerance).
+bool IsPtInRect(const AcGePoint3d& pt, const AcGePoint3d& corner, const AcGePoint3d& opposite);
+// Removes from the list, in place, every point equal (global tolerance) to an
+// earlier one; answers the number removed.
+int EraseSamePt(AcGePoint3dArray& pts);
 // True when the ring runs clockwise in plan (negative signed area).
 bool PolyIsClockWise(const AcGePoint3dArray& ring);
 // True when two non-adjacent sides of the chain (taken in order, no closing
