@@ -1,7 +1,5 @@
 #include "EntityHelpers.h"
 
-#include <afxwin.h>
-
 #include <cstring>
 
 #include "acdb.h"
@@ -9,7 +7,6 @@
 #include "dbmain.h"
 #include "dbregion.h"
 #include "razod60.h"
-#include "rxmfcapi.h"
 
 bool MakeRegionFromEntity(const AcDbObjectId& curve, AcDbObjectId* outRegion) {
   AcDbEntity* ent = nullptr;
@@ -114,15 +111,4 @@ void SetRoofPointXdata(ads_name entity, const CString& application, const AcGePo
   xdata.setPoint(10101, point);
   xdata.setXdata(obj);
   obj->close();
-}
-
-bool IsHostCommandActive() {
-  CWnd* cmdLine = acedGetAcadDockCmdLine();
-  CWnd* prompt = cmdLine != nullptr ? cmdLine->GetWindow(GW_CHILD) : nullptr;
-  if (prompt == nullptr) return true;
-  CString text;
-  prompt->GetWindowText(text);
-  text.Trim();
-  int colon = text.Find(':');
-  return !(colon >= 0 && colon == text.GetLength() - 1);
 }

@@ -1,6 +1,6 @@
 // Entity and selection routines shared by the subsystems: regions from a
 // curve, exploding a selection, id lists, the roof point of an entity's
-// extended data and the host's command-line state.
+// extended data.
 #pragma once
 
 #include <afx.h>
@@ -22,6 +22,3 @@ bool ExplodeSelection(ads_name ss, ads_name outSs, ads_name lastEnt);
 int RemoveIds(AcDbObjectIdArray& ids, const AcDbObjectIdArray& remove);
 // Stores point under key 10101 of the application's extended data.
 void SetRoofPointXdata(ads_name entity, const CString& application, const AcGePoint3d& point);
-// False when the command line shows the host's idle prompt (its text ends at
-// its first ":"), true otherwise, also when the window cannot be found.
-bool IsHostCommandActive();
