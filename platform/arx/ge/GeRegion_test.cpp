@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -331,6 +332,36 @@ TEST(RegionFromCurves, FacesAgreeWithGeos) {
     std::vector<double> ref = geos.faceAreas(lineWkt(c.curves));
     ASSERT_EQ(ours.size(), ref.size()) << c.name << " " << (ours.empty() ? -1 : ours[0]) << " " << (ref.empty() ? -1 : ref[0]);
     for (size_t i = 0; i < ref.size(); ++i) EXPECT_NEAR(ours[i], ref[i], 1e-5 * std::max(1.0, ref[i])) << c.name;
+  }
+}
+
+TEST(RegionFromCurves, RandomLineArrangementsAgreeWithGeos) {
+  // Segments between random grid points: many crossings, shared vertices and
+  // collinear overlaps. GEOS also reports slivers of about 1e-16 where three
+  // lines nearly meet; those are one vertex here and are left out.
+  Geos geos;
+  for (unsigned seed = 1; seed <= 120; ++seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> coord(0, 20);
+    std::vector<Curve> curves;
+    for (unsigned i = 0; i < 3 + seed % 25; ++i) {
+      double x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
+      if (x0 != x1 || y0 != y1) curves.push_back(ln(x0, y0, x1, y1));
+    }
+    std::vector<double> ref;
+    for (double a : geos.faceAreas(lineWkt(curves)))
+      if (a > 1e-9) ref.push_back(a);
+    std::vector<Region> out;
+    Status st = geregion::FromCurves(curves, out);
+    if (ref.empty()) {
+      EXPECT_EQ(st, Status::kInvalidInput) << seed;
+      continue;
+    }
+    std::vector<double> ours;
+    for (const Region& r : out) ours.push_back(r.area());
+    std::sort(ours.begin(), ours.end());
+    ASSERT_EQ(ours.size(), ref.size()) << "seed " << seed;
+    for (size_t i = 0; i < ref.size(); ++i) EXPECT_NEAR(ours[i], ref[i], 1e-6) << "seed " << seed;
   }
 }
 
