@@ -11,24 +11,24 @@ bool Undo(const char* option) {
 
 void KdUndoInit() {
   // Closes a group left open by an interrupted run, so the next one starts clean.
-  Undo("_E");
+  Undo("E");
 }
 
-bool KdUndoBegin() { return Undo("_BE"); }
+bool KdUndoBegin() { return Undo("BE"); }
 
-bool KdUndoEnd() { return Undo("_E"); }
+bool KdUndoEnd() { return Undo("E"); }
 
 bool KdUndoStep() { return acedCommand(RTSTR, "_.UNDO", RTSTR, "1", RTNONE) == RTNORM; }
 
 int UndoCtrl() { return g_marks; }
 
 void UndoMark() {
-  if (Undo("_M")) ++g_marks;
+  if (Undo("M")) ++g_marks;
 }
 
 bool UndoBack() {
   if (g_marks <= 0) return false;
-  if (!Undo("_B")) return false;
+  if (!Undo("B")) return false;
   --g_marks;
   return true;
 }
