@@ -17,6 +17,8 @@ void CommandStackReset();
 void ClearSessionQueues();
 void SelectionReset();
 void DropInputState();
+void SysVarsDocumentClosed(AcApDocument* doc);
+void UndoForget(AcDbDatabase* db);
 
 // ---------------------------------------------------------------- documents
 
@@ -199,7 +201,8 @@ void CloseDocument(AcApDocument* target) {
   Notify([&](AcApDocManagerReactor* r) { r->documentToBeDestroyed(doc); });
   std::string name = doc->file.empty() ? doc->title : doc->file;
   LispDocumentClosed(doc);
-  UndoReset(nullptr);
+  SysVarsDocumentClosed(doc);
+  UndoForget(doc->db);
   std::unique_ptr<DocumentImpl> owned = std::move(*it);
   D().docs.erase(it);
   MakeCurrent(nullptr);
@@ -207,10 +210,12 @@ void CloseDocument(AcApDocument* target) {
   owned.reset();
   delete db;
   Notify([&](AcApDocManagerReactor* r) { r->documentDestroyed(name.c_str()); });
-  DocumentImpl* next = (was != doc) ? was : (D().docs.empty() ? nullptr : D().docs.back().get());
-  if (next) {
-    Notify([&](AcApDocManagerReactor* r) { r->documentBecameCurrent(next); });
+  if (was != doc) {
+    MakeCurrent(was);                      // the current drawing stays current
+  } else if (!D().docs.empty()) {
+    DocumentImpl* next = D().docs.back().get();
     MakeCurrent(next);
+    Notify([&](AcApDocManagerReactor* r) { r->documentBecameCurrent(next); });
     Notify([&](AcApDocManagerReactor* r) { r->documentToBeActivated(next); });
     Notify([&](AcApDocManagerReactor* r) { r->documentActivated(next); });
   }

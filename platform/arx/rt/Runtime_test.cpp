@@ -235,8 +235,8 @@ class HostTest : public ::testing::Test {
 TEST_F(HostTest, CommandsAnswerPromptsAndDrawIntoTheDatabase) {
   std::string out = Run("tline\n0,0\n10,5\nTLINE\n@1,1\n2,2,3\n");
   EXPECT_EQ(2, CountEntities("LINE"));
-  EXPECT_NE(std::string::npos, out.find("命令: tline")) << out;
-  EXPECT_NE(std::string::npos, out.find("第二点: 10,5")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"命令: tline")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"第二点: 10,5")) << out;
   EXPECT_EQ("init\nload dwg\nline\nline\n", g_log);
 }
 
@@ -254,10 +254,10 @@ TEST_F(HostTest, WrongAnswersAreRefusedAndAskedAgain) {
     const char* logged;
     const char* shown;
   } cases[] = {
-      {"tkw\n3,4\nr\n", "kw 5100 Right", "无效选项关键字。"},      // a point where a keyword is expected
-      {"treal\n-2\nabc\n2.5\n", "real 5100 2.5 ", "值必须为正。"},
+      {"tkw\n3,4\nr\n", "kw 5100 Right", u8"无效选项关键字。"},      // a point where a keyword is expected
+      {"treal\n-2\nabc\n2.5\n", "real 5100 2.5 ", u8"值必须为正。"},
       {"treal\nn\n", "real -5005 0 No", ""},
-      {"tline\nhello\n1,2\n^C\n", "second -5002", "需要点或选项关键字。"},
+      {"tline\nhello\n1,2\n^C\n", "second -5002", u8"需要点或选项关键字。"},
   };
   for (const Case& c : cases) {
     g_log.clear();
@@ -269,10 +269,10 @@ TEST_F(HostTest, WrongAnswersAreRefusedAndAskedAgain) {
 
 TEST_F(HostTest, LispFunctionsTypedFormsAndUndefinedFunctions) {
   std::string out = Run("(tadd 1 2.5 \"x\")\nthello\n(nosuch 1)\n(setq a 4)\n(tadd a a)\n");
-  EXPECT_NE(std::string::npos, out.find("3.5")) << out;
-  EXPECT_NE(std::string::npos, out.find("hello from c:thello")) << out;
-  EXPECT_NE(std::string::npos, out.find("; 错误: 无函数定义: NOSUCH")) << out;
-  EXPECT_NE(std::string::npos, out.find("8.0")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"3.5")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"hello from c:thello")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"; 错误: 无函数定义: NOSUCH")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"8.0")) << out;
   EXPECT_NE(std::string::npos, LogUtf8().find("arg x"));
 }
 
@@ -283,8 +283,8 @@ TEST_F(HostTest, TypedStringsRunAfterTheHandlerReturns) {
 
 TEST_F(HostTest, UnknownCommandIsReportedAndTheScriptGoesOn) {
   std::string out = Run("nosuchcmd\ntline\n0,0\n1,1\n@open /nonexistent/x.dxf\n");
-  EXPECT_NE(std::string::npos, out.find("未知命令“nosuchcmd”")) << out;
-  EXPECT_NE(std::string::npos, out.find("无法打开图形")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"未知命令“nosuchcmd”")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"无法打开图形")) << out;
   EXPECT_EQ(1, CountEntities("LINE"));
   EXPECT_EQ(1, acDocManager->documentCount());
 }
@@ -295,7 +295,7 @@ TEST_F(HostTest, PicksAndFilteredSelections) {
   AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(100, 0, 0)), "A");
   AddEntity(new AcDbLine(AcGePoint3d(0, 50, 0), AcGePoint3d(100, 50, 0)), "B");
   AddEntity(new AcDbCircle(AcGePoint3d(50, 25, 0), AcGeVector3d(0, 0, 1), 5), "A");
-  Run("tpick\n50,0\ntpick\n45,25\ntpick\n50,30\n");
+  Run("tpick\n50,0\ntpick\n45,25\ntpick\n50,40\n");
   EXPECT_EQ("init\nload dwg\npicked LINE\npicked CIRCLE\npick " + std::to_string(RTERROR) + "\n", g_log);
   g_log.clear();
   // A window around everything keeps the line on A; a pick on the B line is filtered out.
@@ -393,7 +393,7 @@ TEST_F(HostTest, DocumentsReactorsAndLispPerDrawing) {
   EXPECT_EQ("tobedestroyed destroyed ", r.events);
   // The functions stay defined in the drawing left open.
   std::string out = Run("(tadd 2 2)\n");
-  EXPECT_NE(std::string::npos, out.find("4.0")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"4.0")) << out;
   acDocManager->removeReactor(&r);
 }
 

@@ -151,7 +151,7 @@ bool Compare(const std::string& op, double a, double b) {
 }
 
 bool TestGroup(const EntData& d, const resbuf* f, const std::string& op) {
-  int code = f->restype;
+  int code = f->restype == RTDXF0 ? 0 : f->restype;
   std::vector<const resbuf*> found;
   for (const resbuf* g : d.groups)
     if (g->restype == code) found.push_back(g);

@@ -22,6 +22,7 @@ struct SessionState {
   std::deque<std::string> typed;      // from SendMsgToAutoCAD / sendStringToExecute
   std::deque<std::string> script;     // lines of the script, GBK
   bool atLineStart = true;
+  bool afterEcho = false;     // an answer was echoed: the next text starts a new line
   int depth = 0;
   std::vector<std::string> commandNames;
   bool verbsRegistered = false;
@@ -41,12 +42,31 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void Print(const std::string& gbk) {
   if (gbk.empty()) return;
+  if (S().afterEcho) {
+    // The person's Enter ended the line; a leading "\n" of the next text is that line end.
+    S().afterEcho = false;
+    if (gbk[0] == '\n') {
+      if (gbk.size() == 1) {
+        S().atLineStart = true;
+        headless::Out("\n");
+        return;
+      }
+    } else {
+      headless::Out("\n");
+    }
+  }
   headless::Out(gbk);
   S().atLineStart = gbk.back() == '\n';
 }
 
 void EnsureLineStart() {
-  if (!S().atLineStart) Print("\n");
+  if (S().afterEcho) {
+    S().afterEcho = false;
+    headless::Out("\n");
+    S().atLineStart = true;
+  } else if (!S().atLineStart) {
+    Print("\n");
+  }
 }
 
 std::string Upper(const std::string& s) {
@@ -69,7 +89,11 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-void Echo(const std::string& text) { Print(text + "\n"); }
+void Echo(const std::string& text) {
+  if (!text.empty()) Print(text);
+  S().afterEcho = true;
+  S().atLineStart = false;
+}
 
 // ---------------------------------------------------------------- parsing
 
@@ -281,7 +305,7 @@ Entry ReadEntry(bool wantDrag) {
       e.kind = EntryKind::Cancel;
       return e;
     }
-    if (!t.empty() && t[0] == '@') {
+    if (t.size() > 1 && t[0] == '@' && std::isalpha(static_cast<unsigned char>(t[1]))) {
       std::string verbLine = t.substr(1);
       std::string verb = Upper(verbLine.substr(0, verbLine.find(' ')));
       if (verb == "DRAG" && wantDrag) {
@@ -310,11 +334,15 @@ Entry ReadEntry(bool wantDrag) {
 static void RunCommandLineEntry(const std::string& text) {
   std::string t = Trim(text);
   EnsureLineStart();
-  Print("命令: " + t + "\n");
+  Print("命令: ");
+  Echo(t);
   if (t.empty()) return;
   if (t[0] == '(') {
     LispPtr result;
-    if (LispEvalText(t, result)) Print(LispToText(result) + "\n");
+    UndoBeginCommand(t);
+    bool ok = LispEvalText(t, result);
+    UndoEndCommand();
+    if (ok) Print(LispToText(result) + "\n");
     return;
   }
   std::string name = t;
@@ -333,8 +361,9 @@ static void RunCommandLineEntry(const std::string& text) {
     if (LispIsDefined("C:" + upper)) {
       LispPtr result;
       int status = RTNORM;
-      CommandScope scope(upper);
+      UndoBeginCommand(upper);
       LispCallExternal("C:" + upper, nullptr, result, status);
+      UndoEndCommand();
       if (result) Print(LispToText(result) + "\n");   // void shows nothing
       return;
     }
@@ -351,6 +380,7 @@ bool RunTransparent(const std::string& text) {
   while (!name.empty() && (name[0] == '_' || name[0] == '.')) name = name.substr(1);
   AcEdCommand* cmd = FindRegisteredCommand(name);
   if (cmd && (cmd->commandFlags() & ACRX_CMD_TRANSPARENT)) {
+    EnsureLineStart();
     Print(">>" + name + "\n");
     RunRegisteredCommand(cmd);
     return true;
@@ -373,13 +403,15 @@ void Run() {
     if (e.kind == EntryKind::End) break;
     if (e.kind == EntryKind::Cancel) {
       EnsureLineStart();
-      Print("命令: *取消*\n");
+      Print("命令: ");
+      Echo("*取消*");
       continue;
     }
     if (e.kind == EntryKind::Drag) continue;
     RunCommandLineEntry(e.text);
   }
   headless::Pump();
+  EnsureLineStart();
   S().running = false;
 }
 

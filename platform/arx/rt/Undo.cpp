@@ -137,19 +137,15 @@ Recorder* Cur() { return For(CurDb()); }
 
 }  // namespace
 
+void UndoForget(AcDbDatabase* db) {
+  auto it = All().find(db);
+  if (it == All().end()) return;
+  if (db) db->removeReactor(it->second.get());
+  All().erase(it);
+}
+
 void UndoReset(AcDbDatabase* db) {
-  // Recorders of databases that no longer belong to a document go away.
-  std::vector<AcDbDatabase*> live;
-  for (AcApDocument* d : Documents()) live.push_back(d->database());
-  for (auto it = All().begin(); it != All().end();) {
-    bool keep = std::find(live.begin(), live.end(), it->first) != live.end() && it->first != nullptr;
-    if (!keep || it->first == db) {
-      if (keep) it->first->removeReactor(it->second.get());
-      it = All().erase(it);
-    } else {
-      ++it;
-    }
-  }
+  UndoForget(db);
   if (db) For(db);
 }
 

@@ -1,0 +1,124 @@
+// cadhost end to end: a plug-in module loaded with dlopen, a script with
+// commands, a typed form, a host command inserting a block file, and the
+// saved drawing read back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dbents.h"
+#include "dbmain.h"
+#include "dbsymtb.h"
+
+namespace {
+
+std::string BuildDir() {
+  const char* d = std::getenv("KD_BUILD_DIR");
+  return d ? d : ".";
+}
+
+std::string RunCommand(const std::string& command, int& status) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  std::string out;
+  if (!pipe) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  status = pclose(pipe);
+  return out;
+}
+
+std::string Temp(const std::string& name) { return ::testing::TempDir() + name; }
+
+int CountType(AcDbDatabase& db, const char* type) {
+  AcDbBlockTableRecord* ms = nullptr;
+  if (acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForRead) != Acad::eOk) return -1;
+  int n = 0;
+  for (AcDbObjectId id : ms->entityIds()) {
+    AcDbEntity* e = nullptr;
+    if (id.isErased() || acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
+    if (std::string(e->dxfName()) == type) ++n;
+    e->close();
+  }
+  ms->close();
+  return n;
+}
+
+class Cadhost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cadhost = BuildDir() + "/host/cadhost";
+    plugin = BuildDir() + "/host/cadhost_testplugin.so";
+    if (!std::ifstream(cadhost).good() || !std::ifstream(plugin).good()) GTEST_SKIP() << "not built";
+  }
+  std::string cadhost, plugin;
+};
+
+TEST_F(Cadhost, RunsAScriptWithAPluginAndSaves) {
+  // A block file: a circle.
+  std::string block = Temp("hosttest_blk.dxf");
+  {
+    AcDbDatabase db(true, true);
+    auto* c = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1.0);
+    AcDbBlockTableRecord* ms = nullptr;
+    acdbOpenObject(ms, db.modelSpaceId(), AcDb::kForWrite);
+    ms->appendAcDbEntity(c);
+    ms->close();
+    c->close();
+    ASSERT_EQ(Acad::eOk, db.dxfOut(block.c_str()));
+  }
+  std::string script = Temp("hosttest.scr");
+  std::string out = Temp("hosttest_out.dxf");
+  std::remove(out.c_str());
+  {
+    std::ofstream s(script);
+    s << "; a line, a greeting, a block, an error\n"
+      << "tdraw\n0,0\n30,40\n"
+      << u8"(greet \"世界\")\n"
+      << "-insert\nblk=" << block << "\n5,5\n2\n\n0\n"
+      << "nosuch\n"
+      << "tdraw\n1,1\n^C\n";
+  }
+  int status = 0;
+  std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
+                                     " --script " + script + " --save " + out,
+                                 status);
+  EXPECT_EQ(0, status) << shown;
+  for (const char* text : {"[init]", "[load dwg]", u8"命令: tdraw", u8"终点: 30,40", u8"已画线。", u8"你好 世界", "T",
+                           u8"未知命令“nosuch”", u8"*取消*", "[unload dwg]", "[prequit]", "[quit]", "[unload app]"})
+    EXPECT_NE(std::string::npos, shown.find(text)) << text << "\n" << shown;
+  EXPECT_LT(shown.find("[unload dwg]"), shown.find("[prequit]"));
+  EXPECT_LT(shown.find("[quit]"), shown.find("[unload app]"));
+
+  AcDbDatabase saved(false, true);
+  ASSERT_EQ(Acad::eOk, saved.dxfIn(out.c_str())) << saved.lastDxfError();
+  EXPECT_EQ(1, CountType(saved, "LINE"));
+  EXPECT_EQ(1, CountType(saved, "INSERT"));
+
+  std::string check = std::string(KD_SHARED_DIR_STR) + "/tools/dxfcheck.py";
+  if (std::ifstream(check).good()) {
+    std::string r = RunCommand("/usr/bin/python3 " + check + " " + out, status);
+    EXPECT_EQ(0, status) << r;
+  }
+}
+
+TEST_F(Cadhost, BadArgumentsAndMissingFilesChangeNothing) {
+  int status = 0;
+  std::string out = Temp("hosttest_untouched.dxf");
+  std::remove(out.c_str());
+  std::string shown = RunCommand(cadhost + " --script /nonexistent/x.scr --save " + out, status);
+  EXPECT_EQ(4, WEXITSTATUS(status)) << shown;
+  EXPECT_FALSE(std::ifstream(out).good());
+  shown = RunCommand(cadhost + " --open /nonexistent/site.dxf --save " + out, status);
+  EXPECT_EQ(3, WEXITSTATUS(status)) << shown;
+  EXPECT_NE(std::string::npos, shown.find("site.dxf")) << shown;
+  shown = RunCommand(cadhost + " --plugin /nonexistent/x.so", status);
+  EXPECT_EQ(2, WEXITSTATUS(status)) << shown;
+  shown = RunCommand(cadhost + " --bogus", status);
+  EXPECT_EQ(1, WEXITSTATUS(status)) << shown;
+}
+
+}  // namespace
