@@ -193,8 +193,9 @@ void Region::normalize() {
 Status Region::transformBy(const AcGeMatrix3d& m) {
   AcGePoint3d o = toWorld({0, 0});
   AcGeVector3d ex = toWorld({1, 0}) - o, ey = toWorld({0, 1}) - o;
-  AcGeVector3d n2 = (m * ex).crossProduct(m * ey);
-  if (n2.length() <= 1e-300 || n2.isZeroLength()) return Status::kInvalidInput;
+  AcGeVector3d mx = m * ex, my = m * ey;
+  AcGeVector3d n2 = mx.crossProduct(my);
+  if (!(n2.length() > 1e-12 * mx.length() * my.length())) return Status::kInvalidInput;  // flattened
   n2.normalize();
   Region r(n2, (m * o).asVector().dotProduct(n2));
   bool similar = m.isUniScaledOrtho();
@@ -283,20 +284,32 @@ struct Frame {
 };
 
 Frame frameFor(const std::vector<const std::vector<Face>*>& sets) {
+  Frame fr;
   double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
   for (const auto* faces : sets)
-    for (const Face& f : *faces)
+    for (const Face& f : *faces) {
+      for (const Loop& h : f.holes)
+        for (const Edge& e : h.edges)
+          if (!std::isfinite(e.start.x) || !std::isfinite(e.start.y) || !std::isfinite(e.bulge)) fr.ok = false;
       for (const Edge& e : f.outer.edges) {
-        minX = std::min(minX, e.start.x);
-        maxX = std::max(maxX, e.start.x);
-        minY = std::min(minY, e.start.y);
-        maxY = std::max(maxY, e.start.y);
+        if (!std::isfinite(e.start.x) || !std::isfinite(e.start.y) || !std::isfinite(e.bulge)) fr.ok = false;
+        AcGePoint2d lo = e.start, hi = e.start;
+        if (e.isArc()) {  // the whole circle bounds the arc
+          AcGePoint2d c = e.center();
+          double r = e.radius();
+          lo.set(c.x - r, c.y - r);
+          hi.set(c.x + r, c.y + r);
+        }
+        minX = std::min(minX, lo.x);
+        maxX = std::max(maxX, hi.x);
+        minY = std::min(minY, lo.y);
+        maxY = std::max(maxY, hi.y);
       }
-  Frame fr;
-  if (minX > maxX) return fr;
+    }
+  if (!fr.ok || minX > maxX) return fr;
   fr.ox = std::round((minX + maxX) / 2);
   fr.oy = std::round((minY + maxY) / 2);
-  double reach = std::max({maxX - fr.ox, fr.ox - minX, maxY - fr.oy, fr.oy - minY}) + 1;  // arcs bulge out
+  double reach = std::max({maxX - fr.ox, fr.ox - minX, maxY - fr.oy, fr.oy - minY}) + 1;
   fr.ok = std::isfinite(reach) && reach * kClipperScale < static_cast<double>(ClipperLib::hiRange) / 2;
   return fr;
 }
@@ -367,7 +380,6 @@ Status runClipper(ClipperLib::ClipType ct, const std::vector<std::vector<Face>>&
 Status Region::booleanOper(BoolOp op, Region& other) {
   if (&other == this) return Status::kInvalidInput;
   if (other.isEmpty() || isEmpty()) {
-    if (!other.isEmpty() && !samePlane(*this, other) && !isEmpty()) return Status::kNotCoplanar;
     if (op == BoolOp::kIntersect) m_faces.clear();
     else if (op == BoolOp::kUnite && isEmpty() && !other.isEmpty()) *this = other;
     other.clear();

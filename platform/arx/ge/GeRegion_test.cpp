@@ -252,6 +252,18 @@ TEST(RegionBoolean, PlanesMustAgree) {
   EXPECT_NEAR(a.area(), 1, 1e-9);
 }
 
+TEST(RegionBoolean, RefusesWhatClipperCannotHold) {
+  const double nan = std::nan("");
+  const Region bad[] = {regionOf({box(-1e13, -1e13, 1e13, 1e13)}), regionOf({box(0, 0, nan, 1)})};
+  for (const Region& b : bad) {
+    Region a = regionOf({box(0, 0, 2, 2)});
+    Region other = b;
+    EXPECT_EQ(a.booleanOper(BoolOp::kUnite, other), Status::kInvalidInput);
+    EXPECT_NEAR(a.area(), 4, 1e-12);  // nothing lost
+    EXPECT_FALSE(other.isEmpty());
+  }
+}
+
 TEST(RegionBoolean, UniteAllAtOnce) {
   std::vector<Region> cells;
   for (int i = 0; i < 20; ++i)
