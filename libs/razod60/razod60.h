@@ -430,7 +430,8 @@ bool Ptbjc(const AcGePoint3dArray& chain);
 // ---------------------------------------------------------------------------
 
 // What is drawn between KdUndoBegin and KdUndoEnd is one undo step;
-// KdUndoStep takes back the last step (true when it did).
+// KdUndoStep takes back the last step opened since KdUndoInit (true when it
+// did; false when there is none), also within one running command.
 void KdUndoInit();
 bool KdUndoBegin();
 bool KdUndoEnd();
