@@ -82,12 +82,23 @@ using namespace kdhost;
 #ifdef KD_HAVE_WINDOWS
 CMDIFrameWnd* acedGetAcadFrame() {
   static CMDIFrameWnd frame;
+  if (!frame.GetSafeHwnd()) frame.Create(nullptr, "AutoCAD", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1024, 768));
   return &frame;
 }
 CWinApp* acedGetAcadWinApp() { return AfxGetApp(); }
 CView* acedGetAcadDwgView() { return nullptr; }
-CWnd* acedGetAcadDockCmdLine() { return nullptr; }
-CWnd* acedGetAcadTextCmdLine() { return nullptr; }
+// The command-line window: its first child shows the prompt of the moment.
+CWnd* acedGetAcadDockCmdLine() {
+  static CWnd window;
+  static CWnd prompt;
+  if (!window.GetSafeHwnd()) {
+    window.Create(nullptr, "CommandLine", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1024, 60), acedGetAcadFrame(), 0xE900);
+    prompt.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1024, 20), &window, 1);
+  }
+  prompt.SetWindowText(PromptText().c_str());
+  return &window;
+}
+CWnd* acedGetAcadTextCmdLine() { return acedGetAcadDockCmdLine(); }
 #else
 CMDIFrameWnd* acedGetAcadFrame() { return nullptr; }
 CWinApp* acedGetAcadWinApp() { return nullptr; }

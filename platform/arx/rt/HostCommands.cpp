@@ -181,6 +181,7 @@ class Args {
   Token FromUser(const char* prompt) {
     for (;;) {
       Print(prompt);
+      SetPrompt(prompt);
       Entry e = ReadEntry(false);
       if (e.kind != EntryKind::Text) {
         Echo("*取消*");

@@ -128,6 +128,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
   if (base) basePt = AcGePoint3d(base[0], base[1], base[2]);
   for (;;) {
     if (prompt) Print(prompt);
+    SetPrompt(prompt);
     Entry e = ReadEntry(false);
     if (e.kind != EntryKind::Text) {
       Echo("*取消*");
@@ -341,6 +342,7 @@ int acedGetString(int crOnly, const char* prompt, char* result) {
   if (!result) return RTERROR;
   In().initPending = false;
   if (prompt) Print(prompt);
+  SetPrompt(prompt);
   Entry e = ReadEntry(false);
   if (e.kind != EntryKind::Text) {
     Echo("*取消*");
@@ -453,6 +455,7 @@ int acedDragGen(const ads_name ss, const char* prompt, int, int (*sampler)(ads_p
   ads_matrix m;
   for (;;) {
     if (prompt) Print(prompt);
+    SetPrompt(prompt);
     for (;;) {
       Entry e = ReadEntry(true);
       if (e.kind == EntryKind::Drag) {

@@ -35,6 +35,10 @@ struct Entry {
 Entry ReadEntry(bool wantDrag = false);
 // Echo of an answer after its prompt.
 void Echo(const std::string& text);
+// The prompt a person sees now: the last line of the prompt being asked, or
+// the idle prompt "命令:".
+void SetPrompt(const char* prompt);
+std::string PromptText();
 bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* base = nullptr);
 bool ParseReal(const std::string& text, double& value);
 bool ParseInt(const std::string& text, long& value);

@@ -343,6 +343,7 @@ void PrintFound(int found, int dup) {
 bool AskCorner(const char* prompt, AcGePoint3d& p, int& status) {
   for (;;) {
     Print(prompt);
+    SetPrompt(prompt);
     Entry e = ReadEntry(false);
     if (e.kind != EntryKind::Text) {
       Echo("*取消*");
@@ -487,7 +488,9 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
   bool removing = false;
   std::vector<std::vector<AcDbObjectId>> steps;
   for (;;) {
-    Print(removing ? "删除对象: " : (prompt.empty() ? "选择对象: " : prompt));
+    std::string shown = removing ? "删除对象: " : (prompt.empty() ? "选择对象: " : prompt);
+    Print(shown);
+    SetPrompt(shown.c_str());
     Entry e = ReadEntry(false);
     if (e.kind != EntryKind::Text) {
       Echo("*取消*");

@@ -89,6 +89,19 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+static std::string& LastPrompt() {
+  static std::string p;
+  return p;
+}
+
+void SetPrompt(const char* prompt) {
+  std::string p = prompt ? prompt : "";
+  size_t nl = p.find_last_of('\n');
+  LastPrompt() = nl == std::string::npos ? p : p.substr(nl + 1);
+}
+
+std::string PromptText() { return IsQuiescent() ? std::string("命令:") : LastPrompt(); }
+
 void Echo(const std::string& text) {
   if (!text.empty()) Print(text);
   S().afterEcho = true;
