@@ -419,4 +419,157 @@ TEST_F(HostTest, SystemVariables) {
   EXPECT_EQ(RTREJ, acedSetVar("CMDACTIVE", &rb));
 }
 
+// ---- mouse lines: hover, drag, break, grread ----
+
+struct Tip : public AcEdInputPointMonitor {
+  std::string text;
+  Acad::ErrorStatus monitorInputPoint(bool& append, char*& extra, AcGiViewportDraw*, AcApDocument*, bool computed,
+                                      int, const AcGePoint3d&, const AcGePoint3d& raw, const AcGePoint3d&,
+                                      const AcGePoint3d&, const AcGePoint3d&, AcDb::OsnapMask,
+                                      const AcArray<AcDbCustomOsnapMode*>&, AcDb::OsnapMask,
+                                      const AcArray<AcDbCustomOsnapMode*>&, const AcArray<AcDbObjectId>& under,
+                                      const AcArray<AcDbObjectIdArray>&, const AcArray<int>&,
+                                      const AcArray<AcDbObjectId>&, const AcArray<AcDbObjectIdArray>&,
+                                      const AcArray<int>&, const AcArray<AcGeCurve3d*>&, const AcGePoint3d&,
+                                      const char*) override {
+    if (!computed || under.length() == 0) return Acad::eOk;
+    text = "at " + std::to_string(int(raw.x)) + " " + std::to_string(under.length());
+    append = true;
+    extra = const_cast<char*>(text.c_str());
+    return Acad::eOk;
+  }
+};
+
+int g_samples = 0;
+int Sampler(ads_point, ads_matrix) {
+  ++g_samples;
+  return RTNORM;
+}
+
+TEST_F(HostTest, HoverDragBreakAndGrRead) {
+  AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(100, 0, 0)));
+  Tip tip;
+  acDocManager->curDocument()->inputPointManager()->addPointMonitor(&tip);
+  std::string out = Run("@hover 50,0\n@hover 50,80\n");
+  EXPECT_NE(std::string::npos, out.find(u8"[提示] at 50 1"));
+  EXPECT_EQ(std::string::npos, out.find("at 50 0")) << out;
+
+  // acedDragGen reads drag lines until a point; acedGrRead reports drags and picks.
+  g_samples = 0;
+  kdhost::FeedLines({"@drag 1,1", "@drag 2,2", "3,3", "@drag 4,4", "5,6", "@break"});
+  ads_name none = {0, 0};
+  ads_point p;
+  EXPECT_EQ(RTNORM, acedDragGen(none, "\n位置: ", 0, Sampler, p));
+  EXPECT_EQ(3, g_samples);
+  EXPECT_DOUBLE_EQ(3.0, p[0]);
+  int type = 0;
+  resbuf rb;
+  EXPECT_EQ(RTNORM, acedGrRead(1, &type, &rb));
+  EXPECT_EQ(GR_DRAG, type);
+  EXPECT_EQ(RTNORM, acedGrRead(1, &type, &rb));
+  EXPECT_EQ(GR_PICK, type);
+  EXPECT_DOUBLE_EQ(6.0, rb.resval.rpoint[1]);
+  EXPECT_EQ(1, acedUsrBrk());
+  EXPECT_EQ(0, acedUsrBrk());
+  EXPECT_EQ(RTCAN, acedGetPoint(nullptr, "\n点: ", p));   // the script has ended
+  acDocManager->curDocument()->inputPointManager()->removePointMonitor(&tip);
+}
+
+double Coord(AcDbObjectId id, int which) {
+  AcDbEntity* e = nullptr;
+  acdbOpenAcDbEntity(e, id, AcDb::kForRead);
+  double v = 0;
+  if (AcDbLine* l = AcDbLine::cast(e)) v = which == 0 ? l->startPoint().x : l->startPoint().y;
+  e->close();
+  return v;
+}
+
+TEST_F(HostTest, HostCommandsChangeTheDrawing) {
+  AddLayer("A");
+  AcDbObjectId line = AddEntity(new AcDbLine(AcGePoint3d(10, 0, 0), AcGePoint3d(20, 0, 0)));
+  ads_name e;
+  acdbGetAdsName(e, line);
+  ads_point origin = {0, 0, 0}, p2 = {0, 10, 0};
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, "_.rotate", RTENAME, e, RTSTR, "", RTPOINT, origin, RTREAL, 90.0, 0));
+  EXPECT_NEAR(0.0, Coord(line, 0), 1e-9);
+  EXPECT_NEAR(10.0, Coord(line, 1), 1e-9);
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, "._scale", RTENAME, e, RTSTR, "", RTPOINT, origin, RTREAL, 2.0, 0));
+  EXPECT_NEAR(20.0, Coord(line, 1), 1e-9);
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, ".mirror", RTENAME, e, RTSTR, "", RTPOINT, origin, RTPOINT, p2, RTSTR, "Y", 0));
+  EXPECT_TRUE(line.isErased());
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, ".chprop", RTSTR, "L", RTSTR, "", RTSTR, "c", RTSHORT, 3, RTSTR, "LA",
+                                RTSTR, "A", RTSTR, "", 0));
+  ads_name last;
+  acdbEntLast(last);
+  AcDbObjectId mirrored;
+  acdbGetObjectId(mirrored, last);
+  AcDbEntity* ent = nullptr;
+  acdbOpenAcDbEntity(ent, mirrored, AcDb::kForRead);
+  EXPECT_EQ(3, ent->colorIndex());
+  char* layer = ent->layer();
+  EXPECT_STREQ("A", layer);
+  acutDelString(layer);
+  ent->close();
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-STYLE", RTSTR, "KDTEXT", RTSTR, "simsun.ttf", RTREAL, 3.5, RTREAL, 1.0,
+                                RTSHORT, 0, RTSTR, "N", RTSTR, "N", 0));
+  resbuf rb;
+  acedGetVar("TEXTSTYLE", &rb);
+  EXPECT_STREQ("KDTEXT", rb.resval.rstring);
+  acutDelString(rb.resval.rstring);
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-linetype", RTSTR, "l", RTSTR, "dot", RTSTR, "acadiso.lin", RTSTR, "", 0));
+  EXPECT_NE(nullptr, acdbTblSearch("LTYPE", "DOT", 0));
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-view", RTSTR, "s", RTSTR, "V1", 0));
+  EXPECT_NE(nullptr, acdbTblSearch("VIEW", "V1", 0));
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-view", RTSTR, "d", RTSTR, "V1", 0));
+  EXPECT_EQ(nullptr, acdbTblSearch("VIEW", "V1", 0));
+}
+
+TEST_F(HostTest, PeditJoinsLinesIntoAClosedPolyline) {
+  AcDbObjectId a = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+  AddEntity(new AcDbLine(AcGePoint3d(10, 10, 0), AcGePoint3d(10, 0, 0)));   // reversed
+  AddEntity(new AcDbArc(AcGePoint3d(5, 10, 0), 5, 0, 3.14159265358979323846));
+  AddEntity(new AcDbLine(AcGePoint3d(0, 10, 0), AcGePoint3d(0, 0, 0)));
+  ads_name e, all;
+  acdbGetAdsName(e, a);
+  ASSERT_EQ(RTNORM, acedSSGet("X", nullptr, nullptr, nullptr, all));
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, ".pedit", RTENAME, e, RTSTR, "y", RTSTR, "j", RTPICKS, all, RTSTR, "",
+                                RTSTR, "", 0));
+  acedSSFree(all);
+  EXPECT_EQ(0, CountEntities("LINE,ARC"));
+  ASSERT_EQ(1, CountEntities("LWPOLYLINE"));
+  ads_name last;
+  acdbEntLast(last);
+  AcDbObjectId id;
+  acdbGetObjectId(id, last);
+  AcDbPolyline* pl = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(pl, id, AcDb::kForRead));
+  EXPECT_TRUE(pl->isClosed());
+  EXPECT_EQ(4u, pl->numVerts());
+  double bulge = 0;
+  pl->getBulgeAt(2, bulge);
+  EXPECT_NEAR(1.0, bulge, 1e-9);   // the half circle from (10,10) to (0,10)
+  pl->close();
+}
+
+TEST_F(HostTest, CommandsWaitingForInput) {
+  // A PAUSE reads the script; a command whose list ends early takes the next
+  // acedCommand; CancelCommandLine drops it.
+  AcDbObjectId line = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+  ads_name e;
+  acdbGetAdsName(e, line);
+  ads_point from = {0, 0, 0};
+  kdhost::FeedLines({"0,5"});
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, ".move", RTENAME, e, RTSTR, "", RTPOINT, from, RTSTR, PAUSE, 0));
+  EXPECT_NEAR(5.0, Coord(line, 1), 1e-9);
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, ".move", RTENAME, e, RTSTR, "", 0));
+  EXPECT_FALSE(kdhost::IsQuiescent());
+  ads_point to = {3, 5, 0};
+  EXPECT_EQ(RTNORM, acedCommand(RTPOINT, from, RTPOINT, to, 0));
+  EXPECT_NEAR(3.0, Coord(line, 0), 1e-9);
+  EXPECT_TRUE(kdhost::IsQuiescent());
+  acedCommand(RTSTR, "zoom", 0);
+  kdhost::CancelCommandLine();
+  EXPECT_TRUE(kdhost::IsQuiescent());
+}
+
 }  // namespace
