@@ -147,6 +147,8 @@ enum ErrorStatus {
     eInvalidDimStyle = 153,
     eInvalidLayer = 154,
     eUserBreak = 155,
+    eAlreadyInGroup = 156,
+    eNotInGroup = 157,
     eLockViolation = 160,
     eLockConflict = 161,
     eInvalidContext = 170,

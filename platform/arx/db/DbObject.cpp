@@ -1,0 +1,613 @@
+// Base objects: ids, handles, opening and closing, extended data, filing, entities'
+// common properties, extents, host services.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include "DbInternal.h"
+
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbObject, AcRxObject)
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbEntity, AcDbObject)
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbCurve, AcDbEntity)
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbDatabase, AcRxObject)
+
+const AcDbObjectId AcDbObjectId::kNull;
+
+// ---- Handles and ids ----
+AcDbHandle::AcDbHandle(const char* hex) : m_value(0) {
+  if (!hex) return;
+  std::uint64_t v = 0;
+  int n = 0;
+  for (const char* p = hex; *p; ++p, ++n) {
+    char c = *p;
+    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    if (d < 0 || n >= 16) return;
+    v = (v << 4) | unsigned(d);
+  }
+  m_value = v;
+}
+
+bool AcDbHandle::getIntoAsciiBuffer(char* buf, size_t size) const {
+  if (!buf || size < 2) return false;
+  char tmp[32];
+  std::snprintf(tmp, sizeof tmp, "%llX", static_cast<unsigned long long>(m_value));
+  if (std::strlen(tmp) + 1 > size) return false;
+  std::strcpy(buf, tmp);
+  return true;
+}
+
+bool AcDbObjectId::isValid() const { return m_stub && m_stub->db && m_stub->obj; }
+bool AcDbObjectId::isErased() const { return m_stub && m_stub->erased; }
+AcDbDatabase* AcDbObjectId::database() const { return m_stub ? m_stub->db : nullptr; }
+AcDbHandle AcDbObjectId::handle() const { return m_stub ? AcDbHandle(m_stub->handle) : AcDbHandle(); }
+
+// ---- Extents ----
+AcDbExtents::AcDbExtents() : m_min(1e20, 1e20, 1e20), m_max(-1e20, -1e20, -1e20) {}
+
+Acad::ErrorStatus AcDbExtents::set(const AcGePoint3d& mn, const AcGePoint3d& mx) {
+  if (mn.x > mx.x || mn.y > mx.y || mn.z > mx.z) return Acad::eInvalidExtents;
+  m_min = mn;
+  m_max = mx;
+  return Acad::eOk;
+}
+
+void AcDbExtents::addPoint(const AcGePoint3d& p) {
+  m_min.set(std::min(m_min.x, p.x), std::min(m_min.y, p.y), std::min(m_min.z, p.z));
+  m_max.set(std::max(m_max.x, p.x), std::max(m_max.y, p.y), std::max(m_max.z, p.z));
+}
+
+void AcDbExtents::addExt(const AcDbExtents& e) {
+  if (!e.isValid()) return;
+  addPoint(e.m_min);
+  addPoint(e.m_max);
+}
+
+void AcDbExtents::expandBy(const AcGeVector3d& v) {
+  addPoint(m_min + v);
+  addPoint(m_max + v);
+}
+
+void AcDbExtents::transformBy(const AcGeMatrix3d& m) {
+  if (!isValid()) return;
+  AcDbExtents r;
+  for (int i = 0; i < 8; ++i) {
+    AcGePoint3d p((i & 1) ? m_max.x : m_min.x, (i & 2) ? m_max.y : m_min.y, (i & 4) ? m_max.z : m_min.z);
+    r.addPoint(m * p);
+  }
+  *this = r;
+}
+
+// ---- Filer ----
+void AcDbDxfFiler::writeItem(int code, const char* s) {
+  AcDbDxfItem it;
+  it.code = short(code);
+  it.str = s ? s : "";
+  m_items.push_back(std::move(it));
+}
+void AcDbDxfFiler::writeDouble(int code, double v) {
+  AcDbDxfItem it;
+  it.code = short(code);
+  it.real = v;
+  m_items.push_back(std::move(it));
+}
+void AcDbDxfFiler::writeInt16(int code, int v) {
+  AcDbDxfItem it;
+  it.code = short(code);
+  it.integer = v;
+  m_items.push_back(std::move(it));
+}
+void AcDbDxfFiler::writeInt32(int code, std::int32_t v) { writeInt16(code, v); }
+void AcDbDxfFiler::writeInt64(int code, std::int64_t v) {
+  AcDbDxfItem it;
+  it.code = short(code);
+  it.integer = v;
+  m_items.push_back(std::move(it));
+}
+void AcDbDxfFiler::writePoint3d(int code, const AcGePoint3d& p) {
+  AcDbDxfItem it;
+  it.code = short(code);
+  it.pt = p;
+  m_items.push_back(std::move(it));
+}
+void AcDbDxfFiler::writePoint2d(int code, const AcGePoint2d& p) { writePoint3d(code, AcGePoint3d(p.x, p.y, 0)); }
+void AcDbDxfFiler::writeObjectId(int code, const AcDbObjectId& id) {
+  AcDbDxfItem it;
+  it.code = short(code);
+  it.id = id;
+  m_items.push_back(std::move(it));
+}
+
+std::vector<const AcDbDxfItem*> AcDbDxfFiler::section(const char* subclass) const {
+  std::vector<const AcDbDxfItem*> out;
+  bool anyMarker = false, in = false;
+  for (const AcDbDxfItem& it : m_items) {
+    if (it.code == 100) {
+      anyMarker = true;
+      in = dbi::IEqual(it.str, subclass);
+      continue;
+    }
+    if (in) out.push_back(&it);
+  }
+  if (!anyMarker)
+    for (const AcDbDxfItem& it : m_items) out.push_back(&it);
+  return out;
+}
+
+// ---- Objects ----
+AcDbObject::AcDbObject() {}
+AcDbObject::AcDbObject(const AcDbObject& o) : AcRxObject(), m_xdata(o.m_xdata) {}
+AcDbObject& AcDbObject::operator=(const AcDbObject& o) {
+  if (this != &o) m_xdata = o.m_xdata;
+  return *this;
+}
+AcDbObject::~AcDbObject() {}
+
+AcDbObjectId AcDbObject::objectId() const { return AcDbObjectId(m_stub); }
+AcDbDatabase* AcDbObject::database() const { return m_stub ? m_stub->db : nullptr; }
+void AcDbObject::getAcDbHandle(AcDbHandle& h) const { h = handle(); }
+AcDbHandle AcDbObject::handle() const { return m_stub ? AcDbHandle(m_stub->handle) : AcDbHandle(); }
+bool AcDbObject::isErased() const { return m_stub && m_stub->erased; }
+
+Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner) {
+  m_owner = owner;
+  return Acad::eOk;
+}
+
+bool AcDbObject::isReadEnabled() const { return !m_stub || m_readers > 0 || m_writer || m_notifiers > 0; }
+bool AcDbObject::isWriteEnabled() const { return !m_stub || m_writer; }
+
+Acad::ErrorStatus AcDbObject::assertWriteEnabled() const {
+  return isWriteEnabled() ? Acad::eOk : Acad::eNotOpenForWrite;
+}
+
+Acad::ErrorStatus AcDbObject::openAs(AcDb::OpenMode mode) {
+  if (mode == AcDb::kForWrite) {
+    if (m_writer) return Acad::eWasOpenForWrite;
+    if (m_readers > 0) return Acad::eWasOpenForRead;
+    if (m_notifiers > 0) return Acad::eWasOpenForNotify;
+    dbi::NotifyModify(this);
+    m_writer = true;
+    return Acad::eOk;
+  }
+  if (m_writer) return Acad::eWasOpenForWrite;
+  if (mode == AcDb::kForNotify) {
+    ++m_notifiers;
+    return Acad::eOk;
+  }
+  if (m_readers >= 256) return Acad::eAtMaxReaders;
+  ++m_readers;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::close() {
+  if (!m_stub) return Acad::eOk;
+  if (m_writer) {
+    m_writer = false;
+    dbi::NotifyModified(this);
+    return Acad::eOk;
+  }
+  if (m_notifiers > 0) {
+    --m_notifiers;
+    return Acad::eOk;
+  }
+  if (m_readers > 0) {
+    --m_readers;
+    return Acad::eOk;
+  }
+  return Acad::eNotOpenForRead;
+}
+
+Acad::ErrorStatus AcDbObject::upgradeOpen() {
+  if (!m_stub) return Acad::eOk;
+  if (m_writer) return Acad::eWasOpenForWrite;
+  if (m_readers > 1) return Acad::eHadMultipleReaders;
+  if (m_readers < 1) return Acad::eNotOpenForRead;
+  dbi::NotifyModify(this);
+  m_readers = 0;
+  m_writer = true;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::downgradeOpen() {
+  if (!m_stub) return Acad::eOk;
+  if (!m_writer) return Acad::eNotOpenForWrite;
+  m_writer = false;
+  dbi::NotifyModified(this);
+  m_readers = 1;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::erase(bool erasing) {
+  if (!m_stub) return Acad::eNotInDatabase;
+  if (!m_writer) return Acad::eNotOpenForWrite;
+  if (erasing == m_stub->erased) return erasing ? Acad::eWasErased : Acad::eWasNotErased;
+  m_stub->erased = erasing;
+  dbi::NotifyErased(this, erasing);
+  // Owned children follow their owner.
+  std::vector<AcDbObjectId> children;
+  if (auto* d = AcDbDictionary::cast(this))
+    for (const auto& e : d->entries()) children.push_back(e.id);
+  if (auto* pl = AcDbVertexOwnerPolyline::cast(this)) {
+    children = pl->vertexIds();
+    children.push_back(pl->seqendId());
+  }
+  if (auto* br = AcDbBlockReference::cast(this)) {
+    children = br->attributeIds();
+    children.push_back(br->seqendId());
+  }
+  if (!m_xdict.isNull()) children.push_back(m_xdict);
+  for (AcDbObjectId c : children)
+    if (c.database() && c.isErased() != erasing) {
+      AcDbStub* s = c;
+      if (s->obj) {
+        s->erased = erasing;
+        dbi::NotifyErased(s->obj, erasing);
+      }
+    }
+  return Acad::eOk;
+}
+
+resbuf* AcDbObject::xData(const char* app) const {
+  std::vector<AcDbDxfItem> out;
+  bool in = false;
+  for (const AcDbDxfItem& it : m_xdata) {
+    if (it.code == 1001) in = !app || dbi::IEqual(it.str, app);
+    if (in) out.push_back(it);
+  }
+  return out.empty() ? nullptr : dbi::ItemsToRb(out);
+}
+
+Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
+  if (m_stub && !m_writer) return Acad::eNotOpenForWrite;
+  std::vector<AcDbDxfItem> items;
+  if (!dbi::RbToItems(xdata, items)) return Acad::eInvalidResBuf;
+  if (items.empty()) return Acad::eOk;
+  if (items.front().code != 1001) return Acad::eBadDxfSequence;
+  for (const AcDbDxfItem& it : items)
+    if (it.code < 1000 || it.code > 1071 || acdbDxfKind(it.code) == AcDbDxfKind::kUnknown) return Acad::eInvalidResBuf;
+  // Every application must be registered.
+  AcDbDatabase* db = database() ? database() : dbi::WorkingDb();
+  if (db) {
+    for (const AcDbDxfItem& it : items)
+      if (it.code == 1001 && dbi::FindRecord(db->regAppTableId(), it.str).isNull()) return Acad::eRegappIdNotFound;
+  }
+  // Split into applications, replace each.
+  size_t i = 0;
+  std::vector<AcDbDxfItem> result = m_xdata;
+  while (i < items.size()) {
+    size_t j = i + 1;
+    while (j < items.size() && items[j].code != 1001) ++j;
+    std::string app = items[i].str;
+    std::vector<AcDbDxfItem> kept;
+    bool in = false;
+    for (const AcDbDxfItem& it : result) {
+      if (it.code == 1001) in = dbi::IEqual(it.str, app);
+      if (!in) kept.push_back(it);
+    }
+    if (j > i + 1) kept.insert(kept.end(), items.begin() + long(i), items.begin() + long(j));
+    result.swap(kept);
+    i = j;
+  }
+  // Extended data is limited to 16 KB per object.
+  size_t bytes = 0;
+  for (const AcDbDxfItem& it : result) bytes += 2 + (it.str.empty() ? 8 : it.str.size());
+  if (bytes > 16383) return Acad::eXdataSizeExceeded;
+  m_xdata.swap(result);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
+  if (!m_xdict.isNull()) return Acad::eAlreadyInDb;
+  if (!m_stub) return Acad::eNotInDatabase;
+  AcDbDictionary* d = new AcDbDictionary;
+  d->setTreatElementsAsHard(true);
+  AcDbObjectId id;
+  Acad::ErrorStatus es = database()->addAcDbObject(id, d);
+  if (es != Acad::eOk) {
+    delete d;
+    return es;
+  }
+  d->setOwnerId(objectId());
+  d->close();
+  m_xdict = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler*) const { return Acad::eOk; }
+Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler*) { return Acad::eOk; }
+Acad::ErrorStatus AcDbObject::copyFrom(const AcRxObject*) { return Acad::eNotApplicable; }
+
+// ---- Opening ----
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  obj = nullptr;
+  if (id.isNull()) return Acad::eNullObjectId;
+  AcDbStub* s = id;
+  if (!s->db) return Acad::eInvalidInput;
+  if (!s->obj) return Acad::eUnknownHandle;
+  if (s->erased && !openErased) return Acad::eWasErased;
+  if (mode == AcDb::kForWrite) {
+    if (auto* ent = AcDbEntity::cast(s->obj)) {
+      AcDbObject* lay = dbi::Peek(ent->layerId());
+      if (auto* l = AcDbLayerTableRecord::cast(lay))
+        if (l->isLocked()) return Acad::eOnLockedLayer;
+    }
+  }
+  Acad::ErrorStatus es = s->obj->openAs(mode);
+  if (es == Acad::eOk) obj = s->obj;
+  return es;
+}
+
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return acdbOpenObject(obj, id, mode, openErased);
+}
+
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& ent, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return acdbOpenObject<AcDbEntity>(ent, id, mode, openErased);
+}
+
+Acad::ErrorStatus acdbGetAdsName(ads_name name, AcDbObjectId id) {
+  if (!name) return Acad::eInvalidInput;
+  if (id.isNull()) {
+    ads_name_clear(name);
+    return Acad::eNullObjectId;
+  }
+  dbi::SetName(name, id);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
+  id.setNull();
+  if (!name || name[0] == 0) return Acad::eInvalidAdsName;
+  id = dbi::IdFromName(name);
+  return Acad::eOk;
+}
+
+static AcDbHostApplicationServices g_defaultServices;
+static AcDbHostApplicationServices* g_services = &g_defaultServices;
+AcDbHostApplicationServices* acdbHostApplicationServices() { return g_services; }
+Acad::ErrorStatus acdbSetHostApplicationServices(AcDbHostApplicationServices* s) {
+  g_services = s ? s : &g_defaultServices;
+  return Acad::eOk;
+}
+
+// ---- Entities: common properties ----
+AcDbEntity::AcDbEntity() {}
+
+char* AcDbEntity::layer() const { return dbi::NewCopy(dbi::RecordName(m_layer)); }
+char* AcDbEntity::linetype() const {
+  return dbi::NewCopy(m_linetype.isNull() ? std::string("ByLayer") : dbi::RecordName(m_linetype));
+}
+
+Acad::ErrorStatus AcDbEntity::setLayer(const char* name, bool) {
+  if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  AcDbDatabase* db = database() ? database() : dbi::WorkingDb();
+  if (!db || !name) return Acad::eInvalidInput;
+  AcDbObjectId id = dbi::FindRecord(db->layerTableId(), name);
+  if (id.isNull()) return Acad::eKeyNotFound;
+  m_layer = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId id, bool) {
+  if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (id.isNull()) return Acad::eNullObjectId;
+  if (!AcDbLayerTableRecord::cast(dbi::Peek(id))) return Acad::eWrongObjectType;
+  m_layer = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetype(const char* name, bool) {
+  if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  AcDbDatabase* db = database() ? database() : dbi::WorkingDb();
+  if (!db || !name) return Acad::eInvalidInput;
+  AcDbObjectId id = dbi::FindRecord(db->linetypeTableId(), name);
+  if (id.isNull()) return Acad::eKeyNotFound;
+  m_linetype = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetype(AcDbObjectId id, bool) {
+  if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (id.isNull()) return Acad::eNullObjectId;
+  m_linetype = id;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setColor(const AcCmColor& c, bool) {
+  if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  m_color = c;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 c, bool) {
+  if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (c > 256) return Acad::eOutOfRange;
+  return m_color.setColorIndex(c);
+}
+
+Acad::ErrorStatus AcDbEntity::setLinetypeScale(double s, bool) {
+  if (s <= 0) return Acad::eInvalidInput;
+  m_ltscale = s;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility v, bool) {
+  m_visible = v == AcDb::kVisible;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::setLineWeight(AcDb::LineWeight w, bool) {
+  m_lineweight = w;
+  return Acad::eOk;
+}
+
+void AcDbEntity::setDatabaseDefaults(AcDbDatabase* db) {
+  if (!db) db = database() ? database() : dbi::WorkingDb();
+  if (!db) return;
+  m_layer = db->clayer();
+  m_linetype = db->celtype();
+  m_color = db->cecolor();
+  m_ltscale = db->celtscale();
+}
+
+void AcDbEntity::setPropertiesFrom(const AcDbEntity* o, bool) {
+  if (!o) return;
+  m_layer = o->m_layer;
+  m_linetype = o->m_linetype;
+  m_color = o->m_color;
+  m_ltscale = o->m_ltscale;
+  m_visible = o->m_visible;
+  m_lineweight = o->m_lineweight;
+}
+
+Acad::ErrorStatus AcDbEntity::highlight() const {
+  m_highlighted = true;
+  return Acad::eOk;
+}
+Acad::ErrorStatus AcDbEntity::unhighlight() const {
+  m_highlighted = false;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
+
+Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const {
+  copy = nullptr;
+  AcDbEntity* c = AcDbEntity::cast(clone());
+  if (!c) return Acad::eNotApplicable;
+  Acad::ErrorStatus es = c->transformBy(xform);
+  if (es != Acad::eOk) {
+    delete c;
+    return es;
+  }
+  copy = c;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const { return Acad::eInvalidExtents; }
+
+Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbObject::dxfOutFields(f);
+  f->writeSubclass("AcDbEntity");
+  std::string layer = dbi::RecordName(m_layer);
+  f->writeItem(8, layer.empty() ? "0" : layer.c_str());
+  if (!m_linetype.isNull()) {
+    std::string lt = dbi::RecordName(m_linetype);
+    if (!lt.empty() && !dbi::IEqual(lt, "ByLayer")) f->writeItem(6, lt.c_str());
+  }
+  if (m_color.colorIndex() != 256) f->writeInt16(62, m_color.colorIndex());
+  if (m_color.isByColor()) f->writeInt32(420, (m_color.red() << 16) | (m_color.green() << 8) | m_color.blue());
+  if (m_lineweight != AcDb::kLnWtByLayer) f->writeInt16(370, m_lineweight);
+  if (m_ltscale != 1.0) f->writeDouble(48, m_ltscale);
+  if (!m_visible) f->writeInt16(60, 1);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* f) {
+  AcDbDatabase* db = f->database();
+  for (const AcDbDxfItem* it : f->section("AcDbEntity")) {
+    switch (it->code) {
+      case 8:
+        if (db) m_layer = dbi::EnsureLayer(db, it->str);
+        break;
+      case 6:
+        if (db) {
+          AcDbObjectId lt = dbi::FindRecord(db->linetypeTableId(), it->str);
+          m_linetype = lt;
+        }
+        break;
+      case 62: m_color.setColorIndex(Adesk::UInt16(std::abs(int(it->integer)) > 256 ? 256 : std::abs(int(it->integer)))); break;
+      case 420: m_color.setRGB(Adesk::UInt8(it->integer >> 16), Adesk::UInt8(it->integer >> 8), Adesk::UInt8(it->integer)); break;
+      case 370: m_lineweight = AcDb::LineWeight(it->integer); break;
+      case 48: if (it->real > 0) m_ltscale = it->real; break;
+      case 60: m_visible = it->integer == 0; break;
+      default: break;
+    }
+  }
+  return Acad::eOk;
+}
+
+// ---- Helpers ----
+namespace dbi {
+
+AcDbObject* Peek(AcDbObjectId id) {
+  if (id.isNull()) return nullptr;
+  AcDbStub* s = id;
+  return s->db ? s->obj : nullptr;
+}
+
+AcDbDatabase* WorkingDb() { return acdbHostApplicationServices()->workingDatabase(); }
+
+std::string RecordName(AcDbObjectId id) {
+  auto* r = AcDbSymbolTableRecord::cast(Peek(id));
+  return r ? std::string(r->getNameConst()) : std::string();
+}
+
+AcDbObjectId FindRecord(AcDbObjectId tableId, const std::string& name) {
+  auto* t = AcDbSymbolTable::cast(Peek(tableId));
+  if (!t) return AcDbObjectId::kNull;
+  AcDbObjectId id;
+  if (t->getAt(name.c_str(), id) != Acad::eOk) return AcDbObjectId::kNull;
+  return id;
+}
+
+static AcDbObjectId EnsureRecord(AcDbObjectId tableId, const std::string& name, AcDbSymbolTableRecord* fresh) {
+  AcDbObjectId id = FindRecord(tableId, name);
+  if (!id.isNull() || name.empty()) {
+    delete fresh;
+    return id;
+  }
+  auto* t = AcDbSymbolTable::cast(Peek(tableId));
+  if (!t) {
+    delete fresh;
+    return id;
+  }
+  fresh->setName(name.c_str());
+  // Added directly, whatever the table's open state (the reader and entity lists).
+  bool wasOpen = t->isWriteEnabled();
+  if (!wasOpen) t->openAs(AcDb::kForWrite);
+  Acad::ErrorStatus es = t->add(id, fresh);
+  if (es == Acad::eOk) fresh->close();
+  else delete fresh;
+  if (!wasOpen) t->close();
+  return id;
+}
+
+AcDbObjectId EnsureLayer(AcDbDatabase* db, const std::string& name) {
+  if (!db) return AcDbObjectId::kNull;
+  return EnsureRecord(db->layerTableId(), name, new AcDbLayerTableRecord);
+}
+
+AcDbObjectId EnsureRegApp(AcDbDatabase* db, const std::string& name) {
+  if (!db) return AcDbObjectId::kNull;
+  return EnsureRecord(db->regAppTableId(), name, new AcDbRegAppTableRecord);
+}
+
+AcGeVector3d Vec(const AcDbDxfItem& it) { return AcGeVector3d(it.pt.x, it.pt.y, it.pt.z); }
+
+void WriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n) {
+  if (!(n.x == 0 && n.y == 0 && n.z == 1)) f->writeVector3d(210, n);
+}
+
+void NotifyAppended(AcDbObject* o) {
+  if (AcDbDatabase* db = o->database())
+    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectAppended(db, o);
+}
+void NotifyModify(AcDbObject* o) {
+  if (AcDbDatabase* db = o->database())
+    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectOpenedForModify(db, o);
+}
+void NotifyModified(AcDbObject* o) {
+  if (AcDbDatabase* db = o->database())
+    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectModified(db, o);
+}
+void NotifyErased(AcDbObject* o, bool e) {
+  if (AcDbDatabase* db = o->database())
+    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectErased(db, o, e);
+}
+
+AcGeMatrix3d OcsToWcs(const AcGeVector3d& n) { return AcGeMatrix3d::planeToWorld(n); }
+AcGeMatrix3d WcsToOcs(const AcGeVector3d& n) { return AcGeMatrix3d::worldToPlane(n); }
+
+}  // namespace dbi

@@ -1,0 +1,152 @@
+// Aligned and rotated linear dimensions.
+#include <cmath>
+#include <cstdio>
+#include "DbInternal.h"
+
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbDimension, AcDbEntity)
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbAlignedDimension, AcDbDimension)
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbRotatedDimension, AcDbDimension)
+
+namespace {
+const double kPi = 3.14159265358979323846;
+}
+
+Acad::ErrorStatus AcDbDimension::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbEntity::dxfOutFields(f);
+  f->writeSubclass("AcDbDimension");
+  f->writeItem(2, "");
+  f->writePoint3d(10, m_dimLinePoint);
+  f->writePoint3d(11, m_textPos);
+  f->writeInt16(70, dimType() | 32);
+  f->writeItem(1, m_text.c_str());
+  if (m_textRotation != 0) f->writeDouble(53, m_textRotation * 180.0 / kPi);
+  std::string style = dbi::RecordName(m_style);
+  f->writeItem(3, style.empty() ? "Standard" : style.c_str());
+  dbi::WriteNormal(f, m_normal);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDimension::dxfInFields(AcDbDxfFiler* f) {
+  AcDbEntity::dxfInFields(f);
+  for (const AcDbDxfItem* it : f->section("AcDbDimension")) {
+    switch (it->code) {
+      case 10: m_dimLinePoint = it->pt; break;
+      case 11: m_textPos = it->pt; break;
+      case 1: m_text = it->str; break;
+      case 53: m_textRotation = it->real * kPi / 180.0; break;
+      case 3:
+        if (f->database()) m_style = dbi::FindRecord(f->database()->dimStyleTableId(), it->str);
+        break;
+      case 210: m_normal = dbi::Vec(*it); break;
+      default: break;
+    }
+  }
+  return Acad::eOk;
+}
+
+AcDbAlignedDimension::AcDbAlignedDimension(const AcGePoint3d& x1, const AcGePoint3d& x2, const AcGePoint3d& dl,
+                                           const char* text, AcDbObjectId style)
+    : m_x1(x1), m_x2(x2) {
+  m_dimLinePoint = dl;
+  m_textPos = AcGePoint3d((x1.x + x2.x) / 2, (x1.y + x2.y) / 2, (x1.z + x2.z) / 2);
+  m_text = text ? text : "";
+  m_style = style;
+}
+
+Acad::ErrorStatus AcDbAlignedDimension::measurement(double& v) const {
+  v = m_x1.distanceTo(m_x2);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAlignedDimension::transformBy(const AcGeMatrix3d& m) {
+  m_x1.transformBy(m);
+  m_x2.transformBy(m);
+  m_dimLinePoint.transformBy(m);
+  m_textPos.transformBy(m);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAlignedDimension::getGeomExtents(AcDbExtents& e) const {
+  e = AcDbExtents();
+  e.addPoint(m_x1);
+  e.addPoint(m_x2);
+  e.addPoint(m_dimLinePoint);
+  e.addPoint(m_textPos);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAlignedDimension::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbDimension::dxfOutFields(f);
+  f->writeSubclass("AcDbAlignedDimension");
+  f->writePoint3d(13, m_x1);
+  f->writePoint3d(14, m_x2);
+  if (m_oblique != 0) f->writeDouble(52, m_oblique * 180.0 / kPi);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbAlignedDimension::dxfInFields(AcDbDxfFiler* f) {
+  AcDbDimension::dxfInFields(f);
+  for (const AcDbDxfItem* it : f->section("AcDbAlignedDimension")) {
+    if (it->code == 13) m_x1 = it->pt;
+    if (it->code == 14) m_x2 = it->pt;
+    if (it->code == 52) m_oblique = it->real * kPi / 180.0;
+  }
+  return Acad::eOk;
+}
+
+AcDbRotatedDimension::AcDbRotatedDimension(double rotation, const AcGePoint3d& x1, const AcGePoint3d& x2,
+                                           const AcGePoint3d& dl, const char* text, AcDbObjectId style)
+    : m_x1(x1), m_x2(x2), m_rotation(rotation) {
+  m_dimLinePoint = dl;
+  m_textPos = AcGePoint3d((x1.x + x2.x) / 2, (x1.y + x2.y) / 2, (x1.z + x2.z) / 2);
+  m_text = text ? text : "";
+  m_style = style;
+}
+
+Acad::ErrorStatus AcDbRotatedDimension::measurement(double& v) const {
+  AcGeVector3d d = m_x2 - m_x1;
+  v = std::fabs(d.x * std::cos(m_rotation) + d.y * std::sin(m_rotation));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRotatedDimension::transformBy(const AcGeMatrix3d& m) {
+  AcGeVector3d dir(std::cos(m_rotation), std::sin(m_rotation), 0);
+  dir.transformBy(m);
+  m_rotation = std::atan2(dir.y, dir.x);
+  m_x1.transformBy(m);
+  m_x2.transformBy(m);
+  m_dimLinePoint.transformBy(m);
+  m_textPos.transformBy(m);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRotatedDimension::getGeomExtents(AcDbExtents& e) const {
+  e = AcDbExtents();
+  e.addPoint(m_x1);
+  e.addPoint(m_x2);
+  e.addPoint(m_dimLinePoint);
+  e.addPoint(m_textPos);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRotatedDimension::dxfOutFields(AcDbDxfFiler* f) const {
+  AcDbDimension::dxfOutFields(f);
+  f->writeSubclass("AcDbAlignedDimension");
+  f->writePoint3d(13, m_x1);
+  f->writePoint3d(14, m_x2);
+  if (m_oblique != 0) f->writeDouble(52, m_oblique * 180.0 / kPi);
+  f->writeDouble(50, m_rotation * 180.0 / kPi);
+  f->writeSubclass("AcDbRotatedDimension");
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbRotatedDimension::dxfInFields(AcDbDxfFiler* f) {
+  AcDbDimension::dxfInFields(f);
+  for (const AcDbDxfItem* it : f->section("AcDbAlignedDimension")) {
+    if (it->code == 13) m_x1 = it->pt;
+    if (it->code == 14) m_x2 = it->pt;
+    if (it->code == 52) m_oblique = it->real * kPi / 180.0;
+    if (it->code == 50) m_rotation = it->real * kPi / 180.0;
+  }
+  return Acad::eOk;
+}

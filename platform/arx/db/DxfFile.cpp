@@ -1,0 +1,918 @@
+// DXF reader and writer (group code / value pairs).
+//
+// Written: release R2000 (AC1015), $DWGCODEPAGE ANSI_936, texts in GBK, reals in
+// the shortest form that reads back to the same double (at most 17 digits).
+// Sections HEADER, TABLES, BLOCKS, ENTITIES, OBJECTS; handles are the objects'
+// handles. Read: the same, files of other releases (AC1009 and later; from
+// AC1021 on the file is UTF-8 and its texts are turned into GBK). Objects and
+// entities of other types are kept as they were read and written back.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include "DbInternal.h"
+#include "headless.h"
+
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbProxyObject, AcDbObject)
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbProxyEntity, AcDbEntity)
+
+Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* f) {
+  AcDbEntity::dxfInFields(f);
+  data.clear();
+  bool after = false, anyMarker = false;
+  for (const auto& it : f->items()) {
+    if (it.code == 100) {
+      anyMarker = true;
+      if (dbi::IEqual(it.str, "AcDbEntity")) {
+        after = true;
+        continue;
+      }
+    }
+    if (after) data.push_back(it);
+  }
+  if (!anyMarker)
+    for (const auto& it : f->items())
+      if (it.code != 8 && it.code != 6 && it.code != 62 && it.code != 370 && it.code != 48 && it.code != 60) data.push_back(it);
+  return Acad::eOk;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- writing --
+std::string Real(double v) {
+  char b[40];
+  for (int prec = 15; prec <= 17; ++prec) {
+    std::snprintf(b, sizeof b, "%.*g", prec, v);
+    if (std::strtod(b, nullptr) == v) break;
+  }
+  std::string s(b);
+  if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string Hex(std::uint64_t h) {
+  char b[24];
+  std::snprintf(b, sizeof b, "%llX", static_cast<unsigned long long>(h));
+  return b;
+}
+
+class Writer {
+ public:
+  explicit Writer(AcDbDatabase* db) : m_db(db) { m_out.reserve(1 << 20); }
+  std::string& text() { return m_out; }
+
+  void g(int code, const std::string& v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%3d\n", code);
+    m_out += b;
+    m_out += v;
+    m_out += '\n';
+  }
+  void gi(int code, long long v) { g(code, std::to_string(v)); }
+  void gr(int code, double v) { g(code, Real(v)); }
+  void gp(int code, const AcGePoint3d& p, bool twoD = false) {
+    gr(code, p.x);
+    gr(code + 10, p.y);
+    if (!twoD) gr(code + 20, p.z);
+  }
+  std::string ref(AcDbObjectId id) {
+    if (id.isNull() || id.database() != m_db || (!id.isValid())) return "0";
+    return Hex(id.handle().value());
+  }
+
+  void item(const AcDbDxfItem& it) {
+    switch (acdbDxfKind(it.code)) {
+      case AcDbDxfKind::kPoint: gp(it.code, it.pt, it.integer == 2); break;
+      case AcDbDxfKind::kReal: gr(it.code, it.real); break;
+      case AcDbDxfKind::kInt16: case AcDbDxfKind::kInt32: case AcDbDxfKind::kInt64: case AcDbDxfKind::kBool:
+        gi(it.code, it.integer);
+        break;
+      case AcDbDxfKind::kObjectId: g(it.code, ref(it.id)); break;
+      case AcDbDxfKind::kHandle:
+        if (!it.id.isNull()) g(it.code, ref(it.id));
+        else g(it.code, it.str.empty() ? "0" : it.str);
+        break;
+      default: g(it.code, it.str); break;
+    }
+  }
+
+  // One object: type, handle, extension dictionary, owner, groups, extended data.
+  void object(const AcDbObject* obj, const char* typeOverride = nullptr) {
+    AcDbDxfFiler f(m_db, AcDbDxfFiler::kFileFiler);
+    obj->dxfOutFields(&f);
+    g(0, typeOverride ? typeOverride : obj->dxfName());
+    g(AcDbDimStyleTableRecord::cast(obj) ? 105 : 5, Hex(obj->handle().value()));
+    if (!obj->extensionDictionary().isNull() && obj->extensionDictionary().isValid() &&
+        !obj->extensionDictionary().isErased()) {
+      g(102, "{ACAD_XDICTIONARY");
+      g(360, ref(obj->extensionDictionary()));
+      g(102, "}");
+    }
+    g(330, ref(obj->ownerId()));
+    for (const auto& it : f.items()) item(it);
+    for (const auto& it : obj->xDataItems()) item(it);
+  }
+
+ private:
+  AcDbDatabase* m_db;
+  std::string m_out;
+};
+
+template <class T>
+T* Get(AcDbObjectId id) {
+  return T::cast(dbi::Peek(id));
+}
+
+void WriteEntity(Writer& w, AcDbObjectId id) {
+  if (id.isErased() || !id.isValid()) return;
+  auto* e = Get<AcDbEntity>(id);
+  if (!e) return;
+  w.object(e);
+  if (auto* pl = AcDbVertexOwnerPolyline::cast(e)) {
+    for (AcDbObjectId v : pl->liveVertices()) w.object(dbi::Peek(v));
+    if (auto* se = dbi::Peek(pl->seqendId())) w.object(se);
+  }
+  if (auto* br = AcDbBlockReference::cast(e)) {
+    std::vector<AcDbObjectId> atts = br->liveAttributes();
+    for (AcDbObjectId a : atts) w.object(dbi::Peek(a));
+    if (!atts.empty())
+      if (auto* se = dbi::Peek(br->seqendId())) w.object(se);
+  }
+}
+
+AcDbHandle NewHandle(AcDbDatabase* db) { return AcDbHandle(db->newStub()->handle); }
+
+}  // namespace
+
+Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
+  if (!fileName || !*fileName) return Acad::eInvalidInput;
+  Writer w(this);
+  auto* bt = Get<AcDbBlockTable>(m_tables[0]);
+  if (!bt || m_nod.isNull()) return Acad::eMissingSymbolTable;
+  // Handles of the BLOCK / ENDBLK entities, made once.
+  for (AcDbObjectId rid : bt->recordIds()) {
+    auto* r = Get<AcDbBlockTableRecord>(rid);
+    if (r && (r->blockBeginHandle().isNull() || r->blockEndHandle().isNull()))
+      r->setBlockBeginEndHandles(NewHandle(this), NewHandle(this));
+  }
+  updateExt();
+
+  // HEADER
+  w.g(0, "SECTION");
+  w.g(2, "HEADER");
+  w.g(9, "$ACADVER");
+  w.g(1, "AC1015");
+  w.g(9, "$DWGCODEPAGE");
+  w.g(3, "ANSI_936");
+  w.g(9, "$INSBASE");
+  w.gp(10, AcGePoint3d());
+  w.g(9, "$EXTMIN");
+  w.gp(10, m_extmin.x <= m_extmax.x ? m_extmin : AcGePoint3d());
+  w.g(9, "$EXTMAX");
+  w.gp(10, m_extmin.x <= m_extmax.x ? m_extmax : AcGePoint3d());
+  w.g(9, "$LTSCALE");
+  w.gr(40, m_ltscale);
+  w.g(9, "$TEXTSIZE");
+  w.gr(40, m_textsize);
+  w.g(9, "$ELEVATION");
+  w.gr(40, m_elevation);
+  w.g(9, "$THICKNESS");
+  w.gr(40, m_thickness);
+  w.g(9, "$PDMODE");
+  w.gi(70, m_pdmode);
+  w.g(9, "$PDSIZE");
+  w.gr(40, m_pdsize);
+  w.g(9, "$CLAYER");
+  w.g(8, dbi::RecordName(m_clayer).empty() ? "0" : dbi::RecordName(m_clayer));
+  w.g(9, "$CELTYPE");
+  w.g(6, dbi::RecordName(m_celtype).empty() ? "ByLayer" : dbi::RecordName(m_celtype));
+  w.g(9, "$CECOLOR");
+  w.gi(62, m_cecolor.colorIndex());
+  w.g(9, "$CELTSCALE");
+  w.gr(40, m_celtscale);
+  w.g(9, "$TEXTSTYLE");
+  w.g(7, dbi::RecordName(m_textstyle).empty() ? "Standard" : dbi::RecordName(m_textstyle));
+  w.g(9, "$DIMSTYLE");
+  w.g(2, dbi::RecordName(m_dimstyle).empty() ? "Standard" : dbi::RecordName(m_dimstyle));
+  w.g(9, "$INSUNITS");
+  w.gi(70, m_insunits);
+  w.g(9, "$HANDSEED");
+  w.g(5, Hex(m_nextHandle + 1));
+  w.g(0, "ENDSEC");
+
+  // TABLES
+  w.g(0, "SECTION");
+  w.g(2, "TABLES");
+  static const int order[9] = {8, 3, 1, 2, 4, 5, 6, 7, 0};
+  for (int k : order) {
+    auto* t = Get<AcDbSymbolTable>(m_tables[k]);
+    if (!t) continue;
+    AcDbDxfFiler f(this);
+    t->dxfOutFields(&f);
+    w.g(0, "TABLE");
+    w.g(2, t->tableName());
+    w.g(5, Hex(t->handle().value()));
+    w.g(330, "0");
+    for (const auto& it : f.items()) w.item(it);
+    if (k == 7) {
+      w.g(100, "AcDbDimStyleTable");
+      w.gi(71, 0);
+    }
+    for (AcDbObjectId rid : t->recordIds()) {
+      if (rid.isErased() || !rid.isValid()) continue;
+      w.object(dbi::Peek(rid));
+    }
+    w.g(0, "ENDTAB");
+  }
+  w.g(0, "ENDSEC");
+
+  // BLOCKS
+  w.g(0, "SECTION");
+  w.g(2, "BLOCKS");
+  for (AcDbObjectId rid : bt->recordIds()) {
+    if (rid.isErased() || !rid.isValid()) continue;
+    auto* r = Get<AcDbBlockTableRecord>(rid);
+    bool model = rid == m_modelSpace;
+    bool paper = rid == m_paperSpace;
+    w.g(0, "BLOCK");
+    w.g(5, Hex(r->blockBeginHandle().value()));
+    w.g(330, w.ref(rid));
+    w.g(100, "AcDbEntity");
+    if (paper) w.gi(67, 1);
+    w.g(8, "0");
+    w.g(100, "AcDbBlockBegin");
+    w.g(2, r->getNameConst());
+    int flags = (r->isAnonymous() ? 1 : 0) | (r->hasAttributeDefinitions() ? 2 : 0);
+    w.gi(70, flags);
+    w.gp(10, r->origin());
+    w.g(3, r->getNameConst());
+    w.g(1, r->pathName());
+    if (!model)
+      for (AcDbObjectId eid : r->entityIds()) WriteEntity(w, eid);
+    w.g(0, "ENDBLK");
+    w.g(5, Hex(r->blockEndHandle().value()));
+    w.g(330, w.ref(rid));
+    w.g(100, "AcDbEntity");
+    if (paper) w.gi(67, 1);
+    w.g(8, "0");
+    w.g(100, "AcDbBlockEnd");
+  }
+  w.g(0, "ENDSEC");
+
+  // ENTITIES
+  w.g(0, "SECTION");
+  w.g(2, "ENTITIES");
+  if (auto* ms = Get<AcDbBlockTableRecord>(m_modelSpace))
+    for (AcDbObjectId eid : ms->entityIds()) WriteEntity(w, eid);
+  w.g(0, "ENDSEC");
+
+  // OBJECTS: the named-object dictionary first, then every other live object.
+  w.g(0, "SECTION");
+  w.g(2, "OBJECTS");
+  w.object(dbi::Peek(m_nod));
+  for (AcDbStub* s : m_stubs) {
+    if (!s->obj || s->erased || AcDbObjectId(s) == m_nod) continue;
+    AcDbObject* o = s->obj;
+    if (AcDbEntity::cast(o) || AcDbSymbolTable::cast(o) || AcDbSymbolTableRecord::cast(o)) continue;
+    // Objects owned by erased owners are gone with them.
+    AcDbObjectId owner = o->ownerId();
+    if (!owner.isNull() && owner.isErased()) continue;
+    w.object(o);
+  }
+  w.g(0, "ENDSEC");
+  w.g(0, "EOF");
+
+  std::string tmp = std::string(fileName) + ".tmp";
+  {
+    std::ofstream os(tmp, std::ios::binary | std::ios::trunc);
+    if (!os) return Acad::eFileAccessErr;
+    os.write(w.text().data(), std::streamsize(w.text().size()));
+    if (!os) return Acad::eFileSystemErr;
+  }
+  if (std::rename(tmp.c_str(), fileName) != 0) {
+    std::remove(tmp.c_str());
+    return Acad::eFileAccessErr;
+  }
+  m_filename = fileName;
+  return Acad::eOk;
+}
+
+// ---------------------------------------------------------------- reading --
+namespace {
+
+struct Pair {
+  int code;
+  std::string value;
+  long line;
+};
+
+bool ParseInt(const std::string& s, long long& v) {
+  const char* b = s.c_str();
+  while (*b == ' ' || *b == '\t') ++b;
+  char* e = nullptr;
+  errno = 0;
+  v = std::strtoll(b, &e, 10);
+  if (e == b || errno) return false;
+  while (*e == ' ' || *e == '\t') ++e;
+  return *e == 0;
+}
+
+bool ParseReal(const std::string& s, double& v) {
+  const char* b = s.c_str();
+  while (*b == ' ' || *b == '\t') ++b;
+  char* e = nullptr;
+  v = std::strtod(b, &e);
+  if (e == b) return false;
+  while (*e == ' ' || *e == '\t') ++e;
+  return *e == 0;
+}
+
+
+class Reader {
+ public:
+  Reader(AcDbDatabase* db, std::vector<Pair>& pairs) : m_db(db), m_p(pairs) {}
+
+  // Pairs of one object, from a 0 group to the next, as items.
+  bool items(size_t& i, std::vector<AcDbDxfItem>& out, std::uint64_t& handle, AcDbObjectId& owner,
+             AcDbObjectId& xdict, std::vector<AcDbDxfItem>& xdata, std::string& err) {
+    out.clear();
+    xdata.clear();
+    handle = 0;
+    owner.setNull();
+    xdict.setNull();
+    bool inXdata = false;
+    ++i;  // past the 0 group
+    while (i < m_p.size() && m_p[i].code != 0) {
+      const Pair& p = m_p[i];
+      if (p.code == 102) {
+        // Application groups: only the extension dictionary is kept.
+        bool isXdict = p.value == "{ACAD_XDICTIONARY";
+        ++i;
+        while (i < m_p.size() && m_p[i].code != 0 && !(m_p[i].code == 102 && m_p[i].value == "}")) {
+          if (isXdict && m_p[i].code == 360) xdict = id(m_p[i].value);
+          ++i;
+        }
+        if (i < m_p.size() && m_p[i].code == 102) ++i;
+        continue;
+      }
+      if (p.code == 1001) inXdata = true;
+      AcDbDxfItem it;
+      it.code = short(p.code);
+      AcDbDxfKind kind = acdbDxfKind(p.code);
+      if ((p.code == 5 || p.code == 105) && !inXdata) {
+        handle = AcDbHandle(p.value.c_str()).value();
+        ++i;
+        continue;
+      }
+      if (p.code == 330 && owner.isNull() && out.empty() && !inXdata) {
+        owner = id(p.value);
+        ++i;
+        continue;
+      }
+      switch (kind) {
+        case AcDbDxfKind::kPoint: {
+          double x = 0, y = 0, z = 0;
+          if (!ParseReal(p.value, x)) return bad(p, err);
+          int n = 1;
+          if (i + 1 < m_p.size() && m_p[i + 1].code == p.code + 10) {
+            if (!ParseReal(m_p[i + 1].value, y)) return bad(m_p[i + 1], err);
+            ++n;
+            if (i + 2 < m_p.size() && m_p[i + 2].code == p.code + 20) {
+              if (!ParseReal(m_p[i + 2].value, z)) return bad(m_p[i + 2], err);
+              ++n;
+            }
+          }
+          it.pt.set(x, y, z);
+          if (n == 2) it.integer = 2;
+          i += size_t(n);
+          (inXdata ? xdata : out).push_back(it);
+          continue;
+        }
+        case AcDbDxfKind::kReal:
+          if (!ParseReal(p.value, it.real)) return bad(p, err);
+          break;
+        case AcDbDxfKind::kInt16: case AcDbDxfKind::kInt32: case AcDbDxfKind::kInt64: case AcDbDxfKind::kBool: {
+          long long v;
+          if (!ParseInt(p.value, v)) {
+            double d;
+            if (!ParseReal(p.value, d)) return bad(p, err);
+            v = (long long)d;
+          }
+          it.integer = v;
+          break;
+        }
+        case AcDbDxfKind::kObjectId: it.id = id(p.value); break;
+        case AcDbDxfKind::kHandle:
+          if (p.code == 1005) it.id = id(p.value);
+          it.str = p.value;
+          break;
+        default: it.str = p.value; break;
+      }
+      (inXdata ? xdata : out).push_back(it);
+      ++i;
+    }
+    return true;
+  }
+
+  AcDbObjectId id(const std::string& hex) {
+    AcDbHandle h(hex.c_str());
+    if (h.isNull()) return AcDbObjectId::kNull;
+    AcDbObjectId r;
+    m_db->getAcDbObjectId(r, true, h);
+    return r;
+  }
+
+  bool bad(const Pair& p, std::string& err) {
+    err = "line " + std::to_string(p.line) + ": bad value \"" + p.value + "\" for group " + std::to_string(p.code);
+    return false;
+  }
+
+  // Puts the object in the database under its handle (a new one when the file has none).
+  void place(AcDbObject* obj, std::uint64_t handle) {
+    AcDbStub* s = nullptr;
+    if (handle) {
+      s = m_db->stubForHandle(handle);
+      if (s && s->obj) s = nullptr;  // duplicate handle: the later object gets a new one
+      if (!s) s = handle && !m_db->stubForHandle(handle) ? m_db->newStub(handle) : nullptr;
+    }
+    if (!s) s = m_db->newStub();
+    s->obj = obj;
+    obj->attachStub(s);
+  }
+
+ private:
+  AcDbDatabase* m_db;
+  std::vector<Pair>& m_p;
+};
+
+const char* kTableNames[9] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "APPID", "DIMSTYLE", "VPORT"};
+
+int TableIndex(const std::string& name) {
+  std::string n = dbi::Upper(name);
+  for (int i = 0; i < 9; ++i)
+    if (n == kTableNames[i]) return i;
+  return -1;
+}
+
+AcDbSymbolTable* NewTable(int i) {
+  switch (i) {
+    case 0: return new AcDbBlockTable;
+    case 1: return new AcDbLayerTable;
+    case 2: return new AcDbTextStyleTable;
+    case 3: return new AcDbLinetypeTable;
+    case 4: return new AcDbViewTable;
+    case 5: return new AcDbUCSTable;
+    case 6: return new AcDbRegAppTable;
+    case 7: return new AcDbDimStyleTable;
+    default: return new AcDbViewportTable;
+  }
+}
+
+}  // namespace
+
+namespace dbi {
+
+AcDbObject* CreateByDxfName(const std::string& n, int flags) {
+  std::string u = Upper(n);
+  if (u == "LINE") return new AcDbLine;
+  if (u == "ARC") return new AcDbArc;
+  if (u == "CIRCLE") return new AcDbCircle;
+  if (u == "POINT") return new AcDbPoint;
+  if (u == "3DFACE") return new AcDbFace;
+  if (u == "SOLID") return new AcDbSolid;
+  if (u == "TEXT") return new AcDbText;
+  if (u == "ATTDEF") return new AcDbAttributeDefinition;
+  if (u == "ATTRIB") return new AcDbAttribute;
+  if (u == "INSERT") return new AcDbBlockReference;
+  if (u == "MTEXT") return new AcDbMText;
+  if (u == "LWPOLYLINE") return new AcDbPolyline;
+  if (u == "POLYLINE") {
+    if (flags & (16 | 64)) return nullptr;  // meshes are kept as read
+    if (flags & 8) return new AcDb3dPolyline;
+    return new AcDb2dPolyline;
+  }
+  if (u == "SEQEND") return new AcDbSequenceEnd;
+  if (u == "HATCH") return new AcDbHatch;
+  if (u == "REGION") return new AcDbRegion;
+  if (u == "DICTIONARY") return new AcDbDictionary;
+  if (u == "XRECORD") return new AcDbXrecord;
+  if (u == "GROUP") return new AcDbGroup;
+  return nullptr;
+}
+
+}  // namespace dbi
+
+Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
+  m_dxfError.clear();
+  if (!fileName || !*fileName) return Acad::eInvalidInput;
+  std::ifstream is(fileName, std::ios::binary);
+  if (!is) {
+    m_dxfError = std::string("cannot open ") + fileName;
+    return Acad::eFileNotFound;
+  }
+  std::string data((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+  if (data.size() >= 22 && data.compare(0, 22, "AutoCAD Binary DXF\r\n\x1a") == 0) {
+    m_dxfError = "binary DXF is not supported";
+    return Acad::eDxfReadAborted;
+  }
+  // Pairs, checked before anything in the database changes.
+  std::vector<Pair> pairs;
+  {
+    size_t pos = 0;
+    long line = 0;
+    if (data.size() >= 3 && (unsigned char)data[0] == 0xEF && (unsigned char)data[1] == 0xBB &&
+        (unsigned char)data[2] == 0xBF)
+      pos = 3;
+    auto next = [&](std::string& out) {
+      if (pos >= data.size()) return false;
+      size_t e = data.find('\n', pos);
+      if (e == std::string::npos) e = data.size();
+      out.assign(data, pos, e - pos);
+      if (!out.empty() && out.back() == '\r') out.pop_back();
+      pos = e + 1;
+      ++line;
+      return true;
+    };
+    std::string c, v;
+    while (next(c)) {
+      long long code;
+      if (!ParseInt(c, code)) {
+        if (c.find_first_not_of(" \t") == std::string::npos && pos >= data.size()) break;
+        m_dxfError = "line " + std::to_string(line) + ": group code expected, found \"" + c + "\"";
+        return Acad::eDxfReadAborted;
+      }
+      if (!next(v)) {
+        m_dxfError = "line " + std::to_string(line) + ": value missing after group code " + std::to_string(code);
+        return Acad::eDxfReadAborted;
+      }
+      pairs.push_back({int(code), v, line});
+      if (code == 0 && v == "EOF") break;
+    }
+  }
+  if (pairs.empty() || pairs[0].code != 0 || pairs[0].value != "SECTION") {
+    m_dxfError = "not a DXF file: it does not start with a SECTION";
+    return Acad::eDxfReadAborted;
+  }
+  // Release and code page.
+  bool utf8 = false;
+  for (size_t i = 0; i + 1 < pairs.size(); ++i) {
+    if (pairs[i].code == 0 && pairs[i].value == "ENDSEC") break;
+    if (pairs[i].code == 9 && pairs[i].value == "$ACADVER") utf8 = pairs[i + 1].value >= "AC1021";
+  }
+  if (utf8)
+    for (Pair& p : pairs) {
+      bool ascii = true;
+      for (unsigned char ch : p.value) ascii = ascii && ch < 0x80;
+      if (!ascii) p.value = headless::Utf8ToGbk(p.value);
+    }
+
+  clearContent();
+  Reader rd(this, pairs);
+  std::vector<AcDbDxfItem> items, xdata;
+  std::string err;
+  AcDbSymbolTable* table = nullptr;
+  AcDbBlockTableRecord* block = nullptr;     // current BLOCK
+  AcDbVertexOwnerPolyline* polyline = nullptr;
+  AcDbBlockReference* insert = nullptr;
+  std::vector<AcDbObjectId> subIds;
+  std::string section;
+  std::map<std::string, std::vector<AcDbDxfItem>> header;
+
+  auto finishSub = [&](AcDbObjectId seqend) {
+    if (polyline) {
+      polyline->setVertexIds(subIds);
+      polyline->setSeqendId(seqend);
+    }
+    if (insert) {
+      insert->setAttributeIds(subIds);
+      insert->setSeqendId(seqend);
+    }
+    polyline = nullptr;
+    insert = nullptr;
+    subIds.clear();
+  };
+  auto ownerSpace = [&](const std::vector<AcDbDxfItem>& its) -> AcDbBlockTableRecord* {
+    if (block) return block;
+    for (const auto& it : its)
+      if (it.code == 67 && it.integer == 1) return Get<AcDbBlockTableRecord>(m_paperSpace);
+    return Get<AcDbBlockTableRecord>(m_modelSpace);
+  };
+
+  size_t i = 0;
+  while (i < pairs.size()) {
+    const Pair& p = pairs[i];
+    if (p.code != 0) {
+      ++i;
+      continue;
+    }
+    std::string type = p.value;
+    if (type == "EOF") break;
+    if (type == "SECTION") {
+      section = (i + 1 < pairs.size() && pairs[i + 1].code == 2) ? pairs[i + 1].value : "";
+      i += 2;
+      if (section == "HEADER") {
+        while (i < pairs.size() && !(pairs[i].code == 0)) {
+          if (pairs[i].code == 9) {
+            std::string name = pairs[i].value;
+            ++i;
+            std::vector<AcDbDxfItem> v;
+            while (i < pairs.size() && pairs[i].code != 9 && pairs[i].code != 0) {
+              AcDbDxfItem it;
+              it.code = short(pairs[i].code);
+              it.str = pairs[i].value;
+              ParseReal(pairs[i].value, it.real);
+              v.push_back(it);
+              ++i;
+            }
+            header[name] = v;
+          } else {
+            ++i;
+          }
+        }
+      }
+      continue;
+    }
+    if (type == "ENDSEC") {
+      finishSub(AcDbObjectId::kNull);
+      table = nullptr;
+      block = nullptr;
+      ++i;
+      continue;
+    }
+    std::uint64_t handle;
+    AcDbObjectId owner, xdict;
+    size_t start = i;
+    if (!rd.items(i, items, handle, owner, xdict, xdata, err)) {
+      m_dxfError = err;
+      clearContent();
+      buildDefaults();
+      return Acad::eDxfReadAborted;
+    }
+    (void)start;
+    if (section == "CLASSES" || section == "THUMBNAILIMAGE" || section == "ACDSDATA") continue;
+
+    if (type == "TABLE") {
+      std::string name;
+      for (const auto& it : items)
+        if (it.code == 2) name = it.str;
+      int k = TableIndex(name);
+      table = nullptr;
+      if (k < 0) continue;
+      table = NewTable(k);
+      rd.place(table, handle);
+      m_tables[k] = table->objectId();
+      continue;
+    }
+    if (type == "ENDTAB") {
+      table = nullptr;
+      continue;
+    }
+    if (section == "TABLES") {
+      if (!table) continue;
+      AcDbSymbolTableRecord* rec = table->newRecord();
+      rd.place(rec, handle);
+      rec->setOwnerId(table->objectId());
+      rec->setExtensionDictionaryId(xdict);
+      AcDbDxfFiler f(this);
+      f.items() = items;
+      rec->dxfInFields(&f);
+      rec->setXDataItems(xdata);
+      std::vector<AcDbObjectId> ids = table->recordIds();
+      ids.push_back(rec->objectId());
+      table->setRecordIds(ids);
+      continue;
+    }
+    if (type == "BLOCK") {
+      finishSub(AcDbObjectId::kNull);
+      std::string name;
+      AcGePoint3d origin;
+      for (const auto& it : items) {
+        if (it.code == 2) name = it.str;
+        if (it.code == 10) origin = it.pt;
+      }
+      auto* bt = Get<AcDbBlockTable>(m_tables[0]);
+      if (!bt) {
+        bt = new AcDbBlockTable;
+        rd.place(bt, 0);
+        m_tables[0] = bt->objectId();
+      }
+      AcDbObjectId rid = dbi::FindRecord(m_tables[0], name);
+      if (rid.isNull()) {
+        // Files without block records (R12): one is made per block.
+        auto* r = new AcDbBlockTableRecord;
+        rd.place(r, 0);
+        r->setOwnerId(bt->objectId());
+        r->setName(name.c_str());
+        std::vector<AcDbObjectId> ids = bt->recordIds();
+        ids.push_back(r->objectId());
+        bt->setRecordIds(ids);
+        rid = r->objectId();
+      }
+      block = Get<AcDbBlockTableRecord>(rid);
+      if (handle) newStub(handle);  // reserved: BLOCK and ENDBLK are not objects here
+      block->setOrigin(origin);
+      block->setBlockBeginEndHandles(AcDbHandle(handle), block->blockEndHandle());
+      for (const auto& it : items)
+        if (it.code == 1) block->setPathName(it.str.c_str());
+      std::string u = dbi::Upper(name);
+      if (u == "*MODEL_SPACE" || u == "$MODEL_SPACE") m_modelSpace = rid;
+      if (u == "*PAPER_SPACE" || u == "$PAPER_SPACE") m_paperSpace = rid;
+      continue;
+    }
+    if (type == "ENDBLK") {
+      finishSub(AcDbObjectId::kNull);
+      if (handle) newStub(handle);
+      if (block) block->setBlockBeginEndHandles(block->blockBeginHandle(), AcDbHandle(handle));
+      block = nullptr;
+      continue;
+    }
+    if (section == "BLOCKS" || section == "ENTITIES") {
+      int flags = 0;
+      for (const auto& it : items)
+        if (it.code == 70) {
+          flags = int(it.integer);
+          break;
+        }
+      std::string u = dbi::Upper(type);
+      AcDbObject* obj = dbi::CreateByDxfName(u, flags);
+      AcDbEntity* ent = AcDbEntity::cast(obj);
+      if (!ent) {
+        delete obj;
+        auto* px = new AcDbProxyEntity;
+        px->typeName = type;
+        ent = px;
+      }
+      rd.place(ent, handle);
+      ent->setExtensionDictionaryId(xdict);
+      AcDbDxfFiler f(this);
+      f.items() = items;
+      ent->dxfInFields(&f);
+      ent->setXDataItems(xdata);
+      // Sub-entities.
+      if (u == "VERTEX" || u == "ATTRIB" || u == "SEQEND") {
+        AcDbObjectId parent = polyline ? polyline->objectId() : insert ? insert->objectId() : AcDbObjectId::kNull;
+        if (parent.isNull() || (u == "VERTEX" && !polyline) || (u == "ATTRIB" && !insert)) {
+          // A stray sub-entity: dropped.
+          AcDbStub* s = ent->objectId();
+          s->obj = nullptr;
+          delete ent;
+          if (u == "SEQEND") finishSub(AcDbObjectId::kNull);
+          continue;
+        }
+        ent->setOwnerId(parent);
+        if (u == "SEQEND") finishSub(ent->objectId());
+        else subIds.push_back(ent->objectId());
+        continue;
+      }
+      if (u == "VERTEX") continue;
+      finishSub(AcDbObjectId::kNull);
+      AcDbBlockTableRecord* space = ownerSpace(items);
+      if (space) {
+        ent->setOwnerId(space->objectId());
+        space->entityIdsForUpdate().push_back(ent->objectId());
+      }
+      if (auto* pl = AcDbVertexOwnerPolyline::cast(ent)) polyline = pl;
+      if (auto* br = AcDbBlockReference::cast(ent)) {
+        bool hasAtts = false;
+        for (const auto& it : items)
+          if (it.code == 66 && it.integer) hasAtts = true;
+        if (hasAtts) insert = br;
+      }
+      continue;
+    }
+    if (section == "OBJECTS") {
+      AcDbObject* obj = dbi::CreateByDxfName(type);
+      if (!obj || AcDbEntity::cast(obj)) {
+        delete obj;
+        auto* px = new AcDbProxyObject;
+        px->typeName = type;
+        obj = px;
+      }
+      rd.place(obj, handle);
+      obj->setOwnerId(owner);
+      obj->setExtensionDictionaryId(xdict);
+      AcDbDxfFiler f(this);
+      f.items() = items;
+      obj->dxfInFields(&f);
+      obj->setXDataItems(xdata);
+      if (m_nod.isNull() && AcDbDictionary::cast(obj) && owner.isNull()) m_nod = obj->objectId();
+      continue;
+    }
+  }
+
+  // Owners of objects read before their owners were known (entities' 330 groups
+  // are set from their place; other objects keep the owner the file gives).
+  // Missing pieces of a complete drawing are made.
+  {
+    auto ensureTable = [&](int k) {
+      if (m_tables[k].isNull()) {
+        AcDbSymbolTable* t = NewTable(k);
+        rd.place(t, 0);
+        m_tables[k] = t->objectId();
+      }
+      return Get<AcDbSymbolTable>(m_tables[k]);
+    };
+    auto ensureRecord = [&](int k, const char* name, AcDbSymbolTableRecord* rec) {
+      AcDbSymbolTable* t = ensureTable(k);
+      AcDbObjectId id = dbi::FindRecord(m_tables[k], name);
+      if (!id.isNull()) {
+        delete rec;
+        return id;
+      }
+      rec->setName(name);
+      rd.place(rec, 0);
+      rec->setOwnerId(t->objectId());
+      std::vector<AcDbObjectId> ids = t->recordIds();
+      ids.push_back(rec->objectId());
+      t->setRecordIds(ids);
+      return rec->objectId();
+    };
+    for (int k = 0; k < 9; ++k) ensureTable(k);
+    ensureRecord(8, "*Active", new AcDbViewportTableRecord);
+    ensureRecord(3, "ByBlock", new AcDbLinetypeTableRecord);
+    ensureRecord(3, "ByLayer", new AcDbLinetypeTableRecord);
+    ensureRecord(3, "Continuous", new AcDbLinetypeTableRecord);
+    ensureRecord(1, "0", new AcDbLayerTableRecord);
+    ensureRecord(2, "Standard", new AcDbTextStyleTableRecord);
+    ensureRecord(6, "ACAD", new AcDbRegAppTableRecord);
+    ensureRecord(7, "Standard", new AcDbDimStyleTableRecord);
+    if (m_modelSpace.isNull()) m_modelSpace = ensureRecord(0, ACDB_MODEL_SPACE, new AcDbBlockTableRecord);
+    if (m_paperSpace.isNull()) m_paperSpace = ensureRecord(0, ACDB_PAPER_SPACE, new AcDbBlockTableRecord);
+    if (m_nod.isNull()) {
+      auto* nod = new AcDbDictionary;
+      rd.place(nod, 0);
+      m_nod = nod->objectId();
+    }
+    auto* nod = Get<AcDbDictionary>(m_nod);
+    if (!nod->has("ACAD_GROUP")) {
+      nod->openAs(AcDb::kForWrite);
+      AcDbObjectId gid;
+      auto* g = new AcDbDictionary;
+      nod->setAt("ACAD_GROUP", g, gid);
+      g->close();
+      nod->close();
+    }
+    // Applications used by extended data are registered.
+    for (AcDbStub* s : std::vector<AcDbStub*>(m_stubs))
+      if (s->obj)
+        for (const auto& it : s->obj->xDataItems())
+          if (it.code == 1001 && dbi::FindRecord(m_tables[6], it.str).isNull()) {
+            auto* app = new AcDbRegAppTableRecord;
+            ensureRecord(6, it.str.c_str(), app);
+          }
+    // Dictionary entries and group members that point to nothing are dropped.
+    for (AcDbStub* s : m_stubs) {
+      if (auto* d = AcDbDictionary::cast(s->obj)) {
+        std::vector<AcDbDictionary::Entry> keep;
+        for (const auto& e : d->entries())
+          if (e.id.isValid()) keep.push_back(e);
+        d->setEntries(keep);
+      }
+    }
+  }
+  // Current settings from the header.
+  auto hv = [&](const char* name, int code) -> const AcDbDxfItem* {
+    auto it = header.find(name);
+    if (it == header.end()) return nullptr;
+    for (const auto& v : it->second)
+      if (v.code == code) return &v;
+    return nullptr;
+  };
+  m_clayer = dbi::FindRecord(m_tables[1], "0");
+  m_celtype = dbi::FindRecord(m_tables[3], "ByLayer");
+  m_textstyle = dbi::FindRecord(m_tables[2], "Standard");
+  m_dimstyle = dbi::FindRecord(m_tables[7], "Standard");
+  if (auto* v = hv("$CLAYER", 8)) {
+    AcDbObjectId id = dbi::FindRecord(m_tables[1], v->str);
+    if (!id.isNull()) m_clayer = id;
+  }
+  if (auto* v = hv("$CELTYPE", 6)) {
+    AcDbObjectId id = dbi::FindRecord(m_tables[3], v->str);
+    if (!id.isNull()) m_celtype = id;
+  }
+  if (auto* v = hv("$TEXTSTYLE", 7)) {
+    AcDbObjectId id = dbi::FindRecord(m_tables[2], v->str);
+    if (!id.isNull()) m_textstyle = id;
+  }
+  if (auto* v = hv("$CECOLOR", 62)) m_cecolor.setColorIndex(Adesk::UInt16(std::atoi(v->str.c_str())));
+  if (auto* v = hv("$LTSCALE", 40)) m_ltscale = v->real;
+  if (auto* v = hv("$CELTSCALE", 40)) m_celtscale = v->real;
+  if (auto* v = hv("$TEXTSIZE", 40)) m_textsize = v->real;
+  if (auto* v = hv("$ELEVATION", 38)) m_elevation = v->real;
+  if (auto* v = hv("$ELEVATION", 40)) m_elevation = v->real;
+  if (auto* v = hv("$THICKNESS", 39)) m_thickness = v->real;
+  if (auto* v = hv("$INSUNITS", 70)) m_insunits = Adesk::Int16(std::atoi(v->str.c_str()));
+  if (auto* v = hv("$PDMODE", 70)) m_pdmode = Adesk::Int16(std::atoi(v->str.c_str()));
+  if (auto* v = hv("$PDSIZE", 40)) m_pdsize = v->real;
+  if (auto* v = hv("$HANDSEED", 5)) {
+    std::uint64_t seed = AcDbHandle(v->str.c_str()).value();
+    if (seed > m_nextHandle) m_nextHandle = seed;
+  }
+  m_filename = fileName;
+  return Acad::eOk;
+}
