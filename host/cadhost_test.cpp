@@ -90,7 +90,8 @@ TEST_F(Cadhost, RunsAScriptWithAPluginAndSaves) {
   for (const char* text : {"[init]", "[load dwg]", u8"命令: tdraw", u8"终点: 30,40", u8"已画线。", u8"你好 世界", "T",
                            u8"未知命令“nosuch”", u8"*取消*", "[unload dwg]", "[prequit]", "[quit]", "[unload app]"})
     EXPECT_NE(std::string::npos, shown.find(text)) << text << "\n" << shown;
-  EXPECT_LT(shown.find("[unload dwg]"), shown.find("[prequit]"));
+  EXPECT_LT(shown.find("[prequit]"), shown.find("[unload dwg]"));
+  EXPECT_LT(shown.find("[unload dwg]"), shown.find("[quit]"));
   EXPECT_LT(shown.find("[quit]"), shown.find("[unload app]"));
 
   AcDbDatabase saved(false, true);

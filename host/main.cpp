@@ -5,8 +5,8 @@
 //
 // Opens the drawings (a new one when none is given), loads the plug-in
 // (kInitAppMsg, then kLoadDwgMsg for every open drawing), runs the script,
-// saves the current drawing, and quits (kUnloadDwgMsg per drawing,
-// kPreQuitMsg, kQuitMsg, kUnloadAppMsg). Exit status: 0 done, 1 bad usage,
+// saves the current drawing, and quits (kPreQuitMsg, kUnloadDwgMsg per
+// drawing, kQuitMsg, kUnloadAppMsg). Exit status: 0 done, 1 bad usage,
 // 2 the plug-in did not load, 3 a drawing did not open, 4 the script is
 // missing, 5 the drawing was not saved.
 #include <cstdio>

@@ -23,7 +23,7 @@ void Reset();
 bool LoadModule(const std::string& path, std::string& error);
 // The same for an entry point linked into the calling program (tests).
 bool LoadApplication(const std::string& name, AcRxEntryPointFunc entry);
-// Host shutdown: kUnloadDwgMsg for every document, then kPreQuitMsg, kQuitMsg
+// Host shutdown: kPreQuitMsg, kUnloadDwgMsg for every document, then kQuitMsg
 // and kUnloadAppMsg to every application; modules are closed.
 void Quit();
 

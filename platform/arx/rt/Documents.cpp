@@ -9,6 +9,11 @@
 #include "dbmain.h"
 #include "headless.h"
 
+#if __has_include(<afxwin.h>)
+#include <afxwin.h>
+#define KD_HAVE_WINDOWS 1
+#endif
+
 namespace kdhost {
 
 void LispReset();
@@ -316,10 +321,11 @@ static void UnloadApp(App* app) {
 }
 
 void Quit() {
-  // The host's order: the drawings are closed, then the applications hear that
-  // the host quits and are unloaded.
-  while (!D().docs.empty()) CloseDocument(D().docs.back().get());
+  // The host's order: the applications hear that the host is about to quit,
+  // the drawings are closed, then the applications hear that it quits and are
+  // unloaded.
   SendAllApps(AcRx::kPreQuitMsg);
+  while (!D().docs.empty()) CloseDocument(D().docs.back().get());
   SendAllApps(AcRx::kQuitMsg);
   while (!D().apps.empty()) UnloadApp(D().apps.back().get());
 }
@@ -454,8 +460,15 @@ class Manager : public AcApDocManager {
   }
   bool isDocumentActivationEnabled() override { return D().activationEnabled; }
   int documentCount() const override { return static_cast<int>(D().docs.size()); }
+  // The framework's resource handle follows the stack, so that dialogs and
+  // strings are looked up in the module pushed last.
   void pushResourceHandle(HINSTANCE h) override {
+#ifdef KD_HAVE_WINDOWS
+    D().resourceStack.push_back(AfxGetResourceHandle());
+    AfxSetResourceHandle(h);
+#else
     D().resourceStack.push_back(D().resource);
+#endif
     D().resource = h;
   }
   void pushAcadResourceHandle() override { pushResourceHandle(acedGetAcadResourceInstance()); }
@@ -463,6 +476,9 @@ class Manager : public AcApDocManager {
     if (D().resourceStack.empty()) return;
     D().resource = D().resourceStack.back();
     D().resourceStack.pop_back();
+#ifdef KD_HAVE_WINDOWS
+    AfxSetResourceHandle(D().resource);
+#endif
   }
   Acad::ErrorStatus sendModelessInterrupt(AcApDocument*) override { return Acad::eOk; }
 };
