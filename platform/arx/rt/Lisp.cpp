@@ -577,7 +577,10 @@ using namespace kdhost;
 
 int acedDefun(const char* name, int funcNumber) {
   AcApDocument* doc = acDocManager->curDocument();
+  // Outside an application message the definition goes to the application
+  // loaded last.
   App* app = CurrentApp();
+  if (!app && !Apps().empty()) app = Apps().back();
   if (!name || !*name || !doc || !app) return RTERROR;
   // A name defined again replaces the earlier definition.
   L().defs[doc][Upper(name)] = Def{app, funcNumber};
@@ -600,6 +603,7 @@ resbuf* acedGetArgs() { return L().calls.empty() ? nullptr : L().calls.back().ar
 
 int acedRegFunc(int (*function)(), int funcNumber) {
   App* app = CurrentApp();
+  if (!app && !Apps().empty()) app = Apps().back();
   if (!app) return RTERROR;
   if (function) L().direct[{app, funcNumber}] = function;
   else L().direct.erase({app, funcNumber});

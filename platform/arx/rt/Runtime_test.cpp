@@ -572,4 +572,22 @@ TEST_F(HostTest, CommandsWaitingForInput) {
   EXPECT_TRUE(kdhost::IsQuiescent());
 }
 
+TEST_F(HostTest, SavedDrawingShowsTheResultAndProgressIsPrinted) {
+  std::string file = ::testing::TempDir() + "rt_saved.dxf";
+  std::remove(file.c_str());
+  std::string out = Run("tline\n0,0\n10,10\n@save " + file + "\n@open " + file + "\n");
+  EXPECT_EQ(2, acDocManager->documentCount()) << out;
+  EXPECT_EQ(1, CountEntities("LINE"));   // counted in the drawing just opened
+  EXPECT_EQ("init\nload dwg\nline\nload dwg\n", g_log);
+
+  kdhost::BeginCapture();
+  acedSetStatusBarProgressMeter("分析", 0, 200);
+  for (int i = 0; i <= 200; ++i) acedSetStatusBarProgressMeterPos(i);
+  acedRestoreStatusBar();
+  std::string shown = kdhost::EndCapture();
+  EXPECT_NE(std::string::npos, shown.find(u8"[进度] 分析\n")) << shown;
+  EXPECT_NE(std::string::npos, shown.find(u8"[进度] 分析 50%\n")) << shown;
+  EXPECT_NE(std::string::npos, shown.find(u8"[进度] 分析 100%\n")) << shown;
+}
+
 }  // namespace

@@ -27,6 +27,7 @@ struct SessionState {
   std::vector<std::string> commandNames;
   bool verbsRegistered = false;
   bool running = false;
+  int reading = 0;            // inside ReadEntry: a verb or a posted message runs
 };
 
 SessionState& S() {
@@ -226,10 +227,16 @@ void TypeString(const std::string& gbk) {
 }
 
 void CancelCommandLine() {
-  // What the person's Esc would do: a command that waits reads a cancel; a
-  // command left half-fed by acedCommand is dropped.
-  DropPendingCommand();
-  if (S().depth > 0) S().typed.push_front("^C");
+  // What the person's Esc would do: a command left half-fed by acedCommand is
+  // dropped; a command waiting at a prompt (the call comes from a window while
+  // the host reads input) reads a cancel.
+  if (HasPendingCommand()) {
+    DropPendingCommand();
+    EnsureLineStart();
+    Print("*取消*\n");
+    return;
+  }
+  if (S().depth > 0 && S().reading > 0) S().typed.push_front("^C");
 }
 
 bool IsQuiescent() { return S().depth == 0 && !HasPendingCommand(); }
@@ -293,8 +300,16 @@ bool FeedScriptFile(const std::string& path, std::string& error) {
   return true;
 }
 
+namespace {
+struct ReadingScope {
+  ReadingScope() { ++S().reading; }
+  ~ReadingScope() { --S().reading; }
+};
+}  // namespace
+
 Entry ReadEntry(bool wantDrag) {
   RegisterHostVerbs();
+  ReadingScope reading;
   for (;;) {
     headless::Pump();
     Entry e;
