@@ -168,7 +168,7 @@ AcApDocument* NewDocument() {
 
 AcApDocument* OpenDocument(const std::string& path, std::string& error) {
   auto db = std::make_unique<AcDbDatabase>(false, false);
-  std::string gbkPath = headless::Utf8ToGbk(path);
+  std::string gbkPath = KdPath(headless::Utf8ToGbk(path).c_str());
   Acad::ErrorStatus es = db->readDwgFile(gbkPath.c_str());
   if (es != Acad::eOk) {
     error = "无法打开图形 \"" + gbkPath + "\"";
@@ -183,7 +183,7 @@ AcApDocument* OpenDocument(const std::string& path, std::string& error) {
 }
 
 bool SaveDocument(AcApDocument* doc, const std::string& path, std::string& error) {
-  std::string gbkPath = headless::Utf8ToGbk(path);
+  std::string gbkPath = KdPath(headless::Utf8ToGbk(path).c_str());
   if (!doc || !doc->database()) {
     error = "没有图形";
     return false;

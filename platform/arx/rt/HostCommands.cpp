@@ -621,7 +621,7 @@ int CmdInsert(Args& a) {
   AcDbObjectId blockId = FindSymbol(db->blockTableId(), name);
   if (!path.empty() || blockId.isNull()) {
     if (path.empty()) path = name;
-    std::string file = path;
+    std::string file = KdPath(path.c_str());   // the system writes paths with backslashes
     std::string lower = file;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.size() < 4 || (lower.compare(lower.size() - 4, 4, ".dwg") != 0 &&

@@ -524,6 +524,42 @@ TEST_F(HostTest, HostCommandsChangeTheDrawing) {
   EXPECT_EQ(nullptr, acdbTblSearch("VIEW", "V1", 0));
 }
 
+TEST_F(HostTest, InsertDefinesTheBlockFromItsFile) {
+  // The system names block files "x.dwg" with backslashes; the host reads x.dxf.
+  std::string dir = ::testing::TempDir();
+  {
+    AcDbDatabase block(true, true);
+    auto* c = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1.0);
+    AcDbBlockTableRecord* ms = nullptr;
+    acdbOpenObject(ms, block.modelSpaceId(), AcDb::kForWrite);
+    ms->appendAcDbEntity(c);
+    ms->close();
+    c->close();
+    ASSERT_EQ(Acad::eOk, block.dxfOut((dir + "rt_marker.dxf").c_str()));
+  }
+  std::string arg = "marker=" + dir + "rt_marker.dwg";
+  for (auto& ch : arg)
+    if (ch == '/') ch = '\\';
+  ads_point at = {5, 6, 0};
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, ".insert", RTSTR, arg.c_str(), RTPOINT, at, RTREAL, 2.0, RTREAL, 2.0,
+                                RTREAL, 90.0, 0));
+  ads_name last;
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  AcDbObjectId id;
+  acdbGetObjectId(id, last);
+  AcDbBlockReference* ref = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(ref, id, AcDb::kForRead));
+  EXPECT_DOUBLE_EQ(5.0, ref->position().x);
+  EXPECT_DOUBLE_EQ(2.0, ref->scaleFactors().sx);
+  EXPECT_NEAR(3.14159265358979323846 / 2, ref->rotation(), 1e-12);
+  ref->close();
+  EXPECT_NE(nullptr, acdbTblSearch("BLOCK", "marker", 0));
+  // A missing file is reported and nothing is added.
+  std::string out = host.Run(".insert\nnothere=/nonexistent/nothere.dwg\n");
+  EXPECT_NE(std::string::npos, out.find(u8"找不到文件")) << out;
+  EXPECT_EQ(1, CountEntities("INSERT"));
+}
+
 TEST_F(HostTest, PeditJoinsLinesIntoAClosedPolyline) {
   AcDbObjectId a = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
   AddEntity(new AcDbLine(AcGePoint3d(10, 10, 0), AcGePoint3d(10, 0, 0)));   // reversed
