@@ -1,0 +1,376 @@
+// Resources (dialog templates, tool bars, symbols), CDialog with its modal loop,
+// the dialog manager's keyboard handling, frames and the application object.
+#include "WndImpl.h"
+
+#include "headless.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+std::mutex g_resMx;
+std::map<UINT, const AFX_DLGTEMPLATE*>& Templates() {
+  static std::map<UINT, const AFX_DLGTEMPLATE*> m;
+  return m;
+}
+std::map<UINT, std::vector<UINT>>& ToolBars() {
+  static std::map<UINT, std::vector<UINT>> m;
+  return m;
+}
+std::map<std::string, int>& Symbols() {
+  static std::map<std::string, int> m;
+  return m;
+}
+std::function<BOOL()> g_modalHook;
+HINSTANCE g_resource = (HINSTANCE)0x400000;
+
+}  // namespace
+
+using namespace kdui;
+
+void AfxRegisterDialogTemplate(const AFX_DLGTEMPLATE* pTemplate) {
+  std::lock_guard<std::mutex> lock(g_resMx);
+  Templates()[pTemplate->nID] = pTemplate;
+}
+const AFX_DLGTEMPLATE* AfxFindDialogTemplate(UINT nID) {
+  std::lock_guard<std::mutex> lock(g_resMx);
+  auto it = Templates().find(nID);
+  return it == Templates().end() ? nullptr : it->second;
+}
+void AfxRegisterToolBar(UINT nID, const UINT* pButtons, int nButtons) {
+  std::lock_guard<std::mutex> lock(g_resMx);
+  ToolBars()[nID] = std::vector<UINT>(pButtons, pButtons + nButtons);
+}
+BOOL AfxFindToolBar(UINT nID, CUIntArray& buttons) {
+  std::lock_guard<std::mutex> lock(g_resMx);
+  auto it = ToolBars().find(nID);
+  if (it == ToolBars().end()) return FALSE;
+  buttons.RemoveAll();
+  for (UINT id : it->second) buttons.Add(id);
+  return TRUE;
+}
+void AfxRegisterImageResource(UINT) {}
+void AfxRegisterResourceSymbol(LPCSTR lpszName, int nID) {
+  std::lock_guard<std::mutex> lock(g_resMx);
+  Symbols()[Lower(lpszName)] = nID;
+}
+BOOL AfxLookupResourceSymbol(LPCSTR lpszName, int& nID) {
+  static const std::pair<const char*, int> builtin[] = {
+      {"idok", IDOK}, {"idcancel", IDCANCEL}, {"idabort", IDABORT}, {"idretry", IDRETRY},
+      {"idignore", IDIGNORE}, {"idyes", IDYES}, {"idno", IDNO}, {"idhelp", IDHELP}};
+  std::string key = Lower(lpszName ? lpszName : "");
+  std::lock_guard<std::mutex> lock(g_resMx);
+  auto it = Symbols().find(key);
+  if (it != Symbols().end()) {
+    nID = it->second;
+    return TRUE;
+  }
+  for (auto& b : builtin)
+    if (key == b.first) {
+      nID = b.second;
+      return TRUE;
+    }
+  return FALSE;
+}
+
+HINSTANCE AfxGetResourceHandle() { return g_resource; }
+void AfxSetResourceHandle(HINSTANCE h) { g_resource = h; }
+HINSTANCE AfxGetInstanceHandle() { return (HINSTANCE)0x400000; }
+HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR) { return g_resource; }
+
+void AfxSetModalLoopHook(std::function<BOOL()> hook) { g_modalHook = std::move(hook); }
+std::function<BOOL()> AfxGetModalLoopHook() { return g_modalHook; }
+
+// ============================ Keyboard of dialogs ============================
+BOOL TranslateMessage(const MSG* msg) {
+  if (msg->message != WM_KEYDOWN) return FALSE;
+  int ch = 0;
+  WPARAM vk = msg->wParam;
+  if (vk == VK_RETURN) ch = '\r';
+  else if (vk == VK_ESCAPE) ch = 0x1B;
+  else if (vk == VK_TAB) ch = '\t';
+  else if (vk == VK_BACK) ch = 8;
+  else if (vk == VK_SPACE) ch = ' ';
+  else if (vk >= '0' && vk <= '9') ch = (int)vk;
+  else if (vk >= 'A' && vk <= 'Z') ch = (GetKeyState(VK_SHIFT) & 0x8000) ? (int)vk : (int)vk + 32;
+  if (!ch) return FALSE;
+  if ((GetKeyState(VK_CONTROL) & 0x8000) && vk >= 'A' && vk <= 'Z') ch = (int)(vk - 'A' + 1);
+  HWND h = msg->hwnd;
+  headless::Post([h, ch]() {
+    if (IsWindow(h)) ::SendMessage(h, WM_CHAR, (WPARAM)ch, 1);
+  });
+  return TRUE;
+}
+
+BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
+  WndState* d = Find(hDlg);
+  if (!d || !msg->hwnd) return FALSE;
+  if (msg->hwnd != hDlg && !IsChild(hDlg, msg->hwnd)) return FALSE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR) return FALSE;
+  UINT code = (UINT)::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, (LPARAM)msg);
+  if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return FALSE;
+  if (msg->message == WM_KEYDOWN) {
+    switch (msg->wParam) {
+      case VK_RETURN: {
+        // The default push button (or IDOK).
+        int id = IDOK;
+        if (CDialog* pDlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hDlg))) id = (int)LOWORD(pDlg->GetDefID());
+        HWND btn = ::GetDlgItem(hDlg, id);
+        if (btn && !IsWindowEnabled(btn)) return TRUE;
+        ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)btn);
+        return TRUE;
+      }
+      case VK_ESCAPE: {
+        HWND btn = ::GetDlgItem(hDlg, IDCANCEL);
+        ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)btn);
+        return TRUE;
+      }
+      case VK_TAB:
+        if (code & DLGC_WANTTAB) return FALSE;
+        if (CWnd* dlg = CWnd::FromHandle(hDlg)) {
+          CWnd* next = dlg->GetNextDlgTabItem(CWnd::FromHandle(msg->hwnd), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+          if (next) next->SetFocus();
+        }
+        return TRUE;
+    }
+    return FALSE;
+  }
+  // Characters go to the control.
+  ::SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  return TRUE;
+}
+
+// ============================ CDialog ============================
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  ON_COMMAND(IDOK, OnOK)
+  ON_COMMAND(IDCANCEL, OnCancel)
+  ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+END_MESSAGE_MAP()
+
+CDialog::CDialog() {}
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {
+  m_nIDHelp = nIDTemplate;
+}
+CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd)
+    : m_lpszTemplateName(lpszTemplateName), m_pParentWnd(pParentWnd) {
+  if (IS_INTRESOURCE(lpszTemplateName)) m_nIDTemplate = (UINT)(ULONG_PTR)lpszTemplateName;
+}
+CDialog::~CDialog() {
+  if (m_hWnd) DestroyWindow();
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  m_nIDTemplate = nIDTemplate;
+  if (!m_nIDHelp) m_nIDHelp = nIDTemplate;
+  const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(nIDTemplate);
+  if (!t) return FALSE;
+  return CreateFromTemplate(t, pParentWnd ? pParentWnd : m_pParentWnd);
+}
+BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
+  if (!IS_INTRESOURCE(lpszTemplateName)) return FALSE;
+  return Create((UINT)(ULONG_PTR)lpszTemplateName, pParentWnd);
+}
+BOOL CDialog::CreateIndirect(const AFX_DLGTEMPLATE* pTemplate, CWnd* pParentWnd) {
+  return pTemplate ? CreateFromTemplate(pTemplate, pParentWnd) : FALSE;
+}
+
+BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE* t, CWnd* pParentWnd) {
+  if (m_hWnd) return FALSE;
+  m_pParentWnd = pParentWnd;
+  m_bEnded = FALSE;
+  m_nModalResult = -1;
+  DWORD style = t->dwStyle;
+  if (!(style & WS_CHILD)) style |= WS_POPUP;
+  HWND parent = pParentWnd ? pParentWnd->GetSafeHwnd() : NULL;
+  if ((style & WS_CHILD) && !Find(parent)) return FALSE;
+  HWND h = NewWindow("#32770", t->lpszCaption, style & ~WS_VISIBLE, t->dwExStyle,
+                     CRect(t->x, t->y, t->x + t->cx, t->y + t->cy), parent, 0);
+  Attach(h);
+  if (t->nMenuID) {
+    CMenu menu;
+    if (menu.LoadMenu(t->nMenuID)) ::SetMenu(h, menu.Detach());
+  }
+  CREATESTRUCT cs{};
+  cs.hwndParent = parent;
+  cs.x = t->x;
+  cs.y = t->y;
+  cs.cx = t->cx;
+  cs.cy = t->cy;
+  cs.style = (LONG)style;
+  cs.lpszName = t->lpszCaption;
+  cs.lpszClass = "#32770";
+  if (::SendMessage(h, WM_CREATE, 0, (LPARAM)&cs) == -1) {
+    ::DestroyWindow(h);
+    return FALSE;
+  }
+  if (!Find(h)) return FALSE;
+  // The system sends the size before the controls exist.
+  ::SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(t->cx, t->cy));
+  if (!Find(h)) return FALSE;
+  for (int i = 0; i < t->nItems; ++i) {
+    const AFX_DLGITEM& it = t->pItems[i];
+    HWND c = NewWindow(it.lpszClass ? it.lpszClass : "Static", it.lpszText, it.dwStyle | WS_CHILD, it.dwExStyle,
+                       CRect(it.x, it.y, it.x + it.cx, it.y + it.cy), h, it.nID);
+    (void)c;
+  }
+  HWND focus = NULL;
+  if (WndState* w = Find(h)) {
+    for (HWND c : w->children) {
+      WndState* cw = Find(c);
+      if (cw && (cw->style & WS_TABSTOP) && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED)) {
+        focus = c;
+        break;
+      }
+    }
+  }
+  BOOL setFocus = (BOOL)::SendMessage(h, WM_INITDIALOG, (WPARAM)focus, 0);
+  if (!Find(h)) return FALSE;
+  if (setFocus && focus && Find(focus)) ChangeFocus(focus);
+  if (t->dwStyle & WS_VISIBLE) ::ShowWindow(h, SW_SHOWNORMAL);
+  return Find(h) != nullptr;
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::EndDialog(int nResult) {
+  m_nModalResult = nResult;
+  m_bEnded = TRUE;
+  // Ending hides the window; a modal loop then destroys it.
+  if (m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+BOOL KdWndAccess::EndModal(CDialog* d, int r) {
+  d->EndDialog(r);
+  return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+  const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(m_nIDTemplate);
+  if (!t) return -1;
+  CWnd* parent = m_pParentWnd;
+  HWND hParent = parent ? parent->GetSafeHwnd() : NULL;
+  BOOL parentEnabled = hParent && ::IsWindowEnabled(hParent);
+  if (parentEnabled) ::EnableWindow(hParent, FALSE);
+  m_bModal = TRUE;
+  AFX_DLGTEMPLATE visible = *t;
+  visible.dwStyle |= WS_VISIBLE;
+  if (!CreateFromTemplate(&visible, parent)) {
+    m_bModal = FALSE;
+    if (parentEnabled && ::IsWindow(hParent)) ::EnableWindow(hParent, TRUE);
+    return -1;
+  }
+  HWND h = m_hWnd;
+  while (!m_bEnded && ::IsWindow(h)) {
+    headless::Pump();
+    if (m_bEnded || !::IsWindow(h)) break;
+    std::function<BOOL()> hook = g_modalHook;
+    if (!hook || !hook()) {
+      // No more input: the dialog is cancelled as Escape would.
+      if (!m_bEnded && ::IsWindow(h)) ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      if (!m_bEnded) m_nModalResult = IDCANCEL, m_bEnded = TRUE;
+    }
+  }
+  if (parentEnabled && ::IsWindow(hParent)) ::EnableWindow(hParent, TRUE);
+  int result = m_nModalResult;
+  if (::IsWindow(h)) ::DestroyWindow(h);
+  m_bModal = FALSE;
+  return result;
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) return ::IsDialogMessage(m_hWnd, pMsg);
+  return FALSE;
+}
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CDialog::NextDlgCtrl() const {
+  CWnd* next = GetNextDlgTabItem(CWnd::GetFocus(), FALSE);
+  if (next) next->SetFocus();
+}
+void CDialog::PrevDlgCtrl() const {
+  CWnd* prev = GetNextDlgTabItem(CWnd::GetFocus(), TRUE);
+  if (prev) prev->SetFocus();
+}
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
+  if (!pWndCtrl) return;
+  pWndCtrl->SetFocus();
+  if (IsEdit(Find(pWndCtrl->m_hWnd))) pWndCtrl->SendMessage(EM_SETSEL, 0, -1);
+}
+
+// ============================ Frames and the application ============================
+IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
+IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
+IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
+const CRect CFrameWnd::rectDefault(0, 0, 1024, 768);
+
+BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, void*) {
+  HMENU menu = NULL;
+  if (lpszMenuName && IS_INTRESOURCE(lpszMenuName)) {
+    CMenu m;
+    if (m.LoadMenu((UINT)(ULONG_PTR)lpszMenuName)) menu = m.Detach();
+  }
+  if (!CWnd::CreateEx(dwExStyle, lpszClassName ? lpszClassName : "AfxFrameOrView", lpszWindowName,
+                      dwStyle & ~WS_CHILD, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                      pParentWnd->GetSafeHwnd(), NULL))
+    return FALSE;
+  if (menu) ::SetMenu(m_hWnd, menu);
+  return TRUE;
+}
+
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+static CWinApp*& CurrentApp() {
+  static CWinApp* app = nullptr;
+  return app;
+}
+CWinApp::CWinApp(LPCSTR lpszAppName) {
+  m_strAppName = lpszAppName ? lpszAppName : "";
+  m_pszAppName = lpszAppName ? (LPCSTR)m_strAppName : NULL;
+  m_bAutoDelete = FALSE;
+  m_hInstance = AfxGetInstanceHandle();
+  CurrentApp() = this;
+}
+CWinApp::~CWinApp() {
+  if (CurrentApp() == this) CurrentApp() = nullptr;
+}
+CWinApp* AfxGetApp() {
+  if (!CurrentApp()) {
+    static CWinApp host("AutoCAD");
+    CurrentApp() = &host;
+  }
+  return CurrentApp();
+}
+LPCSTR AfxGetAppName() {
+  CWinApp* app = AfxGetApp();
+  return app->m_pszAppName ? app->m_pszAppName : "";
+}
+CWnd* AfxGetMainWnd() { return AfxGetApp()->m_pMainWnd; }
+HICON CWinApp::LoadIcon(UINT nIDResource) const { return ::LoadIcon(m_hInstance, MAKEINTRESOURCE(nIDResource)); }
+HICON CWinApp::LoadIcon(LPCSTR lpszResourceName) const { return ::LoadIcon(m_hInstance, lpszResourceName); }
+HICON CWinApp::LoadStandardIcon(LPCSTR lpszIconName) const { return ::LoadIcon(NULL, lpszIconName); }
+HCURSOR CWinApp::LoadCursor(UINT nIDResource) const { return ::LoadCursor(m_hInstance, MAKEINTRESOURCE(nIDResource)); }
+HCURSOR CWinApp::LoadCursor(LPCSTR lpszResourceName) const { return ::LoadCursor(m_hInstance, lpszResourceName); }
+HCURSOR CWinApp::LoadStandardCursor(LPCSTR lpszCursorName) const { return ::LoadCursor(NULL, lpszCursorName); }
+HCURSOR CWinApp::LoadOEMCursor(UINT nIDCursor) const { return ::LoadCursor(NULL, MAKEINTRESOURCE(nIDCursor)); }
+int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
+  CWnd* main = m_pMainWnd;
+  return ::MessageBox(main ? main->GetSafeHwnd() : NULL, lpszPrompt, AfxGetAppName(), nType);
+}
