@@ -139,9 +139,8 @@ TEST_F(EntryPointTest, UnknownFunctionCodeCallsNothing) {
 // The same through the program a person runs: cadhost loads kdtamber.so into
 // an empty drawing and runs a script that calls every entry.
 TEST_F(EntryPointTest, CadhostScriptCallsEveryEntry) {
-  const char* buildDir = std::getenv("KD_BUILD_DIR");
-  std::string cadhost = std::string(buildDir ? buildDir : ".") + "/host/cadhost";
-  std::string plugin = std::string(buildDir ? buildDir : ".") + "/plugin/kdtamber.so";
+  std::string cadhost = KD_CADHOST_PATH;
+  std::string plugin = KD_PLUGIN_PATH;
   if (!std::ifstream(cadhost).good() || !std::ifstream(plugin).good())
     GTEST_SKIP() << "cadhost or kdtamber.so not built";
 
