@@ -297,6 +297,12 @@ TEST_F(HostTest, PicksAndFilteredSelections) {
   AddEntity(new AcDbCircle(AcGePoint3d(50, 25, 0), AcGeVector3d(0, 0, 1), 5), "A");
   Run("tpick\n50,0\ntpick\n45,25\ntpick\n50,40\n");
   EXPECT_EQ("init\nload dwg\npicked LINE\npicked CIRCLE\npick " + std::to_string(RTERROR) + "\n", g_log);
+  // A crossing window inside the circle does not meet it; one over its edge does.
+  ads_name ss;
+  ads_point c1 = {48, 23, 0}, c2 = {52, 27, 0}, c3 = {54, 23, 0}, c4 = {56, 27, 0};
+  EXPECT_EQ(RTERROR, acedSSGet("C", c1, c2, nullptr, ss));
+  ASSERT_EQ(RTNORM, acedSSGet("C", c3, c4, nullptr, ss));
+  acedSSFree(ss);
   g_log.clear();
   // A window around everything keeps the line on A; a pick on the B line is filtered out.
   Run("tsel\n-10,-10\n110,60\n50,50\n\n");

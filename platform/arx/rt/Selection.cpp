@@ -3,8 +3,9 @@
 // wildcards and comma lists, -4 logic and relational operators, -3
 // applications), and the acedSS* functions.
 //
-// Windows work on the entities' plan extents: "W" takes those whose extents
-// lie inside, "C" those whose extents meet the window.
+// Windows work in the plan: "W" takes entities whose extents lie inside; "C"
+// also curves that cross the window's sides and other entities whose extents
+// meet it.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -281,6 +282,26 @@ void Filtered(std::vector<AcDbObjectId>& ids, const resbuf* filter) {
             ids.end());
 }
 
+// A curve meets a window it is not inside of when it crosses the window's
+// sides; other entities meet it by their extents.
+bool CurveMeetsWindow(const AcDbObjectId& id, double x0, double y0, double x1, double y1) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  bool meets = true;
+  if (AcDbCurve::cast(ent)) {
+    AcDbPolyline frame;
+    frame.addVertexAt(0, AcGePoint2d(x0, y0));
+    frame.addVertexAt(1, AcGePoint2d(x1, y0));
+    frame.addVertexAt(2, AcGePoint2d(x1, y1));
+    frame.addVertexAt(3, AcGePoint2d(x0, y1));
+    frame.setClosed(true);
+    AcGePoint3dArray pts;
+    if (ent->intersectWith(&frame, AcDb::kOnBothOperands, pts) == Acad::eOk) meets = pts.length() > 0;
+  }
+  ent->close();
+  return meets;
+}
+
 void WindowSelect(const AcGePoint3d& a, const AcGePoint3d& b, bool crossing,
                   std::vector<AcDbObjectId>& out) {
   double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
@@ -294,6 +315,7 @@ void WindowSelect(const AcGePoint3d& a, const AcGePoint3d& b, bool crossing,
     if (!ok) continue;
     bool inside = mn.x >= x0 && mx.x <= x1 && mn.y >= y0 && mx.y <= y1;
     bool meets = mn.x <= x1 && mx.x >= x0 && mn.y <= y1 && mx.y >= y0;
+    if (crossing && meets && !inside) meets = CurveMeetsWindow(id, x0, y0, x1, y1);
     if (crossing ? meets : inside) out.push_back(id);
   }
 }
