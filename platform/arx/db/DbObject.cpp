@@ -109,7 +109,10 @@ void AcDbDxfFiler::writePoint3d(int code, const AcGePoint3d& p) {
   it.pt = p;
   m_items.push_back(std::move(it));
 }
-void AcDbDxfFiler::writePoint2d(int code, const AcGePoint2d& p) { writePoint3d(code, AcGePoint3d(p.x, p.y, 0)); }
+void AcDbDxfFiler::writePoint2d(int code, const AcGePoint2d& p) {
+  writePoint3d(code, AcGePoint3d(p.x, p.y, 0));
+  m_items.back().integer = 2;  // written without z
+}
 void AcDbDxfFiler::writeObjectId(int code, const AcDbObjectId& id) {
   AcDbDxfItem it;
   it.code = short(code);

@@ -14,7 +14,7 @@ const double kPi = 3.14159265358979323846;
 Acad::ErrorStatus AcDbDimension::dxfOutFields(AcDbDxfFiler* f) const {
   AcDbEntity::dxfOutFields(f);
   f->writeSubclass("AcDbDimension");
-  f->writeItem(2, "");
+  f->writeItem(2, dbi::RecordName(m_block).c_str());
   f->writePoint3d(10, m_dimLinePoint);
   f->writePoint3d(11, m_textPos);
   f->writeInt16(70, dimType() | 32);
@@ -30,6 +30,9 @@ Acad::ErrorStatus AcDbDimension::dxfInFields(AcDbDxfFiler* f) {
   AcDbEntity::dxfInFields(f);
   for (const AcDbDxfItem* it : f->section("AcDbDimension")) {
     switch (it->code) {
+      case 2:
+        if (f->database()) m_block = dbi::FindRecord(f->database()->blockTableId(), it->str);
+        break;
       case 10: m_dimLinePoint = it->pt; break;
       case 11: m_textPos = it->pt; break;
       case 1: m_text = it->str; break;
@@ -149,4 +152,38 @@ Acad::ErrorStatus AcDbRotatedDimension::dxfInFields(AcDbDxfFiler* f) {
     if (it->code == 50) m_rotation = it->real * kPi / 180.0;
   }
   return Acad::eOk;
+}
+
+// Extension lines from the measured points to the dimension line through the
+// dimension-line point along dir, the dimension line, and the text.
+void AcDbDimension::drawLinear(AcDbVoidPtrArray& pieces, const AcGePoint3d& x1, const AcGePoint3d& x2,
+                               const AcGeVector3d& dir) const {
+  AcGeVector3d d = dir.normal();
+  auto onLine = [&](const AcGePoint3d& p) { return m_dimLinePoint + d * (p - m_dimLinePoint).dotProduct(d); };
+  AcGePoint3d a = onLine(x1), b = onLine(x2);
+  pieces.append(new AcDbLine(x1, a));
+  pieces.append(new AcDbLine(x2, b));
+  pieces.append(new AcDbLine(a, b));
+  double value = 0;
+  measurement(value);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.4g", value);
+  std::string text = m_text.empty() ? std::string(buf) : m_text;
+  size_t at = text.find("<>");
+  if (at != std::string::npos) text.replace(at, 2, buf);
+  auto* t = new AcDbText(m_textPos, text.c_str(), AcDbObjectId::kNull, 2.5, std::atan2(d.y, d.x));
+  t->setHorizontalMode(AcDb::kTextCenter);
+  t->setVerticalMode(AcDb::kTextVertMid);
+  t->setAlignmentPoint(m_textPos);
+  pieces.append(t);
+}
+
+void AcDbAlignedDimension::drawnPieces(AcDbVoidPtrArray& pieces) const {
+  AcGeVector3d dir = m_x2 - m_x1;
+  if (dir.length() == 0) dir = AcGeVector3d::kXAxis;
+  drawLinear(pieces, m_x1, m_x2, dir);
+}
+
+void AcDbRotatedDimension::drawnPieces(AcDbVoidPtrArray& pieces) const {
+  drawLinear(pieces, m_x1, m_x2, AcGeVector3d(std::cos(m_rotation), std::sin(m_rotation), 0));
 }

@@ -24,16 +24,16 @@ ACRX_NO_CONS_DEFINE_MEMBERS(AcDbProxyEntity, AcDbEntity)
 Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* f) {
   AcDbEntity::dxfInFields(f);
   data.clear();
-  bool after = false, anyMarker = false;
+  // The groups after the AcDbEntity section (its own groups are the entity's).
+  bool inEntity = false, after = false, anyMarker = false;
   for (const auto& it : f->items()) {
     if (it.code == 100) {
       anyMarker = true;
-      if (dbi::IEqual(it.str, "AcDbEntity")) {
-        after = true;
-        continue;
-      }
+      inEntity = dbi::IEqual(it.str, "AcDbEntity");
+      if (inEntity) continue;
+      after = true;
     }
-    if (after) data.push_back(it);
+    if (after && !inEntity) data.push_back(it);
   }
   if (!anyMarker)
     for (const auto& it : f->items())
@@ -154,6 +154,32 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
   Writer w(this);
   auto* bt = Get<AcDbBlockTable>(m_tables[0]);
   if (!bt || m_nod.isNull()) return Acad::eMissingSymbolTable;
+  // Every dimension has the anonymous block of its drawing.
+  for (AcDbStub* s : std::vector<AcDbStub*>(m_stubs)) {
+    auto* dim = AcDbDimension::cast(s->obj);
+    if (!dim || s->erased || (dim->dimBlockId().isValid() && !dim->dimBlockId().isErased())) continue;
+    auto* rec = new AcDbBlockTableRecord;
+    rec->setName("*D");
+    AcDbObjectId rid;
+    bool open = bt->isWriteEnabled();
+    if (!open) bt->openAs(AcDb::kForWrite);
+    Acad::ErrorStatus es = bt->add(rid, rec);
+    if (!open) bt->close();
+    if (es != Acad::eOk) {
+      delete rec;
+      continue;
+    }
+    AcDbVoidPtrArray pieces;
+    dim->drawnPieces(pieces);
+    for (int k = 0; k < pieces.length(); ++k) {
+      auto* e = static_cast<AcDbEntity*>(pieces[k]);
+      e->setPropertiesFrom(dim);
+      if (rec->appendAcDbEntity(e) == Acad::eOk) e->close();
+      else delete e;
+    }
+    rec->close();
+    dim->setDimBlockId(rid);
+  }
   // Handles of the BLOCK / ENDBLK entities, made once.
   for (AcDbObjectId rid : bt->recordIds()) {
     auto* r = Get<AcDbBlockTableRecord>(rid);
@@ -202,7 +228,7 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
   w.g(9, "$INSUNITS");
   w.gi(70, m_insunits);
   w.g(9, "$HANDSEED");
-  w.g(5, Hex(m_nextHandle + 1));
+  w.g(5, Hex(m_nextHandle));
   w.g(0, "ENDSEC");
 
   // TABLES
@@ -275,7 +301,9 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
   w.g(0, "SECTION");
   w.g(2, "OBJECTS");
   w.object(dbi::Peek(m_nod));
-  for (AcDbStub* s : m_stubs) {
+  std::vector<AcDbStub*> byHandle(m_stubs);
+  std::sort(byHandle.begin(), byHandle.end(), [](const AcDbStub* a, const AcDbStub* b) { return a->handle < b->handle; });
+  for (AcDbStub* s : byHandle) {
     if (!s->obj || s->erased || AcDbObjectId(s) == m_nod) continue;
     AcDbObject* o = s->obj;
     if (AcDbEntity::cast(o) || AcDbSymbolTable::cast(o) || AcDbSymbolTableRecord::cast(o)) continue;
@@ -332,6 +360,57 @@ bool ParseReal(const std::string& s, double& v) {
   return *e == 0;
 }
 
+
+int HexDigit(char c) {
+  return (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+}
+
+// \U+XXXX (a Unicode character) and \M+nXXXX (a double-byte character of the
+// code page) escapes, as writers put characters outside the file's code page.
+std::string DecodeEscapes(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x81 && i + 1 < s.size()) {
+      out += s.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (c == '\\' && i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
+      int v = 0, k = 0;
+      for (; k < 4 && i + 3 + size_t(k) < s.size() && HexDigit(s[i + 3 + size_t(k)]) >= 0; ++k)
+        v = v * 16 + HexDigit(s[i + 3 + size_t(k)]);
+      if (k == 4) {
+        std::string u8;
+        if (v < 0x80) u8 += char(v);
+        else if (v < 0x800) {
+          u8 += char(0xC0 | (v >> 6));
+          u8 += char(0x80 | (v & 0x3F));
+        } else {
+          u8 += char(0xE0 | (v >> 12));
+          u8 += char(0x80 | ((v >> 6) & 0x3F));
+          u8 += char(0x80 | (v & 0x3F));
+        }
+        out += headless::Utf8ToGbk(u8);
+        i += 6;
+        continue;
+      }
+    }
+    if (c == '\\' && i + 7 < s.size() && (s[i + 1] == 'M' || s[i + 1] == 'm') && s[i + 2] == '+') {
+      int v = 0, k = 0;
+      for (; k < 4 && i + 4 + size_t(k) < s.size() && HexDigit(s[i + 4 + size_t(k)]) >= 0; ++k)
+        v = v * 16 + HexDigit(s[i + 4 + size_t(k)]);
+      if (k == 4) {
+        out += char(v >> 8);
+        out += char(v & 0xFF);
+        i += 7;
+        continue;
+      }
+    }
+    out += char(c);
+  }
+  return out;
+}
 
 class Reader {
  public:
@@ -497,6 +576,16 @@ AcDbObject* CreateByDxfName(const std::string& n, int flags) {
     return new AcDb2dPolyline;
   }
   if (u == "SEQEND") return new AcDbSequenceEnd;
+  if (u == "VERTEX") {
+    if (flags & (64 | 128)) return nullptr;  // mesh and face vertices are kept as read
+    if (flags & 32) return new AcDb3dPolylineVertex;
+    return new AcDb2dVertex;
+  }
+  if (u == "DIMENSION") {
+    if ((flags & 7) == 0) return new AcDbRotatedDimension;
+    if ((flags & 7) == 1) return new AcDbAlignedDimension;
+    return nullptr;
+  }
   if (u == "HATCH") return new AcDbHatch;
   if (u == "REGION") return new AcDbRegion;
   if (u == "DICTIONARY") return new AcDbDictionary;
@@ -554,6 +643,20 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       if (code == 0 && v == "EOF") break;
     }
   }
+  for (const Pair& p : pairs) {
+    AcDbDxfKind kind = acdbDxfKind(p.code);
+    double d;
+    long long v;
+    bool ok = true;
+    if (kind == AcDbDxfKind::kReal || kind == AcDbDxfKind::kPoint) ok = ParseReal(p.value, d);
+    else if (kind == AcDbDxfKind::kInt16 || kind == AcDbDxfKind::kInt32 || kind == AcDbDxfKind::kInt64 ||
+             kind == AcDbDxfKind::kBool)
+      ok = ParseInt(p.value, v) || ParseReal(p.value, d);
+    if (!ok) {
+      m_dxfError = "line " + std::to_string(p.line) + ": bad value \"" + p.value + "\" for group " + std::to_string(p.code);
+      return Acad::eDxfReadAborted;
+    }
+  }
   if (pairs.empty() || pairs[0].code != 0 || pairs[0].value != "SECTION") {
     m_dxfError = "not a DXF file: it does not start with a SECTION";
     return Acad::eDxfReadAborted;
@@ -564,12 +667,12 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     if (pairs[i].code == 0 && pairs[i].value == "ENDSEC") break;
     if (pairs[i].code == 9 && pairs[i].value == "$ACADVER") utf8 = pairs[i + 1].value >= "AC1021";
   }
-  if (utf8)
-    for (Pair& p : pairs) {
-      bool ascii = true;
-      for (unsigned char ch : p.value) ascii = ascii && ch < 0x80;
-      if (!ascii) p.value = headless::Utf8ToGbk(p.value);
-    }
+  for (Pair& p : pairs) {
+    bool ascii = true;
+    for (unsigned char ch : p.value) ascii = ascii && ch < 0x80;
+    if (!ascii && utf8) p.value = headless::Utf8ToGbk(p.value);
+    if (p.value.find('\\') != std::string::npos) p.value = DecodeEscapes(p.value);
+  }
 
   clearContent();
   Reader rd(this, pairs);
@@ -598,11 +701,64 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   };
   auto ownerSpace = [&](const std::vector<AcDbDxfItem>& its) -> AcDbBlockTableRecord* {
     if (block) return block;
+    if (m_modelSpace.isNull()) {
+      // A file without blocks: model space is made here.
+      if (m_tables[0].isNull()) {
+        AcDbSymbolTable* t = NewTable(0);
+        rd.place(t, 0);
+        m_tables[0] = t->objectId();
+      }
+      auto* bt = Get<AcDbBlockTable>(m_tables[0]);
+      auto* r = new AcDbBlockTableRecord;
+      rd.place(r, 0);
+      r->setOwnerId(bt->objectId());
+      r->setName(ACDB_MODEL_SPACE);
+      std::vector<AcDbObjectId> ids = bt->recordIds();
+      ids.push_back(r->objectId());
+      bt->setRecordIds(ids);
+      m_modelSpace = r->objectId();
+    }
     for (const auto& it : its)
       if (it.code == 67 && it.integer == 1) return Get<AcDbBlockTableRecord>(m_paperSpace);
     return Get<AcDbBlockTableRecord>(m_modelSpace);
   };
 
+  auto ensureTable = [&](int k) {
+    if (m_tables[k].isNull()) {
+      AcDbSymbolTable* t = NewTable(k);
+      rd.place(t, 0);
+      m_tables[k] = t->objectId();
+    }
+    return Get<AcDbSymbolTable>(m_tables[k]);
+  };
+  auto ensureRecord = [&](int k, const char* name, AcDbSymbolTableRecord* rec) {
+    AcDbSymbolTable* t = ensureTable(k);
+    AcDbObjectId id = dbi::FindRecord(m_tables[k], name);
+    if (!id.isNull()) {
+      delete rec;
+      return id;
+    }
+    rec->setName(name);
+    rd.place(rec, 0);
+    rec->setOwnerId(t->objectId());
+    std::vector<AcDbObjectId> ids = t->recordIds();
+    ids.push_back(rec->objectId());
+    t->setRecordIds(ids);
+    return rec->objectId();
+  };
+  auto ensureAll = [&]() {
+    for (int k = 0; k < 9; ++k) ensureTable(k);
+    ensureRecord(8, "*Active", new AcDbViewportTableRecord);
+    ensureRecord(3, "ByBlock", new AcDbLinetypeTableRecord);
+    ensureRecord(3, "ByLayer", new AcDbLinetypeTableRecord);
+    ensureRecord(3, "Continuous", new AcDbLinetypeTableRecord);
+    ensureRecord(1, "0", new AcDbLayerTableRecord);
+    ensureRecord(2, "Standard", new AcDbTextStyleTableRecord);
+    ensureRecord(6, "ACAD", new AcDbRegAppTableRecord);
+    ensureRecord(7, "Standard", new AcDbDimStyleTableRecord);
+    if (m_modelSpace.isNull()) m_modelSpace = ensureRecord(0, ACDB_MODEL_SPACE, new AcDbBlockTableRecord);
+    if (m_paperSpace.isNull()) m_paperSpace = ensureRecord(0, ACDB_PAPER_SPACE, new AcDbBlockTableRecord);
+  };
   size_t i = 0;
   while (i < pairs.size()) {
     const Pair& p = pairs[i];
@@ -615,6 +771,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     if (type == "SECTION") {
       section = (i + 1 < pairs.size() && pairs[i + 1].code == 2) ? pairs[i + 1].value : "";
       i += 2;
+      if (section == "BLOCKS" || section == "ENTITIES" || section == "OBJECTS") ensureAll();
       if (section == "HEADER") {
         while (i < pairs.size() && !(pairs[i].code == 0)) {
           if (pairs[i].code == 9) {
@@ -809,40 +966,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   // are set from their place; other objects keep the owner the file gives).
   // Missing pieces of a complete drawing are made.
   {
-    auto ensureTable = [&](int k) {
-      if (m_tables[k].isNull()) {
-        AcDbSymbolTable* t = NewTable(k);
-        rd.place(t, 0);
-        m_tables[k] = t->objectId();
-      }
-      return Get<AcDbSymbolTable>(m_tables[k]);
-    };
-    auto ensureRecord = [&](int k, const char* name, AcDbSymbolTableRecord* rec) {
-      AcDbSymbolTable* t = ensureTable(k);
-      AcDbObjectId id = dbi::FindRecord(m_tables[k], name);
-      if (!id.isNull()) {
-        delete rec;
-        return id;
-      }
-      rec->setName(name);
-      rd.place(rec, 0);
-      rec->setOwnerId(t->objectId());
-      std::vector<AcDbObjectId> ids = t->recordIds();
-      ids.push_back(rec->objectId());
-      t->setRecordIds(ids);
-      return rec->objectId();
-    };
-    for (int k = 0; k < 9; ++k) ensureTable(k);
-    ensureRecord(8, "*Active", new AcDbViewportTableRecord);
-    ensureRecord(3, "ByBlock", new AcDbLinetypeTableRecord);
-    ensureRecord(3, "ByLayer", new AcDbLinetypeTableRecord);
-    ensureRecord(3, "Continuous", new AcDbLinetypeTableRecord);
-    ensureRecord(1, "0", new AcDbLayerTableRecord);
-    ensureRecord(2, "Standard", new AcDbTextStyleTableRecord);
-    ensureRecord(6, "ACAD", new AcDbRegAppTableRecord);
-    ensureRecord(7, "Standard", new AcDbDimStyleTableRecord);
-    if (m_modelSpace.isNull()) m_modelSpace = ensureRecord(0, ACDB_MODEL_SPACE, new AcDbBlockTableRecord);
-    if (m_paperSpace.isNull()) m_paperSpace = ensureRecord(0, ACDB_PAPER_SPACE, new AcDbBlockTableRecord);
+    ensureAll();
     if (m_nod.isNull()) {
       auto* nod = new AcDbDictionary;
       rd.place(nod, 0);

@@ -18,6 +18,12 @@ class AcDbDimension : public AcDbEntity {
   double textRotation() const { return m_textRotation; }
   Acad::ErrorStatus setTextRotation(double r) { m_textRotation = r; return Acad::eOk; }
   virtual Acad::ErrorStatus measurement(double& value) const = 0;
+  // Anonymous block ("*D<n>") holding the drawn dimension; made when the drawing
+  // is saved if missing.
+  AcDbObjectId dimBlockId() const { return m_block; }
+  Acad::ErrorStatus setDimBlockId(AcDbObjectId b) { m_block = b; return Acad::eOk; }
+  // Lines and text of the drawn dimension (new entities, world coordinates).
+  virtual void drawnPieces(AcDbVoidPtrArray& pieces) const = 0;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
 
@@ -27,8 +33,10 @@ class AcDbDimension : public AcDbEntity {
   AcGePoint3d m_textPos, m_dimLinePoint;
   std::string m_text;
   AcDbObjectId m_style;
+  AcDbObjectId m_block;
   AcGeVector3d m_normal = AcGeVector3d::kZAxis;
   double m_textRotation = 0;
+  void drawLinear(AcDbVoidPtrArray& pieces, const AcGePoint3d& x1, const AcGePoint3d& x2, const AcGeVector3d& dir) const;
 };
 
 class AcDbAlignedDimension : public AcDbDimension {
@@ -46,6 +54,7 @@ class AcDbAlignedDimension : public AcDbDimension {
   double oblique() const { return m_oblique; }
   Acad::ErrorStatus setOblique(double a) { m_oblique = a; return Acad::eOk; }
   Acad::ErrorStatus measurement(double& value) const override;
+  void drawnPieces(AcDbVoidPtrArray& pieces) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -75,6 +84,7 @@ class AcDbRotatedDimension : public AcDbDimension {
   double oblique() const { return m_oblique; }
   Acad::ErrorStatus setOblique(double a) { m_oblique = a; return Acad::eOk; }
   Acad::ErrorStatus measurement(double& value) const override;
+  void drawnPieces(AcDbVoidPtrArray& pieces) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;

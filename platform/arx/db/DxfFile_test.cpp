@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include "DbTestSupport.h"
+
+using dbtest::Add;
+
+namespace dbtest {
+std::string DxfCheck(const std::string& path) {
+  const char* shared = std::getenv("KD_SHARED_DIR");
+  if (!shared || std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) return "skip";
+  std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py '" + path + "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "skip";
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int rc = pclose(p);
+  return rc == 0 ? "" : out;
+}
+}  // namespace dbtest
+
+namespace {
+
+std::string TempPath(const char* name) {
+  return std::string("/tmp/kd_arxdb_") + std::to_string(getpid()) + "_" + name;
+}
+
+// A drawing with every entity kind, layers, extended data in Chinese, nested
+// dictionaries with Xrecords, a group, a view, a block with attributes and a
+// region with a hole.
+struct Drawing {
+  AcDbObjectId layer, line, arc, circle, lw, p2d, p3d, text, mtext, insert, hatch, region, face, point, solid, dimR,
+      dimA, group, xrec, block;
+
+  void build(AcDbDatabase& db) {
+    layer = dbtest::AddLayer(db, "KD_RZ_LK", 3);
+    dbtest::RegApp(db, "jzwname");
+    dbtest::RegApp(db, "KDENTVER");
+    auto* l = new AcDbLine(AcGePoint3d(0.1, 1.0 / 3.0, 0), AcGePoint3d(1e7 + 0.123456789, 2, 3));
+    l->setLayer(layer);
+    resbuf* xd = acutBuildList(1001, "jzwname", 1000, "办公楼（一）", 1002, "{", 1070, 3, 1071, 70000, 1040, 2.5, 1010,
+                               std::vector<double>{1, 2, 3}.data(), 1002, "}", 1001, "KDENTVER", 1000, "5.5", 0);
+    EXPECT_EQ(Acad::eOk, l->setXData(xd));
+    acutRelRb(xd);
+    line = Add(db, l);
+    arc = Add(db, new AcDbArc(AcGePoint3d(5, 5, 0), 2, 0.25, 4.0));
+    auto* c = new AcDbCircle(AcGePoint3d(-3, 2, 1), AcGeVector3d::kZAxis, 1.5);
+    c->setColorIndex(1);
+    circle = Add(db, c);
+    auto* pl = new AcDbPolyline;
+    pl->addVertexAt(0, AcGePoint2d(0, 0), 0.5);
+    pl->addVertexAt(1, AcGePoint2d(10, 0), 0, 0.2, 0.4);
+    pl->addVertexAt(2, AcGePoint2d(10, 10));
+    pl->addVertexAt(3, AcGePoint2d(0, 10));
+    pl->setClosed(true);
+    pl->setElevation(3000);
+    pl->setThickness(24000);
+    pl->setLayer(layer);
+    lw = Add(db, pl);
+    AcGePoint3dArray v2;
+    v2.append(AcGePoint3d(0, 0, 0));
+    v2.append(AcGePoint3d(5, 0, 0));
+    v2.append(AcGePoint3d(5, 5, 0));
+    AcGeDoubleArray bulges;
+    bulges.append(0);
+    bulges.append(1);
+    bulges.append(0);
+    p2d = Add(db, new AcDb2dPolyline(AcDb::k2dSimplePoly, v2, 2.0, true, 0, 0, &bulges));
+    AcGePoint3dArray v3;
+    v3.append(AcGePoint3d(0, 0, 0));
+    v3.append(AcGePoint3d(1, 1, 1));
+    v3.append(AcGePoint3d(2, 0, 5));
+    p3d = Add(db, new AcDb3dPolyline(AcDb::k3dSimplePoly, v3));
+    auto* t = new AcDbText(AcGePoint3d(1, 1, 0), "日照分析", AcDbObjectId::kNull, 2.0, 0.5);
+    t->setHorizontalMode(AcDb::kTextCenter);
+    t->setVerticalMode(AcDb::kTextVertMid);
+    t->setAlignmentPoint(AcGePoint3d(2, 2, 0));
+    t->setWidthFactor(0.8);
+    text = Add(db, t);
+    auto* mt = new AcDbMText;
+    mt->setLocation(AcGePoint3d(20, 20, 0));
+    mt->setContents("第一行\\P第二行");
+    mt->setTextHeight(1.5);
+    mtext = Add(db, mt);
+    point = Add(db, new AcDbPoint(AcGePoint3d(7, 7, 7)));
+    face = Add(db, new AcDbFace(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(1, 1, 1), AcGePoint3d(0, 1, 1),
+                                true, false, true, true));
+    solid = Add(db, new AcDbSolid(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0)));
+    dimR = Add(db, new AcDbRotatedDimension(0, AcGePoint3d(0, 0, 0), AcGePoint3d(10, 3, 0), AcGePoint3d(5, -2, 0)));
+    dimA = Add(db, new AcDbAlignedDimension(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0), AcGePoint3d(0, 5, 0)));
+    auto* h = new AcDbHatch;
+    h->setPattern(AcDbHatch::kPreDefined, "SOLID");
+    AcGePoint2dArray hv;
+    AcGeDoubleArray hb;
+    for (auto p : {AcGePoint2d(0, 0), AcGePoint2d(4, 0), AcGePoint2d(4, 4), AcGePoint2d(0, 4)}) {
+      hv.append(p);
+      hb.append(0);
+    }
+    h->appendLoop(AcDbHatch::kExternal, hv, hb);
+    hatch = Add(db, h);
+
+    // Block with an attribute definition, and an insert with its attribute.
+    AcDbBlockTable* bt = nullptr;
+    db.getBlockTable(bt, AcDb::kForWrite);
+    auto* rec = new AcDbBlockTableRecord;
+    rec->setName("MARK");
+    bt->add(block, rec);
+    bt->close();
+    rec->appendAcDbEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1));
+    auto* def = new AcDbAttributeDefinition(AcGePoint3d(0, 1.5, 0), "", "NAME", "名称");
+    def->setHeight(0.5);
+    AcDbObjectId did;
+    rec->appendAcDbEntity(did, def);
+    def->close();
+    rec->close();
+    auto* br = new AcDbBlockReference(AcGePoint3d(30, 30, 0), block);
+    br->setScaleFactors(AcGeScale3d(2, 2, 2));
+    br->setRotation(0.7853981633974483);
+    auto* att = new AcDbAttribute(AcGePoint3d(30, 33, 0), "一号点", "NAME");
+    att->setHeight(1);
+    br->appendAttribute(att);
+    insert = Add(db, br);
+
+    // Region with a hole.
+    AcDbVoidPtrArray curves, regions;
+    AcDbPolyline outer, inner;
+    for (auto p : {AcGePoint2d(0, 0), AcGePoint2d(10, 0), AcGePoint2d(10, 10), AcGePoint2d(0, 10)})
+      outer.addVertexAt(outer.numVerts(), p);
+    outer.setClosed(true);
+    AcDbCircle hole(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2);
+    curves.append(&outer);
+    EXPECT_EQ(Acad::eOk, AcDbRegion::createFromCurves(curves, regions));
+    curves.setLogicalLength(0);
+    curves.append(&hole);
+    EXPECT_EQ(Acad::eOk, AcDbRegion::createFromCurves(curves, regions));
+    EXPECT_EQ(2, regions.length());
+    auto* r0 = static_cast<AcDbRegion*>(regions[0]);
+    auto* r1 = static_cast<AcDbRegion*>(regions[1]);
+    EXPECT_EQ(Acad::eOk, r0->booleanOper(AcDb::kBoolSubtract, r1));
+    delete r1;
+    region = Add(db, r0);
+
+    // Nested dictionaries with an Xrecord, an anonymous group, a view.
+    AcDbDictionary* nod = nullptr;
+    db.getNamedObjectsDictionary(nod, AcDb::kForWrite);
+    auto* d1 = new AcDbDictionary;
+    AcDbObjectId d1id;
+    nod->setAt("TAMBER_LOG", d1, d1id);
+    nod->close();
+    auto* d2 = new AcDbDictionary;
+    AcDbObjectId d2id;
+    d1->setAt("日照", d2, d2id);
+    d1->close();
+    auto* x = new AcDbXrecord;
+    d2->setAt("1", x, xrec);
+    d2->close();
+    resbuf* chain = acutBuildList(1, "12", 40, 0.1, 1, "日照分析", 0);
+    x->setFromRbChain(chain);
+    acutRelRb(chain);
+    x->close();
+    AcDbDictionary* gd = nullptr;
+    db.getGroupDictionary(gd, AcDb::kForWrite);
+    auto* g = new AcDbGroup("结果");
+    gd->setAt("*", g, group);
+    gd->close();
+    g->append(line);
+    g->append(lw);
+    g->close();
+    AcDbViewTable* vt = nullptr;
+    db.getViewTable(vt, AcDb::kForWrite);
+    auto* view = new AcDbViewTableRecord;
+    view->setName("总图");
+    view->setCenterPoint(AcGePoint2d(50, 50));
+    view->setHeight(100);
+    view->setWidth(150);
+    vt->add(view);
+    view->close();
+    vt->close();
+  }
+};
+
+// Every entity of model space as its entity list without handles and names.
+std::string Dump(AcDbDatabase& db) {
+  std::ostringstream os;
+  auto* ms = AcDbBlockTableRecord::cast(static_cast<AcDbStub*>(db.modelSpaceId())->obj);
+  std::vector<AcDbObjectId> ids;
+  for (AcDbObjectId id : ms->entityIds())
+    if (!id.isErased()) {
+      ids.push_back(id);
+      AcDbObject* o = static_cast<AcDbStub*>(id)->obj;
+      if (auto* pl = AcDbVertexOwnerPolyline::cast(o))
+        for (auto v : pl->liveVertices()) ids.push_back(v);
+      if (auto* br = AcDbBlockReference::cast(o))
+        for (auto a : br->liveAttributes()) ids.push_back(a);
+    }
+  for (AcDbObjectId id : ids) {
+    AcDbObject* o = static_cast<AcDbStub*>(id)->obj;
+    AcDbDxfFiler f(&db);
+    o->dxfOutFields(&f);
+    os << o->dxfName();
+    for (const auto& it : f.items()) {
+      os << " " << it.code << "=";
+      switch (acdbDxfKind(it.code)) {
+        case AcDbDxfKind::kPoint: os << it.pt.x << "," << it.pt.y << "," << it.pt.z; break;
+        case AcDbDxfKind::kReal: os << it.real; break;
+        case AcDbDxfKind::kObjectId: os << (it.id.isNull() ? "null" : "id"); break;
+        case AcDbDxfKind::kInt16: case AcDbDxfKind::kInt32: case AcDbDxfKind::kBool: os << it.integer; break;
+        default: os << it.str; break;
+      }
+    }
+    for (const auto& it : o->xDataItems()) os << " x" << it.code << "=" << it.str << it.integer << it.real;
+    os << "\n";
+  }
+  return os.str();
+}
+
+}  // namespace
+
+TEST(DxfFile, RoundTripOfEveryKindPassesTheOutsideReader) {
+  std::string path = TempPath("full.dxf"), path2 = TempPath("full2.dxf");
+  std::string before;
+  double areaBefore = 0;
+  {
+    dbtest::WorkingDb w;
+    Drawing d;
+    d.build(w.db);
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str()));
+    before = Dump(w.db);
+    AcDbRegion* r = nullptr;
+    acdbOpenObject(r, d.region, AcDb::kForRead);
+    r->getArea(areaBefore);
+    r->close();
+  }
+  std::string check = dbtest::DxfCheck(path);
+  if (check != "skip") EXPECT_EQ("", check);
+
+  dbtest::WorkingDb w;
+  ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+  EXPECT_EQ(before, Dump(w.db));
+
+  // Tables, dictionaries, group, view, block and region come back.
+  AcDbLayerTable* lt = nullptr;
+  w.db.getLayerTable(lt, AcDb::kForRead);
+  AcDbLayerTableRecord* lay = nullptr;
+  ASSERT_EQ(Acad::eOk, lt->getAt("KD_RZ_LK", lay, AcDb::kForRead));
+  EXPECT_EQ(3, lay->color().colorIndex());
+  lay->close();
+  lt->close();
+  AcDbViewTable* vt = nullptr;
+  w.db.getViewTable(vt, AcDb::kForRead);
+  AcDbViewTableRecord* view = nullptr;
+  ASSERT_EQ(Acad::eOk, vt->getAt("总图", view, AcDb::kForRead));
+  EXPECT_DOUBLE_EQ(150, view->width());
+  EXPECT_DOUBLE_EQ(50, view->centerPoint().x);
+  view->close();
+  vt->close();
+
+  AcDbDictionary* nod = nullptr;
+  w.db.getNamedObjectsDictionary(nod, AcDb::kForRead);
+  AcDbObject* o = nullptr;
+  ASSERT_EQ(Acad::eOk, nod->getAt("TAMBER_LOG", o, AcDb::kForRead));
+  nod->close();
+  auto* d1 = AcDbDictionary::cast(o);
+  ASSERT_NE(nullptr, d1);
+  AcDbObject* o2 = nullptr;
+  ASSERT_EQ(Acad::eOk, d1->getAt("日照", o2, AcDb::kForRead));
+  d1->close();
+  auto* d2 = AcDbDictionary::cast(o2);
+  AcDbObject* o3 = nullptr;
+  ASSERT_EQ(Acad::eOk, d2->getAt("1", o3, AcDb::kForRead));
+  d2->close();
+  resbuf* chain = nullptr;
+  AcDbXrecord::cast(o3)->rbChain(&chain);
+  o3->close();
+  ASSERT_NE(nullptr, chain);
+  EXPECT_STREQ("12", chain->resval.rstring);
+  EXPECT_EQ(0.1, chain->rbnext->resval.rreal);
+  EXPECT_STREQ("日照分析", chain->rbnext->rbnext->resval.rstring);
+  acutRelRb(chain);
+
+  AcDbDictionary* gd = nullptr;
+  w.db.getGroupDictionary(gd, AcDb::kForRead);
+  AcDbObject* go = nullptr;
+  ASSERT_EQ(Acad::eOk, gd->getAt("*A1", go, AcDb::kForRead));
+  gd->close();
+  auto* g = AcDbGroup::cast(go);
+  EXPECT_TRUE(g->isAnonymous());
+  EXPECT_STREQ("结果", g->description());
+  EXPECT_EQ(2u, g->numEntities());
+  g->close();
+
+  // The region keeps its two loops and its area.
+  auto* ms = AcDbBlockTableRecord::cast(static_cast<AcDbStub*>(w.db.modelSpaceId())->obj);
+  const AcDbRegion* region = nullptr;
+  const AcDbBlockReference* insert = nullptr;
+  for (AcDbObjectId id : ms->entityIds()) {
+    AcDbObject* e = static_cast<AcDbStub*>(id)->obj;
+    if (AcDbRegion::cast(e)) region = AcDbRegion::cast(e);
+    if (AcDbBlockReference::cast(e)) insert = AcDbBlockReference::cast(e);
+  }
+  ASSERT_NE(nullptr, region);
+  double area = 0;
+  region->getArea(area);
+  EXPECT_EQ(areaBefore, area);
+  EXPECT_NEAR(100 - M_PI * 4, area, 0.01);  // the hole's arcs are chords after the Boolean
+  ASSERT_EQ(1u, region->region().faces().size());
+  EXPECT_EQ(1u, region->region().faces()[0].holes.size());
+  ASSERT_NE(nullptr, insert);
+  EXPECT_EQ(1u, insert->liveAttributes().size());
+  AcDbBlockTableRecord* blk = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(blk, insert->blockTableRecord(), AcDb::kForRead));
+  EXPECT_TRUE(blk->hasAttributeDefinitions());
+  EXPECT_STREQ("MARK", blk->getNameConst());
+  blk->close();
+
+  // Saving the loaded drawing gives the same file.
+  ASSERT_EQ(Acad::eOk, w.db.dxfOut(path2.c_str()));
+  std::ifstream a(path), b(path2);
+  std::string la, lb;
+  int lineNo = 0;
+  bool same = true;
+  while (same) {
+    bool ea = !std::getline(a, la), eb = !std::getline(b, lb);
+    ++lineNo;
+    if (ea || eb) {
+      same = ea == eb;
+      break;
+    }
+    same = la == lb;
+  }
+  EXPECT_TRUE(same) << "files differ at line " << lineNo << ": " << la << " / " << lb;
+  if (same) {
+    std::remove(path.c_str());
+    std::remove(path2.c_str());
+  }
+}
+
+TEST(DxfFile, LoadsAFileOfTheOutsideWriter) {
+  const char* src = std::getenv("KD_SOURCE_DIR");
+  std::string path = std::string(src ? src : "../../..") + "/platform/arx/db/testdata/ezdxf_r2000.dxf";
+  dbtest::WorkingDb w;
+  ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+  int lines = 0, lw = 0, texts = 0, inserts = 0, hatches = 0, other = 0;
+  std::string name;
+  auto* ms = AcDbBlockTableRecord::cast(static_cast<AcDbStub*>(w.db.modelSpaceId())->obj);
+  for (AcDbObjectId id : ms->entityIds()) {
+    AcDbObject* e = static_cast<AcDbStub*>(id)->obj;
+    if (auto* l = AcDbLine::cast(e)) {
+      ++lines;
+      resbuf* xd = l->xData("jzwname");
+      ASSERT_NE(nullptr, xd);
+      name = xd->rbnext->resval.rstring;
+      acutRelRb(xd);
+    } else if (auto* p = AcDbPolyline::cast(e)) {
+      ++lw;
+      EXPECT_EQ(4u, p->numVerts());
+      EXPECT_TRUE(p->isClosed());
+      EXPECT_DOUBLE_EQ(3.0, p->elevation());
+      EXPECT_DOUBLE_EQ(24.0, p->thickness());
+    } else if (AcDbText::cast(e)) {
+      ++texts;
+    } else if (auto* br = AcDbBlockReference::cast(e)) {
+      ++inserts;
+      ASSERT_EQ(1u, br->liveAttributes().size());
+      auto* a = AcDbAttribute::cast(static_cast<AcDbStub*>(br->liveAttributes()[0])->obj);
+      EXPECT_STREQ("一号点", a->textStringConst());
+    } else if (AcDbHatch::cast(e)) {
+      ++hatches;
+    } else {
+      ++other;
+    }
+  }
+  EXPECT_EQ(1, lines);
+  EXPECT_EQ(1, lw);
+  EXPECT_EQ(1, texts);
+  EXPECT_EQ(1, inserts);
+  EXPECT_EQ(1, hatches);
+  EXPECT_EQ("办公楼", name);
+  resbuf* t = acdbTblSearch("VIEW", "PLAN", 0);
+  EXPECT_NE(nullptr, t);
+  acutRelRb(t);
+  // What we write from it passes the outside reader too.
+  std::string out = TempPath("ezdxf_out.dxf");
+  ASSERT_EQ(Acad::eOk, w.db.dxfOut(out.c_str()));
+  std::string check = dbtest::DxfCheck(out);
+  if (check != "skip") EXPECT_EQ("", check);
+  std::remove(out.c_str());
+}
+
+TEST(DxfFile, Utf8FileOfALaterRelease) {
+  std::string path = TempPath("utf8.dxf");
+  {
+    std::ofstream os(path);
+    // UTF-8 bytes whatever the execution character set.
+    os << u8"0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n"
+          u8"0\nSECTION\n2\nENTITIES\n0\nTEXT\n5\n2A\n8\n图层\n10\n1\n20\n2\n30\n0\n40\n2.5\n1\n日照\n"
+          u8"0\nENDSEC\n0\nEOF\n";
+  }
+  dbtest::WorkingDb w;
+  ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+  ads_name n;
+  ASSERT_EQ(RTNORM, acdbEntLast(n));
+  resbuf* list = acdbEntGet(n);
+  std::string text, layer;
+  for (resbuf* r = list; r; r = r->rbnext) {
+    if (r->restype == 1) text = r->resval.rstring;
+    if (r->restype == 8) layer = r->resval.rstring;
+  }
+  acutRelRb(list);
+  EXPECT_EQ("日照", text);  // GBK in memory, as the literal
+  EXPECT_EQ("图层", layer);
+  std::remove(path.c_str());
+}
+
+TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
+  struct Case {
+    const char* name;
+    const char* content;
+    const char* error;
+  } cases[] = {
+      {"not_dxf", "hello\nworld\n", "group code expected"},
+      {"no_section", "0\nLINE\n0\nEOF\n", "does not start with a SECTION"},
+      {"bad_real", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n0\nENDSEC\n0\nEOF\n", "bad value"},
+      {"truncated", "0\nSECTION\n2\nENTITIES\n0\n", "value missing"},
+  };
+  for (const Case& c : cases) {
+    std::string path = TempPath(c.name);
+    {
+      std::ofstream os(path);
+      os << c.content;
+    }
+    dbtest::WorkingDb w;
+    AcDbObjectId id = Add(w.db, new AcDbPoint(AcGePoint3d(1, 2, 3)));
+    Acad::ErrorStatus es = w.db.dxfIn(path.c_str());
+    EXPECT_EQ(Acad::eDxfReadAborted, es) << c.name;
+    EXPECT_NE(std::string::npos, w.db.lastDxfError().find(c.error)) << c.name << ": " << w.db.lastDxfError();
+    EXPECT_TRUE(id.isValid()) << c.name;  // checked before anything changed
+    std::remove(path.c_str());
+  }
+  dbtest::WorkingDb w;
+  EXPECT_EQ(Acad::eFileNotFound, w.db.dxfIn("/nonexistent/x.dxf"));
+  EXPECT_EQ(Acad::eFileAccessErr, w.db.dxfOut("/nonexistent/dir/x.dxf"));
+}
