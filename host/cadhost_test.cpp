@@ -9,15 +9,25 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "dbents.h"
 #include "dbmain.h"
 #include "dbsymtb.h"
 
 namespace {
 
+// The build folder: KD_BUILD_DIR, else two levels above this test program
+// (<build>/host/cadhost_test).
 std::string BuildDir() {
   const char* d = std::getenv("KD_BUILD_DIR");
-  return d ? d : ".";
+  if (d && *d) return d;
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return ".";
+  std::string path(self, static_cast<size_t>(n));
+  for (int i = 0; i < 2; ++i) path = path.substr(0, path.find_last_of('/'));
+  return path;
 }
 
 std::string RunCommand(const std::string& command, int& status) {
