@@ -95,6 +95,7 @@ int c_jzwwzfx() {
 }
 
 int c_dywy() {
+  acedGetArgs();  // read and ignored
   return RTNORM;
 }
 
