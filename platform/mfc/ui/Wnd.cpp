@@ -1443,6 +1443,9 @@ static std::string Demangle(const char* name) {
   char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
   std::string r = (status == 0 && d) ? d : name;
   free(d);
+  // The class name without its namespaces.
+  size_t colon = r.rfind("::");
+  if (colon != std::string::npos && r.find('<') == std::string::npos) r = r.substr(colon + 2);
   return r;
 }
 

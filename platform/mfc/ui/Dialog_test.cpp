@@ -1,0 +1,292 @@
+// A modeless dialog with a template, a message map, data exchange and a timer,
+// driven through the script verbs and through direct calls.
+#include <gtest/gtest.h>
+
+#include "afxwin.h"
+#include "headless.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum {
+  IDD_TEST = 9001,
+  IDC_INTERVAL = 1001,
+  IDC_HEIGHT = 1002,
+  IDC_ALT_ON = 1003,
+  IDC_METRE = 1004,
+  IDC_MM = 1005,
+  IDC_TERM = 1006,
+  IDC_APPLY = 1007,
+  IDC_NAME = 1008,
+  WM_TEST_PROGRESS = WM_APP + 1,
+};
+
+const AFX_DLGITEM kItems[] = {
+    DLG_EDITTEXT(IDC_INTERVAL, 10, 10, 40, 14, ES_AUTOHSCROLL),
+    DLG_EDITTEXT(IDC_HEIGHT, 10, 30, 40, 14, ES_AUTOHSCROLL),
+    DLG_CHECKBOX("有效太阳高度角", IDC_ALT_ON, 10, 50, 80, 10, 0),
+    DLG_RADIOBUTTON("米", IDC_METRE, 10, 70, 30, 10, WS_GROUP | WS_TABSTOP),
+    DLG_RADIOBUTTON("毫米", IDC_MM, 50, 70, 30, 10, 0),
+    DLG_COMBOBOX(IDC_TERM, 10, 90, 60, 80, CBS_DROPDOWNLIST | WS_GROUP),
+    DLG_PUSHBUTTON("应用", IDC_APPLY, 10, 110, 40, 14, 0),
+    DLG_EDITTEXT(IDC_NAME, 60, 110, 40, 14, 0),
+    {WC_BUTTON, "OK", IDOK, 0, 0, 6, 6, BS_DEFPUSHBUTTON, 0},   // hidden, as the panel's
+    {WC_BUTTON, "Cancel", IDCANCEL, 8, 0, 6, 6, BS_PUSHBUTTON, 0},
+};
+const AFX_DLGTEMPLATE kTemplate = {IDD_TEST, "测试", 100, 50, 150, 130, WS_POPUP | WS_CAPTION, 0, "宋体", 9, 0,
+                                   DLG_ITEMS(kItems)};
+
+class CTestDlg;
+CTestDlg* g_pTestDlg = nullptr;
+bool g_deleted = false;
+
+class CTestDlg : public CDialog {
+ public:
+  CTestDlg() : CDialog(IDD_TEST) {}
+  ~CTestDlg() override { g_deleted = true; }
+
+  int m_nInterval = 10;
+  double m_dHeight = 2.5;
+  int m_bAltOn = 0;
+  int m_nUnit = 0;
+  CString m_strTerm = "冬至";
+  CString m_strName;
+  std::vector<std::string> events;
+  int timerTicks = 0;
+  int progress = 0;
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    CComboBox* combo = (CComboBox*)GetDlgItem(IDC_TERM);
+    combo->AddString("冬至");
+    combo->AddString("大寒");
+    combo->AddString("小寒");
+    UpdateData(FALSE);
+    SetTimer(1, 100, NULL);
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, IDC_INTERVAL, m_nInterval);
+    DDV_MinMaxInt(pDX, m_nInterval, 1, 120);
+    DDX_Text(pDX, IDC_HEIGHT, m_dHeight);
+    DDV_MinMaxDouble(pDX, m_dHeight, 0, 90);
+    DDX_Check(pDX, IDC_ALT_ON, m_bAltOn);
+    DDX_Radio(pDX, IDC_METRE, m_nUnit);
+    DDX_CBString(pDX, IDC_TERM, m_strTerm);
+    DDX_Text(pDX, IDC_NAME, m_strName);
+    DDV_MaxChars(pDX, m_strName, 4);
+  }
+  void PostNcDestroy() override { delete this; }
+
+  afx_msg void OnApply() { events.push_back(UpdateData(TRUE) ? "apply ok" : "apply failed"); }
+  afx_msg void OnChangeInterval() { events.push_back("change"); }
+  afx_msg void OnKillFocusInterval() { events.push_back("killfocus"); }
+  afx_msg void OnTermChange() {
+    CComboBox* combo = (CComboBox*)GetDlgItem(IDC_TERM);
+    CString s;
+    combo->GetLBText(combo->GetCurSel(), s);
+    events.push_back(std::string("term ") + (LPCSTR)s);
+  }
+  afx_msg void OnTimer(UINT_PTR id) {
+    if (id == 1) ++timerTicks;
+  }
+  afx_msg void OnClose() {
+    KillTimer(1);
+    if (DestroyWindow()) g_pTestDlg = nullptr;   // the object is gone now
+  }
+  afx_msg LRESULT OnProgress(WPARAM w, LPARAM) {
+    progress = (int)w;
+    return 1;
+  }
+  void OnCancel() override { events.push_back("cancel"); CDialog::OnCancel(); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestDlg, CDialog)
+  ON_BN_CLICKED(IDC_APPLY, OnApply)
+  ON_EN_CHANGE(IDC_INTERVAL, OnChangeInterval)
+  ON_EN_KILLFOCUS(IDC_INTERVAL, OnKillFocusInterval)
+  ON_CBN_SELCHANGE(IDC_TERM, OnTermChange)
+  ON_WM_TIMER()
+  ON_WM_CLOSE()
+  ON_MESSAGE(WM_TEST_PROGRESS, OnProgress)
+END_MESSAGE_MAP()
+
+std::string Verb(const std::string& line) {
+  std::string error;
+  if (!headless::RunVerb(line, error)) return "error: " + error;
+  return "";
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AfxRegisterDialogTemplate(&kTemplate);
+    AfxRegisterScriptVerbs();
+    headless::ClearAnswers();
+    g_deleted = false;
+    g_pTestDlg = new CTestDlg;
+    ASSERT_TRUE(g_pTestDlg->Create(IDD_TEST, NULL));
+    g_pTestDlg->ShowWindow(SW_SHOW);
+  }
+  void TearDown() override {
+    AfxResetWindows();
+    g_pTestDlg = nullptr;
+    headless::ClearAnswers();
+  }
+  CTestDlg* dlg() { return g_pTestDlg; }
+  std::string Text(int id) {
+    CString s;
+    dlg()->GetDlgItemText(id, s);
+    return (LPCSTR)s;
+  }
+};
+
+TEST_F(DialogTest, InitialisationFillsControlsWithoutNotifying) {
+  EXPECT_EQ("10", Text(IDC_INTERVAL));
+  EXPECT_EQ("2.5", Text(IDC_HEIGHT));
+  EXPECT_EQ(1u, dlg()->IsDlgButtonChecked(IDC_METRE));
+  EXPECT_EQ("冬至", Text(IDC_TERM));
+  // The edit's EN_CHANGE of UpdateData(FALSE) is locked out; only the first, before the map ran, is not ours.
+  EXPECT_TRUE(dlg()->events.empty());
+  // Hidden OK button exists; Enter still reaches IDOK through the dialog manager.
+  EXPECT_FALSE(dlg()->GetDlgItem(IDOK)->IsWindowVisible());
+}
+
+TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
+  EXPECT_EQ("", Verb("dlg CTestDlg set 1001 30"));
+  EXPECT_EQ("", Verb("dlg CTestDlg choose 1006 大寒"));
+  EXPECT_EQ("", Verb("dlg CTestDlg check 1003"));
+  EXPECT_EQ("", Verb("dlg CTestDlg click 1005"));
+  EXPECT_EQ("", Verb("dlg CTestDlg click 1007"));
+  std::vector<std::string> want = {"change", "killfocus", "term 大寒", "apply ok"};
+  EXPECT_EQ(want, dlg()->events);
+  EXPECT_EQ(30, dlg()->m_nInterval);
+  EXPECT_EQ(1, dlg()->m_bAltOn);
+  EXPECT_EQ(1, dlg()->m_nUnit);
+  EXPECT_EQ(0u, dlg()->IsDlgButtonChecked(IDC_METRE));   // the automatic radio group
+  EXPECT_EQ("大寒", std::string((LPCSTR)dlg()->m_strTerm));
+
+  struct Case {
+    int id;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {IDC_INTERVAL, "abc", "Please enter an integer."},
+      {IDC_INTERVAL, "", "Please enter an integer."},
+      {IDC_INTERVAL, "12x", "Please enter an integer."},
+      {IDC_INTERVAL, "500", "Please enter an integer between 1 and 120."},
+      {IDC_HEIGHT, "1.2.3", "Please enter a number."},
+      {IDC_HEIGHT, "abc", "Please enter a number."},
+      {IDC_HEIGHT, "90.5", "Please enter a number between 0 and 90."},
+      {IDC_NAME, "abcde", "Please enter no more than 4 characters."},
+  };
+  for (const Case& c : cases) {
+    dlg()->SetDlgItemText(IDC_INTERVAL, "30");
+    dlg()->SetDlgItemText(IDC_HEIGHT, "2.5");
+    dlg()->SetDlgItemText(IDC_NAME, "");
+    EXPECT_EQ("", Verb("dlg CTestDlg set " + std::to_string(c.id) + " " + c.text));
+    dlg()->events.clear();
+    headless::BeginCapture();
+    EXPECT_EQ("", Verb("dlg CTestDlg click 1007"));
+    std::string out = headless::EndCapture();
+    EXPECT_EQ(std::string("[AutoCAD] ") + c.message + "\nbuttons: OK -> OK\n", out) << c.text;
+    EXPECT_EQ("apply failed", dlg()->events.back()) << c.text;
+    EXPECT_EQ(dlg()->GetDlgItem(c.id), CWnd::GetFocus()) << c.text;   // the failing control gets the focus
+  }
+  EXPECT_EQ(30, dlg()->m_nInterval);   // a failed exchange keeps the last good values
+
+  // A disabled or hidden control cannot be used by a person.
+  dlg()->GetDlgItem(IDC_APPLY)->EnableWindow(FALSE);
+  EXPECT_NE(std::string::npos, Verb("dlg CTestDlg click 1007").find("is disabled"));
+  EXPECT_NE(std::string::npos, Verb("dlg CTestDlg click 1").find("is hidden"));
+  EXPECT_NE(std::string::npos, Verb("dlg CNoSuchDlg click 1").find("no open window"));
+  EXPECT_NE(std::string::npos, Verb("dlg CTestDlg choose 1006 立春").find("no item"));
+}
+
+TEST_F(DialogTest, TimersAndPostsGoThroughThePump) {
+  EXPECT_EQ("", Verb("timer"));
+  EXPECT_EQ("", Verb("timer CTestDlg 1"));
+  EXPECT_EQ(2, dlg()->timerTicks);
+  EXPECT_EQ(1, dlg()->SendMessage(WM_TEST_PROGRESS, 7));
+  EXPECT_EQ(7, dlg()->progress);
+  dlg()->PostMessage(WM_TEST_PROGRESS, 9);
+  EXPECT_EQ(7, dlg()->progress);
+  headless::Pump();
+  EXPECT_EQ(9, dlg()->progress);
+  dlg()->KillTimer(1);
+  EXPECT_EQ(0, AfxFireTimers(dlg()));
+}
+
+TEST_F(DialogTest, EscapeEndsHidingAndCloseDestroysClearingThePointer) {
+  EXPECT_EQ("", Verb("dlg CTestDlg key escape"));
+  EXPECT_EQ("cancel", dlg()->events.back());
+  EXPECT_FALSE(dlg()->IsWindowVisible());   // a modeless dialog's ending only hides it
+  ASSERT_NE(nullptr, g_pTestDlg);
+  EXPECT_NE(std::string::npos, Verb("dlg CTestDlg click 1007").find("hidden"));
+  dlg()->ShowWindow(SW_SHOW);
+  HWND h = dlg()->m_hWnd;
+  EXPECT_EQ("", Verb("dlg CTestDlg close"));
+  EXPECT_EQ(nullptr, g_pTestDlg);
+  EXPECT_TRUE(g_deleted);
+  EXPECT_FALSE(::IsWindow(h));
+  EXPECT_EQ(0, AfxFireTimers());
+}
+
+TEST_F(DialogTest, KeepFocusQueryAndWindowLookup) {
+  // A window without a handler answers 0 to a message it does not know.
+  EXPECT_EQ(0, dlg()->SendMessage(0x7101));
+  EXPECT_EQ(dlg(), AfxFindScriptWindow("ctestdlg"));
+  EXPECT_EQ(dlg(), AfxFindScriptWindow("测试"));
+  dlg()->SetScriptName("panel");
+  EXPECT_EQ(dlg(), AfxFindScriptWindow("panel"));
+  CRect r;
+  dlg()->GetWindowRect(&r);
+  EXPECT_EQ(CRect(100, 50, 250, 180), r);
+  dlg()->GetDlgItem(IDC_APPLY)->GetWindowRect(&r);
+  EXPECT_EQ(CRect(110, 160, 150, 174), r);
+}
+
+// ---- Modal dialogs ----
+class CModalDlg : public CDialog {
+ public:
+  CModalDlg() : CDialog(IDD_TEST) {}
+  int m_nInterval = 5;
+  double m_dHeight = 1;
+  int m_bAltOn = 0, m_nUnit = 0;
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, IDC_INTERVAL, m_nInterval);
+    DDV_MinMaxInt(pDX, m_nInterval, 1, 120);
+  }
+};
+
+TEST(ModalDialog, RunsTheHookUntilEndedOrCancelsWithoutInput) {
+  AfxRegisterDialogTemplate(&kTemplate);
+  AfxRegisterScriptVerbs();
+  std::vector<std::string> script = {"dlg CModalDlg set 1001 0", "answer ok", "dlg CModalDlg key enter",
+                                     "dlg CModalDlg set 1001 42", "dlg CModalDlg key enter"};
+  size_t next = 0;
+  AfxSetModalLoopHook([&]() -> BOOL {
+    if (next >= script.size()) return FALSE;
+    std::string error;
+    EXPECT_TRUE(headless::RunVerb(script[next++], error)) << error;
+    return TRUE;
+  });
+  CModalDlg d;
+  headless::BeginCapture();
+  EXPECT_EQ(IDOK, d.DoModal());
+  std::string out = headless::EndCapture();
+  EXPECT_NE(std::string::npos, out.find("Please enter an integer between 1 and 120."));
+  EXPECT_EQ(42, d.m_nInterval);
+  EXPECT_EQ(NULL, d.m_hWnd);
+
+  AfxSetModalLoopHook(nullptr);
+  CModalDlg e;
+  EXPECT_EQ(IDCANCEL, e.DoModal());
+  EXPECT_EQ(5, e.m_nInterval);
+  AfxResetWindows();
+}
+
+}  // namespace

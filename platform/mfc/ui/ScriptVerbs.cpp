@@ -1,0 +1,771 @@
+// The window layer's script verbs: what a person does with the mouse and the
+// keyboard in the system's windows. Each action goes through the same messages
+// a person's action produces (pre-translation, focus changes, notifications).
+#include "WndImpl.h"
+
+#include "afxcmn.h"
+#include "afxext.h"
+#include "headless.h"
+
+#include <cctype>
+#include <cstdlib>
+
+void KdSetKeyDown(int vKey, bool down);                     // Wnd.cpp
+std::string KdScriptName(HWND h);                           // Wnd.cpp
+bool KdPickerSet(HWND h, const COleDateTime& t);            // CommonControls.cpp
+namespace kdui {
+TreeNode* TreeHit(HWND h, POINT pt);                        // CommonControls.cpp
+}
+
+using namespace kdui;
+
+namespace {
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i >= s.size()) break;
+    std::string tok;
+    if (s[i] == '"') {
+      size_t j = s.find('"', i + 1);
+      if (j == std::string::npos) j = s.size();
+      tok = s.substr(i + 1, j - i - 1);
+      i = j + 1;
+    } else {
+      size_t j = s.find_first_of(" \t", i);
+      if (j == std::string::npos) j = s.size();
+      tok = s.substr(i, j - i);
+      i = j;
+    }
+    out.push_back(tok);
+  }
+  return out;
+}
+
+// The rest of the line after n tokens, quotes removed when it is one quoted string.
+std::string Rest(const std::string& s, int n) {
+  size_t i = 0;
+  for (int k = 0; k < n; ++k) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i < s.size() && s[i] == '"') {
+      size_t j = s.find('"', i + 1);
+      i = j == std::string::npos ? s.size() : j + 1;
+    } else {
+      while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+    }
+  }
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  std::string r = s.substr(std::min(i, s.size()));
+  while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r')) r.pop_back();
+  if (r.size() >= 2 && r.front() == '"' && r.back() == '"') r = r.substr(1, r.size() - 2);
+  return r;
+}
+
+bool ParseId(const std::string& tok, int& id) {
+  char* end = nullptr;
+  long v = strtol(tok.c_str(), &end, 0);
+  if (!tok.empty() && end && *end == 0) {
+    id = (int)v;
+    return true;
+  }
+  return AfxLookupResourceSymbol(tok.c_str(), id) != FALSE;
+}
+
+HWND FindControl(HWND h, int id) {
+  WndState* w = Find(h);
+  if (!w) return NULL;
+  for (HWND c : w->children) {
+    WndState* cw = Find(c);
+    if (cw && cw->id == id) return c;
+  }
+  for (HWND c : w->children)
+    if (HWND d = FindControl(c, id)) return d;
+  return NULL;
+}
+
+std::string Name(HWND h) {
+  std::string n = KdScriptName(h);
+  return n.empty() ? "window" : n;
+}
+
+bool Usable(HWND h, std::string& error, const std::string& what) {
+  if (!::IsWindowVisible(h)) {
+    error = what + " is hidden";
+    return false;
+  }
+  for (HWND p = h; p; p = ::GetParent(p)) {
+    WndState* w = Find(p);
+    if (!w) break;
+    if (w->style & WS_DISABLED) {
+      error = what + (p == h ? " is disabled" : " cannot be used now (its window is disabled)");
+      return false;
+    }
+    if (!(w->style & WS_CHILD)) break;
+  }
+  return true;
+}
+
+// The host's message loop: pre-translation from the target up, then dispatch.
+void Deliver(MSG msg) {
+  for (HWND h = msg.hwnd; h; h = ::GetParent(h)) {
+    CWnd* p = CWnd::FromHandlePermanent(h);
+    if (p && p->PreTranslateMessage(&msg)) return;
+    if (!IsWindow(h)) return;
+  }
+  if (!IsWindow(msg.hwnd)) return;
+  TranslateMessage(&msg);
+  DispatchMessage(&msg);
+}
+
+void MouseAt(HWND h, UINT message, POINT client, WPARAM keys = 0) {
+  POINT s = client;
+  ::ClientToScreen(h, &s);
+  SetCursorPos(s.x, s.y);
+  MSG m{h, message, keys, MAKELPARAM(client.x, client.y), GetTickCount(), s};
+  Deliver(m);
+}
+
+void Click(HWND h, POINT client, bool dbl = false, bool right = false) {
+  if (right) {
+    MouseAt(h, WM_RBUTTONDOWN, client, MK_RBUTTON);
+    if (IsWindow(h)) MouseAt(h, WM_RBUTTONUP, client);
+    return;
+  }
+  MouseAt(h, WM_LBUTTONDOWN, client, MK_LBUTTON);
+  if (IsWindow(h)) MouseAt(h, WM_LBUTTONUP, client);
+  if (dbl && IsWindow(h)) {
+    MouseAt(h, WM_LBUTTONDBLCLK, client, MK_LBUTTON);
+    if (IsWindow(h)) MouseAt(h, WM_LBUTTONUP, client);
+  }
+}
+
+POINT Center(HWND h) {
+  WndState* w = Find(h);
+  return POINT{w ? w->rect.Width() / 2 : 0, w ? w->rect.Height() / 2 : 0};
+}
+
+bool KeyCode(const std::string& name, int& vk, bool& ctrl, bool& shift, bool& alt) {
+  std::string k = Lower(name);
+  ctrl = shift = alt = false;
+  for (;;) {
+    if (k.rfind("ctrl+", 0) == 0) ctrl = true, k = k.substr(5);
+    else if (k.rfind("shift+", 0) == 0) shift = true, k = k.substr(6);
+    else if (k.rfind("alt+", 0) == 0) alt = true, k = k.substr(4);
+    else break;
+  }
+  static const std::pair<const char*, int> names[] = {
+      {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"tab", VK_TAB},
+      {"space", VK_SPACE}, {"backspace", VK_BACK}, {"delete", VK_DELETE}, {"del", VK_DELETE}, {"home", VK_HOME},
+      {"end", VK_END}, {"left", VK_LEFT}, {"right", VK_RIGHT}, {"up", VK_UP}, {"down", VK_DOWN},
+      {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}, {"insert", VK_INSERT}};
+  for (auto& n : names)
+    if (k == n.first) return vk = n.second, true;
+  if (k.size() >= 2 && k[0] == 'f' && isdigit((unsigned char)k[1])) {
+    int n = atoi(k.c_str() + 1);
+    if (n >= 1 && n <= 12) return vk = VK_F1 + n - 1, true;
+  }
+  if (k.size() == 1 && isalnum((unsigned char)k[0])) return vk = toupper((unsigned char)k[0]), true;
+  return false;
+}
+
+void PressKey(HWND target, int vk, bool ctrl, bool shift, bool alt) {
+  if (ctrl) KdSetKeyDown(VK_CONTROL, true);
+  if (shift) KdSetKeyDown(VK_SHIFT, true);
+  if (alt) KdSetKeyDown(VK_MENU, true);
+  Deliver(MSG{target, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}});
+  headless::Pump();
+  if (IsWindow(target)) Deliver(MSG{target, WM_KEYUP, (WPARAM)vk, (LPARAM)0xC0000001, GetTickCount(), POINT{0, 0}});
+  KdSetKeyDown(VK_CONTROL, false);
+  KdSetKeyDown(VK_SHIFT, false);
+  KdSetKeyDown(VK_MENU, false);
+  headless::Pump();
+}
+
+bool ParseDateTime(const std::string& s, const COleDateTime& current, COleDateTime& out) {
+  int y = current.GetYear(), mo = current.GetMonth(), d = current.GetDay();
+  int h = current.GetHour(), mi = current.GetMinute(), se = current.GetSecond();
+  std::string date, time;
+  size_t sp = s.find(' ');
+  if (sp != std::string::npos) {
+    date = s.substr(0, sp);
+    time = s.substr(sp + 1);
+  } else if (s.find(':') != std::string::npos) {
+    time = s;
+  } else {
+    date = s;
+  }
+  if (!date.empty() && sscanf(date.c_str(), "%d-%d-%d", &y, &mo, &d) != 3) return false;
+  if (!time.empty()) {
+    se = 0;
+    if (sscanf(time.c_str(), "%d:%d:%d", &h, &mi, &se) < 2) return false;
+  }
+  return out.SetDateTime(y, mo, d, h, mi, se) == 0;
+}
+
+std::string Describe(HWND h) {
+  WndState* w = Find(h);
+  if (!w) return "";
+  std::string s = std::to_string(w->id) + " " + w->cls + " \"" + w->text + "\"";
+  if (!(w->style & WS_VISIBLE)) s += " hidden";
+  if (w->style & WS_DISABLED) s += " disabled";
+  int bt = ButtonType(w);
+  if (bt >= 0 && bt != BS_PUSHBUTTON && bt != BS_DEFPUSHBUTTON && bt != BS_GROUPBOX && w->check) s += " checked";
+  if (IsClass(w, WC_COMBOBOX) || IsClass(w, WC_LISTBOX)) {
+    s += " items=" + std::to_string(w->entries.size()) + " sel=" + std::to_string(w->curSel);
+  }
+  if (IsClass(w, WC_LISTVIEW)) s += " rows=" + std::to_string(w->rows.size());
+  if (IsClass(w, TRACKBAR_CLASS) || IsClass(w, PROGRESS_CLASS) || IsClass(w, UPDOWN_CLASS))
+    s += " pos=" + std::to_string(w->pos);
+  return s;
+}
+
+bool DoDlg(const std::string& args, std::string& error) {
+  std::vector<std::string> t = Split(args);
+  if (t.size() < 2) {
+    error = "usage: @dlg <window> set|type|click|dblclick|rclick|check|choose|edit|key|close|dump ...";
+    return false;
+  }
+  CWnd* pWnd = AfxFindScriptWindow(t[0].c_str());
+  if (!pWnd) {
+    error = "no open window \"" + t[0] + "\"";
+    return false;
+  }
+  HWND dlg = pWnd->m_hWnd;
+  std::string action = Lower(t[1]);
+  if (action == "dump") {
+    WndState* w = Find(dlg);
+    headless::OutLine("[window] " + Name(dlg) + " \"" + w->text + "\"" + (::IsWindowVisible(dlg) ? "" : " hidden"));
+    std::vector<HWND> kids = w->children;
+    for (HWND c : kids) headless::OutLine("  " + Describe(c));
+    return true;
+  }
+  if (!Usable(dlg, error, Name(dlg))) return false;
+  if (action == "close") {
+    ::SendMessage(dlg, WM_CLOSE, 0, 0);
+    headless::Pump();
+    return true;
+  }
+  if (action == "key") {
+    if (t.size() < 3) {
+      error = "usage: @dlg <window> key <key> [<control>]";
+      return false;
+    }
+    int vk;
+    bool ctrl, shift, alt;
+    if (!KeyCode(t[2], vk, ctrl, shift, alt)) {
+      error = "unknown key \"" + t[2] + "\"";
+      return false;
+    }
+    HWND target = ::GetFocus();
+    if (t.size() >= 4) {
+      int id;
+      if (!ParseId(t[3], id) || !(target = FindControl(dlg, id))) {
+        error = "no control " + t[3] + " in " + Name(dlg);
+        return false;
+      }
+      if (!Usable(target, error, "control " + t[3])) return false;
+      if (::GetFocus() != target) ChangeFocus(target);
+    }
+    if (!target || (target != dlg && !IsChild(dlg, target))) target = dlg;
+    PressKey(target, vk, ctrl, shift, alt);
+    return true;
+  }
+  if (t.size() < 3) {
+    error = "usage: @dlg <window> " + action + " <control> ...";
+    return false;
+  }
+  int id;
+  HWND c = NULL;
+  if (!ParseId(t[2], id) || !(c = FindControl(dlg, id))) {
+    error = "no control " + t[2] + " in " + Name(dlg);
+    return false;
+  }
+  std::string what = "control " + t[2] + " of " + Name(dlg);
+  if (!Usable(c, error, what)) return false;
+  WndState* w = Find(c);
+  std::string value = Rest(args, 3);
+  bool ok = true;
+
+  if (action == "set" || action == "type") {
+    if (IsClass(w, DATETIMEPICK_CLASS)) {
+      ChangeFocus(c);
+      COleDateTime now((DATE)Find(c)->dt), v;
+      if (!ParseDateTime(value, now, v)) {
+        error = "not a date or time: \"" + value + "\" (YYYY-MM-DD, HH:MM[:SS] or both)";
+        return false;
+      }
+      KdPickerSet(c, v);
+    } else if (IsClass(w, TRACKBAR_CLASS) || IsClass(w, UPDOWN_CLASS)) {
+      char* end = nullptr;
+      long v = strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end) {
+        error = "not a position: \"" + value + "\"";
+        return false;
+      }
+      HWND parent = w->parent;
+      bool vert = IsClass(w, TRACKBAR_CLASS) ? (w->style & TBS_VERT) != 0 : !(w->style & UDS_HORZ);
+      if (IsClass(w, UPDOWN_CLASS)) {
+        NMUPDOWN nm{};
+        nm.hdr.code = UDN_DELTAPOS;
+        nm.iPos = w->pos;
+        nm.iDelta = (int)v - w->pos;
+        if (NotifyParent(c, &nm.hdr)) return true;   // refused by the owner
+        if (!(w = Find(c))) return true;
+        ((CSpinButtonCtrl*)CWnd::FromHandle(c))->SetPos((int)v);
+      } else {
+        ((CSliderCtrl*)CWnd::FromHandle(c))->SetPos((int)v);
+      }
+      int pos = Find(c) ? Find(c)->pos : (int)v;
+      UINT sb = vert ? WM_VSCROLL : WM_HSCROLL;
+      ::SendMessage(parent, sb, MAKEWPARAM(SB_THUMBPOSITION, pos), (LPARAM)c);
+      if (IsWindow(c)) ::SendMessage(parent, sb, MAKEWPARAM(SB_ENDSCROLL, 0), (LPARAM)c);
+      if (IsWindow(c) && IsClass(Find(c), TRACKBAR_CLASS)) {
+        NMCUSTOMDRAW cd{};
+        cd.hdr.code = NM_CUSTOMDRAW;
+        cd.dwDrawStage = CDDS_PREPAINT;
+        NotifyParent(c, &cd.hdr);
+      }
+    } else if (IsClass(w, WC_EDIT) || (IsClass(w, WC_COMBOBOX) && (w->style & 3) != CBS_DROPDOWNLIST)) {
+      if (IsClass(w, WC_EDIT) && (w->style & ES_READONLY)) {
+        error = what + " is read-only";
+        return false;
+      }
+      ChangeFocus(c);
+      if (!IsWindow(c)) return true;
+      if (action == "type") {
+        ::SendMessage(c, IsClass(Find(c), WC_EDIT) ? EM_SETSEL : CB_SETEDITSEL, 0,
+                      IsClass(Find(c), WC_EDIT) ? -1 : MAKELPARAM(0, -1));
+        if (WndState* e = Find(c)) e->selStart = 0, e->selEnd = (int)e->text.size();
+        for (unsigned char ch : value) {
+          if (!IsWindow(c)) break;
+          Deliver(MSG{c, WM_CHAR, (WPARAM)ch, 1, GetTickCount(), POINT{0, 0}});
+        }
+      } else if (IsClass(w, WC_EDIT)) {
+        ::SetWindowText(c, value.c_str());
+        if (WndState* e = Find(c)) {
+          e->modified = true;
+          e->selStart = e->selEnd = (int)e->text.size();
+        }
+      } else {
+        w->text = value;
+        NotifyCommand(c, CBN_EDITUPDATE);
+        if (IsWindow(c)) NotifyCommand(c, CBN_EDITCHANGE);
+      }
+    } else if (IsClass(w, WC_COMBOBOX) || IsClass(w, WC_LISTBOX)) {
+      action = "choose";
+    } else {
+      error = what + " (" + w->cls + ") takes no text";
+      return false;
+    }
+    if (action != "choose") {
+      headless::Pump();
+      return true;
+    }
+  }
+
+  if (action == "choose") {
+    w = Find(c);
+    auto pick = [&](const std::vector<std::string>& items) -> int {
+      if (!value.empty() && value[0] == '#') return atoi(value.c_str() + 1);
+      for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == value) return (int)i;
+      for (size_t i = 0; i < items.size(); ++i)
+        if (_stricmp(items[i].c_str(), value.c_str()) == 0) return (int)i;
+      return -1;
+    };
+    if (IsClass(w, WC_COMBOBOX) || IsClass(w, WC_LISTBOX)) {
+      std::vector<std::string> items;
+      for (auto& e : w->entries) items.push_back(e.text);
+      int i = pick(items);
+      if (i < 0 || i >= (int)items.size()) {
+        error = "no item \"" + value + "\" in " + what;
+        return false;
+      }
+      ChangeFocus(c);
+      if (!(w = Find(c))) return true;
+      if (IsClass(w, WC_COMBOBOX)) {
+        NotifyCommand(c, CBN_DROPDOWN);
+        if (!(w = Find(c))) return true;
+        std::string old = w->text;
+        bool edit = (w->style & 3) != CBS_DROPDOWNLIST;
+        ::SendMessage(c, CB_SETCURSEL, (WPARAM)i, 0);
+        if (edit && (w = Find(c))) w->text = old;   // the edit part follows after the notification
+        NotifyCommand(c, CBN_SELCHANGE);
+        if ((w = Find(c)) && edit) w->text = items[i];
+        if (IsWindow(c)) NotifyCommand(c, CBN_SELENDOK);
+        if (IsWindow(c)) NotifyCommand(c, CBN_CLOSEUP);
+      } else {
+        ::SendMessage(c, LB_SETCURSEL, (WPARAM)i, 0);
+        if ((w = Find(c)) && (w->style & LBS_NOTIFY)) NotifyCommand(c, LBN_SELCHANGE);
+      }
+    } else if (IsClass(w, WC_LISTVIEW)) {
+      std::vector<std::string> items;
+      for (auto& r : w->rows) items.push_back(r.texts.empty() ? "" : r.texts[0]);
+      int i = value.empty() || isdigit((unsigned char)value[0]) ? atoi(value.c_str()) : pick(items);
+      if (i < 0 || i >= (int)items.size()) {
+        error = "no row \"" + value + "\" in " + what;
+        return false;
+      }
+      CListCtrl* list = (CListCtrl*)CWnd::FromHandle(c);
+      list->EnsureVisible(i, FALSE);
+      CRect r;
+      list->GetItemRect(i, &r, LVIR_BOUNDS);
+      Click(c, POINT{r.left + 20, r.top + 8});
+    } else if (IsClass(w, WC_TREEVIEW)) {
+      // A path of item texts separated by '/'.
+      std::vector<TreeNode*>* level = &w->roots;
+      TreeNode* n = nullptr;
+      size_t a = 0;
+      while (a <= value.size()) {
+        size_t b = value.find('/', a);
+        if (b == std::string::npos) b = value.size();
+        std::string part = value.substr(a, b - a);
+        TreeNode* found = nullptr;
+        for (TreeNode* k : *level)
+          if (k->text == part) found = k;
+        if (!found) {
+          error = "no item \"" + value + "\" in " + what;
+          return false;
+        }
+        n = found;
+        if (b < value.size()) {
+          n->state |= TVIS_EXPANDED;
+          level = &n->children;
+        }
+        a = b + 1;
+      }
+      CTreeCtrl* tree = (CTreeCtrl*)CWnd::FromHandle(c);
+      CRect r;
+      tree->GetItemRect((HTREEITEM)n, &r, FALSE);
+      Click(c, POINT{20, r.top + 8});
+    } else {
+      error = what + " (" + w->cls + ") has no items";
+      return false;
+    }
+    headless::Pump();
+    return true;
+  }
+
+  if (action == "click" || action == "dblclick" || action == "rclick") {
+    bool dbl = action == "dblclick", right = action == "rclick";
+    POINT at = Center(c);
+    if (IsClass(w, WC_LISTVIEW) && t.size() >= 4) {
+      int row = atoi(t[3].c_str()), col = t.size() >= 5 ? atoi(t[4].c_str()) : 0;
+      CListCtrl* list = (CListCtrl*)CWnd::FromHandle(c);
+      if (row < 0 || row >= list->GetItemCount()) {
+        error = "no row " + t[3] + " in " + what;
+        return false;
+      }
+      list->EnsureVisible(row, FALSE);
+      CRect r;
+      if (!list->GetSubItemRect(row, col, LVIR_BOUNDS, r)) {
+        error = "no column " + std::to_string(col) + " in " + what;
+        return false;
+      }
+      at = POINT{r.left + std::min(20, std::max(1, r.Width() / 2)), r.top + r.Height() / 2};
+    }
+    Click(c, at, dbl, right);
+    headless::Pump();
+    return true;
+  }
+
+  if (action == "check") {
+    int bt = ButtonType(w);
+    if (IsClass(w, WC_LISTVIEW) || (IsClass(w, WC_LISTBOX) && dynamic_cast<CCheckListBox*>(CWnd::FromHandlePermanent(c)))) {
+      if (t.size() < 4) {
+        error = "usage: @dlg <window> check <list> <row> [0|1]";
+        return false;
+      }
+      int row = atoi(t[3].c_str());
+      int want = t.size() >= 5 ? atoi(t[4].c_str()) : 1;
+      if (IsClass(w, WC_LISTVIEW)) {
+        CListCtrl* list = (CListCtrl*)CWnd::FromHandle(c);
+        if (row < 0 || row >= list->GetItemCount()) {
+          error = "no row " + t[3] + " in " + what;
+          return false;
+        }
+        if ((list->GetCheck(row) != 0) != (want != 0)) {
+          list->EnsureVisible(row, FALSE);
+          CRect r;
+          list->GetItemRect(row, &r, LVIR_BOUNDS);
+          Click(c, POINT{r.left + 4, r.top + 8});
+        }
+      } else {
+        CCheckListBox* box = (CCheckListBox*)CWnd::FromHandlePermanent(c);
+        if (row < 0 || row >= box->GetCount()) {
+          error = "no item " + t[3] + " in " + what;
+          return false;
+        }
+        if (box->GetCheck(row) != want) {
+          box->SetCheck(row, want);
+          NotifyCommand(c, CLBN_CHKCHANGE);
+        }
+      }
+      headless::Pump();
+      return true;
+    }
+    if (bt != BS_CHECKBOX && bt != BS_AUTOCHECKBOX && bt != BS_3STATE && bt != BS_AUTO3STATE && bt != BS_RADIOBUTTON &&
+        bt != BS_AUTORADIOBUTTON) {
+      error = what + " is not a check box or radio button";
+      return false;
+    }
+    int want = t.size() >= 4 ? atoi(t[3].c_str()) : 1;
+    if (bt == BS_RADIOBUTTON || bt == BS_AUTORADIOBUTTON) {
+      if (!want) {
+        error = "a radio button is cleared by choosing another one";
+        return false;
+      }
+      Click(c, Center(c));
+    } else {
+      for (int k = 0; k < 3 && IsWindow(c) && (int)::SendMessage(c, BM_GETCHECK, 0, 0) != want; ++k) {
+        Click(c, Center(c));
+        headless::Pump();
+        if (bt == BS_CHECKBOX || bt == BS_3STATE) break;   // the owner changes the state
+      }
+    }
+    headless::Pump();
+    return true;
+  }
+
+  if (action == "edit") {
+    if (!IsClass(w, WC_LISTVIEW) || t.size() < 4) {
+      error = "usage: @dlg <window> edit <list> <row> <text>";
+      return false;
+    }
+    CListCtrl* list = (CListCtrl*)CWnd::FromHandle(c);
+    int row = atoi(t[3].c_str());
+    ChangeFocus(c);
+    CEdit* e = list->EditLabel(row);
+    if (!e) {
+      error = "row " + t[3] + " of " + what + " cannot be edited";
+      return false;
+    }
+    HWND eh = e->m_hWnd;
+    ::SetWindowText(eh, Rest(args, 4).c_str());
+    PressKey(eh, VK_RETURN, false, false, false);
+    return true;
+  }
+
+  (void)ok;
+  error = "unknown action \"" + t[1] + "\"";
+  return false;
+}
+
+// Finds a tool bar button with that command id among the children of a window.
+HWND FindToolBarButton(HWND h, int id) {
+  WndState* w = Find(h);
+  if (!w) return NULL;
+  for (HWND c : w->children) {
+    WndState* cw = Find(c);
+    if (cw && IsClass(cw, TOOLBARCLASSNAME))
+      for (auto& b : cw->buttons)
+        if ((int)b.id == id && !(b.style & TBSTYLE_SEP)) return c;
+  }
+  return NULL;
+}
+
+bool DoMenu(const std::string& args, std::string& error) {
+  std::vector<std::string> t = Split(args);
+  bool drop = !t.empty() && Lower(t.back()) == "drop";
+  if (drop) t.pop_back();
+  if (t.empty() || t.size() > 2) {
+    error = "usage: @menu [<window>] <command id> [drop]";
+    return false;
+  }
+  int id;
+  if (!ParseId(t.back(), id)) {
+    error = "unknown command id \"" + t.back() + "\"";
+    return false;
+  }
+  std::vector<HWND> candidates;
+  if (t.size() == 2) {
+    CWnd* p = AfxFindScriptWindow(t[0].c_str());
+    if (!p) {
+      error = "no open window \"" + t[0] + "\"";
+      return false;
+    }
+    candidates.push_back(p->m_hWnd);
+  } else {
+    for (HWND h : TopLevelWindows())
+      if (::IsWindowVisible(h)) candidates.push_back(h);
+  }
+  for (HWND h : candidates) {
+    WndState* w = Find(h);
+    if (!w) continue;
+    UINT state = 0;
+    if (w->menu && MenuFindCommand(w->menu, (UINT)id, &state)) {
+      if (!Usable(h, error, Name(h))) return false;
+      if (state & (MF_GRAYED | MF_DISABLED)) {
+        error = "menu item " + t.back() + " of " + Name(h) + " is grey";
+        return false;
+      }
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+      headless::Pump();
+      return true;
+    }
+    if (HWND bar = FindToolBarButton(h, id)) {
+      if (!Usable(bar, error, "tool bar of " + Name(h))) return false;
+      WndState* b = Find(bar);
+      TbButton* btn = nullptr;
+      for (auto& x : b->buttons)
+        if ((int)x.id == id) btn = &x;
+      if (!(btn->state & TBSTATE_ENABLED) || (btn->state & TBSTATE_HIDDEN)) {
+        error = "tool bar button " + t.back() + " of " + Name(h) + " is disabled";
+        return false;
+      }
+      HWND owner = b->owner ? b->owner : b->parent;
+      if (drop) {
+        if (!(btn->style & TBSTYLE_DROPDOWN)) {
+          error = "tool bar button " + t.back() + " has no drop-down";
+          return false;
+        }
+        NMTOOLBAR nm{};
+        nm.hdr.code = TBN_DROPDOWN;
+        nm.iItem = id;
+        CRect r;
+        ((CToolBarCtrl*)CWnd::FromHandle(bar))->GetItemRect(((CToolBarCtrl*)CWnd::FromHandle(bar))->CommandToIndex(id), &r);
+        nm.rcButton = r;
+        NotifyParent(bar, &nm.hdr);
+        (void)owner;
+      } else {
+        ::SendMessage(owner, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)bar);
+      }
+      headless::Pump();
+      return true;
+    }
+  }
+  error = "no window shows command " + t.back();
+  return false;
+}
+
+bool DoMouse(const std::string& args, std::string& error) {
+  std::vector<std::string> t = Split(args);
+  if (t.empty()) {
+    error = "usage: @mouse x,y | @mouse <window> [<control> | x,y]";
+    return false;
+  }
+  auto parsePt = [](const std::string& s, POINT& p) { return sscanf(s.c_str(), "%ld,%ld", &p.x, &p.y) == 2; };
+  POINT screen{0, 0};
+  HWND toolbar = NULL;
+  int toolId = 0;
+  if (t.size() == 1 && parsePt(t[0], screen)) {
+  } else {
+    CWnd* p = AfxFindScriptWindow(t[0].c_str());
+    if (!p) {
+      error = "no open window \"" + t[0] + "\"";
+      return false;
+    }
+    HWND h = p->m_hWnd;
+    POINT client = Center(h);
+    if (t.size() >= 2 && !parsePt(t[1], client)) {
+      int id;
+      HWND c = NULL;
+      if (!ParseId(t[1], id)) {
+        error = "no control " + t[1] + " in " + Name(h);
+        return false;
+      }
+      if ((c = FindControl(h, id))) {
+        client = Center(c);
+        ::MapWindowPoints(c, h, &client, 1);
+      } else if ((toolbar = FindToolBarButton(h, id))) {
+        toolId = id;
+        CToolBarCtrl* bar = (CToolBarCtrl*)CWnd::FromHandle(toolbar);
+        CRect r;
+        bar->GetItemRect(bar->CommandToIndex(id), &r);
+        client = r.CenterPoint();
+        ::MapWindowPoints(toolbar, h, &client, 1);
+      } else {
+        error = "no control " + t[1] + " in " + Name(h);
+        return false;
+      }
+    }
+    screen = client;
+    ::ClientToScreen(h, &screen);
+  }
+  SetCursorPos(screen.x, screen.y);
+  HWND target = WindowFromPoint(screen);
+  if (target) {
+    POINT client = screen;
+    ::ScreenToClient(target, &client);
+    Deliver(MSG{target, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), GetTickCount(), screen});
+  }
+  if (toolbar && IsWindow(toolbar)) {
+    CControlBar* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(toolbar));
+    if (bar && (bar->m_dwStyle & CBRS_TOOLTIPS)) {
+      WndState* b = Find(toolbar);
+      HWND owner = b->owner ? b->owner : b->parent;
+      NMTTDISPINFOA di{};
+      di.hdr.hwndFrom = toolbar;
+      di.hdr.idFrom = (UINT_PTR)toolId;
+      di.hdr.code = TTN_NEEDTEXTA;
+      ::SendMessage(owner, WM_NOTIFY, (WPARAM)toolId, (LPARAM)&di);
+      std::string text = di.lpszText && !IS_INTRESOURCE(di.lpszText) ? di.lpszText : di.szText;
+      if (!text.empty()) headless::OutLine("[tip] " + text);
+    }
+  }
+  headless::Pump();
+  return true;
+}
+
+bool Queue(headless::Answer kind, const std::string& args, std::string& error, const char* usage) {
+  std::string v = Rest(args, 0);
+  if (v.empty()) {
+    error = usage;
+    return false;
+  }
+  headless::PushAnswer(kind, v);
+  return true;
+}
+
+}  // namespace
+
+void AfxRegisterScriptVerbs() {
+  headless::RegisterVerb("dlg", DoDlg);
+  headless::RegisterVerb("menu", DoMenu);
+  headless::RegisterVerb("mouse", DoMouse);
+  headless::RegisterVerb("popup", [](const std::string& a, std::string& e) {
+    return Queue(headless::Answer::PopupMenu, a, e, "usage: @popup <command id>|none");
+  });
+  headless::RegisterVerb("answer", [](const std::string& a, std::string& e) {
+    return Queue(headless::Answer::MessageBox, a, e, "usage: @answer ok|cancel|yes|no|abort|retry|ignore");
+  });
+  headless::RegisterVerb("file", [](const std::string& a, std::string& e) {
+    return Queue(headless::Answer::FileDialog, a, e, "usage: @file <path>|cancel");
+  });
+  headless::RegisterVerb("folder", [](const std::string& a, std::string& e) {
+    return Queue(headless::Answer::FolderDialog, a, e, "usage: @folder <path>|cancel");
+  });
+  headless::RegisterVerb("color", [](const std::string& a, std::string& e) {
+    return Queue(headless::Answer::Color, a, e, "usage: @color <index>|<r,g,b>|cancel");
+  });
+  headless::RegisterVerb("font", [](const std::string& a, std::string& e) {
+    return Queue(headless::Answer::Font, a, e, "usage: @font <face>[,<height>]|cancel");
+  });
+  headless::RegisterVerb("timer", [](const std::string& args, std::string& error) {
+    std::vector<std::string> t = Split(args);
+    CWnd* p = NULL;
+    UINT_PTR id = 0;
+    if (!t.empty()) {
+      p = AfxFindScriptWindow(t[0].c_str());
+      if (!p) {
+        error = "no open window \"" + t[0] + "\"";
+        return false;
+      }
+    }
+    if (t.size() >= 2) id = (UINT_PTR)strtoul(t[1].c_str(), nullptr, 0);
+    int n = AfxFireTimers(p, id);
+    if (n == 0 && !t.empty()) {
+      error = "no timer running in " + t[0];
+      return false;
+    }
+    return true;
+  });
+  if (!headless::HasVerb("pump")) {
+    headless::RegisterVerb("pump", [](const std::string&, std::string&) {
+      headless::Pump();
+      return true;
+    });
+  }
+}
