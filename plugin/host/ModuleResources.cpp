@@ -1,7 +1,8 @@
 #include "ModuleResources.h"
 
+#include <afxwin.h>
+
 #include "acdocman.h"
-#include "rxmfcapi.h"
 
 namespace {
 ModuleResources g_ModuleResources;  // zeroed by static initialisation
@@ -12,7 +13,7 @@ ModuleResources* g_pModuleResources = &g_ModuleResources;
 bool ModuleResources::Attach(HINSTANCE module) {
   if (m_bAttached) return false;
   m_bAttached = 1;
-  m_hDefaultResource = acedGetAcadResourceInstance();
+  m_hDefaultResource = AfxGetResourceHandle();
   m_hModuleResource = module;
   return true;
 }
