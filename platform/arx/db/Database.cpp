@@ -5,8 +5,16 @@
 #include <unordered_map>
 #include "DbInternal.h"
 
+#include <unordered_set>
+
 namespace {
 typedef std::unordered_map<std::uint64_t, AcDbStub*> HandleMap;
+// Every stub ever made (stubs are never freed), so that a name from outside can be
+// checked before it is followed.
+std::unordered_set<const AcDbStub*>& AllStubs() {
+  static auto* s = new std::unordered_set<const AcDbStub*>;
+  return *s;
+}
 HandleMap& Map(void* p) { return *static_cast<HandleMap*>(p); }
 }  // namespace
 
@@ -53,6 +61,7 @@ AcDbStub* AcDbDatabase::newStub(std::uint64_t handle) {
     handle = m_nextHandle++;
   }
   AcDbStub* s = new AcDbStub;
+  AllStubs().insert(s);
   s->db = this;
   s->handle = handle;
   m_stubs.push_back(s);
@@ -291,3 +300,7 @@ Acad::ErrorStatus AcDbDatabase::readDwgFile(const char* fileName) {
   if (f.size() > 4 && dbi::IEqual(f.substr(f.size() - 4), ".dwg")) f = f.substr(0, f.size() - 4) + ".dxf";
   return dxfIn(f.c_str());
 }
+
+namespace dbi {
+bool KnownStub(const AcDbStub* s) { return s && AllStubs().count(s) != 0; }
+}  // namespace dbi

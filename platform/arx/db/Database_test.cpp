@@ -72,6 +72,10 @@ TEST(Database, HandlesAndAdsNames) {
   ASSERT_EQ(Acad::eOk, acdbGetAdsName(n, id));
   EXPECT_EQ(Acad::eOk, acdbGetObjectId(back, n));
   EXPECT_EQ(id, back);
+  // A name that no database made is refused, not followed.
+  ads_name bogus = {0x12345678, 0};
+  EXPECT_EQ(Acad::eInvalidAdsName, acdbGetObjectId(back, bogus));
+  EXPECT_EQ(nullptr, acdbEntGet(bogus));
   AcDbHandle split(0x89ABCDEFu, 0x1234u);
   EXPECT_EQ(0x1234u, split.high());
   EXPECT_EQ(0x89ABCDEFu, split.low());
@@ -357,4 +361,41 @@ TEST(Database, DrawOrder) {
   EXPECT_EQ(Acad::eOk, st.moveToBottom(ids));
   st.getFullDrawOrder(order);
   EXPECT_EQ(c, order[0]);
+}
+
+TEST(Database, InsertDefinesABlockFromAnotherDrawing) {
+  AcDbDatabase src;
+  AcDbObjectId marks = dbtest::AddLayer(src, "MARKS", 5);
+  dbtest::RegApp(src, "KD_APP");
+  auto* c = new AcDbCircle(AcGePoint3d(1, 2, 0), AcGeVector3d::kZAxis, 3);
+  c->setLayer(marks);
+  Add(src, c);
+  AcDbEntity* e = nullptr;
+  acdbOpenAcDbEntity(e, c->objectId(), AcDb::kForWrite);
+  resbuf* xd = acutBuildList(1001, "KD_APP", 1070, 1, 0);
+  EXPECT_EQ(Acad::eOk, e->setXData(xd));
+  acutRelRb(xd);
+  e->close();
+
+  dbtest::WorkingDb w;
+  AcDbObjectId blockId;
+  ASSERT_EQ(Acad::eOk, w.db.insert(blockId, "SPTAMBER", &src));
+  AcDbObjectId again;
+  EXPECT_EQ(Acad::eDuplicateRecordName, w.db.insert(again, "SPTAMBER", &src));
+  AcDbBlockTableRecord* rec = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(rec, blockId, AcDb::kForRead));
+  ASSERT_EQ(1u, rec->entityIds().size());
+  AcDbCircle* copy = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(copy, rec->entityIds()[0], AcDb::kForRead));
+  rec->close();
+  EXPECT_EQ(&w.db, copy->database());
+  char* layer = copy->layer();
+  EXPECT_STREQ("MARKS", layer);
+  acutDelString(layer);
+  EXPECT_EQ(&w.db, copy->layerId().database());
+  EXPECT_NEAR(3, copy->radius(), 0);
+  copy->close();
+  resbuf* app = acdbTblSearch("APPID", "KD_APP", 0);
+  EXPECT_NE(nullptr, app);
+  acutRelRb(app);
 }

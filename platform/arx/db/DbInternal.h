@@ -19,6 +19,8 @@ resbuf* ItemsToRb(const std::vector<AcDbDxfItem>& items);
 // Chain to items (entity names back to ids). False on a code that has no value kind.
 bool RbToItems(const resbuf* rb, std::vector<AcDbDxfItem>& items);
 void SetName(ads_name name, AcDbObjectId id);
+// True for a stub made by a database of this process (names from outside are checked).
+bool KnownStub(const AcDbStub* s);
 AcDbObjectId IdFromName(const ads_name name);
 
 // The object of an id when its database is alive (null otherwise), open or not.

@@ -362,7 +362,7 @@ Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
   id.setNull();
   if (!name || name[0] == 0) return Acad::eInvalidAdsName;
   id = dbi::IdFromName(name);
-  return Acad::eOk;
+  return id.isNull() ? Acad::eInvalidAdsName : Acad::eOk;
 }
 
 static AcDbHostApplicationServices g_defaultServices;

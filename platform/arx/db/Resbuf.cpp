@@ -223,6 +223,7 @@ void SetName(ads_name name, AcDbObjectId id) {
 AcDbObjectId IdFromName(const ads_name name) {
   AcDbObjectId id;
   if (name) id.setFromOldId(name[0]);
+  if (!KnownStub(id)) id.setNull();
   return id;
 }
 
