@@ -54,7 +54,9 @@ TEST(EntryTables, NamesFlagsAndSharedFunctions) {
     EXPECT_NE(nullptr, f.function) << f.name;
     EXPECT_EQ(0, f.registerFlag);
     EXPECT_EQ(0, f.reserved);
-    if (i != 94) EXPECT_TRUE(names.insert(f.name).second) << "duplicate " << f.name;
+    if (i != 94) {
+      EXPECT_TRUE(names.insert(f.name).second) << "duplicate " << f.name;
+    }
   }
   EXPECT_STREQ("c:kdDimJzw", g_LispFunctionTable[93].name);
   EXPECT_STREQ("c:kdDimJzw", g_LispFunctionTable[94].name);
