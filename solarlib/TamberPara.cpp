@@ -1,7 +1,6 @@
 #include "TamberPara.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -167,14 +166,14 @@ void CTamberPara::CalValidTimeSeg(double altitudeDeg, CTamberTime& begin, CTambe
 
 void CTamberPara::Print(CString path, bool full) const
 {
-    FILE* file = std::fopen(KdPath(path).c_str(), "r+");
-    if (!file)
+    CStdioFile file;
+    if (!file.Open(path, CFile::modeWrite | CFile::modeNoTruncate | CFile::typeText))
         return;
-    std::fseek(file, 0, SEEK_END);
+    file.SeekToEnd();
 
     CString line;
-    auto put = [&](const CString& text) { std::fputs(text, file); std::fputs("\n", file); };
-    std::fputs("\n", file);
+    auto put = [&](const CString& text) { file.WriteString(text); file.WriteString("\n"); };
+    file.WriteString("\n");
     put("-----------------------------------");
     if (full)
     {
@@ -197,7 +196,7 @@ void CTamberPara::Print(CString path, bool full) const
     line.Format("m_PekingTime(小时) == %.6f", m_PekingTime.GetTime()); put(line);
     put("真太阳时 == " + m_SolarTime.FormatTime(full));
     line.Format("m_SolarTime(小时) == %.6f", m_SolarTime.GetTime()); put(line);
-    std::fclose(file);
+    file.Close();
 }
 
 void CTamberPara::Cal_d()

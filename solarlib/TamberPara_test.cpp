@@ -189,7 +189,11 @@ TEST(TamberPara, PrintAppendsToExistingFileOnly)
     para.Print(path.c_str(), false);
     std::stringstream text;
     text << std::ifstream(path).rdbuf();
-    const std::string dump = headless::GbkToUtf8(text.str());
+    // Text mode: lines end in CR LF, as the framework writes text files.
+    std::string dump = headless::GbkToUtf8(text.str());
+    EXPECT_EQ(dump.rfind("head\r\n---", 0), 0u);
+    for (size_t at; (at = dump.find("\r\n")) != std::string::npos;)
+        dump.erase(at, 1);
     const std::string rule = "-----------------------------------";
     EXPECT_EQ(dump.rfind("head\n" + rule + "\nm_Latitude == 0.605047\n", 0), 0u) << dump;
     EXPECT_NE(dump.find("m_iTimeDiff == 113\n"), std::string::npos);
