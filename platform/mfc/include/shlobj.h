@@ -1,0 +1,3 @@
+// The shell's folder picker, as afxdlgs.h declares it.
+#pragma once
+#include "afxdlgs.h"
