@@ -84,7 +84,7 @@ TEST_F(Curves, MeasureAndDivideAlongLength) {
   ASSERT_TRUE(CreatePline(square, pl, 1, 0.0));
   AcGePoint3dArray pts;
   ASSERT_TRUE(MeasurePline(pl, pts, 15));
-  ExpectPoints(pts, {{0, 0, 0}, {10, 5, 0}, {5, 10, 0}, {0, 5, 0}, {0, 0, 0}});
+  ExpectPoints(pts, {{0, 0, 0}, {10, 5, 0}, {0, 10, 0}, {0, 0, 0}});  // 0, 15, 30, end
   ASSERT_TRUE(DividePlineAll(pl, pts, 4));
   ExpectPoints(pts, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
   EXPECT_FALSE(MeasurePline(pl, pts, 0));
@@ -163,7 +163,7 @@ TEST_F(Curves, SelectionWrappers) {
   EXPECT_EQ(ids[0], a);
   EXPECT_TRUE(all.member(b));
 
-  resbuf* filter = acutBuildList(0, "CIRCLE", 8, "KD_RZ_LK", 0);
+  resbuf* filter = acutBuildList(RTDXF0, "CIRCLE", 8, "KD_RZ_LK", 0);
   ArxDbgSelSet circles;
   EXPECT_EQ(circles.allSelect(filter), ArxDbgSelSet::kSelected);
   EXPECT_EQ(circles.length(), 1);

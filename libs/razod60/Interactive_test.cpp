@@ -39,7 +39,7 @@ void UndoSteps() {
 
 void UserSelect() {
   ArxDbgSelSet ss;
-  resbuf* filter = acutBuildList(0, "LINE", 0);
+  resbuf* filter = acutBuildList(RTDXF0, "LINE", 0);
   g_results.push_back(ss.userSelect("\n请选择建筑物:", nullptr, filter));
   g_results.push_back((int)ss.length());
   acutRelRb(filter);

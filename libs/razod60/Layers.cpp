@@ -137,9 +137,11 @@ int GetObjIdArrOnLayer(const char* layer, AcDbObjectIdArray& ids, const char* ty
   if (!layer || !*layer) return 0;
   resbuf* filter = acutBuildList(8, layer, 0);
   if (types && *types && strcmp(types, "*") != 0) {
-    resbuf* type = acutBuildList(0, types, 0);
-    type->rbnext = filter;
-    filter = type;
+    resbuf* type = acutBuildList(RTDXF0, types, 0);
+    if (type) {
+      type->rbnext = filter;
+      filter = type;
+    }
   }
   ArxDbgSelSet ss;
   ss.allSelect(filter);
