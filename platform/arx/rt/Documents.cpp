@@ -310,6 +310,12 @@ bool LoadModule(const std::string& path, std::string& error) {
   return true;
 }
 
+void RegisterBuiltinApp(const std::string& name) {
+  auto app = std::make_unique<App>();
+  app->name = name;
+  D().apps.push_back(std::move(app));
+}
+
 static void UnloadApp(App* app) {
   SendAppMessage(app, AcRx::kUnloadAppMsg);
   LispAppUnloaded(app);
@@ -573,6 +579,11 @@ int acedArxLoad(const char* app) {
   std::string base = Upper(app);
   for (App* a : Apps())
     if (Upper(a->name) == base) return RTERROR;   // already loaded
+  // The host's own 3D application: its commands (rotate3d) are built in here.
+  if (base == "GEOM3D.ARX" || base == "GEOM3D") {
+    kdhost::RegisterBuiltinApp(app);
+    return RTNORM;
+  }
   std::string error;
   if (!kdhost::LoadModule(headless::GbkToUtf8(app), error)) {
     EnsureLineStart();

@@ -86,6 +86,7 @@ App* CurrentApp();                              // the application being called
 AcRx::AppRetCode SendAppMessage(App* app, AcRx::AppMsgCode msg);
 void SendAllApps(AcRx::AppMsgCode msg);
 std::vector<App*> Apps();
+void RegisterBuiltinApp(const std::string& name);   // listed as loaded, no messages
 
 // ---- Documents ----
 struct DocumentImpl;

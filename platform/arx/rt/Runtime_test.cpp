@@ -403,6 +403,20 @@ TEST_F(HostTest, DocumentsReactorsAndLispPerDrawing) {
   acDocManager->removeReactor(&r);
 }
 
+TEST_F(HostTest, LoadedApplications) {
+  EXPECT_EQ(RTNORM, acedArxLoad("geom3d.arx"));   // the host's own, built in
+  EXPECT_EQ(RTERROR, acedArxLoad("geom3d.arx"));  // already loaded
+  AcArray<char*>* apps = acrxLoadedApps();
+  std::string names;
+  for (int i = 0; i < apps->length(); ++i) {
+    names += std::string((*apps)[i]) + " ";
+    delete[](*apps)[i];
+  }
+  delete apps;
+  EXPECT_EQ("kdtest geom3d.arx ", names);
+  EXPECT_EQ(RTERROR, acedArxLoad("/nonexistent/other.arx"));
+}
+
 TEST_F(HostTest, SystemVariables) {
   resbuf rb;
   ASSERT_EQ(RTNORM, acedGetVar("pickbox", &rb));
