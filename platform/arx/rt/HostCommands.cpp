@@ -294,8 +294,6 @@ AcDbObjectId AddSymbol(AcDbObjectId tableId, AcDbSymbolTableRecord* rec) {
   return id;
 }
 
-void PrintFoundCount(size_t n) { Print("找到 " + std::to_string(n) + " 个\n"); }
-
 // ---- the commands ----
 
 int CmdErase(Args& a) {

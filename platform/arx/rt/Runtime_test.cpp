@@ -14,6 +14,7 @@
 #include "dbmain.h"
 #include "dbsymtb.h"
 #include "headless.h"
+#include <afxwin.h>
 
 namespace {
 
@@ -415,6 +416,28 @@ TEST_F(HostTest, LoadedApplications) {
   delete apps;
   EXPECT_EQ("kdtest geom3d.arx ", names);
   EXPECT_EQ(RTERROR, acedArxLoad("/nonexistent/other.arx"));
+}
+
+// The command-line window shows the idle prompt, or the prompt being asked.
+std::string CommandLineText() {
+  CWnd* line = acedGetAcadDockCmdLine();
+  CWnd* prompt = line ? line->GetWindow(GW_CHILD) : nullptr;
+  if (!prompt) return "(none)";
+  CString text;
+  prompt->GetWindowText(text);
+  return headless::GbkToUtf8((LPCSTR)text);
+}
+
+TEST_F(HostTest, CommandLineWindowShowsThePrompt) {
+  std::string seen;
+  headless::RegisterVerb("probe", [&seen](const std::string&, std::string&) {
+    seen = CommandLineText();
+    return true;
+  });
+  EXPECT_EQ(u8"命令:", CommandLineText());
+  Run("tline\n@probe\n^C\n");
+  EXPECT_EQ(u8"第一点 [Undo]: ", seen);
+  EXPECT_EQ(u8"命令:", CommandLineText());
 }
 
 TEST_F(HostTest, SystemVariables) {

@@ -111,11 +111,6 @@ class Recorder : public AcDbDatabaseReactor {
   }
 };
 
-Recorder*& Current() {
-  static Recorder* r = nullptr;
-  return r;
-}
-
 std::map<AcDbDatabase*, std::unique_ptr<Recorder>>& All() {
   static std::map<AcDbDatabase*, std::unique_ptr<Recorder>> m;
   return m;
