@@ -878,6 +878,10 @@ void AfxRegisterImageResource(UINT nID);
 void AfxRegisterResourceSymbol(LPCSTR lpszName, int nID);
 BOOL AfxLookupResourceSymbol(LPCSTR lpszName, int& nID);
 
+// Window classes: registration is recorded; any class name creates a window.
+LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = 0, HBRUSH hbrBackground = 0, HICON hIcon = 0);
+BOOL AfxRegisterClass(WNDCLASS* lpWndClass);
+
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE hInstResource);
 HINSTANCE AfxGetInstanceHandle();
@@ -980,7 +984,19 @@ class CWnd : public CCmdTarget {
   void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const;
   void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const;
   void CenterWindow(CWnd* pAlternateOwner = NULL);
-  BOOL GetWindowPlacement(void*) const { return TRUE; }
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* wp) const { return ::GetWindowPlacement(m_hWnd, wp); }
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* wp) { return ::SetWindowPlacement(m_hWnd, wp); }
+  BOOL FlashWindow(BOOL bInvert) { return ::FlashWindow(m_hWnd, bInvert); }
+  BOOL LockWindowUpdate() { return TRUE; }
+  void UnlockWindowUpdate() {}
+  void ScrollWindow(int, int, LPCRECT = NULL, LPCRECT = NULL) {}
+  int SetWindowRgn(HRGN, BOOL) { return 1; }
+  void CreateSolidCaret(int, int) {}
+  void ShowCaret() {}
+  void HideCaret() {}
+  static void SetCaretPos(POINT) {}
+  CWnd* GetSafeOwner(CWnd* pParent = NULL) const { return pParent ? pParent : GetTopLevelParent(); }
+  BOOL FilterToolTipMessage(MSG*) { return FALSE; }
   void BringWindowToTop() {}
   void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = 0, LPRECT lpRectParam = NULL,
                       LPCRECT lpRectClient = NULL, BOOL bStretch = TRUE);

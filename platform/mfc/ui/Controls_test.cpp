@@ -39,7 +39,9 @@ TEST(MessageBoxTest, PrintsAndTakesTheAnswerOrTheDefaultButton) {
   };
   for (const Case& c : cases) {
     headless::ClearAnswers();
-    if (c.answer) EXPECT_EQ("", Verb(std::string("answer ") + c.answer));
+    if (c.answer) {
+      EXPECT_EQ("", Verb(std::string("answer ") + c.answer));
+    }
     headless::BeginCapture();
     EXPECT_EQ(c.result, AfxMessageBox("完成", c.type));
     EXPECT_EQ(U(c.printed), headless::EndCapture());
@@ -134,7 +136,7 @@ class CHostDlg : public CDialog {
     UINT id = (UINT)d->hdr.idFrom;
     if (id == ID_TOOL_A)
       strcpy(d->szText, "单点分析");
-    else if (::GetDlgCtrlID((HWND)id) == IDC_LABEL)
+    else if (::GetDlgCtrlID((HWND)d->hdr.idFrom) == IDC_LABEL)
       strcpy(d->szText, "当前选择的城市名字");
     return TRUE;
   }

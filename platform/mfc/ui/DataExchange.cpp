@@ -230,14 +230,11 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
 }
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
-  WndState* w = Find(h);
   if (pDX->m_bSaveAndValidate) {
     value = WindowText(h).c_str();
-  } else if ((w->style & 3) == CBS_DROPDOWNLIST) {
-    if (::SendMessage(h, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCSTR)value) == CB_ERR) ::SendMessage(h, CB_SETCURSEL, (WPARAM)-1, 0);
-  } else {
-    if (::SendMessage(h, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCSTR)value) == CB_ERR) w->text = (LPCSTR)value;
-    if ((w = Find(h))) w->text = (LPCSTR)value;
+  } else if (::SendMessage(h, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCSTR)value) == CB_ERR) {
+    // No item starts with it: the edit part takes the text (a drop-down list ignores it).
+    ::SetWindowText(h, value);
   }
 }
 void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
@@ -264,8 +261,8 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) {
   WndState* w = Find(h);
   if (pDX->m_bSaveAndValidate) {
     value = (w->curSel >= 0 && w->curSel < (int)w->entries.size()) ? w->entries[w->curSel].text.c_str() : "";
-  } else if (::SendMessage(h, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCSTR)value) == LB_ERR) {
-    ::SendMessage(h, LB_SETCURSEL, (WPARAM)-1, 0);
+  } else {
+    ::SendMessage(h, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCSTR)value);   // no match: selection unchanged
   }
 }
 void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value) {

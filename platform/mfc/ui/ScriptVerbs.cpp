@@ -646,7 +646,7 @@ bool DoMouse(const std::string& args, std::string& error) {
     error = "usage: @mouse x,y | @mouse <window> [<control> | x,y]";
     return false;
   }
-  auto parsePt = [](const std::string& s, POINT& p) { return sscanf(s.c_str(), "%ld,%ld", &p.x, &p.y) == 2; };
+  auto parsePt = [](const std::string& s, POINT& p) { return sscanf(s.c_str(), "%d,%d", &p.x, &p.y) == 2; };
   POINT screen{0, 0};
   HWND toolbar = NULL;
   int toolId = 0;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <future>
 #include <mutex>
+#include <cstring>
 #include <typeinfo>
 
 namespace kdui {
@@ -1526,4 +1527,96 @@ void AfxResetWindows() {
   g_scriptNames.clear();
   g_cursor = {0, 0};
   for (auto& k : g_keys) k = 0;
+}
+
+// ============================ Window classes and lookups ============================
+namespace {
+std::map<std::string, WNDCLASS>& Classes() {
+  static std::map<std::string, WNDCLASS> m;
+  return m;
+}
+}  // namespace
+
+ATOM RegisterClass(const WNDCLASS* wc) {
+  if (!wc || !wc->lpszClassName) return 0;
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  Classes()[Lower(wc->lpszClassName)] = *wc;
+  return (ATOM)(0xC000 + Classes().size());
+}
+BOOL AfxRegisterClass(WNDCLASS* lpWndClass) { return RegisterClass(lpWndClass) != 0; }
+BOOL GetClassInfo(HINSTANCE, LPCSTR className, LPWNDCLASS wc) {
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  auto it = Classes().find(Lower(className ? className : ""));
+  if (it == Classes().end()) return FALSE;
+  if (wc) *wc = it->second;
+  return TRUE;
+}
+LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon) {
+  static std::map<std::string, std::unique_ptr<std::string>> names;
+  char buf[96];
+  snprintf(buf, sizeof buf, "Afx:%x:%p:%p:%p", nClassStyle, (void*)hCursor, (void*)hbrBackground, (void*)hIcon);
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  auto& n = names[buf];
+  if (!n) {
+    n = std::make_unique<std::string>(buf);
+    WNDCLASS wc{};
+    wc.style = nClassStyle;
+    wc.hCursor = hCursor;
+    wc.hbrBackground = hbrBackground;
+    wc.hIcon = hIcon;
+    wc.lpszClassName = n->c_str();
+    RegisterClass(&wc);
+  }
+  return n->c_str();
+}
+int GetClassName(HWND hWnd, LPSTR className, int maxCount) {
+  WndState* w = Find(hWnd);
+  if (!w || maxCount <= 0) return 0;
+  int n = std::min((int)w->cls.size(), maxCount - 1);
+  memcpy(className, w->cls.data(), n);
+  className[n] = 0;
+  return n;
+}
+HWND FindWindow(LPCSTR className, LPCSTR windowName) {
+  for (HWND h : TopLevelWindows()) {
+    WndState* w = Find(h);
+    if (!w) continue;
+    if (className && !IS_INTRESOURCE(className) && Lower(className) != Lower(w->cls)) continue;
+    if (windowName && w->text != windowName) continue;
+    return h;
+  }
+  return NULL;
+}
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  WndState* w = Find(parent);
+  if (!w || !proc) return FALSE;
+  std::vector<HWND> kids = w->children;
+  for (HWND c : kids) {
+    if (!Find(c)) continue;
+    if (!proc(c, lParam)) return FALSE;
+    EnumChildWindows(c, proc, lParam);
+  }
+  return TRUE;
+}
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+BOOL FlashWindow(HWND, BOOL) { return TRUE; }
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* wp) {
+  WndState* w = Find(hWnd);
+  if (!w || !wp) return FALSE;
+  wp->flags = 0;
+  wp->showCmd = (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                : (w->style & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
+  wp->rcNormalPosition = w->rect;
+  return TRUE;
+}
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
+  if (!Find(hWnd) || !wp) return FALSE;
+  const RECT& r = wp->rcNormalPosition;
+  ::MoveWindow(hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  ::ShowWindow(hWnd, (int)wp->showCmd);
+  return TRUE;
+}
+DWORD GetWindowThreadProcessId(HWND, LPDWORD processId) {
+  if (processId) *processId = 1;
+  return 1;
 }

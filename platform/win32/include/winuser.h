@@ -1728,3 +1728,45 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps);
 BOOL ValidateRect(HWND hWnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hWnd, LPRECT rect, BOOL erase);
 void InitCommonControls();
+
+// ---- Window classes and lookups ----
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_OWNDC 0x0020
+#define CS_CLASSDC 0x0040
+#define CS_PARENTDC 0x0080
+#define CS_NOCLOSE 0x0200
+#define CS_SAVEBITS 0x0800
+#define CS_GLOBALCLASS 0x4000
+typedef struct tagWNDCLASSA {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCSTR lpszMenuName;
+  LPCSTR lpszClassName;
+} WNDCLASS, *PWNDCLASS, *LPWNDCLASS;
+typedef struct tagWINDOWPLACEMENT {
+  UINT length;
+  UINT flags;
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+} WINDOWPLACEMENT, *PWINDOWPLACEMENT, *LPWINDOWPLACEMENT;
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+ATOM RegisterClass(const WNDCLASS* wc);
+BOOL GetClassInfo(HINSTANCE inst, LPCSTR className, LPWNDCLASS wc);
+int GetClassName(HWND hWnd, LPSTR className, int maxCount);
+HWND FindWindow(LPCSTR className, LPCSTR windowName);
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+BOOL LockWindowUpdate(HWND hWnd);
+BOOL FlashWindow(HWND hWnd, BOOL invert);
+BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* wp);
+BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp);
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD processId);
