@@ -103,6 +103,26 @@ struct Drawing {
     }
     h->appendLoop(AcDbHatch::kExternal, hv, hb);
     hatch = Add(db, h);
+    // Less common forms: a pattern hatch with an arc side, long multiline text,
+    // an arc seen from below, a text standing in a vertical plane.
+    auto* ph = new AcDbHatch;
+    ph->setPattern(AcDbHatch::kPreDefined, "ANSI31");
+    ph->setPatternScale(2);
+    AcGeDoubleArray pb;
+    pb.append(0.4142135623730951);
+    pb.append(0);
+    pb.append(0);
+    ph->appendLoop(AcDbHatch::kExternal, hv, pb);
+    Add(db, ph);
+    auto* longText = new AcDbMText;
+    std::string body;
+    for (int i = 0; i < 40; ++i) body += "日照分析abc";
+    longText->setContents(body.c_str());
+    Add(db, longText);
+    Add(db, new AcDbArc(AcGePoint3d(1, 2, 3), AcGeVector3d(0, 0, -1), 4, 0.5, 2.5));
+    auto* standing = new AcDbText(AcGePoint3d(3, 0, 5), "立面", AcDbObjectId::kNull, 1.0, 0.25);
+    standing->setNormal(AcGeVector3d(0, -1, 0));
+    Add(db, standing);
 
     // Block with an attribute definition, and an insert with its attribute.
     AcDbBlockTable* bt = nullptr;
