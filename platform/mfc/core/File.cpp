@@ -18,8 +18,17 @@ IMPLEMENT_DYNAMIC(CMemFile, CFile)
 namespace {
 void FillError(CFileException* pError, int err, LPCSTR name) {
   if (!pError) return;
-  pError->m_cause = CFileException::ErrnoToException(err);
-  pError->m_lOsError = (LONG)KdErrnoToWin32(err);
+  LONG os = (LONG)KdErrnoToWin32(err);
+  if (err == ENOENT && name) {
+    // A missing folder is a bad path on Windows, a missing file in a folder is not found.
+    std::string path = KdPath(name);
+    size_t slash = path.rfind('/');
+    struct stat st;
+    if (slash != std::string::npos && slash > 0 && ::stat(path.substr(0, slash).c_str(), &st) != 0)
+      os = ERROR_PATH_NOT_FOUND;
+  }
+  pError->m_cause = CFileException::OsErrorToException(os);
+  pError->m_lOsError = os;
   pError->m_strFileName = name;
 }
 

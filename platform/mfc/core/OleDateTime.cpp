@@ -242,12 +242,6 @@ CString COleDateTime::Format(LPCSTR pFormat) const {
   return CString(KdStrftime(pFormat, ToStandardTm(t)));
 }
 
-CString COleDateTime::Format(UINT nFormatID) const {
-  CString fmt;
-  fmt.LoadString(nFormatID);
-  return Format((LPCSTR)fmt);
-}
-
 CString COleDateTime::Format(DWORD dwFlags, LCID) const {
   if (m_status == null) return CString();
   OleTm t;

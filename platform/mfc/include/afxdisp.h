@@ -82,7 +82,6 @@ class COleDateTime {
 
   CString Format(DWORD dwFlags = 0, LCID lcid = LANG_USER_DEFAULT) const;
   CString Format(LPCSTR pFormat) const;
-  CString Format(UINT nFormatID) const;
   // Reads "2024-3-5", "2024/03/05", "2024-3-5 8:05:09", "8:05", "8:05:09 PM"...
   // FALSE and invalid when it cannot.
   BOOL ParseDateTime(LPCSTR lpszDate, DWORD dwFlags = 0, LCID lcid = LANG_USER_DEFAULT);

@@ -300,7 +300,7 @@ class CList : public CObject {
 
  private:
   POSITION InsertNode(CNode* prev, CNode* next, ARG_TYPE value) {
-    CNode* n = new CNode{prev, next, TYPE(value)};
+    CNode* n = new CNode{next, prev, TYPE(value)};
     if (prev) prev->pNext = n; else m_pNodeHead = n;
     if (next) next->pPrev = n; else m_pNodeTail = n;
     ++m_nCount;

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "windows.h"
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/kdregXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    m_dir = dir;
+    m_file = m_dir + "/sub/registry.txt";
+    RegSetStorageFile(m_file);
+  }
+  void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+  std::string m_dir, m_file;
+};
+
+std::string QueryString(HKEY root, const char* key, const char* name, LONG* err = nullptr) {
+  HKEY h;
+  LONG r = RegOpenKeyEx(root, key, 0, KEY_READ, &h);
+  if (r == ERROR_SUCCESS) {
+    char buf[256];
+    DWORD size = sizeof buf, type = 0;
+    r = RegQueryValueEx(h, name, NULL, &type, (LPBYTE)buf, &size);
+    RegCloseKey(h);
+    if (err) *err = r;
+    return r == ERROR_SUCCESS ? std::string(buf) : std::string();
+  }
+  if (err) *err = r;
+  return std::string();
+}
+
+TEST_F(RegistryTest, StringValuesRoundTripThroughTheFile) {
+  const char path[] = "/opt/\xB0\xB2\xD7\xB0/";   // GBK text in the value
+  HKEY h;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", 0, NULL, 0, KEY_ALL_ACCESS, NULL,
+                           &h, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, (DWORD)REG_CREATED_NEW_KEY);
+  ASSERT_EQ(RegSetValueEx(h, "Path", 0, REG_SZ, (const BYTE*)path, sizeof path), ERROR_SUCCESS);
+  DWORD one = 1;
+  ASSERT_EQ(RegSetValueEx(h, "IsConfigOK", 0, REG_DWORD, (const BYTE*)&one, 4), ERROR_SUCCESS);
+  RegCloseKey(h);
+
+  // Another process (here: a fresh load) sees the same, names in any case.
+  RegSetStorageFile(m_file);
+  EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, "software\\keldarix\\tamberlux", "PATH"), path);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", 0, KEY_READ, &h), ERROR_SUCCESS);
+  DWORD v = 0, size = 4, type = 0;
+  EXPECT_EQ(RegQueryValueEx(h, "isconfigok", NULL, &type, (LPBYTE)&v, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, (DWORD)REG_DWORD);
+  EXPECT_EQ(v, 1u);
+  // Asking for the size, then a buffer too small.
+  size = 0;
+  EXPECT_EQ(RegQueryValueEx(h, "Path", NULL, &type, NULL, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, sizeof path);
+  char small[4];
+  size = sizeof small;
+  EXPECT_EQ(RegQueryValueEx(h, "Path", NULL, &type, (LPBYTE)small, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, sizeof path);
+  EXPECT_EQ(RegQueryValueEx(h, "Missing", NULL, &type, (LPBYTE)small, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(h);
+
+  // The file is UTF-8 text.
+  std::ifstream in(m_file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]"), std::string::npos);
+  EXPECT_NE(ss.str().find("\"Path\"=\"/opt/\xE5\xAE\x89\xE8\xA3\x85/\""), std::string::npos);
+  EXPECT_NE(ss.str().find("\"IsConfigOK\"=dword:00000001"), std::string::npos);
+  // The current user's keys are apart.
+  LONG err;
+  QueryString(HKEY_CURRENT_USER, "Software\\KELDARIX\\TamberLux", "Path", &err);
+  EXPECT_EQ(err, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, EnumerationDeletionAndErrorCodes) {
+  HKEY h, sub;
+  ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "Software\\Autodesk\\AutoCAD", &h), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKey(h, "R16.0", &sub), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  ASSERT_EQ(RegCreateKey(h, "R15.0\\ACAD-1:804", &sub), ERROR_SUCCESS);
+  const char loc[] = "C:\\ACAD";
+  EXPECT_EQ(RegSetValueEx(sub, "AcadLocation", 0, REG_SZ, (const BYTE*)loc, sizeof loc), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  char name[64];
+  DWORD n = sizeof name;
+  EXPECT_EQ(RegEnumKeyEx(h, 0, name, &n, NULL, NULL, NULL, NULL), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "R15.0");
+  EXPECT_EQ(n, 5u);
+  n = 3;
+  EXPECT_EQ(RegEnumKeyEx(h, 1, name, &n, NULL, NULL, NULL, NULL), ERROR_MORE_DATA);
+  n = sizeof name;
+  EXPECT_EQ(RegEnumKeyEx(h, 1, name, &n, NULL, NULL, NULL, NULL), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "R16.0");
+  n = sizeof name;
+  EXPECT_EQ(RegEnumKeyEx(h, 2, name, &n, NULL, NULL, NULL, NULL), ERROR_NO_MORE_ITEMS);
+
+  EXPECT_EQ(RegDeleteKey(h, "R15.0"), ERROR_ACCESS_DENIED);   // has a subkey
+  ASSERT_EQ(RegOpenKeyEx(h, "R15.0\\ACAD-1:804", 0, KEY_READ, &sub), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValue(sub, "acadlocation"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValue(sub, "acadlocation"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKey(h, "R15.0\\ACAD-1:804"), ERROR_SUCCESS);
+  DWORD v = 0;
+  EXPECT_EQ(RegSetValueEx(sub, "x", 0, REG_DWORD, (const BYTE*)&v, 4), ERROR_KEY_DELETED);
+  RegCloseKey(sub);
+  EXPECT_EQ(RegDeleteKey(h, "R15.0"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(h, "R15.0"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(h);
+  HKEY none = (HKEY)1;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Nothing", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(none, (HKEY)NULL);
+}
+
+TEST_F(RegistryTest, HandWrittenFileIsRead) {
+  {
+    std::ofstream out(m_dir + "/hand.txt");
+    out << "; written by the install step\n"
+           "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n"
+           "\"Path\"=\"C:\\\\Program Files\\\\\\\"q\\\"\"\n"
+           "@=\"default\"\n";
+  }
+  RegSetStorageFile(m_dir + "/hand.txt");
+  EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", "Path"), "C:\\Program Files\\\"q\"");
+  EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", ""), "default");
+  EXPECT_EQ(RegGetStorageFile(), m_dir + "/hand.txt");
+}
+
+}  // namespace

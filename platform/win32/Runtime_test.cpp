@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+#include "headless.h"
+#include "windows.h"
+
+namespace {
+
+TEST(Runtime, WindowsTypeWidths) {
+  EXPECT_EQ(sizeof(BOOL), 4u);
+  EXPECT_EQ(sizeof(LONG), 4u);
+  EXPECT_EQ(sizeof(DWORD), 4u);
+  EXPECT_EQ(sizeof(WORD), 2u);
+  EXPECT_EQ(sizeof(LPARAM), sizeof(void*));
+  EXPECT_EQ(sizeof(DWORD_PTR), sizeof(void*));
+  EXPECT_EQ(RGB(1, 2, 3), 0x030201u);
+  EXPECT_EQ(GetBValue(RGB(1, 2, 3)), 3);
+  EXPECT_EQ(MAKELONG(1, 2), 0x20001);
+  EXPECT_EQ(HIWORD(0x12345678), 0x1234);
+}
+
+TEST(Runtime, NumberTextRoutines) {
+  char buf[80];
+  EXPECT_STREQ(_itoa(-42, buf, 10), "-42");
+  EXPECT_STREQ(_itoa(-1, buf, 16), "ffffffff");
+  EXPECT_STREQ(itoa(255, buf, 2), "11111111");
+  EXPECT_STREQ(_ltoa(-7L, buf, 10), "-7");
+  EXPECT_STREQ(_i64toa(-(1LL << 40), buf, 10), "-1099511627776");
+  EXPECT_EQ(_atoi64("123456789012"), 123456789012LL);
+  EXPECT_STREQ(_gcvt(100.0, 3, buf), "100.");
+  EXPECT_STREQ(_gcvt(3.14159, 3, buf), "3.14");
+  EXPECT_STREQ(_gcvt(1234567.0, 3, buf), "1.23e+006");
+  EXPECT_EQ(_stricmp("ABC", "abd"), -1);
+  EXPECT_EQ(_strnicmp("ABCx", "abcy", 3), 0);
+  char up[] = "ab\xB0\x61z";
+  EXPECT_STREQ(_strupr(up), "AB\xB0\x61Z");
+  EXPECT_EQ(lstrlen(NULL), 0);
+  lstrcpyn(buf, "abcdef", 4);
+  EXPECT_STREQ(buf, "abc");
+}
+
+TEST(Runtime, PathsAndFiles) {
+  EXPECT_EQ(KdPath("a\\b\\c.txt"), "a/b/c.txt");
+  // A GBK character with the trail byte 0x5C stays whole (and becomes UTF-8).
+  EXPECT_EQ(KdPath("d\\\xB0\xB2\\x"), "d/\xE5\xAE\x89/x");
+  char tmp[MAX_PATH];
+  DWORD n = GetTempPath(MAX_PATH, tmp);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(tmp[n - 1], '/');
+  EXPECT_GT(GetTempPath(1, tmp), 1u);   // size needed
+
+  char dir[] = "/tmp/kdrtXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string d = dir;
+  std::string sub = d + "\\sub";
+  EXPECT_TRUE(CreateDirectory(sub.c_str(), NULL));
+  EXPECT_FALSE(CreateDirectory(sub.c_str(), NULL));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectory((d + "\\no\\deeper").c_str(), NULL));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributes(sub.c_str()) & FILE_ATTRIBUTE_DIRECTORY, (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+  std::string a = sub + "\\a.dat", b = sub + "\\B.dat";
+  FILE* f = fopen(KdPath(a.c_str()).c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("x", f);
+  fclose(f);
+  EXPECT_TRUE(PathFileExists(a.c_str()));
+  EXPECT_EQ(_access(a.c_str(), 0), 0);
+  EXPECT_TRUE(CopyFile(a.c_str(), b.c_str(), TRUE));
+  EXPECT_FALSE(CopyFile(a.c_str(), b.c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+  EXPECT_FALSE(MoveFile(a.c_str(), b.c_str()));
+
+  WIN32_FIND_DATA fd;
+  HANDLE h = FindFirstFile((sub + "\\*.dat").c_str(), &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::string names = fd.cFileName;
+  while (FindNextFile(h, &fd)) names += std::string(",") + fd.cFileName;
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
+  FindClose(h);
+  EXPECT_EQ(names, "a.dat,B.dat");
+  EXPECT_EQ(FindFirstFile((sub + "\\*.txt").c_str(), &fd), INVALID_HANDLE_VALUE);
+
+  EXPECT_TRUE(DeleteFile(a.c_str()));
+  EXPECT_FALSE(DeleteFile(a.c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(DeleteFile(b.c_str()));
+  EXPECT_TRUE(RemoveDirectory(sub.c_str()));
+  rmdir(dir);
+}
+
+TEST(Runtime, ShellExecuteIsRecordedOnly) {
+  headless::BeginCapture();
+  HINSTANCE r = ShellExecute(NULL, "open", "C:\\kd\\tamberhelp.chm", NULL, NULL, SW_SHOWNORMAL);
+  std::string out = headless::EndCapture();
+  EXPECT_GT((INT_PTR)r, 32);
+  EXPECT_EQ(out, "[ShellExecute] open \"C:\\kd\\tamberhelp.chm\"\n");
+}
+
+DWORD WINAPI Worker(LPVOID p) {
+  auto* counter = static_cast<std::atomic<int>*>(p);
+  Sleep(10);
+  return (DWORD)++*counter;
+}
+
+TEST(Runtime, ThreadsAndEvents) {
+  std::atomic<int> counter{41};
+  DWORD id = 0;
+  HANDLE t = CreateThread(NULL, 0, Worker, &counter, 0, &id);
+  ASSERT_NE(t, (HANDLE)NULL);
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(WaitForSingleObject(t, INFINITE), (DWORD)WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(t, &code));
+  EXPECT_EQ(code, 42u);
+  EXPECT_TRUE(CloseHandle(t));
+  HANDLE e = CreateEvent(NULL, FALSE, FALSE, NULL);
+  EXPECT_EQ(WaitForSingleObject(e, 5), (DWORD)WAIT_TIMEOUT);
+  SetEvent(e);
+  EXPECT_EQ(WaitForSingleObject(e, 0), (DWORD)WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(e, 0), (DWORD)WAIT_TIMEOUT);   // auto reset
+  CloseHandle(e);
+  DWORD t0 = GetTickCount();
+  Sleep(20);
+  EXPECT_GE(GetTickCount() - t0, 15u);
+}
+
+}  // namespace
