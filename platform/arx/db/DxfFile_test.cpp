@@ -366,6 +366,7 @@ TEST(DxfFile, LoadsAFileOfTheOutsideWriter) {
   dbtest::WorkingDb w;
   ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
   int lines = 0, lw = 0, texts = 0, inserts = 0, hatches = 0, other = 0;
+  std::vector<double> areas;
   std::string name;
   auto* ms = AcDbBlockTableRecord::cast(static_cast<AcDbStub*>(w.db.modelSpaceId())->obj);
   for (AcDbObjectId id : ms->entityIds()) {
@@ -389,8 +390,11 @@ TEST(DxfFile, LoadsAFileOfTheOutsideWriter) {
       ASSERT_EQ(1u, br->liveAttributes().size());
       auto* a = AcDbAttribute::cast(static_cast<AcDbStub*>(br->liveAttributes()[0])->obj);
       EXPECT_STREQ("一号点", a->textStringConst());
-    } else if (AcDbHatch::cast(e)) {
+    } else if (auto* h = AcDbHatch::cast(e)) {
       ++hatches;
+      double a = 0;
+      h->getArea(a);
+      areas.push_back(a);
     } else {
       ++other;
     }
@@ -399,7 +403,9 @@ TEST(DxfFile, LoadsAFileOfTheOutsideWriter) {
   EXPECT_EQ(1, lw);
   EXPECT_EQ(1, texts);
   EXPECT_EQ(1, inserts);
-  EXPECT_EQ(1, hatches);
+  ASSERT_EQ(2, hatches);
+  EXPECT_NEAR(16, areas[0], 1e-9);
+  EXPECT_NEAR(8 + 2 * M_PI, areas[1], 1e-9);  // edge path: lines and a half circle
   EXPECT_EQ("办公楼", name);
   resbuf* t = acdbTblSearch("VIEW", "PLAN", 0);
   EXPECT_NE(nullptr, t);

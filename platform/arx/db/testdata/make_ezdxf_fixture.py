@@ -31,6 +31,13 @@ ins = msp.add_blockref("MARK", (30, 30), dxfattribs={"xscale": 2, "yscale": 2, "
 ins.add_attrib("NAME", "一号点", (30, 33))
 h = msp.add_hatch(color=1)
 h.paths.add_polyline_path([(0, 0), (4, 0), (4, 4), (0, 4)], is_closed=True)
+# Edge path: a 4 x 2 rectangle whose top side is a half circle bulging upwards (clockwise arc).
+h2 = msp.add_hatch(color=2)
+ep = h2.paths.add_edge_path()
+ep.add_line((0, 0), (4, 0))
+ep.add_line((4, 0), (4, 2))
+ep.add_arc((2, 2), radius=2, start_angle=0, end_angle=180, ccw=True)
+ep.add_line((0, 2), (0, 0))
 doc.views.new("PLAN", dxfattribs={"height": 100, "width": 150, "center": (50, 50)})
 g = doc.groups.new("*A1")
 g.extend([line, pl])
