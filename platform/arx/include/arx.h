@@ -8,4 +8,5 @@
 #include "dbapserv.h"
 #include "aced.h"
 #include "acapdoc.h"
+#include "dbjig.h"
 #include "rxboiler.h"

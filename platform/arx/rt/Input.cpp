@@ -249,6 +249,16 @@ void SetPoint(ads_point out, const AcGePoint3d& p) {
 
 }  // namespace
 
+std::string MatchKeywordIndex(const std::string& list, const std::string& answer, int& index) {
+  std::string k = MatchKeyword(list, answer);
+  index = -1;
+  if (k.empty()) return k;
+  Keywords kw = ParseKeywords(list);
+  for (size_t i = 0; i < kw.local.size(); ++i)
+    if (kw.local[i] == k || (i < kw.global.size() && kw.global[i] == k)) index = static_cast<int>(i);
+  return k;
+}
+
 void BreakRequested() { In().breakFlag = true; }
 
 void DropInputState() {

@@ -11,6 +11,7 @@
 #include "aced.h"
 #include "acedhost.h"
 #include "dbents.h"
+#include "dbjig.h"
 #include "dbmain.h"
 #include "dbsymtb.h"
 #include "headless.h"
@@ -516,6 +517,39 @@ TEST_F(HostTest, HoverDragBreakAndGrRead) {
   EXPECT_EQ(0, acedUsrBrk());
   EXPECT_EQ(RTCAN, acedGetPoint(nullptr, "\n点: ", p));   // the script has ended
   acDocManager->curDocument()->inputPointManager()->removePointMonitor(&tip);
+}
+
+// A circle whose radius follows the cursor.
+class RadiusJig : public AcEdJig {
+ public:
+  RadiusJig() : circle(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1)) {}
+  DragStatus sampler() override {
+    ++samples;
+    double r = 0;
+    DragStatus st = acquireDist(r, AcGePoint3d(0, 0, 0));
+    if (st == kNormal && r > 0) circle->setRadius(r);
+    return st;
+  }
+  Adesk::Boolean update() override { return true; }
+  AcDbEntity* entity() const override { return circle; }
+  AcDbCircle* circle;
+  int samples = 0;
+};
+
+TEST_F(HostTest, JigFollowsDragLinesUntilAnAnswer) {
+  kdhost::FeedLines({"@drag 3,0", "@drag 0,4", "5", "@drag 1,0", "Big", "@drag 2,0", "^C"});
+  RadiusJig jig;
+  jig.setDispPrompt("\n半径: ");
+  jig.setKeywordList("Big Small");
+  EXPECT_EQ(AcEdJig::kNormal, jig.drag());
+  EXPECT_EQ(3, jig.samples);
+  EXPECT_DOUBLE_EQ(5.0, jig.circle->radius());
+  EXPECT_EQ(AcEdJig::kKW1, jig.drag());
+  EXPECT_DOUBLE_EQ(1.0, jig.circle->radius());
+  EXPECT_EQ(AcEdJig::kCancel, jig.drag());
+  AcDbObjectId id = jig.append();
+  EXPECT_FALSE(id.isNull());
+  EXPECT_EQ(1, CountEntities("CIRCLE"));
 }
 
 double Coord(AcDbObjectId id, int which) {

@@ -12,8 +12,7 @@
 #include "headless.h"
 
 // The window layer registers its verbs (dlg, menu, answer, file, timer, ...).
-// Weak, so that programs built without the window layer still link.
-void AfxRegisterScriptVerbs() __attribute__((weak));
+#include <afxwin.h>
 
 namespace kdhost {
 namespace {
@@ -555,7 +554,7 @@ static void RegisterHostVerbs() {
     TypeString(args + "\n");
     return true;
   });
-  if (AfxRegisterScriptVerbs) AfxRegisterScriptVerbs();
+  AfxRegisterScriptVerbs();
 }
 
 void EnsureVerbs() { RegisterHostVerbs(); }
