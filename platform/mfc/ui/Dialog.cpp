@@ -4,6 +4,8 @@
 
 #include "headless.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -360,7 +362,22 @@ CWinApp* AfxGetApp() {
 }
 LPCSTR AfxGetAppName() {
   CWinApp* app = AfxGetApp();
-  return app->m_pszAppName ? app->m_pszAppName : "";
+  if (!app->m_pszAppName) {
+    // As the framework: the string AFX_IDS_APP_TITLE, else the program's name.
+    static std::string name;
+    CString title;
+    if (title.LoadString(AFX_IDS_APP_TITLE)) {
+      name = (LPCSTR)title;
+    } else {
+      char path[MAX_PATH] = "";
+      ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+      name = n > 0 ? std::string(path, n) : std::string("app");
+      name = name.substr(name.find_last_of('/') + 1);
+      name = name.substr(0, name.find('.'));
+    }
+    return name.c_str();
+  }
+  return app->m_pszAppName;
 }
 CWnd* AfxGetMainWnd() { return AfxGetApp()->m_pMainWnd; }
 HICON CWinApp::LoadIcon(UINT nIDResource) const { return ::LoadIcon(m_hInstance, MAKEINTRESOURCE(nIDResource)); }

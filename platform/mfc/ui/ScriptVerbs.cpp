@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 void KdSetKeyDown(int vKey, bool down);                     // Wnd.cpp
+void KdMouseMovedTo(HWND target);                           // Wnd.cpp
 std::string KdScriptName(HWND h);                           // Wnd.cpp
 bool KdPickerSet(HWND h, const COleDateTime& t);            // CommonControls.cpp
 namespace kdui {
@@ -123,8 +124,12 @@ void MouseAt(HWND h, UINT message, POINT client, WPARAM keys = 0) {
   POINT s = client;
   ::ClientToScreen(h, &s);
   SetCursorPos(s.x, s.y);
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) KdSetKeyDown(VK_LBUTTON, true);
+  if (message == WM_RBUTTONDOWN) KdSetKeyDown(VK_RBUTTON, true);
   MSG m{h, message, keys, MAKELPARAM(client.x, client.y), GetTickCount(), s};
   Deliver(m);
+  if (message == WM_LBUTTONUP) KdSetKeyDown(VK_LBUTTON, false);
+  if (message == WM_RBUTTONUP) KdSetKeyDown(VK_RBUTTON, false);
 }
 
 void Click(HWND h, POINT client, bool dbl = false, bool right = false) {
@@ -686,6 +691,7 @@ bool DoMouse(const std::string& args, std::string& error) {
   }
   SetCursorPos(screen.x, screen.y);
   HWND target = WindowFromPoint(screen);
+  KdMouseMovedTo(target);
   if (target) {
     POINT client = screen;
     ::ScreenToClient(target, &client);

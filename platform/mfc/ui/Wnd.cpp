@@ -591,7 +591,24 @@ void KdSetKeyDown(int vKey, bool down) {
   if (vKey >= 0 && vKey < 256) g_keys[vKey] = down ? (SHORT)0x8000 : 0;
 }
 BOOL MessageBeep(UINT) { return TRUE; }
-BOOL TrackMouseEvent(LPTRACKMOUSEEVENT) { return TRUE; }
+// A window that asked for TME_LEAVE gets WM_MOUSELEAVE when the mouse moves to another window.
+static HWND g_trackLeave = NULL;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
+  if (!tme) return FALSE;
+  if (tme->dwFlags & TME_CANCEL) {
+    if (g_trackLeave == tme->hwndTrack) g_trackLeave = NULL;
+  } else if (tme->dwFlags & TME_LEAVE) {
+    g_trackLeave = tme->hwndTrack;
+  }
+  return TRUE;
+}
+void KdMouseMovedTo(HWND target) {
+  HWND tracked = g_trackLeave;
+  if (tracked && tracked != target) {
+    g_trackLeave = NULL;
+    if (Find(tracked)) ::SendMessage(tracked, WM_MOUSELEAVE, 0, 0);
+  }
+}
 
 int GetSystemMetrics(int index) {
   switch (index) {
