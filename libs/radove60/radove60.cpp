@@ -114,9 +114,12 @@ void Str2StrArr(CString text, CStringArray& parts, char separator) {
 
 bool DataIO(CString path, bool store, CObject* object) {
   if (!object || path.IsEmpty()) return false;
+  // Stored beside the file and moved over it on success, so a failed store
+  // keeps the previous file.
+  CString target = store ? path + ".tmp" : path;
   CFile file;
   UINT mode = store ? (CFile::modeCreate | CFile::modeWrite) : CFile::modeRead;
-  if (!file.Open(path, mode)) return false;
+  if (!file.Open(target, mode)) return false;
   bool ok = true;
   try {
     CArchive ar(&file, store ? CArchive::store : CArchive::load, 4096);
@@ -127,6 +130,13 @@ bool DataIO(CString path, bool store, CObject* object) {
     ok = false;
   }
   file.Close();
+  if (store) {
+    std::string tmp = FsPath(target), fs = FsPath(path);
+    if (!ok || rename(tmp.c_str(), fs.c_str()) != 0) {
+      remove(tmp.c_str());
+      return false;
+    }
+  }
   return ok;
 }
 

@@ -31,7 +31,8 @@ void Str2StrArr(CString text, CStringArray& parts, char separator);
 
 // Opens the file for loading (store false) or storing (store true) and runs
 // the object's Serialize with an archive in that direction. False when the file
-// cannot be opened or the archive fails (a short or corrupt file).
+// cannot be opened or the archive fails (a short or corrupt file); a failed
+// store leaves the previous file as it was.
 bool DataIO(CString path, bool store, CObject* object);
 
 // The path with a trailing backslash (added in place when missing).

@@ -165,6 +165,16 @@ TEST(DataIO, StoresLoadsAndRefusesBadFiles) {
   EXPECT_EQ(in.a, 42);
   EXPECT_STREQ((LPCTSTR)in.s, (LPCTSTR)out.s);
   EXPECT_FALSE(DataIO(TempFile("radove_none.bin").c_str(), false, &in));
+  // A store that fails keeps the old file.
+  struct Failing : public CObject {
+    void Serialize(CArchive& ar) override {
+      ar << 1;
+      AfxThrowArchiveException(CArchiveException::genericException);
+    }
+  } failing;
+  EXPECT_FALSE(DataIO(path.c_str(), true, &failing));
+  ASSERT_TRUE(DataIO(path.c_str(), false, &in));
+  EXPECT_EQ(in.a, 42);
   Spit(path, "\x01\x00");  // short file
   EXPECT_FALSE(DataIO(path.c_str(), false, &in));
 }

@@ -96,3 +96,31 @@ TEST_F(Interactive, UndoStepTakesBackTheLastGroup) {
   host.Run(std::vector<std::string>{"TUNDO"});
   EXPECT_EQ(CountEntities(), 2);
 }
+
+namespace {
+std::vector<int> g_counters;
+void Marks() {
+  AcDbObjectId id;
+  g_counters.push_back(UndoCtrl());
+  UndoMark();
+  MakeLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), id);
+  UndoMark();
+  MakeLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0), id);
+  g_counters.push_back(UndoCtrl());
+  g_counters.push_back(UndoBack() ? 1 : 0);
+  g_counters.push_back(UndoCtrl());
+  g_counters.push_back(UndoBack() ? 1 : 0);
+  g_counters.push_back(UndoBack() ? 1 : 0);  // nothing left
+  KdUndoInit();
+  g_counters.push_back(KdUndoStep() ? 1 : 0);  // no bracket opened since
+}
+}  // namespace
+
+TEST_F(Interactive, MarksCountAndUndoBack) {
+  acedRegCmds->addCommand("RAZOD_TEST", "TMARK", "TMARK", ACRX_CMD_MODAL, Marks);
+  SetSysVar("CMDECHO", 0);
+  std::string out = host.Run(std::vector<std::string>{"TMARK"});
+  EXPECT_EQ(g_counters, (std::vector<int>{0, 2, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(CountEntities(), 0);
+  EXPECT_EQ(out.find("UNDO"), std::string::npos) << out;  // quiet with the echo off
+}
