@@ -132,7 +132,11 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
         if (code & DLGC_WANTTAB) return FALSE;
         if (CWnd* dlg = CWnd::FromHandle(hDlg)) {
           CWnd* next = dlg->GetNextDlgTabItem(CWnd::FromHandle(msg->hwnd), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
-          if (next) next->SetFocus();
+          if (next) {
+            next->SetFocus();
+            // The dialog manager selects the whole text of an edit reached by Tab.
+            if (next->SendMessage(WM_GETDLGCODE) & DLGC_HASSETSEL) next->SendMessage(EM_SETSEL, 0, -1);
+          }
         }
         return TRUE;
     }
