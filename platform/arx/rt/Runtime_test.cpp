@@ -289,6 +289,10 @@ TEST_F(HostTest, UnknownCommandIsReportedAndTheScriptGoesOn) {
   EXPECT_NE(std::string::npos, out.find(u8"无法打开图形")) << out;
   EXPECT_EQ(1, CountEntities("LINE"));
   EXPECT_EQ(1, acDocManager->documentCount());
+  // The drawing of a command in progress stays open.
+  out = Run("tline\n@close\n1,1\n2,2\n");
+  EXPECT_NE(std::string::npos, out.find(u8"命令进行中")) << out;
+  EXPECT_EQ(2, CountEntities("LINE"));
 }
 
 TEST_F(HostTest, PicksAndFilteredSelections) {

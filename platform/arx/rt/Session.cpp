@@ -485,6 +485,14 @@ static bool VerbPoint(const std::string& args, AcGePoint3d& pt, std::string& err
 
 void BreakRequested();
 
+// Documents change only at the idle prompt: a command in progress holds on
+// to its drawing.
+static bool Idle(std::string& error) {
+  if (S().depth == 0) return true;
+  error = "命令进行中，不能切换或关闭图形";
+  return false;
+}
+
 static void RegisterHostVerbs() {
   if (S().verbsRegistered) return;
   S().verbsRegistered = true;
@@ -508,11 +516,13 @@ static void RegisterHostVerbs() {
     headless::Pump();
     return true;
   });
-  headless::RegisterVerb("new", [](const std::string&, std::string&) {
+  headless::RegisterVerb("new", [](const std::string&, std::string& error) {
+    if (!Idle(error)) return false;
     NewDocument();
     return true;
   });
   headless::RegisterVerb("open", [](const std::string& args, std::string& error) {
+    if (!Idle(error)) return false;
     std::string path = Trim(args);
     if (path.empty()) {
       error = "需要文件名";
@@ -534,6 +544,7 @@ static void RegisterHostVerbs() {
     return SaveDocument(doc, headless::GbkToUtf8(path), error);
   });
   headless::RegisterVerb("close", [](const std::string&, std::string& error) {
+    if (!Idle(error)) return false;
     AcApDocument* doc = acDocManager->curDocument();
     if (!doc) {
       error = "没有打开的图形";
@@ -543,6 +554,7 @@ static void RegisterHostVerbs() {
     return true;
   });
   headless::RegisterVerb("doc", [](const std::string& args, std::string& error) {
+    if (!Idle(error)) return false;
     long n;
     if (!ParseInt(args, n) || !ActivateDocument(static_cast<int>(n) - 1)) {
       error = "没有这个图形: " + Trim(args);
