@@ -46,6 +46,20 @@ int FindEntry(const WndState* w, int startAfter, const char* text, bool exact) {
   return -1;
 }
 
+// Character boundaries of GBK text: a lead byte takes the next byte with it.
+int PrevChar(const std::string& t, int pos) {
+  int i = 0, last = 0;
+  while (i < pos && i < (int)t.size()) {
+    last = i;
+    i += (KdIsLeadByte((unsigned char)t[i]) && i + 1 < (int)t.size()) ? 2 : 1;
+  }
+  return last;
+}
+int NextChar(const std::string& t, int pos) {
+  if (pos >= (int)t.size()) return (int)t.size();
+  return pos + ((KdIsLeadByte((unsigned char)t[pos]) && pos + 1 < (int)t.size()) ? 2 : 1);
+}
+
 void EditReplace(HWND h, WndState* w, const std::string& ins, bool notify) {
   int len = (int)w->text.size();
   int a = std::max(0, std::min(w->selStart, w->selEnd)), b = std::min(len, std::max(w->selStart, w->selEnd));
@@ -247,7 +261,7 @@ LRESULT ClassProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (isEdit && (w->style & ES_READONLY)) return 0;
         unsigned char c = (unsigned char)wParam;
         if (c == VK_BACK) {
-          if (w->selStart == w->selEnd && w->selStart > 0) --w->selStart;
+          if (w->selStart == w->selEnd && w->selStart > 0) w->selStart = PrevChar(w->text, w->selStart);
           EditReplace(h, w, "", true);
           return 0;
         }
@@ -278,13 +292,13 @@ LRESULT ClassProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         switch (wParam) {
           case VK_DELETE:
             if (isEdit && (w->style & ES_READONLY)) return 0;
-            if (w->selStart == w->selEnd && w->selEnd < len) ++w->selEnd;
+            if (w->selStart == w->selEnd && w->selEnd < len) w->selEnd = NextChar(w->text, w->selEnd);
             EditReplace(h, w, "", true);
             return 0;
           case VK_HOME: w->selStart = w->selEnd = 0; return 0;
           case VK_END: w->selStart = w->selEnd = len; return 0;
-          case VK_LEFT: w->selStart = w->selEnd = std::max(0, std::min(w->selStart, w->selEnd) - 1); return 0;
-          case VK_RIGHT: w->selStart = w->selEnd = std::min(len, std::max(w->selStart, w->selEnd) + 1); return 0;
+          case VK_LEFT: w->selStart = w->selEnd = PrevChar(w->text, std::min(w->selStart, w->selEnd)); return 0;
+          case VK_RIGHT: w->selStart = w->selEnd = NextChar(w->text, std::max(w->selStart, w->selEnd)); return 0;
         }
       }
       break;
