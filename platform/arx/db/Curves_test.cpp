@@ -172,3 +172,18 @@ TEST(Curves, RegionsFromCurves) {
   EXPECT_NEAR(8, area, 1e-6);
   EXPECT_TRUE(copy->isNull());
 }
+
+TEST(Curves, AlignedTextIsPlacedAroundItsAlignmentPoint) {
+  AcDbText t(AcGePoint3d(0, 0, 0), "ABCD", AcDbObjectId::kNull, 2.0, 0);
+  t.setHorizontalMode(AcDb::kTextCenter);
+  t.setVerticalMode(AcDb::kTextVertMid);
+  t.setAlignmentPoint(AcGePoint3d(10, 10, 0));
+  AcDbExtents e;
+  ASSERT_EQ(Acad::eOk, t.getGeomExtents(e));
+  EXPECT_NEAR(10, (e.minPoint().x + e.maxPoint().x) / 2, 1e-9);
+  EXPECT_NEAR(10, (e.minPoint().y + e.maxPoint().y) / 2, 1e-9);
+  // Left-aligned text keeps its insertion point.
+  AcDbText left(AcGePoint3d(1, 2, 0), "A", AcDbObjectId::kNull, 1.0, 0);
+  left.getGeomExtents(e);
+  EXPECT_TRUE(e.minPoint().isEqualTo(AcGePoint3d(1, 2, 0)));
+}

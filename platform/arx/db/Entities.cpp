@@ -382,9 +382,8 @@ static double TextWidth(const std::string& s, double height, double wf) {
   return w * height * wf;
 }
 
-Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase*) {
-  if (isDefaultAlignment()) return Acad::eOk;
-  // Recomputes the insertion point from the alignment point and the text size.
+AcGePoint3d AcDbText::effectivePosition() const {
+  if (isDefaultAlignment() || m_hmode == AcDb::kTextAlign || m_hmode == AcDb::kTextFit) return m_position;
   double w = TextWidth(m_text, m_height, m_widthFactor);
   double dx = 0, dy = 0;
   switch (m_hmode) {
@@ -399,7 +398,11 @@ Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase*) {
   }
   if (m_hmode == AcDb::kTextMid) dy = -m_height / 2;
   AcGeVector3d xd = OcsDir(m_rotation, m_normal), yd = OcsDir(m_rotation + kPi / 2, m_normal);
-  m_position = m_alignment + xd * dx + yd * dy;
+  return m_alignment + xd * dx + yd * dy;
+}
+
+Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase*) {
+  m_position = effectivePosition();
   return Acad::eOk;
 }
 
@@ -420,10 +423,11 @@ Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& e) const {
   e = AcDbExtents();
   double w = TextWidth(m_text, m_height, m_widthFactor);
   AcGeVector3d xd = OcsDir(m_rotation, m_normal) * w, yd = OcsDir(m_rotation + kPi / 2, m_normal) * m_height;
-  e.addPoint(m_position);
-  e.addPoint(m_position + xd);
-  e.addPoint(m_position + yd);
-  e.addPoint(m_position + xd + yd);
+  AcGePoint3d p = effectivePosition();
+  e.addPoint(p);
+  e.addPoint(p + xd);
+  e.addPoint(p + yd);
+  e.addPoint(p + xd + yd);
   return Acad::eOk;
 }
 
@@ -431,7 +435,7 @@ void AcDbText::textOut(AcDbDxfFiler* f, const char* second) const {
   AcDbEntity::dxfOutFields(f);
   f->writeSubclass("AcDbText");
   if (m_thickness != 0) f->writeDouble(39, m_thickness);
-  f->writePoint3d(10, ToOcs(m_position, m_normal));
+  f->writePoint3d(10, ToOcs(effectivePosition(), m_normal));
   f->writeDouble(40, m_height);
   f->writeItem(1, m_text.c_str());
   if (m_rotation != 0) f->writeDouble(50, Deg(m_rotation));

@@ -413,7 +413,10 @@ class AcDbText : public AcDbEntity {
   Acad::ErrorStatus setTextString(const char* s);
   AcDbObjectId textStyle() const { return m_style; }
   Acad::ErrorStatus setTextStyle(AcDbObjectId s) { m_style = s; return Acad::eOk; }
+  // Recomputes the insertion point of an aligned text from its alignment point
+  // (as the host does when it draws the text); the file and the extents use it.
   Acad::ErrorStatus adjustAlignment(const AcDbDatabase* db = nullptr);
+  AcGePoint3d effectivePosition() const;
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
