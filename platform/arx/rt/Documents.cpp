@@ -437,11 +437,15 @@ class Manager : public AcApDocManager {
     TypeString(text);
     return Acad::eOk;
   }
+  // New, open and close of the current drawing belong to the application
+  // context: inside a command they are refused.
   Acad::ErrorStatus appContextNewDocument(const char*) override {
+    if (CommandDepth() > 0) return Acad::eInvalidContext;
     NewDocument();
     return Acad::eOk;
   }
   Acad::ErrorStatus appContextOpenDocument(const char* fileName) override {
+    if (CommandDepth() > 0) return Acad::eInvalidContext;
     std::string error;
     if (!fileName || !OpenDocument(headless::GbkToUtf8(fileName), error)) {
       EnsureLineStart();
@@ -452,6 +456,7 @@ class Manager : public AcApDocManager {
   }
   Acad::ErrorStatus closeDocument(AcApDocument* doc) override {
     if (!Known(doc)) return Acad::eInvalidInput;
+    if (CommandDepth() > 0 && doc == D().current) return Acad::eInvalidContext;
     CloseDocument(doc);
     return Acad::eOk;
   }
