@@ -65,6 +65,9 @@ TEST_F(Drawing, EntityDataReadsAndWritesGroups) {
   ASSERT_TRUE(SetEntData(line, 10, AcGePoint3d(1, 2, 3)));
   ASSERT_TRUE(GetEntData(line, 10, p));
   EXPECT_TRUE(p.isEqualTo(AcGePoint3d(1, 2, 3)));
+  ASSERT_TRUE(SetEntData(line, 48, 0.05));  // linetype scale
+  ASSERT_TRUE(GetEntData(line, 48, d));
+  EXPECT_DOUBLE_EQ(d, 0.05);
   ASSERT_TRUE(SetEntThickness(line, 4.5));
   ASSERT_TRUE(GetEntData(line, 39, d));
   EXPECT_DOUBLE_EQ(d, 4.5);

@@ -82,8 +82,8 @@ void Set1(CString layer);
 // Entity data (one DXF group of an entity)
 // ---------------------------------------------------------------------------
 // Groups: 0 type, 1 text, 2 name, 8 layer, 10/11 points, 38 elevation,
-// 39 thickness, 40 height or radius, 50 angle, 62 colour index (256 when the
-// entity takes its layer's colour). False when the group is absent or the
+// 39 thickness, 40 height or radius, 48 linetype scale, 50 angle, 62 colour
+// index (256 when the entity takes its layer's colour). False when the group is absent or the
 // entity cannot be read.
 
 bool GetEntData(const AcDbObjectId& id, short group, CString& value);
