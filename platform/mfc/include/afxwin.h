@@ -542,6 +542,8 @@ struct AFX_MSGMAP {
     return &messageMap;                                                         \
   }
 
+// Handlers are named as the framework of the time wrote them, without '&' and
+// class: ON_BN_CLICKED(IDC_CITY, OnCity); the macros add &ThisClass::.
 // Thunks, one per handler signature. The static_asserts make a handler of the
 // wrong signature a compile error, as the framework's casts do.
 template <class T>
