@@ -74,9 +74,10 @@ int acedGetAngle(const ads_point base, const char* prompt, ads_real* result);
 int acedGetOrient(const ads_point base, const char* prompt, ads_real* result);
 int acedGetReal(const char* prompt, ads_real* result);
 int acedGetInt(const char* prompt, int* result);
-// result has room for 133 bytes (the host's limit), or 2049 with crOnly set.
+// result has room for 133 bytes: the answer is cut at 132 bytes (the host's limit).
 int acedGetString(int crOnly, const char* prompt, char* result);
 int acedGetKword(const char* prompt, char* result);
+// The keyword (or, with RSG_OTHER, the text) of the last RTKWORD, at most 132 bytes.
 int acedGetInput(char* result);
 int acedEntSel(const char* prompt, ads_name entity, ads_point point);
 int acedNEntSel(const char* prompt, ads_name entity, ads_point point, ads_point xform[4],

@@ -364,8 +364,8 @@ int acedGetString(int crOnly, const char* prompt, char* result) {
     size_t sp = text.find(' ');
     if (sp != std::string::npos) text = text.substr(0, sp);
   }
-  size_t limit = crOnly ? 2048 : 132;
-  if (text.size() > limit) text = text.substr(0, limit);
+  // The host's limit: 132 bytes, whatever the caller's buffer.
+  if (text.size() > 132) text = text.substr(0, 132);
   std::memcpy(result, text.c_str(), text.size() + 1);
   return RTNORM;
 }
@@ -374,7 +374,7 @@ int acedGetKword(const char* prompt, char* result) {
   Answer a;
   int st = AskUser(prompt, Ask::Kword, nullptr, a);
   if (st == RTKWORD) {
-    if (result) std::strcpy(result, In().lastInput.c_str());
+    if (result) acedGetInput(result);
     return RTNORM;
   }
   if (result && st != RTNORM) result[0] = '\0';
@@ -383,7 +383,8 @@ int acedGetKword(const char* prompt, char* result) {
 
 int acedGetInput(char* result) {
   if (!result) return RTERROR;
-  std::strcpy(result, In().lastInput.c_str());
+  std::string s = In().lastInput.substr(0, 132);
+  std::memcpy(result, s.c_str(), s.size() + 1);
   return RTNORM;
 }
 

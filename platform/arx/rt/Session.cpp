@@ -146,6 +146,10 @@ bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* bas
     pt = AcGePoint3d(from.x + d * std::cos(a), from.y + d * std::sin(a), from.z);
     return true;
   }
+  if (relative && t.empty()) {          // "@": the last point
+    pt = from;
+    return true;
+  }
   std::vector<double> v;
   size_t start = 0;
   while (true) {
@@ -157,13 +161,7 @@ bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* bas
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  if (v.size() < 2 || v.size() > 3) {
-    if (relative && t.empty()) {
-      pt = from;
-      return true;
-    }
-    return false;
-  }
+  if (v.size() < 2 || v.size() > 3) return false;
   double z = v.size() == 3 ? v[2] : (relative ? 0.0 : GetSysVarReal("ELEVATION", 0.0));
   if (relative)
     pt = AcGePoint3d(from.x + v[0], from.y + v[1], from.z + z);
