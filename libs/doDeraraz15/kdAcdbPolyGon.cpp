@@ -18,7 +18,6 @@ inline cInt ToInt(double v) { return (cInt)std::llround(v * kScale); }
 inline double ToReal(cInt v) { return (double)v / kScale; }
 
 Paths& P(void* p) { return *static_cast<Paths*>(p); }
-const Paths& P(const void* p) { return *static_cast<const Paths*>(p); }
 
 // A cleaned contour as non-zero filled polygons, outer ones counter-clockwise.
 Paths Clean(const AcGePoint3dArray& pts) {
