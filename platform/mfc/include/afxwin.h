@@ -1135,6 +1135,12 @@ class CWnd : public CCmdTarget {
   afx_msg void OnDropFiles(HDROP hDropInfo);
   afx_msg void OnCancelMode();
 
+  // Insert-after markers of SetWindowPos.
+  static const CWnd wndTop;
+  static const CWnd wndBottom;
+  static const CWnd wndTopMost;
+  static const CWnd wndNoTopMost;
+
   // Window name for the script (@dlg NAME ...); by default the C++ class name.
   void SetScriptName(LPCSTR lpszName);
 

@@ -141,6 +141,18 @@ void EndLabelEdit(HWND list, bool commit) {
 
 }  // namespace
 
+// The initial state the controls give themselves when created.
+void InitControlState(WndState* w) {
+  if (IsClass(w, UPDOWN_CLASS)) {
+    w->rangeMin = 100;   // the up-down control's own default range runs from 100 down to 0
+    w->rangeMax = 0;
+    w->pos = 0;
+  } else if (IsClass(w, DATETIMEPICK_CLASS)) {
+    w->dt = (DATE)COleDateTime::GetCurrentTime();
+    RefreshDtText(w);
+  }
+}
+
 void NotifyListItemChanged(HWND h, int item, UINT oldState, UINT newState) {
   WndState* w = Find(h);
   if (!w) return;
@@ -1116,9 +1128,7 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL) const {
 // ============================ Date and time picker ============================
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  if (!CWnd::Create(DATETIMEPICK_CLASS, NULL, dwStyle, rect, pParentWnd, nID)) return FALSE;
-  COleDateTime now = COleDateTime::GetCurrentTime();
-  return SetTime(now);
+  return CWnd::Create(DATETIMEPICK_CLASS, NULL, dwStyle, rect, pParentWnd, nID);
 }
 BOOL CDateTimeCtrl::SetTime(const COleDateTime& t) {
   WndState* w = Find(m_hWnd);
@@ -1238,13 +1248,7 @@ bool KdPickerSet(HWND h, const COleDateTime& t) {
 // ============================ Up-down ============================
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  if (!CWnd::Create(UPDOWN_CLASS, NULL, dwStyle, rect, pParentWnd, nID)) return FALSE;
-  SetRange32(0, 100);
-  if (WndState* w = Find(m_hWnd)) {
-    w->rangeMin = 100;   // the control's own default range is 100 .. 0
-    w->rangeMax = 0;
-  }
-  return TRUE;
+  return CWnd::Create(UPDOWN_CLASS, NULL, dwStyle, rect, pParentWnd, nID);
 }
 static void SpinBuddyText(WndState* w) {
   if (w->buddy && (w->style & UDS_SETBUDDYINT)) {

@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 namespace kdui {
+void InitControlState(WndState* w);   // CommonControls.cpp
 namespace {
 
 std::recursive_mutex g_mx;
@@ -60,6 +61,7 @@ HWND NewWindow(const std::string& cls, LPCSTR text, DWORD style, DWORD exStyle, 
   } else {
     w->owner = parent;
   }
+  InitControlState(w.get());
   g_wnds[h] = std::move(w);
   return h;
 }
@@ -790,6 +792,15 @@ const AFX_MSGMAP* CWnd::GetThisMessageMap() {
 const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
 CWnd::CWnd() {}
+static CWnd MakeMarker(HWND h) {
+  CWnd w;
+  w.m_hWnd = h;
+  return w;
+}
+const CWnd CWnd::wndTop = MakeMarker(HWND_TOP);
+const CWnd CWnd::wndBottom = MakeMarker(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost = MakeMarker(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost = MakeMarker(HWND_NOTOPMOST);
 CWnd::~CWnd() {
   if (m_hWnd) {
     HWND h = m_hWnd;
