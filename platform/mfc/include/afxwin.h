@@ -1574,8 +1574,8 @@ class CWaitCursor {
 // ============================ Message boxes ============================
 // Printed to standard output as
 //   [caption] text
-//   buttons: OK Cancel -> OK
-// (an icon is not shown). The answer is the oldest queued answer of kind
+//   [确定] [取消] -> 确定
+// (the buttons as the system's Chinese Windows labels them; no icon). The answer is the oldest queued answer of kind
 // MessageBox that names one of the box's buttons (ok, cancel, abort, retry,
 // ignore, yes, no — or the number of an IDOK... id), else the default button
 // (MB_DEFBUTTONn). An answer that is not a button of the box is reported and

@@ -30,12 +30,12 @@ TEST(MessageBoxTest, PrintsAndTakesTheAnswerOrTheDefaultButton) {
     int result;
     const char* printed;
   } cases[] = {
-      {MB_OK, nullptr, IDOK, "[AutoCAD] 完成\nbuttons: OK -> OK\n"},
-      {MB_YESNO, "no", IDNO, "[AutoCAD] 完成\nbuttons: Yes No -> No\n"},
-      {MB_YESNO | MB_DEFBUTTON2, nullptr, IDNO, "[AutoCAD] 完成\nbuttons: Yes No -> No\n"},
-      {MB_OKCANCEL, "IDCANCEL", IDCANCEL, "[AutoCAD] 完成\nbuttons: OK Cancel -> Cancel\n"},
-      {MB_YESNOCANCEL, "7", IDNO, "[AutoCAD] 完成\nbuttons: Yes No Cancel -> No\n"},
-      {MB_OK, "yes", IDOK, "[AutoCAD] 完成\nbuttons: OK -> OK (answer \"yes\" is not a button of this box)\n"},
+      {MB_OK, nullptr, IDOK, "[AutoCAD] 完成\n[确定] -> 确定\n"},
+      {MB_YESNO, "no", IDNO, "[AutoCAD] 完成\n[是(Y)] [否(N)] -> 否(N)\n"},
+      {MB_YESNO | MB_DEFBUTTON2, nullptr, IDNO, "[AutoCAD] 完成\n[是(Y)] [否(N)] -> 否(N)\n"},
+      {MB_OKCANCEL, "取消", IDCANCEL, "[AutoCAD] 完成\n[确定] [取消] -> 取消\n"},
+      {MB_YESNOCANCEL, "7", IDNO, "[AutoCAD] 完成\n[是(Y)] [否(N)] [取消] -> 否(N)\n"},
+      {MB_OK, "yes", IDOK, "[AutoCAD] 完成\n[确定] -> 确定 (answer \"yes\" is not a button of this box)\n"},
   };
   for (const Case& c : cases) {
     headless::ClearAnswers();
@@ -48,7 +48,7 @@ TEST(MessageBoxTest, PrintsAndTakesTheAnswerOrTheDefaultButton) {
   }
   headless::BeginCapture();
   EXPECT_EQ(IDOK, ::MessageBox(NULL, "两行\n文字", "标题", MB_OK | MB_ICONWARNING));
-  EXPECT_EQ(U("[标题] 两行\n文字\nbuttons: OK -> OK\n"), headless::EndCapture());
+  EXPECT_EQ(U("[标题] 两行\n文字\n[确定] -> 确定\n"), headless::EndCapture());
 }
 
 // ---- A window holding the controls, recording what reaches it ----

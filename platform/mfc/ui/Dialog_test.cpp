@@ -149,7 +149,7 @@ TEST_F(DialogTest, InitialisationFillsControlsWithoutNotifying) {
   EXPECT_EQ("2.5", Text(IDC_HEIGHT));
   EXPECT_EQ(1u, dlg()->IsDlgButtonChecked(IDC_METRE));
   EXPECT_EQ("冬至", Text(IDC_TERM));
-  // The edit's EN_CHANGE of UpdateData(FALSE) is locked out; only the first, before the map ran, is not ours.
+  // The edits' EN_CHANGE during UpdateData(FALSE) is locked out.
   EXPECT_TRUE(dlg()->events.empty());
   // Hidden OK button exists; Enter still reaches IDOK through the dialog manager.
   EXPECT_FALSE(dlg()->GetDlgItem(IDOK)->IsWindowVisible());
@@ -192,7 +192,7 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
     headless::BeginCapture();
     EXPECT_EQ("", Verb("dlg CTestDlg click 1007"));
     std::string out = headless::EndCapture();
-    EXPECT_EQ(std::string("[AutoCAD] ") + c.message + "\nbuttons: OK -> OK\n", out) << c.text;
+    EXPECT_EQ(std::string("[AutoCAD] ") + c.message + "\n" + headless::GbkToUtf8("[确定] -> 确定") + "\n", out) << c.text;
     EXPECT_EQ("apply failed", dlg()->events.back()) << c.text;
     EXPECT_EQ(dlg()->GetDlgItem(c.id), CWnd::GetFocus()) << c.text;   // the failing control gets the focus
   }
@@ -235,7 +235,7 @@ TEST_F(DialogTest, EscapeEndsHidingAndCloseDestroysClearingThePointer) {
   EXPECT_EQ(0, AfxFireTimers());
 }
 
-TEST_F(DialogTest, KeepFocusQueryAndWindowLookup) {
+TEST_F(DialogTest, WindowLookupAndGeometry) {
   // A window without a handler answers 0 to a message it does not know.
   EXPECT_EQ(0, dlg()->SendMessage(0x7101));
   EXPECT_EQ(dlg(), AfxFindScriptWindow("ctestdlg"));

@@ -7,16 +7,21 @@
 
 namespace {
 
+// The buttons as the system's Chinese Windows labels them, and their script names.
 struct Button {
   int id;
   const char* name;
+  const char* label;
+  const char* shortLabel;
 };
-const Button kNames[] = {{IDOK, "OK"},       {IDCANCEL, "Cancel"}, {IDABORT, "Abort"}, {IDRETRY, "Retry"},
-                         {IDIGNORE, "Ignore"}, {IDYES, "Yes"},       {IDNO, "No"}};
+const Button kNames[] = {{IDOK, "OK", "确定", "确定"},          {IDCANCEL, "Cancel", "取消", "取消"},
+                         {IDABORT, "Abort", "终止(A)", "终止"},   {IDRETRY, "Retry", "重试(R)", "重试"},
+                         {IDIGNORE, "Ignore", "忽略(I)", "忽略"}, {IDYES, "Yes", "是(Y)", "是"},
+                         {IDNO, "No", "否(N)", "否"}};
 
-const char* NameOf(int id) {
+const char* LabelOf(int id) {
   for (auto& b : kNames)
-    if (b.id == id) return b.name;
+    if (b.id == id) return b.label;
   return "?";
 }
 
@@ -35,7 +40,7 @@ int ParseAnswer(const std::string& s) {
   std::string l = kdui::Lower(s);
   while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
   for (auto& b : kNames)
-    if (l == kdui::Lower(b.name) || l == "id" + kdui::Lower(b.name)) return b.id;
+    if (l == kdui::Lower(b.name) || l == "id" + kdui::Lower(b.name) || l == b.label || l == b.shortLabel) return b.id;
   char* end = nullptr;
   long v = strtol(l.c_str(), &end, 10);
   if (end && *end == 0 && !l.empty()) return (int)v;
@@ -64,14 +69,14 @@ int MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   out += caption ? caption : "Error";
   out += "] ";
   out += text ? text : "";
-  if (out.empty() || out.back() != '\n') out += "\n";
-  out += "buttons:";
+  if (out.back() != '\n') out += "\n";
   for (int b : buttons) {
-    out += " ";
-    out += NameOf(b);
+    out += "[";
+    out += LabelOf(b);
+    out += "] ";
   }
-  out += " -> ";
-  out += NameOf(answer);
+  out += "-> ";
+  out += LabelOf(answer);
   out += note;
   headless::OutLine(out);
   return answer;
