@@ -78,7 +78,9 @@ void CItemInfo::CopyFrom(const CItemInfo& o) {
 IMPLEMENT_DYNAMIC(CSuperGridCtrl, CListCtrl)
 
 BEGIN_MESSAGE_MAP(CSuperGridCtrl, CListCtrl)
+  ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
+  ON_NOTIFY_REFLECT_EX(LVN_ENDLABELEDIT, OnEndLabelEdit)
 END_MESSAGE_MAP()
 
 CSuperGridCtrl::CSuperGridCtrl() : m_nCurSubItem(0), m_nSelected(-1), m_pSubItemImages(nullptr) {}
@@ -323,6 +325,25 @@ BOOL CSuperGridCtrl::OnItemCollapsed(CTreeItem*) { return TRUE; }
 BOOL CSuperGridCtrl::OnDeleteItem(CTreeItem*, int) { return TRUE; }
 BOOL CSuperGridCtrl::OnVkReturn() { return FALSE; }
 BOOL CSuperGridCtrl::OnItemLButtonDown(LVHITTESTINFO&) { return TRUE; }
+
+void CSuperGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
+  LVHITTESTINFO ht;
+  memset(&ht, 0, sizeof ht);
+  ht.pt = point;
+  if (SubItemHitTest(&ht) >= 0) {
+    m_nCurSubItem = ht.iSubItem;
+    if (!OnItemLButtonDown(ht)) return;
+    OnControlLButtonDown(nFlags, point, ht);
+  }
+  CListCtrl::OnLButtonDown(nFlags, point);
+}
+
+BOOL CSuperGridCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
+  NMLVDISPINFO* di = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+  *pResult = FALSE;  // the cell is updated here, not by the list
+  if (di->item.pszText) EditCell(di->item.iItem, m_nCurSubItem, di->item.pszText);
+  return TRUE;
+}
 
 // A double click on a row toggles its children.
 void CSuperGridCtrl::OnLButtonDblClk(UINT, CPoint) {

@@ -127,7 +127,13 @@ public:
   CImageList* GetSubItemImageList() const { return m_pSubItemImages; }
 
 protected:
+  // A click sets the current column; a double click on a row with children
+  // opens or closes it. The list's label edit (EditLabel, the script's
+  // "@dlg <window> edit <list> <row> <text>") edits the current column of the
+  // row through OnUpdateListViewItem.
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg BOOL OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 
 private:

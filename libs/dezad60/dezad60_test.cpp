@@ -192,13 +192,30 @@ TEST_F(Controls, TreeGridHoldsRootAndChildRowsWithEditableCells) {
   EXPECT_STREQ((LPCTSTR)grid.GetData(a)->GetItemText(), "A*");
   EXPECT_EQ(grid.updates, 3);
 
+  // The list's label edit ends in the column last clicked.
+  CRect cell;
+  ASSERT_TRUE(grid.GetSubItemRect(1, 2, LVIR_BOUNDS, cell));
+  grid.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(cell.left + 5, cell.top + 2));
+  EXPECT_EQ(grid.GetCurSubItem(), 2);
+  CEdit* label = grid.EditLabel(1);
+  ASSERT_NE(label, nullptr);
+  label->SetWindowText("21");
+  grid.CancelEditLabel();  // ended without the text
+  EXPECT_STREQ((LPCTSTR)grid.GetData(a1)->GetSubItem(1), "20");
+  label = grid.EditLabel(1);
+  ASSERT_NE(label, nullptr);
+  label->SetWindowText("21");
+  label->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_STREQ((LPCTSTR)grid.GetData(a1)->GetSubItem(1), "21");
+  EXPECT_STREQ((LPCTSTR)grid.GetData(a1)->GetItemText(), "a1");
+
   // Icons by state, data copies, deletion.
   EXPECT_EQ(grid.GetIcon(a), 0);
   EXPECT_EQ(grid.GetIcon(b), 2);
   grid.GetData(a1)->SetControlType(CItemInfo::combobox, 2);
   CItemInfo* copy = grid.CopyData(grid.GetData(a1));
   EXPECT_EQ(copy->GetControlType(2), 1);
-  EXPECT_STREQ((LPCTSTR)copy->GetSubItem(1), "20");
+  EXPECT_STREQ((LPCTSTR)copy->GetSubItem(1), "21");
   delete copy;
   EXPECT_TRUE(grid.DeleteItemEx(a1));
   EXPECT_EQ(grid.NumChildren(a), 1);
