@@ -248,6 +248,8 @@ TEST(StringResources, LoadStringAndSubStrings) {
   EXPECT_TRUE(s.LoadString(61001));
   EXPECT_FALSE(s.LoadString(61002));
   EXPECT_TRUE(s.IsEmpty());
+  AfxSetResourceString(61003, "res");
+  EXPECT_EQ(std::string(CString(MAKEINTRESOURCE(61003))), "res");
   AfxFormatString2(s, 61001, "A", "B");
   EXPECT_EQ(std::string(s), "Hello A and B");
   CString part;

@@ -173,7 +173,13 @@ class CString {
   CString() {}
   CString(const CString& s) : m_str(s.m_str) {}
   CString(CString&& s) noexcept : m_str(std::move(s.m_str)) {}
-  CString(LPCSTR psz) : m_str(psz ? psz : "") {}
+  // A pointer made by MAKEINTRESOURCE loads that string resource, as the framework does.
+  CString(LPCSTR psz) {
+    if (psz != NULL && IS_INTRESOURCE(psz))
+      LoadString((UINT)(uintptr_t)psz);
+    else if (psz != NULL)
+      m_str = psz;
+  }
   CString(const unsigned char* psz) : m_str(psz ? (const char*)psz : "") {}
   CString(LPCSTR pch, int nLength) : m_str(pch ? pch : "", (pch && nLength > 0) ? nLength : 0) {}
   CString(char ch, int nRepeat = 1) : m_str(nRepeat > 0 ? nRepeat : 0, ch) {}
@@ -598,7 +604,9 @@ class CFile : public CObject {
   BOOL m_bCloseOnDelete;
 };
 
-// Text mode (the default): "\n" is written as "\r\n"; reading accepts "\r\n" or "\n".
+// Text mode (the default): "\n" is written as "\r\n" (so a "\r\n" in the text
+// becomes "\r\r\n", as the runtime does); reading accepts "\r\n" or "\n".
+// Opening for writing without modeCreate appends, as the framework's stream mode "a".
 class CStdioFile : public CFile {
   DECLARE_DYNAMIC(CStdioFile)
  public:
