@@ -69,6 +69,18 @@ TEST_F(Curves, DivideByKind) {
   ExpectPoints(pts, {{1, 0, 2}, {0, 1, 2}, {-1, 0, 2}, {0, -1, 2}, {1, 0, 2}});
   EXPECT_TRUE(pts[0] == pts[4]);
 
+  // Old-style 3D polyline: vertices with their heights, a closed one not repeated.
+  AcGePoint3dArray v;
+  v.append(AcGePoint3d(0, 0, 1));
+  v.append(AcGePoint3d(5, 0, 2));
+  v.append(AcGePoint3d(5, 5, 3));
+  AcDbObjectId poly3d = Add(new AcDb3dPolyline(AcDb::k3dSimplePoly, v, true));
+  ASSERT_TRUE(DivideEntZ(poly3d, pts, 4));
+  ExpectPoints(pts, {{0, 0, 1}, {5, 0, 2}, {5, 5, 3}});
+  ASSERT_TRUE(DivideEnt(poly3d, pts, 4));
+  ExpectPoints(pts, {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}});
+  EXPECT_NE(IsPlineClosed(poly3d), 0);
+
   AcDbObjectId text;
   ASSERT_TRUE(MakeText(AcGePoint3d(0, 0, 0), "A", 1, 0, text));
   EXPECT_FALSE(DivideEnt(text, pts, 4));
