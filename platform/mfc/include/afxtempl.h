@@ -274,7 +274,7 @@ class CList : public CObject {
   POSITION Find(ARG_TYPE searchValue, POSITION startAfter = NULL) const {
     CNode* p = startAfter ? ((CNode*)startAfter)->pNext : m_pNodeHead;
     for (; p; p = p->pNext)
-      if (CompareElements<TYPE, TYPE>(&p->data, &searchValue)) return (POSITION)p;
+      if (CompareElements(&p->data, &searchValue)) return (POSITION)p;
     return NULL;
   }
   POSITION FindIndex(INT_PTR nIndex) const {
