@@ -1,14 +1,218 @@
-// The main panel's life: creation at load (RZ), destruction at unload.
-// The document reactor is registered once, by its own constructor at
-// application load; creating the panel never registers it again.
+// Ctamberdlg: the modeless main panel and the live store of every analysis
+// parameter (site, date, solar term, time window and basis, interval,
+// continuous standard, unit, statistics mode, minimum altitude, text style).
+// One instance behind g_pMainDlg; every field is public and read by the
+// engine and the analyses on the user-interface thread.
+//
+// Here: dialog template 200 is a table registered on first construction; the
+// saved parameter file, the menu commands, the settings dialogs and the
+// solar information display belong to other files and are reached through
+// the members named below (LoadDefaults, CollectParams).
 #pragma once
 
-class Ctamberdlg;
+#include <afxcmn.h>
+#include <afxdisp.h>
+#include <afxext.h>
+#include <afxwin.h>
+
+#include "DateTimeCtrlEx.h"
+#include "LatLonEdit.h"
+#include "RegionArray.h"
+#include "SolarStep.h"
+#include "acui.h"
+#include "dezad60.h"
+
+// Control and resource ids of the panel.
+enum {
+  IDD_TAMBERDLG = 200,
+  IDC_TIME_START = 201,
+  IDC_TIME_END = 202,
+  IDC_DATE = 203,
+  IDC_SUNRISE = 205,
+  IDC_SUNSET = 206,
+  IDC_SOLAR_TERM = 222,
+  IDC_CITY = 226,
+  IDC_LBL_LAT = 248,
+  IDC_LBL_LON = 249,
+  IDC_LBL_DATE = 252,
+  IDC_LBL_TERM = 253,
+  IDC_LBL_START = 254,
+  IDC_LBL_END = 255,
+  IDC_LBL_INTERVAL = 256,
+  IDC_LBL_CONTINUOUS = 257,
+  IDC_LBL_SUNRISE = 260,
+  IDC_LBL_SUNSET = 261,
+  IDC_LBL_UNIT = 262,
+  IDC_CITY_NAME = 267,
+  IDC_MIN_ALTITUDE = 268,
+  IDC_PARAM_FRAME = 343,
+  IDC_UNIT_METRE = 435,
+  IDC_UNIT_MM = 436,
+  IDC_STAT_CONTINUOUS = 437,
+  IDC_STAT_CUMULATIVE = 438,
+  IDC_MIN_ALTITUDE_ON = 439,
+  IDC_ALTITUDE = 497,
+  IDC_AZIMUTH = 498,
+  IDC_FOLD = 499,
+  IDC_FOLD_LINE = 500,
+  IDC_COLLAPSE = 509,
+  IDC_INTERVAL = 1020,
+  IDC_LATITUDE = 1021,
+  IDC_CONTINUOUS_STD = 1022,
+  IDC_LONGITUDE = 1023,
+  IDR_PANEL_MENU = 254,
+  IDR_TOOLBAR_ANALYSIS = 219,
+  IDR_TOOLBAR_TOOLS = 283,
+  IDI_PANEL_FOLDED = 285,
+  IDI_PANEL_OPEN = 286,
+  ID_PANEL_HIDE = 32833,
+  ID_PANEL_COLLAPSE = 32861,
+};
+
+// Messages of the document reactor.
+#define WM_DOC_CREATED 1003
+#define WM_DOC_TO_BE_DESTROYED 1004
+#define WM_DOC_ACTIVATED 1005
+// The host's keep-focus query.
+#define WM_HOST_KEEPFOCUS 0x7101
+
+class Ctamberdlg : public CAcUiDialog {
+  DECLARE_DYNCREATE(Ctamberdlg)
+ public:
+  explicit Ctamberdlg(CWnd* pParent = NULL);
+  ~Ctamberdlg() override;
+
+  BOOL Create(CWnd* pParent);
+  void Serialize(CArchive& ar) override;
+
+  // Parameter checks (ParameterChecks.cpp).
+  int DefaultIntervals();
+  void CheckAndSend(CString command);
+  bool StartBeforeSunrise();
+  // Saved block.
+  void LoadDefaults();
+  void CollectParams();
+  // Window state.
+  int ApplyLocks();
+  void BuildRoofMenu();
+  void RemoveRoofMenu();
+  void OnFoldToggle();
+  void ShowFoldState();
+  void ToggleCollapse();
+  // Hides the panel for picking in the drawing (clears m_bMouseInside).
+  void HideForPick();
+  // Shows the panel again after an outside routine (sets m_bMouseInside).
+  void ShowAgain();
+
+  int m_bStartPickerUnlocked;
+  int m_bEndPickerUnlocked;
+  CString m_strTextStyle;
+  CString m_strFontName;
+  double m_dTextHeight;
+  double m_dTitleTextHeight;
+  int m_nReserved;
+  CString m_strReserved;
+  CString m_strParamFile;
+  int m_nCityLatDeg, m_nCityLatMin, m_nCityLonDeg, m_nCityLonMin;
+  int m_nStartHour, m_nStartMinute, m_nStartSecond, m_nEndHour, m_nEndMinute, m_nEndSecond;
+  BYTE m_bLoading;
+  int m_nExpandedHeight;
+  BYTE m_bCollapsed;
+  CRegionArray m_regionArray;
+  double m_dUnitsPerMm;
+  int m_nAreaMode;
+  CString m_strNewCityEntry;
+  CSolarStepArray m_solarSteps;
+  double m_dSunsetHour, m_dSunriseHour;
+  int m_nInterval;
+  CToolBar m_toolBarAnalysis;
+  CToolBar m_toolBarTools;
+  int m_nStatMode;
+  CStatic m_lblCollapse;
+  CStatic m_lblFold;
+  CButton m_btnUnitMillimetre;
+  CButton m_btnCumulative;
+  CButton m_btnContinuous;
+  CButton m_btnUnitMetre;
+  CKDNumEdit m_editMinAltitude;
+  CButton m_chkMinAltitude;
+  CDateTimeCtrlEx m_dtpDate, m_dtpEnd, m_dtpStart;
+  CLabel m_lblEnd, m_lblStart;
+  CLonEdit m_editLongitude;
+  CLatEdit m_editLatitude;
+  CKDNumEdit m_editContinuousStd;
+  CButton m_btnCity;
+  CComboBox m_comboSolarTerm;
+  CKDNumEdit m_editInterval;
+  COleDateTime m_timeStart, m_timeEnd;
+  COleDateTime m_date;
+  CString m_strInterval;
+  CString m_strSolarTerm;
+  CString m_strContinuousStd;
+  CString m_strSunsetText, m_strSunriseText;
+  int m_nUnitScale;
+  double m_dMinAltitudeInput;
+  int m_bMinAltitudeChecked;
+  double m_dMinAltitude;
+  int m_nStartMinBj, m_nEndMinBj, m_nStartSecBj;
+  int m_nStartMinSolar, m_nEndMinSolar, m_nStartSecSolar, m_nEndSecSolar;
+  CString m_strCity;
+  BYTE m_bMouseInside;
+  CString m_strInstallPath;
+  BYTE m_bBeijingTime;
+  int m_nContinuousStd;
+  CToolTipCtrl m_tooltip;
+  CUIntArray m_tipCommandIds;
+  CString m_strVersion;
+  // Saved block (kdTamber.sbd).
+  CString m_svCity;
+  int m_svLatDeg, m_svLatMin, m_svLonDeg, m_svLonMin;
+  float m_svLatSec, m_svLonSec;
+  int m_svYear, m_svMonth, m_svDay;
+  CString m_svSolarTerm;
+  int m_svStartHour, m_svStartMinute, m_svStartSecond;
+  int m_svEndHour, m_svEndMinute, m_svEndSecond;
+  int m_svMinAltitudeOn;
+  double m_svMinAltitude;
+  int m_svUnitMetre, m_svUnitMillimetre;
+  int m_svContinuous, m_svCumulative;
+  int m_svContinuousStd;
+  int m_svInterval;
+  int m_svBeijingTime;
+  BYTE m_bSavedLoaded;
+  BYTE m_bReady;
+  int m_nFullHeight;
+  int m_nFoldedHeight;
+  int m_bFolded;
+  HICON m_hIconOpen;
+  HICON m_hIconFolded;
+  CMenu* m_pRoofMenu;
+  int m_nRoofMenuMode;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  void PostNcDestroy() override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  afx_msg void OnClose();
+  afx_msg void OnHideCommand();
+  afx_msg void OnCollapseCommand();
+  afx_msg void OnFoldClicked();
+  afx_msg void OnCollapseClicked();
+  afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
+  afx_msg LRESULT OnDocCreated(WPARAM, LPARAM);
+  afx_msg LRESULT OnDocToBeDestroyed(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+};
 
 // The one main panel; null while it does not exist.
 extern Ctamberdlg* g_pMainDlg;
 
-// Creates the panel when absent; true when it exists afterwards.
+// Creates the panel when absent; true when it exists afterwards. A panel
+// whose window cannot be created is deleted and the pointer stays null.
 bool CreateMainDialog();
 // Saves the panel's parameters, closes its sub-windows, destroys it and
 // clears g_pMainDlg.

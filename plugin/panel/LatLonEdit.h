@@ -1,0 +1,95 @@
+// Degree-minute-second edits: CColorEdit (an edit with its own colours and
+// font) and CLatEdit / CLonEdit, which own their text completely: keys,
+// characters and mouse actions step, type or zero one field at a time and
+// never reach the standard edit handling.
+//
+// Shared controls of the host layer's services; the main panel is their only
+// user so far, so they live beside it.
+#pragma once
+
+#include <afxwin.h>
+
+class CColorEdit : public CEdit {
+  DECLARE_DYNAMIC(CColorEdit)
+ public:
+  CColorEdit();
+  ~CColorEdit() override;
+  // Each answers the previous colour and repaints the control.
+  COLORREF SetBkColor(COLORREF colour);
+  COLORREF SetTextColor(COLORREF colour);
+  // A point font of pointSize points; 0 (and no font set) when it fails.
+  int SetFont(int pointSize, const char* face);
+  COLORREF GetBkColor() const { return m_crBk; }
+  COLORREF GetTextColor() const { return m_crText; }
+
+ protected:
+  afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+  DECLARE_MESSAGE_MAP()
+
+  CFont m_font;
+  COLORREF m_crBk;
+  COLORREF m_crText;
+  CBrush m_brBk;
+};
+
+// Common body of the two angle edits; degree limit and text form differ.
+class CDmsEdit : public CColorEdit {
+  DECLARE_DYNAMIC(CDmsEdit)
+ public:
+  ~CDmsEdit() override;
+  int SetDms(int hemisphere, int degrees, int minutes, float seconds);
+  void GetDms(int* hemisphere, int* degrees, int* minutes, float* seconds) const;
+  double GetDegrees() const;
+  // The current field: 0 degrees, 1 minutes, 2 seconds, -1 before the first focus.
+  int CurrentField() const;
+
+  enum { ID_ZERO_ALL = 0x7F01, ID_ZERO_FIELD = 0x7F02 };
+
+ protected:
+  CDmsEdit(int degreeLimit, bool longitude);
+  void Redisplay();
+  void SelectField(int field);
+  void StepField(int delta);
+  void TypeSeconds(char c);
+
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnZeroAll();
+  afx_msg void OnZeroField();
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  char m_szSeconds[16];  // seconds typed so far
+  int m_nDegreeLimit;
+  float m_fSecondsLimit;
+  int m_nSelEnd;
+  int m_nSelStart;
+  int m_nHemisphere;
+  int m_nDegrees;
+  int m_nMinutes;
+  float m_fSeconds;
+  CMenu m_menu;
+
+ private:
+  bool m_bLongitude;
+};
+
+// Latitude, "%02d:%02d:%06.3f", 0 to 90 degrees.
+class CLatEdit : public CDmsEdit {
+  DECLARE_DYNAMIC(CLatEdit)
+ public:
+  CLatEdit();
+};
+
+// Longitude, "%03d:%02d:%06.3f", 0 to 180 degrees.
+class CLonEdit : public CDmsEdit {
+  DECLARE_DYNAMIC(CLonEdit)
+ public:
+  CLonEdit();
+};
