@@ -43,7 +43,17 @@ std::vector<std::string> ReadLines(const std::string& path, bool& exists) {
 bool SectionName(const std::string& line, std::string& name) {
   std::string t = Trim(line);
   if (t.empty() || t[0] != '[') return false;
-  size_t end = t.find(']');
+  // The closing bracket at a character boundary (a GBK trail byte may be 0x5D).
+  size_t end = std::string::npos;
+  for (size_t i = 1; i < t.size(); ++i) {
+    unsigned char c = (unsigned char)t[i];
+    if (c >= 0x81 && c <= 0xFE && i + 1 < t.size()) {
+      ++i;
+    } else if (c == ']') {
+      end = i;
+      break;
+    }
+  }
   name = Trim(t.substr(1, end == std::string::npos ? std::string::npos : end - 1));
   return true;
 }

@@ -27,7 +27,9 @@ class ProfileTest : public ::testing::Test {
            "[Other]\r\n"
            "iUnit=5\r\n"
            "[KDTAMBERPARA]\r\n"
-           "late=1\r\n";
+           "late=1\r\n"
+           "[\xB0\x5D]\r\n"
+           "k=gbk\r\n";
     m_ini = m_dir + "\\kdtamber.ini";   // the system's backslash path
   }
   void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
@@ -46,6 +48,7 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
   EXPECT_EQ(Get("kdtamberpara", "late", "none  "), "none");   // only the first section of a name counts
   EXPECT_EQ(Get("Other", "iUnit"), "5");
   EXPECT_EQ(Get("Missing", "x", "dflt"), "dflt");
+  EXPECT_EQ(Get("\xB0\x5D", "k"), "gbk");   // a trail byte 0x5D is not the closing bracket
   EXPECT_EQ(GetPrivateProfileInt("kdtamberpara", "iUnit", 1, m_ini.c_str()), 1000u);
   EXPECT_EQ((int)GetPrivateProfileInt("kdtamberpara", "neg", 1, m_ini.c_str()), -12);
   EXPECT_EQ(GetPrivateProfileInt("kdtamberpara", "none", 7, m_ini.c_str()), 7u);
@@ -58,7 +61,7 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
   DWORD n = GetPrivateProfileString("kdtamberpara", NULL, "", list, sizeof list, m_ini.c_str());
   EXPECT_EQ(std::string(list, n), std::string("iUnit\0time_continuerz\0neg\0", 26));
   n = GetPrivateProfileString(NULL, NULL, "", list, sizeof list, m_ini.c_str());
-  EXPECT_EQ(std::string(list, n), std::string("kdtamberpara\0Other\0KDTAMBERPARA\0", 32));
+  EXPECT_EQ(std::string(list, n), std::string("kdtamberpara\0Other\0KDTAMBERPARA\0\xB0\x5D\0", 35));
 }
 
 TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
@@ -75,7 +78,7 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(),
             "; settings\r\n[kdtamberpara]\r\niUnit = 1000 \r\ntime_continuerz=\"\xC1\xAC\xD0\xF8\"\r\nadded=x y\r\n\r\n"
-            "[Other]\r\niUnit=6\r\n[KDTAMBERPARA]\r\nlate=1\r\n[New]\r\nk=v\r\n");
+            "[Other]\r\niUnit=6\r\n[KDTAMBERPARA]\r\nlate=1\r\n[\xB0\x5D]\r\nk=gbk\r\n[New]\r\nk=v\r\n");
   EXPECT_TRUE(WritePrivateProfileString("Other", NULL, NULL, m_ini.c_str()));
   EXPECT_EQ(Get("Other", "iUnit", "-"), "-");
 }

@@ -28,10 +28,18 @@
 
 namespace {
 
+inline bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// ASCII letters folded; the bytes of GBK double-byte characters kept.
 std::string Lower(const std::string& s) {
   std::string r = s;
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
+  for (size_t i = 0; i < r.size(); ++i) {
+    if (IsLead((unsigned char)r[i]) && i + 1 < r.size()) {
+      ++i;
+      continue;
+    }
+    if (r[i] >= 'A' && r[i] <= 'Z') r[i] = (char)(r[i] + 32);
+  }
   return r;
 }
 
@@ -94,7 +102,10 @@ std::vector<std::string> SplitPath(const char* p) {
   std::vector<std::string> parts;
   std::string cur;
   for (; p && *p; ++p) {
-    if (*p == '\\') {
+    if (IsLead((unsigned char)*p) && p[1]) {
+      cur += *p++;
+      cur += *p;
+    } else if (*p == '\\') {
       if (!cur.empty()) parts.push_back(cur);
       cur.clear();
     } else {

@@ -78,6 +78,15 @@ TEST_F(RegistryTest, StringValuesRoundTripThroughTheFile) {
   EXPECT_NE(ss.str().find("[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]"), std::string::npos);
   EXPECT_NE(ss.str().find("\"Path\"=\"/opt/\xE5\xAE\x89\xE8\xA3\x85/\""), std::string::npos);
   EXPECT_NE(ss.str().find("\"IsConfigOK\"=dword:00000001"), std::string::npos);
+  // A GBK key name whose trail byte is a backslash stays one key.
+  ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\\xD5\x5C", &h), ERROR_SUCCESS);
+  RegCloseKey(h);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &h), ERROR_SUCCESS);
+  char name[16];
+  DWORD cch = sizeof name;
+  EXPECT_EQ(RegEnumKeyEx(h, 0, name, &cch, NULL, NULL, NULL, NULL), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "\xD5\x5C");
+  RegCloseKey(h);
   // The current user's keys are apart.
   LONG err;
   QueryString(HKEY_CURRENT_USER, "Software\\KELDARIX\\TamberLux", "Path", &err);
