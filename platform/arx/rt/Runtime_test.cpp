@@ -242,6 +242,12 @@ TEST_F(HostTest, CommandsAnswerPromptsAndDrawIntoTheDatabase) {
   EXPECT_EQ("init\nload dwg\nline\nline\n", g_log);
 }
 
+TEST_F(HostTest, TransparentCommandsRunInsideAPrompt) {
+  std::string out = Run("tline\n'techo\n'tkw\n0,0\n1,1\n");
+  EXPECT_EQ("init\nload dwg\necho runs\nline\n", g_log);
+  EXPECT_NE(std::string::npos, out.find(u8"不能透明使用")) << out;
+}
+
 TEST_F(HostTest, CancelAndKeywordsComeBackToTheCommand) {
   Run("tline\n^C\ntline\nu\ntline\n1,1\n\n");
   EXPECT_EQ("init\nload dwg\nfirst " + std::to_string(RTCAN) + "\nkeyword Undo\nsecond " +
