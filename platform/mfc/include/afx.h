@@ -14,9 +14,11 @@
 //    width the format asks for. So %d, %u, %x, %o and %c read 32 bits, %ld/%lu
 //    read 32 bits (Windows long), %hd 16 bits, %I64d/%lld 64 bits, %Id pointer
 //    width; a wider argument is truncated as the Windows stack would read it.
-//  - %e/%E/%g/%G print at least three exponent digits (1.500000e+000).
+//  - %f/%e/%g start from 17 significant digits and round half up on them, as
+//    that runtime did (%.0f of 2.5 is "3", %.2f of 0.125 is "0.13"; digits past
+//    the 17th print as 0); %e/%E/%g/%G print three exponent digits (1.500000e+000).
+//  - Infinities and NaNs print in the runtime's form: 1.#INF00, -1.#IND00, 1.#QNAN0.
 //  - %s with a null pointer prints "(null)"; %p prints 16 upper-case hex digits.
-//  - Infinities and NaNs print as glibc does ("inf", "nan"); the system avoids them.
 //  - FormatV takes a va_list; there CString arguments cannot be recognised
 //    (as on Windows, pass (LPCTSTR)str).
 #pragma once
