@@ -1,0 +1,128 @@
+#include "AnalysisParams.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "TimeText.h"
+#include "afxwin.h"
+#include "radove60.h"
+
+void CAnalysisParams::SetDefaults() {
+  m_nStartMinSolar = m_nEndMinSolar = m_nStartSecSolar = 0;
+  m_dUnitScale = 1.0;
+  m_nSpan = m_nSteps = 0;
+  m_dPlaneHeight = 0.0;
+  m_dNorthAngle = 0.0;
+  m_nStartMinBj = m_nEndMinBj = m_nStartSecBj = 0;
+  m_nStep = 0;
+  m_bBeijingTime = true;
+  m_bCumulative = true;
+  m_nWindowRule = 0;
+  m_bSimplifiedRoofs = false;
+  m_bMinRunCheck = false;
+  m_nMinRunMinutes = 0;
+  m_bMaxRunsCheck = false;
+  m_nMaxRuns = 2;
+  m_bIncidenceCheck = false;
+  m_dMinIncidenceDeg = 0.0;
+  m_bSimpleDisplay = true;
+}
+
+bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double unitScale) {
+  out.SetDefaults();
+  out.m_bCumulative = panel.nStatMode != 0;
+  out.m_bBeijingTime = panel.bBeijingTime;
+  out.m_nStartMinBj = panel.nStartMinBj;
+  out.m_nEndMinBj = panel.nEndMinBj;
+  out.m_nStartSecBj = panel.nStartSecBj;
+  out.m_nStartMinSolar = panel.nStartMinSolar;
+  out.m_nEndMinSolar = panel.nEndMinSolar;
+  out.m_nStartSecSolar = panel.nStartSecSolar;
+  out.m_dUnitScale = unitScale;
+
+  int sunriseMin = (int)(panel.dSunriseHour * 60.0);
+  int sunsetMin = (int)(panel.dSunsetHour * 60.0);
+  if (out.m_nStartMinBj <= sunriseMin) out.m_nStartMinBj = sunriseMin + 1;
+  if (out.m_nEndMinBj >= sunsetMin) out.m_nEndMinBj = sunsetMin - 1;
+  if (out.m_nEndMinBj < out.m_nStartMinBj) out.m_nEndMinBj = out.m_nStartMinBj;
+  out.m_nSpan = out.m_nEndMinBj - out.m_nStartMinBj;
+
+  out.m_nStep = atoi((LPCSTR)panel.strInterval);
+  if (out.m_nStep < 1) return false;
+  out.m_nSteps = out.m_nSpan / out.m_nStep + (out.m_nSpan % out.m_nStep != 0 ? 1 : 0);
+  return true;
+}
+
+namespace {
+bool FlagOf(const CString& item) { return item.CompareNoCase("0") != 0; }
+}  // namespace
+
+bool ReadSyssetOptions(CAnalysisParams& out, const CString& path) {
+  if (!FileExist(path)) return false;
+  CStringArray items;
+  if (Getline(path, items) != 1 || items.GetSize() < 9) return false;
+  out.m_nWindowRule = FlagOf(items[0]) ? 1 : 0;
+  out.m_bSimplifiedRoofs = FlagOf(items[1]);
+  out.m_bMinRunCheck = FlagOf(items[2]);
+  out.m_nMinRunMinutes = atoi((LPCSTR)items[3]);
+  out.m_bMaxRunsCheck = FlagOf(items[4]);
+  out.m_nMaxRuns = atoi((LPCSTR)items[5]);
+  out.m_bIncidenceCheck = FlagOf(items[6]);
+  out.m_dMinIncidenceDeg = atof((LPCSTR)items[7]);
+  out.m_bSimpleDisplay = FlagOf(items[8]);
+  return true;
+}
+
+void BuildStepMinutes(const CAnalysisParams& params, CSolarStepArray& out) {
+  out.RemoveAll();
+  CSolarStep step;
+  int t = params.m_nStartMinBj;
+  step.m_dMinute = t;
+  out.Add(step);
+  if (params.m_nStep >= 1) {
+    t += params.m_nStep;
+    while (t < params.m_nEndMinBj) {
+      step.m_dMinute = t;
+      out.Add(step);
+      t += params.m_nStep;
+    }
+  }
+  if (params.m_nEndMinBj != params.m_nStartMinBj) {
+    step.m_dMinute = params.m_nEndMinBj;
+    out.Add(step);
+  }
+}
+
+bool BuildSolarStepTable(const CAnalysisParams& params, const CStepInputs& inputs,
+                         ISolarGeometry& geometry, CSolarStepArray& out) {
+  BuildStepMinutes(params, out);
+  double noonBj = geometry.SolarToBeijing(12.0);
+  int seconds = inputs.nSecond;
+  if (!params.m_bBeijingTime) {
+    double b = geometry.SolarToBeijing(inputs.nHour + inputs.nMinute / 60.0 +
+                                       (inputs.nSecond + 0.5) / 3600.0);
+    int h = 0, m = 0;
+    SplitHours(b, &h, &m, &seconds);
+  }
+  for (INT_PTR i = 0; i < out.GetSize(); ++i) {
+    CSolarStep& step = out[i];
+    int mi = (int)step.m_dMinute;
+    int hour = mi / 60, minute = mi % 60;
+    double altitude = 0.0, azimuth = 0.0;
+    geometry.GetAltitudeAzimuth(hour, minute, seconds, altitude, azimuth);
+    if (hour + minute / 60.0 + seconds / 3600.0 < noonBj) azimuth = -azimuth;
+    if (std::fabs(altitude) <= 1e-5 || std::fabs(std::fabs(altitude) - M_PI) <= 1e-5) {
+      AfxMessageBox("高度角不能取ctg值!", MB_OK);
+      return false;
+    }
+    step.m_dShadowAzimuth = params.m_dNorthAngle - azimuth;
+    step.m_dCotAltitude =
+        std::fabs(std::fabs(altitude) - M_PI / 2) <= 1e-5 ? 0.0 : 1.0 / std::tan(altitude);
+    step.m_dAltitude = altitude;
+  }
+  if (!params.m_bBeijingTime) {
+    int offset = inputs.nPanelStartMinBj - inputs.nPanelStartMinSolar;
+    for (INT_PTR i = 0; i < out.GetSize(); ++i) out[i].m_dMinute -= offset;
+  }
+  return true;
+}
