@@ -64,6 +64,8 @@ class AcDbObjectId {
 
   bool operator==(const AcDbObjectId& o) const { return m_stub == o.m_stub; }
   bool operator!=(const AcDbObjectId& o) const { return m_stub != o.m_stub; }
+  bool operator==(const AcDbStub* s) const { return m_stub == s; }
+  bool operator!=(const AcDbStub* s) const { return m_stub != s; }
   bool operator<(const AcDbObjectId& o) const { return std::less<AcDbStub*>()(m_stub, o.m_stub); }
   bool operator>(const AcDbObjectId& o) const { return o < *this; }
   bool operator<=(const AcDbObjectId& o) const { return !(o < *this); }
