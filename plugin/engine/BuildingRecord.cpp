@@ -1,0 +1,207 @@
+#include "BuildingRecord.h"
+
+#include <cmath>
+
+#include "EngineNames.h"
+#include "GeomHelpers.h"
+#include "RingTests.h"
+#include "UnitsAndPaths.h"
+#include "dbents.h"
+#include "dbmain.h"
+#include "razod60.h"
+
+using namespace engine_names;
+
+namespace {
+bool TypeIs(const CString& type, const char* name) { return type.CompareNoCase(name) == 0; }
+
+bool MarkedInDrawingUnits(AcDbObjectId id) {
+  CString mark;
+  return GetXdata(id, kUnitMarkApp, kTextKey, 1000, mark) && mark.CompareNoCase("5.5") == 0;
+}
+
+bool MillimetreDrawing() { return std::fabs(GetUnitScale() - 1000.0) < 1e-5; }
+
+// The value as the drawing stores it, read in metres.
+double ToMetres(AcDbObjectId id, double v) {
+  if (MarkedInDrawingUnits(id) && MillimetreDrawing()) v /= GetUnitScale();
+  return v;
+}
+
+bool Equal5(const AcGePoint3d& a, const AcGePoint3d& b) {
+  AcGeTol t;
+  t.setEqualPoint(1e-5);
+  return a.isEqualTo(b, t);
+}
+
+// Bounding circle from the plan box: centre the box centre, radius to the
+// (min x, min y) corner.
+AcGeCircArc2d BoxCircle(double x0, double y0, double x1, double y1) {
+  AcGePoint2d c((x0 + x1) / 2, (y0 + y1) / 2);
+  return AcGeCircArc2d(c, c.distanceTo(AcGePoint2d(x0, y0)));
+}
+
+bool BlockedBearingRange(const AcGeCircArc2d& circle, AcGePoint3d point, double a, double b) {
+  const double tol = 1e-5;
+  AcGePoint2d c = circle.center();
+  double r = circle.radius();
+  double d = std::hypot(c.x - point.x, c.y - point.y);
+  if (d < r) return true;
+  double half = std::asin(r / d);
+  double theta = std::atan2(c.y - point.y, c.x - point.x);
+  double lo = theta - half, hi = theta + half;
+  if (a > b) std::swap(a, b);
+  a = NormalizeAngle(a), b = NormalizeAngle(b);
+  lo = NormalizeAngle(lo), hi = NormalizeAngle(hi);
+  bool rangeWraps = a - b > tol;
+  bool arcWraps = lo - hi > tol;
+  if (rangeWraps && arcWraps) return true;
+  if (!rangeWraps && !arcWraps) return hi - a >= tol && lo - b <= tol;
+  if (rangeWraps) return lo - b < tol || lo - a > tol || hi - b < tol || hi - a > tol;
+  return a - hi < tol || a - lo > tol || b - hi < tol || b - lo > tol;
+}
+}  // namespace
+
+bool SplitRoofEntities(const AcDbObjectIdArray& selection, AcDbObjectIdArray& buildings,
+                       AcDbObjectIdArray& roofs) {
+  for (int i = 0; i < selection.length(); ++i) {
+    CString layer, type;
+    GetEntData(selection[i], 8, layer);
+    if (layer.CompareNoCase(kRoofLayer) != 0) {
+      buildings.append(selection[i]);
+      continue;
+    }
+    GetEntData(selection[i], 0, type);
+    if (TypeIs(type, "LINE") || TypeIs(type, "REGION"))
+      roofs.append(selection[i]);
+    else
+      buildings.append(selection[i]);
+  }
+  return true;
+}
+
+bool GetEntityBaseElevation(AcDbObjectId id, double& out) {
+  CString type;
+  if (!GetEntData(id, 0, type)) return false;
+  double v = 0.0;
+  if (TypeIs(type, "LINE") || TypeIs(type, "ARC") || TypeIs(type, "CIRCLE") ||
+      TypeIs(type, "POLYLINE")) {
+    AcGePoint3d p(0, 0, 0);
+    GetEntData(id, 10, p);
+    v = p.z;
+  } else if (TypeIs(type, "LWPOLYLINE")) {
+    if (!GetEntData(id, 38, v)) v = 0.0;
+  } else {
+    return false;
+  }
+  out = ToMetres(id, v);
+  return true;
+}
+
+bool GetEntityHeight(AcDbObjectId id, double& out) {
+  CString type;
+  if (!GetEntData(id, 0, type)) return false;
+  if (!(TypeIs(type, "LINE") || TypeIs(type, "ARC") || TypeIs(type, "CIRCLE") ||
+        TypeIs(type, "LWPOLYLINE") || TypeIs(type, "POLYLINE")))
+    return false;
+  double v = 0.0;
+  if (!GetEntData(id, 39, v)) v = 0.0;
+  out = ToMetres(id, v);
+  return true;
+}
+
+CBuildingRecord::CBuildingRecord() : m_dBase(0.0), m_dHeight(0.0), m_outline(0, 8) {}
+
+bool CBuildingRecord::ReadFromEntity(AcDbObjectId id) {
+  if (id.isNull() || id.isErased() || !id.isValid()) return false;
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) == Acad::eOk) {
+    bool is3d = AcDb3dPolyline::cast(ent) != nullptr;
+    ent->close();
+    if (is3d) return false;
+  }
+  m_id = id;
+  if (!GetEntityBaseElevation(id, m_dBase) || !GetEntityHeight(id, m_dHeight)) return false;
+  m_dBase *= GetUnitScale();
+  m_dHeight *= GetUnitScale();
+  m_strName.Empty();
+  GetXdata(id, kBuildingNameApp, kTextKey, 1000, m_strName);
+
+  m_outline.removeAll();
+  DivideEnt(id, m_outline, 8);
+  if (m_outline.length() < 2) return false;
+
+  for (int i = 0; i < m_outline.length(); ++i) m_outline[i].z = 0.0;
+  if (Equal5(m_outline.last(), m_outline.first())) m_outline.removeLast();
+  double x0 = m_outline[0].x, x1 = x0, y0 = m_outline[0].y, y1 = y0;
+  double sum = 0.0;
+  for (int i = 1; i < m_outline.length();) {
+    if (Equal5(m_outline[i], m_outline[i - 1])) {
+      m_outline.removeAt(i);
+      continue;
+    }
+    const AcGePoint3d& p = m_outline[i];
+    const AcGePoint3d& q = m_outline[i - 1];
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    sum += q.x * p.y - q.y * p.x;
+    ++i;
+  }
+  const int n = m_outline.length();
+  if (n < 2) return false;
+  if (n == 2) {
+    AcGePoint2d a(m_outline[0].x, m_outline[0].y), b(m_outline[1].x, m_outline[1].y);
+    m_circle = AcGeCircArc2d(AcGePoint2d((a.x + b.x) / 2, (a.y + b.y) / 2), a.distanceTo(b) / 2);
+    return true;
+  }
+  sum += m_outline[n - 1].x * m_outline[0].y - m_outline[n - 1].y * m_outline[0].x;
+  double area = sum / 2;
+  m_outline.append(m_outline[0]);
+  if (!(area > 0)) m_outline.reverse();
+  m_circle = BoxCircle(x0, y0, x1, y1);
+  return true;
+}
+
+bool CBuildingRecord::GetBlockedBearingRange(AcGePoint3d point, double a, double b) const {
+  return BlockedBearingRange(m_circle, point, a, b);
+}
+
+CRoofRecord::CRoofRecord() : m_bLine(1), m_dBase(0.0), m_dRoofLevel(0.0), m_points(0, 8) {}
+
+bool CRoofRecord::ReadFromEntity(AcDbObjectId id) {
+  CString layer, type;
+  if (!GetEntData(id, 8, layer) || layer.CompareNoCase(kRoofLayer) != 0) return false;
+  GetEntData(id, 0, type);
+  if (TypeIs(type, "LINE"))
+    m_bLine = 1;
+  else if (TypeIs(type, "REGION"))
+    m_bLine = 0;
+  else
+    return false;
+  m_id = id;
+  if (m_bLine) {
+    m_points.removeAll();
+    AcGePoint3d h(0, 0, 0), s(0, 0, 0), e(0, 0, 0);
+    if (!GetXdata(id, kRoofHeightApp, kRoofHeightKey, 1010, h)) h.set(0, 0, 0);
+    m_dBase = h.y;
+    m_dRoofLevel = h.z;
+    GetEntData(id, 10, s);
+    GetEntData(id, 11, e);
+    m_points.append(s);
+    m_points.append(e);
+    AcGePoint2d a(s.x, s.y), b(e.x, e.y);
+    m_circle = AcGeCircArc2d(AcGePoint2d((a.x + b.x) / 2, (a.y + b.y) / 2), a.distanceTo(b) / 2);
+    return true;
+  }
+  AcGePoint3dArray pts;
+  if (!GetRegionBoundary(id, pts) || pts.length() < 3) return false;
+  m_points = pts;
+  AcGePoint3d lo(0, 0, 0), hi(0, 0, 0);
+  GetPointListBounds(lo, hi, pts);
+  m_circle = BoxCircle(lo.x, lo.y, hi.x, hi.y);
+  return true;
+}
+
+bool CRoofRecord::GetBlockedBearingRange(AcGePoint3d point, double a, double b) const {
+  return BlockedBearingRange(m_circle, point, a, b);
+}

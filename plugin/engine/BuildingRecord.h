@@ -1,0 +1,92 @@
+// CBuildingRecord and CRoofRecord: obstructions of the point-test engine,
+// made once per run from drawing entities; their point-in-shadow tests and
+// their shadow outlines on a horizontal plane. Heights in drawing units
+// (building records are scaled when read; roof records keep the drawing's
+// values).
+#pragma once
+
+#include <afx.h>
+#include <afxtempl.h>
+
+#include "AnalysisParams.h"
+#include "SamplePoint.h"
+#include "dbid.h"
+#include "gearc2d.h"
+#include "gearrays.h"
+
+typedef CArray<AcGePoint3dArray, const AcGePoint3dArray&> CPolygonList;
+
+class CBuildingRecord {
+ public:
+  CBuildingRecord();
+
+  bool ReadFromEntity(AcDbObjectId id);
+  bool GetBlockedBearingRange(AcGePoint3d point, double a, double b) const;
+
+  bool IsPointShaded(AcGePoint3d point, CSolarStep step) const;
+  bool IsPointShadedWithinReach(AcGePoint3d point, double z, double shadowAzimuth,
+                                double cotAltitude, double reach) const;
+
+  bool GetShadowPolygons(double planeHeight, const CSolarStep& step, CPolygonList& out) const;
+  bool GetWallShadow(AcGePoint3d a, AcGePoint3d b, double planeHeight, const CSolarStep& step,
+                     AcGePoint3dArray& ring) const;
+  bool GetTopShadow(double planeHeight, const CSolarStep& step, const AcGePoint3dArray& outline,
+                    AcGePoint3dArray& ring) const;
+
+  AcDbObjectId m_id;
+  CString m_strName;
+  double m_dBase;
+  double m_dHeight;
+  AcGeCircArc2d m_circle;
+  AcGePoint3dArray m_outline;
+
+  // The wall and roof-fallback test along a ray of the given plan length
+  // (negative: unbounded); cosB and sinB give the ray's bearing. The bounding
+  // circle and the height filter are the caller's.
+  bool TestRay(double px, double py, double z, double cosB, double sinB, double bearing,
+               double cotAltitude, double length) const;
+};
+
+class CRoofRecord {
+ public:
+  CRoofRecord();
+
+  bool ReadFromEntity(AcDbObjectId id);
+  bool GetBlockedBearingRange(AcGePoint3d point, double a, double b) const;
+
+  bool IsPointShaded(AcGePoint3d point, CSolarStep step) const;
+  bool IsPointShadedWithinReach(AcGePoint3d point, double z, double shadowAzimuth,
+                                double cotAltitude, double reach) const;
+
+  bool GetShadowOutline(double planeHeight, const CSolarStep& step, AcGePoint3dArray& out) const;
+
+  AcDbObjectId m_id;
+  unsigned char m_bLine;
+  double m_dBase;
+  double m_dRoofLevel;
+  AcGeCircArc2d m_circle;
+  AcGePoint3dArray m_points;
+
+  // The roof-line test along a ray (length negative: unbounded).
+  bool TestLine(double px, double py, double z, double cosB, double sinB, double cotAltitude,
+                double length) const;
+};
+
+typedef CArray<CBuildingRecord, const CBuildingRecord&> CBuildingRecordArray;
+typedef CArray<CRoofRecord, const CRoofRecord&> CRoofRecordArray;
+
+bool SplitRoofEntities(const AcDbObjectIdArray& selection, AcDbObjectIdArray& buildings,
+                       AcDbObjectIdArray& roofs);
+bool GetEntityBaseElevation(AcDbObjectId id, double& out);
+bool GetEntityHeight(AcDbObjectId id, double& out);
+
+bool IsPointInRoofShadow(AcGePoint3d point, double shadowAzimuth, double cotAltitude,
+                         double pointZ, const AcGePoint3dArray& outline, double top);
+bool IsPointInSlopedShadow(AcGePoint3d point, double shadowAzimuth, double cotAltitude,
+                           double planeZ, const AcGePoint3dArray& points);
+
+// Shaded step minutes of every point. A minimum incidence of 0 switches the
+// facade test off; facadeAngle is the facade's direction (radians).
+void TestFacadePointsPerStep(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                             const CSolarStepArray& steps, double minIncidenceDeg,
+                             double facadeAngle, CSamplePointArray& points);
