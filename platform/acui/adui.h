@@ -10,10 +10,7 @@
 
 // The host asks a modeless window whether it keeps the focus (answer nonzero)
 // or gives it back to the command line.
-#define WM_ACAD_KEEPFOCUS (WM_USER + 0x6D01)
-#ifndef WM_HOST_KEEPFOCUS
-#define WM_HOST_KEEPFOCUS WM_ACAD_KEEPFOCUS
-#endif
+#define WM_ACAD_KEEPFOCUS (WM_USER + 0x6D01)   // 0x7101
 
 // Resize table rows: the control moves (MOVEX/MOVEY) or stretches
 // (ELASTICX/ELASTICY) by percent of the change of the dialog's client size.
