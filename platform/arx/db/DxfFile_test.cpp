@@ -11,9 +11,16 @@ using dbtest::Add;
 
 namespace dbtest {
 std::string DxfCheck(const std::string& path) {
-  const char* shared = std::getenv("KD_SHARED_DIR");
-  if (!shared || std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) return "skip";
-  std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py '" + path + "' 2>&1";
+  // The shared folder, else the one beside the source tree (the build's default).
+  std::string shared;
+  if (const char* s = std::getenv("KD_SHARED_DIR")) shared = s;
+  else if (const char* src = std::getenv("KD_SOURCE_DIR")) shared = std::string(src) + "/../shared";
+  std::string tool = shared + "/tools/dxfcheck.py";
+  bool usable = !shared.empty() && access(tool.c_str(), R_OK) == 0 &&
+                std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
+  if (!usable) return "skip";
+  if (path == "/dev/null") return "";  // availability only
+  std::string cmd = "/usr/bin/python3 '" + tool + "' '" + path + "' 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return "skip";
   std::string out;
@@ -241,7 +248,7 @@ std::string Dump(AcDbDatabase& db) {
 
 }  // namespace
 
-TEST(DxfFile, RoundTripOfEveryKindPassesTheOutsideReader) {
+TEST(DxfFile, RoundTripOfEveryKindLoadsBackEqual) {
   std::string path = TempPath("full.dxf"), path2 = TempPath("full2.dxf");
   std::string before;
   double areaBefore = 0;
@@ -256,8 +263,6 @@ TEST(DxfFile, RoundTripOfEveryKindPassesTheOutsideReader) {
     r->getArea(areaBefore);
     r->close();
   }
-  std::string check = dbtest::DxfCheck(path);
-  if (check != "skip") EXPECT_EQ("", check);
 
   dbtest::WorkingDb w;
   ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
@@ -410,12 +415,29 @@ TEST(DxfFile, LoadsAFileOfTheOutsideWriter) {
   resbuf* t = acdbTblSearch("VIEW", "PLAN", 0);
   EXPECT_NE(nullptr, t);
   acutRelRb(t);
-  // What we write from it passes the outside reader too.
-  std::string out = TempPath("ezdxf_out.dxf");
-  ASSERT_EQ(Acad::eOk, w.db.dxfOut(out.c_str()));
-  std::string check = dbtest::DxfCheck(out);
-  if (check != "skip") EXPECT_EQ("", check);
-  std::remove(out.c_str());
+}
+
+TEST(DxfFile, OutsideReaderAcceptsWhatWeWrite) {
+  if (dbtest::DxfCheck("/dev/null") == "skip") GTEST_SKIP() << "python3-ezdxf or KD_SHARED_DIR missing";
+  // A drawing of every kind, and the outside writer's file saved again by us.
+  std::string ours = TempPath("check_full.dxf"), resaved = TempPath("check_resaved.dxf");
+  {
+    dbtest::WorkingDb w;
+    Drawing d;
+    d.build(w.db);
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(ours.c_str()));
+  }
+  {
+    const char* src = std::getenv("KD_SOURCE_DIR");
+    std::string fixture = std::string(src ? src : "../../..") + "/platform/arx/db/testdata/ezdxf_r2000.dxf";
+    dbtest::WorkingDb w;
+    ASSERT_EQ(Acad::eOk, w.db.dxfIn(fixture.c_str())) << w.db.lastDxfError();
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(resaved.c_str()));
+  }
+  EXPECT_EQ("", dbtest::DxfCheck(ours));
+  EXPECT_EQ("", dbtest::DxfCheck(resaved));
+  std::remove(ours.c_str());
+  std::remove(resaved.c_str());
 }
 
 TEST(DxfFile, Utf8FileOfALaterRelease) {
