@@ -1261,7 +1261,7 @@ class CDialog : public CWnd {
   void PrevDlgCtrl() const;
   void GotoDlgCtrl(CWnd* pWndCtrl);
   void SetDefID(UINT nID) { m_nDefID = nID; }
-  DWORD GetDefID() const { return m_nDefID; }
+  DWORD GetDefID() const;
   void MapDialogRect(LPRECT) const {}
   BOOL IsModal() const { return m_bModal; }
   int GetModalResult() const { return m_nModalResult; }

@@ -115,9 +115,16 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
   if (msg->message == WM_KEYDOWN) {
     switch (msg->wParam) {
       case VK_RETURN: {
-        // The default push button (or IDOK).
+        // A focused push button is pressed; otherwise the default push button
+        // (SetDefID, else the template's BS_DEFPUSHBUTTON, else IDOK).
         int id = IDOK;
-        if (CDialog* pDlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hDlg))) id = (int)LOWORD(pDlg->GetDefID());
+        WndState* f = Find(msg->hwnd);
+        int ft = ButtonType(f);
+        if (f && (ft == BS_PUSHBUTTON || ft == BS_DEFPUSHBUTTON)) {
+          id = f->id;
+        } else if (CDialog* pDlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hDlg))) {
+          id = (int)LOWORD(pDlg->GetDefID());
+        }
         HWND btn = ::GetDlgItem(hDlg, id);
         if (btn && !IsWindowEnabled(btn)) return TRUE;
         ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)btn);
@@ -304,6 +311,14 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+DWORD CDialog::GetDefID() const {
+  if (m_nDefID != IDOK) return m_nDefID;
+  if (WndState* w = Find(m_hWnd))
+    for (HWND c : w->children)
+      if (ButtonType(Find(c)) == BS_DEFPUSHBUTTON) return (DWORD)Find(c)->id;
+  return IDOK;
 }
 
 void CDialog::NextDlgCtrl() const {

@@ -198,6 +198,13 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
   }
   EXPECT_EQ(30, dlg()->m_nInterval);   // a failed exchange keeps the last good values
 
+  // Enter presses a focused push button rather than the default one.
+  dlg()->SetDlgItemText(IDC_NAME, "");
+  dlg()->events.clear();
+  EXPECT_EQ("", Verb("dlg CTestDlg key enter 1007"));
+  ASSERT_FALSE(dlg()->events.empty());
+  EXPECT_EQ("apply ok", dlg()->events.back());
+
   // A disabled or hidden control cannot be used by a person.
   dlg()->GetDlgItem(IDC_APPLY)->EnableWindow(FALSE);
   EXPECT_NE(std::string::npos, Verb("dlg CTestDlg click 1007").find("is disabled"));
