@@ -710,9 +710,9 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       }
       auto* bt = Get<AcDbBlockTable>(m_tables[0]);
       auto* r = new AcDbBlockTableRecord;
+      r->setName(ACDB_MODEL_SPACE);
       rd.place(r, 0);
       r->setOwnerId(bt->objectId());
-      r->setName(ACDB_MODEL_SPACE);
       std::vector<AcDbObjectId> ids = bt->recordIds();
       ids.push_back(r->objectId());
       bt->setRecordIds(ids);
@@ -862,9 +862,9 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       if (rid.isNull()) {
         // Files without block records (R12): one is made per block.
         auto* r = new AcDbBlockTableRecord;
+        r->setName(name.c_str());
         rd.place(r, 0);
         r->setOwnerId(bt->objectId());
-        r->setName(name.c_str());
         std::vector<AcDbObjectId> ids = bt->recordIds();
         ids.push_back(r->objectId());
         bt->setRecordIds(ids);

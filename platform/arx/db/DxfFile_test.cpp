@@ -494,3 +494,51 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
   EXPECT_EQ(Acad::eFileNotFound, w.db.dxfIn("/nonexistent/x.dxf"));
   EXPECT_EQ(Acad::eFileAccessErr, w.db.dxfOut("/nonexistent/dir/x.dxf"));
 }
+
+TEST(DxfFile, OldReleaseWithoutHandlesOrSubclassMarkers) {
+  std::string path = TempPath("r12.dxf");
+  {
+    std::ofstream os(path);
+    os << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+          "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\nWALLS\n70\n0\n62\n-2\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+          "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nDOOR\n70\n0\n10\n0\n20\n0\n30\n0\n"
+          "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+          "0\nSECTION\n2\nENTITIES\n"
+          "0\nPOLYLINE\n8\nWALLS\n66\n1\n70\n1\n0\nVERTEX\n8\nWALLS\n10\n0\n20\n0\n30\n0\n"
+          "0\nVERTEX\n8\nWALLS\n10\n4\n20\n0\n30\n0\n42\n1\n0\nVERTEX\n8\nWALLS\n10\n4\n20\n4\n30\n0\n0\nSEQEND\n8\nWALLS\n"
+          "0\nINSERT\n8\n0\n2\nDOOR\n10\n5\n20\n5\n30\n0\n"
+          "0\nTEXT\n8\nWALLS\n10\n1\n20\n1\n30\n0\n40\n2\n1\nA\n72\n1\n11\n3\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n";
+  }
+  dbtest::WorkingDb w;
+  ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+  auto* ms = AcDbBlockTableRecord::cast(static_cast<AcDbStub*>(w.db.modelSpaceId())->obj);
+  ASSERT_EQ(3u, ms->entityIds().size());
+  auto* pl = AcDb2dPolyline::cast(static_cast<AcDbStub*>(ms->entityIds()[0])->obj);
+  ASSERT_NE(nullptr, pl);
+  EXPECT_TRUE(pl->isClosed());
+  EXPECT_EQ(3u, pl->liveVertices().size());
+  char* layer = pl->layer();
+  EXPECT_STREQ("WALLS", layer);
+  acutDelString(layer);
+  auto* br = AcDbBlockReference::cast(static_cast<AcDbStub*>(ms->entityIds()[1])->obj);
+  ASSERT_NE(nullptr, br);
+  AcDbBlockTableRecord* door = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(door, br->blockTableRecord(), AcDb::kForRead));
+  EXPECT_EQ(1u, door->entityIds().size());
+  door->close();
+  auto* t = AcDbText::cast(static_cast<AcDbStub*>(ms->entityIds()[2])->obj);
+  ASSERT_NE(nullptr, t);
+  EXPECT_TRUE(t->alignmentPoint().isEqualTo(AcGePoint3d(3, 1, 0)));
+  // The layer was off (negative colour) and saving gives a file we read again.
+  AcDbLayerTableRecord* walls = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(walls, pl->layerId(), AcDb::kForRead));
+  EXPECT_TRUE(walls->isOff());
+  EXPECT_EQ(2, walls->color().colorIndex());
+  walls->close();
+  std::string out = TempPath("r12_out.dxf");
+  ASSERT_EQ(Acad::eOk, w.db.dxfOut(out.c_str()));
+  AcDbDatabase again(false);
+  EXPECT_EQ(Acad::eOk, again.dxfIn(out.c_str())) << again.lastDxfError();
+  std::remove(path.c_str());
+  std::remove(out.c_str());
+}
