@@ -201,7 +201,8 @@ int acdbTblObjName(const char* tblname, const char* sym, ads_name result);
 int acdbNamedObjDict(ads_name result);
 resbuf* acdbDictSearch(const ads_name dict, const char* sym, int setnext);
 resbuf* acdbDictNext(const ads_name dict, int rewind);
-// Registers an application name for extended data. RTNORM (also when it exists) or RTERROR.
+// Registers an application name for extended data: RTNORM; RTERROR for an invalid
+// name, without a working drawing, or when the name is registered already.
 int acdbRegApp(const char* appname);
 // Intersection of the lines from1-to1 and from2-to2 (teston: as bounded segments). RTNORM or RTNONE.
 int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2, const ads_point to2,
