@@ -1,0 +1,168 @@
+#include "AnalysisParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "headless.h"
+#include "radove60.h"
+
+namespace {
+CPanelTimes Panel(int start, int end, double sunrise, double sunset, const char* interval) {
+  CPanelTimes p;
+  p.nStartMinBj = start;
+  p.nEndMinBj = end;
+  p.nStartMinSolar = start - 15;
+  p.nEndMinSolar = end - 15;
+  p.dSunriseHour = sunrise;
+  p.dSunsetHour = sunset;
+  p.strInterval = interval;
+  return p;
+}
+}  // namespace
+
+TEST(AnalysisParams, ClipsToTheSunlitDayAndCountsSteps) {
+  struct Case {
+    int start, end;
+    double sunrise, sunset;
+    const char* interval;
+    bool ok;
+    int wantStart, wantEnd, wantSpan, wantSteps;
+  } cases[] = {
+      {444, 600, 444.6 / 60, 1011.9 / 60, "5", true, 445, 600, 155, 31},
+      {445, 600, 444.6 / 60, 1011.9 / 60, "5", true, 445, 600, 155, 31},
+      {480, 1011, 444.6 / 60, 1011.9 / 60, "5", true, 480, 1010, 530, 106},
+      {300, 400, 444.6 / 60, 1011.9 / 60, "5", true, 445, 445, 0, 0},
+      {480, 540, 6.0, 18.0, "20", true, 480, 540, 60, 3},
+      {480, 541, 6.0, 18.0, "20", true, 480, 541, 61, 4},
+      {480, 541, 6.0, 18.0, "abc", false, 480, 541, 61, 0},
+      {480, 541, 6.0, 18.0, "0", false, 480, 541, 61, 0},
+  };
+  for (const Case& c : cases) {
+    CAnalysisParams p;
+    EXPECT_EQ(c.ok, FillAnalysisParams(p, Panel(c.start, c.end, c.sunrise, c.sunset, c.interval), 1.0))
+        << c.start << "-" << c.end << " " << c.interval;
+    EXPECT_EQ(c.wantStart, p.m_nStartMinBj);
+    EXPECT_EQ(c.wantEnd, p.m_nEndMinBj);
+    EXPECT_EQ(c.wantSpan, p.m_nSpan);
+    EXPECT_EQ(c.wantSteps, p.m_nSteps);
+    EXPECT_EQ(c.start - 15, p.m_nStartMinSolar);  // not clipped
+  }
+}
+
+TEST(AnalysisParams, StepMinutesNeverDuplicateTheEnd) {
+  struct Case {
+    int start, end, step;
+    std::vector<int> minutes;
+  } cases[] = {
+      {480, 492, 5, {480, 485, 490, 492}},
+      {480, 480, 5, {480}},
+      {480, 540, 20, {480, 500, 520, 540}},
+      {480, 541, 20, {480, 500, 520, 540, 541}},
+  };
+  for (const Case& c : cases) {
+    CAnalysisParams p;
+    p.m_nStartMinBj = c.start, p.m_nEndMinBj = c.end, p.m_nStep = c.step;
+    CSolarStepArray steps;
+    BuildStepMinutes(p, steps);
+    std::vector<int> got;
+    for (INT_PTR i = 0; i < steps.GetSize(); ++i) got.push_back((int)steps[i].m_dMinute);
+    EXPECT_EQ(c.minutes, got) << c.start << "-" << c.end << "/" << c.step;
+  }
+}
+
+TEST(AnalysisParams, SyssetOptions) {
+  std::string path = ::testing::TempDir() + "sysset_engine.dat";
+  struct Case {
+    std::vector<const char*> items;
+    bool read;
+    int windowRule, minRun, maxRuns;
+    bool roofs, minCheck, maxCheck, incidence, simple;
+    double minInc;
+  } cases[] = {
+      {{"1", "0", "1", "30", "1", "2", "0", "0.00", "0"}, true, 1, 30, 2, false, true, true, false, false, 0.0},
+      {{"00", "0.0", "O", "5", "x", "3", "1", "12.5", "0"}, true, 1, 5, 3, true, true, true, true, false, 12.5},
+      {{"1", "1", "1"}, false, 0, 0, 2, false, false, false, false, true, 0.0},
+  };
+  for (const Case& c : cases) {
+    CStringArray items;
+    for (const char* s : c.items) items.Add(s);
+    ASSERT_EQ(1, Writeline(path.c_str(), items));
+    CAnalysisParams p;
+    EXPECT_EQ(c.read, ReadSyssetOptions(p, path.c_str()));
+    EXPECT_EQ(c.windowRule, p.m_nWindowRule);
+    EXPECT_EQ(c.roofs, p.m_bSimplifiedRoofs);
+    EXPECT_EQ(c.minCheck, p.m_bMinRunCheck);
+    EXPECT_EQ(c.minRun, p.m_nMinRunMinutes);
+    EXPECT_EQ(c.maxCheck, p.m_bMaxRunsCheck);
+    EXPECT_EQ(c.maxRuns, p.m_nMaxRuns);
+    EXPECT_EQ(c.incidence, p.m_bIncidenceCheck);
+    EXPECT_DOUBLE_EQ(c.minInc, p.m_dMinIncidenceDeg);
+    EXPECT_EQ(c.simple, p.m_bSimpleDisplay);
+  }
+  std::remove(path.c_str());
+  CAnalysisParams p;
+  EXPECT_FALSE(ReadSyssetOptions(p, path.c_str()));
+  EXPECT_EQ(2, p.m_nMaxRuns);
+}
+
+namespace {
+// Noon at 12:15 Beijing time; the sun moves 15 degrees an hour; the altitude
+// is given per call.
+class FakeSun : public ISolarGeometry {
+ public:
+  double altitude = M_PI / 4;
+  double SolarToBeijing(double t) override { return t + 0.25; }
+  void GetAltitudeAzimuth(int h, int m, int s, double& alt, double& az) override {
+    double t = h + m / 60.0 + s / 3600.0;
+    alt = altitude;
+    az = std::fabs(t - 12.25) * 15.0 * M_PI / 180.0;
+  }
+};
+}  // namespace
+
+TEST(AnalysisParams, StepTableInBothTimeBases) {
+  CAnalysisParams p;
+  ASSERT_TRUE(FillAnalysisParams(p, Panel(720, 750, 6.0, 18.0, "15"), 1.0));
+  p.m_dNorthAngle = M_PI / 2;
+  FakeSun sun;
+  CStepInputs in;
+  in.nHour = 12, in.nMinute = 0, in.nSecond = 0;
+  in.nPanelStartMinBj = 720, in.nPanelStartMinSolar = 705;
+  CSolarStepArray steps;
+  ASSERT_TRUE(BuildSolarStepTable(p, in, sun, steps));
+  ASSERT_EQ(3, steps.GetSize());
+  EXPECT_EQ(720, steps[0].m_dMinute);
+  EXPECT_NEAR(M_PI / 2 + 3.75 * M_PI / 180, steps[0].m_dShadowAzimuth, 1e-12);  // morning
+  EXPECT_NEAR(M_PI / 2, steps[1].m_dShadowAzimuth, 1e-12);  // 12:15 exactly: not negated
+  EXPECT_NEAR(M_PI / 2 - 3.75 * M_PI / 180, steps[2].m_dShadowAzimuth, 1e-12);
+  EXPECT_NEAR(1.0, steps[0].m_dCotAltitude, 1e-12);
+
+  p.m_bBeijingTime = false;
+  in.nHour = 11, in.nMinute = 45;  // the start picker holds true solar time
+  ASSERT_TRUE(BuildSolarStepTable(p, in, sun, steps));
+  EXPECT_EQ(705, steps[0].m_dMinute);
+  EXPECT_EQ(735, steps[2].m_dMinute);
+  EXPECT_NEAR(M_PI / 2, steps[1].m_dShadowAzimuth, 1e-12);
+
+  sun.altitude = M_PI / 2;
+  ASSERT_TRUE(BuildSolarStepTable(p, in, sun, steps));
+  EXPECT_EQ(0.0, steps[0].m_dCotAltitude);
+}
+
+TEST(AnalysisParams, AltitudeWithoutCotangentStopsTheTable) {
+  CAnalysisParams p;
+  ASSERT_TRUE(FillAnalysisParams(p, Panel(720, 750, 6.0, 18.0, "15"), 1.0));
+  FakeSun sun;
+  sun.altitude = 5e-6;
+  CSolarStepArray steps;
+  headless::BeginCapture();
+  EXPECT_FALSE(BuildSolarStepTable(p, CStepInputs(), sun, steps));
+  std::string shown = headless::EndCapture();
+  EXPECT_NE(std::string::npos, shown.find(headless::GbkToUtf8("高度角不能取ctg值!"))) << shown;
+  EXPECT_EQ(3, steps.GetSize());
+  EXPECT_EQ(750, steps[2].m_dMinute);
+}

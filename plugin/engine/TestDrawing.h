@@ -1,0 +1,66 @@
+// Small drawing builders for the engine's tests (header only).
+#pragma once
+
+#include <vector>
+
+#include "EngineNames.h"
+#include "acdb.h"
+#include "dbents.h"
+#include "dbmain.h"
+#include "dbregion.h"
+#include "razod60.h"
+
+namespace engine_test {
+
+inline AcDbObjectId AddEntity(AcDbEntity* ent, const char* layer) {
+  AddNewLayer(layer);
+  ent->setLayer(layer);
+  AcDbObjectId id;
+  if (AddToDb(ent, id) != Acad::eOk) delete ent;
+  return id;
+}
+
+inline AcDbObjectId AddPline(const std::vector<AcGePoint2d>& pts, bool closed, double elevation,
+                             double thickness, const char* layer = engine_names::kBuildingLayer) {
+  AcDbPolyline* pl = new AcDbPolyline;
+  for (size_t i = 0; i < pts.size(); ++i) pl->addVertexAt((unsigned)i, pts[i]);
+  pl->setClosed(closed);
+  pl->setElevation(elevation);
+  pl->setThickness(thickness);
+  return AddEntity(pl, layer);
+}
+
+// An axis-parallel box outline, counter-clockwise.
+inline AcDbObjectId AddBox(double x0, double y0, double x1, double y1, double base, double height,
+                           const char* layer = engine_names::kBuildingLayer) {
+  return AddPline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, base, height, layer);
+}
+
+inline AcDbObjectId AddLine(const AcGePoint3d& a, const AcGePoint3d& b, double thickness,
+                            const char* layer) {
+  AcDbLine* line = new AcDbLine(a, b);
+  line->setThickness(thickness);
+  return AddEntity(line, layer);
+}
+
+// A planar face through the points (a closed chain of lines).
+inline AcDbObjectId AddRegion(const std::vector<AcGePoint3d>& pts, const char* layer) {
+  AcDbVoidPtrArray curves, regions;
+  for (size_t i = 0; i < pts.size(); ++i)
+    curves.append(new AcDbLine(pts[i], pts[(i + 1) % pts.size()]));
+  Acad::ErrorStatus es = AcDbRegion::createFromCurves(curves, regions);
+  for (int i = 0; i < curves.length(); ++i) delete static_cast<AcDbLine*>(curves[i]);
+  if (es != Acad::eOk || regions.length() == 0) return AcDbObjectId();
+  for (int i = 1; i < regions.length(); ++i) delete static_cast<AcDbRegion*>(regions[i]);
+  return AddEntity(static_cast<AcDbRegion*>(regions[0]), layer);
+}
+
+inline void MarkDrawingUnits(const AcDbObjectId& id) {
+  SetXdata(id, engine_names::kUnitMarkApp, engine_names::kTextKey, 1000, "5.5");
+}
+
+inline void SetRoofHeight(const AcDbObjectId& id, const AcGePoint3d& p) {
+  SetXdata(id, engine_names::kRoofHeightApp, engine_names::kRoofHeightKey, 1010, p);
+}
+
+}  // namespace engine_test
