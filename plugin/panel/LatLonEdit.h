@@ -19,6 +19,7 @@ class CColorEdit : public CEdit {
   COLORREF SetTextColor(COLORREF colour);
   // A point font of pointSize points; 0 (and no font set) when it fails.
   int SetFont(int pointSize, const char* face);
+  using CWnd::SetFont;
   COLORREF GetBkColor() const { return m_crBk; }
   COLORREF GetTextColor() const { return m_crText; }
 

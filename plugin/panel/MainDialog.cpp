@@ -1,9 +1,673 @@
 #include "MainDialog.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "DocData.h"
+#include "ModuleResources.h"
+#include "UnitsAndPaths.h"
+#include "acdocman.h"
+#include "radove60.h"
+#include "rxmfcapi.h"
+
 Ctamberdlg* g_pMainDlg = nullptr;
 
-// The panel itself is not built yet: nothing is created and nothing is left
-// to destroy.
-bool CreateMainDialog() { return g_pMainDlg != nullptr; }
+namespace {
 
-int DestroyMainDialog() { return 1; }
+// Dialog template 200 (dialog units; the toolbars take the top rows, the
+// parameter frame 343 starts below them, line 500 ends the folded panel).
+const AFX_DLGITEM kPanelItems[] = {
+    DLG_GROUPBOX("", IDC_PARAM_FRAME, 2, 30, 145, 170, 0),
+    DLG_LTEXT("纬度:", IDC_LBL_LAT, 6, 40, 30, 10, 0),
+    {WC_EDIT, "", IDC_LATITUDE, 40, 38, 80, 12, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0},
+    DLG_LTEXT("经度:", IDC_LBL_LON, 6, 54, 30, 10, 0),
+    {WC_EDIT, "", IDC_LONGITUDE, 40, 52, 80, 12, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0},
+    DLG_PUSHBUTTON("城市", IDC_CITY, 122, 38, 22, 26, 0),
+    DLG_CTEXT("", IDC_CITY_NAME, 6, 66, 138, 10, 0),
+    DLG_LTEXT("阳历日期:", IDC_LBL_DATE, 6, 80, 54, 10, 0),
+    DLG_CONTROL("", IDC_DATE, DATETIMEPICK_CLASS, WS_TABSTOP, 62, 78, 82, 12),
+    DLG_LTEXT("阴历节气:", IDC_LBL_TERM, 6, 94, 54, 10, 0),
+    DLG_COMBOBOX(IDC_SOLAR_TERM, 62, 92, 82, 120, CBS_DROPDOWN | WS_VSCROLL),
+    DLG_LTEXT("开始北京时:", IDC_LBL_START, 6, 108, 54, 10, SS_NOTIFY),
+    DLG_CONTROL("", IDC_TIME_START, DATETIMEPICK_CLASS, WS_TABSTOP | DTS_TIMEFORMAT, 62, 106, 82, 12),
+    DLG_LTEXT("结束北京时:", IDC_LBL_END, 6, 122, 54, 10, SS_NOTIFY),
+    DLG_CONTROL("", IDC_TIME_END, DATETIMEPICK_CLASS, WS_TABSTOP | DTS_TIMEFORMAT, 62, 120, 82, 12),
+    DLG_CHECKBOX("有效太阳高度角（度）:", IDC_MIN_ALTITUDE_ON, 6, 136, 100, 10, 0),
+    DLG_EDITTEXT(IDC_MIN_ALTITUDE, 108, 134, 36, 12, 0),
+    DLG_LTEXT("图形单位:", IDC_LBL_UNIT, 6, 150, 54, 10, 0),
+    DLG_RADIOBUTTON("米", IDC_UNIT_METRE, 62, 150, 30, 10, WS_GROUP | WS_TABSTOP),
+    DLG_RADIOBUTTON("毫米", IDC_UNIT_MM, 96, 150, 40, 10, 0),
+    DLG_LTEXT("日照时间图面表示:", -1, 6, 162, 54, 10, 0),
+    DLG_RADIOBUTTON("连续", IDC_STAT_CONTINUOUS, 62, 162, 30, 10, WS_GROUP | WS_TABSTOP),
+    DLG_RADIOBUTTON("累计", IDC_STAT_CUMULATIVE, 96, 162, 40, 10, 0),
+    DLG_LTEXT("分析采样间隔(分钟):", IDC_LBL_INTERVAL, 6, 178, 96, 10, 0),
+    DLG_EDITTEXT(IDC_INTERVAL, 108, 176, 36, 12, ES_AUTOHSCROLL),
+    {WC_STATIC, "日照时间控制标准（分钟）:", IDC_LBL_CONTINUOUS, 6, 178, 96, 10, SS_LEFT, 0},
+    {WC_EDIT, "", IDC_CONTINUOUS_STD, 108, 176, 36, 12, WS_TABSTOP | WS_BORDER | WS_DISABLED, 0},
+    {WC_STATIC, "0", IDC_FOLD, 130, 202, 14, 12, WS_VISIBLE | SS_NOTIFY, 0},
+    {WC_STATIC, "0", IDC_COLLAPSE, 130, 16, 14, 12, WS_VISIBLE | SS_NOTIFY, 0},
+    {WC_STATIC, "", IDC_FOLD_LINE, 2, 214, 145, 1, WS_VISIBLE | SS_ETCHEDHORZ, 0},
+    DLG_LTEXT("日出时间:", IDC_LBL_SUNRISE, 6, 218, 50, 10, 0),
+    DLG_LTEXT("", IDC_SUNRISE, 58, 218, 88, 10, 0),
+    DLG_LTEXT("日落时间:", IDC_LBL_SUNSET, 6, 230, 50, 10, 0),
+    DLG_LTEXT("", IDC_SUNSET, 58, 230, 88, 10, 0),
+    DLG_LTEXT("高度角:", -1, 6, 242, 36, 10, 0),
+    DLG_LTEXT("", IDC_ALTITUDE, 42, 242, 36, 10, 0),
+    DLG_LTEXT("方位角:", -1, 78, 242, 36, 10, 0),
+    DLG_LTEXT("", IDC_AZIMUTH, 112, 242, 34, 10, 0),
+    {WC_BUTTON, "OK", IDOK, 0, 0, 6, 6, BS_DEFPUSHBUTTON, 0},
+    {WC_BUTTON, "Cancel", IDCANCEL, 8, 0, 6, 6, BS_PUSHBUTTON, 0},
+};
+
+const AFX_DLGTEMPLATE kPanelTemplate = {
+    IDD_TAMBERDLG, "Keldar日照分析", 0, 0, 149, 255,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, "宋体", 9,
+    IDR_PANEL_MENU, DLG_ITEMS(kPanelItems)};
+
+// The panel's menu: its first popup "参数" takes the roof submenu at the end.
+const AFX_MENUITEM kPanelMenu[] = {
+    {MF_POPUP, 0, "参数"},
+    {MF_END, 0, NULL},
+};
+
+const UINT kToolBarAnalysis[] = {32886, 32841, 32839};
+const UINT kToolBarTools[] = {32845, 32855, 32897};
+
+void RegisterPanelResources() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kPanelTemplate);
+  AfxRegisterMenu(IDR_PANEL_MENU, kPanelMenu, sizeof kPanelMenu / sizeof kPanelMenu[0]);
+  AfxRegisterToolBar(IDR_TOOLBAR_ANALYSIS, kToolBarAnalysis, 3);
+  AfxRegisterToolBar(IDR_TOOLBAR_TOOLS, kToolBarTools, 3);
+}
+
+const char* const kSolarTerms[24] = {"冬至", "大寒", "小寒", "立春", "雨水", "惊蛰", "春分", "清明",
+                                     "谷雨", "立夏", "小满", "芒种", "夏至", "小暑", "大暑", "立秋",
+                                     "处暑", "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪"};
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(Ctamberdlg, CAcUiDialog)
+
+BEGIN_MESSAGE_MAP(Ctamberdlg, CAcUiDialog)
+  ON_WM_CLOSE()
+  ON_COMMAND(ID_PANEL_HIDE, OnHideCommand)
+  ON_COMMAND(ID_PANEL_COLLAPSE, OnCollapseCommand)
+  ON_STN_CLICKED(IDC_FOLD, OnFoldClicked)
+  ON_STN_CLICKED(IDC_COLLAPSE, OnCollapseClicked)
+  ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
+  ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
+  ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
+END_MESSAGE_MAP()
+
+Ctamberdlg::Ctamberdlg(CWnd* pParent)
+    : CAcUiDialog(IDD_TAMBERDLG, pParent),
+      m_bStartPickerUnlocked(1),
+      m_bEndPickerUnlocked(1),
+      m_dTextHeight(2.5),
+      m_dTitleTextHeight(3.5),
+      m_nReserved(0),
+      m_strParamFile("kdTamber.sbd"),
+      m_nCityLatDeg(0), m_nCityLatMin(0), m_nCityLonDeg(0), m_nCityLonMin(0),
+      m_nStartHour(0), m_nStartMinute(0), m_nStartSecond(0),
+      m_nEndHour(0), m_nEndMinute(0), m_nEndSecond(0),
+      m_bLoading(0),
+      m_nExpandedHeight(0),
+      m_bCollapsed(0),
+      m_dUnitsPerMm(0),
+      m_nAreaMode(0),
+      m_dSunsetHour(0), m_dSunriseHour(0),
+      m_nInterval(0),
+      m_nStatMode(0),
+      m_date(COleDateTime::GetCurrentTime()),
+      m_strContinuousStd("60"),
+      m_nUnitScale(1),
+      m_dMinAltitudeInput(0),
+      m_bMinAltitudeChecked(0),
+      m_dMinAltitude(0),
+      m_nStartMinBj(0), m_nEndMinBj(0), m_nStartSecBj(0),
+      m_nStartMinSolar(0), m_nEndMinSolar(0), m_nStartSecSolar(0), m_nEndSecSolar(0),
+      m_bMouseInside(1),
+      m_bBeijingTime(0),
+      m_nContinuousStd(0),
+      m_strVersion("2002_09_26"),
+      m_bSavedLoaded(0),
+      m_bReady(1),
+      m_nFullHeight(0),
+      m_nFoldedHeight(0),
+      m_bFolded(1),
+      m_hIconOpen(NULL),
+      m_hIconFolded(NULL),
+      m_pRoofMenu(nullptr),
+      m_nRoofMenuMode(-1) {
+  RegisterPanelResources();
+  m_date = COleDateTime(m_date.GetYear(), m_date.GetMonth(), m_date.GetDay(), 0, 0, 0);
+  m_timeStart = COleDateTime((DATE)0);
+  m_timeEnd = COleDateTime((DATE)0);
+  LoadDefaults();
+}
+
+Ctamberdlg::~Ctamberdlg() {
+  delete m_pRoofMenu;
+  m_pRoofMenu = nullptr;
+}
+
+BOOL Ctamberdlg::Create(CWnd* pParent) { return CAcUiDialog::Create(IDD_TAMBERDLG, pParent); }
+
+void Ctamberdlg::DoDataExchange(CDataExchange* pDX) {
+  CAcUiDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_COLLAPSE, m_lblCollapse);
+  DDX_Control(pDX, IDC_FOLD, m_lblFold);
+  DDX_Control(pDX, IDC_UNIT_MM, m_btnUnitMillimetre);
+  DDX_Control(pDX, IDC_STAT_CUMULATIVE, m_btnCumulative);
+  DDX_Control(pDX, IDC_STAT_CONTINUOUS, m_btnContinuous);
+  DDX_Control(pDX, IDC_UNIT_METRE, m_btnUnitMetre);
+  DDX_Control(pDX, IDC_MIN_ALTITUDE, m_editMinAltitude);
+  DDX_Control(pDX, IDC_MIN_ALTITUDE_ON, m_chkMinAltitude);
+  DDX_Control(pDX, IDC_DATE, m_dtpDate);
+  DDX_Control(pDX, IDC_TIME_END, m_dtpEnd);
+  DDX_Control(pDX, IDC_TIME_START, m_dtpStart);
+  DDX_Control(pDX, IDC_LBL_END, m_lblEnd);
+  DDX_Control(pDX, IDC_LBL_START, m_lblStart);
+  DDX_Control(pDX, IDC_LONGITUDE, m_editLongitude);
+  DDX_Control(pDX, IDC_LATITUDE, m_editLatitude);
+  DDX_Control(pDX, IDC_CONTINUOUS_STD, m_editContinuousStd);
+  DDX_Control(pDX, IDC_CITY, m_btnCity);
+  DDX_Control(pDX, IDC_SOLAR_TERM, m_comboSolarTerm);
+  DDX_Control(pDX, IDC_INTERVAL, m_editInterval);
+  DDX_DateTimeCtrl(pDX, IDC_TIME_START, m_timeStart);
+  DDX_DateTimeCtrl(pDX, IDC_TIME_END, m_timeEnd);
+  DDX_DateTimeCtrl(pDX, IDC_DATE, m_date);
+  DDX_Text(pDX, IDC_INTERVAL, m_strInterval);
+  DDX_CBString(pDX, IDC_SOLAR_TERM, m_strSolarTerm);
+  DDX_Text(pDX, IDC_CONTINUOUS_STD, m_strContinuousStd);
+  DDX_Text(pDX, IDC_SUNSET, m_strSunsetText);
+  DDX_Text(pDX, IDC_SUNRISE, m_strSunriseText);
+  DDX_Text(pDX, IDC_MIN_ALTITUDE, m_dMinAltitudeInput);
+  DDV_MinMaxDouble(pDX, m_dMinAltitudeInput, 0, 90);
+  DDX_Check(pDX, IDC_MIN_ALTITUDE_ON, m_bMinAltitudeChecked);
+}
+
+void Ctamberdlg::Serialize(CArchive& ar) { CAcUiDialog::Serialize(ar); }
+
+void Ctamberdlg::LoadDefaults() {
+  m_svCity = "北京";
+  m_svLatDeg = 39;
+  m_svLatMin = 57;
+  m_svLonDeg = 116;
+  m_svLonMin = 19;
+  m_svLatSec = 0;
+  m_svLonSec = 0;
+  m_svYear = 1987;
+  m_svMonth = 12;
+  m_svDay = 22;
+  m_svSolarTerm = "冬至";
+  m_svStartHour = 9;
+  m_svStartMinute = 0;
+  m_svStartSecond = 0;
+  m_svEndHour = 15;
+  m_svEndMinute = 0;
+  m_svEndSecond = 0;
+  m_svMinAltitudeOn = 0;
+  m_svMinAltitude = 0.0;
+  m_svUnitMetre = 1;
+  m_svUnitMillimetre = 0;
+  m_svContinuous = 1;
+  m_svCumulative = 0;
+  m_svContinuousStd = 60;
+  m_svInterval = 10;
+  m_svBeijingTime = 0;
+}
+
+void Ctamberdlg::CollectParams() {
+  if (!m_hWnd) return;
+  CString city;
+  GetDlgItemText(IDC_CITY_NAME, city);
+  m_svCity = city;
+  int hemisphere = 0;
+  m_editLatitude.GetDms(&hemisphere, &m_svLatDeg, &m_svLatMin, &m_svLatSec);
+  m_editLongitude.GetDms(&hemisphere, &m_svLonDeg, &m_svLonMin, &m_svLonSec);
+  COleDateTime t;
+  m_dtpDate.GetTime(t);
+  m_svYear = t.GetYear();
+  m_svMonth = t.GetMonth();
+  m_svDay = t.GetDay();
+  m_comboSolarTerm.GetWindowText(m_svSolarTerm);
+  m_dtpStart.GetTime(t);
+  m_svStartHour = t.GetHour();
+  m_svStartMinute = t.GetMinute();
+  m_svStartSecond = t.GetSecond();
+  m_dtpEnd.GetTime(t);
+  m_svEndHour = t.GetHour();
+  m_svEndMinute = t.GetMinute();
+  m_svEndSecond = t.GetSecond();
+  m_svMinAltitudeOn = m_chkMinAltitude.GetCheck();
+  m_svUnitMetre = m_btnUnitMetre.GetCheck();
+  m_svUnitMillimetre = m_btnUnitMillimetre.GetCheck();
+  m_svContinuous = m_btnContinuous.GetCheck();
+  m_svCumulative = m_btnCumulative.GetCheck();
+  CString text;
+  m_editContinuousStd.GetWindowText(text);
+  m_svContinuousStd = atoi(text);
+  m_editInterval.GetWindowText(text);
+  m_svInterval = atoi(text);
+}
+
+BOOL Ctamberdlg::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  m_pRoofMenu = nullptr;
+  m_nRoofMenuMode = -1;
+  BuildRoofMenu();
+  m_bLoading = 1;
+  m_bReady = 0;
+  m_strInstallPath = GetInstallPath();
+
+  // Toolbars.
+  struct {
+    CToolBar* bar;
+    UINT id;
+    UINT drops[3];
+  } bars[2] = {{&m_toolBarAnalysis, IDR_TOOLBAR_ANALYSIS, {32886, 32841, 32839}},
+               {&m_toolBarTools, IDR_TOOLBAR_TOOLS, {32845, 32855, 32897}}};
+  for (auto& b : bars) {
+    if (!b.bar->CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
+                         CRect(0, 0, 0, 0), AFX_IDW_CONTROLBAR_FIRST) ||
+        !b.bar->LoadToolBar(b.id)) {
+      AfxMessageBox("Failed to Create Dialog Toolbar\n");
+      continue;
+    }
+    b.bar->GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
+    for (UINT cmd : b.drops) {
+      int index = b.bar->CommandToIndex(cmd);
+      if (index >= 0) b.bar->SetButtonStyle(index, b.bar->GetButtonStyle(index) | TBSTYLE_DROPDOWN);
+    }
+  }
+  RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+
+  SetKeldarwareIcon(this);
+  m_editLatitude.SetFont(10, "Courier New");
+  m_editLatitude.SetBkColor(RGB(255, 255, 255));
+  m_editLatitude.SetTextColor(RGB(0, 0, 0));
+  m_editLongitude.SetFont(10, "Courier New");
+  m_editLongitude.SetBkColor(RGB(255, 255, 255));
+  m_editLongitude.SetTextColor(RGB(0, 0, 0));
+
+  for (const char* term : kSolarTerms) m_comboSolarTerm.AddString(term);
+
+  m_editInterval.SetRange(1, 120);
+  m_editContinuousStd.SetRange(60, 180);
+  m_editMinAltitude.SetRange(0, 90);
+
+  m_lblStart.SetTextColor(RGB(0, 0, 128));
+  m_lblStart.SetLink(TRUE, TRUE);
+  m_lblEnd.SetTextColor(RGB(0, 0, 128));
+  m_lblEnd.SetLink(TRUE, TRUE);
+
+  m_tooltip.Create(this);
+  m_tooltip.Activate(TRUE);
+  struct {
+    int id;
+    const char* text;
+  } tips[] = {{IDC_CITY, "主要城市地理位置"},
+              {IDC_SUNRISE, "日出北京时间(括号中为真太阳时)"},
+              {IDC_SUNSET, "日落北京时间(括号中为真太阳时)"},
+              {IDC_CITY_NAME, "当前选择的城市名字"},
+              {IDC_LBL_START, "点击此处可以在北京时间与真太阳时之间切换"},
+              {IDC_LBL_END, "点击此处可以在北京时间与真太阳时之间切换"},
+              {IDC_LBL_INTERVAL, "分析时间间隔，一般情况下，阴影分析时取30，单点分析可取1,多点分析可取5"},
+              {IDC_LBL_CONTINUOUS, "最小连续日照时间范围为60~180分钟"},
+              {IDC_SOLAR_TERM, "可通过选择阴历的节气来确定分析的日期"}};
+  for (auto& t : tips)
+    if (CWnd* w = GetDlgItem(t.id)) m_tooltip.AddTool(w, t.text);
+
+  static const UINT kTipIds[] = {32838, 32839, 32840, 32841, 32842, 32843, 32844, 32845, 32846,
+                                 32861, 32865, 32886, 32835, 32870, 32855, 32891, 32890, 32892,
+                                 32889, 32856, 32873, 32898, 32897, 32853, 32887, 32873, 32926,
+                                 32924, 32921, 32922};
+  m_tipCommandIds.RemoveAll();
+  for (UINT id : kTipIds) m_tipCommandIds.Add(id);
+
+  // The saved parameter file is read by its own module when present;
+  // without it the built-in defaults stand.
+  if (!m_bSavedLoaded) LoadDefaults();
+
+  if (m_svBeijingTime) {
+    m_lblStart.SetWindowText("开始北京时:");
+    m_lblEnd.SetWindowText("结束北京时:");
+    m_bBeijingTime = 1;
+  } else {
+    m_lblStart.SetWindowText("开始太阳时:");
+    m_lblEnd.SetWindowText("结束太阳时:");
+    m_bBeijingTime = 0;
+  }
+
+  m_editLongitude.SetDms(0, m_svLonDeg, m_svLonMin, m_svLonSec);
+  m_editLatitude.SetDms(0, m_svLatDeg, m_svLatMin, m_svLatSec);
+  m_nCityLatDeg = m_svLatDeg;
+  m_nCityLatMin = m_svLatMin;
+  m_nCityLonDeg = m_svLonDeg;
+  m_nCityLonMin = m_svLonMin;
+  SetDlgItemText(IDC_CITY_NAME, m_svCity);
+  m_strCity = m_svCity;
+
+  m_dtpDate.SetTime(COleDateTime(m_svYear, m_svMonth, m_svDay, 0, 0, 0));
+  m_comboSolarTerm.SetWindowText(m_svSolarTerm);
+  m_dtpStart.SetTime(COleDateTime(1899, 12, 30, m_svStartHour, m_svStartMinute, m_svStartSecond));
+  m_dtpEnd.SetTime(COleDateTime(1899, 12, 30, m_svEndHour, m_svEndMinute, m_svEndSecond));
+  m_nStartHour = m_svStartHour;
+  m_nStartMinute = m_svStartMinute;
+  m_nStartSecond = m_svStartSecond;
+  m_nEndHour = m_svEndHour;
+  m_nEndMinute = m_svEndMinute;
+  m_nEndSecond = m_svEndSecond;
+
+  CString text;
+  text.Format("%.3f", m_svMinAltitude);
+  m_editMinAltitude.SetWindowText(text);
+  m_dMinAltitude = m_svMinAltitudeOn ? m_svMinAltitude : 0;
+  m_chkMinAltitude.SetCheck(m_svMinAltitudeOn);
+  m_editMinAltitude.EnableWindow(m_svMinAltitudeOn != 0);
+  m_dtpStart.EnableWindow(m_svMinAltitudeOn == 0);
+  m_dtpEnd.EnableWindow(m_svMinAltitudeOn == 0);
+
+  text.Format("%d", m_svContinuousStd);
+  m_editContinuousStd.SetWindowText(text);
+  text.Format("%d", m_svInterval);
+  m_editInterval.SetWindowText(text);
+
+  m_btnUnitMetre.SetCheck(m_svUnitMetre);
+  m_btnUnitMillimetre.SetCheck(m_svUnitMillimetre);
+  m_nUnitScale = m_svUnitMetre == 1 ? 1 : 1000;
+  m_btnContinuous.SetCheck(m_svContinuous);
+  m_btnCumulative.SetCheck(m_svCumulative);
+  m_nStatMode = m_svContinuous == 1 ? 0 : 1;
+
+  m_editLatitude.EnableWindow(TRUE);
+  m_editLongitude.EnableWindow(TRUE);
+  m_btnCity.EnableWindow(TRUE);
+
+  UpdateData(TRUE);
+  RefreshNorthAngle();
+
+  m_bLoading = 0;
+  m_bReady = 1;
+  ApplyLocks();
+
+  m_hIconOpen = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_PANEL_OPEN) : NULL;
+  m_hIconFolded = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_PANEL_FOLDED) : NULL;
+  m_lblFold.ModifyStyle(0, SS_ICON | SS_CENTERIMAGE);
+  m_lblCollapse.ModifyStyle(0, SS_ICON | SS_CENTERIMAGE);
+  m_lblFold.SetIcon(m_hIconOpen);
+  m_lblCollapse.SetIcon(m_hIconOpen);
+
+  CRect window, line;
+  GetWindowRect(&window);
+  GetDlgItem(IDC_FOLD_LINE)->GetWindowRect(&line);
+  m_nFullHeight = window.Height();
+  m_nFoldedHeight = line.bottom - window.top + 4;
+  m_bFolded = 1;
+  ShowFoldState();
+
+  // Text style of everything the program draws: "face;height;title height;style;".
+  CString fontFile = m_strInstallPath + "kdfont.dat";
+  CStringArray lines;
+  FILE* probe = fopen(KdPath(fontFile).c_str(), "rb");
+  if (probe == nullptr) {
+    m_strFontName = "宋体";
+    m_dTextHeight = 2.5;
+    m_dTitleTextHeight = 5.0;
+    m_strTextStyle = "TAMBERTXT";
+  } else {
+    fclose(probe);
+    if (!Getline(fontFile, lines)) {
+      m_strFontName = "宋体";
+      m_dTextHeight = 2.5;
+      m_dTitleTextHeight = 5.0;
+      m_strTextStyle = "TAMBERTXT";
+    } else if (lines.GetSize() > 0) {
+      CString first = lines[0];
+      CString parts[4];
+      int pos = 0;
+      for (int i = 0; i < 4; ++i) {
+        int semi = first.Find(';', pos);
+        if (semi < 0) {
+          parts[i] = first.Mid(pos);
+          pos = first.GetLength();
+        } else {
+          parts[i] = first.Mid(pos, semi - pos);
+          pos = semi + 1;
+        }
+      }
+      m_strFontName = parts[0];
+      m_dTextHeight = atof(parts[1]);
+      m_dTitleTextHeight = atof(parts[2]);
+      m_strTextStyle = parts[3];
+    }
+  }
+  return TRUE;
+}
+
+int Ctamberdlg::ApplyLocks() {
+  int flags[9];
+  for (int& f : flags) f = 1;
+  CString path = m_strInstallPath + "lockpara.dat";
+  FILE* file = fopen(KdPath(path).c_str(), "rb");
+  if (file != nullptr) {
+    unsigned char bytes[36];
+    size_t n = fread(bytes, 1, sizeof bytes, file);
+    fclose(file);
+    if (n == 0) {
+      AfxMessageBox("运行时偶然错误，将使用默认值");
+    } else if (n == sizeof bytes) {
+      for (int i = 0; i < 9; ++i)
+        flags[i] = (int)((unsigned)bytes[4 * i] | (unsigned)bytes[4 * i + 1] << 8 |
+                         (unsigned)bytes[4 * i + 2] << 16 | (unsigned)bytes[4 * i + 3] << 24);
+    } else {
+      // A short file ends the archive inside a flag: read as unreadable.
+      AfxMessageBox("运行时偶然错误，将使用默认值");
+    }
+  } else if (access(KdPath(path).c_str(), F_OK) == 0) {
+    AfxMessageBox("运行时偶然错误，将使用默认值");
+  }
+  m_editLatitude.EnableWindow(flags[0] == 0);
+  m_editLongitude.EnableWindow(flags[0] == 0);
+  m_btnCity.EnableWindow(flags[0] == 0);
+  m_dtpDate.EnableWindow(flags[1] == 0);
+  m_comboSolarTerm.EnableWindow(flags[2] == 0);
+  m_dtpStart.EnableWindow(flags[3] == 0);
+  m_dtpEnd.EnableWindow(flags[4] == 0);
+  m_chkMinAltitude.EnableWindow(flags[5] == 0);
+  if (m_chkMinAltitude.GetCheck()) m_editMinAltitude.EnableWindow(flags[5] == 0);
+  m_btnUnitMetre.EnableWindow(flags[6] == 0);
+  m_btnUnitMillimetre.EnableWindow(flags[6] == 0);
+  m_btnContinuous.EnableWindow(flags[7] == 0);
+  m_btnCumulative.EnableWindow(flags[7] == 0);
+  m_editInterval.EnableWindow(flags[8] == 0);
+  m_bStartPickerUnlocked = flags[3] == 0;
+  m_bEndPickerUnlocked = flags[4] == 0;
+  return 1;
+}
+
+void Ctamberdlg::BuildRoofMenu() {
+  // Second item of sysset.dat: 1 simplified roofs, else 3D roofs.
+  CStringArray items;
+  int mode = 0;
+  if (Getline(GetInstallPath() + "sysset.dat", items) && items.GetSize() >= 9)
+    mode = atoi(items[1]) == 1 ? 1 : 0;
+  if (mode == m_nRoofMenuMode && m_pRoofMenu != nullptr) return;
+  CMenu* menu = m_hWnd ? GetMenu() : nullptr;
+  CMenu* first = menu ? menu->GetSubMenu(0) : nullptr;
+  if (first == nullptr) {
+    m_nRoofMenuMode = mode;
+    return;
+  }
+  if (m_pRoofMenu != nullptr) {
+    for (int i = (int)first->GetMenuItemCount() - 1; i >= 0; --i)
+      if (first->GetSubMenu(i) != nullptr && first->GetSubMenu(i)->m_hMenu == m_pRoofMenu->m_hMenu)
+        first->RemoveMenu(i, MF_BYPOSITION);
+    m_pRoofMenu->DestroyMenu();
+    delete m_pRoofMenu;
+    m_pRoofMenu = nullptr;
+  }
+  m_nRoofMenuMode = mode;
+  m_pRoofMenu = new CMenu;
+  m_pRoofMenu->CreatePopupMenu();
+  if (mode == 1) {
+    m_pRoofMenu->AppendMenu(MF_STRING, 104, "绘制脊线");
+    m_pRoofMenu->AppendMenu(MF_STRING, 105, "定义脊线");
+  } else {
+    m_pRoofMenu->AppendMenu(MF_STRING, 106, "绘制屋顶");
+    m_pRoofMenu->AppendMenu(MF_STRING, 107, "定义屋顶");
+    m_pRoofMenu->AppendMenu(MF_STRING, 112, "绘制立壁");
+  }
+  first->InsertMenu(11, MF_BYPOSITION | MF_POPUP, (UINT_PTR)m_pRoofMenu->m_hMenu,
+                    mode == 1 ? "屋面绘制" : "三维屋顶");
+}
+
+void Ctamberdlg::RemoveRoofMenu() {
+  if (m_pRoofMenu == nullptr) return;
+  CMenu* menu = m_hWnd ? GetMenu() : nullptr;
+  CMenu* first = menu ? menu->GetSubMenu(0) : nullptr;
+  if (first != nullptr)
+    for (int i = (int)first->GetMenuItemCount() - 1; i >= 0; --i)
+      if (first->GetSubMenu(i) != nullptr && first->GetSubMenu(i)->m_hMenu == m_pRoofMenu->m_hMenu)
+        first->RemoveMenu(i, MF_BYPOSITION);
+  m_pRoofMenu->DestroyMenu();
+  delete m_pRoofMenu;
+  m_pRoofMenu = nullptr;
+  if (m_nRoofMenuMode == 1) m_nRoofMenuMode = -1;
+}
+
+void Ctamberdlg::ShowFoldState() {
+  CRect rc;
+  GetWindowRect(&rc);
+  int height = m_bFolded == 1 ? m_nFoldedHeight : m_nFullHeight;
+  SetWindowPos(NULL, rc.left, rc.top, rc.Width(), height, SWP_NOZORDER | SWP_NOMOVE);
+  m_lblFold.SetIcon(m_bFolded == 1 ? m_hIconFolded : m_hIconOpen);
+  int show = m_bFolded == 1 ? SW_HIDE : SW_SHOW;
+  if (CWnd* w = GetDlgItem(IDC_LBL_SUNRISE)) w->ShowWindow(show);
+  if (CWnd* w = GetDlgItem(IDC_SUNRISE)) w->ShowWindow(show);
+}
+
+void Ctamberdlg::OnFoldToggle() {
+  m_bFolded = m_bFolded == 1 ? 0 : 1;
+  ShowFoldState();
+}
+
+void Ctamberdlg::ToggleCollapse() {
+  CRect rc, frame;
+  GetWindowRect(&rc);
+  if (!m_bCollapsed) {
+    m_nExpandedHeight = rc.Height();
+    GetDlgItem(IDC_PARAM_FRAME)->GetWindowRect(&frame);
+    SetWindowPos(NULL, rc.left, rc.top, rc.Width(), frame.top - rc.top + 8, SWP_NOZORDER | SWP_NOMOVE);
+    m_bCollapsed = 1;
+    m_lblCollapse.SetIcon(m_hIconFolded);
+  } else {
+    SetWindowPos(NULL, rc.left, rc.top, rc.Width(), m_nExpandedHeight, SWP_NOZORDER | SWP_NOMOVE);
+    m_bCollapsed = 0;
+    m_lblCollapse.SetIcon(m_hIconOpen);
+  }
+}
+
+void Ctamberdlg::OnFoldClicked() { OnFoldToggle(); }
+void Ctamberdlg::OnCollapseClicked() { ToggleCollapse(); }
+void Ctamberdlg::OnCollapseCommand() { ToggleCollapse(); }
+
+void Ctamberdlg::HideForPick() {
+  ResourceScope resources;
+  ShowWindow(SW_HIDE);
+  m_bMouseInside = 0;
+}
+
+void Ctamberdlg::ShowAgain() {
+  ResourceScope resources;
+  ShowWindow(SW_SHOW);
+  m_bMouseInside = 1;
+}
+
+void Ctamberdlg::OnOK() { DefaultIntervals(); }
+
+// Escape, close and the hide command: commit the controls and hide; the
+// panel and its window stay.
+void Ctamberdlg::OnCancel() {
+  UpdateData(TRUE);
+  ShowWindow(SW_HIDE);
+}
+void Ctamberdlg::OnClose() { OnCancel(); }
+void Ctamberdlg::OnHideCommand() { OnCancel(); }
+
+BOOL Ctamberdlg::PreTranslateMessage(MSG* pMsg) {
+  if (m_tooltip.m_hWnd) m_tooltip.RelayEvent(pMsg);
+  if (pMsg->message == WM_MOUSEMOVE && !m_bMouseInside) {
+    SetActiveWindow();
+    m_bMouseInside = 1;
+  }
+  return CAcUiDialog::PreTranslateMessage(pMsg);
+}
+
+LRESULT Ctamberdlg::OnKeepFocus(WPARAM, LPARAM) {
+  BOOL was = m_bMouseInside != 0;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  CRect rc;
+  GetClientRect(&rc);
+  ClientToScreen(&rc);
+  if (!rc.PtInRect(pt)) m_bMouseInside = 0;
+  return was;
+}
+
+LRESULT Ctamberdlg::OnDocCreated(WPARAM, LPARAM) {
+  if (IsIconic()) {
+    SetForegroundWindow();
+    ShowWindow(SW_RESTORE);
+  } else if (!IsWindowVisible()) {
+    ShowWindow(SW_SHOW);
+  }
+  return 1;
+}
+
+LRESULT Ctamberdlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
+  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
+  return 1;
+}
+
+void Ctamberdlg::PostNcDestroy() {
+  if (g_pMainDlg == this) g_pMainDlg = nullptr;
+  SetPanelUnitScaleSource(nullptr);
+  delete this;
+}
+
+bool CreateMainDialog() {
+  if (g_pMainDlg != nullptr) return true;
+  ResourceScope resources;
+  g_pMainDlg = new Ctamberdlg(acedGetAcadFrame());
+  SetPanelUnitScaleSource(&g_pMainDlg->m_nUnitScale);
+  if (!g_pMainDlg->Create(acedGetAcadFrame())) {
+    AfxMessageBox("Unable to create the dialog.");
+    // A panel without a window is never live: drop it.
+    SetPanelUnitScaleSource(nullptr);
+    delete g_pMainDlg;
+    g_pMainDlg = nullptr;
+    return false;
+  }
+  return true;
+}
+
+int DestroyMainDialog() {
+  if (g_pMainDlg == nullptr || g_pMainDlg->m_hWnd == NULL) return 1;
+  CWnd* parent = g_pMainDlg->GetParent();
+  if (parent != nullptr && parent->m_hWnd == NULL) return 1;
+  g_pMainDlg->RemoveRoofMenu();
+  g_pMainDlg->CollectParams();
+  Ctamberdlg* panel = g_pMainDlg;
+  BOOL destroyed = panel->DestroyWindow();
+  if (destroyed) {
+    g_pMainDlg = nullptr;
+    SetPanelUnitScaleSource(nullptr);
+  }
+  return destroyed;
+}

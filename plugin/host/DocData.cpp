@@ -1,0 +1,84 @@
+#include "DocData.h"
+
+#include <afxwin.h>
+
+#include "acdb.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "adscodes.h"
+
+namespace {
+const double kHalfPi = 1.5707963267948966;
+TipMonitorDeleter g_deleter = nullptr;
+}  // namespace
+
+void SetTipMonitorDeleter(TipMonitorDeleter deleter) { g_deleter = deleter; }
+
+CDocData::CDocData() : m_dNorthAngle(kHalfPi), m_pMonitor(nullptr) {}
+
+CDocData::~CDocData() {
+  if (m_pMonitor != nullptr && g_deleter != nullptr) g_deleter(m_pMonitor);
+}
+
+// Copies carry the angle; the monitor stays with the record that owns it.
+CDocData::CDocData(const CDocData& other) : m_dNorthAngle(other.m_dNorthAngle), m_pMonitor(nullptr) {}
+
+CDocData& CDocData::operator=(const CDocData& other) {
+  m_dNorthAngle = other.m_dNorthAngle;
+  return *this;
+}
+
+CDocDataManager g_DocDataManager;
+
+CDocDataManager::CDocDataManager() {
+  if (acDocManager != nullptr) acDocManager->addReactor(this);
+}
+
+CDocDataManager::~CDocDataManager() {
+  if (acDocManager != nullptr) acDocManager->removeReactor(this);
+}
+
+CDocData& CDocDataManager::DocData(AcApDocument* doc) {
+  if (acDocManager != nullptr) acDocManager->addReactor(this);
+  return m_records[doc];
+}
+
+CDocData& CDocDataManager::Current() {
+  return DocData(acDocManager != nullptr ? acDocManager->curDocument() : nullptr);
+}
+
+void CDocDataManager::documentToBeDestroyed(AcApDocument* doc) {
+  auto it = m_records.find(doc);
+  if (it == m_records.end()) return;
+  // Take the record out first: the monitor's own destruction must not find it.
+  CTipPointMonitor* monitor = it->second.m_pMonitor;
+  it->second.m_pMonitor = nullptr;
+  m_records.erase(it);
+  if (monitor != nullptr && g_deleter != nullptr) g_deleter(monitor);
+}
+
+void RefreshNorthAngle() {
+  CDocData& data = g_DocDataManager.Current();
+  data.m_dNorthAngle = kHalfPi;
+  resbuf* filter = acutBuildList(RTDXF0, "INSERT", 2, "TAMBER_NORTH_ANG", RTNONE);
+  ads_name ss;
+  if (acedSSGet("X", nullptr, nullptr, filter, ss) == RTNORM) {
+    long count = 0;
+    acedSSLength(ss, &count);
+    if (count == 1) {
+      ads_name ent;
+      if (acedSSName(ss, 0, ent) == RTNORM) {
+        resbuf* list = acdbEntGet(ent);
+        for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext)
+          if (rb->restype == 50) data.m_dNorthAngle = rb->resval.rreal;
+        acutRelRb(list);
+      }
+    } else if (count > 1) {
+      CString text;
+      text.Format("图中有 %ld 个指北针,请只保留一个，否则北方向按默认值90度计算.", count);
+      AfxMessageBox(text);
+    }
+    acedSSFree(ss);
+  }
+  acutRelRb(filter);
+}

@@ -1,0 +1,350 @@
+#include "LatLonEdit.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// ---- CColorEdit ----
+
+IMPLEMENT_DYNAMIC(CColorEdit, CEdit)
+
+BEGIN_MESSAGE_MAP(CColorEdit, CEdit)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+CColorEdit::CColorEdit() : m_crBk(RGB(0, 0, 0)), m_crText(RGB(255, 255, 255)) {
+  m_brBk.CreateSolidBrush(m_crBk);
+}
+
+CColorEdit::~CColorEdit() {}
+
+COLORREF CColorEdit::SetBkColor(COLORREF colour) {
+  COLORREF old = m_crBk;
+  m_crBk = colour;
+  m_brBk.DeleteObject();
+  m_brBk.CreateSolidBrush(colour);
+  if (m_hWnd) Invalidate();
+  return old;
+}
+
+COLORREF CColorEdit::SetTextColor(COLORREF colour) {
+  COLORREF old = m_crText;
+  m_crText = colour;
+  if (m_hWnd) Invalidate();
+  return old;
+}
+
+int CColorEdit::SetFont(int pointSize, const char* face) {
+  m_font.DeleteObject();
+  if (!m_font.CreatePointFont(pointSize * 10, face)) return 0;
+  if (m_hWnd) CWnd::SetFont(&m_font, TRUE);
+  return 1;
+}
+
+HBRUSH CColorEdit::CtlColor(CDC* pDC, UINT) {
+  pDC->SetTextColor(m_crText);
+  pDC->SetBkMode(TRANSPARENT);
+  return (HBRUSH)m_brBk;
+}
+
+// ---- CDmsEdit ----
+
+IMPLEMENT_DYNAMIC(CDmsEdit, CColorEdit)
+IMPLEMENT_DYNAMIC(CLatEdit, CDmsEdit)
+IMPLEMENT_DYNAMIC(CLonEdit, CDmsEdit)
+
+BEGIN_MESSAGE_MAP(CDmsEdit, CColorEdit)
+  ON_WM_SETFOCUS()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_MOUSEWHEEL()
+  ON_WM_RBUTTONUP()
+  ON_WM_KEYDOWN()
+  ON_WM_CHAR()
+  ON_COMMAND(ID_ZERO_ALL, OnZeroAll)
+  ON_COMMAND(ID_ZERO_FIELD, OnZeroField)
+END_MESSAGE_MAP()
+
+namespace {
+// Field starts, ends and the last index a click picks, per kind.
+struct FieldSpan {
+  int start, end, clickLast;
+};
+const FieldSpan kLatFields[3] = {{0, 2, 2}, {3, 5, 5}, {6, 13, 13}};
+const FieldSpan kLonFields[3] = {{0, 3, 3}, {4, 6, 6}, {7, 13, 13}};
+}  // namespace
+
+CDmsEdit::CDmsEdit(int degreeLimit, bool longitude)
+    : m_nDegreeLimit(degreeLimit),
+      m_fSecondsLimit(59.999f),
+      m_nSelEnd(-1),
+      m_nSelStart(-1),
+      m_nHemisphere(0),
+      m_nDegrees(0),
+      m_nMinutes(0),
+      m_fSeconds(0),
+      m_bLongitude(longitude) {
+  memset(m_szSeconds, 0, sizeof m_szSeconds);
+  m_menu.CreatePopupMenu();
+  m_menu.AppendMenu(MF_STRING, ID_ZERO_ALL, longitude ? "经度置0" : "纬度置0");
+}
+
+CDmsEdit::~CDmsEdit() { m_menu.DestroyMenu(); }
+
+CLatEdit::CLatEdit() : CDmsEdit(90, false) {}
+CLonEdit::CLonEdit() : CDmsEdit(180, true) {}
+
+int CDmsEdit::SetDms(int hemisphere, int degrees, int minutes, float seconds) {
+  if ((unsigned)degrees > (unsigned)m_nDegreeLimit) return 0;
+  if ((unsigned)minutes > 59u) return 0;
+  if ((double)seconds > (m_bLongitude ? 59.999 : 59.9999)) return 0;
+  m_nHemisphere = hemisphere;
+  m_nDegrees = degrees;
+  m_nMinutes = minutes;
+  m_fSeconds = seconds;
+  Redisplay();
+  return 1;
+}
+
+void CDmsEdit::GetDms(int* hemisphere, int* degrees, int* minutes, float* seconds) const {
+  *hemisphere = m_nHemisphere;
+  *degrees = m_nDegrees;
+  *minutes = m_nMinutes;
+  *seconds = m_fSeconds;
+}
+
+double CDmsEdit::GetDegrees() const {
+  double d = m_nDegrees;
+  if (m_nMinutes > 0) d += m_nMinutes / 60.0;
+  if (m_fSeconds > 0) d += m_fSeconds / 3600.0;
+  return m_nHemisphere == 1 ? -d : d;
+}
+
+int CDmsEdit::CurrentField() const {
+  const FieldSpan* f = m_bLongitude ? kLonFields : kLatFields;
+  for (int i = 0; i < 3; ++i)
+    if (m_nSelStart == f[i].start) return i;
+  return -1;
+}
+
+void CDmsEdit::Redisplay() {
+  if (!m_hWnd) return;
+  CString text;
+  text.Format(m_bLongitude ? "%03d:%02d:%06.3f" : "%02d:%02d:%06.3f", m_nDegrees, m_nMinutes,
+              (double)m_fSeconds);
+  SetWindowText(text);
+  if (m_nSelStart >= 0) {
+    int end = m_nSelEnd > text.GetLength() ? text.GetLength() : m_nSelEnd;
+    SetSel(m_nSelStart, end);
+  }
+}
+
+void CDmsEdit::SelectField(int field) {
+  const FieldSpan* f = m_bLongitude ? kLonFields : kLatFields;
+  m_nSelStart = f[field].start;
+  m_nSelEnd = f[field].end;
+  if (!m_hWnd) return;
+  CString text;
+  GetWindowText(text);
+  SetSel(m_nSelStart, m_nSelEnd > text.GetLength() ? text.GetLength() : m_nSelEnd);
+  HideCaret();
+}
+
+void CDmsEdit::OnSetFocus(CWnd* pOldWnd) {
+  CColorEdit::OnSetFocus(pOldWnd);
+  SelectField(0);
+}
+
+void CDmsEdit::OnLButtonDown(UINT nFlags, CPoint point) {
+  CColorEdit::OnLButtonDown(nFlags, point);
+  int index = CharFromPos(point);
+  const FieldSpan* f = m_bLongitude ? kLonFields : kLatFields;
+  int field = CurrentField();
+  for (int i = 0; i < 3; ++i) {
+    int first = i == 0 ? 0 : f[i - 1].clickLast + 1;
+    if (index >= first && index <= f[i].clickLast) {
+      field = i;
+      break;
+    }
+  }
+  if (field >= 0) SelectField(field);
+}
+
+void CDmsEdit::OnMouseMove(UINT, CPoint) {}
+void CDmsEdit::OnLButtonDblClk(UINT, CPoint) {}
+
+BOOL CDmsEdit::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  PostMessage(WM_KEYDOWN, zDelta <= 0 ? VK_DOWN : VK_UP, 0);
+  return CColorEdit::OnMouseWheel(nFlags, zDelta, pt);
+}
+
+void CDmsEdit::OnRButtonUp(UINT, CPoint point) {
+  if (CWnd::GetFocus() != this) return;
+  int field = CurrentField();
+  m_menu.RemoveMenu(1, MF_BYPOSITION);
+  static const char* const kItems[3] = {"度置0", "分置0", "秒置0"};
+  if (field >= 0) m_menu.AppendMenu(MF_STRING, ID_ZERO_FIELD, kItems[field]);
+  ClientToScreen(&point);
+  m_menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+void CDmsEdit::StepField(int delta) {
+  switch (CurrentField()) {
+    case 0:
+      m_nDegrees += delta;
+      if (m_nDegrees > m_nDegreeLimit) m_nDegrees = 0;
+      if (m_nDegrees < 0) m_nDegrees = m_nDegreeLimit;
+      if (m_nDegrees == m_nDegreeLimit) {
+        m_nMinutes = 0;
+        m_fSeconds = 0;
+      }
+      break;
+    case 1:
+      if (m_nDegrees < m_nDegreeLimit) {
+        m_nMinutes += delta;
+        if (m_nMinutes > 59) m_nMinutes = 0;
+        if (m_nMinutes < 0) m_nMinutes = 59;
+      }
+      break;
+    case 2:
+      if (m_nDegrees < m_nDegreeLimit) {
+        m_fSeconds += delta * 0.001f;
+        if (m_fSeconds > m_fSecondsLimit) m_fSeconds = 0;
+        if (m_fSeconds < 0) m_fSeconds = m_fSecondsLimit;
+      }
+      break;
+    default:
+      return;
+  }
+  Redisplay();
+}
+
+void CDmsEdit::OnKeyDown(UINT nChar, UINT, UINT) {
+  int field = CurrentField();
+  switch (nChar) {
+    case VK_BACK:
+      if (field == 0) m_nDegrees = 0;
+      if (field == 1) m_nMinutes = 0;
+      if (field == 2) m_fSeconds = 0;
+      Redisplay();
+      break;
+    case VK_SPACE:
+    case VK_RIGHT:
+      SelectField(field < 0 ? 0 : (field + 1) % 3);
+      break;
+    case VK_LEFT:
+      SelectField(field < 0 ? 0 : (field + 2) % 3);
+      break;
+    case VK_UP:
+      StepField(1);
+      break;
+    case VK_DOWN:
+      StepField(-1);
+      break;
+    case 'D':
+      SelectField(0);
+      break;
+    case 'M':
+      SelectField(1);
+      break;
+    case 'X':
+      SelectField(2);
+      break;
+    default:
+      break;
+  }
+}
+
+void CDmsEdit::TypeSeconds(char c) {
+  size_t len = strlen(m_szSeconds);
+  bool empty = false;
+  if (m_szSeconds[0] == '.' && len - 1 == 3) empty = true;
+  if (len > 0 && m_szSeconds[0] != '.') {
+    const char* point = strchr(m_szSeconds, '.');
+    size_t first = point ? (size_t)(point - m_szSeconds) : len;
+    if (first == 2 && c != '.' && m_szSeconds[2] != '.') empty = true;
+    if (point) {
+      const char* next = strchr(point + 1, '.');
+      size_t second = next ? (size_t)(next - point - 1) : strlen(point + 1);
+      if (second == 3) empty = true;
+    }
+  }
+  if (empty) m_szSeconds[0] = 0;
+  if (c != '.' && m_szSeconds[0] != 0 && m_szSeconds[1] != '.' && m_szSeconds[0] > '5')
+    m_szSeconds[0] = 0;
+  len = strlen(m_szSeconds);
+  if (len == 0) {
+    if (c != '0') {
+      m_szSeconds[0] = c;
+      m_szSeconds[1] = 0;
+    }
+  } else {
+    if (c == '.' && strchr(m_szSeconds, '.')) return;
+    if (len + 1 < sizeof m_szSeconds) {
+      m_szSeconds[len] = c;
+      m_szSeconds[len + 1] = 0;
+    }
+  }
+  m_fSeconds = (float)atof(m_szSeconds);
+  Redisplay();
+}
+
+void CDmsEdit::OnChar(UINT nChar, UINT, UINT) {
+  bool digit = nChar >= '0' && nChar <= '9';
+  switch (CurrentField()) {
+    case 0: {
+      if (!digit) return;
+      int d = (int)(nChar - '0');
+      int candidate = m_nDegrees * 10 + d;
+      m_nDegrees = candidate <= m_nDegreeLimit ? candidate : d;
+      if (m_nDegrees == m_nDegreeLimit) {
+        m_nMinutes = 0;
+        m_fSeconds = 0;
+      }
+      Redisplay();
+      break;
+    }
+    case 1: {
+      if (m_nDegrees == m_nDegreeLimit || !digit) return;
+      int d = (int)(nChar - '0');
+      int candidate = m_nMinutes * 10 + d;
+      m_nMinutes = candidate >= 60 ? d : candidate;
+      Redisplay();
+      break;
+    }
+    case 2:
+      if (m_nDegrees == m_nDegreeLimit) return;
+      if (nChar == VK_BACK) {
+        m_szSeconds[0] = 0;
+        return;
+      }
+      if (digit || nChar == '.') TypeSeconds((char)nChar);
+      break;
+    default:
+      break;
+  }
+}
+
+void CDmsEdit::OnZeroAll() {
+  m_nDegrees = 0;
+  m_nMinutes = 0;
+  m_fSeconds = 0;
+  Redisplay();
+}
+
+void CDmsEdit::OnZeroField() {
+  switch (CurrentField()) {
+    case 0:
+      m_nDegrees = 0;
+      break;
+    case 1:
+      m_nMinutes = 0;
+      break;
+    case 2:
+      m_fSeconds = 0;
+      break;
+    default:
+      return;
+  }
+  Redisplay();
+}

@@ -1,0 +1,98 @@
+#include "LatLonEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MainDialog.h"
+#include "acedhost.h"
+
+namespace {
+
+// The panel's two edits are the controls under test: real windows of the
+// window layer, fed keys and characters as a person's would arrive.
+class DmsEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = new kdhost::HostFixture();
+    ASSERT_TRUE(CreateMainDialog());
+  }
+  void TearDown() override {
+    DestroyMainDialog();
+    delete host_;
+  }
+  static void Keys(CDmsEdit& e, const std::string& keys) {
+    for (char c : keys) {
+      switch (c) {
+        case '>': e.SendMessage(WM_KEYDOWN, VK_RIGHT); break;
+        case '<': e.SendMessage(WM_KEYDOWN, VK_LEFT); break;
+        case '^': e.SendMessage(WM_KEYDOWN, VK_UP); break;
+        case 'v': e.SendMessage(WM_KEYDOWN, VK_DOWN); break;
+        case 'b':
+          e.SendMessage(WM_KEYDOWN, VK_BACK);
+          e.SendMessage(WM_CHAR, VK_BACK);
+          break;
+        default: e.SendMessage(WM_CHAR, (unsigned char)c); break;
+      }
+    }
+  }
+  static std::string Text(CDmsEdit& e) {
+    CString t;
+    e.GetWindowText(t);
+    return (const char*)t;
+  }
+  kdhost::HostFixture* host_ = nullptr;
+};
+
+TEST_F(DmsEditTest, TypingAndSteppingFields) {
+  struct Case {
+    bool longitude;
+    int deg, min;
+    float sec;
+    const char* keys;  // typed from the degrees field
+    const char* text;
+  } cases[] = {
+      {false, 0, 30, 10, "90", "90:00:00.000"},        // the limit zeroes minutes and seconds
+      {false, 0, 0, 0, "90>45^", "90:00:00.000"},     // nothing moves at the limit
+      {false, 0, 0, 0, "91", "01:00:00.000"},          // 91 exceeds the limit: the digit alone
+      {false, 1, 0, 0, "90", "00:00:00.000"},          // 19, then 190 > 90: 0
+      {true, 0, 0, 0, "181", "001:00:00.000"},         // 1, 18, 181 > 180: 1
+      {false, 90, 0, 0, "^", "00:00:00.000"},          // Up wraps the degrees
+      {true, 0, 5, 0, "v", "180:00:00.000"},           // Down wraps to the limit
+      {false, 10, 0, 0, ">59", "10:59:00.000"},
+      {false, 10, 0, 0, ">65", "10:05:00.000"},        // 65 is 60 or more: 6, then 5
+      {false, 10, 0, 0, "<v", "10:00:59.999"},         // seconds below 0 wrap
+      {false, 10, 0, 59.999f, "<^", "10:00:00.000"},
+      {false, 10, 0, 0, "<.5", "10:00:00.500"},
+      {false, 10, 0, 0, "<59.9997", "10:00:07.000"},   // a full entry starts again
+      {false, 10, 0, 0, "<61", "10:00:01.000"},        // a 6 cannot begin two-digit seconds
+      {false, 10, 20, 0, ">b", "10:00:00.000"},        // Backspace zeroes the field
+  };
+  for (const Case& c : cases) {
+    CDmsEdit& e = c.longitude ? (CDmsEdit&)g_pMainDlg->m_editLongitude
+                              : (CDmsEdit&)g_pMainDlg->m_editLatitude;
+    ASSERT_EQ(1, e.SetDms(0, c.deg, c.min, c.sec));
+    e.m_szSeconds[0] = 0;
+    e.SetFocus();
+    e.SendMessage(WM_SETFOCUS);
+    Keys(e, c.keys);
+    EXPECT_EQ(c.text, Text(e)) << c.keys;
+  }
+}
+
+TEST_F(DmsEditTest, SetDmsLimitsAndDegrees) {
+  CLatEdit& lat = g_pMainDlg->m_editLatitude;
+  CLonEdit& lon = g_pMainDlg->m_editLongitude;
+  EXPECT_EQ(0, lat.SetDms(0, 91, 0, 0));
+  EXPECT_EQ(0, lat.SetDms(0, -1, 0, 0));
+  EXPECT_EQ(1, lon.SetDms(0, 180, 0, 0));
+  EXPECT_EQ(0, lon.SetDms(0, 10, 60, 0));
+  EXPECT_EQ(1, lat.SetDms(0, 10, 0, 59.9995f));
+  EXPECT_EQ(0, lon.SetDms(0, 10, 0, 59.9995f));
+  ASSERT_EQ(1, lat.SetDms(0, 39, 54, 27.0f));
+  EXPECT_NEAR(39.9075, lat.GetDegrees(), 1e-12);
+  ASSERT_EQ(1, lat.SetDms(1, 39, 54, 27.0f));
+  EXPECT_NEAR(-39.9075, lat.GetDegrees(), 1e-12);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "MainDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "ParameterChecks.h"
+#include "PanelEntries.h"
+#include "acedhost.h"
+#include "headless.h"
+#include "radove60.h"
+
+namespace {
+
+// A panel in a fresh host whose install folder (a temporary one) unlocks
+// every parameter group.
+class PanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = ::testing::TempDir() + "kdtamber_panel_install/";
+    std::string mk = "mkdir -p " + install_;
+    ASSERT_EQ(0, system(mk.c_str()));
+    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+    std::string registry = ::testing::TempDir() + "kdtamber_panel_registry.txt";
+    std::remove(registry.c_str());
+    RegSetStorageFile(registry);
+    CKey key;
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
+    key.SetStringValue(install_.c_str(), "Path");
+    key.Close();
+    host_ = new kdhost::HostFixture();
+    headless::BeginCapture();
+    ASSERT_TRUE(CreateMainDialog());
+    opening_ = headless::EndCapture();
+    panel_ = g_pMainDlg;
+  }
+  void TearDown() override {
+    DestroyMainDialog();
+    EXPECT_EQ(nullptr, g_pMainDlg);
+    delete host_;
+  }
+  // Runs a guard and answers what it showed.
+  std::string Check(int* rc) {
+    headless::BeginCapture();
+    *rc = checktamberpara();
+    return headless::EndCapture();
+  }
+
+  std::string install_;
+  std::string opening_;
+  kdhost::HostFixture* host_ = nullptr;
+  Ctamberdlg* panel_ = nullptr;
+};
+
+TEST_F(PanelTest, OpensOnTheDefaultsAndTheGuardCommitsTheTimeWindow) {
+  EXPECT_EQ(std::string::npos, opening_.find("Failed")) << opening_;
+  EXPECT_TRUE(panel_->IsWindowVisible());
+  CString text;
+  panel_->m_editLatitude.GetWindowText(text);
+  EXPECT_STREQ("39:57:00.000", text);
+  panel_->m_editLongitude.GetWindowText(text);
+  EXPECT_STREQ("116:19:00.000", text);
+  panel_->GetDlgItemText(IDC_CITY_NAME, text);
+  EXPECT_STREQ("北京", text);
+  panel_->m_lblStart.GetWindowText(text);
+  EXPECT_STREQ("开始太阳时:", text);
+  EXPECT_EQ(8, panel_->m_comboSolarTerm.GetCount() / 3);
+  EXPECT_EQ(1, panel_->m_nUnitScale);
+  EXPECT_EQ(0, panel_->m_bBeijingTime);
+
+  // True solar basis, 9:00:00 to 15:00:00 on 1987-12-22 in Beijing.
+  int rc = 0;
+  std::string out = Check(&rc);
+  EXPECT_EQ(RTNORM, rc) << out;
+  EXPECT_EQ(552, panel_->m_nStartMinBj);
+  EXPECT_EQ(52, panel_->m_nStartSecBj);
+  EXPECT_EQ(912, panel_->m_nEndMinBj);
+  EXPECT_EQ(540, panel_->m_nStartMinSolar);
+  EXPECT_EQ(0, panel_->m_nStartSecSolar);
+  EXPECT_EQ(900, panel_->m_nEndMinSolar);
+  EXPECT_EQ(0, panel_->m_nEndSecSolar);
+  EXPECT_EQ(10, panel_->m_nInterval);
+  EXPECT_EQ(60, panel_->m_nContinuousStd);
+  EXPECT_GT(panel_->m_dSunriseHour, 7.0);
+  EXPECT_LT(panel_->m_dSunsetHour, 17.5);
+  EXPECT_FALSE(panel_->IsWindowVisible());
+  EXPECT_EQ(0, panel_->m_bMouseInside);
+
+  // The same day in Beijing basis: 9:00:00 Beijing is 8:47:09 true solar.
+  panel_->m_bBeijingTime = 1;
+  out = Check(&rc);
+  EXPECT_EQ(RTNORM, rc) << out;
+  EXPECT_EQ(527, panel_->m_nStartMinSolar);
+  EXPECT_EQ(9, panel_->m_nStartSecSolar);
+  EXPECT_EQ(540, panel_->m_nStartMinBj);
+  EXPECT_EQ(0, panel_->m_nStartSecBj);
+}
+
+// What a person does: latitude, longitude, date and times through the
+// panel's controls, then the guard.
+TEST_F(PanelTest, ScriptSetsTheControlsAndTheGuardUsesThem) {
+  std::string out = host_->Run({
+      "@dlg Ctamberdlg type 1021 31",
+      "@dlg Ctamberdlg key right 1021",
+      "@dlg Ctamberdlg type 1021 14",
+      "@dlg Ctamberdlg type 1023 121",
+      "@dlg Ctamberdlg key m 1023",
+      "@dlg Ctamberdlg type 1023 28",
+      "@dlg Ctamberdlg set 203 2003-01-20",
+      "@dlg Ctamberdlg set 201 08:00:00",
+      "@dlg Ctamberdlg set 202 16:30:00",
+      "@dlg Ctamberdlg set 1020 1",
+  });
+  CString text;
+  panel_->m_editLatitude.GetWindowText(text);
+  EXPECT_STREQ("31:14:00.000", text) << out;
+  panel_->m_editLongitude.GetWindowText(text);
+  EXPECT_STREQ("121:28:00.000", text) << out;
+  int rc = 0;
+  out = Check(&rc);
+  ASSERT_EQ(RTNORM, rc) << out;
+  EXPECT_NEAR(31 + 14 / 60.0, panel_->m_editLatitude.GetDegrees(), 1e-12);
+  EXPECT_EQ(2003, panel_->m_date.GetYear());
+  EXPECT_EQ(20, panel_->m_date.GetDay());
+  EXPECT_EQ(480, panel_->m_nStartMinSolar);
+  EXPECT_EQ(990, panel_->m_nEndMinSolar);
+  EXPECT_EQ(1, panel_->m_nInterval);
+  // East of 120 degrees the longitude term is -5.87 minutes; January 20 has
+  // an equation of time of -10.77 minutes: 8:00 solar is 8:04:54 Beijing.
+  EXPECT_EQ(8 * 60 + 4, panel_->m_nStartMinBj);
+}
+
+TEST_F(PanelTest, BadInputShowsTheMessageAndStops) {
+  struct Case {
+    const char* continuous;
+    int startMinute, endMinute;  // of 9 h, Beijing basis
+    const char* message;         // empty: passes
+  } cases[] = {
+      {"60", 0, 0, ""},
+      {"180", 0, 0, ""},
+      {"59", 0, 0, "连续日照时间应在60分钟和180分钟之间。"},
+      {"181", 0, 0, "连续日照时间应在60分钟和180分钟之间。"},
+      {"60", 1, 0, "开始时间应小于结束时间!"},
+  };
+  panel_->m_bBeijingTime = 1;
+  for (const Case& c : cases) {
+    panel_->ShowWindow(SW_SHOW);
+    panel_->m_editContinuousStd.SetWindowText(c.continuous);
+    panel_->m_dtpStart.SetTime(COleDateTime(1899, 12, 30, 9, c.startMinute, 0));
+    panel_->m_dtpEnd.SetTime(COleDateTime(1899, 12, 30, 9, c.endMinute, 59));
+    int rc = 0;
+    std::string out = Check(&rc);
+    if (*c.message) {
+      EXPECT_EQ(3, rc) << c.continuous;
+      EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8(c.message))) << out;
+      EXPECT_TRUE(panel_->IsWindowVisible());
+    } else {
+      EXPECT_EQ(RTNORM, rc) << c.continuous << out;
+      EXPECT_FALSE(panel_->IsWindowVisible());
+    }
+  }
+}
+
+TEST_F(PanelTest, EmptyOrNonNumericIntervalsTakeTheirDefaults) {
+  panel_->m_editInterval.SetWindowText("abc");
+  panel_->m_editContinuousStd.SetWindowText("");
+  panel_->m_btnCity.SetFocus();
+  int rc = 0;
+  std::string out = Check(&rc);
+  EXPECT_EQ(RTNORM, rc) << out;
+  EXPECT_STREQ("5", panel_->m_strInterval);
+  EXPECT_EQ(5, panel_->m_nInterval);
+  EXPECT_STREQ("60", panel_->m_strContinuousStd);
+
+  // While the interval is being typed it is left alone, and the guard stops.
+  panel_->ShowWindow(SW_SHOW);
+  panel_->m_editInterval.SetFocus();
+  panel_->m_editInterval.SetWindowText("abc");
+  out = Check(&rc);
+  EXPECT_EQ(3, rc);
+  EXPECT_STREQ("abc", panel_->m_strInterval);
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("分析采样间隔"))) << out;
+}
+
+TEST_F(PanelTest, SunlessDayKeepsThePreviousSunriseWithAMessage) {
+  int rc = 0;
+  Check(&rc);
+  double sunrise = panel_->m_dSunriseHour;
+  panel_->m_editLatitude.SetDms(0, 80, 0, 0);
+  std::string out = Check(&rc);
+  EXPECT_EQ(RTNORM, rc);
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("日出日落时间保持不变"))) << out;
+  EXPECT_EQ(sunrise, panel_->m_dSunriseHour);
+}
+
+TEST_F(PanelTest, DocumentMessagesAndKeepFocus) {
+  AcApDocument* second = kdhost::NewDocument();
+  panel_->SendMessage(WM_DOC_TO_BE_DESTROYED);
+  EXPECT_TRUE(panel_->IsWindowVisible());
+  kdhost::CloseDocument(second);
+  panel_->SendMessage(WM_DOC_TO_BE_DESTROYED);
+  EXPECT_FALSE(panel_->IsWindowVisible());
+  panel_->SendMessage(WM_DOC_CREATED);
+  EXPECT_TRUE(panel_->IsWindowVisible());
+
+  // Cursor outside: the first query still answers TRUE and clears the flag.
+  ::SetCursorPos(-1000, -1000);
+  panel_->m_bMouseInside = 1;
+  EXPECT_EQ(TRUE, panel_->SendMessage(WM_HOST_KEEPFOCUS));
+  EXPECT_EQ(FALSE, panel_->SendMessage(WM_HOST_KEEPFOCUS));
+}
+
+TEST_F(PanelTest, CollapseReturnsToTheHeightBeforeIt) {
+  CRect before, rc;
+  panel_->GetWindowRect(&before);
+  panel_->ToggleCollapse();
+  panel_->GetWindowRect(&rc);
+  EXPECT_LT(rc.Height(), before.Height());
+  panel_->OnFoldToggle();  // unfolds meanwhile
+  panel_->ToggleCollapse();
+  panel_->GetWindowRect(&rc);
+  EXPECT_EQ(before.Height(), rc.Height());
+}
+
+TEST(PanelLocks, WithoutTheLockFileEveryParameterIsLocked) {
+  std::string registry = ::testing::TempDir() + "kdtamber_panel_registry2.txt";
+  std::remove(registry.c_str());
+  RegSetStorageFile(registry);
+  CKey key;
+  ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
+  std::string empty = ::testing::TempDir() + "kdtamber_no_locks/";
+  key.SetStringValue(empty.c_str(), "Path");
+  key.Close();
+  kdhost::HostFixture host;
+  ASSERT_TRUE(CreateMainDialog());
+  Ctamberdlg* panel = g_pMainDlg;
+  for (int id : {IDC_LATITUDE, IDC_LONGITUDE, IDC_CITY, IDC_DATE, IDC_SOLAR_TERM, IDC_TIME_START,
+                 IDC_TIME_END, IDC_MIN_ALTITUDE_ON, IDC_UNIT_METRE, IDC_UNIT_MM, IDC_STAT_CONTINUOUS,
+                 IDC_STAT_CUMULATIVE, IDC_INTERVAL})
+    EXPECT_FALSE(panel->GetDlgItem(id)->IsWindowEnabled()) << id;
+  EXPECT_EQ(0, panel->m_bStartPickerUnlocked);
+  // A second creation keeps the one panel.
+  EXPECT_TRUE(CreateMainDialog());
+  EXPECT_EQ(panel, g_pMainDlg);
+  DestroyMainDialog();
+  EXPECT_EQ(nullptr, g_pMainDlg);
+}
+
+}  // namespace
