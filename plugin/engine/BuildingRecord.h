@@ -72,6 +72,11 @@ class CRoofRecord {
                 double length) const;
 };
 
+// The records are made per run and never archived.
+inline void SerializeElements(CArchive&, CBuildingRecord*, INT_PTR) { AfxThrowNotSupportedException(); }
+inline void SerializeElements(CArchive&, CRoofRecord*, INT_PTR) { AfxThrowNotSupportedException(); }
+inline void SerializeElements(CArchive&, AcGePoint3dArray*, INT_PTR) { AfxThrowNotSupportedException(); }
+
 typedef CArray<CBuildingRecord, const CBuildingRecord&> CBuildingRecordArray;
 typedef CArray<CRoofRecord, const CRoofRecord&> CRoofRecordArray;
 

@@ -34,6 +34,9 @@ class CSamplePoint {
   CEngineUIntArray m_lists[9];
 };
 
+// Point records are not archived.
+inline void SerializeElements(CArchive&, CSamplePoint*, INT_PTR) { AfxThrowNotSupportedException(); }
+
 typedef CArray<CSamplePoint, const CSamplePoint&> CSamplePointArray;
 
 class CAnalysisPointRecord {
