@@ -1,3 +1,9 @@
+# Folder of the read-only shared tools (DXF checker).
+if(NOT KD_SHARED_DIR)
+  get_filename_component(KD_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+endif()
+set(KD_SHARED_DIR ${KD_SHARED_DIR} CACHE PATH "shared folder with tools/dxfcheck.py")
+
 # kd_library(NAME SOURCES ... [LIBS ...] [INCLUDES ...])
 #   A static, position-independent library. INCLUDES are public include folders
 #   (default: the folder itself).
@@ -14,24 +20,22 @@ function(kd_library name)
 endfunction()
 
 # kd_test(NAME SOURCES ... [LIBS ...])
-#   A GoogleTest executable whose cases are registered with CTest.
-#   Tests run with the build's install folder and a private registry file.
+#   A GoogleTest executable whose cases are registered with CTest. Its main
+#   (cmake/test_main.cpp) sets KD_SOURCE_DIR, KD_BUILD_DIR, KD_SHARED_DIR and a
+#   private KDTAMBER_REGISTRY file for the tests.
 function(kd_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    KD_SOURCE_DIR_VALUE="${PROJECT_SOURCE_DIR}"
+    KD_BUILD_DIR_VALUE="${PROJECT_BINARY_DIR}"
+    KD_SHARED_DIR_VALUE="${KD_SHARED_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT
-      "KD_SOURCE_DIR=${CMAKE_SOURCE_DIR};KD_BUILD_DIR=${CMAKE_BINARY_DIR};KD_SHARED_DIR=${KD_SHARED_DIR}")
+    DISCOVERY_MODE PRE_TEST)
 endfunction()
 
-# Folder of the read-only shared tools (DXF checker).
-if(NOT KD_SHARED_DIR)
-  get_filename_component(KD_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
-endif()
-set(KD_SHARED_DIR ${KD_SHARED_DIR} CACHE PATH "shared folder with tools/dxfcheck.py")
 
 # kd_module(NAME [DIRS dir...] [INCLUDES dir...] [LIBS ...] [TEST_LIBS ...] [SHARED])
 #   A library from every *.cpp in DIRS (default: this folder) but *_test.cpp and
