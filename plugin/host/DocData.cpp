@@ -6,6 +6,8 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "dbents.h"
+#include "dbmain.h"
 
 namespace {
 const double kHalfPi = 1.5707963267948966;
@@ -67,11 +69,13 @@ void RefreshNorthAngle() {
     acedSSLength(ss, &count);
     if (count == 1) {
       ads_name ent;
-      if (acedSSName(ss, 0, ent) == RTNORM) {
-        resbuf* list = acdbEntGet(ent);
-        for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext)
-          if (rb->restype == 50) data.m_dNorthAngle = rb->resval.rreal;
-        acutRelRb(list);
+      AcDbObjectId id;
+      AcDbEntity* entity = nullptr;
+      // The insert's rotation in radians, read from the entity itself.
+      if (acedSSName(ss, 0, ent) == RTNORM && acdbGetObjectId(id, ent) == Acad::eOk &&
+          acdbOpenAcDbEntity(entity, id, AcDb::kForRead) == Acad::eOk) {
+        if (AcDbBlockReference* ref = AcDbBlockReference::cast(entity)) data.m_dNorthAngle = ref->rotation();
+        entity->close();
       }
     } else if (count > 1) {
       CString text;
