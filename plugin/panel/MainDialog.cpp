@@ -2,7 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "headless.h"
 
 #include "DocData.h"
 #include "ModuleResources.h"
@@ -101,6 +106,8 @@ BEGIN_MESSAGE_MAP(Ctamberdlg, CAcUiDialog)
   ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
   ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
   ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 Ctamberdlg::Ctamberdlg(CWnd* pParent)
@@ -633,6 +640,50 @@ LRESULT Ctamberdlg::OnDocCreated(WPARAM, LPARAM) {
 LRESULT Ctamberdlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
   if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
   return 1;
+}
+
+// Tool tips of the toolbar buttons: the string-table text of the command,
+// for the collapse command the text of the collapse state.
+BOOL Ctamberdlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+  UINT_PTR id = pNMHDR->idFrom;
+  UINT flags = pNMHDR->code == TTN_NEEDTEXTA ? ((NMTTDISPINFOA*)pNMHDR)->uFlags
+                                             : ((NMTTDISPINFOW*)pNMHDR)->uFlags;
+  if (flags & TTF_IDISHWND) id = (UINT_PTR)::GetDlgCtrlID((HWND)id);
+  bool known = false;
+  for (INT_PTR i = 0; i < m_tipCommandIds.GetSize(); ++i)
+    if (m_tipCommandIds[i] == (UINT)id) known = true;
+  if (!known || id == 0) return FALSE;
+  ResourceScope resources;
+  char text[256] = "";
+  AfxLoadString((UINT)id, text, sizeof text);
+  if (id == ID_PANEL_COLLAPSE)
+    strcpy(text, m_bCollapsed == 1 ? "点击此处恢复对话框" : "点击此处折叠对话框");
+  if (pNMHDR->code == TTN_NEEDTEXTA) {
+    NMTTDISPINFOA* info = (NMTTDISPINFOA*)pNMHDR;
+    strncpy(info->szText, text, sizeof info->szText - 1);
+    info->szText[sizeof info->szText - 1] = 0;
+    info->lpszText = info->szText;
+  } else {
+    NMTTDISPINFOW* info = (NMTTDISPINFOW*)pNMHDR;
+    // UTF-8 to UTF-16 (the texts lie in the basic plane).
+    std::string utf8 = headless::GbkToUtf8(text);
+    size_t n = 0;
+    for (size_t i = 0; i < utf8.size() && n < 79;) {
+      unsigned char c = (unsigned char)utf8[i];
+      unsigned cp = c;
+      int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+      if (len == 2 && i + 1 < utf8.size()) cp = (c & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
+      if (len == 3 && i + 2 < utf8.size())
+        cp = (c & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
+      info->szText[n++] = (WCHAR)cp;
+      i += len;
+    }
+    info->szText[n] = 0;
+    info->lpszText = info->szText;
+  }
+  *pResult = 0;
+  ::SetWindowPos(pNMHDR->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOMOVE);
+  return TRUE;
 }
 
 void Ctamberdlg::PostNcDestroy() {

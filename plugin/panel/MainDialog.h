@@ -205,6 +205,7 @@ class Ctamberdlg : public CAcUiDialog {
   afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
   afx_msg LRESULT OnDocCreated(WPARAM, LPARAM);
   afx_msg LRESULT OnDocToBeDestroyed(WPARAM, LPARAM);
+  afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 };
 

@@ -224,6 +224,29 @@ TEST_F(PanelTest, CollapseReturnsToTheHeightBeforeIt) {
   EXPECT_EQ(before.Height(), rc.Height());
 }
 
+TEST_F(PanelTest, ToolbarTipsFollowTheCollapseState) {
+  NMTTDISPINFOA info{};
+  info.hdr.idFrom = ID_PANEL_COLLAPSE;
+  info.hdr.code = TTN_NEEDTEXTA;
+  info.hdr.hwndFrom = panel_->m_toolBarAnalysis.m_hWnd;
+  panel_->SendMessage(WM_NOTIFY, ID_PANEL_COLLAPSE, (LPARAM)&info);
+  EXPECT_STREQ("点击此处折叠对话框", info.lpszText);
+  panel_->ToggleCollapse();
+  info = NMTTDISPINFOA{};
+  info.hdr.idFrom = ID_PANEL_COLLAPSE;
+  info.hdr.code = TTN_NEEDTEXTA;
+  info.hdr.hwndFrom = panel_->m_toolBarAnalysis.m_hWnd;
+  panel_->SendMessage(WM_NOTIFY, ID_PANEL_COLLAPSE, (LPARAM)&info);
+  EXPECT_STREQ("点击此处恢复对话框", info.lpszText);
+  // Ids outside the list get no answer.
+  info = NMTTDISPINFOA{};
+  info.hdr.idFrom = 40000;
+  info.hdr.code = TTN_NEEDTEXTA;
+  info.hdr.hwndFrom = panel_->m_toolBarAnalysis.m_hWnd;
+  panel_->SendMessage(WM_NOTIFY, 40000, (LPARAM)&info);
+  EXPECT_EQ(nullptr, info.lpszText);
+}
+
 TEST(PanelLocks, WithoutTheLockFileEveryParameterIsLocked) {
   std::string registry = ::testing::TempDir() + "kdtamber_panel_registry2.txt";
   std::remove(registry.c_str());
