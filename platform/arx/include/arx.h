@@ -1,5 +1,5 @@
-// Every header of the CAD host's API: geometry, database, runtime, and the
-// control API of the headless host.
+// Every header of the CAD host's API: geometry, database, brep traversal,
+// runtime, and the control API of the headless host.
 #pragma once
 #include "geall.h"
 #include "GeRegion.h"
@@ -33,6 +33,15 @@
 #include "dbpl.h"
 #include "dbcolor.h"
 #include "dbapserv.h"
+#include "brbrep.h"
+#include "brbftrav.h"
+#include "brfltrav.h"
+#include "brletrav.h"
+#include "brlvtrav.h"
+#include "bredge.h"
+#include "brface.h"
+#include "brloop.h"
+#include "brvtx.h"
 #include "aced.h"
 #include "acapdoc.h"
 #include "rxmfcapi.h"

@@ -1,0 +1,3 @@
+// Boundary-representation traversal (see brbrep.h).
+#pragma once
+#include "brbrep.h"
