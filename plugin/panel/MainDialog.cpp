@@ -697,6 +697,7 @@ bool CreateMainDialog() {
   ResourceScope resources;
   g_pMainDlg = new Ctamberdlg(acedGetAcadFrame());
   SetPanelUnitScaleSource(&g_pMainDlg->m_nUnitScale);
+  RegisterDocWindow(kDocWndMainPanel, [] { return (CWnd*)g_pMainDlg; });
   if (!g_pMainDlg->Create(acedGetAcadFrame())) {
     AfxMessageBox("Unable to create the dialog.");
     // A panel without a window is never live: drop it.

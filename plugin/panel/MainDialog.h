@@ -16,6 +16,7 @@
 #include <afxwin.h>
 
 #include "DateTimeCtrlEx.h"
+#include "DocEvents.h"
 #include "LatLonEdit.h"
 #include "RegionArray.h"
 #include "SolarStep.h"
@@ -69,10 +70,7 @@ enum {
   ID_PANEL_COLLAPSE = 32861,
 };
 
-// Messages of the document reactor.
-#define WM_DOC_CREATED 1003
-#define WM_DOC_TO_BE_DESTROYED 1004
-#define WM_DOC_ACTIVATED 1005
+// Messages of the document reactor (WM_DOC_CREATED ...) come from DocEvents.h.
 // The host's keep-focus query.
 #define WM_HOST_KEEPFOCUS 0x7101
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "DocEvents.h"
 #include "ParameterChecks.h"
 #include "PanelEntries.h"
 #include "acedhost.h"
@@ -210,6 +211,21 @@ TEST_F(PanelTest, DocumentMessagesAndKeepFocus) {
   panel_->m_bMouseInside = 1;
   EXPECT_EQ(TRUE, panel_->SendMessage(WM_HOST_KEEPFOCUS));
   EXPECT_EQ(FALSE, panel_->SendMessage(WM_HOST_KEEPFOCUS));
+}
+
+// The reactor's routines reach the panel through its registration.
+TEST_F(PanelTest, DocumentEventsReachThePanel) {
+  panel_->ShowWindow(SW_HIDE);
+  AcApDocument* second = kdhost::NewDocument();
+  OnDocumentCreated(second);
+  EXPECT_TRUE(panel_->IsWindowVisible());
+  OnDocumentToBeDestroyed(second);
+  EXPECT_TRUE(panel_->IsWindowVisible());  // two documents open
+  kdhost::CloseDocument(second);
+  OnDocumentToBeDestroyed(host_->Document());
+  EXPECT_FALSE(panel_->IsWindowVisible());
+  OnDocumentBecameCurrent(host_->Document());
+  EXPECT_FALSE(panel_->IsWindowVisible());  // nobody handles 1005
 }
 
 TEST_F(PanelTest, CollapseReturnsToTheHeightBeforeIt) {
