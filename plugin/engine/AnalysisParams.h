@@ -2,13 +2,15 @@
 // CSolarStepArray: the time steps of the run with their shadow direction and
 // the cotangent of the solar altitude.
 //
-// Everything is built from explicit inputs (CPanelTimes, the sysset.dat path,
-// a solar geometry), so that every caller and test can reach it without the
-// main panel.
+// GetAnalysisParams and the one-argument BuildSolarStepTable read the main
+// panel; both stand on forms with explicit inputs (CPanelTimes, the
+// sysset.dat path, a solar geometry) that callers and tests use without it.
 #pragma once
 
 #include <afx.h>
 #include <afxtempl.h>
+
+#include "SolarStep.h"
 
 class CAnalysisParams {
  public:
@@ -40,18 +42,9 @@ class CAnalysisParams {
   bool m_bSimpleDisplay;
 };
 
-class CSolarStep {
- public:
-  CSolarStep() { Clear(); }
-  void Clear() { m_dShadowAzimuth = m_dCotAltitude = m_dMinute = m_dAltitude = 0.0; }
+// CSolarStep and CSolarStepArray come with the main panel, which keeps the
+// step table of the single-point and dynamic runs.
 
-  double m_dShadowAzimuth;
-  double m_dCotAltitude;
-  double m_dMinute;
-  double m_dAltitude;
-};
-
-typedef CArray<CSolarStep, const CSolarStep&> CSolarStepArray;
 
 // What the panel holds for a run, as its parameter check left it.
 struct CPanelTimes {
@@ -90,6 +83,10 @@ bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double u
 // the file is missing, unreadable or short.
 bool ReadSyssetOptions(CAnalysisParams& out, const CString& path);
 
+// The panel form: false without the panel (the record untouched) or with an
+// interval below 1 (the fields up to the north angle set, options default).
+bool GetAnalysisParams(CAnalysisParams& out);
+
 // Step minutes in Beijing time: start, start + step, ... below the end, then
 // the end unless it equals the start.
 void BuildStepMinutes(const CAnalysisParams& params, CSolarStepArray& out);
@@ -98,3 +95,7 @@ void BuildStepMinutes(const CAnalysisParams& params, CSolarStepArray& out);
 // when an altitude admits no cotangent.
 bool BuildSolarStepTable(const CAnalysisParams& params, const CStepInputs& inputs,
                          ISolarGeometry& geometry, CSolarStepArray& out);
+
+// The panel form: its place, date and start time through CSolarDay. False
+// without the panel.
+bool BuildSolarStepTable(const CAnalysisParams& params, CSolarStepArray& out);

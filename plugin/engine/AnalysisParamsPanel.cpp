@@ -1,0 +1,59 @@
+// The panel forms of GetAnalysisParams and BuildSolarStepTable.
+#include "AnalysisParams.h"
+
+#include "DocData.h"
+#include "MainDialog.h"
+#include "SolarDay.h"
+#include "UnitsAndPaths.h"
+
+namespace {
+class CSolarDayGeometry : public ISolarGeometry {
+ public:
+  explicit CSolarDayGeometry(CSolarDay& day) : m_day(day) {}
+  double SolarToBeijing(double solarHours) override { return m_day.SolarToBeijing(solarHours); }
+  void GetAltitudeAzimuth(int hour, int minute, int second, double& altitude,
+                          double& azimuth) override {
+    m_day.GetAltitudeAzimuth(hour, minute, second, altitude, azimuth);
+  }
+
+ private:
+  CSolarDay& m_day;
+};
+}  // namespace
+
+bool GetAnalysisParams(CAnalysisParams& out) {
+  Ctamberdlg* dlg = g_pMainDlg;
+  if (dlg == nullptr) return false;
+  CPanelTimes panel;
+  panel.nStatMode = dlg->m_nStatMode;
+  panel.bBeijingTime = dlg->m_bBeijingTime != 0;
+  panel.nStartMinBj = dlg->m_nStartMinBj;
+  panel.nEndMinBj = dlg->m_nEndMinBj;
+  panel.nStartSecBj = dlg->m_nStartSecBj;
+  panel.nStartMinSolar = dlg->m_nStartMinSolar;
+  panel.nEndMinSolar = dlg->m_nEndMinSolar;
+  panel.nStartSecSolar = dlg->m_nStartSecSolar;
+  panel.dSunriseHour = dlg->m_dSunriseHour;
+  panel.dSunsetHour = dlg->m_dSunsetHour;
+  panel.strInterval = dlg->m_strInterval;
+  if (!FillAnalysisParams(out, panel, GetUnitScale())) return false;
+  RefreshNorthAngle();
+  out.m_dNorthAngle = g_DocDataManager.Current().m_dNorthAngle;
+  ReadSyssetOptions(out, GetInstallPath() + "sysset.dat");
+  return true;
+}
+
+bool BuildSolarStepTable(const CAnalysisParams& params, CSolarStepArray& out) {
+  Ctamberdlg* dlg = g_pMainDlg;
+  if (dlg == nullptr) return false;
+  CSolarDay day(dlg->m_editLatitude.GetDegrees(), dlg->m_editLongitude.GetDegrees(), dlg->m_date);
+  day.Calc();
+  CSolarDayGeometry geometry(day);
+  CStepInputs inputs;
+  inputs.nHour = dlg->m_timeStart.GetHour();
+  inputs.nMinute = dlg->m_timeStart.GetMinute();
+  inputs.nSecond = dlg->m_timeStart.GetSecond();
+  inputs.nPanelStartMinBj = dlg->m_nStartMinBj;
+  inputs.nPanelStartMinSolar = dlg->m_nStartMinSolar;
+  return BuildSolarStepTable(params, inputs, geometry, out);
+}
