@@ -33,11 +33,13 @@ HINSTANCE CurrentResourceHandle();
 
 HostFixture::HostFixture() {
   Reset();
+  InstallModalLoop();
   NewDocument();
 }
 
 HostFixture::HostFixture(const std::string& drawing) {
   Reset();
+  InstallModalLoop();
   std::string error;
   if (!OpenDocument(drawing, error)) {
     Print(error + "\n");
@@ -82,7 +84,8 @@ using namespace kdhost;
 #ifdef KD_HAVE_WINDOWS
 CMDIFrameWnd* acedGetAcadFrame() {
   static CMDIFrameWnd frame;
-  if (!frame.GetSafeHwnd()) frame.Create(nullptr, "AutoCAD", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1024, 768));
+  if (!frame.GetSafeHwnd() && frame.Create(nullptr, "AutoCAD", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1024, 768)))
+    frame.ShowWindow(SW_SHOW);   // shown, so its child windows can be used
   return &frame;
 }
 CWinApp* acedGetAcadWinApp() { return AfxGetApp(); }

@@ -33,6 +33,9 @@ struct Entry {
 // run their verb (hover lines call the point monitors) and reading goes on;
 // with wantDrag, "@drag x,y" comes back as a Drag entry.
 Entry ReadEntry(bool wantDrag = false);
+// Makes modal dialogs run on the script: each turn of a dialog's modal loop
+// takes the next script line (see ModalStep in Session.cpp).
+void InstallModalLoop();
 // Echo of an answer after its prompt.
 void Echo(const std::string& text);
 // The prompt a person sees now: the last line of the prompt being asked, or

@@ -713,4 +713,77 @@ TEST_F(HostTest, SavedDrawingShowsTheResultAndProgressIsPrinted) {
   EXPECT_NE(std::string::npos, shown.find(u8"[进度] 分析 100%\n")) << shown;
 }
 
+// ---- dialogs on the script ----
+
+enum { IDD_NAME = 9301, IDC_NAME_EDIT = 1001 };
+const AFX_DLGITEM kNameItems[] = {
+    DLG_EDITTEXT(IDC_NAME_EDIT, 10, 10, 80, 14, ES_AUTOHSCROLL),
+    DLG_DEFPUSHBUTTON("确定", IDOK, 10, 30, 40, 14, 0),
+    DLG_PUSHBUTTON("取消", IDCANCEL, 55, 30, 40, 14, 0),
+};
+const AFX_DLGTEMPLATE kNameTemplate = {IDD_NAME, "名称", 0, 0, 100, 50, WS_POPUP | WS_CAPTION, 0, "宋体", 9, 0,
+                                       DLG_ITEMS(kNameItems)};
+// The same controls as a pane inside the host's frame.
+enum { IDD_NAME_PANE = 9302 };
+const AFX_DLGTEMPLATE kPaneTemplate = {IDD_NAME_PANE, "", 0, 0, 100, 50, WS_CHILD | WS_VISIBLE, 0, "宋体", 9, 0,
+                                       DLG_ITEMS(kNameItems)};
+
+class CNameDlg : public CDialog {
+ public:
+  CNameDlg() : CDialog(IDD_NAME, acedGetAcadFrame()) {}
+  CString m_name;
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetScriptName("CNameDlg");
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_NAME_EDIT, m_name); }
+};
+
+void CmdDialog() {
+  CNameDlg dlg;
+  INT_PTR result = dlg.DoModal();
+  Log("dialog " + std::to_string(result) + " " + std::string(dlg.m_name));
+}
+
+class DialogTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    AfxRegisterDialogTemplate(&kNameTemplate);
+    AfxRegisterDialogTemplate(&kPaneTemplate);
+    acedRegCmds->addCommand("KDDLG", "TDLG", "TDLG", ACRX_CMD_MODAL, CmdDialog);
+  }
+  void TearDown() override {
+    acedRegCmds->removeGroup("KDDLG");
+    AfxResetWindows();
+  }
+};
+
+TEST_F(DialogTest, ModalDialogRunsOnTheScriptUntilOkIsClicked) {
+  std::string out = Run(u8"tdlg\n; a comment inside the dialog\n@dlg CNameDlg set 1001 南楼\n@dlg CNameDlg click IDOK\n");
+  EXPECT_EQ(std::string::npos, out.find("@dlg")) << out;
+  EXPECT_EQ(u8"init\nload dwg\ndialog 1 南楼\n", LogUtf8());
+  EXPECT_TRUE(kdhost::IsQuiescent());
+}
+
+TEST_F(DialogTest, CommandLineInputOrEscapeCancelsTheModalDialog) {
+  // A line for the command line cancels the dialog and runs after it; ^C is
+  // Escape to the dialog; the end of the script cancels it too.
+  Run("tdlg\n@dlg CNameDlg set 1001 x\ntline\n0,0\n1,1\ntdlg\n^C\ntdlg\n");
+  EXPECT_EQ(u8"init\nload dwg\ndialog 2 \nline\ndialog 2 \ndialog 2 \n", LogUtf8());
+  EXPECT_EQ(1, CountEntities("LINE"));
+}
+
+TEST_F(DialogTest, ChildPaneOfTheFrameCanBeDriven) {
+  CNameDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_NAME_PANE, acedGetAcadFrame()));
+  std::string out = Run(u8"@dlg CNameDlg set 1001 北楼\n");
+  EXPECT_EQ(std::string::npos, out.find("@dlg")) << out;
+  CString text;
+  dlg.GetDlgItemText(IDC_NAME_EDIT, text);
+  EXPECT_EQ(std::string("北楼"), std::string(text));
+  dlg.DestroyWindow();
+}
+
 }  // namespace

@@ -414,8 +414,42 @@ bool RunTransparent(const std::string& text) {
   return true;
 }
 
+// One turn of a modal dialog's loop: the next script line. Comments are
+// passed over and "@" lines run their verb (TRUE: the dialog goes on). A "^C"
+// line is Escape to the dialog: FALSE, so the dialog is cancelled. Any other
+// line is input for the command line, which a modal dialog keeps from it: the
+// line stays queued and FALSE cancels the dialog. Typed strings wait for the
+// command line as well. FALSE at the end of the script.
+static BOOL ModalStep() {
+  RegisterHostVerbs();
+  if (S().script.empty()) return FALSE;
+  std::string t = Trim(S().script.front());
+  if (!t.empty() && t[0] == ';') {
+    S().script.pop_front();
+    return TRUE;
+  }
+  if (t == "^C" || t == "^c") {
+    S().script.pop_front();
+    return FALSE;
+  }
+  if (t.size() > 1 && t[0] == '@' && std::isalpha(static_cast<unsigned char>(t[1]))) {
+    S().script.pop_front();
+    std::string verbLine = t.substr(1);
+    std::string error;
+    if (!headless::RunVerb(verbLine, error)) {
+      EnsureLineStart();
+      Print("@" + verbLine + ": " + error + "\n");
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void InstallModalLoop() { AfxSetModalLoopHook(ModalStep); }
+
 void Run() {
   RegisterHostVerbs();
+  InstallModalLoop();
   if (S().running) return;
   S().running = true;
   for (;;) {
