@@ -71,6 +71,8 @@ bool CShadowBuilding::LoadFromEntity(AcDbObjectId id) {
   m_outline.removeAll();
   if (!GetEntityBaseElevation(id, m_dBase) || !GetEntityHeight(id, m_dHeight)) return false;
   DivideEnt(id, m_outline, 8);
+  // Fewer than two points make no building (the shadow routines read two).
+  if (m_outline.length() < 2) return false;
   AcDbEntity* ent = nullptr;
   if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
   bool lineOrPolyline = AcDbLine::cast(ent) || AcDbPolyline::cast(ent) ||
@@ -103,6 +105,7 @@ bool CShadowBuilding::LoadFromEntityMm(AcDbObjectId id) {
   m_outline.removeAll();
   if (!GetEntityBaseElevation(id, m_dBase) || !GetEntityHeight(id, m_dHeight)) return false;
   DivideEnt(id, m_outline, 8);
+  if (m_outline.length() < 2) return false;
   for (int i = 0; i < m_outline.length(); ++i) ScalePointToMm(&m_outline[i]);
   m_dTop = m_dElevationOffset + m_dBase + m_dHeight;
   double dir = LongestDirection(m_outline, nullptr);

@@ -105,6 +105,15 @@ TEST(ShadowRings, BuildingRings) {
   EXPECT_EQ(5, ring.length());
   ASSERT_TRUE(GetBoxSweepShadow(&params, North(0.5), raised, ring));  // 15 <= 10 + 5
   EXPECT_EQ(0, ring.length());
+
+  // A line loaded in millimetres keeps its three-point ring as its box: the
+  // sweep refuses it before reading corners.
+  CShadowBuilding line;
+  ASSERT_TRUE(line.LoadFromEntityMm(AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), 30, "0")));
+  EXPECT_FALSE(GetBoxSweepShadow(&params, North(), line, ring));
+  EXPECT_TRUE(ring.isEmpty());
+  CShadowBuilding point;
+  EXPECT_FALSE(point.LoadFromEntity(AddPline({{0, 0}}, false, 0, 30)));
 }
 
 TEST(ShadowRings, RoofItemsAndCrossings) {
