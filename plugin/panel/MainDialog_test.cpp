@@ -185,6 +185,39 @@ TEST_F(PanelTest, EmptyOrNonNumericIntervalsTakeTheirDefaults) {
   EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("分析采样间隔"))) << out;
 }
 
+// The menu items' twin of the guard: the command is typed only when the
+// values pass; the start-before-sunrise test takes the saved start.
+TEST_F(PanelTest, CheckAndSendAndStartBeforeSunrise) {
+  panel_->m_dtpStart.SetTime(COleDateTime(1899, 12, 30, 16, 0, 0));
+  std::string out = host_->Run(std::vector<std::string>{});
+  headless::BeginCapture();
+  panel_->CheckAndSend("redraw\n");
+  kdhost::Run();
+  out = headless::EndCapture();
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("开始时间应小于结束时间!"))) << out;
+  EXPECT_TRUE(panel_->IsWindowVisible());
+
+  panel_->m_dtpStart.SetTime(COleDateTime(1899, 12, 30, 9, 0, 0));
+  headless::BeginCapture();
+  panel_->CheckAndSend("redraw\n");
+  kdhost::Run();
+  out = headless::EndCapture();
+  EXPECT_NE(std::string::npos, out.find("redraw")) << out;
+  EXPECT_FALSE(panel_->IsWindowVisible());
+  EXPECT_EQ(552, panel_->m_nStartMinBj);  // without the half second: 9:12:51 as well
+  EXPECT_EQ(52, panel_->m_nStartSecBj);
+
+  // Sunrise on the solstice in Beijing is at 7:24 true solar time (minute 444).
+  struct {
+    int hour, minute;
+    bool before;
+  } cases[] = {{7, 0, true}, {7, 23, true}, {7, 24, false}, {9, 0, false}};
+  for (auto& c : cases) {
+    panel_->m_dtpStart.SetTime(COleDateTime(1899, 12, 30, c.hour, c.minute, 0));
+    EXPECT_EQ(c.before, panel_->StartBeforeSunrise()) << c.hour << ":" << c.minute;
+  }
+}
+
 TEST_F(PanelTest, SunlessDayKeepsThePreviousSunriseWithAMessage) {
   int rc = 0;
   Check(&rc);
