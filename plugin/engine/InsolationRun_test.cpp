@@ -75,7 +75,8 @@ Result RunPoint(const AcDbObjectIdArray& selection, const AcGePoint3d& pt,
 
 // A tall box 20 wide, 20 south of the point: the sun is behind it while its
 // azimuth is within atan(10 / 20) of south, i.e. from 10:30 to 14:00 Beijing
-// time at 5-minute steps; the same day is 15 minutes earlier in true solar time.
+// time at 5-minute steps: lit 08:00-10:30 and 14:05-16:00. The same day is 15
+// minutes earlier in true solar time.
 TEST(InsolationRun, BoxSouthOfAPointInBothTimeBasesAndUnits) {
   struct Case {
     const char* name;
@@ -85,10 +86,10 @@ TEST(InsolationRun, BoxSouthOfAPointInBothTimeBasesAndUnits) {
     bool beijing;
     Runs want;
   } cases[] = {
-      {"metres, Beijing time", 1, 1, false, true, {{480, 630}, {840, 960}}},
-      {"metres, true solar time", 1, 1, false, false, {{465, 615}, {825, 945}}},
-      {"millimetres marked 5.5", 1000, 1000, true, true, {{480, 630}, {840, 960}}},
-      {"millimetres, heights in metres", 1000, 1000, false, true, {{480, 630}, {840, 960}}},
+      {"metres, Beijing time", 1, 1, false, true, {{480, 630}, {845, 960}}},
+      {"metres, true solar time", 1, 1, false, false, {{465, 615}, {830, 945}}},
+      {"millimetres marked 5.5", 1000, 1000, true, true, {{480, 630}, {845, 960}}},
+      {"millimetres, heights in metres", 1000, 1000, false, true, {{480, 630}, {845, 960}}},
   };
   for (const Case& c : cases) {
     kdhost::HostFixture host;
@@ -124,13 +125,16 @@ TEST(InsolationRun, BoxSouthOfAPointInBothTimeBasesAndUnits) {
 
     Result r = RunPoint(sel, AcGePoint3d(0, 0, 0), params, steps);
     EXPECT_EQ(c.want, r.runs) << c.name;
-    EXPECT_EQ(270, r.total) << c.name;
+    EXPECT_EQ(265, r.total) << c.name;
     EXPECT_EQ(150, r.longest) << c.name;
     EXPECT_EQ(c.want[0], r.longestRun) << c.name;
 
-    // A point on the roof of the box is never shaded.
-    Result top = RunPoint(sel, AcGePoint3d(0, -25 * c.k, 100 * c.k), params, steps);
-    EXPECT_EQ(480, top.total) << c.name;
+    // A point above the box is never shaded; one on its roof lies in the
+    // shadow of the top face itself.
+    Result above = RunPoint(sel, AcGePoint3d(0, -25 * c.k, 101 * c.k), params, steps);
+    EXPECT_EQ(480, above.total) << c.name;
+    Result onTop = RunPoint(sel, AcGePoint3d(0, -25 * c.k, 100 * c.k), params, steps);
+    EXPECT_EQ(0, onTop.total) << c.name;
     SetPanelUnitScaleSource(nullptr);
   }
 }
