@@ -211,15 +211,9 @@ struct Reach {
 
 const double kReachMargin = 1e-4;
 
-// The record cannot shade a point at plan distance d and height z at any
-// step whose cotangent is at most cot: its walls, roof lines and the shadow
-// of its top all lie within r + (top - z) * cot of its centre.
-bool OutOfReach(const Reach& rec, double px, double py, double z, double cot) {
-  double d = PlanDist(px, py, rec.cx, rec.cy);
-  double rise = rec.top - z;
-  if (rise < 0) rise = 0;
-  return d > rec.r + (rise + rec.slack) * std::fabs(cot) + kReachMargin;
-}
+// A record cannot shade a point at plan distance d from its circle's centre
+// at a step whose cotangent is cot when d > r + (top - z) x cot: its walls,
+// roof lines and the shadow of its top all lie within that distance.
 }  // namespace
 
 void TestFacadePointsPerStep(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
@@ -263,9 +257,36 @@ void TestFacadePointsPerStep(const CBuildingRecordArray& buildings, const CRoofR
                  r.m_bLine ? 0.0 : 2e-5};
   }
 
-  std::vector<int> candB, candR;
+  // A candidate record of the current point: its index, the offset from the
+  // point to its circle's centre and what the reach test needs.
+  struct Cand {
+    int index;
+    double dx, dy, d2, d;  // point -> centre
+    double r, rise;        // circle radius, (top - z) clamped at 0 plus slack
+  };
+  std::vector<Cand> candB, candR;
   candB.reserve(nb);
   candR.reserve(nr);
+  auto makeCand = [](int i, const Reach& rec, double px, double py, double z) {
+    Cand c;
+    c.index = i;
+    c.dx = rec.cx - px, c.dy = rec.cy - py;
+    c.d2 = c.dx * c.dx + c.dy * c.dy;
+    c.d = std::sqrt(c.d2);
+    c.r = rec.r;
+    c.rise = std::max(rec.top - z, 0.0) + rec.slack;
+    return c;
+  };
+  // Reach at a step and the ray against the circle, from the kept pieces.
+  auto reaches = [](const Cand& c, double cot) {
+    return !(c.d > c.r + c.rise * std::fabs(cot) + kReachMargin);
+  };
+  auto meetsCircle = [](const Cand& c, double cs, double sn) {
+    if (c.d2 <= c.r * c.r) return true;
+    double t = c.dx * cs + c.dy * sn;
+    if (t < 0) return false;
+    return c.d2 - t * t <= c.r * c.r + kInters;
+  };
   for (INT_PTR p = 0; p < points.GetSize(); ++p) {
     CSamplePoint& sp = points[p];
     const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
@@ -274,28 +295,31 @@ void TestFacadePointsPerStep(const CBuildingRecordArray& buildings, const CRoofR
     for (int i = 0; i < nb; ++i) {
       const CBuildingRecord& b = buildings[i];
       if (b.m_outline.length() < 2 || z > b.m_dBase + b.m_dHeight) continue;
-      if (!OutOfReach(breach[i], px, py, z, maxCot)) candB.push_back(i);
+      Cand c = makeCand(i, breach[i], px, py, z);
+      if (reaches(c, maxCot)) candB.push_back(c);
     }
-    for (int i = 0; i < nr; ++i)
-      if (!OutOfReach(rreach[i], px, py, z, maxCot)) candR.push_back(i);
+    for (int i = 0; i < nr; ++i) {
+      Cand c = makeCand(i, rreach[i], px, py, z);
+      if (reaches(c, maxCot)) candR.push_back(c);
+    }
     if (!limit && candB.empty() && candR.empty()) continue;
 
     int lastB = -1, lastR = -1;  // positions in the candidate lists
     for (const StepData& d : sd) {
       bool shaded = d.grazing;
       auto testB = [&](int ci) {
-        int i = candB[ci];
-        if (OutOfReach(breach[i], px, py, z, d.cot)) return false;
-        const CBuildingRecord& b = buildings[i];
-        if (b.m_outline.length() > 2 && !RayMeetsCircle(px, py, d.c, d.s, b.m_circle)) return false;
+        const Cand& c = candB[ci];
+        if (!reaches(c, d.cot)) return false;
+        const CBuildingRecord& b = buildings[c.index];
+        if (b.m_outline.length() > 2 && !meetsCircle(c, d.c, d.s)) return false;
         return b.TestRay(px, py, z, d.c, d.s, d.bearing, d.cot, -1.0);
       };
       auto testR = [&](int ci) {
-        int i = candR[ci];
-        if (OutOfReach(rreach[i], px, py, z, d.cot)) return false;
-        const CRoofRecord& r = roofs[i];
+        const Cand& c = candR[ci];
+        if (!reaches(c, d.cot)) return false;
+        const CRoofRecord& r = roofs[c.index];
         if (r.m_bLine) return r.TestLine(px, py, z, d.c, d.s, d.cot, -1.0);
-        if (!RayMeetsCircle(px, py, d.c, d.s, r.m_circle)) return false;
+        if (!meetsCircle(c, d.c, d.s)) return false;
         return IsPointInSlopedShadow(sp.m_pt, d.az, d.cot, z, r.m_points);
       };
       if (!shaded && lastB >= 0) shaded = testB(lastB);
