@@ -190,9 +190,25 @@ class PanelRun : public ::testing::Test {
 };
 }  // namespace
 
+TEST(InsolationRun, NoPanelNoRecord) {
+  ASSERT_EQ(nullptr, g_pMainDlg);
+  CAnalysisParams p;
+  p.m_nStep = 77;
+  EXPECT_FALSE(GetAnalysisParams(p));
+  EXPECT_EQ(77, p.m_nStep);
+  CSolarStepArray steps;
+  EXPECT_FALSE(BuildSolarStepTable(p, steps));
+}
+
 TEST_F(PanelRun, PointDurationsFromThePanelInBothTimeBases) {
+  std::ofstream(install_ + "sysset.dat") << "1\r\n0\r\n1\r\n30\r\n0\r\n3\r\n0\r\n0.00\r\n0\r\n";
   CAnalysisParams bj;
   Result b = Run(true, bj);
+  EXPECT_EQ(1, bj.m_nWindowRule);
+  EXPECT_EQ(30, bj.m_nMinRunMinutes);
+  EXPECT_FALSE(bj.m_bMaxRunsCheck);
+  EXPECT_EQ(3, bj.m_nMaxRuns);
+  EXPECT_FALSE(bj.m_bSimpleDisplay);
   EXPECT_EQ(480, bj.m_nStartMinBj);
   EXPECT_EQ(5, bj.m_nStep);
   EXPECT_DOUBLE_EQ(M_PI / 2, bj.m_dNorthAngle);
