@@ -1,11 +1,170 @@
 #include "DrawingFrame.h"
 
+#include "DrawingToolHooks.h"
+#include "UnitsAndPaths.h"
 #include "acedads.h"
+#include "radove60.h"
+#include "razod60.h"
 
-int taketk() {
-  return RTNORM;
+namespace {
+
+const SheetSize kSheets[5] = {
+    {1184, 841, 1.4, 10}, {841, 592, 1.4, 10}, {592, 420, 1.0, 10},
+    {420.5, 296, 1.0, 10}, {296, 210.25, 1.0, 5}};
+
+const double kBindingMargin = 25;
+
+// Last sheet code: 0..4, or 'Z' for custom, or -1 when unreadable.
+int ReadLastSheet(const CString& path) {
+  if (!FileExist(path)) {
+    CFile file;
+    if (file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+      file.Write("2", 1);
+      file.Close();
+    }
+  }
+  CFile file;
+  if (!file.Open(path, CFile::modeRead)) return -1;
+  char code = 0;
+  UINT got = file.Read(&code, 1);
+  file.Close();
+  if (got != 1) return -1;
+  if (code == 'Z') return 'Z';
+  if (code >= '0' && code <= '4') return code - '0';
+  return -1;
+}
+
+void WriteLastSheet(const CString& path, char code) {
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return;
+  file.Write(&code, 1);
+  file.Close();
+}
+
+bool AskCustomSize(double* length, double* width) {
+  acedInitGet(RSG_NONEG, nullptr);
+  if (acedGetReal("\n回车退出 / 请输入图框的长度:", length) != RTNORM) return false;
+  acedInitGet(RSG_NONEG, nullptr);
+  if (acedGetReal("\n回车退出 / 请输入图框的宽度:", width) != RTNORM) return false;
+  return true;
+}
+
+void AddBorder(const AcGePoint3d& a, const AcGePoint3d& b, double width) {
+  AcGePoint3dArray pts;
+  pts.append(AcGePoint3d(a.x, a.y, 0));
+  pts.append(AcGePoint3d(b.x, a.y, 0));
+  pts.append(AcGePoint3d(b.x, b.y, 0));
+  pts.append(AcGePoint3d(a.x, b.y, 0));
+  AcDbObjectId id;
+  CreatePline(pts, id, 1, width);
+}
+
+}  // namespace
+
+SheetSize StandardSheet(int code) {
+  return code >= 0 && code <= 4 ? kSheets[code] : kSheets[2];
+}
+
+SheetSize CustomSheet(double length, double width) {
+  SheetSize sheet{length, width, 1.0, 5};
+  if (length >= 420) sheet.margin = 10;
+  if (length >= 841) sheet.lineWidth = 1.4;
+  return sheet;
 }
 
 int c_insert_tk() {
+  if (!PanelUnitScaleRegistered()) return 0;
+  int cmdecho = GetSysVar("CMDECHO");
+  SetSysVar("CMDECHO", 0);
+  auto endEarly = [cmdecho]() {
+    SetSysVar("CMDECHO", cmdecho);
+    ShowMainPanel();
+    return 0;
+  };
+
+  CString sizeFile = GetInstallPath() + "tksize.txt";
+  int last = ReadLastSheet(sizeFile);
+  CString lastKeyword = last == 'Z' ? CString("Z") : last >= 0 ? CString("A") + char('0' + last) : "A2";
+  acedInitGet(0, "A0 A1 A2 A3 A4 0 1 2 3 4 Z");
+  char answer[134] = "";
+  int rc = acedGetKword("\n请选择图幅:自定义Z /A0 /A1 /A2 /A3 /A4 /<" + lastKeyword + ">:", answer);
+  double s = GetUnitScale();
+
+  SheetSize sheet{};
+  if (rc == RTNORM) {
+    CString key = answer;
+    key.MakeUpper();
+    if (key == "Z") {
+      double length = 0, width = 0;
+      if (!AskCustomSize(&length, &width)) return endEarly();
+      sheet = CustomSheet(length, width);
+      WriteLastSheet(sizeFile, 'Z');
+    } else {
+      int code = key.Right(1)[0] - '0';
+      sheet = StandardSheet(code);
+      WriteLastSheet(sizeFile, char('0' + code));
+    }
+  } else if (rc == RTNONE) {
+    if (last == 'Z') {
+      double length = 0, width = 0;
+      if (!AskCustomSize(&length, &width)) return endEarly();
+      sheet = CustomSheet(length, width);
+      WriteLastSheet(sizeFile, 'Z');
+    } else {
+      sheet = StandardSheet(last);
+    }
+  } else {
+    return endEarly();
+  }
+
+  double L = sheet.length * s, W = sheet.width * s;
+  double t = sheet.lineWidth * s, m = sheet.margin * s, b = kBindingMargin * s;
+  ads_point picked;
+  if (acedGetPoint(nullptr, "\n回车退出 /请点取图框放置点:", picked) != RTNORM) return endEarly();
+  AcGePoint3d P(picked[0], picked[1], 0);
+
+  AddBorder(P, AcGePoint3d(P.x + L, P.y + W, 0), 0);
+  AddBorder(AcGePoint3d(P.x + b, P.y + m, 0), AcGePoint3d(P.x + L - m, P.y + W - m, 0), t);
+
+  int insunits = GetSysVar("INSUNITS");
+  SetSysVar("INSUNITS", 6);
+  ads_point at = {P.x + L - m, P.y + m, 0};
+  CString block = GetInstallPath() + "tuqian.dwg";
+  acedCommand(RTSTR, ".insert", RTSTR, (const char*)block, RT3DPOINT, at, RTREAL, s, RTREAL, s,
+              RTREAL, 0.0, RTNONE);
+  SetSysVar("INSUNITS", insunits);
+
+  SetSysVar("CMDECHO", cmdecho);
+  ShowMainPanel();
+  return RTNORM;
+}
+
+int taketk() {
+  const resbuf* args = acedGetArgs();
+  if (args == nullptr) return RTNORM;
+  int mode = args->restype == RTSHORT ? args->resval.rint
+             : args->restype == RTLONG ? (int)args->resval.rlong
+             : args->restype == RTREAL ? (int)args->resval.rreal
+                                       : -1;
+  CString path = GetInstallPath() + "tkset.dat";
+  if (mode == 0) {
+    const resbuf* text = args->rbnext;
+    if (text == nullptr || text->restype != RTSTR || text->resval.rstring == nullptr) return RTNORM;
+    CStringArray lines;
+    lines.Add(CString(text->resval.rstring) + ";");
+    Writeline(path, lines);
+  } else if (mode == 1) {
+    CStringArray lines, fields;
+    if (FileExist(path) && Getline(path, lines) && lines.GetSize() > 0) {
+      Str2StrArr(lines[0], fields, ';');
+    }
+    if (fields.GetSize() == 0) {
+      acedRetNil();
+      return RTNORM;
+    }
+    CString size = fields[0];
+    if (size.GetLength() == 1 && size[0] >= '0' && size[0] <= '4') size = "A" + size;
+    acedRetStr(size);
+  }
   return RTNORM;
 }

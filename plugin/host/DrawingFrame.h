@@ -1,10 +1,27 @@
-// Drawing frame: title-block size and frame insertion.
-// Host commands take nothing and return nothing; LISP functions read their
-// arguments with acedGetArgs, set their own result and answer a host result
-// code. Entries whose features are not built yet do nothing.
+// Drawing frame: c:insert_tk draws a sheet frame (outer border, inner border
+// with the binding margin, title block tuqian.dwg of the install folder) and
+// remembers the sheet in tksize.txt; taketk stores and gives back a sheet
+// size in tkset.dat for outside LISP routines.
+// LISP functions read their arguments with acedGetArgs, set their own result
+// and answer a host result code.
 #pragma once
 
-// Reads or writes the title-block size of tkset.dat.
+#include <afx.h>
+
+// Sizes of one sheet before the unit scale.
+struct SheetSize {
+  double length;     // x
+  double width;      // y
+  double lineWidth;  // constant width of the inner border
+  double margin;     // inner border to outer border at top, right and bottom
+};
+
+// Sheet 0..4 (A0..A4) of the table; anything else gives A2.
+SheetSize StandardSheet(int code);
+// A custom sheet: line width and margin follow the length.
+SheetSize CustomSheet(double length, double width);
+
+// (taketk 0 "text") writes tkset.dat; (taketk 1) gives the stored size.
 int taketk();
 // c:insert_tk: inserts the drawing frame.
 int c_insert_tk();

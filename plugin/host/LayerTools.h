@@ -1,8 +1,55 @@
-// Layer tools: layer-manager window, picked-layer commands, setlayeronoff.
+// Layer tools: the layer-manager window (TCGL), the six commands that act on
+// picked layers, and setlayeronoff, which switches layers or the result
+// layers on and off.
 // Host commands take nothing and return nothing; LISP functions read their
 // arguments with acedGetArgs, set their own result and answer a host result
-// code. Entries whose features are not built yet do nothing.
+// code.
 #pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include "acui.h"
+
+#define IDD_LAYER_MGR 277
+
+// Modeless window of nine buttons over the layer table of the current drawing.
+class CLayerMgrDlg : public CAcUiDialog {
+  DECLARE_DYNAMIC(CLayerMgrDlg)
+ public:
+  explicit CLayerMgrDlg(CWnd* pParent = NULL);
+  BOOL OnInitDialog() override;
+
+ protected:
+  void OnCancel() override;
+  void PostNcDestroy() override;
+  afx_msg void OnLayOffSel();
+  afx_msg void OnLayOffSelOut();
+  afx_msg void OnLayLockSel();
+  afx_msg void OnLayLockSelOut();
+  afx_msg void OnLayFreezeSel();
+  afx_msg void OnLayFreezeSelOut();
+  afx_msg void OnAllOn();
+  afx_msg void OnAllUnlock();
+  afx_msg void OnAllThaw();
+  afx_msg void OnClose();
+  afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The single layer-manager window, null while none exists.
+extern CLayerMgrDlg* g_pLayerDlg;
+
+// True when the window exists afterwards.
+bool OpenLayerMgrDlg();
+// Destroys the window; true when it was destroyed (or there was none).
+bool DestroyLayerMgrDlg();
+// Collects layers by picking entities; false (list emptied) when cancelled
+// or nothing was taken.
+bool PickLayers(CString verb, CStringArray& layers);
+
+// The result layers that setlayeronoff switches as a group (modes 2 and 3).
+extern const char* const kResultLayers[20];
 
 // Shows or toggles the layer-manager window.
 void TCGL();
@@ -18,5 +65,6 @@ void LAYFSEL();
 void LAYFSELOUT();
 // Locks every other layer.
 void LAYLOCKSELOUT();
-// Turns layers or all result layers on or off.
+// (setlayeronoff name mode): 0/1 that layer off/on, 2/3 every result layer
+// off/on, 4/5 the ";"-separated layers off/on.
 int setlayeronoff();

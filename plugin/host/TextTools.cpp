@@ -1,23 +1,164 @@
 #include "TextTools.h"
 
+#include <afxwin.h>
+
+#include <cstdlib>
+
+#include "DrawingToolHooks.h"
+#include "TextSpec.h"
+#include "UnitsAndPaths.h"
 #include "acedads.h"
+#include "radove60.h"
+#include "razod60.h"
 
-void CHANGETEXTHIGH() {}
+namespace {
 
-void STARTFONT() {}
+// "-STYLE" with the name, face and height; true when the host answers RTNORM.
+bool RunStyleCommand(const CString& style, const CString& face, double height) {
+  return acedCommand(RTSTR, "-STYLE", RTSTR, (const char*)style, RTSTR, (const char*)face, RTREAL,
+                     height, RTREAL, 1.0, RTSHORT, 0, RTSTR, "N", RTSTR, "N", RTNONE) == RTNORM;
+}
+
+bool CreatePanelStyle(const CString& style, const CString& face, double height) {
+  if (RunStyleCommand(style, face, height)) return true;
+  CancelCommandLine();
+  CancelCommandLine();
+  AfxMessageBox("创建字型失败");
+  return false;
+}
+
+// Direction offered as the Enter default of c:kdDim: true horizontal.
+bool g_dimHorizontalDefault = true;
+
+}  // namespace
+
+FontFile ReadFontFile() {
+  FontFile font;
+  CString path = GetInstallPath() + "kdfont.dat";
+  CStringArray lines, fields;
+  if (!FileExist(path) || !Getline(path, lines) || lines.GetSize() == 0) return font;
+  Str2StrArr(lines[0], fields, ';');
+  if (fields.GetSize() > 0 && !fields[0].IsEmpty()) font.face = fields[0];
+  if (fields.GetSize() > 1 && !fields[1].IsEmpty()) font.standardHeight = atof(fields[1]);
+  if (fields.GetSize() > 2 && !fields[2].IsEmpty()) font.titleHeight = atof(fields[2]);
+  if (fields.GetSize() > 3 && !fields[3].IsEmpty()) font.style = fields[3];
+  return font;
+}
+
+void CHANGETEXTHIGH() {
+  if (DrawingToolRoutine change = GetTextHeightChanger()) change();
+}
+
+void STARTFONT() {
+  if (DrawingToolRoutine open = GetTextSettingsOpener()) open();
+}
 
 int getstandtxthight() {
+  CString style, face;
+  double height = 0;
+  if (ReadPanelTextStyle(&style, &face, &height)) acedRetReal(height);
   return RTNORM;
 }
 
 int settextstyle() {
+  CString style, face;
+  double height = 0;
+  if (!ReadPanelTextStyle(&style, &face, &height)) return RTNORM;
+  if (acedGetArgs() != nullptr) {
+    CreatePanelStyle(style, face, height);
+  } else if (TextStyleExists(style)) {
+    SetSysVar("TEXTSTYLE", (const char*)style);
+  } else {
+    CreatePanelStyle(style, face, height);
+  }
+  if (!TextStyleExists(style)) AfxMessageBox("创建字型失败");
   return RTNORM;
 }
 
 int kdTamberMaketext() {
+  AcGePoint3d pt(0, 0, 0);
+  CString justify, text;
+  int mode = -1;
+  double rotation = 0;
+  const resbuf* rb = acedGetArgs();
+  if (rb != nullptr) {
+    if (rb->restype == RTPOINT || rb->restype == RT3DPOINT) {
+      pt.x = rb->resval.rpoint[0];
+      pt.y = rb->resval.rpoint[1];
+    }
+    rb = rb->rbnext;
+  }
+  if (rb != nullptr) {
+    if (rb->restype == RTSTR && rb->resval.rstring != nullptr) justify = rb->resval.rstring;
+    rb = rb->rbnext;
+  }
+  if (rb != nullptr) {
+    if (rb->restype == RTSTR && rb->resval.rstring != nullptr) text = rb->resval.rstring;
+    rb = rb->rbnext;
+  }
+  if (rb != nullptr) {
+    if (rb->restype == RTSHORT) mode = rb->resval.rint;
+    else if (rb->restype == RTLONG) mode = (int)rb->resval.rlong;
+    else if (rb->restype == RTREAL) mode = (int)rb->resval.rreal;
+    rb = rb->rbnext;
+  }
+  if (rb != nullptr) {
+    if (rb->restype == RTREAL || rb->restype == RTANG) rotation = rb->resval.rreal;
+    else if (rb->restype == RTSHORT) rotation = rb->resval.rint;
+    else if (rb->restype == RTLONG) rotation = rb->resval.rlong;
+  }
+
+  FontFile font = ReadFontFile();
+  SetSysVar("CMDECHO", 0);
+  if (TextStyleExists(font.style)) {
+    SetSysVar("TEXTSTYLE", (const char*)font.style);
+  } else if (!RunStyleCommand(font.style, font.face, font.standardHeight)) {
+    acutPrintf("\n创建字体失败!");
+  }
+  double height = mode == 0 ? font.titleHeight : font.standardHeight;
+  AcDbObjectId id;
+  MakeText(pt, text, height, rotation, id, justify);
+  SetSysVar("CMDECHO", 1);
   return RTNORM;
 }
 
 int c_kdDim() {
+  CString layer = Set0();
+  struct Restore {
+    CString layer;
+    ~Restore() { Set1(layer); }
+  } restore{layer};
+
+  ads_point p1, p2;
+  if (acedGetPoint(nullptr, "\n回车退出 / 指定第一点:", p1) != RTNORM) return RTNORM;
+  if (acedGetPoint(nullptr, "\n回车退出 / 指定第二点:", p2) != RTNORM) return RTNORM;
+
+  char answer[134] = "";
+  bool horizontal;
+  if (g_dimHorizontalDefault) {
+    acedInitGet(0, "V");
+    int rc = acedGetKword("\n垂直(V) / 水平:", answer);
+    if (rc == RTNORM) {
+      horizontal = false;
+      g_dimHorizontalDefault = false;
+    } else if (rc == RTNONE) {
+      horizontal = true;
+    } else {
+      return RTNORM;
+    }
+  } else {
+    acedInitGet(0, "H");
+    int rc = acedGetKword("\n水平(H) / 垂直:", answer);
+    if (rc == RTNORM) {
+      horizontal = true;
+      g_dimHorizontalDefault = true;
+    } else if (rc == RTNONE) {
+      horizontal = false;
+    } else {
+      return RTNORM;
+    }
+  }
+  acedCommand(RTSTR, ".DIMLINEAR", RT3DPOINT, p1, RT3DPOINT, p2, RTSTR, horizontal ? "H" : "V",
+              RTNONE);
   return RTNORM;
 }

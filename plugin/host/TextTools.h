@@ -1,8 +1,25 @@
-// Text and dimension tools around the panel's text style.
+// Text and dimension tools around the panel's text style: STARTFONT,
+// getstandtxthight, settextstyle, kdTamberMaketext (style and heights of
+// kdfont.dat), c:kdDim and CHANGETEXTHIGH. The text-settings window and the
+// text-height change live above this layer and are reached through the
+// routines registered in DrawingToolHooks.h.
 // Host commands take nothing and return nothing; LISP functions read their
 // arguments with acedGetArgs, set their own result and answer a host result
-// code. Entries whose features are not built yet do nothing.
+// code.
 #pragma once
+
+#include <afx.h>
+
+// First line of kdfont.dat: face;standard height;title height;style.
+struct FontFile {
+  CString face = "宋体";
+  double standardHeight = 2.5;
+  double titleHeight = 5.0;
+  CString style = "TAMBERTXT";
+};
+// kdfont.dat of the install folder; a missing file or missing fields keep
+// the defaults.
+FontFile ReadFontFile();
 
 // Changes text heights.
 void CHANGETEXTHIGH();
