@@ -90,6 +90,14 @@ void AcDbDxfFiler::writeDouble(int code, double v) {
   it.real = v;
   m_items.push_back(std::move(it));
 }
+void AcDbDxfFiler::writeAngle(int code, double radians) {
+  writeDouble(code, m_purpose == kFileFiler ? radians * 180.0 / 3.14159265358979323846 : radians);
+}
+
+double AcDbDxfFiler::angleOf(const AcDbDxfItem& item) const {
+  return m_purpose == kFileFiler ? item.real * 3.14159265358979323846 / 180.0 : item.real;
+}
+
 void AcDbDxfFiler::writeInt16(int code, int v) {
   AcDbDxfItem it;
   it.code = short(code);

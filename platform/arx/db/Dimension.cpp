@@ -19,7 +19,7 @@ Acad::ErrorStatus AcDbDimension::dxfOutFields(AcDbDxfFiler* f) const {
   f->writePoint3d(11, m_textPos);
   f->writeInt16(70, dimType() | 32);
   f->writeItem(1, m_text.c_str());
-  if (m_textRotation != 0) f->writeDouble(53, m_textRotation * 180.0 / kPi);
+  if (m_textRotation != 0) f->writeAngle(53, m_textRotation);
   std::string style = dbi::RecordName(m_style);
   f->writeItem(3, style.empty() ? "Standard" : style.c_str());
   dbi::WriteNormal(f, m_normal);
@@ -36,7 +36,7 @@ Acad::ErrorStatus AcDbDimension::dxfInFields(AcDbDxfFiler* f) {
       case 10: m_dimLinePoint = it->pt; break;
       case 11: m_textPos = it->pt; break;
       case 1: m_text = it->str; break;
-      case 53: m_textRotation = it->real * kPi / 180.0; break;
+      case 53: m_textRotation = f->angleOf(*it); break;
       case 3:
         if (f->database()) m_style = dbi::FindRecord(f->database()->dimStyleTableId(), it->str);
         break;
@@ -83,7 +83,7 @@ Acad::ErrorStatus AcDbAlignedDimension::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeSubclass("AcDbAlignedDimension");
   f->writePoint3d(13, m_x1);
   f->writePoint3d(14, m_x2);
-  if (m_oblique != 0) f->writeDouble(52, m_oblique * 180.0 / kPi);
+  if (m_oblique != 0) f->writeAngle(52, m_oblique);
   return Acad::eOk;
 }
 
@@ -92,7 +92,7 @@ Acad::ErrorStatus AcDbAlignedDimension::dxfInFields(AcDbDxfFiler* f) {
   for (const AcDbDxfItem* it : f->section("AcDbAlignedDimension")) {
     if (it->code == 13) m_x1 = it->pt;
     if (it->code == 14) m_x2 = it->pt;
-    if (it->code == 52) m_oblique = it->real * kPi / 180.0;
+    if (it->code == 52) m_oblique = f->angleOf(*it);
   }
   return Acad::eOk;
 }
@@ -137,8 +137,8 @@ Acad::ErrorStatus AcDbRotatedDimension::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeSubclass("AcDbAlignedDimension");
   f->writePoint3d(13, m_x1);
   f->writePoint3d(14, m_x2);
-  if (m_oblique != 0) f->writeDouble(52, m_oblique * 180.0 / kPi);
-  f->writeDouble(50, m_rotation * 180.0 / kPi);
+  if (m_oblique != 0) f->writeAngle(52, m_oblique);
+  f->writeAngle(50, m_rotation);
   f->writeSubclass("AcDbRotatedDimension");
   return Acad::eOk;
 }
@@ -148,8 +148,8 @@ Acad::ErrorStatus AcDbRotatedDimension::dxfInFields(AcDbDxfFiler* f) {
   for (const AcDbDxfItem* it : f->section("AcDbAlignedDimension")) {
     if (it->code == 13) m_x1 = it->pt;
     if (it->code == 14) m_x2 = it->pt;
-    if (it->code == 52) m_oblique = it->real * kPi / 180.0;
-    if (it->code == 50) m_rotation = it->real * kPi / 180.0;
+    if (it->code == 52) m_oblique = f->angleOf(*it);
+    if (it->code == 50) m_rotation = f->angleOf(*it);
   }
   return Acad::eOk;
 }

@@ -7,8 +7,6 @@
 
 namespace {
 const double kPi = 3.14159265358979323846;
-double Deg(double r) { return r * 180.0 / kPi; }
-double Rad(double d) { return d * kPi / 180.0; }
 bool IsZ(const AcGeVector3d& n) { return n.x == 0 && n.y == 0 && n.z == 1; }
 AcGePoint3d ToOcs(const AcGePoint3d& p, const AcGeVector3d& n) { return IsZ(n) ? p : dbi::WcsToOcs(n) * p; }
 AcGePoint3d ToWcs(const AcGePoint3d& p, const AcGeVector3d& n) { return IsZ(n) ? p : dbi::OcsToWcs(n) * p; }
@@ -183,8 +181,8 @@ Acad::ErrorStatus AcDbArc::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeDouble(40, m_radius);
   dbi::WriteNormal(f, m_normal);
   f->writeSubclass("AcDbArc");
-  f->writeDouble(50, Deg(m_start));
-  f->writeDouble(51, Deg(m_end));
+  f->writeAngle(50, m_start);
+  f->writeAngle(51, m_end);
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* f) {
@@ -200,8 +198,8 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* f) {
     }
   }
   for (const AcDbDxfItem* it : f->section("AcDbArc")) {
-    if (it->code == 50) m_start = Rad(it->real);
-    if (it->code == 51) m_end = Rad(it->real);
+    if (it->code == 50) m_start = f->angleOf(*it);
+    if (it->code == 51) m_end = f->angleOf(*it);
   }
   m_center = ToWcs(c, m_normal);
   return Acad::eOk;
@@ -438,9 +436,9 @@ void AcDbText::textOut(AcDbDxfFiler* f, const char* second) const {
   f->writePoint3d(10, ToOcs(effectivePosition(), m_normal));
   f->writeDouble(40, m_height);
   f->writeItem(1, m_text.c_str());
-  if (m_rotation != 0) f->writeDouble(50, Deg(m_rotation));
+  if (m_rotation != 0) f->writeAngle(50, m_rotation);
   if (m_widthFactor != 1) f->writeDouble(41, m_widthFactor);
-  if (m_oblique != 0) f->writeDouble(51, Deg(m_oblique));
+  if (m_oblique != 0) f->writeAngle(51, m_oblique);
   std::string style = dbi::RecordName(m_style);
   f->writeItem(7, style.empty() ? "Standard" : style.c_str());
   if (m_generation) f->writeInt16(71, m_generation);
@@ -479,9 +477,9 @@ void AcDbText::textIn(AcDbDxfFiler* f, const char* second) {
       case 10: pos = it->pt; break;
       case 40: m_height = it->real; break;
       case 1: m_text = it->str; break;
-      case 50: m_rotation = Rad(it->real); break;
+      case 50: m_rotation = f->angleOf(*it); break;
       case 41: m_widthFactor = it->real; break;
-      case 51: m_oblique = Rad(it->real); break;
+      case 51: m_oblique = f->angleOf(*it); break;
       case 7:
         if (f->database()) m_style = dbi::FindRecord(f->database()->textStyleTableId(), it->str);
         break;
@@ -740,7 +738,7 @@ Acad::ErrorStatus AcDbBlockReference::dxfOutFields(AcDbDxfFiler* f) const {
   if (m_scale.sx != 1) f->writeDouble(41, m_scale.sx);
   if (m_scale.sy != 1) f->writeDouble(42, m_scale.sy);
   if (m_scale.sz != 1) f->writeDouble(43, m_scale.sz);
-  if (m_rotation != 0) f->writeDouble(50, Deg(m_rotation));
+  if (m_rotation != 0) f->writeAngle(50, m_rotation);
   dbi::WriteNormal(f, m_normal);
   return Acad::eOk;
 }
@@ -757,7 +755,7 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* f) {
       case 41: m_scale.sx = it->real; break;
       case 42: m_scale.sy = it->real; break;
       case 43: m_scale.sz = it->real; break;
-      case 50: m_rotation = Rad(it->real); break;
+      case 50: m_rotation = f->angleOf(*it); break;
       case 210: m_normal = dbi::Vec(*it); break;
       default: break;
     }

@@ -136,7 +136,7 @@ Acad::ErrorStatus AcDbHatch::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeInt16(75, m_style);
   f->writeInt16(76, m_patternType);
   if (!m_solid) {
-    f->writeDouble(52, m_angle * 180.0 / 3.14159265358979323846);
+    f->writeAngle(52, m_angle);
     f->writeDouble(41, m_scale);
     f->writeInt16(77, 0);
     f->writeInt16(78, 0);
@@ -159,7 +159,7 @@ Acad::ErrorStatus AcDbHatch::dxfInFields(AcDbDxfFiler* f) {
       case 70: m_solid = it->integer & 1; break;
       case 75: m_style = HatchStyle(it->integer); break;
       case 76: m_patternType = HatchPatternType(it->integer); break;
-      case 52: m_angle = it->real * 3.14159265358979323846 / 180.0; break;
+      case 52: m_angle = f->angleOf(*it); break;
       case 41: m_scale = it->real; break;
       case 91: {
         // Boundary paths.
@@ -207,8 +207,8 @@ Acad::ErrorStatus AcDbHatch::dxfInFields(AcDbDxfFiler* f) {
                 for (; i < items.size() && items[i]->code != 72 && items[i]->code != 97 && items[i]->code != 92; ++i) {
                   if (items[i]->code == 10) c.set(items[i]->pt.x, items[i]->pt.y);
                   if (items[i]->code == 40) r = items[i]->real;
-                  if (items[i]->code == 50) sa = items[i]->real * 3.14159265358979323846 / 180.0;
-                  if (items[i]->code == 51) ea = items[i]->real * 3.14159265358979323846 / 180.0;
+                  if (items[i]->code == 50) sa = f->angleOf(*items[i]);
+                  if (items[i]->code == 51) ea = f->angleOf(*items[i]);
                   if (items[i]->code == 73) ccw = int(items[i]->integer);
                 }
                 double sweep = ea - sa;

@@ -400,7 +400,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dxfOutFields(AcDbDxfFiler* f) const 
   AcDbSymbolTableRecord::dxfOutFields(f);
   f->writeDouble(40, m_size);
   f->writeDouble(41, m_xscale);
-  f->writeDouble(50, m_oblique * 180.0 / 3.14159265358979323846);
+  f->writeAngle(50, m_oblique);
   f->writeInt16(71, m_genflags);
   f->writeDouble(42, m_prior);
   f->writeItem(3, m_file.c_str());
@@ -414,7 +414,7 @@ Acad::ErrorStatus AcDbTextStyleTableRecord::dxfInFields(AcDbDxfFiler* f) {
     switch (it->code) {
       case 40: m_size = it->real; break;
       case 41: m_xscale = it->real; break;
-      case 50: m_oblique = it->real * 3.14159265358979323846 / 180.0; break;
+      case 50: m_oblique = f->angleOf(*it); break;
       case 71: m_genflags = int(it->integer); break;
       case 42: m_prior = it->real; break;
       case 3: m_file = it->str; break;
@@ -466,7 +466,7 @@ Acad::ErrorStatus AcDbViewTableRecord::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeDouble(42, m_lens);
   f->writeDouble(43, m_front);
   f->writeDouble(44, m_back);
-  f->writeDouble(50, m_twist * 180.0 / 3.14159265358979323846);
+  f->writeAngle(50, m_twist);
   f->writeInt16(71, m_viewMode);
   f->writeInt16(281, 0);
   f->writeInt16(72, 0);
@@ -485,7 +485,7 @@ Acad::ErrorStatus AcDbViewTableRecord::dxfInFields(AcDbDxfFiler* f) {
       case 42: m_lens = it->real; break;
       case 43: m_front = it->real; break;
       case 44: m_back = it->real; break;
-      case 50: m_twist = it->real * 3.14159265358979323846 / 180.0; break;
+      case 50: m_twist = f->angleOf(*it); break;
       case 71: m_viewMode = int(it->integer); break;
       default: break;
     }
@@ -510,7 +510,7 @@ Acad::ErrorStatus AcDbViewportTableRecord::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeDouble(43, m_front);
   f->writeDouble(44, m_back);
   f->writeDouble(50, 0);
-  f->writeDouble(51, m_twist * 180.0 / 3.14159265358979323846);
+  f->writeAngle(51, m_twist);
   f->writeInt16(71, 0);
   f->writeInt16(72, 100);
   f->writeInt16(73, 1);

@@ -96,6 +96,9 @@ class AcDbDxfFiler {
   void writeObjectId(int code, const AcDbObjectId& id);
   void writeSubclass(const char* name) { writeItem(100, name); }
   void writeRaw(const AcDbDxfItem& item) { m_items.push_back(item); }
+  // Angles: radians in entity lists, degrees in files.
+  void writeAngle(int code, double radians);
+  double angleOf(const AcDbDxfItem& item) const;
 
   // Reading: the groups of one subclass (after its marker, up to the next); when the
   // groups carry no subclass markers at all, every group.

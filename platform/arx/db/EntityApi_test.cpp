@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+#include "DbTestSupport.h"
+
+using dbtest::Add;
+
+namespace {
+
+resbuf* Nth(resbuf* rb, int code, int nth = 0) {
+  for (; rb; rb = rb->rbnext)
+    if (rb->restype == code && nth-- == 0) return rb;
+  return nullptr;
+}
+
+AcDbObjectId BlockNamed(AcDbDatabase& db, const char* name) {
+  AcDbBlockTable* t = nullptr;
+  db.getBlockTable(t, AcDb::kForWrite);
+  auto* r = new AcDbBlockTableRecord;
+  r->setName(name);
+  AcDbObjectId id;
+  t->add(id, r);
+  r->close();
+  t->close();
+  return id;
+}
+
+AcDbObjectId InsertWithAttribute(AcDbDatabase& db, double rotation, double attRotation, AcDbObjectId& att) {
+  auto* ref = new AcDbBlockReference(AcGePoint3d(1, 2, 0), BlockNamed(db, "B"));
+  ref->setRotation(rotation);
+  AcDbObjectId id = Add(db, ref);
+  AcDbBlockReference* open = nullptr;
+  acdbOpenObject(open, id, AcDb::kForWrite);
+  auto* a = new AcDbAttribute(AcGePoint3d(1, 2, 0), "v", "TAG");
+  a->setRotation(attRotation);
+  open->appendAttribute(att, a);
+  a->close();
+  open->close();
+  return id;
+}
+
+template <class T>
+double Read(AcDbObjectId id, const std::function<double(T*)>& get) {
+  T* o = nullptr;
+  if (acdbOpenObject(o, id, AcDb::kForRead) != Acad::eOk) return NAN;
+  double v = get(o);
+  o->close();
+  return v;
+}
+
+}  // namespace
+
+// Entity lists carry angles in radians (DXF files hold degrees): every angle group
+// comes out as the object holds it and goes back in through acdbEntMod unchanged.
+TEST(EntityApi, AngleGroupsAreRadiansThroughGetAndMod) {
+  dbtest::WorkingDb w;
+  const double kPi = 3.14159265358979323846;
+  AcDbObjectId att;
+  AcDbObjectId ins = InsertWithAttribute(w.db, kPi / 6, 0.25, att);
+  AcDbObjectId arc = Add(w.db, new AcDbArc(AcGePoint3d(0, 0, 0), 2, 0.5, 2.5));
+  auto* text = new AcDbText(AcGePoint3d(0, 0, 0), "t", AcDbObjectId::kNull, 1, 1.25);
+  text->setOblique(0.2);
+  AcDbObjectId txt = Add(w.db, text);
+  auto* dim = new AcDbRotatedDimension(0.75, AcGePoint3d(0, 0, 0), AcGePoint3d(5, 0, 0), AcGePoint3d(0, 3, 0));
+  dim->setOblique(0.3);
+  dim->setTextRotation(0.4);
+  AcDbObjectId dm = Add(w.db, dim);
+  auto* hatch = new AcDbHatch;
+  hatch->setPattern(AcDbHatch::kPreDefined, "ANSI31");
+  hatch->setPatternAngle(kPi / 4);
+  AcGePoint2dArray pts;
+  pts.append(AcGePoint2d(0, 0));
+  pts.append(AcGePoint2d(4, 0));
+  pts.append(AcGePoint2d(4, 4));
+  AcGeDoubleArray bulges;
+  for (int i = 0; i < 3; ++i) bulges.append(0);
+  hatch->appendLoop(AcDbHatch::kExternal | AcDbHatch::kPolyline, pts, bulges);
+  AcDbObjectId ht = Add(w.db, hatch);
+
+  using Get = std::function<double(AcDbObjectId)>;
+  auto insRot = [](AcDbObjectId id) { return Read<AcDbBlockReference>(id, [](AcDbBlockReference* r) { return r->rotation(); }); };
+  auto attRot = [](AcDbObjectId id) { return Read<AcDbAttribute>(id, [](AcDbAttribute* a) { return a->rotation(); }); };
+  auto arcStart = [](AcDbObjectId id) { return Read<AcDbArc>(id, [](AcDbArc* a) { return a->startAngle(); }); };
+  auto arcEnd = [](AcDbObjectId id) { return Read<AcDbArc>(id, [](AcDbArc* a) { return a->endAngle(); }); };
+  auto txtRot = [](AcDbObjectId id) { return Read<AcDbText>(id, [](AcDbText* t) { return t->rotation(); }); };
+  auto txtObl = [](AcDbObjectId id) { return Read<AcDbText>(id, [](AcDbText* t) { return t->oblique(); }); };
+  auto dimRot = [](AcDbObjectId id) { return Read<AcDbRotatedDimension>(id, [](AcDbRotatedDimension* d) { return d->rotation(); }); };
+  auto dimObl = [](AcDbObjectId id) { return Read<AcDbRotatedDimension>(id, [](AcDbRotatedDimension* d) { return d->oblique(); }); };
+  auto dimTxt = [](AcDbObjectId id) { return Read<AcDbRotatedDimension>(id, [](AcDbRotatedDimension* d) { return d->textRotation(); }); };
+  auto hatchAng = [](AcDbObjectId id) { return Read<AcDbHatch>(id, [](AcDbHatch* h) { return h->patternAngle(); }); };
+  struct Case {
+    const char* what;
+    AcDbObjectId id;
+    int code;
+    double was, now;
+    Get get;
+  } cases[] = {
+      {"INSERT 50", ins, 50, kPi / 6, 1.0, insRot},     {"ATTRIB 50", att, 50, 0.25, 0.5, attRot},
+      {"ARC 50", arc, 50, 0.5, 0.25, arcStart},         {"ARC 51", arc, 51, 2.5, 3.0, arcEnd},
+      {"TEXT 50", txt, 50, 1.25, 2.0, txtRot},          {"TEXT 51", txt, 51, 0.2, 0.1, txtObl},
+      {"DIMENSION 50", dm, 50, 0.75, 1.5, dimRot},      {"DIMENSION 52", dm, 52, 0.3, 0.6, dimObl},
+      {"DIMENSION 53", dm, 53, 0.4, 0.8, dimTxt},       {"HATCH 52", ht, 52, kPi / 4, kPi / 3, hatchAng},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ads_name n;
+    acdbGetAdsName(n, c.id);
+    resbuf* list = acdbEntGet(n);
+    ASSERT_NE(nullptr, list);
+    resbuf* g = Nth(list, c.code);
+    ASSERT_NE(nullptr, g);
+    EXPECT_DOUBLE_EQ(c.was, g->resval.rreal);
+    // An unchanged list changes nothing; then the new value goes in as radians.
+    EXPECT_EQ(RTNORM, acdbEntMod(list));
+    EXPECT_DOUBLE_EQ(c.was, c.get(c.id));
+    g->resval.rreal = c.now;
+    EXPECT_EQ(RTNORM, acdbEntMod(list));
+    acutRelRb(list);
+    EXPECT_DOUBLE_EQ(c.now, c.get(c.id));
+  }
+
+  // Text style oblique angle in a table search, and entmake of an arc.
+  AcDbTextStyleTable* st = nullptr;
+  w.db.getTextStyleTable(st, AcDb::kForWrite);
+  auto* style = new AcDbTextStyleTableRecord;
+  style->setName("S1");
+  style->setObliquingAngle(0.15);
+  st->add(style);
+  style->close();
+  st->close();
+  resbuf* s = acdbTblSearch("STYLE", "S1", 0);
+  ASSERT_NE(nullptr, s);
+  ASSERT_NE(nullptr, Nth(s, 50));
+  EXPECT_DOUBLE_EQ(0.15, Nth(s, 50)->resval.rreal);
+  acutRelRb(s);
+
+  resbuf* make = acutBuildList(RTDXF0, "ARC", 10, std::vector<double>{0, 0, 0}.data(), 40, 1.0, 50, kPi / 2, 51, kPi, RTNONE);
+  make->restype = 0;  // entity type as entity lists carry it
+  ads_name made;
+  ASSERT_EQ(RTNORM, acdbEntMakeX(make, made));
+  acutRelRb(make);
+  AcDbObjectId madeId;
+  acdbGetObjectId(madeId, made);
+  EXPECT_DOUBLE_EQ(kPi / 2, arcStart(madeId));
+  EXPECT_DOUBLE_EQ(kPi, arcEnd(madeId));
+
+  // The file keeps degrees: the insert turned to 1 radian reads 57.29... in the DXF.
+  char path[] = "/tmp/entityapi_angles_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_EQ(Acad::eOk, w.db.dxfOut(path));
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string dxf = ss.str();
+  EXPECT_NE(std::string::npos, dxf.find("57.29577951308232")) << "degrees in the file";
+  dbtest::WorkingDb back;
+  ASSERT_EQ(Acad::eOk, back.db.dxfIn(path)) << back.db.lastDxfError();
+  ads_name first;
+  ASSERT_EQ(RTNORM, acdbEntNext(nullptr, first));
+  resbuf* again = acdbEntGet(first);
+  ASSERT_NE(nullptr, Nth(again, 50));
+  EXPECT_STREQ("INSERT", Nth(again, 0)->resval.rstring);
+  EXPECT_NEAR(1.0, Nth(again, 50)->resval.rreal, 1e-12);
+  acutRelRb(again);
+  std::remove(path);
+}
