@@ -1,5 +1,7 @@
 #include "DocReactor.h"
 
+#include "DocEvents.h"
+
 CDocReactor* g_pDocReactor = nullptr;
 
 CDocReactor::CDocReactor(bool autoAttach) : m_bAttached(0) {
@@ -16,7 +18,7 @@ void CDocReactor::Detach() {
   m_bAttached = 0;
 }
 
-void CDocReactor::documentCreated(AcApDocument*) {}
-void CDocReactor::documentToBeDestroyed(AcApDocument*) {}
-void CDocReactor::documentBecameCurrent(AcApDocument*) {}
-void CDocReactor::documentActivated(AcApDocument*) {}
+void CDocReactor::documentCreated(AcApDocument* doc) { OnDocumentCreated(doc); }
+void CDocReactor::documentToBeDestroyed(AcApDocument* doc) { OnDocumentToBeDestroyed(doc); }
+void CDocReactor::documentBecameCurrent(AcApDocument* doc) { OnDocumentBecameCurrent(doc); }
+void CDocReactor::documentActivated(AcApDocument* doc) { OnDocumentActivated(doc); }

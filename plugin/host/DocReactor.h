@@ -1,8 +1,8 @@
 // CDocReactor: the plug-in's document-manager reactor. One instance,
 // g_pDocReactor, created at application load and deleted at unload; it
 // registers itself once, in its constructor, and nothing else registers it.
-// The document events are handled by the windows that the reactor tells about
-// documents; until those windows exist the events do nothing.
+// Each document event runs its routine of DocEvents.h (tooltip monitor,
+// document messages to the registered windows, north angle).
 #pragma once
 
 #include "acdocman.h"
