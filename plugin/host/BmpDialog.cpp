@@ -14,8 +14,8 @@ IMPLEMENT_DYNAMIC(CBmpDialog, CDialog)
 BEGIN_MESSAGE_MAP(CBmpDialog, CDialog)
   ON_WM_ERASEBKGND()
   ON_WM_CTLCOLOR()
-  ON_MESSAGE(WM_QUERYNEWPALETTE, &CBmpDialog::OnQueryNewPalette)
-  ON_MESSAGE(WM_PALETTECHANGED, &CBmpDialog::OnPaletteChanged)
+  ON_MESSAGE(WM_QUERYNEWPALETTE, OnQueryNewPalette)
+  ON_MESSAGE(WM_PALETTECHANGED, OnPaletteChanged)
 END_MESSAGE_MAP()
 
 CBmpDialog::CBmpDialog(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent), m_nDrawMode(0) {

@@ -179,7 +179,7 @@ BEGIN_MESSAGE_MAP(CEditListCtrl, CListCtrl)
   ON_WM_LBUTTONDOWN()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
-  ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, &CEditListCtrl::OnEndLabelEdit)
+  ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, OnEndLabelEdit)
 END_MESSAGE_MAP()
 
 CEditListCtrl::CEditListCtrl(const CString& strText) : m_strText(strText), m_bSkipClick(FALSE) {}

@@ -8,7 +8,7 @@ const int kTextLeft = 10;
 IMPLEMENT_DYNAMIC(CFontCombo, CComboBox)
 
 BEGIN_MESSAGE_MAP(CFontCombo, CComboBox)
-  ON_CONTROL_REFLECT(CBN_DROPDOWN, &CFontCombo::OnDropDown)
+  ON_CONTROL_REFLECT(CBN_DROPDOWN, OnDropDown)
 END_MESSAGE_MAP()
 
 CFontCombo::CFontCombo()

@@ -1,6 +1,9 @@
 #include "HotLabel.h"
 
 #include <cstring>
+#include <string>
+
+#include "headless.h"
 
 namespace {
 const UINT kToolId = 1001;
@@ -14,8 +17,8 @@ BEGIN_MESSAGE_MAP(CHotLabel, CStatic)
   ON_WM_MOUSEMOVE()
   ON_WM_MOUSELEAVE()
   ON_WM_LBUTTONDOWN()
-  ON_NOTIFY_EX(TTN_NEEDTEXTA, 0, &CHotLabel::OnNeedText)
-  ON_NOTIFY_EX(TTN_NEEDTEXTW, 0, &CHotLabel::OnNeedText)
+  ON_NOTIFY_EX(TTN_NEEDTEXTA, 0, OnNeedText)
+  ON_NOTIFY_EX(TTN_NEEDTEXTW, 0, OnNeedText)
 END_MESSAGE_MAP()
 
 CHotLabel::CHotLabel() {
@@ -73,9 +76,17 @@ BOOL CHotLabel::OnNeedText(UINT id, NMHDR* pNMHDR, LRESULT* pResult) {
     info->lpszText = info->szText;
   } else {
     NMTTDISPINFOW* info = (NMTTDISPINFOW*)pNMHDR;
-    int n = ::MultiByteToWideChar(CP_ACP, 0, m_strTip, -1, info->szText, kTipChars);
-    if (n <= 0) info->szText[0] = 0;
-    info->szText[kTipChars - 1] = 0;
+    const std::string utf8 = headless::GbkToUtf8(std::string((LPCSTR)m_strTip));
+    int n = 0;
+    for (size_t i = 0; i < utf8.size() && n < kTipChars - 1;) {
+      unsigned c = (unsigned char)utf8[i];
+      int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+      c &= extra == 0 ? 0x7F : (0x3F >> extra);
+      for (int k = 1; k <= extra && i + k < utf8.size(); ++k) c = (c << 6) | ((unsigned char)utf8[i + k] & 0x3F);
+      i += 1 + extra;
+      info->szText[n++] = (WCHAR)c;
+    }
+    info->szText[n] = 0;
     info->lpszText = info->szText;
   }
   return TRUE;

@@ -45,11 +45,10 @@ void CIconButton::PreSubclassWindow() {
 }
 
 void CIconButton::SetIcons(UINT nIconId, UINT nOtherIconId, BYTE cxIcon, BYTE cyIcon) {
-  HINSTANCE inst = AfxFindResourceHandle(MAKEINTRESOURCE(nIconId), RT_GROUP_ICON);
-  m_hIconIn = (HICON)::LoadImage(inst, MAKEINTRESOURCE(nIconId), IMAGE_ICON, 0, 0, 0);
+  HINSTANCE inst = AfxGetResourceHandle();
+  m_hIconIn = ::LoadIcon(inst, MAKEINTRESOURCE(nIconId));
   if (nOtherIconId != 0) {
-    inst = AfxFindResourceHandle(MAKEINTRESOURCE(nOtherIconId), RT_GROUP_ICON);
-    m_hIconOut = (HICON)::LoadImage(inst, MAKEINTRESOURCE(nOtherIconId), IMAGE_ICON, 0, 0, 0);
+    m_hIconOut = ::LoadIcon(inst, MAKEINTRESOURCE(nOtherIconId));
   } else {
     m_hIconOut = m_hIconIn;
   }
