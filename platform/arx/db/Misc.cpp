@@ -129,9 +129,8 @@ AcDbObjectId MapRecord(AcDbDatabase* dst, AcDbObjectId srcRec, std::map<AcDbStub
 Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const char* blockName, AcDbDatabase* src, bool) {
   blockId.setNull();
   if (!src || src == this || !blockName || !*blockName) return Acad::eInvalidInput;
-  auto* srcMs = AcDbBlockTableRecord::cast(dbi::Peek(src->modelSpaceId()));
+  if (!AcDbBlockTableRecord::cast(dbi::Peek(src->modelSpaceId()))) return Acad::eInvalidInput;
   AcDbBlockTable* bt = nullptr;
-  if (!srcMs) return Acad::eInvalidInput;
   if (getBlockTable(bt, AcDb::kForWrite) != Acad::eOk) return Acad::eWasOpenForWrite;
   if (bt->has(blockName)) {
     bt->close();
@@ -145,6 +144,31 @@ Acad::ErrorStatus AcDbDatabase::insert(AcDbObjectId& blockId, const char* blockN
     delete rec;
     return es;
   }
+  return fillBlock(blockId, src);
+}
+
+Acad::ErrorStatus AcDbDatabase::redefineBlock(AcDbObjectId blockId, AcDbDatabase* src) {
+  if (!src || src == this || !AcDbBlockTableRecord::cast(dbi::Peek(src->modelSpaceId())))
+    return Acad::eInvalidInput;
+  auto* rec = AcDbBlockTableRecord::cast(dbi::Peek(blockId));
+  if (!rec || blockId.database() != this || blockId == modelSpaceId() || blockId == paperSpaceId())
+    return Acad::eInvalidInput;
+  if (rec->isLayout()) return Acad::eInvalidInput;
+  // The old entities are erased (undo brings them back); references keep the record.
+  std::vector<AcDbObjectId> old = rec->entityIds();
+  for (AcDbObjectId id : old) {
+    if (id.isErased() || !id.isValid()) continue;
+    AcDbEntity* e = nullptr;
+    if (acdbOpenObject(e, id, AcDb::kForWrite) == Acad::eOk) {
+      e->erase();
+      e->close();
+    }
+  }
+  return fillBlock(blockId, src);
+}
+
+Acad::ErrorStatus AcDbDatabase::fillBlock(AcDbObjectId blockId, AcDbDatabase* src) {
+  auto* srcMs = AcDbBlockTableRecord::cast(dbi::Peek(src->modelSpaceId()));
   std::map<AcDbStub*, AcDbObjectId> map;
   // Nested blocks first: every block of the source is brought along under its name.
   auto* srcBt = AcDbBlockTable::cast(dbi::Peek(src->blockTableId()));

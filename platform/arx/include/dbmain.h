@@ -387,6 +387,10 @@ class AcDbDatabase : public AcRxObject {
   // (layers, linetypes, text styles and applications it uses are added when missing).
   Acad::ErrorStatus insert(AcDbObjectId& blockId, const char* blockName, AcDbDatabase* source,
                            bool preserveSourceDatabase = true);
+  // Replaces the entities of an existing block by the model space of another database
+  // (the host's insert of "name=file" for a block already defined); references to the
+  // block show the new entities.
+  Acad::ErrorStatus redefineBlock(AcDbObjectId blockId, AcDbDatabase* source);
 
   void addReactor(AcDbDatabaseReactor* r);
   void removeReactor(AcDbDatabaseReactor* r);
@@ -409,6 +413,8 @@ class AcDbDatabase : public AcRxObject {
   void clearContent();
 
  private:
+  // Copies the model space of source into the block (nested blocks come along by name).
+  Acad::ErrorStatus fillBlock(AcDbObjectId blockId, AcDbDatabase* source);
   std::vector<AcDbStub*> m_stubs;
   std::vector<std::pair<std::uint64_t, AcDbStub*>> m_unusedHandleIndex;
   void* m_handleMap;  // handle -> stub

@@ -610,6 +610,7 @@ int CmdInsert(Args& a) {
   if (eq != std::string::npos) {
     name = spec.substr(0, eq);
     path = spec.substr(eq + 1);
+    if (path.empty()) path = name;  // "name=": from the file of that name
   } else if (spec.find_first_of("/\\") != std::string::npos) {
     path = spec;
     size_t slash = spec.find_last_of("/\\");
@@ -630,7 +631,10 @@ int CmdInsert(Args& a) {
     AcDbDatabase source(false, true);
     if (source.readDwgFile(file.c_str()) != Acad::eOk)
       throw Failed{"无法读取图形 " + file + (source.lastDxfError().empty() ? "" : ": " + source.lastDxfError())};
-    if (db->insert(blockId, name.c_str(), &source) != Acad::eOk) throw Failed{"无效的块名: " + name};
+    // A file named for a block already defined redefines it; the insert goes on.
+    Acad::ErrorStatus es = blockId.isNull() ? db->insert(blockId, name.c_str(), &source)
+                                            : db->redefineBlock(blockId, &source);
+    if (es != Acad::eOk) throw Failed{"无效的块名: " + name};
   }
   AcGePoint3d at = a.Point("指定插入点或 [比例(S)/X/Y/Z/旋转(R)/预览比例(PS)/PX/PY/PZ/预览旋转(PR)]: ");
   double x = a.Real("输入 X 比例因子，指定对角点，或 [角点(C)/XYZ] <1>: ", 1.0);

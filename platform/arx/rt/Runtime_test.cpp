@@ -614,16 +614,16 @@ TEST_F(HostTest, HostCommandsChangeTheDrawing) {
 TEST_F(HostTest, InsertDefinesTheBlockFromItsFile) {
   // The system names block files "x.dwg" with backslashes; the host reads x.dxf.
   std::string dir = ::testing::TempDir();
-  {
+  auto writeBlockFile = [&](AcDbEntity* e) {
     AcDbDatabase block(true, true);
-    auto* c = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1.0);
     AcDbBlockTableRecord* ms = nullptr;
     acdbOpenObject(ms, block.modelSpaceId(), AcDb::kForWrite);
-    ms->appendAcDbEntity(c);
+    ms->appendAcDbEntity(e);
     ms->close();
-    c->close();
-    ASSERT_EQ(Acad::eOk, block.dxfOut((dir + "rt_marker.dxf").c_str()));
-  }
+    e->close();
+    return block.dxfOut((dir + "rt_marker.dxf").c_str());
+  };
+  ASSERT_EQ(Acad::eOk, writeBlockFile(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1.0)));
   std::string arg = "marker=" + dir + "rt_marker.dwg";
   for (auto& ch : arg)
     if (ch == '/') ch = '\\';
@@ -641,10 +641,38 @@ TEST_F(HostTest, InsertDefinesTheBlockFromItsFile) {
   EXPECT_NEAR(3.14159265358979323846 / 2, ref->rotation(), 1e-12);
   ref->close();
   EXPECT_NE(nullptr, acdbTblSearch("BLOCK", "marker", 0));
+  // The file changed: inserting it again under the same name redefines the block, and
+  // both inserts show the new definition.
+  ASSERT_EQ(Acad::eOk, writeBlockFile(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 0, 0))));
+  std::string again = host.Run("-insert\n" + arg + "\n1,1\n\n\n\n");
+  EXPECT_EQ(std::string::npos, again.find(u8"无效的块名")) << again;
+  EXPECT_EQ(2, CountEntities("INSERT"));
+  AcDbObjectId second;
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  acdbGetObjectId(second, last);
+  AcDbBlockReference* first = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(first, id, AcDb::kForRead));
+  AcDbObjectId blockId = first->blockTableRecord();
+  first->close();
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(ref, second, AcDb::kForRead));
+  EXPECT_EQ(blockId, ref->blockTableRecord());
+  ref->close();
+  AcDbBlockTableRecord* rec = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(rec, blockId, AcDb::kForRead));
+  std::vector<std::string> live;
+  for (AcDbObjectId e : rec->entityIds())
+    if (!e.isErased()) {
+      AcDbObject* o = nullptr;
+      ASSERT_EQ(Acad::eOk, acdbOpenObject(o, e, AcDb::kForRead));
+      live.push_back(o->dxfName());
+      o->close();
+    }
+  rec->close();
+  EXPECT_EQ(std::vector<std::string>{"LINE"}, live);
   // A missing file is reported and nothing is added.
   std::string out = host.Run(".insert\nnothere=/nonexistent/nothere.dwg\n");
   EXPECT_NE(std::string::npos, out.find(u8"找不到文件")) << out;
-  EXPECT_EQ(1, CountEntities("INSERT"));
+  EXPECT_EQ(2, CountEntities("INSERT"));
 }
 
 TEST_F(HostTest, PeditJoinsLinesIntoAClosedPolyline) {
