@@ -1,4 +1,96 @@
 #include "HostMenu.h"
 
-// Not built yet: the host keeps its current menu settings.
-void RestoreHostMenuConfig() {}
+#include <afxcoll.h>
+#include <windows.h>
+
+#include "radove60.h"
+
+namespace {
+
+const char* const kProductKey = "Software\\KELDARIX\\TamberLux";
+
+// Parts of a registry path; false when a part is empty, "." or "..", or the
+// text holds a control character or '/'.
+bool SplitKey(const CString& key, CStringArray& parts) {
+  for (int i = 0; i < key.GetLength(); ++i) {
+    unsigned char c = (unsigned char)key[i];
+    if (c < 0x20 || c == 0x7F || c == '/') return false;
+  }
+  Str2StrArr(key, parts, '\\');
+  for (INT_PTR i = 0; i < parts.GetSize(); ++i)
+    if (parts[i].IsEmpty() || parts[i] == "." || parts[i] == "..") return false;
+  return parts.GetSize() > 0;
+}
+
+bool KeyExists(HKEY root, const CString& path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool IsPlainValue(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i) {
+    unsigned char c = (unsigned char)text[i];
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckHostMenuKey(const CString& menuKey, CString& profileKey) {
+  profileKey.Empty();
+  CStringArray parts;
+  if (!SplitKey(menuKey, parts) || parts.GetSize() != 8) return false;
+  const struct { int part; const char* name; } fixed[] = {
+      {0, "Software"}, {1, "Autodesk"}, {2, "AutoCAD"}, {5, "Profiles"}, {7, "Menus"}};
+  for (const auto& f : fixed)
+    if (parts[f.part].CompareNoCase(f.name) != 0) return false;
+  CString install = parts[0] + "\\" + parts[1] + "\\" + parts[2] + "\\" + parts[3] + "\\" + parts[4];
+  CString recorded;
+  CKDRegistry product;
+  product.SetHKey(HKEY_LOCAL_MACHINE);
+  if (product.Open(kProductKey)) {
+    if (!product.Read("cadkeypath", recorded)) recorded.Empty();
+    product.Close();
+  }
+  if (!recorded.IsEmpty()) {
+    recorded.TrimRight("\\");
+    if (recorded.CompareNoCase(install) != 0) return false;
+  }
+  CString profile = install + "\\" + parts[5] + "\\" + parts[6];
+  if (!KeyExists(HKEY_CURRENT_USER, profile)) return false;
+  profileKey = profile;
+  return true;
+}
+
+void RestoreHostMenuConfig() {
+  CString path = GetTempPathA() + "kdsavemenutmp.ini";
+  if (!FileExist(path)) return;
+  CIniFile ini(path);
+  CStringArray keys, values;
+  bool havePairs = ini.GetValue("pop", keys, values);
+  CString menuKey = ini.GetValue("pop", "menukey");
+  CString menuFile = ini.GetValue("menufile", "menu");
+  CString profileKey;
+  if (!CheckHostMenuKey(menuKey, profileKey)) return;
+
+  if (havePairs) {
+    CKDRegistry reg;
+    reg.SetHKey(HKEY_CURRENT_USER);
+    if (reg.CreateKey(menuKey)) {
+      for (INT_PTR i = 0; i < keys.GetSize() && i < values.GetSize(); ++i)
+        if (!keys[i].IsEmpty() && IsPlainValue(values[i])) reg.Write(keys[i], values[i]);
+      reg.Close();
+    }
+  }
+  if (!menuFile.IsEmpty() && IsPlainValue(menuFile)) {
+    CKey config;
+    if (config.Open(HKEY_CURRENT_USER, profileKey + "\\General Configuration")) {
+      config.SetStringValue(menuFile, "MenuFile");
+      config.Close();
+    }
+  }
+  DeleteFile(path);
+}

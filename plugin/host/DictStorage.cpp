@@ -1,0 +1,550 @@
+#include "DictStorage.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "radove60.h"
+#include "razod60.h"
+
+namespace {
+
+AcDbDatabase* Db(AcDbDatabase* db) {
+  if (db) return db;
+  AcDbHostApplicationServices* services = acdbHostApplicationServices();
+  return services ? services->workingDatabase() : nullptr;
+}
+
+void Append(resbuf** chain, resbuf* item) {
+  if (!*chain) {
+    *chain = item;
+    return;
+  }
+  resbuf* tail = *chain;
+  while (tail->rbnext) tail = tail->rbnext;
+  tail->rbnext = item;
+}
+
+resbuf* NewText(const char* text) {
+  resbuf* rb = acutNewRb(1);
+  rb->resval.rstring = acutNewString(text ? text : "");
+  return rb;
+}
+
+bool IsText(const resbuf* rb) { return rb && rb->restype == 1 && rb->resval.rstring; }
+
+}  // namespace
+
+// ---- Xrecords ----
+
+int GetDictXrecord(const char* dictionary, const char* key, resbuf** out, AcDbDatabase* db) {
+  if (!out) return 0;
+  *out = nullptr;
+  db = Db(db);
+  if (!db || !dictionary || !key) return 0;
+  AcDbDictionary* nod = nullptr;
+  if (db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) return 0;
+  AcDbObject* obj = nullptr;
+  Acad::ErrorStatus es = nod->getAt(dictionary, obj, AcDb::kForRead);
+  nod->close();
+  if (es != Acad::eOk) return 0;
+  AcDbDictionary* sub = AcDbDictionary::cast(obj);
+  if (!sub) {
+    obj->close();
+    return 0;
+  }
+  AcDbObject* recObj = nullptr;
+  es = sub->getAt(key, recObj, AcDb::kForRead);
+  sub->close();
+  if (es != Acad::eOk) return 0;
+  AcDbXrecord* rec = AcDbXrecord::cast(recObj);
+  int ok = 0;
+  if (rec && rec->rbChain(out) == Acad::eOk) ok = 1;
+  recObj->close();
+  return ok;
+}
+
+int SetDictXrecordChain(const char* dictionary, const char* key, resbuf* chain, AcDbDatabase* db) {
+  db = Db(db);
+  if (!db || !dictionary || !key || !*dictionary || !*key) return 0;
+  AcDbDictionary* nod = nullptr;
+  if (db->getNamedObjectsDictionary(nod, AcDb::kForWrite) != Acad::eOk) return 0;
+
+  AcDbDictionary* sub = nullptr;
+  AcDbObject* obj = nullptr;
+  if (nod->getAt(dictionary, obj, AcDb::kForWrite) == Acad::eOk) {
+    sub = AcDbDictionary::cast(obj);
+    if (!sub) {  // the name is taken by something else
+      obj->close();
+      nod->close();
+      return 0;
+    }
+  } else {
+    sub = new AcDbDictionary;
+    AcDbObjectId subId;
+    if (nod->setAt(dictionary, sub, subId) != Acad::eOk) {
+      delete sub;
+      nod->close();
+      return 0;
+    }
+  }
+  nod->close();
+
+  AcDbXrecord* rec = nullptr;
+  AcDbObject* recObj = nullptr;
+  AcDbObjectId recId;
+  if (sub->getAt(key, recId) == Acad::eOk && !recId.isNull() &&
+      acdbOpenObject(recObj, recId, AcDb::kForWrite) == Acad::eOk) {
+    rec = AcDbXrecord::cast(recObj);
+    if (!rec) {
+      recObj->close();
+      sub->close();
+      return 0;
+    }
+  } else {
+    rec = new AcDbXrecord;
+    if (sub->setAt(key, rec, recId) != Acad::eOk) {
+      delete rec;
+      sub->close();
+      return 0;
+    }
+  }
+  sub->close();
+  Acad::ErrorStatus es = rec->setFromRbChain(chain);
+  rec->close();
+  return es == Acad::eOk ? 1 : 0;
+}
+
+int SetDictChain(const char* dictionary, const char* key, resbuf* chain, AcDbDatabase* db) {
+  return SetDictXrecordChain(dictionary, key, chain, db);
+}
+
+int SetDictInt(const char* dictionary, const char* key, int value, AcDbDatabase* db) {
+  resbuf* chain = nullptr;
+  WriteRbInt(value, &chain);
+  int ok = SetDictChain(dictionary, key, chain, db);
+  acutRelRb(chain);
+  return ok;
+}
+
+int GetDictInt(const char* dictionary, const char* key, int* out, AcDbDatabase* db) {
+  if (out) *out = 0;
+  resbuf* chain = nullptr;
+  if (!GetDictXrecord(dictionary, key, &chain, db)) return 0;
+  int ok = 0;
+  if (IsText(chain)) {
+    if (out) *out = atoi(chain->resval.rstring);
+    ok = 1;
+  }
+  acutRelRb(chain);
+  return ok;
+}
+
+int SetDictString(const char* dictionary, const char* key, CString value, AcDbDatabase* db) {
+  resbuf* chain = nullptr;
+  WriteRbString(value, &chain);
+  int ok = SetDictChain(dictionary, key, chain, db);
+  acutRelRb(chain);
+  return ok;
+}
+
+int GetDictString(const char* dictionary, const char* key, CString& out, AcDbDatabase* db) {
+  out.Empty();
+  resbuf* chain = nullptr;
+  if (!GetDictXrecord(dictionary, key, &chain, db)) return 0;
+  int ok = 0;
+  if (IsText(chain)) {
+    out = chain->resval.rstring;
+    ok = 1;
+  }
+  acutRelRb(chain);
+  return ok;
+}
+
+int RemoveDictEntry(const char* dictionary, const char* key, AcDbDatabase* db) {
+  db = Db(db);
+  if (!db || !dictionary || !key) return 0;
+  AcDbDictionary* nod = nullptr;
+  if (db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) return 0;
+  AcDbObject* obj = nullptr;
+  Acad::ErrorStatus es = nod->getAt(dictionary, obj, AcDb::kForWrite);
+  nod->close();
+  if (es != Acad::eOk) return 0;
+  AcDbDictionary* sub = AcDbDictionary::cast(obj);
+  int ok = 0;
+  AcDbObjectId removed;
+  if (sub && sub->remove(key, removed) == Acad::eOk) ok = 1;
+  obj->close();
+  // The removed entry is owned by nobody now: erase it so it is not saved.
+  AcDbObject* gone = nullptr;
+  if (ok && acdbOpenObject(gone, removed, AcDb::kForWrite) == Acad::eOk) {
+    gone->erase();
+    gone->close();
+  }
+  return ok;
+}
+
+// ---- Writers ----
+
+int WriteRbInt(int value, resbuf** chain) {
+  char text[16];
+  snprintf(text, sizeof text, "%d", value);
+  Append(chain, NewText(text));
+  return 1;
+}
+
+int WriteRbLong(long value, resbuf** chain) {
+  char text[24];
+  snprintf(text, sizeof text, "%ld", value);
+  Append(chain, NewText(text));
+  return 1;
+}
+
+int WriteRbReal(double value, resbuf** chain) {
+  resbuf* rb = acutNewRb(40);
+  rb->resval.rreal = value;
+  Append(chain, rb);
+  return 1;
+}
+
+int WriteRbString(CString value, resbuf** chain) {
+  Append(chain, NewText(value));
+  return 1;
+}
+
+int WriteRbPoint(double x, double y, double z, resbuf** chain) {
+  WriteRbReal(x, chain);
+  WriteRbReal(y, chain);
+  WriteRbReal(z, chain);
+  return 1;
+}
+
+int WriteRbLongPair(long first, long second, resbuf** chain) {
+  WriteRbLong(second, chain);
+  WriteRbLong(first, chain);
+  return 1;
+}
+
+int WriteRbPairArr(const AcDbHandleArray& pairs, resbuf** chain) {
+  WriteRbInt(pairs.length(), chain);
+  for (int i = 0; i < pairs.length(); ++i)
+    WriteRbLongPair(long(std::int32_t(pairs[i].low())), long(std::int32_t(pairs[i].high())), chain);
+  return 1;
+}
+
+int WriteRbRealArr(const AcGeDoubleArray& values, resbuf** chain) {
+  WriteRbInt(values.length(), chain);
+  for (int i = 0; i < values.length(); ++i) WriteRbReal(values[i], chain);
+  return 1;
+}
+
+int WriteRbIntArr(const AcGeIntArray& values, resbuf** chain) {
+  WriteRbInt(values.length(), chain);
+  for (int i = 0; i < values.length(); ++i) WriteRbInt(values[i], chain);
+  return 1;
+}
+
+int WriteRbDateTime(COleDateTime time, resbuf** chain, int mode) {
+  if (mode != 2) {
+    WriteRbInt(time.GetYear(), chain);
+    WriteRbInt(time.GetMonth(), chain);
+    WriteRbInt(time.GetDay(), chain);
+  }
+  if (mode != 1) {
+    WriteRbInt(time.GetHour(), chain);
+    WriteRbInt(time.GetMinute(), chain);
+    WriteRbInt(time.GetSecond(), chain);
+  }
+  return 1;
+}
+
+// ---- Readers ----
+
+int ReadRbInt(int* out, resbuf** cursor) {
+  if (out) *out = 0;
+  if (!cursor || !IsText(*cursor)) return 0;
+  if (out) *out = atoi((*cursor)->resval.rstring);
+  *cursor = (*cursor)->rbnext;
+  return 1;
+}
+
+int ReadRbLong(long* out, resbuf** cursor) {
+  if (out) *out = 0;
+  if (!cursor || !IsText(*cursor)) return 0;
+  if (out) *out = atol((*cursor)->resval.rstring);
+  *cursor = (*cursor)->rbnext;
+  return 1;
+}
+
+int ReadRbReal(double* out, resbuf** cursor) {
+  if (out) *out = 0.0;
+  if (!cursor || !*cursor || (*cursor)->restype != 40) return 0;
+  if (out) *out = (*cursor)->resval.rreal;
+  *cursor = (*cursor)->rbnext;
+  return 1;
+}
+
+int ReadRbString(CString& out, resbuf** cursor) {
+  out.Empty();
+  if (!cursor || !IsText(*cursor)) return 0;
+  out = (*cursor)->resval.rstring;
+  *cursor = (*cursor)->rbnext;
+  return 1;
+}
+
+int ReadRbPoint(AcGePoint3d& out, resbuf** cursor) {
+  out.set(0, 0, 0);
+  if (!cursor) return 0;
+  resbuf* at = *cursor;
+  double v[3];
+  for (double& d : v)
+    if (!ReadRbReal(&d, &at)) return 0;
+  out.set(v[0], v[1], v[2]);
+  *cursor = at;
+  return 1;
+}
+
+int ReadRbLongPair(AcDbHandle& out, resbuf** cursor) {
+  out.setNull();
+  if (!cursor) return 0;
+  resbuf* at = *cursor;
+  long second = 0, first = 0;
+  if (!ReadRbLong(&second, &at) || !ReadRbLong(&first, &at)) return 0;
+  out = AcDbHandle(Adesk::UInt32(first), Adesk::UInt32(second));
+  *cursor = at;
+  return 1;
+}
+
+namespace {
+
+// Count, then exactly count elements; the elements read so far stay.
+template <class Array, class ReadOne>
+int ReadCounted(Array& out, resbuf** cursor, ReadOne readOne) {
+  out.removeAll();
+  int count = 0;
+  if (!ReadRbInt(&count, cursor)) return 0;
+  for (int i = 0; i < count; ++i) {
+    typename std::remove_reference<decltype(out[0])>::type value{};
+    if (!readOne(value, cursor)) return 0;
+    out.append(value);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int ReadRbPairArr(AcDbHandleArray& out, resbuf** cursor) {
+  return ReadCounted(out, cursor, [](AcDbHandle& h, resbuf** c) { return ReadRbLongPair(h, c); });
+}
+
+int ReadRbRealArr(AcGeDoubleArray& out, resbuf** cursor) {
+  return ReadCounted(out, cursor, [](double& d, resbuf** c) { return ReadRbReal(&d, c); });
+}
+
+int ReadRbIntArr(AcGeIntArray& out, resbuf** cursor) {
+  return ReadCounted(out, cursor, [](int& n, resbuf** c) { return ReadRbInt(&n, c); });
+}
+
+int ReadRbDateTime(COleDateTime& out, resbuf** cursor, int mode) {
+  int part[6] = {1900, 1, 1, 0, 0, 0};
+  int from = mode == 2 ? 3 : 0;
+  int to = mode == 1 ? 3 : 6;
+  for (int i = from; i < to; ++i)
+    if (!ReadRbInt(&part[i], cursor)) return 0;
+  out.SetDateTime(part[0], part[1], part[2], part[3], part[4], part[5]);
+  return out.GetStatus() == COleDateTime::valid ? 1 : 0;
+}
+
+// ---- Ids, handles, selections ----
+
+int IdToHandle(AcDbHandle* out, AcDbObjectId id) {
+  AcDbObject* obj = nullptr;
+  if (!out || acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) return 0;
+  obj->getAcDbHandle(*out);
+  obj->close();
+  return 1;
+}
+
+int HandleToId(AcDbObjectId* out, AcDbHandle handle) {
+  AcDbDatabase* db = Db(nullptr);
+  if (!out || !db) return 0;
+  AcDbObjectId id;
+  if (db->getAcDbObjectId(id, false, handle) != Acad::eOk || !id.isValid()) return 0;
+  *out = id;
+  return 1;
+}
+
+int IdArrToHandleArr(AcDbHandleArray& out, const AcDbObjectIdArray& ids) {
+  out.removeAll();
+  int failed = 0;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbHandle h;
+    if (IdToHandle(&h, ids[i]))
+      out.append(h);
+    else
+      ++failed;
+  }
+  return failed;
+}
+
+int HandleArrToIdArr(AcDbObjectIdArray& out, const AcDbHandleArray& handles) {
+  out.removeAll();
+  int failed = 0;
+  for (int i = 0; i < handles.length(); ++i) {
+    AcDbObjectId id;
+    if (HandleToId(&id, handles[i]))
+      out.append(id);
+    else
+      ++failed;
+  }
+  return failed;
+}
+
+int SSToIdArr(AcDbObjectIdArray& out, ads_name ss) {
+  out.removeAll();
+  long n = 0;
+  if (acedSSLength(ss, &n) != RTNORM) return 0;
+  for (long i = 0; i < n; ++i) {
+    ads_name ent;
+    AcDbObjectId id;
+    if (acedSSName(ss, i, ent) == RTNORM && acdbGetObjectId(id, ent) == Acad::eOk) out.append(id);
+  }
+  return 1;
+}
+
+namespace {
+
+int Highlight(AcDbObjectId id, bool on) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) return 0;
+  if (on)
+    ent->highlight();
+  else
+    ent->unhighlight();
+  ent->close();
+  return 1;
+}
+
+}  // namespace
+
+int HighlightId(AcDbObjectId id) { return Highlight(id, true); }
+int UnhighlightId(AcDbObjectId id) { return Highlight(id, false); }
+
+int HighlightIdArr(const AcDbObjectIdArray& ids) {
+  int failed = 0;
+  for (int i = 0; i < ids.length(); ++i) failed += !Highlight(ids[i], true);
+  return failed;
+}
+
+int UnhighlightIdArr(const AcDbObjectIdArray& ids) {
+  int failed = 0;
+  for (int i = 0; i < ids.length(); ++i) failed += !Highlight(ids[i], false);
+  return failed;
+}
+
+void ClearIdArr(AcDbObjectIdArray& ids) { ids.setLogicalLength(0); }
+void ClearPairArr(AcDbHandleArray& pairs) { pairs.setLogicalLength(0); }
+
+int AppendPairArr(AcDbHandleArray& dst, const AcDbHandleArray& src) {
+  int n = src.length();
+  for (int i = 0; i < n; ++i) dst.append(src[i]);
+  return n;
+}
+
+int FindInStrArr(const CStringArray& items, CString text, int exact) {
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+    int cmp = exact == 1 ? items[i].Compare(text) : items[i].CompareNoCase(text);
+    if (cmp == 0) return 1;
+  }
+  return 0;
+}
+
+// ---- Registry settings ----
+
+const char* const kSettingKey = "Software\\keldarix\\tamberlux\\setting";
+
+bool RegReadString(HKEY root, const char* key, CString name, CString& out) {
+  out.Empty();
+  CKDRegistry reg;
+  reg.SetHKey(root);
+  if (!reg.Open(key)) return false;
+  bool ok = reg.Read(name, out) != FALSE;
+  reg.Close();
+  if (!ok) out.Empty();
+  return ok;
+}
+
+bool RegWriteString(HKEY root, const char* key, CString name, CString value) {
+  CKDRegistry reg;
+  reg.SetHKey(root);
+  if (!reg.CreateKey(key)) return false;
+  bool ok = reg.Write(name, value) != FALSE;
+  reg.Close();
+  return ok;
+}
+
+bool ReadSettingString(CString name, CString& out) {
+  return RegReadString(HKEY_LOCAL_MACHINE, kSettingKey, name, out);
+}
+
+bool WriteSettingString(CString name, CString value) {
+  return RegWriteString(HKEY_LOCAL_MACHINE, kSettingKey, name, value);
+}
+
+int GetSettingInt(CString name, int* out) {
+  if (out) *out = 0;
+  CString text;
+  if (!ReadSettingString(name, text)) return 0;
+  if (out) *out = atoi(text);
+  return 1;
+}
+
+int SetSettingInt(CString name, int value) {
+  CString text;
+  text.Format("%d", value);
+  return WriteSettingString(name, text) ? 1 : 0;
+}
+
+// ---- Named views ----
+
+int HasNamedView(CString name, AcDbDatabase* db) {
+  db = Db(db);
+  if (!db || name.IsEmpty()) return 0;
+  AcDbViewTable* table = nullptr;
+  if (db->getViewTable(table, AcDb::kForRead) != Acad::eOk) return 0;
+  int has = table->has(name) ? 1 : 0;
+  table->close();
+  return has;
+}
+
+namespace {
+
+// "-view" with its option and the name, host variables saved around it.
+void RunViewCommand(const char* option, const CString& name) {
+  CString saved = SaveVar();
+  Set0();
+  acedCommand(RTSTR, "-view", RTSTR, option, RTSTR, (const char*)name, RTNONE);
+  RestoreVar(saved);
+  acutPrintf("\n");
+}
+
+}  // namespace
+
+int SaveNamedView(CString name) {
+  if (name.IsEmpty() || HasNamedView(name, nullptr)) return 0;
+  RunViewCommand("S", name);
+  return 1;
+}
+
+int RestoreNamedView(CString name) {
+  if (!HasNamedView(name, nullptr)) return 0;
+  RunViewCommand("R", name);
+  return 1;
+}
+
+int DeleteNamedView(CString name) {
+  if (!HasNamedView(name, nullptr)) return 0;
+  RunViewCommand("D", name);
+  return 1;
+}

@@ -1,0 +1,99 @@
+// Per-drawing records and small settings: Xrecords of sub-dictionaries of the
+// named-objects dictionary, typed items of result-buffer chains, id / handle /
+// selection conversions, highlighting, registry settings and named views.
+//
+// Item encodings (a record is read by calling the readers in the order its
+// writer called the writers):
+//   int, long      one group 1 item, decimal text ("%d" / "%ld")
+//   real           one group 40 item
+//   string         one group 1 item
+//   point          three group 40 items x, y, z
+//   handle (pair)  two long items: the high 32 bits first, then the low 32 bits,
+//                  each as signed decimal text
+//   arrays         an int item with the count, then the elements
+//   date and time  int items: mode 0 year..second, mode 1 year, month, day,
+//                  mode 2 hour, minute, second
+// Readers leave the cursor where it is when they fail; composite readers stop
+// at the first failing element (the elements read so far stay). Nothing here
+// shows a message. A null database means the working database.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+#include <afxdisp.h>
+#include <windows.h>
+
+#include "arx.h"
+
+// ---- Xrecords NOD[dictionary][key] ----
+int GetDictXrecord(const char* dictionary, const char* key, resbuf** out, AcDbDatabase* db);
+// The chain stays the caller's (the Xrecord keeps a copy).
+int SetDictXrecordChain(const char* dictionary, const char* key, resbuf* chain, AcDbDatabase* db);
+int SetDictChain(const char* dictionary, const char* key, resbuf* chain, AcDbDatabase* db);
+int SetDictInt(const char* dictionary, const char* key, int value, AcDbDatabase* db);
+int GetDictInt(const char* dictionary, const char* key, int* out, AcDbDatabase* db);
+int SetDictString(const char* dictionary, const char* key, CString value, AcDbDatabase* db);
+int GetDictString(const char* dictionary, const char* key, CString& out, AcDbDatabase* db);
+// Removes and erases the entry; the sub-dictionary stays.
+int RemoveDictEntry(const char* dictionary, const char* key, AcDbDatabase* db);
+
+// ---- Chain writers (append at the tail; all answer 1) ----
+int WriteRbInt(int value, resbuf** chain);
+int WriteRbLong(long value, resbuf** chain);
+int WriteRbReal(double value, resbuf** chain);
+int WriteRbString(CString value, resbuf** chain);
+int WriteRbPoint(double x, double y, double z, resbuf** chain);
+// The second member first, then the first.
+int WriteRbLongPair(long first, long second, resbuf** chain);
+int WriteRbPairArr(const AcDbHandleArray& pairs, resbuf** chain);
+int WriteRbRealArr(const AcGeDoubleArray& values, resbuf** chain);
+int WriteRbIntArr(const AcGeIntArray& values, resbuf** chain);
+int WriteRbDateTime(COleDateTime time, resbuf** chain, int mode);
+
+// ---- Chain readers (cursor moved past what was read) ----
+int ReadRbInt(int* out, resbuf** cursor);
+int ReadRbLong(long* out, resbuf** cursor);
+int ReadRbReal(double* out, resbuf** cursor);
+int ReadRbString(CString& out, resbuf** cursor);
+int ReadRbPoint(AcGePoint3d& out, resbuf** cursor);
+// A handle is the pair (low = first member, high = second member).
+int ReadRbLongPair(AcDbHandle& out, resbuf** cursor);
+int ReadRbPairArr(AcDbHandleArray& out, resbuf** cursor);
+int ReadRbRealArr(AcGeDoubleArray& out, resbuf** cursor);
+int ReadRbIntArr(AcGeIntArray& out, resbuf** cursor);
+// Parts not read are 1900-01-01 00:00:00; 1 when the result is a valid date.
+int ReadRbDateTime(COleDateTime& out, resbuf** cursor, int mode);
+
+// ---- Ids, handles, selections, highlighting ----
+int IdToHandle(AcDbHandle* out, AcDbObjectId id);
+// Looks the handle up in the working database (never creates an id).
+int HandleToId(AcDbObjectId* out, AcDbHandle handle);
+// Both answer the number of elements that did not convert.
+int IdArrToHandleArr(AcDbHandleArray& out, const AcDbObjectIdArray& ids);
+int HandleArrToIdArr(AcDbObjectIdArray& out, const AcDbHandleArray& handles);
+int SSToIdArr(AcDbObjectIdArray& out, ads_name ss);
+int HighlightId(AcDbObjectId id);
+int UnhighlightId(AcDbObjectId id);
+// Number of entities that could not be opened.
+int HighlightIdArr(const AcDbObjectIdArray& ids);
+int UnhighlightIdArr(const AcDbObjectIdArray& ids);
+void ClearIdArr(AcDbObjectIdArray& ids);
+void ClearPairArr(AcDbHandleArray& pairs);
+int AppendPairArr(AcDbHandleArray& dst, const AcDbHandleArray& src);
+// exact 1: with case (lead-byte aware); anything else: without case.
+int FindInStrArr(const CStringArray& items, CString text, int exact);
+
+// ---- Registry settings (HKEY_LOCAL_MACHINE Software\keldarix\tamberlux\setting) ----
+extern const char* const kSettingKey;
+bool RegReadString(HKEY root, const char* key, CString name, CString& out);
+bool RegWriteString(HKEY root, const char* key, CString name, CString value);
+bool ReadSettingString(CString name, CString& out);
+bool WriteSettingString(CString name, CString value);
+int GetSettingInt(CString name, int* out);
+int SetSettingInt(CString name, int value);
+
+// ---- Named views of the working database (host command "-view") ----
+int HasNamedView(CString name, AcDbDatabase* db);
+int SaveNamedView(CString name);
+int RestoreNamedView(CString name);
+int DeleteNamedView(CString name);

@@ -1,0 +1,112 @@
+#include "SettingsFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "acedhost.h"
+#include "radove60.h"
+
+namespace {
+
+class SettingsFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "kdtamber_settings/";
+    std::string cmd = "rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    RegSetStorageFile(dir_ + "registry.txt");
+    CKey key;
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
+    key.SetStringValue(dir_.c_str(), "Path");
+  }
+  std::string Read(const char* name) {
+    std::ifstream in(dir_ + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Write(const char* name, const std::string& bytes) {
+    std::ofstream(dir_ + name, std::ios::binary) << bytes;
+  }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(SettingsFilesTest, IsochroneHoursFile) {
+  int v = 7;
+  EXPECT_EQ(0, LoadDefaultIsochroneHours(&v));  // missing
+  EXPECT_EQ(0, v);
+  ASSERT_EQ(1, SaveDefaultIsochroneHours(90));
+  EXPECT_EQ(std::string("\x01\0\0\0\x5A\0\0\0", 8), Read("lsthn.sbd"));
+  EXPECT_EQ(1, LoadDefaultIsochroneHours(&v));
+  EXPECT_EQ(90, v);
+
+  // Short or corrupt files: defaults and no half-read array.
+  struct { const char* name; std::string bytes; } bad[] = {
+      {"short", std::string("\x01\0\0", 3)},
+      {"count beyond the data", std::string("\x03\0\0\0\x05\0\0\0\x06\0\0\0", 12)},
+      {"huge count", std::string("\xFF\xFF\xFF\x7F\x05\0\0\0", 8)},
+      {"no values", std::string("\0\0\0\0", 4)},
+  };
+  for (const auto& b : bad) {
+    Write("lsthn.sbd", b.bytes);
+    v = 7;
+    EXPECT_EQ(0, LoadDefaultIsochroneHours(&v)) << b.name;
+    EXPECT_EQ(0, v) << b.name;
+  }
+  CKdIntArray values;
+  values.Add(1);
+  Write("lsthn.sbd", std::string("\x03\0\0\0\x05\0\0\0", 8));
+  EXPECT_EQ(0, ArchiveIntArray(CString((dir_ + "lsthn.sbd").c_str()), &values, 1));
+  EXPECT_EQ(0, values.GetSize());
+}
+
+TEST_F(SettingsFilesTest, HourColours) {
+  CUIntArray colours;
+  LoadHourColours(colours);  // missing file
+  ASSERT_EQ(24, colours.GetSize());
+  EXPECT_EQ(254u, colours[0]);
+  EXPECT_EQ(23u, colours[23]);
+
+  std::string lines;
+  for (int h = 0; h < 24; ++h) lines += std::to_string(100 + h) + "\r\n";
+  Write("clrchg.dat", lines);
+  LoadHourColours(colours);
+  ASSERT_EQ(24, colours.GetSize());
+  EXPECT_EQ(100u, colours[0]);
+  EXPECT_EQ(123u, colours[23]);
+
+  Write("clrchg.dat", lines.substr(0, lines.rfind("123")));  // 23 lines
+  LoadHourColours(colours);
+  ASSERT_EQ(24, colours.GetSize());
+  EXPECT_EQ(254u, colours[0]);
+  EXPECT_EQ(1u, colours[1]);
+  EXPECT_EQ(22u, colours[22]);
+}
+
+TEST_F(SettingsFilesTest, DefaultHeightColourTable) {
+  Write("colorDef.dat", "old");
+  ASSERT_TRUE(WriteDefaultHeightColorTable(10, 3));
+  EXPECT_EQ(
+      "COLORBEGIN|1|3.000000|1\r\n"
+      "COLORBEGIN|2|3.000000|6\r\n"
+      "COLORBEGIN|3|4.000000|11\r\n",
+      Read("colorDef.dat"));
+
+  ASSERT_TRUE(WriteDefaultHeightColorTable(100, 3));
+  CStringArray lines;
+  ASSERT_EQ(33, ReadData((dir_ + "colorDef.dat").c_str(), lines));
+  EXPECT_STREQ("COLORBEGIN|32|3.000000|156", (const char*)lines[31]);
+  EXPECT_STREQ("COLORBEGIN|33|4.000000|161", (const char*)lines[32]);
+
+  kdhost::HostFixture host;
+  kdhost::BeginCapture();
+  EXPECT_FALSE(WriteDefaultHeightColorTable(10, 0));
+  EXPECT_NE(std::string::npos, kdhost::EndCapture().find(u8"默认文件创建失败！"));
+  EXPECT_EQ(33, ReadData((dir_ + "colorDef.dat").c_str(), lines));  // left as it was
+}
