@@ -261,6 +261,16 @@ TEST(DictStorage, IdsHandlesAndHighlight) {
   }
   ms->close();
 
+  ads_name ss;
+  ASSERT_EQ(RTNORM, acedSSGet("X", nullptr, nullptr, nullptr, ss));
+  AcDbObjectIdArray picked;
+  picked.append(AcDbObjectId());
+  EXPECT_EQ(1, SSToIdArr(picked, ss));
+  EXPECT_EQ(2, picked.length());
+  acedSSFree(ss);
+  EXPECT_EQ(0, SSToIdArr(picked, ss));  // freed: no length
+  EXPECT_EQ(0, picked.length());
+
   AcDbObjectIdArray withNull = ids;
   withNull.append(AcDbObjectId());
   AcDbHandleArray handles;
