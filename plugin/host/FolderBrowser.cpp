@@ -23,8 +23,17 @@ CFolderBrowser::CFolderBrowser(const char* initialFolder, UINT flags, CWnd* owne
 CFolderBrowser::~CFolderBrowser() {}
 
 CString CFolderBrowser::StatusText(const CString& path) {
-  if (path.GetLength() <= kStatusChars) return path;
-  return path.Left(kStatusChars) + "...";
+  // Characters, not bytes: a GBK character takes two.
+  LPCSTR p = path;
+  const int length = path.GetLength();
+  int i = 0, chars = 0;
+  while (i < length && chars < kStatusChars) {
+    const unsigned char c = (unsigned char)p[i];
+    i += (c >= 0x81 && c <= 0xFE && i + 1 < length) ? 2 : 1;
+    ++chars;
+  }
+  if (i >= length) return path;
+  return path.Left(i) + "...";
 }
 
 void CFolderBrowser::SetStatus(const CString& path) {
