@@ -181,3 +181,24 @@ TEST_F(DrawingCleanupTest, KdClearByKeyword) {
   EXPECT_FALSE(IsErased(d.roof));
   EXPECT_FALSE(GetLayerState("KD_RZ_SHADE").off);
 }
+
+TEST_F(DrawingCleanupTest, DoubleClickTogglesEveryRow) {
+  LineOn("KD_RZ_SHADE", 0, 0, 1, 1);
+  LineOn("KD_RZ_LK", 0, 0, 1, 1);
+  host.Run("STARTCLEAR");
+  ASSERT_NE(nullptr, g_pClearScrDlg);
+  CClearScr* dlg = g_pClearScrDlg;
+  WPARAM dblclk = MAKEWPARAM(IDC_CLEAR_LIST, LBN_DBLCLK);
+  LPARAM list = (LPARAM)dlg->GetDlgItem(IDC_CLEAR_LIST)->m_hWnd;
+  dlg->SendMessage(WM_COMMAND, dblclk, list);
+  host.Run("");
+  for (int row = 0; row < kClearCategoryCount; ++row) EXPECT_EQ(1, dlg->m_list.GetCheck(row));
+  EXPECT_TRUE(GetLayerState("KD_RZ_SHADE").off);
+  EXPECT_FALSE(GetLayerState("KD_RZ_LK").off);
+  EXPECT_EQ(0, dlg->m_nToggleAll);
+  dlg->SendMessage(WM_COMMAND, dblclk, list);
+  host.Run("");
+  EXPECT_EQ(0, dlg->m_list.GetCheck(16));
+  EXPECT_FALSE(GetLayerState("KD_RZ_SHADE").off);
+  EXPECT_EQ(1, dlg->m_nToggleAll);
+}
