@@ -1,0 +1,64 @@
+#include "Cadhost.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string Capture(const std::string& command, int* exitCode) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = pclose(pipe);
+  *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+}  // namespace
+
+CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<std::string>& open,
+                      const std::string& save) {
+  CadhostRun run;
+  const char* build = std::getenv("KD_BUILD_DIR");
+  fs::path dir = fs::path(testing::TempDir()) /
+                 ("kd_e2e_" + std::to_string(::getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(fs::path(build) / "install", dir / "install", fs::copy_options::recursive);
+  run.install = (dir / "install").string() + "/";
+  {
+    std::ofstream reg(dir / "registry.txt");
+    reg << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\"" << run.install << "\"\n";
+    std::ofstream scr(dir / "run.scr");
+    for (const std::string& line : script) scr << line << "\n";
+  }
+  std::string command = Quote(KD_CADHOST_PATH) + " --registry " + Quote((dir / "registry.txt").string()) +
+                        " --plugin " + Quote(KD_PLUGIN_PATH);
+  for (const std::string& d : open) command += " --open " + Quote(d);
+  command += " --script " + Quote((dir / "run.scr").string());
+  if (!save.empty()) command += " --save " + Quote(save);
+  run.output = Capture(command + " 2>&1", &run.exitCode);
+  return run;
+}
+
+std::string DxfCheck(const std::string& path) {
+  const char* shared = std::getenv("KD_SHARED_DIR");
+  std::string tool = std::string(shared ? shared : "") + "/tools/dxfcheck.py";
+  if (!fs::exists(tool) || std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0) return "skip";
+  int code = -1;
+  std::string out = Capture("/usr/bin/python3 " + Quote(tool) + " " + Quote(path) + " 2>&1", &code);
+  return code == 0 ? "" : out;
+}

@@ -1,0 +1,21 @@
+// Runs cadhost with the built plug-in on a private copy of the install folder
+// and a private registry naming it, and answers what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CadhostRun {
+  std::string output;   // standard output and error, UTF-8
+  int exitCode = -1;
+  std::string install;  // the private install folder (ends with '/')
+};
+
+// script: the script's lines. open: drawings to open. save: where to save ("" none).
+CadhostRun RunCadhost(const std::vector<std::string>& script,
+                      const std::vector<std::string>& open = {},
+                      const std::string& save = "");
+
+// The DXF checker's verdict on a file: "" when clean, "skip" when the checker
+// is not there, else its report.
+std::string DxfCheck(const std::string& path);

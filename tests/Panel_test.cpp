@@ -1,0 +1,62 @@
+// Texts are compared with the UTF-8 output, so their literals are u8.
+// The main panel in cadhost: it opens when the plug-in loads; a script sets the
+// place, the date and the times through its controls, and the guards of the
+// single-point command commit them, derive the time window and hide the panel.
+#include <gtest/gtest.h>
+
+#include "Cadhost.h"
+
+namespace {
+
+const std::vector<std::string> kPlaceAndTimes = {
+    "@dlg Ctamberdlg type 1021 31",     "@dlg Ctamberdlg key right 1021",
+    "@dlg Ctamberdlg type 1021 14",     "@dlg Ctamberdlg type 1023 121",
+    "@dlg Ctamberdlg key m 1023",       "@dlg Ctamberdlg type 1023 28",
+    "@dlg Ctamberdlg set 203 2003-01-20",
+};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+TEST(PanelInCadhost, ScriptedParametersPassTheGuardsAndHideThePanel) {
+  // The interval first: typing elsewhere afterwards takes the focus from it.
+  CadhostRun run = RunCadhost(With({"@dlg Ctamberdlg set 1020 abc"}, With(kPlaceAndTimes, {
+                                                      "@dlg Ctamberdlg set 201 08:00:00",
+                                                      "@dlg Ctamberdlg set 202 16:00:00",
+                                                      "@dlg Ctamberdlg dump",
+                                                      "(confirmtamberstart)",
+                                                      "(checktamberpara)",
+                                                      "@dlg Ctamberdlg dump",
+                                                  })));
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  // The panel is there and visible until the guard hides it.
+  size_t guard = run.output.find("(checktamberpara)");
+  ASSERT_NE(std::string::npos, guard) << run.output;
+  std::string before = run.output.substr(0, guard), after = run.output.substr(guard);
+  EXPECT_NE(std::string::npos, before.find(u8"[window] Ctamberdlg \"Keldar日照分析\"\n")) << before;
+  EXPECT_NE(std::string::npos, before.find("1021 Edit \"31:14:00.000\"\n")) << before;
+  EXPECT_NE(std::string::npos, before.find("1023 Edit \"121:28:00.000\"\n")) << before;
+  EXPECT_EQ(std::string::npos, run.output.find("@dlg")) << run.output;  // no script line refused
+  EXPECT_EQ(std::string::npos, run.output.find("[AutoCAD]")) << run.output;  // no message box
+  // Committed: the panel is hidden.
+  EXPECT_NE(std::string::npos, after.find(u8"[window] Ctamberdlg \"Keldar日照分析\" hidden")) << after;
+}
+
+TEST(PanelInCadhost, StartAfterEndIsRefusedWithTheMessage) {
+  CadhostRun run = RunCadhost(With(kPlaceAndTimes, {
+                                                      "@dlg Ctamberdlg set 201 16:00:00",
+                                                      "@dlg Ctamberdlg set 202 08:00:00",
+                                                      "(checktamberpara)",
+                                                      "@dlg Ctamberdlg dump",
+                                                  }));
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find(u8"开始时间应小于结束时间!")) << run.output;
+  size_t guard = run.output.find("(checktamberpara)");
+  ASSERT_NE(std::string::npos, guard);
+  // Refused: the panel stays visible.
+  EXPECT_EQ(std::string::npos, run.output.substr(guard).find(u8"Keldar日照分析\" hidden")) << run.output;
+}
