@@ -46,9 +46,6 @@ struct SinglePointDrawing {
     AddToDb(ref, marker);
     OnLayer(marker, "KD_RZ_SFX");
     numbering = TextOn("KD_RZ_SFX", 52, 50, "1");
-    ads_name ent;
-    acdbGetAdsName(ent, numbering);
-    resbuf* app = acutBuildList(RTSTR, "ztamberspbh", 0);
     acdbRegApp("ztamberspbh");
     resbuf* data = acutBuildList(-3, 1001, "ztamberspbh", 1000, "1", 0);
     AcDbEntity* entity = nullptr;
@@ -56,7 +53,6 @@ struct SinglePointDrawing {
     entity->setXData(data->rbnext);
     entity->close();
     acutRelRb(data);
-    acutRelRb(app);
     plainText = TextOn("KD_RZ_SFX", 54, 50, "3:20");
     pline = PlineOn("KD_RZ_SFX", 56, 50);
     outline = PlineOn("KD_RZ_LK", 60, 50);
