@@ -3,20 +3,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "FolderBrowser.h"
 #include "FontCombo.h"
+#include "HotLabel.h"
 #include "IconButton.h"
 #include "PictureDialogs.h"
 #include "headless.h"
 
 namespace {
-enum { IDD_SMALL = 9620, IDC_FONTS = 310, IDC_ICONBTN = 311 };
+enum { IDD_SMALL = 9620, IDC_FONTS = 310, IDC_ICONBTN = 311, IDC_HOT = 312, IDC_SLIDE = 313, IDM_DROP = 9630 };
 const AFX_DLGITEM kItems[] = {
     {WC_COMBOBOX, "", IDC_FONTS, 0, 0, 120, 200,
      WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS, 0},
     DLG_PUSHBUTTON("模拟", IDC_ICONBTN, 0, 30, 60, 20, 0),
+    DLG_LTEXT("城市", IDC_HOT, 0, 60, 40, 12, SS_NOTIFY),
+    {TRACKBAR_CLASS, "", IDC_SLIDE, 50, 60, 100, 20, WS_VISIBLE, 0},
+};
+const AFX_MENUITEM kDropMenu[] = {
+    {MF_POPUP, 0, "drop"},
+    {MF_STRING, 32901, "一"},
+    {MF_STRING, 32902, "二"},
+    {MF_END, 0, NULL},
 };
 const AFX_DLGTEMPLATE kTemplate = {IDD_SMALL, "small", 0, 0, 200, 100, WS_POPUP | WS_VISIBLE, 0, "宋体", 9, 0,
                                    DLG_ITEMS(kItems)};
@@ -103,8 +113,87 @@ TEST(IconButton, HoverLookAndSharedIcon) {
   EXPECT_FALSE(button.IsMouseOver());
   EXPECT_NE(CWnd::GetCapture(), &button);
 
+  AfxRegisterMenu(IDM_DROP, kDropMenu, (int)(sizeof kDropMenu / sizeof kDropMenu[0]));
   headless::PushAnswer(headless::Answer::PopupMenu, "none");
-  EXPECT_EQ(button.TrackMenu(9999), 0u);   // no such menu, or closed without a choice
+  EXPECT_EQ(button.TrackMenu(IDM_DROP), 0u);   // closed without a choice
+  headless::PushAnswer(headless::Answer::PopupMenu, "32902");
+  EXPECT_EQ(button.TrackMenu(IDM_DROP), 32902u);
+  EXPECT_EQ(button.TrackMenu(9999), 0u);       // no such menu
+}
+
+TEST(HotLabel, TipOnlyWithText) {
+  SmallDialog d;
+  CHotLabel label;
+  ASSERT_TRUE(label.SubclassDlgItem(IDC_HOT, &d.dlg));
+  CRect rc;
+  label.GetWindowRect(rc);
+  auto hover = [&](bool inside) {
+    CPoint at = inside ? rc.CenterPoint() : CPoint(rc.right + 300, rc.bottom + 300);
+    ::SetCursorPos(at.x, at.y);
+    CPoint client = at;
+    label.ScreenToClient(&client);
+    label.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+  };
+  headless::BeginCapture();
+  hover(true);
+  hover(false);
+  EXPECT_EQ(headless::EndCapture().find("[tip]"), std::string::npos);
+  label.SetTipText("日照时间");
+  headless::BeginCapture();
+  hover(true);
+  std::string out = headless::EndCapture();
+  EXPECT_NE(out.find("[tip] " + headless::GbkToUtf8("日照时间")), std::string::npos) << out;
+  hover(false);
+}
+
+TEST(BmpDialog, PictureMakesButtonsAndStaticsTransparent) {
+  SmallDialog shell;   // registers the template
+  CBmpDialog dlg(IDD_SMALL);
+  ASSERT_TRUE(dlg.Create(IDD_SMALL));
+  CClientDC dc(&dlg);
+  auto colour = [&](int id, UINT msg) {
+    return (HBRUSH)dlg.SendMessage(msg, (WPARAM)dc.GetSafeHdc(), (LPARAM)dlg.GetDlgItem(id)->m_hWnd);
+  };
+  const HBRUSH plain = colour(IDC_HOT, WM_CTLCOLORSTATIC);   // no picture: as a plain dialog
+  EXPECT_NE(plain, (HBRUSH)dlg.m_brushNull.GetSafeHandle());
+
+  // A 4 x 2 picture, 24 bits.
+  const std::string path = "/tmp/bmpdialog_test_" + std::to_string(getpid()) + ".bmp";
+  {
+    unsigned char b[54 + 16 * 2] = {'B', 'M'};
+    auto put = [&](int at, unsigned v) {
+      for (int i = 0; i < 4; ++i) b[at + i] = (unsigned char)(v >> (8 * i));
+    };
+    put(2, sizeof b);
+    put(10, 54);
+    put(14, 40);
+    put(18, 4);
+    put(22, 2);
+    b[26] = 1;
+    b[28] = 24;
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(b, 1, sizeof b, f);
+    fclose(f);
+  }
+  ASSERT_TRUE(dlg.LoadBackground(path.c_str()));
+  unlink(path.c_str());
+  EXPECT_EQ(colour(IDC_HOT, WM_CTLCOLORSTATIC), (HBRUSH)dlg.m_brushNull.GetSafeHandle());
+  EXPECT_EQ(colour(IDC_ICONBTN, WM_CTLCOLORBTN), (HBRUSH)dlg.m_brushNull.GetSafeHandle());
+  EXPECT_EQ(colour(IDC_SLIDE, WM_CTLCOLORSTATIC), plain);   // track bars keep their colours
+
+  CArray<CRect, CRect&> rects;
+  dlg.BackgroundRects(CRect(0, 0, 10, 3), rects);   // tiles of 4 x 2
+  ASSERT_EQ(rects.GetSize(), 6);
+  EXPECT_EQ(rects[5], CRect(8, 2, 12, 4));
+  dlg.SetDrawMode(CBmpDialog::kCenter);
+  dlg.BackgroundRects(CRect(0, 0, 10, 7), rects);
+  ASSERT_EQ(rects.GetSize(), 1);
+  EXPECT_EQ(rects[0], CRect(3, 2, 7, 4));
+  dlg.SetDrawMode(CBmpDialog::kStretch);
+  dlg.BackgroundRects(CRect(0, 0, 10, 7), rects);
+  EXPECT_EQ(rects[0], CRect(0, 0, 10, 7));
+  dlg.DestroyWindow();
 }
 
 TEST(PictureDialogs, PartnersClosesOnAClickOthersOnEscape) {
