@@ -334,6 +334,11 @@ void Quit() {
   while (!D().docs.empty()) CloseDocument(D().docs.back().get());
   SendAllApps(AcRx::kQuitMsg);
   while (!D().apps.empty()) UnloadApp(D().apps.back().get());
+#ifdef KD_HAVE_WINDOWS
+  // The frame (a static of the runtime) and every window left go now, while the
+  // window layer is whole, not from static destructors at exit.
+  AfxResetWindows();
+#endif
 }
 
 void Reset() {

@@ -774,6 +774,24 @@ void CmdDialog() {
   Log("dialog " + std::to_string(result) + " " + std::string(dlg.m_name));
 }
 
+TEST_F(HostTest, QuitDestroysTheFrameAndEveryWindowLeft) {
+  // Windows go when the host quits (here through Reset), not at process exit
+  // when the window layer may already be gone.
+  CMDIFrameWnd* frame = acedGetAcadFrame();
+  HWND h = frame->GetSafeHwnd();
+  ASSERT_NE((HWND)NULL, h);
+  CWnd* cmdLine = acedGetAcadDockCmdLine();
+  CWnd pane, popup;
+  ASSERT_TRUE(pane.Create(nullptr, "pane", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, 7));
+  ASSERT_TRUE(popup.CreateEx(0, nullptr, "popup", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  kdhost::Reset();
+  EXPECT_FALSE(::IsWindow(h));
+  for (CWnd* w : {static_cast<CWnd*>(frame), cmdLine, &pane, &popup}) EXPECT_EQ((HWND)NULL, w->GetSafeHwnd());
+  EXPECT_EQ(u8"init\nload dwg\nprequit\nunload dwg\nquit\nunload app\n", LogUtf8());
+  // The next call brings up a new frame.
+  EXPECT_NE((HWND)NULL, acedGetAcadFrame()->GetSafeHwnd());
+}
+
 class DialogTest : public HostTest {
  protected:
   void SetUp() override {

@@ -114,4 +114,20 @@ TEST(SyncObjects, EventsAndLocks) {
   EXPECT_TRUE(lock.Unlock());
 }
 
+// A window held by a thread-local object goes when its thread ends, after the
+// thread's own objects of the window layer: its destruction must still find
+// them whole (the frame of the host is destroyed this way at process exit).
+TEST(WorkerThread, WindowOfAThreadLocalObjectIsDestroyedAtThreadEnd) {
+  HWND made = NULL;
+  std::thread t([&made] {
+    thread_local CWnd holder;   // constructed before the thread first sends a message
+    ASSERT_TRUE(holder.CreateEx(0, NULL, "tls", WS_POPUP, CRect(0, 0, 10, 10), NULL, 0));
+    holder.SendMessage(WM_SETTEXT, 0, (LPARAM) "sent");
+    made = holder.GetSafeHwnd();
+  });
+  t.join();
+  ASSERT_NE((HWND)NULL, made);
+  EXPECT_FALSE(::IsWindow(made));
+}
+
 }  // namespace

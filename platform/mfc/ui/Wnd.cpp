@@ -24,7 +24,25 @@ POINT g_cursor = {0, 0};
 std::vector<TimerRef> g_timerOrder;
 std::map<HWND, std::string> g_scriptNames;
 HWND g_lockoutNotify = NULL;
-thread_local std::vector<MSG> t_current;
+// Messages being handled on this thread, innermost last. Trivially destructible, so
+// it stays usable while the thread (or the process) tears down: windows destroyed
+// by static destructors still see a valid stack. Nesting beyond its size is
+// counted and the deepest stored message stands for the current one.
+struct MsgStack {
+  static const int kSize = 256;
+  MSG msgs[kSize];
+  int depth;
+  void push(const MSG& m) {
+    if (depth < kSize) msgs[depth] = m;
+    ++depth;
+  }
+  void pop() {
+    if (depth > 0) --depth;
+  }
+  bool empty() const { return depth == 0; }
+  const MSG& back() const { return msgs[(depth < kSize ? depth : kSize) - 1]; }
+};
+thread_local MsgStack t_current{};
 SHORT g_keys[256] = {};
 
 }  // namespace
@@ -193,13 +211,13 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return result.get();
   }
   MSG m{hWnd, msg, wParam, lParam, 0, g_cursor};
-  t_current.push_back(m);
+  t_current.push(m);
   LRESULT r;
   if (CWnd* p = w->pWnd)
     r = p->WindowProc(msg, wParam, lParam);
   else
     r = ClassProc(hWnd, msg, wParam, lParam);
-  t_current.pop_back();
+  t_current.pop();
   return r;
 }
 
@@ -1543,10 +1561,16 @@ int AfxFireTimers(CWnd* pWnd, UINT_PTR nIDEvent) {
 }
 
 void AfxResetWindows() {
-  for (;;) {
+  // Newest first; each window takes its children and owned windows along. A window
+  // already being destroyed, or one of a thread that no longer pumps, is left alone.
+  for (bool more = true; more;) {
+    more = false;
     std::vector<HWND> tops = TopLevelWindows();
-    if (tops.empty()) break;
-    Destroy(tops.back());
+    for (auto it = tops.rbegin(); it != tops.rend() && !more; ++it) {
+      WndState* w = Find(*it);
+      if (!w || w->destroying || w->thread != std::this_thread::get_id()) continue;
+      more = Destroy(*it) != FALSE;
+    }
   }
   headless::Pump();
   std::lock_guard<std::recursive_mutex> lock(g_mx);
