@@ -45,6 +45,20 @@ CPartnersDlg::CPartnersDlg(CWnd* pParent) : CBmpDialog(IDD_PARTNERS, pParent) {
   RegisterPictureDialogs();
 }
 
+BOOL CPartnersDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_LBUTTONDOWN && pMsg->hwnd != m_hWnd && ::IsChild(m_hWnd, pMsg->hwnd)) {
+    char cls[16] = {0};
+    ::GetClassName(pMsg->hwnd, cls, sizeof cls);
+    if (CString(cls).CompareNoCase(WC_STATIC) == 0 && !(::GetWindowLong(pMsg->hwnd, GWL_STYLE) & SS_NOTIFY)) {
+      CPoint pt(pMsg->pt);
+      ScreenToClient(&pt);
+      SendMessage(WM_LBUTTONDOWN, pMsg->wParam, MAKELPARAM(pt.x, pt.y));
+      return TRUE;
+    }
+  }
+  return CBmpDialog::PreTranslateMessage(pMsg);
+}
+
 void CPartnersDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   CBmpDialog::OnLButtonDown(nFlags, point);
   EndDialog(IDOK);

@@ -23,6 +23,8 @@ void RegisterPictureDialogs();
 class CPartnersDlg : public CBmpDialog {
  public:
   explicit CPartnersDlg(CWnd* pParent = NULL);
+  // The picture is a plain static: clicks on it belong to the dialog.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);

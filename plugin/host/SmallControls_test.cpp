@@ -203,7 +203,10 @@ TEST(PictureDialogs, PartnersClosesOnAClickOthersOnEscape) {
   partners.GetWindowText(caption);
   EXPECT_EQ(std::string(caption), std::string("合作开发单位"));
   EXPECT_NE(partners.GetDlgItem(IDC_PARTNERS_PICTURE), nullptr);
-  partners.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  partners.ShowWindow(SW_SHOW);
+  AfxRegisterScriptVerbs();
+  std::string error;
+  EXPECT_TRUE(headless::RunVerb("dlg CPartnersDlg click 485", error)) << error;
   EXPECT_EQ(partners.GetModalResult(), IDOK);
   partners.DestroyWindow();
 
