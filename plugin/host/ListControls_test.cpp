@@ -7,6 +7,7 @@
 #include "CheckListCtrl.h"
 #include "EditListCtrl.h"
 #include "acedhost.h"
+#include "headless.h"
 #include "rxregsvc.h"
 #include "aced.h"
 
@@ -168,6 +169,26 @@ TEST(EditListCtrl, TabAndEnterMoveBetweenCells) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->GetItem(), 1);
   EXPECT_EQ(edit->GetSubItem(), 2);
+}
+
+TEST(EditListCtrl, KeysFromTheScriptReachTheEditor) {
+  ListDialog<CEditListCtrl> d;
+  CEditListCtrl& list = d.list;
+  AfxRegisterScriptVerbs();
+  std::string error;
+  ASSERT_NE(list.EditSubItem(0, 0), nullptr);
+  ASSERT_TRUE(headless::RunVerb("dlg lists key tab", error)) << error;
+  CCellEdit* edit = Editor(list);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetSubItem(), 1);
+  ASSERT_TRUE(headless::RunVerb("dlg lists key ctrl+end", error)) << error;
+  edit = Editor(list);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetItem(), 2);
+  EXPECT_EQ(edit->GetSubItem(), 1);
+  ASSERT_TRUE(headless::RunVerb("dlg lists key escape", error)) << error;
+  EXPECT_EQ(Editor(list), nullptr);
+  EXPECT_TRUE(d.dlg.IsWindowVisible());   // Escape ended the edit, not the dialog
 }
 
 TEST(EditListCtrl, RefusedCellsAndReadOnlyClicks) {
