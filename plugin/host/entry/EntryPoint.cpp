@@ -21,6 +21,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
+#include "ToolHooks.h"
 #include "ParameterChecks.h"
 #include "PresentationEntries.h"
 #include "TextTools.h"
@@ -237,6 +238,7 @@ void RegisterCommands() {
     AddCommand(kCommandGroup, c.name, c.name, c.flags, c.function);
   // One reactor for the life of the application, registered by itself.
   if (g_pDocReactor == nullptr) g_pDocReactor = new CDocReactor(true);
+  RegisterPanelToolHooks();
   RZ();
 }
 
