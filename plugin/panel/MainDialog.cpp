@@ -1,5 +1,7 @@
 #include "MainDialog.h"
 
+#include "ParamFile.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,8 +200,6 @@ void Ctamberdlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_MIN_ALTITUDE_ON, m_bMinAltitudeChecked);
 }
 
-void Ctamberdlg::Serialize(CArchive& ar) { CAcUiDialog::Serialize(ar); }
-
 void Ctamberdlg::LoadDefaults() {
   m_svCity = "北京";
   m_svLatDeg = 39;
@@ -337,8 +337,7 @@ BOOL Ctamberdlg::OnInitDialog() {
   m_tipCommandIds.RemoveAll();
   for (UINT id : kTipIds) m_tipCommandIds.Add(id);
 
-  // The saved parameter file is read by its own module when present;
-  // without it the built-in defaults stand.
+  ReadPanelParamFile(*this);
   if (!m_bSavedLoaded) LoadDefaults();
 
   if (m_svBeijingTime) {
@@ -715,6 +714,7 @@ int DestroyMainDialog() {
   if (parent != nullptr && parent->m_hWnd == NULL) return 1;
   g_pMainDlg->RemoveRoofMenu();
   g_pMainDlg->CollectParams();
+  WritePanelParamFile(*g_pMainDlg);
   Ctamberdlg* panel = g_pMainDlg;
   BOOL destroyed = panel->DestroyWindow();
   if (destroyed) {

@@ -24,6 +24,7 @@ class PanelTest : public ::testing::Test {
     std::string mk = "mkdir -p " + install_;
     ASSERT_EQ(0, system(mk.c_str()));
     std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+    std::remove((install_ + "kdTamber.sbd").c_str());
     std::string registry = ::testing::TempDir() + "kdtamber_panel_registry.txt";
     std::remove(registry.c_str());
     RegSetStorageFile(registry);

@@ -1,0 +1,125 @@
+#include "ParamFile.h"
+
+#include "DictStorage.h"
+#include "MainDialog.h"
+#include "UnitsAndPaths.h"
+#include "acedads.h"
+
+namespace {
+
+// The saved block apart from the version: read into one of these first, so
+// a file that breaks off midway changes nothing in the panel.
+struct CSavedBlock {
+  CString city;
+  int latDeg = 0, latMin = 0, lonDeg = 0, lonMin = 0;
+  float latSec = 0, lonSec = 0;
+  int year = 0, month = 0, day = 0;
+  CString solarTerm;
+  int startHour = 0, startMinute = 0, startSecond = 0;
+  int endHour = 0, endMinute = 0, endSecond = 0;
+  int minAltitudeOn = 0;
+  double minAltitude = 0;
+  int unitMetre = 0, unitMillimetre = 0, continuous = 0, cumulative = 0;
+  int continuousStd = 0, interval = 0, beijingTime = 0;
+  int reserved = 0;
+  CString reservedText;
+
+  void Load(CArchive& ar) {
+    ar >> city >> latDeg >> latMin >> lonDeg >> lonMin >> latSec >> lonSec >> year >> month >> day >>
+        solarTerm >> startHour >> startMinute >> startSecond >> endHour >> endMinute >> endSecond >>
+        minAltitudeOn >> minAltitude >> unitMetre >> unitMillimetre >> continuous >> cumulative >>
+        continuousStd >> interval >> beijingTime >> reserved >> reservedText;
+  }
+  void Give(Ctamberdlg& d) const {
+    d.m_svCity = city;
+    d.m_svLatDeg = latDeg;
+    d.m_svLatMin = latMin;
+    d.m_svLonDeg = lonDeg;
+    d.m_svLonMin = lonMin;
+    d.m_svLatSec = latSec;
+    d.m_svLonSec = lonSec;
+    d.m_svYear = year;
+    d.m_svMonth = month;
+    d.m_svDay = day;
+    d.m_svSolarTerm = solarTerm;
+    d.m_svStartHour = startHour;
+    d.m_svStartMinute = startMinute;
+    d.m_svStartSecond = startSecond;
+    d.m_svEndHour = endHour;
+    d.m_svEndMinute = endMinute;
+    d.m_svEndSecond = endSecond;
+    d.m_svMinAltitudeOn = minAltitudeOn;
+    d.m_svMinAltitude = minAltitude;
+    d.m_svUnitMetre = unitMetre;
+    d.m_svUnitMillimetre = unitMillimetre;
+    d.m_svContinuous = continuous;
+    d.m_svCumulative = cumulative;
+    d.m_svContinuousStd = continuousStd;
+    d.m_svInterval = interval;
+    d.m_svBeijingTime = beijingTime;
+    d.m_nReserved = reserved;
+    d.m_strReserved = reservedText;
+  }
+};
+
+CString ParamFilePath(const Ctamberdlg& dlg) {
+  CString folder = GetInstallPath();
+  if (folder.IsEmpty()) return CString();
+  return folder + dlg.m_strParamFile;
+}
+
+}  // namespace
+
+void Ctamberdlg::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_strVersion << m_svCity << m_svLatDeg << m_svLatMin << m_svLonDeg << m_svLonMin
+       << m_svLatSec << m_svLonSec << m_svYear << m_svMonth << m_svDay << m_svSolarTerm
+       << m_svStartHour << m_svStartMinute << m_svStartSecond << m_svEndHour << m_svEndMinute
+       << m_svEndSecond << m_svMinAltitudeOn << m_svMinAltitude << m_svUnitMetre
+       << m_svUnitMillimetre << m_svContinuous << m_svCumulative << m_svContinuousStd
+       << m_svInterval << m_svBeijingTime << m_nReserved << m_strReserved;
+    return;
+  }
+  m_bSavedLoaded = 0;
+  CString version;
+  ar >> version;
+  if (version != m_strVersion) return;
+  CSavedBlock block;
+  block.Load(ar);  // throws on a short file: nothing assigned
+  block.Give(*this);
+  m_bSavedLoaded = 1;
+}
+
+int ReadPanelParamFile(Ctamberdlg& dlg) {
+  dlg.m_bSavedLoaded = 0;
+  CString path = ParamFilePath(dlg);
+  CFile file;
+  if (path.IsEmpty() || !file.Open(path, CFile::modeRead)) return 0;
+  try {
+    CArchive ar(&file, CArchive::load);
+    dlg.Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    dlg.m_bSavedLoaded = 0;
+  }
+  file.Close();
+  return dlg.m_bSavedLoaded;
+}
+
+int WritePanelParamFile(Ctamberdlg& dlg) {
+  CString path = ParamFilePath(dlg);
+  CFile file;
+  if (path.IsEmpty() || !file.Open(path, CFile::modeCreate | CFile::modeWrite)) return 0;
+  int ok = 1;
+  try {
+    CArchive ar(&file, CArchive::store);
+    dlg.Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    ok = 0;
+  }
+  file.Close();
+  return ok;
+}

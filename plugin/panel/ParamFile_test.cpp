@@ -1,0 +1,181 @@
+#include "ParamFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "MainDialog.h"
+#include "acedhost.h"
+#include "headless.h"
+#include "radove60.h"
+
+namespace {
+
+std::string Gbk(const char* text) { return std::string((LPCSTR)CString(text)); }
+
+template <typename T>
+std::string Bytes(T v) {
+  return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A host whose install folder is a temporary one; the panel is opened and
+// closed as the plug-in's load and unload do.
+class ParamFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = ::testing::TempDir() + "kdtamber_paramfile_install/";
+    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
+    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+    std::remove(File().c_str());
+    std::string registry = ::testing::TempDir() + "kdtamber_paramfile_registry.txt";
+    std::remove(registry.c_str());
+    RegSetStorageFile(registry);
+    CKey key;
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
+    key.SetStringValue(install_.c_str(), "Path");
+    key.Close();
+    host_ = new kdhost::HostFixture();
+  }
+  void TearDown() override {
+    Close();
+    delete host_;
+  }
+  std::string File() const { return install_ + "kdTamber.sbd"; }
+  Ctamberdlg* Open() {
+    headless::BeginCapture();
+    EXPECT_TRUE(CreateMainDialog());
+    headless::EndCapture();
+    return g_pMainDlg;
+  }
+  void Close() {
+    if (g_pMainDlg) DestroyMainDialog();
+  }
+  std::string ReadFile() const {
+    std::ifstream in(File(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void WriteFile(const std::string& bytes) const {
+    std::ofstream(File(), std::ios::binary).write(bytes.data(), bytes.size());
+  }
+
+  std::string install_;
+  kdhost::HostFixture* host_ = nullptr;
+};
+
+std::string DefaultFile() {
+  std::string f = "\x0a" "2002_09_26";
+  f += "\x04" + Gbk("北京");
+  for (int v : {39, 57, 116, 19}) f += Bytes(v);
+  f += Bytes(0.0f) + Bytes(0.0f);
+  for (int v : {1987, 12, 22}) f += Bytes(v);
+  f += "\x04" + Gbk("冬至");
+  for (int v : {9, 0, 0, 15, 0, 0, 0}) f += Bytes(v);
+  f += Bytes(0.0);
+  for (int v : {1, 0, 1, 0, 60, 10, 0, 0}) f += Bytes(v);
+  f += std::string(1, '\0');
+  return f;
+}
+
+TEST_F(ParamFileTest, DefaultsWriteTheByteExactFile) {
+  ASSERT_NE(nullptr, Open());
+  Close();
+  std::string bytes = ReadFile();
+  EXPECT_EQ(126u, bytes.size());
+  EXPECT_EQ(DefaultFile(), bytes);
+}
+
+// Values set through the controls survive an unload and a reload.
+TEST_F(ParamFileTest, ParametersSurviveAReload) {
+  Ctamberdlg* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  panel->m_editLatitude.SetDms(1, 22, 33, 30.123f);  // south: comes back north
+  panel->m_editLongitude.SetDms(1, 100, 5, 1.5f);
+  panel->SetDlgItemText(IDC_CITY_NAME, "  广州  ");
+  panel->m_dtpDate.SetTime(COleDateTime(2003, 6, 21, 0, 0, 0));
+  panel->m_comboSolarTerm.SetWindowText("夏至");
+  panel->m_dtpStart.SetTime(COleDateTime(1899, 12, 30, 8, 15, 30));
+  panel->m_dtpEnd.SetTime(COleDateTime(1899, 12, 30, 16, 45, 5));
+  panel->m_btnUnitMetre.SetCheck(0);
+  panel->m_btnUnitMillimetre.SetCheck(1);
+  panel->m_btnContinuous.SetCheck(0);
+  panel->m_btnCumulative.SetCheck(1);
+  panel->m_editContinuousStd.SetWindowText("120");
+  panel->m_editInterval.SetWindowText("5");
+  panel->m_svBeijingTime = 1;
+  panel->m_chkMinAltitude.SetCheck(1);
+  panel->m_svMinAltitude = 12.5;  // kept current by its handlers
+  Close();
+  std::string first = ReadFile();
+
+  panel = Open();
+  ASSERT_NE(nullptr, panel);
+  EXPECT_EQ(1, panel->m_bSavedLoaded);
+  CString text;
+  panel->GetDlgItemText(IDC_CITY_NAME, text);
+  EXPECT_STREQ("  广州  ", text);
+  int hemi = -1, deg = 0, min = 0;
+  float sec = 0;
+  panel->m_editLatitude.GetDms(&hemi, &deg, &min, &sec);
+  EXPECT_EQ(0, hemi);
+  EXPECT_EQ(22, deg);
+  EXPECT_EQ(33, min);
+  EXPECT_EQ(30.123f, sec);
+  EXPECT_EQ(2003, panel->m_svYear);
+  EXPECT_EQ(6, panel->m_svMonth);
+  EXPECT_EQ(21, panel->m_svDay);
+  EXPECT_STREQ("夏至", panel->m_svSolarTerm);
+  EXPECT_EQ(8, panel->m_svStartHour);
+  EXPECT_EQ(30, panel->m_svStartSecond);
+  EXPECT_EQ(16, panel->m_svEndHour);
+  EXPECT_EQ(1000, panel->m_nUnitScale);
+  EXPECT_EQ(1, panel->m_nStatMode);
+  EXPECT_EQ(120, panel->m_svContinuousStd);
+  EXPECT_EQ(5, panel->m_svInterval);
+  EXPECT_EQ(1, panel->m_bBeijingTime);
+  EXPECT_EQ(12.5, panel->m_dMinAltitude);
+  Close();
+  EXPECT_EQ(first, ReadFile());
+}
+
+// Another version, a file cut anywhere, or a damaged string length: the
+// defaults, whole, and the file is rewritten in the current form.
+TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
+  std::string good = DefaultFile();
+  std::string changed = good;
+  changed.replace(12, 4, Gbk("上海"));   // the city, same length
+  changed.replace(16, 4, Bytes(31));      // latitude degrees
+  std::string older = changed;
+  older[1] = '1';                          // "1002_09_26"
+  std::string damaged = changed;
+  damaged[11] = '\xff';                    // city length escapes past the end
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"older version", older},
+               {"cut in the city", changed.substr(0, 14)},
+               {"cut in the last string", changed.substr(0, 125)},
+               {"damaged length", damaged},
+               {"empty", ""}};
+  for (const auto& c : cases) {
+    WriteFile(c.bytes);
+    Ctamberdlg* panel = Open();
+    ASSERT_NE(nullptr, panel) << c.what;
+    EXPECT_EQ(0, panel->m_bSavedLoaded) << c.what;
+    EXPECT_STREQ("北京", panel->m_svCity) << c.what;
+    EXPECT_EQ(39, panel->m_svLatDeg) << c.what;
+    Close();
+    EXPECT_EQ(good, ReadFile()) << c.what;
+  }
+  // The whole changed file does load.
+  WriteFile(changed);
+  Ctamberdlg* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  EXPECT_EQ(1, panel->m_bSavedLoaded);
+  EXPECT_STREQ("上海", panel->m_svCity);
+  EXPECT_EQ(31, panel->m_svLatDeg);
+}
+
+}  // namespace
