@@ -24,7 +24,8 @@ bool LoadModule(const std::string& path, std::string& error);
 // The same for an entry point linked into the calling program (tests).
 bool LoadApplication(const std::string& name, AcRxEntryPointFunc entry);
 // Host shutdown: kPreQuitMsg, kUnloadDwgMsg for every document, then kQuitMsg
-// and kUnloadAppMsg to every application; modules are closed.
+// and kUnloadAppMsg to every application; modules are closed; then every window
+// left, the host's frame included, is destroyed (AfxResetWindows).
 void Quit();
 
 // ---- Documents ----
