@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "SysSettings.h"
 #include "TimeText.h"
 #include "afxwin.h"
 #include "radove60.h"
@@ -53,23 +54,18 @@ bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double u
   return true;
 }
 
-namespace {
-bool FlagOf(const CString& item) { return item.CompareNoCase("0") != 0; }
-}  // namespace
-
 bool ReadSyssetOptions(CAnalysisParams& out, const CString& path) {
-  if (!FileExist(path)) return false;
-  CStringArray items;
-  if (Getline(path, items) != 1 || items.GetSize() < 9) return false;
-  out.m_nWindowRule = FlagOf(items[0]) ? 1 : 0;
-  out.m_bSimplifiedRoofs = FlagOf(items[1]);
-  out.m_bMinRunCheck = FlagOf(items[2]);
-  out.m_nMinRunMinutes = atoi((LPCSTR)items[3]);
-  out.m_bMaxRunsCheck = FlagOf(items[4]);
-  out.m_nMaxRuns = atoi((LPCSTR)items[5]);
-  out.m_bIncidenceCheck = FlagOf(items[6]);
-  out.m_dMinIncidenceDeg = atof((LPCSTR)items[7]);
-  out.m_bSimpleDisplay = FlagOf(items[8]);
+  CSysSettings s;
+  if (!ReadSysSettings(s, path)) return false;
+  out.m_nWindowRule = s.nWindowRule;
+  out.m_bSimplifiedRoofs = s.nRoofMode != 0;
+  out.m_bMinRunCheck = s.bMinRunCheck != 0;
+  out.m_nMinRunMinutes = s.nMinRunMinutes;
+  out.m_bMaxRunsCheck = s.bMaxRunsCheck != 0;
+  out.m_nMaxRuns = s.nMaxRuns;
+  out.m_bIncidenceCheck = s.bIncidenceCheck != 0;
+  out.m_dMinIncidenceDeg = s.dMinIncidenceDeg;
+  out.m_bSimpleDisplay = s.nDisplayMode != 0;
   return true;
 }
 

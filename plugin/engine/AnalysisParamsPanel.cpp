@@ -4,6 +4,7 @@
 #include "DocData.h"
 #include "MainDialog.h"
 #include "SolarDay.h"
+#include "SysSettings.h"
 #include "UnitsAndPaths.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool GetAnalysisParams(CAnalysisParams& out) {
   if (!FillAnalysisParams(out, panel, GetUnitScale())) return false;
   RefreshNorthAngle();
   out.m_dNorthAngle = g_DocDataManager.Current().m_dNorthAngle;
-  ReadSyssetOptions(out, GetInstallPath() + "sysset.dat");
+  ReadSyssetOptions(out, SysSettingsPath());
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "MainDialog.h"
 
 #include "ParamFile.h"
+#include "SysSettings.h"
 
 #include <unistd.h>
 
@@ -499,10 +500,9 @@ int Ctamberdlg::ApplyLocks() {
 
 void Ctamberdlg::BuildRoofMenu() {
   // Second item of sysset.dat: 1 simplified roofs, else 3D roofs.
-  CStringArray items;
-  int mode = 0;
-  if (Getline(GetInstallPath() + "sysset.dat", items) && items.GetSize() >= 9)
-    mode = atoi(items[1]) == 1 ? 1 : 0;
+  CSysSettings settings;
+  ReadSysSettings(settings, SysSettingsPath());
+  int mode = settings.nRoofMode == 1 ? 1 : 0;
   if (mode == m_nRoofMenuMode && m_pRoofMenu != nullptr) return;
   CMenu* menu = m_hWnd ? GetMenu() : nullptr;
   CMenu* first = menu ? menu->GetSubMenu(0) : nullptr;
