@@ -3,7 +3,6 @@
 #include "DictStorage.h"
 #include "MainDialog.h"
 #include "UnitsAndPaths.h"
-#include "acedads.h"
 
 namespace {
 
