@@ -6,11 +6,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
 std::string g_registry;
-void RemoveRegistry() { std::remove(g_registry.c_str()); }
+std::string g_tempDir;
+void Cleanup() {
+  if (!g_registry.empty()) std::remove(g_registry.c_str());
+  std::error_code ec;
+  if (!g_tempDir.empty()) std::filesystem::remove_all(g_tempDir, ec);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -21,8 +27,16 @@ int main(int argc, char** argv) {
   if (!getenv("KDTAMBER_REGISTRY")) {
     g_registry = std::string(KD_BUILD_DIR_VALUE) + "/test-registry-" + std::to_string(getpid()) + ".txt";
     setenv("KDTAMBER_REGISTRY", g_registry.c_str(), 1);
-    atexit(RemoveRegistry);
   }
+  // A temporary folder of its own (the system and the tests keep fixed file
+  // names there, and CTest runs the cases of one program side by side).
+  char dir[] = "/tmp/kdtest-XXXXXX";
+  if (mkdtemp(dir) != nullptr) {
+    g_tempDir = dir;
+    setenv("TMPDIR", dir, 1);
+    setenv("TEST_TMPDIR", (g_tempDir + "/").c_str(), 1);
+  }
+  atexit(Cleanup);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
