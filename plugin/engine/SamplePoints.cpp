@@ -174,7 +174,7 @@ bool SampleBoundaryPoints(const AcDbObjectIdArray& curves, const CArray<double>&
     if (positions.length() != directions.GetSize()) continue;
     for (int k = 0; k < positions.length(); ++k) positions[k].z = 0;
     int count = positions.length();
-    if (count > 1 && positions[0].isEqualTo(positions[count - 1])) --count;
+    if (count > 0 && positions[0].isEqualTo(positions[count - 1])) --count;
     for (int k = 0; k < count; ++k) {
       CSamplePoint sp;
       sp.m_pt = positions[k];

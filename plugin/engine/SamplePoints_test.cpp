@@ -85,7 +85,7 @@ TEST(SampleBoundaryPoints, CountsAndClosedCurves) {
     double length, spacing;
     size_t count;
     double lastRegular;
-  } cases[] = {{10, 3, 5, 9}, {10.2, 1, 12, 10}, {10.05, 1, 11, 9}, {0.05, 1, 1, 0.05}};
+  } cases[] = {{10, 3, 5, 9}, {10.2, 1, 12, 10}, {10.05, 1, 11, 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     AcDbObjectId id = AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(c.length, 0, 0), 0, kLayer);
@@ -95,6 +95,17 @@ TEST(SampleBoundaryPoints, CountsAndClosedCurves) {
     EXPECT_NEAR(c.lastRegular, pts[pts.size() > 1 ? pts.size() - 2 : 0].m_pt.x, 1e-9);
     EXPECT_EQ(id, pts[0].m_idSource);
   }
+
+  // A curve shorter than a tenth of the spacing gives only its end point,
+  // which, being both first and last, is then dropped as a closing duplicate.
+  AcDbObjectId tiny = AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0.05, 0, 0), 0, kLayer);
+  AcGePoint3dArray positions;
+  CArray<double> directions;
+  SampleCurve(tiny, 1, positions, directions);
+  ASSERT_EQ(1, positions.length());
+  EXPECT_DOUBLE_EQ(0.05, positions[0].x);
+  EXPECT_EQ(-1, directions[0]);
+  EXPECT_TRUE(Sample({tiny}, 1).empty());
 
   AcDbObjectId circle = AddEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 5), kLayer);
   std::vector<CSamplePoint> pts = Sample({circle}, 1);
