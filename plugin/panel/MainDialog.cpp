@@ -1,6 +1,7 @@
 #include "MainDialog.h"
 
 #include "ParamFile.h"
+#include "SysSetDlg.h"
 #include "SysSettings.h"
 
 #include <unistd.h>
@@ -697,6 +698,7 @@ bool CreateMainDialog() {
   g_pMainDlg = new Ctamberdlg(acedGetAcadFrame());
   SetPanelUnitScaleSource(&g_pMainDlg->m_nUnitScale);
   RegisterDocWindow(kDocWndMainPanel, [] { return (CWnd*)g_pMainDlg; });
+  RegisterSysSettingsWindow();
   if (!g_pMainDlg->Create(acedGetAcadFrame())) {
     AfxMessageBox("Unable to create the dialog.");
     // A panel without a window is never live: drop it.

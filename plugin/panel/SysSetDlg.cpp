@@ -1,0 +1,274 @@
+#include "SysSetDlg.h"
+
+#include <cstdlib>
+
+#include "DocEvents.h"
+#include "MainDialog.h"
+#include "ModelessRegistry.h"
+#include "ModuleResources.h"
+#include "PanelHooks.h"
+#include "SysSettings.h"
+#include "dezad60.h"
+#include "radove60.h"
+#include "rxmfcapi.h"
+
+CSelDis* g_pSysSettingsDlg = nullptr;
+
+namespace {
+
+const AFX_DLGITEM kSysSetItems[] = {
+    DLG_GROUPBOX("满窗设置", -1, 6, 4, 188, 36, 0),
+    DLG_RADIOBUTTON("左右端同时照到为满窗", CSelDis::IDC_WINDOW_ENDS, 14, 14, 170, 10, WS_GROUP | WS_TABSTOP),
+    DLG_RADIOBUTTON("窗户中心点照到为满窗", CSelDis::IDC_WINDOW_CENTRE, 14, 26, 170, 10, 0),
+    DLG_GROUPBOX("屋顶设置", -1, 6, 44, 188, 26, 0),
+    DLG_RADIOBUTTON("简化屋顶", CSelDis::IDC_ROOF_SIMPLE, 14, 54, 80, 10, WS_GROUP | WS_TABSTOP),
+    DLG_RADIOBUTTON("三维屋顶", CSelDis::IDC_ROOF_3D, 100, 54, 80, 10, 0),
+    DLG_GROUPBOX("有效时间设置", -1, 6, 74, 188, 62, 0),
+    DLG_CHECKBOX("最小连续时间", CSelDis::IDC_MIN_RUN_ON, 14, 86, 80, 10, 0),
+    DLG_EDITTEXT(CSelDis::IDC_MIN_RUN, 100, 84, 40, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("分钟", -1, 144, 86, 30, 10, 0),
+    DLG_CHECKBOX("最大时间段数", CSelDis::IDC_MAX_RUNS_ON, 14, 102, 80, 10, 0),
+    DLG_EDITTEXT(CSelDis::IDC_MAX_RUNS, 100, 100, 40, 12, ES_AUTOHSCROLL),
+    DLG_CHECKBOX("最小入射角：", CSelDis::IDC_INCIDENCE_ON, 14, 118, 80, 10, 0),
+    DLG_EDITTEXT(CSelDis::IDC_INCIDENCE, 100, 116, 40, 12, ES_AUTOHSCROLL),
+    DLG_GROUPBOX("多点分析显示方式", -1, 6, 140, 188, 60, 0),
+    DLG_RADIOBUTTON("简化", CSelDis::IDC_DISPLAY_SIMPLE, 14, 152, 40, 10, WS_GROUP | WS_TABSTOP),
+    DLG_RADIOBUTTON("精确", CSelDis::IDC_DISPLAY_EXACT, 14, 166, 40, 10, 0),
+    DLG_PUSHBUTTON("", CSelDis::IDC_PICTURE, 70, 150, 118, 46, BS_OWNERDRAW),
+    DLG_DEFPUSHBUTTON("确定", IDOK, 40, 206, 50, 14, 0),
+    DLG_PUSHBUTTON("取消", IDCANCEL, 110, 206, 50, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kSysSetTemplate = {
+    CSelDis::IDD, "参数设置", 0, 0, 200, 226,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, "宋体", 9, 0, DLG_ITEMS(kSysSetItems)};
+
+const AFX_DLGITEM kNoteItems[] = {
+    DLG_LTEXT("简化和三维屋面两种方式不能兼容!", -1, 10, 10, 180, 10, 0),
+    DLG_LTEXT("即：简化屋面在三维设置状态下分析无效", -1, 10, 24, 180, 10, 0),
+    DLG_LTEXT("三维屋面在简化设置状态下分析无效", -1, 10, 38, 180, 10, 0),
+    DLG_DEFPUSHBUTTON("确认", IDOK, 40, 56, 50, 14, 0),
+    DLG_PUSHBUTTON("取消", IDCANCEL, 110, 56, 50, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kNoteTemplate = {
+    CRoofModeNoteDlg::IDD, "注意", 0, 0, 200, 78,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, "宋体", 9, 0, DLG_ITEMS(kNoteItems)};
+
+void RegisterTemplates() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kSysSetTemplate);
+  AfxRegisterDialogTemplate(&kNoteTemplate);
+}
+
+}  // namespace
+
+CRoofModeNoteDlg::CRoofModeNoteDlg(CWnd* pParent) : CDialog(IDD, pParent) { RegisterTemplates(); }
+
+IMPLEMENT_DYNAMIC(CSelDis, CAcUiDialog)
+
+BEGIN_MESSAGE_MAP(CSelDis, CAcUiDialog)
+  ON_BN_CLICKED(IDC_DISPLAY_SIMPLE, OnDisplaySimple)
+  ON_BN_CLICKED(IDC_DISPLAY_EXACT, OnDisplayExact)
+  ON_BN_CLICKED(IDC_WINDOW_ENDS, OnWindowEnds)
+  ON_BN_CLICKED(IDC_WINDOW_CENTRE, OnWindowCentre)
+  ON_BN_CLICKED(IDC_ROOF_SIMPLE, OnRoofSimple)
+  ON_BN_CLICKED(IDC_ROOF_3D, OnRoof3d)
+  ON_BN_CLICKED(IDC_MIN_RUN_ON, OnSwitches)
+  ON_BN_CLICKED(IDC_MAX_RUNS_ON, OnSwitches)
+  ON_BN_CLICKED(IDC_INCIDENCE_ON, OnSwitches)
+  ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
+END_MESSAGE_MAP()
+
+CSelDis::CSelDis(CWnd* pParent, HINSTANCE hInstance)
+    : CAcUiDialog(IDD, pParent, hInstance), m_nPictureBitmap(0), m_nRoofRadio(2) {
+  RegisterTemplates();
+  // What the analysis parameter builder reads: the defaults, and the file
+  // only while the panel's sampling interval is a positive number.
+  CSysSettings s;
+  if (g_pMainDlg != nullptr && atoi((LPCSTR)g_pMainDlg->m_strInterval) >= 1)
+    ReadSysSettings(s, SysSettingsPath());
+  m_nWindowRule = s.nWindowRule;
+  m_nRoofMode = s.nRoofMode;
+  m_bMinRunCheck = s.bMinRunCheck;
+  m_nMinRunMinutes = s.nMinRunMinutes;
+  m_bMaxRunsCheck = s.bMaxRunsCheck;
+  m_nMaxRuns = s.nMaxRuns;
+  m_bIncidenceCheck = s.bIncidenceCheck;
+  m_dMinIncidence = s.dMinIncidenceDeg;
+  m_nDisplayMode = s.nDisplayMode;
+}
+
+void CSelDis::DoDataExchange(CDataExchange* pDX) {
+  CAcUiDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_MIN_RUN, m_nMinRunMinutes);
+  DDX_Text(pDX, IDC_MAX_RUNS, m_nMaxRuns);
+  DDX_Text(pDX, IDC_INCIDENCE, m_dMinIncidence);
+  DDX_Check(pDX, IDC_INCIDENCE_ON, m_bIncidenceCheck);
+  DDX_Check(pDX, IDC_MIN_RUN_ON, m_bMinRunCheck);
+  DDX_Check(pDX, IDC_MAX_RUNS_ON, m_bMaxRunsCheck);
+}
+
+BOOL CSelDis::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  m_btnPicture.SubclassDlgItem(IDC_PICTURE, this);
+  SetKeldarwareIcon(this);
+  if (m_nDisplayMode != 0) {
+    CheckRadioButton(IDC_DISPLAY_SIMPLE, IDC_DISPLAY_EXACT, IDC_DISPLAY_SIMPLE);
+    ShowPicture(IDB_DISPLAY_SIMPLE);
+  } else {
+    CheckRadioButton(IDC_DISPLAY_SIMPLE, IDC_DISPLAY_EXACT, IDC_DISPLAY_EXACT);
+    ShowPicture(IDB_DISPLAY_EXACT);
+  }
+  CheckDlgButton(IDC_WINDOW_CENTRE, m_nWindowRule != 0);
+  CheckDlgButton(IDC_WINDOW_ENDS, m_nWindowRule == 0);
+  AcceptRoof(m_nRoofMode == 1 ? 1 : 0);
+  EnableEdits();
+  return TRUE;
+}
+
+void CSelDis::ShowPicture(UINT bitmap) {
+  m_btnPicture.LoadBitmaps(bitmap);
+  m_nPictureBitmap = bitmap;
+}
+
+void CSelDis::EnableEdits() {
+  GetDlgItem(IDC_MIN_RUN)->EnableWindow(IsDlgButtonChecked(IDC_MIN_RUN_ON));
+  GetDlgItem(IDC_MAX_RUNS)->EnableWindow(IsDlgButtonChecked(IDC_MAX_RUNS_ON));
+  GetDlgItem(IDC_INCIDENCE)->EnableWindow(IsDlgButtonChecked(IDC_INCIDENCE_ON));
+}
+
+void CSelDis::AcceptRoof(int mode) {
+  CheckDlgButton(IDC_ROOF_SIMPLE, mode == 1);
+  CheckDlgButton(IDC_ROOF_3D, mode != 1);
+  m_nRoofMode = mode;
+  m_nRoofRadio = mode == 1 ? 1 : 2;
+}
+
+void CSelDis::OnDisplaySimple() {
+  CheckDlgButton(IDC_DISPLAY_EXACT, 0);
+  ShowPicture(IDB_DISPLAY_SIMPLE);
+  Invalidate();
+}
+
+void CSelDis::OnDisplayExact() {
+  CheckDlgButton(IDC_DISPLAY_SIMPLE, 0);
+  ShowPicture(IDB_DISPLAY_EXACT);
+  Invalidate();
+}
+
+void CSelDis::OnWindowEnds() {
+  CheckDlgButton(IDC_WINDOW_CENTRE, 0);
+  m_nWindowRule = 0;
+}
+
+void CSelDis::OnWindowCentre() {
+  CheckDlgButton(IDC_WINDOW_ENDS, 0);
+  m_nWindowRule = 1;
+}
+
+void CSelDis::OnRoofSimple() {
+  if (m_nRoofRadio != 2) return;
+  CRoofModeNoteDlg note(this);
+  if (note.DoModal() == IDOK) {
+    AcceptRoof(1);
+  } else {
+    CheckDlgButton(IDC_ROOF_3D, 1);
+    CheckDlgButton(IDC_ROOF_SIMPLE, 0);
+    m_nRoofMode = 0;
+  }
+}
+
+void CSelDis::OnRoof3d() {
+  if (m_nRoofRadio != 1) return;
+  CRoofModeNoteDlg note(this);
+  if (note.DoModal() == IDOK) {
+    AcceptRoof(0);
+  } else {
+    CheckDlgButton(IDC_ROOF_SIMPLE, 1);
+    CheckDlgButton(IDC_ROOF_3D, 0);
+    m_nRoofMode = 1;
+  }
+}
+
+void CSelDis::OnSwitches() {
+  UpdateData(TRUE);
+  EnableEdits();
+}
+
+LRESULT CSelDis::OnKeepFocus(WPARAM, LPARAM) { return 1; }
+
+void CSelDis::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  CSysSettings s;
+  s.nWindowRule = m_nWindowRule;
+  s.nRoofMode = m_nRoofMode;
+  s.bMinRunCheck = m_bMinRunCheck;
+  s.nMinRunMinutes = m_nMinRunMinutes;
+  s.bMaxRunsCheck = m_bMaxRunsCheck;
+  s.nMaxRuns = m_nMaxRuns;
+  s.bIncidenceCheck = m_bIncidenceCheck;
+  s.dMinIncidenceDeg = m_dMinIncidence;
+  s.nDisplayMode = GetCheckedRadioButton(IDC_DISPLAY_SIMPLE, IDC_DISPLAY_EXACT) == IDC_DISPLAY_SIMPLE;
+  if (m_nMaxRuns < 1) {
+    AfxMessageBox("最大连续时间段数必须大于0!");
+    return;
+  }
+  if (m_bIncidenceCheck && (m_dMinIncidence < 0 || m_dMinIncidence > 89.99)) {
+    AfxMessageBox("最小入射角必须在0-89.99之间!");
+    return;
+  }
+  CStringArray items;
+  SysSettingsItems(s, items);
+  CString path = SysSettingsPath();
+  if (!path.IsEmpty()) Writeline(path, items);
+  CAcUiDialog::OnOK();
+  DestroySysSettingsDlg();  // deletes this window
+  if (g_pMainDlg != nullptr) g_pMainDlg->BuildRoofMenu();
+}
+
+void CSelDis::OnCancel() {
+  UpdateData(TRUE);
+  DestroySysSettingsDlg();
+}
+
+void CSelDis::PostNcDestroy() {
+  if (g_pSysSettingsDlg == this) g_pSysSettingsDlg = nullptr;
+  UnregisterModelessWindow(&g_pSysSettingsDlg);
+  delete this;
+}
+
+void DestroySysSettingsDlg() {
+  if (g_pSysSettingsDlg == nullptr) return;
+  CSelDis* dlg = g_pSysSettingsDlg;
+  if (dlg->m_hWnd == NULL) {
+    g_pSysSettingsDlg = nullptr;
+    UnregisterModelessWindow(&g_pSysSettingsDlg);
+    delete dlg;
+    return;
+  }
+  if (dlg->DestroyWindow()) g_pSysSettingsDlg = nullptr;
+}
+
+int OpenSysSettingsDlg() {
+  if (g_pSysSettingsDlg != nullptr) return RTNORM;
+  ResourceScope resources;
+  CSelDis* dlg = new CSelDis();
+  g_pSysSettingsDlg = dlg;
+  if (!dlg->Create(CSelDis::IDD, acedGetAcadFrame())) {
+    g_pSysSettingsDlg = nullptr;
+    delete dlg;
+    return RTNORM;
+  }
+  RegisterModelessWindow(&g_pSysSettingsDlg, [] { DestroySysSettingsDlg(); });
+  dlg->ShowWindow(SW_SHOW);
+  return RTNORM;
+}
+
+void RegisterSysSettingsWindow() {
+  SetPanelBody(kBodySystemSettings, OpenSysSettingsDlg);
+  RegisterDocWindow(kDocWndSysSettings, [] { return (CWnd*)g_pSysSettingsDlg; },
+                    DestroySysSettingsDlg);
+}

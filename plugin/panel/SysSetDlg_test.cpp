@@ -1,0 +1,149 @@
+#include "SysSetDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "DocEvents.h"
+#include "MainDialog.h"
+#include "PanelEntries.h"
+#include "acedhost.h"
+#include "headless.h"
+#include "radove60.h"
+
+namespace {
+
+// The panel in a host whose install folder is a temporary one without
+// sysset.dat; the settings window opened through SETMPOINTDIS.
+// A click in the roof note, named by its caption (literals here are GBK).
+std::string Note(const char* button) { return headless::GbkToUtf8("@dlg 注意 click ") + button; }
+
+class SysSetDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = ::testing::TempDir() + "kdtamber_sysset_install/";
+    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
+    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+    std::remove(File().c_str());
+    std::string registry = ::testing::TempDir() + "kdtamber_sysset_registry.txt";
+    std::remove(registry.c_str());
+    RegSetStorageFile(registry);
+    CKey key;
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
+    key.SetStringValue(install_.c_str(), "Path");
+    key.Close();
+    host_ = new kdhost::HostFixture();
+    headless::BeginCapture();
+    ASSERT_TRUE(CreateMainDialog());
+    headless::EndCapture();
+  }
+  void TearDown() override {
+    DestroySysSettingsDlg();
+    DestroyMainDialog();
+    delete host_;
+  }
+  std::string File() const { return install_ + "sysset.dat"; }
+  std::string Items() const {
+    CStringArray items;
+    if (!Getline(File().c_str(), items)) return "none";
+    std::string s;
+    for (INT_PTR i = 0; i < items.GetSize(); ++i) s += std::string((LPCSTR)items[i]) + "|";
+    return s;
+  }
+  CSelDis* Open() {
+    SETMPOINTDIS();
+    return g_pSysSettingsDlg;
+  }
+
+  std::string install_;
+  kdhost::HostFixture* host_ = nullptr;
+};
+
+TEST_F(SysSetDlgTest, OpensOnTheDefaultsOnceAndOkWritesThem) {
+  CSelDis* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  EXPECT_EQ(dlg, Open());  // a second SETMPOINTDIS changes nothing
+  EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_ROOF_3D));
+  EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_WINDOW_ENDS));
+  EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_DISPLAY_SIMPLE));
+  EXPECT_EQ((UINT)CSelDis::IDB_DISPLAY_SIMPLE, dlg->m_nPictureBitmap);
+  EXPECT_FALSE(dlg->GetDlgItem(CSelDis::IDC_MAX_RUNS)->IsWindowEnabled());
+  CString text;
+  dlg->GetDlgItemText(CSelDis::IDC_INCIDENCE, text);
+  EXPECT_EQ(0.0, atof(text));
+  EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS));
+  std::string out = host_->Run("@dlg CSelDis click IDOK");
+  EXPECT_EQ(nullptr, g_pSysSettingsDlg) << out;
+  EXPECT_EQ("0|0|0|0|0|2|0|0.00|1|", Items());
+}
+
+TEST_F(SysSetDlgTest, OkRefusesBadCountsAndAngles) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* message;  // empty: accepted
+    const char* items;
+  } cases[] = {
+      {{"@dlg CSelDis check 650 1", "@dlg CSelDis set 539 0", "@dlg CSelDis check 650 0"}, "最大连续时间段数必须大于0!", "none"},
+      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 89.991"}, "最小入射角必须在0-89.99之间!", "none"},
+      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 89.99", "@dlg CSelDis check 237",
+        "@dlg CSelDis check 239", "@dlg CSelDis check 651 1", "@dlg CSelDis set 521 30"},
+       "", "1|0|1|30|0|2|1|89.99|0|"},
+      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 -1", "@dlg CSelDis check 487 0"}, "", "0|0|0|0|0|2|0|-1.00|1|"},
+  };
+  for (const Case& c : cases) {
+    std::remove(File().c_str());
+    CSelDis* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("@dlg CSelDis click IDOK");
+    std::string out = host_->Run(lines);
+    EXPECT_EQ(c.items, Items()) << out;
+    if (*c.message) {
+      EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8(c.message))) << out;
+      EXPECT_EQ(dlg, g_pSysSettingsDlg);
+      DestroySysSettingsDlg();
+    } else {
+      EXPECT_EQ(nullptr, g_pSysSettingsDlg) << out;
+    }
+  }
+}
+
+// Cancel in the note keeps the accepted roof; OK switches it and the panel's
+// roof submenu follows at once.
+TEST_F(SysSetDlgTest, RoofModeNeedsTheNoteAndReachesThePanel) {
+  ASSERT_EQ(0, g_pMainDlg->m_nRoofMenuMode);
+  CSelDis* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  std::string out = host_->Run(std::vector<std::string>{"@dlg CSelDis check 520", Note("IDCANCEL")});
+  EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_ROOF_3D)) << out;
+  EXPECT_FALSE(dlg->IsDlgButtonChecked(CSelDis::IDC_ROOF_SIMPLE));
+  EXPECT_EQ(0, dlg->m_nRoofMode);
+  out = host_->Run(std::vector<std::string>{"@dlg CSelDis check 520", Note("IDOK")});
+  EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_ROOF_SIMPLE)) << out;
+  EXPECT_EQ(1, dlg->m_nRoofMode);
+  EXPECT_EQ(1, dlg->m_nRoofRadio);
+  out = host_->Run("@dlg CSelDis click IDOK");
+  EXPECT_EQ("0|1|0|0|0|2|0|0.00|1|", Items()) << out;
+  EXPECT_EQ(1, g_pMainDlg->m_nRoofMenuMode);
+
+  // Reopened from the file: simplified roofs; cancel writes nothing.
+  dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_ROOF_SIMPLE));
+  std::remove(File().c_str());
+  out = host_->Run("@dlg CSelDis click IDCANCEL");
+  EXPECT_EQ(nullptr, g_pSysSettingsDlg) << out;
+  EXPECT_EQ("none", Items());
+}
+
+TEST_F(SysSetDlgTest, ClosingADocumentClosesTheWindow) {
+  ASSERT_NE(nullptr, Open());
+  OnDocumentToBeDestroyed(host_->Document());
+  EXPECT_EQ(nullptr, g_pSysSettingsDlg);
+}
+
+}  // namespace
