@@ -103,6 +103,7 @@ IMPLEMENT_DYNCREATE(Ctamberdlg, CAcUiDialog)
 
 BEGIN_MESSAGE_MAP(Ctamberdlg, CAcUiDialog)
   ON_WM_CLOSE()
+  ON_COMMAND(ID_PANEL_RELOAD_PARAMS, OnReloadFromDrawing)
   ON_COMMAND(ID_PANEL_HIDE, OnHideCommand)
   ON_COMMAND(ID_PANEL_COLLAPSE, OnCollapseCommand)
   ON_STN_CLICKED(IDC_FOLD, OnFoldClicked)
@@ -265,6 +266,61 @@ void Ctamberdlg::CollectParams() {
   m_svInterval = atoi(text);
 }
 
+// The saved block into the controls and their fields (time basis, place,
+// date and times, minimum altitude, the two edits, the radios).
+void Ctamberdlg::PushSavedBlock() {
+  if (m_svBeijingTime) {
+    m_lblStart.SetWindowText("开始北京时:");
+    m_lblEnd.SetWindowText("结束北京时:");
+    m_bBeijingTime = 1;
+  } else {
+    m_lblStart.SetWindowText("开始太阳时:");
+    m_lblEnd.SetWindowText("结束太阳时:");
+    m_bBeijingTime = 0;
+  }
+
+  m_editLongitude.SetDms(0, m_svLonDeg, m_svLonMin, m_svLonSec);
+  m_editLatitude.SetDms(0, m_svLatDeg, m_svLatMin, m_svLatSec);
+  m_nCityLatDeg = m_svLatDeg;
+  m_nCityLatMin = m_svLatMin;
+  m_nCityLonDeg = m_svLonDeg;
+  m_nCityLonMin = m_svLonMin;
+  SetDlgItemText(IDC_CITY_NAME, m_svCity);
+  m_strCity = m_svCity;
+
+  m_dtpDate.SetTime(COleDateTime(m_svYear, m_svMonth, m_svDay, 0, 0, 0));
+  m_comboSolarTerm.SetWindowText(m_svSolarTerm);
+  m_dtpStart.SetTime(COleDateTime(1899, 12, 30, m_svStartHour, m_svStartMinute, m_svStartSecond));
+  m_dtpEnd.SetTime(COleDateTime(1899, 12, 30, m_svEndHour, m_svEndMinute, m_svEndSecond));
+  m_nStartHour = m_svStartHour;
+  m_nStartMinute = m_svStartMinute;
+  m_nStartSecond = m_svStartSecond;
+  m_nEndHour = m_svEndHour;
+  m_nEndMinute = m_svEndMinute;
+  m_nEndSecond = m_svEndSecond;
+
+  CString text;
+  text.Format("%.3f", m_svMinAltitude);
+  m_editMinAltitude.SetWindowText(text);
+  m_dMinAltitude = m_svMinAltitudeOn ? m_svMinAltitude : 0;
+  m_chkMinAltitude.SetCheck(m_svMinAltitudeOn);
+  m_editMinAltitude.EnableWindow(m_svMinAltitudeOn != 0);
+  m_dtpStart.EnableWindow(m_svMinAltitudeOn == 0);
+  m_dtpEnd.EnableWindow(m_svMinAltitudeOn == 0);
+
+  text.Format("%d", m_svContinuousStd);
+  m_editContinuousStd.SetWindowText(text);
+  text.Format("%d", m_svInterval);
+  m_editInterval.SetWindowText(text);
+
+  m_btnUnitMetre.SetCheck(m_svUnitMetre);
+  m_btnUnitMillimetre.SetCheck(m_svUnitMillimetre);
+  m_nUnitScale = m_svUnitMetre == 1 ? 1 : 1000;
+  m_btnContinuous.SetCheck(m_svContinuous);
+  m_btnCumulative.SetCheck(m_svCumulative);
+  m_nStatMode = m_svContinuous == 1 ? 0 : 1;
+}
+
 BOOL Ctamberdlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   m_pRoofMenu = nullptr;
@@ -342,56 +398,7 @@ BOOL Ctamberdlg::OnInitDialog() {
   ReadPanelParamFile(*this);
   if (!m_bSavedLoaded) LoadDefaults();
 
-  if (m_svBeijingTime) {
-    m_lblStart.SetWindowText("开始北京时:");
-    m_lblEnd.SetWindowText("结束北京时:");
-    m_bBeijingTime = 1;
-  } else {
-    m_lblStart.SetWindowText("开始太阳时:");
-    m_lblEnd.SetWindowText("结束太阳时:");
-    m_bBeijingTime = 0;
-  }
-
-  m_editLongitude.SetDms(0, m_svLonDeg, m_svLonMin, m_svLonSec);
-  m_editLatitude.SetDms(0, m_svLatDeg, m_svLatMin, m_svLatSec);
-  m_nCityLatDeg = m_svLatDeg;
-  m_nCityLatMin = m_svLatMin;
-  m_nCityLonDeg = m_svLonDeg;
-  m_nCityLonMin = m_svLonMin;
-  SetDlgItemText(IDC_CITY_NAME, m_svCity);
-  m_strCity = m_svCity;
-
-  m_dtpDate.SetTime(COleDateTime(m_svYear, m_svMonth, m_svDay, 0, 0, 0));
-  m_comboSolarTerm.SetWindowText(m_svSolarTerm);
-  m_dtpStart.SetTime(COleDateTime(1899, 12, 30, m_svStartHour, m_svStartMinute, m_svStartSecond));
-  m_dtpEnd.SetTime(COleDateTime(1899, 12, 30, m_svEndHour, m_svEndMinute, m_svEndSecond));
-  m_nStartHour = m_svStartHour;
-  m_nStartMinute = m_svStartMinute;
-  m_nStartSecond = m_svStartSecond;
-  m_nEndHour = m_svEndHour;
-  m_nEndMinute = m_svEndMinute;
-  m_nEndSecond = m_svEndSecond;
-
-  CString text;
-  text.Format("%.3f", m_svMinAltitude);
-  m_editMinAltitude.SetWindowText(text);
-  m_dMinAltitude = m_svMinAltitudeOn ? m_svMinAltitude : 0;
-  m_chkMinAltitude.SetCheck(m_svMinAltitudeOn);
-  m_editMinAltitude.EnableWindow(m_svMinAltitudeOn != 0);
-  m_dtpStart.EnableWindow(m_svMinAltitudeOn == 0);
-  m_dtpEnd.EnableWindow(m_svMinAltitudeOn == 0);
-
-  text.Format("%d", m_svContinuousStd);
-  m_editContinuousStd.SetWindowText(text);
-  text.Format("%d", m_svInterval);
-  m_editInterval.SetWindowText(text);
-
-  m_btnUnitMetre.SetCheck(m_svUnitMetre);
-  m_btnUnitMillimetre.SetCheck(m_svUnitMillimetre);
-  m_nUnitScale = m_svUnitMetre == 1 ? 1 : 1000;
-  m_btnContinuous.SetCheck(m_svContinuous);
-  m_btnCumulative.SetCheck(m_svCumulative);
-  m_nStatMode = m_svContinuous == 1 ? 0 : 1;
+  PushSavedBlock();
 
   m_editLatitude.EnableWindow(TRUE);
   m_editLongitude.EnableWindow(TRUE);

@@ -68,6 +68,7 @@ enum {
   IDI_PANEL_OPEN = 286,
   ID_PANEL_HIDE = 32833,
   ID_PANEL_COLLAPSE = 32861,
+  ID_PANEL_RELOAD_PARAMS = 32888,
 };
 
 // Messages of the document reactor (WM_DOC_CREATED ...) come from DocEvents.h.
@@ -90,6 +91,13 @@ class Ctamberdlg : public CAcUiDialog {
   // Saved block.
   void LoadDefaults();
   void CollectParams();
+  // The parameter Xrecord of the drawing (ParamFile.cpp): read into the saved
+  // block, pushed into the controls; ReloadFromDrawing does both.
+  int LoadFromDrawing();
+  int ApplyLoadedParams();
+  int ReloadFromDrawing();
+  // The saved block into the controls, as at start-up.
+  void PushSavedBlock();
   // Window state.
   int ApplyLocks();
   void BuildRoofMenu();
@@ -196,6 +204,7 @@ class Ctamberdlg : public CAcUiDialog {
   void OnCancel() override;
 
   afx_msg void OnClose();
+  afx_msg void OnReloadFromDrawing();
   afx_msg void OnHideCommand();
   afx_msg void OnCollapseCommand();
   afx_msg void OnFoldClicked();

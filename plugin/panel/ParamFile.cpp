@@ -1,6 +1,7 @@
 #include "ParamFile.h"
 
 #include "DictStorage.h"
+#include "DocData.h"
 #include "MainDialog.h"
 #include "UnitsAndPaths.h"
 
@@ -122,3 +123,53 @@ int WritePanelParamFile(Ctamberdlg& dlg) {
   file.Close();
   return ok;
 }
+
+int Ctamberdlg::LoadFromDrawing() {
+  m_bSavedLoaded = 0;
+  resbuf* chain = nullptr;
+  if (!GetDictXrecord("kdtamber", "kdtamber", &chain, nullptr) || chain == nullptr) {
+    acutRelRb(chain);
+    return 0;
+  }
+  resbuf* rb = chain;
+  CString version;
+  bool ok = ReadRbString(version, &rb) && version == m_strVersion;
+  // Texts, then the integers, then the seconds and the minimum altitude.
+  int* const ints[] = {&m_svLatDeg,      &m_svLatMin,        &m_svLonDeg,      &m_svLonMin,
+                       &m_svYear,        &m_svMonth,         &m_svDay,         &m_svStartHour,
+                       &m_svStartMinute, &m_svStartSecond,   &m_svEndHour,     &m_svEndMinute,
+                       &m_svEndSecond,   &m_svMinAltitudeOn, &m_svUnitMetre,   &m_svUnitMillimetre,
+                       &m_svContinuous,  &m_svCumulative,    &m_svContinuousStd, &m_svInterval,
+                       &m_svBeijingTime, &m_nReserved};
+  ok = ok && ReadRbString(m_svCity, &rb) && ReadRbString(m_svSolarTerm, &rb) &&
+       ReadRbString(m_strReserved, &rb);
+  for (int* field : ints) ok = ok && ReadRbInt(field, &rb);
+  double value = 0;
+  if (ok && (ok = ReadRbReal(&value, &rb) != 0)) m_svLatSec = (float)value;
+  if (ok && (ok = ReadRbReal(&value, &rb) != 0)) m_svLonSec = (float)value;
+  ok = ok && ReadRbReal(&m_svMinAltitude, &rb);
+  acutRelRb(chain);
+  m_bSavedLoaded = ok ? 1 : 0;
+  return m_bSavedLoaded;
+}
+
+int Ctamberdlg::ApplyLoadedParams() {
+  m_bLoading = 1;
+  m_bReady = 0;
+  PushSavedBlock();
+  m_dMinAltitude = m_svMinAltitude;
+  UpdateData(TRUE);
+  RefreshNorthAngle();
+  m_bLoading = 0;
+  m_bReady = 1;
+  return 1;
+}
+
+int Ctamberdlg::ReloadFromDrawing() {
+  if (g_pMainDlg == nullptr || !LoadFromDrawing() || m_bSavedLoaded != 1) return 0;
+  ApplyLoadedParams();
+  UpdateData(FALSE);
+  return 1;
+}
+
+void Ctamberdlg::OnReloadFromDrawing() { ReloadFromDrawing(); }

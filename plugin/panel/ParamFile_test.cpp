@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "DictStorage.h"
 #include "MainDialog.h"
 #include "acedhost.h"
 #include "headless.h"
@@ -176,6 +177,57 @@ TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
   EXPECT_EQ(1, panel->m_bSavedLoaded);
   EXPECT_STREQ("上海", panel->m_svCity);
   EXPECT_EQ(31, panel->m_svLatDeg);
+}
+
+// The parameter Xrecord of the drawing: all 29 items reload the panel; a
+// chain one item short or of another version answers 0 and leaves the
+// controls alone.
+TEST_F(ParamFileTest, ReloadFromTheDrawingsXrecord) {
+  Ctamberdlg* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  auto chain = [](const char* version, int items) {
+    resbuf* rb = nullptr;
+    WriteRbString(version, &rb);
+    WriteRbString("上海", &rb);
+    WriteRbString("夏至", &rb);
+    WriteRbString("", &rb);
+    const int ints[] = {31, 14, 121, 28, 2003, 6, 21, 8, 30, 0, 16, 0, 0, 0, 0, 1, 0, 1, 90, 5, 1, 0};
+    for (int v : ints) WriteRbInt(v, &rb);
+    WriteRbReal(12.5, &rb);
+    WriteRbReal(0.25, &rb);
+    WriteRbReal(20.0, &rb);
+    // Cut to the wanted number of items.
+    resbuf* last = rb;
+    for (int i = 1; i < items; ++i) last = last->rbnext;
+    acutRelRb(last->rbnext);
+    last->rbnext = nullptr;
+    return rb;
+  };
+  const struct {
+    const char* version;
+    int items;
+    int answer;
+  } cases[] = {{"2002_09_26", 28, 0}, {"2002_09_27", 29, 0}, {"2002_09_26", 29, 1}};
+  for (const auto& c : cases) {
+    resbuf* rb = chain(c.version, c.items);
+    ASSERT_EQ(1, SetDictXrecordChain("kdtamber", "kdtamber", rb, host_->Database()));
+    acutRelRb(rb);
+    EXPECT_EQ(c.answer, panel->ReloadFromDrawing()) << c.items;
+    EXPECT_EQ(c.answer, panel->m_bSavedLoaded);
+    CString text;
+    panel->m_editLatitude.GetWindowText(text);
+    EXPECT_STREQ(c.answer ? "31:14:12.500" : "39:57:00.000", text) << c.items;
+  }
+  CString text;
+  panel->GetDlgItemText(IDC_CITY_NAME, text);
+  EXPECT_STREQ("上海", text);
+  panel->m_editInterval.GetWindowText(text);
+  EXPECT_STREQ("5", text);
+  EXPECT_EQ(1, panel->m_bBeijingTime);
+  EXPECT_EQ(1000, panel->m_nUnitScale);
+  EXPECT_EQ(1, panel->m_nStatMode);
+  EXPECT_EQ(20.0, panel->m_dMinAltitude);  // taken although the switch is off
+  EXPECT_EQ(1, panel->m_bReady);
 }
 
 }  // namespace
