@@ -230,6 +230,8 @@ void Ctamberdlg::LoadDefaults() {
   m_svContinuousStd = 60;
   m_svInterval = 10;
   m_svBeijingTime = 0;
+  m_nReserved = 0;
+  m_strReserved.Empty();
 }
 
 void Ctamberdlg::CollectParams() {
