@@ -27,6 +27,9 @@ AcDbObjectId IdFromName(const ads_name name);
 AcDbObject* Peek(AcDbObjectId id);
 AcDbDatabase* WorkingDb();
 
+// The ids that are valid and not erased, in order.
+std::vector<AcDbObjectId> LiveIds(const std::vector<AcDbObjectId>& ids);
+
 // Name of a symbol-table record id ("" when none).
 std::string RecordName(AcDbObjectId id);
 // Record of a table by name (null id when missing).

@@ -550,6 +550,13 @@ AcDbObject* Peek(AcDbObjectId id) {
 
 AcDbDatabase* WorkingDb() { return acdbHostApplicationServices()->workingDatabase(); }
 
+std::vector<AcDbObjectId> LiveIds(const std::vector<AcDbObjectId>& ids) {
+  std::vector<AcDbObjectId> r;
+  for (AcDbObjectId id : ids)
+    if (!id.isErased() && id.isValid()) r.push_back(id);
+  return r;
+}
+
 std::string RecordName(AcDbObjectId id) {
   auto* r = AcDbSymbolTableRecord::cast(Peek(id));
   return r ? std::string(r->getNameConst()) : std::string();

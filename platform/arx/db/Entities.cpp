@@ -603,12 +603,7 @@ AcDbBlockReference::~AcDbBlockReference() {
   for (AcDbAttribute* a : m_pending) delete a;
 }
 
-std::vector<AcDbObjectId> AcDbBlockReference::liveAttributes() const {
-  std::vector<AcDbObjectId> r;
-  for (AcDbObjectId id : m_attributes)
-    if (!id.isErased() && id.isValid()) r.push_back(id);
-  return r;
-}
+std::vector<AcDbObjectId> AcDbBlockReference::liveAttributes() const { return dbi::LiveIds(m_attributes); }
 
 AcGeMatrix3d AcDbBlockReference::blockTransform() const {
   AcGePoint3d origin;

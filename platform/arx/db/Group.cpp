@@ -10,12 +10,7 @@ Acad::ErrorStatus AcDbGroupIterator::getObject(AcDbObject*& obj, AcDb::OpenMode 
   return acdbOpenObject(obj, m_ids[m_pos], mode);
 }
 
-std::vector<AcDbObjectId> AcDbGroup::liveIds() const {
-  std::vector<AcDbObjectId> r;
-  for (AcDbObjectId id : m_ids)
-    if (!id.isErased() && id.isValid()) r.push_back(id);
-  return r;
-}
+std::vector<AcDbObjectId> AcDbGroup::liveIds() const { return dbi::LiveIds(m_ids); }
 
 Acad::ErrorStatus AcDbGroup::getName(std::string& name) const {
   name.clear();

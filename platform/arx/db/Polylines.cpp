@@ -334,12 +334,7 @@ AcDbVertexOwnerPolyline& AcDbVertexOwnerPolyline::operator=(const AcDbVertexOwne
 AcDbVertexOwnerPolyline::~AcDbVertexOwnerPolyline() {
   for (AcDbEntity* v : m_pending) delete v;
 }
-std::vector<AcDbObjectId> AcDbVertexOwnerPolyline::liveVertices() const {
-  std::vector<AcDbObjectId> r;
-  for (AcDbObjectId id : m_vertices)
-    if (!id.isErased() && id.isValid()) r.push_back(id);
-  return r;
-}
+std::vector<AcDbObjectId> AcDbVertexOwnerPolyline::liveVertices() const { return dbi::LiveIds(m_vertices); }
 Acad::ErrorStatus AcDbVertexOwnerPolyline::appendVertexObject(AcDbObjectId& id, AcDbEntity* v) {
   id.setNull();
   if (!v) return Acad::eNullObjectPointer;
