@@ -1,0 +1,392 @@
+#include "CityDlg.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "UnitsAndPaths.h"
+#include "radove60.h"
+
+namespace {
+
+const AFX_DLGITEM kCityItems[] = {
+    DLG_CONTROL("", CCityDlg::IDC_TREE, WC_TREEVIEW,
+                WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+                6, 6, 150, 180),
+    DLG_PUSHBUTTON("添加", CCityDlg::ID_CITY_ADD, 162, 6, 44, 14, 0),
+    DLG_PUSHBUTTON("编辑", CCityDlg::ID_CITY_EDIT, 162, 24, 44, 14, 0),
+    DLG_PUSHBUTTON("删除", CCityDlg::ID_CITY_DELETE, 162, 42, 44, 14, 0),
+    DLG_DEFPUSHBUTTON("确定", IDOK, 162, 154, 44, 14, 0),
+    DLG_PUSHBUTTON("取消", IDCANCEL, 162, 172, 44, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kCityTemplate = {
+    CCityDlg::IDD, "主要城市 [纬度] [经度]", 0, 0, 212, 192,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, "宋体", 9, 0, DLG_ITEMS(kCityItems)};
+
+const AFX_DLGITEM kInputItems[] = {
+    DLG_LTEXT("城市名:", -1, 8, 10, 36, 10, 0),
+    DLG_EDITTEXT(CCityInputDlg::IDC_NAME, 48, 8, 100, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("纬  度:", -1, 8, 28, 36, 10, 0),
+    DLG_EDITTEXT(CCityInputDlg::IDC_LAT_DEG, 48, 26, 30, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("°", -1, 80, 28, 8, 10, 0),
+    DLG_EDITTEXT(CCityInputDlg::IDC_LAT_MIN, 90, 26, 30, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("′", -1, 122, 28, 8, 10, 0),
+    DLG_LTEXT("经  度:", -1, 8, 46, 36, 10, 0),
+    DLG_EDITTEXT(CCityInputDlg::IDC_LON_DEG, 48, 44, 30, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("°", -1, 80, 46, 8, 10, 0),
+    DLG_EDITTEXT(CCityInputDlg::IDC_LON_MIN, 90, 44, 30, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("′", -1, 122, 46, 8, 10, 0),
+    DLG_DEFPUSHBUTTON("确定", IDOK, 30, 66, 44, 14, 0),
+    DLG_PUSHBUTTON("取消", IDCANCEL, 90, 66, 44, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kInputTemplate = {
+    CCityInputDlg::IDD, "请输入城市地理位置", 0, 0, 160, 88,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, "宋体", 9, 0, DLG_ITEMS(kInputItems)};
+
+void RegisterTemplates() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kCityTemplate);
+  AfxRegisterDialogTemplate(&kInputTemplate);
+}
+
+struct BuiltInCity {
+  const char* name;
+  int latDeg, latMin, lonDeg, lonMin;
+};
+struct BuiltInProvince {
+  const char* name;
+  BuiltInCity cities[8];
+};
+
+// 33 provinces, 111 cities (latitude, longitude in degrees and minutes).
+const BuiltInProvince kProvinces[] = {
+    {"北 京", {{"北 京", 39, 57, 116, 19}}},
+    {"上 海", {{"上 海", 31, 12, 121, 26}}},
+    {"天 津", {{"天 津", 39, 8, 117, 12}}},
+    {"重 庆", {{"重 庆", 29, 34, 106, 33}}},
+    {"河 北",
+     {{"石家庄", 38, 2, 114, 30}, {"承 德", 40, 58, 117, 56}, {"唐 山", 39, 38, 118, 11},
+      {"邢 台", 37, 4, 114, 30}, {"保 定", 38, 52, 115, 28}, {"张家口", 40, 49, 114, 53},
+      {"秦皇岛", 39, 56, 119, 36}}},
+    {"山 西", {{"太 原", 37, 52, 112, 33}, {"大 同", 40, 5, 113, 18}, {"阳 泉", 37, 51, 113, 34}, {"长 治", 36, 12, 113, 7}}},
+    {"内蒙古", {{"呼和浩特", 40, 49, 111, 41}, {"包 头", 40, 39, 109, 50}}},
+    {"辽 宁",
+     {{"沈 阳", 41, 48, 123, 26}, {"大 连", 38, 55, 121, 37}, {"鞍 山", 41, 7, 122, 59}, {"本 溪", 41, 18, 123, 46},
+      {"丹 东", 40, 8, 124, 23}, {"锦 州", 41, 8, 121, 8}, {"阜 新", 42, 1, 121, 39}, {"营 口", 40, 40, 122, 14}}},
+    {"吉 林", {{"长 春", 43, 53, 125, 19}, {"吉 林", 43, 50, 126, 33}, {"四 平", 43, 10, 124, 21}, {"通 化", 41, 44, 125, 56}}},
+    {"黑龙江",
+     {{"哈尔滨", 45, 45, 126, 38}, {"齐齐哈尔", 47, 20, 123, 57}, {"牡丹江", 44, 35, 129, 36},
+      {"大 庆", 46, 35, 125, 2}, {"佳木斯", 46, 48, 130, 22}, {"伊 春", 47, 43, 128, 54}}},
+    {"江 苏",
+     {{"南 京", 32, 3, 118, 47}, {"连云港", 34, 36, 119, 13}, {"徐 州", 34, 16, 117, 11}, {"常 州", 31, 47, 119, 57},
+      {"无 锡", 31, 34, 120, 18}, {"苏 州", 31, 18, 120, 37}, {"扬 州", 32, 24, 119, 26}}},
+    {"浙 江", {{"杭 州", 30, 16, 120, 9}, {"宁 波", 29, 52, 121, 33}, {"温 州", 28, 0, 120, 40}, {"嘉 兴", 30, 45, 120, 45}}},
+    {"安 徽", {{"合 肥", 31, 52, 117, 17}, {"蚌 埠", 32, 57, 117, 23}, {"芜 湖", 31, 21, 118, 23}, {"安 庆", 30, 31, 117, 3}}},
+    {"福 建", {{"福 州", 26, 5, 119, 18}, {"厦 门", 24, 27, 118, 5}, {"莆 田", 25, 26, 119, 1}, {"三 明", 26, 16, 117, 37}}},
+    {"江 西", {{"南 昌", 28, 41, 115, 53}, {"九 江", 29, 43, 116, 0}, {"景德镇", 29, 18, 117, 13}, {"鹰 潭", 28, 14, 117, 2}}},
+    {"山 东",
+     {{"济 南", 36, 40, 117, 0}, {"青 岛", 36, 4, 120, 23}, {"烟 台", 37, 32, 121, 24}, {"济 宁", 35, 25, 116, 35},
+      {"淄 博", 36, 48, 118, 3}, {"潍 坊", 36, 43, 119, 6}}},
+    {"河 南",
+     {{"郑 州", 34, 45, 113, 39}, {"洛 阳", 34, 40, 112, 27}, {"新 乡", 35, 18, 113, 55}, {"开 封", 34, 48, 114, 21},
+      {"焦 作", 35, 14, 113, 14}, {"安 阳", 36, 6, 114, 21}, {"平顶山", 33, 44, 113, 18}}},
+    {"湖 北", {{"武 汉", 30, 35, 114, 18}, {"黄 石", 30, 12, 115, 5}, {"宜 昌", 30, 42, 111, 17}, {"沙 市", 30, 19, 112, 15}}},
+    {"湖 南", {{"长 沙", 28, 12, 112, 58}, {"株 州", 27, 50, 113, 9}, {"衡 阳", 26, 54, 112, 36}, {"岳 阳", 29, 22, 113, 6}}},
+    {"广 东",
+     {{"广 州", 23, 8, 113, 16}, {"汕 头", 23, 21, 116, 41}, {"湛 江", 21, 16, 110, 21}, {"茂 名", 21, 40, 110, 55},
+      {"深 圳", 22, 33, 114, 6}, {"珠 海", 22, 16, 113, 34}}},
+    {"海 南", {{"海 口", 20, 2, 110, 20}}},
+    {"广 西",
+     {{"南 宁", 22, 49, 108, 22}, {"桂 林", 25, 17, 110, 17}, {"柳 州", 24, 20, 109, 24}, {"梧 州", 23, 29, 111, 19},
+      {"北 海", 21, 29, 109, 7}}},
+    {"四 川", {{"成 都", 30, 40, 104, 4}, {"自 贡", 29, 21, 104, 46}, {"渡 口", 26, 35, 101, 43}}},
+    {"贵 州", {{"贵 阳", 26, 35, 106, 43}}},
+    {"云 南", {{"昆 明", 25, 3, 102, 43}, {"东 川", 26, 5, 103, 11}}},
+    {"西 藏", {{"拉 萨", 29, 43, 91, 8}}},
+    {"陕 西", {{"西 安", 34, 16, 108, 57}, {"宝 鸡", 34, 22, 107, 9}}},
+    {"甘 肃", {{"兰 州", 36, 3, 103, 49}, {"天 水", 34, 35, 105, 43}, {"白 银", 36, 33, 104, 11}}},
+    {"青 海", {{"西 宁", 36, 37, 101, 47}}},
+    {"宁 夏", {{"银 川", 38, 29, 106, 13}}},
+    {"新 疆", {{"乌鲁木齐", 43, 47, 87, 37}}},
+    {"台 湾", {{"台 北", 25, 2, 121, 31}, {"高 雄", 22, 37, 120, 17}, {"基 隆", 25, 8, 121, 44}}},
+    {"特别行政区", {{"香 港", 22, 18, 114, 10}, {"澳 门", 22, 12, 113, 33}}},
+};
+
+int Depth(CTreeCtrl& tree, HTREEITEM item) {
+  int depth = 0;
+  while ((item = tree.GetParentItem(item)) != NULL) ++depth;
+  return depth;
+}
+
+int LeadingTabs(const CString& line) {
+  int t = 0;
+  while (t < line.GetLength() && line[t] == '\t') ++t;
+  return t;
+}
+
+void WriteItems(CArchive& ar, CTreeCtrl& tree, HTREEITEM item, int depth) {
+  for (; item != NULL; item = tree.GetNextSiblingItem(item)) {
+    ar.WriteString(CString('\t', depth) + tree.GetItemText(item) + "\r\n");
+    WriteItems(ar, tree, tree.GetChildItem(item), depth + 1);
+  }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Text before the first ASCII digit and the number texts.
+void SplitCityText(const CString& text, CString* head, CString numbers[4], int* count) {
+  int n = text.GetLength();
+  int i = 0;
+  while (i < n && !IsDigit(text[i])) ++i;  // GBK trail bytes are never ASCII digits
+  *head = text.Left(i);
+  *count = 0;
+  CString run;
+  for (; i < n; ++i) {
+    if (IsDigit(text[i])) {
+      run += text[i];
+    } else if (!run.IsEmpty()) {
+      if (*count < 4) numbers[(*count)++] = run;
+      run.Empty();
+    }
+  }
+}
+
+}  // namespace
+
+int ParseCityText(const CString& text, CString* name, int numbers[4]) {
+  CString head, parts[4];
+  int count = 0;
+  SplitCityText(text, &head, parts, &count);
+  head.Remove(' ');
+  *name = head;
+  for (int k = 0; k < 4; ++k) numbers[k] = k < count ? atoi(parts[k]) : 0;
+  return count;
+}
+
+CString CityFilePath() { return GetInstallPath() + "citypos.dat"; }
+
+INT_PTR OpenCityDlg() {
+  CCityDlg dlg;
+  return dlg.DoModal();
+}
+
+// ---------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CCityDlg, CDialog)
+  ON_BN_CLICKED(ID_CITY_ADD, OnAdd)
+  ON_BN_CLICKED(ID_CITY_EDIT, OnEdit)
+  ON_BN_CLICKED(ID_CITY_DELETE, OnDelete)
+END_MESSAGE_MAP()
+
+CCityDlg::CCityDlg(CWnd* pParent) : CDialog(IDD, pParent), m_bChanged(0) { RegisterTemplates(); }
+
+void CCityDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_TREE, m_tree);
+}
+
+BOOL CCityDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (!DataIO(CityFilePath(), false, this)) {
+    m_tree.DeleteAllItems();
+    InsertBuiltInList();
+  }
+  return TRUE;
+}
+
+void CCityDlg::InsertBuiltInList() {
+  for (const BuiltInProvince& p : kProvinces) {
+    HTREEITEM province = m_tree.InsertItem(p.name, TVI_ROOT, TVI_LAST);
+    // Names padded so that the coordinates of one province line up.
+    int width = 0;
+    for (const BuiltInCity& c : p.cities)
+      if (c.name != nullptr) width = std::max(width, (int)strlen(c.name));
+    for (const BuiltInCity& c : p.cities) {
+      if (c.name == nullptr) continue;
+      CString text;
+      text.Format("%-*s %02d°%02d′ %d°%02d′", width, c.name, c.latDeg, c.latMin, c.lonDeg, c.lonMin);
+      m_tree.InsertItem(text, province, TVI_LAST);
+    }
+  }
+}
+
+void CCityDlg::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    WriteItems(ar, m_tree, m_tree.GetRootItem(), 0);
+    return;
+  }
+  CString line;
+  bool first = true;
+  int base = 0;
+  HTREEITEM last = NULL;
+  while (ar.ReadString(line)) {
+    if (first) {
+      base = LeadingTabs(line);
+      first = false;
+    }
+    if (line.IsEmpty()) continue;
+    int t = LeadingTabs(line);
+    CString text = line.Mid(t);
+    int d = t - base;
+    int n = last != NULL ? Depth(m_tree, last) : 0;
+    HTREEITEM parent = TVI_ROOT;
+    if (last == NULL) {
+      parent = TVI_ROOT;
+    } else if (d == n) {
+      HTREEITEM p = m_tree.GetParentItem(last);
+      parent = p != NULL ? p : TVI_ROOT;
+    } else if (d < n) {
+      if (d > 0) {
+        HTREEITEM a = last;
+        while (a != NULL && Depth(m_tree, a) > d - 1) a = m_tree.GetParentItem(a);
+        parent = a != NULL ? a : TVI_ROOT;
+      }
+    } else {
+      parent = last;
+    }
+    last = m_tree.InsertItem(text, parent, TVI_LAST);
+  }
+}
+
+void CCityDlg::OnOK() {
+  if (m_bChanged) DataIO(CityFilePath(), true, this);
+  HTREEITEM sel = m_tree.GetSelectedItem();
+  CString text;
+  bool city = sel != NULL && m_tree.GetParentItem(sel) != NULL;
+  if (city) text = m_tree.GetItemText(sel);
+  CDialog::OnOK();
+  if (!city || g_pMainDlg == nullptr) return;
+  CString name;
+  int v[4];
+  if (ParseCityText(text, &name, v) == 0) return;
+  // A latitude beyond 90 degrees is refused whole: the panel keeps its city.
+  if (v[0] > 90 || (v[0] == 90 && v[1] > 0) || v[1] > 59 || v[2] > 180 || v[3] > 59) {
+    AfxMessageBox("城市的纬度或经度超出范围，未采用!", MB_ICONEXCLAMATION);
+    return;
+  }
+  Ctamberdlg* panel = g_pMainDlg;
+  panel->m_nCityLatDeg = v[0];
+  panel->m_nCityLatMin = v[1];
+  panel->m_nCityLonDeg = v[2];
+  panel->m_nCityLonMin = v[3];
+  panel->m_editLatitude.SetDms(0, v[0], v[1], 0.0f);
+  panel->m_editLongitude.SetDms(0, v[2], v[3], 0.0f);
+  panel->UpdateData(FALSE);
+  panel->m_strCity = name;
+  panel->SetDlgItemText(IDC_CITY_NAME, name);
+}
+
+void CCityDlg::OnAdd() {
+  if (g_pMainDlg == nullptr) return;
+  HTREEITEM sel = m_tree.GetSelectedItem();
+  g_pMainDlg->m_strNewCityEntry.Empty();
+  CCityInputDlg input(this);
+  if (input.DoModal() != IDOK || g_pMainDlg == nullptr || g_pMainDlg->m_strNewCityEntry.IsEmpty()) return;
+  HTREEITEM parent = TVI_ROOT;
+  if (sel != NULL) {
+    HTREEITEM p = m_tree.GetParentItem(sel);
+    parent = p != NULL ? p : sel;
+  }
+  m_tree.InsertItem(g_pMainDlg->m_strNewCityEntry, parent, TVI_LAST);
+  m_bChanged = 1;
+}
+
+void CCityDlg::OnEdit() {
+  if (g_pMainDlg == nullptr) return;
+  HTREEITEM sel = m_tree.GetSelectedItem();
+  if (sel == NULL || m_tree.GetParentItem(sel) == NULL) {
+    MessageBox("该项不能编辑!", "Keldar提示");
+    return;
+  }
+  CString head, parts[4];
+  int count = 0;
+  SplitCityText(m_tree.GetItemText(sel), &head, parts, &count);
+  CCityInputDlg input(this);
+  input.m_strName = head;
+  input.m_strName.Trim(" ");
+  input.m_strLatDeg = parts[0];
+  input.m_strLatMin = parts[1];
+  input.m_strLonDeg = parts[2];
+  input.m_strLonMin = parts[3];
+  g_pMainDlg->m_strNewCityEntry.Empty();
+  if (input.DoModal() != IDOK || g_pMainDlg == nullptr || g_pMainDlg->m_strNewCityEntry.IsEmpty()) return;
+  m_tree.SetItemText(sel, g_pMainDlg->m_strNewCityEntry);
+  m_bChanged = 1;
+}
+
+void CCityDlg::OnDelete() {
+  if (g_pMainDlg == nullptr) return;
+  HTREEITEM sel = m_tree.GetSelectedItem();
+  if (sel == NULL) return;
+  if (m_tree.GetParentItem(sel) == NULL) {
+    MessageBox("该项不能删除!", "Keldar提示");
+    return;
+  }
+  m_tree.DeleteItem(sel);
+  m_bChanged = 1;
+}
+
+// ---------------------------------------------------------------------------
+
+CCityInputDlg::CCityInputDlg(CWnd* pParent) : CDialog(IDD, pParent) { RegisterTemplates(); }
+
+void CCityInputDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_LON_DEG, m_editLonDeg);
+  DDX_Control(pDX, IDC_LAT_DEG, m_editLatDeg);
+  DDX_Control(pDX, IDC_LON_MIN, m_editLonMin);
+  DDX_Control(pDX, IDC_LAT_MIN, m_editLatMin);
+  DDX_Text(pDX, IDC_NAME, m_strName);
+  DDX_Text(pDX, IDC_LON_DEG, m_strLonDeg);
+  DDX_Text(pDX, IDC_LAT_DEG, m_strLatDeg);
+  DDX_Text(pDX, IDC_LON_MIN, m_strLonMin);
+  DDX_Text(pDX, IDC_LAT_MIN, m_strLatMin);
+}
+
+BOOL CCityInputDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_editLonDeg.SetRange(0, 180);
+  m_editLatDeg.SetRange(0, 90);
+  m_editLonMin.SetRange(0, 59);
+  m_editLatMin.SetRange(0, 59);
+  for (CKDNumEdit* e : {&m_editLonDeg, &m_editLatDeg, &m_editLonMin, &m_editLatMin}) {
+    e->m_bRange = TRUE;
+    e->m_nDecimals = 0;
+  }
+  return TRUE;
+}
+
+void CCityInputDlg::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  for (int i = 0; i < m_strName.GetLength(); ++i) {
+    if (IsDigit(m_strName[i])) {
+      MessageBox("城市名称不能输入数字!", "Keldar提示", MB_ICONQUESTION);
+      return;
+    }
+  }
+  CString* texts[] = {&m_strName, &m_strLatDeg, &m_strLatMin, &m_strLonDeg, &m_strLonMin};
+  bool all = true;
+  for (CString* s : texts) {
+    s->Trim(" ");
+    if (s->IsEmpty()) all = false;
+  }
+  if (g_pMainDlg != nullptr && all) {
+    // A latitude beyond 0 to 90 degrees (or minutes beyond 59) is refused.
+    int latDeg = atoi(m_strLatDeg), latMin = atoi(m_strLatMin);
+    if (latDeg < 0 || latDeg > 90 || latMin < 0 || latMin > 59 || (latDeg == 90 && latMin > 0)) {
+      MessageBox("纬度必须在0到90度之间!", "Keldar提示", MB_ICONQUESTION);
+      return;
+    }
+    g_pMainDlg->m_strNewCityEntry =
+        m_strName + " " + m_strLatDeg + "°" + m_strLatMin + "′  " + m_strLonDeg + "°" + m_strLonMin + "′";
+    CDialog::OnOK();
+    return;
+  }
+  MessageBox("请输入全部数据!", "Keldar提示", MB_ICONQUESTION);
+}

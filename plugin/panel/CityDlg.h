@@ -1,0 +1,61 @@
+// The city picker "主要城市 [纬度] [经度]" (dialog 228) and the city entry
+// "请输入城市地理位置" (dialog 229). The tree of provinces and cities lives in
+// citypos.dat (one item a line, depth in leading tabs); a built-in list stands
+// in when the file cannot be read.
+#pragma once
+
+#include <afxcmn.h>
+#include <afxwin.h>
+
+#include "dezad60.h"
+
+class CCityDlg : public CDialog {
+ public:
+  enum { IDD = 228, IDC_TREE = 227 };
+  enum { ID_CITY_EDIT = 32801, ID_CITY_DELETE = 32802, ID_CITY_ADD = 32803 };
+
+  explicit CCityDlg(CWnd* pParent = NULL);
+  void Serialize(CArchive& ar) override;
+  // The built-in provinces and cities, appended at the top level.
+  void InsertBuiltInList();
+
+  int m_bChanged;
+  CTreeCtrl m_tree;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  afx_msg void OnAdd();
+  afx_msg void OnEdit();
+  afx_msg void OnDelete();
+  DECLARE_MESSAGE_MAP()
+};
+
+class CCityInputDlg : public CDialog {
+ public:
+  enum { IDD = 229, IDC_NAME = 211, IDC_LON_DEG = 230, IDC_LAT_DEG = 231, IDC_LON_MIN = 232, IDC_LAT_MIN = 233 };
+
+  explicit CCityInputDlg(CWnd* pParent = NULL);
+
+  CString m_strName;
+  CString m_strLonDeg, m_strLatDeg, m_strLonMin, m_strLatMin;
+  CKDNumEdit m_editLonDeg, m_editLatDeg, m_editLonMin, m_editLatMin;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+};
+
+// A city text split: the name is every character before the first ASCII
+// digit without blanks; numbers are digit runs ended by a non-digit, in the
+// order latitude degrees, latitude minutes, longitude degrees, longitude
+// minutes (missing ones 0). Answers how many numbers were found (at most 4).
+int ParseCityText(const CString& text, CString* name, int numbers[4]);
+
+// citypos.dat in the install folder.
+CString CityFilePath();
+
+// The body of the panel's city button: runs the picker modally.
+INT_PTR OpenCityDlg();

@@ -1,0 +1,186 @@
+#include "CityDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "MainDialog.h"
+#include "acedhost.h"
+#include "headless.h"
+#include "radove60.h"
+
+namespace {
+
+std::string U(const char* gbk) { return headless::GbkToUtf8(gbk); }
+// Script lines to the picker and the entry, by caption (literals are GBK).
+std::string City(const std::string& rest) { return U("@dlg \"主要城市 [纬度] [经度]\" ") + rest; }
+std::string Input(const std::string& rest) { return U("@dlg 请输入城市地理位置 ") + rest; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CityDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = ::testing::TempDir() + "kdtamber_city_install/";
+    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
+    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+    std::remove(File().c_str());
+    std::string registry = ::testing::TempDir() + "kdtamber_city_registry.txt";
+    std::remove(registry.c_str());
+    RegSetStorageFile(registry);
+    CKey key;
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
+    key.SetStringValue(install_.c_str(), "Path");
+    key.Close();
+    host_ = new kdhost::HostFixture();
+    headless::BeginCapture();
+    ASSERT_TRUE(CreateMainDialog());
+    headless::EndCapture();
+  }
+  void TearDown() override {
+    DestroyMainDialog();
+    delete host_;
+  }
+  std::string File() const { return install_ + "citypos.dat"; }
+  // Runs the picker with the script lines; answers what was shown.
+  std::string RunPicker(const std::vector<std::string>& lines, INT_PTR* result = nullptr) {
+    kdhost::FeedLines(lines);
+    headless::BeginCapture();
+    INT_PTR r = OpenCityDlg();
+    if (result) *result = r;
+    return headless::EndCapture();
+  }
+  std::string install_;
+  kdhost::HostFixture* host_ = nullptr;
+};
+
+// A picker kept open: the test inspects its tree, then a script closes it.
+class OpenPicker : public CCityDlg {
+ public:
+  std::function<void(CCityDlg&)> check;
+  BOOL OnInitDialog() override {
+    CCityDlg::OnInitDialog();
+    if (check) check(*this);
+    return TRUE;
+  }
+};
+
+TEST_F(CityDlgTest, BuiltInListAndChoosingBeijing) {
+  int provinces = 0, cities = 0;
+  OpenPicker dlg;
+  dlg.check = [&](CCityDlg& d) {
+    for (HTREEITEM p = d.m_tree.GetRootItem(); p; p = d.m_tree.GetNextSiblingItem(p), ++provinces)
+      for (HTREEITEM c = d.m_tree.GetChildItem(p); c; c = d.m_tree.GetNextSiblingItem(c)) ++cities;
+  };
+  kdhost::FeedLines({City("close")});
+  dlg.DoModal();
+  EXPECT_EQ(33, provinces);
+  EXPECT_EQ(111, cities);
+
+  std::string out = RunPicker({City(U("choose 227 \"北 京/北 京 39°57′ 116°19′\"")), City("click IDOK")});
+  int h, d, m;
+  float s;
+  g_pMainDlg->m_editLatitude.GetDms(&h, &d, &m, &s);
+  EXPECT_EQ(39, d) << out;
+  EXPECT_EQ(57, m);
+  EXPECT_EQ(0.0f, s);
+  g_pMainDlg->m_editLongitude.GetDms(&h, &d, &m, &s);
+  EXPECT_EQ(116, d);
+  EXPECT_EQ(19, m);
+  EXPECT_STREQ("北京", g_pMainDlg->m_strCity);
+  CString shown;
+  g_pMainDlg->GetDlgItemText(IDC_CITY_NAME, shown);
+  EXPECT_STREQ("北京", shown);
+  EXPECT_FALSE(FileExist(File().c_str()));  // no change, nothing stored
+
+  // A province changes nothing.
+  g_pMainDlg->m_strCity = "X";
+  RunPicker({City(U("choose 227 \"河 北\"")), City("click IDOK")});
+  EXPECT_STREQ("X", g_pMainDlg->m_strCity);
+}
+
+TEST(CityText, SplitsNameAndNumbers) {
+  struct {
+    const char* text;
+    const char* name;
+    int count, n[4];
+  } cases[] = {
+      {"北 京 39°57′ 116°19′", "北京", 4, {39, 57, 116, 19}},
+      {"承 德  40°58′ 117°56′", "承德", 4, {40, 58, 117, 56}},
+      {"乌鲁木齐 43°47′ 87°37", "乌鲁木齐", 3, {43, 47, 87, 0}},  // a final run is not taken
+      {"无数字", "无数字", 0, {0, 0, 0, 0}},
+  };
+  for (auto& c : cases) {
+    CString name;
+    int n[4];
+    EXPECT_EQ(c.count, ParseCityText(c.text, &name, n)) << c.text;
+    EXPECT_STREQ(c.name, name);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(c.n[k], n[k]) << c.text;
+  }
+}
+
+TEST_F(CityDlgTest, LoadsDepthsRelativeToTheFirstLine) {
+  std::ofstream(File(), std::ios::binary) << "\tA\r\n\t\tB 1°2′ 3°4′\r\n\r\n\t\t\t\t\tC 5°6′ 7°8′\r\n\tD\r\n";
+  std::string tree;
+  OpenPicker dlg;
+  dlg.check = [&](CCityDlg& d) {
+    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM i, int depth) {
+      for (; i; i = d.m_tree.GetNextSiblingItem(i)) {
+        tree += std::to_string(depth) + std::string(d.m_tree.GetItemText(i)) + "|";
+        walk(d.m_tree.GetChildItem(i), depth + 1);
+      }
+    };
+    walk(d.m_tree.GetRootItem(), 0);
+  };
+  kdhost::FeedLines({City("close")});
+  dlg.DoModal();
+  EXPECT_EQ("0A|1B 1°2′ 3°4′|2C 5°6′ 7°8′|0D|", tree);
+}
+
+TEST_F(CityDlgTest, AddEditDeleteAndStore) {
+  // The entry refuses digits in the name, a missing value and a latitude above 90.
+  std::string out = RunPicker({City(U("choose 227 \"北 京/北 京 39°57′ 116°19′\"")), City("click 32803"),
+                               Input(U("set 211 北京2")), Input("set 231 39"), Input("set 233 57"),
+                               Input("set 230 116"), Input("set 232 19"), Input("click IDOK"),
+                               Input(U("set 211 \" 新城 \"")), Input("set 231 \"\""), Input("click IDOK"),
+                               Input("set 231 95"), Input("click IDOK"), Input("set 231 39"),
+                               Input("click IDOK"), City("click IDOK")});
+  EXPECT_NE(std::string::npos, out.find(U("城市名称不能输入数字!"))) << out;
+  EXPECT_NE(std::string::npos, out.find(U("请输入全部数据!"))) << out;
+  EXPECT_NE(std::string::npos, out.find(U("纬度必须在0到90度之间!"))) << out;
+  std::string file = ReadFile(File());
+  EXPECT_NE(std::string::npos, file.find("\t北 京 39°57′ 116°19′\r\n\t新城 39°57′  116°19′\r\n上 海\r\n")) << file;
+
+  // Edit the new city, delete 北 京, and try both on a province.
+  out = RunPicker({City(U("choose 227 \"北 京/新城 39°57′  116°19′\"")), City("click 32801"),
+                   Input(U("set 211 老城")), Input("click IDOK"),
+                   City(U("choose 227 \"北 京/北 京 39°57′ 116°19′\"")), City("click 32802"),
+                   City(U("choose 227 \"上 海\"")), City("click 32801"), City("click 32802"),
+                   City("click IDOK")});
+  EXPECT_NE(std::string::npos, out.find(U("该项不能编辑!"))) << out;
+  EXPECT_NE(std::string::npos, out.find(U("该项不能删除!"))) << out;
+  EXPECT_EQ(0u, ReadFile(File()).find("北 京\r\n\t老城 39°57′  116°19′\r\n上 海\r\n")) << ReadFile(File());
+
+  // Cancel discards a change.
+  RunPicker({City(U("choose 227 \"北 京/老城 39°57′  116°19′\"")), City("click 32802"), City("click IDCANCEL")});
+  EXPECT_NE(std::string::npos, ReadFile(File()).find("老城"));
+}
+
+TEST_F(CityDlgTest, ShippedTableIsTheBuiltInList) {
+  // Storing the built-in list gives the file shipped in install/.
+  OpenPicker dlg;
+  dlg.check = [&](CCityDlg& d) { ASSERT_TRUE(DataIO(File().c_str(), true, &d)); };
+  kdhost::FeedLines({City("close")});
+  dlg.DoModal();
+  std::string shipped = ReadFile(std::string(getenv("KD_SOURCE_DIR")) + "/install/citypos.dat");
+  EXPECT_EQ(ReadFile(File()), shipped);
+}
+
+}  // namespace
