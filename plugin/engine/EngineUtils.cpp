@@ -6,6 +6,8 @@
 #include "TamberTime.h"
 #include "TimeConverterDlg.h"
 #include "acedads.h"
+#include "dbdict.h"
+#include "dbgroup.h"
 #include "dbmain.h"
 #include "gebasic.h"
 #include "rxregsvc.h"
@@ -32,6 +34,38 @@ bool IsArxAppLoaded(const char* name) {
   }
   delete apps;
   return found;
+}
+
+// The host keeps no group reactors on entities here, so the groups are
+// found through the group dictionary, whose keys are their names.
+void GetEntityGroupName(AcDbObjectId entity, CString& name) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenObject(ent, entity, AcDb::kForRead) != Acad::eOk || !ent) {
+    acutPrintf("\nCannot open entity.");
+    return;
+  }
+  AcDbDatabase* db = ent->database();
+  ent->close();
+  AcDbDictionary* groups = nullptr;
+  if (!db || db->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk || !groups) {
+    acutPrintf("\nCannot open group.");
+    return;
+  }
+  bool found = false;
+  AcDbDictionaryIterator* it = groups->newIterator();
+  for (; it && !it->done(); it->next()) {
+    AcDbObject* obj = nullptr;
+    if (it->getObject(obj, AcDb::kForRead) != Acad::eOk || !obj) continue;
+    AcDbGroup* group = AcDbGroup::cast(obj);
+    if (group && group->has(entity)) {
+      name = it->name();
+      found = true;
+    }
+    obj->close();
+  }
+  delete it;
+  groups->close();
+  if (!found) acutPrintf("\nEntity does not belong to a group.");
 }
 
 void RotateEntity(AcDbObjectId entity, double angle, AcGePoint3d base, int axis) {

@@ -7,6 +7,9 @@
 #include "MainDialog.h"
 #include "TestDrawing.h"
 #include "acedhost.h"
+#include "dbapserv.h"
+#include "dbdict.h"
+#include "dbgroup.h"
 #include "headless.h"
 
 TEST(EngineUtils, StringListContainsIsExact) {
@@ -37,6 +40,32 @@ TEST(EngineUtils, LoadedAppsAndRotation) {
     EXPECT_TRUE(line->endPoint().isEqualTo(c.end, AcGeTol())) << "axis " << c.axis;
     line->close();
   }
+}
+
+TEST(EngineUtils, GroupNameOfAnEntity) {
+  kdhost::HostFixture host;
+  AcDbObjectId a = engine_test::AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), 0, "0");
+  AcDbObjectId b = engine_test::AddLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0), 0, "0");
+  AcDbDictionary* groups = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(groups, AcDb::kForWrite));
+  AcDbGroup* group = new AcDbGroup("walls");
+  AcDbObjectId groupId;
+  ASSERT_EQ(Acad::eOk, groups->setAt("WALLS", group, groupId));
+  group->append(a);
+  group->close();
+  groups->close();
+
+  CString name = "none";
+  GetEntityGroupName(a, name);
+  EXPECT_STREQ("WALLS", (const char*)name);
+  name = "none";
+  headless::BeginCapture();
+  GetEntityGroupName(b, name);
+  GetEntityGroupName(AcDbObjectId(), name);
+  std::string out = headless::EndCapture();
+  EXPECT_STREQ("none", (const char*)name);
+  EXPECT_NE(std::string::npos, out.find("Entity does not belong to a group.")) << out;
+  EXPECT_NE(std::string::npos, out.find("Cannot open entity.")) << out;
 }
 
 TEST(EngineUtils, MinuteBasisFollowsThePanel) {
