@@ -77,11 +77,119 @@ const AFX_DLGTEMPLATE kPanelTemplate = {
 // The panel's menu: its first popup "参数" takes the roof submenu at the end.
 const AFX_MENUITEM kPanelMenu[] = {
     {MF_POPUP, 0, "参数"},
+    {MF_STRING, 32831, "指北针"},
+    {MF_STRING, 32908, "系统设置"},
+    {MF_STRING, 32838, "建筑高度"},
+    {MF_STRING, 32932, "建筑命名"},
+    {MF_STRING, 32836, "布置窗户"},
+    {MF_STRING, 32904, "定义窗户"},
+    {MF_STRING, 32935, "编辑窗户"},
+    {MF_END, 0, NULL},
+    {MF_POPUP, 0, "分析"},
+    {MF_STRING, 32933, "遮挡分析"},
+    {MF_POPUP, 0, "阴影分析"},
+    {MF_STRING, 32839, "逐时阴影"},
+    {MF_STRING, 32917, "轮廓阴影"},
+    {MF_STRING, 382, "阴影差集"},
+    {MF_END, 0, NULL},
+    {MF_STRING, 32840, "单点分析"},
+    {MF_STRING, 32843, "窗户分析"},
+    {MF_STRING, 32841, "沿线分析"},
+    {MF_STRING, 32842, "平面区域分析"},
+    {MF_STRING, 32893, "立面区域分析"},
+    {MF_POPUP, 0, "等时线"},
+    {MF_STRING, 32886, "单小时阴影法平面等时线"},
+    {MF_STRING, 32887, "阴影法局部等时线"},
+    {MF_STRING, 32844, "阴影法平面等时线"},
+    {MF_STRING, 32873, "网格法平面等时线"},
+    {MF_STRING, 32868, "立面等时线"},
+    {MF_END, 0, NULL},
+    {MF_POPUP, 0, "比较分析"},
+    {MF_STRING, 32928, "窗户比较"},
+    {MF_STRING, 32898, "多层单点比较"},
+    {MF_STRING, 32897, "多层沿线比较"},
+    {MF_END, 0, NULL},
+    {MF_POPUP, 0, "推算"},
+    {MF_STRING, 32846, "位置推算"},
+    {MF_STRING, 32845, "高度推算"},
+    {MF_STRING, 32914, "包络体推算"},
+    {MF_END, 0, NULL},
+    {MF_STRING, 32872, "棒影图例"},
+    {MF_STRING, 32907, "日照仿真"},
+    {MF_STRING, 32911, "日照圆锥面"},
+    {MF_END, 0, NULL},
+    {MF_POPUP, 0, "工具"},
+    {MF_STRING, 32870, "锁定/解锁参数"},
+    {MF_STRING, 32832, "设颜色表"},
+    {MF_STRING, 32905, "文字设置"},
+    {MF_POPUP, 0, "标注"},
+    {MF_STRING, 32847, "单点"},
+    {MF_STRING, 32869, "等时线"},
+    {MF_STRING, 32906, "日照时界"},
+    {MF_STRING, 32884, "屋顶高度"},
+    {MF_STRING, 32835, "建筑高度"},
+    {MF_STRING, 32896, "建筑名称"},
+    {MF_END, 0, NULL},
+    {MF_POPUP, 0, "显示"},
+    {MF_STRING, 32849, "逐时显示多点"},
+    {MF_STRING, 32850, "逐时显示阴影"},
+    {MF_STRING, 32851, "时段显示多点"},
+    {MF_STRING, 32852, "时段显示阴影"},
+    {MF_STRING, 32858, "恢复显示"},
+    {MF_END, 0, NULL},
+    {MF_POPUP, 0, "清除"},
+    {MF_STRING, 32855, "图面清除"},
+    {MF_STRING, 32909, "区域清除"},
+    {MF_END, 0, NULL},
+    {MF_POPUP, 0, "辅助"},
+    {MF_STRING, 32892, "时间转换器"},
+    {MF_STRING, 32865, "图层管理"},
+    {MF_STRING, 32854, "插入图框"},
+    {MF_STRING, 32877, "图块放缩"},
+    {MF_STRING, 32876, "分类编辑"},
+    {MF_STRING, 32903, "文字修改"},
+    {MF_END, 0, NULL},
+    {MF_STRING, 32853, "三维效果"},
+    {MF_STRING, 32927, "立面展开"},
+    {MF_STRING, 32910, "屋顶调整"},
+    {MF_STRING, 32848, "单点分析表"},
+    {MF_STRING, 32890, "图例"},
+    {MF_STRING, 32889, "图面说明"},
+    {MF_STRING, 32867, "分析报告"},
+    {MF_STRING, 32891, "分析日志"},
+    {MF_END, 0, NULL},
+    {MF_POPUP, 0, "帮助"},
+    {MF_STRING, 32856, "TAMBER帮助"},
+    {MF_STRING, 32857, "关于TAMBER"},
+    {MF_STRING, 32874, "合作单位"},
+    {MF_STRING, 32866, "相关规范条例"},
     {MF_END, 0, NULL},
 };
 
-const UINT kToolBarAnalysis[] = {32886, 32841, 32839};
-const UINT kToolBarTools[] = {32845, 32855, 32897};
+// Drop-down menus of the toolbar buttons.
+const AFX_MENUITEM kDropShadow[] = {{MF_POPUP, 0, "阴影分析"}, {MF_STRING, 32936, "轮廓阴影"},
+                                    {MF_STRING, 32929, "阴影差集"}, {MF_END, 0, NULL}};
+const AFX_MENUITEM kDropMulti[] = {{MF_POPUP, 0, "多点分析"}, {MF_STRING, 32923, "多点区域分析"},
+                                   {MF_END, 0, NULL}};
+const AFX_MENUITEM kDropInfer[] = {{MF_POPUP, 0, "推算"}, {MF_STRING, 32938, "位置推算"},
+                                   {MF_STRING, 32939, "包罗体推算"}, {MF_END, 0, NULL}};
+const AFX_MENUITEM kDropClear[] = {{MF_POPUP, 0, "清除"}, {MF_STRING, 32945, "区域清除"}, {MF_END, 0, NULL}};
+const AFX_MENUITEM kDropLines[] = {{MF_POPUP, 0, "等时线"}, {MF_STRING, 32919, "阴影法局部等时线"},
+                                   {MF_STRING, 32920, "网格法平面等时线"}, {MF_END, 0, NULL}};
+const AFX_MENUITEM kDropCompare[] = {{MF_POPUP, 0, "比较分析"}, {MF_STRING, 32942, "窗户比较分析"},
+                                     {MF_STRING, 32943, "单点比较分析"}, {MF_END, 0, NULL}};
+
+// Button -> drop-down menu resource.
+const struct {
+  UINT button;
+  UINT menu;
+  const AFX_MENUITEM* items;
+  int count;
+} kDropDowns[] = {{32839, 403, kDropShadow, 4}, {32841, 320, kDropMulti, 3}, {32845, 404, kDropInfer, 4},
+                  {32855, 406, kDropClear, 3},  {32886, 318, kDropLines, 4}, {32897, 405, kDropCompare, 4}};
+
+const UINT kToolBarAnalysis[] = {32838, 32839, 32840, 32841, 32843, 32886, 32924};
+const UINT kToolBarTools[] = {32845, 32897, 32921, 32891, 32853, 32855, 32926};
 
 void RegisterPanelResources() {
   static bool done = false;
@@ -89,8 +197,9 @@ void RegisterPanelResources() {
   done = true;
   AfxRegisterDialogTemplate(&kPanelTemplate);
   AfxRegisterMenu(IDR_PANEL_MENU, kPanelMenu, sizeof kPanelMenu / sizeof kPanelMenu[0]);
-  AfxRegisterToolBar(IDR_TOOLBAR_ANALYSIS, kToolBarAnalysis, 3);
-  AfxRegisterToolBar(IDR_TOOLBAR_TOOLS, kToolBarTools, 3);
+  for (const auto& d : kDropDowns) AfxRegisterMenu(d.menu, d.items, d.count);
+  AfxRegisterToolBar(IDR_TOOLBAR_ANALYSIS, kToolBarAnalysis, 7);
+  AfxRegisterToolBar(IDR_TOOLBAR_TOOLS, kToolBarTools, 7);
 }
 
 const char* const kSolarTerms[24] = {"冬至", "大寒", "小寒", "立春", "雨水", "惊蛰", "春分", "清明",
@@ -113,6 +222,25 @@ BEGIN_MESSAGE_MAP(Ctamberdlg, CAcUiDialog)
   ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
   ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
   ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
+  ON_COMMAND_RANGE(104, 112, OnMenuCommand)
+  ON_COMMAND_RANGE(382, 382, OnMenuCommand)
+  ON_COMMAND_RANGE(32830, 32945, OnMenuCommand)
+  ON_NOTIFY(TBN_DROPDOWN, AFX_IDW_CONTROLBAR_FIRST, OnToolBarDropDown)
+  ON_NOTIFY(DTN_DATETIMECHANGE, IDC_DATE, OnDateNotify)
+  ON_NOTIFY(DTN_DATETIMECHANGE, IDC_TIME_START, OnStartNotify)
+  ON_NOTIFY(DTN_DATETIMECHANGE, IDC_TIME_END, OnEndNotify)
+  ON_NOTIFY(NM_SETFOCUS, IDC_TIME_END, OnEndSetFocus)
+  ON_NOTIFY(NM_KILLFOCUS, IDC_TIME_END, OnEndKillFocus)
+  ON_CBN_SELCHANGE(IDC_SOLAR_TERM, OnSolarTermChange)
+  ON_STN_CLICKED(IDC_LBL_START, ToggleTimeBasis)
+  ON_STN_CLICKED(IDC_LBL_END, ToggleTimeBasis)
+  ON_EN_CHANGE(IDC_LATITUDE, OnLatitudeChange)
+  ON_EN_CHANGE(IDC_LONGITUDE, OnLongitudeChange)
+  ON_EN_SETFOCUS(IDC_CONTINUOUS_STD, OnContinuousStdFocus)
+  ON_EN_CHANGE(IDC_CONTINUOUS_STD, OnContinuousStdChange)
+  ON_CONTROL_RANGE(BN_CLICKED, IDC_UNIT_METRE, IDC_STAT_CUMULATIVE, OnUnitOrStatRadio)
+  ON_BN_CLICKED(IDC_MIN_ALTITUDE_ON, OnMinAltitudeCheck)
+  ON_EN_CHANGE(IDC_MIN_ALTITUDE, OnMinAltitudeChange)
 END_MESSAGE_MAP()
 
 Ctamberdlg::Ctamberdlg(CWnd* pParent)
@@ -733,4 +861,64 @@ int DestroyMainDialog() {
     SetPanelUnitScaleSource(nullptr);
   }
   return destroyed;
+}
+
+void Ctamberdlg::OnMenuCommand(UINT id) {
+  switch (id) {
+    case 32856:
+    case 32866: {
+      // A help file the shell cannot open shows nothing.
+      CString path = m_strInstallPath + (id == 32856 ? "tamberhelp.chm" : "日照相关规范条例.chm");
+      ShellExecute(m_hWnd, "open", path, NULL, NULL, SW_SHOWNORMAL);
+      return;
+    }
+    default:
+      RunPanelCommand(id);
+  }
+}
+
+void Ctamberdlg::OnToolBarDropDown(NMHDR* pNMHDR, LRESULT* pResult) {
+  NMTOOLBAR* bar = (NMTOOLBAR*)pNMHDR;
+  *pResult = TBDDRET_DEFAULT;
+  UINT menuId = 0;
+  for (const auto& d : kDropDowns)
+    if ((UINT)bar->iItem == d.button) menuId = d.menu;
+  if (menuId == 0) return;
+  CToolBar& toolBar = (bar->iItem == 32845 || bar->iItem == 32855 || bar->iItem == 32897) ? m_toolBarTools
+                                                                                          : m_toolBarAnalysis;
+  CMenu menu;
+  if (!menu.LoadMenu(menuId)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (popup == nullptr) return;
+  CRect rect;
+  toolBar.GetItemRect(toolBar.CommandToIndex(bar->iItem), &rect);
+  toolBar.ClientToScreen(&rect);
+  popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_VERTICAL, rect.left, rect.bottom, this, &rect);
+}
+
+void Ctamberdlg::OnDateNotify(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  OnDateChange();
+}
+void Ctamberdlg::OnStartNotify(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  OnStartTimeChange();
+}
+void Ctamberdlg::OnEndNotify(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  OnEndTimeChange();
+}
+void Ctamberdlg::OnEndSetFocus(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  OnEndFocus(TRUE);
+}
+void Ctamberdlg::OnEndKillFocus(NMHDR*, LRESULT* pResult) {
+  *pResult = 0;
+  OnEndFocus(FALSE);
+}
+void Ctamberdlg::OnContinuousStdFocus() {
+  if (m_bReady) DefaultIntervals();
+}
+void Ctamberdlg::OnContinuousStdChange() {
+  if (m_bReady) UpdateSolarInfo();
 }

@@ -109,6 +109,27 @@ class Ctamberdlg : public CAcUiDialog {
   void HideForPick();
   // Shows the panel again after an outside routine (sets m_bMouseInside).
   void ShowAgain();
+  // Menu, toolbar and drop-down commands (PanelCommands.cpp).
+  void RunPanelCommand(UINT id);
+  // Date, term, time and location controls and the solar display
+  // (SolarControls.cpp).
+  bool SolarTermDay(unsigned short year, unsigned short term, unsigned short month, short* day);
+  void ShowTermOfDate(int year, int month, int day);
+  void ApplyMinAltitudeWindow();
+  void ShowCityName();
+  void UpdateSolarInfo();
+  void ShowAltitudeAzimuth(COleDateTime clock);
+  void OnDateChange();
+  void OnSolarTermChange();
+  void OnStartTimeChange();
+  void OnEndTimeChange();
+  void OnEndFocus(BOOL gained);
+  void ToggleTimeBasis();
+  void OnLatitudeChange();
+  void OnLongitudeChange();
+  void OnMinAltitudeCheck();
+  void OnMinAltitudeChange();
+  void OnUnitOrStatRadio(UINT id);
 
   int m_bStartPickerUnlocked;
   int m_bEndPickerUnlocked;
@@ -213,7 +234,19 @@ class Ctamberdlg : public CAcUiDialog {
   afx_msg LRESULT OnDocCreated(WPARAM, LPARAM);
   afx_msg LRESULT OnDocToBeDestroyed(WPARAM, LPARAM);
   afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnMenuCommand(UINT id);
+  afx_msg void OnToolBarDropDown(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnDateNotify(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnStartNotify(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnEndNotify(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnEndSetFocus(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnEndKillFocus(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnContinuousStdFocus();
+  afx_msg void OnContinuousStdChange();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void ShowAngles(class CSolarDay& day, const COleDateTime& clock);
 };
 
 // The one main panel; null while it does not exist.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DocEvents.h"
 #include "ParameterChecks.h"
@@ -12,6 +14,9 @@
 #include "acedhost.h"
 #include "headless.h"
 #include "radove60.h"
+#include "PanelCommands.h"
+#include "SolarDay.h"
+#include "TimeText.h"
 
 namespace {
 
@@ -110,6 +115,9 @@ TEST_F(PanelTest, ScriptSetsTheControlsAndTheGuardUsesThem) {
       "@dlg Ctamberdlg type 1023 121",
       "@dlg Ctamberdlg key m 1023",
       "@dlg Ctamberdlg type 1023 28",
+      // A new year keeps the selected term (winter solstice of 2003); the
+      // second pick, in the same year, takes the day as it is.
+      "@dlg Ctamberdlg set 203 2003-01-20",
       "@dlg Ctamberdlg set 203 2003-01-20",
       "@dlg Ctamberdlg set 201 08:00:00",
       "@dlg Ctamberdlg set 202 16:30:00",
@@ -322,3 +330,210 @@ TEST(PanelLocks, WithoutTheLockFileEveryParameterIsLocked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every command id of a menu and its submenus.
+void CollectMenuIds(CMenu* menu, std::vector<UINT>* ids) {
+  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* sub = menu->GetSubMenu(i))
+      CollectMenuIds(sub, ids);
+    else if (menu->GetMenuItemID(i) != 0)
+      ids->push_back(menu->GetMenuItemID(i));
+  }
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = (char)tolower((unsigned char)c);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(PanelTest, EveryMenuItemTypesItsCommand) {
+  std::vector<UINT> ids;
+  CollectMenuIds(panel_->GetMenu(), &ids);
+  int typed = 0;
+  for (UINT id : ids) {
+    const PanelCommand* c = FindPanelCommand(id);
+    if (c == nullptr) continue;
+    panel_->ShowWindow(SW_SHOW);
+    std::string out = host_->Run(std::vector<std::string>{"@menu Ctamberdlg " + std::to_string(id)});
+    EXPECT_NE(std::string::npos, Lower(out).find(Lower(c->command))) << id << ": " << out;
+    bool hides = c->action == 'H' || c->action == 'C' || c->action == 'S';
+    EXPECT_EQ(!hides, panel_->IsWindowVisible() != 0) << id;
+    ++typed;
+  }
+  EXPECT_GE(typed, 55);
+}
+
+TEST_F(PanelTest, DropDownItemsTypeTheirCommands) {
+  struct {
+    UINT button, item;
+    const char* command;
+  } cases[] = {{32839, 32936, "kdmsr"}, {32839, 32929, "subtractshadow"}, {32841, 32923, "mpfx"},
+               {32845, 32939, "calvolume"}, {32855, 32945, "kdclear"}, {32886, 32920, "dsx"},
+               {32897, 32943, "tambercmdptcompare"}};
+  // The notification is sent as the toolbar sends it (the script's drop verb
+  // finds these ids in the menu first).
+  for (auto& c : cases) {
+    headless::PushAnswer(headless::Answer::PopupMenu, std::to_string(c.item));
+    CToolBar& bar = (c.button == 32845 || c.button == 32855 || c.button == 32897) ? panel_->m_toolBarTools
+                                                                                  : panel_->m_toolBarAnalysis;
+    NMTOOLBAR nm{};
+    nm.hdr.hwndFrom = bar.m_hWnd;
+    nm.hdr.idFrom = AFX_IDW_CONTROLBAR_FIRST;
+    nm.hdr.code = TBN_DROPDOWN;
+    nm.iItem = (int)c.button;
+    headless::BeginCapture();
+    panel_->SendMessage(WM_NOTIFY, AFX_IDW_CONTROLBAR_FIRST, (LPARAM)&nm);
+    kdhost::Run();
+    std::string out = headless::EndCapture();
+    EXPECT_NE(std::string::npos, Lower(out).find(c.command)) << c.button << ": " << out;
+  }
+}
+
+TEST_F(PanelTest, ShadowCommandStopsBeforeSunrise) {
+  panel_->m_dtpStart.SetTime(COleDateTime(1899, 12, 30, 7, 0, 0));
+  std::string out = host_->Run(std::vector<std::string>{"@menu Ctamberdlg 32839"});
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("开始时间小于当地的日出时间"))) << out;
+  EXPECT_EQ(std::string::npos, Lower(out).find("yyfx")) << out;
+  EXPECT_TRUE(panel_->IsWindowVisible());
+}
+
+TEST_F(PanelTest, TermOfADate) {
+  struct {
+    int y, m, d;
+    const char* term;
+  } cases[] = {{1987, 12, 22, "冬至"}, {1987, 12, 21, "今天不是节气"}, {1987, 12, 7, "大雪"},
+               {1900, 1, 6, "今天不是节气"}, {2051, 1, 5, "今天不是节气"}};
+  for (auto& c : cases) {
+    panel_->ShowTermOfDate(c.y, c.m, c.d);
+    EXPECT_STREQ(c.term, panel_->m_strSolarTerm) << c.y << "-" << c.m << "-" << c.d;
+  }
+  short day = 0;
+  headless::BeginCapture();
+  EXPECT_FALSE(panel_->SolarTermDay(2051, 24, 12, &day));
+  EXPECT_NE(std::string::npos, headless::EndCapture().find(headless::GbkToUtf8("节气只能计算1901--2050年!")));
+  EXPECT_FALSE(panel_->SolarTermDay(1987, 24, 11, &day));
+}
+
+TEST_F(PanelTest, SolarTermSetsDateAndWindowAndANewYearKeepsIt) {
+  panel_->m_dtpDate.SetTime(COleDateTime(2006, 3, 1, 0, 0, 0));
+  panel_->OnDateChange();
+  panel_->m_comboSolarTerm.SelectString(-1, "冬至");
+  panel_->OnSolarTermChange();
+  EXPECT_EQ(2006, panel_->m_date.GetYear());
+  EXPECT_EQ(12, panel_->m_date.GetMonth());
+  EXPECT_EQ(22, panel_->m_date.GetDay());
+  EXPECT_EQ(9, panel_->m_timeStart.GetHour());
+  EXPECT_EQ(15, panel_->m_timeEnd.GetHour());
+  EXPECT_EQ(0, panel_->m_timeEnd.GetMinute());
+
+  panel_->m_dtpDate.SetTime(COleDateTime(2007, 12, 22, 0, 0, 0));
+  panel_->OnDateChange();
+  EXPECT_EQ(2007, panel_->m_date.GetYear());
+  EXPECT_EQ(12, panel_->m_date.GetMonth());
+  EXPECT_STREQ("冬至", panel_->m_strSolarTerm);
+
+  panel_->m_comboSolarTerm.SelectString(-1, "大寒");
+  panel_->OnSolarTermChange();
+  EXPECT_EQ(8, panel_->m_nStartHour);
+  EXPECT_EQ(16, panel_->m_nEndHour);
+  EXPECT_EQ(1, panel_->m_date.GetMonth());
+}
+
+TEST_F(PanelTest, BeijingBasisWindowAndToggleRoundTrip) {
+  panel_->ToggleTimeBasis();  // true solar -> Beijing
+  EXPECT_EQ(1, panel_->m_bBeijingTime);
+  CString text;
+  panel_->m_lblStart.GetWindowText(text);
+  EXPECT_STREQ("开始北京时:", text);
+  EXPECT_EQ(9, panel_->m_nStartHour);
+  EXPECT_EQ(12, panel_->m_nStartMinute);
+  EXPECT_EQ(51, panel_->m_nStartSecond);
+
+  panel_->m_comboSolarTerm.SelectString(-1, "冬至");
+  panel_->OnSolarTermChange();
+  EXPECT_STREQ("9:12:51", panel_->m_timeStart.Format("%#H:%M:%S"));
+  EXPECT_EQ(15, panel_->m_nEndHour);
+  EXPECT_EQ(12, panel_->m_nEndMinute);
+  EXPECT_EQ(51, panel_->m_nEndSecond);
+
+  panel_->ToggleTimeBasis();
+  panel_->ToggleTimeBasis();
+  int start = panel_->m_nStartHour * 3600 + panel_->m_nStartMinute * 60 + panel_->m_nStartSecond;
+  EXPECT_NEAR(9 * 3600 + 12 * 60 + 51, start, 1);
+  EXPECT_EQ(1, panel_->m_svBeijingTime);
+}
+
+TEST_F(PanelTest, SolarDisplayForBeijingOnTheSolstice) {
+  panel_->UpdateSolarInfo();
+  CString sunrise;
+  panel_->GetDlgItemText(IDC_SUNRISE, sunrise);
+  int bh, bm, bs, sh, sm, ss;
+  ASSERT_EQ(6, sscanf(sunrise, "%d:%d:%d(%d:%d:%d)", &bh, &bm, &bs, &sh, &sm, &ss)) << (const char*)sunrise;
+  int diff = (bh * 3600 + bm * 60 + bs) - (sh * 3600 + sm * 60 + ss);
+  EXPECT_NEAR(12 * 60 + 51, diff, 1);
+  EXPECT_EQ(7, sh);
+  EXPECT_EQ(24, sm);
+
+  // True solar 9:00:00 and Beijing 9:12:51 are the same instant.
+  CString altSolar, aziSolar, alt, azi;
+  panel_->GetDlgItemText(IDC_ALTITUDE, altSolar);
+  panel_->GetDlgItemText(IDC_AZIMUTH, aziSolar);
+  EXPECT_EQ('-', aziSolar[0]) << (const char*)aziSolar;  // morning
+  panel_->ToggleTimeBasis();
+  panel_->UpdateSolarInfo();
+  panel_->GetDlgItemText(IDC_ALTITUDE, alt);
+  panel_->GetDlgItemText(IDC_AZIMUTH, azi);
+  EXPECT_STREQ(altSolar, alt);
+  EXPECT_STREQ(aziSolar, azi);
+
+  // From the Beijing time of true solar noon on the azimuth is on the
+  // afternoon side; a second before it, on the morning side.
+  CSolarDay day(panel_->m_editLatitude.GetDegrees(), panel_->m_editLongitude.GetDegrees(), panel_->m_date);
+  day.Calc();
+  int noon = (int)std::ceil(day.SolarToBeijing(12.0) * 3600);
+  panel_->ShowAltitudeAzimuth(COleDateTime(1899, 12, 30, noon / 3600, noon / 60 % 60, noon % 60));
+  panel_->GetDlgItemText(IDC_AZIMUTH, azi);
+  EXPECT_NE('-', azi[0]) << (const char*)azi;
+  noon -= 2;
+  panel_->ShowAltitudeAzimuth(COleDateTime(1899, 12, 30, noon / 3600, noon / 60 % 60, noon % 60));
+  panel_->GetDlgItemText(IDC_AZIMUTH, azi);
+  EXPECT_EQ('-', azi[0]) << (const char*)azi;
+}
+
+TEST_F(PanelTest, LocationEditsKeepOrClearTheCity) {
+  panel_->m_editLatitude.SetDms(0, 39, 57, 30.0f);
+  panel_->OnLatitudeChange();
+  EXPECT_STREQ("北京", panel_->m_strCity);
+  panel_->m_editLatitude.SetDms(0, 39, 58, 0.0f);
+  panel_->OnLatitudeChange();
+  EXPECT_STREQ("", panel_->m_strCity);
+  CString text;
+  panel_->GetDlgItemText(IDC_CITY_NAME, text);
+  EXPECT_STREQ("", text);
+}
+
+TEST_F(PanelTest, MinimumAltitudeWindowAndBack) {
+  panel_->m_editMinAltitude.SetWindowText("10");
+  panel_->m_chkMinAltitude.SetCheck(1);
+  panel_->OnMinAltitudeCheck();
+  CSolarDay day(panel_->m_editLatitude.GetDegrees(), panel_->m_editLongitude.GetDegrees(), panel_->m_date);
+  day.Calc();
+  day.TimesOfAltitude(10);
+  COleDateTime start;
+  panel_->m_dtpStart.GetTime(start);
+  int h, m, s;
+  SplitHours(day.m_dAltitudeMorning, &h, &m, &s);
+  EXPECT_EQ(h * 3600 + m * 60 + s, start.GetHour() * 3600 + start.GetMinute() * 60 + start.GetSecond());
+  EXPECT_DOUBLE_EQ(10.0, panel_->m_dMinAltitude);
+
+  panel_->m_chkMinAltitude.SetCheck(0);
+  panel_->OnMinAltitudeCheck();
+  panel_->m_dtpStart.GetTime(start);
+  EXPECT_EQ(9, start.GetHour());
+  EXPECT_EQ(0, start.GetMinute());
+  EXPECT_DOUBLE_EQ(0.0, panel_->m_dMinAltitude);
+}
