@@ -1,0 +1,239 @@
+#include "ColorTable.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <afxwin.h>
+#include <windows.h>
+
+#include "SettingsFiles.h"
+#include "radove60.h"
+#include "UnitsAndPaths.h"
+
+namespace {
+
+const double kTol = 0.00001;
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = line.find('|', start);
+    out.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return out;
+}
+
+bool SameNoCase(const std::string& a, const char* b) {
+  CString s(a.c_str());
+  return s.CompareNoCase(b) == 0;
+}
+
+}  // namespace
+
+CString ColorDefPath() { return GetInstallPath() + "colorDef.dat"; }
+
+CString FormatBandHeight(double height) {
+  CString s;
+  s.Format("%.3f", height);
+  s.TrimRight('0');
+  s.TrimRight('.');
+  return s;
+}
+
+bool ReadColorDefFile(const CString& path, CColorBandArray& bands, double* maxHeight,
+                      double* bandHeight, bool* hasBegin) {
+  bands.RemoveAll();
+  if (hasBegin) *hasBegin = false;
+  FILE* f = std::fopen(KdPath(path).c_str(), "rb");
+  if (!f) return false;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t eol = text.find('\n', pos);
+    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+    pos = eol == std::string::npos ? text.size() : eol + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> fields = SplitFields(line);
+    if (fields.size() < 3) continue;
+    if (SameNoCase(fields[0], "COLORBEGIN")) {
+      CColorBand b;
+      b.nNumber = std::atoi(fields[1].c_str());
+      b.dHeight = std::atof(fields[2].c_str());
+      b.nAci = fields.size() > 3 ? std::atoi(fields[3].c_str()) : 1 + 5 * (b.nNumber - 1);
+      bands.Add(b);
+    } else if (SameNoCase(fields[0], "BEGIN")) {
+      if (maxHeight) *maxHeight = std::atof(fields[1].c_str());
+      if (bandHeight) *bandHeight = std::atof(fields[2].c_str());
+      if (hasBegin) *hasBegin = true;
+    }
+  }
+  return true;
+}
+
+bool LoadHeightColorTable(const CString& path, CColorEntryArray& entries) {
+  entries.RemoveAll();
+  CColorBandArray bands;
+  double m = 0, b = 0;
+  bool begin = false;
+  if (!ReadColorDefFile(path, bands, &m, &b, &begin)) return false;
+  double lower = 0.0;
+  for (int i = 0; i < bands.GetSize(); ++i) {
+    CColorEntry e;
+    e.dLower = lower;
+    e.dUpper = lower + bands[i].dHeight;
+    e.nAci = bands[i].nAci;
+    entries.Add(e);
+    lower = e.dUpper;
+  }
+  return true;
+}
+
+void CColorBandTable::SetH(int row, double h) {
+  // The row holds what its cell shows.
+  m_bands[row - 1].dHeight = std::atof(FormatBandHeight(h));
+}
+
+void CColorBandTable::RemoveFrom(int row) {
+  if (row <= Count()) m_bands.RemoveAt(row - 1, Count() - row + 1);
+}
+
+void CColorBandTable::AppendBand(int number, double height, int aci) {
+  CColorBand b;
+  b.nNumber = number;
+  b.nAci = aci;
+  m_bands.Add(b);
+  SetH(Count(), height);
+}
+
+void CColorBandTable::RebuildBands() {
+  if (!(m_dMaxHeight > 0 && m_dBandHeight > 0)) return;
+  std::vector<int> kept;
+  for (int i = 0; i < Count(); ++i) kept.push_back(m_bands[i].nAci);
+  m_bands.RemoveAll();
+  int n = (int)(m_dMaxHeight / m_dBandHeight);
+  int prev = 1;
+  double sum = 0;
+  for (int i = 1; i <= n - 1; ++i) {
+    int aci = i <= (int)kept.size() ? kept[i - 1] : prev + 5;
+    AppendBand(i, m_dBandHeight, aci);
+    prev = aci;
+    sum += m_dBandHeight;
+  }
+  if (sum < m_dMaxHeight - kTol) {
+    int aci = n >= 1 && n <= (int)kept.size() ? kept[n - 1] : prev + 5;
+    AppendBand(Count() + 1, m_dMaxHeight - sum, aci);
+  }
+}
+
+CString CColorBandTable::RebalanceAfterEdit(int e, double oldH, double newH) {
+  const double m = m_dMaxHeight, b = m_dBandHeight;
+  if (e < 1 || e > Count()) return CString();
+  if (newH > m + kTol) {
+    SetH(e, oldH);
+    return "输入的层高大于最大高度！";
+  }
+  if (newH < kTol) {
+    SetH(e, oldH);
+    return "输入的层高小于或等于0！";
+  }
+  if (!(newH > oldH + kTol)) {
+    double f = oldH - newH;
+    SetH(e, newH);
+    double L = H(Count()) + f;
+    if (Count() == 1) {
+      L = m - newH;
+      AppendBand(2, L, m_bands[0].nAci + 5);
+    } else {
+      SetH(Count(), L);
+    }
+    while (L > 2 * b - kTol) {
+      SetH(Count(), b);
+      L -= b;
+      AppendBand(Count() + 1, L, m_bands[Count() - 1].nAci + 5);
+    }
+    return CString();
+  }
+  double S = oldH;
+  for (int i = e + 1; i <= Count(); ++i) S += H(i);
+  double D = newH - S;
+  if (D < -kTol) {
+    SetH(e, newH);
+    double g = newH - oldH;
+    while (Count() > e && g > H(Count()) + kTol) {
+      g -= H(Count());
+      RemoveFrom(Count());
+    }
+    double r = H(Count()) - g;
+    if (std::fabs(r) < kTol) {
+      RemoveFrom(Count());
+    } else if (r < b - kTol && Count() > 1) {
+      SetH(Count() - 1, H(Count() - 1) + r);
+      RemoveFrom(Count());
+    } else {
+      SetH(Count(), r);
+    }
+  } else if (D <= kTol) {
+    SetH(e, newH);
+    RemoveFrom(e + 1);
+  } else if (e >= 2) {
+    int k = e - 1;
+    while (D > H(k) + kTol && k > 1) {
+      D -= H(k);
+      --k;
+    }
+    SetH(k, H(k) - D + newH);
+    RemoveFrom(k + 1);
+  } else {
+    SetH(1, newH);
+    RemoveFrom(2);
+  }
+  return CString();
+}
+
+bool CColorBandTable::Save(const CString& path) const {
+  std::string fs = KdPath(path);
+  std::remove(fs.c_str());
+  FILE* f = std::fopen(fs.c_str(), "wb");
+  if (!f) {
+    AfxMessageBox("不能创建文件！");
+    return false;
+  }
+  bool ok = std::fprintf(f, "BEGIN|%f|%f\r\n", m_dMaxHeight, m_dBandHeight) > 0;
+  for (int i = 0; i < m_bands.GetSize(); ++i) {
+    CString h = FormatBandHeight(m_bands[i].dHeight);
+    ok = std::fprintf(f, "COLORBEGIN|%d|%s|%d\r\n", m_bands[i].nNumber, (const char*)h,
+                      m_bands[i].nAci) > 0 && ok;
+  }
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
+}
+
+bool CColorBandTable::Load(const CString& path) {
+  if (!FileExist(path)) {
+    if (!WriteDefaultHeightColorTable(100.0, 3.0)) return false;
+  }
+  CColorBandArray bands;
+  double m = m_dMaxHeight, b = m_dBandHeight;
+  bool begin = false;
+  if (!ReadColorDefFile(path, bands, &m, &b, &begin)) {
+    AfxMessageBox("文件不能打开！");
+    return false;
+  }
+  m_bands.RemoveAll();
+  for (int i = 0; i < bands.GetSize(); ++i)
+    AppendBand(bands[i].nNumber, bands[i].dHeight, bands[i].nAci);
+  m_dMaxHeight = m;
+  m_dBandHeight = b;
+  return true;
+}

@@ -1,0 +1,74 @@
+// The height colour table colorDef.dat: the bands of the envelope colours by
+// height, their file form, the reader that turns the file into colour bands
+// for drawing, and the band table that the colour table dialog edits
+// (rebuild from a maximum height and a band height, rebalance after one band
+// was edited).
+//
+// File: lines ended by CR LF, fields split at '|'. "BEGIN|max|band" (written
+// by the dialog only) and "COLORBEGIN|number|height|colour"; the first field
+// is compared without case; lines of fewer than three fields are skipped.
+// A COLORBEGIN line without its colour field takes 1 + 5 (number - 1), the
+// default table's colour for that number. Colour indexes beyond 255 that the
+// plus-5 rule gives are kept as they are.
+#pragma once
+
+#include <afx.h>
+#include <afxtempl.h>
+
+// One colour band as drawn: heights lower to upper, host colour index.
+struct CColorEntry {
+  double dLower = 0.0;
+  double dUpper = 0.0;
+  int nAci = 0;
+};
+typedef CArray<CColorEntry, const CColorEntry&> CColorEntryArray;
+
+// One row of the table: band number, height, colour index.
+struct CColorBand {
+  int nNumber = 0;
+  double dHeight = 0.0;
+  int nAci = 0;
+};
+typedef CArray<CColorBand, const CColorBand&> CColorBandArray;
+
+// install folder + "colorDef.dat".
+CString ColorDefPath();
+
+// "%.3f" less trailing '0's and then a trailing '.' (3.000 -> "3", 2.5 -> "2.5").
+CString FormatBandHeight(double height);
+
+// Reads the file by the reading rules. hasBegin is set when a BEGIN line gave
+// maxHeight and bandHeight. False when the file cannot be opened.
+bool ReadColorDefFile(const CString& path, CColorBandArray& bands, double* maxHeight,
+                      double* bandHeight, bool* hasBegin);
+
+// The bands as colour entries: band 1 from 0, each next one from the previous
+// upper height. Empty when the file is missing or unreadable.
+bool LoadHeightColorTable(const CString& path, CColorEntryArray& entries);
+
+// The table the dialog's grid shows.
+class CColorBandTable {
+ public:
+  double m_dMaxHeight = 100.0;
+  double m_dBandHeight = 3.0;
+  CColorBandArray m_bands;
+
+  // Rebuilds the bands from the two heights, keeping the colours by number.
+  void RebuildBands();
+  // Band row (1-based) edited from oldHeight to newHeight. Answers the
+  // message to show when the value is refused (the row keeps oldHeight), or
+  // an empty text.
+  CString RebalanceAfterEdit(int row, double oldHeight, double newHeight);
+  void AppendBand(int number, double height, int aci);
+  // Reads the table; a missing file is first written as the default table
+  // (100 and 3, in the install folder). "文件不能打开！" when unreadable.
+  bool Load(const CString& path);
+  // "BEGIN" line and one "COLORBEGIN" line a band; messages on failure.
+  bool Save(const CString& path) const;
+
+ private:
+  double H(int row) const { return m_bands[row - 1].dHeight; }
+  void SetH(int row, double h);
+  int Count() const { return (int)m_bands.GetSize(); }
+  void RemoveFrom(int row);  // drops rows row.. end
+};
