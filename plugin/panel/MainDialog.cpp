@@ -1,8 +1,10 @@
 #include "MainDialog.h"
 
+#include "CityDlg.h"
 #include "ParamFile.h"
 #include "SysSetDlg.h"
 #include "SysSettings.h"
+#include "TimeConverterDlg.h"
 
 #include <unistd.h>
 
@@ -241,6 +243,7 @@ BEGIN_MESSAGE_MAP(Ctamberdlg, CAcUiDialog)
   ON_CONTROL_RANGE(BN_CLICKED, IDC_UNIT_METRE, IDC_STAT_CUMULATIVE, OnUnitOrStatRadio)
   ON_BN_CLICKED(IDC_MIN_ALTITUDE_ON, OnMinAltitudeCheck)
   ON_EN_CHANGE(IDC_MIN_ALTITUDE, OnMinAltitudeChange)
+  ON_BN_CLICKED(IDC_CITY, OnCityButton)
 END_MESSAGE_MAP()
 
 Ctamberdlg::Ctamberdlg(CWnd* pParent)
@@ -872,6 +875,12 @@ void Ctamberdlg::OnMenuCommand(UINT id) {
       ShellExecute(m_hWnd, "open", path, NULL, NULL, SW_SHOWNORMAL);
       return;
     }
+    case 32892: {
+      ResourceScope resources;
+      CTimeConvertDlg dlg;
+      dlg.DoModal();
+      return;
+    }
     default:
       RunPanelCommand(id);
   }
@@ -921,4 +930,10 @@ void Ctamberdlg::OnContinuousStdFocus() {
 }
 void Ctamberdlg::OnContinuousStdChange() {
   if (m_bReady) UpdateSolarInfo();
+}
+
+void Ctamberdlg::OnCityButton() {
+  if (OpenCityDlg() != IDOK) return;
+  UpdateSolarInfo();
+  ShowCityName();
 }

@@ -243,6 +243,7 @@ class Ctamberdlg : public CAcUiDialog {
   afx_msg void OnEndKillFocus(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnContinuousStdFocus();
   afx_msg void OnContinuousStdChange();
+  afx_msg void OnCityButton();
   DECLARE_MESSAGE_MAP()
 
  private:
