@@ -1,0 +1,60 @@
+// Parameter locks: the nine flags of lockpara.dat (36 bytes, nine 32-bit
+// little-endian integers, 1 locked) and the lock window "锁定/解锁参数"
+// (dialog 284). The panel reads the same file at start through
+// ReadLockParaFile.
+#pragma once
+
+#include <afxwin.h>
+
+#include "acui.h"
+
+enum {
+  LOCK_LOCATION = 0,
+  LOCK_DATE,
+  LOCK_SOLAR_TERM,
+  LOCK_START_TIME,
+  LOCK_END_TIME,
+  LOCK_MIN_ALTITUDE,
+  LOCK_UNITS,
+  LOCK_STATISTICS,
+  LOCK_INTERVAL,
+  LOCK_FLAG_COUNT
+};
+
+enum class LockFileRead {
+  Missing,  // no file: flags untouched, nothing shown
+  Damaged,  // unopenable, empty or shorter than nine flags: flags untouched,
+            // "运行时偶然错误，将使用默认值" shown
+  Read      // the nine flags read from the start of the file
+};
+LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]);
+
+class CLockParaDlg : public CAcUiDialog {
+  DECLARE_DYNAMIC(CLockParaDlg)
+ public:
+  enum { IDD = 284, IDC_LIST = 503, IDC_SELECT_ALL = 504 };
+
+  explicit CLockParaDlg(CWnd* pParent = NULL);
+  void Serialize(CArchive& ar) override;
+
+  CString m_strPath;
+  int m_nFlags[LOCK_FLAG_COUNT];
+  CButton m_chkSelectAll;
+  CCheckListBox m_list;
+  int m_nToggle;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  afx_msg void OnSelectAll();
+  afx_msg void OnListDblClk();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ResetDefaults();
+  void ApplyToPanel();
+};
+
+// The body of the panel's menu item "锁定/解锁参数": runs the window modally.
+INT_PTR OpenLockParaDlg();
