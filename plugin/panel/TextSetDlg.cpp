@@ -1,0 +1,179 @@
+#include "TextSetDlg.h"
+
+#include "DocEvents.h"
+#include "DrawingToolHooks.h"
+#include "HostCommandLine.h"
+#include "MainDialog.h"
+#include "ModelessRegistry.h"
+#include "ModuleResources.h"
+#include "UnitsAndPaths.h"
+#include "dezad60.h"
+#include "radove60.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+CSetFontDlg* g_pTextSettingsDlg = nullptr;
+
+namespace {
+
+const AFX_DLGITEM kFontItems[] = {
+    DLG_LTEXT("字体", -1, 8, 10, 40, 10, 0),
+    DLG_COMBOBOX(CSetFontDlg::IDC_FONT, 50, 8, 120, 120,
+                 CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL),
+    DLG_LTEXT("标准字高", -1, 8, 28, 40, 10, 0),
+    DLG_EDITTEXT(CSetFontDlg::IDC_HEIGHT, 50, 26, 60, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("标题字高", -1, 8, 46, 40, 10, 0),
+    DLG_EDITTEXT(CSetFontDlg::IDC_TITLE_HEIGHT, 50, 44, 60, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("字型", -1, 8, 64, 40, 10, 0),
+    DLG_EDITTEXT(CSetFontDlg::IDC_STYLE, 50, 62, 120, 12, ES_AUTOHSCROLL),
+    DLG_DEFPUSHBUTTON("确定", IDOK, 30, 84, 50, 14, 0),
+    DLG_PUSHBUTTON("退出", IDCANCEL, 100, 84, 50, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kFontTemplate = {
+    CSetFontDlg::IDD, "文字设置", 0, 0, 180, 106,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, "宋体", 9, 0, DLG_ITEMS(kFontItems)};
+
+void RegisterTemplates() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kFontTemplate);
+}
+
+}  // namespace
+
+CString TextSettingsPath() { return GetInstallPath() + "kdfont.dat"; }
+
+IMPLEMENT_DYNAMIC(CSetFontDlg, CAdUiDialog)
+
+BEGIN_MESSAGE_MAP(CSetFontDlg, CAdUiDialog)
+  ON_WM_CLOSE()
+  ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
+END_MESSAGE_MAP()
+
+CSetFontDlg::CSetFontDlg(CWnd* pParent, HINSTANCE hInstance)
+    : CAdUiDialog(IDD, pParent, hInstance), m_dHeight(0), m_dTitleHeight(0) {
+  RegisterTemplates();
+}
+
+void CSetFontDlg::DoDataExchange(CDataExchange* pDX) {
+  CAdUiDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_FONT, m_comboFont);
+  DDX_Text(pDX, IDC_HEIGHT, m_dHeight);
+  DDV_MinMaxDouble(pDX, m_dHeight, 0, 1e52);
+  DDX_Text(pDX, IDC_TITLE_HEIGHT, m_dTitleHeight);
+  DDV_MinMaxDouble(pDX, m_dTitleHeight, 0, 1e37);
+  DDX_Text(pDX, IDC_STYLE, m_strStyle);
+  DDV_MaxChars(pDX, m_strStyle, 255);
+}
+
+BOOL CSetFontDlg::OnInitDialog() {
+  CAdUiDialog::OnInitDialog();
+  SetKeldarwareIcon(this);
+  m_comboFont.Init();
+  Load();
+  return TRUE;
+}
+
+void CSetFontDlg::SelectFont(const CString& face) { m_comboFont.SelectString(0, face); }
+
+void CSetFontDlg::Load() {
+  CString path = TextSettingsPath();
+  if (!FileExist(path)) {
+    SelectFont("宋体");
+    m_dHeight = 2.5;
+    m_dTitleHeight = 3.5;
+    m_strStyle = "TAMBERTXT";
+    UpdateData(FALSE);
+    return;
+  }
+  CStringArray lines;
+  if (!Getline(path, lines)) {
+    SelectFont("宋体");
+    m_dHeight = 2.5;
+    m_dTitleHeight = 5.0;
+    m_strStyle = "TAMBERTXT";
+    UpdateData(FALSE);
+    return;
+  }
+  if (lines.GetSize() == 0) return;
+  CStringArray parts;
+  Str2StrArr(lines[0], parts, ';');
+  // Fields missing from a short line keep the values of a missing file.
+  SelectFont(parts.GetSize() > 0 ? parts[0] : CString("宋体"));
+  m_dHeight = parts.GetSize() > 1 ? atof(parts[1]) : 2.5;
+  m_dTitleHeight = parts.GetSize() > 2 ? atof(parts[2]) : 3.5;
+  m_strStyle = parts.GetSize() > 3 ? parts[3] : CString("TAMBERTXT");
+  UpdateData(FALSE);
+}
+
+void CSetFontDlg::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  CString face;
+  int sel = m_comboFont.GetCurSel();
+  if (sel != CB_ERR) m_comboFont.GetLBText(sel, face);
+  CString line;
+  line.Format("%s;%.1f;%.1f;%s;", (LPCSTR)face, m_dHeight, m_dTitleHeight, (LPCSTR)m_strStyle);
+  if (g_pMainDlg != nullptr) {
+    g_pMainDlg->m_strFontName = face;
+    g_pMainDlg->m_strTextStyle = m_strStyle;
+    g_pMainDlg->m_dTextHeight = m_dHeight;
+    g_pMainDlg->m_dTitleTextHeight = m_dTitleHeight;
+  }
+  CStringArray items;
+  items.Add(line);
+  Writeline(TextSettingsPath(), items);
+  if (IsHostCommandActive()) CancelCommandLine();
+  Set0();
+  SendMsgToAutoCAD("(SETTEXTSTYLE 0)\n");
+  DestroyTextSettingsDlg();  // deletes this window
+}
+
+void CSetFontDlg::OnCancel() { DestroyTextSettingsDlg(); }
+
+void CSetFontDlg::OnClose() { DestroyTextSettingsDlg(); }
+
+LRESULT CSetFontDlg::OnKeepFocus(WPARAM, LPARAM) { return 1; }
+
+void CSetFontDlg::PostNcDestroy() {
+  if (g_pTextSettingsDlg == this) g_pTextSettingsDlg = nullptr;
+  UnregisterModelessWindow(&g_pTextSettingsDlg);
+  delete this;
+}
+
+void DestroyTextSettingsDlg() {
+  if (CSetFontDlg* dlg = g_pTextSettingsDlg) {
+    if (dlg->m_hWnd == NULL) {
+      g_pTextSettingsDlg = nullptr;
+      UnregisterModelessWindow(&g_pTextSettingsDlg);
+      delete dlg;
+    } else if (dlg->DestroyWindow()) {
+      g_pTextSettingsDlg = nullptr;
+    }
+  }
+  if (g_pMainDlg != nullptr) ShowMainPanel();
+}
+
+void OpenTextSettingsDlg() {
+  if (g_pTextSettingsDlg != nullptr) return;
+  ResourceScope resources;
+  CSetFontDlg* dlg = new CSetFontDlg();
+  g_pTextSettingsDlg = dlg;
+  if (!dlg->Create(CSetFontDlg::IDD, acedGetAcadFrame())) {
+    g_pTextSettingsDlg = nullptr;
+    delete dlg;
+    return;
+  }
+  RegisterModelessWindow(&g_pTextSettingsDlg, [] { DestroyTextSettingsDlg(); });
+  dlg->ShowWindow(SW_SHOW);
+}
+
+void RegisterTextSettingsWindow() {
+  SetTextSettingsOpener(OpenTextSettingsDlg);
+  RegisterDocWindow(kDocWndTextSettings, [] { return (CWnd*)g_pTextSettingsDlg; }, [] {
+    // A closing document only destroys the window (the panel stays as it is).
+    if (CSetFontDlg* dlg = g_pTextSettingsDlg)
+      if (dlg->m_hWnd == NULL || dlg->DestroyWindow()) g_pTextSettingsDlg = nullptr;
+  });
+}
