@@ -69,6 +69,27 @@ TEST(OutlineCheck, ResultsOnShapes) {
   EXPECT_TRUE(Read(near).last.isEqualTo(AcGePoint2d(0, 0)));
 }
 
+TEST(OutlineCheck, ArcSides) {
+  kdhost::HostFixture host;
+  struct Case {
+    const char* name;
+    double top, bulge;
+    int result;
+  } cases[] = {
+      {"arc bowing outwards", 10, 1, 0},
+      {"arc bowing through the far side", 3, -1, 1},
+  };
+  for (const Case& c : cases) {
+    AcDbPolyline* pl = new AcDbPolyline;
+    pl->addVertexAt(0, AcGePoint2d(0, 0), c.bulge);
+    pl->addVertexAt(1, AcGePoint2d(10, 0));
+    pl->addVertexAt(2, AcGePoint2d(10, c.top));
+    pl->addVertexAt(3, AcGePoint2d(0, c.top));
+    pl->setClosed(true);
+    EXPECT_EQ(c.result, MergeOutlineSegments(AddEntity(pl, "0"))) << c.name;
+  }
+}
+
 TEST(OutlineCheck, OtherEntitiesUntouched) {
   kdhost::HostFixture host;
   AcDbCircle* c = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 5);
