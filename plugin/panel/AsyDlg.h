@@ -1,0 +1,36 @@
+// The analysis description "分析说明：" (dialog 281): six texts filled in before
+// the drawing notes are inserted, remembered in zTamberAsy.dat (six archive
+// strings) so that the next opening shows the last ones.
+#pragma once
+
+#include <afxwin.h>
+
+class CAnaDescDlg : public CDialog {
+  DECLARE_DYNAMIC(CAnaDescDlg)
+ public:
+  enum {
+    IDD = 281,
+    IDC_RESULT = 488,
+    IDC_CALC_BASIS = 489,
+    IDC_BASIC_DATA = 490,
+    IDC_STANDARD_DAY = 491,
+    IDC_SITUATION = 492,
+    IDC_LOCATION = 493
+  };
+
+  explicit CAnaDescDlg(CWnd* pParent = NULL);
+  void Serialize(CArchive& ar) override;
+
+  CString m_strCalcBasis;
+  CString m_strSituation;
+  CString m_strResult;
+  CString m_strBasicData;
+  CString m_strLocation;
+  CString m_strStandardDay;
+  CString m_strFileName;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+};
