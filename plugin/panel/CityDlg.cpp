@@ -266,8 +266,8 @@ void CCityDlg::OnOK() {
   int v[4];
   if (ParseCityText(text, &name, v) == 0) return;
   // A latitude beyond 90 degrees is refused whole: the panel keeps its city.
-  if (v[0] > 90 || (v[0] == 90 && v[1] > 0) || v[1] > 59 || v[2] > 180 || v[3] > 59) {
-    AfxMessageBox("城市的纬度或经度超出范围，未采用!", MB_ICONEXCLAMATION);
+  if (v[0] > 90 || (v[0] == 90 && v[1] > 0) || v[1] > 59) {
+    AfxMessageBox("城市纬度超出0到90度，未采用!", MB_ICONEXCLAMATION);
     return;
   }
   Ctamberdlg* panel = g_pMainDlg;

@@ -144,6 +144,15 @@ TEST_F(CityDlgTest, LoadsDepthsRelativeToTheFirstLine) {
   EXPECT_EQ("0A|1B 1°2′ 3°4′|2C 5°6′ 7°8′|0D|", tree);
 }
 
+TEST_F(CityDlgTest, CityBeyondNinetyDegreesIsRefused) {
+  std::ofstream(File(), std::ios::binary) << "P\r\n\tFar 95°10′ 100°20′\r\n";
+  g_pMainDlg->m_strCity = "X";
+  std::string out = RunPicker({City(U("choose 227 \"P/Far 95°10′ 100°20′\"")), City("click IDOK")});
+  EXPECT_NE(std::string::npos, out.find(U("城市纬度超出0到90度，未采用!"))) << out;
+  EXPECT_STREQ("X", g_pMainDlg->m_strCity);
+  EXPECT_NE(95, g_pMainDlg->m_nCityLatDeg);
+}
+
 TEST_F(CityDlgTest, AddEditDeleteAndStore) {
   // The entry refuses digits in the name, a missing value and a latitude above 90.
   std::string out = RunPicker({City(U("choose 227 \"北 京/北 京 39°57′ 116°19′\"")), City("click 32803"),
