@@ -1,0 +1,244 @@
+#include "ColorDefDlg.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "aced.h"
+#include "acedads.h"
+
+namespace {
+
+const double kTol = 0.00001;
+const COLORREF kCellBack = RGB(255, 255, 224);
+
+const AFX_DLGITEM kColorItems[] = {
+    DLG_LTEXT("", CColorTableDlg::IDC_GRID_PLACE, 8, 8, 180, 150, 0),
+    DLG_GROUPBOX("采样", -1, 8, 162, 180, 30, 0),
+    DLG_LTEXT("最大高度：", -1, 14, 174, 40, 10, 0),
+    DLG_EDITTEXT(CColorTableDlg::IDC_MAX_HEIGHT, 56, 172, 40, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("层高：", -1, 102, 174, 26, 10, 0),
+    DLG_EDITTEXT(CColorTableDlg::IDC_BAND_HEIGHT, 130, 172, 40, 12, ES_AUTOHSCROLL),
+    DLG_DEFPUSHBUTTON("确定", IDOK, 40, 198, 50, 14, 0),
+    DLG_PUSHBUTTON("取消", IDCANCEL, 106, 198, 50, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kColorTemplate = {
+    CColorTableDlg::IDD, "高度颜色表", 0, 0, 196, 220,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, "宋体", 9, 0, DLG_ITEMS(kColorItems)};
+
+void RegisterTemplates() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kColorTemplate);
+}
+
+double EditValue(CWnd* dlg, int id) {
+  CString text;
+  dlg->GetDlgItemText(id, text);
+  return std::atof(text);
+}
+
+void ShowValue(CWnd* dlg, int id, double value) {
+  CString text;
+  text.Format("%g", value);
+  dlg->SetDlgItemText(id, text);
+}
+
+}  // namespace
+
+COLORREF GetAciColor(int aci) {
+  CAcUiColorComboBox box;
+  return box.GetColorFromIndex(aci);
+}
+
+int GetColorAci(COLORREF colour) {
+  CAcUiColorComboBox box;
+  return box.GetColorIndex(colour);
+}
+
+CString FormatRgb(COLORREF colour) {
+  CString s;
+  s.Format("RGB(%d,%d,%d)", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  return s;
+}
+
+CColorGrid::CColorGrid() {}
+
+void CColorGrid::SetHeights(double maxHeight, double bandHeight) {
+  m_table.m_dMaxHeight = maxHeight;
+  m_table.m_dBandHeight = bandHeight;
+}
+
+void CColorGrid::ShowBands() {
+  if (!GetSafeHwnd()) return;
+  SetRowCount(1 + (int)m_table.m_bands.GetSize());
+  for (int i = 0; i < m_table.m_bands.GetSize(); ++i) {
+    const CColorBand& b = m_table.m_bands[i];
+    int row = i + 1;
+    CString num;
+    num.Format("%d", b.nNumber);
+    SetItemText(row, 0, num);
+    SetItemState(row, 0, GVIS_READONLY);
+    SetItemText(row, 1, FormatBandHeight(b.dHeight));
+    COLORREF c = GetAciColor(b.nAci);
+    SetItemBkColour(row, 2, c);
+    SetItemFgColour(row, 2, RGB(0, 0, 0));
+    SetItemText(row, 2, FormatRgb(c));
+    SetItemState(row, 2, GVIS_READONLY);
+  }
+  Refresh();
+}
+
+void CColorGrid::AppendBand(int number, double height, int aci) {
+  m_table.AppendBand(number, height, aci);
+  ShowBands();
+}
+
+void CColorGrid::ResetColumnWidths() {
+  if (!GetSafeHwnd()) return;
+  CRect rc;
+  GetClientRect(&rc);
+  int w = rc.Width() / 10;
+  SetColumnWidth(0, 2 * w);
+  SetColumnWidth(1, 3 * w);
+  SetColumnWidth(2, rc.Width() - 5 * w - 5);
+}
+
+void CColorGrid::OnEditCell(int row, int col, UINT nChar) {
+  CKDGridCtrl::OnEditCell(row, col, nChar);
+  m_dOldHeight = std::atof(GetItemText(row, 1));
+}
+
+void CColorGrid::OnEndEditCell(int row, int col, CString text) {
+  CKDGridCtrl::OnEndEditCell(row, col, text);
+  m_dNewHeight = std::atof(GetItemText(row, 1));
+  m_nEditRow = row;
+  RebalanceAfterEdit();
+}
+
+void CColorGrid::RebalanceAfterEdit() {
+  CString msg = m_table.RebalanceAfterEdit(m_nEditRow, m_dOldHeight, m_dNewHeight);
+  if (!msg.IsEmpty()) AfxMessageBox(msg);
+  ShowBands();
+}
+
+BEGIN_MESSAGE_MAP(CColorTableDlg, CAcUiDialog)
+  ON_EN_CHANGE(IDC_BAND_HEIGHT, OnBandHeightChange)
+  ON_EN_KILLFOCUS(IDC_MAX_HEIGHT, OnMaxHeightKillFocus)
+  ON_NOTIFY(NM_CLICK, IDC_GRID, OnGridClick)
+END_MESSAGE_MAP()
+
+CColorTableDlg::CColorTableDlg(CWnd* pParent) : CAcUiDialog(IDD, pParent) { RegisterTemplates(); }
+
+BOOL CColorTableDlg::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  CRect rc(0, 0, 100, 100);
+  if (CWnd* place = GetDlgItem(IDC_GRID_PLACE)) {
+    place->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    place->ShowWindow(SW_HIDE);
+  }
+  m_grid.Create(rc, this, IDC_GRID);
+  m_grid.SetListMode(TRUE);
+  m_grid.SetTextBkColor(kCellBack);
+  m_grid.SetColumnCount(3);
+  m_grid.SetFixedRowCount(1);
+  m_grid.SetFixedColumnCount(1);
+  m_grid.SetRowCount(1);
+  m_grid.SetItemText(0, 0, "层号");
+  m_grid.SetItemText(0, 1, "层高");
+  m_grid.SetItemText(0, 2, "颜色");
+  m_grid.ResetColumnWidths();
+  ShowHeights();
+  LoadColorFile(ColorDefPath());
+  m_grid.SetHeights(m_dMaxHeight, m_dBandHeight);
+  return TRUE;
+}
+
+void CColorTableDlg::ShowHeights() {
+  ShowValue(this, IDC_MAX_HEIGHT, m_dMaxHeight);
+  ShowValue(this, IDC_BAND_HEIGHT, m_dBandHeight);
+}
+
+bool CColorTableDlg::LoadColorFile(const CString& path) {
+  CColorBandTable t;
+  t.m_dMaxHeight = m_dMaxHeight;
+  t.m_dBandHeight = m_dBandHeight;
+  if (!t.Load(path)) return false;
+  m_dMaxHeight = t.m_dMaxHeight;
+  m_dBandHeight = t.m_dBandHeight;
+  m_grid.m_table = t;
+  m_grid.ShowBands();
+  ShowHeights();
+  return true;
+}
+
+bool CColorTableDlg::SaveColorFile(const CString& path) {
+  m_grid.m_table.m_dMaxHeight = m_dMaxHeight;
+  m_grid.m_table.m_dBandHeight = m_dBandHeight;
+  // The colour stored is the index of the cell's background.
+  if (m_grid.GetSafeHwnd())
+    for (int i = 0; i < m_grid.m_table.m_bands.GetSize(); ++i)
+      if (i + 1 < m_grid.GetRowCount())
+        m_grid.m_table.m_bands[i].nAci = GetColorAci(m_grid.GetItemBkColour(i + 1, 2));
+  return m_grid.m_table.Save(path);
+}
+
+void CColorTableDlg::AppendBand(int number, double height, int aci) {
+  m_grid.AppendBand(number, height, aci);
+}
+
+void CColorTableDlg::RebuildBands() {
+  if (!(m_dMaxHeight > 0 && m_dBandHeight > 0)) return;
+  m_grid.SetHeights(m_dMaxHeight, m_dBandHeight);
+  m_grid.m_table.RebuildBands();
+  m_grid.ShowBands();
+  m_grid.ResetColumnWidths();
+}
+
+void CColorTableDlg::OnOK() {
+  SaveColorFile(ColorDefPath());
+  CAcUiDialog::OnOK();
+}
+
+void CColorTableDlg::OnBandHeightChange() {
+  double v = EditValue(this, IDC_BAND_HEIGHT);
+  if (!(v > kTol) || v > m_dMaxHeight + kTol) {
+    AfxMessageBox("层高大于0且小于最大高度！");
+    GetDlgItem(IDC_BAND_HEIGHT)->SetFocus();
+    ShowValue(this, IDC_BAND_HEIGHT, m_dBandHeight);
+    return;
+  }
+  if (std::fabs(v - m_dBandHeight) < kTol) return;
+  m_dBandHeight = v;
+  RebuildBands();
+}
+
+void CColorTableDlg::OnMaxHeightKillFocus() {
+  double v = EditValue(this, IDC_MAX_HEIGHT);
+  if (!(v > kTol) || v < m_dBandHeight - kTol) {
+    AfxMessageBox("最大高度应大于0且大于层高！");
+    GetDlgItem(IDC_MAX_HEIGHT)->SetFocus();
+    ShowValue(this, IDC_MAX_HEIGHT, m_dMaxHeight);
+    return;
+  }
+  if (std::fabs(v - m_dMaxHeight) < kTol) return;
+  m_dMaxHeight = v;
+  RebuildBands();
+}
+
+void CColorTableDlg::OnGridClick(NMHDR* pNMHDR, LRESULT* pResult) {
+  if (pResult) *pResult = 0;
+  NM_GRIDVIEW* nm = reinterpret_cast<NM_GRIDVIEW*>(pNMHDR);
+  if (!nm || nm->iRow < 1 || nm->iColumn != 2 || nm->iRow > m_grid.m_table.m_bands.GetSize()) return;
+  CColorBand& band = m_grid.m_table.m_bands[nm->iRow - 1];
+  int aci = band.nAci;
+  if (!acedSetColorDialog(aci, false, 256) || aci == band.nAci) return;
+  band.nAci = aci;
+  COLORREF c = GetAciColor(aci);
+  m_grid.SetItemBkColour(nm->iRow, 2, c);
+  m_grid.SetItemFgColour(nm->iRow, 2, RGB(0, 0, 0));
+  m_grid.SetItemText(nm->iRow, 2, FormatRgb(c));
+  m_grid.Refresh();
+}

@@ -1,0 +1,86 @@
+#include "ColorDefDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "acedhost.h"
+#include "headless.h"
+#include "radove60.h"
+
+namespace {
+
+std::string U(const char* gbk) { return headless::GbkToUtf8(gbk); }
+std::string L(const std::string& rest) { return U("@dlg 高度颜色表 ") + rest; }
+
+class ColorDefDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = ::testing::TempDir() + "kdtamber_colordlg_install/";
+    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
+    std::remove(File().c_str());
+    std::string registry = ::testing::TempDir() + "kdtamber_colordlg_registry.txt";
+    std::remove(registry.c_str());
+    RegSetStorageFile(registry);
+    CKey key;
+    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
+    key.SetStringValue(install_.c_str(), "Path");
+    key.Close();
+    host_ = new kdhost::HostFixture();
+  }
+  void TearDown() override { delete host_; }
+  std::string File() const { return install_ + "colorDef.dat"; }
+  std::string Read() const {
+    std::ifstream in(File(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string Run(const std::vector<std::string>& lines) {
+    CColorTableDlg dlg;
+    kdhost::FeedLines(lines);
+    headless::BeginCapture();
+    dlg.DoModal();
+    return headless::EndCapture();
+  }
+  std::string install_;
+  kdhost::HostFixture* host_ = nullptr;
+};
+
+TEST_F(ColorDefDlgTest, BandHeightRebuildsAndOkWrites) {
+  std::string out = Run({L("set 590 0"), L("set 590 25"), L("click IDOK")});
+  EXPECT_NE(out.find(U("层高大于0且小于最大高度！")), std::string::npos) << out;
+  EXPECT_EQ(Read(),
+            "BEGIN|100.000000|25.000000\r\nCOLORBEGIN|1|25|1\r\nCOLORBEGIN|2|25|6\r\n"
+            "COLORBEGIN|3|25|11\r\nCOLORBEGIN|4|25|16\r\n");
+}
+
+TEST_F(ColorDefDlgTest, CancelKeepsTheFile) {
+  std::ofstream(File(), std::ios::binary) << "BEGIN|10|3\r\nCOLORBEGIN|1|10|7\r\n";
+  std::string before = Read();
+  std::string out = Run({L("set 589 2"), L("set 590 5"), L("click IDCANCEL")});
+  EXPECT_NE(out.find(U("最大高度应大于0且大于层高！")), std::string::npos) << out;
+  EXPECT_EQ(Read(), before);
+}
+
+TEST_F(ColorDefDlgTest, ColourCellClickPicksAnotherIndex) {
+  std::ofstream(File(), std::ios::binary) << "BEGIN|10|3\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|7|2\r\n";
+  struct Clicking : CColorTableDlg {
+    BOOL OnInitDialog() override {
+      CColorTableDlg::OnInitDialog();
+      m_grid.ClickCell(2, 1);  // the height cell: no colour dialog
+      m_grid.ClickCell(2, 2);
+      return TRUE;
+    }
+  } dlg;
+  headless::PushAnswer(headless::Answer::Color, "30");
+  kdhost::FeedLines({L("click IDOK")});
+  headless::BeginCapture();
+  dlg.DoModal();
+  headless::EndCapture();
+  EXPECT_EQ(Read(), "BEGIN|10.000000|3.000000\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|7|30\r\n");
+}
+
+}  // namespace
