@@ -83,4 +83,25 @@ TEST_F(ColorDefDlgTest, ColourCellClickPicksAnotherIndex) {
   EXPECT_EQ(Read(), "BEGIN|10.000000|3.000000\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|7|30\r\n");
 }
 
+TEST_F(ColorDefDlgTest, EditedBandHeightRebalancesTheGrid) {
+  std::ofstream(File(), std::ios::binary)
+      << "BEGIN|10|3\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|3|2\r\nCOLORBEGIN|3|4|5\r\n";
+  struct Editing : CColorTableDlg {
+    BOOL OnInitDialog() override {
+      CColorTableDlg::OnInitDialog();
+      m_grid.EditCell(1, 1, "0");  // refused, the cell keeps 3
+      m_grid.EditCell(2, 1, "1");  // 3, 1, 6 split into 3, 1, 3, 3
+      return TRUE;
+    }
+  } dlg;
+  kdhost::FeedLines({L("click IDOK")});
+  headless::BeginCapture();
+  dlg.DoModal();
+  std::string out = headless::EndCapture();
+  EXPECT_NE(out.find(U("输入的层高小于或等于0！")), std::string::npos) << out;
+  EXPECT_EQ(Read(),
+            "BEGIN|10.000000|3.000000\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|1|2\r\n"
+            "COLORBEGIN|3|3|5\r\nCOLORBEGIN|4|3|1\r\n");  // 10 is stored as 1: same red
+}
+
 }  // namespace
