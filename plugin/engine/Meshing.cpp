@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "OutlineTests.h"
 #include "acutads.h"
 #include "razod60.h"
 
@@ -20,40 +21,6 @@ AcGeTol MeshTol() {
 
 void CloseRing(AcGePoint3dArray& pts) {
   if (!pts.isEmpty()) pts.append(pts.first());
-}
-
-// The outline reaches into the cell's box or runs along its border.
-bool OutlineTouchesCell(const AcGePoint3dArray& a, const AcGePoint3dArray& b) {
-  if (a.isEmpty() || b.isEmpty()) return false;
-  const double e = 1e-7;
-  double minX = b[0].x, maxX = b[0].x, minY = b[0].y, maxY = b[0].y;
-  for (int i = 1; i < b.length(); ++i) {
-    minX = std::min(minX, b[i].x);
-    maxX = std::max(maxX, b[i].x);
-    minY = std::min(minY, b[i].y);
-    maxY = std::max(maxY, b[i].y);
-  }
-  for (int i = 0; i < a.length(); ++i)
-    if (a[i].x > minX - e && a[i].x < maxX + e && a[i].y > minY - e && a[i].y < maxY + e)
-      return true;
-  for (int i = 1; i < a.length(); ++i) {
-    const AcGePoint3d& p = a[i - 1];
-    const AcGePoint3d& q = a[i];
-    if ((p.x < minX && q.x < minX) || (p.y > maxY && q.y > maxY) ||
-        (p.x > maxX && q.x > maxX) || (p.y < minY && q.y < minY))
-      continue;
-    if ((std::fabs(p.x - minX) < e && std::fabs(q.x - minX) < e) ||
-        (std::fabs(p.y - minY) < e && std::fabs(q.y - minY) < e) ||
-        (std::fabs(p.x - maxX) < e && std::fabs(q.x - maxX) < e) ||
-        (std::fabs(p.y - maxY) < e && std::fabs(q.y - maxY) < e))
-      return true;
-    AcGeLineSeg3d side(p, q);
-    for (int j = 1; j < b.length(); ++j) {
-      AcGePoint3d hit;
-      if (side.intersectWith(AcGeLineSeg3d(b[j - 1], b[j]), hit)) return true;
-    }
-  }
-  return false;
 }
 
 bool IsOverlap(const AcGeLineSeg3d& s, const CKdSegmentArray& overlaps) {
@@ -335,10 +302,10 @@ bool MeshPolygonGrid(const AcGePoint3dArray& outline, double step, CKdOutlineArr
       cell.append(a.pt);
       int in = a.inside + b.inside + c.inside + d.inside;
       if (in == 4) {
-        if (!OutlineTouchesCell(r, cell)) out.append(cell);
+        if (!OutlinesTouch(r, cell)) out.append(cell);
         else ClipCellToOutline(w, cell, out);
       } else if (in == 0) {
-        if (OutlineTouchesCell(r, cell)) ClipCellToOutline(w, cell, out);
+        if (OutlinesTouch(r, cell)) ClipCellToOutline(w, cell, out);
       } else {
         ClipCellToOutline(w, cell, out);
       }
