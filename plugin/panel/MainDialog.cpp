@@ -1,6 +1,7 @@
 #include "MainDialog.h"
 
 #include "CityDlg.h"
+#include "LockParaDlg.h"
 #include "ParamFile.h"
 #include "SysSetDlg.h"
 #include "SysSettings.h"
@@ -875,6 +876,10 @@ void Ctamberdlg::OnMenuCommand(UINT id) {
       ShellExecute(m_hWnd, "open", path, NULL, NULL, SW_SHOWNORMAL);
       return;
     }
+    case 32870:
+    case 32926:
+      OpenLockParaDlg();
+      return;
     case 32892: {
       ResourceScope resources;
       CTimeConvertDlg dlg;

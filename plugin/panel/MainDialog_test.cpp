@@ -537,3 +537,12 @@ TEST_F(PanelTest, MinimumAltitudeWindowAndBack) {
   EXPECT_EQ(0, start.GetMinute());
   EXPECT_DOUBLE_EQ(0.0, panel_->m_dMinAltitude);
 }
+
+TEST_F(PanelTest, LockAndConverterItemsOpenTheirWindows) {
+  for (const char* line : {"@menu Ctamberdlg 32870", "@menu Ctamberdlg 32892"}) {
+    std::string dlg = std::string(line).find("32870") != std::string::npos ? "CLockParaDlg" : "CTimeConvertDlg";
+    std::string out = host_->Run(std::vector<std::string>{line, "@dlg " + dlg + " click IDCANCEL"});
+    EXPECT_EQ(std::string::npos, out.find("error")) << line << ": " << out;
+    EXPECT_EQ(std::string::npos, out.find("no open")) << line << ": " << out;
+  }
+}
