@@ -3,6 +3,7 @@
 #include "CityDlg.h"
 #include "LockParaDlg.h"
 #include "ParamFile.h"
+#include "PictureDialogs.h"
 #include "SysSetDlg.h"
 #include "SysSettings.h"
 #include "TimeConverterDlg.h"
@@ -880,6 +881,12 @@ void Ctamberdlg::OnMenuCommand(UINT id) {
     case 32926:
       OpenLockParaDlg();
       return;
+    case 32874: {
+      RegisterPictureDialogs();
+      CPartnersDlg dlg(this);
+      dlg.DoModal();
+      return;
+    }
     case 32892: {
       ResourceScope resources;
       CTimeConvertDlg dlg;

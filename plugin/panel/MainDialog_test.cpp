@@ -538,10 +538,16 @@ TEST_F(PanelTest, MinimumAltitudeWindowAndBack) {
   EXPECT_DOUBLE_EQ(0.0, panel_->m_dMinAltitude);
 }
 
-TEST_F(PanelTest, LockAndConverterItemsOpenTheirWindows) {
-  for (const char* line : {"@menu Ctamberdlg 32870", "@menu Ctamberdlg 32892"}) {
-    std::string dlg = std::string(line).find("32870") != std::string::npos ? "CLockParaDlg" : "CTimeConvertDlg";
-    std::string out = host_->Run(std::vector<std::string>{line, "@dlg " + dlg + " click IDCANCEL"});
+TEST_F(PanelTest, DialogItemsOpenTheirWindows) {
+  struct {
+    const char* line;
+    const char* close;
+  } cases[] = {{"@menu Ctamberdlg 32870", "@dlg CLockParaDlg click IDCANCEL"},
+               {"@menu Ctamberdlg 32892", "@dlg CTimeConvertDlg click IDCANCEL"},
+               {"@menu Ctamberdlg 32874", "@dlg CPartnersDlg close"}};
+  for (auto& c : cases) {
+    const char* line = c.line;
+    std::string out = host_->Run(std::vector<std::string>{line, c.close});
     EXPECT_EQ(std::string::npos, out.find("error")) << line << ": " << out;
     EXPECT_EQ(std::string::npos, out.find("no open")) << line << ": " << out;
   }
