@@ -5,6 +5,7 @@
 #include "ParamFile.h"
 #include "PictureDialogs.h"
 #include "SysSetDlg.h"
+#include "TextSetDlg.h"
 #include "SysSettings.h"
 #include "TimeConverterDlg.h"
 
@@ -841,6 +842,7 @@ bool CreateMainDialog() {
   SetPanelUnitScaleSource(&g_pMainDlg->m_nUnitScale);
   RegisterDocWindow(kDocWndMainPanel, [] { return (CWnd*)g_pMainDlg; });
   RegisterSysSettingsWindow();
+  RegisterTextSettingsWindow();
   if (!g_pMainDlg->Create(acedGetAcadFrame())) {
     AfxMessageBox("Unable to create the dialog.");
     // A panel without a window is never live: drop it.
