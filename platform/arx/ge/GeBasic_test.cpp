@@ -260,4 +260,18 @@ TEST(AcArrayTest, HostInterface) {
   EXPECT_EQ(rings[0].length(), 3);
 }
 
+// Closing a ring appends its own first element while the array grows.
+TEST(AcArrayTest, AppendingAnOwnElementCopiesItFirst) {
+  for (int n = 1; n < 40; ++n) {
+    AcArray<AcGePoint3dArray> rings;
+    AcGePoint3dArray ring;
+    for (int i = 0; i < n; ++i) ring.append(AcGePoint3d(i, 2 * i, 0));
+    rings.append(ring);
+    while (rings.length() < 70) rings.append(rings.first());  // reallocates now and then
+    for (int k = 0; k < rings.length(); ++k) ASSERT_EQ(rings[k].length(), n) << k;
+    ring.append(ring.first());
+    ASSERT_TRUE(ring.last() == AcGePoint3d::kOrigin);
+  }
+}
+
 }  // namespace

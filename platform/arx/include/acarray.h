@@ -37,8 +37,14 @@ class AcArray {
   T& last() { assert(!isEmpty()); return m_data.back(); }
   const T& last() const { assert(!isEmpty()); return m_data.back(); }
 
-  // Appends and answers the new element's index.
-  int append(const T& v) { grow(1); m_data.push_back(v); return length() - 1; }
+  // Appends and answers the new element's index. v may be an element of this
+  // array (a.append(a.first())): it is copied before the array grows.
+  int append(const T& v) {
+    T copy(v);
+    grow(1);
+    m_data.push_back(std::move(copy));
+    return length() - 1;
+  }
   AcArray& append(const AcArray& o) {
     grow(o.length());
     std::vector<T> tmp(o.m_data);  // o may be *this
