@@ -1,5 +1,6 @@
 #include "MainDialog.h"
 
+#include "AboutDlg.h"
 #include "CityDlg.h"
 #include "LockParaDlg.h"
 #include "ParamFile.h"
@@ -882,6 +883,9 @@ void Ctamberdlg::OnMenuCommand(UINT id) {
     case 32870:
     case 32926:
       OpenLockParaDlg();
+      return;
+    case 32857:
+      ShowAboutBox(this);
       return;
     case 32874: {
       RegisterPictureDialogs();
