@@ -1,0 +1,3 @@
+#include "TamberPropList.h"
+
+IMPLEMENT_DYNAMIC(CTamberPropList, CPropertyList)
