@@ -88,3 +88,25 @@ TEST_F(StoreyGridTest, IconsAndJokeText) {
   grid.EditCell(grid.NodeToIndex(root), 0, "Bugs: Impossible");
   EXPECT_STREQ("Bugs: Impossible ( ya right )", (const char*)grid.GetData(root)->GetItemText());
 }
+
+TEST_F(StoreyGridTest, EnterAndF2SwallowedOutsideEditableCells) {
+  grid.SetFocus();
+  auto swallowed = [this](WPARAM key) {
+    MSG msg = {};
+    msg.hwnd = grid.m_hWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    return grid.PreTranslateMessage(&msg);
+  };
+  grid.SetSelectedItem(grid.NodeToIndex(child));
+  for (int column : {0, 4}) {
+    grid.SetCurSubItem(column);
+    EXPECT_TRUE(swallowed(VK_RETURN)) << column;
+    EXPECT_TRUE(swallowed(VK_F2)) << column;
+  }
+  grid.SetCurSubItem(3);
+  EXPECT_FALSE(swallowed(VK_RETURN));
+  EXPECT_FALSE(swallowed(VK_F2));
+  grid.SetSelectedItem(grid.NodeToIndex(root));
+  EXPECT_TRUE(swallowed(VK_RETURN));
+}
