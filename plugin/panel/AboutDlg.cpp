@@ -4,7 +4,8 @@
 
 #include "PictureDialogs.h"
 
-const char kMakerWebAddress[] = "http://www.keldarware.com";
+// The maker's web page: a placeholder until the product has one.
+const char kMakerWebAddress[] = "http://www.example.com/";
 
 namespace {
 const DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
