@@ -1,0 +1,239 @@
+#include "TipPointMonitor.h"
+
+#include <afx.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "DocData.h"
+#include "DocEvents.h"
+#include "UnitsAndPaths.h"
+#include "acdb.h"
+#include "acdocman.h"
+#include "acutads.h"
+#include "adscodes.h"
+#include "razod60.h"
+#include "vuruve60.h"
+
+namespace {
+
+TipTimeBasisReader g_basisReader = nullptr;
+
+bool BeijingBasis() { return g_basisReader == nullptr || g_basisReader(); }
+
+CTipPointMonitor* CreateMonitor(AcApDocument* doc) { return new CTipPointMonitor(true, doc); }
+void DeleteMonitor(CTipPointMonitor* monitor) { delete monitor; }
+
+// The entity's own DXF groups we need: layer, point, elevation, thickness.
+struct EntityGroups {
+  CString layer;
+  AcGePoint3d point;
+  bool hasThickness = false;
+  double thickness = 0.0;
+  double elevation = 0.0;
+};
+
+bool ReadGroups(const AcDbObjectId& id, EntityGroups& g) {
+  ads_name ent;
+  if (acdbGetAdsName(ent, id) != Acad::eOk) return false;
+  resbuf* list = acdbEntGet(ent);
+  if (list == nullptr) return false;
+  for (resbuf* rb = list; rb != nullptr; rb = rb->rbnext) {
+    switch (rb->restype) {
+      case 8: g.layer = rb->resval.rstring; break;
+      case 10: g.point = AcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]); break;
+      case 38: g.elevation = rb->resval.rreal; break;
+      case 39: g.thickness = rb->resval.rreal; g.hasThickness = true; break;
+      default: break;
+    }
+  }
+  acutRelRb(list);
+  return true;
+}
+
+CString Duration(const char* lead, int m, const char* tail) {
+  CString s;
+  int h = m / 60, r = m % 60;
+  if (r == 0) {
+    s.Format("%s%d小时%s", lead, h, tail);
+  } else if (r < 10) {
+    s.Format("%s%d小时0%d分钟%s", lead, h, r, tail);
+  } else {
+    s.Format("%s%d小时%d分钟%s", lead, h, r, tail);
+  }
+  return s;
+}
+
+CString HoursMinutes(const char* lead, int m, const char* tail) {
+  CString s;
+  int h = m / 60, r = m % 60;
+  if (r < 10) {
+    s.Format("%s%d小时0%d分钟%s", lead, h, r, tail);
+  } else {
+    s.Format("%s%d小时%d分钟%s", lead, h, r, tail);
+  }
+  return s;
+}
+
+CString ShadowTime(const char* lead, int m) {
+  CString s;
+  int h = m / 60, r = m % 60;
+  s.Format(r < 10 ? "%s%d:0%d的阴影图" : "%s%d:%d的阴影图", lead, h, r);
+  return s;
+}
+
+// Splits at every occurrence of sep (lead-byte aware through CString::Find).
+int Split(const CString& text, const char* sep, CString parts[], int max) {
+  int n = 0, start = 0;
+  while (n < max) {
+    int at = text.Find(sep, start);
+    if (at < 0) {
+      parts[n++] = text.Mid(start);
+      break;
+    }
+    parts[n++] = text.Mid(start, at - start);
+    start = at + (int)strlen(sep);
+  }
+  return n;
+}
+
+CString LuxPointText(const AcDbObjectId& id, const CString& total) {
+  EntityGroups g;
+  ReadGroups(id, g);
+  double z = g.point.z;
+  CString ver;
+  double scale = GetUnitScale();
+  if (GetXdata(id, "KDENTVER", 10001, 1000, ver) && ver.CompareNoCase("5.5") == 0 &&
+      std::fabs(scale - 1000.0) < 0.00001)
+    z /= scale;
+  CString zText;
+  zText.Format("%.3f", z);
+  zText = StrTrim0(zText);
+
+  CString text;
+  CString parts[8];
+  if (total.Right(1) != ")") {
+    if (Split(total, ":", parts, 8) < 2) return CString();
+    CString a, b;
+    a.Format("该点计算标高为:%s米,", (const char*)zText);
+    b.Format("累计日照:%s小时%s分钟", (const char*)parts[0], (const char*)parts[1]);
+    text = a + b;
+  } else {
+    CString body = total.Left(total.GetLength() - 1);
+    CString halves[8];
+    if (Split(body, "(", halves, 8) < 2) return CString();
+    if (Split(halves[0], ":", parts, 8) < 2) return CString();
+    CString a, b, c;
+    a.Format("该点计算标高为：%s米,", (const char*)zText);
+    b.Format("累计日照:%s小时%s分钟,", (const char*)parts[0], (const char*)parts[1]);
+    c.Format("时间段:%s", (const char*)halves[1]);
+    text = a + b + c;
+  }
+  CString longest;
+  if (GetXdata(id, "ztamberlux", 10002, 1000, longest)) text += ",最大连续日照:" + longest;
+  return text;
+}
+
+}  // namespace
+
+CString TipTextForEntity(const AcDbObjectId& id) {
+  int m = 0, m2 = 0;
+  CString t;
+  if (GetXdata(id, "tambershadetime", 10701, 1070, m)) {
+    CString both;
+    if (GetXdata(id, "BjAndTamberTime", 10000, 1000, both)) {
+      bool beijing = BeijingBasis();
+      int comma = both.Find(',');
+      CString part = comma < 0 ? both : (beijing ? both.Left(comma) : both.Mid(comma + 1));
+      return ShadowTime(beijing ? "北京时" : "太阳时", atoi(part));
+    }
+    return ShadowTime("", m);
+  }
+  if (GetXdata(id, "tamberluxtime", 10701, 1070, m)) {
+    CString text = HoursMinutes("该点累计日照时间为:", m, "");
+    if (GetXdata(id, "tamberluxtime", 10702, 1070, m2)) {
+      text += HoursMinutes(";最大连续日照时间为:", m2, "。");
+    } else {
+      text += "。";
+    }
+    return text;
+  }
+  if (GetXdata(id, "TAMBER_MAPLINE", 10701, 1070, m)) return Duration("累计日照时间为", m, "的等时线");
+  if (GetXdata(id, "TAMBER_MAPLINE", 10702, 1070, m)) return Duration("连续日照时间为", m, "的等时线");
+  if (GetXdata(id, "ztamberlux", 10001, 1000, t)) return LuxPointText(id, t);
+  if (GetXdata(id, "tambercone", 10000, 1000, t)) return t;
+  if (GetXdata(id, "maxShadow", 10000, 1000, t)) {
+    int comma = t.Find(',');
+    if (comma < 0) return t;
+    return BeijingBasis() ? t.Left(comma) : t.Mid(comma + 1);
+  }
+  EntityGroups g;
+  if (!ReadGroups(id, g)) return CString();
+  double scale = GetUnitScale();
+  if (scale == 0.0) scale = 1.0;
+  if (GetXdata(id, "kdblt", 10000, 1000, t) && g.hasThickness) {
+    CString v;
+    v.Format("%f", g.thickness / scale);
+    v.TrimRight('0');
+    v.TrimRight('.');
+    return "高度" + v + "米";
+  }
+  if (g.layer.CompareNoCase("KD_RZ_LK") == 0) {
+    CString name, text, rest;
+    if (GetXdata(id, "jzwname", 10001, 1000, name)) {
+      text.Format("建筑物名称: %s\n", (const char*)name);
+    } else {
+      text = "建筑物名称:\n";
+    }
+    rest.Format("建筑物高度: %.3f\n建筑物标高: %.3f", g.thickness / scale, g.elevation / scale);
+    return text + rest;
+  }
+  return CString();
+}
+
+CTipPointMonitor::CTipPointMonitor(bool attach, AcApDocument* document) : m_pDocument(nullptr) {
+  m_szTip[0] = '\0';
+  if (!attach) return;
+  m_pDocument = document;
+  if (document != nullptr && document->inputPointManager() != nullptr)
+    document->inputPointManager()->addPointMonitor(this);
+  g_DocDataManager.Current().m_pMonitor = this;
+}
+
+CTipPointMonitor::~CTipPointMonitor() {
+  if (m_pDocument == nullptr) return;
+  if (m_pDocument->inputPointManager() != nullptr) m_pDocument->inputPointManager()->removePointMonitor(this);
+  // While the record is being removed it is no longer found here.
+  if (g_DocDataManager.HasRecord(m_pDocument)) {
+    CDocData& data = g_DocDataManager.DocData(m_pDocument);
+    if (data.m_pMonitor == this) data.m_pMonitor = nullptr;
+  }
+}
+
+Acad::ErrorStatus CTipPointMonitor::monitorInputPoint(
+    bool& appendToTooltipStr, char*& additionalTooltipString, AcGiViewportDraw*, AcApDocument* document,
+    bool pointComputed, int, const AcGePoint3d&, const AcGePoint3d&, const AcGePoint3d&, const AcGePoint3d&,
+    const AcGePoint3d&, AcDb::OsnapMask, const AcArray<AcDbCustomOsnapMode*>&, AcDb::OsnapMask,
+    const AcArray<AcDbCustomOsnapMode*>&, const AcArray<AcDbObjectId>& apertureEntities,
+    const AcArray<AcDbObjectIdArray>&, const AcArray<int>&, const AcArray<AcDbObjectId>&,
+    const AcArray<AcDbObjectIdArray>&, const AcArray<int>&, const AcArray<AcGeCurve3d*>&, const AcGePoint3d&,
+    const char*) {
+  if (!pointComputed || apertureEntities.length() == 0 || document == nullptr || document->database() == nullptr)
+    return Acad::eOk;
+  CString text = TipTextForEntity(apertureEntities[0]);
+  if (text.IsEmpty()) return Acad::eOk;
+  strncpy(m_szTip, text, sizeof(m_szTip) - 1);
+  m_szTip[sizeof(m_szTip) - 1] = '\0';
+  appendToTooltipStr = true;
+  additionalTooltipString = m_szTip;
+  return Acad::eOk;
+}
+
+bool CTipPointMonitor::excludeFromOsnapCalculation(const AcArray<AcDbObjectId>&, int) { return false; }
+
+void SetTipTimeBasisReader(TipTimeBasisReader reader) { g_basisReader = reader; }
+
+void RegisterTipPointMonitor() {
+  SetTipMonitorFactory(CreateMonitor);
+  SetTipMonitorDeleter(DeleteMonitor);
+}
