@@ -237,3 +237,10 @@ void RegisterTipPointMonitor() {
   SetTipMonitorFactory(CreateMonitor);
   SetTipMonitorDeleter(DeleteMonitor);
 }
+
+namespace {
+// Every document gets its monitor as soon as this module is loaded.
+struct AutoRegister {
+  AutoRegister() { RegisterTipPointMonitor(); }
+} g_autoRegister;
+}  // namespace

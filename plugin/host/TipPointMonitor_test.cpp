@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DocData.h"
+#include "DocEvents.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
 #include "acedhost.h"
@@ -106,4 +107,17 @@ TEST(TipPointMonitor, TimeBasisAndMillimetreElevation) {
   SetXdata(marker, "KDENTVER", 10001, 1000, "5.5");
   EXPECT_EQ(u8"该点计算标高为:1.5米,累计日照:2小时00分钟,最大连续日照:1:00", Tip(marker));
   SetPanelUnitScaleSource(nullptr);
+}
+
+TEST(TipPointMonitor, EachNewDocumentGetsOne) {
+  kdhost::HostFixture host;
+  CDocData& data = g_DocDataManager.Current();
+  if (data.m_pMonitor != nullptr) delete data.m_pMonitor;
+  ASSERT_EQ(nullptr, data.m_pMonitor);
+  OnDocumentCreated(host.Document());
+  CTipPointMonitor* monitor = g_DocDataManager.Current().m_pMonitor;
+  ASSERT_NE(nullptr, monitor);
+  EXPECT_EQ(host.Document(), monitor->m_pDocument);
+  delete monitor;
+  EXPECT_EQ(nullptr, g_DocDataManager.Current().m_pMonitor);
 }
