@@ -2,6 +2,7 @@
 
 #include "DrawingToolHooks.h"
 #include "MainDialog.h"
+#include "TipPointMonitor.h"
 
 namespace {
 
@@ -17,9 +18,14 @@ bool ReadTextStyle(CString* style, CString* face, double* height) {
   return true;
 }
 
+// The tooltip monitor reads only the panel's time basis (it must stay quick and silent).
+bool PanelUsesBeijingTime() { return g_pMainDlg == nullptr || g_pMainDlg->m_bBeijingTime != 0; }
+
 }  // namespace
 
 void RegisterPanelToolHooks() {
   SetMainPanelShower(ShowPanel);
   SetPanelTextStyleReader(ReadTextStyle);
+  SetTipTimeBasisReader(PanelUsesBeijingTime);
+  RegisterTipPointMonitor();
 }
