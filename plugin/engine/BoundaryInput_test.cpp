@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "accmd.h"
+#include "acdb.h"
+#include "acutads.h"
 #include "acedads.h"
 #include "acedhost.h"
 #include "TestDrawing.h"
@@ -36,6 +38,20 @@ std::string Script(kdhost::HostFixture& host, std::vector<std::string> lines) {
   acedRegCmds->addCommand("KD_BOUNDARY_TEST", "KDREGION", "KDREGION", ACRX_CMD_MODAL, RegionCommand);
   acedRegCmds->addCommand("KD_BOUNDARY_TEST", "KDSELECT", "KDSELECT", ACRX_CMD_MODAL, SelectCommand);
   return host.Run(lines);
+}
+
+// Type and layer of the last entity in model space, or "none".
+std::string LastEntity() {
+  ads_name en;
+  if (acdbEntLast(en) != RTNORM) return "none";
+  std::string type, layer;
+  resbuf* head = acdbEntGet(en);
+  for (resbuf* rb = head; rb; rb = rb->rbnext) {
+    if (rb->restype == 0) type = rb->resval.rstring;
+    if (rb->restype == 8) layer = rb->resval.rstring;
+  }
+  acutRelRb(head);
+  return type + "@" + layer;
 }
 
 bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
@@ -71,14 +87,19 @@ TEST(BoundaryInput, PickedPolyline) {
 
 TEST(BoundaryInput, DrawnBoundary) {
   kdhost::HostFixture host;
+  // Esc while drawing leaves nothing behind.
+  std::string out = Script(host, {"KDREGION", "R", "0,0", "10,0", "10,10", "^C"});
+  EXPECT_TRUE(Has(out, u8"<kind=0 n=0 layer=0>")) << out;
+  EXPECT_EQ("none", LastEntity());
   AddNewLayer("walls");
   SetSysVar("CLAYER", "walls");
   // Too few points, a crossing point refused, an undo, then Enter closes.
-  std::string out = Script(host, {"KDREGION", "r", "0,0", "10,0", "", "10,10", "0,10", "20,-5", "U", ""});
+  out = Script(host, {"KDREGION", "r", "0,0", "10,0", "", "10,10", "0,10", "20,-5", "U", ""});
   EXPECT_TRUE(Has(out, u8"顶点数<3,不能闭合!")) << out;
   EXPECT_TRUE(Has(out, u8"该区域有交叉,指定点无效!"));
   EXPECT_TRUE(Has(out, u8"回车闭合 /回退 U /弧 A /<指定下一点>:"));
   EXPECT_TRUE(Has(out, u8"<kind=2 n=4 0,0 10,0 10,10 0,0 layer=walls>")) << out;
+  EXPECT_EQ("LWPOLYLINE@0", LastEntity());
 
   // An arc undone as two points, back to lines, a line undone, close with C.
   out = Script(host, {"KDREGION", "R", "0,0", "A", "5,-5", "10,0", "U", "", "10,0", "U", "10,0", "10,10", "C"});
