@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PanelTestSupport.h"
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -33,13 +35,7 @@ class AsyDlgTest : public ::testing::Test {
     install_ = ::testing::TempDir() + "kdtamber_asy_install/";
     ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
     std::remove(File().c_str());
-    std::string registry = ::testing::TempDir() + "kdtamber_asy_registry.txt";
-    std::remove(registry.c_str());
-    RegSetStorageFile(registry);
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue(install_.c_str(), "Path");
-    key.Close();
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_asy_registry.txt"));
     host_ = new kdhost::HostFixture();
   }
   void TearDown() override { delete host_; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PanelTestSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -120,13 +122,7 @@ class ColorDefFileTest : public ::testing::Test {
     install_ = ::testing::TempDir() + "kdtamber_colordef_install/";
     ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
     std::remove(File().c_str());
-    std::string registry = ::testing::TempDir() + "kdtamber_colordef_registry.txt";
-    std::remove(registry.c_str());
-    RegSetStorageFile(registry);
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue(install_.c_str(), "Path");
-    key.Close();
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_colordef_registry.txt"));
   }
   std::string File() const { return install_ + "colorDef.dat"; }
   std::string Read() const {

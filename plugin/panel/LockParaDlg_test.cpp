@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MainDialog.h"
+#include "PanelTestSupport.h"
 #include "acedhost.h"
 #include "headless.h"
 #include "radove60.h"
@@ -49,13 +50,7 @@ class LockParaDlgTest : public ::testing::Test {
     install_ = ::testing::TempDir() + "kdtamber_lock_install/";
     ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
     Write(Flags({0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    std::string registry = ::testing::TempDir() + "kdtamber_lock_registry.txt";
-    std::remove(registry.c_str());
-    RegSetStorageFile(registry);
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue(install_.c_str(), "Path");
-    key.Close();
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_lock_registry.txt"));
     host_ = new kdhost::HostFixture();
     headless::BeginCapture();
     ASSERT_TRUE(CreateMainDialog());

@@ -1,4 +1,5 @@
 #include "MainDialog.h"
+#include "PanelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ class PanelTest : public ::testing::Test {
     ASSERT_EQ(0, system(mk.c_str()));
     std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
     std::remove((install_ + "kdTamber.sbd").c_str());
-    std::string registry = ::testing::TempDir() + "kdtamber_panel_registry.txt";
-    std::remove(registry.c_str());
-    RegSetStorageFile(registry);
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue(install_.c_str(), "Path");
-    key.Close();
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_panel_registry.txt"));
     host_ = new kdhost::HostFixture();
     headless::BeginCapture();
     ASSERT_TRUE(CreateMainDialog());

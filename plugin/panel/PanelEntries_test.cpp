@@ -8,6 +8,7 @@
 
 #include "DocData.h"
 #include "MainDialog.h"
+#include "PanelTestSupport.h"
 #include "ParameterChecks.h"
 #include "acdocman.h"
 #include "acedads.h"
@@ -46,13 +47,7 @@ class EntriesTest : public ::testing::Test {
     ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
     std::remove((install_ + "tamber_north_ang.dxf").c_str());
     std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::string registry = ::testing::TempDir() + "kdtamber_entries_registry.txt";
-    std::remove(registry.c_str());
-    RegSetStorageFile(registry);
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue(install_.c_str(), "Path");
-    key.Close();
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_entries_registry.txt"));
     host_ = new kdhost::HostFixture();
     ASSERT_TRUE(kdhost::LoadApplication("paneltest", TestEntry));
   }

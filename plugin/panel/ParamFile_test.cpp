@@ -9,6 +9,7 @@
 
 #include "DictStorage.h"
 #include "MainDialog.h"
+#include "PanelTestSupport.h"
 #include "acedhost.h"
 #include "headless.h"
 #include "radove60.h"
@@ -31,13 +32,7 @@ class ParamFileTest : public ::testing::Test {
     ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
     std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
     std::remove(File().c_str());
-    std::string registry = ::testing::TempDir() + "kdtamber_paramfile_registry.txt";
-    std::remove(registry.c_str());
-    RegSetStorageFile(registry);
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue(install_.c_str(), "Path");
-    key.Close();
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_paramfile_registry.txt"));
     host_ = new kdhost::HostFixture();
   }
   void TearDown() override {
