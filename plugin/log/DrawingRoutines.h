@@ -1,0 +1,47 @@
+// Small drawing and geometry routines shared by the building, window, facade,
+// shadow, isochrone and report features: grouping the entities of one result,
+// standing plan points up in a vertical plane, checking a numeric entry, the
+// foot of a perpendicular, the straight wall under a window point and two
+// readers of lit intervals.
+#pragma once
+
+#include <afx.h>
+#include <afxtempl.h>
+
+#include "MinutePair.h"
+#include "dbid.h"
+#include "gearrays.h"
+#include "gepnt3d.h"
+
+// A new anonymous group ("*", default description, selectable) in the
+// drawing's group dictionary holding ids in list order; group takes its id.
+// False for an empty list or when the group dictionary cannot be opened
+// (nothing is created then).
+bool GroupEntities(AcDbObjectIdArray ids, AcDbObjectId& group);
+
+// Every entity's DXF 10 and 11 points (x, y, z) become (x, v, y): the plan
+// drawing is stood up in the vertical plane y = v.
+void SetEntityPointsZ(const AcDbObjectIdArray& ids, double v);
+
+// True when text is not empty and holds only decimal digits, '+', '-' and '.'.
+bool IsNumberChars(CString text);
+
+// Distance from p to the unbounded line a-b (plan direction of the
+// perpendicular, 3D intersection); distance is left alone when the two lines
+// do not meet. True when the foot lies within the segment a-b (or on an end).
+bool PointLineDistance(AcGePoint3d p, AcGePoint3d a, AcGePoint3d b, double& distance);
+
+// True when w lies on an edge of the outline; wallStart-wallEnd is then the
+// straight wall through w, counter-clockwise around the outline.
+bool WindowOnWall(AcDbObjectId outline, AcGePoint3d w, AcGePoint3d& wallStart,
+                  AcGePoint3d& wallEnd);
+
+// The hour range covering the lit intervals ("ztamberlux" 10001) of the
+// points: 0 for an empty list (hours 0, 0), else 1. Points without interval
+// data give 24 and 0.
+int ReadPointIntervals(const AcDbObjectIdArray& points, int& startHour, int& endHour);
+
+// The length (end - start) of the longest of runs, which goes into longest
+// (the first of equally long ones); 0 for an empty list (longest unchanged)
+// and when no pair is longer than 0 (longest becomes (0, 0)).
+int FindLongestInterval(const CMinutePairArray& runs, CMinutePair& longest);
