@@ -1,0 +1,201 @@
+// Analysis log records and their storage in the drawing.
+//
+// Every analysis run leaves one entry in the named-objects dictionary:
+//   NOD["Log_TotalCmdNumber"]["Log_TotalCmdNumber"]  total counter n (text)
+//   NOD["Log_TotalCmdNumber"]["<n>"]                 index string "kind,k"
+//   NOD[kind]["NO_Number"]                           per-kind counter k (text)
+//   NOD[kind]["<k>"]                                 the record's resbuf chain
+// plus a named view "tamberview_<n>" (made unique) saved with the entry.
+//
+// Writers answer 1 when the entry was stored completely, else 0. An entry is
+// written whole or not at all: when any step fails, the record, its counters,
+// its index string, the dictionaries the write created and its named view are
+// taken back, and the drawing is as it was before the call.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+#include <afxdisp.h>
+
+#include <functional>
+
+#include "AnalysisParaRecord.h"
+#include "arx.h"
+
+class Ctamberdlg;
+class CCheckListCtrl;
+
+// ---- Kind names (fixed order; analyses take their kind by position) ----
+
+// List 1: the kinds of the general record.
+enum AssayKind1 {
+  ASSAY_SHADOW = 0,          // "阴影分析"
+  ASSAY_POINT = 1,           // "单点分析"
+  ASSAY_LINE = 2,            // "多点沿线分析"
+  ASSAY_AREA = 3,            // "多点区域分析"
+  ASSAY_SINGLE_HOUR_ISO = 4, // "单时阴影法等时线"
+  ASSAY_PART_ISO = 5,        // "阴影法局部等时线"
+  ASSAY_FULL_ISO = 6,        // "阴影法全部等时线"
+  ASSAY_GRID_ISO = 7,        // "网格法等时线"
+  ASSAY_MULTI_POINT = 8,     // "多层单点分析"
+  ASSAY_MAX_SHADOW = 9,      // "最大阴影范围分析"
+  ASSAY_SHADOW_DIFF = 10,    // "阴影差集"
+  ASSAY_KIND1_COUNT = 11
+};
+// List 2: the kinds of the specialised records.
+enum AssayKind2 {
+  ASSAY_FACADE_ISO = 0,      // "立面等时线"
+  ASSAY_POSITION = 1,        // "位置推算"
+  ASSAY_HEIGHT = 2,          // "高度推算"
+  ASSAY_WINDOW = 3,          // "窗户分析"
+  ASSAY_LINE_COMPARE = 4,    // "多层沿线比较"
+  ASSAY_POINT_COMPARE = 5,   // "多层单点比较"
+  ASSAY_FACADE_AREA = 6,     // "立面多点区域"
+  ASSAY_KIND2_COUNT = 7
+};
+
+// Fills both lists (emptied first) in their fixed order.
+void GetAssayKindLists(CStringArray& list1, CStringArray& list2);
+// Kind name at a position of list 1 or 2; empty outside the lists.
+CString GetAssayKindName(int list, int position);
+// 1 or 2 for the list holding the kind (without case), 0 when in neither.
+int FindAssayKindList(const CString& kind, int* position = nullptr);
+
+// ---- Record base ----
+
+class CAssayLog {
+ public:
+  CAssayLog();
+  CAssayLog(const CAssayLog& other) = default;
+  CAssayLog& operator=(const CAssayLog& other) = default;
+  virtual ~CAssayLog() {}
+
+  // Kind, parameter snapshot of the panel (defaults without one), time now.
+  void SetKind(const CString& kind, Ctamberdlg* panel);
+  void SetHandles(const AcDbHandleArray& analysed, const AcDbHandleArray& related);
+  void SetCommon(const CString& kind, Ctamberdlg* panel, const AcDbHandleArray& analysed,
+                 const AcDbHandleArray& related);
+  // Stores the numbers, saves the entry's named view, refreshes the north
+  // text; answers the north-text result.
+  int SetCmdInfo(int totalNumber, int kindNumber);
+
+  // Appends the record's chain; reads it (1/0), advancing the cursor.
+  void ToRb(resbuf** chain) const;
+  int FromRb(resbuf** cursor);
+
+  CString GetHeaderText() const;
+  // The number after "分析软件:" and the title's maker name ("8.1" -> 8.1); 0
+  // for the older layout.
+  double GetVersion() const;
+  // Analysis time as the list and header show it ("%y-%m-%d %H:%M:%S").
+  CString GetTimeText() const;
+
+  // Append the record's row to the log list; the row map (when given)
+  // receives the entry number. Answer the new row.
+  int FillListRow(CCheckListCtrl* list, int extraCount, CArray<int, int>* rowMap = nullptr) const;
+  int FillListRowCounts(CCheckListCtrl* list, int count1, int count2, int count3,
+                        CArray<int, int>* rowMap = nullptr) const;
+
+  int SaveView();
+  void RestoreView() const;
+  int UpdateNorthText();
+
+  int m_nTotalNumber;               // n
+  int m_nKindNumber;                // k
+  COleDateTime m_time;              // when the record was filled
+  CAnalysisParaRecord m_para;       // the panel's parameters then
+  CString m_strKind;
+  int m_nFlag;                      // 1; stored and read only
+  AcDbHandleArray m_analysed;       // the entities the analysis used
+  AcDbHandleArray m_related;
+  CString m_strTitle;               // product title
+  CString m_strViewName;            // empty until the view is saved
+  CString m_strNorth;               // "北方向(度): 90" until refreshed
+  int m_nOwnLayout;                 // 0: read from the older chain layout
+};
+
+// ---- General record (the kinds of list 1) ----
+
+class CGeneralAssayLog : public CAssayLog {
+ public:
+  CGeneralAssayLog();
+  CGeneralAssayLog(const CGeneralAssayLog& other) = default;
+  CGeneralAssayLog& operator=(const CGeneralAssayLog& other) = default;
+  ~CGeneralAssayLog() override {}
+
+  void Set(const CString& kind, Ctamberdlg* panel, const AcDbHandleArray& analysed,
+           const AcDbHandleArray& related, const AcDbHandleArray& extra, double first,
+           double second, int step);
+
+  // Extra handles, first real, second real, step, then the base chain.
+  void ToRb(resbuf** chain) const;
+  int FromRb(resbuf** cursor);
+  int FillListRow(CCheckListCtrl* list, CArray<int, int>* rowMap = nullptr) const;
+
+  // Detail text: header, snapshot, the parameter lines, an empty line.
+  CString GetText(const CString& label1, const CString& label2, const CString& label3,
+                  int minutes) const;
+  CString GetParamText(const CString& label1, const CString& label2, const CString& label3,
+                       int minutes) const;
+  // GetText with the labels and minutes flag of the record's kind.
+  CString GetKindText() const;
+
+  int m_nStep;                      // minutes
+  double m_dFirst;                  // receiving-plane height, metres
+  double m_dSecond;                 // sample spacing, metres
+  AcDbHandleArray m_extra;
+};
+
+// The labels and minutes flag that a general kind's detail text uses; false
+// (labels empty, minutes 1) for a kind outside list 1.
+bool GetGeneralKindLabels(const CString& kind, CString& label1, CString& label2,
+                          CString& label3, int* minutes);
+
+// ---- Free routines ----
+
+// base when no view of that name exists, else base + "_2", "_3", ...
+void MakeUniqueViewName(CString& out, const CString& base);
+// 1 with the rotation in degrees of the drawing's only north arrow; 0 with
+// angle -1 when there is none, more than one, or it cannot be read.
+int GetNorthAngle(double& angle);
+
+// ---- Store ----
+
+// The write steps shared by every record class: numbers the record, lets it
+// write its chain and stores the entry whole, or rolls everything back.
+int StoreAssayLogEntry(const CString& kind, CAssayLog& record,
+                       const std::function<void(resbuf**)>& writeChain);
+
+// Deletes one entry: record Xrecord k of the kind and the named view. The
+// counters and the index string stay.
+int DeleteAssayLogEntry(const CString& kind, int kindNumber, const CString& viewName);
+
+// ---- Writers ----
+
+int WriteGeneralAssayLog(const AcDbHandleArray& analysed, const AcDbHandleArray& extra,
+                         const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                         double first, double second, int step);
+
+int LogShadowAnalysis(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                      const CString& kind, Ctamberdlg* panel, double first);
+int LogPointAnalysis(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                     const CString& kind, Ctamberdlg* panel, double first);
+int LogLineAnalysis(const AcDbHandleArray& analysed, const AcDbHandleArray& extra,
+                    const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                    double first, double second);
+int LogAreaAnalysis(const AcDbHandleArray& analysed, const AcDbHandleArray& extra,
+                    const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                    double first, double second);
+int LogSingleHourIsochrone(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                           const CString& kind, Ctamberdlg* panel, double first, int step);
+int LogPartIsochrone(const AcDbHandleArray& analysed, const AcDbHandleArray& extra,
+                     const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                     double first, int step);
+int LogFullIsochrone(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                     const CString& kind, Ctamberdlg* panel, double first, int step);
+int LogGridIsochrone(const AcDbHandleArray& analysed, const AcDbHandleArray& extra,
+                     const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                     double first, double second, int step);
+// The maximum shadow range's form of LogShadowAnalysis.
+int WriteLogEntryWithEmptyList(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                               const CString& kind, Ctamberdlg* panel, double first);
