@@ -45,3 +45,9 @@ int ReadPointIntervals(const AcDbObjectIdArray& points, int& startHour, int& end
 // (the first of equally long ones); 0 for an empty list (longest unchanged)
 // and when no pair is longer than 0 (longest becomes (0, 0)).
 int FindLongestInterval(const CMinutePairArray& runs, CMinutePair& longest);
+
+// The main panel's text style made current (TEXTSTYLE), or created with the
+// host's "-STYLE" (style, font, the panel's text height, width 1, oblique 0,
+// "N", "N") when the drawing lacks it. The previous style is not restored.
+// Nothing happens without a panel.
+void MakePanelTextStyleCurrent();
