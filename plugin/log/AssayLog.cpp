@@ -1,55 +1,93 @@
 #include "AssayLog.h"
 
-// Writers answer 0 until the store is in place.
+#include <cmath>
+#include <cstdlib>
 
-int StoreAssayLogEntry(const CString&, CAssayLog&, const std::function<void(resbuf**)>&) { return 0; }
-int WriteGeneralAssayLog(const AcDbHandleArray&, const AcDbHandleArray&, const AcDbHandleArray&,
-                         const CString&, Ctamberdlg*, double, double, int) {
-  return 0;
-}
-int LogShadowAnalysis(const AcDbHandleArray&, const AcDbHandleArray&, const CString&, Ctamberdlg*,
-                      double) {
-  return 0;
-}
-int LogPointAnalysis(const AcDbHandleArray&, const AcDbHandleArray&, const CString&, Ctamberdlg*,
-                     double) {
-  return 0;
-}
-int LogLineAnalysis(const AcDbHandleArray&, const AcDbHandleArray&, const AcDbHandleArray&,
-                    const CString&, Ctamberdlg*, double, double) {
-  return 0;
-}
-int LogAreaAnalysis(const AcDbHandleArray&, const AcDbHandleArray&, const AcDbHandleArray&,
-                    const CString&, Ctamberdlg*, double, double) {
-  return 0;
-}
-int LogSingleHourIsochrone(const AcDbHandleArray&, const AcDbHandleArray&, const CString&,
-                           Ctamberdlg*, double, int) {
-  return 0;
-}
-int LogPartIsochrone(const AcDbHandleArray&, const AcDbHandleArray&, const AcDbHandleArray&,
-                     const CString&, Ctamberdlg*, double, int) {
-  return 0;
-}
-int LogFullIsochrone(const AcDbHandleArray&, const AcDbHandleArray&, const CString&, Ctamberdlg*,
-                     double, int) {
-  return 0;
-}
-int LogGridIsochrone(const AcDbHandleArray&, const AcDbHandleArray&, const AcDbHandleArray&,
-                     const CString&, Ctamberdlg*, double, double, int) {
-  return 0;
-}
-int WriteLogEntryWithEmptyList(const AcDbHandleArray&, const AcDbHandleArray&, const CString&,
-                               Ctamberdlg*, double) {
-  return 0;
-}
+#include "CheckListCtrl.h"
+#include "DictStorage.h"
+#include "TamberNames.h"
+#include "acedads.h"
 
-static const char* const kKinds1[ASSAY_KIND1_COUNT] = {
-    "阴影分析",         "单点分析",         "多点沿线分析", "多点区域分析",
+namespace {
+
+const char* const kKinds1[ASSAY_KIND1_COUNT] = {
+    "阴影分析",         "单点分析",         "多点沿线分析",     "多点区域分析",
     "单时阴影法等时线", "阴影法局部等时线", "阴影法全部等时线", "网格法等时线",
     "多层单点分析",     "最大阴影范围分析", "阴影差集"};
-static const char* const kKinds2[ASSAY_KIND2_COUNT] = {
-    "立面等时线", "位置推算", "高度推算", "窗户分析", "多层沿线比较", "多层单点比较", "立面多点区域"};
+const char* const kKinds2[ASSAY_KIND2_COUNT] = {"立面等时线",   "位置推算",     "高度推算",
+                                                "窗户分析",     "多层沿线比较", "多层单点比较",
+                                                "立面多点区域"};
+
+const char* const kTotalDict = "Log_TotalCmdNumber";
+const char* const kTotalKey = "Log_TotalCmdNumber";
+const char* const kKindCounterKey = "NO_Number";
+const char* const kDefaultNorth = "北方向(度): 90";
+const char* const kTimeFormat = "%y-%m-%d %H:%M:%S";
+const char* const kSoftwareLabel = "分析软件:";
+
+CString Decimal(int value) {
+  CString text;
+  text.Format("%d", value);
+  return text;
+}
+
+// The title up to its version digits ("Keldar日照分析").
+CString TitleStem() {
+  CString stem = TAMBER_PRODUCT_TITLE;
+  int end = stem.GetLength();
+  while (end > 0 && (isdigit((unsigned char)stem[end - 1]) || stem[end - 1] == '.')) --end;
+  return stem.Left(end);
+}
+
+AcDbDatabase* WorkingDb() {
+  AcDbHostApplicationServices* services = acdbHostApplicationServices();
+  return services ? services->workingDatabase() : nullptr;
+}
+
+bool HasSubDictionary(const char* name) {
+  AcDbDatabase* db = WorkingDb();
+  AcDbDictionary* nod = nullptr;
+  if (!db || db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) return false;
+  bool has = nod->has(name);
+  nod->close();
+  return has;
+}
+
+// Removes and erases a sub-dictionary of the named-objects dictionary.
+void RemoveSubDictionary(const char* name) {
+  AcDbDatabase* db = WorkingDb();
+  AcDbDictionary* nod = nullptr;
+  if (!db || db->getNamedObjectsDictionary(nod, AcDb::kForWrite) != Acad::eOk) return;
+  AcDbObjectId removed;
+  Acad::ErrorStatus es = nod->remove(name, removed);
+  nod->close();
+  AcDbObject* gone = nullptr;
+  if (es == Acad::eOk && acdbOpenObject(gone, removed, AcDb::kForWrite) == Acad::eOk) {
+    gone->erase();
+    gone->close();
+  }
+}
+
+// What one Xrecord held before a write, to put it back.
+struct SavedXrecord {
+  CString dict, key;
+  resbuf* chain = nullptr;
+  int existed = 0;
+  SavedXrecord(const CString& d, const CString& k) : dict(d), key(k) {
+    existed = GetDictXrecord(dict, key, &chain, nullptr);
+  }
+  ~SavedXrecord() { acutRelRb(chain); }
+  void Restore() const {
+    if (existed)
+      SetDictXrecordChain(dict, key, chain, nullptr);
+    else
+      RemoveDictEntry(dict, key, nullptr);
+  }
+};
+
+}  // namespace
+
+// ---- Kind names ----
 
 void GetAssayKindLists(CStringArray& list1, CStringArray& list2) {
   list1.RemoveAll();
@@ -62,4 +100,403 @@ CString GetAssayKindName(int list, int position) {
   if (list == 1 && position >= 0 && position < ASSAY_KIND1_COUNT) return kKinds1[position];
   if (list == 2 && position >= 0 && position < ASSAY_KIND2_COUNT) return kKinds2[position];
   return CString();
+}
+
+int FindAssayKindList(const CString& kind, int* position) {
+  // List 2 first, as the loader decides the record class.
+  for (int i = 0; i < ASSAY_KIND2_COUNT; ++i)
+    if (kind.CompareNoCase(kKinds2[i]) == 0) {
+      if (position) *position = i;
+      return 2;
+    }
+  for (int i = 0; i < ASSAY_KIND1_COUNT; ++i)
+    if (kind.CompareNoCase(kKinds1[i]) == 0) {
+      if (position) *position = i;
+      return 1;
+    }
+  if (position) *position = -1;
+  return 0;
+}
+
+// ---- CAssayLog ----
+
+CAssayLog::CAssayLog()
+    : m_nTotalNumber(0),
+      m_nKindNumber(0),
+      m_time((DATE)0),
+      m_nFlag(1),
+      m_strTitle(TAMBER_PRODUCT_TITLE),
+      m_strNorth(kDefaultNorth),
+      m_nOwnLayout(1) {}
+
+void CAssayLog::SetKind(const CString& kind, Ctamberdlg* panel) {
+  m_strKind = kind;
+  m_para.CaptureFromDialog(panel);
+  m_time = COleDateTime::GetCurrentTime();
+}
+
+void CAssayLog::SetHandles(const AcDbHandleArray& analysed, const AcDbHandleArray& related) {
+  m_analysed = analysed;
+  m_related = related;
+}
+
+void CAssayLog::SetCommon(const CString& kind, Ctamberdlg* panel, const AcDbHandleArray& analysed,
+                          const AcDbHandleArray& related) {
+  SetKind(kind, panel);
+  SetHandles(analysed, related);
+}
+
+int CAssayLog::SetCmdInfo(int totalNumber, int kindNumber) {
+  m_nTotalNumber = totalNumber;
+  m_nKindNumber = kindNumber;
+  SaveView();
+  return UpdateNorthText();
+}
+
+void CAssayLog::ToRb(resbuf** chain) const {
+  WriteRbString(m_strTitle, chain);
+  WriteRbString(m_strViewName, chain);
+  WriteRbString(m_strNorth, chain);
+  WriteRbInt(m_nTotalNumber, chain);
+  WriteRbInt(m_nKindNumber, chain);
+  WriteRbDateTime(m_time, chain, 0);
+  m_para.Write(chain);
+  WriteRbString(m_strKind, chain);
+  WriteRbInt(m_nFlag, chain);
+  WriteRbPairArr(m_analysed, chain);
+  WriteRbPairArr(m_related, chain);
+}
+
+int CAssayLog::FromRb(resbuf** cursor) {
+  if (!cursor || !*cursor) return 0;
+  const resbuf* first = *cursor;
+  bool own = false;
+  if (first->restype == 1 && first->resval.rstring) {
+    CString text = first->resval.rstring;
+    own = text.GetLength() >= 12 && text.Left(6).CompareNoCase("Keldar") == 0;
+  }
+  if (own) {
+    if (!ReadRbString(m_strTitle, cursor) || !ReadRbString(m_strViewName, cursor) ||
+        !ReadRbString(m_strNorth, cursor))
+      return 0;
+    m_nOwnLayout = 1;
+  } else {
+    m_nOwnLayout = 0;
+  }
+  return ReadRbInt(&m_nTotalNumber, cursor) && ReadRbInt(&m_nKindNumber, cursor) &&
+         ReadRbDateTime(m_time, cursor, 0) && m_para.Read(cursor) &&
+         ReadRbString(m_strKind, cursor) && ReadRbInt(&m_nFlag, cursor) &&
+         ReadRbPairArr(m_analysed, cursor) && ReadRbPairArr(m_related, cursor);
+}
+
+CString CAssayLog::GetTimeText() const { return m_time.Format(kTimeFormat); }
+
+CString CAssayLog::GetHeaderText() const {
+  CString text;
+  if (m_nOwnLayout) text = kSoftwareLabel + m_strTitle + "版\r\n";
+  text += "分析类别: " + m_strKind + "\r\n分析时间: " + GetTimeText();
+  if (m_nOwnLayout) text += "\r\n" + m_strNorth;
+  return text;
+}
+
+double CAssayLog::GetVersion() const {
+  if (!m_nOwnLayout) return 0.0;
+  CString header = GetHeaderText();
+  int at = header.Find(kSoftwareLabel);
+  if (at < 0) return 0.0;
+  at += (int)strlen(kSoftwareLabel) + TitleStem().GetLength();
+  return atof(header.Mid(at, 3));
+}
+
+int CAssayLog::FillListRowCounts(CCheckListCtrl* list, int count1, int count2, int count3,
+                                 CArray<int, int>* rowMap) const {
+  if (!list) return -1;
+  const int row = list->GetItemCount();
+  if (list->InsertItem(row, Decimal(row + 1)) != row) return -1;
+  if (rowMap) rowMap->Add(m_nTotalNumber);
+  CHeaderCtrl* header = list->GetHeaderCtrl();
+  const int columns = header ? header->GetItemCount() : 0;
+  for (int col = 0; col < columns; ++col) {
+    list->SetCellCheck(row, col, col == 3 ? 2 : 0);
+    if (CHECKLIST_CELL* cells = list->GetCells(row)) {
+      cells[col].nData1 = row;
+      cells[col].nData2 = col;
+    }
+  }
+  list->SetItemText(row, 1, m_strKind);
+  list->SetItemText(row, 2, GetTimeText());
+  const int count = count1 + count2 + count3;
+  list->SetItemText(row, 3, count == 0 ? CString("  0") : Decimal(count));
+  return row;
+}
+
+int CAssayLog::FillListRow(CCheckListCtrl* list, int extraCount, CArray<int, int>* rowMap) const {
+  return FillListRowCounts(list, m_analysed.length(), m_related.length(), extraCount, rowMap);
+}
+
+int CAssayLog::SaveView() {
+  m_strViewName.Empty();
+  CString base, name;
+  base.Format("tamberview_%d", m_nTotalNumber);
+  MakeUniqueViewName(name, base);
+  if (!SaveNamedView(name)) return 0;
+  m_strViewName = name;
+  return 1;
+}
+
+void CAssayLog::RestoreView() const {
+  if (HasNamedView(m_strViewName, nullptr)) RestoreNamedView(m_strViewName);
+}
+
+int CAssayLog::UpdateNorthText() {
+  double angle = -1.0;
+  if (!GetNorthAngle(angle)) return 0;
+  if (angle < -1e-6)
+    m_strNorth = kDefaultNorth;
+  else
+    m_strNorth.Format("北方向(度): %.2f", angle);
+  return 1;
+}
+
+// ---- CGeneralAssayLog ----
+
+CGeneralAssayLog::CGeneralAssayLog() : m_nStep(0), m_dFirst(0.0), m_dSecond(0.0) {}
+
+void CGeneralAssayLog::Set(const CString& kind, Ctamberdlg* panel, const AcDbHandleArray& analysed,
+                           const AcDbHandleArray& related, const AcDbHandleArray& extra,
+                           double first, double second, int step) {
+  SetCommon(kind, panel, analysed, related);
+  m_extra = extra;
+  m_dFirst = first;
+  m_dSecond = second;
+  m_nStep = step;
+}
+
+void CGeneralAssayLog::ToRb(resbuf** chain) const {
+  WriteRbPairArr(m_extra, chain);
+  WriteRbReal(m_dFirst, chain);
+  WriteRbReal(m_dSecond, chain);
+  WriteRbInt(m_nStep, chain);
+  CAssayLog::ToRb(chain);
+}
+
+int CGeneralAssayLog::FromRb(resbuf** cursor) {
+  return ReadRbPairArr(m_extra, cursor) && ReadRbReal(&m_dFirst, cursor) &&
+         ReadRbReal(&m_dSecond, cursor) && ReadRbInt(&m_nStep, cursor) &&
+         CAssayLog::FromRb(cursor);
+}
+
+int CGeneralAssayLog::FillListRow(CCheckListCtrl* list, CArray<int, int>* rowMap) const {
+  return CAssayLog::FillListRow(list, m_extra.length(), rowMap);
+}
+
+CString CGeneralAssayLog::GetParamText(const CString& label1, const CString& label2,
+                                       const CString& label3, int minutes) const {
+  CString text, value;
+  auto add = [&text](const CString& line) {
+    if (!text.IsEmpty()) text += "\r\n";
+    text += line;
+  };
+  if (!label1.IsEmpty()) {
+    value.Format("%.2f", m_dFirst);
+    add(label1 + value);
+  }
+  if (!label2.IsEmpty()) {
+    value.Format("%.2f", m_dSecond);
+    add(label2 + value);
+  }
+  if (!label3.IsEmpty()) {
+    if (minutes)
+      value.Format("%d", m_nStep);
+    else
+      value.Format("%.1f", m_nStep * (1.0 / 60.0));
+    add(label3 + value);
+  }
+  return text;
+}
+
+CString CGeneralAssayLog::GetText(const CString& label1, const CString& label2,
+                                  const CString& label3, int minutes) const {
+  CString text = GetHeaderText() + "\r\n" + m_para.FormatText();
+  CString params = GetParamText(label1, label2, label3, minutes);
+  if (!params.IsEmpty()) text += "\r\n" + params;
+  return text + "\r\n\r\n";
+}
+
+CString CGeneralAssayLog::GetKindText() const {
+  CString l1, l2, l3;
+  int minutes = 1;
+  GetGeneralKindLabels(m_strKind, l1, l2, l3, &minutes);
+  return GetText(l1, l2, l3, minutes);
+}
+
+bool GetGeneralKindLabels(const CString& kind, CString& label1, CString& label2, CString& label3,
+                          int* minutes) {
+  static const char* const kHeight = "受影面高度(米): ";
+  static const char* const kSpacing = "采样点间距(米): ";
+  static const char* const kStep = "等时线阶差(分钟): ";
+  static const char* const kHours = "所求等时线小时数(小时): ";
+  struct Labels {
+    const char* l1;
+    const char* l2;
+    const char* l3;
+  };
+  static const Labels kLabels[ASSAY_KIND1_COUNT] = {
+      {kHeight, "", ""},      {kHeight, "", ""},       {"", kSpacing, ""}, {"", kSpacing, ""},
+      {kHeight, "", kHours},  {kHeight, "", kStep},    {kHeight, "", kStep},
+      {kHeight, kSpacing, kStep}, {"", "", ""},        {kHeight, "", ""},  {"", "", ""}};
+  label1.Empty();
+  label2.Empty();
+  label3.Empty();
+  if (minutes) *minutes = 1;
+  for (int i = 0; i < ASSAY_KIND1_COUNT; ++i) {
+    if (kind.CompareNoCase(kKinds1[i]) != 0) continue;
+    label1 = kLabels[i].l1;
+    label2 = kLabels[i].l2;
+    label3 = kLabels[i].l3;
+    if (minutes) *minutes = i == ASSAY_SINGLE_HOUR_ISO ? 0 : 1;
+    return true;
+  }
+  return false;
+}
+
+// ---- Free routines ----
+
+void MakeUniqueViewName(CString& out, const CString& base) {
+  out = base;
+  for (int suffix = 2; HasNamedView(out, nullptr); ++suffix) out.Format("%s_%d", (LPCSTR)base, suffix);
+}
+
+int GetNorthAngle(double& angle) {
+  angle = -1.0;
+  resbuf* filter = acutBuildList(RTDXF0, "INSERT", 2, "TAMBER_NORTH_ANG", RTNONE);
+  ads_name ss;
+  int got = acedSSGet("X", nullptr, nullptr, filter, ss);
+  acutRelRb(filter);
+  if (got != RTNORM) return 0;
+  long count = 0;
+  int answer = 0;
+  ads_name ent;
+  AcDbObjectId id;
+  if (acedSSLength(ss, &count) == RTNORM && count == 1 && acedSSName(ss, 0, ent) == RTNORM &&
+      acdbGetObjectId(id, ent) == Acad::eOk) {
+    AcDbEntity* entity = nullptr;
+    if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) == Acad::eOk) {
+      if (AcDbBlockReference* ref = AcDbBlockReference::cast(entity)) {
+        angle = ref->rotation() * 180.0 / M_PI;
+        answer = 1;
+      }
+      entity->close();
+    }
+  }
+  acedSSFree(ss);
+  return answer;
+}
+
+// ---- Store ----
+
+int StoreAssayLogEntry(const CString& kind, CAssayLog& record,
+                       const std::function<void(resbuf**)>& writeChain) {
+  if (kind.IsEmpty() || !WorkingDb()) return 0;
+  int k = 0, n = 0;
+  k = GetDictInt(kind, kKindCounterKey, &k, nullptr) ? k + 1 : 1;
+  n = GetDictInt(kTotalDict, kTotalKey, &n, nullptr) ? n + 1 : 1;
+  const CString kText = Decimal(k), nText = Decimal(n);
+
+  // What the write may change, so that a failure can put it back.
+  const bool kindDictExisted = HasSubDictionary(kind);
+  const bool totalDictExisted = HasSubDictionary(kTotalDict);
+  SavedXrecord oldRecord(kind, kText), oldKindCounter(kind, kKindCounterKey);
+  SavedXrecord oldTotal(kTotalDict, kTotalKey), oldIndex(kTotalDict, nText);
+
+  record.SetCmdInfo(n, k);
+
+  resbuf* chain = nullptr;
+  writeChain(&chain);
+  bool ok = chain != nullptr && SetDictXrecordChain(kind, kText, chain, nullptr) == 1;
+  acutRelRb(chain);
+  ok = ok && SetDictInt(kind, kKindCounterKey, k, nullptr) == 1;
+  ok = ok && SetDictInt(kTotalDict, kTotalKey, n, nullptr) == 1;
+  ok = ok && SetDictString(kTotalDict, nText, kind + "," + kText, nullptr) == 1;
+  if (ok) return 1;
+
+  // Not whole: take every part back.
+  oldIndex.Restore();
+  oldTotal.Restore();
+  oldKindCounter.Restore();
+  oldRecord.Restore();
+  if (!kindDictExisted) RemoveSubDictionary(kind);
+  if (!totalDictExisted) RemoveSubDictionary(kTotalDict);
+  if (!record.m_strViewName.IsEmpty()) {
+    DeleteNamedView(record.m_strViewName);
+    record.m_strViewName.Empty();
+  }
+  return 0;
+}
+
+int DeleteAssayLogEntry(const CString& kind, int kindNumber, const CString& viewName) {
+  int removed = RemoveDictEntry(kind, Decimal(kindNumber), nullptr);
+  DeleteNamedView(viewName);
+  return removed;
+}
+
+// ---- Writers ----
+
+int WriteGeneralAssayLog(const AcDbHandleArray& analysed, const AcDbHandleArray& extra,
+                         const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                         double first, double second, int step) {
+  if (!panel) return 0;
+  CGeneralAssayLog record;
+  record.Set(kind, panel, analysed, related, extra, first, second, step);
+  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+}
+
+int LogShadowAnalysis(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                      const CString& kind, Ctamberdlg* panel, double first) {
+  return WriteGeneralAssayLog(analysed, AcDbHandleArray(), related, kind, panel, first, 0.0, 0);
+}
+
+int LogPointAnalysis(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                     const CString& kind, Ctamberdlg* panel, double first) {
+  return LogShadowAnalysis(analysed, related, kind, panel, first);
+}
+
+int LogLineAnalysis(const AcDbHandleArray& analysed, const AcDbHandleArray& extra,
+                    const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                    double first, double second) {
+  return WriteGeneralAssayLog(analysed, extra, related, kind, panel, first, second, 0);
+}
+
+int LogAreaAnalysis(const AcDbHandleArray& analysed, const AcDbHandleArray&,
+                    const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                    double first, double second) {
+  return WriteGeneralAssayLog(analysed, AcDbHandleArray(), related, kind, panel, first, second, 0);
+}
+
+int LogSingleHourIsochrone(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                           const CString& kind, Ctamberdlg* panel, double first, int step) {
+  return WriteGeneralAssayLog(analysed, AcDbHandleArray(), related, kind, panel, first, 0.0, step);
+}
+
+int LogPartIsochrone(const AcDbHandleArray& analysed, const AcDbHandleArray&,
+                     const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                     double first, int step) {
+  return WriteGeneralAssayLog(analysed, AcDbHandleArray(), related, kind, panel, first, 0.0, step);
+}
+
+int LogFullIsochrone(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                     const CString& kind, Ctamberdlg* panel, double first, int step) {
+  return WriteGeneralAssayLog(analysed, AcDbHandleArray(), related, kind, panel, first, 0.0, step);
+}
+
+int LogGridIsochrone(const AcDbHandleArray& analysed, const AcDbHandleArray&,
+                     const AcDbHandleArray& related, const CString& kind, Ctamberdlg* panel,
+                     double first, double second, int step) {
+  return WriteGeneralAssayLog(analysed, AcDbHandleArray(), related, kind, panel, first, second,
+                              step);
+}
+
+int WriteLogEntryWithEmptyList(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
+                               const CString& kind, Ctamberdlg* panel, double first) {
+  return LogShadowAnalysis(analysed, related, kind, panel, first);
 }

@@ -16,6 +16,7 @@
 #include <afx.h>
 #include <afxcoll.h>
 #include <afxdisp.h>
+#include <afxtempl.h>
 
 #include <functional>
 
