@@ -363,8 +363,9 @@ bool GetGeneralKindLabels(const CString& kind, CString& label1, CString& label2,
 // ---- Free routines ----
 
 void MakeUniqueViewName(CString& out, const CString& base) {
-  out = base;
-  for (int suffix = 2; HasNamedView(out, nullptr); ++suffix) out.Format("%s_%d", (LPCSTR)base, suffix);
+  const CString stem = base;  // out may be base itself
+  out = stem;
+  for (int suffix = 2; HasNamedView(out, nullptr); ++suffix) out.Format("%s_%d", (LPCSTR)stem, suffix);
 }
 
 int GetNorthAngle(double& angle) {
