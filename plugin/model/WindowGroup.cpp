@@ -1,0 +1,229 @@
+#include "WindowGroup.h"
+
+#include <cstdlib>
+
+#include "TamberNames.h"
+#include "WindowNumbers.h"
+#include "radove60.h"
+#include "razod60.h"
+
+namespace {
+
+const double kHalfPi = 1.5707963267948966;
+const int kHeaderKey = 10000;
+const char* const kVersion = "8.0";
+
+// "%.3f" (or the given format) without trailing zeros and then without a
+// trailing point: 3.000 -> 3, 0.450 -> 0.45, 0.000 -> 0.
+CString Trimmed(const char* format, double value) {
+  CString s;
+  s.Format(format, value);
+  s.TrimRight('0');
+  s.TrimRight('.');
+  return s;
+}
+
+int ToInt(const CString& s) { return atoi((LPCTSTR)s); }
+double ToReal(const CString& s) { return atof((LPCTSTR)s); }
+
+}  // namespace
+
+void CWindowGroupFloor::Clear() {
+  m_nFloor = 0;
+  m_dFloorHeight = 0;
+  m_dSillHeight = 0;
+  m_dWindowWidth = 0;
+  for (AcGePoint3d& p : m_pt) p.set(0, 0, 0);
+  m_dWindowHeight = 0;
+}
+
+CWindowGroup::CWindowGroup()
+    : m_nNumber(0),
+      m_nFloorCount(0),
+      m_dHeightDiff(0),
+      m_dFloorHeight(0),
+      m_dSillHeight(0),
+      m_dWindowWidth(0),
+      m_dAngle(0),
+      m_bModified(false),
+      m_dWindowHeight(0),
+      m_ptInsert(0, 0, 0),
+      m_pt2(0, 0, 0),
+      m_pt3(0, 0, 0) {}
+
+CWindowGroup::CWindowGroup(const CWindowGroup& other) : m_bModified(false) { CopyValues(other); }
+
+CWindowGroup& CWindowGroup::operator=(const CWindowGroup& other) {
+  if (this != &other) CopyValues(other);
+  return *this;
+}
+
+void CWindowGroup::CopyValues(const CWindowGroup& other) {
+  m_strAppName = other.m_strAppName;
+  m_idBlock = other.m_idBlock;
+  m_nNumber = other.m_nNumber;
+  m_nFloorCount = other.m_nFloorCount;
+  m_dHeightDiff = other.m_dHeightDiff;
+  m_dFloorHeight = other.m_dFloorHeight;
+  m_dSillHeight = other.m_dSillHeight;
+  m_dWindowWidth = other.m_dWindowWidth;
+  m_dAngle = other.m_dAngle;
+  m_dWindowHeight = other.m_dWindowHeight;
+  m_ptInsert = other.m_ptInsert;
+  m_pt2 = other.m_pt2;
+  m_pt3 = other.m_pt3;
+  m_floors.RemoveAll();
+  for (INT_PTR i = 0; i < other.m_floors.GetSize(); ++i) {
+    CWindowGroupFloor floor = other.m_floors[i];
+    m_floors.Add(floor);
+  }
+}
+
+bool CWindowGroup::FindFloor(int floor, CWindowGroupFloor& out) const {
+  for (INT_PTR i = 0; i < m_floors.GetSize(); ++i) {
+    if (m_floors[i].m_nFloor == floor) {
+      out = m_floors[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+double CWindowGroup::GetFloorLevel(int floor) const {
+  int n = floor < m_nFloorCount ? floor : m_nFloorCount;
+  double level = m_dHeightDiff;
+  CWindowGroupFloor over;
+  for (int i = 1; i <= n - 1; ++i)
+    level += FindFloor(i, over) ? over.m_dFloorHeight : m_dFloorHeight;
+  return level;
+}
+
+double CWindowGroup::GetSillLevel(int floor) const {
+  int n = floor < m_nFloorCount ? floor : m_nFloorCount;
+  CWindowGroupFloor over;
+  double sill = FindFloor(n, over) ? over.m_dSillHeight : m_dSillHeight;
+  return GetFloorLevel(n) + sill;
+}
+
+double CWindowGroup::GetMaxWindowWidth() const {
+  double width = m_dWindowWidth;
+  for (INT_PTR i = 0; i < m_floors.GetSize(); ++i)
+    if (m_floors[i].m_dWindowWidth > width) width = m_floors[i].m_dWindowWidth;
+  return width;
+}
+
+bool CWindowGroup::IsSameParams(const CWindowGroup& other) const {
+  if (m_nFloorCount != other.m_nFloorCount || m_dHeightDiff != other.m_dHeightDiff ||
+      m_dFloorHeight != other.m_dFloorHeight || m_dSillHeight != other.m_dSillHeight ||
+      m_dWindowWidth != other.m_dWindowWidth || m_dWindowHeight != other.m_dWindowHeight ||
+      m_floors.GetSize() != other.m_floors.GetSize())
+    return false;
+  for (INT_PTR i = 0; i < m_floors.GetSize(); ++i) {
+    const CWindowGroupFloor& a = m_floors[i];
+    const CWindowGroupFloor& b = other.m_floors[i];
+    if (a.m_nFloor != b.m_nFloor || a.m_dFloorHeight != b.m_dFloorHeight ||
+        a.m_dSillHeight != b.m_dSillHeight || a.m_dWindowWidth != b.m_dWindowWidth ||
+        a.m_dWindowHeight != b.m_dWindowHeight)
+      return false;
+  }
+  return true;
+}
+
+CString FormatWindowGroupHeader(const CWindowGroup& g) {
+  CString angle;
+  angle.Format("%.9f", g.m_dAngle);
+  CString text;
+  text.Format("%d|%d|", g.m_nNumber, g.m_nFloorCount);
+  text += Trimmed("%.3f", g.m_dFloorHeight) + "|" + Trimmed("%.3f", g.m_dHeightDiff) + "|" +
+          Trimmed("%.3f", g.m_dSillHeight) + "|" + Trimmed("%.3f", g.m_dWindowWidth) + "|" +
+          angle + "|" + Trimmed("%.9f", g.m_dWindowHeight) + "|" + kVersion;
+  return text;
+}
+
+CString FormatWindowGroupFloor(const CWindowGroupFloor& f) {
+  CString text;
+  text.Format("%d|", f.m_nFloor);
+  text += Trimmed("%.3f", f.m_dFloorHeight) + "|" + Trimmed("%.3f", f.m_dSillHeight) + "|" +
+          Trimmed("%.3f", f.m_dWindowWidth) + "|" + Trimmed("%.9f", f.m_dWindowHeight);
+  return text;
+}
+
+bool WriteWindowGroupXdata(const CWindowGroup& group) {
+  const char* app = group.m_strAppName;
+  SetXdata(group.m_idBlock, app, kHeaderKey, 1000, (LPCTSTR)FormatWindowGroupHeader(group));
+  for (INT_PTR i = 0; i < group.m_floors.GetSize(); ++i)
+    SetXdata(group.m_idBlock, app, kHeaderKey + 1 + int(i), 1000,
+             (LPCTSTR)FormatWindowGroupFloor(group.m_floors[i]));
+  return true;
+}
+
+bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {
+  group.m_floors.RemoveAll();
+  group.m_strAppName = KD_TAMBERWIN;
+  const char* app = group.m_strAppName;
+
+  CString text;
+  if (!GetXdata(block, app, kHeaderKey, 1000, text)) return false;
+  CStringArray fields;
+  Str2StrArr(text, fields, '|');
+  if (fields.GetSize() < 7) return false;
+
+  group.m_idBlock = block;
+  group.m_nNumber = ToInt(fields[0]);
+  group.m_nFloorCount = ToInt(fields[1]);
+  group.m_dFloorHeight = ToReal(fields[2]);
+  group.m_dHeightDiff = ToReal(fields[3]);
+  group.m_dSillHeight = ToReal(fields[4]);
+  group.m_dWindowWidth = ToReal(fields[5]);
+  group.m_dAngle = ToReal(fields[6]);
+  if (fields.GetSize() >= 8) group.m_dWindowHeight = ToReal(fields[7]);
+
+  if (fields.GetSize() < 8) {
+    // Records without a window height had 1.8 m windows.
+    text += "|1.8";
+    group.m_dWindowHeight = 1.8;
+  }
+  if (fields.GetSize() < 9) {
+    // Before "8.0" the block was not turned with the facade: turn it now and
+    // mark the record, keeping the angle of the text.
+    text += "|";
+    text += kVersion;
+    SetEntData(block, 50, group.m_dAngle + kHalfPi);
+    SetXdata(block, app, kHeaderKey, 1000, (LPCTSTR)text);
+  } else if (fields[8].CompareNoCase(kVersion) == 0) {
+    double rotation = 0;
+    if (GetEntData(block, 50, rotation)) group.m_dAngle = rotation - kHalfPi;
+  }
+
+  GetEntData(block, 10, group.m_ptInsert);
+
+  for (int key = kHeaderKey + 1; key <= 32767; ++key) {
+    CString item;
+    if (!GetXdata(block, app, key, 1000, item)) break;
+    CStringArray parts;
+    Str2StrArr(item, parts, '|');
+    CWindowGroupFloor floor;
+    if (parts.GetSize() >= 4) {
+      floor.m_nFloor = ToInt(parts[0]);
+      floor.m_dFloorHeight = ToReal(parts[1]);
+      floor.m_dSillHeight = ToReal(parts[2]);
+      floor.m_dWindowWidth = ToReal(parts[3]);
+    }
+    if (parts.GetSize() >= 5) floor.m_dWindowHeight = ToReal(parts[4]);
+    group.m_floors.Add(floor);
+  }
+  return true;
+}
+
+bool ReadWindowGroupNumber(const AcDbObjectId& block, int& number) {
+  CWindowGroup group;
+  bool ok = ReadWindowGroupXdata(block, group);
+  number = group.m_nNumber;
+  return ok;
+}
+
+int GetMaxWindowNumber() { return NextFreeWindowNumber(ReadWindowGroupNumber); }
+
+bool FindWindowBlockByNumber(int number) {
+  return FindWindowBlockByNumber(number, ReadWindowGroupNumber);
+}

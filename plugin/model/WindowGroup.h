@@ -1,0 +1,103 @@
+// CWindowGroup: a column of identical windows on one facade, one window per
+// floor, carried by one window block reference on KD_RZ_WINGRP. Its values
+// live in the block's extended data (application KD_TAMBERWIN): a header
+// under key 10000 and one item per floor override under 10001, 10002, ...
+//
+// Lengths are metres whatever the drawing unit; the facing angle is radians
+// in the plan (counter-clockwise from +X). Records of format "8.0" take the
+// facing angle from the block's rotation (rotation - pi/2); older records are
+// upgraded by the first read (header completed, block turned).
+#pragma once
+
+#include <afx.h>
+#include <afxtempl.h>
+
+#include "Heap.h"
+#include "dbid.h"
+#include "gepnt3d.h"
+
+// The values of one floor that differ from its group's standard values.
+class CWindowGroupFloor {
+ public:
+  CWindowGroupFloor() { Clear(); }
+  void Clear();
+
+  int m_nFloor;            // 1-based floor number, the key of the override
+  double m_dFloorHeight;
+  double m_dSillHeight;    // above this floor's floor level
+  double m_dWindowWidth;
+  AcGePoint3d m_pt[3];     // callers' working points, never stored
+  double m_dWindowHeight;
+};
+
+typedef CArray<CWindowGroupFloor, CWindowGroupFloor&> CWindowGroupFloorArray;
+
+class CWindowGroup {
+ public:
+  CWindowGroup();
+  // Deep copy; the copy starts with m_bModified cleared.
+  CWindowGroup(const CWindowGroup& other);
+  // Deep copy; the target keeps its own m_bModified.
+  CWindowGroup& operator=(const CWindowGroup& other);
+  ~CWindowGroup() {}
+
+  // Level of the floor's floor above outdoor ground (floors clamped to the
+  // floor count; floor 1 and below give the indoor/outdoor difference).
+  double GetFloorLevel(int floor) const;
+  // Level of the floor's window sill above outdoor ground.
+  double GetSillLevel(int floor) const;
+  // The first override of that floor number; false when there is none.
+  bool FindFloor(int floor, CWindowGroupFloor& out) const;
+  // The largest of the standard width and the overrides' widths.
+  double GetMaxWindowWidth() const;
+  // Exact equality of the floor count, the standard values and the
+  // overrides position by position (number, angle, points, ids not compared).
+  bool IsSameParams(const CWindowGroup& other) const;
+
+  CString m_strAppName;     // KD_TAMBERWIN once read or created
+  AcDbObjectId m_idBlock;   // the block reference carrying the group
+  int m_nNumber;            // window number, shown as "C%d"
+  int m_nFloorCount;
+  double m_dHeightDiff;     // indoor/outdoor height difference
+  double m_dFloorHeight;    // standard values of floors without override
+  double m_dSillHeight;
+  double m_dWindowWidth;
+  double m_dAngle;          // facing angle
+  bool m_bModified;         // editors' mark, never stored
+  double m_dWindowHeight;
+  AcGePoint3d m_ptInsert;   // the block's insertion point (window centre)
+  AcGePoint3d m_pt2, m_pt3; // callers' working points, never stored
+  CWindowGroupFloorArray m_floors;
+
+ private:
+  void CopyValues(const CWindowGroup& other);
+};
+
+// Heaps of window groups order them by window number.
+template <>
+struct CHeapKey<CWindowGroup> {
+  static bool Less(const CWindowGroup& a, const CWindowGroup& b) {
+    return a.m_nNumber < b.m_nNumber;
+  }
+};
+
+// Writes the header and one item per override under the group's application
+// to its block reference. Touches only keys 10000 .. 10000 + overrides; a
+// caller that shortens the override list clears the application first
+// (ClearEntityXdataApp). Always answers true.
+bool WriteWindowGroupXdata(const CWindowGroup& group);
+// Reads a group from a block reference, upgrading records older than "8.0"
+// in the drawing. False, with the overrides emptied and the application name
+// set, when the block has no header or the header has fewer than 7 fields.
+bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group);
+
+// The header and override texts as the writer stores them.
+CString FormatWindowGroupHeader(const CWindowGroup& group);
+CString FormatWindowGroupFloor(const CWindowGroupFloor& floor);
+
+// Window numbers of the drawing's window groups (engine's WindowNumbers over
+// this reader): the largest number in use (0 for none; callers add 1), and
+// whether a group has the number.
+bool ReadWindowGroupNumber(const AcDbObjectId& block, int& number);
+int GetMaxWindowNumber();
+bool FindWindowBlockByNumber(int number);

@@ -1,0 +1,356 @@
+#include "WindowGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "EntityEditing.h"
+#include "TestDrawing.h"
+#include "acedhost.h"
+#include "acapdoc.h"
+#include "acdocman.h"
+#include "dbents.h"
+#include "razod60.h"
+
+using engine_test::AddEntity;
+
+namespace {
+
+const double kHalfPi = 1.5707963267948966;
+
+CWindowGroupFloor Floor(int n, double height, double sill, double width, double winHeight) {
+  CWindowGroupFloor f;
+  f.m_nFloor = n;
+  f.m_dFloorHeight = height;
+  f.m_dSillHeight = sill;
+  f.m_dWindowWidth = width;
+  f.m_dWindowHeight = winHeight;
+  return f;
+}
+
+CWindowGroup Group(int floors, double diff, double height, double sill) {
+  CWindowGroup g;
+  g.m_nFloorCount = floors;
+  g.m_dHeightDiff = diff;
+  g.m_dFloorHeight = height;
+  g.m_dSillHeight = sill;
+  g.m_dWindowWidth = 1.5;
+  g.m_dWindowHeight = 1.8;
+  return g;
+}
+
+// A window block reference on the window-group layer, turned by rotation.
+AcDbObjectId AddWindowBlock(const AcGePoint3d& at, double rotation) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTable* blocks = nullptr;
+  db->getBlockTable(blocks, AcDb::kForWrite);
+  AcDbObjectId defId;
+  if (blocks->getAt("kdwinm", defId) != Acad::eOk) {
+    AcDbBlockTableRecord* def = new AcDbBlockTableRecord();
+    def->setName("kdwinm");
+    blocks->add(defId, def);
+    AcDbObjectId lineId;
+    def->appendAcDbEntity(lineId, new AcDbLine(AcGePoint3d(-0.75, 0, 0), AcGePoint3d(0.75, 0, 0)));
+    def->close();
+  }
+  blocks->close();
+  AcDbBlockReference* ref = new AcDbBlockReference(at, defId);
+  ref->setRotation(rotation);
+  return AddEntity(ref, "KD_RZ_WINGRP");
+}
+
+CString Header(const AcDbObjectId& id) {
+  CString s;
+  GetXdata(id, "KD_TAMBERWIN", 10000, 1000, s);
+  return s;
+}
+
+double Rotation(const AcDbObjectId& id) {
+  double r = -1;
+  GetEntData(id, 50, r);
+  return r;
+}
+
+void ExpectSameGroup(const CWindowGroup& want, const CWindowGroup& got) {
+  EXPECT_TRUE(want.IsSameParams(got));
+  EXPECT_EQ(want.m_nNumber, got.m_nNumber);
+  EXPECT_NEAR(want.m_dAngle, got.m_dAngle, 1e-12);
+  EXPECT_TRUE(want.m_ptInsert.isEqualTo(got.m_ptInsert)) << got.m_ptInsert.x << "," << got.m_ptInsert.y;
+}
+
+}  // namespace
+
+TEST(WindowGroup, FloorAndSillLevels) {
+  CWindowGroup plain = Group(5, 0.45, 3.0, 0.9);
+  CWindowGroup taller = plain;  // floor 2 is 4.0 high
+  CWindowGroupFloor f2 = Floor(2, 4.0, 0.9, 1.5, 1.8);
+  taller.m_floors.Add(f2);
+  CWindowGroup sill = plain;  // floor 3 has a 1.2 sill (and floor height 3.0)
+  CWindowGroupFloor f3 = Floor(3, 3.0, 1.2, 1.5, 1.8);
+  sill.m_floors.Add(f3);
+  struct Case {
+    const char* what;
+    const CWindowGroup* group;
+    int floor;
+    double floorLevel, sillLevel;
+  } cases[] = {
+      {"floor 1", &plain, 1, 0.45, 1.35},
+      {"floor 2", &plain, 2, 3.45, 4.35},
+      {"floor 3", &plain, 3, 6.45, 7.35},
+      {"floor 0 is floor 1", &plain, 0, 0.45, 0.45 + 0.9},
+      {"negative floor", &plain, -2, 0.45, 0.45 + 0.9},
+      {"floor above the count is the top", &plain, 9, 12.45, 13.35},
+      {"override keeps its own floor's level", &taller, 2, 3.45, 4.35},
+      {"floors above rise by 1.0", &taller, 3, 7.45, 8.35},
+      {"top floor with override below", &taller, 5, 13.45, 14.35},
+      {"sill override on its floor", &sill, 3, 6.45, 7.65},
+      {"sill override elsewhere unchanged", &sill, 4, 9.45, 10.35},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(c.floorLevel, c.group->GetFloorLevel(c.floor), 1e-12) << c.what;
+    EXPECT_NEAR(c.sillLevel, c.group->GetSillLevel(c.floor), 1e-12) << c.what;
+  }
+  // An override carries all its values: a missing one is 0, not the standard.
+  CWindowGroup zeroSill = plain;
+  CWindowGroupFloor bare = Floor(2, 3.0, 0, 0, 0);
+  zeroSill.m_floors.Add(bare);
+  EXPECT_NEAR(3.45, zeroSill.GetSillLevel(2), 1e-12);
+}
+
+TEST(WindowGroup, OverridesComparisonAndCopies) {
+  CWindowGroup a = Group(7, 0.45, 3.0, 0.9);
+  CWindowGroupFloor out = Floor(9, 9, 9, 9, 9);
+  EXPECT_FALSE(a.FindFloor(1, out));
+  EXPECT_EQ(9, out.m_nFloor);  // untouched
+  CWindowGroupFloor f3 = Floor(3, 3.3, 1.2, 1.2, 1.8), f5 = Floor(5, 3.0, 0.9, 1.0, 1.5);
+  CWindowGroupFloor dup = Floor(3, 4.0, 0.5, 0.5, 1.0);
+  a.m_floors.Add(f3);
+  a.m_floors.Add(f5);
+  a.m_floors.Add(dup);
+  ASSERT_TRUE(a.FindFloor(3, out));
+  EXPECT_DOUBLE_EQ(3.3, out.m_dFloorHeight);  // the first of that number
+  EXPECT_DOUBLE_EQ(1.5, a.GetMaxWindowWidth());  // all overrides narrower
+  CWindowGroupFloor wide = Floor(6, 3, 0.9, 2.4, 1.8);
+  CWindowGroup w = a;
+  w.m_floors.Add(wide);
+  EXPECT_DOUBLE_EQ(2.4, w.GetMaxWindowWidth());
+
+  // Copies are deep; the modified mark is not carried.
+  a.m_bModified = true;
+  CWindowGroup copy(a);
+  EXPECT_FALSE(copy.m_bModified);
+  EXPECT_TRUE(copy.IsSameParams(a));
+  copy.m_floors[0].m_dSillHeight = 0.1;
+  EXPECT_DOUBLE_EQ(1.2, a.m_floors[0].m_dSillHeight);
+  EXPECT_FALSE(copy.IsSameParams(a));
+  CWindowGroup target;
+  target.m_bModified = true;
+  target = copy;
+  EXPECT_TRUE(target.m_bModified);
+  target.m_bModified = false;
+  target = a;
+  EXPECT_FALSE(target.m_bModified);
+  target = target;
+  EXPECT_EQ(3, target.m_floors.GetSize());
+
+  // Number, angle, id and points are not compared; order and values are.
+  CWindowGroup other = a;
+  other.m_nNumber = 99;
+  other.m_dAngle = 2;
+  other.m_ptInsert.set(5, 5, 0);
+  other.m_pt2.set(1, 1, 1);
+  EXPECT_TRUE(a.IsSameParams(other));
+  CWindowGroup swapped = a;
+  swapped.m_floors[0] = f5;
+  swapped.m_floors[1] = f3;
+  EXPECT_FALSE(a.IsSameParams(swapped));
+  struct Change {
+    const char* what;
+    void (*apply)(CWindowGroup&);
+  } changes[] = {
+      {"floor count", [](CWindowGroup& g) { g.m_nFloorCount++; }},
+      {"difference", [](CWindowGroup& g) { g.m_dHeightDiff += 1e-9; }},
+      {"floor height", [](CWindowGroup& g) { g.m_dFloorHeight = 3.1; }},
+      {"sill", [](CWindowGroup& g) { g.m_dSillHeight = 1.0; }},
+      {"width", [](CWindowGroup& g) { g.m_dWindowWidth = 1.6; }},
+      {"window height", [](CWindowGroup& g) { g.m_dWindowHeight = 1.5; }},
+      {"override count", [](CWindowGroup& g) { g.m_floors.RemoveAt(2); }},
+      {"override number", [](CWindowGroup& g) { g.m_floors[1].m_nFloor = 4; }},
+      {"override window height", [](CWindowGroup& g) { g.m_floors[1].m_dWindowHeight = 1.4; }},
+  };
+  for (const Change& c : changes) {
+    CWindowGroup changed = a;
+    c.apply(changed);
+    EXPECT_FALSE(a.IsSameParams(changed)) << c.what;
+  }
+}
+
+TEST(WindowGroup, StoredTexts) {
+  CWindowGroup g = Group(7, 0.45, 3, 0.9);
+  g.m_nNumber = 12;
+  EXPECT_STREQ("12|7|3|0.45|0.9|1.5|0.000000000|1.8|8.0", FormatWindowGroupHeader(g));
+  g.m_dAngle = -kHalfPi;
+  g.m_dFloorHeight = 10;
+  g.m_dHeightDiff = 0;
+  g.m_dWindowHeight = 1.23456789012;
+  EXPECT_STREQ("12|7|10|0|0.9|1.5|-1.570796327|1.23456789|8.0", FormatWindowGroupHeader(g));
+  EXPECT_STREQ("3|3.3|1.2|1.5|1.8", FormatWindowGroupFloor(Floor(3, 3.3, 1.2, 1.5, 1.8)));
+  EXPECT_STREQ("0|0|0|0|0", FormatWindowGroupFloor(CWindowGroupFloor()));
+}
+
+TEST(WindowGroup, RoundTripThroughBlockAndDxf) {
+  std::string path;
+  CWindowGroup written = Group(7, 0.45, 3, 0.9);
+  {
+    kdhost::HostFixture host;
+    written.m_strAppName = "KD_TAMBERWIN";
+    written.m_nNumber = 12;
+    written.m_dAngle = 0.75;
+    written.m_ptInsert.set(10, 20, 0);
+    CWindowGroupFloor f3 = Floor(3, 3.3, 1.2, 1.5, 1.8), f6 = Floor(6, 2.9, 0.6, 1.25, 2.1);
+    written.m_floors.Add(f3);
+    written.m_floors.Add(f6);
+    written.m_idBlock = AddWindowBlock(written.m_ptInsert, written.m_dAngle + kHalfPi);
+    ASSERT_TRUE(WriteWindowGroupXdata(written));
+    EXPECT_STREQ("12|7|3|0.45|0.9|1.5|0.750000000|1.8|8.0", Header(written.m_idBlock));
+
+    CWindowGroup read;
+    ASSERT_TRUE(ReadWindowGroupXdata(written.m_idBlock, read));
+    EXPECT_STREQ("KD_TAMBERWIN", read.m_strAppName);
+    EXPECT_EQ(written.m_idBlock, read.m_idBlock);
+    ExpectSameGroup(written, read);
+
+    // The facing angle of an 8.0 record follows the block, not the text.
+    SetEntData(written.m_idBlock, 50, 1.0 + kHalfPi);
+    ASSERT_TRUE(ReadWindowGroupXdata(written.m_idBlock, read));
+    EXPECT_NEAR(1.0, read.m_dAngle, 1e-12);
+    SetEntData(written.m_idBlock, 50, written.m_dAngle + kHalfPi);
+
+    path = testing::TempDir();
+    if (path.empty() || path.back() != '/') path += '/';
+    path += "window_group.dxf";
+    std::string error;
+    ASSERT_TRUE(kdhost::SaveDocument(host.Document(), path, error)) << error;
+  }
+  kdhost::HostFixture host(path);
+  resbuf* filter = acutBuildList(RTDXF0, "INSERT", 8, "KD_RZ_WINGRP", 0);
+  ArxDbgSelSet ss;
+  ASSERT_EQ(ArxDbgSelSet::kSelected, ss.allSelect(filter));
+  acutRelRb(filter);
+  AcDbObjectIdArray ids;
+  ss.asArray(ids);
+  ASSERT_EQ(1, ids.length());
+  CWindowGroup back;
+  ASSERT_TRUE(ReadWindowGroupXdata(ids[0], back));
+  ExpectSameGroup(written, back);
+  EXPECT_EQ(12, GetMaxWindowNumber());
+  EXPECT_TRUE(FindWindowBlockByNumber(12));
+  EXPECT_FALSE(FindWindowBlockByNumber(11));
+
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path +
+                      " >/dev/null";
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
+}
+
+TEST(WindowGroup, OldRecordsAreUpgraded) {
+  kdhost::HostFixture host;
+  // Seven fields: gains the window height 1.8 and the version; the block is
+  // turned to the text's angle + pi/2.
+  AcDbObjectId seven = AddWindowBlock(AcGePoint3d(1, 2, 0), 0);
+  SetXdata(seven, "KD_TAMBERWIN", 10000, 1000, "4|6|3.000|0.450|0.900|1.500|0.5");
+  SetXdata(seven, "KD_TAMBERWIN", 10001, 1000, "2|3.6|0.9|1.5");
+  CWindowGroup g;
+  ASSERT_TRUE(ReadWindowGroupXdata(seven, g));
+  EXPECT_STREQ("4|6|3.000|0.450|0.900|1.500|0.5|1.8|8.0", Header(seven));
+  EXPECT_DOUBLE_EQ(0.5 + kHalfPi, Rotation(seven));
+  EXPECT_DOUBLE_EQ(0.5, g.m_dAngle);
+  EXPECT_DOUBLE_EQ(1.8, g.m_dWindowHeight);
+  EXPECT_EQ(4, g.m_nNumber);
+  EXPECT_EQ(6, g.m_nFloorCount);
+  EXPECT_DOUBLE_EQ(0.45, g.m_dHeightDiff);
+  EXPECT_TRUE(g.m_ptInsert.isEqualTo(AcGePoint3d(1, 2, 0)));
+  ASSERT_EQ(1, g.m_floors.GetSize());  // overrides are read, not rewritten
+  EXPECT_DOUBLE_EQ(3.6, g.m_floors[0].m_dFloorHeight);
+  EXPECT_DOUBLE_EQ(0, g.m_floors[0].m_dWindowHeight);
+  CString item;
+  GetXdata(seven, "KD_TAMBERWIN", 10001, 1000, item);
+  EXPECT_STREQ("2|3.6|0.9|1.5", item);
+  CWindowGroup again;
+  ASSERT_TRUE(ReadWindowGroupXdata(seven, again));
+  EXPECT_NEAR(0.5, again.m_dAngle, 1e-15);
+  EXPECT_STREQ("4|6|3.000|0.450|0.900|1.500|0.5|1.8|8.0", Header(seven));
+
+  // Eight fields keep their window height and gain only the version.
+  AcDbObjectId eight = AddWindowBlock(AcGePoint3d(0, 0, 0), 0);
+  SetXdata(eight, "KD_TAMBERWIN", 10000, 1000, "5|3|3|0.3|0.9|1.2|3.14159|1.5");
+  ASSERT_TRUE(ReadWindowGroupXdata(eight, g));
+  EXPECT_STREQ("5|3|3|0.3|0.9|1.2|3.14159|1.5|8.0", Header(eight));
+  EXPECT_DOUBLE_EQ(1.5, g.m_dWindowHeight);
+  EXPECT_DOUBLE_EQ(3.14159 + kHalfPi, Rotation(eight));
+  EXPECT_EQ(0, g.m_floors.GetSize());  // emptied before reading
+
+  // Another version in the ninth field: the text's angle, nothing rewritten.
+  AcDbObjectId other = AddWindowBlock(AcGePoint3d(0, 0, 0), 2.0);
+  SetXdata(other, "KD_TAMBERWIN", 10000, 1000, "6|3|3|0.3|0.9|1.2|0.25|1.5|7.9");
+  ASSERT_TRUE(ReadWindowGroupXdata(other, g));
+  EXPECT_DOUBLE_EQ(0.25, g.m_dAngle);
+  EXPECT_DOUBLE_EQ(2.0, Rotation(other));
+  EXPECT_STREQ("6|3|3|0.3|0.9|1.2|0.25|1.5|7.9", Header(other));
+  // A short override gives floor 0 with zeros; items are read up to the
+  // first missing key.
+  SetXdata(other, "KD_TAMBERWIN", 10001, 1000, "3|x");
+  SetXdata(other, "KD_TAMBERWIN", 10002, 1000, "abc|3.2|1|1.5|2");
+  ASSERT_TRUE(ReadWindowGroupXdata(other, g));
+  ASSERT_EQ(2, g.m_floors.GetSize());
+  EXPECT_EQ(0, g.m_floors[0].m_nFloor);
+  EXPECT_DOUBLE_EQ(0, g.m_floors[0].m_dFloorHeight);
+  EXPECT_EQ(0, g.m_floors[1].m_nFloor);  // unparsable number reads as 0
+  EXPECT_DOUBLE_EQ(3.2, g.m_floors[1].m_dFloorHeight);
+  EXPECT_DOUBLE_EQ(2, g.m_floors[1].m_dWindowHeight);
+}
+
+TEST(WindowGroup, UnusableBlocksAreRejected) {
+  kdhost::HostFixture host;
+  AcDbObjectId six = AddWindowBlock(AcGePoint3d(0, 0, 0), 0);
+  SetXdata(six, "KD_TAMBERWIN", 10000, 1000, "1|6|3|0.45|0.9|1.5");
+  AcDbObjectId none = AddWindowBlock(AcGePoint3d(0, 0, 0), 0);
+  for (AcDbObjectId id : {six, none, AcDbObjectId()}) {
+    CWindowGroup g = Group(4, 0.3, 2.8, 0.8);
+    g.m_nNumber = 77;
+    CWindowGroupFloor f = Floor(2, 3, 1, 1, 1);
+    g.m_floors.Add(f);
+    EXPECT_FALSE(ReadWindowGroupXdata(id, g));
+    EXPECT_EQ(0, g.m_floors.GetSize());
+    EXPECT_STREQ("KD_TAMBERWIN", g.m_strAppName);
+    EXPECT_EQ(77, g.m_nNumber);
+    EXPECT_EQ(4, g.m_nFloorCount);
+  }
+  EXPECT_STREQ("1|6|3|0.45|0.9|1.5", Header(six));  // not upgraded
+  EXPECT_EQ(0, GetMaxWindowNumber());
+}
+
+TEST(WindowGroup, RewriteWithFewerOverrides) {
+  kdhost::HostFixture host;
+  CWindowGroup g = Group(5, 0.45, 3, 0.9);
+  g.m_strAppName = "KD_TAMBERWIN";
+  g.m_nNumber = 3;
+  g.m_idBlock = AddWindowBlock(AcGePoint3d(0, 0, 0), kHalfPi);
+  for (int n = 1; n <= 3; ++n) {
+    CWindowGroupFloor f = Floor(n, 3 + n * 0.1, 0.9, 1.5, 1.8);
+    g.m_floors.Add(f);
+  }
+  WriteWindowGroupXdata(g);
+  g.m_floors.RemoveAt(0, 2);
+  // Without clearing, the stale third item would still be read back.
+  ASSERT_TRUE(ClearEntityXdataApp(g.m_idBlock, "KD_TAMBERWIN"));
+  WriteWindowGroupXdata(g);
+  CWindowGroup back;
+  ASSERT_TRUE(ReadWindowGroupXdata(g.m_idBlock, back));
+  ASSERT_EQ(1, back.m_floors.GetSize());
+  EXPECT_EQ(3, back.m_floors[0].m_nFloor);
+  EXPECT_TRUE(g.IsSameParams(back));
+}
