@@ -354,3 +354,35 @@ TEST(WindowGroup, RewriteWithFewerOverrides) {
   EXPECT_EQ(3, back.m_floors[0].m_nFloor);
   EXPECT_TRUE(g.IsSameParams(back));
 }
+
+// The window blocks of the install folder span the window width (X scale)
+// along their X axis: metres in kdwinm, millimetres in kdwinmm.
+TEST(WindowGroup, WindowBlocksSpanTheWindowWidth) {
+  kdhost::HostFixture host;
+  struct Case {
+    const char* name;
+    double width;  // drawing units of an X scale of 1.5
+  } cases[] = {{"kdwinm", 1.5}, {"kdwinmm", 1500}};
+  for (const Case& c : cases) {
+    std::string path = std::string(KD_SOURCE_DIR_VALUE) + "/install/" + c.name + ".dxf";
+    std::string spec = std::string(c.name) + "=" + path;
+    ads_point at = {10, 20, 0};
+    ASSERT_EQ(RTNORM, acedCommand(RTSTR, "_.INSERT", RTSTR, spec.c_str(), RTPOINT, at, RTREAL, 1.5,
+                                  RTREAL, 1.0, RTREAL, 90.0, 0))
+        << c.name;
+    ads_name last;
+    ASSERT_EQ(RTNORM, acdbEntLast(last));
+    AcDbObjectId id;
+    acdbGetObjectId(id, last);
+    AcDbEntity* ent = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(ent, id, AcDb::kForRead));
+    AcDbExtents box;
+    Acad::ErrorStatus es = ent->getGeomExtents(box);
+    ent->close();
+    ASSERT_EQ(Acad::eOk, es) << c.name;
+    // Turned a quarter turn: the width runs along Y, centred on the point.
+    EXPECT_NEAR(20 - c.width / 2, box.minPoint().y, 1e-9) << c.name;
+    EXPECT_NEAR(20 + c.width / 2, box.maxPoint().y, 1e-9) << c.name;
+    EXPECT_NEAR(10, (box.minPoint().x + box.maxPoint().x) / 2, 1e-9) << c.name;
+  }
+}
