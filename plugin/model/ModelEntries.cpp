@@ -1,5 +1,7 @@
 #include "ModelEntries.h"
 
+#include "RoofDrawing.h"
+
 #include "acedads.h"
 
 void XGJZWG() {}
@@ -67,7 +69,7 @@ int c_defroof() {
 }
 
 int c_drawroof() {
-  return RTNORM;
+  return DrawRoofFaces(false);
 }
 
 int c_drawwall() {
@@ -79,7 +81,7 @@ int c_drawwallrelative() {
 }
 
 int c_drawroofrelative() {
-  return RTNORM;
+  return DrawRoofFaces(true);
 }
 
 int c_defroofrelative() {

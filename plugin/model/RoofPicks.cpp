@@ -1,0 +1,57 @@
+#include "RoofPicks.h"
+
+#include <cmath>
+
+#include "acedads.h"
+#include "adscodes.h"
+#include "razod60.h"
+
+namespace {
+
+int PickSquare(AcDbObjectIdArray& found, AcGePoint3d& pick, const char* prompt,
+               const resbuf* filter) {
+  found.setLogicalLength(0);
+  ads_name ent;
+  ads_point pt;
+  int rc = acedEntSel(prompt, ent, pt);
+  if (rc != RTNORM) return rc;
+  pick.set(pt[0], pt[1], pt[2]);
+  const double r = 0.707 * GetPickBoxHeight();
+  AcGePoint3d a = Polar(pick, M_PI / 4, r);
+  AcGePoint3d b = Polar(pick, M_PI * 5 / 4, r);
+  ArxDbgSelSet ss;
+  if (ss.crossingSelect(a, b, filter) != ArxDbgSelSet::kSelected) return RTERROR;
+  ss.asArray(found);
+  return found.isEmpty() ? RTERROR : RTNORM;
+}
+
+}  // namespace
+
+int PickFilteredEntities(AcDbObjectIdArray& out, AcGePoint3d& pick, const char* prompt,
+                         const resbuf* filter) {
+  return PickSquare(out, pick, prompt, filter);
+}
+
+int PickFilteredEntity(AcDbObjectId& out, AcGePoint3d& pick, const char* prompt,
+                       const resbuf* filter) {
+  AcDbObjectIdArray found;
+  int rc = PickSquare(found, pick, prompt, filter);
+  if (rc == RTNORM) out = found.first();
+  return rc;
+}
+
+int PickEntityPreferLayer(AcDbObjectId& out, AcGePoint3d& pick, const char* prompt,
+                          const resbuf* filter, const char* layer) {
+  AcDbObjectIdArray found;
+  int rc = PickSquare(found, pick, prompt, filter);
+  if (rc != RTNORM) return rc;
+  out = found.last();
+  for (int i = 0; i < found.length(); ++i) {
+    CString name;
+    if (GetEntData(found[i], 8, name) && name.CompareNoCase(layer) == 0) {
+      out = found[i];
+      break;
+    }
+  }
+  return rc;
+}
