@@ -1,0 +1,575 @@
+#include "ShadowAnalysis.h"
+
+#include <algorithm>
+
+#include "AnalysisParams.h"
+#include "AssayLog.h"
+#include "BuildingRecord.h"
+#include "DictStorage.h"
+#include "EngineNames.h"
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "OutlineTests.h"
+#include "PanelHooks.h"
+#include "UnitsAndPaths.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "doDeraraz15.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+double g_dLastPlaneHeight = 1.35;
+
+namespace {
+
+const char* const kShadeLayer = "KD_RZ_SHADE";
+const char* const kShadeTimeApp = "TamberShadeTime";
+const int kShadeTimeKey = 10701;
+const char* const kBothTimesApp = "BjAndTamberTime";
+const char* const kMaxShadowApp = "MaxShadow";
+const int kTextKey = 10000;
+const int kMaxRangeColour = 151;
+
+const char* const kUnitWarning =
+    "警告：\n\n程序分析认为您的图中单位可能为毫米(mm)，然而您在参数设置中指定的单位为米(m).\n\n"
+    "这可能会引起严重的问题!"
+    "\n\n如果您确认图中单位为米(m)，请选择“是(Y)”按钮.\n\n"
+    "如果图中单位为毫米(mm)，请选择“否(N)”按钮.\n\n退出程序，选择“取消”按钮.";
+
+void ShowPanel() {
+  if (g_pMainDlg == nullptr || g_pMainDlg->GetSafeHwnd() == NULL) return;
+  ResourceScope resources;
+  g_pMainDlg->ShowWindow(SW_SHOW);
+}
+
+// A message of a failed step: a plain OK box or a command-line text.
+void Report(const char* text, bool box) {
+  if (box)
+    AfxMessageBox(text, MB_OK);
+  else
+    acutPrintf("%s", text);
+}
+
+// Building outlines on KD_RZ_LK, and roofs (lines or regions by the roof
+// mode) on KD_RZ_WD that carry roof-height data.
+resbuf* ObstructionFilter(bool simplifiedRoofs) {
+  return acutBuildList(-4, "<OR",
+                       -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8,
+                       engine_names::kBuildingLayer, -4, "AND>",
+                       -4, "<AND", RTDXF0, simplifiedRoofs ? "LINE" : "REGION", 8,
+                       engine_names::kRoofLayer, -3, 1001, engine_names::kRoofHeightApp, -4,
+                       "AND>",
+                       -4, "OR>", RTNONE);
+}
+
+// True when something was selected.
+bool Select(const char* prompt, bool simplifiedRoofs, AcDbObjectIdArray& ids) {
+  ids.removeAll();
+  resbuf* filter = ObstructionFilter(simplifiedRoofs);
+  ArxDbgSelSet set;
+  ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
+  acutRelRb(filter);
+  if (status != ArxDbgSelSet::kSelected) return false;
+  set.asArray(ids);
+  return ids.length() > 0;
+}
+
+// The height prompt; the answer (or the default kept by Enter) becomes the
+// next default. False when the input ended otherwise.
+bool AskPlaneHeight() {
+  CString prompt;
+  prompt.Format("\n受影面高度(米)<%.2f>:", g_dLastPlaneHeight);
+  double height = g_dLastPlaneHeight;
+  int rc = acedGetReal(prompt, &height);
+  g_dLastPlaneHeight = height;
+  return rc == RTNORM || rc == RTNONE;
+}
+
+// One selection split into buildings and roofs, with the records that read.
+struct Obstructions {
+  AcDbObjectIdArray ids, buildingIds, roofIds;
+  CBuildingRecordArray buildings;
+  CRoofRecordArray roofs;
+
+  bool Split() { return SplitRoofEntities(ids, buildingIds, roofIds); }
+  void ReadRecords() {
+    for (int i = 0; i < buildingIds.length(); ++i) {
+      CBuildingRecord record;
+      if (record.ReadFromEntity(buildingIds[i])) buildings.Add(record);
+    }
+    for (int i = 0; i < roofIds.length(); ++i) {
+      CRoofRecord record;
+      if (record.ReadFromEntity(roofIds[i])) roofs.Add(record);
+    }
+  }
+  int RecordCount() const { return int(buildings.GetSize() + roofs.GetSize()); }
+  void Clear() {
+    buildings.RemoveAll();
+    roofs.RemoveAll();
+  }
+};
+
+struct Extents {
+  bool any = false;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void Add(const AcGePoint3dArray& pts) {
+    for (int i = 0; i < pts.length(); ++i) {
+      const AcGePoint3d& p = pts[i];
+      if (!any) {
+        x0 = x1 = p.x, y0 = y1 = p.y, any = true;
+        continue;
+      }
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+  }
+  void Add(const Obstructions& o) {
+    for (INT_PTR i = 0; i < o.buildings.GetSize(); ++i) Add(o.buildings[i].m_outline);
+    for (INT_PTR i = 0; i < o.roofs.GetSize(); ++i) Add(o.roofs[i].m_points);
+  }
+};
+
+enum UnitCheck { kNoPoints, kUnitsKept, kUnitsConfirmed, kMillimetres, kUnitsCancelled };
+
+// The plausibility check of the drawing unit over every record's points: a
+// site wider or deeper than the threshold in a metre run asks the question.
+UnitCheck CheckUnits(const Extents& extents, double threshold, double unitScale) {
+  if (!extents.any) return kNoPoints;
+  bool large = extents.x1 - extents.x0 > threshold || extents.y1 - extents.y0 > threshold;
+  if (!large || !(unitScale < 999)) return kUnitsKept;
+  switch (AfxMessageBox(kUnitWarning, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL)) {
+    case IDYES:
+      return kUnitsConfirmed;
+    case IDNO:
+      return kMillimetres;
+    default:
+      return kUnitsCancelled;
+  }
+}
+
+// The status-bar meter: one unit per record and step, moved every 1/100 of
+// the work.
+class Progress {
+ public:
+  void Open(int records, int steps) {
+    m_total = std::max(1, records * steps / 100);
+    m_counter = 0;
+    acedSetStatusBarProgressMeter("正在绘制...", 0, 100);
+    acedSetStatusBarProgressMeterPos(0);
+  }
+  void Count() {
+    ++m_counter;
+    if (m_counter % m_total == 0) acedSetStatusBarProgressMeterPos(m_counter / m_total);
+  }
+  void Close() { acedRestoreStatusBar(); }
+
+ private:
+  int m_total = 1;
+  int m_counter = 0;
+};
+
+// The merged shadow of one step (or of the whole run) and the scratch
+// polygon for the next operand.
+class ShadowMerge {
+ public:
+  void Clear() { m_merged.Clear(); }
+  bool IsEmpty() const { return m_merged.IsEmpty(); }
+  void Unite(const AcGePoint3dArray& ring) {
+    if (m_merged.IsEmpty()) {
+      m_merged.SetPoints(ring);
+      return;
+    }
+    m_scratch.SetPoints(ring);
+    m_merged.BoolOper(kdAcdbPolyGon::kUnion, m_scratch);
+  }
+  void Subtract(const AcGePoint3dArray& ring) {
+    if (m_merged.IsEmpty()) return;
+    m_scratch.SetPoints(ring);
+    m_merged.BoolOper(kdAcdbPolyGon::kDifference, m_scratch);
+  }
+  int Draw(AcDbObjectIdArray& ids) const { return m_merged.CreateToPolyline(ids); }
+
+ private:
+  kdAcdbPolyGon m_merged, m_scratch;
+};
+
+// Adds (or takes away) every shadow of the records at the step. False on a
+// user break when breaks are polled per record.
+bool MergeShadows(const Obstructions& o, double planeHeight, const CSolarStep& step,
+                  ShadowMerge& merge, bool subtract, Progress& progress, bool pollBreak) {
+  CPolygonList polygons;
+  for (INT_PTR i = 0; i < o.buildings.GetSize(); ++i) {
+    progress.Count();
+    if (pollBreak && acedUsrBrk()) return false;
+    if (!o.buildings[i].GetShadowPolygons(planeHeight, step, polygons)) continue;
+    for (INT_PTR k = 0; k < polygons.GetSize(); ++k) {
+      if (subtract)
+        merge.Subtract(polygons[k]);
+      else
+        merge.Unite(polygons[k]);
+    }
+  }
+  AcGePoint3dArray outline;
+  for (INT_PTR i = 0; i < o.roofs.GetSize(); ++i) {
+    progress.Count();
+    if (pollBreak && acedUsrBrk()) return false;
+    if (!o.roofs[i].GetShadowOutline(planeHeight, step, outline)) continue;
+    if (subtract)
+      merge.Subtract(outline);
+    else
+      merge.Unite(outline);
+  }
+  return true;
+}
+
+// "Beijing,true-solar" minutes of a step minute in the run's basis.
+CString StepTimesText(int minute, bool beijingBasis) {
+  int other = minute;
+  CString text;
+  if (beijingBasis) {
+    GetDialogTimeHours(minute, other);
+    text.Format("%d,%d", minute, other);
+  } else {
+    GetDialogTimeMinutes(minute, other);
+    text.Format("%d,%d", other, minute);
+  }
+  return text;
+}
+
+void DrawStepShadow(const ShadowMerge& merge, int stepNumber, int stepCount,
+                    const CSolarStep& step, bool beijingBasis, bool setLayer) {
+  AcDbObjectIdArray ids;
+  if (merge.Draw(ids) <= 0) return;
+  const int colour = ShadowStepColour(stepNumber, stepCount);
+  const int minute = int(step.m_dMinute);
+  const CString times = StepTimesText(minute, beijingBasis);
+  for (int i = 0; i < ids.length(); ++i) {
+    SetEntData(ids[i], 62, colour);
+    SetXdata(ids[i], kShadeTimeApp, kShadeTimeKey, 1070, minute);
+    SetXdata(ids[i], kBothTimesApp, kTextKey, 1000, (const char*)times);
+    if (setLayer) SetLayer(ids[i], kShadeLayer);
+  }
+}
+
+// The drawing bracket of a run: layer, host variables and undo step.
+class DrawingBracket {
+ public:
+  void RememberLayer() { GetSysVar("clayer", m_layer); }
+  void Open() {
+    m_vars = SaveVar();
+    KdUndoInit();
+    KdUndoBegin();
+  }
+  // The end actions of a run that reached the drawing.
+  void Close(Progress& progress) {
+    TIME_1(true);
+    KdUndoEnd();
+    RestoreVar(m_vars);
+    SetSysVar("clayer", (const char*)m_layer);
+    progress.Close();
+  }
+
+ private:
+  CString m_layer;
+  CString m_vars;
+};
+
+void PrintSelectionCounts(const Obstructions& o) {
+  acutPrintf("\n共选择<%d>个实体,", o.ids.length());
+  if (o.buildingIds.length() > 0) acutPrintf("其中<%d>个建筑物,", o.buildingIds.length());
+  if (o.roofIds.length() > 0) acutPrintf("<%d>个异型屋顶.\n", o.roofIds.length());
+}
+
+void LogRun(const AcDbObjectIdArray& ids, int kind, bool emptyListForm) {
+  if (g_pMainDlg == nullptr) return;
+  AcDbHandleArray handles, related;
+  IdArrToHandleArr(handles, ids);
+  ClearPairArr(related);
+  CString name = GetAssayKindName(1, kind);
+  if (emptyListForm)
+    WriteLogEntryWithEmptyList(handles, related, name, g_pMainDlg, g_dLastPlaneHeight);
+  else
+    LogShadowAnalysis(handles, related, name, g_pMainDlg, g_dLastPlaneHeight);
+}
+
+// YYFX and c:kdMSR share everything up to the drawing; `maxRange` picks the
+// second. Messages go to boxes for YYFX and to the command line for c:kdMSR.
+void RunShadowsOrRange(bool maxRange) {
+  const bool box = !maxRange;
+  CAnalysisParams params;
+  if (!GetAnalysisParams(params)) {
+    Report("\n 设置基础参数出错!", box);
+    ShowPanel();
+    return;
+  }
+  CSolarStepArray steps;
+  if (!BuildSolarStepTable(params, steps)) {
+    Report("\n 设置太阳位置参数错误!", box);
+    ShowPanel();
+    return;
+  }
+  Obstructions o;
+  const char* prompt = maxRange ? "\n回车退出 / 选择遮挡建筑物及屋顶:"
+                                : "\n回车退出 / 请选择遮挡建筑物及屋顶:";
+  if (!Select(prompt, params.m_bSimplifiedRoofs, o.ids)) {
+    acutPrintf("\n没有选择遮挡建筑物!");
+    ShowPanel();
+    return;
+  }
+  if (!AskPlaneHeight()) {
+    ShowPanel();
+    return;
+  }
+  if (!maxRange) {
+    TIME_0();
+    acutPrintf("\n开始分析，请稍候......\n");
+  }
+  // Logged before the geometry is read: the entry stays when the run ends
+  // early from here on.
+  LogRun(o.ids, maxRange ? ASSAY_MAX_SHADOW : ASSAY_SHADOW, maxRange);
+
+  if (!o.Split()) {
+    Report("\n提取建筑物参数错误，程序结束!", box);
+    ShowPanel();
+    return;
+  }
+  PrintSelectionCounts(o);
+  o.ReadRecords();
+
+  Extents extents;
+  extents.Add(o);
+  switch (CheckUnits(extents, 10000, params.m_dUnitScale)) {
+    case kNoPoints:
+      Report("\n提取建筑物参数错误，程序结束!", box);
+      ShowPanel();
+      return;
+    case kUnitsCancelled:
+      ShowPanel();
+      return;
+    case kMillimetres:
+      params.m_dUnitScale = 1000;
+      break;
+    case kUnitsKept:
+    case kUnitsConfirmed:
+      break;
+  }
+
+  DrawingBracket bracket;
+  bracket.RememberLayer();
+  if (!CKDLayer::MakeLayer(kShadeLayer, 7, "continuous", -3)) {
+    Report("\n创建图层错误!", box);
+    ShowPanel();
+    return;
+  }
+  const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
+  const int stepCount = int(steps.GetSize());
+  Progress progress;
+  progress.Open(o.RecordCount(), stepCount);
+  if (maxRange) TIME_0();
+  bracket.Open();
+
+  ShadowMerge merge;
+  bool broken = false;
+  for (int i = 0; i < stepCount && !broken; ++i) {
+    if (!maxRange) merge.Clear();
+    broken = !MergeShadows(o, planeHeight, steps[i], merge, false, progress, true);
+    if (!broken && !maxRange) DrawStepShadow(merge, i + 1, stepCount, steps[i], params.m_bBeijingTime, false);
+  }
+  if (broken) {
+    progress.Close();
+    ShowPanel();
+  } else if (maxRange) {
+    int bjStart = params.m_nStartMinBj, bjEnd = params.m_nEndMinBj;
+    int solarStart = params.m_nStartMinSolar, solarEnd = params.m_nEndMinSolar;
+    if (params.m_bBeijingTime) {
+      GetDialogTimeHours(bjStart, solarStart);
+      GetDialogTimeHours(bjEnd, solarEnd);
+    } else {
+      GetDialogTimeMinutes(solarStart, bjStart);
+      GetDialogTimeMinutes(solarEnd, bjEnd);
+    }
+    const CString text = MaxShadowRangeText(bjStart, bjEnd, solarStart, solarEnd);
+    AcDbObjectIdArray ids;
+    if (merge.Draw(ids) > 0) {
+      for (int i = 0; i < ids.length(); ++i) {
+        SetEntData(ids[i], 62, kMaxRangeColour);
+        SetLayer(ids[i], kShadeLayer);
+        SetXdata(ids[i], kMaxShadowApp, kTextKey, 1000, (const char*)text);
+      }
+    }
+  }
+  o.Clear();
+  steps.RemoveAll();
+  bracket.Close(progress);
+  ShowPanel();
+}
+
+// Selection 1 or 2 of the difference; false (after the message) when the run
+// ends.
+bool SelectDifferenceSet(int which, bool simplifiedRoofs, AcDbObjectIdArray& ids) {
+  CString prompt, none;
+  prompt.Format("\n回车退出 / 请选择产生阴影%d的建筑物及屋顶:", which);
+  none.Format("\n没有选择产生阴影%d的建筑物及屋顶!", which);
+  if (Select(prompt, simplifiedRoofs, ids)) return true;
+  acutPrintf("%s", (const char*)none);
+  return false;
+}
+
+}  // namespace
+
+int ShadowStepColour(int step, int count) {
+  int colour = step <= 255 ? step : (step - 1) % 255 + 1;
+  if (step == count) colour = WrapTo1To6(colour);
+  return colour;
+}
+
+CString MaxShadowRangeText(int beijingStart, int beijingEnd, int solarStart, int solarEnd) {
+  CString beijing, solar;
+  beijing.Format("北京时%d:%02d - %d:%02d的最大阴影范围,", beijingStart / 60, beijingStart % 60,
+                 beijingEnd / 60, beijingEnd % 60);
+  solar.Format("太阳时%d:%02d - %d:%02d的最大阴影范围", solarStart / 60, solarStart % 60,
+               solarEnd / 60, solarEnd % 60);
+  return beijing + solar;
+}
+
+void RunShadowAnalysis() { RunShadowsOrRange(false); }
+
+void RunMaxShadowRange() { RunShadowsOrRange(true); }
+
+void RunShadowDifference() {
+  CAnalysisParams params;
+  if (!GetAnalysisParams(params)) {
+    Report("提取基础参数错误!", true);
+    ShowPanel();
+    return;
+  }
+  CSolarStepArray steps;
+  if (!BuildSolarStepTable(params, steps)) {
+    Report("太阳参数设置错误!", true);
+    ShowPanel();
+    return;
+  }
+  acutPrintf("\n请按此式选择建筑物:阴影差集 = 阴影1 - 阴影2\n");
+  Obstructions first, second;
+  if (!SelectDifferenceSet(1, params.m_bSimplifiedRoofs, first.ids)) {
+    ShowPanel();
+    return;
+  }
+  if (!first.Split()) {
+    Report("建筑物及屋顶提取错误!", true);
+    ShowPanel();
+    return;
+  }
+  first.ReadRecords();
+  acutPrintf("\n共选择<%d>个实体,其中<%d>个建筑物,<%d>个异型屋顶", first.ids.length(),
+             first.buildingIds.length(), first.roofIds.length());
+
+  if (!SelectDifferenceSet(2, params.m_bSimplifiedRoofs, second.ids)) {
+    ShowPanel();
+    return;
+  }
+  // An entity of both selections casts shadow 1 only.
+  const int selected = second.ids.length();
+  for (int i = second.ids.length() - 1; i >= 0; --i)
+    if (first.ids.contains(second.ids[i])) second.ids.removeAt(i);
+  const int repeated = selected - second.ids.length();
+  if (second.ids.isEmpty()) {
+    acutPrintf("\n没有选择产生阴影2的建筑物及屋顶!");
+    ShowPanel();
+    return;
+  }
+  if (!second.Split()) {
+    Report("建筑物及屋顶提取错误!", true);
+    ShowPanel();
+    return;
+  }
+  second.ReadRecords();
+  acutPrintf("\n共选择<%d>个实体,其中<%d>个建筑物,<%d>个异型屋顶,<%d>个重复", selected,
+             second.buildingIds.length(), second.roofIds.length(), repeated);
+  AcDbObjectIdArray logged = first.ids;
+  logged.append(second.ids);
+
+  if (!AskPlaneHeight()) {
+    ShowPanel();
+    return;
+  }
+  Extents extents;
+  extents.Add(first);
+  extents.Add(second);
+  switch (CheckUnits(extents, 1000, params.m_dUnitScale)) {
+    case kNoPoints:
+      Report("\n提取建筑物参数错误，程序结束!", true);
+      ShowPanel();
+      return;
+    case kUnitsCancelled:
+      ShowPanel();
+      return;
+    case kMillimetres:
+      params.m_dUnitScale = 1000;
+      break;
+    case kUnitsConfirmed:
+      params.m_dUnitScale = 1;
+      break;
+    case kUnitsKept:
+      break;
+  }
+
+  DrawingBracket bracket;
+  bracket.RememberLayer();
+  if (AddNewLayer(kShadeLayer, acdbHostApplicationServices()->workingDatabase()) != 0) {
+    Report("创建图层错误!", true);
+    ShowPanel();
+    return;
+  }
+  const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
+  const int stepCount = int(steps.GetSize());
+  Progress progress;
+  progress.Open(first.RecordCount() + second.RecordCount(), stepCount);
+  TIME_0();
+  bracket.Open();
+
+  ShadowMerge merge;
+  bool broken = false;
+  for (int i = 0; i < stepCount; ++i) {
+    if (acedUsrBrk()) {
+      broken = true;
+      break;
+    }
+    merge.Clear();
+    MergeShadows(first, planeHeight, steps[i], merge, false, progress, false);
+    MergeShadows(second, planeHeight, steps[i], merge, true, progress, false);
+    DrawStepShadow(merge, i + 1, stepCount, steps[i], params.m_bBeijingTime, true);
+  }
+  if (broken) {
+    progress.Close();
+    ShowPanel();
+  }
+  first.Clear();
+  second.Clear();
+  steps.RemoveAll();
+  bracket.Close(progress);
+  ShowPanel();
+  LogRun(logged, ASSAY_SHADOW_DIFF, false);
+}
+
+void RegisterShadowAnalyses() {
+  SetPanelBody(kBodyShadowAnalysis, [] {
+    RunShadowAnalysis();
+    return (int)RTNORM;
+  });
+  SetPanelBody(kBodyMaxShadowRange, [] {
+    RunMaxShadowRange();
+    return (int)RTNORM;
+  });
+  SetPanelBody(kBodyShadowDifference, [] {
+    RunShadowDifference();
+    return (int)RTNORM;
+  });
+}
+
+namespace {
+// The panel's entries reach the bodies as soon as this module is loaded.
+struct AutoRegister {
+  AutoRegister() { RegisterShadowAnalyses(); }
+} g_autoRegister;
+}  // namespace

@@ -1,0 +1,38 @@
+// Shadow analyses: the shadows that selected buildings and irregular roofs
+// cast on a horizontal receiving plane during the panel's analysis period.
+//
+// - RunShadowAnalysis (host command YYFX): per time step, the union of all
+//   shadows as closed polylines on KD_RZ_SHADE, coloured by step and tagged
+//   with the step's minute (TamberShadeTime 10701) and its two clock times
+//   (BjAndTamberTime 10000, "Beijing,true-solar").
+// - RunMaxShadowRange (c:kdMSR): one outline of the union over all steps,
+//   colour 151, with the period text (MaxShadow 10000).
+// - RunShadowDifference (c:SubtractShadow): per step, the shadow of a first
+//   selection less the shadow of a second one, tagged as the step shadows.
+//
+// The bodies take the panel's guards as done (the panel's entries call them
+// through the panel hooks); every path shows the panel again.
+#pragma once
+
+#include <afx.h>
+
+// Receiving-plane height in metres offered by the shadow runs and by the
+// shadow-method isochrones; 1.35 when the plug-in is loaded.
+extern double g_dLastPlaneHeight;
+
+void RunShadowAnalysis();
+void RunMaxShadowRange();
+void RunShadowDifference();
+
+// Colour index of step `step` (1 for the first) of a run of `count` steps:
+// the step number folded into 1 .. 255, and for the last step further into
+// 1 .. 6.
+int ShadowStepColour(int step, int count);
+
+// The maximum range's period text from the start and end minutes of day in
+// both time bases.
+CString MaxShadowRangeText(int beijingStart, int beijingEnd, int solarStart, int solarEnd);
+
+// Registers the three bodies with the panel's entries (also done when this
+// module is loaded).
+void RegisterShadowAnalyses();

@@ -1,0 +1,331 @@
+#include "ShadowAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AnalysisParams.h"
+#include "DictStorage.h"
+#include "MainDialog.h"
+#include "PanelEntries.h"
+#include "PanelTestSupport.h"
+#include "TestDrawing.h"
+#include "accmd.h"
+#include "acedhost.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace engine_test;
+
+namespace {
+
+struct Outline {
+  AcDbObjectId id;
+  int colour = 0;
+  CString layer;
+  int minute = -1;
+  CString times;
+  CString maxText;
+  double area = 0;
+  double minX = 0;
+};
+
+std::vector<Outline> Outlines() {
+  std::vector<Outline> out;
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_SHADE", ids, "LWPOLYLINE");
+  for (int i = 0; i < ids.length(); ++i) {
+    Outline o;
+    o.id = ids[i];
+    GetEntData(ids[i], 62, o.colour);
+    GetEntData(ids[i], 8, o.layer);
+    GetXdata(ids[i], "TamberShadeTime", 10701, 1070, o.minute);
+    GetXdata(ids[i], "BjAndTamberTime", 10000, 1000, o.times);
+    GetXdata(ids[i], "MaxShadow", 10000, 1000, o.maxText);
+    AcDbCurve* curve = nullptr;
+    if (acdbOpenObject(curve, ids[i], AcDb::kForRead) == Acad::eOk) {
+      curve->getArea(o.area);
+      curve->close();
+    }
+    AcGePoint3d lo, hi;
+    GetGeomExtents(ids[i], lo, hi);
+    o.minX = lo.x;
+    out.push_back(o);
+  }
+  return out;
+}
+
+// Shadow vector of a top `height` above the plane at a step.
+AcGeVector2d ShadowVector(const CSolarStep& s, double height) {
+  double d = height * s.m_dCotAltitude;
+  return AcGeVector2d(d * std::cos(s.m_dShadowAzimuth), d * std::sin(s.m_dShadowAzimuth));
+}
+
+// A w x d rectangle swept along v covers w d + |vx| d + |vy| w.
+double SweptBoxArea(double w, double d, const AcGeVector2d& v) {
+  return w * d + std::fabs(v.x) * d + std::fabs(v.y) * w;
+}
+
+int LogCount(const char* kind) {
+  int n = 0;
+  GetDictInt(kind, "NO_Number", &n, acdbHostApplicationServices()->workingDatabase());
+  return n;
+}
+
+bool Has(const std::string& out, const char* utf8) { return out.find(utf8) != std::string::npos; }
+
+void YyfxCommand() { YYFX(); }
+void KdmsrCommand() { c_kdMSR(); }
+void SubtractCommand() { c_SubtractShadow(); }
+
+// A panel in a fresh host (temporary install folder, every parameter group
+// unlocked) and the three entries as commands.
+class ShadowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = ::testing::TempDir() + "kdtamber_shadow_install/";
+    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
+    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+    std::remove((install_ + "kdTamber.sbd").c_str());
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_shadow_registry.txt"));
+    host_ = new kdhost::HostFixture();
+    ASSERT_TRUE(CreateMainDialog());
+    acedRegCmds->addCommand("KD_SHADOW_TEST", "YYFX", "YYFX", ACRX_CMD_MODAL, YyfxCommand);
+    acedRegCmds->addCommand("KD_SHADOW_TEST", "KDMSR", "KDMSR", ACRX_CMD_MODAL, KdmsrCommand);
+    acedRegCmds->addCommand("KD_SHADOW_TEST", "SUBTRACTSHADOW", "SUBTRACTSHADOW", ACRX_CMD_MODAL,
+                            SubtractCommand);
+    g_dLastPlaneHeight = 1.35;
+  }
+  void TearDown() override {
+    DestroyMainDialog();
+    delete host_;
+  }
+  // The analysis period on the panel (times "hh:mm:00", interval in minutes).
+  void Period(bool beijing, const char* start, const char* end, int interval) {
+    g_pMainDlg->m_bBeijingTime = beijing ? 1 : 0;
+    host_->Run({std::string("@dlg Ctamberdlg set 201 ") + start,
+                std::string("@dlg Ctamberdlg set 202 ") + end,
+                "@dlg Ctamberdlg set 1020 " + std::to_string(interval)});
+  }
+  // The run's step table as the panel now gives it.
+  CSolarStepArray Steps() {
+    CAnalysisParams params;
+    CSolarStepArray steps;
+    EXPECT_TRUE(GetAnalysisParams(params));
+    EXPECT_TRUE(BuildSolarStepTable(params, steps));
+    return steps;
+  }
+
+  std::string install_;
+  kdhost::HostFixture* host_ = nullptr;
+};
+
+}  // namespace
+
+TEST(ShadowStepColour, FoldsIntoTheIndexRangeAndTheLastStepIntoOneToSix) {
+  struct {
+    int step, count, colour;
+  } cases[] = {{1, 9, 1},     {8, 9, 8},     {9, 9, 3},     {6, 6, 6},     {12, 12, 1},
+               {7, 7, 1},     {255, 300, 255}, {256, 300, 1}, {257, 300, 2}, {300, 300, 3}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.colour, ShadowStepColour(c.step, c.count)) << c.step << " of " << c.count;
+}
+
+TEST(MaxShadowRangeText, TwoDigitMinutesInBothBases) {
+  EXPECT_STREQ("北京时8:00 - 16:00的最大阴影范围,太阳时7:47 - 15:47的最大阴影范围",
+               (const char*)MaxShadowRangeText(480, 960, 467, 947));
+}
+
+// One 10 x 10 box, 20 high, from 8:00 to 16:00 Beijing time every hour: nine
+// step shadows, coloured 1 to 8 and 3, tagged with the step's minutes, each
+// the box swept along its shadow vector; all of it one undo step.
+TEST_F(ShadowTest, HourByHourShadowsAreTaggedPerStep) {
+  Period(true, "08:00:00", "16:00:00", 60);
+  AddNewLayer("walls");
+  AddBox(0, 0, 10, 10, 0, 20);
+  SetSysVar("clayer", "walls");
+
+  std::string out = host_->Run({"YYFX", "ALL", "", ""});
+  EXPECT_TRUE(Has(out, u8"回车退出 / 请选择遮挡建筑物及屋顶:")) << out;
+  EXPECT_TRUE(Has(out, u8"受影面高度(米)<1.35>:")) << out;
+  EXPECT_TRUE(Has(out, u8"开始分析，请稍候......")) << out;
+  EXPECT_TRUE(Has(out, u8"共选择<1>个实体,其中<1>个建筑物,")) << out;
+  EXPECT_FALSE(Has(out, u8"异型屋顶")) << out;
+  EXPECT_TRUE(Has(out, u8"正在绘制...")) << out;
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  CString layer;
+  GetSysVar("clayer", layer);
+  EXPECT_STREQ("walls", layer);
+  EXPECT_EQ(1, LogCount("阴影分析"));
+
+  CSolarStepArray steps = Steps();
+  ASSERT_EQ(9, steps.GetSize());
+  std::vector<Outline> outlines = Outlines();
+  ASSERT_EQ(9u, outlines.size());
+  std::sort(outlines.begin(), outlines.end(),
+            [](const Outline& a, const Outline& b) { return a.minute < b.minute; });
+  for (int i = 0; i < 9; ++i) {
+    const Outline& o = outlines[i];
+    EXPECT_EQ(480 + 60 * i, o.minute);
+    EXPECT_EQ(i < 8 ? i + 1 : 3, o.colour) << i;
+    EXPECT_NEAR(SweptBoxArea(10, 10, ShadowVector(steps[i], 20 - 1.35)), o.area, 1e-4) << i;
+  }
+  // The true solar ends of the period as the panel's check derived them.
+  CString first, last;
+  first.Format("480,%d", g_pMainDlg->m_nStartMinSolar);
+  last.Format("960,%d", g_pMainDlg->m_nEndMinSolar);
+  EXPECT_STREQ(first, outlines[0].times);
+  EXPECT_STREQ(last, outlines[8].times);
+
+  host_->Run("U");
+  EXPECT_TRUE(Outlines().empty());
+}
+
+TEST_F(ShadowTest, EnteredHeightBecomesTheNextDefault) {
+  Period(true, "08:00:00", "16:00:00", 60);
+  AddBox(0, 0, 10, 10, 0, 20);
+  std::string out = host_->Run({"YYFX", "ALL", "", "2.5"});
+  EXPECT_DOUBLE_EQ(2.5, g_dLastPlaneHeight);
+  out = host_->Run({"KDMSR", "ALL", "", "^C"});
+  EXPECT_TRUE(Has(out, u8"回车退出 / 选择遮挡建筑物及屋顶:")) << out;
+  EXPECT_TRUE(Has(out, u8"受影面高度(米)<2.50>:")) << out;
+  // A cancelled height ends the range run before its log entry.
+  EXPECT_EQ(0, LogCount("最大阴影范围分析"));
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+// Two boxes far apart, 11:00 and 13:00 true solar time: each box's range is
+// its two swept boxes less their common part, the box and the triangle over
+// its north side between the two sweeps.
+TEST_F(ShadowTest, MaxRangeOfTwoBoxesByArea) {
+  Period(false, "11:00:00", "13:00:00", 120);
+  AddBox(0, 0, 10, 10, 0, 30);
+  AddBox(1000, 0, 1020, 12, 0, 30);
+  std::string out = host_->Run({"KDMSR", "ALL", "", ""});
+  EXPECT_FALSE(Has(out, u8"开始分析")) << out;
+  EXPECT_EQ(1, LogCount("最大阴影范围分析"));
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+
+  CSolarStepArray steps = Steps();
+  ASSERT_EQ(2, steps.GetSize());
+  std::vector<Outline> outlines = Outlines();
+  ASSERT_EQ(2u, outlines.size());
+  std::sort(outlines.begin(), outlines.end(),
+            [](const Outline& a, const Outline& b) { return a.minX < b.minX; });
+  CString text;
+  text.Format("北京时%d:%02d - %d:%02d的最大阴影范围,太阳时11:00 - 13:00的最大阴影范围",
+              g_pMainDlg->m_nStartMinBj / 60, g_pMainDlg->m_nStartMinBj % 60,
+              g_pMainDlg->m_nEndMinBj / 60, g_pMainDlg->m_nEndMinBj % 60);
+  const double sizes[2][2] = {{10, 10}, {20, 12}};
+  for (int b = 0; b < 2; ++b) {
+    const Outline& o = outlines[b];
+    EXPECT_EQ(151, o.colour);
+    EXPECT_STREQ("KD_RZ_SHADE", o.layer);
+    EXPECT_STREQ(text, o.maxText);
+    EXPECT_EQ(-1, o.minute);
+    const double w = sizes[b][0], d = sizes[b][1];
+    AcGeVector2d v1 = ShadowVector(steps[0], 30 - 1.35), v2 = ShadowVector(steps[1], 30 - 1.35);
+    // Morning shadows fall north-west, afternoon ones north-east.
+    ASSERT_LT(v1.x, 0);
+    ASSERT_GT(v2.x, 0);
+    ASSERT_GT(v1.y, 0);
+    ASSERT_GT(v2.y, 0);
+    double apex = w / (-v1.x / v1.y + v2.x / v2.y);
+    ASSERT_LT(apex, std::min(v1.y, v2.y));
+    double want = SweptBoxArea(w, d, v1) + SweptBoxArea(w, d, v2) - (w * d + w * apex / 2);
+    EXPECT_NEAR(want, o.area, 1e-3) << b;
+  }
+}
+
+// Shadow 1 of a 30 m box less shadow 2 of a 15 m box on the same ground: the
+// far band of the taller sweep. The first box, selected again, is counted as
+// repeated and used only for shadow 1.
+TEST_F(ShadowTest, DifferenceOfTwoBoxesByArea) {
+  Period(false, "11:00:00", "13:00:00", 120);
+  AddBox(0, 0, 10, 10, 0, 15);
+  AddBox(0, 0, 10, 10, 0, 30);  // the last entity
+  std::string out = host_->Run({"SUBTRACTSHADOW", "L", "", "ALL", "", ""});
+  EXPECT_TRUE(Has(out, u8"请按此式选择建筑物:阴影差集 = 阴影1 - 阴影2")) << out;
+  EXPECT_TRUE(Has(out, u8"回车退出 / 请选择产生阴影1的建筑物及屋顶:")) << out;
+  EXPECT_TRUE(Has(out, u8"共选择<1>个实体,其中<1>个建筑物,<0>个异型屋顶")) << out;
+  EXPECT_TRUE(Has(out, u8"回车退出 / 请选择产生阴影2的建筑物及屋顶:")) << out;
+  EXPECT_TRUE(Has(out, u8"共选择<2>个实体,其中<1>个建筑物,<0>个异型屋顶,<1>个重复")) << out;
+  EXPECT_EQ(1, LogCount("阴影差集"));
+  EXPECT_EQ(0, LogCount("阴影分析"));
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+
+  CSolarStepArray steps = Steps();
+  ASSERT_EQ(2, steps.GetSize());
+  std::vector<Outline> outlines = Outlines();
+  ASSERT_FALSE(outlines.empty());
+  const double k = (15 - 1.35) / (30 - 1.35);
+  for (int i = 0; i < 2; ++i) {
+    const int minute = int(steps[i].m_dMinute);
+    double area = 0;
+    for (const Outline& o : outlines) {
+      if (o.minute != minute) continue;
+      area += o.area;
+      EXPECT_EQ(i + 1, o.colour);
+      EXPECT_STREQ("KD_RZ_SHADE", o.layer);
+      EXPECT_EQ(minute, std::atoi((const char*)o.times.Mid(o.times.Find(',') + 1)));
+    }
+    AcGeVector2d v = ShadowVector(steps[i], 30 - 1.35);
+    EXPECT_NEAR((1 - k) * (std::fabs(v.x) * 10 + std::fabs(v.y) * 10), area, 1e-3) << i;
+  }
+}
+
+// The unit question: asked for a site beyond 10000 (1000 for the
+// difference) in a metre run; Cancel ends without drawing.
+TEST_F(ShadowTest, UnitQuestionOnLargeSites) {
+  Period(true, "08:00:00", "16:00:00", 60);
+  struct {
+    const char* command;
+    double w, d;
+    bool asked;
+  } cases[] = {{"YYFX", 10000, 40000, true},
+               {"YYFX", 10000, 10000, false},
+               {"KDMSR", 10001, 50, true},
+               {"SUBTRACTSHADOW", 2000, 500, true},
+               {"SUBTRACTSHADOW", 1000, 1000, false}};
+  for (const auto& c : cases) {
+    kdhost::NewDocument();
+    AddBox(0, 0, c.w, c.d, 0, 5);
+    AddBox(0, 0, 10, 10, 0, 20);  // the last entity, shadow 1 of the difference
+    std::vector<std::string> lines = {c.command, "ALL", ""};
+    if (std::string(c.command) == "SUBTRACTSHADOW") lines = {c.command, "L", "", "ALL", ""};
+    lines.push_back("");
+    if (c.asked) lines.insert(lines.begin(), "@answer cancel");
+    std::string out = host_->Run(lines);
+    EXPECT_EQ(c.asked, Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << c.command << " " << c.w;
+    EXPECT_EQ(c.asked, Outlines().empty()) << c.command << " " << c.w << "\n" << out;
+    EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  }
+}
+
+// Only 3D polylines: no record reads; the hour-by-hour and range runs end
+// after their log entry. An empty selection ends before it.
+TEST_F(ShadowTest, NothingToReadEndsAfterTheLogEntry) {
+  Period(true, "08:00:00", "16:00:00", 60);
+  std::string out = host_->Run(std::vector<std::string>{"YYFX", ""});
+  EXPECT_TRUE(Has(out, u8"没有选择遮挡建筑物!")) << out;
+  EXPECT_EQ(0, LogCount("阴影分析"));
+
+  AcGePoint3dArray pts;
+  pts.append(AcGePoint3d(0, 0, 0));
+  pts.append(AcGePoint3d(10, 0, 5));
+  pts.append(AcGePoint3d(10, 10, 5));
+  AddEntity(new AcDb3dPolyline(AcDb::k3dSimplePoly, pts, true), engine_names::kBuildingLayer);
+  for (const char* command : {"YYFX", "KDMSR"}) {
+    out = host_->Run(std::vector<std::string>{command, "ALL", "", ""});
+    EXPECT_TRUE(Has(out, u8"提取建筑物参数错误，程序结束!")) << out;
+    EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  }
+  EXPECT_EQ(1, LogCount("阴影分析"));
+  EXPECT_EQ(1, LogCount("最大阴影范围分析"));
+  EXPECT_TRUE(Outlines().empty());
+}
