@@ -1,12 +1,15 @@
 #include "ModelEntries.h"
 
+#include "BuildingDefinition.h"
+#include "HeightLabel.h"
+
 #include "RoofDrawing.h"
 
 #include "acedads.h"
 
 void XGJZWG() {}
 
-void BZJZWG() {}
+void BZJZWG() { LabelBuildingHeights(); }
 
 void DYJZWG() {}
 
@@ -33,7 +36,7 @@ int c_ads_dyjzwwdhigh() {
 }
 
 int c_jzg() {
-  return RTNORM;
+  return DefineBuildings();
 }
 
 int c_gjzg() {
@@ -41,7 +44,7 @@ int c_gjzg() {
 }
 
 int modientelv() {
-  return RTNORM;
+  return ModifyEntityElevation();
 }
 
 int c_bzch() {
@@ -53,7 +56,7 @@ int winmodi_modiwin() {
 }
 
 int definebuildhigh() {
-  return RTNORM;
+  return SelectBuildingOutlines();
 }
 
 int markselbuilds() {

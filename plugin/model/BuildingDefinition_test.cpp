@@ -1,0 +1,262 @@
+#include "BuildingDefinition.h"
+
+#include <gtest/gtest.h>
+
+#include "BuildingRecord.h"
+#include "BuildingTestSupport.h"
+#include "HeightLabel.h"
+#include "ModelEntries.h"
+#include "TestDrawing.h"
+#include "acutads.h"
+#include "dbapserv.h"
+#include "dbdict.h"
+#include "rxdefs.h"
+
+using namespace building_test;
+using engine_test::AddBox;
+using engine_test::AddEntity;
+using engine_test::AddLine;
+using engine_test::AddPline;
+
+namespace {
+
+// The entries under test, defined as the plug-in's LISP table does.
+struct Fn {
+  const char* name;
+  int (*f)();
+};
+// The last entity's name, as the outside routines hand names over.
+int LastEntityName() {
+  ads_name last;
+  if (acdbEntLast(last) == RTNORM) acedRetName(last, RTENAME);
+  return RTNORM;
+}
+
+const Fn kFns[] = {{"c:jzg", c_jzg},
+                   {"definebuildhigh", definebuildhigh},
+                   {"modientelv", modientelv},
+                   {"testlastent", LastEntityName}};
+const int kFnCount = 4;
+
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) {
+  if (msg == AcRx::kLoadDwgMsg)
+    for (int i = 0; i < kFnCount; ++i) acedDefun(kFns[i].name, i + 1);
+  if (msg == AcRx::kInvkSubrMsg) {
+    int code = acedGetFunCode();
+    if (code >= 1 && code <= kFnCount) kFns[code - 1].f();
+  }
+  return AcRx::kRetOK;
+}
+
+class DefineTest : public PanelHost {
+ protected:
+  void SetUp() override {
+    PanelHost::SetUp();
+    ASSERT_TRUE(kdhost::LoadApplication("buildingtest", TestEntry));
+    SetSysVar("CLAYER", "0");
+    SetSysVar("OSMODE", 37);
+  }
+};
+
+double Thickness(const AcDbObjectId& id) {
+  double v = -1;
+  GetEntData(id, 39, v);
+  return v;
+}
+
+double Elevation(const AcDbObjectId& id) {
+  double v = -1;
+  GetEntData(id, 38, v);
+  return v;
+}
+
+bool Marked(const AcDbObjectId& id) {
+  CString mark;
+  return GetXdata(id, "KDENTVER", 10001, 1000, mark) && mark == "5.5";
+}
+
+int Groups() {
+  AcDbDictionary* dict = nullptr;
+  acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(dict, AcDb::kForRead);
+  int n = (int)dict->numEntries();
+  dict->close();
+  return n;
+}
+
+CString CurrentLayer() {
+  CString layer;
+  GetSysVar("CLAYER", layer);
+  return layer;
+}
+
+// A closed ring of two lines and a quarter arc around (60, 0).
+void AddRing() {
+  AddLine({40, 0, 0}, {60, 0, 0}, 0, "0");
+  AddLine({60, 0, 0}, {60, 20, 0}, 0, "0");
+  AcDbObjectId arc;
+  MakeArc(AcGePoint3d(60, 20, 0), AcGePoint3d(60 - 20 * 0.70710678, 20 * 0.70710678, 0),
+          AcGePoint3d(40, 0, 0), arc);
+}
+
+}  // namespace
+
+TEST_F(DefineTest, SeveralOutlinesGetOneHeightAndBaseAndGroupedLabels) {
+  AcDbObjectId box = AddBox(0, 0, 20, 10, 0, 0, "0");
+  AddRing();
+  std::string out = m_host.Run({"jzg", "-10,-10", "100,30", "", "18", "3", ""});
+  EXPECT_TRUE(Has(out, u8"回车退出 / 选取建筑轮廓线:")) << out;
+  EXPECT_TRUE(Has(out, u8"退出E / 分别定义F / 输入建筑高度(m)<0>:")) << out;
+  EXPECT_TRUE(Has(out, u8"输入建筑基底标高(m) <0>:")) << out;
+
+  AcDbObjectIdArray buildings = OnLayer("KD_RZ_LK");
+  ASSERT_EQ(2, buildings.length());  // the ring became one polyline
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(18, Thickness(buildings[i]));
+    EXPECT_EQ(3, Elevation(buildings[i]));
+    EXPECT_TRUE(Marked(buildings[i]));
+    CString type;
+    GetEntData(buildings[i], 0, type);
+    EXPECT_EQ("LWPOLYLINE", std::string(type));
+  }
+  EXPECT_EQ(0, OnLayer("0", "LINE,ARC").length());
+  EXPECT_TRUE(OnLayer("KD_RZ_LK").contains(box));
+
+  AcDbObjectIdArray texts = OnLayer("KD_RZ_JZBG", "TEXT");
+  ASSERT_EQ(2, texts.length());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ("18.000(3.000)", std::string(TextOf(texts[i])));
+  EXPECT_EQ(2, OnLayer("KD_RZ_JZBG", "INSERT").length());
+  EXPECT_EQ(2, Groups());
+
+  // What the engine reads is what was typed.
+  double h = 0, b = 0;
+  EXPECT_TRUE(GetEntityHeight(box, h));
+  EXPECT_TRUE(GetEntityBaseElevation(box, b));
+  EXPECT_EQ(18, h);
+  EXPECT_EQ(3, b);
+
+  EXPECT_EQ("0", std::string(CurrentLayer()));
+  EXPECT_EQ(37, GetSysVar("OSMODE"));
+  EXPECT_EQ(1, GetSysVar("CMDECHO"));
+}
+
+TEST_F(DefineTest, EnterAtTheCombinedPromptChangesElevationsOrOnlyMarkers) {
+  AcDbObjectId a = AddBox(0, 0, 20, 10, 1, 7, "0");
+  AcDbObjectId b = AddBox(30, 0, 50, 10, 1, 9, "0");
+  m_host.Run({"jzg", "-10,-10", "100,30", "", "", "4", ""});
+  EXPECT_EQ(7, Thickness(a));
+  EXPECT_EQ(9, Thickness(b));
+  EXPECT_EQ(4, Elevation(a));
+  EXPECT_EQ(4, Elevation(b));
+  EXPECT_TRUE(Marked(a));
+
+  AcDbObjectId c = AddBox(60, 0, 70, 10, 2, 5, "0");
+  AcDbObjectId d = AddBox(80, 0, 90, 10, 2, 6, "0");
+  m_host.Run({"jzg", "55,-10", "100,30", "", "", "", ""});
+  EXPECT_EQ(5, Thickness(c));
+  EXPECT_EQ(6, Thickness(d));
+  EXPECT_EQ(2, Elevation(c));
+  EXPECT_TRUE(Marked(c));
+  EXPECT_TRUE(Marked(d));
+}
+
+TEST_F(DefineTest, LabelledOutlineKeepsItsLabel) {
+  AcDbObjectId box = AddBox(0, 0, 20, 10, 0, 10, "KD_RZ_LK");
+  AcDbObjectId text, insert;
+  ASSERT_TRUE(MakeHeightLabel(box, nullptr, 10, 0, &text, &insert));
+  SetSysVar("CLAYER", "0");
+  std::string out = m_host.Run({"jzg", "20,5", "", "24", "2", ""});
+  EXPECT_TRUE(Has(out, u8"输入建筑高度(m) <10.000>:")) << out;
+  EXPECT_TRUE(Has(out, u8"输入建筑基底标高(m) <0.000>:")) << out;
+  EXPECT_EQ(24, Thickness(box));
+  EXPECT_EQ(2, Elevation(box));
+  AcDbObjectIdArray texts = OnLayer("KD_RZ_JZBG", "TEXT");
+  ASSERT_EQ(1, texts.length());
+  EXPECT_EQ(text, texts[0]);
+  EXPECT_EQ("24.000(2.000)", std::string(TextOf(text)));
+  EXPECT_EQ(0, Groups());
+}
+
+TEST_F(DefineTest, MillimetreDrawingStoresDrawingUnits) {
+  m_panel.m_nUnitScale = 1000;
+  AcDbObjectId box = AddBox(0, 0, 20000, 10000, 0, 0, "0");
+  SetSysVar("PICKBOX", 3);
+  m_host.Run({"jzg", "-1000,-1000", "30000,30000", "", "18", "", ""});
+  EXPECT_EQ(18000, Thickness(box));
+  AcDbObjectIdArray texts = OnLayer("KD_RZ_JZBG", "TEXT");
+  ASSERT_EQ(1, texts.length());
+  EXPECT_EQ("18.000", std::string(TextOf(texts[0])));
+  double h = 0;
+  EXPECT_TRUE(GetEntityHeight(box, h));
+  EXPECT_EQ(18, h);
+}
+
+TEST_F(DefineTest, RefusedOutlinesEndTheCommand) {
+  const struct {
+    std::vector<AcGePoint2d> pts;
+    const char* message;
+  } cases[] = {
+      {{{5, 5}, {5, 5}, {5, 5}}, u8"多段线只有一个顶点，无法定义为建筑物！"},
+      {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}, u8"无法定义建筑物,可能有自交情况!"},
+  };
+  for (const auto& c : cases) {
+    AcDbObjectId pl = AddPline(c.pts, true, 0, 0, "0");
+    std::string out = m_host.Run({"jzg", "-20,-20", "30,30", "", "18"});
+    EXPECT_TRUE(Has(out, c.message)) << out;
+    EXPECT_FALSE(Has(out, u8"输入建筑高度")) << out;
+    EXPECT_EQ(0, OnLayer("KD_RZ_LK").length());
+    EXPECT_EQ("0", std::string(CurrentLayer()));
+    EXPECT_EQ(1, GetSysVar("CMDECHO"));
+    EXPECT_EQ(37, GetSysVar("OSMODE"));
+    AcDbObjectIdArray gone;
+    gone.append(pl);
+    EraseSs(gone);
+  }
+}
+
+TEST_F(DefineTest, ExitAndEscapeUndoTheCycle) {
+  for (const char* answer : {"E", "^C"}) {
+    AddRing();
+    AddBox(100, 0, 110, 10, 0, 0, "0");
+    m_host.Run({"jzg", "30,-10", "120,30", "", answer});
+    // The joined ring is back as its three pieces, nothing is a building.
+    EXPECT_EQ(3, OnLayer("0", "LINE,ARC").length()) << answer;
+    EXPECT_EQ(0, OnLayer("KD_RZ_JZBG").length()) << answer;
+    EXPECT_EQ(1, GetSysVar("CMDECHO"));
+    EXPECT_EQ("0", std::string(CurrentLayer()));
+    AcDbObjectIdArray all;
+    GetObjIdArrOnLayer("*", all);
+    EraseSs(all);
+  }
+}
+
+TEST_F(DefineTest, EachOutlineOnItsOwn) {
+  AcDbObjectId a = AddBox(0, 0, 20, 10, 1, 7, "0");
+  AcDbObjectId b = AddBox(30, 0, 50, 10, 0, 9, "0");
+  std::string out = m_host.Run({"jzg", "-10,-10", "60,30", "", "F", "", "5", "12", "", ""});
+  // Closed outlines come out of the joining last first: b is asked first.
+  EXPECT_TRUE(Has(out, u8"输入建筑基底标高(m) <1.000>:")) << out;
+  EXPECT_EQ(9, Thickness(b));
+  EXPECT_EQ(5, Elevation(b));
+  EXPECT_EQ(12, Thickness(a));
+  EXPECT_EQ(1, Elevation(a));
+  EXPECT_TRUE(Marked(a));
+  EXPECT_TRUE(Marked(b));
+}
+
+TEST_F(DefineTest, LispFunctions) {
+  AcDbObjectId box = AddBox(0, 0, 20, 10, 0, 0, "7");
+  std::string out = m_host.Run({"(definebuildhigh)", "20,5", ""});
+  EXPECT_TRUE(Has(out, u8"回车退出 /请选取要定义高度的建筑外轮廓线:")) << out;
+  EXPECT_FALSE(Has(out, "nil")) << out;
+  out = m_host.Run(std::vector<std::string>{"(definebuildhigh)", ""});
+  EXPECT_TRUE(Has(out, "nil")) << out;
+
+  out = m_host.Run("(modientelv (testlastent) 2.5)");
+  EXPECT_EQ(2.5, Elevation(box)) << out;
+  EXPECT_TRUE(Has(out, "T")) << out;
+  for (const char* bad : {"(modientelv 1 2.5)", "(modientelv (testlastent) 2)", "(modientelv)"}) {
+    out = m_host.Run(bad);
+    EXPECT_TRUE(Has(out, "USage:modientelv(ent elevation)")) << out;
+  }
+  EXPECT_EQ(2.5, Elevation(box));
+}
