@@ -247,6 +247,21 @@ bool derod::GetEntPtb(const AcDbObjectId& id, AcGePoint3dArray& pts) {
       pts.append(t->position());
       return true;
     }
+    if (AcDbRegion::cast(ent)) {
+      // A region's boundary: the ends of the curves it explodes into.
+      AcDbVoidPtrArray pieces;
+      if (ent->explode(pieces) != Acad::eOk) return false;
+      for (int i = 0; i < pieces.length(); ++i) {
+        AcDbCurve* c = AcDbCurve::cast(static_cast<AcDbEntity*>(pieces[i]));
+        AcGePoint3d s, e;
+        if (c && c->getStartPoint(s) == Acad::eOk && c->getEndPoint(e) == Acad::eOk) {
+          if (pts.isEmpty() || !pts.last().isEqualTo(s)) pts.append(s);
+          pts.append(e);
+        }
+        delete static_cast<AcDbEntity*>(pieces[i]);
+      }
+      return pts.length() > 0;
+    }
     if (AcDbPoint* p = AcDbPoint::cast(ent)) {
       pts.append(p->position());
       return true;

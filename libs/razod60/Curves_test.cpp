@@ -69,6 +69,28 @@ TEST_F(Curves, DivideByKind) {
   ExpectPoints(pts, {{1, 0, 2}, {0, 1, 2}, {-1, 0, 2}, {0, -1, 2}, {1, 0, 2}});
   EXPECT_TRUE(pts[0] == pts[4]);
 
+  // A sloped region: its boundary vertices with their heights, as a closed ring.
+  {
+    AcGePoint3dArray tri;
+    tri.append(AcGePoint3d(0, 0, 0));
+    tri.append(AcGePoint3d(4, 0, 0));
+    tri.append(AcGePoint3d(0, 4, 4));
+    AcDb3dPolyline outline(AcDb::k3dSimplePoly, tri, true);
+    AcDbVoidPtrArray curves, regions;
+    curves.append(&outline);
+    ASSERT_EQ(Acad::eOk, AcDbRegion::createFromCurves(curves, regions));
+    ASSERT_EQ(1, regions.length());
+    AcDbObjectId region = Add(static_cast<AcDbRegion*>(regions[0]));
+    ASSERT_TRUE(derod::GetEntPtb(region, pts));
+    ASSERT_EQ(4, pts.length());
+    EXPECT_TRUE(pts[0] == pts[3]);
+    for (const AcGePoint3d& want : {AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0), AcGePoint3d(0, 4, 4)}) {
+      bool found = false;
+      for (int i = 0; i < 3; ++i) found = found || pts[i].isEqualTo(want, AcGeTol());
+      EXPECT_TRUE(found) << want.x << "," << want.y << "," << want.z;
+    }
+  }
+
   // Old-style 3D polyline: vertices with their heights, a closed one not repeated.
   AcGePoint3dArray v;
   v.append(AcGePoint3d(0, 0, 1));

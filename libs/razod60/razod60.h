@@ -379,7 +379,8 @@ double GetPickBoxHeight();
 namespace derod {
 // Points of an entity: a line's ends; a polyline's vertices (a closed one
 // repeats its first vertex at the end); an arc or circle divided into 8
-// pieces; a face's corners; a text's or point's position.
+// pieces; a face's corners; a region's boundary vertices; a text's or point's
+// position.
 bool GetEntPtb(const AcDbObjectId& id, AcGePoint3dArray& pts);
 // Shows a progress text on the command line.
 void Rotat(const char* text);
