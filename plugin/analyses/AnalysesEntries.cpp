@@ -1,5 +1,6 @@
 #include "AnalysesEntries.h"
 
+#include "LineAnalysis.h"
 #include "acedads.h"
 
 void SHADELINE() {}
@@ -31,7 +32,7 @@ int ptanalyse() {
 }
 
 int lineanalyse() {
-  return RTNORM;
+  return RunLineAnalysis();
 }
 
 int winanalyse() {

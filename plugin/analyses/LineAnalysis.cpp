@@ -1,0 +1,249 @@
+#include "LineAnalysis.h"
+
+#include <cstdlib>
+
+#include "AnalysisParams.h"
+#include "AssayLog.h"
+#include "BuildingRecord.h"
+#include "DictStorage.h"
+#include "EngineNames.h"
+#include "LineAnalysisFrame.h"
+#include "LitIntervals.h"
+#include "LitLabels.h"
+#include "MainDialog.h"
+#include "PanelHooks.h"
+#include "SamplePoints.h"
+#include "SettingsFiles.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "dbmain.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+double g_dLineMinIncidence = 0.0;
+
+namespace {
+
+const char kLineTypes[] = "*POLYLINE,LINE,ARC,CIRCLE";
+const char kExtractError[] = "\n提取建筑物参数错误，程序结束!";
+
+// The panel's "沿线分析" item reaches the run through the panel's hook.
+const bool g_registered = (SetPanelBody(kBodyLineAnalysis, RunLineAnalysis), true);
+
+// One pass of the line prompt: the status of the selection and the picks.
+int PickLines(bool accepted, AcDbObjectIdArray& picked) {
+  picked.removeAll();
+  resbuf* filter = acutBuildList(RTDXF0, kLineTypes, 0);
+  ArxDbgSelSet set;
+  int status = set.userSelect(accepted ? "\n回车分析 / 选择要计算日照时间的线:"
+                                       : "\n回车退出 / 选择要计算日照时间的线:",
+                              nullptr, filter);
+  acutRelRb(filter);
+  if (status == ArxDbgSelSet::kSelected) set.asArray(picked);
+  if (status == ArxDbgSelSet::kSelected && picked.isEmpty()) status = ArxDbgSelSet::kNone;
+  return status;
+}
+
+// The samples of every listed line, line after line, z at the line's height.
+void MakeSamples(const CAnalysisLineList& lines, double spacing, double unitScale,
+                 CSamplePointArray& samples) {
+  samples.RemoveAll();
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    AcDbObjectIdArray one;
+    one.append(lines.m_ids[i]);
+    CArray<double> angles;
+    angles.Add(lines.m_incidences[i]);
+    CArray<CSamplePoint> points;
+    if (!SampleBoundaryPoints(one, angles, points, spacing)) continue;
+    for (INT_PTR k = 0; k < points.GetSize(); ++k) {
+      CSamplePoint p = points[k];
+      p.m_pt.z = lines.m_heights[i] * unitScale;
+      samples.Add(p);
+    }
+  }
+}
+
+}  // namespace
+
+void CAnalysisLineList::AddOrReplace(AcDbObjectId id, double height, double incidenceDeg) {
+  for (int i = 0; i < m_ids.length(); ++i) {
+    if (m_ids[i] == id) {
+      m_heights[i] = height;
+      m_incidences[i] = incidenceDeg;
+      return;
+    }
+  }
+  m_ids.append(id);
+  m_heights.Add(height);
+  m_incidences.Add(incidenceDeg);
+}
+
+void CAnalysisLineList::RemoveAll() {
+  m_ids.removeAll();
+  m_heights.RemoveAll();
+  m_incidences.RemoveAll();
+}
+
+double GetDefaultAffectedHeight(const AcDbObjectIdArray& picked) {
+  bool found = false;
+  double common = 0;
+  for (int i = 0; i < picked.length(); ++i) {
+    CString layer, value;
+    if (!GetLayerFromObjId(picked[i], layer)) continue;
+    if (layer.CompareNoCase(engine_names::kBuildingLayer) != 0) continue;
+    if (!GetXdata(picked[i], kAffectedHeightApp, kAffectedHeightKey, 1000, value)) continue;
+    if (value.IsEmpty()) continue;
+    const double h = atof(value);
+    if (!found) {
+      common = h, found = true;
+    } else if (h != common) {
+      return kDefaultAffectedHeight;
+    }
+  }
+  return found ? common : kDefaultAffectedHeight;
+}
+
+bool WriteAffectedHeight(AcDbObjectId id, double height) {
+  CString text;
+  text.Format("%.2f", height);
+  return SetXdata(id, kAffectedHeightApp, kAffectedHeightKey, 1000, (const char*)text);
+}
+
+int RunLineAnalysis() {
+  CAnalysisParams params;
+  if (!GetAnalysisParams(params)) {
+    acutPrintf("\n 设置基础参数出错!");
+    return RTNORM;
+  }
+  CSolarStepArray steps;
+  if (!BuildSolarStepTable(params, steps)) {
+    acutPrintf("\n 设置太阳位置参数错误!");
+    return RTNORM;
+  }
+  HideMainPanelForRun();
+
+  AcDbObjectIdArray obstructions;
+  if (SelectObstructions("\n回车退出 / 选择遮挡建筑物及屋顶:", params.m_bSimplifiedRoofs,
+                         obstructions) != ArxDbgSelSet::kSelected) {
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+
+  // Zero and negative spacings are asked again.
+  double spacingMetres = 1.0;
+  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
+  int rc = acedGetReal("\n采样点间距(米)<1.0>:", &spacingMetres);
+  if (rc == RTNONE) {
+    spacingMetres = 1.0;
+  } else if (rc != RTNORM) {
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+  double spacing = spacingMetres * params.m_dUnitScale;
+
+  g_dLineMinIncidence = params.m_bIncidenceCheck ? params.m_dMinIncidenceDeg : 0.0;
+
+  CAnalysisLineList lines;
+  double lastHeight = kDefaultAffectedHeight;
+  bool accepted = false;
+  for (;;) {
+    AcDbObjectIdArray picked;
+    const int status = PickLines(accepted, picked);
+    if (status == ArxDbgSelSet::kCanceled || (status != ArxDbgSelSet::kSelected && !accepted)) {
+      ShowMainPanelAfterRun();
+      return RTNORM;
+    }
+    if (status != ArxDbgSelSet::kSelected) break;
+    const double def = GetDefaultAffectedHeight(picked);
+    CString prompt = "\n受影面高度(米)<" + FormatHeightDefault(def) + ">:";
+    double height = def;
+    rc = acedGetReal(prompt, &height);
+    if (rc == RTNONE) height = def;
+    if (rc != RTNORM && rc != RTNONE) {
+      lastHeight = def;
+      continue;
+    }
+    lastHeight = height;
+    for (int i = 0; i < picked.length(); ++i) {
+      WriteAffectedHeight(picked[i], height);
+      lines.AddOrReplace(picked[i], height, g_dLineMinIncidence);
+    }
+    accepted = true;
+  }
+
+  acutPrintf("\n正在分析，请等候......");
+  AcDbHandleArray obstructionHandles;
+  IdArrToHandleArr(obstructionHandles, obstructions);
+  CBuildingRecordArray buildings;
+  CRoofRecordArray roofs;
+  const int records = ReadObstructionRecords(obstructions, buildings, roofs);
+  if (records < 0) {
+    acutPrintf(kExtractError);
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+  if (records == 0) {
+    AfxMessageBox(kExtractError, MB_OK);
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+
+  switch (CheckDrawingUnits(buildings, roofs, params.m_dUnitScale)) {
+    case kUnitsCancelled:
+      ShowMainPanelAfterRun();
+      return RTNORM;
+    case kUnitsMillimetres:
+      params.m_dUnitScale = 1000;
+      spacing *= 1000;
+      break;
+    case kUnitsKept:
+      break;
+  }
+
+  AcDbHandleArray lineHandles, related;
+  IdArrToHandleArr(lineHandles, lines.m_ids);
+  LogLineAnalysis(obstructionHandles, lineHandles, related, GetAssayKindName(1, ASSAY_LINE),
+                  g_pMainDlg, lastHeight, spacingMetres);
+
+  CSamplePointArray samples;
+  MakeSamples(lines, spacing, params.m_dUnitScale, samples);
+  if (samples.GetSize() == 0) {
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+
+  CString commandState = Set0();
+  TIME_0();
+  CUIntArray colours;
+  LoadHourColours(colours);
+  CEngineUIntArray hourColours;
+  for (INT_PTR i = 0; i < colours.GetSize(); ++i) hourColours.Add(colours[i]);
+  const double textHeight = MultiPointLabelHeight(spacing, params.m_bSimpleDisplay);
+  KdUndoInit();
+  KdUndoBegin();
+  CString variables = SaveVar();
+  AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
+  SetSysVar("clayer", kMultiPointLayer);
+  acedSetStatusBarProgressMeter("正在分析...", 0, 100);
+
+  const bool finished =
+      RunPointTestSweep(samples, steps, buildings, roofs, g_dLineMinIncidence);
+
+  acedRestoreStatusBar();
+  buildings.RemoveAll();
+  roofs.RemoveAll();
+
+  if (finished) {
+    ComputeLitIntervalsForPoints(params, steps, samples);
+    WriteLitTimeLabels(samples, hourColours, textHeight, params);
+  }
+
+  steps.RemoveAll();
+  samples.RemoveAll();
+  RestoreVar(variables);
+  KdUndoEnd();
+  TIME_1(true);
+  Set1(commandState);
+  ShowMainPanelAfterRun();
+  return RTNORM;
+}

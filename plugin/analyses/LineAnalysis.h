@@ -1,0 +1,41 @@
+// The along-line analysis: the insolation of points spaced evenly along
+// picked lines, each line at its own affected height, labelled on KD_RZ_MFX.
+// It runs in the sampling frame of LineAnalysisFrame.h.
+//
+// The sample spacing must be above zero: the prompt refuses zero and
+// negative answers and asks again.
+#pragma once
+
+#include <afx.h>
+#include <afxtempl.h>
+
+#include "dbid.h"
+
+// The analysis lines of a run in the order of first picking: three parallel
+// arrays (id, affected height in metres, minimum incidence in degrees).
+class CAnalysisLineList {
+ public:
+  // A line already listed keeps its place and takes the new height and angle.
+  void AddOrReplace(AcDbObjectId id, double height, double incidenceDeg);
+  int GetCount() const { return m_ids.length(); }
+  void RemoveAll();
+
+  AcDbObjectIdArray m_ids;
+  CArray<double> m_heights;
+  CArray<double> m_incidences;
+};
+
+// The run's minimum incidence angle (degrees): the system settings' value
+// when its option is on, else 0; set by every run before the first line.
+extern double g_dLineMinIncidence;
+
+// Default of the height prompt for the picked lines: the common shadowh value
+// of those on KD_RZ_LK (no case) that carry one; 1.35 when none does or the
+// values differ.
+double GetDefaultAffectedHeight(const AcDbObjectIdArray& picked);
+
+// Writes the affected height ("%.2f" metres) as the line's shadowh value.
+bool WriteAffectedHeight(AcDbObjectId id, double height);
+
+// The run behind lineanalyse and c:mlfx; always RTNORM.
+int RunLineAnalysis();

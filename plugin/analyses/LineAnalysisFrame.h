@@ -1,0 +1,93 @@
+// The sampling frame of the multi-point analyses (along-line, area, facade
+// area): the obstruction selection and its filter, the obstruction records,
+// the drawing-unit check, the multi-point label height, the incidence test
+// and the point-test sweep with its shading caches, and the panel's hide and
+// show around a run.
+#pragma once
+
+#include <afx.h>
+#include <afxtempl.h>
+
+#include "AnalysisParams.h"
+#include "BuildingRecord.h"
+#include "SamplePoint.h"
+#include "adsdef.h"
+#include "dbid.h"
+
+// Application of the affected height written on analysed lines (key 10001,
+// group 1000, "%.2f" metres).
+constexpr const char* kAffectedHeightApp = "shadowh";
+constexpr int kAffectedHeightKey = 10001;
+// Layer of the multi-point result labels.
+constexpr const char* kMultiPointLayer = "KD_RZ_MFX";
+// Default affected height in metres.
+constexpr double kDefaultAffectedHeight = 1.35;
+
+// Selection filter of the obstructions: OR of (building outlines "*POLYLINE,
+// LINE,ARC,CIRCLE" on KD_RZ_LK) and (roofs on KD_RZ_WD carrying KD_RZ_WDDG:
+// LINE with simplified roofs, else REGION). Released with acutRelRb.
+resbuf* BuildObstructionFilter(bool simplifiedRoofs);
+
+// Lets the user select the obstructions with the prompt (no removal prompt);
+// answers the selection status of ArxDbgSelSet (0 when something was
+// selected; ids then hold the selection in order).
+int SelectObstructions(const char* prompt, bool simplifiedRoofs, AcDbObjectIdArray& ids);
+
+// Splits the selection into buildings and roofs and reads their records
+// (those that read are kept, in selection order). -1 when the split fails,
+// else the number of records read.
+int ReadObstructionRecords(const AcDbObjectIdArray& ids, CBuildingRecordArray& buildings,
+                           CRoofRecordArray& roofs);
+
+// The unit question is due: the outline points of all records span more than
+// 10000 drawing units in x or in y while the unit scale is below 999.
+bool NeedsUnitQuestion(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                       double unitScale);
+
+enum UnitCheckResult { kUnitsKept, kUnitsMillimetres, kUnitsCancelled };
+// The unit check: when due, the task-modal Yes/No/Cancel box (Cancel the
+// default). Yes or no question: kUnitsKept; No: kUnitsMillimetres (the caller
+// sets its run's scale to 1000); Cancel: kUnitsCancelled.
+UnitCheckResult CheckDrawingUnits(const CBuildingRecordArray& buildings,
+                                  const CRoofRecordArray& roofs, double unitScale);
+
+// A height prompt's default: "%f" without trailing "0" and then ".".
+CString FormatHeightDefault(double value);
+
+// Label text height of the multi-point results: spacing (drawing units)
+// times 0.5 with the simplified display, else times 0.2.
+double MultiPointLabelHeight(double spacing, bool simpleDisplay);
+
+// The solar rays run too nearly along a sample's line: direction of the
+// sample (radians; -1 for none), the step's shadow azimuth, the minimum
+// incidence angle in degrees. False for a sample without direction or a
+// minimum of (about) zero.
+bool IsShadedByIncidence(double direction, double shadowAzimuth, double minIncidenceDeg);
+
+// The building and the roof that shaded last (-1 for none), shared by all
+// samples and steps of a run.
+struct CShadeCache {
+  int m_nBuilding = -1;
+  int m_nRoof = -1;
+};
+
+// The tests of one sample at one step, first hit wins: incidence, the cached
+// building, the cached roof, the other buildings, the other roofs (a hit
+// there becomes the cached one).
+bool IsSampleShaded(const CSamplePoint& sample, const CSolarStep& step,
+                    const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                    double minIncidenceDeg, CShadeCache& cache);
+
+// The point-test sweep of the along-line run: for each step in time order
+// (user break polled first) every sample that is shaded gets the step's
+// minute (truncated) appended to its shaded list; a progress meter advances
+// every steps/100 steps. False when the user broke it off. The caller starts
+// and restores the progress meter.
+bool RunPointTestSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
+                       const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                       double minIncidenceDeg);
+
+// Hides / shows again the main panel (resource handle pushed around the
+// call); nothing without a panel.
+void HideMainPanelForRun();
+void ShowMainPanelAfterRun();
