@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "BuildingRecord.h"
 #include "BuildingTestSupport.h"
 #include "HeightLabel.h"
@@ -137,6 +139,18 @@ TEST_F(DefineTest, SeveralOutlinesGetOneHeightAndBaseAndGroupedLabels) {
   EXPECT_EQ("0", std::string(CurrentLayer()));
   EXPECT_EQ(37, GetSysVar("OSMODE"));
   EXPECT_EQ(1, GetSysVar("CMDECHO"));
+
+  // Labelling a grouped label again takes its emptied group along; the
+  // drawing saves clean.
+  ASSERT_TRUE(MakeHeightLabel(box, nullptr, 18, 3));
+  EXPECT_EQ(1, Groups());
+  std::string path = ::testing::TempDir() + "kd_jzg_labels.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
 }
 
 TEST_F(DefineTest, EnterAtTheCombinedPromptChangesElevationsOrOnlyMarkers) {

@@ -1,6 +1,7 @@
 #include "HeightLabel.h"
 
 #include <cmath>
+#include <vector>
 
 #include "BuildingRecord.h"
 #include "DrawingRoutines.h"
@@ -11,7 +12,10 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "dbapserv.h"
+#include "dbdict.h"
 #include "dbents.h"
+#include "dbgroup.h"
 #include "dbmain.h"
 #include "razod60.h"
 
@@ -92,6 +96,33 @@ AcDbObjectId MirrorInsert(AcDbObjectId insert, const AcGePoint3d& p, double angl
   return last;
 }
 
+// A label drawn by the definition commands sits in an anonymous group of its
+// own: a group left with erased members only goes with them.
+void EraseEmptiedGroups(const AcDbObjectIdArray& erased) {
+  AcDbDictionary* dict = nullptr;
+  if (acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(dict, AcDb::kForRead) !=
+      Acad::eOk)
+    return;
+  std::vector<AcDbObjectId> groups;
+  for (const auto& entry : dict->entries()) groups.push_back(entry.id);
+  dict->close();
+  for (const AcDbObjectId& gid : groups) {
+    AcDbGroup* grp = nullptr;
+    if (acdbOpenObject(grp, gid, AcDb::kForRead) != Acad::eOk) continue;
+    bool touched = false, live = false;
+    for (const AcDbObjectId& member : grp->ids()) {
+      if (erased.contains(member)) touched = true;
+      else if (!member.isErased()) live = true;
+    }
+    bool drop = touched && !live && grp->isAnonymous();
+    grp->close();
+    if (drop && acdbOpenObject(grp, gid, AcDb::kForWrite) == Acad::eOk) {
+      grp->erase();
+      grp->close();
+    }
+  }
+}
+
 }  // namespace
 
 CString BuildingHandleText(AcDbObjectId building) {
@@ -125,7 +156,10 @@ int EraseOldLabels(const char* layer, const CString& handle) {
   SelectOnLayer("TEXT,INSERT", layer, ids);
   for (int i = 0; i < ids.length(); ++i)
     if (LabelBelongsTo(ids[i], handle)) old.append(ids[i]);
-  if (old.length() > 0) EraseSs(old);
+  if (old.length() > 0) {
+    EraseSs(old);
+    EraseEmptiedGroups(old);
+  }
   return old.length();
 }
 
