@@ -329,3 +329,65 @@ TEST_F(ShadowTest, NothingToReadEndsAfterTheLogEntry) {
   EXPECT_EQ(1, LogCount("最大阴影范围分析"));
   EXPECT_TRUE(Outlines().empty());
 }
+
+// Esc before the first shadow: nothing is drawn, the end actions run (layer
+// back, panel up) and the log entries stand (the difference writes its own
+// after the break).
+TEST_F(ShadowTest, BreakEndsTheRunWithItsEndActions) {
+  Period(true, "08:00:00", "16:00:00", 60);
+  AddNewLayer("walls");
+  AddBox(0, 0, 10, 10, 0, 20);
+  AddBox(30, 0, 40, 10, 0, 20);
+  struct {
+    std::vector<std::string> lines;
+    const char* kind;
+  } cases[] = {{{"YYFX", "ALL", "", "", "@break"}, "阴影分析"},
+               {{"KDMSR", "ALL", "", "", "@break"}, "最大阴影范围分析"},
+               {{"SUBTRACTSHADOW", "L", "", "ALL", "", "", "@break"}, "阴影差集"}};
+  for (const auto& c : cases) {
+    SetSysVar("clayer", "walls");
+    std::string out = host_->Run(c.lines);
+    EXPECT_TRUE(Outlines().empty()) << c.lines[0] << "\n" << out;
+    CString layer;
+    GetSysVar("clayer", layer);
+    EXPECT_STREQ("walls", layer) << c.lines[0];
+    EXPECT_TRUE(g_pMainDlg->IsWindowVisible()) << c.lines[0];
+    EXPECT_EQ(1, LogCount(c.kind)) << c.lines[0];
+  }
+}
+
+// The outlines and their extended data survive a DXF round trip through an
+// outside reader.
+TEST_F(ShadowTest, DrawingWithShadowsPassesTheOutsideAudit) {
+  Period(true, "08:00:00", "10:00:00", 60);
+  AddBox(0, 0, 10, 10, 0, 20);
+  host_->Run({"YYFX", "ALL", "", ""});
+  host_->Run({"KDMSR", "ALL", "", ""});
+  ASSERT_EQ(4u, Outlines().size());
+  std::string path = ::testing::TempDir() + "kdtamber_shadows.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path +
+                      " >/dev/null";
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
+}
+
+// A flat roof face 10 m up (roof faces are regions while the simplified
+// roofs are off) casts a moved copy of itself; the building count is left
+// out of the selection line when there is none.
+TEST_F(ShadowTest, RoofFaceShadowIsItsMovedCopy) {
+  Period(true, "12:00:00", "13:00:00", 60);
+  AcDbObjectId roof = AddRegion({AcGePoint3d(0, 0, 10), AcGePoint3d(8, 0, 10), AcGePoint3d(8, 5, 10),
+                                 AcGePoint3d(0, 5, 10)},
+                                engine_names::kRoofLayer);
+  ASSERT_FALSE(roof.isNull());
+  SetRoofHeight(roof, AcGePoint3d(0, 0, 10));
+  std::string out = host_->Run({"YYFX", "ALL", "", ""});
+  EXPECT_TRUE(Has(out, u8"共选择<1>个实体,<1>个异型屋顶.")) << out;
+  EXPECT_FALSE(Has(out, u8"个建筑物")) << out;
+  std::vector<Outline> outlines = Outlines();
+  ASSERT_EQ(2u, outlines.size());
+  for (const Outline& o : outlines) EXPECT_NEAR(40.0, o.area, 1e-6);
+}
