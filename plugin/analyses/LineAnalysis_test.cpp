@@ -234,8 +234,26 @@ TEST_F(LineRun, EarlyEnds) {
     std::string out = Run(c.script);
     EXPECT_EQ(c.log, LogCount() - before) << c.name << out;
     EXPECT_EQ(0u, Labels().size()) << c.name;
+    EXPECT_FALSE(Has(out, u8"正在输出结果")) << c.name;  // broken off in the sweep
     EXPECT_TRUE(g_pMainDlg->IsWindowVisible()) << c.name;
   }
+}
+
+// Obstructions of which no record reads: the box, the heights stay written,
+// no log entry, the panel back.
+TEST_F(LineRun, NoReadableObstruction) {
+  AcGePoint3dArray pts;
+  pts.append(AcGePoint3d(-6, -30, 0));
+  pts.append(AcGePoint3d(6, -30, 0));
+  pts.append(AcGePoint3d(6, -20, 10));
+  AddEntity(new AcDb3dPolyline(AcDb::k3dSimplePoly, pts, true), "KD_RZ_LK");
+  AcDbObjectId line = AddLine(AcGePoint3d(-5, 0, 0), AcGePoint3d(5, 0, 0), 0, "0");
+  std::string out = Run({"KDLINE", "ALL", "", "", "2,0", "", "", ""});
+  EXPECT_TRUE(Has(out, u8"提取建筑物参数错误，程序结束!")) << out;
+  EXPECT_EQ("1.35", HeightOf(line));
+  EXPECT_EQ(0, LogCount());
+  EXPECT_EQ(0u, Labels().size());
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
 }
 
 // Two passes over the same line keep one entry with the second height; both
