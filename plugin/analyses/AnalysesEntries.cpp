@@ -1,6 +1,7 @@
 #include "AnalysesEntries.h"
 
 #include "LineAnalysis.h"
+#include "SinglePointRun.h"
 #include "acedads.h"
 
 void SHADELINE() {}
@@ -28,7 +29,7 @@ int c_hrzb() {
 }
 
 int ptanalyse() {
-  return RTNORM;
+  return RunSinglePointAnalysis();
 }
 
 int lineanalyse() {

@@ -1,0 +1,290 @@
+#include "SinglePointRun.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "AnalysisParams.h"
+#include "AssayLog.h"
+#include "BuildingRecord.h"
+#include "DictStorage.h"
+#include "DocEvents.h"
+#include "DynamicSinglePoint.h"
+#include "LineAnalysisFrame.h"
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "PanelHooks.h"
+#include "SinglePointDlg.h"
+#include "TextSpec.h"
+#include "TimeText.h"
+#include "UnitsAndPaths.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "dbapserv.h"
+#include "razod60.h"
+
+namespace {
+
+// The run's picking state for the single-point window's close rule; also
+// cleared when the run ends early.
+struct RunActiveScope {
+  RunActiveScope() { SetSinglePointRunActive(true); }
+  ~RunActiveScope() { SetSinglePointRunActive(false); }
+};
+
+void RestoreLayer(const CString& layer) {
+  if (!layer.IsEmpty()) SetSysVar("clayer", (LPCSTR)layer);
+}
+
+// The window is ready for "选点" again.
+void ReleaseDialog() {
+  if (g_pSinglePointDlg == nullptr) return;
+  g_pSinglePointDlg->m_bPicking = 0;
+  if (CWnd* pick = g_pSinglePointDlg->GetDlgItem(CSinglePointDlg::IDC_PICK))
+    pick->EnableWindow(TRUE);
+}
+
+bool FileThere(const CString& path) { return access(KdPath(path).c_str(), F_OK) == 0; }
+
+// The block file, or the DXF the host reads in its place.
+bool BlockFileThere(const CString& dwg) {
+  if (FileThere(dwg)) return true;
+  return FileThere(dwg.Left(dwg.GetLength() - 4) + ".dxf");
+}
+
+// The test height as typed in the window (metres).
+CString TestHeightText() {
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
+  if (dlg == nullptr) return "1.35";
+  if (dlg->GetDlgItem(CSinglePointDlg::IDC_HEIGHT) == nullptr) return dlg->m_strTestHeight;
+  CString text;
+  dlg->GetDlgItemText(CSinglePointDlg::IDC_HEIGHT, text);
+  return text;
+}
+
+// The drawing holds a marker of an earlier run.
+bool DrawingHasMarkers() {
+  resbuf* filter = acutBuildList(RTDXF0, "INSERT", 8, kSinglePointLayer, -3, 1001,
+                                 kSinglePointApp, 0);
+  ArxDbgSelSet set;
+  ArxDbgSelSet::SelSetStatus status = set.allSelect(filter);
+  acutRelRb(filter);
+  return status == ArxDbgSelSet::kSelected && set.length() > 0;
+}
+
+// Marker and number text of point n at (x, y) raised to h metres. False when
+// the marker was not made.
+bool DrawPoint(int n, const AcGePoint3d& pt, double h, double u, const CString& markerArg,
+               AcDbObjectId& markerId, AcDbObjectId& textId) {
+  int osmode = GetSysVar("OSMODE");
+  SetSysVar("OSMODE", 0);
+  int insunits = GetSysVar("INSUNITS");
+  SetSysVar("INSUNITS", 6);  // metres: the block is not rescaled by unit conversion
+  AcDbObjectId before;
+  GetLastEnt(before);
+  ads_point at = {pt.x, pt.y, 0.0};
+  acedCommand(RTSTR, ".insert", RTSTR, (LPCSTR)markerArg, RTPOINT, at, RTREAL, 2.0 * u, RTREAL,
+              2.0 * u, RTREAL, 0.0, RTNONE);
+  SetSysVar("INSUNITS", insunits);
+  bool made = GetLastEnt(markerId) && markerId != before;
+  if (made) {
+    ads_name ent;
+    acdbGetAdsName(ent, markerId);
+    ads_point base = {0.0, 0.0, 0.0}, to = {0.0, 0.0, h};
+    acedCommand(RTSTR, ".move", RTENAME, ent, RTSTR, "", RT3DPOINT, base, RT3DPOINT, to, RTNONE);
+  } else {
+    markerId = AcDbObjectId::kNull;
+  }
+  SetSysVar("OSMODE", osmode);
+
+  CString number;
+  number.Format("%d", n);
+  textId = AcDbObjectId::kNull;
+  if (MakeCenteredText(AcGePoint3d(pt.x, pt.y, h), number, 1.5 * u, 0.0, &textId) == RTNORM &&
+      !textId.isNull())
+    SetXdata(textId, kSinglePointNumberApp, 10001, 1000, (LPCSTR)number);
+  return made;
+}
+
+struct PeriodTexts {
+  CString bjStart, bjEnd, span, solarStart, solarEnd;
+  int spanMinutes = 0;
+};
+
+void WriteMarkerData(const AcDbObjectId& marker, int n, const CString& cell1, const CString& cell2,
+                     const CString& cumulative, const PeriodTexts& period, bool solarTime) {
+  if (marker.isNull()) return;
+  CString unlit;
+  unlit.Format("%d", UnlitMinutes(period.spanMinutes, cumulative));
+  SetXdata(marker, kSinglePointApp, 10001, 1000, (LPCSTR)cell1);
+  SetXdata(marker, kSinglePointApp, 10002, 1000, (LPCSTR)cell2);
+  SetXdata(marker, kSinglePointApp, 10003, 1000, (LPCSTR)unlit);
+  SetXdata(marker, kSinglePointApp, 10004, 1000, (LPCSTR)period.span);
+  SetXdata(marker, kSinglePointApp, 10005, 1000,
+           (LPCSTR)(solarTime ? period.solarStart : period.bjStart));
+  SetXdata(marker, kSinglePointApp, 10006, 1000, (LPCSTR)(solarTime ? period.solarEnd : period.bjEnd));
+  SetXdata(marker, kSinglePointApp, 10007, 1000, solarTime ? "TamberTime" : "BeiJingTime");
+  SetXdata(marker, kSinglePointApp, 10701, 1070, n);
+}
+
+// First run: step table, obstructions, window. False when the run ends here
+// (the layer is restored by the caller).
+bool StartFirstRun(const CAnalysisParams& params, double u) {
+  if (!BuildSolarStepTable(params, g_pMainDlg->m_solarSteps)) {
+    acutPrintf("\n 设置太阳位置参数错误!");
+    return false;
+  }
+  HideMainPanelForRun();
+  AcDbObjectIdArray ids;
+  if (SelectObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", params.m_bSimplifiedRoofs, ids) !=
+      ArxDbgSelSet::kSelected) {
+    ShowMainPanelAfterRun();
+    return false;
+  }
+  g_pMainDlg->m_regionArray.FillFromEntities(ids);
+  g_pMainDlg->m_dUnitsPerMm = u * 0.001;
+  if (!OpenSinglePointDlg()) {
+    ShowMainPanelAfterRun();
+    return false;
+  }
+  g_pSinglePointDlg->m_obstructionIds = ids;
+  return true;
+}
+
+// The picking loop: one marker, text and row per accepted pick.
+void PickPoints(CDynamicSinglePoint& dyn, int& number, double u, const CString& markerArg,
+                const PeriodTexts& period) {
+  while (g_pSinglePointDlg != nullptr) {
+    g_pSinglePointDlg->m_bPicking = 1;
+    AcGePoint3d pt;
+    int rc;
+    do {
+      rc = dyn.PickTestPoint(pt);
+    } while (rc == RTKWORD);
+    if (rc != RTNORM || g_pSinglePointDlg == nullptr) break;
+    CSinglePointDlg* dlg = g_pSinglePointDlg;
+
+    int n = ++number;
+    SetSysVar("USERI1", n);
+    CString heightText = TestHeightText();
+    double h = atof(heightText);
+    AcDbObjectId markerId, textId;
+    DrawPoint(n, pt, h, u, markerArg, markerId, textId);
+
+    int row = dlg->InsertResultRow(n);
+    CSinglePointRow record;
+    record.Set(n, textId, markerId);
+    dlg->m_rows.Add(record);
+    CString cell1 = dyn.m_strCumulative + dyn.m_strIntervals;
+    CString cell2 = dyn.m_strLongest + dyn.m_strLongestRange;
+    dlg->SetResultTexts(row, cell1, cell2, heightText);
+    WriteMarkerData(markerId, n, cell1, cell2, dyn.m_strCumulative, period, dlg->m_bSolarTime == 1);
+    dlg->SelectRow(row);
+  }
+}
+
+}  // namespace
+
+int UnlitMinutes(int span, const CString& cumulativeText) {
+  int colon = cumulativeText.Find(':');
+  if (colon < 0) return span;
+  int minutes = atoi(cumulativeText.Left(colon)) * 60 + atoi(cumulativeText.Mid(colon + 1));
+  return span - minutes;
+}
+
+int RunSinglePointAnalysis() {
+  RunActiveScope active;
+  CAnalysisParams params;
+  if (!GetAnalysisParams(params)) {
+    acutPrintf("\n 设置基础参数出错!");
+    return RTNORM;
+  }
+  PeriodTexts period;
+  period.bjStart = FormatMinutes(params.m_nStartMinBj);
+  period.bjEnd = FormatMinutes(params.m_nEndMinBj);
+  period.span = FormatMinutes(params.m_nSpan);
+  period.solarStart = FormatMinutes(params.m_nStartMinSolar);
+  period.solarEnd = FormatMinutes(params.m_nEndMinSolar);
+  period.spanMinutes = params.m_nSpan;
+
+  CString layer;
+  GetSysVar("clayer", layer);
+  AddNewLayer(kSinglePointLayer, acdbHostApplicationServices()->workingDatabase());
+  double u = GetUnitScale();
+
+  if (g_pSinglePointDlg == nullptr) {
+    if (!StartFirstRun(params, u)) {
+      RestoreLayer(layer);
+      return RTNORM;
+    }
+  } else if (g_pSinglePointDlg->IsIconic()) {
+    g_pSinglePointDlg->SetForegroundWindow();
+    g_pSinglePointDlg->ShowWindow(SW_RESTORE);
+  }
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
+  double h = atof(TestHeightText());
+  AcDbHandleArray handles, related;
+  IdArrToHandleArr(handles, dlg->m_obstructionIds);
+
+  CString block = GetInstallPath() + kSinglePointBlock + ".dwg";
+  if (!BlockFileThere(block)) {
+    acutPrintf("\n 所需要的块文件不存在!");
+    RestoreLayer(layer);
+    ReleaseDialog();
+    return RTNORM;
+  }
+  CString markerArg = CString(kSinglePointBlock) + "=" + block;
+  if (CWnd* pick = dlg->GetDlgItem(CSinglePointDlg::IDC_PICK)) pick->EnableWindow(FALSE);
+
+  int number = 0;
+  if (!DrawingHasMarkers()) {
+    SetSysVar("USERI1", 0);
+  } else {
+    number = GetSysVar("USERI1");
+  }
+
+  CDynamicSinglePoint* dyn = new CDynamicSinglePoint();
+  AcDbObjectIdArray buildingIds, roofIds;
+  if (!SplitRoofEntities(dlg->m_obstructionIds, buildingIds, roofIds)) {
+    acutPrintf("\n提取建筑物参数错误，程序结束!");
+    ShowMainPanelAfterRun();
+    RestoreLayer(layer);
+    ReleaseDialog();
+    delete dyn;
+    return RTNORM;
+  }
+  for (int i = 0; i < buildingIds.length(); ++i) {
+    CBuildingRecord b;
+    if (b.ReadFromEntity(buildingIds[i])) dyn->m_buildings.Add(b);
+  }
+  for (int i = 0; i < roofIds.length(); ++i) {
+    CRoofRecord r;
+    if (r.ReadFromEntity(roofIds[i])) dyn->m_roofs.Add(r);
+  }
+
+  SetSysVar("CMDECHO", 0);
+  PickPoints(*dyn, number, u, markerArg, period);
+  SetSysVar("CMDECHO", 1);
+  RestoreLayer(layer);
+
+  if (g_pSinglePointDlg != nullptr) h = atof(TestHeightText());
+  if (g_pMainDlg != nullptr)
+    LogPointAnalysis(handles, related, GetAssayKindName(1, ASSAY_POINT), g_pMainDlg, h);
+  ReleaseDialog();
+  delete dyn;
+  return RTNORM;
+}
+
+void RegisterSinglePointWindow() {
+  SetPanelBody(kBodySinglePoint, RunSinglePointAnalysis);
+  RegisterDocWindow(kDocWndSinglePoint, [] { return (CWnd*)g_pSinglePointDlg; },
+                    CloseSinglePointDlg);
+}
+
+namespace {
+// The panel's "spfx" reaches the run, and the document events the window,
+// as soon as this module is loaded.
+struct AutoRegister {
+  AutoRegister() { RegisterSinglePointWindow(); }
+} g_autoRegister;
+}  // namespace

@@ -1,0 +1,335 @@
+// The single-point run end to end in the host: the panel's c:spfx, the
+// obstruction selection, picks, markers, number texts, rows and the log.
+#include "SinglePointRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AnalysesEntries.h"
+#include "AnalysisParams.h"
+#include "BuildingRecord.h"
+#include "DictStorage.h"
+#include "LitIntervals.h"
+#include "MainDialog.h"
+#include "PanelEntries.h"
+#include "PanelTestSupport.h"
+#include "SinglePointDlg.h"
+#include "TestDrawing.h"
+#include "TimeText.h"
+#include "acdocman.h"
+#include "acedads.h"
+#include "acedhost.h"
+#include "acutads.h"
+#include "dbapserv.h"
+#include "dbents.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace engine_test;
+
+namespace {
+
+std::string U(const CString& gbk) { return headless::GbkToUtf8(std::string((LPCSTR)gbk)); }
+
+struct Fn {
+  const char* name;
+  int (*f)();
+};
+const Fn kFns[] = {{"c:spfx", c_spfx}, {"ptanalyse", ptanalyse}};
+
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) {
+  if (msg == AcRx::kLoadDwgMsg)
+    for (int i = 0; i < (int)(sizeof kFns / sizeof kFns[0]); ++i) acedDefun(kFns[i].name, i + 1);
+  if (msg == AcRx::kInvkSubrMsg) {
+    int code = acedGetFunCode();
+    if (code >= 1 && code <= (int)(sizeof kFns / sizeof kFns[0])) kFns[code - 1].f();
+  }
+  return AcRx::kRetOK;
+}
+
+// The block drawing as shipped.
+std::string ShippedBlock() {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind("/plugin/")) + "/install/sptamber.dxf";
+}
+
+struct Drawn {
+  AcDbObjectId id;
+  AcGePoint3d position;
+  double scale = 0, height = 0;
+  CString text, layer, block;
+};
+
+// Entities of a type on the result layer, in drawing order.
+std::vector<Drawn> OnResultLayer(const char* type) {
+  std::vector<Drawn> out;
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer(kSinglePointLayer, ids, type);
+  for (int i = 0; i < ids.length(); ++i) {
+    Drawn d;
+    d.id = ids[i];
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenObject(ent, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+    if (AcDbBlockReference* ref = AcDbBlockReference::cast(ent)) {
+      d.position = ref->position();
+      d.scale = ref->scaleFactors().sx;
+      AcDbBlockTableRecord* rec = nullptr;
+      if (acdbOpenObject(rec, ref->blockTableRecord(), AcDb::kForRead) == Acad::eOk) {
+        const char* name = nullptr;
+        rec->getName(name);
+        d.block = name;
+        rec->close();
+      }
+    } else if (AcDbText* text = AcDbText::cast(ent)) {
+      d.position = text->alignmentPoint();
+      d.height = text->height();
+      d.text = text->textString();
+    }
+    ent->close();
+    out.push_back(d);
+  }
+  return out;
+}
+
+std::string Key(const AcDbObjectId& id, const char* app, int key) {
+  CString value;
+  GetXdata(id, app, key, 1000, value);
+  return U(value);
+}
+
+// What the engine gives a point against the box: "h:mm(hh:mm - hh:mm ...)"
+// and "h:mm(hh:mm - hh:mm)".
+struct Expected {
+  std::string cumulative, longest;
+  int total = 0;
+};
+
+Expected EngineResult(const AcDbObjectId& box, const AcGePoint3d& pt) {
+  CAnalysisParams params;
+  EXPECT_TRUE(GetAnalysisParams(params));
+  CSolarStepArray steps;
+  EXPECT_TRUE(BuildSolarStepTable(params, steps));
+  CBuildingRecord record;
+  EXPECT_TRUE(record.ReadFromEntity(box));
+  CSamplePoint sample;
+  sample.m_pt = pt;
+  for (INT_PTR i = 0; i < steps.GetSize(); ++i)
+    if (record.IsPointShaded(pt, steps[i])) sample.m_shadedMinutes.Add((int)(steps[i].m_dMinute + 0.5));
+  EXPECT_TRUE(ComputeLitIntervals(params, steps, sample));
+  auto clock = [](int m) {
+    CString s;
+    s.Format("%02d:%02d", m / 60, m % 60);
+    return std::string((LPCSTR)s);
+  };
+  Expected e;
+  e.total = sample.m_nTotalLit;
+  e.cumulative = U(FormatMinutes(sample.m_nTotalLit));
+  if (sample.m_nTotalLit >= 1) {
+    std::string list;
+    for (INT_PTR i = 0; i < sample.m_litIntervals.GetSize(); ++i)
+      list += (list.empty() ? "" : " ") + clock(sample.m_litIntervals[i].m_nStart) + " - " +
+              clock(sample.m_litIntervals[i].m_nEnd);
+    e.cumulative += "(" + list + ")";
+  }
+  e.longest = U(FormatMinutes(sample.m_nLongestLit));
+  if (sample.m_nLongestLit >= 1)
+    e.longest += "(" + clock(sample.m_longest.m_nStart) + " - " + clock(sample.m_longest.m_nEnd) + ")";
+  return e;
+}
+
+class SinglePointRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = ::testing::TempDir() + "kdtamber_sprun_install/";
+    ASSERT_EQ(0, system(("rm -rf " + install_ + " && mkdir -p " + install_).c_str()));
+    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+    ASSERT_EQ(0, system(("cp " + ShippedBlock() + " " + install_).c_str()));
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_sprun_registry.txt"));
+    host_ = new kdhost::HostFixture();
+    ASSERT_TRUE(kdhost::LoadApplication("sptest", TestEntry));
+    headless::BeginCapture();
+    ASSERT_TRUE(CreateMainDialog());
+    headless::EndCapture();
+    Ctamberdlg* panel = g_pMainDlg;
+    panel->m_bBeijingTime = 1;
+    panel->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
+    panel->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
+    panel->m_strInterval = "5";
+    panel->UpdateData(FALSE);
+  }
+  void TearDown() override {
+    CloseSinglePointDlg();
+    DestroyMainDialog();
+    delete host_;
+  }
+  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
+  AcDbDatabase* Db() { return acdbHostApplicationServices()->workingDatabase(); }
+  int LogEntries() {
+    int n = 0;
+    return GetDictInt(headless::Utf8ToGbk(u8"单点分析").c_str(), "NO_Number", &n, Db()) ? n : 0;
+  }
+  std::string Row(int row, int col) { return U(g_pSinglePointDlg->m_list.GetItemText(row, col)); }
+  std::string install_;
+  kdhost::HostFixture* host_ = nullptr;
+};
+
+TEST_F(SinglePointRunTest, FirstRunMarksNumbersAndLogsAPointLikeTheEngine) {
+  AcDbObjectId box = AddBox(-10, -30, 10, -20, 0, 100);
+  SetSysVar("clayer", "0");
+  SetSysVar("USERI1", 40);  // no marker yet: numbering starts at 1 all the same
+  std::string out = Run({"spfx", "ALL", "", "0,0", ""});
+  EXPECT_NE(std::string::npos, out.find(u8"回车退出 / 请选择遮挡建筑物及屋顶:")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"回退U / 动态开关D / 指定测试点:")) << out;
+  ASSERT_NE(nullptr, g_pSinglePointDlg) << out;
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
+  Expected want = EngineResult(box, AcGePoint3d(0, 0, 1.35));
+  EXPECT_LT(0, want.total);
+
+  ASSERT_EQ(1, dlg->m_list.GetItemCount());
+  EXPECT_EQ("1", Row(0, 0));
+  EXPECT_EQ(want.cumulative, Row(0, 1));
+  EXPECT_EQ(want.longest, Row(0, 2));
+  EXPECT_EQ("1.35", Row(0, 3));
+  ASSERT_EQ(1, dlg->m_rows.GetSize());
+  EXPECT_EQ(1, dlg->m_rows[0].m_nNumber);
+  EXPECT_EQ(1, dlg->m_obstructionIds.length());
+
+  std::vector<Drawn> markers = OnResultLayer("INSERT");
+  ASSERT_EQ(1u, markers.size());
+  EXPECT_EQ(dlg->m_rows[0].m_idMarker, markers[0].id);
+  EXPECT_EQ("sptamber", std::string((LPCSTR)markers[0].block));
+  EXPECT_TRUE(markers[0].position.isEqualTo(AcGePoint3d(0, 0, 1.35))) << markers[0].position.z;
+  EXPECT_DOUBLE_EQ(2.0, markers[0].scale);
+  const AcDbObjectId& m = markers[0].id;
+  EXPECT_EQ(want.cumulative, Key(m, kSinglePointApp, 10001));
+  EXPECT_EQ(want.longest, Key(m, kSinglePointApp, 10002));
+  EXPECT_EQ(std::to_string(480 - want.total), Key(m, kSinglePointApp, 10003));
+  EXPECT_EQ("8:00", Key(m, kSinglePointApp, 10004));
+  EXPECT_EQ("8:00", Key(m, kSinglePointApp, 10005));
+  EXPECT_EQ("16:00", Key(m, kSinglePointApp, 10006));
+  EXPECT_EQ("BeiJingTime", Key(m, kSinglePointApp, 10007));
+  int number = 0;
+  EXPECT_TRUE(GetXdata(m, kSinglePointApp, 10701, 1070, number));
+  EXPECT_EQ(1, number);
+
+  std::vector<Drawn> texts = OnResultLayer("TEXT");
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_EQ(dlg->m_rows[0].m_idText, texts[0].id);
+  EXPECT_EQ("1", std::string((LPCSTR)texts[0].text));
+  EXPECT_TRUE(texts[0].position.isEqualTo(AcGePoint3d(0, 0, 1.35)));
+  EXPECT_DOUBLE_EQ(1.5, texts[0].height);
+  EXPECT_EQ("1", Key(texts[0].id, kSinglePointNumberApp, 10001));
+
+  EXPECT_EQ(1, GetSysVar("USERI1"));
+  CString layer;
+  GetSysVar("clayer", layer);
+  EXPECT_EQ("0", std::string((LPCSTR)layer));
+  EXPECT_EQ(1, GetSysVar("CMDECHO"));
+  EXPECT_EQ(1, LogEntries());
+  EXPECT_EQ(0, dlg->m_bPicking);
+  EXPECT_TRUE(dlg->GetDlgItem(CSinglePointDlg::IDC_PICK)->IsWindowEnabled());
+  EXPECT_FALSE(IsSinglePointRunActive());
+  EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
+
+  // "选点" again: the same obstructions, no selection prompt, numbers go on;
+  // an undone number is not given again.
+  out = Run({"@dlg CSinglePointDlg click 1", "5,5", "1,1", "U", "2,2", ""});
+  EXPECT_EQ(std::string::npos, out.find(u8"请选择遮挡建筑物及屋顶")) << out;
+  ASSERT_EQ(3, dlg->m_list.GetItemCount()) << out;
+  EXPECT_EQ("4", Row(0, 0));
+  EXPECT_EQ("2", Row(1, 0));
+  EXPECT_EQ("1", Row(2, 0));
+  EXPECT_EQ(EngineResult(box, AcGePoint3d(2, 2, 1.35)).cumulative, Row(0, 1));
+  EXPECT_EQ(4, GetSysVar("USERI1"));
+  EXPECT_EQ(3u, OnResultLayer("INSERT").size());
+  EXPECT_EQ(2, LogEntries());
+  EXPECT_EQ(0, dlg->m_bPicking);
+
+  // Closed and opened again: the selection prompt comes back; the drawing's
+  // markers continue the numbering from USERI1.
+  Run({"@dlg CSinglePointDlg click 2"});
+  ASSERT_EQ(nullptr, g_pSinglePointDlg);
+  SetSysVar("USERI1", 7);
+  out = Run({"spfx", "ALL", "", "3,3", ""});
+  EXPECT_NE(std::string::npos, out.find(u8"请选择遮挡建筑物及屋顶")) << out;
+  ASSERT_NE(nullptr, g_pSinglePointDlg);
+  EXPECT_EQ("8", Row(0, 0));
+}
+
+// In a millimetre drawing the marker is scaled 2000 and the number text is
+// 1500 high; both stand 1.35 above the plane and the point is evaluated at
+// 1350.
+TEST_F(SinglePointRunTest, MillimetreDrawing) {
+  g_pMainDlg->m_nUnitScale = 1000;
+  AcDbObjectId box = AddBox(-10000, -30000, 10000, -20000, 0, 100000);
+  MarkDrawingUnits(box);
+  std::string out = Run({"spfx", "ALL", "", "0,0", ""});
+  ASSERT_NE(nullptr, g_pSinglePointDlg) << out;
+  std::vector<Drawn> markers = OnResultLayer("INSERT");
+  ASSERT_EQ(1u, markers.size());
+  EXPECT_DOUBLE_EQ(2000.0, markers[0].scale);
+  EXPECT_TRUE(markers[0].position.isEqualTo(AcGePoint3d(0, 0, 1.35)));
+  std::vector<Drawn> texts = OnResultLayer("TEXT");
+  ASSERT_EQ(1u, texts.size());
+  EXPECT_DOUBLE_EQ(1500.0, texts[0].height);
+  EXPECT_TRUE(texts[0].position.isEqualTo(AcGePoint3d(0, 0, 1.35)));
+  EXPECT_EQ(EngineResult(box, AcGePoint3d(0, 0, 1350)).cumulative, Row(0, 1));
+}
+
+TEST_F(SinglePointRunTest, EndsWithoutPointsOrBlock) {
+  AddBox(-10, -30, 10, -20, 0, 100);
+  SetSysVar("clayer", "0");
+  // Esc at the first pick: one log entry, no marker. Closing is refused
+  // while the pick waits.
+  std::string out = Run({"spfx", "ALL", "", "@dlg CSinglePointDlg click 2", "^C"});
+  ASSERT_NE(nullptr, g_pSinglePointDlg) << out;
+  EXPECT_EQ(0, g_pSinglePointDlg->m_list.GetItemCount());
+  EXPECT_TRUE(OnResultLayer("INSERT").empty());
+  EXPECT_EQ(1, LogEntries());
+
+  // "绘表" during a pick ends it (the run logs and ends) and types the table
+  // command.
+  out = Run({"@dlg CSinglePointDlg click 1", "@dlg CSinglePointDlg click 4"});
+  EXPECT_NE(std::string::npos, out.find("hrzb")) << out;
+  EXPECT_EQ(2, LogEntries());
+  EXPECT_EQ(0, g_pSinglePointDlg->m_bPicking);
+
+  // Without the block file: the message, the window ready for "选点", no
+  // log entry.
+  std::remove((install_ + "sptamber.dxf").c_str());
+  out = Run({"@dlg CSinglePointDlg click 1"});
+  EXPECT_NE(std::string::npos, out.find(u8"所需要的块文件不存在!")) << out;
+  ASSERT_NE(nullptr, g_pSinglePointDlg);
+  EXPECT_EQ(0, g_pSinglePointDlg->m_bPicking);
+  EXPECT_TRUE(g_pSinglePointDlg->GetDlgItem(CSinglePointDlg::IDC_PICK)->IsWindowEnabled());
+  EXPECT_EQ(2, LogEntries());
+  CString layer;
+  GetSysVar("clayer", layer);
+  EXPECT_EQ("0", std::string((LPCSTR)layer));
+}
+
+TEST_F(SinglePointRunTest, NothingSelectedShowsThePanelAgain) {
+  AddBox(-10, -30, 10, -20, 0, 100);
+  std::string out = Run({"spfx", ""});
+  EXPECT_EQ(nullptr, g_pSinglePointDlg) << out;
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  EXPECT_EQ(0, LogEntries());
+  // Called without the panel's guards and without a panel: the parameters
+  // cannot be built.
+  DestroyMainDialog();
+  headless::BeginCapture();
+  EXPECT_EQ(RTNORM, ptanalyse());
+  EXPECT_NE(std::string::npos, headless::EndCapture().find(u8"设置基础参数出错!"));
+}
+
+TEST(SinglePointTexts, UnlitMinutes) {
+  EXPECT_EQ(215, UnlitMinutes(480, "4:25"));
+  EXPECT_EQ(0, UnlitMinutes(480, "8:00"));
+  EXPECT_EQ(480, UnlitMinutes(480, "0:00"));
+}
+
+}  // namespace
