@@ -255,6 +255,12 @@ TEST_F(ControlsTest, ListViewThroughTheScript) {
   EXPECT_EQ(want2, dlg.log);
   EXPECT_NE(std::string::npos, Verb("dlg CHostDlg click 300 7").find("no row"));
 
+  // The dump shows the column titles and every row under the list.
+  headless::BeginCapture();
+  EXPECT_EQ("", Verb("dlg CHostDlg dump"));
+  std::string dump = headless::EndCapture();
+  EXPECT_NE(std::string::npos, dump.find(U("rows=2\n    编号 | 层高\n    C1 | 3.0\n    C3 | 3.0\n"))) << dump;
+
   // Hit testing by the report view's geometry.
   LVHITTESTINFO hit{};
   hit.pt = CPoint(70, 17 + 16 + 3);

@@ -243,7 +243,22 @@ bool DoDlg(const std::string& args, std::string& error) {
     WndState* w = Find(dlg);
     headless::OutLine("[window] " + Name(dlg) + " \"" + w->text + "\"" + (::IsWindowVisible(dlg) ? "" : " hidden"));
     std::vector<HWND> kids = w->children;
-    for (HWND c : kids) headless::OutLine("  " + Describe(c));
+    for (HWND c : kids) {
+      headless::OutLine("  " + Describe(c));
+      // A list view's columns and rows, cells joined by " | ".
+      WndState* k = Find(c);
+      if (k && IsClass(k, WC_LISTVIEW)) {
+        auto join = [](const std::vector<std::string>& cells) {
+          std::string line;
+          for (size_t i = 0; i < cells.size(); ++i) line += (i ? " | " : "") + cells[i];
+          return line;
+        };
+        std::vector<std::string> heads;
+        for (const LvColumn& col : k->columns) heads.push_back(col.text);
+        if (!heads.empty()) headless::OutLine("    " + join(heads));
+        for (const LvRow& row : k->rows) headless::OutLine("    " + join(row.texts));
+      }
+    }
     return true;
   }
   if (!Usable(dlg, error, Name(dlg))) return false;
