@@ -274,3 +274,31 @@ TEST_F(DefineTest, LispFunctions) {
   }
   EXPECT_EQ(2.5, Elevation(box));
 }
+
+TEST_F(DefineTest, OldPolylinesAndSlopedLinesBecomeOutlines) {
+  // A closed 2D polyline is exploded and joined again as a lightweight one.
+  AcGePoint3dArray square;
+  for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), AcGePoint3d(10, 10, 0),
+                               AcGePoint3d(0, 10, 0)})
+    square.append(p);
+  AddEntity(new AcDb2dPolyline(AcDb::k2dSimplePoly, square, 0, true), "0");
+  m_host.Run({"jzg", "-5,-5", "15,15", "", "6", "", ""});
+  AcDbObjectIdArray buildings = OnLayer("KD_RZ_LK");
+  ASSERT_EQ(1, buildings.length());
+  CString type;
+  GetEntData(buildings[0], 0, type);
+  EXPECT_EQ("LWPOLYLINE", std::string(type));
+  EXPECT_EQ(6, Thickness(buildings[0]));
+  EXPECT_EQ(0, OnLayer("*", "POLYLINE").length());
+
+  // A line rising from 0 to 5 is levelled at 5 first, so the ring joins at 5.
+  AddLine({40, 0, 0}, {60, 0, 5}, 0, "0");
+  AddLine({60, 0, 5}, {60, 20, 5}, 0, "0");
+  AddLine({60, 20, 5}, {40, 0, 5}, 0, "0");
+  std::string out = m_host.Run({"jzg", "35,-5", "65,25", "", "9", "", ""});
+  EXPECT_TRUE(Has(out, u8"输入建筑基底标高(m) <5.000>:")) << out;
+  buildings = OnLayer("KD_RZ_LK");
+  ASSERT_EQ(2, buildings.length());
+  EXPECT_EQ(5, Elevation(buildings[1]));
+  EXPECT_EQ(0, OnLayer("0", "LINE").length());
+}
