@@ -235,6 +235,15 @@ TEST_F(SinglePointRunTest, FirstRunMarksNumbersAndLogsAPointLikeTheEngine) {
   EXPECT_FALSE(IsSinglePointRunActive());
   EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
 
+  // The markers, texts and their data save clean.
+  std::string path = ::testing::TempDir() + "kd_single_point.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
+
   // "选点" again: the same obstructions, no selection prompt, numbers go on;
   // an undone number is not given again.
   out = Run({"@dlg CSinglePointDlg click 1", "5,5", "1,1", "U", "2,2", ""});
