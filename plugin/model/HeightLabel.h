@@ -5,6 +5,8 @@
 //
 // A missing block file only leaves the insert out: the text is still drawn,
 // and nothing else of the drawing gets BuildHandle, is mirrored or grouped.
+// Text height: the main panel's text height times the unit scale (2.5 without
+// a panel). A relabelled building's emptied anonymous label group is erased.
 #pragma once
 
 #include <afx.h>
