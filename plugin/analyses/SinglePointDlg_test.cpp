@@ -10,6 +10,7 @@
 
 #include "DocEvents.h"
 #include "MainDialog.h"
+#include "ModelessRegistry.h"
 #include "PanelTestSupport.h"
 #include "acedhost.h"
 #include "headless.h"
@@ -86,6 +87,11 @@ TEST_F(SinglePointDlgTest, OpensWithThePanelsTimeBasisAndDisplayMode) {
     EXPECT_EQ(nullptr, g_pSinglePointDlg);
     EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
   }
+  // The unload destroys the window left open.
+  Open();
+  DestroyModelessWindows();
+  EXPECT_EQ(nullptr, g_pSinglePointDlg);
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pSinglePointDlg));
 }
 
 TEST_F(SinglePointDlgTest, LayoutOfListAndDisplayBox) {
@@ -230,6 +236,15 @@ TEST_F(SinglePointDlgTest, FocusAndDocumentMessages) {
   Run({"@dlg CSinglePointDlg set 278 2.5"});
   EXPECT_EQ(1, dlg->m_bKeepFocus);
   EXPECT_TRUE(pick->IsWindowEnabled());
+
+  // The host's keep-focus query: the answer, then the focus is given back
+  // once the cursor has left; a mouse move over the window takes it again.
+  Run({"@mouse 3000,3000"});
+  EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS));
+  EXPECT_EQ(0, dlg->m_bKeepFocus);
+  EXPECT_EQ(0, dlg->SendMessage(WM_HOST_KEEPFOCUS));
+  Run({"@mouse CSinglePointDlg 279"});
+  EXPECT_EQ(1, dlg->m_bKeepFocus);
 
   // The reactor's messages: shown on a new document, hidden only when the
   // last one goes.
