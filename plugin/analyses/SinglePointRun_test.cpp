@@ -289,6 +289,24 @@ TEST_F(SinglePointRunTest, MillimetreDrawing) {
   EXPECT_EQ(EngineResult(box, AcGePoint3d(0, 0, 1350)).cumulative, Row(0, 1));
 }
 
+// The safety margin raises the shown durations; key 10003 counts the unlit
+// minutes from the shown total.
+TEST_F(SinglePointRunTest, SafetyMarginInTextsAndUnlitMinutes) {
+  AcDbObjectId box = AddBox(-10, -30, 10, -20, 0, 100);
+  std::string out = Run({"spfx", "ALL", "", ""});
+  ASSERT_NE(nullptr, g_pSinglePointDlg) << out;
+  out = Run({"@dlg CSinglePointDlg check 495 1", "@dlg CSinglePointDlg set 496 30",
+             "@dlg CSinglePointDlg click 1", "0,0", ""});
+  ASSERT_EQ(1, g_pSinglePointDlg->m_list.GetItemCount()) << out;
+  Expected plain = EngineResult(box, AcGePoint3d(0, 0, 1.35));
+  std::string shown = U(FormatMinutes(plain.total + 30));
+  EXPECT_EQ(shown, Row(0, 1).substr(0, shown.size()));
+  EXPECT_EQ(plain.cumulative.substr(plain.cumulative.find('(')), Row(0, 1).substr(shown.size()));
+  std::vector<Drawn> markers = OnResultLayer("INSERT");
+  ASSERT_EQ(1u, markers.size());
+  EXPECT_EQ(std::to_string(480 - plain.total - 30), Key(markers[0].id, kSinglePointApp, 10003));
+}
+
 TEST_F(SinglePointRunTest, EndsWithoutPointsOrBlock) {
   AddBox(-10, -30, 10, -20, 0, 100);
   SetSysVar("clayer", "0");
@@ -319,6 +337,23 @@ TEST_F(SinglePointRunTest, EndsWithoutPointsOrBlock) {
   CString layer;
   GetSysVar("clayer", layer);
   EXPECT_EQ("0", std::string((LPCSTR)layer));
+}
+
+// "选点" while the panel's guard refuses: no run starts, and the window can
+// still be closed.
+TEST_F(SinglePointRunTest, RefusedGuardLeavesTheWindowClosable) {
+  AddBox(-10, -30, 10, -20, 0, 100);
+  std::string out = Run({"spfx", "ALL", "", ""});
+  ASSERT_NE(nullptr, g_pSinglePointDlg) << out;
+  g_pMainDlg->m_timeStart = COleDateTime(1899, 12, 30, 15, 0, 0);
+  g_pMainDlg->m_timeEnd = COleDateTime(1899, 12, 30, 9, 0, 0);
+  g_pMainDlg->UpdateData(FALSE);
+  out = Run({"@dlg CSinglePointDlg click 1"});
+  EXPECT_NE(std::string::npos, out.find(u8"开始时间应小于结束时间!")) << out;
+  EXPECT_EQ(1, LogEntries()) << out;
+  ASSERT_NE(nullptr, g_pSinglePointDlg);
+  Run({"@dlg CSinglePointDlg click 2"});
+  EXPECT_EQ(nullptr, g_pSinglePointDlg);
 }
 
 TEST_F(SinglePointRunTest, NothingSelectedShowsThePanelAgain) {
