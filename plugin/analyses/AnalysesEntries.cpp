@@ -1,6 +1,9 @@
 #include "AnalysesEntries.h"
 
 #include "LineAnalysis.h"
+#include "PanelHooks.h"
+#include "ShadowAnalysis.h"
+#include "SinglePointDlg.h"
 #include "SinglePointRun.h"
 #include "acedads.h"
 
@@ -46,4 +49,10 @@ int c_TamberCone() {
 
 int c_tamberAreaAnalyse() {
   return RTNORM;
+}
+
+void RegisterAnalysesBodies() {
+  SetPanelBody(kBodyLineAnalysis, RunLineAnalysis);
+  RegisterSinglePointWindow();
+  RegisterShadowAnalyses();
 }

@@ -30,3 +30,7 @@ int winanalyse();
 int c_TamberCone();
 // c:tamberAreaAnalyse: multi-point area analysis.
 int c_tamberAreaAnalyse();
+
+// Gives the panel's entries their bodies of this subsystem (the module calls it
+// at load, so they do not hang on which objects the linker keeps).
+void RegisterAnalysesBodies();

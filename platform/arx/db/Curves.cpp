@@ -400,17 +400,44 @@ Acad::ErrorStatus AcDbCurve::getClosestPointTo(const AcGePoint3d& given, const A
   n.normalize();
   CurveData d;
   if (!Load(this, d)) return Acad::eDegenerateGeometry;
+  // Distance from the given point measured across dir (in the plane perpendicular to it).
+  auto across = [&](const AcGePoint3d& q) {
+    AcGeVector3d v = q - given;
+    v -= n * v.dotProduct(n);
+    return v.length();
+  };
   double best = std::numeric_limits<double>::max();
-  for (const Seg& s : d.segs)
-    for (int k = 0; k <= 256; ++k) {
-      AcGePoint3d q = s.at(k / 256.0);
-      AcGeVector3d v = q - given;
-      v -= n * v.dotProduct(n);
-      if (v.length() < best) {
-        best = v.length();
-        out = q;
+  for (const Seg& s : d.segs) {
+    double f = 0;
+    if (!s.arc) {
+      // Straight piece: the exact foot in the projected plane, kept on the piece.
+      AcGePoint3d a = s.at(0), b = s.at(1);
+      AcGeVector3d ab = b - a, ag = a - given;
+      ab -= n * ab.dotProduct(n);
+      ag -= n * ag.dotProduct(n);
+      double len2 = ab.dotProduct(ab);
+      f = len2 > 0 ? std::min(1.0, std::max(0.0, -ag.dotProduct(ab) / len2)) : 0;
+    } else {
+      // Arc: the best of 256 pieces, then narrowed around it.
+      double bestK = 0, bestD = std::numeric_limits<double>::max();
+      for (int k = 0; k <= 256; ++k) {
+        double dk = across(s.at(k / 256.0));
+        if (dk < bestD) bestD = dk, bestK = k / 256.0;
       }
+      double lo = std::max(0.0, bestK - 1 / 256.0), hi = std::min(1.0, bestK + 1 / 256.0);
+      for (int it = 0; it < 60; ++it) {
+        double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (across(s.at(m1)) < across(s.at(m2))) hi = m2; else lo = m1;
+      }
+      f = (lo + hi) / 2;
     }
+    AcGePoint3d q = s.at(f);
+    double dq = across(q);
+    if (dq < best) {
+      best = dq;
+      out = q;
+    }
+  }
   return Acad::eOk;
 }
 

@@ -239,6 +239,7 @@ void RegisterCommands() {
   // One reactor for the life of the application, registered by itself.
   if (g_pDocReactor == nullptr) g_pDocReactor = new CDocReactor(true);
   RegisterPanelToolHooks();
+  RegisterAnalysesBodies();
   RZ();
 }
 
