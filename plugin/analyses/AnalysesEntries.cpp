@@ -1,17 +1,29 @@
 #include "AnalysesEntries.h"
 
 #include "LineAnalysis.h"
+#include "MovedBuildings.h"
 #include "PanelHooks.h"
+#include "PoleShadow.h"
+#include "SerialRecords.h"
 #include "ShadowAnalysis.h"
 #include "SinglePointDlg.h"
 #include "SinglePointRun.h"
+#include "SolarCone.h"
+#include "SinglePointTable.h"
+#include "TimeBoundary.h"
 #include "acedads.h"
 
-void SHADELINE() {}
+void SHADELINE() {
+  RunPoleShadowDiagram();
+}
 
-void REGIONTOHATCH() {}
+void REGIONTOHATCH() {
+  RunRegionToHatch();
+}
 
-void DYNAMIC() {}
+void DYNAMIC() {
+  RunMovedBuildingsAnalysis();
+}
 
 void LMAREAPT() {}
 
@@ -28,7 +40,7 @@ int c_reshow() {
 }
 
 int c_hrzb() {
-  return RTNORM;
+  return RunSinglePointTable();
 }
 
 int ptanalyse() {
@@ -44,7 +56,7 @@ int winanalyse() {
 }
 
 int c_TamberCone() {
-  return RTNORM;
+  return RunSolarCone();
 }
 
 int c_tamberAreaAnalyse() {
@@ -52,7 +64,9 @@ int c_tamberAreaAnalyse() {
 }
 
 void RegisterAnalysesBodies() {
+  RegisterSerialRecords();
   SetPanelBody(kBodyLineAnalysis, RunLineAnalysis);
   RegisterSinglePointWindow();
   RegisterShadowAnalyses();
+  SetPanelBody(kBodyTimeBoundary, RunTimeBoundary);
 }
