@@ -4,13 +4,10 @@
 #include "MovedBuildings.h"
 #include "PanelHooks.h"
 #include "PoleShadow.h"
-#include "SerialRecords.h"
 #include "ShadowAnalysis.h"
 #include "SinglePointDlg.h"
 #include "SinglePointRun.h"
 #include "SolarCone.h"
-#include "SinglePointTable.h"
-#include "TimeBoundary.h"
 #include "acedads.h"
 
 void SHADELINE() {
@@ -40,7 +37,7 @@ int c_reshow() {
 }
 
 int c_hrzb() {
-  return RunSinglePointTable();
+  return RTNORM;
 }
 
 int ptanalyse() {
@@ -64,9 +61,7 @@ int c_tamberAreaAnalyse() {
 }
 
 void RegisterAnalysesBodies() {
-  RegisterSerialRecords();
   SetPanelBody(kBodyLineAnalysis, RunLineAnalysis);
   RegisterSinglePointWindow();
   RegisterShadowAnalyses();
-  SetPanelBody(kBodyTimeBoundary, RunTimeBoundary);
 }
