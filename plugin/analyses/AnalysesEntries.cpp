@@ -3,6 +3,7 @@
 #include "LineAnalysis.h"
 #include "MovedBuildings.h"
 #include "PanelHooks.h"
+#include "SerialRecords.h"
 #include "PoleShadow.h"
 #include "ShadowAnalysis.h"
 #include "SinglePointDlg.h"
@@ -61,6 +62,7 @@ int c_tamberAreaAnalyse() {
 }
 
 void RegisterAnalysesBodies() {
+  RegisterSerialRecords();
   SetPanelBody(kBodyLineAnalysis, RunLineAnalysis);
   RegisterSinglePointWindow();
   RegisterShadowAnalyses();
