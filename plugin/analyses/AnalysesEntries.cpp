@@ -1,14 +1,21 @@
 #include "AnalysesEntries.h"
 
+#include "FacadeArea.h"
+#include "PanelEntries.h"
+#include "ParameterChecks.h"
+#include "AreaAnalysis.h"
 #include "LineAnalysis.h"
 #include "MovedBuildings.h"
 #include "PanelHooks.h"
-#include "SerialRecords.h"
+#include "ShadowDisplay.h"
 #include "PoleShadow.h"
+#include "SerialRecords.h"
 #include "ShadowAnalysis.h"
 #include "SinglePointDlg.h"
 #include "SinglePointRun.h"
 #include "SolarCone.h"
+#include "SinglePointTable.h"
+#include "TimeBoundary.h"
 #include "acedads.h"
 
 void SHADELINE() {
@@ -23,22 +30,25 @@ void DYNAMIC() {
   RunMovedBuildingsAnalysis();
 }
 
-void LMAREAPT() {}
+void LMAREAPT() {
+  if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
+  RunFacadeAreaAnalysis();
+}
 
 int c_ssshow() {
-  return RTNORM;
+  return ShowShadowsHourByHour();
 }
 
 int c_smshow() {
-  return RTNORM;
+  return ShowShadowsInPeriod();
 }
 
 int c_reshow() {
-  return RTNORM;
+  return ReshowShadowsAndResults();
 }
 
 int c_hrzb() {
-  return RTNORM;
+  return RunSinglePointTable();
 }
 
 int ptanalyse() {
@@ -58,7 +68,7 @@ int c_TamberCone() {
 }
 
 int c_tamberAreaAnalyse() {
-  return RTNORM;
+  return RunAreaAnalysis();
 }
 
 void RegisterAnalysesBodies() {
@@ -66,4 +76,6 @@ void RegisterAnalysesBodies() {
   SetPanelBody(kBodyLineAnalysis, RunLineAnalysis);
   RegisterSinglePointWindow();
   RegisterShadowAnalyses();
+  SetPanelBody(kBodyTimeBoundary, RunTimeBoundary);
+  SetPanelBody(kBodyAreaAnalysis, RunAreaAnalysis);
 }
