@@ -1,17 +1,21 @@
 #include "ModelEntries.h"
 
 #include "BuildingDefinition.h"
+#include "BuildingHeightDlg.h"
+#include "BuildingNames.h"
 #include "HeightLabel.h"
+#include "HeightMarks.h"
 
 #include "RoofDrawing.h"
+#include "WallFaces.h"
 
 #include "acedads.h"
 
-void XGJZWG() {}
+void XGJZWG() { LookUpBuildingHeight(); }
 
 void BZJZWG() { LabelBuildingHeights(); }
 
-void DYJZWG() {}
+void DYJZWG() { DefineBuildingsFromWindow(); }
 
 void WINDIM() {}
 
@@ -21,7 +25,7 @@ void LAYWINDOWBTNLAY() {}
 
 void SAVEWINDOWASSAYLOG() {}
 
-void BZJZWN() {}
+void BZJZWN() { PlaceBuildingNumbers(); }
 
 void DEFINEWIN() {}
 
@@ -40,7 +44,7 @@ int c_jzg() {
 }
 
 int c_gjzg() {
-  return RTNORM;
+  return OpenBuildingHeightCommand();
 }
 
 int modientelv() {
@@ -60,7 +64,7 @@ int definebuildhigh() {
 }
 
 int markselbuilds() {
-  return RTNORM;
+  return MarkSelectedBuildings(MakeHeightLabel);
 }
 
 int c_DeployWindow() {
@@ -76,11 +80,11 @@ int c_drawroof() {
 }
 
 int c_drawwall() {
-  return RTNORM;
+  return DrawWalls(false);
 }
 
 int c_drawwallrelative() {
-  return RTNORM;
+  return DrawWalls(true);
 }
 
 int c_drawroofrelative() {
@@ -100,11 +104,11 @@ int c_DefSimpleRoof() {
 }
 
 int c_kdNameJzw() {
-  return RTNORM;
+  return NameBuildings();
 }
 
 int c_kdDimJzw() {
-  return RTNORM;
+  return LabelBuildingNames();
 }
 
 int c_kdEditWin() {
