@@ -4,10 +4,8 @@
 #include "BuildingHeightDlg.h"
 #include "BuildingNames.h"
 #include "HeightLabel.h"
-#include "HeightMarks.h"
 
 #include "RoofDrawing.h"
-#include "WallFaces.h"
 
 #include "acedads.h"
 
@@ -64,7 +62,7 @@ int definebuildhigh() {
 }
 
 int markselbuilds() {
-  return MarkSelectedBuildings(MakeHeightLabel);
+  return RTNORM;
 }
 
 int c_DeployWindow() {
@@ -80,11 +78,11 @@ int c_drawroof() {
 }
 
 int c_drawwall() {
-  return DrawWalls(false);
+  return RTNORM;
 }
 
 int c_drawwallrelative() {
-  return DrawWalls(true);
+  return RTNORM;
 }
 
 int c_drawroofrelative() {
