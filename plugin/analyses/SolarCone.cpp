@@ -164,6 +164,7 @@ int RunSolarCone() {
       const AcGePoint3d end = SolarConeRayEnd(apex, r, steps[i]);
       const bool hit = blocked[i - 1] != 0;
       AcDbFace* face = new AcDbFace(apex, previous, end, end, true, true, false, false);
+      face->setDatabaseDefaults();
       face->setColorIndex(Colour(hit));
       TransformToWcs(face);
       AddConeEntity(face, SolarConeStepText(beijing, (int)(steps[i - 1].m_dMinute + 0.5), hit), ids);
@@ -171,6 +172,7 @@ int RunSolarCone() {
     }
     const bool hit = blocked[n - 1] != 0;
     AcDbLine* line = new AcDbLine(apex, previous);
+    line->setDatabaseDefaults();
     line->setColorIndex(Colour(hit));
     AddConeEntity(line, SolarConeStepText(beijing, (int)(steps[n - 1].m_dMinute + 0.5), hit), ids);
     AcDbObjectId group;
