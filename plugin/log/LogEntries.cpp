@@ -1,5 +1,9 @@
 #include "LogEntries.h"
 
+#include "DrawingNotes.h"
+#include "DrawingToolHooks.h"
+#include "HeightMarks.h"
+#include "PanelHooks.h"
 #include "acedads.h"
 
 void LOGDLGFILLCHECKLIST() {}
@@ -14,4 +18,10 @@ void SHOWOPERATEVIEW() {}
 
 int c_kdDelAllLogItem() {
   return RTNORM;
+}
+
+void RegisterLogBodies() {
+  SetPanelBody(kBodyLegend, RunInsertLegend);
+  SetPanelBody(kBodyDrawingNotes, RunInsertDrawingNotes);
+  SetTextHeightChanger(ChangeTextHeight);
 }

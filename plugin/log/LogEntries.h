@@ -16,3 +16,7 @@ void LOGDLGDELITEM();
 void SHOWOPERATEVIEW();
 // c:kdDelAllLogItem: deletes all log entries shown in the log window.
 int c_kdDelAllLogItem();
+
+// Registers this subsystem's panel bodies (legend, drawing notes) and the
+// text-height change with the lower layers; called once at load.
+void RegisterLogBodies();

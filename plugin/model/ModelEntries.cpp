@@ -4,6 +4,7 @@
 #include "BuildingHeightDlg.h"
 #include "BuildingNames.h"
 #include "HeightLabel.h"
+#include "HeightMarks.h"
 
 #include "RoofDrawing.h"
 
@@ -62,7 +63,7 @@ int definebuildhigh() {
 }
 
 int markselbuilds() {
-  return RTNORM;
+  return MarkSelectedBuildings(MakeHeightLabel);
 }
 
 int c_DeployWindow() {
