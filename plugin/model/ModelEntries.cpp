@@ -7,6 +7,7 @@
 #include "HeightMarks.h"
 
 #include "RoofDrawing.h"
+#include "WallFaces.h"
 
 #include "acedads.h"
 
@@ -79,11 +80,11 @@ int c_drawroof() {
 }
 
 int c_drawwall() {
-  return RTNORM;
+  return DrawWalls(false);
 }
 
 int c_drawwallrelative() {
-  return RTNORM;
+  return DrawWalls(true);
 }
 
 int c_drawroofrelative() {

@@ -1,0 +1,337 @@
+#include "WallFaces.h"
+
+#include <afxwin.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "EngineNames.h"
+#include "EntityEditing.h"
+#include "EntityHelpers.h"
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "RingTests.h"
+#include "RoofFaces.h"
+#include "RoofPicks.h"
+#include "UnitsAndPaths.h"
+#include "VertexHeights.h"
+#include "acdb.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "adscodes.h"
+#include "dbents.h"
+#include "dbmain.h"
+#include "razod60.h"
+
+namespace {
+
+// Per-run values of a wall command.
+struct WallInput {
+  double u = 1.0;
+  double lastHeight = 0.0;  // metres
+  double lastDepth = 0.0;   // metres: hanging depth, or the bottom of the relative command
+  double base = 0.0;        // metres (relative command)
+};
+
+bool IsMillimetres(double u) { return std::fabs(u - 1000.0) < 1e-5; }
+
+void ShowPanel() {
+  if (g_pMainDlg == nullptr) return;
+  ResourceScope resources;
+  g_pMainDlg->ShowWindow(SW_RESTORE);
+}
+
+AcGePoint3d ToPoint(const ads_point p) { return AcGePoint3d(p[0], p[1], p[2]); }
+
+void EraseEntity(const AcDbObjectId& id) {
+  if (id.isNull()) return;
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
+    ent->erase();
+    ent->close();
+  }
+}
+
+// A circle of colour 2 marking the point whose height is asked.
+AcDbObjectId MarkPoint(const AcGePoint3d& p) {
+  AcDbObjectId id;
+  if (!MakeCircle(KdUtils::UcsToWcs(p), 2 * GetPickBoxHeight(), id)) return AcDbObjectId();
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
+    ent->setColorIndex(2);
+    ent->close();
+  }
+  return id;
+}
+
+// A real with a default shown in the prompt, the point marked meanwhile
+// (no marker when mark is null). Enter takes the default. RTNORM or RTCAN.
+int AskReal(const char* format, double def, int flags, const AcGePoint3d* mark, double& value) {
+  CString prompt;
+  prompt.Format(format, (const char*)FormatHeightText(def));
+  AcDbObjectId marker;
+  if (mark != nullptr) marker = MarkPoint(*mark);
+  acedInitGet(flags, nullptr);
+  int rc = acedGetReal(prompt, &value);
+  EraseEntity(marker);
+  if (rc == RTNONE) {
+    value = def;
+    return RTNORM;
+  }
+  return rc == RTNORM ? RTNORM : RTCAN;
+}
+
+// Height default at a point: the model's height there (a roof vertex, else a
+// building top), else the last height. Metres.
+double ModelHeightDefault(const WallInput& in, const AcGePoint3d& p) {
+  double found = 0;
+  if (PickOutlineAndRoofEntities(p, &found)) return found / in.u;
+  return in.lastHeight;
+}
+
+// Height of a top point of c:drawwall; z in drawing units. RTNORM or RTCAN.
+int AskAbsoluteHeight(WallInput& in, const AcGePoint3d& p, double& z) {
+  double value = 0;
+  if (AskReal("\n 输入该点高度(m)<%s>:", ModelHeightDefault(in, p), RSG_NONEG, &p, value) !=
+      RTNORM)
+    return RTCAN;
+  in.lastHeight = value;
+  z = value * in.u;
+  return RTNORM;
+}
+
+// Hanging depth (metres), default last; a level top edge needs one. RTNORM
+// or RTCAN.
+int AskDepth(const WallInput& in, double h1, double h2, int flags, double& last, double& depth) {
+  for (;;) {
+    if (AskReal("\n 输入悬高(m)<%s>:", last, flags, nullptr, depth) != RTNORM) return RTCAN;
+    if (std::fabs(h1 - h2) / in.u < 1e-5 && depth < 1e-5) {
+      acutPrintf("\n无效悬高!");
+      continue;
+    }
+    last = depth;
+    return RTNORM;
+  }
+}
+
+// The two ends of the segment of pts whose line lies nearest the pick in
+// plan; pairs coinciding in plan (0.001) are skipped. False when none is left.
+bool NearestSegment(const AcGePoint3dArray& pts, const AcGePoint3d& pick, AcGePoint3d& a,
+                    AcGePoint3d& b) {
+  AcGeTol tol;
+  tol.setEqualPoint(0.001);
+  bool found = false;
+  double best = 0;
+  for (int i = 1; i < pts.length(); ++i) {
+    AcGePoint3d p(pts[i - 1].x, pts[i - 1].y, 0), q(pts[i].x, pts[i].y, 0);
+    if (p.isEqualTo(q, tol)) continue;
+    double d = GetDisFromPtToLine(pick, pts[i - 1], pts[i]);
+    if (!found || d < best) {
+      found = true;
+      best = d;
+      a = pts[i - 1];
+      b = pts[i];
+    }
+  }
+  return found;
+}
+
+void WallsFromLines(WallInput& in) {
+  double lastDepth = 0;
+  resbuf* filter = acutBuildList(RTDXF0, "*LINE,REGION", -4, "<NOT", 8,
+                                 engine_names::kBuildingLayer, -4, "NOT>", RTNONE);
+  for (;;) {
+    AcDbObjectId id;
+    AcGePoint3d pick;
+    acedInitGet(RSG_OTHER, nullptr);
+    int rc = PickEntityPreferLayer(id, pick, "\n 回车返回 / 选择线:", filter,
+                                   engine_names::kRoofLayer);
+    if (rc == RTKWORD) {
+      acutPrintf("\n无效输入!");
+      continue;
+    }
+    if (rc != RTNORM) break;
+    CString type, layer;
+    GetEntData(id, 0, type);
+    GetEntData(id, 8, layer);
+    AcGePoint3dArray pts;
+    bool read = type.CompareNoCase("REGION") == 0 ? GetRegionBoundary(id, pts) : GetEntPtb(id, pts);
+    if (!read || pts.length() < 2) continue;
+    AcGePoint3d ends[2];
+    if (!NearestSegment(pts, pick, ends[0], ends[1])) continue;
+    bool cancelled = false;
+    if (layer.CompareNoCase(engine_names::kRoofLayer) != 0) {
+      for (AcGePoint3d& end : ends) {
+        double value = 0;
+        if (AskReal("\n 输入标注点高度(m)<%s>:", ModelHeightDefault(in, end), 0, &end, value) !=
+            RTNORM) {
+          cancelled = true;
+          break;
+        }
+        in.lastHeight = value;
+        end.z = value * in.u;
+      }
+    }
+    if (cancelled) continue;
+    double depth = 0;
+    if (AskDepth(in, ends[0].z, ends[1].z, 0, lastDepth, depth) != RTNORM) continue;
+    MakeWallFace(depth * in.u, ends[0], ends[1]);
+  }
+  acutRelRb(filter);
+}
+
+int DrawAbsoluteWalls() {
+  WallInput in;
+  in.u = GetUnitScale();
+  CString layer = Set0();
+  AddNewLayer(engine_names::kRoofLayer);
+  for (;;) {
+    acedInitGet(RSG_OTHER | RSG_NOLIM, "S");
+    ads_point picked;
+    int rc = acedGetPoint(nullptr, "\n 回车退出 / 选择线S / 指定起点：", picked);
+    if (rc == RTKWORD) {
+      char text[133] = {0};
+      acedGetInput(text);
+      if (CString(text) == "S") WallsFromLines(in);
+      continue;
+    }
+    if (rc != RTNORM) break;
+    AcGePoint3d first = ToPoint(picked);
+    if (AskAbsoluteHeight(in, first, first.z) != RTNORM) continue;
+    acedInitGet(RSG_OTHER | RSG_NOLIM, nullptr);
+    rc = acedGetPoint(picked, "\n 回车退出 / 下一点：", picked);
+    if (rc == RTKWORD) {
+      acutPrintf("\n无效输入!");
+      continue;
+    }
+    if (rc != RTNORM) break;
+    AcGePoint3d second = ToPoint(picked);
+    if (AskAbsoluteHeight(in, second, second.z) != RTNORM) continue;
+    double depth = 0;
+    if (AskDepth(in, first.z, second.z, RSG_NONEG, in.lastDepth, depth) != RTNORM) continue;
+    MakeWallFace(depth * in.u, first, second);
+  }
+  Set1(layer);
+  ShowPanel();
+  return RTNORM;
+}
+
+int DrawRelativeWalls() {
+  WallInput in;
+  in.u = GetUnitScale();
+  acedInitGet(RSG_NONEG, nullptr);
+  int rc = acedGetReal("\n输入基底高度(m)<0>:", &in.base);
+  if (rc == RTNONE) {
+    in.base = 0;
+  } else if (rc != RTNORM) {
+    ShowPanel();
+    return RTERROR;
+  }
+  for (;;) {
+    acedInitGet(0, "S");
+    ads_point picked;
+    rc = acedGetPoint(nullptr, "\n 回车退出 / 选择立壁线S / 请点取立壁第一点：", picked);
+    if (rc == RTKWORD) {
+      char text[133] = {0};
+      acedGetInput(text);
+      if (CString(text) == "S") WallsFromLines(in);
+      continue;
+    }
+    if (rc != RTNORM) break;
+    AcGePoint3d first = ToPoint(picked);
+    double v1 = 0;
+    if (AskReal("\n 请输入该点高度(m)<%s>:", 0.0, 0, &first, v1) != RTNORM) continue;
+    first.z = (v1 + in.base) * in.u;
+    rc = acedGetPoint(picked, "\n 回车退出 / 请点取立壁第二点：", picked);
+    if (rc != RTNORM) break;
+    AcGePoint3d second = ToPoint(picked);
+    double v2 = 0;
+    if (AskReal("\n 请输入该点高度(m)<%s>:", v1, 0, &second, v2) != RTNORM) continue;
+    second.z = (v2 + in.base) * in.u;
+    bool cancelled = false;
+    double bottom = 0;
+    for (;;) {
+      double value = 0;
+      if (AskReal("\n 请输入墙底高度(m)<%s>:", in.lastDepth, 0, nullptr, value) != RTNORM) {
+        cancelled = true;
+        break;
+      }
+      bottom = (value + in.base) * in.u;
+      bool above = bottom > first.z && bottom > second.z;
+      bool level = std::fabs(bottom - first.z) < 1e-5 && std::fabs(bottom - second.z) < 1e-5;
+      if (above || level) {
+        acutPrintf("\n 墙底高度不能大于等于第一点和第二点的高度!");
+        continue;
+      }
+      in.lastDepth = value;
+      break;
+    }
+    if (cancelled) continue;
+    MakeWallFace(std::min(first.z, second.z) - bottom, first, second);
+  }
+  ShowPanel();
+  return RTNORM;
+}
+
+}  // namespace
+
+bool MakeWallFace(double d, AcGePoint3d a, AcGePoint3d b) {
+  const double bottom = std::min(a.z, b.z) - d;
+  AcGePoint3dArray vertices;
+  vertices.append(a);
+  vertices.append(b);
+  vertices.append(AcGePoint3d(b.x, b.y, bottom));
+  vertices.append(AcGePoint3d(a.x, a.y, bottom));
+  const double u = GetUnitScale();
+  const bool mm = IsMillimetres(u);
+  if (mm) {
+    for (int i = 0; i < vertices.length(); ++i)
+      vertices[i].set(vertices[i].x / u, vertices[i].y / u, vertices[i].z / u);
+  }
+  // Saved here rather than with Set0, whose one saved state belongs to the
+  // calling command.
+  CString layer;
+  GetSysVar("CLAYER", layer);
+  const CString state = SaveVar();
+  SetSysVar("CMDECHO", 0);
+  SetSysVar("OSMODE", 0);
+  AddNewLayer(engine_names::kRoofLayer);
+
+  // A bottom strictly between the two tops makes the outline cross itself,
+  // which gives no region (the region builder would split it into two).
+  const bool crossed = bottom > std::min(a.z, b.z) && bottom < std::max(a.z, b.z);
+  AcDbObjectId polyline, region;
+  if (MakeClosed3dPolyline(vertices, polyline, true)) {
+    const bool made = !crossed && MakeRegionAndMove(polyline, region);
+    ads_name pn;
+    if (acdbGetAdsName(pn, polyline) == Acad::eOk) acdbEntDel(pn);
+    if (made) {
+      ads_name rn;
+      if (acdbGetAdsName(rn, region) == Acad::eOk) {
+        if (mm) {
+          ads_point origin = {0, 0, 0};
+          acedCommand(RTSTR, "._SCALE", RTENAME, rn, RTSTR, "", RT3DPOINT, origin, RTREAL, 1000.0,
+                      RTNONE);
+        }
+        SetXdata(region, engine_names::kUnitMarkApp, engine_names::kTextKey, 1000,
+                 roof_names::kUnitMarkValue);
+        SetXdata(region, roof_names::kWallApp, roof_names::kWallKey, 1000,
+                 roof_names::kWallValue);
+        SetRoofPointXdata(rn, engine_names::kRoofHeightApp, AcGePoint3d(0, 0, 0));
+      }
+    } else {
+      acutPrintf("\n多段线各点可能不共面!");
+    }
+  }
+  SetSysVar("CLAYER", (const char*)layer);
+  RestoreVar(state);
+  return true;
+}
+
+void DrawWallFromLine() {
+  WallInput in;
+  in.u = GetUnitScale();
+  WallsFromLines(in);
+}
+
+int DrawWalls(bool relative) { return relative ? DrawRelativeWalls() : DrawAbsoluteWalls(); }
