@@ -1,0 +1,207 @@
+#include "AreaAnalysis.h"
+
+#include "AssayLog.h"
+#include "BoundaryInput.h"
+#include "DictStorage.h"
+#include "LineAnalysisFrame.h"
+#include "LitIntervals.h"
+#include "MainDialog.h"
+#include "ResultLabels.h"
+#include "SamplePoints.h"
+#include "SettingsFiles.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "dbmain.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+namespace {
+
+const char kFirstAreaPrompt[] = "\n回车退出 / 选择边界 X / 任意区域 R / 请点取矩形区域一角点:";
+const char kNextAreaPrompt[] = "\n回车分析 / 选择边界 X / 任意区域 R / 请点取矩形区域一角点:";
+
+// Ends after the analysis started: the status bar back, the panel shown.
+int EndAfterStart() {
+  acedRestoreStatusBar();
+  ShowMainPanelAfterRun();
+  return RTNORM;
+}
+
+}  // namespace
+
+void CAnalysisAreaList::Add(const AcGePoint3dArray& boundary, double height, int kind) {
+  m_boundaries.Add(boundary);
+  m_heights.Add(height);
+  m_kinds.Add(kind);
+}
+
+void MakeAreaSamples(const CAnalysisAreaList& areas, double spacing, double unitScale,
+                     const CBuildingRecordArray& buildings, CSamplePointArray& samples) {
+  samples.RemoveAll();
+  for (int i = 0; i < areas.GetCount(); ++i) {
+    CArray<CSamplePoint> points;
+    BuildAreaGridPoints(areas.m_kinds[i], spacing, areas.m_boundaries[i], buildings, points,
+                        areas.m_heights[i]);
+    for (INT_PTR k = 0; k < points.GetSize(); ++k) {
+      CSamplePoint p = points[k];
+      p.m_pt.z = areas.m_heights[i] * unitScale;
+      samples.Add(p);
+    }
+  }
+}
+
+void RunAreaSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
+                  const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs) {
+  const long long total = (long long)samples.GetSize() * steps.GetSize();
+  long long d = total / 100;
+  if (d < 1) d = 1;
+  long long k = 0;
+  CShadeCache cache;
+  for (INT_PTR i = 0; i < samples.GetSize(); ++i) {
+    CSamplePoint& sample = samples[i];
+    for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+      const CSolarStep& step = steps[s];
+      if (IsSampleShaded(sample, step, buildings, roofs, 0.0, cache))
+        sample.m_shadedMinutes.Add((int)step.m_dMinute);
+      ++k;
+      if (k % d == 0) acedSetStatusBarProgressMeterPos((int)(k / d));
+    }
+  }
+}
+
+int RunAreaAnalysis() {
+  CAnalysisParams params;
+  if (!GetAnalysisParams(params)) {
+    acutPrintf("\n 设置基础参数出错!");
+    return RTNORM;
+  }
+  CSolarStepArray steps;
+  if (!BuildSolarStepTable(params, steps)) {
+    acutPrintf("\n 设置太阳位置参数错误!");
+    return RTNORM;
+  }
+  HideMainPanelForRun();
+
+  AcDbObjectIdArray obstructions;
+  if (SelectObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", params.m_bSimplifiedRoofs,
+                         obstructions) != ArxDbgSelSet::kSelected) {
+    acutPrintf("\n没选择任何遮挡建筑物，程序退出!");
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+
+  // Zero and negative spacings are asked again.
+  double spacingMetres = 1.0;
+  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
+  int rc = acedGetReal("\n采样点间距(米)<1.0>:", &spacingMetres);
+  if (rc == RTNONE) {
+    spacingMetres = 1.0;
+  } else if (rc != RTNORM) {
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+  double spacing = spacingMetres * params.m_dUnitScale;
+
+  CAnalysisAreaList areas;
+  double height = kDefaultAffectedHeight;
+  bool given = false;
+  for (;;) {
+    AcGePoint3dArray boundary;
+    const int kind = SelectAnalysisBoundary(given ? kNextAreaPrompt : kFirstAreaPrompt, boundary);
+    if (kind == RTCAN || (kind <= 0 && !given)) {
+      ShowMainPanelAfterRun();
+      return RTNORM;
+    }
+    if (kind <= 0) break;
+    given = true;
+    CString prompt = "\n受影面高度(米)<" + FormatHeightDefault(height) + ">:";
+    double answer = height;
+    rc = acedGetReal(prompt, &answer);
+    if (rc == RTNONE) answer = height;
+    if (rc != RTNORM && rc != RTNONE) continue;  // Esc drops the area
+    height = answer;
+    areas.Add(boundary, height, kind);
+  }
+
+  acutPrintf("\n正在分析，请等候......");
+  acedSetStatusBarProgressMeter("正在分析,请等候...", 0, 100);
+  acedSetStatusBarProgressMeterPos(0);
+  TIME_0();
+
+  AcDbHandleArray obstructionHandles, extra, related;
+  IdArrToHandleArr(obstructionHandles, obstructions);
+  if (g_pMainDlg != nullptr)
+    LogAreaAnalysis(obstructionHandles, extra, related, GetAssayKindName(1, ASSAY_AREA), g_pMainDlg,
+                    height, spacingMetres);
+
+  CBuildingRecordArray buildings;
+  CRoofRecordArray roofs;
+  const int records = ReadObstructionRecords(obstructions, buildings, roofs);
+  if (records < 0) {
+    acutPrintf("\n提取建筑物参数错误，程序结束!");
+    return EndAfterStart();
+  }
+  if (records == 0) return EndAfterStart();
+
+  switch (CheckDrawingUnits(buildings, roofs, params.m_dUnitScale)) {
+    case kUnitsCancelled:
+      return EndAfterStart();
+    case kUnitsMillimetres:
+      params.m_dUnitScale = 1000;
+      spacing *= 1000;
+      break;
+    case kUnitsKept:
+      break;
+  }
+
+  CString commandState = Set0();
+  CUIntArray hourColours;
+  LoadHourColours(hourColours);
+  const double textHeight = MultiPointLabelHeight(spacing, params.m_bSimpleDisplay);
+
+  CSamplePointArray samples;
+  MakeAreaSamples(areas, spacing, params.m_dUnitScale, buildings, samples);
+  if (samples.GetSize() == 0) {
+    acutPrintf("\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
+    acedRestoreStatusBar();
+    Set1(commandState);
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+
+  RunAreaSweep(samples, steps, buildings, roofs);
+  acedRestoreStatusBar();
+  acutPrintf("\n正在分析............OK!");
+  buildings.RemoveAll();
+  roofs.RemoveAll();
+
+  CString variables = SaveVar();
+  CString layer;
+  GetSysVar("clayer", layer);
+  KdUndoInit();
+  KdUndoBegin();
+  AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
+  SetSysVar("clayer", kMultiPointLayer);
+  acutPrintf("\n正在输出结果，请等候............!");
+  acedSetStatusBarProgressMeter("正在输出结果...", 0, 100);
+  acedSetStatusBarProgressMeterPos(0);
+  ComputeLitIntervalsForPoints(params, steps, samples);
+  const int count = (int)samples.GetSize();
+  int d = count / 100;
+  if (d < 1) d = 1;
+  for (int k = 0; k < count; ++k) {
+    LabelAreaResults(samples[k], hourColours, textHeight, params);
+    if ((k + 1) % d == 0) acedSetStatusBarProgressMeterPos((k + 1) / d);
+  }
+  acedRestoreStatusBar();
+  samples.RemoveAll();
+  steps.RemoveAll();
+  acutPrintf("\n正在输出结果，请等候............OK!");
+  SetSysVar("clayer", (const char*)layer);
+  RestoreVar(variables);
+  KdUndoEnd();
+  TIME_1(true);
+  Set1(commandState);
+  ShowMainPanelAfterRun();
+  return RTNORM;
+}

@@ -1,0 +1,281 @@
+// The area run end to end on small drawings: prompts, the grid and the
+// buildings it leaves out, heights per area, labels, the log entry and the
+// ends of the input.
+#include "AreaAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AnalysesEntries.h"
+#include "DictStorage.h"
+#include "LineAnalysisFrame.h"
+#include "LitIntervals.h"
+#include "MainDialog.h"
+#include "PanelEntries.h"
+#include "PanelTestSupport.h"
+#include "ParameterChecks.h"
+#include "TestDrawing.h"
+#include "accmd.h"
+#include "acedhost.h"
+#include "dbents.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace engine_test;
+
+namespace {
+
+struct Label {
+  double x, y, z, height;
+  std::string text;
+  int colour, total, longest;
+  bool operator<(const Label& o) const { return x != o.x ? x < o.x : y < o.y; }
+};
+
+std::vector<Label> Labels() {
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer(kMultiPointLayer, ids, "TEXT");
+  std::vector<Label> out;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbText* t = nullptr;
+    if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+    Label l;
+    l.x = t->alignmentPoint().x, l.y = t->alignmentPoint().y, l.z = t->alignmentPoint().z;
+    l.height = t->height();
+    l.text = headless::GbkToUtf8(t->textString());
+    l.colour = t->colorIndex();
+    t->close();
+    l.total = l.longest = -1;
+    GetXdata(ids[i], "tamberluxtime", 10701, 1070, l.total);
+    GetXdata(ids[i], "tamberluxtime", 10702, 1070, l.longest);
+    out.push_back(l);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::pair<double, double>> Positions() {
+  std::vector<std::pair<double, double>> out;
+  for (const Label& l : Labels()) out.emplace_back(l.x, l.y);
+  return out;
+}
+
+int LogCount() {
+  int k = 0;
+  if (!GetDictInt("多点区域分析", "NO_Number", &k, acdbHostApplicationServices()->workingDatabase()))
+    return 0;
+  return k;
+}
+
+bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
+
+size_t Count(const std::string& out, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = out.find(what); p != std::string::npos; p = out.find(what, p + 1)) ++n;
+  return n;
+}
+
+void AreaCommand() { c_tamberAreaAnalyse(); }
+void MpfxCommand() { c_mpfx(); }
+
+// A panel with its own install folder; 08:00-16:00 Beijing time at 5 minutes.
+class AreaRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = ::testing::TempDir() + "kdtamber_area_install/";
+    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
+    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+    std::remove((install_ + "clrchg.dat").c_str());
+    std::ofstream(install_ + "sysset.dat") << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n0\r\n0\r\n";
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_area_registry.txt"));
+    host_ = new kdhost::HostFixture();
+    headless::BeginCapture();
+    ASSERT_TRUE(CreateMainDialog());
+    headless::EndCapture();
+    Ctamberdlg* dlg = g_pMainDlg;
+    dlg->m_bBeijingTime = 1;
+    dlg->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
+    dlg->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
+    dlg->m_strInterval = "5";
+    dlg->m_nStatMode = 0;
+    dlg->UpdateData(FALSE);
+    headless::BeginCapture();
+    ASSERT_EQ(RTNORM, checktamberpara());
+    headless::EndCapture();
+    SetSysVar("PICKBOX", 3);
+    RegisterAnalysesBodies();
+    acedRegCmds->addCommand("KD_AREA_TEST", "KDAREA", "KDAREA", ACRX_CMD_MODAL, AreaCommand);
+    acedRegCmds->addCommand("KD_AREA_TEST", "KDMPFX", "KDMPFX", ACRX_CMD_MODAL, MpfxCommand);
+  }
+  void TearDown() override {
+    DestroyMainDialog();
+    delete host_;
+  }
+
+  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
+
+  // The engine's own point test at the positions.
+  std::vector<std::pair<int, int>> Reference(const AcDbObjectIdArray& obstructions,
+                                             const std::vector<AcGePoint3d>& pts) {
+    CAnalysisParams params;
+    EXPECT_TRUE(GetAnalysisParams(params));
+    CSolarStepArray steps;
+    EXPECT_TRUE(BuildSolarStepTable(params, steps));
+    CBuildingRecordArray buildings;
+    CRoofRecordArray roofs;
+    EXPECT_GT(ReadObstructionRecords(obstructions, buildings, roofs), 0);
+    CSamplePointArray points;
+    for (const AcGePoint3d& p : pts) {
+      CSamplePoint s;
+      s.m_pt = p;
+      points.Add(s);
+    }
+    TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, points);
+    ComputeLitIntervalsForPoints(params, steps, points);
+    std::vector<std::pair<int, int>> out;
+    for (INT_PTR i = 0; i < points.GetSize(); ++i)
+      out.emplace_back(points[i].m_nTotalLit, points[i].m_nLongestLit);
+    return out;
+  }
+
+  std::string install_;
+  kdhost::HostFixture* host_ = nullptr;
+};
+
+}  // namespace
+
+// A rectangle from (0.5, 0.5) to (3, 3) at spacing 1 gives the grid points
+// with x and y in {1, 2}; they are tested at the affected height and
+// labelled at z 0 with the point test's minutes; the log entry is written.
+TEST_F(AreaRun, GridLabelsMatchThePointTest) {
+  AcDbObjectIdArray obstructions;
+  obstructions.append(AddBox(-2, -30, 4, -20, 0, 60));
+  AddNewLayer("walls");  // current
+  std::string out = Run({"KDAREA", "ALL", "", "1", "0.5,0.5", "3,3", "", ""});
+  EXPECT_TRUE(Has(out, u8"回车退出 / 请选择遮挡建筑物及屋顶:")) << out;
+  EXPECT_TRUE(Has(out, u8"采样点间距(米)<1.0>:"));
+  EXPECT_TRUE(Has(out, u8"回车退出 / 选择边界 X / 任意区域 R / 请点取矩形区域一角点:"));
+  EXPECT_TRUE(Has(out, u8"受影面高度(米)<1.35>:"));
+  EXPECT_TRUE(Has(out, u8"回车分析 / 选择边界 X / 任意区域 R / 请点取矩形区域一角点:"));
+  EXPECT_TRUE(Has(out, u8"正在分析，请等候......"));
+  EXPECT_TRUE(Has(out, u8"正在分析............OK!"));
+  EXPECT_TRUE(Has(out, u8"正在输出结果，请等候............OK!"));
+  EXPECT_EQ(1, LogCount());
+
+  std::vector<Label> labels = Labels();
+  ASSERT_EQ(4u, labels.size()) << out;
+  std::vector<AcGePoint3d> at;
+  for (const Label& l : labels) at.emplace_back(l.x, l.y, 1.35);
+  auto want = Reference(obstructions, at);
+  const double xy[4][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
+  for (int i = 0; i < 4; ++i) {
+    const Label& l = labels[i];
+    EXPECT_DOUBLE_EQ(xy[i][0], l.x);
+    EXPECT_DOUBLE_EQ(xy[i][1], l.y);
+    EXPECT_DOUBLE_EQ(0, l.z);
+    EXPECT_DOUBLE_EQ(0.2, l.height);  // 1 x 0.2
+    EXPECT_EQ(want[i].first, l.total) << i;
+    EXPECT_EQ(want[i].second, l.longest) << i;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", l.longest / 60, l.longest % 60);
+    EXPECT_EQ(text, l.text);
+    EXPECT_EQ(l.longest / 60 == 0 ? 254 : l.longest / 60, l.colour);
+  }
+  EXPECT_LT(labels[0].total, 480);  // the box shades the grid for a while
+  CString layer;
+  GetSysVar("CLAYER", layer);
+  EXPECT_STREQ("walls", layer);
+}
+
+// A grid point inside a building whose base and top enclose the affected
+// height is left out; one inside a building above that height is not. A
+// corner on a multiple of the spacing gives no point on that edge.
+TEST_F(AreaRun, BuildingsSpanningTheHeightTakeNoPoint) {
+  AddBox(1.5, 0.5, 2.5, 1.5, 0, 10);  // spans 1.35: (2, 1) dropped
+  AddBox(0.5, 1.5, 1.5, 2.5, 5, 5);   // 5 to 10: (1, 2) kept
+  Run({"KDAREA", "ALL", "", "1", "0,0", "3,3", "", ""});
+  std::vector<std::pair<double, double>> want = {{1, 1}, {1, 2}, {2, 2}};
+  EXPECT_EQ(want, Positions());
+}
+
+// The second area's height prompt offers the height entered for the first;
+// each area's points are tested at its own height.
+TEST_F(AreaRun, HeightPerAreaAndItsDefault) {
+  AddBox(100, 100, 101, 101, 0, 1);  // never shading
+  std::string out = Run({"KDAREA", "ALL", "", "1", "0.5,0.5", "1.5,1.5", "2.5", "10.5,0.5",
+                         "11.5,1.5", "", ""});
+  EXPECT_TRUE(Has(out, u8"受影面高度(米)<2.5>:")) << out;
+  std::vector<std::pair<double, double>> want = {{1, 1}, {11, 1}};
+  EXPECT_EQ(want, Positions());
+  for (const Label& l : Labels()) EXPECT_EQ(480, l.total);
+}
+
+// Ends of the input: Enter or Esc at the first area prompt, Esc at a later
+// one; a zero spacing is asked again; no obstruction. None writes a log entry.
+TEST_F(AreaRun, InputEndsWithoutAnalysis) {
+  AddBox(-2, -30, 4, -20, 0, 60);
+  struct Case {
+    std::vector<std::string> script;
+    const char* message;
+  } cases[] = {
+      {{"KDAREA", "ALL", "", "", ""}, nullptr},
+      {{"KDAREA", "ALL", "", "1", "^C"}, nullptr},
+      {{"KDAREA", "ALL", "", "1", "0,0", "3,3", "", "^C"}, nullptr},
+      {{"KDAREA", "", }, u8"没选择任何遮挡建筑物，程序退出!"},
+  };
+  for (const Case& c : cases) {
+    std::string out = Run(c.script);
+    if (c.message != nullptr) EXPECT_TRUE(Has(out, c.message)) << out;
+    EXPECT_EQ(0, LogCount()) << out;
+    EXPECT_TRUE(Labels().empty());
+    EXPECT_TRUE(g_pMainDlg->IsWindowVisible()) << out;
+  }
+  std::string out = Run({"KDAREA", "ALL", "", "0", "-1", "2", ""});
+  EXPECT_EQ(3u, Count(out, u8"采样点间距(米)<1.0>:")) << out;
+  EXPECT_EQ(0, LogCount());
+}
+
+// Esc at a height prompt drops that area; the later prompt stays. A polyline
+// boundary that is refused ends the input like Enter: the analysis starts
+// with the areas so far.
+TEST_F(AreaRun, DroppedAreaAndRefusedBoundary) {
+  AddBox(100, 100, 101, 101, 0, 1);
+  AddPline({{20, 0}, {30, 10}, {30, 0}, {20, 10}}, true, 0, 0, "0");  // crosses itself
+  std::string out = Run({"KDAREA", "ALL", "", "1", "10.5,0.5", "11.5,1.5", "^C", "0.5,0.5",
+                         "1.5,1.5", "", "X", "30,5"});
+  EXPECT_TRUE(Has(out, u8"所选边界区域有交叉,无法进行分析!")) << out;
+  std::vector<std::pair<double, double>> want = {{1, 1}};
+  EXPECT_EQ(want, Positions());
+  EXPECT_EQ(1, LogCount());
+  // On the first prompt the refused boundary ends the run.
+  out = Run({"KDAREA", "ALL", "", "1", "X", "30,5"});
+  EXPECT_EQ(1, LogCount()) << out;
+}
+
+// Areas without a grid point: the message, the log entry stays. A unit
+// check answered Cancel also keeps the entry and draws nothing.
+TEST_F(AreaRun, LogEntryStaysWhenNothingIsDrawn) {
+  AddBox(-2, -30, 4, -20, 0, 60);
+  std::string out = Run({"KDAREA", "ALL", "", "5", "1,1", "2,2", "", ""});
+  EXPECT_TRUE(Has(out, u8"没有得到计算点，请检查图形单位的设置与当前图是否匹配!")) << out;
+  EXPECT_EQ(1, LogCount());
+  AddBox(20000, 0, 20010, 10, 0, 10);
+  out = Run({"@answer cancel", "KDAREA", "ALL", "", "1", "0,0", "3,3", "", ""});
+  EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_EQ(2, LogCount());
+  EXPECT_TRUE(Labels().empty());
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+// The panel's c:mpfx reaches the run after its guards.
+TEST_F(AreaRun, PanelEntryReachesTheRun) {
+  AddBox(-2, -30, 4, -20, 0, 60);
+  std::string out = Run({"KDMPFX", "^C"});
+  EXPECT_TRUE(Has(out, u8"回车退出 / 请选择遮挡建筑物及屋顶:")) << out;
+  EXPECT_EQ(0, LogCount());
+}
