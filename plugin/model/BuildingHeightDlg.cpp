@@ -301,7 +301,7 @@ void DefineBuildingsFromWindow() {
   EnsureLayer(kBuildingLayer);
 
   ArxDbgSelSet ss;
-  resbuf* filter = acutBuildList(0, "LINE,ARC,*POLYLINE,CIRCLE", -4, "<NOT", 8,
+  resbuf* filter = acutBuildList(RTDXF0, "LINE,ARC,*POLYLINE,CIRCLE", -4, "<NOT", 8,
                                  building_def::kWindowGroupLayer, -4, "NOT>", RTNONE);
   ArxDbgSelSet::SelSetStatus st = ss.userSelect("选择要定义的建筑物:", "移去不定义的建筑物:", filter);
   acutRelRb(filter);

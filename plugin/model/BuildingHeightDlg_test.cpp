@@ -128,6 +128,8 @@ TEST_F(BuildingHeightDlgTest, DefineOpensTheWindowWithZeroValues) {
   AcDbObjectId fresh = AddBox(0, 0, 20, 10, 2, 5, "0");
   AcDbObjectId unlabelled = AddBox(30, 0, 50, 10, 1, 4, "KD_RZ_LK");
   AcDbObjectId point = AddPline({{70, 5}, {70, 5}, {70, 5}}, true, 0, 3, "0");
+  AcDbObjectId window = AddBox(80, 0, 90, 10, 0, 3, "KD_RZ_WINGRP");
+  SetSysVar("CLAYER", "0");
   std::string out = m_host.Run({"DYJZWG", "-10,-10", "100,30", ""});
   EXPECT_TRUE(Has(out, u8"选择要定义的建筑物:")) << out;
   ASSERT_NE(nullptr, g_pBuildingHeightDlg);
@@ -141,6 +143,7 @@ TEST_F(BuildingHeightDlgTest, DefineOpensTheWindowWithZeroValues) {
     GetEntData(id, 8, layer);
     EXPECT_EQ("KD_RZ_LK", std::string(layer));
   }
+  EXPECT_EQ(3, Group(window, 39));  // window groups are never selected
   // Only the outline that was not a building yet is labelled.
   AcDbObjectIdArray texts = OnLayer("KD_RZ_JZBG", "TEXT");
   ASSERT_EQ(1, texts.length());

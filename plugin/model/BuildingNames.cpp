@@ -27,7 +27,7 @@ void EnsureLayer(const char* name) {
 }
 
 resbuf* OutlineFilter() {
-  return acutBuildList(0, "LINE,ARC,CIRCLE,*PolyLine", 8, kBuildingLayer, RTNONE);
+  return acutBuildList(RTDXF0, "LINE,ARC,CIRCLE,*PolyLine", 8, kBuildingLayer, RTNONE);
 }
 
 // The ids of all minus the ones to leave out.
