@@ -252,3 +252,25 @@ TEST_F(BuildingNamesTest, LargestNumberReadsOnlyMarkedNumberTexts) {
   EXPECT_EQ(1, GetMaxNumberLabel("KD_RZ_JZWBHBZ", &n));
   EXPECT_EQ(8, n);
 }
+
+TEST_F(BuildingNamesTest, NamedAndNumberedDrawingSavesClean) {
+  std::vector<AcDbObjectId> row = AddRow(2);
+  SetSysVar("CLAYER", "0");
+  m_host.Run({"kdNameJzw", "-10,-10", "60,30", "", "", "kdDimJzw", "100,-10", "110,30", "",
+              "BZJZWN", "10,20", "40,20", ""});
+  EXPECT_EQ("A-1", NameOf(row[1]));
+  // A building without a name still gets its (empty) label.
+  AddBox(100, 0, 120, 10, 0, 10);
+  SetSysVar("CLAYER", "0");
+  m_host.Run({"kdDimJzw", "90,-10", "130,30", ""});
+  EXPECT_EQ(3, OnLayer("KD_RZ_JZBG", "TEXT").length());
+  EXPECT_EQ(2, OnLayer("KD_RZ_JZWBHBZ", "TEXT").length());
+
+  std::string path = ::testing::TempDir() + "kd_building_names.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
+}
