@@ -186,6 +186,16 @@ TEST_F(ResultLabels, FacadeLabelStandsOnTheWall) {
   EXPECT_EQ(130, total);
   EXPECT_TRUE(GetXdata(id, "LMFLAG", 10009, 1000, flag));
   EXPECT_STREQ("", flag);
+
+  // The labels and their data (the empty flag text included) save clean.
+  LabelAreaResults(Sample(1, 2, 0, 60, 60), TestColours(), 1, params);
+  std::string path = ::testing::TempDir() + "kd_result_labels.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
 }
 
 TEST(AssignValueRanks, EqualMinutesShareANumberWithoutGaps) {
