@@ -1,0 +1,256 @@
+#include "FacadeArea.h"
+
+#include <cmath>
+
+#include "AssayLog.h"
+#include "AssayLogRecords.h"
+#include "DictStorage.h"
+#include "DrawingRoutines.h"
+#include "LineAnalysisFrame.h"
+#include "LitIntervals.h"
+#include "MainDialog.h"
+#include "ResultLabels.h"
+#include "SettingsFiles.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "dbmain.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+namespace {
+
+const char kExtractError[] = "\n提取建筑物参数错误，程序结束!";
+
+// Advances a progress meter every d calls (d = total / 100, at least 1).
+class MeterSteps {
+ public:
+  explicit MeterSteps(long total) : d_(total / 100 < 1 ? 1 : total / 100) {}
+  void Advance() {
+    if (++count_ % d_ == 0) acedSetStatusBarProgressMeterPos((int)(count_ / d_));
+  }
+
+ private:
+  long d_;
+  long count_ = 0;
+};
+
+}  // namespace
+
+void CountFacadeGrid(double bottom, double top, double spacing, double length, double unitScale,
+                     int& rows, int& cols) {
+  rows = (int)((top - bottom) / spacing) + 1;
+  cols = (int)(length / spacing / unitScale) + 1;
+}
+
+void BuildFacadeGrid(const AcGePoint3d& p1, const AcGePoint3d& p2, double angle, double length,
+                     double bottom, double top, double spacing, double unitScale,
+                     CFacadeGrid& grid) {
+  int rows = 0, cols = 0;
+  CountFacadeGrid(bottom, top, spacing, length, unitScale, rows, cols);
+  if (top - ((rows - 1) * spacing + bottom) >= spacing / 3) ++rows;
+  if (length / unitScale - (cols - 1) * spacing >= spacing / 3) ++cols;
+  grid.m_nRows = rows;
+  grid.m_nCols = cols;
+  grid.m_rowElevations.RemoveAll();
+  grid.m_samples.RemoveAll();
+
+  const AcGePoint3d start(p1.x, p1.y, 0), end(p2.x, p2.y, 0);
+  const double dx = spacing * unitScale * std::cos(angle);
+  const double dy = spacing * unitScale * std::sin(angle);
+  MeterSteps meter((long)rows * cols);
+  for (int j = 0; j < rows; ++j) {
+    grid.m_rowElevations.Add(j == rows - 1 ? top : bottom + j * spacing);
+    for (int k = 0; k < cols; ++k) {
+      CSamplePoint sample;
+      sample.m_pt = k == cols - 1 ? end : AcGePoint3d(start.x + k * dx, start.y + k * dy, 0);
+      sample.m_nRow = j;
+      sample.m_nCol = k;
+      sample.m_nIndex = -1;
+      grid.m_samples.Add(sample);
+      meter.Advance();
+    }
+  }
+}
+
+bool RunFacadeSweep(CFacadeGrid& grid, const CSolarStepArray& steps,
+                    const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                    double unitScale) {
+  const int nb = (int)buildings.GetSize(), nr = (int)roofs.GetSize();
+  const int cols = grid.m_nCols;
+  int roofCache = -1;  // shared by all samples and steps
+  MeterSteps meter((long)grid.m_nRows * steps.GetSize());
+  for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+    const CSolarStep& step = steps[s];
+    const int minute = FacadeStepMinute(step.m_dMinute);
+    for (int j = 0; j < grid.m_nRows; ++j) {
+      if (acedUsrBrk()) return false;
+      meter.Advance();
+      const double z = grid.m_rowElevations[j] * unitScale;
+      for (int k = 0; k < cols; ++k) {
+        CSamplePoint& sample = grid.m_samples[(INT_PTR)j * cols + k];
+        sample.m_pt.z = z;
+        const int own = sample.m_nIndex >= 0 && sample.m_nIndex < nb ? sample.m_nIndex : -1;
+        const int roof = roofCache >= 0 && roofCache < nr ? roofCache : -1;
+        bool shaded = (own >= 0 && buildings[own].IsPointShaded(sample.m_pt, step)) ||
+                      (roof >= 0 && roofs[roof].IsPointShaded(sample.m_pt, step));
+        for (int i = 0; !shaded && i < nb; ++i) {
+          if (i == own || !buildings[i].IsPointShaded(sample.m_pt, step)) continue;
+          sample.m_nIndex = i;
+          shaded = true;
+        }
+        for (int i = 0; !shaded && i < nr; ++i) {
+          if (i == roof || !roofs[i].IsPointShaded(sample.m_pt, step)) continue;
+          roofCache = i;
+          shaded = true;
+        }
+        if (shaded) sample.m_shadedMinutes.Add(minute);
+      }
+    }
+  }
+  return true;
+}
+
+int RunFacadeAreaAnalysis() {
+  CAnalysisParams params;
+  if (!GetAnalysisParams(params)) {
+    acutPrintf("\n 设置基础参数出错!");
+    return RTNORM;
+  }
+  CSolarStepArray steps;
+  if (!BuildSolarStepTable(params, steps)) {
+    acutPrintf("\n 设置太阳位置参数错误!");
+    return RTNORM;
+  }
+  HideMainPanelForRun();
+
+  AcDbObjectIdArray obstructions;
+  if (SelectObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", params.m_bSimplifiedRoofs,
+                         obstructions) != ArxDbgSelSet::kSelected) {
+    acutPrintf("\n没有选择遮挡建筑物!");
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+
+  ads_point first, second;
+  if (acedGetPoint(nullptr, "\n请点取投影壁第一点:", first) != RTNORM ||
+      acedGetPoint(first, "\n请点取投影壁第二点:", second) != RTNORM) {
+    acutPrintf("\n没有选择投影壁,程序退出!");
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+  const AcGePoint3d picked1(first[0], first[1], first[2]);
+  const AcGePoint3d picked2(second[0], second[1], second[2]);
+
+  double bottom = kFacadeDefaultBottom, top = kFacadeDefaultTop;
+  int rc = acedGetReal("\n输入投影壁底标高(米)<0.0>", &bottom);
+  if (rc == RTCAN) {
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+  if (rc != RTNORM) bottom = kFacadeDefaultBottom;
+  rc = acedGetReal("\n输入投影壁顶标高(米)<18>:", &top);
+  if (rc == RTCAN) {
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+  if (rc != RTNORM) top = kFacadeDefaultTop;
+  if (top < bottom) std::swap(top, bottom);
+
+  // The grid lies in plan: the length is measured with z 0, so that picked
+  // points at different heights cannot put columns beyond the second point.
+  first[2] = second[2] = 0;
+  const double angle = acutAngle(first, second);
+  const double length = acutDistance(first, second);
+  const AcGePoint3d p1(first[0], first[1], 0), p2(second[0], second[1], 0);
+
+  double spacing = kFacadeDefaultSpacing;
+  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
+  rc = acedGetReal("\n输入网格间距(米)<1>:", &spacing);
+  if (rc == RTCAN) {
+    acutPrintf("\n into (iRetCode == RTCAN)");
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+  if (rc != RTNORM) spacing = kFacadeDefaultSpacing;
+
+  const double unitScale = params.m_dUnitScale;
+  int rows = 0, cols = 0;
+  CountFacadeGrid(bottom, top, spacing, length, unitScale, rows, cols);
+  if (rows < 2) {
+    acutPrintf("投影壁太低，无法绘制等时线!");
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+  if (cols < 2) {
+    acutPrintf("投影壁太短，无法绘制等时线!");
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+
+  CUIntArray hourColours;
+  LoadHourColours(hourColours);
+  AcDbHandleArray handles;
+  IdArrToHandleArr(handles, obstructions);
+
+  if (g_pMainDlg != nullptr) {
+    const int continuous = g_pMainDlg->m_nStatMode == 0 ? 1 : 0;
+    WriteFacadeAssayLog(handles, AcDbHandleArray(), GetAssayKindName(2, ASSAY_FACADE_AREA),
+                        g_pMainDlg, picked1, picked2, bottom, top, spacing, 60, continuous, 0);
+  }
+
+  CBuildingRecordArray buildings;
+  CRoofRecordArray roofs;
+  if (ReadObstructionRecords(obstructions, buildings, roofs) < 0) {
+    acutPrintf(kExtractError);
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+
+  acedSetStatusBarProgressMeter("正在分析，请稍候...", 0, 100);
+  CFacadeGrid grid;
+  BuildFacadeGrid(p1, p2, angle, length, bottom, top, spacing, unitScale, grid);
+  acedSetStatusBarProgressMeterPos(100);
+
+  if (!RunFacadeSweep(grid, steps, buildings, roofs, unitScale)) {
+    acedRestoreStatusBar();
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
+
+  acedSetStatusBarProgressMeterPos(0);
+  const double textHeight = MultiPointLabelHeight(unitScale * spacing, params.m_bSimpleDisplay);
+  CString variables = SaveVar();
+  KdUndoInit();
+  KdUndoBegin();
+  CString layer;
+  GetSysVar("clayer", layer);
+  AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
+  SetSysVar("clayer", kMultiPointLayer);
+
+  AcDbObjectIdArray labels;
+  MeterSteps meter((long)grid.m_nRows * grid.m_nCols);
+  for (INT_PTR i = 0; i < grid.m_samples.GetSize(); ++i) {
+    CSamplePoint& sample = grid.m_samples[i];
+    ComputeLitIntervals(params, steps, sample);
+    AcDbObjectId label;
+    LabelFacadeResults(sample, hourColours, textHeight, angle, params, label);
+    if (!label.isNull()) labels.append(label);
+    meter.Advance();
+  }
+
+  acedSetStatusBarProgressMeterPos(100);
+  acedRestoreStatusBar();
+  AcDbObjectId group;
+  GroupEntities(labels, group);
+  if (!layer.IsEmpty()) SetSysVar("clayer", (const char*)layer);
+  KdUndoEnd();
+  RestoreVar(variables);
+
+  SetSysVar("cmdecho", 0);
+  acedCommand(RTSTR, "zoom", 0);
+  CancelCommandLine();
+  CancelCommandLine();
+  SetSysVar("cmdecho", 1);
+  ShowMainPanelAfterRun();
+  return RTNORM;
+}
