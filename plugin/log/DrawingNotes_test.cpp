@@ -55,8 +55,10 @@ int Colour(const AcDbObjectId& id) {
 }
 
 // A legend block drawing: one square hatch per colour (256: by layer) and a
-// text in LCFONT beside each, saved as tln.dxf in the folder.
-void WriteLegendDrawing(const std::string& folder, const std::vector<int>& colours) {
+// text in LCFONT beside each, saved as tln.dxf in the folder; size scales
+// the rows.
+void WriteLegendDrawing(const std::string& folder, const std::vector<int>& colours,
+                        double size = 1) {
   AcApDocument* current = kdhost::NewDocument();
   AcDbDatabase* db = current->database();
   AcDbTextStyleTable* styles = nullptr;
@@ -70,13 +72,14 @@ void WriteLegendDrawing(const std::string& folder, const std::vector<int>& colou
     styles->close();
   }
   for (size_t i = 0; i < colours.size(); ++i) {
-    double y = -1.5 * (double)i;
+    double y = -1.5 * size * (double)i;
     AcDbHatch* h = new AcDbHatch;
     h->setDatabaseDefaults(db);
     h->setPattern(AcDbHatch::kPreDefined, "SOLID");
     AcGePoint2dArray v;
     AcGeDoubleArray b;
-    for (auto p : {AcGePoint2d(0, y), AcGePoint2d(2, y), AcGePoint2d(2, y + 1), AcGePoint2d(0, y + 1)}) {
+    for (auto p : {AcGePoint2d(0, y), AcGePoint2d(2 * size, y), AcGePoint2d(2 * size, y + size),
+                   AcGePoint2d(0, y + size)}) {
       v.append(p);
       b.append(0);
     }
@@ -89,8 +92,8 @@ void WriteLegendDrawing(const std::string& folder, const std::vector<int>& colou
     label.Format("%d小时", (int)i + 1);
     AcDbText* t = new AcDbText;
     t->setDatabaseDefaults(db);
-    t->setPosition(AcGePoint3d(3, y, 0));
-    t->setHeight(0.8);
+    t->setPosition(AcGePoint3d(3 * size, y + 0.1 * size, 0));
+    t->setHeight(0.8 * size);
     t->setTextString(label);
     t->setTextStyle(style);
     ASSERT_EQ(Acad::eOk, AddToDb(t, id, db));
@@ -220,7 +223,7 @@ TEST_F(NotesTest, LegendHatchesTakeTheHourColours) {
   std::vector<TextInfo> info = TextsOn(kLegendLayer);
   // Inserted at the point with the unit factor as scale.
   EXPECT_NEAR(100 + 3000, info[0].at.x, 1e-6);
-  EXPECT_NEAR(200, info[0].at.y, 1e-6);
+  EXPECT_NEAR(200 + 100, info[0].at.y, 1e-6);
   EXPECT_NEAR(800, info[0].height, 1e-6);
   EXPECT_TRUE(TextStyleExists(kLegendStyle));
   EXPECT_EQ(4, GetSysVar("INSUNITS"));
