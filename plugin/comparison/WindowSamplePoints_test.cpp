@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "UnitsAndPaths.h"
 
 namespace {
@@ -90,8 +92,9 @@ TEST(WindowSamplePoints, OverridesApplyToBothColumns) {
   for (bool centre : {true, false}) {
     CMlPt first, second;
     ASSERT_TRUE(BuildWindowSamplePoints(g, first, second, centre));
-    for (CMlPt* p : centre ? std::initializer_list<CMlPt*>{&first}
-                           : std::initializer_list<CMlPt*>{&first, &second}) {
+    std::vector<CMlPt*> columns = {&first};
+    if (!centre) columns.push_back(&second);
+    for (CMlPt* p : columns) {
       ASSERT_EQ(6, p->storeys.GetSize());
       for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(want[i], p->storeys[i].elevation, 1e-12) << centre << " storey " << i + 1;
