@@ -101,10 +101,13 @@ bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& h
   if (GetXdata(id, kShadeBothTimesApp, kShadeBothTimesKey, 1000, both)) {
     hasBothTimes = true;
     const int comma = both.Find(',');
-    if (beijing)
-      minute = atoi(comma >= 0 ? (const char*)both.Left(comma) : (const char*)both);
+    // A text without a comma reads as one number in either basis.
+    if (comma < 0)
+      minute = atoi(both);
+    else if (beijing)
+      minute = atoi(both.Left(comma));
     else
-      minute = comma >= 0 ? atoi((const char*)both + comma + 1) : 0;
+      minute = atoi((const char*)both + comma + 1);
   }
   return true;
 }

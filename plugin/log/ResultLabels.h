@@ -69,7 +69,8 @@ bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& h
 // The stage prompt of the step display. basis: 0 none, 1 Beijing, 2 true solar.
 CString ShadowStepPrompt(int minute, int basis);
 
-// c:ssshow: the selected outlines one time step after another.
+// c:ssshow: the selected outlines one time step after another, in the
+// panel's time basis (Beijing time when there is no panel).
 void ShowShadowsStepByStep();
 
 // Order numbers by ascending distinct minute: 1 + the number of distinct
