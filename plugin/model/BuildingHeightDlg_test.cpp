@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "BuildingTestSupport.h"
 #include "DocEvents.h"
 #include "HeightLabel.h"
@@ -32,6 +35,14 @@ std::string ControlText(int id) {
   return std::string((const char*)text);
 }
 
+bool Highlighted(const AcDbObjectId& id) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  bool on = ent->isHighlighted();
+  ent->close();
+  return on;
+}
+
 class BuildingHeightDlgTest : public PanelHost {
  protected:
   void SetUp() override {
@@ -50,19 +61,32 @@ class BuildingHeightDlgTest : public PanelHost {
 
 TEST_F(BuildingHeightDlgTest, LookUpInMillimetresThenModifyUnderTheLock) {
   m_panel.m_nUnitScale = 1000;
-  AcDbObjectId box = AddBox(0, 0, 20000, 10000, 0, 18000);
+  AcDbObjectId box = AddBox(0, 0, 20000, 10000, 1500, 18000);
+  AcDbObjectId other = AddBox(30000, 0, 50000, 10000, 0, 9000);
   engine_test::MarkDrawingUnits(box);
   AcDbObjectId text;
-  ASSERT_TRUE(MakeHeightLabel(box, nullptr, 18, 0, &text));
+  ASSERT_TRUE(MakeHeightLabel(box, nullptr, 18, 1.5, &text));
   SetSysVar("CLAYER", "0");
 
-  // The look-up opens the window and shows metres.
-  std::string out = m_host.Run({"XGJZWG", "20000,5000", ""});
+  // The look-up opens the window and shows metres; the building being
+  // looked at is highlighted, the one before it no longer, none at the end.
+  std::vector<std::string> seen;
+  headless::RegisterVerb("kdhl", [&](const std::string&, std::string&) {
+    seen.push_back(std::to_string(Highlighted(other)) + std::to_string(Highlighted(box)));
+    return true;
+  });
+  std::string out = m_host.Run({"XGJZWG", "50000,5000", "@kdhl", "20000,5000", "@kdhl", ""});
   EXPECT_TRUE(Has(out, u8"请选择建筑物:")) << out;
   ASSERT_NE(nullptr, g_pBuildingHeightDlg);
   EXPECT_EQ(box, g_pBuildingHeightDlg->m_building);
   EXPECT_EQ("18", ControlText(CJzwHeight::IDC_HEIGHT));
-  EXPECT_EQ("0", ControlText(CJzwHeight::IDC_BASE));
+  EXPECT_EQ("1.5", ControlText(CJzwHeight::IDC_BASE));
+  EXPECT_EQ((std::vector<std::string>{"10", "01"}), seen);
+  EXPECT_FALSE(Highlighted(box));
+  // Unmarked values are metres already.
+  m_host.Run({"XGJZWG", "50000,5000", ""});
+  EXPECT_EQ("9000", ControlText(CJzwHeight::IDC_HEIGHT));
+  m_host.Run({"XGJZWG", "20000,5000", ""});
   CString layer;
   GetSysVar("CLAYER", layer);
   EXPECT_EQ("0", std::string(layer));
