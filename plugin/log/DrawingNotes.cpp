@@ -1,6 +1,7 @@
 #include "DrawingNotes.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "AsyDlg.h"
 #include "DrawingRoutines.h"
@@ -52,6 +53,11 @@ bool IsHatch(const resbuf* data) {
   for (const resbuf* rb = data; rb != nullptr; rb = rb->rbnext)
     if (rb->restype == 0) return rb->resval.rstring != nullptr && strcmp(rb->resval.rstring, "HATCH") == 0;
   return false;
+}
+
+bool IsType(const ads_name ent, const char* type) {
+  CString t;
+  return GetEntData(ent, 0, t) && t.CompareNoCase(type) == 0;
 }
 
 }  // namespace
@@ -174,8 +180,11 @@ void InsertLegend() {
               RTREAL, 0.0, RTNONE);
   SetSysVar("INSUNITS", insunits);
 
+  // Only the new legend insert is exploded: when the insertion made nothing,
+  // the drawing's last entity is someone else's and stays as it is.
   ads_name insert;
-  if (acdbEntLast(insert) != RTNORM || (hadLast && insert[0] == before[0] && insert[1] == before[1])) {
+  if (acdbEntLast(insert) != RTNORM || (hadLast && insert[0] == before[0] && insert[1] == before[1]) ||
+      !IsType(insert, "INSERT")) {
     EndCommand(layer);
     return;
   }

@@ -238,6 +238,25 @@ TEST_F(NotesTest, MissingLegendFileInsertsNothing) {
   ExpectEndState();
 }
 
+TEST_F(NotesTest, UnreadableLegendLeavesTheDrawingAlone) {
+  std::ofstream(m_install + "tln.dxf") << "not a drawing\n";
+  AcDbPolyline* pl = new AcDbPolyline;
+  pl->addVertexAt(0, AcGePoint2d(0, 0));
+  pl->addVertexAt(1, AcGePoint2d(10, 0));
+  pl->addVertexAt(2, AcGePoint2d(10, 10));
+  AcDbObjectId id;
+  ASSERT_EQ(Acad::eOk, AddToDb(pl, id));
+  m_host.Run(std::vector<std::string>{"KDLEGEND", "0,0"});
+  AcDbObjectIdArray all;
+  GetObjIdArrOnLayer("*", all);
+  ASSERT_EQ(1, all.length());
+  EXPECT_EQ(id, all[0]);
+  CString layer;
+  GetLayerFromObjId(id, layer);
+  EXPECT_EQ(std::string("0"), std::string(layer));
+  ExpectEndState();
+}
+
 TEST_F(NotesTest, ShippedLegendHasEightHourHatches) {
   std::ifstream shipped(std::string(KD_SOURCE_DIR_VALUE) + "/install/tln.dxf", std::ios::binary);
   ASSERT_TRUE(shipped.good());
