@@ -7,8 +7,10 @@
 #include "HeightMarks.h"
 
 #include "RoofDrawing.h"
+#include "RidgeLines.h"
 #include "WallFaces.h"
 
+#include "PanelHooks.h"
 #include "acedads.h"
 
 void XGJZWG() { LookUpBuildingHeight(); }
@@ -31,12 +33,12 @@ void DEFINEWIN() {}
 
 void WINDEFINE() {}
 
-void MODIWDPTHIGH() {}
+void MODIWDPTHIGH() { ModifyRidgeVertexHeight(); }
 
-void MODIALLWDHIGH() {}
+void MODIALLWDHIGH() { RaiseRoofs(); }
 
 int c_ads_dyjzwwdhigh() {
-  return RTNORM;
+  return DrawRoofLinesOnBuilding();
 }
 
 int c_jzg() {
@@ -96,11 +98,11 @@ int c_defroofrelative() {
 }
 
 int c_DrawSimpleRoof() {
-  return RTNORM;
+  return DrawSimpleRoof();
 }
 
 int c_DefSimpleRoof() {
-  return RTNORM;
+  return DefSimpleRoof();
 }
 
 int c_kdNameJzw() {
@@ -121,4 +123,8 @@ int c_kdEditWinDlg_SelWin() {
 
 int c_kdEditWinDlg_ReNameWin() {
   return RTNORM;
+}
+
+void RegisterModelBodies() {
+  SetPanelBody(kBodyIrregularRoof, c_ads_dyjzwwdhigh);
 }

@@ -72,3 +72,7 @@ int c_kdEditWin();
 int c_kdEditWinDlg_SelWin();
 // c:kdEditWinDlg_ReNameWin: renumbers window groups.
 int c_kdEditWinDlg_ReNameWin();
+
+// Gives the panel's entries their bodies of this subsystem (the module calls it
+// at load, so they do not hang on which objects the linker keeps).
+void RegisterModelBodies();

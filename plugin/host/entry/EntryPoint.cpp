@@ -240,6 +240,7 @@ void RegisterCommands() {
   if (g_pDocReactor == nullptr) g_pDocReactor = new CDocReactor(true);
   RegisterPanelToolHooks();
   RegisterAnalysesBodies();
+  RegisterModelBodies();
   RegisterLogBodies();
   RZ();
 }

@@ -1,0 +1,462 @@
+#include "RidgeLines.h"
+
+#include <afxwin.h>
+
+#include <cmath>
+
+#include "BuildingRecord.h"
+#include "EngineNames.h"
+#include "EntityHelpers.h"
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "RoofFaces.h"
+#include "RoofPicks.h"
+#include "UnitsAndPaths.h"
+#include "acdb.h"
+#include "acdocman.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "adscodes.h"
+#include "dbents.h"
+#include "dbmain.h"
+#include "razod60.h"
+
+namespace {
+
+bool IsMillimetres(double u) { return std::fabs(u - 1000.0) < 1e-5; }
+
+void ShowPanel() {
+  if (g_pMainDlg == nullptr) return;
+  ResourceScope resources;
+  g_pMainDlg->ShowWindow(SW_RESTORE);
+}
+
+AcGePoint3d ToPoint(const ads_point p) { return AcGePoint3d(p[0], p[1], p[2]); }
+
+void EraseEntity(const AcDbObjectId& id) {
+  if (id.isNull()) return;
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
+    ent->erase();
+    ent->close();
+  }
+}
+
+// A circle of colour 2 marking the point (world coordinates) whose height is asked.
+AcDbObjectId MarkPoint(const AcGePoint3d& p) {
+  AcDbObjectId id;
+  if (!MakeCircle(p, 2 * GetPickBoxHeight(), id)) return AcDbObjectId();
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
+    ent->setColorIndex(2);
+    ent->close();
+  }
+  return id;
+}
+
+// A real whose default is shown in the prompt by format, with the point
+// marked meanwhile. Enter takes the default. RTNORM or RTCAN.
+int AskHeight(const char* format, double def, const AcGePoint3d& mark, double& value) {
+  CString prompt;
+  prompt.Format(format, (const char*)FormatHeightText(def));
+  AcDbObjectId marker = MarkPoint(mark);
+  acedInitGet(0, nullptr);
+  int rc = acedGetReal(prompt, &value);
+  EraseEntity(marker);
+  if (rc == RTNONE) {
+    value = def;
+    return RTNORM;
+  }
+  return rc == RTNORM ? RTNORM : RTCAN;
+}
+
+// The ridge-line data: colour 1, the KD_RZ_WDDG point (0, a, b) and, when
+// asked, the KDENTVER marker.
+void WriteRidgeData(const AcDbObjectId& line, double a, double b, bool unitMark) {
+  SetEntData(line, 62, 1);
+  ads_name en;
+  if (acdbGetAdsName(en, line) == Acad::eOk)
+    SetRoofPointXdata(en, engine_names::kRoofHeightApp, AcGePoint3d(0, a, b));
+  if (unitMark)
+    SetXdata(line, engine_names::kUnitMarkApp, engine_names::kTextKey, 1000,
+             roof_names::kUnitMarkValue);
+}
+
+// A ridge line between two points of the current UCS; null when none was made.
+AcDbObjectId MakeRidgeLine(const AcGePoint3d& from, const AcGePoint3d& to, double a, double b,
+                           bool unitMark) {
+  AcDbObjectId line;
+  if (!MakeLine(KdUtils::UcsToWcs(from), KdUtils::UcsToWcs(to), line, 1)) return AcDbObjectId();
+  WriteRidgeData(line, a, b, unitMark);
+  return line;
+}
+
+// The current document locked for writing while the object lives.
+class WriteLock {
+ public:
+  WriteLock() {
+    m_doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
+    m_locked = m_doc != nullptr &&
+               acDocManager->lockDocument(m_doc, AcAp::kWrite, "Command:", "Command:") ==
+                   Acad::eOk;
+  }
+  ~WriteLock() {
+    if (m_locked) acDocManager->unlockDocument(m_doc);
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  AcApDocument* m_doc = nullptr;
+  bool m_locked = false;
+};
+
+// The base height prompt of the ridge commands (metres). False on Esc.
+bool AskBase(double& base) {
+  acedInitGet(RSG_NONEG, nullptr);
+  int rc = acedGetReal("\n输入基高(m)<0>", &base);
+  if (rc == RTNONE) base = 0;
+  return rc == RTNORM || rc == RTNONE;
+}
+
+struct RidgeInput {
+  double u = 1.0;
+  double base = 0.0;          // metres
+  double lastRelative = 0.0;  // metres
+};
+
+// Height of a ridge point relative to the base; p.z takes it in drawing
+// units. RTNORM or RTCAN.
+int AskRidgeHeight(RidgeInput& in, AcGePoint3d& p) {
+  double def = in.lastRelative;
+  double found = 0;
+  if (GetRoofVertexHeight(p, found) && found / in.u - in.base > 0) def = found / in.u - in.base;
+  for (;;) {
+    double value = 0;
+    if (AskHeight("\n输入该点相对高度(m)<%s>", def, KdUtils::UcsToWcs(p), value) != RTNORM)
+      return RTCAN;
+    if (value < -in.base) {
+      acutPrintf("\n无效高度!");
+      continue;
+    }
+    in.lastRelative = value;
+    p.z = (value + in.base) * in.u;
+    return RTNORM;
+  }
+}
+
+// One chain of ridge lines from its first point, until Enter, Esc or "C".
+void DrawRidgeChain(RidgeInput& in, AcGePoint3dArray& pts) {
+  for (;;) {
+    const int n = pts.length();
+    const char* prompt = n >= 3   ? "\n回车新起点 /回退U /闭合C /下一顶点:"
+                         : n == 2 ? "\n回车新起点 /回退U /下一顶点:"
+                                  : "\n回车新起点 /下一顶点:";
+    acedInitGet(RSG_OTHER | RSG_NOLIM, n >= 3 ? "U C" : n == 2 ? "U" : nullptr);
+    const AcGePoint3d& last = pts.last();
+    ads_point from = {last.x, last.y, last.z};
+    ads_point picked;
+    int rc = acedGetPoint(from, prompt, picked);
+    if (rc == RTKWORD) {
+      char text[133] = {0};
+      acedGetInput(text);
+      CString word(text);
+      // Keywords not offered at this prompt are no input either.
+      if (n >= 2 && word.CompareNoCase("U") == 0) {
+        if (KdUndoStep()) pts.removeLast();
+      } else if (n >= 3 && word.CompareNoCase("C") == 0) {
+        KdUndoBegin();
+        MakeRidgeLine(pts.last(), pts.first(), 0, in.base * in.u, true);
+        KdUndoEnd();
+        return;
+      } else {
+        acutPrintf("\n无效输入!");
+      }
+      continue;
+    }
+    if (rc != RTNORM) return;
+    AcGePoint3d p = ToPoint(picked);
+    if (AskRidgeHeight(in, p) != RTNORM) continue;
+    KdUndoBegin();
+    MakeRidgeLine(pts.last(), p, 0, in.base * in.u, true);
+    KdUndoEnd();
+    pts.append(p);
+  }
+}
+
+// Elevation as stored: DXF 38, else the z of DXF 10.
+double StoredElevation(const AcDbObjectId& id) {
+  double e = 0;
+  if (GetEntData(id, 38, e)) return e;
+  AcGePoint3d p(0, 0, 0);
+  GetEntData(id, 10, p);
+  return p.z;
+}
+
+// Picks a building outline on KD_RZ_LK; false when the user ends.
+bool PickBuilding(AcDbObjectId& building) {
+  for (;;) {
+    ads_name en;
+    ads_point pt;
+    if (acedEntSel("\n回车或空选退出 /请选择屋顶所在的已定义高度的建筑物:", en, pt) != RTNORM)
+      return false;
+    AcDbObjectId id;
+    if (acdbGetObjectId(id, en) != Acad::eOk) continue;
+    CString type, layer;
+    GetEntData(id, 0, type);
+    type.MakeUpper();
+    if (type != "POLYLINE" && type != "LWPOLYLINE" && type != "LINE" && type != "CIRCLE" &&
+        type != "ARC") {
+      acutPrintf("\n请选择定义高度的建筑物!");
+      continue;
+    }
+    GetEntData(id, 8, layer);
+    if (layer.CompareNoCase(engine_names::kBuildingLayer) != 0) continue;
+    building = id;
+    return true;
+  }
+}
+
+// Height above the building's top (metres); below the top by more than the
+// building's height is refused. RTNORM or RTCAN.
+int AskHeightOnBuilding(const char* prompt, double def, double height, double& value) {
+  for (;;) {
+    acedInitGet(0, nullptr);
+    int rc = acedGetReal(prompt, &value);
+    if (rc == RTNONE) {
+      value = def;
+    } else if (rc != RTNORM) {
+      return RTCAN;
+    }
+    if (value < 0 && -value > height) {
+      acutPrintf("\n该点高度不能低于建筑物基底!");
+      continue;
+    }
+    return RTNORM;
+  }
+}
+
+}  // namespace
+
+int DrawSimpleRoof() {
+  RidgeInput in;
+  in.u = GetUnitScale();
+  WriteLock lock;
+  if (!AskBase(in.base)) {
+    ShowPanel();
+    return RTNORM;
+  }
+  CString layer = Set0();
+  AddNewLayer(engine_names::kRoofLayer);
+  KdUndoInit();
+  for (;;) {
+    AcGePoint3dArray pts;
+    acedInitGet(RSG_OTHER | RSG_NOLIM, nullptr);
+    ads_point picked;
+    int rc = acedGetPoint(nullptr, "\n回车退出 /指定屋脊线起点:", picked);
+    if (rc == RTKWORD) {
+      acutPrintf("\n无效输入!");
+      continue;
+    }
+    if (rc != RTNORM) break;
+    AcGePoint3d p = ToPoint(picked);
+    if (AskRidgeHeight(in, p) != RTNORM) continue;
+    pts.append(p);
+    DrawRidgeChain(in, pts);
+  }
+  Set1(layer);
+  ShowPanel();
+  return RTNORM;
+}
+
+int DefSimpleRoof() {
+  RidgeInput in;
+  in.u = GetUnitScale();
+  if (!AskBase(in.base)) {
+    ShowPanel();
+    return RTNORM;
+  }
+  resbuf* filter = acutBuildList(RTDXF0, "*LINE,REGION", -4, "<NOT", 8,
+                                 engine_names::kBuildingLayer, -4, "NOT>", RTNONE);
+  CString layer = Set0();
+  for (;;) {
+    AcDbObjectId id;
+    AcGePoint3d pick;
+    acedInitGet(RSG_OTHER, nullptr);
+    int rc = PickEntityPreferLayer(id, pick, "\n回车退出 /选择线:", filter,
+                                   engine_names::kRoofLayer);
+    if (rc == RTKWORD) {
+      acutPrintf("\n无效输入!");
+      continue;
+    }
+    if (rc != RTNORM) break;
+    CString type;
+    GetEntData(id, 0, type);
+    if (type.CompareNoCase("LINE") != 0) {
+      // The picked segment of a polyline: the piece of its explosion that
+      // holds the point nearest the pick.
+      AcGePoint3d closest;
+      if (!GetClosestPoint(id, pick, closest)) continue;
+      AcDbObjectId before;
+      GetLastEnt(before);
+      AcDbVoidPtrArray pieces;
+      if (!ExplodeToDrawing(id, pieces)) continue;
+      EraseEntity(id);
+      AcDbObjectIdArray added;
+      GetSsFromLastEnt(before, added);
+      AcGePoint3d c(closest.x, closest.y, 0);
+      id = AcDbObjectId();
+      for (int i = 0; i < added.length() && id.isNull(); ++i) {
+        AcGePoint3d a, b;
+        if (!GetEntData(added[i], 10, a) || !GetEntData(added[i], 11, b)) continue;
+        a.z = b.z = 0;
+        if (IsPtOnLine(c, a, b)) id = added[i];
+      }
+      if (id.isNull()) continue;
+    }
+    AcGePoint3d ends[2];
+    GetEntData(id, 10, ends[0]);
+    GetEntData(id, 11, ends[1]);
+    bool cancelled = false;
+    for (AcGePoint3d& end : ends) {
+      double def = end.z / in.u > 0 ? end.z / in.u - in.base : 0;
+      double value = 0;
+      if (AskHeight("\n输入标注点相对高度(m)<%s>", def, end, value) != RTNORM) {
+        cancelled = true;
+        break;
+      }
+      end.z = (value + in.base) * in.u;
+    }
+    if (cancelled) continue;
+    SetEntData(id, 10, ends[0]);
+    SetEntData(id, 11, ends[1]);
+    SetLayer(id, engine_names::kRoofLayer);
+    WriteRidgeData(id, 0, in.base * in.u, true);
+  }
+  acutRelRb(filter);
+  Set1(layer);
+  ShowPanel();
+  return RTNORM;
+}
+
+int DrawRoofLinesOnBuilding() {
+  WriteLock lock;
+  CString layer = Set0();
+  AddNewLayer(engine_names::kRoofLayer);
+  AcDbObjectId building;
+  if (PickBuilding(building)) {
+    double height = 0;  // metres
+    GetEntityHeight(building, height);
+    double thickness = 0;
+    GetEntData(building, 39, thickness);
+    const double elevation = StoredElevation(building);
+    const double top = elevation + thickness;
+    CString mark;
+    const bool unitMark = GetXdata(building, engine_names::kUnitMarkApp, engine_names::kTextKey,
+                                   1000, mark) && mark == roof_names::kUnitMarkValue;
+    const double u = GetUnitScale();
+    const double scale = unitMark && IsMillimetres(u) ? u : 1.0;
+    for (;;) {
+      ads_point first;
+      if (acedGetPoint(nullptr, "\n 回车退出 /请点取屋顶线的顶点:", first) != RTNORM) break;
+      double h = 0;
+      if (AskHeightOnBuilding("\n请输入该点相对于屋面的屋顶高(m):<0>", 0, height, h) != RTNORM)
+        continue;
+      AcGePoint3d prev = ToPoint(first);
+      prev.z = top + h * scale;
+      for (;;) {
+        ads_point from = {prev.x, prev.y, prev.z};
+        ads_point next;
+        if (acedGetPoint(from, "\n 回车另取起点 /请点取屋顶线下一个顶点:", next) != RTNORM) break;
+        CString prompt;
+        prompt.Format("\n请输入该点相对于屋面的屋顶高(m):<%.3f>", h);
+        double value = 0;
+        if (AskHeightOnBuilding(prompt, h, height, value) != RTNORM) continue;
+        AcGePoint3d p = ToPoint(next);
+        p.z = top + value * scale;
+        MakeRidgeLine(prev, p, elevation, thickness, unitMark);
+        prev = p;
+        h = value;
+      }
+    }
+  }
+  Set1(layer);
+  ShowPanel();
+  return RTNORM;
+}
+
+void ModifyRidgeVertexHeight() {
+  const double u = GetUnitScale();
+  resbuf* filter = acutBuildList(RTDXF0, "LINE", 8, engine_names::kRoofLayer, RTNONE);
+  for (;;) {
+    AcDbObjectId id;
+    AcGePoint3d pick;
+    acedInitGet(RSG_OTHER, nullptr);
+    int rc = PickFilteredEntity(id, pick, "\n回车退出 /选择屋脊线:", filter);
+    if (rc == RTKWORD) {
+      acutPrintf("\n无效输入!");
+      continue;
+    }
+    if (rc != RTNORM) break;
+    AcGePoint3d start, end;
+    GetEntData(id, 10, start);
+    GetEntData(id, 11, end);
+    const bool atStart = GetDist2d(pick, start) < GetDist2d(pick, end);
+    AcGePoint3d p = atStart ? start : end;
+    AcGePoint3d level(0, 0, 0);
+    GetXdata(id, engine_names::kRoofHeightApp, engine_names::kRoofHeightKey, 1010, level);
+    const double l = (level.y + level.z) / u;
+    double value = 0;
+    if (AskHeight("\n输入该顶点相对于屋面的高度(m)<%s>", p.z / u - l, p, value) != RTNORM)
+      continue;
+    p.z = (value + l) * u;
+    SetEntData(id, atStart ? 10 : 11, p);
+  }
+  acutRelRb(filter);
+}
+
+void RaiseRoofs() {
+  const double u = GetUnitScale();
+  CString layer = Set0();
+  const int osmode = GetSysVar("OSMODE");
+  SetSysVar("OSMODE", 0);
+  acutPrintf("\n请选择需要升降的三维屋顶(或立壁)：");
+  resbuf* filter = acutBuildList(RTDXF0, "REGION,LINE", 8, engine_names::kRoofLayer, RTNONE);
+  ArxDbgSelSet ss;
+  if (ss.userSelect(filter) == ArxDbgSelSet::kSelected) {
+    AcDbObjectIdArray ids;
+    ss.asArray(ids);
+    acutPrintf("\n已选择 %d 个三维屋顶(或立壁)!\n", ids.length());
+    HighLight(ids);
+    acedInitGet(0, nullptr);
+    double value = 0;
+    int rc = acedGetReal("\n请输入需要升降的高度(负值为降)(米)：", &value);
+    UnHighLight(ids);
+    if (rc == RTNORM) {
+      acedCommand(RTSTR, "UCS", RTSTR, "W", RTNONE);
+      ads_name sel;
+      ss.asAdsName(sel);
+      ads_point from = {0, 0, 0}, to = {0, 0, value * u};
+      acedCommand(RTSTR, ".move", RTPICKS, sel, RTSTR, "", RT3DPOINT, from, RT3DPOINT, to,
+                  RTNONE);
+    }
+  }
+  acutRelRb(filter);
+  SetSysVar("OSMODE", osmode);
+  Set1(layer);
+}
+
+bool ExplodeToDrawing(AcDbObjectId id, AcDbVoidPtrArray& pieces) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  ent->explode(pieces);
+  ent->close();
+  for (int i = 0; i < pieces.length(); ++i) {
+    AcDbEntity* piece = static_cast<AcDbEntity*>(pieces[i]);
+    if (AddToDb(piece) != Acad::eOk) {
+      delete piece;
+      pieces[i] = nullptr;
+    }
+  }
+  return true;
+}
