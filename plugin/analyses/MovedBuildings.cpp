@@ -58,15 +58,16 @@ class CommandState {
 }  // namespace
 
 void MoveAnalysisPoints(const AcGePoint3d& from, const AcGePoint3d& to, CAnalysisPointRecordArray& points) {
+  // The move is taken in the plan.
   ads_point a, b;
-  ToAds(from, a);
-  ToAds(to, b);
+  ToAds(AcGePoint3d(from.x, from.y, 0), a);
+  ToAds(AcGePoint3d(to.x, to.y, 0), b);
   const double angle = acutAngle(a, b);
   const double distance = acutDistance(a, b);
   for (INT_PTR i = 0; i < points.GetSize(); ++i) {
     CAnalysisPointRecord& p = points[i];
     ads_point at, moved;
-    ToAds(p.m_pt, at);
+    ToAds(AcGePoint3d(p.m_pt.x, p.m_pt.y, 0), at);
     acutPolar(at, angle, distance, moved);
     p.m_pt.set(moved[X], moved[Y], 0.0);
     p.m_events.RemoveAll();

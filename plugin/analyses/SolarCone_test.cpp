@@ -89,7 +89,7 @@ class SolarConeTest : public ::testing::Test {
   }
   void Period(bool beijing, const char* start, const char* end, int interval) {
     g_pMainDlg->m_bBeijingTime = beijing ? 1 : 0;
-    host_->Run({std::string("@dlg Ctamberdlg set 201 ") + start, std::string("@dlg Ctamberdlg set 202 ") + end,
+    host_->Run({"@dlg Ctamberdlg set 203 2026-12-22", std::string("@dlg Ctamberdlg set 201 ") + start, std::string("@dlg Ctamberdlg set 202 ") + end,
                 "@dlg Ctamberdlg set 1020 " + std::to_string(interval)});
   }
   CSolarStepArray Steps() {
