@@ -304,8 +304,8 @@ TEST_F(FacadeRun, LabelsMatchThePointTest) {
   EXPECT_EQ(0, log.m_nSecond);
 }
 
-// A wall in another direction: the labels face away from it and keep the
-// wall angle; rounded step minutes show in the shaded lists.
+// A wall in another direction: the labels stand in its plane; the sweep on
+// steps made by hand.
 TEST_F(FacadeRun, TurnedWallAndSweep) {
   AcDbObjectIdArray obstructions = AddSite();
   Run({"KDLMAREA", "ALL", "", "0,0", "0,-3", "", "1", "1"});
@@ -313,18 +313,42 @@ TEST_F(FacadeRun, TurnedWallAndSweep) {
   ASSERT_EQ(2u * 4, labels.size());
   for (const Label& l : labels) EXPECT_TRUE(l.normal.isParallelTo(AcGeVector3d::kXAxis));
 
-  // The sweep itself: with no obstruction every sample is lit.
-  CFacadeGrid grid;
-  BuildFacadeGrid(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 0, 0), 0, 2, 0, 1, 1, 1, grid);
+  // The sweep itself, on steps made by hand: a tall box just north of a
+  // short wall shades it while the sun is in the north (the minute rounded)
+  // and not while it is in the south; each sample then caches the box.
+  const AcDbObjectId north = AddBox(-2, 1, 2, 3, 0, 100);
+  CBuildingRecordArray buildings;
+  CBuildingRecord box;
+  ASSERT_TRUE(box.ReadFromEntity(north));
+  buildings.Add(box);
   CSolarStepArray steps;
   CSolarStep s;
-  s.m_dMinute = 600.5;
   s.m_dCotAltitude = 1;
+  s.m_dMinute = 600.5;
+  s.m_dShadowAzimuth = 1.5 * M_PI;  // shadows fall south
   steps.Add(s);
-  ASSERT_TRUE(RunFacadeSweep(grid, steps, CBuildingRecordArray(), CRoofRecordArray(), 1));
-  for (INT_PTR i = 0; i < grid.m_samples.GetSize(); ++i)
-    EXPECT_EQ(0, grid.m_samples[i].m_shadedMinutes.GetSize());
-  EXPECT_DOUBLE_EQ(1, grid.m_samples[grid.m_samples.GetSize() - 1].m_pt.z);
+  s.m_dMinute = 610.4;
+  s.m_dShadowAzimuth = 0.5 * M_PI;  // shadows fall north
+  steps.Add(s);
+  for (bool withBox : {false, true}) {
+    CFacadeGrid grid;
+    BuildFacadeGrid(AcGePoint3d(-0.5, 0, 0), AcGePoint3d(0.5, 0, 0), 0, 1, 0, 1, 1, 1, grid);
+    ASSERT_EQ(4, grid.m_samples.GetSize());
+    ASSERT_TRUE(RunFacadeSweep(grid, steps, withBox ? buildings : CBuildingRecordArray(),
+                               CRoofRecordArray(), 1));
+    for (INT_PTR i = 0; i < grid.m_samples.GetSize(); ++i) {
+      const CSamplePoint& p = grid.m_samples[i];
+      EXPECT_DOUBLE_EQ(p.m_nRow, p.m_pt.z) << i;
+      if (!withBox) {
+        EXPECT_EQ(0, p.m_shadedMinutes.GetSize()) << i;
+        EXPECT_EQ(-1, p.m_nIndex) << i;
+        continue;
+      }
+      ASSERT_EQ(1, p.m_shadedMinutes.GetSize()) << i;
+      EXPECT_EQ(601, p.m_shadedMinutes[0]) << i;
+      EXPECT_EQ(0, p.m_nIndex) << i;
+    }
+  }
 }
 
 // Ends before the labels: message, log entry, panel.
