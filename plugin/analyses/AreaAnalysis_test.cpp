@@ -279,3 +279,14 @@ TEST_F(AreaRun, PanelEntryReachesTheRun) {
   EXPECT_TRUE(Has(out, u8"回车退出 / 请选择遮挡建筑物及屋顶:")) << out;
   EXPECT_EQ(0, LogCount());
 }
+
+// A closed polyline picked with X bounds the grid by its outline: only the
+// points inside the triangle are sampled.
+TEST_F(AreaRun, PickedPolylineBoundsTheGrid) {
+  AddBox(100, 100, 101, 101, 0, 1);
+  AddPline({{0, 0}, {4, 0}, {0, 4}}, true, 0, 0, "0");
+  std::string out = Run({"KDAREA", "ALL", "", "1", "X", "2,0", "", ""});
+  std::vector<std::pair<double, double>> want = {{1, 1}, {1, 2}, {2, 1}};
+  EXPECT_EQ(want, Positions()) << out;
+  EXPECT_EQ(1, LogCount());
+}
