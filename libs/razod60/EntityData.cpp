@@ -39,7 +39,7 @@ bool ReadGroup(const ads_name ent, short group, F take) {
   if (rb) {
     ok = take(rb);
   } else if (group == 62) {
-    resbuf colour;
+    resbuf colour{};
     colour.restype = 62;
     colour.resval.rint = 256;
     colour.rbnext = nullptr;

@@ -230,7 +230,9 @@ TEST_F(AreaRun, InputEndsWithoutAnalysis) {
   };
   for (const Case& c : cases) {
     std::string out = Run(c.script);
-    if (c.message != nullptr) EXPECT_TRUE(Has(out, c.message)) << out;
+    if (c.message != nullptr) {
+      EXPECT_TRUE(Has(out, c.message)) << out;
+    }
     EXPECT_EQ(0, LogCount()) << out;
     EXPECT_TRUE(Labels().empty());
     EXPECT_TRUE(g_pMainDlg->IsWindowVisible()) << out;

@@ -260,7 +260,9 @@ TEST(DynamicPointMonitor, SnappedPointFollowsTheInputHistory) {
   for (const Step& s : steps) {
     Monitor(m, s.raw, s.history, s.osnap, s.computed);
     ASSERT_EQ(s.answers, m.GetSnappedPoint(out)) << s.raw.x;
-    if (s.answers) EXPECT_EQ(s.snapped, out) << s.raw.x;
+    if (s.answers) {
+      EXPECT_EQ(s.snapped, out) << s.raw.x;
+    }
   }
   EXPECT_FALSE(m.excludeFromOsnapCalculation(AcArray<AcDbObjectId>(), 0));
 }
