@@ -246,3 +246,17 @@ TEST_F(PoleShadowTest, RegionsToHatches) {
   out = host_->Run(std::vector<std::string>{"REGIONTOHATCH", ""});
   EXPECT_FALSE(Has(out, u8"成功转换")) << out;
 }
+
+// The diagram's lines, texts and groups pass an outside reader.
+TEST_F(PoleShadowTest, DrawingWithDiagramPassesTheOutsideAudit) {
+  Period(true, "09:00:00", "15:00:00", 120);
+  host_->Run({"SHADELINE", "0,0", "", ""});
+  ASSERT_EQ(4u, Lines().size());
+  std::string path = ::testing::TempDir() + "kdtamber_poleshadow.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path + " >/dev/null";
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
+}

@@ -201,3 +201,18 @@ TEST_F(SolarConeTest, EndedInputDrawsNothing) {
     EXPECT_TRUE(Rays().empty());
   }
 }
+
+// Faces, line, their extended data and the group pass an outside reader.
+TEST_F(SolarConeTest, DrawingWithConePassesTheOutsideAudit) {
+  Period(true, "08:00:00", "10:00:00", 30);
+  AddBox(-2, -30, 2, -20, 0, 100);
+  host_->Run({"TAMBERCONE", "0,0", "1.5", "50"});
+  ASSERT_EQ(5u, Rays().size());
+  std::string path = ::testing::TempDir() + "kdtamber_cone.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path + " >/dev/null";
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
+}
