@@ -177,9 +177,14 @@ void CJzwHeight::OnModify() {
 
 void CJzwHeight::OnOK() {}  // Enter in an edit does nothing
 
-void CJzwHeight::OnCancel() { CloseBuildingHeightDlg(); }
+// The window's own ways out read the values first; whatever the check gave,
+// the window goes.
+void CJzwHeight::OnCancel() {
+  ReadValues();
+  CloseBuildingHeightDlg();
+}
 
-void CJzwHeight::OnCloseCommand() { CloseBuildingHeightDlg(); }
+void CJzwHeight::OnCloseCommand() { OnCancel(); }
 
 void CJzwHeight::PostNcDestroy() {
   if (g_pBuildingHeightDlg == this) g_pBuildingHeightDlg = nullptr;
@@ -237,7 +242,6 @@ bool CloseBuildingHeightDlg() {
   if (dlg == nullptr) return true;
   bool destroyed = true;
   if (dlg->m_hWnd != NULL) {
-    dlg->ReadValues();
     destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
   } else {
     delete dlg;

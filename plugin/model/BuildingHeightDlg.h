@@ -5,7 +5,8 @@
 // "bzjzwg" for its other buttons. It does not hide the main panel.
 //
 // Closing ("退出", the close command 8 or the system menu) reads the values
-// and destroys the window whatever the reading gave. A value refused by the
+// and destroys the window whatever the reading gave; the reactor and the
+// unload destroy it without reading (no range message box then). A value refused by the
 // range check keeps the previous one, which "修改" and DYJZWG then use.
 // The document reactor destroys the window when a document is created; the
 // unload destroys it too.

@@ -247,12 +247,18 @@ TEST_F(BuildingHeightDlgTest, OneWindowClosedByItsButtonsDocumentsAndUnload) {
     c_gjzg();
     EXPECT_FALSE(dlg->IsIconic());
 
+    // A value out of range: the window's own ways out say so and close all
+    // the same; the reactor and the unload close without a word.
+    dlg->SetDlgItemText(CJzwHeight::IDC_HEIGHT, "700");
+    bool own = closer[0] == '@';
+    headless::BeginCapture();
     if (std::string(closer) == "doc")
       OnDocumentCreated(acDocManager->curDocument());
     else if (std::string(closer) == "unload")
       DestroyModelessWindows();
-    else
-      m_host.Run(std::string(closer));
+    std::string out = headless::EndCapture();
+    if (own) out = m_host.Run(std::string(closer));
+    EXPECT_EQ(own, Has(out, "Please enter a number between 0 and 600.")) << out;
     EXPECT_EQ(nullptr, g_pBuildingHeightDlg);
     EXPECT_FALSE(IsModelessWindowRegistered(&g_pBuildingHeightDlg));
     EXPECT_EQ(nullptr, DocWindow(kDocWndBuildingHeight));
