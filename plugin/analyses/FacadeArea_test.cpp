@@ -403,3 +403,18 @@ TEST_F(FacadeRun, SwappedElevationsAndRefusedSpacing) {
   EXPECT_DOUBLE_EQ(1, labels.front().at.z);
   EXPECT_DOUBLE_EQ(3, labels.back().at.z);
 }
+
+// Upright labels, their group and the log entry pass an outside reader's
+// audit.
+TEST_F(FacadeRun, DrawingPassesTheOutsideAudit) {
+  AddSite();
+  Run({"KDLMAREA", "ALL", "", "-2,0", "2,0", "", "2", "1"});
+  ASSERT_EQ(3u * 5, Labels().size());
+  std::string path = ::testing::TempDir() + "kdtamber_facade.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
+}
