@@ -8,6 +8,7 @@
 
 #include "RoofDrawing.h"
 #include "RidgeLines.h"
+#include "RoofOutlines.h"
 #include "WallFaces.h"
 
 #include "PanelHooks.h"
@@ -74,7 +75,7 @@ int c_DeployWindow() {
 }
 
 int c_defroof() {
-  return RTNORM;
+  return DefineRoofs(false);
 }
 
 int c_drawroof() {
@@ -94,7 +95,7 @@ int c_drawroofrelative() {
 }
 
 int c_defroofrelative() {
-  return RTNORM;
+  return DefineRoofs(true);
 }
 
 int c_DrawSimpleRoof() {
