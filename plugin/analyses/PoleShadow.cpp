@@ -91,7 +91,7 @@ void ShowBox(const char* text) {
 
 }  // namespace
 
-CString TwoDigits(int value) {
+CString PoleShadowTwoDigits(int value) {
   CString text;
   text.Format(value < 10 ? "0%d" : "%d", value);
   return text;
@@ -100,14 +100,14 @@ CString TwoDigits(int value) {
 CString PoleShadowTimeText(double minute, int seconds) {
   const int h = (int)(minute / 60);
   const int m = (int)std::fmod(minute, 60.0);
-  return TwoDigits(h) + ":" + TwoDigits(m) + ":" + TwoDigits(seconds);
+  return PoleShadowTwoDigits(h) + ":" + PoleShadowTwoDigits(m) + ":" + PoleShadowTwoDigits(seconds);
 }
 
 CString PoleShadowAltitudeText(double altitude) {
   int d = 0, m = 0, s = 0;
   SplitHours(std::fabs(altitude) * 180.0 / M_PI, &d, &m, &s);
   CString text;
-  text.Format("%s°%s'%s 〞", (const char*)TwoDigits(d), (const char*)TwoDigits(m), (const char*)TwoDigits(s));
+  text.Format("%s°%s'%s 〞", (const char*)PoleShadowTwoDigits(d), (const char*)PoleShadowTwoDigits(m), (const char*)PoleShadowTwoDigits(s));
   return text;
 }
 

@@ -20,7 +20,7 @@ void RunPoleShadowDiagram();
 void RunRegionToHatch();
 
 // "0%d" below 10, else "%d".
-CString TwoDigits(int value);
+CString PoleShadowTwoDigits(int value);
 // The step time "HH:MM:SS" of a minute of day and the start seconds.
 CString PoleShadowTimeText(double minute, int seconds);
 // The altitude "DD°MM'SS 〞" of an angle in radians (its absolute value).

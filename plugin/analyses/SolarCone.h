@@ -7,7 +7,8 @@
 //
 // The picked point and the obstructions are taken as world coordinates; the
 // faces are transformed from the current user coordinate system, the closing
-// line is not.
+// line is not. The layer current before the run is made current again at its
+// end (Set1 with the layer that Set0 answered).
 #pragma once
 
 #include <afx.h>
