@@ -197,7 +197,7 @@ Input AskHeights(const AcDbObjectIdArray& outlines, double u) {
 }
 
 resbuf* OutlineFilter() {
-  return acutBuildList(0, "LINE,ARC,*POLYLINE,CIRCLE", -4, "<NOT", 8,
+  return acutBuildList(RTDXF0, "LINE,ARC,*POLYLINE,CIRCLE", -4, "<NOT", 8,
                        building_def::kWindowGroupLayer, -4, "NOT>", RTNONE);
 }
 
@@ -301,7 +301,7 @@ int DefineBuildings() {
 
 int SelectBuildingOutlines() {
   ArxDbgSelSet ss;
-  resbuf* filter = acutBuildList(0, "LINE,*POLYLINE,CIRCLE,ARC", RTNONE);
+  resbuf* filter = acutBuildList(RTDXF0, "LINE,*POLYLINE,CIRCLE,ARC", RTNONE);
   ArxDbgSelSet::SelSetStatus st =
       ss.userSelect("\n回车退出 /请选取要定义高度的建筑外轮廓线:", "", filter);
   acutRelRb(filter);

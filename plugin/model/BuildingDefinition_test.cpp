@@ -302,3 +302,21 @@ TEST_F(DefineTest, OldPolylinesAndSlopedLinesBecomeOutlines) {
   EXPECT_EQ(5, Elevation(buildings[1]));
   EXPECT_EQ(0, OnLayer("0", "LINE").length());
 }
+
+TEST_F(DefineTest, TheSelectionTakesOnlyCurvesOffTheWindowLayer) {
+  AcDbObjectId box = AddBox(0, 0, 20, 10, 0, 0, "0");
+  AcDbObjectId windowLine = AddLine({2, 2, 0}, {8, 2, 0}, 0, "KD_RZ_WINGRP");
+  AcDbObjectId note;
+  ASSERT_TRUE(MakeText(AcGePoint3d(5, 5, 0), "note", 1, 0, note));
+  CString noteLayer, layer;
+  ASSERT_TRUE(GetEntData(note, 8, noteLayer));
+  m_host.Run({"jzg", "-10,-10", "100,30", "", "12", "0", ""});
+  EXPECT_EQ(12, Thickness(box));
+  // Neither the window-group line nor the text became a building.
+  ASSERT_TRUE(GetEntData(windowLine, 8, layer));
+  EXPECT_EQ("KD_RZ_WINGRP", std::string(layer));
+  EXPECT_FALSE(Marked(windowLine));
+  ASSERT_TRUE(GetEntData(note, 8, layer));
+  EXPECT_EQ(std::string(noteLayer), std::string(layer));
+  EXPECT_FALSE(Marked(note));
+}

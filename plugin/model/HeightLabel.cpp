@@ -56,7 +56,7 @@ double StoredThickness(AcDbObjectId id) {
 // Entities of the layer of the given types (a whole-drawing selection).
 void SelectOnLayer(const char* types, const char* layer, AcDbObjectIdArray& ids) {
   ids.setLogicalLength(0);
-  resbuf* filter = acutBuildList(0, types, 8, layer, RTNONE);
+  resbuf* filter = acutBuildList(RTDXF0, types, 8, layer, RTNONE);
   ArxDbgSelSet ss;
   if (ss.allSelect(filter) == ArxDbgSelSet::kSelected) ss.asArray(ids);
   acutRelRb(filter);
