@@ -17,7 +17,9 @@
 #include <fstream>
 
 #include "Runtime.h"
+#include "brbrep.h"
 #include "dbdim.h"
+#include "dbregion.h"
 #include "dbents.h"
 #include "dbgroup.h"
 #include "dbdict.h"
@@ -787,6 +789,36 @@ int CmdHatch(Args& a) {
       pts.append(AcGePoint2d(ctr.x + c->radius(), ctr.y));
       bulges.append(1.0);
       bulges.append(1.0);
+    }
+    if (AcDbRegion::cast(e)) {
+      // A region: one polyline loop per boundary loop (outer first), its vertices in order.
+      AcBrBrep brep;
+      if (brep.set(*e) == AcBr::eOk) {
+        AcBrBrepFaceTraverser faces;
+        for (faces.setBrep(brep); !faces.done(); faces.next()) {
+          AcBrFaceLoopTraverser faceLoops;
+          for (faceLoops.setFace(faces); !faceLoops.done(); faceLoops.next()) {
+            AcGePoint2dArray ring;
+            AcGeDoubleArray flat;
+            AcBrLoopVertexTraverser vertices;
+            double z = 0;
+            for (vertices.setLoop(faceLoops); !vertices.done(); vertices.next()) {
+              AcBrVertex v;
+              AcGePoint3d q;
+              if (vertices.getVertex(v) != AcBr::eOk || v.getPoint(q) != AcBr::eOk) continue;
+              ring.append(AcGePoint2d(q.x, q.y));
+              flat.append(0.0);
+              z = q.z;
+            }
+            if (ring.length() >= 3) {
+              if (loops == 0) h->setElevation(z);
+              h->appendLoop(loops == 0 ? (AcDbHatch::kExternal | AcDbHatch::kPolyline) : AcDbHatch::kPolyline, ring,
+                            flat);
+              ++loops;
+            }
+          }
+        }
+      }
     }
     e->close();
     if (pts.length() >= 2) {

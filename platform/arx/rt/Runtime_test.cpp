@@ -11,8 +11,10 @@
 #include "aced.h"
 #include "acedhost.h"
 #include "dbents.h"
+#include "dbhatch.h"
 #include "dbjig.h"
 #include "dbmain.h"
+#include "dbregion.h"
 #include "dbsymtb.h"
 #include "headless.h"
 #include <afxwin.h>
@@ -833,3 +835,44 @@ TEST_F(DialogTest, ChildPaneOfTheFrameCanBeDriven) {
 }
 
 }  // namespace
+
+TEST_F(HostTest, HatchTakesARegionsLoopsAsItsBoundary) {
+  // A 10 x 10 square with a 2 x 2 hole: one region of two loops.
+  auto square = [](double x0, double y0, double side) {
+    AcDbPolyline* p = new AcDbPolyline();
+    p->addVertexAt(0, AcGePoint2d(x0, y0));
+    p->addVertexAt(1, AcGePoint2d(x0 + side, y0));
+    p->addVertexAt(2, AcGePoint2d(x0 + side, y0 + side));
+    p->addVertexAt(3, AcGePoint2d(x0, y0 + side));
+    p->setClosed(true);
+    return p;
+  };
+  AcDbPolyline* outer = square(0, 0, 10);
+  AcDbPolyline* inner = square(4, 4, 2);
+  AcDbVoidPtrArray curves, outerRegions, innerRegions;
+  curves.append(outer);
+  ASSERT_EQ(Acad::eOk, AcDbRegion::createFromCurves(curves, outerRegions));
+  curves.setAt(0, inner);
+  ASSERT_EQ(Acad::eOk, AcDbRegion::createFromCurves(curves, innerRegions));
+  delete outer;
+  delete inner;
+  AcDbRegion* region = static_cast<AcDbRegion*>(outerRegions[0]);
+  AcDbRegion* hole = static_cast<AcDbRegion*>(innerRegions[0]);
+  ASSERT_EQ(Acad::eOk, region->booleanOper(AcDb::kBoolSubtract, hole));
+  delete hole;
+  AcDbObjectId id = AddEntity(region);
+  ads_name e;
+  acdbGetAdsName(e, id);
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, "_.hatch", RTSTR, "S", RTENAME, e, RTSTR, "", 0));
+  ads_name last;
+  ASSERT_EQ(RTNORM, acdbEntLast(last));
+  AcDbObjectId hatchId;
+  acdbGetObjectId(hatchId, last);
+  AcDbHatch* hatch = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(hatch, hatchId, AcDb::kForRead));
+  EXPECT_EQ(2, hatch->numLoops());
+  double area = 0;
+  EXPECT_EQ(Acad::eOk, hatch->getArea(area));
+  EXPECT_NEAR(96.0, area, 1e-9);
+  hatch->close();
+}
