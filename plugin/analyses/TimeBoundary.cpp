@@ -261,6 +261,7 @@ bool GetPickedWallPart(const AcDbObjectId& outline, const AcGePoint3d& pick, AcD
 }
 
 int RunTimeBoundary() {
+  acedGetArgs();  // arguments, if any, are ignored
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
     acutPrintf("\n 设置基础参数出错!");

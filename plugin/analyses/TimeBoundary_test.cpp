@@ -377,6 +377,23 @@ TEST_F(BoundaryRun, SingleStretches) {
   }
 }
 
+// A circle wall lit all round: one stretch from its first sample (angle 0)
+// to its last (62 of 62.83 units round), its marks radially outward.
+TEST_F(BoundaryRun, CircleWall) {
+  AddBox(-100, 200, 100, 210, 0, 10);
+  AcDbObjectId circle;
+  SetSysVar("CLAYER", "0");
+  ASSERT_TRUE(MakeCircle(AcGePoint3d(0, 0, 0), 10, circle));
+  std::string out = Run({"KDTB", "0,10", "ALL", "", "", ""});
+  std::vector<Mark> marks = Marks();
+  ASSERT_EQ(1u, marks.size()) << out;
+  EXPECT_EQ(u8"满足8小时", marks[0].classText);
+  EXPECT_EQ(u8"62.000米", marks[0].lengthText);
+  ExpectPlan(10, 0, marks[0].ext1[0], "first sample");
+  ExpectPlan(15.5, 0, marks[0].ext1[1], "outward");
+  ExpectPlan(15.5 * std::cos(6.2), 15.5 * std::sin(6.2), marks[0].ext2[1], "last outward");
+}
+
 // A wall picked on a building outline: its segment becomes a temporary part,
 // erased at the end; the marks stand outside the building.
 TEST_F(BoundaryRun, OutlineWallMarksStandOutside) {
