@@ -8,6 +8,7 @@
 
 #include "RoofDrawing.h"
 #include "RidgeLines.h"
+#include "RoofHeightLabels.h"
 #include "RoofOutlines.h"
 #include "WallFaces.h"
 
@@ -128,4 +129,5 @@ int c_kdEditWinDlg_ReNameWin() {
 
 void RegisterModelBodies() {
   SetPanelBody(kBodyIrregularRoof, c_ads_dyjzwwdhigh);
+  SetPanelBody(kBodyRoofHeightLabels, RunLabelRoofHeights);
 }
