@@ -287,6 +287,15 @@ TEST_F(TableRun, BeijingTable) {
   GetSysVar("CLAYER", layer);
   EXPECT_STREQ(kSinglePointLayer, layer);
   EXPECT_EQ(1, GetSysVar("CMDECHO"));
+
+  // The table with its dotted grid saves clean.
+  std::string path = ::testing::TempDir() + "kd_single_point_table.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
 }
 
 // One true-solar marker among Beijing ones: no title suffix, stars on its
