@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "BuildingTestSupport.h"
 #include "ModelEntries.h"
 #include "PanelHooks.h"
+#include "RidgeLines.h"
+#include "RoofOutlines.h"
+#include "WallFaces.h"
 #include "TestDrawing.h"
 #include "WallFacesTestSupport.h"
 #include "dbents.h"
@@ -160,4 +164,27 @@ TEST_F(RoofHeightLabelsTest, SettingsComeBackAndNothingWithoutAPanel) {
   g_pMainDlg = nullptr;
   Label({"6,0.05", ""});
   EXPECT_EQ(1, Texts().length());
+}
+
+// A drawing holding every kind made here (wall, ridge line, face from an
+// outline, roof label) saves as DXF that an outside reader audits clean.
+TEST_F(RoofHeightLabelsTest, DrawingSavesClean) {
+  roof_test::RunCommand(m_host, [] { return DrawWalls(false); },
+                        {"0,0", "3", "10,0", "5", "1", ""});
+  roof_test::RunCommand(m_host, DrawSimpleRoof, {"12", "0,30", "3", "40,30", "0", "", ""});
+  engine_test::AddPline({{0, 60}, {10, 60}, {10, 70}, {0, 70}}, true, 0, 0, "0");
+  roof_test::RunCommand(m_host, [] { return DefineRoofs(false); },
+                        {"5,60.05", "10", "", "13", ""});
+  Label({"20,30.05", ""});
+  EXPECT_EQ((std::vector<std::string>{"REGION@KD_RZ_WD", "LINE@KD_RZ_WD", "REGION@KD_RZ_WD",
+                                      "INSERT@KD_RZ_JZBG", "TEXT@KD_RZ_JZBG"}),
+            roof_test::Inventory());
+  std::string path = ::testing::TempDir() + "roofs_and_walls.dxf";
+  std::string error;
+  ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
 }
