@@ -5,6 +5,7 @@
 #include "BuildingRecord.h"
 #include "EntityEditing.h"
 #include "TestDrawing.h"
+#include "UnitsAndPaths.h"
 #include "WallFacesTestSupport.h"
 #include "adscodes.h"
 
@@ -219,4 +220,23 @@ TEST(RoofOutlines, DefinedFaceShadesInThePointTest) {
   step.m_dCotAltitude = 1.0;
   EXPECT_TRUE(roof.IsPointShaded(AcGePoint3d(5, 15, 0), step));
   EXPECT_FALSE(roof.IsPointShaded(AcGePoint3d(5, 22, 0), step));
+}
+
+// In a millimetre drawing heights are asked in metres and stored in
+// millimetres; an existing face offers its own heights in metres.
+TEST(RoofOutlines, MillimetreDrawing) {
+  kdhost::HostFixture host;
+  static const int kMillimetres = 1000;
+  SetPanelUnitScaleSource(&kMillimetres);
+  engine_test::AddPline({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}, true, 0, 0, "0");
+  std::string out = RunCommand(host, Relative, {"1", "5000,0.05", "9", "", "12", ""});
+  AcDbObjectIdArray faces = EntitiesOf("REGION");
+  ASSERT_EQ(1, faces.length()) << out;
+  EXPECT_EQ((std::vector<std::string>{"0,0,10000", "0,10000,13000", "10000,0,10000",
+                                      "10000,10000,13000"}),
+            Corners(faces[0]));
+  out = RunCommand(host, Absolute, {"5000,0.05", "", "", "E", ""});
+  SetPanelUnitScaleSource(nullptr);
+  EXPECT_TRUE(Has(out, u8"\n返回E /指定点P /输入第一点绝对高度(m)<10>:")) << out;
+  EXPECT_TRUE(Has(out, u8"\n返回E /输入第三点绝对高度(m)<13>:")) << out;
 }
