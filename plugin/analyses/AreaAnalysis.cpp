@@ -71,24 +71,11 @@ void RunAreaSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
 
 int RunAreaAnalysis() {
   CAnalysisParams params;
-  if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
-    return RTNORM;
-  }
   CSolarStepArray steps;
-  if (!BuildSolarStepTable(params, steps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
-    return RTNORM;
-  }
-  HideMainPanelForRun();
+  if (!BeginPointTestRun(params, steps)) return RTNORM;
 
   AcDbObjectIdArray obstructions;
-  if (SelectObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", params.m_bSimplifiedRoofs,
-                         obstructions) != ArxDbgSelSet::kSelected) {
-    acutPrintf("\n没选择任何遮挡建筑物，程序退出!");
-    ShowMainPanelAfterRun();
-    return RTNORM;
-  }
+  if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", "\n没选择任何遮挡建筑物，程序退出!", params, obstructions)) return RTNORM;
 
   // Zero and negative spacings are asked again.
   double spacingMetres = 1.0;

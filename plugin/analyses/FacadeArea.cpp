@@ -112,24 +112,11 @@ bool RunFacadeSweep(CFacadeGrid& grid, const CSolarStepArray& steps,
 
 int RunFacadeAreaAnalysis() {
   CAnalysisParams params;
-  if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
-    return RTNORM;
-  }
   CSolarStepArray steps;
-  if (!BuildSolarStepTable(params, steps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
-    return RTNORM;
-  }
-  HideMainPanelForRun();
+  if (!BeginPointTestRun(params, steps)) return RTNORM;
 
   AcDbObjectIdArray obstructions;
-  if (SelectObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", params.m_bSimplifiedRoofs,
-                         obstructions) != ArxDbgSelSet::kSelected) {
-    acutPrintf("\n没有选择遮挡建筑物!");
-    ShowMainPanelAfterRun();
-    return RTNORM;
-  }
+  if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", "\n没有选择遮挡建筑物!", params, obstructions)) return RTNORM;
 
   ads_point first, second;
   if (acedGetPoint(nullptr, "\n请点取投影壁第一点:", first) != RTNORM ||

@@ -111,23 +111,11 @@ bool WriteAffectedHeight(AcDbObjectId id, double height) {
 
 int RunLineAnalysis() {
   CAnalysisParams params;
-  if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
-    return RTNORM;
-  }
   CSolarStepArray steps;
-  if (!BuildSolarStepTable(params, steps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
-    return RTNORM;
-  }
-  HideMainPanelForRun();
+  if (!BeginPointTestRun(params, steps)) return RTNORM;
 
   AcDbObjectIdArray obstructions;
-  if (SelectObstructions("\n回车退出 / 选择遮挡建筑物及屋顶:", params.m_bSimplifiedRoofs,
-                         obstructions) != ArxDbgSelSet::kSelected) {
-    ShowMainPanelAfterRun();
-    return RTNORM;
-  }
+  if (!SelectRunObstructions("\n回车退出 / 选择遮挡建筑物及屋顶:", nullptr, params, obstructions)) return RTNORM;
 
   // Zero and negative spacings are asked again.
   double spacingMetres = 1.0;

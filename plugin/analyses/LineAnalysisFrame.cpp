@@ -181,3 +181,24 @@ void HideMainPanelForRun() {
 void ShowMainPanelAfterRun() {
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) g_pMainDlg->ShowAgain();
 }
+
+bool BeginPointTestRun(CAnalysisParams& params, CSolarStepArray& steps) {
+  if (!GetAnalysisParams(params)) {
+    acutPrintf("\n 设置基础参数出错!");
+    return false;
+  }
+  if (!BuildSolarStepTable(params, steps)) {
+    acutPrintf("\n 设置太阳位置参数错误!");
+    return false;
+  }
+  HideMainPanelForRun();
+  return true;
+}
+
+bool SelectRunObstructions(const char* prompt, const char* noneMessage, const CAnalysisParams& params,
+                           AcDbObjectIdArray& ids) {
+  if (SelectObstructions(prompt, params.m_bSimplifiedRoofs, ids) == ArxDbgSelSet::kSelected) return true;
+  if (noneMessage != nullptr) acutPrintf("%s", noneMessage);
+  ShowMainPanelAfterRun();
+  return false;
+}

@@ -91,3 +91,12 @@ bool RunPointTestSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
 // call); nothing without a panel.
 void HideMainPanelForRun();
 void ShowMainPanelAfterRun();
+
+// The start of a point-test run: the run's parameters and its step table, the
+// panel hidden. False, after " 设置基础参数出错!" or " 设置太阳位置参数错误!",
+// when either cannot be built (the panel then stays as it is).
+bool BeginPointTestRun(CAnalysisParams& params, CSolarStepArray& steps);
+// The run's obstructions with the prompt; anything but a made selection prints
+// noneMessage (when given), shows the panel again and answers false.
+bool SelectRunObstructions(const char* prompt, const char* noneMessage, const CAnalysisParams& params,
+                           AcDbObjectIdArray& ids);

@@ -263,16 +263,8 @@ bool GetPickedWallPart(const AcDbObjectId& outline, const AcGePoint3d& pick, AcD
 int RunTimeBoundary() {
   acedGetArgs();  // arguments, if any, are ignored
   CAnalysisParams params;
-  if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
-    return RTNORM;
-  }
   CSolarStepArray steps;
-  if (!BuildSolarStepTable(params, steps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
-    return RTNORM;
-  }
-  HideMainPanelForRun();
+  if (!BeginPointTestRun(params, steps)) return RTNORM;
 
   Wall wall;
   if (!PickWall(wall)) return RTNORM;

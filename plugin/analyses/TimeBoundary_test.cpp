@@ -329,7 +329,9 @@ TEST_F(BoundaryRun, StretchesFollowThePointTest) {
     const double x1 = m.ext1[0].x, x2 = m.ext2[0].x;
     EXPECT_DOUBLE_EQ(1.35, m.ext1[0].z);
     EXPECT_EQ(classes[k], m.classText) << k;
-    if (k > 0) EXPECT_DOUBLE_EQ(marks[k - 1].ext2[0].x, x1);
+    if (k > 0) {
+      EXPECT_DOUBLE_EQ(marks[k - 1].ext2[0].x, x1);
+    }
     // Every sample strictly inside holds the class of the text.
     for (double x = x1 + 2; x < x2 - 1e-9; x += 2) EXPECT_EQ(ClassText(hoursAt(x)), m.classText) << x;
     char length[32];
@@ -450,7 +452,9 @@ TEST_F(BoundaryRun, EarlyEnds) {
     MakeText(AcGePoint3d(50, 50, 0), "x", 1, 0, text);
     g_pMainDlg->ShowWindow(SW_SHOW);
     std::string out = Run(c.script);
-    if (c.message) EXPECT_TRUE(Has(out, c.message)) << c.name << out;
+    if (c.message) {
+      EXPECT_TRUE(Has(out, c.message)) << c.name << out;
+    }
     EXPECT_FALSE(Has(out, u8"正在分析............OK!")) << c.name;
     EXPECT_EQ(c.panelShown, (bool)g_pMainDlg->IsWindowVisible()) << c.name;
     EXPECT_EQ(1, CountOnLayer("KD_RZ_LK", "LWPOLYLINE,LINE")) << c.name;
