@@ -1,0 +1,131 @@
+// Window definition from drawn objects: the define-window dialog
+// CWinDefineDlg ("定义窗户", dialog 290, modeless, g_pWinDefineDlg) holds the
+// parameters every new window group receives; DEFINEWIN turns one picked
+// object, or every object of one kind and layer in a selection, into a window
+// group (block kdwinm/kdwinmm on KD_RZ_WINGRP, KD_TAMBERWIN data, "C<n>"
+// label). The dialog's "定义" types WINDEFINE (WindowOnWall.h).
+//
+// The parameters are kept in defwindow.dat in the install folder (44 bytes,
+// no header): floor height (double), floor count (int32), sill height,
+// window width, indoor/outdoor difference, window height (doubles).
+//
+// The block rotation of every window made here is WindowBlockRotation of its
+// facing (WindowGroup.h), so that the group reads back with the facing it
+// was written with.
+#pragma once
+
+#include <afxwin.h>
+
+#include "WindowGroup.h"
+#include "acui.h"
+#include "dbid.h"
+#include "dezad60.h"
+#include "gearrays.h"
+#include "gepnt3d.h"
+
+// The six parameters that a new window group receives (metres).
+struct CWindowDefineParams {
+  CWindowDefineParams();  // 7 floors, 3.0, 0.45, 0.9, 1.5, window height 1.8
+  int m_nFloorCount;
+  double m_dFloorHeight;
+  double m_dHeightDiff;
+  double m_dSillHeight;
+  double m_dWindowWidth;
+  double m_dWindowHeight;
+  // Copies the six values into the group.
+  void ApplyTo(CWindowGroup& group) const;
+};
+
+// defwindow.dat: the 44-byte archive. The reader answers false (values
+// untouched) when the file is missing, short or unreadable.
+bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params);
+bool WriteDefWindowFile(const CString& path, const CWindowDefineParams& params);
+
+class CWinDefineDlg : public CAcUiDialog {
+  DECLARE_DYNAMIC(CWinDefineDlg)
+ public:
+  enum { IDD = 290 };
+  enum {
+    IDC_FLOOR_COUNT = 212,
+    IDC_FLOOR_HEIGHT = 213,
+    IDC_SILL_HEIGHT = 214,
+    IDC_WINDOW_WIDTH = 215,
+    IDC_HEIGHT_DIFF = 216,
+    IDC_PARAMS_BOX = 286,
+    IDC_WINDOW_HEIGHT = 519,
+    IDC_NUMBER = 635,
+  };
+  enum { IDI_DIALOG = 290 };
+
+  explicit CWinDefineDlg(CWnd* pParent = NULL);
+
+  CString m_strFileName;  // "defwindow.dat"
+  int m_nFloorCount;
+  double m_dFloorHeight;
+  double m_dHeightDiff;
+  double m_dSillHeight;
+  double m_dWindowWidth;
+  CKDNumEdit m_editWindowHeight;  // 0 to 1000
+  double m_dWindowHeight;
+  CKDNumEdit m_editNumber;        // 1 to 9999999
+  bool m_bMouseInside;
+  HICON m_hIcon;
+
+  // The committed parameters.
+  CWindowDefineParams GetParams() const;
+  // The number edit, truncated to an integer / shown.
+  int GetWindowNumber() const;
+  void SetWindowNumber(int number);
+  // defwindow.dat in the install folder.
+  CString SettingsPath() const;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void PostNcDestroy() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  afx_msg void OnDefine();
+  afx_msg void OnWidthChange();
+  afx_msg void OnCloseCommand();
+  afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+};
+
+extern CWinDefineDlg* g_pWinDefineDlg;
+
+// Creates and shows the dialog, or shows the one there is; hides the main
+// panel. True when the dialog exists afterwards. The template id is for
+// tests (a missing template is how creation fails here).
+bool OpenWinDefineDlg(UINT templateId = CWinDefineDlg::IDD);
+// Cancels the host's running command, commits the controls, writes
+// defwindow.dat, destroys the dialog and shows the main panel (only the
+// panel when there is no dialog). True when no dialog is left.
+bool CloseWinDefineDlg();
+
+// DEFINEWIN.
+void DefineWindowsCommand();
+// One object to one window group (asks the window's angle). False for an
+// object that cannot be converted (after printing why) or opened.
+bool DefineWindowFromEntity(AcDbObjectId entity);
+// Every object in order; stops at the first false with "\n程序出错退出".
+// Answers RTNORM.
+int DefineWindowsFromSelection(const AcDbObjectIdArray& entities);
+// Centre of the plan bounding box of the points (z 0).
+AcGePoint3d GetPointsBoxCentre(const AcGePoint3dArray& points);
+
+// Shared with the lay-out commands.
+// The window block by the main panel's metre radio: "kdwinm=" + install path
+// + "kdwinm.dwg" with factor 1, else "kdwinmm=..." with factor 1000.
+void GetWindowBlockSpec(CString& spec, double& factor);
+// INSUNITS 6 around "_.INSERT" of the block at the point with X scale
+// xScale, Y scale 1 and the rotation (radians); the new block reference is
+// put on KD_RZ_WINGRP. False when the host inserted nothing.
+bool InsertWindowBlock(const CString& spec, const AcGePoint3d& at, double xScale,
+                       double rotation, AcDbObjectId& block);
+// A label angle turned by pi when it lies strictly between 120 and 300
+// degrees (the angle is taken as given, not normalised first).
+double UprightLabelAngle(double angle);
+// Creates the layer KD_RZ_WINGRP when missing; the current layer stays.
+void EnsureWindowGroupLayer();
