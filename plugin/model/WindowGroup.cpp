@@ -1,7 +1,9 @@
 #include "WindowGroup.h"
 
+#include <cmath>
 #include <cstdlib>
 
+#include "GeomHelpers.h"
 #include "TamberNames.h"
 #include "WindowNumbers.h"
 #include "radove60.h"
@@ -148,8 +150,15 @@ CString FormatWindowGroupFloor(const CWindowGroupFloor& f) {
   return text;
 }
 
+double WindowBlockRotation(double facing) { return NormalizeAngle(facing + kHalfPi); }
+
 bool WriteWindowGroupXdata(const CWindowGroup& group) {
   const char* app = group.m_strAppName;
+  double rotation = 0;
+  if (GetEntData(group.m_idBlock, 50, rotation)) {
+    double off = std::remainder(rotation - kHalfPi - group.m_dAngle, 2 * 3.14159265358979323846);
+    if (std::fabs(off) > 1e-9) SetEntData(group.m_idBlock, 50, WindowBlockRotation(group.m_dAngle));
+  }
   SetXdata(group.m_idBlock, app, kHeaderKey, 1000, (LPCTSTR)FormatWindowGroupHeader(group));
   for (INT_PTR i = 0; i < group.m_floors.GetSize(); ++i)
     SetXdata(group.m_idBlock, app, kHeaderKey + 1 + int(i), 1000,

@@ -81,10 +81,20 @@ struct CHeapKey<CWindowGroup> {
   }
 };
 
+// The block rotation that carries a facing angle: facing + pi/2, in
+// [0, 2 pi). The reader takes the facing of an "8.0" record from the block
+// (rotation - pi/2), so every command that inserts a window block turns it
+// by this rotation.
+double WindowBlockRotation(double facing);
+
 // Writes the header and one item per override under the group's application
 // to its block reference. Touches only keys 10000 .. 10000 + overrides; a
 // caller that shortens the override list clears the application first
-// (ClearEntityXdataApp). Always answers true.
+// (ClearEntityXdataApp). A block whose rotation does not carry the group's
+// facing (WindowBlockRotation, modulo 2 pi) is turned to it, so that the
+// group reads back with the facing it was written with; the window block is
+// symmetric about its insertion point, so a half turn does not move it.
+// Always answers true.
 bool WriteWindowGroupXdata(const CWindowGroup& group);
 // Reads a group from a block reference, upgrading records older than "8.0"
 // in the drawing. False, with the overrides emptied and the application name
