@@ -29,16 +29,10 @@ class Looked : public CAnaDescDlg {
   }
 };
 
-class AsyDlgTest : public ::testing::Test {
+class AsyDlgTest : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_asy_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::remove(File().c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_asy_registry.txt"));
-    host_ = new kdhost::HostFixture();
-  }
-  void TearDown() override { delete host_; }
+  AsyDlgTest() : PanelHostTest("asy") { open_panel_ = false; }
+  void PrepareInstall() override { std::remove(File().c_str()); }
   std::string File() const { return install_ + "zTamberAsy.dat"; }
   std::string Read() {
     std::ifstream in(File(), std::ios::binary);
@@ -52,8 +46,6 @@ class AsyDlgTest : public ::testing::Test {
     headless::EndCapture();
     return r;
   }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 TEST_F(AsyDlgTest, StoresTheSixTextsAndShowsThemAgain) {

@@ -26,23 +26,10 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class CityDlgTest : public ::testing::Test {
+class CityDlgTest : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_city_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove(File().c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_city_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-  }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
+  CityDlgTest() : PanelHostTest("city") {}
+  void PrepareInstall() override { std::remove(File().c_str()); }
   std::string File() const { return install_ + "citypos.dat"; }
   // Runs the picker with the script lines; answers what was shown.
   std::string RunPicker(const std::vector<std::string>& lines, INT_PTR* result = nullptr) {
@@ -52,8 +39,6 @@ class CityDlgTest : public ::testing::Test {
     if (result) *result = r;
     return headless::EndCapture();
   }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 // A picker kept open: the test inspects its tree, then a script closes it.

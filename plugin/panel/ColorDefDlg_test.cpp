@@ -19,16 +19,10 @@ namespace {
 std::string U(const char* gbk) { return headless::GbkToUtf8(gbk); }
 std::string L(const std::string& rest) { return U("@dlg 高度颜色表 ") + rest; }
 
-class ColorDefDlgTest : public ::testing::Test {
+class ColorDefDlgTest : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_colordlg_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::remove(File().c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_colordlg_registry.txt"));
-    host_ = new kdhost::HostFixture();
-  }
-  void TearDown() override { delete host_; }
+  ColorDefDlgTest() : PanelHostTest("colordlg") { open_panel_ = false; }
+  void PrepareInstall() override { std::remove(File().c_str()); }
   std::string File() const { return install_ + "colorDef.dat"; }
   std::string Read() const {
     std::ifstream in(File(), std::ios::binary);
@@ -41,8 +35,6 @@ class ColorDefDlgTest : public ::testing::Test {
     dlg.DoModal();
     return headless::EndCapture();
   }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 TEST_F(ColorDefDlgTest, BandHeightRebuildsAndOkWrites) {

@@ -44,22 +44,10 @@ class LookedAt : public CLockParaDlg {
   }
 };
 
-class LockParaDlgTest : public ::testing::Test {
+class LockParaDlgTest : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_lock_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    Write(Flags({0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_lock_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-  }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
+  LockParaDlgTest() : PanelHostTest("lock") {}
+  void PrepareInstall() override { Write(Flags({0, 0, 0, 0, 0, 0, 0, 0, 0})); }
   std::string File() const { return install_ + "lockpara.dat"; }
   void Write(const std::string& bytes) { std::ofstream(File(), std::ios::binary) << bytes; }
   std::string Read() {
@@ -80,8 +68,6 @@ class LockParaDlgTest : public ::testing::Test {
     return ticks;
   }
   bool Enabled(int id) { return g_pMainDlg->GetDlgItem(id)->IsWindowEnabled(); }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 TEST_F(LockParaDlgTest, MissingEmptyAndShortFilesGiveTheWindowDefaults) {

@@ -23,25 +23,18 @@ namespace {
 
 // A panel in a fresh host whose install folder (a temporary one) unlocks
 // every parameter group.
-class PanelTest : public ::testing::Test {
+class PanelTest : public PanelHostTest {
  protected:
+  PanelTest() : PanelHostTest("panel") {}
+  void PrepareInstall() override { std::remove((install_ + "kdTamber.sbd").c_str()); }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_panel_install/";
-    std::string mk = "mkdir -p " + install_;
-    ASSERT_EQ(0, system(mk.c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove((install_ + "kdTamber.sbd").c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_panel_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    opening_ = headless::EndCapture();
+    PanelHostTest::SetUp();
     panel_ = g_pMainDlg;
   }
   void TearDown() override {
     DestroyMainDialog();
     EXPECT_EQ(nullptr, g_pMainDlg);
-    delete host_;
+    PanelHostTest::TearDown();
   }
   // Runs a guard and answers what it showed.
   std::string Check(int* rc) {
@@ -50,9 +43,6 @@ class PanelTest : public ::testing::Test {
     return headless::EndCapture();
   }
 
-  std::string install_;
-  std::string opening_;
-  kdhost::HostFixture* host_ = nullptr;
   Ctamberdlg* panel_ = nullptr;
 };
 

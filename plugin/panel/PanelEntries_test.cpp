@@ -40,23 +40,15 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) {
   return AcRx::kRetOK;
 }
 
-class EntriesTest : public ::testing::Test {
+class EntriesTest : public PanelHostTest {
  protected:
+  EntriesTest() : PanelHostTest("entries") { open_panel_ = false; }
+  void PrepareInstall() override { std::remove((install_ + "tamber_north_ang.dxf").c_str()); }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_entries_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::remove((install_ + "tamber_north_ang.dxf").c_str());
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_entries_registry.txt"));
-    host_ = new kdhost::HostFixture();
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(kdhost::LoadApplication("paneltest", TestEntry));
   }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 TEST_F(EntriesTest, RzCreatesThenTogglesAndGuardsCreateOnDemand) {

@@ -1,10 +1,18 @@
 // Test support: a private registry file whose "Path" names a test's install
-// folder, so a test's panel reads and writes its own files.
+// folder, so a test's panel reads and writes its own files; and a fixture
+// base that opens the main panel in a fresh host on such a folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "MainDialog.h"
+#include "acedhost.h"
+#include "headless.h"
 #include "radove60.h"
 
 // registry: the registry file to use (replaced). False when the key cannot be opened.
@@ -17,3 +25,46 @@ inline bool PointRegistryAt(const std::string& install, const std::string& regis
   key.Close();
   return true;
 }
+
+// A main panel in a fresh host with its own install folder, every parameter
+// group unlocked (lockpara.dat of zeros). The name keeps each test program's
+// folder and registry file apart. A derived fixture writes or removes install
+// files in PrepareInstall (before the host starts) and does its own set-up
+// after calling SetUp.
+class PanelHostTest : public ::testing::Test {
+ protected:
+  explicit PanelHostTest(std::string name) : name_(std::move(name)) {}
+
+  // Extra files of the install folder; install_ exists and holds lockpara.dat.
+  virtual void PrepareInstall() {}
+
+  void SetUp() override {
+    install_ = ::testing::TempDir() + "kdtamber_" + name_ + "_install/";
+    const std::string clear = clear_install_ ? "rm -rf " + install_ + " && " : std::string();
+    ASSERT_EQ(0, system((clear + "mkdir -p " + install_).c_str()));
+    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+    PrepareInstall();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_" + name_ + "_registry.txt"));
+    host_ = new kdhost::HostFixture();
+    if (!open_panel_) return;
+    headless::BeginCapture();
+    const bool opened = CreateMainDialog();
+    opening_ = headless::EndCapture();
+    ASSERT_TRUE(opened);
+  }
+  void TearDown() override {
+    if (g_pMainDlg) DestroyMainDialog();
+    delete host_;
+    host_ = nullptr;
+  }
+
+  bool open_panel_ = true;      // false: the host only; the test opens the panel
+  bool clear_install_ = false;  // true: the folder is emptied first
+  std::string install_;
+  std::string opening_;  // what opening the panel showed
+  kdhost::HostFixture* host_ = nullptr;
+
+ private:
+  std::string name_;
+};

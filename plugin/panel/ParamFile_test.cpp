@@ -25,20 +25,10 @@ std::string Bytes(T v) {
 
 // A host whose install folder is a temporary one; the panel is opened and
 // closed as the plug-in's load and unload do.
-class ParamFileTest : public ::testing::Test {
+class ParamFileTest : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_paramfile_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove(File().c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_paramfile_registry.txt"));
-    host_ = new kdhost::HostFixture();
-  }
-  void TearDown() override {
-    Close();
-    delete host_;
-  }
+  ParamFileTest() : PanelHostTest("paramfile") { open_panel_ = false; }
+  void PrepareInstall() override { std::remove(File().c_str()); }
   std::string File() const { return install_ + "kdTamber.sbd"; }
   Ctamberdlg* Open() {
     headless::BeginCapture();
@@ -56,9 +46,6 @@ class ParamFileTest : public ::testing::Test {
   void WriteFile(const std::string& bytes) const {
     std::ofstream(File(), std::ios::binary).write(bytes.data(), bytes.size());
   }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 std::string DefaultFile() {

@@ -22,23 +22,13 @@ namespace {
 // A click in the roof note, named by its caption (literals here are GBK).
 std::string Note(const char* button) { return headless::GbkToUtf8("@dlg 注意 click ") + button; }
 
-class SysSetDlgTest : public ::testing::Test {
+class SysSetDlgTest : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_sysset_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove(File().c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_sysset_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-  }
+  SysSetDlgTest() : PanelHostTest("sysset") {}
+  void PrepareInstall() override { std::remove(File().c_str()); }
   void TearDown() override {
     DestroySysSettingsDlg();
-    DestroyMainDialog();
-    delete host_;
+    PanelHostTest::TearDown();
   }
   std::string File() const { return install_ + "sysset.dat"; }
   std::string Items() const {
@@ -52,9 +42,6 @@ class SysSetDlgTest : public ::testing::Test {
     SETMPOINTDIS();
     return g_pSysSettingsDlg;
   }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 TEST_F(SysSetDlgTest, OpensOnTheDefaultsOnceAndOkWritesThem) {

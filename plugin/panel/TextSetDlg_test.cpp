@@ -19,24 +19,18 @@ namespace {
 std::string U(const char* gbk) { return headless::GbkToUtf8(gbk); }
 std::string T(const char* rest) { return U("@dlg 文字设置 ") + rest; }
 
-class TextSetDlgTest : public ::testing::Test {
+class TextSetDlgTest : public PanelHostTest {
  protected:
+  TextSetDlgTest() : PanelHostTest("font") {}
+  void PrepareInstall() override { std::remove(File().c_str()); }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_font_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove(File().c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_font_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     RegisterTextSettingsWindow();
   }
   void TearDown() override {
     DestroyTextSettingsDlg();
-    DestroyMainDialog();
-    delete host_;
+    PanelHostTest::TearDown();
   }
   std::string File() const { return install_ + "kdfont.dat"; }
   std::string Read() {
@@ -57,8 +51,6 @@ class TextSetDlgTest : public ::testing::Test {
     g_pTextSettingsDlg->m_comboFont.GetWindowText(s);
     return (LPCSTR)s;
   }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 TEST_F(TextSetDlgTest, MissingFileProposesDefaultsAndOkStoresThem) {
