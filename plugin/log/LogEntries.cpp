@@ -3,25 +3,25 @@
 #include "DrawingNotes.h"
 #include "DrawingToolHooks.h"
 #include "HeightMarks.h"
+#include "LogFileDlg.h"
 #include "PanelHooks.h"
 #include "acedads.h"
 
-void LOGDLGFILLCHECKLIST() {}
+void LOGDLGFILLCHECKLIST() { LogDlgFillCheckList(); }
 
-void LOGDLGANSWERCHECKLIST() {}
+void LOGDLGANSWERCHECKLIST() { LogDlgAnswerCheckList(); }
 
-void LOGDLGINSERTPARA() {}
+void LOGDLGINSERTPARA() { LogDlgInsertPara(); }
 
-void LOGDLGDELITEM() {}
+void LOGDLGDELITEM() { LogDlgDeleteItem(); }
 
-void SHOWOPERATEVIEW() {}
+void SHOWOPERATEVIEW() { LogShowOperateView(); }
 
-int c_kdDelAllLogItem() {
-  return RTNORM;
-}
+int c_kdDelAllLogItem() { return LogDeleteAllItems(); }
 
 void RegisterLogBodies() {
   SetPanelBody(kBodyLegend, RunInsertLegend);
   SetPanelBody(kBodyDrawingNotes, RunInsertDrawingNotes);
   SetTextHeightChanger(ChangeTextHeight);
+  RegisterLogWindow();
 }

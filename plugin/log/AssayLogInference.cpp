@@ -1,0 +1,339 @@
+#include "AssayLogInference.h"
+
+#include <cmath>
+
+#include "DictStorage.h"
+
+namespace {
+
+const double kPresentVersion = 8.0;
+
+void AppendAll(AcDbHandleArray& out, const AcDbHandleArray& in) {
+  for (int i = 0; i < in.length(); ++i) out.append(in[i]);
+}
+
+void Convert(AcDbHandleArray& out, const AcDbObjectIdArray& ids) {
+  AcDbHandleArray handles;
+  IdArrToHandleArr(handles, ids);
+  AppendAll(out, handles);
+}
+
+// "%f" of the value cut to whole millimetres, without trailing zeros and
+// then without a trailing point.
+CString MillimetreText(double value) {
+  CString text;
+  text.Format("%f", std::trunc(value * 1000.0) / 1000.0);
+  text.TrimRight('0');
+  text.TrimRight('.');
+  return text;
+}
+
+CString Format1(double value) {
+  CString text;
+  text.Format("%.1f", value);
+  return text;
+}
+
+}  // namespace
+
+// ---- CHeightAssayParams ----
+
+CHeightAssayParams::CHeightAssayParams()
+    : m_bWindowMode(false),
+      m_bFifth(false),
+      m_dStep(0.0),
+      m_nStandard(0),
+      m_dMaxHeight(0.0),
+      m_dPrecision(0.0),
+      m_nResultCount(0) {}
+
+void CHeightAssayParams::FillFromDialog(const CHeightAssaySource* window) {
+  if (!window) return;
+  m_bWindowMode = window->m_nWindowMode != 0;
+  m_dStep = window->m_dStep;
+  m_nStandard = window->m_nStandard;
+  m_dMaxHeight = window->m_dMaxHeight;
+  m_dPrecision = window->m_dPrecision;
+  m_nResultCount = window->m_nResultCount;
+  m_results = window->m_results;
+  m_heights = window->m_heights;
+  for (int i = 0; i < 5; ++i) {
+    m_lists[i].removeAll();
+    Convert(m_lists[i], window->m_lists[i]);
+  }
+  m_bFifth = window->m_lists[4].length() > 0;
+}
+
+void CHeightAssayParams::ToRb(resbuf** chain) const {
+  WriteRbInt(m_bWindowMode ? 1 : 0, chain);
+  WriteRbInt(m_bFifth ? 1 : 0, chain);
+  WriteRbPairArr(m_lists[0], chain);
+  WriteRbPairArr(m_lists[1], chain);
+  WriteRbReal(m_dStep, chain);
+  WriteRbInt(m_nStandard, chain);
+  WriteRbReal(m_dMaxHeight, chain);
+  WriteRbReal(m_dPrecision, chain);
+  WriteRbPairArr(m_bWindowMode ? m_lists[2] : m_lists[3], chain);
+  if (m_bFifth) WriteRbPairArr(m_lists[4], chain);
+  WriteRbInt(m_nResultCount, chain);
+  for (int i = 0; i < m_results.length(); ++i) WriteRbReal(m_results[i], chain);
+  for (int i = 0; i < m_heights.length(); ++i) WriteRbReal(m_heights[i], chain);
+}
+
+int CHeightAssayParams::FromRb(resbuf** cursor) {
+  int mode = 0, fifth = 0;
+  for (AcDbHandleArray& list : m_lists) list.removeAll();
+  m_results.removeAll();
+  m_heights.removeAll();
+  if (!ReadRbInt(&mode, cursor) || !ReadRbInt(&fifth, cursor)) return 0;
+  m_bWindowMode = mode != 0;
+  m_bFifth = fifth != 0;
+  if (!ReadRbPairArr(m_lists[0], cursor) || !ReadRbPairArr(m_lists[1], cursor) ||
+      !ReadRbReal(&m_dStep, cursor) || !ReadRbInt(&m_nStandard, cursor) ||
+      !ReadRbReal(&m_dMaxHeight, cursor) || !ReadRbReal(&m_dPrecision, cursor) ||
+      !ReadRbPairArr(m_bWindowMode ? m_lists[2] : m_lists[3], cursor))
+    return 0;
+  if (m_bFifth && !ReadRbPairArr(m_lists[4], cursor)) return 0;
+  if (!ReadRbInt(&m_nResultCount, cursor)) return 0;
+  int results = m_bWindowMode ? m_nResultCount : m_lists[3].length();
+  if (m_bFifth) results += m_lists[4].length();
+  for (int i = 0; i < results; ++i) {
+    double value = 0.0;
+    if (!ReadRbReal(&value, cursor)) return 0;
+    m_results.append(value);
+  }
+  for (int i = 0; i < m_lists[1].length(); ++i) {
+    double value = 0.0;
+    if (!ReadRbReal(&value, cursor)) return 0;
+    m_heights.append(value);
+  }
+  return 1;
+}
+
+CString CHeightAssayParams::GetText() const {
+  CString text, line;
+  line.Format("\r\n采样间隔(米):%.3f", m_dStep);
+  text += line;
+  line.Format("\r\n日照控制标准(分钟):%d", m_nStandard);
+  text += line;
+  line.Format("\r\n最大控制高度(米):%.3f", m_dMaxHeight);
+  text += line;
+  line.Format("\r\n推算精度(米):%.3f", m_dPrecision);
+  text += line;
+  text += "\r\n拟建建筑物可建高度(米):";
+  for (int i = 0; i < m_heights.length(); ++i) {
+    if (i > 0) text += ", ";
+    text += MillimetreText(m_heights[i]);
+  }
+  return text;
+}
+
+void CHeightAssayParams::GetEntityHandles(AcDbHandleArray& out) const {
+  out.removeAll();
+  AppendAll(out, m_lists[0]);
+  AppendAll(out, m_lists[1]);
+  AppendAll(out, m_bWindowMode ? m_lists[2] : m_lists[3]);
+  if (m_bFifth) AppendAll(out, m_lists[4]);
+}
+
+// ---- CHeightAssayOldParams ----
+
+CHeightAssayOldParams::CHeightAssayOldParams()
+    : m_dPlaneHeight(0.0), m_dMaxHeight(0.0), m_nStandard(0), m_nFurther(0), m_nPending(0) {}
+
+void CHeightAssayOldParams::ToRb(resbuf** chain) const {
+  for (const AcDbHandleArray& list : m_lists) WriteRbPairArr(list, chain);
+  WriteRbReal(m_dPlaneHeight, chain);
+  WriteRbReal(m_dMaxHeight, chain);
+  WriteRbInt(m_nStandard, chain);
+  WriteRbInt(m_nFurther, chain);
+  WriteRbInt(m_nPending, chain);
+  WriteRbString(m_strHeights, chain);
+}
+
+int CHeightAssayOldParams::FromRb(resbuf** cursor) {
+  for (AcDbHandleArray& list : m_lists)
+    if (!ReadRbPairArr(list, cursor)) return 0;
+  return ReadRbReal(&m_dPlaneHeight, cursor) && ReadRbReal(&m_dMaxHeight, cursor) &&
+         ReadRbInt(&m_nStandard, cursor) && ReadRbInt(&m_nFurther, cursor) &&
+         ReadRbInt(&m_nPending, cursor) && ReadRbString(m_strHeights, cursor);
+}
+
+CString CHeightAssayOldParams::GetText() const {
+  CString text, line;
+  text.Format("受影面高度(米): %.2f", m_dPlaneHeight);
+  line.Format("\r\n最大控制高度(米): %.2f", m_dMaxHeight);
+  text += line;
+  line.Format("\r\n日照时间控制标准(分钟): %d", m_nStandard);
+  text += line;
+  text += m_nPending ? "\r\n待定建筑:作为被遮挡物" : "\r\n待定建筑:不作为被遮挡物";
+  text += "\r\n指定建筑物最高可修建(米): " + m_strHeights;
+  return text;
+}
+
+void CHeightAssayOldParams::GetEntityHandles(AcDbHandleArray& out) const {
+  out.removeAll();
+  for (const AcDbHandleArray& list : m_lists) AppendAll(out, list);
+}
+
+// ---- CHeightAssayLog ----
+
+CHeightAssayLog::CHeightAssayLog() : m_dVersion(0.0) {}
+
+CHeightAssayLog::CHeightAssayLog(const CHeightAssayLog& other) : CAssayLog(), m_dVersion(0.0) {
+  *this = other;
+}
+
+CHeightAssayLog& CHeightAssayLog::operator=(const CHeightAssayLog& other) {
+  if (this == &other) return *this;
+  CAssayLog::operator=(other);
+  m_dVersion = GetVersion();
+  if (UsesPresentBlock())
+    m_params = other.m_params;
+  else
+    m_old = other.m_old;
+  return *this;
+}
+
+bool CHeightAssayLog::UsesPresentBlock() const {
+  m_dVersion = GetVersion();
+  return m_dVersion >= kPresentVersion;
+}
+
+void CHeightAssayLog::Set(const CString& kind, Ctamberdlg* panel,
+                          const CHeightAssaySource* window) {
+  m_params.FillFromDialog(window);
+  SetCommon(kind, panel, AcDbHandleArray(), AcDbHandleArray());
+}
+
+void CHeightAssayLog::ToRb(resbuf** chain) const {
+  CAssayLog::ToRb(chain);
+  if (UsesPresentBlock())
+    m_params.ToRb(chain);
+  else
+    m_old.ToRb(chain);
+}
+
+int CHeightAssayLog::FromRb(resbuf** cursor) {
+  if (!CAssayLog::FromRb(cursor)) return 0;
+  return UsesPresentBlock() ? m_params.FromRb(cursor) : m_old.FromRb(cursor);
+}
+
+CString CHeightAssayLog::GetText() const {
+  CString block = UsesPresentBlock() ? m_params.GetText() : m_old.GetText();
+  return GetHeaderText() + "\r\n" + m_para.FormatText() + "\r\n" + block + "\r\n\r\n";
+}
+
+void CHeightAssayLog::GetHighlightHandles(AcDbHandleArray& out) const {
+  if (UsesPresentBlock())
+    m_params.GetEntityHandles(out);
+  else
+    m_old.GetEntityHandles(out);
+}
+
+int CHeightAssayLog::FillListRow(CCheckListCtrl* list, CArray<int, int>* rowMap) const {
+  AcDbHandleArray handles;
+  GetHighlightHandles(handles);
+  return FillListRowCounts(list, handles.length(), 0, 0, rowMap);
+}
+
+// ---- CPosAssayParams ----
+
+CPosAssayParams::CPosAssayParams()
+    : m_dReal1(0.0), m_dReal2(0.0), m_dReal3(0.0), m_nInt1(0), m_nInt2(0), m_nInt3(0) {}
+
+void CPosAssayParams::FillFromDialog(const CPosAssaySource* window) {
+  if (!window) return;
+  m_entities.removeAll();
+  Convert(m_entities, window->m_lists[0]);
+  Convert(m_entities, window->m_nMode ? window->m_lists[1] : window->m_lists[2]);
+  Convert(m_entities, window->m_lists[3]);
+  Convert(m_entities, window->m_lists[4]);
+  m_strInterval = Format1(window->m_dInterval);
+  m_strStandard = Format1(window->m_dStandard);
+  m_strMaxShift = Format1(window->m_dMaxShift);
+  m_strPrecision = Format1(window->m_dPrecision);
+  m_strDirection = Format1(window->m_dDirection);
+  m_strTwoWay = window->m_nTwoWay ? "(双向)" : "(单向)";
+  m_strForward = window->m_strForward;
+  m_strBackward = window->m_strBackward;
+}
+
+CString CPosAssayParams::GetText() const {
+  CString text = "\r\n沿线采样间隔(米):" + m_strInterval + "\r\n" + "日照控制标准(分钟):" +
+                 m_strStandard + "\r\n" + "最大平移距离(米):" + m_strMaxShift + "\r\n" +
+                 "推算精度(米):" + m_strPrecision + "\r\n" + "平移方向:" + m_strDirection +
+                 m_strTwoWay + "\r\n";
+  if (!m_strForward.IsEmpty()) text += "正向平移距离:" + m_strForward + "\r\n";
+  if (!m_strBackward.IsEmpty()) text += "反向平移距离:" + m_strBackward + "\r\n";
+  return text;
+}
+
+// ---- CPosAssayLog ----
+
+void CPosAssayLog::Set(const CString& kind, Ctamberdlg* panel, const CPosAssaySource* window) {
+  m_params.FillFromDialog(window);
+  SetCommon(kind, panel, m_params.m_entities, m_params.m_entities);
+}
+
+void CPosAssayLog::ToRb(resbuf** chain) const {
+  CAssayLog::ToRb(chain);
+  const CPosAssayParams& p = m_params;
+  WriteRbPairArr(p.m_entities, chain);
+  for (const CString* text : {&p.m_strInterval, &p.m_strStandard, &p.m_strMaxShift,
+                              &p.m_strPrecision, &p.m_strDirection, &p.m_strTwoWay,
+                              &p.m_strForward, &p.m_strBackward})
+    WriteRbString(*text, chain);
+}
+
+int CPosAssayLog::FromRb(resbuf** cursor) {
+  if (!CAssayLog::FromRb(cursor)) return 0;
+  CPosAssayParams& p = m_params;
+  p = CPosAssayParams();
+  if (GetVersion() >= kPresentVersion) {
+    if (!ReadRbPairArr(p.m_entities, cursor)) return 0;
+    for (CString* text : {&p.m_strInterval, &p.m_strStandard, &p.m_strMaxShift,
+                          &p.m_strPrecision, &p.m_strDirection, &p.m_strTwoWay, &p.m_strForward,
+                          &p.m_strBackward})
+      if (!ReadRbString(*text, cursor)) return 0;
+    return 1;
+  }
+  for (AcDbHandleArray& list : p.m_oldLists)
+    if (!ReadRbPairArr(list, cursor)) return 0;
+  if (!ReadRbReal(&p.m_dReal1, cursor) || !ReadRbReal(&p.m_dReal2, cursor) ||
+      !ReadRbReal(&p.m_dReal3, cursor) || !ReadRbInt(&p.m_nInt1, cursor) ||
+      !ReadRbInt(&p.m_nInt2, cursor) || !ReadRbString(p.m_strText1, cursor) ||
+      !ReadRbInt(&p.m_nInt3, cursor) || !ReadRbString(p.m_strText2, cursor) ||
+      !ReadRbString(p.m_strText3, cursor))
+    return 0;
+  for (const AcDbHandleArray& list : p.m_oldLists) AppendAll(p.m_entities, list);
+  return 1;
+}
+
+CString CPosAssayLog::GetText() const {
+  CString text = GetHeaderText() + "\r\n" + m_para.FormatText();
+  if (GetVersion() >= kPresentVersion) text += "\r\n" + m_params.GetText();
+  return text + "\r\n\r\n";
+}
+
+int CPosAssayLog::FillListRow(CCheckListCtrl* list, CArray<int, int>* rowMap) const {
+  return FillListRowCounts(list, m_params.m_entities.length(), 0, 0, rowMap);
+}
+
+void CPosAssayLog::GetHighlightHandles(AcDbHandleArray& out) const { out = m_params.m_entities; }
+
+// ---- Writers ----
+
+int WriteHeightAssayLog(const CString& kind, Ctamberdlg* panel, const CHeightAssaySource* window) {
+  if (!panel || !window) return 0;
+  CHeightAssayLog record;
+  record.Set(kind, panel, window);
+  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+}
+
+int WritePosAssayLog(const CString& kind, Ctamberdlg* panel, const CPosAssaySource* window) {
+  if (!panel || !window) return 0;
+  CPosAssayLog record;
+  record.Set(kind, panel, window);
+  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+}
