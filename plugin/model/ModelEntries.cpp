@@ -11,6 +11,12 @@
 #include "RoofHeightLabels.h"
 #include "RoofOutlines.h"
 #include "WallFaces.h"
+#include "LayWindowDlg.h"
+#include "WindowByDistance.h"
+#include "WindowBySample.h"
+#include "WindowFreeLayout.h"
+#include "WindowDefine.h"
+#include "WindowOnWall.h"
 
 #include "PanelHooks.h"
 #include "acedads.h"
@@ -23,17 +29,17 @@ void DYJZWG() { DefineBuildingsFromWindow(); }
 
 void WINDIM() {}
 
-void LAYWINDOWBTNDEF() {}
+void LAYWINDOWBTNDEF() { DefineWindowsBySample(); }
 
-void LAYWINDOWBTNLAY() {}
+void LAYWINDOWBTNLAY() { LayWindowsFreely(); }
 
 void SAVEWINDOWASSAYLOG() {}
 
 void BZJZWN() { PlaceBuildingNumbers(); }
 
-void DEFINEWIN() {}
+void DEFINEWIN() { DefineWindowsCommand(); }
 
-void WINDEFINE() {}
+void WINDEFINE() { DefineWindowsOnWall(); }
 
 void MODIWDPTHIGH() { ModifyRidgeVertexHeight(); }
 
@@ -56,7 +62,7 @@ int modientelv() {
 }
 
 int c_bzch() {
-  return RTNORM;
+  return OpenLayWindowCommand();
 }
 
 int winmodi_modiwin() {
@@ -72,7 +78,7 @@ int markselbuilds() {
 }
 
 int c_DeployWindow() {
-  return RTNORM;
+  return DeployWindowsByDistance();
 }
 
 int c_defroof() {
@@ -128,6 +134,7 @@ int c_kdEditWinDlg_ReNameWin() {
 }
 
 void RegisterModelBodies() {
+  RegisterLayWindowDlg();
   SetPanelBody(kBodyIrregularRoof, c_ads_dyjzwwdhigh);
   SetPanelBody(kBodyRoofHeightLabels, RunLabelRoofHeights);
 }

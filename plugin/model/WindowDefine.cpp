@@ -1,0 +1,514 @@
+#include "WindowDefine.h"
+
+#include <cmath>
+#include <new>
+
+#include "DrawingRoutines.h"
+#include "DrawingToolHooks.h"
+#include "GeomHelpers.h"
+#include "MainDialog.h"
+#include "ModelessRegistry.h"
+#include "ModuleResources.h"
+#include "TamberNames.h"
+#include "TextSpec.h"
+#include "UnitsAndPaths.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "adscodes.h"
+#include "dbents.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+CWinDefineDlg* g_pWinDefineDlg = nullptr;
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+const double kHalfPi = 1.5707963267948966;
+
+const AFX_DLGITEM kItems[] = {
+    DLG_GROUPBOX("窗户参数", CWinDefineDlg::IDC_PARAMS_BOX, 7, 4, 150, 118, 0),
+    DLG_LTEXT("层数：", IDC_STATIC, 14, 18, 70, 8, 0),
+    DLG_EDITTEXT(CWinDefineDlg::IDC_FLOOR_COUNT, 90, 16, 60, 13, ES_AUTOHSCROLL),
+    DLG_LTEXT("层高(米)：", IDC_STATIC, 14, 33, 70, 8, 0),
+    DLG_EDITTEXT(CWinDefineDlg::IDC_FLOOR_HEIGHT, 90, 31, 60, 13, ES_AUTOHSCROLL),
+    DLG_LTEXT("室内外高差(米)：", IDC_STATIC, 14, 48, 70, 8, 0),
+    DLG_EDITTEXT(CWinDefineDlg::IDC_HEIGHT_DIFF, 90, 46, 60, 13, ES_AUTOHSCROLL),
+    DLG_LTEXT("窗台高(米)：", IDC_STATIC, 14, 63, 70, 8, 0),
+    DLG_EDITTEXT(CWinDefineDlg::IDC_SILL_HEIGHT, 90, 61, 60, 13, ES_AUTOHSCROLL),
+    DLG_LTEXT("窗宽(米)：", IDC_STATIC, 14, 78, 70, 8, 0),
+    DLG_EDITTEXT(CWinDefineDlg::IDC_WINDOW_WIDTH, 90, 76, 60, 13, ES_AUTOHSCROLL),
+    DLG_LTEXT("窗高(米)：", IDC_STATIC, 14, 93, 70, 8, 0),
+    DLG_EDITTEXT(CWinDefineDlg::IDC_WINDOW_HEIGHT, 90, 91, 60, 13, ES_AUTOHSCROLL),
+    DLG_LTEXT("编号：", IDC_STATIC, 14, 108, 70, 8, 0),
+    DLG_EDITTEXT(CWinDefineDlg::IDC_NUMBER, 90, 106, 60, 13, ES_AUTOHSCROLL),
+    DLG_PUSHBUTTON("定义", 3, 30, 128, 45, 14, 0),
+    DLG_PUSHBUTTON("退出", IDCANCEL, 90, 128, 45, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kTemplate = {
+    CWinDefineDlg::IDD, "定义窗户", 0, 0, 164, 148,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, "宋体", 9, 0, DLG_ITEMS(kItems)};
+
+void RegisterTemplate() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kTemplate);
+}
+
+void HideMainPanel() {
+  if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
+    g_pMainDlg->ShowWindow(SW_HIDE);
+}
+
+void ShowMainPanelAgain() {
+  if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) g_pMainDlg->ShowAgain();
+}
+
+void ShowDialogIfHidden() {
+  if (g_pWinDefineDlg != nullptr && g_pWinDefineDlg->m_hWnd != NULL &&
+      !g_pWinDefineDlg->IsWindowVisible())
+    g_pWinDefineDlg->ShowWindow(SW_SHOW);
+}
+
+// The unload destroys the dialog without writing its settings.
+void DestroyFromRegistry() {
+  CWinDefineDlg* dlg = g_pWinDefineDlg;
+  if (dlg == nullptr) return;
+  g_pWinDefineDlg = nullptr;
+  if (dlg->m_hWnd != NULL)
+    dlg->DestroyWindow();
+  else
+    delete dlg;
+}
+
+CString TypeName(AcDbObjectId id) {
+  CString type;
+  GetEntData(id, 0, type);
+  type.Trim();
+  return type;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Parameters and their file
+// ---------------------------------------------------------------------------
+
+CWindowDefineParams::CWindowDefineParams()
+    : m_nFloorCount(7),
+      m_dFloorHeight(3.0),
+      m_dHeightDiff(0.45),
+      m_dSillHeight(0.9),
+      m_dWindowWidth(1.5),
+      m_dWindowHeight(1.8) {}
+
+void CWindowDefineParams::ApplyTo(CWindowGroup& group) const {
+  group.m_nFloorCount = m_nFloorCount;
+  group.m_dFloorHeight = m_dFloorHeight;
+  group.m_dHeightDiff = m_dHeightDiff;
+  group.m_dSillHeight = m_dSillHeight;
+  group.m_dWindowWidth = m_dWindowWidth;
+  group.m_dWindowHeight = m_dWindowHeight;
+}
+
+bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params) {
+  if (path.IsEmpty()) return false;
+  CFile file;
+  if (!file.Open(path, CFile::modeRead)) return false;
+  CWindowDefineParams read;
+  bool ok = true;
+  try {
+    CArchive ar(&file, CArchive::load, 4096);
+    ar >> read.m_dFloorHeight >> read.m_nFloorCount >> read.m_dSillHeight >>
+        read.m_dWindowWidth >> read.m_dHeightDiff >> read.m_dWindowHeight;
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    ok = false;
+  }
+  file.Close();
+  if (ok) params = read;
+  return ok;
+}
+
+bool WriteDefWindowFile(const CString& path, const CWindowDefineParams& params) {
+  if (path.IsEmpty()) return false;
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
+  bool ok = true;
+  try {
+    CArchive ar(&file, CArchive::store, 4096);
+    ar << params.m_dFloorHeight << params.m_nFloorCount << params.m_dSillHeight
+       << params.m_dWindowWidth << params.m_dHeightDiff << params.m_dWindowHeight;
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    ok = false;
+  }
+  file.Close();
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The dialog
+// ---------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CWinDefineDlg, CAcUiDialog)
+
+BEGIN_MESSAGE_MAP(CWinDefineDlg, CAcUiDialog)
+  ON_BN_CLICKED(3, OnDefine)
+  ON_EN_CHANGE(IDC_WINDOW_WIDTH, OnWidthChange)
+  ON_COMMAND(IDCLOSE, OnCloseCommand)
+  ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
+END_MESSAGE_MAP()
+
+CWinDefineDlg::CWinDefineDlg(CWnd* pParent)
+    : CAcUiDialog(IDD, pParent),
+      m_strFileName("defwindow.dat"),
+      m_nFloorCount(7),
+      m_dFloorHeight(3.0),
+      m_dHeightDiff(0.45),
+      m_dSillHeight(0.9),
+      m_dWindowWidth(1.5),
+      m_dWindowHeight(0),
+      m_bMouseInside(true),
+      m_hIcon(NULL) {
+  RegisterTemplate();
+  if (CWinApp* app = AfxGetApp()) m_hIcon = app->LoadIcon(IDI_DIALOG);
+}
+
+void CWinDefineDlg::DoDataExchange(CDataExchange* pDX) {
+  CAcUiDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_WINDOW_HEIGHT, m_editWindowHeight);
+  DDX_Control(pDX, IDC_NUMBER, m_editNumber);
+  DDX_Text(pDX, IDC_FLOOR_COUNT, m_nFloorCount);
+  DDV_MinMaxInt(pDX, m_nFloorCount, 1, 2147483647);
+  DDX_Text(pDX, IDC_FLOOR_HEIGHT, m_dFloorHeight);
+  DDV_MinMaxDouble(pDX, m_dFloorHeight, 0, 1e73);
+  DDX_Text(pDX, IDC_HEIGHT_DIFF, m_dHeightDiff);
+  DDV_MinMaxDouble(pDX, m_dHeightDiff, 0, 1e73);
+  DDX_Text(pDX, IDC_SILL_HEIGHT, m_dSillHeight);
+  DDV_MinMaxDouble(pDX, m_dSillHeight, 0, 1e73);
+  DDX_Text(pDX, IDC_WINDOW_WIDTH, m_dWindowWidth);
+  DDV_MinMaxDouble(pDX, m_dWindowWidth, 0, 1e73);
+  DDX_Text(pDX, IDC_WINDOW_HEIGHT, m_dWindowHeight);
+}
+
+CString CWinDefineDlg::SettingsPath() const {
+  CString folder = GetInstallPath();
+  if (folder.IsEmpty()) return CString();
+  return folder + m_strFileName;
+}
+
+BOOL CWinDefineDlg::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+  m_editNumber.SetRange(1, 9999999);
+  SetWindowNumber(GetMaxWindowNumber() + 1);
+  m_editWindowHeight.SetRange(0, 1000);
+  CWindowDefineParams params;
+  ReadDefWindowFile(SettingsPath(), params);  // defaults when it cannot be read
+  m_nFloorCount = params.m_nFloorCount;
+  m_dFloorHeight = params.m_dFloorHeight;
+  m_dHeightDiff = params.m_dHeightDiff;
+  m_dSillHeight = params.m_dSillHeight;
+  m_dWindowWidth = params.m_dWindowWidth;
+  m_dWindowHeight = params.m_dWindowHeight;
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+CWindowDefineParams CWinDefineDlg::GetParams() const {
+  CWindowDefineParams p;
+  p.m_nFloorCount = m_nFloorCount;
+  p.m_dFloorHeight = m_dFloorHeight;
+  p.m_dHeightDiff = m_dHeightDiff;
+  p.m_dSillHeight = m_dSillHeight;
+  p.m_dWindowWidth = m_dWindowWidth;
+  p.m_dWindowHeight = m_dWindowHeight;
+  return p;
+}
+
+int CWinDefineDlg::GetWindowNumber() const { return int(m_editNumber.GetValue()); }
+
+void CWinDefineDlg::SetWindowNumber(int number) { m_editNumber.SetValue(number, 0); }
+
+void CWinDefineDlg::OnDefine() {
+  UpdateData(FALSE);
+  if (IsWindowVisible()) SendMsgToAutoCAD("WINDEFINE\n");
+}
+
+void CWinDefineDlg::OnWidthChange() {
+  // Showing the values again changes the edit's text at most once.
+  static bool busy = false;
+  if (busy) return;
+  busy = true;
+  UpdateData(TRUE);
+  UpdateData(FALSE);
+  busy = false;
+}
+
+void CWinDefineDlg::OnOK() {}  // Enter neither commits nor closes
+
+void CWinDefineDlg::OnCancel() { CloseWinDefineDlg(); }
+
+void CWinDefineDlg::OnCloseCommand() { CloseWinDefineDlg(); }
+
+void CWinDefineDlg::PostNcDestroy() {
+  if (g_pWinDefineDlg == this) g_pWinDefineDlg = nullptr;
+  UnregisterModelessWindow(&g_pWinDefineDlg);
+  delete this;
+}
+
+LRESULT CWinDefineDlg::OnKeepFocus(WPARAM, LPARAM) {
+  LRESULT answer = m_bMouseInside ? 1 : 0;
+  POINT cursor;
+  CRect client;
+  GetClientRect(&client);
+  ClientToScreen(&client);
+  if (!GetCursorPos(&cursor) || !client.PtInRect(CPoint(cursor.x, cursor.y))) {
+    m_bMouseInside = false;
+    UpdateData(TRUE);
+  }
+  return answer;
+}
+
+BOOL CWinDefineDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_MOUSEMOVE && !m_bMouseInside) {
+    SetActiveWindow();
+    m_bMouseInside = true;
+  }
+  return CAcUiDialog::PreTranslateMessage(pMsg);
+}
+
+bool OpenWinDefineDlg(UINT templateId) {
+  ResourceScope resources;
+  if (g_pWinDefineDlg != nullptr) {
+    if (g_pWinDefineDlg->m_hWnd != NULL) g_pWinDefineDlg->ShowWindow(SW_SHOW);
+    HideMainPanel();
+    return true;
+  }
+  CWinDefineDlg* dlg = new (std::nothrow) CWinDefineDlg(acedGetAcadFrame());
+  if (dlg == nullptr) {
+    acutPrintf("\n%s\n", "Unable to allocate a singlepointDia.");
+    return false;
+  }
+  g_pWinDefineDlg = dlg;
+  if (!dlg->Create(templateId, acedGetAcadFrame())) {
+    acutPrintf("\n%s\n", "Unable to create the dialog.");
+    if (g_pWinDefineDlg == dlg) delete dlg;
+    g_pWinDefineDlg = nullptr;
+    return false;
+  }
+  RegisterModelessWindow(&g_pWinDefineDlg, DestroyFromRegistry);
+  dlg->ShowWindow(SW_SHOW);
+  HideMainPanel();
+  return true;
+}
+
+bool CloseWinDefineDlg() {
+  CWinDefineDlg* dlg = g_pWinDefineDlg;
+  if (dlg == nullptr) {
+    ShowMainPanelAgain();
+    return true;
+  }
+  CancelCommandLine();
+  bool destroyed = true;
+  if (dlg->m_hWnd != NULL) {
+    dlg->UpdateData(TRUE);
+    WriteDefWindowFile(dlg->SettingsPath(), dlg->GetParams());  // a failure is silent
+    destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
+  } else {
+    delete dlg;
+  }
+  g_pWinDefineDlg = nullptr;
+  UnregisterModelessWindow(&g_pWinDefineDlg);
+  ShowMainPanelAgain();
+  return destroyed;
+}
+
+// ---------------------------------------------------------------------------
+// Shared with the lay-out commands
+// ---------------------------------------------------------------------------
+
+void GetWindowBlockSpec(CString& spec, double& factor) {
+  // The panel's metre radio and its unit scale go together.
+  bool metres = std::fabs(GetUnitScale() - 1000.0) >= 1e-5;
+  const char* name = metres ? "kdwinm" : "kdwinmm";
+  spec = CString(name) + "=" + GetInstallPath() + name + ".dwg";
+  factor = metres ? 1.0 : 1000.0;
+}
+
+bool InsertWindowBlock(const CString& spec, const AcGePoint3d& at, double xScale,
+                       double rotation, AcDbObjectId& block) {
+  AcDbObjectId before, after;
+  GetLastEnt(before);
+  int insunits = GetSysVar("INSUNITS");
+  SetSysVar("INSUNITS", 6);
+  ads_point p = {at.x, at.y, at.z};
+  acedCommand(RTSTR, "_.INSERT", RTSTR, (const char*)spec, RT3DPOINT, p, RTREAL, xScale, RTREAL,
+              1.0, RTREAL, rotation * 180.0 / kPi, RTNONE);
+  SetSysVar("INSUNITS", insunits);
+  if (!GetLastEnt(after) || after == before || TypeName(after) != "INSERT") return false;
+  block = after;
+  SetLayer(block, KD_RZ_WINGRP);
+  return true;
+}
+
+double UprightLabelAngle(double angle) {
+  if (angle > 2 * kPi / 3 && angle < 5 * kPi / 3) return NormalizeAngle(angle + kPi);
+  return angle;
+}
+
+void EnsureWindowGroupLayer() {
+  CString current;
+  GetSysVar("CLAYER", current);
+  AddNewLayer(KD_RZ_WINGRP);
+  if (!current.IsEmpty()) SetSysVar("CLAYER", (const char*)current);
+}
+
+AcGePoint3d GetPointsBoxCentre(const AcGePoint3dArray& points) {
+  if (points.length() == 0) return AcGePoint3d(0, 0, 0);
+  double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (int i = 1; i < points.length(); ++i) {
+    x0 = std::min(x0, points[i].x);
+    x1 = std::max(x1, points[i].x);
+    y0 = std::min(y0, points[i].y);
+    y1 = std::max(y1, points[i].y);
+  }
+  return AcGePoint3d((x0 + x1) / 2, (y0 + y1) / 2, 0);
+}
+
+// ---------------------------------------------------------------------------
+// DEFINEWIN
+// ---------------------------------------------------------------------------
+
+bool DefineWindowFromEntity(AcDbObjectId entity) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, entity, AcDb::kForRead) != Acad::eOk) return false;
+  ent->close();
+  HighLight(entity);
+  EnsureWindowGroupLayer();
+
+  CWindowGroup group;
+  group.m_strAppName = KD_TAMBERWIN;
+  group.m_nNumber = GetMaxWindowNumber() + 1;
+  CWindowDefineParams params;
+  if (g_pWinDefineDlg != nullptr && g_pWinDefineDlg->m_hWnd != NULL) {
+    g_pWinDefineDlg->UpdateData(TRUE);
+    params = g_pWinDefineDlg->GetParams();
+  }
+  params.ApplyTo(group);
+
+  // Window point by the kind of object.
+  CString type = TypeName(entity);
+  AcGePoint3d at;
+  if (type == "LINE") {
+    AcGePoint3d a, b;
+    GetEntData(entity, 10, a);
+    GetEntData(entity, 11, b);
+    at = GetMidPt(a, b);
+  } else if (type == "LWPOLYLINE" || type == "POLYLINE" || type == "ARC") {
+    AcGePoint3dArray pts;
+    if (!DivideEnt(entity, pts, 12) || pts.length() == 0) {
+      UnHighLight(entity);
+      return false;
+    }
+    at = GetPointsBoxCentre(pts);
+  } else if (type == "INSERT" || type == "CIRCLE") {
+    GetEntData(entity, 10, at);
+  } else {
+    acutPrintf("\n选择的实体有误,不能进行转换!");
+    UnHighLight(entity);
+    return false;
+  }
+  at.z = 0;
+
+  ads_point base = {at.x, at.y, 0};
+  ads_real angle = 0;
+  if (acedGetAngle(base, "\n输入窗户的角度:", &angle) != RTNORM) {
+    UnHighLight(entity);
+    return true;
+  }
+
+  CString spec;
+  double factor = 1;
+  GetWindowBlockSpec(spec, factor);
+  group.m_dAngle = NormalizeAngle(angle);
+  double label = UprightLabelAngle(NormalizeAngle(angle - kHalfPi));
+
+  AcDbObjectId block;
+  if (!InsertWindowBlock(spec, at, group.m_dWindowWidth, WindowBlockRotation(group.m_dAngle),
+                         block)) {
+    acutPrintf("\n不能插入窗户图块: %s", (const char*)spec);
+    UnHighLight(entity);
+    return false;
+  }
+  group.m_idBlock = block;
+  GetEntData(block, 10, group.m_ptInsert);
+  WriteWindowGroupXdata(group);
+
+  CString text;
+  text.Format("C%d", group.m_nNumber);
+  AcDbObjectId textId;
+  MakeCenteredTextOnLayer(Polar(at, group.m_dAngle, 1.9 * factor), text, 1.8 * factor, label, 7,
+                          &textId);
+  SetLayer(textId, KD_RZ_WINGRP);
+  UnHighLight(entity);
+  return true;
+}
+
+int DefineWindowsFromSelection(const AcDbObjectIdArray& entities) {
+  for (int i = 0; i < entities.length(); ++i) {
+    if (!DefineWindowFromEntity(entities[i])) {
+      acutPrintf("\n程序出错退出");
+      break;
+    }
+  }
+  ShowDialogIfHidden();
+  return RTNORM;
+}
+
+void DefineWindowsCommand() {
+  CString layer = Set0();
+  MakePanelTextStyleCurrent();
+  ResourceScope resources;
+  OpenWinDefineDlg();
+
+  CKDEntsel pick;
+  int rc = pick.KDEntsel("\n回车退出  / 分类选择 D / 选择要定义为窗户的对象 :", "*", "*", "", "D");
+  if (rc == 1) {
+    DefineWindowFromEntity(pick.m_id);
+    ShowDialogIfHidden();
+  } else if (rc == 2 && pick.m_strKword.CompareNoCase("D") == 0) {
+    CKDEntsel sample;
+    if (sample.KDEntsel("\n请选择某类图形:") == 1) {
+      HighLight(sample.m_id);
+      CString type = TypeName(sample.m_id), layerName, blockName;
+      GetEntData(sample.m_id, 8, layerName);
+      layerName.Trim();
+      resbuf* filter = nullptr;
+      if (type == "INSERT") {
+        GetEntData(sample.m_id, 2, blockName);
+        blockName.Trim();
+        filter = acutBuildList(RTDXF0, (const char*)type, 8, (const char*)layerName, 2,
+                               (const char*)blockName, RTNONE);
+      } else {
+        filter = acutBuildList(RTDXF0, (const char*)type, 8, (const char*)layerName, RTNONE);
+      }
+      CString prompt = "\n该类图形为" + layerName + "层的" + type + ",请选择编辑范围:";
+      ArxDbgSelSet ss;
+      if (ss.userSelect(prompt, nullptr, filter) == ArxDbgSelSet::kSelected) {
+        AcDbObjectIdArray ids;
+        ss.asArray(ids);
+        DefineWindowsFromSelection(ids);
+      }
+      acutRelRb(filter);
+      UnHighLight(sample.m_id);
+    }
+  }
+  Set1(layer);
+}
