@@ -11,6 +11,8 @@
 #include "RoofHeightLabels.h"
 #include "RoofOutlines.h"
 #include "WallFaces.h"
+#include "WindowEditor.h"
+#include "WindowNumbering.h"
 #include "LayWindowDlg.h"
 #include "WindowByDistance.h"
 #include "WindowBySample.h"
@@ -27,7 +29,7 @@ void BZJZWG() { LabelBuildingHeights(); }
 
 void DYJZWG() { DefineBuildingsFromWindow(); }
 
-void WINDIM() {}
+void WINDIM() { LabelWindowNumbers(); }
 
 void LAYWINDOWBTNDEF() { DefineWindowsBySample(); }
 
@@ -66,7 +68,7 @@ int c_bzch() {
 }
 
 int winmodi_modiwin() {
-  return RTNORM;
+  return RunWindowAnalysisSaveEdits();
 }
 
 int definebuildhigh() {
@@ -122,15 +124,15 @@ int c_kdDimJzw() {
 }
 
 int c_kdEditWin() {
-  return RTNORM;
+  return OpenEditWinCommand();
 }
 
 int c_kdEditWinDlg_SelWin() {
-  return RTNORM;
+  return SelectWindowsIntoEditor();
 }
 
 int c_kdEditWinDlg_ReNameWin() {
-  return RTNORM;
+  return RenumberWindowGroups();
 }
 
 void RegisterModelBodies() {
