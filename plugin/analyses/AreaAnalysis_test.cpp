@@ -17,6 +17,7 @@
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "ParameterChecks.h"
 #include "TestDrawing.h"
@@ -26,6 +27,7 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
@@ -72,7 +74,6 @@ int LogCount() {
   return k;
 }
 
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
 size_t Count(const std::string& out, const std::string& what) {
   size_t n = 0;
@@ -84,67 +85,25 @@ void AreaCommand() { c_tamberAreaAnalyse(); }
 void MpfxCommand() { c_mpfx(); }
 
 // A panel with its own install folder; 08:00-16:00 Beijing time at 5 minutes.
-class AreaRun : public ::testing::Test {
+class AreaRun : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_area_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+  AreaRun() : PanelHostTest("area") {}
+  void PrepareInstall() override {
     std::remove((install_ + "clrchg.dat").c_str());
     std::ofstream(install_ + "sysset.dat") << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n0\r\n0\r\n";
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_area_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-    Ctamberdlg* dlg = g_pMainDlg;
-    dlg->m_bBeijingTime = 1;
-    dlg->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
-    dlg->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
-    dlg->m_strInterval = "5";
-    dlg->m_nStatMode = 0;
-    dlg->UpdateData(FALSE);
-    headless::BeginCapture();
-    ASSERT_EQ(RTNORM, checktamberpara());
-    headless::EndCapture();
+  }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetDayPeriod(g_pMainDlg, 0);
+    ASSERT_EQ(RTNORM, CheckPanelQuietly());
     SetSysVar("PICKBOX", 3);
     RegisterAnalysesBodies();
     acedRegCmds->addCommand("KD_AREA_TEST", "KDAREA", "KDAREA", ACRX_CMD_MODAL, AreaCommand);
     acedRegCmds->addCommand("KD_AREA_TEST", "KDMPFX", "KDMPFX", ACRX_CMD_MODAL, MpfxCommand);
   }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
-
   std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
 
-  // The engine's own point test at the positions.
-  std::vector<std::pair<int, int>> Reference(const AcDbObjectIdArray& obstructions,
-                                             const std::vector<AcGePoint3d>& pts) {
-    CAnalysisParams params;
-    EXPECT_TRUE(GetAnalysisParams(params));
-    CSolarStepArray steps;
-    EXPECT_TRUE(BuildSolarStepTable(params, steps));
-    CBuildingRecordArray buildings;
-    CRoofRecordArray roofs;
-    EXPECT_GT(ReadObstructionRecords(obstructions, buildings, roofs), 0);
-    CSamplePointArray points;
-    for (const AcGePoint3d& p : pts) {
-      CSamplePoint s;
-      s.m_pt = p;
-      points.Add(s);
-    }
-    TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, points);
-    ComputeLitIntervalsForPoints(params, steps, points);
-    std::vector<std::pair<int, int>> out;
-    for (INT_PTR i = 0; i < points.GetSize(); ++i)
-      out.emplace_back(points[i].m_nTotalLit, points[i].m_nLongestLit);
-    return out;
-  }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace
@@ -171,7 +130,7 @@ TEST_F(AreaRun, GridLabelsMatchThePointTest) {
   ASSERT_EQ(4u, labels.size()) << out;
   std::vector<AcGePoint3d> at;
   for (const Label& l : labels) at.emplace_back(l.x, l.y, 1.35);
-  auto want = Reference(obstructions, at);
+  auto want = EngineReference(obstructions, at);
   const double xy[4][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
   for (int i = 0; i < 4; ++i) {
     const Label& l = labels[i];

@@ -16,6 +16,7 @@
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "ParameterChecks.h"
 #include "TestDrawing.h"
@@ -26,6 +27,7 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
@@ -155,39 +157,25 @@ bool ReadLog(int k, CFacadeAssayLog& out) {
   return ok;
 }
 
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
 void FacadeCommand() { LMAREAPT(); }
 
 // A panel with its own install folder; 08:00-16:00 Beijing time at 5 minutes.
-class FacadeRun : public ::testing::Test {
+class FacadeRun : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_facade_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+  FacadeRun() : PanelHostTest("facade") {}
+  void PrepareInstall() override {
     std::remove((install_ + "clrchg.dat").c_str());
     // Roofs as regions, no simplified display.
     std::ofstream(install_ + "sysset.dat") << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n0\r\n0\r\n";
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_facade_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-    Ctamberdlg* dlg = g_pMainDlg;
-    dlg->m_bBeijingTime = 1;
-    dlg->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
-    dlg->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
-    dlg->m_strInterval = "5";
-    dlg->m_nStatMode = 0;
-    dlg->UpdateData(FALSE);
+  }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetDayPeriod(g_pMainDlg, 0);
     SetSysVar("PICKBOX", 3);
     acedRegCmds->addCommand("KD_FACADE_TEST", "KDLMAREA", "KDLMAREA", ACRX_CMD_MODAL,
                             FacadeCommand);
-  }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
   }
 
   // A box building south-west of the wall and a sloped roof face south-east.
@@ -231,9 +219,6 @@ class FacadeRun : public ::testing::Test {
   }
 
   std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "LitLabels.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "ParameterChecks.h"
 #include "TestDrawing.h"
@@ -29,6 +30,7 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
@@ -72,42 +74,26 @@ int LogCount() {
   return k;
 }
 
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
 void LineCommand() { lineanalyse(); }
 void MlfxCommand() { c_mlfx(); }
 
 // A panel with its own install folder; 08:00-16:00 Beijing time at 5 minutes.
-class LineRun : public ::testing::Test {
+class LineRun : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_line_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+  LineRun() : PanelHostTest("line") {}
+  void PrepareInstall() override {
     std::remove((install_ + "clrchg.dat").c_str());
     Sysset(false, 0, false);
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_line_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-    Ctamberdlg* dlg = g_pMainDlg;
-    dlg->m_bBeijingTime = 1;
-    dlg->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
-    dlg->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
-    dlg->m_strInterval = "5";
-    dlg->m_nStatMode = 0;
-    dlg->UpdateData(FALSE);
-    headless::BeginCapture();
-    ASSERT_EQ(RTNORM, checktamberpara());
-    headless::EndCapture();
+  }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetDayPeriod(g_pMainDlg, 0);
+    ASSERT_EQ(RTNORM, CheckPanelQuietly());
     SetSysVar("PICKBOX", 3);
     acedRegCmds->addCommand("KD_LINE_TEST", "KDLINE", "KDLINE", ACRX_CMD_MODAL, LineCommand);
     acedRegCmds->addCommand("KD_LINE_TEST", "KDMLFX", "KDMLFX", ACRX_CMD_MODAL, MlfxCommand);
-  }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
   }
 
   // Incidence option and angle, simplified display.
@@ -119,32 +105,6 @@ class LineRun : public ::testing::Test {
 
   std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
 
-  // The engine's own point test at the positions, for comparison.
-  std::vector<std::pair<int, int>> Reference(const AcDbObjectIdArray& obstructions,
-                                             const std::vector<AcGePoint3d>& pts) {
-    CAnalysisParams params;
-    EXPECT_TRUE(GetAnalysisParams(params));
-    CSolarStepArray steps;
-    EXPECT_TRUE(BuildSolarStepTable(params, steps));
-    CBuildingRecordArray buildings;
-    CRoofRecordArray roofs;
-    EXPECT_GT(ReadObstructionRecords(obstructions, buildings, roofs), 0);
-    CSamplePointArray points;
-    for (const AcGePoint3d& p : pts) {
-      CSamplePoint s;
-      s.m_pt = p;
-      points.Add(s);
-    }
-    TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, points);
-    ComputeLitIntervalsForPoints(params, steps, points);
-    std::vector<std::pair<int, int>> out;
-    for (INT_PTR i = 0; i < points.GetSize(); ++i)
-      out.emplace_back(points[i].m_nTotalLit, points[i].m_nLongestLit);
-    return out;
-  }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace
@@ -168,7 +128,7 @@ TEST_F(LineRun, LabelsMatchThePointTest) {
 
   std::vector<Label> labels = Labels();
   ASSERT_EQ(3u, labels.size()) << out;
-  auto want = Reference(obstructions, {{-5, 0, 1.35}, {0, 0, 1.35}, {5, 0, 1.35}});
+  auto want = EngineReference(obstructions, {{-5, 0, 1.35}, {0, 0, 1.35}, {5, 0, 1.35}});
   const double xs[] = {-5, 0, 5};
   for (int i = 0; i < 3; ++i) {
     const Label& l = labels[i];

@@ -13,6 +13,7 @@
 #include "AnalysesEntries.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "TestDrawing.h"
 #include "accmd.h"
@@ -21,6 +22,7 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
@@ -59,20 +61,16 @@ AcGePoint3d FirstVertex(AcDbObjectId id) {
   return p;
 }
 
-bool Has(const std::string& out, const char* utf8) { return out.find(utf8) != std::string::npos; }
 
 // A tall building south of (20..30, 0..10) shades that place, never the
 // place 500 further south where the building to move stands (winter day).
-class MovedBuildingsTest : public ::testing::Test {
+class MovedBuildingsTest : public PanelHostTest {
  protected:
+  MovedBuildingsTest() : PanelHostTest("moved") {}
+  void PrepareInstall() override { std::remove((install_ + "kdTamber.sbd").c_str()); }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_moved_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove((install_ + "kdTamber.sbd").c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_moved_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    ASSERT_TRUE(CreateMainDialog());
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     acedRegCmds->addCommand("KD_MOVED_TEST", "DYNAMIC", "DYNAMIC", ACRX_CMD_MODAL, DynamicCommand);
     g_pMainDlg->m_bBeijingTime = 1;
     host_->Run({"@dlg Ctamberdlg set 203 2026-12-22", "@dlg Ctamberdlg set 201 08:00:00",
@@ -81,10 +79,6 @@ class MovedBuildingsTest : public ::testing::Test {
     tower_ = AddBox(15, -15, 35, -5, 0, 100);
     moved_ = AddBox(20, -500, 30, -490, 0, 10);  // the last entity
   }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
   // The run up to its base point: obstructions all, the last entity moved.
   std::vector<std::string> Start() { return {"DYNAMIC", "ALL", "", "L", "", "-2", "0.3"}; }
   std::vector<std::string> With(std::vector<std::string> lines, std::initializer_list<std::string> more) {
@@ -92,8 +86,6 @@ class MovedBuildingsTest : public ::testing::Test {
     return lines;
   }
 
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
   AcDbObjectId tower_, moved_;
 };
 

@@ -11,6 +11,7 @@
 #include "AnalysesEntries.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "TestDrawing.h"
 #include "accmd.h"
@@ -19,6 +20,7 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
@@ -66,40 +68,21 @@ int GroupCount() {
   return n;
 }
 
-bool Has(const std::string& out, const char* utf8) { return out.find(utf8) != std::string::npos; }
 
-class PoleShadowTest : public ::testing::Test {
+class PoleShadowTest : public PanelHostTest {
  protected:
+  PoleShadowTest() : PanelHostTest("pole") {}
+  void PrepareInstall() override { std::remove((install_ + "kdTamber.sbd").c_str()); }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_pole_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove((install_ + "kdTamber.sbd").c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_pole_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    ASSERT_TRUE(CreateMainDialog());
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     acedRegCmds->addCommand("KD_POLE_TEST", "SHADELINE", "SHADELINE", ACRX_CMD_MODAL, ShadeLineCommand);
     acedRegCmds->addCommand("KD_POLE_TEST", "REGIONTOHATCH", "REGIONTOHATCH", ACRX_CMD_MODAL,
                             RegionToHatchCommand);
   }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
   void Period(bool beijing, const char* start, const char* end, int interval) {
-    g_pMainDlg->m_bBeijingTime = beijing ? 1 : 0;
-    host_->Run({"@dlg Ctamberdlg set 203 2026-12-22", std::string("@dlg Ctamberdlg set 201 ") + start, std::string("@dlg Ctamberdlg set 202 ") + end,
-                "@dlg Ctamberdlg set 1020 " + std::to_string(interval)});
+    SetPanelPeriod(*host_, beijing, start, end, interval, "2026-12-22");
   }
-  CSolarStepArray Steps() {
-    CAnalysisParams params;
-    CSolarStepArray steps;
-    EXPECT_TRUE(GetAnalysisParams(params));
-    EXPECT_TRUE(BuildSolarStepTable(params, steps));
-    return steps;
-  }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace
@@ -152,7 +135,7 @@ TEST_F(PoleShadowTest, DiagramWithLegend) {
   EXPECT_STREQ("walls", layer);
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
 
-  const CSolarStepArray steps = Steps();
+  const CSolarStepArray steps = PanelSteps();
   ASSERT_EQ(9, steps.GetSize());
   const AcGePoint3d p(100, 50, 0);
   const double t = g_pMainDlg->m_dTextHeight;
@@ -198,7 +181,7 @@ TEST_F(PoleShadowTest, DiagramWithLegend) {
 TEST_F(PoleShadowTest, ShortPoleWithoutLegend) {
   Period(false, "10:00:00", "14:00:00", 120);
   host_->Run({"SHADELINE", "0,0", "n", "0.5"});
-  const CSolarStepArray steps = Steps();
+  const CSolarStepArray steps = PanelSteps();
   ASSERT_EQ(3, steps.GetSize());
   std::vector<AcDbObjectId> lines = Lines();
   ASSERT_EQ(3u, lines.size());

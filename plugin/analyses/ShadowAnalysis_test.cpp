@@ -13,6 +13,7 @@
 #include "DictStorage.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "TestDrawing.h"
 #include "accmd.h"
@@ -20,6 +21,7 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
@@ -77,7 +79,6 @@ int LogCount(const char* kind) {
   return n;
 }
 
-bool Has(const std::string& out, const char* utf8) { return out.find(utf8) != std::string::npos; }
 
 void YyfxCommand() { YYFX(); }
 void KdmsrCommand() { c_kdMSR(); }
@@ -85,44 +86,23 @@ void SubtractCommand() { c_SubtractShadow(); }
 
 // A panel in a fresh host (temporary install folder, every parameter group
 // unlocked) and the three entries as commands.
-class ShadowTest : public ::testing::Test {
+class ShadowTest : public PanelHostTest {
  protected:
+  ShadowTest() : PanelHostTest("shadow") {}
+  void PrepareInstall() override { std::remove((install_ + "kdTamber.sbd").c_str()); }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_shadow_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove((install_ + "kdTamber.sbd").c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_shadow_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    ASSERT_TRUE(CreateMainDialog());
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     acedRegCmds->addCommand("KD_SHADOW_TEST", "YYFX", "YYFX", ACRX_CMD_MODAL, YyfxCommand);
     acedRegCmds->addCommand("KD_SHADOW_TEST", "KDMSR", "KDMSR", ACRX_CMD_MODAL, KdmsrCommand);
     acedRegCmds->addCommand("KD_SHADOW_TEST", "SUBTRACTSHADOW", "SUBTRACTSHADOW", ACRX_CMD_MODAL,
                             SubtractCommand);
     g_dLastPlaneHeight = 1.35;
   }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
   // The analysis period on the panel (times "hh:mm:00", interval in minutes).
   void Period(bool beijing, const char* start, const char* end, int interval) {
-    g_pMainDlg->m_bBeijingTime = beijing ? 1 : 0;
-    host_->Run({std::string("@dlg Ctamberdlg set 201 ") + start,
-                std::string("@dlg Ctamberdlg set 202 ") + end,
-                "@dlg Ctamberdlg set 1020 " + std::to_string(interval)});
+    SetPanelPeriod(*host_, beijing, start, end, interval);
   }
-  // The run's step table as the panel now gives it.
-  CSolarStepArray Steps() {
-    CAnalysisParams params;
-    CSolarStepArray steps;
-    EXPECT_TRUE(GetAnalysisParams(params));
-    EXPECT_TRUE(BuildSolarStepTable(params, steps));
-    return steps;
-  }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace
@@ -163,7 +143,7 @@ TEST_F(ShadowTest, HourByHourShadowsAreTaggedPerStep) {
   EXPECT_STREQ("walls", layer);
   EXPECT_EQ(1, LogCount("阴影分析"));
 
-  CSolarStepArray steps = Steps();
+  CSolarStepArray steps = PanelSteps();
   ASSERT_EQ(9, steps.GetSize());
   std::vector<Outline> outlines = Outlines();
   ASSERT_EQ(9u, outlines.size());
@@ -211,7 +191,7 @@ TEST_F(ShadowTest, MaxRangeOfTwoBoxesByArea) {
   EXPECT_EQ(1, LogCount("最大阴影范围分析"));
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
 
-  CSolarStepArray steps = Steps();
+  CSolarStepArray steps = PanelSteps();
   ASSERT_EQ(2, steps.GetSize());
   std::vector<Outline> outlines = Outlines();
   ASSERT_EQ(2u, outlines.size());
@@ -259,7 +239,7 @@ TEST_F(ShadowTest, DifferenceOfTwoBoxesByArea) {
   EXPECT_EQ(0, LogCount("阴影分析"));
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
 
-  CSolarStepArray steps = Steps();
+  CSolarStepArray steps = PanelSteps();
   ASSERT_EQ(2, steps.GetSize());
   std::vector<Outline> outlines = Outlines();
   ASSERT_FALSE(outlines.empty());

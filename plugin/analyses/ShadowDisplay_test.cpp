@@ -12,6 +12,7 @@
 #include "AnalysesEntries.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "ResultLabels.h"
 #include "TestDrawing.h"
@@ -21,11 +22,11 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
 
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
 std::vector<std::pair<AcDbObjectId, int>> g_redraws;
 void Watch(AcDbObjectId id, int mode) { g_redraws.emplace_back(id, mode); }
@@ -35,17 +36,12 @@ void SmshowCommand() { g_result = c_smshow(); }
 void ReshowCommand() { g_result = c_reshow(); }
 void SsshowCommand() { g_result = c_ssshow(); }
 
-class ShadowDisplay : public ::testing::Test {
+class ShadowDisplay : public PanelHostTest {
  protected:
+  ShadowDisplay() : PanelHostTest("display") {}
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_display_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_display_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     g_pMainDlg->m_bBeijingTime = 1;
     g_dShadowPeriodStart = 9.0;
     g_dShadowPeriodEnd = 10.0;
@@ -58,8 +54,7 @@ class ShadowDisplay : public ::testing::Test {
   }
   void TearDown() override {
     SetRedrawObserver(nullptr);
-    DestroyMainDialog();
-    delete host_;
+    PanelHostTest::TearDown();
   }
 
   // Step shadows every 20 minutes from 8:40 to 10:20 Beijing time; true
@@ -88,9 +83,6 @@ class ShadowDisplay : public ::testing::Test {
     }
     return s;
   }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace

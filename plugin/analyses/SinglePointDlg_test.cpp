@@ -11,32 +11,24 @@
 #include "DocEvents.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "acedhost.h"
 #include "headless.h"
 
+using namespace analyses_test;
+
 namespace {
 
-std::string U(const CString& gbk) { return headless::GbkToUtf8(std::string((LPCSTR)gbk)); }
 std::string G(const char* utf8) { return headless::Utf8ToGbk(utf8); }
 
-class SinglePointDlgTest : public ::testing::Test {
+class SinglePointDlgTest : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_spdlg_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_spdlg_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-  }
+  SinglePointDlgTest() : PanelHostTest("spdlg") {}
   void TearDown() override {
     CloseSinglePointDlg();
     SetSinglePointRunActive(false);
-    DestroyMainDialog();
-    delete host_;
+    PanelHostTest::TearDown();
   }
   CSinglePointDlg* Open() {
     headless::BeginCapture();
@@ -54,8 +46,6 @@ class SinglePointDlgTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 TEST_F(SinglePointDlgTest, OpensWithThePanelsTimeBasisAndDisplayMode) {

@@ -16,6 +16,7 @@
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "SinglePointDlg.h"
 #include "TestDrawing.h"
@@ -29,27 +30,15 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
 
-std::string U(const CString& gbk) { return headless::GbkToUtf8(std::string((LPCSTR)gbk)); }
 
-struct Fn {
-  const char* name;
-  int (*f)();
-};
-const Fn kFns[] = {{"c:spfx", c_spfx}, {"ptanalyse", ptanalyse}};
+const TestLispFn kFns[] = {{"c:spfx", c_spfx}, {"ptanalyse", ptanalyse}};
 
-AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) {
-  if (msg == AcRx::kLoadDwgMsg)
-    for (int i = 0; i < (int)(sizeof kFns / sizeof kFns[0]); ++i) acedDefun(kFns[i].name, i + 1);
-  if (msg == AcRx::kInvkSubrMsg) {
-    int code = acedGetFunCode();
-    if (code >= 1 && code <= (int)(sizeof kFns / sizeof kFns[0])) kFns[code - 1].f();
-  }
-  return AcRx::kRetOK;
-}
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
 
 // The block drawing as shipped.
 std::string ShippedBlock() {
@@ -141,30 +130,25 @@ Expected EngineResult(const AcDbObjectId& box, const AcGePoint3d& pt) {
   return e;
 }
 
-class SinglePointRunTest : public ::testing::Test {
+class SinglePointRunTest : public PanelHostTest {
  protected:
+  SinglePointRunTest() : PanelHostTest("sprun") {
+    clear_install_ = true;
+    open_panel_ = false;  // the test application loads first
+  }
+  void PrepareInstall() override { ASSERT_EQ(0, system(("cp " + ShippedBlock() + " " + install_).c_str())); }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_sprun_install/";
-    ASSERT_EQ(0, system(("rm -rf " + install_ + " && mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    ASSERT_EQ(0, system(("cp " + ShippedBlock() + " " + install_).c_str()));
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_sprun_registry.txt"));
-    host_ = new kdhost::HostFixture();
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(kdhost::LoadApplication("sptest", TestEntry));
     headless::BeginCapture();
     ASSERT_TRUE(CreateMainDialog());
     headless::EndCapture();
-    Ctamberdlg* panel = g_pMainDlg;
-    panel->m_bBeijingTime = 1;
-    panel->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
-    panel->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
-    panel->m_strInterval = "5";
-    panel->UpdateData(FALSE);
+    SetDayPeriod(g_pMainDlg);
   }
   void TearDown() override {
     CloseSinglePointDlg();
-    DestroyMainDialog();
-    delete host_;
+    PanelHostTest::TearDown();
   }
   std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
   AcDbDatabase* Db() { return acdbHostApplicationServices()->workingDatabase(); }
@@ -173,8 +157,6 @@ class SinglePointRunTest : public ::testing::Test {
     return GetDictInt(headless::Utf8ToGbk(u8"单点分析").c_str(), "NO_Number", &n, Db()) ? n : 0;
   }
   std::string Row(int row, int col) { return U(g_pSinglePointDlg->m_list.GetItemText(row, col)); }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 TEST_F(SinglePointRunTest, FirstRunMarksNumbersAndLogsAPointLikeTheEngine) {

@@ -12,6 +12,7 @@
 
 #include "AnalysesEntries.h"
 #include "MainDialog.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "SinglePointRun.h"
 #include "TestDrawing.h"
@@ -22,6 +23,7 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
@@ -109,40 +111,27 @@ std::vector<Ent> OfType(const std::vector<Ent>& all, const std::string& type) {
   return out;
 }
 
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
 void HrzbCommand() { c_hrzb(); }
 
-class TableRun : public ::testing::Test {
+class TableRun : public PanelHostTest {
  protected:
+  TableRun() : PanelHostTest("table") {}
+  void PrepareInstall() override { std::remove((install_ + "clrchg.dat").c_str()); }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_table_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove((install_ + "clrchg.dat").c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_table_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     g_pMainDlg->m_dTextHeight = 2.5;
     g_pMainDlg->m_dTitleTextHeight = 5.0;
     g_pMainDlg->m_nUnitScale = 1;
     g_pMainDlg->m_nStatMode = 0;
     acedRegCmds->addCommand("KD_TABLE_TEST", "KDHRZB", "KDHRZB", ACRX_CMD_MODAL, HrzbCommand);
   }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
   std::string Draw(double x = 100, double y = 500) {
     char corner[64];
     std::snprintf(corner, sizeof corner, "%g,%g", x, y);
     return host_->Run(std::vector<std::string>{"KDHRZB", "ALL", "", corner});
   }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace

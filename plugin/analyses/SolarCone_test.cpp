@@ -11,6 +11,7 @@
 #include "AnalysesEntries.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "TestDrawing.h"
 #include "accmd.h"
@@ -20,6 +21,7 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
@@ -70,37 +72,19 @@ int GroupCount() {
   return n;
 }
 
-class SolarConeTest : public ::testing::Test {
+class SolarConeTest : public PanelHostTest {
  protected:
+  SolarConeTest() : PanelHostTest("cone") {}
+  void PrepareInstall() override { std::remove((install_ + "kdTamber.sbd").c_str()); }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_cone_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove((install_ + "kdTamber.sbd").c_str());
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_cone_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    ASSERT_TRUE(CreateMainDialog());
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     acedRegCmds->addCommand("KD_CONE_TEST", "TAMBERCONE", "TAMBERCONE", ACRX_CMD_MODAL, ConeCommand);
     g_coneResult = 0;
   }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
   void Period(bool beijing, const char* start, const char* end, int interval) {
-    g_pMainDlg->m_bBeijingTime = beijing ? 1 : 0;
-    host_->Run({"@dlg Ctamberdlg set 203 2026-12-22", std::string("@dlg Ctamberdlg set 201 ") + start, std::string("@dlg Ctamberdlg set 202 ") + end,
-                "@dlg Ctamberdlg set 1020 " + std::to_string(interval)});
+    SetPanelPeriod(*host_, beijing, start, end, interval, "2026-12-22");
   }
-  CSolarStepArray Steps() {
-    CAnalysisParams params;
-    CSolarStepArray steps;
-    EXPECT_TRUE(GetAnalysisParams(params));
-    EXPECT_TRUE(BuildSolarStepTable(params, steps));
-    return steps;
-  }
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace
@@ -133,7 +117,7 @@ TEST_F(SolarConeTest, FreeFanOfThreeSteps) {
   EXPECT_EQ(RTNORM, g_coneResult);
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
 
-  CSolarStepArray steps = Steps();
+  CSolarStepArray steps = PanelSteps();
   ASSERT_EQ(3, steps.GetSize());
   std::vector<Ray> rays = Rays();
   ASSERT_EQ(3u, rays.size());

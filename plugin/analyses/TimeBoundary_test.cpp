@@ -19,6 +19,7 @@
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "ParameterChecks.h"
 #include "TestDrawing.h"
@@ -28,13 +29,13 @@
 #include "headless.h"
 #include "razod60.h"
 
+using namespace analyses_test;
 using namespace engine_test;
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
 
-bool Has(const std::string& out, const std::string& what) { return out.find(what) != std::string::npos; }
 
 struct Mark {
   AcGePoint3d ext1[2], ext2[2], dim[2];
@@ -86,30 +87,18 @@ void TbCommand() { RunTimeBoundary(); }
 void MlfxnCommand() { c_mlfxn(); }
 
 // A panel with its own install folder; 08:00-16:00 Beijing time at 5 minutes.
-class BoundaryRun : public ::testing::Test {
+class BoundaryRun : public PanelHostTest {
  protected:
+  BoundaryRun() : PanelHostTest("boundary") {}
+  void PrepareInstall() override {
+    std::ofstream(install_ + "sysset.dat") << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n0\r\n0\r\n";
+  }
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_boundary_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    {
-      std::ofstream f(install_ + "sysset.dat");
-      f << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n0\r\n0\r\n";
-    }
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_boundary_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     Ctamberdlg* dlg = g_pMainDlg;
-    dlg->m_bBeijingTime = 1;
-    dlg->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
-    dlg->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
-    dlg->m_strInterval = "5";
-    dlg->UpdateData(FALSE);
-    headless::BeginCapture();
-    ASSERT_EQ(RTNORM, checktamberpara());
-    headless::EndCapture();
+    SetDayPeriod(dlg);
+    ASSERT_EQ(RTNORM, CheckPanelQuietly());
     dlg->m_dTextHeight = 2.5;
     dlg->m_nStatMode = 1;
     SetSysVar("PICKBOX", 3);
@@ -117,37 +106,15 @@ class BoundaryRun : public ::testing::Test {
     acedRegCmds->addCommand("KD_TB_TEST", "KDTB", "KDTB", ACRX_CMD_MODAL, TbCommand);
     acedRegCmds->addCommand("KD_TB_TEST", "KDMLFXN", "KDMLFXN", ACRX_CMD_MODAL, MlfxnCommand);
   }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
   std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
 
   // Cumulative lit minutes of the points by the engine's own point test.
   std::vector<int> Reference(const AcDbObjectIdArray& obstructions,
                              const std::vector<AcGePoint3d>& pts) {
-    CAnalysisParams params;
-    EXPECT_TRUE(GetAnalysisParams(params));
-    CSolarStepArray steps;
-    EXPECT_TRUE(BuildSolarStepTable(params, steps));
-    CBuildingRecordArray buildings;
-    CRoofRecordArray roofs;
-    EXPECT_GT(ReadObstructionRecords(obstructions, buildings, roofs), 0);
-    CSamplePointArray points;
-    for (const AcGePoint3d& p : pts) {
-      CSamplePoint s;
-      s.m_pt = p;
-      points.Add(s);
-    }
-    TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, points);
-    ComputeLitIntervalsForPoints(params, steps, points);
     std::vector<int> out;
-    for (INT_PTR i = 0; i < points.GetSize(); ++i) out.push_back(points[i].m_nTotalLit);
+    for (const auto& lit : EngineReference(obstructions, pts)) out.push_back(lit.first);
     return out;
   }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 std::string ClassText(int hours) {
