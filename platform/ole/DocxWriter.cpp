@@ -1,0 +1,195 @@
+#include <headless.h>
+#include <zip.h>
+
+#include <cstdio>
+
+#include "WordDocument.h"
+
+namespace wordimpl {
+namespace {
+
+std::string Xml(const std::string& gbk) {
+  std::string u = headless::GbkToUtf8(gbk), out;
+  for (unsigned char ch : u) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (ch < 0x20 && ch != '\t') break;  // not allowed in XML text
+        out += (char)ch;
+    }
+  }
+  return out;
+}
+
+const char* Justification(long a) {
+  switch (a) {
+    case 1: return "center";
+    case 2: return "right";
+    case 3: return "both";
+    default: return "left";
+  }
+}
+
+int HalfPoints(float size) { return (int)(size * 2 + 0.5f); }
+
+std::string RunXml(const std::string& text, float size) {
+  std::string s = "<w:r><w:rPr><w:sz w:val=\"" + std::to_string(HalfPoints(size)) + "\"/><w:szCs w:val=\"" +
+                  std::to_string(HalfPoints(size)) + "\"/></w:rPr>";
+  // Tabs become tab elements; the text keeps its blanks.
+  size_t a = 0;
+  while (a <= text.size()) {
+    size_t b = text.find('\t', a);
+    if (b == std::string::npos) b = text.size();
+    if (b > a) s += "<w:t xml:space=\"preserve\">" + Xml(text.substr(a, b - a)) + "</w:t>";
+    if (b < text.size()) s += "<w:tab/>";
+    a = b + 1;
+  }
+  return s + "</w:r>";
+}
+
+std::string ParagraphXml(const Paragraph& p) {
+  std::string s = std::string("<w:p><w:pPr><w:jc w:val=\"") + Justification(p.alignment) + "\"/></w:pPr>";
+  for (const Run& r : p.runs)
+    if (!r.text.empty()) s += RunXml(r.text, r.size);
+  return s + "</w:p>";
+}
+
+std::string TableXml(const TableData& t) {
+  const char* jc = t.rowAlignment == 1 ? "center" : t.rowAlignment == 2 ? "right" : "left";
+  std::string s = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/>";
+  s += std::string("<w:jc w:val=\"") + jc + "\"/>";
+  if (t.behavior == 1) {
+    s += "<w:tblBorders>";
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+      s += std::string("<w:") + side + " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>";
+    s += "</w:tblBorders>";
+  }
+  s += std::string("<w:tblLayout w:type=\"") + (t.autoFit == 0 ? "fixed" : "autofit") + "\"/>";
+  s += "</w:tblPr><w:tblGrid>";
+  const int total = 8306;  // text width of an A4 page with the normal margins, in twips
+  for (long c = 0; c < t.cols; ++c) s += "<w:gridCol w:w=\"" + std::to_string(total / t.cols) + "\"/>";
+  s += "</w:tblGrid>";
+  for (long r = 0; r < t.rows; ++r) {
+    s += "<w:tr>";
+    for (long c = 0; c < t.cols; ++c) {
+      s += "<w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr>";
+      const std::string& text = t.Cell(r, c);
+      size_t a = 0;
+      while (a <= text.size()) {
+        size_t b = text.find('\r', a);
+        if (b == std::string::npos) b = text.size();
+        Paragraph p;
+        p.alignment = 3;
+        if (b > a) p.runs.push_back({text.substr(a, b - a), 10.5f});
+        s += ParagraphXml(p);
+        a = b + 1;
+      }
+      s += "</w:tc>";
+    }
+    s += "</w:tr>";
+  }
+  return s + "</w:tbl>";
+}
+
+const char kNs[] = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                   "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+std::string DocumentXml(const DocumentData& doc) {
+  std::string s = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document ") + kNs +
+                  "><w:body>";
+  for (const Block& b : doc.blocks) s += b.isTable ? TableXml(*b.table) : ParagraphXml(b.para);
+  s += "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+       "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"851\" "
+       "w:footer=\"992\" w:gutter=\"0\"/></w:sectPr>";
+  return s + "</w:body></w:document>";
+}
+
+std::string SettingsXml(const DocumentData& doc) {
+  const char* view = doc.viewType == 1 ? "normal" : doc.viewType == 2 ? "outline" : doc.viewType == 6 ? "web" : "print";
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings ") + kNs +
+         "><w:view w:val=\"" + view + "\"/><w:defaultTabStop w:val=\"420\"/></w:settings>";
+}
+
+std::string StylesXml() {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:styles ") + kNs +
+         "><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
+         "w:eastAsia=\"" + Xml("宋体") + "\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/>"
+         "<w:lang w:val=\"en-US\" w:eastAsia=\"zh-CN\"/></w:rPr></w:rPrDefault>"
+         "<w:pPrDefault/></w:docDefaults></w:styles>";
+}
+
+const char kContentTypes[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/settings.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+    "</Types>";
+
+const char kRels[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"word/document.xml\"/></Relationships>";
+
+const char kDocRels[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" Target=\"settings.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+    "</Relationships>";
+
+}  // namespace
+
+bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& error) {
+  // The parts are written to a temporary archive next to the target, which
+  // replaces the target only when complete.
+  const std::string parts[][2] = {{"[Content_Types].xml", kContentTypes},
+                                   {"_rels/.rels", kRels},
+                                   {"word/_rels/document.xml.rels", kDocRels},
+                                   {"word/document.xml", DocumentXml(doc)},
+                                   {"word/settings.xml", SettingsXml(doc)},
+                                   {"word/styles.xml", StylesXml()}};
+  std::string tmp = path + ".kdtmp";
+  std::remove(tmp.c_str());
+  int err = 0;
+  zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!z) {
+    error = "cannot create the file";
+    return false;
+  }
+  for (const auto& part : parts) {
+    zip_source_t* src = zip_source_buffer(z, part[1].data(), part[1].size(), 0);
+    if (!src || zip_file_add(z, part[0].c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      if (src) zip_source_free(src);
+      error = zip_strerror(z);
+      zip_discard(z);
+      return false;
+    }
+  }
+  if (zip_close(z) != 0) {
+    error = zip_strerror(z);
+    zip_discard(z);
+    std::remove(tmp.c_str());
+    return false;
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    error = "cannot replace the file";
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace wordimpl

@@ -1,0 +1,386 @@
+#include "ExcelAutomation.h"
+
+#include <headless.h>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "OleServers.h"
+
+namespace excelimpl {
+namespace {
+
+const long kRows = 65536, kCols = 256;
+const double kDefaultWidth = LXW_DEF_COL_WIDTH;
+
+struct Align {
+  long h = Excel::xlGeneral, v = Excel::xlBottom;
+  bool operator<(const Align& o) const { return h != o.h ? h < o.h : v < o.v; }
+  bool operator==(const Align& o) const { return h == o.h && v == o.v; }
+};
+
+struct SheetData {
+  std::string name;
+  std::map<std::pair<long, long>, COleVariant> values;  // (row, col), 1-based
+  std::map<std::pair<long, long>, Align> cellAlign;     // cells formatted apart from the sheet
+  Align all;
+  std::vector<double> widths = std::vector<double>(kCols, kDefaultWidth);
+};
+
+class AppObj;
+
+class WorkbookObj : public IDispatch {
+ public:
+  std::vector<SheetData> sheets;
+  AppObj* app = nullptr;
+};
+
+class AppObj : public IDispatch {
+ public:
+  std::vector<WorkbookObj*> books;
+  long windowState = Excel::xlMaximized;
+  bool visible = false, quit = false;
+  ~AppObj() override { CloseAll(); }
+  void CloseAll() {
+    for (WorkbookObj* b : books) {
+      b->app = nullptr;
+      b->Release();
+    }
+    books.clear();
+  }
+  void CheckRunning() const {
+    if (quit) AfxThrowOleDispatchException("The application has quit.");
+  }
+};
+
+class Child : public IDispatch {
+ public:
+  explicit Child(IDispatch* owner) : owner(owner) { owner->AddRef(); }
+  ~Child() override { owner->Release(); }
+  IDispatch* owner;
+};
+class WorkbooksObj : public Child { using Child::Child; };
+class WindowObj : public Child { using Child::Child; };
+class WorksheetsObj : public Child { using Child::Child; };  // owner: the workbook
+
+class SheetObj : public Child {
+ public:
+  SheetObj(WorkbookObj* book, size_t index) : Child(book), index(index) {}
+  size_t index;
+};
+
+class RangeObj : public Child {
+ public:
+  RangeObj(WorkbookObj* book, size_t sheet, long r1, long c1, long r2, long c2)
+      : Child(book), sheet(sheet), r1(r1), c1(c1), r2(r2), c2(c2) {}
+  size_t sheet;
+  long r1, c1, r2, c2;
+  bool WholeSheet() const { return r1 == 1 && c1 == 1 && r2 == kRows && c2 == kCols; }
+};
+
+AppObj* AppOf(IDispatch* owner) {
+  AppObj* a = dynamic_cast<AppObj*>(owner);
+  if (!a) AfxThrowOleDispatchException("The object is not available.", DISP_E_MEMBERNOTFOUND);
+  a->CheckRunning();
+  return a;
+}
+
+WorkbookObj* BookOf(IDispatch* owner) {
+  WorkbookObj* b = dynamic_cast<WorkbookObj*>(owner);
+  if (!b || !b->app) AfxThrowOleDispatchException("The workbook has been closed.");
+  b->app->CheckRunning();
+  return b;
+}
+
+long LongValue(const VARIANT& v, const char* what) {
+  long n = 0;
+  if (!oleval::ToLong(v, n)) {
+    CString text;
+    text.Format("Unable to set the %s property of the Range class.", what);
+    AfxThrowOleDispatchException(text, DISP_E_TYPEMISMATCH);
+  }
+  return n;
+}
+
+bool ValidHorizontal(long h) {
+  return h == Excel::xlGeneral || h == Excel::xlLeft || h == Excel::xlCenter || h == Excel::xlRight;
+}
+bool ValidVertical(long v) { return v == Excel::xlTop || v == Excel::xlCenter || v == Excel::xlBottom; }
+
+// Applies f to the alignment of every cell of the range (the sheet's own for
+// the whole sheet).
+template <class F>
+void ForAlignment(RangeObj* r, F f) {
+  SheetData& s = BookOf(r->owner)->sheets[r->sheet];
+  if (r->WholeSheet()) {
+    f(s.all);
+    for (auto& c : s.cellAlign) f(c.second);
+    return;
+  }
+  if ((double)(r->r2 - r->r1 + 1) * (r->c2 - r->c1 + 1) > 1e6)
+    AfxThrowOleDispatchException("Formatting so large a range is not offered.", E_NOTIMPL);
+  for (long row = r->r1; row <= r->r2; ++row)
+    for (long col = r->c1; col <= r->c2; ++col) {
+      auto it = s.cellAlign.find({row, col});
+      if (it == s.cellAlign.end()) it = s.cellAlign.emplace(std::make_pair(row, col), s.all).first;
+      f(it->second);
+    }
+}
+
+lxw_format* FormatFor(lxw_workbook* wb, std::map<Align, lxw_format*>& cache, const Align& a) {
+  if (a == Align()) return NULL;
+  auto it = cache.find(a);
+  if (it != cache.end()) return it->second;
+  lxw_format* f = workbook_add_format(wb);
+  switch (a.h) {
+    case Excel::xlLeft: format_set_align(f, LXW_ALIGN_LEFT); break;
+    case Excel::xlCenter: format_set_align(f, LXW_ALIGN_CENTER); break;
+    case Excel::xlRight: format_set_align(f, LXW_ALIGN_RIGHT); break;
+    default: break;
+  }
+  switch (a.v) {
+    case Excel::xlTop: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
+    case Excel::xlCenter: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
+    default: format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
+  }
+  cache[a] = f;
+  return f;
+}
+
+std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
+  std::string tmp = path + ".kdtmp";
+  std::remove(tmp.c_str());
+  lxw_workbook* wb = workbook_new(tmp.c_str());
+  if (!wb) return "cannot create the file";
+  std::map<Align, lxw_format*> formats;
+  for (const SheetData& s : book.sheets) {
+    lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
+    if (!ws) {
+      workbook_close(wb);
+      std::remove(tmp.c_str());
+      return "cannot add the sheet";
+    }
+    lxw_format* sheetFormat = FormatFor(wb, formats, s.all);
+    // Columns in runs of equal width; a sheet-wide format sits on every column.
+    for (long c = 0; c < kCols;) {
+      long e = c;
+      while (e + 1 < kCols && s.widths[(size_t)e + 1] == s.widths[(size_t)c]) ++e;
+      double w = s.widths[(size_t)c];
+      if (sheetFormat || w != kDefaultWidth) {
+        lxw_row_col_options hidden = {1, 0, 0};
+        worksheet_set_column_opt(ws, (lxw_col_t)c, (lxw_col_t)e, w, sheetFormat, w == 0 ? &hidden : NULL);
+      }
+      c = e + 1;
+    }
+    for (const auto& cell : s.values) {
+      auto a = s.cellAlign.find(cell.first);
+      lxw_format* f = a == s.cellAlign.end() ? sheetFormat : FormatFor(wb, formats, a->second);
+      lxw_row_t row = (lxw_row_t)(cell.first.first - 1);
+      lxw_col_t col = (lxw_col_t)(cell.first.second - 1);
+      const VARIANT& v = cell.second;
+      double d = 0;
+      if (v.vt == VT_BSTR) {
+        if (!v.bstrVal.IsEmpty()) worksheet_write_string(ws, row, col, headless::GbkToUtf8((LPCSTR)v.bstrVal).c_str(), f);
+      } else if (v.vt == VT_BOOL) {
+        worksheet_write_boolean(ws, row, col, v.boolVal != 0, f);
+      } else if (oleval::ToDouble(v, d)) {
+        worksheet_write_number(ws, row, col, d, f);
+      }
+    }
+  }
+  lxw_error e = workbook_close(wb);
+  if (e != LXW_NO_ERROR) {
+    std::remove(tmp.c_str());
+    return lxw_strerror(e);
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return "cannot replace the file";
+  }
+  return "";
+}
+
+}  // namespace
+
+IDispatch* CreateExcelApplication() { return new AppObj; }
+
+}  // namespace excelimpl
+
+using namespace excelimpl;
+
+namespace Excel {
+
+// ---- Application ----
+LPDISPATCH _Application::GetWorkbooks() {
+  AppOf(m_lpDispatch);
+  return new WorkbooksObj(m_lpDispatch);
+}
+LPDISPATCH _Application::GetActiveWindow() {
+  AppObj* a = AppOf(m_lpDispatch);
+  if (a->books.empty()) AfxThrowOleDispatchException("No workbook is open.");
+  return new WindowObj(m_lpDispatch);
+}
+BOOL _Application::GetVisible() { return AppOf(m_lpDispatch)->visible; }
+void _Application::SetVisible(BOOL visible) { AppOf(m_lpDispatch)->visible = visible != FALSE; }
+void _Application::Quit() {
+  AppObj* a = AppOf(m_lpDispatch);
+  a->CloseAll();
+  a->quit = true;
+}
+
+// ---- Workbooks ----
+LPDISPATCH Workbooks::Add(const VARIANT& Template) {
+  AppObj* a = AppOf(Object<WorkbooksObj>()->owner);
+  if (!oleval::IsMissing(&Template))
+    AfxThrowOleDispatchException("Only new blank workbooks are offered.", E_NOTIMPL);
+  WorkbookObj* b = new WorkbookObj;
+  b->app = a;
+  for (int i = 1; i <= 3; ++i) {
+    SheetData s;
+    s.name = "Sheet" + std::to_string(i);
+    b->sheets.push_back(s);
+  }
+  a->books.push_back(b);
+  b->AddRef();
+  return b;
+}
+long Workbooks::GetCount() { return (long)AppOf(Object<WorkbooksObj>()->owner)->books.size(); }
+
+// ---- Workbook ----
+LPDISPATCH _Workbook::GetWorksheets() { return new WorksheetsObj(BookOf(m_lpDispatch)); }
+
+void _Workbook::SaveAs(const VARIANT& Filename, const VARIANT& FileFormat, const VARIANT& Password,
+                       const VARIANT& WriteResPassword, const VARIANT&, const VARIANT&, long, const VARIANT&,
+                       const VARIANT&, const VARIANT&, const VARIANT&) {
+  WorkbookObj* b = BookOf(m_lpDispatch);
+  CString name = oleval::IsMissing(&Filename) ? CString() : oleval::ToText(Filename);
+  if (name.IsEmpty()) AfxThrowOleDispatchException("No file name was given.", E_INVALIDARG);
+  long format = xlWorkbookNormal;
+  if (!oleval::IsMissing(&FileFormat) && (!oleval::ToLong(FileFormat, format) || format != xlWorkbookNormal))
+    AfxThrowOleDispatchException("Only the normal workbook format is offered.", E_NOTIMPL);
+  if ((!oleval::IsMissing(&Password) && !oleval::ToText(Password).IsEmpty()) ||
+      (!oleval::IsMissing(&WriteResPassword) && !oleval::ToText(WriteResPassword).IsEmpty()))
+    AfxThrowOleDispatchException("Workbooks protected by a password cannot be written.", E_NOTIMPL);
+  std::string error = WriteXlsx(*b, (LPCSTR)name);
+  if (!error.empty()) {
+    CString text;
+    text.Format("Cannot access '%s' (%s).", (LPCSTR)name, error.c_str());
+    AfxThrowOleDispatchException(text);
+  }
+}
+
+// ---- Worksheets and sheets ----
+LPDISPATCH Worksheets::GetItem(const VARIANT& Index) {
+  WorkbookObj* b = BookOf(Object<WorksheetsObj>()->owner);
+  if (Index.vt == VT_BSTR) {
+    for (size_t i = 0; i < b->sheets.size(); ++i)
+      if (b->sheets[i].name == (LPCSTR)Index.bstrVal) return new SheetObj(b, i);
+  } else {
+    long n = 0;
+    if (oleval::ToLong(Index, n) && n >= 1 && n <= (long)b->sheets.size()) return new SheetObj(b, (size_t)n - 1);
+  }
+  AfxThrowOleDispatchException("Subscript out of range.", E_INVALIDARG);
+}
+long Worksheets::GetCount() { return (long)BookOf(Object<WorksheetsObj>()->owner)->sheets.size(); }
+
+LPDISPATCH _Worksheet::GetCells() {
+  SheetObj* s = Object<SheetObj>();
+  return new RangeObj(BookOf(s->owner), s->index, 1, 1, kRows, kCols);
+}
+CString _Worksheet::GetName() {
+  SheetObj* s = Object<SheetObj>();
+  return BookOf(s->owner)->sheets[s->index].name.c_str();
+}
+
+// ---- Range ----
+LPDISPATCH Range::GetItem(const VARIANT& RowIndex, const VARIANT& ColumnIndex) {
+  RangeObj* r = Object<RangeObj>();
+  WorkbookObj* b = BookOf(r->owner);
+  long row = 0, col = 1;
+  if (!oleval::ToLong(RowIndex, row) || (!oleval::IsMissing(&ColumnIndex) && !oleval::ToLong(ColumnIndex, col)))
+    AfxThrowOleDispatchException("Type mismatch.", DISP_E_TYPEMISMATCH);
+  row += r->r1 - 1;
+  col += r->c1 - 1;
+  if (row < 1 || row > kRows || col < 1 || col > kCols)
+    AfxThrowOleDispatchException("The cell lies outside the sheet.", E_INVALIDARG);
+  return new RangeObj(b, r->sheet, row, col, row, col);
+}
+
+void Range::SetItem(const VARIANT& RowIndex, const VARIANT& ColumnIndex, const VARIANT& newValue) {
+  Range cell(GetItem(RowIndex, ColumnIndex));
+  cell.SetValue(newValue);
+}
+
+VARIANT Range::GetValue() {
+  RangeObj* r = Object<RangeObj>();
+  SheetData& s = BookOf(r->owner)->sheets[r->sheet];
+  auto it = s.values.find({r->r1, r->c1});
+  return it == s.values.end() ? VARIANT() : (VARIANT)it->second;
+}
+
+void Range::SetValue(const VARIANT& newValue) {
+  RangeObj* r = Object<RangeObj>();
+  SheetData& s = BookOf(r->owner)->sheets[r->sheet];
+  if ((double)(r->r2 - r->r1 + 1) * (r->c2 - r->c1 + 1) > 1e6)
+    AfxThrowOleDispatchException("Filling so large a range is not offered.", E_NOTIMPL);
+  bool empty = newValue.vt == VT_EMPTY || newValue.vt == VT_NULL;
+  if (!empty && newValue.vt != VT_BSTR && newValue.vt != VT_BOOL) {
+    double d;
+    if (!oleval::ToDouble(newValue, d)) AfxThrowOleDispatchException("Type mismatch.", DISP_E_TYPEMISMATCH);
+  }
+  for (long row = r->r1; row <= r->r2; ++row)
+    for (long col = r->c1; col <= r->c2; ++col) {
+      if (empty)
+        s.values.erase({row, col});
+      else
+        s.values[{row, col}] = COleVariant(newValue);
+    }
+}
+
+VARIANT Range::GetHorizontalAlignment() {
+  RangeObj* r = Object<RangeObj>();
+  SheetData& s = BookOf(r->owner)->sheets[r->sheet];
+  auto it = s.cellAlign.find({r->r1, r->c1});
+  return COleVariant((long)(it == s.cellAlign.end() ? s.all.h : it->second.h));
+}
+void Range::SetHorizontalAlignment(const VARIANT& newValue) {
+  long h = LongValue(newValue, "HorizontalAlignment");
+  if (!ValidHorizontal(h)) AfxThrowOleDispatchException("Unable to set the HorizontalAlignment property of the Range class.");
+  ForAlignment(Object<RangeObj>(), [h](Align& a) { a.h = h; });
+}
+VARIANT Range::GetVerticalAlignment() {
+  RangeObj* r = Object<RangeObj>();
+  SheetData& s = BookOf(r->owner)->sheets[r->sheet];
+  auto it = s.cellAlign.find({r->r1, r->c1});
+  return COleVariant((long)(it == s.cellAlign.end() ? s.all.v : it->second.v));
+}
+void Range::SetVerticalAlignment(const VARIANT& newValue) {
+  long v = LongValue(newValue, "VerticalAlignment");
+  if (!ValidVertical(v)) AfxThrowOleDispatchException("Unable to set the VerticalAlignment property of the Range class.");
+  ForAlignment(Object<RangeObj>(), [v](Align& a) { a.v = v; });
+}
+
+VARIANT Range::GetColumnWidth() {
+  RangeObj* r = Object<RangeObj>();
+  return COleVariant(BookOf(r->owner)->sheets[r->sheet].widths[(size_t)r->c1 - 1]);
+}
+void Range::SetColumnWidth(const VARIANT& newValue) {
+  RangeObj* r = Object<RangeObj>();
+  SheetData& s = BookOf(r->owner)->sheets[r->sheet];
+  double w = 0;
+  if (!oleval::ToDouble(newValue, w) || w < 0 || w > 255)
+    AfxThrowOleDispatchException("Unable to set the ColumnWidth property of the Range class.", E_INVALIDARG);
+  for (long c = r->c1; c <= r->c2; ++c) s.widths[(size_t)c - 1] = w;
+}
+
+// ---- Window ----
+long Window::GetWindowState() { return AppOf(Object<WindowObj>()->owner)->windowState; }
+void Window::SetWindowState(long state) {
+  if (state != xlMaximized && state != xlMinimized && state != xlNormal)
+    AfxThrowOleDispatchException("Unable to set the WindowState property of the Window class.", E_INVALIDARG);
+  AppOf(Object<WindowObj>()->owner)->windowState = state;
+}
+
+}  // namespace Excel

@@ -1,0 +1,113 @@
+#include "ExcelAutomation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "OfficeFileChecks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / "kdole_xl";
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+bool Throws(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (COleDispatchException* e) {
+    e->Delete();
+    return true;
+  }
+  return false;
+}
+
+// The calls of a table writer: sheet-wide centring, window state, text
+// values, column widths, SaveAs; then what the workbook holds.
+TEST(ExcelAutomation, CentredTextCellsAndWidthsReachTheWorkbook) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  Excel::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR);
+  Excel::Workbooks books(app.GetWorkbooks());
+  Excel::_Workbook book(books.Add(missing));
+  Excel::Worksheets sheets(book.GetWorksheets());
+  EXPECT_EQ(3, sheets.GetCount());
+  Excel::_Worksheet sheet(sheets.GetItem(COleVariant((short)1)));
+  EXPECT_STREQ("Sheet1", sheet.GetName());
+  Excel::Range cells(sheet.GetCells());
+  cells.SetHorizontalAlignment(COleVariant((long)Excel::xlCenter));
+  cells.SetVerticalAlignment(COleVariant((long)Excel::xlCenter));
+  Excel::Window window(app.GetActiveWindow());
+  window.SetWindowState(Excel::xlMaximized);
+  const char* rows[2][3] = {{"编号", "日照时间", ""}, {"12", "1:30", "a<b&c"}};
+  for (long r = 1; r <= 2; ++r)
+    for (long c = 1; c <= 3; ++c) {
+      Excel::Range fresh(sheet.GetCells());
+      fresh.SetItem(COleVariant(r), COleVariant(c), COleVariant(rows[r - 1][c - 1]));
+    }
+  double widths[] = {4, 8, 0};
+  for (long c = 1; c <= 3; ++c) {
+    Excel::Range cell(cells.GetItem(COleVariant(1L), COleVariant(c)));
+    cell.SetColumnWidth(COleVariant(widths[c - 1]));
+  }
+  Excel::Range b2(cells.GetItem(COleVariant(2L), COleVariant(2L)));
+  EXPECT_STREQ("1:30", b2.GetValue().bstrVal);  // texts stay texts
+  EXPECT_EQ(Excel::xlCenter, COleVariant(b2.GetVerticalAlignment()).lVal);
+  EXPECT_TRUE(Throws([&] { b2.SetColumnWidth(COleVariant(256.0)); }));
+  EXPECT_TRUE(Throws([&] { b2.SetHorizontalAlignment(COleVariant(7L)); }));
+
+  std::string path = TempPath("table.xls");
+  fs::remove(path);
+  COleVariant name(path.c_str()), format((long)Excel::xlWorkbookNormal), empty(""), zero((short)0);
+  book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero);
+  app.Quit();
+  EXPECT_TRUE(Throws([&] { books.GetCount(); }));
+
+  EXPECT_NE(0, oleauto::XmlMembersParse(path));
+  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "csv", fs::path(path).parent_path().string()));
+  std::string strings, sheet1, styles;
+  ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/sharedStrings.xml", strings));
+  ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet1));
+  ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/styles.xml", styles));
+  // Shared strings in the order written; the empty text is no cell.
+  size_t at = 0;
+  for (const char* s : {u8"编号", u8"日照时间", "12", "1:30", "a&lt;b&amp;c"}) {
+    size_t i = strings.find(std::string("<t>") + s + "</t>", at);
+    EXPECT_NE(std::string::npos, i) << s;
+    at = i;
+  }
+  for (const char* ref : {"A1", "B1", "A2", "B2", "C2"})
+    EXPECT_NE(std::string::npos, sheet1.find(std::string("r=\"") + ref + "\"") ) << ref;
+  EXPECT_EQ(std::string::npos, sheet1.find("r=\"C1\""));
+  EXPECT_NE(std::string::npos, sheet1.find("t=\"s\""));
+  EXPECT_NE(std::string::npos, sheet1.find("<col min=\"1\" max=\"1\" width=\"4.7109375\""));
+  EXPECT_NE(std::string::npos, sheet1.find("<col min=\"3\" max=\"3\" width=\"0\""));
+  EXPECT_NE(std::string::npos, styles.find("horizontal=\"center\" vertical=\"center\""));
+  std::string sheet3;
+  EXPECT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet3.xml", sheet3));
+}
+
+TEST(ExcelAutomation, RefusedSavesWriteNothing) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  Excel::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), empty(""), zero((short)0), format(-4143L);
+  EXPECT_TRUE(Throws([&] { Excel::Window w(app.GetActiveWindow()); }));  // no workbook yet
+  Excel::Workbooks books(app.GetWorkbooks());
+  EXPECT_TRUE(Throws([&] { books.Add(COleVariant("template.xlt")); }));
+  Excel::_Workbook book(books.Add(missing));
+  std::string path = TempPath("secret.xls");
+  COleVariant name(path.c_str()), pw("pw"), bad(TempPath("no-folder/x.xls").c_str());
+  EXPECT_TRUE(Throws([&] { book.SaveAs(name, format, pw, empty, zero, zero, 0, zero, zero, zero, zero); }));
+  EXPECT_TRUE(Throws([&] { book.SaveAs(bad, format, empty, empty, zero, zero, 0, zero, zero, zero, zero); }));
+  EXPECT_FALSE(fs::exists(path));
+  app.Quit();
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+#include "WordAutomation.h"
+
+#include <algorithm>
+
+#include "OleServers.h"
+#include "WordDocument.h"
+
+namespace wordimpl {
+
+size_t Paragraph::Length() const {
+  size_t n = 0;
+  for (const Run& r : runs) n += r.text.size();
+  return n;
+}
+
+std::string Paragraph::Text() const {
+  std::string s;
+  for (const Run& r : runs) s += r.text;
+  return s;
+}
+
+void Paragraph::Insert(size_t off, const std::string& text, float size) {
+  if (text.empty()) return;
+  size_t pos = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    Run& r = runs[i];
+    if (off <= pos + r.text.size()) {
+      size_t at = off - pos;
+      if (r.size == size) {
+        r.text.insert(at, text);
+      } else if (at == r.text.size()) {
+        if (i + 1 < runs.size() && runs[i + 1].size == size)
+          runs[i + 1].text.insert(0, text);
+        else
+          runs.insert(runs.begin() + (long)i + 1, Run{text, size});
+      } else if (at == 0) {
+        runs.insert(runs.begin() + (long)i, Run{text, size});
+      } else {
+        Run tail{r.text.substr(at), r.size};
+        r.text.resize(at);
+        runs.insert(runs.begin() + (long)i + 1, {Run{text, size}, tail});
+      }
+      return;
+    }
+    pos += r.text.size();
+  }
+  runs.push_back(Run{text, size});
+}
+
+Paragraph Paragraph::SplitAt(size_t off) {
+  Paragraph tail;
+  tail.alignment = alignment;
+  size_t pos = 0;
+  std::vector<Run> head;
+  for (const Run& r : runs) {
+    if (pos + r.text.size() <= off) {
+      head.push_back(r);
+    } else if (pos >= off) {
+      tail.runs.push_back(r);
+    } else {
+      head.push_back(Run{r.text.substr(0, off - pos), r.size});
+      tail.runs.push_back(Run{r.text.substr(off - pos), r.size});
+    }
+    pos += r.text.size();
+  }
+  runs = head;
+  return tail;
+}
+
+namespace {
+
+const float kNormalSize = 10.5f;
+const long kNormalAlignment = 3;
+
+class AppObj;
+
+class DocumentObj : public IDispatch {
+ public:
+  DocumentData data;
+  AppObj* app = nullptr;  // cleared when the application quits
+  DocumentObj() {
+    Block b;
+    b.para.alignment = kNormalAlignment;
+    data.blocks.push_back(b);
+  }
+};
+
+// Where the insertion point stands: a paragraph block and a byte offset, or a
+// cell of a table block and a byte offset in the cell's text.
+struct Position {
+  size_t block = 0;
+  bool inCell = false;
+  long row = 0, col = 0;
+  size_t off = 0;
+};
+
+class AppObj : public IDispatch {
+ public:
+  std::vector<DocumentObj*> docs;  // one reference each
+  DocumentObj* active = nullptr;
+  Position sel;
+  float typingSize = kNormalSize;
+  bool visible = false;
+  bool quit = false;
+
+  ~AppObj() override { CloseAll(); }
+  void CloseAll() {
+    for (DocumentObj* d : docs) {
+      d->app = nullptr;
+      d->Release();
+    }
+    docs.clear();
+    active = nullptr;
+  }
+  void CheckRunning() const {
+    if (quit) AfxThrowOleDispatchException("The application has quit.", DISP_E_EXCEPTION);
+  }
+  DocumentObj* Active() const {
+    CheckRunning();
+    if (!active) AfxThrowOleDispatchException("This command is not available because no document is open.");
+    return active;
+  }
+  Block& SelBlock() { return Active()->data.blocks[sel.block]; }
+  std::string& SelText() {
+    Block& b = SelBlock();
+    return b.table->Cell(sel.row, sel.col);
+  }
+};
+
+class SimpleChild : public IDispatch {
+ public:
+  explicit SimpleChild(IDispatch* owner) : owner(owner) { owner->AddRef(); }
+  ~SimpleChild() override { owner->Release(); }
+  IDispatch* owner;
+};
+
+class DocumentsObj : public SimpleChild { using SimpleChild::SimpleChild; };
+class SelectionObj : public SimpleChild { using SimpleChild::SimpleChild; };
+class FontObj : public SimpleChild { using SimpleChild::SimpleChild; };
+class ParagraphFormatObj : public SimpleChild { using SimpleChild::SimpleChild; };
+class WindowObj : public SimpleChild { using SimpleChild::SimpleChild; };
+class ViewObj : public SimpleChild { using SimpleChild::SimpleChild; };
+class TablesObj : public SimpleChild { using SimpleChild::SimpleChild; };  // owner: the document
+
+class RangeObj : public SimpleChild {
+ public:
+  RangeObj(DocumentObj* doc, const Position& p) : SimpleChild(doc), pos(p) {}
+  Position pos;
+};
+
+class TableObj : public SimpleChild {
+ public:
+  TableObj(DocumentObj* doc, std::shared_ptr<TableData> t) : SimpleChild(doc), table(std::move(t)) {}
+  std::shared_ptr<TableData> table;
+};
+
+class RowsObj : public SimpleChild {
+ public:
+  RowsObj(DocumentObj* doc, std::shared_ptr<TableData> t) : SimpleChild(doc), table(std::move(t)) {}
+  std::shared_ptr<TableData> table;
+};
+
+AppObj* AppOf(IDispatch* child) {
+  AppObj* app = dynamic_cast<AppObj*>(static_cast<SimpleChild*>(child)->owner);
+  if (!app) AfxThrowOleDispatchException("The object is not available.", DISP_E_MEMBERNOTFOUND);
+  app->CheckRunning();
+  return app;
+}
+
+DocumentObj* DocOf(IDispatch* child) {
+  DocumentObj* d = dynamic_cast<DocumentObj*>(static_cast<SimpleChild*>(child)->owner);
+  if (!d || !d->app) AfxThrowOleDispatchException("The document has been closed.", DISP_E_EXCEPTION);
+  d->app->CheckRunning();
+  return d;
+}
+
+long LongArg(VARIANT* v, long def) {
+  long n = def;
+  if (!oleval::IsMissing(v) && !oleval::ToLong(*v, n))
+    AfxThrowOleDispatchException("Type mismatch.", DISP_E_TYPEMISMATCH);
+  return n;
+}
+
+CString TextArg(VARIANT* v) { return oleval::IsMissing(v) ? CString() : oleval::ToText(*v); }
+
+std::vector<std::shared_ptr<TableData>> TablesOf(const DocumentData& d) {
+  std::vector<std::shared_ptr<TableData>> t;
+  for (const Block& b : d.blocks)
+    if (b.isTable) t.push_back(b.table);
+  return t;
+}
+
+}  // namespace
+
+IDispatch* CreateWordApplication() { return new AppObj; }
+
+}  // namespace wordimpl
+
+using namespace wordimpl;
+
+namespace Word {
+
+// ---- Application ----
+LPDISPATCH _Application::GetDocuments() {
+  Object<AppObj>()->CheckRunning();
+  return new DocumentsObj(m_lpDispatch);
+}
+LPDISPATCH _Application::GetSelection() {
+  Object<AppObj>()->Active();
+  return new SelectionObj(m_lpDispatch);
+}
+LPDISPATCH _Application::GetActiveDocument() {
+  DocumentObj* d = Object<AppObj>()->Active();
+  d->AddRef();
+  return d;
+}
+LPDISPATCH _Application::GetActiveWindow() {
+  Object<AppObj>()->Active();
+  return new WindowObj(m_lpDispatch);
+}
+BOOL _Application::GetVisible() { return Object<AppObj>()->visible; }
+void _Application::SetVisible(BOOL visible) {
+  AppObj* a = Object<AppObj>();
+  a->CheckRunning();
+  a->visible = visible != FALSE;
+}
+void _Application::Quit(VARIANT* SaveChanges, VARIANT*, VARIANT*) {
+  AppObj* a = Object<AppObj>();
+  a->CheckRunning();
+  if (LongArg(SaveChanges, wdDoNotSaveChanges) != wdDoNotSaveChanges)
+    AfxThrowOleDispatchException("Saving documents at quitting is not offered; save them with SaveAs.", E_NOTIMPL);
+  a->CloseAll();
+  a->quit = true;
+}
+
+// ---- Documents ----
+LPDISPATCH Documents::Add(VARIANT* Template, VARIANT* NewTemplate, VARIANT* DocumentType, VARIANT*) {
+  AppObj* a = AppOf(Object<DocumentsObj>());
+  if (!TextArg(Template).IsEmpty() || LongArg(NewTemplate, 0) != 0 || LongArg(DocumentType, 0) != wdNewBlankDocument)
+    AfxThrowOleDispatchException("Only blank documents from the normal template are offered.", E_NOTIMPL);
+  DocumentObj* d = new DocumentObj;
+  d->app = a;
+  a->docs.push_back(d);
+  a->active = d;
+  a->sel = Position();
+  a->typingSize = kNormalSize;
+  d->AddRef();
+  return d;
+}
+long Documents::GetCount() { return (long)AppOf(Object<DocumentsObj>())->docs.size(); }
+
+// ---- Document ----
+LPDISPATCH _Document::GetTables() {
+  DocumentObj* d = Object<DocumentObj>();
+  if (!d->app) AfxThrowOleDispatchException("The document has been closed.");
+  return new TablesObj(d);
+}
+
+void _Document::SaveAs(VARIANT* FileName, VARIANT* FileFormat, VARIANT*, VARIANT* Password, VARIANT*,
+                       VARIANT* WritePassword, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
+  DocumentObj* d = Object<DocumentObj>();
+  if (!d->app) AfxThrowOleDispatchException("The document has been closed.");
+  CString name = TextArg(FileName);
+  if (name.IsEmpty()) AfxThrowOleDispatchException("No file name was given.", E_INVALIDARG);
+  if (LongArg(FileFormat, wdFormatDocument) != wdFormatDocument)
+    AfxThrowOleDispatchException("Only the Word document format is offered.", E_NOTIMPL);
+  if (!TextArg(Password).IsEmpty() || !TextArg(WritePassword).IsEmpty())
+    AfxThrowOleDispatchException("Documents protected by a password cannot be written.", E_NOTIMPL);
+  std::string error;
+  if (!WriteDocx(d->data, (LPCSTR)name, error)) {
+    CString text;
+    text.Format("Word cannot save the document %s (%s).", (LPCSTR)name, error.c_str());
+    AfxThrowOleDispatchException(text);
+  }
+}
+
+// ---- Window and view ----
+LPDISPATCH Window::GetView() {
+  AppOf(Object<WindowObj>());
+  return new ViewObj(static_cast<SimpleChild*>(m_lpDispatch)->owner);
+}
+long View::GetType() { return AppOf(Object<ViewObj>())->Active()->data.viewType; }
+void View::SetType(long type) {
+  if (type < 1 || type > 7) AfxThrowOleDispatchException("The value is out of range.", E_INVALIDARG);
+  AppOf(Object<ViewObj>())->Active()->data.viewType = type;
+}
+
+// ---- Selection ----
+LPDISPATCH Selection::GetFont() {
+  AppOf(Object<SelectionObj>());
+  return new FontObj(static_cast<SimpleChild*>(m_lpDispatch)->owner);
+}
+LPDISPATCH Selection::GetParagraphFormat() {
+  AppOf(Object<SelectionObj>());
+  return new ParagraphFormatObj(static_cast<SimpleChild*>(m_lpDispatch)->owner);
+}
+LPDISPATCH Selection::GetRange() {
+  AppObj* a = AppOf(Object<SelectionObj>());
+  return new RangeObj(a->Active(), a->sel);
+}
+
+void Selection::TypeText(LPCSTR Text) {
+  AppObj* a = AppOf(Object<SelectionObj>());
+  std::string text = Text ? Text : "";
+  if (a->sel.inCell) {
+    a->SelText().insert(a->sel.off, text);
+  } else {
+    a->SelBlock().para.Insert(a->sel.off, text, a->typingSize);
+  }
+  a->sel.off += text.size();
+}
+
+void Selection::TypeParagraph() {
+  AppObj* a = AppOf(Object<SelectionObj>());
+  if (a->sel.inCell) {
+    a->SelText().insert(a->sel.off, "\r");
+    a->sel.off += 1;
+    return;
+  }
+  auto& blocks = a->Active()->data.blocks;
+  Block next;
+  next.para = blocks[a->sel.block].para.SplitAt(a->sel.off);
+  blocks.insert(blocks.begin() + (long)a->sel.block + 1, next);
+  a->sel.block += 1;
+  a->sel.off = 0;
+}
+
+long Selection::MoveRight(VARIANT* Unit, VARIANT* Count, VARIANT* Extend) {
+  AppObj* a = AppOf(Object<SelectionObj>());
+  if (LongArg(Unit, wdCharacter) != wdCharacter || LongArg(Extend, 0) != 0)
+    AfxThrowOleDispatchException("Only moving by characters is offered.", E_NOTIMPL);
+  long count = LongArg(Count, 1), moved = 0;
+  auto& blocks = a->Active()->data.blocks;
+  Position& p = a->sel;
+  for (; moved < count; ++moved) {
+    std::string text = p.inCell ? blocks[p.block].table->Cell(p.row, p.col) : blocks[p.block].para.Text();
+    if (p.off < text.size()) {
+      int n = KdCharLen(text.c_str() + p.off);
+      p.off += n > 0 ? (size_t)n : 1;
+      continue;
+    }
+    if (p.inCell) {
+      TableData& t = *blocks[p.block].table;
+      p.off = 0;
+      if (++p.col < t.cols) continue;
+      p.col = 0;
+      if (++p.row < t.rows) continue;
+      p.inCell = false;
+      ++p.block;  // a table is always followed by a paragraph
+      continue;
+    }
+    if (p.block + 1 >= blocks.size()) break;
+    ++p.block;
+    p.off = 0;
+    if (blocks[p.block].isTable) {
+      p.inCell = true;
+      p.row = p.col = 0;
+    }
+  }
+  return moved;
+}
+
+// ---- Font and paragraph format ----
+float _Font::GetSize() { return AppOf(Object<FontObj>())->typingSize; }
+void _Font::SetSize(float size) {
+  AppObj* a = AppOf(Object<FontObj>());
+  if (!(size >= 1 && size <= 1638)) AfxThrowOleDispatchException("The value is out of range.", E_INVALIDARG);
+  a->Active();
+  a->typingSize = size;
+}
+
+long _ParagraphFormat::GetAlignment() {
+  AppObj* a = AppOf(Object<ParagraphFormatObj>());
+  return a->sel.inCell ? kNormalAlignment : a->SelBlock().para.alignment;
+}
+void _ParagraphFormat::SetAlignment(long alignment) {
+  AppObj* a = AppOf(Object<ParagraphFormatObj>());
+  if (alignment < 0 || alignment > 3) AfxThrowOleDispatchException("The value is out of range.", E_INVALIDARG);
+  if (a->sel.inCell) AfxThrowOleDispatchException("Cell paragraph formats are not offered.", E_NOTIMPL);
+  a->SelBlock().para.alignment = alignment;
+}
+
+// ---- Tables ----
+LPDISPATCH Tables::Add(LPDISPATCH range, long NumRows, long NumColumns, VARIANT* DefaultTableBehavior,
+                       VARIANT* AutoFitBehavior) {
+  DocumentObj* d = DocOf(Object<TablesObj>());
+  RangeObj* r = dynamic_cast<RangeObj*>(range);
+  if (!r || r->owner != d) AfxThrowOleDispatchException("The range is not in this document.", E_INVALIDARG);
+  if (r->pos.inCell) AfxThrowOleDispatchException("Tables inside tables are not offered.", E_NOTIMPL);
+  if (NumRows < 1 || NumRows > 32767 || NumColumns < 1 || NumColumns > 63)
+    AfxThrowOleDispatchException("The number must be between 1 and 63 columns and 32767 rows.", E_INVALIDARG);
+  auto t = std::make_shared<TableData>();
+  t->rows = NumRows;
+  t->cols = NumColumns;
+  t->cells.assign((size_t)(NumRows * NumColumns), std::string());
+  t->behavior = LongArg(DefaultTableBehavior, wdWord8TableBehavior);
+  t->autoFit = LongArg(AutoFitBehavior, wdAutoFitFixed);
+  auto& blocks = d->data.blocks;
+  size_t at = r->pos.block;
+  if (at >= blocks.size() || blocks[at].isTable)
+    AfxThrowOleDispatchException("The range is no longer valid.", E_INVALIDARG);
+  if (r->pos.off > 0) {
+    // The paragraph is cut at the insertion point; the table goes between.
+    Block tail;
+    tail.para = blocks[at].para.SplitAt(r->pos.off);
+    blocks.insert(blocks.begin() + (long)at + 1, tail);
+    ++at;
+  }
+  Block tb;
+  tb.isTable = true;
+  tb.table = t;
+  blocks.insert(blocks.begin() + (long)at, tb);
+  if (d->app && d->app->active == d) {
+    d->app->sel = Position();
+    d->app->sel.block = at;
+    d->app->sel.inCell = true;
+  }
+  return new TableObj(d, t);
+}
+
+LPDISPATCH Tables::Item(long Index) {
+  DocumentObj* d = DocOf(Object<TablesObj>());
+  auto tables = TablesOf(d->data);
+  if (Index < 1 || Index > (long)tables.size())
+    AfxThrowOleDispatchException("The requested member of the collection does not exist.", E_INVALIDARG);
+  return new TableObj(d, tables[(size_t)Index - 1]);
+}
+long Tables::GetCount() { return (long)TablesOf(DocOf(Object<TablesObj>())->data).size(); }
+
+LPDISPATCH Table::GetRows() {
+  TableObj* t = Object<TableObj>();
+  return new RowsObj(DocOf(t), t->table);
+}
+
+long Rows::GetAlignment() { return Object<RowsObj>()->table->rowAlignment; }
+void Rows::SetAlignment(long alignment) {
+  RowsObj* r = Object<RowsObj>();
+  DocOf(r);
+  if (alignment < 0 || alignment > 2) AfxThrowOleDispatchException("The value is out of range.", E_INVALIDARG);
+  r->table->rowAlignment = alignment;
+}
+long Rows::GetCount() { return Object<RowsObj>()->table->rows; }
+
+}  // namespace Word

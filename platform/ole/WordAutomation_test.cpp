@@ -1,0 +1,167 @@
+#include "WordAutomation.h"
+
+#include <gtest/gtest.h>
+#include <headless.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "ExcelAutomation.h"
+#include "OfficeFileChecks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("kdole_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  return (dir / name).string();
+}
+
+// Text between the first occurrence of a and the following b.
+std::string Between(const std::string& s, const std::string& a, const std::string& b, size_t from = 0) {
+  size_t i = s.find(a, from);
+  if (i == std::string::npos) return "";
+  i += a.size();
+  size_t j = s.find(b, i);
+  return j == std::string::npos ? "" : s.substr(i, j - i);
+}
+
+TEST(OleServers, CreationFollowsTheSessionSwitch) {
+  struct Case {
+    const char* off;
+    bool word, excel;
+  } cases[] = {{nullptr, true, true},
+               {"1", false, false},
+               {"all", false, false},
+               {"Word.Application", false, true},
+               {"excel.application,Other.App", true, false}};
+  for (const Case& c : cases) {
+    if (c.off)
+      setenv("KDTAMBER_NO_OFFICE", c.off, 1);
+    else
+      unsetenv("KDTAMBER_NO_OFFICE");
+    Word::_Application word;
+    Excel::_Application excel;
+    COleException e;
+    EXPECT_EQ(c.word, word.CreateDispatch("Word.Application", &e) != FALSE) << (c.off ? c.off : "-");
+    if (!c.word) {
+      EXPECT_EQ(REGDB_E_CLASSNOTREG, e.m_sc);
+    }
+    EXPECT_EQ(c.excel, excel.CreateDispatch("Excel.Application") != FALSE) << (c.off ? c.off : "-");
+  }
+  unsetenv("KDTAMBER_NO_OFFICE");
+  COleDispatchDriver other;
+  EXPECT_FALSE(other.CreateDispatch("Paint.Application"));
+}
+
+// The calls of a title and a table, as a table writer makes them.
+TEST(WordAutomation, TitleAndCentredTableReachTheDocument) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  Word::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Word.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), none(""), no((short)FALSE), zero((short)0);
+  Word::Documents docs(app.GetDocuments());
+  Word::_Document doc(docs.Add(&none, &no, &zero, &missing));
+  Word::Window window(app.GetActiveWindow());
+  Word::View view(window.GetView());
+  view.SetType(Word::wdNormalView);
+  Word::Selection sel(app.GetSelection());
+  Word::_Font font(sel.GetFont());
+  Word::_ParagraphFormat para(sel.GetParagraphFormat());
+  float size = font.GetSize();
+  long align = para.GetAlignment();
+  EXPECT_FLOAT_EQ(10.5f, size);
+  EXPECT_EQ(3, align);
+  font.SetSize(16.0f);
+  para.SetAlignment(1);
+  sel.TypeText("日照 & <表>");
+  sel.TypeParagraph();
+  font.SetSize(size);
+  para.SetAlignment(align);
+
+  Word::Tables tables(doc.GetTables());
+  Word::Range range(sel.GetRange());
+  COleVariant one((short)1);
+  Word::Table table(tables.Add(range.m_lpDispatch, 2, 2, &one, &one));
+  COleVariant count((short)1), extend((short)0);
+  const char* cells[] = {"编号", "时间", "1", " 2:05"};
+  long moved = 0;
+  for (const char* c : cells) {
+    sel.TypeText(c);
+    moved += sel.MoveRight(&one, &count, &extend);
+  }
+  EXPECT_EQ(4, moved);  // the last step leaves the table
+  Word::Table first(tables.Item(1));
+  Word::Rows rows(first.GetRows());
+  rows.SetAlignment(Word::wdAlignRowCenter);
+  EXPECT_EQ(1, tables.GetCount());
+
+  std::string path = TempPath("title.doc");
+  fs::remove(path);
+  COleVariant name(path.c_str()), format((short)0), empty("");
+  doc.SaveAs(&name, &format, &zero, &empty, &one, &empty, &zero, &zero, &zero, &zero, &zero);
+  app.Quit(&no, &missing, &missing);
+
+  EXPECT_NE(0, oleauto::XmlMembersParse(path));
+  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "txt", fs::path(path).parent_path().string()));
+  std::string xml, settings;
+  ASSERT_TRUE(oleauto::ReadZipEntry(path, "word/document.xml", xml));
+  ASSERT_TRUE(oleauto::ReadZipEntry(path, "word/settings.xml", settings));
+  EXPECT_NE(std::string::npos, settings.find("<w:view w:val=\"normal\"/>"));
+  // Title: centred first paragraph in size 16, text escaped and in UTF-8.
+  std::string title = Between(xml, "<w:body>", "</w:p>");
+  EXPECT_NE(std::string::npos, title.find("<w:jc w:val=\"center\"/>"));
+  EXPECT_NE(std::string::npos, title.find("<w:sz w:val=\"32\"/>"));
+  EXPECT_NE(std::string::npos, title.find(u8"日照 &amp; &lt;表&gt;"));
+  // Then the table, centred, cells in order; then the last paragraph back in the normal format.
+  size_t tbl = xml.find("<w:tbl>");
+  ASSERT_NE(std::string::npos, tbl);
+  EXPECT_GT(tbl, xml.find(u8"日照"));
+  EXPECT_NE(std::string::npos, Between(xml, "<w:tblPr>", "</w:tblPr>").find("<w:jc w:val=\"center\"/>"));
+  size_t at = tbl;
+  for (const char* c : {u8"编号", u8"时间", "1", " 2:05"}) {
+    std::string t = Between(xml, "<w:t xml:space=\"preserve\">", "</w:t>", at);
+    EXPECT_EQ(c, t);
+    at = xml.find("<w:t xml:space", at) + 1;
+  }
+  std::string tail = xml.substr(xml.find("</w:tbl>"));
+  EXPECT_NE(std::string::npos, tail.find("<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr></w:p>"));
+}
+
+TEST(WordAutomation, RefusedCallsThrowAndWriteNothing) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  Word::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Word.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), none(""), zero((short)0), yes((short)1);
+  auto throws = [](auto fn) {
+    try {
+      fn();
+    } catch (COleDispatchException* e) {
+      CString d = e->m_strDescription;
+      e->Delete();
+      return !d.IsEmpty();
+    }
+    return false;
+  };
+  EXPECT_TRUE(throws([&] { Word::Selection sel(app.GetSelection()); }));  // no document yet
+  Word::Documents docs(app.GetDocuments());
+  Word::_Document doc(docs.Add(&none, &zero, &zero, &missing));
+  std::string locked = TempPath("locked.doc");
+  std::string nodir = TempPath("missing-folder/x.doc");
+  COleVariant pw("secret"), lockedName(locked.c_str()), badName(nodir.c_str());
+  EXPECT_TRUE(throws([&] {
+    doc.SaveAs(&lockedName, &zero, &zero, &pw, &yes, &none, &zero, &zero, &zero, &zero, &zero);
+  }));
+  EXPECT_FALSE(fs::exists(locked));
+  EXPECT_TRUE(throws([&] {
+    doc.SaveAs(&badName, &zero, &zero, &none, &yes, &none, &zero, &zero, &zero, &zero, &zero);
+  }));
+  EXPECT_TRUE(throws([&] { app.Quit(&yes, &missing, &missing); }));
+  app.Quit(&zero, &missing, &missing);
+  EXPECT_TRUE(throws([&] { doc.GetTables(); }));
+  EXPECT_TRUE(throws([&] { app.GetDocuments(); }));
+}
+
+}  // namespace
