@@ -22,23 +22,13 @@
 namespace {
 
 // The few LISP entries under test, defined as the plug-in's table would.
-struct Fn {
-  const char* name;
-  int (*f)();
-};
-const Fn kFns[] = {{"typtbpx", typtbpx},   {"kdvisib", kdvisib}, {"getunit", getunit},
-                   {"return_tamberdlg_northang", return_tamberdlg_northang},
-                   {"c:bfx", c_bfx}};
+const TestLispFn kFns[] = {{"typtbpx", typtbpx},
+                           {"kdvisib", kdvisib},
+                           {"getunit", getunit},
+                           {"return_tamberdlg_northang", return_tamberdlg_northang},
+                           {"c:bfx", c_bfx}};
 
-AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) {
-  if (msg == AcRx::kLoadDwgMsg)
-    for (int i = 0; i < (int)(sizeof kFns / sizeof kFns[0]); ++i) acedDefun(kFns[i].name, i + 1);
-  if (msg == AcRx::kInvkSubrMsg) {
-    int code = acedGetFunCode();
-    if (code >= 1 && code <= (int)(sizeof kFns / sizeof kFns[0])) kFns[code - 1].f();
-  }
-  return AcRx::kRetOK;
-}
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
 
 class EntriesTest : public PanelHostTest {
  protected:

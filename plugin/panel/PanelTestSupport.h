@@ -11,9 +11,11 @@
 #include <string>
 
 #include "MainDialog.h"
+#include "acedads.h"
 #include "acedhost.h"
 #include "headless.h"
 #include "radove60.h"
+#include "rxdefs.h"
 
 // registry: the registry file to use (replaced). False when the key cannot be opened.
 inline bool PointRegistryAt(const std::string& install, const std::string& registry) {
@@ -24,6 +26,25 @@ inline bool PointRegistryAt(const std::string& install, const std::string& regis
   key.SetStringValue(install.c_str(), "Path");
   key.Close();
   return true;
+}
+
+// A LISP function of a test application's table.
+struct TestLispFn {
+  const char* name;
+  int (*f)();
+};
+
+// A test application's entry: defines the table's functions (codes 1..N) at
+// drawing load and runs the one invoked.
+template <size_t N>
+AcRx::AppRetCode ServeLispTable(const TestLispFn (&fns)[N], AcRx::AppMsgCode msg) {
+  if (msg == AcRx::kLoadDwgMsg)
+    for (int i = 0; i < (int)N; ++i) acedDefun(fns[i].name, i + 1);
+  if (msg == AcRx::kInvkSubrMsg) {
+    int code = acedGetFunCode();
+    if (code >= 1 && code <= (int)N) fns[code - 1].f();
+  }
+  return AcRx::kRetOK;
 }
 
 // A main panel in a fresh host with its own install folder, every parameter
