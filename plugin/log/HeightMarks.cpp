@@ -16,11 +16,6 @@ namespace {
 
 constexpr const char* kMarkLayer = "KD_RZ_JZBG";
 
-bool TypeIs(AcDbObjectId id, const char* type) {
-  CString t;
-  return GetEntData(id, 0, t) && t.CompareNoCase(type) == 0;
-}
-
 bool InDrawingUnits(AcDbObjectId outline) {
   CString marker;
   return GetXdata(outline, "KDENTVER", 10001, 1000, marker) && marker.CompareNoCase("5.5") == 0 &&
@@ -155,7 +150,7 @@ void SetTextHeight(const AcDbObjectIdArray& texts, double height) {
 void ChangeTextHeight() {
   AcDbObjectIdArray picked;
   {
-    resbuf* filter = acutBuildList(0, "TEXT", RTNONE);
+    resbuf* filter = acutBuildList(RTDXF0, "TEXT", RTNONE);
     ArxDbgSelSet ss;
     ArxDbgSelSet::SelSetStatus st = ss.userSelect("\n选择要修改高度的文本:", nullptr, filter);
     acutRelRb(filter);
