@@ -147,6 +147,47 @@ UnitCheck CheckUnits(const Extents& extents, double threshold, double unitScale)
   }
 }
 
+// The check's outcome applied to the run: false (after the message) when the
+// run ends. confirmedIsMetres: a "yes" also sets the metre scale.
+bool ApplyUnitCheck(const Extents& extents, double threshold, bool box, bool confirmedIsMetres,
+                    CAnalysisParams& params) {
+  switch (CheckUnits(extents, threshold, params.m_dUnitScale)) {
+    case kNoPoints:
+      Report("\n提取建筑物参数错误，程序结束!", box);
+      ShowPanel();
+      return false;
+    case kUnitsCancelled:
+      ShowPanel();
+      return false;
+    case kMillimetres:
+      params.m_dUnitScale = 1000;
+      break;
+    case kUnitsConfirmed:
+      if (confirmedIsMetres) params.m_dUnitScale = 1;
+      break;
+    case kUnitsKept:
+      break;
+  }
+  return true;
+}
+
+// The panel's parameters and the run's step table; false (after the
+// message) when either cannot be had.
+bool LoadRun(CAnalysisParams& params, CSolarStepArray& steps, const char* paramsError,
+             const char* stepsError, bool box) {
+  if (!GetAnalysisParams(params)) {
+    Report(paramsError, box);
+    ShowPanel();
+    return false;
+  }
+  if (!BuildSolarStepTable(params, steps)) {
+    Report(stepsError, box);
+    ShowPanel();
+    return false;
+  }
+  return true;
+}
+
 // The status-bar meter: one unit per record and step, moved every 1/100 of
 // the work.
 class Progress {
@@ -297,17 +338,8 @@ void LogRun(const AcDbObjectIdArray& ids, int kind, bool emptyListForm) {
 void RunShadowsOrRange(bool maxRange) {
   const bool box = !maxRange;
   CAnalysisParams params;
-  if (!GetAnalysisParams(params)) {
-    Report("\n 设置基础参数出错!", box);
-    ShowPanel();
-    return;
-  }
   CSolarStepArray steps;
-  if (!BuildSolarStepTable(params, steps)) {
-    Report("\n 设置太阳位置参数错误!", box);
-    ShowPanel();
-    return;
-  }
+  if (!LoadRun(params, steps, "\n 设置基础参数出错!", "\n 设置太阳位置参数错误!", box)) return;
   Obstructions o;
   const char* prompt = maxRange ? "\n回车退出 / 选择遮挡建筑物及屋顶:"
                                 : "\n回车退出 / 请选择遮挡建筑物及屋顶:";
@@ -338,21 +370,7 @@ void RunShadowsOrRange(bool maxRange) {
 
   Extents extents;
   extents.Add(o);
-  switch (CheckUnits(extents, 10000, params.m_dUnitScale)) {
-    case kNoPoints:
-      Report("\n提取建筑物参数错误，程序结束!", box);
-      ShowPanel();
-      return;
-    case kUnitsCancelled:
-      ShowPanel();
-      return;
-    case kMillimetres:
-      params.m_dUnitScale = 1000;
-      break;
-    case kUnitsKept:
-    case kUnitsConfirmed:
-      break;
-  }
+  if (!ApplyUnitCheck(extents, 10000, box, false, params)) return;
 
   DrawingBracket bracket;
   bracket.RememberLayer();
@@ -438,17 +456,8 @@ void RunMaxShadowRange() { RunShadowsOrRange(true); }
 
 void RunShadowDifference() {
   CAnalysisParams params;
-  if (!GetAnalysisParams(params)) {
-    Report("提取基础参数错误!", true);
-    ShowPanel();
-    return;
-  }
   CSolarStepArray steps;
-  if (!BuildSolarStepTable(params, steps)) {
-    Report("太阳参数设置错误!", true);
-    ShowPanel();
-    return;
-  }
+  if (!LoadRun(params, steps, "提取基础参数错误!", "太阳参数设置错误!", true)) return;
   acutPrintf("\n请按此式选择建筑物:阴影差集 = 阴影1 - 阴影2\n");
   Obstructions first, second;
   if (!SelectDifferenceSet(1, params.m_bSimplifiedRoofs, first.ids)) {
@@ -496,23 +505,7 @@ void RunShadowDifference() {
   Extents extents;
   extents.Add(first);
   extents.Add(second);
-  switch (CheckUnits(extents, 1000, params.m_dUnitScale)) {
-    case kNoPoints:
-      Report("\n提取建筑物参数错误，程序结束!", true);
-      ShowPanel();
-      return;
-    case kUnitsCancelled:
-      ShowPanel();
-      return;
-    case kMillimetres:
-      params.m_dUnitScale = 1000;
-      break;
-    case kUnitsConfirmed:
-      params.m_dUnitScale = 1;
-      break;
-    case kUnitsKept:
-      break;
-  }
+  if (!ApplyUnitCheck(extents, 1000, true, true, params)) return;
 
   DrawingBracket bracket;
   bracket.RememberLayer();
