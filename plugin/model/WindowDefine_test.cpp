@@ -1,0 +1,254 @@
+#include "WindowDefine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "GeomHelpers.h"
+#include "TextSpec.h"
+#include "WindowTestSupport.h"
+#include "headless.h"
+
+using namespace window_test;
+using building_test::Has;
+using building_test::OnLayer;
+using building_test::TextOf;
+using engine_test::AddEntity;
+
+namespace {
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ControlText(int id) {
+  CString text;
+  g_pWinDefineDlg->GetDlgItemText(id, text);
+  return std::string((const char*)text);
+}
+
+class WindowDefineTest : public WindowHost {};
+
+}  // namespace
+
+TEST(WindowDefineFile, LayoutAndShortFiles) {
+  std::string path = ::testing::TempDir() + "defwindow_test.dat";
+  CWindowDefineParams p;
+  p.m_dFloorHeight = 3.3;
+  p.m_nFloorCount = 12;
+  p.m_dSillHeight = 0.6;
+  p.m_dWindowWidth = 2.0;
+  p.m_dHeightDiff = 0.3;
+  p.m_dWindowHeight = 1.5;
+  ASSERT_TRUE(WriteDefWindowFile(path.c_str(), p));
+
+  // 44 bytes, no header: double, int32, then four doubles, little-endian.
+  std::vector<unsigned char> bytes = FileBytes(path);
+  ASSERT_EQ(44u, bytes.size());
+  auto real = [&](size_t at) {
+    double v;
+    std::memcpy(&v, &bytes[at], 8);
+    return v;
+  };
+  EXPECT_EQ(3.3, real(0));
+  EXPECT_EQ(std::vector<unsigned char>({12, 0, 0, 0}),
+            std::vector<unsigned char>(bytes.begin() + 8, bytes.begin() + 12));
+  EXPECT_EQ(0.6, real(12));
+  EXPECT_EQ(2.0, real(20));
+  EXPECT_EQ(0.3, real(28));
+  EXPECT_EQ(1.5, real(36));
+
+  CWindowDefineParams back;
+  back.m_nFloorCount = 0;
+  ASSERT_TRUE(ReadDefWindowFile(path.c_str(), back));
+  EXPECT_EQ(12, back.m_nFloorCount);
+  EXPECT_EQ(1.5, back.m_dWindowHeight);
+
+  // A cut file or no file leaves the values as they were.
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), 40);
+  CWindowDefineParams untouched;
+  EXPECT_FALSE(ReadDefWindowFile(path.c_str(), untouched));
+  EXPECT_FALSE(ReadDefWindowFile((path + ".missing").c_str(), untouched));
+  EXPECT_EQ(7, untouched.m_nFloorCount);
+  EXPECT_EQ(3.0, untouched.m_dFloorHeight);
+  EXPECT_EQ(1.8, untouched.m_dWindowHeight);
+}
+
+TEST(WindowDefineAngles, LabelsNeverReadUpsideDown) {
+  struct Case {
+    double deg, want;
+  } cases[] = {{0, 0}, {90, 90}, {120, 120}, {120.5, 300.5}, {200, 20},
+               {270, 90}, {299.9, 119.9}, {300, 300}, {359, 359}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(c.want, UprightLabelAngle(c.deg * kPi / 180) * 180 / kPi, 1e-9) << c.deg;
+}
+
+TEST_F(WindowDefineTest, DialogDefaultsNumberAndSettingsCarryOver) {
+  AddGroup(41, 100);
+  AddGroup(3, 110);
+  ASSERT_TRUE(OpenWinDefineDlg());
+  // No settings file: the defaults; the number edit proposes the largest + 1.
+  EXPECT_EQ("7", ControlText(CWinDefineDlg::IDC_FLOOR_COUNT));
+  EXPECT_EQ(3.0, g_pWinDefineDlg->m_dFloorHeight);
+  EXPECT_EQ(0.45, g_pWinDefineDlg->m_dHeightDiff);
+  EXPECT_EQ(0.9, g_pWinDefineDlg->m_dSillHeight);
+  EXPECT_EQ(1.5, g_pWinDefineDlg->m_dWindowWidth);
+  EXPECT_EQ(1.8, g_pWinDefineDlg->m_dWindowHeight);
+  EXPECT_EQ(42, g_pWinDefineDlg->GetWindowNumber());
+
+  // Typed values reach the file when the dialog closes with "退出".
+  std::string out = m_host.Run({"@dlg CWinDefineDlg set 212 9", "@dlg CWinDefineDlg set 214 1.2",
+                                "@dlg CWinDefineDlg click IDCANCEL"});
+  EXPECT_EQ(nullptr, g_pWinDefineDlg) << out;
+  CWindowDefineParams saved;
+  ASSERT_TRUE(ReadDefWindowFile(SettingsFile().c_str(), saved));
+  EXPECT_EQ(9, saved.m_nFloorCount);
+  EXPECT_EQ(1.2, saved.m_dSillHeight);
+
+  ASSERT_TRUE(OpenWinDefineDlg());
+  EXPECT_EQ(9, g_pWinDefineDlg->m_nFloorCount);
+  EXPECT_EQ("9", ControlText(CWinDefineDlg::IDC_FLOOR_COUNT));
+}
+
+TEST_F(WindowDefineTest, ObjectsOfEachKindBecomeGroupsThatReadBackTheirFacing) {
+  struct Case {
+    const char* what;
+    AcDbEntity* (*make)();
+    const char* pick;
+    const char* angle;
+    AcGePoint3d at;
+  } cases[] = {
+      {"line", [] { return (AcDbEntity*)new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0)); },
+       "1,0", "90", AcGePoint3d(2, 0, 0)},
+      {"circle", [] { return (AcDbEntity*)new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 1); },
+       "6,5", "270", AcGePoint3d(5, 5, 0)},
+      {"polyline",
+       [] {
+         AcDbPolyline* pl = new AcDbPolyline;
+         AcGePoint2d pts[] = {{10, 0}, {14, 0}, {14, 2}, {10, 2}};
+         for (unsigned i = 0; i < 4; ++i) pl->addVertexAt(i, pts[i]);
+         pl->setClosed(true);
+         return (AcDbEntity*)pl;
+       },
+       "12,0", "200", AcGePoint3d(12, 1, 0)},
+      {"arc", [] { return (AcDbEntity*)new AcDbArc(AcGePoint3d(20, 0, 0), 2, 0, kPi); }, "22,0", "0",
+       AcGePoint3d(20, 1, 0)},
+  };
+  AddGroup(41, 100);
+  for (const Case& c : cases) AddEntity(c.make(), "WIN");
+
+  int n = 42;
+  for (const Case& c : cases) {
+    std::string out = m_host.Run({"DEFINEWIN", c.pick, c.angle});
+    EXPECT_TRUE(Has(out, u8"输入窗户的角度:")) << c.what << out;
+    std::vector<CWindowGroup> groups = Groups();
+    ASSERT_EQ(size_t(n - 40), groups.size()) << c.what << out;
+    const CWindowGroup& g = groups.back();
+    double facing = std::atof(c.angle) * kPi / 180;
+    EXPECT_EQ(n, g.m_nNumber) << c.what;
+    EXPECT_EQ(7, g.m_nFloorCount);
+    EXPECT_EQ(1.8, g.m_dWindowHeight);
+    // Written with the facing typed, read back with it from the block.
+    EXPECT_NEAR(facing, NormalizeAngle(g.m_dAngle), 1e-9) << c.what;
+    EXPECT_TRUE(g.m_ptInsert.isEqualTo(c.at)) << c.what;
+    AcDbBlockReference* ref = OpenBlock(g.m_idBlock);
+    ASSERT_NE(nullptr, ref);
+    EXPECT_DOUBLE_EQ(1.5, ref->scaleFactors().sx);
+    EXPECT_DOUBLE_EQ(1.0, ref->scaleFactors().sy);
+    EXPECT_NEAR(NormalizeAngle(facing + kPi / 2), ref->rotation(), 1e-9) << c.what;
+    ref->close();
+
+    // The label: "C<n>", 1.9 along the facing, 1.8 high, colour 7, upright.
+    AcDbObjectIdArray labels = Labels();
+    ASSERT_EQ(n - 41, labels.length());
+    AcDbObjectId label = labels[labels.length() - 1];
+    EXPECT_STREQ(CString("C") + std::to_string(n).c_str(), TextOf(label));
+    AcDbText* text = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(text, label, AcDb::kForRead));
+    EXPECT_TRUE(text->alignmentPoint().isEqualTo(Polar(c.at, facing, 1.9), AcGeTol()));
+    EXPECT_DOUBLE_EQ(1.8, text->height());
+    double want = UprightLabelAngle(NormalizeAngle(facing - kPi / 2));
+    EXPECT_NEAR(want, text->rotation(), 1e-9) << c.what;
+    EXPECT_EQ(7, text->colorIndex());
+    text->close();
+    ++n;
+  }
+  // 90 degrees: label along x; 270 degrees: the half turn brings it to 0.
+  AcDbObjectIdArray labels = Labels();
+  double r[2];
+  for (int i = 0; i < 2; ++i) GetEntData(labels[i], 50, r[i]);
+  EXPECT_NEAR(0, r[0], 1e-9);
+  EXPECT_NEAR(0, r[1], 1e-9);
+}
+
+TEST_F(WindowDefineTest, RefusedObjectsAndAngles) {
+  AddEntity(new AcDbPoint(AcGePoint3d(0, 0, 0)), "WIN");
+  AddEntity(new AcDbLine(AcGePoint3d(10, 0, 0), AcGePoint3d(14, 0, 0)), "WIN");
+  std::string out = m_host.Run(std::vector<std::string>{"DEFINEWIN", "0,0"});
+  EXPECT_TRUE(Has(out, u8"选择的实体有误,不能进行转换!")) << out;
+  // Escape at the angle prompt makes nothing.
+  out += m_host.Run({"DEFINEWIN", "12,0", "^C"});
+  EXPECT_TRUE(Groups().empty()) << out;
+  EXPECT_EQ(0, Labels().length());
+  EXPECT_NE(nullptr, g_pWinDefineDlg);  // the dialog stays open
+}
+
+TEST_F(WindowDefineTest, ClassSelectionTakesTheSampleKindAndLayerOnly) {
+  for (int i = 0; i < 3; ++i)
+    AddEntity(new AcDbLine(AcGePoint3d(i * 10, 0, 0), AcGePoint3d(i * 10 + 2, 0, 0)), "WIN");
+  AddEntity(new AcDbLine(AcGePoint3d(0, 20, 0), AcGePoint3d(2, 20, 0)), "OTHER");
+  AddEntity(new AcDbCircle(AcGePoint3d(40, 0, 0), AcGeVector3d::kZAxis, 1), "WIN");
+  std::string out = m_host.Run({"DEFINEWIN", "D", "1,0", "ALL", "", "0", "90", "180"});
+  EXPECT_TRUE(Has(out, u8"该类图形为WIN层的LINE,请选择编辑范围:")) << out;
+  std::vector<CWindowGroup> groups = Groups();
+  ASSERT_EQ(3u, groups.size()) << out;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(i + 1, groups[i].m_nNumber);
+    EXPECT_NEAR(i * kPi / 2, NormalizeAngle(groups[i].m_dAngle), 1e-9);
+    EXPECT_TRUE(groups[i].m_ptInsert.isEqualTo(AcGePoint3d(i * 10 + 1, 0, 0)));
+  }
+}
+
+TEST_F(WindowDefineTest, ClassSelectionOfInsertsKeepsToTheSampleBlock) {
+  // Inserts of one block on one layer: the other block's insert is left out.
+  CString metres = CString("kdwinm=") + m_dir.c_str() + "kdwinm.dwg";
+  CString millimetres = CString("kdwinmm=") + m_dir.c_str() + "kdwinmm.dwg";
+  AcDbObjectId ids[3];
+  ASSERT_TRUE(InsertWindowBlock(metres, AcGePoint3d(50, 0, 0), 1, 0, ids[0]));
+  ASSERT_TRUE(InsertWindowBlock(metres, AcGePoint3d(60, 0, 0), 1, 0, ids[1]));
+  ASSERT_TRUE(InsertWindowBlock(millimetres, AcGePoint3d(70, 0, 0), 0.001, 0, ids[2]));
+  for (const AcDbObjectId& id : ids) SetLayer(id, "WIN");
+  std::string out = m_host.Run({"DEFINEWIN", "D", "50.5,0", "ALL", "", "90", "90"});
+  std::vector<CWindowGroup> groups = Groups();
+  ASSERT_EQ(2u, groups.size()) << out;
+  EXPECT_TRUE(groups[1].m_ptInsert.isEqualTo(AcGePoint3d(60, 0, 0)));
+}
+
+TEST_F(WindowDefineTest, MillimetreDrawingUsesTheMillimetreBlock) {
+  m_panel.m_nUnitScale = 1000;
+  AddEntity(new AcDbCircle(AcGePoint3d(5000, 5000, 0), AcGeVector3d::kZAxis, 500), "WIN");
+  std::string out = m_host.Run({"DEFINEWIN", "5500,5000", "90"});
+  std::vector<CWindowGroup> groups = Groups();
+  ASSERT_EQ(1u, groups.size()) << out;
+  AcDbBlockReference* ref = OpenBlock(groups[0].m_idBlock);
+  ASSERT_NE(nullptr, ref);
+  AcDbBlockTableRecord* rec = nullptr;
+  const char* name = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(rec, ref->blockTableRecord(), AcDb::kForRead));
+  rec->getName(name);
+  EXPECT_STREQ("kdwinmm", name);
+  rec->close();
+  EXPECT_DOUBLE_EQ(1.5, ref->scaleFactors().sx);
+  ref->close();
+  AcDbText* text = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(text, Labels()[0], AcDb::kForRead));
+  EXPECT_DOUBLE_EQ(1800, text->height());
+  EXPECT_TRUE(text->alignmentPoint().isEqualTo(AcGePoint3d(5000, 6900, 0), AcGeTol()));
+  text->close();
+}
