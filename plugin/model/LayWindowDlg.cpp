@@ -1,0 +1,384 @@
+#include "LayWindowDlg.h"
+
+#include <new>
+
+#include "DocEvents.h"
+#include "MainDialog.h"
+#include "ModelessRegistry.h"
+#include "ModuleResources.h"
+#include "PanelEntries.h"
+#include "ParameterChecks.h"
+#include "UnitsAndPaths.h"
+#include "WindowGroup.h"
+#include "acdocman.h"
+#include "adscodes.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+CLayWindow* g_pLayWindowDlg = nullptr;
+
+namespace {
+
+const AFX_DLGITEM kItems[] = {
+    DLG_GROUPBOX("窗户参数", CLayWindow::IDC_PARAMS_BOX, 4, 2, 150, 128, 0),
+    DLG_LTEXT("编号：", IDC_STATIC, 10, 16, 70, 8, 0),
+    DLG_EDITTEXT(CLayWindow::IDC_NUMBER, 82, 14, 66, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("层数：", CLayWindow::IDC_FLOOR_COUNT_LABEL, 10, 30, 70, 8, 0),
+    DLG_EDITTEXT(CLayWindow::IDC_FLOOR_COUNT, 82, 28, 66, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("层高(米)：", CLayWindow::IDC_FLOOR_HEIGHT_LABEL, 10, 44, 70, 8, 0),
+    DLG_EDITTEXT(CLayWindow::IDC_FLOOR_HEIGHT, 82, 42, 66, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("室内外高差(米)：", CLayWindow::IDC_DIFF_LABEL, 10, 58, 70, 8, 0),
+    DLG_EDITTEXT(CLayWindow::IDC_HEIGHT_DIFF, 82, 56, 66, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("窗台高(米)：", CLayWindow::IDC_SILL_LABEL, 10, 72, 70, 8, 0),
+    DLG_EDITTEXT(CLayWindow::IDC_SILL_HEIGHT, 82, 70, 66, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("窗高(米)：", IDC_STATIC, 10, 86, 70, 8, 0),
+    DLG_EDITTEXT(CLayWindow::IDC_WINDOW_HEIGHT, 82, 84, 66, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("窗宽(米)：", CLayWindow::IDC_WIDTH_LABEL, 10, 100, 70, 8, 0),
+    DLG_EDITTEXT(CLayWindow::IDC_WINDOW_WIDTH, 82, 98, 66, 12, ES_AUTOHSCROLL),
+    // Hidden in the template: no WS_VISIBLE.
+    {WC_BUTTON, "布置独立窗户", CLayWindow::IDC_INDEPENDENT, 10, 114, 80, 10,
+     WS_TABSTOP | BS_AUTOCHECKBOX, 0},
+    DLG_GROUPBOX("窗户布置方式", CLayWindow::IDC_MODE_BOX, 4, 134, 150, 26, 0),
+    DLG_RADIOBUTTON("中点定位", CLayWindow::IDC_MODE_MIDDLE, 12, 145, 60, 10, WS_GROUP | WS_TABSTOP),
+    DLG_RADIOBUTTON("端点定位", CLayWindow::IDC_MODE_ENDS, 82, 145, 60, 10, 0),
+    DLG_PUSHBUTTON("精确布置", CLayWindow::IDC_LAY_EXACT, 4, 166, 46, 14, WS_GROUP),
+    DLG_DEFPUSHBUTTON("任意布置", CLayWindow::IDC_LAY_FREE, 56, 166, 46, 14, 0),
+    DLG_PUSHBUTTON("退出", IDCANCEL, 108, 166, 46, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kTemplate = {
+    CLayWindow::IDD, "布置窗户", 0, 0, 158, 186,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, "宋体", 9, 0, DLG_ITEMS(kItems)};
+
+void RegisterTemplate() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kTemplate);
+}
+
+void ShowPanel() {
+  if (g_pMainDlg == nullptr || g_pMainDlg->m_hWnd == NULL) return;
+  ResourceScope resources;
+  g_pMainDlg->ShowWindow(SW_SHOW);
+}
+
+void HidePanel() {
+  if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
+    g_pMainDlg->ShowWindow(SW_HIDE);
+}
+
+CWnd* LayWindowOfSlot() { return g_pLayWindowDlg; }
+
+}  // namespace
+
+IMPLEMENT_SERIAL(CLayWindow, CAcUiDialog, 2)
+
+BEGIN_MESSAGE_MAP(CLayWindow, CAcUiDialog)
+  ON_BN_CLICKED(IDC_MODE_MIDDLE, OnModeMiddle)
+  ON_BN_CLICKED(IDC_MODE_ENDS, OnModeEnds)
+  ON_BN_CLICKED(IDC_LAY_EXACT, OnLayExact)
+  ON_BN_CLICKED(IDC_LAY_FREE, OnLayFree)
+  ON_BN_CLICKED(IDC_INDEPENDENT, OnIndependent)
+  ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
+  ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
+  ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
+END_MESSAGE_MAP()
+
+CLayWindow::CLayWindow(CWnd* pParent)
+    : CAcUiDialog(IDD, pParent),
+      m_bRunning(0),
+      m_nMode(0),
+      m_dFloorHeight(3.0),
+      m_nFloorCount(2),
+      m_dSillHeight(0.9),
+      m_dWindowWidth(1.5),
+      m_dHeightDiff(0.45),
+      m_dWindowHeight(1.8),
+      m_bIndependent(0),
+      m_strFileName("WindowPara.dat"),
+      m_bMouseInside(true),
+      m_hIcon(NULL) {
+  RegisterTemplate();
+  if (CWinApp* app = AfxGetApp()) m_hIcon = app->LoadIcon(IDI_DIALOG);
+}
+
+void CLayWindow::SetDefaults() {
+  m_nMode = kModeMiddle;
+  m_dFloorHeight = 3.0;
+  m_nFloorCount = 2;
+  m_dSillHeight = 0.9;
+  m_dWindowWidth = 1.5;
+  m_dHeightDiff = 0.45;
+  m_dWindowHeight = 1.8;
+}
+
+void CLayWindow::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_nMode << m_dFloorHeight << m_nFloorCount << m_dSillHeight << m_dWindowWidth
+       << m_dHeightDiff << m_dWindowHeight;
+  } else {
+    ar >> m_nMode >> m_dFloorHeight >> m_nFloorCount >> m_dSillHeight >> m_dWindowWidth >>
+        m_dHeightDiff >> m_dWindowHeight;
+  }
+}
+
+CString CLayWindow::SettingsPath() const {
+  CString folder = GetInstallPath();
+  if (folder.IsEmpty()) return CString();
+  if (folder[folder.GetLength() - 1] != '\\' && folder[folder.GetLength() - 1] != '/') folder += '\\';
+  return folder + m_strFileName;
+}
+
+bool CLayWindow::ReadSettings() {
+  CString path = SettingsPath();
+  CFile file;
+  if (path.IsEmpty() || !file.Open(path, CFile::modeRead)) return false;
+  // A short file leaves the values as they were.
+  const int mode = m_nMode, floors = m_nFloorCount;
+  const double floorHeight = m_dFloorHeight, sill = m_dSillHeight, width = m_dWindowWidth,
+               diff = m_dHeightDiff, windowHeight = m_dWindowHeight;
+  bool ok = true;
+  try {
+    CArchive ar(&file, CArchive::load, 4096);
+    Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    ok = false;
+  }
+  file.Close();
+  if (!ok) {
+    m_nMode = mode;
+    m_nFloorCount = floors;
+    m_dFloorHeight = floorHeight;
+    m_dSillHeight = sill;
+    m_dWindowWidth = width;
+    m_dHeightDiff = diff;
+    m_dWindowHeight = windowHeight;
+  }
+  return ok;
+}
+
+bool CLayWindow::WriteSettings() {
+  CString path = SettingsPath();
+  CFile file;
+  if (path.IsEmpty() || !file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
+  bool ok = true;
+  try {
+    CArchive ar(&file, CArchive::store, 4096);
+    Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    ok = false;
+  }
+  file.Close();
+  return ok;
+}
+
+int CLayWindow::GetWindowNumber() const { return (int)m_editNumber.GetValue(); }
+
+void CLayWindow::SetWindowNumber(int number) { m_editNumber.SetValue(number, 0); }
+
+void CLayWindow::DoDataExchange(CDataExchange* pDX) {
+  CAcUiDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_HEIGHT_DIFF, m_editHeightDiff);
+  DDX_Control(pDX, IDC_DIFF_LABEL, m_labelDiff);
+  DDX_Control(pDX, IDC_FLOOR_COUNT, m_editFloorCount);
+  DDX_Control(pDX, IDC_SILL_LABEL, m_labelSill);
+  DDX_Control(pDX, IDC_WIDTH_LABEL, m_labelWidth);
+  DDX_Control(pDX, IDC_FLOOR_COUNT_LABEL, m_labelFloorCount);
+  DDX_Control(pDX, IDC_FLOOR_HEIGHT_LABEL, m_labelFloorHeight);
+  DDX_Control(pDX, IDC_SILL_HEIGHT, m_editSill);
+  DDX_Control(pDX, IDC_WINDOW_WIDTH, m_editWidth);
+  DDX_Control(pDX, IDC_FLOOR_HEIGHT, m_editFloorHeight);
+  DDX_Radio(pDX, IDC_MODE_MIDDLE, m_nMode);
+  DDX_Text(pDX, IDC_FLOOR_HEIGHT, m_dFloorHeight);
+  DDX_Text(pDX, IDC_FLOOR_COUNT, m_nFloorCount);
+  DDV_MinMaxInt(pDX, m_nFloorCount, 1, 1000);
+  DDX_Text(pDX, IDC_SILL_HEIGHT, m_dSillHeight);
+  DDX_Text(pDX, IDC_WINDOW_WIDTH, m_dWindowWidth);
+  DDX_Text(pDX, IDC_HEIGHT_DIFF, m_dHeightDiff);
+  DDX_Control(pDX, IDC_WINDOW_HEIGHT, m_editWindowHeight);
+  DDX_Text(pDX, IDC_WINDOW_HEIGHT, m_dWindowHeight);
+  DDX_Check(pDX, IDC_INDEPENDENT, m_bIndependent);
+  DDX_Control(pDX, IDC_NUMBER, m_editNumber);
+}
+
+BOOL CLayWindow::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+  m_nMode = kModeMiddle;
+  m_editHeightDiff.SetRange(0, 1000);
+  m_editFloorCount.SetRange(1, 1000);
+  m_editSill.SetRange(0, 1000);
+  m_editWidth.SetRange(0, 1000);
+  m_editFloorHeight.SetRange(0, 1000);
+  m_editWindowHeight.SetRange(0, 1000);
+  m_editNumber.SetRange(1, 9999999);
+  SetWindowNumber(GetMaxWindowNumber() + 1);
+  if (!ReadSettings()) SetDefaults();
+  m_bIndependent = 0;
+  m_editWidth.EnableWindow(m_nMode == kModeMiddle);
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CLayWindow::ModeChanged(bool widthEnabled) {
+  Commit();
+  m_bMouseInside = false;
+  m_editWidth.EnableWindow(widthEnabled);
+  // The new mode takes effect at the next start of a lay-out command.
+  if (m_bRunning) CancelCommandLine();
+}
+
+void CLayWindow::OnModeMiddle() { ModeChanged(true); }
+
+void CLayWindow::OnModeEnds() { ModeChanged(false); }
+
+void CLayWindow::StartLayout(const char* command) {
+  Commit();
+  if (m_dFloorHeight >= 0.00001) {
+    UpdateData(FALSE);
+    SendMsgToAutoCAD(command);
+  } else {
+    AfxMessageBox("层高必须大于零!");
+  }
+}
+
+void CLayWindow::OnLayExact() { StartLayout("DEPLOYWINDOW\n"); }
+
+void CLayWindow::OnLayFree() { StartLayout("LAYWINDOWBTNLAY\n"); }
+
+void CLayWindow::OnIndependent() {
+  Commit();
+  bool on = m_bIndependent != 0;
+  m_labelSill.SetWindowText(on ? "窗台绝对高（米）：" : "窗台高（米）：");
+  m_editFloorCount.EnableWindow(!on);
+  m_editFloorHeight.EnableWindow(!on);
+  m_editHeightDiff.EnableWindow(!on);
+}
+
+void CLayWindow::OnOK() {}
+
+void CLayWindow::OnCancel() { CloseLayWindowDlg(); }
+
+void CLayWindow::PostNcDestroy() {
+  if (g_pLayWindowDlg == this) g_pLayWindowDlg = nullptr;
+  UnregisterModelessWindow(&g_pLayWindowDlg);
+  delete this;
+}
+
+LRESULT CLayWindow::GetKeepFocus() {
+  LRESULT answer = m_bMouseInside ? 1 : 0;
+  POINT cursor;
+  if (GetCursorPos(&cursor)) {
+    CPoint pt(cursor.x, cursor.y);
+    ScreenToClient(&pt);
+    CRect client;
+    GetClientRect(&client);
+    if (!client.PtInRect(pt)) {
+      m_bMouseInside = false;
+      Commit();
+    }
+  }
+  return answer;
+}
+
+LRESULT CLayWindow::OnKeepFocus(WPARAM, LPARAM) { return GetKeepFocus(); }
+
+LRESULT CLayWindow::OnDocCreated(WPARAM, LPARAM) {
+  ShowWindow(SW_SHOW);
+  return 1;
+}
+
+LRESULT CLayWindow::OnDocToBeDestroyed(WPARAM, LPARAM) {
+  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
+  return 1;
+}
+
+BOOL CLayWindow::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_MOUSEMOVE && !m_bMouseInside) {
+    SetActiveWindow();
+    m_bMouseInside = true;
+  }
+  // Enter neither commits nor presses the default button.
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) return TRUE;
+  return CAcUiDialog::PreTranslateMessage(pMsg);
+}
+
+int OpenLayWindowDlg(UINT templateId) {
+  if (g_pLayWindowDlg != nullptr) return 1;
+  ResourceScope resources;
+  CLayWindow* dlg = new (std::nothrow) CLayWindow(acedGetAcadFrame());
+  if (dlg == nullptr) {
+    AfxMessageBox("Unable to allocate a singlepointDia.");
+    return 0;
+  }
+  g_pLayWindowDlg = dlg;
+  if (!dlg->Create(templateId, acedGetAcadFrame())) {
+    AfxMessageBox("Unable to create the dialog.");
+    // The rest of the system expects the pointer to be null or to hold a
+    // window: a window that failed half-way was freed by its own destruction.
+    if (g_pLayWindowDlg == dlg) delete dlg;
+    g_pLayWindowDlg = nullptr;
+    return 0;
+  }
+  RegisterModelessWindow(&g_pLayWindowDlg, DestroyLayWindowDlg);
+  RegisterLayWindowDlg();
+  HidePanel();
+  return 1;
+}
+
+int CloseLayWindowDlg() {
+  CLayWindow* dlg = g_pLayWindowDlg;
+  if (dlg != nullptr && dlg->m_hWnd != NULL) dlg->Commit();
+  CancelCommandLine();
+  if (dlg == nullptr) {
+    ShowPanel();
+    return 1;
+  }
+  if (dlg->m_bRunning) {
+    CancelCommandLine();
+    dlg->m_bRunning = 0;
+  }
+  dlg->WriteSettings();
+  bool destroyed = true;
+  if (dlg->m_hWnd != NULL) {
+    destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
+  } else {
+    delete dlg;
+  }
+  if (destroyed) {
+    g_pLayWindowDlg = nullptr;
+    UnregisterModelessWindow(&g_pLayWindowDlg);
+  }
+  ShowPanel();
+  return g_pLayWindowDlg == nullptr ? 1 : 0;
+}
+
+void DestroyLayWindowDlg() {
+  CLayWindow* dlg = g_pLayWindowDlg;
+  if (dlg == nullptr) return;
+  if (dlg->m_hWnd != NULL) {
+    dlg->DestroyWindow();
+  } else {
+    delete dlg;
+  }
+  g_pLayWindowDlg = nullptr;
+  UnregisterModelessWindow(&g_pLayWindowDlg);
+}
+
+int OpenLayWindowCommand() {
+  if (confirmtamberstart() != RTNORM) return RTNORM;
+  if (checktamberpara() != RTNORM) return RTNORM;
+  if (g_pLayWindowDlg != nullptr) return RTNORM;
+  if (!OpenLayWindowDlg()) ShowPanel();
+  return RTNORM;
+}
+
+void RegisterLayWindowDlg() {
+  RegisterDocWindow(kDocWndLayWindow, LayWindowOfSlot, DestroyLayWindowDlg);
+}

@@ -1,0 +1,171 @@
+#include "WindowBySample.h"
+
+#include <cmath>
+
+#include "EngineNames.h"
+#include "GeomHelpers.h"
+#include "LayWindowDlg.h"
+#include "MainDialog.h"
+#include "SegmentRoutines.h"
+#include "ShadowBuilding.h"
+#include "TextSpec.h"
+#include "UnitsAndPaths.h"
+#include "WindowDefine.h"
+#include "WindowGroup.h"
+#include "BuildingDefinition.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "adscodes.h"
+#include "razod60.h"
+
+namespace {
+
+constexpr double kTwoPi = 2 * M_PI;
+
+double ReduceBelowTwoPi(double a) {
+  while (a >= kTwoPi) a -= kTwoPi;
+  return a;
+}
+
+void Unusable(const AcDbObjectId& id) {
+  HighLight(id);
+  acutPrintf("\n加亮实体不可处理!");
+}
+
+// The facing at F on a wall of direction d: away from the inside of the
+// outline, else as the user points it. False when the user gives no point.
+bool FindFacing(const CShadowBuilding& building, const AcGePoint3d& f, double d, double u,
+                double& facing) {
+  const double g = d + M_PI / 2;
+  if (building.ContainsPoint(Polar(f, g, 0.001 * u), false)) {
+    facing = g + M_PI;
+  } else if (building.ContainsPoint(Polar(f, g + M_PI, 0.001 * u), false)) {
+    facing = g;
+  } else {
+    ads_point base = {f.x, f.y, f.z}, picked;
+    acedInitGet(0, nullptr);
+    if (acedGetPoint(base, "\n点示窗户朝向:", picked) != RTNORM) return false;
+    AcGePoint3d foot;
+    FootOfPerpendicular(AcGePoint3d(picked[X], picked[Y], picked[Z]), f, Polar(f, g, 1.0), &foot);
+    facing = std::atan2(foot.y - f.y, foot.x - f.x);
+    if (facing < 0) facing += kTwoPi;
+  }
+  facing = ReduceBelowTwoPi(facing);
+  return true;
+}
+
+bool IsUsable(const AcDbObjectId& id) {
+  if (id.isNull()) return false;
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
+  bool erased = ent->isErased();
+  ent->close();
+  return !erased;
+}
+
+}  // namespace
+
+void DefineWindowsBySample() {
+  if (g_pMainDlg == nullptr || g_pLayWindowDlg == nullptr) return;
+  const double u = GetUnitScale();
+  CString spec;
+  double factor = 1;
+  GetWindowBlockSpec(spec, factor);
+  int number = GetMaxWindowNumber();
+
+  int pickbox = GetSysVar("PICKBOX"), aperture = GetSysVar("APERTURE");
+  SetSysVar("APERTURE", pickbox);
+  auto restorePicks = [&] {
+    SetSysVar("APERTURE", aperture);
+    SetSysVar("PICKBOX", pickbox);
+  };
+  CKDEntsel pick;
+  if (pick.KDEntsel("\n回车结束 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
+                    engine_names::kBuildingLayer) != 1) {
+    restorePicks();
+    return;
+  }
+  const AcDbObjectId building = pick.m_id;
+  HighLight(building);
+  CShadowBuilding outline;
+  // An outline without height is still an outline here.
+  if (!outline.LoadFromEntity(building)) DivideEnt(building, outline.m_outline, 8);
+
+  // The sample: the pick settings are restored on every way on.
+  CKDEntsel sample;
+  int rc = sample.KDEntsel("\n空选退出 / 请选择要定义的窗户中的一个作为样本:");
+  restorePicks();
+  if (rc != 1) {
+    UnHighLight(building);
+    return;
+  }
+  HighLight(sample.m_id);
+  CString type, layer;
+  GetEntData(sample.m_id, 0, type);
+  GetEntData(sample.m_id, 8, layer);
+  type.Trim();
+  layer.Trim();
+  resbuf* filter = acutBuildList(RTDXF0, (const char*)type, 8, (const char*)layer, RTNONE);
+  AcDbObjectIdArray objects;
+  {
+    ArxDbgSelSet ss;
+    ss.userSelect(filter);
+    ss.asArray(objects);
+  }
+  acutRelRb(filter);
+  if (objects.isEmpty()) {
+    AfxMessageBox("没有选择任何实体!");
+    UnHighLight(building);
+    UnHighLight(sample.m_id);
+    return;
+  }
+  UnHighLight(building);
+  if (g_pLayWindowDlg == nullptr) return;
+
+  CLayWindow* dlg = g_pLayWindowDlg;
+  dlg->Commit();
+  CWindowGroup group;
+  group.m_strAppName = "KD_TAMBERWIN";
+  group.m_nNumber = number + 1;
+  group.m_nFloorCount = dlg->m_nFloorCount;
+  group.m_dFloorHeight = dlg->m_dFloorHeight;
+  group.m_dHeightDiff = dlg->m_dHeightDiff;
+  group.m_dSillHeight = dlg->m_dSillHeight;
+  group.m_dWindowWidth = dlg->m_dWindowWidth;
+  group.m_dWindowHeight = dlg->m_dWindowHeight;
+  EnsureWindowGroupLayer();
+  dlg->m_bRunning = 1;
+  KdUndoInit();
+  KdUndoBegin();
+  CString vars = SaveVar();
+
+  for (int i = 0; i < objects.length(); ++i) {
+    const AcDbObjectId id = objects[i];
+    if (!IsUsable(id)) continue;
+    AcGePoint3d ref, f;
+    double d = 0;
+    if (!GetEntityAnchorPoint(ref, id) || !GetEntDirectionAtPoint(building, ref, f, d)) {
+      Unusable(id);
+      continue;
+    }
+    double facing = 0;
+    if (!FindFacing(outline, f, d, u, facing)) continue;
+    const double label = UprightLabelAngle(d);
+    AcDbObjectId block;
+    if (!InsertWindowBlock(spec, f, group.m_dWindowWidth, d, block)) continue;
+    group.m_idBlock = block;
+    group.m_ptInsert = f;
+    group.m_dAngle = facing;
+    WriteWindowGroupXdata(group);
+    CString text;
+    text.Format("C%d", group.m_nNumber);
+    AcDbObjectId labelId;
+    MakeCenteredTextOnLayer(Polar(f, facing, 1.9 * u), text, 1.8 * u, label, 7, &labelId);
+    SetLayer(labelId, building_def::kWindowGroupLayer);
+    ++group.m_nNumber;
+  }
+
+  RestoreVar(vars);
+  KdUndoEnd();
+  if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->m_bRunning = 0;
+}
