@@ -263,7 +263,7 @@ void _Workbook::SaveAs(const VARIANT& Filename, const VARIANT& FileFormat, const
   if ((!oleval::IsMissing(&Password) && !oleval::ToText(Password).IsEmpty()) ||
       (!oleval::IsMissing(&WriteResPassword) && !oleval::ToText(WriteResPassword).IsEmpty()))
     AfxThrowOleDispatchException("Workbooks protected by a password cannot be written.", E_NOTIMPL);
-  std::string error = WriteXlsx(*b, (LPCSTR)name);
+  std::string error = WriteXlsx(*b, KdPath(name));
   if (!error.empty()) {
     CString text;
     text.Format("Cannot access '%s' (%s).", (LPCSTR)name, error.c_str());

@@ -267,7 +267,7 @@ void _Document::SaveAs(VARIANT* FileName, VARIANT* FileFormat, VARIANT*, VARIANT
   if (!TextArg(Password).IsEmpty() || !TextArg(WritePassword).IsEmpty())
     AfxThrowOleDispatchException("Documents protected by a password cannot be written.", E_NOTIMPL);
   std::string error;
-  if (!WriteDocx(d->data, (LPCSTR)name, error)) {
+  if (!WriteDocx(d->data, KdPath(name), error)) {
     CString text;
     text.Format("Word cannot save the document %s (%s).", (LPCSTR)name, error.c_str());
     AfxThrowOleDispatchException(text);
