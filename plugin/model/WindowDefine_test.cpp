@@ -181,7 +181,7 @@ TEST_F(WindowDefineTest, ObjectsOfEachKindBecomeGroupsThatReadBackTheirFacing) {
   }
   // 90 degrees: label along x; 270 degrees: the half turn brings it to 0.
   AcDbObjectIdArray labels = Labels();
-  double r[2];
+  double r[2] = {0, 0};  // rotation 0 leaves out group 50
   for (int i = 0; i < 2; ++i) GetEntData(labels[i], 50, r[i]);
   EXPECT_NEAR(0, r[0], 1e-9);
   EXPECT_NEAR(0, r[1], 1e-9);
@@ -251,4 +251,19 @@ TEST_F(WindowDefineTest, MillimetreDrawingUsesTheMillimetreBlock) {
   EXPECT_DOUBLE_EQ(1800, text->height());
   EXPECT_TRUE(text->alignmentPoint().isEqualTo(AcGePoint3d(5000, 6900, 0), AcGeTol()));
   text->close();
+}
+
+TEST_F(WindowDefineTest, KeepFocusCommitsTypedValuesWhenTheCursorLeaves) {
+  ASSERT_TRUE(OpenWinDefineDlg());
+  CWinDefineDlg* dlg = g_pWinDefineDlg;
+  CRect r;
+  dlg->GetWindowRect(&r);
+  dlg->SetDlgItemText(CWinDefineDlg::IDC_FLOOR_COUNT, "11");
+  SetCursorPos(r.CenterPoint().x, r.CenterPoint().y);
+  EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0));
+  EXPECT_EQ(7, dlg->m_nFloorCount);  // inside: nothing committed
+  SetCursorPos(r.right + 50, r.bottom + 50);
+  EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0));
+  EXPECT_EQ(11, dlg->m_nFloorCount);
+  EXPECT_EQ(0, dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0));
 }
