@@ -14,6 +14,7 @@
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "PanelTestSupport.h"
 #include "ParameterChecks.h"
 #include "TestDrawing.h"
 #include "UnitsAndPaths.h"
@@ -141,29 +142,10 @@ TEST(InsolationRun, BoxSouthOfAPointInBothTimeBasesAndUnits) {
 
 namespace {
 // A panel in a fresh host with a temporary install folder.
-class PanelRun : public ::testing::Test {
+class PanelRun : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_engine_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::remove((install_ + "sysset.dat").c_str());
-    std::string registry = ::testing::TempDir() + "kdtamber_engine_registry.txt";
-    std::remove(registry.c_str());
-    RegSetStorageFile(registry);
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue(install_.c_str(), "Path");
-    key.Close();
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-  }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
+  PanelRun() : PanelHostTest("engine") {}
+  void PrepareInstall() override { std::remove((install_ + "sysset.dat").c_str()); }
 
   // Sets the window (hours of the panel's basis), runs the panel's check and
   // the engine on a box south of the origin.
@@ -184,9 +166,6 @@ class PanelRun : public ::testing::Test {
     sel.append(AddBox(-10, -30, 10, -20, 0, 100));
     return RunPoint(sel, AcGePoint3d(0, 0, 0), params, steps);
   }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 }  // namespace
 

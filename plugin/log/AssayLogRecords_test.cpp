@@ -9,49 +9,18 @@
 
 #include "CheckListCtrl.h"
 #include "DictStorage.h"
+#include "AssayLogTestSupport.h"
 #include "MainDialog.h"
+#include "PanelTestSupport.h"
 #include "acedhost.h"
 #include "dbents.h"
 #include "headless.h"
 #include "radove60.h"
 #include "razod60.h"
 
+using namespace assaylog_test;
+
 namespace {
-
-std::string S(const CString& gbk) { return std::string((LPCSTR)gbk); }
-
-std::string Dump(const resbuf* rb) {
-  std::string out;
-  char buf[64];
-  for (; rb; rb = rb->rbnext) {
-    if (rb->restype == 1)
-      out += std::string("1:") + rb->resval.rstring + "\n";
-    else if (rb->restype == 40) {
-      snprintf(buf, sizeof buf, "40:%g\n", rb->resval.rreal);
-      out += buf;
-    } else {
-      snprintf(buf, sizeof buf, "%d:?\n", rb->restype);
-      out += buf;
-    }
-  }
-  return out;
-}
-
-struct Chain {
-  resbuf* head = nullptr;
-  ~Chain() { acutRelRb(head); }
-  int Length() const {
-    int n = 0;
-    for (const resbuf* rb = head; rb; rb = rb->rbnext) ++n;
-    return n;
-  }
-};
-
-AcDbHandleArray Handles(std::initializer_list<AcDbHandle> list) {
-  AcDbHandleArray out;
-  for (const AcDbHandle& h : list) out.append(h);
-  return out;
-}
 
 // The common part of every sample record.
 void FillBase(CAssayLog& r, const char* kind) {
@@ -323,28 +292,9 @@ TEST(AssayLogRecords, ListRowsAndHighlightLists) {
 namespace {
 
 // A main panel in a fresh host with its own install folder.
-class AssayLogRecordStore : public ::testing::Test {
+class AssayLogRecordStore : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_assaylogrecords_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::string registry = ::testing::TempDir() + "kdtamber_assaylogrecords_registry.txt";
-    std::remove(registry.c_str());
-    RegSetStorageFile(registry);
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue(install_.c_str(), "Path");
-    key.Close();
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-  }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
+  AssayLogRecordStore() : PanelHostTest("assaylogrecords") {}
 
   // A line in model space, for ids that turn into handles.
   AcDbObjectId AddLine(double y) {
@@ -362,9 +312,6 @@ class AssayLogRecordStore : public ::testing::Test {
     resbuf* cursor = chain.head;
     return out.FromRb(&cursor) == 1 && cursor == nullptr;
   }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 std::string DictText(const char* dict, const char* key) {

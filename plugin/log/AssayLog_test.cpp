@@ -11,46 +11,18 @@
 
 #include "CheckListCtrl.h"
 #include "DictStorage.h"
+#include "AssayLogTestSupport.h"
 #include "MainDialog.h"
+#include "PanelTestSupport.h"
 #include "acedhost.h"
 #include "dbents.h"
 #include "headless.h"
 #include "radove60.h"
 #include "razod60.h"
 
+using namespace assaylog_test;
+
 namespace {
-
-// Test literals are GBK, like the record's texts.
-std::string S(const CString& gbk) { return std::string((LPCSTR)gbk); }
-
-// "group:value" of every item, one per line.
-std::string Dump(const resbuf* rb) {
-  std::string out;
-  char buf[64];
-  for (; rb; rb = rb->rbnext) {
-    if (rb->restype == 1)
-      out += std::string("1:") + rb->resval.rstring + "\n";
-    else if (rb->restype == 40) {
-      snprintf(buf, sizeof buf, "40:%g\n", rb->resval.rreal);
-      out += buf;
-    } else {
-      snprintf(buf, sizeof buf, "%d:?\n", rb->restype);
-      out += buf;
-    }
-  }
-  return out;
-}
-
-struct Chain {
-  resbuf* head = nullptr;
-  ~Chain() { acutRelRb(head); }
-};
-
-AcDbHandleArray Handles(std::initializer_list<AcDbHandle> list) {
-  AcDbHandleArray out;
-  for (const AcDbHandle& h : list) out.append(h);
-  return out;
-}
 
 CGeneralAssayLog SampleRecord() {
   CGeneralAssayLog r;
@@ -391,28 +363,9 @@ TEST(AssayLogRecord, UniqueViewNames) {
 namespace {
 
 // A main panel in a fresh host with its own install folder.
-class AssayLogStore : public ::testing::Test {
+class AssayLogStore : public PanelHostTest {
  protected:
-  void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_assaylog_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    std::string registry = ::testing::TempDir() + "kdtamber_assaylog_registry.txt";
-    std::remove(registry.c_str());
-    RegSetStorageFile(registry);
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue(install_.c_str(), "Path");
-    key.Close();
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
-  }
-  void TearDown() override {
-    DestroyMainDialog();
-    delete host_;
-  }
+  AssayLogStore() : PanelHostTest("assaylog") {}
 
   int Write(const char* kind, double height = 1.35) {
     headless::BeginCapture();
@@ -421,9 +374,6 @@ class AssayLogStore : public ::testing::Test {
     headless::EndCapture();
     return ok;
   }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MainDialog.h"
+#include "PanelTestSupport.h"
 #include "TestDrawing.h"
 #include "UnitsAndPaths.h"
 #include "accmd.h"
@@ -65,21 +66,9 @@ int AllBuildings() {
   return RTNORM;
 }
 
-struct Fn {
-  const char* name;
-  int (*f)();
-};
-const Fn kFns[] = {{"kdtestmarks", TestMarks}, {"testallbuildings", AllBuildings}};
+const TestLispFn kFns[] = {{"kdtestmarks", TestMarks}, {"testallbuildings", AllBuildings}};
 
-AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) {
-  if (msg == AcRx::kLoadDwgMsg)
-    for (int i = 0; i < 2; ++i) acedDefun(kFns[i].name, i + 1);
-  if (msg == AcRx::kInvkSubrMsg) {
-    int code = acedGetFunCode();
-    if (code >= 1 && code <= 2) kFns[code - 1].f();
-  }
-  return AcRx::kRetOK;
-}
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
 
 CString TextOf(const AcDbObjectId& id) {
   CString t;

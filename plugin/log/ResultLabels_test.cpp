@@ -51,17 +51,12 @@ void Watch(AcDbObjectId id, int mode) { g_redraws.emplace_back(id, mode); }
 
 void SsshowCommand() { ShowShadowsStepByStep(); }
 
-class ResultLabels : public ::testing::Test {
+class ResultLabels : public PanelHostTest {
  protected:
+  ResultLabels() : PanelHostTest("labels") {}
   void SetUp() override {
-    install_ = ::testing::TempDir() + "kdtamber_labels_install/";
-    ASSERT_EQ(0, system(("mkdir -p " + install_).c_str()));
-    std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-    ASSERT_TRUE(PointRegistryAt(install_, ::testing::TempDir() + "kdtamber_labels_registry.txt"));
-    host_ = new kdhost::HostFixture();
-    headless::BeginCapture();
-    ASSERT_TRUE(CreateMainDialog());
-    headless::EndCapture();
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
     g_pMainDlg->m_nStatMode = 0;
     g_pMainDlg->m_bBeijingTime = 1;
     g_redraws.clear();
@@ -70,8 +65,7 @@ class ResultLabels : public ::testing::Test {
   }
   void TearDown() override {
     SetRedrawObserver(nullptr);
-    DestroyMainDialog();
-    delete host_;
+    PanelHostTest::TearDown();
   }
 
   // A shadow outline with its minute (none when minute < 0) and, when given,
@@ -95,9 +89,6 @@ class ResultLabels : public ::testing::Test {
     }
     return s;
   }
-
-  std::string install_;
-  kdhost::HostFixture* host_ = nullptr;
 };
 
 }  // namespace
