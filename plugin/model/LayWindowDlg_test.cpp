@@ -1,0 +1,164 @@
+#include "LayWindowDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "DocEvents.h"
+#include "ModelessRegistry.h"
+#include "WindowFreeLayoutTestSupport.h"
+#include "acdocman.h"
+
+using namespace winlayout_test;
+
+namespace {
+
+class LayWindowDlgTest : public LayoutTest {
+ protected:
+  LayWindowDlgTest() : LayoutTest("laywindow") {}
+  std::string Control(int id) {
+    CString text;
+    g_pLayWindowDlg->GetDlgItemText(id, text);
+    return Utf8(text);
+  }
+  bool Enabled(int id) { return g_pLayWindowDlg->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+  std::string FileBytes() {
+    std::ifstream f(SettingsFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+};
+
+template <typename T>
+std::string Bytes(T v) {
+  return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+TEST_F(LayWindowDlgTest, OpensWithDefaultsOrTheFileAndOnlyOnce) {
+  // A missing file and a short one both give the defaults.
+  struct Case {
+    const char* what;
+    std::string file;  // empty: no file
+  } cases[] = {{"missing", ""}, {"short", std::string(20, '\x01')}};
+  AddWindowGroup(4, 50, 50);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(SettingsFile().c_str());
+    if (!c.file.empty()) std::ofstream(SettingsFile(), std::ios::binary) << c.file;
+    Run({"bzch"});
+    ASSERT_NE(nullptr, g_pLayWindowDlg);
+    CLayWindow* first = g_pLayWindowDlg;
+    EXPECT_EQ(0, first->m_nMode);
+    EXPECT_EQ(2, first->m_nFloorCount);
+    EXPECT_EQ(3.0, first->m_dFloorHeight);
+    EXPECT_EQ(0.9, first->m_dSillHeight);
+    EXPECT_EQ(1.5, first->m_dWindowWidth);
+    EXPECT_EQ(0.45, first->m_dHeightDiff);
+    EXPECT_EQ(1.8, first->m_dWindowHeight);
+    EXPECT_EQ(5, first->GetWindowNumber());  // largest number 4 + 1
+    EXPECT_EQ("2", Control(CLayWindow::IDC_FLOOR_COUNT));
+    EXPECT_TRUE(Enabled(CLayWindow::IDC_WINDOW_WIDTH));
+    EXPECT_TRUE(first->IsWindowVisible());
+    EXPECT_FALSE(first->GetDlgItem(CLayWindow::IDC_INDEPENDENT)->IsWindowVisible());
+    EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
+    // A second bzch makes no second dialog.
+    Run({"bzch"});
+    EXPECT_EQ(first, g_pLayWindowDlg);
+    DestroyLayWindowDlg();
+  }
+}
+
+TEST_F(LayWindowDlgTest, ExitWritesTheFileAndTheNextOpeningRestoresIt) {
+  Run({"bzch"});
+  ASSERT_NE(nullptr, g_pLayWindowDlg);
+  Run({"@dlg CLayWindow set 212 5", "@dlg CLayWindow set 213 2.8", "@dlg CLayWindow set 214 1.2",
+       "@dlg CLayWindow set 215 2.1", "@dlg CLayWindow set 216 0.3", "@dlg CLayWindow set 519 1.6",
+       "@dlg CLayWindow check 287"});
+  EXPECT_FALSE(Enabled(CLayWindow::IDC_WINDOW_WIDTH));
+  g_pLayWindowDlg->m_bIndependent = 1;  // the hidden box can only be set from code
+  Run({"@dlg CLayWindow click 2"});
+  EXPECT_EQ(nullptr, g_pLayWindowDlg);
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  EXPECT_EQ(Bytes<int>(1) + Bytes(2.8) + Bytes<int>(5) + Bytes(1.2) + Bytes(2.1) + Bytes(0.3) +
+                Bytes(1.6),
+            FileBytes());
+
+  Run({"bzch"});
+  ASSERT_NE(nullptr, g_pLayWindowDlg);
+  EXPECT_EQ(1, g_pLayWindowDlg->m_nMode);
+  EXPECT_EQ(5, g_pLayWindowDlg->m_nFloorCount);
+  EXPECT_EQ(2.8, g_pLayWindowDlg->m_dFloorHeight);
+  EXPECT_EQ(2.1, g_pLayWindowDlg->m_dWindowWidth);
+  EXPECT_EQ(1.6, g_pLayWindowDlg->m_dWindowHeight);
+  EXPECT_EQ(0, g_pLayWindowDlg->m_bIndependent);
+  EXPECT_FALSE(Enabled(CLayWindow::IDC_WINDOW_WIDTH));
+  EXPECT_EQ("2.1", Control(CLayWindow::IDC_WINDOW_WIDTH));
+
+  // The unload destroys it without writing the file.
+  std::remove(SettingsFile().c_str());
+  DestroyModelessWindows();
+  EXPECT_EQ(nullptr, g_pLayWindowDlg);
+  EXPECT_FALSE(std::ifstream(SettingsFile()).good());
+}
+
+TEST_F(LayWindowDlgTest, ButtonsRefuseAFlatFloorAndEnterDoesNothing) {
+  Run({"bzch"});
+  ASSERT_NE(nullptr, g_pLayWindowDlg);
+  struct Case {
+    int button;
+  } cases[] = {{CLayWindow::IDC_LAY_EXACT}, {CLayWindow::IDC_LAY_FREE}};
+  for (const Case& c : cases) {
+    std::string out = Run({"@dlg CLayWindow set 213 0", "@answer ok",
+                           "@dlg CLayWindow click " + std::to_string(c.button)});
+    EXPECT_TRUE(Has(out, u8"层高必须大于零!")) << out;
+    EXPECT_FALSE(Has(out, u8"回车")) << out;  // no command prompt
+  }
+  std::string out = Run({"@dlg CLayWindow set 213 3", "@dlg CLayWindow key enter 213"});
+  EXPECT_NE(nullptr, g_pLayWindowDlg);
+  EXPECT_FALSE(Has(out, u8"选择窗户所在")) << out;
+  EXPECT_TRUE(kdhost::IsQuiescent());
+}
+
+TEST_F(LayWindowDlgTest, IndependentWindowBoxTurnsTheSillLabelAndTheFloorEdits) {
+  Run({"bzch"});
+  ASSERT_NE(nullptr, g_pLayWindowDlg);
+  CLayWindow* dlg = g_pLayWindowDlg;
+  for (int on : {1, 0}) {
+    SCOPED_TRACE(on);
+    dlg->CheckDlgButton(CLayWindow::IDC_INDEPENDENT, on);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CLayWindow::IDC_INDEPENDENT, BN_CLICKED));
+    EXPECT_EQ(on, dlg->m_bIndependent);
+    EXPECT_EQ(on ? u8"窗台绝对高（米）：" : u8"窗台高（米）：", Control(CLayWindow::IDC_SILL_LABEL));
+    for (int id : {CLayWindow::IDC_FLOOR_COUNT, CLayWindow::IDC_FLOOR_HEIGHT,
+                   CLayWindow::IDC_HEIGHT_DIFF})
+      EXPECT_EQ(on == 0, Enabled(id)) << id;
+  }
+}
+
+TEST_F(LayWindowDlgTest, DocumentMessagesShowAndHideIt) {
+  Run({"bzch"});
+  ASSERT_NE(nullptr, g_pLayWindowDlg);
+  ASSERT_EQ(g_pLayWindowDlg, DocWindow(kDocWndLayWindow));
+  ASSERT_EQ(1, acDocManager->documentCount());
+  g_pLayWindowDlg->SendMessage(WM_DOC_TO_BE_DESTROYED);
+  EXPECT_FALSE(g_pLayWindowDlg->IsWindowVisible());
+  g_pLayWindowDlg->SendMessage(WM_DOC_CREATED);
+  EXPECT_TRUE(g_pLayWindowDlg->IsWindowVisible());
+  // With a second document open, closing one keeps it up.
+  kdhost::NewDocument();
+  g_pLayWindowDlg->SendMessage(WM_DOC_TO_BE_DESTROYED);
+  EXPECT_TRUE(g_pLayWindowDlg->IsWindowVisible());
+}
+
+TEST_F(LayWindowDlgTest, AFailedCreationLeavesNoPointer) {
+  std::string out;
+  headless::BeginCapture();
+  EXPECT_EQ(0, OpenLayWindowDlg(9999));
+  out = headless::EndCapture();
+  EXPECT_EQ(nullptr, g_pLayWindowDlg);
+  EXPECT_TRUE(Has(out, "Unable to create the dialog.")) << out;
+}
+
+}  // namespace
