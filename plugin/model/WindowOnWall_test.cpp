@@ -216,3 +216,24 @@ TEST_F(WindowOnWallTest, UnusableObjectsStayHighlightedAndNoPanelDoesNothing) {
   out = Run({"WINDEFINE"});
   EXPECT_FALSE(Has(out, u8"选择窗户所在的建筑物")) << out;
 }
+
+TEST_F(WindowOnWallTest, FacingsSurviveSavingAndOpeningTheDrawing) {
+  AddBox(0, 0, 20, 10, 0, 9);
+  AddEntity(new AcDbLine(AcGePoint3d(4, -3, 0), AcGePoint3d(6, -3, 0)), "WIN");
+  AddEntity(new AcDbCircle(AcGePoint3d(40, 0, 0), AcGeVector3d::kZAxis, 1), "WIN");
+  std::string path = ::testing::TempDir() + "window_define.dxf";
+  std::string out = Run({"WINDEFINE", "10,0", "5,-3", "", "DEFINEWIN", "41,0", "200",
+                         "@save " + path, "@open " + path});
+  std::vector<CWindowGroup> groups = Groups();
+  ASSERT_EQ(2u, groups.size()) << out;
+  // The rotation goes through the file in degrees.
+  EXPECT_NEAR(270, Deg(NormalizeAngle(groups[0].m_dAngle)), 1e-6);
+  EXPECT_NEAR(200, Deg(NormalizeAngle(groups[1].m_dAngle)), 1e-6);
+
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path +
+                      " >/dev/null";
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
+}
