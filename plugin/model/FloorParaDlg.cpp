@@ -218,6 +218,7 @@ BOOL CWinGroupDiffDlg::OnInitDialog() {
   CRect client;
   m_propList.GetClientRect(&client);
   m_propList.SetDivider(client.Width() / 2);
+  m_propList.RemoveAllItems();  // the object may run again
   m_propList.AddItem("窗组编号", "室内外高差(m)", 1);
   for (int i = 0; i < m_nGroups && m_pGroups != nullptr; ++i) {
     CString name, value;
