@@ -510,9 +510,17 @@ TEST_F(LogFileDlgTest, ClosingRemembersThePlaceAndDocumentsCloseTheWindow) {
   CRect rect;
   dlg->GetWindowRect(&rect);
   EXPECT_EQ(CRect(50, 60, 50 + 340, 60 + 148), rect);
-  // Enter leaves it open; the main panel stays as it was.
+  // Enter leaves it open.
   Run({"@dlg CTamberAllLogFileDlg key enter"});
   EXPECT_EQ(dlg, g_pLogFileDlg);
+
+  // Keep-focus query: the answer is where the cursor was at the last check.
+  Run({"@mouse CTamberAllLogFileDlg 490"});
+  EXPECT_TRUE(dlg->m_bMouseInside);
+  EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS));
+  Run({"@mouse 3000,3000"});
+  EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS));
+  EXPECT_EQ(0, dlg->SendMessage(WM_HOST_KEEPFOCUS));
 
   for (UINT message : {WM_DOC_CREATED, WM_DOC_TO_BE_DESTROYED}) {
     dlg = Open();
