@@ -114,6 +114,14 @@ TEST_F(WindowDefineTest, DialogDefaultsNumberAndSettingsCarryOver) {
   ASSERT_TRUE(OpenWinDefineDlg());
   EXPECT_EQ(9, g_pWinDefineDlg->m_nFloorCount);
   EXPECT_EQ("9", ControlText(CWinDefineDlg::IDC_FLOOR_COUNT));
+
+  // "定义" types WINDEFINE, which asks for the building; Enter ends it.
+  out = m_host.Run(std::vector<std::string>{"@dlg CWinDefineDlg click 3", ""});
+  EXPECT_TRUE(Has(out, u8"选择窗户所在的建筑物:")) << out;
+  // Enter in an edit neither closes the dialog nor starts a command.
+  out = m_host.Run(std::vector<std::string>{"@dlg CWinDefineDlg key enter 212"});
+  EXPECT_NE(nullptr, g_pWinDefineDlg);
+  EXPECT_FALSE(Has(out, u8"选择窗户所在的建筑物:")) << out;
 }
 
 TEST_F(WindowDefineTest, ObjectsOfEachKindBecomeGroupsThatReadBackTheirFacing) {
