@@ -25,49 +25,12 @@ namespace {
 
 bool IsMillimetres(double u) { return std::fabs(u - 1000.0) < 1e-5; }
 
-void ShowPanel() {
-  if (g_pMainDlg == nullptr) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_RESTORE);
-}
-
 AcGePoint3d ToPoint(const ads_point p) { return AcGePoint3d(p[0], p[1], p[2]); }
-
-void EraseEntity(const AcDbObjectId& id) {
-  if (id.isNull()) return;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
-    ent->erase();
-    ent->close();
-  }
-}
-
-// A circle of colour 2 marking the point (world coordinates) whose height is asked.
-AcDbObjectId MarkPoint(const AcGePoint3d& p) {
-  AcDbObjectId id;
-  if (!MakeCircle(p, 2 * GetPickBoxHeight(), id)) return AcDbObjectId();
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
-    ent->setColorIndex(2);
-    ent->close();
-  }
-  return id;
-}
 
 // A real whose default is shown in the prompt by format, with the point
 // marked meanwhile. Enter takes the default. RTNORM or RTCAN.
 int AskHeight(const char* format, double def, const AcGePoint3d& mark, double& value) {
-  CString prompt;
-  prompt.Format(format, (const char*)FormatHeightText(def));
-  AcDbObjectId marker = MarkPoint(mark);
-  acedInitGet(0, nullptr);
-  int rc = acedGetReal(prompt, &value);
-  EraseEntity(marker);
-  if (rc == RTNONE) {
-    value = def;
-    return RTNORM;
-  }
-  return rc == RTNORM ? RTNORM : RTCAN;
+  return AskMarkedReal(format, def, 0, nullptr, &mark, value);
 }
 
 // The ridge-line data: colour 1, the KD_RZ_WDDG point (0, a, b) and, when
@@ -243,7 +206,7 @@ int DrawSimpleRoof() {
   in.u = GetUnitScale();
   WriteLock lock;
   if (!AskBase(in.base)) {
-    ShowPanel();
+    RestoreMainPanel();
     return RTNORM;
   }
   CString layer = Set0();
@@ -265,7 +228,7 @@ int DrawSimpleRoof() {
     DrawRidgeChain(in, pts);
   }
   Set1(layer);
-  ShowPanel();
+  RestoreMainPanel();
   return RTNORM;
 }
 
@@ -273,7 +236,7 @@ int DefSimpleRoof() {
   RidgeInput in;
   in.u = GetUnitScale();
   if (!AskBase(in.base)) {
-    ShowPanel();
+    RestoreMainPanel();
     return RTNORM;
   }
   resbuf* filter = acutBuildList(RTDXF0, "*LINE,REGION", -4, "<NOT", 8,
@@ -335,7 +298,7 @@ int DefSimpleRoof() {
   }
   acutRelRb(filter);
   Set1(layer);
-  ShowPanel();
+  RestoreMainPanel();
   return RTNORM;
 }
 
@@ -381,7 +344,7 @@ int DrawRoofLinesOnBuilding() {
     }
   }
   Set1(layer);
-  ShowPanel();
+  RestoreMainPanel();
   return RTNORM;
 }
 

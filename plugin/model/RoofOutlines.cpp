@@ -28,32 +28,6 @@ double g_lastHeight = 0.0;
 
 const char* const kOrdinals[3] = {"第一点", "第二点", "第三点"};
 
-void ShowPanel() {
-  if (g_pMainDlg == nullptr) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_RESTORE);
-}
-
-void EraseEntity(const AcDbObjectId& id) {
-  if (id.isNull()) return;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
-    ent->erase();
-    ent->close();
-  }
-}
-
-AcDbObjectId MarkPoint(const AcGePoint3d& p) {
-  AcDbObjectId id;
-  if (!MakeCircle(p, 2 * GetPickBoxHeight(), id)) return AcDbObjectId();
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
-    ent->setColorIndex(2);
-    ent->close();
-  }
-  return id;
-}
-
 AcGePoint3d Plan(const AcGePoint3d& p) { return AcGePoint3d(p.x, p.y, 0); }
 
 bool SamePlan(const AcGePoint3d& a, const AcGePoint3d& b) {
@@ -102,19 +76,7 @@ struct Definition {
 // Asks a height with a marker at v. RTNORM (value set), RTKWORD or RTCAN.
 int AskHeight(const Definition& def, const CString& prompt, const AcGePoint3d& v,
               const char* keywords, double& value) {
-  const double shown = def.Default(v);
-  CString text;
-  text.Format(prompt, (const char*)FormatHeightText(shown));
-  AcDbObjectId marker = MarkPoint(v);
-  acedInitGet(def.relative ? 0 : RSG_NONEG, keywords);
-  int rc = acedGetReal(text, &value);
-  EraseEntity(marker);
-  if (rc == RTNONE) {
-    value = shown;
-    return RTNORM;
-  }
-  if (rc == RTNORM || rc == RTKWORD) return rc;
-  return RTCAN;
+  return AskMarkedReal(prompt, def.Default(v), def.relative ? 0 : RSG_NONEG, keywords, &v, value);
 }
 
 // Point mode: the next plane point is picked (nearest vertex). False when
@@ -263,7 +225,7 @@ int DefineRoofs(bool relative) {
     if (rc == RTNONE) {
       base = 0;
     } else if (rc != RTNORM) {
-      ShowPanel();
+      RestoreMainPanel();
       return RTNORM;
     }
   }
@@ -300,7 +262,7 @@ int DefineRoofs(bool relative) {
       DefineRoofFromOutline(id);
   }
   acutRelRb(filter);
-  ShowPanel();
+  RestoreMainPanel();
   return RTNORM;
 }
 

@@ -2,8 +2,13 @@
 
 #include <cmath>
 
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "RoofFaces.h"
+#include "acdb.h"
 #include "acedads.h"
 #include "adscodes.h"
+#include "dbents.h"
 #include "razod60.h"
 
 namespace {
@@ -54,4 +59,47 @@ int PickEntityPreferLayer(AcDbObjectId& out, AcGePoint3d& pick, const char* prom
     }
   }
   return rc;
+}
+
+void RestoreMainPanel() {
+  if (g_pMainDlg == nullptr) return;
+  ResourceScope resources;
+  g_pMainDlg->ShowWindow(SW_RESTORE);
+}
+
+void EraseEntity(const AcDbObjectId& id) {
+  if (id.isNull()) return;
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
+    ent->erase();
+    ent->close();
+  }
+}
+
+AcDbObjectId MarkAskedPoint(const AcGePoint3d& wcs) {
+  AcDbObjectId id;
+  if (!MakeCircle(wcs, 2 * GetPickBoxHeight(), id)) return AcDbObjectId();
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
+    ent->setColorIndex(2);
+    ent->close();
+  }
+  return id;
+}
+
+int AskMarkedReal(const char* format, double def, int flags, const char* keywords,
+                  const AcGePoint3d* mark, double& value) {
+  CString prompt;
+  prompt.Format(format, (const char*)FormatHeightText(def));
+  AcDbObjectId marker;
+  if (mark != nullptr) marker = MarkAskedPoint(*mark);
+  acedInitGet(flags, keywords);
+  int rc = acedGetReal(prompt, &value);
+  EraseEntity(marker);
+  if (rc == RTNONE) {
+    value = def;
+    return RTNORM;
+  }
+  if (rc == RTNORM || (rc == RTKWORD && keywords != nullptr)) return rc;
+  return RTCAN;
 }

@@ -20,3 +20,23 @@ int PickFilteredEntity(AcDbObjectId& out, AcGePoint3d& pick, const char* prompt,
 // last entity found.
 int PickEntityPreferLayer(AcDbObjectId& out, AcGePoint3d& pick, const char* prompt,
                           const resbuf* filter, const char* layer);
+
+// The prompts of the roof and wall commands.
+
+// Restores the main panel (when there is one) at the end of a command.
+void RestoreMainPanel();
+
+// Erases the entity; a null id does nothing.
+void EraseEntity(const AcDbObjectId& id);
+
+// A circle of colour 2 (radius twice the pick-box height) marking the point
+// (world coordinates) whose value is asked; null when none was made.
+AcDbObjectId MarkAskedPoint(const AcGePoint3d& wcs);
+
+// A real whose default is shown in the prompt (format's %s, by
+// FormatHeightText) with the point marked meanwhile (no marker when mark is
+// null); flags and keywords go to acedInitGet. Enter takes the default.
+// RTNORM (value set), RTKWORD when keywords were given and one was typed,
+// else RTCAN.
+int AskMarkedReal(const char* format, double def, int flags, const char* keywords,
+                  const AcGePoint3d* mark, double& value);

@@ -35,50 +35,15 @@ struct WallInput {
 
 bool IsMillimetres(double u) { return std::fabs(u - 1000.0) < 1e-5; }
 
-void ShowPanel() {
-  if (g_pMainDlg == nullptr) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_RESTORE);
-}
-
 AcGePoint3d ToPoint(const ads_point p) { return AcGePoint3d(p[0], p[1], p[2]); }
 
-void EraseEntity(const AcDbObjectId& id) {
-  if (id.isNull()) return;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
-    ent->erase();
-    ent->close();
-  }
-}
-
-// A circle of colour 2 marking the point whose height is asked.
-AcDbObjectId MarkPoint(const AcGePoint3d& p) {
-  AcDbObjectId id;
-  if (!MakeCircle(KdUtils::UcsToWcs(p), 2 * GetPickBoxHeight(), id)) return AcDbObjectId();
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
-    ent->setColorIndex(2);
-    ent->close();
-  }
-  return id;
-}
-
-// A real with a default shown in the prompt, the point marked meanwhile
-// (no marker when mark is null). Enter takes the default. RTNORM or RTCAN.
+// A real with a default shown in the prompt, the point (current UCS) marked
+// meanwhile (no marker when mark is null). Enter takes the default. RTNORM
+// or RTCAN.
 int AskReal(const char* format, double def, int flags, const AcGePoint3d* mark, double& value) {
-  CString prompt;
-  prompt.Format(format, (const char*)FormatHeightText(def));
-  AcDbObjectId marker;
-  if (mark != nullptr) marker = MarkPoint(*mark);
-  acedInitGet(flags, nullptr);
-  int rc = acedGetReal(prompt, &value);
-  EraseEntity(marker);
-  if (rc == RTNONE) {
-    value = def;
-    return RTNORM;
-  }
-  return rc == RTNORM ? RTNORM : RTCAN;
+  if (mark == nullptr) return AskMarkedReal(format, def, flags, nullptr, nullptr, value);
+  const AcGePoint3d wcs = KdUtils::UcsToWcs(*mark);
+  return AskMarkedReal(format, def, flags, nullptr, &wcs, value);
 }
 
 // Height default at a point: the model's height there (a roof vertex, else a
@@ -212,7 +177,7 @@ int DrawAbsoluteWalls() {
     MakeWallFace(depth * in.u, first, second);
   }
   Set1(layer);
-  ShowPanel();
+  RestoreMainPanel();
   return RTNORM;
 }
 
@@ -224,7 +189,7 @@ int DrawRelativeWalls() {
   if (rc == RTNONE) {
     in.base = 0;
   } else if (rc != RTNORM) {
-    ShowPanel();
+    RestoreMainPanel();
     return RTERROR;
   }
   for (;;) {
@@ -269,7 +234,7 @@ int DrawRelativeWalls() {
     if (cancelled) continue;
     MakeWallFace(std::min(first.z, second.z) - bottom, first, second);
   }
-  ShowPanel();
+  RestoreMainPanel();
   return RTNORM;
 }
 
