@@ -1,0 +1,321 @@
+#include "WindowEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FloorParaDlg.h"
+#include "WindowEditorTestSupport.h"
+#include "acdocman.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace wineditor_test;
+using building_test::Has;
+
+namespace {
+
+std::string U(const CString& gbk) { return headless::GbkToUtf8((const char*)gbk); }
+
+// A grid row as "label|c1|c2|c3|c4".
+std::string RowText(CTreeItem* item) {
+  CItemInfo* info = g_pEditWinDlg->m_grid.GetData(item);
+  std::string s = U(info->GetItemText());
+  for (int c = 0; c < 4; ++c) s += "|" + U(info->GetSubItem(c));
+  return s;
+}
+
+// The group row and its floor rows.
+std::vector<std::string> GroupRows(int group) {
+  CEditWinGrid& grid = g_pEditWinDlg->m_grid;
+  CTreeItem* root = grid.GetRootItem(group);
+  std::vector<std::string> rows = {RowText(root)};
+  POSITION pos = grid.GetHeadPosition(root);
+  while (pos != NULL) rows.push_back(RowText(grid.GetNextChild(root, pos)));
+  return rows;
+}
+
+CTreeItem* FloorItem(int group, int floor) {
+  CEditWinGrid& grid = g_pEditWinDlg->m_grid;
+  CTreeItem* root = grid.GetRootItem(group);
+  POSITION pos = grid.GetHeadPosition(root);
+  CTreeItem* item = nullptr;
+  for (int j = 1; pos != NULL && j <= floor; ++j) item = grid.GetNextChild(root, pos);
+  return item;
+}
+
+// Sets a floor row's cell as the in-place editor ends (the row shown first).
+void EditFloorCell(int group, int floor, int column, const char* text) {
+  CEditWinGrid& grid = g_pEditWinDlg->m_grid;
+  grid.Expand(grid.GetRootItem(group));
+  ASSERT_TRUE(grid.EditCell(grid.NodeToIndex(FloorItem(group, floor)), column, text));
+}
+
+std::vector<std::string> Overrides(const AcDbObjectId& id) {
+  std::vector<std::string> items;
+  for (int key = 10001; key < 10020; ++key) {
+    CString s;
+    if (GetXdata(id, "KD_TAMBERWIN", key, 1000, s)) items.push_back((const char*)s);
+  }
+  return items;
+}
+
+class WindowEditorTest : public EditorHost {
+ protected:
+  // Opens the editor and selects every window group through its button.
+  std::string OpenAndSelectAll() {
+    return Run({"kdEditWin", "@dlg CDlgEditWin click 631", "-100,-100", "200,200", ""});
+  }
+  std::string Run(const std::vector<std::string>& lines) { return m_host.Run(lines); }
+  std::string Save() { return Run({"@dlg CDlgEditWin click 567"}); }
+};
+
+}  // namespace
+
+TEST_F(WindowEditorTest, LoadListsGroupsByNumberWithTrimmedValues) {
+  AddGroup(12, 2, 0, 0);
+  CWindowGroup odd = MakeGroup(3, 2, 10, 0);
+  CWindowGroupFloor f;
+  f.m_nFloor = 2;
+  f.m_dFloorHeight = 3.25;
+  f.m_dSillHeight = 1;
+  f.m_dWindowWidth = 2.4;
+  f.m_dWindowHeight = 1.5;
+  odd.m_floors.Add(f);
+  WriteWindowGroupXdata(odd);
+  // A header holding more decimals than the writer keeps.
+  CString header = FormatWindowGroupHeader(odd);
+  header.Replace("|0.9|", "|0.9004|");
+  SetXdata(odd.m_idBlock, "KD_TAMBERWIN", 10000, 1000, (const char*)header);
+  AddGroup(7, 1, 20, 0);
+
+  std::string out = OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg) << out;
+  EXPECT_TRUE(Has(out, u8"选择窗户:")) << out;
+  EXPECT_TRUE(g_pEditWinDlg->IsWindowVisible());
+  ASSERT_EQ(3, g_pEditWinDlg->m_grid.GetRootCount());
+  // Floor 2 shows its override, floor 1 the standard values (sill trimmed).
+  EXPECT_EQ((std::vector<std::string>{"C3|3    +0.45|||", "C3-1|3|0.9|1.8|1.5", "C3-2|3.25|1|1.5|2.4"}),
+            GroupRows(0));
+  EXPECT_EQ((std::vector<std::string>{"C7|3    +0.45|||", "C7-1|3|0.9|1.8|1.5"}), GroupRows(1));
+  EXPECT_EQ("C12|3    +0.45|||", GroupRows(2)[0]);
+
+  // Column captions carry the unit label.
+  headless::BeginCapture();
+  Run({"@dlg CDlgEditWin dump"});
+  out = headless::EndCapture();
+  EXPECT_TRUE(Has(out, u8"窗台高(米)")) << out;
+
+  // Saving without edits: the shown 0.9 differs from 0.9004, so every floor
+  // of C3 gets an override; the unchanged groups are not rewritten.
+  AcDbObjectId c12 = g_pEditWinDlg->m_groups[2].m_idBlock;
+  SetXdata(c12, "KD_TAMBERWIN", 10005, 1000, "stale");
+  out = Save();
+  EXPECT_TRUE(Has(out, u8"[Keldar提示] 修改参数完成!")) << out;
+  CWindowGroup c3 = ReadGroup(odd.m_idBlock);
+  ASSERT_EQ(2, c3.m_floors.GetSize());
+  EXPECT_EQ(1, c3.m_floors[0].m_nFloor);
+  EXPECT_EQ(0.9, c3.m_floors[0].m_dSillHeight);
+  EXPECT_EQ(2.4, c3.m_floors[1].m_dWindowWidth);
+  EXPECT_EQ(1u, Overrides(c12).size());  // the stale key is still there
+}
+
+TEST_F(WindowEditorTest, SaveWritesOnlyTheChangedFloorAndDropsStaleKeys) {
+  CWindowGroup g = MakeGroup(1, 5, 0, 0);
+  CWindowGroupFloor f;
+  f.m_nFloor = 5;
+  f.m_dFloorHeight = 4;
+  f.m_dSillHeight = 0.5;
+  f.m_dWindowWidth = 1.5;
+  f.m_dWindowHeight = 1.8;
+  g.m_floors.Add(f);
+  WriteWindowGroupXdata(g);
+  SetXdata(g.m_idBlock, "KD_TAMBERWIN", 10004, 1000, "stale");
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+
+  // Floor 5 back to the standard values, floor 3's sill changed through the
+  // grid as a person edits it.
+  EditFloorCell(0, 5, 1, "3");
+  EditFloorCell(0, 5, 2, "0.9");
+  int row = g_pEditWinDlg->m_grid.NodeToIndex(FloorItem(0, 3));
+  Run({"@dlg CDlgEditWin click 103 " + std::to_string(row) + " 2",
+              "@dlg CDlgEditWin edit 103 " + std::to_string(row) + " 1.2"});
+  EXPECT_EQ("C1-3|3|1.2|1.8|1.5", RowText(FloorItem(0, 3)));
+  Save();
+  EXPECT_EQ((std::vector<std::string>{"3|3|1.2|1.5|1.8"}), Overrides(g.m_idBlock));
+  CWindowGroup read = ReadGroup(g.m_idBlock);
+  EXPECT_EQ(5, read.m_nFloorCount);
+  EXPECT_EQ(0.9, read.m_dSillHeight);  // standard values never change
+
+  // Adding a floor stores the count without an override for it.
+  g_pEditWinDlg->m_grid.SelectNode(FloorItem(0, 2));
+  g_pEditWinDlg->OnAddFloor();
+  EXPECT_EQ("C1-6|3|0.9|1.8|1.5", RowText(FloorItem(0, 6)));
+  Save();
+  read = ReadGroup(g.m_idBlock);
+  EXPECT_EQ(6, read.m_nFloorCount);
+  ASSERT_EQ(1, read.m_floors.GetSize());
+  EXPECT_EQ(3, read.m_floors[0].m_nFloor);
+
+  // Deleting floor 2 renumbers the rows below it; the override moves up
+  // with its row.
+  g_pEditWinDlg->m_grid.SelectNode(FloorItem(0, 2));
+  g_pEditWinDlg->OnDeleteFloor();
+  EXPECT_EQ("C1-2|3|1.2|1.8|1.5", RowText(FloorItem(0, 2)));
+  EXPECT_EQ("C1-5|3|0.9|1.8|1.5", RowText(FloorItem(0, 5)));
+  Save();
+  EXPECT_EQ((std::vector<std::string>{"2|3|1.2|1.5|1.8"}), Overrides(g.m_idBlock));
+  EXPECT_EQ(5, ReadGroup(g.m_idBlock).m_nFloorCount);
+}
+
+TEST_F(WindowEditorTest, FloorRowMenuDeletesOnlyWhenMoreThanOneFloor) {
+  AddGroup(1, 2, 0, 0);
+  AddGroup(2, 1, 10, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  CEditWinGrid& grid = g_pEditWinDlg->m_grid;
+  grid.Expand(grid.GetRootItem(0));
+  grid.Expand(grid.GetRootItem(1));
+  std::string c1 = std::to_string(grid.NodeToIndex(FloorItem(0, 1)));
+  std::string c2 = std::to_string(grid.NodeToIndex(FloorItem(1, 1)));
+  std::string out = Run({"@popup 32920", "@dlg CDlgEditWin rclick 103 " + c1 + " 0"});
+  EXPECT_TRUE(Has(out, u8"删除当前层")) << out;
+  EXPECT_EQ(1, grid.NumChildren(grid.GetRootItem(0)));
+  EXPECT_EQ("C1-1|3|0.9|1.8|1.5", RowText(FloorItem(0, 1)));
+  // The last floor of a group cannot be deleted.
+  c2 = std::to_string(grid.NodeToIndex(FloorItem(1, 1)));
+  out = Run({"@popup 32920", "@dlg CDlgEditWin rclick 103 " + c2 + " 0"});
+  EXPECT_EQ(1, grid.NumChildren(grid.GetRootItem(1)));
+  out = Run({"@popup 32922", "@dlg CDlgEditWin rclick 103 " + c2 + " 0"});
+  EXPECT_EQ(2, grid.NumChildren(grid.GetRootItem(1)));
+  EXPECT_EQ("C2-2|3|0.9|1.8|1.5", RowText(FloorItem(1, 2)));
+}
+
+TEST_F(WindowEditorTest, BadCellStopsTheSaveAndSelectsTheRow) {
+  AcDbObjectId id = AddGroup(4, 3, 0, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  std::string before = (const char*)FormatWindowGroupHeader(ReadGroup(id));
+  const struct {
+    int column;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {1, "abc", u8"加亮行层高必须为大于等于零的实数!"},
+      {2, "", u8"加亮行窗台高高必须为大于等于零的实数!"},
+      {3, "1..2", u8"加亮行窗高必须为大于等于零的实数!"},
+      // Negative values cannot be typed into the grid; set directly.
+      {4, "-1", u8"加亮行窗宽必须为大于等于零的实数!"},
+  };
+  CEditWinGrid& grid = g_pEditWinDlg->m_grid;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    grid.Collapse(grid.GetRootItem(0));
+    CItemInfo* info = grid.GetData(FloorItem(0, 2));
+    CString old = info->GetSubItem(c.column - 1);
+    info->SetSubItemText(c.column - 1, c.text);
+    std::string out = Save();
+    EXPECT_TRUE(Has(out, c.message)) << out;
+    EXPECT_FALSE(Has(out, u8"修改参数完成")) << out;
+    EXPECT_FALSE(grid.IsCollapsed(grid.GetRootItem(0)));
+    EXPECT_EQ(grid.NodeToIndex(FloorItem(0, 2)), grid.GetSelectedItem());
+    EXPECT_TRUE(Overrides(id).empty());
+    EXPECT_EQ(before, std::string(FormatWindowGroupHeader(ReadGroup(id))));
+    // Leaving refuses too: the editor stays.
+    Run({"@dlg CDlgEditWin click IDCANCEL"});
+    EXPECT_NE(nullptr, g_pEditWinDlg);
+    info->SetSubItemText(c.column - 1, old);
+  }
+  // Text in a group row is never read.
+  CItemInfo* group = grid.GetData(grid.GetRootItem(0));
+  group->SetSubItemText(0, "x");
+  group->SetSubItemText(2, "-5");
+  std::string out = Save();
+  EXPECT_TRUE(Has(out, u8"修改参数完成!")) << out;
+  EXPECT_TRUE(Overrides(id).empty());
+}
+
+TEST_F(WindowEditorTest, SameFloorChangeReachesOnlyGroupsWithThatFloor) {
+  AcDbObjectId six = AddGroup(1, 6, 0, 0);
+  AcDbObjectId eight = AddGroup(2, 8, 10, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  // Floor 7: sill and window height ticked.
+  Run({"@dlg CDlgEditWin click 633", "@dlg CFloorParaDlg set 486 7",
+              "@dlg CFloorParaDlg check 636 1", "@dlg CFloorParaDlg set 213 1.10",
+              "@dlg CFloorParaDlg check 638 1", "@dlg CFloorParaDlg set 519 2.25",
+              "@dlg CFloorParaDlg click IDOK"});
+  // The entered text goes in as typed, the window height as "%f" trimmed.
+  // (The floor height box is ticked from the start.)
+  EXPECT_EQ("C2-7|3.000|1.10|2.25|1.5", RowText(FloorItem(1, 7)));
+  EXPECT_EQ("C2-6|3|0.9|1.8|1.5", RowText(FloorItem(1, 6)));
+  EXPECT_EQ("C1-6|3|0.9|1.8|1.5", RowText(FloorItem(0, 6)));
+  Save();
+  EXPECT_TRUE(Overrides(six).empty());
+  EXPECT_EQ((std::vector<std::string>{"7|3|1.1|1.5|2.25"}), Overrides(eight));
+}
+
+TEST_F(WindowEditorTest, HeightDifferenceDialogMarksOnlyChangedGroups) {
+  AcDbObjectId a = AddGroup(1, 2, 0, 0);
+  AcDbObjectId b = AddGroup(2, 2, 10, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  headless::RegisterVerb("kddiff", [](const std::string&, std::string&) {
+    CWinGroupDiffDlg* dlg = DYNAMIC_DOWNCAST(CWinGroupDiffDlg, CWnd::GetActiveWindow());
+    if (dlg == nullptr) return false;
+    dlg->m_propList.SetPropValue(1, "0.450");  // unchanged
+    dlg->m_propList.SetPropValue(2, "0.6");
+    return true;
+  });
+  std::string out = Run({"@dlg CDlgEditWin click 634", "@kddiff", "@dlg CWinGroupDiffDlg click IDOK"});
+  EXPECT_FALSE(g_pEditWinDlg->m_groups[0].m_bModified);
+  EXPECT_TRUE(g_pEditWinDlg->m_groups[1].m_bModified);
+  EXPECT_EQ("C2|3    +0.6|||", GroupRows(1)[0]);
+  Save();
+  EXPECT_EQ(0.45, ReadGroup(a).m_dHeightDiff);
+  EXPECT_EQ(0.6, ReadGroup(b).m_dHeightDiff);
+}
+
+TEST_F(WindowEditorTest, LeavingWithChangesAsksToSave) {
+  AcDbObjectId id = AddGroup(1, 2, 0, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  EditFloorCell(0, 1, 4, "2");
+  std::string out = Run({"@answer no", "@dlg CDlgEditWin click IDCANCEL"});
+  EXPECT_TRUE(Has(out, u8"窗户参数被修改，请选择是否保存修改！")) << out;
+  EXPECT_EQ(nullptr, g_pEditWinDlg);
+  EXPECT_TRUE(Overrides(id).empty());
+
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  EditFloorCell(0, 1, 4, "2");
+  out = Run({"@answer yes", "@dlg CDlgEditWin close"});
+  EXPECT_EQ(nullptr, g_pEditWinDlg);
+  EXPECT_FALSE(Has(out, u8"修改参数完成")) << out;
+  EXPECT_EQ((std::vector<std::string>{"1|3|0.9|2|1.8"}), Overrides(id));
+}
+
+TEST_F(WindowEditorTest, OnlyOneEditorAndTheModiwinBridge) {
+  EXPECT_TRUE(OpenEditWinDlg());
+  CDlgEditWin* first = g_pEditWinDlg;
+  Run({"kdEditWin"});
+  EXPECT_EQ(first, g_pEditWinDlg);
+  EXPECT_TRUE(CloseEditWinDlg());
+  EXPECT_EQ(nullptr, g_pEditWinDlg);
+  // A missing template fails with the message.
+  headless::BeginCapture();
+  EXPECT_FALSE(OpenEditWinDlg(9999));
+  std::string out = headless::EndCapture();
+  EXPECT_TRUE(Has(out, "Unable to create the dialog.")) << out;
+  EXPECT_EQ(nullptr, g_pEditWinDlg);
+
+  int runs = 0;
+  Run({"(winmodi_modiwin)"});
+  SetWindowAnalysisSaveEdits([&] { ++runs; });
+  Run({"(winmodi_modiwin)"});
+  SetWindowAnalysisSaveEdits(nullptr);
+  Run({"(winmodi_modiwin)"});
+  EXPECT_EQ(1, runs);
+}
