@@ -180,4 +180,13 @@ TEST_F(WindowNumberingTest, LabelsRunToTheSideOfThePickedPoint) {
   AcDbObjectIdArray before = OnLayer("KD_RZ_WINGRP", "LINE,TEXT");
   Run({"WINDIM", "100.5,0", "^C"});
   EXPECT_EQ(before.length(), OnLayer("KD_RZ_WINGRP", "LINE,TEXT").length());
+
+  // The labelled drawing with its window groups saves clean.
+  std::string path = ::testing::TempDir() + "kd_window_labels.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
 }
