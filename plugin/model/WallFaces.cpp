@@ -145,21 +145,27 @@ void WallsFromLines(WallInput& in) {
   acutRelRb(filter);
 }
 
+// The first point of a wall; the keyword S makes walls from lines and asks
+// again. RTNORM with the point, else what ended the prompt.
+int PickFirstWallPoint(WallInput& in, int flags, const char* prompt, ads_point picked) {
+  for (;;) {
+    acedInitGet(flags, "S");
+    int rc = acedGetPoint(nullptr, prompt, picked);
+    if (rc != RTKWORD) return rc;
+    char text[133] = {0};
+    acedGetInput(text);
+    if (CString(text) == "S") WallsFromLines(in);
+  }
+}
+
 int DrawAbsoluteWalls() {
   WallInput in;
   in.u = GetUnitScale();
   CString layer = Set0();
   AddNewLayer(engine_names::kRoofLayer);
   for (;;) {
-    acedInitGet(RSG_OTHER | RSG_NOLIM, "S");
     ads_point picked;
-    int rc = acedGetPoint(nullptr, "\n 回车退出 / 选择线S / 指定起点：", picked);
-    if (rc == RTKWORD) {
-      char text[133] = {0};
-      acedGetInput(text);
-      if (CString(text) == "S") WallsFromLines(in);
-      continue;
-    }
+    int rc = PickFirstWallPoint(in, RSG_OTHER | RSG_NOLIM, "\n 回车退出 / 选择线S / 指定起点：", picked);
     if (rc != RTNORM) break;
     AcGePoint3d first = ToPoint(picked);
     if (AskAbsoluteHeight(in, first, first.z) != RTNORM) continue;
@@ -193,15 +199,8 @@ int DrawRelativeWalls() {
     return RTERROR;
   }
   for (;;) {
-    acedInitGet(0, "S");
     ads_point picked;
-    rc = acedGetPoint(nullptr, "\n 回车退出 / 选择立壁线S / 请点取立壁第一点：", picked);
-    if (rc == RTKWORD) {
-      char text[133] = {0};
-      acedGetInput(text);
-      if (CString(text) == "S") WallsFromLines(in);
-      continue;
-    }
+    rc = PickFirstWallPoint(in, 0, "\n 回车退出 / 选择立壁线S / 请点取立壁第一点：", picked);
     if (rc != RTNORM) break;
     AcGePoint3d first = ToPoint(picked);
     double v1 = 0;
