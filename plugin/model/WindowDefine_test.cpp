@@ -275,3 +275,16 @@ TEST_F(WindowDefineTest, KeepFocusCommitsTypedValuesWhenTheCursorLeaves) {
   EXPECT_EQ(11, dlg->m_nFloorCount);
   EXPECT_EQ(0, dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0));
 }
+
+TEST_F(WindowDefineTest, MissingBlockFileTagsNothing) {
+  std::remove((m_dir + "kdwinm.dxf").c_str());
+  AcDbObjectId line = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(4, 0, 0)), "WIN");
+  std::string out = m_host.Run({"DEFINEWIN", "1,0", "90"});
+  EXPECT_TRUE(Has(out, u8"不能插入窗户图块")) << out;
+  CString layer, header;
+  GetEntData(line, 8, layer);
+  EXPECT_STREQ("WIN", layer);  // the picked object is not taken for the block
+  EXPECT_FALSE(GetXdata(line, "KD_TAMBERWIN", 10000, 1000, header));
+  EXPECT_TRUE(Groups().empty());
+  EXPECT_EQ(0, Labels().length());
+}
