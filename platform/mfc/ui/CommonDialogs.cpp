@@ -94,6 +94,22 @@ INT_PTR CFileDialog::DoModal() {
     if (b > a) paths.push_back(answer.substr(a, b - a));
     a = b + 1;
   }
+  // "type=N" among the answers chooses the N-th file type (1-based) of the filter;
+  // otherwise the dialog's initial type stays chosen (the first when none was set).
+  DWORD chosenType = m_ofn.nFilterIndex ? m_ofn.nFilterIndex : 1;
+  for (size_t i = 0; i < paths.size();) {
+    if (paths[i].rfind("type=", 0) == 0) {
+      int n = atoi(paths[i].c_str() + 5);
+      if (n >= 1) chosenType = (DWORD)n;
+      paths.erase(paths.begin() + i);
+    } else {
+      ++i;
+    }
+  }
+  if (paths.empty()) {
+    headless::OutLine(line + " -> cancel");
+    return IDCANCEL;
+  }
   if (paths.size() > 1 && !(m_ofn.Flags & OFN_ALLOWMULTISELECT)) paths.resize(1);
   for (auto& p : paths) {
     if (!m_bOpenFileDialog && m_ofn.lpstrDefExt && *m_ofn.lpstrDefExt && p.find('.', NameStart(p)) == std::string::npos)
@@ -128,8 +144,10 @@ INT_PTR CFileDialog::DoModal() {
     strncpy(m_ofn.lpstrFileTitle, first.c_str() + name, m_ofn.nMaxFileTitle - 1);
     m_ofn.lpstrFileTitle[m_ofn.nMaxFileTitle - 1] = 0;
   }
+  m_ofn.nFilterIndex = chosenType;
   std::string shown;
   for (auto& p : paths) shown += (shown.empty() ? "" : "|") + p;
+  if (chosenType > 1) shown += " (type " + std::to_string(chosenType) + ")";
   headless::OutLine(line + " -> " + shown);
   return IDOK;
 }

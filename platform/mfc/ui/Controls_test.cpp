@@ -321,6 +321,16 @@ TEST(CommonDialogs, FileAndFolderAnswersFromTheScript) {
   EXPECT_EQ(IDCANCEL, save.DoModal());   // nothing queued
   headless::EndCapture();
   EXPECT_EQ(std::string(dir) + "/报告.doc", std::string((LPCSTR)save.GetPathName()));
+  EXPECT_EQ(1u, save.m_ofn.nFilterIndex);   // the first type when none was chosen
+
+  // "type=N" chooses a file type of the filter.
+  CFileDialog typed(FALSE, "txt", NULL, 0, "文本 (*.txt)|*.txt|文档 (*.doc)|*.doc|表格 (*.xls)|*.xls||");
+  EXPECT_EQ("", Verb("file " + std::string(dir) + "/表.xls|type=3"));
+  headless::BeginCapture();
+  EXPECT_EQ(IDOK, typed.DoModal());
+  EXPECT_NE(std::string::npos, headless::EndCapture().find("(type 3)"));
+  EXPECT_EQ(3u, typed.m_ofn.nFilterIndex);
+  EXPECT_EQ(std::string(dir) + "/表.xls", std::string((LPCSTR)typed.GetPathName()));
 
   // The folder picker calls back like the shell's, with status texts.
   struct State {
