@@ -116,8 +116,9 @@ int DefineWindowsFromSelection(const AcDbObjectIdArray& entities);
 AcGePoint3d GetPointsBoxCentre(const AcGePoint3dArray& points);
 
 // Shared with the lay-out commands.
-// The window block by the main panel's metre radio: "kdwinm=" + install path
-// + "kdwinm.dwg" with factor 1, else "kdwinmm=..." with factor 1000.
+// The window block by the panel's drawing unit (its metre radio and its unit
+// scale go together; no panel counts as metres): "kdwinm=" + install path +
+// "kdwinm.dwg" with factor 1, else "kdwinmm=..." with factor 1000.
 void GetWindowBlockSpec(CString& spec, double& factor);
 // INSUNITS 6 around "_.INSERT" of the block at the point with X scale
 // xScale, Y scale 1 and the rotation (radians); the new block reference is
@@ -125,7 +126,7 @@ void GetWindowBlockSpec(CString& spec, double& factor);
 bool InsertWindowBlock(const CString& spec, const AcGePoint3d& at, double xScale,
                        double rotation, AcDbObjectId& block);
 // A label angle turned by pi when it lies strictly between 120 and 300
-// degrees (the angle is taken as given, not normalised first).
+// degrees, the turned angle brought into [0, 2 pi); others as given.
 double UprightLabelAngle(double angle);
 // Creates the layer KD_RZ_WINGRP when missing; the current layer stays.
 void EnsureWindowGroupLayer();
