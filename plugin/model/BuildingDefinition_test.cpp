@@ -22,11 +22,6 @@ using engine_test::AddPline;
 
 namespace {
 
-// The entries under test, defined as the plug-in's LISP table does.
-struct Fn {
-  const char* name;
-  int (*f)();
-};
 // The last entity's name, as the outside routines hand names over.
 int LastEntityName() {
   ads_name last;
@@ -34,21 +29,13 @@ int LastEntityName() {
   return RTNORM;
 }
 
-const Fn kFns[] = {{"c:jzg", c_jzg},
-                   {"definebuildhigh", definebuildhigh},
-                   {"modientelv", modientelv},
-                   {"testlastent", LastEntityName}};
-const int kFnCount = 4;
+// The entries under test, defined as the plug-in's LISP table does.
+const TestLispFn kFns[] = {{"c:jzg", c_jzg},
+                           {"definebuildhigh", definebuildhigh},
+                           {"modientelv", modientelv},
+                           {"testlastent", LastEntityName}};
 
-AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) {
-  if (msg == AcRx::kLoadDwgMsg)
-    for (int i = 0; i < kFnCount; ++i) acedDefun(kFns[i].name, i + 1);
-  if (msg == AcRx::kInvkSubrMsg) {
-    int code = acedGetFunCode();
-    if (code >= 1 && code <= kFnCount) kFns[code - 1].f();
-  }
-  return AcRx::kRetOK;
-}
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
 
 class DefineTest : public PanelHost {
  protected:

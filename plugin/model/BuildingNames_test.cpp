@@ -19,21 +19,9 @@ using engine_test::AddBox;
 
 namespace {
 
-struct Fn {
-  const char* name;
-  int (*f)();
-};
-const Fn kFns[] = {{"c:kdNameJzw", c_kdNameJzw}, {"c:kdDimJzw", c_kdDimJzw}};
+const TestLispFn kFns[] = {{"c:kdNameJzw", c_kdNameJzw}, {"c:kdDimJzw", c_kdDimJzw}};
 
-AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) {
-  if (msg == AcRx::kLoadDwgMsg)
-    for (int i = 0; i < 2; ++i) acedDefun(kFns[i].name, i + 1);
-  if (msg == AcRx::kInvkSubrMsg) {
-    int code = acedGetFunCode();
-    if (code >= 1 && code <= 2) kFns[code - 1].f();
-  }
-  return AcRx::kRetOK;
-}
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
 
 std::string NameOf(const AcDbObjectId& id) {
   CString name;
