@@ -149,8 +149,25 @@ void CDlgEditWin::PlaceGrid() {
   m_grid.MoveWindow(&rect);
 }
 
+// The placeholder takes the client area above the button row, which stays
+// at the bottom; the grid follows the placeholder.
 void CDlgEditWin::OnSize(UINT nType, int cx, int cy) {
   CAcUiDialog::OnSize(nType, cx, cy);
+  if (m_placeholder.m_hWnd == NULL || nType == SIZE_MINIMIZED) return;
+  static const int kButtons[] = {IDC_SELECT, IDC_HEIGHT_DIFF, IDC_SAME_FLOOR, IDC_RENUMBER, IDC_SAVE, IDCANCEL};
+  const int margin = 7, buttonHeight = 14;
+  int buttonTop = cy - margin - buttonHeight;
+  for (int id : kButtons) {
+    CWnd* button = GetDlgItem(id);
+    if (button == nullptr) continue;
+    CRect rect;
+    button->GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    button->MoveWindow(rect.left, buttonTop, rect.Width(), rect.Height());
+  }
+  int right = cx - margin > margin ? cx - margin : margin;
+  int bottom = buttonTop - 6 > margin ? buttonTop - 6 : margin;
+  m_placeholder.MoveWindow(margin, margin, right - margin, bottom - margin);
   PlaceGrid();
 }
 

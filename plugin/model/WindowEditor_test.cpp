@@ -302,6 +302,17 @@ TEST_F(WindowEditorTest, OnlyOneEditorAndTheModiwinBridge) {
   CDlgEditWin* first = g_pEditWinDlg;
   Run({"kdEditWin"});
   EXPECT_EQ(first, g_pEditWinDlg);
+  // Resizing lays the grid over the placeholder above the buttons.
+  first->SetWindowPos(NULL, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
+  CRect grid, placeholder, save;
+  first->m_grid.GetWindowRect(&grid);
+  first->m_placeholder.GetWindowRect(&placeholder);
+  first->GetDlgItem(CDlgEditWin::IDC_SAVE)->GetWindowRect(&save);
+  EXPECT_EQ(placeholder, grid);
+  first->ScreenToClient(&grid);
+  first->ScreenToClient(&save);
+  EXPECT_EQ(CRect(7, 7, 493, 373), grid);
+  EXPECT_EQ(379, save.top);
   EXPECT_TRUE(CloseEditWinDlg());
   EXPECT_EQ(nullptr, g_pEditWinDlg);
   // A missing template fails with the message.
