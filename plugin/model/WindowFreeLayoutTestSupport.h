@@ -24,21 +24,9 @@
 
 namespace winlayout_test {
 
-struct Fn {
-  const char* name;
-  int (*f)();
-};
-const Fn kFns[] = {{"c:bzch", c_bzch}, {"c:DeployWindow", c_DeployWindow}};
+const TestLispFn kFns[] = {{"c:bzch", c_bzch}, {"c:DeployWindow", c_DeployWindow}};
 
-inline AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) {
-  if (msg == AcRx::kLoadDwgMsg)
-    for (int i = 0; i < 2; ++i) acedDefun(kFns[i].name, i + 1);
-  if (msg == AcRx::kInvkSubrMsg) {
-    int code = acedGetFunCode();
-    if (code >= 1 && code <= 2) kFns[code - 1].f();
-  }
-  return AcRx::kRetOK;
-}
+inline AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
 
 // One laid window as the drawing holds it.
 struct Laid {
