@@ -23,17 +23,9 @@ using namespace engine_test;
 
 namespace {
 
-// Noon at 12:15 Beijing time, altitude 45 degrees, azimuth 15 degrees an hour:
-// a box 20 wide and 100 high, 20 south of the origin, shades the origin from
-// 10:30 to 14:00 (steps of 5 minutes from 08:00 to 16:00).
-class FakeSun : public ISolarGeometry {
- public:
-  double SolarToBeijing(double t) override { return t + 0.25; }
-  void GetAltitudeAzimuth(int h, int m, int s, double& alt, double& az) override {
-    alt = M_PI / 4;
-    az = std::fabs(h + m / 60.0 + s / 3600.0 - 12.25) * 15.0 * M_PI / 180.0;
-  }
-};
+// Under engine_test::FakeSun a box 20 wide and 100 high, 20 south of the
+// origin, shades the origin from 10:30 to 14:00 (steps of 5 minutes from
+// 08:00 to 16:00).
 
 const char* kAllTexts = u8"累计日照:4:25\n\r(08:00 - 10:30 14:05 - 16:00)\n\r连续日照:2:30\n\r(08:00 - 10:30)";
 

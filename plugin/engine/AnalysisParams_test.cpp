@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestDrawing.h"
 #include "headless.h"
 #include "radove60.h"
 
@@ -109,20 +110,7 @@ TEST(AnalysisParams, SyssetOptions) {
   EXPECT_EQ(2, p.m_nMaxRuns);
 }
 
-namespace {
-// Noon at 12:15 Beijing time; the sun moves 15 degrees an hour; the altitude
-// is given per call.
-class FakeSun : public ISolarGeometry {
- public:
-  double altitude = M_PI / 4;
-  double SolarToBeijing(double t) override { return t + 0.25; }
-  void GetAltitudeAzimuth(int h, int m, int s, double& alt, double& az) override {
-    double t = h + m / 60.0 + s / 3600.0;
-    alt = altitude;
-    az = std::fabs(t - 12.25) * 15.0 * M_PI / 180.0;
-  }
-};
-}  // namespace
+using engine_test::FakeSun;
 
 TEST(AnalysisParams, StepTableInBothTimeBases) {
   CAnalysisParams p;

@@ -27,16 +27,6 @@ using namespace engine_test;
 namespace {
 typedef std::vector<std::pair<int, int>> Runs;
 
-// Noon at 12:15 Beijing time, altitude 45 degrees, azimuth 15 degrees an hour.
-class FakeSun : public ISolarGeometry {
- public:
-  double SolarToBeijing(double t) override { return t + 0.25; }
-  void GetAltitudeAzimuth(int h, int m, int s, double& alt, double& az) override {
-    alt = M_PI / 4;
-    az = std::fabs(h + m / 60.0 + s / 3600.0 - 12.25) * 15.0 * M_PI / 180.0;
-  }
-};
-
 struct Result {
   Runs runs;
   int total, longest;

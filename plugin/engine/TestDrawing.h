@@ -1,8 +1,11 @@
-// Small drawing builders for the engine's tests (header only).
+// Small drawing builders for the engine's tests (header only), and a sun of
+// fixed motion.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
+#include "AnalysisParams.h"
 #include "EngineNames.h"
 #include "acdb.h"
 #include "dbents.h"
@@ -62,5 +65,18 @@ inline void MarkDrawingUnits(const AcDbObjectId& id) {
 inline void SetRoofHeight(const AcDbObjectId& id, const AcGePoint3d& p) {
   SetXdata(id, engine_names::kRoofHeightApp, engine_names::kRoofHeightKey, 1010, p);
 }
+
+// Noon at 12:15 Beijing time; the sun moves 15 degrees an hour; the altitude
+// is the same all day (45 degrees unless set).
+class FakeSun : public ISolarGeometry {
+ public:
+  double altitude = M_PI / 4;
+  double SolarToBeijing(double t) override { return t + 0.25; }
+  void GetAltitudeAzimuth(int h, int m, int s, double& alt, double& az) override {
+    double t = h + m / 60.0 + s / 3600.0;
+    alt = altitude;
+    az = std::fabs(t - 12.25) * 15.0 * M_PI / 180.0;
+  }
+};
 
 }  // namespace engine_test
