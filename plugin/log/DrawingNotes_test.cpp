@@ -104,7 +104,7 @@ void WriteLegendDrawing(const std::string& folder, const std::vector<int>& colou
   kdhost::ActivateDocument(0);
 }
 
-class NotesTest : public ::testing::Test {
+class NotesTest : public StandInPanelTest {
  protected:
   void SetUp() override {
     m_install = ::testing::TempDir() + "kd_notes_install/";
@@ -115,13 +115,8 @@ class NotesTest : public ::testing::Test {
     for (int h = 0; h < 24; ++h) colours << 100 + h << "\r\n";
     colours.close();
     ASSERT_TRUE(PointRegistryAt(m_install, ::testing::TempDir() + "kd_notes_registry.txt"));
-    m_panel.m_strTextStyle = "TAMBERTXT";
-    m_panel.m_strFontName = "宋体";
-    m_panel.m_dTextHeight = 2.5;
+    StandInPanelTest::SetUp();
     m_panel.m_dTitleTextHeight = 5.0;
-    m_panel.m_nUnitScale = 1;
-    SetPanelUnitScaleSource(&m_panel.m_nUnitScale);
-    g_pMainDlg = &m_panel;
     acedRegCmds->addCommand("KD_NOTES_TEST", "KDNOTES", "KDNOTES", ACRX_CMD_MODAL, InsertDrawingNotes);
     acedRegCmds->addCommand("KD_NOTES_TEST", "KDLEGEND", "KDLEGEND", ACRX_CMD_MODAL, InsertLegend);
     SetSysVar("CLAYER", "0");
@@ -129,8 +124,7 @@ class NotesTest : public ::testing::Test {
   }
   void TearDown() override {
     acedRegCmds->removeGroup("KD_NOTES_TEST");
-    g_pMainDlg = nullptr;
-    SetPanelUnitScaleSource(nullptr);
+    StandInPanelTest::TearDown();
   }
   // The texts the description dialog opens with.
   void Describe(const char* basis, const char* result) {
@@ -146,8 +140,6 @@ class NotesTest : public ::testing::Test {
     EXPECT_EQ(1, GetSysVar("CMDECHO"));
   }
 
-  kdhost::HostFixture m_host;
-  Ctamberdlg m_panel;
   std::string m_install;
 };
 

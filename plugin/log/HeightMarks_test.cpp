@@ -87,16 +87,11 @@ AcDbObjectId AddText(double x, double y, double height, const char* layer) {
   return AddEntity(t, layer);
 }
 
-class MarksTest : public ::testing::Test {
+class MarksTest : public StandInPanelTest {
  protected:
   void SetUp() override {
     g_calls.clear();
-    m_panel.m_strTextStyle = "TAMBERTXT";
-    m_panel.m_strFontName = "宋体";
-    m_panel.m_dTextHeight = 2.5;
-    m_panel.m_nUnitScale = 1;
-    SetPanelUnitScaleSource(&m_panel.m_nUnitScale);
-    g_pMainDlg = &m_panel;
+    StandInPanelTest::SetUp();
     ASSERT_TRUE(kdhost::LoadApplication("markstest", TestEntry));
     acedRegCmds->addCommand("KD_MARKS_TEST", "KDTEXTH", "KDTEXTH", ACRX_CMD_MODAL, ChangeTextHeight);
     SetSysVar("CLAYER", "0");
@@ -105,12 +100,8 @@ class MarksTest : public ::testing::Test {
   }
   void TearDown() override {
     acedRegCmds->removeGroup("KD_MARKS_TEST");
-    g_pMainDlg = nullptr;
-    SetPanelUnitScaleSource(nullptr);
+    StandInPanelTest::TearDown();
   }
-
-  kdhost::HostFixture m_host;
-  Ctamberdlg m_panel;
 };
 
 TEST_F(MarksTest, MarkPointOfCircleArcAndPolyline) {

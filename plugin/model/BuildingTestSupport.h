@@ -19,7 +19,8 @@
 
 namespace building_test {
 
-class PanelHost : public ::testing::Test {
+// The stand-in panel with a scratch install folder.
+class PanelHost : public StandInPanelTest {
  protected:
   void SetUp() override {
     // A scratch install folder holding the label block of the source tree.
@@ -28,23 +29,11 @@ class PanelHost : public ::testing::Test {
     std::ifstream block(std::string(KD_SOURCE_DIR_VALUE) + "/install/TriAngle.dxf", std::ios::binary);
     std::ofstream(dir + "TriAngle.dxf", std::ios::binary) << block.rdbuf();
     UseInstall(dir);
-    m_panel.m_strTextStyle = "TAMBERTXT";
-    m_panel.m_strFontName = "宋体";
-    m_panel.m_dTextHeight = 2.5;
-    m_panel.m_nUnitScale = 1;
-    SetPanelUnitScaleSource(&m_panel.m_nUnitScale);
-    g_pMainDlg = &m_panel;
-  }
-  void TearDown() override {
-    g_pMainDlg = nullptr;
-    SetPanelUnitScaleSource(nullptr);
+    StandInPanelTest::SetUp();
   }
   void UseInstall(const std::string& dir) {
     ASSERT_TRUE(PointRegistryAt(dir, ::testing::TempDir() + "kd_model_registry.txt"));
   }
-
-  kdhost::HostFixture m_host;
-  Ctamberdlg m_panel;
 };
 
 // Entities of model space of the type on the layer (no case), in drawing order.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MainDialog.h"
+#include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acedhost.h"
 #include "headless.h"
@@ -88,4 +89,25 @@ class PanelHostTest : public ::testing::Test {
 
  private:
   std::string name_;
+};
+
+// A host with a stand-in main panel (no window) whose text settings and unit
+// scale the routines read: style TAMBERTXT, font 宋体, text height 2.5, metres.
+class StandInPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_panel.m_strTextStyle = "TAMBERTXT";
+    m_panel.m_strFontName = "宋体";
+    m_panel.m_dTextHeight = 2.5;
+    m_panel.m_nUnitScale = 1;
+    SetPanelUnitScaleSource(&m_panel.m_nUnitScale);
+    g_pMainDlg = &m_panel;
+  }
+  void TearDown() override {
+    g_pMainDlg = nullptr;
+    SetPanelUnitScaleSource(nullptr);
+  }
+
+  kdhost::HostFixture m_host;
+  Ctamberdlg m_panel;
 };
