@@ -237,18 +237,10 @@ TEST(AssayLogRecords, DetailTexts) {
 
 TEST(AssayLogRecords, ListRowsAndHighlightLists) {
   kdhost::HostFixture host;
-  enum { IDD_LOGLIST = 9621, IDC_LOGLIST = 490 };
-  static const AFX_DLGITEM kItems[] = {
-      {WC_LISTVIEW, "", IDC_LOGLIST, 0, 0, 200, 120, WS_VISIBLE | LVS_REPORT, 0},
-  };
-  static const AFX_DLGTEMPLATE kTemplate = {IDD_LOGLIST, "log", 0, 0, 220, 140, WS_POPUP, 0, "宋体",
-                                            9, 0, DLG_ITEMS(kItems)};
-  AfxRegisterDialogTemplate(&kTemplate);
-  CDialog dlg;
-  ASSERT_TRUE(dlg.Create(IDD_LOGLIST));
-  CCheckListCtrl list;
-  ASSERT_TRUE(list.SubclassDlgItem(IDC_LOGLIST, &dlg));
-  for (int c = 0; c < 4; ++c) list.InsertColumn(c, "c", LVCFMT_LEFT, 50);
+  LogListHost listWindow;
+  ASSERT_TRUE(listWindow.Open());
+  CDialog& dlg = listWindow.dlg;
+  CCheckListCtrl& list = listWindow.list;
 
   CWindowAssayLog window = SampleWindow();     // 1 analysed + 2 extra
   window.m_related = Handles({AcDbHandle(0x77u, 0u)});
@@ -302,23 +294,7 @@ class AssayLogRecordStore : public PanelHostTest {
     AddToDb(new AcDbLine(AcGePoint3d(0, y, 0), AcGePoint3d(10, y, 0)), id);
     return id;
   }
-
-  template <class Record>
-  bool ReadEntry(const char* kind, int k, Record& out) {
-    Chain chain;
-    CString key;
-    key.Format("%d", k);
-    if (!GetDictXrecord(kind, key, &chain.head, nullptr)) return false;
-    resbuf* cursor = chain.head;
-    return out.FromRb(&cursor) == 1 && cursor == nullptr;
-  }
 };
-
-std::string DictText(const char* dict, const char* key) {
-  CString text;
-  if (!GetDictString(dict, key, text, nullptr)) return "<none>";
-  return S(text);
-}
 
 AcDbHandle HandleOf(AcDbObjectId id) {
   AcDbHandle h;

@@ -89,28 +89,12 @@ void AddNorthArrow(double degrees) {
   AddToDb(ref, id);
 }
 
-std::string DictText(const char* dict, const char* key) {
-  CString text;
-  if (!GetDictString(dict, key, text, nullptr)) return "<none>";
-  return S(text);
-}
-
 bool HasSubDict(const char* name) {
   AcDbDictionary* nod = nullptr;
   acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(nod, AcDb::kForRead);
   bool has = nod->has(name);
   nod->close();
   return has;
-}
-
-// Reads entry k of a kind back from the drawing.
-bool ReadEntry(const char* kind, int k, CGeneralAssayLog& out) {
-  Chain chain;
-  CString key;
-  key.Format("%d", k);
-  if (!GetDictXrecord(kind, key, &chain.head, nullptr)) return false;
-  resbuf* cursor = chain.head;
-  return out.FromRb(&cursor) == 1 && cursor == nullptr;
 }
 
 }  // namespace
@@ -278,18 +262,10 @@ TEST(AssayLogRecord, DetailTextsPerKind) {
 
 TEST(AssayLogRecord, ListRows) {
   kdhost::HostFixture host;
-  enum { IDD_LOGLIST = 9620, IDC_LOGLIST = 490 };
-  static const AFX_DLGITEM kItems[] = {
-      {WC_LISTVIEW, "", IDC_LOGLIST, 0, 0, 200, 120, WS_VISIBLE | LVS_REPORT, 0},
-  };
-  static const AFX_DLGTEMPLATE kTemplate = {IDD_LOGLIST, "log", 0, 0, 220, 140, WS_POPUP, 0, "宋体",
-                                            9, 0, DLG_ITEMS(kItems)};
-  AfxRegisterDialogTemplate(&kTemplate);
-  CDialog dlg;
-  ASSERT_TRUE(dlg.Create(IDD_LOGLIST));
-  CCheckListCtrl list;
-  ASSERT_TRUE(list.SubclassDlgItem(IDC_LOGLIST, &dlg));
-  for (int c = 0; c < 4; ++c) list.InsertColumn(c, "c", LVCFMT_LEFT, 50);
+  LogListHost listWindow;
+  ASSERT_TRUE(listWindow.Open());
+  CDialog& dlg = listWindow.dlg;
+  CCheckListCtrl& list = listWindow.list;
 
   CArray<int, int> rowMap;
   CGeneralAssayLog none = SampleRecord();
