@@ -1,6 +1,6 @@
 // Test support of the analyses: the panel's period as the runs use it, the
-// run's step table, the engine's own point test for comparison, and output
-// searches.
+// run's step table, the engine's own point test for comparison, the result
+// labels and log counts the runs leave, and output searches.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,12 +11,16 @@
 
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
+#include "DictStorage.h"
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "ParameterChecks.h"
 #include "acedhost.h"
+#include "dbdict.h"
+#include "dbents.h"
 #include "headless.h"
+#include "razod60.h"
 
 namespace analyses_test {
 
@@ -90,6 +94,57 @@ inline std::vector<std::pair<int, int>> EngineReference(const AcDbObjectIdArray&
   for (INT_PTR i = 0; i < points.GetSize(); ++i)
     out.emplace_back(points[i].m_nTotalLit, points[i].m_nLongestLit);
   return out;
+}
+
+// A result label of the multi-point analyses.
+struct PointLabel {
+  AcGePoint3d at;  // alignment point
+  AcGeVector3d normal;
+  double height;
+  std::string text;  // UTF-8
+  int colour;
+  int total, longest;  // the label's minutes, -1 when it has none
+};
+
+// The texts on the multi-point layer, in drawing order.
+inline std::vector<PointLabel> MultiPointLabels() {
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer(kMultiPointLayer, ids, "TEXT");
+  std::vector<PointLabel> out;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbText* t = nullptr;
+    if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+    PointLabel l;
+    l.at = t->alignmentPoint();
+    l.normal = t->normal();
+    l.height = t->height();
+    l.text = headless::GbkToUtf8(t->textString());
+    l.colour = t->colorIndex();
+    t->close();
+    l.total = l.longest = -1;
+    GetXdata(ids[i], "tamberluxtime", 10701, 1070, l.total);
+    GetXdata(ids[i], "tamberluxtime", 10702, 1070, l.longest);
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The number of log entries of the kind in the current drawing, 0 when none.
+inline int LogCount(const char* kind) {
+  int k = 0;
+  if (!GetDictInt(kind, "NO_Number", &k, acdbHostApplicationServices()->workingDatabase())) return 0;
+  return k;
+}
+
+// The number of groups of the current drawing, -1 when it cannot be read.
+inline int GroupCount() {
+  AcDbDictionary* groups = nullptr;
+  if (acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(groups, AcDb::kForRead) !=
+      Acad::eOk)
+    return -1;
+  int n = (int)groups->numEntries();
+  groups->close();
+  return n;
 }
 
 }  // namespace analyses_test

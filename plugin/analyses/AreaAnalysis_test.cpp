@@ -32,48 +32,24 @@ using namespace engine_test;
 
 namespace {
 
-struct Label {
-  double x, y, z, height;
-  std::string text;
-  int colour, total, longest;
-  bool operator<(const Label& o) const { return x != o.x ? x < o.x : y < o.y; }
-};
+typedef PointLabel Label;
 
+// The labels by x, then y.
 std::vector<Label> Labels() {
-  AcDbObjectIdArray ids;
-  GetObjIdArrOnLayer(kMultiPointLayer, ids, "TEXT");
-  std::vector<Label> out;
-  for (int i = 0; i < ids.length(); ++i) {
-    AcDbText* t = nullptr;
-    if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
-    Label l;
-    l.x = t->alignmentPoint().x, l.y = t->alignmentPoint().y, l.z = t->alignmentPoint().z;
-    l.height = t->height();
-    l.text = headless::GbkToUtf8(t->textString());
-    l.colour = t->colorIndex();
-    t->close();
-    l.total = l.longest = -1;
-    GetXdata(ids[i], "tamberluxtime", 10701, 1070, l.total);
-    GetXdata(ids[i], "tamberluxtime", 10702, 1070, l.longest);
-    out.push_back(l);
-  }
-  std::sort(out.begin(), out.end());
+  std::vector<Label> out = MultiPointLabels();
+  std::sort(out.begin(), out.end(), [](const Label& a, const Label& b) {
+    return a.at.x != b.at.x ? a.at.x < b.at.x : a.at.y < b.at.y;
+  });
   return out;
 }
 
 std::vector<std::pair<double, double>> Positions() {
   std::vector<std::pair<double, double>> out;
-  for (const Label& l : Labels()) out.emplace_back(l.x, l.y);
+  for (const Label& l : Labels()) out.emplace_back(l.at.x, l.at.y);
   return out;
 }
 
-int LogCount() {
-  int k = 0;
-  if (!GetDictInt("多点区域分析", "NO_Number", &k, acdbHostApplicationServices()->workingDatabase()))
-    return 0;
-  return k;
-}
-
+int LogCount() { return analyses_test::LogCount("多点区域分析"); }
 
 size_t Count(const std::string& out, const std::string& what) {
   size_t n = 0;
@@ -129,14 +105,14 @@ TEST_F(AreaRun, GridLabelsMatchThePointTest) {
   std::vector<Label> labels = Labels();
   ASSERT_EQ(4u, labels.size()) << out;
   std::vector<AcGePoint3d> at;
-  for (const Label& l : labels) at.emplace_back(l.x, l.y, 1.35);
+  for (const Label& l : labels) at.emplace_back(l.at.x, l.at.y, 1.35);
   auto want = EngineReference(obstructions, at);
   const double xy[4][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
   for (int i = 0; i < 4; ++i) {
     const Label& l = labels[i];
-    EXPECT_DOUBLE_EQ(xy[i][0], l.x);
-    EXPECT_DOUBLE_EQ(xy[i][1], l.y);
-    EXPECT_DOUBLE_EQ(0, l.z);
+    EXPECT_DOUBLE_EQ(xy[i][0], l.at.x);
+    EXPECT_DOUBLE_EQ(xy[i][1], l.at.y);
+    EXPECT_DOUBLE_EQ(0, l.at.z);
     EXPECT_DOUBLE_EQ(0.2, l.height);  // 1 x 0.2
     EXPECT_EQ(want[i].first, l.total) << i;
     EXPECT_EQ(want[i].second, l.longest) << i;

@@ -89,35 +89,9 @@ TEST(FacadeGrid, RowsColumnsAndTheirPlaces) {
 
 namespace {
 
-struct Label {
-  AcGePoint3d at;
-  AcGeVector3d normal;
-  double height;
-  std::string text;  // UTF-8
-  int colour, total, longest;
-};
+typedef PointLabel Label;
 
-std::vector<Label> Labels() {
-  AcDbObjectIdArray ids;
-  GetObjIdArrOnLayer(kMultiPointLayer, ids, "TEXT");
-  std::vector<Label> out;
-  for (int i = 0; i < ids.length(); ++i) {
-    AcDbText* t = nullptr;
-    if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
-    Label l;
-    l.at = t->alignmentPoint();
-    l.normal = t->normal();
-    l.height = t->height();
-    l.text = headless::GbkToUtf8(t->textString());
-    l.colour = t->colorIndex();
-    t->close();
-    l.total = l.longest = -1;
-    GetXdata(ids[i], "tamberluxtime", 10701, 1070, l.total);
-    GetXdata(ids[i], "tamberluxtime", 10702, 1070, l.longest);
-    out.push_back(l);
-  }
-  return out;
-}
+std::vector<Label> Labels() { return MultiPointLabels(); }
 
 // Entity counts of the drawing's groups.
 std::vector<int> Groups() {
@@ -140,11 +114,7 @@ std::vector<int> Groups() {
 
 const char* const kKind = "立面多点区域";
 
-int LogCount() {
-  int k = 0;
-  if (!GetDictInt(kKind, "NO_Number", &k, nullptr)) return 0;
-  return k;
-}
+int LogCount() { return analyses_test::LogCount(kKind); }
 
 bool ReadLog(int k, CFacadeAssayLog& out) {
   resbuf* chain = nullptr;
@@ -156,7 +126,6 @@ bool ReadLog(int k, CFacadeAssayLog& out) {
   acutRelRb(chain);
   return ok;
 }
-
 
 void FacadeCommand() { LMAREAPT(); }
 

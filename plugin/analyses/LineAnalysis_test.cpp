@@ -35,31 +35,9 @@ using namespace engine_test;
 
 namespace {
 
-struct Label {
-  double x, y, height;
-  std::string text;  // UTF-8
-  int colour, total, longest;
-};
+typedef PointLabel Label;
 
-std::vector<Label> Labels() {
-  AcDbObjectIdArray ids;
-  GetObjIdArrOnLayer(kMultiPointLayer, ids, "TEXT");
-  std::vector<Label> out;
-  for (int i = 0; i < ids.length(); ++i) {
-    AcDbText* t = nullptr;
-    if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
-    Label l;
-    l.x = t->alignmentPoint().x, l.y = t->alignmentPoint().y, l.height = t->height();
-    l.text = headless::GbkToUtf8(t->textString());
-    l.colour = t->colorIndex();
-    t->close();
-    l.total = l.longest = -1;
-    GetXdata(ids[i], "tamberluxtime", 10701, 1070, l.total);
-    GetXdata(ids[i], "tamberluxtime", 10702, 1070, l.longest);
-    out.push_back(l);
-  }
-  return out;
-}
+std::vector<Label> Labels() { return MultiPointLabels(); }
 
 std::string HeightOf(const AcDbObjectId& id) {
   CString v;
@@ -67,13 +45,7 @@ std::string HeightOf(const AcDbObjectId& id) {
   return (const char*)v;
 }
 
-int LogCount() {
-  int k = 0;
-  if (!GetDictInt("多点沿线分析", "NO_Number", &k, acdbHostApplicationServices()->workingDatabase()))
-    return 0;
-  return k;
-}
-
+int LogCount() { return analyses_test::LogCount("多点沿线分析"); }
 
 void LineCommand() { lineanalyse(); }
 void MlfxCommand() { c_mlfx(); }
@@ -132,8 +104,8 @@ TEST_F(LineRun, LabelsMatchThePointTest) {
   const double xs[] = {-5, 0, 5};
   for (int i = 0; i < 3; ++i) {
     const Label& l = labels[i];
-    EXPECT_DOUBLE_EQ(xs[i], l.x);
-    EXPECT_DOUBLE_EQ(0, l.y);
+    EXPECT_DOUBLE_EQ(xs[i], l.at.x);
+    EXPECT_DOUBLE_EQ(0, l.at.y);
     EXPECT_DOUBLE_EQ(1.0, l.height);  // 5 x 0.2
     EXPECT_EQ(want[i].first, l.total) << i;
     EXPECT_EQ(want[i].second, l.longest) << i;

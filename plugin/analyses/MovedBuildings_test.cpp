@@ -61,7 +61,6 @@ AcGePoint3d FirstVertex(AcDbObjectId id) {
   return p;
 }
 
-
 // A tall building south of (20..30, 0..10) shades that place, never the
 // place 500 further south where the building to move stands (winter day).
 class MovedBuildingsTest : public PanelHostTest {

@@ -59,16 +59,6 @@ std::vector<AcDbObjectId> Lines() {
   return std::vector<AcDbObjectId>(ids.asArrayPtr(), ids.asArrayPtr() + ids.length());
 }
 
-int GroupCount() {
-  AcDbDictionary* groups = nullptr;
-  if (acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk)
-    return -1;
-  int n = (int)groups->numEntries();
-  groups->close();
-  return n;
-}
-
-
 class PoleShadowTest : public PanelHostTest {
  protected:
   PoleShadowTest() : PanelHostTest("pole") {}

@@ -73,13 +73,6 @@ double SweptBoxArea(double w, double d, const AcGeVector2d& v) {
   return w * d + std::fabs(v.x) * d + std::fabs(v.y) * w;
 }
 
-int LogCount(const char* kind) {
-  int n = 0;
-  GetDictInt(kind, "NO_Number", &n, acdbHostApplicationServices()->workingDatabase());
-  return n;
-}
-
-
 void YyfxCommand() { YYFX(); }
 void KdmsrCommand() { c_kdMSR(); }
 void SubtractCommand() { c_SubtractShadow(); }

@@ -27,7 +27,6 @@ using namespace engine_test;
 
 namespace {
 
-
 std::vector<std::pair<AcDbObjectId, int>> g_redraws;
 void Watch(AcDbObjectId id, int mode) { g_redraws.emplace_back(id, mode); }
 

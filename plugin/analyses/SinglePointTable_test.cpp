@@ -111,7 +111,6 @@ std::vector<Ent> OfType(const std::vector<Ent>& all, const std::string& type) {
   return out;
 }
 
-
 void HrzbCommand() { c_hrzb(); }
 
 class TableRun : public PanelHostTest {

@@ -63,15 +63,6 @@ std::vector<Ray> Rays() {
   return out;
 }
 
-int GroupCount() {
-  AcDbDictionary* groups = nullptr;
-  if (acdbHostApplicationServices()->workingDatabase()->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk)
-    return -1;
-  int n = (int)groups->numEntries();
-  groups->close();
-  return n;
-}
-
 class SolarConeTest : public PanelHostTest {
  protected:
   SolarConeTest() : PanelHostTest("cone") {}

@@ -36,7 +36,6 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-
 struct Mark {
   AcGePoint3d ext1[2], ext2[2], dim[2];
   std::string classText, lengthText;  // UTF-8
