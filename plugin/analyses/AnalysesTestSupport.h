@@ -15,7 +15,7 @@
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
-#include "ParameterChecks.h"
+#include "PanelTestSupport.h"
 #include "acedhost.h"
 #include "dbdict.h"
 #include "dbents.h"
@@ -29,25 +29,6 @@ inline bool Has(const std::string& out, const std::string& what) {
 }
 
 inline std::string U(const CString& gbk) { return headless::GbkToUtf8(std::string((LPCSTR)gbk)); }
-
-// 08:00-16:00 Beijing time at 5 minutes on the panel; the statistics mode
-// too when statMode >= 0.
-inline void SetDayPeriod(Ctamberdlg* dlg, int statMode = -1) {
-  dlg->m_bBeijingTime = 1;
-  dlg->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
-  dlg->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
-  dlg->m_strInterval = "5";
-  if (statMode >= 0) dlg->m_nStatMode = statMode;
-  dlg->UpdateData(FALSE);
-}
-
-// The panel's check of its parameters with its output kept off the screen.
-inline int CheckPanelQuietly() {
-  headless::BeginCapture();
-  int rc = checktamberpara();
-  headless::EndCapture();
-  return rc;
-}
 
 // The analysis period through the panel's controls (times "hh:mm:00",
 // interval in minutes, the date "yyyy-mm-dd" when given).

@@ -71,7 +71,7 @@ class AreaRun : public PanelHostTest {
   void SetUp() override {
     PanelHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetDayPeriod(g_pMainDlg, 0);
+    SetDayPeriod(g_pMainDlg, true, 0);
     ASSERT_EQ(RTNORM, CheckPanelQuietly());
     SetSysVar("PICKBOX", 3);
     RegisterAnalysesBodies();

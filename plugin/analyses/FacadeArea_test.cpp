@@ -141,7 +141,7 @@ class FacadeRun : public PanelHostTest {
   void SetUp() override {
     PanelHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetDayPeriod(g_pMainDlg, 0);
+    SetDayPeriod(g_pMainDlg, true, 0);
     SetSysVar("PICKBOX", 3);
     acedRegCmds->addCommand("KD_FACADE_TEST", "KDLMAREA", "KDLMAREA", ACRX_CMD_MODAL,
                             FacadeCommand);

@@ -61,7 +61,7 @@ class LineRun : public PanelHostTest {
   void SetUp() override {
     PanelHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetDayPeriod(g_pMainDlg, 0);
+    SetDayPeriod(g_pMainDlg, true, 0);
     ASSERT_EQ(RTNORM, CheckPanelQuietly());
     SetSysVar("PICKBOX", 3);
     acedRegCmds->addCommand("KD_LINE_TEST", "KDLINE", "KDLINE", ACRX_CMD_MODAL, LineCommand);

@@ -140,15 +140,8 @@ class PanelRun : public PanelHostTest {
   // Sets the window (hours of the panel's basis), runs the panel's check and
   // the engine on a box south of the origin.
   Result Run(bool beijing, CAnalysisParams& params) {
-    Ctamberdlg* dlg = g_pMainDlg;
-    dlg->m_bBeijingTime = beijing ? 1 : 0;
-    dlg->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
-    dlg->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
-    dlg->m_strInterval = "5";
-    dlg->UpdateData(FALSE);
-    headless::BeginCapture();
-    EXPECT_EQ(RTNORM, checktamberpara());
-    headless::EndCapture();
+    SetDayPeriod(g_pMainDlg, beijing);
+    EXPECT_EQ(RTNORM, CheckPanelQuietly());
     EXPECT_TRUE(GetAnalysisParams(params));
     CSolarStepArray steps;
     EXPECT_TRUE(BuildSolarStepTable(params, steps));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MainDialog.h"
+#include "ParameterChecks.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acedhost.h"
@@ -27,6 +28,25 @@ inline bool PointRegistryAt(const std::string& install, const std::string& regis
   key.SetStringValue(install.c_str(), "Path");
   key.Close();
   return true;
+}
+
+// 08:00-16:00 at 5 minutes on the panel, in Beijing or true solar time; the
+// statistics mode too when statMode >= 0.
+inline void SetDayPeriod(Ctamberdlg* dlg, bool beijing = true, int statMode = -1) {
+  dlg->m_bBeijingTime = beijing ? 1 : 0;
+  dlg->m_timeStart = COleDateTime(1899, 12, 30, 8, 0, 0);
+  dlg->m_timeEnd = COleDateTime(1899, 12, 30, 16, 0, 0);
+  dlg->m_strInterval = "5";
+  if (statMode >= 0) dlg->m_nStatMode = statMode;
+  dlg->UpdateData(FALSE);
+}
+
+// The panel's check of its parameters with its output kept off the screen.
+inline int CheckPanelQuietly() {
+  headless::BeginCapture();
+  int rc = checktamberpara();
+  headless::EndCapture();
+  return rc;
 }
 
 // A LISP function of a test application's table.
