@@ -9,6 +9,7 @@
 #include "HeightLabel.h"
 #include "MainDialog.h"
 #include "RingTests.h"
+#include "RoofPicks.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
 #include "acedads.h"
@@ -36,19 +37,7 @@ bool PickedEdge(AcDbObjectId id, const CString& type, const AcGePoint3d& pick, A
     return GetEntData(id, 10, a) && GetEntData(id, 11, b);
   AcGePoint3dArray pts;
   if (!GetRegionBoundary(id, pts)) return false;
-  bool found = false;
-  double best = 0;
-  for (int i = 1; i < pts.length(); ++i) {
-    if (Plan(pts[i - 1]).isEqualTo(Plan(pts[i]))) continue;
-    double d = GetDisFromPtToLine(pick, pts[i - 1], pts[i]);
-    if (!found || d < best) {
-      found = true;
-      best = d;
-      a = pts[i - 1];
-      b = pts[i];
-    }
-  }
-  return found;
+  return NearestSegment(pts, pick, AcGeContext::gTol.equalPoint(), a, b);
 }
 
 // Whether the picked entity is a roof line or face: a type of at least four

@@ -103,3 +103,23 @@ int AskMarkedReal(const char* format, double def, int flags, const char* keyword
   if (rc == RTNORM || (rc == RTKWORD && keywords != nullptr)) return rc;
   return RTCAN;
 }
+
+bool NearestSegment(const AcGePoint3dArray& pts, const AcGePoint3d& pick, double planTol,
+                    AcGePoint3d& a, AcGePoint3d& b) {
+  AcGeTol tol;
+  tol.setEqualPoint(planTol);
+  bool found = false;
+  double best = 0;
+  for (int i = 1; i < pts.length(); ++i) {
+    AcGePoint3d p(pts[i - 1].x, pts[i - 1].y, 0), q(pts[i].x, pts[i].y, 0);
+    if (p.isEqualTo(q, tol)) continue;
+    double d = GetDisFromPtToLine(pick, pts[i - 1], pts[i]);
+    if (!found || d < best) {
+      found = true;
+      best = d;
+      a = pts[i - 1];
+      b = pts[i];
+    }
+  }
+  return found;
+}

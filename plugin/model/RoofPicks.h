@@ -8,6 +8,7 @@
 
 #include "adsdef.h"
 #include "dbid.h"
+#include "gearrays.h"
 #include "gepnt3d.h"
 
 // Every entity found, in selection order (out is emptied first).
@@ -40,3 +41,9 @@ AcDbObjectId MarkAskedPoint(const AcGePoint3d& wcs);
 // else RTCAN.
 int AskMarkedReal(const char* format, double def, int flags, const char* keywords,
                   const AcGePoint3d* mark, double& value);
+
+// The two ends of the segment of pts whose line lies nearest the pick in
+// plan; segments whose ends coincide in plan (within planTol) are skipped.
+// False when none is left.
+bool NearestSegment(const AcGePoint3dArray& pts, const AcGePoint3d& pick, double planTol,
+                    AcGePoint3d& a, AcGePoint3d& b);

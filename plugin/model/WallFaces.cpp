@@ -79,28 +79,6 @@ int AskDepth(const WallInput& in, double h1, double h2, int flags, double& last,
   }
 }
 
-// The two ends of the segment of pts whose line lies nearest the pick in
-// plan; pairs coinciding in plan (0.001) are skipped. False when none is left.
-bool NearestSegment(const AcGePoint3dArray& pts, const AcGePoint3d& pick, AcGePoint3d& a,
-                    AcGePoint3d& b) {
-  AcGeTol tol;
-  tol.setEqualPoint(0.001);
-  bool found = false;
-  double best = 0;
-  for (int i = 1; i < pts.length(); ++i) {
-    AcGePoint3d p(pts[i - 1].x, pts[i - 1].y, 0), q(pts[i].x, pts[i].y, 0);
-    if (p.isEqualTo(q, tol)) continue;
-    double d = GetDisFromPtToLine(pick, pts[i - 1], pts[i]);
-    if (!found || d < best) {
-      found = true;
-      best = d;
-      a = pts[i - 1];
-      b = pts[i];
-    }
-  }
-  return found;
-}
-
 void WallsFromLines(WallInput& in) {
   double lastDepth = 0;
   resbuf* filter = acutBuildList(RTDXF0, "*LINE,REGION", -4, "<NOT", 8,
@@ -123,7 +101,7 @@ void WallsFromLines(WallInput& in) {
     bool read = type.CompareNoCase("REGION") == 0 ? GetRegionBoundary(id, pts) : GetEntPtb(id, pts);
     if (!read || pts.length() < 2) continue;
     AcGePoint3d ends[2];
-    if (!NearestSegment(pts, pick, ends[0], ends[1])) continue;
+    if (!NearestSegment(pts, pick, 0.001, ends[0], ends[1])) continue;
     bool cancelled = false;
     if (layer.CompareNoCase(engine_names::kRoofLayer) != 0) {
       for (AcGePoint3d& end : ends) {
