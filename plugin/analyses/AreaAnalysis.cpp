@@ -77,13 +77,8 @@ int RunAreaAnalysis() {
   AcDbObjectIdArray obstructions;
   if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", "\n没选择任何遮挡建筑物，程序退出!", params, obstructions)) return RTNORM;
 
-  // Zero and negative spacings are asked again.
   double spacingMetres = 1.0;
-  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
-  int rc = acedGetReal("\n采样点间距(米)<1.0>:", &spacingMetres);
-  if (rc == RTNONE) {
-    spacingMetres = 1.0;
-  } else if (rc != RTNORM) {
+  if (!AskSampleSpacing(spacingMetres)) {
     ShowMainPanelAfterRun();
     return RTNORM;
   }
@@ -103,7 +98,7 @@ int RunAreaAnalysis() {
     given = true;
     CString prompt = "\n受影面高度(米)<" + FormatHeightDefault(height) + ">:";
     double answer = height;
-    rc = acedGetReal(prompt, &answer);
+    int rc = acedGetReal(prompt, &answer);
     if (rc == RTNONE) answer = height;
     if (rc != RTNORM && rc != RTNONE) continue;  // Esc drops the area
     height = answer;
@@ -130,16 +125,7 @@ int RunAreaAnalysis() {
   }
   if (records == 0) return EndAfterStart();
 
-  switch (CheckDrawingUnits(buildings, roofs, params.m_dUnitScale)) {
-    case kUnitsCancelled:
-      return EndAfterStart();
-    case kUnitsMillimetres:
-      params.m_dUnitScale = 1000;
-      spacing *= 1000;
-      break;
-    case kUnitsKept:
-      break;
-  }
+  if (!ApplyDrawingUnits(buildings, roofs, params, spacing)) return EndAfterStart();
 
   CString commandState = Set0();
   CUIntArray hourColours;

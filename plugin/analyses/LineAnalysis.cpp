@@ -117,13 +117,8 @@ int RunLineAnalysis() {
   AcDbObjectIdArray obstructions;
   if (!SelectRunObstructions("\n回车退出 / 选择遮挡建筑物及屋顶:", nullptr, params, obstructions)) return RTNORM;
 
-  // Zero and negative spacings are asked again.
   double spacingMetres = 1.0;
-  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
-  int rc = acedGetReal("\n采样点间距(米)<1.0>:", &spacingMetres);
-  if (rc == RTNONE) {
-    spacingMetres = 1.0;
-  } else if (rc != RTNORM) {
+  if (!AskSampleSpacing(spacingMetres)) {
     ShowMainPanelAfterRun();
     return RTNORM;
   }
@@ -145,7 +140,7 @@ int RunLineAnalysis() {
     const double def = GetDefaultAffectedHeight(picked);
     CString prompt = "\n受影面高度(米)<" + FormatHeightDefault(def) + ">:";
     double height = def;
-    rc = acedGetReal(prompt, &height);
+    int rc = acedGetReal(prompt, &height);
     if (rc == RTNONE) height = def;
     if (rc != RTNORM && rc != RTNONE) {
       lastHeight = def;
@@ -176,16 +171,9 @@ int RunLineAnalysis() {
     return RTNORM;
   }
 
-  switch (CheckDrawingUnits(buildings, roofs, params.m_dUnitScale)) {
-    case kUnitsCancelled:
-      ShowMainPanelAfterRun();
-      return RTNORM;
-    case kUnitsMillimetres:
-      params.m_dUnitScale = 1000;
-      spacing *= 1000;
-      break;
-    case kUnitsKept:
-      break;
+  if (!ApplyDrawingUnits(buildings, roofs, params, spacing)) {
+    ShowMainPanelAfterRun();
+    return RTNORM;
   }
 
   AcDbHandleArray lineHandles, related;

@@ -102,6 +102,29 @@ UnitCheckResult CheckDrawingUnits(const CBuildingRecordArray& buildings,
   }
 }
 
+bool ApplyDrawingUnits(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                       CAnalysisParams& params, double& spacing) {
+  switch (CheckDrawingUnits(buildings, roofs, params.m_dUnitScale)) {
+    case kUnitsCancelled:
+      return false;
+    case kUnitsMillimetres:
+      params.m_dUnitScale = 1000;
+      spacing *= 1000;
+      break;
+    case kUnitsKept:
+      break;
+  }
+  return true;
+}
+
+bool AskSampleSpacing(double& metres) {
+  metres = 1.0;
+  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
+  int rc = acedGetReal("\n采样点间距(米)<1.0>:", &metres);
+  if (rc == RTNONE) metres = 1.0;
+  return rc == RTNORM || rc == RTNONE;
+}
+
 CString FormatHeightDefault(double value) {
   CString s;
   s.Format("%f", value);

@@ -51,6 +51,15 @@ enum UnitCheckResult { kUnitsKept, kUnitsMillimetres, kUnitsCancelled };
 UnitCheckResult CheckDrawingUnits(const CBuildingRecordArray& buildings,
                                   const CRoofRecordArray& roofs, double unitScale);
 
+// The unit check applied to a run: millimetres set the run's scale to 1000
+// and scale spacing (drawing units) with it. False when cancelled.
+bool ApplyDrawingUnits(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                       CAnalysisParams& params, double& spacing);
+
+// The sample spacing prompt of the multi-point runs: metres, Enter takes 1.0,
+// zero and negative values are asked again. False when the user leaves.
+bool AskSampleSpacing(double& metres);
+
 // A height prompt's default: "%f" without trailing "0" and then ".".
 CString FormatHeightDefault(double value);
 

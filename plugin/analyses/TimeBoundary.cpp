@@ -302,16 +302,7 @@ int RunTimeBoundary() {
     AfxMessageBox("\n提取建筑物参数错误2，程序结束!", MB_OK);
     return quit();
   }
-  switch (CheckDrawingUnits(buildings, roofs, params.m_dUnitScale)) {
-    case kUnitsCancelled:
-      return quit();
-    case kUnitsMillimetres:
-      params.m_dUnitScale = 1000;
-      spacing *= 1000;
-      break;
-    case kUnitsKept:
-      break;
-  }
+  if (!ApplyDrawingUnits(buildings, roofs, params, spacing)) return quit();
   const double u = params.m_dUnitScale;
 
   const double incidence = params.m_bIncidenceCheck ? params.m_dMinIncidenceDeg : 0.0;
