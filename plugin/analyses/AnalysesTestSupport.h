@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,15 @@ inline bool Has(const std::string& out, const std::string& what) {
 }
 
 inline std::string U(const CString& gbk) { return headless::GbkToUtf8(std::string((LPCSTR)gbk)); }
+
+// sysset.dat of the install folder: roofs as regions, the incidence option
+// and angle, the simplified display.
+inline void WriteSysset(const std::string& install, bool incidence = false, double angle = 0,
+                        bool simple = false) {
+  std::ofstream f(install + "sysset.dat");
+  f << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n" << (incidence ? 1 : 0) << "\r\n" << angle << "\r\n"
+    << (simple ? 1 : 0) << "\r\n";
+}
 
 // The analysis period through the panel's controls (times "hh:mm:00",
 // interval in minutes, the date "yyyy-mm-dd" when given).

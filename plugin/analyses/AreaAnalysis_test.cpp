@@ -66,7 +66,7 @@ class AreaRun : public PanelHostTest {
   AreaRun() : PanelHostTest("area") {}
   void PrepareInstall() override {
     std::remove((install_ + "clrchg.dat").c_str());
-    std::ofstream(install_ + "sysset.dat") << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n0\r\n0\r\n";
+    WriteSysset(install_);
   }
   void SetUp() override {
     PanelHostTest::SetUp();

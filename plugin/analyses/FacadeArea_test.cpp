@@ -136,7 +136,7 @@ class FacadeRun : public PanelHostTest {
   void PrepareInstall() override {
     std::remove((install_ + "clrchg.dat").c_str());
     // Roofs as regions, no simplified display.
-    std::ofstream(install_ + "sysset.dat") << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n0\r\n0\r\n";
+    WriteSysset(install_);
   }
   void SetUp() override {
     PanelHostTest::SetUp();

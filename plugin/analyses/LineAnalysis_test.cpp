@@ -70,9 +70,7 @@ class LineRun : public PanelHostTest {
 
   // Incidence option and angle, simplified display.
   void Sysset(bool incidence, double angle, bool simple) {
-    std::ofstream f(install_ + "sysset.dat");
-    f << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n" << (incidence ? 1 : 0) << "\r\n" << angle << "\r\n"
-      << (simple ? 1 : 0) << "\r\n";
+    WriteSysset(install_, incidence, angle, simple);
   }
 
   std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }

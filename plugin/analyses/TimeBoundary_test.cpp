@@ -90,7 +90,7 @@ class BoundaryRun : public PanelHostTest {
  protected:
   BoundaryRun() : PanelHostTest("boundary") {}
   void PrepareInstall() override {
-    std::ofstream(install_ + "sysset.dat") << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n0\r\n0\r\n";
+    WriteSysset(install_);
   }
   void SetUp() override {
     PanelHostTest::SetUp();
