@@ -7,6 +7,7 @@
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "RoofFaces.h"
+#include "RoofPicks.h"
 #include "UnitsAndPaths.h"
 #include "VertexHeights.h"
 #include "acdb.h"
@@ -30,35 +31,7 @@ struct RoofInput {
   AcDbObjectIdArray edges;    // temporary edge lines
 };
 
-void ShowPanel() {
-  if (g_pMainDlg == nullptr) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_RESTORE);
-}
-
 AcGePoint3d ToPoint(const ads_point p) { return AcGePoint3d(p[0], p[1], p[2]); }
-
-// A circle of colour 2 marking the point whose height is asked.
-AcDbObjectId MarkPoint(const AcGePoint3d& p) {
-  AcDbObjectId id;
-  AcGePoint3d c = KdUtils::UcsToWcs(p);
-  if (!MakeCircle(c, 2 * GetPickBoxHeight(), id)) return AcDbObjectId();
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
-    ent->setColorIndex(2);
-    ent->close();
-  }
-  return id;
-}
-
-void Erase(const AcDbObjectId& id) {
-  if (id.isNull()) return;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) == Acad::eOk) {
-    ent->erase();
-    ent->close();
-  }
-}
 
 // Asks the height of p; z takes it in drawing units. RTNORM, or RTCAN.
 int AskHeight(RoofInput& in, const AcGePoint3d& p, double& z) {
@@ -70,17 +43,10 @@ int AskHeight(RoofInput& in, const AcGePoint3d& p, double& z) {
     def = found / in.u - in.base;
     if (std::fabs(def) < 1e-5) def = 0;
   }
-  CString prompt;
-  prompt.Format(in.relative ? "\n输入该点相对高度(m):<%s>" : "\n输入该点绝对高度(m):<%s>",
-                (const char*)FormatHeightText(def));
-  AcDbObjectId marker = MarkPoint(p);
-  acedInitGet(in.relative ? 0 : RSG_NONEG, nullptr);
+  const AcGePoint3d mark = KdUtils::UcsToWcs(p);
   double value = 0;
-  int rc = acedGetReal(prompt, &value);
-  Erase(marker);
-  if (rc == RTNONE)
-    value = def;
-  else if (rc != RTNORM)
+  if (AskMarkedReal(in.relative ? "\n输入该点相对高度(m):<%s>" : "\n输入该点绝对高度(m):<%s>", def,
+                    in.relative ? 0 : RSG_NONEG, nullptr, &mark, value) != RTNORM)
     return RTCAN;
   in.lastHeight = value;
   z = (in.relative ? value + in.base : value) * in.u;
@@ -197,7 +163,7 @@ int DrawRoofFaces(bool relative) {
     if (rc == RTNONE) {
       base = 0;
     } else if (rc != RTNORM) {
-      ShowPanel();
+      RestoreMainPanel();
       return RTERROR;
     }
     in.base = base;
@@ -223,6 +189,6 @@ int DrawRoofFaces(bool relative) {
     DrawFace(in);
   }
   Set1(layer);
-  ShowPanel();
+  RestoreMainPanel();
   return RTNORM;
 }
