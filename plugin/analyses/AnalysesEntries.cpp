@@ -16,6 +16,7 @@
 #include "SolarCone.h"
 #include "SinglePointTable.h"
 #include "TimeBoundary.h"
+#include "WindowAnalysisStart.h"
 #include "acedads.h"
 
 void SHADELINE() {
@@ -60,7 +61,7 @@ int lineanalyse() {
 }
 
 int winanalyse() {
-  return RTNORM;
+  return RunWindowAnalysis();
 }
 
 int c_TamberCone() {
@@ -74,6 +75,7 @@ int c_tamberAreaAnalyse() {
 void RegisterAnalysesBodies() {
   RegisterSerialRecords();
   SetPanelBody(kBodyLineAnalysis, RunLineAnalysis);
+  SetPanelBody(kBodyWindowAnalysis, RunWindowAnalysis);
   RegisterSinglePointWindow();
   RegisterShadowAnalyses();
   SetPanelBody(kBodyTimeBoundary, RunTimeBoundary);

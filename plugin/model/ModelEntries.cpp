@@ -35,7 +35,15 @@ void LAYWINDOWBTNDEF() { DefineWindowsBySample(); }
 
 void LAYWINDOWBTNLAY() { LayWindowsFreely(); }
 
-void SAVEWINDOWASSAYLOG() {}
+namespace {
+void (*g_windowAssayLogWriter)() = nullptr;
+}  // namespace
+
+void SetWindowAssayLogWriter(void (*writer)()) { g_windowAssayLogWriter = writer; }
+
+void SAVEWINDOWASSAYLOG() {
+  if (g_windowAssayLogWriter) g_windowAssayLogWriter();
+}
 
 void BZJZWN() { PlaceBuildingNumbers(); }
 

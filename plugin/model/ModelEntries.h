@@ -16,8 +16,10 @@ void WINDIM();
 void LAYWINDOWBTNDEF();
 // Lays a window group on a wall.
 void LAYWINDOWBTNLAY();
-// Adds a window-analysis entry to the log.
+// Adds a window-analysis entry to the log, through the writer that the
+// window analysis window registers (nothing without one).
 void SAVEWINDOWASSAYLOG();
+void SetWindowAssayLogWriter(void (*writer)());
 // Building number label.
 void BZJZWN();
 // Selects objects to define as windows.

@@ -1,5 +1,6 @@
 #include "WindowEntries.h"
 
+#include "WindowAnalysisDlg.h"
 #include "acedads.h"
 
 void WINANAVDRAW() {}
@@ -27,3 +28,5 @@ int c_kdSelEnt() {
 int c_WincompareTable() {
   return RTNORM;
 }
+
+void RegisterWindowBodies() { RegisterWindowAnalysisDlg(); }

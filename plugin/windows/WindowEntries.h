@@ -18,3 +18,7 @@ int c_kdWinCompare();
 int c_kdSelEnt();
 // c:WincompareTable: draws the window comparison table.
 int c_WincompareTable();
+
+// Hooks the window analysis window to the run, the window editor and the log
+// (the module calls it at load).
+void RegisterWindowBodies();
