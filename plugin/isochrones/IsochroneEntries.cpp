@@ -1,5 +1,6 @@
 #include "IsochroneEntries.h"
 
+#include "ShadowIsochrones.h"
 #include "acedads.h"
 
 void LMDSX() {}
@@ -17,3 +18,5 @@ int mapline() {
 int c_lmzk() {
   return RTNORM;
 }
+
+void RegisterIsochroneBodies() { RegisterShadowIsochrones(); }

@@ -16,3 +16,6 @@ void DIVMAPLINE();
 int mapline();
 // c:lmzk: unfolds facade isochrones or points into the plan.
 int c_lmzk();
+
+// Registers the isochrone bodies behind the panel's entries (at load).
+void RegisterIsochroneBodies();

@@ -1,0 +1,465 @@
+#include "DurationRegions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "LitIntervals.h"
+#include "RegionPhases.h"
+#include "SamplePoint.h"
+#include "ShadowRings.h"
+#include "acedads.h"
+#include "dbents.h"
+#include "dbpl.h"
+#include "dbregion.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+namespace {
+
+const double kSegmentTol = 0.02;
+const double kSideTol = 1e-6;
+const double kCellAreaTol = 1e-5;
+
+AcGeTol SegmentTol() {
+  AcGeTol tol;
+  tol.setEqualPoint(kSegmentTol);
+  return tol;
+}
+
+double AreaOf(const AcDbRegion* region) {
+  double area = 0;
+  if (region == nullptr || region->getArea(area) != Acad::eOk) return 0;
+  return area;
+}
+
+// this := this (op) other; other deleted. False when the operation failed.
+bool Fold(AcDbRegion* into, AcDbRegion* other, AcDb::BoolOperType op) {
+  Acad::ErrorStatus es = into->booleanOper(op, other);
+  delete other;
+  return es == Acad::eOk;
+}
+
+// The regions united into the first; null for none or a failed operation.
+AcDbRegion* UniteAll(CRegionPtrList& list) {
+  if (list.isEmpty()) return nullptr;
+  return UniteRegionList(list);
+}
+
+void DeleteCurves(AcDbVoidPtrArray& curves) {
+  for (int i = 0; i < curves.length(); ++i) delete static_cast<AcDbEntity*>(curves[i]);
+  curves.removeAll();
+}
+
+bool BrokenByUser() { return acedUsrBrk() != 0; }
+
+}  // namespace
+
+AcDbRegion* MakeRegionFromRing(const AcGePoint3dArray& ring) {
+  if (ring.length() < 3) return nullptr;
+  AcDbPolyline* pline = new AcDbPolyline(ring.length());
+  for (int i = 0; i < ring.length(); ++i)
+    pline->addVertexAt(i, AcGePoint2d(ring[i].x, ring[i].y), 0.0, -1, -1);
+  pline->setClosed(Adesk::kTrue);
+  pline->setConstantWidth(0.0);
+  AcDbVoidPtrArray curves, regions;
+  curves.append(pline);
+  Acad::ErrorStatus es = AcDbRegion::createFromCurves(curves, regions);
+  delete pline;
+  AcDbRegion* first = nullptr;
+  for (int i = 0; i < regions.length(); ++i) {
+    AcDbRegion* r = static_cast<AcDbRegion*>(regions[i]);
+    if (es == Acad::eOk && first == nullptr)
+      first = r;
+    else
+      delete r;
+  }
+  return first;
+}
+
+bool IsPointInBox(AcGePoint3d p, AcGePoint3d min, AcGePoint3d max, int) {
+  return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y;
+}
+
+void OffsetRing(double dx, double dy, AcGePoint3dArray& ring) {
+  for (int i = 0; i < ring.length(); ++i) OffsetPoint(dx, dy, ring[i]);
+}
+
+void OffsetPoint(double dx, double dy, AcGePoint3d& p) {
+  p.x -= dx;
+  p.y -= dy;
+}
+
+void FreeLines(CLineList& lines) {
+  for (int i = 0; i < lines.length(); ++i) delete lines[i];
+  lines.removeAll();
+}
+
+// ---- progress ----
+
+void CPhaseProgress::Open(const char* text, double total) {
+  m_dDivisor = std::max(1.0, std::floor(total / 100.0));
+  m_dCounter = 0;
+  m_nPos = 0;
+  acedSetStatusBarProgressMeter(text, 0, 100);
+  acedSetStatusBarProgressMeterPos(0);
+}
+
+void CPhaseProgress::Tick() {
+  m_dCounter += 1;
+  if (std::fmod(m_dCounter, m_dDivisor) == 0 && m_nPos < 100)
+    acedSetStatusBarProgressMeterPos(++m_nPos);
+}
+
+void CPhaseProgress::Close() { acedRestoreStatusBar(); }
+
+// ---- step shadows ----
+
+void CStepShadows::Free() {
+  for (int i = 0; i < m_regions.length(); ++i) delete m_regions[i];
+  m_regions.removeAll();
+  m_edges.removeAll();
+  m_rings.removeAll();
+  m_minutes.removeAll();
+  m_holes.removeAll();
+}
+
+void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute) {
+  CSegmentList edges;
+  GetBrepEdgeSegments(region, edges);
+  out.m_edges.append(edges);
+  CRingList rings;
+  GetBrepLoopRings(region, rings);
+  AcArray<int> flags;
+  if (rings.length() == 1) {
+    flags.append(0);
+  } else {
+    SortRingsByArea(rings);
+    MarkNestedRings(rings, flags);
+  }
+  for (int r = 0; r < rings.length(); ++r) {
+    out.m_rings.append(rings[r]);
+    out.m_minutes.append(minute);
+    out.m_holes.append(r < flags.length() ? flags[r] : 0);
+  }
+  out.m_regions.append(region);
+}
+
+bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
+                      const CShadowBuildingList& buildings, const CRoofEdgeList& roofs,
+                      double minArea, CStepShadows& out) {
+  CPhaseProgress progress;
+  progress.Open("分析建筑物...",
+                double(steps.GetSize()) * double(buildings.length() + roofs.length()));
+  for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+    if (BrokenByUser()) return false;
+    const CSolarStep& step = steps[s];
+    CRegionPtrList buildingList, roofList;
+    for (int b = 0; b < buildings.length(); ++b) {
+      progress.Tick();
+      CRingList walls;
+      if (!GetWallShadows(params, buildings[b], step, walls)) continue;
+      CRegionPtrList wallRegions;
+      for (int w = 0; w < walls.length(); ++w) {
+        AcDbRegion* r = MakeRegionFromRing(walls[w]);
+        if (r != nullptr && AreaOf(r) >= minArea)
+          wallRegions.append(r);
+        else
+          delete r;
+      }
+      AcDbRegion* region = UniteAll(wallRegions);
+      AcGePoint3dArray top;
+      if (GetTopOutlineShadow(params.m_dUnitScale, buildings[b], params, step, top)) {
+        AcDbRegion* t = MakeRegionFromRing(top);
+        if (t != nullptr && AreaOf(t) > minArea) {
+          if (region == nullptr)
+            region = t;
+          else if (!Fold(region, t, AcDb::kBoolUnite)) {
+            delete region;
+            region = nullptr;
+          }
+        } else {
+          delete t;
+        }
+      }
+      if (region != nullptr) buildingList.append(region);
+    }
+    for (int e = 0; e < roofs.length(); ++e) {
+      progress.Tick();
+      AcGePoint3dArray ring;
+      if (!GetWallSegmentShadow(params, roofs[e], step, ring)) continue;
+      AcDbRegion* r = MakeRegionFromRing(ring);
+      if (r != nullptr && AreaOf(r) >= minArea)
+        roofList.append(r);
+      else
+        delete r;
+    }
+    AcDbRegion* a = UniteAll(buildingList);
+    AcDbRegion* b = UniteAll(roofList);
+    AcDbRegion* region = a != nullptr ? a : b;
+    if (a != nullptr && b != nullptr && !Fold(a, b, AcDb::kBoolUnite)) {
+      delete a;
+      region = nullptr;
+    }
+    if (region == nullptr) continue;
+    if (region->isNull()) {
+      delete region;
+      continue;
+    }
+    AddStepRegion(out, region, int(step.m_dMinute));
+  }
+  return true;
+}
+
+AcDbRegion* ZeroMinuteRegion(const CStepShadows& shadows) {
+  if (shadows.m_regions.isEmpty()) return nullptr;
+  return IntersectRegions(shadows.m_regions);
+}
+
+AcDbRegion* WholePeriodRegion(const CStepShadows& shadows) {
+  if (shadows.m_regions.isEmpty()) return nullptr;
+  return UniteRegions(shadows.m_regions);
+}
+
+// ---- micro-regions ----
+
+CDurationRegions::CDurationRegions(const CAnalysisParams& params, const CSolarStepArray& steps,
+                                   int selector, int levelStep, int span)
+    : m_params(params), m_steps(steps), m_nSelector(selector), m_nLevelStep(levelStep),
+      m_nSpan(span), m_min(0, 0, 0), m_max(0, 0, 0) {
+  for (int v = 0; v <= m_nSpan; v += m_nLevelStep) {
+    CIsochroneLevel level;
+    level.Init(v);
+    m_levels.append(level);
+  }
+}
+
+CDurationRegions::~CDurationRegions() {
+  for (int i = 0; i < m_micro.length(); ++i) delete m_micro[i].m_pRegion;
+  FreeLines(m_previous);
+  FreeLines(m_current);
+}
+
+int CDurationRegions::LevelOf(int duration) const {
+  if (duration == 0) return 0;
+  const int last = LastLevel();
+  for (int j = 1; j < last; ++j)
+    if (j * m_nLevelStep - m_nLevelStep <= duration && duration < j * m_nLevelStep) return j;
+  return -1;
+}
+
+DurationStatus CDurationRegions::Compute(const CStepShadows& shadows) {
+  if (shadows.m_edges.isEmpty()) return kDurationsNoEdges;
+  DurationStatus status = Arrange(shadows);
+  if (status != kDurationsDone) return status;
+  status = FormMicroRegions();
+  if (status != kDurationsDone) return status;
+  return AssignDurations(shadows);
+}
+
+DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
+  const double unit = m_params.m_dUnitScale;
+  const AcGeTol tol = SegmentTol();
+  CPhaseProgress progress;
+
+  // Phase one: the edges as items and their grown box.
+  progress.Open("分析<一>...", shadows.m_edges.length());
+  m_items.removeAll();
+  for (int i = 0; i < shadows.m_edges.length(); ++i) {
+    progress.Tick();
+    CSegmentItem item;
+    item.SetSegment(shadows.m_edges[i].startPoint(), shadows.m_edges[i].endPoint());
+    if (i == 0) m_min = m_max = item.m_start;
+    const AcGePoint3d ends[2] = {item.m_start, item.m_end};
+    for (const AcGePoint3d& p : ends) {
+      m_min.x = std::min(m_min.x, p.x), m_min.y = std::min(m_min.y, p.y);
+      m_max.x = std::max(m_max.x, p.x), m_max.y = std::max(m_max.y, p.y);
+    }
+    m_items.append(item);
+  }
+  m_min.x -= unit, m_min.y -= unit, m_max.x += unit, m_max.y += unit;
+
+  // Phase two: overlapping edges collapse into the later item.
+  int n = m_items.length();
+  progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      progress.Tick();
+      AcGeLineSeg3d si(m_items[i].m_start, m_items[i].m_end);
+      AcGeLineSeg3d sj(m_items[j].m_start, m_items[j].m_end);
+      AcGeLinearEnt3d* common = nullptr;
+      if (sj.overlap(si, common, tol)) {
+        delete common;
+        m_items[i].m_nKind = 0;
+        m_items[j].SpanWith(m_items[i]);
+      }
+    }
+  }
+
+  // The grid lines.
+  const double width = m_max.x - m_min.x, height = m_max.y - m_min.y;
+  const double cell = 35.0 * unit;
+  m_nColumns = int(width / cell) + 1;
+  m_nRows = int(height / cell) + 1;
+  const double cw = width / m_nColumns, ch = height / m_nRows;
+  for (int k = 0; k <= m_nRows; ++k) {
+    CSegmentItem item;
+    const double y = m_min.y + k * ch;
+    item.SetSegment(AcGePoint3d(m_min.x, y, 0), AcGePoint3d(m_max.x, y, 0));
+    m_items.append(item);
+  }
+  for (int k = 0; k <= m_nColumns; ++k) {
+    CSegmentItem item;
+    const double x = m_min.x + k * cw;
+    item.SetSegment(AcGePoint3d(x, m_min.y, 0), AcGePoint3d(x, m_max.y, 0));
+    m_items.append(item);
+  }
+
+  // Phase three: crossings split both items.
+  n = m_items.length();
+  progress.Open("分析<三>...", double(n - 2) * double(n - 1) / 2.0);
+  for (int i = 0; i < n; ++i) {
+    if (m_items[i].m_nKind == 0) continue;
+    for (int j = i + 1; j < n; ++j) {
+      if (m_items[j].m_nKind == 0) continue;
+      progress.Tick();
+      if (BrokenByUser()) return kDurationsBreak;
+      AcGeLineSeg3d si(m_items[i].m_start, m_items[i].m_end);
+      AcGeLineSeg3d sj(m_items[j].m_start, m_items[j].m_end);
+      AcGePoint3d x;
+      if (!si.intersectWith(sj, x, tol)) continue;
+      CSegmentItem* both[2] = {&m_items[i], &m_items[j]};
+      for (CSegmentItem* item : both)
+        if (!x.isEqualTo(item->m_start, tol) && !x.isEqualTo(item->m_end, tol))
+          item->m_points.append(x);
+    }
+  }
+
+  // Phase four: split points in order along every item.
+  progress.Open("分析<四>...", n);
+  for (int i = 0; i < n; ++i) {
+    progress.Tick();
+    if (m_items[i].m_nKind != 0) m_items[i].SortPoints();
+  }
+  return kDurationsDone;
+}
+
+DurationStatus CDurationRegions::FormMicroRegions() {
+  const double cw = (m_max.x - m_min.x) / m_nColumns, ch = (m_max.y - m_min.y) / m_nRows;
+  CPhaseProgress progress;
+  progress.Open("分析<五>...", double(m_nColumns) * m_nRows * m_items.length());
+  for (int c = 0; c < m_nColumns; ++c) {
+    for (int r = 0; r < m_nRows; ++r) {
+      const AcGePoint3d lo(m_min.x + c * cw, m_min.y + r * ch, 0);
+      const AcGePoint3d hi(lo.x + cw, lo.y + ch, 0);
+      AcGePoint3dArray box;
+      box.append(lo);
+      box.append(AcGePoint3d(hi.x, lo.y, 0));
+      box.append(hi);
+      box.append(AcGePoint3d(lo.x, hi.y, 0));
+      box.append(lo);
+      AcDbRegion* cellRegion = MakeRegionFromRing(box);
+      const double cellArea = AreaOf(cellRegion);
+      delete cellRegion;
+
+      AcDbVoidPtrArray lines;
+      for (int i = 0; i < m_items.length(); ++i) {
+        progress.Tick();
+        if (BrokenByUser()) {
+          DeleteCurves(lines);
+          return kDurationsBreak;
+        }
+        const CSegmentItem& item = m_items[i];
+        if (item.m_nKind == 0) continue;
+        for (int k = 0; k + 1 < item.m_points.length(); ++k) {
+          const AcGePoint3d a = item.m_points[k], b = item.m_points[k + 1];
+          const AcGePoint3d mid = GetMidPt(a, b);
+          bool take = IsPointInBox(mid, lo, hi);
+          for (int s = 0; !take && s < 4; ++s) take = IsPtOnLine(mid, box[s], box[s + 1]);
+          if (take) lines.append(new AcDbLine(a, b));
+        }
+      }
+
+      AcDbVoidPtrArray regions;
+      Acad::ErrorStatus es = AcDbRegion::createFromCurves(lines, regions);
+      if (es != Acad::eOk || regions.isEmpty()) {
+        for (int i = 0; i < regions.length(); ++i) delete static_cast<AcDbRegion*>(regions[i]);
+        bool frame = false;
+        if (lines.length() == 3) {
+          int widths = 0, heights = 0;
+          for (int i = 0; i < 3; ++i) {
+            const double len = static_cast<AcDbLine*>(lines[i])->startPoint().distanceTo(
+                static_cast<AcDbLine*>(lines[i])->endPoint());
+            if (std::fabs(len - cw) <= kSideTol) ++widths;
+            else if (std::fabs(len - ch) <= kSideTol) ++heights;
+          }
+          frame = (widths == 1 && heights == 2) || (widths == 2 && heights == 1);
+        }
+        DeleteCurves(lines);
+        if (frame) continue;
+        return kDurationsUnformable;
+      }
+      DeleteCurves(lines);
+      const bool single = regions.length() == 1;
+      for (int i = 0; i < regions.length(); ++i) {
+        AcDbRegion* region = static_cast<AcDbRegion*>(regions[i]);
+        if (!single && std::fabs(AreaOf(region) - cellArea) <= kCellAreaTol) {
+          delete region;
+          continue;
+        }
+        CMicroRegion micro;
+        micro.m_pRegion = region;
+        CRingList rings;
+        GetBrepLoopRings(region, rings);
+        if (!rings.isEmpty()) GetPolygonInteriorPoint(micro.m_ptInterior, rings[0]);
+        m_micro.append(micro);
+      }
+    }
+  }
+  return kDurationsDone;
+}
+
+DurationStatus CDurationRegions::AssignDurations(const CStepShadows& shadows) {
+  CPhaseProgress progress;
+  progress.Open("计算...", m_micro.length());
+  for (int m = 0; m < m_micro.length(); ++m) {
+    progress.Tick();
+    if (BrokenByUser()) return kDurationsBreak;
+    CMicroRegion& micro = m_micro[m];
+    CSamplePoint point;
+    point.m_pt = micro.m_ptInterior;
+    bool inHole = false;
+    int remembered = -1;
+    for (int r = 0; r < shadows.m_rings.length(); ++r) {
+      const int minute = shadows.m_minutes[r];
+      if (inHole && minute == remembered) continue;
+      remembered = minute;
+      inHole = false;
+      if (!IsPointInPolygonByRay(micro.m_ptInterior, shadows.m_rings[r])) continue;
+      if (shadows.m_holes[r] != 0)
+        inHole = true;
+      else
+        point.m_shadedMinutes.Add(minute);
+    }
+    ComputeLitIntervals(m_params, m_steps, point);
+    micro.m_nDuration = m_nSelector == 10701 ? point.m_nTotalLit : point.m_nLongestLit;
+    const int level = LevelOf(micro.m_nDuration);
+    if (level >= 0) m_levels[level].m_regions.append(micro.m_pRegion);
+  }
+  return kDurationsDone;
+}
+
+void CDurationRegions::StartLevelLines() {
+  FreeLines(m_previous);
+  FreeLines(m_current);
+  if (m_levels.isEmpty()) return;
+  GetRegionBoundaryLines(m_levels[0].m_regions, 1, m_current, 0.2);
+}
+
+void CDurationRegions::NextLevelLines(int j) {
+  FreeLines(m_previous);
+  m_previous = m_current;
+  m_current.removeAll();
+  if (j >= 0 && j < m_levels.length())
+    GetRegionBoundaryLines(m_levels[j].m_regions, 1, m_current, kSegmentTol);
+  CancelSharedLines(m_previous, m_current, kSegmentTol);
+}

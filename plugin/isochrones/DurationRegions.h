@@ -1,0 +1,147 @@
+// Shadow-method duration regions: per-step shadow regions of the
+// obstructions, the plane cut into micro-regions of uniform shadow history
+// (shadow edges and a 35-unit grid), the duration and level of every
+// micro-region, and the line sets that bound the ground below each level.
+//
+// Coordinates are the runs' internal ones: x and y in millimetres around the
+// obstructions' centre, heights in metres, unit scale 1000. Regions made here
+// are never added to the drawing; their owners delete them.
+#pragma once
+
+#include "AnalysisParams.h"
+#include "RingTests.h"
+#include "SegmentRoutines.h"
+#include "ShadowBuilding.h"
+
+class CMicroRegion {
+ public:
+  CMicroRegion() : m_pRegion(nullptr), m_ptInterior(0, 0, 0), m_nDuration(0), m_bInUse(1) {}
+  AcDbRegion* m_pRegion;
+  AcGePoint3d m_ptInterior;
+  int m_nDuration;
+  int m_bInUse;
+};
+
+class CIsochroneLevel {
+ public:
+  CIsochroneLevel() : m_nMinutes(0), m_regions(0, 8) {}
+  void Init(int minutes) {
+    m_nMinutes = minutes;
+    m_regions.removeAll();
+  }
+  void Clear() { m_regions.removeAll(); }
+  int m_nMinutes;
+  CRegionPtrList m_regions;  // not owned: the micro-regions own them
+};
+
+// A closed lightweight polyline through the ring made into a region (the
+// first one), or null.
+AcDbRegion* MakeRegionFromRing(const AcGePoint3dArray& ring);
+// Closed box test in plan; the int plays no part.
+bool IsPointInBox(AcGePoint3d p, AcGePoint3d min, AcGePoint3d max, int unused = 0);
+// Subtracts (dx, dy) from every point / from the point.
+void OffsetRing(double dx, double dy, AcGePoint3dArray& ring);
+void OffsetPoint(double dx, double dy, AcGePoint3d& p);
+
+// Status-bar meter of one phase, moved every 1/100 of its work.
+class CPhaseProgress {
+ public:
+  void Open(const char* text, double total);
+  void Tick();
+  static void Close();
+
+ private:
+  double m_dDivisor = 1;
+  double m_dCounter = 0;
+  int m_nPos = 0;
+};
+
+// What the step shadows leave for the later phases.
+class CStepShadows {
+ public:
+  CStepShadows() {}
+  ~CStepShadows() { Free(); }
+  CStepShadows(const CStepShadows&) = delete;
+  CStepShadows& operator=(const CStepShadows&) = delete;
+  void Free();
+
+  CRegionPtrList m_regions;  // one per step that casts a shadow, in step order
+  CSegmentList m_edges;      // every boundary edge of those regions
+  CRingList m_rings;         // ring table: the rings,
+  AcArray<int> m_minutes;    // the step minute of each ring
+  AcArray<int> m_holes;      // and 1 for a hole ring
+};
+
+// Records one step's shadow region (taken over): its edges, its rings with
+// their hole flags (rings ordered by area, a ring inside an odd number of
+// larger ones is a hole) and the step minute.
+void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute);
+
+// Step shadows of all obstructions, step by step. False on a user break
+// (what was built stays in out). Minimum area: minArea.
+bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
+                      const CShadowBuildingList& buildings, const CRoofEdgeList& roofs,
+                      double minArea, CStepShadows& out);
+
+// The region whose boundary is the 0-minute isochrone / the whole-period
+// outline (both leave out the last step region); null when a Boolean
+// operation fails or there is no step region.
+AcDbRegion* ZeroMinuteRegion(const CStepShadows& shadows);
+AcDbRegion* WholePeriodRegion(const CStepShadows& shadows);
+
+enum DurationStatus {
+  kDurationsDone,
+  kDurationsNoEdges,     // no shadow edge at all
+  kDurationsUnformable,  // a cell whose lines form no region
+  kDurationsBreak,       // user break
+};
+
+// Micro-regions with their durations and levels, and the level line sets.
+class CDurationRegions {
+ public:
+  // selector 10701: total lit minutes, 10702: the longest lit run.
+  CDurationRegions(const CAnalysisParams& params, const CSolarStepArray& steps, int selector,
+                   int levelStep, int span);
+  ~CDurationRegions();
+  CDurationRegions(const CDurationRegions&) = delete;
+  CDurationRegions& operator=(const CDurationRegions&) = delete;
+
+  // Arrangement, micro-regions, durations and levels.
+  DurationStatus Compute(const CStepShadows& shadows);
+
+  // Index of the last level (levels 0 .. LastLevel hold v = 0, L, ..., <= S).
+  int LastLevel() const { return m_levels.length() - 1; }
+  // Level index of a duration; -1 for none (at least (last - 1) x L).
+  int LevelOf(int duration) const;
+
+  // Level 0's boundary (start) and then, level by level, the boundary of
+  // all micro-regions below j x L. The lists hold new lines (null entries
+  // skipped) owned by this object.
+  void StartLevelLines();
+  void NextLevelLines(int j);
+  const CLineList& CurrentLines() const { return m_current; }
+
+  const AcArray<CMicroRegion>& MicroRegions() const { return m_micro; }
+  const AcArray<CIsochroneLevel>& Levels() const { return m_levels; }
+  int CellColumns() const { return m_nColumns; }
+  int CellRows() const { return m_nRows; }
+
+ private:
+  DurationStatus Arrange(const CStepShadows& shadows);
+  DurationStatus FormMicroRegions();
+  DurationStatus AssignDurations(const CStepShadows& shadows);
+
+  const CAnalysisParams& m_params;
+  const CSolarStepArray& m_steps;
+  int m_nSelector;
+  int m_nLevelStep;
+  int m_nSpan;
+  AcArray<CSegmentItem> m_items;
+  AcGePoint3d m_min, m_max;
+  int m_nColumns = 0, m_nRows = 0;
+  AcArray<CMicroRegion> m_micro;
+  AcArray<CIsochroneLevel> m_levels;
+  CLineList m_previous, m_current;
+};
+
+void FreeLines(CLineList& lines);

@@ -1,0 +1,179 @@
+#include "DurationRegions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "dbents.h"
+#include "dbregion.h"
+
+namespace {
+
+// A w x h rectangle ring (metres, in millimetres) with its lower-left corner.
+AcGePoint3dArray Rect(double x0, double y0, double w, double h) {
+  AcGePoint3dArray r;
+  r.append(AcGePoint3d(x0 * 1000, y0 * 1000, 0));
+  r.append(AcGePoint3d((x0 + w) * 1000, y0 * 1000, 0));
+  r.append(AcGePoint3d((x0 + w) * 1000, (y0 + h) * 1000, 0));
+  r.append(AcGePoint3d(x0 * 1000, (y0 + h) * 1000, 0));
+  r.append(AcGePoint3d(x0 * 1000, y0 * 1000, 0));
+  return r;
+}
+
+double Area(const AcDbRegion* r) {
+  double a = 0;
+  r->getArea(a);
+  return a;
+}
+
+// 8:00 - 10:00 Beijing time in steps of an hour (480, 540, 600), internal
+// unit scale, total lit minutes.
+struct Day {
+  CAnalysisParams params;
+  CSolarStepArray steps;
+  Day() {
+    params.m_nStartMinBj = params.m_nStartMinSolar = 480;
+    params.m_nEndMinBj = params.m_nEndMinSolar = 600;
+    params.m_nStep = 60;
+    params.m_nSpan = 120;
+    params.m_nSteps = 3;
+    params.m_bBeijingTime = true;
+    params.m_bCumulative = true;
+    params.m_dUnitScale = 1000;
+    BuildStepMinutes(params, steps);
+  }
+};
+
+// Total length (metres) of the lines, and whether every line lies on one of
+// the rings' sides.
+double Length(const CLineList& lines) {
+  double sum = 0;
+  for (int i = 0; i < lines.length(); ++i)
+    if (lines[i] != nullptr) sum += lines[i]->startPoint().distanceTo(lines[i]->endPoint());
+  return sum / 1000;
+}
+
+}  // namespace
+
+TEST(DurationRegionsHelpers, RingRegionBoxAndOffsets) {
+  AcDbRegion* r = MakeRegionFromRing(Rect(0, 0, 4, 3));
+  ASSERT_NE(nullptr, r);
+  EXPECT_NEAR(12e6, Area(r), 1e-3);
+  delete r;
+  AcGePoint3dArray two;
+  two.append(AcGePoint3d(0, 0, 0));
+  two.append(AcGePoint3d(1, 0, 0));
+  EXPECT_EQ(nullptr, MakeRegionFromRing(two));
+
+  const AcGePoint3d lo(0, 0, 0), hi(2, 1, 0);
+  EXPECT_TRUE(IsPointInBox(AcGePoint3d(2, 1, 5), lo, hi));  // closed, z ignored
+  EXPECT_TRUE(IsPointInBox(AcGePoint3d(0, 0.5, 0), lo, hi));
+  EXPECT_FALSE(IsPointInBox(AcGePoint3d(2.001, 0.5, 0), lo, hi));
+
+  AcGePoint3dArray ring = Rect(0, 0, 1, 1);
+  OffsetRing(-5, 2, ring);
+  EXPECT_TRUE(ring[0].isEqualTo(AcGePoint3d(5, -2, 0)));
+  AcGePoint3d p(1, 1, 1);
+  OffsetPoint(1, 1, p);
+  EXPECT_TRUE(p.isEqualTo(AcGePoint3d(0, 0, 1)));
+}
+
+// With L = 60: 0 is level 0, 59 level 1 (v = 60), 60 level 2 (v = 120); from
+// (last - 1) x L on, no level.
+TEST(DurationRegionsLevels, DurationsToLevels) {
+  Day run;
+  CDurationRegions d(run.params, run.steps, 10701, 60, 240);
+  EXPECT_EQ(4, d.LastLevel());
+  const struct {
+    int duration, level;
+  } cases[] = {{0, 0}, {1, 1}, {59, 1}, {60, 2}, {119, 2}, {120, 3}, {179, 3}, {180, -1}, {240, -1}};
+  for (const auto& c : cases) EXPECT_EQ(c.level, d.LevelOf(c.duration)) << c.duration;
+}
+
+// A 100 m x 20 m shadow at one step: the grown box gives 3 x 1 cells.
+TEST(DurationRegionsGrid, CellCountsFromTheGrownBox) {
+  Day run;
+  CStepShadows shadows;
+  AddStepRegion(shadows, MakeRegionFromRing(Rect(-50, -10, 100, 20)), 480);
+  CDurationRegions d(run.params, run.steps, 10701, 30, 120);
+  ASSERT_EQ(kDurationsDone, d.Compute(shadows));
+  EXPECT_EQ(3, d.CellColumns());
+  EXPECT_EQ(1, d.CellRows());
+}
+
+TEST(DurationRegionsGrid, NoEdgesNoArrangement) {
+  Day run;
+  CStepShadows shadows;
+  CDurationRegions d(run.params, run.steps, 10701, 30, 120);
+  EXPECT_EQ(kDurationsNoEdges, d.Compute(shadows));
+}
+
+// One step's shadow at 8:00: a 60 m square with a 27 m x 25 m courtyard
+// holding a 9 m x 7 m island (off-centre, so that no interior-point scan line
+// runs along an edge). The square and the island are shaded at 8:00 (lit 9:00 -
+// 10:00, 60 minutes), the courtyard and the open ground are lit all along
+// (120). The micro-regions tile the grown box; with L = 30 the lines of
+// v = 90 bound the shaded ground: 240 + 104 + 32 m of sides.
+TEST(DurationRegionsCourtyard, HoleIsLitIslandIsShaded) {
+  Day run;
+  AcDbRegion* shadow = MakeRegionFromRing(Rect(-30, -30, 60, 60));
+  AcDbRegion* yard = MakeRegionFromRing(Rect(-13, -11, 27, 25));
+  AcDbRegion* island = MakeRegionFromRing(Rect(-4, -3, 9, 7));
+  ASSERT_EQ(Acad::eOk, shadow->booleanOper(AcDb::kBoolSubtract, yard));
+  ASSERT_EQ(Acad::eOk, shadow->booleanOper(AcDb::kBoolUnite, island));
+  delete yard;
+  delete island;
+  CStepShadows shadows;
+  AddStepRegion(shadows, shadow, 480);
+  ASSERT_EQ(3, shadows.m_rings.length());
+  EXPECT_EQ(0, shadows.m_holes[0]);  // island (smallest)
+  EXPECT_EQ(1, shadows.m_holes[1]);  // courtyard
+  EXPECT_EQ(0, shadows.m_holes[2]);  // outline
+
+  CDurationRegions d(run.params, run.steps, 10701, 30, 120);
+  ASSERT_EQ(kDurationsDone, d.Compute(shadows));
+  EXPECT_EQ(2, d.CellColumns());
+  EXPECT_EQ(2, d.CellRows());
+  std::map<int, double> areaByDuration;  // square metres
+  double total = 0;
+  for (int i = 0; i < d.MicroRegions().length(); ++i) {
+    const CMicroRegion& m = d.MicroRegions()[i];
+    const double a = Area(m.m_pRegion) / 1e6;
+    areaByDuration[m.m_nDuration] += a;
+    total += a;
+  }
+  EXPECT_NEAR(62.0 * 62.0, total, 1e-3);
+  EXPECT_NEAR(3600 - 675 + 63, areaByDuration[60], 1e-3);
+  EXPECT_NEAR(62.0 * 62.0 - 2988, areaByDuration[120], 1e-3);
+  EXPECT_EQ(2u, areaByDuration.size());
+
+  d.StartLevelLines();
+  EXPECT_NEAR(0, Length(d.CurrentLines()), 1e-9);
+  d.NextLevelLines(1);
+  EXPECT_NEAR(0, Length(d.CurrentLines()), 1e-9);  // empty levels carry over
+  d.NextLevelLines(2);
+  EXPECT_NEAR(0, Length(d.CurrentLines()), 1e-9);
+  d.NextLevelLines(3);
+  EXPECT_NEAR(376, Length(d.CurrentLines()), 1e-6);
+}
+
+// 8:00 - 12:00 hourly, shaded at 9:00 only: lit 8:00 - 9:00 and 10:00 -
+// 12:00, so 180 minutes in total and a longest run of 120.
+TEST(DurationRegionsSelector, LongestRunAgainstTotal) {
+  Day run;
+  run.params.m_nEndMinBj = run.params.m_nEndMinSolar = 720;  // 8:00 - 12:00
+  BuildStepMinutes(run.params, run.steps);
+  CStepShadows shadows;
+  AddStepRegion(shadows, MakeRegionFromRing(Rect(-10, -10, 20, 20)), 540);
+  for (int selector : {10701, 10702}) {
+    CDurationRegions d(run.params, run.steps, selector, 60, 240);
+    ASSERT_EQ(kDurationsDone, d.Compute(shadows));
+    int inside = -1;
+    for (int i = 0; i < d.MicroRegions().length(); ++i) {
+      const AcGePoint3d p = d.MicroRegions()[i].m_ptInterior;
+      if (std::fabs(p.x) < 10000 && std::fabs(p.y) < 10000) inside = d.MicroRegions()[i].m_nDuration;
+    }
+    EXPECT_EQ(selector == 10701 ? 180 : 120, inside) << selector;
+  }
+}

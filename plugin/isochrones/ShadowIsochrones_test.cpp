@@ -1,0 +1,225 @@
+#include "ShadowIsochrones.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AnalysesTestSupport.h"
+#include "IsochroneEntries.h"
+#include "PanelEntries.h"
+#include "PanelTestSupport.h"
+#include "SettingsFiles.h"
+#include "ShadowAnalysis.h"
+#include "TestDrawing.h"
+#include "accmd.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace analyses_test;
+using namespace engine_test;
+
+namespace {
+
+struct Isochrone {
+  AcDbObjectId id;
+  int value = -1;  // minutes under the selector
+  int colour = 0;
+  AcGePoint3dArray pts;
+};
+
+std::vector<Isochrone> Isochrones(int selector) {
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_SML", ids);
+  std::vector<Isochrone> out;
+  for (int i = 0; i < ids.length(); ++i) {
+    Isochrone iso;
+    iso.id = ids[i];
+    GetXdata(ids[i], "TAMBER_MAPLINE", selector, 1070, iso.value);
+    GetEntData(ids[i], 62, iso.colour);
+    GetPlPtb(ids[i], iso.pts);
+    out.push_back(iso);
+  }
+  return out;
+}
+
+double DistanceToRing(const AcGePoint3d& p, const AcGePoint3dArray& ring) {
+  double best = 1e300;
+  const int n = ring.length();
+  for (int i = 0; i < n; ++i) {
+    AcGeLineSeg3d s(ring[i], ring[(i + 1) % n]);
+    best = std::min(best, s.distanceTo(AcGePoint3d(p.x, p.y, ring[i].z)));
+  }
+  return best;
+}
+
+void NewTimeLineCommand() { NEWTIMELINE(); }
+
+class ShadowIsochronesTest : public PanelHostTest {
+ protected:
+  ShadowIsochronesTest() : PanelHostTest("isoshadow") {}
+  void PrepareInstall() override { std::remove((install_ + "kdTamber.sbd").c_str()); }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    acedRegCmds->addCommand("KD_ISO_TEST", "NEWTIMELINE", "NEWTIMELINE", ACRX_CMD_MODAL,
+                            NewTimeLineCommand);
+    RegisterIsochroneBodies();
+    g_dLastPlaneHeight = 1.35;
+  }
+};
+
+}  // namespace
+
+TEST(ShadowIsochronesPrompt, LevelStepIsClampedToTenToSixty) {
+  const int cases[][2] = {{5, 10}, {10, 10}, {45, 45}, {60, 60}, {90, 60}};
+  for (const auto& c : cases) EXPECT_EQ(c[1], ClampLevelStep(c[0])) << c[0];
+}
+
+// The interval and period rules, with the answer to the short-interval
+// question where it is asked.
+TEST_F(ShadowIsochronesTest, IntervalAndPeriodRules) {
+  struct Case {
+    int interval, level;
+    const char* answer;  // to the < 5 minutes question
+    bool ok;
+    int want;
+  } cases[] = {{20, 30, nullptr, true, 30}, {40, 60, nullptr, false, 0}, {4, 60, "yes", true, 4},
+               {4, 10, "yes", true, 5},     {1, 60, "yes", true, 3},     {2, 10, "yes", true, 5},
+               {20, 10, nullptr, true, 10}, {4, 60, "no", false, 0}};
+  for (const Case& c : cases) {
+    CAnalysisParams p;
+    p.m_bBeijingTime = true;
+    p.m_nStartMinBj = 480, p.m_nEndMinBj = 960;
+    p.m_nStartMinSolar = 467, p.m_nEndMinSolar = 947;
+    p.m_nStep = c.interval;
+    if (c.answer) headless::PushAnswer(headless::Answer::MessageBox, c.answer);
+    headless::BeginCapture();
+    int span = -1;
+    EXPECT_EQ(c.ok, AdjustIsochronePeriod(p, c.level, span)) << c.interval << "/" << c.level;
+    std::string shown = headless::EndCapture();
+    if (c.ok) EXPECT_EQ(c.want, p.m_nStep) << c.interval << "/" << c.level;
+    if (c.interval > 30) EXPECT_TRUE(Has(shown, u8"请输入 < 30 分钟的时间间隔!")) << shown;
+    if (c.interval < 5) EXPECT_TRUE(Has(shown, u8"处理时间较长,是否继续!")) << shown;
+  }
+
+  // 08:00 - 16:10 with L = 60: the end of the basis in use is cut.
+  CAnalysisParams bj;
+  bj.m_bBeijingTime = true;
+  bj.m_nStartMinBj = 480, bj.m_nEndMinBj = 970, bj.m_nStartMinSolar = 467, bj.m_nEndMinSolar = 957;
+  bj.m_nStep = 10;
+  int span = 0;
+  ASSERT_TRUE(AdjustIsochronePeriod(bj, 60, span));
+  EXPECT_EQ(960, bj.m_nEndMinBj);
+  EXPECT_EQ(957, bj.m_nEndMinSolar);
+  EXPECT_EQ(480, span);
+  CAnalysisParams solar = bj;
+  solar.m_bBeijingTime = false;
+  solar.m_nEndMinBj = 970;
+  ASSERT_TRUE(AdjustIsochronePeriod(solar, 60, span));
+  EXPECT_EQ(970, solar.m_nEndMinBj);
+  EXPECT_EQ(947, solar.m_nEndMinSolar);
+  EXPECT_EQ(490, span);
+
+  CAnalysisParams shortDay = bj;
+  shortDay.m_nEndMinBj = 530;
+  headless::BeginCapture();
+  EXPECT_FALSE(AdjustIsochronePeriod(shortDay, 60, span));
+  EXPECT_TRUE(Has(headless::EndCapture(), u8"有效日照时段太小，无法绘制日照等时线!"));
+}
+
+// One box, 8:00 - 10:00 Beijing time every 30 minutes, L = 30: isochrones of
+// 0, 30, 60, 90 and 120 minutes, tagged, coloured by hour and logged; every
+// ground point away from the lines lies inside the lines of v exactly when
+// the engine's own point test gives it less than v minutes (0 minutes for the
+// 0-minute line).
+TEST_F(ShadowIsochronesTest, OneBoxIsochronesMatchThePointTest) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  g_pMainDlg->m_nStatMode = 1;
+  AddNewLayer("walls");
+  AcDbObjectId box = AddBox(0, 0, 10, 10, 0, 20);
+  SetSysVar("clayer", "walls");
+
+  std::string out = host_->Run({"NEWTIMELINE", "30", "ALL", "", ""});
+  EXPECT_TRUE(Has(out, u8"等时线阶差(10 ~ 60)(分钟)<60>:")) << out;
+  EXPECT_TRUE(Has(out, u8"回车退出 / 请选择建筑物及屋顶:")) << out;
+  EXPECT_TRUE(Has(out, u8"受影面高度(米)<1.35>:")) << out;
+  EXPECT_TRUE(Has(out, u8"开始分析，请稍候......")) << out;
+  EXPECT_TRUE(Has(out, u8"绘制...")) << out;
+  EXPECT_FALSE(Has(out, u8"微区")) << out;
+  EXPECT_EQ(1, LogCount("阴影法全部等时线"));
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  CString layer;
+  GetSysVar("clayer", layer);
+  EXPECT_STREQ("walls", layer);
+
+  CUIntArray colours;
+  LoadHourColours(colours);
+  std::vector<Isochrone> isos = Isochrones(10701);
+  std::map<int, std::vector<const Isochrone*>> byValue;
+  for (const Isochrone& iso : isos) {
+    ASSERT_GE(iso.value, 0) << "untagged entity on KD_RZ_SML";
+    EXPECT_EQ(int(colours[iso.value / 60]), iso.colour) << iso.value;
+    byValue[iso.value].push_back(&iso);
+  }
+  std::set<int> values;
+  for (const auto& kv : byValue) values.insert(kv.first);
+  EXPECT_EQ((std::set<int>{0, 30, 60, 90, 120}), values);
+
+  std::vector<AcGePoint3d> pts;
+  for (double x = -60; x <= 70; x += 2.5)
+    for (double y = -10; y <= 90; y += 2.5) pts.push_back(AcGePoint3d(x + 0.13, y + 0.17, 1.35));
+  AcDbObjectIdArray obstructions;
+  obstructions.append(box);
+  std::vector<std::pair<int, int>> ref = EngineReference(obstructions, pts);
+  ASSERT_EQ(pts.size(), ref.size());
+  int checked = 0;
+  for (const auto& kv : byValue) {
+    const int v = kv.first;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      bool nearLine = false;
+      int inside = 0;
+      for (const Isochrone* iso : kv.second) {
+        if (DistanceToRing(pts[i], iso->pts) < 0.05) nearLine = true;
+        if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
+      }
+      if (nearLine) continue;
+      const int d = ref[i].first;
+      const bool want = v == 0 ? d == 0 : d < v;
+      EXPECT_EQ(want, inside % 2 == 1) << "v " << v << " at " << pts[i].x << "," << pts[i].y
+                                       << " engine " << d;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+}
+
+TEST_F(ShadowIsochronesTest, EmptySelectionAndCancelledHeight) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  std::string out = host_->Run({"NEWTIMELINE", "", ""});
+  EXPECT_TRUE(Has(out, u8"没有选择建筑物!")) << out;
+  EXPECT_EQ(0, LogCount("阴影法全部等时线"));
+
+  AddBox(0, 0, 10, 10, 0, 20);
+  g_dLastPlaneHeight = 2.0;
+  out = host_->Run({"NEWTIMELINE", "", "ALL", "", "^C"});
+  EXPECT_TRUE(Has(out, u8"受影面高度(米)<2.00>:")) << out;
+  EXPECT_DOUBLE_EQ(2.0, g_dLastPlaneHeight);
+  EXPECT_EQ(0, LogCount("阴影法全部等时线"));
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+// A box whose top is below the receiving plane casts nothing: the run is
+// logged, then ends with its message and leaves the panel hidden.
+TEST_F(ShadowIsochronesTest, NoShadowAtAll) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  AddBox(0, 0, 10, 10, 0, 1);
+  std::string out = host_->Run({"NEWTIMELINE", "", "ALL", "", "3.5"});
+  EXPECT_TRUE(Has(out, u8"影子的数量为0,程序无法继续!")) << out;
+  EXPECT_DOUBLE_EQ(3.5, g_dLastPlaneHeight);
+  EXPECT_EQ(1, LogCount("阴影法全部等时线"));
+  EXPECT_TRUE(Isochrones(10702).empty());
+}
