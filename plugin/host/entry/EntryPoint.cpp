@@ -242,6 +242,8 @@ void RegisterCommands() {
   RegisterAnalysesBodies();
   RegisterModelBodies();
   RegisterLogBodies();
+  RegisterIsochroneBodies();
+  RegisterWindowBodies();
   RZ();
 }
 
