@@ -12,6 +12,7 @@
 #include "RingTests.h"
 #include "TestDrawing.h"
 #include "UnitsAndPaths.h"
+#include "WallFacesTestSupport.h"
 #include "accmd.h"
 #include "acdb.h"
 #include "acedads.h"
@@ -33,50 +34,14 @@ std::string Script(kdhost::HostFixture& host, const std::vector<std::string>& li
   return host.Run(lines);
 }
 
-bool Has(const std::string& out, const std::string& what) {
-  return out.find(what) != std::string::npos;
-}
+using roof_test::Corners;
+using roof_test::Has;
 
 // Type@layer of every entity of model space, in drawing order.
-std::vector<std::string> Entities() {
-  std::vector<std::string> all;
-  AcDbObjectIdArray ids;
-  GetSsFromLastEnt(AcDbObjectId(), ids);
-  for (int i = 0; i < ids.length(); ++i) {
-    CString type, layer;
-    GetEntData(ids[i], 0, type);
-    GetEntData(ids[i], 8, layer);
-    all.push_back(std::string(type) + "@" + std::string(layer));
-  }
-  return all;
-}
+std::vector<std::string> Entities() { return roof_test::Inventory(); }
 
 // Ids of the regions in model space.
-AcDbObjectIdArray Faces() {
-  AcDbObjectIdArray ids, faces;
-  GetSsFromLastEnt(AcDbObjectId(), ids);
-  for (int i = 0; i < ids.length(); ++i) {
-    CString type;
-    if (GetEntData(ids[i], 0, type) && type == "REGION") faces.append(ids[i]);
-  }
-  return faces;
-}
-
-// The face's corners as sorted "x,y,z" texts (a repeated closing point once).
-std::vector<std::string> Corners(AcDbObjectId face) {
-  AcGePoint3dArray pts;
-  std::vector<std::string> out;
-  if (!GetRegionBoundary(face, pts)) return out;
-  for (int i = 0; i < pts.length(); ++i) {
-    // Rounded to 1e-6: the boundary comes back through the face's own frame.
-    auto r = [](double v) { return std::fabs(v) < 5e-7 ? 0.0 : std::round(v * 1e6) / 1e6; };
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%g,%g,%g", r(pts[i].x), r(pts[i].y), r(pts[i].z));
-    if (std::find(out.begin(), out.end(), buf) == out.end()) out.push_back(buf);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
+AcDbObjectIdArray Faces() { return roof_test::EntitiesOf("REGION"); }
 
 void ExpectFaceData(AcDbObjectId face) {
   CString mark;
