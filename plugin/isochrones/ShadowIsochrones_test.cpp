@@ -56,6 +56,11 @@ double DistanceToRing(const AcGePoint3d& p, const AcGePoint3dArray& ring) {
   return best;
 }
 
+bool IsPolyline(const AcDbObjectId& id) {
+  CString type;
+  return GetEntData(id, 0, type) && type == "LWPOLYLINE";
+}
+
 void NewTimeLineCommand() { NEWTIMELINE(); }
 
 class ShadowIsochronesTest : public PanelHostTest {
@@ -142,6 +147,7 @@ TEST_F(ShadowIsochronesTest, OneBoxIsochronesMatchThePointTest) {
   AddNewLayer("walls");
   AcDbObjectId box = AddBox(0, 0, 10, 10, 0, 20);
   SetSysVar("clayer", "walls");
+  const int groupsBefore = GroupCount();
 
   std::string out = host_->Run({"NEWTIMELINE", "30", "ALL", "", ""});
   EXPECT_TRUE(Has(out, u8"等时线阶差(10 ~ 60)(分钟)<60>:")) << out;
@@ -195,6 +201,26 @@ TEST_F(ShadowIsochronesTest, OneBoxIsochronesMatchThePointTest) {
     }
   }
   EXPECT_GT(checked, 1000);
+
+  // The one-ring 0-minute and whole-period outlines are not grouped; each
+  // middle isochrone is a group, also of one joined polyline.
+  EXPECT_EQ(groupsBefore + 3, GroupCount());
+  for (int v : {30, 60, 90})
+    for (const Isochrone* iso : byValue[v]) EXPECT_TRUE(IsPolyline(iso->id)) << v;
+}
+
+// A metre drawing whose obstructions lie more than 10 km apart asks about
+// the unit; Cancel ends the run after its log entry, drawing nothing.
+TEST_F(ShadowIsochronesTest, FarApartObstructionsAskTheUnit) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  AddBox(0, 0, 10, 10, 0, 20);
+  AddBox(10020, 0, 10030, 10, 0, 20);
+  headless::PushAnswer(headless::Answer::MessageBox, "cancel");
+  std::string out = host_->Run({"NEWTIMELINE", "", "ALL", "", ""});
+  EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_EQ(1, LogCount("阴影法全部等时线"));
+  EXPECT_TRUE(Isochrones(10702).empty());
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
 }
 
 TEST_F(ShadowIsochronesTest, EmptySelectionAndCancelledHeight) {
