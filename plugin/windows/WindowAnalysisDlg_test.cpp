@@ -182,10 +182,16 @@ TEST_F(WindowAnalysisTest, CentreRuleInContinuousMode) {
   ASSERT_NE(nullptr, g_pWindowAnalysisDlg);
   EXPECT_EQ(0, g_pWindowAnalysisDlg->m_nCumulative);
   EXPECT_EQ(5, g_pWindowAnalysisDlg->m_grid.GetHeaderCtrl()->GetItemCount());
+  CListCtrl& grid = g_pWindowAnalysisDlg->m_grid;
+  EXPECT_EQ(150, grid.GetColumnWidth(0));
   g_pWindowAnalysisDlg->Analyse();
   std::vector<Row> rows = GridRows();
   ASSERT_EQ(2u, rows.size());
   EXPECT_EQ((Row{"  C1-1", "3", "0.9", "1.5", "8:00(08:00 - 16:00)"}), rows[1]);
+  // Resizing takes the two-end widths whatever the rule.
+  g_pWindowAnalysisDlg->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(900, 300));
+  EXPECT_EQ(100, grid.GetColumnWidth(0));
+  EXPECT_EQ(2 * grid.GetColumnWidth(1), grid.GetColumnWidth(4));
 }
 
 TEST_F(WindowAnalysisTest, RunWithoutObstructionsOrWindows) {
