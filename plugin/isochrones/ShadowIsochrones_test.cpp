@@ -249,3 +249,35 @@ TEST_F(ShadowIsochronesTest, NoShadowAtAll) {
   EXPECT_EQ(1, LogCount("阴影法全部等时线"));
   EXPECT_TRUE(Isochrones(10702).empty());
 }
+
+// The same box drawn in millimetres gives the same isochrones, a thousand
+// times larger (the metre factor is not applied in a millimetre drawing).
+TEST_F(ShadowIsochronesTest, MillimetreDrawingScalesTheLines) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  g_pMainDlg->m_nStatMode = 0;
+  std::map<int, double> areas[2];
+  for (int mm = 0; mm < 2; ++mm) {
+    g_pMainDlg->m_nUnitScale = mm ? 1000 : 1;
+    const double f = mm ? 1000 : 1;
+    AcDbObjectId box = AddBox(0, 0, 10 * f, 10 * f, 0, 20 * f);
+    if (mm) MarkDrawingUnits(box);
+    host_->Run({"NEWTIMELINE", "30", "ALL", "", ""});
+    for (const Isochrone& iso : Isochrones(10702)) {
+      AcDbCurve* curve = nullptr;
+      double a = 0;
+      if (acdbOpenObject(curve, iso.id, AcDb::kForRead) == Acad::eOk) {
+        curve->getArea(a);
+        curve->close();
+      }
+      areas[mm][iso.value] += a / (f * f);
+    }
+    AcDbObjectIdArray all;
+    GetObjIdArrOnLayer("*", all);
+    EraseSs(all);
+  }
+  ASSERT_EQ(5u, areas[0].size());
+  for (const auto& kv : areas[0]) {
+    EXPECT_GT(kv.second, 100.0) << kv.first;
+    EXPECT_NEAR(kv.second, areas[1][kv.first], 1e-6 * kv.second) << kv.first;
+  }
+}
