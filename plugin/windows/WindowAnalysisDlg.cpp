@@ -329,6 +329,12 @@ void CWindowAnalysisDlg::LoadWindows(const AcDbObjectIdArray& blocks) {
   BuildRows();
 }
 
+void CWindowAnalysisDlg::LoadWindows(ArxDbgSelSet& selection) {
+  AcDbObjectIdArray ids;
+  selection.asArray(ids);
+  LoadWindows(ids);
+}
+
 void CWindowAnalysisDlg::BuildRows() {
   if (m_hWnd != NULL) UpdateData(TRUE);
   CWinResultRow* root = m_resultTree.GetRoot();

@@ -23,6 +23,8 @@
 #include "acui.h"
 #include "dbid.h"
 #include "dezad60.h"
+#include "gepnt3d.h"
+#include "razod60.h"
 
 // The seven texts of a result row: 0 name, 1 storey height, 2 sill height,
 // 3 window width, 4 left-end, 5 right-end, 6 full-window lit time.
@@ -114,6 +116,7 @@ class CWindowAnalysisDlg : public CAcUiDialog {
   // Reads a window record from every block (a default record when it cannot
   // be read), then rebuilds the rows.
   void LoadWindows(const AcDbObjectIdArray& blocks);
+  void LoadWindows(ArxDbgSelSet& selection);
   // Sorts the records by number, rebuilds the result rows and fills the grid.
   void BuildRows();
   // The analysis of every listed window storey (button 4).
@@ -133,6 +136,10 @@ class CWindowAnalysisDlg : public CAcUiDialog {
   HICON m_hIcon;
   BYTE m_bMouseInside;
   double m_dUnitScale;
+  // Window insolation table state, written and read by the table alone.
+  double m_dTableColWidths[6] = {0, 0, 0, 0, 0, 0};
+  double m_dTableRefWidth = 0, m_dTableRowHeight = 0, m_dTableTextHeight = 0;
+  AcGePoint3d m_tableTop[7], m_tableBottom[7];
   int m_nMaxLeftIntervals, m_nMaxRightIntervals, m_nMaxFullIntervals;
   CKDNumEdit m_editControlMinutes;
   CKDNumEdit m_editMinIncidence;

@@ -242,6 +242,19 @@ TEST_F(WindowAnalysisTest, UnreadableBlockListsNoRow) {
   EXPECT_EQ("  C4-1", rows[1][0]);
 }
 
+// A row click zooms on the timer only with check 639 on; typed once per click
+// as long as the zoom command clears the flag.
+TEST_F(WindowAnalysisTest, RowClickZoomsOnTheTimerWithSwitchView) {
+  ASSERT_EQ(1, OpenWindowAnalysisDlg());
+  CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
+  dlg->m_grid.m_bClicked = 1;
+  dlg->SendMessage(WM_TIMER, CWindowAnalysisDlg::kTimerZoom);
+  EXPECT_FALSE(Has(Run({""}), "TamberWinZoom"));
+  dlg->m_btnSwitchView.SetCheck(BST_CHECKED);
+  dlg->SendMessage(WM_TIMER, CWindowAnalysisDlg::kTimerZoom);
+  EXPECT_TRUE(Has(Run({""}), "TamberWinZoom"));
+}
+
 TEST_F(WindowAnalysisTest, DocumentMessagesAndClosing) {
   ASSERT_EQ(1, OpenWindowAnalysisDlg());
   CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
