@@ -140,9 +140,11 @@ int ClipSegmentByBuildings(AcGeLineSeg2d segment, const CBuildingRecordArray& bu
       if (!IsPlaneInHeightBand(buildings[b], planeHeight)) continue;
       const AcDbObjectId id = buildings[b].m_id;
       // The containment test reads the outline at elevation 0; the entity's
-      // own elevation goes back afterwards (and is left alone when unread).
+      // own elevation goes back afterwards. An entity whose points are not all
+      // at one height could not be put back as it was, so it is left alone.
       AcGePoint3dArray pts;
       bool haveZ = DivideEntZ(id, pts, 2) && pts.length() > 0;
+      for (int k = 1; k < pts.length() && haveZ; ++k) haveZ = pts[k].z == pts[0].z;
       if (haveZ) SetEntityElevation(id, 0);
       inside = IsPtInArea(mid, id);
       if (haveZ) SetEntityElevation(id, pts[0].z);

@@ -183,13 +183,18 @@ TEST(SampleGrid, NetworkLinesStopAtBuildingsInTheBand) {
   AcDbObjectId box = AddBox(2, 2, 4, 4, 1.5, 10);
   buildings.Add(Read(box));
   buildings.Add(Read(AddBox(6, 2, 8, 4, 20, 10)));  // above the plane
-  AcDbObjectId line = AddLine({10, 0, 0}, {10, 9, 0}, 5, engine_names::kBuildingLayer);
+  AcDbObjectId line = AddLine({10, 0, 1}, {10, 9, 3}, 5, engine_names::kBuildingLayer);
   buildings.Add(Read(line));  // never cuts
 
   CLineSeg2dArray pieces;
   EXPECT_EQ(2, ClipSegmentByBuildings(Seg(0, 3, 12, 3), buildings, pieces, 2));
   ExpectPieces(pieces, {{0, 3, 2, 3}, {4, 3, 12, 3}}, 1e-9, "horizontal");
   EXPECT_DOUBLE_EQ(1.5, Elevation(box));  // elevation put back
+  AcDbLine* sloped = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(sloped, line, AcDb::kForRead));
+  EXPECT_EQ(1.0, sloped->startPoint().z);  // ends at two heights kept as they were
+  EXPECT_EQ(3.0, sloped->endPoint().z);
+  sloped->close();
 
   pieces.RemoveAll();
   EXPECT_EQ(1, ClipSegmentByBuildings(Seg(0, 5, 12, 5), buildings, pieces, 2));
