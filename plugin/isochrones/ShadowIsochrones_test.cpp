@@ -61,6 +61,37 @@ bool IsPolyline(const AcDbObjectId& id) {
   return GetEntData(id, 0, type) && type == "LWPOLYLINE";
 }
 
+// Every grid point away from the lines lies inside the lines of v exactly
+// when the engine's point test gives it less than v minutes (0 minutes for
+// the 0-minute line).
+void CheckAgainstPointTest(std::map<int, std::vector<const Isochrone*>>& byValue,
+                           const AcDbObjectIdArray& obstructions, int minChecked) {
+  std::vector<AcGePoint3d> pts;
+  for (double x = -60; x <= 70; x += 2.5)
+    for (double y = -10; y <= 90; y += 2.5) pts.push_back(AcGePoint3d(x + 0.13, y + 0.17, 1.35));
+  std::vector<std::pair<int, int>> ref = EngineReference(obstructions, pts);
+  ASSERT_EQ(pts.size(), ref.size());
+  int checked = 0;
+  for (const auto& kv : byValue) {
+    const int v = kv.first;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      bool nearLine = false;
+      int inside = 0;
+      for (const Isochrone* iso : kv.second) {
+        if (DistanceToRing(pts[i], iso->pts) < 0.05) nearLine = true;
+        if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
+      }
+      if (nearLine) continue;
+      const int d = ref[i].first;
+      const bool want = v == 0 ? d == 0 : d < v;
+      EXPECT_EQ(want, inside % 2 == 1) << "v " << v << " at " << pts[i].x << "," << pts[i].y
+                                       << " engine " << d;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, minChecked);
+}
+
 void NewTimeLineCommand() { NEWTIMELINE(); }
 
 class ShadowIsochronesTest : public PanelHostTest {
@@ -175,32 +206,9 @@ TEST_F(ShadowIsochronesTest, OneBoxIsochronesMatchThePointTest) {
   for (const auto& kv : byValue) values.insert(kv.first);
   EXPECT_EQ((std::set<int>{0, 30, 60, 90, 120}), values);
 
-  std::vector<AcGePoint3d> pts;
-  for (double x = -60; x <= 70; x += 2.5)
-    for (double y = -10; y <= 90; y += 2.5) pts.push_back(AcGePoint3d(x + 0.13, y + 0.17, 1.35));
   AcDbObjectIdArray obstructions;
   obstructions.append(box);
-  std::vector<std::pair<int, int>> ref = EngineReference(obstructions, pts);
-  ASSERT_EQ(pts.size(), ref.size());
-  int checked = 0;
-  for (const auto& kv : byValue) {
-    const int v = kv.first;
-    for (size_t i = 0; i < pts.size(); ++i) {
-      bool nearLine = false;
-      int inside = 0;
-      for (const Isochrone* iso : kv.second) {
-        if (DistanceToRing(pts[i], iso->pts) < 0.05) nearLine = true;
-        if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
-      }
-      if (nearLine) continue;
-      const int d = ref[i].first;
-      const bool want = v == 0 ? d == 0 : d < v;
-      EXPECT_EQ(want, inside % 2 == 1) << "v " << v << " at " << pts[i].x << "," << pts[i].y
-                                       << " engine " << d;
-      ++checked;
-    }
-  }
-  EXPECT_GT(checked, 1000);
+  CheckAgainstPointTest(byValue, obstructions, 1000);
 
   // The one-ring 0-minute and whole-period outlines are not grouped; each
   // middle isochrone is a group, also of one joined polyline.
@@ -280,4 +288,25 @@ TEST_F(ShadowIsochronesTest, MillimetreDrawingScalesTheLines) {
     EXPECT_GT(kv.second, 100.0) << kv.first;
     EXPECT_NEAR(kv.second, areas[1][kv.first], 1e-6 * kv.second) << kv.first;
   }
+}
+
+// Roofs only: one sloped roof face, 6 to 14 m high. Its shadow leaves the
+// ground below it, so no ground is shaded all day (no 0-minute line) and the
+// lines agree with the point test.
+TEST_F(ShadowIsochronesTest, RoofOnlySelection) {
+  WriteSysset(install_);
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  g_pMainDlg->m_nStatMode = 1;
+  AcDbObjectId roof =
+      AddRegion({{3, -20, 6}, {12, -20, 6}, {12, -12, 14}, {3, -12, 14}}, engine_names::kRoofLayer);
+  SetRoofHeight(roof, AcGePoint3d(0, 0, 0));
+  std::string out = host_->Run({"NEWTIMELINE", "30", "ALL", "", ""});
+  EXPECT_FALSE(Has(out, u8"提取建筑物参数错误")) << out;
+  std::vector<Isochrone> isos = Isochrones(10701);
+  std::map<int, std::vector<const Isochrone*>> byValue;
+  for (const Isochrone& iso : isos) byValue[iso.value].push_back(&iso);
+  EXPECT_TRUE(byValue.count(120)) << out;
+  AcDbObjectIdArray obstructions;
+  obstructions.append(roof);
+  CheckAgainstPointTest(byValue, obstructions, 500);
 }
