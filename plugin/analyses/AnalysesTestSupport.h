@@ -15,8 +15,8 @@
 #include "DictStorage.h"
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
-#include "MainDialog.h"
 #include "PanelTestSupport.h"
+#include "MainDialog.h"
 #include "acedhost.h"
 #include "dbdict.h"
 #include "dbents.h"
@@ -39,6 +39,30 @@ inline void WriteSysset(const std::string& install, bool incidence = false, doub
   f << "0\r\n0\r\n0\r\n0\r\n0\r\n2\r\n" << (incidence ? 1 : 0) << "\r\n" << angle << "\r\n"
     << (simple ? 1 : 0) << "\r\n";
 }
+
+// The panel of a multi-point run: its own install folder without colour
+// changes, roofs as regions; 08:00-16:00 Beijing time at 5 minutes, plain
+// statistics, the pick box at 3. checked: the panel's check has passed.
+class MultiPointRunTest : public PanelHostTest {
+ protected:
+  MultiPointRunTest(std::string name, bool checked)
+      : PanelHostTest(std::move(name)), checked_(checked) {}
+  void PrepareInstall() override {
+    std::remove((install_ + "clrchg.dat").c_str());
+    WriteSysset(install_);
+  }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetDayPeriod(g_pMainDlg, true, 0);
+    if (checked_) ASSERT_EQ(RTNORM, CheckPanelQuietly());
+    SetSysVar("PICKBOX", 3);
+  }
+  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
+
+ private:
+  bool checked_;
+};
 
 // The analysis period through the panel's controls (times "hh:mm:00",
 // interval in minutes, the date "yyyy-mm-dd" when given).

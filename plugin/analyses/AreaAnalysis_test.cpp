@@ -61,25 +61,16 @@ void AreaCommand() { c_tamberAreaAnalyse(); }
 void MpfxCommand() { c_mpfx(); }
 
 // A panel with its own install folder; 08:00-16:00 Beijing time at 5 minutes.
-class AreaRun : public PanelHostTest {
+class AreaRun : public MultiPointRunTest {
  protected:
-  AreaRun() : PanelHostTest("area") {}
-  void PrepareInstall() override {
-    std::remove((install_ + "clrchg.dat").c_str());
-    WriteSysset(install_);
-  }
+  AreaRun() : MultiPointRunTest("area", true) {}
   void SetUp() override {
-    PanelHostTest::SetUp();
+    MultiPointRunTest::SetUp();
     if (HasFatalFailure()) return;
-    SetDayPeriod(g_pMainDlg, true, 0);
-    ASSERT_EQ(RTNORM, CheckPanelQuietly());
-    SetSysVar("PICKBOX", 3);
     RegisterAnalysesBodies();
     acedRegCmds->addCommand("KD_AREA_TEST", "KDAREA", "KDAREA", ACRX_CMD_MODAL, AreaCommand);
     acedRegCmds->addCommand("KD_AREA_TEST", "KDMPFX", "KDMPFX", ACRX_CMD_MODAL, MpfxCommand);
   }
-  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
-
 };
 
 }  // namespace

@@ -130,19 +130,12 @@ bool ReadLog(int k, CFacadeAssayLog& out) {
 void FacadeCommand() { LMAREAPT(); }
 
 // A panel with its own install folder; 08:00-16:00 Beijing time at 5 minutes.
-class FacadeRun : public PanelHostTest {
+class FacadeRun : public MultiPointRunTest {
  protected:
-  FacadeRun() : PanelHostTest("facade") {}
-  void PrepareInstall() override {
-    std::remove((install_ + "clrchg.dat").c_str());
-    // Roofs as regions, no simplified display.
-    WriteSysset(install_);
-  }
+  FacadeRun() : MultiPointRunTest("facade", false) {}
   void SetUp() override {
-    PanelHostTest::SetUp();
+    MultiPointRunTest::SetUp();
     if (HasFatalFailure()) return;
-    SetDayPeriod(g_pMainDlg, true, 0);
-    SetSysVar("PICKBOX", 3);
     acedRegCmds->addCommand("KD_FACADE_TEST", "KDLMAREA", "KDLMAREA", ACRX_CMD_MODAL,
                             FacadeCommand);
   }
@@ -186,8 +179,6 @@ class FacadeRun : public PanelHostTest {
     }
     return out;
   }
-
-  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
 };
 
 }  // namespace

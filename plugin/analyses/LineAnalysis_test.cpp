@@ -51,19 +51,12 @@ void LineCommand() { lineanalyse(); }
 void MlfxCommand() { c_mlfx(); }
 
 // A panel with its own install folder; 08:00-16:00 Beijing time at 5 minutes.
-class LineRun : public PanelHostTest {
+class LineRun : public MultiPointRunTest {
  protected:
-  LineRun() : PanelHostTest("line") {}
-  void PrepareInstall() override {
-    std::remove((install_ + "clrchg.dat").c_str());
-    Sysset(false, 0, false);
-  }
+  LineRun() : MultiPointRunTest("line", true) {}
   void SetUp() override {
-    PanelHostTest::SetUp();
+    MultiPointRunTest::SetUp();
     if (HasFatalFailure()) return;
-    SetDayPeriod(g_pMainDlg, true, 0);
-    ASSERT_EQ(RTNORM, CheckPanelQuietly());
-    SetSysVar("PICKBOX", 3);
     acedRegCmds->addCommand("KD_LINE_TEST", "KDLINE", "KDLINE", ACRX_CMD_MODAL, LineCommand);
     acedRegCmds->addCommand("KD_LINE_TEST", "KDMLFX", "KDMLFX", ACRX_CMD_MODAL, MlfxCommand);
   }
@@ -72,9 +65,6 @@ class LineRun : public PanelHostTest {
   void Sysset(bool incidence, double angle, bool simple) {
     WriteSysset(install_, incidence, angle, simple);
   }
-
-  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
-
 };
 
 }  // namespace
