@@ -11,6 +11,8 @@
 
 #include "AnalysesEntries.h"
 #include "AnalysesTestSupport.h"
+#include "AssayLogRecords.h"
+#include "AssayLogTestSupport.h"
 #include "DocEvents.h"
 #include "MainDialog.h"
 #include "ModelEntries.h"
@@ -143,6 +145,16 @@ TEST_F(WindowAnalysisTest, AnalysisFillsEveryStoreyAndLogsTheRun) {
   ASSERT_NE(nullptr, g_pWindowAnalysisDlg);
   std::string out = Run({"@dlg CWindowAnalysisDlg click 4"});
   EXPECT_EQ(1, LogCount("窗户分析")) << out;
+  // The entry keeps the obstruction, the window groups and their sill levels.
+  CWindowAssayLog entry;
+  ASSERT_TRUE(assaylog_test::ReadEntry("窗户分析", 1, entry));
+  EXPECT_EQ(1, entry.m_analysed.length());
+  EXPECT_EQ(3, entry.m_extra.length());
+  ASSERT_EQ(3, entry.m_numbers.length());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(i + 1, entry.m_numbers[i]);
+    EXPECT_DOUBLE_EQ(1.2, entry.m_heights[i]);
+  }
   std::vector<Row> rows = GridRows();
   ASSERT_EQ(7u, rows.size());
   const Row& open = rows[4];
@@ -253,6 +265,15 @@ TEST_F(WindowAnalysisTest, RowClickZoomsOnTheTimerWithSwitchView) {
   dlg->m_btnSwitchView.SetCheck(BST_CHECKED);
   dlg->SendMessage(WM_TIMER, CWindowAnalysisDlg::kTimerZoom);
   EXPECT_TRUE(Has(Run({""}), "TamberWinZoom"));
+}
+
+TEST_F(WindowAnalysisTest, CreationFailureLeavesNoWindow) {
+  headless::BeginCapture();
+  EXPECT_EQ(0, OpenWindowAnalysisDlg(9999));  // no such template
+  std::string out = headless::EndCapture();
+  EXPECT_TRUE(Has(out, "Unable to create the dialog.")) << out;
+  EXPECT_EQ(nullptr, g_pWindowAnalysisDlg);
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pWindowAnalysisDlg));
 }
 
 TEST_F(WindowAnalysisTest, DocumentMessagesAndClosing) {
