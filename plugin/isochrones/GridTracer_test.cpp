@@ -121,7 +121,9 @@ TEST(GridTracer, InterpolatesFromTheLowerEnd) {
   for (const Case& c : cases) {
     AcGePoint3d out(-9, -9, -9);
     EXPECT_EQ(c.ok, InterpolateLevelPoint(c.level, p1, p2, c.w1, c.w2, out)) << c.level;
-    if (c.ok) EXPECT_TRUE(out.isEqualTo(AcGePoint3d(c.x, 0, 0), AcGeTol())) << c.level << " " << out.x;
+    if (c.ok) {
+      EXPECT_TRUE(out.isEqualTo(AcGePoint3d(c.x, 0, 0), AcGeTol())) << c.level << " " << out.x;
+    }
   }
   // A level equal to the second end's value gives that end exactly.
   AcGePoint3d odd(0.1, 0.7, 0), out;
