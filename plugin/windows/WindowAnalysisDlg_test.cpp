@@ -206,6 +206,27 @@ TEST_F(WindowAnalysisTest, CentreRuleInContinuousMode) {
   EXPECT_EQ(2 * grid.GetColumnWidth(1), grid.GetColumnWidth(4));
 }
 
+// A second run on a minimised window restores it and replaces its windows.
+TEST_F(WindowAnalysisTest, RunRestoresAndRefillsAMinimisedWindow) {
+  AddBox(-6, -30, 6, -20, 0, 60);
+  AddWindowGroup(1, 0, 0, 1, 3.0);
+  Open();
+  ASSERT_NE(nullptr, g_pWindowAnalysisDlg);
+  CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
+  dlg->ShowWindow(SW_MINIMIZE);
+  ASSERT_TRUE(dlg->IsIconic());
+  AcDbObjectId second = AddWindowGroup(5, 50, 0, 1, 3.0);
+  Run({"KDWINANA", "ALL", "", "50,0", ""});
+  ASSERT_EQ(dlg, g_pWindowAnalysisDlg);
+  EXPECT_FALSE(dlg->IsIconic());
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  ASSERT_EQ(1, dlg->m_windowIds.length());
+  EXPECT_EQ(second, dlg->m_windowIds[0]);
+  std::vector<Row> rows = GridRows();
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ("C5", rows[0][0]);
+}
+
 TEST_F(WindowAnalysisTest, RunWithoutObstructionsOrWindows) {
   // No obstruction: the message, the panel back, no window.
   std::string out = Run({"KDWINANA", ""});
