@@ -137,9 +137,9 @@ class CWindowAnalysisDlg : public CAcUiDialog {
   BYTE m_bMouseInside;
   double m_dUnitScale;
   // Window insolation table state, written and read by the table alone.
-  double m_dTableColWidths[6] = {0, 0, 0, 0, 0, 0};
+  double m_dTableColWidth[6] = {0, 0, 0, 0, 0, 0};
   double m_dTableRefWidth = 0, m_dTableRowHeight = 0, m_dTableTextHeight = 0;
-  AcGePoint3d m_tableTop[7], m_tableBottom[7];
+  AcGePoint3d m_ptTableTop[7], m_ptTableBottom[7];
   int m_nMaxLeftIntervals, m_nMaxRightIntervals, m_nMaxFullIntervals;
   CKDNumEdit m_editControlMinutes;
   CKDNumEdit m_editMinIncidence;
