@@ -263,17 +263,25 @@ int GetPolygonInteriorPoint(AcGePoint3d& out, const AcGePoint3dArray& polygon) {
   AcGePoint3d lo(0, 0, 0), hi(0, 0, 0);
   GetPointListBounds(lo, hi, polygon);
   double my = (lo.y + hi.y) / 2;
-  AcGePoint3d s(lo.x - 1, my, 0), e(hi.x + 1, my, 0);
+  AcGePoint3d s(lo.x - 1, my, 0);
+  // Crossings of the middle line, each edge taken half-open (an end on the
+  // line counts with the edge that leaves it upwards), so that a vertex or a
+  // level edge on the line is neither missed nor counted twice.
   AcGePoint3dArray hits;
   for (int i = 0; i + 1 < n; ++i) {
-    AcGePoint3d x;
-    if (IntersectLines(s, e, polygon[i], polygon[i + 1], &x, true)) hits.append(x);
+    const AcGePoint3d& a = polygon[i];
+    const AcGePoint3d& b = polygon[i + 1];
+    if ((a.y > my) == (b.y > my)) continue;
+    double t = (my - a.y) / (b.y - a.y);
+    hits.append(AcGePoint3d(a.x + t * (b.x - a.x), my, 0));
   }
   SortPointsByDistance(s, hits);
-  if (hits.length() < 2) return 0;
-  if (hits.length() % 2 == 1)
-    out = GetMidPt(hits[1], hits[2]);
-  else
-    out = GetMidPt(hits[0], hits[1]);
-  return n;
+  // The first stretch inside the polygon that has a length.
+  for (int i = 0; i + 1 < hits.length(); i += 2) {
+    if (hits[i + 1].x - hits[i].x > 1e-9) {
+      out = GetMidPt(hits[i], hits[i + 1]);
+      return n;
+    }
+  }
+  return 0;
 }

@@ -51,6 +51,28 @@ TEST(RingTests, InteriorPointSortAndNesting) {
   AcGePoint3d p(-9, -9, 0);
   EXPECT_EQ(9, GetPolygonInteriorPoint(p, u));
   EXPECT_TRUE(p.isEqualTo(AcGePoint3d(1, 3, 0)));
+  // Middle lines through vertices and along a level edge still give a point
+  // strictly inside.
+  struct Case {
+    const char* name;
+    AcGePoint3dArray ring;
+  } cases[] = {
+      {"L whose middle line runs along its inner edge",
+       Ring({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {5, 5, 0}, {5, 10, 0}, {0, 10, 0}, {0, 0, 0}})},
+      {"diamond: the middle line through two vertices",
+       Ring({{5, 0, 0}, {10, 5, 0}, {5, 10, 0}, {0, 5, 0}, {5, 0, 0}})},
+      {"a spike touching the middle line from above",
+       Ring({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {6, 10, 0}, {5, 5, 0}, {4, 10, 0}, {0, 10, 0}, {0, 0, 0}})},
+  };
+  for (const Case& c : cases) {
+    AcGePoint3d q(-9, -9, 0);
+    ASSERT_EQ(c.ring.length(), GetPolygonInteriorPoint(q, c.ring)) << c.name;
+    EXPECT_TRUE(IsPointInPolygonByRay(q, c.ring)) << c.name << " " << q.x << "," << q.y;
+    bool onEdge = false;
+    for (int i = 0; i + 1 < c.ring.length(); ++i)
+      onEdge = onEdge || AcGeLineSeg3d(c.ring[i], c.ring[i + 1]).isOn(q);
+    EXPECT_FALSE(onEdge) << c.name << " " << q.x << "," << q.y;
+  }
   AcGePoint3d untouched(7, 7, 7);
   EXPECT_EQ(0, GetPolygonInteriorPoint(untouched, Ring({{0, 0, 0}, {1, 0, 0}})));
   EXPECT_EQ(7.0, untouched.z);
