@@ -1,5 +1,7 @@
 #include "IsochroneEntries.h"
 
+#include "IsochroneLabels.h"
+#include "PointContours.h"
 #include "ShadowIsochrones.h"
 #include "acedads.h"
 
@@ -7,13 +9,11 @@ void LMDSX() {}
 
 void CMDMAPLINE() {}
 
-void DIMMAPLINE() {}
+void DIMMAPLINE() { RunIsochroneLabels(); }
 
 void DIVMAPLINE() {}
 
-int mapline() {
-  return RTNORM;
-}
+int mapline() { return RunPointContours(); }
 
 int c_lmzk() {
   return RTNORM;

@@ -1,0 +1,105 @@
+#include "IsochroneLabels.h"
+
+#include <cmath>
+
+#include "DrawingRoutines.h"
+#include "MainDialog.h"
+#include "TextSpec.h"
+#include "TimeText.h"
+#include "UnitsAndPaths.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "adscodes.h"
+#include "razod60.h"
+
+namespace {
+
+const char* const kIsoLayer = "KD_RZ_SML";
+const char* const kIsoApp = "TAMBER_MAPLINE";
+const char* const kLabelLayer = "KD_RZ_DIMSML";
+
+void ToAds(const AcGePoint3d& p, ads_point out) {
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z;
+}
+
+}  // namespace
+
+void IsochroneLabelGeometry(const AcGePoint3d& p, const AcGePoint3d& q, double u, AcGePoint3d& r,
+                            AcGePoint3d& t) {
+  ads_point a, b;
+  ToAds(p, a);
+  ToAds(q, b);
+  const double angle = acutAngle(a, b);
+  const double shelf = (angle > M_PI / 2 && angle < 3 * M_PI / 2) ? M_PI : 0.0;
+  r = Polar(q, shelf, 5 * u);
+  t = Polar(GetMidPt(q, r), M_PI / 2, 1.2 * u);
+}
+
+bool GetIsochroneMinutes(const AcDbObjectId& id, int& minutes) {
+  return GetXdata(id, kIsoApp, 10701, 1070, minutes) ||
+         GetXdata(id, kIsoApp, 10702, 1070, minutes);
+}
+
+void RunIsochroneLabels() {
+  CString layer;
+  GetSysVar("CLAYER", layer);
+  CKDEntsel pick;
+  pick.SetPrompt("\n回车退出 / 回退一步U / 选择要标注的日照等时线:");
+  pick.SetType("*POLYLINE,LINE");
+  pick.SetLayer(kIsoLayer);
+  pick.SetApp(kIsoApp);
+  pick.SetKeyword("U");
+  const double u = GetUnitScale();
+  Ctamberdlg* panel = g_pMainDlg;
+  if (panel == nullptr) return;
+
+  MakePanelTextStyleCurrent();
+  const double h = u * panel->m_dTextHeight;
+  AddNewLayer(kLabelLayer);
+  SetSysVar("CLAYER", kLabelLayer);
+  int pickbox = 0, aperture = 0;
+  GetSysVar("PICKBOX", pickbox);
+  GetSysVar("APERTURE", aperture);
+  SetSysVar("APERTURE", pickbox);
+  KdUndoInit();
+
+  for (;;) {
+    const int rc = pick.KDEntsel();
+    if (rc == 2) {
+      KdUndoStep();
+      continue;
+    }
+    if (rc != 1) break;
+    int minutes = 0;
+    if (!GetIsochroneMinutes(pick.m_id, minutes)) continue;
+
+    const AcGePoint3d p = pick.m_pt;
+    int osmode = 0;
+    GetSysVar("OSMODE", osmode);
+    SetSysVar("OSMODE", 0);
+    ads_point base, result;
+    ToAds(p, base);
+    const int got = acedGetPoint(base, "\n回车取消 / 点取标注位置:", result);
+    SetSysVar("OSMODE", osmode);
+    if (got != RTNORM) continue;
+    const AcGePoint3d q(result[0], result[1], result[2]);
+
+    AcGePoint3d r, t;
+    IsochroneLabelGeometry(p, q, u, r, t);
+    int colour = 256;
+    GetEntData(pick.m_id, 62, colour);
+    const CString text = FormatMinutes(minutes);
+    KdUndoBegin();
+    AcDbObjectId id;
+    MakeLine(p, q, id);
+    MakeLine(q, r, id);
+    MakeCenteredTextOnLayer(t, text, h, 0.0, colour, nullptr);
+    KdUndoEnd();
+  }
+
+  SetSysVar("APERTURE", aperture);
+  SetSysVar("PICKBOX", pickbox);
+  SetSysVar("CLAYER", (const char*)layer);
+}
