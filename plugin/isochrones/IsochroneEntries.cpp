@@ -1,7 +1,6 @@
 #include "IsochroneEntries.h"
 
 #include "IsochroneLabels.h"
-#include "PointContours.h"
 #include "ShadowIsochrones.h"
 #include "acedads.h"
 
@@ -13,7 +12,9 @@ void DIMMAPLINE() { RunIsochroneLabels(); }
 
 void DIVMAPLINE() {}
 
-int mapline() { return RunPointContours(); }
+int mapline() {
+  return RTNORM;
+}
 
 int c_lmzk() {
   return RTNORM;
