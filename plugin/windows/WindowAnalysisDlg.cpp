@@ -182,6 +182,9 @@ BEGIN_MESSAGE_MAP(CWindowAnalysisDlg, CAcUiDialog)
   ON_BN_CLICKED(IDC_ELEVATION, OnElevation)
   ON_BN_CLICKED(IDC_LAY_WINDOWS, OnLayWindows)
   ON_BN_CLICKED(IDC_SAVE_EDITS, OnSaveEditsButton)
+  ON_BN_CLICKED(IDC_EXPORT, OnExport)
+  ON_BN_CLICKED(IDC_SAME_STOREY, SameStoreyModify)
+  ON_BN_CLICKED(IDC_HEIGHT_DIFF, OnModifyHeightDiff)
   ON_BN_CLICKED(IDC_SHOW_SPANS, OnDisplayOption)
   ON_BN_CLICKED(IDC_CONTROL_TIME, OnDisplayOption)
   ON_EN_CHANGE(IDC_CONTROL_MINUTES, OnControlMinutesChange)
@@ -450,10 +453,6 @@ void CWindowAnalysisDlg::FillAssaySource(CWindowAssaySource& out) {
     out.m_groups.Add(v);
   }
 }
-
-// The storey edits of the hidden controls are not offered here; nothing is
-// pending, so there is nothing to write back.
-void CWindowAnalysisDlg::SaveEdits() { m_arrStoreyEdits.RemoveAll(); }
 
 void CWindowAnalysisDlg::OnOK() {}
 

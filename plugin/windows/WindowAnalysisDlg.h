@@ -123,8 +123,17 @@ class CWindowAnalysisDlg : public CAcUiDialog {
   void Analyse();
   // The result rows into the grid under the display options.
   void FillGrid();
-  // Writes the pending edits back to the blocks (body of winmodi_modiwin).
+  // Storey edits (WindowStoreyEdits.cpp): button 8, button 9, the check of
+  // the edited grid rows (true when all passed) and the save (body of
+  // winmodi_modiwin).
+  void SameStoreyModify();
+  void OnModifyHeightDiff();
+  bool CollectGridEdits();
   void SaveEdits();
+  // Export of the grid (WindowResultExport.cpp): 0 when done or refused,
+  // RTERROR when the file dialog is cancelled, -1 when the text file cannot
+  // be created.
+  int ExportTable(CString title, CString defaultName, int extraWidth, CWinResultGrid& grid);
   // Busy (false: run buttons hidden, progress shown) or idle state.
   void ShowIdleControls(bool idle);
   // The values the window's log entry keeps (controls committed first).
@@ -182,6 +191,7 @@ class CWindowAnalysisDlg : public CAcUiDialog {
   afx_msg void OnElevation();
   afx_msg void OnLayWindows();
   afx_msg void OnSaveEditsButton();
+  afx_msg void OnExport();
   afx_msg void OnDisplayOption();
   afx_msg void OnControlMinutesChange();
   afx_msg void OnMinIncidenceCheck();

@@ -1,21 +1,18 @@
 #include "WindowEntries.h"
 
 #include "WindowAnalysisDlg.h"
+#include "WindowElevation.h"
+#include "WindowTable.h"
+#include "WindowResultExport.h"
 #include "acedads.h"
 
-void WINANAVDRAW() {}
+void WINANAVDRAW() { DrawWindowElevation(); }
 
-int winmodi_drawtable() {
-  return RTNORM;
-}
+int winmodi_drawtable() { return DrawWindowTable(); }
 
-int winmodi_selwin() {
-  return RTNORM;
-}
+int winmodi_selwin() { return SelectWindowsForAnalysis(); }
 
-int c_TamberWinZoom() {
-  return RTNORM;
-}
+int c_TamberWinZoom() { return ZoomToSelectedWindow(); }
 
 int c_kdWinCompare() {
   return RTNORM;
