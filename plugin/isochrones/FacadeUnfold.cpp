@@ -1,0 +1,210 @@
+#include "FacadeUnfold.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "EngineUtils.h"
+#include "FacadeIsochrones.h"
+#include "LineAnalysisFrame.h"
+#include "MainDialog.h"
+#include "MovedBuildings.h"
+#include "UnitsAndPaths.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "razod60.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+AcGePoint3d ReferencePoint(const AcDbObjectId& id) {
+  CString type;
+  AcGePoint3d p(0, 0, 0);
+  GetEntData(id, 0, type);
+  GetEntData(id, 10, p);
+  (void)type;  // a LINE's start and a TEXT's position are both group 10
+  return p;
+}
+
+resbuf* UnfoldFilter(bool isochrones) {
+  return acutBuildList(RTDXF0, isochrones ? "LINE,TEXT" : "TEXT", 8,
+                       isochrones ? "KD_RZ_SML,KD_RZ_SML_NETWORK" : "KD_RZ_MFX", -3, 1001,
+                       kFacadeFlagApp, -4, "<NOT", -3, 1001, "PM", -4, "NOT>", RTNONE);
+}
+
+int End(const CString& set0) {
+  ShowMainPanelAfterRun();
+  Set1(set0);
+  return 0;
+}
+
+typedef std::vector<AcDbObjectIdArray> CFacadeGroups;
+
+}  // namespace
+
+int FacadeUnfoldGap(double width, double height, int count, double unitScale) {
+  if (count < 1) count = 1;
+  return 2 * int(std::sqrt((width / unitScale) * (height / unitScale) / count) + 1);
+}
+
+int RunFacadeUnfold() {
+  // 1. Settings, world coordinates, panel hidden.
+  const CString set0 = Set0();
+  acedCommand(RTSTR, "UCS", RTSTR, "W", RTNONE);
+  if (g_pMainDlg != nullptr && g_pMainDlg->IsWindowVisible()) HideMainPanelForRun();
+
+  // 2. Mode.
+  acedInitGet(0, "L P");
+  char kword[64] = {0};
+  const int rc = acedGetKword("\n展开立面等时线 L / 立面多点 <P>:", kword);
+  if (rc != RTNORM && rc != RTNONE) return End(set0);
+  const bool isochrones = rc == RTNORM && (kword[0] == 'L' || kword[0] == 'l');
+
+  // 3. Selection.
+  resbuf* filter = UnfoldFilter(isochrones);
+  ads_name picked;
+  if (acedSSGet(nullptr, nullptr, nullptr, filter, picked) != RTNORM) {
+    acutRelRb(filter);
+    return End(set0);
+  }
+  long n = 0;
+  acedSSLength(picked, &n);
+  AcDbObjectIdArray selected;
+  bool failed = false;
+  for (long i = 0; i < n; ++i) {
+    ads_name ent;
+    AcDbObjectId id;
+    if (acedSSName(picked, i, ent) != RTNORM || acdbGetObjectId(id, ent) != Acad::eOk) {
+      failed = true;
+      break;
+    }
+    selected.append(id);
+  }
+  acedSSFree(picked);
+
+  // 4. Mode L: every entity that passes the filter.
+  AcDbObjectIdArray all;
+  if (isochrones && !failed) {
+    ArxDbgSelSet set;
+    set.allSelect(filter);
+    set.asArray(all);
+  }
+  acutRelRb(filter);
+  if (failed || selected.isEmpty()) return End(set0);
+
+  // 5. Facade groups.
+  CStringArray names;
+  CFacadeGroups groups;
+  if (isochrones) {
+    for (int i = 0; i < selected.length(); ++i) {
+      CString key;
+      GetXdata(selected[i], kFacadeFlagApp, kFacadeFlagKey, 1000, key);
+      if (StringListContains(names, key)) continue;
+      names.Add(key);
+      groups.push_back(AcDbObjectIdArray());
+    }
+    for (int i = 0; i < all.length(); ++i) {
+      CString key;
+      GetXdata(all[i], kFacadeFlagApp, kFacadeFlagKey, 1000, key);
+      for (INT_PTR g = 0; g < names.GetSize(); ++g)
+        if (names[g].CompareNoCase(key) == 0) {
+          groups[g].append(all[i]);
+          break;
+        }
+    }
+  } else {
+    CStringArray of;
+    CString name;
+    for (int i = 0; i < selected.length(); ++i) {
+      GetEntityGroupName(selected[i], name);
+      of.Add(name);
+      if (StringListContains(names, name)) continue;
+      names.Add(name);
+      groups.push_back(AcDbObjectIdArray());
+    }
+    for (int i = 0; i < selected.length(); ++i)
+      for (INT_PTR g = 0; g < names.GetSize(); ++g)
+        if (names[g] == of[i]) {
+          groups[g].append(selected[i]);
+          break;
+        }
+  }
+
+  // 6. Position.
+  ads_point q;
+  if (acedGetPoint(nullptr, "\n点取展开的位置:", q) != RTNORM) return End(set0);
+
+  // 7. A copy stays in place.
+  {
+    AcDbObjectIdArray every;
+    for (size_t g = 0; g < groups.size(); ++g) every.append(groups[g]);
+    ads_name ss;
+    if (ObjIdArr2Ss(every, ss)) {
+      ads_point zero = {0, 0, 0};
+      acedCommand(RTSTR, "_.COPY", RTPICKS, ss, RTSTR, "", RT3DPOINT, zero, RT3DPOINT, zero,
+                  RTNONE);
+      acedSSFree(ss);
+    }
+  }
+
+  // 8-9. Turn and fold every facade.
+  if (!IsArxAppLoaded("geom3d.arx")) acedArxLoad("geom3d.arx");
+  const char* angleApp = isochrones ? "TAMBER_MAPLINE" : "tamberluxtime";
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const AcDbObjectIdArray& group = groups[g];
+    if (group.isEmpty()) continue;
+    ads_point r;
+    AcGePoint3d ref = ReferencePoint(group[0]);
+    for (int i = 0; i < group.length(); ++i) SetXdata(group[i], "PM", 10000, 1000, "");
+    ads_name ss;
+    if (!ObjIdArr2Ss(group, ss)) continue;
+    CString text;
+    GetXdata(group[0], angleApp, kFacadeAngleKey, 1000, text);
+    const double a = std::atof(text);
+    const int angdir = GetSysVar("ANGDIR");
+    SetSysVar("ANGDIR", 0);
+    if (std::fabs(a) > 0.0001) {
+      r[0] = ref.x, r[1] = ref.y, r[2] = ref.z;
+      acedCommand(RTSTR, "rotate3d", RTPICKS, ss, RTSTR, "", RTSTR, "Z", RT3DPOINT, r, RTREAL,
+                  -a * 180 / kPi, RTNONE);
+    }
+    ref = ReferencePoint(group[0]);
+    r[0] = ref.x, r[1] = ref.y, r[2] = ref.z;
+    acedCommand(RTSTR, "rotate3d", RTPICKS, ss, RTSTR, "", RTSTR, "X", RT3DPOINT, r, RTREAL,
+                -90.0, RTNONE);
+    SetSysVar("ANGDIR", angdir);
+    acedSSFree(ss);
+  }
+
+  // 10. Placement from left to right.
+  const double u = GetUnitScale();
+  double offset = 0;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const AcDbObjectIdArray& group = groups[g];
+    if (group.isEmpty()) continue;
+    const AcGePoint3d first = ReferencePoint(group[0]);
+    double x0 = first.x, x1 = first.x, y0 = first.y, y1 = first.y;
+    for (int i = 0; i < group.length(); ++i) {
+      AcGePoint3d pts[2] = {ReferencePoint(group[i]), ReferencePoint(group[i])};
+      CString type;
+      GetEntData(group[i], 0, type);
+      if (type != "TEXT") GetEntData(group[i], 11, pts[1]);
+      for (const AcGePoint3d& p : pts) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+    }
+    const double W = x1 - x0, H = y1 - y0;
+    const int gap = FacadeUnfoldGap(W, H, group.length(), u);
+    ads_name ss;
+    if (ObjIdArr2Ss(group, ss)) {
+      TranslateSelection(AcGePoint3d(x0, y1, 0), AcGePoint3d(q[0] + offset, q[1], 0), ss);
+      acedSSFree(ss);
+    }
+    offset += W + u * gap;
+  }
+
+  // 11. End.
+  return End(set0);
+}
