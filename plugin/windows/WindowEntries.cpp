@@ -1,6 +1,8 @@
 #include "WindowEntries.h"
 
 #include "WindowAnalysisDlg.h"
+#include "WindowCompareDlg.h"
+#include "WindowCompareTable.h"
 #include "WindowElevation.h"
 #include "WindowTable.h"
 #include "WindowResultExport.h"
@@ -14,16 +16,13 @@ int winmodi_selwin() { return SelectWindowsForAnalysis(); }
 
 int c_TamberWinZoom() { return ZoomToSelectedWindow(); }
 
-int c_kdWinCompare() {
-  return RTNORM;
-}
+int c_kdWinCompare() { return WinCompareCommand(); }
 
-int c_kdSelEnt() {
-  return RTNORM;
-}
+int c_kdSelEnt() { return SelectEntitiesCommand(); }
 
-int c_WincompareTable() {
-  return RTNORM;
-}
+int c_WincompareTable() { return WinCompareTableCommand(); }
 
-void RegisterWindowBodies() { RegisterWindowAnalysisDlg(); }
+void RegisterWindowBodies() {
+  RegisterWindowAnalysisDlg();
+  RegisterWindowCompareDlg();
+}
