@@ -1,6 +1,7 @@
 #include "IsochroneEntries.h"
 
 #include "IsochroneLabels.h"
+#include "PartialIsochrones.h"
 #include "ShadowIsochrones.h"
 #include "acedads.h"
 
@@ -20,4 +21,7 @@ int c_lmzk() {
   return RTNORM;
 }
 
-void RegisterIsochroneBodies() { RegisterShadowIsochrones(); }
+void RegisterIsochroneBodies() {
+  RegisterPartialIsochrones();
+  RegisterShadowIsochrones();
+}

@@ -1,0 +1,443 @@
+#include "PartialIsochrones.h"
+
+#include <algorithm>
+
+#include "AssayLog.h"
+#include "BoundaryInput.h"
+#include "BuildingRecord.h"
+#include "DictStorage.h"
+#include "EngineNames.h"
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "PanelHooks.h"
+#include "RegionPhases.h"
+#include "SegmentRoutines.h"
+#include "SettingsFiles.h"
+#include "ShadowIsochrones.h"
+#include "UnitsAndPaths.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "dbents.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+namespace {
+
+const char* const kIsoLayer = "KD_RZ_SML";
+const char* const kIsoApp = "TAMBER_MAPLINE";
+
+const char* const kUnitWarning =
+    "警告：\n\n程序分析认为您的图中单位可能为毫米(mm)，然而您在参数设置中指定的单位为米(m).\n\n"
+    "这可能会引起严重的问题!"
+    "\n\n如果您确认图中单位为米(m)，请选择“是(Y)”按钮.\n\n"
+    "如果图中单位为毫米(mm)，请选择“否(N)”按钮.\n\n退出程序，选择“取消”按钮.";
+
+resbuf* ObstructionFilter(bool simplifiedRoofs) {
+  return acutBuildList(-4, "<OR",
+                       -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8,
+                       engine_names::kBuildingLayer, -4, "AND>",
+                       -4, "<AND", RTDXF0, simplifiedRoofs ? "LINE" : "REGION", 8,
+                       engine_names::kRoofLayer, -3, 1001, engine_names::kRoofHeightApp, -4,
+                       "AND>",
+                       -4, "OR>", RTNONE);
+}
+
+bool IsLine(const AcDbObjectId& id) {
+  AcDbEntity* ent = nullptr;
+  if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk || ent == nullptr) return false;
+  bool line = ent->isKindOf(AcDbLine::desc());
+  ent->close();
+  return line;
+}
+
+void ScaleAll(AcGePoint3dArray& pts) {
+  for (int k = 0; k < pts.length(); ++k) ScalePointToMetres(&pts[k]);
+}
+
+// Minute of every step region: the rings of one region are recorded
+// together under its step minute, and step minutes differ.
+AcArray<int> RegionMinutes(const CStepShadows& shadows) {
+  AcArray<int> out;
+  for (int i = 0; i < shadows.m_minutes.length(); ++i)
+    if (out.isEmpty() || out.last() != shadows.m_minutes[i]) out.append(shadows.m_minutes[i]);
+  return out;
+}
+
+}  // namespace
+
+void ShowIsochronePanel() {
+  if (g_pMainDlg == nullptr || g_pMainDlg->GetSafeHwnd() == NULL) return;
+  ResourceScope resources;
+  g_pMainDlg->ShowWindow(SW_SHOW);
+}
+
+void GroupIsochroneIds(const AcDbObjectIdArray& ids) {
+  ads_name ss;
+  if (!ObjIdArr2Ss(ids, ss)) return;
+  acedCommand(RTSTR, "_.Group", RTSTR, "C", RTSTR, "*", RTSTR, "", RTPICKS, ss, RTSTR, "",
+              RTNONE);
+  acedSSFree(ss);
+}
+
+// ---- the frame ----
+
+bool CShadowRunFrame::Prepare(int levelStep) {
+  if (!GetAnalysisParams(m_params)) {
+    AfxMessageBox("\n 设置基础参数出错!");
+    return false;
+  }
+  m_bMetres = !(m_params.m_dUnitScale > 999);
+  if (!AdjustIsochronePeriod(m_params, levelStep, m_nSpan)) return false;
+  if (!BuildSolarStepTable(m_params, m_steps)) {
+    AfxMessageBox("\n 设置太阳位置参数错误!");
+    return false;
+  }
+  LoadHourColours(m_colours);
+  return true;
+}
+
+bool CShadowRunFrame::Select() {
+  resbuf* filter = ObstructionFilter(m_params.m_bSimplifiedRoofs);
+  ArxDbgSelSet set;
+  ArxDbgSelSet::SelSetStatus status =
+      set.userSelect("\n回车退出 / 请选择建筑物及屋顶:", nullptr, filter);
+  acutRelRb(filter);
+  if (status == ArxDbgSelSet::kSelected) set.asArray(m_selected);
+  if (m_selected.isEmpty()) {
+    acutPrintf("\n没有选择建筑物!");
+    return false;
+  }
+  return true;
+}
+
+void CShadowRunFrame::Start() {
+  TIME_0();
+  acutPrintf("\n开始分析，请稍候......\n");
+  m_nSelector = (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 0) ? 10702 : 10701;
+}
+
+bool CShadowRunFrame::LoadObstructions(AcGePoint3dArray* extra) {
+  AcDbObjectIdArray buildingIds, roofIds;
+  SplitRoofEntities(m_selected, buildingIds, roofIds);
+  for (int i = 0; i < buildingIds.length(); ++i) {
+    CShadowBuilding b;
+    if (!b.LoadFromEntity(buildingIds[i])) continue;
+    bool ok = m_bMetres ? b.LoadFromEntityMm(buildingIds[i]) : b.LoadFromEntity(buildingIds[i]);
+    if (ok) m_buildings.append(b);
+  }
+  CRoofEdgeList scratch;
+  ComputeEdgeFacings(buildingIds, scratch, int(m_params.m_dUnitScale), m_buildings);
+  if (m_bMetres)
+    ExtractIrregularRoofsMm(roofIds, m_roofs);
+  else
+    ExtractIrregularRoofs(roofIds, m_roofs);
+  if (m_buildings.isEmpty() && m_roofs.isEmpty()) {
+    AfxMessageBox("\n提取建筑物参数错误，程序结束!");
+    return false;
+  }
+
+  AcGePoint3dArray all;
+  for (int i = 0; i < m_roofs.length(); ++i) {
+    if (m_roofs[i].m_bSloped) {
+      all.append(m_roofs[i].m_points);
+    } else {
+      all.append(m_roofs[i].m_start);
+      all.append(m_roofs[i].m_end);
+    }
+  }
+  for (int i = 0; i < m_buildings.length(); ++i) all.append(m_buildings[i].m_boxRing);
+  AcGePoint3d lo(0, 0, 0), hi(0, 0, 0);
+  GetPointListBounds(lo, hi, all);
+  m_centre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0);
+  if (m_params.m_dUnitScale < 999) m_params.m_dUnitScale = 1000;
+  if ((hi.x - lo.x > 1e7 || hi.y - lo.y > 1e7) && m_bMetres) {
+    int answer = AfxMessageBox(kUnitWarning, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL);
+    if (answer == IDNO) {
+      m_bMetres = false;
+      ScalePointToMetres(&m_centre);
+      for (int i = 0; i < m_buildings.length(); ++i) {
+        ScaleAll(m_buildings[i].m_outline);
+        ScaleAll(m_buildings[i].m_boxRing);
+      }
+      for (int i = 0; i < m_roofs.length(); ++i) {
+        ScalePointToMetres(&m_roofs[i].m_start);
+        ScalePointToMetres(&m_roofs[i].m_end);
+        ScaleAll(m_roofs[i].m_points);
+      }
+      if (extra != nullptr) ScaleAll(*extra);
+    } else if (answer != IDYES) {
+      return false;
+    }
+  }
+  for (int i = 0; i < m_roofs.length(); ++i) m_roofs[i].Translate(m_centre.x, m_centre.y);
+  for (int i = 0; i < m_buildings.length(); ++i) m_buildings[i].Translate(m_centre.x, m_centre.y);
+  return true;
+}
+
+bool CShadowRunFrame::MakeResultLayer() {
+  m_bLayerSaved = GetSysVar("clayer", m_strLayer);
+  if (!CKDLayer::MakeLayer(kIsoLayer, 7, "continuous", -3.0)) {
+    AfxMessageBox("\n创建图层错误!");
+    return false;
+  }
+  return true;
+}
+
+void CShadowRunFrame::RestoreLayer() {
+  if (m_bLayerSaved) SetSysVar("clayer", (LPCSTR)m_strLayer);
+}
+
+AcGePoint3d CShadowRunFrame::Out(AcGePoint3d p) const {
+  OffsetPoint(-m_centre.x, -m_centre.y, p);
+  if (m_bMetres) ScalePointToMetres(&p);
+  return p;
+}
+
+int CShadowRunFrame::HourColour(int minutes) const {
+  if (m_colours.GetSize() == 0) return 7;
+  int hour = std::min<int>(minutes / 60, int(m_colours.GetSize()) - 1);
+  return int(m_colours[std::max(0, hour)]);
+}
+
+void CShadowRunFrame::Tag(const AcDbObjectId& id, int minutes) const {
+  SetLayer(id, kIsoLayer);
+  SetEntData(id, 62, HourColour(minutes));
+  SetXdata(id, kIsoApp, m_nSelector, 1070, minutes);
+}
+
+void CShadowRunFrame::DrawRegionRings(AcDbRegion* region, int minutes) const {
+  if (region == nullptr) return;
+  CRingList rings;
+  GetBrepLoopRings(region, rings);
+  AcDbObjectIdArray ids;
+  for (int r = 0; r < rings.length(); ++r) {
+    AcGePoint3dArray ring;
+    for (int i = 0; i < rings[r].length(); ++i) ring.append(Out(rings[r][i]));
+    AcDbObjectId id;
+    if (!CreatePline(ring, id, 0, 0.0)) continue;
+    Tag(id, minutes);
+    ids.append(id);
+  }
+  if (ids.length() > 1) GroupIsochroneIds(ids);
+}
+
+void CShadowRunFrame::DrawJoinedLines(const CLineList& lines, int minutes,
+                                      const AcGePoint3dArray* skipSides) const {
+  const int colour = HourColour(minutes);
+  AcDbObjectId last;
+  GetLastEnt(last);
+  AcDbObjectIdArray pending;
+  for (int i = 0; i < lines.length(); ++i) {
+    if (lines[i] == nullptr) continue;
+    const AcGePoint3d a = Out(lines[i]->startPoint()), b = Out(lines[i]->endPoint());
+    if (skipSides != nullptr && IsSegmentOnPolyline(a, b, *skipSides)) continue;
+    AcDbLine* line = new AcDbLine(a, b);
+    line->setDatabaseDefaults();
+    AcDbObjectId id;
+    if (AddToDb(line, id) != Acad::eOk) {
+      delete line;
+      continue;
+    }
+    SetLayer(id, kIsoLayer);
+    SetEntData(id, 62, colour);
+    pending.append(id);
+  }
+  AcDbObjectIdArray joined;
+  while (pending.length() > 0) {
+    ads_name ss, first;
+    if (!ObjIdArr2Ss(pending, ss)) break;
+    if (acdbGetAdsName(first, pending[0]) == Acad::eOk)
+      acedCommand(RTSTR, "_.pedit", RTENAME, first, RTSTR, "Y", RTSTR, "J", RTPICKS, ss, RTSTR,
+                  "", RTSTR, "", RTNONE);
+    acedSSFree(ss);
+    const int before = pending.length();
+    pending.removeAll();
+    AcDbObjectIdArray created;
+    GetSsFromLastEnt(last, created);
+    for (int i = 0; i < created.length(); ++i) {
+      if (IsLine(created[i])) {
+        pending.append(created[i]);
+      } else if (!joined.contains(created[i])) {
+        SetXdata(created[i], kIsoApp, m_nSelector, 1070, minutes);
+        joined.append(created[i]);
+      }
+    }
+    if (pending.length() >= before) break;  // the edit joined nothing
+  }
+  if (joined.length() > 0) GroupIsochroneIds(joined);
+}
+
+// ---- the partial run ----
+
+void AnalysisPolygon(int kind, AcGePoint3dArray& points) {
+  if (kind != kRegionRectangle || points.length() < 2) return;
+  const AcGePoint3d a = points[0], b = points[1];
+  points.removeAll();
+  points.append(a);
+  points.append(AcGePoint3d(b.x, a.y, a.z));
+  points.append(b);
+  points.append(AcGePoint3d(a.x, b.y, a.z));
+  points.append(a);
+}
+
+void RunShadowIsochronesPartial() {
+  // 1. Level step.
+  CString prompt;
+  prompt.Format("\n等时线阶差(10 ~ 60)(分钟)<%d>:", 60);
+  acedInitGet(6, nullptr);
+  int L = 60;
+  int rc = acedGetInt(prompt, &L);
+  if (rc == RTNONE)
+    L = 60;
+  else if (rc != RTNORM)
+    return ShowIsochronePanel();
+  L = ClampLevelStep(L);
+
+  // 2-6. Parameters, period, steps, colours, selection.
+  CShadowRunFrame run;
+  if (!run.Prepare(L) || !run.Select()) return ShowIsochronePanel();
+
+  // 7. Receiving plane, this run only.
+  double plane = 1.35;
+  rc = acedGetReal("\n受影面高度(米)<1.35>:", &plane);
+  if (rc != RTNORM && rc != RTNONE) return ShowIsochronePanel();
+  run.m_params.m_dPlaneHeight = plane;
+
+  // The analysis area.
+  AcGePoint3dArray polygon;
+  const int kind = InputAnalysisRegion(polygon);
+  if (kind != kRegionRectangle && kind != kRegionPicked && kind != kRegionDrawn)
+    return ShowIsochronePanel();
+  AnalysisPolygon(kind, polygon);
+  if (run.m_bMetres)
+    for (int i = 0; i < polygon.length(); ++i) ScalePointToMm(&polygon[i]);
+
+  // 8-9. Start and log entry.
+  run.Start();
+  AcDbHandleArray handles, extra, related;
+  IdArrToHandleArr(handles, run.m_selected);
+  ClearPairArr(related);
+  if (g_pMainDlg != nullptr)
+    LogPartIsochrone(handles, extra, related, GetAssayKindName(1, ASSAY_PART_ISO), g_pMainDlg,
+                     plane, L);
+
+  // 10-12. Obstructions, unit check, centring.
+  if (!run.LoadObstructions(&polygon)) return ShowIsochronePanel();
+
+  // 13. Layer and the analysis region.
+  if (!run.MakeResultLayer()) return ShowIsochronePanel();
+  OffsetRing(run.m_centre.x, run.m_centre.y, polygon);
+  AcDbRegion* area = MakeRegionFromRing(polygon);
+  if (area == nullptr) {
+    ShowIsochronePanel();
+    return run.RestoreLayer();
+  }
+
+  // 14-15. Step shadows cut to the area.
+  CStepShadows shadows;
+  {
+    CStepShadows raw;
+    const bool done = BuildStepShadows(run.m_params, run.m_steps, run.m_buildings, run.m_roofs,
+                                       GetUnitScale() * 1e-7, raw);
+    if (!done) {
+      delete area;
+      CPhaseProgress::Close();
+      ShowIsochronePanel();
+      return run.RestoreLayer();
+    }
+    const AcArray<int> minutes = RegionMinutes(raw);
+    for (int i = 0; i < raw.m_regions.length(); ++i) {
+      AcDbRegion* clip = static_cast<AcDbRegion*>(area->clone());
+      if (clip == nullptr) continue;
+      AcDbRegion* step = raw.m_regions[i];
+      raw.m_regions[i] = nullptr;
+      if (step->booleanOper(AcDb::kBoolIntersect, clip) != Acad::eOk || step->isNull()) {
+        delete step;
+        delete clip;
+        continue;
+      }
+      delete clip;
+      AddStepRegion(shadows, step, i < minutes.length() ? minutes[i] : 0);
+    }
+  }
+  delete area;
+  if (shadows.m_regions.isEmpty()) {
+    CPhaseProgress::Close();
+    AfxMessageBox("影子的数量为0,程序无法继续!");
+    return run.RestoreLayer();
+  }
+
+  // 16. The 0-minute region is formed in its undo bracket; nothing is drawn
+  // from it (the area's cut would make its outline run along the sides).
+  {
+    CString vars = SaveVar();
+    KdUndoInit();
+    KdUndoBegin();
+    delete ZeroMinuteRegion(shadows);
+    KdUndoEnd();
+    RestoreVar(vars);
+  }
+
+  // 17. Micro-regions and durations.
+  CDurationRegions durations(run.m_params, run.m_steps, run.m_nSelector, L, run.m_nSpan);
+  DurationStatus status = durations.Compute(shadows);
+  if (status != kDurationsDone) {
+    CPhaseProgress::Close();
+    if (status == kDurationsNoEdges)
+      AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!");
+    else if (status == kDurationsUnformable)
+      acutPrintf("\n出现不能构成的微区！\n");
+    ShowIsochronePanel();
+    return run.RestoreLayer();
+  }
+
+  // 18. Drawing, with the area back in drawing coordinates.
+  CString vars = SaveVar();
+  KdUndoInit();
+  KdUndoBegin();
+  for (int i = 0; i < polygon.length(); ++i) polygon[i] = run.Out(polygon[i]);
+  const int last = durations.LastLevel();
+  durations.StartLevelLines();
+  for (int j = 1; j < last; ++j) {
+    durations.NextLevelLines(j);
+    run.DrawJoinedLines(durations.CurrentLines(), j * L, &polygon);
+  }
+  const int V = last * L;
+  AcDbRegion* whole = WholePeriodRegion(shadows);
+  if (whole != nullptr) {
+    CRingList rings;
+    GetBrepLoopRings(whole, rings);
+    AcDbObjectIdArray ids;
+    for (int r = 0; r < rings.length(); ++r) {
+      AcGePoint3dArray ring;
+      for (int i = 0; i < rings[r].length(); ++i) ring.append(run.Out(rings[r][i]));
+      CRingList pieces;
+      CollectSegmentsInArea(ring, polygon, pieces);
+      for (int p = 0; p < pieces.length(); ++p) {
+        AcDbObjectId id;
+        if (!DrawWidePolylineInArea(pieces[p], &id, polygon, 0)) continue;
+        run.Tag(id, V);
+        ids.append(id);
+      }
+    }
+    if (ids.length() > 1) GroupIsochroneIds(ids);
+    delete whole;
+  }
+
+  // 19. End.
+  CPhaseProgress::Close();
+  KdUndoEnd();
+  RestoreVar(vars);
+  TIME_1(true);
+  ShowIsochronePanel();
+  run.RestoreLayer();
+}
+
+namespace {
+int PartialIsochronesBody() {
+  RunShadowIsochronesPartial();
+  return RTNORM;
+}
+}  // namespace
+
+void RegisterPartialIsochrones() { SetPanelBody(kBodyIsochronesPartial, PartialIsochronesBody); }
