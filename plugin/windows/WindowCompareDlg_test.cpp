@@ -1,0 +1,250 @@
+// The window comparison window in-process: opening, the three picks with
+// their repeats, the before/after analysis, the filter options, append and
+// replace picks of windows, and the drawn table.
+#include "WindowCompareDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AnalysesTestSupport.h"
+#include "MainDialog.h"
+#include "ModelessRegistry.h"
+#include "PanelTestSupport.h"
+#include "TestDrawing.h"
+#include "WindowCompareTable.h"
+#include "WindowEntries.h"
+#include "accmd.h"
+#include "acedhost.h"
+#include "dbents.h"
+#include "headless.h"
+
+using namespace analyses_test;
+using namespace engine_test;
+
+namespace {
+
+constexpr double kSouth = -1.5707963267948966;
+
+void WinCompareCmd() { acedRetInt(c_kdWinCompare()); }
+void SelEntCmd() { c_kdSelEnt(); }
+void TableCmd() { c_WincompareTable(); }
+
+AcDbObjectId AddWindowGroup(int number, double x, double y, int storeys) {
+  AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(x, y, 0), AcDbObjectId());
+  CWindowGroup g;
+  g.m_strAppName = "KD_TAMBERWIN";
+  g.m_nNumber = number;
+  g.m_nFloorCount = storeys;
+  g.m_dHeightDiff = 0.3;
+  g.m_dFloorHeight = 3.0;
+  g.m_dSillHeight = 0.9;
+  g.m_dWindowWidth = 1.5;
+  g.m_dWindowHeight = 1.5;
+  g.m_dAngle = kSouth;
+  g.m_idBlock = AddEntity(ref, "KD_RZ_WINGRP");
+  WriteWindowGroupXdata(g);
+  return g.m_idBlock;
+}
+
+typedef std::vector<std::string> Row;
+
+std::vector<Row> GridRows() {
+  std::vector<Row> out;
+  CStoreyGrid& grid = g_pWindowCompareDlg->m_grid;
+  auto add = [&](CSuperGridCtrl::CTreeItem* item, const char* indent) {
+    CItemInfo* info = grid.GetData(item);
+    Row r{indent + U(info->GetItemText())};
+    for (int i = 0; i < info->GetItemCount(); ++i) r.push_back(U(info->GetSubItem(i)));
+    out.push_back(r);
+  };
+  for (int i = 0; i < grid.GetRootCount(); ++i) {
+    CSuperGridCtrl::CTreeItem* root = grid.GetRootItem(i);
+    add(root, "");
+    POSITION pos = grid.GetHeadPosition(root);
+    while (pos != nullptr) add(grid.GetNextChild(root, pos), "  ");
+  }
+  return out;
+}
+
+class WindowCompareTest : public PanelHostTest {
+ protected:
+  WindowCompareTest() : PanelHostTest("wincmp") {}
+  void PrepareInstall() override { WriteRule(0); }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetDayPeriod(g_pMainDlg, true, 1);
+    ASSERT_EQ(RTNORM, CheckPanelQuietly());
+    RegisterWindowBodies();
+    acedRegCmds->addCommand("KD_WC_TEST", "KDWINCMP", "KDWINCMP", ACRX_CMD_MODAL, WinCompareCmd);
+    acedRegCmds->addCommand("KD_WC_TEST", "KDSELENT", "KDSELENT", ACRX_CMD_MODAL, SelEntCmd);
+    acedRegCmds->addCommand("KD_WC_TEST", "WINCOMPARETABLE", "WINCOMPARETABLE", ACRX_CMD_MODAL,
+                            TableCmd);
+  }
+  void TearDown() override {
+    CloseWindowCompareDlg();
+    acedRegCmds->removeGroup("KD_WC_TEST");
+    PanelHostTest::TearDown();
+  }
+  void WriteRule(int rule) {
+    std::ofstream f(install_ + "sysset.dat");
+    f << rule << "\r\n0\r\n0\r\n0\r\n0\r\n2\r\n0\r\n0\r\n0\r\n";
+  }
+  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
+  // One pick of the given mode: the keyword answer, then everything.
+  std::string Pick(int mode, const char* keyword = "") {
+    g_pWindowCompareDlg->m_nSelectMode = mode;
+    return Run({"KDSELENT", keyword, "ALL", ""});
+  }
+  // An existing building far north (shades nothing), the proposed one just
+  // south of window 1; window 2 stands in the open.
+  void Scene() {
+    AddBox(100, 100, 110, 110, 0, 10);
+    AddWindowGroup(2, 200, 0, 1);
+    AddWindowGroup(1, 0, 0, 2);
+  }
+};
+
+TEST_F(WindowCompareTest, OpensOnceAndPicksWithRepeats) {
+  Scene();
+  std::string out = Run({"KDWINCMP"});
+  ASSERT_NE(nullptr, g_pWindowCompareDlg) << out;
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
+  EXPECT_EQ(RTERROR, c_kdWinCompare());
+  EXPECT_EQ(dlg, g_pWindowCompareDlg);
+  CString caption;
+  dlg->GetWindowText(caption);
+  EXPECT_EQ(u8"窗户比较分析(北京时,累计)", U(caption));
+  EXPECT_FALSE(dlg->m_comboOptions.IsWindowEnabled());
+
+  out = Pick(1);
+  EXPECT_TRUE(Has(out, u8"重选(R) / 追加(A)<A>:")) << out;
+  EXPECT_TRUE(Has(out, u8"选择现状建筑:")) << out;
+  EXPECT_EQ(1, dlg->m_nExistingCount);
+  EXPECT_EQ(1, dlg->m_existingBuildings.GetSize());
+  EXPECT_TRUE(dlg->IsWindowVisible());
+
+  AddBox(-6, -30, 6, -20, 0, 60);
+  out = Pick(2);
+  // The existing building is picked again: dropped and counted.
+  EXPECT_TRUE(Has(out, u8"共选择<2>个对象,<1>个重复!")) << out;
+  EXPECT_EQ(1, dlg->m_nProposedCount);
+  EXPECT_TRUE(dlg->m_comboOptions.IsWindowEnabled());
+
+  // Esc at the keyword prompt changes nothing and shows the window again.
+  dlg->m_nSelectMode = 1;
+  Run({"KDSELENT", "^C"});
+  EXPECT_EQ(1, dlg->m_nExistingCount);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+
+  Pick(3);
+  EXPECT_EQ(2, dlg->m_nWindowCount);
+  ASSERT_EQ(2, dlg->m_windows.GetSize());
+  EXPECT_EQ(1, dlg->m_windows[0].m_nNumber);
+  // Both ends: two points per window, unanalysed.
+  ASSERT_EQ(4, dlg->m_beforePoints.GetSize());
+  std::vector<Row> want = {{"C1"}, {"  C1-1", "1.2"}, {"  C1-2", "4.2"}, {"C2"}, {"  C2-1", "1.2"}};
+  EXPECT_EQ(want, GridRows());
+  EXPECT_EQ(8, dlg->m_grid.GetHeaderCtrl()->GetItemCount());
+}
+
+TEST_F(WindowCompareTest, AnalysisComparesBeforeAndAfterAndFilters) {
+  Scene();
+  Run({"KDWINCMP"});
+  ASSERT_NE(nullptr, g_pWindowCompareDlg);
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  Pick(1);
+  AddBox(-6, -30, 6, -20, 0, 60);
+  Pick(2);
+  Pick(3);
+  dlg->Analyse();
+  std::vector<Row> rows = GridRows();
+  ASSERT_EQ(5u, rows.size());
+  // The open window: every cell the whole period, before and after.
+  EXPECT_EQ((Row{"  C2-1", "1.2", "8:00", "8:00", "8:00", "8:00", "8:00", "8:00"}), rows[4]);
+  // Window 1 loses sun to the proposed building at both storeys.
+  for (int r : {1, 2}) {
+    EXPECT_EQ("8:00", rows[r][6]) << r;
+    EXPECT_NE("8:00", rows[r][7]) << r;
+  }
+  // Spans on: the full-window cell carries its intervals.
+  dlg->m_bShowSpans = 1;
+  dlg->UpdateData(FALSE);
+  dlg->OnCheckChanged();
+  EXPECT_EQ("8:00(8:00 - 16:00)", GridRows()[4][6]);
+  EXPECT_EQ("8:00(08:00 - 16:00)", GridRows()[4][2]);
+
+  // Before: 480 minutes everywhere; after: window 1 below 480, window 2 480.
+  struct Case { int option; int minutes; int equal; std::vector<std::string> names; };
+  const std::vector<Case> cases = {
+      {0, 120, 0, {"C1", "C2"}},
+      {2, 480, 0, {}},          // window 2 keeps its standard but is unchanged
+      {2, 480, 1, {"C2"}},
+      {3, 480, 0, {"C1"}},
+      {4, 600, 0, {"C1"}},      // equal rows of window 2 hidden
+      {4, 600, 1, {"C1", "C2"}},
+      {1, 600, 0, {"C1"}},
+  };
+  for (const Case& c : cases) {
+    dlg->m_comboOptions.SetCurSel(c.option);
+    dlg->m_nControlMinutes = c.minutes;
+    dlg->m_bShowEqual = c.equal;
+    dlg->UpdateData(FALSE);
+    dlg->OnOptionChanged();
+    std::vector<std::string> names;
+    for (const Row& r : GridRows())
+      if (r[0][0] != ' ') names.push_back(r[0]);
+    EXPECT_EQ(c.names, names) << c.option << " " << c.minutes << " " << c.equal;
+  }
+
+  // Appending the same windows keeps the results; replacing drops them.
+  dlg->m_comboOptions.SetCurSel(0);
+  dlg->UpdateData(FALSE);
+  dlg->OnOptionChanged();
+  Pick(3);
+  EXPECT_EQ(8u, GridRows()[1].size());
+  Pick(3, "R");
+  EXPECT_EQ(2u, GridRows()[1].size());
+}
+
+TEST_F(WindowCompareTest, TableFollowsTheGrid) {
+  Scene();
+  Run({"KDWINCMP"});
+  ASSERT_NE(nullptr, g_pWindowCompareDlg);
+  Pick(1);
+  Pick(3);
+  // Unanalysed rows: two texts, the rest blanks in colour 0.
+  std::string out = Run({"WINCOMPARETABLE", "0,0"});
+  EXPECT_TRUE(Has(out, u8"点取表格左上角:")) << out;
+  AcDbObjectIdArray lines, texts;
+  GetObjIdArrOnLayer("KD_RZ_WINFX", lines, "LINE");
+  GetObjIdArrOnLayer("KD_RZ_WINFX", texts, "TEXT");
+  // 4 rows (header + 3 storeys): 5 horizontals, 3 strip segments, left
+  // border, 5 column lines (view 1: 5 columns), a separator per window.
+  EXPECT_EQ(5 + 3 + 1 + 5 + 2, lines.length());
+  // title, 5 headers, 3 x 5 cells, 2 names
+  EXPECT_EQ(1 + 5 + 15 + 2, texts.length());
+  std::vector<std::string> strings;
+  for (int i = 0; i < texts.length(); ++i) {
+    AcDbText* t = nullptr;
+    if (acdbOpenObject(t, texts[i], AcDb::kForRead) != Acad::eOk) continue;
+    strings.push_back(U(t->textString()));
+    if (strings.back() == " ") EXPECT_EQ(0, t->colorIndex());
+    t->close();
+  }
+  EXPECT_EQ(9, std::count(strings.begin(), strings.end(), " "));
+  EXPECT_EQ(1, std::count(strings.begin(), strings.end(), "C1-2"));
+  EXPECT_TRUE(g_pWindowCompareDlg->IsWindowVisible());
+  // Cancelled corner: nothing drawn.
+  out = Run({"WINCOMPARETABLE", "^C"});
+  AcDbObjectIdArray after;
+  GetObjIdArrOnLayer("KD_RZ_WINFX", after, "TEXT");
+  EXPECT_EQ(texts.length(), after.length());
+}
+
+}  // namespace
