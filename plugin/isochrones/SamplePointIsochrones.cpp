@@ -1,0 +1,639 @@
+#include "SamplePointIsochrones.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "BoundaryInput.h"
+#include "BuildingRecord.h"
+#include "EngineNames.h"
+#include "MainDialog.h"
+#include "ModuleResources.h"
+#include "PanelEntries.h"
+#include "ParameterChecks.h"
+#include "RegionPhases.h"
+#include "RegionPointIsochrones.h"
+#include "SamplePoint.h"
+#include "SettingsFiles.h"
+#include "ShadowIsochrones.h"
+#include "ShadowRings.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "dbents.h"
+#include "dbregion.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+namespace {
+
+const char* const kIsoLayer = "KD_RZ_SML";
+const char* const kIsoApp = "TAMBER_MAPLINE";
+const char* const kNoData = "\n数据不足，无法生成日照等时线，程序退出!";
+
+const char* const kUnitWarning =
+    "警告：\n\n程序分析认为您的图中单位可能为毫米(mm)，然而您在参数设置中指定的单位为米(m).\n\n"
+    "这可能会引起严重的问题!"
+    "\n\n如果您确认图中单位为米(m)，请选择“是(Y)”按钮.\n\n"
+    "如果图中单位为毫米(mm)，请选择“否(N)”按钮.\n\n退出程序，选择“取消”按钮.";
+
+bool Broken() { return acedUsrBrk() != 0; }
+
+void ShowPanel() {
+  if (g_pMainDlg == nullptr || g_pMainDlg->GetSafeHwnd() == NULL) return;
+  ResourceScope resources;
+  g_pMainDlg->ShowWindow(SW_SHOW);
+}
+
+double AreaOf(const AcDbRegion* region) {
+  double area = 0;
+  if (region == nullptr || region->getArea(area) != Acad::eOk) return 0;
+  return area;
+}
+
+int HourColour(const CUIntArray& colours, int minutes) {
+  if (colours.GetSize() == 0) return 7;
+  const int hour = std::min<int>(minutes / 60, int(colours.GetSize()) - 1);
+  return int(colours[std::max(0, hour)]);
+}
+
+void GroupIds(const AcDbObjectIdArray& ids) {
+  if (ids.length() < 2) return;
+  ads_name ss;
+  if (!ObjIdArr2Ss(ids, ss)) return;
+  acedCommand(RTSTR, "_.Group", RTSTR, "C", RTSTR, "*", RTSTR, "", RTPICKS, ss, RTSTR, "",
+              RTNONE);
+  acedSSFree(ss);
+}
+
+void Tag(const AcDbObjectId& id, int colour, int selector, int minutes) {
+  SetLayer(id, kIsoLayer);
+  SetEntData(id, 62, colour);
+  SetXdata(id, kIsoApp, selector, 1070, minutes);
+}
+
+// Every ring of the region moved back by the centre, as tagged polylines
+// grouped when more than one.
+void DrawRings(AcDbRegion* region, const AcGePoint3d& centre, int colour, int selector,
+               int minutes) {
+  CRingList rings;
+  if (region != nullptr) GetBrepLoopRings(region, rings);
+  AcDbObjectIdArray ids;
+  for (int r = 0; r < rings.length(); ++r) {
+    OffsetRing(-centre.x, -centre.y, rings[r]);
+    AcDbObjectId id;
+    if (!CreatePline(rings[r], id, 0, 0.0)) continue;
+    Tag(id, colour, selector, minutes);
+    ids.append(id);
+  }
+  GroupIds(ids);
+}
+
+// Only the isochrone segments inside the area, one polyline each.
+void DrawRingsInArea(AcDbRegion* region, const AcGePoint3dArray& area, const AcGePoint3d& centre,
+                     int colour, int selector, int minutes) {
+  CRingList rings;
+  if (region != nullptr) GetBrepLoopRings(region, rings);
+  AcDbObjectIdArray ids;
+  for (int r = 0; r < rings.length(); ++r) {
+    OffsetRing(-centre.x, -centre.y, rings[r]);
+    CRingList pieces;
+    CollectSegmentsInArea(rings[r], area, pieces);
+    for (int k = 0; k < pieces.length(); ++k) {
+      AcDbObjectId id;
+      if (!DrawWidePolylineInArea(pieces[k], &id, area, 0.0)) continue;
+      Tag(id, colour, selector, minutes);
+      ids.append(id);
+    }
+  }
+  GroupIds(ids);
+}
+
+resbuf* ObstructionFilter() {
+  return acutBuildList(-4, "<OR",
+                       -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8,
+                       engine_names::kBuildingLayer, -4, "AND>",
+                       -4, "<AND", RTDXF0, "LINE", 8, engine_names::kRoofLayer, -3, 1001,
+                       engine_names::kRoofHeightApp, -4, "AND>",
+                       -4, "OR>", RTNONE);
+}
+
+// The step shadow regions and what the later steps take from them.
+struct StepShadows {
+  CRegionPtrList regions;  // U
+  CSegmentList edges;
+  CRingList rings;         // P
+  AcArray<int> minutes;    // M
+  ~StepShadows() {
+    for (int i = 0; i < regions.length(); ++i) delete regions[i];
+  }
+};
+
+// Unites the list into its first region (the others deleted); null for none.
+AcDbRegion* UniteInto(CRegionPtrList& list) {
+  AcDbRegion* into = nullptr;
+  for (int i = 0; i < list.length(); ++i) {
+    if (into == nullptr) {
+      into = list[i];
+      continue;
+    }
+    into->booleanOper(AcDb::kBoolUnite, list[i]);
+    delete list[i];
+  }
+  list.removeAll();
+  return into;
+}
+
+bool BuildShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
+                  const CShadowBuildingList& buildings, const CRoofEdgeList& roofs,
+                  const AcGePoint3dArray* area, StepShadows& out) {
+  CPhaseProgress progress;
+  progress.Open("分析建筑物...",
+                double(steps.GetSize()) * double(buildings.length() + roofs.length()));
+  for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+    if (Broken()) return false;
+    const CSolarStep& step = steps[s];
+    CRegionPtrList parts;
+    for (int b = 0; b < buildings.length(); ++b) {
+      progress.Tick();
+      CRingList walls;
+      if (GetWallShadows(params, buildings[b], step, walls))
+        for (int w = 0; w < walls.length(); ++w)
+          if (AcDbRegion* r = MakeRegionFromRing(walls[w])) parts.append(r);
+      AcGePoint3dArray top;
+      if (GetTopOutlineShadow(params.m_dUnitScale, buildings[b], params, step, top))
+        if (AcDbRegion* r = MakeRegionFromRing(top)) parts.append(r);
+    }
+    for (int e = 0; e < roofs.length(); ++e) {
+      progress.Tick();
+      AcGePoint3dArray ring;
+      if (GetRoofEdgeShadow(params.m_dUnitScale, params, roofs[e], step, ring))
+        if (AcDbRegion* r = MakeRegionFromRing(ring)) parts.append(r);
+    }
+    AcDbRegion* region = UniteInto(parts);
+    if (region == nullptr) continue;
+    if (area != nullptr) {
+      if (AcDbRegion* cut = MakeRegionFromRing(*area)) {
+        region->booleanOper(AcDb::kBoolIntersect, cut);
+        delete cut;
+      }
+    }
+    const int minute = int(step.m_dMinute);
+    if (!region->isNull()) {
+      CSegmentList edges;
+      GetBrepEdgeSegments(region, edges);
+      out.edges.append(edges);
+      CRingList rings;
+      GetBrepLoopRings(region, rings);
+      for (int r = 0; r < rings.length(); ++r) {
+        out.rings.append(rings[r]);
+        out.minutes.append(minute);
+      }
+    } else if (area == nullptr) {
+      delete region;
+      continue;
+    }
+    out.regions.append(region);
+  }
+  return true;
+}
+
+struct RunEnd {
+  CString layer;
+  bool layerSaved = false;
+  void operator()() const {
+    ShowPanel();
+    if (layerSaved) SetSysVar("clayer", (LPCSTR)layer);
+  }
+};
+
+}  // namespace
+
+// ---- micro-regions ----
+
+CSamplePointCells::~CSamplePointCells() {
+  for (int i = 0; i < m_micro.length(); ++i) delete m_micro[i].m_pRegion;
+}
+
+bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double tol) {
+  AcGeTol gtol;
+  gtol.setEqualPoint(tol);
+  CPhaseProgress progress;
+  AcArray<CSegmentItem> items;
+  AcGePoint3d lo(0, 0, 0), hi(0, 0, 0);
+
+  progress.Open("分析<一>...", edges.length());
+  for (int i = 0; i < edges.length(); ++i) {
+    progress.Tick();
+    CSegmentItem item;
+    item.SetSegment(edges[i].startPoint(), edges[i].endPoint());
+    if (i == 0) lo = hi = item.m_start;
+    for (const AcGePoint3d& p : {item.m_start, item.m_end}) {
+      lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y);
+      hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
+    }
+    items.append(item);
+  }
+  lo.x -= unit, lo.y -= unit, hi.x += unit, hi.y += unit;
+
+  int n = items.length();
+  progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      progress.Tick();
+      AcGeLineSeg3d si(items[i].m_start, items[i].m_end), sj(items[j].m_start, items[j].m_end);
+      AcGeLinearEnt3d* common = nullptr;
+      if (sj.overlap(si, common, gtol)) {
+        delete common;
+        items[i].m_nKind = 0;
+        items[j].SpanWith(items[i]);
+      }
+    }
+  }
+
+  const double width = hi.x - lo.x, height = hi.y - lo.y, cell = 20.0 * unit;
+  const int columns = int(width / cell) + 1, rows = int(height / cell) + 1;
+  const double cw = width / columns, ch = height / rows;
+  for (int k = 0; k <= rows; ++k) {
+    CSegmentItem item;
+    item.SetSegment(AcGePoint3d(lo.x, lo.y + k * ch, 0), AcGePoint3d(hi.x, lo.y + k * ch, 0));
+    items.append(item);
+  }
+  for (int k = 0; k <= columns; ++k) {
+    CSegmentItem item;
+    item.SetSegment(AcGePoint3d(lo.x + k * cw, lo.y, 0), AcGePoint3d(lo.x + k * cw, hi.y, 0));
+    items.append(item);
+  }
+
+  n = items.length();
+  progress.Open("分析<三>...", double(n - 2) * double(n - 1) / 2.0);
+  for (int i = 0; i < n; ++i) {
+    if (items[i].m_nKind == 0) continue;
+    for (int j = i + 1; j < n; ++j) {
+      if (items[j].m_nKind == 0) continue;
+      progress.Tick();
+      if (Broken()) return false;
+      AcGeLineSeg3d si(items[i].m_start, items[i].m_end), sj(items[j].m_start, items[j].m_end);
+      AcGePoint3d x;
+      if (!si.intersectWith(sj, x, gtol)) continue;
+      for (CSegmentItem* item : {&items[i], &items[j]})
+        if (!x.isEqualTo(item->m_start, gtol) && !x.isEqualTo(item->m_end, gtol))
+          item->m_points.append(x);
+    }
+  }
+
+  progress.Open("分析<四>...", n);
+  for (int i = 0; i < n; ++i) {
+    progress.Tick();
+    if (items[i].m_nKind != 0) items[i].SortPoints();
+  }
+
+  progress.Open("分析<五>...", double(columns) * rows * n);
+  for (int c = 0; c < columns; ++c) {
+    for (int r = 0; r < rows; ++r) {
+      const AcGePoint3d a(lo.x + c * cw, lo.y + r * ch, 0), b(a.x + cw, a.y + ch, 0);
+      const AcGePoint3d box[5] = {a, AcGePoint3d(b.x, a.y, 0), b, AcGePoint3d(a.x, b.y, 0), a};
+      AcDbVoidPtrArray lines;
+      for (int i = 0; i < n; ++i) {
+        const CSegmentItem& item = items[i];
+        if (item.m_nKind == 0) continue;
+        for (int k = 0; k + 1 < item.m_points.length(); ++k) {
+          progress.Tick();
+          if (Broken()) {
+            for (int l = 0; l < lines.length(); ++l) delete static_cast<AcDbLine*>(lines[l]);
+            return false;
+          }
+          const AcGePoint3d p = item.m_points[k], q = item.m_points[k + 1];
+          const AcGePoint3d mid = GetMidPt(p, q);
+          bool take = IsPointInBox(mid, a, b);
+          for (int s = 0; !take && s < 4; ++s) take = IsPtOnLine(mid, box[s], box[s + 1]);
+          if (take) lines.append(new AcDbLine(p, q));
+        }
+      }
+      AcDbVoidPtrArray regions;
+      AcDbRegion::createFromCurves(lines, regions);
+      for (int l = 0; l < lines.length(); ++l) delete static_cast<AcDbLine*>(lines[l]);
+      for (int i = 0; i < regions.length(); ++i) {
+        AcDbRegion* region = static_cast<AcDbRegion*>(regions[i]);
+        CRingList rings;
+        GetBrepLoopRings(region, rings);
+        if (rings.isEmpty()) {
+          delete region;
+          continue;
+        }
+        CMicroRegion micro;
+        micro.m_pRegion = region;
+        GetPolygonInteriorPoint(micro.m_ptInterior, rings[0]);
+        m_micro.append(micro);
+        m_first.append(rings[0]);
+      }
+    }
+  }
+  return true;
+}
+
+bool CSamplePointCells::Overlaps() {
+  const int n = m_micro.length();
+  CPhaseProgress progress;
+  progress.Open("预处理...", n);
+  for (int a = 0; a < n; ++a) {
+    progress.Tick();
+    for (int b = 0; b < n; ++b) {
+      if (Broken()) return false;
+      if (a == b || m_micro[a].m_pRegion == nullptr || m_micro[b].m_pRegion == nullptr) continue;
+      if (!kdPtInArea(m_micro[b].m_ptInterior, m_first[a], false)) continue;
+      const double areaA = AreaOf(m_micro[a].m_pRegion), areaB = AreaOf(m_micro[b].m_pRegion);
+      if (areaA > areaB)
+        m_micro[a].m_bInUse = 0;
+      else
+        m_micro[b].m_bInUse = 0;
+    }
+  }
+  return true;
+}
+
+bool CSamplePointCells::Durations(const CRingList& rings, const AcArray<int>& minutes,
+                                  int startMin, int endMin, int step, bool total) {
+  CAnalysisPointRecord record;
+  record.m_nStartMin = startMin;
+  record.m_nEndMin = endMin;
+  record.m_nStep = step;
+  CPhaseProgress progress;
+  progress.Open("计算...", m_micro.length());
+  for (int m = 0; m < m_micro.length(); ++m) {
+    progress.Tick();
+    if (Broken()) return false;
+    CMicroRegion& micro = m_micro[m];
+    if (!micro.m_bInUse) continue;
+    record.m_pt = micro.m_ptInterior;
+    record.m_events.RemoveAll();
+    for (int r = 0; r < rings.length();) {
+      const int minute = minutes[r];
+      int inside = 0;
+      for (; r < rings.length() && minutes[r] == minute; ++r)
+        if (kdPtInArea(micro.m_ptInterior, rings[r], false)) ++inside;
+      if (inside % 2 == 1) {
+        CMinutePair shaded(1, minute);
+        record.m_events.Add(shaded);
+      }
+    }
+    record.ComputeDurations(true);
+    micro.m_nDuration = total ? record.m_nTotalLit : record.m_nLongestLit;
+  }
+  return true;
+}
+
+void CSamplePointCells::Sort() {
+  // Stable order keeps the first ring beside its micro-region.
+  std::vector<int> order(m_micro.length());
+  for (int i = 0; i < m_micro.length(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [this](int x, int y) {
+    return m_micro[x].m_nDuration < m_micro[y].m_nDuration;
+  });
+  AcArray<CMicroRegion> micro;
+  CRingList first;
+  for (int i : order) {
+    micro.append(m_micro[i]);
+    first.append(m_first[i]);
+  }
+  m_micro = micro;
+  m_first = first;
+}
+
+// ---- the run ----
+
+bool AdjustSamplePointPeriod(CAnalysisParams& params, int levelStep, int& span) {
+  const int L = levelStep;
+  if (L < params.m_nStep)
+    params.m_nStep = L;
+  else
+    while (L % params.m_nStep != 0) ++params.m_nStep;
+  if (params.m_nEndMinBj - params.m_nStartMinBj < L) {
+    AfxMessageBox("\n有效日照时段太小，无法绘制日照等时线!");
+    return false;
+  }
+  while ((params.m_nEndMinBj - params.m_nStartMinBj) % L != 0) --params.m_nEndMinBj;
+  span = params.m_nEndMinBj - params.m_nStartMinBj;
+  return true;
+}
+
+void RunSamplePointIsochrones() { RunSamplePointIsochronesIn(false); }
+
+void RunSamplePointIsochronesIn(bool inRegion) {
+  if (confirmtamberstart() != RTNORM) return;
+  if (checktamberpara() != RTNORM) return;
+
+  // Level step.
+  CString prompt;
+  prompt.Format("\n等时线阶差(10 ~ 60)(分钟)<%d>:", 60);
+  acedInitGet(6, nullptr);
+  int L = 60;
+  int rc = acedGetInt(prompt, &L);
+  if (rc == RTNONE) L = 60;
+  else if (rc != RTNORM) return ShowPanel();
+  L = ClampLevelStep(L);
+
+  // Parameters, period, steps.
+  CAnalysisParams params;
+  if (!GetAnalysisParams(params)) {
+    AfxMessageBox("\n 设置基础参数出错!");
+    return ShowPanel();
+  }
+  const double tol = params.m_dUnitScale * 0.001;
+  int span = 0;
+  if (!AdjustSamplePointPeriod(params, L, span)) return ShowPanel();
+  CSolarStepArray steps;
+  if (!BuildSolarStepTable(params, steps)) {
+    AfxMessageBox("\n 设置太阳位置参数错误!");
+    return ShowPanel();
+  }
+  CUIntArray colours;
+  LoadHourColours(colours);
+
+  // Selection.
+  AcDbObjectIdArray selected;
+  {
+    resbuf* filter = ObstructionFilter();
+    ArxDbgSelSet set;
+    ArxDbgSelSet::SelSetStatus status =
+        set.userSelect("\n回车退出 / 请选择遮挡建筑物及屋顶:", nullptr, filter);
+    acutRelRb(filter);
+    if (status == ArxDbgSelSet::kSelected) set.asArray(selected);
+  }
+  if (selected.isEmpty()) {
+    AfxMessageBox("\n没有选择遮挡建筑物!");
+    return ShowPanel();
+  }
+
+  // Receiving plane.
+  double plane = 0.0;
+  rc = acedGetReal("\n受影面高度(米)<0.0>:", &plane);
+  if (rc == RTNONE) plane = 0.0;
+  else if (rc != RTNORM) return ShowPanel();
+  params.m_dPlaneHeight = plane;
+
+  // Region.
+  AcGePoint3dArray area;
+  if (inRegion) {
+    const int kind = InputAnalysisRegion(area);
+    if (kind == kRegionNone) return ShowPanel();
+    if (kind == kRegionRectangle && area.length() >= 2) {
+      const AcGePoint3d p = area[0], q = area[1];
+      MakeRectangleRing(p, q, area);
+    }
+  }
+
+  TIME_0();
+  acutPrintf("\n开始分析，请稍候......\n");
+  const int selector = (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 0) ? 10702 : 10701;
+
+  // Obstructions.
+  AcDbObjectIdArray buildingIds, roofIds;
+  SplitRoofEntities(selected, buildingIds, roofIds);
+  CShadowBuildingList buildings;
+  for (int i = 0; i < buildingIds.length(); ++i) {
+    CShadowBuilding b;
+    if (b.LoadFromEntity(buildingIds[i])) buildings.append(b);
+  }
+  CRoofEdgeList scratch, roofs;
+  ComputeEdgeFacings(buildingIds, scratch, int(params.m_dUnitScale), buildings);
+  ExtractIrregularRoofs(roofIds, roofs);
+  if (buildings.isEmpty() && roofs.isEmpty()) {
+    AfxMessageBox("\n提取建筑物参数错误，程序结束!");
+    return ShowPanel();
+  }
+
+  // Unit check over the outlines and the roof ends.
+  AcGePoint3dArray all;
+  for (int i = 0; i < buildings.length(); ++i) all.append(buildings[i].m_outline);
+  for (int i = 0; i < roofs.length(); ++i) {
+    all.append(roofs[i].m_start);
+    all.append(roofs[i].m_end);
+  }
+  AcGePoint3d lo(0, 0, 0), hi(0, 0, 0);
+  GetPointListBounds(lo, hi, all);
+  const AcGePoint3d centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0);
+  if ((hi.x - lo.x > 10000 || hi.y - lo.y > 10000) && params.m_dUnitScale < 999) {
+    const int answer = AfxMessageBox(kUnitWarning, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL);
+    if (answer == IDNO)
+      params.m_dUnitScale = 1000;
+    else if (answer != IDYES)
+      return ShowPanel();
+  }
+  const double unit = params.m_dUnitScale;
+
+  // Around the centre.
+  for (int i = 0; i < roofs.length(); ++i) roofs[i].Translate(centre.x, centre.y);
+  for (int i = 0; i < buildings.length(); ++i) buildings[i].Translate(centre.x, centre.y);
+  OffsetRing(centre.x, centre.y, area);
+
+  // Layer.
+  RunEnd end;
+  end.layerSaved = GetSysVar("clayer", end.layer);
+  if (!CKDLayer::MakeLayer(kIsoLayer, 7, "continuous", -3.0)) {
+    AfxMessageBox("\n创建图层错误!");
+    return end();
+  }
+
+  // Step shadows.
+  StepShadows shadows;
+  if (!BuildShadows(params, steps, buildings, roofs, inRegion ? &area : nullptr, shadows)) {
+    CPhaseProgress::Close();
+    return end();
+  }
+
+  // The all-day shadow Z; its outline is the 0-minute line.
+  AcDbRegion* zone = nullptr;
+  {
+    CString vars = SaveVar();
+    KdUndoInit();
+    KdUndoBegin();
+    if (shadows.regions.isEmpty()) {
+      KdUndoEnd();
+      RestoreVar(vars);
+      CPhaseProgress::Close();
+      AfxMessageBox(kNoData);
+      return end();
+    }
+    zone = shadows.regions[0];
+    for (int i = 1; i < shadows.regions.length(); ++i) {
+      zone->booleanOper(AcDb::kBoolIntersect, shadows.regions[i]);
+      delete shadows.regions[i];
+    }
+    shadows.regions.removeAll();
+    if (!inRegion) DrawRings(zone, centre, HourColour(colours, 0), selector, 0);
+    KdUndoEnd();
+    RestoreVar(vars);
+  }
+  struct ZoneOwner {
+    AcDbRegion*& z;
+    ~ZoneOwner() { delete z; }
+  } zoneOwner{zone};
+
+  // Micro-regions.
+  if (shadows.edges.isEmpty()) {
+    CPhaseProgress::Close();
+    AfxMessageBox(kNoData);
+    return end();
+  }
+  CSamplePointCells cells;
+  if (!cells.Arrange(shadows.edges, unit, tol)) {
+    CPhaseProgress::Close();
+    return end();
+  }
+  if (inRegion && !ConfirmMicroRegionCount(cells.m_micro.length())) {
+    CPhaseProgress::Close();
+    return end();
+  }
+  if (!cells.Overlaps() ||
+      !cells.Durations(shadows.rings, shadows.minutes, params.m_nStartMinBj, params.m_nEndMinBj,
+                       params.m_nStep, selector == 10701)) {
+    CPhaseProgress::Close();
+    return end();
+  }
+  cells.Sort();
+
+  // Levels.
+  CString vars = SaveVar();
+  KdUndoInit();
+  KdUndoBegin();
+  CPhaseProgress progress;
+  progress.Open("绘制...", cells.m_micro.length());
+  int next = 0;
+  bool broken = false;
+  for (int v = L; v <= span && !broken; v += L) {
+    bool added = false;
+    for (; next < cells.m_micro.length() && cells.m_micro[next].m_nDuration < v; ++next) {
+      progress.Tick();
+      if (Broken()) {
+        broken = true;
+        break;
+      }
+      CMicroRegion& micro = cells.m_micro[next];
+      if (micro.m_pRegion == nullptr) continue;
+      if (micro.m_bInUse && micro.m_nDuration >= v - L) {
+        zone->booleanOper(AcDb::kBoolUnite, micro.m_pRegion);
+        added = true;
+      }
+      delete micro.m_pRegion;
+      micro.m_pRegion = nullptr;
+    }
+    if (broken) break;
+    if (!inRegion) {
+      DrawRings(zone, centre, HourColour(colours, v), selector, v);
+    } else if (added) {
+      if (AcDbRegion* cut = MakeRegionFromRing(area)) {
+        zone->booleanOper(AcDb::kBoolIntersect, cut);
+        delete cut;
+      }
+      OffsetRing(-centre.x, -centre.y, area);
+      DrawRingsInArea(zone, area, centre, HourColour(colours, v), selector, v);
+      OffsetRing(centre.x, centre.y, area);
+    }
+  }
+  CPhaseProgress::Close();
+  KdUndoEnd();
+  RestoreVar(vars);
+  colours.RemoveAll();
+  if (!broken) TIME_1(true);
+  end();
+}

@@ -1,0 +1,338 @@
+#include "SamplePointIsochrones.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AnalysesTestSupport.h"
+#include "IsochroneEntries.h"
+#include "PanelTestSupport.h"
+#include "RegionPointIsochrones.h"
+#include "SettingsFiles.h"
+#include "ShadowAnalysis.h"
+#include "TestDrawing.h"
+#include "accmd.h"
+#include "dbregion.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace analyses_test;
+using namespace engine_test;
+
+namespace {
+
+struct Isochrone {
+  AcDbObjectId id;
+  int value = -1;
+  int colour = 0;
+  AcGePoint3dArray pts;
+};
+
+std::vector<Isochrone> Isochrones(int selector) {
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_SML", ids);
+  std::vector<Isochrone> out;
+  for (int i = 0; i < ids.length(); ++i) {
+    Isochrone iso;
+    iso.id = ids[i];
+    GetXdata(ids[i], "TAMBER_MAPLINE", selector, 1070, iso.value);
+    GetEntData(ids[i], 62, iso.colour);
+    GetPlPtb(ids[i], iso.pts);
+    out.push_back(iso);
+  }
+  return out;
+}
+
+double DistanceToChain(const AcGePoint3d& p, const AcGePoint3dArray& ring) {
+  double best = 1e300;
+  const int n = ring.length();
+  for (int i = 0; i < n; ++i) {
+    AcGeLineSeg3d s(ring[i], ring[(i + 1) % n]);
+    best = std::min(best, s.distanceTo(AcGePoint3d(p.x, p.y, ring[i].z)));
+  }
+  return best;
+}
+
+AcGePoint3dArray Ring(std::initializer_list<AcGePoint2d> pts) {
+  AcGePoint3dArray r;
+  for (const AcGePoint2d& p : pts) r.append(AcGePoint3d(p.x, p.y, 0));
+  r.append(r[0]);
+  return r;
+}
+
+AcGePoint3dArray Square(double x0, double y0, double x1, double y1) {
+  return Ring({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+// Per ground point: the duration the run's rule gives to the steps at which
+// the engine's point test finds it shaded (-1: shaded at every step).
+std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
+                               const std::vector<AcGePoint3d>& pts) {
+  CAnalysisParams params;
+  EXPECT_TRUE(GetAnalysisParams(params));
+  int span = 0;
+  EXPECT_TRUE(AdjustSamplePointPeriod(params, 30, span));
+  CSolarStepArray steps;
+  EXPECT_TRUE(BuildSolarStepTable(params, steps));
+  CBuildingRecordArray buildings;
+  CRoofRecordArray roofs;
+  EXPECT_GT(ReadObstructionRecords(obstructions, buildings, roofs), 0);
+  CSamplePointArray points;
+  for (const AcGePoint3d& p : pts) {
+    CSamplePoint s;
+    s.m_pt = p;
+    points.Add(s);
+  }
+  TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, points);
+  std::vector<int> out;
+  for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+    CAnalysisPointRecord r;
+    r.m_nStartMin = params.m_nStartMinBj;
+    r.m_nEndMin = params.m_nEndMinBj;
+    r.m_nStep = params.m_nStep;
+    for (INT_PTR k = 0; k < points[i].m_shadedMinutes.GetSize(); ++k) {
+      CMinutePair e(1, points[i].m_shadedMinutes[k]);
+      r.m_events.Add(e);
+    }
+    r.ComputeDurations(true);
+    out.push_back(points[i].m_shadedMinutes.GetSize() == steps.GetSize() ? -1 : r.m_nTotalLit);
+  }
+  return out;
+}
+
+void CmdMapLine() { CMDMAPLINE(); }
+void DivMapLine() { DIVMAPLINE(); }
+
+class SamplePointIsochronesTest : public PanelHostTest {
+ protected:
+  SamplePointIsochronesTest() : PanelHostTest("isopoint") {}
+  void PrepareInstall() override { std::remove((install_ + "kdTamber.sbd").c_str()); }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    acedRegCmds->addCommand("KD_ISOPT_TEST", "CMDMAPLINE", "CMDMAPLINE", ACRX_CMD_MODAL, CmdMapLine);
+    acedRegCmds->addCommand("KD_ISOPT_TEST", "DIVMAPLINE", "DIVMAPLINE", ACRX_CMD_MODAL, DivMapLine);
+    g_dLastPlaneHeight = 1.35;
+  }
+};
+
+}  // namespace
+
+TEST(SamplePointPeriod, IntervalFollowsTheLevelStepAndTheBeijingEndIsCut) {
+  const struct {
+    int interval, level;
+    bool beijing;
+    int end, wantStep, wantEnd, wantSpan;
+  } cases[] = {
+      {40, 60, true, 960, 60, 960, 480},  // no interval check: 40 raised to 60
+      {40, 30, true, 960, 30, 960, 480},
+      {20, 60, true, 970, 20, 960, 480},   // 16:10 cut to 16:00
+      {20, 60, false, 970, 20, 960, 480},  // also in the true-solar basis
+  };
+  for (const auto& c : cases) {
+    CAnalysisParams p;
+    p.m_bBeijingTime = c.beijing;
+    p.m_nStartMinBj = 480, p.m_nEndMinBj = c.end;
+    p.m_nStartMinSolar = 467, p.m_nEndMinSolar = 957;
+    p.m_nStep = c.interval;
+    int span = -1;
+    ASSERT_TRUE(AdjustSamplePointPeriod(p, c.level, span)) << c.interval;
+    EXPECT_EQ(c.wantStep, p.m_nStep) << c.interval << "/" << c.level;
+    EXPECT_EQ(c.wantEnd, p.m_nEndMinBj) << c.interval;
+    EXPECT_EQ(957, p.m_nEndMinSolar);
+    EXPECT_EQ(c.wantSpan, span);
+  }
+  CAnalysisParams shortDay;
+  shortDay.m_nStartMinBj = 480, shortDay.m_nEndMinBj = 530, shortDay.m_nStep = 10;
+  int span = 0;
+  headless::BeginCapture();
+  EXPECT_FALSE(AdjustSamplePointPeriod(shortDay, 60, span));
+  EXPECT_TRUE(Has(headless::EndCapture(), u8"有效日照时段太小，无法绘制日照等时线!"));
+}
+
+TEST(SamplePointCells, LargerOfTwoNestedMicroRegionsLeavesUse) {
+  kdhost::HostFixture host;
+  CSamplePointCells cells;
+  const AcGePoint3dArray rings[] = {Square(0, 0, 10, 10), Square(2, 2, 4, 4), Square(20, 0, 22, 2)};
+  for (const AcGePoint3dArray& r : rings) {
+    CMicroRegion m;
+    m.m_pRegion = MakeRegionFromRing(r);
+    ASSERT_NE(nullptr, m.m_pRegion);
+    GetPolygonInteriorPoint(m.m_ptInterior, r);
+    cells.m_micro.append(m);
+    cells.m_first.append(r);
+  }
+  ASSERT_TRUE(cells.Overlaps());
+  // The big square holds the small one's point.
+  const int want[] = {0, 1, 1};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(want[i], cells.m_micro[i].m_bInUse) << i;
+}
+
+// One step's shadow with a courtyard (hole) holding an island: the courtyard
+// is lit, the island and the ring are shaded; the step is counted once.
+TEST(SamplePointCells, CourtyardIsLitAndIslandShaded) {
+  kdhost::HostFixture host;
+  CRingList rings;
+  AcArray<int> minutes;
+  for (const AcGePoint3dArray& r :
+       {Square(0, 0, 30, 30), Square(5, 5, 25, 25), Square(12, 12, 18, 18)}) {
+    rings.append(r);
+    minutes.append(540);
+  }
+  rings.append(Square(100, 100, 101, 101));  // another step, far away
+  minutes.append(570);
+  const struct {
+    double x, y;
+    int total;
+  } cases[] = {{2, 2, 90}, {8, 8, 120}, {15, 15, 90}, {50, 50, 120}};
+  CSamplePointCells cells;
+  for (const auto& c : cases) {
+    CMicroRegion m;
+    m.m_ptInterior.set(c.x, c.y, 0);
+    cells.m_micro.append(m);
+    cells.m_first.append(Square(c.x - 0.1, c.y - 0.1, c.x + 0.1, c.y + 0.1));
+  }
+  // 08:00 - 10:00 every 30 minutes; the 09:00 step is shaded.
+  ASSERT_TRUE(cells.Durations(rings, minutes, 480, 600, 30, true));
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+    EXPECT_EQ(cases[i].total, cells.m_micro[int(i)].m_nDuration) << cases[i].x;
+}
+
+TEST(RegionPointIsochrones, RectangleAndTheLargeRunQuestion) {
+  for (bool swap : {false, true}) {
+    AcGePoint3d p(0, 0, 0), q(10, 5, 0);
+    if (swap) std::swap(p, q);
+    AcGePoint3dArray r;
+    MakeRectangleRing(p, q, r);
+    ASSERT_EQ(5, r.length());
+    EXPECT_EQ(p, r[0]);
+    EXPECT_EQ(p, r[4]);
+    EXPECT_EQ(q, r[2]);
+    EXPECT_DOUBLE_EQ(50.0, std::fabs(GetPolygonArea(r)));
+  }
+  headless::BeginCapture();
+  EXPECT_TRUE(ConfirmMicroRegionCount(5500));
+  EXPECT_EQ(std::string::npos, headless::EndCapture().find(u8"当前数据量较大"));
+  headless::PushAnswer(headless::Answer::MessageBox, "no");
+  headless::BeginCapture();
+  EXPECT_FALSE(ConfirmMicroRegionCount(5501));
+  EXPECT_TRUE(Has(headless::EndCapture(), u8"当前数据量较大，运行时间可能较长，是否继续?"));
+  headless::PushAnswer(headless::Answer::MessageBox, "yes");
+  EXPECT_TRUE(ConfirmMicroRegionCount(5501));
+}
+
+// One box, 08:00 - 10:00 every 30 minutes, L = 30, plane at 0 m: lines of 0,
+// 30, 60, 90 and 120 minutes. Every ground point away from the lines lies
+// inside the 0-minute line exactly when the engine's point test shades it at
+// every step, and inside the lines of v exactly when the steps the engine
+// shades it at give it less than v lit minutes.
+TEST_F(SamplePointIsochronesTest, OneBoxMatchesThePointTest) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  g_pMainDlg->m_nStatMode = 1;
+  AddNewLayer("walls");
+  AcDbObjectId box = AddBox(0, 0, 10, 10, 0, 20);
+  SetSysVar("clayer", "walls");
+  const int groupsBefore = GroupCount();
+
+  std::string out = host_->Run({"CMDMAPLINE", "30", "ALL", "", ""});
+  EXPECT_TRUE(Has(out, u8"回车退出 / 请选择遮挡建筑物及屋顶:")) << out;
+  EXPECT_TRUE(Has(out, u8"受影面高度(米)<0.0>:")) << out;
+  EXPECT_TRUE(Has(out, u8"开始分析，请稍候......")) << out;
+  EXPECT_DOUBLE_EQ(1.35, g_dLastPlaneHeight);
+  EXPECT_EQ(0, LogCount("阴影法全部等时线"));
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  CString layer;
+  GetSysVar("clayer", layer);
+  EXPECT_STREQ("walls", layer);
+
+  CUIntArray colours;
+  LoadHourColours(colours);
+  std::vector<Isochrone> isos = Isochrones(10701);
+  std::map<int, std::vector<const Isochrone*>> byValue;
+  for (const Isochrone& iso : isos) {
+    ASSERT_GE(iso.value, 0) << "untagged entity on KD_RZ_SML";
+    EXPECT_EQ(int(colours[iso.value / 60]), iso.colour) << iso.value;
+    byValue[iso.value].push_back(&iso);
+  }
+  std::set<int> values;
+  for (const auto& kv : byValue) values.insert(kv.first);
+  EXPECT_EQ((std::set<int>{0, 30, 60, 90, 120}), values);
+
+  std::vector<AcGePoint3d> pts;
+  for (double x = -60; x <= 70; x += 2.5)
+    for (double y = -10; y <= 90; y += 2.5) pts.push_back(AcGePoint3d(x + 0.13, y + 0.17, 0));
+  AcDbObjectIdArray obstructions;
+  obstructions.append(box);
+  std::vector<int> ref = StepReference(obstructions, pts);
+  int checked = 0;
+  for (const auto& kv : byValue) {
+    const int v = kv.first;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      bool nearLine = false;
+      int inside = 0;
+      for (const Isochrone* iso : kv.second) {
+        if (DistanceToChain(pts[i], iso->pts) < 0.05) nearLine = true;
+        if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
+      }
+      if (nearLine) continue;
+      const int d = ref[i];
+      const bool want = v == 0 ? d < 0 : d < v;
+      EXPECT_EQ(want, inside % 2 == 1)
+          << "v " << v << " at " << pts[i].x << "," << pts[i].y << " engine " << d;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  // One ring per value: nothing grouped.
+  EXPECT_EQ(groupsBefore, GroupCount());
+}
+
+TEST_F(SamplePointIsochronesTest, NothingSelectedOrNoShadow) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  std::string out = host_->Run({"CMDMAPLINE", "", ""});
+  EXPECT_TRUE(Has(out, u8"没有选择遮挡建筑物!")) << out;
+
+  AddBox(0, 0, 10, 10, 0, 1);
+  out = host_->Run({"CMDMAPLINE", "", "ALL", "", "3.5"});
+  EXPECT_TRUE(Has(out, u8"数据不足，无法生成日照等时线，程序退出!")) << out;
+  EXPECT_TRUE(Isochrones(10702).empty());
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+// In a region: no 0-minute line, only two-vertex pieces inside the region,
+// none along its edge; a region no shadow reaches draws nothing.
+TEST_F(SamplePointIsochronesTest, RegionRunDrawsPiecesInsideTheRegion) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  g_pMainDlg->m_nStatMode = 1;
+  AddBox(0, 0, 10, 10, 0, 20);
+  std::string out = host_->Run({"DIVMAPLINE", "30", "ALL", "", "", "-20,-5", "30,40"});
+  std::vector<Isochrone> isos = Isochrones(10701);
+  ASSERT_FALSE(isos.empty()) << out;
+  const AcGePoint3dArray area = Square(-20, -5, 30, 40);
+  std::set<int> values;
+  for (const Isochrone& iso : isos) {
+    values.insert(iso.value);
+    ASSERT_EQ(2, iso.pts.length()) << iso.value;
+    for (int k = 0; k < 2; ++k) EXPECT_TRUE(kdPtInArea(iso.pts[k], area, true));
+    const AcGePoint3d mid((iso.pts[0].x + iso.pts[1].x) / 2, (iso.pts[0].y + iso.pts[1].y) / 2, 0);
+    EXPECT_GT(DistanceToChain(mid, area), 1e-6) << "piece along the region's edge";
+  }
+  EXPECT_EQ(0u, values.count(0));
+  EXPECT_TRUE(values.count(30)) << out;
+
+  AcDbObjectIdArray all;
+  GetObjIdArrOnLayer("KD_RZ_SML", all);
+  EraseSs(all);
+  out = host_->Run({"DIVMAPLINE", "30", "ALL", "", "", "200,200", "220,220"});
+  EXPECT_TRUE(Has(out, u8"数据不足，无法生成日照等时线，程序退出!")) << out;
+  EXPECT_TRUE(Isochrones(10701).empty());
+
+  // Cancelling the region draws nothing and shows the panel.
+  out = host_->Run({"DIVMAPLINE", "30", "ALL", "", "", "^C"});
+  EXPECT_TRUE(Isochrones(10701).empty());
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
