@@ -1,0 +1,75 @@
+// The comparison rules without a window: point sorting, the view by counts,
+// the five filter options and the cell texts.
+#include "WindowCompareRun.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(WindowCompareRules, SortMlPtsByKey) {
+  CMlPtArray pts;
+  for (int key : {5, 2, 9, 2}) {
+    CMlPt p;
+    p.key = key;
+    pts.Add(p);
+  }
+  SortMlPts(pts, 0, 3);
+  std::vector<int> keys;
+  for (INT_PTR i = 0; i < pts.GetSize(); ++i) keys.push_back(pts[i].key);
+  EXPECT_EQ((std::vector<int>{2, 2, 5, 9}), keys);
+  SortMlPts(pts, 2, 2);  // a range of one is left alone
+  EXPECT_EQ(5, pts[2].key);
+}
+
+TEST(WindowCompareRules, StoreyResultsCheckTheStoreyNumber) {
+  CMlPt p(1, AcGePoint3d(), 2, 3.0, 0.9, 0.3);
+  EXPECT_TRUE(SetCumulativeResult(p, 2, 90, "(08:00 - 09:30)"));
+  EXPECT_EQ(90, p.storeys[1].totalMinutes);
+  EXPECT_FALSE(SetContinuousResult(p, 0, 1, ""));
+  EXPECT_FALSE(SetContinuousResult(p, 3, 1, ""));
+}
+
+TEST(WindowCompareRules, ViewByCounts) {
+  EXPECT_EQ(3, CompareViewByCounts(1, 2));
+  EXPECT_EQ(1, CompareViewByCounts(1, 0));
+  EXPECT_EQ(2, CompareViewByCounts(0, 1));
+  EXPECT_EQ(1, CompareViewByCounts(0, 0));
+}
+
+TEST(WindowCompareRules, FilterOptions) {
+  struct Case { int option, before, after; bool equal, kept; };
+  const Case cases[] = {
+      {0, 0, 0, false, true},
+      {1, 60, 60, false, false},   // equal rows hidden even below the standard
+      {1, 60, 60, true, true},
+      {1, 200, 100, false, true},
+      {1, 200, 130, false, false},
+      {2, 130, 125, false, true},
+      {2, 130, 130, false, false},
+      {2, 130, 119, false, false},
+      {3, 120, 119, false, true},
+      {3, 119, 100, true, false},
+      {4, 100, 90, false, true},
+      {4, 100, 100, false, false},
+      {4, 100, 120, true, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.kept, CompareRowKept(c.option, c.before, c.after, 120, c.equal))
+        << c.option << " " << c.before << " " << c.after << " " << c.equal;
+}
+
+TEST(WindowCompareRules, CellTexts) {
+  EXPECT_EQ("0", CompareCellText(0, "(x)", true));
+  EXPECT_EQ("3:25", CompareCellText(205, "(08:00 - 11:25)", false));
+  EXPECT_EQ("3:25(08:00 - 11:25)", CompareCellText(205, "(08:00 - 11:25)", true));
+  CMinutePairArray list;
+  CMinutePair a(480, 545), b(600, 660);
+  list.Add(a);
+  EXPECT_EQ("0", CompareFullCellText(0, list, true));
+  EXPECT_EQ("1:05(8:00 - 9:05)", CompareFullCellText(65, list, true));
+  EXPECT_EQ("", CompareAllIntervalsText(CMinutePairArray()));
+  list.Add(b);
+  EXPECT_EQ("(08:00 - 09:05 10:00 - 11:00)", CompareAllIntervalsText(list));
+  EXPECT_EQ("1.2", CompareElevationText(1.2));
+  EXPECT_EQ("4", CompareElevationText(4.0));
+}
