@@ -336,3 +336,25 @@ TEST_F(SamplePointIsochronesTest, RegionRunDrawsPiecesInsideTheRegion) {
   EXPECT_TRUE(Isochrones(10701).empty());
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
 }
+
+// A metre drawing spanning more than 10000 units asks about the unit (Cancel
+// ends the run with nothing drawn); a millimetre drawing is never asked.
+TEST_F(SamplePointIsochronesTest, FarApartObstructionsAskTheUnitInMetresOnly) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  AcDbObjectIdArray boxes;
+  boxes.append(AddBox(0, 0, 10, 10, 0, 20));
+  boxes.append(AddBox(10020, 0, 10030, 10, 0, 20));
+  headless::PushAnswer(headless::Answer::MessageBox, "cancel");
+  std::string out = host_->Run({"CMDMAPLINE", "", "ALL", "", ""});
+  EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_TRUE(Isochrones(10702).empty());
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+
+  EraseSs(boxes);
+  g_pMainDlg->m_nUnitScale = 1000;
+  MarkDrawingUnits(AddBox(0, 0, 10000, 10000, 0, 20000));
+  MarkDrawingUnits(AddBox(30000, 0, 40000, 10000, 0, 20000));
+  out = host_->Run({"CMDMAPLINE", "60", "ALL", "", ""});
+  EXPECT_FALSE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_FALSE(Isochrones(10701).empty()) << out;
+}
