@@ -3,6 +3,7 @@
 #include "IsochroneLabels.h"
 #include "PartialIsochrones.h"
 #include "ShadowIsochrones.h"
+#include "SingleIsochrone.h"
 #include "acedads.h"
 
 void LMDSX() {}
@@ -23,5 +24,6 @@ int c_lmzk() {
 
 void RegisterIsochroneBodies() {
   RegisterPartialIsochrones();
+  RegisterSingleIsochrone();
   RegisterShadowIsochrones();
 }

@@ -1,0 +1,204 @@
+#include "SingleIsochrone.h"
+
+#include <algorithm>
+
+#include "AssayLog.h"
+#include "DictStorage.h"
+#include "MainDialog.h"
+#include "PanelEntries.h"
+#include "PanelHooks.h"
+#include "ParameterChecks.h"
+#include "PartialIsochrones.h"
+#include "RegionPhases.h"
+#include "SettingsFiles.h"
+#include "UnitsAndPaths.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "adscodes.h"
+#include "dbregion.h"
+#include "razod60.h"
+
+int g_nDefaultIsochroneMinutes = 0;
+
+void LoadIsochroneDefault() {
+  int minutes = 0;
+  if (!LoadDefaultIsochroneHours(&minutes)) minutes = 0;
+  g_nDefaultIsochroneMinutes = minutes;
+}
+
+bool SaveIsochroneDefault() { return SaveDefaultIsochroneHours(g_nDefaultIsochroneMinutes) != 0; }
+
+void IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours) {
+  bound = span / 60;
+  defaultHours = storedMinutes / 60.0;
+  if (defaultHours > bound) defaultHours = bound;
+  if (defaultHours < 0) defaultHours = 0;
+}
+
+int HoursToMinutes(double hours) { return int(hours * 60); }
+
+namespace {
+
+bool IsEmptyRegion(AcDbRegion* region) {
+  if (region == nullptr || region->isNull()) return true;
+  double area = 0;
+  return region->getArea(area) != Acad::eOk || area <= 0;
+}
+
+// The duration in minutes, or false on Cancel.
+bool AskDuration(int span, int& minutes) {
+  int bound = 0;
+  double hours = 0;
+  IsochroneDurationPrompt(span, g_nDefaultIsochroneMinutes, bound, hours);
+  CString prompt;
+  prompt.Format("\n请输入所求等时线小时数(0-%d)<%.1f小时>:", bound, hours);
+  double entry = hours;
+  int rc = acedGetReal(prompt, &entry);
+  if (rc != RTNORM && rc != RTNONE) return false;
+  int D = HoursToMinutes(entry);
+  while (D > span || D < 0) {
+    prompt.Format("\n时间错误，请输入所求等时线小时数(0-%d)<%.1f小时>:", bound, hours);
+    rc = acedGetReal(prompt, &entry);
+    if (rc != RTNORM && rc != RTNONE) return false;
+    D = HoursToMinutes(entry);
+  }
+  g_nDefaultIsochroneMinutes = D;
+  minutes = D;
+  return true;
+}
+
+}  // namespace
+
+void RunShadowIsochroneSingleHour() {
+  // 1. Guards again.
+  if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
+
+  // 2-3. Parameters, interval and period with L = 60.
+  CShadowRunFrame run;
+  if (!run.Prepare(60)) return ShowIsochronePanel();
+  const int S = run.m_nSpan;
+
+  // 4. Duration.
+  int D = 0;
+  if (!AskDuration(S, D)) return ShowIsochronePanel();
+
+  // 5. Selection.
+  if (!run.Select()) return ShowIsochronePanel();
+
+  // 6. Receiving height, this run only.
+  double plane = 1.35;
+  int rc = acedGetReal("\n受影面高度(米)<1.35>:", &plane);
+  if (rc != RTNORM && rc != RTNONE) return ShowIsochronePanel();
+  run.m_params.m_dPlaneHeight = plane;
+
+  // 7-8. Start and log entry.
+  run.Start();
+  if (g_pMainDlg != nullptr) {
+    AcDbHandleArray handles, related;
+    IdArrToHandleArr(handles, run.m_selected);
+    ClearPairArr(related);
+    LogSingleHourIsochrone(handles, related, GetAssayKindName(1, ASSAY_SINGLE_HOUR_ISO),
+                           g_pMainDlg, plane, D);
+  }
+
+  // 9. Obstructions, unit check, centring, layer, step shadows.
+  if (!run.LoadObstructions(nullptr)) return ShowIsochronePanel();
+  if (!run.MakeResultLayer()) return ShowIsochronePanel();
+  CStepShadows shadows;
+  if (!BuildStepShadows(run.m_params, run.m_steps, run.m_buildings, run.m_roofs,
+                        GetUnitScale() * 1e-7, shadows)) {
+    CPhaseProgress::Close();
+    ShowIsochronePanel();
+    return run.RestoreLayer();
+  }
+  CPhaseProgress::Close();
+  if (shadows.m_regions.isEmpty()) {
+    AfxMessageBox("影子的数量为0,程序无法继续!");
+    return run.RestoreLayer();
+  }
+
+  // 10. The whole period and 0 hours: outlines of the union / intersection.
+  const CAnalysisParams& p = run.m_params;
+  if (D == S || D == 0) {
+    AcDbRegion* region = D == S ? UniteRegions(shadows.m_regions)
+                                : IntersectRegions(shadows.m_regions);
+    run.DrawRegionRings(region, D);
+    delete region;
+    ShowIsochronePanel();
+    return run.RestoreLayer();
+  }
+
+  // 11-12. Outer bound and inner core; an empty band draws the core.
+  AcDbRegion* bound =
+      UniteEndShadowRegions(shadows.m_regions, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D);
+  if (IsEmptyRegion(bound)) acutPrintf("数据不足或等时线不存在!");
+  AcDbRegion* core =
+      (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 0)
+          ? UniteEndShadowRegions2(shadows.m_regions, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D)
+          : IntersectShadowWindows(shadows.m_regions, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep,
+                                   D);
+  if (!IsEmptyRegion(bound) && !IsEmptyRegion(core)) {
+    AcDbRegion* band = static_cast<AcDbRegion*>(bound->clone());
+    if (band != nullptr && band->booleanOper(AcDb::kBoolSubtract, core) == Acad::eOk &&
+        IsEmptyRegion(band)) {
+      AcDbRegion* copy = static_cast<AcDbRegion*>(core->clone());
+      run.DrawRegionRings(copy, D);
+      delete copy;
+      delete band;
+      delete bound;
+      delete core;
+      ShowIsochronePanel();
+      return run.RestoreLayer();
+    }
+    delete band;
+  }
+  const bool noBand = IsEmptyRegion(bound);
+  delete bound;
+  delete core;
+  if (noBand) {
+    AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!");
+    ShowIsochronePanel();
+    return run.RestoreLayer();
+  }
+
+  // 13-19. The ground below D: micro-regions of the step shadows with the
+  // levels 0, D, 2D, so that level 1's lines bound every duration below D.
+  CDurationRegions durations(run.m_params, run.m_steps, run.m_nSelector, D, std::max(S, 2 * D));
+  DurationStatus status = durations.Compute(shadows);
+  if (status != kDurationsDone) {
+    CPhaseProgress::Close();
+    if (status == kDurationsNoEdges)
+      AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!");
+    else if (status == kDurationsUnformable)
+      acutPrintf("\n出现不能构成的微区！\n");
+    ShowIsochronePanel();
+    return run.RestoreLayer();
+  }
+
+  // 20. Drawing.
+  acutPrintf("\n绘制......\n");
+  CString vars = SaveVar();
+  KdUndoInit();
+  KdUndoBegin();
+  durations.StartLevelLines();
+  durations.NextLevelLines(1);
+  run.DrawJoinedLines(durations.CurrentLines(), D);
+  CPhaseProgress::Close();
+  KdUndoEnd();
+  RestoreVar(vars);
+  TIME_1(true);
+  ShowIsochronePanel();
+  run.RestoreLayer();
+}
+
+namespace {
+int SingleIsochroneBody() {
+  RunShadowIsochroneSingleHour();
+  return RTNORM;
+}
+}  // namespace
+
+void RegisterSingleIsochrone() {
+  LoadIsochroneDefault();
+  SetPanelBody(kBodyIsochroneSingleHour, SingleIsochroneBody);
+}

@@ -1,0 +1,27 @@
+// Single-duration shadow-method isochrone (command LOCMAPLINE): the one line
+// between ground lit less than an entered number of hours and ground lit at
+// least that long, by the panel's statistics mode. Built on the frame of the
+// shadow-method runs; the line comes from the outline of the union or the
+// intersection of the step shadows (whole period, 0 hours), from the core
+// of the shadow windows when the band between bound and core is empty, and
+// otherwise from the micro-regions below the duration.
+#pragma once
+
+// Duration of the last accepted run in minutes (lsthn.sbd).
+extern int g_nDefaultIsochroneMinutes;
+// Loads the default from lsthn.sbd (0 when that fails) / stores it back.
+void LoadIsochroneDefault();
+bool SaveIsochroneDefault();
+
+// The duration prompt's values for a span of S minutes: the bound H (whole
+// hours) and the default in hours (stored minutes / 60, kept within 0..H).
+void IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours);
+// Whole minutes of an entry in hours (truncated toward zero).
+int HoursToMinutes(double hours);
+
+// Body of LOCMAPLINE; the panel's guards have run.
+void RunShadowIsochroneSingleHour();
+
+// Registers the body behind the panel's LOCMAPLINE entry and loads the
+// stored default.
+void RegisterSingleIsochrone();

@@ -1,0 +1,180 @@
+#include "SingleIsochrone.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AnalysesTestSupport.h"
+#include "IsochroneEntries.h"
+#include "PanelEntries.h"
+#include "PanelTestSupport.h"
+#include "SettingsFiles.h"
+#include "ShadowAnalysis.h"
+#include "TestDrawing.h"
+#include "accmd.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace analyses_test;
+using namespace engine_test;
+
+namespace {
+
+TEST(SingleIsochronePrompt, BoundDefaultAndMinutes) {
+  struct Case {
+    int span, stored, bound;
+    double hours;
+  } cases[] = {{480, 0, 8, 0.0}, {480, 90, 8, 1.5}, {480, 600, 8, 8.0},
+               {490, 540, 8, 8.0}, {60, 0, 1, 0.0},  {480, -30, 8, 0.0}};
+  for (const Case& c : cases) {
+    int bound = -1;
+    double hours = -1;
+    IsochroneDurationPrompt(c.span, c.stored, bound, hours);
+    EXPECT_EQ(c.bound, bound) << c.span << "/" << c.stored;
+    EXPECT_DOUBLE_EQ(c.hours, hours) << c.span << "/" << c.stored;
+  }
+  const double entries[][2] = {{2.99, 179}, {0.5, 30}, {1, 60}, {0, 0}, {8, 480}};
+  for (const auto& e : entries) EXPECT_EQ(int(e[1]), HoursToMinutes(e[0])) << e[0];
+}
+
+struct Ring {
+  int value = -1;
+  int colour = 0;
+  AcGePoint3dArray pts;
+};
+
+std::vector<Ring> Isochrones(int selector) {
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_SML", ids);
+  std::vector<Ring> out;
+  for (int i = 0; i < ids.length(); ++i) {
+    Ring r;
+    GetXdata(ids[i], "TAMBER_MAPLINE", selector, 1070, r.value);
+    GetEntData(ids[i], 62, r.colour);
+    GetPlPtb(ids[i], r.pts);
+    out.push_back(r);
+  }
+  return out;
+}
+
+double DistanceToRing(const AcGePoint3d& p, const AcGePoint3dArray& ring) {
+  double best = 1e300;
+  const int n = ring.length();
+  for (int i = 0; i < n; ++i) {
+    AcGeLineSeg3d s(ring[i], ring[(i + 1) % n]);
+    best = std::min(best, s.distanceTo(AcGePoint3d(p.x, p.y, ring[i].z)));
+  }
+  return best;
+}
+
+void LocMapLineCommand() { LOCMAPLINE(); }
+
+class SingleIsochroneTest : public PanelHostTest {
+ protected:
+  SingleIsochroneTest() : PanelHostTest("isosingle") {}
+  void PrepareInstall() override {
+    std::remove((install_ + "kdTamber.sbd").c_str());
+    std::remove((install_ + "lsthn.sbd").c_str());
+  }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    acedRegCmds->addCommand("KD_ISOSINGLE_TEST", "LOCMAPLINE", "LOCMAPLINE", ACRX_CMD_MODAL,
+                            LocMapLineCommand);
+    RegisterIsochroneBodies();
+    g_dLastPlaneHeight = 2.0;
+    SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  }
+};
+
+// One box, 8:00 - 10:00 every 30 minutes. For each entered duration and
+// statistics mode the drawn line, tagged and coloured by its minutes, holds
+// inside exactly the ground points that the engine's own point test gives
+// less than D minutes (no minutes at all for D = 0).
+TEST_F(SingleIsochroneTest, LineMatchesThePointTest) {
+  struct Case {
+    const char* hours;
+    int statMode, minutes;
+  } cases[] = {{"2", 1, 120}, {"0", 1, 0}, {"1", 1, 60}, {"1.5", 1, 90}, {"1", 0, 60}};
+  CUIntArray colours;
+  LoadHourColours(colours);
+  for (const Case& c : cases) {
+    AcDbObjectIdArray all;
+    GetObjIdArrOnLayer("*", all);
+    EraseSs(all);
+    g_pMainDlg->m_nStatMode = c.statMode;
+    AcDbObjectIdArray obstructions;
+    obstructions.append(AddBox(0, 0, 10, 10, 0, 20));
+    std::string out = host_->Run({"LOCMAPLINE", c.hours, "ALL", "", ""});
+    EXPECT_TRUE(Has(out, u8"请输入所求等时线小时数(0-2)<")) << out;
+    EXPECT_TRUE(Has(out, u8"受影面高度(米)<1.35>:")) << out;
+    EXPECT_FALSE(Has(out, u8"微区")) << out;
+    EXPECT_EQ(c.minutes, g_nDefaultIsochroneMinutes);
+    EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+
+    const int selector = c.statMode ? 10701 : 10702;
+    std::vector<Ring> rings = Isochrones(selector);
+    ASSERT_FALSE(rings.empty()) << c.hours << out;
+    for (const Ring& r : rings) {
+      EXPECT_EQ(c.minutes, r.value) << c.hours;
+      EXPECT_EQ(int(colours[c.minutes / 60]), r.colour) << c.hours;
+    }
+    std::vector<AcGePoint3d> pts;
+    for (double x = -60; x <= 70; x += 2.5)
+      for (double y = -10; y <= 90; y += 2.5) pts.push_back(AcGePoint3d(x + 0.13, y + 0.17, 1.35));
+    std::vector<std::pair<int, int>> ref = EngineReference(obstructions, pts);
+    int checked = 0, below = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      bool near = false;
+      int inside = 0;
+      for (const Ring& r : rings) {
+        if (DistanceToRing(pts[i], r.pts) < 0.05) near = true;
+        if (kdPtInArea(pts[i], r.pts, false)) ++inside;
+      }
+      if (near) continue;
+      const int d = c.statMode ? ref[i].first : ref[i].second;
+      const bool want = c.minutes == 0 ? d == 0 : d < c.minutes;
+      EXPECT_EQ(want, inside % 2 == 1)
+          << c.hours << "h at " << pts[i].x << "," << pts[i].y << " engine " << d;
+      ++checked;
+      if (want) ++below;
+    }
+    EXPECT_GT(checked, 1000) << c.hours;
+    EXPECT_GT(below, 5) << c.hours;
+  }
+  EXPECT_EQ(5, LogCount("单时阴影法等时线"));
+  EXPECT_DOUBLE_EQ(2.0, g_dLastPlaneHeight);
+}
+
+// A duration beyond the period asks again in the error form; Enter there
+// keeps the rejected value; Cancel ends without touching the stored default
+// or the log.
+TEST_F(SingleIsochroneTest, RejectedAndCancelledDuration) {
+  g_nDefaultIsochroneMinutes = 90;
+  AddBox(0, 0, 10, 10, 0, 20);
+  std::string out = host_->Run({"LOCMAPLINE", "3", "", "^C"});
+  EXPECT_TRUE(Has(out, u8"请输入所求等时线小时数(0-2)<1.5小时>:")) << out;
+  const std::string again = u8"时间错误，请输入所求等时线小时数(0-2)<1.5小时>:";
+  const size_t first = out.find(again);
+  ASSERT_NE(std::string::npos, first) << out;
+  EXPECT_NE(std::string::npos, out.find(again, first + 1)) << out;
+  EXPECT_EQ(90, g_nDefaultIsochroneMinutes);
+  EXPECT_EQ(0, LogCount("单时阴影法等时线"));
+  EXPECT_TRUE(Isochrones(10701).empty());
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+// The default is stored in lsthn.sbd and read back.
+TEST_F(SingleIsochroneTest, DefaultRoundTrip) {
+  g_nDefaultIsochroneMinutes = 150;
+  ASSERT_TRUE(SaveIsochroneDefault());
+  g_nDefaultIsochroneMinutes = 0;
+  LoadIsochroneDefault();
+  EXPECT_EQ(150, g_nDefaultIsochroneMinutes);
+  std::remove((install_ + "lsthn.sbd").c_str());
+  LoadIsochroneDefault();
+  EXPECT_EQ(0, g_nDefaultIsochroneMinutes);
+}
+
+}  // namespace
