@@ -95,6 +95,25 @@ TEST_F(WindowExportTest, CancelAndUncreatableFile) {
   EXPECT_TRUE(Has(out, u8"创建文件失败!")) << out;
 }
 
+TEST_F(WindowExportTest, DisplayFilterLimitsTheRows) {
+  engine_test::AddBox(24, -30, 36, -20, 0, 60);  // shades group 2
+  AddWindowGroup(2, 30, 0, 2, 3.0, 2, 1.2);
+  AddWindowGroup(1, 200, 0, 1, 2.8);              // in the open: 8 hours
+  CWindowAnalysisDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Run({"@dlg CWindowAnalysisDlg click 4"});
+  dlg->m_editControlMinutes.ShowWindow(SW_SHOW);
+  dlg->GetDlgItem(CWindowAnalysisDlg::IDC_CONTROL_TIME)->ShowWindow(SW_SHOW);
+  Run({"@dlg CWindowAnalysisDlg check 643 1", "@dlg CWindowAnalysisDlg set 644 480"});
+  CTableExportContent content;
+  BuildWindowResultExport(*dlg, "T", 4, dlg->m_grid, content);
+  ASSERT_EQ(3, content.table.GetSize());
+  EXPECT_EQ("C2-1", Cells(content.table[1])[0]);
+  EXPECT_EQ("1.20", Cells(content.table[1])[2]);
+  EXPECT_EQ("4.50", Cells(content.table[2])[2]);
+  EXPECT_EQ(-1, content.text.Find("C1"));
+}
+
 class WindowExportCentreTest : public WindowDlgTest {
  protected:
   WindowExportCentreTest() : WindowDlgTest("winexportc", 1) {}

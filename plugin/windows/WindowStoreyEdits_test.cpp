@@ -55,8 +55,10 @@ class StoreyEditsTest : public WindowDlgTest {
                   "@dlg CFloorParaDlg check 636 1", "@dlg CFloorParaDlg set 213 1",
                   "@dlg CFloorParaDlg check 638 1", "@dlg CFloorParaDlg set 519 2",
                   "@dlg CFloorParaDlg click IDOK"},
-                 [&] { dlg_->SameStoreyModify(); });
+                 [&] { Click(CWindowAnalysisDlg::IDC_SAME_STOREY); });
   }
+  // The hidden buttons are pressed by their notification.
+  void Click(int id) { dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   AcDbObjectId ids_[3];
   CWindowAnalysisDlg* dlg_ = nullptr;
 };
@@ -144,7 +146,7 @@ TEST_F(StoreyEditsTest, HeightDifferenceEditRewritesGroupRows) {
     return d != nullptr;
   });
   std::string out = Drive({"@kdwindiff", "@dlg CWinGroupDiffDlg click IDOK"},
-                          [&] { dlg_->OnModifyHeightDiff(); });
+                          [&] { Click(CWindowAnalysisDlg::IDC_HEIGHT_DIFF); });
   EXPECT_EQ("3    +0.45", U(dlg_->m_grid.GetData(RowNamed("C2"))->GetSubItem(0))) << out;
   EXPECT_EQ("2.8    +0.3", U(dlg_->m_grid.GetData(RowNamed("C1"))->GetSubItem(0)));
   EXPECT_EQ("0    +0.3", U(dlg_->m_grid.GetData(RowNamed("C3"))->GetSubItem(0)));
