@@ -12,18 +12,24 @@
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
+#include "dbents.h"
 #include "razod60.h"
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
 
+// A LINE's start, a TEXT's position in world coordinates (its group 10 is in
+// its own coordinate system once it stands upright).
 AcGePoint3d ReferencePoint(const AcDbObjectId& id) {
-  CString type;
   AcGePoint3d p(0, 0, 0);
-  GetEntData(id, 0, type);
+  AcDbText* text = nullptr;
+  if (acdbOpenObject(text, id, AcDb::kForRead) == Acad::eOk && text != nullptr) {
+    p = text->position();
+    text->close();
+    return p;
+  }
   GetEntData(id, 10, p);
-  (void)type;  // a LINE's start and a TEXT's position are both group 10
   return p;
 }
 

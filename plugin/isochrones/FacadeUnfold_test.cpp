@@ -1,0 +1,172 @@
+#include "FacadeUnfold.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AnalysesTestSupport.h"
+#include "DrawingRoutines.h"
+#include "FacadeIsochrones.h"
+#include "IsochroneEntries.h"
+#include "TestDrawing.h"
+#include "accmd.h"
+#include "dbents.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace analyses_test;
+using namespace engine_test;
+
+namespace {
+
+// A facade standing on the wall from start at the angle (radians): a bottom
+// and a top line of 20 by 10 and 48 uprights, 50 lines tagged as LMDSX tags
+// them. Answers the ids, bottom first, top second, the upright at the wall's
+// start third.
+AcDbObjectIdArray AddFacade(const AcGePoint3d& start, double angle, const char* key,
+                            const char* angleApp = "TAMBER_MAPLINE") {
+  const AcGeVector3d along(std::cos(angle), std::sin(angle), 0), up(0, 0, 1);
+  std::vector<std::pair<AcGePoint3d, AcGePoint3d>> lines = {
+      {start, start + along * 20}, {start + up * 10, start + along * 20 + up * 10}};
+  for (int i = 0; i < 48; ++i) {
+    const AcGePoint3d p = start + along * (20.0 * i / 47);
+    lines.push_back({p, p + up * 10});
+  }
+  CString text;
+  text.Format("%f", angle);
+  AcDbObjectIdArray ids;
+  for (const auto& l : lines) {
+    AcDbObjectId id = AddLine(l.first, l.second, 0, "KD_RZ_SML_NETWORK");
+    SetXdata(id, kFacadeFlagApp, kFacadeFlagKey, 1000, key);
+    SetXdata(id, angleApp, kFacadeAngleKey, 1000, (LPCSTR)text);
+    ids.append(id);
+  }
+  return ids;
+}
+
+void Ends(const AcDbObjectId& id, AcGePoint3d& a, AcGePoint3d& b) {
+  GetEntData(id, 10, a);
+  GetEntData(id, 11, b);
+}
+
+bool Marked(const AcDbObjectId& id) {
+  CString v;
+  return GetXdata(id, "PM", 10000, 1000, v);
+}
+
+void LmzkCommand() { c_lmzk(); }
+
+class UnfoldRun : public MultiPointRunTest {
+ protected:
+  UnfoldRun() : MultiPointRunTest("unfold", false) {}
+  void SetUp() override {
+    MultiPointRunTest::SetUp();
+    if (HasFatalFailure()) return;
+    acedRegCmds->addCommand("KD_UNFOLD_TEST", "KDLMZK", "KDLMZK", ACRX_CMD_MODAL, LmzkCommand);
+  }
+};
+
+}  // namespace
+
+TEST(FacadeUnfoldGap, EvenMetres) {
+  const struct {
+    double w, h;
+    int n;
+    double u;
+    int gap;
+  } cases[] = {{20, 10, 50, 1, 6}, {20000, 10000, 50, 1000, 6}, {1, 1, 100, 1, 2}, {30, 30, 1, 1, 62}};
+  for (const auto& c : cases) EXPECT_EQ(c.gap, FacadeUnfoldGap(c.w, c.h, c.n, c.u)) << c.w;
+}
+
+// Two 20 x 10 facades of 50 lines, one along X and one along +Y; picking one
+// line of each (the second one twice) unfolds both whole, in the order first
+// picked: copies stay, the originals lie flat with their top at Q's y, the
+// first from Q, the second 20 + 6 to its right; unfolded lines are marked and cannot be picked again.
+TEST_F(UnfoldRun, TwoFacadesSideBySide) {
+  const AcDbObjectIdArray f1 = AddFacade(AcGePoint3d(10, 10, 0), M_PI / 2, "A1");
+  const AcDbObjectIdArray f2 = AddFacade(AcGePoint3d(50, 0, 0), 0, "B2");
+  const std::string out = Run({"KDLMZK", "L", "50,0,5", "10,10,5", "10,20,10", "", "100,100"});
+  EXPECT_TRUE(Has(out, u8"展开立面等时线 L / 立面多点 <P>:")) << out;
+  EXPECT_TRUE(Has(out, u8"点取展开的位置:")) << out;
+
+  AcDbObjectIdArray all;
+  GetObjIdArrOnLayer("KD_RZ_SML_NETWORK", all);
+  EXPECT_EQ(200, all.length());
+  int marked = 0;
+  for (int i = 0; i < all.length(); ++i) marked += Marked(all[i]) ? 1 : 0;
+  EXPECT_EQ(100, marked);
+
+  const struct {
+    const AcDbObjectIdArray* ids;
+    double left;
+  } facades[] = {{&f2, 100}, {&f1, 126}};
+  for (const auto& f : facades) {
+    AcGePoint3d a, b;
+    Ends((*f.ids)[1], a, b);  // top
+    EXPECT_NEAR(f.left, std::min(a.x, b.x), 1e-6);
+    EXPECT_NEAR(f.left + 20, std::max(a.x, b.x), 1e-6);
+    EXPECT_NEAR(100, a.y, 1e-6);
+    EXPECT_NEAR(0, a.z, 1e-6);
+    Ends((*f.ids)[0], a, b);  // bottom
+    EXPECT_NEAR(90, a.y, 1e-6);
+    Ends((*f.ids)[2], a, b);  // upright at the wall's start
+    EXPECT_NEAR(f.left, a.x, 1e-6);
+    EXPECT_NEAR(f.left, b.x, 1e-6);
+    for (int i = 0; i < f.ids->length(); ++i) EXPECT_TRUE(Marked((*f.ids)[i]));
+  }
+  // The copies are where the facade stood.
+  int inPlace = 0;
+  for (int i = 0; i < all.length(); ++i) {
+    AcGePoint3d a, b;
+    Ends(all[i], a, b);
+    if (!Marked(all[i]) && std::fabs(a.x - 10) < 1e-9 && std::fabs(b.z - 10) < 1e-9) ++inPlace;
+  }
+  EXPECT_GT(inPlace, 40);
+
+  // Unfolded lines are filtered out: picking one of them selects nothing.
+  const std::string again = Run({"KDLMZK", "L", "110,100", "", "0,0"});
+  EXPECT_FALSE(Has(again, u8"点取展开的位置:")) << again;
+}
+
+// Mode P takes only the selected texts, grouped by their anonymous group; a
+// cancelled mode prompt or position changes nothing.
+TEST_F(UnfoldRun, PointTextsByGroupAndCancels) {
+  AcDbObjectIdArray texts;
+  for (int i = 0; i < 3; ++i) {
+    AcDbObjectId id;
+    MakeText(AcGePoint3d(0, 0, 2.0 + 2 * i), "1:00", 0.2, 0, id);
+    SetLayer(id, "KD_RZ_MFX");
+    SetXdata(id, kFacadeFlagApp, kFacadeFlagKey, 1000, "");
+    SetXdata(id, "tamberluxtime", kFacadeAngleKey, 1000, "0.000000");
+    texts.append(id);
+  }
+  AcDbObjectId group;
+  AcDbObjectIdArray grouped;
+  grouped.append(texts[0]);
+  grouped.append(texts[1]);
+  ASSERT_TRUE(GroupEntities(grouped, group));
+
+  Run({"KDLMZK", "^C"});
+  Run({"KDLMZK", "", "ALL", "", "^C"});
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Marked(texts[i]));
+
+  Run({"KDLMZK", "", "ALL", "", "50,50"});
+  // One facade of three texts from z 2 to 6 (the third, in no group, joins the
+// group of the text before it): folded flat about X through the first text,
+// so at its height 2, with the top at y 50.
+  double top = -1e9, bottom = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Marked(texts[i]));
+    AcDbText* t = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(t, texts[i], AcDb::kForRead));
+    const AcGePoint3d p = t->position();
+    t->close();
+    EXPECT_NEAR(2, p.z, 1e-6);
+    EXPECT_NEAR(50, p.x, 1e-6);
+    top = std::max(top, p.y), bottom = std::min(bottom, p.y);
+  }
+  EXPECT_NEAR(50, top, 1e-6);
+  EXPECT_NEAR(46, bottom, 1e-6);
+}
