@@ -112,6 +112,7 @@ TEST_F(WindowElevationTest, ColumnsOfStoreys) {
   CString layer;
   GetSysVar("clayer", layer);
   EXPECT_EQ(std::string((LPCSTR)before), std::string((LPCSTR)layer));
+  ExpectSavesClean(host_, "kd_window_elevation");
 }
 
 TEST_F(WindowElevationTest, SpansOffShowsDurations) {

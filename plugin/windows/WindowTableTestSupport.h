@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -109,6 +110,27 @@ inline AcDbObjectId AddWindowGroup(int number, double x, int storeys, double wid
   g.m_idBlock = engine_test::AddEntity(ref, "KD_RZ_WINGRP");
   WriteWindowGroupXdata(g);
   return g.m_idBlock;
+}
+
+// The drawing saves as DXF and passes the outside reader's audit (when the
+// shared tools and ezdxf are there). The fixture's window blocks have no block
+// definition, so they are erased first.
+inline void ExpectSavesClean(kdhost::HostFixture* host, const std::string& name) {
+  AcDbObjectIdArray blocks;
+  GetObjIdArrOnLayer("KD_RZ_WINGRP", blocks);
+  for (int i = 0; i < blocks.length(); ++i) {
+    AcDbEntity* e = nullptr;
+    if (acdbOpenObject(e, blocks[i], AcDb::kForWrite) != Acad::eOk) continue;
+    e->erase();
+    e->close();
+  }
+  std::string path = ::testing::TempDir() + name + ".dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
 }
 
 inline void WinAnalyseCommand() { winanalyse(); }

@@ -148,6 +148,7 @@ TEST_F(WindowTableTest, BothEndsWithSpans) {
     EXPECT_EQ("DOT", hourLines[j]->linetype);
     EXPECT_NEAR(0.05, hourLines[j]->ltscale, 1e-12);
   }
+  ExpectSavesClean(host_, "kd_window_table");
 }
 
 TEST_F(WindowTableTest, WithoutSpansDurationsOnly) {
