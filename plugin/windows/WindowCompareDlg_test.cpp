@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "PanelTestSupport.h"
+#include "SettingsFiles.h"
+#include "razod60.h"
 #include "TestDrawing.h"
 #include "WindowCompareTable.h"
 #include "WindowEntries.h"
@@ -245,6 +249,56 @@ TEST_F(WindowCompareTest, TableFollowsTheGrid) {
   AcDbObjectIdArray after;
   GetObjIdArrOnLayer("KD_RZ_WINFX", after, "TEXT");
   EXPECT_EQ(texts.length(), after.length());
+}
+
+TEST_F(WindowCompareTest, TableRulesAndNamesOfTwoWindows) {
+  CCompareTableData data;
+  data.headers = {"编号", "绝对高度", "满窗"};
+  CCompareTableWindow a, b;
+  a.name = "C1";
+  a.rows = {{"C1-1", "1.2", "0"}, {"C1-2", "4.2", "3:25(08:00 - 11:25)"}, {"C1-3", "7.2", "3:25"}};
+  b.name = "C2";
+  b.rows = {{"C2-1", "1.2", "8:00"}, {"C2-2", "4.2"}};
+  data.windows = {a, b};
+  AddNewLayer("KD_RZ_WINFX");
+  DrawCompareTable(data, 0, 0, 1.0, 2.0);
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_WINFX", ids, "LINE");
+  // horizontal lines by height: their start x (the separator is the one
+  // ending at the strip's edge)
+  std::map<long, std::vector<double>> starts;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbLine* l = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(l, ids[i], AcDb::kForRead));
+    if (std::fabs(l->startPoint().y - l->endPoint().y) < 1e-9)
+      starts[std::lround(-l->startPoint().y * 10)].push_back(l->startPoint().x);
+    l->close();
+  }
+  ASSERT_EQ(7u, starts.size());
+  for (long y : {0L, 16L}) EXPECT_EQ(std::vector<double>{0.0}, starts[y]) << y;
+  EXPECT_EQ((std::vector<double>{0.0, 0.0}), starts[96L]);  // bottom and last separator
+  for (long y : {32L, 48L, 80L}) EXPECT_EQ(std::vector<double>{4.0}, starts[y]) << y;
+  EXPECT_EQ((std::vector<double>{4.0, 0.0}), starts[64L]);  // first window's bottom
+  CUIntArray colours;
+  LoadHourColours(colours);
+  AcDbObjectIdArray texts;
+  GetObjIdArrOnLayer("KD_RZ_WINFX", texts, "TEXT");
+  std::map<std::string, std::pair<double, int>> at;  // text: y, colour
+  for (int i = 0; i < texts.length(); ++i) {
+    AcDbText* t = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(t, texts[i], AcDb::kForRead));
+    at[U(t->textString())] = {t->alignmentPoint().y, t->colorIndex()};
+    t->close();
+  }
+  EXPECT_NEAR(-4.0, at["C1"].first, 1e-9);  // centre of rows 1..3
+  EXPECT_NEAR(-8.0, at["C2"].first, 1e-9);
+  EXPECT_EQ((int)colours[0], at["C1-1"].second);
+  EXPECT_EQ((int)colours[3], at["C1-2"].second);
+  EXPECT_EQ((int)colours[3], at["C1-3"].second);
+  EXPECT_EQ(0, at["C2-2"].second);  // incomplete row
+  // Widths 10 + 12 + 23 = 45 cells: the 14-byte title gets 15 blanks each side.
+  const std::string pad(15, ' ');
+  EXPECT_EQ(1u, at.count(pad + u8"窗户比较分析表" + pad));
 }
 
 }  // namespace
