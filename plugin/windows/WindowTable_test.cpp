@@ -205,6 +205,24 @@ TEST_F(WindowTableTest, NoWindowNothingHappens) {
   EXPECT_TRUE(DrawnOnLayer().empty());
 }
 
+const TestLispFn kFns[] = {{"winmodi_drawtable", winmodi_drawtable}};
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
+
+// The window's buttons "表格" and "立面" reach the table and the elevation.
+TEST_F(WindowTableTest, ButtonsDrawTableAndElevation) {
+  CWindowAnalysisDlg* dlg = OpenTwoGroups(480, 960);
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_TRUE(kdhost::LoadApplication("wintabletest", TestEntry));
+  std::string out = Run({"@dlg CWindowAnalysisDlg click 301", "0,0"});
+  EXPECT_TRUE(Has(out, u8"指定表格左上角位置：")) << out;
+  EXPECT_NE(nullptr, FindText(DrawnOnLayer(), u8"满窗日照时间"));
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  out = Run({"@dlg CWindowAnalysisDlg click 303", "0,-100"});
+  EXPECT_TRUE(Has(out, u8"请点取窗户立面图左下角:")) << out;
+  EXPECT_NE(nullptr, FindText(DrawnOnLayer(), u8"(累计日照时间、北京时、左右端)"));
+  EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
 class WindowTableCentreTest : public WindowTableTest {
  protected:
   void PrepareInstall() override { WriteRule(1); }
