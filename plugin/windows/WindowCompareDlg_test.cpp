@@ -15,6 +15,7 @@
 #include "AnalysesTestSupport.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
+#include "DocEvents.h"
 #include "PanelTestSupport.h"
 #include "SettingsFiles.h"
 #include "razod60.h"
@@ -214,6 +215,51 @@ TEST_F(WindowCompareTest, AnalysisComparesBeforeAndAfterAndFilters) {
   EXPECT_EQ(8u, GridRows()[1].size());
   Pick(3, "R");
   EXPECT_EQ(2u, GridRows()[1].size());
+}
+
+TEST_F(WindowCompareTest, ContinuousModeEndsShowTheirTotals) {
+  g_pMainDlg->m_nStatMode = 0;
+  Scene();
+  Run({"KDWINCMP"});
+  ASSERT_NE(nullptr, g_pWindowCompareDlg);
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  CString caption;
+  dlg->GetWindowText(caption);
+  EXPECT_EQ(u8"窗户比较分析(北京时,连续)", U(caption));
+  Pick(1);
+  AddBox(-6, -30, 6, -20, 0, 60);
+  Pick(2);
+  Pick(3);
+  dlg->Analyse();
+  std::vector<Row> rows = GridRows();
+  ASSERT_EQ(8u, rows[1].size());
+  // after points of window 1, storey 1: left end first, then the right end
+  const CMlPtFloor& left = dlg->m_afterPoints[0].storeys[0];
+  const CMlPtFloor& right = dlg->m_afterPoints[1].storeys[0];
+  EXPECT_EQ(U(CompareCellText(left.totalMinutes, "", false)), rows[1][3]);
+  EXPECT_EQ(U(CompareCellText(right.totalMinutes, "", false)), rows[1][5]);
+  CMinutePairArray overlap;
+  const int longest = CompareFullWindowValue(dlg->m_params, left, right, false, overlap);
+  EXPECT_LE(overlap.GetSize(), 1);
+  EXPECT_EQ(U(CompareFullCellText(longest, overlap, false)), rows[1][7]);
+}
+
+TEST_F(WindowCompareTest, DocumentMessagesAndFailedCreation) {
+  ASSERT_EQ(1, OpenWindowCompareDlg());
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  dlg->SendMessage(WM_DOC_TO_BE_DESTROYED);
+  EXPECT_FALSE(dlg->IsWindowVisible());  // the host's only document
+  dlg->SendMessage(WM_DOC_CREATED);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  EXPECT_EQ(1, CloseWindowCompareDlg());
+  EXPECT_EQ(nullptr, g_pWindowCompareDlg);
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+
+  headless::BeginCapture();
+  EXPECT_EQ(0, OpenWindowCompareDlg(9999));
+  std::string out = headless::EndCapture();
+  EXPECT_TRUE(Has(out, "Unable to create the dialog.")) << out;
+  EXPECT_EQ(nullptr, g_pWindowCompareDlg);
 }
 
 TEST_F(WindowCompareTest, TableFollowsTheGrid) {

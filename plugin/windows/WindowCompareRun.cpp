@@ -229,10 +229,12 @@ void CWindowCompareDlg::FillGrid(CMlPtArray& before, CMlPtArray& after, int view
   const bool spans = m_bShowSpans != 0;
   const int stride = m_bCentreRule ? 1 : 2;
   // value and cell text of one storey of a centre point or an end
+  // (end cells of the both-ends rule always show the cumulative result)
   auto single = [&](CMlPt& pt, int k, int& value) {
     const CMlPtFloor& f = pt.storeys[k];
-    value = cumulative ? f.totalMinutes : f.longestMinutes;
-    return CompareCellText(value, cumulative ? f.intervalsText : f.longestText, spans);
+    const bool total = cumulative || !m_bCentreRule;
+    value = total ? f.totalMinutes : f.longestMinutes;
+    return CompareCellText(value, total ? f.intervalsText : f.longestText, spans);
   };
   auto full = [&](CMlPt& l, CMlPt& r, int k, int& value) {
     CMinutePairArray list;
