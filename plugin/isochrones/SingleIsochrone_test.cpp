@@ -13,6 +13,7 @@
 #include "ShadowAnalysis.h"
 #include "TestDrawing.h"
 #include "accmd.h"
+#include "dbcurve.h"
 #include "headless.h"
 #include "razod60.h"
 
@@ -163,6 +164,38 @@ TEST_F(SingleIsochroneTest, RejectedAndCancelledDuration) {
   EXPECT_EQ(0, LogCount("单时阴影法等时线"));
   EXPECT_TRUE(Isochrones(10701).empty());
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+// The same box drawn in millimetres gives the same lines a thousand times
+// larger, for a refined line and for the whole-period outline.
+TEST_F(SingleIsochroneTest, MillimetreDrawingScalesTheLine) {
+  g_pMainDlg->m_nStatMode = 1;
+  for (const char* hours : {"1", "2"}) {
+    double area[2] = {0, 0};
+    for (int mm = 0; mm < 2; ++mm) {
+      g_pMainDlg->m_nUnitScale = mm ? 1000 : 1;
+      const double f = mm ? 1000 : 1;
+      AcDbObjectId box = AddBox(0, 0, 10 * f, 10 * f, 0, 20 * f);
+      if (mm) MarkDrawingUnits(box);
+      host_->Run({"LOCMAPLINE", hours, "ALL", "", ""});
+      AcDbObjectIdArray ids;
+      GetObjIdArrOnLayer("KD_RZ_SML", ids);
+      for (int i = 0; i < ids.length(); ++i) {
+        AcDbCurve* curve = nullptr;
+        double a = 0;
+        if (acdbOpenObject(curve, ids[i], AcDb::kForRead) == Acad::eOk) {
+          curve->getArea(a);
+          curve->close();
+        }
+        area[mm] += a / (f * f);
+      }
+      AcDbObjectIdArray all;
+      GetObjIdArrOnLayer("*", all);
+      EraseSs(all);
+    }
+    EXPECT_GT(area[0], 100.0) << hours;
+    EXPECT_NEAR(area[0], area[1], 1e-6 * area[0]) << hours;
+  }
 }
 
 // The default is stored in lsthn.sbd and read back.
