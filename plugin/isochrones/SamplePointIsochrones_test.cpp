@@ -356,5 +356,26 @@ TEST_F(SamplePointIsochronesTest, FarApartObstructionsAskTheUnitInMetresOnly) {
   MarkDrawingUnits(AddBox(30000, 0, 40000, 10000, 0, 20000));
   out = host_->Run({"CMDMAPLINE", "60", "ALL", "", ""});
   EXPECT_FALSE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
-  EXPECT_FALSE(Isochrones(10701).empty()) << out;
+  // A lone roof edge's shadow is a line without area.
+  EXPECT_TRUE(Has(out, u8"数据不足，无法生成日照等时线，程序退出!")) << out;
+}
+
+// Roofs are taken as LINEs with roof-height data only; REGION roofs are not
+// selected.
+TEST_F(SamplePointIsochronesTest, OnlyLineRoofsAreSelected) {
+  SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
+  AcDbObjectId region =
+      AddRegion({{3, -20, 6}, {12, -20, 6}, {12, -12, 14}, {3, -12, 14}}, engine_names::kRoofLayer);
+  SetRoofHeight(region, AcGePoint3d(0, 0, 0));
+  std::string out = host_->Run({"CMDMAPLINE", "", "ALL", "", ""});
+  EXPECT_TRUE(Has(out, u8"没有选择遮挡建筑物!")) << out;
+
+  AcDbObjectId line = AddLine(AcGePoint3d(0, 0, 10), AcGePoint3d(10, 0, 10), 0,
+                              engine_names::kRoofLayer);
+  SetRoofHeight(line, AcGePoint3d(0, 0, 10));  // base 0, top 10 m
+  out = host_->Run({"CMDMAPLINE", "", "ALL", "", ""});
+  EXPECT_FALSE(Has(out, u8"没有选择遮挡建筑物!")) << out;
+  EXPECT_FALSE(Has(out, u8"提取建筑物参数错误")) << out;
+  // A lone roof edge's shadow is a line without area.
+  EXPECT_TRUE(Has(out, u8"数据不足，无法生成日照等时线，程序退出!")) << out;
 }
