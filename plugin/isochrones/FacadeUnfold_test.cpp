@@ -57,6 +57,7 @@ bool Marked(const AcDbObjectId& id) {
 }
 
 void LmzkCommand() { c_lmzk(); }
+void LmdsxCommand() { LMDSX(); }
 
 class UnfoldRun : public MultiPointRunTest {
  protected:
@@ -65,6 +66,7 @@ class UnfoldRun : public MultiPointRunTest {
     MultiPointRunTest::SetUp();
     if (HasFatalFailure()) return;
     acedRegCmds->addCommand("KD_UNFOLD_TEST", "KDLMZK", "KDLMZK", ACRX_CMD_MODAL, LmzkCommand);
+    acedRegCmds->addCommand("KD_UNFOLD_TEST", "KDLMDSX", "KDLMDSX", ACRX_CMD_MODAL, LmdsxCommand);
   }
 };
 
@@ -169,4 +171,47 @@ TEST_F(UnfoldRun, PointTextsByGroupAndCancels) {
   }
   EXPECT_NEAR(50, top, 1e-6);
   EXPECT_NEAR(46, bottom, 1e-6);
+}
+
+// A picture drawn by LMDSX on a wall along +Y at elevation 3, unfolded by
+// picking one network line: network, labels and isochrones all lie flat at
+// one height, 4 wide and 6 high (plus the labels' offset) from the picked point, and stay in place as
+// copies. The direction is kept as "%f" text, so the turn is good to about
+// 1e-6 radians.
+TEST_F(UnfoldRun, UnfoldsAFacadeIsochronePicture) {
+  AddBox(-12, 1, -8, 4, 0, 30);
+  Run({"KDLMDSX", "ALL", "", "0,0", "0,4", "", "3", "9", "2", ""});
+  AcDbObjectIdArray before;
+  for (const char* layer : {"KD_RZ_SML_NETWORK", "KD_RZ_SML"}) {
+    AcDbObjectIdArray ids;
+    GetObjIdArrOnLayer(layer, ids);
+    before.append(ids);
+  }
+  ASSERT_EQ(7 + 12, before.length());  // 4 row and 3 column lines, 12 labels
+  Run({"KDLMZK", "L", "0,2,3", "", "100,100"});
+  double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+  for (int i = 0; i < before.length(); ++i) {
+    EXPECT_TRUE(Marked(before[i]));
+    AcGePoint3d p;
+    AcDbText* t = nullptr;
+    if (acdbOpenObject(t, before[i], AcDb::kForRead) == Acad::eOk) {
+      p = t->position();
+      t->close();
+    } else {
+      AcGePoint3d b;
+      Ends(before[i], p, b);
+      EXPECT_NEAR(p.z, b.z, 1e-4);
+    }
+    EXPECT_NEAR(3, p.z, 1e-4);
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  EXPECT_NEAR(100, x0, 1e-4);
+  EXPECT_NEAR(104.04, x1, 1e-4);  // the labels sit 0.04 off their nodes
+  EXPECT_NEAR(100, y1, 1e-4);
+  EXPECT_NEAR(93.96, y0, 1e-4);
+  AcDbObjectIdArray network;
+  GetObjIdArrOnLayer("KD_RZ_SML_NETWORK", network);
+  int copies = 0;
+  for (int i = 0; i < network.length(); ++i) copies += Marked(network[i]) ? 0 : 1;
+  EXPECT_EQ(copies * 2, network.length());
 }
