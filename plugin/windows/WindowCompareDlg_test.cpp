@@ -37,6 +37,7 @@ constexpr double kSouth = -1.5707963267948966;
 void WinCompareCmd() { acedRetInt(c_kdWinCompare()); }
 void SelEntCmd() { c_kdSelEnt(); }
 void TableCmd() { c_WincompareTable(); }
+void AnalyseCmd() { g_pWindowCompareDlg->Analyse(); }
 
 AcDbObjectId AddWindowGroup(int number, double x, double y, int storeys) {
   AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(x, y, 0), AcDbObjectId());
@@ -87,6 +88,7 @@ class WindowCompareTest : public PanelHostTest {
     RegisterWindowBodies();
     acedRegCmds->addCommand("KD_WC_TEST", "KDWINCMP", "KDWINCMP", ACRX_CMD_MODAL, WinCompareCmd);
     acedRegCmds->addCommand("KD_WC_TEST", "KDSELENT", "KDSELENT", ACRX_CMD_MODAL, SelEntCmd);
+    acedRegCmds->addCommand("KD_WC_TEST", "KDWCANALYSE", "KDWCANALYSE", ACRX_CMD_MODAL, AnalyseCmd);
     acedRegCmds->addCommand("KD_WC_TEST", "WINCOMPARETABLE", "WINCOMPARETABLE", ACRX_CMD_MODAL,
                             TableCmd);
   }
@@ -215,6 +217,26 @@ TEST_F(WindowCompareTest, AnalysisComparesBeforeAndAfterAndFilters) {
   EXPECT_EQ(8u, GridRows()[1].size());
   Pick(3, "R");
   EXPECT_EQ(2u, GridRows()[1].size());
+}
+
+TEST_F(WindowCompareTest, UserBreakKeepsPointsAndGrid) {
+  Scene();
+  Run({"KDWINCMP"});
+  ASSERT_NE(nullptr, g_pWindowCompareDlg);
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  Pick(1);
+  Pick(3);
+  const std::vector<Row> before = GridRows();
+  std::string out = Run({"KDWCANALYSE", "@break"});
+  EXPECT_EQ(before, GridRows()) << out;
+  EXPECT_EQ(0, dlg->m_beforePoints[0].flag);
+  EXPECT_FALSE(dlg->m_progress.IsWindowVisible());
+  // Without the break the existing-only run fills view 1: five columns.
+  Run({"KDWCANALYSE"});
+  std::vector<Row> rows = GridRows();
+  EXPECT_EQ(1, dlg->m_beforePoints[0].flag);
+  EXPECT_EQ((Row{"  C2-1", "1.2", "8:00", "8:00", "8:00"}), rows[4]);
+  EXPECT_FALSE(dlg->m_comboOptions.IsWindowEnabled());
 }
 
 TEST_F(WindowCompareTest, ContinuousModeEndsShowTheirTotals) {
