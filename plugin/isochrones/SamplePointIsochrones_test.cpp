@@ -352,12 +352,12 @@ TEST_F(SamplePointIsochronesTest, FarApartObstructionsAskTheUnitInMetresOnly) {
 
   EraseSs(boxes);
   g_pMainDlg->m_nUnitScale = 1000;
+  g_pMainDlg->m_nStatMode = 1;
   MarkDrawingUnits(AddBox(0, 0, 10000, 10000, 0, 20000));
   MarkDrawingUnits(AddBox(30000, 0, 40000, 10000, 0, 20000));
   out = host_->Run({"CMDMAPLINE", "60", "ALL", "", ""});
   EXPECT_FALSE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
-  // A lone roof edge's shadow is a line without area.
-  EXPECT_TRUE(Has(out, u8"数据不足，无法生成日照等时线，程序退出!")) << out;
+  EXPECT_FALSE(Isochrones(10701).empty()) << out;
 }
 
 // Roofs are taken as LINEs with roof-height data only; REGION roofs are not
