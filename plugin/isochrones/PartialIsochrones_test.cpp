@@ -200,6 +200,30 @@ TEST_F(PartialIsochronesTest, LinesInsideTheAreaMatchTheWholeRun) {
   EXPECT_EQ(groupsBefore + 4, GroupCount());
 }
 
+// The same box and area in a millimetre drawing give the same lines a
+// thousand times larger (the area is scaled with the drawing, not by the
+// metre factor).
+TEST_F(PartialIsochronesTest, MillimetreDrawingScalesTheLines) {
+  std::map<int, double> length[2];
+  for (int mm = 0; mm < 2; ++mm) {
+    g_pMainDlg->m_nUnitScale = mm ? 1000 : 1;
+    const double f = mm ? 1000 : 1;
+    AcDbObjectId box = AddBox(0, 0, 10 * f, 10 * f, 0, 20 * f);
+    if (mm) MarkDrawingUnits(box);
+    const std::string a = std::to_string(int(5 * f)) + "," + std::to_string(int(50 * f));
+    const std::string b = std::to_string(int(-45 * f)) + "," + std::to_string(int(5 * f));
+    host_->Run({"PARTMAPLINE", "30", "ALL", "", "", a, b});
+    for (const auto& kv : Segments(Isochrones(10701)))
+      for (const AcGeLineSeg3d& s : kv.second) length[mm][kv.first] += s.length() / f;
+    EraseAll();
+  }
+  ASSERT_EQ(4u, length[0].size());
+  for (const auto& kv : length[0]) {
+    EXPECT_GT(kv.second, 5.0) << kv.first;
+    EXPECT_NEAR(kv.second, length[1][kv.first], 1e-6 * kv.second) << kv.first;
+  }
+}
+
 // An area that no shadow reaches: logged, then the run's message.
 TEST_F(PartialIsochronesTest, AreaWithoutShadow) {
   AddBox(0, 0, 10, 10, 0, 20);
