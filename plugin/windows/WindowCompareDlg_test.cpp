@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -317,6 +318,23 @@ TEST_F(WindowCompareTest, TableFollowsTheGrid) {
   AcDbObjectIdArray after;
   GetObjIdArrOnLayer("KD_RZ_WINFX", after, "TEXT");
   EXPECT_EQ(texts.length(), after.length());
+  // The table passes the outside reader's audit (the window blocks have no
+  // definition here, so they go first).
+  AcDbObjectIdArray blocks;
+  GetObjIdArrOnLayer("KD_RZ_WINGRP", blocks);
+  for (int i = 0; i < blocks.length(); ++i) {
+    AcDbEntity* e = nullptr;
+    if (acdbOpenObject(e, blocks[i], AcDb::kForWrite) != Acad::eOk) continue;
+    e->erase();
+    e->close();
+  }
+  std::string path = ::testing::TempDir() + "kd_wincompare_table.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
 }
 
 TEST_F(WindowCompareTest, TableRulesAndNamesOfTwoWindows) {
