@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -214,4 +215,13 @@ TEST_F(UnfoldRun, UnfoldsAFacadeIsochronePicture) {
   int copies = 0;
   for (int i = 0; i < network.length(); ++i) copies += Marked(network[i]) ? 0 : 1;
   EXPECT_EQ(copies * 2, network.length());
+
+  // Standing and flat pictures with their data save clean.
+  std::string path = ::testing::TempDir() + "kd_facade_unfold.dxf", error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
+  const char* shared = getenv("KD_SHARED_DIR");
+  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
+    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
+    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
+  }
 }
