@@ -252,3 +252,18 @@ TEST_F(FacadeIsoRun, NoWallAndTwoWalls) {
   for (int i = 0; i < all.length(); ++i) keys.insert(Str(all[i], kFacadeFlagApp, kFacadeFlagKey));
   EXPECT_EQ(2u, keys.size());
 }
+
+// A break in the point tests draws nothing for the wall, keeps the log entry
+// and brings the panel and the layer back.
+TEST_F(FacadeIsoRun, BreakDrawsNothing) {
+  AddBox(1, -12, 4, -8, 0, 12);
+  AddNewLayer("walls");
+  SetSysVar("clayer", "walls");
+  Run({"KDLMDSX", "ALL", "", "0,0", "6,0", "", "", "", "3", "", "@break"});
+  EXPECT_EQ(1, LogCount("立面等时线"));
+  EXPECT_EQ(0, All("KD_RZ_SML_NETWORK").length() + All("KD_RZ_SML").length());
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  CString layer;
+  GetSysVar("clayer", layer);
+  EXPECT_STREQ("walls", layer);
+}
