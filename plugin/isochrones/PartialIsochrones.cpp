@@ -414,6 +414,10 @@ void RunShadowIsochronesPartial() {
       CRingList pieces;
       CollectSegmentsInArea(ring, polygon, pieces);
       for (int p = 0; p < pieces.length(); ++p) {
+        // The cut regions' sides carry the Boolean operation's rounding, so a
+        // piece along a slanted side is found with the sides' tolerance.
+        if (pieces[p].length() == 2 && IsSegmentOnPolyline(pieces[p][0], pieces[p][1], polygon))
+          continue;
         AcDbObjectId id;
         if (!DrawWidePolylineInArea(pieces[p], &id, polygon, 0)) continue;
         run.Tag(id, V);

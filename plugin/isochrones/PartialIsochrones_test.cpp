@@ -12,6 +12,7 @@
 #include "IsochroneEntries.h"
 #include "PanelEntries.h"
 #include "PanelTestSupport.h"
+#include "SegmentRoutines.h"
 #include "SettingsFiles.h"
 #include "ShadowAnalysis.h"
 #include "TestDrawing.h"
@@ -221,6 +222,37 @@ TEST_F(PartialIsochronesTest, MillimetreDrawingScalesTheLines) {
   for (const auto& kv : length[0]) {
     EXPECT_GT(kv.second, 5.0) << kv.first;
     EXPECT_NEAR(kv.second, length[1][kv.first], 1e-6 * kv.second) << kv.first;
+  }
+}
+
+// A picked boundary with slanted sides: lines only inside it, none along
+// its sides, each with the point test's sides of v on its two sides.
+TEST_F(PartialIsochronesTest, PickedBoundary) {
+  AcDbObjectIdArray obstructions;
+  obstructions.append(AddBox(0, 0, 10, 10, 0, 20));
+  AcGePoint3dArray area;
+  for (const AcGePoint3d& p : {AcGePoint3d(-45, 10, 0), AcGePoint3d(0, 5, 0),
+                               AcGePoint3d(5, 45, 0), AcGePoint3d(-35, 50, 0)})
+    area.append(p);
+  AddPline({{-45, 10}, {0, 5}, {5, 45}, {-35, 50}}, true, 0, 0, "0");
+  area.append(area[0]);
+  std::string out = host_->Run({"PARTMAPLINE", "30", "ALL", "", "", "X", "-22.5,7.5"});
+  EXPECT_EQ(1, LogCount("阴影法局部等时线")) << out;
+  std::map<int, std::vector<AcGeLineSeg3d>> part = Segments(Isochrones(10701));
+  EXPECT_EQ(4u, part.size()) << out;
+  for (const auto& kv : part) {
+    for (const AcGeLineSeg3d& s : kv.second) {
+      const AcGePoint3d a = s.startPoint(), b = s.endPoint(), mid = a + (b - a) / 2;
+      EXPECT_TRUE(kdPtInArea(mid, area, true)) << kv.first << " at " << mid.x << "," << mid.y;
+      EXPECT_FALSE(IsSegmentOnPolyline(a, b, area)) << kv.first << " at " << mid.x << "," << mid.y;
+      if (kv.first == 120) continue;
+      const AcGeVector3d n = (b - a).normal().perpVector() * 0.2;
+      std::vector<std::pair<int, int>> sides = EngineReference(
+          obstructions, {AcGePoint3d(mid.x + n.x, mid.y + n.y, 1.35),
+                         AcGePoint3d(mid.x - n.x, mid.y - n.y, 1.35)});
+      EXPECT_NE(sides[0].first < kv.first, sides[1].first < kv.first)
+          << kv.first << " at " << mid.x << "," << mid.y;
+    }
   }
 }
 
