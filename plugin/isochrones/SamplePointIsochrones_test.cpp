@@ -309,6 +309,7 @@ TEST_F(SamplePointIsochronesTest, RegionRunDrawsPiecesInsideTheRegion) {
   SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
   g_pMainDlg->m_nStatMode = 1;
   AddBox(0, 0, 10, 10, 0, 20);
+  const int groupsBefore = GroupCount();
   std::string out = host_->Run({"DIVMAPLINE", "30", "ALL", "", "", "-20,-5", "30,40"});
   std::vector<Isochrone> isos = Isochrones(10701);
   ASSERT_FALSE(isos.empty()) << out;
@@ -323,6 +324,12 @@ TEST_F(SamplePointIsochronesTest, RegionRunDrawsPiecesInsideTheRegion) {
   }
   EXPECT_EQ(0u, values.count(0));
   EXPECT_TRUE(values.count(30)) << out;
+  // The pieces of one value form one group.
+  std::map<int, int> pieces;
+  for (const Isochrone& iso : isos) ++pieces[iso.value];
+  int groups = 0;
+  for (const auto& kv : pieces) groups += kv.second > 1 ? 1 : 0;
+  EXPECT_EQ(groupsBefore + groups, GroupCount());
 
   AcDbObjectIdArray all;
   GetObjIdArrOnLayer("KD_RZ_SML", all);
