@@ -148,6 +148,7 @@ int CWindowCompareDlg::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 BOOL CWindowCompareDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
+  SetScriptName("CWindowCompareDlg");  // the class has no run-time class information
   SetKeldarwareIcon(this);
   GetAnalysisParams(m_params);
   m_bCentreRule = m_params.m_nWindowRule != 0 ? 1 : 0;

@@ -210,6 +210,19 @@ TEST_F(WindowCompareTest, AnalysisComparesBeforeAndAfterAndFilters) {
     EXPECT_EQ(c.names, names) << c.option << " " << c.minutes << " " << c.equal;
   }
 
+  // Through the window: option 3 at 480 minutes keeps window 1 only; the
+  // same minutes typed again do not refill the grid.
+  dlg->m_comboOptions.SetCurSel(0);
+  dlg->OnOptionChanged();
+  ASSERT_EQ(5u, GridRows().size());
+  std::string out = Run({"@dlg CWindowCompareDlg choose 222 #3", "@dlg CWindowCompareDlg set 571 480"});
+  EXPECT_EQ(3, dlg->m_comboOptions.GetCurSel()) << out;
+  EXPECT_EQ("C1", GridRows().at(0)[0]);
+  EXPECT_EQ(3u, GridRows().size());
+  dlg->m_grid.DeleteAll();
+  Run({"@dlg CWindowCompareDlg set 571 480"});
+  EXPECT_TRUE(GridRows().empty());
+
   // Appending the same windows keeps the results; replacing drops them.
   dlg->m_comboOptions.SetCurSel(0);
   dlg->UpdateData(FALSE);
