@@ -233,6 +233,28 @@ TEST_F(WindowCompareTest, AnalysisComparesBeforeAndAfterAndFilters) {
   EXPECT_EQ(2u, GridRows()[1].size());
 }
 
+TEST_F(WindowCompareTest, CentreRuleOnePointPerWindow) {
+  WriteRule(1);
+  Scene();
+  Run({"KDWINCMP"});
+  ASSERT_NE(nullptr, g_pWindowCompareDlg);
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  EXPECT_EQ(1, dlg->m_bCentreRule);
+  Pick(1);
+  AddBox(-6, -30, 6, -20, 0, 60);
+  Pick(2);
+  Pick(3);
+  EXPECT_EQ(2, dlg->m_beforePoints.GetSize());
+  dlg->Analyse();
+  EXPECT_EQ(4, dlg->m_grid.GetHeaderCtrl()->GetItemCount());
+  EXPECT_EQ(150, dlg->m_grid.GetColumnWidth(0));
+  std::vector<Row> rows = GridRows();
+  ASSERT_EQ(5u, rows.size());
+  EXPECT_EQ((Row{"  C2-1", "1.2", "8:00", "8:00"}), rows[4]);
+  EXPECT_EQ("8:00", rows[1][2]);
+  EXPECT_NE("8:00", rows[1][3]);
+}
+
 TEST_F(WindowCompareTest, UserBreakKeepsPointsAndGrid) {
   Scene();
   Run({"KDWINCMP"});
