@@ -24,6 +24,7 @@
 #include "ToolHooks.h"
 #include "ParameterChecks.h"
 #include "PresentationEntries.h"
+#include "SingleIsochrone.h"
 #include "TextTools.h"
 #include "WindowEntries.h"
 
@@ -255,6 +256,7 @@ void UnloadApp() {
   // to their windows), then the panel with its own sub-windows, then every
   // modeless window still open.
   StopWorkerThreads();
+  SaveIsochroneDefault();
   DestroyMainDialog();
   DestroyModelessWindows();
   if (g_pDocReactor != nullptr) {
