@@ -130,24 +130,30 @@ TEST_F(WindowCompareTest, OpensOnceAndPicksWithRepeats) {
   EXPECT_EQ(u8"窗户比较分析(北京时,累计)", U(caption));
   EXPECT_FALSE(dlg->m_comboOptions.IsWindowEnabled());
 
+  // A 3D polyline on the outline layer is picked but gives no record.
+  AcGePoint3dArray vertices;
+  vertices.append(AcGePoint3d(300, 300, 0));
+  vertices.append(AcGePoint3d(310, 300, 5));
+  AddEntity(new AcDb3dPolyline(AcDb::k3dSimplePoly, vertices), "KD_RZ_LK");
   out = Pick(1);
   EXPECT_TRUE(Has(out, u8"重选(R) / 追加(A)<A>:")) << out;
   EXPECT_TRUE(Has(out, u8"选择现状建筑:")) << out;
-  EXPECT_EQ(1, dlg->m_nExistingCount);
+  EXPECT_TRUE(Has(out, u8"有<1>个实体无法取得数据!")) << out;
+  EXPECT_EQ(2, dlg->m_nExistingCount);
   EXPECT_EQ(1, dlg->m_existingBuildings.GetSize());
   EXPECT_TRUE(dlg->IsWindowVisible());
 
   AddBox(-6, -30, 6, -20, 0, 60);
   out = Pick(2);
   // The existing building is picked again: dropped and counted.
-  EXPECT_TRUE(Has(out, u8"共选择<2>个对象,<1>个重复!")) << out;
+  EXPECT_TRUE(Has(out, u8"共选择<3>个对象,<2>个重复!")) << out;
   EXPECT_EQ(1, dlg->m_nProposedCount);
   EXPECT_TRUE(dlg->m_comboOptions.IsWindowEnabled());
 
   // Esc at the keyword prompt changes nothing and shows the window again.
   dlg->m_nSelectMode = 1;
   Run({"KDSELENT", "^C"});
-  EXPECT_EQ(1, dlg->m_nExistingCount);
+  EXPECT_EQ(2, dlg->m_nExistingCount);
   EXPECT_TRUE(dlg->IsWindowVisible());
 
   Pick(3);
