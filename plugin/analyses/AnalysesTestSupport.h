@@ -55,7 +55,9 @@ class MultiPointRunTest : public PanelHostTest {
     PanelHostTest::SetUp();
     if (HasFatalFailure()) return;
     SetDayPeriod(g_pMainDlg, true, 0);
-    if (checked_) ASSERT_EQ(RTNORM, CheckPanelQuietly());
+    if (checked_) {
+      ASSERT_EQ(RTNORM, CheckPanelQuietly());
+    }
     SetSysVar("PICKBOX", 3);
   }
   std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
