@@ -137,9 +137,15 @@ TEST_F(ShadowIsochronesTest, IntervalAndPeriodRules) {
     int span = -1;
     EXPECT_EQ(c.ok, AdjustIsochronePeriod(p, c.level, span)) << c.interval << "/" << c.level;
     std::string shown = headless::EndCapture();
-    if (c.ok) EXPECT_EQ(c.want, p.m_nStep) << c.interval << "/" << c.level;
-    if (c.interval > 30) EXPECT_TRUE(Has(shown, u8"请输入 < 30 分钟的时间间隔!")) << shown;
-    if (c.interval < 5) EXPECT_TRUE(Has(shown, u8"处理时间较长,是否继续!")) << shown;
+    if (c.ok) {
+      EXPECT_EQ(c.want, p.m_nStep) << c.interval << "/" << c.level;
+    }
+    if (c.interval > 30) {
+      EXPECT_TRUE(Has(shown, u8"请输入 < 30 分钟的时间间隔!")) << shown;
+    }
+    if (c.interval < 5) {
+      EXPECT_TRUE(Has(shown, u8"处理时间较长,是否继续!")) << shown;
+    }
   }
 
   // 08:00 - 16:10 with L = 60: the end of the basis in use is cut.

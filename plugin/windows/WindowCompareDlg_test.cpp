@@ -348,7 +348,9 @@ TEST_F(WindowCompareTest, TableFollowsTheGrid) {
     AcDbText* t = nullptr;
     if (acdbOpenObject(t, texts[i], AcDb::kForRead) != Acad::eOk) continue;
     strings.push_back(U(t->textString()));
-    if (strings.back() == " ") EXPECT_EQ(0, t->colorIndex());
+    if (strings.back() == " ") {
+      EXPECT_EQ(0, t->colorIndex());
+    }
     t->close();
   }
   EXPECT_EQ(9, std::count(strings.begin(), strings.end(), " "));

@@ -181,7 +181,9 @@ TEST_F(WindowTableTest, WaysOut) {
   for (const Case& c : cases) {
     dlg->ShowWindow(SW_HIDE);
     std::string out = Run(c.lines);
-    if (c.message) EXPECT_TRUE(Has(out, c.message)) << out;
+    if (c.message) {
+      EXPECT_TRUE(Has(out, c.message)) << out;
+    }
     EXPECT_TRUE(dlg->IsWindowVisible()) << c.lines[1];
     EXPECT_TRUE(DrawnOnLayer().empty()) << c.lines[1];
   }
