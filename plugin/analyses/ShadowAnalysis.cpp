@@ -7,6 +7,7 @@
 #include "BuildingRecord.h"
 #include "DictStorage.h"
 #include "EngineNames.h"
+#include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "OutlineTests.h"
@@ -20,6 +21,12 @@
 
 double g_dLastPlaneHeight = 1.35;
 
+const char* const kDrawingUnitWarning =
+    "警告：\n\n程序分析认为您的图中单位可能为毫米(mm)，然而您在参数设置中指定的单位为米(m).\n\n"
+    "这可能会引起严重的问题!"
+    "\n\n如果您确认图中单位为米(m)，请选择“是(Y)”按钮.\n\n"
+    "如果图中单位为毫米(mm)，请选择“否(N)”按钮.\n\n退出程序，选择“取消”按钮.";
+
 namespace {
 
 const char* const kShadeLayer = "KD_RZ_SHADE";
@@ -29,12 +36,6 @@ const char* const kBothTimesApp = "BjAndTamberTime";
 const char* const kMaxShadowApp = "MaxShadow";
 const int kTextKey = 10000;
 const int kMaxRangeColour = 151;
-
-const char* const kUnitWarning =
-    "警告：\n\n程序分析认为您的图中单位可能为毫米(mm)，然而您在参数设置中指定的单位为米(m).\n\n"
-    "这可能会引起严重的问题!"
-    "\n\n如果您确认图中单位为米(m)，请选择“是(Y)”按钮.\n\n"
-    "如果图中单位为毫米(mm)，请选择“否(N)”按钮.\n\n退出程序，选择“取消”按钮.";
 
 void ShowPanel() {
   if (g_pMainDlg == nullptr || g_pMainDlg->GetSafeHwnd() == NULL) return;
@@ -50,22 +51,10 @@ void Report(const char* text, bool box) {
     acutPrintf("%s", text);
 }
 
-// Building outlines on KD_RZ_LK, and roofs (lines or regions by the roof
-// mode) on KD_RZ_WD that carry roof-height data.
-resbuf* ObstructionFilter(bool simplifiedRoofs) {
-  return acutBuildList(-4, "<OR",
-                       -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8,
-                       engine_names::kBuildingLayer, -4, "AND>",
-                       -4, "<AND", RTDXF0, simplifiedRoofs ? "LINE" : "REGION", 8,
-                       engine_names::kRoofLayer, -3, 1001, engine_names::kRoofHeightApp, -4,
-                       "AND>",
-                       -4, "OR>", RTNONE);
-}
-
 // True when something was selected.
 bool Select(const char* prompt, bool simplifiedRoofs, AcDbObjectIdArray& ids) {
   ids.removeAll();
-  resbuf* filter = ObstructionFilter(simplifiedRoofs);
+  resbuf* filter = BuildObstructionFilter(simplifiedRoofs);
   ArxDbgSelSet set;
   ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
   acutRelRb(filter);
@@ -137,7 +126,7 @@ UnitCheck CheckUnits(const Extents& extents, double threshold, double unitScale)
   if (!extents.any) return kNoPoints;
   bool large = extents.x1 - extents.x0 > threshold || extents.y1 - extents.y0 > threshold;
   if (!large || !(unitScale < 999)) return kUnitsKept;
-  switch (AfxMessageBox(kUnitWarning, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL)) {
+  switch (AfxMessageBox(kDrawingUnitWarning, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL)) {
     case IDYES:
       return kUnitsConfirmed;
     case IDNO:

@@ -20,6 +20,10 @@
 // shadow-method isochrones; 1.35 when the plug-in is loaded.
 extern double g_dLastPlaneHeight;
 
+// The Yes/No/Cancel question of a metre run whose drawing looks drawn in
+// millimetres (shadow analyses and shadow-method isochrones).
+extern const char* const kDrawingUnitWarning;
+
 void RunShadowAnalysis();
 void RunMaxShadowRange();
 void RunShadowDifference();

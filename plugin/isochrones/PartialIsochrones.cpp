@@ -7,12 +7,14 @@
 #include "BuildingRecord.h"
 #include "DictStorage.h"
 #include "EngineNames.h"
+#include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
 #include "RegionPhases.h"
 #include "SegmentRoutines.h"
 #include "SettingsFiles.h"
+#include "ShadowAnalysis.h"
 #include "ShadowIsochrones.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -25,22 +27,6 @@ namespace {
 
 const char* const kIsoLayer = "KD_RZ_SML";
 const char* const kIsoApp = "TAMBER_MAPLINE";
-
-const char* const kUnitWarning =
-    "警告：\n\n程序分析认为您的图中单位可能为毫米(mm)，然而您在参数设置中指定的单位为米(m).\n\n"
-    "这可能会引起严重的问题!"
-    "\n\n如果您确认图中单位为米(m)，请选择“是(Y)”按钮.\n\n"
-    "如果图中单位为毫米(mm)，请选择“否(N)”按钮.\n\n退出程序，选择“取消”按钮.";
-
-resbuf* ObstructionFilter(bool simplifiedRoofs) {
-  return acutBuildList(-4, "<OR",
-                       -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8,
-                       engine_names::kBuildingLayer, -4, "AND>",
-                       -4, "<AND", RTDXF0, simplifiedRoofs ? "LINE" : "REGION", 8,
-                       engine_names::kRoofLayer, -3, 1001, engine_names::kRoofHeightApp, -4,
-                       "AND>",
-                       -4, "OR>", RTNONE);
-}
 
 bool IsLine(const AcDbObjectId& id) {
   AcDbEntity* ent = nullptr;
@@ -79,6 +65,14 @@ void GroupIsochroneIds(const AcDbObjectIdArray& ids) {
   acedSSFree(ss);
 }
 
+void ReportDurationFailure(DurationStatus status) {
+  CPhaseProgress::Close();
+  if (status == kDurationsNoEdges)
+    AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!");
+  else if (status == kDurationsUnformable)
+    acutPrintf("\n出现不能构成的微区！\n");
+}
+
 // ---- the frame ----
 
 bool CShadowRunFrame::Prepare(int levelStep) {
@@ -97,7 +91,7 @@ bool CShadowRunFrame::Prepare(int levelStep) {
 }
 
 bool CShadowRunFrame::Select() {
-  resbuf* filter = ObstructionFilter(m_params.m_bSimplifiedRoofs);
+  resbuf* filter = BuildObstructionFilter(m_params.m_bSimplifiedRoofs);
   ArxDbgSelSet set;
   ArxDbgSelSet::SelSetStatus status =
       set.userSelect("\n回车退出 / 请选择建筑物及屋顶:", nullptr, filter);
@@ -151,7 +145,7 @@ bool CShadowRunFrame::LoadObstructions(AcGePoint3dArray* extra) {
   m_centre = AcGePoint3d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0);
   if (m_params.m_dUnitScale < 999) m_params.m_dUnitScale = 1000;
   if ((hi.x - lo.x > 1e7 || hi.y - lo.y > 1e7) && m_bMetres) {
-    int answer = AfxMessageBox(kUnitWarning, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL);
+    int answer = AfxMessageBox(kDrawingUnitWarning, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL);
     if (answer == IDNO) {
       m_bMetres = false;
       ScalePointToMetres(&m_centre);
@@ -193,11 +187,13 @@ AcGePoint3d CShadowRunFrame::Out(AcGePoint3d p) const {
   return p;
 }
 
-int CShadowRunFrame::HourColour(int minutes) const {
-  if (m_colours.GetSize() == 0) return 7;
-  int hour = std::min<int>(minutes / 60, int(m_colours.GetSize()) - 1);
-  return int(m_colours[std::max(0, hour)]);
+int IsochroneHourColour(const CUIntArray& colours, int minutes) {
+  if (colours.GetSize() == 0) return 7;
+  int hour = std::min<int>(minutes / 60, int(colours.GetSize()) - 1);
+  return int(colours[std::max(0, hour)]);
 }
+
+int CShadowRunFrame::HourColour(int minutes) const { return IsochroneHourColour(m_colours, minutes); }
 
 void CShadowRunFrame::Tag(const AcDbObjectId& id, int minutes) const {
   SetLayer(id, kIsoLayer);
@@ -382,11 +378,7 @@ void RunShadowIsochronesPartial() {
   CDurationRegions durations(run.m_params, run.m_steps, run.m_nSelector, L, run.m_nSpan);
   DurationStatus status = durations.Compute(shadows);
   if (status != kDurationsDone) {
-    CPhaseProgress::Close();
-    if (status == kDurationsNoEdges)
-      AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!");
-    else if (status == kDurationsUnformable)
-      acutPrintf("\n出现不能构成的微区！\n");
+    ReportDurationFailure(status);
     ShowIsochronePanel();
     return run.RestoreLayer();
   }

@@ -62,8 +62,14 @@ class CShadowRunFrame {
 
 // The panel shown (module resources pushed around it).
 void ShowIsochronePanel();
+// Colour of an isochrone of the minutes: the hour's colour (the last one for
+// later hours), 7 without colours.
+int IsochroneHourColour(const CUIntArray& colours, int minutes);
 // Anonymous group of the entities (host "_.Group").
 void GroupIsochroneIds(const AcDbObjectIdArray& ids);
+// A failed duration computation: the progress closed, then the no-data box or
+// the unformable-region text (nothing more for a break).
+void ReportDurationFailure(DurationStatus status);
 
 // The analysis polygon of an area answer: the rectangle's four corners from
 // its two corners A, B (A, (B.x, A.y), B, (A.x, B.y), A) or the returned

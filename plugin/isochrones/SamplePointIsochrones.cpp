@@ -7,14 +7,17 @@
 #include "BoundaryInput.h"
 #include "BuildingRecord.h"
 #include "EngineNames.h"
+#include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "PartialIsochrones.h"
 #include "RegionPhases.h"
 #include "RegionPointIsochrones.h"
 #include "SamplePoint.h"
 #include "SettingsFiles.h"
+#include "ShadowAnalysis.h"
 #include "ShadowIsochrones.h"
 #include "ShadowRings.h"
 #include "acedads.h"
@@ -30,19 +33,7 @@ const char* const kIsoLayer = "KD_RZ_SML";
 const char* const kIsoApp = "TAMBER_MAPLINE";
 const char* const kNoData = "\n数据不足，无法生成日照等时线，程序退出!";
 
-const char* const kUnitWarning =
-    "警告：\n\n程序分析认为您的图中单位可能为毫米(mm)，然而您在参数设置中指定的单位为米(m).\n\n"
-    "这可能会引起严重的问题!"
-    "\n\n如果您确认图中单位为米(m)，请选择“是(Y)”按钮.\n\n"
-    "如果图中单位为毫米(mm)，请选择“否(N)”按钮.\n\n退出程序，选择“取消”按钮.";
-
 bool Broken() { return acedUsrBrk() != 0; }
-
-void ShowPanel() {
-  if (g_pMainDlg == nullptr || g_pMainDlg->GetSafeHwnd() == NULL) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_SHOW);
-}
 
 double AreaOf(const AcDbRegion* region) {
   double area = 0;
@@ -50,19 +41,9 @@ double AreaOf(const AcDbRegion* region) {
   return area;
 }
 
-int HourColour(const CUIntArray& colours, int minutes) {
-  if (colours.GetSize() == 0) return 7;
-  const int hour = std::min<int>(minutes / 60, int(colours.GetSize()) - 1);
-  return int(colours[std::max(0, hour)]);
-}
-
 void GroupIds(const AcDbObjectIdArray& ids) {
   if (ids.length() < 2) return;
-  ads_name ss;
-  if (!ObjIdArr2Ss(ids, ss)) return;
-  acedCommand(RTSTR, "_.Group", RTSTR, "C", RTSTR, "*", RTSTR, "", RTPICKS, ss, RTSTR, "",
-              RTNONE);
-  acedSSFree(ss);
+  GroupIsochroneIds(ids);
 }
 
 void Tag(const AcDbObjectId& id, int colour, int selector, int minutes) {
@@ -106,15 +87,6 @@ void DrawRingsInArea(AcDbRegion* region, const AcGePoint3dArray& area, const AcG
     }
   }
   GroupIds(ids);
-}
-
-resbuf* ObstructionFilter() {
-  return acutBuildList(-4, "<OR",
-                       -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8,
-                       engine_names::kBuildingLayer, -4, "AND>",
-                       -4, "<AND", RTDXF0, "LINE", 8, engine_names::kRoofLayer, -3, 1001,
-                       engine_names::kRoofHeightApp, -4, "AND>",
-                       -4, "OR>", RTNONE);
 }
 
 // The step shadow regions and what the later steps take from them.
@@ -201,7 +173,7 @@ struct RunEnd {
   CString layer;
   bool layerSaved = false;
   void operator()() const {
-    ShowPanel();
+    ShowIsochronePanel();
     if (layerSaved) SetSysVar("clayer", (LPCSTR)layer);
   }
 };
@@ -429,22 +401,22 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   int L = 60;
   int rc = acedGetInt(prompt, &L);
   if (rc == RTNONE) L = 60;
-  else if (rc != RTNORM) return ShowPanel();
+  else if (rc != RTNORM) return ShowIsochronePanel();
   L = ClampLevelStep(L);
 
   // Parameters, period, steps.
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
     AfxMessageBox("\n 设置基础参数出错!");
-    return ShowPanel();
+    return ShowIsochronePanel();
   }
   const double tol = params.m_dUnitScale * 0.001;
   int span = 0;
-  if (!AdjustSamplePointPeriod(params, L, span)) return ShowPanel();
+  if (!AdjustSamplePointPeriod(params, L, span)) return ShowIsochronePanel();
   CSolarStepArray steps;
   if (!BuildSolarStepTable(params, steps)) {
     AfxMessageBox("\n 设置太阳位置参数错误!");
-    return ShowPanel();
+    return ShowIsochronePanel();
   }
   CUIntArray colours;
   LoadHourColours(colours);
@@ -452,7 +424,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   // Selection.
   AcDbObjectIdArray selected;
   {
-    resbuf* filter = ObstructionFilter();
+    resbuf* filter = BuildObstructionFilter(true);
     ArxDbgSelSet set;
     ArxDbgSelSet::SelSetStatus status =
         set.userSelect("\n回车退出 / 请选择遮挡建筑物及屋顶:", nullptr, filter);
@@ -461,21 +433,21 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   }
   if (selected.isEmpty()) {
     AfxMessageBox("\n没有选择遮挡建筑物!");
-    return ShowPanel();
+    return ShowIsochronePanel();
   }
 
   // Receiving plane.
   double plane = 0.0;
   rc = acedGetReal("\n受影面高度(米)<0.0>:", &plane);
   if (rc == RTNONE) plane = 0.0;
-  else if (rc != RTNORM) return ShowPanel();
+  else if (rc != RTNORM) return ShowIsochronePanel();
   params.m_dPlaneHeight = plane;
 
   // Region.
   AcGePoint3dArray area;
   if (inRegion) {
     const int kind = InputAnalysisRegion(area);
-    if (kind == kRegionNone) return ShowPanel();
+    if (kind == kRegionNone) return ShowIsochronePanel();
     if (kind == kRegionRectangle && area.length() >= 2) {
       const AcGePoint3d p = area[0], q = area[1];
       MakeRectangleRing(p, q, area);
@@ -499,7 +471,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   ExtractIrregularRoofs(roofIds, roofs);
   if (buildings.isEmpty() && roofs.isEmpty()) {
     AfxMessageBox("\n提取建筑物参数错误，程序结束!");
-    return ShowPanel();
+    return ShowIsochronePanel();
   }
 
   // Unit check over the outlines and the roof ends.
@@ -513,11 +485,11 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   GetPointListBounds(lo, hi, all);
   const AcGePoint3d centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0);
   if ((hi.x - lo.x > 10000 || hi.y - lo.y > 10000) && params.m_dUnitScale < 999) {
-    const int answer = AfxMessageBox(kUnitWarning, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL);
+    const int answer = AfxMessageBox(kDrawingUnitWarning, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL);
     if (answer == IDNO)
       params.m_dUnitScale = 1000;
     else if (answer != IDYES)
-      return ShowPanel();
+      return ShowIsochronePanel();
   }
   const double unit = params.m_dUnitScale;
 
@@ -560,7 +532,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
       delete shadows.regions[i];
     }
     shadows.regions.removeAll();
-    if (!inRegion) DrawRings(zone, centre, HourColour(colours, 0), selector, 0);
+    if (!inRegion) DrawRings(zone, centre, IsochroneHourColour(colours, 0), selector, 0);
     KdUndoEnd();
     RestoreVar(vars);
   }
@@ -619,14 +591,14 @@ void RunSamplePointIsochronesIn(bool inRegion) {
     }
     if (broken) break;
     if (!inRegion) {
-      DrawRings(zone, centre, HourColour(colours, v), selector, v);
+      DrawRings(zone, centre, IsochroneHourColour(colours, v), selector, v);
     } else if (added) {
       if (AcDbRegion* cut = MakeRegionFromRing(area)) {
         zone->booleanOper(AcDb::kBoolIntersect, cut);
         delete cut;
       }
       OffsetRing(-centre.x, -centre.y, area);
-      DrawRingsInArea(zone, area, centre, HourColour(colours, v), selector, v);
+      DrawRingsInArea(zone, area, centre, IsochroneHourColour(colours, v), selector, v);
       OffsetRing(centre.x, centre.y, area);
     }
   }

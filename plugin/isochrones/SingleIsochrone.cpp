@@ -166,11 +166,7 @@ void RunShadowIsochroneSingleHour() {
   CDurationRegions durations(run.m_params, run.m_steps, run.m_nSelector, D, std::max(S, 2 * D));
   DurationStatus status = durations.Compute(shadows);
   if (status != kDurationsDone) {
-    CPhaseProgress::Close();
-    if (status == kDurationsNoEdges)
-      AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!");
-    else if (status == kDurationsUnformable)
-      acutPrintf("\n出现不能构成的微区！\n");
+    ReportDurationFailure(status);
     ShowIsochronePanel();
     return run.RestoreLayer();
   }
