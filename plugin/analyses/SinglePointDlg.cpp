@@ -4,6 +4,7 @@
 
 #include "DocEvents.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "acdocman.h"
@@ -314,19 +315,8 @@ void CSinglePointDlg::SelectRow(int row) {
 int OpenSinglePointDlg(UINT templateId) {
   if (g_pSinglePointDlg != nullptr) return 1;
   ResourceScope resources;
-  CSinglePointDlg* dlg = new (std::nothrow) CSinglePointDlg(acedGetAcadFrame());
-  g_pSinglePointDlg = dlg;
-  if (dlg == nullptr) {
-    AfxMessageBox("Unable to allocate a singlepointDia.");
-    return 0;
-  }
-  if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.");
-    // A window that failed half-way was freed by its own destruction.
-    if (g_pSinglePointDlg == dlg) delete dlg;
-    g_pSinglePointDlg = nullptr;
-    return 0;
-  }
+  if (!CreateModelessWindow(g_pSinglePointDlg, templateId)) return 0;
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
   RegisterModelessWindow(&g_pSinglePointDlg, [] { CloseSinglePointDlg(); });
   dlg->ShowWindow(SW_SHOW);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())

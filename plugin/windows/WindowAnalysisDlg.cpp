@@ -6,6 +6,7 @@
 #include "AssayLogRecords.h"
 #include "DocEvents.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "ModelEntries.h"
@@ -548,18 +549,7 @@ void CWindowAnalysisDlg::PostNcDestroy() {
 int OpenWindowAnalysisDlg(UINT templateId) {
   if (g_pWindowAnalysisDlg != nullptr) return 1;
   ResourceScope resources;
-  CWindowAnalysisDlg* dlg = new (std::nothrow) CWindowAnalysisDlg(acedGetAcadFrame());
-  g_pWindowAnalysisDlg = dlg;
-  if (dlg == nullptr) {
-    AfxMessageBox("Unable to allocate a singlepointDia.");
-    return 0;
-  }
-  if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.");
-    if (g_pWindowAnalysisDlg == dlg) delete dlg;
-    g_pWindowAnalysisDlg = nullptr;
-    return 0;
-  }
+  if (!CreateModelessWindow(g_pWindowAnalysisDlg, templateId)) return 0;
   RegisterModelessWindow(&g_pWindowAnalysisDlg, [] { CloseWindowAnalysisDlg(); });
   SetWindowAnalysisSaveEdits([] {
     if (g_pWindowAnalysisDlg != nullptr) g_pWindowAnalysisDlg->SaveEdits();

@@ -5,6 +5,7 @@
 #include "DocEvents.h"
 #include "Heap.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
@@ -476,18 +477,8 @@ int CWindowCompareDlg::SelectEntities() {
 int OpenWindowCompareDlg(UINT templateId) {
   if (g_pWindowCompareDlg != nullptr) return 1;
   ResourceScope resources;
-  CWindowCompareDlg* dlg = new (std::nothrow) CWindowCompareDlg(acedGetAcadFrame());
-  g_pWindowCompareDlg = dlg;
-  if (dlg == nullptr) {
-    AfxMessageBox("Unable to allocate a singlepointDia.");
-    return 0;
-  }
-  if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.");
-    if (g_pWindowCompareDlg == dlg) delete dlg;
-    g_pWindowCompareDlg = nullptr;
-    return 0;
-  }
+  if (!CreateModelessWindow(g_pWindowCompareDlg, templateId)) return 0;
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
   RegisterModelessWindow(&g_pWindowCompareDlg, [] { CloseWindowCompareDlg(); });
   dlg->ShowWindow(SW_SHOW);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
