@@ -1,4 +1,4 @@
-// Creation of a plug-in's modeless window on the host frame. The window's
+// Creation and destruction of a plug-in's modeless window on the host frame. The window's
 // global pointer holds it from allocation on, so that its handlers find it
 // while it initialises, and is cleared again when creation fails.
 #pragma once
@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "ModelessRegistry.h"
 #include "rxmfcapi.h"
 
 // The window of the template created on the host frame (the caller pushes the
@@ -27,5 +28,23 @@ bool CreateModelessWindow(Dlg*& slot, UINT templateId) {
     slot = nullptr;
     return false;
   }
+  return true;
+}
+
+// The window of the slot destroyed (its PostNcDestroy frees it) or, never
+// created, freed; when that succeeds the slot is cleared and unregistered.
+// False when the window refused to be destroyed; true for an empty slot.
+template <class Dlg>
+bool DestroyModelessWindow(Dlg*& slot) {
+  Dlg* dlg = slot;
+  if (dlg == nullptr) return true;
+  BOOL done = TRUE;
+  if (dlg->m_hWnd != NULL)
+    done = dlg->DestroyWindow();
+  else
+    delete dlg;
+  if (!done) return false;
+  slot = nullptr;
+  UnregisterModelessWindow(&slot);
   return true;
 }

@@ -560,21 +560,9 @@ int OpenWindowAnalysisDlg(UINT templateId) {
 }
 
 int CloseWindowAnalysisDlg() {
-  CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
-  if (dlg == nullptr) {
-    ShowMainPanel();
-    return 1;
-  }
-  BOOL done = TRUE;
-  if (dlg->m_hWnd != NULL)
-    done = dlg->DestroyWindow();  // PostNcDestroy frees it and clears the pointer
-  else
-    delete dlg;
-  if (done) {
-    g_pWindowAnalysisDlg = nullptr;
-    UnregisterModelessWindow(&g_pWindowAnalysisDlg);
-    SetWindowAnalysisSaveEdits(nullptr);
-  }
+  const bool open = g_pWindowAnalysisDlg != nullptr;
+  const bool done = DestroyModelessWindow(g_pWindowAnalysisDlg);
+  if (open && done) SetWindowAnalysisSaveEdits(nullptr);
   ShowMainPanel();
   return done ? 1 : 0;
 }

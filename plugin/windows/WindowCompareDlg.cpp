@@ -487,20 +487,7 @@ int OpenWindowCompareDlg(UINT templateId) {
 }
 
 int CloseWindowCompareDlg() {
-  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
-  if (dlg == nullptr) {
-    ShowMainPanel();
-    return 1;
-  }
-  BOOL done = TRUE;
-  if (dlg->m_hWnd != NULL)
-    done = dlg->DestroyWindow();  // PostNcDestroy frees it and clears the pointer
-  else
-    delete dlg;
-  if (done) {
-    g_pWindowCompareDlg = nullptr;
-    UnregisterModelessWindow(&g_pWindowCompareDlg);
-  }
+  const bool done = DestroyModelessWindow(g_pWindowCompareDlg);
   ShowMainPanel();
   return done ? 1 : 0;
 }
