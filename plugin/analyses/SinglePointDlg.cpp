@@ -5,6 +5,7 @@
 #include "DocEvents.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
+#include "ModelessFocus.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "acdocman.h"
@@ -261,21 +262,7 @@ void CSinglePointDlg::OnSafetyCheck() {
 
 void CSinglePointDlg::OnEdgePoint() {}
 
-LRESULT CSinglePointDlg::OnKeepFocus(WPARAM, LPARAM) {
-  LRESULT answer = m_bKeepFocus;
-  POINT cursor;
-  if (GetCursorPos(&cursor)) {
-    CPoint pt(cursor.x, cursor.y);
-    ScreenToClient(&pt);
-    CRect client;
-    GetClientRect(&client);
-    if (!client.PtInRect(pt)) {
-      m_bKeepFocus = 0;
-      UpdateData(TRUE);
-    }
-  }
-  return answer;
-}
+LRESULT CSinglePointDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bKeepFocus); }
 
 LRESULT CSinglePointDlg::OnDocCreated(WPARAM, LPARAM) {
   ShowWindow(SW_SHOW);

@@ -7,6 +7,7 @@
 #include "DocEvents.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
+#include "ModelessFocus.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "ModelEntries.h"
@@ -506,20 +507,7 @@ void CWindowAnalysisDlg::OnTimer(UINT_PTR nIDEvent) {
   CAcUiDialog::OnTimer(nIDEvent);
 }
 
-LRESULT CWindowAnalysisDlg::OnKeepFocus(WPARAM, LPARAM) {
-  LRESULT answer = m_bMouseInside;
-  POINT cursor;
-  if (GetCursorPos(&cursor)) {
-    CRect client;
-    GetClientRect(&client);
-    ClientToScreen(&client);
-    if (!client.PtInRect(CPoint(cursor.x, cursor.y))) {
-      m_bMouseInside = 0;
-      UpdateData(TRUE);
-    }
-  }
-  return answer;
-}
+LRESULT CWindowAnalysisDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
 
 BOOL CWindowAnalysisDlg::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_MOUSEMOVE && m_bMouseInside == 0) {

@@ -6,6 +6,7 @@
 #include "Heap.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
+#include "ModelessFocus.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
@@ -232,20 +233,7 @@ void CWindowCompareDlg::OnDrawTable() {
   if (m_grid.GetItemCount() > 0) SendMsgToAutoCAD("WincompareTable\n");
 }
 
-LRESULT CWindowCompareDlg::OnKeepFocus(WPARAM, LPARAM) {
-  LRESULT answer = m_bMouseInside;
-  POINT cursor;
-  if (GetCursorPos(&cursor)) {
-    CRect client;
-    GetClientRect(&client);
-    ClientToScreen(&client);
-    if (!client.PtInRect(CPoint(cursor.x, cursor.y))) {
-      m_bMouseInside = 0;
-      UpdateData(TRUE);
-    }
-  }
-  return answer;
-}
+LRESULT CWindowCompareDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
 
 BOOL CWindowCompareDlg::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_MOUSEMOVE) {
