@@ -1,10 +1,11 @@
 #include "PresentationEntries.h"
 
+#include "SolarBaseTable.h"
 #include "acedads.h"
 
 void TAMBERREPORT() {}
 
-void TAMBERBASEDATA() {}
+void TAMBERBASEDATA() { RunSolarBaseData(); }
 
 int c_kdEmluator() {
   return RTNORM;

@@ -1,0 +1,31 @@
+// Solar base data table: the sun and the shadow of a vertical pole at every
+// time step of the analysis day, written as a text file and shown in Notepad.
+#pragma once
+
+#include <afx.h>
+
+#include "SolarStep.h"
+
+// What the table's header shows, as read from the main panel and the run.
+struct CSolarBaseHeader {
+  int nLonDeg = 0, nLonMin = 0;
+  double dLonSec = 0;
+  int nLatDeg = 0, nLatMin = 0;
+  double dLatSec = 0;
+  int nYear = 0, nMonth = 0, nDay = 0;
+  int nStartMinBj = 0, nEndMinBj = 0, nStartSecBj = 0;
+  CString strSolarTerm;
+  double dPoleHeight = 1.0;
+};
+
+// One row: T padded to 8, A, h, SA and L each padded to 16 bytes.
+CString FormatSolarBaseRow(const CSolarStep& step, int startSecBj, double poleHeight);
+
+// The whole table; lines end in '\n' and each is followed by an empty line.
+CString FormatSolarBaseTable(const CSolarBaseHeader& header, const CSolarStepArray& steps);
+
+// folder + "tamberData" + i + ".txt" for the first i from 1 with no such file.
+CString NextSolarBaseDataPath(const CString& folder);
+
+// The TAMBERBASEDATA command.
+void RunSolarBaseData();

@@ -1,0 +1,126 @@
+#include "SolarBaseTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "AnalysesTestSupport.h"
+#include "PresentationEntries.h"
+#include "headless.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+std::string U(const CString& gbk) { return headless::GbkToUtf8(std::string((LPCSTR)gbk)); }
+
+CSolarStep Step(double minute, double azimuth, double altitudeDeg) {
+  CSolarStep s;
+  s.m_dMinute = minute;
+  s.m_dShadowAzimuth = azimuth;
+  s.m_dAltitude = altitudeDeg * kPi / 180.0;
+  s.m_dCotAltitude = 1.0 / std::tan(s.m_dAltitude);
+  return s;
+}
+
+std::string Pad(std::string gbkText, size_t width) {
+  while (gbkText.size() < width) gbkText += ' ';
+  return gbkText;
+}
+
+}  // namespace
+
+// Columns: clock minute truncated, A = 270 - azimuth, zenith angle,
+// SA = A + 180 wrapped once, pole x cot(altitude); padding counts GBK bytes.
+TEST(SolarBaseRow, WorkedCases) {
+  struct Case {
+    CSolarStep step;
+    int second;
+    double pole;
+    const char* t;
+    const char* a;
+    const char* h;
+    const char* sa;
+    const char* l;
+  } cases[] = {
+      {Step(720.9, 0.0, 45.0), 0, 1.0, "12:00", "270°0′0″", "45°0′0″", "90°0′0″", "1.000"},
+      {Step(545, kPi, 30.0), 30, 2.0, "09:05", "90°0′0″", "60°0′0″", "270°0′0″", "3.464"},
+      {Step(600, -kPi / 2, 60.0), 0, 1.5, "10:00", "360°0′0″", "30°0′0″", "180°0′0″", "0.866"},
+  };
+  for (const Case& c : cases) {
+    std::string want = Pad(c.t, 8) + Pad(c.a, 16) + Pad(c.h, 16) + Pad(c.sa, 16) + Pad(c.l, 16);
+    EXPECT_EQ(headless::GbkToUtf8(want), U(FormatSolarBaseRow(c.step, c.second, c.pole))) << c.t;
+  }
+  // Angles are truncated to the second.
+  CString row = FormatSolarBaseRow(Step(600, 0.0, 45.0 + 0.9 / 3600), 0, 1.0);
+  EXPECT_EQ(u8"44°59′59″", U(row.Mid(24, 16)).substr(0, strlen(u8"44°59′59″")));
+}
+
+TEST(SolarBaseTable, HeaderLinesAndBlankLines) {
+  CSolarBaseHeader hd;
+  hd.nLonDeg = 116; hd.nLonMin = 23; hd.dLonSec = 17.5;
+  hd.nLatDeg = 39; hd.nLatMin = 54; hd.dLatSec = 27.0;
+  hd.nYear = 2026; hd.nMonth = 1; hd.nDay = 20;
+  hd.nStartMinBj = 480; hd.nEndMinBj = 960; hd.nStartSecBj = 0;
+  hd.strSolarTerm = "大寒";
+  hd.dPoleHeight = 2.5;
+  CSolarStepArray steps;
+  steps.Add(Step(480, 0.0, 45.0));
+  std::string text = U(FormatSolarBaseTable(hd, steps));
+  std::string want = u8"经度：116°23′17.500″\n\n纬度：39°54′27.000″\n\n分析日：2026年1月20日\n\n"
+                     u8"分析时段(北京时间)：08:00 - 16:00\n\n节气：大寒\n\n杆高(m)：2.500\n\n"
+                     u8"T -- 时刻(北京时间)\n\nh -- 天顶角\n\nA -- 太阳方位角\n\nSA -- 投影方向角\n\n"
+                     u8"L -- 影长(m)\n\nT       A            h            SA           L      \n\n";
+  ASSERT_EQ(want, text.substr(0, want.size()));
+  EXPECT_EQ(U(FormatSolarBaseRow(steps[0], 0, 2.5)) + "\n\n", text.substr(want.size()));
+}
+
+// The command on a real panel: the pole height prompt, the numbered files
+// (a second run leaves the first), CR LF line ends, and Notepad.
+class SolarBaseDataRun : public analyses_test::MultiPointRunTest {
+ protected:
+  SolarBaseDataRun() : MultiPointRunTest("solarbase", true) {}
+  void SetUp() override {
+    MultiPointRunTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(0, system(("rm -rf " + install_ + "TamberTemp && mkdir -p " + install_ + "TamberTemp").c_str()));
+    acedRegCmds->addCommand("KD_BASEDATA_TEST", "KDBASEDATA", "KDBASEDATA", ACRX_CMD_MODAL,
+                            TAMBERBASEDATA);
+  }
+  void TearDown() override {
+    acedRegCmds->removeGroup("KD_BASEDATA_TEST");
+    MultiPointRunTest::TearDown();
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+};
+
+TEST_F(SolarBaseDataRun, WritesNumberedFilesAndOpensNotepad) {
+  std::string out = Run({"KDBASEDATA", ""});
+  EXPECT_NE(out.find(u8"输入杆高(m)<1.0>:"), std::string::npos);
+  EXPECT_NE(out.find("notepad.exe"), std::string::npos);
+  out = Run({"KDBASEDATA", "2"});
+  std::string first = Read(install_ + "TamberTemp/tamberData1.txt");
+  std::string second = Read(install_ + "TamberTemp/tamberData2.txt");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(headless::GbkToUtf8(first).find(u8"杆高(m)：1.000\r\n\r\n"), std::string::npos);
+  EXPECT_NE(headless::GbkToUtf8(second).find(u8"杆高(m)：2.000\r\n\r\n"), std::string::npos);
+  EXPECT_NE(first.find("\r\n\r\n08:00   "), std::string::npos);
+  // One row per step of the run: 12 header lines + the steps, each with a blank line.
+  size_t lines = 0;
+  for (size_t p = first.find("\r\n"); p != std::string::npos; p = first.find("\r\n", p + 1)) ++lines;
+  EXPECT_EQ((size_t)(12 + analyses_test::PanelSteps().GetSize()) * 2, lines);
+}
+
+TEST_F(SolarBaseDataRun, MissingWorkFolderEndsSilently) {
+  ASSERT_EQ(0, system(("rm -rf " + install_ + "TamberTemp").c_str()));
+  std::string out = Run({"KDBASEDATA", "1"});
+  EXPECT_EQ(out.find("notepad.exe"), std::string::npos);
+}
