@@ -1,0 +1,214 @@
+#include "StoreyTableFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "headless.h"
+
+namespace {
+
+// A window just opened on the defaults, its table built by the first recheck.
+CStoreyTableState Opened() {
+  CStoreyTableState st;
+  st.ShowFields();
+  EXPECT_EQ(0, RecheckStoreys(st));
+  return st;
+}
+
+std::string TempFile(const char* name) { return ::testing::TempDir() + name; }
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+template <typename T>
+std::string Le(T v) {
+  std::string s(sizeof v, '\0');
+  memcpy(&s[0], &v, sizeof v);
+  return s;
+}
+
+std::string Layout(double spacing, int hours, int count, double h, double d, double s, int r) {
+  return Le(spacing) + Le(int32_t(hours)) + Le(int32_t(count)) + Le(h) + Le(d) + Le(s) + Le(int32_t(r));
+}
+
+}  // namespace
+
+TEST(StoreyTable, UniformTableAndCountChanges) {
+  CStoreyTableState st = Opened();
+  ASSERT_EQ(7, st.m_rows.GetSize());
+  EXPECT_NEAR(1.35, st.m_rows[0].m_dAbsHeight, 1e-9);
+  EXPECT_NEAR(19.35, st.m_rows[6].m_dAbsHeight, 1e-9);
+  EXPECT_EQ(0, st.m_bRowsPending);
+
+  // A per-storey edit of the floor parameter window, then 7 -> 10.
+  st.m_rows[2].m_dAbsHeight = 99;
+  st.m_edits.m_strCount = "10";
+  EXPECT_EQ(0, OnKillFocusStoreyCount(st));
+  ASSERT_EQ(10, st.m_rows.GetSize());
+  EXPECT_EQ(10, st.m_fields.m_nStoreyCount);
+  const double expected[] = {22.35, 25.35, 28.35};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(8 + i, st.m_rows[7 + i].m_nFloor);
+    EXPECT_NEAR(expected[i], st.m_rows[7 + i].m_dAbsHeight, 1e-9);
+  }
+  EXPECT_EQ(99, st.m_rows[2].m_dAbsHeight);
+
+  // 10 -> 5: the last rows go, the edit stays.
+  st.m_edits.m_strCount = "5";
+  EXPECT_EQ(0, OnKillFocusStoreyCount(st));
+  ASSERT_EQ(5, st.m_rows.GetSize());
+  EXPECT_EQ(99, st.m_rows[2].m_dAbsHeight);
+
+  CArray<double, double> heights;
+  StoreyElevations(st.m_rows, st.m_fields.m_nStoreyCount, heights);
+  ASSERT_EQ(5, heights.GetSize());
+  EXPECT_NEAR(1.35, heights[0], 1e-9);
+  EXPECT_EQ(99, heights[2]);
+}
+
+TEST(StoreyTable, FieldChangesRebuildAndUnchangedFieldsKeepEdits) {
+  struct Case {
+    const char* name;
+    int (*handler)(CStoreyTableState&);
+    CString CStoreyEditTexts::*edit;
+    const char* text;
+    double storey3;  // elevation of storey 3 afterwards; 99 = the edit kept
+  } cases[] = {
+      {"storey height changed", RecheckStoreys, &CStoreyEditTexts::m_strStoreyHeight, "2.8", 6.95},
+      {"sill changed", OnKillFocusSill, &CStoreyEditTexts::m_strSill, "1", 7.45},
+      {"difference changed", OnKillFocusIndoorOutdoor, &CStoreyEditTexts::m_strIndoorOutdoor, "0.3", 7.2},
+      {"storey height unchanged", RecheckStoreys, &CStoreyEditTexts::m_strStoreyHeight, "3", 99},
+      {"sill unchanged", OnKillFocusSill, &CStoreyEditTexts::m_strSill, "0.9", 99},
+      {"difference unchanged", OnKillFocusIndoorOutdoor, &CStoreyEditTexts::m_strIndoorOutdoor, "0.45", 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStoreyTableState st = Opened();
+    st.m_rows[2].m_dAbsHeight = 99;
+    st.m_edits.*c.edit = c.text;
+    EXPECT_EQ(0, c.handler(st));
+    ASSERT_EQ(7, st.m_rows.GetSize());
+    EXPECT_NEAR(c.storey3, st.m_rows[2].m_dAbsHeight, 1e-9);
+  }
+}
+
+TEST(StoreyTable, InvalidTextIsResetAndStopsTheRecheck) {
+  struct Case {
+    CString CStoreyEditTexts::*edit;
+    const char* text;
+    int id;
+  } cases[] = {
+      {&CStoreyEditTexts::m_strCount, "", IDC_STOREY_COUNT},
+      {&CStoreyEditTexts::m_strStoreyHeight, "3m", IDC_STOREY_HEIGHT},
+      {&CStoreyEditTexts::m_strIndoorOutdoor, "0,45", IDC_INDOOR_OUTDOOR},
+      {&CStoreyEditTexts::m_strSill, "1e3", IDC_STOREY_SILL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CStoreyTableState st;
+    st.ShowFields();
+    st.m_edits.*c.edit = c.text;
+    headless::BeginCapture();
+    EXPECT_EQ(c.id, RecheckStoreys(st));
+    std::string out = headless::EndCapture();
+    EXPECT_NE(std::string::npos, out.find(u8"参数无效,请重新输入")) << out;
+    EXPECT_STREQ("0", (const char*)(st.m_edits.*c.edit));
+    EXPECT_EQ(1, st.m_bRowsPending);  // nothing rebuilt
+    EXPECT_EQ(0, st.m_rows.GetSize());
+  }
+}
+
+TEST(StoreySettingsFile, WritesTheLayoutAndReadsItBack) {
+  std::string path = TempFile("smlp.dat");
+  CStoreySettings f;
+  f.m_dSpacing = 2.5;
+  f.m_nControlHours = 3;
+  f.m_nStoreyCount = 12;
+  f.m_dStoreyHeight = 2.9;
+  f.m_dIndoorOutdoorDiff = 0.3;
+  f.m_dSillHeight = 1.0;
+  ASSERT_TRUE(SaveStoreySettings(path.c_str(), f));
+  EXPECT_EQ(Layout(2.5, 3, 12, 2.9, 0.3, 1.0, 0), ReadBytes(path));
+
+  CStoreyTableState st;
+  EXPECT_EQ(kStoreySettingsRead, LoadStoreySettings(path.c_str(), st));
+  EXPECT_EQ(12, st.m_fields.m_nStoreyCount);
+  EXPECT_EQ(2.5, st.m_fields.m_dSpacing);
+  EXPECT_EQ(3, st.m_fields.m_nControlHours);
+  EXPECT_STREQ("2.9", (const char*)st.m_edits.m_strStoreyHeight);
+  ASSERT_EQ(12, st.m_rows.GetSize());  // rechecked at once
+  EXPECT_NEAR(1.3 + 11 * 2.9, st.m_rows[11].m_dAbsHeight, 1e-9);
+  EXPECT_EQ(0, st.m_bRowsPending);
+
+  EXPECT_FALSE(SaveStoreySettings((TempFile("no/such/dir/") + "smlp.dat").c_str(), f));
+}
+
+TEST(StoreySettingsFile, RowTextsAreSkippedWithoutRecheck) {
+  std::string path = TempFile("mptcmp.dat");
+  std::string texts;
+  for (int i = 0; i < 2; ++i) texts += std::string("\x03" "3.0") + std::string("\x04" "1.35");
+  WriteBytes(path, Layout(1.5, 4, 2, 3.1, 0.5, 0.8, 2) + texts);
+  CStoreyTableState st;
+  EXPECT_EQ(kStoreySettingsRowTexts, LoadStoreySettings(path.c_str(), st));
+  EXPECT_EQ(2, st.m_fields.m_nStoreyCount);
+  EXPECT_EQ(3.1, st.m_fields.m_dStoreyHeight);
+  EXPECT_EQ(1, st.m_bRowsPending);
+  EXPECT_EQ(0, st.m_rows.GetSize());
+  EXPECT_EQ(0, RecheckStoreys(st));  // the first later recheck builds the table
+  ASSERT_EQ(2, st.m_rows.GetSize());
+  EXPECT_NEAR(3.1 + 0.5 + 0.8, st.m_rows[1].m_dAbsHeight, 1e-9);
+}
+
+TEST(StoreySettingsFile, MissingOrDamagedFilesGiveTheDefaultsWhole) {
+  std::string good = Layout(2.5, 3, 12, 2.9, 0.3, 1.0, 0);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"short", good.substr(0, 30)},
+      {"no R", good.substr(0, 36)},
+      {"trailing bytes", good + "x"},
+      {"R = N but texts missing", Layout(2.5, 3, 2, 2.9, 0.3, 1.0, 2) + "\x03" "3.0"},
+      {"huge storey count", Layout(2.5, 3, 2000000000, 2.9, 0.3, 1.0, 0)},
+      {"negative storey count", Layout(2.5, 3, -4, 2.9, 0.3, 1.0, 0)},
+      {"not a number", Layout(2.5, 3, 7, std::nan(""), 0.3, 1.0, 0)},
+      {"foreign text", "COLORBEGIN|1|3.0|1\r\nCOLORBEGIN|2|6.0|6\r\nCOLORBEGIN|3|9.0|11\r\n"},
+  };
+  std::string path = TempFile("damaged.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.bytes);
+    CStoreySettings f;
+    f.m_nStoreyCount = 33;  // anything read would be dropped
+    EXPECT_EQ(kStoreySettingsDefaults, LoadStoreySettings(path.c_str(), f));
+    EXPECT_EQ(7, f.m_nStoreyCount);
+    EXPECT_EQ(1.0, f.m_dSpacing);
+    EXPECT_EQ(2, f.m_nControlHours);
+    EXPECT_EQ(3.0, f.m_dStoreyHeight);
+    EXPECT_EQ(0.45, f.m_dIndoorOutdoorDiff);
+    EXPECT_EQ(0.9, f.m_dSillHeight);
+  }
+
+  // Missing: the defaults stay and the table is built from them.
+  std::remove(path.c_str());
+  CStoreyTableState st;
+  EXPECT_EQ(kStoreySettingsDefaults, LoadStoreySettings(path.c_str(), st));
+  ASSERT_EQ(7, st.m_rows.GetSize());
+  EXPECT_NEAR(19.35, st.m_rows[6].m_dAbsHeight, 1e-9);
+  EXPECT_STREQ("7", (const char*)st.m_edits.m_strCount);
+}
