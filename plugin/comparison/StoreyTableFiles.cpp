@@ -149,6 +149,14 @@ bool SaveStoreySettings(const CString& path, const CStoreySettings& f) {
   return ok;
 }
 
+bool SaveStoreySettings(const CString& path, CStoreyTableState& st) {
+  st.m_fields.m_nStoreyCount = atoi(st.m_edits.m_strCount);
+  st.m_fields.m_dStoreyHeight = Value(st.m_edits.m_strStoreyHeight);
+  st.m_fields.m_dIndoorOutdoorDiff = Value(st.m_edits.m_strIndoorOutdoor);
+  st.m_fields.m_dSillHeight = Value(st.m_edits.m_strSill);
+  return SaveStoreySettings(path, st.m_fields);
+}
+
 StoreySettingsLoad LoadStoreySettings(const CString& path, CStoreySettings& fields) {
   if (path.IsEmpty()) return kStoreySettingsDefaults;
   CFile file;

@@ -79,6 +79,10 @@ CString StoreySettingsPath(const CString& fileName);
 // created (nothing is written).
 bool SaveStoreySettings(const CString& path, const CStoreySettings& fields);
 
+// What a window does at closing: commits the storey edits to the fields (no
+// validation), then saves them.
+bool SaveStoreySettings(const CString& path, CStoreyTableState& st);
+
 enum StoreySettingsLoad {
   kStoreySettingsDefaults = 0,  // missing or damaged: *fields holds the defaults
   kStoreySettingsRead = 1,      // read, no row texts: the caller rechecks

@@ -154,6 +154,11 @@ TEST(StoreySettingsFile, WritesTheLayoutAndReadsItBack) {
   EXPECT_NEAR(1.3 + 11 * 2.9, st.m_rows[11].m_dAbsHeight, 1e-9);
   EXPECT_EQ(0, st.m_bRowsPending);
 
+  // Closing saves what the edits show.
+  st.m_edits.m_strCount = "9";
+  ASSERT_TRUE(SaveStoreySettings(path.c_str(), st));
+  EXPECT_EQ(Layout(2.5, 3, 9, 2.9, 0.3, 1.0, 0), ReadBytes(path));
+
   EXPECT_FALSE(SaveStoreySettings((TempFile("no/such/dir/") + "smlp.dat").c_str(), f));
 }
 
