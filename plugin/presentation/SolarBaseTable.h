@@ -1,5 +1,7 @@
 // Solar base data table: the sun and the shadow of a vertical pole at every
 // time step of the analysis day, written as a text file and shown in Notepad.
+// The step minutes are written as the run holds them (true solar time when
+// the panel works in it), though the header names Beijing time.
 #pragma once
 
 #include <afx.h>
