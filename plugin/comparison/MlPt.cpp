@@ -82,3 +82,32 @@ bool CMlPt::SetSillHeight(int storey, double sill) {
   UpdateElevations();
   return true;
 }
+
+bool CMlPt::SetLongestRun(int storey, int minutes, CString text) {
+  if (storey < 1 || storey > storeys.GetSize()) return false;
+  storeys[storey - 1].longestMinutes = minutes;
+  storeys[storey - 1].longestText = text;
+  return true;
+}
+
+bool CMlPt::SetTotalLit(int storey, int minutes, CString text) {
+  if (storey < 1 || storey > storeys.GetSize()) return false;
+  storeys[storey - 1].totalMinutes = minutes;
+  storeys[storey - 1].intervalsText = text;
+  return true;
+}
+
+void SortMlPts(CMlPtArray& items, int lo, int hi) {
+  if (lo >= hi) return;
+  CMlPt pivot = items[lo];
+  int i = lo, j = hi;
+  while (i < j) {
+    while (i < j && items[j].key >= pivot.key) --j;
+    if (i < j) items[i++] = items[j];
+    while (i < j && items[i].key < pivot.key) ++i;
+    if (i < j) items[j--] = items[i];
+  }
+  items[i] = pivot;
+  SortMlPts(items, lo, i - 1);
+  SortMlPts(items, i + 1, hi);
+}

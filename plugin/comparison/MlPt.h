@@ -55,6 +55,9 @@ class CMlPt {
   bool SetStoreyHeight(int storey, double height);
   // Also false when the sill is above the storey's height (equal is fine).
   bool SetSillHeight(int storey, double sill);
+  // Storey results (1-based storey); false outside 1..count.
+  bool SetLongestRun(int storey, int minutes, CString text);
+  bool SetTotalLit(int storey, int minutes, CString text);
 
   double facingAngle;        // radians, set by the caller after construction
   AcGePoint3d basePoint;
@@ -67,3 +70,9 @@ class CMlPt {
  private:
   void CopyFrom(const CMlPt& other);
 };
+
+typedef CArray<CMlPt, CMlPt&> CMlPtArray;
+
+// Quicksort of items lo..hi (inclusive) ascending by key, the first element
+// the pivot; nothing happens when lo >= hi.
+void SortMlPts(CMlPtArray& items, int lo, int hi);

@@ -111,3 +111,28 @@ TEST(MlPt, CopiesAreDeep) {
   assigned = assigned;
   EXPECT_EQ(2, assigned.storeys.GetSize());
 }
+
+TEST(MlPt, SortMlPtsByKey) {
+  CMlPtArray pts;
+  for (int key : {5, 2, 9, 2}) {
+    CMlPt p;
+    p.key = key;
+    pts.Add(p);
+  }
+  SortMlPts(pts, 0, 3);
+  std::vector<int> keys;
+  for (INT_PTR i = 0; i < pts.GetSize(); ++i) keys.push_back(pts[i].key);
+  EXPECT_EQ((std::vector<int>{2, 2, 5, 9}), keys);
+  SortMlPts(pts, 2, 2);  // a range of one is left alone
+  EXPECT_EQ(5, pts[2].key);
+}
+
+TEST(MlPt, StoreyResultsCheckTheStoreyNumber) {
+  CMlPt p(1, AcGePoint3d(), 2, 3.0, 0.9, 0.3);
+  EXPECT_TRUE(p.SetTotalLit(2, 90, "(08:00 - 09:30)"));
+  EXPECT_EQ(90, p.storeys[1].totalMinutes);
+  EXPECT_FALSE(p.SetLongestRun(0, 1, ""));
+  EXPECT_FALSE(p.SetLongestRun(3, 1, ""));
+  EXPECT_TRUE(p.SetLongestRun(1, 45, "(09:00 - 09:45)"));
+  EXPECT_EQ(45, p.storeys[0].longestMinutes);
+}

@@ -16,43 +16,7 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-CMlPtFloor* Storey(CMlPt& point, int storey) {
-  if (storey < 1 || storey > point.storeys.GetSize()) return nullptr;
-  return &point.storeys[storey - 1];
-}
-
 }  // namespace
-
-void SortMlPts(CMlPtArray& items, int lo, int hi) {
-  if (lo >= hi) return;
-  CMlPt pivot = items[lo];
-  int i = lo, j = hi;
-  while (i < j) {
-    while (i < j && items[j].key >= pivot.key) --j;
-    if (i < j) items[i++] = items[j];
-    while (i < j && items[i].key < pivot.key) ++i;
-    if (i < j) items[j--] = items[i];
-  }
-  items[i] = pivot;
-  SortMlPts(items, lo, i - 1);
-  SortMlPts(items, i + 1, hi);
-}
-
-bool SetContinuousResult(CMlPt& point, int storey, int minutes, const CString& text) {
-  CMlPtFloor* f = Storey(point, storey);
-  if (f == nullptr) return false;
-  f->longestMinutes = minutes;
-  f->longestText = text;
-  return true;
-}
-
-bool SetCumulativeResult(CMlPt& point, int storey, int minutes, const CString& text) {
-  CMlPtFloor* f = Storey(point, storey);
-  if (f == nullptr) return false;
-  f->totalMinutes = minutes;
-  f->intervalsText = text;
-  return true;
-}
 
 int CompareViewByCounts(int existingCount, int proposedCount) {
   if (existingCount > 0 && proposedCount > 0) return 3;
@@ -176,8 +140,8 @@ bool RunComparePoints(CMlPtArray& points, const CBuildingRecordArray& buildings,
         longest.Format("(%02d:%02d - %02d:%02d)", sample.m_longest.m_nStart / 60,
                        sample.m_longest.m_nStart % 60, sample.m_longest.m_nEnd / 60,
                        sample.m_longest.m_nEnd % 60);
-      SetContinuousResult(point, (int)k + 1, sample.m_nLongestLit, longest);
-      SetCumulativeResult(point, (int)k + 1, sample.m_nTotalLit,
+      point.SetLongestRun((int)k + 1, sample.m_nLongestLit, longest);
+      point.SetTotalLit((int)k + 1, sample.m_nTotalLit,
                           CompareAllIntervalsText(sample.m_litIntervals));
     }
   }

@@ -16,13 +16,6 @@
 #include "MinutePair.h"
 #include "MlPt.h"
 
-typedef CArray<CMlPt, CMlPt&> CMlPtArray;
-
-// Quicksort of items lo..hi ascending by key (the first element the pivot).
-void SortMlPts(CMlPtArray& items, int lo, int hi);
-// Storey results of a point (1-based storey); false outside 1..count.
-bool SetContinuousResult(CMlPt& point, int storey, int minutes, const CString& text);
-bool SetCumulativeResult(CMlPt& point, int storey, int minutes, const CString& text);
 
 // 3 both results, 1 the before results, 2 the after results.
 int CompareViewByCounts(int existingCount, int proposedCount);

@@ -1,33 +1,10 @@
-// The comparison rules without a window: point sorting, the view by counts,
+// The comparison rules without a window: the view by counts,
 // the five filter options and the cell texts.
 #include "WindowCompareRun.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-TEST(WindowCompareRules, SortMlPtsByKey) {
-  CMlPtArray pts;
-  for (int key : {5, 2, 9, 2}) {
-    CMlPt p;
-    p.key = key;
-    pts.Add(p);
-  }
-  SortMlPts(pts, 0, 3);
-  std::vector<int> keys;
-  for (INT_PTR i = 0; i < pts.GetSize(); ++i) keys.push_back(pts[i].key);
-  EXPECT_EQ((std::vector<int>{2, 2, 5, 9}), keys);
-  SortMlPts(pts, 2, 2);  // a range of one is left alone
-  EXPECT_EQ(5, pts[2].key);
-}
-
-TEST(WindowCompareRules, StoreyResultsCheckTheStoreyNumber) {
-  CMlPt p(1, AcGePoint3d(), 2, 3.0, 0.9, 0.3);
-  EXPECT_TRUE(SetCumulativeResult(p, 2, 90, "(08:00 - 09:30)"));
-  EXPECT_EQ(90, p.storeys[1].totalMinutes);
-  EXPECT_FALSE(SetContinuousResult(p, 0, 1, ""));
-  EXPECT_FALSE(SetContinuousResult(p, 3, 1, ""));
-}
 
 TEST(WindowCompareRules, ViewByCounts) {
   EXPECT_EQ(3, CompareViewByCounts(1, 2));

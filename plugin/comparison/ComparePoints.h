@@ -1,0 +1,110 @@
+// Records of the multi-floor comparisons: comparison points (CCmpPt, stored
+// as "KD_TAMBERWINPT" extended data on their block reference), the storey
+// tables of analysis lines (CStoreyParaRecord), the per-storey results of a
+// compared point (CCompareRecord), and the number labels of compared points.
+// The largest number label on a layer is GetMaxNumberLabel (BuildingNames.h).
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+#include <afxtempl.h>
+
+#include "dbid.h"
+#include "gepnt3d.h"
+
+constexpr const char* kCmpPtApp = "KD_TAMBERWINPT";
+
+class CCmpPtFloor {
+ public:
+  CCmpPtFloor() { Clear(); }
+  void Clear();
+
+  int storeyNumber;     // 0 for the lowest storey
+  double storeyHeight;
+  double sillHeight;
+  AcGePoint3d point;    // carried only
+  int reserved1, reserved2;
+  int edited;           // non-zero when it differs from the point's defaults
+};
+
+inline void SerializeElements(CArchive&, CCmpPtFloor*, INT_PTR) { AfxThrowNotSupportedException(); }
+typedef CArray<CCmpPtFloor, CCmpPtFloor&> CCmpPtFloorArray;
+
+class CCmpPt {
+ public:
+  CCmpPt();
+  CCmpPt(const CCmpPt& other);
+  CCmpPt& operator=(const CCmpPt& other);
+  virtual ~CCmpPt();
+
+  // storeyCount storeys 0.. with the defaults, then the overrides applied
+  // (edited stays 0); the overrides are emptied.
+  void RebuildStoreys();
+
+  int number;
+  AcDbObjectId entityId;
+  int storeyCount;
+  double indoorOutdoorDiff;
+  double storeyHeight;
+  double sillHeight;
+  CCmpPtFloorArray storeys;
+  CCmpPtFloorArray overrides;
+  AcGePoint3d insertionPoint;
+  CString xdataApp;
+  int spare;
+
+ private:
+  void CopyFrom(const CCmpPt& other);
+};
+
+bool IdGreater(const CCmpPt& a, const CCmpPt& b);
+bool IdLess(const CCmpPt& a, const CCmpPt& b);
+
+// False when item 20000 is missing or has not five fields.
+bool ReadCmpPtXdata(AcDbObjectId id, CCmpPt& out);
+// Stores number + idOffset and the defaults, then the edited storeys.
+bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset);
+
+class CStoreyParaRecord {
+ public:
+  CStoreyParaRecord();
+  CStoreyParaRecord(const CStoreyParaRecord& other);
+  CStoreyParaRecord& operator=(const CStoreyParaRecord& other);
+
+  AcDbObjectId objectId;           // the analysis line
+  int storeyCount;
+  CArray<double, double> heights;  // test point heights above ground, storey 1 first
+};
+
+class CCompareRecord {
+ public:
+  CCompareRecord();
+  CCompareRecord(const CCompareRecord& other);
+  CCompareRecord& operator=(const CCompareRecord& other);
+
+  AcGePoint3d position;
+  int number;
+  CArray<int, int> afterValues;
+  CArray<int, int> beforeValues;
+  AcDbObjectId sourceId;
+  BYTE valid;
+  CStringArray afterTexts;
+  CStringArray beforeTexts;
+};
+
+inline void SerializeElements(CArchive&, CStoreyParaRecord*, INT_PTR) { AfxThrowNotSupportedException(); }
+inline void SerializeElements(CArchive&, CCompareRecord*, INT_PTR) { AfxThrowNotSupportedException(); }
+typedef CArray<CStoreyParaRecord, CStoreyParaRecord&> CStoreyParaArray;
+typedef CArray<CCompareRecord, CCompareRecord&> CCompareRecordArray;
+
+void RemoveStoreyPara(CStoreyParaArray& tables, AcDbObjectId id);
+void CollectStoreyParaIds(const CStoreyParaArray& tables, AcDbObjectIdArray& out);
+// Keeps the lines that are in definedIds, in order; answers their count.
+int KeepDefinedLines(AcDbObjectIdArray& lines, const AcDbObjectIdArray& definedIds);
+
+// A centred, middle TEXT of the number carrying kdnumtxt, and a circle of
+// radius 0.1 x height around the point, on the current layer.
+void DrawNumberLabel(AcGePoint3d point, int number, double height);
+void DrawNumberLabels(const CCompareRecordArray& records, double height);
+// 1 when the entity is a TEXT (now centre/middle), else 0.
+int SetTextMiddleCentre(AcDbObjectId id);
