@@ -37,12 +37,6 @@ const char* const kMaxShadowApp = "MaxShadow";
 const int kTextKey = 10000;
 const int kMaxRangeColour = 151;
 
-void ShowPanel() {
-  if (g_pMainDlg == nullptr || g_pMainDlg->GetSafeHwnd() == NULL) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_SHOW);
-}
-
 // A message of a failed step: a plain OK box or a command-line text.
 void Report(const char* text, bool box) {
   if (box)
@@ -143,10 +137,10 @@ bool ApplyUnitCheck(const Extents& extents, double threshold, bool box, bool con
   switch (CheckUnits(extents, threshold, params.m_dUnitScale)) {
     case kNoPoints:
       Report("\n提取建筑物参数错误，程序结束!", box);
-      ShowPanel();
+      ShowMainPanelWindow();
       return false;
     case kUnitsCancelled:
-      ShowPanel();
+      ShowMainPanelWindow();
       return false;
     case kMillimetres:
       params.m_dUnitScale = 1000;
@@ -166,12 +160,12 @@ bool LoadRun(CAnalysisParams& params, CSolarStepArray& steps, const char* params
              const char* stepsError, bool box) {
   if (!GetAnalysisParams(params)) {
     Report(paramsError, box);
-    ShowPanel();
+    ShowMainPanelWindow();
     return false;
   }
   if (!BuildSolarStepTable(params, steps)) {
     Report(stepsError, box);
-    ShowPanel();
+    ShowMainPanelWindow();
     return false;
   }
   return true;
@@ -334,11 +328,11 @@ void RunShadowsOrRange(bool maxRange) {
                                 : "\n回车退出 / 请选择遮挡建筑物及屋顶:";
   if (!Select(prompt, params.m_bSimplifiedRoofs, o.ids)) {
     acutPrintf("\n没有选择遮挡建筑物!");
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   if (!AskPlaneHeight()) {
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   if (!maxRange) {
@@ -351,7 +345,7 @@ void RunShadowsOrRange(bool maxRange) {
 
   if (!o.Split()) {
     Report("\n提取建筑物参数错误，程序结束!", box);
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   PrintSelectionCounts(o);
@@ -365,7 +359,7 @@ void RunShadowsOrRange(bool maxRange) {
   bracket.RememberLayer();
   if (!CKDLayer::MakeLayer(kShadeLayer, 7, "continuous", -3)) {
     Report("\n创建图层错误!", box);
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
@@ -384,7 +378,7 @@ void RunShadowsOrRange(bool maxRange) {
   }
   if (broken) {
     progress.Close();
-    ShowPanel();
+    ShowMainPanelWindow();
   } else if (maxRange) {
     int bjStart = params.m_nStartMinBj, bjEnd = params.m_nEndMinBj;
     int solarStart = params.m_nStartMinSolar, solarEnd = params.m_nEndMinSolar;
@@ -408,7 +402,7 @@ void RunShadowsOrRange(bool maxRange) {
   o.Clear();
   steps.RemoveAll();
   bracket.Close(progress);
-  ShowPanel();
+  ShowMainPanelWindow();
 }
 
 // Selection 1 or 2 of the difference; false (after the message) when the run
@@ -450,12 +444,12 @@ void RunShadowDifference() {
   acutPrintf("\n请按此式选择建筑物:阴影差集 = 阴影1 - 阴影2\n");
   Obstructions first, second;
   if (!SelectDifferenceSet(1, params.m_bSimplifiedRoofs, first.ids)) {
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   if (!first.Split()) {
     Report("建筑物及屋顶提取错误!", true);
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   first.ReadRecords();
@@ -463,7 +457,7 @@ void RunShadowDifference() {
              first.buildingIds.length(), first.roofIds.length());
 
   if (!SelectDifferenceSet(2, params.m_bSimplifiedRoofs, second.ids)) {
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   // An entity of both selections casts shadow 1 only.
@@ -473,12 +467,12 @@ void RunShadowDifference() {
   const int repeated = selected - second.ids.length();
   if (second.ids.isEmpty()) {
     acutPrintf("\n没有选择产生阴影2的建筑物及屋顶!");
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   if (!second.Split()) {
     Report("建筑物及屋顶提取错误!", true);
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   second.ReadRecords();
@@ -488,7 +482,7 @@ void RunShadowDifference() {
   logged.append(second.ids);
 
   if (!AskPlaneHeight()) {
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   Extents extents;
@@ -500,7 +494,7 @@ void RunShadowDifference() {
   bracket.RememberLayer();
   if (AddNewLayer(kShadeLayer, acdbHostApplicationServices()->workingDatabase()) != 0) {
     Report("创建图层错误!", true);
-    ShowPanel();
+    ShowMainPanelWindow();
     return;
   }
   const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
@@ -524,13 +518,13 @@ void RunShadowDifference() {
   }
   if (broken) {
     progress.Close();
-    ShowPanel();
+    ShowMainPanelWindow();
   }
   first.Clear();
   second.Clear();
   steps.RemoveAll();
   bracket.Close(progress);
-  ShowPanel();
+  ShowMainPanelWindow();
   LogRun(logged, ASSAY_SHADOW_DIFF, false);
 }
 

@@ -73,12 +73,6 @@ DLGCTLINFO kResize[] = {
     {CSinglePointDlg::IDC_END_TEXT, MOVEXY, 100},
 };
 
-void ShowMainPanel() {
-  if (g_pMainDlg == nullptr || g_pMainDlg->m_hWnd == NULL) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_SHOW);
-}
-
 // text padded on the right with blanks to at least width bytes.
 CString PadRight(const CString& text, int width) {
   CString out = text;
@@ -322,5 +316,5 @@ void CloseSinglePointDlg() {
   }
   g_pSinglePointDlg = nullptr;
   UnregisterModelessWindow(&g_pSinglePointDlg);
-  ShowMainPanel();
+  ShowMainPanelWindow();
 }

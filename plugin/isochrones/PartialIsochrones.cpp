@@ -51,12 +51,6 @@ AcArray<int> RegionMinutes(const CStepShadows& shadows) {
 
 }  // namespace
 
-void ShowIsochronePanel() {
-  if (g_pMainDlg == nullptr || g_pMainDlg->GetSafeHwnd() == NULL) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_SHOW);
-}
-
 void GroupIsochroneIds(const AcDbObjectIdArray& ids) {
   ads_name ss;
   if (!ObjIdArr2Ss(ids, ss)) return;
@@ -286,24 +280,24 @@ void RunShadowIsochronesPartial() {
   if (rc == RTNONE)
     L = 60;
   else if (rc != RTNORM)
-    return ShowIsochronePanel();
+    return ShowMainPanelWindow();
   L = ClampLevelStep(L);
 
   // 2-6. Parameters, period, steps, colours, selection.
   CShadowRunFrame run;
-  if (!run.Prepare(L) || !run.Select()) return ShowIsochronePanel();
+  if (!run.Prepare(L) || !run.Select()) return ShowMainPanelWindow();
 
   // 7. Receiving plane, this run only.
   double plane = 1.35;
   rc = acedGetReal("\n受影面高度(米)<1.35>:", &plane);
-  if (rc != RTNORM && rc != RTNONE) return ShowIsochronePanel();
+  if (rc != RTNORM && rc != RTNONE) return ShowMainPanelWindow();
   run.m_params.m_dPlaneHeight = plane;
 
   // The analysis area.
   AcGePoint3dArray polygon;
   const int kind = InputAnalysisRegion(polygon);
   if (kind != kRegionRectangle && kind != kRegionPicked && kind != kRegionDrawn)
-    return ShowIsochronePanel();
+    return ShowMainPanelWindow();
   AnalysisPolygon(kind, polygon);
   if (run.m_bMetres)
     for (int i = 0; i < polygon.length(); ++i) ScalePointToMm(&polygon[i]);
@@ -318,14 +312,14 @@ void RunShadowIsochronesPartial() {
                      plane, L);
 
   // 10-12. Obstructions, unit check, centring.
-  if (!run.LoadObstructions(&polygon)) return ShowIsochronePanel();
+  if (!run.LoadObstructions(&polygon)) return ShowMainPanelWindow();
 
   // 13. Layer and the analysis region.
-  if (!run.MakeResultLayer()) return ShowIsochronePanel();
+  if (!run.MakeResultLayer()) return ShowMainPanelWindow();
   OffsetRing(run.m_centre.x, run.m_centre.y, polygon);
   AcDbRegion* area = MakeRegionFromRing(polygon);
   if (area == nullptr) {
-    ShowIsochronePanel();
+    ShowMainPanelWindow();
     return run.RestoreLayer();
   }
 
@@ -338,7 +332,7 @@ void RunShadowIsochronesPartial() {
     if (!done) {
       delete area;
       CPhaseProgress::Close();
-      ShowIsochronePanel();
+      ShowMainPanelWindow();
       return run.RestoreLayer();
     }
     const AcArray<int> minutes = RegionMinutes(raw);
@@ -379,7 +373,7 @@ void RunShadowIsochronesPartial() {
   DurationStatus status = durations.Compute(shadows);
   if (status != kDurationsDone) {
     ReportDurationFailure(status);
-    ShowIsochronePanel();
+    ShowMainPanelWindow();
     return run.RestoreLayer();
   }
 
@@ -425,7 +419,7 @@ void RunShadowIsochronesPartial() {
   KdUndoEnd();
   RestoreVar(vars);
   TIME_1(true);
-  ShowIsochronePanel();
+  ShowMainPanelWindow();
   run.RestoreLayer();
 }
 

@@ -9,6 +9,8 @@
 // the result layer, and the drawing of tagged, grouped isochrone lines.
 #pragma once
 
+#include "MainDialog.h"
+
 #include <afxcoll.h>
 
 #include "AnalysisParams.h"
@@ -60,8 +62,6 @@ class CShadowRunFrame {
   bool m_bLayerSaved = false;
 };
 
-// The panel shown (module resources pushed around it).
-void ShowIsochronePanel();
 // Colour of an isochrone of the minutes: the hour's colour (the last one for
 // later hours), 7 without colours.
 int IsochroneHourColour(const CUIntArray& colours, int minutes);

@@ -114,7 +114,9 @@ class PointContoursTest : public ::testing::Test {
       const int colour = line->colorIndex();
       line->close();
       EXPECT_TRUE(GetXdata(id, TAMBER_MAPLINE, key, 1070, d.level));
-      if (colours.GetSize() > d.level / 60) EXPECT_EQ(int(colours[d.level / 60]), colour);
+      if (colours.GetSize() > d.level / 60) {
+        EXPECT_EQ(int(colours[d.level / 60]), colour);
+      }
       out.push_back(d);
     }
     if (n > 0) acedSSFree(ss);
@@ -333,7 +335,9 @@ TEST(PointContourSteps, LevelsAndInsideInterpolation) {
   for (const auto& c : edges) {
     AcGePoint3d out;
     EXPECT_EQ(c.ok, InterpolateInsideEdge(c.level, a, b, c.w1, c.w2, out)) << c.level;
-    if (c.ok) EXPECT_NEAR(c.x, out.x, 1e-9);
+    if (c.ok) {
+      EXPECT_NEAR(c.x, out.x, 1e-9);
+    }
   }
   AcGePoint3dArray l0, l1;
   l1.append(AcGePoint3d(0, 0, 0));

@@ -173,7 +173,7 @@ struct RunEnd {
   CString layer;
   bool layerSaved = false;
   void operator()() const {
-    ShowIsochronePanel();
+    ShowMainPanelWindow();
     if (layerSaved) SetSysVar("clayer", (LPCSTR)layer);
   }
 };
@@ -401,22 +401,22 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   int L = 60;
   int rc = acedGetInt(prompt, &L);
   if (rc == RTNONE) L = 60;
-  else if (rc != RTNORM) return ShowIsochronePanel();
+  else if (rc != RTNORM) return ShowMainPanelWindow();
   L = ClampLevelStep(L);
 
   // Parameters, period, steps.
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
     AfxMessageBox("\n 设置基础参数出错!");
-    return ShowIsochronePanel();
+    return ShowMainPanelWindow();
   }
   const double tol = params.m_dUnitScale * 0.001;
   int span = 0;
-  if (!AdjustSamplePointPeriod(params, L, span)) return ShowIsochronePanel();
+  if (!AdjustSamplePointPeriod(params, L, span)) return ShowMainPanelWindow();
   CSolarStepArray steps;
   if (!BuildSolarStepTable(params, steps)) {
     AfxMessageBox("\n 设置太阳位置参数错误!");
-    return ShowIsochronePanel();
+    return ShowMainPanelWindow();
   }
   CUIntArray colours;
   LoadHourColours(colours);
@@ -433,21 +433,21 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   }
   if (selected.isEmpty()) {
     AfxMessageBox("\n没有选择遮挡建筑物!");
-    return ShowIsochronePanel();
+    return ShowMainPanelWindow();
   }
 
   // Receiving plane.
   double plane = 0.0;
   rc = acedGetReal("\n受影面高度(米)<0.0>:", &plane);
   if (rc == RTNONE) plane = 0.0;
-  else if (rc != RTNORM) return ShowIsochronePanel();
+  else if (rc != RTNORM) return ShowMainPanelWindow();
   params.m_dPlaneHeight = plane;
 
   // Region.
   AcGePoint3dArray area;
   if (inRegion) {
     const int kind = InputAnalysisRegion(area);
-    if (kind == kRegionNone) return ShowIsochronePanel();
+    if (kind == kRegionNone) return ShowMainPanelWindow();
     if (kind == kRegionRectangle && area.length() >= 2) {
       const AcGePoint3d p = area[0], q = area[1];
       MakeRectangleRing(p, q, area);
@@ -471,7 +471,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   ExtractIrregularRoofs(roofIds, roofs);
   if (buildings.isEmpty() && roofs.isEmpty()) {
     AfxMessageBox("\n提取建筑物参数错误，程序结束!");
-    return ShowIsochronePanel();
+    return ShowMainPanelWindow();
   }
 
   // Unit check over the outlines and the roof ends.
@@ -489,7 +489,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
     if (answer == IDNO)
       params.m_dUnitScale = 1000;
     else if (answer != IDYES)
-      return ShowIsochronePanel();
+      return ShowMainPanelWindow();
   }
   const double unit = params.m_dUnitScale;
 

@@ -58,14 +58,14 @@ void RunShadowIsochronesAll() {
   acedInitGet(6, nullptr);
   int L = 60;
   int rc = acedGetInt(prompt, &L);
-  if (rc == RTCAN) return ShowIsochronePanel();
+  if (rc == RTCAN) return ShowMainPanelWindow();
   if (rc == RTNONE) L = 60;
-  else if (rc != RTNORM) return ShowIsochronePanel();
+  else if (rc != RTNORM) return ShowMainPanelWindow();
   L = ClampLevelStep(L);
 
   // 2-6. Parameters, period, steps, colours, selection.
   CShadowRunFrame run;
-  if (!run.Prepare(L) || !run.Select()) return ShowIsochronePanel();
+  if (!run.Prepare(L) || !run.Select()) return ShowMainPanelWindow();
 
   // 7. Receiving plane.
   CString heightPrompt;
@@ -73,7 +73,7 @@ void RunShadowIsochronesAll() {
   double plane = g_dLastPlaneHeight;
   rc = acedGetReal(heightPrompt, &plane);
   g_dLastPlaneHeight = plane;
-  if (rc != RTNORM && rc != RTNONE) return ShowIsochronePanel();
+  if (rc != RTNORM && rc != RTNONE) return ShowMainPanelWindow();
   run.m_params.m_dPlaneHeight = plane;
 
   // 8-9. Start and log entry.
@@ -85,17 +85,17 @@ void RunShadowIsochronesAll() {
     LogFullIsochrone(handles, related, GetAssayKindName(1, ASSAY_FULL_ISO), g_pMainDlg, plane, L);
 
   // 10-12. Obstructions, unit check over every obstruction point, centring.
-  if (!run.LoadObstructions(nullptr)) return ShowIsochronePanel();
+  if (!run.LoadObstructions(nullptr)) return ShowMainPanelWindow();
 
   // 13. Layer.
-  if (!run.MakeResultLayer()) return ShowIsochronePanel();
+  if (!run.MakeResultLayer()) return ShowMainPanelWindow();
 
   // 14-15. Step shadows.
   CStepShadows shadows;
   if (!BuildStepShadows(run.m_params, run.m_steps, run.m_buildings, run.m_roofs,
                         GetUnitScale() * 1e-7, shadows)) {
     CPhaseProgress::Close();
-    ShowIsochronePanel();
+    ShowMainPanelWindow();
     return run.RestoreLayer();
   }
   if (shadows.m_regions.isEmpty()) {
@@ -121,7 +121,7 @@ void RunShadowIsochronesAll() {
   DurationStatus status = durations.Compute(shadows);
   if (status != kDurationsDone) {
     ReportDurationFailure(status);
-    ShowIsochronePanel();
+    ShowMainPanelWindow();
     return run.RestoreLayer();
   }
 
@@ -146,7 +146,7 @@ void RunShadowIsochronesAll() {
   KdUndoEnd();
   RestoreVar(vars);
   TIME_1(true);
-  ShowIsochronePanel();
+  ShowMainPanelWindow();
   run.RestoreLayer();
 }
 

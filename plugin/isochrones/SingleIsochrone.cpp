@@ -75,20 +75,20 @@ void RunShadowIsochroneSingleHour() {
 
   // 2-3. Parameters, interval and period with L = 60.
   CShadowRunFrame run;
-  if (!run.Prepare(60)) return ShowIsochronePanel();
+  if (!run.Prepare(60)) return ShowMainPanelWindow();
   const int S = run.m_nSpan;
 
   // 4. Duration.
   int D = 0;
-  if (!AskDuration(S, D)) return ShowIsochronePanel();
+  if (!AskDuration(S, D)) return ShowMainPanelWindow();
 
   // 5. Selection.
-  if (!run.Select()) return ShowIsochronePanel();
+  if (!run.Select()) return ShowMainPanelWindow();
 
   // 6. Receiving height, this run only.
   double plane = 1.35;
   int rc = acedGetReal("\n受影面高度(米)<1.35>:", &plane);
-  if (rc != RTNORM && rc != RTNONE) return ShowIsochronePanel();
+  if (rc != RTNORM && rc != RTNONE) return ShowMainPanelWindow();
   run.m_params.m_dPlaneHeight = plane;
 
   // 7-8. Start and log entry.
@@ -102,13 +102,13 @@ void RunShadowIsochroneSingleHour() {
   }
 
   // 9. Obstructions, unit check, centring, layer, step shadows.
-  if (!run.LoadObstructions(nullptr)) return ShowIsochronePanel();
-  if (!run.MakeResultLayer()) return ShowIsochronePanel();
+  if (!run.LoadObstructions(nullptr)) return ShowMainPanelWindow();
+  if (!run.MakeResultLayer()) return ShowMainPanelWindow();
   CStepShadows shadows;
   if (!BuildStepShadows(run.m_params, run.m_steps, run.m_buildings, run.m_roofs,
                         GetUnitScale() * 1e-7, shadows)) {
     CPhaseProgress::Close();
-    ShowIsochronePanel();
+    ShowMainPanelWindow();
     return run.RestoreLayer();
   }
   CPhaseProgress::Close();
@@ -124,7 +124,7 @@ void RunShadowIsochroneSingleHour() {
                                 : IntersectRegions(shadows.m_regions);
     run.DrawRegionRings(region, D);
     delete region;
-    ShowIsochronePanel();
+    ShowMainPanelWindow();
     return run.RestoreLayer();
   }
 
@@ -147,7 +147,7 @@ void RunShadowIsochroneSingleHour() {
       delete band;
       delete bound;
       delete core;
-      ShowIsochronePanel();
+      ShowMainPanelWindow();
       return run.RestoreLayer();
     }
     delete band;
@@ -157,7 +157,7 @@ void RunShadowIsochroneSingleHour() {
   delete core;
   if (noBand) {
     AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!");
-    ShowIsochronePanel();
+    ShowMainPanelWindow();
     return run.RestoreLayer();
   }
 
@@ -167,7 +167,7 @@ void RunShadowIsochroneSingleHour() {
   DurationStatus status = durations.Compute(shadows);
   if (status != kDurationsDone) {
     ReportDurationFailure(status);
-    ShowIsochronePanel();
+    ShowMainPanelWindow();
     return run.RestoreLayer();
   }
 
@@ -183,7 +183,7 @@ void RunShadowIsochroneSingleHour() {
   KdUndoEnd();
   RestoreVar(vars);
   TIME_1(true);
-  ShowIsochronePanel();
+  ShowMainPanelWindow();
   run.RestoreLayer();
 }
 

@@ -57,12 +57,6 @@ void RegisterTemplate() {
   AfxRegisterDialogTemplate(&kTemplate);
 }
 
-void ShowPanel() {
-  if (g_pMainDlg == nullptr || g_pMainDlg->m_hWnd == NULL) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_SHOW);
-}
-
 void HidePanel() {
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);
@@ -337,7 +331,7 @@ int CloseLayWindowDlg() {
   if (dlg != nullptr && dlg->m_hWnd != NULL) dlg->Commit();
   CancelCommandLine();
   if (dlg == nullptr) {
-    ShowPanel();
+    ShowMainPanelWindow();
     return 1;
   }
   if (dlg->m_bRunning) {
@@ -355,7 +349,7 @@ int CloseLayWindowDlg() {
     g_pLayWindowDlg = nullptr;
     UnregisterModelessWindow(&g_pLayWindowDlg);
   }
-  ShowPanel();
+  ShowMainPanelWindow();
   return g_pLayWindowDlg == nullptr ? 1 : 0;
 }
 
@@ -375,7 +369,7 @@ int OpenLayWindowCommand() {
   if (confirmtamberstart() != RTNORM) return RTNORM;
   if (checktamberpara() != RTNORM) return RTNORM;
   if (g_pLayWindowDlg != nullptr) return RTNORM;
-  if (!OpenLayWindowDlg()) ShowPanel();
+  if (!OpenLayWindowDlg()) ShowMainPanelWindow();
   return RTNORM;
 }
 

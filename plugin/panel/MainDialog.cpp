@@ -734,6 +734,12 @@ void Ctamberdlg::HideForPick() {
   m_bMouseInside = 0;
 }
 
+void ShowMainPanelWindow() {
+  if (g_pMainDlg == nullptr || g_pMainDlg->GetSafeHwnd() == NULL) return;
+  ResourceScope resources;
+  g_pMainDlg->ShowWindow(SW_SHOW);
+}
+
 void Ctamberdlg::ShowAgain() {
   ResourceScope resources;
   ShowWindow(SW_SHOW);

@@ -255,6 +255,9 @@ extern Ctamberdlg* g_pMainDlg;
 
 // Creates the panel when absent; true when it exists afterwards. A panel
 // whose window cannot be created is deleted and the pointer stays null.
+// Shows the main panel (SW_SHOW) with the module's resources pushed around
+// the call; nothing when there is no panel window.
+void ShowMainPanelWindow();
 bool CreateMainDialog();
 // Saves the panel's parameters, closes its sub-windows, destroys it and
 // clears g_pMainDlg.

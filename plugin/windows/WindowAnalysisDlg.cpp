@@ -84,12 +84,6 @@ DLGCTLINFO kResize[] = {
     {CWindowAnalysisDlg::IDC_EXIT, MOVEXY, 100},
 };
 
-void ShowMainPanel() {
-  if (g_pMainDlg == nullptr || g_pMainDlg->m_hWnd == NULL) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_SHOW);
-}
-
 CString Metres(double v) {
   CString s;
   s.Format("%.3f", v);
@@ -551,7 +545,7 @@ int CloseWindowAnalysisDlg() {
   const bool open = g_pWindowAnalysisDlg != nullptr;
   const bool done = DestroyModelessWindow(g_pWindowAnalysisDlg);
   if (open && done) SetWindowAnalysisSaveEdits(nullptr);
-  ShowMainPanel();
+  ShowMainPanelWindow();
   return done ? 1 : 0;
 }
 

@@ -75,12 +75,6 @@ void RegisterTemplate() {
   AfxRegisterDialogTemplate(&kTemplate);
 }
 
-void ShowMainPanel() {
-  if (g_pMainDlg == nullptr || g_pMainDlg->m_hWnd == NULL) return;
-  ResourceScope resources;
-  g_pMainDlg->ShowWindow(SW_SHOW);
-}
-
 bool Contains(const AcDbObjectIdArray& ids, const AcDbObjectId& id) { return ids.contains(id); }
 
 }  // namespace
@@ -476,7 +470,7 @@ int OpenWindowCompareDlg(UINT templateId) {
 
 int CloseWindowCompareDlg() {
   const bool done = DestroyModelessWindow(g_pWindowCompareDlg);
-  ShowMainPanel();
+  ShowMainPanelWindow();
   return done ? 1 : 0;
 }
 
