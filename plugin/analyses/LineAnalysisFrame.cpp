@@ -13,7 +13,6 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
-const double kUnitSpanLimit = 10000.0;
 
 const char kUnitWarning[] =
     "警告：\n\n程序分析认为您的图中单位可能为毫米(mm)，然而您在参数设置中指定的单位为米(m)."
@@ -77,7 +76,7 @@ int ReadObstructionRecords(const AcDbObjectIdArray& ids, CBuildingRecordArray& b
 }
 
 bool NeedsUnitQuestion(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
-                       double unitScale) {
+                       double unitScale, double spanLimit) {
   if (!(unitScale < 999)) return false;
   Extent e;
   for (INT_PTR i = 0; i < buildings.GetSize(); ++i)
@@ -85,12 +84,13 @@ bool NeedsUnitQuestion(const CBuildingRecordArray& buildings, const CRoofRecordA
   for (INT_PTR i = 0; i < roofs.GetSize(); ++i)
     for (int k = 0; k < roofs[i].m_points.length(); ++k) e.Add(roofs[i].m_points[k]);
   if (!e.any) return false;
-  return e.maxX - e.minX > kUnitSpanLimit || e.maxY - e.minY > kUnitSpanLimit;
+  return e.maxX - e.minX > spanLimit || e.maxY - e.minY > spanLimit;
 }
 
 UnitCheckResult CheckDrawingUnits(const CBuildingRecordArray& buildings,
-                                  const CRoofRecordArray& roofs, double unitScale) {
-  if (!NeedsUnitQuestion(buildings, roofs, unitScale)) return kUnitsKept;
+                                  const CRoofRecordArray& roofs, double unitScale,
+                                  double spanLimit) {
+  if (!NeedsUnitQuestion(buildings, roofs, unitScale, spanLimit)) return kUnitsKept;
   CString text = CString(kUnitWarning) + kUnitChoices;
   switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_TASKMODAL)) {
     case IDYES:

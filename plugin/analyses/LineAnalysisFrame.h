@@ -40,16 +40,17 @@ int ReadObstructionRecords(const AcDbObjectIdArray& ids, CBuildingRecordArray& b
                            CRoofRecordArray& roofs);
 
 // The unit question is due: the outline points of all records span more than
-// 10000 drawing units in x or in y while the unit scale is below 999.
+// spanLimit drawing units in x or in y while the unit scale is below 999.
 bool NeedsUnitQuestion(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
-                       double unitScale);
+                       double unitScale, double spanLimit = 10000.0);
 
 enum UnitCheckResult { kUnitsKept, kUnitsMillimetres, kUnitsCancelled };
 // The unit check: when due, the task-modal Yes/No/Cancel box (Cancel the
 // default). Yes or no question: kUnitsKept; No: kUnitsMillimetres (the caller
 // sets its run's scale to 1000); Cancel: kUnitsCancelled.
 UnitCheckResult CheckDrawingUnits(const CBuildingRecordArray& buildings,
-                                  const CRoofRecordArray& roofs, double unitScale);
+                                  const CRoofRecordArray& roofs, double unitScale,
+                                  double spanLimit = 10000.0);
 
 // The unit check applied to a run: millimetres set the run's scale to 1000
 // and scale spacing (drawing units) with it. False when cancelled.

@@ -40,10 +40,7 @@ const TestLispFn kFns[] = {{"c:spfx", c_spfx}, {"ptanalyse", ptanalyse}};
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
 
 // The block drawing as shipped.
-std::string ShippedBlock() {
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind("/plugin/")) + "/install/sptamber.dxf";
-}
+std::string ShippedBlock() { return std::string(KD_SOURCE_DIR_VALUE) + "/install/sptamber.dxf"; }
 
 struct Drawn {
   AcDbObjectId id;

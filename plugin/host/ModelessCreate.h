@@ -14,18 +14,25 @@
 // module's resources). False, after the box and with slot null, when the
 // window cannot be allocated or created; a window that failed half-way and
 // freed itself (slot cleared by its own destruction) is not freed again.
+// The boxes show the window's own texts; a failure text, when given, is
+// shown after either of them.
 template <class Dlg>
-bool CreateModelessWindow(Dlg*& slot, UINT templateId) {
+bool CreateModelessWindow(Dlg*& slot, UINT templateId,
+                          const char* allocText = "Unable to allocate a singlepointDia.",
+                          const char* createText = "Unable to create the dialog.",
+                          const char* failText = nullptr) {
   Dlg* dlg = new (std::nothrow) Dlg(acedGetAcadFrame());
   slot = dlg;
   if (dlg == nullptr) {
-    AfxMessageBox("Unable to allocate a singlepointDia.");
+    AfxMessageBox(allocText);
+    if (failText != nullptr) AfxMessageBox(failText);
     return false;
   }
   if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.");
+    AfxMessageBox(createText);
     if (slot == dlg) delete dlg;
     slot = nullptr;
+    if (failText != nullptr) AfxMessageBox(failText);
     return false;
   }
   return true;
