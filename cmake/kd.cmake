@@ -1,9 +1,3 @@
-# Folder of the read-only shared tools (DXF checker).
-if(NOT KD_SHARED_DIR)
-  get_filename_component(KD_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
-endif()
-set(KD_SHARED_DIR ${KD_SHARED_DIR} CACHE PATH "shared folder with tools/dxfcheck.py")
-
 # kd_library(NAME SOURCES ... [LIBS ...] [INCLUDES ...])
 #   A static, position-independent library. INCLUDES are public include folders
 #   (default: the folder itself).
@@ -21,7 +15,7 @@ endfunction()
 
 # kd_test(NAME SOURCES ... [LIBS ...])
 #   A GoogleTest executable whose cases are registered with CTest. Its main
-#   (cmake/test_main.cpp) sets KD_SOURCE_DIR, KD_BUILD_DIR, KD_SHARED_DIR and a
+#   (cmake/test_main.cpp) sets KD_SOURCE_DIR, KD_BUILD_DIR and a
 #   private KDTAMBER_REGISTRY file for the tests.
 function(kd_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -29,8 +23,9 @@ function(kd_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     KD_SOURCE_DIR_VALUE="${PROJECT_SOURCE_DIR}"
-    KD_BUILD_DIR_VALUE="${PROJECT_BINARY_DIR}"
-    KD_SHARED_DIR_VALUE="${KD_SHARED_DIR}")
+    KD_BUILD_DIR_VALUE="${PROJECT_BINARY_DIR}")
+  # cmake/DxfCheck.h: the project's DXF check for tests.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST)

@@ -22,7 +22,6 @@ void Cleanup() {
 int main(int argc, char** argv) {
   setenv("KD_SOURCE_DIR", KD_SOURCE_DIR_VALUE, 0);
   setenv("KD_BUILD_DIR", KD_BUILD_DIR_VALUE, 0);
-  setenv("KD_SHARED_DIR", KD_SHARED_DIR_VALUE, 0);
   // Tests never touch the user's registry file, nor each other's when run in parallel.
   if (!getenv("KDTAMBER_REGISTRY")) {
     g_registry = std::string(KD_BUILD_DIR_VALUE) + "/test-registry-" + std::to_string(getpid()) + ".txt";

@@ -14,6 +14,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "dbsymtb.h"
+#include "DxfCheck.h"
 
 namespace {
 
@@ -109,11 +110,7 @@ TEST_F(Cadhost, RunsAScriptWithAPluginAndSaves) {
   EXPECT_EQ(1, CountType(saved, "LINE"));
   EXPECT_EQ(1, CountType(saved, "INSERT"));
 
-  std::string check = std::string(KD_SHARED_DIR_STR) + "/tools/dxfcheck.py";
-  if (std::ifstream(check).good()) {
-    std::string r = RunCommand("/usr/bin/python3 " + check + " " + out, status);
-    EXPECT_EQ(0, status) << r;
-  }
+  EXPECT_EQ("", KdDxfCheck(out));
 }
 
 TEST_F(Cadhost, BadArgumentsAndMissingFilesChangeNothing) {

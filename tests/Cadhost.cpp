@@ -54,11 +54,3 @@ CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<
   return run;
 }
 
-std::string DxfCheck(const std::string& path) {
-  const char* shared = std::getenv("KD_SHARED_DIR");
-  std::string tool = std::string(shared ? shared : "") + "/tools/dxfcheck.py";
-  if (!fs::exists(tool) || std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0) return "skip";
-  int code = -1;
-  std::string out = Capture("/usr/bin/python3 " + Quote(tool) + " " + Quote(path) + " 2>&1", &code);
-  return code == 0 ? "" : out;
-}

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "DxfCheck.h"
 
 struct CadhostRun {
   std::string output;   // standard output and error, UTF-8
@@ -16,6 +17,5 @@ CadhostRun RunCadhost(const std::vector<std::string>& script,
                       const std::vector<std::string>& open = {},
                       const std::string& save = "");
 
-// The DXF checker's verdict on a file: "" when clean, "skip" when the checker
-// is not there, else its report.
-std::string DxfCheck(const std::string& path);
+// The DXF checker's verdict on a file: "" when clean, else its report.
+inline std::string DxfCheck(const std::string& path) { return KdDxfCheck(path); }

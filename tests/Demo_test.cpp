@@ -111,8 +111,7 @@ TEST_F(DemoRun, RunsCleanlyAndSavesACleanDrawing) {
   // Every script line was taken: no refused window verb, no unknown command.
   EXPECT_EQ(std::string::npos, run_.output.find("@dlg")) << run_.output;
   EXPECT_EQ(std::string::npos, run_.output.find(u8"未知命令")) << run_.output;
-  std::string check = DxfCheck(result_);
-  EXPECT_TRUE(check.empty() || check == "skip") << check;
+  EXPECT_EQ("", DxfCheck(result_));
 
   kdhost::HostFixture host(result_);
   // Results on their layers.

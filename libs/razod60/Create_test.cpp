@@ -8,6 +8,7 @@
 
 #include "acedhost.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 namespace {
 
@@ -76,12 +77,7 @@ TEST_F(Create, ArcTextHatchAndWidths) {
 
   std::string path = testing::TempDir() + "/razod60_create.dxf";
   ASSERT_EQ(host.Database()->dxfOut(path.c_str()), Acad::eOk);
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path +
-                      " >/dev/null";
-    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }
 
 TEST_F(Create, TypedTextRunsAfterTheHandler) {

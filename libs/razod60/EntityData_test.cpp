@@ -6,6 +6,7 @@
 
 #include "acedhost.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 namespace {
 
@@ -134,12 +135,7 @@ TEST_F(Drawing, KeyedXdataHoldsAllKindsUnderOneApplication) {
   EXPECT_TRUE(xd.getPoint(10101, p));
   EXPECT_TRUE(p.isEqualTo(AcGePoint3d(1, 2, 3)));
 
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path +
-                      " >/dev/null";
-    EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }
 
 TEST_F(Drawing, LayersAndHostVariables) {

@@ -19,6 +19,7 @@
 #include "dbents.h"
 #include "headless.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 using namespace analyses_test;
 using namespace engine_test;
@@ -227,9 +228,5 @@ TEST_F(PoleShadowTest, DrawingWithDiagramPassesTheOutsideAudit) {
   ASSERT_EQ(4u, Lines().size());
   std::string path = ::testing::TempDir() + "kdtamber_poleshadow.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path + " >/dev/null";
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }

@@ -29,6 +29,7 @@
 #include "dbents.h"
 #include "headless.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 using namespace analyses_test;
 using namespace engine_test;
@@ -216,11 +217,7 @@ TEST_F(SinglePointRunTest, FirstRunMarksNumbersAndLogsAPointLikeTheEngine) {
   // The markers, texts and their data save clean.
   std::string path = ::testing::TempDir() + "kd_single_point.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 
   // "选点" again: the same obstructions, no selection prompt, numbers go on;
   // an undone number is not given again.

@@ -19,6 +19,7 @@
 #include "headless.h"
 #include "radove60.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 using namespace assaylog_test;
 
@@ -543,10 +544,5 @@ TEST_F(AssayLogStore, EntriesSurviveDxfSaveAndLoad) {
   EXPECT_EQ(1, HasNamedView("tamberview_1", nullptr));
   EXPECT_EQ(1, HasNamedView("tamberview_2", nullptr));
 
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path +
-                      " >/dev/null";
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }

@@ -22,6 +22,7 @@
 #include "headless.h"
 #include "radove60.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 using namespace drawing_notes;
 
@@ -260,13 +261,8 @@ TEST_F(NotesTest, ShippedLegendHasEightHourHatches) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(101 + i, Colour(hatches[i])) << i;
   std::string path = ::testing::TempDir() + "kd_legend_inserted.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    for (std::string file : {std::string(KD_SOURCE_DIR_VALUE) + "/install/tln.dxf", path}) {
-      std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + file;
-      EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-    }
-  }
+  for (std::string file : {std::string(KD_SOURCE_DIR_VALUE) + "/install/tln.dxf", path})
+    EXPECT_EQ("", KdDxfCheck(file));
 }
 
 TEST(NotesRoutines, TextNearPointAndTextBox) {

@@ -19,6 +19,7 @@
 #include "dbents.h"
 #include "headless.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 using namespace engine_test;
 
@@ -182,11 +183,7 @@ TEST_F(ResultLabels, FacadeLabelStandsOnTheWall) {
   LabelAreaResults(Sample(1, 2, 0, 60, 60), TestColours(), 1, params);
   std::string path = ::testing::TempDir() + "kd_result_labels.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }
 
 TEST(AssignValueRanks, EqualMinutesShareANumberWithoutGaps) {

@@ -13,6 +13,7 @@
 #include "dbapserv.h"
 #include "dbdict.h"
 #include "rxdefs.h"
+#include "DxfCheck.h"
 
 using namespace building_test;
 using engine_test::AddBox;
@@ -133,11 +134,7 @@ TEST_F(DefineTest, SeveralOutlinesGetOneHeightAndBaseAndGroupedLabels) {
   EXPECT_EQ(1, Groups());
   std::string path = ::testing::TempDir() + "kd_jzg_labels.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }
 
 TEST_F(DefineTest, EnterAtTheCombinedPromptChangesElevationsOrOnlyMarkers) {

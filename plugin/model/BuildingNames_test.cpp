@@ -13,6 +13,7 @@
 #include "accmd.h"
 #include "dbents.h"
 #include "headless.h"
+#include "DxfCheck.h"
 
 using namespace building_test;
 using engine_test::AddBox;
@@ -256,9 +257,5 @@ TEST_F(BuildingNamesTest, NamedAndNumberedDrawingSavesClean) {
 
   std::string path = ::testing::TempDir() + "kd_building_names.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }

@@ -14,6 +14,7 @@
 #include "TestDrawing.h"
 #include "WallFacesTestSupport.h"
 #include "dbents.h"
+#include "DxfCheck.h"
 
 using building_test::OnLayer;
 using building_test::PanelHost;
@@ -182,9 +183,5 @@ TEST_F(RoofHeightLabelsTest, DrawingSavesClean) {
   std::string path = ::testing::TempDir() + "roofs_and_walls.dxf";
   std::string error;
   ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }

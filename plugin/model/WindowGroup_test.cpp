@@ -12,6 +12,7 @@
 #include "acdocman.h"
 #include "dbents.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 using engine_test::AddEntity;
 
@@ -248,12 +249,7 @@ TEST(WindowGroup, RoundTripThroughBlockAndDxf) {
   EXPECT_TRUE(FindWindowBlockByNumber(12));
   EXPECT_FALSE(FindWindowBlockByNumber(11));
 
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path +
-                      " >/dev/null";
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }
 
 TEST(WindowGroup, OldRecordsAreUpgraded) {

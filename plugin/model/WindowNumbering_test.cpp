@@ -9,6 +9,7 @@
 #include "WindowEditorTestSupport.h"
 #include "headless.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 using namespace wineditor_test;
 using building_test::Has;
@@ -184,9 +185,5 @@ TEST_F(WindowNumberingTest, LabelsRunToTheSideOfThePickedPoint) {
   // The labelled drawing with its window groups saves clean.
   std::string path = ::testing::TempDir() + "kd_window_labels.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }

@@ -10,6 +10,7 @@
 #include "WindowTestSupport.h"
 #include "dbdict.h"
 #include "dbgroup.h"
+#include "DxfCheck.h"
 
 using namespace window_test;
 using building_test::Has;
@@ -230,10 +231,5 @@ TEST_F(WindowOnWallTest, FacingsSurviveSavingAndOpeningTheDrawing) {
   EXPECT_NEAR(270, Deg(NormalizeAngle(groups[0].m_dAngle)), 1e-6);
   EXPECT_NEAR(200, Deg(NormalizeAngle(groups[1].m_dAngle)), 1e-6);
 
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path +
-                      " >/dev/null";
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }

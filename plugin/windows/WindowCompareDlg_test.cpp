@@ -27,6 +27,7 @@
 #include "acedhost.h"
 #include "dbents.h"
 #include "headless.h"
+#include "DxfCheck.h"
 
 using namespace analyses_test;
 using namespace engine_test;
@@ -373,11 +374,7 @@ TEST_F(WindowCompareTest, TableFollowsTheGrid) {
   }
   std::string path = ::testing::TempDir() + "kd_wincompare_table.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }
 
 TEST_F(WindowCompareTest, TableRulesAndNamesOfTwoWindows) {

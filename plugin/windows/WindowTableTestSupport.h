@@ -24,6 +24,7 @@
 #include "dbents.h"
 #include "headless.h"
 #include "razod60.h"
+#include "DxfCheck.h"
 
 namespace windraw_test {
 
@@ -126,11 +127,7 @@ inline void ExpectSavesClean(kdhost::HostFixture* host, const std::string& name)
   }
   std::string path = ::testing::TempDir() + name + ".dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(host->Document(), path, error)) << error;
-  const char* shared = getenv("KD_SHARED_DIR");
-  if (shared && system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") == 0) {
-    std::string cmd = std::string("/usr/bin/python3 ") + shared + "/tools/dxfcheck.py " + path;
-    EXPECT_EQ(0, system(cmd.c_str())) << cmd;
-  }
+  EXPECT_EQ("", KdDxfCheck(path));
 }
 
 inline void WinAnalyseCommand() { winanalyse(); }

@@ -48,7 +48,4 @@ inline void RegApp(AcDbDatabase& db, const char* name) {
   t->close();
 }
 
-// Runs the shared DXF checker (ezdxf); "" when it passes, "skip" when it cannot run.
-std::string DxfCheck(const std::string& path);
-
 }  // namespace dbtest

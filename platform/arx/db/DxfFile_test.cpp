@@ -6,30 +6,9 @@
 #include <sstream>
 #include <unistd.h>
 #include "DbTestSupport.h"
+#include "DxfCheck.h"
 
 using dbtest::Add;
-
-namespace dbtest {
-std::string DxfCheck(const std::string& path) {
-  // The shared folder, else the one beside the source tree (the build's default).
-  std::string shared;
-  if (const char* s = std::getenv("KD_SHARED_DIR")) shared = s;
-  else if (const char* src = std::getenv("KD_SOURCE_DIR")) shared = std::string(src) + "/../shared";
-  std::string tool = shared + "/tools/dxfcheck.py";
-  bool usable = !shared.empty() && access(tool.c_str(), R_OK) == 0 &&
-                std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
-  if (!usable) return "skip";
-  if (path == "/dev/null") return "";  // availability only
-  std::string cmd = "/usr/bin/python3 '" + tool + "' '" + path + "' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "skip";
-  std::string out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  int rc = pclose(p);
-  return rc == 0 ? "" : out;
-}
-}  // namespace dbtest
 
 namespace {
 
@@ -418,7 +397,6 @@ TEST(DxfFile, LoadsAFileOfTheOutsideWriter) {
 }
 
 TEST(DxfFile, OutsideReaderAcceptsWhatWeWrite) {
-  if (dbtest::DxfCheck("/dev/null") == "skip") GTEST_SKIP() << "python3-ezdxf or KD_SHARED_DIR missing";
   // A drawing of every kind, and the outside writer's file saved again by us.
   std::string ours = TempPath("check_full.dxf"), resaved = TempPath("check_resaved.dxf");
   {
@@ -434,8 +412,8 @@ TEST(DxfFile, OutsideReaderAcceptsWhatWeWrite) {
     ASSERT_EQ(Acad::eOk, w.db.dxfIn(fixture.c_str())) << w.db.lastDxfError();
     ASSERT_EQ(Acad::eOk, w.db.dxfOut(resaved.c_str()));
   }
-  EXPECT_EQ("", dbtest::DxfCheck(ours));
-  EXPECT_EQ("", dbtest::DxfCheck(resaved));
+  EXPECT_EQ("", KdDxfCheck(ours));
+  EXPECT_EQ("", KdDxfCheck(resaved));
   std::remove(ours.c_str());
   std::remove(resaved.c_str());
 }
