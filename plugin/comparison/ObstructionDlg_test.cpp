@@ -14,7 +14,9 @@
 #include "ModelessRegistry.h"
 #include "PanelTestSupport.h"
 #include "TestDrawing.h"
+#include "UnitsAndPaths.h"
 #include "accmd.h"
+#include "dbents.h"
 #include "acedhost.h"
 #include "razod60.h"
 
@@ -242,6 +244,39 @@ TEST_F(ObstructionDlgTest, TableAndExport) {
   EXPECT_EQ(RTERROR, c_ZdfxDrawtable());
   EXPECT_EQ(RTERROR, c_ZdfxSelBldg());
   EXPECT_EQ(RTERROR, c_ZdfxDynamicAnaSel());
+}
+
+TEST_F(ObstructionDlgTest, UnreadableOutlinesAndTheUnitQuestion) {
+  // A 3D polyline on the outline layer is picked but dropped with its height.
+  AcGePoint3dArray vertices;
+  vertices.append(AcGePoint3d(300, 300, 0));
+  vertices.append(AcGePoint3d(310, 300, 5));
+  AddEntity(new AcDb3dPolyline(AcDb::k3dSimplePoly, vertices), "KD_RZ_LK");
+  WriteBuildingName(n, "N");
+  WriteBuildingName(s, "S");
+  WriteBuildingName(e, "E");
+  std::string out = Run({"ZDFX", "@dlg CZdfxDlg click 627", "305,300", "", "4", "10,40", "", "", ""});
+  ASSERT_NE(nullptr, g_pObstructionDlg) << out;
+  CZdfxDlg* dlg = g_pObstructionDlg;
+  ASSERT_EQ(1, dlg->m_list.GetItemCount()) << out;
+  EXPECT_EQ("N", Cell(0, 0));
+  EXPECT_EQ("1.35", Cell(0, 1));
+
+  // A building 20 km away: the drawing looks like millimetres. Cancel stops
+  // the run; No runs it at a scale of 1000 for this window only.
+  AcDbObjectId far = AddBox(20000, 0, 20010, 10, 0, 3);
+  WriteBuildingName(far, "F");
+  out = Run({"@answer cancel", "@dlg CZdfxDlg click 627", "20005,10", "10,40", "", "", ""});
+  EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_EQ(1, dlg->m_list.GetItemCount());
+  EXPECT_EQ("N", Cell(0, 0));
+  out = Run({"@answer no", "@dlg CZdfxDlg click 627", "20005,10", "10,40", "", "", ""});
+  EXPECT_DOUBLE_EQ(1000.0, dlg->m_params.m_dUnitScale);
+  EXPECT_EQ(1.0, GetUnitScale());
+  ASSERT_EQ(2, dlg->m_list.GetItemCount());
+  EXPECT_EQ("F", Cell(0, 0));
+  // The plane is 1350 drawing units up: above every top of this drawing.
+  EXPECT_EQ(u8"没有遮挡建筑物", Cell(1, 2));
 }
 
 TEST_F(ObstructionDlgTest, FailedCreationShowsItsTexts) {

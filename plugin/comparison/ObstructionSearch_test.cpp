@@ -232,6 +232,32 @@ TEST_F(ObstructionSite, HighlightingSearchLeavesChosenBuildingsOut) {
   EXPECT_EQ(Id(2), ids[1]);
   EXPECT_FALSE(SearchRelatedIds(chosen, heights, CRoofRecordArray(), CHeightArray(),
                                 CBuildingRecordArray(), CRoofRecordArray(), 1.0, steps, true, ids));
+
+  // A roof line south of C, 20 m with its band down to 10 m: its shadow
+  // reaches C at the first step, after the buildings of that step.
+  CRoofRecord roof;
+  roof.m_id = Id(9);
+  roof.m_bLine = 1;
+  roof.m_dRoofLevel = 10;
+  roof.m_points.append(AcGePoint3d(2, -12, 20));
+  roof.m_points.append(AcGePoint3d(8, -12, 20));
+  roof.m_circle = AcGeCircArc2d(AcGePoint2d(5, -12), 3);
+  CRoofRecordArray roofs;
+  roofs.Add(roof);
+  chosen.RemoveAt(1);
+  heights.RemoveAt(1);
+  ASSERT_TRUE(SearchRelatedIds(chosen, heights, CRoofRecordArray(), CHeightArray(), others, roofs, 1.0,
+                               steps, true, ids));
+  ASSERT_EQ(3, ids.length());
+  EXPECT_EQ(Id(4), ids[0]);
+  EXPECT_EQ(Id(9), ids[1]);
+  EXPECT_EQ(Id(2), ids[2]);
+  // The roof chosen as obstructing: C and L in input order.
+  ASSERT_TRUE(SearchRelatedIds(CBuildingRecordArray(), CHeightArray(), roofs, heights, all,
+                               CRoofRecordArray(), 1.0, steps, false, ids));
+  ASSERT_EQ(2, ids.length());
+  EXPECT_EQ(Id(1), ids[0]);
+  EXPECT_EQ(Id(4), ids[1]);
 }
 
 // The search with its pre-filters gives exactly the reference's lists on
