@@ -150,6 +150,19 @@ TEST_F(ObstructionDlgTest, CancelledNamingKeepsTheRows) {
   EXPECT_EQ("S", Cell(0, 2));
 }
 
+TEST_F(ObstructionDlgTest, BuildingPickedTwiceGivesTwoRowsAndOneName) {
+  std::string out = Run({"ZDFX", "@dlg CZdfxDlg click 627", "10,40", "", "", "10,40", "", "3", "",
+                         "@dlg CZdfxTipDlg click 630"});
+  ASSERT_NE(nullptr, g_pObstructionDlg) << out;
+  ASSERT_EQ(2, g_pObstructionDlg->m_list.GetItemCount());
+  EXPECT_EQ("A-1", Cell(0, 0));
+  EXPECT_EQ("A-1", Cell(1, 0));
+  EXPECT_EQ("3", Cell(1, 1));
+  EXPECT_EQ("A-2", NameOf(s));
+  AcDbObjectIdArray labels;
+  EXPECT_EQ(2, GetObjIdArrOnLayer("KD_RZ_JZBG", labels, "TEXT"));
+}
+
 TEST_F(ObstructionDlgTest, HeightEditsRecomputeTheRow) {
   PickNorthBlock();
   ASSERT_NE(nullptr, g_pObstructionDlg);
