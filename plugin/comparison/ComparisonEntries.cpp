@@ -1,5 +1,6 @@
 #include "ComparisonEntries.h"
 
+#include "ObstructionDlg.h"
 #include "acedads.h"
 
 void TAMBERCMDLINECOMPARE() {}
@@ -31,17 +32,17 @@ int c_InsertMlPt() {
 }
 
 int c_Zdfx() {
-  return RTNORM;
+  return ZdfxCommand();
 }
 
 int c_ZdfxSelBldg() {
-  return RTNORM;
+  return ZdfxSelBldgCommand();
 }
 
 int c_ZdfxDynamicAnaSel() {
-  return RTNORM;
+  return ZdfxDynamicAnaSelCommand();
 }
 
 int c_ZdfxDrawtable() {
-  return RTNORM;
+  return ZdfxDrawtableCommand();
 }
