@@ -18,6 +18,22 @@ namespace {
 
 typedef CCompareDlgBase B;
 
+// Rows both templates hold at the same places.
+#define FILTER_ITEMS(Dlg)                                                                   \
+  DLG_LTEXT("显示选项：", -1, 4, 46, 46, 9, 0),                                              \
+      DLG_COMBOBOX(Dlg::IDC_FILTER, 52, 44, 100, 100, CBS_DROPDOWNLIST | WS_VSCROLL),        \
+      DLG_CHECKBOX("显示时间段", Dlg::IDC_SHOW_PERIODS, 160, 46, 60, 9, 0),                  \
+      DLG_CHECKBOX("显示建设前后相同日照", Dlg::IDC_SHOW_SAME, 224, 46, 124, 9, 0)
+#define STOREY_GROUP_ITEMS                                                                  \
+  DLG_GROUPBOX("建筑物层参数", -1, 4, 62, 352, 40, 0), DLG_LTEXT("层数：", -1, 8, 80, 28, 9, 0), \
+      DLG_EDITTEXT(B::IDC_STOREY_COUNT, 36, 78, 30, 12, ES_AUTOHSCROLL),                     \
+      DLG_LTEXT("层高：", -1, 72, 80, 28, 9, 0),                                             \
+      DLG_EDITTEXT(B::IDC_STOREY_HEIGHT, 100, 78, 30, 12, ES_AUTOHSCROLL),                   \
+      DLG_LTEXT("窗台高：", -1, 136, 80, 36, 9, 0),                                          \
+      DLG_EDITTEXT(B::IDC_SILL, 172, 78, 30, 12, ES_AUTOHSCROLL),                            \
+      DLG_LTEXT("室内外高差：", -1, 208, 80, 54, 9, 0),                                      \
+      DLG_EDITTEXT(B::IDC_INDOOR_OUTDOOR, 262, 78, 30, 12, ES_AUTOHSCROLL)
+
 const AFX_DLGITEM kLineItems[] = {
     DLG_LTEXT("现状建筑:", -1, 4, 10, 40, 9, 0),
     DLG_EDITTEXT(B::IDC_EXISTING_COUNT, 46, 8, 30, 12, ES_READONLY),
@@ -32,19 +48,8 @@ const AFX_DLGITEM kLineItems[] = {
     DLG_EDITTEXT(B::IDC_SPACING, 52, 26, 40, 12, ES_AUTOHSCROLL),
     DLG_LTEXT("控制小时数：", -1, 100, 28, 58, 9, 0),
     DLG_EDITTEXT(B::IDC_CONTROL_HOURS, 160, 26, 30, 12, ES_AUTOHSCROLL),
-    DLG_LTEXT("显示选项：", -1, 4, 46, 46, 9, 0),
-    DLG_COMBOBOX(CSetMLayParaDlg::IDC_FILTER, 52, 44, 100, 100, CBS_DROPDOWNLIST | WS_VSCROLL),
-    DLG_CHECKBOX("显示时间段", CSetMLayParaDlg::IDC_SHOW_PERIODS, 160, 46, 60, 9, 0),
-    DLG_CHECKBOX("显示建设前后相同日照", CSetMLayParaDlg::IDC_SHOW_SAME, 224, 46, 124, 9, 0),
-    DLG_GROUPBOX("建筑物层参数", -1, 4, 62, 352, 40, 0),
-    DLG_LTEXT("层数：", -1, 8, 80, 28, 9, 0),
-    DLG_EDITTEXT(B::IDC_STOREY_COUNT, 36, 78, 30, 12, ES_AUTOHSCROLL),
-    DLG_LTEXT("层高：", -1, 72, 80, 28, 9, 0),
-    DLG_EDITTEXT(B::IDC_STOREY_HEIGHT, 100, 78, 30, 12, ES_AUTOHSCROLL),
-    DLG_LTEXT("窗台高：", -1, 136, 80, 36, 9, 0),
-    DLG_EDITTEXT(B::IDC_SILL, 172, 78, 30, 12, ES_AUTOHSCROLL),
-    DLG_LTEXT("室内外高差：", -1, 208, 80, 54, 9, 0),
-    DLG_EDITTEXT(B::IDC_INDOOR_OUTDOOR, 262, 78, 30, 12, ES_AUTOHSCROLL),
+    FILTER_ITEMS(CSetMLayParaDlg),
+    STOREY_GROUP_ITEMS,
     DLG_PUSHBUTTON("修改参数", CSetMLayParaDlg::IDC_MODIFY, 300, 76, 50, 14, 0),
     {WC_STATIC, "", B::IDC_GRID_FRAME, 4, 108, 340, 160, 0, 0},
     {WC_STATIC, "", B::IDC_FOLD, 348, 108, 8, 160, SS_NOTIFY, 0},
@@ -71,19 +76,8 @@ const AFX_DLGITEM kPointItems[] = {
     {WC_BUTTON, "另选", B::IDC_PICK_LINES, 178, 26, 30, 14, BS_PUSHBUTTON, 0},
     DLG_LTEXT("控制小时数：", -1, 212, 10, 58, 9, 0),
     DLG_EDITTEXT(B::IDC_CONTROL_HOURS, 272, 8, 30, 12, ES_AUTOHSCROLL),
-    DLG_LTEXT("显示选项：", -1, 4, 46, 46, 9, 0),
-    DLG_COMBOBOX(CSetMLayParaPTDlg::IDC_FILTER, 52, 44, 100, 100, CBS_DROPDOWNLIST | WS_VSCROLL),
-    DLG_CHECKBOX("显示时间段", CSetMLayParaPTDlg::IDC_SHOW_PERIODS, 160, 46, 60, 9, 0),
-    DLG_CHECKBOX("显示建设前后相同日照", CSetMLayParaPTDlg::IDC_SHOW_SAME, 224, 46, 124, 9, 0),
-    DLG_GROUPBOX("建筑物层参数", -1, 4, 62, 352, 40, 0),
-    DLG_LTEXT("层数：", -1, 8, 80, 28, 9, 0),
-    DLG_EDITTEXT(B::IDC_STOREY_COUNT, 36, 78, 30, 12, ES_AUTOHSCROLL),
-    DLG_LTEXT("层高：", -1, 72, 80, 28, 9, 0),
-    DLG_EDITTEXT(B::IDC_STOREY_HEIGHT, 100, 78, 30, 12, ES_AUTOHSCROLL),
-    DLG_LTEXT("窗台高：", -1, 136, 80, 36, 9, 0),
-    DLG_EDITTEXT(B::IDC_SILL, 172, 78, 30, 12, ES_AUTOHSCROLL),
-    DLG_LTEXT("室内外高差：", -1, 208, 80, 54, 9, 0),
-    DLG_EDITTEXT(B::IDC_INDOOR_OUTDOOR, 262, 78, 30, 12, ES_AUTOHSCROLL),
+    FILTER_ITEMS(CSetMLayParaPTDlg),
+    STOREY_GROUP_ITEMS,
     DLG_PUSHBUTTON("修改参数", CSetMLayParaPTDlg::IDC_MODIFY, 300, 76, 50, 14, 0),
     {WC_STATIC, "", B::IDC_GRID_FRAME, 4, 108, 340, 160, 0, 0},
     {WC_STATIC, "", B::IDC_FOLD, 348, 108, 8, 160, SS_NOTIFY, 0},

@@ -6,6 +6,7 @@
 #include "AssayLogRecords.h"
 #include "BuildingNames.h"
 #include "CompareDialogs.h"
+#include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
@@ -54,33 +55,44 @@ void Refuse(CWnd* dlg, const char* text) {
   if (dlg != nullptr) dlg->ShowWindow(SW_SHOW);
 }
 
-bool PrepareRun(CAnalysisParams& params, CSolarStepArray& steps) {
-  if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
-    return false;
-  }
-  if (!BuildSolarStepTable(params, steps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
-    return false;
-  }
-  return true;
-}
-
-// Outlines and roofs of both lists (existing first): all of them after the
-// construction, those not proposed before it.
-bool SplitSchemes(const AcDbObjectIdArray& existing, const AcDbObjectIdArray& proposed,
-                  AcDbObjectIdArray afterSets[2], AcDbObjectIdArray beforeSets[2]) {
-  AcDbObjectIdArray all = existing;
-  all.append(proposed);
-  if (!SplitRoofEntities(all, afterSets[0], afterSets[1])) {
+// The obstructions after the construction (both lists, existing first) and
+// before it (those not proposed); false, after the message, when they do
+// not split into outlines and roofs.
+bool SplitSchemes(const AcDbObjectIdArray& existing, const AcDbObjectIdArray& proposed, AcDbObjectIdArray& after,
+                  AcDbObjectIdArray& before) {
+  after = existing;
+  after.append(proposed);
+  AcDbObjectIdArray outlines, roofs;
+  if (!SplitRoofEntities(after, outlines, roofs)) {
     acutPrintf("\n提取建筑物参数错误，程序结束!");
     ShowMainPanelWindow();
     return false;
   }
-  for (int k = 0; k < 2; ++k)
-    for (int i = 0; i < afterSets[k].length(); ++i)
-      if (!proposed.contains(afterSets[k][i])) beforeSets[k].append(afterSets[k][i]);
+  before.setLogicalLength(0);
+  for (int i = 0; i < after.length(); ++i)
+    if (!proposed.contains(after[i])) before.append(after[i]);
   return true;
+}
+
+// One pass of one storey over the chosen points, their values and texts
+// appended to the records (after or before).
+void RunStoreyPass(CSamplePointArray& points, CCompareRecordArray& records,
+                   const std::function<bool(const CSamplePoint&)>& chosen, double z, const AcDbObjectIdArray& ids,
+                   bool afterPass, const CAnalysisParams& params, const CSolarStepArray& steps, double minRad,
+                   bool cumulativeValue, bool allTexts, const std::function<void()>& tick) {
+  CBuildingRecordArray buildings;
+  CRoofRecordArray roofs;
+  ReadObstructionRecords(ids, buildings, roofs);
+  ShadeStoreyPass(points, chosen, z, buildings, roofs, steps, minRad, tick);
+  for (INT_PTR i = 0; i < points.GetSize() && i < records.GetSize(); ++i) {
+    if (!chosen(points[i])) continue;
+    int value = 0;
+    CString text;
+    PointResult(params, steps, points[i], cumulativeValue, allTexts, value, text);
+    CCompareRecord& r = records[i];
+    (afterPass ? r.afterValues : r.beforeValues).Add(value);
+    AppendString(afterPass ? r.afterTexts : r.beforeTexts, text);
+  }
 }
 
 bool KeepEqualFlag(const CCompareDlgBase& dlg) {
@@ -150,20 +162,6 @@ void ShadeStoreyPass(CSamplePointArray& points, const std::function<bool(const C
   }
 }
 
-void ReadObstructions(const AcDbObjectIdArray& outlines, const AcDbObjectIdArray& roofs,
-                      CBuildingRecordArray& buildingRecords, CRoofRecordArray& roofRecords) {
-  buildingRecords.RemoveAll();
-  roofRecords.RemoveAll();
-  for (int i = 0; i < outlines.length(); ++i) {
-    CBuildingRecord r;
-    if (r.ReadFromEntity(outlines[i])) buildingRecords.Add(r);
-  }
-  for (int i = 0; i < roofs.length(); ++i) {
-    CRoofRecord r;
-    if (r.ReadFromEntity(roofs[i])) roofRecords.Add(r);
-  }
-}
-
 void PointResult(const CAnalysisParams& params, const CSolarStepArray& steps, const CSamplePoint& point,
                  bool cumulativeValue, bool allIntervalsText, int& value, CString& text) {
   CSamplePoint copy(point);
@@ -185,7 +183,7 @@ void RunLineComparison() {
   RunScope scope;
   CAnalysisParams params;
   CSolarStepArray steps;
-  if (!PrepareRun(params, steps)) return;
+  if (!BeginPointTestRun(params, steps)) return;
   const AcDbObjectIdArray existing = dlg->m_existingIds, proposed = dlg->m_proposedIds;
   AcDbObjectIdArray lines = dlg->m_lineIds;
   CStoreyParaArray tables;
@@ -231,8 +229,8 @@ void RunLineComparison() {
     r.valid = 1;
     records.Add(r);
   }
-  AcDbObjectIdArray afterSets[2], beforeSets[2];
-  if (!SplitSchemes(existing, proposed, afterSets, beforeSets)) return;
+  AcDbObjectIdArray after, before;
+  if (!SplitSchemes(existing, proposed, after, before)) return;
   const int passes = dlg->m_nExistingCount >= 1 && dlg->m_nProposedCount >= 1 ? 2 : 1;
 
   dlg->ShowRunButtons(false);
@@ -253,27 +251,9 @@ void RunLineComparison() {
     const CStoreyParaRecord& table = tables[t];
     auto onLine = [&table](const CSamplePoint& p) { return p.m_idSource == table.objectId; };
     for (INT_PTR k = 0; k < table.heights.GetSize(); ++k) {
-      for (int pass = 0; pass < passes; ++pass) {
-        const AcDbObjectIdArray* sets = pass == 0 ? afterSets : beforeSets;
-        CBuildingRecordArray buildings;
-        CRoofRecordArray roofs;
-        ReadObstructions(sets[0], sets[1], buildings, roofs);
-        ShadeStoreyPass(points, onLine, scale * table.heights[k], buildings, roofs, steps, minRad, tick);
-        for (INT_PTR i = 0; i < points.GetSize(); ++i) {
-          if (!onLine(points[i])) continue;
-          int value = 0;
-          CString text;
-          PointResult(params, steps, points[i], cumulativeValue, allTexts, value, text);
-          CCompareRecord& r = records[i];
-          if (pass == 0) {
-            r.afterValues.Add(value);
-            AppendString(r.afterTexts, text);
-          } else {
-            r.beforeValues.Add(value);
-            AppendString(r.beforeTexts, text);
-          }
-        }
-      }
+      for (int pass = 0; pass < passes; ++pass)
+        RunStoreyPass(points, records, onLine, scale * table.heights[k], pass == 0 ? after : before, pass == 0,
+                      params, steps, minRad, cumulativeValue, allTexts, tick);
     }
   }
   dlg->ShowRunButtons(true);
@@ -305,7 +285,7 @@ void RunPointComparison() {
   RunScope scope;
   CAnalysisParams params;
   CSolarStepArray steps;
-  if (!PrepareRun(params, steps)) return;
+  if (!BeginPointTestRun(params, steps)) return;
   const AcDbObjectIdArray existing = dlg->m_existingIds, proposed = dlg->m_proposedIds;
   if (existing.length() == 0 && proposed.length() == 0) return Refuse(dlg, "请选择建筑物!");
   const int mode = existing.length() > 0 && proposed.length() > 0 ? 3 : (proposed.length() > 0 ? 1 : 2);
@@ -325,8 +305,8 @@ void RunPointComparison() {
     r.valid = 1;
     records.Add(r);
   }
-  AcDbObjectIdArray afterSets[2], beforeSets[2];
-  if (!SplitSchemes(existing, proposed, afterSets, beforeSets)) return;
+  AcDbObjectIdArray after, before;
+  if (!SplitSchemes(existing, proposed, after, before)) return;
   TIME_0();
   KdUndoInit();
   KdUndoBegin();
@@ -343,26 +323,9 @@ void RunPointComparison() {
   CSamplePointArray& points = dlg->m_points;
   for (int k = 0; k < storeys && k < dlg->m_storeyRows.GetSize(); ++k) {
     const double z = scale * dlg->m_storeyRows[k].m_dAbsHeight;
-    for (int pass = 0; pass < 2; ++pass) {
-      const AcDbObjectIdArray* sets = pass == 0 ? afterSets : beforeSets;
-      CBuildingRecordArray buildings;
-      CRoofRecordArray roofs;
-      ReadObstructions(sets[0], sets[1], buildings, roofs);
-      ShadeStoreyPass(points, every, z, buildings, roofs, steps, 0.0, tick);
-      for (INT_PTR i = 0; i < points.GetSize() && i < records.GetSize(); ++i) {
-        int value = 0;
-        CString text;
-        PointResult(params, steps, points[i], cumulativeValue, allTexts, value, text);
-        CCompareRecord& r = records[i];
-        if (pass == 0) {
-          r.afterValues.Add(value);
-          AppendString(r.afterTexts, text);
-        } else {
-          r.beforeValues.Add(value);
-          AppendString(r.beforeTexts, text);
-        }
-      }
-    }
+    for (int pass = 0; pass < 2; ++pass)
+      RunStoreyPass(points, records, every, z, pass == 0 ? after : before, pass == 0, params, steps, 0.0,
+                    cumulativeValue, allTexts, tick);
   }
   dlg->m_progress.SetPos(0);
   dlg->m_progress.ShowWindow(SW_HIDE);

@@ -36,11 +36,6 @@ void ShadeStoreyPass(CSamplePointArray& points, const std::function<bool(const C
                      const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                      const CSolarStepArray& steps, double minIncidenceRad, const std::function<void()>& tick);
 
-// The building and roof records of a set of outline and roof ids (ids that
-// do not read are passed over).
-void ReadObstructions(const AcDbObjectIdArray& outlines, const AcDbObjectIdArray& roofs,
-                      CBuildingRecordArray& buildingRecords, CRoofRecordArray& roofRecords);
-
 // The point's value and text after its shaded minutes: total lit minutes
 // when cumulative, else the longest run; all intervals or the longest run
 // as text by the window's flag.

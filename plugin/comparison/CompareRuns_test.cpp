@@ -21,28 +21,11 @@ using analyses_test::LogCount;
 
 namespace {
 
-// Longest lit run (continuous mode) of each point at z, by the engine's own
-// facade test over the obstructions.
+// Longest lit run (continuous mode) of each point, by the engine's own
+// point test over the obstructions.
 std::vector<int> Reference(const AcDbObjectIdArray& obstructions, const std::vector<AcGePoint3d>& at) {
-  CAnalysisParams params;
-  EXPECT_TRUE(GetAnalysisParams(params));
-  CSolarStepArray steps;
-  EXPECT_TRUE(BuildSolarStepTable(params, steps));
-  CBuildingRecordArray buildings;
-  CRoofRecordArray roofs;
-  AcDbObjectIdArray outlines, roofIds;
-  SplitRoofEntities(obstructions, outlines, roofIds);
-  ReadObstructions(outlines, roofIds, buildings, roofs);
-  CSamplePointArray points;
-  for (const AcGePoint3d& p : at) {
-    CSamplePoint s;
-    s.m_pt = p;
-    points.Add(s);
-  }
-  TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, points);
-  ComputeLitIntervalsForPoints(params, steps, points);
   std::vector<int> out;
-  for (INT_PTR i = 0; i < points.GetSize(); ++i) out.push_back(points[i].m_nLongestLit);
+  for (const auto& values : analyses_test::EngineReference(obstructions, at)) out.push_back(values.second);
   return out;
 }
 

@@ -116,33 +116,28 @@ void SelectIntoPointWindow(CSetMLayParaPTDlg& dlg, int n) {
   if (n <= 4) AfterBuildingSelection(dlg);
 }
 
-int SetLineCompareSelection() {
-  CSetMLayParaDlg* dlg = g_pLineCompareDlg;
+namespace {
+
+// A selection call-back on the open window, RTERROR when it is closed.
+template <class Dlg>
+int SelectionCallBack(Dlg* dlg, void (*select)(Dlg&, int)) {
   if (dlg == nullptr) return RTERROR;
   const int n = SelectionArgument();
   if (n == 0) {
     AfxMessageBox("\n内部调用错误!");
     dlg->ShowWindow(SW_SHOW);
   } else {
-    SelectIntoLineWindow(*dlg, n);
+    select(*dlg, n);
   }
   acedRetVoid();
   return RTNORM;
 }
 
-int SetPointCompareSelection() {
-  CSetMLayParaPTDlg* dlg = g_pPointCompareDlg;
-  if (dlg == nullptr) return RTERROR;
-  const int n = SelectionArgument();
-  if (n == 0) {
-    AfxMessageBox("\n内部调用错误!");
-    dlg->ShowWindow(SW_SHOW);
-  } else {
-    SelectIntoPointWindow(*dlg, n);
-  }
-  acedRetVoid();
-  return RTNORM;
-}
+}  // namespace
+
+int SetLineCompareSelection() { return SelectionCallBack(g_pLineCompareDlg, SelectIntoLineWindow); }
+
+int SetPointCompareSelection() { return SelectionCallBack(g_pPointCompareDlg, SelectIntoPointWindow); }
 
 void DefineLineStoreyTables() {
   CSetMLayParaDlg* dlg = g_pLineCompareDlg;

@@ -12,7 +12,9 @@
 
 #include "AnalysesTestSupport.h"
 #include "CompareDialogs.h"
+#include "CompareTable.h"
 #include "ComparisonEntries.h"
+#include "GridTestSupport.h"
 #include "TestDrawing.h"
 #include "accmd.h"
 
@@ -21,43 +23,20 @@ namespace compare_test {
 using analyses_test::Has;
 using analyses_test::U;
 
-typedef std::vector<std::string> Row;
+using grid_test::Row;
 
 inline int SetMlaySel() { return setmlayparasel(); }
 inline int SetMptSel() { return setmptparasel(); }
 const TestLispFn kCompareFns[] = {{"setmlayparasel", SetMlaySel}, {"setmptparasel", SetMptSel}};
 inline AcRx::AppRetCode CompareTestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kCompareFns, msg); }
 
-// Every row of a tree grid, a child row indented by two blanks.
-inline std::vector<Row> GridRows(CSuperGridCtrl& grid) {
-  std::vector<Row> out;
-  auto add = [&](CSuperGridCtrl::CTreeItem* item, const char* indent) {
-    CItemInfo* info = grid.GetData(item);
-    Row r{indent + U(info->GetItemText())};
-    for (int i = 0; i < info->GetItemCount(); ++i) r.push_back(U(info->GetSubItem(i)));
-    out.push_back(r);
-  };
-  for (int i = 0; i < grid.GetRootCount(); ++i) {
-    CSuperGridCtrl::CTreeItem* root = grid.GetRootItem(i);
-    add(root, "");
-    POSITION pos = grid.GetHeadPosition(root);
-    while (pos != nullptr) add(grid.GetNextChild(root, pos), "  ");
-  }
-  return out;
-}
+using grid_test::GridRows;
 
 inline std::vector<std::string> Headers(CSuperGridCtrl& grid) {
+  CGridTable table;
+  ReadGridTable(grid, table);
   std::vector<std::string> out;
-  CHeaderCtrl* header = grid.GetHeaderCtrl();
-  for (int i = 0; i < header->GetItemCount(); ++i) {
-    char buffer[256] = "";
-    HDITEM item = {};
-    item.mask = HDI_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 255;
-    header->GetItem(i, &item);
-    out.push_back(headless::GbkToUtf8(buffer));
-  }
+  for (const CString& h : table.headers) out.push_back(U(h));
   return out;
 }
 

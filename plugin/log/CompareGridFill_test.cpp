@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "GridTestSupport.h"
 #include "SuperGridCtrl.h"
 #include "headless.h"
 
 namespace {
 
-typedef std::vector<std::string> Row;
-
-std::string U(const CString& gbk) { return headless::GbkToUtf8(std::string((LPCSTR)gbk)); }
+using grid_test::Row;
 
 class CompareGridFill : public testing::Test {
  protected:
@@ -42,23 +41,7 @@ class CompareGridFill : public testing::Test {
     src.m_points.Add(p);
   }
 
-  // Every row, a child row indented by two blanks.
-  std::vector<Row> Rows() {
-    std::vector<Row> out;
-    auto add = [&](CSuperGridCtrl::CTreeItem* item, const char* indent) {
-      CItemInfo* info = grid.GetData(item);
-      Row r{indent + U(info->GetItemText())};
-      for (int i = 0; i < info->GetItemCount(); ++i) r.push_back(U(info->GetSubItem(i)));
-      out.push_back(r);
-    };
-    for (int i = 0; i < grid.GetRootCount(); ++i) {
-      CSuperGridCtrl::CTreeItem* root = grid.GetRootItem(i);
-      add(root, "");
-      POSITION pos = grid.GetHeadPosition(root);
-      while (pos != nullptr) add(grid.GetNextChild(root, pos), "  ");
-    }
-    return out;
-  }
+  std::vector<Row> Rows() { return grid_test::GridRows(grid); }
 
   CWnd parent;
   CSuperGridCtrl grid;
