@@ -101,6 +101,13 @@ bool KeepEqualFlag(const CCompareDlgBase& dlg) {
   return dlg.m_bShowSame != 0;
 }
 
+// The open window once the panel's guards have passed; null otherwise.
+template <class Dlg>
+Dlg* GuardedWindow(Dlg* const& slot) {
+  if (slot == nullptr || confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return nullptr;
+  return slot;
+}
+
 bool StatCumulative() { return g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode != 0; }
 
 }  // namespace
@@ -176,9 +183,7 @@ void PointResult(const CAnalysisParams& params, const CSolarStepArray& steps, co
 // ---- Along-line comparison ----
 
 void RunLineComparison() {
-  CSetMLayParaDlg* dlg = g_pLineCompareDlg;
-  if (dlg == nullptr || confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
-  dlg = g_pLineCompareDlg;
+  CSetMLayParaDlg* dlg = GuardedWindow(g_pLineCompareDlg);
   if (dlg == nullptr) return;
   RunScope scope;
   CAnalysisParams params;
@@ -278,9 +283,7 @@ void RunLineComparison() {
 // ---- Point comparison ----
 
 void RunPointComparison() {
-  CSetMLayParaPTDlg* dlg = g_pPointCompareDlg;
-  if (dlg == nullptr || confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
-  dlg = g_pPointCompareDlg;
+  CSetMLayParaPTDlg* dlg = GuardedWindow(g_pPointCompareDlg);
   if (dlg == nullptr) return;
   RunScope scope;
   CAnalysisParams params;
