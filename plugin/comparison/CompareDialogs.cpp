@@ -427,7 +427,7 @@ void CCompareDlgBase::OnDrawTable() {
 }
 
 void CCompareDlgBase::OnAnalyse() {
-  UpdateData(TRUE);
+  if (!UpdateData(TRUE)) return;  // the exchange has shown what is wrong
   BeforeAnalyse();
   SendMsgToAutoCAD(m_ids.analyseCommand);
 }

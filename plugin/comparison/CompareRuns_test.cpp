@@ -114,6 +114,45 @@ TEST(CompareIncidence, OnlyPointsWithADirectionAndAnAngle) {
     EXPECT_EQ(c.shaded, IsBelowMinIncidence(c.azimuth, c.direction, c.minAngle)) << c.azimuth << " " << c.direction;
 }
 
+TEST_F(CompareRunsTest, StepMinutesRoundAndOnlyChosenPointsAreTested) {
+  // A 12 m building 10 m south of the points; the sun due south at 45 degrees.
+  const AcDbObjectId box = AddBox(-10, -20, 10, -10, 0, 12);
+  CBuildingRecordArray buildings;
+  CBuildingRecord record;
+  ASSERT_TRUE(record.ReadFromEntity(box));
+  buildings.Add(record);
+  CSolarStepArray steps;
+  for (double minute : {480.4, 485.5, 490.49}) {
+    CSolarStep step;
+    step.m_dShadowAzimuth = 3.14159265358979323846 / 2;
+    step.m_dCotAltitude = 1;
+    step.m_dAltitude = 3.14159265358979323846 / 4;
+    step.m_dMinute = minute;
+    steps.Add(step);
+  }
+  CSamplePointArray points;
+  CSamplePoint chosen, other;
+  chosen.m_pt = AcGePoint3d(0, 0, 0);
+  other.m_pt = AcGePoint3d(1, 0, 0);
+  other.m_nIndex = 1;
+  other.m_shadedMinutes.Add(1);  // emptied by the pass
+  points.Add(chosen);
+  points.Add(other);
+  int ticks = 0;
+  ShadeStoreyPass(points, [](const CSamplePoint& p) { return p.m_nIndex != 1; }, 1.0, buildings, CRoofRecordArray(),
+                  steps, 0.0, [&] { ++ticks; });
+  ASSERT_EQ(3, points[0].m_shadedMinutes.GetSize());
+  EXPECT_EQ(480, points[0].m_shadedMinutes[0]);
+  EXPECT_EQ(486, points[0].m_shadedMinutes[1]);
+  EXPECT_EQ(490, points[0].m_shadedMinutes[2]);
+  EXPECT_EQ(0, points[1].m_shadedMinutes.GetSize());
+  EXPECT_EQ(3, ticks);
+  // Above the building's reach the point is lit.
+  ShadeStoreyPass(points, [](const CSamplePoint&) { return true; }, 12.5, buildings, CRoofRecordArray(), steps, 0.0,
+                  nullptr);
+  EXPECT_EQ(0, points[0].m_shadedMinutes.GetSize());
+}
+
 TEST_F(CompareRunsTest, LineRunEqualsTheEngineAndNumbersOn) {
   for (double u : {1.0, 1000.0}) {
     SCOPED_TRACE(u);
@@ -190,6 +229,25 @@ TEST_F(CompareRunsTest, LineRunWithOneBuildingSetRunsOnePass) {
   FormatMinutesClock(value, r.afterValues[0]);
   EXPECT_EQ((Row{"  1", U(value + r.afterTexts[0])}), rows[1]);
   EXPECT_EQ('(', r.afterTexts[0][0]);
+}
+
+TEST_F(CompareRunsTest, ProgressRangeIsNotCutTo16Bits) {
+  g_pMainDlg->m_strInterval = "1";
+  g_pMainDlg->UpdateData(FALSE);
+  ASSERT_EQ(RTNORM, CheckPanelQuietly());
+  Scene();
+  CSetMLayParaDlg* dlg = LineWindow(true, true, 70, 20);
+  ASSERT_NE(nullptr, dlg);
+  Run({"TAMBERCMDLINECOMPAREANALYZE"});
+  ASSERT_EQ(2, dlg->m_results.GetSize());
+  const int steps = (int)analyses_test::PanelSteps().GetSize();
+  int low = -1, high = -1;
+  dlg->m_progress.GetRange(low, high);
+  EXPECT_EQ(0, low);
+  EXPECT_EQ(2 * steps * 70, high);
+  EXPECT_GT(high, 65535);
+  EXPECT_FALSE(dlg->m_progress.IsWindowVisible());
+  EXPECT_TRUE(dlg->GetDlgItem(CCompareDlgBase::IDC_ANALYSE)->IsWindowVisible());
 }
 
 TEST_F(CompareRunsTest, LineRunRefusalsChangeNothing) {
@@ -317,6 +375,26 @@ TEST_F(CompareRunsTest, AFailedInsertNumbersNothing) {
   CCmpPt read;
   EXPECT_FALSE(ReadCmpPtXdata(older, read));
   EXPECT_TRUE(Labels("KD_RZ_DCDDCMP").empty());
+}
+
+TEST_F(CompareRunsTest, PointRecordWritesAnswerTheirResult) {
+  CCmpPt pt;
+  pt.number = 6;
+  pt.storeyCount = 7;
+  pt.xdataApp = kCmpPtApp;
+  pt.entityId = AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), 0, "0");
+  EXPECT_TRUE(WriteCmpPtXdata(pt, 1));
+  CCmpPt read;
+  ASSERT_TRUE(ReadCmpPtXdata(pt.entityId, read));
+  EXPECT_EQ(7, read.number);
+  // An erased entity takes no record: the write says so.
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(ent, pt.entityId, AcDb::kForWrite));
+  ent->erase();
+  ent->close();
+  EXPECT_FALSE(WriteCmpPtXdata(pt, 1));
+  pt.entityId = AcDbObjectId();
+  EXPECT_FALSE(WriteCmpPtXdata(pt, 1));
 }
 
 TEST(CompareTableRules, HoursAndColours) {
