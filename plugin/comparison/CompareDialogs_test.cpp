@@ -62,6 +62,13 @@ TEST_F(CompareDialogsTest, OpensOnceHidesThePanelAndStaysOpenOnEnterAndEscape) {
   EXPECT_FALSE(dlg->IsIconic());
   Run({"@dlg CSetMLayParaDlg key enter", "@dlg CSetMLayParaDlg key escape"});
   EXPECT_EQ(dlg, g_pLineCompareDlg);
+  // Keep-focus: a mouse move over the window takes it; the query answers the
+  // flag as it stood and clears it once the cursor has left.
+  Run({"@mouse CSetMLayParaDlg 509"});
+  EXPECT_EQ(1, dlg->m_bMouseInside);
+  Run({"@mouse 3000,3000"});
+  EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS));
+  EXPECT_EQ(0, dlg->SendMessage(WM_HOST_KEEPFOCUS));
   // Grid columns of a fresh window; the unit is the grid's width / 17.
   EXPECT_EQ((std::vector<std::string>{u8"层(绝对高) ● 编号", u8"建设前(小时)", u8"建设后(小时)", u8"差值(小时)"}),
             Headers(dlg->m_grid));
