@@ -107,15 +107,15 @@ bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset) {
   CString text;
   text.Format("%i|%i|%.3f|%.3f|%.3f", pt.number + idOffset, pt.storeyCount, pt.storeyHeight,
               pt.indoorOutdoorDiff, pt.sillHeight);
-  SetXdata(pt.entityId, app, kBaseKey, 1000, (const char*)text);
+  bool ok = SetXdata(pt.entityId, app, kBaseKey, 1000, (const char*)text);
   int key = kBaseKey + 1;
   for (INT_PTR i = 0; i < pt.storeys.GetSize(); ++i) {
     if (!pt.storeys[i].edited) continue;
     CString item;
     item.Format("%d|%.3f|%.3f", (int)i, pt.storeys[i].storeyHeight, pt.storeys[i].sillHeight);
-    SetXdata(pt.entityId, app, key++, 1000, (const char*)item);
+    ok = SetXdata(pt.entityId, app, key++, 1000, (const char*)item) && ok;
   }
-  return true;
+  return ok;
 }
 
 CStoreyParaRecord::CStoreyParaRecord() : storeyCount(0) {}

@@ -62,7 +62,8 @@ bool IdLess(const CCmpPt& a, const CCmpPt& b);
 
 // False when item 20000 is missing or has not five fields.
 bool ReadCmpPtXdata(AcDbObjectId id, CCmpPt& out);
-// Stores number + idOffset and the defaults, then the edited storeys.
+// Stores number + idOffset and the defaults, then the edited storeys; false
+// when a write failed.
 bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset);
 
 class CStoreyParaRecord {

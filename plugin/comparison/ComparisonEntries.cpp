@@ -1,30 +1,33 @@
 #include "ComparisonEntries.h"
 
+#include "CompareRuns.h"
+#include "CompareSelection.h"
+#include "CompareTable.h"
 #include "ObstructionDlg.h"
 #include "acedads.h"
 
-void TAMBERCMDLINECOMPARE() {}
+void TAMBERCMDLINECOMPARE() { OpenLineCompareCommand(); }
 
-void DEFINEMLAYPARABUILD() {}
+void DEFINEMLAYPARABUILD() { DefineLineStoreyTables(); }
 
-void TAMBERCMDLINECOMPAREANALYZE() {}
+void TAMBERCMDLINECOMPAREANALYZE() { RunLineComparison(); }
 
-void MLSPDLGDRAWTABLE() {}
+void MLSPDLGDRAWTABLE() { DrawLineCompareTable(); }
 
-void INSERTCMPPT() {}
+void INSERTCMPPT() { InsertComparisonPoints(); }
 
-void TAMBERCMDPTCOMPAREANALYZE() {}
+void TAMBERCMDPTCOMPAREANALYZE() { RunPointComparison(); }
 
-void TAMBERCMDPTCOMPARE() {}
+void TAMBERCMDPTCOMPARE() { OpenPointCompareCommand(); }
 
-void MPTDLGDRAWTABLE() {}
+void MPTDLGDRAWTABLE() { DrawPointCompareTable(); }
 
 int setmlayparasel() {
-  return RTNORM;
+  return SetLineCompareSelection();
 }
 
 int setmptparasel() {
-  return RTNORM;
+  return SetPointCompareSelection();
 }
 
 int c_InsertMlPt() {

@@ -20,3 +20,18 @@ inline LRESULT AnswerKeepFocus(CWnd& wnd, BYTE& mouseInside) {
   }
   return answer;
 }
+
+// On a mouse move: a window under the cursor activates itself and sets the
+// flag; elsewhere the flag is cleared.
+inline void TrackMouseInside(CWnd& wnd, BYTE& mouseInside, const MSG* msg) {
+  if (msg == nullptr || msg->message != WM_MOUSEMOVE) return;
+  CRect rect;
+  wnd.GetWindowRect(&rect);
+  POINT cursor;
+  if (GetCursorPos(&cursor) && rect.PtInRect(CPoint(cursor.x, cursor.y))) {
+    wnd.SetActiveWindow();
+    mouseInside = 1;
+  } else {
+    mouseInside = 0;
+  }
+}

@@ -1,7 +1,6 @@
 #include "WindowCompareTable.h"
 
-#include <cstdlib>
-
+#include "CompareTable.h"
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
 #include "SettingsFiles.h"
@@ -14,130 +13,47 @@
 
 namespace {
 
-void Line(double xa, double ya, double xb, double yb) {
-  AcDbObjectId id;
-  MakeLine(AcGePoint3d(xa, ya, 0), AcGePoint3d(xb, yb, 0), id);
+CGridTable ToGridTable(const CCompareTableData& data) {
+  CGridTable table;
+  table.headers = data.headers;
+  for (const CCompareTableWindow& w : data.windows) table.roots.push_back({w.name, w.rows});
+  return table;
 }
 
-void Text(double x, double y, const CString& text, double h, int colour) {
-  AcDbObjectId id;
-  MakeCenteredText(AcGePoint3d(x, y, 0), text, h, 0, &id);
-  if (colour >= 0 && !id.isNull()) SetEntData(id, 62, colour);
+// The hour of a storey row; 24 hours or more keep colour 0 here.
+int StoreyRowHour(const std::vector<CString>& row, int columns) {
+  const int hour = CompareRowHour(row, columns);
+  return hour >= 24 ? -1 : hour;
 }
 
 }  // namespace
 
 void ReadCompareTableData(CSuperGridCtrl& grid, CCompareTableData& out) {
-  out.headers.clear();
+  CGridTable table;
+  ReadGridTable(grid, table);
+  out.headers = table.headers;
   out.windows.clear();
-  if (CHeaderCtrl* header = grid.GetHeaderCtrl()) {
-    for (int i = 0; i < header->GetItemCount(); ++i) {
-      char buffer[257] = "";
-      HDITEM item = {};
-      item.mask = HDI_TEXT;
-      item.pszText = buffer;
-      item.cchTextMax = 256;
-      header->GetItem(i, &item);
-      out.headers.push_back(buffer);
-    }
-  }
-  for (int r = 0; r < grid.GetRootCount(); ++r) {
-    CSuperGridCtrl::CTreeItem* root = grid.GetRootItem(r);
-    CCompareTableWindow w;
-    w.name = grid.GetData(root)->GetItemText();
-    POSITION pos = grid.GetHeadPosition(root);
-    while (pos != nullptr) {
-      CItemInfo* info = grid.GetData(grid.GetNextChild(root, pos));
-      std::vector<CString> row{info->GetItemText()};
-      for (int i = 0; i < info->GetItemCount(); ++i) row.push_back(info->GetSubItem(i));
-      w.rows.push_back(row);
-    }
-    out.windows.push_back(w);
-  }
+  for (const CGridTableRoot& root : table.roots) out.windows.push_back({root.name, root.rows});
 }
 
-std::vector<int> CompareTableWidths(const CCompareTableData& data) {
-  std::vector<int> widths(data.headers.size(), 0);
-  for (size_t c = 0; c < widths.size(); ++c) widths[c] = data.headers[c].GetLength();
-  for (const CCompareTableWindow& w : data.windows) {
-    if (!widths.empty() && w.name.GetLength() > widths[0]) widths[0] = w.name.GetLength();
-    for (const std::vector<CString>& row : w.rows)
-      for (size_t c = 0; c < row.size() && c < widths.size(); ++c) {
-        const int len = row[c].GetLength() + (c == 0 ? 2 : 0);
-        if (len > widths[c]) widths[c] = len;
-      }
-  }
-  for (int& v : widths) v += 4;
-  return widths;
-}
+std::vector<int> CompareTableWidths(const CCompareTableData& data) { return GridTableWidths(ToGridTable(data)); }
 
 int CompareRowHour(const std::vector<CString>& row, int columnCount) {
   if (columnCount < 2 || (int)row.size() != columnCount) return -1;
-  CStringArray pieces;
-  Str2StrArr(row.back(), pieces, '(');
-  if (pieces.GetSize() == 0) return -1;
-  CStringArray parts;
-  Str2StrArr(pieces[0], parts, ':');
-  if (parts.GetSize() == 0) return -1;
-  return std::atoi(parts[0]);
+  return HourOfTimeText(row.back());
 }
 
 void DrawCompareTable(const CCompareTableData& data, double x0, double y0, double h, double H) {
-  const std::vector<int> widths = CompareTableWidths(data);
-  const int columns = (int)widths.size();
-  int total = 0;
-  for (int v : widths) total += v;
-  int storeyRows = 0;
-  for (const CCompareTableWindow& w : data.windows) storeyRows += (int)w.rows.size();
-  const int rows = storeyRows + 1;
-  const double rh = 1.6 * h;
-
-  CString title = "窗户比较分析表";
-  if (title.GetLength() < total) {
-    const int n = (total - title.GetLength()) / 2;
-    title = CString(' ', n) + title + CString(' ', n);
-  }
-  Text(x0 + total * h * 0.5, y0 + 1.25 * H, title, H, -1);
-
-  std::vector<double> centreX(columns);
-  double left = x0;
-  for (int c = 0; c < columns; ++c) {
-    centreX[c] = left + widths[c] * h * 0.5 + (c == 0 ? 2 * h : 0);
-    left += widths[c] * h;
-  }
-  auto centreY = [&](int r) { return y0 - (r * rh + 0.8 * h); };
-
-  const double right = x0 + total * h;
-  for (int i = 0; i <= rows; ++i) {
-    const double y = y0 - i * rh;
-    const bool full = i == 0 || i == 1 || i == rows;
-    Line(full ? x0 : x0 + 4 * h, y, right, y);
-    if (i < rows - 1) Line(x0 + 4 * h, y0 - (i + 1) * rh, x0 + 4 * h, y0 - (i + 2) * rh);
-  }
-  Line(x0, y0, x0, y0 - rows * rh);
-  double x = x0;
-  for (int c = 0; c < columns; ++c) {
-    x += widths[c] * h;
-    Line(x, y0, x, y0 - rows * rh);
-  }
-  for (int c = 0; c < columns; ++c) Text(centreX[c], centreY(0), data.headers[c], h, -1);
-
-  CUIntArray colours;
-  LoadHourColours(colours);
-  int row = 1;
-  for (const CCompareTableWindow& w : data.windows) {
-    for (const std::vector<CString>& cells : w.rows) {
-      const int hour = CompareRowHour(cells, columns);
-      int colour = 0;
-      if (hour >= 0 && hour < colours.GetSize()) colour = (int)colours[hour];
-      for (int c = 0; c < columns; ++c)
-        Text(centreX[c], centreY(row), c < (int)cells.size() ? cells[c] : CString(" "), h, colour);
-      ++row;
-    }
-    const double yb = y0 - row * rh;
-    Line(x0, yb, x0 + 4 * h, yb);
-    Text(x0 + 2 * h, yb + w.rows.size() * 0.8 * h, w.name, h, -1);
-  }
+  CGridTableLayout layout;
+  layout.x0 = x0;
+  layout.y0 = y0;
+  layout.h = h;
+  layout.H = H;
+  layout.mergeCells = 4;
+  layout.headerOffset = true;
+  layout.title = "窗户比较分析表";
+  layout.rowHour = StoreyRowHour;
+  DrawGridTable(ToGridTable(data), layout);
 }
 
 int WinCompareTableCommand() {

@@ -1,0 +1,352 @@
+// The two multi-floor comparison windows in-process: opening and captions,
+// the display filter, the storey edits, the selection call-backs, the point
+// list and its single-scheme grid.
+#include "CompareDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "CompareSelection.h"
+#include "CompareTestSupport.h"
+#include "ModelessRegistry.h"
+#include "dbents.h"
+
+using namespace compare_test;
+using namespace engine_test;
+
+namespace {
+
+class CompareDialogsTest : public CompareHostTest {
+ protected:
+  CompareDialogsTest() : CompareHostTest("mlcmpdlg") {}
+};
+
+TEST_F(CompareDialogsTest, CaptionsByTimeBasisAndStatisticsMode) {
+  struct Case {
+    bool beijing;
+    int stat;
+    const char* line;
+    const char* point;
+  } cases[] = {
+      {true, 0, u8"多层沿线比较分析(北京时,连续)", u8"多层单点比较分析(北京时,连续)"},
+      {true, 1, u8"多层沿线比较分析(北京时,累计)", u8"多层单点比较分析(北京时,累计)"},
+      {false, 0, u8"多层沿线比较分析(太阳时,连续)", u8"多层单点比较分析(太阳时,连续)"},
+      {false, 1, u8"多层沿线比较分析(太阳时,累计)", u8"多层单点比较分析(太阳时,累计)"},
+  };
+  for (const Case& c : cases) {
+    g_pMainDlg->m_bBeijingTime = c.beijing ? 1 : 0;
+    g_pMainDlg->m_nStatMode = c.stat;
+    CString caption;
+    ASSERT_NE(nullptr, OpenLine());
+    g_pLineCompareDlg->GetWindowText(caption);
+    EXPECT_EQ(c.line, U(caption));
+    EXPECT_EQ(c.stat, g_pLineCompareDlg->m_bCumulative);
+    ASSERT_NE(nullptr, OpenPoint());
+    g_pPointCompareDlg->GetWindowText(caption);
+    EXPECT_EQ(c.point, U(caption));
+    EXPECT_TRUE(CloseLineCompareDlg());
+    EXPECT_TRUE(ClosePointCompareDlg());
+    EXPECT_EQ(nullptr, g_pLineCompareDlg);
+    EXPECT_FALSE(IsModelessWindowRegistered(&g_pLineCompareDlg));
+  }
+}
+
+TEST_F(CompareDialogsTest, OpensOnceHidesThePanelAndStaysOpenOnEnterAndEscape) {
+  CSetMLayParaDlg* dlg = OpenLine();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
+  EXPECT_TRUE(IsModelessWindowRegistered(&g_pLineCompareDlg));
+  // Minimised, a second opening restores it instead of making another.
+  dlg->ShowWindow(SW_MINIMIZE);
+  EXPECT_EQ(1, OpenLineCompareDlg());
+  EXPECT_EQ(dlg, g_pLineCompareDlg);
+  EXPECT_FALSE(dlg->IsIconic());
+  Run({"@dlg CSetMLayParaDlg key enter", "@dlg CSetMLayParaDlg key escape"});
+  EXPECT_EQ(dlg, g_pLineCompareDlg);
+  // Keep-focus: a mouse move over the window takes it; the query answers the
+  // flag as it stood and clears it once the cursor has left.
+  Run({"@mouse CSetMLayParaDlg 509"});
+  EXPECT_EQ(1, dlg->m_bMouseInside);
+  Run({"@mouse 3000,3000"});
+  EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS));
+  EXPECT_EQ(0, dlg->SendMessage(WM_HOST_KEEPFOCUS));
+  // Grid columns of a fresh window; the unit is the grid's width / 17.
+  EXPECT_EQ((std::vector<std::string>{u8"层(绝对高) ● 编号", u8"建设前(小时)", u8"建设后(小时)", u8"差值(小时)"}),
+            Headers(dlg->m_grid));
+  CRect rect;
+  dlg->m_grid.GetWindowRect(&rect);
+  EXPECT_EQ(4 * (rect.Width() / 17), dlg->m_grid.GetColumnWidth(0));
+  // Closing saves the settings and shows the panel again.
+  Run({"@dlg CSetMLayParaDlg set 520 2.5", "@dlg CSetMLayParaDlg click 510"});
+  EXPECT_EQ(nullptr, g_pLineCompareDlg);
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  CStoreySettings saved;
+  EXPECT_EQ(kStoreySettingsRead, LoadStoreySettings(StoreySettingsPath("smlp.dat"), saved));
+  EXPECT_EQ(2.5, saved.m_dSpacing);
+  ASSERT_NE(nullptr, OpenLine());
+  EXPECT_EQ("2.5", Text(g_pLineCompareDlg, 520));
+}
+
+TEST_F(CompareDialogsTest, AWindowThatCannotBeCreatedIsFreed) {
+  // No template under this id: the object is made, its window is not.
+  headless::BeginCapture();
+  EXPECT_EQ(0, OpenLineCompareDlg(9999));
+  EXPECT_EQ(0, OpenPointCompareDlg(9999));
+  const std::string shown = headless::EndCapture();
+  EXPECT_TRUE(Has(shown, u8"不能创建对话框.")) << shown;
+  EXPECT_EQ(nullptr, g_pLineCompareDlg);
+  EXPECT_EQ(nullptr, g_pPointCompareDlg);
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pLineCompareDlg));
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+TEST_F(CompareDialogsTest, FilterChoicesEnableTheirControls) {
+  CSetMLayParaDlg* dlg = OpenLine();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_FALSE(dlg->m_comboFilter.IsWindowEnabled());
+  ASSERT_EQ(5, dlg->m_comboFilter.GetCount());
+  const char* names[] = {u8"全部", u8"建后不满足", u8"建前满足,建后满足", u8"建前满足,建后不满足",
+                         u8"建前不满足,建后不满足"};
+  dlg->m_comboFilter.EnableWindow(TRUE);
+  struct Case {
+    int filter;
+    bool showSame, controlHours;
+  } cases[] = {{0, false, false}, {1, true, true}, {2, true, true}, {3, false, true}, {4, true, true}};
+  for (const Case& c : cases) {
+    CString text;
+    dlg->m_comboFilter.GetLBText(c.filter, text);
+    EXPECT_EQ(names[c.filter], U(text));
+    Run({"@dlg CSetMLayParaDlg choose 579 #" + std::to_string(c.filter)});
+    EXPECT_EQ(c.filter, dlg->m_nFilter);
+    EXPECT_EQ(c.showSame, dlg->GetDlgItem(523)->IsWindowEnabled() != FALSE) << c.filter;
+    EXPECT_EQ(c.controlHours, dlg->GetDlgItem(521)->IsWindowEnabled() != FALSE) << c.filter;
+  }
+  // The control hours without results change nothing in the grid.
+  Run({"@dlg CSetMLayParaDlg set 521 5"});
+  EXPECT_EQ(5, dlg->m_nControlHours);
+  EXPECT_EQ(0, dlg->m_grid.GetRootCount());
+  dlg->ResetFilter();
+  EXPECT_EQ(0, dlg->m_nFilter);
+  EXPECT_FALSE(dlg->m_comboFilter.IsWindowEnabled());
+}
+
+TEST_F(CompareDialogsTest, StoreyEditsRebuildTheTableWhenTheyLoseTheFocus) {
+  CSetMLayParaDlg* dlg = OpenLine();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_EQ(7, dlg->m_storeyRows.GetSize());
+  EXPECT_DOUBLE_EQ(1.35, dlg->m_storeyRows[0].m_dAbsHeight);
+  // An analysis line with its own table follows every check of the window.
+  CStoreyParaRecord table;
+  table.objectId = AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), 0, "0");
+  dlg->m_lineStoreyParas.Add(table);
+  Leave(dlg, 494, "10");
+  ASSERT_EQ(10, dlg->m_storeyRows.GetSize());
+  const double added[] = {22.35, 25.35, 28.35};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(added[i], dlg->m_storeyRows[7 + i].m_dAbsHeight, 1e-9);
+  ASSERT_EQ(10, dlg->m_lineStoreyParas[0].heights.GetSize());
+  EXPECT_NEAR(28.35, dlg->m_lineStoreyParas[0].heights[9], 1e-9);
+  // A per-storey edit survives a count change and unchanged edits...
+  dlg->m_storeyRows[1].m_dAbsHeight = 5.0;
+  Leave(dlg, 494, "5");
+  Leave(dlg, 497, "0.9");
+  ASSERT_EQ(5, dlg->m_storeyRows.GetSize());
+  EXPECT_DOUBLE_EQ(5.0, dlg->m_storeyRows[1].m_dAbsHeight);
+  // ...and a changed sill rebuilds the whole table.
+  Leave(dlg, 497, "1.2");
+  EXPECT_NEAR(4.65, dlg->m_storeyRows[1].m_dAbsHeight, 1e-9);
+  EXPECT_NEAR(1.2, dlg->m_dSillHeight, 1e-12);
+  // A text that is not a number: the box, the edit becomes "0", nothing else.
+  headless::BeginCapture();
+  Leave(dlg, 495, "abc");
+  const std::string shown = headless::EndCapture();
+  EXPECT_TRUE(Has(shown, u8"参数无效,请重新输入")) << shown;
+  EXPECT_EQ("0", Text(dlg, 495));
+  EXPECT_DOUBLE_EQ(3.0, dlg->m_dStoreyHeight);
+  EXPECT_NEAR(4.65, dlg->m_storeyRows[1].m_dAbsHeight, 1e-9);
+}
+
+TEST_F(CompareDialogsTest, BuildingSelectionsAppendReplaceAndDropRepeats) {
+  std::vector<AcDbObjectId> boxes;
+  for (int i = 0; i < 6; ++i) boxes.push_back(AddBox(20 * i, 0, 20 * i + 10, 10, 0, 10));
+  CSetMLayParaDlg* dlg = OpenLine();
+  ASSERT_NE(nullptr, dlg);
+  // Two of five already held (one existing, one proposed): 3 added.
+  dlg->m_existingIds.append(boxes[0]);
+  dlg->m_proposedIds.append(boxes[1]);
+  dlg->m_nExistingCount = dlg->m_nProposedCount = 1;
+  dlg->UpdateData(FALSE);
+  std::string out = Select("(SETMLAYPARASEL 1)", "-1,-1", "91,11");
+  EXPECT_TRUE(Has(out, u8"选中<5>个，其中<2>个重复!")) << out;
+  EXPECT_EQ(4, dlg->m_nExistingCount);
+  EXPECT_EQ("4", Text(dlg, 498));
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  EXPECT_TRUE(dlg->m_comboFilter.IsWindowEnabled());
+  // Replacing the proposed buildings drops the existing ones picked.
+  out = Select("(setmlayparasel 4)", "-1,-1", "111,11");
+  EXPECT_EQ(2, dlg->m_nProposedCount);
+  EXPECT_TRUE(dlg->m_proposedIds.contains(boxes[1]));
+  EXPECT_TRUE(dlg->m_proposedIds.contains(boxes[5]));
+  // Replacing with an empty selection empties the list.
+  Select("(SETMLAYPARASEL 4)", "");
+  EXPECT_EQ(0, dlg->m_nProposedCount);
+  EXPECT_FALSE(dlg->m_comboFilter.IsWindowEnabled());
+  // Lines: a uniform table per line from the committed storey fields.
+  AddLine(AcGePoint3d(0, -5, 0), AcGePoint3d(50, -5, 0), 0, "0");
+  Leave(dlg, 494, "3");
+  Select("(SETMLAYPARASEL 6)", "1,-4", "2,-6");
+  ASSERT_EQ(1, dlg->m_nLineCount);
+  ASSERT_EQ(1, dlg->m_lineStoreyParas.GetSize());
+  const CArray<double, double>& h = dlg->m_lineStoreyParas[0].heights;
+  ASSERT_EQ(3, h.GetSize());
+  EXPECT_NEAR(1.35, h[0], 1e-9);
+  EXPECT_NEAR(4.35, h[1], 1e-9);
+  EXPECT_NEAR(7.35, h[2], 1e-9);
+  // A bad argument is reported; the window shows again.
+  for (const char* bad : {"(SETMLAYPARASEL 7)", "(SETMLAYPARASEL 0)", "(SETMLAYPARASEL \"a\")", "(SETMLAYPARASEL)"}) {
+    dlg->ShowWindow(SW_HIDE);
+    out = Run({bad});
+    EXPECT_TRUE(Has(out, u8"内部调用错误!")) << bad << out;
+    EXPECT_TRUE(dlg->IsWindowVisible()) << bad;
+  }
+  EXPECT_EQ(4, dlg->m_nExistingCount);
+  EXPECT_EQ(0, dlg->m_nProposedCount);
+  EXPECT_EQ(1, dlg->m_nLineCount);
+  // With the windows closed the call-backs touch nothing.
+  CloseLineCompareDlg();
+  EXPECT_EQ(RTERROR, SetLineCompareSelection());
+  EXPECT_EQ(RTERROR, SetPointCompareSelection());
+}
+
+TEST_F(CompareDialogsTest, DefinedLinesStartWithoutHeights) {
+  const AcDbObjectId line = AddLine(AcGePoint3d(0, -5, 0), AcGePoint3d(50, -5, 0), 0, "0");
+  CSetMLayParaDlg* dlg = OpenLine();
+  ASSERT_NE(nullptr, dlg);
+  Run({"DEFINEMLAYPARABUILD", "C", "1,-4", "2,-6", ""});
+  ASSERT_EQ(1, dlg->m_lineStoreyParas.GetSize());
+  EXPECT_EQ(line, dlg->m_lineStoreyParas[0].objectId);
+  EXPECT_EQ(0, dlg->m_lineStoreyParas[0].heights.GetSize());
+  EXPECT_EQ(0, dlg->m_nLineCount);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
+TEST_F(CompareDialogsTest, PointListKeepsNumberOrderAndDeletes) {
+  CSetMLayParaPTDlg* dlg = OpenPoint();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_TRUE(dlg->m_listPoints.IsWindowVisible());
+  EXPECT_FALSE(dlg->m_grid.IsWindowVisible());
+  AcDbObjectId a = AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), 0, "0");
+  AcDbObjectId b = AddLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0), 0, "0");
+  dlg->SetPoint(2, a, 20.5, 7.25);
+  CCmpPtArray added;
+  CCmpPt three, one;
+  three.number = 3;
+  three.insertionPoint = AcGePoint3d(30, 3, 5);
+  one.number = 1;
+  one.entityId = b;
+  one.insertionPoint = AcGePoint3d(10, 1, 0);
+  added.Add(three);
+  added.Add(one);
+  dlg->AddComparisonPoints(added);
+  ASSERT_EQ(3, added.GetSize());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(i + 1, added[i].number);
+    EXPECT_EQ(i + 1, dlg->m_points[i].m_nIndex);
+  }
+  EXPECT_EQ(a, dlg->m_points[1].m_idSource);
+  EXPECT_EQ(0.0, dlg->m_points[2].m_pt.z);
+  const char* rows[][2] = {{"3", "(30.000, 3.000)"}, {"2", "(20.500, 7.250)"}, {"1", "(10.000, 1.000)"}};
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(rows[r][0], U(dlg->m_listPoints.GetItemText(r, 0)));
+    EXPECT_EQ(rows[r][1], U(dlg->m_listPoints.GetItemText(r, 1)));
+  }
+  EXPECT_EQ(2, dlg->FindPointRow(1));
+  EXPECT_EQ(-1, dlg->FindPointRow(4));
+  // The same number again moves the point and takes the new block.
+  CCmpPtArray again;
+  CCmpPt moved;
+  moved.number = 2;
+  moved.entityId = b;
+  moved.insertionPoint = AcGePoint3d(1, 2, 0);
+  again.Add(moved);
+  dlg->AddComparisonPoints(again);
+  ASSERT_EQ(3, dlg->m_points.GetSize());
+  EXPECT_EQ(b, dlg->m_points[1].m_idSource);
+  EXPECT_EQ("( 1.000, 2.000)", U(dlg->m_listPoints.GetItemText(1, 1)));
+  // Nothing selected: the delete changes nothing.
+  dlg->OnDeletePoints();
+  EXPECT_EQ(3, dlg->m_points.GetSize());
+  // Point 3 deleted through the list's pop-up menu...
+  const std::string out = Run({"@popup 32900", "@dlg CSetMLayParaPTDlg rclick 507 0"});
+  EXPECT_TRUE(Has(out, u8"删除")) << out;
+  ASSERT_EQ(2, dlg->m_points.GetSize());
+  EXPECT_EQ("( 1.000, 2.000, 0.000)", U(dlg->m_listPoints.GetItemText(0, 1)));
+  // ...then two rows selected and deleted (the menu's command).
+  dlg->m_listPoints.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+  dlg->m_listPoints.SetItemState(1, LVIS_SELECTED, 0);
+  dlg->SendMessage(WM_COMMAND, CSetMLayParaPTDlg::ID_DELETE_POINTS, 0);
+  ASSERT_EQ(1, dlg->m_points.GetSize());
+  EXPECT_EQ(1, dlg->m_points[0].m_nIndex);
+  ASSERT_EQ(1, dlg->m_listPoints.GetItemCount());
+  EXPECT_EQ("(10.000, 1.000, 0.000)", U(dlg->m_listPoints.GetItemText(0, 1)));
+}
+
+TEST_F(CompareDialogsTest, SingleSchemeGridLeavesMissingValuesEmpty) {
+  CSetMLayParaPTDlg* dlg = OpenPoint();
+  ASSERT_NE(nullptr, dlg);
+  CCompareRecordArray records;
+  CCompareRecord r1, r2;
+  r1.number = 4;
+  r2.number = 9;
+  for (int v : {90, 100, 110}) {
+    r1.beforeValues.Add(v);
+    r1.beforeTexts.Add("(08:00  - 09:30)");
+  }
+  r1.afterValues.Add(30);
+  r1.afterTexts.Add("(08:00 - 08:30)");
+  r2.beforeValues.Add(480);
+  r2.beforeTexts.Add("(08:00 - 16:00)");
+  records.Add(r1);
+  records.Add(r2);
+  // Two storeys in the table, three values in a record: no third storey row;
+  // the second record has no value for storey 2: an empty cell.
+  Leave(dlg, 494, "2");
+  dlg->SetSingleSchemeColumns();
+  EXPECT_EQ((std::vector<std::string>{u8"层 (绝对高)● 编号", u8"日照"}), Headers(dlg->m_grid));
+  dlg->m_bShowPeriods = 1;
+  dlg->UpdateData(FALSE);
+  dlg->FillSingleSchemeGrid(records, 2);
+  EXPECT_EQ(2, dlg->m_nSingleScheme);
+  const std::vector<Row> before = {{"F1:(1.35) "}, {"  4", " 1:30(08:00 - 09:30)"}, {"  9", " 8:00(08:00 - 16:00)"},
+                                   {"F2:(4.35) "}, {"  4", " 1:40(08:00 - 09:30)"}, {"  9", ""}};
+  EXPECT_EQ(before, GridRows(dlg->m_grid));
+  dlg->FillSingleSchemeGrid(records, 1);
+  const std::vector<Row> after = {{"F1:(1.35) "}, {"  4", " 0:30(08:00 - 08:30)"}, {"  9", ""}};
+  EXPECT_EQ(after, GridRows(dlg->m_grid));
+  // No values for the scheme at all: the grid stays empty.
+  CCompareRecordArray none;
+  none.Add(r2);
+  dlg->FillSingleSchemeGrid(none, 1);
+  EXPECT_EQ(0, dlg->m_grid.GetRootCount());
+}
+
+TEST_F(CompareDialogsTest, GridOpensStoreyRowsOnDoubleClickOnly) {
+  CSetMLayParaDlg* dlg = OpenLine();
+  ASSERT_NE(nullptr, dlg);
+  CCompareRecord r;
+  r.number = 1;
+  r.afterValues.Add(100);
+  r.beforeValues.Add(200);
+  r.afterTexts.Add("");
+  r.beforeTexts.Add("");
+  dlg->m_results.Add(r);
+  dlg->m_nExistingCount = dlg->m_nProposedCount = 1;
+  dlg->RefillGrid(true);
+  ASSERT_EQ(1, dlg->m_grid.GetItemCount());
+  Run({"@dlg CSetMLayParaDlg dblclick 104 0"});
+  ASSERT_EQ(2, dlg->m_grid.GetItemCount());
+  Run({"@dlg CSetMLayParaDlg dblclick 104 1"});
+  EXPECT_EQ(2, dlg->m_grid.GetItemCount());
+  Run({"@dlg CSetMLayParaDlg dblclick 104 0"});
+  EXPECT_EQ(1, dlg->m_grid.GetItemCount());
+}
+
+}  // namespace
