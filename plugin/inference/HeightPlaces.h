@@ -18,6 +18,7 @@
 #include "BuildingRecord.h"
 #include "HeightSearch.h"
 #include "SamplePoint.h"
+#include "WindowEditor.h"
 #include "WindowGroup.h"
 #include "dbid.h"
 

@@ -61,7 +61,8 @@ void CHeightAssayParams::FillFromDialog(const CHeightAssaySource* window) {
     m_lists[i].removeAll();
     Convert(m_lists[i], window->m_lists[i]);
   }
-  m_bFifth = window->m_lists[4].length() > 0;
+  // Always set: the proposed-line list is written, empty or not.
+  m_bFifth = true;
 }
 
 void CHeightAssayParams::ToRb(resbuf** chain) const {

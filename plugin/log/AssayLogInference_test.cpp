@@ -433,7 +433,7 @@ TEST_F(InferenceWriters, HeightWriterStoresTheWindowsValues) {
   window.m_results = Reals({3});
   window.m_heights = Reals({24.75});
   for (int i = 0; i < 5; ++i) window.m_lists[i].append(ids[i]);
-  window.m_lists[4].setLogicalLength(0);  // no fifth list: the flag stays clear
+  window.m_lists[4].setLogicalLength(0);  // no proposed line: the flag is set all the same
   const CString kind = GetAssayKindName(2, ASSAY_HEIGHT);
   headless::BeginCapture();
   ASSERT_EQ(1, WriteHeightAssayLog(kind, g_pMainDlg, &window));
@@ -444,7 +444,19 @@ TEST_F(InferenceWriters, HeightWriterStoresTheWindowsValues) {
   CHeightAssayLog back;
   ASSERT_TRUE(ReadEntry("高度推算", "1", back));
   EXPECT_TRUE(back.UsesPresentBlock());
-  EXPECT_FALSE(back.m_params.m_bFifth);
+  EXPECT_TRUE(back.m_params.m_bFifth);
+  EXPECT_EQ(0, back.m_params.m_lists[4].length());
+  // The block's chain: list 3 (window mode), then the empty proposed-line
+  // list (count 0), the count, the plane heights and the buildable heights.
+  Chain block;
+  back.m_params.ToRb(&block.head);
+  const AcDbHandle w = HandleOf(ids[2]);
+  const std::string tail = "40:2\n1:60\n40:50\n40:0.5\n1:1\n1:" + std::to_string(w.high()) + "\n1:" +
+                           std::to_string(w.low()) + "\n1:0\n1:1\n40:3\n40:24.75\n";
+  const std::string chain = Dump(block.head);
+  ASSERT_GE(chain.size(), tail.size());
+  EXPECT_EQ(tail, chain.substr(chain.size() - tail.size()));
+  EXPECT_EQ("1:1\n1:1\n", chain.substr(0, 8));
   EXPECT_EQ(0, back.m_analysed.length());
   EXPECT_EQ(0, back.m_related.length());
   EXPECT_EQ(HandleOf(ids[2]), back.m_params.m_lists[2][0]);
