@@ -15,6 +15,15 @@ double RoundToTenth(double value) {
   return atof(text);
 }
 
+double SnapToGrid(double value, double precision) {
+  if (!(precision > 0)) return value;
+  const double steps = std::round(value / precision);
+  if (std::fabs(value / precision - steps) > 1e-6) return value;
+  char text[64];
+  snprintf(text, sizeof text, "%.6f", steps * precision);
+  return atof(text);
+}
+
 bool MeetsHeightStandard(int reference, int minutes, int standard) {
   return reference >= standard ? minutes >= standard : minutes >= reference;
 }
@@ -54,7 +63,7 @@ bool CHeightSearch::IsDecided(int index) const {
 
 void CHeightSearch::Decide(int index, double height) {
   m_decided.push_back(index);
-  m_heights.push_back(height);
+  m_heights.push_back(SnapToGrid(height, m_dPrecision));
 }
 
 std::vector<int> CHeightSearch::Undecided() const {

@@ -70,6 +70,9 @@ class CHeightSearch {
 
 // The candidate height as "%.1f" reads it back.
 double RoundToTenth(double value);
+// A height that lies on the precision's grid but for the drift of repeated
+// additions, put on it (20 m, not 19.99999…); other values unchanged.
+double SnapToGrid(double value, double precision);
 // A place with reference minutes R meets the standard S with M lit minutes:
 // M >= S when R >= S, else M >= R.
 bool MeetsHeightStandard(int reference, int minutes, int standard);

@@ -63,6 +63,12 @@ TEST(HeightSearch, Helpers) {
   struct Case { double lo, hi; bool goes; } cases[] = {
       {0, 100, true}, {50, 50, true}, {50, 50.05, false}, {50.1, 50, false}, {50, 50.1, true}};
   for (const Case& c : cases) EXPECT_EQ(c.goes, BisectionContinues(c.lo, c.hi, 0.1)) << c.lo << " " << c.hi;
+  // Decided heights come back on the grid: 20 m is not logged as 19.999.
+  double drift = 0;
+  for (int i = 0; i < 200; ++i) drift += 0.1;
+  EXPECT_NE(20.0, drift);
+  EXPECT_EQ(20.0, SnapToGrid(drift, 0.1));
+  EXPECT_EQ(55.55, SnapToGrid(55.55, 0.1));
   EXPECT_EQ(11, HeightProgressRange(100, 0.1, 1));
   EXPECT_EQ(33, HeightProgressRange(100, 0.1, 3));
   EXPECT_EQ(33, NextProgressPos(32, 33));

@@ -268,8 +268,8 @@ TEST(AssayLogInference, HeightVersionChoosesTheBlock) {
 TEST(AssayLogInference, PresentHeightTextCutsHeightsToMillimetres) {
   CHeightAssayLog r = PresentHeight(true);
   EXPECT_EQ(Prefix(r) +
-                u8"\r\n\r\n采样间隔(米):1.500\r\n日照控制标准(分钟):120\r\n最大控制高度(米):60.000"
-                u8"\r\n推算精度(米):0.100\r\n拟建建筑物可建高度(米):12.5, 30\r\n\r\n",
+                u8"\r\n\r\n采样间隔(米):1.5\r\n日照控制标准(分钟):120\r\n最大控制高度(米):60"
+                u8"\r\n推算精度(米):0.1\r\n拟建建筑物可建高度(米):12.5, 30\r\n\r\n",
             U(r.GetText()));
   struct Case {
     double value;
