@@ -286,3 +286,4 @@ TEST(HeightLabels, TextsTrimZeros) {
 }
 
 }  // namespace
+
