@@ -21,6 +21,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "TestDrawing.h"
+#include "WindowGroup.h"
 #include "acedhost.h"
 #include "dbents.h"
 #include "headless.h"
@@ -171,6 +172,12 @@ TEST_F(HeightInferenceTest, PicksDropRepeatsAndMissingSelectionsAreNamed) {
   EXPECT_TRUE(Has(out, u8"请选择窗户！")) << out;
   Run({"@dlg CGdtsDlg click 606"});
 
+  // Esc at the keyword question shows the window and selects with the
+  // action as it was (append).
+  out = Pick(592, "^C", {"C", "-1,-1", "31,13", ""});
+  EXPECT_TRUE(Has(out, u8"请选择要追加的建筑物！")) << out;
+  EXPECT_EQ(1, dlg->m_nExistingBldgCount);
+
   // Esc at the height question keeps the count.
   out = Pick(594, "", {"15,-2", "", "^C"});
   EXPECT_TRUE(Has(out, u8"受影面高度(米)<1.35>:")) << out;
@@ -277,6 +284,64 @@ TEST_F(HeightInferenceTest, BreakDiscardsAndUnitCancelShowsThePanel) {
   EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
   EXPECT_EQ(0, dlg->m_decidedIds.length());
+  // "No" turns the window to millimetres for good: no second question.
+  g_pMainDlg->ShowWindow(SW_HIDE);
+  out = Run({"@answer no", "@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_EQ(1000, dlg->m_places.m_params.m_dUnitScale);
+  EXPECT_EQ(1000, dlg->m_places.m_dSampleSpacing);
+  out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_FALSE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_EQ(1000, dlg->m_places.m_dSampleSpacing);
+}
+
+TEST_F(HeightInferenceTest, TwoEndsWindowsAreLoggedPerEnd) {
+  Scene();
+  for (double x : {5.0, 15.0, 25.0}) {
+    AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(x, -0.1, 0), AcDbObjectId());
+    CWindowGroup g;
+    g.m_strAppName = "KD_TAMBERWIN";
+    g.m_nNumber = (int)x;
+    g.m_nFloorCount = 1;
+    g.m_dHeightDiff = 0.3;
+    g.m_dFloorHeight = 3.0;
+    g.m_dSillHeight = 0.9;
+    g.m_dWindowWidth = 1.5;
+    g.m_dAngle = -M_PI / 2;
+    g.m_ptInsert = AcGePoint3d(x, -0.1, 0);
+    g.m_idBlock = AddEntity(ref, "KD_RZ_WINGRP");
+    WriteWindowGroupXdata(g);
+  }
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Pick(592, "", {"C", "-1,-1", "31,13", ""});
+  Pick(565, "", {"C", "-1,-43", "71,-29", ""});
+  Run({"@dlg CGdtsDlg click 606"});
+  Pick(594, "", {"C", "0,-1", "30,1", ""});
+  ASSERT_EQ(3, dlg->m_nSampleObjCount);
+  ASSERT_EQ(3, dlg->m_windowGroups.GetSize());
+  std::string out = Run({"@dlg CGdtsDlg click 601"});
+  ASSERT_EQ(2, dlg->m_decidedIds.length()) << out;
+  resbuf* chain = nullptr;
+  ASSERT_TRUE(GetDictXrecord("高度推算", "1", &chain, nullptr)) << out;
+  CHeightAssayLog entry;
+  resbuf* cursor = chain;
+  ASSERT_EQ(1, entry.FromRb(&cursor));
+  acutRelRb(chain);
+  EXPECT_TRUE(entry.m_params.m_bWindowMode);
+  EXPECT_EQ(6, entry.m_params.m_nResultCount);
+  ASSERT_EQ(6, entry.m_params.m_results.length());
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(1.2, entry.m_params.m_results[i], 1e-9);
+  EXPECT_EQ(3, entry.m_params.m_lists[2].length());
+  EXPECT_EQ(0, entry.m_params.m_lists[3].length());
+}
+
+TEST_F(HeightInferenceTest, FailedCreationLeavesNoWindow) {
+  EXPECT_EQ(0, OpenHeightInferenceDlg(9999));
+  EXPECT_EQ(nullptr, g_pHeightInferenceDlg);
+  EXPECT_EQ(RTERROR, gdtsSelEnt());
+  EXPECT_EQ(RTERROR, gdtsBldgH());
+  EXPECT_EQ(RTERROR, logHeightAssay());
 }
 
 TEST(HeightLabels, TextsTrimZeros) {
