@@ -21,6 +21,7 @@
 #include "HeightPlaces.h"
 #include "HeightResults.h"
 #include "MainDialog.h"
+#include "PanelTestSupport.h"
 #include "ParameterChecks.h"
 #include "acedhost.h"
 #include "headless.h"
@@ -138,15 +139,7 @@ TEST(HeightInferenceEndToEnd, LabelsAndLogEqualThePlainSearch) {
   fs::path install = fs::path(::testing::TempDir()) / "kd_height_install";
   fs::remove_all(install);
   fs::copy(fs::path(std::getenv("KD_BUILD_DIR")) / "install", install, fs::copy_options::recursive);
-  const std::string registry = ::testing::TempDir() + "kd_height_registry.txt";
-  std::remove(registry.c_str());
-  RegSetStorageFile(registry);
-  {
-    CKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
-    key.SetStringValue((install.string() + "/").c_str(), "Path");
-    key.Close();
-  }
+  ASSERT_TRUE(PointRegistryAt(install.string() + "/", ::testing::TempDir() + "kd_height_registry.txt"));
   kdhost::HostFixture host(result);
   headless::BeginCapture();
   ASSERT_TRUE(CreateMainDialog());

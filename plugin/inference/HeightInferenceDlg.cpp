@@ -103,21 +103,6 @@ bool AskPlaneHeight(const AcDbObjectIdArray& picks, double& height) {
   return rc == RTNORM || rc == RTNONE;
 }
 
-bool ReadRecords(const AcDbObjectIdArray& ids, CBuildingRecordArray& buildings,
-                 CRoofRecordArray& roofs) {
-  AcDbObjectIdArray b, r;
-  if (!SplitRoofEntities(ids, b, r)) return false;
-  for (int i = 0; i < b.length(); ++i) {
-    CBuildingRecord rec;
-    if (rec.ReadFromEntity(b[i])) buildings.Add(rec);
-  }
-  for (int i = 0; i < r.length(); ++i) {
-    CRoofRecord rec;
-    if (rec.ReadFromEntity(r[i])) roofs.Add(rec);
-  }
-  return true;
-}
-
 int HeightInferenceBody() {
   if (g_pHeightInferenceDlg != nullptr) return RTNORM;
   return OpenHeightInferenceDlg() == 1 ? RTNORM : RTERROR;
@@ -425,26 +410,15 @@ int CGdtsDlg::SelectEntities() {
   AcDbObjectIdArray s;
   if (status == ArxDbgSelSet::kSelected) set.asArray(s);
   const int n = s.length();
-  if (n == 0) {
-    switch (action) {
-      case 2: m_existingBldgIds.setLogicalLength(0), m_nExistingBldgCount = 0; break;
-      case 4:
-        m_proposedBldgIds.setLogicalLength(0), m_nProposedBldgCount = 0;
-        DropStrayProposedLines();
-        break;
-      case 6:
-        m_existingLineIds.setLogicalLength(0), m_existingLineHeights.RemoveAll();
-        m_nSampleObjCount = 0;
-        break;
-      case 8:
-        m_windowIds.setLogicalLength(0), m_nSampleObjCount = 0;
-        RebuildWindowGroups();
-        break;
-      case 10:
-        m_proposedLineIds.setLogicalLength(0), m_proposedLineHeights.RemoveAll();
-        m_nProposedLineCount = 0;
-        break;
-    }
+  if (n == 0 && action % 2 == 1) {
+    showAgain();
+    return RTNORM;
+  }
+  if (n == 0 && (action == 6 || action == 10)) {
+    // Reselecting no line empties the list without the height question.
+    (action == 6 ? m_existingLineIds : m_proposedLineIds).setLogicalLength(0);
+    (action == 6 ? m_existingLineHeights : m_proposedLineHeights).RemoveAll();
+    (action == 6 ? m_nSampleObjCount : m_nProposedLineCount) = 0;
     showAgain();
     return RTNORM;
   }
@@ -563,7 +537,7 @@ bool CGdtsDlg::PrepareAnalysis() {
   p.m_existingRoofs.RemoveAll();
   p.m_proposedBuildings.assign(m_proposedBldgIds.length(), CBuildingRecordArray());
   p.m_proposedRoofs.assign(m_proposedBldgIds.length(), CRoofRecordArray());
-  ReadRecords(m_existingBldgIds, p.m_existingBuildings, p.m_existingRoofs);
+  ReadObstructionRecords(m_existingBldgIds, p.m_existingBuildings, p.m_existingRoofs);
   CBuildingRecordArray allBuildings;
   CRoofRecordArray allRoofs;
   allBuildings.Copy(p.m_existingBuildings);
@@ -571,7 +545,7 @@ bool CGdtsDlg::PrepareAnalysis() {
   for (int i = 0; i < m_proposedBldgIds.length(); ++i) {
     AcDbObjectIdArray one;
     one.append(m_proposedBldgIds[i]);
-    ReadRecords(one, p.m_proposedBuildings[i], p.m_proposedRoofs[i]);
+    ReadObstructionRecords(one, p.m_proposedBuildings[i], p.m_proposedRoofs[i]);
     allBuildings.Append(p.m_proposedBuildings[i]);
     allRoofs.Append(p.m_proposedRoofs[i]);
   }

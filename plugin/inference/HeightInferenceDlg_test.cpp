@@ -336,6 +336,22 @@ TEST_F(HeightInferenceTest, TwoEndsWindowsAreLoggedPerEnd) {
   EXPECT_EQ(0, entry.m_params.m_lists[3].length());
 }
 
+TEST_F(HeightInferenceTest, NoRunParametersNoAnalysis) {
+  Scene();
+  g_pMainDlg->m_strInterval = "0";
+  headless::BeginCapture();
+  ASSERT_EQ(1, OpenHeightInferenceDlg());
+  const std::string opening = headless::EndCapture();
+  EXPECT_TRUE(Has(opening, u8"提取基础参数错误!")) << opening;
+  CGdtsDlg* dlg = g_pHeightInferenceDlg;
+  PickScene(dlg);
+  // Without steps every building would pass at the maximum: nothing runs.
+  std::string out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"提取基础参数错误!")) << out;
+  EXPECT_EQ(0, dlg->m_decidedIds.length());
+  EXPECT_TRUE(Labels().empty());
+}
+
 TEST_F(HeightInferenceTest, FailedCreationLeavesNoWindow) {
   EXPECT_EQ(0, OpenHeightInferenceDlg(9999));
   EXPECT_EQ(nullptr, g_pHeightInferenceDlg);
