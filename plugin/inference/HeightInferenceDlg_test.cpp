@@ -209,9 +209,13 @@ TEST_F(HeightInferenceTest, AnalysisLabelsLogsAndEqualsThePlainRun) {
   CGdtsDlg* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   PickScene(dlg);
+  SetSysVar("CLAYER", "0");
   std::string out = Run({"@dlg CGdtsDlg click 601"});
   ASSERT_EQ(2, dlg->m_decidedIds.length()) << out;
   EXPECT_TRUE(dlg->IsWindowVisible());
+  CString layer;
+  GetSysVar("CLAYER", layer);
+  EXPECT_EQ("0", std::string((LPCSTR)layer));
   EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
   std::vector<double> fast;
   std::vector<std::string> want;

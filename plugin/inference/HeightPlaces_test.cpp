@@ -131,6 +131,19 @@ TEST(HeightPlaces, BaselineDropsPlacesDarkAllDay) {
   for (INT_PTR i = 0; i < site.m_refMinutes.GetSize(); ++i) EXPECT_GT(site.m_refMinutes[i], 0);
   // Nothing built: every place keeps what it had.
   EXPECT_TRUE(site.TestHeights({-1}));
+
+  // Only dark places: nothing left to protect, every building at the maximum.
+  CHeightPlaces shaded;
+  MakeSite(shaded, 1, 3, 10, "5");
+  shaded.m_existingLinePoints.RemoveAll();
+  shaded.m_existingLinePointHeights.RemoveAll();
+  shaded.m_existingLinePoints.Add(dark);
+  shaded.m_existingLinePoints[0].m_pt.set(40, 12.5, 0);
+  shaded.m_existingLinePointHeights.Add(1.35);
+  const Result all = Search(shaded);
+  EXPECT_EQ((std::vector<int>{0, 1, 2}), all.order);
+  EXPECT_EQ((std::vector<double>{100, 100, 100}), all.heights);
+  EXPECT_EQ(0, shaded.m_refMinutes.GetSize());
 }
 
 TEST(HeightPlaces, FastSearchEqualsThePlainReference) {

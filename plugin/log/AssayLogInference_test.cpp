@@ -234,6 +234,18 @@ TEST(AssayLogInference, SampleLineModeReadsResultsByListSizes) {
   EXPECT_EQ(2, back.m_params.m_results.length());
 }
 
+TEST(AssayLogInference, HeightTextOfADefaultWindow) {
+  CHeightAssayParams p;
+  p.m_dStep = 1;
+  p.m_nStandard = 120;
+  p.m_dMaxHeight = 100;
+  p.m_dPrecision = 0.1;
+  p.m_heights = Reals({24.5, 30, 0});
+  EXPECT_EQ(u8"\r\n采样间隔(米):1\r\n日照控制标准(分钟):120\r\n最大控制高度(米):100"
+            u8"\r\n推算精度(米):0.1\r\n拟建建筑物可建高度(米):24.5, 30, 0",
+            U(p.GetText()));
+}
+
 TEST(AssayLogInference, HeightVersionChoosesTheBlock) {
   struct Case {
     const char* version;  // nullptr: older base layout
