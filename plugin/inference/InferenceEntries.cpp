@@ -1,6 +1,8 @@
 #include "InferenceEntries.h"
 
 #include "acedads.h"
+#include "HeightInferenceDlg.h"
+#include "HeightResults.h"
 
 int c_DefPlot() {
   return RTNORM;
@@ -51,15 +53,15 @@ int c_wztsOutput() {
 }
 
 int gdtsBldgH() {
-  return RTNORM;
+  return DrawHeightLabels();
 }
 
 int gdtsSelEnt() {
-  return RTNORM;
+  return HeightInferenceSelect();
 }
 
 int logHeightAssay() {
-  return RTNORM;
+  return LogHeightInference();
 }
 
 int save_wzts_log() {

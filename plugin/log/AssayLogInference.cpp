@@ -61,7 +61,8 @@ void CHeightAssayParams::FillFromDialog(const CHeightAssaySource* window) {
     m_lists[i].removeAll();
     Convert(m_lists[i], window->m_lists[i]);
   }
-  m_bFifth = window->m_lists[4].length() > 0;
+  // Always set: the proposed-line list is written, empty or not.
+  m_bFifth = true;
 }
 
 void CHeightAssayParams::ToRb(resbuf** chain) const {
@@ -111,15 +112,20 @@ int CHeightAssayParams::FromRb(resbuf** cursor) {
 }
 
 CString CHeightAssayParams::GetText() const {
+  // Reals with "%.3f", less trailing zeros and point.
+  auto real = [](double value) {
+    CString text;
+    text.Format("%.3f", value);
+    text.TrimRight('0');
+    text.TrimRight('.');
+    return text;
+  };
   CString text, line;
-  line.Format("\r\n采样间隔(米):%.3f", m_dStep);
-  text += line;
+  text += "\r\n采样间隔(米):" + real(m_dStep);
   line.Format("\r\n日照控制标准(分钟):%d", m_nStandard);
   text += line;
-  line.Format("\r\n最大控制高度(米):%.3f", m_dMaxHeight);
-  text += line;
-  line.Format("\r\n推算精度(米):%.3f", m_dPrecision);
-  text += line;
+  text += "\r\n最大控制高度(米):" + real(m_dMaxHeight);
+  text += "\r\n推算精度(米):" + real(m_dPrecision);
   text += "\r\n拟建建筑物可建高度(米):";
   for (int i = 0; i < m_heights.length(); ++i) {
     if (i > 0) text += ", ";

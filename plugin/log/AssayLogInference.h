@@ -56,8 +56,8 @@ class CHeightAssayParams {
   CHeightAssayParams& operator=(const CHeightAssayParams& other) = default;
   virtual ~CHeightAssayParams() {}
 
-  // Nothing when window is null. The second flag is set when list 5 is not
-  // empty.
+  // Nothing when window is null. The second flag is set (list 5 is written
+  // even when empty); readers follow the stored flag.
   void FillFromDialog(const CHeightAssaySource* window);
 
   void ToRb(resbuf** chain) const;

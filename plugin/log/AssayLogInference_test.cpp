@@ -234,6 +234,18 @@ TEST(AssayLogInference, SampleLineModeReadsResultsByListSizes) {
   EXPECT_EQ(2, back.m_params.m_results.length());
 }
 
+TEST(AssayLogInference, HeightTextOfADefaultWindow) {
+  CHeightAssayParams p;
+  p.m_dStep = 1;
+  p.m_nStandard = 120;
+  p.m_dMaxHeight = 100;
+  p.m_dPrecision = 0.1;
+  p.m_heights = Reals({24.5, 30, 0});
+  EXPECT_EQ(u8"\r\n采样间隔(米):1\r\n日照控制标准(分钟):120\r\n最大控制高度(米):100"
+            u8"\r\n推算精度(米):0.1\r\n拟建建筑物可建高度(米):24.5, 30, 0",
+            U(p.GetText()));
+}
+
 TEST(AssayLogInference, HeightVersionChoosesTheBlock) {
   struct Case {
     const char* version;  // nullptr: older base layout
@@ -268,8 +280,8 @@ TEST(AssayLogInference, HeightVersionChoosesTheBlock) {
 TEST(AssayLogInference, PresentHeightTextCutsHeightsToMillimetres) {
   CHeightAssayLog r = PresentHeight(true);
   EXPECT_EQ(Prefix(r) +
-                u8"\r\n\r\n采样间隔(米):1.500\r\n日照控制标准(分钟):120\r\n最大控制高度(米):60.000"
-                u8"\r\n推算精度(米):0.100\r\n拟建建筑物可建高度(米):12.5, 30\r\n\r\n",
+                u8"\r\n\r\n采样间隔(米):1.5\r\n日照控制标准(分钟):120\r\n最大控制高度(米):60"
+                u8"\r\n推算精度(米):0.1\r\n拟建建筑物可建高度(米):12.5, 30\r\n\r\n",
             U(r.GetText()));
   struct Case {
     double value;
@@ -433,7 +445,7 @@ TEST_F(InferenceWriters, HeightWriterStoresTheWindowsValues) {
   window.m_results = Reals({3});
   window.m_heights = Reals({24.75});
   for (int i = 0; i < 5; ++i) window.m_lists[i].append(ids[i]);
-  window.m_lists[4].setLogicalLength(0);  // no fifth list: the flag stays clear
+  window.m_lists[4].setLogicalLength(0);  // no proposed line: the flag is set all the same
   const CString kind = GetAssayKindName(2, ASSAY_HEIGHT);
   headless::BeginCapture();
   ASSERT_EQ(1, WriteHeightAssayLog(kind, g_pMainDlg, &window));
@@ -444,7 +456,19 @@ TEST_F(InferenceWriters, HeightWriterStoresTheWindowsValues) {
   CHeightAssayLog back;
   ASSERT_TRUE(ReadEntry("高度推算", "1", back));
   EXPECT_TRUE(back.UsesPresentBlock());
-  EXPECT_FALSE(back.m_params.m_bFifth);
+  EXPECT_TRUE(back.m_params.m_bFifth);
+  EXPECT_EQ(0, back.m_params.m_lists[4].length());
+  // The block's chain: list 3 (window mode), then the empty proposed-line
+  // list (count 0), the count, the plane heights and the buildable heights.
+  Chain block;
+  back.m_params.ToRb(&block.head);
+  const AcDbHandle w = HandleOf(ids[2]);
+  const std::string tail = "40:2\n1:60\n40:50\n40:0.5\n1:1\n1:" + std::to_string(w.high()) + "\n1:" +
+                           std::to_string(w.low()) + "\n1:0\n1:1\n40:3\n40:24.75\n";
+  const std::string chain = Dump(block.head);
+  ASSERT_GE(chain.size(), tail.size());
+  EXPECT_EQ(tail, chain.substr(chain.size() - tail.size()));
+  EXPECT_EQ("1:1\n1:1\n", chain.substr(0, 8));
   EXPECT_EQ(0, back.m_analysed.length());
   EXPECT_EQ(0, back.m_related.length());
   EXPECT_EQ(HandleOf(ids[2]), back.m_params.m_lists[2][0]);

@@ -1,0 +1,127 @@
+// The building height inference window "建筑物高度推算" (dialog 332):
+// modeless, one at a time through g_pHeightInferenceDlg, the main panel
+// hidden while it is open. It holds the picked existing buildings and roofs,
+// proposed buildings, existing sample lines or windows and proposed sample
+// lines (each line with its receiving-plane height), the control parameters
+// (remembered in gdts.dat of the install folder) and the run parameters
+// captured when it opened. Picking goes through the typed function
+// gdtsSelEnt; "分析" prepares the protected places and runs the stage search
+// (CHeightSearch over CHeightPlaces), whose decided heights the typed
+// functions gdtsBldgH and logHeightAssay label and log.
+#pragma once
+
+#include <afxcmn.h>
+#include <afxtempl.h>
+#include <afxwin.h>
+
+#include "AnalysisParams.h"
+#include "HeightPlaces.h"
+#include "WindowGroup.h"
+#include "acui.h"
+#include "dbid.h"
+#include "dezad60.h"
+
+class CGdtsDlg : public CAcUiDialog {
+ public:
+  enum { IDD = 332 };
+  enum {
+    IDC_EXISTING_COUNT = 568,
+    IDC_PICK_EXISTING = 592,
+    IDC_MODE_LABEL = 606,
+    IDC_SAMPLE_COUNT = 591,
+    IDC_PICK_SAMPLES = 594,
+    IDC_PROPOSED_COUNT = 569,
+    IDC_PICK_PROPOSED = 565,
+    IDC_LINE_COUNT = 570,
+    IDC_PICK_LINES = 566,
+    IDC_STEP = 604,
+    IDC_CONTROL_MINUTES = 571,
+    IDC_MAX_HEIGHT = 602,
+    IDC_PRECISION = 597,
+    IDC_ANALYSE = 601,
+    IDC_CLOSE = 2,
+    IDC_PROGRESS = 605,
+  };
+
+  explicit CGdtsDlg(CWnd* pParent = NULL);
+  ~CGdtsDlg() override;
+
+  int m_nExistingBldgCount;
+  int m_nProposedBldgCount;
+  int m_nSampleObjCount;
+  CAcUiSelectButton m_btnExisting, m_btnProposed, m_btnSamples;
+  double m_dSampleStep;
+  int m_nControlMinutes;
+  double m_dMaxHeight;
+  double m_dPrecision;
+  CKDNumEdit m_editStep, m_editMinutes, m_editMaxHeight, m_editPrecision;
+  CProgressCtrl m_progress;
+  CLabel m_modeLabel;
+  int m_nProposedLineCount;
+  CAcUiSelectButton m_btnLines;
+  CArray<CWindowGroup, const CWindowGroup&> m_windowGroups;
+  double m_dTextHeight;
+  bool m_bCloseAllowed;
+  bool m_bWindowMode;
+  int m_nSelectAction;
+  BYTE m_bMouseInside;
+  // Run parameters and steps as captured at opening; false when either
+  // could not be built (an analysis then runs nothing).
+  bool m_bRunReady;
+  AcDbObjectIdArray m_existingBldgIds, m_proposedBldgIds, m_existingLineIds, m_windowIds,
+      m_proposedLineIds;
+  CHeightArray m_existingLineHeights, m_proposedLineHeights;
+  // The search's records, places and run (m_places.m_params, m_steps).
+  CHeightPlaces m_places;
+  int m_nProgressPos, m_nProgressRange;
+  // The result, in the order decided.
+  AcDbObjectIdArray m_decidedIds;
+  CHeightArray m_decidedHeights;
+  // Labels drawn by gdtsBldgH and the building of each.
+  AcDbObjectIdArray m_labelIds, m_labelOwnerIds;
+
+  bool PrepareAnalysis();
+  bool SearchHeights();
+  void StepProgress();
+  bool LoadSaveSettings(bool load);
+  void ResetResults();
+  // Body of gdtsSelEnt.
+  int SelectEntities();
+
+  afx_msg void OnAnalyse();
+  afx_msg void OnToggleMode();
+  afx_msg void OnSelectExistingBuildings();
+  afx_msg void OnSelectProposedBuildings();
+  afx_msg void OnSelectSampleObjects();
+  afx_msg void OnSelectProposedLines();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+  void PostNcDestroy() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  afx_msg void OnClose();
+  afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
+  afx_msg LRESULT OnDocCreated(WPARAM, LPARAM);
+  afx_msg LRESULT OnDocToBeDestroyed(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void AskSelection(int appendAction, int reselectAction);
+  void ShowModeLabel();
+  void RebuildWindowGroups();
+  // Keeps only the proposed sample lines that are proposed buildings.
+  void DropStrayProposedLines();
+};
+
+extern CGdtsDlg* g_pHeightInferenceDlg;
+
+// 1 when the window exists afterwards, 0 after the window's message box.
+// The template id is for tests (a missing template makes creation fail).
+int OpenHeightInferenceDlg(UINT templateId = CGdtsDlg::IDD);
+int CloseHeightInferenceDlg();
+// Body of gdtsSelEnt.
+int HeightInferenceSelect();
+// Types "(gdtsBldgH)\n".
+void SendHeightLabelCommand();

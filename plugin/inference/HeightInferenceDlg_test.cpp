@@ -1,0 +1,374 @@
+// The height inference window in-process: opening from the panel, the picks
+// with their repeats and plane heights, the bad-input messages, gdts.dat,
+// the analysis with its labels and log entry (equal to the plain reference
+// run), a line that fails its pre-test, the break key and the unit question.
+#include "HeightInferenceDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AnalysesTestSupport.h"
+#include "AssayLogInference.h"
+#include "DictStorage.h"
+#include "HeightResults.h"
+#include "InferenceEntries.h"
+#include "MainDialog.h"
+#include "PanelEntries.h"
+#include "TestDrawing.h"
+#include "WindowGroup.h"
+#include "acedhost.h"
+#include "dbents.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace analyses_test;
+using namespace engine_test;
+
+namespace {
+
+int JzwgdfxFn() { return c_jzwgdfx(); }
+const TestLispFn kFns[] = {{"c:jzwgdfx", JzwgdfxFn},
+                           {"gdtsSelEnt", gdtsSelEnt},
+                           {"gdtsBldgH", gdtsBldgH},
+                           {"logHeightAssay", logHeightAssay}};
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
+
+std::vector<std::string> Labels() {
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_TSFX", ids, "TEXT");
+  std::vector<std::string> out;
+  for (int i = 0; i < ids.length(); ++i) {
+    CString text;
+    int colour = 0;
+    GetEntData(ids[i], 1, text);
+    GetEntData(ids[i], 62, colour);
+    out.push_back(U(text) + "/" + std::to_string(colour));
+  }
+  return out;
+}
+
+class HeightInferenceTest : public PanelHostTest {
+ protected:
+  HeightInferenceTest() : PanelHostTest("gdts") {}
+  void PrepareInstall() override {
+    WriteSysset(install_);
+    std::remove((install_ + "gdts.dat").c_str());
+  }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetDayPeriod(g_pMainDlg, true, 1);
+    ASSERT_TRUE(kdhost::LoadApplication("gdtstest", TestEntry));
+  }
+  void TearDown() override {
+    if (g_pHeightInferenceDlg != nullptr) g_pHeightInferenceDlg->m_bCloseAllowed = true;
+    CloseHeightInferenceDlg();
+    PanelHostTest::TearDown();
+  }
+  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
+  CGdtsDlg* Open() {
+    std::string out = Run({"jzwgdfx"});
+    EXPECT_NE(nullptr, g_pHeightInferenceDlg) << out;
+    return g_pHeightInferenceDlg;
+  }
+  // A pick through a select button: the keyword answer, then the selection.
+  std::string Pick(int button, const char* keyword, std::vector<std::string> selection) {
+    std::vector<std::string> lines = {"@dlg CGdtsDlg click " + std::to_string(button), keyword};
+    lines.insert(lines.end(), selection.begin(), selection.end());
+    return Run(lines);
+  }
+  // An existing block with its facade line 2 m south of it; two proposed
+  // buildings 28 m further south.
+  void Scene() {
+    existing_ = AddBox(0, 0, 30, 12, 0, 24);
+    line_ = AddLine(AcGePoint3d(1, -2, 0), AcGePoint3d(29, -2, 0), 0, "0");
+    p1_ = AddBox(0, -42, 30, -30, 0, 10);
+    p2_ = AddBox(40, -42, 70, -30, 0, 10);
+  }
+  void PickScene(CGdtsDlg* dlg) {
+    Pick(592, "", {"C", "-1,-1", "31,13", ""});
+    Pick(565, "R", {"C", "-1,-43", "71,-29", ""});
+    Pick(594, "", {"15,-2", "", ""});
+    ASSERT_EQ(1, dlg->m_nExistingBldgCount);
+    ASSERT_EQ(2, dlg->m_nProposedBldgCount);
+    ASSERT_EQ(1, dlg->m_nSampleObjCount);
+  }
+  AcDbObjectId existing_, line_, p1_, p2_;
+};
+
+TEST_F(HeightInferenceTest, OpensOnceFromThePanelAndKeepsSettings) {
+  std::ofstream(install_ + "gdts.dat", std::ios::binary) << "1|2.5|90|60|0.5";
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  Run({"jzwgdfx"});
+  EXPECT_EQ(dlg, g_pHeightInferenceDlg);
+  EXPECT_TRUE(dlg->m_bWindowMode);
+  EXPECT_EQ(2.5, dlg->m_dSampleStep);
+  EXPECT_EQ(90, dlg->m_nControlMinutes);
+  EXPECT_EQ(60, dlg->m_dMaxHeight);
+  EXPECT_EQ(0.1, dlg->m_dPrecision);
+  EXPECT_EQ(u8"窗户：", U(CString([&] {
+              CString t;
+              dlg->m_modeLabel.GetWindowText(t);
+              return t;
+            }())));
+  // A click on the label toggles the mode.
+  Run({"@dlg CGdtsDlg click 606"});
+  EXPECT_FALSE(dlg->m_bWindowMode);
+  // No close while the search runs.
+  dlg->m_bCloseAllowed = false;
+  Run({"@dlg CGdtsDlg close"});
+  EXPECT_EQ(dlg, g_pHeightInferenceDlg);
+  dlg->m_bCloseAllowed = true;
+  Run({"@dlg CGdtsDlg set 571 100", "@dlg CGdtsDlg click 2"});
+  EXPECT_EQ(nullptr, g_pHeightInferenceDlg);
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  std::ifstream in(install_ + "gdts.dat", std::ios::binary);
+  std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("0|2.500000|100|60.000000|0.100000", line);
+
+  // Defaults without a file; a file of four fields is ignored.
+  std::ofstream(install_ + "gdts.dat", std::ios::binary) << "1|2.5|90|60";
+  dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_FALSE(dlg->m_bWindowMode);
+  EXPECT_EQ(120, dlg->m_nControlMinutes);
+  CloseHeightInferenceDlg();
+  std::ifstream again(install_ + "gdts.dat", std::ios::binary);
+  std::string defaults((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("0|1.000000|120|100.000000|0.100000", defaults);
+}
+
+TEST_F(HeightInferenceTest, PicksDropRepeatsAndMissingSelectionsAreNamed) {
+  Scene();
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  std::string out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"请选择建筑物！")) << out;
+  EXPECT_TRUE(dlg->IsWindowVisible());
+
+  out = Pick(565, "", {"C", "-1,-43", "31,-29", ""});
+  EXPECT_TRUE(Has(out, u8"重选(R) / 追加(A)<A>:")) << out;
+  EXPECT_TRUE(Has(out, u8"请选择要追加的建筑物！")) << out;
+  EXPECT_EQ(1, dlg->m_nProposedBldgCount);
+  // The existing pick crosses the proposed building too: it is dropped.
+  out = Pick(592, "A", {"C", "-1,-43", "31,13", ""});
+  EXPECT_TRUE(Has(out, u8"选中<2>,其中<1>个重复！")) << out;
+  EXPECT_EQ(1, dlg->m_nExistingBldgCount);
+  EXPECT_EQ(existing_, dlg->m_existingBldgIds[0]);
+
+  out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"请选择现状沿线！")) << out;
+  Run({"@dlg CGdtsDlg click 606"});
+  out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"请选择窗户！")) << out;
+  Run({"@dlg CGdtsDlg click 606"});
+
+  // Esc at the keyword question shows the window and selects with the
+  // action as it was (append).
+  out = Pick(592, "^C", {"C", "-1,-1", "31,13", ""});
+  EXPECT_TRUE(Has(out, u8"请选择要追加的建筑物！")) << out;
+  EXPECT_EQ(1, dlg->m_nExistingBldgCount);
+
+  // Esc at the height question keeps the count.
+  out = Pick(594, "", {"15,-2", "", "^C"});
+  EXPECT_TRUE(Has(out, u8"受影面高度(米)<1.35>:")) << out;
+  EXPECT_EQ(0, dlg->m_nSampleObjCount);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  Pick(594, "", {"15,-2", "", "3"});
+  EXPECT_EQ(1, dlg->m_nSampleObjCount);
+  ASSERT_EQ(1, dlg->m_existingLineHeights.GetSize());
+  EXPECT_EQ(3.0, dlg->m_existingLineHeights[0]);
+
+  // A proposed line must be a chosen proposed building.
+  Pick(566, "", {"55,-42", "", ""});
+  EXPECT_EQ(0, dlg->m_nProposedLineCount);
+  Pick(566, "", {"15,-42", "", ""});
+  EXPECT_EQ(1, dlg->m_nProposedLineCount);
+
+  // Reselecting nothing as proposed empties the list and the lines on it.
+  Pick(565, "R", {""});
+  EXPECT_EQ(0, dlg->m_nProposedBldgCount);
+  EXPECT_EQ(0, dlg->m_nProposedLineCount);
+  out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"拟建建筑物不存在，请选择拟建建筑物！")) << out;
+  EXPECT_EQ(0, dlg->m_decidedIds.length());
+  EXPECT_TRUE(Labels().empty());
+}
+
+TEST_F(HeightInferenceTest, AnalysisLabelsLogsAndEqualsThePlainRun) {
+  Scene();
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickScene(dlg);
+  SetSysVar("CLAYER", "0");
+  std::string out = Run({"@dlg CGdtsDlg click 601"});
+  ASSERT_EQ(2, dlg->m_decidedIds.length()) << out;
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  CString layer;
+  GetSysVar("CLAYER", layer);
+  EXPECT_EQ("0", std::string((LPCSTR)layer));
+  EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
+  std::vector<double> fast;
+  std::vector<std::string> want;
+  for (int i = 0; i < 2; ++i) {
+    fast.push_back(dlg->m_decidedHeights[i]);
+    EXPECT_GT(fast.back(), 0) << out;
+    EXPECT_LT(fast.back(), 100) << out;
+  }
+  // The building in front of the line is the lower one.
+  EXPECT_EQ(p1_, dlg->m_decidedIds[0]);
+  for (int i = 0; i < 2; ++i) want.push_back(U(FormatBuildableLabel(fast[i])) + "/1");
+  EXPECT_EQ(want, Labels());
+
+  CHeightAssayLog entry;
+  resbuf* chain = nullptr;
+  ASSERT_TRUE(GetDictXrecord("高度推算", "1", &chain, nullptr)) << out;
+  resbuf* cursor = chain;
+  ASSERT_EQ(1, entry.FromRb(&cursor));
+  acutRelRb(chain);
+  EXPECT_TRUE(entry.m_params.m_bFifth);
+  ASSERT_EQ(2, entry.m_params.m_heights.length());
+  // Heights follow the proposed buildings as written.
+  EXPECT_EQ(dlg->m_decidedHeights[dlg->m_decidedIds.find(dlg->m_proposedBldgIds[0])],
+            entry.m_params.m_heights[0]);
+  EXPECT_TRUE(Has(U(entry.GetText()), u8"采样间隔(米):1\r\n日照控制标准(分钟):120")) << U(entry.GetText());
+
+  // The plain run gives the same heights and replaces the labels.
+  dlg->m_places.m_bPlain = true;
+  Run({"@dlg CGdtsDlg click 601"});
+  ASSERT_EQ(2, dlg->m_decidedHeights.GetSize());
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(fast[i], dlg->m_decidedHeights[i], 1e-9);
+  EXPECT_EQ(want, Labels());
+  EXPECT_EQ(RTNORM, gdtsBldgH());
+  EXPECT_EQ(2u, Labels().size());
+}
+
+TEST_F(HeightInferenceTest, LineFailingItsPreTestCannotBeBuilt) {
+  Scene();
+  // A tall existing block right in front of the second proposed building.
+  AddBox(40, -60, 70, -48, 0, 60);
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickScene(dlg);
+  Pick(592, "", {"C", "39,-61", "71,-47", ""});
+  Pick(566, "", {"55,-42", "", ""});
+  ASSERT_EQ(1, dlg->m_nProposedLineCount);
+  std::string out = Run({"@dlg CGdtsDlg click 601"});
+  ASSERT_EQ(2, dlg->m_decidedIds.length()) << out;
+  EXPECT_EQ(p2_, dlg->m_decidedIds[0]);
+  EXPECT_EQ(0.0, dlg->m_decidedHeights[0]);
+  std::vector<std::string> labels = Labels();
+  EXPECT_NE(labels.end(), std::find(labels.begin(), labels.end(), u8"可建0(米)/1"));
+}
+
+TEST_F(HeightInferenceTest, BreakDiscardsAndUnitCancelShowsThePanel) {
+  Scene();
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickScene(dlg);
+  Run({"@dlg CGdtsDlg click 601", "@break"});
+  EXPECT_EQ(0, dlg->m_decidedIds.length());
+  EXPECT_TRUE(Labels().empty());
+  resbuf* chain = nullptr;
+  EXPECT_FALSE(GetDictXrecord("高度推算", "1", &chain, nullptr));
+
+  // A far block makes the drawing look like millimetres.
+  AddBox(2000, 0, 2010, 10, 0, 10);
+  Pick(592, "", {"C", "1999,-1", "2011,11", ""});
+  std::string out = Run({"@answer cancel", "@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  EXPECT_EQ(0, dlg->m_decidedIds.length());
+  // "No" turns the window to millimetres for good: no second question.
+  g_pMainDlg->ShowWindow(SW_HIDE);
+  out = Run({"@answer no", "@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_EQ(1000, dlg->m_places.m_params.m_dUnitScale);
+  EXPECT_EQ(1000, dlg->m_places.m_dSampleSpacing);
+  out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_FALSE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
+  EXPECT_EQ(1000, dlg->m_places.m_dSampleSpacing);
+}
+
+TEST_F(HeightInferenceTest, TwoEndsWindowsAreLoggedPerEnd) {
+  Scene();
+  for (double x : {5.0, 15.0, 25.0}) {
+    AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(x, -0.1, 0), AcDbObjectId());
+    CWindowGroup g;
+    g.m_strAppName = "KD_TAMBERWIN";
+    g.m_nNumber = (int)x;
+    g.m_nFloorCount = 1;
+    g.m_dHeightDiff = 0.3;
+    g.m_dFloorHeight = 3.0;
+    g.m_dSillHeight = 0.9;
+    g.m_dWindowWidth = 1.5;
+    g.m_dAngle = -M_PI / 2;
+    g.m_ptInsert = AcGePoint3d(x, -0.1, 0);
+    g.m_idBlock = AddEntity(ref, "KD_RZ_WINGRP");
+    WriteWindowGroupXdata(g);
+  }
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Pick(592, "", {"C", "-1,-1", "31,13", ""});
+  Pick(565, "", {"C", "-1,-43", "71,-29", ""});
+  Run({"@dlg CGdtsDlg click 606"});
+  Pick(594, "", {"C", "0,-1", "30,1", ""});
+  ASSERT_EQ(3, dlg->m_nSampleObjCount);
+  ASSERT_EQ(3, dlg->m_windowGroups.GetSize());
+  std::string out = Run({"@dlg CGdtsDlg click 601"});
+  ASSERT_EQ(2, dlg->m_decidedIds.length()) << out;
+  resbuf* chain = nullptr;
+  ASSERT_TRUE(GetDictXrecord("高度推算", "1", &chain, nullptr)) << out;
+  CHeightAssayLog entry;
+  resbuf* cursor = chain;
+  ASSERT_EQ(1, entry.FromRb(&cursor));
+  acutRelRb(chain);
+  EXPECT_TRUE(entry.m_params.m_bWindowMode);
+  EXPECT_EQ(6, entry.m_params.m_nResultCount);
+  ASSERT_EQ(6, entry.m_params.m_results.length());
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(1.2, entry.m_params.m_results[i], 1e-9);
+  EXPECT_EQ(3, entry.m_params.m_lists[2].length());
+  EXPECT_EQ(0, entry.m_params.m_lists[3].length());
+}
+
+TEST_F(HeightInferenceTest, NoRunParametersNoAnalysis) {
+  Scene();
+  g_pMainDlg->m_strInterval = "0";
+  headless::BeginCapture();
+  ASSERT_EQ(1, OpenHeightInferenceDlg());
+  const std::string opening = headless::EndCapture();
+  EXPECT_TRUE(Has(opening, u8"提取基础参数错误!")) << opening;
+  CGdtsDlg* dlg = g_pHeightInferenceDlg;
+  PickScene(dlg);
+  // Without steps every building would pass at the maximum: nothing runs.
+  std::string out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"提取基础参数错误!")) << out;
+  EXPECT_EQ(0, dlg->m_decidedIds.length());
+  EXPECT_TRUE(Labels().empty());
+}
+
+TEST_F(HeightInferenceTest, FailedCreationLeavesNoWindow) {
+  EXPECT_EQ(0, OpenHeightInferenceDlg(9999));
+  EXPECT_EQ(nullptr, g_pHeightInferenceDlg);
+  EXPECT_EQ(RTERROR, gdtsSelEnt());
+  EXPECT_EQ(RTERROR, gdtsBldgH());
+  EXPECT_EQ(RTERROR, logHeightAssay());
+}
+
+TEST(HeightLabels, TextsTrimZeros) {
+  struct Case { double h; const char* text; } cases[] = {
+      {24.5, u8"可建24.5(米)"}, {30, u8"可建30(米)"}, {0, u8"可建0(米)"}, {49.9, u8"可建49.9(米)"}};
+  for (const Case& c : cases) EXPECT_EQ(c.text, U(FormatBuildableLabel(c.h)));
+}
+
+}  // namespace
+
