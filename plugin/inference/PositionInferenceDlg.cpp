@@ -706,7 +706,7 @@ void CWztsDlg::Analyse() {
     return;
   }
 
-  double angle = NormalizeAngle(m_dDirection * kPi / 180.0);
+  const double angle = NormalizeAngle(m_dDirection * kPi / 180.0);
   const int n = ShiftScanSteps(m_nMaxShift, m_dPrecision);
   m_progress.SetRange32(0, n);
   m_progress.SetStep(1);
@@ -717,32 +717,24 @@ void CWztsDlg::Analyse() {
     return;
   }
 
-  CShiftSearchHooks hooks;
-  hooks.acceptable = [&](double d) { return tester.Acceptable(angle, d); };
-  hooks.overlaps = [&](double d) { return OutlinesIntersect(in.existing, in.proposed, angle, d * unit); };
-  hooks.userBreak = userBreak;
-  hooks.advance = advance;
-
-  CShiftSearchResult forward = SearchShiftRange(m_nMaxShift, m_dPrecision, hooks);
-  if (forward.cancelled) {
+  const CShiftRun run = RunShiftDirections(
+      in, m_dDirection, m_nMaxShift, m_dPrecision, m_bTwoWay != 0,
+      [&](double a, double d) { return tester.Acceptable(a, d); }, userBreak, advance,
+      [&](int direction) {
+        if (direction == 1) m_progress.SetPos(0);
+      });
+  if (run.cancelled) {
     cancel();
     return;
   }
-  m_dForwardStart = forward.start;
-  m_dForwardEnd = forward.end;
+  m_dForwardStart = run.forward.start;
+  m_dForwardEnd = run.forward.end;
+  m_strForward = FormatShiftRange(run.forward);
   m_progress.SetPos(n);
-  m_strForward = FormatShiftRange(forward);
   if (m_bTwoWay) {
-    angle = NormalizeAngle(angle + kPi);
-    m_progress.SetPos(0);
-    CShiftSearchResult backward = SearchShiftRange(m_nMaxShift, m_dPrecision, hooks);
-    if (backward.cancelled) {
-      cancel();
-      return;
-    }
-    m_dBackwardStart = backward.start;
-    m_dBackwardEnd = backward.end;
-    m_strBackward = FormatShiftRange(backward);
+    m_dBackwardStart = run.backward.start;
+    m_dBackwardEnd = run.backward.end;
+    m_strBackward = FormatShiftRange(run.backward);
   }
   TIME_1(true);
   EndBusy();

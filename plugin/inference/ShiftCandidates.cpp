@@ -1,6 +1,9 @@
 #include "ShiftCandidates.h"
 
+#include <cmath>
+
 #include "DrawingRoutines.h"
+#include "GeomHelpers.h"
 #include "LitIntervals.h"
 #include "SamplePoint.h"
 
@@ -29,8 +32,6 @@ int IntervalsValue(const CAnalysisParams& params, const CMinutePairArray& a, con
   CMinutePair longest;
   return FindLongestInterval(both, longest);
 }
-
-bool Harms(int value, int before, int standard) { return value < standard && value < before; }
 
 // Values before construction from the points' shaded steps; points (pairs)
 // without insolation removed, the others given their value; shaded steps
@@ -213,19 +214,19 @@ bool CShiftTester::Acceptable(double angle, double d) {
     for (INT_PTR i = 0; i < in.existingPoints.GetSize(); ++i) {
       existingMinutes(i, minutes);
       const int value = MinutesValue(in.params, in.steps, minutes, cumulative, nullptr);
-      if (Harms(value, in.existingPoints[i].m_nBefore, in.standard)) return false;
+      if (IsShiftHarm(value, in.existingPoints[i].m_nBefore, in.standard)) return false;
     }
     for (INT_PTR i = 0; i < moved.GetSize(); ++i) {
       movedMinutes(i, minutes);
       const int value = MinutesValue(in.params, in.steps, minutes, cumulative, nullptr);
-      if (Harms(value, moved[i].m_nBefore, in.standard)) return false;
+      if (IsShiftHarm(value, moved[i].m_nBefore, in.standard)) return false;
     }
     return true;
   }
   for (INT_PTR i = 0; i < moved.GetSize(); ++i) {
     movedMinutes(i, minutes);
     const int value = MinutesValue(in.params, in.steps, minutes, cumulative, nullptr);
-    if (Harms(value, moved[i].m_nBefore, in.standard)) return false;
+    if (IsShiftHarm(value, moved[i].m_nBefore, in.standard)) return false;
   }
   for (INT_PTR i = 0; i + 1 < in.existingPoints.GetSize(); i += 2) {
     CMinutePairArray litA, litB;
@@ -234,7 +235,7 @@ bool CShiftTester::Acceptable(double angle, double d) {
     existingMinutes(i + 1, minutes);
     MinutesValue(in.params, in.steps, minutes, cumulative, &litB);
     const int value = IntervalsValue(in.params, litA, litB, cumulative);
-    if (Harms(value, in.existingPoints[i].m_nBefore, in.standard)) return false;
+    if (IsShiftHarm(value, in.existingPoints[i].m_nBefore, in.standard)) return false;
   }
   return true;
 }
@@ -288,12 +289,36 @@ bool CPlainShiftTest::Acceptable(double angle, double d) const {
   const INT_PTR nExisting = existingPoints.GetSize();
   for (INT_PTR i = 0; i < tested.GetSize(); ++i) {
     if (in.pairs && i < nExisting) continue;
-    if (Harms(values[i], tested[i].m_nBefore, in.standard)) harmed = true;
+    if (IsShiftHarm(values[i], tested[i].m_nBefore, in.standard)) harmed = true;
   }
   if (in.pairs)
     for (INT_PTR i = 0; i + 1 < nExisting; i += 2)
-      if (Harms(ShiftPairValue(in.params, in.steps, tested[i], tested[i + 1], in.cumulative),
+      if (IsShiftHarm(ShiftPairValue(in.params, in.steps, tested[i], tested[i + 1], in.cumulative),
                 tested[i].m_nBefore, in.standard))
         harmed = true;
   return !harmed;
+}
+
+CShiftRun RunShiftDirections(const CShiftInputs& in, double directionDeg, int maxShift, double precision,
+                             bool twoWay, const std::function<bool(double, double)>& acceptable,
+                             const std::function<bool()>& userBreak, const std::function<void()>& advance,
+                             const std::function<void(int)>& beginDirection) {
+  CShiftRun run;
+  double angle = NormalizeAngle(directionDeg * M_PI / 180.0);
+  CShiftSearchHooks hooks;
+  hooks.acceptable = [&](double d) { return acceptable(angle, d); };
+  hooks.overlaps = [&](double d) { return OutlinesIntersect(in.existing, in.proposed, angle, d * in.params.m_dUnitScale); };
+  hooks.userBreak = userBreak;
+  hooks.advance = advance;
+  if (beginDirection) beginDirection(0);
+  run.forward = SearchShiftRange(maxShift, precision, hooks);
+  if (run.forward.cancelled || !twoWay) {
+    run.cancelled = run.forward.cancelled;
+    return run;
+  }
+  angle = NormalizeAngle(angle + M_PI);
+  if (beginDirection) beginDirection(1);
+  run.backward = SearchShiftRange(maxShift, precision, hooks);
+  run.cancelled = run.backward.cancelled;
+  return run;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AnalysisParams.h"
+#include "PositionSearch.h"
 #include "BuildingRecord.h"
 #include "ShiftPoints.h"
 
@@ -40,6 +41,10 @@ bool ShadeShiftPoint(CShiftPoint& point, double unitScale, const CSolarStep& ste
                      const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs, int flag);
 
 // The value of a point (or of a pair of points) from its shaded steps.
+// A point is harmed when its value falls below the standard and below its
+// value before construction.
+inline bool IsShiftHarm(int value, int before, int standard) { return value < standard && value < before; }
+
 // Cumulative: the total lit minutes (of the pair's common lit intervals),
 // else the longest run.
 int ShiftPointValue(const CAnalysisParams& params, const CSolarStepArray& steps, const CShiftPoint& p,
@@ -77,3 +82,16 @@ struct CPlainShiftTest {
   const CShiftInputs& in;
   CShiftPointArray existingPoints, proposedPoints;  // with before values
 };
+
+// Both directions of one analysis: forward along the direction (degrees),
+// then, when twoWay, the opposite way; the overlap test is the outlines'
+// crossing at each distance. acceptable takes (angle, distance in metres).
+// beginDirection is called before each direction (0 forward, 1 backward).
+struct CShiftRun {
+  CShiftSearchResult forward, backward;
+  bool cancelled = false;
+};
+CShiftRun RunShiftDirections(const CShiftInputs& in, double directionDeg, int maxShift, double precision,
+                             bool twoWay, const std::function<bool(double, double)>& acceptable,
+                             const std::function<bool()>& userBreak, const std::function<void()>& advance,
+                             const std::function<void(int)>& beginDirection = nullptr);
