@@ -108,8 +108,8 @@ BEGIN_MESSAGE_MAP(CWztsDlg, CAcUiDialog)
   ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
   ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
   ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
-  ON_NOTIFY_EX(TTN_NEEDTEXTA, IDC_EXISTING_KIND, OnToolTipText)
-  ON_NOTIFY_EX(TTN_NEEDTEXTW, IDC_EXISTING_KIND, OnToolTipText)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 CWztsDlg::CWztsDlg(CWnd* pParent)
@@ -295,6 +295,11 @@ LRESULT CWztsDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
 }
 
 BOOL CWztsDlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+  UINT_PTR id = pNMHDR->idFrom;
+  const UINT flags = pNMHDR->code == TTN_NEEDTEXTA ? ((NMTTDISPINFOA*)pNMHDR)->uFlags
+                                                   : ((NMTTDISPINFOW*)pNMHDR)->uFlags;
+  if (flags & TTF_IDISHWND) id = (UINT_PTR)::GetDlgCtrlID((HWND)id);
+  if (id != IDC_EXISTING_KIND) return FALSE;
   *pResult = 0;
   if (pNMHDR->code == TTN_NEEDTEXTA) {
     NMTTDISPINFOA* info = (NMTTDISPINFOA*)pNMHDR;
