@@ -73,6 +73,14 @@ std::vector<AcDbObjectId> Inserts(const char* name) {
   return out;
 }
 
+double ScaleOf(const AcDbObjectId& id) {
+  AcDbBlockReference* ref = nullptr;
+  if (acdbOpenObject(ref, id, AcDb::kForRead) != Acad::eOk) return 0;
+  const double x = ref->scaleFactors().sx;
+  ref->close();
+  return x;
+}
+
 class WztsTest : public PanelHostTest {
  protected:
   WztsTest() : PanelHostTest("wzts") { clear_install_ = true; }
@@ -371,7 +379,12 @@ TEST_F(WztsTest, AnAnalysisDrawsArrowsAndCopiesAndIsLogged) {
   CString before;
   GetSysVar("CLAYER", before);
   EXPECT_EQ(RTNORM, c_wztsOutput());
-  EXPECT_EQ(1u, Inserts("darrow").size());
+  arrows = Inserts("darrow");
+  ASSERT_EQ(1u, arrows.size());
+  double rotation = 0;
+  GetEntData(arrows[0], 50, rotation);
+  EXPECT_NEAR(M_PI / 2, rotation, 1e-9);  // along the direction
+  EXPECT_EQ(1.0, ScaleOf(arrows[0]));
   GetObjIdArrOnLayer("KD_RZ_TSFX", copies, "LWPOLYLINE");
   ASSERT_EQ(5, copies.length());
   int c = 0;
@@ -384,6 +397,13 @@ TEST_F(WztsTest, AnAnalysisDrawsArrowsAndCopiesAndIsLogged) {
   CString current;
   GetSysVar("CLAYER", current);
   EXPECT_EQ(U(before), U(current));
+  // In a millimetre drawing the arrow is scaled by 1000.
+  g_pMainDlg->m_nUnitScale = 1000;
+  EXPECT_EQ(RTNORM, c_wztsOutput());
+  g_pMainDlg->m_nUnitScale = 1;
+  arrows = Inserts("darrow");
+  ASSERT_EQ(1u, arrows.size());
+  EXPECT_EQ(1000.0, ScaleOf(arrows[0]));
   const std::string saved = ::testing::TempDir() + "wzts_out.dxf";
   std::string error;
   ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), saved, error)) << error;
