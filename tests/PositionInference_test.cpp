@@ -16,23 +16,6 @@
 #include "headless.h"
 #include "razod60.h"
 
-namespace {
-
-std::string SourceFile(const std::string& name) { return std::string(std::getenv("KD_SOURCE_DIR")) + "/" + name; }
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-}  // namespace
-
 TEST(PositionInferenceInCadhost, SampleRunShowsRangesDrawsAndLogs) {
   const std::string saved = ::testing::TempDir() + "kd_position_inference.dxf";
   std::vector<std::string> script = ReadLines(SourceFile("samples/position-inference.scr"));

@@ -2,6 +2,7 @@
 // fixed motion.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -76,6 +77,21 @@ class FakeSun : public ISolarGeometry {
     double t = h + m / 60.0 + s / 3600.0;
     alt = altitude;
     az = std::fabs(t - 12.25) * 15.0 * M_PI / 180.0;
+  }
+};
+
+// The sun of the winter solstice at 40 degrees north, true solar time.
+class WinterSun : public ISolarGeometry {
+ public:
+  double SolarToBeijing(double t) override { return t; }
+  void GetAltitudeAzimuth(int h, int m, int s, double& alt, double& az) override {
+    const double phi = 40 * M_PI / 180, delta = -23.44 * M_PI / 180;
+    const double t = h + m / 60.0 + s / 3600.0;
+    const double H = (t - 12) * 15 * M_PI / 180;
+    const double sinAlt = std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(H);
+    alt = std::asin(sinAlt);
+    const double c = (sinAlt * std::sin(phi) - std::sin(delta)) / (std::cos(alt) * std::cos(phi));
+    az = std::acos(std::max(-1.0, std::min(1.0, c)));
   }
 };
 

@@ -20,3 +20,18 @@ inline LRESULT AnswerKeepFocus(CWnd& wnd, BYTE& mouseInside) {
   }
   return answer;
 }
+
+// On a mouse move: the window made active and the flag set while the cursor
+// is inside its rectangle, the flag cleared outside. For PreTranslateMessage.
+inline void TrackMouseInside(CWnd& wnd, const MSG* msg, BYTE& mouseInside) {
+  if (msg->message != WM_MOUSEMOVE) return;
+  CRect rect;
+  wnd.GetWindowRect(&rect);
+  POINT cursor;
+  if (GetCursorPos(&cursor) && rect.PtInRect(CPoint(cursor.x, cursor.y))) {
+    wnd.SetActiveWindow();
+    mouseInside = 1;
+  } else {
+    mouseInside = 0;
+  }
+}

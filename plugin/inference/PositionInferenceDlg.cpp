@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "AnalysisParams.h"
 #include "AssayLog.h"
@@ -10,6 +9,7 @@
 #include "BuildingRecord.h"
 #include "DocEvents.h"
 #include "GeomHelpers.h"
+#include "HotLabel.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
 #include "ModelessFocus.h"
@@ -22,7 +22,6 @@
 #include "acdocman.h"
 #include "acedads.h"
 #include "acutads.h"
-#include "headless.h"
 #include "radove60.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
@@ -268,17 +267,7 @@ void CWztsDlg::PostNcDestroy() {
 }
 
 BOOL CWztsDlg::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_MOUSEMOVE) {
-    CRect rect;
-    GetWindowRect(&rect);
-    POINT cursor;
-    if (GetCursorPos(&cursor) && rect.PtInRect(CPoint(cursor.x, cursor.y))) {
-      SetActiveWindow();
-      m_bMouseInside = 1;
-    } else {
-      m_bMouseInside = 0;
-    }
-  }
+  TrackMouseInside(*this, pMsg, m_bMouseInside);
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 
@@ -301,27 +290,7 @@ BOOL CWztsDlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
   if (flags & TTF_IDISHWND) id = (UINT_PTR)::GetDlgCtrlID((HWND)id);
   if (id != IDC_EXISTING_KIND) return FALSE;
   *pResult = 0;
-  if (pNMHDR->code == TTN_NEEDTEXTA) {
-    NMTTDISPINFOA* info = (NMTTDISPINFOA*)pNMHDR;
-    std::strncpy(info->szText, kKindTip, sizeof info->szText - 1);
-    info->szText[sizeof info->szText - 1] = 0;
-    info->lpszText = info->szText;
-  } else {
-    NMTTDISPINFOW* info = (NMTTDISPINFOW*)pNMHDR;
-    const std::string utf8 = headless::GbkToUtf8(kKindTip);
-    size_t n = 0;
-    for (size_t i = 0; i < utf8.size() && n + 1 < sizeof info->szText / sizeof info->szText[0];) {
-      unsigned char c = (unsigned char)utf8[i];
-      const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
-      unsigned cp = c;
-      if (len == 2 && i + 1 < utf8.size()) cp = (c & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
-      if (len == 3 && i + 2 < utf8.size()) cp = (c & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
-      info->szText[n++] = (WCHAR)cp;
-      i += len;
-    }
-    info->szText[n] = 0;
-    info->lpszText = info->szText;
-  }
+  FillToolTipText(pNMHDR, kKindTip);
   return TRUE;
 }
 

@@ -123,6 +123,13 @@ class WztsTest : public PanelHostTest {
     line_ = AddLine(AcGePoint3d(0, 39.9, 0), AcGePoint3d(30, 39.9, 0), 0, "0");
     proposed_ = AddBox(10, 25, 20, 35, 0, 30);
   }
+  // The site's three picks; east-west shifts up to 60 m at 5 m.
+  void PickSite() {
+    Pick(592, {"R", "0,46", ""});
+    Pick(565, {"R", "10,30", ""});
+    Pick(602, {"R", "15,39.9", "", "", ""});
+    Run({"@dlg CWztsDlg set 595 0", "@dlg CWztsDlg set 584 60", "@dlg CWztsDlg set 597 5"});
+  }
   AcDbObjectId existing_, line_, proposed_;
 };
 
@@ -337,10 +344,7 @@ TEST_F(WztsTest, AnAnalysisDrawsArrowsAndCopiesAndIsLogged) {
   Site();
   CWztsDlg* dlg = Open();
   ASSERT_NE(nullptr, dlg);
-  Pick(592, {"R", "0,46", ""});
-  Pick(565, {"R", "10,30", ""});
-  Pick(602, {"R", "15,39.9", "", "", ""});
-  Run({"@dlg CWztsDlg set 595 0", "@dlg CWztsDlg set 584 60", "@dlg CWztsDlg set 597 5"});
+  PickSite();
   const std::string out = Run({"@dlg CWztsDlg click 601"});
   EXPECT_EQ(0, dlg->m_bBusy);
   EXPECT_FALSE(dlg->m_progress.IsWindowVisible());
@@ -414,10 +418,7 @@ TEST_F(WztsTest, TheBreakKeyCancelsWithoutOutputOrLog) {
   Site();
   CWztsDlg* dlg = Open();
   ASSERT_NE(nullptr, dlg);
-  Pick(592, {"R", "0,46", ""});
-  Pick(565, {"R", "10,30", ""});
-  Pick(602, {"R", "15,39.9", "", "", ""});
-  Run({"@dlg CWztsDlg set 595 0", "@dlg CWztsDlg set 584 60", "@dlg CWztsDlg set 597 5"});
+  PickSite();
   const std::string out = Run({"@dlg CWztsDlg click 601", "@break"});
   EXPECT_FALSE(Has(out, "wztsOutput")) << out;
   EXPECT_FALSE(Has(out, "save_wzts_log")) << out;

@@ -10,22 +10,11 @@
 #include "AnalysisParams.h"
 #include "ShiftCandidates.h"
 #include "ShiftPoints.h"
+#include "TestDrawing.h"
 
 namespace shift_test {
 
-class WinterSun : public ISolarGeometry {
- public:
-  double SolarToBeijing(double t) override { return t; }
-  void GetAltitudeAzimuth(int h, int m, int s, double& alt, double& az) override {
-    const double phi = 40 * M_PI / 180, delta = -23.44 * M_PI / 180;
-    const double t = h + m / 60.0 + s / 3600.0;
-    const double H = (t - 12) * 15 * M_PI / 180;
-    const double sinAlt = std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(H);
-    alt = std::asin(sinAlt);
-    const double c = (sinAlt * std::sin(phi) - std::sin(delta)) / (std::cos(alt) * std::cos(phi));
-    az = std::acos(std::max(-1.0, std::min(1.0, c)));
-  }
-};
+using engine_test::WinterSun;
 
 inline CBuildingRecord Block(double x0, double y0, double w, double d, double height) {
   CBuildingRecord b;
