@@ -51,6 +51,10 @@ CShiftSearchResult SearchShiftRange(int maxShift, double precision, const CShift
         if (i >= N) i = N - 1;
         ++i;
         continue;
+      } else {
+        // Refining the start alone: an overlapping middle is refused, never
+        // judged with the previous step's flag.
+        overlapped = true;
       }
     } else {
       overlapped = false;

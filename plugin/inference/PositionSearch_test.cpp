@@ -107,6 +107,12 @@ TEST(ShiftSearch, EdgesAndTexts) {
   EXPECT_GE(early.result.start, 0.55);
   EXPECT_LT(early.result.start, 0.7);
   EXPECT_EQ(50, early.result.end);
+  // Refining the start alone (the end reached the maximum), a middle that
+  // overlaps an existing outline is refused: the start lies past the overlap.
+  Walk past = Search(20, 5, {6, 20, 6.5, 8});
+  EXPECT_GT(past.result.start, 8.0);
+  EXPECT_LE(past.result.start, 10.0);
+  EXPECT_EQ(20, past.result.end);
   // Accepted first at 0: no start refinement, all later distances beyond 50.
   Walk none = Search(100, 1, {0, 50});
   for (size_t i = 51; i < none.asked.size(); ++i) EXPECT_GT(none.asked[i], 50.0);
@@ -154,6 +160,9 @@ TEST(ShiftSearch, RandomRangesEndWithAcceptedEdgesNoWorseThanTheScan) {
     ASSERT_TRUE(w.result.found);
     EXPECT_TRUE(Accepts(f, w.result.start));
     EXPECT_TRUE(Accepts(f, w.result.end));
+    auto over = [&](double d) { return d > 0 && d >= f.overLo && d <= f.overHi; };
+    EXPECT_FALSE(over(w.result.start));
+    EXPECT_FALSE(over(w.result.end));
     EXPECT_LE(w.result.start, scanStart + 1e-9);
     EXPECT_GE(w.result.end, scanEnd - 1e-9);
   }
