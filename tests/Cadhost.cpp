@@ -54,3 +54,15 @@ CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<
   return run;
 }
 
+std::string SourceFile(const std::string& name) { return std::string(std::getenv("KD_SOURCE_DIR")) + "/" + name; }
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}

@@ -17,5 +17,10 @@ CadhostRun RunCadhost(const std::vector<std::string>& script,
                       const std::vector<std::string>& open = {},
                       const std::string& save = "");
 
+// A file of the source tree (samples, install) by its relative path.
+std::string SourceFile(const std::string& name);
+// The lines of a script file, without their line ends.
+std::vector<std::string> ReadLines(const std::string& path);
+
 // The DXF checker's verdict on a file: "" when clean, else its report.
 inline std::string DxfCheck(const std::string& path) { return KdDxfCheck(path); }

@@ -29,19 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SourceFile(const std::string& name) { return std::string(std::getenv("KD_SOURCE_DIR")) + "/" + name; }
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // The picks of the script's single-point run: the point lines after "spfx",
 // its selection and the Enter that ends it, up to the next empty line.
 std::vector<AcGePoint3d> SinglePoints(const std::vector<std::string>& script, double height) {

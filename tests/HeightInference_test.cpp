@@ -32,18 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SourceFile(const std::string& name) {
-  return std::string(std::getenv("KD_SOURCE_DIR")) + "/" + name;
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
 std::string U(const CString& gbk) { return headless::GbkToUtf8(std::string((LPCSTR)gbk)); }
 
 AcDbObjectIdArray OnLayer(const char* layer, const char* types) {

@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SourceFile(const std::string& name) { return std::string(std::getenv("KD_SOURCE_DIR")) + "/" + name; }
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

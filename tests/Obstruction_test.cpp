@@ -19,16 +19,10 @@
 
 namespace {
 
-std::string SourceFile(const std::string& name) { return std::string(std::getenv("KD_SOURCE_DIR")) + "/" + name; }
-
 std::vector<std::string> ScriptWithExport(const std::string& exportPath) {
-  std::vector<std::string> lines;
-  std::ifstream in(SourceFile("samples/obstruction.scr"));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line.rfind("@file ", 0) == 0 ? "@file " + exportPath : line);
-  }
+  std::vector<std::string> lines = ReadLines(SourceFile("samples/obstruction.scr"));
+  for (std::string& line : lines)
+    if (line.rfind("@file ", 0) == 0) line = "@file " + exportPath;
   return lines;
 }
 

@@ -69,26 +69,7 @@ BOOL CHotLabel::OnNeedText(UINT id, NMHDR* pNMHDR, LRESULT* pResult) {
   (void)id;
   *pResult = 0;
   if (m_strTip.IsEmpty()) return FALSE;
-  if (pNMHDR->code == TTN_NEEDTEXTA) {
-    NMTTDISPINFOA* info = (NMTTDISPINFOA*)pNMHDR;
-    std::strncpy(info->szText, m_strTip, kTipChars - 1);
-    info->szText[kTipChars - 1] = '\0';
-    info->lpszText = info->szText;
-  } else {
-    NMTTDISPINFOW* info = (NMTTDISPINFOW*)pNMHDR;
-    const std::string utf8 = headless::GbkToUtf8(std::string((LPCSTR)m_strTip));
-    int n = 0;
-    for (size_t i = 0; i < utf8.size() && n < kTipChars - 1;) {
-      unsigned c = (unsigned char)utf8[i];
-      int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-      c &= extra == 0 ? 0x7F : (0x3F >> extra);
-      for (int k = 1; k <= extra && i + k < utf8.size(); ++k) c = (c << 6) | ((unsigned char)utf8[i + k] & 0x3F);
-      i += 1 + extra;
-      info->szText[n++] = (WCHAR)c;
-    }
-    info->szText[n] = 0;
-    info->lpszText = info->szText;
-  }
+  FillToolTipText(pNMHDR, m_strTip);
   return TRUE;
 }
 
@@ -102,4 +83,27 @@ INT_PTR CHotLabel::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
   pTI->lpszText = LPSTR_TEXTCALLBACK;
   pTI->rect = rc;
   return GetDlgCtrlID();
+}
+
+void FillToolTipText(NMHDR* pNMHDR, const char* text) {
+  if (pNMHDR->code == TTN_NEEDTEXTA) {
+    NMTTDISPINFOA* info = (NMTTDISPINFOA*)pNMHDR;
+    std::strncpy(info->szText, text, kTipChars - 1);
+    info->szText[kTipChars - 1] = '\0';
+    info->lpszText = info->szText;
+    return;
+  }
+  NMTTDISPINFOW* info = (NMTTDISPINFOW*)pNMHDR;
+  const std::string utf8 = headless::GbkToUtf8(std::string(text));
+  int n = 0;
+  for (size_t i = 0; i < utf8.size() && n < kTipChars - 1;) {
+    unsigned c = (unsigned char)utf8[i];
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    c &= extra == 0 ? 0x7F : (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) c = (c << 6) | ((unsigned char)utf8[i + k] & 0x3F);
+    i += 1 + extra;
+    info->szText[n++] = (WCHAR)c;
+  }
+  info->szText[n] = 0;
+  info->lpszText = info->szText;
 }

@@ -30,3 +30,7 @@ class CHotLabel : public CStatic {
   afx_msg BOOL OnNeedText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 };
+
+// Answers a tooltip's text request (TTN_NEEDTEXTA or TTN_NEEDTEXTW) with a
+// GBK text, cut to the request's own buffer.
+void FillToolTipText(NMHDR* pNMHDR, const char* text);

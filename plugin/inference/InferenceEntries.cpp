@@ -1,5 +1,6 @@
 #include "InferenceEntries.h"
 
+#include "PositionInferenceDlg.h"
 #include "acedads.h"
 #include "HeightInferenceDlg.h"
 #include "HeightResults.h"
@@ -45,11 +46,11 @@ int c_kdgdtl() {
 }
 
 int c_wztsSelect() {
-  return RTNORM;
+  return WztsSelectCommand();
 }
 
 int c_wztsOutput() {
-  return RTNORM;
+  return WztsOutputCommand();
 }
 
 int gdtsBldgH() {
@@ -65,7 +66,7 @@ int logHeightAssay() {
 }
 
 int save_wzts_log() {
-  return RTNORM;
+  return SaveWztsLogCommand();
 }
 
 int c_kdShowDgxStepByStep() {

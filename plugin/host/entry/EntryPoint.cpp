@@ -21,6 +21,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
+#include "PositionInferenceDlg.h"
 #include "ToolHooks.h"
 #include "ParameterChecks.h"
 #include "PresentationEntries.h"
@@ -245,6 +246,7 @@ void RegisterCommands() {
   RegisterLogBodies();
   RegisterIsochroneBodies();
   RegisterWindowBodies();
+  RegisterPositionInference();
   RZ();
 }
 

@@ -1,0 +1,780 @@
+#include "PositionInferenceDlg.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "AnalysisParams.h"
+#include "AssayLog.h"
+#include "AssayLogInference.h"
+#include "BuildingRecord.h"
+#include "DocEvents.h"
+#include "GeomHelpers.h"
+#include "HotLabel.h"
+#include "MainDialog.h"
+#include "ModelessCreate.h"
+#include "ModelessFocus.h"
+#include "ModelessRegistry.h"
+#include "ModuleResources.h"
+#include "PanelHooks.h"
+#include "PositionSearch.h"
+#include "ShiftCandidates.h"
+#include "UnitsAndPaths.h"
+#include "acdocman.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "radove60.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+#include "vuruve60.h"
+
+CWztsDlg* g_pPositionInferenceDlg = nullptr;
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+const char* const kExistingLinesLabel = "现状采样线：";
+const char* const kExistingWindowsLabel = "现状窗户：";
+const char* const kKindTip = "点击此处可切换选择采样线和窗户";
+
+const AFX_DLGITEM kItems[] = {
+    DLG_GROUPBOX("选择对象", -1, 4, 2, 232, 74, 0),
+    DLG_LTEXT("现状建筑物：", 555, 10, 14, 56, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_EXISTING_COUNT, 68, 12, 40, 12, ES_READONLY),
+    DLG_CONTROL("", CWztsDlg::IDC_PICK_EXISTING, WC_BUTTON, WS_TABSTOP | BS_OWNERDRAW, 110, 12, 14, 12),
+    DLG_LTEXT("现状采样线：", CWztsDlg::IDC_EXISTING_KIND, 10, 30, 56, 9, SS_NOTIFY),
+    DLG_EDITTEXT(CWztsDlg::IDC_EXISTING_SIDE_COUNT, 68, 28, 40, 12, ES_READONLY),
+    DLG_CONTROL("", CWztsDlg::IDC_PICK_EXISTING_SIDE, WC_BUTTON, WS_TABSTOP | BS_OWNERDRAW, 110, 28, 14, 12),
+    DLG_LTEXT("拟建建筑物：", 556, 10, 46, 56, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_PROPOSED_COUNT, 68, 44, 40, 12, ES_READONLY),
+    DLG_CONTROL("", CWztsDlg::IDC_PICK_PROPOSED, WC_BUTTON, WS_TABSTOP | BS_OWNERDRAW, 110, 44, 14, 12),
+    DLG_LTEXT("拟建采样线：", 557, 10, 62, 56, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_PROPOSED_LINE_COUNT, 68, 60, 40, 12, ES_READONLY),
+    DLG_CONTROL("", CWztsDlg::IDC_PICK_PROPOSED_LINES, WC_BUTTON, WS_TABSTOP | BS_OWNERDRAW, 110, 60, 14, 12),
+    DLG_GROUPBOX("推算参数", -1, 4, 78, 232, 90, 0),
+    DLG_LTEXT("日照标准(分钟)：", 558, 10, 90, 70, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_STANDARD, 82, 88, 40, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("沿线采样间隔(米)：", 559, 10, 106, 70, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_INTERVAL, 82, 104, 40, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("推算精度(米)：", 560, 10, 122, 70, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_PRECISION, 82, 120, 40, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("最大平移距离(米)：", 561, 10, 138, 70, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_MAX_SHIFT, 82, 136, 40, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("平移方向：", 562, 10, 154, 70, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_DIRECTION, 82, 152, 40, 12, ES_AUTOHSCROLL),
+    DLG_CONTROL("", CWztsDlg::IDC_PICK_DIRECTION, WC_BUTTON, WS_TABSTOP | BS_OWNERDRAW, 124, 152, 14, 12),
+    DLG_CHECKBOX("双向分析", CWztsDlg::IDC_TWO_WAY, 150, 154, 60, 9, 0),
+    DLG_GROUPBOX("推算结果", -1, 4, 170, 232, 40, 0),
+    DLG_LTEXT("正向平移距离(米)：", 563, 10, 182, 76, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_FORWARD, 88, 180, 142, 12, ES_READONLY | ES_AUTOHSCROLL),
+    DLG_LTEXT("反向平移距离(米)：", 564, 10, 196, 76, 9, 0),
+    DLG_EDITTEXT(CWztsDlg::IDC_BACKWARD, 88, 194, 142, 12, ES_READONLY | ES_AUTOHSCROLL),
+    {PROGRESS_CLASS, "", CWztsDlg::IDC_PROGRESS, 4, 214, 232, 10, 0, 0},
+    DLG_PUSHBUTTON("分析", CWztsDlg::IDC_ANALYSE, 120, 228, 50, 14, 0),
+    DLG_PUSHBUTTON("退出", CWztsDlg::IDC_EXIT, 184, 228, 50, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kTemplate = {CWztsDlg::IDD, "建筑物位置推算", 0, 0, 240, 246,
+                                   WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, "宋体", 9, 0,
+                                   DLG_ITEMS(kItems)};
+
+void RegisterTemplate() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kTemplate);
+}
+
+// "%f" without trailing zeros and point.
+CString TrimmedReal(double value) {
+  CString text;
+  text.Format("%f", value);
+  return StrTrim0(text);
+}
+
+resbuf* CurveFilter() { return acutBuildList(RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", RTNONE); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CWztsDlg, CAcUiDialog)
+  ON_WM_CLOSE()
+  ON_BN_CLICKED(IDC_ANALYSE, OnAnalyseClicked)
+  ON_BN_CLICKED(IDC_PICK_EXISTING, OnPickExisting)
+  ON_BN_CLICKED(IDC_PICK_EXISTING_SIDE, OnPickExistingSide)
+  ON_BN_CLICKED(IDC_PICK_PROPOSED, OnPickProposed)
+  ON_BN_CLICKED(IDC_PICK_PROPOSED_LINES, OnPickProposedLines)
+  ON_BN_CLICKED(IDC_PICK_DIRECTION, OnPickDirection)
+  ON_STN_CLICKED(IDC_EXISTING_KIND, OnToggleExistingKind)
+  ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
+  ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
+  ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+CWztsDlg::CWztsDlg(CWnd* pParent)
+    : CAcUiDialog(IDD, pParent),
+      m_nExistingLineCount(0),
+      m_nExistingWindowCount(0),
+      m_nLineMode(1),
+      m_bBusy(0),
+      m_dForwardStart(0),
+      m_dForwardEnd(0),
+      m_dBackwardStart(0),
+      m_dBackwardEnd(0),
+      m_strSettingsFile("wzts.dat"),
+      m_bCumulative(1),
+      m_bMouseInside(0),
+      m_nSelectMode(-1),
+      m_nExistingCount(0),
+      m_nProposedCount(0),
+      m_nExistingSideCount(0),
+      m_nProposedLineCount(0),
+      m_nStandard(120),
+      m_dInterval(1.0),
+      m_dPrecision(1.0),
+      m_nMaxShift(100),
+      m_dDirection(90.0),
+      m_bTwoWay(1) {
+  for (AcDbObjectIdArray* ids : {&m_existingBuildingIds, &m_existingLineIds, &m_existingWindowIds,
+                                 &m_proposedBuildingIds, &m_proposedLineIds})
+    ids->setPhysicalLength(8);
+  RegisterTemplate();
+}
+
+void CWztsDlg::DoDataExchange(CDataExchange* pDX) {
+  CAcUiDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PICK_EXISTING, m_btnExisting);
+  DDX_Control(pDX, IDC_PICK_PROPOSED, m_btnProposed);
+  DDX_Control(pDX, IDC_PICK_EXISTING_SIDE, m_btnExistingSide);
+  DDX_Control(pDX, IDC_PICK_PROPOSED_LINES, m_btnProposedLines);
+  DDX_Control(pDX, IDC_PICK_DIRECTION, m_btnDirection);
+  DDX_Control(pDX, IDC_PROGRESS, m_progress);
+  DDX_Text(pDX, IDC_EXISTING_COUNT, m_nExistingCount);
+  DDX_Text(pDX, IDC_PROPOSED_COUNT, m_nProposedCount);
+  DDX_Text(pDX, IDC_EXISTING_SIDE_COUNT, m_nExistingSideCount);
+  DDX_Text(pDX, IDC_PROPOSED_LINE_COUNT, m_nProposedLineCount);
+  DDX_Control(pDX, IDC_STANDARD, m_editStandard);
+  DDX_Text(pDX, IDC_STANDARD, m_nStandard);
+  DDX_Control(pDX, IDC_INTERVAL, m_editInterval);
+  DDX_Text(pDX, IDC_INTERVAL, m_dInterval);
+  DDX_Control(pDX, IDC_PRECISION, m_editPrecision);
+  DDX_Text(pDX, IDC_PRECISION, m_dPrecision);
+  DDX_Control(pDX, IDC_MAX_SHIFT, m_editMaxShift);
+  DDX_Text(pDX, IDC_MAX_SHIFT, m_nMaxShift);
+  DDX_Control(pDX, IDC_DIRECTION, m_editDirection);
+  DDX_Text(pDX, IDC_DIRECTION, m_dDirection);
+  DDX_Check(pDX, IDC_TWO_WAY, m_bTwoWay);
+  DDX_Text(pDX, IDC_FORWARD, m_strForward);
+  DDX_Text(pDX, IDC_BACKWARD, m_strBackward);
+  DDX_Control(pDX, IDC_EXISTING_KIND, m_labelExistingKind);
+}
+
+BOOL CWztsDlg::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  SetScriptName("CWztsDlg");
+  SetKeldarwareIcon(this);
+  if (g_pMainDlg != nullptr) m_bCumulative = g_pMainDlg->m_nStatMode == 1 ? 1 : 0;
+  SetWindowText(m_bCumulative ? "建筑物位置推算(累计)" : "建筑物位置推算(连续)");
+  for (CKDNumEdit* edit : {&m_editStandard, &m_editInterval, &m_editPrecision, &m_editMaxShift})
+    edit->SetRange(0, 10000);
+  m_editDirection.SetRange(0, 360);
+  m_progress.ShowWindow(SW_HIDE);
+  LoadSettings();
+  m_labelExistingKind.SetTextColor(RGB(0, 0, 128));
+  m_labelExistingKind.SetLink(TRUE, TRUE);
+  m_labelExistingKind.SetLinkCursor(::LoadCursor(NULL, IDC_HAND));
+  m_labelExistingKind.SetText(m_nLineMode ? kExistingLinesLabel : kExistingWindowsLabel);
+  return TRUE;
+}
+
+// ---- Settings ----
+
+void CWztsDlg::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    if (m_hWnd != NULL) UpdateData(TRUE);
+    ar << m_nStandard << m_dInterval << m_dPrecision << m_nMaxShift << m_dDirection << m_bTwoWay << m_nLineMode;
+  } else {
+    ar >> m_nStandard >> m_dInterval >> m_dPrecision >> m_nMaxShift >> m_dDirection >> m_bTwoWay >> m_nLineMode;
+    if (m_hWnd != NULL) UpdateData(FALSE);
+  }
+}
+
+CString CWztsDlg::SettingsPath() const {
+  CString folder = GetInstallPath();
+  ConfirmBackslash(folder);
+  return folder + m_strSettingsFile;
+}
+
+void CWztsDlg::LoadSettings() {
+  CFile file;
+  if (!file.Open(SettingsPath(), CFile::modeRead)) return;
+  // A short file leaves the values as they were.
+  const int standard = m_nStandard, maxShift = m_nMaxShift, twoWay = m_bTwoWay, lineMode = m_nLineMode;
+  const double interval = m_dInterval, precision = m_dPrecision, direction = m_dDirection;
+  try {
+    CArchive ar(&file, CArchive::load, 4096);
+    Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    m_nStandard = standard;
+    m_nMaxShift = maxShift;
+    m_bTwoWay = twoWay;
+    m_nLineMode = lineMode;
+    m_dInterval = interval;
+    m_dPrecision = precision;
+    m_dDirection = direction;
+    if (m_hWnd != NULL) UpdateData(FALSE);
+  }
+  file.Close();
+}
+
+void CWztsDlg::SaveSettings() {
+  CFile file;
+  if (!file.Open(SettingsPath(), CFile::modeCreate | CFile::modeWrite)) return;
+  try {
+    CArchive ar(&file, CArchive::store, 4096);
+    Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+  }
+  file.Close();
+}
+
+// ---- Window behaviour ----
+
+void CWztsDlg::OnCancel() { OnClose(); }
+
+void CWztsDlg::OnClose() {
+  if (m_bBusy) return;
+  SaveSettings();
+  if (g_pPositionInferenceDlg == nullptr) {
+    CAcUiDialog::OnCancel();
+    return;
+  }
+  ClosePositionInferenceDlg();
+}
+
+void CWztsDlg::PostNcDestroy() {
+  if (g_pPositionInferenceDlg == this) {
+    g_pPositionInferenceDlg = nullptr;
+    UnregisterModelessWindow(&g_pPositionInferenceDlg);
+    delete this;
+    return;
+  }
+  CAcUiDialog::PostNcDestroy();
+}
+
+BOOL CWztsDlg::PreTranslateMessage(MSG* pMsg) {
+  TrackMouseInside(*this, m_bMouseInside, pMsg);
+  return CAcUiDialog::PreTranslateMessage(pMsg);
+}
+
+LRESULT CWztsDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
+
+LRESULT CWztsDlg::OnDocCreated(WPARAM, LPARAM) {
+  ShowWindow(SW_SHOW);
+  return 1;
+}
+
+LRESULT CWztsDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
+  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
+  return 1;
+}
+
+BOOL CWztsDlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+  UINT_PTR id = pNMHDR->idFrom;
+  const UINT flags = pNMHDR->code == TTN_NEEDTEXTA ? ((NMTTDISPINFOA*)pNMHDR)->uFlags
+                                                   : ((NMTTDISPINFOW*)pNMHDR)->uFlags;
+  if (flags & TTF_IDISHWND) id = (UINT_PTR)::GetDlgCtrlID((HWND)id);
+  if (id != IDC_EXISTING_KIND) return FALSE;
+  *pResult = 0;
+  FillToolTipText(pNMHDR, kKindTip);
+  return TRUE;
+}
+
+void CWztsDlg::OnToggleExistingKind() {
+  if (m_nLineMode) {
+    m_nLineMode = 0;
+    m_nExistingSideCount = m_nExistingWindowCount;
+    m_labelExistingKind.SetText(kExistingWindowsLabel);
+  } else {
+    m_nLineMode = 1;
+    m_nExistingSideCount = m_nExistingLineCount;
+    m_labelExistingKind.SetText(kExistingLinesLabel);
+  }
+  UpdateData(FALSE);
+}
+
+// ---- Picking ----
+
+void CWztsDlg::StartPick(int mode) {
+  UpdateData(TRUE);
+  m_nSelectMode = mode;
+  SendMsgToAutoCAD("wztsSelect\n");
+}
+
+void CWztsDlg::OnPickExisting() { StartPick(1); }
+void CWztsDlg::OnPickExistingSide() { StartPick(m_nLineMode ? 2 : 3); }
+void CWztsDlg::OnPickProposed() { StartPick(4); }
+void CWztsDlg::OnPickProposedLines() { StartPick(5); }
+void CWztsDlg::OnPickDirection() { StartPick(6); }
+void CWztsDlg::OnAnalyseClicked() { Analyse(); }
+
+namespace {
+
+// The working copies of what a pick changes.
+struct PickLists {
+  AcDbObjectIdArray existingBuildings, existingLines, existingWindows, proposedBuildings, proposedLines;
+  CArray<double, double> existingHeights, proposedHeights;
+};
+
+AcDbObjectIdArray PickIds(const char* prompt, resbuf* filter) {
+  ArxDbgSelSet set;
+  set.userSelect(prompt, nullptr, filter);
+  acutRelRb(filter);
+  AcDbObjectIdArray ids;
+  if (set.lastStatus() == ArxDbgSelSet::kSelected) set.asArray(ids);
+  return ids;
+}
+
+// Buildings of mode 1 (existing) or 4 (proposed); ids of the other kind
+// and ids already listed count as repeated.
+void PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& lists) {
+  resbuf* filter =
+      mode == 1 ? acutBuildList(-4, "<OR", -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8, "KD_RZ_LK", -4,
+                                "AND>", -4, "<AND", RTDXF0, simplifiedRoofs ? "LINE" : "REGION", 8, "KD_RZ_WD",
+                                -3, 1001, "KD_RZ_WDDG", -4, "AND>", -4, "OR>", RTNONE)
+                : acutBuildList(RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8, "KD_RZ_LK", RTNONE);
+  const AcDbObjectIdArray picked = PickIds(mode == 1 ? "\n选择现状建筑:" : "\n选择拟建建筑:", filter);
+  AcDbObjectIdArray& mine = mode == 1 ? lists.existingBuildings : lists.proposedBuildings;
+  const AcDbObjectIdArray& other = mode == 1 ? lists.proposedBuildings : lists.existingBuildings;
+  int repeats = 0;
+  AcDbObjectIdArray rest;
+  for (int i = 0; i < picked.length(); ++i) {
+    if (other.contains(picked[i]))
+      ++repeats;
+    else
+      rest.append(picked[i]);
+  }
+  if (replace) {
+    mine = rest;
+  } else {
+    for (int i = 0; i < rest.length(); ++i) {
+      if (mine.contains(rest[i]))
+        ++repeats;
+      else
+        mine.append(rest[i]);
+    }
+  }
+  if (repeats > 0) acutPrintf("\n共选择<%d>个对象,<%d>个重复!", picked.length(), repeats);
+}
+
+// Sample lines of mode 2 (existing) or 5 (proposed), pass after pass, each
+// pass with its receiving height.
+void PickLines(int mode, bool replace, PickLists& lists) {
+  AcDbObjectIdArray& mine = mode == 2 ? lists.existingLines : lists.proposedLines;
+  CArray<double, double>& heights = mode == 2 ? lists.existingHeights : lists.proposedHeights;
+  const AcDbObjectIdArray& other = mode == 2 ? lists.proposedLines : lists.existingLines;
+  if (replace) {
+    mine.removeAll();
+    heights.RemoveAll();
+  }
+  double height = 1.35;
+  for (;;) {
+    const AcDbObjectIdArray picked = PickIds(mode == 2 ? "\n选择现状采样线:" : "\n选择拟建采样线:", CurveFilter());
+    if (picked.length() == 0) return;
+    CString prompt;
+    prompt.Format("\n输入受影面高度(米)<%s>", (const char*)TrimmedReal(height));
+    double value = 0;
+    const int rc = acedGetReal(prompt, &value);
+    if (rc == RTNORM)
+      height = value;
+    else if (rc != RTNONE)
+      continue;
+    for (int i = 0; i < picked.length(); ++i) {
+      if (other.contains(picked[i])) continue;
+      int at = -1;
+      if (mine.find(picked[i], at))
+        heights[at] = height;
+      else {
+        mine.append(picked[i]);
+        heights.Add(height);
+      }
+    }
+  }
+}
+
+void PickWindows(bool replace, PickLists& lists) {
+  const AcDbObjectIdArray picked =
+      PickIds("\n选择窗户:", acutBuildList(RTDXF0, "INSERT", 8, "KD_RZ_WINGRP", -3, 1001, "KD_TAMBERWIN", RTNONE));
+  if (replace) {
+    lists.existingWindows = picked;
+    return;
+  }
+  for (int i = 0; i < picked.length(); ++i)
+    if (!lists.existingWindows.contains(picked[i])) lists.existingWindows.append(picked[i]);
+}
+
+}  // namespace
+
+int CWztsDlg::Select() {
+  CWztsDlg* const dlg = this;
+  auto alive = [dlg] { return g_pPositionInferenceDlg == dlg; };
+  ShowWindow(SW_HIDE);
+  const int mode = m_nSelectMode;
+  if (mode == 6) {
+    ads_point base, to;
+    if (acedGetPoint(nullptr, "\n指定基点：", base) == RTNORM &&
+        acedGetPoint(base, "\n指定方向点：", to) == RTNORM && alive()) {
+      CString text;
+      text.Format("%.3f", acutAngle(base, to) * 180.0 / kPi);
+      m_dDirection = atof(text);
+    }
+  } else if (mode >= 1 && mode <= 5) {
+    CAnalysisParams params;
+    GetAnalysisParams(params);
+    PickLists lists;
+    lists.existingBuildings = m_existingBuildingIds;
+    lists.existingLines = m_existingLineIds;
+    lists.existingWindows = m_existingWindowIds;
+    lists.proposedBuildings = m_proposedBuildingIds;
+    lists.proposedLines = m_proposedLineIds;
+    lists.existingHeights.Copy(m_existingLineHeights);
+    lists.proposedHeights.Copy(m_proposedLineHeights);
+    acedInitGet(0, "R A");
+    char keyword[64] = "";
+    const int rc = acedGetKword("\n重选(R) / 追加(A)<A>:", keyword);
+    if (rc == RTCAN) {
+      if (alive() && !IsWindowVisible()) ShowWindow(SW_SHOW);
+      return RTERROR;
+    }
+    const bool replace = rc == RTNORM && CString(keyword).CompareNoCase("R") == 0;
+    if (mode == 1 || mode == 4)
+      PickBuildings(mode, replace, params.m_bSimplifiedRoofs, lists);
+    else if (mode == 2 || mode == 5)
+      PickLines(mode, replace, lists);
+    else
+      PickWindows(replace, lists);
+    if (!alive()) return RTERROR;
+    if (mode == 1) {
+      m_existingBuildingIds = lists.existingBuildings;
+      m_nExistingCount = m_existingBuildingIds.length();
+    } else if (mode == 4) {
+      m_proposedBuildingIds = lists.proposedBuildings;
+      m_nProposedCount = m_proposedBuildingIds.length();
+    } else if (mode == 2) {
+      m_existingLineIds = lists.existingLines;
+      m_existingLineHeights.Copy(lists.existingHeights);
+      m_nExistingLineCount = m_existingLineIds.length();
+      m_nExistingSideCount = m_nExistingLineCount;
+    } else if (mode == 5) {
+      m_proposedLineIds = lists.proposedLines;
+      m_proposedLineHeights.Copy(lists.proposedHeights);
+      m_nProposedLineCount = m_proposedLineIds.length();
+    } else {
+      m_existingWindowIds = lists.existingWindows;
+      m_nExistingWindowCount = m_existingWindowIds.length();
+      if (!m_nLineMode) m_nExistingSideCount = m_nExistingWindowCount;
+      m_windowGroups.RemoveAll();
+      for (int i = 0; i < m_existingWindowIds.length(); ++i) {
+        CWindowGroup group;
+        if (ReadWindowGroupXdata(m_existingWindowIds[i], group)) m_windowGroups.Add(group);
+      }
+    }
+  }
+  if (!alive()) return RTERROR;
+  UpdateData(FALSE);
+  ShowWindow(SW_SHOW);
+  return RTNORM;
+}
+
+// ---- Output ----
+
+int CWztsDlg::Output() {
+  const CString layer = Set0();
+  const CString vars = SaveVar();
+  const double unit = GetUnitScale();
+  const CString block = "darrow=" + GetInstallPath() + "darrow.dwg";
+
+  resbuf* filter = acutBuildList(RTDXF0, "INSERT", 2, "darrow", RTNONE);
+  ads_name old;
+  if (acedSSGet("X", nullptr, nullptr, filter, old) == RTNORM) {
+    acedCommand(RTSTR, "_.erase", RTPICKS, old, RTSTR, "", RTNONE);
+    acedSSFree(old);
+  }
+  acutRelRb(filter);
+
+  AcDbObjectIdArray ids;
+  bool haveBase = false;
+  AcGePoint3d base;
+  if (m_proposedBuildingIds.length() > 0) {
+    for (const AcDbObjectIdArray* list : {&m_proposedBuildingIds, &m_proposedLineIds})
+      for (int i = 0; i < list->length(); ++i) {
+        const AcDbObjectId id = (*list)[i];
+        if (id.isNull() || !id.isValid() || id.isErased()) continue;
+        ids.append(id);
+        AcGePoint3dArray pts;
+        if (!haveBase && GetEntPtb(id, pts) && pts.length() > 0) {
+          base = pts[0];
+          haveBase = true;
+        }
+      }
+  }
+  if (haveBase) {
+    ads_name set;
+    ObjIdArr2Ss(ids, set);
+    const int osmode = GetSysVar("OSMODE"), insunits = GetSysVar("INSUNITS"), ortho = GetSysVar("ORTHOMODE");
+    SetSysVar("OSMODE", 0);
+    SetSysVar("INSUNITS", 6);
+    SetSysVar("ORTHOMODE", 1);
+    AddNewLayer("KD_RZ_TSFX");
+    ads_point at = {base.x, base.y, base.z};
+    acedCommand(RTSTR, "-insert", RTSTR, (const char*)block, RT3DPOINT, at, RTREAL, unit, RTREAL, unit, RTREAL,
+                m_dDirection, RTNONE);
+    AcDbObjectId last;
+    GetLastEnt(last);
+    auto copyTo = [&](double angle, double distance, int colour) {
+      const AcGePoint3d target = Polar(base, angle, distance * unit);
+      ads_point to = {target.x, target.y, target.z};
+      acedCommand(RTSTR, ".copy", RTPICKS, set, RTSTR, "", RT3DPOINT, at, RT3DPOINT, to, RTNONE);
+      AcDbObjectIdArray made;
+      GetSsFromLastEnt(last, made);
+      for (int i = 0; i < made.length(); ++i) {
+        SetLayer(made[i], "KD_RZ_TSFX");
+        SetEntData(made[i], 62, colour);
+      }
+      GetLastEnt(last);
+    };
+    auto copies = [&](double angle, double start, double end) {
+      if (start > 1e-7) copyTo(angle, start, 6);
+      copyTo(angle, end, 1);
+    };
+    const double angle = m_dDirection * kPi / 180.0;
+    if (m_dForwardEnd > 1e-7) copies(angle, m_dForwardStart, m_dForwardEnd);
+    if (m_bTwoWay && m_dBackwardEnd > 1e-7) copies(angle + kPi, m_dBackwardStart, m_dBackwardEnd);
+    SetSysVar("OSMODE", osmode);
+    SetSysVar("INSUNITS", insunits);
+    SetSysVar("ORTHOMODE", ortho);
+    acedSSFree(set);
+  }
+  RestoreVar(vars);
+  Set1(layer);
+  return RTNORM;
+}
+
+// ---- Analysis ----
+
+void CWztsDlg::EndBusy() {
+  m_bBusy = 0;
+  UpdateData(FALSE);
+  m_progress.ShowWindow(SW_HIDE);
+  for (int id : {IDC_ANALYSE, IDC_EXIT}) {
+    CWnd* button = GetDlgItem(id);
+    if (button == nullptr) continue;
+    button->EnableWindow(TRUE);
+    button->ShowWindow(SW_SHOW);
+  }
+}
+
+void CWztsDlg::Analyse() {
+  UpdateData(TRUE);
+  m_dForwardStart = m_dForwardEnd = m_dBackwardStart = m_dBackwardEnd = 0;
+  m_strForward.Empty();
+  m_strBackward.Empty();
+
+  const char* refusal = nullptr;
+  if (m_nProposedCount < 1)
+    refusal = "请选择拟建建筑物!";
+  else if (m_nLineMode && m_nExistingLineCount < 1 && m_nProposedLineCount < 1)
+    refusal = "现状采样线和拟建采样线至少需要选择一类!";
+  else if (!m_nLineMode && m_nExistingWindowCount < 1 && m_nProposedLineCount < 1)
+    refusal = "现状窗户和拟建采样线至少需要选择一类!";
+  else if (m_nStandard < 1)
+    refusal = "日照标准必须大于0!";
+  else if (m_dInterval < 1e-7)
+    refusal = "沿线采样间隔必须大于0！";
+  else if (m_dPrecision < 1e-7)
+    refusal = "推算精度必须大于0！";
+  else if (m_nMaxShift < 1)
+    refusal = "最大平移距离必须大于0！";
+  else if (m_nMaxShift < m_dPrecision)
+    refusal = "推算精度必须小于最大平移距离!";
+  if (refusal != nullptr) {
+    AfxMessageBox(refusal);
+    return;
+  }
+
+  CShiftInputs in;
+  if (!GetAnalysisParams(in.params)) {
+    AfxMessageBox("设置基础参数出错!");
+    return;
+  }
+  if (!BuildSolarStepTable(in.params, in.steps)) {
+    AfxMessageBox("得不到太阳位置参数!");
+    return;
+  }
+  AcDbObjectIdArray buildingIds, roofIds;
+  if (!SplitRoofEntities(m_existingBuildingIds, buildingIds, roofIds)) {
+    AfxMessageBox("提取建筑物参数错误!");
+    return;
+  }
+
+  for (int id : {IDC_ANALYSE, IDC_EXIT}) {
+    CWnd* button = GetDlgItem(id);
+    if (button == nullptr) continue;
+    button->EnableWindow(FALSE);
+    button->ShowWindow(SW_HIDE);
+  }
+  m_progress.ShowWindow(SW_SHOW);
+  m_bBusy = 1;
+
+  for (int i = 0; i < buildingIds.length(); ++i) {
+    CBuildingRecord r;
+    if (r.ReadFromEntity(buildingIds[i])) in.existing.Add(r);
+  }
+  for (int i = 0; i < roofIds.length(); ++i) {
+    CRoofRecord r;
+    if (r.ReadFromEntity(roofIds[i])) in.roofs.Add(r);
+  }
+  for (int i = 0; i < m_proposedBuildingIds.length(); ++i) {
+    CBuildingRecord r;
+    if (r.ReadFromEntity(m_proposedBuildingIds[i])) in.proposed.Add(r);
+  }
+  const double unit = in.params.m_dUnitScale;
+  if (m_nLineMode)
+    MeasureCurvesToShiftPoints(m_existingLineIds, m_existingLineHeights, m_dInterval * unit, in.existingPoints);
+  else
+    WindowGroupsToShiftPoints(m_windowGroups, in.params.m_nWindowRule != 0, in.existingPoints);
+  if (m_proposedLineIds.length() > 0)
+    MeasureCurvesToShiftPoints(m_proposedLineIds, m_proposedLineHeights, m_dInterval * unit, in.proposedPoints);
+  in.pairs = !m_nLineMode && in.params.m_nWindowRule == 0;
+  in.cumulative = m_bCumulative != 0;
+  in.standard = m_nStandard;
+
+  auto cancel = [this] {
+    m_strForward.Empty();
+    m_strBackward.Empty();
+    m_progress.SetPos(0);
+    EndBusy();
+  };
+  auto advance = [this] { m_progress.StepIt(); };
+  auto userBreak = [] { return acedUsrBrk() != 0; };
+
+  CShiftTester tester(in);
+  m_progress.SetRange32(0, (int)in.steps.GetSize());
+  m_progress.SetStep(1);
+  m_progress.SetPos(0);
+  TIME_0();
+  if (!tester.BeforePass(advance, userBreak)) {
+    cancel();
+    return;
+  }
+  tester.BeforeValues();
+  m_progress.SetPos((int)in.steps.GetSize());
+  if (in.existingPoints.GetSize() == 0 && in.proposedPoints.GetSize() == 0) {
+    AfxMessageBox("现状采样线和拟建采样线上建前没有日照!");
+    m_progress.SetPos(0);
+    EndBusy();
+    return;
+  }
+
+  const double angle = NormalizeAngle(m_dDirection * kPi / 180.0);
+  const int n = ShiftScanSteps(m_nMaxShift, m_dPrecision);
+  m_progress.SetRange32(0, n);
+  m_progress.SetStep(1);
+  if (OutlinesIntersect(in.existing, in.proposed, angle, 0)) {
+    AfxMessageBox("拟建建筑物与现状建筑物相交!");
+    TIME_1(true);
+    EndBusy();
+    return;
+  }
+
+  const CShiftRun run = RunShiftDirections(
+      in, m_dDirection, m_nMaxShift, m_dPrecision, m_bTwoWay != 0,
+      [&](double a, double d) { return tester.Acceptable(a, d); }, userBreak, advance,
+      [&](int direction) {
+        if (direction == 1) m_progress.SetPos(0);
+      });
+  if (run.cancelled) {
+    cancel();
+    return;
+  }
+  m_dForwardStart = run.forward.start;
+  m_dForwardEnd = run.forward.end;
+  m_strForward = FormatShiftRange(run.forward);
+  m_progress.SetPos(n);
+  if (m_bTwoWay) {
+    m_dBackwardStart = run.backward.start;
+    m_dBackwardEnd = run.backward.end;
+    m_strBackward = FormatShiftRange(run.backward);
+  }
+  TIME_1(true);
+  EndBusy();
+  if (m_dForwardEnd > 1e-7 || (m_bTwoWay && m_dBackwardEnd > 1e-7)) SendMsgToAutoCAD("wztsOutput\n");
+  SendMsgToAutoCAD("(save_wzts_log)\n");
+}
+
+// ---- Opening, closing and the typed commands ----
+
+int OpenPositionInferenceDlg(UINT templateId) {
+  if (g_pPositionInferenceDlg != nullptr) return 1;
+  ResourceScope resources;
+  if (!CreateModelessWindow(g_pPositionInferenceDlg, templateId)) return 0;
+  RegisterModelessWindow(&g_pPositionInferenceDlg, [] {
+    if (g_pPositionInferenceDlg != nullptr) g_pPositionInferenceDlg->m_bBusy = 0;
+    ClosePositionInferenceDlg();
+  });
+  g_pPositionInferenceDlg->ShowWindow(SW_SHOW);
+  if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
+    g_pMainDlg->ShowWindow(SW_HIDE);
+  return 1;
+}
+
+int ClosePositionInferenceDlg() {
+  if (g_pPositionInferenceDlg != nullptr && g_pPositionInferenceDlg->m_bBusy) return 0;
+  const bool done = DestroyModelessWindow(g_pPositionInferenceDlg);
+  ShowMainPanelWindow();
+  return done ? 1 : 0;
+}
+
+int WztsSelectCommand() {
+  if (g_pPositionInferenceDlg == nullptr) return RTERROR;
+  return g_pPositionInferenceDlg->Select();
+}
+
+int WztsOutputCommand() {
+  if (g_pPositionInferenceDlg == nullptr) return RTERROR;
+  return g_pPositionInferenceDlg->Output();
+}
+
+int SaveWztsLogCommand() {
+  CWztsDlg* dlg = g_pPositionInferenceDlg;
+  if (g_pMainDlg == nullptr || dlg == nullptr) return RTERROR;
+  if (dlg->m_hWnd != NULL) dlg->UpdateData(TRUE);
+  CPosAssaySource source;
+  source.m_lists[0] = dlg->m_existingBuildingIds;
+  source.m_lists[1] = dlg->m_existingLineIds;
+  source.m_lists[2] = dlg->m_existingWindowIds;
+  source.m_lists[3] = dlg->m_proposedBuildingIds;
+  source.m_lists[4] = dlg->m_proposedLineIds;
+  source.m_nMode = dlg->m_nLineMode;
+  source.m_dInterval = dlg->m_dInterval;
+  source.m_dPrecision = dlg->m_dPrecision;
+  source.m_dDirection = dlg->m_dDirection;
+  source.m_dStandard = dlg->m_editStandard.m_hWnd != NULL ? dlg->m_editStandard.GetValue() : dlg->m_nStandard;
+  source.m_dMaxShift = dlg->m_editMaxShift.m_hWnd != NULL ? dlg->m_editMaxShift.GetValue() : dlg->m_nMaxShift;
+  source.m_nTwoWay = dlg->m_bTwoWay;
+  source.m_strForward = dlg->m_strForward;
+  source.m_strBackward = dlg->m_strBackward;
+  if (!WritePosAssayLog(GetAssayKindName(2, ASSAY_POSITION), g_pMainDlg, &source))
+    AfxMessageBox("日志记录出错！");
+  return RTNORM;
+}
+
+void RegisterPositionInference() {
+  SetPanelBody(kBodyPositionInference, [] { return OpenPositionInferenceDlg(); });
+  RegisterDocWindow(kDocWndPositionInference, [] { return (CWnd*)g_pPositionInferenceDlg; },
+                    [] { ClosePositionInferenceDlg(); });
+}

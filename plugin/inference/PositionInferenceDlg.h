@@ -1,0 +1,130 @@
+// The building position inference window "建筑物位置推算" (dialog 163):
+// modeless, one at a time through g_pPositionInferenceDlg. It holds the
+// existing buildings, the existing sample lines or windows (label 604
+// switches between them, both selections stay), the proposed buildings and
+// the proposed sample lines with their receiving heights, and the control
+// parameters, which outlive it in wzts.dat. Picking goes through the typed
+// command wztsSelect; an analysis types wztsOutput (arrows and moved copies)
+// and (save_wzts_log).
+#pragma once
+
+#include <afxcmn.h>
+#include <afxtempl.h>
+#include <afxwin.h>
+
+#include "ShiftPoints.h"
+#include "acui.h"
+#include "dbid.h"
+#include "dezad60.h"
+
+class CWztsDlg : public CAcUiDialog {
+ public:
+  enum { IDD = 163 };
+  enum {
+    IDC_PROGRESS = 501,
+    IDC_INTERVAL = 551,
+    IDC_PICK_PROPOSED = 565,
+    IDC_PICK_DIRECTION = 567,
+    IDC_EXISTING_COUNT = 568,
+    IDC_PROPOSED_COUNT = 569,
+    IDC_STANDARD = 571,
+    IDC_MAX_SHIFT = 584,
+    IDC_PICK_EXISTING = 592,
+    IDC_EXISTING_SIDE_COUNT = 593,
+    IDC_DIRECTION = 595,
+    IDC_PROPOSED_LINE_COUNT = 596,
+    IDC_PRECISION = 597,
+    IDC_TWO_WAY = 598,
+    IDC_FORWARD = 599,
+    IDC_BACKWARD = 600,
+    IDC_ANALYSE = 601,
+    IDC_PICK_EXISTING_SIDE = 602,
+    IDC_PICK_PROPOSED_LINES = 603,
+    IDC_EXISTING_KIND = 604,
+    IDC_EXIT = 2,
+  };
+
+  explicit CWztsDlg(CWnd* pParent = NULL);
+  ~CWztsDlg() override {}
+
+  CWindowGroupArray m_windowGroups;
+  int m_nExistingLineCount;
+  int m_nExistingWindowCount;
+  int m_nLineMode;  // 1 sample lines, 0 windows
+  BYTE m_bBusy;
+  double m_dForwardStart, m_dForwardEnd, m_dBackwardStart, m_dBackwardEnd;
+  CString m_strSettingsFile;
+  BYTE m_bCumulative;
+  BYTE m_bMouseInside;
+  int m_nSelectMode;
+  CArray<double, double> m_existingLineHeights;
+  CArray<double, double> m_proposedLineHeights;
+  AcDbObjectIdArray m_existingBuildingIds, m_existingLineIds, m_existingWindowIds, m_proposedBuildingIds,
+      m_proposedLineIds;
+  CAcUiSelectButton m_btnExisting, m_btnProposed, m_btnExistingSide, m_btnProposedLines, m_btnDirection;
+  CProgressCtrl m_progress;
+  int m_nExistingCount, m_nProposedCount, m_nExistingSideCount, m_nProposedLineCount;
+  CKDNumEdit m_editStandard, m_editInterval, m_editPrecision, m_editMaxShift, m_editDirection;
+  int m_nStandard;
+  double m_dInterval;
+  double m_dPrecision;
+  int m_nMaxShift;
+  double m_dDirection;
+  int m_bTwoWay;
+  CString m_strForward, m_strBackward;
+  CLabel m_labelExistingKind;
+
+  void Serialize(CArchive& ar) override;
+  void LoadSettings();
+  void SaveSettings();
+  CString SettingsPath() const;
+
+  void Analyse();
+  // Body of c:wztsSelect.
+  int Select();
+  // Body of c:wztsOutput.
+  int Output();
+
+  afx_msg void OnToggleExistingKind();
+  afx_msg void OnClose();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+  void PostNcDestroy() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  afx_msg void OnPickExisting();
+  afx_msg void OnPickExistingSide();
+  afx_msg void OnPickProposed();
+  afx_msg void OnPickProposedLines();
+  afx_msg void OnPickDirection();
+  afx_msg void OnAnalyseClicked();
+  afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
+  afx_msg LRESULT OnDocCreated(WPARAM, LPARAM);
+  afx_msg LRESULT OnDocToBeDestroyed(WPARAM, LPARAM);
+  afx_msg BOOL OnToolTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void StartPick(int mode);
+  void SelectBuildings(bool replace);
+  void SelectLines(bool replace);
+  void SelectWindows(bool replace);
+  // The controls back after an analysis (or its end on a check).
+  void EndBusy();
+};
+
+extern CWztsDlg* g_pPositionInferenceDlg;
+
+// 1 when the window exists afterwards, 0 after the window's message box.
+// The template id is for tests (a missing template makes creation fail).
+int OpenPositionInferenceDlg(UINT templateId = CWztsDlg::IDD);
+// 0 while an analysis runs; else the window destroyed, the panel shown.
+int ClosePositionInferenceDlg();
+// Bodies of c:wztsSelect, c:wztsOutput and save_wzts_log.
+int WztsSelectCommand();
+int WztsOutputCommand();
+int SaveWztsLogCommand();
+// Hooks the window to the panel's menu body and the document reactor.
+void RegisterPositionInference();

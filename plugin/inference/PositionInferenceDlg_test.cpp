@@ -1,0 +1,431 @@
+// The position inference window in-process: opening through the panel's
+// body, wzts.dat, the picks with their repeats, heights and Esc, the label
+// switching lines and windows, the direction by two points, the checks of an
+// analysis, an analysis with its output and log entry, and closing.
+#include "PositionInferenceDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AnalysesTestSupport.h"
+#include "DxfCheck.h"
+#include "InferenceEntries.h"
+#include "MainDialog.h"
+#include "ModelessRegistry.h"
+#include "PanelHooks.h"
+#include "PanelTestSupport.h"
+#include "TestDrawing.h"
+#include "WindowGroup.h"
+#include "accmd.h"
+#include "acedhost.h"
+#include "dbents.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace analyses_test;
+using namespace engine_test;
+
+namespace {
+
+int LispSelect() { return acedRetInt(c_wztsSelect()), RTNORM; }
+int LispOutput() { return acedRetInt(c_wztsOutput()), RTNORM; }
+int LispLog() { return acedRetInt(save_wzts_log()), RTNORM; }
+
+const TestLispFn kFns[] = {{"c:wztsSelect", LispSelect}, {"c:wztsOutput", LispOutput}, {"save_wzts_log", LispLog}};
+AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
+
+struct Settings {
+  int standard;
+  double interval, precision;
+  int maxShift;
+  double direction;
+  int twoWay, lineMode;
+};
+
+void WriteSettings(const std::string& path, const Settings& s) {
+  std::ofstream f(path, std::ios::binary);
+  f.write((const char*)&s.standard, 4);
+  f.write((const char*)&s.interval, 8);
+  f.write((const char*)&s.precision, 8);
+  f.write((const char*)&s.maxShift, 4);
+  f.write((const char*)&s.direction, 8);
+  f.write((const char*)&s.twoWay, 4);
+  f.write((const char*)&s.lineMode, 4);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<AcDbObjectId> Inserts(const char* name) {
+  std::vector<AcDbObjectId> out;
+  AcDbObjectIdArray all;
+  GetObjIdArrOnLayer("*", all, "INSERT");
+  for (int i = 0; i < all.length(); ++i) {
+    CString block;
+    if (GetEntData(all[i], 2, block) && block.CompareNoCase(name) == 0) out.push_back(all[i]);
+  }
+  return out;
+}
+
+double ScaleOf(const AcDbObjectId& id) {
+  AcDbBlockReference* ref = nullptr;
+  if (acdbOpenObject(ref, id, AcDb::kForRead) != Acad::eOk) return 0;
+  const double x = ref->scaleFactors().sx;
+  ref->close();
+  return x;
+}
+
+class WztsTest : public PanelHostTest {
+ protected:
+  WztsTest() : PanelHostTest("wzts") { clear_install_ = true; }
+  void PrepareInstall() override {
+    std::ifstream block(std::string(KD_SOURCE_DIR_VALUE) + "/install/darrow.dxf", std::ios::binary);
+    std::ofstream(install_ + "darrow.dxf", std::ios::binary) << block.rdbuf();
+    WriteSysset(install_);
+  }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetDayPeriod(g_pMainDlg, true, 0);
+    ASSERT_EQ(RTNORM, CheckPanelQuietly());
+    ASSERT_TRUE(kdhost::LoadApplication("wztstest", TestEntry));
+    RegisterPositionInference();
+    SetSysVar("CLAYER", "0");
+  }
+  void TearDown() override {
+    if (g_pPositionInferenceDlg) g_pPositionInferenceDlg->m_bBusy = 0;
+    ClosePositionInferenceDlg();
+    PanelHostTest::TearDown();
+  }
+  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
+  CWztsDlg* Open() {
+    headless::BeginCapture();
+    EXPECT_EQ(RTNORM, RunPanelBody(kBodyPositionInference) == 1 ? RTNORM : RTERROR);
+    headless::EndCapture();
+    return g_pPositionInferenceDlg;
+  }
+  // A pick through the window's button (it types wztsSelect).
+  std::string Pick(int button, const std::vector<std::string>& answers) {
+    std::vector<std::string> lines = {"@dlg CWztsDlg click " + std::to_string(button)};
+    lines.insert(lines.end(), answers.begin(), answers.end());
+    return Run(lines);
+  }
+  // An existing block north with a sample line along its south facade, a
+  // proposed block south of it.
+  void Site() {
+    existing_ = AddBox(0, 40, 30, 52, 0, 18);
+    line_ = AddLine(AcGePoint3d(0, 39.9, 0), AcGePoint3d(30, 39.9, 0), 0, "0");
+    proposed_ = AddBox(10, 25, 20, 35, 0, 30);
+  }
+  // The site's three picks; east-west shifts up to 60 m at 5 m.
+  void PickSite() {
+    Pick(592, {"R", "0,46", ""});
+    Pick(565, {"R", "10,30", ""});
+    Pick(602, {"R", "15,39.9", "", "", ""});
+    Run({"@dlg CWztsDlg set 595 0", "@dlg CWztsDlg set 584 60", "@dlg CWztsDlg set 597 5"});
+  }
+  AcDbObjectId existing_, line_, proposed_;
+};
+
+}  // namespace
+
+TEST_F(WztsTest, OpensOnceHidesThePanelAndSavesItsSettingsOnClose) {
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
+  EXPECT_TRUE(IsModelessWindowRegistered(&g_pPositionInferenceDlg));
+  EXPECT_EQ(1, OpenPositionInferenceDlg());
+  EXPECT_EQ(dlg, g_pPositionInferenceDlg);
+  CString caption;
+  dlg->GetWindowText(caption);
+  EXPECT_EQ(u8"建筑物位置推算(连续)", U(caption));
+  // Tooltip of the label.
+  NMTTDISPINFOA info{};
+  info.hdr.hwndFrom = dlg->m_labelExistingKind.m_hWnd;
+  info.hdr.idFrom = (UINT_PTR)dlg->m_labelExistingKind.m_hWnd;
+  info.uFlags = TTF_IDISHWND;
+  info.hdr.code = TTN_NEEDTEXTA;
+  dlg->SendMessage(WM_NOTIFY, CWztsDlg::IDC_EXISTING_KIND, (LPARAM)&info);
+  ASSERT_NE(nullptr, info.lpszText);
+  EXPECT_EQ(u8"点击此处可切换选择采样线和窗户", headless::GbkToUtf8(info.lpszText));
+  // Refused while busy; afterwards the defaults go to wzts.dat (40 bytes).
+  dlg->m_bBusy = 1;
+  dlg->SendMessage(WM_CLOSE);
+  EXPECT_EQ(dlg, g_pPositionInferenceDlg);
+  EXPECT_EQ(0, ClosePositionInferenceDlg());
+  dlg->m_bBusy = 0;
+  dlg->SendMessage(WM_CLOSE);
+  EXPECT_EQ(nullptr, g_pPositionInferenceDlg);
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  const std::string saved = ReadFile(install_ + "wzts.dat");
+  ASSERT_EQ(40u, saved.size());
+  Settings s;
+  std::memcpy(&s.standard, saved.data(), 4);
+  std::memcpy(&s.interval, saved.data() + 4, 8);
+  std::memcpy(&s.precision, saved.data() + 12, 8);
+  std::memcpy(&s.maxShift, saved.data() + 20, 4);
+  std::memcpy(&s.direction, saved.data() + 24, 8);
+  std::memcpy(&s.twoWay, saved.data() + 32, 4);
+  std::memcpy(&s.lineMode, saved.data() + 36, 4);
+  EXPECT_EQ(120, s.standard);
+  EXPECT_EQ(1.0, s.interval);
+  EXPECT_EQ(1.0, s.precision);
+  EXPECT_EQ(100, s.maxShift);
+  EXPECT_EQ(90.0, s.direction);
+  EXPECT_EQ(1, s.twoWay);
+  EXPECT_EQ(1, s.lineMode);
+  // Without the window the typed functions answer an error.
+  EXPECT_EQ(RTERROR, c_wztsSelect());
+  EXPECT_EQ(RTERROR, c_wztsOutput());
+  EXPECT_EQ(RTERROR, save_wzts_log());
+}
+
+TEST_F(WztsTest, SavedWindowModeAndShiftComeBackAndTheLabelSwitchesCounts) {
+  WriteSettings(install_ + "wzts.dat", {120, 1.0, 1.0, 50, 90.0, 1, 0});
+  g_pMainDlg->m_nStatMode = 1;
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CString text;
+  dlg->GetWindowText(text);
+  EXPECT_EQ(u8"建筑物位置推算(累计)", U(text));
+  dlg->GetDlgItemText(CWztsDlg::IDC_EXISTING_KIND, text);
+  EXPECT_EQ(u8"现状窗户：", U(text));
+  dlg->GetDlgItemText(CWztsDlg::IDC_MAX_SHIFT, text);
+  EXPECT_EQ("50", U(text));
+  dlg->m_nExistingLineCount = 3;
+  dlg->m_nExistingWindowCount = 5;
+  Run({"@dlg CWztsDlg click 604"});
+  dlg->GetDlgItemText(CWztsDlg::IDC_EXISTING_KIND, text);
+  EXPECT_EQ(u8"现状采样线：", U(text));
+  EXPECT_EQ(3, (int)dlg->GetDlgItemInt(CWztsDlg::IDC_EXISTING_SIDE_COUNT));
+  Run({"@dlg CWztsDlg click 604"});
+  EXPECT_EQ(5, (int)dlg->GetDlgItemInt(CWztsDlg::IDC_EXISTING_SIDE_COUNT));
+  EXPECT_EQ(0, dlg->m_nLineMode);
+}
+
+TEST_F(WztsTest, AWindowThatCannotBeCreatedIsFreed) {
+  headless::BeginCapture();
+  EXPECT_EQ(0, OpenPositionInferenceDlg(9999));
+  const std::string out = headless::EndCapture();
+  EXPECT_TRUE(Has(out, "Unable to create the dialog.")) << out;
+  EXPECT_EQ(nullptr, g_pPositionInferenceDlg);
+  EXPECT_EQ(RTERROR, c_wztsOutput());
+}
+
+TEST_F(WztsTest, PicksKeepKindsApartAndTakeHeightsPassByPass) {
+  Site();
+  const AcDbObjectId second = AddLine(AcGePoint3d(0, 60, 0), AcGePoint3d(30, 60, 0), 0, "0");
+  const AcDbObjectId third = AddLine(AcGePoint3d(0, 70, 0), AcGePoint3d(30, 70, 0), 0, "0");
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Pick(565, {"R", "10,30", ""});  // the proposed block
+  ASSERT_EQ(1, dlg->m_proposedBuildingIds.length());
+  // Existing buildings: the proposed one is not taken and reported repeated.
+  std::string out = Pick(592, {"", "ALL", ""});
+  EXPECT_TRUE(Has(out, u8"共选择<2>个对象,<1>个重复!")) << out;
+  ASSERT_EQ(1, dlg->m_existingBuildingIds.length());
+  EXPECT_EQ(existing_, dlg->m_existingBuildingIds[0]);
+  EXPECT_EQ(1, (int)dlg->GetDlgItemInt(CWztsDlg::IDC_EXISTING_COUNT));
+  // Existing lines in three passes: 1.35, 4.5, then Enter keeps 4.5; the
+  // first line picked again takes the later height.
+  out = Pick(602, {"R", "15,39.9", "", "", "0,60", "", "4.5", "0,70", "", "", "15,39.9", "", "^C", ""});
+  EXPECT_TRUE(Has(out, u8"输入受影面高度(米)<1.35>")) << out;
+  EXPECT_TRUE(Has(out, u8"输入受影面高度(米)<4.5>")) << out;
+  ASSERT_EQ(3, dlg->m_existingLineIds.length());
+  EXPECT_EQ(line_, dlg->m_existingLineIds[0]);
+  EXPECT_EQ(second, dlg->m_existingLineIds[1]);
+  EXPECT_EQ(third, dlg->m_existingLineIds[2]);
+  EXPECT_EQ(4.5, dlg->m_existingLineHeights[1]);
+  EXPECT_EQ(4.5, dlg->m_existingLineHeights[2]);
+  EXPECT_EQ(1.35, dlg->m_existingLineHeights[0]);  // Esc dropped the re-pick
+  EXPECT_EQ(3, (int)dlg->GetDlgItemInt(CWztsDlg::IDC_EXISTING_SIDE_COUNT));
+  Pick(602, {"A", "15,39.9", "", "2", ""});
+  EXPECT_EQ(2.0, dlg->m_existingLineHeights[0]);
+  // A proposed line already an existing one is dropped.
+  Pick(603, {"", "0,60", "", "", ""});
+  EXPECT_EQ(0, dlg->m_proposedLineIds.length());
+  // Esc at the keyword keeps everything and shows the window again.
+  out = Pick(592, {"^C"});
+  EXPECT_EQ(1, dlg->m_existingBuildingIds.length());
+  EXPECT_EQ(3, dlg->m_existingLineIds.length());
+  EXPECT_TRUE(dlg->IsWindowVisible());
+  // The direction by a base point and a direction point.
+  Pick(567, {"0,0", "-1,1"});
+  EXPECT_EQ(135.0, dlg->m_dDirection);
+  Pick(567, {"0,0", "10,1"});
+  EXPECT_EQ(5.711, dlg->m_dDirection);
+}
+
+TEST_F(WztsTest, WindowsArePickedWithTheirGroups) {
+  CWindowGroup g;
+  g.m_strAppName = "KD_TAMBERWIN";
+  g.m_nNumber = 1;
+  g.m_nFloorCount = 3;
+  g.m_dFloorHeight = 3.0;
+  g.m_dSillHeight = 0.9;
+  g.m_dWindowWidth = 1.5;
+  g.m_dWindowHeight = 1.5;
+  g.m_idBlock = AddEntity(new AcDbBlockReference(AcGePoint3d(5, 5, 0), AcDbObjectId()), "KD_RZ_WINGRP");
+  WriteWindowGroupXdata(g);
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Run({"@dlg CWztsDlg click 604"});  // window mode
+  Pick(602, {"", "ALL", ""});
+  ASSERT_EQ(1, dlg->m_existingWindowIds.length());
+  ASSERT_EQ(1, dlg->m_windowGroups.GetSize());
+  EXPECT_EQ(3, dlg->m_windowGroups[0].m_nFloorCount);
+  EXPECT_EQ(1, (int)dlg->GetDlgItemInt(CWztsDlg::IDC_EXISTING_SIDE_COUNT));
+  EXPECT_EQ(0, dlg->m_existingLineIds.length());
+}
+
+TEST_F(WztsTest, EachCheckShowsItsMessageAndChangesNothing) {
+  Site();
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  struct Case {
+    const char* text;
+    std::vector<std::string> set;  // "@dlg" lines before the analysis
+    bool proposed, lines;
+  } cases[] = {
+      {u8"请选择拟建建筑物!", {}, false, true},
+      {u8"现状采样线和拟建采样线至少需要选择一类!", {}, true, false},
+      {u8"日照标准必须大于0!", {"@dlg CWztsDlg set 571 0"}, true, true},
+      {u8"沿线采样间隔必须大于0！", {"@dlg CWztsDlg set 551 0"}, true, true},
+      {u8"推算精度必须大于0！", {"@dlg CWztsDlg set 597 0"}, true, true},
+      {u8"最大平移距离必须大于0！", {"@dlg CWztsDlg set 584 0"}, true, true},
+      {u8"推算精度必须小于最大平移距离!", {"@dlg CWztsDlg set 584 5", "@dlg CWztsDlg set 597 6"}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    dlg->m_nProposedCount = c.proposed ? 1 : 0;
+    dlg->m_nExistingLineCount = c.lines ? 1 : 0;
+    dlg->UpdateData(FALSE);
+    Run({"@dlg CWztsDlg set 571 120", "@dlg CWztsDlg set 551 1", "@dlg CWztsDlg set 597 1",
+         "@dlg CWztsDlg set 584 100"});
+    Run(c.set);
+    dlg->m_strForward = "x";
+    const std::string out = Run({"@dlg CWztsDlg click 601"});
+    EXPECT_TRUE(Has(out, c.text)) << out;
+    EXPECT_FALSE(Has(out, "wztsOutput")) << out;
+    EXPECT_FALSE(Has(out, "save_wzts_log")) << out;
+    EXPECT_EQ(0, dlg->m_bBusy);
+    EXPECT_TRUE(dlg->GetDlgItem(CWztsDlg::IDC_ANALYSE)->IsWindowVisible());
+  }
+  // Window mode asks for windows.
+  Run({"@dlg CWztsDlg set 584 100", "@dlg CWztsDlg click 604"});
+  dlg->m_nProposedCount = 1;
+  dlg->UpdateData(FALSE);
+  EXPECT_TRUE(Has(Run({"@dlg CWztsDlg click 601"}), u8"现状窗户和拟建采样线至少需要选择一类!"));
+}
+
+TEST_F(WztsTest, AProposedBlockOnAnExistingOneStopsTheAnalysis) {
+  Site();
+  const AcDbObjectId across = AddBox(25, 45, 35, 48, 0, 10);  // crosses the existing block
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Pick(592, {"R", "0,46", ""});
+  Pick(565, {"R", "35,46", ""});
+  Pick(602, {"R", "15,39.9", "", "", ""});
+  ASSERT_EQ(across, dlg->m_proposedBuildingIds[0]);
+  const std::string out = Run({"@dlg CWztsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"拟建建筑物与现状建筑物相交!")) << out;
+  EXPECT_FALSE(Has(out, "wztsOutput")) << out;
+  EXPECT_EQ(0, dlg->m_bBusy);
+  EXPECT_EQ("", U(dlg->m_strForward));
+}
+
+TEST_F(WztsTest, AnAnalysisDrawsArrowsAndCopiesAndIsLogged) {
+  Site();
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickSite();
+  const std::string out = Run({"@dlg CWztsDlg click 601"});
+  EXPECT_EQ(0, dlg->m_bBusy);
+  EXPECT_FALSE(dlg->m_progress.IsWindowVisible());
+  const std::string forward = U(dlg->m_strForward), backward = U(dlg->m_strBackward);
+  EXPECT_NE(std::string::npos, forward.find(" - ")) << out;
+  EXPECT_NE(std::string::npos, backward.find(" - ")) << out;
+  EXPECT_GT(dlg->m_dForwardStart, 5.0);
+  EXPECT_EQ(60.0, dlg->m_dForwardEnd);
+  EXPECT_EQ(1, LogCount("位置推算"));
+  // One arrow at the proposed block's first point, along the direction.
+  std::vector<AcDbObjectId> arrows = Inserts("darrow");
+  ASSERT_EQ(1u, arrows.size());
+  CString layer;
+  GetEntData(arrows[0], 8, layer);
+  EXPECT_EQ("KD_RZ_TSFX", U(layer));
+  AcGePoint3d at;
+  GetEntData(arrows[0], 10, at);
+  EXPECT_EQ(AcGePoint3d(10, 25, 0), at);  // the outline's first vertex
+  // Copies: start (colour 6) and end (colour 1) both ways.
+  AcDbObjectIdArray copies;
+  GetObjIdArrOnLayer("KD_RZ_TSFX", copies, "LWPOLYLINE");
+  ASSERT_EQ(4, copies.length());
+  int colours[2] = {0, 0};
+  for (int i = 0; i < copies.length(); ++i) {
+    int c = 0;
+    GetEntData(copies[i], 62, c);
+    colours[c == 6 ? 0 : 1] += c == 6 || c == 1;
+  }
+  EXPECT_EQ(2, colours[0]);
+  EXPECT_EQ(2, colours[1]);
+  // Output again: one arrow; a forward range from 0 gives only its end copy.
+  dlg->m_dForwardStart = 0;
+  dlg->m_dForwardEnd = 12;
+  dlg->m_bTwoWay = 0;
+  dlg->m_dDirection = 90;
+  CString before;
+  GetSysVar("CLAYER", before);
+  EXPECT_EQ(RTNORM, c_wztsOutput());
+  arrows = Inserts("darrow");
+  ASSERT_EQ(1u, arrows.size());
+  double rotation = 0;
+  GetEntData(arrows[0], 50, rotation);
+  EXPECT_NEAR(M_PI / 2, rotation, 1e-9);  // along the direction
+  EXPECT_EQ(1.0, ScaleOf(arrows[0]));
+  GetObjIdArrOnLayer("KD_RZ_TSFX", copies, "LWPOLYLINE");
+  ASSERT_EQ(5, copies.length());
+  int c = 0;
+  GetEntData(copies[4], 62, c);
+  EXPECT_EQ(1, c);
+  AcGePoint3dArray pts;
+  GetEntPtb(copies[4], pts);
+  EXPECT_NEAR(37, pts[0].y, 1e-9);  // 12 m north
+  // The current layer is back.
+  CString current;
+  GetSysVar("CLAYER", current);
+  EXPECT_EQ(U(before), U(current));
+  // In a millimetre drawing the arrow is scaled by 1000.
+  g_pMainDlg->m_nUnitScale = 1000;
+  EXPECT_EQ(RTNORM, c_wztsOutput());
+  g_pMainDlg->m_nUnitScale = 1;
+  arrows = Inserts("darrow");
+  ASSERT_EQ(1u, arrows.size());
+  EXPECT_EQ(1000.0, ScaleOf(arrows[0]));
+  const std::string saved = ::testing::TempDir() + "wzts_out.dxf";
+  std::string error;
+  ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), saved, error)) << error;
+  EXPECT_EQ("", KdDxfCheck(saved));
+}
+
+TEST_F(WztsTest, TheBreakKeyCancelsWithoutOutputOrLog) {
+  Site();
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickSite();
+  const std::string out = Run({"@dlg CWztsDlg click 601", "@break"});
+  EXPECT_FALSE(Has(out, "wztsOutput")) << out;
+  EXPECT_FALSE(Has(out, "save_wzts_log")) << out;
+  EXPECT_EQ(0, dlg->m_bBusy);
+  EXPECT_EQ("", U(dlg->m_strForward));
+  EXPECT_EQ("", U(dlg->m_strBackward));
+  EXPECT_TRUE(dlg->GetDlgItem(CWztsDlg::IDC_EXIT)->IsWindowVisible());
+  EXPECT_EQ(0, LogCount("位置推算"));
+  EXPECT_EQ(0u, Inserts("darrow").size());
+}

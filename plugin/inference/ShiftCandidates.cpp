@@ -1,0 +1,324 @@
+#include "ShiftCandidates.h"
+
+#include <cmath>
+
+#include "DrawingRoutines.h"
+#include "GeomHelpers.h"
+#include "LitIntervals.h"
+#include "SamplePoint.h"
+
+namespace {
+
+// Lit intervals and the value of an ascending list of shaded minutes.
+int MinutesValue(const CAnalysisParams& params, const CSolarStepArray& steps, const CEngineIntArray& minutes,
+                 bool cumulative, CMinutePairArray* lit) {
+  CSamplePoint sample;
+  sample.m_shadedMinutes.Copy(minutes);
+  ComputeLitIntervals(params, steps, sample);
+  if (lit != nullptr) lit->Copy(sample.m_litIntervals);
+  return cumulative ? sample.m_nTotalLit : sample.m_nLongestLit;
+}
+
+void MinutesOf(const CShiftPoint& p, CEngineIntArray& out) {
+  out.RemoveAll();
+  for (INT_PTR i = 0; i < p.m_shaded.GetSize(); ++i) out.Add(p.m_shaded[i].m_nMinute);
+}
+
+int IntervalsValue(const CAnalysisParams& params, const CMinutePairArray& a, const CMinutePairArray& b,
+                   bool cumulative) {
+  CMinutePairArray both;
+  const int total = IntersectLitIntervals(params, a, b, both);
+  if (cumulative) return total;
+  CMinutePair longest;
+  return FindLongestInterval(both, longest);
+}
+
+// Values before construction from the points' shaded steps; points (pairs)
+// without insolation removed, the others given their value; shaded steps
+// emptied. Answers the indexes of the existing points kept, in order.
+std::vector<int> ApplyBeforeValues(const CShiftInputs& in, CShiftPointArray& existing,
+                                   CShiftPointArray& proposed) {
+  const bool cumulative = in.cumulative;
+  std::vector<int> keptIndex;
+  CShiftPointArray kept;
+  if (in.pairs) {
+    for (INT_PTR i = 0; i + 1 < existing.GetSize(); i += 2) {
+      CShiftPoint a = existing[i], b = existing[i + 1];
+      const int value = ShiftPairValue(in.params, in.steps, a, b, cumulative);
+      if (value < 1) continue;
+      a.m_nBefore = b.m_nBefore = value;
+      a.m_shaded.RemoveAll();
+      b.m_shaded.RemoveAll();
+      kept.Add(a);
+      kept.Add(b);
+      keptIndex.push_back((int)i);
+      keptIndex.push_back((int)i + 1);
+    }
+  } else {
+    for (INT_PTR i = 0; i < existing.GetSize(); ++i) {
+      CShiftPoint p = existing[i];
+      const int value = ShiftPointValue(in.params, in.steps, p, cumulative);
+      if (value == 0) continue;
+      p.m_nBefore = value;
+      p.m_shaded.RemoveAll();
+      kept.Add(p);
+      keptIndex.push_back((int)i);
+    }
+  }
+  existing.Copy(kept);
+  for (INT_PTR i = proposed.GetSize() - 1; i >= 0; --i) {
+    const int value = ShiftPointValue(in.params, in.steps, proposed[i], cumulative);
+    proposed[i].m_shaded.RemoveAll();
+    if (value == 0)
+      proposed.RemoveAt(i);
+    else
+      proposed[i].m_nBefore = value;
+  }
+  return keptIndex;
+}
+
+void MovedCopies(const CShiftInputs& in, const CShiftPointArray& points, double angle, double d,
+                 CBuildingRecordArray& buildings, CShiftPointArray& moved) {
+  const double offset = d * in.params.m_dUnitScale;
+  CBuildingRecordArray shifted;
+  shifted.Copy(in.proposed);
+  OffsetBuildingRecords(shifted, angle, offset);
+  buildings.Copy(in.existing);
+  buildings.Append(shifted);
+  moved.Copy(points);
+  OffsetShiftPoints(moved, angle, offset);
+}
+
+}  // namespace
+
+int StepMinute(const CSolarStep& step) { return (int)(step.m_dMinute + 0.5); }
+
+bool ShadeShiftPoint(CShiftPoint& point, double unitScale, const CSolarStep& step,
+                     const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs, int flag) {
+  const AcGePoint3d at = point.TestPoint(unitScale);
+  const int nb = (int)buildings.GetSize(), nr = (int)roofs.GetSize();
+  const int lastB = point.m_nLastBuilding, lastR = point.m_nLastRoof;
+  const bool askedB = lastB >= 0 && lastB < nb, askedR = lastR >= 0 && lastR < nr;
+  bool hit = askedB && buildings[lastB].IsPointShaded(at, step);
+  if (!hit && askedR) hit = roofs[lastR].IsPointShaded(at, step);
+  for (int i = 0; i < nb && !hit; ++i) {
+    if (askedB && i == lastB) continue;
+    if (buildings[i].IsPointShaded(at, step)) {
+      hit = true;
+      point.m_nLastBuilding = i;
+    }
+  }
+  for (int i = 0; i < nr && !hit; ++i) {
+    if (askedR && i == lastR) continue;
+    if (roofs[i].IsPointShaded(at, step)) {
+      hit = true;
+      point.m_nLastRoof = i;
+    }
+  }
+  if (hit) {
+    CShadedStep s;
+    s.m_nFlag = flag;
+    s.m_nMinute = StepMinute(step);
+    point.m_shaded.Add(s);
+  }
+  return hit;
+}
+
+int ShiftPointValue(const CAnalysisParams& params, const CSolarStepArray& steps, const CShiftPoint& p,
+                    bool cumulative) {
+  CEngineIntArray minutes;
+  MinutesOf(p, minutes);
+  return MinutesValue(params, steps, minutes, cumulative, nullptr);
+}
+
+int ShiftPairValue(const CAnalysisParams& params, const CSolarStepArray& steps, const CShiftPoint& a,
+                   const CShiftPoint& b, bool cumulative) {
+  CEngineIntArray minutes;
+  CMinutePairArray litA, litB;
+  MinutesOf(a, minutes);
+  MinutesValue(params, steps, minutes, cumulative, &litA);
+  MinutesOf(b, minutes);
+  MinutesValue(params, steps, minutes, cumulative, &litB);
+  return IntervalsValue(params, litA, litB, cumulative);
+}
+
+// ---- CShiftTester ----
+
+bool CShiftTester::BeforePass(const std::function<void()>& advance, const std::function<bool()>& userBreak) {
+  CShiftInputs& in = m_in;
+  const double unit = in.params.m_dUnitScale;
+  const CRoofRecordArray noRoofs;
+  for (INT_PTR s = 0; s < in.steps.GetSize(); ++s) {
+    if (advance) advance();
+    if (userBreak && userBreak()) return false;
+    for (INT_PTR i = 0; i < in.existingPoints.GetSize(); ++i)
+      ShadeShiftPoint(in.existingPoints[i], unit, in.steps[s], in.existing, in.roofs, 0);
+    for (INT_PTR i = 0; i < in.proposedPoints.GetSize(); ++i)
+      ShadeShiftPoint(in.proposedPoints[i], unit, in.steps[s], in.proposed, noRoofs, 0);
+  }
+  return true;
+}
+
+void CShiftTester::BeforeValues() {
+  CShiftInputs& in = m_in;
+  // The existing points' shading by the existing records, kept per step for
+  // the candidates.
+  const int nSteps = (int)in.steps.GetSize();
+  std::vector<std::vector<char>> shaded;
+  for (INT_PTR i = 0; i < in.existingPoints.GetSize(); ++i) {
+    std::vector<char> bits(nSteps, 0);
+    const CShadedStepArray& list = in.existingPoints[i].m_shaded;
+    INT_PTR j = 0;
+    for (int s = 0; s < nSteps && j < list.GetSize(); ++s)
+      if (StepMinute(in.steps[s]) == list[j].m_nMinute) {
+        bits[s] = 1;
+        ++j;
+      }
+    shaded.push_back(std::move(bits));
+  }
+  m_shadedBefore.clear();
+  for (int i : ApplyBeforeValues(in, in.existingPoints, in.proposedPoints))
+    m_shadedBefore.push_back(std::move(shaded[i]));
+}
+
+bool CShiftTester::Acceptable(double angle, double d) {
+  const CShiftInputs& in = m_in;
+  const double unit = in.params.m_dUnitScale;
+  const bool cumulative = in.cumulative;
+  CBuildingRecordArray buildings;
+  CShiftPointArray moved;
+  MovedCopies(in, in.proposedPoints, angle, d, buildings, moved);
+  const int nExisting = (int)in.existing.GetSize(), nAll = (int)buildings.GetSize();
+  const int nSteps = (int)in.steps.GetSize();
+
+  // Existing point i: shaded before, or by a moved building.
+  auto existingMinutes = [&](INT_PTR i, CEngineIntArray& minutes) {
+    minutes.RemoveAll();
+    const AcGePoint3d at = in.existingPoints[i].TestPoint(unit);
+    const std::vector<char>& before = m_shadedBefore[i];
+    for (int s = 0; s < nSteps; ++s) {
+      bool hit = before[s] != 0;
+      for (int b = nExisting; b < nAll && !hit; ++b) hit = buildings[b].IsPointShaded(at, in.steps[s]);
+      if (hit) minutes.Add(StepMinute(in.steps[s]));
+    }
+  };
+  auto movedMinutes = [&](INT_PTR i, CEngineIntArray& minutes) {
+    CShiftPoint& p = moved[i];
+    p.m_shaded.RemoveAll();
+    for (int s = 0; s < nSteps; ++s) ShadeShiftPoint(p, unit, in.steps[s], buildings, in.roofs, 1);
+    MinutesOf(p, minutes);
+  };
+
+  CEngineIntArray minutes;
+  if (!in.pairs) {
+    for (INT_PTR i = 0; i < in.existingPoints.GetSize(); ++i) {
+      existingMinutes(i, minutes);
+      const int value = MinutesValue(in.params, in.steps, minutes, cumulative, nullptr);
+      if (IsShiftHarm(value, in.existingPoints[i].m_nBefore, in.standard)) return false;
+    }
+    for (INT_PTR i = 0; i < moved.GetSize(); ++i) {
+      movedMinutes(i, minutes);
+      const int value = MinutesValue(in.params, in.steps, minutes, cumulative, nullptr);
+      if (IsShiftHarm(value, moved[i].m_nBefore, in.standard)) return false;
+    }
+    return true;
+  }
+  for (INT_PTR i = 0; i < moved.GetSize(); ++i) {
+    movedMinutes(i, minutes);
+    const int value = MinutesValue(in.params, in.steps, minutes, cumulative, nullptr);
+    if (IsShiftHarm(value, moved[i].m_nBefore, in.standard)) return false;
+  }
+  for (INT_PTR i = 0; i + 1 < in.existingPoints.GetSize(); i += 2) {
+    CMinutePairArray litA, litB;
+    existingMinutes(i, minutes);
+    MinutesValue(in.params, in.steps, minutes, cumulative, &litA);
+    existingMinutes(i + 1, minutes);
+    MinutesValue(in.params, in.steps, minutes, cumulative, &litB);
+    const int value = IntervalsValue(in.params, litA, litB, cumulative);
+    if (IsShiftHarm(value, in.existingPoints[i].m_nBefore, in.standard)) return false;
+  }
+  return true;
+}
+
+// ---- The plain test ----
+
+namespace {
+void PlainShade(CShiftPoint& p, double unit, const CSolarStepArray& steps, const CBuildingRecordArray& buildings,
+                const CRoofRecordArray* roofs, int flag) {
+  p.m_shaded.RemoveAll();
+  const AcGePoint3d at = p.TestPoint(unit);
+  for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+    bool hit = false;
+    for (INT_PTR b = 0; b < buildings.GetSize(); ++b) hit = buildings[b].IsPointShaded(at, steps[s]) || hit;
+    if (roofs != nullptr)
+      for (INT_PTR r = 0; r < roofs->GetSize(); ++r) hit = (*roofs)[r].IsPointShaded(at, steps[s]) || hit;
+    if (hit) {
+      CShadedStep step;
+      step.m_nFlag = flag;
+      step.m_nMinute = StepMinute(steps[s]);
+      p.m_shaded.Add(step);
+    }
+  }
+}
+}  // namespace
+
+CPlainShiftTest::CPlainShiftTest(const CShiftInputs& inputs) : in(inputs) {
+  existingPoints.Copy(in.existingPoints);
+  proposedPoints.Copy(in.proposedPoints);
+  const double unit = in.params.m_dUnitScale;
+  for (INT_PTR i = 0; i < existingPoints.GetSize(); ++i)
+    PlainShade(existingPoints[i], unit, in.steps, in.existing, &in.roofs, 0);
+  for (INT_PTR i = 0; i < proposedPoints.GetSize(); ++i)
+    PlainShade(proposedPoints[i], unit, in.steps, in.proposed, nullptr, 0);
+  ApplyBeforeValues(in, existingPoints, proposedPoints);
+}
+
+bool CPlainShiftTest::Acceptable(double angle, double d) const {
+  const double unit = in.params.m_dUnitScale;
+  CBuildingRecordArray buildings;
+  CShiftPointArray moved, tested;
+  MovedCopies(in, proposedPoints, angle, d, buildings, moved);
+  tested.Copy(existingPoints);
+  tested.Append(moved);
+  std::vector<int> values;
+  for (INT_PTR i = 0; i < tested.GetSize(); ++i) {
+    PlainShade(tested[i], unit, in.steps, buildings, &in.roofs, 1);
+    values.push_back(ShiftPointValue(in.params, in.steps, tested[i], in.cumulative));
+  }
+  bool harmed = false;
+  const INT_PTR nExisting = existingPoints.GetSize();
+  for (INT_PTR i = 0; i < tested.GetSize(); ++i) {
+    if (in.pairs && i < nExisting) continue;
+    if (IsShiftHarm(values[i], tested[i].m_nBefore, in.standard)) harmed = true;
+  }
+  if (in.pairs)
+    for (INT_PTR i = 0; i + 1 < nExisting; i += 2)
+      if (IsShiftHarm(ShiftPairValue(in.params, in.steps, tested[i], tested[i + 1], in.cumulative),
+                tested[i].m_nBefore, in.standard))
+        harmed = true;
+  return !harmed;
+}
+
+CShiftRun RunShiftDirections(const CShiftInputs& in, double directionDeg, int maxShift, double precision,
+                             bool twoWay, const std::function<bool(double, double)>& acceptable,
+                             const std::function<bool()>& userBreak, const std::function<void()>& advance,
+                             const std::function<void(int)>& beginDirection) {
+  CShiftRun run;
+  double angle = NormalizeAngle(directionDeg * M_PI / 180.0);
+  CShiftSearchHooks hooks;
+  hooks.acceptable = [&](double d) { return acceptable(angle, d); };
+  hooks.overlaps = [&](double d) { return OutlinesIntersect(in.existing, in.proposed, angle, d * in.params.m_dUnitScale); };
+  hooks.userBreak = userBreak;
+  hooks.advance = advance;
+  if (beginDirection) beginDirection(0);
+  run.forward = SearchShiftRange(maxShift, precision, hooks);
+  if (run.forward.cancelled || !twoWay) {
+    run.cancelled = run.forward.cancelled;
+    return run;
+  }
+  angle = NormalizeAngle(angle + M_PI);
+  if (beginDirection) beginDirection(1);
+  run.backward = SearchShiftRange(maxShift, precision, hooks);
+  run.cancelled = run.backward.cancelled;
+  return run;
+}

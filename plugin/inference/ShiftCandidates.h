@@ -1,0 +1,97 @@
+// The acceptability test of the position inference: the shading pass before
+// construction, the points' values before construction, and the test of one
+// shift distance (the moved proposed buildings must leave every protected
+// point at least the standard or its value before, whichever is lower).
+//
+// The candidate test keeps what does not change with the distance: the
+// existing points' shaded steps under the existing records come from the
+// before pass, so only the moved buildings are asked for their lit steps;
+// a candidate stops at its first harmed point. PlainShiftAcceptable answers
+// the same question the long way, for comparison.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "AnalysisParams.h"
+#include "PositionSearch.h"
+#include "BuildingRecord.h"
+#include "ShiftPoints.h"
+
+struct CShiftInputs {
+  CAnalysisParams params;
+  CSolarStepArray steps;
+  CBuildingRecordArray existing;
+  CRoofRecordArray roofs;
+  CBuildingRecordArray proposed;
+  CShiftPointArray existingPoints;  // lines or windows of the existing side
+  CShiftPointArray proposedPoints;  // proposed sample lines
+  bool pairs = false;               // window mode with the both-ends rule
+  bool cumulative = false;          // total lit minutes, else the longest run
+  int standard = 0;                 // minutes
+};
+
+// The whole minute of a step (rounded).
+int StepMinute(const CSolarStep& step);
+
+// Shading test of one point at one step against the records, asking the
+// point's last building and last roof first; on a hit the step's minute is
+// appended to the point's shaded steps with the flag.
+bool ShadeShiftPoint(CShiftPoint& point, double unitScale, const CSolarStep& step,
+                     const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs, int flag);
+
+// The value of a point (or of a pair of points) from its shaded steps.
+// A point is harmed when its value falls below the standard and below its
+// value before construction.
+inline bool IsShiftHarm(int value, int before, int standard) { return value < standard && value < before; }
+
+// Cumulative: the total lit minutes (of the pair's common lit intervals),
+// else the longest run.
+int ShiftPointValue(const CAnalysisParams& params, const CSolarStepArray& steps, const CShiftPoint& p,
+                    bool cumulative);
+int ShiftPairValue(const CAnalysisParams& params, const CSolarStepArray& steps, const CShiftPoint& a,
+                   const CShiftPoint& b, bool cumulative);
+
+class CShiftTester {
+ public:
+  explicit CShiftTester(CShiftInputs& inputs) : m_in(inputs) {}
+
+  // The before pass, step by step (advance and userBreak once per step):
+  // existing points against the existing records, proposed points against
+  // the proposed buildings only. False when the user broke off.
+  bool BeforePass(const std::function<void()>& advance, const std::function<bool()>& userBreak);
+  // Before values; points (pairs) without insolation before are removed.
+  void BeforeValues();
+  // Whether the proposed buildings moved by d metres along the angle harm
+  // no point (the outline crossing is the search's own test).
+  bool Acceptable(double angle, double d);
+
+ private:
+  CShiftInputs& m_in;
+  // Per existing point, per step: shaded by the existing records.
+  std::vector<std::vector<char>> m_shadedBefore;
+};
+
+// Before pass, before values and the candidate test of every point at
+// every step against every record, without remembered shaders and without
+// stopping early; the inputs' points are left as they were.
+struct CPlainShiftTest {
+  explicit CPlainShiftTest(const CShiftInputs& inputs);
+  bool Acceptable(double angle, double d) const;
+
+  const CShiftInputs& in;
+  CShiftPointArray existingPoints, proposedPoints;  // with before values
+};
+
+// Both directions of one analysis: forward along the direction (degrees),
+// then, when twoWay, the opposite way; the overlap test is the outlines'
+// crossing at each distance. acceptable takes (angle, distance in metres).
+// beginDirection is called before each direction (0 forward, 1 backward).
+struct CShiftRun {
+  CShiftSearchResult forward, backward;
+  bool cancelled = false;
+};
+CShiftRun RunShiftDirections(const CShiftInputs& in, double directionDeg, int maxShift, double precision,
+                             bool twoWay, const std::function<bool(double, double)>& acceptable,
+                             const std::function<bool()>& userBreak, const std::function<void()>& advance,
+                             const std::function<void(int)>& beginDirection = nullptr);
