@@ -104,8 +104,12 @@ TEST(WordAutomation, TitleAndCentredTableReachTheDocument) {
   doc.SaveAs(&name, &format, &zero, &empty, &one, &empty, &zero, &zero, &zero, &zero, &zero);
   app.Quit(&no, &missing, &missing);
 
-  EXPECT_NE(0, oleauto::XmlMembersParse(path));
-  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "txt", fs::path(path).parent_path().string()));
+  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "txt"));
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(path);
+  ASSERT_TRUE(read.ok) << read.text;
+  std::vector<std::string> want = {u8"paragraph [center]: 日照 & <表>", "table [center] 2x2", u8"row: 编号 | 时间",
+                                   "row: 1 |  2:05", "paragraph [both]: "};
+  EXPECT_EQ(want, read.lines) << read.text;
   std::string xml, settings;
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "word/document.xml", xml));
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "word/settings.xml", settings));
