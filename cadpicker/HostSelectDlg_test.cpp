@@ -153,14 +153,51 @@ TEST_F(HostSelect, OkWritesTheChoiceAndCancelNothing) {
   }
 }
 
-// A registry that cannot be read or written ends the program after its message.
-TEST_F(HostSelect, UnreadableRegistryEndsWithItsMessage) {
+// Registry failures: the two at start end the program after their message;
+// the one at OK closes without writing. The registry substitute writes a
+// temporary file first, so a folder of that name makes every write fail.
+TEST_F(HostSelect, RegistryFailuresShowTheirMessages) {
+  struct Case {
+    const char* what;
+    std::function<void()> before, afterInit;
+    std::vector<std::string> lines;
+    const char* message;
+    bool quit;
+  };
+  std::string blocked = registry_ + ".tmp" + std::to_string(getpid());
+  auto withoutProduct = [&] {
+    std::string all = Install("R15.0\\ACAD-1:804", "AutoCAD 2000", "a2000");
+    std::ofstream(registry_) << all;
+  };
+  Case cases[] = {
+      {"unreadable", [&] { RegSetStorageFile((dir_ / "registry-folder").string()); }, nullptr, {}, u8"读取注册表失败！",
+       true},
+      {"no product key", [&] {
+         withoutProduct();
+         RegSetStorageFile(registry_);
+         fs::create_directories(blocked);
+       }, nullptr, {}, u8"请重新安装日照分析！", true},
+      {"product key gone before OK", [&] { WriteRegistry(""); },
+       [&] {
+         withoutProduct();
+         fs::create_directories(blocked);
+       },
+       {u8"@dlg 日照分析启动配置 click 1002 0", u8"@dlg 日照分析启动配置 click IDOK"}, u8"注册表操作失败，请重试！", false},
+  };
   fs::create_directories(dir_ / "registry-folder");
-  RegSetStorageFile((dir_ / "registry-folder").string());
-  bool quit = false;
-  std::string out = Run({}, [&](CHostSelectDlg& d) { quit = d.m_bQuit; });
-  EXPECT_TRUE(quit);
-  EXPECT_NE(std::string::npos, out.find(u8"读取注册表失败！")) << out;
+  for (Case& c : cases) {
+    fs::remove_all(blocked);
+    c.before();
+    bool quit = false;
+    std::string out = Run(c.lines, [&](CHostSelectDlg& d) {
+      quit = d.m_bQuit;
+      if (c.afterInit) c.afterInit();
+    });
+    EXPECT_EQ(c.quit, quit) << c.what;
+    EXPECT_NE(std::string::npos, out.find(c.message)) << c.what << "\n" << out;
+    fs::remove_all(blocked);
+    EXPECT_EQ("-", Value("cadname")) << c.what;
+  }
 }
 
 // The program itself on a registry file: the script picks a row and confirms.

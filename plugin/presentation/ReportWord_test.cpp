@@ -173,9 +173,11 @@ TEST_F(ReportWordTest, HeaderSchemePagesInOrderAndAppendix) {
   EXPECT_EQ(want, order) << read.text;
   for (const auto& p : ReportHeaderProperties(d))
     EXPECT_TRUE(read.Has("field " + U(p.first) + ": " + U(p.second))) << U(p.first) << "\n" << read.text;
-  for (const auto& p : ReportSchemeProperties(d))
-    if (p.first != "m_szCompany2")
+  for (const auto& p : ReportSchemeProperties(d)) {
+    if (p.first != "m_szCompany2") {
       EXPECT_EQ(2u, read.Starting("field " + U(p.first) + ": " + U(p.second)).size()) << U(p.first);
+    }
+  }
   EXPECT_EQ(4u, read.Starting(u8"field m_szCompany2: 文4").size());  // header, both pages, appendix
   EXPECT_TRUE(read.Has(u8"field m_szCity: 北京"));
   EXPECT_TRUE(read.Has(u8"field m_szLongitude: 116°30′"));
