@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "OleDispatchDriver.h"
 #include "WordDocument.h"
 
 namespace wordimpl {
@@ -29,19 +30,6 @@ struct Node {
   }
 };
 
-void AppendUtf8(std::string& out, unsigned c) {
-  if (c < 0x80) {
-    out += (char)c;
-  } else if (c < 0x800) {
-    out += (char)(0xC0 | (c >> 6));
-    out += (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += (char)(0xE0 | (c >> 12));
-    out += (char)(0x80 | ((c >> 6) & 0x3F));
-    out += (char)(0x80 | (c & 0x3F));
-  }
-}
-
 std::string Unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -61,7 +49,7 @@ std::string Unescape(const std::string& s) {
     else if (e == "quot") out += '"';
     else if (e == "apos") out += '\'';
     else if (!e.empty() && e[0] == '#')
-      AppendUtf8(out, (unsigned)std::strtoul(e.c_str() + 1 + (e.size() > 1 && e[1] == 'x'), nullptr,
+      oleauto::AppendUtf8(out, (unsigned)std::strtoul(e.c_str() + 1 + (e.size() > 1 && e[1] == 'x'), nullptr,
                                              e.size() > 1 && e[1] == 'x' ? 16 : 10));
     i = semi;
   }

@@ -32,32 +32,31 @@ HRESULT IDispatch::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXC
 
 namespace oleauto {
 
-namespace {
-std::string Narrow(const OLECHAR* w) {
-  std::string utf8;
-  for (; w && *w; ++w) {
-    unsigned c = (unsigned)*w;
-    if (c < 0x80) {
-      utf8 += (char)c;
-    } else if (c < 0x800) {
-      utf8 += (char)(0xC0 | (c >> 6));
-      utf8 += (char)(0x80 | (c & 0x3F));
-    } else {
-      utf8 += (char)(0xE0 | (c >> 12));
-      utf8 += (char)(0x80 | ((c >> 6) & 0x3F));
-      utf8 += (char)(0x80 | (c & 0x3F));
-    }
+void AppendUtf8(std::string& out, unsigned c) {
+  if (c < 0x80) {
+    out += (char)c;
+  } else if (c < 0x800) {
+    out += (char)(0xC0 | (c >> 6));
+    out += (char)(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += (char)(0xE0 | (c >> 12));
+    out += (char)(0x80 | ((c >> 6) & 0x3F));
+    out += (char)(0x80 | (c & 0x3F));
   }
-  return utf8;
 }
-}  // namespace
+
+std::string WideToGbk(const OLECHAR* w) {
+  std::string utf8;
+  for (; w && *w; ++w) AppendUtf8(utf8, (unsigned)*w);
+  return headless::Utf8ToGbk(utf8);
+}
 
 HRESULT Automated::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (!names || !ids) return E_POINTER;
   HRESULT hr = S_OK;
   std::vector<Member> members = Members();
   for (UINT i = 0; i < count; ++i) {
-    std::string name = Narrow(names[i]);
+    std::string name = WideToGbk(names[i]);
     ids[i] = DISPID_UNKNOWN;
     for (const Member& m : members)
       if (strcasecmp(m.name, name.c_str()) == 0) ids[i] = m.id;

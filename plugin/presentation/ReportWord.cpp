@@ -33,12 +33,6 @@ CString WithoutLineEnds(CString s) {
   return s;
 }
 
-std::string Narrow(const OLECHAR* w) {
-  std::string s;
-  for (; w && *w && s.size() < 255; ++w) s += *w < 0x80 ? (char)*w : '?';
-  return s;
-}
-
 void ShowAutoWrapError(const CString& text) {
   ::MessageBox(NULL, text, "AutoWrap()", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
@@ -144,7 +138,7 @@ HRESULT AutoWrapArgs(int autoType, VARIANT* pvResult, IDispatch* pDisp, const OL
     ::MessageBox(NULL, "NULL IDispatch passed to AutoWrap()", "Error", MB_OK | MB_ICONEXCLAMATION);
     return E_POINTER;
   }
-  std::string name = Narrow(ptName);
+  std::string name = oleauto::WideToGbk(ptName).substr(0, 256);
   DISPID id = 0;
   LPOLESTR names[1] = {const_cast<LPOLESTR>(ptName)};
   HRESULT hr = pDisp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);

@@ -17,6 +17,7 @@
 #include <afx.h>
 
 #include <atomic>
+#include <string>
 
 #include "OleVariant.h"
 
@@ -153,6 +154,10 @@ class COleDispatchDriver {
 };
 
 namespace oleauto {
+// Appends the UTF-8 bytes of one character (below 0x10000).
+void AppendUtf8(std::string& out, unsigned c);
+// A wide text (a member name) in the system code page.
+std::string WideToGbk(const OLECHAR* w);
 // True when the session offers the server of that programmatic name.
 bool ServerAvailable(LPCSTR progId);
 }  // namespace oleauto
