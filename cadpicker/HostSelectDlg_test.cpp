@@ -200,6 +200,17 @@ TEST_F(HostSelect, RegistryFailuresShowTheirMessages) {
   }
 }
 
+// The about box of the system menu's item 0x10.
+TEST_F(HostSelect, AboutBoxFromTheSystemCommand) {
+  WriteRegistry("");
+  std::string out = Run({u8"@dlg \"关于 cadpicker\" dump", u8"@dlg \"关于 cadpicker\" click IDOK"},
+                        [](CHostSelectDlg& d) { d.SendMessage(WM_SYSCOMMAND, CHostSelectDlg::IDM_ABOUTBOX, 0); });
+  EXPECT_NE(std::string::npos, out.find(u8"cadpicker 1.0 版")) << out;
+  CString about;
+  EXPECT_TRUE(about.LoadString(CHostSelectDlg::IDS_ABOUTBOX));
+  EXPECT_EQ(u8"关于 cadpicker(&A)...", U(about));
+}
+
 // The program itself on a registry file: the script picks a row and confirms.
 TEST_F(HostSelect, ProgramWritesTheRegistryFile) {
   WriteRegistry("");

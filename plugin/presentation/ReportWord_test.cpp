@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,19 @@ TEST_F(ReportWordTest, FailuresLeaveNoWorkFiles) {
       << out;
   EXPECT_TRUE(WorkFiles().empty());
   unsetenv("KDTAMBER_NO_OFFICE");
+
+  // Word fails on the body template: the framework's report of the error;
+  // the pages made so far stay, each keeping only its scheme name.
+  fs::copy_file(install_ + "TamberReport.srb", install_ + "body.keep");
+  std::ofstream(install_ + "TamberReport.srb") << "not a document";
+  out = Generate(d, false);
+  EXPECT_NE(std::string::npos, out.find("Word cannot open the document")) << out;
+  read = oleauto::ReadOfficeFile(install_ + "TamberTemp/XTamberRpt0.doc");
+  ASSERT_TRUE(read.ok) << read.text;
+  EXPECT_EQ(std::vector<std::string>{u8"property m_szScheme: 阴影分析"}, read.Starting("property "));
+  EXPECT_EQ(4u, WorkFiles().size());  // header, appendix, page 0 and the report copy
+  fs::remove_all(install_ + "TamberTemp");
+  fs::rename(install_ + "body.keep", install_ + "TamberReport.srb");
 
   // A missing template: the message, no work file.
   fs::remove(install_ + "TamberReport.sra");
