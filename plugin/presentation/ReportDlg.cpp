@@ -355,6 +355,8 @@ void CReportDlg::OnFetchParams() {
 void CReportDlg::OnGenerate() {
   if (!Validate()) return;
   m_data.texts[kTxtCity].Trim();
+  m_data.description.Remove('\r');  // the report's description is one line
+  m_data.description.Remove('\n');
   GenerateWordReport(m_data, m_strInstallPath);
 }
 
