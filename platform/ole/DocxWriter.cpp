@@ -52,8 +52,15 @@ std::string RunXml(const std::string& text, float size) {
 
 std::string ParagraphXml(const Paragraph& p) {
   std::string s = std::string("<w:p><w:pPr><w:jc w:val=\"") + Justification(p.alignment) + "\"/></w:pPr>";
-  for (const Run& r : p.runs)
-    if (!r.text.empty()) s += RunXml(r.text, r.size);
+  for (const Run& r : p.runs) {
+    if (r.pageBreak)
+      s += "<w:r><w:br w:type=\"page\"/></w:r>";
+    else if (!r.field.empty())
+      s += "<w:fldSimple w:instr=\" DOCPROPERTY " + Xml(r.field) + " \\* MERGEFORMAT \">" + RunXml(r.text, r.size) +
+           "</w:fldSimple>";
+    else if (!r.text.empty())
+      s += RunXml(r.text, r.size);
+  }
   return s + "</w:p>";
 }
 
@@ -121,6 +128,26 @@ std::string StylesXml() {
          "<w:pPrDefault/></w:docDefaults></w:styles>";
 }
 
+std::string CustomXml(const DocumentData& doc) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+      "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">";
+  int pid = 2;
+  for (const auto& p : doc.properties)
+    s += "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"" + std::to_string(pid++) + "\" name=\"" +
+         Xml(p.first) + "\"><vt:lpwstr>" + Xml(p.second) + "</vt:lpwstr></property>";
+  return s + "</Properties>";
+}
+
+const char kCustomType[] =
+    "<Override PartName=\"/docProps/custom.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.custom-properties+xml\"/>";
+const char kCustomRel[] =
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties\" "
+    "Target=\"docProps/custom.xml\"/>";
+
 const char kContentTypes[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -155,12 +182,20 @@ const char kDocRels[] =
 bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& error) {
   // The parts are written to a temporary archive next to the target, which
   // replaces the target only when complete.
-  const std::string parts[][2] = {{"[Content_Types].xml", kContentTypes},
-                                   {"_rels/.rels", kRels},
-                                   {"word/_rels/document.xml.rels", kDocRels},
-                                   {"word/document.xml", DocumentXml(doc)},
-                                   {"word/settings.xml", SettingsXml(doc)},
-                                   {"word/styles.xml", StylesXml()}};
+  std::string types = kContentTypes, rels = kRels;
+  std::vector<std::pair<std::string, std::string>> parts = {{"[Content_Types].xml", ""},
+                                                            {"_rels/.rels", ""},
+                                                            {"word/_rels/document.xml.rels", kDocRels},
+                                                            {"word/document.xml", DocumentXml(doc)},
+                                                            {"word/settings.xml", SettingsXml(doc)},
+                                                            {"word/styles.xml", StylesXml()}};
+  if (!doc.properties.empty()) {
+    types.insert(types.rfind("</Types>"), kCustomType);
+    rels.insert(rels.rfind("</Relationships>"), kCustomRel);
+    parts.push_back({"docProps/custom.xml", CustomXml(doc)});
+  }
+  parts[0].second = types;
+  parts[1].second = rels;
   std::string tmp = path + ".kdtmp";
   std::remove(tmp.c_str());
   int err = 0;
@@ -170,8 +205,8 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
     return false;
   }
   for (const auto& part : parts) {
-    zip_source_t* src = zip_source_buffer(z, part[1].data(), part[1].size(), 0);
-    if (!src || zip_file_add(z, part[0].c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_t* src = zip_source_buffer(z, part.second.data(), part.second.size(), 0);
+    if (!src || zip_file_add(z, part.first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
       if (src) zip_source_free(src);
       error = zip_strerror(z);
       zip_discard(z);

@@ -69,8 +69,22 @@ TEST(ExcelAutomation, CentredTextCellsAndWidthsReachTheWorkbook) {
   app.Quit();
   EXPECT_TRUE(Throws([&] { books.GetCount(); }));
 
-  EXPECT_NE(0, oleauto::XmlMembersParse(path));
-  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "csv", fs::path(path).parent_path().string()));
+  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "csv"));
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(path);
+  ASSERT_TRUE(read.ok) << read.text;
+  std::vector<std::string> want = {"sheet Sheet1",
+                                   "column A width 4.71094",
+                                   "column B width 8.71094",
+                                   "column C width 0 hidden",
+                                   "column D:IV width 9.14062",
+                                   u8"cell A1 [center/center]: 编号",
+                                   u8"cell B1 [center/center]: 日照时间",
+                                   "cell A2 [center/center]: 12",
+                                   "cell B2 [center/center]: 1:30",
+                                   "cell C2 [center/center]: a<b&c",
+                                   "sheet Sheet2",
+                                   "sheet Sheet3"};
+  EXPECT_EQ(want, read.lines) << read.text;
   std::string strings, sheet1, styles;
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/sharedStrings.xml", strings));
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet1));

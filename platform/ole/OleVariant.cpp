@@ -70,3 +70,12 @@ CString ToText(const VARIANT& v) {
 }
 
 }  // namespace oleval
+
+#include "OleDispatchDriver.h"
+
+long VariantClear(VARIANT* v) {
+  if (!v) return E_POINTER;
+  if (v->vt == VT_DISPATCH && v->pdispVal) v->pdispVal->Release();
+  *v = VARIANT();
+  return S_OK;
+}

@@ -1,5 +1,7 @@
 #include "WordAutomation.h"
 
+#include <headless.h>
+
 #include <algorithm>
 
 #include "OleServers.h"
@@ -26,15 +28,19 @@ void Paragraph::Insert(size_t off, const std::string& text, float size) {
     Run& r = runs[i];
     if (off <= pos + r.text.size()) {
       size_t at = off - pos;
-      if (r.size == size) {
+      if (r.size == size && r.Plain()) {
         r.text.insert(at, text);
       } else if (at == r.text.size()) {
-        if (i + 1 < runs.size() && runs[i + 1].size == size)
+        if (i + 1 < runs.size() && runs[i + 1].size == size && runs[i + 1].Plain())
           runs[i + 1].text.insert(0, text);
         else
           runs.insert(runs.begin() + (long)i + 1, Run{text, size});
       } else if (at == 0) {
         runs.insert(runs.begin() + (long)i, Run{text, size});
+      } else if (!r.Plain()) {
+        off = pos + r.text.size();  // a field is not cut: the text goes after it
+        pos = off;
+        continue;
       } else {
         Run tail{r.text.substr(at), r.size};
         r.text.resize(at);
@@ -74,15 +80,21 @@ const long kNormalAlignment = 3;
 
 class AppObj;
 
-class DocumentObj : public IDispatch {
+class DocumentObj : public oleauto::Automated {
  public:
   DocumentData data;
-  AppObj* app = nullptr;  // cleared when the application quits
+  AppObj* app = nullptr;  // cleared when the document closes or the application quits
+  CString path;           // the file it was opened from; "" for a new document
+  bool readOnly = false;
   DocumentObj() {
     Block b;
     b.para.alignment = kNormalAlignment;
     data.blocks.push_back(b);
   }
+  std::vector<oleauto::Member> Members() const override {
+    return {{"CustomDocumentProperties", 2}, {"Fields", 20}, {"Save", 108}, {"Close", 1105}};
+  }
+  void Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) override;
 };
 
 // Where the insertion point stands: a paragraph block and a byte offset, or a
@@ -94,8 +106,12 @@ struct Position {
   size_t off = 0;
 };
 
-class AppObj : public IDispatch {
+class AppObj : public oleauto::Automated {
  public:
+  std::vector<oleauto::Member> Members() const override {
+    return {{"Application", 1000}, {"Documents", 6}, {"Selection", 5}, {"Visible", 23}};
+  }
+  void Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) override;
   std::vector<DocumentObj*> docs;  // one reference each
   DocumentObj* active = nullptr;
   Position sel;
@@ -127,15 +143,45 @@ class AppObj : public IDispatch {
   }
 };
 
-class SimpleChild : public IDispatch {
+class SimpleChild : public oleauto::Automated {
  public:
   explicit SimpleChild(IDispatch* owner) : owner(owner) { owner->AddRef(); }
   ~SimpleChild() override { owner->Release(); }
   IDispatch* owner;
 };
 
-class DocumentsObj : public SimpleChild { using SimpleChild::SimpleChild; };
-class SelectionObj : public SimpleChild { using SimpleChild::SimpleChild; };
+class DocumentsObj : public SimpleChild {
+ public:
+  using SimpleChild::SimpleChild;
+  std::vector<oleauto::Member> Members() const override { return {{"Open", 15}, {"Count", 2}}; }
+  void Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) override;
+};
+class SelectionObj : public SimpleChild {
+ public:
+  using SimpleChild::SimpleChild;
+  std::vector<oleauto::Member> Members() const override { return {{"InsertFile", 123}}; }
+  void Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) override;
+};
+// The custom properties of a document, one of them, and the fields.
+class PropertiesObj : public SimpleChild {
+ public:
+  using SimpleChild::SimpleChild;
+  std::vector<oleauto::Member> Members() const override { return {{"Item", 0}, {"Count", 4}}; }
+  void Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) override;
+};
+class PropertyObj : public SimpleChild {
+ public:
+  PropertyObj(IDispatch* doc, const std::string& n) : SimpleChild(doc), name(n) {}
+  std::string name;
+  std::vector<oleauto::Member> Members() const override { return {{"Value", 0}, {"Name", 3}, {"Delete", 101}}; }
+  void Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) override;
+};
+class FieldsObj : public SimpleChild {
+ public:
+  using SimpleChild::SimpleChild;
+  std::vector<oleauto::Member> Members() const override { return {{"Update", 101}, {"Count", 2}}; }
+  void Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) override;
+};
 class FontObj : public SimpleChild { using SimpleChild::SimpleChild; };
 class ParagraphFormatObj : public SimpleChild { using SimpleChild::SimpleChild; };
 class WindowObj : public SimpleChild { using SimpleChild::SimpleChild; };
@@ -190,6 +236,227 @@ std::vector<std::shared_ptr<TableData>> TablesOf(const DocumentData& d) {
   return t;
 }
 
+void Expect(WORD flags, WORD wanted) {
+  if (!(flags & wanted)) AfxThrowOleDispatchException("The member cannot be called this way.", DISP_E_MEMBERNOTFOUND);
+}
+
+std::vector<Run*> FieldRuns(DocumentData& d) {
+  std::vector<Run*> runs;
+  for (Block& b : d.blocks)
+    if (!b.isTable)
+      for (Run& r : b.para.runs)
+        if (!r.field.empty()) runs.push_back(&r);
+  return runs;
+}
+
+std::vector<std::pair<std::string, std::string>>::iterator FindProperty(DocumentData& d, const std::string& name) {
+  return std::find_if(d.properties.begin(), d.properties.end(), [&](const auto& p) {
+    return CString(p.first.c_str()).CompareNoCase(name.c_str()) == 0;
+  });
+}
+
+void SelectStart(AppObj* a, DocumentObj* d) {
+  a->active = d;
+  a->sel = Position();
+  a->typingSize = kNormalSize;
+}
+
+void AppObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) {
+  CheckRunning();
+  switch (id) {
+    case 1000:
+      Expect(flags, DISPATCH_PROPERTYGET);
+      AddRef();
+      oleauto::ReturnObject(result, this);
+      return;
+    case 6:
+      Expect(flags, DISPATCH_PROPERTYGET);
+      oleauto::ReturnObject(result, new DocumentsObj(this));
+      return;
+    case 5:
+      Expect(flags, DISPATCH_PROPERTYGET);
+      Active();
+      oleauto::ReturnObject(result, new SelectionObj(this));
+      return;
+    case 23:
+      if (flags & DISPATCH_PROPERTYPUT) {
+        visible = LongArg(oleauto::Arg(args, 0), 0) != 0;
+        // No screen: becoming visible is told with the document it shows.
+        if (visible) headless::OutLine(std::string("[Word] visible: ") + (active ? (LPCSTR)active->path : ""));
+        return;
+      }
+      *result = COleVariant((short)(visible ? -1 : 0), VT_BOOL);
+      return;
+  }
+  oleauto::Automated::Call(id, flags, args, result);
+}
+
+void DocumentsObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) {
+  AppObj* a = AppOf(this);
+  if (id == 2) {
+    *result = COleVariant((long)a->docs.size());
+    return;
+  }
+  if (id != 15) oleauto::Automated::Call(id, flags, args, result);
+  // Open(FileName, ConfirmConversions, ReadOnly, AddToRecentFiles, PasswordDocument,
+  //      PasswordTemplate, Revert, WritePasswordDocument, WritePasswordTemplate, Format, Encoding, Visible)
+  CString name = TextArg(oleauto::Arg(args, 0));
+  if (name.IsEmpty()) AfxThrowOleDispatchException("No file name was given.", E_INVALIDARG);
+  for (size_t i : {4, 5, 7, 8})
+    if (!TextArg(oleauto::Arg(args, i)).IsEmpty())
+      AfxThrowOleDispatchException("Documents protected by a password cannot be opened.", E_NOTIMPL);
+  if (LongArg(oleauto::Arg(args, 9), 0) != 0)
+    AfxThrowOleDispatchException("Only Word documents can be opened.", E_NOTIMPL);
+  DocumentData data;
+  std::string error;
+  if (!ReadDocx(KdPath(name), data, error)) {
+    CString text;
+    text.Format("Word cannot open the document %s (%s).", (LPCSTR)name, error.c_str());
+    AfxThrowOleDispatchException(text);
+  }
+  DocumentObj* d = new DocumentObj;
+  d->data = std::move(data);
+  d->path = name;
+  d->readOnly = LongArg(oleauto::Arg(args, 2), 0) != 0;
+  d->app = a;
+  a->docs.push_back(d);
+  SelectStart(a, d);
+  d->AddRef();
+  oleauto::ReturnObject(result, d);
+}
+
+void DocumentObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) {
+  if (!app) AfxThrowOleDispatchException("The document has been closed.");
+  app->CheckRunning();
+  switch (id) {
+    case 2:
+      oleauto::ReturnObject(result, new PropertiesObj(this));
+      return;
+    case 20:
+      oleauto::ReturnObject(result, new FieldsObj(this));
+      return;
+    case 108: {
+      if (path.IsEmpty()) AfxThrowOleDispatchException("The document has no file name; save it with SaveAs.");
+      if (readOnly) AfxThrowOleDispatchException("The document was opened read-only.");
+      std::string error;
+      if (!WriteDocx(data, KdPath(path), error)) {
+        CString text;
+        text.Format("Word cannot save the document %s (%s).", (LPCSTR)path, error.c_str());
+        AfxThrowOleDispatchException(text);
+      }
+      return;
+    }
+    case 1105: {
+      // Close(SaveChanges, OriginalFormat, RouteDocument): 0 does not save, -1 saves.
+      long save = LongArg(oleauto::Arg(args, 0), 0);
+      if (save != 0 && save != -1)
+        AfxThrowOleDispatchException("Only closing with or without saving is offered.", E_NOTIMPL);
+      if (save == -1) Call(108, DISPATCH_METHOD, args, result);
+      AppObj* a = app;
+      a->docs.erase(std::find(a->docs.begin(), a->docs.end(), this));
+      app = nullptr;
+      if (a->active == this) {
+        a->active = a->docs.empty() ? nullptr : a->docs.back();
+        a->sel = Position();
+      }
+      Release();  // the application's reference
+      return;
+    }
+  }
+  oleauto::Automated::Call(id, flags, args, result);
+}
+
+void PropertiesObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) {
+  DocumentObj* d = DocOf(this);
+  if (id == 4) {
+    *result = COleVariant((long)d->data.properties.size());
+    return;
+  }
+  if (id != 0) oleauto::Automated::Call(id, flags, args, result);
+  VARIANT* key = oleauto::Arg(args, 0);
+  std::string name;
+  long index = 0;
+  if (key->vt == VT_BSTR) {
+    auto it = FindProperty(d->data, (LPCSTR)key->bstrVal);
+    if (it != d->data.properties.end()) name = it->first;
+  } else if (oleval::ToLong(*key, index) && index >= 1 && index <= (long)d->data.properties.size()) {
+    name = d->data.properties[(size_t)index - 1].first;
+  }
+  if (name.empty()) AfxThrowOleDispatchException("Invalid procedure call or argument.", E_INVALIDARG);
+  oleauto::ReturnObject(result, new PropertyObj(d, name));
+}
+
+void PropertyObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) {
+  DocumentObj* d = DocOf(this);
+  auto it = FindProperty(d->data, name);
+  if (it == d->data.properties.end()) AfxThrowOleDispatchException("The property has been deleted.", E_INVALIDARG);
+  switch (id) {
+    case 0:
+      if (flags & DISPATCH_PROPERTYPUT)
+        it->second = (LPCSTR)TextArg(oleauto::Arg(args, 0));
+      else
+        *result = COleVariant(it->second.c_str());
+      return;
+    case 3:
+      *result = COleVariant(it->first.c_str());
+      return;
+    case 101:
+      d->data.properties.erase(it);
+      return;
+  }
+  oleauto::Automated::Call(id, flags, args, result);
+}
+
+void FieldsObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) {
+  DocumentObj* d = DocOf(this);
+  std::vector<Run*> runs = FieldRuns(d->data);
+  if (id == 2) {
+    *result = COleVariant((long)runs.size());
+    return;
+  }
+  if (id != 101) oleauto::Automated::Call(id, flags, args, result);
+  // Update: every DOCPROPERTY field shows its property's text now.
+  for (Run* r : runs) {
+    auto it = FindProperty(d->data, r->field);
+    r->text = it != d->data.properties.end() ? it->second : std::string("Error! Unknown document property name.");
+  }
+  *result = COleVariant(0L);
+}
+
+void SelectionObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) {
+  AppObj* a = AppOf(this);
+  if (id != 123) oleauto::Automated::Call(id, flags, args, result);
+  // InsertFile(FileName, Range, ConfirmConversions, Link, Attachment)
+  CString name = TextArg(oleauto::Arg(args, 0));
+  if (!TextArg(oleauto::Arg(args, 1)).IsEmpty())
+    AfxThrowOleDispatchException("Inserting a part of a document is not offered.", E_NOTIMPL);
+  if (LongArg(oleauto::Arg(args, 3), 0) != 0 || LongArg(oleauto::Arg(args, 4), 0) != 0)
+    AfxThrowOleDispatchException("Links and attachments are not offered.", E_NOTIMPL);
+  DocumentObj* d = a->Active();
+  if (a->sel.inCell) AfxThrowOleDispatchException("A document cannot be inserted into a table cell.", E_NOTIMPL);
+  DocumentData inserted;
+  std::string error;
+  if (name.IsEmpty() || !ReadDocx(KdPath(name), inserted, error)) {
+    CString text;
+    text.Format("Word cannot insert the document %s (%s).", (LPCSTR)name, error.c_str());
+    AfxThrowOleDispatchException(text);
+  }
+  // The body goes in at the insertion point (a paragraph is cut there); the
+  // insertion point stays after it, so files inserted one after the other
+  // follow each other.
+  auto& blocks = d->data.blocks;
+  size_t at = a->sel.block;
+  if (a->sel.off > 0) {
+    Block tail;
+    tail.para = blocks[at].para.SplitAt(a->sel.off);
+    blocks.insert(blocks.begin() + (long)at + 1, tail);
+    ++at;
+  }
+  blocks.insert(blocks.begin() + (long)at, inserted.blocks.begin(), inserted.blocks.end());
+  a->sel = Position();
+  a->sel.block = at + inserted.blocks.size();
+}
+
 }  // namespace
 
 IDispatch* CreateWordApplication() { return new AppObj; }
@@ -201,13 +468,20 @@ using namespace wordimpl;
 namespace Word {
 
 // ---- Application ----
+LPDISPATCH _Application::GetApplication() {
+  LPDISPATCH result = nullptr;
+  InvokeHelper(1000, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+  return result;
+}
 LPDISPATCH _Application::GetDocuments() {
-  Object<AppObj>()->CheckRunning();
-  return new DocumentsObj(m_lpDispatch);
+  LPDISPATCH result = nullptr;
+  InvokeHelper(6, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+  return result;
 }
 LPDISPATCH _Application::GetSelection() {
-  Object<AppObj>()->Active();
-  return new SelectionObj(m_lpDispatch);
+  LPDISPATCH result = nullptr;
+  InvokeHelper(5, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+  return result;
 }
 LPDISPATCH _Application::GetActiveDocument() {
   DocumentObj* d = Object<AppObj>()->Active();
@@ -218,11 +492,14 @@ LPDISPATCH _Application::GetActiveWindow() {
   Object<AppObj>()->Active();
   return new WindowObj(m_lpDispatch);
 }
-BOOL _Application::GetVisible() { return Object<AppObj>()->visible; }
+BOOL _Application::GetVisible() {
+  BOOL result = FALSE;
+  InvokeHelper(23, DISPATCH_PROPERTYGET, VT_BOOL, &result, nullptr);
+  return result;
+}
 void _Application::SetVisible(BOOL visible) {
-  AppObj* a = Object<AppObj>();
-  a->CheckRunning();
-  a->visible = visible != FALSE;
+  static const BYTE parms[] = VTS_BOOL;
+  InvokeHelper(23, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, parms, visible);
 }
 void _Application::Quit(VARIANT* SaveChanges, VARIANT*, VARIANT*) {
   AppObj* a = Object<AppObj>();
@@ -248,6 +525,18 @@ LPDISPATCH Documents::Add(VARIANT* Template, VARIANT* NewTemplate, VARIANT* Docu
   return d;
 }
 long Documents::GetCount() { return (long)AppOf(Object<DocumentsObj>())->docs.size(); }
+LPDISPATCH Documents::Open(VARIANT* FileName, VARIANT* ConfirmConversions, VARIANT* ReadOnly,
+                           VARIANT* AddToRecentFiles, VARIANT* PasswordDocument, VARIANT* PasswordTemplate,
+                           VARIANT* Revert, VARIANT* WritePasswordDocument, VARIANT* WritePasswordTemplate,
+                           VARIANT* Format, VARIANT* Encoding, VARIANT* Visible) {
+  static const BYTE parms[] = VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT
+      VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
+  LPDISPATCH result = nullptr;
+  InvokeHelper(15, DISPATCH_METHOD, VT_DISPATCH, &result, parms, FileName, ConfirmConversions, ReadOnly,
+               AddToRecentFiles, PasswordDocument, PasswordTemplate, Revert, WritePasswordDocument,
+               WritePasswordTemplate, Format, Encoding, Visible);
+  return result;
+}
 
 // ---- Document ----
 LPDISPATCH _Document::GetTables() {
@@ -274,6 +563,22 @@ void _Document::SaveAs(VARIANT* FileName, VARIANT* FileFormat, VARIANT*, VARIANT
   }
 }
 
+LPDISPATCH _Document::GetCustomDocumentProperties() {
+  LPDISPATCH result = nullptr;
+  InvokeHelper(2, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+  return result;
+}
+LPDISPATCH _Document::GetFields() {
+  LPDISPATCH result = nullptr;
+  InvokeHelper(20, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+  return result;
+}
+void _Document::Save() { InvokeHelper(108, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr); }
+void _Document::Close(VARIANT* SaveChanges, VARIANT* OriginalFormat, VARIANT* RouteDocument) {
+  static const BYTE parms[] = VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
+  InvokeHelper(1105, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, SaveChanges, OriginalFormat, RouteDocument);
+}
+
 // ---- Window and view ----
 LPDISPATCH Window::GetView() {
   AppOf(Object<WindowObj>());
@@ -293,6 +598,11 @@ LPDISPATCH Selection::GetFont() {
 LPDISPATCH Selection::GetParagraphFormat() {
   AppOf(Object<SelectionObj>());
   return new ParagraphFormatObj(static_cast<SimpleChild*>(m_lpDispatch)->owner);
+}
+void Selection::InsertFile(LPCSTR FileName, VARIANT* Range, VARIANT* ConfirmConversions, VARIANT* Link,
+                           VARIANT* Attachment) {
+  static const BYTE parms[] = VTS_BSTR VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT VTS_PVARIANT;
+  InvokeHelper(123, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, FileName, Range, ConfirmConversions, Link, Attachment);
 }
 LPDISPATCH Selection::GetRange() {
   AppObj* a = AppOf(Object<SelectionObj>());

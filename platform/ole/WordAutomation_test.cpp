@@ -104,8 +104,12 @@ TEST(WordAutomation, TitleAndCentredTableReachTheDocument) {
   doc.SaveAs(&name, &format, &zero, &empty, &one, &empty, &zero, &zero, &zero, &zero, &zero);
   app.Quit(&no, &missing, &missing);
 
-  EXPECT_NE(0, oleauto::XmlMembersParse(path));
-  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "txt", fs::path(path).parent_path().string()));
+  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "txt"));
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(path);
+  ASSERT_TRUE(read.ok) << read.text;
+  std::vector<std::string> want = {u8"paragraph [center]: 日照 & <表>", "table [center] 2x2", u8"row: 编号 | 时间",
+                                   "row: 1 |  2:05", "paragraph [both]: "};
+  EXPECT_EQ(want, read.lines) << read.text;
   std::string xml, settings;
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "word/document.xml", xml));
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "word/settings.xml", settings));
@@ -162,6 +166,115 @@ TEST(WordAutomation, RefusedCallsThrowAndWriteNothing) {
   app.Quit(&zero, &missing, &missing);
   EXPECT_TRUE(throws([&] { doc.GetTables(); }));
   EXPECT_TRUE(throws([&] { app.GetDocuments(); }));
+}
+
+// Late binding by name: "Item" of a property name, "Value" put with
+// DISPID_PROPERTYPUT, arguments last first.
+HRESULT CallByName(IDispatch* obj, const wchar_t* name, WORD flags, VARIANT* result, std::vector<VARIANT> args) {
+  DISPID id = 0;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  HRESULT hr = obj->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) return hr;
+  std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params = {reversed.data(), &put, (UINT)reversed.size(), (flags & DISPATCH_PROPERTYPUT) ? 1u : 0u};
+  EXCEPINFO info;
+  return obj->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result, &info, nullptr);
+}
+
+// A template opened by content, its properties written, fields updated, the
+// properties deleted, saved over itself; then inserted into another document.
+TEST(WordAutomation, TemplateFieldsShowPropertiesAndInsertInOrder) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  std::string src = std::string(getenv("KD_SOURCE_DIR")) + "/install/TamberReport.sra";
+  std::string page = TempPath("page.doc"), body = TempPath("body.doc");
+  fs::copy_file(src, page, fs::copy_options::overwrite_existing);
+  fs::copy_file(std::string(getenv("KD_SOURCE_DIR")) + "/install/TamberReport.srb", body,
+                fs::copy_options::overwrite_existing);
+  Word::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Word.Application"));
+  Word::_Application self(app.GetApplication());
+  EXPECT_EQ(app.m_lpDispatch, self.m_lpDispatch);
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), none(""), zero((short)0), one((short)1), no((short)0);
+  Word::Documents docs(app.GetDocuments());
+  auto open = [&](const std::string& path) {
+    COleVariant name(path.c_str());
+    return docs.Open(&name, &zero, &zero, &zero, &none, &none, &zero, &none, &none, &zero, &zero, &one);
+  };
+  {
+    Word::_Document doc(open(page));
+    COleDispatchDriver props(doc.GetCustomDocumentProperties());
+    VARIANT item;
+    ASSERT_EQ(S_OK, CallByName(props.m_lpDispatch, L"Item", DISPATCH_PROPERTYGET, &item, {COleVariant("m_szCompany2")}));
+    ASSERT_EQ(VT_DISPATCH, item.vt);
+    EXPECT_EQ(S_OK, CallByName(item.pdispVal, L"Value", DISPATCH_PROPERTYPUT, nullptr, {COleVariant("受托 & 公司")}));
+    VariantClear(&item);
+    // A property the document lacks, a member that does not exist.
+    EXPECT_EQ(DISP_E_EXCEPTION, CallByName(props.m_lpDispatch, L"Item", DISPATCH_PROPERTYGET, &item,
+                                           {COleVariant("m_szHeight")}));
+    EXPECT_EQ(DISP_E_UNKNOWNNAME, CallByName(props.m_lpDispatch, L"Nothing", DISPATCH_METHOD, nullptr, {}));
+    COleDispatchDriver fields(doc.GetFields());
+    EXPECT_EQ(S_OK, CallByName(fields.m_lpDispatch, L"Update", DISPATCH_METHOD, nullptr, {}));
+    ASSERT_EQ(S_OK, CallByName(props.m_lpDispatch, L"item", DISPATCH_PROPERTYGET, &item, {COleVariant("m_szCompany2")}));
+    EXPECT_EQ(S_OK, CallByName(item.pdispVal, L"Delete", DISPATCH_METHOD, nullptr, {}));
+    VariantClear(&item);
+    doc.Save();
+    doc.Close(&no, &one, &zero);
+    EXPECT_EQ(0, docs.GetCount());
+  }
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(page);
+  ASSERT_TRUE(read.ok) << read.text;
+  EXPECT_TRUE(read.Has(u8"field m_szCompany2: 受托 & 公司")) << read.text;
+  EXPECT_TRUE(read.Starting("property ").empty()) << read.text;
+
+  // The body gets the page twice and a table document; the insertion point
+  // follows what was inserted.
+  std::string table = TempPath("table.doc");
+  {
+    Word::_Document t(docs.Add(&none, &no, &zero, &missing));
+    Word::Selection sel(app.GetSelection());
+    sel.TypeText("T");
+    sel.TypeParagraph();
+    Word::Tables tables(t.GetTables());
+    Word::Range range(sel.GetRange());
+    Word::Table added(tables.Add(range.m_lpDispatch, 1, 2, &one, &one));
+    sel.TypeText("C");
+    COleVariant name(table.c_str()), format((short)0), empty("");
+    t.SaveAs(&name, &format, &zero, &empty, &one, &empty, &zero, &zero, &zero, &zero, &zero);
+    t.Close(&no, &missing, &missing);
+  }
+  Word::_Document doc(open(body));
+  Word::Selection sel(app.GetSelection());
+  COleVariant empty("");
+  sel.InsertFile(page.c_str(), &empty, &one, &zero, &zero);
+  sel.InsertFile(table.c_str(), &empty, &one, &zero, &zero);
+  sel.InsertFile(page.c_str(), &empty, &one, &zero, &zero);
+  headless::BeginCapture();
+  app.SetVisible(TRUE);
+  EXPECT_EQ("[Word] visible: " + body + "\n", headless::EndCapture());
+  EXPECT_TRUE(app.GetVisible());
+  doc.Save();
+  EXPECT_THROW(sel.InsertFile(TempPath("none.doc").c_str(), &empty, &one, &zero, &zero), COleDispatchException*);
+  read = oleauto::ReadOfficeFile(body);
+  ASSERT_TRUE(read.ok) << read.text;
+  std::vector<std::string> picked;
+  for (const std::string& l : read.lines)
+    if (l.find(u8"附录") != std::string::npos || l.rfind("field", 0) == 0 || l.rfind("table", 0) == 0 ||
+        l.find(": T") != std::string::npos)
+      picked.push_back(l);
+  std::vector<std::string> want = {u8"paragraph [center]: 附录", u8"field m_szCompany2: 受托 & 公司",
+                                   "paragraph [both]: T",        "table [left] 1x2",
+                                   u8"paragraph [center]: 附录", u8"field m_szCompany2: 受托 & 公司"};
+  EXPECT_EQ(want, picked) << read.text;
+  EXPECT_TRUE(read.Has("row: C | ")) << read.text;
+  EXPECT_NE(0, oleauto::ConvertsWithSoffice(body, "txt"));
+  // A closed document refuses; Open of a file that is no document throws.
+  doc.Close(&no, &missing, &missing);
+  EXPECT_THROW(doc.Save(), COleDispatchException*);
+  std::string bad = TempPath("bad.doc");
+  { FILE* f = fopen(bad.c_str(), "w"); fputs("text", f); fclose(f); }
+  EXPECT_THROW(Word::_Document(open(bad)), COleDispatchException*);
+  app.Quit(&no, &missing, &missing);
 }
 
 }  // namespace

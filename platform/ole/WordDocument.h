@@ -8,8 +8,12 @@
 namespace wordimpl {
 
 struct Run {
-  std::string text;  // GBK
+  Run(std::string t = std::string(), float s = 10.5f) : text(std::move(t)), size(s) {}
+  std::string text;  // GBK; of a field, the result it shows
   float size;
+  std::string field;  // a DOCPROPERTY field of that property name (GBK); "" plain text
+  bool pageBreak = false;
+  bool Plain() const { return field.empty() && !pageBreak; }
 };
 
 struct Paragraph {
@@ -43,9 +47,15 @@ struct Block {
 struct DocumentData {
   std::vector<Block> blocks;
   long viewType = 3;  // print layout
+  std::vector<std::pair<std::string, std::string>> properties;  // custom properties, GBK name and text
 };
 
 // Writes the document as WordprocessingML; false with a reason on failure.
 bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& error);
+// Reads a document as the writer writes it (paragraphs with alignment, runs
+// with size, tabs, page breaks and simple DOCPROPERTY fields; tables of text
+// cells; the view; custom text properties). False with a reason when the file
+// is no WordprocessingML document.
+bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error);
 
 }  // namespace wordimpl

@@ -58,8 +58,13 @@ TEST_F(OfficeTables, WordDocumentHasCentredTitleThenCentredTable) {
   WriteTableToWord("窗户比较分析", 3, 3, rows, path.c_str());
   EXPECT_EQ("", headless::EndCapture());
   ASSERT_TRUE(fs::exists(path));
-  EXPECT_NE(0, oleauto::XmlMembersParse(path));
-  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "txt", fs::path(path).parent_path().string()));
+  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "txt"));
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(path);
+  ASSERT_TRUE(read.ok) << read.text;
+  std::vector<std::string> seen = {u8"paragraph [center]: 窗户比较分析", "table [center] 3x3",
+                                   u8"row: 编号 | 建前 | 建后", "row: 1 | 2:05 | 1:10", "row: 2 |  | 0:40"};
+  ASSERT_GE(read.lines.size(), seen.size()) << read.text;
+  EXPECT_EQ(seen, std::vector<std::string>(read.lines.begin(), read.lines.begin() + seen.size())) << read.text;
 
   std::string xml = Member(path, "word/document.xml");
   EXPECT_NE(std::string::npos, Member(path, "word/settings.xml").find("<w:view w:val=\"normal\"/>"));
@@ -133,8 +138,16 @@ TEST_F(OfficeTables, ExcelCellsCentredNoTitleColumnsAsWideAsBytes) {
   WriteTableToExcel("容积率报表", 3, 3, rows, path.c_str());
   EXPECT_EQ("", headless::EndCapture());
   ASSERT_TRUE(fs::exists(path));
-  EXPECT_NE(0, oleauto::XmlMembersParse(path));
-  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "csv", fs::path(path).parent_path().string()));
+  EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "csv"));
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(path);
+  ASSERT_TRUE(read.ok) << read.text;
+  std::vector<std::string> want = {"column A width 8.71094", "column B width 4.71094", "column C width 9.71094",
+                                   u8"cell A1 [center/center]: 建筑名称", u8"cell B1 [center/center]: 层数",
+                                   "cell C1 [center/center]: x", "cell A2 [center/center]: A",
+                                   "cell B2 [center/center]: 12", u8"cell A3 [center/center]: B座",
+                                   "cell B3 [center/center]: 3", "cell C3 [center/center]: long text"};
+  for (const std::string& w : want) EXPECT_TRUE(read.Has(w)) << w << "\n" << read.text;
+  EXPECT_TRUE(read.Starting("cell C2").empty());  // the short row's missing cell stays empty
   std::string strings = Member(path, "xl/sharedStrings.xml"), sheet = Member(path, "xl/worksheets/sheet1.xml");
   EXPECT_EQ(std::string::npos, strings.find(u8"容积率报表"));  // no title in the workbook
   EXPECT_NE(std::string::npos, strings.find(u8"<t>建筑名称</t>"));

@@ -213,6 +213,11 @@ TEST_F(TableExport, WordAndExcelFiles) {
   ASSERT_TRUE(oleauto::ReadZipEntry(doc, "word/document.xml", xml));
   EXPECT_LT(xml.find(u8"窗户比较分析"), xml.find(u8"窗户01"));
   ASSERT_TRUE(oleauto::ReadZipEntry(xls, "xl/sharedStrings.xml", strings));  // the old file was replaced
+  oleauto::OfficeContent readDoc = oleauto::ReadOfficeFile(doc), readXls = oleauto::ReadOfficeFile(xls);
+  ASSERT_TRUE(readDoc.ok) << readDoc.text;
+  ASSERT_TRUE(readXls.ok) << readXls.text;
+  EXPECT_EQ(u8"paragraph [center]: 窗户比较分析", readDoc.lines.front());
+  EXPECT_NE(std::string::npos, readXls.text.find("abcdefghij\n")) << readXls.text;
   EXPECT_NE(std::string::npos, strings.find("abcdefghij"));
 
   // An Excel file that cannot be removed (here a folder of that name) is left alone.

@@ -1,9 +1,10 @@
 #include "PresentationEntries.h"
 
+#include "ReportDlg.h"
 #include "SolarBaseTable.h"
 #include "acedads.h"
 
-void TAMBERREPORT() {}
+void TAMBERREPORT() { RunReportDialog(); }
 
 void TAMBERBASEDATA() { RunSolarBaseData(); }
 

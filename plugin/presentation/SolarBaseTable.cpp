@@ -94,7 +94,7 @@ void RunSolarBaseData() {
     return;
   }
   double pole = 1.0;
-  acedGetReal("\n输入杆高(m)<1.0>:", &pole);
+  if (acedGetReal("\n输入杆高(m)<1.0>:", &pole) == RTCAN) return;  // Esc: nothing written
 
   CSolarBaseHeader hd;
   int hemisphere = 0;

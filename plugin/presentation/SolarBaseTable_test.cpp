@@ -113,10 +113,10 @@ TEST_F(SolarBaseDataRun, WritesNumberedFilesAndOpensNotepad) {
   EXPECT_NE(headless::GbkToUtf8(first).find(u8"杆高(m)：1.000\r\n\r\n"), std::string::npos);
   EXPECT_NE(headless::GbkToUtf8(second).find(u8"杆高(m)：2.000\r\n\r\n"), std::string::npos);
   EXPECT_NE(first.find("\r\n\r\n08:00   "), std::string::npos);
-  // A cancelled prompt goes on with the default height.
-  Run({"KDBASEDATA", "^C"});
-  EXPECT_NE(headless::GbkToUtf8(Read(install_ + "TamberTemp/tamberData3.txt")).find(u8"杆高(m)：1.000"),
-            std::string::npos);
+  // Esc at the prompt ends the command: no table, no Notepad.
+  out = Run({"KDBASEDATA", "^C"});
+  EXPECT_FALSE(std::ifstream(install_ + "TamberTemp/tamberData3.txt").good());
+  EXPECT_EQ(out.find("notepad.exe"), std::string::npos);
   // One row per step of the run: 12 header lines + the steps, each with a blank line.
   size_t lines = 0;
   for (size_t p = first.find("\r\n"); p != std::string::npos; p = first.find("\r\n", p + 1)) ++lines;

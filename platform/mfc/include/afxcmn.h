@@ -93,6 +93,8 @@ class CListCtrl : public CWnd {
   int GetNextItem(int nItem, int nFlags) const;
   int GetSelectionMark() const { return m_nMark; }
   int SetSelectionMark(int iIndex) { int o = m_nMark; m_nMark = iIndex; return o; }
+  int GetHotItem() const { return m_nHot; }
+  int SetHotItem(int iIndex) { int o = m_nHot; m_nHot = iIndex; return o; }
   // Styles
   DWORD GetExtendedStyle() const;
   DWORD SetExtendedStyle(DWORD dwNewStyle);
@@ -127,6 +129,7 @@ class CListCtrl : public CWnd {
 
  private:
   int m_nMark = -1;
+  int m_nHot = -1;
 };
 
 class CTreeCtrl : public CWnd {

@@ -268,6 +268,8 @@ LRESULT CommonClassProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, bool& ha
             for (int i = 0; i < (int)Find(h)->rows.size(); ++i)
               if (i != row) SetRowState(h, i, 0, LVIS_SELECTED | LVIS_FOCUSED);
           SetRowState(h, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+          // A click on a row makes it the selection mark, as the list view does.
+          if (CListCtrl* list = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(h))) list->SetSelectionMark(row);
           if ((w = Find(h)) && flags == LVHT_ONITEMSTATEICON && msg == WM_LBUTTONDOWN) {
             UINT img = (w->rows[row].state & LVIS_STATEIMAGEMASK) >> 12;
             SetRowState(h, row, INDEXTOSTATEIMAGEMASK(img == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);

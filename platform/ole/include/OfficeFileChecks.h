@@ -1,14 +1,17 @@
 // Checks of the .docx and .xlsx files the servers write, for tests: reading
-// one member of the archive, parsing every XML member (Python's parser, when
-// /usr/bin/python3 is there), and converting the file with LibreOffice
-// headless (when soffice is installed).
+// one member of the archive, reading the whole file with outside readers
+// (scripts/officecheck: python3-docx, python3-openpyxl), and converting it
+// with LibreOffice headless when soffice is installed.
 #pragma once
 
+#include <stdlib.h>
 #include <zip.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace oleauto {
 
@@ -35,28 +38,87 @@ inline std::string Quoted(const std::string& s) {
   return q + "'";
 }
 
-// 1 every member parses, 0 one does not, -1 no Python to tell.
-inline int XmlMembersParse(const std::string& archive) {
-  if (std::system("test -x /usr/bin/python3") != 0) return -1;
-  std::string cmd = "/usr/bin/python3 -c 'import sys,zipfile,xml.dom.minidom as m\n"
-                    "z=zipfile.ZipFile(sys.argv[1])\n"
-                    "[m.parseString(z.read(n)) for n in z.namelist() if n.endswith(\".xml\") or n.endswith(\".rels\")]' " +
-                    Quoted(archive) + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0 ? 1 : 0;
+inline std::string RunCommand(const std::string& command, int& status) {
+  std::string out;
+  status = -1;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  int st = pclose(pipe);
+  status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
 }
 
-// 1 converted to the format, 0 failed, -1 no soffice to tell.
-inline int ConvertsWithSoffice(const std::string& file, const std::string& format, const std::string& outDir) {
+// What scripts/officecheck reads in the file, one item a line (see the
+// script for the lines). ok is false when a reader failed on the file or is
+// missing; text then holds the reason.
+struct OfficeContent {
+  bool ok = false;
+  std::string text;
+  std::vector<std::string> lines;
+  bool Has(const std::string& line) const {
+    for (const std::string& l : lines)
+      if (l == line) return true;
+    return false;
+  }
+  // The lines that start with prefix, in file order.
+  std::vector<std::string> Starting(const std::string& prefix) const {
+    std::vector<std::string> r;
+    for (const std::string& l : lines)
+      if (l.compare(0, prefix.size(), prefix) == 0) r.push_back(l);
+    return r;
+  }
+};
+
+inline OfficeContent ReadOfficeFile(const std::string& path) {
+  const char* src = std::getenv("KD_SOURCE_DIR");
+#ifdef KD_SOURCE_DIR_VALUE
+  if (src == nullptr) src = KD_SOURCE_DIR_VALUE;
+#endif
+  OfficeContent c;
+  if (src == nullptr) {
+    c.text = "KD_SOURCE_DIR is not set";
+    return c;
+  }
+  int status = 0;
+  c.text = RunCommand("/usr/bin/python3 " + Quoted(std::string(src) + "/scripts/officecheck") + " " + Quoted(path) +
+                          " 2>&1",
+                      status);
+  c.ok = status == 0;
+  size_t at = 0;
+  while (c.ok && at < c.text.size()) {
+    size_t end = c.text.find('\n', at);
+    if (end == std::string::npos) end = c.text.size();
+    c.lines.push_back(c.text.substr(at, end - at));
+    at = end + 1;
+  }
+  return c;
+}
+
+// 1 converted to the format, 0 failed, -1 no soffice to tell. Each run has a
+// profile and an output folder of its own (runs side by side would lock a
+// shared profile) and waits for soffice to end.
+inline int ConvertsWithSoffice(const std::string& file, const std::string& format) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) return -1;
-  std::string cmd = "soffice --headless --convert-to " + format + " --outdir " + Quoted(outDir) + " " + Quoted(file) +
-                    " >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return 0;
-  std::string base = file.substr(file.find_last_of('/') + 1);
-  base = base.substr(0, base.find_last_of('.'));
-  FILE* f = std::fopen((outDir + "/" + base + "." + format).c_str(), "rb");
-  if (!f) return 0;
-  std::fclose(f);
-  return 1;
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "kdsoffice-XXXXXX").string();
+  if (mkdtemp(&pattern[0]) == nullptr) return 0;
+  fs::path dir = pattern;
+  std::string cmd = "soffice -env:UserInstallation=file://" + Quoted((dir / "profile").string()) +
+                    " --headless --norestore --convert-to " + format + " --outdir " +
+                    Quoted((dir / "out").string()) + " " + Quoted(file) + " >/dev/null 2>&1 </dev/null";
+  int converted = 0;
+  if (std::system(cmd.c_str()) == 0) {
+    std::string base = fs::path(file).stem().string();
+    std::error_code ec;
+    fs::path out = dir / "out" / (base + "." + format);
+    converted = fs::exists(out, ec) && fs::file_size(out, ec) > 0 ? 1 : 0;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return converted;
 }
 
 }  // namespace oleauto

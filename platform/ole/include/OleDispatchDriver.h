@@ -17,8 +17,49 @@
 #include <afx.h>
 
 #include <atomic>
+#include <string>
 
 #include "OleVariant.h"
+
+typedef LONG DISPID;
+typedef wchar_t OLECHAR;
+typedef OLECHAR* LPOLESTR;
+struct IID {
+  unsigned long data = 0;
+};
+typedef const IID& REFIID;
+extern const IID IID_NULL;
+
+#define DISPATCH_METHOD 0x1
+#define DISPATCH_PROPERTYGET 0x2
+#define DISPATCH_PROPERTYPUT 0x4
+#define DISPID_UNKNOWN (-1)
+#define DISPID_VALUE 0
+#define DISPID_PROPERTYPUT (-3)
+#ifndef LOCALE_USER_DEFAULT
+#define LOCALE_USER_DEFAULT 0x0400
+#endif
+#ifndef LOCALE_SYSTEM_DEFAULT
+#define LOCALE_SYSTEM_DEFAULT 0x0800
+#endif
+
+struct DISPPARAMS {
+  VARIANTARG* rgvarg;          // arguments, last first
+  DISPID* rgdispidNamedArgs;   // DISPID_PROPERTYPUT for a property put
+  UINT cArgs;
+  UINT cNamedArgs;
+};
+
+struct EXCEPINFO {
+  WORD wCode = 0;
+  CString bstrSource;
+  CString bstrDescription;
+  SCODE scode = 0;
+};
+
+// OLE of the session: always there.
+HRESULT CoInitialize(void* reserved);
+void CoUninitialize();
 
 class IDispatch {
  public:
@@ -27,6 +68,14 @@ class IDispatch {
   IDispatch& operator=(const IDispatch&) = delete;
   ULONG AddRef() { return (ULONG)++m_ref; }
   ULONG Release();
+
+  // Late binding: the dispatch ids of member names (case-insensitive), and a
+  // call by id. A member that fails answers DISP_E_EXCEPTION with its
+  // description in the EXCEPINFO. The objects without members answer
+  // DISP_E_UNKNOWNNAME and DISP_E_MEMBERNOTFOUND.
+  virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids);
+  virtual HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                         EXCEPINFO* excepInfo, UINT* argErr);
 
  protected:
   virtual ~IDispatch() = default;
@@ -60,6 +109,16 @@ class COleDispatchException : public CException {
 
 BOOL AfxOleInit();
 
+// Argument kinds of InvokeHelper.
+#define VTS_I2 "\x02"
+#define VTS_I4 "\x03"
+#define VTS_BSTR "\x08"        // LPCSTR
+#define VTS_DISPATCH "\x09"
+#define VTS_BOOL "\x0B"
+#define VTS_VARIANT "\x0C"     // const VARIANT*
+#define VTS_PVARIANT "\x4C"    // VARIANT*
+#define VTS_NONE ""
+
 class COleDispatchDriver {
  public:
   COleDispatchDriver() : m_lpDispatch(NULL), m_bAutoRelease(TRUE) {}
@@ -75,6 +134,12 @@ class COleDispatchDriver {
   LPDISPATCH DetachDispatch();
   void ReleaseDispatch();
 
+  // A call by dispatch id as the framework's: paramInfo lists the argument
+  // kinds (VTS_...) of the variable arguments, in order; the result goes to
+  // pvRet as vtRet (VT_EMPTY: none; VT_DISPATCH: LPDISPATCH*, VT_BOOL: BOOL*,
+  // VT_I4: long*, VT_BSTR: CString*). A failure throws COleDispatchException*.
+  void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
+
   LPDISPATCH m_lpDispatch;
   BOOL m_bAutoRelease;
 
@@ -89,6 +154,10 @@ class COleDispatchDriver {
 };
 
 namespace oleauto {
+// Appends the UTF-8 bytes of one character (below 0x10000).
+void AppendUtf8(std::string& out, unsigned c);
+// A wide text (a member name) in the system code page.
+std::string WideToGbk(const OLECHAR* w);
 // True when the session offers the server of that programmatic name.
 bool ServerAvailable(LPCSTR progId);
 }  // namespace oleauto

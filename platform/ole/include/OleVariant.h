@@ -5,6 +5,7 @@
 
 #include <afx.h>
 
+class IDispatch;
 typedef unsigned short VARTYPE;
 typedef short VARIANT_BOOL;
 typedef LONG SCODE;
@@ -20,7 +21,11 @@ enum VARENUM : VARTYPE {
 #define DISP_E_TYPEMISMATCH ((SCODE)0x80020005L)
 #define DISP_E_MEMBERNOTFOUND ((SCODE)0x80020003L)
 #define DISP_E_EXCEPTION ((SCODE)0x80020009L)
+#define DISP_E_UNKNOWNNAME ((SCODE)0x80020006L)
+#define DISP_E_BADPARAMCOUNT ((SCODE)0x8002000EL)
+#define DISP_E_PARAMNOTOPTIONAL ((SCODE)0x8002000FL)
 #define REGDB_E_CLASSNOTREG ((SCODE)0x80040154L)
+#define E_POINTER ((SCODE)0x80004003L)
 
 struct VARIANT {
   VARTYPE vt = VT_EMPTY;
@@ -31,11 +36,17 @@ struct VARIANT {
     double dblVal;
     VARIANT_BOOL boolVal;
     SCODE scode;
+    IDispatch* pdispVal;  // VT_DISPATCH: one reference, given back by VariantClear
   };
   CString bstrVal;  // VT_BSTR
   VARIANT() : dblVal(0) {}
 };
 typedef VARIANT* LPVARIANT;
+typedef VARIANT VARIANTARG;
+
+inline void VariantInit(VARIANT* v) { *v = VARIANT(); }
+// Releases the object of a VT_DISPATCH value; the value becomes empty.
+long VariantClear(VARIANT* v);
 
 class COleVariant : public VARIANT {
  public:
@@ -57,6 +68,7 @@ class COleVariant : public VARIANT {
 // missing parameter (VT_ERROR DISP_E_PARAMNOTFOUND) or empty one is "absent".
 namespace oleval {
 bool IsMissing(const VARIANT* v);
+
 bool ToLong(const VARIANT& v, long& out);
 bool ToDouble(const VARIANT& v, double& out);
 CString ToText(const VARIANT& v);  // numbers as the spreadsheet shows them

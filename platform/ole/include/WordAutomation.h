@@ -26,12 +26,13 @@ enum {
   wdWord8TableBehavior = 0, wdWord9TableBehavior = 1,
   wdAutoFitFixed = 0, wdAutoFitContent = 1, wdAutoFitWindow = 2,
   wdFormatDocument = 0, wdNewBlankDocument = 0,
-  wdDoNotSaveChanges = 0
+  wdDoNotSaveChanges = 0, wdSaveChanges = -1
 };
 
 class _Application : public COleDispatchDriver {
  public:
   using COleDispatchDriver::COleDispatchDriver;
+  LPDISPATCH GetApplication();
   LPDISPATCH GetDocuments();
   LPDISPATCH GetSelection();
   LPDISPATCH GetActiveDocument();
@@ -47,12 +48,25 @@ class Documents : public COleDispatchDriver {
   using COleDispatchDriver::COleDispatchDriver;
   LPDISPATCH Add(VARIANT* Template, VARIANT* NewTemplate, VARIANT* DocumentType, VARIANT* Visible);
   long GetCount();
+  // Opens a .docx (whatever its extension); the selection goes to its start.
+  // Format must be 0 (by content); passwords are refused.
+  LPDISPATCH Open(VARIANT* FileName, VARIANT* ConfirmConversions, VARIANT* ReadOnly, VARIANT* AddToRecentFiles,
+                  VARIANT* PasswordDocument, VARIANT* PasswordTemplate, VARIANT* Revert,
+                  VARIANT* WritePasswordDocument, VARIANT* WritePasswordTemplate, VARIANT* Format,
+                  VARIANT* Encoding, VARIANT* Visible);
 };
 
 class _Document : public COleDispatchDriver {
  public:
   using COleDispatchDriver::COleDispatchDriver;
   LPDISPATCH GetTables();
+  // The custom properties (late bound: Item(name or index) -> property with
+  // Value, Name, Delete; Count) and the fields (Update, Count).
+  LPDISPATCH GetCustomDocumentProperties();
+  LPDISPATCH GetFields();
+  void Save();  // to the file it was opened from
+  // SaveChanges 0 (wdDoNotSaveChanges) or -1 (wdSaveChanges).
+  void Close(VARIANT* SaveChanges, VARIANT* OriginalFormat, VARIANT* RouteDocument);
   void SaveAs(VARIANT* FileName, VARIANT* FileFormat, VARIANT* LockComments, VARIANT* Password,
               VARIANT* AddToRecentFiles, VARIANT* WritePassword, VARIANT* ReadOnlyRecommended,
               VARIANT* EmbedTrueTypeFonts, VARIANT* SaveNativePictureFormat, VARIANT* SaveFormsData,
@@ -79,6 +93,9 @@ class Selection : public COleDispatchDriver {
   LPDISPATCH GetParagraphFormat();
   LPDISPATCH GetRange();
   void TypeText(LPCSTR Text);
+  // Inserts the body of another document at the insertion point, which then
+  // stands after it. Range must be empty; Link and Attachment 0.
+  void InsertFile(LPCSTR FileName, VARIANT* Range, VARIANT* ConfirmConversions, VARIANT* Link, VARIANT* Attachment);
   void TypeParagraph();
   // Unit wdCharacter, Extend 0 (move); answers the number of steps made.
   long MoveRight(VARIANT* Unit, VARIANT* Count, VARIANT* Extend);

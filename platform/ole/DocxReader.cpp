@@ -1,0 +1,311 @@
+#include <headless.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "OleDispatchDriver.h"
+#include "WordDocument.h"
+
+namespace wordimpl {
+namespace {
+
+// A small XML tree: enough for the parts the writer makes.
+struct Node {
+  std::string name;  // with its prefix, "w:p"
+  std::map<std::string, std::string> attrs;
+  std::vector<std::unique_ptr<Node>> children;
+  std::string text;  // character data directly inside
+  const Node* Child(const std::string& n) const {
+    for (const auto& c : children)
+      if (c->name == n) return c.get();
+    return nullptr;
+  }
+  std::string Attr(const std::string& n) const {
+    auto it = attrs.find(n);
+    return it == attrs.end() ? "" : it->second;
+  }
+};
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '&') {
+      out += s[i];
+      continue;
+    }
+    size_t semi = s.find(';', i);
+    if (semi == std::string::npos) {
+      out += s[i];
+      continue;
+    }
+    std::string e = s.substr(i + 1, semi - i - 1);
+    if (e == "amp") out += '&';
+    else if (e == "lt") out += '<';
+    else if (e == "gt") out += '>';
+    else if (e == "quot") out += '"';
+    else if (e == "apos") out += '\'';
+    else if (!e.empty() && e[0] == '#')
+      oleauto::AppendUtf8(out, (unsigned)std::strtoul(e.c_str() + 1 + (e.size() > 1 && e[1] == 'x'), nullptr,
+                                             e.size() > 1 && e[1] == 'x' ? 16 : 10));
+    i = semi;
+  }
+  return out;
+}
+
+// Parses the XML text; false when it is not well formed.
+bool Parse(const std::string& xml, Node& root) {
+  std::vector<Node*> stack = {&root};
+  size_t i = 0;
+  while (i < xml.size()) {
+    if (xml[i] != '<') {
+      size_t j = xml.find('<', i);
+      if (j == std::string::npos) j = xml.size();
+      stack.back()->text += Unescape(xml.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    if (xml.compare(i, 4, "<!--") == 0) {
+      size_t j = xml.find("-->", i);
+      if (j == std::string::npos) return false;
+      i = j + 3;
+      continue;
+    }
+    if (xml.compare(i, 2, "<?") == 0 || xml.compare(i, 2, "<!") == 0) {
+      size_t j = xml.find('>', i);
+      if (j == std::string::npos) return false;
+      i = j + 1;
+      continue;
+    }
+    size_t end = i + 1;
+    char quote = 0;
+    for (; end < xml.size(); ++end) {
+      if (quote) {
+        if (xml[end] == quote) quote = 0;
+      } else if (xml[end] == '"' || xml[end] == '\'') {
+        quote = xml[end];
+      } else if (xml[end] == '>') {
+        break;
+      }
+    }
+    if (end >= xml.size()) return false;
+    std::string tag = xml.substr(i + 1, end - i - 1);
+    i = end + 1;
+    if (!tag.empty() && tag[0] == '/') {
+      if (stack.size() < 2 || stack.back()->name != tag.substr(1)) return false;
+      stack.pop_back();
+      continue;
+    }
+    bool selfClosing = !tag.empty() && tag.back() == '/';
+    if (selfClosing) tag.pop_back();
+    auto node = std::make_unique<Node>();
+    size_t p = tag.find_first_of(" \t\r\n");
+    node->name = tag.substr(0, p);
+    while (p != std::string::npos && p < tag.size()) {
+      p = tag.find_first_not_of(" \t\r\n", p);
+      if (p == std::string::npos) break;
+      size_t eq = tag.find('=', p);
+      if (eq == std::string::npos || eq + 1 >= tag.size()) return false;
+      char q = tag[eq + 1];
+      size_t close = tag.find(q, eq + 2);
+      if ((q != '"' && q != '\'') || close == std::string::npos) return false;
+      std::string key = tag.substr(p, eq - p);
+      while (!key.empty() && isspace((unsigned char)key.back())) key.pop_back();
+      node->attrs[key] = Unescape(tag.substr(eq + 2, close - eq - 2));
+      p = close + 1;
+    }
+    Node* raw = node.get();
+    stack.back()->children.push_back(std::move(node));
+    if (!selfClosing) stack.push_back(raw);
+  }
+  return stack.size() == 1;
+}
+
+bool ReadMember(zip_t* z, const char* name, std::string& out) {
+  zip_stat_t st;
+  if (zip_stat(z, name, 0, &st) != 0) return false;
+  zip_file_t* f = zip_fopen(z, name, 0);
+  if (!f) return false;
+  out.assign((size_t)st.size, '\0');
+  bool ok = st.size == 0 || zip_fread(f, &out[0], st.size) == (zip_int64_t)st.size;
+  zip_fclose(f);
+  return ok;
+}
+
+std::string Gbk(const std::string& utf8) { return headless::Utf8ToGbk(utf8); }
+
+long Alignment(const Node* pPr, long def) {
+  const Node* jc = pPr ? pPr->Child("w:jc") : nullptr;
+  if (!jc) return def;
+  std::string v = jc->Attr("w:val");
+  if (v == "center") return 1;
+  if (v == "right" || v == "end") return 2;
+  if (v == "both") return 3;
+  return 0;
+}
+
+float RunSize(const Node& r) {
+  const Node* rPr = r.Child("w:rPr");
+  const Node* sz = rPr ? rPr->Child("w:sz") : nullptr;
+  return sz ? (float)std::atoi(sz->Attr("w:val").c_str()) / 2 : 10.5f;
+}
+
+// The text of a run: its w:t, tabs; page breaks as their own runs.
+void ReadRun(const Node& r, Paragraph& p) {
+  float size = RunSize(r);
+  std::string text;
+  for (const auto& c : r.children) {
+    if (c->name == "w:t") text += c->text;
+    else if (c->name == "w:tab") text += '\t';
+    else if (c->name == "w:br" && c->Attr("w:type") == "page") {
+      if (!text.empty()) p.runs.push_back(Run{Gbk(text), size});
+      text.clear();
+      Run br{"", size};
+      br.pageBreak = true;
+      p.runs.push_back(br);
+    }
+  }
+  if (!text.empty()) p.runs.push_back(Run{Gbk(text), size});
+}
+
+std::string DocPropertyName(const std::string& instr) {
+  size_t at = instr.find("DOCPROPERTY");
+  if (at == std::string::npos) return "";
+  size_t a = instr.find_first_not_of(" \"", at + 11);
+  if (a == std::string::npos) return "";
+  size_t b = instr.find_first_of(" \"", a);
+  return instr.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+Paragraph ReadParagraph(const Node& p, long defAlignment) {
+  Paragraph para;
+  para.alignment = Alignment(p.Child("w:pPr"), defAlignment);
+  for (const auto& c : p.children) {
+    if (c->name == "w:r") {
+      ReadRun(*c, para);
+    } else if (c->name == "w:fldSimple") {
+      Paragraph inner;
+      float size = 10.5f;
+      for (const auto& r : c->children)
+        if (r->name == "w:r") {
+          ReadRun(*r, inner);
+          size = RunSize(*r);
+        }
+      Run f{inner.Text(), size};
+      f.field = Gbk(DocPropertyName(c->Attr("w:instr")));
+      para.runs.push_back(f);
+    }
+  }
+  return para;
+}
+
+std::shared_ptr<TableData> ReadTable(const Node& tbl) {
+  auto t = std::make_shared<TableData>();
+  const Node* tblPr = tbl.Child("w:tblPr");
+  if (tblPr) {
+    t->rowAlignment = Alignment(tblPr, 0);
+    if (t->rowAlignment == 3) t->rowAlignment = 0;
+    t->behavior = tblPr->Child("w:tblBorders") ? 1 : 0;
+    const Node* layout = tblPr->Child("w:tblLayout");
+    t->autoFit = layout && layout->Attr("w:type") == "fixed" ? 0 : 1;
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& tr : tbl.children) {
+    if (tr->name != "w:tr") continue;
+    rows.emplace_back();
+    for (const auto& tc : tr->children) {
+      if (tc->name != "w:tc") continue;
+      std::string text;
+      bool first = true;
+      for (const auto& p : tc->children) {
+        if (p->name != "w:p") continue;
+        if (!first) text += '\r';
+        text += ReadParagraph(*p, 3).Text();
+        first = false;
+      }
+      rows.back().push_back(text);
+    }
+  }
+  t->rows = (long)rows.size();
+  for (const auto& r : rows) t->cols = std::max(t->cols, (long)r.size());
+  t->cells.assign((size_t)(t->rows * t->cols), std::string());
+  for (long r = 0; r < t->rows; ++r)
+    for (long c = 0; c < (long)rows[(size_t)r].size(); ++c) t->Cell(r, c) = rows[(size_t)r][(size_t)c];
+  return t;
+}
+
+}  // namespace
+
+bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (!z) {
+    error = "the file cannot be opened as a document";
+    return false;
+  }
+  std::string body, settings, custom;
+  bool hasBody = ReadMember(z, "word/document.xml", body);
+  bool hasSettings = ReadMember(z, "word/settings.xml", settings);
+  bool hasCustom = ReadMember(z, "docProps/custom.xml", custom);
+  zip_close(z);
+  Node root;
+  if (!hasBody || !Parse(body, root)) {
+    error = "the file holds no readable document";
+    return false;
+  }
+  const Node* document = root.Child("w:document");
+  const Node* b = document ? document->Child("w:body") : nullptr;
+  if (!b) {
+    error = "the file holds no document body";
+    return false;
+  }
+  DocumentData d;
+  for (const auto& c : b->children) {
+    Block block;
+    if (c->name == "w:p") {
+      block.para = ReadParagraph(*c, 0);
+    } else if (c->name == "w:tbl") {
+      block.isTable = true;
+      block.table = ReadTable(*c);
+      if (block.table->rows == 0 || block.table->cols == 0) continue;
+    } else {
+      continue;
+    }
+    d.blocks.push_back(block);
+  }
+  // A table is always followed by a paragraph; a document has one at least.
+  if (d.blocks.empty() || d.blocks.back().isTable) {
+    Block p;
+    p.para.alignment = 3;
+    d.blocks.push_back(p);
+  }
+  Node s;
+  if (hasSettings && Parse(settings, s)) {
+    const Node* set = s.Child("w:settings");
+    const Node* view = set ? set->Child("w:view") : nullptr;
+    if (view) {
+      std::string v = view->Attr("w:val");
+      d.viewType = v == "normal" ? 1 : v == "outline" ? 2 : v == "web" ? 6 : 3;
+    }
+  }
+  Node cp;
+  if (hasCustom) {
+    if (!Parse(custom, cp) || !cp.Child("Properties")) {
+      error = "the document properties cannot be read";
+      return false;
+    }
+    for (const auto& p : cp.Child("Properties")->children) {
+      if (p->name != "property") continue;
+      std::string value;
+      for (const auto& v : p->children) value += v->text;
+      d.properties.push_back({Gbk(p->Attr("name")), Gbk(value)});
+    }
+  }
+  doc = std::move(d);
+  return true;
+}
+
+}  // namespace wordimpl

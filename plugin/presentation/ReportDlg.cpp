@@ -1,0 +1,377 @@
+#include "ReportDlg.h"
+
+#include <afxdlgs.h>
+
+#include "MainDialog.h"
+#include "ReportWord.h"
+#include "UnitsAndPaths.h"
+#include "radove60.h"
+#include "vuruve60.h"
+
+const int kReportCheckIds[kReportCheckCount] = {382, 385, 379, 392, 383, 386, 387, 384, 380, 390, 389, 388, 381, 391};
+const int kReportTextIds[kReportTextCount] = {356, 366, 236, 353, 364, 418, 234, 235, 244, 354, 365,
+                                              415, 394, 419, 416, 243, 355, 368, 417, 357, 367};
+const char* const kReportTerms[24] = {"小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨",
+                                      "立夏", "小满", "芒种", "夏至", "小暑", "大暑", "立秋", "处暑",
+                                      "白露", "秋分", "寒露", "霜降", "立冬", "小雪", "大雪", "冬至"};
+
+namespace {
+
+const char kVersion[] = "TAMBER_REPORT_DATA_300";
+const char kParamFile[] = "TamberReport.srp";
+const char kTitleSuffix[] = "日照分析报告书";
+const char kFilter[] = "Tamber分析报告参数 (*.srp)|*.srp||";
+
+const DWORD kEdit = ES_AUTOHSCROLL;
+const DWORD kPicker = WS_TABSTOP;
+
+const AFX_DLGITEM kReportItems[] = {
+    // Client
+    DLG_GROUPBOX("委托方", IDC_STATIC, 6, 4, 190, 92, 0),
+    DLG_LTEXT("单位:", IDC_STATIC, 12, 16, 36, 10, 0),
+    DLG_EDITTEXT(353, 50, 14, 140, 12, kEdit),
+    DLG_LTEXT("联系人:", IDC_STATIC, 12, 30, 36, 10, 0),
+    DLG_EDITTEXT(354, 50, 28, 140, 12, kEdit),
+    DLG_LTEXT("地址:", IDC_STATIC, 12, 44, 36, 10, 0),
+    DLG_EDITTEXT(356, 50, 42, 140, 12, kEdit),
+    DLG_LTEXT("邮编:", IDC_STATIC, 12, 58, 36, 10, 0),
+    DLG_EDITTEXT(357, 50, 56, 50, 12, kEdit),
+    DLG_LTEXT("电话:", IDC_STATIC, 104, 58, 24, 10, 0),
+    DLG_EDITTEXT(355, 130, 56, 60, 12, kEdit),
+    DLG_LTEXT("E-mail:", IDC_STATIC, 12, 72, 36, 10, 0),
+    DLG_EDITTEXT(234, 50, 70, 140, 12, kEdit),
+    // Contractor
+    DLG_GROUPBOX("受托方", IDC_STATIC, 200, 4, 190, 92, 0),
+    DLG_LTEXT("单位:", IDC_STATIC, 206, 16, 36, 10, 0),
+    DLG_EDITTEXT(364, 244, 14, 140, 12, kEdit),
+    DLG_LTEXT("联系人:", IDC_STATIC, 206, 30, 36, 10, 0),
+    DLG_EDITTEXT(365, 244, 28, 140, 12, kEdit),
+    DLG_LTEXT("地址:", IDC_STATIC, 206, 44, 36, 10, 0),
+    DLG_EDITTEXT(366, 244, 42, 140, 12, kEdit),
+    DLG_LTEXT("邮编:", IDC_STATIC, 206, 58, 36, 10, 0),
+    DLG_EDITTEXT(367, 244, 56, 50, 12, kEdit),
+    DLG_LTEXT("电话:", IDC_STATIC, 298, 58, 24, 10, 0),
+    DLG_EDITTEXT(368, 324, 56, 60, 12, kEdit),
+    DLG_LTEXT("E-mail:", IDC_STATIC, 206, 72, 36, 10, 0),
+    DLG_EDITTEXT(235, 244, 70, 140, 12, kEdit),
+    // Project
+    DLG_GROUPBOX("项目", IDC_STATIC, 6, 100, 384, 88, 0),
+    DLG_LTEXT("项目名称:", IDC_STATIC, 12, 112, 40, 10, 0),
+    DLG_EDITTEXT(419, 54, 110, 330, 12, kEdit),
+    DLG_LTEXT("东:", IDC_STATIC, 12, 126, 12, 10, 0),
+    DLG_EDITTEXT(418, 26, 124, 70, 12, kEdit),
+    DLG_LTEXT("西:", IDC_STATIC, 100, 126, 12, 10, 0),
+    DLG_EDITTEXT(417, 114, 124, 70, 12, kEdit),
+    DLG_LTEXT("南:", IDC_STATIC, 188, 126, 12, 10, 0),
+    DLG_EDITTEXT(416, 202, 124, 70, 12, kEdit),
+    DLG_LTEXT("北:", IDC_STATIC, 276, 126, 12, 10, 0),
+    DLG_EDITTEXT(415, 290, 124, 94, 12, kEdit),
+    DLG_LTEXT("目的:", IDC_STATIC, 12, 142, 24, 10, 0),
+    DLG_CHECKBOX("规划审批", 382, 38, 140, 50, 10, 0),
+    DLG_CHECKBOX("司法鉴定", 383, 90, 140, 50, 10, 0),
+    DLG_CHECKBOX("其它：", 384, 142, 140, 36, 10, 0),
+    DLG_EDITTEXT(394, 180, 140, 80, 12, kEdit),
+    DLG_LTEXT("资料:", IDC_STATIC, 264, 142, 24, 10, 0),
+    DLG_CHECKBOX("电子图", 379, 290, 140, 34, 10, 0),
+    DLG_CHECKBOX("工程图纸", 380, 290, 152, 44, 10, 0),
+    DLG_CHECKBOX("草图", 381, 340, 140, 30, 10, 0),
+    DLG_LTEXT("项目说明:", IDC_STATIC, 12, 158, 40, 10, 0),
+    DLG_EDITTEXT(393, 54, 156, 330, 28, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL),
+    // Analysis parameters
+    DLG_GROUPBOX("分析参数", IDC_STATIC, 6, 192, 384, 74, 0),
+    DLG_LTEXT("城市:", IDC_STATIC, 12, 204, 24, 10, 0),
+    DLG_EDITTEXT(236, 38, 202, 60, 12, kEdit),
+    DLG_LTEXT("经度:", IDC_STATIC, 102, 204, 24, 10, 0),
+    DLG_EDITTEXT(237, 128, 202, 80, 12, 0),
+    DLG_LTEXT("纬度:", IDC_STATIC, 212, 204, 24, 10, 0),
+    DLG_EDITTEXT(238, 238, 202, 80, 12, 0),
+    DLG_LTEXT("分析日:", IDC_STATIC, 12, 220, 30, 10, 0),
+    DLG_CONTROL("", 427, DATETIMEPICK_CLASS, kPicker, 44, 218, 70, 12),
+    DLG_LTEXT("节气:", IDC_STATIC, 118, 220, 24, 10, 0),
+    DLG_COMBOBOX(424, 144, 218, 60, 120, CBS_DROPDOWN | WS_VSCROLL),
+    DLG_LTEXT("时段:", IDC_STATIC, 208, 220, 24, 10, 0),
+    DLG_CONTROL("", 428, DATETIMEPICK_CLASS, kPicker | DTS_TIMEFORMAT, 234, 218, 60, 12),
+    DLG_CONTROL("", 429, DATETIMEPICK_CLASS, kPicker | DTS_TIMEFORMAT, 300, 218, 60, 12),
+    DLG_LTEXT("标准:", IDC_STATIC, 12, 236, 24, 10, 0),
+    DLG_EDITTEXT(243, 38, 234, 40, 12, kEdit),
+    DLG_RADIOBUTTON("连续日照", 395, 84, 236, 50, 10, WS_GROUP | WS_TABSTOP),
+    DLG_RADIOBUTTON("累计日照", 396, 136, 236, 50, 10, 0),
+    DLG_LTEXT("分析高度:", IDC_STATIC, 190, 236, 40, 10, 0),
+    DLG_EDITTEXT(244, 232, 234, 40, 12, kEdit),
+    DLG_LTEXT("方案:", IDC_STATIC, 12, 252, 24, 10, WS_GROUP),
+    DLG_CHECKBOX("阴影分析", 388, 38, 250, 44, 10, 0),
+    DLG_CHECKBOX("单点分析", 389, 82, 250, 44, 10, 0),
+    DLG_CHECKBOX("多点区域", 385, 126, 250, 44, 10, 0),
+    DLG_CHECKBOX("多点沿线", 386, 170, 250, 44, 10, 0),
+    DLG_CHECKBOX("等时线", 387, 214, 250, 38, 10, 0),
+    DLG_CHECKBOX("窗户分析", 391, 252, 250, 44, 10, 0),
+    DLG_CHECKBOX("高度推算", 392, 296, 250, 44, 10, 0),
+    DLG_CHECKBOX("位置推算", 390, 340, 250, 44, 10, 0),
+    // Conclusion
+    DLG_GROUPBOX("结论", IDC_STATIC, 6, 270, 384, 46, 0),
+    DLG_RADIOBUTTON("满足", 398, 12, 282, 34, 10, WS_GROUP | WS_TABSTOP),
+    DLG_RADIOBUTTON("不满足", 399, 48, 282, 40, 10, 0),
+    DLG_EDITTEXT(397, 92, 280, 292, 32, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_GROUP),
+    DLG_LTEXT("报告日期:", IDC_STATIC, 12, 324, 40, 10, 0),
+    DLG_CONTROL("", 209, DATETIMEPICK_CLASS, kPicker, 54, 322, 70, 12),
+    DLG_LTEXT("报告单位:", IDC_STATIC, 130, 324, 40, 10, 0),
+    DLG_EDITTEXT(430, 172, 322, 212, 12, kEdit),
+    DLG_PUSHBUTTON("存入文件", 420, 6, 340, 56, 14, 0),
+    DLG_PUSHBUTTON("打开文件", 421, 66, 340, 56, 14, 0),
+    DLG_PUSHBUTTON("提取参数", 422, 126, 340, 56, 14, 0),
+    DLG_DEFPUSHBUTTON("生成报告", CReportDlg::IDC_GENERATE, 270, 340, 56, 14, 0),
+    DLG_PUSHBUTTON("取 消", IDCANCEL, 334, 340, 56, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kReportTemplate = {
+    CReportDlg::IDD, kTitleSuffix, 0, 0, 396, 360,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, "宋体", 9, 0, DLG_ITEMS(kReportItems)};
+
+void RegisterTemplates() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kReportTemplate);
+}
+
+CString WithoutBlanks(CString s) {
+  s.Remove(' ');
+  s.Remove('\t');
+  return s;
+}
+
+}  // namespace
+
+void CReportData::Store(CArchive& ar) const {
+  ar << CString(kVersion);
+  for (int c : checks) ar << c;
+  for (const CString& t : texts) ar << t;
+  ar << conclusion << statistics << description << conclusionText << termIndex;
+  ar << rptYear << rptMonth << rptDay << anaYear << anaMonth << anaDay;
+  ar << startHour << startMinute << startSecond << endHour << endMinute << endSecond;
+  ar << lonDeg << lonMin << latDeg << latMin << lonSec << latSec << reportUnit;
+}
+
+bool CReportData::Load(CArchive& ar) {
+  CString version;
+  ar >> version;
+  if (version != kVersion) return false;
+  CReportData d;
+  for (int& c : d.checks) ar >> c;
+  for (CString& t : d.texts) ar >> t;
+  ar >> d.conclusion >> d.statistics >> d.description >> d.conclusionText >> d.termIndex;
+  ar >> d.rptYear >> d.rptMonth >> d.rptDay >> d.anaYear >> d.anaMonth >> d.anaDay;
+  ar >> d.startHour >> d.startMinute >> d.startSecond >> d.endHour >> d.endMinute >> d.endSecond;
+  ar >> d.lonDeg >> d.lonMin >> d.latDeg >> d.latMin >> d.lonSec >> d.latSec >> d.reportUnit;
+  *this = d;
+  return true;
+}
+
+int ReportTermIndex(const CString& name) {
+  for (int i = 0; i < 24; ++i)
+    if (name == kReportTerms[i]) return i;
+  return 12;
+}
+
+IMPLEMENT_DYNCREATE(CReportDlg, CAcUiDialog)
+
+BEGIN_MESSAGE_MAP(CReportDlg, CAcUiDialog)
+  ON_BN_CLICKED(IDC_SAVE, OnSaveParams)
+  ON_BN_CLICKED(IDC_OPEN, OnOpenParams)
+  ON_BN_CLICKED(IDC_FETCH, OnFetchParams)
+  ON_BN_CLICKED(IDC_GENERATE, OnGenerate)
+  ON_BN_CLICKED(384, OnOtherCheck)
+  ON_EN_CHANGE(IDC_REPORT_UNIT, OnReportUnitChange)
+END_MESSAGE_MAP()
+
+CReportDlg::CReportDlg(CWnd* pParent) : CAcUiDialog(IDD, pParent) { RegisterTemplates(); }
+
+CReportDlg::~CReportDlg() = default;
+
+void CReportDlg::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    m_data.Store(ar);
+    return;
+  }
+  CReportData copy = m_data;
+  m_bLoaded = copy.Load(ar);  // a short file throws before anything is taken over
+  if (m_bLoaded) m_data = copy;
+}
+
+void CReportDlg::DoDataExchange(CDataExchange* pDX) {
+  CAcUiDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_TERM, m_comboTerm);
+  DDX_Control(pDX, IDC_LONGITUDE, m_editLon);
+  DDX_Control(pDX, IDC_LATITUDE, m_editLat);
+  DDX_Control(pDX, IDC_REPORT_DATE, m_dtpReportDate);
+  DDX_Control(pDX, IDC_END_TIME, m_dtpEnd);
+  DDX_Control(pDX, IDC_ANALYSIS_DATE, m_dtpAnalysisDate);
+  DDX_Control(pDX, IDC_START_TIME, m_dtpStart);
+  for (int i = 0; i < kReportCheckCount; ++i) DDX_Check(pDX, kReportCheckIds[i], m_data.checks[i]);
+  for (int i = 0; i < kReportTextCount; ++i) DDX_Text(pDX, kReportTextIds[i], m_data.texts[i]);
+  DDX_Radio(pDX, IDC_MEET, m_data.conclusion);
+  DDX_Radio(pDX, IDC_CONTINUOUS, m_data.statistics);
+  DDX_Text(pDX, IDC_DESCRIPTION, m_data.description);
+  DDX_Text(pDX, IDC_CONCLUSION_TEXT, m_data.conclusionText);
+  DDX_Text(pDX, IDC_REPORT_UNIT, m_data.reportUnit);
+}
+
+bool CReportDlg::LoadFile(const CString& path) {
+  m_bLoaded = false;
+  return DataIO(path, false, this);
+}
+
+BOOL CReportDlg::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  m_strInstallPath = GetInstallPath();
+  bool loaded = !m_strInstallPath.IsEmpty() && LoadFile(m_strInstallPath + kParamFile) && m_bLoaded;
+  for (CDmsEdit* e : {(CDmsEdit*)&m_editLon, (CDmsEdit*)&m_editLat}) {
+    e->SetFont(9, "Courier New");
+    e->SetBkColor(RGB(255, 255, 255));
+    e->SetTextColor(RGB(0, 0, 0));
+  }
+  for (const char* term : kReportTerms) m_comboTerm.AddString(term);
+  m_comboTerm.EnableWindow(TRUE);
+  GetDlgItem(kReportTextIds[kTxtOtherPurpose])->EnableWindow(m_data.checks[kChkOther] != 0);
+  if (loaded) ShowDerivedFields();
+  SetWindowText(m_data.reportUnit + kTitleSuffix);
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CReportDlg::ShowDerivedFields() {
+  m_comboTerm.SetCurSel(m_data.termIndex >= 0 && m_data.termIndex < 24 ? m_data.termIndex : -1);
+  if (m_data.termIndex >= 0 && m_data.termIndex < 24) m_comboTerm.SetWindowText(kReportTerms[m_data.termIndex]);
+  m_dtpAnalysisDate.SetTime(COleDateTime(m_data.anaYear, m_data.anaMonth, m_data.anaDay, 0, 0, 0));
+  m_dtpReportDate.SetTime(COleDateTime(m_data.rptYear, m_data.rptMonth, m_data.rptDay, 0, 0, 0));
+  m_dtpStart.SetTime(COleDateTime(1899, 12, 30, m_data.startHour, m_data.startMinute, m_data.startSecond));
+  m_dtpEnd.SetTime(COleDateTime(1899, 12, 30, m_data.endHour, m_data.endMinute, m_data.endSecond));
+  m_editLon.SetDms(0, m_data.lonDeg, m_data.lonMin, m_data.lonSec);
+  m_editLat.SetDms(0, m_data.latDeg, m_data.latMin, m_data.latSec);
+}
+
+void CReportDlg::RefuseField(int id, const char* message) {
+  AfxMessageBox(message);
+  CEdit* edit = (CEdit*)GetDlgItem(id);
+  edit->SetFocus();
+  edit->SetSel(0, -1);
+}
+
+bool CReportDlg::Validate() {
+  UpdateData(TRUE);
+  struct Rule {
+    int text;
+    bool emptyAccepted, isNumStr;
+    const char* message;
+  } rules[] = {{kTxtClientZip, false, true, "委托方邮编不合法!"},
+               {kTxtContractorZip, false, true, "受托方邮编不合法!"},
+               {kTxtHeight, true, false, "分析高度不合法!"},
+               {kTxtStandard, false, false, "控制标准不合法!"}};
+  for (const Rule& r : rules) {
+    CString& text = m_data.texts[r.text];
+    text = WithoutBlanks(text);
+    SetDlgItemText(kReportTextIds[r.text], text);
+    bool ok = (r.emptyAccepted && text.IsEmpty()) || (r.isNumStr ? IsNumStr(text) : IsNumberText(text));
+    if (!ok) {
+      RefuseField(kReportTextIds[r.text], r.message);
+      return false;
+    }
+  }
+  CString term;
+  m_comboTerm.GetWindowText(term);
+  m_data.termIndex = ReportTermIndex(term);
+  COleDateTime t;
+  m_dtpAnalysisDate.GetTime(t);
+  m_data.anaYear = (short)t.GetYear(), m_data.anaMonth = (short)t.GetMonth(), m_data.anaDay = (short)t.GetDay();
+  m_dtpReportDate.GetTime(t);
+  m_data.rptYear = (short)t.GetYear(), m_data.rptMonth = (short)t.GetMonth(), m_data.rptDay = (short)t.GetDay();
+  m_dtpStart.GetTime(t);
+  m_data.startHour = (short)t.GetHour(), m_data.startMinute = (short)t.GetMinute();
+  m_data.startSecond = (short)t.GetSecond();
+  m_dtpEnd.GetTime(t);
+  m_data.endHour = (short)t.GetHour(), m_data.endMinute = (short)t.GetMinute(), m_data.endSecond = (short)t.GetSecond();
+  int hemisphere = 0;
+  m_editLon.GetDms(&hemisphere, &m_data.lonDeg, &m_data.lonMin, &m_data.lonSec);
+  m_editLat.GetDms(&hemisphere, &m_data.latDeg, &m_data.latMin, &m_data.latSec);
+  return true;
+}
+
+void CReportDlg::OnSaveParams() {
+  if (!Validate()) return;  // a refused field is not saved either
+  CFileDialog dlg(FALSE, "srp", kParamFile, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR, kFilter, this);
+  dlg.m_ofn.lpstrInitialDir = m_strInstallPath;
+  if (dlg.DoModal() != IDOK) return;
+  AfxMessageBox(DataIO(dlg.GetPathName(), true, this) ? "数据成功保存!" : "数据保存失败!");
+}
+
+void CReportDlg::OnOpenParams() {
+  CFileDialog dlg(TRUE, "srp", kParamFile, OFN_HIDEREADONLY | OFN_NOCHANGEDIR, kFilter, this);
+  dlg.m_ofn.lpstrInitialDir = m_strInstallPath;
+  if (dlg.DoModal() != IDOK) return;
+  CString path = dlg.GetPathName();
+  if (!FileExist(path)) {
+    AfxMessageBox("文件不存在!");
+    return;
+  }
+  if (!LoadFile(path)) {
+    AfxMessageBox("读取数据错误!");
+    return;
+  }
+  if (!m_bLoaded) return;  // another program's file: the dialog keeps what it shows
+  ShowDerivedFields();
+  UpdateData(FALSE);
+  GetDlgItem(kReportTextIds[kTxtOtherPurpose])->EnableWindow(m_data.checks[kChkOther] != 0);
+}
+
+void CReportDlg::OnFetchParams() {
+  if (g_pMainDlg == nullptr) return;
+  UpdateData(TRUE);
+  CString city;
+  g_pMainDlg->GetDlgItemText(IDC_CITY_NAME, city);
+  city.Trim();
+  m_data.texts[kTxtCity] = city;
+  int hemisphere = 0, degrees = 0, minutes = 0;
+  float seconds = 0;
+  g_pMainDlg->m_editLongitude.GetDms(&hemisphere, &degrees, &minutes, &seconds);
+  m_editLon.SetDms(hemisphere, degrees, minutes, seconds);
+  g_pMainDlg->m_editLatitude.GetDms(&hemisphere, &degrees, &minutes, &seconds);
+  m_editLat.SetDms(hemisphere, degrees, minutes, seconds);
+  COleDateTime t;
+  g_pMainDlg->m_dtpDate.GetTime(t);
+  m_dtpAnalysisDate.SetTime(t);
+  CString term;
+  g_pMainDlg->m_comboSolarTerm.GetWindowText(term);
+  m_comboTerm.SetCurSel(m_comboTerm.FindStringExact(-1, term));
+  m_comboTerm.SetWindowText(term);
+  g_pMainDlg->m_dtpStart.GetTime(t);
+  m_dtpStart.SetTime(t);
+  g_pMainDlg->m_dtpEnd.GetTime(t);
+  m_dtpEnd.SetTime(t);
+  g_pMainDlg->GetDlgItemText(IDC_CONTINUOUS_STD, m_data.texts[kTxtStandard]);
+  m_data.statistics = g_pMainDlg->m_nStatMode;
+  UpdateData(FALSE);
+}
+
+void CReportDlg::OnGenerate() {
+  if (!Validate()) return;
+  m_data.texts[kTxtCity].Trim();
+  m_data.description.Remove('\r');  // the report's description is one line
+  m_data.description.Remove('\n');
+  GenerateWordReport(m_data, m_strInstallPath);
+}
+
+void CReportDlg::OnOtherCheck() {
+  UpdateData(TRUE);
+  GetDlgItem(kReportTextIds[kTxtOtherPurpose])->EnableWindow(m_data.checks[kChkOther] != 0);
+}
+
+void CReportDlg::OnReportUnitChange() {
+  CString unit;
+  GetDlgItemText(IDC_REPORT_UNIT, unit);
+  SetWindowText(unit + kTitleSuffix);
+}
+
+void RunReportDialog() {
+  CReportDlg dlg(NULL);
+  dlg.DoModal();
+}

@@ -1,0 +1,287 @@
+#include "ReportDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "MainDialog.h"
+#include "PanelTestSupport.h"
+#include "acedhost.h"
+#include "headless.h"
+
+namespace {
+
+std::string U(const char* gbk) { return headless::GbkToUtf8(gbk); }
+
+// Bytes of the framework's archive, written by hand.
+struct Bytes {
+  std::string b;
+  Bytes& I32(int v) {
+    for (int i = 0; i < 4; ++i) b += (char)((unsigned)v >> (8 * i));
+    return *this;
+  }
+  Bytes& I16(int v) {
+    b += (char)(v & 0xFF);
+    b += (char)((v >> 8) & 0xFF);
+    return *this;
+  }
+  Bytes& F32(float f) {
+    char raw[4];
+    memcpy(raw, &f, 4);
+    b.append(raw, 4);
+    return *this;
+  }
+  Bytes& Str(const std::string& gbk) {
+    if (gbk.size() < 255) {
+      b += (char)gbk.size();
+    } else {
+      b += '\xFF';
+      I16((int)gbk.size());
+    }
+    b += gbk;
+    return *this;
+  }
+};
+
+CReportData Sample() {
+  CReportData d;
+  for (int i = 0; i < kReportCheckCount; ++i) d.checks[i] = i % 3 == 0;
+  for (int i = 0; i < kReportTextCount; ++i) d.texts[i].Format("t%d", i);
+  d.texts[kTxtCity] = "北京";
+  d.conclusion = 1;
+  d.statistics = 0;
+  d.description = "说明\r\n第二行";
+  d.conclusionText = "满足要求";
+  d.termIndex = 23;
+  d.rptYear = 2024, d.rptMonth = 3, d.rptDay = 5, d.anaYear = 2023, d.anaMonth = 12, d.anaDay = 22;
+  d.startHour = 8, d.startMinute = 5, d.startSecond = 7, d.endHour = 16, d.endMinute = 0, d.endSecond = 0;
+  d.lonDeg = 116, d.lonMin = 30, d.latDeg = 39, d.latMin = 54;
+  d.lonSec = 1.5f, d.latSec = 0;
+  d.reportUnit = "规划院";
+  return d;
+}
+
+std::string Stored(const CReportData& d) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    d.Store(ar);
+  }
+  ULONGLONG n = file.GetLength();
+  BYTE* raw = file.Detach();
+  std::string s((const char*)raw, (size_t)n);
+  free(raw);
+  return s;
+}
+
+// 0: read, 1: another program's header, 2: threw (short or damaged).
+int Loaded(CReportData& d, const std::string& bytes) {
+  CMemFile file((BYTE*)bytes.data(), (UINT)bytes.size());
+  try {
+    CArchive ar(&file, CArchive::load);
+    return d.Load(ar) ? 0 : 1;
+  } catch (CException* e) {
+    e->Delete();
+    return 2;
+  }
+}
+
+TEST(ReportParameterFile, LayoutByteForByte) {
+  CReportData d = Sample();
+  Bytes want;
+  want.Str("TAMBER_REPORT_DATA_300");
+  for (int i = 0; i < kReportCheckCount; ++i) want.I32(i % 3 == 0);
+  for (int i = 0; i < kReportTextCount; ++i) want.Str(i == kTxtCity ? "北京" : "t" + std::to_string(i));
+  want.I32(1).I32(0).Str("说明\r\n第二行").Str("满足要求").I32(23);
+  for (int v : {2024, 3, 5, 2023, 12, 22, 8, 5, 7, 16, 0, 0}) want.I16(v);
+  want.I32(116).I32(30).I32(39).I32(54).F32(1.5f).F32(0).Str("规划院");
+  EXPECT_EQ(want.b, Stored(d));
+
+  // A 300-character unit (600 bytes) takes the 0xFF + 16-bit prefix and comes back.
+  CString unit;
+  for (int i = 0; i < 300; ++i) unit += "院";
+  d.reportUnit = unit;
+  std::string bytes = Stored(d);
+  EXPECT_EQ(std::string("\xFF\x58\x02", 3), bytes.substr(bytes.size() - 603, 3));
+  CReportData back;
+  ASSERT_EQ(0, Loaded(back, bytes));
+  EXPECT_EQ(bytes, Stored(back));
+
+  // Another program's file and a cut one leave the record as it was.
+  CReportData kept = Sample();
+  EXPECT_EQ(1, Loaded(kept, Bytes().Str("OTHER_DATA").I32(1).b));
+  EXPECT_EQ(2, Loaded(kept, bytes.substr(0, bytes.size() - 10)));
+  EXPECT_EQ(Stored(Sample()), Stored(kept));
+}
+
+TEST(ReportParameterFile, TermIndexByName) {
+  struct Case {
+    const char* name;
+    int index;
+  } cases[] = {{"冬至", 23}, {"大寒", 1}, {"立春", 2}, {"小寒", 0}, {"", 12}, {"冬至 ", 12}, {"春节", 12}};
+  for (const Case& c : cases) EXPECT_EQ(c.index, ReportTermIndex(c.name)) << U(c.name);
+}
+
+// The dialog on a real panel, driven by script lines.
+class ReportDlgTest : public PanelHostTest {
+ protected:
+  ReportDlgTest() : PanelHostTest("report") {}
+  std::string File(const char* name) const { return install_ + name; }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Runs the dialog with the lines (its caption "日照分析报告书" unless the
+  // unit changes it) and cancels it; the focused control at the end and the
+  // dialog's fields through look.
+  std::string Run(const std::vector<std::string>& lines, std::function<void(CReportDlg&)> look = nullptr) {
+    struct Looked : CReportDlg {
+      std::function<void(CReportDlg&)> look;
+      void OnCancel() override {
+        if (look) look(*this);
+        CReportDlg::OnCancel();
+      }
+    } dlg;
+    dlg.look = look;
+    std::vector<std::string> all;
+    for (const std::string& l : lines) all.push_back(l);
+    all.push_back(D("key escape"));
+    kdhost::FeedLines(all);
+    headless::BeginCapture();
+    EXPECT_NE(-1, dlg.DoModal());
+    return headless::EndCapture();
+  }
+  static std::string D(const std::string& rest) { return U("@dlg 日照分析报告书 ") + rest; }
+  static int Focused(CReportDlg& d) {
+    CWnd* f = CWnd::GetFocus();
+    return f && f->GetParent() == &d ? f->GetDlgCtrlID() : 0;
+  }
+};
+
+// Each check of the fields refuses with its message and the focus on its
+// edit, and nothing is saved; blanks in a zip code go.
+TEST_F(ReportDlgTest, ValidationRefusesWithFocusOrSaves) {
+  struct Case {
+    const char *clientZip, *contractorZip, *height, *standard;
+    const char* message;
+    int focus;
+  } cases[] = {
+      {"10 00 01", "200000", "", "120", "数据成功保存!", 0},
+      {"10a", "200000", "1", "120", "委托方邮编不合法!", 357},
+      {"", "200000", "1", "120", "委托方邮编不合法!", 357},
+      {"100001", "2 0x", "1", "120", "受托方邮编不合法!", 367},
+      {"100001", "200000", "1.2.3", "120", "分析高度不合法!", 244},
+      {"100001", "200000", "-1.5", "", "控制标准不合法!", 243},
+      {"100001", "200000", "", "1 20", "数据成功保存!", 0},
+  };
+  std::string saved = File("saved.srp");
+  for (const Case& c : cases) {
+    std::remove(saved.c_str());
+    int focus = -1;
+    std::string out = Run({D(std::string("set 357 ") + U(c.clientZip)), D(std::string("set 367 ") + U(c.contractorZip)),
+                           D(std::string("set 244 ") + U(c.height)), D(std::string("set 243 ") + U(c.standard)),
+                           "@file " + saved, D("click 420")},
+                          [&](CReportDlg& d) { focus = c.focus ? Focused(d) : 0; });
+    EXPECT_NE(std::string::npos, out.find(U(c.message))) << U(c.message) << "\n" << out;
+    EXPECT_EQ(c.focus, focus) << U(c.message);
+    EXPECT_EQ(c.focus == 0, std::ifstream(saved).good()) << U(c.message);
+  }
+  // The first file was overwritten by the last case; its zip has no blanks.
+  CReportData d;
+  std::string bytes = Read(saved);
+  ASSERT_EQ(0, Loaded(d, bytes));
+  EXPECT_STREQ("100001", d.texts[kTxtClientZip]);
+  EXPECT_STREQ("120", d.texts[kTxtStandard]);
+  EXPECT_STREQ("", d.texts[kTxtHeight]);
+}
+
+// Opening: a missing file, a cut file and another program's file change
+// nothing; a good file fills the controls. The install folder's
+// TamberReport.srp is loaded at start.
+TEST_F(ReportDlgTest, OpenAndStartLoad) {
+  CReportData d = Sample();
+  std::string good = Stored(d);
+  std::ofstream(File("good.srp"), std::ios::binary) << good;
+  std::ofstream(File("cut.srp"), std::ios::binary) << good.substr(0, 100);
+  std::ofstream(File("other.srp"), std::ios::binary) << Bytes().Str("OTHER").b;
+  struct Case {
+    const char* file;
+    const char* message;  // nullptr: none
+    bool filled;
+  } cases[] = {{"none.srp", "文件不存在!", false},
+               {"cut.srp", "读取数据错误!", false},
+               {"other.srp", nullptr, false},
+               {"good.srp", nullptr, true}};
+  for (const Case& c : cases) {
+    CString unit, term, project;
+    CReportData seen;
+    std::string out = Run({"@file " + File(c.file), D("click 421")}, [&](CReportDlg& dlg) {
+      dlg.GetDlgItemText(CReportDlg::IDC_REPORT_UNIT, unit);
+      dlg.m_comboTerm.GetWindowText(term);
+      dlg.GetWindowText(project);
+    });
+    if (c.message)
+      EXPECT_NE(std::string::npos, out.find(U(c.message))) << c.file << "\n" << out;
+    else
+      EXPECT_EQ(std::string::npos, out.find("[AutoCAD]")) << c.file << "\n" << out;
+    EXPECT_EQ(c.filled ? U("规划院") : "", U(unit)) << c.file;
+    EXPECT_EQ(c.filled ? U("冬至") : "", U(term)) << c.file;
+    EXPECT_EQ(U("日照分析报告书"), U(project)) << c.file;  // the caption follows typing only
+  }
+  // Loaded at start from the install folder: the pickers and the DMS edits too.
+  std::ofstream(File("TamberReport.srp"), std::ios::binary) << good;
+  CReportData shown;
+  kdhost::FeedLines({U("@dlg 规划院日照分析报告书 click IDCANCEL")});
+  struct Looked : CReportDlg {
+    CReportData* out;
+    void OnCancel() override {
+      Validate();
+      *out = m_data;
+      CReportDlg::OnCancel();
+    }
+  } dlg;
+  dlg.out = &shown;
+  headless::BeginCapture();
+  dlg.DoModal();
+  headless::EndCapture();
+  EXPECT_EQ(good, Stored(shown));
+}
+
+// Fetching from the panel: city without blanks, location with its parts,
+// date, term, times, standard and statistics.
+TEST_F(ReportDlgTest, FetchTakesThePanelParameters) {
+  g_pMainDlg->m_editLongitude.SetDms(0, 116, 30, 0);
+  g_pMainDlg->m_editLatitude.SetDms(0, 39, 54, 27.5f);
+  g_pMainDlg->m_dtpDate.SetTime(COleDateTime(2024, 1, 20, 0, 0, 0));
+  g_pMainDlg->m_comboSolarTerm.SetWindowText("大寒");
+  g_pMainDlg->m_dtpStart.SetTime(COleDateTime(1899, 12, 30, 8, 5, 0));
+  g_pMainDlg->m_dtpEnd.SetTime(COleDateTime(1899, 12, 30, 16, 0, 0));
+  g_pMainDlg->SetDlgItemText(IDC_CONTINUOUS_STD, "120");
+  g_pMainDlg->m_nStatMode = 1;
+  g_pMainDlg->SetDlgItemText(IDC_CITY_NAME, "  北京 ");  // after the location, which clears it
+  CReportData d;
+  std::string out = Run({D("set 357 100001"), D("set 367 100002"), D("click 422")}, [&](CReportDlg& dlg) {
+    EXPECT_TRUE(dlg.Validate());
+    d = dlg.m_data;
+  });
+  EXPECT_STREQ("北京", d.texts[kTxtCity]) << out;
+  EXPECT_EQ(116, d.lonDeg);
+  EXPECT_EQ(30, d.lonMin);
+  EXPECT_EQ(54, d.latMin);
+  EXPECT_FLOAT_EQ(27.5f, d.latSec);
+  EXPECT_EQ(2024, d.anaYear);
+  EXPECT_EQ(20, d.anaDay);
+  EXPECT_EQ(1, d.termIndex);
+  EXPECT_EQ(5, d.startMinute);
+  EXPECT_EQ(16, d.endHour);
+  EXPECT_STREQ("120", d.texts[kTxtStandard]);
+  EXPECT_EQ(1, d.statistics);
+}
+
+}  // namespace

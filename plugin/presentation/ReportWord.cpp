@@ -1,0 +1,273 @@
+#include "ReportWord.h"
+
+#include <WordAutomation.h>
+#include <headless.h>
+
+#include "radove60.h"
+
+const ReportScheme kReportSchemes[8] = {{kChkShadow, "阴影分析"},    {kChkSinglePoint, "单点分析"},
+                                        {kChkMultiArea, "多点区域"},  {kChkMultiLine, "多点沿线"},
+                                        {kChkIsochrone, "等时线"},    {kChkWindow, "窗户分析"},
+                                        {kChkHeightInfer, "高度推算"}, {kChkPosition, "位置推算"}};
+
+namespace {
+
+const char* const kTemplates[4] = {"TamberReport.srh", "TamberReport.src", "TamberReport.sra", "TamberReport.srb"};
+
+CString Mark(bool ticked, const char* text) { return CString(ticked ? "■ " : "□ ") + text; }
+
+CString ClockText(int hour, int minute) {
+  CString s;
+  if (minute == 0)
+    s.Format("%d:00", hour);
+  else if (minute < 10)
+    s.Format("%d:0%d", hour, minute);
+  else
+    s.Format("%d:%d", hour, minute);
+  return s;
+}
+
+CString WithoutLineEnds(CString s) {
+  s.Remove('\r');
+  s.Remove('\n');
+  return s;
+}
+
+void ShowAutoWrapError(const CString& text) {
+  ::MessageBox(NULL, text, "AutoWrap()", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+}  // namespace
+
+CString ReportDmsText(int degrees, int minutes, float seconds) {
+  CString s;
+  if (seconds > 0)
+    s.Format("%d°%d′%.3f″", degrees, minutes, seconds);
+  else if (minutes != 0)
+    s.Format("%d°%d′", degrees, minutes);
+  else
+    s.Format("%d°", degrees);
+  return s;
+}
+
+CString ReportValidTime(const CReportData& d) {
+  return ClockText(d.startHour, d.startMinute) + " - " + ClockText(d.endHour, d.endMinute);
+}
+
+void ReportTermTexts(int termIndex, CString& dahan, CString& dongzhi, CString& other) {
+  dahan = Mark(termIndex == 1, "大寒");
+  dongzhi = Mark(termIndex == 23, "冬至");
+  if (termIndex == 0 || (termIndex >= 2 && termIndex <= 22))
+    other = CString("■ ") + kReportTerms[termIndex];
+  else
+    other = Mark(false, "其它");
+}
+
+CReportProperties ReportHeaderProperties(const CReportData& d) {
+  const CString* t = d.texts;
+  const int* c = d.checks;
+  CString other = c[kChkOther] ? CString("■ ") + t[kTxtOtherPurpose] : Mark(false, "其它");
+  return {{"m_szOwner", d.reportUnit},
+          {"m_szCompany2", t[kTxtContractorUnit]},
+          {"m_szAddress2", t[kTxtContractorAddress]},
+          {"m_szZip2", t[kTxtContractorZip]},
+          {"m_szMan2", t[kTxtContractorContact]},
+          {"m_szTel2", t[kTxtContractorTel]},
+          {"m_szEmail2", t[kTxtContractorEmail]},
+          {"m_szPName", t[kTxtProjectName]},
+          {"m_szCompany", t[kTxtClientUnit]},
+          {"m_szAddress", t[kTxtClientAddress]},
+          {"m_szZip", t[kTxtClientZip]},
+          {"m_szMan", t[kTxtClientContact]},
+          {"m_szTel", t[kTxtClientTel]},
+          {"m_szEmail", t[kTxtClientEmail]},
+          {"m_szEast", t[kTxtEast]},
+          {"m_szWest", t[kTxtWest]},
+          {"m_szSouth", t[kTxtSouth]},
+          {"m_szNorth", t[kTxtNorth]},
+          {"m_bChkEDraw", Mark(c[kChkEDraw], "电子图")},
+          {"m_bChkPaper", Mark(c[kChkPaper], "工程图纸")},
+          {"m_bChkSketch", Mark(c[kChkSketch], "草图")},
+          {"m_bChkApprove", Mark(c[kChkApprove], "规划审批")},
+          {"m_bChk_Judge", Mark(c[kChkJudge], "司法鉴定")},
+          {"m_bChkOther", other},
+          {"m_szAppend", WithoutLineEnds(d.description)}};
+}
+
+CReportProperties ReportSchemeProperties(const CReportData& d) {
+  CString city = d.texts[kTxtCity], date, rptDate, dahan, dongzhi, other;
+  city.Trim();
+  date.Format("%d月%d日", d.anaMonth, d.anaDay);
+  rptDate.Format("%d 年 %d 月 %d 日", d.rptYear, d.rptMonth, d.rptDay);
+  ReportTermTexts(d.termIndex, dahan, dongzhi, other);
+  return {{"m_szCity", city},
+          {"m_szLongitude", ReportDmsText(d.lonDeg, d.lonMin, d.lonSec)},
+          {"m_szLatitude", ReportDmsText(d.latDeg, d.latMin, d.latSec)},
+          {"m_szDate", date},
+          {"m_szRptDate", rptDate},
+          {"m_szDahan", dahan},
+          {"m_szDongzhi", dongzhi},
+          {"m_szOrtherTermday", other},
+          {"m_szValidTime", ReportValidTime(d)},
+          {"m_szStandard", d.texts[kTxtStandard]},
+          {"m_iRadSegtime", Mark(d.statistics == 0, "连续")},
+          {"m_iRadAddtime", Mark(d.statistics != 0, "累计")},
+          {"m_szHeight", d.texts[kTxtHeight]},
+          {"m_szConclusion", d.conclusionText},
+          {"m_iRadMeet", Mark(d.conclusion == 0, "满足")},
+          {"m_iRadNotMeet", Mark(d.conclusion == 1, "不满足")},
+          {"m_szCompany2", d.texts[kTxtContractorUnit]}};
+}
+
+CString ReportFileName(const CString& reportUnit) {
+  std::string name = (LPCSTR)reportUnit;
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char ch = (unsigned char)name[i];
+    if (ch >= 0x81 && ch <= 0xFE && i + 1 < name.size()) {
+      ++i;  // a two-byte character: its trail byte is never a separator
+      continue;
+    }
+    if (std::string("\\/:*?\"<>|").find((char)ch) != std::string::npos) name[i] = '_';
+  }
+  return CString(name.c_str()) + "日照分析报告书.doc";
+}
+
+HRESULT AutoWrapArgs(int autoType, VARIANT* pvResult, IDispatch* pDisp, const OLECHAR* ptName, int cArgs,
+                     VARIANT* args) {
+  if (!pDisp) {
+    ::MessageBox(NULL, "NULL IDispatch passed to AutoWrap()", "Error", MB_OK | MB_ICONEXCLAMATION);
+    return E_POINTER;
+  }
+  std::string name = oleauto::WideToGbk(ptName).substr(0, 256);
+  DISPID id = 0;
+  LPOLESTR names[1] = {const_cast<LPOLESTR>(ptName)};
+  HRESULT hr = pDisp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (FAILED(hr)) {
+    CString text;
+    text.Format("IDispatch::GetIDsOfNames(\"%s\") failed w/err0x%08lx", name.c_str(), (unsigned long)hr);
+    ShowAutoWrapError(text);
+    return hr;
+  }
+  std::vector<VARIANT> list(args, args + (cArgs > 0 ? cArgs : 0));
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS params = {list.data(), nullptr, (UINT)list.size(), 0};
+  if (autoType & DISPATCH_PROPERTYPUT) {
+    params.cNamedArgs = 1;
+    params.rgdispidNamedArgs = &put;
+  }
+  EXCEPINFO info;
+  hr = pDisp->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, (WORD)autoType, &params, pvResult, &info, nullptr);
+  if (FAILED(hr)) {
+    CString text;
+    text.Format("IDispatch::Invoke(\"%s\"=%08lx) failed w/err 0x%08lx", name.c_str(), (unsigned long)id,
+                (unsigned long)hr);
+    ShowAutoWrapError(text);
+  }
+  return hr;
+}
+
+namespace {
+
+// Opens a work copy, writes the properties (and the scheme name), updates the
+// fields, deletes the properties it wrote (not the scheme name), saves, closes.
+void FillDocument(Word::Documents& docs, const CString& path, const CReportProperties& props, const char* scheme) {
+  COleVariant name(path), zero((short)0), one((short)1), empty("");
+  Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &empty, &empty, &zero, &empty, &empty, &zero, &zero,
+                                &one));
+  COleDispatchDriver collection(doc.GetCustomDocumentProperties());
+  auto put = [&](const CString& key, const CString& value) {
+    VARIANT item;
+    if (FAILED(AutoWrap(DISPATCH_PROPERTYGET, &item, collection.m_lpDispatch, L"Item", 1, COleVariant(key))) ||
+        item.vt != VT_DISPATCH)
+      return false;
+    AutoWrap(DISPATCH_PROPERTYPUT, NULL, item.pdispVal, L"Value", 1, COleVariant(value));
+    VariantClear(&item);
+    return true;
+  };
+  std::vector<CString> written;
+  for (const auto& p : props)
+    if (put(p.first, p.second)) written.push_back(p.first);
+  if (scheme) put("m_szScheme", scheme);
+  COleDispatchDriver fields(doc.GetFields());
+  AutoWrap(DISPATCH_METHOD, NULL, fields.m_lpDispatch, L"Update", 0);
+  for (const CString& key : written) {
+    VARIANT item;
+    if (FAILED(AutoWrap(DISPATCH_PROPERTYGET, &item, collection.m_lpDispatch, L"Item", 1, COleVariant(key))) ||
+        item.vt != VT_DISPATCH)
+      continue;
+    AutoWrap(DISPATCH_METHOD, NULL, item.pdispVal, L"Delete", 0);
+    VariantClear(&item);
+  }
+  doc.Save();
+  doc.Close(&zero, &one, &zero);
+}
+
+CString SchemePage(const CString& work, int i) {
+  CString s;
+  s.Format("%sXTamberRpt%d.doc", (LPCSTR)work, i);
+  return s;
+}
+
+}  // namespace
+
+bool GenerateWordReport(const CReportData& d, const CString& installPath) {
+  CReportProperties header = ReportHeaderProperties(d), scheme = ReportSchemeProperties(d);
+  if (FAILED(CoInitialize(NULL))) {
+    AfxMessageBox("初始化对象失败!");
+    return false;
+  }
+  for (const char* t : kTemplates)
+    if (!FileExist(installPath + t)) {
+      CoUninitialize();
+      AfxMessageBox("TAMBER日照分析程序被破坏，请重新安装软件！");
+      return false;
+    }
+  CString work = installPath + "TamberTemp\\";
+  if (!FileExist(work)) CreateDirectory(work, NULL);
+  CString headerDoc = work + "TamberRptHeader.doc", appendDoc = work + "TamberRptAppend.doc";
+  CopyFile(installPath + kTemplates[0], headerDoc, FALSE);
+  CopyFile(installPath + kTemplates[2], appendDoc, FALSE);
+
+  Word::_Application app;
+  if (!app.CreateDispatch("Word.Application")) {
+    CoUninitialize();
+    DeleteFile(headerDoc);
+    DeleteFile(appendDoc);
+    AfxMessageBox("打开 Word 失败!请确认您机器上安装了Microsoft Word2000 以上版本!", MB_OK | MB_SETFOREGROUND);
+    return false;
+  }
+  try {
+    Word::Documents docs(app.GetDocuments());
+    FillDocument(docs, headerDoc, header, nullptr);
+    FillDocument(docs, appendDoc, {{"m_szCompany2", d.texts[kTxtContractorUnit]}}, nullptr);
+    for (int i = 0; i < 8; ++i) {
+      if (!d.checks[kReportSchemes[i].check]) continue;
+      CopyFile(installPath + kTemplates[1], SchemePage(work, i), FALSE);
+      FillDocument(docs, SchemePage(work, i), scheme, kReportSchemes[i].name);
+    }
+    CString report = work + ReportFileName(d.reportUnit);
+    CopyFile(installPath + kTemplates[3], report, FALSE);
+    COleVariant name(report), zero((short)0), one((short)1), empty("");
+    Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &empty, &empty, &zero, &empty, &empty, &zero, &zero,
+                                  &one));
+    Word::Selection sel(app.GetSelection());
+    sel.InsertFile(headerDoc, &empty, &one, &zero, &zero);
+    // Only the pages made now (a page left by a failed run is not taken).
+    for (int i = 0; i < 8; ++i)
+      if (d.checks[kReportSchemes[i].check] && FileExist(SchemePage(work, i)))
+        sel.InsertFile(SchemePage(work, i), &empty, &one, &zero, &zero);
+    sel.InsertFile(appendDoc, &empty, &one, &zero, &zero);
+    doc.Save();
+    app.SetVisible(TRUE);
+  } catch (COleDispatchException* e) {
+    e->ReportError();  // the work files made so far stay
+    e->Delete();
+    CoUninitialize();
+    return false;
+  }
+  for (int i = 0; i < 8; ++i) DeleteFile(SchemePage(work, i));
+  DeleteFile(headerDoc);
+  DeleteFile(appendDoc);
+  CoUninitialize();
+  return true;
+}

@@ -1,0 +1,265 @@
+#include "ReportWord.h"
+
+#include <OfficeFileChecks.h>
+#include <WordAutomation.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PanelTestSupport.h"
+#include "headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string U(const CString& gbk) { return headless::GbkToUtf8((LPCSTR)gbk); }
+
+TEST(ReportTexts, AnglesTimesAndTerms) {
+  struct Dms {
+    int d, m;
+    float s;
+    const char* text;
+  } dms[] = {{116, 30, 0, "116°30′"}, {116, 0, 0, "116°"}, {39, 54, 27.5f, "39°54′27.500″"}, {0, 0, 0.25f, "0°0′0.250″"}};
+  for (const Dms& c : dms) EXPECT_STREQ(c.text, ReportDmsText(c.d, c.m, c.s)) << c.text;
+
+  CReportData d;
+  struct Time {
+    short sh, sm, eh, em;
+    const char* text;
+  } times[] = {{8, 5, 16, 0, "8:05 - 16:00"}, {9, 10, 15, 59, "9:10 - 15:59"}, {0, 0, 23, 9, "0:00 - 23:09"}};
+  for (const Time& t : times) {
+    d.startHour = t.sh, d.startMinute = t.sm, d.startSecond = 59, d.endHour = t.eh, d.endMinute = t.em;
+    EXPECT_STREQ(t.text, ReportValidTime(d));
+  }
+
+  struct Term {
+    int index;
+    const char *dahan, *dongzhi, *other;
+  } terms[] = {{1, "■ 大寒", "□ 冬至", "□ 其它"},  {23, "□ 大寒", "■ 冬至", "□ 其它"},
+               {12, "□ 大寒", "□ 冬至", "■ 小暑"}, {0, "□ 大寒", "□ 冬至", "■ 小寒"},
+               {22, "□ 大寒", "□ 冬至", "■ 大雪"}, {24, "□ 大寒", "□ 冬至", "□ 其它"},
+               {-1, "□ 大寒", "□ 冬至", "□ 其它"}};
+  for (const Term& t : terms) {
+    CString a, b, c;
+    ReportTermTexts(t.index, a, b, c);
+    EXPECT_STREQ(t.dahan, a) << t.index;
+    EXPECT_STREQ(t.dongzhi, b) << t.index;
+    EXPECT_STREQ(t.other, c) << t.index;
+  }
+}
+
+TEST(ReportTexts, HeaderMarksAndDescription) {
+  CReportData d;
+  d.checks[kChkEDraw] = 1;
+  d.checks[kChkJudge] = 1;
+  d.texts[kTxtOtherPurpose] = "复核";
+  d.description = "一\r\n二\n三\r";
+  CReportProperties p = ReportHeaderProperties(d);
+  ASSERT_EQ(25u, p.size());
+  auto value = [&](const char* name) {
+    for (auto& kv : p)
+      if (kv.first == name) return kv.second;
+    return CString("?");
+  };
+  EXPECT_STREQ("■ 电子图", value("m_bChkEDraw"));
+  EXPECT_STREQ("□ 工程图纸", value("m_bChkPaper"));
+  EXPECT_STREQ("■ 司法鉴定", value("m_bChk_Judge"));
+  EXPECT_STREQ("□ 其它", value("m_bChkOther"));
+  EXPECT_STREQ("一二三", value("m_szAppend"));
+  d.checks[kChkOther] = 1;
+  EXPECT_STREQ("■ 复核", ReportHeaderProperties(d)[23].second);
+  // Statistics and conclusion marks of a scheme page.
+  struct Marks {
+    int statistics, conclusion;
+    const char *seg, *add, *meet, *notMeet;
+  } marks[] = {{0, 0, "■ 连续", "□ 累计", "■ 满足", "□ 不满足"},
+               {1, 1, "□ 连续", "■ 累计", "□ 满足", "■ 不满足"},
+               {-1, -1, "□ 连续", "■ 累计", "□ 满足", "□ 不满足"}};
+  for (const Marks& m : marks) {
+    d.statistics = m.statistics, d.conclusion = m.conclusion;
+    CReportProperties s = ReportSchemeProperties(d);
+    ASSERT_EQ(17u, s.size());
+    EXPECT_STREQ(m.seg, s[10].second);
+    EXPECT_STREQ(m.add, s[11].second);
+    EXPECT_STREQ(m.meet, s[14].second);
+    EXPECT_STREQ(m.notMeet, s[15].second);
+  }
+}
+
+TEST(ReportTexts, FileNameKeepsTheUnitInOneFolder) {
+  struct Case {
+    const char *unit, *name;
+  } cases[] = {{"规划院", "规划院日照分析报告书.doc"},
+               {"..\\x/y", ".._x_y日照分析报告书.doc"},
+               {"a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h日照分析报告书.doc"},
+               {"乗倈", "乗倈日照分析报告书.doc"},  // trail bytes 0x5C and 0x7C stay
+               {"", "日照分析报告书.doc"}};
+  for (const Case& c : cases) EXPECT_STREQ(c.name, ReportFileName(c.unit)) << c.name;
+}
+
+TEST(ReportAutoWrap, NullObjectIsRefused) {
+  headless::BeginCapture();
+  EXPECT_EQ(E_POINTER, AutoWrap(DISPATCH_METHOD, NULL, nullptr, L"Update", 0));
+  EXPECT_NE(std::string::npos, headless::EndCapture().find("[Error] NULL IDispatch passed to AutoWrap()"));
+}
+
+// Generation in an install folder holding the shipped templates.
+class ReportWordTest : public PanelHostTest {
+ protected:
+  ReportWordTest() : PanelHostTest("reportword") { clear_install_ = true; }
+  void PrepareInstall() override {
+    for (const char* ext : {".srh", ".src", ".sra", ".srb"})
+      fs::copy_file(std::string(getenv("KD_SOURCE_DIR")) + "/install/TamberReport" + ext,
+                    install_ + "TamberReport" + ext, fs::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    unsetenv("KDTAMBER_NO_OFFICE");
+    PanelHostTest::TearDown();
+  }
+  CReportData Data() {
+    CReportData d;
+    for (int i = 0; i < kReportTextCount; ++i) d.texts[i].Format("文%d", i);
+    d.texts[kTxtCity] = " 北京 ";
+    d.reportUnit = "规划院";
+    d.termIndex = 23;
+    d.anaMonth = 12, d.anaDay = 22, d.rptYear = 2024, d.rptMonth = 3, d.rptDay = 5;
+    d.startHour = 8, d.endHour = 16, d.lonDeg = 116, d.lonMin = 30, d.latDeg = 39, d.latMin = 54;
+    d.statistics = 0, d.conclusion = 0;
+    d.description = "第一行\r\n第二行";
+    return d;
+  }
+  std::string Generate(const CReportData& d, bool expectDone) {
+    headless::BeginCapture();
+    EXPECT_EQ(expectDone, GenerateWordReport(d, install_.c_str()));
+    return headless::EndCapture();
+  }
+  std::vector<std::string> WorkFiles() {
+    std::vector<std::string> names;
+    if (fs::exists(install_ + "TamberTemp"))
+      for (auto& e : fs::directory_iterator(install_ + "TamberTemp")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Report(const char* name = "规划院日照分析报告书.doc") {
+    return install_ + "TamberTemp/" + headless::GbkToUtf8(name);
+  }
+};
+
+// Header, the ticked scheme pages in scheme order, appendix; every field
+// shows its value; the work copies are gone and Word was left showing it.
+TEST_F(ReportWordTest, HeaderSchemePagesInOrderAndAppendix) {
+  CReportData d = Data();
+  d.checks[kChkWindow] = 1;  // page 5
+  d.checks[kChkShadow] = 1;  // page 0
+  std::string out = Generate(d, true);
+  EXPECT_NE(std::string::npos, out.find("[Word] visible: ")) << out;
+  EXPECT_EQ(std::string::npos, out.find("AutoWrap()")) << out;
+  EXPECT_EQ(std::vector<std::string>{fs::path(Report()).filename().string()}, WorkFiles());
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(Report());
+  ASSERT_TRUE(read.ok) << read.text;
+  EXPECT_NE(0, oleauto::ConvertsWithSoffice(Report(), "txt"));
+  std::vector<std::string> order;
+  for (const std::string& l : read.lines)
+    if (l.rfind("field m_szOwner", 0) == 0 || l.rfind("field m_szScheme", 0) == 0 || l.find(u8"附录") != std::string::npos ||
+        l == "page break")
+      order.push_back(l);
+  std::vector<std::string> want = {u8"field m_szOwner: 规划院", "page break", u8"field m_szScheme: 阴影分析",
+                                   "page break", u8"field m_szScheme: 窗户分析", "page break",
+                                   u8"paragraph [center]: 附录"};
+  EXPECT_EQ(want, order) << read.text;
+  for (const auto& p : ReportHeaderProperties(d))
+    EXPECT_TRUE(read.Has("field " + U(p.first) + ": " + U(p.second))) << U(p.first) << "\n" << read.text;
+  for (const auto& p : ReportSchemeProperties(d)) {
+    if (p.first != "m_szCompany2") {
+      EXPECT_EQ(2u, read.Starting("field " + U(p.first) + ": " + U(p.second)).size()) << U(p.first);
+    }
+  }
+  EXPECT_EQ(4u, read.Starting(u8"field m_szCompany2: 文4").size());  // header, both pages, appendix
+  EXPECT_TRUE(read.Has(u8"field m_szCity: 北京"));
+  EXPECT_TRUE(read.Has(u8"field m_szLongitude: 116°30′"));
+  EXPECT_TRUE(read.Has(u8"field m_szValidTime: 8:00 - 16:00"));
+  EXPECT_TRUE(read.Starting("property ").empty()) << read.text;
+  EXPECT_EQ(std::string::npos, read.text.find("Error!")) << read.text;
+}
+
+// What ends the command early and what it leaves.
+TEST_F(ReportWordTest, FailuresLeaveNoWorkFiles) {
+  CReportData d = Data();
+  d.checks[kChkShadow] = 1;
+  // No scheme: header and appendix only.
+  CReportData none = Data();
+  Generate(none, true);
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(Report());
+  ASSERT_TRUE(read.ok) << read.text;
+  EXPECT_TRUE(read.Starting("field m_szScheme").empty());
+  EXPECT_EQ(1u, read.Starting("field m_szOwner").size());
+  EXPECT_EQ(1u, read.Starting(u8"paragraph [center]: 附录").size());
+  fs::remove_all(install_ + "TamberTemp");
+
+  // No Word: the message in front, the two copies deleted.
+  setenv("KDTAMBER_NO_OFFICE", "Word.Application", 1);
+  std::string out = Generate(d, false);
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("打开 Word 失败!请确认您机器上安装了Microsoft Word2000 以上版本!")))
+      << out;
+  EXPECT_TRUE(WorkFiles().empty());
+  unsetenv("KDTAMBER_NO_OFFICE");
+
+  // Word fails on the body template: the framework's report of the error;
+  // the pages made so far stay, each keeping only its scheme name.
+  fs::copy_file(install_ + "TamberReport.srb", install_ + "body.keep");
+  std::ofstream(install_ + "TamberReport.srb") << "not a document";
+  out = Generate(d, false);
+  EXPECT_NE(std::string::npos, out.find("Word cannot open the document")) << out;
+  read = oleauto::ReadOfficeFile(install_ + "TamberTemp/XTamberRpt0.doc");
+  ASSERT_TRUE(read.ok) << read.text;
+  EXPECT_EQ(std::vector<std::string>{u8"property m_szScheme: 阴影分析"}, read.Starting("property "));
+  EXPECT_EQ(4u, WorkFiles().size());  // header, appendix, page 0 and the report copy
+  fs::remove_all(install_ + "TamberTemp");
+  fs::rename(install_ + "body.keep", install_ + "TamberReport.srb");
+
+  // A missing template: the message, no work file.
+  fs::remove(install_ + "TamberReport.sra");
+  out = Generate(d, false);
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("TAMBER日照分析程序被破坏，请重新安装软件！"))) << out;
+  EXPECT_TRUE(WorkFiles().empty());
+}
+
+// A scheme template without m_szHeight: one AutoWrap message for "Item",
+// the page is still made. A reporting unit with separators stays in the
+// work folder.
+TEST_F(ReportWordTest, MissingPropertyAndUnitWithSeparators) {
+  {
+    Word::_Application app;
+    ASSERT_TRUE(app.CreateDispatch("Word.Application"));
+    Word::Documents docs(app.GetDocuments());
+    COleVariant name((install_ + "TamberReport.src").c_str()), zero((short)0), one((short)1), empty("");
+    Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &empty, &empty, &zero, &empty, &empty, &zero, &zero, &one));
+    COleDispatchDriver props(doc.GetCustomDocumentProperties());
+    VARIANT item;
+    ASSERT_EQ(S_OK, AutoWrap(DISPATCH_PROPERTYGET, &item, props.m_lpDispatch, L"Item", 1, COleVariant("m_szHeight")));
+    ASSERT_EQ(S_OK, AutoWrap(DISPATCH_METHOD, NULL, item.pdispVal, L"Delete", 0));
+    VariantClear(&item);
+    doc.Save();
+    doc.Close(&zero, &one, &zero);
+  }
+  CReportData d = Data();
+  d.checks[kChkIsochrone] = 1;
+  d.reportUnit = "..\\x/y";
+  std::string out = Generate(d, true);
+  size_t first = out.find("[AutoWrap()] IDispatch::Invoke(\"Item\"=00000000) failed w/err 0x80020009");
+  EXPECT_NE(std::string::npos, first) << out;
+  EXPECT_EQ(std::string::npos, out.find("[AutoWrap()]", first + 1)) << out;
+  std::string report = Report(".._x_y日照分析报告书.doc");
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(report);
+  ASSERT_TRUE(read.ok) << read.text;
+  EXPECT_TRUE(read.Has(u8"field m_szScheme: 等时线")) << read.text;
+  EXPECT_TRUE(read.Has(u8"field m_szOwner: ..\\x/y")) << read.text;  // the properties keep the text
+  EXPECT_EQ(std::vector<std::string>{fs::path(report).filename().string()}, WorkFiles());
+}
+
+}  // namespace

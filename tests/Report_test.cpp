@@ -1,0 +1,65 @@
+// The report in cadhost: TAMBERREPORT opens the report dialog; the script
+// fetches the panel's parameters, ticks schemes, saves and reopens the
+// parameters, and generates the Word report, which the outside reader opens.
+#include <gtest/gtest.h>
+
+#include <OfficeFileChecks.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Cadhost.h"
+
+namespace {
+
+std::string D(const std::string& rest) { return u8"@dlg 日照分析报告书 " + rest; }
+
+TEST(ReportInCadhost, FetchSaveReopenAndGenerate) {
+  // The install folder RunCadhost makes for this test.
+  std::string install = testing::TempDir() + "kd_e2e_" + std::to_string(::getpid()) +
+                        "_FetchSaveReopenAndGenerate/install/";
+  std::string params = install + "mine.srp";
+  CadhostRun run = RunCadhost({
+      "tamberreport",
+      D(u8"set 353 委托单位"),
+      D("set 357 10 00 01"),
+      D("set 367 200002"),
+      D("set 244 1.5"),
+      D("click 422"),
+      D("check 388 1"),
+      D("check 387 1"),
+      D("check 398"),
+      D(u8"set 397 满足日照要求"),
+      "@file " + params,
+      D("click 420"),
+      D(u8"set 353 改过"),
+      "@file " + params,
+      D("click 421"),
+      D(u8"set 430 规划院"),
+      u8"@dlg 规划院日照分析报告书 click 3",
+      u8"@dlg 规划院日照分析报告书 click IDCANCEL",
+  });
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  EXPECT_EQ(install, run.install);
+  EXPECT_NE(std::string::npos, run.output.find(u8"数据成功保存!")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("[Word] visible: ")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find("AutoWrap()")) << run.output;
+  oleauto::OfficeContent read = oleauto::ReadOfficeFile(install + u8"TamberTemp/规划院日照分析报告书.doc");
+  ASSERT_TRUE(read.ok) << read.text << run.output;
+  EXPECT_TRUE(read.Has(u8"field m_szCompany: 委托单位")) << read.text;  // reopened from the file
+  EXPECT_TRUE(read.Has("field m_szZip: 100001")) << read.text;
+  EXPECT_TRUE(read.Has(u8"field m_szOwner: 规划院")) << read.text;
+  EXPECT_EQ((std::vector<std::string>{u8"field m_szScheme: 阴影分析", u8"field m_szScheme: 等时线"}),
+            read.Starting("field m_szScheme"));
+  EXPECT_EQ(2u, read.Starting("field m_szHeight: 1.5").size());
+  EXPECT_EQ(2u, read.Starting(u8"field m_iRadMeet: ■ 满足").size());
+  EXPECT_EQ(2u, read.Starting(u8"field m_szConclusion: 满足日照要求").size());
+  // Parameters from the panel: its standard and its time window reach the pages.
+  EXPECT_EQ(2u, read.Starting("field m_szStandard: ").size());
+  EXPECT_TRUE(read.Starting("field m_szStandard: ")[0] != "field m_szStandard: ") << read.text;
+  EXPECT_EQ(2u, read.Starting("field m_szValidTime: ").size());
+  EXPECT_EQ(std::string::npos, read.text.find("Error!")) << read.text;
+}
+
+}  // namespace
