@@ -1,6 +1,7 @@
 #include "SingleIsochrone.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AssayLog.h"
 #include "DictStorage.h"
@@ -35,7 +36,7 @@ void IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& de
   if (defaultHours < 0) defaultHours = 0;
 }
 
-int HoursToMinutes(double hours) { return int(hours * 60); }
+int HoursToMinutes(double hours) { return int(std::lround(hours * 60)); }
 
 namespace {
 
