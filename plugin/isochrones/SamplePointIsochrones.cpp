@@ -92,6 +92,7 @@ void DrawRingsInArea(AcDbRegion* region, const AcGePoint3dArray& area, const AcG
 // The step shadow regions and what the later steps take from them.
 struct StepShadows {
   CRegionPtrList regions;  // U
+  CRegionPtrList steps;    // one per time step: its region of U, or null
   CSegmentList edges;
   CRingList rings;         // P
   AcArray<int> minutes;    // M
@@ -142,27 +143,27 @@ bool BuildShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
         if (AcDbRegion* r = MakeRegionFromRing(ring)) parts.append(r);
     }
     AcDbRegion* region = UniteInto(parts);
-    if (region == nullptr) continue;
-    if (area != nullptr) {
+    if (region != nullptr && area != nullptr) {
       if (AcDbRegion* cut = MakeRegionFromRing(*area)) {
         region->booleanOper(AcDb::kBoolIntersect, cut);
         delete cut;
       }
     }
-    const int minute = int(step.m_dMinute);
-    if (!region->isNull()) {
-      CSegmentList edges;
-      GetBrepEdgeSegments(region, edges);
-      out.edges.append(edges);
-      CRingList rings;
-      GetBrepLoopRings(region, rings);
-      for (int r = 0; r < rings.length(); ++r) {
-        out.rings.append(rings[r]);
-        out.minutes.append(minute);
-      }
-    } else if (area == nullptr) {
+    if (region != nullptr && region->isNull()) {
       delete region;
-      continue;
+      region = nullptr;
+    }
+    out.steps.append(region);  // a step without shadow keeps its place
+    if (region == nullptr) continue;
+    const int minute = int(step.m_dMinute);
+    CSegmentList edges;
+    GetBrepEdgeSegments(region, edges);
+    out.edges.append(edges);
+    CRingList rings;
+    GetBrepLoopRings(region, rings);
+    for (int r = 0; r < rings.length(); ++r) {
+      out.rings.append(rings[r]);
+      out.minutes.append(minute);
     }
     out.regions.append(region);
   }
@@ -526,12 +527,9 @@ void RunSamplePointIsochronesIn(bool inRegion) {
       AfxMessageBox(kNoData);
       return end();
     }
-    zone = shadows.regions[0];
-    for (int i = 1; i < shadows.regions.length(); ++i) {
-      zone->booleanOper(AcDb::kBoolIntersect, shadows.regions[i]);
-      delete shadows.regions[i];
-    }
-    shadows.regions.removeAll();
+    // Shaded at every step but the last (shade at the end minute shortens no
+    // lit run); a step without shadow leaves it empty.
+    zone = IntersectRegions(shadows.steps);
     if (!inRegion) DrawRings(zone, centre, IsochroneHourColour(colours, 0), selector, 0);
     KdUndoEnd();
     RestoreVar(vars);
@@ -583,7 +581,10 @@ void RunSamplePointIsochronesIn(bool inRegion) {
       CMicroRegion& micro = cells.m_micro[next];
       if (micro.m_pRegion == nullptr) continue;
       if (micro.m_bInUse && micro.m_nDuration >= v - L) {
-        zone->booleanOper(AcDb::kBoolUnite, micro.m_pRegion);
+        if (zone == nullptr)
+          zone = static_cast<AcDbRegion*>(micro.m_pRegion->clone());
+        else
+          zone->booleanOper(AcDb::kBoolUnite, micro.m_pRegion);
         added = true;
       }
       delete micro.m_pRegion;

@@ -69,7 +69,8 @@ AcGePoint3dArray Square(double x0, double y0, double x1, double y1) {
 }
 
 // Per ground point: the duration the run's rule gives to the steps at which
-// the engine's point test finds it shaded (-1: shaded at every step).
+// the engine's point test finds it shaded (-1: shaded at every step but the
+// last, whatever the last).
 std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
                                const std::vector<AcGePoint3d>& pts) {
   CAnalysisParams params;
@@ -99,7 +100,10 @@ std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
       r.m_events.Add(e);
     }
     r.ComputeDurations(true);
-    out.push_back(points[i].m_shadedMinutes.GetSize() == steps.GetSize() ? -1 : r.m_nTotalLit);
+    int early = 0;  // shaded steps before the last one
+    for (INT_PTR k = 0; k < points[i].m_shadedMinutes.GetSize(); ++k)
+      if (points[i].m_shadedMinutes[k] < steps[steps.GetSize() - 1].m_dMinute) ++early;
+    out.push_back(early == steps.GetSize() - 1 ? -1 : r.m_nTotalLit);
   }
   return out;
 }
@@ -228,7 +232,8 @@ TEST(RegionPointIsochrones, RectangleAndTheLargeRunQuestion) {
 // One box, 08:00 - 10:00 every 30 minutes, L = 30, plane at 0 m: lines of 0,
 // 30, 60, 90 and 120 minutes. Every ground point away from the lines lies
 // inside the 0-minute line exactly when the engine's point test shades it at
-// every step, and inside the lines of v exactly when the steps the engine
+// every step but the last (shade at the end minute shortens no lit run), and
+// inside the lines of v exactly when the steps the engine
 // shades it at give it less than v lit minutes.
 TEST_F(SamplePointIsochronesTest, OneBoxMatchesThePointTest) {
   SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
