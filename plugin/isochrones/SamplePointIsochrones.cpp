@@ -554,9 +554,12 @@ void RunSamplePointIsochronesIn(bool inRegion) {
     CPhaseProgress::Close();
     return end();
   }
+  // Durations in the steps' own basis: in true solar time the step minutes
+  // are shifted, so the period's ends are the first and last step minutes.
+  const int first = steps.GetSize() > 0 ? int(steps[0].m_dMinute) : params.m_nStartMinBj;
+  const int last = steps.GetSize() > 0 ? int(steps[steps.GetSize() - 1].m_dMinute) : params.m_nEndMinBj;
   if (!cells.Overlaps() ||
-      !cells.Durations(shadows.rings, shadows.minutes, params.m_nStartMinBj, params.m_nEndMinBj,
-                       params.m_nStep, selector == 10701)) {
+      !cells.Durations(shadows.rings, shadows.minutes, first, last, params.m_nStep, selector == 10701)) {
     CPhaseProgress::Close();
     return end();
   }

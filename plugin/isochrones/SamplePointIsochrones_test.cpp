@@ -71,8 +71,10 @@ AcGePoint3dArray Square(double x0, double y0, double x1, double y1) {
 // Per ground point: the duration the run's rule gives to the steps at which
 // the engine's point test finds it shaded (-1: shaded at every step but the
 // last, whatever the last).
+// The record works in the steps' own basis (true solar minutes when the panel
+// says so); longest: the longest lit run instead of the total.
 std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
-                               const std::vector<AcGePoint3d>& pts) {
+                               const std::vector<AcGePoint3d>& pts, bool longest = false) {
   CAnalysisParams params;
   EXPECT_TRUE(GetAnalysisParams(params));
   int span = 0;
@@ -92,8 +94,8 @@ std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
   std::vector<int> out;
   for (INT_PTR i = 0; i < points.GetSize(); ++i) {
     CAnalysisPointRecord r;
-    r.m_nStartMin = params.m_nStartMinBj;
-    r.m_nEndMin = params.m_nEndMinBj;
+    r.m_nStartMin = int(steps[0].m_dMinute);
+    r.m_nEndMin = int(steps[steps.GetSize() - 1].m_dMinute);
     r.m_nStep = params.m_nStep;
     for (INT_PTR k = 0; k < points[i].m_shadedMinutes.GetSize(); ++k) {
       CMinutePair e(1, points[i].m_shadedMinutes[k]);
@@ -103,7 +105,8 @@ std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
     int early = 0;  // shaded steps before the last one
     for (INT_PTR k = 0; k < points[i].m_shadedMinutes.GetSize(); ++k)
       if (points[i].m_shadedMinutes[k] < steps[steps.GetSize() - 1].m_dMinute) ++early;
-    out.push_back(early == steps.GetSize() - 1 ? -1 : r.m_nTotalLit);
+    EXPECT_LE(r.m_nLongestLit, r.m_nTotalLit);
+    out.push_back(early == steps.GetSize() - 1 ? -1 : longest ? r.m_nLongestLit : r.m_nTotalLit);
   }
   return out;
 }
@@ -294,6 +297,52 @@ TEST_F(SamplePointIsochronesTest, OneBoxMatchesThePointTest) {
   EXPECT_GT(checked, 1000);
   // One ring per value: nothing grouped.
   EXPECT_EQ(groupsBefore, GroupCount());
+}
+
+// Both time bases and both statistics: every ground point lies inside the
+// line of v exactly when its shading steps give it less than v minutes,
+// counted in the steps' own minutes (in true solar time the step minutes and
+// the period's ends move together).
+TEST_F(SamplePointIsochronesTest, DurationsInTheStepsOwnBasis) {
+  AcDbObjectIdArray obstructions;
+  obstructions.append(AddBox(0, 0, 10, 10, 0, 20));
+  std::vector<AcGePoint3d> pts;
+  for (double x = -60; x <= 70; x += 2.5)
+    for (double y = -10; y <= 90; y += 2.5) pts.push_back(AcGePoint3d(x + 0.13, y + 0.17, 0));
+  const struct {
+    bool beijing;
+    int statMode;
+  } cases[] = {{true, 1}, {false, 1}, {false, 0}, {true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.beijing ? "Beijing" : "true solar") + (c.statMode ? " total" : " longest"));
+    AcDbObjectIdArray old;
+    GetObjIdArrOnLayer("KD_RZ_SML", old);
+    EraseSs(old);
+    SetPanelPeriod(*host_, c.beijing, "08:00:00", "11:00:00", 30);
+    g_pMainDlg->m_nStatMode = c.statMode;
+    host_->Run({"CMDMAPLINE", "30", "ALL", "", ""});
+    std::map<int, std::vector<Isochrone>> byValue;
+    for (const Isochrone& iso : Isochrones(c.statMode ? 10701 : 10702)) byValue[iso.value].push_back(iso);
+    ASSERT_EQ(7u, byValue.size());
+    std::vector<int> ref = StepReference(obstructions, pts, c.statMode == 0);
+    int checked = 0;
+    for (const auto& kv : byValue) {
+      const int v = kv.first;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        bool nearLine = false;
+        int inside = 0;
+        for (const Isochrone& iso : kv.second) {
+          if (DistanceToChain(pts[i], iso.pts) < 0.05) nearLine = true;
+          if (kdPtInArea(pts[i], iso.pts, false)) ++inside;
+        }
+        if (nearLine) continue;
+        const bool want = v == 0 ? ref[i] < 0 : ref[i] < v;
+        EXPECT_EQ(want, inside % 2 == 1) << "v " << v << " at " << pts[i].x << "," << pts[i].y << " ref " << ref[i];
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 1000);
+  }
 }
 
 TEST_F(SamplePointIsochronesTest, NothingSelectedOrNoShadow) {
