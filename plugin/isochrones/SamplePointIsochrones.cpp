@@ -425,7 +425,8 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   // Selection.
   AcDbObjectIdArray selected;
   {
-    resbuf* filter = BuildObstructionFilter(true);
+    // Roofs in the form the settings say, as every other run takes them.
+    resbuf* filter = BuildObstructionFilter(params.m_bSimplifiedRoofs);
     ArxDbgSelSet set;
     ArxDbgSelSet::SelSetStatus status =
         set.userSelect("\n回车退出 / 请选择遮挡建筑物及屋顶:", nullptr, filter);
@@ -479,6 +480,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   AcGePoint3dArray all;
   for (int i = 0; i < buildings.length(); ++i) all.append(buildings[i].m_outline);
   for (int i = 0; i < roofs.length(); ++i) {
+    if (roofs[i].m_bSloped) all.append(roofs[i].m_points);
     all.append(roofs[i].m_start);
     all.append(roofs[i].m_end);
   }

@@ -14,6 +14,7 @@
 #include "RegionPointIsochrones.h"
 #include "SettingsFiles.h"
 #include "ShadowAnalysis.h"
+#include "SysSettings.h"
 #include "TestDrawing.h"
 #include "accmd.h"
 #include "dbregion.h"
@@ -423,20 +424,32 @@ TEST_F(SamplePointIsochronesTest, FarApartObstructionsAskTheUnitInMetresOnly) {
 
 // Roofs are taken as LINEs with roof-height data only; REGION roofs are not
 // selected.
-TEST_F(SamplePointIsochronesTest, OnlyLineRoofsAreSelected) {
+// Roofs come in the form the settings choose, as for the other runs: roof
+// faces (REGION) by default, roof lines (LINE) with simplified roofs.
+TEST_F(SamplePointIsochronesTest, RoofsInTheSettingsForm) {
   SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
   AcDbObjectId region =
       AddRegion({{3, -20, 6}, {12, -20, 6}, {12, -12, 14}, {3, -12, 14}}, engine_names::kRoofLayer);
   SetRoofHeight(region, AcGePoint3d(0, 0, 0));
-  std::string out = host_->Run({"CMDMAPLINE", "", "ALL", "", ""});
-  EXPECT_TRUE(Has(out, u8"没有选择遮挡建筑物!")) << out;
-
   AcDbObjectId line = AddLine(AcGePoint3d(0, 0, 10), AcGePoint3d(10, 0, 10), 0,
                               engine_names::kRoofLayer);
   SetRoofHeight(line, AcGePoint3d(0, 0, 10));  // base 0, top 10 m
+  std::string out = host_->Run({"CMDMAPLINE", "", "ALL", "", ""});
+  EXPECT_FALSE(Has(out, u8"没有选择遮挡建筑物!")) << out;
+  EXPECT_FALSE(Has(out, u8"数据不足")) << out;
+  EXPECT_FALSE(Isochrones(10701).empty()) << out;  // the roof face's shade
+
+  AcDbObjectIdArray drawn;
+  GetObjIdArrOnLayer("KD_RZ_SML", drawn);
+  EraseSs(drawn);
+  CSysSettings simplified;
+  simplified.nRoofMode = 1;
+  CStringArray items;
+  SysSettingsItems(simplified, items);
+  ASSERT_EQ(1, Writeline((install_ + "sysset.dat").c_str(), items));
   out = host_->Run({"CMDMAPLINE", "", "ALL", "", ""});
   EXPECT_FALSE(Has(out, u8"没有选择遮挡建筑物!")) << out;
   EXPECT_FALSE(Has(out, u8"提取建筑物参数错误")) << out;
-  // A lone roof edge's shadow is a line without area.
+  // The roof line alone: its shadow is a line without area.
   EXPECT_TRUE(Has(out, u8"数据不足，无法生成日照等时线，程序退出!")) << out;
 }
