@@ -10,6 +10,7 @@
 #include "MainDialog.h"
 #include "MovedBuildings.h"
 #include "UnitsAndPaths.h"
+#include "WorldUcs.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
@@ -61,7 +62,7 @@ int FacadeUnfoldGap(double width, double height, int count, double unitScale) {
 int RunFacadeUnfold() {
   // 1. Settings, world coordinates, panel hidden.
   const CString set0 = Set0();
-  acedCommand(RTSTR, "UCS", RTSTR, "W", RTNONE);
+  CWorldUcs world;
   if (g_pMainDlg != nullptr && g_pMainDlg->IsWindowVisible()) HideMainPanelForRun();
 
   // 2. Mode.

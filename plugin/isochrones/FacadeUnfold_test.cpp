@@ -14,6 +14,7 @@
 #include "IsochroneEntries.h"
 #include "TestDrawing.h"
 #include "accmd.h"
+#include "aced.h"
 #include "dbents.h"
 #include "headless.h"
 #include "razod60.h"
@@ -153,11 +154,25 @@ TEST_F(UnfoldRun, PointTextsByGroupAndCancels) {
   grouped.append(texts[1]);
   ASSERT_TRUE(GroupEntities(grouped, group));
 
+  // The unfolding works in world coordinates; the user's UCS comes back
+  // on every end.
+  AcGeMatrix3d user;
+  user.setCoordSystem(AcGePoint3d(0, 0, 3), AcGeVector3d(0, 0, 1), AcGeVector3d(1, 0, 0),
+                      AcGeVector3d(0, 1, 0));
+  ASSERT_EQ(Acad::eOk, acedSetCurrentUCS(user));
+  auto userUcs = [&user] {
+    AcGeMatrix3d now;
+    acedGetCurrentUCS(now);
+    return now.isEqualTo(user);
+  };
   Run({"KDLMZK", "^C"});
+  EXPECT_TRUE(userUcs());
   Run({"KDLMZK", "", "ALL", "", "^C"});
+  EXPECT_TRUE(userUcs());
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(Marked(texts[i]));
 
   Run({"KDLMZK", "", "ALL", "", "50,50"});
+  EXPECT_TRUE(userUcs());
   // The grouped texts from z 2 to 4 are one facade, folded flat about X
   // through the first one (so at its height 2) with the top at 50,50; the
   // text in no group is a facade of its own, 2 m (the gap) to the right.
