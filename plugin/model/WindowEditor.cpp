@@ -249,6 +249,15 @@ bool CDlgEditWin::CommitGrid() {
     for (int j = 1; pos != NULL; ++j) {
       CTreeItem* child = m_grid.GetNextChild(root, pos);
       CItemInfo* info = m_grid.GetData(child);
+      // What the row showed: the floor's override, else the standard values.
+      // A cell still showing that text keeps the exact value behind it, so
+      // values with more than three decimals are not taken as edits.
+      CWindowGroupFloor old;
+      const bool hadOld = m_groups[i].FindFloor(j, old);
+      const double shown[4] = {hadOld ? old.m_dFloorHeight : group.m_dFloorHeight,
+                               hadOld ? old.m_dSillHeight : group.m_dSillHeight,
+                               hadOld ? old.m_dWindowHeight : group.m_dWindowHeight,
+                               hadOld ? old.m_dWindowWidth : group.m_dWindowWidth};
       double v[4] = {0, 0, 0, 0};  // floor height, sill, window height, width
       for (int c = 0; c < 4; ++c) {
         CString text = info != nullptr ? info->GetSubItem(c) : CString();
@@ -260,7 +269,7 @@ bool CDlgEditWin::CommitGrid() {
           AfxMessageBox(kMessages[c]);
           return false;
         }
-        v[c] = atof(text);
+        v[c] = text == Trimmed(shown[c]) ? shown[c] : atof(text);
       }
       if (v[0] != group.m_dFloorHeight || v[1] != group.m_dSillHeight ||
           v[2] != group.m_dWindowHeight || v[3] != group.m_dWindowWidth) {
