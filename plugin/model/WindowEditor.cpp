@@ -294,14 +294,25 @@ void CDlgEditWin::SaveChanges(bool withMessage) {
   bool locked = doc != nullptr &&
                 acDocManager->lockDocument(doc, AcAp::kWrite, NULL, NULL, true) == Acad::eOk;
   if (CommitGrid()) {
+    bool failed = false;
     for (INT_PTR i = 0; i < m_groups.GetSize() && i < m_savedGroups.GetSize(); ++i) {
       const CWindowGroup& g = m_groups[i];
       if (g.IsSameParams(m_savedGroups[i])) continue;
       if (!ClearEntityXdataApp(g.m_idBlock, g.m_strAppName)) AfxMessageBox("处理窗户实体出错！");
-      WriteWindowGroupXdata(g);
+      if (WriteWindowGroupXdata(g)) {
+        m_savedGroups[i] = g;
+        continue;
+      }
+      // The group keeps its old values: put them back, and the edit stays
+      // unsaved in the grid.
+      failed = true;
+      ClearEntityXdataApp(m_savedGroups[i].m_idBlock, m_savedGroups[i].m_strAppName);
+      WriteWindowGroupXdata(m_savedGroups[i]);
     }
-    if (withMessage) MessageBox("修改参数完成!", "Keldar提示", MB_OK | MB_ICONINFORMATION);
-    m_savedGroups.Copy(m_groups);
+    if (failed)
+      AfxMessageBox("写入窗户参数出错，修改未保存！");
+    else if (withMessage)
+      MessageBox("修改参数完成!", "Keldar提示", MB_OK | MB_ICONINFORMATION);
   }
   if (locked) acDocManager->unlockDocument(doc);
 }

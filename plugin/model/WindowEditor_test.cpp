@@ -286,6 +286,25 @@ TEST_F(WindowEditorTest, HeightDifferenceDialogMarksOnlyChangedGroups) {
   EXPECT_EQ(0.6, ReadGroup(b).m_dHeightDiff);
 }
 
+// A write that does not take is reported, not announced as done; the edit
+// stays unsaved, so leaving asks again.
+TEST_F(WindowEditorTest, FailedWriteIsReportedAndKeepsTheOldValues) {
+  AcDbObjectId id = AddGroup(1, 2, 0, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  EditFloorCell(0, 1, 4, "2");
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(ent, id, AcDb::kForWrite));
+  ent->erase();
+  ent->close();
+  std::string out = Save();
+  EXPECT_TRUE(Has(out, u8"写入窗户参数出错，修改未保存！")) << out;
+  EXPECT_FALSE(Has(out, u8"修改参数完成!")) << out;
+  EXPECT_EQ(0, g_pEditWinDlg->m_savedGroups[0].m_floors.GetSize());
+  out = Run({"@answer no", "@dlg CDlgEditWin click IDCANCEL"});
+  EXPECT_TRUE(Has(out, u8"窗户参数被修改，请选择是否保存修改！")) << out;
+}
+
 TEST_F(WindowEditorTest, LeavingWithChangesAsksToSave) {
   AcDbObjectId id = AddGroup(1, 2, 0, 0);
   OpenAndSelectAll();
