@@ -112,6 +112,30 @@ std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
   return out;
 }
 
+// Checks every point away from the lines: inside the lines of v exactly
+// when its reference duration is below v (for v = 0: when the reference is
+// -1). Answers how many points were checked.
+int CheckLinesAgainstReference(const std::map<int, std::vector<const Isochrone*>>& byValue,
+                               const std::vector<AcGePoint3d>& pts, const std::vector<int>& ref) {
+  int checked = 0;
+  for (const auto& kv : byValue) {
+    const int v = kv.first;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      bool nearLine = false;
+      int inside = 0;
+      for (const Isochrone* iso : kv.second) {
+        if (DistanceToChain(pts[i], iso->pts) < 0.05) nearLine = true;
+        if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
+      }
+      if (nearLine) continue;
+      const bool want = v == 0 ? ref[i] < 0 : ref[i] < v;
+      EXPECT_EQ(want, inside % 2 == 1) << "v " << v << " at " << pts[i].x << "," << pts[i].y << " ref " << ref[i];
+      ++checked;
+    }
+  }
+  return checked;
+}
+
 void CmdMapLine() { CMDMAPLINE(); }
 void DivMapLine() { DIVMAPLINE(); }
 
@@ -277,24 +301,7 @@ TEST_F(SamplePointIsochronesTest, OneBoxMatchesThePointTest) {
   AcDbObjectIdArray obstructions;
   obstructions.append(box);
   std::vector<int> ref = StepReference(obstructions, pts);
-  int checked = 0;
-  for (const auto& kv : byValue) {
-    const int v = kv.first;
-    for (size_t i = 0; i < pts.size(); ++i) {
-      bool nearLine = false;
-      int inside = 0;
-      for (const Isochrone* iso : kv.second) {
-        if (DistanceToChain(pts[i], iso->pts) < 0.05) nearLine = true;
-        if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
-      }
-      if (nearLine) continue;
-      const int d = ref[i];
-      const bool want = v == 0 ? d < 0 : d < v;
-      EXPECT_EQ(want, inside % 2 == 1)
-          << "v " << v << " at " << pts[i].x << "," << pts[i].y << " engine " << d;
-      ++checked;
-    }
-  }
+  const int checked = CheckLinesAgainstReference(byValue, pts, ref);
   EXPECT_GT(checked, 1000);
   // One ring per value: nothing grouped.
   EXPECT_EQ(groupsBefore, GroupCount());
@@ -322,26 +329,12 @@ TEST_F(SamplePointIsochronesTest, DurationsInTheStepsOwnBasis) {
     SetPanelPeriod(*host_, c.beijing, "08:00:00", "11:00:00", 30);
     g_pMainDlg->m_nStatMode = c.statMode;
     host_->Run({"CMDMAPLINE", "30", "ALL", "", ""});
-    std::map<int, std::vector<Isochrone>> byValue;
-    for (const Isochrone& iso : Isochrones(c.statMode ? 10701 : 10702)) byValue[iso.value].push_back(iso);
+    const std::vector<Isochrone> isos = Isochrones(c.statMode ? 10701 : 10702);
+    std::map<int, std::vector<const Isochrone*>> byValue;
+    for (const Isochrone& iso : isos) byValue[iso.value].push_back(&iso);
     ASSERT_EQ(7u, byValue.size());
-    std::vector<int> ref = StepReference(obstructions, pts, c.statMode == 0);
-    int checked = 0;
-    for (const auto& kv : byValue) {
-      const int v = kv.first;
-      for (size_t i = 0; i < pts.size(); ++i) {
-        bool nearLine = false;
-        int inside = 0;
-        for (const Isochrone& iso : kv.second) {
-          if (DistanceToChain(pts[i], iso.pts) < 0.05) nearLine = true;
-          if (kdPtInArea(pts[i], iso.pts, false)) ++inside;
-        }
-        if (nearLine) continue;
-        const bool want = v == 0 ? ref[i] < 0 : ref[i] < v;
-        EXPECT_EQ(want, inside % 2 == 1) << "v " << v << " at " << pts[i].x << "," << pts[i].y << " ref " << ref[i];
-        ++checked;
-      }
-    }
+    const int checked =
+        CheckLinesAgainstReference(byValue, pts, StepReference(obstructions, pts, c.statMode == 0));
     EXPECT_GT(checked, 1000);
   }
 }
