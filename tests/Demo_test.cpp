@@ -4,6 +4,7 @@
 // results on their layers and the log entries in its dictionaries.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +118,34 @@ TEST_F(DemoRun, RunsCleanlyAndSavesACleanDrawing) {
   for (const char* kind : {"单点分析", "多点沿线分析", "阴影分析", "Log_TotalCmdNumber"})
     EXPECT_TRUE(nod->has(kind)) << headless::GbkToUtf8(kind);
   nod->close();
+}
+
+// Shadow outlines are plain rings: no point repeated and no zero-width spike
+// (the tower's afternoon outline once ran (10,0) - (23.85,15) - (10,0)).
+TEST_F(DemoRun, ShadowOutlinesHaveNoSpikes) {
+  ASSERT_EQ(0, run_.exitCode) << run_.output;
+  kdhost::HostFixture host(result_);
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_SHADE", ids, "LWPOLYLINE");
+  ASSERT_GT(ids.length(), 40);
+  int tower = 0;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcGePoint3dArray pts;
+    ASSERT_TRUE(GetPlPtb(ids[i], pts));
+    int minute = -1;
+    GetXdata(ids[i], "TamberShadeTime", 10701, 1070, minute);
+    const int n = pts.length();
+    ASSERT_GE(n, 3);
+    for (int k = 0; k < n; ++k) {
+      const AcGePoint3d &a = pts[(k + n - 1) % n], &b = pts[k], &c = pts[(k + 1) % n];
+      EXPECT_GT(b.distanceTo(c), 1e-6) << minute << " repeats " << b.x << "," << b.y;
+      const AcGeVector3d u = b - a, v = c - b;
+      const bool spike = std::fabs(u.x * v.y - u.y * v.x) <= 1e-9 * u.length() * v.length() && u.dotProduct(v) < 0;
+      EXPECT_FALSE(spike) << minute << " spike at " << b.x << "," << b.y;
+      if (b.isEqualTo(AcGePoint3d(10, 0, b.z))) ++tower;
+    }
+  }
+  EXPECT_GT(tower, 40);  // the tower's corner is on every step's outline
 }
 
 TEST_F(DemoRun, SinglePointRowsEqualTheEngine) {

@@ -150,6 +150,9 @@ int kdAcdbPolyGon::CreateToPolyline(AcDbObjectIdArray& ids) const {
     for (const ClipperLib::PolyNode* hole : outer->Childs)
       for (const ClipperLib::PolyNode* island : hole->Childs) stack.push_back(island);
   }
+  // Unions of touching shadows can leave repeated points and zero-width
+  // spikes (a vertex whose two edges run back on each other): drop them.
+  ClipperLib::CleanPolygons(pieces);
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   if (!db) return 0;
   AcDbBlockTable* bt = nullptr;

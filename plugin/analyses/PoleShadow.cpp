@@ -210,12 +210,20 @@ void RunRegionToHatch() {
   GetSysVar("clayer", layer);
   AddNewLayer(kSpotLayer);
   const CString saved = SaveVar();
+  int made = 0;  // hatches the host command made, not regions tried
   for (int i = 0; i < ids.length(); ++i) {
-    ads_name region;
+    ads_name region, before, after;
     if (acdbGetAdsName(region, ids[i]) != Acad::eOk) continue;
+    const bool hadLast = acdbEntLast(before) == RTNORM;
     acedCommand(RTSTR, "_.hatch", RTSTR, "S", RTENAME, region, RTSTR, "", RTNONE);
+    if (acdbEntLast(after) != RTNORM || (hadLast && ads_name_equal(after, before))) continue;
+    AcDbObjectId id;
+    CString type;
+    if (acdbGetObjectId(id, after) == Acad::eOk && GetEntData(id, 0, type) &&
+        type.CompareNoCase("HATCH") == 0)
+      ++made;
   }
   RestoreVar(saved);
   SetSysVar("clayer", layer);
-  acutPrintf("\n成功转换<%d>个光斑图!\n", ids.length());
+  acutPrintf("\n成功转换<%d>个光斑图!\n", made);
 }

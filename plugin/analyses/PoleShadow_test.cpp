@@ -17,6 +17,7 @@
 #include "accmd.h"
 #include "acedhost.h"
 #include "dbents.h"
+#include "dbregion.h"
 #include "headless.h"
 #include "razod60.h"
 #include "DxfCheck.h"
@@ -200,22 +201,29 @@ TEST_F(PoleShadowTest, EarlyEndsDrawNothing) {
   }
 }
 
-// Light-spot regions are counted and hatched on their layer; the current
+// Light-spot regions are hatched on their layer and the hatches made counted; the current
 // layer is set back; nothing selected ends without a message.
 TEST_F(PoleShadowTest, RegionsToHatches) {
   AddNewLayer("walls");
   AddRegion({AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), AcGePoint3d(10, 10, 0)}, "KD_RZ_OSRESULT");
   AddRegion({AcGePoint3d(20, 0, 0), AcGePoint3d(30, 0, 0), AcGePoint3d(30, 10, 0)}, "KD_RZ_OSRESULT");
   AddRegion({AcGePoint3d(40, 0, 0), AcGePoint3d(50, 0, 0), AcGePoint3d(50, 10, 0)}, "other");
+  // A region without a loop gives the hatch command nothing to fill.
+  AcDbRegion* empty = new AcDbRegion();
+  empty->setLayer("KD_RZ_OSRESULT");
+  ASSERT_EQ(Acad::eOk, AddToDb(empty));
+  empty->close();
   SetSysVar("clayer", "walls");
   std::string out = host_->Run({"REGIONTOHATCH", "ALL", ""});
   EXPECT_TRUE(Has(out, u8"选择要转换的光斑:")) << out;
-  EXPECT_TRUE(Has(out, u8"成功转换<2>个光斑图!")) << out;
+  EXPECT_TRUE(Has(out, u8"成功转换<2>个光斑图!")) << out;  // hatches made, not regions picked
+  AcDbObjectIdArray hatches;
+  EXPECT_EQ(2, GetObjIdArrOnLayer("KD_RZ_OSRESULT", hatches, "HATCH"));
   CString layer;
   GetSysVar("clayer", layer);
   EXPECT_STREQ("walls", layer);
   AcDbObjectIdArray regions;
-  EXPECT_EQ(2, GetObjIdArrOnLayer("KD_RZ_OSRESULT", regions, "REGION"));
+  EXPECT_EQ(3, GetObjIdArrOnLayer("KD_RZ_OSRESULT", regions, "REGION"));
 
   out = host_->Run(std::vector<std::string>{"REGIONTOHATCH", ""});
   EXPECT_FALSE(Has(out, u8"成功转换")) << out;

@@ -38,22 +38,21 @@ AcDbRegion* Fold(std::vector<AcDbRegion*> list, AcDb::BoolOperType op) {
   return result;
 }
 
-// Clones of regions[i] for the given indices, in order; false (nothing
-// made) when an index is outside the list or names a null region.
-bool CloneIndices(const CRegionPtrList& regions, const std::vector<int>& idx, std::vector<AcDbRegion*>& out) {
-  for (int i : idx)
-    if (i < 0 || i >= regions.length() || !regions[i]) return false;
-  for (int i : idx) out.push_back(CloneRegion(regions[i]));
-  return true;
-}
-
+// Clones of regions[i] for the given indices folded, in order. An index
+// outside the list makes nothing (outOfRange set); a null entry is a step
+// without shadow: skipped by a union, emptying (null) an intersection.
 AcDbRegion* FoldIndices(const CRegionPtrList& regions, const std::vector<int>& idx, AcDb::BoolOperType op,
                         bool* outOfRange = nullptr) {
-  std::vector<AcDbRegion*> clones;
-  if (!CloneIndices(regions, idx, clones)) {
-    if (outOfRange) *outOfRange = true;
-    return nullptr;
+  for (int i : idx) {
+    if (i < 0 || i >= regions.length()) {
+      if (outOfRange) *outOfRange = true;
+      return nullptr;
+    }
+    if (!regions[i] && op == AcDb::kBoolIntersect) return nullptr;
   }
+  std::vector<AcDbRegion*> clones;
+  for (int i : idx)
+    if (regions[i]) clones.push_back(CloneRegion(regions[i]));
   return Fold(clones, op);
 }
 
@@ -66,12 +65,20 @@ std::vector<int> Range(int from, int to) {  // from .. to, either direction
   return v;
 }
 
+// regions holds one entry per step, null for a step without shadow. The
+// last step is left out (all of them when there is only one); an empty step
+// adds nothing to a union and empties an intersection.
 AcDbRegion* FoldPartial(const CRegionPtrList& regions, AcDb::BoolOperType op) {
-  if (regions.length() == 0 || !regions[0]) return nullptr;
+  const int count = regions.length() > 1 ? regions.length() - 1 : regions.length();
   std::vector<AcDbRegion*> clones;
-  clones.push_back(CloneRegion(regions[0]));
-  for (int i = 1; i <= regions.length() - 2; ++i)
-    if (regions[i]) clones.push_back(CloneRegion(regions[i]));
+  for (int i = 0; i < count; ++i) {
+    if (regions[i]) {
+      clones.push_back(CloneRegion(regions[i]));
+    } else if (op == AcDb::kBoolIntersect) {
+      Release(clones);
+      return nullptr;
+    }
+  }
   return Fold(clones, op);
 }
 
@@ -108,15 +115,10 @@ AcDbRegion* IntersectShadowWindows(const CRegionPtrList& regions, int start, int
   int k = m / 2 - n / 2;
   if (k < 0 || k + n - 1 >= count) return nullptr;
 
+  // A window over a step without shadow is empty and adds nothing.
   AcDbRegion* r1 = FoldIndices(regions, Range(0, n - 1), AcDb::kBoolIntersect);
-  AcDbRegion* r2 = r1 ? FoldIndices(regions, Range(m - 1, m - n), AcDb::kBoolIntersect) : nullptr;
-  AcDbRegion* r3 = r2 ? FoldIndices(regions, Range(k, k + n - 1), AcDb::kBoolIntersect) : nullptr;
-  if (!r1 || !r2 || !r3) {
-    delete r1;
-    delete r2;
-    delete r3;
-    return nullptr;
-  }
+  AcDbRegion* r2 = FoldIndices(regions, Range(m - 1, m - n), AcDb::kBoolIntersect);
+  AcDbRegion* r3 = FoldIndices(regions, Range(k, k + n - 1), AcDb::kBoolIntersect);
   return Fold({r1, r2, r3}, AcDb::kBoolUnite);
 }
 
@@ -131,6 +133,12 @@ AcDbRegion* UniteEndShadowRegions(const CRegionPtrList& regions, int start, int 
   AcDbRegion* u2 = FoldIndices(regions, Range(total - 1, total - w), AcDb::kBoolUnite);
   int s = (total - w) / 2;
   AcDbRegion* u3 = FoldIndices(regions, Range(s, s + w - 1), AcDb::kBoolUnite);
+  if (!u1 || !u2 || !u3) {  // an empty window empties the intersection
+    delete u1;
+    delete u2;
+    delete u3;
+    return nullptr;
+  }
   return Fold({u1, u2, u3}, AcDb::kBoolIntersect);
 }
 

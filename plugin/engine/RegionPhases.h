@@ -15,8 +15,10 @@ int CountSteps(unsigned span, unsigned step);
 AcDbRegion* UniteRegionList(CRegionPtrList& regions);
 AcDbRegion* IntersectRegionList(CRegionPtrList& regions);
 
-// A clone of regions[0] folded with clones of regions[1 .. count-2]; the
-// last region of the list is left out (it belongs to the run's end minute).
+// regions holds one entry per time step, null for a step without shadow.
+// Clones of regions[0 .. count-2] folded: the last step is left out (shade at
+// the run's end minute shortens no lit run); a single step is taken itself.
+// An empty step adds nothing to the union and makes the intersection null.
 AcDbRegion* UniteRegions(const CRegionPtrList& regions);
 AcDbRegion* IntersectRegions(const CRegionPtrList& regions);
 

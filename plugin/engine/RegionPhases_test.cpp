@@ -59,6 +59,22 @@ TEST(RegionPhases, ListFolds) {
   two.append(s.list[1]);
   EXPECT_EQ(std::make_pair(0.0, 1000.0), Span(UniteRegions(two)));        // a copy of the first
   EXPECT_EQ(nullptr, UniteRegions(CRegionPtrList()));
+  CRegionPtrList one;
+  one.append(s.list[3]);
+  EXPECT_EQ(std::make_pair(3.0, 1003.0), Span(IntersectRegions(one)));  // a single step itself
+
+  // Steps without shadow stay in the list: the last step is dropped, not the
+  // last shadow; an empty step empties the intersection.
+  CRegionPtrList gaps;
+  gaps.append(s.list[0]);
+  gaps.append(s.list[2]);
+  gaps.append(nullptr);
+  EXPECT_EQ(std::make_pair(0.0, 1002.0), Span(UniteRegions(gaps)));
+  EXPECT_EQ(std::make_pair(2.0, 1000.0), Span(IntersectRegions(gaps)));
+  gaps[2] = s.list[3];
+  gaps.insertAt(1, nullptr);
+  EXPECT_EQ(std::make_pair(0.0, 1002.0), Span(UniteRegions(gaps)));
+  EXPECT_EQ(nullptr, IntersectRegions(gaps));
 
   CRegionPtrList owned;
   owned.append(nullptr);
@@ -101,4 +117,20 @@ TEST(RegionPhases, WindowSchemes) {
     Strips s(c.count);
     EXPECT_EQ(std::make_pair(c.lo, c.hi), Span(c.fn(s.list, c.start, c.end, c.step, c.duration))) << c.name;
   }
+}
+
+// Steps without shadow are null entries that keep every later step at its
+// index: unions pass over them, intersections over them are empty.
+TEST(RegionPhases, WindowSchemesOverStepsWithoutShadow) {
+  Strips s(9);
+  CRegionPtrList steps = s.list;
+  steps[0] = nullptr;
+  // R1 = 0..7 empty, R2 = 8..1 and R3 = 0..7 too: R2 alone.
+  EXPECT_EQ(std::make_pair(8.0, 1001.0), Span(IntersectShadowWindows(steps, 480, 960, 60, 120)));
+  steps[0] = s.list[0];
+  steps[4] = nullptr;
+  // w = 3: U1 0..2, U2 8..6, U3 3..5 without 4.
+  EXPECT_EQ(std::make_pair(6.0, 1002.0), Span(UniteEndShadowRegions(steps, 480, 960, 60, 120)));
+  // w = 1: regions 0, 8 and 4, the last empty.
+  EXPECT_EQ(std::make_pair(-1.0, -1.0), Span(UniteEndShadowRegions(steps, 480, 960, 60, 30)));
 }

@@ -186,6 +186,10 @@ bool SampleBoundaryPoints(const AcDbObjectIdArray& curves, const CArray<double>&
   return points.GetSize() > 0;
 }
 
+double FirstGridNode(double minimum, double spacing) {
+  return std::floor(minimum / spacing) * spacing + spacing;
+}
+
 bool BuildAreaGridPoints(int regionKind, double spacing, const AcGePoint3dArray& region,
                          const CBuildingRecordArray& buildings, CArray<CSamplePoint>& points,
                          double planeHeightMetres) {
@@ -213,8 +217,8 @@ bool BuildAreaGridPoints(int regionKind, double spacing, const AcGePoint3dArray&
       minY = std::fmin(minY, box[i].y), maxY = std::fmax(maxY, box[i].y);
     }
   }
-  const double x0 = minX - std::fmod(minX, spacing) + spacing;
-  const double y0 = minY - std::fmod(minY, spacing) + spacing;
+  const double x0 = FirstGridNode(minX, spacing);
+  const double y0 = FirstGridNode(minY, spacing);
   for (double x = x0; x < maxX; x += spacing) {
     for (double y = y0; y < maxY; y += spacing) {
       AcGePoint3d p(x, y, 0);

@@ -21,6 +21,10 @@ bool SampleBoundaryPoints(const AcDbObjectIdArray& curves, const CArray<double>&
 void SampleCurve(AcDbObjectId curve, double spacing, AcGePoint3dArray& positions,
                  CArray<double>& directions);
 
+// The first grid coordinate above minimum: the smallest multiple of spacing
+// strictly greater than it, for either sign (an edge on a multiple gets no node).
+double FirstGridNode(double minimum, double spacing);
+
 // Grid points inside the region (kind 4: two corners; 1 or 2: a closed ring)
 // and outside every building that spans the receiving plane. Appends to
 // points; false for a ring of three points or fewer or a spacing of zero or

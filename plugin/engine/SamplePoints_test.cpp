@@ -178,7 +178,7 @@ std::vector<AcGePoint3d> Grid(int kind, double s, std::vector<AcGePoint3d> regio
 TEST(BuildAreaGridPoints, GridStart) {
   struct Case {
     double minX, x0;
-  } cases[] = {{12.3, 15}, {10, 15}, {-12.3, -5}, {0, 5}};
+  } cases[] = {{12.3, 15}, {10, 15}, {-12.3, -10}, {-10, -5}, {-2.5, 0}, {0, 5}};
   CBuildingRecordArray none;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minX);

@@ -117,6 +117,7 @@ void CPhaseProgress::Close() { acedRestoreStatusBar(); }
 void CStepShadows::Free() {
   for (int i = 0; i < m_regions.length(); ++i) delete m_regions[i];
   m_regions.removeAll();
+  m_steps.removeAll();
   m_edges.removeAll();
   m_rings.removeAll();
   m_minutes.removeAll();
@@ -142,7 +143,10 @@ void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute) {
     out.m_holes.append(r < flags.length() ? flags[r] : 0);
   }
   out.m_regions.append(region);
+  out.m_steps.append(region);
 }
+
+void AddEmptyStep(CStepShadows& out) { out.m_steps.append(nullptr); }
 
 bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
                       const CShadowBuildingList& buildings, const CRoofEdgeList& roofs,
@@ -200,24 +204,26 @@ bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& step
       delete a;
       region = nullptr;
     }
-    if (region == nullptr) continue;
-    if (region->isNull()) {
+    if (region != nullptr && region->isNull()) {
       delete region;
-      continue;
+      region = nullptr;
     }
-    AddStepRegion(out, region, int(step.m_dMinute));
+    if (region == nullptr)
+      AddEmptyStep(out);
+    else
+      AddStepRegion(out, region, int(step.m_dMinute));
   }
   return true;
 }
 
 AcDbRegion* ZeroMinuteRegion(const CStepShadows& shadows) {
   if (shadows.m_regions.isEmpty()) return nullptr;
-  return IntersectRegions(shadows.m_regions);
+  return IntersectRegions(shadows.m_steps);
 }
 
 AcDbRegion* WholePeriodRegion(const CStepShadows& shadows) {
   if (shadows.m_regions.isEmpty()) return nullptr;
-  return UniteRegions(shadows.m_regions);
+  return UniteRegions(shadows.m_steps);
 }
 
 // ---- micro-regions ----

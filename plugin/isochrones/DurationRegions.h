@@ -66,6 +66,7 @@ class CStepShadows {
   void Free();
 
   CRegionPtrList m_regions;  // one per step that casts a shadow, in step order
+  CRegionPtrList m_steps;    // one per time step: its region in m_regions, or null
   CSegmentList m_edges;      // every boundary edge of those regions
   CRingList m_rings;         // ring table: the rings,
   AcArray<int> m_minutes;    // the step minute of each ring
@@ -76,6 +77,8 @@ class CStepShadows {
 // their hole flags (rings ordered by area, a ring inside an odd number of
 // larger ones is a hole) and the step minute.
 void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute);
+// Records a time step that casts no shadow.
+void AddEmptyStep(CStepShadows& out);
 
 // Step shadows of all obstructions, step by step. False on a user break
 // (what was built stays in out). Minimum area: minArea.
@@ -84,8 +87,8 @@ bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& step
                       double minArea, CStepShadows& out);
 
 // The region whose boundary is the 0-minute isochrone / the whole-period
-// outline (both leave out the last step region); null when a Boolean
-// operation fails or there is no step region.
+// outline over the time steps but the last (a step without shadow counts);
+// null when it is empty or a Boolean operation fails.
 AcDbRegion* ZeroMinuteRegion(const CStepShadows& shadows);
 AcDbRegion* WholePeriodRegion(const CStepShadows& shadows);
 

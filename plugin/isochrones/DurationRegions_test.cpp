@@ -177,3 +177,43 @@ TEST(DurationRegionsSelector, LongestRunAgainstTotal) {
     EXPECT_EQ(selector == 10701 ? 180 : 120, inside) << selector;
   }
 }
+
+// Steps without shadow keep their place: the whole-period and 0-minute
+// regions leave out the last time step, not the last shadow.
+TEST(DurationRegionsPeriod, StepsWithoutShadowCount) {
+  Day run;  // 480, 540, 600
+  CStepShadows none;
+  ASSERT_TRUE(BuildStepShadows(run.params, run.steps, CShadowBuildingList(), CRoofEdgeList(), 0.1,
+                               none));
+  EXPECT_EQ(3, none.m_steps.length());
+  EXPECT_EQ(0, none.m_regions.length());
+  EXPECT_EQ(nullptr, WholePeriodRegion(none));
+
+  struct Case {
+    const char* name;
+    bool shaded[3];
+    double whole, zero;  // m2
+  } cases[] = {
+      {"shadows at the first two steps", {true, true, false}, 200, 0},
+      {"empty step between", {true, false, true}, 100, 0},
+      {"shaded at all but the last", {true, true, true}, 200, 0},
+      {"same shadow twice", {true, true, false}, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool same = c.zero > 0;
+    CStepShadows shadows;
+    for (int s = 0; s < 3; ++s) {
+      if (!c.shaded[s])
+        AddEmptyStep(shadows);
+      else
+        AddStepRegion(shadows, MakeRegionFromRing(Rect(same ? 0 : 20 * s, 0, 10, 10)), 480 + 60 * s);
+    }
+    ASSERT_EQ(3, shadows.m_steps.length());
+    for (auto [region, want] : {std::make_pair(WholePeriodRegion(shadows), c.whole),
+                                std::make_pair(ZeroMinuteRegion(shadows), c.zero)}) {
+      EXPECT_NEAR(want, region == nullptr ? 0 : Area(region) / 1e6, 1e-6);
+      delete region;
+    }
+  }
+}

@@ -10,6 +10,7 @@
 #include "MainDialog.h"
 #include "MovedBuildings.h"
 #include "UnitsAndPaths.h"
+#include "WorldUcs.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
@@ -19,13 +20,17 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-// A LINE's start, a TEXT's position in world coordinates (its group 10 is in
-// its own coordinate system once it stands upright).
+// A LINE's start; a TEXT's insertion point in world coordinates (its group 10
+// is in its own coordinate system once it stands upright), or for an aligned
+// text the point it is aligned on: a facade point's label is centred on its
+// sample point, so the unfolded labels fall on the unfolded facade grid.
 AcGePoint3d ReferencePoint(const AcDbObjectId& id) {
   AcGePoint3d p(0, 0, 0);
   AcDbText* text = nullptr;
   if (acdbOpenObject(text, id, AcDb::kForRead) == Acad::eOk && text != nullptr) {
-    p = text->position();
+    const AcDb::TextHorzMode h = text->horizontalMode();
+    const bool aligned = !text->isDefaultAlignment() && h != AcDb::kTextAlign && h != AcDb::kTextFit;
+    p = aligned ? text->alignmentPoint() : text->position();
     text->close();
     return p;
   }
@@ -57,7 +62,7 @@ int FacadeUnfoldGap(double width, double height, int count, double unitScale) {
 int RunFacadeUnfold() {
   // 1. Settings, world coordinates, panel hidden.
   const CString set0 = Set0();
-  acedCommand(RTSTR, "UCS", RTSTR, "W", RTNONE);
+  CWorldUcs world;
   if (g_pMainDlg != nullptr && g_pMainDlg->IsWindowVisible()) HideMainPanelForRun();
 
   // 2. Mode.
@@ -120,21 +125,18 @@ int RunFacadeUnfold() {
         }
     }
   } else {
-    CStringArray of;
-    CString name;
+    // A text in no group is a facade of its own.
     for (int i = 0; i < selected.length(); ++i) {
+      CString name;
       GetEntityGroupName(selected[i], name);
-      of.Add(name);
-      if (StringListContains(names, name)) continue;
-      names.Add(name);
-      groups.push_back(AcDbObjectIdArray());
+      INT_PTR g = name.IsEmpty() ? -1 : 0;
+      while (g >= 0 && g < names.GetSize() && names[g] != name) ++g;
+      if (g < 0 || g == names.GetSize()) {
+        g = names.Add(name);
+        groups.push_back(AcDbObjectIdArray());
+      }
+      groups[g].append(selected[i]);
     }
-    for (int i = 0; i < selected.length(); ++i)
-      for (INT_PTR g = 0; g < names.GetSize(); ++g)
-        if (names[g] == of[i]) {
-          groups[g].append(selected[i]);
-          break;
-        }
   }
 
   // 6. Position.

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "AnalysesEntries.h"
 #include "AnalysesTestSupport.h"
 #include "DrawingRoutines.h"
 #include "FacadeIsochrones.h"
 #include "IsochroneEntries.h"
 #include "TestDrawing.h"
 #include "accmd.h"
+#include "aced.h"
 #include "dbents.h"
 #include "headless.h"
 #include "razod60.h"
@@ -152,27 +154,82 @@ TEST_F(UnfoldRun, PointTextsByGroupAndCancels) {
   grouped.append(texts[1]);
   ASSERT_TRUE(GroupEntities(grouped, group));
 
+  // The unfolding works in world coordinates; the user's UCS comes back
+  // on every end.
+  AcGeMatrix3d user;
+  user.setCoordSystem(AcGePoint3d(0, 0, 3), AcGeVector3d(0, 0, 1), AcGeVector3d(1, 0, 0),
+                      AcGeVector3d(0, 1, 0));
+  ASSERT_EQ(Acad::eOk, acedSetCurrentUCS(user));
+  auto userUcs = [&user] {
+    AcGeMatrix3d now;
+    acedGetCurrentUCS(now);
+    return now.isEqualTo(user);
+  };
   Run({"KDLMZK", "^C"});
+  EXPECT_TRUE(userUcs());
   Run({"KDLMZK", "", "ALL", "", "^C"});
+  EXPECT_TRUE(userUcs());
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(Marked(texts[i]));
 
   Run({"KDLMZK", "", "ALL", "", "50,50"});
-  // One facade of three texts from z 2 to 6 (the third, in no group, joins the
-// group of the text before it): folded flat about X through the first text,
-// so at its height 2, with the top at y 50.
-  double top = -1e9, bottom = 1e9;
+  EXPECT_TRUE(userUcs());
+  // The grouped texts from z 2 to 4 are one facade, folded flat about X
+  // through the first one (so at its height 2) with the top at 50,50; the
+  // text in no group is a facade of its own, 2 m (the gap) to the right.
+  const AcGePoint3d want[] = {{50, 48, 2}, {50, 50, 2}, {52, 50, 6}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(Marked(texts[i]));
     AcDbText* t = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(t, texts[i], AcDb::kForRead));
     const AcGePoint3d p = t->position();
     t->close();
-    EXPECT_NEAR(2, p.z, 1e-6);
-    EXPECT_NEAR(50, p.x, 1e-6);
-    top = std::max(top, p.y), bottom = std::min(bottom, p.y);
+    EXPECT_TRUE(p.isEqualTo(want[i], AcGeTol())) << i << ": " << p.x << "," << p.y << "," << p.z;
   }
-  EXPECT_NEAR(50, top, 1e-6);
-  EXPECT_NEAR(46, bottom, 1e-6);
+}
+
+// Facade points and facade isochrones of one wall, unfolded at the same
+// point, make one picture: every point's label is centred on a node of the
+// unfolded network (up to the isochrone labels' offset), at the network's
+// height, not on the site plan.
+TEST_F(UnfoldRun, FacadePointsLandOnTheUnfoldedNetwork) {
+  acedRegCmds->addCommand("KD_UNFOLD_TEST", "KDLMAREAPT", "KDLMAREAPT", ACRX_CMD_MODAL, LMAREAPT);
+  AddBox(-12, 1, -8, 4, 0, 30);
+  Run({"KDLMDSX", "ALL", "", "0,0", "0,4", "", "3", "9", "2", ""});
+  Run({"KDLMAREAPT", "ALL", "", "0,0", "0,4", "3", "9", "2"});
+  AcDbObjectIdArray labels;
+  GetObjIdArrOnLayer("KD_RZ_MFX", labels, "TEXT");
+  ASSERT_EQ(12, labels.length());  // 3 columns, 4 rows
+  Run({"KDLMZK", "L", "ALL", "", "100,100"});
+  Run({"KDLMZK", "P", "ALL", "", "100,100"});
+
+  std::vector<double> xs, ys;  // the unfolded network's columns and rows
+  AcDbObjectIdArray network;
+  GetObjIdArrOnLayer("KD_RZ_SML_NETWORK", network);
+  for (int i = 0; i < network.length(); ++i) {
+    if (!Marked(network[i])) continue;
+    AcGePoint3d a, b;
+    Ends(network[i], a, b);
+    EXPECT_NEAR(3, a.z, 1e-4);
+    if (std::fabs(a.x - b.x) < 1e-6) xs.push_back(a.x);
+    if (std::fabs(a.y - b.y) < 1e-6) ys.push_back(a.y);
+  }
+  ASSERT_EQ(3u, xs.size());
+  ASSERT_EQ(4u, ys.size());
+
+  for (int i = 0; i < labels.length(); ++i) {
+    EXPECT_TRUE(Marked(labels[i]));
+    AcDbText* t = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(t, labels[i], AcDb::kForRead));
+    const AcGePoint3d p = t->alignmentPoint();
+    t->close();
+    EXPECT_NEAR(3, p.z, 1e-4) << i;
+    int onX = 0, onY = 0;
+    // The isochrone picture's box holds its labels, 0.04 above its top row.
+    for (double x : xs) onX += std::fabs(p.x - x) < 1e-4;
+    for (double y : ys) onY += std::fabs(p.y - 0.04 - y) < 1e-4;
+    EXPECT_EQ(1, onX) << i << ": " << p.x << "," << p.y;
+    EXPECT_EQ(1, onY) << i << ": " << p.x << "," << p.y;
+  }
 }
 
 // A picture drawn by LMDSX on a wall along +Y at elevation 3, unfolded by

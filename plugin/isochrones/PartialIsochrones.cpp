@@ -40,15 +40,6 @@ void ScaleAll(AcGePoint3dArray& pts) {
   for (int k = 0; k < pts.length(); ++k) ScalePointToMetres(&pts[k]);
 }
 
-// Minute of every step region: the rings of one region are recorded
-// together under its step minute, and step minutes differ.
-AcArray<int> RegionMinutes(const CStepShadows& shadows) {
-  AcArray<int> out;
-  for (int i = 0; i < shadows.m_minutes.length(); ++i)
-    if (out.isEmpty() || out.last() != shadows.m_minutes[i]) out.append(shadows.m_minutes[i]);
-  return out;
-}
-
 }  // namespace
 
 void GroupIsochroneIds(const AcDbObjectIdArray& ids) {
@@ -335,19 +326,19 @@ void RunShadowIsochronesPartial() {
       ShowMainPanelWindow();
       return run.RestoreLayer();
     }
-    const AcArray<int> minutes = RegionMinutes(raw);
-    for (int i = 0; i < raw.m_regions.length(); ++i) {
-      AcDbRegion* clip = static_cast<AcDbRegion*>(area->clone());
-      if (clip == nullptr) continue;
-      AcDbRegion* step = raw.m_regions[i];
-      raw.m_regions[i] = nullptr;
-      if (step->booleanOper(AcDb::kBoolIntersect, clip) != Acad::eOk || step->isNull()) {
+    for (int i = 0; i < raw.m_steps.length(); ++i) {
+      const int minute = i < run.m_steps.GetSize() ? int(run.m_steps[i].m_dMinute) : 0;
+      AcDbRegion* step = raw.m_steps[i] ? static_cast<AcDbRegion*>(raw.m_steps[i]->clone()) : nullptr;
+      AcDbRegion* clip = step ? static_cast<AcDbRegion*>(area->clone()) : nullptr;
+      if (step == nullptr || clip == nullptr ||
+          step->booleanOper(AcDb::kBoolIntersect, clip) != Acad::eOk || step->isNull()) {
         delete step;
         delete clip;
+        AddEmptyStep(shadows);  // the step's shadow misses the area
         continue;
       }
       delete clip;
-      AddStepRegion(shadows, step, i < minutes.length() ? minutes[i] : 0);
+      AddStepRegion(shadows, step, minute);
     }
   }
   delete area;

@@ -256,6 +256,36 @@ TEST_F(PartialIsochronesTest, PickedBoundary) {
   }
 }
 
+// Areas that some steps' shadows miss (their clipped shadow is empty): the
+// whole-period line inside them is the whole run's, so the steps that miss
+// still count and the last time step, not the last shadow, is left out.
+TEST_F(PartialIsochronesTest, StepsWhoseShadowMissesTheArea) {
+  AddBox(0, 0, 10, 10, 0, 20);
+  host_->Run({"NEWTIMELINE", "30", "ALL", "", ""});
+  std::map<int, std::vector<AcGeLineSeg3d>> full = Segments(Isochrones(10701));
+  ASSERT_FALSE(full[120].empty());
+  EraseAll();
+  AddBox(0, 0, 10, 10, 0, 20);
+  // Shadows reach the first area at 8:00 and 8:30 only, the second from
+  // 8:00 to 9:00.
+  const char* const areas[][2] = {{"-65,25", "-45,45"}, {"-60,35", "-40,50"}};
+  for (const auto& a : areas) {
+    SCOPED_TRACE(std::string(a[0]) + " " + a[1]);
+    AcDbObjectIdArray old;
+    GetObjIdArrOnLayer("KD_RZ_SML", old);
+    EraseSs(old);
+    std::string out = host_->Run({"PARTMAPLINE", "30", "ALL", "", "", a[0], a[1]});
+    std::map<int, std::vector<AcGeLineSeg3d>> part = Segments(Isochrones(10701));
+    int n = 0;
+    for (const AcGeLineSeg3d& s : part[120]) {
+      const AcGePoint3d mid = s.startPoint() + (s.endPoint() - s.startPoint()) / 2;
+      EXPECT_LT(Distance(mid, full[120]), 0.01) << mid.x << "," << mid.y;
+      ++n;
+    }
+    EXPECT_GT(n, 0) << out;
+  }
+}
+
 // An area that no shadow reaches: logged, then the run's message.
 TEST_F(PartialIsochronesTest, AreaWithoutShadow) {
   AddBox(0, 0, 10, 10, 0, 20);

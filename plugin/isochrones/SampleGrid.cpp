@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "EntityEditing.h"
+#include "SamplePoints.h"
 #include "UnitsAndPaths.h"
 #include "dbents.h"
 #include "razod60.h"
@@ -70,8 +71,8 @@ bool BuildSampleGrid(int boundaryKind, double spacing, const AcGePoint3dArray& b
   }
 
   const double s = spacing;
-  const double x0 = minX - std::fmod(minX, s) + s;
-  const double y0 = minY - std::fmod(minY, s) + s;
+  const double x0 = FirstGridNode(minX, s);
+  const double y0 = FirstGridNode(minY, s);
   int n = static_cast<int>(std::trunc((maxX - x0) / s)) + 1;
   if (n < 0) n = 0;
 

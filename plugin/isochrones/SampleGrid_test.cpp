@@ -51,7 +51,8 @@ TEST(SampleGrid, WindowPlacesNodesInsideTheBox) {
   } cases[] = {
       {{0.5, 0.5, 0}, {3.5, 2.5, 0}, 2, 3, 3, 1, 1},
       {{0, 0, 0}, {3, 2, 0}, 1, 2, 3, 1, 1},  // no node on the box edges
-      {{-2.5, -1.5, 0}, {0.5, 1.5, 0}, 2, 2, 2, -1, 0},  // fmod keeps the sign
+      {{-2.5, -1.5, 0}, {0.5, 1.5, 0}, 3, 3, 3, -2, -1},  // negative box covered whole
+      {{-3, -2, 0}, {0, 0, 0}, 1, 2, 3, -2, -1},  // no node on negative edges either
       {{3, 2, 0}, {0, 0, 0}, 1, 2, 3, 1, 1},  // corners in any order
       {{0.5, 0.5, 0}, {0.9, 3.5, 0}, 3, 0, 1, 0, 0},  // no column below maxX
   };

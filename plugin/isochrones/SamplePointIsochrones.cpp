@@ -92,6 +92,7 @@ void DrawRingsInArea(AcDbRegion* region, const AcGePoint3dArray& area, const AcG
 // The step shadow regions and what the later steps take from them.
 struct StepShadows {
   CRegionPtrList regions;  // U
+  CRegionPtrList steps;    // one per time step: its region of U, or null
   CSegmentList edges;
   CRingList rings;         // P
   AcArray<int> minutes;    // M
@@ -142,27 +143,27 @@ bool BuildShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
         if (AcDbRegion* r = MakeRegionFromRing(ring)) parts.append(r);
     }
     AcDbRegion* region = UniteInto(parts);
-    if (region == nullptr) continue;
-    if (area != nullptr) {
+    if (region != nullptr && area != nullptr) {
       if (AcDbRegion* cut = MakeRegionFromRing(*area)) {
         region->booleanOper(AcDb::kBoolIntersect, cut);
         delete cut;
       }
     }
-    const int minute = int(step.m_dMinute);
-    if (!region->isNull()) {
-      CSegmentList edges;
-      GetBrepEdgeSegments(region, edges);
-      out.edges.append(edges);
-      CRingList rings;
-      GetBrepLoopRings(region, rings);
-      for (int r = 0; r < rings.length(); ++r) {
-        out.rings.append(rings[r]);
-        out.minutes.append(minute);
-      }
-    } else if (area == nullptr) {
+    if (region != nullptr && region->isNull()) {
       delete region;
-      continue;
+      region = nullptr;
+    }
+    out.steps.append(region);  // a step without shadow keeps its place
+    if (region == nullptr) continue;
+    const int minute = int(step.m_dMinute);
+    CSegmentList edges;
+    GetBrepEdgeSegments(region, edges);
+    out.edges.append(edges);
+    CRingList rings;
+    GetBrepLoopRings(region, rings);
+    for (int r = 0; r < rings.length(); ++r) {
+      out.rings.append(rings[r]);
+      out.minutes.append(minute);
     }
     out.regions.append(region);
   }
@@ -424,7 +425,8 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   // Selection.
   AcDbObjectIdArray selected;
   {
-    resbuf* filter = BuildObstructionFilter(true);
+    // Roofs in the form the settings say, as every other run takes them.
+    resbuf* filter = BuildObstructionFilter(params.m_bSimplifiedRoofs);
     ArxDbgSelSet set;
     ArxDbgSelSet::SelSetStatus status =
         set.userSelect("\n回车退出 / 请选择遮挡建筑物及屋顶:", nullptr, filter);
@@ -478,6 +480,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   AcGePoint3dArray all;
   for (int i = 0; i < buildings.length(); ++i) all.append(buildings[i].m_outline);
   for (int i = 0; i < roofs.length(); ++i) {
+    if (roofs[i].m_bSloped) all.append(roofs[i].m_points);
     all.append(roofs[i].m_start);
     all.append(roofs[i].m_end);
   }
@@ -526,12 +529,9 @@ void RunSamplePointIsochronesIn(bool inRegion) {
       AfxMessageBox(kNoData);
       return end();
     }
-    zone = shadows.regions[0];
-    for (int i = 1; i < shadows.regions.length(); ++i) {
-      zone->booleanOper(AcDb::kBoolIntersect, shadows.regions[i]);
-      delete shadows.regions[i];
-    }
-    shadows.regions.removeAll();
+    // Shaded at every step but the last (shade at the end minute shortens no
+    // lit run); a step without shadow leaves it empty.
+    zone = IntersectRegions(shadows.steps);
     if (!inRegion) DrawRings(zone, centre, IsochroneHourColour(colours, 0), selector, 0);
     KdUndoEnd();
     RestoreVar(vars);
@@ -556,9 +556,12 @@ void RunSamplePointIsochronesIn(bool inRegion) {
     CPhaseProgress::Close();
     return end();
   }
+  // Durations in the steps' own basis: in true solar time the step minutes
+  // are shifted, so the period's ends are the first and last step minutes.
+  const int first = steps.GetSize() > 0 ? int(steps[0].m_dMinute) : params.m_nStartMinBj;
+  const int last = steps.GetSize() > 0 ? int(steps[steps.GetSize() - 1].m_dMinute) : params.m_nEndMinBj;
   if (!cells.Overlaps() ||
-      !cells.Durations(shadows.rings, shadows.minutes, params.m_nStartMinBj, params.m_nEndMinBj,
-                       params.m_nStep, selector == 10701)) {
+      !cells.Durations(shadows.rings, shadows.minutes, first, last, params.m_nStep, selector == 10701)) {
     CPhaseProgress::Close();
     return end();
   }
@@ -583,7 +586,10 @@ void RunSamplePointIsochronesIn(bool inRegion) {
       CMicroRegion& micro = cells.m_micro[next];
       if (micro.m_pRegion == nullptr) continue;
       if (micro.m_bInUse && micro.m_nDuration >= v - L) {
-        zone->booleanOper(AcDb::kBoolUnite, micro.m_pRegion);
+        if (zone == nullptr)
+          zone = static_cast<AcDbRegion*>(micro.m_pRegion->clone());
+        else
+          zone->booleanOper(AcDb::kBoolUnite, micro.m_pRegion);
         added = true;
       }
       delete micro.m_pRegion;

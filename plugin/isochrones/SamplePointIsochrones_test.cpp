@@ -14,6 +14,7 @@
 #include "RegionPointIsochrones.h"
 #include "SettingsFiles.h"
 #include "ShadowAnalysis.h"
+#include "SysSettings.h"
 #include "TestDrawing.h"
 #include "accmd.h"
 #include "dbregion.h"
@@ -69,9 +70,12 @@ AcGePoint3dArray Square(double x0, double y0, double x1, double y1) {
 }
 
 // Per ground point: the duration the run's rule gives to the steps at which
-// the engine's point test finds it shaded (-1: shaded at every step).
+// the engine's point test finds it shaded (-1: shaded at every step but the
+// last, whatever the last).
+// The record works in the steps' own basis (true solar minutes when the panel
+// says so); longest: the longest lit run instead of the total.
 std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
-                               const std::vector<AcGePoint3d>& pts) {
+                               const std::vector<AcGePoint3d>& pts, bool longest = false) {
   CAnalysisParams params;
   EXPECT_TRUE(GetAnalysisParams(params));
   int span = 0;
@@ -91,17 +95,45 @@ std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
   std::vector<int> out;
   for (INT_PTR i = 0; i < points.GetSize(); ++i) {
     CAnalysisPointRecord r;
-    r.m_nStartMin = params.m_nStartMinBj;
-    r.m_nEndMin = params.m_nEndMinBj;
+    r.m_nStartMin = int(steps[0].m_dMinute);
+    r.m_nEndMin = int(steps[steps.GetSize() - 1].m_dMinute);
     r.m_nStep = params.m_nStep;
     for (INT_PTR k = 0; k < points[i].m_shadedMinutes.GetSize(); ++k) {
       CMinutePair e(1, points[i].m_shadedMinutes[k]);
       r.m_events.Add(e);
     }
     r.ComputeDurations(true);
-    out.push_back(points[i].m_shadedMinutes.GetSize() == steps.GetSize() ? -1 : r.m_nTotalLit);
+    int early = 0;  // shaded steps before the last one
+    for (INT_PTR k = 0; k < points[i].m_shadedMinutes.GetSize(); ++k)
+      if (points[i].m_shadedMinutes[k] < steps[steps.GetSize() - 1].m_dMinute) ++early;
+    EXPECT_LE(r.m_nLongestLit, r.m_nTotalLit);
+    out.push_back(early == steps.GetSize() - 1 ? -1 : longest ? r.m_nLongestLit : r.m_nTotalLit);
   }
   return out;
+}
+
+// Checks every point away from the lines: inside the lines of v exactly
+// when its reference duration is below v (for v = 0: when the reference is
+// -1). Answers how many points were checked.
+int CheckLinesAgainstReference(const std::map<int, std::vector<const Isochrone*>>& byValue,
+                               const std::vector<AcGePoint3d>& pts, const std::vector<int>& ref) {
+  int checked = 0;
+  for (const auto& kv : byValue) {
+    const int v = kv.first;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      bool nearLine = false;
+      int inside = 0;
+      for (const Isochrone* iso : kv.second) {
+        if (DistanceToChain(pts[i], iso->pts) < 0.05) nearLine = true;
+        if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
+      }
+      if (nearLine) continue;
+      const bool want = v == 0 ? ref[i] < 0 : ref[i] < v;
+      EXPECT_EQ(want, inside % 2 == 1) << "v " << v << " at " << pts[i].x << "," << pts[i].y << " ref " << ref[i];
+      ++checked;
+    }
+  }
+  return checked;
 }
 
 void CmdMapLine() { CMDMAPLINE(); }
@@ -228,7 +260,8 @@ TEST(RegionPointIsochrones, RectangleAndTheLargeRunQuestion) {
 // One box, 08:00 - 10:00 every 30 minutes, L = 30, plane at 0 m: lines of 0,
 // 30, 60, 90 and 120 minutes. Every ground point away from the lines lies
 // inside the 0-minute line exactly when the engine's point test shades it at
-// every step, and inside the lines of v exactly when the steps the engine
+// every step but the last (shade at the end minute shortens no lit run), and
+// inside the lines of v exactly when the steps the engine
 // shades it at give it less than v lit minutes.
 TEST_F(SamplePointIsochronesTest, OneBoxMatchesThePointTest) {
   SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
@@ -268,27 +301,42 @@ TEST_F(SamplePointIsochronesTest, OneBoxMatchesThePointTest) {
   AcDbObjectIdArray obstructions;
   obstructions.append(box);
   std::vector<int> ref = StepReference(obstructions, pts);
-  int checked = 0;
-  for (const auto& kv : byValue) {
-    const int v = kv.first;
-    for (size_t i = 0; i < pts.size(); ++i) {
-      bool nearLine = false;
-      int inside = 0;
-      for (const Isochrone* iso : kv.second) {
-        if (DistanceToChain(pts[i], iso->pts) < 0.05) nearLine = true;
-        if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
-      }
-      if (nearLine) continue;
-      const int d = ref[i];
-      const bool want = v == 0 ? d < 0 : d < v;
-      EXPECT_EQ(want, inside % 2 == 1)
-          << "v " << v << " at " << pts[i].x << "," << pts[i].y << " engine " << d;
-      ++checked;
-    }
-  }
+  const int checked = CheckLinesAgainstReference(byValue, pts, ref);
   EXPECT_GT(checked, 1000);
   // One ring per value: nothing grouped.
   EXPECT_EQ(groupsBefore, GroupCount());
+}
+
+// Both time bases and both statistics: every ground point lies inside the
+// line of v exactly when its shading steps give it less than v minutes,
+// counted in the steps' own minutes (in true solar time the step minutes and
+// the period's ends move together).
+TEST_F(SamplePointIsochronesTest, DurationsInTheStepsOwnBasis) {
+  AcDbObjectIdArray obstructions;
+  obstructions.append(AddBox(0, 0, 10, 10, 0, 20));
+  std::vector<AcGePoint3d> pts;
+  for (double x = -60; x <= 70; x += 2.5)
+    for (double y = -10; y <= 90; y += 2.5) pts.push_back(AcGePoint3d(x + 0.13, y + 0.17, 0));
+  const struct {
+    bool beijing;
+    int statMode;
+  } cases[] = {{true, 1}, {false, 1}, {false, 0}, {true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.beijing ? "Beijing" : "true solar") + (c.statMode ? " total" : " longest"));
+    AcDbObjectIdArray old;
+    GetObjIdArrOnLayer("KD_RZ_SML", old);
+    EraseSs(old);
+    SetPanelPeriod(*host_, c.beijing, "08:00:00", "11:00:00", 30);
+    g_pMainDlg->m_nStatMode = c.statMode;
+    host_->Run({"CMDMAPLINE", "30", "ALL", "", ""});
+    const std::vector<Isochrone> isos = Isochrones(c.statMode ? 10701 : 10702);
+    std::map<int, std::vector<const Isochrone*>> byValue;
+    for (const Isochrone& iso : isos) byValue[iso.value].push_back(&iso);
+    ASSERT_EQ(7u, byValue.size());
+    const int checked =
+        CheckLinesAgainstReference(byValue, pts, StepReference(obstructions, pts, c.statMode == 0));
+    EXPECT_GT(checked, 1000);
+  }
 }
 
 TEST_F(SamplePointIsochronesTest, NothingSelectedOrNoShadow) {
@@ -369,20 +417,32 @@ TEST_F(SamplePointIsochronesTest, FarApartObstructionsAskTheUnitInMetresOnly) {
 
 // Roofs are taken as LINEs with roof-height data only; REGION roofs are not
 // selected.
-TEST_F(SamplePointIsochronesTest, OnlyLineRoofsAreSelected) {
+// Roofs come in the form the settings choose, as for the other runs: roof
+// faces (REGION) by default, roof lines (LINE) with simplified roofs.
+TEST_F(SamplePointIsochronesTest, RoofsInTheSettingsForm) {
   SetPanelPeriod(*host_, true, "08:00:00", "10:00:00", 30);
   AcDbObjectId region =
       AddRegion({{3, -20, 6}, {12, -20, 6}, {12, -12, 14}, {3, -12, 14}}, engine_names::kRoofLayer);
   SetRoofHeight(region, AcGePoint3d(0, 0, 0));
-  std::string out = host_->Run({"CMDMAPLINE", "", "ALL", "", ""});
-  EXPECT_TRUE(Has(out, u8"没有选择遮挡建筑物!")) << out;
-
   AcDbObjectId line = AddLine(AcGePoint3d(0, 0, 10), AcGePoint3d(10, 0, 10), 0,
                               engine_names::kRoofLayer);
   SetRoofHeight(line, AcGePoint3d(0, 0, 10));  // base 0, top 10 m
+  std::string out = host_->Run({"CMDMAPLINE", "", "ALL", "", ""});
+  EXPECT_FALSE(Has(out, u8"没有选择遮挡建筑物!")) << out;
+  EXPECT_FALSE(Has(out, u8"数据不足")) << out;
+  EXPECT_FALSE(Isochrones(10701).empty()) << out;  // the roof face's shade
+
+  AcDbObjectIdArray drawn;
+  GetObjIdArrOnLayer("KD_RZ_SML", drawn);
+  EraseSs(drawn);
+  CSysSettings simplified;
+  simplified.nRoofMode = 1;
+  CStringArray items;
+  SysSettingsItems(simplified, items);
+  ASSERT_EQ(1, Writeline((install_ + "sysset.dat").c_str(), items));
   out = host_->Run({"CMDMAPLINE", "", "ALL", "", ""});
   EXPECT_FALSE(Has(out, u8"没有选择遮挡建筑物!")) << out;
   EXPECT_FALSE(Has(out, u8"提取建筑物参数错误")) << out;
-  // A lone roof edge's shadow is a line without area.
+  // The roof line alone: its shadow is a line without area.
   EXPECT_TRUE(Has(out, u8"数据不足，无法生成日照等时线，程序退出!")) << out;
 }

@@ -1,6 +1,7 @@
 #include "SingleIsochrone.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AssayLog.h"
 #include "DictStorage.h"
@@ -35,7 +36,7 @@ void IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& de
   if (defaultHours < 0) defaultHours = 0;
 }
 
-int HoursToMinutes(double hours) { return int(hours * 60); }
+int HoursToMinutes(double hours) { return int(std::lround(hours * 60)); }
 
 namespace {
 
@@ -120,8 +121,8 @@ void RunShadowIsochroneSingleHour() {
   // 10. The whole period and 0 hours: outlines of the union / intersection.
   const CAnalysisParams& p = run.m_params;
   if (D == S || D == 0) {
-    AcDbRegion* region = D == S ? UniteRegions(shadows.m_regions)
-                                : IntersectRegions(shadows.m_regions);
+    AcDbRegion* region = D == S ? UniteRegions(shadows.m_steps)
+                                : IntersectRegions(shadows.m_steps);
     run.DrawRegionRings(region, D);
     delete region;
     ShowMainPanelWindow();
@@ -130,12 +131,12 @@ void RunShadowIsochroneSingleHour() {
 
   // 11-12. Outer bound and inner core; an empty band draws the core.
   AcDbRegion* bound =
-      UniteEndShadowRegions(shadows.m_regions, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D);
+      UniteEndShadowRegions(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D);
   if (IsEmptyRegion(bound)) acutPrintf("数据不足或等时线不存在!");
   AcDbRegion* core =
       (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 0)
-          ? UniteEndShadowRegions2(shadows.m_regions, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D)
-          : IntersectShadowWindows(shadows.m_regions, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep,
+          ? UniteEndShadowRegions2(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D)
+          : IntersectShadowWindows(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep,
                                    D);
   if (!IsEmptyRegion(bound) && !IsEmptyRegion(core)) {
     AcDbRegion* band = static_cast<AcDbRegion*>(bound->clone());

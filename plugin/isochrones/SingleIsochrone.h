@@ -16,7 +16,8 @@ bool SaveIsochroneDefault();
 // The duration prompt's values for a span of S minutes: the bound H (whole
 // hours) and the default in hours (stored minutes / 60, kept within 0..H).
 void IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours);
-// Whole minutes of an entry in hours (truncated toward zero).
+// Minutes of an entry in hours, to the nearest minute (2.05 h is 123, not
+// the 122 that truncating 2.05 * 60 = 122.99... gives).
 int HoursToMinutes(double hours);
 
 // Body of LOCMAPLINE; the panel's guards have run.

@@ -35,7 +35,8 @@ TEST(SingleIsochronePrompt, BoundDefaultAndMinutes) {
     EXPECT_EQ(c.bound, bound) << c.span << "/" << c.stored;
     EXPECT_DOUBLE_EQ(c.hours, hours) << c.span << "/" << c.stored;
   }
-  const double entries[][2] = {{2.99, 179}, {0.5, 30}, {1, 60}, {0, 0}, {8, 480}};
+  const double entries[][2] = {{2.99, 179}, {0.5, 30}, {1, 60}, {0, 0}, {8, 480},
+                                 {2.05, 123}, {8.2, 492}, {0.999, 60}, {-0.5, -30}};
   for (const auto& e : entries) EXPECT_EQ(int(e[1]), HoursToMinutes(e[0])) << e[0];
 }
 

@@ -1,12 +1,15 @@
 #include "AssayLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "CheckListCtrl.h"
 #include "DictStorage.h"
 #include "TamberNames.h"
 #include "acedads.h"
+#include "dbdict.h"
 
 namespace {
 
@@ -66,6 +69,40 @@ void RemoveSubDictionary(const char* name) {
     gone->erase();
     gone->close();
   }
+}
+
+// The largest number among the keys of a sub-dictionary of the named-objects
+// dictionary that are written in digits alone (0 when there is none).
+int HighestNumberedKey(const char* name) {
+  AcDbDatabase* db = WorkingDb();
+  AcDbDictionary* nod = nullptr;
+  if (!db || db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) return 0;
+  AcDbDictionary* dict = nullptr;
+  AcDbObject* obj = nullptr;
+  const bool opened = nod->getAt(name, obj, AcDb::kForRead) == Acad::eOk;
+  nod->close();
+  if (!opened) return 0;
+  int highest = 0;
+  if ((dict = AcDbDictionary::cast(obj)) != nullptr) {
+    AcDbDictionaryIterator* it = dict->newIterator();
+    for (; it != nullptr && !it->done(); it->next()) {
+      const char* key = it->name();
+      bool digits = key != nullptr && *key != 0 && std::strlen(key) < 10;
+      for (const char* c = key; digits && *c; ++c) digits = *c >= '0' && *c <= '9';
+      if (digits) highest = std::max(highest, std::atoi(key));
+    }
+    delete it;
+  }
+  obj->close();
+  return highest;
+}
+
+// The number after the counter under key, and after every numbered record
+// already there: a damaged counter never leads to overwriting a record.
+int NextNumber(const char* dictionary, const char* key) {
+  int counter = 0;
+  GetDictInt(dictionary, key, &counter, nullptr);
+  return std::max(counter, HighestNumberedKey(dictionary)) + 1;
 }
 
 // What one Xrecord held before a write, to put it back.
@@ -399,9 +436,8 @@ int GetNorthAngle(double& angle) {
 int StoreAssayLogEntry(const CString& kind, CAssayLog& record,
                        const std::function<void(resbuf**)>& writeChain) {
   if (kind.IsEmpty() || !WorkingDb()) return 0;
-  int k = 0, n = 0;
-  k = GetDictInt(kind, kKindCounterKey, &k, nullptr) ? k + 1 : 1;
-  n = GetDictInt(kTotalDict, kTotalKey, &n, nullptr) ? n + 1 : 1;
+  const int k = NextNumber(kind, kKindCounterKey);
+  const int n = NextNumber(kTotalDict, kTotalKey);
   const CString kText = Decimal(k), nText = Decimal(n);
 
   // What the write may change, so that a failure can put it back.

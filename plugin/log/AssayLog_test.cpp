@@ -401,10 +401,22 @@ TEST_F(AssayLogStore, CountersIndexStringsViewsAndDeletion) {
   EXPECT_EQ(4, e4.m_nTotalNumber);
   EXPECT_EQ("tamberview_4", S(e4.m_strViewName));
 
-  // A counter that is not a number counts as 0.
+  // A damaged counter goes on after the highest record there: nothing stored
+  // is overwritten, no index number repeats.
   SetDictString(A, "NO_Number", "abc", nullptr);
   ASSERT_EQ(1, Write(A));
-  EXPECT_EQ("单点分析,1", DictText("Log_TotalCmdNumber", "5"));
+  EXPECT_EQ("单点分析,3", DictText("Log_TotalCmdNumber", "5"));
+  EXPECT_EQ("3", DictText(A, "NO_Number"));
+  ASSERT_TRUE(ReadEntry(A, 1, e1));
+  EXPECT_EQ(1, e1.m_nTotalNumber);
+  SetDictString("Log_TotalCmdNumber", "Log_TotalCmdNumber", "", nullptr);
+  SetDictString(A, "NO_Number", "1", nullptr);  // behind its records
+  ASSERT_EQ(1, Write(A));
+  EXPECT_EQ("单点分析,3", DictText("Log_TotalCmdNumber", "5"));
+  EXPECT_EQ("单点分析,4", DictText("Log_TotalCmdNumber", "6"));
+  CGeneralAssayLog e5;
+  ASSERT_TRUE(ReadEntry(A, 3, e5));
+  EXPECT_EQ(5, e5.m_nTotalNumber);
 }
 
 TEST_F(AssayLogStore, WrappersPassTheirArguments) {
@@ -465,8 +477,8 @@ TEST_F(AssayLogStore, FailedWriteIsRolledBack) {
     const char* name;
     void (*obstruct)();
   } cases[] = {
-      // The index string's key is taken by a dictionary: the last step fails.
-      {"index string",
+      // The total counter's key is taken by a dictionary: a late step fails.
+      {"total counter",
        [] {
          AcDbDictionary* nod = nullptr;
          acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(
@@ -476,7 +488,7 @@ TEST_F(AssayLogStore, FailedWriteIsRolledBack) {
          nod->setAt("Log_TotalCmdNumber", total, id);
          nod->close();
          AcDbDictionary* blocker = new AcDbDictionary;
-         total->setAt("1", blocker, id);
+         total->setAt("Log_TotalCmdNumber", blocker, id);
          blocker->close();
          total->close();
        }},
@@ -498,7 +510,7 @@ TEST_F(AssayLogStore, FailedWriteIsRolledBack) {
     const bool totalBefore = (c.obstruct(), HasSubDict("Log_TotalCmdNumber"));
     EXPECT_EQ(0, Write(A)) << c.name;
     EXPECT_EQ(totalBefore, HasSubDict("Log_TotalCmdNumber")) << c.name;
-    EXPECT_EQ("<none>", DictText("Log_TotalCmdNumber", "Log_TotalCmdNumber")) << c.name;
+    EXPECT_EQ("<none>", DictText("Log_TotalCmdNumber", "1")) << c.name;
     EXPECT_EQ("<none>", DictText(A, "NO_Number")) << c.name;
     EXPECT_EQ("<none>", DictText(A, "1")) << c.name;
     EXPECT_EQ(0, HasNamedView("tamberview_1", nullptr)) << c.name;
@@ -507,7 +519,7 @@ TEST_F(AssayLogStore, FailedWriteIsRolledBack) {
   kdhost::NewDocument();
   cases[0].obstruct();
   EXPECT_EQ(0, Write(A));
-  RemoveDictEntry("Log_TotalCmdNumber", "1", nullptr);
+  RemoveDictEntry("Log_TotalCmdNumber", "Log_TotalCmdNumber", nullptr);
   EXPECT_EQ(1, Write(A));
   EXPECT_EQ("单点分析,1", DictText("Log_TotalCmdNumber", "1"));
   EXPECT_EQ("1", DictText(A, "NO_Number"));

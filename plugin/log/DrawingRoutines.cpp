@@ -1,6 +1,7 @@
 #include "DrawingRoutines.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "MainDialog.h"
 #include "TextSpec.h"
@@ -49,7 +50,11 @@ bool IsNumberChars(CString text) {
     char c = text[i];
     if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return false;
   }
-  return true;
+  // The characters alone pass "1.2.3" and "-": the whole text must parse.
+  const char* s = text;
+  char* end = nullptr;
+  std::strtod(s, &end);
+  return end == s + text.GetLength();
 }
 
 bool PointLineDistance(AcGePoint3d p, AcGePoint3d a, AcGePoint3d b, double& distance) {

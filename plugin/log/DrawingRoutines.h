@@ -23,7 +23,8 @@ bool GroupEntities(AcDbObjectIdArray ids, AcDbObjectId& group);
 // drawing is stood up in the vertical plane y = v.
 void SetEntityPointsZ(const AcDbObjectIdArray& ids, double v);
 
-// True when text is not empty and holds only decimal digits, '+', '-' and '.'.
+// True when text is not empty, holds only decimal digits, '+', '-' and '.',
+// and parses whole as one number ("1.2.3" and "-" do not).
 bool IsNumberChars(CString text);
 
 // Distance from p to the unbounded line a-b (plan direction of the

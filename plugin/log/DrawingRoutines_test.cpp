@@ -74,8 +74,8 @@ TEST(DrawingRoutines, IsNumberChars) {
   const struct {
     const char* text;
     bool number;
-  } cases[] = {{"", false}, {"12", true}, {"1.2.3", true}, {"-", true}, {"+3", true},
-               {"1e5", false}, {" 1", false}, {"一", false}};
+  } cases[] = {{"", false}, {"12", true}, {"1.2.3", false}, {"-", false}, {"+3", true},
+               {"-.5", true}, {"1-", false}, {"+-1", false}, {".", false}, {"1e5", false}, {" 1", false}, {"一", false}};
   for (const auto& c : cases) EXPECT_EQ(c.number, IsNumberChars(c.text)) << c.text;
 }
 

@@ -198,6 +198,7 @@ void ChangeTextHeight() {
   CString prompt = "\n输入文本高度:";
   if (common) prompt.Format("\n输入文本高度(%.2f):", first);
   double value = 0;
+  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);  // a text needs a height above 0
   rc = acedGetReal(prompt, &value);
   if (rc == RTNORM)
     SetTextHeight(list, value);

@@ -5,6 +5,7 @@
 #include <afxdlgs.h>
 #include <afxwin.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -139,7 +140,9 @@ ExportFileType ExportTypeOfFilterIndex(DWORD filterIndex) {
 CString ExportPathWithExtension(const CString& path, ExportFileType type) {
   const char* ext = type == kExportDoc ? ".doc" : type == kExportXls ? ".xls" : ".txt";
   CString tail = path.GetLength() >= 4 ? path.Right(4) : path;
-  if (tail.CompareNoCase(ext) != 0 && path.Find('.') < 0) return path + ext;
+  // Only the file name counts: a point in a folder name is no extension.
+  const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+  if (tail.CompareNoCase(ext) != 0 && path.Mid(slash + 1).Find('.') < 0) return path + ext;
   return path;
 }
 

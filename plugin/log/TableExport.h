@@ -43,7 +43,8 @@ enum ExportFileType { kExportTxt = 1, kExportDoc = 2, kExportXls = 3 };
 
 // The file type of a filter index of the save dialog (2 DOC, 3 XLS, else TXT).
 ExportFileType ExportTypeOfFilterIndex(DWORD filterIndex);
-// The path with the type's extension appended when it lacks it and holds no ".".
+// The path with the type's extension appended when it lacks it and the
+// file name (not the folders) holds no ".".
 CString ExportPathWithExtension(const CString& path, ExportFileType type);
 // The save dialog; false when cancelled.
 bool AskExportFile(CString& path, ExportFileType& type);

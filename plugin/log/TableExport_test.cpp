@@ -91,7 +91,9 @@ TEST_F(TableExport, FileTypeAndExtensionRules) {
       {"/d/result", kExportXls, "/d/result.xls"},
       {"/d/result.b2", kExportDoc, "/d/result.b2"},
       {"/d/RESULT.TXT", kExportTxt, "/d/RESULT.TXT"},
-      {"/d/v1.2/result", kExportTxt, "/d/v1.2/result"},  // the point of the folder counts
+      {"/d/v1.2/result", kExportTxt, "/d/v1.2/result.txt"},  // a folder's point is no extension
+      {"C:\\v1.2\\result", kExportXls, "C:\\v1.2\\result.xls"},
+      {"/d/v1.2/result.b2", kExportDoc, "/d/v1.2/result.b2"},
   };
   for (auto& p : paths) EXPECT_STREQ(p.want, ExportPathWithExtension(p.path, p.type)) << p.path;
 }

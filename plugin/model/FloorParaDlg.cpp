@@ -234,7 +234,7 @@ void CWinGroupDiffDlg::OnOK() {
   m_propList.GetAllNames(names);
   m_propList.GetAllValues(values);
   for (INT_PTR i = 1; i < values.GetSize(); ++i) {
-    if (atof(values[i]) < 0) {
+    if (!IsNumberText(values[i]) || atof(values[i]) < 0) {
       AfxMessageBox("室内外高差必须为大于等于零的实数");
       return;
     }
@@ -315,7 +315,13 @@ void CMlayPara::FillList() {
 void CMlayPara::OnCellEdited(int row, int column, const CString& text) {
   if (row < 0 || row >= m_rows.GetSize()) return;
   double value = atof(text);
-  if (column == 1) {
+  // Text that is no number, a floor height of 0 or less (it would shift
+  // every absolute height above) or a negative sill keeps the old value.
+  if (column == 1 && (!IsNumberText(text) || value <= 0)) {
+    AfxMessageBox("层高必须为大于零的实数!");
+  } else if (column == 2 && (!IsNumberText(text) || value < 0)) {
+    AfxMessageBox("窗台高必须为大于等于零的实数!");
+  } else if (column == 1) {
     double delta = value - m_rows[row].m_dFloorHeight;
     m_rows[row].m_dFloorHeight = value;
     for (INT_PTR i = row + 1; i < m_rows.GetSize(); ++i) m_rows[i].m_dAbsHeight += delta;

@@ -111,15 +111,19 @@ TEST_F(FloorParaDlgTest, DifferenceDialogListsGroupsAndChangesOnlyNewValues) {
     dlg.m_propList.SetPropValue(2, value.c_str());
     return true;
   });
-  // A negative value keeps the dialog open.
-  value = "-1";
-  std::string out;
-  EXPECT_EQ(IDCANCEL, Run(dlg, {"@kdgroupdiff", "@dlg CWinGroupDiffDlg click IDOK",
-                                "@dlg CWinGroupDiffDlg click IDCANCEL"},
-                          &out));
-  EXPECT_TRUE(Has(out, u8"室内外高差必须为大于等于零的实数")) << out;
-  EXPECT_EQ((std::vector<std::string>{u8"窗组编号=室内外高差(m)", "C4=0.450", "C9=0.300"}), shown);
-  EXPECT_EQ(0.3, groups[1].m_dHeightDiff);
+  // A negative value or text that is no number keeps the dialog open and
+  // the old value.
+  for (const char* bad : {"-1", "abc", ""}) {
+    value = bad;
+    std::string out;
+    EXPECT_EQ(IDCANCEL, Run(dlg, {"@kdgroupdiff", "@dlg CWinGroupDiffDlg click IDOK",
+                                  "@dlg CWinGroupDiffDlg click IDCANCEL"},
+                            &out));
+    EXPECT_TRUE(Has(out, u8"室内外高差必须为大于等于零的实数")) << bad << out;
+    EXPECT_EQ((std::vector<std::string>{u8"窗组编号=室内外高差(m)", "C4=0.450", "C9=0.300"}), shown);
+    EXPECT_EQ(0.3, groups[1].m_dHeightDiff);
+    EXPECT_FALSE(groups[1].m_bModified);
+  }
 
   value = "0.6";
   EXPECT_EQ(IDOK, Run(dlg, {"@kdgroupdiff", "@dlg CWinGroupDiffDlg click IDOK"}));
@@ -149,12 +153,18 @@ TEST_F(FloorParaDlgTest, StoreyTableEditsMoveAbsoluteHeights) {
     // A sill not below the floor height is refused.
     dlg.OnCellEdited(2, 2, "3");
     dlg.OnCellEdited(0, 2, "1.2");
+    // Floor heights of 0 or less, negative sills and text that is no number
+    // keep the old values (they would shift every absolute height above).
+    for (const char* bad : {"0", "-3", "abc"}) dlg.OnCellEdited(2, 1, bad);
+    for (const char* bad : {"-0.5", "x"}) dlg.OnCellEdited(3, 2, bad);
     for (int r = 0; r < 4; ++r) rows.push_back(Cells(dlg, r));
     return true;
   });
   std::string out;
   EXPECT_EQ(IDOK, Run(dlg, {"@kdstoreys", "@dlg CMlayPara click IDOK"}, &out));
   EXPECT_TRUE(Has(out, u8"窗台高必须小于层高")) << out;
+  EXPECT_TRUE(Has(out, u8"层高必须为大于零的实数!")) << out;
+  EXPECT_TRUE(Has(out, u8"窗台高必须为大于等于零的实数!")) << out;
   EXPECT_EQ((std::vector<std::string>{"1|3|1.2|1.65", "2|3.5|0.9|4.35", "3|3|0.9|7.85", "4|3|0.9|10.85"}), rows);
   EXPECT_EQ(1, owner.rechecks);
   EXPECT_EQ(3.5, owner.table[1].m_dFloorHeight);

@@ -12,6 +12,7 @@
 #include "RoofFaces.h"
 #include "RoofPicks.h"
 #include "UnitsAndPaths.h"
+#include "WorldUcs.h"
 #include "acdb.h"
 #include "acdocman.h"
 #include "acedads.h"
@@ -396,7 +397,7 @@ void RaiseRoofs() {
     int rc = acedGetReal("\n请输入需要升降的高度(负值为降)(米)：", &value);
     UnHighLight(ids);
     if (rc == RTNORM) {
-      acedCommand(RTSTR, "UCS", RTSTR, "W", RTNONE);
+      CWorldUcs world;
       ads_name sel;
       ss.asAdsName(sel);
       ads_point from = {0, 0, 0}, to = {0, 0, value * u};

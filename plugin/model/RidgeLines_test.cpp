@@ -8,6 +8,7 @@
 #include "ModelEntries.h"
 #include "PanelHooks.h"
 #include "TestDrawing.h"
+#include "aced.h"
 #include "UnitsAndPaths.h"
 #include "WallFacesTestSupport.h"
 #include "adscodes.h"
@@ -264,7 +265,15 @@ TEST(RidgeLines, RaisedRoofsKeepTheirLevel) {
     RaiseRoofs();
     return RTNORM;
   };
+  // The move runs in world coordinates; the user's UCS comes back.
+  AcGeMatrix3d user;
+  user.setCoordSystem(AcGePoint3d(5, 5, 1), AcGeVector3d(0, 1, 0), AcGeVector3d(-1, 0, 0),
+                      AcGeVector3d(0, 0, 1));
+  ASSERT_EQ(Acad::eOk, acedSetCurrentUCS(user));
   std::string out = RunCommand(host, raise, {"all", "", "-2.5"});
+  AcGeMatrix3d after;
+  acedGetCurrentUCS(after);
+  EXPECT_TRUE(after.isEqualTo(user));
   EXPECT_TRUE(Has(out, u8"\n请选择需要升降的三维屋顶(或立壁)：")) << out;
   EXPECT_TRUE(Has(out, u8"\n已选择 2 个三维屋顶(或立壁)!\n")) << out;
   EXPECT_TRUE(Has(out, u8"\n请输入需要升降的高度(负值为降)(米)：")) << out;

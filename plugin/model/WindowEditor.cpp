@@ -249,6 +249,15 @@ bool CDlgEditWin::CommitGrid() {
     for (int j = 1; pos != NULL; ++j) {
       CTreeItem* child = m_grid.GetNextChild(root, pos);
       CItemInfo* info = m_grid.GetData(child);
+      // What the row showed: the floor's override, else the standard values.
+      // A cell still showing that text keeps the exact value behind it, so
+      // values with more than three decimals are not taken as edits.
+      CWindowGroupFloor old;
+      const bool hadOld = m_groups[i].FindFloor(j, old);
+      const double shown[4] = {hadOld ? old.m_dFloorHeight : group.m_dFloorHeight,
+                               hadOld ? old.m_dSillHeight : group.m_dSillHeight,
+                               hadOld ? old.m_dWindowHeight : group.m_dWindowHeight,
+                               hadOld ? old.m_dWindowWidth : group.m_dWindowWidth};
       double v[4] = {0, 0, 0, 0};  // floor height, sill, window height, width
       for (int c = 0; c < 4; ++c) {
         CString text = info != nullptr ? info->GetSubItem(c) : CString();
@@ -260,7 +269,7 @@ bool CDlgEditWin::CommitGrid() {
           AfxMessageBox(kMessages[c]);
           return false;
         }
-        v[c] = atof(text);
+        v[c] = text == Trimmed(shown[c]) ? shown[c] : atof(text);
       }
       if (v[0] != group.m_dFloorHeight || v[1] != group.m_dSillHeight ||
           v[2] != group.m_dWindowHeight || v[3] != group.m_dWindowWidth) {
@@ -285,14 +294,25 @@ void CDlgEditWin::SaveChanges(bool withMessage) {
   bool locked = doc != nullptr &&
                 acDocManager->lockDocument(doc, AcAp::kWrite, NULL, NULL, true) == Acad::eOk;
   if (CommitGrid()) {
+    bool failed = false;
     for (INT_PTR i = 0; i < m_groups.GetSize() && i < m_savedGroups.GetSize(); ++i) {
       const CWindowGroup& g = m_groups[i];
       if (g.IsSameParams(m_savedGroups[i])) continue;
       if (!ClearEntityXdataApp(g.m_idBlock, g.m_strAppName)) AfxMessageBox("处理窗户实体出错！");
-      WriteWindowGroupXdata(g);
+      if (WriteWindowGroupXdata(g)) {
+        m_savedGroups[i] = g;
+        continue;
+      }
+      // The group keeps its old values: put them back, and the edit stays
+      // unsaved in the grid.
+      failed = true;
+      ClearEntityXdataApp(m_savedGroups[i].m_idBlock, m_savedGroups[i].m_strAppName);
+      WriteWindowGroupXdata(m_savedGroups[i]);
     }
-    if (withMessage) MessageBox("修改参数完成!", "Keldar提示", MB_OK | MB_ICONINFORMATION);
-    m_savedGroups.Copy(m_groups);
+    if (failed)
+      AfxMessageBox("写入窗户参数出错，修改未保存！");
+    else if (withMessage)
+      MessageBox("修改参数完成!", "Keldar提示", MB_OK | MB_ICONINFORMATION);
   }
   if (locked) acDocManager->unlockDocument(doc);
 }

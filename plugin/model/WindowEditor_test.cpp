@@ -107,18 +107,26 @@ TEST_F(WindowEditorTest, LoadListsGroupsByNumberWithTrimmedValues) {
   out = headless::EndCapture();
   EXPECT_TRUE(Has(out, u8"窗台高(米)")) << out;
 
-  // Saving without edits: the shown 0.9 differs from 0.9004, so every floor
-  // of C3 gets an override; the unchanged groups are not rewritten.
+  // Saving without edits: the shown 0.9 stands for the stored 0.9004, so
+  // nothing is rewritten (the stale key of C12 stays).
   AcDbObjectId c12 = g_pEditWinDlg->m_groups[2].m_idBlock;
   SetXdata(c12, "KD_TAMBERWIN", 10005, 1000, "stale");
   out = Save();
   EXPECT_TRUE(Has(out, u8"[Keldar提示] 修改参数完成!")) << out;
   CWindowGroup c3 = ReadGroup(odd.m_idBlock);
+  ASSERT_EQ(1, c3.m_floors.GetSize());
+  EXPECT_EQ(2, c3.m_floors[0].m_nFloor);
+  EXPECT_EQ(0.9004, c3.m_dSillHeight);
+  EXPECT_EQ(1u, Overrides(c12).size());
+
+  // A real edit of floor 1's window width writes that floor alone.
+  EditFloorCell(0, 1, 4, "1.6");
+  Save();
+  c3 = ReadGroup(odd.m_idBlock);
   ASSERT_EQ(2, c3.m_floors.GetSize());
   EXPECT_EQ(1, c3.m_floors[0].m_nFloor);
-  EXPECT_EQ(0.9, c3.m_floors[0].m_dSillHeight);
-  EXPECT_EQ(2.4, c3.m_floors[1].m_dWindowWidth);
-  EXPECT_EQ(1u, Overrides(c12).size());  // the stale key is still there
+  EXPECT_EQ(1.6, c3.m_floors[0].m_dWindowWidth);
+  EXPECT_EQ(2, c3.m_floors[1].m_nFloor);
 }
 
 TEST_F(WindowEditorTest, SaveWritesOnlyTheChangedFloorAndDropsStaleKeys) {
@@ -276,6 +284,25 @@ TEST_F(WindowEditorTest, HeightDifferenceDialogMarksOnlyChangedGroups) {
   Save();
   EXPECT_EQ(0.45, ReadGroup(a).m_dHeightDiff);
   EXPECT_EQ(0.6, ReadGroup(b).m_dHeightDiff);
+}
+
+// A write that does not take is reported, not announced as done; the edit
+// stays unsaved, so leaving asks again.
+TEST_F(WindowEditorTest, FailedWriteIsReportedAndKeepsTheOldValues) {
+  AcDbObjectId id = AddGroup(1, 2, 0, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  EditFloorCell(0, 1, 4, "2");
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(ent, id, AcDb::kForWrite));
+  ent->erase();
+  ent->close();
+  std::string out = Save();
+  EXPECT_TRUE(Has(out, u8"写入窗户参数出错，修改未保存！")) << out;
+  EXPECT_FALSE(Has(out, u8"修改参数完成!")) << out;
+  EXPECT_EQ(0, g_pEditWinDlg->m_savedGroups[0].m_floors.GetSize());
+  out = Run({"@answer no", "@dlg CDlgEditWin click IDCANCEL"});
+  EXPECT_TRUE(Has(out, u8"窗户参数被修改，请选择是否保存修改！")) << out;
 }
 
 TEST_F(WindowEditorTest, LeavingWithChangesAsksToSave) {

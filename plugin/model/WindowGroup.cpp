@@ -153,17 +153,21 @@ CString FormatWindowGroupFloor(const CWindowGroupFloor& f) {
 double WindowBlockRotation(double facing) { return NormalizeAngle(facing + kHalfPi); }
 
 bool WriteWindowGroupXdata(const CWindowGroup& group) {
+  if (group.m_idBlock.isNull() || !group.m_idBlock.isValid() || group.m_idBlock.isErased())
+    return false;
   const char* app = group.m_strAppName;
+  bool ok = true;
   double rotation = 0;
   if (GetEntData(group.m_idBlock, 50, rotation)) {
     double off = std::remainder(rotation - kHalfPi - group.m_dAngle, 2 * 3.14159265358979323846);
-    if (std::fabs(off) > 1e-9) SetEntData(group.m_idBlock, 50, WindowBlockRotation(group.m_dAngle));
+    if (std::fabs(off) > 1e-9)
+      ok = SetEntData(group.m_idBlock, 50, WindowBlockRotation(group.m_dAngle)) && ok;
   }
-  SetXdata(group.m_idBlock, app, kHeaderKey, 1000, (LPCTSTR)FormatWindowGroupHeader(group));
+  ok = SetXdata(group.m_idBlock, app, kHeaderKey, 1000, (LPCTSTR)FormatWindowGroupHeader(group)) && ok;
   for (INT_PTR i = 0; i < group.m_floors.GetSize(); ++i)
-    SetXdata(group.m_idBlock, app, kHeaderKey + 1 + int(i), 1000,
-             (LPCTSTR)FormatWindowGroupFloor(group.m_floors[i]));
-  return true;
+    ok = SetXdata(group.m_idBlock, app, kHeaderKey + 1 + int(i), 1000,
+                  (LPCTSTR)FormatWindowGroupFloor(group.m_floors[i])) && ok;
+  return ok;
 }
 
 bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {

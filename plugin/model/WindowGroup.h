@@ -94,7 +94,7 @@ double WindowBlockRotation(double facing);
 // facing (WindowBlockRotation, modulo 2 pi) is turned to it, so that the
 // group reads back with the facing it was written with; the window block is
 // symmetric about its insertion point, so a half turn does not move it.
-// Always answers true.
+// False when the block reference is missing or a write did not take.
 bool WriteWindowGroupXdata(const CWindowGroup& group);
 // Reads a group from a block reference, upgrading records older than "8.0"
 // in the drawing. False, with the overrides emptied and the application name

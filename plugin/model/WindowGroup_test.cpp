@@ -327,6 +327,18 @@ TEST(WindowGroup, UnusableBlocksAreRejected) {
   }
   EXPECT_STREQ("1|6|3|0.45|0.9|1.5", Header(six));  // not upgraded
   EXPECT_EQ(0, GetMaxWindowNumber());
+
+  // The writer answers what happened: no block, an erased block.
+  CWindowGroup g = Group(4, 0.3, 2.8, 0.8);
+  g.m_strAppName = "KD_TAMBERWIN";
+  EXPECT_FALSE(WriteWindowGroupXdata(g));
+  g.m_idBlock = none;
+  EXPECT_TRUE(WriteWindowGroupXdata(g));
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(ent, none, AcDb::kForWrite));
+  ent->erase();
+  ent->close();
+  EXPECT_FALSE(WriteWindowGroupXdata(g));
 }
 
 TEST(WindowGroup, RewriteWithFewerOverrides) {

@@ -1,5 +1,6 @@
 #include "WindowNumbering.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -131,35 +132,13 @@ bool RenumberOnce() {
 
 void OrderGroupsInPlan(const CArray<CWindowGroup*, CWindowGroup*>& selected,
                        CArray<CWindowGroup*, CWindowGroup*>& ordered) {
+  std::vector<CWindowGroup*> list(selected.GetData(), selected.GetData() + selected.GetSize());
+  std::stable_sort(list.begin(), list.end(), [](const CWindowGroup* a, const CWindowGroup* b) {
+    const AcGePoint3d &p = a->m_ptInsert, &q = b->m_ptInsert;
+    return p.x < q.x || (p.x == q.x && p.y < q.y);
+  });
   ordered.RemoveAll();
-  for (INT_PTR k = 0; k < selected.GetSize(); ++k) {
-    CWindowGroup* g = selected[k];
-    if (k == 0) {
-      ordered.Add(g);
-      continue;
-    }
-    INT_PTR last = ordered.GetSize() - 1;
-    const AcGePoint3d& p = g->m_ptInsert;
-    const AcGePoint3d& l = ordered[last]->m_ptInsert;
-    if (p.x > l.x) {
-      ordered.Add(g);
-    } else if (p.x == l.x) {
-      bool before = k == 1 ? p.y <= l.y : p.y < l.y;
-      if (before)
-        ordered.InsertAt(last, g);
-      else
-        ordered.Add(g);
-    } else {
-      INT_PTR at = 0;
-      for (INT_PTR m = last - 1; m >= 0; --m) {
-        if (ordered[m]->m_ptInsert.x <= p.x) {
-          at = m + 1;
-          break;
-        }
-      }
-      ordered.InsertAt(at, g);
-    }
-  }
+  for (CWindowGroup* g : list) ordered.Add(g);
 }
 
 void AssignWindowNumbers(int start, const CArray<int, int>& others, CArray<int, int>& numbers,

@@ -6,9 +6,8 @@
 
 #include "WindowGroup.h"
 
-// The selected groups in plan order, taken in selection order: each one
-// after the list's last group when its x is larger, around it by y when the
-// x is equal, else after the last earlier group whose x is not larger.
+// The selected groups in plan order: by x, then by y (bottom to top); groups
+// at the same point keep their selection order.
 void OrderGroupsInPlan(const CArray<CWindowGroup*, CWindowGroup*>& selected,
                        CArray<CWindowGroup*, CWindowGroup*>& ordered);
 

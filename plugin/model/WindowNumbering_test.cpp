@@ -46,11 +46,13 @@ TEST(WindowPlanOrder, LeftToRightThenBottomToTop) {
   } cases[] = {
       {"x 10 30 20", {{10, 0}, {30, 0}, {20, 0}}, {0, 2, 1}},
       {"same x, lower second", {{5, 5}, {5, 2}}, {1, 0}},
-      {"same x, equal y second", {{5, 2}, {5, 2}}, {1, 0}},
+      {"same point keeps selection order", {{5, 2}, {5, 2}}, {0, 1}},
       {"same x, equal y third", {{1, 0}, {5, 2}, {5, 2}}, {0, 1, 2}},
       {"same x, higher third", {{1, 0}, {5, 2}, {5, 7}}, {0, 1, 2}},
       {"smallest x last", {{10, 0}, {20, 0}, {30, 0}, {0, 0}}, {3, 0, 1, 2}},
       {"x between", {{10, 0}, {30, 0}, {40, 0}, {20, 0}}, {0, 3, 1, 2}},
+      {"lower window behind a larger x", {{10, 5}, {20, 0}, {10, 2}}, {2, 0, 1}},
+      {"column picked top down", {{0, 9}, {0, 6}, {0, 3}, {0, 0}}, {3, 2, 1, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Runtime.h"
+#include "aced.h"
 #include "dbmain.h"
 #include "dbsymtb.h"
 
@@ -345,4 +346,29 @@ int acedSetVar(const char* name, const resbuf* value) {
     default: return RTERROR;
   }
   return Assign(Upper(name), v, false);
+}
+
+Acad::ErrorStatus acedGetCurrentUCS(AcGeMatrix3d& mat) {
+  const AcGePoint3d o = GetSysVarPoint("UCSORG"), x = GetSysVarPoint("UCSXDIR"),
+                    y = GetSysVarPoint("UCSYDIR");
+  const AcGeVector3d xd = x.asVector(), yd = y.asVector();
+  mat.setCoordSystem(o, xd, yd, xd.crossProduct(yd));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus acedSetCurrentUCS(const AcGeMatrix3d& mat) {
+  AcGePoint3d o;
+  AcGeVector3d x, y, z;
+  mat.getCoordSystem(o, x, y, z);
+  if (x.isZeroLength() || y.isZeroLength() || !x.isPerpendicularTo(y)) return Acad::eInvalidInput;
+  x.normalize();
+  y.normalize();
+  SetSysVarPoint("UCSORG", o);
+  SetSysVarPoint("UCSXDIR", AcGePoint3d::kOrigin + x);
+  SetSysVarPoint("UCSYDIR", AcGePoint3d::kOrigin + y);
+  const bool world = o.isEqualTo(AcGePoint3d::kOrigin) && x.isEqualTo(AcGeVector3d::kXAxis) &&
+                     y.isEqualTo(AcGeVector3d::kYAxis);
+  SetSysVarInt("WORLDUCS", world ? 1 : 0);
+  if (!world) SetSysVarText("UCSNAME", "");
+  return Acad::eOk;
 }
