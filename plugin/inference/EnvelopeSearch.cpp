@@ -14,6 +14,16 @@ CString GenerationLine(int number, double volume) {
   return s;
 }
 
+bool ShouldRecordPass(bool first, double volume, double best, double previous,
+                      const std::vector<double>& heights, const std::vector<double>& previousHeights) {
+  if (first) return true;
+  if (volume <= 0.9 * best) return false;
+  if (std::fabs(previous - volume) >= 1) return true;
+  for (size_t k = 0; k < heights.size(); ++k)
+    if (k >= previousHeights.size() || std::fabs(heights[k] - previousHeights[k]) >= 0.0001) return true;
+  return false;
+}
+
 void CEnvelopeSearch::Emit(CEnvelopeEffect::Kind kind, int number, const CString& text) {
   if (m_pSink == nullptr) return;
   CEnvelopeEffect e;
@@ -148,19 +158,8 @@ void CEnvelopeSearch::Passes(bool fresh, double best, double previous, std::vect
     for (INT_PTR k = 0; k < cellCount; ++k) candidate.m_cells[k].m_dHeight = current[(size_t)k];
     const double volume = SumCellVolumes(candidate.m_cells, m_in.unitScale);
     candidate.m_dVolume = volume;
-    bool record = false;
-    if (first) {
-      record = true;
-      best = volume;
-    } else if (volume <= 0.9 * best) {
-      record = false;
-    } else if (std::fabs(previous - volume) >= 1) {
-      record = true;
-      if (volume > best) best = volume;
-    } else {
-      for (size_t k = 0; k < current.size() && !record; ++k)
-        if (k >= previousHeights.size() || std::fabs(current[k] - previousHeights[k]) >= 0.0001) record = true;
-    }
+    const bool record = ShouldRecordPass(first, volume, best, previous, current, previousHeights);
+    if (record && (first || (std::fabs(previous - volume) >= 1 && volume > best))) best = volume;
     first = false;
     if (record) {
       const int number = recorded + 1;

@@ -94,5 +94,11 @@ class CEnvelopeSearch {
   std::atomic<bool> m_bWorker{false};
 };
 
+// The acceptance of a pass of volume V against the best B and previous P:
+// the first pass of a fresh run always; V <= 0.9 B never; |P - V| >= 1, or
+// some height 0.0001 or more from the previous ones.
+bool ShouldRecordPass(bool first, double volume, double best, double previous,
+                      const std::vector<double>& heights, const std::vector<double>& previousHeights);
+
 // "第%d代,体积:%.0f".
 CString GenerationLine(int number, double volume);

@@ -481,3 +481,22 @@ bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows
   }
   return true;
 }
+
+bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
+                        double maxHeight, bool cumulative, const CEnvelopeGenerationArray& gens, int& failed) {
+  const CString temp = path + ".new";
+  CPlotFile file(temp);
+  failed = 0;
+  bool ok = file.WriteBase(minPt, maxPt, maxHeight, cumulative, false);
+  for (INT_PTR g = 0; ok && g < gens.GetSize(); ++g) {
+    ok = file.WriteGeneration((int)g + 1, gens[g].m_cells, g == 0, true);
+    if (!ok) failed = (int)g + 1;
+  }
+  if (ok) {
+    std::lock_guard<std::mutex> guard(FileLock());
+    std::remove(path);
+    ok = std::rename(temp, path) == 0;
+  }
+  if (!ok) std::remove(temp);
+  return ok;
+}

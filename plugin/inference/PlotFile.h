@@ -50,3 +50,10 @@ CString WorkingFilePath();
 // Volumes of generations 1 .. n of a file as "%d|%.2f" rows; false, with the
 // failing generation, when one cannot be read.
 bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows, int& failed);
+
+// The working file rebuilt from generations: the base block, then every
+// generation (the first with its outlines), written beside the path and
+// renamed over it only when complete. failed takes the number of a
+// generation that could not be written (0 for the base block).
+bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
+                        double maxHeight, bool cumulative, const CEnvelopeGenerationArray& gens, int& failed);
