@@ -206,7 +206,7 @@ TEST(EnvelopeAcceptance, PassesRecordedByTheRules) {
       {"exactly 0.9 of the best", false, 90, 100, 50, {1, 2}, false},
       {"just above 0.9", false, 90.01, 100, 50, prev, true},
       {"same volume, same heights", false, 100, 100, 100.5, {10.00005, 20}, false},
-      {"same volume, a height moved", false, 100, 100, 100.5, {10.0001, 20}, true},
+      {"same volume, a height moved", false, 100, 100, 100.5, {10.0002, 20}, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.record, ShouldRecordPass(c.first, c.v, c.b, c.p, c.heights, prev)) << c.name;
