@@ -1,25 +1,26 @@
 #include "InferenceEntries.h"
 
 #include "acedads.h"
+#include "EnvelopeDlg.h"
 
 int c_DefPlot() {
-  return RTNORM;
+  return DefPlotCommand();
 }
 
 int c_CalVolume() {
-  return RTNORM;
+  return CalVolumeCommand();
 }
 
 int c_DrawGeneText() {
-  return RTNORM;
+  return DrawGeneTextCommand();
 }
 
 int c_DrawPlot() {
-  return RTNORM;
+  return DrawPlotCommand();
 }
 
 int c_DrawGeneTable() {
-  return RTNORM;
+  return DrawGeneTableCommand();
 }
 
 int c_kdDrawVolTable() {
@@ -27,7 +28,7 @@ int c_kdDrawVolTable() {
 }
 
 int c_kdGeneSelEnt() {
-  return RTNORM;
+  return GeneSelEntCommand();
 }
 
 int c_kdDrawDgx() {
