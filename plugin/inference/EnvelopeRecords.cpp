@@ -119,7 +119,12 @@ bool CPlotSet::BuildCells(const CSolarStepArray& steps, double spacingMetres) {
   for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) {
     CKdOutlineArray pieces;
     if (!MeshPolygonGrid(m_outlines[i], m_dSpacing, pieces)) return false;
-    for (int k = 0; k < pieces.length(); ++k) m_cells.Add(CPlotCell(pieces[k], m_maxHeights[i]));
+    for (int k = 0; k < pieces.length(); ++k) {
+      // The closing edge is implied: a repeated first point is dropped.
+      AcGePoint3dArray pts = pieces[k];
+      if (pts.length() > 1 && pts.first().isEqualTo(pts.last())) pts.removeAt(pts.length() - 1);
+      m_cells.Add(CPlotCell(pts, m_maxHeights[i]));
+    }
   }
   return m_cells.GetSize() > 0;
 }

@@ -34,7 +34,12 @@ void CEnvelopeSearch::Emit(CEnvelopeEffect::Kind kind, int number, const CString
 }
 
 bool CEnvelopeSearch::Start(const CEnvelopeRunInputs& inputs, bool resume, IEnvelopeSink* sink) {
-  StopAndJoin();
+  // A worker that ended is joined; one still running is stopped first.
+  if (m_bWorker.load())
+    StopAndJoin();
+  else if (m_thread.joinable())
+    m_thread.join();
+  m_bRun = true;
   m_in = inputs;
   m_in.windows.Copy(inputs.windows);
   m_in.plots.m_cells.Copy(inputs.plots.m_cells);
