@@ -61,6 +61,12 @@ AcDbObjectId AddWindowGroup(int number, double x, double y, int storeys) {
   return g.m_idBlock;
 }
 
+AcGePoint3dArray Rect(double x0, double y0, double x1, double y1) {
+  AcGePoint3dArray r;
+  for (auto p : {AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y0, 0), AcGePoint3d(x1, y1, 0), AcGePoint3d(x0, y1, 0)}) r.append(p);
+  return r;
+}
+
 bool Enabled(int id) { return g_pEnvelopeDlg->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
 
 std::string EnabledSet() {
@@ -368,4 +374,108 @@ TEST_F(EnvelopeDlgTest, DamagedProjectsChangeNothing) {
   // A cancelled dialog changes nothing either.
   Run({"@file cancel", "@dlg CEnvelopeDlg click 541"});
   EXPECT_EQ(lines, dlg->m_list.GetCount());
+}
+
+TEST_F(EnvelopeDlgTest, DefPlotMarksClosedPolylinesWithTheirHeight) {
+  const AcDbObjectId open = AddPline({{100, 0}, {110, 0}, {110, 5}}, false, 0, 0, "0");
+  const AcDbObjectId second = AddPline({{200, 0}, {210, 0}, {210, 5}, {200, 5}}, true, 0, 0, "0");
+  const std::string out = Run({"DEFPLOT", "-40,5", "105,0", "200,2", "", ""});
+  EXPECT_TRUE(Has(out, u8"有1多段线没有闭合!")) << out;
+  EXPECT_TRUE(Has(out, u8"输入包络体最大高度(m)<100>")) << out;
+  EXPECT_EQ(RTNORM, g_lastResult);
+  for (AcDbObjectId id : {plot_, second}) {
+    CString text, layer;
+    int colour = 0;
+    ASSERT_TRUE(GetXdata(id, "PLOTHEIGHT", 10001, 1000, text));
+    EXPECT_EQ(CString("100.000000"), text);
+    GetEntData(id, 8, layer);
+    GetEntData(id, 62, colour);
+    EXPECT_EQ(CString("KD_RZ_PLOT"), layer);
+    EXPECT_EQ(2, colour);
+  }
+  CString none;
+  EXPECT_FALSE(GetXdata(open, "PLOTHEIGHT", 10001, 1000, none));
+  Run({"DEFPLOT", ""});
+  EXPECT_EQ(RTERROR, g_lastResult);
+}
+
+// Plot heights follow the drawing unit; a plot without its height is refused
+// and counted.
+TEST_F(EnvelopeDlgTest, PlotSetInMetresAndMillimetres) {
+  Run({"DEFPLOT", "-40,5", "", "100"});
+  const AcDbObjectId bare = AddPline({{200, 0}, {210, 0}, {210, 5}, {200, 5}}, true, 0, 0, "0");
+  CPlotSet set;
+  AcDbObjectIdArray ids;
+  ids.append(plot_);
+  ids.append(bare);
+  headless::BeginCapture();
+  EXPECT_FALSE(set.SetPlots(ids));
+  EXPECT_TRUE(Has(headless::EndCapture(), u8"有1个地块无法分析!"));
+  ASSERT_EQ(1, set.m_plotIds.length());
+  EXPECT_EQ(100.0, set.m_maxHeights[0]);
+  g_pMainDlg->m_nUnitScale = 1000;
+  ids.removeAll();
+  ids.append(plot_);
+  EXPECT_TRUE(set.SetPlots(ids));
+  EXPECT_EQ(100000.0, set.m_maxHeights[0]);
+  CSolarStepArray steps;
+  // 2 m mesh at 2000 drawing units.
+  set.BuildCells(steps, 2.0);
+  EXPECT_EQ(2000.0, set.m_dSpacing);
+  g_pMainDlg->m_nUnitScale = 1;
+}
+
+// Labels in whole metres cut down, whatever the unit, coloured by band.
+TEST_F(EnvelopeDlgTest, PlanLabelsAndTheirColours) {
+  std::ofstream(install_ + "colorDef.dat", std::ios::binary) << "COLORBEGIN|1|3|1\r\nCOLORBEGIN|2|3|6\r\n";
+  for (double u : {1.0, 1000.0}) {
+    SCOPED_TRACE(u);
+    Run({"CALVOLUME"});
+    CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+    ASSERT_NE(nullptr, dlg);
+    std::string out = Run({"DRAWGENETEXT"});
+    EXPECT_TRUE(Has(out, u8"不能输出到平面!")) << out;
+    EXPECT_EQ(RTERROR, g_lastResult);
+    const double heights[] = {35.999, 3, 6};
+    for (int i = 0; i < 3; ++i) {
+      CPlotCell c(Rect(i * 2 * u, 0, (i + 1) * 2 * u, 2 * u), 40 * u);
+      c.m_dHeight = heights[i] * u;
+      dlg->m_outputCells.Add(c);
+    }
+    ASSERT_TRUE(CPlotFile(Working().c_str()).WriteBase(AcGePoint3d(0, 0, 0), AcGePoint3d(6 * u, 2 * u, 0), 40 * u, false, false));
+    AcDbObjectIdArray before;
+    GetObjIdArrOnLayer("KD_RZ_BLT", before, "TEXT");
+    out = Run({"DRAWGENETEXT", "1000,1000"});
+    EXPECT_EQ(RTNORM, g_lastResult) << out;
+    AcDbObjectIdArray texts;
+    GetObjIdArrOnLayer("KD_RZ_BLT", texts, "TEXT");
+    ASSERT_EQ(before.length() + 3, texts.length());
+    const char* want[] = {"35", "3", "6"};
+    const int colours[] = {0, 6, 0};
+    for (int i = 0; i < 3; ++i) {
+      CString text;
+      int colour = -1;
+      GetEntData(texts[before.length() + i], 1, text);
+      GetEntData(texts[before.length() + i], 62, colour);
+      EXPECT_EQ(CString(want[i]), text);
+      EXPECT_EQ(colours[i], colour) << i;
+    }
+    Run({"@dlg CEnvelopeDlg close"});
+    ASSERT_EQ(nullptr, g_pEnvelopeDlg);
+  }
+}
+
+// The unload stops the worker, destroys the window and deletes the working file.
+TEST_F(EnvelopeDlgTest, UnloadStopsTheRunAndRemovesTheWorkingFile) {
+  Run({"CALVOLUME"});
+  PickAll();
+  Run({"@dlg CEnvelopeDlg click 526"});
+  ASSERT_TRUE(RunUntilLines(1));
+  ASSERT_TRUE(std::ifstream(Working()).good());
+  EXPECT_GE(WorkerThreadCount(), 1);
+  StopWorkerThreads();
+  DestroyModelessWindows();
+  EXPECT_EQ(nullptr, g_pEnvelopeDlg);
+  EXPECT_FALSE(std::ifstream(Working()).good());
+  EXPECT_EQ(0, WorkerThreadCount());
 }
