@@ -180,6 +180,16 @@ inline double PointAngle(double px, double py, double x, double y) {
   return NormalizeAngle(std::atan2(y - py, x - px));
 }
 
+// Smallest and largest angle from the window to the cell's points.
+inline void CellAngleSpan(const AcGePoint3d& w, const AcGePoint3dArray& pts, double& amin, double& amax) {
+  amin = amax = PointAngle(w.x, w.y, pts[0].x, pts[0].y);
+  for (int k = 1; k < pts.length(); ++k) {
+    const double a = PointAngle(w.x, w.y, pts[k].x, pts[k].y);
+    amin = std::min(amin, a);
+    amax = std::max(amax, a);
+  }
+}
+
 }  // namespace
 
 int ReferenceCutForWindow(const CPlotCellArray& cells, const CSelectedStepList& steps,
@@ -211,12 +221,8 @@ int ReferenceCutForWindow(const CPlotCellArray& cells, const CSelectedStepList& 
         }
       }
       if (!crossed && si > 0 && !steps[si - 1].endsPeriod && n > 0) {
-        double amin = PointAngle(w.x, w.y, cell.m_points[0].x, cell.m_points[0].y), amax = amin;
-        for (int k = 1; k < n; ++k) {
-          const double a = PointAngle(w.x, w.y, cell.m_points[k].x, cell.m_points[k].y);
-          amin = std::min(amin, a);
-          amax = std::max(amax, a);
-        }
+        double amin, amax;
+        CellAngleSpan(w, cell.m_points, amin, amax);
         const CSolarStep& prev = steps[si - 1].step;
         const double p = NormalizeAngle(prev.m_dShadowAzimuth + M_PI);
         if (amin > d && amax < p) {
@@ -259,12 +265,7 @@ int CPlotSet::CutForWindow(const AcGePoint3d& w, const CMinutePairArray& periods
     // The cell's angular span and centre distance from the window, once.
     double amin = 0, amax = 0, centreDist = 0;
     if (n > 0) {
-      amin = amax = PointAngle(w.x, w.y, cell.m_points[0].x, cell.m_points[0].y);
-      for (int k = 1; k < n; ++k) {
-        const double a = PointAngle(w.x, w.y, cell.m_points[k].x, cell.m_points[k].y);
-        amin = std::min(amin, a);
-        amax = std::max(amax, a);
-      }
+      CellAngleSpan(w, cell.m_points, amin, amax);
       const AcGePoint2d m = cell.GetCentre();
       centreDist = std::hypot(m.x - w.x, m.y - w.y);
     }
