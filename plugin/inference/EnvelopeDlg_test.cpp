@@ -322,6 +322,11 @@ TEST_F(EnvelopeDlgTest, PreparationRefusals) {
   Run({"@dlg CEnvelopeDlg click 537", "", "200,202", ""});
   out = Run({"@dlg CEnvelopeDlg click 526"});
   EXPECT_TRUE(Has(out, u8"请选择包络体基底!")) << out;
+  // R with an empty pick empties the list.
+  Run({"@dlg CEnvelopeDlg click 537", "R", ""});
+  EXPECT_EQ(0, g_pEnvelopeDlg->m_buildingIds.length());
+  EXPECT_EQ(0, g_pEnvelopeDlg->m_nBuildingCount);
+  Run({"@dlg CEnvelopeDlg click 537", "", "200,202", ""});
   // Mode 3, D with nothing picked: RTERROR, the window shown again.
   out = Run({"@dlg CEnvelopeDlg click 582", "D", ""});
   EXPECT_EQ(RTERROR, g_lastResult);
