@@ -66,3 +66,10 @@ std::vector<std::string> ReadLines(const std::string& path) {
   }
   return lines;
 }
+
+std::vector<std::string> SampleScriptAnsweringFiles(const std::string& name, const std::string& path) {
+  std::vector<std::string> lines = ReadLines(SourceFile(name));
+  for (std::string& line : lines)
+    if (line.rfind("@file ", 0) == 0) line = "@file " + path;
+  return lines;
+}

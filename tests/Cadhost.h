@@ -22,5 +22,9 @@ std::string SourceFile(const std::string& name);
 // The lines of a script file, without their line ends.
 std::vector<std::string> ReadLines(const std::string& path);
 
+// A script of the source tree whose file-dialog answers ("@file ...") all
+// name the given path instead.
+std::vector<std::string> SampleScriptAnsweringFiles(const std::string& name, const std::string& path);
+
 // The DXF checker's verdict on a file: "" when clean, else its report.
 inline std::string DxfCheck(const std::string& path) { return KdDxfCheck(path); }

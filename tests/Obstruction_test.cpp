@@ -20,10 +20,7 @@
 namespace {
 
 std::vector<std::string> ScriptWithExport(const std::string& exportPath) {
-  std::vector<std::string> lines = ReadLines(SourceFile("samples/obstruction.scr"));
-  for (std::string& line : lines)
-    if (line.rfind("@file ", 0) == 0) line = "@file " + exportPath;
-  return lines;
+  return SampleScriptAnsweringFiles("samples/obstruction.scr", exportPath);
 }
 
 // The list rows of every dump of the window, in order.

@@ -4,25 +4,26 @@
 #include "acedads.h"
 #include "HeightInferenceDlg.h"
 #include "HeightResults.h"
+#include "EnvelopeDlg.h"
 
 int c_DefPlot() {
-  return RTNORM;
+  return DefPlotCommand();
 }
 
 int c_CalVolume() {
-  return RTNORM;
+  return CalVolumeCommand();
 }
 
 int c_DrawGeneText() {
-  return RTNORM;
+  return DrawGeneTextCommand();
 }
 
 int c_DrawPlot() {
-  return RTNORM;
+  return DrawPlotCommand();
 }
 
 int c_DrawGeneTable() {
-  return RTNORM;
+  return DrawGeneTableCommand();
 }
 
 int c_kdDrawVolTable() {
@@ -30,7 +31,7 @@ int c_kdDrawVolTable() {
 }
 
 int c_kdGeneSelEnt() {
-  return RTNORM;
+  return GeneSelEntCommand();
 }
 
 int c_kdDrawDgx() {

@@ -1,12 +1,14 @@
 // The headless host's session: output, the typed-string and script queues,
 // the idle command loop and the script verbs of the CAD host.
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Runtime.h"
 #include "headless.h"
@@ -544,8 +546,22 @@ static void RegisterHostVerbs() {
     BreakRequested();
     return true;
   });
-  headless::RegisterVerb("pump", [](const std::string&, std::string&) {
+  headless::RegisterVerb("pump", [](const std::string& args, std::string& error) {
     headless::Pump();
+    // "@pump MS": keeps delivering for MS milliseconds (posts of worker threads).
+    const std::string t = Trim(args);
+    if (t.empty()) return true;
+    char* end = nullptr;
+    const long ms = std::strtol(t.c_str(), &end, 10);
+    if (end == nullptr || *end != '\0' || ms < 0 || ms > 60000) {
+      error = "@pump: milliseconds 0..60000";
+      return false;
+    }
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < stop) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      headless::Pump();
+    }
     return true;
   });
   headless::RegisterVerb("new", [](const std::string&, std::string& error) {

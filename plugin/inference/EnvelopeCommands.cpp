@@ -1,0 +1,246 @@
+// The LISP functions of the envelope inference: opening the window, defining
+// and picking plots, buildings and windows, and the three outputs.
+#include <cmath>
+#include <cstdlib>
+
+#include "ColorTable.h"
+#include "DrawingRoutines.h"
+#include "EnvelopeDlg.h"
+#include "EnvelopeOutput.h"
+#include "LineAnalysisFrame.h"
+#include "MainDialog.h"
+#include "PanelEntries.h"
+#include "ParameterChecks.h"
+#include "PlotFile.h"
+#include "RoofFaces.h"
+#include "UnitsAndPaths.h"
+#include "acedads.h"
+#include "acutads.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+namespace {
+
+const char* const kPlotLayer = "KD_RZ_PLOT";
+const char* const kResultLayer = "KD_RZ_BLT";
+const char* const kPlotApp = "PLOTHEIGHT";
+
+// Picks with the filter; kNone, kCanceled... as the set answers.
+ArxDbgSelSet::SelSetStatus Pick(const char* prompt, resbuf* filter, AcDbObjectIdArray& ids) {
+  ids.removeAll();
+  ArxDbgSelSet set;
+  const ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
+  acutRelRb(filter);
+  if (status == ArxDbgSelSet::kSelected) set.asArray(ids);
+  return status;
+}
+
+// Closed polylines picked and given the plot layer, colour and height: 1
+// when some were defined (ids), 0 when none was left or the height was
+// cancelled, -1 when nothing was picked.
+int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
+  Pick("\n回车退出 / 选择闭合的多段线:", acutBuildList(RTDXF0, "*POLYLINE", RTNONE), ids);
+  if (ids.isEmpty()) return -1;
+  AcDbObjectIdArray closed;
+  for (int i = 0; i < ids.length(); ++i)
+    if (IsClosedCurve(ids[i])) closed.append(ids[i]);
+  if (closed.length() != ids.length()) acutPrintf("\n有%d多段线没有闭合!", ids.length() - closed.length());
+  ids = closed;
+  if (ids.isEmpty()) return 0;
+  double height = 100;
+  acedInitGet(RSG_NONEG, nullptr);
+  const int rc = acedGetReal(heightPrompt, &height);
+  if (rc == RTNONE)
+    height = 100;
+  else if (rc != RTNORM)
+    return 0;
+  CString text;
+  text.Format("%f", height);
+  for (int i = 0; i < ids.length(); ++i) {
+    SetEntData(ids[i], 8, kPlotLayer);
+    SetEntData(ids[i], 62, 2);
+    SetXdata(ids[i], kPlotApp, 10001, 1000, (const char*)text);
+  }
+  return 1;
+}
+
+// R replaces the list, A appends the new ids and reports the repeated ones.
+void MergeIds(AcDbObjectIdArray& list, const AcDbObjectIdArray& picked, bool replace) {
+  if (replace) {
+    list = picked;
+    return;
+  }
+  int repeated = 0;
+  for (int i = 0; i < picked.length(); ++i) {
+    if (list.contains(picked[i]))
+      ++repeated;
+    else
+      list.append(picked[i]);
+  }
+  if (repeated > 0) acutPrintf("\n共选择<%d>个对象，<%d>个重复!", picked.length(), repeated);
+}
+
+// The keyword answer: 'R', 'A', 'D', or 0 after a cancel.
+char AskKeyword(const char* keywords, const char* prompt) {
+  acedInitGet(0, keywords);
+  char word[64] = "";
+  const int rc = acedGetKword(prompt, word);
+  if (rc == RTNONE) return 'A';
+  if (rc != RTNORM) return 0;
+  return (char)toupper((unsigned char)word[0]);
+}
+
+}  // namespace
+
+int CalVolumeCommand() {
+  if (g_pEnvelopeDlg != nullptr) return RTERROR;
+  if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return RTERROR;
+  if (!OpenEnvelopeDlg()) ShowMainPanelWindow();
+  return RTNORM;
+}
+
+int DefPlotCommand() {
+  AcDbObjectIdArray ids;
+  return DefinePlots("\n输入包络体最大高度(m)<100>", ids) < 0 ? RTERROR : RTNORM;
+}
+
+int GeneSelEntCommand() {
+  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  if (dlg == nullptr) return RTERROR;
+  dlg->ShowWindow(SW_HIDE);
+  CAnalysisParams params;
+  GetAnalysisParams(params);
+  auto cancel = [dlg]() {
+    dlg->ShowWindow(SW_SHOW);
+    return RTERROR;
+  };
+  AcDbObjectIdArray picked;
+  if (dlg->m_nSelectMode == 1 || dlg->m_nSelectMode == 2) {
+    const char key = AskKeyword("R A", "\n重选(R) / 追加(A)<A>:");
+    if (key == 0) return cancel();
+    if (dlg->m_nSelectMode == 1) {
+      Pick("\n选择现状建筑:", BuildObstructionFilter(params.m_bSimplifiedRoofs), picked);
+      MergeIds(dlg->m_buildingIds, picked, key == 'R');
+      dlg->m_nBuildingCount = dlg->m_buildingIds.length();
+    } else {
+      Pick("\n选择窗户:",
+           acutBuildList(RTDXF0, "INSERT", 8, "KD_RZ_WINGRP", -3, 1001, "KD_TAMBERWIN", RTNONE), picked);
+      MergeIds(dlg->m_windowIds, picked, key == 'R');
+      dlg->m_nWindowCount = dlg->m_windowIds.length();
+      dlg->m_windowGroups.RemoveAll();
+      for (int i = 0; i < dlg->m_windowIds.length(); ++i) {
+        CWindowGroup group;
+        if (ReadWindowGroupXdata(dlg->m_windowIds[i], group)) dlg->m_windowGroups.Add(group);
+      }
+    }
+  } else if (dlg->m_nSelectMode == 3) {
+    const char key = AskKeyword("D R A", "\n定义(D) / 重选(R) / 追加(A)<A>:");
+    if (key == 0) return cancel();
+    if (key == 'D') {
+      const int rc = DefinePlots("\n输入包络体最大限高(m)<100>", picked);
+      if (rc < 0) return cancel();
+      if (rc > 0) dlg->m_plotIds = picked;
+    } else {
+      Pick("\n选择包络体基底:",
+           acutBuildList(RTDXF0, "*POLYLINE", 8, kPlotLayer, -3, 1001, kPlotApp, RTNONE), picked);
+      MergeIds(dlg->m_plotIds, picked, key == 'R');
+    }
+    dlg->m_nPlotCount = dlg->m_plotIds.length();
+    if (!dlg->m_plotIds.isEmpty() && !dlg->m_plotSet.SetPlots(dlg->m_plotIds))
+      acutPrintf("\n无法设置地块，请检查图形单位和网格间距是否正确!");
+  }
+  dlg->UpdateData(FALSE);
+  dlg->m_bPrepared = false;
+  dlg->ShowWindow(SW_SHOW);
+  return RTNORM;
+}
+
+int DrawGeneTextCommand() {
+  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  if (dlg == nullptr) return RTERROR;
+  if (dlg->m_outputCells.GetSize() == 0) {
+    acutPrintf("\n不能输出到平面!");
+    return RTERROR;
+  }
+  const double divisor = (int)(dlg->m_outputCells[0].m_dMaxHeight / 1000) != 0 ? 1000 : 1;
+  dlg->ShowWindow(SW_HIDE);
+  const CString layer = Set0();
+  AddNewLayer(kResultLayer);
+  CPlotCellArray cells;
+  cells.Copy(dlg->m_outputCells);
+  int result = RTERROR;
+  ads_point picked;
+  if (acedGetPoint(nullptr, "\n 回车退出 / 点取输出平面左上角:", picked) == RTNORM) {
+    AcGePoint3d lo, hi;
+    double height = 0;
+    bool cumulative = true;
+    if (!CPlotFile(WorkingFilePath()).ReadBase(lo, hi, height, cumulative)) {
+      AfxMessageBox("不能读包络体基底信息!");
+    } else {
+      const double dx = picked[0] - lo.x, dy = picked[1] - hi.y;
+      const double textHeight = dlg->m_dSpacing * 0.5 * GetUnitScale();
+      CColorEntryArray bands;
+      LoadHeightColorTable(ColorDefPath(), bands);
+      AcDbObjectIdArray outlines;
+      for (INT_PTR c = 0; c < cells.GetSize(); ++c) {
+        CPlotCell& cell = cells[c];
+        for (int k = 0; k < cell.m_points.length(); ++k) {
+          cell.m_points[k].x += dx;
+          cell.m_points[k].y += dy;
+        }
+        AcDbObjectId id;
+        if (CreatePline(cell.m_points, id, 1)) outlines.append(id);
+        const int label = (int)((int)(cell.m_dHeight / divisor * 100) * 0.01);
+        CString text;
+        text.Format("%d", label);
+        const AcGePoint2d centre = cell.GetCentre();
+        AcDbObjectId textId;
+        if (MakeText(AcGePoint3d(centre.x, centre.y, 0), text, textHeight, 0, textId, "mc")) {
+          int colour = 0;
+          for (INT_PTR b = 0; b < bands.GetSize(); ++b)
+            if (bands[b].dLower <= label && label < bands[b].dUpper) {
+              colour = bands[b].nAci;
+              break;
+            }
+          SetEntData(textId, 62, colour);
+        }
+      }
+      AcDbObjectId group;
+      GroupEntities(outlines, group);
+      result = RTNORM;
+    }
+  }
+  Set1(layer);
+  dlg->ShowWindow(SW_SHOW);
+  return result;
+}
+
+int DrawPlotCommand() {
+  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  if (dlg == nullptr) return RTERROR;
+  CPlotCellArray cells;
+  cells.Copy(dlg->m_outputCells);
+  const CString layer = Set0();
+  AddNewLayer(kResultLayer);
+  DrawCellWalls(cells);
+  Set1(layer);
+  acutPrintf("\n输出完成!");
+  return RTNORM;
+}
+
+int DrawGeneTableCommand() {
+  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  if (dlg == nullptr) return RTERROR;
+  CTableRows rows;
+  const CString layer = Set0();
+  AddNewLayer(kResultLayer);
+  if (GenerationTableRows(WorkingFilePath(), GetUnitScale(), rows)) {
+    dlg->ShowWindow(SW_HIDE);
+    if (CWnd* frame = acedGetAcadFrame()) frame->SetFocus();
+    const bool millimetre = g_pMainDlg != nullptr && g_pMainDlg->m_nUnitScale == 1000;
+    rows.DrawEnvelopeTable(millimetre, 5.0, 4.0);
+    dlg->ShowWindow(SW_SHOW);
+  }
+  Set1(layer);
+  return RTNORM;
+}

@@ -1,0 +1,898 @@
+#include "EnvelopeDlg.h"
+
+#include <afxdlgs.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "BuildingRecord.h"
+#include "ColorDefDlg.h"
+#include "DocEvents.h"
+#include "EnvelopeOutput.h"
+#include "EnvelopePreview.h"
+#include "LitIntervals.h"
+#include "MainDialog.h"
+#include "ModelessCreate.h"
+#include "ModelessFocus.h"
+#include "ModelessRegistry.h"
+#include "ModuleResources.h"
+#include "PlotFile.h"
+#include "UnitsAndPaths.h"
+#include "WindowSamplePoints.h"
+#include "acedads.h"
+#include "headless.h"
+#include "razod60.h"
+
+CEnvelopeDlg* g_pEnvelopeDlg = nullptr;
+
+namespace {
+
+const UINT WM_ENVELOPE_EFFECTS = WM_APP + 0x312;
+
+const AFX_DLGITEM kItems[] = {
+    DLG_GROUPBOX("选择对象", IDC_STATIC, 7, 4, 168, 62, 0),
+    DLG_LTEXT("包络体基底：", IDC_STATIC, 13, 17, 56, 10, 0),
+    DLG_EDITTEXT(CEnvelopeDlg::IDC_PLOTS, 72, 15, 60, 12, ES_READONLY),
+    DLG_PUSHBUTTON("", CEnvelopeDlg::IDC_PICK_PLOTS, 138, 14, 16, 14, 0),
+    DLG_LTEXT("现状建筑物：", IDC_STATIC, 13, 33, 56, 10, 0),
+    DLG_EDITTEXT(CEnvelopeDlg::IDC_BUILDINGS, 72, 31, 60, 12, ES_READONLY),
+    DLG_PUSHBUTTON("", CEnvelopeDlg::IDC_PICK_BUILDINGS, 138, 30, 16, 14, 0),
+    DLG_LTEXT("窗户：", IDC_STATIC, 13, 49, 56, 10, 0),
+    DLG_EDITTEXT(CEnvelopeDlg::IDC_WINDOWS, 72, 47, 60, 12, ES_READONLY),
+    DLG_PUSHBUTTON("", CEnvelopeDlg::IDC_PICK_WINDOWS, 138, 46, 16, 14, 0),
+    DLG_GROUPBOX("参数", IDC_STATIC, 7, 68, 168, 44, 0),
+    DLG_LTEXT("网格采样间距：", IDC_STATIC, 13, 80, 60, 10, 0),
+    DLG_EDITTEXT(CEnvelopeDlg::IDC_SPACING, 80, 78, 50, 12, 0),
+    DLG_LTEXT("米", IDC_STATIC, 134, 80, 20, 10, 0),
+    DLG_LTEXT("最小连续时间：", CEnvelopeDlg::IDC_MINUTES_LABEL, 13, 96, 64, 10, 0),
+    DLG_EDITTEXT(CEnvelopeDlg::IDC_MINUTES, 80, 94, 50, 12, 0),
+    DLG_LTEXT("分钟", IDC_STATIC, 134, 96, 20, 10, 0),
+    DLG_GROUPBOX("控制：", IDC_STATIC, 7, 114, 168, 30, 0),
+    DLG_PUSHBUTTON("分析", CEnvelopeDlg::IDC_ANALYSE, 13, 125, 48, 14, 0),
+    DLG_PUSHBUTTON("暂停", CEnvelopeDlg::IDC_PAUSE, 66, 125, 48, 14, 0),
+    DLG_PUSHBUTTON("停止", CEnvelopeDlg::IDC_STOP, 119, 125, 48, 14, 0),
+    DLG_GROUPBOX("输出结果：", IDC_STATIC, 7, 146, 168, 128, 0),
+    DLG_LISTBOX(CEnvelopeDlg::IDC_LIST, 13, 157, 140, 80, WS_VSCROLL),
+    DLG_CONTROL("", CEnvelopeDlg::IDC_PROGRESS, PROGRESS_CLASS, PBS_VERTICAL, 157, 157, 12, 80),
+    DLG_LTEXT("运算次数：", IDC_STATIC, 13, 241, 44, 10, 0),
+    DLG_LTEXT("", CEnvelopeDlg::IDC_COUNTER, 58, 241, 110, 10, 0),
+    DLG_LTEXT("最大体积：", IDC_STATIC, 13, 255, 44, 10, 0),
+    DLG_LTEXT("", CEnvelopeDlg::IDC_BEST, 58, 255, 110, 10, 0),
+    DLG_LTEXT("", CEnvelopeDlg::IDC_PREVIEW, 181, 7, 170, 222, SS_BLACKFRAME),
+    DLG_PUSHBUTTON("导入工程", CEnvelopeDlg::IDC_IMPORT, 181, 235, 40, 14, 0),
+    DLG_PUSHBUTTON("导出工程", CEnvelopeDlg::IDC_EXPORT, 224, 235, 40, 14, 0),
+    DLG_PUSHBUTTON("输出平面", CEnvelopeDlg::IDC_OUTPUT_PLAN, 267, 235, 40, 14, 0),
+    DLG_PUSHBUTTON("输出三维", CEnvelopeDlg::IDC_OUTPUT_3D, 310, 235, 40, 14, 0),
+    DLG_PUSHBUTTON("容积率", CEnvelopeDlg::IDC_PLOT_RATIO, 181, 255, 40, 14, 0),
+    DLG_PUSHBUTTON("绘制报表", CEnvelopeDlg::IDC_DRAW_TABLE, 224, 255, 40, 14, 0),
+    DLG_PUSHBUTTON("输出报表", CEnvelopeDlg::IDC_REPORT, 267, 255, 40, 14, 0),
+    DLG_PUSHBUTTON("颜色表", CEnvelopeDlg::IDC_COLOR_TABLE, 310, 255, 40, 14, 0),
+    {WC_BUTTON, "关 闭", IDCANCEL, 0, 0, 1, 1, BS_PUSHBUTTON, 0},
+    {WC_BUTTON, "", IDOK, 0, 0, 1, 1, BS_DEFPUSHBUTTON, 0},
+};
+
+const AFX_DLGTEMPLATE kTemplate = {
+    CEnvelopeDlg::IDD, "包络体推算", 0, 0, 358, 281,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, "宋体", 9, 0, DLG_ITEMS(kItems)};
+
+void RegisterTemplate() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kTemplate);
+}
+
+void Sleep100() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+// Bounding rectangle of every outline point.
+void OutlineBounds(const CPlotSet& plots, AcGePoint3d& lo, AcGePoint3d& hi) {
+  bool first = true;
+  for (INT_PTR i = 0; i < plots.m_outlines.GetSize(); ++i)
+    for (int k = 0; k < plots.m_outlines[i].length(); ++k) {
+      const AcGePoint3d& p = plots.m_outlines[i][k];
+      if (first) {
+        lo = hi = AcGePoint3d(p.x, p.y, 0);
+        first = false;
+      }
+      lo.x = std::min(lo.x, p.x);
+      lo.y = std::min(lo.y, p.y);
+      hi.x = std::max(hi.x, p.x);
+      hi.y = std::max(hi.y, p.y);
+    }
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CEnvelopeDlg, CAcUiDialog)
+  ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_WM_TIMER()
+  ON_WM_PAINT()
+  ON_BN_CLICKED(IDC_ANALYSE, OnAnalyseClicked)
+  ON_BN_CLICKED(IDC_PAUSE, OnPauseClicked)
+  ON_BN_CLICKED(IDC_STOP, OnStopClicked)
+  ON_BN_CLICKED(IDC_PICK_BUILDINGS, OnPickBuildings)
+  ON_BN_CLICKED(IDC_PICK_WINDOWS, OnPickWindows)
+  ON_BN_CLICKED(IDC_PICK_PLOTS, OnPickPlots)
+  ON_BN_CLICKED(IDC_OUTPUT_3D, On3D)
+  ON_BN_CLICKED(IDC_OUTPUT_PLAN, OnPlan)
+  ON_BN_CLICKED(IDC_DRAW_TABLE, OnTable)
+  ON_BN_CLICKED(IDC_REPORT, OnReport)
+  ON_BN_CLICKED(IDC_PLOT_RATIO, OnRatio)
+  ON_BN_CLICKED(IDC_COLOR_TABLE, OnColors)
+  ON_BN_CLICKED(IDC_IMPORT, OnImport)
+  ON_BN_CLICKED(IDC_EXPORT, OnExport)
+  ON_EN_CHANGE(IDC_SPACING, OnSpacing)
+  ON_LBN_SELCHANGE(IDC_LIST, OnListChanged)
+  ON_LBN_DBLCLK(IDC_LIST, OnListChanged)
+  ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
+  ON_MESSAGE(WM_ENVELOPE_EFFECTS, OnEffects)
+  ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
+  ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
+END_MESSAGE_MAP()
+
+CEnvelopeDlg::CEnvelopeDlg(CWnd* pParent) : CAcUiDialog(IDD, pParent) { RegisterTemplate(); }
+
+CEnvelopeDlg::~CEnvelopeDlg() { m_search.StopAndJoin(); }
+
+void CEnvelopeDlg::DoDataExchange(CDataExchange* pDX) {
+  CAcUiDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PROGRESS, m_progress);
+  DDX_Control(pDX, IDC_LIST, m_list);
+  DDX_Control(pDX, IDC_MINUTES, m_minutesEdit);
+  DDX_Control(pDX, IDC_SPACING, m_spacingEdit);
+  DDX_Text(pDX, IDC_MINUTES, m_nRequired);
+  DDV_MinMaxInt(pDX, m_nRequired, 0, 10000);
+  DDX_Text(pDX, IDC_SPACING, m_dSpacing);
+  DDV_MinMaxDouble(pDX, m_dSpacing, 0, 10000);
+  DDX_Text(pDX, IDC_BUILDINGS, m_nBuildingCount);
+  DDX_Text(pDX, IDC_PLOTS, m_nPlotCount);
+  DDX_Text(pDX, IDC_WINDOWS, m_nWindowCount);
+}
+
+BOOL CEnvelopeDlg::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  SetScriptName("CEnvelopeDlg");
+  SetKeldarwareIcon(this);
+  if (g_pMainDlg != nullptr) m_bCumulative = g_pMainDlg->m_nStatMode == 1;
+  SetDlgItemText(IDC_MINUTES_LABEL, m_bCumulative ? "最小累计时间:" : "最小连续时间:");
+  m_minutesEdit.SetRange(0, 10000);
+  m_spacingEdit.SetRange(0, 10000);
+  SetState(kOpened);
+  if (EnvelopePreview().create) EnvelopePreview().create(GetDlgItem(IDC_PREVIEW));
+  SetTimer(2, 50, nullptr);
+  SetTimer(1, 50, nullptr);
+  return TRUE;
+}
+
+void CEnvelopeDlg::Enable(int id, bool on) {
+  if (CWnd* w = GetDlgItem(id)) w->EnableWindow(on ? TRUE : FALSE);
+}
+
+void CEnvelopeDlg::SetState(State state) {
+  m_state = state;
+  const int outputs[] = {IDC_OUTPUT_3D, IDC_OUTPUT_PLAN, IDC_DRAW_TABLE, IDC_REPORT, IDC_EXPORT, IDC_PLOT_RATIO};
+  switch (state) {
+    case kOpened:
+    case kFailedPrepare:
+      Enable(IDC_ANALYSE, true);
+      Enable(IDC_IMPORT, true);
+      Enable(IDC_PAUSE, false);
+      Enable(IDC_STOP, false);
+      for (int id : outputs) Enable(id, false);
+      if (state == kFailedPrepare) {
+        Enable(IDC_SPACING, true);
+        Enable(IDC_MINUTES, true);
+      }
+      break;
+    case kRunning:
+      Enable(IDC_STOP, true);
+      Enable(IDC_PAUSE, true);
+      Enable(IDC_ANALYSE, false);
+      Enable(IDC_IMPORT, false);
+      for (int id : outputs) Enable(id, false);
+      break;
+    case kPaused: {
+      const bool lines = m_list.GetCount() > 0;
+      Enable(IDC_ANALYSE, true);
+      Enable(IDC_OUTPUT_3D, lines);
+      Enable(IDC_OUTPUT_PLAN, lines);
+      Enable(IDC_PLOT_RATIO, lines);
+      Enable(IDC_PAUSE, false);
+      Enable(IDC_STOP, false);
+      Enable(IDC_DRAW_TABLE, false);
+      Enable(IDC_REPORT, false);
+      Enable(IDC_IMPORT, false);
+      Enable(IDC_EXPORT, false);
+      if (m_bImported) Enable(IDC_MINUTES, false);
+      break;
+    }
+    case kIdle:
+      Enable(IDC_ANALYSE, true);
+      Enable(IDC_IMPORT, true);
+      for (int id : outputs) Enable(id, true);
+      Enable(IDC_PAUSE, false);
+      Enable(IDC_STOP, false);
+      if (!m_bImported) Enable(IDC_MINUTES, true);
+      break;
+    case kImported:
+      Enable(IDC_IMPORT, true);
+      for (int id : outputs) Enable(id, true);
+      Enable(IDC_MINUTES, false);
+      Enable(IDC_SPACING, false);
+      break;
+  }
+}
+
+void CEnvelopeDlg::SetCount(int id, int value) { SetDlgItemInt(id, value); }
+
+void CEnvelopeDlg::AddListLine(const CString& text) { m_list.AddString(text); }
+
+// ---- Worker effects ----
+
+void CEnvelopeDlg::Deliver(const CEnvelopeEffect& effect) {
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> guard(m_effectsLock);
+    const bool replaceable = effect.kind == CEnvelopeEffect::kCounter || effect.kind == CEnvelopeEffect::kProgress;
+    if (replaceable) {
+      // The latest counter or progress replaces one still queued after the last other effect.
+      for (auto it = m_effects.rbegin(); it != m_effects.rend(); ++it) {
+        if (it->kind == effect.kind) {
+          *it = effect;
+          return;
+        }
+        if (it->kind != CEnvelopeEffect::kCounter && it->kind != CEnvelopeEffect::kProgress &&
+            it->kind != CEnvelopeEffect::kRange)
+          break;
+      }
+    }
+    m_effects.push_back(effect);
+    post = !m_bPosted;
+    m_bPosted = true;
+  }
+  if (post) PostMessage(WM_ENVELOPE_EFFECTS);
+}
+
+LRESULT CEnvelopeDlg::OnEffects(WPARAM, LPARAM) {
+  RunEffects();
+  return 0;
+}
+
+void CEnvelopeDlg::RunEffects() {
+  for (;;) {
+    CEnvelopeEffect e;
+    {
+      std::lock_guard<std::mutex> guard(m_effectsLock);
+      if (m_effects.empty()) {
+        m_bPosted = false;
+        return;
+      }
+      e = m_effects.front();
+      m_effects.pop_front();
+    }
+    switch (e.kind) {
+      case CEnvelopeEffect::kCounter:
+        SetDlgItemText(IDC_COUNTER, e.text);
+        break;
+      case CEnvelopeEffect::kBest:
+        SetDlgItemText(IDC_BEST, e.text);
+        break;
+      case CEnvelopeEffect::kAddLine:
+        AddListLine(e.text);
+        break;
+      case CEnvelopeEffect::kSelectLine:
+        m_nLineToSelect = e.number;
+        break;
+      case CEnvelopeEffect::kRange:
+        m_progress.SetRange32(0, e.number);
+        break;
+      case CEnvelopeEffect::kProgress:
+        m_progress.SetPos(e.number);
+        break;
+      case CEnvelopeEffect::kMessage:
+        AfxMessageBox(e.text);
+        break;
+      case CEnvelopeEffect::kPreview:
+        ShowInPreview(e.number);
+        break;
+      case CEnvelopeEffect::kEnded:
+        SetState(kIdle);
+        if (m_bImported) Enable(IDC_MINUTES, false);
+        break;
+    }
+  }
+}
+
+void CEnvelopeDlg::ShowInPreview(int generation) {
+  if (EnvelopePreview().show) EnvelopePreview().show(WorkingFilePath(), generation);
+}
+
+void CEnvelopeDlg::OnTimer(UINT_PTR id) {
+  if (id == 1) {
+    const int line = m_nLineToSelect.load();
+    if (line >= 0 && line < m_list.GetCount()) {
+      m_list.SetCurSel(line);
+      m_nLineToSelect = -1;
+    }
+  } else if (id == 2) {
+    if (EnvelopePreview().draw) EnvelopePreview().draw();
+    KillTimer(2);
+  }
+}
+
+void CEnvelopeDlg::OnPaint() {
+  CPaintDC dc(this);
+  SetTimer(2, 10, nullptr);
+}
+
+void CEnvelopeDlg::WaitWhileFileBusy() {
+  while (g_bPlotFileBusy.load()) {
+    headless::Pump();
+    Sleep100();
+  }
+}
+
+void CEnvelopeDlg::StopWorker() {
+  m_search.StopAndJoin([this] {
+    headless::Pump();
+    RunEffects();
+  });
+  RunEffects();
+}
+
+// ---- Control ----
+
+bool CEnvelopeDlg::Prepare() {
+  if (!UpdateData(TRUE)) return false;
+  if (m_bPrepared) return true;
+  if (m_dSpacing < 1e-7) {
+    AfxMessageBox("网格间距必须大于0!");
+    return false;
+  }
+  if (m_buildingIds.isEmpty()) {
+    AfxMessageBox("请选择现状建筑物!");
+    return false;
+  }
+  if (m_plotIds.isEmpty()) {
+    AfxMessageBox("请选择包络体基底!");
+    return false;
+  }
+  if (m_windowIds.isEmpty()) {
+    AfxMessageBox("请选择窗户!");
+    return false;
+  }
+  if (!GetAnalysisParams(m_params)) {
+    AfxMessageBox("设置基础参数出错!");
+    return false;
+  }
+  m_steps.RemoveAll();
+  if (!BuildSolarStepTable(m_params, m_steps)) {
+    AfxMessageBox("得不到太阳位置参数!");
+    return false;
+  }
+  if (m_nRequired < m_params.m_nStep) {
+    AfxMessageBox("最小日照时间必须大于等于分析采样间隔!");
+    return false;
+  }
+  if (!m_plotSet.BuildCells(m_steps, m_dSpacing)) {
+    AfxMessageBox("无法设置地块，请检查图形单位和网格间距是否正确!");
+    return false;
+  }
+  AcDbObjectIdArray outlineIds, roofIds;
+  if (!SplitRoofEntities(m_buildingIds, outlineIds, roofIds)) {
+    AfxMessageBox("提取建筑物参数错误!");
+    return false;
+  }
+  CBuildingRecordArray buildings;
+  CRoofRecordArray roofs;
+  for (int i = 0; i < outlineIds.length(); ++i) {
+    CBuildingRecord r;
+    if (r.ReadFromEntity(outlineIds[i])) buildings.Add(r);
+  }
+  for (int i = 0; i < roofIds.length(); ++i) {
+    CRoofRecord r;
+    if (r.ReadFromEntity(roofIds[i])) roofs.Add(r);
+  }
+  const bool centre = m_params.m_nWindowRule != 0;
+  const double scale = GetUnitScale();
+  CMlPtArray points;  // one per group (centre) or two (ends)
+  for (INT_PTR g = 0; g < m_windowGroups.GetSize(); ++g) {
+    CMlPt first, second;
+    if (!BuildWindowSamplePoints(m_windowGroups[g], first, second, centre)) continue;
+    points.Add(first);
+    if (!centre) points.Add(second);
+  }
+  // Shading, step by step, the last shading building and roof tried first.
+  int lastBuilding = -1, lastRoof = -1;
+  for (INT_PTR s = 0; s < m_steps.GetSize(); ++s) {
+    const CSolarStep& step = m_steps[s];
+    for (INT_PTR p = 0; p < points.GetSize(); ++p)
+      for (INT_PTR f = 0; f < points[p].storeys.GetSize(); ++f) {
+        CMlPtFloor& floor = points[p].storeys[f];
+        const AcGePoint3d pt(points[p].basePoint.x, points[p].basePoint.y, floor.elevation * scale);
+        bool shaded = false;
+        if (lastBuilding >= 0 && buildings[lastBuilding].IsPointShaded(pt, step)) shaded = true;
+        if (!shaded && lastRoof >= 0 && roofs[lastRoof].IsPointShaded(pt, step)) shaded = true;
+        for (INT_PTR b = 0; !shaded && b < buildings.GetSize(); ++b)
+          if (b != lastBuilding && buildings[b].IsPointShaded(pt, step)) {
+            shaded = true;
+            lastBuilding = (int)b;
+          }
+        for (INT_PTR r = 0; !shaded && r < roofs.GetSize(); ++r)
+          if (r != lastRoof && roofs[r].IsPointShaded(pt, step)) {
+            shaded = true;
+            lastRoof = (int)r;
+          }
+        if (shaded) floor.shadedMinutes.Add((int)step.m_dMinute);
+      }
+  }
+  CAnalysisParams lit = m_params;
+  if (!centre) lit.m_nMinRunMinutes = 0;
+  for (INT_PTR p = 0; p < points.GetSize(); ++p)
+    for (INT_PTR f = 0; f < points[p].storeys.GetSize(); ++f) {
+      CMlPtFloor& floor = points[p].storeys[f];
+      CSamplePoint sample;
+      sample.m_shadedMinutes.Copy(floor.shadedMinutes);
+      ComputeLitIntervals(lit, m_steps, sample);
+      floor.litIntervals.Copy(sample.m_litIntervals);
+    }
+  m_envelopeWindows.RemoveAll();
+  auto add = [&](const CMlPt& column, const CMlPtFloor& floor, const CMinutePairArray& intervals) {
+    CEnvelopeWindow w(AcGePoint3d(column.basePoint.x, column.basePoint.y, floor.elevation * scale), intervals,
+                      m_bCumulative, m_params.m_nStep);
+    w.BuildMinuteLists();
+    m_envelopeWindows.Add(w);
+  };
+  if (centre) {
+    for (INT_PTR p = 0; p < points.GetSize(); ++p)
+      for (INT_PTR f = 0; f < points[p].storeys.GetSize(); ++f)
+        if (points[p].storeys[f].litIntervals.GetSize() > 0) add(points[p], points[p].storeys[f], points[p].storeys[f].litIntervals);
+  } else {
+    for (INT_PTR p = 0; p + 1 < points.GetSize(); p += 2)
+      for (INT_PTR f = 0; f < points[p].storeys.GetSize() && f < points[p + 1].storeys.GetSize(); ++f) {
+        CMinutePairArray both;
+        IntersectLitIntervals(m_params, points[p].storeys[f].litIntervals, points[p + 1].storeys[f].litIntervals, both);
+        if (both.GetSize() == 0) continue;
+        add(points[p], points[p].storeys[f], both);
+        add(points[p + 1], points[p + 1].storeys[f], both);
+      }
+  }
+  m_bPrepared = true;
+  return true;
+}
+
+bool CEnvelopeDlg::StartRun(bool resume) {
+  CEnvelopeRunInputs in;
+  in.windows.Copy(m_envelopeWindows);
+  in.plots.m_cells.Copy(m_plotSet.m_cells);
+  in.plots.m_steps.Copy(m_plotSet.m_steps);
+  in.plots.m_dUnitScale = GetUnitScale();
+  in.requiredMinutes = m_nRequired;
+  in.unitScale = GetUnitScale();
+  in.workingPath = WorkingFilePath();
+  in.cumulative = m_bCumulative;
+  if (!resume) {
+    OutlineBounds(m_plotSet, in.minPt, in.maxPt);
+    double highest = 0;
+    for (int i = 0; i < m_plotSet.m_plotIds.length(); ++i) {
+      CString text;
+      if (!GetXdata(m_plotSet.m_plotIds[i], "PLOTHEIGHT", 10001, 1000, text)) {
+        AfxMessageBox("不能得到地块的高度数据!");
+        continue;
+      }
+      highest = std::max(highest, std::atof(text) * GetUnitScale());
+    }
+    in.maxHeight = highest;
+  }
+  if (!m_search.Start(in, resume, this)) {
+    AfxMessageBox("创建线程失败!");
+    SetState(kIdle);
+    if (m_bImported) Enable(IDC_MINUTES, false);
+    return false;
+  }
+  RegisterWorkerThread(&m_search, [this] { StopWorker(); });
+  return true;
+}
+
+void CEnvelopeDlg::OnAnalyse() {
+  if (!UpdateData(TRUE)) return;
+  CAnalysisParams params;
+  if (!GetAnalysisParams(params)) {
+    AfxMessageBox("读取系统参数出错!");
+    return;
+  }
+  const int span = params.m_nEndMinBj - params.m_nStartMinBj;
+  if (params.m_nStep <= 0 || span % params.m_nStep != 0) {
+    AfxMessageBox("分析采样间隔不能被全天日照时间数整除\n\n不能进行推算,请修改采样时间间隔!");
+    return;
+  }
+  if (m_search.m_bPause.load() && m_search.m_bRun.load() && m_search.HasWorker()) {
+    m_search.m_bPause = false;
+    SetState(kRunning);
+    return;
+  }
+  if (m_bImported) {
+    if (m_search.HasWorker()) {
+      WaitWhileFileBusy();
+      StopWorker();
+    }
+    if (m_bRestoreImported) {
+      // The working file goes back to the imported generations with the list.
+      int failed = 0;
+      if (!RewriteWorkingFile(WorkingFilePath(), m_baseMin, m_baseMax, m_dBaseHeight, m_bCumulative,
+                              m_importedGenerations, failed)) {
+        AfxMessageBox("文件导入不成功!");
+        return;
+      }
+      m_list.ResetContent();
+      Generations().Copy(m_importedGenerations);
+      for (INT_PTR i = 0; i < Generations().GetSize(); ++i)
+        AddListLine(GenerationLine((int)i + 1, Generations()[i].m_dVolume));
+    }
+    m_nResumeStart = (int)Generations().GetSize();
+    m_search.m_bRun = true;
+    m_search.m_bPause = false;
+    if (!StartRun(true)) return;
+    Enable(IDC_MINUTES, false);
+    SetState(kRunning);
+    return;
+  }
+  m_progress.SetPos(0);
+  if (m_search.HasWorker()) {
+    WaitWhileFileBusy();
+    StopWorker();
+  }
+  m_list.ResetContent();
+  Generations().RemoveAll();
+  m_search.m_bRun = true;
+  m_search.m_bPause = false;
+  if (!Prepare()) {
+    SetState(kFailedPrepare);
+    return;
+  }
+  if (!StartRun(false)) return;
+  Enable(IDC_MINUTES, false);
+  SetState(kRunning);
+}
+
+void CEnvelopeDlg::OnStop() {
+  m_search.m_bRun = false;
+  if (m_bImported) {
+    m_bRestoreImported = true;
+    Enable(IDC_MINUTES, false);
+  }
+  Enable(IDC_PAUSE, false);
+}
+
+void CEnvelopeDlg::OnPause() {
+  m_search.m_bPause = true;
+  Enable(IDC_STOP, false);
+  if (m_search.HasWorker()) WaitWhileFileBusy();
+  if (m_bImported) Enable(IDC_MINUTES, false);
+  SetState(kPaused);
+}
+
+void CEnvelopeDlg::OnSpacingChange() {
+  if (m_spacingEdit.m_hWnd == NULL) return;
+  const double before = m_dSpacing;
+  CString text;
+  GetDlgItemText(IDC_SPACING, text);
+  const double now = std::atof(text);
+  m_dSpacing = now;
+  if (std::fabs(now - before) > 1e-7) m_bPrepared = false;
+}
+
+void CEnvelopeDlg::OnPick(int mode) {
+  if (m_bImported) {
+    AfxMessageBox("当前为导入工程，不能选择实体");
+    return;
+  }
+  m_nSelectMode = mode;
+  UpdateData(TRUE);
+  SendMsgToAutoCAD("kdGeneSelEnt\n");
+}
+
+void CEnvelopeDlg::OnListSelect() {
+  if (m_search.m_bRun.load() && !m_search.m_bPause.load()) return;
+  if (m_search.m_bBusy.load()) return;
+  const int line = m_list.GetCurSel();
+  if (line < 0 || line >= m_list.GetCount()) return;
+  if (EnvelopePreview().show && !EnvelopePreview().show(WorkingFilePath(), line + 1))
+    AfxMessageBox("请检查PlotInfo.dat文件是否存在!");
+}
+
+void CEnvelopeDlg::OnOutput3D() {
+  const int line = m_list.GetCurSel();
+  if (line < 0 || line >= Generations().GetSize()) return;
+  m_outputCells.Copy(Generations()[line].m_cells);
+  if (CWnd* frame = acedGetAcadFrame()) frame->SetFocus();
+  SendMsgToAutoCAD("DrawPlot\n");
+}
+
+void CEnvelopeDlg::OnOutputPlan() {
+  const int line = m_list.GetCurSel();
+  if (line < 0 || line >= Generations().GetSize()) return;
+  m_outputCells.Copy(Generations()[line].m_cells);
+  if (CWnd* frame = acedGetAcadFrame()) frame->SetFocus();
+  SendMsgToAutoCAD("DrawGeneText\n");
+}
+
+void CEnvelopeDlg::OnDrawTable() { SendMsgToAutoCAD("DrawGeneTable\n"); }
+
+void CEnvelopeDlg::OnPlotRatio() {
+  const int line = m_list.GetCurSel();
+  if (line < 0 || line >= m_list.GetCount()) {
+    AfxMessageBox("请在列表中选取需计算容积率的一代！");
+    return;
+  }
+  if (EnvelopePreview().openPlotRatio) EnvelopePreview().openPlotRatio(WorkingFilePath(), line + 1);
+}
+
+void CEnvelopeDlg::OnColorTable() {
+  ResourceScope resources;
+  CColorTableDlg dlg(this);
+  dlg.DoModal();
+}
+
+void CEnvelopeDlg::WriteReport() {
+  CFileDialog dlg(FALSE, "dat", "BLTTab", OFN_OVERWRITEPROMPT, ".dat|*.*||", this);
+  dlg.m_ofn.lpstrTitle = "输出报表";
+  if (dlg.DoModal() != IDOK) return;
+  CTableRows rows;
+  if (!GenerationTableRows(WorkingFilePath(), GetUnitScale(), rows)) return;
+  if (!rows.WriteToFile(dlg.GetPathName())) AfxMessageBox("输出报表失败!");
+}
+
+bool CEnvelopeDlg::ExportProject() {
+  CFileDialog dlg(FALSE, "dat", "ProjectFile", OFN_OVERWRITEPROMPT, ".dat|*.*||", this);
+  dlg.m_ofn.lpstrTitle = "导出工程";
+  if (dlg.DoModal() != IDOK) return false;
+  Enable(IDC_IMPORT, false);
+  Enable(IDC_EXPORT, false);
+  m_progress.SetRange32(0, 6);
+  m_progress.SetPos(0);
+  m_progress.SetPos(1);
+  auto fail = [this](const char* text) {
+    AfxMessageBox(text);
+    Enable(IDC_IMPORT, true);
+    Enable(IDC_EXPORT, true);
+    m_progress.SetPos(0);
+    return false;
+  };
+  CPlotFile working(WorkingFilePath());
+  CPlotFile project(dlg.GetPathName());
+  AcGePoint3d lo, hi;
+  double height = 0;
+  bool cumulative = true;
+  if (!working.ReadBase(lo, hi, height, cumulative) || !project.WriteBase(lo, hi, height, cumulative, false))
+    return fail("不能导出地块等基础信息!");
+  if (!project.WriteInterface(m_nPlotCount, m_nBuildingCount, m_nWindowCount, m_dSpacing, m_nRequired, cumulative,
+                              true))
+    return fail("不能写包络体推算界面上的参数!");
+  CPlotHeightArray metres;
+  for (INT_PTR i = 0; i < m_plotSet.m_maxHeights.GetSize(); ++i) metres.Add(m_plotSet.m_maxHeights[i] / GetUnitScale());
+  if (!project.WritePlotRanges(m_plotSet.m_outlines, metres, true)) return fail("不能导出地块的范围信息!");
+  m_progress.SetPos(2);
+  if (!project.WriteSteps(m_plotSet.m_steps, true)) return fail("不能写太阳信息!");
+  m_progress.SetPos(3);
+  if (!project.WriteWindows(m_envelopeWindows, true)) return fail("不能导出窗户信息!");
+  m_progress.SetPos(4);
+  int n = 0;
+  if (!working.ReadMaxGeneration(n)) return fail("不能导出每代信息!");
+  m_progress.SetPos(5);
+  for (int g = 1; g <= n; ++g) {
+    CPlotCellArray cells;
+    if (!working.ReadGeneration(g, cells)) {
+      acutPrintf("\n 不能从 PlotInfo.dat 文件中读第%d代信息!", g);
+      continue;
+    }
+    if (!project.WriteGeneration(g, cells, g == 1, true)) {
+      if (g == 1)
+        acutPrintf("\n 不能导出第1代信息!");
+      else
+        acutPrintf("\n不能导出第%d代信息!", g);
+    }
+  }
+  m_progress.SetPos(6);
+  Enable(IDC_IMPORT, true);
+  Enable(IDC_EXPORT, true);
+  m_progress.SetPos(0);
+  return true;
+}
+
+bool CEnvelopeDlg::ImportProject() {
+  CFileDialog dlg(TRUE, "dat", nullptr, 0, ".dat|*.*||", this);
+  dlg.m_ofn.lpstrTitle = "导入工程";
+  if (dlg.DoModal() != IDOK) return false;
+  Enable(IDC_IMPORT, false);
+  Enable(IDC_EXPORT, false);
+  auto fail = [this](const CString& text) {
+    AfxMessageBox(text);
+    Enable(IDC_IMPORT, true);
+    Enable(IDC_EXPORT, true);
+    m_progress.SetPos(0);
+    return false;
+  };
+  // Everything is read and the working file written aside first; the
+  // window's state changes only when the whole project was taken.
+  CPlotFile project(dlg.GetPathName());
+  AcGePoint3d lo, hi;
+  double height = 0;
+  bool cumulative = m_bCumulative;
+  if (!project.ReadBase(lo, hi, height, cumulative)) return fail("文件导入不成功!");
+  int plots, buildings, windows, minutes;
+  double spacing;
+  bool interfaceCumulative;
+  if (!project.ReadInterface(plots, buildings, windows, spacing, minutes, interfaceCumulative) || spacing < 0 ||
+      minutes < 0)
+    return fail("不能读包络体推算界面上的参数!");
+  CPlotOutlineArray outlines;
+  CPlotHeightArray heights;
+  if (!project.ReadPlotRanges(outlines, heights)) return fail("不能导入地块的范围信息!");
+  CEnvelopeWindowArray envelopeWindows;
+  if (!project.ReadWindows(envelopeWindows)) return fail("文件导入不成功!");
+  for (INT_PTR i = 0; i < envelopeWindows.GetSize(); ++i) envelopeWindows[i].BuildMinuteLists();
+  CSolarStepArray steps;
+  if (!project.ReadSteps(steps)) return fail("不能读太阳信息!");
+  int n = 0;
+  project.ReadMaxGeneration(n);
+  if (n == 0) return fail("导入工程至少要包含一代信息!");
+  const double scale = GetUnitScale();
+  CEnvelopeGenerationArray gens;
+  for (int g = 1; g <= n; ++g) {
+    CEnvelopeGeneration gen;
+    if (!project.ReadGeneration(g, gen.m_cells) || gen.m_cells.GetSize() == 0) {
+      CString text;
+      if (g == 1)
+        text = "导入第一代数据出错!";
+      else
+        text.Format("导入第%d代数据出错!", g);
+      return fail(text);
+    }
+    gen.m_dVolume = SumCellVolumes(gen.m_cells, scale);
+    gens.Add(gen);
+  }
+  int failed = 0;
+  if (!RewriteWorkingFile(WorkingFilePath(), lo, hi, height, cumulative, gens, failed)) {
+    CString text;
+    if (failed <= 1)
+      text = failed == 0 ? "文件导入不成功!" : "导入第一代数据出错!";
+    else
+      text.Format("导入第%d代数据出错!", failed);
+    return fail(text);
+  }
+  // Taken: the window's state follows the project.
+  m_baseMin = lo;
+  m_baseMax = hi;
+  m_dBaseHeight = height;
+  m_bCumulative = cumulative;
+  m_nPlotCount = plots;
+  m_nBuildingCount = buildings;
+  m_nWindowCount = windows;
+  m_dSpacing = spacing;
+  m_nRequired = minutes;
+  UpdateData(FALSE);
+  m_plotSet.Clear();
+  m_plotSet.m_outlines.Copy(outlines);
+  for (INT_PTR i = 0; i < heights.GetSize(); ++i) m_plotSet.m_maxHeights.Add(heights[i] * scale);
+  m_plotSet.m_steps.Copy(steps);
+  m_plotSet.m_dUnitScale = scale;
+  m_plotSet.m_dSpacing = spacing * scale;
+  m_steps.Copy(steps);
+  m_envelopeWindows.RemoveAll();
+  for (INT_PTR i = 0; i < envelopeWindows.GetSize(); ++i) m_envelopeWindows.Add(envelopeWindows[i]);
+  for (INT_PTR i = 0; i < m_envelopeWindows.GetSize(); ++i) m_envelopeWindows[i].BuildMinuteLists();
+  m_list.ResetContent();
+  Generations().Copy(gens);
+  m_progress.SetRange32(0, n);
+  for (int g = 1; g <= n; ++g) {
+    AddListLine(GenerationLine(g, gens[g - 1].m_dVolume));
+    m_list.SetCurSel(g - 1);
+    m_progress.SetPos(g);
+  }
+  m_importedGenerations.Copy(gens);
+  m_progress.SetPos(0);
+  m_plotSet.m_cells.Copy(gens[n - 1].m_cells);
+  for (INT_PTR i = 0; i < m_plotSet.m_cells.GetSize(); ++i) m_plotSet.m_cells[i].m_dHeight = m_plotSet.m_cells[i].m_dMaxHeight;
+  CEnvelopeGeneration best;
+  const int at = FindBestGeneration(gens, best);
+  m_list.SetCurSel(at);
+  SetDlgItemText(IDC_BEST, GenerationLine(at + 1, best.m_dVolume));
+  ShowInPreview(at + 1);
+  m_bImported = true;
+  m_bRestoreImported = false;
+  SetState(kImported);
+  SetDlgItemText(IDC_MINUTES_LABEL, m_bCumulative ? "最小累计日照时间:" : "最小连续日照时间:");
+  return true;
+}
+
+// ---- Closing ----
+
+bool CEnvelopeDlg::CloseWindow() {
+  if (m_search.m_bBusy.load()) return false;
+  if (m_search.HasWorker()) {
+    WaitWhileFileBusy();
+    StopWorker();
+  }
+  UnregisterWorkerThread(&m_search);
+  std::remove(WorkingFilePath());
+  if (EnvelopePreview().release) EnvelopePreview().release();
+  DestroyEnvelopeDlg();
+  ShowMainPanelWindow();
+  CancelCommandLine();
+  CancelCommandLine();
+  return true;
+}
+
+void CEnvelopeDlg::OnOK() {}
+
+void CEnvelopeDlg::OnCancel() { CloseWindow(); }
+
+void CEnvelopeDlg::OnClose() { CloseWindow(); }
+
+void CEnvelopeDlg::OnDestroy() {
+  KillTimer(1);
+  m_search.m_bRun = false;
+  CAcUiDialog::OnDestroy();
+}
+
+void CEnvelopeDlg::PostNcDestroy() {
+  m_search.StopAndJoin();
+  UnregisterWorkerThread(&m_search);
+  if (g_pEnvelopeDlg == this) {
+    g_pEnvelopeDlg = nullptr;
+    UnregisterModelessWindow(&g_pEnvelopeDlg);
+    UnregisterDocWindow(kDocWndEnvelope);
+    delete this;
+    return;
+  }
+  CAcUiDialog::PostNcDestroy();
+}
+
+BOOL CEnvelopeDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_MOUSEMOVE && !m_bMouseInside) {
+    SetActiveWindow();
+    m_bMouseInside = 1;
+  }
+  return CAcUiDialog::PreTranslateMessage(pMsg);
+}
+
+LRESULT CEnvelopeDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
+
+LRESULT CEnvelopeDlg::OnDocCreated(WPARAM, LPARAM) {
+  ShowWindow(SW_SHOW);
+  return 1;
+}
+
+LRESULT CEnvelopeDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
+  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
+  return 1;
+}
+
+// ---- Opening ----
+
+bool OpenEnvelopeDlg(UINT templateId) {
+  if (g_pEnvelopeDlg != nullptr) return true;
+  ResourceScope resources;
+  if (!CreateModelessWindow(g_pEnvelopeDlg, templateId)) return false;
+  RegisterModelessWindow(&g_pEnvelopeDlg, [] {
+    if (g_pEnvelopeDlg == nullptr) return;
+    g_pEnvelopeDlg->m_search.m_bBusy = false;
+    g_pEnvelopeDlg->StopWorker();
+    std::remove(WorkingFilePath());
+    DestroyEnvelopeDlg();
+  });
+  RegisterDocWindow(kDocWndEnvelope, [] { return (CWnd*)g_pEnvelopeDlg; }, DestroyEnvelopeDlg);
+  if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
+    g_pMainDlg->ShowWindow(SW_HIDE);
+  g_pEnvelopeDlg->ShowWindow(SW_SHOW);
+  return true;
+}
+
+void DestroyEnvelopeDlg() {
+  if (g_pEnvelopeDlg != nullptr) g_pEnvelopeDlg->m_search.StopAndJoin();
+  DestroyModelessWindow(g_pEnvelopeDlg);
+}

@@ -1,0 +1,486 @@
+// The envelope window in-process: opening, its edits and states, picks
+// through its buttons, a run on the worker delivered through the pump
+// (pause, continue, stop), the outputs, report, export, closing, import,
+// continuing after an import and the refusals of damaged projects.
+#include "EnvelopeDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "DxfCheck.h"
+#include "InferenceEntries.h"
+#include "MainDialog.h"
+#include "ModelessRegistry.h"
+#include "PanelTestSupport.h"
+#include "PlotFile.h"
+#include "TestDrawing.h"
+#include "accmd.h"
+#include "dbents.h"
+#include "headless.h"
+#include "razod60.h"
+
+using namespace engine_test;
+
+namespace {
+
+int g_lastResult = 0;
+void CalVolumeCmd() { g_lastResult = c_CalVolume(); }
+void DefPlotCmd() { g_lastResult = c_DefPlot(); }
+void SelCmd() { g_lastResult = c_kdGeneSelEnt(); }
+void DrawPlotCmd() { g_lastResult = c_DrawPlot(); }
+void DrawTextCmd() { g_lastResult = c_DrawGeneText(); }
+void DrawTableCmd() { g_lastResult = c_DrawGeneTable(); }
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+AcDbObjectId AddWindowGroup(int number, double x, double y, int storeys) {
+  AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(x, y, 0), AcDbObjectId());
+  CWindowGroup g;
+  g.m_strAppName = "KD_TAMBERWIN";
+  g.m_nNumber = number;
+  g.m_nFloorCount = storeys;
+  g.m_dHeightDiff = 0.3;
+  g.m_dFloorHeight = 3;
+  g.m_dSillHeight = 0.9;
+  g.m_dWindowWidth = 1.5;
+  g.m_dWindowHeight = 1.5;
+  g.m_dAngle = -1.5707963267948966;
+  g.m_idBlock = AddEntity(ref, "KD_RZ_WINGRP");
+  WriteWindowGroupXdata(g);
+  return g.m_idBlock;
+}
+
+AcGePoint3dArray Rect(double x0, double y0, double x1, double y1) {
+  AcGePoint3dArray r;
+  for (auto p : {AcGePoint3d(x0, y0, 0), AcGePoint3d(x1, y0, 0), AcGePoint3d(x1, y1, 0), AcGePoint3d(x0, y1, 0)}) r.append(p);
+  return r;
+}
+
+bool Enabled(int id) { return g_pEnvelopeDlg->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+
+std::string EnabledSet() {
+  std::string s;
+  for (int id : {526, 535, 532, 531, 545, 4, 542, 541, 547, 546, 536, 584})
+    s += std::to_string(id) + (Enabled(id) ? "+ " : "- ");
+  return s;
+}
+
+// A 100 x 10 m plot (250 cells) south of a two-storey window; a far shed as
+// the existing building; winter, 08:00-16:00 at 5 minutes, continuous.
+class EnvelopeDlgTest : public PanelHostTest {
+ protected:
+  EnvelopeDlgTest() : PanelHostTest("envelope") {}
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetEnvelopeClock([] { return (time_t)1700000000; });
+    SetDayPeriod(g_pMainDlg, true, 0);
+    g_pMainDlg->m_date = COleDateTime(2026, 12, 22, 0, 0, 0);
+    g_pMainDlg->UpdateData(FALSE);
+    ASSERT_EQ(RTNORM, CheckPanelQuietly());
+    const struct {
+      const char* name;
+      void (*fn)();
+    } cmds[] = {{"CALVOLUME", CalVolumeCmd}, {"DEFPLOT", DefPlotCmd},       {"KDGENESELENT", SelCmd},
+                {"DRAWPLOT", DrawPlotCmd},   {"DRAWGENETEXT", DrawTextCmd}, {"DRAWGENETABLE", DrawTableCmd}};
+    for (const auto& c : cmds) acedRegCmds->addCommand("KD_ENV_TEST", c.name, c.name, ACRX_CMD_MODAL, c.fn);
+    plot_ = AddPline({{-40, 0}, {60, 0}, {60, 10}, {-40, 10}}, true, 0, 0, "0");
+    shed_ = AddBox(200, 200, 205, 205, 0, 3);
+    window_ = AddWindowGroup(1, 10, 30, 2);
+  }
+  void TearDown() override {
+    DestroyEnvelopeDlg();
+    SetEnvelopeClock(nullptr);
+    acedRegCmds->removeGroup("KD_ENV_TEST");
+    PanelHostTest::TearDown();
+  }
+  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
+  std::string Working() { return install_ + "PlotInfo.dat"; }
+  // Pumps until the condition holds (the worker's effects are delivered).
+  template <class F>
+  bool PumpUntil(F f, int ms = 30000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      headless::Pump();
+      if (f()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  void PickAll() {
+    Run({"DEFPLOT", "-40,5", "", "50"});
+    Run({"@dlg CEnvelopeDlg click 582", "", "-40,5", ""});
+    Run({"@dlg CEnvelopeDlg click 537", "", "200,202", ""});
+    Run({"@dlg CEnvelopeDlg click 566", "", "10,30", ""});
+  }
+  bool RunUntilLines(int lines, int ms = 30000) {
+    return PumpUntil([&] { return g_pEnvelopeDlg->m_list.GetCount() >= lines; }, ms);
+  }
+  bool StopAndSettle() {
+    Run({"@dlg CEnvelopeDlg click 532"});
+    return PumpUntil([] { return !g_pEnvelopeDlg->m_search.HasWorker() && g_pEnvelopeDlg->m_state == CEnvelopeDlg::kIdle; });
+  }
+  AcDbObjectId plot_, shed_, window_;
+};
+
+}  // namespace
+
+TEST_F(EnvelopeDlgTest, OpensOnceWithItsDefaultsAndKeepsThePreparationOnTinyChanges) {
+  Run({"CALVOLUME"});
+  ASSERT_NE(nullptr, g_pEnvelopeDlg);
+  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  EXPECT_EQ(RTNORM, g_lastResult);
+  EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
+  EXPECT_TRUE(IsModelessWindowRegistered(&g_pEnvelopeDlg));
+  Run({"CALVOLUME"});
+  EXPECT_EQ(RTERROR, g_lastResult);
+  EXPECT_EQ(dlg, g_pEnvelopeDlg);
+  EXPECT_EQ(120, dlg->m_nRequired);
+  EXPECT_EQ(2.0, dlg->m_dSpacing);
+  CString label;
+  dlg->GetDlgItemText(540, label);
+  EXPECT_EQ(CString("最小连续时间:"), label);
+  EXPECT_EQ("526+ 535- 532- 531- 545- 4- 542- 541+ 547- 546- 536+ 584+ ", EnabledSet());
+
+  dlg->m_bPrepared = true;
+  dlg->SetDlgItemText(584, "2.00000001");
+  EXPECT_TRUE(dlg->m_bPrepared);
+  dlg->SetDlgItemText(584, "2.5");
+  EXPECT_FALSE(dlg->m_bPrepared);
+  dlg->SetDlgItemText(584, "20000");
+  const std::string out = Run({"@dlg CEnvelopeDlg click 526"});
+  EXPECT_TRUE(Has(out, "Please enter a number between 0 and 10000.")) << out;
+  EXPECT_FALSE(dlg->m_search.HasWorker());
+
+  // Output buttons do nothing without a selected line.
+  dlg->SetDlgItemText(584, "2");
+  dlg->OnOutput3D();
+  EXPECT_EQ(0, dlg->m_outputCells.GetSize());
+
+  Run({"@dlg CEnvelopeDlg key escape"});
+  EXPECT_EQ(nullptr, g_pEnvelopeDlg);
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+TEST_F(EnvelopeDlgTest, PicksRunsOutputsExportsAndImports) {
+  Run({"CALVOLUME"});
+  ASSERT_NE(nullptr, g_pEnvelopeDlg);
+  PickAll();
+  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  ASSERT_EQ(1, dlg->m_plotIds.length());
+  ASSERT_EQ(1, dlg->m_buildingIds.length());
+  ASSERT_EQ(1, dlg->m_windowIds.length());
+  EXPECT_EQ(1, dlg->m_windowGroups.GetSize());
+  CString height;
+  ASSERT_TRUE(GetXdata(plot_, "PLOTHEIGHT", 10001, 1000, height));
+  EXPECT_EQ(CString("50.000000"), height);
+  // A, picking the listed building again: one object, one repeated.
+  std::string out = Run({"@dlg CEnvelopeDlg click 537", "A", "200,202", ""});
+  EXPECT_TRUE(Has(out, u8"共选择<1>个对象，<1>个重复!")) << out;
+  EXPECT_EQ(1, dlg->m_buildingIds.length());
+
+  // A run: the pass counter and the list come through the pump.
+  Run({"@dlg CEnvelopeDlg click 526"});
+  EXPECT_EQ("526- 535+ 532+ 531- 545- 4- 542- 541- 547- 546- 536- 584+ ", EnabledSet());
+  ASSERT_TRUE(RunUntilLines(2));
+  ASSERT_TRUE(dlg->m_bPrepared);
+  EXPECT_EQ(250, dlg->m_plotSet.m_cells.GetSize());
+  EXPECT_EQ(4, dlg->m_plotSet.m_cells[0].m_points.length());
+  Run({"@dlg CEnvelopeDlg click 535"});
+  EXPECT_EQ(CEnvelopeDlg::kPaused, dlg->m_state);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->m_search.m_bBusy.load(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  headless::Pump();
+  const int paused = dlg->m_list.GetCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  headless::Pump();
+  EXPECT_EQ(paused, dlg->m_list.GetCount());
+  Run({"@dlg CEnvelopeDlg click 526"});
+  ASSERT_TRUE(RunUntilLines(paused + 1));
+  ASSERT_TRUE(StopAndSettle());
+  EXPECT_EQ("526+ 535- 532- 531+ 545+ 4+ 542+ 541+ 547+ 546+ 536+ 584+ ", EnabledSet());
+  const int n = dlg->m_list.GetCount();
+  ASSERT_EQ(n, dlg->Generations().GetSize());
+  CString line;
+  dlg->m_list.GetText(0, line);
+  EXPECT_EQ(GenerationLine(1, dlg->Generations()[0].m_dVolume), line);
+  int inFile = 0;
+  CPlotFile(Working().c_str()).ReadMaxGeneration(inFile);
+  EXPECT_EQ(n, inFile);
+  // Every cell under the window's rays: lower than the plot's 50 m.
+  EXPECT_LT(dlg->Generations()[0].m_dVolume, 100 * 10 * 50);
+
+  // Outputs of line 0: walls, plan and table on KD_RZ_BLT.
+  dlg->m_list.SetCurSel(0);
+  out = Run({"@dlg CEnvelopeDlg click 531"});
+  EXPECT_TRUE(Has(out, u8"输出完成!")) << out;
+  AcDbObjectIdArray faces;
+  EXPECT_EQ(1000, GetObjIdArrOnLayer("KD_RZ_BLT", faces, "3DFACE"));
+  out = Run({"@dlg CEnvelopeDlg click 545", "300,300"});
+  AcDbObjectIdArray plan, labels;
+  EXPECT_EQ(250, GetObjIdArrOnLayer("KD_RZ_BLT", plan, "LWPOLYLINE")) << out;
+  EXPECT_EQ(250, GetObjIdArrOnLayer("KD_RZ_BLT", labels, "TEXT"));
+  out = Run({"@dlg CEnvelopeDlg click 4", "500,500"});
+  AcDbObjectIdArray texts;
+  EXPECT_EQ(250 + 1 + 2 + 2 * n, GetObjIdArrOnLayer("KD_RZ_BLT", texts, "TEXT")) << out;
+  EXPECT_TRUE(dlg->IsWindowVisible());
+
+  // The report: one "%d|%.2f" row per generation.
+  const std::string report = install_ + "report.dat";
+  Run({"@file " + report, "@dlg CEnvelopeDlg click 542"});
+  const std::string rows = Slurp(report);
+  char first[64];
+  snprintf(first, sizeof first, "1|%.2f\n", dlg->Generations()[0].m_dVolume);
+  EXPECT_EQ(0u, rows.find(first)) << rows;
+  EXPECT_EQ((size_t)n, (size_t)std::count(rows.begin(), rows.end(), '\n'));
+
+  // Export, close (the working file goes), reopen and import.
+  const std::string project = install_ + "project.dat";
+  Run({"@file " + project, "@dlg CEnvelopeDlg click 547"});
+  const std::string exported = Slurp(project);
+  EXPECT_EQ(0u, exported.find("#BASE|-40.000000|0.000000|60.000000|10.000000|50.000000|0\r\n#INTERFACE|1|1|1|2.000000|120|0\r\n"))
+      << exported.substr(0, 200);
+  EXPECT_TRUE(Has(exported, "#PTARRBEGIN\r\n4|50|-40#0|60#0|60#10|-40#10\r\n#PTARREND"));
+  std::vector<double> volumes;
+  for (INT_PTR i = 0; i < dlg->Generations().GetSize(); ++i) volumes.push_back(dlg->Generations()[i].m_dVolume);
+  Run({"@dlg CEnvelopeDlg close"});
+  ASSERT_EQ(nullptr, g_pEnvelopeDlg);
+  EXPECT_FALSE(std::ifstream(Working()).good());
+
+  Run({"CALVOLUME"});
+  dlg = g_pEnvelopeDlg;
+  ASSERT_NE(nullptr, dlg);
+  Run({"@file " + project, "@dlg CEnvelopeDlg click 541"});
+  ASSERT_TRUE(dlg->m_bImported);
+  ASSERT_EQ(n, dlg->m_list.GetCount());
+  for (int g = 0; g < n; ++g) EXPECT_NEAR(volumes[g], dlg->Generations()[g].m_dVolume, 0.01);
+  EXPECT_EQ("526+ 535- 532- 531+ 545+ 4+ 542+ 541+ 547+ 546+ 536- 584- ", EnabledSet());
+  CString label;
+  dlg->GetDlgItemText(540, label);
+  EXPECT_EQ(CString("最小连续日照时间:"), label);
+  out = Run({"@dlg CEnvelopeDlg click 537"});
+  EXPECT_TRUE(Has(out, u8"当前为导入工程，不能选择实体")) << out;
+
+  // Continue, stop, continue again: the list and the working file go back
+  // to the imported generations and new ones follow them.
+  out = Run({"@dlg CEnvelopeDlg click 526"});
+  {
+    const bool more = RunUntilLines(n + 1, 3000);
+    CString counter;
+    dlg->GetDlgItemText(585, counter);
+    ASSERT_TRUE(more) << out << (const char*)counter << " worker " << dlg->m_search.HasWorker() << " state " << dlg->m_state;
+  }
+  ASSERT_TRUE(StopAndSettle());
+  EXPECT_FALSE(Enabled(536));
+  Run({"@dlg CEnvelopeDlg click 526"});
+  EXPECT_LE(dlg->m_list.GetCount(), n + 1);
+  ASSERT_TRUE(RunUntilLines(n + 1));
+  ASSERT_TRUE(StopAndSettle());
+  CPlotCellArray cells;
+  ASSERT_TRUE(CPlotFile(Working().c_str()).ReadGeneration(n + 1, cells));
+  ASSERT_EQ(dlg->Generations()[n].m_cells.GetSize(), cells.GetSize());
+  for (INT_PTR k = 0; k < cells.GetSize(); ++k)
+    EXPECT_NEAR(dlg->Generations()[n].m_cells[k].m_dHeight, cells[k].m_dHeight, 1e-6);
+
+  // The fixture's window insert has no block behind it: not part of what is checked.
+  AcDbObjectIdArray fixture;
+  fixture.append(window_);
+  EraseSs(fixture);
+  const std::string dxf = install_ + "envelope.dxf";
+  ASSERT_EQ(Acad::eOk, host_->Database()->dxfOut(dxf.c_str()));
+  EXPECT_EQ("", KdDxfCheck(dxf));
+}
+
+TEST_F(EnvelopeDlgTest, FailedThreadLeavesTheWindowIdle) {
+  Run({"CALVOLUME"});
+  PickAll();
+  CEnvelopeSearch::s_bRefuseThreads = true;
+  const std::string out = Run({"@dlg CEnvelopeDlg click 526"});
+  CEnvelopeSearch::s_bRefuseThreads = false;
+  EXPECT_TRUE(Has(out, u8"创建线程失败!")) << out;
+  EXPECT_TRUE(Enabled(526));
+  EXPECT_TRUE(Enabled(541));
+  EXPECT_FALSE(Enabled(532));
+}
+
+TEST_F(EnvelopeDlgTest, PreparationRefusals) {
+  Run({"CALVOLUME"});
+  std::string out = Run({"@dlg CEnvelopeDlg click 526"});
+  EXPECT_TRUE(Has(out, u8"请选择现状建筑物!")) << out;
+  EXPECT_TRUE(Enabled(526));
+  Run({"@dlg CEnvelopeDlg click 537", "", "200,202", ""});
+  out = Run({"@dlg CEnvelopeDlg click 526"});
+  EXPECT_TRUE(Has(out, u8"请选择包络体基底!")) << out;
+  // R with an empty pick empties the list.
+  Run({"@dlg CEnvelopeDlg click 537", "R", ""});
+  EXPECT_EQ(0, g_pEnvelopeDlg->m_buildingIds.length());
+  EXPECT_EQ(0, g_pEnvelopeDlg->m_nBuildingCount);
+  Run({"@dlg CEnvelopeDlg click 537", "", "200,202", ""});
+  // Mode 3, D with nothing picked: RTERROR, the window shown again.
+  out = Run({"@dlg CEnvelopeDlg click 582", "D", ""});
+  EXPECT_EQ(RTERROR, g_lastResult);
+  EXPECT_TRUE(g_pEnvelopeDlg->IsWindowVisible());
+}
+
+// Damaged projects: a message; the list and the working file stay.
+TEST_F(EnvelopeDlgTest, DamagedProjectsChangeNothing) {
+  Run({"CALVOLUME"});
+  PickAll();
+  Run({"@dlg CEnvelopeDlg click 526"});
+  ASSERT_TRUE(RunUntilLines(1));
+  ASSERT_TRUE(StopAndSettle());
+  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  const std::string good = install_ + "good.dat";
+  Run({"@file " + good, "@dlg CEnvelopeDlg click 547"});
+  const std::string text = Slurp(good);
+  const std::string working = Slurp(Working());
+  const int lines = dlg->m_list.GetCount();
+  auto cut = [&](const std::string& from) { return text.substr(0, text.find(from)); };
+  auto replace = [&](const std::string& a, const std::string& b) {
+    std::string t = text;
+    t.replace(t.find(a), a.size(), b);
+    return t;
+  };
+  const struct {
+    const char* name;
+    std::string content;
+    const char* message;
+  } cases[] = {
+      {"no generation", cut("#PTBEGIN"), u8"导入工程至少要包含一代信息!"},
+      {"negative point count", replace("4|50|", "-4|50|"), u8"不能导入地块的范围信息!"},
+      {"point count beyond its fields", replace("4|50|", "9|50|"), u8"不能导入地块的范围信息!"},
+      {"step 0", replace("|0|5\r\n", "|0|0\r\n"), u8"文件导入不成功!"},
+      {"last generation without heights", cut("#PLOTBEGIN|2") + "#PLOTBEGIN|2\r\n#PLOTEND\r\n", u8"导入第2代数据出错!"},
+      {"no interface", replace("#INTERFACE", "#NOTHING"), u8"不能读包络体推算界面上的参数!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = install_ + "bad.dat";
+    std::ofstream(path, std::ios::binary) << c.content;
+    const std::string out = Run({"@file " + path, "@dlg CEnvelopeDlg click 541"});
+    EXPECT_TRUE(Has(out, c.message)) << out;
+    EXPECT_FALSE(dlg->m_bImported);
+    EXPECT_EQ(lines, dlg->m_list.GetCount());
+    EXPECT_EQ(working, Slurp(Working()));
+    EXPECT_TRUE(Enabled(541));
+    EXPECT_TRUE(Enabled(547));
+  }
+  // A cancelled dialog changes nothing either.
+  Run({"@file cancel", "@dlg CEnvelopeDlg click 541"});
+  EXPECT_EQ(lines, dlg->m_list.GetCount());
+}
+
+TEST_F(EnvelopeDlgTest, DefPlotMarksClosedPolylinesWithTheirHeight) {
+  const AcDbObjectId open = AddPline({{100, 0}, {110, 0}, {110, 5}}, false, 0, 0, "0");
+  const AcDbObjectId second = AddPline({{200, 0}, {210, 0}, {210, 5}, {200, 5}}, true, 0, 0, "0");
+  const std::string out = Run({"DEFPLOT", "-40,5", "105,0", "200,2", "", ""});
+  EXPECT_TRUE(Has(out, u8"有1多段线没有闭合!")) << out;
+  EXPECT_TRUE(Has(out, u8"输入包络体最大高度(m)<100>")) << out;
+  EXPECT_EQ(RTNORM, g_lastResult);
+  for (AcDbObjectId id : {plot_, second}) {
+    CString text, layer;
+    int colour = 0;
+    ASSERT_TRUE(GetXdata(id, "PLOTHEIGHT", 10001, 1000, text));
+    EXPECT_EQ(CString("100.000000"), text);
+    GetEntData(id, 8, layer);
+    GetEntData(id, 62, colour);
+    EXPECT_EQ(CString("KD_RZ_PLOT"), layer);
+    EXPECT_EQ(2, colour);
+  }
+  CString none;
+  EXPECT_FALSE(GetXdata(open, "PLOTHEIGHT", 10001, 1000, none));
+  Run({"DEFPLOT", ""});
+  EXPECT_EQ(RTERROR, g_lastResult);
+}
+
+// Plot heights follow the drawing unit; a plot without its height is refused
+// and counted.
+TEST_F(EnvelopeDlgTest, PlotSetInMetresAndMillimetres) {
+  Run({"DEFPLOT", "-40,5", "", "100"});
+  const AcDbObjectId bare = AddPline({{200, 0}, {210, 0}, {210, 5}, {200, 5}}, true, 0, 0, "0");
+  CPlotSet set;
+  AcDbObjectIdArray ids;
+  ids.append(plot_);
+  ids.append(bare);
+  headless::BeginCapture();
+  EXPECT_FALSE(set.SetPlots(ids));
+  EXPECT_TRUE(Has(headless::EndCapture(), u8"有1个地块无法分析!"));
+  ASSERT_EQ(1, set.m_plotIds.length());
+  EXPECT_EQ(100.0, set.m_maxHeights[0]);
+  g_pMainDlg->m_nUnitScale = 1000;
+  ids.removeAll();
+  ids.append(plot_);
+  EXPECT_TRUE(set.SetPlots(ids));
+  EXPECT_EQ(100000.0, set.m_maxHeights[0]);
+  CSolarStepArray steps;
+  // 2 m mesh at 2000 drawing units.
+  set.BuildCells(steps, 2.0);
+  EXPECT_EQ(2000.0, set.m_dSpacing);
+  g_pMainDlg->m_nUnitScale = 1;
+}
+
+// Labels in whole metres cut down, whatever the unit, coloured by band.
+TEST_F(EnvelopeDlgTest, PlanLabelsAndTheirColours) {
+  std::ofstream(install_ + "colorDef.dat", std::ios::binary) << "COLORBEGIN|1|3|1\r\nCOLORBEGIN|2|3|6\r\n";
+  for (double u : {1.0, 1000.0}) {
+    SCOPED_TRACE(u);
+    Run({"CALVOLUME"});
+    CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+    ASSERT_NE(nullptr, dlg);
+    std::string out = Run({"DRAWGENETEXT"});
+    EXPECT_TRUE(Has(out, u8"不能输出到平面!")) << out;
+    EXPECT_EQ(RTERROR, g_lastResult);
+    const double heights[] = {35.999, 3, 6};
+    for (int i = 0; i < 3; ++i) {
+      CPlotCell c(Rect(i * 2 * u, 0, (i + 1) * 2 * u, 2 * u), 40 * u);
+      c.m_dHeight = heights[i] * u;
+      dlg->m_outputCells.Add(c);
+    }
+    ASSERT_TRUE(CPlotFile(Working().c_str()).WriteBase(AcGePoint3d(0, 0, 0), AcGePoint3d(6 * u, 2 * u, 0), 40 * u, false, false));
+    AcDbObjectIdArray before;
+    GetObjIdArrOnLayer("KD_RZ_BLT", before, "TEXT");
+    out = Run({"DRAWGENETEXT", "1000,1000"});
+    EXPECT_EQ(RTNORM, g_lastResult) << out;
+    AcDbObjectIdArray texts;
+    GetObjIdArrOnLayer("KD_RZ_BLT", texts, "TEXT");
+    ASSERT_EQ(before.length() + 3, texts.length());
+    const char* want[] = {"35", "3", "6"};
+    const int colours[] = {0, 6, 0};
+    for (int i = 0; i < 3; ++i) {
+      CString text;
+      int colour = -1;
+      GetEntData(texts[before.length() + i], 1, text);
+      GetEntData(texts[before.length() + i], 62, colour);
+      EXPECT_EQ(CString(want[i]), text);
+      EXPECT_EQ(colours[i], colour) << i;
+    }
+    Run({"@dlg CEnvelopeDlg close"});
+    ASSERT_EQ(nullptr, g_pEnvelopeDlg);
+  }
+}
+
+// The unload stops the worker, destroys the window and deletes the working file.
+TEST_F(EnvelopeDlgTest, UnloadStopsTheRunAndRemovesTheWorkingFile) {
+  Run({"CALVOLUME"});
+  PickAll();
+  Run({"@dlg CEnvelopeDlg click 526"});
+  ASSERT_TRUE(RunUntilLines(1));
+  ASSERT_TRUE(std::ifstream(Working()).good());
+  EXPECT_GE(WorkerThreadCount(), 1);
+  StopWorkerThreads();
+  DestroyModelessWindows();
+  EXPECT_EQ(nullptr, g_pEnvelopeDlg);
+  EXPECT_FALSE(std::ifstream(Working()).good());
+  EXPECT_EQ(0, WorkerThreadCount());
+}

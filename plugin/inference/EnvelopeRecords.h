@@ -1,0 +1,150 @@
+// Records of the envelope inference: the grid cells of the base plots with
+// their heights (CPlotCell), the plot set of the envelope window (CPlotSet),
+// the window points the search protects (CEnvelopeWindow) and one result of
+// the search (CEnvelopeGeneration).
+//
+// Lengths and heights are drawing units (metres times the unit scale); areas
+// and volumes handed to the user are square and cubic metres; times are
+// minutes of the day.
+#pragma once
+
+#include <afx.h>
+#include <afxtempl.h>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+#include "BuildingRecord.h"
+#include "MinutePair.h"
+#include "SolarStep.h"
+#include "dbid.h"
+#include "gearrays.h"
+#include "gepnt2d.h"
+#include "gepnt3d.h"
+
+typedef CArray<AcGePoint3dArray, const AcGePoint3dArray&> CPlotOutlineArray;
+typedef CArray<double, double> CPlotHeightArray;
+
+// "%f" less every trailing '0', then every trailing '.'.
+CString TrimmedReal(double value);
+
+class CPlotCell {
+ public:
+  CPlotCell() : m_dHeight(0), m_dMaxHeight(0), m_dVolume(0) {}
+  CPlotCell(const AcGePoint3dArray& points, double height)
+      : m_points(points), m_dHeight(height), m_dMaxHeight(height), m_dVolume(0) {}
+
+  // |area| x height / s^3 in cubic metres; stored in the cell.
+  double ComputeVolume(double unitScale);
+  // |area| / s^2 in square metres.
+  double GetArea(double unitScale) const;
+  // Centre of the bounding rectangle of the points.
+  AcGePoint2d GetCentre() const;
+
+  AcGePoint3dArray m_points;  // z 0; the closing edge runs back to the first
+  double m_dHeight;
+  double m_dMaxHeight;
+  double m_dVolume;
+};
+inline void SerializeElements(CArchive&, CPlotCell*, INT_PTR) { AfxThrowNotSupportedException(); }
+typedef CArray<CPlotCell, const CPlotCell&> CPlotCellArray;
+
+// Signed shoelace area of a ring (closing edge implied).
+double PolygonArea(const AcGePoint3dArray& points);
+
+// A solar step chosen for one window, with whether it ends its period.
+struct CSelectedStep {
+  CSolarStep step;
+  bool endsPeriod = false;
+};
+typedef std::vector<CSelectedStep> CSelectedStepList;
+
+class CPlotSet {
+ public:
+  CPlotSet() : m_dSpacing(1.0) {}
+
+  // Replaces the plots by the accepted ones of ids; false for an empty list
+  // (nothing changes) or when some id was refused (a message gives their number).
+  bool SetPlots(const AcDbObjectIdArray& ids);
+  // Grid cells of every plot at spacingMetres; false when outlines and
+  // heights differ in number, a plot cannot be meshed or no cell results.
+  bool BuildCells(const CSolarStepArray& steps, double spacingMetres);
+  // Steps whose whole minute opens, lies in or closes one of the periods.
+  bool SelectSteps(const CMinutePairArray& periods, CSelectedStepList& out) const;
+  // 0 failure, 1 some cell lowered, 2 none; heights one per cell in cell order.
+  int CutForWindow(const AcGePoint3d& window, const CMinutePairArray& periods,
+                   std::vector<double>& heights) const;
+  void Clear();
+
+  AcDbObjectIdArray m_plotIds;
+  CPlotOutlineArray m_outlines;
+  CPlotHeightArray m_maxHeights;
+  double m_dSpacing;
+  CPlotCellArray m_cells;
+  CSolarStepArray m_steps;
+  double m_dUnitScale = 1.0;  // of the cells, taken by BuildCells
+};
+
+// Plain form of the cut, kept beside the fast one to check it: every
+// selected step, every cell, every edge, direct ray-edge intersection.
+int ReferenceCutForWindow(const CPlotCellArray& cells, const CSelectedStepList& steps,
+                          const AcGePoint3d& window, double unitScale, std::vector<double>& heights);
+
+// The calendar seconds that seed new window records; tests set their own.
+using EnvelopeClock = std::function<time_t()>;
+void SetEnvelopeClock(EnvelopeClock clock);  // empty: time(nullptr)
+time_t EnvelopeNow();
+
+class CEnvelopeWindow {
+ public:
+  CEnvelopeWindow();
+  CEnvelopeWindow(const AcGePoint3d& point, const CMinutePairArray& lit, bool cumulative, int step);
+  CEnvelopeWindow(const CEnvelopeWindow& other);
+  // Copies everything but the random states: the target keeps its own.
+  CEnvelopeWindow& operator=(const CEnvelopeWindow& other);
+
+  void BuildMinuteLists();
+  // The protected periods for required minutes; false when there are none.
+  bool ChoosePeriods(int required, CMinutePairArray& periods);
+  // One draw in 0 .. n-1 from the state.
+  static unsigned Draw(uint32_t& state, unsigned n);
+
+  AcGePoint3d m_point;
+  int m_nStep;
+  bool m_bCumulative;
+  CMinutePairArray m_litIntervals;
+  uint32_t m_randomA;
+  uint32_t m_randomB;
+  std::vector<std::vector<unsigned>> m_minuteLists;
+};
+class CEnvelopeWindow;
+inline void SerializeElements(CArchive&, CEnvelopeWindow*, INT_PTR) { AfxThrowNotSupportedException(); }
+typedef CArray<CEnvelopeWindow, const CEnvelopeWindow&> CEnvelopeWindowArray;
+
+class CEnvelopeGeneration {
+ public:
+  void Clear() {
+    m_cells.RemoveAll();
+    m_dVolume = 0;
+  }
+  CEnvelopeGeneration() = default;
+  CEnvelopeGeneration(const CEnvelopeGeneration& o) : m_dVolume(o.m_dVolume) { m_cells.Copy(o.m_cells); }
+  CEnvelopeGeneration& operator=(const CEnvelopeGeneration& o) {
+    if (this != &o) {
+      m_cells.Copy(o.m_cells);
+      m_dVolume = o.m_dVolume;
+    }
+    return *this;
+  }
+  CPlotCellArray m_cells;
+  double m_dVolume = 0;
+};
+inline void SerializeElements(CArchive&, CEnvelopeGeneration*, INT_PTR) { AfxThrowNotSupportedException(); }
+typedef CArray<CEnvelopeGeneration, const CEnvelopeGeneration&> CEnvelopeGenerationArray;
+
+// The first generation of greatest volume and its index (-1 for none).
+int FindBestGeneration(const CEnvelopeGenerationArray& gens, CEnvelopeGeneration& best);
+// Sum of the cells' volumes (each stored in its cell).
+double SumCellVolumes(CPlotCellArray& cells, double unitScale);

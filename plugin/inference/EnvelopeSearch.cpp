@@ -1,0 +1,202 @@
+#include "EnvelopeSearch.h"
+
+#include <chrono>
+#include <cmath>
+#include <system_error>
+
+#include "PlotFile.h"
+
+bool CEnvelopeSearch::s_bRefuseThreads = false;
+
+CString GenerationLine(int number, double volume) {
+  CString s;
+  s.Format("第%d代,体积:%.0f", number, volume);
+  return s;
+}
+
+bool ShouldRecordPass(bool first, double volume, double best, double previous,
+                      const std::vector<double>& heights, const std::vector<double>& previousHeights) {
+  if (first) return true;
+  if (volume <= 0.9 * best) return false;
+  if (std::fabs(previous - volume) >= 1) return true;
+  for (size_t k = 0; k < heights.size(); ++k)
+    if (k >= previousHeights.size() || std::fabs(heights[k] - previousHeights[k]) >= 0.0001) return true;
+  return false;
+}
+
+void CEnvelopeSearch::Emit(CEnvelopeEffect::Kind kind, int number, const CString& text) {
+  if (m_pSink == nullptr) return;
+  CEnvelopeEffect e;
+  e.kind = kind;
+  e.number = number;
+  e.text = text;
+  m_pSink->Deliver(e);
+}
+
+bool CEnvelopeSearch::Start(const CEnvelopeRunInputs& inputs, bool resume, IEnvelopeSink* sink) {
+  // A worker that ended is joined; one still running is stopped first.
+  if (m_bWorker.load())
+    StopAndJoin();
+  else if (m_thread.joinable())
+    m_thread.join();
+  m_bRun = true;
+  m_in = inputs;
+  m_in.windows.Copy(inputs.windows);
+  m_in.plots.m_cells.Copy(inputs.plots.m_cells);
+  m_in.plots.m_steps.Copy(inputs.plots.m_steps);
+  m_in.plots.m_dUnitScale = inputs.plots.m_dUnitScale;
+  m_pSink = sink;
+  if (s_bRefuseThreads) return false;
+  m_bWorker = true;
+  try {
+    m_thread = std::thread([this, resume]() {
+      if (resume)
+        RunResume();
+      else
+        RunFresh();
+    });
+  } catch (const std::system_error&) {
+    m_bWorker = false;
+    return false;
+  }
+  return true;
+}
+
+void CEnvelopeSearch::StopAndJoin(const std::function<void()>& idle) {
+  if (!m_thread.joinable()) return;
+  m_bRun = false;
+  m_bPause = false;
+  while (m_bWorker.load()) {
+    if (idle) idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(idle ? 10 : 1));
+  }
+  m_thread.join();
+}
+
+void CEnvelopeSearch::WaitWhilePaused() {
+  while (m_bPause.load() && m_bRun.load()) {
+    m_bBusy = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_nPauseMs));
+  }
+}
+
+void CEnvelopeSearch::RunFresh() {
+  CPlotFile file(m_in.workingPath);
+  if (!file.WriteBase(m_in.minPt, m_in.maxPt, m_in.maxHeight, m_in.cumulative, false)) {
+    Emit(CEnvelopeEffect::kMessage, 0, "不能写基础信息!");
+    EndRun(0);
+    return;
+  }
+  std::vector<double> maxHeights;
+  for (INT_PTR i = 0; i < m_in.plots.m_cells.GetSize(); ++i) maxHeights.push_back(m_in.plots.m_cells[i].m_dMaxHeight);
+  Passes(true, 0, 0, maxHeights, 0, 0);
+}
+
+void CEnvelopeSearch::RunResume() {
+  CEnvelopeGeneration best;
+  const int at = FindBestGeneration(m_generations, best);
+  CString text;
+  text.Format("%.0f", best.m_dVolume);
+  Emit(CEnvelopeEffect::kBest, 0, text);
+  std::vector<double> heights;
+  for (INT_PTR i = 0; i < best.m_cells.GetSize(); ++i) heights.push_back(best.m_cells[i].m_dHeight);
+  const int count = (int)m_generations.GetSize();
+  (void)at;
+  Passes(false, best.m_dVolume, best.m_dVolume, heights, count, count);
+}
+
+void CEnvelopeSearch::Passes(bool fresh, double best, double previous, std::vector<double> previousHeights,
+                             int recorded, int passes) {
+  CEnvelopeWindowArray windows;
+  windows.Copy(m_in.windows);
+  const CPlotSet& plots = m_in.plots;
+  const INT_PTR cellCount = plots.m_cells.GetSize();
+  int bestIndex = 0;
+  {
+    CEnvelopeGeneration g;
+    bestIndex = std::max(0, FindBestGeneration(m_generations, g));
+  }
+  std::vector<double> current, cut;
+  CMinutePairArray periods;
+  bool first = fresh;
+  CPlotFile file(m_in.workingPath);
+  while (m_bRun.load()) {
+    CString counter;
+    counter.Format("%d", passes);
+    Emit(CEnvelopeEffect::kCounter, passes, counter);
+    Emit(CEnvelopeEffect::kRange, (int)windows.GetSize());
+    Emit(CEnvelopeEffect::kProgress, 0);
+    current.assign((size_t)cellCount, 0.0);
+    for (INT_PTR i = 0; i < cellCount; ++i) current[(size_t)i] = plots.m_cells[i].m_dMaxHeight;
+    if (windows.GetSize() == 0) WaitWhilePaused();
+    for (INT_PTR i = 0; i < windows.GetSize() && m_bRun.load();) {
+      WaitWhilePaused();
+      if (!m_bRun.load()) break;
+      m_bBusy = true;
+      Emit(CEnvelopeEffect::kProgress, (int)i + 1);
+      if (!windows[i].ChoosePeriods(m_in.requiredMinutes, periods)) {
+        Emit(CEnvelopeEffect::kMessage, 0, "该窗户取时间段不成功！");
+        m_bRun = false;
+        break;
+      }
+      const int rc = plots.CutForWindow(windows[i].m_point, periods, cut);
+      if (rc == 0) {
+        Emit(CEnvelopeEffect::kMessage, 0, "该窗户切割地块不成功！");
+        m_bRun = false;
+        break;
+      }
+      if (rc == 2) {
+        windows.RemoveAt(i);
+        continue;
+      }
+      for (size_t k = 0; k < current.size() && k < cut.size(); ++k) current[k] = std::min(current[k], cut[k]);
+      ++i;
+    }
+    Emit(CEnvelopeEffect::kProgress, 0);
+    if (!m_bRun.load()) break;
+    CEnvelopeGeneration candidate;
+    candidate.m_cells.Copy(plots.m_cells);
+    if ((size_t)cellCount != current.size()) {
+      Emit(CEnvelopeEffect::kMessage, 0, "未处理的异常!");
+      break;
+    }
+    for (INT_PTR k = 0; k < cellCount; ++k) candidate.m_cells[k].m_dHeight = current[(size_t)k];
+    const double volume = SumCellVolumes(candidate.m_cells, m_in.unitScale);
+    candidate.m_dVolume = volume;
+    const bool record = ShouldRecordPass(first, volume, best, previous, current, previousHeights);
+    if (record && (first || (std::fabs(previous - volume) >= 1 && volume > best))) best = volume;
+    first = false;
+    if (record) {
+      const int number = recorded + 1;
+      if (!file.WriteGeneration(number, candidate.m_cells, number == 1, true)) {
+        CString text;
+        text.Format("写第%d代数据出错!", number);
+        Emit(CEnvelopeEffect::kMessage, 0, text);
+        m_bRun = false;
+        break;
+      }
+      m_generations.Add(candidate);
+      previousHeights = current;
+      previous = volume;
+      Emit(CEnvelopeEffect::kAddLine, number, GenerationLine(number, volume));
+      Emit(CEnvelopeEffect::kSelectLine, number - 1);
+      CEnvelopeGeneration g;
+      bestIndex = std::max(0, FindBestGeneration(m_generations, g));
+      Emit(CEnvelopeEffect::kBest, bestIndex + 1, GenerationLine(bestIndex + 1, g.m_dVolume));
+      recorded = number;
+    }
+    ++passes;
+    std::this_thread::yield();
+  }
+  EndRun(bestIndex);
+}
+
+void CEnvelopeSearch::EndRun(int bestIndex) {
+  Emit(CEnvelopeEffect::kSelectLine, bestIndex);
+  Emit(CEnvelopeEffect::kProgress, 0);
+  Emit(CEnvelopeEffect::kCounter, 0, "");
+  Emit(CEnvelopeEffect::kPreview, bestIndex + 1);
+  m_bBusy = false;
+  Emit(CEnvelopeEffect::kEnded);
+  m_bWorker = false;
+}

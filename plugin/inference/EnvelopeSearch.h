@@ -1,0 +1,104 @@
+// The envelope search: pass after pass, every cell starts at its plot's
+// maximum height and is lowered below the rays that reach each window during
+// its protected periods; passes that add enough are recorded as generations
+// in the working file and the generation list.
+//
+// The search runs on its own thread and knows nothing of the window: it
+// works on copies taken at the start and hands what the user should see to
+// a sink, in the order produced. The run, pause and busy flags are shared
+// with the window's thread.
+#pragma once
+
+#include <afx.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "EnvelopeRecords.h"
+
+// One visible effect of the worker.
+struct CEnvelopeEffect {
+  enum Kind {
+    kCounter,     // text 585
+    kBest,        // text 586
+    kAddLine,     // a list line
+    kSelectLine,  // list line to select
+    kRange,       // progress range 0 .. number
+    kProgress,    // progress position
+    kMessage,     // message box
+    kPreview,     // generation number to preview
+    kEnded,       // the run is over: idle state
+  };
+  Kind kind;
+  int number = 0;
+  CString text;
+};
+
+// Receives the effects on the worker's thread and hands them over in order.
+class IEnvelopeSink {
+ public:
+  virtual ~IEnvelopeSink() {}
+  virtual void Deliver(const CEnvelopeEffect& effect) = 0;
+};
+
+// What a run works on, copied at its start.
+struct CEnvelopeRunInputs {
+  CEnvelopeWindowArray windows;
+  CPlotSet plots;  // cells at maximum height, solar steps, unit scale
+  int requiredMinutes = 120;
+  double unitScale = 1.0;
+  CString workingPath;
+  // The base block of a fresh run.
+  AcGePoint3d minPt, maxPt;
+  double maxHeight = 0;
+  bool cumulative = true;
+};
+
+class CEnvelopeSearch {
+ public:
+  CEnvelopeSearch() = default;
+  ~CEnvelopeSearch() { StopAndJoin(); }
+
+  // Starts a worker (fresh, or continuing from the generation list); false
+  // when no thread could be made. The inputs are copied.
+  bool Start(const CEnvelopeRunInputs& inputs, bool resume, IEnvelopeSink* sink);
+  // Both runs, on the calling thread (the worker's body).
+  void RunFresh();
+  void RunResume();
+  bool HasWorker() const { return m_bWorker.load(); }
+  // Asks the worker to end and waits; idle calls the waiting side repeats.
+  void StopAndJoin(const std::function<void()>& idle = nullptr);
+
+  std::atomic<bool> m_bRun{true};
+  std::atomic<bool> m_bPause{false};
+  std::atomic<bool> m_bBusy{false};
+  // Line i is generation i + 1. Appended only by a running worker.
+  CEnvelopeGenerationArray m_generations;
+  int m_nPauseMs = 100;
+  // Tests make thread creation fail.
+  static bool s_bRefuseThreads;
+
+  CEnvelopeRunInputs m_in;
+  IEnvelopeSink* m_pSink = nullptr;
+
+ private:
+  void Emit(CEnvelopeEffect::Kind kind, int number = 0, const CString& text = CString());
+  void WaitWhilePaused();
+  void Passes(bool fresh, double best, double previous, std::vector<double> previousHeights,
+              int recorded, int passes);
+  void EndRun(int bestIndex);
+
+  std::thread m_thread;
+  std::atomic<bool> m_bWorker{false};
+};
+
+// The acceptance of a pass of volume V against the best B and previous P:
+// the first pass of a fresh run always; V <= 0.9 B never; |P - V| >= 1, or
+// some height 0.0001 or more from the previous ones.
+bool ShouldRecordPass(bool first, double volume, double best, double previous,
+                      const std::vector<double>& heights, const std::vector<double>& previousHeights);
+
+// "第%d代,体积:%.0f".
+CString GenerationLine(int number, double volume);

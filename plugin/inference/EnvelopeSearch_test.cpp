@@ -1,0 +1,213 @@
+#include "EnvelopeSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "EnvelopeTestSupport.h"
+#include "PlotFile.h"
+
+namespace {
+
+class CollectingSink : public IEnvelopeSink {
+ public:
+  void Deliver(const CEnvelopeEffect& e) override {
+    std::lock_guard<std::mutex> g(lock_);
+    effects_.push_back(e);
+  }
+  std::vector<CEnvelopeEffect> Take() {
+    std::lock_guard<std::mutex> g(lock_);
+    return effects_;
+  }
+  int Count(CEnvelopeEffect::Kind kind) {
+    int n = 0;
+    for (const auto& e : Take()) n += e.kind == kind;
+    return n;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<CEnvelopeEffect> effects_;
+};
+
+template <class F>
+bool WaitFor(F f, int ms = 20000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!f()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class EnvelopeSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetEnvelopeClock([] { return (time_t)1700000000; });
+    path_ = (::testing::TempDir() + "search_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat")
+                .c_str();
+    envelope_test::TwoPlots(in_.plots);
+    // A smaller grid keeps the passes quick.
+    in_.plots.m_cells.SetSize(200);
+    envelope_test::NorthWindows(6, false, in_.windows);
+    in_.requiredMinutes = 120;
+    in_.workingPath = path_;
+    in_.maxHeight = 60;
+    in_.maxPt.set(130, 40, 0);
+  }
+  void TearDown() override {
+    SetEnvelopeClock(nullptr);
+    std::remove(path_);
+  }
+  CEnvelopeRunInputs in_;
+  CString path_;
+};
+
+std::vector<double> Volumes(const CEnvelopeGenerationArray& gens) {
+  std::vector<double> v;
+  for (INT_PTR i = 0; i < gens.GetSize(); ++i) v.push_back(gens[i].m_dVolume);
+  return v;
+}
+
+}  // namespace
+
+TEST_F(EnvelopeSearchTest, PauseResumeStop) {
+  CEnvelopeSearch search;
+  search.m_nPauseMs = 5;
+  CollectingSink sink;
+  ASSERT_TRUE(search.Start(in_, false, &sink));
+  ASSERT_TRUE(WaitFor([&] { return sink.Count(CEnvelopeEffect::kAddLine) >= 1; }));
+  search.m_bPause = true;
+  ASSERT_TRUE(WaitFor([&] { return !search.m_bBusy.load(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const int lines = sink.Count(CEnvelopeEffect::kAddLine);
+  const int counters = sink.Count(CEnvelopeEffect::kCounter);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(lines, sink.Count(CEnvelopeEffect::kAddLine));
+  EXPECT_EQ(counters, sink.Count(CEnvelopeEffect::kCounter));
+  EXPECT_TRUE(search.HasWorker());
+  search.m_bPause = false;
+  ASSERT_TRUE(WaitFor([&] { return sink.Count(CEnvelopeEffect::kCounter) > counters + 2; }));
+  search.m_bRun = false;
+  ASSERT_TRUE(WaitFor([&] { return !search.HasWorker(); }));
+  search.StopAndJoin();
+
+  const auto effects = sink.Take();
+  ASSERT_FALSE(effects.empty());
+  EXPECT_EQ(CEnvelopeEffect::kEnded, effects.back().kind);
+  // Lines numbered 1, 2, ... across the pause, one per recorded generation.
+  int expected = 1;
+  for (const auto& e : effects)
+    if (e.kind == CEnvelopeEffect::kAddLine) EXPECT_EQ(expected++, e.number);
+  EXPECT_EQ(search.m_generations.GetSize(), expected - 1);
+  // The end selects and previews the best generation.
+  CEnvelopeGeneration best;
+  const int at = FindBestGeneration(search.m_generations, best);
+  const auto& preview = effects[effects.size() - 2];
+  EXPECT_EQ(CEnvelopeEffect::kPreview, preview.kind);
+  EXPECT_EQ(at + 1, preview.number);
+  int maxGen = 0;
+  CPlotFile(path_).ReadMaxGeneration(maxGen);
+  EXPECT_EQ(search.m_generations.GetSize(), maxGen);
+}
+
+TEST_F(EnvelopeSearchTest, FreshRunsInTheSameSecondRecordTheSameGenerations) {
+  std::vector<double> first[2];
+  for (int run = 0; run < 2; ++run) {
+    CEnvelopeSearch search;
+    CollectingSink sink;
+    ASSERT_TRUE(search.Start(in_, false, &sink));
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CEnvelopeEffect::kAddLine) >= 3; }));
+    search.StopAndJoin();
+    first[run] = Volumes(search.m_generations);
+    first[run].resize(3);
+  }
+  EXPECT_EQ(first[0], first[1]);
+  EXPECT_GT(first[0][0], 0);
+}
+
+TEST_F(EnvelopeSearchTest, WithoutWindowsOneGenerationIsRecorded) {
+  in_.windows.RemoveAll();
+  CEnvelopeSearch search;
+  CollectingSink sink;
+  ASSERT_TRUE(search.Start(in_, false, &sink));
+  ASSERT_TRUE(WaitFor([&] { return sink.Count(CEnvelopeEffect::kCounter) >= 20; }));
+  search.StopAndJoin();
+  ASSERT_EQ(1, search.m_generations.GetSize());
+  double full = 0;
+  for (INT_PTR i = 0; i < in_.plots.m_cells.GetSize(); ++i) full += in_.plots.m_cells[i].ComputeVolume(1);
+  EXPECT_NEAR(full, search.m_generations[0].m_dVolume, 1e-6);
+}
+
+TEST_F(EnvelopeSearchTest, WriteFailureEndsTheRunWithItsMessage) {
+  in_.workingPath = "/nonexistent-folder/PlotInfo.dat";
+  CEnvelopeSearch search;
+  CollectingSink sink;
+  search.m_pSink = &sink;
+  search.m_in = in_;
+  search.RunFresh();
+  const auto effects = sink.Take();
+  ASSERT_GE(effects.size(), 2u);
+  EXPECT_EQ(CEnvelopeEffect::kMessage, effects[0].kind);
+  EXPECT_EQ(CString("不能写基础信息!"), effects[0].text);
+  EXPECT_EQ(CEnvelopeEffect::kEnded, effects.back().kind);
+}
+
+// A continued run numbers on from the imported generations; after a stop
+// the working file is rebuilt from them, so the next continuation's
+// generation N + 1 in the file is the list's.
+TEST_F(EnvelopeSearchTest, ContinueStopContinueKeepsFileAndListTogether) {
+  CEnvelopeGenerationArray imported;
+  {
+    CEnvelopeSearch fresh;
+    CollectingSink sink;
+    ASSERT_TRUE(fresh.Start(in_, false, &sink));
+    ASSERT_TRUE(WaitFor([&] { return sink.Count(CEnvelopeEffect::kAddLine) >= 2; }));
+    fresh.StopAndJoin();
+    imported.Copy(fresh.m_generations);
+  }
+  const int n = (int)imported.GetSize();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    int failed = -1;
+    ASSERT_TRUE(RewriteWorkingFile(path_, in_.minPt, in_.maxPt, 60, true, imported, failed));
+    CEnvelopeSearch search;
+    search.m_generations.Copy(imported);
+    CollectingSink sink;
+    in_.windows[0].m_randomB += 17u * (unsigned)round;
+    ASSERT_TRUE(search.Start(in_, true, &sink));
+    ASSERT_TRUE(WaitFor([&] { return search.m_generations.GetSize() > n || !search.HasWorker(); }));
+    search.StopAndJoin();
+    ASSERT_GT(search.m_generations.GetSize(), n);
+    CPlotCellArray cells;
+    ASSERT_TRUE(CPlotFile(path_).ReadGeneration(n + 1, cells));
+    ASSERT_EQ(search.m_generations[n].m_cells.GetSize(), cells.GetSize());
+    for (INT_PTR k = 0; k < cells.GetSize(); ++k)
+      ASSERT_NEAR(search.m_generations[n].m_cells[k].m_dHeight, cells[k].m_dHeight, 1e-6);
+    for (const auto& e : sink.Take())
+      if (e.kind == CEnvelopeEffect::kAddLine) EXPECT_GT(e.number, n);
+  }
+}
+
+TEST(EnvelopeAcceptance, PassesRecordedByTheRules) {
+  const std::vector<double> prev{10, 20};
+  struct Case {
+    const char* name;
+    bool first;
+    double v, b, p;
+    std::vector<double> heights;
+    bool record;
+  };
+  const Case cases[] = {
+      {"first pass", true, 1, 100, 1, prev, true},
+      {"exactly 0.9 of the best", false, 90, 100, 50, {1, 2}, false},
+      {"just above 0.9", false, 90.01, 100, 50, prev, true},
+      {"same volume, same heights", false, 100, 100, 100.5, {10.00005, 20}, false},
+      {"same volume, a height moved", false, 100, 100, 100.5, {10.0002, 20}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.record, ShouldRecordPass(c.first, c.v, c.b, c.p, c.heights, prev)) << c.name;
+}
