@@ -204,6 +204,7 @@ class Args {
   void Bad(const char* message) {
     if (!m_interactive || m_pos < m_tokens.size()) throw Failed{message};
     Print(std::string(message) + "\n");
+    CountRefusedLine();
   }
 
   static std::string AsText(const Token& t) {
@@ -1188,6 +1189,7 @@ int Execute(const std::string& name, Args& args) {
   if (it == Table().end()) {
     EnsureLineStart();
     Print("未知命令“" + name + "”。按 F1 查看帮助。\n");
+    CountRefusedLine();
     return RTERROR;
   }
   try {
@@ -1197,6 +1199,7 @@ int Execute(const std::string& name, Args& args) {
   } catch (const Failed& f) {
     EnsureLineStart();
     Print(f.message + "\n");
+    CountRefusedLine();
     return RTERROR;
   }
 }
