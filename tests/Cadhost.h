@@ -13,9 +13,10 @@ struct CadhostRun {
 };
 
 // script: the script's lines. open: drawings to open. save: where to save ("" none).
+// keepInstall: run again on the install folder a previous run of the same test left.
 CadhostRun RunCadhost(const std::vector<std::string>& script,
                       const std::vector<std::string>& open = {},
-                      const std::string& save = "");
+                      const std::string& save = "", bool keepInstall = false);
 
 // The DXF checker's verdict on a file: "" when clean, else its report.
 inline std::string DxfCheck(const std::string& path) { return KdDxfCheck(path); }

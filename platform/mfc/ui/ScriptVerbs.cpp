@@ -320,6 +320,20 @@ bool DoDlg(const std::string& args, std::string& error) {
     }
     return true;
   }
+  if (action == "if") {
+    // "if C TEXT action ...": the action runs only while control C shows TEXT.
+    int id;
+    HWND c = NULL;
+    if (t.size() < 5 || !ParseId(t[2], id) || !(c = FindControl(dlg, id))) {
+      error = t.size() < 5 ? "usage: @dlg <window> if <control> <text> <action> ..." : "no control " + t[2] + " in " + Name(dlg);
+      return false;
+    }
+    char shown[1024] = "";
+    ::GetWindowText(c, shown, sizeof shown);
+    if (t[3] != shown) return true;
+    std::string window = t[0].find_first_of(" \t") == std::string::npos ? t[0] : "\"" + t[0] + "\"";
+    return DoDlg(window + " " + Rest(args, 4), error);
+  }
   if (!Usable(dlg, error, Name(dlg))) return false;
   if (action == "close") {
     ::SendMessage(dlg, WM_CLOSE, 0, 0);
