@@ -43,6 +43,7 @@ struct Failed {
 class Args {
  public:
   Args(std::vector<Token> tokens, bool interactive) : m_tokens(std::move(tokens)), m_interactive(interactive) {}
+  bool Interactive() const { return m_interactive; }
 
   // Next raw answer: a token, or a line the person types.
   Token Next(const char* prompt) {
@@ -1199,7 +1200,7 @@ int Execute(const std::string& name, Args& args) {
   } catch (const Failed& f) {
     EnsureLineStart();
     Print(f.message + "\n");
-    CountRefusedLine();
+    if (args.Interactive()) CountRefusedLine();   // typed, not a program's command
     return RTERROR;
   }
 }
