@@ -44,7 +44,7 @@ const Sample kSamples[] = {
     {"windows",
      {{"KD_RZ_WINGRP", "INSERT", 2}, {"KD_RZ_WINFX", "TEXT", 10}, {"KD_RZ_WINFX", "LINE", 1}},
      {"窗户分析"}},
-    {"log", {{"KD_RZ_SFX", "INSERT", 1}}, {"单点分析", "Log_TotalCmdNumber"}, u8"分析类别: 单点分析\n"},
+    {"log", {{"KD_RZ_SFX", "INSERT", 1}}, {"单点分析", "Log_TotalCmdNumber"}, u8"分析类别: 单点分析"},
 };
 
 std::vector<std::string> ReadLines(const std::string& path) {
