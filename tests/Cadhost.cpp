@@ -52,7 +52,8 @@ CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<
   for (const std::string& d : open) command += " --open " + Quote(d);
   command += " --script " + Quote((dir / "run.scr").string());
   if (!save.empty()) command += " --save " + Quote(save);
-  run.output = Capture(command + " 2>&1", &run.exitCode);
+  // Run in the private folder: files a script names without a folder land there.
+  run.output = Capture("cd " + Quote(dir.string()) + " && " + command + " 2>&1", &run.exitCode);
   return run;
 }
 

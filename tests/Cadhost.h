@@ -1,5 +1,6 @@
 // Runs cadhost with the built plug-in on a private copy of the install folder
-// and a private registry naming it, and answers what it printed.
+// and a private registry naming it, in the folder holding both, and answers
+// what it printed.
 #pragma once
 
 #include <string>

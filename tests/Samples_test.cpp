@@ -28,12 +28,17 @@ struct Sample {
   std::vector<Layer> layers;
   std::vector<const char*> logEntries;  // names in the named-object dictionary
   const char* shows = "";               // a text the run prints (UTF-8)
+  std::vector<const char*> exports;     // files written beside the install folder
 };
 
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.script; }
 
 const Sample kSamples[] = {
-    {"single-point", {{"KD_RZ_SFX", "INSERT", 3}, {"KD_RZ_SFX", "TEXT", 3}}, {"单点分析"}, "  279 SysListView32 \"\" rows=3\n"},
+    {"single-point",
+     {{"KD_RZ_SFX", "INSERT", 3}, {"KD_RZ_SFX", "TEXT", 3}},
+     {"单点分析"},
+     "  279 SysListView32 \"\" rows=3\n",
+     {"points.txt"}},
     {"along-line", {{"KD_RZ_MFX", "TEXT", 20}}, {"多点沿线分析"}},
     {"area", {{"KD_RZ_MFX", "TEXT", 100}}, {"多点区域分析"}},
     {"shadows", {{"KD_RZ_SHADE", "*POLYLINE", 10}}, {"阴影分析", "最大阴影范围分析"}},
@@ -43,7 +48,9 @@ const Sample kSamples[] = {
     {"facade-isochrones", {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "TEXT", 1}}, {"立面等时线"}},
     {"windows",
      {{"KD_RZ_WINGRP", "INSERT", 2}, {"KD_RZ_WINFX", "TEXT", 10}, {"KD_RZ_WINFX", "LINE", 1}},
-     {"窗户分析"}},
+     {"窗户分析"},
+     "",
+     {"windows.txt", "windows.xls"}},
     {"log", {{"KD_RZ_SFX", "INSERT", 1}}, {"单点分析", "Log_TotalCmdNumber"}, u8"分析类别: 单点分析"},
 };
 
@@ -67,6 +74,13 @@ TEST_P(SampleScript, RunsOnTheSiteAndDrawsItsResults) {
   ASSERT_EQ(0, run.exitCode) << run.output;  // every line taken
   EXPECT_NE(std::string::npos, run.output.find(s.shows)) << run.output;
   EXPECT_EQ("", DxfCheck(result));
+  for (const char* name : s.exports) {
+    std::ifstream file(run.install + "../" + name, std::ios::binary);
+    std::string head(2, '\0');
+    EXPECT_TRUE(file.read(&head[0], 2)) << name;
+    // A workbook is a zip archive.
+    if (std::string(name).find(".xls") != std::string::npos) EXPECT_EQ("PK", head) << name;
+  }
 
   kdhost::HostFixture host(result);
   for (const Layer& l : s.layers) {
