@@ -43,7 +43,7 @@ const Sample kSamples[] = {
     {"area", {{"KD_RZ_MFX", "TEXT", 100}}, {"多点区域分析"}},
     {"shadows", {{"KD_RZ_SHADE", "*POLYLINE", 10}}, {"阴影分析", "最大阴影范围分析"}},
     {"isochrones",
-     {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "LINE", 1}, {"KD_RZ_SML", "*POLYLINE", 3}},
+     {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "LINE", 1}, {"KD_RZ_SML", "*POLYLINE", 100}},
      {"网格法等时线", "单时阴影法等时线", "阴影法全部等时线", "阴影法局部等时线"}},
     {"facade-isochrones", {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "TEXT", 1}}, {"立面等时线"}},
     {"windows",
