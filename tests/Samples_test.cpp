@@ -41,6 +41,7 @@ const Sample kSamples[] = {
      {"points.txt"}},
     {"along-line", {{"KD_RZ_MFX", "TEXT", 20}}, {"多点沿线分析"}},
     {"area", {{"KD_RZ_MFX", "TEXT", 100}}, {"多点区域分析"}},
+    {"facade", {{"KD_RZ_MFX", "TEXT", 100}}, {"立面多点区域"}},
     {"shadows", {{"KD_RZ_SHADE", "*POLYLINE", 10}}, {"阴影分析", "最大阴影范围分析"}},
     {"isochrones",
      {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "LINE", 1}, {"KD_RZ_SML", "*POLYLINE", 100}},
