@@ -328,9 +328,7 @@ bool DoDlg(const std::string& args, std::string& error) {
       error = t.size() < 5 ? "usage: @dlg <window> if <control> <text> <action> ..." : "no control " + t[2] + " in " + Name(dlg);
       return false;
     }
-    char shown[1024] = "";
-    ::GetWindowText(c, shown, sizeof shown);
-    if (t[3] != shown) return true;
+    if (t[3] != Find(c)->text) return true;
     std::string window = t[0].find_first_of(" \t") == std::string::npos ? t[0] : "\"" + t[0] + "\"";
     return DoDlg(window + " " + Rest(args, 4), error);
   }
@@ -448,8 +446,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           ChangeFocus(next && next->m_hWnd != c ? next->m_hWnd : dlg);
           headless::Pump();
           if (!IsWindow(c)) return true;
-          char shown[1024] = "";
-          ::GetWindowText(c, shown, sizeof shown);
+          std::string shown = Find(c)->text;
           if (!ShowsTyped(shown, value)) {
             error = what + " shows \"" + shown + "\" after typing \"" + value + "\"";
             return false;
