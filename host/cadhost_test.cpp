@@ -97,7 +97,9 @@ TEST_F(Cadhost, RunsAScriptWithAPluginAndSaves) {
   std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
                                      " --script " + script + " --save " + out,
                                  status);
-  EXPECT_EQ(0, status) << shown;
+  // The unknown command is the script's one refused line: status 6 and the count.
+  EXPECT_EQ(6, WEXITSTATUS(status)) << shown;
+  EXPECT_NE(std::string::npos, shown.find("cadhost: 1 script line was refused")) << shown;
   for (const char* text : {"[init]", "[load dwg]", u8"命令: tdraw", u8"终点: 30,40", u8"已画线。", u8"你好 世界", "T",
                            u8"未知命令“nosuch”", u8"*取消*", "[unload dwg]", "[prequit]", "[quit]", "[unload app]"})
     EXPECT_NE(std::string::npos, shown.find(text)) << text << "\n" << shown;
@@ -125,8 +127,88 @@ TEST_F(Cadhost, BadArgumentsAndMissingFilesChangeNothing) {
   EXPECT_NE(std::string::npos, shown.find("site.dxf")) << shown;
   shown = RunCommand(cadhost + " --plugin /nonexistent/x.so", status);
   EXPECT_EQ(2, WEXITSTATUS(status)) << shown;
-  shown = RunCommand(cadhost + " --bogus", status);
-  EXPECT_EQ(1, WEXITSTATUS(status)) << shown;
+}
+
+// Bad usage: the message names what was wrong, then the usage; exit 1.
+TEST_F(Cadhost, BadUsageIsNamed) {
+  struct Case {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"", "usage: cadhost"},
+      {" --bogus", "cadhost: unknown option --bogus\nusage: cadhost"},
+      {" --save", "cadhost: option --save needs a value\nusage: cadhost"},
+      {" site.dxf", "cadhost: unexpected argument site.dxf\nusage: cadhost"},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    std::string shown = RunCommand(cadhost + c.args, status);
+    EXPECT_EQ(1, WEXITSTATUS(status)) << c.args << "\n" << shown;
+    EXPECT_EQ(0u, shown.find(c.message)) << c.args << "\n" << shown;
+  }
+}
+
+// A registry that names no install folder, a missing one or one without the
+// shipped files: one line naming the registry file and the folder, before any
+// command runs; the script still runs.
+TEST_F(Cadhost, RegistryWithoutAUsableInstallFolderIsNamedAtLoad) {
+  std::string folder = Temp("hosttest_install/");
+  std::string cmd = "rm -rf " + folder + " && mkdir -p " + folder + " && cd " + folder +
+                    " && touch citypos.dat lockpara.dat kdwinm.dxf kdwinmm.dxf sptamber.dxf tamber_north_ang.dxf"
+                    " tln.dxf TriAngle.dxf";
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  std::string script = Temp("hosttest_reg.scr");
+  std::ofstream(script) << "tdraw\n0,0\n1,1\n";
+  struct Case {
+    std::string registryText, expected;
+  } cases[] = {
+      {"", "names no install folder (HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux, \"Path\")"},
+      {"\"Path\"=\"/nonexistent/kd/\"\n", "names the install folder /nonexistent/kd/, which does not exist"},
+      {"\"Path\"=\"" + folder + "\"\n", "names the install folder " + folder + ", which lacks tuqian.dxf"},
+  };
+  for (const Case& c : cases) {
+    std::string registry = Temp("hosttest_badreg.txt");
+    std::ofstream(registry) << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n" << c.registryText;
+    int status = 0;
+    std::string shown =
+        RunCommand(cadhost + " --registry " + registry + " --plugin " + plugin + " --script " + script, status);
+    EXPECT_EQ(0, WEXITSTATUS(status)) << shown;
+    std::string line = "cadhost: registry " + registry + " " + c.expected + "\n";
+    size_t at = shown.find(line);
+    EXPECT_NE(std::string::npos, at) << shown;
+    EXPECT_LT(at, shown.find("[init]")) << shown;
+    EXPECT_NE(std::string::npos, shown.find(u8"已画线。")) << shown;
+  }
+  // A complete folder: no line.
+  std::ofstream(folder + "tuqian.dxf") << "";
+  std::string registry = Temp("hosttest_goodreg.txt");
+  std::ofstream(registry) << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\"" << folder << "\"\n";
+  int status = 0;
+  std::string shown = RunCommand(cadhost + " --registry " + registry + " --plugin " + plugin + " --script " + script, status);
+  EXPECT_EQ(std::string::npos, shown.find("cadhost: registry")) << shown;
+}
+
+// Refused lines are counted whatever refused them; the run goes on; exit 6.
+TEST_F(Cadhost, RefusedLinesAreCountedAndGiveStatus6) {
+  struct Case {
+    const char* script;
+    const char* count;
+  } cases[] = {
+      {"nosuch\ntdraw\n0,0\n1,1\n", "1 script line was refused"},
+      {"tdraw\nabc\n0,0\n1,1\n", "1 script line was refused"},                // a point prompt
+      {"@nosuchverb\n@dlg NoWindow dump\ntdraw\n0,0\n1,1\n", "2 script lines were refused"},
+  };
+  for (const Case& c : cases) {
+    std::string script = Temp("hosttest_refused.scr");
+    std::ofstream(script) << c.script;
+    int status = 0;
+    std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
+                                       " --script " + script,
+                                   status);
+    EXPECT_EQ(6, WEXITSTATUS(status)) << c.script << shown;
+    EXPECT_NE(std::string::npos, shown.find(std::string("cadhost: ") + c.count + "\n")) << c.script << shown;
+    EXPECT_NE(std::string::npos, shown.find(u8"已画线。")) << c.script << shown;
+  }
 }
 
 }  // namespace

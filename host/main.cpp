@@ -8,9 +8,11 @@
 // saves the current drawing, and quits (kPreQuitMsg, kUnloadDwgMsg per
 // drawing, kQuitMsg, kUnloadAppMsg). Exit status: 0 done, 1 bad usage,
 // 2 the plug-in did not load, 3 a drawing did not open, 4 the script is
-// missing, 5 the drawing was not saved.
+// missing, 5 the drawing was not saved, 6 the script ran but some of its
+// lines were refused.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,46 @@ int Fail(int code, const std::string& gbkMessage) {
   return code;
 }
 
+// The install folder the registry names for the plug-in: one line on standard
+// error when it names none, or a folder that is missing or lacks a shipped file.
+void CheckInstallFolder() {
+  static const char* const kShipped[] = {"citypos.dat", "lockpara.dat", "kdwinm.dxf", "kdwinmm.dxf", "sptamber.dxf",
+                                         "tamber_north_ang.dxf", "tln.dxf", "tuqian.dxf", "TriAngle.dxf"};
+  const char* const kKey = "HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux";
+  std::string file = RegGetStorageFile();
+  std::string folder;
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    char value[4096];
+    DWORD size = sizeof value, type = 0;
+    if (RegQueryValueEx(key, "Path", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+        type == REG_SZ)
+      folder.assign(value, strnlen(value, size));
+    RegCloseKey(key);
+  }
+  std::string problem;
+  if (folder.empty()) {
+    problem = std::string("names no install folder (") + kKey + ", \"Path\")";
+  } else if (!std::filesystem::is_directory(folder)) {
+    problem = "names the install folder " + folder + ", which does not exist";
+  } else {
+    std::string missing;
+    for (const char* name : kShipped)
+      if (!std::filesystem::exists(std::filesystem::path(folder) / name)) missing += std::string(missing.empty() ? "" : ", ") + name;
+    if (!missing.empty()) problem = "names the install folder " + folder + ", which lacks " + missing;
+  }
+  if (problem.empty()) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "cadhost: registry %s %s\n", file.c_str(), problem.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 2) {
+    Usage();
+    return 1;
+  }
   std::string registry, plugin, script, save;
   std::vector<std::string> drawings;
   for (int i = 1; i < argc; ++i) {
@@ -47,6 +86,7 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
+    bool known = a == "--registry" || a == "--plugin" || a == "--script" || a == "--save" || a == "--open";
     if (a == "--registry" && value(registry)) continue;
     if (a == "--plugin" && value(plugin)) continue;
     if (a == "--script" && value(script)) continue;
@@ -59,6 +99,12 @@ int main(int argc, char** argv) {
       Usage();
       return 0;
     }
+    if (known)
+      std::fprintf(stderr, "cadhost: option %s needs a value\n", a.c_str());
+    else if (a.rfind("-", 0) == 0)
+      std::fprintf(stderr, "cadhost: unknown option %s\n", a.c_str());
+    else
+      std::fprintf(stderr, "cadhost: unexpected argument %s\n", a.c_str());
     Usage();
     return 1;
   }
@@ -76,6 +122,7 @@ int main(int argc, char** argv) {
   }
   if (drawings.empty()) kdhost::NewDocument();
 
+  if (!plugin.empty()) CheckInstallFolder();
   if (!plugin.empty() && !kdhost::LoadModule(plugin, error)) {
     kdhost::Quit();
     return Fail(2, error);
@@ -90,5 +137,9 @@ int main(int argc, char** argv) {
   }
   kdhost::Quit();
   std::fflush(stdout);
+  if (int refused = kdhost::RefusedLines()) {
+    std::fprintf(stderr, "cadhost: %d script line%s refused\n", refused, refused == 1 ? " was" : "s were");
+    if (status == 0) status = 6;
+  }
   return status;
 }

@@ -29,15 +29,17 @@ std::string Capture(const std::string& command, int* exitCode) {
 }  // namespace
 
 CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<std::string>& open,
-                      const std::string& save) {
+                      const std::string& save, bool keepInstall) {
   CadhostRun run;
   const char* build = std::getenv("KD_BUILD_DIR");
   fs::path dir = fs::path(testing::TempDir()) /
                  ("kd_e2e_" + std::to_string(::getpid()) + "_" +
                   testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::copy(fs::path(build) / "install", dir / "install", fs::copy_options::recursive);
+  if (!keepInstall || !fs::exists(dir / "install")) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(build) / "install", dir / "install", fs::copy_options::recursive);
+  }
   run.install = (dir / "install").string() + "/";
   {
     std::ofstream reg(dir / "registry.txt");
@@ -50,7 +52,8 @@ CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<
   for (const std::string& d : open) command += " --open " + Quote(d);
   command += " --script " + Quote((dir / "run.scr").string());
   if (!save.empty()) command += " --save " + Quote(save);
-  run.output = Capture(command + " 2>&1", &run.exitCode);
+  // Run in the private folder: files a script names without a folder land there.
+  run.output = Capture("cd " + Quote(dir.string()) + " && " + command + " 2>&1", &run.exitCode);
   return run;
 }
 

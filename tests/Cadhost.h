@@ -1,5 +1,6 @@
 // Runs cadhost with the built plug-in on a private copy of the install folder
-// and a private registry naming it, and answers what it printed.
+// and a private registry naming it, in the folder holding both, and answers
+// what it printed.
 #pragma once
 
 #include <string>
@@ -13,9 +14,10 @@ struct CadhostRun {
 };
 
 // script: the script's lines. open: drawings to open. save: where to save ("" none).
+// keepInstall: run again on the install folder a previous run of the same test left.
 CadhostRun RunCadhost(const std::vector<std::string>& script,
                       const std::vector<std::string>& open = {},
-                      const std::string& save = "");
+                      const std::string& save = "", bool keepInstall = false);
 
 // A file of the source tree (samples, install) by its relative path.
 std::string SourceFile(const std::string& name);

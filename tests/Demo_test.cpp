@@ -115,16 +115,28 @@ TEST_F(DemoRun, RunsCleanlyAndSavesACleanDrawing) {
   // One log entry per analysis kind in the named-object dictionary.
   AcDbDictionary* nod = nullptr;
   ASSERT_EQ(Acad::eOk, host.Database()->getNamedObjectsDictionary(nod, AcDb::kForRead));
+  // Hour by hour, 08:00 to 16:00: at most one outline per building or roof and hour.
+  AcDbObjectIdArray shades;
+  GetObjIdArrOnLayer("KD_RZ_SHADE", shades, "*POLYLINE");
+  EXPECT_LE(shades.length(), 6 * 9);
   for (const char* kind : {"单点分析", "多点沿线分析", "阴影分析", "Log_TotalCmdNumber"})
     EXPECT_TRUE(nod->has(kind)) << headless::GbkToUtf8(kind);
   nod->close();
 }
 
 // Shadow outlines are plain rings: no point repeated and no zero-width spike
-// (the tower's afternoon outline once ran (10,0) - (23.85,15) - (10,0)).
-TEST_F(DemoRun, ShadowOutlinesHaveNoSpikes) {
-  ASSERT_EQ(0, run_.exitCode) << run_.output;
-  kdhost::HostFixture host(result_);
+// (the tower's afternoon outline once ran (10,0) - (23.85,15) - (10,0)). The
+// demo's shadows drawn every 10 minutes instead of every hour.
+TEST(Demo, ShadowOutlinesHaveNoSpikes) {
+  std::vector<std::string> script = ReadLines(SourceFile("samples/demo.scr"));
+  int hourly = 0;
+  for (std::string& line : script)
+    if (line == "@dlg Ctamberdlg set 1020 60") line = "@dlg Ctamberdlg set 1020 10", ++hourly;
+  ASSERT_EQ(1, hourly);
+  const std::string saved = ::testing::TempDir() + "demo-every-10-minutes.dxf";
+  CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")}, saved);
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  kdhost::HostFixture host(saved);
   AcDbObjectIdArray ids;
   GetObjIdArrOnLayer("KD_RZ_SHADE", ids, "LWPOLYLINE");
   ASSERT_GT(ids.length(), 40);
@@ -146,6 +158,21 @@ TEST_F(DemoRun, ShadowOutlinesHaveNoSpikes) {
     }
   }
   EXPECT_GT(tower, 40);  // the tower's corner is on every step's outline
+}
+
+// The panel keeps its state in the install folder: a second run there starts
+// from the first run's state and must give the same single-point rows.
+TEST(Demo, TwoRunsOnOneInstallFolderGiveTheSameRows) {
+  std::vector<std::string> script = ReadLines(SourceFile("samples/demo.scr"));
+  CadhostRun first = RunCadhost(script, {SourceFile("samples/site.dxf")});
+  CadhostRun second = RunCadhost(script, {SourceFile("samples/site.dxf")}, "", true);
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  ASSERT_EQ(0, second.exitCode) << second.output;
+  EXPECT_EQ(first.install, second.install);
+  std::map<int, std::string> rows = ListRows(first.output);
+  EXPECT_EQ(SinglePoints(script, 1.35).size(), rows.size()) << first.output;
+  EXPECT_EQ(rows, ListRows(second.output));
+  EXPECT_NE(std::string::npos, second.output.find(u8"单点分析(北京时)")) << second.output;
 }
 
 TEST_F(DemoRun, SinglePointRowsEqualTheEngine) {
@@ -172,9 +199,12 @@ TEST_F(DemoRun, SinglePointRowsEqualTheEngine) {
   headless::BeginCapture();
   ASSERT_TRUE(CreateMainDialog());
   headless::EndCapture();
+  // The panel lines before the first command.
   std::vector<std::string> panelLines;
-  for (const std::string& line : script_)
+  for (const std::string& line : script_) {
     if (line.rfind("@dlg Ctamberdlg", 0) == 0 && line.find(" dump") == std::string::npos) panelLines.push_back(line);
+    else if (!line.empty() && line[0] != ';' && line[0] != '@') break;
+  }
   host.Run(panelLines);
   headless::BeginCapture();
   ASSERT_EQ(RTNORM, checktamberpara());

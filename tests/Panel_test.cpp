@@ -23,7 +23,8 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
 }  // namespace
 
 TEST(PanelInCadhost, ScriptedParametersPassTheGuardsAndHideThePanel) {
-  // The interval first: typing elsewhere afterwards takes the focus from it.
+  // Letters in the interval edit: the edit refuses them and the verb says so,
+  // the script's one refused line (status 6).
   CadhostRun run = RunCadhost(With({"@dlg Ctamberdlg set 1020 abc"}, With(kPlaceAndTimes, {
                                                       "@dlg Ctamberdlg set 201 08:00:00",
                                                       "@dlg Ctamberdlg set 202 16:00:00",
@@ -32,7 +33,11 @@ TEST(PanelInCadhost, ScriptedParametersPassTheGuardsAndHideThePanel) {
                                                       "(checktamberpara)",
                                                       "@dlg Ctamberdlg dump",
                                                   })));
-  ASSERT_EQ(0, run.exitCode) << run.output;
+  ASSERT_EQ(6, run.exitCode) << run.output;
+  EXPECT_NE(std::string::npos,
+            run.output.find("@dlg Ctamberdlg set 1020 abc: control 1020 of Ctamberdlg shows \"10\" after typing \"abc\"\n"))
+      << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("cadhost: 1 script line was refused")) << run.output;
   // The panel is there and visible until the guard hides it.
   size_t guard = run.output.find("(checktamberpara)");
   ASSERT_NE(std::string::npos, guard) << run.output;
@@ -40,7 +45,6 @@ TEST(PanelInCadhost, ScriptedParametersPassTheGuardsAndHideThePanel) {
   EXPECT_NE(std::string::npos, before.find(u8"[window] Ctamberdlg \"Keldar日照分析\"\n")) << before;
   EXPECT_NE(std::string::npos, before.find("1021 Edit \"31:14:00.000\"\n")) << before;
   EXPECT_NE(std::string::npos, before.find("1023 Edit \"121:28:00.000\"\n")) << before;
-  EXPECT_EQ(std::string::npos, run.output.find("@dlg")) << run.output;  // no script line refused
   EXPECT_EQ(std::string::npos, run.output.find("[AutoCAD]")) << run.output;  // no message box
   // Committed: the panel is hidden.
   EXPECT_NE(std::string::npos, after.find(u8"[window] Ctamberdlg \"Keldar日照分析\" hidden")) << after;

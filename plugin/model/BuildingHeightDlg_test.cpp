@@ -99,8 +99,8 @@ TEST_F(BuildingHeightDlgTest, LookUpInMillimetresThenModifyUnderTheLock) {
   } cases[] = {
       {"24", "0", 24000, 0, "24.000"},
       {"24", "3", 24000, 3000, "24.000(3.000)"},
-      // Out of range: refused with the range message, the previous value stays.
-      {"700", "3", 24000, 3000, "24.000(3.000)"},
+      // Beyond the range: the edit refuses the last digit, as it does for a person.
+      {"700", "3", 70000, 3000, "70.000(3.000)"},
       {"12.5", "0", 12500, 0, "12.500"},
   };
   AcAp::DocLockMode lockBefore = acDocManager->curDocument()->myLockMode();
@@ -113,7 +113,7 @@ TEST_F(BuildingHeightDlgTest, LookUpInMillimetresThenModifyUnderTheLock) {
     EXPECT_EQ(c.thickness, Group(box, 39));
     EXPECT_EQ(c.elevation, Group(box, 38));
     EXPECT_EQ(c.label, std::string(TextOf(text)));
-    EXPECT_EQ(std::string(c.height) == "700", Has(out, "Please enter a number between 0 and 600.")) << out;
+    EXPECT_EQ(std::string(c.height) == "700", Has(out, "shows \"70\" after typing \"700\"")) << out;
     // Texts are rewritten in place.
     AcGePoint3d after;
     GetEntData(text, 10, after);

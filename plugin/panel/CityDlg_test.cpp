@@ -134,16 +134,17 @@ TEST_F(CityDlgTest, CityBeyondNinetyDegreesIsRefused) {
 }
 
 TEST_F(CityDlgTest, AddEditDeleteAndStore) {
-  // The entry refuses digits in the name, a missing value and a latitude above 90.
+  // The entry refuses digits in the name and a missing value; the latitude edit
+  // itself refuses a digit that takes it above 90.
   std::string out = RunPicker({City(U("choose 227 \"北 京/北 京 39°57′ 116°19′\"")), City("click 32803"),
                                Input(U("set 211 北京2")), Input("set 231 39"), Input("set 233 57"),
                                Input("set 230 116"), Input("set 232 19"), Input("click IDOK"),
                                Input(U("set 211 \" 新城 \"")), Input("set 231 \"\""), Input("click IDOK"),
-                               Input("set 231 95"), Input("click IDOK"), Input("set 231 39"),
+                               Input("set 231 95"), Input("set 231 39"),
                                Input("click IDOK"), City("click IDOK")});
   EXPECT_NE(std::string::npos, out.find(U("城市名称不能输入数字!"))) << out;
   EXPECT_NE(std::string::npos, out.find(U("请输入全部数据!"))) << out;
-  EXPECT_NE(std::string::npos, out.find(U("纬度必须在0到90度之间!"))) << out;
+  EXPECT_NE(std::string::npos, out.find(U("set 231 95: control 231 of CCityInputDlg shows \"9\" after typing \"95\""))) << out;
   std::string file = ReadFile(File());
   EXPECT_NE(std::string::npos, file.find("\t北 京 39°57′ 116°19′\r\n\t新城 39°57′  116°19′\r\n上 海\r\n")) << file;
 

@@ -103,7 +103,9 @@ TEST_F(TextSetDlgTest, FileValuesUnknownFontAndUnreadableFile) {
 
 TEST_F(TextSetDlgTest, LongStyleIsRefusedAndCancelKeepsTheFile) {
   Open();
-  std::string out = host_->Run({T(("set 231 " + std::string(256, 'S')).c_str()), T("click IDOK")});
+  // Longer than a person can type into the edit: the program puts it there.
+  g_pTextSettingsDlg->SetDlgItemText(231, std::string(256, 'S').c_str());
+  std::string out = host_->Run({T("click IDOK")});
   ASSERT_NE(nullptr, g_pTextSettingsDlg) << out;
   EXPECT_FALSE(FileExist(File().c_str()));
   host_->Run({T("click IDCANCEL")});

@@ -224,10 +224,11 @@ TEST_F(WindowCompareTest, AnalysisComparesBeforeAndAfterAndFilters) {
   ASSERT_EQ(5u, GridRows().size());
   std::string out = Run({"@dlg CWindowCompareDlg choose 222 #3", "@dlg CWindowCompareDlg set 571 480"});
   EXPECT_EQ(3, dlg->m_comboOptions.GetCurSel()) << out;
+  ASSERT_FALSE(GridRows().empty()) << out;
   EXPECT_EQ("C1", GridRows().at(0)[0]);
   EXPECT_EQ(3u, GridRows().size());
   dlg->m_grid.DeleteAll();
-  Run({"@dlg CWindowCompareDlg set 571 480"});
+  dlg->GetDlgItem(571)->SetWindowText("480");   // a change that keeps the value
   EXPECT_TRUE(GridRows().empty());
 
   // Appending the same windows keeps the results; replacing drops them.

@@ -52,6 +52,9 @@ void TypeString(const std::string& gbk);
 // Cancels the command the host is running or waiting in.
 void CancelCommandLine();
 bool IsQuiescent();                            // idle: no command running or waiting
+// Script lines refused since the host started: a failed "@" verb, an entry a
+// prompt did not take, an unknown command at the idle prompt.
+int RefusedLines();
 
 // ---- Output ----
 // Everything printed on the command line so far in UTF-8 (only while capturing).

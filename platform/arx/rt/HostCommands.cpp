@@ -43,6 +43,7 @@ struct Failed {
 class Args {
  public:
   Args(std::vector<Token> tokens, bool interactive) : m_tokens(std::move(tokens)), m_interactive(interactive) {}
+  bool Interactive() const { return m_interactive; }
 
   // Next raw answer: a token, or a line the person types.
   Token Next(const char* prompt) {
@@ -204,6 +205,7 @@ class Args {
   void Bad(const char* message) {
     if (!m_interactive || m_pos < m_tokens.size()) throw Failed{message};
     Print(std::string(message) + "\n");
+    CountRefusedLine();
   }
 
   static std::string AsText(const Token& t) {
@@ -1188,6 +1190,7 @@ int Execute(const std::string& name, Args& args) {
   if (it == Table().end()) {
     EnsureLineStart();
     Print("未知命令“" + name + "”。按 F1 查看帮助。\n");
+    CountRefusedLine();
     return RTERROR;
   }
   try {
@@ -1197,6 +1200,7 @@ int Execute(const std::string& name, Args& args) {
   } catch (const Failed& f) {
     EnsureLineStart();
     Print(f.message + "\n");
+    if (args.Interactive()) CountRefusedLine();   // typed, not a program's command
     return RTERROR;
   }
 }

@@ -143,6 +143,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
     if (text.empty()) {
       if (flags & RSG_NONULL) {
         Print(std::string(ErrorText(kind, !kw.empty())) + "\n");
+        CountRefusedLine();
         continue;
       }
       return RTNONE;
@@ -229,6 +230,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
       }
       if ((flags & RSG_NONEG) && out.value < 0) {
         Print("值必须为正。\n");
+        CountRefusedLine();
         continue;
       }
     }
@@ -238,6 +240,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
       return RTKWORD;
     }
     Print(std::string(ErrorText(kind, !kw.empty())) + "\n");
+    CountRefusedLine();
   }
 }
 
@@ -504,6 +507,7 @@ int acedDragGen(const ads_name ss, const char* prompt, int, int (*sampler)(ads_p
       break;
     }
     Print(std::string(ErrorText(Ask::Point, !kw.empty())) + "\n");
+    CountRefusedLine();
   }
 }
 

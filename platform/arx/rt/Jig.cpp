@@ -75,6 +75,7 @@ AcEdJig::DragStatus AcEdJig::drag() {
       if (m_bad) {
         if (m_controls & kAcceptOtherInputString) return kOther;
         Print(m_keywords.empty() ? "\n点无效。" : "\n需要点或选项关键字。");
+        CountRefusedLine();
         break;
       }
       if (st == kNormal || st == kNoChange) {

@@ -19,6 +19,7 @@ namespace kdhost {
 // ---- Output ----
 void Print(const std::string& gbk);        // command-line text (GBK)
 void EnsureLineStart();                     // a new line unless at one already
+void CountRefusedLine();                    // a script line the host or a window did not take
 std::string Upper(const std::string& s);    // ASCII upper case (GBK bytes kept)
 std::string Trim(const std::string& s);
 

@@ -375,6 +375,7 @@ bool AskCorner(const char* prompt, AcGePoint3d& p, int& status) {
     Echo(e.text);
     if (ParsePoint(e.text, p)) return true;
     Print("点无效。\n");
+    CountRefusedLine();
   }
 }
 
@@ -555,7 +556,10 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
         Echo(pe.text);
         if (Trim(pe.text).empty()) break;
         if (ParsePoint(pe.text, p)) poly.push_back(p);
-        else Print("点无效。\n");
+        else {
+          Print("点无效。\n");
+          CountRefusedLine();
+        }
       }
       PolygonSelect(poly, up == "CP", found);
     } else if (up == "L") {
@@ -582,6 +586,7 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
       continue;
     } else {
       Print("*无效选择*\n需要点或 窗口(W)/上一个(L)/窗交(C)/框(BOX)/全部(ALL)/圈围(WP)/圈交(CP)/添加(A)/删除(R)/前一个(P)/放弃(U)\n");
+      CountRefusedLine();
       continue;
     }
     Filtered(found, filter);

@@ -29,6 +29,7 @@ struct SessionState {
   bool verbsRegistered = false;
   bool running = false;
   int reading = 0;            // inside ReadEntry: a verb or a posted message runs
+  int refused = 0;            // lines refused since the last reset
 };
 
 SessionState& S() {
@@ -348,6 +349,7 @@ Entry ReadEntry(bool wantDrag) {
       if (!headless::RunVerb(verbLine, error)) {
         EnsureLineStart();
         Print("@" + verbLine + ": " + error + "\n");
+        CountRefusedLine();
       }
       continue;
     }
@@ -400,6 +402,7 @@ static void RunCommandLineEntry(const std::string& text) {
     return;
   }
   Print("未知命令“" + t + "”。按 F1 查看帮助。\n");
+  CountRefusedLine();
 }
 
 bool RunTransparent(const std::string& text) {
@@ -413,6 +416,7 @@ bool RunTransparent(const std::string& text) {
     return true;
   }
   Print("**该命令不能透明使用**\n");
+  CountRefusedLine();
   return true;
 }
 
@@ -441,6 +445,7 @@ static BOOL ModalStep() {
     if (!headless::RunVerb(verbLine, error)) {
       EnsureLineStart();
       Print("@" + verbLine + ": " + error + "\n");
+      CountRefusedLine();
     }
     return TRUE;
   }
@@ -497,7 +502,11 @@ void ClearSessionQueues() {
   S().typed.clear();
   S().script.clear();
   S().atLineStart = true;
+  S().refused = 0;
 }
+
+void CountRefusedLine() { ++S().refused; }
+int RefusedLines() { return S().refused; }
 
 // ---------------------------------------------------------------- capture
 

@@ -76,7 +76,12 @@ bool ScanDouble(const std::string& text, double& d) {
   return *end == 0;
 }
 
-void SetText(HWND h, const char* s) { ::SetWindowText(h, s); }
+// As the framework's AfxSetWindowText: an edit already showing the text is left
+// alone, so its caret and selection stay where the person's typing left them.
+void SetText(HWND h, const char* s) {
+  if (WindowText(h) == s) return;
+  ::SetWindowText(h, s);
+}
 
 template <class T>
 void TextInt(CDataExchange* pDX, int nIDC, T& value, bool isUnsigned, const char* fmt) {

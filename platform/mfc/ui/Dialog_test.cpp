@@ -161,7 +161,8 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
   EXPECT_EQ("", Verb("dlg CTestDlg check 1003"));
   EXPECT_EQ("", Verb("dlg CTestDlg click 1005"));
   EXPECT_EQ("", Verb("dlg CTestDlg click 1007"));
-  std::vector<std::string> want = {"change", "killfocus", "term 大寒", "apply ok"};
+  // "30" is typed key by key, then the field is left.
+  std::vector<std::string> want = {"change", "change", "killfocus", "term 大寒", "apply ok"};
   EXPECT_EQ(want, dlg()->events);
   EXPECT_EQ(30, dlg()->m_nInterval);
   EXPECT_EQ(1, dlg()->m_bAltOn);
@@ -187,7 +188,7 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
     dlg()->SetDlgItemText(IDC_INTERVAL, "30");
     dlg()->SetDlgItemText(IDC_HEIGHT, "2.5");
     dlg()->SetDlgItemText(IDC_NAME, "");
-    EXPECT_EQ("", Verb("dlg CTestDlg set " + std::to_string(c.id) + " " + c.text));
+    dlg()->SetDlgItemText(c.id, c.text);
     dlg()->events.clear();
     headless::BeginCapture();
     EXPECT_EQ("", Verb("dlg CTestDlg click 1007"));
@@ -197,6 +198,14 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
     EXPECT_EQ(dlg()->GetDlgItem(c.id), CWnd::GetFocus()) << c.text;   // the failing control gets the focus
   }
   EXPECT_EQ(30, dlg()->m_nInterval);   // a failed exchange keeps the last good values
+
+  // Typed, the edit's own limit refuses the fifth character: the verb says so.
+  dlg()->SetDlgItemText(IDC_NAME, "");
+  EXPECT_EQ("error: control 1008 of CTestDlg shows \"abcd\" after typing \"abcde\"",
+            Verb("dlg CTestDlg set 1008 abcde"));
+  // An empty text clears the edit.
+  EXPECT_EQ("", Verb("dlg CTestDlg set 1008 \"\""));
+  EXPECT_EQ("", Text(IDC_NAME));
 
   // Enter presses a focused push button rather than the default one.
   dlg()->SetDlgItemText(IDC_NAME, "");

@@ -89,7 +89,9 @@ TEST(Reflection, SubclassedControlsSeeTheirNotificationsFirst) {
   dlg.m_num.m_bPassOn = FALSE;
   EXPECT_EQ("", Verb("dlg CParentDlg set 10 13"));
   EXPECT_EQ("", Verb("dlg CParentDlg click 11 0"));
-  std::vector<std::string> want = {"edit sees change", "parent sees change", "edit sees change", "list sees click 0"};
+  // One change per typed key: the parent sees them while the edit passes them on.
+  std::vector<std::string> want = {"edit sees change", "parent sees change", "edit sees change", "parent sees change",
+                                   "edit sees change", "edit sees change",   "list sees click 0"};
   EXPECT_EQ(want, g_log);
 
   // Typing goes through the control's own rules: digits only, the limit, two-byte characters.

@@ -188,6 +188,65 @@ void PressKey(HWND target, int vk, bool ctrl, bool shift, bool alt) {
   headless::Pump();
 }
 
+// One typed character as a person's key press: the key goes down (through
+// pre-translation, so a control that handles keys sees it), the character
+// follows (TranslateMessage's for letters, digits and blanks, else sent as the
+// keyboard sends it), the key comes up. Bytes of a GBK character come as an
+// input method sends them: characters only.
+void TypeChar(HWND c, unsigned char ch) {
+  int vk = 0;
+  bool shift = false;
+  if (ch >= 'a' && ch <= 'z') vk = ch - 32;
+  else if (ch >= 'A' && ch <= 'Z') vk = ch, shift = true;
+  else if (ch >= '0' && ch <= '9') vk = ch;
+  else if (ch == ' ') vk = VK_SPACE;
+  bool translated = vk != 0;
+  static const char kOem[] = ";:=+,<-_.>/?`~[{\\|]}'\"";
+  static const int kOemVk[] = {0xBA, 0xBA, 0xBB, 0xBB, 0xBC, 0xBC, 0xBD, 0xBD, 0xBE, 0xBE, 0xBF, 0xBF,
+                               0xC0, 0xC0, 0xDB, 0xDB, 0xDC, 0xDC, 0xDD, 0xDD, 0xDE, 0xDE};
+  if (!vk && ch < 0x80)
+    for (int i = 0; kOem[i]; ++i)
+      if ((unsigned char)kOem[i] == ch) vk = kOemVk[i], shift = (i % 2) == 1;
+  static const char kShiftedDigits[] = ")!@#$%^&*(";
+  if (!vk && ch < 0x80 && ch && strchr(kShiftedDigits, ch)) vk = '0' + (int)(strchr(kShiftedDigits, ch) - kShiftedDigits), shift = true;
+  if (shift) KdSetKeyDown(VK_SHIFT, true);
+  if (vk) Deliver(MSG{c, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}});
+  if (translated) {
+    headless::Pump();
+  } else if (IsWindow(c)) {
+    Deliver(MSG{c, WM_CHAR, (WPARAM)ch, 1, GetTickCount(), POINT{0, 0}});
+  }
+  if (vk && IsWindow(c)) Deliver(MSG{c, WM_KEYUP, (WPARAM)vk, (LPARAM)0xC0000001, GetTickCount(), POINT{0, 0}});
+  if (shift) KdSetKeyDown(VK_SHIFT, false);
+}
+
+// The numbers of a text in order ("31 14 00" and "31:14:00.000" hold 31, 14, 0).
+std::vector<double> Numbers(const std::string& s) {
+  std::vector<double> out;
+  for (size_t i = 0; i < s.size();) {
+    bool sign = s[i] == '-' && i + 1 < s.size() && (isdigit((unsigned char)s[i + 1]) || s[i + 1] == '.');
+    if (sign || isdigit((unsigned char)s[i]) || (s[i] == '.' && i + 1 < s.size() && isdigit((unsigned char)s[i + 1]))) {
+      char* end = nullptr;
+      out.push_back(strtod(s.c_str() + i, &end));
+      i = (size_t)(end - s.c_str());
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Whether an edit that was given `typed` shows it: the same text, or the
+// numbers typed as the first numbers it shows, in its own format.
+bool ShowsTyped(const std::string& shown, const std::string& typed) {
+  if (shown == typed) return true;
+  std::vector<double> a = Numbers(typed), b = Numbers(shown);
+  if (a.empty() || a.size() > b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 bool ParseDateTime(const std::string& s, const COleDateTime& current, COleDateTime& out) {
   int y = current.GetYear(), mo = current.GetMonth(), d = current.GetDay();
   int h = current.GetHour(), mi = current.GetMinute(), se = current.GetSecond();
@@ -260,6 +319,18 @@ bool DoDlg(const std::string& args, std::string& error) {
       }
     }
     return true;
+  }
+  if (action == "if") {
+    // "if C TEXT action ...": the action runs only while control C shows TEXT.
+    int id;
+    HWND c = NULL;
+    if (t.size() < 5 || !ParseId(t[2], id) || !(c = FindControl(dlg, id))) {
+      error = t.size() < 5 ? "usage: @dlg <window> if <control> <text> <action> ..." : "no control " + t[2] + " in " + Name(dlg);
+      return false;
+    }
+    if (t[3] != Find(c)->text) return true;
+    std::string window = t[0].find_first_of(" \t") == std::string::npos ? t[0] : "\"" + t[0] + "\"";
+    return DoDlg(window + " " + Rest(args, 4), error);
   }
   if (!Usable(dlg, error, Name(dlg))) return false;
   if (action == "close") {
@@ -354,19 +425,32 @@ bool DoDlg(const std::string& args, std::string& error) {
       }
       ChangeFocus(c);
       if (!IsWindow(c)) return true;
-      if (action == "type") {
+      if (action == "type" || IsClass(w, WC_EDIT)) {
+        // A person's typing: all the text selected, then key by key.
         ::SendMessage(c, IsClass(Find(c), WC_EDIT) ? EM_SETSEL : CB_SETEDITSEL, 0,
                       IsClass(Find(c), WC_EDIT) ? -1 : MAKELPARAM(0, -1));
         if (WndState* e = Find(c)) e->selStart = 0, e->selEnd = (int)e->text.size();
+        if (value.empty()) {
+          // Nothing to type: the selected text is deleted.
+          Deliver(MSG{c, WM_KEYDOWN, (WPARAM)VK_DELETE, 1, GetTickCount(), POINT{0, 0}});
+          if (IsWindow(c)) Deliver(MSG{c, WM_KEYUP, (WPARAM)VK_DELETE, (LPARAM)0xC0000001, GetTickCount(), POINT{0, 0}});
+        }
         for (unsigned char ch : value) {
           if (!IsWindow(c)) break;
-          Deliver(MSG{c, WM_CHAR, (WPARAM)ch, 1, GetTickCount(), POINT{0, 0}});
+          TypeChar(c, ch);
         }
-      } else if (IsClass(w, WC_EDIT)) {
-        ::SetWindowText(c, value.c_str());
-        if (WndState* e = Find(c)) {
-          e->modified = true;
-          e->selStart = e->selEnd = (int)e->text.size();
+        if (action == "set" && IsWindow(c)) {
+          // Leaving the field: the focus goes on to the next tab stop (or the
+          // window itself), so the control's kill-focus handling runs.
+          CWnd* next = CWnd::FromHandle(dlg)->GetNextDlgTabItem(CWnd::FromHandle(c), FALSE);
+          ChangeFocus(next && next->m_hWnd != c ? next->m_hWnd : dlg);
+          headless::Pump();
+          if (!IsWindow(c)) return true;
+          std::string shown = Find(c)->text;
+          if (!ShowsTyped(shown, value)) {
+            error = what + " shows \"" + shown + "\" after typing \"" + value + "\"";
+            return false;
+          }
         }
       } else {
         w->text = value;

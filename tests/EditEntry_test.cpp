@@ -1,0 +1,125 @@
+// A script's "@dlg ... set" on the panel's edits against a person's typed
+// entry: key by key into the focused edit, then the focus moves on. The panel
+// must hand the same values to the analyses either way, and a value the edit
+// does not take is reported by the verb.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "AnalysisParams.h"
+#include "MainDialog.h"
+#include "PanelTestSupport.h"
+
+namespace {
+
+// What the analyses take from the panel: the site's degrees and the interval.
+struct Taken {
+  double latitude = 0, longitude = 0;
+  int step = 0;
+  std::string text;  // what the edit shows
+};
+
+class EditEntry : public PanelHostTest {
+ protected:
+  EditEntry() : PanelHostTest("editentry") {}
+
+  // Back to the panel's values before each entry.
+  void Reset() {
+    g_pMainDlg->m_editLatitude.SetDms(0, 39, 57, 0);
+    g_pMainDlg->m_editLongitude.SetDms(0, 116, 19, 0);
+    g_pMainDlg->m_editLatitude.m_szSeconds[0] = 0;  // the seconds typed so far
+    g_pMainDlg->m_editLongitude.m_szSeconds[0] = 0;
+    g_pMainDlg->m_editInterval.SetWindowText("10");
+    g_pMainDlg->GetDlgItem(IDC_SOLAR_TERM)->SetFocus();
+  }
+
+  Taken Read(int id) {
+    Taken t;
+    CString shown;
+    g_pMainDlg->GetDlgItem(id)->GetWindowText(shown);
+    t.text = (LPCSTR)shown;
+    EXPECT_EQ(RTNORM, CheckPanelQuietly());
+    g_pMainDlg->ShowWindow(SW_SHOW);  // the guard hides the panel
+    CAnalysisParams params;
+    EXPECT_TRUE(GetAnalysisParams(params));
+    t.latitude = g_pMainDlg->m_editLatitude.GetDegrees();
+    t.longitude = g_pMainDlg->m_editLongitude.GetDegrees();
+    t.step = params.m_nStep;
+    return t;
+  }
+
+  // A person: focus on the edit, each key pressed (its character follows),
+  // then Tab to the next control.
+  Taken Typed(int id, const std::string& text) {
+    Reset();
+    CWnd* edit = g_pMainDlg->GetDlgItem(id);
+    edit->SetFocus();
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    for (char c : text) {
+      UINT vk = c == ' ' ? VK_SPACE : (UINT)toupper((unsigned char)c);
+      bool key = c == ' ' || isalnum((unsigned char)c);
+      if (key) edit->SendMessage(WM_KEYDOWN, vk, 1);
+      edit->SendMessage(WM_CHAR, (WPARAM)(unsigned char)c, 1);
+      if (key) edit->SendMessage(WM_KEYUP, vk, 0xC0000001);
+    }
+    g_pMainDlg->GetNextDlgTabItem(edit)->SetFocus();
+    return Read(id);
+  }
+
+  // The script's line; refused: the verb's message ("" when taken).
+  Taken Set(int id, const std::string& text, std::string& refused) {
+    Reset();
+    std::string out = host_->Run({"@dlg Ctamberdlg set " + std::to_string(id) + " \"" + text + "\""});
+    size_t at = out.find("@dlg");
+    refused = at == std::string::npos ? "" : out.substr(at);
+    return Read(id);
+  }
+};
+
+TEST_F(EditEntry, ScriptSetEqualsATypedEntry) {
+  struct Case {
+    int id;
+    const char* text;
+    const char* shown;  // what the edit then shows
+    double latitude, longitude;
+    int step;
+    bool refused;
+  } cases[] = {
+      // Degrees, a blank to the next field, minutes, seconds.
+      {IDC_LATITUDE, "31 14 00", "31:14:00.000", 31 + 14 / 60.0, 116 + 19 / 60.0, 10, false},
+      {IDC_LATITUDE, "31 14 27.5", "31:14:27.500", 31 + 14 / 60.0 + 27.5 / 3600, 116 + 19 / 60.0, 10, false},
+      // A letter key picks a field: m minutes.
+      {IDC_LATITUDE, "22m30", "22:30:00.000", 22.5, 116 + 19 / 60.0, 10, false},
+      // Colons are no keys of the edit: the digits run on in the degrees field.
+      {IDC_LATITUDE, "31:14:00", "00:57:00.000", 57 / 60.0, 116 + 19 / 60.0, 10, true},
+      // 95 is beyond the limit: the 5 starts the field again.
+      {IDC_LATITUDE, "95", "05:57:00.000", 5 + 57 / 60.0, 116 + 19 / 60.0, 10, true},
+      {IDC_LONGITUDE, "121 28 30", "121:28:30.000", 39 + 57 / 60.0, 121 + 28 / 60.0 + 30 / 3600.0, 10, false},
+      {IDC_LONGITUDE, "200", "000:19:00.000", 39 + 57 / 60.0, 19 / 60.0, 10, true},
+      // The interval edit: digits within its range; letters and a digit beyond are refused.
+      {IDC_INTERVAL, "5", "5", 39 + 57 / 60.0, 116 + 19 / 60.0, 5, false},
+      {IDC_INTERVAL, "60", "60", 39 + 57 / 60.0, 116 + 19 / 60.0, 60, false},
+      {IDC_INTERVAL, "abc", "10", 39 + 57 / 60.0, 116 + 19 / 60.0, 10, true},
+      {IDC_INTERVAL, "500", "50", 39 + 57 / 60.0, 116 + 19 / 60.0, 50, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+    std::string refused;
+    Taken set = Set(c.id, c.text, refused);
+    Taken typed = Typed(c.id, c.text);
+    EXPECT_EQ(c.shown, set.text);
+    EXPECT_EQ(typed.text, set.text);
+    EXPECT_NEAR(c.latitude, set.latitude, 1e-4);
+    EXPECT_NEAR(c.longitude, set.longitude, 1e-4);
+    EXPECT_EQ(typed.latitude, set.latitude);
+    EXPECT_EQ(typed.longitude, set.longitude);
+    EXPECT_EQ(c.step, set.step);
+    EXPECT_EQ(typed.step, set.step);
+    EXPECT_EQ(c.refused, !refused.empty()) << refused;
+    if (c.refused)
+      EXPECT_NE(std::string::npos, refused.find("shows \"" + std::string(c.shown) + "\" after typing")) << refused;
+  }
+}
+
+}  // namespace
