@@ -28,10 +28,10 @@ double SegDist(double px, double py, const AcGePoint3d& a, const AcGePoint3d& b)
 
 // Crossing of the ray from P along (c, s) (length < 0: unbounded, else that
 // plan length) with the segment A-B; parallel lines never cross.
-bool CrossRay(double px, double py, double c, double s, double length, const AcGePoint3d& a,
-              const AcGePoint3d& b, double& xx, double& xy) {
+// The same with the edge's plan length given.
+bool CrossRayLen(double px, double py, double c, double s, double length, const AcGePoint3d& a,
+                 const AcGePoint3d& b, double elen, double& xx, double& xy) {
   double ex = b.x - a.x, ey = b.y - a.y;
-  double elen = std::hypot(ex, ey);
   double den = c * ey - s * ex;
   if (std::fabs(den) <= 1e-12 * (elen > 0 ? elen : 1.0)) return false;
   double wx = a.x - px, wy = a.y - py;
@@ -44,6 +44,11 @@ bool CrossRay(double px, double py, double c, double s, double length, const AcG
   xx = px + t * c;
   xy = py + t * s;
   return true;
+}
+
+bool CrossRay(double px, double py, double c, double s, double length, const AcGePoint3d& a,
+              const AcGePoint3d& b, double& xx, double& xy) {
+  return CrossRayLen(px, py, c, s, length, a, b, std::hypot(b.x - a.x, b.y - a.y), xx, xy);
 }
 
 bool RayMeetsCircle(double px, double py, double c, double s, const AcGeCircArc2d& circle) {
@@ -302,12 +307,39 @@ struct Rec {
   bool building;
   bool circle;  // its test starts with the bounding circle
   bool usable;  // a building of two points or more
+  int edgeFirst, edgeCount;  // its walls in the run's edge list
 };
+
+// A wall of a building record with its plan length.
+struct Edge {
+  const AcGePoint3d* a;
+  const AcGePoint3d* b;
+  double elen;
+};
+
+const double kFar2 = 4e-12;  // squared plan distances beyond this exceed kOnEdge
+
+bool NearFast(double x, double y, const AcGePoint3d& p) {
+  double dx = x - p.x, dy = y - p.y;
+  if (dx * dx + dy * dy > kFar2) return false;
+  return NearPoint(x, y, p);
+}
+
+bool OnSegmentFast(double px, double py, const AcGePoint3d& a, const AcGePoint3d& b) {
+  double ex = b.x - a.x, ey = b.y - a.y;
+  double len2 = ex * ex + ey * ey;
+  double t = len2 > 0 ? ((px - a.x) * ex + (py - a.y) * ey) / len2 : 0.0;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  double dx = px - (a.x + t * ex), dy = py - (a.y + t * ey);
+  if (dx * dx + dy * dy > kFar2) return false;
+  return SegDist(px, py, a, b) <= kOnEdge;
+}
 
 struct Cand {
   double key;  // plan distance to the circle
   double dx, dy, d2, d, r, rise;
   const Rec* rec;
+  int wallFirst, wallCount;  // walls the point is not on (-1: not listed yet)
 };
 
 // Steps in [lo, hi) whose unwrapped bearing lies in [a, b].
@@ -326,8 +358,8 @@ void BearingRanges(const Steps& st, double a, double b, std::vector<Range>& out)
 class PointRun {
  public:
   PointRun(const CBuildingRecordArray& b, const CRoofRecordArray& r, const Steps& st,
-           const std::vector<Rec>& recs)
-      : m_b(b), m_r(r), m_st(st), m_recs(recs), m_words((st.n + 63) / 64) {}
+           const std::vector<Rec>& recs, const std::vector<Edge>& edges)
+      : m_b(b), m_r(r), m_st(st), m_recs(recs), m_edges(edges), m_words((st.n + 63) / 64) {}
 
   // Appends the point's shaded minutes.
   void Run(CSamplePoint& sp) {
@@ -338,23 +370,29 @@ class PointRun {
       if (!m_st.grazing[k]) m_lit[k >> 6] |= 1ull << (k & 63), ++lit;
     const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
     m_cands.clear();
+    m_walls.clear();
     for (const Rec& rec : m_recs) {
       if (rec.building && (!rec.usable || z > rec.top)) continue;
       Cand c;
       c.dx = rec.cx - px, c.dy = rec.cy - py;
       c.d2 = c.dx * c.dx + c.dy * c.dy;
-      c.d = std::sqrt(c.d2);
       c.r = rec.r;
       c.rise = std::max(rec.top - z, 0.0) + rec.slack;
+      double far = (c.r + c.rise * m_st.maxCot + kReachMargin) * (1 + 1e-9);
+      if (c.d2 > far * far) continue;  // well beyond reach at every step
+      c.d = std::sqrt(c.d2);
       if (!Reaches(c, m_st.maxCot)) continue;
       c.key = c.d - c.r;
       c.rec = &rec;
+      c.wallFirst = -1, c.wallCount = 0;
       m_cands.push_back(c);
     }
-    std::sort(m_cands.begin(), m_cands.end(),
-              [](const Cand& a, const Cand& b) { return a.key < b.key; });
-    for (const Cand& c : m_cands) {
+    m_order.clear();
+    for (int i = 0; i < (int)m_cands.size(); ++i) m_order.push_back({m_cands[i].key, i});
+    std::sort(m_order.begin(), m_order.end());
+    for (const auto& o : m_order) {
       if (lit == 0) break;
+      Cand& c = m_cands[o.second];
       StepRanges(c);
       for (const Range& rg : m_ranges) lit -= Decide(c, sp, rg);
     }
@@ -408,8 +446,14 @@ class PointRun {
     } else {
       m_reach.push_back({0, n});
     }
-    if (m_reach.empty()) return;
-    if (!c.rec->circle || !m_st.monotone || c.d2 <= c.r * c.r * (1 + 1e-9) + kInters) {
+    // Skip the bearing lookups when no step in reach is still lit, or when
+    // the few there are can be asked directly.
+    int span = 0;
+    bool anyLit = false;
+    for (const Range& x : m_reach) span += x.hi - x.lo, anyLit = anyLit || AnyLit(x);
+    if (!anyLit) return;
+    if (span <= 8 || !c.rec->circle || !m_st.monotone ||
+        c.d2 <= c.r * c.r * (1 + 1e-9) + kInters) {
       m_ranges = m_reach;
       return;
     }
@@ -425,8 +469,18 @@ class PointRun {
       }
   }
 
+  bool AnyLit(const Range& rg) const {
+    for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
+      uint64_t bits = m_lit[w];
+      if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
+      if (w == (rg.hi - 1) >> 6 && (rg.hi & 63)) bits &= ~0ull >> (64 - (rg.hi & 63));
+      if (bits) return true;
+    }
+    return false;
+  }
+
   // The record's own test at the lit steps of a range; answers how many it shaded.
-  int Decide(const Cand& c, const CSamplePoint& sp, const Range& rg) {
+  int Decide(Cand& c, const CSamplePoint& sp, const Range& rg) {
     int count = 0;
     const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
     for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
@@ -443,7 +497,7 @@ class PointRun {
         if (c.rec->building) {
           const CBuildingRecord& b = m_b[c.rec->index];
           if (c.rec->circle && !MeetsCircle(c, cs, sn)) continue;
-          shaded = b.TestRay(px, py, z, cs, sn, m_st.bearing[k], cot, -1.0);
+          shaded = WallTest(c, b, px, py, z, cs, sn, m_st.bearing[k], cot);
         } else {
           const CRoofRecord& r = m_r[c.rec->index];
           if (r.m_bLine) {
@@ -459,13 +513,88 @@ class PointRun {
     return count;
   }
 
+  // CBuildingRecord::TestRay with an unbounded ray, step for step the same
+  // answers: the walls the point lies on are found once per point, the
+  // lengths of the walls once per run, and plan distances are taken squared
+  // unless they fall near a tolerance, where the record's own sums decide.
+  bool WallTest(Cand& c, const CBuildingRecord& b, double px, double py, double z, double cs,
+                double sn, double bearing, double cot) {
+    const Rec& rec = *c.rec;
+    if (c.wallFirst < 0) {
+      c.wallFirst = (int)m_walls.size();
+      for (int e = rec.edgeFirst; e < rec.edgeFirst + rec.edgeCount; ++e)
+        if (!OnSegmentFast(px, py, *m_edges[e].a, *m_edges[e].b)) m_walls.push_back(e);
+      c.wallCount = (int)m_walls.size() - c.wallFirst;
+    }
+    const bool two = !rec.circle;
+    const double top = rec.top, lower = std::max(z, b.m_dBase);
+    if (two && c.wallCount == 0) return false;
+    bool crossedOutside = false;
+    for (int w = c.wallFirst; w < c.wallFirst + c.wallCount; ++w) {
+      const Edge& e = m_edges[m_walls[w]];
+      double xx = 0, xy = 0;
+      if (!CrossRayLen(px, py, cs, sn, -1.0, *e.a, *e.b, e.elen, xx, xy)) {
+        if (two) return false;
+        continue;
+      }
+      if (NearFast(xx, xy, *e.a) || NearFast(xx, xy, *e.b)) {
+        if (two) return false;
+        continue;
+      }
+      double dx = px - xx, dy = py - xy;
+      double h = z + std::sqrt(dx * dx + dy * dy) / cot;
+      double eps = 1e-9 * (1 + std::fabs(h));
+      if (!(std::fabs(h - (lower + kOnEdge)) > eps && std::fabs(h - (top - kOnEdge)) > eps))
+        h = z + PlanDist(px, py, xx, xy) / cot;
+      if (two) return h - lower > kOnEdge && top - h > kOnEdge;
+      if (lower + kOnEdge < h && h < top - kOnEdge) return true;
+      crossedOutside = true;
+    }
+    if (!crossedOutside) return false;
+    return RoofShadow(b, px, py, z, cs, sn, bearing, cot, top);
+  }
+
+  // IsPointInRoofShadow of the record's top: the point is in the shadow when
+  // the ray, at the top's height, is over the outline. Decided here by
+  // crossing parity unless that place lies near the outline.
+  static bool RoofShadow(const CBuildingRecord& b, double px, double py, double z, double cs,
+                         double sn, double bearing, double cot, double top) {
+    const AcGePoint3dArray& o = b.m_outline;
+    const int n = o.length();
+    if (n < 3) return false;
+    double shift = (top - z) * cot;
+    double qx = px + shift * cs, qy = py + shift * sn;
+    double margin = 1e-5 + 1e-9 * (std::fabs(qx) + std::fabs(qy) + std::fabs(shift));
+    bool inside = false;
+    for (int i = 0; i < n; ++i) {
+      const AcGePoint3d& a = o[i];
+      const AcGePoint3d& e = o[(i + 1) % n];
+      double ex = e.x - a.x, ey = e.y - a.y;
+      double len2 = ex * ex + ey * ey;
+      double t = len2 > 0 ? ((qx - a.x) * ex + (qy - a.y) * ey) / len2 : 0.0;
+      t = t < 0 ? 0 : (t > 1 ? 1 : t);
+      double dx = qx - (a.x + t * ex), dy = qy - (a.y + t * ey);
+      if (!(dx * dx + dy * dy > margin * margin))
+        return IsPointInRoofShadow(AcGePoint3d(px, py, 0), NormalizeAngle(bearing - M_PI), cot, z,
+                                   o, top);
+      if ((a.y > qy) != (e.y > qy)) {
+        double x = a.x + (qy - a.y) * (e.x - a.x) / (e.y - a.y);
+        if (qx < x) inside = !inside;
+      }
+    }
+    return inside;
+  }
+
   const CBuildingRecordArray& m_b;
   const CRoofRecordArray& m_r;
   const Steps& m_st;
   const std::vector<Rec>& m_recs;
+  const std::vector<Edge>& m_edges;
+  std::vector<int> m_walls;  // per point: walls of the candidates, by candidate
   const int m_words;
   std::vector<uint64_t> m_lit;  // bit k: step k still lit
   std::vector<Cand> m_cands;
+  std::vector<std::pair<double, int>> m_order;  // candidates nearest first
   std::vector<Range> m_reach, m_bearing, m_ranges;
 };
 }  // namespace
@@ -485,22 +614,28 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
   Steps st;
   PrepareSteps(steps, minIncidenceDeg, facadeAngle, st);
   std::vector<Rec> recs;
+  std::vector<Edge> edges;
   recs.reserve(nb + nr);
   for (int i = 0; i < nb; ++i) {
     const CBuildingRecord& b = buildings[i];
-    const int n = b.m_outline.length();
+    const AcGePoint3dArray& o = b.m_outline;
+    const int n = o.length();
+    int first = (int)edges.size();
+    for (int k = 1; k < n; ++k)
+      edges.push_back({&o[k - 1], &o[k], std::hypot(o[k].x - o[k - 1].x, o[k].y - o[k - 1].y)});
     recs.push_back({b.m_circle.center().x, b.m_circle.center().y, b.m_circle.radius(),
-                    b.m_dBase + b.m_dHeight, 0.0, i, true, n > 2, n >= 2});
+                    b.m_dBase + b.m_dHeight, 0.0, i, true, n > 2, n >= 2, first,
+                    (int)edges.size() - first});
   }
   for (int i = 0; i < nr; ++i) {
     const CRoofRecord& r = roofs[i];
     double top = r.m_bLine ? r.m_dRoofLevel : -1e300;
     for (int k = 0; k < r.m_points.length(); ++k) top = std::max(top, r.m_points[k].z);
     recs.push_back({r.m_circle.center().x, r.m_circle.center().y, r.m_circle.radius(), top,
-                    r.m_bLine ? 0.0 : 2e-5, i, false, !r.m_bLine, true});
+                    r.m_bLine ? 0.0 : 2e-5, i, false, !r.m_bLine, true, 0, 0});
   }
   RunPointsInParallel(points.GetSize(), threads, [&](INT_PTR first, INT_PTR last) {
-    PointRun run(buildings, roofs, st, recs);
+    PointRun run(buildings, roofs, st, recs, edges);
     for (INT_PTR p = first; p < last; ++p) run.Run(points[p]);
   });
 }
