@@ -1,6 +1,7 @@
 #include "GridIsochrones.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "AssayLog.h"
 #include "BoundaryInput.h"
@@ -195,32 +196,33 @@ int RunGridIsochrones() {
   CUIntArray colours;
   LoadHourColours(colours);
   const double hd = h * params.m_dUnitScale;
-  int roofCache = -1;
+  if (acedUsrBrk()) {
+    grid.RemoveAll();
+    steps.RemoveAll();
+    buildings.RemoveAll();
+    roofs.RemoveAll();
+    acedRestoreStatusBar();
+    return EndWith(RTERROR);
+  }
   {
-    Ticks ticks(long(steps.GetSize()) * grid.GetSize());
-    for (INT_PTR k = 0; k < steps.GetSize(); ++k) {
-      const CSolarStep& step = steps[k];
-      const int m = GridStepMinute(step.m_dMinute);
-      for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
-        if (acedUsrBrk()) {
-          grid.RemoveAll();
-          steps.RemoveAll();
-          buildings.RemoveAll();
-          roofs.RemoveAll();
-          acedRestoreStatusBar();
-          return EndWith(RTERROR);
-        }
-        ticks.Tick();
-        CSampleRow& row = grid[r];
-        for (INT_PTR c = 0; c < row.GetSize(); ++c) {
-          CSamplePoint& node = row[c];
-          if (!IsAnalysed(node)) continue;
-          const AcGePoint3d p(node.m_pt.x, node.m_pt.y, hd);
-          if (IsGridNodeShaded(node, p, step, buildings, roofs, roofCache))
-            node.m_shadedMinutes.Add(m);
-        }
-      }
-    }
+    // Every analysed node at the plane's height, tested on every core; the
+    // step minutes rounded as the labels read them.
+    CSolarStepArray rounded;
+    rounded.Copy(steps);
+    for (INT_PTR k = 0; k < rounded.GetSize(); ++k)
+      rounded[k].m_dMinute = GridStepMinute(steps[k].m_dMinute);
+    std::vector<CSamplePoint*> nodes;
+    for (INT_PTR r = 0; r < grid.GetSize(); ++r)
+      for (INT_PTR c = 0; c < grid[r].GetSize(); ++c)
+        if (IsAnalysed(grid[r][c])) nodes.push_back(&grid[r][c]);
+    CSamplePointArray points;
+    points.SetSize(INT_PTR(nodes.size()));
+    for (size_t i = 0; i < nodes.size(); ++i)
+      points[INT_PTR(i)].m_pt.set(nodes[i]->m_pt.x, nodes[i]->m_pt.y, hd);
+    TestFacadePointsPerStep(buildings, roofs, rounded, 0.0, 0.0, points);
+    for (size_t i = 0; i < nodes.size(); ++i)
+      nodes[i]->m_shadedMinutes.Append(points[INT_PTR(i)].m_shadedMinutes);
+    acedSetStatusBarProgressMeterPos(100);
   }
   roofs.RemoveAll();
   acedRestoreStatusBar();
