@@ -15,6 +15,7 @@
 #include "SettingsFiles.h"
 #include "acedads.h"
 #include "acutads.h"
+#include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 
@@ -299,7 +300,11 @@ int RunGridIsochrones() {
       if (!MakeText(AcGePoint3d(node.m_pt.x + 0.02 * sd, node.m_pt.y + 0.02 * sd, 0),
                     FormatDurationLabel(v), 0.1 * sd, 0, id, "", ""))
         continue;
-      SetEntData(id, 62, HourColourOf(colours, v));
+      AcDbEntity* text = nullptr;
+      if (acdbOpenObject(text, id, AcDb::kForWrite) == Acad::eOk) {
+        text->setColorIndex(Adesk::UInt16(HourColourOf(colours, v)));
+        text->close();
+      }
       grouping.append(id);
       AddToSet(id, ss);
     }
