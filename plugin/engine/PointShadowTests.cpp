@@ -27,8 +27,8 @@ double SegDist(double px, double py, const AcGePoint3d& a, const AcGePoint3d& b)
 }
 
 // Crossing of the ray from P along (c, s) (length < 0: unbounded, else that
-// plan length) with the segment A-B; parallel lines never cross.
-// The same with the edge's plan length given.
+// plan length) with the segment A-B of plan length elen; parallel lines never
+// cross.
 bool CrossRayLen(double px, double py, double c, double s, double length, const AcGePoint3d& a,
                  const AcGePoint3d& b, double elen, double& xx, double& xy) {
   double ex = b.x - a.x, ey = b.y - a.y;
@@ -393,6 +393,7 @@ class PointRun {
     for (const auto& o : m_order) {
       if (lit == 0) break;
       Cand& c = m_cands[o.second];
+      if (m_st.unimodal && !Reaches(c, MaxLitCot())) continue;
       StepRanges(c);
       for (const Range& rg : m_ranges) lit -= Decide(c, sp, rg);
     }
@@ -467,6 +468,18 @@ class PointRun {
         int lo = std::max(x.lo, y.lo), hi = std::min(x.hi, y.hi);
         if (lo < hi) m_ranges.push_back({lo, hi});
       }
+  }
+
+  // The largest |cot| of the steps still lit: at the first or the last of
+  // them, as |cot| falls and then rises.
+  double MaxLitCot() const {
+    int first = -1, last = -1;
+    for (int w = 0; w < m_words && first < 0; ++w)
+      if (m_lit[w]) first = (w << 6) + __builtin_ctzll(m_lit[w]);
+    for (int w = m_words - 1; w >= 0 && last < 0; --w)
+      if (m_lit[w]) last = (w << 6) + 63 - __builtin_clzll(m_lit[w]);
+    if (first < 0) return 0.0;
+    return std::max(m_st.acot[first], m_st.acot[last]);
   }
 
   bool AnyLit(const Range& rg) const {
