@@ -109,6 +109,21 @@ bool IsGridNodeShaded(CSamplePoint& node, const AcGePoint3d& point, const CSolar
   return false;
 }
 
+void ShadeGridNodes(const std::vector<CSamplePoint*>& nodes, const std::vector<AcGePoint3d>& at,
+                    const CSolarStepArray& steps, const CBuildingRecordArray& buildings,
+                    const CRoofRecordArray& roofs) {
+  CSolarStepArray rounded;
+  rounded.Copy(steps);
+  for (INT_PTR k = 0; k < rounded.GetSize(); ++k)
+    rounded[k].m_dMinute = GridStepMinute(steps[k].m_dMinute);
+  CSamplePointArray points;
+  points.SetSize(INT_PTR(nodes.size()));
+  for (size_t i = 0; i < nodes.size(); ++i) points[INT_PTR(i)].m_pt = at[i];
+  TestFacadePointsPerStep(buildings, roofs, rounded, 0.0, 0.0, points);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    nodes[i]->m_shadedMinutes.Append(points[INT_PTR(i)].m_shadedMinutes);
+}
+
 int RunGridIsochrones() {
   resbuf* args = acedGetArgs();
   (void)args;
@@ -206,23 +221,15 @@ int RunGridIsochrones() {
     return EndWith(RTERROR);
   }
   {
-    // Every analysed node at the plane's height, tested on every core; the
-    // step minutes rounded as the labels read them.
-    CSolarStepArray rounded;
-    rounded.Copy(steps);
-    for (INT_PTR k = 0; k < rounded.GetSize(); ++k)
-      rounded[k].m_dMinute = GridStepMinute(steps[k].m_dMinute);
     std::vector<CSamplePoint*> nodes;
+    std::vector<AcGePoint3d> at;
     for (INT_PTR r = 0; r < grid.GetSize(); ++r)
       for (INT_PTR c = 0; c < grid[r].GetSize(); ++c)
-        if (IsAnalysed(grid[r][c])) nodes.push_back(&grid[r][c]);
-    CSamplePointArray points;
-    points.SetSize(INT_PTR(nodes.size()));
-    for (size_t i = 0; i < nodes.size(); ++i)
-      points[INT_PTR(i)].m_pt.set(nodes[i]->m_pt.x, nodes[i]->m_pt.y, hd);
-    TestFacadePointsPerStep(buildings, roofs, rounded, 0.0, 0.0, points);
-    for (size_t i = 0; i < nodes.size(); ++i)
-      nodes[i]->m_shadedMinutes.Append(points[INT_PTR(i)].m_shadedMinutes);
+        if (IsAnalysed(grid[r][c])) {
+          nodes.push_back(&grid[r][c]);
+          at.push_back(AcGePoint3d(grid[r][c].m_pt.x, grid[r][c].m_pt.y, hd));
+        }
+    ShadeGridNodes(nodes, at, steps, buildings, roofs);
     acedSetStatusBarProgressMeterPos(100);
   }
   roofs.RemoveAll();
