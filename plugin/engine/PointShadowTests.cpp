@@ -395,6 +395,8 @@ class PointRun {
       Cand& c = m_cands[o.second];
       if (m_st.unimodal && !Reaches(c, MaxLitCot())) continue;
       StepRanges(c);
+      if (c.rec->building && c.rec->circle && m_st.monotone && LitIn(m_ranges) >= 16)
+        lit -= SureWalls(c, sp);
       for (const Range& rg : m_ranges) lit -= Decide(c, sp, rg);
     }
     int shaded = n - lit;
@@ -482,6 +484,79 @@ class PointRun {
     return std::max(m_st.acot[first], m_st.acot[last]);
   }
 
+  int LitIn(const std::vector<Range>& ranges) const {
+    int count = 0;
+    for (const Range& rg : ranges)
+      for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
+        uint64_t bits = m_lit[w];
+        if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
+        if (w == (rg.hi - 1) >> 6 && (rg.hi & 63)) bits &= ~0ull >> (64 - (rg.hi & 63));
+        count += __builtin_popcountll(bits);
+      }
+    return count;
+  }
+
+  // Steps that a wall surely shades: the ray's bearing lies well inside the
+  // wall's span seen from the point (the crossing is clear of the wall's
+  // ends) and, for every crossing distance the wall allows, the ray's height
+  // there lies well inside the band between the wall's foot and top. Such a
+  // step is shaded by the record's own test too (the circle check is still
+  // made exactly); answers how many lit steps it shaded.
+  int SureWalls(Cand& c, const CSamplePoint& sp) {
+    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
+    const CBuildingRecord& b = m_b[c.rec->index];
+    ListWalls(c, px, py);
+    const double top = c.rec->top, lower = std::max(z, b.m_dBase);
+    const double m = 1e-5 + 1e-9 * (std::fabs(top) + std::fabs(z));
+    const double slack = 1e-9 * (std::fabs(px) + std::fabs(py));
+    if (top - z - m <= 0) return 0;
+    int count = 0;
+    for (int w = c.wallFirst; w < c.wallFirst + c.wallCount; ++w) {
+      const Edge& e = m_edges[m_walls[w]];
+      const double ax = e.a->x - px, ay = e.a->y - py, bx = e.b->x - px, by = e.b->y - py;
+      const double ta = std::sqrt(ax * ax + ay * ay), tb = std::sqrt(bx * bx + by * by);
+      if (!(e.elen > 0)) continue;
+      const double perp = std::fabs(ax * by - ay * bx) / e.elen;
+      double tmax = std::max(ta, tb);
+      if (!(perp > 1e-5 + 1e-6 * tmax)) continue;
+      const double ex = e.b->x - e.a->x, ey = e.b->y - e.a->y;
+      const double f = -(ax * ex + ay * ey) / (e.elen * e.elen);  // foot along the wall
+      double tmin = f > 0 && f < 1 ? perp : std::min(ta, tb);
+      tmin = tmin * (1 - 1e-9) - slack;
+      tmax = tmax * (1 + 1e-9) + slack;
+      if (!(tmin > 0)) continue;
+      const double cotHi = tmin / (lower - z + m), cotLo = tmax / (top - z - m);
+      if (!(cotLo < cotHi)) continue;
+      const double qa = std::atan2(ay, ax), span = std::remainder(std::atan2(by, bx) - qa, 2 * M_PI);
+      const double mu = 1e-5 / tmin + 1e-9;
+      const double half = std::fabs(span) / 2 - mu;
+      if (!(half > 0)) continue;
+      const double centre = (qa + span / 2) * m_st.sign;
+      m_bearing.clear();
+      BearingRanges(m_st, centre - half, centre + half, m_bearing);
+      for (const Range& rg : m_bearing)
+        for (int k = rg.lo; k < rg.hi; ++k) {
+          const double cot = m_st.cot[k];
+          if (!(cot >= cotLo && cot <= cotHi)) continue;
+          uint64_t& word = m_lit[k >> 6];
+          const uint64_t bit = 1ull << (k & 63);
+          if (!(word & bit) || !MeetsCircle(c, m_st.c[k], m_st.s[k])) continue;
+          word &= ~bit;
+          ++count;
+        }
+    }
+    return count;
+  }
+
+  void ListWalls(Cand& c, double px, double py) {
+    if (c.wallFirst >= 0) return;
+    const Rec& rec = *c.rec;
+    c.wallFirst = (int)m_walls.size();
+    for (int e = rec.edgeFirst; e < rec.edgeFirst + rec.edgeCount; ++e)
+      if (!OnSegmentFast(px, py, *m_edges[e].a, *m_edges[e].b)) m_walls.push_back(e);
+    c.wallCount = (int)m_walls.size() - c.wallFirst;
+  }
+
   bool AnyLit(const Range& rg) const {
     for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
       uint64_t bits = m_lit[w];
@@ -533,12 +608,7 @@ class PointRun {
   bool WallTest(Cand& c, const CBuildingRecord& b, double px, double py, double z, double cs,
                 double sn, double bearing, double cot) {
     const Rec& rec = *c.rec;
-    if (c.wallFirst < 0) {
-      c.wallFirst = (int)m_walls.size();
-      for (int e = rec.edgeFirst; e < rec.edgeFirst + rec.edgeCount; ++e)
-        if (!OnSegmentFast(px, py, *m_edges[e].a, *m_edges[e].b)) m_walls.push_back(e);
-      c.wallCount = (int)m_walls.size() - c.wallFirst;
-    }
+    ListWalls(c, px, py);
     const bool two = !rec.circle;
     const double top = rec.top, lower = std::max(z, b.m_dBase);
     if (two && c.wallCount == 0) return false;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 #ifdef KD_HAVE_EMBREE
@@ -80,8 +81,16 @@ long PeakKb() {
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
-// Point-steps per second of the runs below, for the closing ratios.
+// Point-steps per second of the runs below, for the closing ratios. One
+// thread's runs are timed by that thread's CPU clock (steady under load), the
+// run on every core by the wall clock.
 double g_oneCore = 0, g_allCores = 0, g_embreeBest = 0;
+
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
 
 
 // The whole site: 10,000 points x 481 steps, on one thread or every core.
@@ -92,9 +101,11 @@ void WholeSite(benchmark::State& state, int threads, double& rate) {
   for (auto _ : state) {
     CSamplePointArray pts = Points(0, 10000);
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = ThreadSeconds();
     TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, 0.0, 0.0, pts, threads);
     ComputeLitIntervalsForPoints(site.params, site.steps, pts);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += threads == 1 ? ThreadSeconds() - c0
+                            : std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     shaded = 0;
     for (INT_PTR i = 0; i < pts.GetSize(); ++i) shaded += pts[i].m_shadedMinutes.GetSize();
   }
@@ -198,7 +209,7 @@ void EmbreeRun(benchmark::State& state, int mode) {
   double seconds = 0;
   for (auto _ : state) {
     shaded = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    double c0 = ThreadSeconds();
     RTCIntersectContext ctx;
     rtcInitIntersectContext(&ctx);
     if (mode == 1) ctx.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
@@ -216,7 +227,7 @@ void EmbreeRun(benchmark::State& state, int mode) {
         for (int k = 0; k < ns; ++k) shaded += rays[k].tfar < 0;
       }
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += ThreadSeconds() - c0;
   }
   double rate = 10000.0 * ns * state.iterations() / seconds;
   g_embreeBest = std::max(g_embreeBest, rate);
