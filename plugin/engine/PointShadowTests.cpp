@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "BuildingRecord.h"
@@ -387,12 +388,20 @@ class PointRun {
       c.wallFirst = -1, c.wallCount = 0;
       m_cands.push_back(c);
     }
+    // Nearest first: the key's float bits made to order as unsigned, then
+    // the candidate's index.
     m_order.clear();
-    for (int i = 0; i < (int)m_cands.size(); ++i) m_order.push_back({m_cands[i].key, i});
+    for (int i = 0; i < (int)m_cands.size(); ++i) {
+      float key = (float)m_cands[i].key;
+      uint32_t bits;
+      std::memcpy(&bits, &key, sizeof bits);
+      bits = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+      m_order.push_back((uint64_t)bits << 32 | (uint32_t)i);
+    }
     std::sort(m_order.begin(), m_order.end());
-    for (const auto& o : m_order) {
+    for (uint64_t o : m_order) {
       if (lit == 0) break;
-      Cand& c = m_cands[o.second];
+      Cand& c = m_cands[(uint32_t)o];
       if (m_st.unimodal && !Reaches(c, MaxLitCot())) continue;
       StepRanges(c);
       if (c.rec->building && c.rec->circle && m_st.monotone && LitIn(m_ranges) >= 16)
@@ -677,7 +686,7 @@ class PointRun {
   const int m_words;
   std::vector<uint64_t> m_lit;  // bit k: step k still lit
   std::vector<Cand> m_cands;
-  std::vector<std::pair<double, int>> m_order;  // candidates nearest first
+  std::vector<uint64_t> m_order;  // candidates nearest first
   std::vector<Range> m_reach, m_bearing, m_ranges;
 };
 }  // namespace
