@@ -309,6 +309,7 @@ struct Rec {
   bool circle;  // its test starts with the bounding circle
   bool usable;  // a building of two points or more
   int edgeFirst, edgeCount;  // its walls in the run's edge list
+  double turn;               // the outline's signed area (> 0 anticlockwise)
 };
 
 // A wall of a building record with its plan length.
@@ -523,6 +524,8 @@ class PointRun {
     for (int w = c.wallFirst; w < c.wallFirst + c.wallCount; ++w) {
       const Edge& e = m_edges[m_walls[w]];
       const double ax = e.a->x - px, ay = e.a->y - py, bx = e.b->x - px, by = e.b->y - py;
+      // Only walls the point sees from outside: the ray enters there first.
+      if (c.rec->turn * (ax * by - ay * bx) > 0) continue;
       const double ta = std::sqrt(ax * ax + ay * ay), tb = std::sqrt(bx * bx + by * by);
       if (!(e.elen > 0)) continue;
       const double perp = std::fabs(ax * by - ay * bx) / e.elen;
@@ -715,16 +718,18 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
     int first = (int)edges.size();
     for (int k = 1; k < n; ++k)
       edges.push_back({&o[k - 1], &o[k], std::hypot(o[k].x - o[k - 1].x, o[k].y - o[k - 1].y)});
+    double area = 0;
+    for (int k = 1; k < n; ++k) area += o[k - 1].x * o[k].y - o[k].x * o[k - 1].y;
     recs.push_back({b.m_circle.center().x, b.m_circle.center().y, b.m_circle.radius(),
                     b.m_dBase + b.m_dHeight, 0.0, i, true, n > 2, n >= 2, first,
-                    (int)edges.size() - first});
+                    (int)edges.size() - first, area});
   }
   for (int i = 0; i < nr; ++i) {
     const CRoofRecord& r = roofs[i];
     double top = r.m_bLine ? r.m_dRoofLevel : -1e300;
     for (int k = 0; k < r.m_points.length(); ++k) top = std::max(top, r.m_points[k].z);
     recs.push_back({r.m_circle.center().x, r.m_circle.center().y, r.m_circle.radius(), top,
-                    r.m_bLine ? 0.0 : 2e-5, i, false, !r.m_bLine, true, 0, 0});
+                    r.m_bLine ? 0.0 : 2e-5, i, false, !r.m_bLine, true, 0, 0, 0.0});
   }
   RunPointsInParallel(points.GetSize(), threads, [&](INT_PTR first, INT_PTR last) {
     PointRun run(buildings, roofs, st, recs, edges);
