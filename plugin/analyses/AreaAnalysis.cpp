@@ -52,21 +52,10 @@ void MakeAreaSamples(const CAnalysisAreaList& areas, double spacing, double unit
 
 void RunAreaSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
                   const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs) {
-  const long long total = (long long)samples.GetSize() * steps.GetSize();
-  long long d = total / 100;
-  if (d < 1) d = 1;
-  long long k = 0;
-  CShadeCache cache;
-  for (INT_PTR i = 0; i < samples.GetSize(); ++i) {
-    CSamplePoint& sample = samples[i];
-    for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
-      const CSolarStep& step = steps[s];
-      if (IsSampleShaded(sample, step, buildings, roofs, 0.0, cache))
-        sample.m_shadedMinutes.Add((int)step.m_dMinute);
-      ++k;
-      if (k % d == 0) acedSetStatusBarProgressMeterPos((int)(k / d));
-    }
-  }
+  // The pure geometry on every core; the same minutes as asking each sample
+  // step by step.
+  TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, samples);
+  acedSetStatusBarProgressMeterPos(100);
 }
 
 int RunAreaAnalysis() {

@@ -35,8 +35,8 @@ void MakeAreaSamples(const CAnalysisAreaList& areas, double spacing, double unit
                      const CBuildingRecordArray& buildings, CSamplePointArray& samples);
 
 // The sweep of the area run: every sample at every step (no incidence test,
-// no user break); a shaded step appends its minute (truncated). The progress
-// meter moves every samples x steps / 100 sample-steps.
+// no user break; the samples tested on every core); a shaded step appends its
+// minute (truncated). The progress meter is set to the end.
 void RunAreaSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
                   const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs);
 

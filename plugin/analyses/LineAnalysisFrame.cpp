@@ -177,21 +177,27 @@ bool IsSampleShaded(const CSamplePoint& sample, const CSolarStep& step,
 bool RunPointTestSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
                        const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                        double minIncidenceDeg) {
-  const int count = (int)steps.GetSize();
-  int d = count / 100;
-  if (d < 1) d = 1;
-  CShadeCache cache;
-  for (int k = 0; k < count; ++k) {
-    if (acedUsrBrk()) return false;
-    const CSolarStep& step = steps[k];
-    const int minute = (int)step.m_dMinute;
-    for (INT_PTR i = 0; i < samples.GetSize(); ++i) {
-      CSamplePoint& sample = samples[i];
-      if (IsSampleShaded(sample, step, buildings, roofs, minIncidenceDeg, cache))
+  if (acedUsrBrk()) return false;
+  // The records on every core, then each sample's own incidence limit
+  // merged in step order: the same minutes as asking step by step.
+  CSamplePointArray tested;
+  tested.SetSize(samples.GetSize());
+  for (INT_PTR i = 0; i < samples.GetSize(); ++i) tested[i].m_pt = samples[i].m_pt;
+  TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, tested);
+  for (INT_PTR i = 0; i < samples.GetSize(); ++i) {
+    CSamplePoint& sample = samples[i];
+    const CEngineIntArray& shaded = tested[i].m_shadedMinutes;
+    INT_PTR j = 0;
+    for (INT_PTR k = 0; k < steps.GetSize(); ++k) {
+      const int minute = (int)steps[k].m_dMinute;
+      const bool byRecords = j < shaded.GetSize() && shaded[j] == minute;
+      if (byRecords) ++j;
+      if (byRecords ||
+          IsShadedByIncidence(sample.m_dDirection, steps[k].m_dShadowAzimuth, minIncidenceDeg))
         sample.m_shadedMinutes.Add(minute);
     }
-    if ((k + 1) % d == 0) acedSetStatusBarProgressMeterPos((k + 1) / d);
   }
+  acedSetStatusBarProgressMeterPos(100);
   return true;
 }
 

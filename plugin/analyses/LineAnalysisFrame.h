@@ -89,10 +89,10 @@ bool IsSampleShaded(const CSamplePoint& sample, const CSolarStep& step,
                     double minIncidenceDeg, CShadeCache& cache);
 
 // The point-test sweep of the along-line run: for each step in time order
-// (user break polled first) every sample that is shaded gets the step's
-// minute (truncated) appended to its shaded list; a progress meter advances
-// every steps/100 steps. False when the user broke it off. The caller starts
-// and restores the progress meter.
+// every sample that is shaded gets the step's minute (truncated) appended to
+// its shaded list (the records tested on every core, each sample's incidence
+// limit merged in). The user break is polled first; false when the user broke
+// it off. The meter is set to the end; the caller starts and restores it.
 bool RunPointTestSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
                        const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                        double minIncidenceDeg);

@@ -213,3 +213,50 @@ TEST(LineAnalysisFrame, LabelColourOfLongRuns) {
     EXPECT_EQ(want[i], colour) << minutes[i];
   }
 }
+
+// The sweep (records on every core, incidence merged per sample) gives every
+// sample the minutes that asking it step by step gives, with and without an
+// incidence limit and without any record.
+TEST(LineAnalysisFrame, SweepMatchesTheSingleTest) {
+  kdhost::HostFixture host;
+  CBuildingRecordArray buildings;
+  buildings.Add(Box(-5, -20, 5, -10, 30));
+  buildings.Add(Box(20, -35, 40, -25, 60));
+  buildings.Add(Box(-40, 10, -25, 18, 12));
+  CSolarStepArray steps;
+  for (int k = 0; k <= 96; ++k) {
+    CSolarStep s;
+    double t = -1 + k / 48.0;
+    s.m_dShadowAzimuth = kPi / 2 - t * 1.2;
+    s.m_dCotAltitude = 0.6 + 2.5 * t * t;
+    s.m_dMinute = 480 + k * 5;
+    steps.Add(s);
+  }
+  CSamplePointArray samples;
+  for (int i = 0; i < 60; ++i) {
+    CSamplePoint p;
+    p.m_pt.set(-45 + (i % 12) * 8, -8 + (i / 12) * 9, (i % 5) * 2.0);
+    p.m_dDirection = i % 3 == 0 ? -1.0 : (i % 7) * 0.9;
+    if (i == 7) p.m_pt.set(-5, -15, 3);  // on a wall
+    samples.Add(p);
+  }
+  for (bool none : {false, true})
+    for (double limit : {0.0, 15.0}) {
+      const CBuildingRecordArray& records = none ? CBuildingRecordArray() : buildings;
+      CSamplePointArray got = samples;
+      ASSERT_TRUE(RunPointTestSweep(got, steps, records, CRoofRecordArray(), limit));
+      int shaded = 0;
+      for (INT_PTR i = 0; i < samples.GetSize(); ++i) {
+        std::vector<int> want, have;
+        CShadeCache cache;
+        for (INT_PTR k = 0; k < steps.GetSize(); ++k)
+          if (IsSampleShaded(samples[i], steps[k], records, CRoofRecordArray(), limit, cache))
+            want.push_back((int)steps[k].m_dMinute);
+        for (INT_PTR k = 0; k < got[i].m_shadedMinutes.GetSize(); ++k)
+          have.push_back(got[i].m_shadedMinutes[k]);
+        EXPECT_EQ(want, have) << i << " limit " << limit << " none " << none;
+        shaded += (int)want.size();
+      }
+      if (!none || limit > 0) EXPECT_GT(shaded, 100) << limit;
+    }
+}

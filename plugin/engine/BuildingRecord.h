@@ -95,3 +95,15 @@ bool IsPointInSlopedShadow(AcGePoint3d point, double shadowAzimuth, double cotAl
 void TestFacadePointsPerStep(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                              const CSolarStepArray& steps, double minIncidenceDeg,
                              double facadeAngle, CSamplePointArray& points);
+// The same with the points shared among threads (0: every core); the answers
+// do not depend on the count. Worker threads touch only the records and points.
+void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
+                                    const CRoofRecordArray& roofs, const CSolarStepArray& steps,
+                                    double minIncidenceDeg, double facadeAngle,
+                                    CSamplePointArray& points, int threads);
+// The plain run that the fast one must match: every record asked at every
+// step for every point.
+void TestFacadePointsPerStepReference(const CBuildingRecordArray& buildings,
+                                      const CRoofRecordArray& roofs, const CSolarStepArray& steps,
+                                      double minIncidenceDeg, double facadeAngle,
+                                      CSamplePointArray& points);

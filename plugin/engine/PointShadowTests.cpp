@@ -1,10 +1,14 @@
 // Point-in-shadow tests of building and roof records, and the per-step run
 // over many points.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "BuildingRecord.h"
 #include "GeomHelpers.h"
+#include "ParallelRun.h"
 #include "ShadowRings.h"
 #include "razod60.h"
 
@@ -24,11 +28,11 @@ double SegDist(double px, double py, const AcGePoint3d& a, const AcGePoint3d& b)
 }
 
 // Crossing of the ray from P along (c, s) (length < 0: unbounded, else that
-// plan length) with the segment A-B; parallel lines never cross.
-bool CrossRay(double px, double py, double c, double s, double length, const AcGePoint3d& a,
-              const AcGePoint3d& b, double& xx, double& xy) {
+// plan length) with the segment A-B of plan length elen; parallel lines never
+// cross.
+bool CrossRayLen(double px, double py, double c, double s, double length, const AcGePoint3d& a,
+                 const AcGePoint3d& b, double elen, double& xx, double& xy) {
   double ex = b.x - a.x, ey = b.y - a.y;
-  double elen = std::hypot(ex, ey);
   double den = c * ey - s * ex;
   if (std::fabs(den) <= 1e-12 * (elen > 0 ? elen : 1.0)) return false;
   double wx = a.x - px, wy = a.y - py;
@@ -41,6 +45,11 @@ bool CrossRay(double px, double py, double c, double s, double length, const AcG
   xx = px + t * c;
   xy = py + t * s;
   return true;
+}
+
+bool CrossRay(double px, double py, double c, double s, double length, const AcGePoint3d& a,
+              const AcGePoint3d& b, double& xx, double& xy) {
+  return CrossRayLen(px, py, c, s, length, a, b, std::hypot(b.x - a.x, b.y - a.y), xx, xy);
 }
 
 bool RayMeetsCircle(double px, double py, double c, double s, const AcGeCircArc2d& circle) {
@@ -196,139 +205,534 @@ bool CRoofRecord::IsPointShadedWithinReach(AcGePoint3d point, double z, double s
   return IsPointInSlopedShadow(point, shadowAzimuth, cotAltitude, z, m_points);
 }
 
+
 namespace {
-// What a step gives every point.
-struct StepData {
-  int minute;
-  double bearing, c, s, cot, az;
-  bool grazing;  // the facade limit shades the step whatever the records
-};
+// The incidence limit of a facade: the step counts as shaded whatever the
+// records when the solar rays graze the facade.
+bool Grazes(double shadowAzimuth, double R, double facadeAngle) {
+  double q = std::fmod(std::fabs(shadowAzimuth - (facadeAngle - M_PI / 2)), M_PI);
+  return R - q > 1e-7 || q - std::fabs(M_PI - R) > 1e-7;
+}
+}  // namespace
 
-// A record's plan reach: centre, radius and the highest level that can shade.
-struct Reach {
-  double cx, cy, r, top, slack;  // slack: extra rise (face vertices within 1e-5 of the plane)
-};
+void TestFacadePointsPerStepReference(const CBuildingRecordArray& buildings,
+                                      const CRoofRecordArray& roofs, const CSolarStepArray& steps,
+                                      double minIncidenceDeg, double facadeAngle,
+                                      CSamplePointArray& points) {
+  if (buildings.GetSize() == 0 && roofs.GetSize() == 0) return;
+  const double R = minIncidenceDeg * M_PI / 180.0;
+  const bool limit = std::fabs(minIncidenceDeg) > 1e-7;
+  for (INT_PTR k = 0; k < steps.GetSize(); ++k) {
+    const CSolarStep& step = steps[k];
+    for (INT_PTR p = 0; p < points.GetSize(); ++p) {
+      CSamplePoint& sp = points[p];
+      bool shaded = limit && Grazes(step.m_dShadowAzimuth, R, facadeAngle);
+      for (INT_PTR i = 0; !shaded && i < buildings.GetSize(); ++i)
+        shaded = buildings[i].IsPointShaded(sp.m_pt, step);
+      for (INT_PTR i = 0; !shaded && i < roofs.GetSize(); ++i)
+        shaded = roofs[i].IsPointShaded(sp.m_pt, step);
+      if (shaded) sp.m_shadedMinutes.Add((int)step.m_dMinute);
+    }
+  }
+}
 
+namespace {
+// The fast run. Per point, every record that can reach the point is asked
+// only at the steps whose ray can meet its bounding circle and whose shadow
+// length can reach the point; those steps are contiguous ranges found by
+// binary search (steps ascend in bearing, the cotangent falls then rises).
+// Every step so found is decided by the record's own test, so the answers
+// are the plain test's. Records are taken nearest first and only at steps
+// still lit.
 const double kReachMargin = 1e-4;
+const double kAngleMargin = 1e-6;  // radians
 
-// A record cannot shade a point at plan distance d from its circle's centre
-// at a step whose cotangent is cot when d > r + (top - z) x cot: its walls,
-// roof lines and the shadow of its top all lie within that distance.
+struct Range {
+  int lo, hi;  // [lo, hi)
+};
+
+struct Steps {
+  int n = 0;
+  std::vector<int> minute;
+  std::vector<double> bearing, c, s, cot, acot, az, unwrapped;
+  std::vector<unsigned char> grazing;
+  double maxCot = 0;
+  int turn = 0;              // index of the smallest |cot|
+  bool unimodal = false;     // |cot| falls to turn, then rises
+  bool monotone = false;     // unwrapped bearings ascend (after the sign)
+  double sign = 1;
+};
+
+void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double facadeAngle,
+                  Steps& st) {
+  const double R = minIncidenceDeg * M_PI / 180.0;
+  const bool limit = std::fabs(minIncidenceDeg) > 1e-7;
+  const int n = st.n = (int)steps.GetSize();
+  st.minute.resize(n), st.bearing.resize(n), st.c.resize(n), st.s.resize(n), st.cot.resize(n);
+  st.acot.resize(n), st.az.resize(n), st.unwrapped.resize(n), st.grazing.resize(n);
+  for (int k = 0; k < n; ++k) {
+    const CSolarStep& step = steps[k];
+    st.minute[k] = (int)step.m_dMinute;
+    st.az[k] = step.m_dShadowAzimuth;
+    st.bearing[k] = NormalizeAngle(step.m_dShadowAzimuth + M_PI);
+    st.c[k] = std::cos(st.bearing[k]);
+    st.s[k] = std::sin(st.bearing[k]);
+    st.cot[k] = step.m_dCotAltitude;
+    st.acot[k] = std::fabs(st.cot[k]);
+    st.grazing[k] = limit && Grazes(step.m_dShadowAzimuth, R, facadeAngle);
+    st.maxCot = std::max(st.maxCot, st.acot[k]);
+    if (st.acot[k] < st.acot[st.turn]) st.turn = k;
+  }
+  if (n == 0) return;
+  st.unimodal = true;
+  for (int k = 1; k <= st.turn; ++k) st.unimodal = st.unimodal && st.acot[k] <= st.acot[k - 1];
+  for (int k = st.turn + 1; k < n; ++k) st.unimodal = st.unimodal && st.acot[k] >= st.acot[k - 1];
+  // Unwrapped bearings; usable when they move one way over less than a turn.
+  st.unwrapped[0] = st.bearing[0];
+  double up = 0, down = 0;
+  for (int k = 1; k < n; ++k) {
+    double d = std::remainder(st.bearing[k] - st.bearing[k - 1], 2 * M_PI);
+    st.unwrapped[k] = st.unwrapped[k - 1] + d;
+    (d >= 0 ? up : down) += std::fabs(d);
+  }
+  st.sign = up >= down ? 1.0 : -1.0;
+  st.monotone = std::min(up, down) == 0 && std::max(up, down) < 2 * M_PI - 0.1;
+  if (st.monotone)
+    for (double& u : st.unwrapped) u *= st.sign;
+}
+
+// A record as the cull sees it.
+struct Rec {
+  double cx, cy, r, top, slack;
+  int index;
+  bool building;
+  bool circle;  // its test starts with the bounding circle
+  bool usable;  // a building of two points or more
+  int edgeFirst, edgeCount;  // its walls in the run's edge list
+  double turn;               // the outline's signed area (> 0 anticlockwise)
+};
+
+// A wall of a building record with its plan length.
+struct Edge {
+  const AcGePoint3d* a;
+  const AcGePoint3d* b;
+  double elen;
+};
+
+const double kFar2 = 4e-12;  // squared plan distances beyond this exceed kOnEdge
+
+bool NearFast(double x, double y, const AcGePoint3d& p) {
+  double dx = x - p.x, dy = y - p.y;
+  if (dx * dx + dy * dy > kFar2) return false;
+  return NearPoint(x, y, p);
+}
+
+bool OnSegmentFast(double px, double py, const AcGePoint3d& a, const AcGePoint3d& b) {
+  double ex = b.x - a.x, ey = b.y - a.y;
+  double len2 = ex * ex + ey * ey;
+  double t = len2 > 0 ? ((px - a.x) * ex + (py - a.y) * ey) / len2 : 0.0;
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  double dx = px - (a.x + t * ex), dy = py - (a.y + t * ey);
+  if (dx * dx + dy * dy > kFar2) return false;
+  return SegDist(px, py, a, b) <= kOnEdge;
+}
+
+struct Cand {
+  double key;  // plan distance to the circle
+  double dx, dy, d2, d, r, rise;
+  const Rec* rec;
+  int wallFirst, wallCount;  // walls the point is not on (-1: not listed yet)
+};
+
+// Steps in [lo, hi) whose unwrapped bearing lies in [a, b].
+void BearingRanges(const Steps& st, double a, double b, std::vector<Range>& out) {
+  const double* u = st.unwrapped.data();
+  const double first = u[0], last = u[st.n - 1];
+  for (int shift = -2; shift <= 2; ++shift) {
+    double lo = a + shift * 2 * M_PI, hi = b + shift * 2 * M_PI;
+    if (hi < first || lo > last) continue;
+    int i = (int)(std::lower_bound(u, u + st.n, lo) - u);
+    int j = (int)(std::upper_bound(u, u + st.n, hi) - u);
+    if (i < j) out.push_back({i, j});
+  }
+}
+
+class PointRun {
+ public:
+  PointRun(const CBuildingRecordArray& b, const CRoofRecordArray& r, const Steps& st,
+           const std::vector<Rec>& recs, const std::vector<Edge>& edges)
+      : m_b(b), m_r(r), m_st(st), m_recs(recs), m_edges(edges), m_words((st.n + 63) / 64) {}
+
+  // Appends the point's shaded minutes.
+  void Run(CSamplePoint& sp) {
+    const int n = m_st.n;
+    m_lit.assign(m_words, 0);
+    int lit = 0;
+    for (int k = 0; k < n; ++k)
+      if (!m_st.grazing[k]) m_lit[k >> 6] |= 1ull << (k & 63), ++lit;
+    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
+    m_cands.clear();
+    m_walls.clear();
+    for (const Rec& rec : m_recs) {
+      if (rec.building && (!rec.usable || z > rec.top)) continue;
+      Cand c;
+      c.dx = rec.cx - px, c.dy = rec.cy - py;
+      c.d2 = c.dx * c.dx + c.dy * c.dy;
+      c.r = rec.r;
+      c.rise = std::max(rec.top - z, 0.0) + rec.slack;
+      double far = (c.r + c.rise * m_st.maxCot + kReachMargin) * (1 + 1e-9);
+      if (c.d2 > far * far) continue;  // well beyond reach at every step
+      c.d = std::sqrt(c.d2);
+      if (!Reaches(c, m_st.maxCot)) continue;
+      c.key = c.d - c.r;
+      c.rec = &rec;
+      c.wallFirst = -1, c.wallCount = 0;
+      m_cands.push_back(c);
+    }
+    // Nearest first: the key's float bits made to order as unsigned, then
+    // the candidate's index.
+    m_order.clear();
+    for (int i = 0; i < (int)m_cands.size(); ++i) {
+      float key = (float)m_cands[i].key;
+      uint32_t bits;
+      std::memcpy(&bits, &key, sizeof bits);
+      bits = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+      m_order.push_back((uint64_t)bits << 32 | (uint32_t)i);
+    }
+    std::sort(m_order.begin(), m_order.end());
+    for (uint64_t o : m_order) {
+      if (lit == 0) break;
+      Cand& c = m_cands[(uint32_t)o];
+      if (m_st.unimodal && !Reaches(c, MaxLitCot())) continue;
+      StepRanges(c);
+      if (c.rec->building && c.rec->circle && m_st.monotone && LitIn(m_ranges) >= 16)
+        lit -= SureWalls(c, sp);
+      for (const Range& rg : m_ranges) lit -= Decide(c, sp, rg);
+    }
+    int shaded = n - lit;
+    if (shaded == 0) return;
+    CEngineIntArray& out = sp.m_shadedMinutes;
+    INT_PTR at = out.GetSize();
+    out.SetSize(at + shaded);
+    for (int k = 0; k < n; ++k)
+      if (!(m_lit[k >> 6] >> (k & 63) & 1)) out[at++] = m_st.minute[k];
+  }
+
+ private:
+  static bool Reaches(const Cand& c, double cot) {
+    return !(c.d > c.r + c.rise * std::fabs(cot) + kReachMargin);
+  }
+  static bool MeetsCircle(const Cand& c, double cs, double sn) {
+    if (c.d2 <= c.r * c.r) return true;
+    double t = c.dx * cs + c.dy * sn;
+    if (t < 0) return false;
+    return c.d2 - t * t <= c.r * c.r + kInters;
+  }
+
+  // Steps where the record may shade: within reach, and (circle records)
+  // with the bearing towards the circle.
+  void StepRanges(const Cand& c) {
+    const int n = m_st.n;
+    m_ranges.clear();
+    m_reach.clear();
+    if (m_st.unimodal) {
+      const double* a = m_st.acot.data();
+      const int t = m_st.turn;
+      // Reach falls along [0, turn] and rises along [turn, n).
+      int lo = 0, hi = t + 1;
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Reaches(c, a[mid])) lo = mid + 1; else hi = mid;
+      }
+      int pre = lo;
+      lo = t, hi = n;
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Reaches(c, a[mid])) hi = mid; else lo = mid + 1;
+      }
+      int suf = std::max(lo, pre);
+      if (pre > 0) m_reach.push_back({0, pre});
+      if (suf < n) {
+        if (!m_reach.empty() && m_reach.back().hi == suf) m_reach.back().hi = n;
+        else m_reach.push_back({suf, n});
+      }
+    } else {
+      m_reach.push_back({0, n});
+    }
+    // Skip the bearing lookups when no step in reach is still lit, or when
+    // the few there are can be asked directly.
+    int span = 0;
+    bool anyLit = false;
+    for (const Range& x : m_reach) span += x.hi - x.lo, anyLit = anyLit || AnyLit(x);
+    if (!anyLit) return;
+    if (span <= 8 || !c.rec->circle || !m_st.monotone ||
+        c.d2 <= c.r * c.r * (1 + 1e-9) + kInters) {
+      m_ranges = m_reach;
+      return;
+    }
+    double q = std::sqrt((c.r * c.r + kInters) / c.d2);
+    double half = (q >= 0.9999 ? M_PI / 2 : std::asin(q)) + kAngleMargin;
+    double centre = std::atan2(c.dy, c.dx) * m_st.sign;
+    m_bearing.clear();
+    BearingRanges(m_st, centre - half, centre + half, m_bearing);
+    for (const Range& x : m_reach)
+      for (const Range& y : m_bearing) {
+        int lo = std::max(x.lo, y.lo), hi = std::min(x.hi, y.hi);
+        if (lo < hi) m_ranges.push_back({lo, hi});
+      }
+  }
+
+  // The largest |cot| of the steps still lit: at the first or the last of
+  // them, as |cot| falls and then rises.
+  double MaxLitCot() const {
+    int first = -1, last = -1;
+    for (int w = 0; w < m_words && first < 0; ++w)
+      if (m_lit[w]) first = (w << 6) + __builtin_ctzll(m_lit[w]);
+    for (int w = m_words - 1; w >= 0 && last < 0; --w)
+      if (m_lit[w]) last = (w << 6) + 63 - __builtin_clzll(m_lit[w]);
+    if (first < 0) return 0.0;
+    return std::max(m_st.acot[first], m_st.acot[last]);
+  }
+
+  int LitIn(const std::vector<Range>& ranges) const {
+    int count = 0;
+    for (const Range& rg : ranges)
+      for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
+        uint64_t bits = m_lit[w];
+        if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
+        if (w == (rg.hi - 1) >> 6 && (rg.hi & 63)) bits &= ~0ull >> (64 - (rg.hi & 63));
+        count += __builtin_popcountll(bits);
+      }
+    return count;
+  }
+
+  // Steps that a wall surely shades: the ray's bearing lies well inside the
+  // wall's span seen from the point (the crossing is clear of the wall's
+  // ends) and, for every crossing distance the wall allows, the ray's height
+  // there lies well inside the band between the wall's foot and top. Such a
+  // step is shaded by the record's own test too (the circle check is still
+  // made exactly); answers how many lit steps it shaded.
+  int SureWalls(Cand& c, const CSamplePoint& sp) {
+    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
+    const CBuildingRecord& b = m_b[c.rec->index];
+    ListWalls(c, px, py);
+    const double top = c.rec->top, lower = std::max(z, b.m_dBase);
+    const double m = 1e-5 + 1e-9 * (std::fabs(top) + std::fabs(z));
+    const double slack = 1e-9 * (std::fabs(px) + std::fabs(py));
+    if (top - z - m <= 0) return 0;
+    int count = 0;
+    for (int w = c.wallFirst; w < c.wallFirst + c.wallCount; ++w) {
+      const Edge& e = m_edges[m_walls[w]];
+      const double ax = e.a->x - px, ay = e.a->y - py, bx = e.b->x - px, by = e.b->y - py;
+      // Only walls the point sees from outside: the ray enters there first.
+      if (c.rec->turn * (ax * by - ay * bx) > 0) continue;
+      const double ta = std::sqrt(ax * ax + ay * ay), tb = std::sqrt(bx * bx + by * by);
+      if (!(e.elen > 0)) continue;
+      const double perp = std::fabs(ax * by - ay * bx) / e.elen;
+      double tmax = std::max(ta, tb);
+      if (!(perp > 1e-5 + 1e-6 * tmax)) continue;
+      const double ex = e.b->x - e.a->x, ey = e.b->y - e.a->y;
+      const double f = -(ax * ex + ay * ey) / (e.elen * e.elen);  // foot along the wall
+      double tmin = f > 0 && f < 1 ? perp : std::min(ta, tb);
+      tmin = tmin * (1 - 1e-9) - slack;
+      tmax = tmax * (1 + 1e-9) + slack;
+      if (!(tmin > 0)) continue;
+      const double cotHi = tmin / (lower - z + m), cotLo = tmax / (top - z - m);
+      if (!(cotLo < cotHi)) continue;
+      const double qa = std::atan2(ay, ax), span = std::remainder(std::atan2(by, bx) - qa, 2 * M_PI);
+      const double mu = 1e-5 / tmin + 1e-9;
+      const double half = std::fabs(span) / 2 - mu;
+      if (!(half > 0)) continue;
+      const double centre = (qa + span / 2) * m_st.sign;
+      m_bearing.clear();
+      BearingRanges(m_st, centre - half, centre + half, m_bearing);
+      for (const Range& rg : m_bearing)
+        for (int k = rg.lo; k < rg.hi; ++k) {
+          const double cot = m_st.cot[k];
+          if (!(cot >= cotLo && cot <= cotHi)) continue;
+          uint64_t& word = m_lit[k >> 6];
+          const uint64_t bit = 1ull << (k & 63);
+          if (!(word & bit) || !MeetsCircle(c, m_st.c[k], m_st.s[k])) continue;
+          word &= ~bit;
+          ++count;
+        }
+    }
+    return count;
+  }
+
+  void ListWalls(Cand& c, double px, double py) {
+    if (c.wallFirst >= 0) return;
+    const Rec& rec = *c.rec;
+    c.wallFirst = (int)m_walls.size();
+    for (int e = rec.edgeFirst; e < rec.edgeFirst + rec.edgeCount; ++e)
+      if (!OnSegmentFast(px, py, *m_edges[e].a, *m_edges[e].b)) m_walls.push_back(e);
+    c.wallCount = (int)m_walls.size() - c.wallFirst;
+  }
+
+  bool AnyLit(const Range& rg) const {
+    for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
+      uint64_t bits = m_lit[w];
+      if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
+      if (w == (rg.hi - 1) >> 6 && (rg.hi & 63)) bits &= ~0ull >> (64 - (rg.hi & 63));
+      if (bits) return true;
+    }
+    return false;
+  }
+
+  // The record's own test at the lit steps of a range; answers how many it shaded.
+  int Decide(Cand& c, const CSamplePoint& sp, const Range& rg) {
+    int count = 0;
+    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
+    for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
+      uint64_t bits = m_lit[w];
+      if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
+      if (w == (rg.hi - 1) >> 6 && (rg.hi & 63)) bits &= ~0ull >> (64 - (rg.hi & 63));
+      while (bits) {
+        int k = (w << 6) + __builtin_ctzll(bits);
+        bits &= bits - 1;
+        const double cot = m_st.cot[k];
+        if (!Reaches(c, cot)) continue;
+        const double cs = m_st.c[k], sn = m_st.s[k];
+        bool shaded;
+        if (c.rec->building) {
+          const CBuildingRecord& b = m_b[c.rec->index];
+          if (c.rec->circle && !MeetsCircle(c, cs, sn)) continue;
+          shaded = WallTest(c, b, px, py, z, cs, sn, m_st.bearing[k], cot);
+        } else {
+          const CRoofRecord& r = m_r[c.rec->index];
+          if (r.m_bLine) {
+            shaded = r.TestLine(px, py, z, cs, sn, cot, -1.0);
+          } else {
+            if (!MeetsCircle(c, cs, sn)) continue;
+            shaded = IsPointInSlopedShadow(sp.m_pt, m_st.az[k], cot, z, r.m_points);
+          }
+        }
+        if (shaded) m_lit[w] &= ~(1ull << (k & 63)), ++count;
+      }
+    }
+    return count;
+  }
+
+  // CBuildingRecord::TestRay with an unbounded ray, step for step the same
+  // answers: the walls the point lies on are found once per point, the
+  // lengths of the walls once per run, and plan distances are taken squared
+  // unless they fall near a tolerance, where the record's own sums decide.
+  bool WallTest(Cand& c, const CBuildingRecord& b, double px, double py, double z, double cs,
+                double sn, double bearing, double cot) {
+    const Rec& rec = *c.rec;
+    ListWalls(c, px, py);
+    const bool two = !rec.circle;
+    const double top = rec.top, lower = std::max(z, b.m_dBase);
+    if (two && c.wallCount == 0) return false;
+    bool crossedOutside = false;
+    for (int w = c.wallFirst; w < c.wallFirst + c.wallCount; ++w) {
+      const Edge& e = m_edges[m_walls[w]];
+      double xx = 0, xy = 0;
+      if (!CrossRayLen(px, py, cs, sn, -1.0, *e.a, *e.b, e.elen, xx, xy)) {
+        if (two) return false;
+        continue;
+      }
+      if (NearFast(xx, xy, *e.a) || NearFast(xx, xy, *e.b)) {
+        if (two) return false;
+        continue;
+      }
+      double dx = px - xx, dy = py - xy;
+      double h = z + std::sqrt(dx * dx + dy * dy) / cot;
+      double eps = 1e-9 * (1 + std::fabs(h));
+      if (!(std::fabs(h - (lower + kOnEdge)) > eps && std::fabs(h - (top - kOnEdge)) > eps))
+        h = z + PlanDist(px, py, xx, xy) / cot;
+      if (two) return h - lower > kOnEdge && top - h > kOnEdge;
+      if (lower + kOnEdge < h && h < top - kOnEdge) return true;
+      crossedOutside = true;
+    }
+    if (!crossedOutside) return false;
+    return RoofShadow(b, px, py, z, cs, sn, bearing, cot, top);
+  }
+
+  // IsPointInRoofShadow of the record's top: the point is in the shadow when
+  // the ray, at the top's height, is over the outline. Decided here by
+  // crossing parity unless that place lies near the outline.
+  static bool RoofShadow(const CBuildingRecord& b, double px, double py, double z, double cs,
+                         double sn, double bearing, double cot, double top) {
+    const AcGePoint3dArray& o = b.m_outline;
+    const int n = o.length();
+    if (n < 3) return false;
+    double shift = (top - z) * cot;
+    double qx = px + shift * cs, qy = py + shift * sn;
+    double margin = 1e-5 + 1e-9 * (std::fabs(qx) + std::fabs(qy) + std::fabs(shift));
+    bool inside = false;
+    for (int i = 0; i < n; ++i) {
+      const AcGePoint3d& a = o[i];
+      const AcGePoint3d& e = o[(i + 1) % n];
+      double ex = e.x - a.x, ey = e.y - a.y;
+      double len2 = ex * ex + ey * ey;
+      double t = len2 > 0 ? ((qx - a.x) * ex + (qy - a.y) * ey) / len2 : 0.0;
+      t = t < 0 ? 0 : (t > 1 ? 1 : t);
+      double dx = qx - (a.x + t * ex), dy = qy - (a.y + t * ey);
+      if (!(dx * dx + dy * dy > margin * margin))
+        return IsPointInRoofShadow(AcGePoint3d(px, py, 0), NormalizeAngle(bearing - M_PI), cot, z,
+                                   o, top);
+      if ((a.y > qy) != (e.y > qy)) {
+        double x = a.x + (qy - a.y) * (e.x - a.x) / (e.y - a.y);
+        if (qx < x) inside = !inside;
+      }
+    }
+    return inside;
+  }
+
+  const CBuildingRecordArray& m_b;
+  const CRoofRecordArray& m_r;
+  const Steps& m_st;
+  const std::vector<Rec>& m_recs;
+  const std::vector<Edge>& m_edges;
+  std::vector<int> m_walls;  // per point: walls of the candidates, by candidate
+  const int m_words;
+  std::vector<uint64_t> m_lit;  // bit k: step k still lit
+  std::vector<Cand> m_cands;
+  std::vector<uint64_t> m_order;  // candidates nearest first
+  std::vector<Range> m_reach, m_bearing, m_ranges;
+};
 }  // namespace
 
 void TestFacadePointsPerStep(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                              const CSolarStepArray& steps, double minIncidenceDeg,
                              double facadeAngle, CSamplePointArray& points) {
+  TestFacadePointsPerStepThreads(buildings, roofs, steps, minIncidenceDeg, facadeAngle, points, 0);
+}
+
+void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
+                                    const CRoofRecordArray& roofs, const CSolarStepArray& steps,
+                                    double minIncidenceDeg, double facadeAngle,
+                                    CSamplePointArray& points, int threads) {
   const int nb = (int)buildings.GetSize(), nr = (int)roofs.GetSize();
-  if (nb == 0 && nr == 0) return;
-  const double R = minIncidenceDeg * M_PI / 180.0;
-  const bool limit = std::fabs(minIncidenceDeg) > 1e-7;
-
-  std::vector<StepData> sd(steps.GetSize());
-  double maxCot = 0.0;
-  for (INT_PTR k = 0; k < steps.GetSize(); ++k) {
-    const CSolarStep& st = steps[k];
-    StepData& d = sd[k];
-    d.minute = (int)st.m_dMinute;
-    d.az = st.m_dShadowAzimuth;
-    d.bearing = NormalizeAngle(st.m_dShadowAzimuth + M_PI);
-    d.c = std::cos(d.bearing);
-    d.s = std::sin(d.bearing);
-    d.cot = st.m_dCotAltitude;
-    d.grazing = false;
-    if (limit) {
-      double q = std::fmod(std::fabs(st.m_dShadowAzimuth - (facadeAngle - M_PI / 2)), M_PI);
-      d.grazing = R - q > 1e-7 || q - std::fabs(M_PI - R) > 1e-7;
-    }
-    maxCot = std::max(maxCot, std::fabs(d.cot));
-  }
-
-  std::vector<Reach> breach(nb), rreach(nr);
+  if ((nb == 0 && nr == 0) || steps.GetSize() == 0) return;
+  Steps st;
+  PrepareSteps(steps, minIncidenceDeg, facadeAngle, st);
+  std::vector<Rec> recs;
+  std::vector<Edge> edges;
+  recs.reserve(nb + nr);
   for (int i = 0; i < nb; ++i) {
     const CBuildingRecord& b = buildings[i];
-    breach[i] = {b.m_circle.center().x, b.m_circle.center().y, b.m_circle.radius(),
-                 b.m_dBase + b.m_dHeight, 0.0};
+    const AcGePoint3dArray& o = b.m_outline;
+    const int n = o.length();
+    int first = (int)edges.size();
+    for (int k = 1; k < n; ++k)
+      edges.push_back({&o[k - 1], &o[k], std::hypot(o[k].x - o[k - 1].x, o[k].y - o[k - 1].y)});
+    double area = 0;
+    for (int k = 1; k < n; ++k) area += o[k - 1].x * o[k].y - o[k].x * o[k - 1].y;
+    recs.push_back({b.m_circle.center().x, b.m_circle.center().y, b.m_circle.radius(),
+                    b.m_dBase + b.m_dHeight, 0.0, i, true, n > 2, n >= 2, first,
+                    (int)edges.size() - first, area});
   }
   for (int i = 0; i < nr; ++i) {
     const CRoofRecord& r = roofs[i];
     double top = r.m_bLine ? r.m_dRoofLevel : -1e300;
     for (int k = 0; k < r.m_points.length(); ++k) top = std::max(top, r.m_points[k].z);
-    rreach[i] = {r.m_circle.center().x, r.m_circle.center().y, r.m_circle.radius(), top,
-                 r.m_bLine ? 0.0 : 2e-5};
+    recs.push_back({r.m_circle.center().x, r.m_circle.center().y, r.m_circle.radius(), top,
+                    r.m_bLine ? 0.0 : 2e-5, i, false, !r.m_bLine, true, 0, 0, 0.0});
   }
-
-  // A candidate record of the current point: its index, the offset from the
-  // point to its circle's centre and what the reach test needs.
-  struct Cand {
-    int index;
-    double dx, dy, d2, d;  // point -> centre
-    double r, rise;        // circle radius, (top - z) clamped at 0 plus slack
-  };
-  std::vector<Cand> candB, candR;
-  candB.reserve(nb);
-  candR.reserve(nr);
-  auto makeCand = [](int i, const Reach& rec, double px, double py, double z) {
-    Cand c;
-    c.index = i;
-    c.dx = rec.cx - px, c.dy = rec.cy - py;
-    c.d2 = c.dx * c.dx + c.dy * c.dy;
-    c.d = std::sqrt(c.d2);
-    c.r = rec.r;
-    c.rise = std::max(rec.top - z, 0.0) + rec.slack;
-    return c;
-  };
-  // Reach at a step and the ray against the circle, from the kept pieces.
-  auto reaches = [](const Cand& c, double cot) {
-    return !(c.d > c.r + c.rise * std::fabs(cot) + kReachMargin);
-  };
-  auto meetsCircle = [](const Cand& c, double cs, double sn) {
-    if (c.d2 <= c.r * c.r) return true;
-    double t = c.dx * cs + c.dy * sn;
-    if (t < 0) return false;
-    return c.d2 - t * t <= c.r * c.r + kInters;
-  };
-  for (INT_PTR p = 0; p < points.GetSize(); ++p) {
-    CSamplePoint& sp = points[p];
-    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
-    candB.clear();
-    candR.clear();
-    for (int i = 0; i < nb; ++i) {
-      const CBuildingRecord& b = buildings[i];
-      if (b.m_outline.length() < 2 || z > b.m_dBase + b.m_dHeight) continue;
-      Cand c = makeCand(i, breach[i], px, py, z);
-      if (reaches(c, maxCot)) candB.push_back(c);
-    }
-    for (int i = 0; i < nr; ++i) {
-      Cand c = makeCand(i, rreach[i], px, py, z);
-      if (reaches(c, maxCot)) candR.push_back(c);
-    }
-    if (!limit && candB.empty() && candR.empty()) continue;
-
-    int lastB = -1, lastR = -1;  // positions in the candidate lists
-    for (const StepData& d : sd) {
-      bool shaded = d.grazing;
-      auto testB = [&](int ci) {
-        const Cand& c = candB[ci];
-        if (!reaches(c, d.cot)) return false;
-        const CBuildingRecord& b = buildings[c.index];
-        if (b.m_outline.length() > 2 && !meetsCircle(c, d.c, d.s)) return false;
-        return b.TestRay(px, py, z, d.c, d.s, d.bearing, d.cot, -1.0);
-      };
-      auto testR = [&](int ci) {
-        const Cand& c = candR[ci];
-        if (!reaches(c, d.cot)) return false;
-        const CRoofRecord& r = roofs[c.index];
-        if (r.m_bLine) return r.TestLine(px, py, z, d.c, d.s, d.cot, -1.0);
-        if (!meetsCircle(c, d.c, d.s)) return false;
-        return IsPointInSlopedShadow(sp.m_pt, d.az, d.cot, z, r.m_points);
-      };
-      if (!shaded && lastB >= 0) shaded = testB(lastB);
-      if (!shaded && lastR >= 0) shaded = testR(lastR);
-      for (int ci = 0; !shaded && ci < (int)candB.size(); ++ci)
-        if (ci != lastB && testB(ci)) shaded = true, lastB = ci;
-      for (int ci = 0; !shaded && ci < (int)candR.size(); ++ci)
-        if (ci != lastR && testR(ci)) shaded = true, lastR = ci;
-      if (shaded) sp.m_shadedMinutes.Add(d.minute);
-    }
-  }
+  RunPointsInParallel(points.GetSize(), threads, [&](INT_PTR first, INT_PTR last) {
+    PointRun run(buildings, roofs, st, recs, edges);
+    for (INT_PTR p = first; p < last; ++p) run.Run(points[p]);
+  });
 }

@@ -133,25 +133,24 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
   BuildFacadeIsochroneGrid(p0, p1, run.b, run.t, run.s, u, grid, nr, nc);
 
   // 3. Point tests.
-  const long unit = std::max(1L, long(nr) * long(run.steps.GetSize()) / 100);
-  long ticks = 0;
-  for (INT_PTR k = 0; k < run.steps.GetSize(); ++k) {
-    const CSolarStep& step = run.steps[k];
-    const int m = GridStepMinute(step.m_dMinute);
+  if (acedUsrBrk()) {
+    SetSysVar("clayer", (LPCSTR)layer);
+    return kWallBroken;
+  }
+  {
+    std::vector<CSamplePoint*> nodes;
+    std::vector<AcGePoint3d> at;
     for (int j = 0; j < nr; ++j) {
-      if (acedUsrBrk()) {
-        SetSysVar("clayer", (LPCSTR)layer);
-        return kWallBroken;
-      }
-      if (++ticks % unit == 0) acedSetStatusBarProgressMeterPos(int(ticks / unit));
       const double e = (j == nr - 1 ? run.t : run.b + j * run.s) * u;
       for (int i = 0; i < nc; ++i) {
         CSamplePoint& node = grid[j][i];
         node.m_pt.z = e;
-        if (IsGridNodeShaded(node, node.m_pt, step, run.buildings, run.roofs, run.roofCache))
-          node.m_shadedMinutes.Add(m);
+        nodes.push_back(&node);
+        at.push_back(node.m_pt);
       }
     }
+    ShadeGridNodes(nodes, at, run.steps, run.buildings, run.roofs);
+    acedSetStatusBarProgressMeterPos(100);
   }
 
   // 4-5. Durations, then the wall frame.

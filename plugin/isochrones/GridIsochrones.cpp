@@ -1,6 +1,7 @@
 #include "GridIsochrones.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "AssayLog.h"
 #include "BoundaryInput.h"
@@ -14,6 +15,7 @@
 #include "SettingsFiles.h"
 #include "acedads.h"
 #include "acutads.h"
+#include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 
@@ -107,6 +109,21 @@ bool IsGridNodeShaded(CSamplePoint& node, const AcGePoint3d& point, const CSolar
   return false;
 }
 
+void ShadeGridNodes(const std::vector<CSamplePoint*>& nodes, const std::vector<AcGePoint3d>& at,
+                    const CSolarStepArray& steps, const CBuildingRecordArray& buildings,
+                    const CRoofRecordArray& roofs) {
+  CSolarStepArray rounded;
+  rounded.Copy(steps);
+  for (INT_PTR k = 0; k < rounded.GetSize(); ++k)
+    rounded[k].m_dMinute = GridStepMinute(steps[k].m_dMinute);
+  CSamplePointArray points;
+  points.SetSize(INT_PTR(nodes.size()));
+  for (size_t i = 0; i < nodes.size(); ++i) points[INT_PTR(i)].m_pt = at[i];
+  TestFacadePointsPerStep(buildings, roofs, rounded, 0.0, 0.0, points);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    nodes[i]->m_shadedMinutes.Append(points[INT_PTR(i)].m_shadedMinutes);
+}
+
 int RunGridIsochrones() {
   resbuf* args = acedGetArgs();
   (void)args;
@@ -195,32 +212,25 @@ int RunGridIsochrones() {
   CUIntArray colours;
   LoadHourColours(colours);
   const double hd = h * params.m_dUnitScale;
-  int roofCache = -1;
+  if (acedUsrBrk()) {
+    grid.RemoveAll();
+    steps.RemoveAll();
+    buildings.RemoveAll();
+    roofs.RemoveAll();
+    acedRestoreStatusBar();
+    return EndWith(RTERROR);
+  }
   {
-    Ticks ticks(long(steps.GetSize()) * grid.GetSize());
-    for (INT_PTR k = 0; k < steps.GetSize(); ++k) {
-      const CSolarStep& step = steps[k];
-      const int m = GridStepMinute(step.m_dMinute);
-      for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
-        if (acedUsrBrk()) {
-          grid.RemoveAll();
-          steps.RemoveAll();
-          buildings.RemoveAll();
-          roofs.RemoveAll();
-          acedRestoreStatusBar();
-          return EndWith(RTERROR);
+    std::vector<CSamplePoint*> nodes;
+    std::vector<AcGePoint3d> at;
+    for (INT_PTR r = 0; r < grid.GetSize(); ++r)
+      for (INT_PTR c = 0; c < grid[r].GetSize(); ++c)
+        if (IsAnalysed(grid[r][c])) {
+          nodes.push_back(&grid[r][c]);
+          at.push_back(AcGePoint3d(grid[r][c].m_pt.x, grid[r][c].m_pt.y, hd));
         }
-        ticks.Tick();
-        CSampleRow& row = grid[r];
-        for (INT_PTR c = 0; c < row.GetSize(); ++c) {
-          CSamplePoint& node = row[c];
-          if (!IsAnalysed(node)) continue;
-          const AcGePoint3d p(node.m_pt.x, node.m_pt.y, hd);
-          if (IsGridNodeShaded(node, p, step, buildings, roofs, roofCache))
-            node.m_shadedMinutes.Add(m);
-        }
-      }
-    }
+    ShadeGridNodes(nodes, at, steps, buildings, roofs);
+    acedSetStatusBarProgressMeterPos(100);
   }
   roofs.RemoveAll();
   acedRestoreStatusBar();
@@ -297,7 +307,11 @@ int RunGridIsochrones() {
       if (!MakeText(AcGePoint3d(node.m_pt.x + 0.02 * sd, node.m_pt.y + 0.02 * sd, 0),
                     FormatDurationLabel(v), 0.1 * sd, 0, id, "", ""))
         continue;
-      SetEntData(id, 62, HourColourOf(colours, v));
+      AcDbEntity* text = nullptr;
+      if (acdbOpenObject(text, id, AcDb::kForWrite) == Acad::eOk) {
+        text->setColorIndex(Adesk::UInt16(HourColourOf(colours, v)));
+        text->close();
+      }
       grouping.append(id);
       AddToSet(id, ss);
     }

@@ -5,6 +5,8 @@
 // The node test and the label helpers are shared with the facade isochrones.
 #pragma once
 
+#include <vector>
+
 #include <afx.h>
 #include <afxcoll.h>
 
@@ -44,6 +46,12 @@ int RunSelector();
 // (m_nIndex), the run's last-shading roof, the other buildings (a hit becomes
 // the node's), the other roofs (a hit becomes the run's). The point is tested
 // as given.
+// The same for many nodes at once, tested at the given points on every core
+// (step minutes rounded as GridStepMinute); the shaded minutes are appended
+// to each node's list.
+void ShadeGridNodes(const std::vector<CSamplePoint*>& nodes, const std::vector<AcGePoint3d>& at,
+                    const CSolarStepArray& steps, const CBuildingRecordArray& buildings,
+                    const CRoofRecordArray& roofs);
 bool IsGridNodeShaded(CSamplePoint& node, const AcGePoint3d& point, const CSolarStep& step,
                       const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                       int& roofCache);

@@ -1,6 +1,7 @@
 #include "SampleGrid.h"
 
 #include <cmath>
+#include <vector>
 
 #include "EntityEditing.h"
 #include "SamplePoints.h"
@@ -76,6 +77,26 @@ bool BuildSampleGrid(int boundaryKind, double spacing, const AcGePoint3dArray& b
   int n = static_cast<int>(std::trunc((maxX - x0) / s)) + 1;
   if (n < 0) n = 0;
 
+  // Outline boxes (grown by more than the boundary band) of the buildings
+  // that span the plane: a node outside a box is outside that outline.
+  struct Box {
+    INT_PTR index;
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  for (INT_PTR b = 0; b < buildings.GetSize(); ++b) {
+    const AcGePoint3dArray& o = buildings[b].m_outline;
+    if (!IsPlaneInHeightBand(buildings[b], hg)) continue;
+    Box box{b, 0, 0, 0, 0};
+    if (o.length() > 0) {
+      ExtentOf(o.asArrayPtr(), o.length(), box.x0, box.x1, box.y0, box.y1);
+      double grow = 1e-5 + 1e-9 * (std::fabs(box.x0) + std::fabs(box.x1) + std::fabs(box.y0) +
+                                   std::fabs(box.y1));
+      box.x0 -= grow, box.y0 -= grow, box.x1 += grow, box.y1 += grow;
+    }
+    boxes.push_back(box);
+  }
+
   CSampleRow slots;
   slots.SetSize(n);
   int row = 0;
@@ -88,9 +109,11 @@ bool BuildSampleGrid(int boundaryKind, double spacing, const AcGePoint3dArray& b
       node.m_nCol = -1;
       if (polygon && !kdPtInArea(node.m_pt, boundary, false)) continue;
       bool inBuilding = false;
-      for (INT_PTR b = 0; b < buildings.GetSize() && !inBuilding; ++b)
-        inBuilding = kdPtInArea(node.m_pt, buildings[b].m_outline, true) &&
-                     IsPlaneInHeightBand(buildings[b], hg);
+      for (size_t b = 0; b < boxes.size() && !inBuilding; ++b) {
+        const Box& box = boxes[b];
+        if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) continue;
+        inBuilding = kdPtInArea(node.m_pt, buildings[box.index].m_outline, true);
+      }
       if (inBuilding) continue;
       node.m_nRow = row;
       node.m_nCol = col;

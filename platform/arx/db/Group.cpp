@@ -45,7 +45,12 @@ Acad::ErrorStatus AcDbGroup::append(AcDbObjectId id) {
   if (id.isNull()) return Acad::eNullObjectId;
   if (!AcDbEntity::cast(dbi::Peek(id))) return Acad::eNotAnEntity;
   if (database() && id.database() != database()) return Acad::eWrongDatabase;
-  if (std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end()) return Acad::eAlreadyInGroup;
+  if (!m_indexed) {
+    m_index.clear();
+    for (const AcDbObjectId& x : m_ids) m_index.insert(x.asOldId());
+    m_indexed = true;
+  }
+  if (!m_index.insert(id.asOldId()).second) return Acad::eAlreadyInGroup;
   m_ids.push_back(id);
   return Acad::eOk;
 }
@@ -67,6 +72,7 @@ Acad::ErrorStatus AcDbGroup::insertAt(Adesk::UInt32 index, AcDbObjectId id) {
   if (std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end()) return Acad::eAlreadyInGroup;
   if (index > m_ids.size()) return Acad::eInvalidIndex;
   m_ids.insert(m_ids.begin() + long(index), id);
+  m_indexed = false;
   return Acad::eOk;
 }
 
@@ -75,6 +81,7 @@ Acad::ErrorStatus AcDbGroup::remove(AcDbObjectId id) {
   auto it = std::find(m_ids.begin(), m_ids.end(), id);
   if (it == m_ids.end()) return Acad::eNotInGroup;
   m_ids.erase(it);
+  m_indexed = false;
   return Acad::eOk;
 }
 
@@ -91,12 +98,14 @@ Acad::ErrorStatus AcDbGroup::replace(AcDbObjectId oldId, AcDbObjectId newId) {
   if (it == m_ids.end()) return Acad::eNotInGroup;
   if (std::find(m_ids.begin(), m_ids.end(), newId) != m_ids.end()) return Acad::eAlreadyInGroup;
   *it = newId;
+  m_indexed = false;
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbGroup::clear() {
   if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
   m_ids.clear();
+  m_indexed = false;
   return Acad::eOk;
 }
 
@@ -163,6 +172,7 @@ Acad::ErrorStatus AcDbGroup::dxfOutFields(AcDbDxfFiler* f) const {
 
 Acad::ErrorStatus AcDbGroup::dxfInFields(AcDbDxfFiler* f) {
   m_ids.clear();
+  m_indexed = false;
   for (const AcDbDxfItem* it : f->section("AcDbGroup")) {
     switch (it->code) {
       case 300: m_description = it->str; break;

@@ -1,4 +1,5 @@
 // Draw order and block definitions from other drawings.
+#include <unordered_set>
 #include <algorithm>
 #include <map>
 #include "DbInternal.h"
@@ -32,13 +33,14 @@ Acad::ErrorStatus Move(AcDbObjectId blockId, const AcDbObjectIdArray& ids, AcDbO
   if (!b) return Acad::eInvalidInput;
   std::vector<AcDbObjectId>& list = b->entityIdsForUpdate();
   std::vector<AcDbObjectId> moving, rest;
+  std::unordered_set<Adesk::IntDbId> toMove, inBlock;
+  for (int i = 0; i < ids.length(); ++i) toMove.insert(ids[i].asOldId());
   for (AcDbObjectId id : list) {
-    bool m = false;
-    for (int i = 0; i < ids.length() && !m; ++i) m = ids[i] == id;
-    (m ? moving : rest).push_back(id);
+    inBlock.insert(id.asOldId());
+    (toMove.count(id.asOldId()) ? moving : rest).push_back(id);
   }
   for (int i = 0; i < ids.length(); ++i)
-    if (std::find(list.begin(), list.end(), ids[i]) == list.end()) return Acad::eInvalidInput;
+    if (!inBlock.count(ids[i].asOldId())) return Acad::eInvalidInput;
   size_t pos;
   if (!target.isNull()) {
     auto it = std::find(rest.begin(), rest.end(), target);

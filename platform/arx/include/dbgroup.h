@@ -1,6 +1,8 @@
 // Groups: named or anonymous ("*A<n>") ordered sets of entities, kept in the
 // group dictionary (ACAD_GROUP) of the named-object dictionary.
 #pragma once
+
+#include <unordered_set>
 #include <string>
 #include <vector>
 #include "dbmain.h"
@@ -65,4 +67,7 @@ class AcDbGroup : public AcDbObject {
   bool m_selectable = true;
   bool m_anonymous = false;
   std::vector<AcDbObjectId> m_ids;
+  // The ids of m_ids for append's duplicate check; rebuilt after other edits.
+  std::unordered_set<Adesk::IntDbId> m_index;
+  bool m_indexed = false;
 };

@@ -10,6 +10,7 @@
 // acedCommand's arguments, or the person's input once the calling handler has
 // returned; CancelCommandLine drops it. Arguments taken from acedCommand lists
 // are not echoed. Block insertion does not convert drawing units.
+#include <unordered_set>
 #include <algorithm>
 #include <cstdarg>
 #include <cmath>
@@ -125,9 +126,12 @@ class Args {
           ids.push_back(id);
       } else if (t.kind == Token::Picks) {
         std::vector<AcDbObjectId> set;
-        if (SelectionSetIds(t.name, set))
+        if (SelectionSetIds(t.name, set)) {
+          std::unordered_set<Adesk::IntDbId> have;
+          for (auto& id : ids) have.insert(id.asOldId());
           for (auto& id : set)
-            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+            if (have.insert(id.asOldId()).second) ids.push_back(id);
+        }
       } else if (t.kind == Token::Point) {
         std::vector<AcDbObjectId> found;
         PickEntities(t.pt, PickBoxSize(), found);

@@ -6,6 +6,7 @@
 // Windows work in the plan: "W" takes entities whose extents lie inside; "C"
 // also curves that cross the window's sides and other entities whose extents
 // meet it.
+#include <unordered_set>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,7 @@ namespace {
 
 struct SelState {
   std::map<std::int64_t, std::vector<AcDbObjectId>> sets;
+  std::map<std::int64_t, std::unordered_set<Adesk::IntDbId>> members;  // of each set
   std::int64_t next = 1;
   std::vector<AcDbObjectId> previous;
   std::vector<AcDbObjectId> pickfirst;
@@ -491,6 +493,8 @@ bool SelectionSetIds(const ads_name ss, std::vector<AcDbObjectId>& ids) {
 void NewSelectionSet(const std::vector<AcDbObjectId>& ids, ads_name ss) {
   std::int64_t n = Sel().next++;
   Sel().sets[n] = ids;
+  auto& members = Sel().members[n];
+  for (const AcDbObjectId& id : ids) members.insert(id.asOldId());
   ss[0] = n;
   ss[1] = -1;   // marks a selection-set name
 }
@@ -722,6 +726,7 @@ int acedSSGet(const char* mode, const void* pt1, const void* pt2, const resbuf* 
 
 int acedSSFree(const ads_name ss) {
   if (!ss || ss[1] != -1) return RTERROR;
+  Sel().members.erase(ss[0]);
   return Sel().sets.erase(ss[0]) ? RTNORM : RTERROR;
 }
 
@@ -752,8 +757,7 @@ int acedSSAdd(const ads_name entity, const ads_name ss, ads_name result) {
   }
   auto it = Sel().sets.find(ss[0]);
   if (ss[1] != -1 || it == Sel().sets.end()) return RTERROR;
-  if (haveEnt && std::find(it->second.begin(), it->second.end(), id) == it->second.end())
-    it->second.push_back(id);
+  if (haveEnt && Sel().members[ss[0]].insert(id.asOldId()).second) it->second.push_back(id);
   result[0] = ss[0];
   result[1] = ss[1];
   return RTNORM;
@@ -767,6 +771,7 @@ int acedSSDel(const ads_name entity, const ads_name ss) {
   auto pos = std::find(it->second.begin(), it->second.end(), id);
   if (pos == it->second.end()) return RTERROR;
   it->second.erase(pos);
+  Sel().members[ss[0]].erase(id.asOldId());
   return RTNORM;
 }
 

@@ -4,6 +4,7 @@
 // step erases what it appended, copies the saved states back and reverses
 // the erasures, newest first. Marks split the record for UNDO BACK.
 #include <algorithm>
+#include <unordered_set>
 
 #include "Runtime.h"
 #include "dbmain.h"
@@ -29,12 +30,26 @@ class Recorder : public AcDbDatabaseReactor {
 
   bool Recording() const { return !replaying && (active > 0 || groupDepth > 0); }
 
-  bool SavedSinceBoundary(const AcDbObjectId& id) const {
-    for (auto it = log.rbegin(); it != log.rend(); ++it) {
-      if (it->kind == Change::Boundary || it->kind == Change::Mark) return false;
-      if ((it->kind == Change::Modified || it->kind == Change::Appended) && it->id == id) return true;
+  // Ids appended or saved since the last boundary or mark, kept up to date
+  // with the log (entries [0, indexed) are folded in; undoing rebuilds it).
+  std::unordered_set<Adesk::IntDbId> saved;
+  size_t indexed = 0;
+  bool stale = false;
+
+  bool SavedSinceBoundary(const AcDbObjectId& id) {
+    if (stale) {
+      size_t i = log.size();
+      while (i > 0 && log[i - 1].kind != Change::Boundary && log[i - 1].kind != Change::Mark) --i;
+      saved.clear();
+      indexed = i;
+      stale = false;
     }
-    return false;
+    for (; indexed < log.size(); ++indexed) {
+      const Change& c = log[indexed];
+      if (c.kind == Change::Boundary || c.kind == Change::Mark) saved.clear();
+      if (c.kind == Change::Modified || c.kind == Change::Appended) saved.insert(c.id.asOldId());
+    }
+    return saved.count(id.asOldId()) > 0;
   }
 
   void objectAppended(const AcDbDatabase*, const AcDbObject* obj) override {
@@ -95,6 +110,7 @@ class Recorder : public AcDbDatabaseReactor {
   // the name of the boundary reached, or false when the log ran out.
   bool UndoBackTo(Change::Kind stop, std::string& name) {
     replaying = true;
+    stale = true;
     bool reached = false;
     while (!log.empty()) {
       Change c = log.back();

@@ -1,0 +1,188 @@
+// The fast per-step run against the plain one on random sites: every point
+// and step must decide alike, whatever the thread count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "BuildingRecord.h"
+#include "TestDrawing.h"
+
+namespace {
+using engine_test::WinterSun;
+
+AcGeCircArc2d BoundingCircle(const AcGePoint3dArray& pts) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (int i = 0; i < pts.length(); ++i) {
+    x0 = std::min(x0, pts[i].x), y0 = std::min(y0, pts[i].y);
+    x1 = std::max(x1, pts[i].x), y1 = std::max(y1, pts[i].y);
+  }
+  AcGePoint2d c((x0 + x1) / 2, (y0 + y1) / 2);
+  return AcGeCircArc2d(c, c.distanceTo(AcGePoint2d(x0, y0)));
+}
+
+struct Site {
+  CBuildingRecordArray buildings;
+  CRoofRecordArray roofs;
+  CSolarStepArray steps;
+  CSamplePointArray points;
+  double limit = 0, facade = 0;
+};
+
+// Buildings of 3-6 sides (some rotated boxes, some L shapes), free walls of
+// two points, sloped faces and roof lines on some buildings, and points
+// placed on walls, at corners, on roof edges at roof height, inside
+// outlines and at random. scale 1000 makes a millimetre drawing.
+Site MakeSite(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+  Site site;
+  const double scale = seed % 4 == 3 ? 1000.0 : 1.0;
+  const int nb = 10 + pick(16);
+  std::vector<double> tops;
+  for (int i = 0; i < nb; ++i) {
+    CBuildingRecord b;
+    double cx = uni(-120, 120), cy = uni(-120, 120), rot = pick(3) == 0 ? 0.0 : uni(0, M_PI);
+    double w = uni(4, 30), d = uni(4, 20);
+    std::vector<AcGePoint2d> local;
+    int kind = pick(5);
+    if (kind == 0) {
+      local = {{-w / 2, 0}, {w / 2, 0}};  // a wall of two points
+    } else if (kind == 1) {
+      local = {{0, 0}, {w, 0}, {w, d / 2}, {w / 2, d / 2}, {w / 2, d}, {0, d}};  // L shape
+    } else if (kind == 2) {
+      for (int k = 0; k < 5; ++k) {
+        double a = k * 2 * M_PI / 5 + uni(-0.3, 0.3);
+        local.push_back({w / 2 * std::cos(a), d / 2 * std::sin(a)});
+      }
+    } else {
+      local = {{0, 0}, {w, 0}, {w, d}, {0, d}};
+    }
+    for (const AcGePoint2d& p : local) {
+      double x = cx + p.x * std::cos(rot) - p.y * std::sin(rot);
+      double y = cy + p.x * std::sin(rot) + p.y * std::cos(rot);
+      b.m_outline.append(AcGePoint3d(x * scale, y * scale, 0));
+    }
+    if (local.size() > 2) b.m_outline.append(b.m_outline[0]);
+    b.m_dBase = (pick(4) == 0 ? uni(0, 10) : 0.0) * scale;
+    b.m_dHeight = (pick(5) == 0 ? (double)(3 + pick(4)) * 3 : uni(3, 60)) * scale;
+    b.m_circle = BoundingCircle(b.m_outline);
+    tops.push_back(b.m_dBase + b.m_dHeight);
+    site.buildings.Add(b);
+  }
+  // Roofs on some box and L buildings: a sloped face over the first three
+  // corners, and a ridge line.
+  for (int i = 0; i < nb; ++i) {
+    const AcGePoint3dArray& o = site.buildings[i].m_outline;
+    if (o.length() < 4 || pick(3) != 0) continue;
+    double top = tops[i], rise = uni(1, 6) * scale;
+    CRoofRecord face;
+    face.m_bLine = 0;
+    face.m_points.append(AcGePoint3d(o[0].x, o[0].y, top));
+    face.m_points.append(AcGePoint3d(o[1].x, o[1].y, top));
+    face.m_points.append(AcGePoint3d(o[2].x, o[2].y, top + rise));
+    if (pick(2)) face.m_points.append(AcGePoint3d(o[3].x, o[3].y, top + rise));
+    face.m_points.append(face.m_points[0]);
+    face.m_circle = BoundingCircle(face.m_points);
+    site.roofs.Add(face);
+    CRoofRecord line;
+    line.m_bLine = 1;
+    AcGePoint3d a((o[1].x + o[2].x) / 2, (o[1].y + o[2].y) / 2, top + rise);
+    AcGePoint3d c((o[0].x + o[3].x) / 2, (o[0].y + o[3].y) / 2, top + uni(0, 2) * rise);
+    line.m_points.append(a);
+    line.m_points.append(c);
+    line.m_dRoofLevel = pick(3) == 0 ? top + rise / 2 : top;
+    line.m_circle = BoundingCircle(line.m_points);
+    site.roofs.Add(line);
+  }
+  auto addPoint = [&](double x, double y, double z) {
+    CSamplePoint p;
+    p.m_pt.set(x, y, z);
+    site.points.Add(p);
+  };
+  for (int k = 0; k < 160; ++k) {
+    int i = pick(nb);
+    const CBuildingRecord& b = site.buildings[i];
+    const AcGePoint3dArray& o = b.m_outline;
+    int v = pick(o.length() - 1 > 0 ? o.length() - 1 : 1);
+    const AcGePoint3d& a = o[v];
+    const AcGePoint3d& c = o[(v + 1) % o.length()];
+    double top = tops[i], t = uni(0, 1);
+    switch (k % 8) {
+      case 0: addPoint(a.x + t * (c.x - a.x), a.y + t * (c.y - a.y), uni(0, top)); break;  // wall
+      case 1: addPoint(a.x, a.y, pick(2) ? 0.0 : uni(0, top)); break;                      // corner
+      case 2: addPoint(a.x, a.y, top); break;                                             // roof corner
+      case 3: addPoint((a.x + c.x) / 2, (a.y + c.y) / 2, top); break;                     // roof edge
+      case 4: addPoint(b.m_circle.center().x, b.m_circle.center().y, uni(0, top)); break;  // inside
+      case 5: addPoint(a.x + t * (c.x - a.x), a.y + t * (c.y - a.y), b.m_dBase); break;   // wall foot
+      default: addPoint(uni(-150, 150) * scale, uni(-150, 150) * scale, uni(0, 20) * scale);
+    }
+  }
+  for (int r = 0; r < site.roofs.GetSize(); ++r) {  // on roof lines and sloped faces
+    const AcGePoint3dArray& pts = site.roofs[r].m_points;
+    addPoint(pts[0].x, pts[0].y, pts[0].z);
+    addPoint((pts[0].x + pts[1].x) / 2, (pts[0].y + pts[1].y) / 2, (pts[0].z + pts[1].z) / 2);
+  }
+
+  CAnalysisParams params;
+  CPanelTimes panel;
+  panel.nStartMinBj = 480, panel.nEndMinBj = 960;
+  panel.nStartMinSolar = 480, panel.nEndMinSolar = 960;
+  panel.dSunriseHour = 7.3, panel.dSunsetHour = 16.7;
+  const char* intervals[] = {"1", "5", "10"};
+  panel.strInterval = intervals[pick(3)];
+  FillAnalysisParams(params, panel, 1.0);
+  params.m_dNorthAngle = pick(2) ? M_PI / 2 : uni(0, 2 * M_PI);
+  WinterSun sun;
+  CStepInputs in;
+  in.nHour = 8;
+  BuildSolarStepTable(params, in, sun, site.steps);
+  if (seed % 5 == 1) site.limit = 15, site.facade = uni(0, 2 * M_PI);
+  return site;
+}
+
+std::vector<int> Minutes(const CSamplePoint& p) {
+  return std::vector<int>(p.m_shadedMinutes.GetData(),
+                          p.m_shadedMinutes.GetData() + p.m_shadedMinutes.GetSize());
+}
+}  // namespace
+
+TEST(FastPointRun, MatchesThePlainRunOnRandomSites) {
+  long shaded = 0, pointSteps = 0;
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    Site site = MakeSite(seed);
+    CSamplePointArray want = site.points;
+    TestFacadePointsPerStepReference(site.buildings, site.roofs, site.steps, site.limit,
+                                     site.facade, want);
+    for (int threads : {1, 4}) {
+      CSamplePointArray got = site.points;
+      TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, site.limit,
+                                     site.facade, got, threads);
+      int differing = 0;
+      for (INT_PTR i = 0; i < got.GetSize(); ++i)
+        if (Minutes(got[i]) != Minutes(want[i])) {
+          ++differing;
+          ADD_FAILURE() << "site " << seed << " threads " << threads << " point " << i << " ("
+                        << got[i].m_pt.x << ", " << got[i].m_pt.y << ", " << got[i].m_pt.z << ")";
+        }
+      EXPECT_EQ(0, differing) << "site " << seed;
+    }
+    for (INT_PTR i = 0; i < want.GetSize(); ++i) shaded += want[i].m_shadedMinutes.GetSize();
+    pointSteps += want.GetSize() * site.steps.GetSize();
+  }
+  // The sites must shade a fair share of the point-steps, or the check is idle.
+  EXPECT_GT(shaded, pointSteps / 10);
+  EXPECT_LT(shaded, pointSteps * 9 / 10);
+}
+
+// Minutes already in a point's list stay first; the run appends.
+TEST(FastPointRun, AppendsToTheMinutesHeld) {
+  Site site = MakeSite(2);
+  CSamplePointArray want = site.points, got = site.points;
+  for (INT_PTR i = 0; i < want.GetSize(); ++i) want[i].m_shadedMinutes.Add(1), got[i].m_shadedMinutes.Add(1);
+  TestFacadePointsPerStepReference(site.buildings, site.roofs, site.steps, 0, 0, want);
+  TestFacadePointsPerStep(site.buildings, site.roofs, site.steps, 0, 0, got);
+  for (INT_PTR i = 0; i < got.GetSize(); ++i) ASSERT_EQ(Minutes(want[i]), Minutes(got[i])) << i;
+}
