@@ -7,14 +7,16 @@ void TAMBERREPORT() {}
 
 void TAMBERBASEDATA() { RunSolarBaseData(); }
 
+#include "SimulationCommands.h"
+
 int c_kdEmluator() {
-  return RTNORM;
+  return RunSimulationCommand();
 }
 
 int c_kdInputRenderModel() {
-  return RTNORM;
+  return ImportRenderModel();
 }
 
 int c_kdSelectRenderModel() {
-  return RTNORM;
+  return SelectRenderModel();
 }
