@@ -173,8 +173,8 @@ TEST_F(SimulationDlgTest, OpensImportsTheSceneAndCloses) {
   HGLRC rc = dlg->m_pView->m_hRC;
   EXPECT_GE(DestroyModelessWindows(), 1);
   EXPECT_EQ(nullptr, g_pSimulationDlg);
-  int w = -1, h = -1;
-  EXPECT_TRUE(KdGlReadContextPixels(rc, &w, &h).empty());
+  int pw = -1, ph = -1;
+  EXPECT_TRUE(KdGlReadContextPixels(rc, &pw, &ph).empty());
 }
 
 TEST_F(SimulationDlgTest, GesturesZoomPanAndOrbit) {
