@@ -11,13 +11,6 @@
 
 namespace {
 
-CString StepName(const CSolarStep& step) {
-  int m = (int)step.m_dMinute;
-  CString s;
-  s.Format("%d-%02d", m / 60, m % 60);
-  return s;
-}
-
 // Restores the ready flag however the command ends.
 struct NotReady {
   bool& ready;
@@ -26,6 +19,13 @@ struct NotReady {
 };
 
 }  // namespace
+
+CString StepPictureName(const CSolarStep& step) {
+  int m = (int)step.m_dMinute;
+  CString s;
+  s.Format("%d-%02d", m / 60, m % 60);
+  return s;
+}
 
 bool CSimulationDlg::WriteGLViewBmp(const char* path) {
   ResourceScope resources;
@@ -60,7 +60,7 @@ void CSimulationDlg::OnCapture() {
   UINT cmd = m_buttons[7].TrackMenu(IDM_CAPTURE_MENU);
   if (cmd == ID_CAPTURE_ONE) {
     CString name;
-    if (m_pView->StepInTable()) name = StepName(m_pView->m_steps[m_pView->m_nCurrentStep]);
+    if (m_pView->StepInTable()) name = StepPictureName(m_pView->m_steps[m_pView->m_nCurrentStep]);
     CFileDialog dlg(FALSE, "bmp", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "bmp Files (*.bmp)|*.bmp||", this);
     if (dlg.DoModal() != IDOK) return;
     m_pView->RenderFrame();
@@ -73,7 +73,7 @@ void CSimulationDlg::OnCapture() {
     CStringArray failed;
     for (int i = 0; i < m_pView->m_steps.GetSize(); ++i) {
       ShowStep(i);
-      CString file = StepName(m_pView->m_steps[i]) + ".bmp";
+      CString file = StepPictureName(m_pView->m_steps[i]) + ".bmp";
       if (!WriteGLViewBmp(folder + "\\" + file)) failed.Add(file);
     }
     ShowStep(remembered);

@@ -38,6 +38,9 @@ int CorrectStepMinutes(const CString& text);
 // "北京时:  %d:%02d - %d:%02d" or "太阳时:  ..." of the period.
 CString PeriodStatusText(bool beijing, int start, int end);
 
+// "%d-%02d" of the step's minute of day: the picture's name without extension.
+CString StepPictureName(const CSolarStep& step);
+
 class CSimulationDlg : public CAcUiDialog {
  public:
   enum { IDD = 602 };

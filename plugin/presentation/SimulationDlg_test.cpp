@@ -59,6 +59,11 @@ TEST(SimulationRules, BmpHeaderAndVideoFrameSizes) {
   EXPECT_EQ(24, i.biBitCount);
   EXPECT_EQ(0u, i.biCompression + i.biSizeImage + i.biClrUsed);
   EXPECT_EQ(14u, sizeof f);
+  CSolarStep step;
+  for (auto c : {std::make_pair(485.9, "8-05"), std::make_pair(960.0, "16-00"), std::make_pair(600.0, "10-00")}) {
+    step.m_dMinute = c.first;
+    EXPECT_EQ(c.second, StepPictureName(step));
+  }
   CAviRecorder rec;
   EXPECT_EQ(30, rec.m_nFramesPerSecond);
   EXPECT_EQ("Untitled.avi", rec.m_strFileName);
