@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#ifndef BI_RGB
+#define BI_RGB 0L
 #pragma pack(push, 2)
 typedef struct tagBITMAPFILEHEADER {
   WORD bfType;
@@ -13,7 +15,6 @@ typedef struct tagBITMAPFILEHEADER {
   DWORD bfOffBits;
 } BITMAPFILEHEADER, *LPBITMAPFILEHEADER;
 #pragma pack(pop)
-
 typedef struct tagBITMAPINFOHEADER {
   DWORD biSize;
   LONG biWidth;
@@ -27,9 +28,22 @@ typedef struct tagBITMAPINFOHEADER {
   DWORD biClrUsed;
   DWORD biClrImportant;
 } BITMAPINFOHEADER, *LPBITMAPINFOHEADER;
-
-#ifndef BI_RGB
-#define BI_RGB 0L
+typedef struct tagRGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+} RGBQUAD;
+typedef struct tagBITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+} BITMAPINFO;
+typedef struct tagPALETTEENTRY {
+  BYTE peRed;
+  BYTE peGreen;
+  BYTE peBlue;
+  BYTE peFlags;
+} PALETTEENTRY;
 #endif
 
 typedef DWORD FOURCC;
