@@ -87,7 +87,8 @@ TEST(SimulationInCadhost, PicturesAndVideoOfTheSampleSite) {
   EXPECT_EQ(1, pic[26]);
   EXPECT_EQ(24, pic[28]);
   for (size_t i = 30; i < 54; ++i) EXPECT_EQ(0, pic[i]) << i;
-  EXPECT_EQ("", SimShell("ffmpeg -v error -i '" + out + "/picture.bmp' -f null - 2>&1"));
+  EXPECT_EQ("", SimShell("for f in '" + out + "'/picture.bmp '" + out + "'/steps/*.bmp; do "
+                         "ffmpeg -v error -i \"$f\" -f null - 2>&1 || echo \"$f\"; done"));
   // The single picture is 10:00, the thirteenth step.
   EXPECT_EQ(SimRead(out + "/steps/10-00.bmp"), pic);
   EXPECT_NE(SimRead(out + "/steps/8-00.bmp"), pic);

@@ -293,6 +293,34 @@ TEST_F(SimulationDlgTest, WithoutAViewEveryUseIsSafe) {
   EXPECT_EQ(nullptr, g_pSimulationDlg);
 }
 
+TEST_F(SimulationDlgTest, WindowPanesInMillimetreDrawings) {
+  CSimulationDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  g_pMainDlg->m_nUnitScale = 1000;
+  Run({"KDINPUTRENDERMODEL"});
+  g_pMainDlg->m_nUnitScale = 1;
+  ASSERT_EQ(1u, dlg->m_pView->m_windows.size());
+  const CSimWindowGroup& w = dlg->m_pView->m_windows[0];
+  ASSERT_EQ(3u, w.m_floors.size());
+  EXPECT_NEAR(1350, w.m_floors[0].m_dElevation, 1e-6);
+  EXPECT_NEAR(7350, w.m_floors[2].m_dElevation, 1e-6);
+  EXPECT_NEAR(1500, w.m_floors[0].m_dWidth, 1e-9);
+  EXPECT_NEAR(1800, w.m_floors[0].m_dHeight, 1e-9);
+}
+
+TEST_F(SimulationDlgTest, AnEmptySceneKeepsAHalfExtentOfOne) {
+  CSimulationDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  AcDbObjectIdArray all;
+  all.append(block_);
+  all.append(tower_);
+  ASSERT_TRUE(EraseSs(all));
+  Run({"KDINPUTRENDERMODEL"});
+  EXPECT_TRUE(dlg->m_pView->m_meshes.empty());
+  EXPECT_DOUBLE_EQ(1, dlg->m_pView->m_dHalfExtent);
+  EXPECT_TRUE(dlg->m_bReady);
+}
+
 TEST_F(SimulationDlgTest, EndNotAfterStartRefusesToOpen) {
   g_pMainDlg->m_timeEnd = g_pMainDlg->m_timeStart;
   g_pMainDlg->UpdateData(FALSE);
