@@ -12,7 +12,6 @@
 
 #include <vector>
 
-#include "vfw.h"  // the bitmap headers
 static_assert(sizeof(BITMAPFILEHEADER) == 14, "file header layout");
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "info header layout");
 

@@ -8,47 +8,7 @@
 
 namespace {
 const double kPi = 3.14159265358979323846;
-
-// 5 x 7 glyphs, top row first; drawn twice the size in cells of 12 x 16 pixels.
-const char* Glyph(char c) {
-  static const char* digits[10] = {
-      "01110100011001110101110011000101110", "00100011000010000100001000010001110",
-      "01110100010000100010001000100011111", "11111000100010000010000011000101110",
-      "00010001100101010010111110001000010", "11111100001111000001000011000101110",
-      "00110010001000011110100011000101110", "11111000010001000100010000100001000",
-      "01110100011000101110100011000101110", "01110100011000101111000010001001100"};
-  static const char* colon = "00000011000110000000011000110000000";
-  static const char* blank = "00000000000000000000000000000000000";
-  if (c >= '0' && c <= '9') return digits[c - '0'];
-  if (c == ':') return colon;
-  return blank;
-}
-const int kCellW = 12, kCellH = 16;
 }  // namespace
-
-std::vector<unsigned char> CGLBitmapText::RasterText(const CString& text, int* width, int* height) {
-  int n = text.GetLength();
-  int w = n * kCellW, h = kCellH;
-  int stride = ((w + 31) / 32) * 4;
-  std::vector<unsigned char> bits((size_t)stride * h, 0);
-  for (int i = 0; i < n; ++i) {
-    const char* g = Glyph(((LPCSTR)text)[i]);
-    for (int gy = 0; gy < 7; ++gy)
-      for (int gx = 0; gx < 5; ++gx) {
-        if (g[gy * 5 + gx] != '1') continue;
-        for (int dy = 0; dy < 2; ++dy)
-          for (int dx = 0; dx < 2; ++dx) {
-            int x = i * kCellW + 1 + gx * 2 + dx;
-            int yTop = 1 + gy * 2 + dy;
-            int row = h - 1 - yTop;  // bottom-up
-            bits[(size_t)row * stride + x / 8] |= (unsigned char)(0x80 >> (x % 8));
-          }
-      }
-  }
-  if (width) *width = w;
-  if (height) *height = h;
-  return bits;
-}
 
 void CGLBitmapText::DrawText(float x, float y, const CString& text, HFONT font, float r, float g, float b) {
   glLoadIdentity();
@@ -62,13 +22,36 @@ void CGLBitmapText::DrawText(float x, float y, const CString& text, HFONT font, 
   glPopAttrib();
 }
 
-void CGLBitmapText::DrawBitmapString(int x, int y, const CString& text, HFONT) {
-  int w = 0, h = 0;
-  std::vector<unsigned char> bits = RasterText(text, &w, &h);
-  if (w == 0) return;
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glRasterPos2i(x, y);
-  glBitmap(((w + 31) / 32) * 32, h, 0, 0, 0, 0, bits.data());
+void CGLBitmapText::DrawBitmapString(int x, int y, const CString& text, HFONT font) {
+  CDC dc;
+  dc.CreateCompatibleDC(NULL);
+  CFont* oldFont = dc.SelectObject(CFont::FromHandle(font));
+  CSize size = dc.GetTextExtent(text);
+  if (size.cx > 0 && size.cy > 0) {
+    CBitmap bitmap;
+    bitmap.CreateBitmap(size.cx, size.cy, 1, 1, NULL);
+    CBitmap* oldBitmap = dc.SelectObject(&bitmap);
+    dc.SetBkColor(RGB(0, 0, 0));
+    dc.SetTextColor(RGB(255, 255, 255));
+    dc.TextOut(0, 0, text);
+    int width = ((size.cx + 31) / 32) * 32;
+    std::vector<unsigned char> bits((size_t)width / 8 * size.cy);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = size.cx;
+    bmi.bmiHeader.biHeight = size.cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 1;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    ::GetDIBits(dc.GetSafeHdc(), (HBITMAP)bitmap.GetSafeHandle(), 0, size.cy, bits.data(), &bmi, DIB_RGB_COLORS);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glRasterPos2i(x, y);
+    glBitmap(width, size.cy, 0, 0, 0, 0, bits.data());
+    dc.SelectObject(oldBitmap);
+    bitmap.DeleteObject();
+  }
+  dc.SelectObject(oldFont);
+  dc.DeleteDC();
 }
 
 void ComputeLightVector(const CSolarStep& step, float light[4]) {
@@ -156,10 +139,9 @@ void CSimWindowGroup::Draw() const {
 
 CSimGLView::CSimGLView() {
   m_pText = new CGLBitmapText;
-  CFont font;
-  font.CreateFont(-20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN, "Arial");
-  m_hClockFont = (HFONT)font.Detach();
+  m_clockFont.CreateFont(-20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN, "Arial");
+  m_hClockFont = (HFONT)m_clockFont.GetSafeHandle();
 }
 
 CSimGLView::~CSimGLView() {
@@ -171,7 +153,6 @@ CSimGLView::~CSimGLView() {
   m_windows.clear();
   m_steps.RemoveAll();
   ReleaseContext();
-  if (m_hClockFont) ::DeleteObject(m_hClockFont);
   delete m_pText;
 }
 

@@ -30,14 +30,12 @@ class CSimWindowGroup {
   void Draw() const;
 };
 
-// Text into the GL window with a built-in bitmap font (digits, colon, blank).
+// Text into the GL window: rasterised by GDI into a monochrome bitmap, drawn with glBitmap.
 class CGLBitmapText {
  public:
   virtual ~CGLBitmapText() {}
   void DrawText(float x, float y, const CString& text, HFONT font, float r, float g, float b);
   void DrawBitmapString(int x, int y, const CString& text, HFONT font);
-  // The text as 1-bit rows, bottom row first, each padded to 32 bits; width and height out.
-  static std::vector<unsigned char> RasterText(const CString& text, int* width, int* height);
 };
 
 // x = cos N(azimuth + pi), y = sin N(azimuth + pi), z = tan altitude, w = 0.
@@ -74,6 +72,7 @@ class CSimGLView {
   double m_dInitialHalfExtent = 1.0;
   double m_dSceneTop = 1.0;
   double m_dWheelZoom = 1.5;
+  CFont m_clockFont;  // owns the clock font
   HFONT m_hClockFont = NULL;
   CGLBitmapText* m_pText = nullptr;
   int m_nCurrentStep = 0;

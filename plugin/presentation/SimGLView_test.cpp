@@ -152,15 +152,6 @@ TEST(SimViewMath, LightVectorClockTextAndExtrusion) {
   CVector3d away = ExtrudePoint(CVector3d(1, 0, 0), pointLight, 2);
   EXPECT_NEAR(3, away.x, 1e-6);
   EXPECT_NEAR(-20, away.z, 1e-6);
-  // A 1-bit text of 5 characters: 60 x 16 pixels, rows of 64 bits.
-  int w, h;
-  std::vector<unsigned char> bits = CGLBitmapText::RasterText(" 8:05", &w, &h);
-  EXPECT_EQ(60, w);
-  EXPECT_EQ(16, h);
-  ASSERT_EQ(8u * 16, bits.size());
-  int leading = 0;
-  for (int row = 0; row < h; ++row) leading += bits[row * 8] & 0xF0;
-  EXPECT_EQ(0, leading);  // the blank before a one-digit hour
 }
 
 TEST(SimViewMath, PanAndZoomExtents) {
