@@ -31,14 +31,13 @@ std::string Capture(const std::string& command, int* exitCode) {
 CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<std::string>& open,
                       const std::string& save, bool keepInstall) {
   CadhostRun run;
-  const char* build = std::getenv("KD_BUILD_DIR");
   fs::path dir = fs::path(testing::TempDir()) /
                  ("kd_e2e_" + std::to_string(::getpid()) + "_" +
                   testing::UnitTest::GetInstance()->current_test_info()->name());
   if (!keepInstall || !fs::exists(dir / "install")) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy(fs::path(build) / "install", dir / "install", fs::copy_options::recursive);
+    fs::copy(ShippedInstallFolder(), dir / "install", fs::copy_options::recursive);
   }
   run.install = (dir / "install").string() + "/";
   {

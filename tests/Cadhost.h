@@ -1,4 +1,4 @@
-// Runs cadhost with the built plug-in on a private copy of the install folder
+// Runs cadhost with the built plug-in on a private copy of the shipped install folder
 // and a private registry naming it, in the folder holding both, and answers
 // what it printed.
 #pragma once
@@ -23,6 +23,10 @@ CadhostRun RunCadhost(const std::vector<std::string>& script,
 std::string SourceFile(const std::string& name);
 // The lines of a script file, without their line ends.
 std::vector<std::string> ReadLines(const std::string& path);
+
+// The install folder as shipped (the source tree's, never the build's copy,
+// which a run by hand may have left settings in).
+inline std::string ShippedInstallFolder() { return SourceFile("install"); }
 
 // A script of the source tree whose file-dialog answers ("@file ...") all
 // name the given path instead.

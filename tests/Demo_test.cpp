@@ -185,7 +185,7 @@ TEST_F(DemoRun, SinglePointRowsEqualTheEngine) {
   // The engine on the same drawing with the panel set by the script's own lines.
   fs::path install = fs::path(::testing::TempDir()) / "kd_demo_install";
   fs::remove_all(install);
-  fs::copy(fs::path(std::getenv("KD_BUILD_DIR")) / "install", install, fs::copy_options::recursive);
+  fs::copy(ShippedInstallFolder(), install, fs::copy_options::recursive);
   std::string registry = ::testing::TempDir() + "kd_demo_registry.txt";
   std::remove(registry.c_str());
   RegSetStorageFile(registry);

@@ -126,7 +126,7 @@ TEST(HeightInferenceEndToEnd, LabelsAndLogEqualThePlainSearch) {
   // The panel as the run had it, on a private copy of the install folder.
   fs::path install = fs::path(::testing::TempDir()) / "kd_height_install";
   fs::remove_all(install);
-  fs::copy(fs::path(std::getenv("KD_BUILD_DIR")) / "install", install, fs::copy_options::recursive);
+  fs::copy(ShippedInstallFolder(), install, fs::copy_options::recursive);
   ASSERT_TRUE(PointRegistryAt(install.string() + "/", ::testing::TempDir() + "kd_height_registry.txt"));
   kdhost::HostFixture host(result);
   headless::BeginCapture();

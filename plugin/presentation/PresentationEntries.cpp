@@ -8,14 +8,16 @@ void TAMBERREPORT() { RunReportDialog(); }
 
 void TAMBERBASEDATA() { RunSolarBaseData(); }
 
+#include "SimulationCommands.h"
+
 int c_kdEmluator() {
-  return RTNORM;
+  return RunSimulationCommand();
 }
 
 int c_kdInputRenderModel() {
-  return RTNORM;
+  return ImportRenderModel();
 }
 
 int c_kdSelectRenderModel() {
-  return RTNORM;
+  return SelectRenderModel();
 }

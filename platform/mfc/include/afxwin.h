@@ -43,6 +43,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 // True for a null object pointer; opaque to the optimiser, so the framework's
 // idiom pWnd->GetSafeHwnd() on a null pointer keeps working.
@@ -340,13 +341,15 @@ class CBitmap : public CGdiObject {
   BOOL LoadBitmap(UINT nIDResource);
   BOOL LoadBitmap(LPCSTR lpszResourceName);
   BOOL LoadOEMBitmap(UINT) { return Make(); }
-  BOOL CreateBitmap(int w, int h, UINT, UINT, const void*) { m_size = CSize(w, h); return Make(); }
+  // A bitmap of 1 bit a pixel keeps its pixels (TextOut draws into it, GetDIBits reads it).
+  BOOL CreateBitmap(int w, int h, UINT planes, UINT bitsPerPixel, const void* bits);
   BOOL CreateCompatibleBitmap(CDC*, int w, int h) { m_size = CSize(w, h); return Make(); }
   int GetBitmap(BITMAP* pBitMap);
   CSize GetBitmapDimension() const { return m_size; }
   operator HBITMAP() const { return (HBITMAP)m_hObject; }
   static CBitmap* FromHandle(HBITMAP h);
   CSize m_size;
+  std::vector<BYTE> m_mono;  // one byte a pixel, top row first; empty unless monochrome
 };
 
 class CRgn : public CGdiObject {
@@ -435,8 +438,10 @@ class CDC : public CObject {
   COLORREF GetPixel(int, int) const { return 0; }
   BOOL BitBlt(int, int, int, int, CDC*, int, int, DWORD) { return TRUE; }
   BOOL StretchBlt(int, int, int, int, CDC*, int, int, int, int, DWORD) { return TRUE; }
-  BOOL TextOut(int, int, LPCSTR, int) { return TRUE; }
-  BOOL TextOut(int, int, const CString&) { return TRUE; }
+  // Into a selected monochrome bitmap: the built-in font (digits, colon, blank),
+  // cells as wide and high as GetTextExtent gives; elsewhere nothing is drawn.
+  BOOL TextOut(int x, int y, LPCSTR text, int n);
+  BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text, text.GetLength()); }
   BOOL ExtTextOut(int, int, UINT, LPCRECT, LPCSTR, UINT, LPINT) { return TRUE; }
   int DrawText(LPCSTR text, int n, LPRECT rect, UINT format);
   int DrawText(const CString& text, LPRECT rect, UINT format) { return DrawText(text, text.GetLength(), rect, format); }

@@ -3,6 +3,7 @@
 
 #include "afxcmn.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -37,9 +38,31 @@ BOOL DeleteObject(HGDIOBJ) { return TRUE; }
 HFONT CreateFontIndirect(const LOGFONT*) { return (HFONT)NewGdi(); }
 HANDLE LoadImage(HINSTANCE, LPCSTR, UINT, int, int, UINT) { return NewGdi(); }
 int GetObject(HANDLE, int, LPVOID) { return 0; }
-HDC GetDC(HWND) { return (HDC)NewGdi(); }
+namespace {
+// The window each device context was taken from (WindowFromDC; the GL layer sizes
+// its buffers by the window's client area).
+std::map<HDC, HWND>& DcWindows() {
+  static std::map<HDC, HWND> m;
+  return m;
+}
+}  // namespace
+HDC GetDC(HWND h) {
+  HDC dc = (HDC)NewGdi();
+  std::lock_guard<std::mutex> lock(g_gdiMx);
+  DcWindows()[dc] = h;
+  return dc;
+}
+HWND WindowFromDC(HDC dc) {
+  std::lock_guard<std::mutex> lock(g_gdiMx);
+  auto it = DcWindows().find(dc);
+  return it == DcWindows().end() ? NULL : it->second;
+}
 HDC GetWindowDC(HWND h) { return GetDC(h); }
-int ReleaseDC(HWND, HDC) { return 1; }
+int ReleaseDC(HWND, HDC dc) {
+  std::lock_guard<std::mutex> lock(g_gdiMx);
+  DcWindows().erase(dc);
+  return 1;
+}
 HDC BeginPaint(HWND, LPPAINTSTRUCT ps) {
   if (ps) *ps = PAINTSTRUCT{};
   return (HDC)NewGdi();
@@ -104,6 +127,86 @@ BOOL CBitmap::LoadBitmap(UINT) {
   return Make();
 }
 BOOL CBitmap::LoadBitmap(LPCSTR) { return LoadBitmap(0u); }
+BOOL CBitmap::CreateBitmap(int w, int h, UINT planes, UINT bitsPerPixel, const void* bits) {
+  m_size = CSize(w, h);
+  m_mono.clear();
+  if (planes == 1 && bitsPerPixel == 1 && w > 0 && h > 0) {
+    m_mono.assign((size_t)w * h, 0);
+    if (bits) {  // word-aligned rows, top row first
+      const BYTE* b = (const BYTE*)bits;
+      int stride = ((w + 15) / 16) * 2;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) m_mono[(size_t)y * w + x] = (b[y * stride + x / 8] >> (7 - x % 8)) & 1;
+    }
+  }
+  return Make();
+}
+
+namespace {
+// 5 x 7 glyphs, top row first.
+const char* Glyph(char c) {
+  static const char* digits[10] = {
+      "01110100011001110101110011000101110", "00100011000010000100001000010001110",
+      "01110100010000100010001000100011111", "11111000100010000010000011000101110",
+      "00010001100101010010111110001000010", "11111100001111000001000011000101110",
+      "00110010001000011110100011000101110", "11111000010001000100010000100001000",
+      "01110100011000101110100011000101110", "01110100011000101111000010001001100"};
+  if (c >= '0' && c <= '9') return digits[c - '0'];
+  if (c == ':') return "00000011000110000000011000110000000";
+  return nullptr;  // blank (and anything the font lacks)
+}
+}  // namespace
+
+BOOL CDC::TextOut(int x, int y, LPCSTR text, int n) {
+  if (!m_pBitmap || m_pBitmap->m_mono.empty() || !text) return TRUE;
+  if (n < 0) n = (int)strlen(text);
+  CBitmap& bm = *m_pBitmap;
+  const int bw = bm.m_size.cx, bh = bm.m_size.cy;
+  CSize cell = GetTextExtent("0", 1);
+  const BYTE ink = m_text != 0, paper = m_bk != 0;
+  // The glyph fills the cell less one column on the right and a sixth of the height above and below.
+  const int gw = std::max(1, (int)cell.cx - 1), top = cell.cy / 6, gh = std::max(1, (int)cell.cy - 2 * top);
+  for (int i = 0; i < n; ++i) {
+    const char* g = Glyph(text[i]);
+    for (int cy = 0; cy < cell.cy; ++cy)
+      for (int cx = 0; cx < cell.cx; ++cx) {
+        int px = x + i * cell.cx + cx, py = y + cy;
+        if (px < 0 || py < 0 || px >= bw || py >= bh) continue;
+        bool on = false;
+        if (g && cx < gw && cy >= top && cy < top + gh) on = g[((cy - top) * 7 / gh) * 5 + cx * 5 / gw] == '1';
+        if (on)
+          bm.m_mono[(size_t)py * bw + px] = ink;
+        else if (m_bkMode == OPAQUE)
+          bm.m_mono[(size_t)py * bw + px] = paper;
+      }
+  }
+  return TRUE;
+}
+
+int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, BITMAPINFO* bmi, UINT) {
+  CBitmap* bm = CBitmap::FromHandle(hbm);
+  if (!bm || bm->m_mono.empty() || !bmi) return 0;
+  const int w = bm->m_size.cx, h = bm->m_size.cy;
+  BITMAPINFOHEADER& ih = bmi->bmiHeader;
+  ih.biWidth = w;
+  ih.biHeight = h;
+  ih.biPlanes = 1;
+  ih.biBitCount = 1;
+  ih.biCompression = BI_RGB;
+  const int stride = ((w + 31) / 32) * 4;
+  ih.biSizeImage = (DWORD)(stride * h);
+  if (!bits) return h;
+  BYTE* out = (BYTE*)bits;
+  int copied = 0;
+  for (UINT r = start; r < start + lines && (int)r < h; ++r, ++copied) {
+    BYTE* row = out + (size_t)(r - start) * stride;
+    std::memset(row, 0, stride);
+    const BYTE* src = &bm->m_mono[(size_t)(h - 1 - r) * w];  // bottom row first
+    for (int x = 0; x < w; ++x)
+      if (src[x]) row[x / 8] |= (BYTE)(0x80 >> (x % 8));
+  }
+  return copied;
+}
 int CBitmap::GetBitmap(BITMAP* p) {
   if (!m_hObject) return 0;
   *p = BITMAP{};

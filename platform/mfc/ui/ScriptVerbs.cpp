@@ -744,8 +744,71 @@ bool DoMenu(const std::string& args, std::string& error) {
   return false;
 }
 
+// @mouse W C x,y ldown|lup|rdown|rup|move|wheel N: a button, a move or a wheel
+// delta at a point of control C (relative to it). A static without SS_NOTIFY
+// lets the mouse through to its parent, as the system's hit test does.
+bool DoMouseAction(const std::vector<std::string>& t, std::string& error) {
+  const char* usage = "usage: @mouse <window> <control> x,y ldown|lup|rdown|rup|move|wheel <delta>";
+  CWnd* p = AfxFindScriptWindow(t[0].c_str());
+  if (!p) {
+    error = "no open window \"" + t[0] + "\"";
+    return false;
+  }
+  int id;
+  HWND c = NULL;
+  if (!ParseId(t[1], id) || !(c = FindControl(p->m_hWnd, id))) {
+    error = "no control " + t[1] + " in " + Name(p->m_hWnd);
+    return false;
+  }
+  int px, py;
+  if (sscanf(t[2].c_str(), "%d,%d", &px, &py) != 2) {
+    error = usage;
+    return false;
+  }
+  POINT pt{px, py};
+  const std::string& act = t[3];
+  int delta = 0;
+  if (act == "wheel" && (t.size() < 5 || sscanf(t[4].c_str(), "%d", &delta) != 1)) {
+    error = usage;
+    return false;
+  }
+  HWND target = c;
+  WndState* w = Find(c);
+  if (w && w->cls == WC_STATIC && !(w->style & SS_NOTIFY) && ::GetParent(c)) {
+    target = ::GetParent(c);
+    ::MapWindowPoints(c, target, &pt, 1);
+  }
+  if (act == "move") {
+    POINT s = pt;
+    ::ClientToScreen(target, &s);
+    SetCursorPos(s.x, s.y);
+    KdMouseMovedTo(target);
+    WPARAM keys = (GetKeyState(VK_LBUTTON) < 0 ? MK_LBUTTON : 0) | (GetKeyState(VK_RBUTTON) < 0 ? MK_RBUTTON : 0);
+    Deliver(MSG{target, WM_MOUSEMOVE, keys, MAKELPARAM(pt.x, pt.y), GetTickCount(), s});
+  } else if (act == "ldown") {
+    MouseAt(target, WM_LBUTTONDOWN, pt, MK_LBUTTON);
+  } else if (act == "lup") {
+    MouseAt(target, WM_LBUTTONUP, pt);
+  } else if (act == "rdown") {
+    MouseAt(target, WM_RBUTTONDOWN, pt, MK_RBUTTON);
+  } else if (act == "rup") {
+    MouseAt(target, WM_RBUTTONUP, pt);
+  } else if (act == "wheel") {
+    POINT s = pt;
+    ::ClientToScreen(target, &s);
+    SetCursorPos(s.x, s.y);
+    Deliver(MSG{target, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)delta), MAKELPARAM(s.x, s.y), GetTickCount(), s});
+  } else {
+    error = usage;
+    return false;
+  }
+  headless::Pump();
+  return true;
+}
+
 bool DoMouse(const std::string& args, std::string& error) {
   std::vector<std::string> t = Split(args);
+  if (t.size() >= 4) return DoMouseAction(t, error);
   if (t.empty()) {
     error = "usage: @mouse x,y | @mouse <window> [<control> | x,y]";
     return false;

@@ -1722,6 +1722,10 @@ BOOL MapDialogRect(HWND hDlg, LPRECT rect);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
+HWND WindowFromDC(HDC hdc);
+// The pixels of a monochrome bitmap as 1-bit rows, bottom row first, each padded
+// to 32 bits (bmi->bmiHeader filled in); the number of rows copied.
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, BITMAPINFO* bmi, UINT usage);
 int ReleaseDC(HWND hWnd, HDC hdc);
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps);

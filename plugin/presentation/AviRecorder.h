@@ -1,0 +1,35 @@
+// One video export: an uncompressed AVI stream of the GL viewport's frames.
+#pragma once
+
+#include <afx.h>
+
+#include "vfw.h"
+
+class CAviRecorder {
+ public:
+  CAviRecorder();
+  ~CAviRecorder();
+
+  // Frame format from the current GL viewport: width and height rounded down
+  // to multiples of 4, image size ((width x 24 + 31) / 32) x 4 x height.
+  void SetFrameFromViewport();
+  // The same from a given size.
+  void SetFrameSize(int width, int height);
+  // Negative on failure, with the status text set.
+  HRESULT Open();
+  // One key frame of image-size bytes at the frame index.
+  HRESULT AddFrame(const void* pixels);
+  void Close();
+
+  CString m_strFileName;
+  int m_nFramesPerSecond;
+  BITMAPINFOHEADER m_format;
+  CString m_strStatus;
+  LONG m_nFrame;
+  PAVIFILE m_pFile;
+  PAVISTREAM m_pStream;
+  PAVISTREAM m_pCompressed;
+};
+
+// The bytes of a 24-bit BMP of W x H pixels (rows bottom-up, no padding) before the pixels.
+void FillBmpHeaders(int width, int height, BITMAPFILEHEADER& file, BITMAPINFOHEADER& info);
