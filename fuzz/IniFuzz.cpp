@@ -32,7 +32,7 @@ KD_FUZZ_TARGET(ini) {
     for (const std::string& key : Names(keys, k)) {
       char value[512];
       DWORD v = GetPrivateProfileString(section.c_str(), key.c_str(), "", value, sizeof value, path.c_str());
-      KD_FUZZ_REQUIRE(v < sizeof value && std::strlen(value) == v);
+      KD_FUZZ_REQUIRE(v < sizeof value && value[v] == '\0');
       GetPrivateProfileString(section.c_str(), key.c_str(), "", small, sizeof small, path.c_str());
       KD_FUZZ_REQUIRE(std::strlen(small) < sizeof small);
       GetPrivateProfileInt(section.c_str(), key.c_str(), 0, path.c_str());
