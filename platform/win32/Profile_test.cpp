@@ -80,7 +80,7 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(),
-            "; settings\r\n[kdtamberpara]\r\niUnit = 1000 \r\ntime_continuerz=\"\xC1\xAC\xD0\xF8\"\r\nadded=x y\r\n\r\n"
+            "; settings\r\n[kdtamberpara]\r\niUnit = 1000 \r\ntime_continuerz=\"\xC1\xAC\xD0\xF8\"\r\nhuge=99999999999999999999\r\nadded=x y\r\n\r\n"
             "[Other]\r\niUnit=6\r\n[KDTAMBERPARA]\r\nlate=1\r\n[\xB0\x5D]\r\nk=gbk\r\n[New]\r\nk=v\r\n");
   EXPECT_TRUE(WritePrivateProfileString("Other", NULL, NULL, m_ini.c_str()));
   EXPECT_EQ(Get("Other", "iUnit", "-"), "-");

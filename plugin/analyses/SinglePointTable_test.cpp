@@ -80,8 +80,9 @@ std::vector<Ent> Drawn() {
     Ent d;
     d.colour = e->colorIndex();
     d.ltscale = e->linetypeScale();
-    const char* lt = e->linetype();
+    char* lt = e->linetype();
     d.linetype = lt ? lt : "";
+    acutDelString(lt);
     if (AcDbLine* l = AcDbLine::cast(e)) {
       d.type = "LINE", d.a = l->startPoint(), d.b = l->endPoint();
     } else if (AcDbText* t = AcDbText::cast(e)) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include "DbInternal.h"
 #include "headless.h"
@@ -708,6 +709,41 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       }
       if (!ok) {
         m_dxfError = "line " + std::to_string(p.line) + ": bad value \"" + p.value + "\" for group " + std::to_string(p.code);
+        return Acad::eDxfReadAborted;
+      }
+    }
+  }
+  // Names: a table record or block without a name, or a name twice in one
+  // table or among the blocks, would leave one of them without its place.
+  // (Viewport records share "*Active".)
+  {
+    std::string section, table;
+    std::map<std::string, std::set<std::string>> names;
+    for (size_t k = 0; k + 1 < pairs.size(); ++k) {
+      const Pair& p = pairs[k];
+      if (p.code != 0) continue;
+      if (p.value == "SECTION") {
+        section = pairs[k + 1].code == 2 ? pairs[k + 1].value : "";
+        continue;
+      }
+      if (p.value == "TABLE") {
+        table = pairs[k + 1].code == 2 ? dbi::Upper(pairs[k + 1].value) : "";
+        continue;
+      }
+      if (p.value == "ENDTAB" || p.value == "ENDSEC" || p.value == "ENDBLK") continue;
+      std::string kind;
+      if (section == "TABLES" && !table.empty() && table != "VPORT") kind = table;
+      if (section == "BLOCKS" && p.value == "BLOCK") kind = "BLOCK";
+      if (kind.empty()) continue;
+      std::string name;
+      for (size_t j = k + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+        if (pairs[j].code == 2) {
+          name = pairs[j].value;
+          break;
+        }
+      if (name.empty() || !names[kind].insert(dbi::Upper(name)).second) {
+        m_dxfError = "line " + std::to_string(p.line) + ": " + kind + " " +
+                     (name.empty() ? std::string("without a name") : "\"" + name + "\" twice");
         return Acad::eDxfReadAborted;
       }
     }

@@ -474,6 +474,10 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
       // Handles that do not parse, or leave no room for new ones.
       {"handle_17_digits", "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n10000000000000001\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
       {"handle_top", "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\nFFFFFFFFFFFFFFFF\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      // Names that would leave a record or a block without its place.
+      {"layer_twice", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nLAYER\n2\na\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
+       "line 14: LAYER \"a\" twice"},
+      {"block_without_name", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK without a name"},
       {"reference_not_hex", "0\nSECTION\n2\nENTITIES\n0\nLINE\n330\nXYZ\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
   };
   for (const Case& c : cases) {
