@@ -713,8 +713,8 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       }
     }
   }
-  // Names: a table record or block without a name, or a name twice in one
-  // table or among the blocks, would leave one of them without its place.
+  // Names: a table record or block without a name, with two, or a name twice
+  // in one table or among the blocks, would leave one of them without its place.
   // (Viewport records share "*Active".)
   {
     std::string section, table;
@@ -736,14 +736,18 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       if (section == "BLOCKS" && p.value == "BLOCK") kind = "BLOCK";
       if (kind.empty()) continue;
       std::string name;
+      int count = 0;
       for (size_t j = k + 1; j < pairs.size() && pairs[j].code != 0; ++j)
         if (pairs[j].code == 2) {
           name = pairs[j].value;
-          break;
+          ++count;
         }
-      if (name.empty() || !names[kind].insert(dbi::Upper(name)).second) {
-        m_dxfError = "line " + std::to_string(p.line) + ": " + kind + " " +
-                     (name.empty() ? std::string("without a name") : "\"" + name + "\" twice");
+      std::string fault = count > 1 ? "with more than one name"
+                          : name.empty() ? "without a name"
+                          : !names[kind].insert(dbi::Upper(name)).second ? "\"" + name + "\" twice"
+                                                                          : "";
+      if (!fault.empty()) {
+        m_dxfError = "line " + std::to_string(p.line) + ": " + kind + " " + fault;
         return Acad::eDxfReadAborted;
       }
     }

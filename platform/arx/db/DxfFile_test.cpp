@@ -477,6 +477,7 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
       // Names that would leave a record or a block without its place.
       {"layer_twice", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nLAYER\n2\na\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
        "line 14: LAYER \"a\" twice"},
+      {"block_two_names", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n2\n\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK with more than one name"},
       {"block_without_name", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK without a name"},
       {"reference_not_hex", "0\nSECTION\n2\nENTITIES\n0\nLINE\n330\nXYZ\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
   };

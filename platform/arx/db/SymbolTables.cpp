@@ -91,6 +91,14 @@ Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(AcDbDxfFiler* f) {
     if (it->code == 2) m_name = it->str;
     if (it->code == 70) m_flags = int(it->integer);
   }
+  // A misspelt subclass marker hides the record's section: its name is still
+  // the record's (a record without one could not be written back).
+  if (m_name.empty())
+    for (const AcDbDxfItem& it : f->items())
+      if (it.code == 2 && !it.str.empty()) {
+        m_name = it.str;
+        break;
+      }
   return Acad::eOk;
 }
 

@@ -1158,7 +1158,10 @@ LRESULT AfxThunk<T>::wmFocus(CCmdTarget* p, WPARAM w, LPARAM, BOOL*) {
 template <class T>
 template <auto F>
 LRESULT AfxThunk<T>::wmScroll(CCmdTarget* p, WPARAM w, LPARAM l, BOOL*) {
-  (static_cast<T*>(p)->*F)((UINT)LOWORD(w), (UINT)(short)HIWORD(w), (CScrollBar*)CWnd::FromHandle((HWND)l));
+  // The control that scrolled, as the framework passes it: a slider too, so the
+  // pointer is only reinterpreted (a checked downcast would claim a scroll bar).
+  (static_cast<T*>(p)->*F)((UINT)LOWORD(w), (UINT)(short)HIWORD(w),
+                           reinterpret_cast<CScrollBar*>(CWnd::FromHandle((HWND)l)));
   return 0;
 }
 template <class T>
