@@ -15,6 +15,7 @@
 #include "SysSettings.h"
 #include "TextTools.h"
 #include "WindowDefine.h"
+#include "radove60.h"
 
 KD_FUZZ_TARGET(kdtamber_sbd) {
   kdfuzz::WriteInstallFile("kdTamber.sbd", data, size);
@@ -47,19 +48,10 @@ KD_FUZZ_TARGET(colordef) {
 }
 
 KD_FUZZ_TARGET(citypos) {
-  CString path = kdfuzz::WriteInstallFile("citypos.dat", data, size).c_str();
+  kdfuzz::WriteInstallFile("citypos.dat", data, size);
   CCityDlg dlg;
   dlg.m_tree.Create(WS_CHILD | TVS_HASLINES, CRect(0, 0, 200, 200), nullptr, 1);
-  CFile file;
-  if (file.Open(path, CFile::modeRead)) {
-    try {
-      CArchive ar(&file, CArchive::load);
-      dlg.Serialize(ar);
-      ar.Close();
-    } catch (CException* e) {
-      e->Delete();
-    }
-  }
+  DataIO(CityFilePath(), false, &dlg);
   dlg.m_tree.DestroyWindow();
   return 0;
 }
