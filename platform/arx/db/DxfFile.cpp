@@ -730,7 +730,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
         table = pairs[k + 1].code == 2 ? dbi::Upper(pairs[k + 1].value) : "";
         continue;
       }
-      if (p.value == "ENDTAB" || p.value == "ENDSEC" || p.value == "ENDBLK") continue;
+      if (p.value == "ENDTAB" || p.value == "ENDSEC") continue;
       std::string kind;
       if (section == "TABLES" && !table.empty() && table != "VPORT") kind = table;
       if (section == "BLOCKS" && p.value == "BLOCK") kind = "BLOCK";
