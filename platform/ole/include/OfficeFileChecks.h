@@ -4,6 +4,8 @@
 // headless (when soffice is installed).
 #pragma once
 
+#include <unistd.h>
+
 #include <zip.h>
 
 #include <cstdio>
@@ -48,9 +50,14 @@ inline int XmlMembersParse(const std::string& archive) {
 // 1 converted to the format, 0 failed, -1 no soffice to tell.
 inline int ConvertsWithSoffice(const std::string& file, const std::string& format, const std::string& outDir) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) return -1;
-  std::string cmd = "soffice --headless --convert-to " + format + " --outdir " + Quoted(outDir) + " " + Quoted(file) +
-                    " >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return 0;
+  // A profile of this process: programs converting at once would share one
+  // otherwise, and all but the first would fail.
+  std::string profile = "/tmp/kd_soffice_" + std::to_string(::getpid());
+  std::string cmd = "soffice -env:UserInstallation=file://" + profile + " --headless --convert-to " + format +
+                    " --outdir " + Quoted(outDir) + " " + Quoted(file) + " >/dev/null 2>&1";
+  int status = std::system(cmd.c_str());
+  std::system(("rm -rf " + Quoted(profile)).c_str());
+  if (status != 0) return 0;
   std::string base = file.substr(file.find_last_of('/') + 1);
   base = base.substr(0, base.find_last_of('.'));
   FILE* f = std::fopen((outDir + "/" + base + "." + format).c_str(), "rb");
