@@ -155,9 +155,10 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
   const char* p = buf;
   bool negative = false;
   if (*p == '-' || *p == '+') negative = *p++ == '-';
-  long long v = 0;
-  while (*p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0');
-  return (UINT)(negative ? -v : v);
+  // Unsigned: a long run of digits wraps instead of overflowing.
+  unsigned long long v = 0;
+  while (*p >= '0' && *p <= '9') v = v * 10 + unsigned(*p++ - '0');
+  return (UINT)(negative ? 0 - v : v);
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {

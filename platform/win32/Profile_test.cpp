@@ -23,6 +23,7 @@ class ProfileTest : public ::testing::Test {
            "iUnit = 1000 \r\n"
            "time_continuerz=\"\xC1\xAC\xD0\xF8\"\r\n"
            "neg=-12abc\r\n"
+           "huge=99999999999999999999\r\n"
            "\r\n"
            "[Other]\r\n"
            "iUnit=5\r\n"
@@ -52,6 +53,8 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
   EXPECT_EQ(GetPrivateProfileInt("kdtamberpara", "iUnit", 1, m_ini.c_str()), 1000u);
   EXPECT_EQ((int)GetPrivateProfileInt("kdtamberpara", "neg", 1, m_ini.c_str()), -12);
   EXPECT_EQ(GetPrivateProfileInt("kdtamberpara", "none", 7, m_ini.c_str()), 7u);
+  // Too many digits for any integer: they wrap, nothing overflows.
+  EXPECT_EQ(GetPrivateProfileInt("kdtamberpara", "huge", 7, m_ini.c_str()), 1661992959u);
   EXPECT_EQ(GetPrivateProfileInt("kdtamberpara", "iUnit", 7, (m_dir + "/absent.ini").c_str()), 7u);
 
   char buf[6];
@@ -59,7 +62,7 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
   EXPECT_STREQ(buf, "10");
   char list[64];
   DWORD n = GetPrivateProfileString("kdtamberpara", NULL, "", list, sizeof list, m_ini.c_str());
-  EXPECT_EQ(std::string(list, n), std::string("iUnit\0time_continuerz\0neg\0", 26));
+  EXPECT_EQ(std::string(list, n), std::string("iUnit\0time_continuerz\0neg\0huge\0", 31));
   n = GetPrivateProfileString(NULL, NULL, "", list, sizeof list, m_ini.c_str());
   EXPECT_EQ(std::string(list, n), std::string("kdtamberpara\0Other\0KDTAMBERPARA\0\xB0\x5D\0", 35));
 }
@@ -77,7 +80,7 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(),
-            "; settings\r\n[kdtamberpara]\r\niUnit = 1000 \r\ntime_continuerz=\"\xC1\xAC\xD0\xF8\"\r\nadded=x y\r\n\r\n"
+            "; settings\r\n[kdtamberpara]\r\niUnit = 1000 \r\ntime_continuerz=\"\xC1\xAC\xD0\xF8\"\r\nhuge=99999999999999999999\r\nadded=x y\r\n\r\n"
             "[Other]\r\niUnit=6\r\n[KDTAMBERPARA]\r\nlate=1\r\n[\xB0\x5D]\r\nk=gbk\r\n[New]\r\nk=v\r\n");
   EXPECT_TRUE(WritePrivateProfileString("Other", NULL, NULL, m_ini.c_str()));
   EXPECT_EQ(Get("Other", "iUnit", "-"), "-");

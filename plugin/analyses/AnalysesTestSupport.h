@@ -135,7 +135,7 @@ inline std::vector<PointLabel> MultiPointLabels() {
     l.at = t->alignmentPoint();
     l.normal = t->normal();
     l.height = t->height();
-    l.text = headless::GbkToUtf8(t->textString());
+    l.text = headless::GbkToUtf8(t->textStringConst());
     l.colour = t->colorIndex();
     t->close();
     l.total = l.longest = -1;

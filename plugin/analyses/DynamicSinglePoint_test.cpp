@@ -167,7 +167,7 @@ TEST(DynamicSinglePointText, AlignmentCodes) {
     EXPECT_EQ(AcGePoint3d(3, 4, 5), at) << c.code;
     EXPECT_DOUBLE_EQ(2.5, t->height());
     EXPECT_DOUBLE_EQ(0.5, t->rotation());
-    EXPECT_STREQ("T", t->textString());
+    EXPECT_STREQ("T", t->textStringConst());
     t->close();
   }
 }

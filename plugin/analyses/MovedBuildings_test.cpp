@@ -39,7 +39,7 @@ std::vector<Label> Labels() {
     AcDbText* t = nullptr;
     if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
     AcGePoint3d p = t->alignmentPoint();
-    out.emplace_back(std::lround(p.x * 1000), std::lround(p.y * 1000), std::string(t->textString()));
+    out.emplace_back(std::lround(p.x * 1000), std::lround(p.y * 1000), std::string(t->textStringConst()));
     t->close();
   }
   std::sort(out.begin(), out.end());

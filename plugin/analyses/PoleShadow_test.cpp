@@ -44,7 +44,7 @@ std::vector<Text> Texts() {
     AcDbText* t = nullptr;
     if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
     Text x;
-    x.text = t->textString();
+    x.text = t->textStringConst();
     x.at = t->alignmentPoint();
     x.height = t->height();
     x.rotation = t->rotation();

@@ -73,7 +73,7 @@ std::vector<Drawn> OnResultLayer(const char* type) {
     } else if (AcDbText* text = AcDbText::cast(ent)) {
       d.position = text->alignmentPoint();
       d.height = text->height();
-      d.text = text->textString();
+      d.text = text->textStringConst();
     }
     ent->close();
     out.push_back(d);

@@ -80,12 +80,13 @@ std::vector<Ent> Drawn() {
     Ent d;
     d.colour = e->colorIndex();
     d.ltscale = e->linetypeScale();
-    const char* lt = e->linetype();
+    char* lt = e->linetype();
     d.linetype = lt ? lt : "";
+    acutDelString(lt);
     if (AcDbLine* l = AcDbLine::cast(e)) {
       d.type = "LINE", d.a = l->startPoint(), d.b = l->endPoint();
     } else if (AcDbText* t = AcDbText::cast(e)) {
-      d.type = "TEXT", d.text = headless::GbkToUtf8(t->textString()), d.height = t->height();
+      d.type = "TEXT", d.text = headless::GbkToUtf8(t->textStringConst()), d.height = t->height();
       d.a = t->horizontalMode() == AcDb::kTextLeft ? t->position() : t->alignmentPoint();
     } else if (AcDbPolyline* p = AcDbPolyline::cast(e)) {
       d.type = "PLINE";

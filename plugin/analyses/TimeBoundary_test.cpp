@@ -62,7 +62,7 @@ std::vector<Mark> Marks() {
     for (int j = 0; j < 2; ++j) {
       AcDbText* t = nullptr;
       if (acdbOpenObject(t, texts[2 * (k / 3) + j], AcDb::kForRead) != Acad::eOk) continue;
-      (j == 0 ? m.classText : m.lengthText) = headless::GbkToUtf8(t->textString());
+      (j == 0 ? m.classText : m.lengthText) = headless::GbkToUtf8(t->textStringConst());
       (j == 0 ? m.classPos : m.lengthPos) = t->alignmentPoint();
       m.height = t->height(), m.rotation = t->rotation();
       t->close();

@@ -63,7 +63,7 @@ TEST(DynamicRun, LineWallShadesInTheStepsBasis) {
   for (int i = 0; i < 2; ++i) {
     AcDbText* text = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(text, labels[i], AcDb::kForRead));
-    EXPECT_STREQ(want[i], text->textString());
+    EXPECT_STREQ(want[i], text->textStringConst());
     EXPECT_DOUBLE_EQ(2.5, text->height());
     text->close();
   }

@@ -9,9 +9,12 @@ const WORD kTypeBM = 0x4D42;
 DWORD UnpaddedRowBytes(LONG width, WORD bits) {
   return (DWORD)(((unsigned long long)(width < 0 ? -(long long)width : width) * bits + 7) / 8);
 }
-DWORD PaddedRowBytes(LONG width, WORD bits) {
-  return (DWORD)((((unsigned long long)(width < 0 ? -(long long)width : width) * bits + 31) / 32) * 4);
+unsigned long long PaddedRowBytes64(LONG width, WORD bits) {
+  return (((unsigned long long)(width < 0 ? -(long long)width : width) * bits + 31) / 32) * 4;
 }
+DWORD PaddedRowBytes(LONG width, WORD bits) { return (DWORD)PaddedRowBytes64(width, bits); }
+unsigned long long Rows(LONG height) { return (unsigned long long)(height < 0 ? -(long long)height : height); }
+bool KnownBitCount(WORD bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 }  // namespace
 
 CDib::CDib() : m_pBMI(NULL), m_pBits(NULL), m_pPalette(NULL), m_bPadded(FALSE) {}
@@ -81,17 +84,18 @@ BOOL CDib::Read(CFile& file) {
   // The headers must agree with the file they came in.
   const DWORD headers = sizeof bf + sizeof bi;
   if (bf.bfOffBits < headers || bf.bfSize > avail || bf.bfOffBits >= bf.bfSize) return FALSE;
-  if (bi.biWidth <= 0 || bi.biHeight == 0 || bi.biBitCount == 0 || bi.biBitCount > 32) return FALSE;
+  // Uncompressed pictures of the standard depths only: the rows of any other
+  // kind would not have the size written back.
+  if (bi.biWidth <= 0 || bi.biHeight == 0 || !KnownBitCount(bi.biBitCount)) return FALSE;
+  if (bi.biCompression != BI_RGB) return FALSE;
+  const unsigned long long entries = bi.biBitCount <= 8 ? 1ull << bi.biBitCount : 256;
   unsigned long long colours = bi.biClrUsed;
-  if (colours == 0 && bi.biBitCount <= 8) colours = 1ull << bi.biBitCount;
-  if (colours > 256) return FALSE;
+  if (colours == 0 && bi.biBitCount <= 8) colours = entries;
+  if (colours > entries) return FALSE;
   if (bi.biBitCount <= 8 && headers + colours * sizeof(RGBQUAD) > bf.bfOffBits) return FALSE;
   const DWORD bitsSize = bf.bfSize - bf.bfOffBits;
-  if (bi.biCompression == BI_RGB) {
-    unsigned long long need = (unsigned long long)PaddedRowBytes(bi.biWidth, bi.biBitCount) *
-                              (unsigned long long)(bi.biHeight < 0 ? -(long long)bi.biHeight : bi.biHeight);
-    if (need > bitsSize) return FALSE;
-  }
+  // Sizes in 64 bits: wide or tall pictures cannot wrap round.
+  if (PaddedRowBytes64(bi.biWidth, bi.biBitCount) * Rows(bi.biHeight) > bitsSize) return FALSE;
 
   BYTE* bmi = new BYTE[kBlockSize];
   std::memset(bmi, 0, kBlockSize);
@@ -155,7 +159,9 @@ BOOL CDib::Write(CFile& file) {
   else if (bi.biBitCount == 4) tableEntries = 16;
   else if (bi.biBitCount == 8) tableEntries = 256;
   const DWORD table = tableEntries * sizeof(RGBQUAD);
-  const DWORD imageBytes = RowBytes() * (DWORD)GetHeight();
+  const unsigned long long image = (unsigned long long)RowBytes() * Rows(bi.biHeight);
+  if (image > m_nBitsSize || image + table + sizeof bi + sizeof(BITMAPFILEHEADER) > 0xFFFFFFFFull) return FALSE;
+  const DWORD imageBytes = (DWORD)image;
   BITMAPFILEHEADER bf;
   bf.bfType = kTypeBM;
   bf.bfSize = imageBytes + table + sizeof bi + sizeof bf;

@@ -2,9 +2,10 @@
 //
 // The information block is the 40-byte header followed by room for 256 colour
 // entries (1064 bytes). Reading checks the sizes the headers give against the
-// file: a colour count above 256, a bits offset or file size beyond the end of
-// the file, or rows that do not fit in the bits make the read fail and leave
-// the picture empty. Drawing goes to the (inert) device context and answers
+// file: a colour count above what the depth allows, a bits offset or file size
+// beyond the end of the file, or rows that do not fit in the bits make the read
+// fail and leave the picture empty. Only uncompressed pictures of 1, 4, 8, 16, 24
+// or 32 bits are read, so what is saved loads again. Drawing goes to the (inert) device context and answers
 // whether there was a picture to draw.
 #pragma once
 

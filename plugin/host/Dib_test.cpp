@@ -126,6 +126,24 @@ TEST(Dib, BadOrLyingFilesFailAndLeaveNoPicture) {
   b = MakeBmp(3, 2, 24, 0, 0);
   b.resize(20);
   cases.push_back({"header only", b});
+  for (uint32_t compression : {1u, 2u, 3u, 4u, 5u, 77u}) {
+    b = MakeBmp(4, 2, 8, 0, 256);
+    Put32(b, 30, compression);   // compressed rows: the bits are shorter than they say
+    b.resize(b.size() - 6);
+    Put32(b, 2, (uint32_t)b.size());
+    cases.push_back({"compressed or unknown", b});
+  }
+  b = MakeBmp(3, 2, 24, 0, 0);
+  Put32(b, 18, 0x40000000);   // rows of 2^32 bytes wrap to 0 in 32 bits
+  Put16(b, 28, 32);
+  cases.push_back({"row size wraps", b});
+  b = MakeBmp(3, 2, 24, 0, 0);
+  Put32(b, 22, 0x80000000u);   // height INT_MIN
+  cases.push_back({"height INT_MIN", b});
+  b = MakeBmp(8, 2, 3, 0, 8);
+  cases.push_back({"3 bits per pixel", b});
+  b = MakeBmp(8, 2, 1, 200, 200);   // 200 colours for 1 bit: a save writes 2
+  cases.push_back({"colours above the depth", b});
 
   for (const Case& c : cases) {
     CDib dib;
@@ -137,6 +155,27 @@ TEST(Dib, BadOrLyingFilesFailAndLeaveNoPicture) {
   }
   CDib missing;
   EXPECT_FALSE(missing.Load(TempPath("missing.bmp").c_str()));
+}
+
+TEST(Dib, WhatIsSavedLoadsAgain) {
+  const struct {
+    int width, height, bits;
+    uint32_t clrUsed, table;
+  } pictures[] = {{5, 3, 1, 0, 2}, {5, 3, 4, 3, 16}, {5, 3, 8, 0, 256}, {5, -3, 8, 7, 7},
+                  {5, 3, 16, 0, 0}, {5, 3, 24, 0, 0}, {5, -3, 32, 0, 0}};
+  for (const auto& p : pictures) {
+    Bytes in = MakeBmp(p.width, p.height < 0 ? -p.height : p.height, p.bits, p.clrUsed, p.table);
+    Put32(in, 22, (uint32_t)p.height);
+    CDib dib, back;
+    ASSERT_TRUE(dib.Load(WriteFile("round.bmp", in).c_str())) << p.bits;
+    const std::string out = TempPath("round_out.bmp");
+    ASSERT_TRUE(dib.Save(out.c_str())) << p.bits;
+    ASSERT_TRUE(back.Load(out.c_str())) << p.bits;
+    EXPECT_EQ(dib.GetHeight(), back.GetHeight());
+    ASSERT_EQ(dib.GetBitsSize(), back.GetBitsSize()) << p.bits;
+    EXPECT_EQ(0, std::memcmp(dib.GetBits(), back.GetBits(), dib.GetBitsSize())) << p.bits;
+    EXPECT_EQ(dib.GetPaletteEntries().size(), back.GetPaletteEntries().size()) << p.bits;
+  }
 }
 
 TEST(Dib, WriteGivesTheFileLayout) {

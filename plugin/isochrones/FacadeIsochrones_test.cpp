@@ -42,7 +42,7 @@ std::vector<Label> FacadeLabels() {
     AcDbText* t = nullptr;
     if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
     out.push_back({ids[i], t->position(), t->normal(), t->height(),
-                   headless::GbkToUtf8(t->textString()), t->colorIndex()});
+                   headless::GbkToUtf8(t->textStringConst()), t->colorIndex()});
     t->close();
   }
   return out;

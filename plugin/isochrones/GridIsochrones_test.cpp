@@ -37,7 +37,7 @@ std::vector<NodeLabel> NodeLabels() {
   for (int i = 0; i < ids.length(); ++i) {
     AcDbText* t = nullptr;
     if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
-    out.push_back({t->position(), t->height(), headless::GbkToUtf8(t->textString()),
+    out.push_back({t->position(), t->height(), headless::GbkToUtf8(t->textStringConst()),
                    t->colorIndex()});
     t->close();
   }

@@ -41,7 +41,7 @@ std::vector<TextInfo> TextsOn(const char* layer) {
   for (int i = 0; i < ids.length(); ++i) {
     AcDbText* t = nullptr;
     if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
-    out.push_back({headless::GbkToUtf8(t->textString()), t->position(), t->height()});
+    out.push_back({headless::GbkToUtf8(t->textStringConst()), t->position(), t->height()});
     t->close();
   }
   return out;

@@ -470,7 +470,7 @@ TEST_F(LogFileDlgTest, AnalysisNotesSkipBlankLines) {
   for (int i = 0; i < 3; ++i) {
     AcDbText* t = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(t, ids[i], AcDb::kForRead));
-    EXPECT_EQ(want[i].text, headless::GbkToUtf8(t->textString()));
+    EXPECT_EQ(want[i].text, headless::GbkToUtf8(t->textStringConst()));
     EXPECT_NEAR(10, t->position().x, 1e-9);
     EXPECT_NEAR(want[i].y, t->position().y, 1e-9);
     EXPECT_NEAR(want[i].height, t->height(), 1e-12);

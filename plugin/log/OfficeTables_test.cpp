@@ -1,5 +1,7 @@
 #include "OfficeTables.h"
 
+#include <unistd.h>
+
 #include <OfficeFileChecks.h>
 #include <gtest/gtest.h>
 #include <headless.h>
@@ -12,7 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string TempPath(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / "kdoffice";
+  // One folder per process: the cases run in parallel programs.
+  fs::path dir = fs::temp_directory_path() / ("kdoffice_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::remove(dir / name);
   return (dir / name).string();

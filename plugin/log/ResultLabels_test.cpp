@@ -120,7 +120,7 @@ TEST_F(ResultLabels, PlanLabelTextsAndColours) {
     AcDbObjectId id = LastText();
     AcDbText* t = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(t, id, AcDb::kForRead));
-    EXPECT_EQ(c.text, headless::GbkToUtf8(t->textString())) << c.total;
+    EXPECT_EQ(c.text, headless::GbkToUtf8(t->textStringConst())) << c.total;
     EXPECT_EQ(c.colour, t->colorIndex()) << c.total;
     EXPECT_EQ(AcDb::kTextCenter, t->horizontalMode());
     EXPECT_EQ(AcDb::kTextVertMid, t->verticalMode());
@@ -163,7 +163,7 @@ TEST_F(ResultLabels, FacadeLabelStandsOnTheWall) {
   ASSERT_FALSE(id.isNull());
   AcDbText* t = nullptr;
   ASSERT_EQ(Acad::eOk, acdbOpenObject(t, id, AcDb::kForRead));
-  EXPECT_EQ("01:10", headless::GbkToUtf8(t->textString()));
+  EXPECT_EQ("01:10", headless::GbkToUtf8(t->textStringConst()));
   EXPECT_EQ(11, t->colorIndex());
   EXPECT_TRUE(t->alignmentPoint().isEqualTo(AcGePoint3d(10, 5, 3)));
   EXPECT_TRUE(t->normal().isEqualTo(AcGeVector3d(1, 0, 0), AcGeTol())) << t->normal().x << ","

@@ -126,7 +126,7 @@ TEST_F(WindowOnWallTest, LineOutsideTheSouthWallBecomesAGroupOnTheWall) {
   ASSERT_EQ(1, labels.length());
   AcDbText* text = nullptr;
   ASSERT_EQ(Acad::eOk, acdbOpenObject(text, labels[0], AcDb::kForRead));
-  EXPECT_STREQ("C1", text->textString());
+  EXPECT_STREQ("C1", text->textStringConst());
   EXPECT_TRUE(text->alignmentPoint().isEqualTo(AcGePoint3d(5, -3.5, 0), AcGeTol()));
   EXPECT_DOUBLE_EQ(2.5, text->height());
   EXPECT_NEAR(0, text->rotation(), 1e-12);

@@ -96,7 +96,9 @@ TEST(AnalysisParaRecord, ChainRoundTripAndShortChain) {
 
   // A real where the first integer belongs.
   rb = head->rbnext;
+  acutDelString(rb->resval.rstring);
   rb->restype = 40;
+  rb->resval.rreal = 116;
   cursor = head;
   EXPECT_EQ(0, r.Read(&cursor));
   acutRelRb(head);

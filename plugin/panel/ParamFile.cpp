@@ -1,5 +1,9 @@
 #include "ParamFile.h"
 
+#include <afxdisp.h>
+
+#include <cmath>
+
 #include "DictStorage.h"
 #include "DocData.h"
 #include "MainDialog.h"
@@ -29,6 +33,25 @@ struct CSavedBlock {
         solarTerm >> startHour >> startMinute >> startSecond >> endHour >> endMinute >> endSecond >>
         minAltitudeOn >> minAltitude >> unitMetre >> unitMillimetre >> continuous >> cumulative >>
         continuousStd >> interval >> beijingTime >> reserved >> reservedText;
+  }
+  // Every value within its field's range (what the panel's controls can hold);
+  // anything else is damage.
+  bool InRange() const {
+    auto in = [](long long v, long long lo, long long hi) { return v >= lo && v <= hi; };
+    auto seconds = [](double s) { return std::isfinite(s) && s >= 0 && s < 60; };
+    auto flag = [&](int v) { return in(v, 0, 1); };
+    auto time = [&](int h, int m, int s) { return in(h, 0, 23) && in(m, 0, 59) && in(s, 0, 59); };
+    if (!in(latDeg, 0, 90) || !in(latMin, 0, 59) || !seconds(latSec) ||
+        (latDeg == 90 && (latMin > 0 || latSec > 0)))
+      return false;
+    if (!in(lonDeg, 0, 180) || !in(lonMin, 0, 59) || !seconds(lonSec) ||
+        (lonDeg == 180 && (lonMin > 0 || lonSec > 0)))
+      return false;
+    if (COleDateTime(year, month, day, 0, 0, 0).GetStatus() != COleDateTime::valid) return false;
+    if (!time(startHour, startMinute, startSecond) || !time(endHour, endMinute, endSecond)) return false;
+    if (!flag(minAltitudeOn) || !std::isfinite(minAltitude) || minAltitude < 0 || minAltitude > 90) return false;
+    return flag(unitMetre) && flag(unitMillimetre) && flag(continuous) && flag(cumulative) && flag(beijingTime) &&
+           in(continuousStd, 60, 180) && in(interval, 1, 120);
   }
   void Give(Ctamberdlg& d) const {
     d.m_svCity = city;
@@ -86,6 +109,7 @@ void Ctamberdlg::Serialize(CArchive& ar) {
   if (version != m_strVersion) return;
   CSavedBlock block;
   block.Load(ar);  // throws on a short file: nothing assigned
+  if (!block.InRange()) return;
   block.Give(*this);
   m_bSavedLoaded = 1;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "DictStorage.h"
@@ -134,6 +135,8 @@ TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
   older[1] = '1';                          // "1002_09_26"
   std::string damaged = changed;
   damaged[11] = '\xff';                    // city length escapes past the end
+  // A whole file with one value outside its field's range.
+  auto with = [&](size_t at, const std::string& bytes) { return std::string(changed).replace(at, bytes.size(), bytes); };
   const struct {
     const char* what;
     std::string bytes;
@@ -141,7 +144,15 @@ TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
                {"cut in the city", changed.substr(0, 14)},
                {"cut in the last string", changed.substr(0, 125)},
                {"damaged length", damaged},
-               {"empty", ""}};
+               {"empty", ""},
+               {"latitude 200", with(16, Bytes(200))},
+               {"latitude seconds NaN", with(32, Bytes(std::numeric_limits<float>::quiet_NaN()))},
+               {"longitude seconds -1e30", with(36, Bytes(-1e30f))},
+               {"month 13", with(44, Bytes(13))},
+               {"day 31 of November", with(44, Bytes(11) + Bytes(31))},
+               {"start hour 99", with(57, Bytes(99))},
+               {"minimum altitude 1e300", with(85, Bytes(1e300))},
+               {"interval 0", with(113, Bytes(0))}};
   for (const auto& c : cases) {
     WriteFile(c.bytes);
     Ctamberdlg* panel = Open();

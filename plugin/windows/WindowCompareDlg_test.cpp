@@ -349,7 +349,7 @@ TEST_F(WindowCompareTest, TableFollowsTheGrid) {
   for (int i = 0; i < texts.length(); ++i) {
     AcDbText* t = nullptr;
     if (acdbOpenObject(t, texts[i], AcDb::kForRead) != Acad::eOk) continue;
-    strings.push_back(U(t->textString()));
+    strings.push_back(U(t->textStringConst()));
     if (strings.back() == " ") {
       EXPECT_EQ(0, t->colorIndex());
     }
@@ -414,7 +414,7 @@ TEST_F(WindowCompareTest, TableRulesAndNamesOfTwoWindows) {
   for (int i = 0; i < texts.length(); ++i) {
     AcDbText* t = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(t, texts[i], AcDb::kForRead));
-    at[U(t->textString())] = {t->alignmentPoint().y, t->colorIndex()};
+    at[U(t->textStringConst())] = {t->alignmentPoint().y, t->colorIndex()};
     t->close();
   }
   EXPECT_NEAR(-4.0, at["C1"].first, 1e-9);  // centre of rows 1..3

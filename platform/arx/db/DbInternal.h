@@ -40,6 +40,16 @@ AcDbObjectId EnsureRegApp(AcDbDatabase* db, const std::string& name);
 
 // Filer helpers.
 AcGeVector3d Vec(const AcDbDxfItem& it);
+// Enumerations read from a file or an entity list: a value outside the valid
+// ones becomes the default, as the host's audit sets it.
+template <class E>
+E EnumOr(long long v, long long lo, long long hi, E def) {
+  return v >= lo && v <= hi ? E(v) : def;
+}
+// Line weights: the standard ones, and ByLayer / ByBlock where byAllowed.
+AcDb::LineWeight LineWeightOr(long long v, bool byAllowed, AcDb::LineWeight def);
+// Colour index of a group 62: its magnitude when 0..256, else def.
+Adesk::UInt16 ColorIndexOr(long long v, Adesk::UInt16 def);
 void WriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n);  // 210 when not +Z
 
 // Fires the reactors.

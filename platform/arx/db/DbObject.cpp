@@ -528,9 +528,9 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* f) {
           m_linetype = lt;
         }
         break;
-      case 62: m_color.setColorIndex(Adesk::UInt16(std::abs(int(it->integer)) > 256 ? 256 : std::abs(int(it->integer)))); break;
+      case 62: m_color.setColorIndex(dbi::ColorIndexOr(it->integer, 256)); break;
       case 420: m_color.setRGB(Adesk::UInt8(it->integer >> 16), Adesk::UInt8(it->integer >> 8), Adesk::UInt8(it->integer)); break;
-      case 370: m_lineweight = AcDb::LineWeight(it->integer); break;
+      case 370: m_lineweight = dbi::LineWeightOr(it->integer, true, AcDb::kLnWtByLayer); break;
       case 48: if (it->real > 0) m_ltscale = it->real; break;
       case 60: m_visible = it->integer == 0; break;
       default: break;
@@ -541,6 +541,20 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* f) {
 
 // ---- Helpers ----
 namespace dbi {
+
+AcDb::LineWeight LineWeightOr(long long v, bool byAllowed, AcDb::LineWeight def) {
+  static const int kWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (v == AcDb::kLnWtByLwDefault) return AcDb::kLnWtByLwDefault;
+  if (v == AcDb::kLnWtByLayer || v == AcDb::kLnWtByBlock) return byAllowed ? AcDb::LineWeight(v) : def;
+  for (int w : kWeights)
+    if (v == w) return AcDb::LineWeight(w);
+  return def;
+}
+
+Adesk::UInt16 ColorIndexOr(long long v, Adesk::UInt16 def) {
+  if (v < -256 || v > 256) return def;
+  return Adesk::UInt16(v < 0 ? -v : v);
+}
 
 AcDbObject* Peek(AcDbObjectId id) {
   if (id.isNull()) return nullptr;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include "DbInternal.h"
 #include "headless.h"
@@ -24,20 +25,22 @@ ACRX_NO_CONS_DEFINE_MEMBERS(AcDbProxyEntity, AcDbEntity)
 Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* f) {
   AcDbEntity::dxfInFields(f);
   data.clear();
-  // The groups after the AcDbEntity section (its own groups are the entity's).
-  bool inEntity = false, after = false, anyMarker = false;
+  // Every group but the AcDbEntity marker and the entity's own groups of its
+  // section (the whole list when there are no markers), so what was written
+  // with a marker reads back the same.
+  bool anyMarker = false;
+  for (const auto& it : f->items()) anyMarker = anyMarker || it.code == 100;
+  bool inEntity = !anyMarker;
   for (const auto& it : f->items()) {
     if (it.code == 100) {
-      anyMarker = true;
       inEntity = dbi::IEqual(it.str, "AcDbEntity");
       if (inEntity) continue;
-      after = true;
+    } else if (inEntity) {
+      const int own[] = {8, 6, 62, 420, 370, 48, 60};
+      if (std::find(std::begin(own), std::end(own), it.code) != std::end(own)) continue;
     }
-    if (after && !inEntity) data.push_back(it);
+    data.push_back(it);
   }
-  if (!anyMarker)
-    for (const auto& it : f->items())
-      if (it.code != 8 && it.code != 6 && it.code != 62 && it.code != 370 && it.code != 48 && it.code != 60) data.push_back(it);
   return Acad::eOk;
 }
 
@@ -361,6 +364,44 @@ bool ParseReal(const std::string& s, double& v) {
 }
 
 
+// Group codes of a DXF file.
+constexpr long long kMaxGroupCode = 1071;
+// Handles are kept below this, so new handles can always be made above them.
+constexpr std::uint64_t kHandleLimit = std::uint64_t(1) << 62;
+
+// An integer group: a whole number (or a real with an integer value part, as
+// some writers put) that fits the group's size.
+bool ParseGroupInt(const std::string& s, AcDbDxfKind kind, long long& v) {
+  if (!ParseInt(s, v)) {
+    double d;
+    if (!ParseReal(s, d) || !std::isfinite(d) || d <= -9.2e18 || d >= 9.2e18) return false;
+    v = static_cast<long long>(d);
+  }
+  switch (kind) {
+    case AcDbDxfKind::kInt16: case AcDbDxfKind::kBool: return v >= -32768 && v <= 65535;
+    case AcDbDxfKind::kInt32: return v >= -2147483648LL && v <= 4294967295LL;
+    default: return true;
+  }
+}
+
+// A handle: 1 to 16 hexadecimal digits, below the limit ("0" is the null handle).
+bool ParseHandle(const std::string& s, std::uint64_t& h) {
+  if (s.empty() || s.size() > 16) return false;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = (v << 4) | unsigned(d);
+  }
+  h = v;
+  return v < kHandleLimit;
+}
+
+bool IsHandleGroup(int code) {
+  AcDbDxfKind k = acdbDxfKind(code);
+  return k == AcDbDxfKind::kHandle || k == AcDbDxfKind::kObjectId;
+}
+
 int HexDigit(char c) {
   return (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
 }
@@ -477,11 +518,7 @@ class Reader {
           break;
         case AcDbDxfKind::kInt16: case AcDbDxfKind::kInt32: case AcDbDxfKind::kInt64: case AcDbDxfKind::kBool: {
           long long v;
-          if (!ParseInt(p.value, v)) {
-            double d;
-            if (!ParseReal(p.value, d)) return bad(p, err);
-            v = (long long)d;
-          }
+          if (!ParseGroupInt(p.value, kind, v)) return bad(p, err);
           it.integer = v;
           break;
         }
@@ -635,6 +672,10 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
         m_dxfError = "line " + std::to_string(line) + ": group code expected, found \"" + c + "\"";
         return Acad::eDxfReadAborted;
       }
+      if (code < 0 || code > kMaxGroupCode) {
+        m_dxfError = "line " + std::to_string(line) + ": group code " + std::to_string(code) + " out of range";
+        return Acad::eDxfReadAborted;
+      }
       if (!next(v)) {
         m_dxfError = "line " + std::to_string(line) + ": value missing after group code " + std::to_string(code);
         return Acad::eDxfReadAborted;
@@ -643,18 +684,72 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       if (code == 0 && v == "EOF") break;
     }
   }
-  for (const Pair& p : pairs) {
-    AcDbDxfKind kind = acdbDxfKind(p.code);
-    double d;
-    long long v;
-    bool ok = true;
-    if (kind == AcDbDxfKind::kReal || kind == AcDbDxfKind::kPoint) ok = ParseReal(p.value, d);
-    else if (kind == AcDbDxfKind::kInt16 || kind == AcDbDxfKind::kInt32 || kind == AcDbDxfKind::kInt64 ||
-             kind == AcDbDxfKind::kBool)
-      ok = ParseInt(p.value, v) || ParseReal(p.value, d);
-    if (!ok) {
-      m_dxfError = "line " + std::to_string(p.line) + ": bad value \"" + p.value + "\" for group " + std::to_string(p.code);
-      return Acad::eDxfReadAborted;
+  // Values that do not fit their groups, and handles: every handle the file
+  // uses is known before any object is made, so objects the reader adds take
+  // handles above all of them and no reference changes its target.
+  std::uint64_t maxHandle = 0;
+  {
+    bool inHeader = false;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      const Pair& p = pairs[k];
+      if (p.code == 0 && p.value == "SECTION")
+        inHeader = k + 1 < pairs.size() && pairs[k + 1].code == 2 && pairs[k + 1].value == "HEADER";
+      AcDbDxfKind kind = acdbDxfKind(p.code);
+      double d;
+      long long v;
+      std::uint64_t h;
+      bool ok = true;
+      if (kind == AcDbDxfKind::kReal || kind == AcDbDxfKind::kPoint) ok = ParseReal(p.value, d) && std::isfinite(d);
+      else if (kind == AcDbDxfKind::kInt16 || kind == AcDbDxfKind::kInt32 || kind == AcDbDxfKind::kInt64 ||
+               kind == AcDbDxfKind::kBool)
+        ok = ParseGroupInt(p.value, kind, v);
+      else if (IsHandleGroup(p.code) && !inHeader) {
+        ok = ParseHandle(p.value, h);
+        if (ok) maxHandle = std::max(maxHandle, h);
+      }
+      if (!ok) {
+        m_dxfError = "line " + std::to_string(p.line) + ": bad value \"" + p.value + "\" for group " + std::to_string(p.code);
+        return Acad::eDxfReadAborted;
+      }
+    }
+  }
+  // Names: a table record or block without a name, with two, or a name twice
+  // in one table or among the blocks, would leave one of them without its place.
+  // (Viewport records share "*Active".)
+  {
+    std::string section, table;
+    std::map<std::string, std::set<std::string>> names;
+    for (size_t k = 0; k + 1 < pairs.size(); ++k) {
+      const Pair& p = pairs[k];
+      if (p.code != 0) continue;
+      if (p.value == "SECTION") {
+        section = pairs[k + 1].code == 2 ? pairs[k + 1].value : "";
+        continue;
+      }
+      if (p.value == "TABLE") {
+        table = pairs[k + 1].code == 2 ? dbi::Upper(pairs[k + 1].value) : "";
+        continue;
+      }
+      if (p.value == "ENDTAB" || p.value == "ENDSEC") continue;
+      std::string kind;
+      if (section == "TABLES" && !table.empty() && table != "VPORT") kind = table;
+      if (section == "BLOCKS" && p.value == "BLOCK") kind = "BLOCK";
+      if (kind.empty()) continue;
+      std::string name;
+      int count = 0;
+      for (size_t j = k + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+        if (pairs[j].code == 2) {
+          name = pairs[j].value;
+          ++count;
+        }
+      std::string fault = count > 1 ? "with more than one name"
+                          : name.empty() ? "without a name"
+                          : !names[kind].insert(dbi::Upper(name)).second ? "\"" + name + "\" twice"
+                                                                          : "";
+      if (!fault.empty()) {
+        m_dxfError = "line " + std::to_string(p.line) + ": " + kind + " " + fault;
+        return Acad::eDxfReadAborted;
+      }
     }
   }
   if (pairs.empty() || pairs[0].code != 0 || pairs[0].value != "SECTION") {
@@ -675,6 +770,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   }
 
   clearContent();
+  m_nextHandle = maxHandle + 1;
   Reader rd(this, pairs);
   std::vector<AcDbDxfItem> items, xdata;
   std::string err;
@@ -1033,9 +1129,11 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   if (auto* v = hv("$INSUNITS", 70)) m_insunits = Adesk::Int16(std::atoi(v->str.c_str()));
   if (auto* v = hv("$PDMODE", 70)) m_pdmode = Adesk::Int16(std::atoi(v->str.c_str()));
   if (auto* v = hv("$PDSIZE", 40)) m_pdsize = v->real;
+  // The seed is kept when it leaves room for new handles; otherwise the next
+  // handle stays the one after every handle in use.
   if (auto* v = hv("$HANDSEED", 5)) {
-    std::uint64_t seed = AcDbHandle(v->str.c_str()).value();
-    if (seed > m_nextHandle) m_nextHandle = seed;
+    std::uint64_t seed = 0;
+    if (ParseHandle(v->str, seed) && seed > m_nextHandle) m_nextHandle = seed;
   }
   m_filename = fileName;
   return Acad::eOk;

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <unistd.h>
+#include "DbInternal.h"
 #include "DbTestSupport.h"
 #include "DxfCheck.h"
 
@@ -453,6 +456,30 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
       {"no_section", "0\nLINE\n0\nEOF\n", "does not start with a SECTION"},
       {"bad_real", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n0\nENDSEC\n0\nEOF\n", "bad value"},
       {"truncated", "0\nSECTION\n2\nENTITIES\n0\n", "value missing"},
+      // Values that do not fit their groups (the value of the first group is line 8).
+      {"int_1e300", "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n1e300\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      {"int_1e20", "0\nSECTION\n2\nENTITIES\n0\nLINE\n160\n1e20\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      {"int_inf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n70\ninf\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      {"int_minus_inf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n90\n-inf\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      {"int_nan", "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\nnan\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      {"real_nan", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnan\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      {"weight_int_max", "0\nSECTION\n2\nENTITIES\n0\nLINE\n370\n2147483647\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      {"weight_1e9", "0\nSECTION\n2\nENTITIES\n0\nLINE\n370\n1e9\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      {"layer_colour_int_min",
+       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n62\n-2147483648\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
+       "line 14: bad value"},
+      // Group codes outside the DXF range.
+      {"code_65536", "0\nSECTION\n2\nENTITIES\n0\nLINE\n65536\n1\n0\nENDSEC\n0\nEOF\n", "line 7: group code 65536 out of range"},
+      {"code_negative", "0\nSECTION\n2\nENTITIES\n0\nLINE\n-1\n1\n0\nENDSEC\n0\nEOF\n", "line 7: group code -1 out of range"},
+      // Handles that do not parse, or leave no room for new ones.
+      {"handle_17_digits", "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n10000000000000001\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      {"handle_top", "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\nFFFFFFFFFFFFFFFF\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      // Names that would leave a record or a block without its place.
+      {"layer_twice", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA\n0\nLAYER\n2\na\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
+       "line 14: LAYER \"a\" twice"},
+      {"block_two_names", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n2\n\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK with more than one name"},
+      {"block_without_name", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK without a name"},
+      {"reference_not_hex", "0\nSECTION\n2\nENTITIES\n0\nLINE\n330\nXYZ\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
   };
   for (const Case& c : cases) {
     std::string path = TempPath(c.name);
@@ -519,4 +546,178 @@ TEST(DxfFile, OldReleaseWithoutHandlesOrSubclassMarkers) {
   EXPECT_EQ(Acad::eOk, again.dxfIn(out.c_str())) << again.lastDxfError();
   std::remove(path.c_str());
   std::remove(out.c_str());
+}
+
+namespace {
+
+std::string Regress(const char* name) {
+  const char* src = std::getenv("KD_SOURCE_DIR");
+  return std::string(src ? src : "../../..") + "/platform/arx/db/testdata/regress/" + name;
+}
+
+template <class T>
+T* Obj(AcDbObjectId id) {
+  return id.isNull() ? nullptr : T::cast(static_cast<AcDbStub*>(id)->obj);
+}
+
+std::vector<AcDbEntity*> ModelSpace(AcDbDatabase& db) {
+  std::vector<AcDbEntity*> out;
+  for (AcDbObjectId id : Obj<AcDbBlockTableRecord>(db.modelSpaceId())->entityIds()) out.push_back(Obj<AcDbEntity>(id));
+  return out;
+}
+
+// "" when equal, else the first line that differs.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::istringstream sa(a), sb(b);
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    bool ga = bool(std::getline(sa, la)), gb = bool(std::getline(sb, lb));
+    if (!ga && !gb) return "";
+    if (ga != gb || la != lb) return "line " + std::to_string(line) + ": " + (ga ? la : "<end>") + " / " + (gb ? lb : "<end>");
+  }
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream is(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+}
+
+// Reads, saves, reads the save and saves again: both saves are equal and pass
+// the outside reader. Answers the first save.
+std::string SavedTwice(const std::string& in, const char* tag) {
+  std::string a = TempPath((std::string(tag) + "_1.dxf").c_str()), b = TempPath((std::string(tag) + "_2.dxf").c_str());
+  {
+    dbtest::WorkingDb w;
+    EXPECT_EQ(Acad::eOk, w.db.dxfIn(in.c_str())) << w.db.lastDxfError();
+    EXPECT_EQ(Acad::eOk, w.db.dxfOut(a.c_str()));
+  }
+  {
+    dbtest::WorkingDb w;
+    EXPECT_EQ(Acad::eOk, w.db.dxfIn(a.c_str())) << w.db.lastDxfError();
+    EXPECT_EQ(Acad::eOk, w.db.dxfOut(b.c_str()));
+  }
+  std::string first = ReadAll(a);
+  EXPECT_EQ("", FirstDifference(first, ReadAll(b))) << tag;
+  EXPECT_EQ("", KdDxfCheck(a)) << tag;
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+  return first;
+}
+
+}  // namespace
+
+TEST(DxfFile, EnumerationsOutsideTheirRangeTakeTheirDefaults) {
+  dbtest::WorkingDb w;
+  ASSERT_EQ(Acad::eOk, w.db.dxfIn(Regress("enums_out_of_range.dxf").c_str())) << w.db.lastDxfError();
+  struct Layer {
+    const char* name;
+    AcDb::LineWeight weight;
+    bool off;
+  } layers[] = {{"THIN", AcDb::kLnWtByLwDefault, true}, {"BYL", AcDb::kLnWtByLwDefault, false}};
+  for (const Layer& l : layers) {
+    AcDbLayerTableRecord* rec = Obj<AcDbLayerTableRecord>(dbi::FindRecord(w.db.layerTableId(), l.name));
+    ASSERT_NE(nullptr, rec) << l.name;
+    EXPECT_EQ(l.weight, rec->lineWeight()) << l.name;
+    EXPECT_EQ(l.off, rec->isOff()) << l.name;
+  }
+  std::vector<AcDbEntity*> ents = ModelSpace(w.db);
+  ASSERT_EQ(3u, ents.size());
+  auto* t = AcDbText::cast(ents[0]);
+  ASSERT_NE(nullptr, t);
+  EXPECT_EQ(AcDb::kTextLeft, t->horizontalMode());
+  EXPECT_EQ(AcDb::kTextBase, t->verticalMode());
+  EXPECT_EQ(AcDb::kLnWtByLayer, t->lineWeight());
+  auto* mt = AcDbMText::cast(ents[1]);
+  ASSERT_NE(nullptr, mt);
+  EXPECT_EQ(AcDbMText::kTopLeft, mt->attachment());
+  EXPECT_EQ(AcDbMText::kLtoR, mt->flowDirection());
+  auto* h = AcDbHatch::cast(ents[2]);
+  ASSERT_NE(nullptr, h);
+  EXPECT_EQ(AcDbHatch::kNormal, h->hatchStyle());
+  EXPECT_EQ(AcDbHatch::kPreDefined, h->patternType());
+  SavedTwice(Regress("enums_out_of_range.dxf"), "enums");
+}
+
+TEST(DxfFile, HandlesOfTheFileKeepTheirObjects) {
+  // No tables: the reader makes them, and must not take the handles of the
+  // group, its dictionary or its members further down the file.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::string in = Regress("group_without_tables.dxf"), saved = TempPath("group_saved.dxf");
+    if (pass == 1) {
+      dbtest::WorkingDb w;
+      ASSERT_EQ(Acad::eOk, w.db.dxfIn(in.c_str())) << w.db.lastDxfError();
+      ASSERT_EQ(Acad::eOk, w.db.dxfOut(saved.c_str()));
+      in = saved;
+    }
+    dbtest::WorkingDb w;
+    ASSERT_EQ(Acad::eOk, w.db.dxfIn(in.c_str())) << w.db.lastDxfError();
+    AcDbDictionary* groups = nullptr;
+    ASSERT_EQ(Acad::eOk, w.db.getGroupDictionary(groups, AcDb::kForRead));
+    AcDbObjectId gid;
+    EXPECT_EQ(Acad::eOk, groups->getAt("*A1", gid));
+    groups->close();
+    auto* g = Obj<AcDbGroup>(gid);
+    ASSERT_NE(nullptr, g) << "pass " << pass;
+    AcDbObjectIdArray ids;
+    g->allEntityIds(ids);
+    ASSERT_EQ(2, ids.length()) << "pass " << pass;
+    EXPECT_NE(nullptr, AcDbLine::cast(Obj<AcDbObject>(ids[0]))) << "pass " << pass;
+    EXPECT_NE(nullptr, AcDbCircle::cast(Obj<AcDbObject>(ids[1]))) << "pass " << pass;
+    std::remove(saved.c_str());
+  }
+  SavedTwice(Regress("group_without_tables.dxf"), "group");
+}
+
+TEST(DxfFile, UnknownEntitiesKeepTheirGroupsThroughSaves) {
+  std::string first = SavedTwice(Regress("unknown_entities.dxf"), "unknown");
+  for (const char* piece : {"ACME_WIDGET\n", " 40\n0.5\n  1\nfirst\n 90\n7\n", "ACME_GADGET\n",
+                            "100\nAcDbAcmeGadget\n 10\n4.0\n 20\n5.0\n 30\n6.0\n  1\nsecond\n"})
+    EXPECT_NE(std::string::npos, first.find(piece)) << piece;
+}
+
+TEST(DxfFile, NewHandlesStayAboveASeedThatCannotGrow) {
+  std::string first = SavedTwice(Regress("handseed_at_the_top.dxf"), "handseed");
+  // Every object's handle is distinct and not null.
+  std::istringstream is(first);
+  std::string code, value;
+  std::set<std::string> handles;
+  bool header = true;
+  while (std::getline(is, code) && std::getline(is, value)) {
+    if (value == "HEADER") header = true;
+    if (value == "TABLES") header = false;
+    if (header || (code != "  5" && code != "105")) continue;
+    EXPECT_NE("0", value);
+    EXPECT_TRUE(handles.insert(value).second) << "handle " << value << " twice";
+  }
+  EXPECT_GT(handles.size(), 10u);
+}
+
+TEST(DxfFile, SavedRegionReadsBackToTheSameText) {
+  // A region turned onto a tilted plane, with coordinates that are not short
+  // binary fractions.
+  std::string in = TempPath("region_in.dxf");
+  {
+    dbtest::WorkingDb w;
+    AcDbVoidPtrArray curves, regions;
+    AcGePoint3d p[3] = {AcGePoint3d(0.1, 0.7, 0), AcGePoint3d(13.37, 2.0 / 3.0, 0), AcGePoint3d(5.5, 9.1, 0)};
+    for (int k = 0; k < 3; ++k) curves.append(new AcDbLine(p[k], p[(k + 1) % 3]));
+    curves.append(new AcDbCircle(AcGePoint3d(6, 3, 0), AcGeVector3d::kZAxis, 0.7));
+    ASSERT_EQ(Acad::eOk, AcDbRegion::createFromCurves(curves, regions));
+    for (int k = 0; k < curves.length(); ++k) delete static_cast<AcDbEntity*>(curves[k]);
+    ASSERT_GE(regions.length(), 1);
+    AcGeMatrix3d turn = AcGeMatrix3d::rotation(0.7, AcGeVector3d(1.0 / 3.0, -0.7, 2.0 / 7.0), AcGePoint3d(1.1, 2.2, 3.3));
+    for (int k = 0; k < regions.length(); ++k) {
+      auto* r = static_cast<AcDbRegion*>(regions[k]);
+      ASSERT_EQ(Acad::eOk, r->transformBy(turn));
+    }
+    for (int k = 0; k < regions.length(); ++k) Add(w.db, static_cast<AcDbRegion*>(regions[k]));
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(in.c_str()));
+  }
+  // The region text of the first save is the one written from memory.
+  auto regions = [](const std::string& dxf) {
+    size_t from = dxf.find("REGION\n");
+    return dxf.substr(from, dxf.find("ENDSEC", from) - from);
+  };
+  EXPECT_EQ("", FirstDifference(regions(ReadAll(in)), regions(SavedTwice(in, "region"))));
+  std::remove(in.c_str());
 }

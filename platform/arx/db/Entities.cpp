@@ -467,7 +467,7 @@ void AcDbText::textIn(AcDbDxfFiler* f, const char* second) {
       continue;
     }
     if (inFirst) items.push_back(&it);
-    else if (it.code == 73 && textMarkers == 2) m_vmode = AcDb::TextVertMode(it.integer);
+    else if (it.code == 73 && textMarkers == 2) m_vmode = dbi::EnumOr(it.integer, 0, 3, AcDb::kTextBase);
   }
   if (!anyMarker)
     for (const AcDbDxfItem& it : f->items()) items.push_back(&it);
@@ -484,8 +484,8 @@ void AcDbText::textIn(AcDbDxfFiler* f, const char* second) {
         if (f->database()) m_style = dbi::FindRecord(f->database()->textStyleTableId(), it->str);
         break;
       case 71: m_generation = int(it->integer); break;
-      case 72: m_hmode = AcDb::TextHorzMode(it->integer); break;
-      case 73: if (!anyMarker) m_vmode = AcDb::TextVertMode(it->integer); break;
+      case 72: m_hmode = dbi::EnumOr(it->integer, 0, 5, AcDb::kTextLeft); break;
+      case 73: if (!anyMarker) m_vmode = dbi::EnumOr(it->integer, 0, 3, AcDb::kTextBase); break;
       case 11: al = it->pt; hasAl = true; break;
       case 210: m_normal = dbi::Vec(*it); break;
       default: break;
@@ -493,7 +493,7 @@ void AcDbText::textIn(AcDbDxfFiler* f, const char* second) {
   }
   if (second && std::strcmp(second, "AcDbText") != 0)
     for (const AcDbDxfItem* it : f->section(second))
-      if (it->code == 74) m_vmode = AcDb::TextVertMode(it->integer);
+      if (it->code == 74) m_vmode = dbi::EnumOr(it->integer, 0, 3, AcDb::kTextBase);
   m_position = ToWcs(pos, m_normal);
   m_alignment = hasAl ? ToWcs(al, m_normal) : m_position;
 }
@@ -887,8 +887,8 @@ Acad::ErrorStatus AcDbMText::dxfInFields(AcDbDxfFiler* f) {
       case 10: m_location = it->pt; break;
       case 40: m_height = it->real; break;
       case 41: m_width = it->real; break;
-      case 71: m_attach = AttachmentPoint(it->integer); break;
-      case 72: m_flow = FlowDirection(it->integer); break;
+      case 71: m_attach = dbi::EnumOr(it->integer, 1, 9, kTopLeft); break;
+      case 72: m_flow = dbi::EnumOr(it->integer, 1, 5, kLtoR); break;
       case 3: pre += it->str; break;
       case 1: last = it->str; break;
       case 7:

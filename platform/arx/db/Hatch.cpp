@@ -157,8 +157,8 @@ Acad::ErrorStatus AcDbHatch::dxfInFields(AcDbDxfFiler* f) {
       case 210: m_normal = dbi::Vec(*it); break;
       case 2: m_pattern = it->str; break;
       case 70: m_solid = it->integer & 1; break;
-      case 75: m_style = HatchStyle(it->integer); break;
-      case 76: m_patternType = HatchPatternType(it->integer); break;
+      case 75: m_style = dbi::EnumOr(it->integer, 0, 2, kNormal); break;
+      case 76: m_patternType = dbi::EnumOr(it->integer, 0, 2, kPreDefined); break;
       case 52: m_angle = f->angleOf(*it); break;
       case 41: m_scale = it->real; break;
       case 91: {

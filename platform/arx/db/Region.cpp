@@ -96,6 +96,8 @@ Acad::ErrorStatus AcDbRegion::booleanOper(AcDb::BoolOperType op, AcDbRegion* oth
   if (!other || other == this) return Acad::eInvalidInput;
   if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (other->isDBRO() && !other->isWriteEnabled()) return Acad::eNotOpenForWrite;
+  m_sat.clear();
+  other->m_sat.clear();
   return ToStatus(m_region.booleanOper(geregion::BoolOp(int(op)), other->m_region));
 }
 
@@ -113,6 +115,7 @@ Acad::ErrorStatus AcDbRegion::getPlane(AcGePlane& plane) const {
 }
 
 Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& m) {
+  m_sat.clear();
   return m_region.transformBy(m) == geregion::Status::kOk ? Acad::eOk : Acad::eCannotScaleNonUniformly;
 }
 
@@ -387,7 +390,7 @@ Acad::ErrorStatus AcDbRegion::dxfOutFields(AcDbDxfFiler* f) const {
   AcDbEntity::dxfOutFields(f);
   f->writeSubclass("AcDbModelerGeometry");
   f->writeInt16(70, 1);
-  std::istringstream is(toSat(m_region));
+  std::istringstream is(m_sat.empty() ? toSat(m_region) : m_sat);
   std::string line;
   while (std::getline(is, line)) {
     // Lines of at most about 200 characters, broken between tokens.
@@ -412,5 +415,6 @@ Acad::ErrorStatus AcDbRegion::dxfInFields(AcDbDxfFiler* f) {
   geregion::Region r;
   if (!sat.empty() && !fromSat(sat, r)) return Acad::eBadDxfSequence;
   m_region = r;
+  m_sat = sat.empty() ? std::string() : sat + "\n";
   return Acad::eOk;
 }

@@ -91,6 +91,14 @@ Acad::ErrorStatus AcDbSymbolTableRecord::dxfInFields(AcDbDxfFiler* f) {
     if (it->code == 2) m_name = it->str;
     if (it->code == 70) m_flags = int(it->integer);
   }
+  // A misspelt subclass marker hides the record's section: its name is still
+  // the record's (a record without one could not be written back).
+  if (m_name.empty())
+    for (const AcDbDxfItem& it : f->items())
+      if (it.code == 2 && !it.str.empty()) {
+        m_name = it.str;
+        break;
+      }
   return Acad::eOk;
 }
 
@@ -377,10 +385,11 @@ Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* f) {
   for (const AcDbDxfItem* it : f->section(recordMarker())) {
     switch (it->code) {
       case 62: {
-        int c = int(it->integer);
+        // Negative: the layer is off (no negation, so any value is safe).
+        const long long c = it->integer;
         m_off = c < 0;
-        c = c < 0 ? -c : c;
         if (c >= 1 && c <= 255) m_color.setColorIndex(Adesk::UInt16(c));
+        else if (c <= -1 && c >= -255) m_color.setColorIndex(Adesk::UInt16(-c));
         break;
       }
       case 420: m_color.setRGB(Adesk::UInt8(it->integer >> 16), Adesk::UInt8(it->integer >> 8), Adesk::UInt8(it->integer)); break;
@@ -388,7 +397,7 @@ Acad::ErrorStatus AcDbLayerTableRecord::dxfInFields(AcDbDxfFiler* f) {
         if (f->database()) m_linetype = dbi::FindRecord(f->database()->linetypeTableId(), it->str);
         break;
       case 290: m_plottable = it->integer != 0; break;
-      case 370: m_lineweight = AcDb::LineWeight(it->integer); break;
+      case 370: m_lineweight = dbi::LineWeightOr(it->integer, false, AcDb::kLnWtByLwDefault); break;
       default: break;
     }
   }

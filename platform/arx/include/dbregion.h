@@ -26,7 +26,10 @@ class AcDbRegion : public AcDbEntity {
   bool isNull() const { return m_region.isEmpty(); }
   int numFaces() const { return int(m_region.faces().size()); }
   const geregion::Region& region() const { return m_region; }
-  void setRegion(const geregion::Region& r) { m_region = r; }
+  void setRegion(const geregion::Region& r) {
+    m_region = r;
+    m_sat.clear();
+  }
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus explode(AcDbVoidPtrArray& set) const override;
@@ -40,4 +43,7 @@ class AcDbRegion : public AcDbEntity {
 
  private:
   geregion::Region m_region;
+  // The SAT text read from a file, written back while the region is unchanged
+  // (so a saved region reads back to the same text).
+  std::string m_sat;
 };

@@ -23,6 +23,13 @@ namespace {
 
 using kdhost::HostFixture;
 
+// True when the table holds a record of that name (the search result is freed).
+bool TableHas(const char* table, const char* name) {
+  resbuf* r = acdbTblSearch(table, name, 0);
+  acutRelRb(r);
+  return r != nullptr;
+}
+
 // ---- the test application ----
 
 std::string g_log;   // what the application saw (GBK)
@@ -606,11 +613,11 @@ TEST_F(HostTest, HostCommandsChangeTheDrawing) {
   EXPECT_STREQ("KDTEXT", rb.resval.rstring);
   acutDelString(rb.resval.rstring);
   EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-linetype", RTSTR, "l", RTSTR, "dot", RTSTR, "acadiso.lin", RTSTR, "", 0));
-  EXPECT_NE(nullptr, acdbTblSearch("LTYPE", "DOT", 0));
+  EXPECT_TRUE(TableHas("LTYPE", "DOT"));
   EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-view", RTSTR, "s", RTSTR, "V1", 0));
-  EXPECT_NE(nullptr, acdbTblSearch("VIEW", "V1", 0));
+  EXPECT_TRUE(TableHas("VIEW", "V1"));
   EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-view", RTSTR, "d", RTSTR, "V1", 0));
-  EXPECT_EQ(nullptr, acdbTblSearch("VIEW", "V1", 0));
+  EXPECT_FALSE(TableHas("VIEW", "V1"));
 }
 
 TEST_F(HostTest, InsertDefinesTheBlockFromItsFile) {
@@ -642,7 +649,7 @@ TEST_F(HostTest, InsertDefinesTheBlockFromItsFile) {
   EXPECT_DOUBLE_EQ(2.0, ref->scaleFactors().sx);
   EXPECT_NEAR(3.14159265358979323846 / 2, ref->rotation(), 1e-12);
   ref->close();
-  EXPECT_NE(nullptr, acdbTblSearch("BLOCK", "marker", 0));
+  EXPECT_TRUE(TableHas("BLOCK", "marker"));
   // The file changed: inserting it again under the same name redefines the block, and
   // both inserts show the new definition.
   ASSERT_EQ(Acad::eOk, writeBlockFile(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 0, 0))));

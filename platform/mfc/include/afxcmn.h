@@ -18,8 +18,8 @@ class CImageList : public CObject {
   HIMAGELIST m_hImageList = NULL;
   CImageList() {}
   virtual ~CImageList() { DeleteImageList(); }
-  operator HIMAGELIST() const { return KdIsNull(this) ? NULL : m_hImageList; }
-  HIMAGELIST GetSafeHandle() const { return KdIsNull(this) ? NULL : m_hImageList; }
+  operator HIMAGELIST() const { return m_hImageList; }
+  HIMAGELIST GetSafeHandle() const { return m_hImageList; }
   static CImageList* FromHandle(HIMAGELIST h);
   BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
   BOOL Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask);
@@ -39,6 +39,7 @@ class CImageList : public CObject {
   BOOL GetIconSize(int* cx, int* cy) const { *cx = m_cx; *cy = m_cy; return TRUE; }
   int m_nCount = 0, m_cx = 16, m_cy = 16;
 };
+inline HIMAGELIST KdSafeHandle(const CImageList* p) { return p ? p->m_hImageList : NULL; }
 
 class CHeaderCtrl : public CWnd {
   DECLARE_DYNAMIC(CHeaderCtrl)

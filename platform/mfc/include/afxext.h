@@ -41,7 +41,15 @@ class CToolBar : public CControlBar {
   BOOL SetButtonText(int, LPCSTR) { return TRUE; }
   void SetSizes(SIZE, SIZE) {}
   void SetHeight(int) {}
-  CToolBarCtrl& GetToolBarCtrl() const { return *(CToolBarCtrl*)this; }
+  // The bar's own window seen as a tool bar control (a view of it, not its owner).
+  CToolBarCtrl& GetToolBarCtrl() const {
+    m_ctrl.m_hWnd = m_hWnd;
+    return m_ctrl;
+  }
+  ~CToolBar() override { m_ctrl.m_hWnd = NULL; }
+
+ private:
+  mutable CToolBarCtrl m_ctrl;
 };
 
 // MFC button styles of a tool bar (low word TBSTYLE_, high word inverted TBSTATE_).

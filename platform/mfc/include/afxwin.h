@@ -45,12 +45,9 @@
 #include <type_traits>
 #include <vector>
 
-// True for a null object pointer; opaque to the optimiser, so the framework's
-// idiom pWnd->GetSafeHwnd() on a null pointer keeps working.
-inline bool KdIsNull(const void* p) {
-  asm("" : "+r"(p));
-  return p == nullptr;
-}
+// A member call through a null pointer is undefined: where an object pointer
+// may be null, take its handle with the free helpers below (KdSafeHwnd(pWnd),
+// KdSafeHandle(pFont), KdSafeHmenu(pMenu)); a null object gives a null handle.
 
 class CWnd;
 class CDialog;
@@ -287,7 +284,7 @@ class CGdiObject : public CObject {
   CGdiObject() {}
   virtual ~CGdiObject() { DeleteObject(); }
   operator HGDIOBJ() const { return m_hObject; }
-  HGDIOBJ GetSafeHandle() const { return KdIsNull(this) ? NULL : m_hObject; }
+  HGDIOBJ GetSafeHandle() const { return m_hObject; }
   BOOL Attach(HGDIOBJ h) { m_hObject = h; return h != NULL; }
   HGDIOBJ Detach() { HGDIOBJ h = m_hObject; m_hObject = NULL; return h; }
   BOOL DeleteObject();
@@ -296,6 +293,7 @@ class CGdiObject : public CObject {
  protected:
   BOOL Make();   // gives the object a fresh inert handle
 };
+inline HGDIOBJ KdSafeHandle(const CGdiObject* p) { return p ? p->m_hObject : NULL; }
 
 class CPen : public CGdiObject {
  public:
@@ -374,7 +372,7 @@ class CDC : public CObject {
   CDC();
   virtual ~CDC();
   operator HDC() const { return m_hDC; }
-  HDC GetSafeHdc() const { return KdIsNull(this) ? NULL : m_hDC; }
+  HDC GetSafeHdc() const { return m_hDC; }
   static CDC* FromHandle(HDC h);
   BOOL Attach(HDC h) { m_hDC = m_hAttribDC = h; return h != NULL; }
   HDC Detach() { HDC h = m_hDC; m_hDC = m_hAttribDC = NULL; return h; }
@@ -902,8 +900,8 @@ class CWnd : public CCmdTarget {
 
   CWnd();
   virtual ~CWnd();
-  operator HWND() const { return KdIsNull(this) ? NULL : m_hWnd; }
-  HWND GetSafeHwnd() const { return KdIsNull(this) ? NULL : m_hWnd; }
+  operator HWND() const { return m_hWnd; }
+  HWND GetSafeHwnd() const { return m_hWnd; }
   BOOL operator==(const CWnd& w) const { return m_hWnd == w.m_hWnd; }
   BOOL operator!=(const CWnd& w) const { return m_hWnd != w.m_hWnd; }
 
@@ -1154,6 +1152,7 @@ class CWnd : public CCmdTarget {
   const AFX_MSGMAP* GetMessageMap() const override;
   friend struct KdWndAccess;
 };
+inline HWND KdSafeHwnd(const CWnd* p) { return p ? p->m_hWnd : NULL; }
 
 template <class T>
 template <auto F>
@@ -1164,7 +1163,10 @@ LRESULT AfxThunk<T>::wmFocus(CCmdTarget* p, WPARAM w, LPARAM, BOOL*) {
 template <class T>
 template <auto F>
 LRESULT AfxThunk<T>::wmScroll(CCmdTarget* p, WPARAM w, LPARAM l, BOOL*) {
-  (static_cast<T*>(p)->*F)((UINT)LOWORD(w), (UINT)(short)HIWORD(w), (CScrollBar*)CWnd::FromHandle((HWND)l));
+  // The control that scrolled, as the framework passes it: a slider too, so the
+  // pointer is only reinterpreted (a checked downcast would claim a scroll bar).
+  (static_cast<T*>(p)->*F)((UINT)LOWORD(w), (UINT)(short)HIWORD(w),
+                           reinterpret_cast<CScrollBar*>(CWnd::FromHandle((HWND)l)));
   return 0;
 }
 template <class T>
@@ -1212,8 +1214,8 @@ class CMenu : public CObject {
   HMENU m_hMenu = NULL;
   CMenu() {}
   virtual ~CMenu() {}
-  operator HMENU() const { return KdIsNull(this) ? NULL : m_hMenu; }
-  HMENU GetSafeHmenu() const { return KdIsNull(this) ? NULL : m_hMenu; }
+  operator HMENU() const { return m_hMenu; }
+  HMENU GetSafeHmenu() const { return m_hMenu; }
   static CMenu* FromHandle(HMENU hMenu);
   BOOL Attach(HMENU hMenu) { m_hMenu = hMenu; return hMenu != NULL; }
   HMENU Detach() { HMENU h = m_hMenu; m_hMenu = NULL; return h; }
@@ -1243,6 +1245,7 @@ class CMenu : public CObject {
   // otherwise it is sent to pWnd as WM_COMMAND and the answer is TRUE.
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = NULL);
 };
+inline HMENU KdSafeHmenu(const CMenu* p) { return p ? p->m_hMenu : NULL; }
 
 // ============================ Dialogs ============================
 class CDialog : public CWnd {
@@ -1498,7 +1501,7 @@ class CWinThread : public CCmdTarget {
   virtual int ExitInstance() { return 0; }
   virtual int Run() { return ExitInstance(); }
   virtual void Delete();
-  operator HANDLE() const { return KdIsNull(this) ? NULL : m_hThread; }
+  operator HANDLE() const { return m_hThread; }
 
   HANDLE m_hThread = NULL;
   DWORD m_nThreadID = 0;

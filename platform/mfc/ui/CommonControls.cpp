@@ -736,7 +736,7 @@ CImageList* CListCtrl::SetImageList(CImageList* p, int type) {
   WndState* w = Find(m_hWnd);
   if (!w || type < 0 || type > 2) return NULL;
   HIMAGELIST old = w->imageLists[type];
-  w->imageLists[type] = p->GetSafeHandle();
+  w->imageLists[type] = KdSafeHandle(p);
   return CImageList::FromHandle(old);
 }
 CImageList* CListCtrl::GetImageList(int type) const {
@@ -1099,7 +1099,7 @@ CImageList* CTreeCtrl::SetImageList(CImageList* p, int type) {
   WndState* w = Find(m_hWnd);
   if (!w || type < 0 || type > 2) return NULL;
   HIMAGELIST old = w->imageLists[type];
-  w->imageLists[type] = p->GetSafeHandle();
+  w->imageLists[type] = KdSafeHandle(p);
   return CImageList::FromHandle(old);
 }
 CImageList* CTreeCtrl::GetImageList(UINT type) const {
@@ -1299,7 +1299,7 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* p) {
   WndState* w = Find(m_hWnd);
   if (!w) return NULL;
   CWnd* old = CWnd::FromHandle(w->buddy);
-  w->buddy = p->GetSafeHwnd();
+  w->buddy = KdSafeHwnd(p);
   return old;
 }
 CWnd* CSpinButtonCtrl::GetBuddy() const {
@@ -1480,7 +1480,7 @@ void CSliderCtrl::GetThumbRect(LPRECT r) const {
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
   return CWnd::CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, NULL, WS_POPUP | dwStyle, 0, 0, 0, 0,
-                        pParentWnd->GetSafeHwnd(), NULL);
+                        KdSafeHwnd(pParentWnd), NULL);
 }
 static ToolInfo* FindTool(WndState* w, HWND hwnd, UINT_PTR id) {
   if (!w) return nullptr;
@@ -1489,7 +1489,7 @@ static ToolInfo* FindTool(WndState* w, HWND hwnd, UINT_PTR id) {
   return nullptr;
 }
 static void FillTool(CWnd* pWnd, UINT_PTR nIDTool, HWND& hwnd, UINT_PTR& id, UINT& flags) {
-  HWND h = pWnd->GetSafeHwnd();
+  HWND h = KdSafeHwnd(pWnd);
   if (nIDTool == 0) {
     hwnd = ::GetParent(h);
     id = (UINT_PTR)h;
@@ -1588,7 +1588,7 @@ BOOL CToolTipCtrl::GetToolInfo(TOOLINFO* p, CWnd* pWnd, UINT_PTR nIDTool) const 
 void CToolTipCtrl::SetToolInfo(LPTOOLINFO p) { AddTool(p); }
 void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect) {
   WndState* w = Find(m_hWnd);
-  if (ToolInfo* t = FindTool(w, pWnd->GetSafeHwnd(), nIDTool)) t->rect = *lpRect;
+  if (ToolInfo* t = FindTool(w, KdSafeHwnd(pWnd), nIDTool)) t->rect = *lpRect;
 }
 int CToolTipCtrl::GetToolCount() const {
   WndState* w = Find(m_hWnd);

@@ -25,11 +25,11 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
 BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRect, UINT nID) {
   m_dwStyle = dwStyle & CBRS_ALL;
   int width = 0;
-  if (WndState* p = Find(pParentWnd->GetSafeHwnd())) width = p->rect.Width();
+  if (WndState* p = Find(KdSafeHwnd(pParentWnd))) width = p->rect.Width();
   if (!CWnd::CreateEx(0, TOOLBARCLASSNAME, NULL, (dwStyle & ~CBRS_ALL) | WS_CHILD | dwCtrlStyle, 0, 0, width, 26,
-                      pParentWnd->GetSafeHwnd(), (HMENU)(UINT_PTR)nID))
+                      KdSafeHwnd(pParentWnd), (HMENU)(UINT_PTR)nID))
     return FALSE;
-  if (WndState* w = Find(m_hWnd)) w->owner = pParentWnd->GetSafeHwnd();
+  if (WndState* w = Find(m_hWnd)) w->owner = KdSafeHwnd(pParentWnd);
   return TRUE;
 }
 BOOL CToolBar::LoadToolBar(UINT nIDResource) {
@@ -92,10 +92,10 @@ IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) { return CreateEx(pParentWnd, 0, dwStyle, nID); }
 BOOL CStatusBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, UINT nID) {
   m_dwStyle = dwStyle & CBRS_ALL;
-  WndState* p = Find(pParentWnd->GetSafeHwnd());
+  WndState* p = Find(KdSafeHwnd(pParentWnd));
   int width = p ? p->rect.Width() : 0, height = p ? p->rect.Height() : 0;
   if (!CWnd::CreateEx(0, STATUSCLASSNAME, NULL, (dwStyle & ~CBRS_ALL) | WS_CHILD | dwCtrlStyle, 0,
-                      std::max(0, height - 20), width, 20, pParentWnd->GetSafeHwnd(), (HMENU)(UINT_PTR)nID))
+                      std::max(0, height - 20), width, 20, KdSafeHwnd(pParentWnd), (HMENU)(UINT_PTR)nID))
     return FALSE;
   return TRUE;
 }

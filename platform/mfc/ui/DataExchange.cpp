@@ -110,7 +110,7 @@ void MinMax(CDataExchange* pDX, T value, T minVal, T maxVal, const char* fmt, UI
 }  // namespace
 
 HWND CDataExchange::PrepareCtrl(int nIDC) {
-  HWND h = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
+  HWND h = ::GetDlgItem(KdSafeHwnd(m_pDlgWnd), nIDC);
   if (!h) {
     // A control missing from the template is a program error; report it and stop the exchange.
     CString msg;

@@ -197,7 +197,7 @@ BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE* t, CWnd* pParentWnd) {
   m_nModalResult = -1;
   DWORD style = t->dwStyle;
   if (!(style & WS_CHILD)) style |= WS_POPUP;
-  HWND parent = pParentWnd ? pParentWnd->GetSafeHwnd() : NULL;
+  HWND parent = KdSafeHwnd(pParentWnd);
   if ((style & WS_CHILD) && !Find(parent)) return FALSE;
   HWND h = NewWindow("#32770", t->lpszCaption, style & ~WS_VISIBLE, t->dwExStyle,
                      CRect(t->x, t->y, t->x + t->cx, t->y + t->cy), parent, 0);
@@ -275,7 +275,7 @@ INT_PTR CDialog::DoModal() {
   const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(m_nIDTemplate);
   if (!t) return -1;
   CWnd* parent = m_pParentWnd;
-  HWND hParent = parent ? parent->GetSafeHwnd() : NULL;
+  HWND hParent = KdSafeHwnd(parent);
   BOOL parentEnabled = hParent && ::IsWindowEnabled(hParent);
   if (parentEnabled) ::EnableWindow(hParent, FALSE);
   m_bModal = TRUE;
@@ -350,7 +350,7 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   }
   if (!CWnd::CreateEx(dwExStyle, lpszClassName ? lpszClassName : "AfxFrameOrView", lpszWindowName,
                       dwStyle & ~WS_CHILD, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                      pParentWnd->GetSafeHwnd(), NULL))
+                      KdSafeHwnd(pParentWnd), NULL))
     return FALSE;
   if (menu) ::SetMenu(m_hWnd, menu);
   return TRUE;
@@ -408,5 +408,5 @@ HCURSOR CWinApp::LoadStandardCursor(LPCSTR lpszCursorName) const { return ::Load
 HCURSOR CWinApp::LoadOEMCursor(UINT nIDCursor) const { return ::LoadCursor(NULL, MAKEINTRESOURCE(nIDCursor)); }
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT) {
   CWnd* main = m_pMainWnd;
-  return ::MessageBox(main ? main->GetSafeHwnd() : NULL, lpszPrompt, AfxGetAppName(), nType);
+  return ::MessageBox(KdSafeHwnd(main), lpszPrompt, AfxGetAppName(), nType);
 }

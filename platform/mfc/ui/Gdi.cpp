@@ -306,18 +306,18 @@ int CDC::GetClipBox(LPRECT r) const {
 }
 CClientDC::CClientDC(CWnd* pWnd) {
   m_pWnd = pWnd;
-  Attach(::GetDC(pWnd->GetSafeHwnd()));
+  Attach(::GetDC(KdSafeHwnd(pWnd)));
   if (pWnd) m_pFont = pWnd->GetFont();
 }
 CClientDC::~CClientDC() { Detach(); }
 CWindowDC::CWindowDC(CWnd* pWnd) {
   m_pWnd = pWnd;
-  Attach(::GetWindowDC(pWnd->GetSafeHwnd()));
+  Attach(::GetWindowDC(KdSafeHwnd(pWnd)));
 }
 CWindowDC::~CWindowDC() { Detach(); }
 CPaintDC::CPaintDC(CWnd* pWnd) {
   m_pWnd = pWnd;
-  Attach(::BeginPaint(pWnd->GetSafeHwnd(), &m_ps));
+  Attach(::BeginPaint(KdSafeHwnd(pWnd), &m_ps));
   if (pWnd) pWnd->GetClientRect(&m_ps.rcPaint);
 }
 CPaintDC::~CPaintDC() { Detach(); }

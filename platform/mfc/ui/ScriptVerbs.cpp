@@ -22,6 +22,17 @@ using namespace kdui;
 
 namespace {
 
+// A button's rectangle in a tool bar window, whatever object is attached to it
+// (a tool bar is not a tool bar control object).
+CRect ToolButtonRect(HWND bar, UINT id) {
+  CToolBarCtrl view;
+  view.m_hWnd = bar;
+  CRect r;
+  view.GetItemRect(view.CommandToIndex(id), &r);
+  view.m_hWnd = NULL;
+  return r;
+}
+
 std::vector<std::string> Split(const std::string& s) {
   std::vector<std::string> out;
   size_t i = 0;
@@ -728,9 +739,7 @@ bool DoMenu(const std::string& args, std::string& error) {
         NMTOOLBAR nm{};
         nm.hdr.code = TBN_DROPDOWN;
         nm.iItem = id;
-        CRect r;
-        ((CToolBarCtrl*)CWnd::FromHandle(bar))->GetItemRect(((CToolBarCtrl*)CWnd::FromHandle(bar))->CommandToIndex(id), &r);
-        nm.rcButton = r;
+        nm.rcButton = ToolButtonRect(bar, id);
         NotifyParent(bar, &nm.hdr);
         (void)owner;
       } else {
@@ -838,10 +847,7 @@ bool DoMouse(const std::string& args, std::string& error) {
         ::MapWindowPoints(c, h, &client, 1);
       } else if ((toolbar = FindToolBarButton(h, id))) {
         toolId = id;
-        CToolBarCtrl* bar = (CToolBarCtrl*)CWnd::FromHandle(toolbar);
-        CRect r;
-        bar->GetItemRect(bar->CommandToIndex(id), &r);
-        client = r.CenterPoint();
+        client = ToolButtonRect(toolbar, id).CenterPoint();
         ::MapWindowPoints(toolbar, h, &client, 1);
       } else {
         error = "no control " + t[1] + " in " + Name(h);

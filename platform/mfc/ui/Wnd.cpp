@@ -864,7 +864,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
   return TRUE;
 }
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-  HWND h = ::GetDlgItem(pParent->GetSafeHwnd(), (int)nID);
+  HWND h = ::GetDlgItem(KdSafeHwnd(pParent), (int)nID);
   return h ? SubclassWindow(h) : FALSE;
 }
 HWND CWnd::UnsubclassWindow() { return Detach(); }
@@ -876,7 +876,7 @@ BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, co
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
   return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), (HMENU)(UINT_PTR)nID, lpParam);
+                  rect.bottom - rect.top, KdSafeHwnd(pParentWnd), (HMENU)(UINT_PTR)nID, lpParam);
 }
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {
@@ -1114,7 +1114,7 @@ BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); 
 BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
 BOOL CWnd::IsZoomed() const { return ::IsZoomed(m_hWnd); }
-BOOL CWnd::IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
+BOOL CWnd::IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, KdSafeHwnd(pWnd)); }
 void CWnd::SetWindowText(LPCSTR lpszString) { ::SetWindowText(m_hWnd, lpszString); }
 int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {
   return ::GetWindowText(m_hWnd, lpszStringBuf, nMaxCount);
@@ -1125,7 +1125,7 @@ void CWnd::GetWindowText(CString& rString) const {
   rString.ReleaseBuffer();
 }
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
-void CWnd::SetFont(CFont* pFont, BOOL bRedraw) { SendMessage(WM_SETFONT, (WPARAM)pFont->GetSafeHandle(), bRedraw); }
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) { SendMessage(WM_SETFONT, (WPARAM)KdSafeHandle(pFont), bRedraw); }
 CFont* CWnd::GetFont() const { return CFont::FromHandle((HFONT)::SendMessage(m_hWnd, WM_GETFONT, 0, 0)); }
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) { return (HICON)SendMessage(WM_SETICON, bBigIcon, (LPARAM)hIcon); }
 HICON CWnd::GetIcon(BOOL bBigIcon) const { return (HICON)::SendMessage(m_hWnd, WM_GETICON, bBigIcon, 0); }
@@ -1137,7 +1137,7 @@ void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint) {
   ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, bRepaint);
 }
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-  return ::SetWindowPos(m_hWnd, pWndInsertAfter ? pWndInsertAfter->GetSafeHwnd() : NULL, x, y, cx, cy, nFlags);
+  return ::SetWindowPos(m_hWnd, KdSafeHwnd(pWndInsertAfter), x, y, cx, cy, nFlags);
 }
 void CWnd::GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
 void CWnd::GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
@@ -1152,10 +1152,10 @@ void CWnd::ScreenToClient(LPRECT r) const {
   ::ScreenToClient(m_hWnd, (LPPOINT)&r->right);
 }
 void CWnd::MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const {
-  ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), (LPPOINT)lpRect, 2);
+  ::MapWindowPoints(m_hWnd, KdSafeHwnd(pwndTo), (LPPOINT)lpRect, 2);
 }
 void CWnd::MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const {
-  ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), lpPoint, nCount);
+  ::MapWindowPoints(m_hWnd, KdSafeHwnd(pwndTo), lpPoint, nCount);
 }
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   WndState* w = Find(m_hWnd);
@@ -1185,7 +1185,7 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
   WndState* w = Find(m_hWnd);
   if (!w) return NULL;
   CWnd* old = GetParent();
-  HWND np = pWndNewParent->GetSafeHwnd();
+  HWND np = KdSafeHwnd(pWndNewParent);
   if (w->style & WS_CHILD) {
     if (WndState* p = Find(w->parent)) {
       auto& v = p->children;
@@ -1204,7 +1204,7 @@ CWnd* CWnd::GetOwner() const {
   return FromHandle(w->owner ? w->owner : w->parent);
 }
 void CWnd::SetOwner(CWnd* pOwnerWnd) {
-  if (WndState* w = Find(m_hWnd)) w->owner = pOwnerWnd->GetSafeHwnd();
+  if (WndState* w = Find(m_hWnd)) w->owner = KdSafeHwnd(pOwnerWnd);
 }
 CWnd* CWnd::GetParentOwner() const {
   HWND h = m_hWnd;
@@ -1260,7 +1260,7 @@ CWnd* CWnd::GetNextDlgGroupItem(CWnd* pWndCtl, BOOL bPrevious) const {
   WndState* w = Find(m_hWnd);
   if (!w || w->children.empty()) return NULL;
   auto& v = w->children;
-  auto it = std::find(v.begin(), v.end(), pWndCtl->GetSafeHwnd());
+  auto it = std::find(v.begin(), v.end(), KdSafeHwnd(pWndCtl));
   if (it == v.end()) return NULL;
   // The group runs from the previous WS_GROUP control to the next one.
   size_t i = it - v.begin();
@@ -1279,7 +1279,7 @@ CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {
   WndState* w = Find(m_hWnd);
   if (!w || w->children.empty()) return NULL;
   auto& v = w->children;
-  auto it = std::find(v.begin(), v.end(), pWndCtl->GetSafeHwnd());
+  auto it = std::find(v.begin(), v.end(), KdSafeHwnd(pWndCtl));
   size_t i = it == v.end() ? (bPrevious ? 0 : v.size() - 1) : (size_t)(it - v.begin());
   size_t n = v.size();
   for (size_t k = 1; k <= n; ++k) {
@@ -1426,7 +1426,7 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT, UINT, LPRECT lpRect
 }
 
 CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
-BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu->GetSafeHmenu()); }
+BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, KdSafeHmenu(pMenu)); }
 CMenu* CWnd::GetSystemMenu(BOOL) const { return NULL; }
 
 void CWnd::SetScriptName(LPCSTR lpszName) {

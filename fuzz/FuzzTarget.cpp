@@ -1,0 +1,57 @@
+#include "FuzzTarget.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+
+#include <windows.h>
+
+namespace kdfuzz {
+namespace {
+
+std::map<std::string, Target>& Registry() {
+  static std::map<std::string, Target> r;
+  return r;
+}
+
+}  // namespace
+
+Registrar::Registrar(const char* name, Target target) { Registry()[name] = target; }
+
+Target Find(const std::string& name) {
+  auto it = Registry().find(name);
+  return it == Registry().end() ? nullptr : it->second;
+}
+
+std::vector<std::string> Names() {
+  std::vector<std::string> out;
+  for (const auto& e : Registry()) out.push_back(e.first);
+  return out;
+}
+
+const std::string& InstallFolder() {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kd_fuzz_XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    std::string dir = mkdtemp(buf.data()) ? std::string(buf.data()) : std::string("/tmp");
+    std::string install = dir + "/install/";
+    mkdir(install.c_str(), 0700);
+    std::string registry = dir + "/registry.txt";
+    std::ofstream(registry) << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\"" << install << "\"\n";
+    RegSetStorageFile(registry);
+    return install;
+  }();
+  return folder;
+}
+
+std::string WriteInstallFile(const char* name, const uint8_t* data, size_t size) {
+  std::string path = InstallFolder() + name;
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  return path;
+}
+
+}  // namespace kdfuzz

@@ -1,0 +1,48 @@
+// Fuzz targets: one function per reader, taking the bytes of one input file.
+// A target answers 0; a fault (a sanitizer report, a crash, or a broken
+// promise checked with KD_FUZZ_REQUIRE) ends the program.
+//
+//   KD_FUZZ_TARGET(dxf) { ... data, size ... return 0; }
+//
+// Every target is registered by name. The libFuzzer programs (scripts/fuzz)
+// run one each; the test FuzzInputs runs every committed input of every
+// target (fuzz/corpus/<name>/ and fuzz/regress/<name>/).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kdfuzz {
+
+typedef int (*Target)(const uint8_t* data, size_t size);
+
+struct Registrar {
+  Registrar(const char* name, Target target);
+};
+Target Find(const std::string& name);
+std::vector<std::string> Names();
+
+// A private install folder (ends with '/') named by a private registry, made
+// once per process.
+const std::string& InstallFolder();
+// Writes the bytes to a file of the install folder; answers its path.
+std::string WriteInstallFile(const char* name, const uint8_t* data, size_t size);
+
+}  // namespace kdfuzz
+
+#define KD_FUZZ_TARGET(name)                                                  \
+  static int KdFuzz_##name(const uint8_t* data, size_t size);                 \
+  static ::kdfuzz::Registrar kdFuzzRegistrar_##name(#name, KdFuzz_##name);    \
+  static int KdFuzz_##name(const uint8_t* data, size_t size)
+
+#define KD_FUZZ_REQUIRE(cond)                                                 \
+  do {                                                                        \
+    if (!(cond)) {                                                            \
+      std::fprintf(stderr, "%s:%d: %s does not hold\n", __FILE__, __LINE__, #cond); \
+      std::abort();                                                           \
+    }                                                                         \
+  } while (0)

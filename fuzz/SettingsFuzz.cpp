@@ -1,0 +1,97 @@
+// The settings and record files of the install folder, each through the
+// routine that reads it. Any content gives the values read or the defaults.
+#include "FuzzTarget.h"
+
+#include <afxcmn.h>
+
+#include "CityDlg.h"
+#include "ColorTable.h"
+#include "LayWindowDlg.h"
+#include "LockParaDlg.h"
+#include "MainDialog.h"
+#include "ParamFile.h"
+#include "SettingsFiles.h"
+#include "StoreyTableFiles.h"
+#include "SysSettings.h"
+#include "TextTools.h"
+#include "WindowDefine.h"
+#include "radove60.h"
+
+KD_FUZZ_TARGET(kdtamber_sbd) {
+  kdfuzz::WriteInstallFile("kdTamber.sbd", data, size);
+  Ctamberdlg dlg;
+  ReadPanelParamFile(dlg);
+  return 0;
+}
+
+KD_FUZZ_TARGET(sysset) {
+  CSysSettings settings;
+  ReadSysSettings(settings, kdfuzz::WriteInstallFile("sysset.dat", data, size).c_str());
+  return 0;
+}
+
+KD_FUZZ_TARGET(lockpara) {
+  int flags[LOCK_FLAG_COUNT] = {0};
+  ReadLockParaFile(kdfuzz::WriteInstallFile("lockpara.dat", data, size).c_str(), flags);
+  return 0;
+}
+
+KD_FUZZ_TARGET(colordef) {
+  CString path = kdfuzz::WriteInstallFile("colorDef.dat", data, size).c_str();
+  CColorBandArray bands;
+  double maxHeight = 0, bandHeight = 0;
+  bool hasBegin = false;
+  ReadColorDefFile(path, bands, &maxHeight, &bandHeight, &hasBegin);
+  CColorEntryArray entries;
+  LoadHeightColorTable(path, entries);
+  return 0;
+}
+
+KD_FUZZ_TARGET(citypos) {
+  kdfuzz::WriteInstallFile("citypos.dat", data, size);
+  CCityDlg dlg;
+  dlg.m_tree.Create(WS_CHILD | TVS_HASLINES, CRect(0, 0, 200, 200), nullptr, 1);
+  DataIO(CityFilePath(), false, &dlg);
+  dlg.m_tree.DestroyWindow();
+  return 0;
+}
+
+KD_FUZZ_TARGET(kdfont) {
+  kdfuzz::WriteInstallFile("kdfont.dat", data, size);
+  ReadFontFile();
+  return 0;
+}
+
+KD_FUZZ_TARGET(storey) {
+  CStoreySettings fields;
+  LoadStoreySettings(kdfuzz::WriteInstallFile("storey.dat", data, size).c_str(), fields);
+  return 0;
+}
+
+KD_FUZZ_TARGET(lsthn) {
+  CKdIntArray values;
+  ArchiveIntArray(kdfuzz::WriteInstallFile("lsthn.sbd", data, size).c_str(), &values, 1);
+  int hours = 0;
+  LoadDefaultIsochroneHours(&hours);
+  return 0;
+}
+
+KD_FUZZ_TARGET(clrchg) {
+  kdfuzz::WriteInstallFile("clrchg.dat", data, size);
+  CUIntArray colours;
+  LoadHourColours(colours);
+  return 0;
+}
+
+KD_FUZZ_TARGET(windowpara) {
+  kdfuzz::WriteInstallFile("WindowPara.dat", data, size);
+  CLayWindow dlg;
+  dlg.ReadSettings();
+  return 0;
+}
+
+KD_FUZZ_TARGET(defwindow) {
+  CWindowDefineParams params;
+  ReadDefWindowFile(kdfuzz::WriteInstallFile("defwindow.dat", data, size).c_str(), params);
+  return 0;
+}
