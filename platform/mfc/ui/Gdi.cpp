@@ -37,9 +37,31 @@ BOOL DeleteObject(HGDIOBJ) { return TRUE; }
 HFONT CreateFontIndirect(const LOGFONT*) { return (HFONT)NewGdi(); }
 HANDLE LoadImage(HINSTANCE, LPCSTR, UINT, int, int, UINT) { return NewGdi(); }
 int GetObject(HANDLE, int, LPVOID) { return 0; }
-HDC GetDC(HWND) { return (HDC)NewGdi(); }
+namespace {
+// The window each device context was taken from (WindowFromDC; the GL layer sizes
+// its buffers by the window's client area).
+std::map<HDC, HWND>& DcWindows() {
+  static std::map<HDC, HWND> m;
+  return m;
+}
+}  // namespace
+HDC GetDC(HWND h) {
+  HDC dc = (HDC)NewGdi();
+  std::lock_guard<std::mutex> lock(g_gdiMx);
+  DcWindows()[dc] = h;
+  return dc;
+}
+HWND WindowFromDC(HDC dc) {
+  std::lock_guard<std::mutex> lock(g_gdiMx);
+  auto it = DcWindows().find(dc);
+  return it == DcWindows().end() ? NULL : it->second;
+}
 HDC GetWindowDC(HWND h) { return GetDC(h); }
-int ReleaseDC(HWND, HDC) { return 1; }
+int ReleaseDC(HWND, HDC dc) {
+  std::lock_guard<std::mutex> lock(g_gdiMx);
+  DcWindows().erase(dc);
+  return 1;
+}
 HDC BeginPaint(HWND, LPPAINTSTRUCT ps) {
   if (ps) *ps = PAINTSTRUCT{};
   return (HDC)NewGdi();

@@ -1722,6 +1722,7 @@ BOOL MapDialogRect(HWND hDlg, LPRECT rect);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
+HWND WindowFromDC(HDC hdc);
 int ReleaseDC(HWND hWnd, HDC hdc);
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps);
