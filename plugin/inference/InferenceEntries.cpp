@@ -5,6 +5,7 @@
 #include "HeightInferenceDlg.h"
 #include "HeightResults.h"
 #include "EnvelopeDlg.h"
+#include "PlotRatioDlg.h"
 
 int c_DefPlot() {
   return DefPlotCommand();
@@ -27,7 +28,7 @@ int c_DrawGeneTable() {
 }
 
 int c_kdDrawVolTable() {
-  return RTNORM;
+  return DrawVolTableCommand();
 }
 
 int c_kdGeneSelEnt() {
@@ -71,5 +72,5 @@ int save_wzts_log() {
 }
 
 int c_kdShowDgxStepByStep() {
-  return RTNORM;
+  return ShowDgxStepByStepCommand();
 }

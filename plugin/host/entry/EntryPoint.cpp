@@ -21,6 +21,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
+#include "PlotRatioDlg.h"
 #include "PositionInferenceDlg.h"
 #include "ToolHooks.h"
 #include "ParameterChecks.h"
@@ -247,6 +248,7 @@ void RegisterCommands() {
   RegisterIsochroneBodies();
   RegisterWindowBodies();
   RegisterPositionInference();
+  RegisterPlotRatio();
   RZ();
 }
 
