@@ -5,6 +5,7 @@
 #include "HeightInferenceDlg.h"
 #include "HeightResults.h"
 #include "EnvelopeDlg.h"
+#include "LevelOutlines.h"
 #include "PlotRatioDlg.h"
 
 int c_DefPlot() {
@@ -36,15 +37,15 @@ int c_kdGeneSelEnt() {
 }
 
 int c_kdDrawDgx() {
-  return RTNORM;
+  return DrawLevelOutlinesCommand();
 }
 
 int c_kdDrawDgy() {
-  return RTNORM;
+  return DrawContoursCommand();
 }
 
 int c_kdgdtl() {
-  return RTNORM;
+  return DrawHeightLegendCommand();
 }
 
 int c_wztsSelect() {
