@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "DxfCheck.h"
@@ -23,6 +25,9 @@ namespace {
 int g_result = 0;
 void DrawVolTableCmd() { g_result = c_kdDrawVolTable(); }
 void ShowCmd() { g_result = c_kdShowDgxStepByStep(); }
+void DgyCmd() { g_result = c_kdDrawDgy(); }
+void DgxCmd() { g_result = c_kdDrawDgx(); }
+void LegendCmd() { g_result = c_kdgdtl(); }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -58,6 +63,9 @@ class PlotRatioDlgTest : public PanelHostTest {
     if (HasFatalFailure()) return;
     acedRegCmds->addCommand("KD_PR_TEST", "KDDRAWVOLTABLE", "KDDRAWVOLTABLE", ACRX_CMD_MODAL, DrawVolTableCmd);
     acedRegCmds->addCommand("KD_PR_TEST", "KDSHOWDGX", "KDSHOWDGX", ACRX_CMD_MODAL, ShowCmd);
+    acedRegCmds->addCommand("KD_PR_TEST", "KDDRAWDGY", "KDDRAWDGY", ACRX_CMD_MODAL, DgyCmd);
+    acedRegCmds->addCommand("KD_PR_TEST", "KDDRAWDGX", "KDDRAWDGX", ACRX_CMD_MODAL, DgxCmd);
+    acedRegCmds->addCommand("KD_PR_TEST", "KDGDTL", "KDGDTL", ACRX_CMD_MODAL, LegendCmd);
     working_ = install_ + "PlotInfo.dat";
     CPlotFile file(working_.c_str());
     ASSERT_TRUE(file.WriteBase(AcGePoint3d(), AcGePoint3d(100, 10, 0), 30, true, false));
@@ -243,4 +251,171 @@ TEST_F(PlotRatioDlgTest, FailuresLeaveNoWindowOrAnEmptyTable) {
   EXPECT_EQ(0, Table().GetItemCount());
   Run({"KDDRAWVOLTABLE", "0,0"});
   EXPECT_EQ(RTERROR, g_result);
+}
+
+namespace {
+
+// Three columns of two 10 x 10 cells, 3, 6 and 9 m high from left to right.
+CPlotCellArray Columns() {
+  CPlotCellArray cells;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) {
+      AcGePoint3dArray pts;
+      pts.append(AcGePoint3d(c * 10, r * 10, 0));
+      pts.append(AcGePoint3d(c * 10 + 10, r * 10, 0));
+      pts.append(AcGePoint3d(c * 10 + 10, r * 10 + 10, 0));
+      pts.append(AcGePoint3d(c * 10, r * 10 + 10, 0));
+      cells.Add(CPlotCell(pts, 3.0 * (c + 1)));
+    }
+  return cells;
+}
+
+// Thicknesses of the KD_RZ_BLT polylines, sorted.
+std::vector<double> Thicknesses() {
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids, "LWPOLYLINE");
+  std::vector<double> out;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbPolyline* pl = nullptr;
+    if (acdbOpenObject(pl, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+    out.push_back(pl->thickness());
+    pl->close();
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class ContourTest : public PlotRatioDlgTest {
+ protected:
+  void SetUp() override {
+    PlotRatioDlgTest::SetUp();
+    if (HasFatalFailure()) return;
+    CPlotFile file(working_.c_str());
+    ASSERT_TRUE(file.WriteBase(AcGePoint3d(), AcGePoint3d(30, 20, 0), 9, true, false));
+    ASSERT_TRUE(file.WriteGeneration(1, Columns(), true, true));
+    std::ofstream colours(install_ + "colorDef.dat", std::ios::binary);
+    for (int i = 1; i <= 4; ++i) colours << "COLORBEGIN|" << i << "|3|" << 10 * i << "\r\n";
+  }
+  int Count(const char* type) {
+    AcDbObjectIdArray ids;
+    return GetObjIdArrOnLayer("KD_RZ_BLT", ids, type);
+  }
+};
+
+}  // namespace
+
+TEST_F(ContourTest, WithoutTheWindowNothingIsDrawn) {
+  for (const char* cmd : {"KDDRAWDGY", "KDDRAWDGX", "KDGDTL"}) {
+    g_result = 0;
+    Run({cmd});
+    EXPECT_EQ(RTERROR, g_result) << cmd;
+  }
+  EXPECT_EQ(0, Count("*"));
+}
+
+TEST_F(ContourTest, ByRegionByLevelAndPlainOutlines) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  ASSERT_EQ(3, g_pPlotRatioDlg->m_storeyHeights.GetSize());
+  Run({"KDDRAWDGY", ""});  // Enter: by region
+  EXPECT_EQ(RTNORM, g_result);
+  EXPECT_TRUE(g_pPlotRatioDlg->IsWindowVisible());
+  EXPECT_EQ(std::vector<double>({3, 6, 9}), Thicknesses());
+  EXPECT_EQ(3, Count("REGION"));  // one cap per outline, at its top
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids, "LWPOLYLINE");
+  for (int i = 0; i < ids.length(); ++i) {
+    CString tag;
+    EXPECT_TRUE(GetXdata(ids[i], "kdblt", 10000, 1000, tag));
+  }
+  int colour = -1;
+  ASSERT_TRUE(GetEntData(ids[0], 62, colour));
+  EXPECT_NE(0, colour);
+
+  EraseSs(ids);
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids, "REGION");
+  EraseSs(ids);
+  Run({"KDDRAWDGY", "C", "A"});
+  EXPECT_EQ(RTNORM, g_result);
+  EXPECT_EQ(std::vector<double>({3, 6, 9}), Thicknesses());
+
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids);
+  EraseSs(ids);
+  std::string out = Run({"KDDRAWDGY", "C", "S", "10", "6"});
+  EXPECT_TRUE(Has(out, u8"高度值不能大于最大高度9.000000!")) << out;
+  EXPECT_EQ(std::vector<double>({6}), Thicknesses());
+
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids);
+  EraseSs(ids);
+  out = Run({"KDDRAWDGX"});
+  EXPECT_EQ(RTNORM, g_result);
+  EXPECT_TRUE(Has(out, u8"输出完成!")) << out;
+  EXPECT_EQ(std::vector<double>({3, 6, 9}), Thicknesses());
+  EXPECT_EQ(0, Count("REGION"));
+
+  const std::string saved = ::testing::TempDir() + "kd_plotratio_contours.dxf";
+  ASSERT_EQ(Acad::eOk, host_->Database()->dxfOut(saved.c_str()));
+  EXPECT_EQ("", KdDxfCheck(saved));
+}
+
+TEST_F(ContourTest, CancelledPromptsDrawNothing) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  for (std::vector<std::string> lines : {std::vector<std::string>{"KDDRAWDGY", "\x1b"},
+                                         {"KDDRAWDGY", "C", "\x1b"},
+                                         {"KDDRAWDGY", "C", "S", "\x1b"},
+                                         {"KDDRAWDGY", "C", "S", ""}}) {
+    g_result = 0;
+    Run(lines);
+    EXPECT_EQ(RTERROR, g_result) << lines.size();
+    EXPECT_TRUE(g_pPlotRatioDlg->IsWindowVisible());
+  }
+  EXPECT_EQ(0, Count("*"));
+}
+
+TEST_F(ContourTest, LegendOfTheColourBands) {
+  g_pMainDlg->m_dTitleTextHeight = 1;  // heights - 1 of 0: the defaults
+  g_pMainDlg->m_dTextHeight = 0.5;
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  Run({"KDGDTL", "\x1b"});
+  EXPECT_EQ(RTERROR, g_result);
+  EXPECT_EQ(0, Count("*"));
+  Run({"KDGDTL", "0,0"});
+  EXPECT_EQ(RTNORM, g_result);
+  // 6 rules, 3 verticals and 4 swatches.
+  EXPECT_EQ(13, Count("LWPOLYLINE"));
+  EXPECT_EQ(4, Count("HATCH"));
+  AcDbObjectIdArray ids;
+  ASSERT_EQ(7, GetObjIdArrOnLayer("KD_RZ_BLT", ids, "TEXT"));
+  std::map<std::string, AcGePoint3d> texts;
+  std::map<std::string, double> heights;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbText* text = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(text, ids[i], AcDb::kForRead));
+    texts[text->textString()] = text->alignmentPoint();
+    heights[text->textString()] = text->height();
+    text->close();
+  }
+  ASSERT_TRUE(texts.count("高度图例"));
+  EXPECT_NEAR(12.5, texts["高度图例"].x, 1e-9);
+  EXPECT_NEAR(5, texts["高度图例"].y, 1e-9);
+  EXPECT_DOUBLE_EQ(3.0, heights["高度图例"]);
+  ASSERT_TRUE(texts.count("0-3"));
+  EXPECT_NEAR(17, texts["0-3"].x, 1e-9);
+  EXPECT_NEAR(-4.5, texts["0-3"].y, 1e-9);
+  EXPECT_DOUBLE_EQ(1.5, heights["0-3"]);
+  EXPECT_TRUE(texts.count("9-12"));
+  // The grid: 25 wide, 15 high.
+  AcDbExtents box;
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids, "LWPOLYLINE");
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(e, ids[i], AcDb::kForRead));
+    AcDbExtents ext;
+    if (e->getGeomExtents(ext) == Acad::eOk) box.addExt(ext);
+    e->close();
+  }
+  EXPECT_NEAR(25, box.maxPoint().x - box.minPoint().x, 1e-9);
+  EXPECT_NEAR(15, box.maxPoint().y - box.minPoint().y, 1e-9);
 }
