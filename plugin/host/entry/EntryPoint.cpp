@@ -21,6 +21,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
+#include "EnvelopeGLView.h"
 #include "PlotRatioDlg.h"
 #include "PositionInferenceDlg.h"
 #include "ToolHooks.h"
@@ -249,6 +250,7 @@ void RegisterCommands() {
   RegisterWindowBodies();
   RegisterPositionInference();
   RegisterPlotRatio();
+  RegisterEnvelopeGLView();
   RZ();
 }
 
