@@ -27,13 +27,13 @@ void PreviewGridSpacing(double extent, double unitScale, int& step, int& w) {
 }
 
 bool CEnvelopeGLView::Setup(CWnd* area) {
-  m_pArea = area;
-  if (area == nullptr || area->m_hWnd == NULL) return false;
+  m_hArea = area != nullptr ? area->m_hWnd : NULL;
+  if (m_hArea == NULL) return false;
   CRect rect;
-  area->GetWindowRect(&rect);
+  ::GetWindowRect(m_hArea, &rect);
   m_nWidth = rect.Width() > 0 ? rect.Width() : 1;
   m_nHeight = rect.Height() > 0 ? rect.Height() : 1;
-  m_hDC = ::GetDC(area->m_hWnd);
+  m_hDC = ::GetDC(m_hArea);
   PIXELFORMATDESCRIPTOR pfd{};
   pfd.nSize = sizeof pfd;
   pfd.nVersion = 1;
@@ -155,12 +155,12 @@ void CEnvelopeGLView::Zoom(short delta) {
 }
 
 void CEnvelopeGLView::Mouse(UINT message, CPoint screen, short wheel) {
-  if (m_pArea == nullptr || m_pArea->m_hWnd == NULL) return;
+  if (m_hArea == NULL || !::IsWindow(m_hArea)) return;
   CRect rect;
-  m_pArea->GetWindowRect(&rect);
+  ::GetWindowRect(m_hArea, &rect);
   if (!rect.PtInRect(screen)) return;
   const CPoint at(screen.x - rect.left, screen.y - rect.top);
-  m_pArea->SetFocus();
+  ::SetFocus(m_hArea);
   switch (message) {
     case WM_LBUTTONDOWN:
       m_bDragging = true;
@@ -188,7 +188,7 @@ void CEnvelopeGLView::Release() {
   wglMakeCurrent(NULL, NULL);
   if (m_hRC != NULL) wglDeleteContext(m_hRC);
   m_hRC = NULL;
-  if (m_hDC != NULL && m_pArea != nullptr && m_pArea->m_hWnd != NULL) ::ReleaseDC(m_pArea->m_hWnd, m_hDC);
+  if (m_hDC != NULL && ::IsWindow(m_hArea)) ::ReleaseDC(m_hArea, m_hDC);
   m_hDC = NULL;
 }
 

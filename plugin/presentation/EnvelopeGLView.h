@@ -21,7 +21,7 @@ class CEnvelopeGLView {
   CVector3d m_eye{0, -100, 0}, m_target{0, 0, 0}, m_up{0, 0, 1};
   bool m_bCameraSet = false;
 
-  CWnd* m_pArea = nullptr;
+  HWND m_hArea = NULL;  // static 641
   bool m_bDragging = false;
   CPoint m_last;
 

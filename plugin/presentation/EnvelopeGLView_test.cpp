@@ -147,3 +147,65 @@ TEST_F(PreviewFixture, TallCellIsLitAndTheGridWhiteOnBlack) {
   }
   EXPECT_EQ(4, white);
 }
+
+// ---- In the envelope window ----
+
+#include "EnvelopeDlg.h"
+#include "EnvelopePreview.h"
+#include "PanelTestSupport.h"
+
+namespace {
+
+class PreviewInWindowTest : public PanelHostTest {
+ protected:
+  PreviewInWindowTest() : PanelHostTest("preview") {}
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterEnvelopeGLView();
+    ASSERT_TRUE(OpenEnvelopeDlg());
+    CPlotFile file(WorkingFilePath());
+    CPlotCellArray cells;
+    cells.Add(Square(40, 25, 10, 80));
+    ASSERT_TRUE(file.WriteBase(AcGePoint3d(0, 0, 0), AcGePoint3d(80, 50, 0), 100, true, false));
+    ASSERT_TRUE(file.WriteGeneration(1, cells, true, true));
+  }
+  void TearDown() override {
+    if (EnvelopePreview().release) EnvelopePreview().release();
+    DestroyEnvelopeDlg();
+    PanelHostTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(PreviewInWindowTest, ShownGenerationTurnsAndZoomsWithTheMouse) {
+  CEnvelopeGLView* view = EnvelopePreviewView();
+  ASSERT_NE(nullptr, view);
+  ASSERT_TRUE(EnvelopePreview().show(WorkingFilePath(), 1));
+  EXPECT_FALSE(EnvelopePreview().show(WorkingFilePath(), 3));
+  int w = 0, h = 0;
+  std::vector<unsigned char> px = KdGlReadContextPixels(view->m_hRC, &w, &h);
+  ASSERT_GT(w * h, 0);
+  const unsigned char* centre = &px[((h / 2) * w + w / 2) * 4];
+  EXPECT_GT(centre[1], centre[0]);
+
+  // Drag to the left: the eye turns to the right about the target.
+  const CVector3d eye = view->m_eye;
+  const double D = eye.Distance(view->m_target);
+  host_->Run({"@mouse CEnvelopeDlg 641 30,10 ldown", "@mouse CEnvelopeDlg 641 20,10",
+              "@mouse CEnvelopeDlg 641 20,10 lup"});
+  EXPECT_GT(view->m_eye.x, eye.x);
+  EXPECT_NEAR(D, view->m_eye.Distance(view->m_target), 1e-9);
+  // A move without the button does not turn.
+  const CVector3d turned = view->m_eye;
+  host_->Run(std::vector<std::string>{"@mouse CEnvelopeDlg 641 5,5"});
+  EXPECT_DOUBLE_EQ(turned.x, view->m_eye.x);
+
+  host_->Run(std::vector<std::string>{"@mouse CEnvelopeDlg 641 20,10 wheel 240"});
+  EXPECT_DOUBLE_EQ(turned.z, view->m_eye.z);
+  host_->Run(std::vector<std::string>{"@mouse CEnvelopeDlg 641 20,10 wheel 120"});
+  EXPECT_DOUBLE_EQ(turned.z / 1.5, view->m_eye.z);
+  host_->Run(std::vector<std::string>{"@mouse CEnvelopeDlg 641 20,10 wheel -120"});
+  EXPECT_NEAR(turned.z, view->m_eye.z, 1e-9);
+}

@@ -754,6 +754,7 @@ bool DoMouse(const std::string& args, std::string& error) {
   POINT screen{0, 0};
   HWND toolbar = NULL;
   int toolId = 0;
+  size_t actionAt = 0;  // index of a button or wheel action after the point
   if (t.size() == 1 && parsePt(t[0], screen)) {
   } else {
     CWnd* p = AfxFindScriptWindow(t[0].c_str());
@@ -772,6 +773,8 @@ bool DoMouse(const std::string& args, std::string& error) {
       }
       if ((c = FindControl(h, id))) {
         client = Center(c);
+        // A point given after the control is relative to its top-left corner.
+        if (t.size() >= 3 && parsePt(t[2], client)) actionAt = 3;
         ::MapWindowPoints(c, h, &client, 1);
       } else if ((toolbar = FindToolBarButton(h, id))) {
         toolId = id;
@@ -795,6 +798,21 @@ bool DoMouse(const std::string& args, std::string& error) {
     POINT client = screen;
     ::ScreenToClient(target, &client);
     Deliver(MSG{target, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), GetTickCount(), screen});
+    if (actionAt > 0 && actionAt < t.size() && IsWindow(target)) {
+      const std::string& action = t[actionAt];
+      if (action == "ldown") {
+        Deliver(MSG{target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.x, client.y), GetTickCount(), screen});
+      } else if (action == "lup") {
+        Deliver(MSG{target, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y), GetTickCount(), screen});
+      } else if (action == "wheel" && actionAt + 1 < t.size()) {
+        const short delta = (short)atoi(t[actionAt + 1].c_str());
+        Deliver(MSG{target, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)delta), MAKELPARAM(screen.x, screen.y), GetTickCount(),
+                    screen});
+      } else {
+        error = "usage: @mouse <window> <control> x,y ldown|lup|wheel N";
+        return false;
+      }
+    }
   }
   if (toolbar && IsWindow(toolbar)) {
     CControlBar* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(toolbar));
