@@ -11,6 +11,8 @@
 #include <string>
 
 #include "DxfCheck.h"
+#include "EnvelopeDlg.h"
+#include "ModelessRegistry.h"
 #include "InferenceEntries.h"
 #include "MainDialog.h"
 #include "PanelTestSupport.h"
@@ -129,6 +131,22 @@ TEST_F(PlotRatioDlgTest, OpensOnTheGenerationWithItsDefaultsAndKeepsThemInVolume
   EXPECT_EQ(20.0, v[1]);
   EXPECT_EQ(40.0, v[2]);
   EXPECT_EQ(5.0, v[3]);
+}
+
+TEST_F(PlotRatioDlgTest, HidesTheEnvelopeWindowWhileOpenAndUnloadDestroysIt) {
+  ASSERT_TRUE(OpenEnvelopeDlg());
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  EXPECT_FALSE(g_pEnvelopeDlg->IsWindowVisible());
+  Run({"@dlg CPlotRatioDlg key escape"});
+  EXPECT_EQ(nullptr, g_pPlotRatioDlg);
+  EXPECT_TRUE(g_pEnvelopeDlg->IsWindowVisible());
+  Open();
+  ASSERT_TRUE(IsModelessWindowRegistered(&g_pPlotRatioDlg));
+  DestroyModelessWindows();
+  EXPECT_EQ(nullptr, g_pPlotRatioDlg);
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pPlotRatioDlg));
+  DestroyEnvelopeDlg();
 }
 
 TEST_F(PlotRatioDlgTest, VolumeDatReadWithAZeroStoreyAsThree) {
