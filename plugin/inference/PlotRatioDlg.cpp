@@ -14,6 +14,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "PlotFile.h"
+#include "SettingsFiles.h"
 #include "TableExport.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
@@ -322,37 +323,17 @@ CString CPlotRatioDlg::SettingsPath() const {
 }
 
 void CPlotRatioDlg::LoadSettings() {
-  CFile file;
-  if (!file.Open(SettingsPath(), CFile::modeRead)) return;
   const double storey = m_dStoreyHeight, start = m_dDensityStart, end = m_dDensityEnd, step = m_dDensityStep;
-  try {
-    CArchive ar(&file, CArchive::load, 4096);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    // A short file leaves the values as they were.
-    e->Delete();
-    m_dStoreyHeight = storey;
-    m_dDensityStart = start;
-    m_dDensityEnd = end;
-    m_dDensityStep = step;
-    if (m_hWnd != NULL) UpdateData(FALSE);
-  }
-  file.Close();
+  if (SerializeSettingsFile(*this, SettingsPath(), true) || !FileExist(SettingsPath())) return;
+  // A short file leaves the values as they were.
+  m_dStoreyHeight = storey;
+  m_dDensityStart = start;
+  m_dDensityEnd = end;
+  m_dDensityStep = step;
+  if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
-void CPlotRatioDlg::SaveSettings() {
-  CFile file;
-  if (!file.Open(SettingsPath(), CFile::modeCreate | CFile::modeWrite)) return;
-  try {
-    CArchive ar(&file, CArchive::store, 4096);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-  }
-  file.Close();
-}
+void CPlotRatioDlg::SaveSettings() { SerializeSettingsFile(*this, SettingsPath(), false); }
 
 // ---- Window behaviour ----
 

@@ -157,6 +157,15 @@ TEST_F(PlotRatioDlgTest, VolumeDatReadWithAZeroStoreyAsThree) {
   EXPECT_EQ(7, g_pPlotRatioDlg->m_nColumnCount);  // 10, 20, 30
 }
 
+TEST_F(PlotRatioDlgTest, ShortVolumeDatLeavesTheDefaults) {
+  std::ofstream(install_ + "volume.dat", std::ios::binary).write("\0\0\0\0\0\0\x10\x40\0\0", 10);
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  EXPECT_EQ(3.0, g_pPlotRatioDlg->m_dStoreyHeight);
+  EXPECT_EQ(15.0, g_pPlotRatioDlg->m_dDensityStart);
+  EXPECT_EQ(10, Table().GetItemCount());
+}
+
 TEST_F(PlotRatioDlgTest, DensityRangesRebuildTheColumns) {
   Open();
   ASSERT_NE(nullptr, g_pPlotRatioDlg);
