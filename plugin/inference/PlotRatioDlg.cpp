@@ -202,10 +202,14 @@ BOOL CPlotRatioDlg::OnInitDialog() {
   m_dGoodStorey = m_dStoreyHeight;
   RebuildStoreys();
   RebuildTable();
+  MarkReadOnlyColumns();
+  return TRUE;
+}
+
+void CPlotRatioDlg::MarkReadOnlyColumns() {
   m_table.m_readOnlyCols.RemoveAll();
   for (int c = 0; c < m_nColumnCount; ++c)
     if (c != 1) m_table.m_readOnlyCols.Add(c);
-  return TRUE;
 }
 
 bool CPlotRatioDlg::CheckStoreyNotZero() {
@@ -228,6 +232,8 @@ void CPlotRatioDlg::RebuildTable() {
   for (size_t c = 0; c < densities.size(); ++c)
     m_table.InsertColumn(4 + (int)c, DensityHeader(densities[c]), LVCFMT_LEFT, 60);
   m_nColumnCount = 4 + (int)densities.size();
+  // Density columns added later stay read-only too.
+  if (m_table.m_readOnlyCols.GetSize() > 0) MarkReadOnlyColumns();
   const std::vector<CPlotRatioRow> rows = ComputePlotRatioRows(m_cells, m_storeyHeights, densities, GetUnitScale());
   for (size_t k = 0; k < rows.size(); ++k) {
     CString text;

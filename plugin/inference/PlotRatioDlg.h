@@ -86,6 +86,8 @@ class CPlotRatioDlg : public CAcUiDialog {
  private:
   // A zero storey height in the edit: the message, the last good value back.
   bool CheckStoreyNotZero();
+  // Every column but the storey heights' is read-only.
+  void MarkReadOnlyColumns();
   void RebuildStoreys() { FillStoreyHeights(m_dStoreyHeight, m_dMaxHeight, m_storeyHeights); }
   double m_dGoodStorey;  // last accepted storey height
 };

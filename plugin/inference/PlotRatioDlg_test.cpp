@@ -172,6 +172,9 @@ TEST_F(PlotRatioDlgTest, DensityRangesRebuildTheColumns) {
   Run({"@dlg CPlotRatioDlg set 551 0"});
   EXPECT_EQ(5, g_pPlotRatioDlg->m_nColumnCount);
   EXPECT_EQ(10, Table().GetItemCount());
+  Run({"@dlg CPlotRatioDlg set 551 2"});
+  EXPECT_EQ(18, g_pPlotRatioDlg->m_nColumnCount);  // 15, 17, ..., 39 and 40
+  EXPECT_TRUE(Table().IsReadOnlyColumn(17));  // added after the opening
   Run({"@dlg CPlotRatioDlg set 551 7"});
   EXPECT_EQ(9, g_pPlotRatioDlg->m_nColumnCount);
   // A range smaller than the step: no rows, the columns as they were.
