@@ -30,18 +30,22 @@ bool Unite(const AcGePoint3dArray& a, const AcGePoint3dArray& b, CKdOutlineArray
 
 double CLevelOutlineSet::Scale() const { return m_dUnitScale > 0 ? m_dUnitScale : GetUnitScale(); }
 
+void CLevelOutlineSet::AppendPieces(double height, const CKdOutlineArray& pieces) {
+  for (int k = 0; k < pieces.length(); ++k) {
+    CLevelOutline piece;
+    piece.m_dHeight = height;
+    piece.m_outline = pieces[k];
+    m_outlines.Add(piece);
+  }
+}
+
 void CLevelOutlineSet::AddOutline(double height, const AcGePoint3dArray& outline) {
   for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) {
     if (std::fabs(m_outlines[i].m_dHeight - height) >= kTol) continue;
     CKdOutlineArray united;
     if (!Unite(m_outlines[i].m_outline, outline, united)) continue;
     m_outlines.RemoveAt(i);
-    for (int k = 0; k < united.length(); ++k) {
-      CLevelOutline piece;
-      piece.m_dHeight = height;
-      piece.m_outline = united[k];
-      m_outlines.Add(piece);
-    }
+    AppendPieces(height, united);
     return;
   }
   CLevelOutline added;
@@ -61,12 +65,7 @@ void CLevelOutlineSet::MergeAll() {
         const double height = m_outlines[i].m_dHeight;
         m_outlines.RemoveAt(j);
         m_outlines.RemoveAt(i);
-        for (int k = 0; k < united.length(); ++k) {
-          CLevelOutline piece;
-          piece.m_dHeight = height;
-          piece.m_outline = united[k];
-          m_outlines.Add(piece);
-        }
+        AppendPieces(height, united);
         changed = true;
       }
     }

@@ -36,6 +36,7 @@ class CLevelOutlineSet {
 
  private:
   double Scale() const;
+  void AppendPieces(double height, const AcArray<AcGePoint3dArray>& pieces);
 };
 
 // Colour index of the height (drawing units) from the colour bands (metres):
