@@ -103,3 +103,19 @@ bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight) {
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }
+
+bool SerializeSettingsFile(CObject& object, const CString& path, bool load) {
+  CFile file;
+  if (!file.Open(path, load ? CFile::modeRead : CFile::modeCreate | CFile::modeWrite)) return false;
+  bool done = true;
+  try {
+    CArchive ar(&file, load ? CArchive::load : CArchive::store, 4096);
+    object.Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    done = false;
+  }
+  file.Close();
+  return done;
+}

@@ -32,3 +32,8 @@ void LoadHourColours(CUIntArray& out);
 // maxHeight, colours 1 + 5 (i - 1)), CR LF line ends. Prints
 // "默认文件创建失败！" and answers false when the file cannot be created.
 bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight);
+
+// A window's settings archive (its Serialize) read from or written to the
+// file, with a 4096-byte buffer. False when the file cannot be opened or the
+// archive fails part-way (a short file); the object may then hold part of it.
+bool SerializeSettingsFile(CObject& object, const CString& path, bool load);

@@ -857,6 +857,11 @@ BOOL CEnvelopeDlg::PreTranslateMessage(MSG* pMsg) {
     SetActiveWindow();
     m_bMouseInside = 1;
   }
+  // Zoom and orbit of the preview, wherever the mouse message went.
+  const UINT m = pMsg->message;
+  if ((m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_MOUSEMOVE || m == WM_MOUSEWHEEL) && EnvelopePreview().mouse)
+    EnvelopePreview().mouse(m, (UINT)LOWORD(pMsg->wParam), CPoint(pMsg->pt),
+                            m == WM_MOUSEWHEEL ? (short)HIWORD(pMsg->wParam) : 0);
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 

@@ -5,6 +5,8 @@
 #include "HeightInferenceDlg.h"
 #include "HeightResults.h"
 #include "EnvelopeDlg.h"
+#include "LevelOutlines.h"
+#include "PlotRatioDlg.h"
 
 int c_DefPlot() {
   return DefPlotCommand();
@@ -27,7 +29,7 @@ int c_DrawGeneTable() {
 }
 
 int c_kdDrawVolTable() {
-  return RTNORM;
+  return DrawVolTableCommand();
 }
 
 int c_kdGeneSelEnt() {
@@ -35,15 +37,15 @@ int c_kdGeneSelEnt() {
 }
 
 int c_kdDrawDgx() {
-  return RTNORM;
+  return DrawLevelOutlinesCommand();
 }
 
 int c_kdDrawDgy() {
-  return RTNORM;
+  return DrawContoursCommand();
 }
 
 int c_kdgdtl() {
-  return RTNORM;
+  return DrawHeightLegendCommand();
 }
 
 int c_wztsSelect() {
@@ -71,5 +73,5 @@ int save_wzts_log() {
 }
 
 int c_kdShowDgxStepByStep() {
-  return RTNORM;
+  return ShowDgxStepByStepCommand();
 }

@@ -370,3 +370,39 @@ TEST(CommonDialogs, FileAndFolderAnswersFromTheScript) {
 }
 
 }  // namespace
+
+// Button and wheel gestures at a point of a control, seen by the dialog's
+// pre-translation as a person's would be.
+class CMouseDlg : public CDialog {
+ public:
+  CMouseDlg() : CDialog(IDD_HOST) {}
+  std::vector<std::string> log;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    const char* name = msg->message == WM_LBUTTONDOWN ? "ldown"
+                       : msg->message == WM_LBUTTONUP ? "lup"
+                       : msg->message == WM_MOUSEWHEEL ? "wheel"
+                                                       : nullptr;
+    if (name != nullptr) {
+      POINT client = msg->pt;
+      ::ScreenToClient(GetDlgItem(IDC_LABEL)->m_hWnd, &client);
+      std::string entry = std::string(name) + " " + std::to_string(client.x) + "," + std::to_string(client.y);
+      if (msg->message == WM_MOUSEWHEEL) entry += " " + std::to_string((short)HIWORD(msg->wParam));
+      log.push_back(entry);
+    }
+    return CDialog::PreTranslateMessage(msg);
+  }
+};
+
+TEST_F(ControlsTest, MouseButtonAndWheelAtAPointOfAControl) {
+  dlg.ShowWindow(SW_HIDE);  // the same place
+  CMouseDlg mouse;
+  ASSERT_TRUE(mouse.Create(IDD_HOST, NULL));
+  mouse.SetScriptName("mousedlg");
+  EXPECT_EQ("", Verb("mouse mousedlg 303 5,4 ldown"));
+  EXPECT_EQ("", Verb("mouse mousedlg 303 9,6"));
+  EXPECT_EQ("", Verb("mouse mousedlg 303 9,6 lup"));
+  EXPECT_EQ("", Verb("mouse mousedlg 303 9,6 wheel -120"));
+  EXPECT_EQ(std::vector<std::string>({"ldown 5,4", "lup 9,6", "wheel 9,6 -120"}), mouse.log);
+  EXPECT_NE("", Verb("mouse mousedlg 303 9,6 press"));
+  mouse.DestroyWindow();
+}

@@ -844,6 +844,8 @@ bool DoMouse(const std::string& args, std::string& error) {
       }
       if ((c = FindControl(h, id))) {
         client = Center(c);
+        // A point given after the control is relative to its top-left corner.
+        if (t.size() >= 3) parsePt(t[2], client);
         ::MapWindowPoints(c, h, &client, 1);
       } else if ((toolbar = FindToolBarButton(h, id))) {
         toolId = id;

@@ -21,6 +21,8 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
+#include "EnvelopeGLView.h"
+#include "PlotRatioDlg.h"
 #include "PositionInferenceDlg.h"
 #include "ToolHooks.h"
 #include "ParameterChecks.h"
@@ -247,6 +249,8 @@ void RegisterCommands() {
   RegisterIsochroneBodies();
   RegisterWindowBodies();
   RegisterPositionInference();
+  RegisterPlotRatio();
+  RegisterEnvelopeGLView();
   RZ();
 }
 

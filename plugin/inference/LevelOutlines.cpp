@@ -1,0 +1,278 @@
+#include "LevelOutlines.h"
+
+#include <cmath>
+
+#include "ColorTable.h"
+#include "EntityHelpers.h"
+#include "MainDialog.h"
+#include "Meshing.h"
+#include "OutlineTests.h"
+#include "PlotRatioDlg.h"
+#include "TextSpec.h"
+#include "UnitsAndPaths.h"
+#include "VertexHeights.h"
+#include "acedads.h"
+#include "razod60.h"
+
+namespace {
+
+const double kTol = 0.00001;
+
+// Unites a and b when they share an edge; the union's outlines in out.
+bool Unite(const AcGePoint3dArray& a, const AcGePoint3dArray& b, CKdOutlineArray& out) {
+  AcGePoint3dArray ca = a, cb = b;
+  if (!PolylinesShareSegment(ca, cb)) return false;
+  out.setLogicalLength(0);
+  return UnitePolygonOutlines(ca, cb, out) == 1;
+}
+
+}  // namespace
+
+double CLevelOutlineSet::Scale() const { return m_dUnitScale > 0 ? m_dUnitScale : GetUnitScale(); }
+
+void CLevelOutlineSet::AppendPieces(double height, const CKdOutlineArray& pieces) {
+  for (int k = 0; k < pieces.length(); ++k) {
+    CLevelOutline piece;
+    piece.m_dHeight = height;
+    piece.m_outline = pieces[k];
+    m_outlines.Add(piece);
+  }
+}
+
+void CLevelOutlineSet::AddOutline(double height, const AcGePoint3dArray& outline) {
+  for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) {
+    if (std::fabs(m_outlines[i].m_dHeight - height) >= kTol) continue;
+    CKdOutlineArray united;
+    if (!Unite(m_outlines[i].m_outline, outline, united)) continue;
+    m_outlines.RemoveAt(i);
+    AppendPieces(height, united);
+    return;
+  }
+  CLevelOutline added;
+  added.m_dHeight = height;
+  added.m_outline = outline;
+  m_outlines.Add(added);
+}
+
+void CLevelOutlineSet::MergeAll() {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (INT_PTR i = 0; i < m_outlines.GetSize() && !changed; ++i) {
+      for (INT_PTR j = i + 1; j < m_outlines.GetSize() && !changed; ++j) {
+        if (std::fabs(m_outlines[i].m_dHeight - m_outlines[j].m_dHeight) >= kTol) continue;
+        CKdOutlineArray united;
+        if (!Unite(m_outlines[i].m_outline, m_outlines[j].m_outline, united)) continue;
+        const double height = m_outlines[i].m_dHeight;
+        m_outlines.RemoveAt(j);
+        m_outlines.RemoveAt(i);
+        AppendPieces(height, united);
+        changed = true;
+      }
+    }
+  }
+}
+
+bool CLevelOutlineSet::BuildHeightContours(const CPlotCellArray& cells, const CStoreyHeightArray& storeys) {
+  m_outlines.RemoveAll();
+  if (cells.GetSize() == 0 || storeys.GetSize() == 0) return false;
+  const double s = Scale();
+  double level = 0;
+  for (INT_PTR k = 0; k < storeys.GetSize(); ++k) {
+    level += s * storeys[k];
+    for (INT_PTR i = 0; i < cells.GetSize(); ++i) {
+      const double c = cells[i].m_dHeight;
+      if (std::fabs(c) >= kTol && (c > level || std::fabs(c - level) < kTol)) AddOutline(level, cells[i].m_points);
+    }
+  }
+  MergeAll();
+  return true;
+}
+
+bool CLevelOutlineSet::BuildHeightRegions(const CPlotCellArray& cells, const CStoreyHeightArray& storeys) {
+  m_outlines.RemoveAll();
+  if (cells.GetSize() == 0 || storeys.GetSize() == 0) return false;
+  const double s = Scale();
+  CPlotCellArray copy;
+  copy.Copy(cells);
+  double prev = 0, level = 0;
+  for (INT_PTR k = 0; k < storeys.GetSize(); ++k) {
+    level += s * storeys[k];
+    for (INT_PTR i = 0; i < copy.GetSize(); ++i) {
+      double& c = copy[i].m_dHeight;
+      if (c - prev > kTol && c < level - kTol) c = prev;
+      if (k == storeys.GetSize() - 1 && (c > level + kTol || std::fabs(c - level) < kTol)) c = level;
+    }
+    prev = level;
+  }
+  for (INT_PTR i = 0; i < copy.GetSize(); ++i)
+    if (std::fabs(copy[i].m_dHeight) >= kTol) AddOutline(copy[i].m_dHeight, copy[i].m_points);
+  MergeAll();
+  return true;
+}
+
+int LevelColorIndex(double height, const CColorEntryArray& bands, double unitScale) {
+  const double h = std::trunc(height);
+  for (INT_PTR i = 0; i < bands.GetSize(); ++i) {
+    const double lower = unitScale * bands[i].dLower, upper = unitScale * bands[i].dUpper;
+    if ((lower <= h || std::fabs(lower - h) < kTol) && upper - h > kTol) return bands[i].nAci;
+  }
+  return 0;
+}
+
+// ---- Commands ----
+
+namespace {
+
+void ShowPlotRatioWindow() {
+  if (g_pPlotRatioDlg != nullptr && g_pPlotRatioDlg->m_hWnd != NULL) g_pPlotRatioDlg->ShowWindow(SW_SHOW);
+}
+
+void HidePlotRatioWindow() {
+  if (g_pPlotRatioDlg != nullptr && g_pPlotRatioDlg->m_hWnd != NULL) g_pPlotRatioDlg->ShowWindow(SW_HIDE);
+}
+
+// The window's cells and storeys; false when there is no window or either is empty.
+bool WindowInputs(CPlotCellArray& cells, CStoreyHeightArray& storeys) {
+  if (g_pPlotRatioDlg == nullptr) return false;
+  cells.Copy(g_pPlotRatioDlg->m_cells);
+  storeys.Copy(g_pPlotRatioDlg->m_storeyHeights);
+  return cells.GetSize() > 0 && storeys.GetSize() > 0;
+}
+
+}  // namespace
+
+int DrawLevelOutlinesCommand() {
+  CPlotCellArray cells;
+  CStoreyHeightArray storeys;
+  if (!WindowInputs(cells, storeys)) return RTERROR;
+  const CString layer = Set0();
+  AddNewLayer("KD_RZ_BLT");
+  CLevelOutlineSet set;
+  set.BuildHeightContours(cells, storeys);
+  for (INT_PTR i = 0; i < set.m_outlines.GetSize(); ++i) {
+    AcDbObjectId id;
+    if (CreatePline(set.m_outlines[i].m_outline, id, 1)) SetEntThickness(id, set.m_outlines[i].m_dHeight);
+  }
+  Set1(layer);
+  acutPrintf("\n输出完成!");
+  return RTNORM;
+}
+
+int DrawContoursCommand() {
+  CPlotCellArray cells;
+  CStoreyHeightArray storeys;
+  if (!WindowInputs(cells, storeys)) return RTERROR;
+  const double maxHeight = g_pPlotRatioDlg->m_dMaxHeight;
+  HidePlotRatioWindow();
+  auto fail = [] {
+    ShowPlotRatioWindow();
+    return RTERROR;
+  };
+  char answer[64] = {0};
+  acedInitGet(0, "C Q");
+  int rc = acedGetKword("\n按层输出(C) / 按区域输出(Q) <Q>:", answer);
+  if (rc == RTCAN || rc == RTERROR) return fail();
+  CLevelOutlineSet set;
+  if (rc == RTNORM && CString(answer) == "C") {
+    acedInitGet(0, "S A");
+    answer[0] = 0;
+    rc = acedGetKword("\n输出单层(S) / 输出全部(A) <A>:", answer);
+    if (rc == RTCAN || rc == RTERROR) return fail();
+    if (rc == RTNORM && CString(answer) == "S") {
+      double height = 0;
+      for (;;) {
+        if (acedGetReal("\n输入高度:", &height) != RTNORM) return fail();
+        if (height <= maxHeight) break;
+        acutPrintf("\n高度值不能大于最大高度%f!", maxHeight);
+      }
+      CStoreyHeightArray single;
+      single.Add(height);
+      set.BuildHeightContours(cells, single);
+    } else {
+      set.BuildHeightContours(cells, storeys);
+    }
+  } else {
+    set.BuildHeightRegions(cells, storeys);
+  }
+  const CString layer = Set0();
+  AddNewLayer("KD_RZ_BLT");
+  CColorEntryArray bands;
+  LoadHeightColorTable(ColorDefPath(), bands);
+  const double s = GetUnitScale();
+  for (INT_PTR i = 0; i < set.m_outlines.GetSize(); ++i) {
+    const double H = set.m_outlines[i].m_dHeight;
+    AcDbObjectId id;
+    if (!CreatePline(set.m_outlines[i].m_outline, id, 1)) continue;
+    SetEntThickness(id, H);
+    const int colour = LevelColorIndex(H, bands, s);
+    SetEntData(id, 62, colour);
+    SetXdata(id, "kdblt", 10000, 1000, "");
+    AcDbObjectId region;
+    if (!MakeRegionFromEntity(id, &region) || region.isNull()) continue;
+    SetEntData(region, 62, colour);
+    ads_name rn;
+    if (acdbGetAdsName(rn, region) != Acad::eOk) continue;
+    ads_point base = {0, 0, 0}, top = {0, 0, H};
+    acedCommand(RTSTR, ".COPY", RTENAME, rn, RTSTR, "", RT3DPOINT, base, RT3DPOINT, top, RTNONE);
+    acdbEntDel(rn);
+  }
+  Set1(layer);
+  ShowPlotRatioWindow();
+  return RTNORM;
+}
+
+int DrawHeightLegendCommand() {
+  if (g_pPlotRatioDlg == nullptr) return RTERROR;
+  HidePlotRatioWindow();
+  const double s = GetUnitScale();
+  double T = 3.0, E = 1.5;
+  if (g_pMainDlg != nullptr) {
+    T = g_pMainDlg->m_dTitleTextHeight - 1;
+    E = g_pMainDlg->m_dTextHeight - 1;
+    // Panel heights of 1 or less would give no text.
+    if (T <= 0) T = 3.0;
+    if (E <= 0) E = 1.5;
+  }
+  CColorEntryArray bands;
+  if (!LoadHeightColorTable(ColorDefPath(), bands) || bands.GetSize() == 0) {
+    ShowPlotRatioWindow();
+    return RTERROR;
+  }
+  const int n = (int)bands.GetSize();
+  ads_point picked;
+  if (acedGetPoint(nullptr, "\n指定插入点：", picked) != RTNORM) {
+    ShowPlotRatioWindow();
+    return RTERROR;
+  }
+  const double x0 = picked[0], y0 = picked[1];
+  const CString layer = Set0();
+  AddNewLayer("KD_RZ_BLT");
+  const double R = 3 * s, A = 9 * s, B = 16 * s;
+  MakeCenteredText(AcGePoint3d(x0 + 12.5 * s, y0 + s * (T + 2), 0), "高度图例", s * T, 0, nullptr);
+  auto rule = [](double xa, double ya, double xb, double yb) {
+    AcGePoint3dArray pts;
+    pts.append(AcGePoint3d(xa, ya, 0));
+    pts.append(AcGePoint3d(xb, yb, 0));
+    AcDbObjectId id;
+    CreatePline(pts, id, 0);
+  };
+  for (int i = 0; i <= n + 1; ++i) rule(x0, y0 - i * R, x0 + A + B, y0 - i * R);
+  for (double x : {x0, x0 + A, x0 + A + B}) rule(x, y0, x, y0 - (n + 1) * R);
+  MakeCenteredText(AcGePoint3d(x0 + A / 2, y0 - R / 2, 0), "色块", s * E, 0, nullptr);
+  MakeCenteredText(AcGePoint3d(x0 + A + B / 2, y0 - R / 2, 0), "高度（米）", s * E, 0, nullptr);
+  for (int i = 1; i <= n; ++i) {
+    const double cx = x0 + A / 2, cy = y0 - i * R - R / 2, w = 3.75 * s / 2, h = 1.5 * s / 2;
+    AcGePoint3dArray box;
+    box.append(AcGePoint3d(cx - w, cy - h, 0));
+    box.append(AcGePoint3d(cx + w, cy - h, 0));
+    box.append(AcGePoint3d(cx + w, cy + h, 0));
+    box.append(AcGePoint3d(cx - w, cy + h, 0));
+    AcDbObjectId swatch;
+    if (CreatePline(box, swatch, 1)) MakeSolidHatch(swatch, bands[i - 1].nAci, nullptr);
+    const CString text = FormatBandHeight(bands[i - 1].dLower) + "-" + FormatBandHeight(bands[i - 1].dUpper);
+    MakeCenteredText(AcGePoint3d(x0 + A + B / 2, cy, 0), text, s * E, 0, nullptr);
+  }
+  Set1(layer);
+  ShowPlotRatioWindow();
+  return RTNORM;
+}

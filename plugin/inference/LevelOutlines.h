@@ -1,0 +1,49 @@
+// Level outlines of an envelope generation: the cells united, by storey level
+// (every cell at least as high as the level) or by region (cells snapped down
+// to a storey top, one outline per run of equal height), and the commands
+// that draw them and the height legend on KD_RZ_BLT.
+#pragma once
+
+#include <afxtempl.h>
+
+#include "ColorTable.h"
+#include "EnvelopeRecords.h"
+#include "PlotRatio.h"
+
+class CLevelOutline {
+ public:
+  virtual ~CLevelOutline() {}
+  double m_dHeight = 0;  // drawing units
+  AcGePoint3dArray m_outline;
+};
+inline void SerializeElements(CArchive&, CLevelOutline*, INT_PTR) { AfxThrowNotSupportedException(); }
+
+class CLevelOutlineSet {
+ public:
+  virtual ~CLevelOutlineSet() {}
+  // One outline per level of the storeys (metres) holding every cell that reaches it.
+  bool BuildHeightContours(const CPlotCellArray& cells, const CStoreyHeightArray& storeys);
+  // One outline per run of cells sharing a height snapped down to a storey top.
+  bool BuildHeightRegions(const CPlotCellArray& cells, const CStoreyHeightArray& storeys);
+  // United with the first outline of the same height that shares an edge with it.
+  void AddOutline(double height, const AcGePoint3dArray& outline);
+  // Unites pairs until nothing changes.
+  void MergeAll();
+  // Unit scale used by the builders (GetUnitScale when not set).
+  double m_dUnitScale = 0;
+
+  CArray<CLevelOutline, const CLevelOutline&> m_outlines;
+
+ private:
+  double Scale() const;
+  void AppendPieces(double height, const AcArray<AcGePoint3dArray>& pieces);
+};
+
+// Colour index of the height (drawing units) from the colour bands (metres):
+// the height truncated to a whole number, the first band holding it; 0 for none.
+int LevelColorIndex(double height, const CColorEntryArray& bands, double unitScale);
+
+// Bodies of c:kdDrawDgx, c:kdDrawDgy and c:kdgdtl.
+int DrawLevelOutlinesCommand();
+int DrawContoursCommand();
+int DrawHeightLegendCommand();

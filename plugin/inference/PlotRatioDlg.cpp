@@ -1,0 +1,492 @@
+#include "PlotRatioDlg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "DocEvents.h"
+#include "EnvelopeDlg.h"
+#include "EnvelopePreview.h"
+#include "MainDialog.h"
+#include "ModelessCreate.h"
+#include "ModelessFocus.h"
+#include "ModelessRegistry.h"
+#include "ModuleResources.h"
+#include "PanelEntries.h"
+#include "PlotFile.h"
+#include "SettingsFiles.h"
+#include "TableExport.h"
+#include "TextSpec.h"
+#include "UnitsAndPaths.h"
+#include "acdocman.h"
+#include "acedads.h"
+#include "radove60.h"
+#include "razod60.h"
+
+CPlotRatioDlg* g_pPlotRatioDlg = nullptr;
+
+namespace {
+
+const char* const kZeroStorey = "输入层高为0米，请重新输入！";
+
+const AFX_DLGITEM kItems[] = {
+    DLG_CONTROL("", CPlotRatioDlg::IDC_TABLE, WC_LISTVIEW, WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 4, 4,
+                372, 160),
+    DLG_LTEXT("层高(米)：", 570, 6, 172, 40, 9, 0),
+    DLG_EDITTEXT(CPlotRatioDlg::IDC_STOREY, 48, 170, 36, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("密度(%)：", 571, 92, 172, 36, 9, 0),
+    DLG_EDITTEXT(CPlotRatioDlg::IDC_DENSITY_START, 130, 170, 30, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("至", 572, 162, 172, 10, 9, 0),
+    DLG_EDITTEXT(CPlotRatioDlg::IDC_DENSITY_END, 174, 170, 30, 12, ES_AUTOHSCROLL),
+    DLG_LTEXT("步长", 573, 208, 172, 18, 9, 0),
+    DLG_EDITTEXT(CPlotRatioDlg::IDC_DENSITY_STEP, 228, 170, 30, 12, ES_AUTOHSCROLL),
+    DLG_PUSHBUTTON("按高度显示", CPlotRatioDlg::IDC_SHOW_BY_HEIGHT, 300, 170, 10, 10, 0),
+    DLG_PUSHBUTTON("导出表格", CPlotRatioDlg::IDC_EXPORT, 4, 188, 56, 14, 0),
+    DLG_PUSHBUTTON("绘制表格", CPlotRatioDlg::IDC_DRAW_TABLE, 64, 188, 56, 14, 0),
+    DLG_PUSHBUTTON("等高线", CPlotRatioDlg::IDC_CONTOURS, 124, 188, 56, 14, 0),
+    DLG_PUSHBUTTON("图例", CPlotRatioDlg::IDC_LEGEND, 184, 188, 56, 14, 0),
+    DLG_PUSHBUTTON("关闭", 2, 320, 188, 56, 14, 0),
+};
+
+const AFX_DLGTEMPLATE kTemplate = {CPlotRatioDlg::IDD, "计算容积率", 0, 0, 380, 206,
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, "宋体", 9, 0,
+                                   DLG_ITEMS(kItems)};
+
+void RegisterTemplate() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AfxRegisterDialogTemplate(&kTemplate);
+}
+
+// The working file and generation of the window being opened.
+CString& PendingFile() {
+  static CString file;
+  return file;
+}
+int& PendingGeneration() {
+  static int generation = 1;
+  return generation;
+}
+
+void ShowEnvelopeWindow() {
+  if (g_pEnvelopeDlg != nullptr && g_pEnvelopeDlg->m_hWnd != NULL) g_pEnvelopeDlg->ShowWindow(SW_SHOW);
+}
+
+}  // namespace
+
+// ---- Table edits ----
+
+void CPlotRatioList::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
+  NMLVDISPINFO* info = (NMLVDISPINFO*)pNMHDR;
+  *pResult = 0;
+  if (info->item.pszText == NULL) return;
+  SetItemText(info->item.iItem, info->item.iSubItem, info->item.pszText);
+  if (g_pPlotRatioDlg == nullptr || GetItemCount() == 0) return;
+  g_pPlotRatioDlg->StoreyEdited(info->item.iItem, info->item.pszText);
+}
+
+void CPlotRatioDlg::StoreyEdited(int row, const CString& text) {
+  const double v = atof(text);
+  if (v > m_dMaxHeight || std::fabs(v) < 1e-5 || v < 0) {
+    RebuildTable();
+    return;
+  }
+  double below = 0;
+  for (int k = 0; k < row && k < m_storeyHeights.GetSize(); ++k) below += m_storeyHeights[k];
+  if (v + below > m_dMaxHeight) {
+    RebuildTable();
+    return;
+  }
+  m_storeyHeights.RemoveAll();
+  for (int r = 0; r < m_table.GetItemCount(); ++r) {
+    if (atof(m_table.GetItemText(r, 2)) > m_dMaxHeight) break;
+    m_storeyHeights.Add(atof(m_table.GetItemText(r, 1)));
+  }
+  RebuildTable();
+  const int rows = m_table.GetItemCount();
+  if (rows > 0) {
+    const double last = atof(m_table.GetItemText(rows - 1, 2));
+    if (last < m_dMaxHeight) {
+      double remaining = m_dMaxHeight - last;
+      m_storeyHeights.RemoveAll();
+      for (int r = 0; r < rows; ++r) m_storeyHeights.Add(atof(m_table.GetItemText(r, 1)));
+      while (remaining > m_dStoreyHeight || std::fabs(remaining - m_dStoreyHeight) < 1e-5) {
+        m_storeyHeights.Add(m_dStoreyHeight);
+        remaining -= m_dStoreyHeight;
+      }
+    }
+  }
+  RebuildTable();
+}
+
+// ---- The window ----
+
+BEGIN_MESSAGE_MAP(CPlotRatioDlg, CAcUiDialog)
+  ON_WM_CLOSE()
+  ON_WM_SIZE()
+  ON_BN_CLICKED(IDC_SHOW_BY_HEIGHT, OnShowByHeight)
+  ON_BN_CLICKED(IDC_EXPORT, OnExportTable)
+  ON_BN_CLICKED(IDC_DRAW_TABLE, OnDrawTable)
+  ON_BN_CLICKED(IDC_CONTOURS, OnContours)
+  ON_BN_CLICKED(IDC_LEGEND, OnLegend)
+  ON_EN_CHANGE(IDC_STOREY, OnStoreyHeightChange)
+  ON_EN_KILLFOCUS(IDC_STOREY, OnStoreyKillFocus)
+  ON_EN_CHANGE(IDC_DENSITY_START, OnDensityChange)
+  ON_EN_CHANGE(IDC_DENSITY_END, OnDensityChange)
+  ON_EN_CHANGE(IDC_DENSITY_STEP, OnDensityChange)
+  ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
+  ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
+  ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
+END_MESSAGE_MAP()
+
+CPlotRatioDlg::CPlotRatioDlg(CWnd* pParent)
+    : CAcUiDialog(IDD, pParent),
+      m_bMouseInside(1),
+      m_nColumnCount(5),
+      m_nGeneration(1),
+      m_dMaxHeight(0),
+      m_strSettingsFile("volume.dat"),
+      m_dStoreyHeight(3.0),
+      m_dDensityStart(15.0),
+      m_dDensityEnd(40.0),
+      m_dDensityStep(5.0),
+      m_dGoodStorey(3.0) {
+  m_strWorkingFile = PendingFile();
+  m_nGeneration = PendingGeneration();
+  RegisterTemplate();
+}
+
+void CPlotRatioDlg::DoDataExchange(CDataExchange* pDX) {
+  CAcUiDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_TABLE, m_table);
+  DDX_Control(pDX, IDC_STOREY, m_editStorey);
+  DDX_Text(pDX, IDC_STOREY, m_dStoreyHeight);
+  DDX_Control(pDX, IDC_DENSITY_START, m_editStart);
+  DDX_Text(pDX, IDC_DENSITY_START, m_dDensityStart);
+  DDX_Control(pDX, IDC_DENSITY_END, m_editEnd);
+  DDX_Text(pDX, IDC_DENSITY_END, m_dDensityEnd);
+  DDX_Control(pDX, IDC_DENSITY_STEP, m_editStep);
+  DDX_Text(pDX, IDC_DENSITY_STEP, m_dDensityStep);
+}
+
+bool CPlotRatioDlg::LoadGeneration(const CString& workingFile, int generation) {
+  m_cells.RemoveAll();
+  m_nGeneration = generation;
+  CPlotFile file(workingFile);
+  if (!file.ReadGeneration(generation, m_cells) || m_cells.GetSize() == 0) return false;
+  m_dMaxHeight = MaxCellHeight(m_cells, GetUnitScale());
+  return true;
+}
+
+BOOL CPlotRatioDlg::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  SetScriptName("CPlotRatioDlg");
+  SetKeldarwareIcon(this);
+  if (!LoadGeneration(m_strWorkingFile, m_nGeneration)) AfxMessageBox("出现未处理异常!");
+  if (m_cells.GetSize() > 0) {
+    CString caption;
+    caption.Format("计算容积率-第%d代的基底总面积%.1f平方米", m_nGeneration, BaseArea(m_cells, GetUnitScale()));
+    SetWindowText(caption);
+  }
+  m_editStorey.SetRange(0, 10000);
+  for (CKDNumEdit* edit : {&m_editStart, &m_editEnd, &m_editStep}) edit->SetRange(0, 100);
+  m_table.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT);
+  const struct {
+    const char* title;
+    int width;
+  } columns[] = {{"层数", 50}, {"层高", 50}, {"绝对高", 50}, {"层建筑面积", 80}, {"容积率", 80}};
+  for (int c = 0; c < 5; ++c) m_table.InsertColumn(c, columns[c].title, LVCFMT_LEFT, columns[c].width);
+  LoadSettings();
+  UpdateData(TRUE);
+  m_dGoodStorey = m_dStoreyHeight;
+  RebuildStoreys();
+  RebuildTable();
+  MarkReadOnlyColumns();
+  return TRUE;
+}
+
+void CPlotRatioDlg::MarkReadOnlyColumns() {
+  m_table.m_readOnlyCols.RemoveAll();
+  for (int c = 0; c < m_nColumnCount; ++c)
+    if (c != 1) m_table.m_readOnlyCols.Add(c);
+}
+
+bool CPlotRatioDlg::CheckStoreyNotZero() {
+  if (std::fabs(m_dStoreyHeight) >= 1e-5) return true;
+  AfxMessageBox(kZeroStorey);
+  m_dStoreyHeight = m_dGoodStorey;
+  UpdateData(FALSE);
+  return false;
+}
+
+void CPlotRatioDlg::RebuildTable() {
+  UpdateData(TRUE);
+  CheckStoreyNotZero();
+  m_table.DeleteAllItems();
+  if (m_cells.GetSize() == 0 || m_storeyHeights.GetSize() == 0 || m_dStoreyHeight > m_dMaxHeight ||
+      m_dDensityEnd < m_dDensityStart || m_dDensityEnd - m_dDensityStart < m_dDensityStep)
+    return;
+  const std::vector<double> densities = DensityColumns(m_dDensityStart, m_dDensityEnd, m_dDensityStep);
+  for (int c = m_nColumnCount - 1; c >= 4; --c) m_table.DeleteColumn(c);
+  for (size_t c = 0; c < densities.size(); ++c)
+    m_table.InsertColumn(4 + (int)c, DensityHeader(densities[c]), LVCFMT_LEFT, 60);
+  m_nColumnCount = 4 + (int)densities.size();
+  // Density columns added later stay read-only too.
+  if (m_table.m_readOnlyCols.GetSize() > 0) MarkReadOnlyColumns();
+  const std::vector<CPlotRatioRow> rows = ComputePlotRatioRows(m_cells, m_storeyHeights, densities, GetUnitScale());
+  for (size_t k = 0; k < rows.size(); ++k) {
+    CString text;
+    text.Format("%d", (int)k + 1);
+    const int item = m_table.InsertItem((int)k, text);
+    m_table.SetItemText(item, 1, TrimmedReal(rows[k].storey));
+    m_table.SetItemText(item, 2, TrimmedReal(rows[k].level));
+    text.Format("%.1f", rows[k].area);
+    m_table.SetItemText(item, 3, text);
+    for (size_t c = 0; c < rows[k].ratios.size(); ++c) {
+      text.Format("%.3f", rows[k].ratios[c]);
+      m_table.SetItemText(item, 4 + (int)c, text);
+    }
+  }
+  UpdateData(FALSE);
+}
+
+void CPlotRatioDlg::OnStoreyHeightChange() {
+  const double old = m_dStoreyHeight;
+  UpdateData(TRUE);
+  if (std::fabs(m_dStoreyHeight - old) < 1e-7) return;
+  if (m_dStoreyHeight < 0) {
+    AfxMessageBox(kZeroStorey);
+    m_dStoreyHeight = old;
+    UpdateData(FALSE);
+    return;
+  }
+  // A zero is checked when the edit loses the focus or the value is used
+  // (typing 0.5 passes through 0).
+  if (std::fabs(m_dStoreyHeight) < 1e-5) return;
+  m_dGoodStorey = m_dStoreyHeight;
+  RebuildStoreys();
+  RebuildTable();
+}
+
+void CPlotRatioDlg::OnStoreyKillFocus() {
+  UpdateData(TRUE);
+  CheckStoreyNotZero();
+}
+
+void CPlotRatioDlg::OnDensityChange() {
+  const double start = m_dDensityStart, end = m_dDensityEnd, step = m_dDensityStep;
+  UpdateData(TRUE);
+  if (std::fabs(start - m_dDensityStart) >= 1e-7 || std::fabs(end - m_dDensityEnd) >= 1e-7 ||
+      std::fabs(step - m_dDensityStep) >= 1e-7)
+    RebuildTable();
+}
+
+void CPlotRatioDlg::OnShowByHeight() {
+  ResourceScope resources;
+  ShowWindow(SW_HIDE);
+  SendMsgToAutoCAD("kdShowDgxStepByStep\n");
+}
+
+void CPlotRatioDlg::OnExportTable() { ExportVolumeRatioTable(&m_table, "容积率报表"); }
+
+void CPlotRatioDlg::OnDrawTable() { SendMsgToAutoCAD("kdDrawVolTable\n"); }
+
+void CPlotRatioDlg::OnContours() {
+  if (m_storeyHeights.GetSize() > 0 && m_cells.GetSize() > 0) SendMsgToAutoCAD("kdDrawDgy\n");
+}
+
+void CPlotRatioDlg::OnLegend() { SendMsgToAutoCAD("kdgdtl\n"); }
+
+void CPlotRatioDlg::OnSize(UINT nType, int cx, int cy) {
+  CAcUiDialog::OnSize(nType, cx, cy);
+  if (nType == SIZE_MINIMIZED || m_table.m_hWnd == NULL) return;
+  CRect table;
+  m_table.GetWindowRect(&table);
+  ScreenToClient(&table);
+  m_table.MoveWindow(table.left, table.top, std::max(cx - 2 * table.left, 10), table.Height());
+  Invalidate();
+}
+
+// ---- Settings ----
+
+void CPlotRatioDlg::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    if (m_hWnd != NULL) UpdateData(TRUE);
+    const double storey = std::fabs(m_dStoreyHeight) < 1e-5 ? 3.0 : m_dStoreyHeight;
+    ar << storey << m_dDensityStart << m_dDensityEnd << m_dDensityStep;
+  } else {
+    ar >> m_dStoreyHeight >> m_dDensityStart >> m_dDensityEnd >> m_dDensityStep;
+    if (std::fabs(m_dStoreyHeight) < 1e-5) m_dStoreyHeight = 3.0;
+    if (m_hWnd != NULL) UpdateData(FALSE);
+  }
+}
+
+CString CPlotRatioDlg::SettingsPath() const {
+  CString folder = GetInstallPath();
+  ConfirmBackslash(folder);
+  return folder + m_strSettingsFile;
+}
+
+void CPlotRatioDlg::LoadSettings() {
+  const double storey = m_dStoreyHeight, start = m_dDensityStart, end = m_dDensityEnd, step = m_dDensityStep;
+  if (SerializeSettingsFile(*this, SettingsPath(), true) || !FileExist(SettingsPath())) return;
+  // A short file leaves the values as they were.
+  m_dStoreyHeight = storey;
+  m_dDensityStart = start;
+  m_dDensityEnd = end;
+  m_dDensityStep = step;
+  if (m_hWnd != NULL) UpdateData(FALSE);
+}
+
+void CPlotRatioDlg::SaveSettings() { SerializeSettingsFile(*this, SettingsPath(), false); }
+
+// ---- Window behaviour ----
+
+void CPlotRatioDlg::OnCancel() { OnClose(); }
+
+void CPlotRatioDlg::OnClose() {
+  SaveSettings();
+  if (g_pPlotRatioDlg == nullptr) {
+    CAcUiDialog::OnCancel();
+    return;
+  }
+  ClosePlotRatioDlg();
+}
+
+void CPlotRatioDlg::PostNcDestroy() {
+  if (g_pPlotRatioDlg == this) {
+    g_pPlotRatioDlg = nullptr;
+    UnregisterModelessWindow(&g_pPlotRatioDlg);
+    delete this;
+    return;
+  }
+  CAcUiDialog::PostNcDestroy();
+}
+
+BOOL CPlotRatioDlg::PreTranslateMessage(MSG* pMsg) {
+  TrackMouseInside(*this, m_bMouseInside, pMsg);
+  return CAcUiDialog::PreTranslateMessage(pMsg);
+}
+
+LRESULT CPlotRatioDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
+
+LRESULT CPlotRatioDlg::OnDocCreated(WPARAM, LPARAM) {
+  ShowWindow(SW_SHOW);
+  return 1;
+}
+
+LRESULT CPlotRatioDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
+  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
+  return 1;
+}
+
+// ---- The drawn table ----
+
+int CPlotRatioDlg::DrawTable() {
+  const double u = GetUnitScale();
+  const double T = g_pMainDlg->m_dTitleTextHeight * u;
+  const double t = g_pMainDlg->m_dTextHeight * u;
+  ShowWindow(SW_HIDE);
+  ads_point picked;
+  if (acedGetPoint(nullptr, "\n点取表格左上角:", picked) != RTNORM) {
+    if (g_pPlotRatioDlg != nullptr) g_pPlotRatioDlg->ShowWindow(SW_SHOW);
+    return RTERROR;
+  }
+  if (g_pPlotRatioDlg == nullptr) return RTERROR;
+  CHeaderCtrl* header = m_table.GetHeaderCtrl();
+  const int columns = header != nullptr ? header->GetItemCount() : 0;
+  if (columns <= 3) {
+    ShowWindow(SW_SHOW);
+    return RTERROR;
+  }
+  CStringArray titles;
+  for (int c = 0; c < columns; ++c) {
+    char buffer[257] = {0};
+    LVCOLUMN column = {};
+    column.mask = LVCF_TEXT;
+    column.pszText = buffer;
+    column.cchTextMax = 256;
+    if (!m_table.GetColumn(c, &column)) {
+      AfxMessageBox("无法取得列表的列标题!");
+      ShowWindow(SW_SHOW);
+      return RTERROR;
+    }
+    titles.Add(buffer);
+  }
+  std::vector<double> widths = {20 * u, 20 * u, 30 * u};
+  for (int c = 3; c < columns; ++c) widths.push_back(20 * u);
+  const double W = 70 * u + 20 * u * (columns - 3);
+  const double h = 4.3 * u;
+  const int n = m_table.GetItemCount() + 1;
+  const AcGePoint3d p0(picked[0], picked[1], 0);
+  const CString layer = Set0();
+  AddNewLayer("KD_RZ_BLT");
+  MakeCenteredText(AcGePoint3d(p0.x + W / 2, p0.y + 2 * T, 0), "容 积 率 表", T, 0, nullptr);
+  AcDbObjectId id;
+  for (int j = 0; j < n; ++j) {
+    const double y = p0.y - j * h;
+    MakeLine(AcGePoint3d(p0.x, y, 0), AcGePoint3d(p0.x + W, y, 0), id);
+    if (j == 0) MakeLine(p0, AcGePoint3d(p0.x, p0.y - n * h, 0), id);
+    double x = p0.x;
+    for (int c = 0; c < columns; ++c) {
+      if (j == 0) MakeLine(AcGePoint3d(x + widths[c], p0.y, 0), AcGePoint3d(x + widths[c], p0.y - n * h, 0), id);
+      const CString text = j == 0 ? titles[c] : m_table.GetItemText(j - 1, c);
+      MakeCenteredText(AcGePoint3d(x + widths[c] / 2, y - h / 2, 0), text, t, 0, nullptr);
+      x += widths[c];
+    }
+  }
+  MakeLine(AcGePoint3d(p0.x, p0.y - n * h, 0), AcGePoint3d(p0.x + W, p0.y - n * h, 0), id);
+  Set1(layer);
+  ShowWindow(SW_SHOW);
+  return RTNORM;
+}
+
+// ---- Opening, closing and the typed commands ----
+
+int OpenPlotRatioDlg(const CString& workingFile, int generation, UINT templateId) {
+  if (g_pPlotRatioDlg != nullptr) return 1;
+  ResourceScope resources;
+  // The window reads them while it initialises.
+  PendingFile() = workingFile;
+  PendingGeneration() = generation;
+  if (!CreateModelessWindow(g_pPlotRatioDlg, templateId)) return 0;
+  RegisterModelessWindow(&g_pPlotRatioDlg, [] { ClosePlotRatioDlg(); });
+  g_pPlotRatioDlg->ShowWindow(SW_SHOW);
+  if (g_pEnvelopeDlg != nullptr && g_pEnvelopeDlg->m_hWnd != NULL && g_pEnvelopeDlg->IsWindowVisible())
+    g_pEnvelopeDlg->ShowWindow(SW_HIDE);
+  return 1;
+}
+
+int ClosePlotRatioDlg() {
+  if (g_pPlotRatioDlg == nullptr) {
+    ShowEnvelopeWindow();
+    return 1;
+  }
+  const bool done = DestroyModelessWindow(g_pPlotRatioDlg);
+  ShowEnvelopeWindow();
+  return done ? 1 : 0;
+}
+
+int DrawVolTableCommand() {
+  if (g_pMainDlg == nullptr || g_pPlotRatioDlg == nullptr || g_pPlotRatioDlg->m_table.m_hWnd == NULL ||
+      g_pPlotRatioDlg->m_table.GetItemCount() == 0)
+    return RTERROR;
+  return g_pPlotRatioDlg->DrawTable();
+}
+
+int ShowDgxStepByStepCommand() {
+  if (confirmtamberstart() != RTNORM || g_pPlotRatioDlg == nullptr || g_pPlotRatioDlg->m_hWnd == NULL)
+    return RTERROR;
+  g_pPlotRatioDlg->ShowWindow(SW_SHOW);
+  return RTNORM;
+}
+
+void RegisterPlotRatio() {
+  CEnvelopePreviewHooks hooks = EnvelopePreview();
+  hooks.openPlotRatio = [](const CString& path, int generation) {
+    return OpenPlotRatioDlg(path, generation) == 1;
+  };
+  RegisterEnvelopePreview(hooks);
+  RegisterDocWindow(kDocWndPlotRatio, [] { return (CWnd*)g_pPlotRatioDlg; }, [] { ClosePlotRatioDlg(); });
+}

@@ -1,0 +1,105 @@
+// The plot-ratio window "计算容积率" (dialog 321): modeless, one at a time
+// through g_pPlotRatioDlg, opened by the envelope window on one generation of
+// its working file, which it hides while open. It lists the storeys with their
+// floor areas and the plot ratios over a range of densities; the storey
+// heights are edited in the table; the parameters outlive it in volume.dat.
+#pragma once
+
+#include <afxcmn.h>
+#include <afxwin.h>
+
+#include "EditListCtrl.h"
+#include "EnvelopeRecords.h"
+#include "PlotRatio.h"
+#include "acui.h"
+#include "dezad60.h"
+
+class CPlotRatioList : public CEditListCtrl {
+ protected:
+  void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) override;
+};
+
+class CPlotRatioDlg : public CAcUiDialog {
+ public:
+  enum { IDD = 321 };
+  enum {
+    IDC_TABLE = 509,
+    IDC_STOREY = 519,
+    IDC_DRAW_TABLE = 525,
+    IDC_EXPORT = 547,
+    IDC_DENSITY_START = 549,
+    IDC_DENSITY_END = 550,
+    IDC_DENSITY_STEP = 551,
+    IDC_SHOW_BY_HEIGHT = 552,
+    IDC_CONTOURS = 587,
+    IDC_LEGEND = 588,
+  };
+
+  explicit CPlotRatioDlg(CWnd* pParent = NULL);
+
+  CString m_strWorkingFile;
+  CStoreyHeightArray m_storeyHeights;  // metres, from the ground up
+  BYTE m_bMouseInside;
+  int m_nColumnCount;
+  int m_nGeneration;
+  double m_dMaxHeight;  // metres
+  CPlotCellArray m_cells;
+  CString m_strSettingsFile;
+  CPlotRatioList m_table;
+  CKDNumEdit m_editStorey, m_editStart, m_editEnd, m_editStep;
+  double m_dStoreyHeight;
+  double m_dDensityStart, m_dDensityEnd, m_dDensityStep;
+
+  bool LoadGeneration(const CString& workingFile, int generation);
+  void RebuildTable();
+  // After a storey height of row r was edited to the text.
+  void StoreyEdited(int row, const CString& text);
+  void Serialize(CArchive& ar) override;
+  void LoadSettings();
+  void SaveSettings();
+  CString SettingsPath() const;
+  // Body of c:kdDrawVolTable.
+  int DrawTable();
+
+  afx_msg void OnClose();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+  void PostNcDestroy() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  afx_msg void OnShowByHeight();
+  afx_msg void OnExportTable();
+  afx_msg void OnDrawTable();
+  afx_msg void OnContours();
+  afx_msg void OnLegend();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnStoreyHeightChange();
+  afx_msg void OnStoreyKillFocus();
+  afx_msg void OnDensityChange();
+  afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
+  afx_msg LRESULT OnDocCreated(WPARAM, LPARAM);
+  afx_msg LRESULT OnDocToBeDestroyed(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // A zero storey height in the edit: the message, the last good value back.
+  bool CheckStoreyNotZero();
+  // Every column but the storey heights' is read-only.
+  void MarkReadOnlyColumns();
+  void RebuildStoreys() { FillStoreyHeights(m_dStoreyHeight, m_dMaxHeight, m_storeyHeights); }
+  double m_dGoodStorey;  // last accepted storey height
+};
+
+extern CPlotRatioDlg* g_pPlotRatioDlg;
+
+// 1 when the window exists afterwards; 0 after the window's message box.
+int OpenPlotRatioDlg(const CString& workingFile, int generation, UINT templateId = CPlotRatioDlg::IDD);
+// The window destroyed and the envelope window shown; 0 when it refused.
+int ClosePlotRatioDlg();
+// Bodies of c:kdDrawVolTable and c:kdShowDgxStepByStep.
+int DrawVolTableCommand();
+int ShowDgxStepByStepCommand();
+// Hooks the window to the envelope window's plot-ratio button and the document reactor.
+void RegisterPlotRatio();

@@ -1,0 +1,451 @@
+// The plot-ratio window in-process: opening on a generation of a working
+// file, volume.dat, the storey and density edits, storey heights edited in
+// the table, the drawn table, the show command and the failures.
+#include "PlotRatioDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "DxfCheck.h"
+#include "EnvelopeDlg.h"
+#include "ModelessRegistry.h"
+#include "InferenceEntries.h"
+#include "MainDialog.h"
+#include "PanelTestSupport.h"
+#include "PlotFile.h"
+#include "accmd.h"
+#include "dbents.h"
+#include "headless.h"
+#include "razod60.h"
+
+namespace {
+
+int g_result = 0;
+void DrawVolTableCmd() { g_result = c_kdDrawVolTable(); }
+void ShowCmd() { g_result = c_kdShowDgxStepByStep(); }
+void DgyCmd() { g_result = c_kdDrawDgy(); }
+void DgxCmd() { g_result = c_kdDrawDgx(); }
+void LegendCmd() { g_result = c_kdgdtl(); }
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteVolume(const std::string& path, double storey, double start, double end, double step) {
+  std::ofstream f(path, std::ios::binary);
+  for (double v : {storey, start, end, step}) f.write((const char*)&v, 8);
+}
+
+// Ten cells of 10 x 10 m side by side, the given heights (metres).
+CPlotCellArray Cells(double height) {
+  CPlotCellArray cells;
+  for (int i = 0; i < 10; ++i) {
+    AcGePoint3dArray pts;
+    pts.append(AcGePoint3d(i * 10, 0, 0));
+    pts.append(AcGePoint3d(i * 10 + 10, 0, 0));
+    pts.append(AcGePoint3d(i * 10 + 10, 10, 0));
+    pts.append(AcGePoint3d(i * 10, 10, 0));
+    cells.Add(CPlotCell(pts, height));
+  }
+  return cells;
+}
+
+class PlotRatioDlgTest : public PanelHostTest {
+ protected:
+  PlotRatioDlgTest() : PanelHostTest("plotratio") { clear_install_ = true; }
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    acedRegCmds->addCommand("KD_PR_TEST", "KDDRAWVOLTABLE", "KDDRAWVOLTABLE", ACRX_CMD_MODAL, DrawVolTableCmd);
+    acedRegCmds->addCommand("KD_PR_TEST", "KDSHOWDGX", "KDSHOWDGX", ACRX_CMD_MODAL, ShowCmd);
+    acedRegCmds->addCommand("KD_PR_TEST", "KDDRAWDGY", "KDDRAWDGY", ACRX_CMD_MODAL, DgyCmd);
+    acedRegCmds->addCommand("KD_PR_TEST", "KDDRAWDGX", "KDDRAWDGX", ACRX_CMD_MODAL, DgxCmd);
+    acedRegCmds->addCommand("KD_PR_TEST", "KDGDTL", "KDGDTL", ACRX_CMD_MODAL, LegendCmd);
+    working_ = install_ + "PlotInfo.dat";
+    CPlotFile file(working_.c_str());
+    ASSERT_TRUE(file.WriteBase(AcGePoint3d(), AcGePoint3d(100, 10, 0), 30, true, false));
+    ASSERT_TRUE(file.WriteGeneration(1, Cells(30), true, true));
+  }
+  void TearDown() override {
+    ClosePlotRatioDlg();
+    acedRegCmds->removeGroup("KD_PR_TEST");
+    PanelHostTest::TearDown();
+  }
+  std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
+  std::string Open(int generation = 1, UINT templ = CPlotRatioDlg::IDD) {
+    headless::BeginCapture();
+    OpenPlotRatioDlg(working_.c_str(), generation, templ);
+    return headless::EndCapture();
+  }
+  CPlotRatioList& Table() { return g_pPlotRatioDlg->m_table; }
+  // Types a storey height into row r of the table's column 1 and ends with Enter.
+  std::string EditStorey(int row, const std::string& text) {
+    return Run({"@dlg CPlotRatioDlg click 509 " + std::to_string(row) + " 1", "@dlg CPlotRatioDlg type 1001 " + text,
+                "@dlg CPlotRatioDlg key enter"});
+  }
+  std::string Cell(int row, int col) { return (const char*)Table().GetItemText(row, col); }
+  std::string working_;
+};
+
+}  // namespace
+
+TEST_F(PlotRatioDlgTest, OpensOnTheGenerationWithItsDefaultsAndKeepsThemInVolumeDat) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  CString caption;
+  g_pPlotRatioDlg->GetWindowText(caption);
+  EXPECT_EQ(CString("计算容积率-第1代的基底总面积1000.0平方米"), caption);
+  EXPECT_EQ(1, OpenPlotRatioDlg("other", 2));  // one window only
+  ASSERT_EQ(10, Table().GetItemCount());
+  EXPECT_EQ(10, g_pPlotRatioDlg->m_nColumnCount);
+  EXPECT_EQ("10", Cell(9, 0));
+  EXPECT_EQ("3", Cell(9, 1));
+  EXPECT_EQ("30", Cell(9, 2));
+  EXPECT_EQ("1000.0", Cell(9, 3));
+  EXPECT_EQ("0.150", Cell(0, 4));
+  EXPECT_EQ("4.000", Cell(9, 9));  // 40 % of every storey
+  LVCOLUMN column = {};
+  char title[64] = {0};
+  column.mask = LVCF_TEXT;
+  column.pszText = title;
+  column.cchTextMax = 63;
+  ASSERT_TRUE(Table().GetColumn(4, &column));
+  EXPECT_STREQ("密度15%", title);
+  EXPECT_TRUE(Table().IsReadOnlyColumn(0));
+  EXPECT_FALSE(Table().IsReadOnlyColumn(1));
+
+  Run({"@dlg CPlotRatioDlg set 549 20"});
+  Run({"@dlg CPlotRatioDlg close"});
+  EXPECT_EQ(nullptr, g_pPlotRatioDlg);
+  const std::string bytes = Slurp(install_ + "volume.dat");
+  ASSERT_EQ(32u, bytes.size());
+  const double* v = (const double*)bytes.data();
+  EXPECT_EQ(3.0, v[0]);
+  EXPECT_EQ(20.0, v[1]);
+  EXPECT_EQ(40.0, v[2]);
+  EXPECT_EQ(5.0, v[3]);
+}
+
+TEST_F(PlotRatioDlgTest, HidesTheEnvelopeWindowWhileOpenAndUnloadDestroysIt) {
+  ASSERT_TRUE(OpenEnvelopeDlg());
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  EXPECT_FALSE(g_pEnvelopeDlg->IsWindowVisible());
+  Run({"@dlg CPlotRatioDlg key escape"});
+  EXPECT_EQ(nullptr, g_pPlotRatioDlg);
+  EXPECT_TRUE(g_pEnvelopeDlg->IsWindowVisible());
+  Open();
+  ASSERT_TRUE(IsModelessWindowRegistered(&g_pPlotRatioDlg));
+  DestroyModelessWindows();
+  EXPECT_EQ(nullptr, g_pPlotRatioDlg);
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pPlotRatioDlg));
+  DestroyEnvelopeDlg();
+}
+
+TEST_F(PlotRatioDlgTest, VolumeDatReadWithAZeroStoreyAsThree) {
+  WriteVolume(install_ + "volume.dat", 1e-6, 10, 30, 10);
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  EXPECT_EQ(3.0, g_pPlotRatioDlg->m_dStoreyHeight);
+  EXPECT_EQ(7, g_pPlotRatioDlg->m_nColumnCount);  // 10, 20, 30
+}
+
+TEST_F(PlotRatioDlgTest, ShortVolumeDatLeavesTheDefaults) {
+  std::ofstream(install_ + "volume.dat", std::ios::binary).write("\0\0\0\0\0\0\x10\x40\0\0", 10);
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  EXPECT_EQ(3.0, g_pPlotRatioDlg->m_dStoreyHeight);
+  EXPECT_EQ(15.0, g_pPlotRatioDlg->m_dDensityStart);
+  EXPECT_EQ(10, Table().GetItemCount());
+}
+
+TEST_F(PlotRatioDlgTest, DensityRangesRebuildTheColumns) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  Run({"@dlg CPlotRatioDlg set 551 0"});
+  EXPECT_EQ(5, g_pPlotRatioDlg->m_nColumnCount);
+  EXPECT_EQ(10, Table().GetItemCount());
+  Run({"@dlg CPlotRatioDlg set 551 2"});
+  EXPECT_EQ(18, g_pPlotRatioDlg->m_nColumnCount);  // 15, 17, ..., 39 and 40
+  EXPECT_TRUE(Table().IsReadOnlyColumn(17));  // added after the opening
+  Run({"@dlg CPlotRatioDlg set 551 7"});
+  EXPECT_EQ(9, g_pPlotRatioDlg->m_nColumnCount);
+  // A range smaller than the step: no rows, the columns as they were.
+  Run({"@dlg CPlotRatioDlg set 549 20", "@dlg CPlotRatioDlg set 550 20"});
+  EXPECT_EQ(0, Table().GetItemCount());
+  EXPECT_EQ(Table().GetHeaderCtrl()->GetItemCount(), g_pPlotRatioDlg->m_nColumnCount);
+}
+
+TEST_F(PlotRatioDlgTest, StoreyHeightsEditedInTheTable) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  std::string out = EditStorey(1, "5");
+  EXPECT_FALSE(Has(out, "@dlg")) << out;
+  ASSERT_EQ(9, Table().GetItemCount());
+  EXPECT_EQ("5", Cell(1, 1));
+  EXPECT_EQ("8", Cell(1, 2));
+  EXPECT_EQ("11", Cell(2, 2));
+  EXPECT_EQ("29", Cell(8, 2));
+  EditStorey(1, "3");
+  ASSERT_EQ(10, Table().GetItemCount());
+  EXPECT_EQ("30", Cell(9, 2));
+  // Zero, negative, or past the maximum: the table as it was.
+  for (const char* bad : {"0", "-2", "31", "28"}) {
+    EditStorey(1, bad);
+    ASSERT_EQ(10, Table().GetItemCount()) << bad;
+    EXPECT_EQ("3", Cell(1, 1)) << bad;
+  }
+}
+
+TEST_F(PlotRatioDlgTest, StoreyHeightZeroRefusedWhenLeftNotWhileTyping) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  std::string out = Run({"@dlg CPlotRatioDlg set 519 0.5"});
+  EXPECT_FALSE(Has(out, u8"输入层高为0米，请重新输入！")) << out;
+  EXPECT_EQ(60, Table().GetItemCount());
+  out = Run({"@dlg CPlotRatioDlg set 519 4"});
+  EXPECT_EQ(7, Table().GetItemCount());
+  EXPECT_EQ("28", Cell(6, 2));
+  out = Run({"@dlg CPlotRatioDlg set 519 0"});
+  EXPECT_TRUE(Has(out, u8"输入层高为0米，请重新输入！")) << out;
+  EXPECT_EQ(4.0, g_pPlotRatioDlg->m_dStoreyHeight);
+  EXPECT_EQ(7, Table().GetItemCount());
+}
+
+TEST_F(PlotRatioDlgTest, DrawsTheTableOnItsLayer) {
+  g_pMainDlg->m_dTitleTextHeight = 5;
+  g_pMainDlg->m_dTextHeight = 2.5;
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  Run({"@dlg CPlotRatioDlg set 549 30"});  // columns 30, 35, 40
+  AcDbObjectIdArray ids;
+  Run({"KDDRAWVOLTABLE", "\x1b"});
+  EXPECT_EQ(RTERROR, g_result);
+  EXPECT_EQ(0, GetObjIdArrOnLayer("KD_RZ_BLT", ids));
+  EXPECT_TRUE(g_pPlotRatioDlg->IsWindowVisible());
+
+  Run({"KDDRAWVOLTABLE", "100,200"});
+  EXPECT_EQ(RTNORM, g_result);
+  EXPECT_TRUE(g_pPlotRatioDlg->IsWindowVisible());
+  // 11 rules, the left border, 7 column edges and the bottom line.
+  EXPECT_EQ(20, GetObjIdArrOnLayer("KD_RZ_BLT", ids, "LINE"));
+  // The title and 7 texts on each of 11 lines.
+  ASSERT_EQ(78, GetObjIdArrOnLayer("KD_RZ_BLT", ids, "TEXT"));
+  const double W = 70 + 20 * 4;
+  bool title = false;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbText* text = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(text, ids[i], AcDb::kForRead));
+    if (CString(text->textString()) == "容 积 率 表") {
+      title = true;
+      EXPECT_NEAR(100 + W / 2, text->alignmentPoint().x, 1e-9);
+      EXPECT_NEAR(210, text->alignmentPoint().y, 1e-9);
+      EXPECT_DOUBLE_EQ(5, text->height());
+    }
+    text->close();
+  }
+  EXPECT_TRUE(title);
+  const std::string saved = ::testing::TempDir() + "kd_plotratio_table.dxf";
+  ASSERT_EQ(Acad::eOk, host_->Database()->dxfOut(saved.c_str()));
+  EXPECT_EQ("", KdDxfCheck(saved));
+}
+
+TEST_F(PlotRatioDlgTest, ShowCommandAnswersWhetherTheWindowWasShown) {
+  Run({"KDSHOWDGX"});
+  EXPECT_EQ(RTERROR, g_result);
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  Run({"@dlg CPlotRatioDlg click 552"});
+  EXPECT_FALSE(g_pPlotRatioDlg->IsWindowVisible());
+  Run({"KDSHOWDGX"});
+  EXPECT_EQ(RTNORM, g_result);
+  EXPECT_TRUE(g_pPlotRatioDlg->IsWindowVisible());
+}
+
+TEST_F(PlotRatioDlgTest, FailuresLeaveNoWindowOrAnEmptyTable) {
+  std::string out = Open(1, 9999);
+  EXPECT_TRUE(Has(out, "Unable to create the dialog.")) << out;
+  EXPECT_EQ(nullptr, g_pPlotRatioDlg);
+  Run({"KDDRAWVOLTABLE", "0,0"});
+  EXPECT_EQ(RTERROR, g_result);
+  out = Open(7);
+  EXPECT_TRUE(Has(out, u8"出现未处理异常!")) << out;
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  EXPECT_EQ(0, Table().GetItemCount());
+  Run({"KDDRAWVOLTABLE", "0,0"});
+  EXPECT_EQ(RTERROR, g_result);
+}
+
+namespace {
+
+// Three columns of two 10 x 10 cells, 3, 6 and 9 m high from left to right.
+CPlotCellArray Columns() {
+  CPlotCellArray cells;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) {
+      AcGePoint3dArray pts;
+      pts.append(AcGePoint3d(c * 10, r * 10, 0));
+      pts.append(AcGePoint3d(c * 10 + 10, r * 10, 0));
+      pts.append(AcGePoint3d(c * 10 + 10, r * 10 + 10, 0));
+      pts.append(AcGePoint3d(c * 10, r * 10 + 10, 0));
+      cells.Add(CPlotCell(pts, 3.0 * (c + 1)));
+    }
+  return cells;
+}
+
+// Thicknesses of the KD_RZ_BLT polylines, sorted.
+std::vector<double> Thicknesses() {
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids, "LWPOLYLINE");
+  std::vector<double> out;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbPolyline* pl = nullptr;
+    if (acdbOpenObject(pl, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+    out.push_back(pl->thickness());
+    pl->close();
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class ContourTest : public PlotRatioDlgTest {
+ protected:
+  void SetUp() override {
+    PlotRatioDlgTest::SetUp();
+    if (HasFatalFailure()) return;
+    CPlotFile file(working_.c_str());
+    ASSERT_TRUE(file.WriteBase(AcGePoint3d(), AcGePoint3d(30, 20, 0), 9, true, false));
+    ASSERT_TRUE(file.WriteGeneration(1, Columns(), true, true));
+    std::ofstream colours(install_ + "colorDef.dat", std::ios::binary);
+    for (int i = 1; i <= 4; ++i) colours << "COLORBEGIN|" << i << "|3|" << 10 * i << "\r\n";
+  }
+  int Count(const char* type) {
+    AcDbObjectIdArray ids;
+    return GetObjIdArrOnLayer("KD_RZ_BLT", ids, type);
+  }
+};
+
+}  // namespace
+
+TEST_F(ContourTest, WithoutTheWindowNothingIsDrawn) {
+  for (const char* cmd : {"KDDRAWDGY", "KDDRAWDGX", "KDGDTL"}) {
+    g_result = 0;
+    Run({cmd});
+    EXPECT_EQ(RTERROR, g_result) << cmd;
+  }
+  EXPECT_EQ(0, Count("*"));
+}
+
+TEST_F(ContourTest, ByRegionByLevelAndPlainOutlines) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  ASSERT_EQ(3, g_pPlotRatioDlg->m_storeyHeights.GetSize());
+  Run({"KDDRAWDGY", ""});  // Enter: by region
+  EXPECT_EQ(RTNORM, g_result);
+  EXPECT_TRUE(g_pPlotRatioDlg->IsWindowVisible());
+  EXPECT_EQ(std::vector<double>({3, 6, 9}), Thicknesses());
+  EXPECT_EQ(3, Count("REGION"));  // one cap per outline, at its top
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids, "LWPOLYLINE");
+  for (int i = 0; i < ids.length(); ++i) {
+    CString tag;
+    EXPECT_TRUE(GetXdata(ids[i], "kdblt", 10000, 1000, tag));
+  }
+  int colour = -1;
+  ASSERT_TRUE(GetEntData(ids[0], 62, colour));
+  EXPECT_NE(0, colour);
+
+  EraseSs(ids);
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids, "REGION");
+  EraseSs(ids);
+  Run({"KDDRAWDGY", "C", "A"});
+  EXPECT_EQ(RTNORM, g_result);
+  EXPECT_EQ(std::vector<double>({3, 6, 9}), Thicknesses());
+
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids);
+  EraseSs(ids);
+  std::string out = Run({"KDDRAWDGY", "C", "S", "10", "6"});
+  EXPECT_TRUE(Has(out, u8"高度值不能大于最大高度9.000000!")) << out;
+  EXPECT_EQ(std::vector<double>({6}), Thicknesses());
+
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids);
+  EraseSs(ids);
+  out = Run({"KDDRAWDGX"});
+  EXPECT_EQ(RTNORM, g_result);
+  EXPECT_TRUE(Has(out, u8"输出完成!")) << out;
+  EXPECT_EQ(std::vector<double>({3, 6, 9}), Thicknesses());
+  EXPECT_EQ(0, Count("REGION"));
+
+  const std::string saved = ::testing::TempDir() + "kd_plotratio_contours.dxf";
+  ASSERT_EQ(Acad::eOk, host_->Database()->dxfOut(saved.c_str()));
+  EXPECT_EQ("", KdDxfCheck(saved));
+}
+
+TEST_F(ContourTest, CancelledPromptsDrawNothing) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  for (std::vector<std::string> lines : {std::vector<std::string>{"KDDRAWDGY", "\x1b"},
+                                         {"KDDRAWDGY", "C", "\x1b"},
+                                         {"KDDRAWDGY", "C", "S", "\x1b"},
+                                         {"KDDRAWDGY", "C", "S", ""}}) {
+    g_result = 0;
+    Run(lines);
+    EXPECT_EQ(RTERROR, g_result) << lines.size();
+    EXPECT_TRUE(g_pPlotRatioDlg->IsWindowVisible());
+  }
+  EXPECT_EQ(0, Count("*"));
+}
+
+TEST_F(ContourTest, LegendOfTheColourBands) {
+  g_pMainDlg->m_dTitleTextHeight = 1;  // heights - 1 of 0: the defaults
+  g_pMainDlg->m_dTextHeight = 0.5;
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  Run({"KDGDTL", "\x1b"});
+  EXPECT_EQ(RTERROR, g_result);
+  EXPECT_EQ(0, Count("*"));
+  Run({"KDGDTL", "0,0"});
+  EXPECT_EQ(RTNORM, g_result);
+  // 6 rules, 3 verticals and 4 swatches.
+  EXPECT_EQ(13, Count("LWPOLYLINE"));
+  EXPECT_EQ(4, Count("HATCH"));
+  AcDbObjectIdArray ids;
+  ASSERT_EQ(7, GetObjIdArrOnLayer("KD_RZ_BLT", ids, "TEXT"));
+  std::map<std::string, AcGePoint3d> texts;
+  std::map<std::string, double> heights;
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbText* text = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(text, ids[i], AcDb::kForRead));
+    texts[text->textString()] = text->alignmentPoint();
+    heights[text->textString()] = text->height();
+    text->close();
+  }
+  ASSERT_TRUE(texts.count("高度图例"));
+  EXPECT_NEAR(12.5, texts["高度图例"].x, 1e-9);
+  EXPECT_NEAR(5, texts["高度图例"].y, 1e-9);
+  EXPECT_DOUBLE_EQ(3.0, heights["高度图例"]);
+  ASSERT_TRUE(texts.count("0-3"));
+  EXPECT_NEAR(17, texts["0-3"].x, 1e-9);
+  EXPECT_NEAR(-4.5, texts["0-3"].y, 1e-9);
+  EXPECT_DOUBLE_EQ(1.5, heights["0-3"]);
+  EXPECT_TRUE(texts.count("9-12"));
+  // The grid: 25 wide, 15 high.
+  AcDbExtents box;
+  GetObjIdArrOnLayer("KD_RZ_BLT", ids, "LWPOLYLINE");
+  for (int i = 0; i < ids.length(); ++i) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(e, ids[i], AcDb::kForRead));
+    AcDbExtents ext;
+    if (e->getGeomExtents(ext) == Acad::eOk) box.addExt(ext);
+    e->close();
+  }
+  EXPECT_NEAR(25, box.maxPoint().x - box.minPoint().x, 1e-9);
+  EXPECT_NEAR(15, box.maxPoint().y - box.minPoint().y, 1e-9);
+}

@@ -1,0 +1,217 @@
+#include "EnvelopeGLView.h"
+
+#include <cmath>
+#include <memory>
+
+#include "EnvelopePreview.h"
+#include "PlotFile.h"
+#include "UnitsAndPaths.h"
+
+namespace {
+
+std::unique_ptr<CEnvelopeGLView>& View() {
+  static std::unique_ptr<CEnvelopeGLView> view;
+  return view;
+}
+
+CVector3d Normalized(CVector3d v) {
+  v.Normalize();
+  return v;
+}
+
+}  // namespace
+
+void PreviewGridSpacing(double extent, double unitScale, int& step, int& w) {
+  step = (int)(5 * unitScale);
+  w = step > 0 ? (int)(extent / step) : 0;
+}
+
+bool CEnvelopeGLView::Setup(CWnd* area) {
+  m_hArea = area != nullptr ? area->m_hWnd : NULL;
+  if (m_hArea == NULL) return false;
+  CRect rect;
+  ::GetWindowRect(m_hArea, &rect);
+  m_nWidth = rect.Width() > 0 ? rect.Width() : 1;
+  m_nHeight = rect.Height() > 0 ? rect.Height() : 1;
+  m_hDC = ::GetDC(m_hArea);
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof pfd;
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 24;
+  pfd.cDepthBits = 16;
+  pfd.cStencilBits = 1;
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  const int format = ChoosePixelFormat(m_hDC, &pfd);
+  if (format == 0) AfxMessageBox("没找到合适的显示模式!");
+  if (!SetPixelFormat(m_hDC, format, &pfd)) AfxMessageBox("Can't Set The PixelFormat.");
+  m_hRC = wglCreateContext(m_hDC);
+  if (m_hRC == NULL) AfxMessageBox("Can't Create A GL Rendering Context.");
+  if (!wglMakeCurrent(m_hDC, m_hRC)) {
+    AfxMessageBox("Can't Activate The GL Rendering Context.");
+    return false;
+  }
+  glClearColor(0, 0, 0, 1);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  const GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1}, white[] = {1, 1, 1, 1};
+  glEnable(GL_LIGHTING);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+  glEnable(GL_LIGHT0);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  m_eye.Set(1, 10, 10);
+  glViewport(0, 0, m_nWidth, m_nHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(60, (double)m_nWidth / m_nHeight, 1, 1000000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  wglMakeCurrent(NULL, NULL);
+  return true;
+}
+
+void CEnvelopeGLView::Render() {
+  if (m_hRC == NULL || !wglMakeCurrent(m_hDC, m_hRC)) return;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  gluLookAt(m_eye.x, m_eye.y, m_eye.z, m_target.x, m_target.y, m_target.z, m_up.x, m_up.y, m_up.z);
+  const GLfloat light[] = {(GLfloat)m_eye.x, (GLfloat)m_eye.y, (GLfloat)m_eye.z, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, light);
+  if (m_nList >= 0) glCallList(m_nList);
+  glFinish();
+  SwapBuffers(m_hDC);
+  wglMakeCurrent(NULL, NULL);
+}
+
+bool CEnvelopeGLView::BuildPreview(const CString& path, int generation) {
+  CPlotFile file(path);
+  AcGePoint3d minPt, maxPt;
+  double maxHeight = 0;
+  bool cumulative = false;
+  if (!file.ReadBase(minPt, maxPt, maxHeight, cumulative)) return false;
+  m_dMaxHeight = maxHeight;
+  const AcGePoint3d centre((minPt.x + maxPt.x) / 2, (minPt.y + maxPt.y) / 2, 0);
+  m_dExtent = maxPt.x - minPt.x > maxPt.y - minPt.y ? maxPt.x - minPt.x : maxPt.y - minPt.y;
+  if (!m_bCameraSet) {
+    m_eye.Set(0, -2 * m_dExtent, 2 * m_dMaxHeight);
+    m_bCameraSet = true;
+  }
+  CPlotCellArray cells;
+  if (!file.ReadGeneration(generation, cells)) return false;
+  if (m_hRC == NULL || !wglMakeCurrent(m_hDC, m_hRC)) return false;
+  if (m_nList >= 0) glDeleteLists(m_nList, 1);
+  m_nList = (int)glGenLists(1);
+  glNewList(m_nList, GL_COMPILE);
+  CRenderMesh mesh;
+  const CVector3d colour(125, 186, 175);
+  for (INT_PTR i = 0; i < cells.GetSize(); ++i)
+    if (AddPlotOutlineToMesh(cells[i].m_points, centre, colour, cells[i].m_dHeight, mesh)) mesh.Draw();
+  int step = 0, w = 0;
+  PreviewGridSpacing(m_dExtent, GetUnitScale(), step, w);
+  const int half = w * step;
+  glNormal3d(0, 0, 1);
+  glDisable(GL_LIGHTING);
+  glColor3ub(255, 255, 255);
+  glBegin(GL_LINES);
+  for (int k = 0; k <= 2 * w; ++k) {
+    const int c = -half + k * step;
+    glVertex3i(-half, c, 0);
+    glVertex3i(half, c, 0);
+    glVertex3i(c, -half, 0);
+    glVertex3i(c, half, 0);
+  }
+  glEnd();
+  glEnable(GL_LIGHTING);
+  glEndList();
+  wglMakeCurrent(NULL, NULL);
+  Render();
+  return true;
+}
+
+void CEnvelopeGLView::Orbit(int dx, int dy) {
+  const CVector3d v = Normalized(m_target - m_eye);
+  const CVector3d u = Normalized(m_up);
+  CVector3d r;
+  r.Cross(v, u);
+  r.Normalize();
+  const double D = m_eye.Distance(m_target);
+  const double s = 0.015 * D;
+  const CVector3d p = m_eye + r * (s * dx) + u * (s * dy);
+  m_eye = m_target + Normalized(p - m_target) * D;
+}
+
+void CEnvelopeGLView::Zoom(short delta) {
+  if (delta == 120)
+    m_eye /= 1.5;
+  else if (delta == -120)
+    m_eye *= 1.5;
+}
+
+void CEnvelopeGLView::Mouse(UINT message, CPoint screen, short wheel) {
+  if (m_hArea == NULL || !::IsWindow(m_hArea)) return;
+  CRect rect;
+  ::GetWindowRect(m_hArea, &rect);
+  if (!rect.PtInRect(screen)) return;
+  const CPoint at(screen.x - rect.left, screen.y - rect.top);
+  ::SetFocus(m_hArea);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      m_bDragging = true;
+      m_last = at;
+      break;
+    case WM_LBUTTONUP:
+      m_bDragging = false;
+      break;
+    case WM_MOUSEMOVE:
+      if (!m_bDragging) break;
+      Orbit(m_last.x - at.x, at.y - m_last.y);
+      Render();
+      m_last = at;
+      break;
+    case WM_MOUSEWHEEL:
+      Zoom(wheel);
+      Render();
+      break;
+  }
+}
+
+void CEnvelopeGLView::Release() {
+  if (m_hRC != NULL && m_nList >= 0 && wglMakeCurrent(m_hDC, m_hRC)) glDeleteLists(m_nList, 1);
+  m_nList = -1;
+  wglMakeCurrent(NULL, NULL);
+  if (m_hRC != NULL) wglDeleteContext(m_hRC);
+  m_hRC = NULL;
+  if (m_hDC != NULL && ::IsWindow(m_hArea)) ::ReleaseDC(m_hArea, m_hDC);
+  m_hDC = NULL;
+}
+
+CEnvelopeGLView* EnvelopePreviewView() { return View().get(); }
+
+void RegisterEnvelopeGLView() {
+  CEnvelopePreviewHooks hooks = EnvelopePreview();
+  hooks.create = [](CWnd* area) {
+    if (View()) View()->Release();
+    View().reset(new CEnvelopeGLView);
+    return View()->Setup(area);
+  };
+  hooks.show = [](const CString& path, int generation) { return View() && View()->BuildPreview(path, generation); };
+  hooks.draw = [] {
+    if (View()) View()->Render();
+  };
+  hooks.release = [] {
+    if (!View()) return;
+    View()->Release();
+    View().reset();
+  };
+  hooks.mouse = [](UINT message, UINT, CPoint point, short wheel) {
+    if (View()) View()->Mouse(message, point, wheel);
+  };
+  RegisterEnvelopePreview(hooks);
+}

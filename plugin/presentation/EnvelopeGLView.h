@@ -1,0 +1,47 @@
+// The 3D preview of an envelope generation in the envelope window's static
+// 641: every cell a lit prism from the ground to its height over a white
+// ground grid of 5 m, a perspective camera turned with the left button and
+// zoomed with the wheel. It registers itself with the envelope window's
+// preview interface (the window lives in a lower layer).
+#pragma once
+
+#include <afxwin.h>
+
+#include "RenderModel.h"
+#include "wgl.h"
+
+class CEnvelopeGLView {
+ public:
+  HDC m_hDC = NULL;
+  HGLRC m_hRC = NULL;
+  int m_nWidth = 1, m_nHeight = 1;
+  double m_dExtent = 100.0;     // drawing units
+  double m_dMaxHeight = 100.0;  // drawing units
+  int m_nList = -1;
+  CVector3d m_eye{0, -100, 0}, m_target{0, 0, 0}, m_up{0, 0, 1};
+  bool m_bCameraSet = false;
+
+  HWND m_hArea = NULL;  // static 641
+  bool m_bDragging = false;
+  CPoint m_last;
+
+  // Context on the area's device context, GL state, camera and projection.
+  bool Setup(CWnd* area);
+  bool BuildPreview(const CString& path, int generation);
+  void Render();
+  void Orbit(int dx, int dy);
+  // +120 closer, -120 farther by 1.5; any other delta nothing.
+  void Zoom(short delta);
+  // Window mouse messages; the point in screen coordinates.
+  void Mouse(UINT message, CPoint screen, short wheel);
+  void Release();
+};
+
+// Ground grid of an extent (drawing units): step = 5 m in drawing units
+// (whole), w = whole steps in the extent; lines from -w x step to w x step.
+void PreviewGridSpacing(double extent, double unitScale, int& step, int& w);
+
+// The view of the envelope window (null while none); for tests.
+CEnvelopeGLView* EnvelopePreviewView();
+// Registers the preview with the envelope window's preview interface.
+void RegisterEnvelopeGLView();

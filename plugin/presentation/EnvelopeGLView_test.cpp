@@ -1,0 +1,211 @@
+// The envelope preview on an off-screen context: camera placement, grid
+// spacing, zoom and orbit, and the pixels of a drawn generation.
+#include "EnvelopeGLView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "PlotFile.h"
+
+namespace {
+
+// A square cell of the side centred at (x, y).
+CPlotCell Square(double x, double y, double side, double height) {
+  AcGePoint3dArray pts;
+  pts.append(AcGePoint3d(x - side / 2, y - side / 2, 0));
+  pts.append(AcGePoint3d(x + side / 2, y - side / 2, 0));
+  pts.append(AcGePoint3d(x + side / 2, y + side / 2, 0));
+  pts.append(AcGePoint3d(x - side / 2, y + side / 2, 0));
+  return CPlotCell(pts, height);
+}
+
+struct PreviewFixture : public ::testing::Test {
+  CWnd frame;
+  CStatic area;
+  CEnvelopeGLView view;
+  std::string path = ::testing::TempDir() + "kd_preview_PlotInfo.dat";
+
+  void Open(int w, int h) {
+    frame.CreateEx(0, NULL, "", WS_VISIBLE, 0, 0, 400, 400, NULL, NULL);
+    area.Create("", WS_VISIBLE, CRect(0, 0, w, h), &frame, 641);
+    ASSERT_TRUE(view.Setup(&area));
+  }
+  // Plots over 80 x 50 m, 100 m high at most; generation 1 holds the cells.
+  void Write(const CPlotCellArray& cells) {
+    CPlotFile file(path.c_str());
+    ASSERT_TRUE(file.WriteBase(AcGePoint3d(0, 0, 0), AcGePoint3d(80, 50, 0), 100, true, false));
+    ASSERT_TRUE(file.WriteGeneration(1, cells, true, true));
+  }
+  void TearDown() override {
+    view.Release();
+    if (frame.m_hWnd != NULL) frame.DestroyWindow();
+    std::remove(path.c_str());
+  }
+  // RGBA of the pixel at (x, y) from the bottom left.
+  const unsigned char* Pixel(const std::vector<unsigned char>& px, int w, int x, int y) {
+    return &px[(y * w + x) * 4];
+  }
+};
+
+}  // namespace
+
+TEST(PreviewGrid, StepAndCountFromTheExtent) {
+  const struct {
+    double extent, scale;
+    int step, w;
+  } cases[] = {{23, 1, 5, 4}, {23000, 1000, 5000, 4}, {4, 1, 5, 0}, {80, 1, 5, 16}};
+  for (const auto& c : cases) {
+    int step = 0, w = 0;
+    PreviewGridSpacing(c.extent, c.scale, step, w);
+    EXPECT_EQ(c.step, step) << c.extent;
+    EXPECT_EQ(c.w, w) << c.extent;
+  }
+}
+
+TEST_F(PreviewFixture, StaticOfHeightZeroGivesViewportHeightOne) {
+  Open(120, 0);
+  EXPECT_EQ(120, view.m_nWidth);
+  EXPECT_EQ(1, view.m_nHeight);
+}
+
+TEST_F(PreviewFixture, FirstPreviewPlacesTheCameraLaterOnesKeepIt) {
+  Open(160, 120);
+  EXPECT_DOUBLE_EQ(10, view.m_eye.z);  // set-up eye (1, 10, 10)
+  CPlotCellArray cells;
+  cells.Add(Square(40, 25, 10, 60));
+  Write(cells);
+  ASSERT_TRUE(view.BuildPreview(path.c_str(), 1));
+  EXPECT_DOUBLE_EQ(0, view.m_eye.x);
+  EXPECT_DOUBLE_EQ(-160, view.m_eye.y);
+  EXPECT_DOUBLE_EQ(200, view.m_eye.z);
+  EXPECT_DOUBLE_EQ(80, view.m_dExtent);
+
+  // Zoom only at exactly one notch either way.
+  view.Zoom(240);
+  EXPECT_DOUBLE_EQ(200, view.m_eye.z);
+  view.Zoom(120);
+  EXPECT_DOUBLE_EQ(200 / 1.5, view.m_eye.z);
+  view.Zoom(-120);
+  EXPECT_DOUBLE_EQ(200, view.m_eye.z);
+
+  // Orbit keeps the distance and moves along the right-hand direction.
+  const double D = view.m_eye.Distance(view.m_target);
+  view.Orbit(10, 0);
+  EXPECT_NEAR(D, view.m_eye.Distance(view.m_target), 1e-9);
+  EXPECT_GT(view.m_eye.x, 0);
+  const CVector3d turned = view.m_eye;
+  ASSERT_TRUE(view.BuildPreview(path.c_str(), 1));
+  EXPECT_DOUBLE_EQ(turned.x, view.m_eye.x);
+
+  const int list = view.m_nList;
+  EXPECT_FALSE(view.BuildPreview(path.c_str(), 5));
+  EXPECT_EQ(list, view.m_nList);
+}
+
+TEST_F(PreviewFixture, TallCellIsLitAndTheGridWhiteOnBlack) {
+  Open(160, 120);
+  CPlotCellArray cells;
+  cells.Add(Square(40, 25, 10, 80));  // at the centre of the plots
+  cells.Add(Square(5, 5, 10, 3));
+  Write(cells);
+  ASSERT_TRUE(view.BuildPreview(path.c_str(), 1));
+  int w = 0, h = 0;
+  const std::vector<unsigned char> px = KdGlReadContextPixels(view.m_hRC, &w, &h);
+  ASSERT_EQ(160, w);
+  ASSERT_EQ(120, h);
+  // The view looks at the foot of the tall cell.
+  const unsigned char* centre = Pixel(px, w, w / 2, h / 2);
+  EXPECT_GT(centre[1], centre[0]);
+  EXPECT_GT(centre[1], 0);
+  // The sky above the scene is background black.
+  const unsigned char* sky = Pixel(px, w, 2, h - 2);
+  EXPECT_EQ(0, sky[0] + sky[1] + sky[2]);
+  // Projected grid points show white.
+  ASSERT_TRUE(wglMakeCurrent(view.m_hDC, view.m_hRC));
+  glLoadIdentity();
+  gluLookAt(view.m_eye.x, view.m_eye.y, view.m_eye.z, 0, 0, 0, 0, 0, 1);
+  GLdouble model[16], proj[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, proj);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  wglMakeCurrent(NULL, NULL);
+  int white = 0;
+  for (const double gx : {-30.0, -20.0, 20.0, 30.0}) {
+    GLdouble sx, sy, sz;
+    ASSERT_TRUE(gluProject(gx, -30, 0, model, proj, viewport, &sx, &sy, &sz));
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+      for (int dx = -1; dx <= 1 && !found; ++dx) {
+        const unsigned char* p = Pixel(px, w, (int)sx + dx, (int)sy + dy);
+        found = p[0] == 255 && p[1] == 255 && p[2] == 255;
+      }
+    white += found;
+  }
+  EXPECT_EQ(4, white);
+}
+
+// ---- In the envelope window ----
+
+#include "EnvelopeDlg.h"
+#include "EnvelopePreview.h"
+#include "PanelTestSupport.h"
+
+namespace {
+
+class PreviewInWindowTest : public PanelHostTest {
+ protected:
+  PreviewInWindowTest() : PanelHostTest("preview") {}
+  void SetUp() override {
+    PanelHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterEnvelopeGLView();
+    ASSERT_TRUE(OpenEnvelopeDlg());
+    CPlotFile file(WorkingFilePath());
+    CPlotCellArray cells;
+    cells.Add(Square(40, 25, 10, 80));
+    ASSERT_TRUE(file.WriteBase(AcGePoint3d(0, 0, 0), AcGePoint3d(80, 50, 0), 100, true, false));
+    ASSERT_TRUE(file.WriteGeneration(1, cells, true, true));
+  }
+  void TearDown() override {
+    if (EnvelopePreview().release) EnvelopePreview().release();
+    DestroyEnvelopeDlg();
+    PanelHostTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(PreviewInWindowTest, ShownGenerationTurnsAndZoomsWithTheMouse) {
+  CEnvelopeGLView* view = EnvelopePreviewView();
+  ASSERT_NE(nullptr, view);
+  ASSERT_TRUE(EnvelopePreview().show(WorkingFilePath(), 1));
+  EXPECT_FALSE(EnvelopePreview().show(WorkingFilePath(), 3));
+  int w = 0, h = 0;
+  std::vector<unsigned char> px = KdGlReadContextPixels(view->m_hRC, &w, &h);
+  ASSERT_GT(w * h, 0);
+  const unsigned char* centre = &px[((h / 2) * w + w / 2) * 4];
+  EXPECT_GT(centre[1], centre[0]);
+
+  // Drag to the left: the eye turns to the right about the target.
+  const CVector3d eye = view->m_eye;
+  const double D = eye.Distance(view->m_target);
+  host_->Run({"@mouse CEnvelopeDlg 641 30,10 ldown", "@mouse CEnvelopeDlg 641 20,10",
+              "@mouse CEnvelopeDlg 641 20,10 lup"});
+  EXPECT_GT(view->m_eye.x, eye.x);
+  EXPECT_NEAR(D, view->m_eye.Distance(view->m_target), 1e-9);
+  // A move without the button does not turn.
+  const CVector3d turned = view->m_eye;
+  host_->Run(std::vector<std::string>{"@mouse CEnvelopeDlg 641 5,5"});
+  EXPECT_DOUBLE_EQ(turned.x, view->m_eye.x);
+
+  host_->Run(std::vector<std::string>{"@mouse CEnvelopeDlg 641 20,10 wheel 240"});
+  EXPECT_DOUBLE_EQ(turned.z, view->m_eye.z);
+  host_->Run(std::vector<std::string>{"@mouse CEnvelopeDlg 641 20,10 wheel 120"});
+  EXPECT_DOUBLE_EQ(turned.z / 1.5, view->m_eye.z);
+  host_->Run(std::vector<std::string>{"@mouse CEnvelopeDlg 641 20,10 wheel -120"});
+  EXPECT_NEAR(turned.z, view->m_eye.z, 1e-9);
+}
