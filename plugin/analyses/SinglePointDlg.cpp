@@ -258,15 +258,9 @@ void CSinglePointDlg::OnEdgePoint() {}
 
 LRESULT CSinglePointDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bKeepFocus); }
 
-LRESULT CSinglePointDlg::OnDocCreated(WPARAM, LPARAM) {
-  ShowWindow(SW_SHOW);
-  return 1;
-}
+LRESULT CSinglePointDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
-LRESULT CSinglePointDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT CSinglePointDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 BOOL CSinglePointDlg::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_MOUSEMOVE && m_bKeepFocus == 0) {

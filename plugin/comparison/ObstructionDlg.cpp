@@ -198,12 +198,7 @@ void CZdfxDlg::OnCancel() {
 }
 
 void CZdfxDlg::PostNcDestroy() {
-  if (g_pObstructionDlg == this) {
-    g_pObstructionDlg = nullptr;
-    UnregisterModelessWindow(&g_pObstructionDlg);
-    delete this;
-    return;
-  }
+  if (ReleaseModelessWindow(this, g_pObstructionDlg)) return;
   CAcUiDialog::PostNcDestroy();
 }
 

@@ -55,3 +55,14 @@ bool DestroyModelessWindow(Dlg*& slot) {
   UnregisterModelessWindow(&slot);
   return true;
 }
+
+// For PostNcDestroy: true when the window is the slot's, which is then
+// cleared and unregistered, and the window freed (the caller returns at once).
+template <class Dlg>
+bool ReleaseModelessWindow(Dlg* self, Dlg*& slot) {
+  if (slot != self) return false;
+  slot = nullptr;
+  UnregisterModelessWindow(&slot);
+  delete self;
+  return true;
+}

@@ -3,6 +3,8 @@
 
 #include <afxwin.h>
 
+#include "acdocman.h"
+
 // The answer is the mouse-inside flag as it stood; when the cursor has left
 // the window's client area the flag is cleared and the window's data read
 // back from its controls.
@@ -34,4 +36,15 @@ inline void TrackMouseInside(CWnd& wnd, BYTE& mouseInside, const MSG* msg) {
   } else {
     mouseInside = 0;
   }
+}
+
+// The document messages of a modeless window: shown when a document is
+// created, hidden when the last document is about to close.
+inline LRESULT ShowOnDocCreated(CWnd& wnd) {
+  wnd.ShowWindow(SW_SHOW);
+  return 1;
+}
+inline LRESULT HideOnLastDocClosing(CWnd& wnd) {
+  if (acDocManager != nullptr && acDocManager->documentCount() == 1) wnd.ShowWindow(SW_HIDE);
+  return 1;
 }

@@ -867,15 +867,9 @@ BOOL CEnvelopeDlg::PreTranslateMessage(MSG* pMsg) {
 
 LRESULT CEnvelopeDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
 
-LRESULT CEnvelopeDlg::OnDocCreated(WPARAM, LPARAM) {
-  ShowWindow(SW_SHOW);
-  return 1;
-}
+LRESULT CEnvelopeDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
-LRESULT CEnvelopeDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT CEnvelopeDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 // ---- Opening ----
 

@@ -1,5 +1,7 @@
 #include "HeightInferenceDlg.h"
 
+#include "ModelessFocus.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -217,12 +219,7 @@ void CGdtsDlg::OnCancel() {
 void CGdtsDlg::OnClose() { OnCancel(); }
 
 void CGdtsDlg::PostNcDestroy() {
-  if (g_pHeightInferenceDlg == this) {
-    g_pHeightInferenceDlg = nullptr;
-    UnregisterModelessWindow(&g_pHeightInferenceDlg);
-    delete this;
-    return;
-  }
+  if (ReleaseModelessWindow(this, g_pHeightInferenceDlg)) return;
   CAcUiDialog::PostNcDestroy();
 }
 
@@ -246,15 +243,9 @@ BOOL CGdtsDlg::PreTranslateMessage(MSG* pMsg) {
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 
-LRESULT CGdtsDlg::OnDocCreated(WPARAM, LPARAM) {
-  ShowWindow(SW_SHOW);
-  return 1;
-}
+LRESULT CGdtsDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
-LRESULT CGdtsDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT CGdtsDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 void CGdtsDlg::OnToggleMode() {
   m_bWindowMode = !m_bWindowMode;

@@ -355,12 +355,7 @@ void CPlotRatioDlg::OnClose() {
 }
 
 void CPlotRatioDlg::PostNcDestroy() {
-  if (g_pPlotRatioDlg == this) {
-    g_pPlotRatioDlg = nullptr;
-    UnregisterModelessWindow(&g_pPlotRatioDlg);
-    delete this;
-    return;
-  }
+  if (ReleaseModelessWindow(this, g_pPlotRatioDlg)) return;
   CAcUiDialog::PostNcDestroy();
 }
 
@@ -371,15 +366,9 @@ BOOL CPlotRatioDlg::PreTranslateMessage(MSG* pMsg) {
 
 LRESULT CPlotRatioDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
 
-LRESULT CPlotRatioDlg::OnDocCreated(WPARAM, LPARAM) {
-  ShowWindow(SW_SHOW);
-  return 1;
-}
+LRESULT CPlotRatioDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
-LRESULT CPlotRatioDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT CPlotRatioDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 // ---- The drawn table ----
 

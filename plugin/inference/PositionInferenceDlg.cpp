@@ -257,12 +257,7 @@ void CWztsDlg::OnClose() {
 }
 
 void CWztsDlg::PostNcDestroy() {
-  if (g_pPositionInferenceDlg == this) {
-    g_pPositionInferenceDlg = nullptr;
-    UnregisterModelessWindow(&g_pPositionInferenceDlg);
-    delete this;
-    return;
-  }
+  if (ReleaseModelessWindow(this, g_pPositionInferenceDlg)) return;
   CAcUiDialog::PostNcDestroy();
 }
 
@@ -273,15 +268,9 @@ BOOL CWztsDlg::PreTranslateMessage(MSG* pMsg) {
 
 LRESULT CWztsDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
 
-LRESULT CWztsDlg::OnDocCreated(WPARAM, LPARAM) {
-  ShowWindow(SW_SHOW);
-  return 1;
-}
+LRESULT CWztsDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
-LRESULT CWztsDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT CWztsDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 BOOL CWztsDlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
   UINT_PTR id = pNMHDR->idFrom;

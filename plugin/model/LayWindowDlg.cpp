@@ -1,5 +1,7 @@
 #include "LayWindowDlg.h"
 
+#include "ModelessFocus.h"
+
 #include <new>
 
 #include "DocEvents.h"
@@ -283,15 +285,9 @@ LRESULT CLayWindow::GetKeepFocus() {
 
 LRESULT CLayWindow::OnKeepFocus(WPARAM, LPARAM) { return GetKeepFocus(); }
 
-LRESULT CLayWindow::OnDocCreated(WPARAM, LPARAM) {
-  ShowWindow(SW_SHOW);
-  return 1;
-}
+LRESULT CLayWindow::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
-LRESULT CLayWindow::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT CLayWindow::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 BOOL CLayWindow::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_MOUSEMOVE && !m_bMouseInside) {

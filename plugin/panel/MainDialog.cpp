@@ -1,5 +1,7 @@
 #include "MainDialog.h"
 
+#include "ModelessFocus.h"
+
 #include "AboutDlg.h"
 #include "CityDlg.h"
 #include "LockParaDlg.h"
@@ -787,10 +789,7 @@ LRESULT Ctamberdlg::OnDocCreated(WPARAM, LPARAM) {
   return 1;
 }
 
-LRESULT Ctamberdlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT Ctamberdlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 // Tool tips of the toolbar buttons: the string-table text of the command,
 // for the collapse command the text of the collapse state.

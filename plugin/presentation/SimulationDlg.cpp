@@ -666,15 +666,9 @@ BOOL CSimulationDlg::PreTranslateMessage(MSG* pMsg) {
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 
-LRESULT CSimulationDlg::OnDocCreated(WPARAM, LPARAM) {
-  ShowWindow(SW_SHOW);
-  return 1;
-}
+LRESULT CSimulationDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
-LRESULT CSimulationDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT CSimulationDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 void CSimulationDlg::OnClose() {
   KillTimer(1);

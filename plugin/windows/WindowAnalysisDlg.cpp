@@ -511,15 +511,9 @@ BOOL CWindowAnalysisDlg::PreTranslateMessage(MSG* pMsg) {
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 
-LRESULT CWindowAnalysisDlg::OnDocCreated(WPARAM, LPARAM) {
-  ShowWindow(SW_SHOW);
-  return 1;
-}
+LRESULT CWindowAnalysisDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
-LRESULT CWindowAnalysisDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT CWindowAnalysisDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 void CWindowAnalysisDlg::PostNcDestroy() {
   if (g_pWindowAnalysisDlg == this) g_pWindowAnalysisDlg = nullptr;

@@ -244,23 +244,12 @@ BOOL CWindowCompareDlg::PreTranslateMessage(MSG* pMsg) {
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 
-LRESULT CWindowCompareDlg::OnDocCreated(WPARAM, LPARAM) {
-  ShowWindow(SW_SHOW);
-  return 1;
-}
+LRESULT CWindowCompareDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
-LRESULT CWindowCompareDlg::OnDocToBeDestroyed(WPARAM, LPARAM) {
-  if (acDocManager != nullptr && acDocManager->documentCount() == 1) ShowWindow(SW_HIDE);
-  return 1;
-}
+LRESULT CWindowCompareDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 void CWindowCompareDlg::PostNcDestroy() {
-  if (g_pWindowCompareDlg == this) {
-    g_pWindowCompareDlg = nullptr;
-    UnregisterModelessWindow(&g_pWindowCompareDlg);
-    delete this;
-    return;
-  }
+  if (ReleaseModelessWindow(this, g_pWindowCompareDlg)) return;
   CAcUiDialog::PostNcDestroy();
 }
 
