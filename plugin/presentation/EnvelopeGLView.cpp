@@ -6,6 +6,7 @@
 #include "EnvelopePreview.h"
 #include "PlotFile.h"
 #include "UnitsAndPaths.h"
+#include "ViewPixelFormat.h"
 
 namespace {
 
@@ -34,15 +35,7 @@ bool CEnvelopeGLView::Setup(CWnd* area) {
   m_nWidth = rect.Width() > 0 ? rect.Width() : 1;
   m_nHeight = rect.Height() > 0 ? rect.Height() : 1;
   m_hDC = ::GetDC(m_hArea);
-  PIXELFORMATDESCRIPTOR pfd{};
-  pfd.nSize = sizeof pfd;
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 24;
-  pfd.cDepthBits = 16;
-  pfd.cStencilBits = 1;
-  pfd.iLayerType = PFD_MAIN_PLANE;
+  PIXELFORMATDESCRIPTOR pfd = ViewPixelFormat(1);
   const int format = ChoosePixelFormat(m_hDC, &pfd);
   if (format == 0) AfxMessageBox("没找到合适的显示模式!");
   if (!SetPixelFormat(m_hDC, format, &pfd)) AfxMessageBox("Can't Set The PixelFormat.");

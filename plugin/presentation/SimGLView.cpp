@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GeomHelpers.h"
+#include "ViewPixelFormat.h"
 
 namespace {
 const double kPi = 3.14159265358979323846;
@@ -158,15 +159,7 @@ CSimGLView::~CSimGLView() {
 
 bool CSimGLView::CreateContext(HDC dc) {
   m_hDC = dc;
-  PIXELFORMATDESCRIPTOR pfd{};
-  pfd.nSize = sizeof pfd;
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 24;
-  pfd.cDepthBits = 16;
-  pfd.cStencilBits = 8;  // overlapping volumes count past 1
-  pfd.iLayerType = PFD_MAIN_PLANE;
+  PIXELFORMATDESCRIPTOR pfd = ViewPixelFormat(8);  // overlapping volumes count past 1
   int format = ChoosePixelFormat(dc, &pfd);
   if (!format) {
     ::MessageBox(NULL, "没找到合适的显示模式", "Error", MB_OK | MB_ICONEXCLAMATION);
