@@ -13,6 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The call throws a dispatch exception, which is deleted as its catcher must.
+template <class Call>
+bool ThrowsDispatch(Call call) {
+  try {
+    call();
+  } catch (COleDispatchException* e) {
+    e->Delete();
+    return true;
+  }
+  return false;
+}
+
 std::string TempPath(const std::string& name) {
   fs::path dir = fs::temp_directory_path() / ("kdole_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -254,7 +266,7 @@ TEST(WordAutomation, TemplateFieldsShowPropertiesAndInsertInOrder) {
   EXPECT_EQ("[Word] visible: " + body + "\n", headless::EndCapture());
   EXPECT_TRUE(app.GetVisible());
   doc.Save();
-  EXPECT_THROW(sel.InsertFile(TempPath("none.doc").c_str(), &empty, &one, &zero, &zero), COleDispatchException*);
+  EXPECT_TRUE(ThrowsDispatch([&] { sel.InsertFile(TempPath("none.doc").c_str(), &empty, &one, &zero, &zero); }));
   read = oleauto::ReadOfficeFile(body);
   ASSERT_TRUE(read.ok) << read.text;
   std::vector<std::string> picked;
@@ -270,10 +282,10 @@ TEST(WordAutomation, TemplateFieldsShowPropertiesAndInsertInOrder) {
   EXPECT_NE(0, oleauto::ConvertsWithSoffice(body, "txt"));
   // A closed document refuses; Open of a file that is no document throws.
   doc.Close(&no, &missing, &missing);
-  EXPECT_THROW(doc.Save(), COleDispatchException*);
+  EXPECT_TRUE(ThrowsDispatch([&] { doc.Save(); }));
   std::string bad = TempPath("bad.doc");
   { FILE* f = fopen(bad.c_str(), "w"); fputs("text", f); fclose(f); }
-  EXPECT_THROW(Word::_Document(open(bad)), COleDispatchException*);
+  EXPECT_TRUE(ThrowsDispatch([&] { Word::_Document(open(bad)); }));
   app.Quit(&no, &missing, &missing);
 }
 

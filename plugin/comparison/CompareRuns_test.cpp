@@ -42,7 +42,7 @@ std::vector<Label> Labels(const char* layer) {
   for (int i = 0; i < ids.length(); ++i) {
     AcDbText* t = nullptr;
     if (acdbOpenObject(t, ids[i], AcDb::kForRead) != Acad::eOk) continue;
-    out.push_back({headless::GbkToUtf8(t->textString()), t->alignmentPoint(), t->height()});
+    out.push_back({headless::GbkToUtf8(t->textStringConst()), t->alignmentPoint(), t->height()});
     t->close();
   }
   return out;

@@ -115,7 +115,7 @@ TEST(ObstructionTableDrawing, GeometryInMetresAndMillimetres) {
     ASSERT_EQ(1u + 1 + 2 + 4, d.lines.size());
     const double x3 = 100 + w0 + w1 + w2;
     EXPECT_NEAR(4 * u, d.texts[0]->height(), 1e-9);
-    EXPECT_EQ(std::string(u8"遮挡分析表"), headless::GbkToUtf8(d.texts[0]->textString()));
+    EXPECT_EQ(std::string(u8"遮挡分析表"), headless::GbkToUtf8(d.texts[0]->textStringConst()));
     EXPECT_NEAR((100 + x3) / 2, d.texts[0]->alignmentPoint().x, 1e-9);
     EXPECT_NEAR(200 + 2 * u + rh / 2, d.texts[0]->alignmentPoint().y, 1e-9);
     // Header titles middle-centred in the first row.

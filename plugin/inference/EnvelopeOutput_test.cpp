@@ -118,10 +118,10 @@ TEST(EnvelopeTable, ThreeGenerationsInMetresAndMillimetres) {
     EXPECT_NEAR(100 + 88 * u, d.lines[1]->startPoint().x, 1e-9);
     EXPECT_NEAR(200 - 4 * 6.8 * u, d.lines[1]->startPoint().y, 1e-9);
     EXPECT_NEAR(5 * u, d.texts[0]->height(), 1e-9);
-    EXPECT_EQ(std::string(u8"包络体分析表"), headless::GbkToUtf8(d.texts[0]->textString()));
+    EXPECT_EQ(std::string(u8"包络体分析表"), headless::GbkToUtf8(d.texts[0]->textStringConst()));
     EXPECT_NEAR(200 + 0.5 * 5 * u, d.texts[0]->position().y, 1e-9);
     EXPECT_NEAR(100 + (88 * u - 12 * 5 * u * 2 / 3) / 2, d.texts[0]->position().x, 1e-9);
-    EXPECT_EQ(std::string("61.25"), (const char*)d.texts[8]->textString());
+    EXPECT_EQ(std::string("61.25"), (const char*)d.texts[8]->textStringConst());
     EXPECT_NEAR(4 * u, d.texts[8]->height(), 1e-9);
     // Centred: "61.25" (15 wide at 4) in the second column.
     EXPECT_NEAR(100 + 20 * u + (68 * u - 15 * u) / 2, d.texts[8]->position().x, 1e-9);

@@ -243,7 +243,7 @@ TEST_F(PlotRatioDlgTest, DrawsTheTableOnItsLayer) {
   for (int i = 0; i < ids.length(); ++i) {
     AcDbText* text = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(text, ids[i], AcDb::kForRead));
-    if (CString(text->textString()) == "容 积 率 表") {
+    if (CString(text->textStringConst()) == "容 积 率 表") {
       title = true;
       EXPECT_NEAR(100 + W / 2, text->alignmentPoint().x, 1e-9);
       EXPECT_NEAR(210, text->alignmentPoint().y, 1e-9);
@@ -423,8 +423,8 @@ TEST_F(ContourTest, LegendOfTheColourBands) {
   for (int i = 0; i < ids.length(); ++i) {
     AcDbText* text = nullptr;
     ASSERT_EQ(Acad::eOk, acdbOpenObject(text, ids[i], AcDb::kForRead));
-    texts[text->textString()] = text->alignmentPoint();
-    heights[text->textString()] = text->height();
+    texts[text->textStringConst()] = text->alignmentPoint();
+    heights[text->textStringConst()] = text->height();
     text->close();
   }
   ASSERT_TRUE(texts.count("高度图例"));

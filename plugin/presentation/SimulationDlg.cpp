@@ -281,11 +281,12 @@ BOOL CSimulationDlg::OnInitDialog() {
   for (int i = 0; i < 10; ++i) m_buttons[i].SetIcons(kButtonIcons[i].icon, 0, 32, 32);
   m_progress.ShowWindow(SW_HIDE);
   CWnd* viewCtrl = GetDlgItem(IDC_VIEW);
-  CDC* dc = viewCtrl->GetDC();
+  // The view keeps the control's device context for its life.
+  HDC dc = ::GetDC(viewCtrl->m_hWnd);
   m_pView = new CSimGLView;
   m_pView->m_bBeijingTime = m_bBeijingTime;
   m_pView->m_steps.Append(steps);
-  if (m_pView->CreateContext(dc->GetSafeHdc())) {
+  if (m_pView->CreateContext(dc)) {
     m_pView->InitGL();
     CSize size = ViewSize();
     m_pView->Reshape(size.cx, size.cy);

@@ -52,8 +52,9 @@ TEST(SimulationRules, BmpHeaderAndVideoFrameSizes) {
   BITMAPINFOHEADER i;
   FillBmpHeaders(800, 600, f, i);
   EXPECT_EQ(0x4D42, f.bfType);
-  EXPECT_EQ(54u + 800 * 600 * 3, f.bfSize);
-  EXPECT_EQ(54u, f.bfOffBits);
+  // Copies: the file header is packed, its fields not aligned for a reference.
+  EXPECT_EQ(54u + 800 * 600 * 3, DWORD(f.bfSize));
+  EXPECT_EQ(54u, DWORD(f.bfOffBits));
   EXPECT_EQ(40u, i.biSize);
   EXPECT_EQ(1, i.biPlanes);
   EXPECT_EQ(24, i.biBitCount);
