@@ -1,5 +1,6 @@
 // The obstruction table in the drawing and the text export, byte for byte.
 #include "ObstructionTable.h"
+#include "TestDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -25,34 +26,8 @@ CObstructionTable ModeOneTable() {
   return t;
 }
 
-struct Drawn {
-  std::vector<AcDbText*> texts;
-  std::vector<AcDbLine*> lines;
-};
+using Drawn = engine_test::LayerEntities;
 
-// The TEXT and LINE entities of the layer, opened for read (closed by the
-// caller with Close).
-Drawn Entities(const char* layer) {
-  Drawn d;
-  AcDbObjectIdArray ids;
-  GetObjIdArrOnLayer(layer, ids);
-  for (int i = 0; i < ids.length(); ++i) {
-    AcDbEntity* e = nullptr;
-    if (acdbOpenAcDbEntity(e, ids[i], AcDb::kForRead) != Acad::eOk) continue;
-    if (AcDbText* t = AcDbText::cast(e))
-      d.texts.push_back(t);
-    else if (AcDbLine* l = AcDbLine::cast(e))
-      d.lines.push_back(l);
-    else
-      e->close();
-  }
-  return d;
-}
-
-void Close(Drawn& d) {
-  for (auto* t : d.texts) t->close();
-  for (auto* l : d.lines) l->close();
-}
 
 }  // namespace
 
@@ -110,7 +85,7 @@ TEST(ObstructionTableDrawing, GeometryInMetresAndMillimetres) {
     EXPECT_EQ(0, GetObjIdArrOnLayer("0", none));  // the measuring texts are erased
     AddNewLayer("KD_RZ_ZDFX");
     DrawObstructionTable(t, AcGePoint3d(100, 200, 0), u);
-    Drawn d = Entities("KD_RZ_ZDFX");
+    Drawn d("KD_RZ_ZDFX");
     ASSERT_EQ(1u + 3 + 2 * 3, d.texts.size());
     ASSERT_EQ(1u + 1 + 2 + 4, d.lines.size());
     const double x3 = 100 + w0 + w1 + w2;
@@ -133,6 +108,6 @@ TEST(ObstructionTableDrawing, GeometryInMetresAndMillimetres) {
     EXPECT_NEAR(x3, last->startPoint().x, 1e-9);
     EXPECT_NEAR(200, last->startPoint().y, 1e-9);
     EXPECT_NEAR(200 - 3 * rh, last->endPoint().y, 1e-9);
-    Close(d);
+    d.Close();
   }
 }

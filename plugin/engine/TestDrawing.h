@@ -16,6 +16,35 @@
 
 namespace engine_test {
 
+// The TEXT, LINE and 3DFACE entities of a layer in drawing order, opened for
+// read until Close.
+struct LayerEntities {
+  std::vector<AcDbText*> texts;
+  std::vector<AcDbLine*> lines;
+  std::vector<AcDbFace*> faces;
+  explicit LayerEntities(const char* layer) {
+    AcDbObjectIdArray ids;
+    GetObjIdArrOnLayer(layer, ids);
+    for (int i = 0; i < ids.length(); ++i) {
+      AcDbEntity* e = nullptr;
+      if (acdbOpenAcDbEntity(e, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+      if (AcDbText* t = AcDbText::cast(e))
+        texts.push_back(t);
+      else if (AcDbLine* l = AcDbLine::cast(e))
+        lines.push_back(l);
+      else if (AcDbFace* f = AcDbFace::cast(e))
+        faces.push_back(f);
+      else
+        e->close();
+    }
+  }
+  void Close() {
+    for (auto* t : texts) t->close();
+    for (auto* l : lines) l->close();
+    for (auto* f : faces) f->close();
+  }
+};
+
 inline AcDbObjectId AddEntity(AcDbEntity* ent, const char* layer) {
   AddNewLayer(layer);
   ent->setLayer(layer);

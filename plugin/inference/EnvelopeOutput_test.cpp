@@ -1,6 +1,7 @@
 // The envelope's drawn outputs: text widths, 3D faces, cell walls and the
 // generation table in metre and millimetre drawings, and the report rows.
 #include "EnvelopeOutput.h"
+#include "TestDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -19,35 +20,7 @@
 
 namespace {
 
-struct Drawn {
-  std::vector<AcDbText*> texts;
-  std::vector<AcDbLine*> lines;
-  std::vector<AcDbFace*> faces;
-  void Close() {
-    for (auto* t : texts) t->close();
-    for (auto* l : lines) l->close();
-    for (auto* f : faces) f->close();
-  }
-};
-
-Drawn Entities(const char* layer) {
-  Drawn d;
-  AcDbObjectIdArray ids;
-  GetObjIdArrOnLayer(layer, ids);
-  for (int i = 0; i < ids.length(); ++i) {
-    AcDbEntity* e = nullptr;
-    if (acdbOpenAcDbEntity(e, ids[i], AcDb::kForRead) != Acad::eOk) continue;
-    if (AcDbText* t = AcDbText::cast(e))
-      d.texts.push_back(t);
-    else if (AcDbLine* l = AcDbLine::cast(e))
-      d.lines.push_back(l);
-    else if (AcDbFace* f = AcDbFace::cast(e))
-      d.faces.push_back(f);
-    else
-      e->close();
-  }
-  return d;
-}
+using Drawn = engine_test::LayerEntities;
 
 CTableRows* g_rows = nullptr;
 bool g_millimetre = false;
@@ -77,7 +50,7 @@ TEST(EnvelopeFaces, MakeFaceAndCellWalls) {
   EXPECT_EQ(8, DrawCellWalls(cells));
   two.append(AcGePoint3d(1, 1, 0));
   for (int colour : {0, 256, 3}) ASSERT_TRUE(MakeFace3D(two, colour, id));
-  Drawn d = Entities("KD_RZ_BLT");
+  Drawn d("KD_RZ_BLT");
   ASSERT_EQ(11u, d.faces.size());
   std::vector<int> colours;
   for (auto* f : d.faces) colours.push_back(f->colorIndex());
@@ -110,7 +83,7 @@ TEST(EnvelopeTable, ThreeGenerationsInMetresAndMillimetres) {
     AddNewLayer("KD_RZ_BLT");
     const std::string out = host.Run(std::vector<std::string>{"ENVTABLE", "100,200"});
     acedRegCmds->removeGroup("KD_ENV_TEST");
-    Drawn d = Entities("KD_RZ_BLT");
+    Drawn d("KD_RZ_BLT");
     ASSERT_EQ(1u + 8, d.texts.size()) << out;
     ASSERT_EQ(2u + 1 + 5, d.lines.size());
     // Column lines at 20 and 88, four rows of 6.8.
@@ -144,7 +117,7 @@ TEST(EnvelopeTable, MoreCellsThanTextsAndNoRows) {
   spec.texts.Add("c");
   spec.textHeight = 2;
   CTableDrawer::DrawTable(spec);
-  Drawn d = Entities("KD_RZ_BLT");
+  Drawn d("KD_RZ_BLT");
   EXPECT_EQ(1u + 3, d.texts.size());  // title and three cells
   d.Close();
 
