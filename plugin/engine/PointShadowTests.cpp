@@ -255,13 +255,29 @@ struct Steps {
   int n = 0;
   std::vector<int> minute;
   std::vector<double> bearing, c, s, cot, acot, az, unwrapped;
+  std::vector<double> icot;       // 1 / cot, 0 where cot is not positive
+  std::vector<uint64_t> start;   // bit k: step k not grazing the facade
+  int startLit = 0;
   std::vector<unsigned char> grazing;
   double maxCot = 0;
   int turn = 0;              // index of the smallest |cot|
   bool unimodal = false;     // |cot| falls to turn, then rises
   bool monotone = false;     // unwrapped bearings ascend (after the sign)
   double sign = 1;
+  // Bearings as pseudo-angles (mirrored by sign so they ascend), unwrapped
+  // from the first step, and a table from pseudo-angle to the first step at
+  // or above it.
+  std::vector<double> ua;
+  std::vector<int> table;
+  double tableScale = 0;
 };
+
+// A monotone stand-in for the angle of (x, y) in [0, 4), a quarter turn per
+// unit, without trigonometry; opposite vectors differ by 2.
+double PseudoAngle(double x, double y) {
+  if (y >= 0) return x >= 0 ? y / (x + y) : 1 + -x / (-x + y);
+  return x < 0 ? 2 + -y / (-x - y) : 3 + x / (x - y);
+}
 
 void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double facadeAngle,
                   Steps& st) {
@@ -283,6 +299,12 @@ void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double f
     st.maxCot = std::max(st.maxCot, st.acot[k]);
     if (st.acot[k] < st.acot[st.turn]) st.turn = k;
   }
+  st.icot.resize(n);
+  st.start.assign((n + 63) / 64, 0);
+  for (int k = 0; k < n; ++k) {
+    st.icot[k] = st.cot[k] > 1e-9 ? 1 / st.cot[k] : 0.0;
+    if (!st.grazing[k]) st.start[k >> 6] |= 1ull << (k & 63), ++st.startLit;
+  }
   if (n == 0) return;
   st.unimodal = true;
   for (int k = 1; k <= st.turn; ++k) st.unimodal = st.unimodal && st.acot[k] <= st.acot[k - 1];
@@ -299,6 +321,38 @@ void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double f
   st.monotone = std::min(up, down) == 0 && std::max(up, down) < 2 * M_PI - 0.1;
   if (st.monotone)
     for (double& u : st.unwrapped) u *= st.sign;
+  if (!st.monotone) return;
+  st.ua.resize(n);
+  for (int k = 0; k < n; ++k) {
+    double a = PseudoAngle(st.c[k], st.sign * st.s[k]);
+    if (k > 0) {
+      double d = a - std::fmod(st.ua[k - 1], 4.0);
+      if (d < 0) d += 4;
+      a = st.ua[k - 1] + d;
+    }
+    st.ua[k] = a;
+  }
+  if (!(st.ua[n - 1] - st.ua[0] < 4)) {
+    st.monotone = false;
+    return;
+  }
+  const int bins = std::max(4096, 8 * n);
+  st.tableScale = bins / 4.0;
+  st.table.resize(bins + 1);
+  for (int b = 0, k = 0; b <= bins; ++b) {
+    double at = st.ua[0] + b / st.tableScale;
+    while (k < n && st.ua[k] < at) ++k;
+    st.table[b] = b == bins ? n : k;
+  }
+}
+
+// The first step whose unwrapped pseudo-angle is at or above a.
+int FirstStepAtOrAbove(const Steps& st, double a) {
+  double f = (a - st.ua[0]) * st.tableScale;
+  int b = f <= 0 ? 0 : (f >= (double)(st.table.size() - 1) ? (int)st.table.size() - 1 : (int)f);
+  int k = st.table[b];
+  while (k < st.n && st.ua[k] < a) ++k;
+  return k;
 }
 
 // A record as the cull sees it.
@@ -310,7 +364,86 @@ struct Rec {
   bool usable;  // a building of two points or more
   int edgeFirst, edgeCount;  // its walls in the run's edge list
   double turn;               // the outline's signed area (> 0 anticlockwise)
+  bool simple;               // a closed outline whose walls meet only at shared corners
 };
+
+// Records by the cell of their circle's centre, for taking them outwards
+// from a point ring by ring.
+struct Grid {
+  double x0 = 0, y0 = 0, size = 1;
+  int nx = 1, ny = 1;
+  std::vector<int> start, items;  // cell c holds items[start[c] .. start[c + 1])
+  double rmax = 0, topMax = -1e300;
+};
+
+void BuildGrid(const std::vector<Rec>& recs, Grid& g) {
+  double x1 = -1e300, y1 = -1e300;
+  g.x0 = g.y0 = 1e300;
+  for (const Rec& r : recs) {
+    g.x0 = std::min(g.x0, r.cx), g.y0 = std::min(g.y0, r.cy);
+    x1 = std::max(x1, r.cx), y1 = std::max(y1, r.cy);
+    g.rmax = std::max(g.rmax, r.r + r.slack);
+    g.topMax = std::max(g.topMax, r.top);
+  }
+  const double w = x1 - g.x0, h = y1 - g.y0, count = (double)recs.size();
+  g.size = std::sqrt(std::max(w * h, 0.0) / count);
+  g.size = std::max({g.size, std::max(w, h) / 1024, 1e-9 * (std::fabs(g.x0) + std::fabs(g.y0) + w + h)});
+  if (!(g.size > 0) || !std::isfinite(g.size)) g.size = 1;
+  g.nx = std::min(1024, (int)(w / g.size) + 1);
+  g.ny = std::min(1024, (int)(h / g.size) + 1);
+  std::vector<int> cell(recs.size());
+  g.start.assign((size_t)g.nx * g.ny + 1, 0);
+  for (size_t i = 0; i < recs.size(); ++i) {
+    int x = std::min(g.nx - 1, std::max(0, (int)((recs[i].cx - g.x0) / g.size)));
+    int y = std::min(g.ny - 1, std::max(0, (int)((recs[i].cy - g.y0) / g.size)));
+    cell[i] = y * g.nx + x;
+    ++g.start[cell[i] + 1];
+  }
+  for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
+  g.items.resize(recs.size());
+  std::vector<int> at(g.start.begin(), g.start.end() - 1);
+  for (size_t i = 0; i < recs.size(); ++i) g.items[at[cell[i]]++] = (int)i;
+}
+
+// Whether a closed outline's walls meet only where neighbours share a
+// corner, with some room to spare.
+bool SimpleOutline(const AcGePoint3dArray& o) {
+  const int n = o.length() - 1;  // walls
+  if (n < 3 || n > 64 || o[0].x != o[n].x || o[0].y != o[n].y) return false;
+  double ext = 0;
+  for (int i = 0; i <= n; ++i) ext = std::max({ext, std::fabs(o[i].x - o[0].x), std::fabs(o[i].y - o[0].y)});
+  const double tol = 1e-7 * ext + 1e-9;
+  auto dist = [](const AcGePoint3d& p, const AcGePoint3d& a, const AcGePoint3d& b) {
+    double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+    double t = len2 > 0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0.0;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return std::hypot(p.x - a.x - t * ex, p.y - a.y - t * ey);
+  };
+  auto cross = [](const AcGePoint3d& a, const AcGePoint3d& b, const AcGePoint3d& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  };
+  for (int i = 0; i < n; ++i) {
+    const AcGePoint3d &a = o[i], &b = o[i + 1];
+    if (std::hypot(b.x - a.x, b.y - a.y) <= tol) return false;
+    for (int j = i + 1; j < n; ++j) {
+      const AcGePoint3d &c = o[j], &d = o[j + 1];
+      bool next = j == i + 1, wrap = i == 0 && j == n - 1;
+      if (next || wrap) {
+        // Neighbours: the corner they do not share keeps off the other wall.
+        const AcGePoint3d& far1 = next ? a : b;
+        const AcGePoint3d& far2 = next ? d : c;
+        if (dist(far1, c, d) <= tol || dist(far2, a, b) <= tol) return false;
+        continue;
+      }
+      if (dist(a, c, d) <= tol || dist(b, c, d) <= tol || dist(c, a, b) <= tol ||
+          dist(d, a, b) <= tol)
+        return false;
+      double d1 = cross(a, b, c), d2 = cross(a, b, d), d3 = cross(c, d, a), d4 = cross(c, d, b);
+      if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0))) return false;
+    }
+  }
+  return true;
+}
 
 // A wall of a building record with its plan length.
 struct Edge {
@@ -360,65 +493,267 @@ void BearingRanges(const Steps& st, double a, double b, std::vector<Range>& out)
 class PointRun {
  public:
   PointRun(const CBuildingRecordArray& b, const CRoofRecordArray& r, const Steps& st,
-           const std::vector<Rec>& recs, const std::vector<Edge>& edges)
-      : m_b(b), m_r(r), m_st(st), m_recs(recs), m_edges(edges), m_words((st.n + 63) / 64) {}
+           const std::vector<Rec>& recs, const std::vector<Edge>& edges, const Grid& grid)
+      : m_b(b), m_r(r), m_st(st), m_recs(recs), m_edges(edges), m_words((st.n + 63) / 64),
+        m_grid(grid), m_unsure(m_words) {}
 
   // Appends the point's shaded minutes.
   void Run(CSamplePoint& sp) {
     const int n = m_st.n;
-    m_lit.assign(m_words, 0);
-    int lit = 0;
-    for (int k = 0; k < n; ++k)
-      if (!m_st.grazing[k]) m_lit[k >> 6] |= 1ull << (k & 63), ++lit;
+    m_lit = m_st.start;
+    int lit = m_st.startLit;
     const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
-    m_cands.clear();
     m_walls.clear();
-    for (const Rec& rec : m_recs) {
-      if (rec.building && (!rec.usable || z > rec.top)) continue;
-      Cand c;
-      c.dx = rec.cx - px, c.dy = rec.cy - py;
-      c.d2 = c.dx * c.dx + c.dy * c.dy;
-      c.r = rec.r;
-      c.rise = std::max(rec.top - z, 0.0) + rec.slack;
-      double far = (c.r + c.rise * m_st.maxCot + kReachMargin) * (1 + 1e-9);
-      if (c.d2 > far * far) continue;  // well beyond reach at every step
-      c.d = std::sqrt(c.d2);
-      if (!Reaches(c, m_st.maxCot)) continue;
-      c.key = c.d - c.r;
-      c.rec = &rec;
-      c.wallFirst = -1, c.wallCount = 0;
-      m_cands.push_back(c);
-    }
-    // Nearest first: the key's float bits made to order as unsigned, then
-    // the candidate's index.
-    m_order.clear();
-    for (int i = 0; i < (int)m_cands.size(); ++i) {
-      float key = (float)m_cands[i].key;
-      uint32_t bits;
-      std::memcpy(&bits, &key, sizeof bits);
-      bits = bits & 0x80000000u ? ~bits : bits | 0x80000000u;
-      m_order.push_back((uint64_t)bits << 32 | (uint32_t)i);
-    }
-    std::sort(m_order.begin(), m_order.end());
-    for (uint64_t o : m_order) {
-      if (lit == 0) break;
-      Cand& c = m_cands[(uint32_t)o];
-      if (m_st.unimodal && !Reaches(c, MaxLitCot())) continue;
-      StepRanges(c);
-      if (c.rec->building && c.rec->circle && m_st.monotone && LitIn(m_ranges) >= 16)
-        lit -= SureWalls(c, sp);
-      for (const Range& rg : m_ranges) lit -= Decide(c, sp, rg);
+    // Records ring by ring outwards from the point's cell: a record in ring
+    // k lies at least (k - 1) cells away, so once that is beyond the reach
+    // of every record at the steps still lit, no further record can shade.
+    const Grid& g = m_grid;
+    auto cellOf = [&](double v, double v0, int count) {
+      double f = std::floor((v - v0) / g.size);
+      return f < -1e6 ? -1000000 : (f > 1e6 + count ? 1000000 + count : (int)f);
+    };
+    const int cx = cellOf(px, g.x0, g.nx), cy = cellOf(py, g.y0, g.ny);
+    auto gap = [](int c, int count) { return c < 0 ? -c : (c >= count ? c - count + 1 : 0); };
+    const int kFirst = std::max(gap(cx, g.nx), gap(cy, g.ny));
+    const int kLast = std::max({std::abs(cx), std::abs(cx - g.nx + 1), std::abs(cy), std::abs(cy - g.ny + 1)});
+    const double riseMax = std::max(g.topMax - z, 0.0) + 2e-5;
+    for (int k = kFirst; k <= kLast && lit > 0; ++k) {
+      const double cot = m_st.unimodal ? MaxLitCot() : m_st.maxCot;
+      if (k >= 1 && (k - 1) * g.size > (g.rmax + riseMax * cot + kReachMargin) * (1 + 1e-9) + 1e-9)
+        break;
+      auto cells = [&](int x0, int x1, int y) {
+        if (y < 0 || y >= g.ny) return;
+        for (int x = std::max(x0, 0); x <= std::min(x1, g.nx - 1) && lit > 0; ++x) {
+          const int c = y * g.nx + x;
+          for (int at = g.start[c]; at < g.start[c + 1] && lit > 0; ++at)
+            lit -= Consider(m_recs[g.items[at]], sp, cot);
+        }
+      };
+      if (k == 0) {
+        cells(cx, cx, cy);
+        continue;
+      }
+      cells(cx - k, cx + k, cy - k);
+      cells(cx - k, cx + k, cy + k);
+      for (int y = std::max(cy - k + 1, 0); y <= std::min(cy + k - 1, g.ny - 1) && lit > 0; ++y) {
+        cells(cx - k, cx - k, y);
+        cells(cx + k, cx + k, y);
+      }
     }
     int shaded = n - lit;
     if (shaded == 0) return;
     CEngineIntArray& out = sp.m_shadedMinutes;
     INT_PTR at = out.GetSize();
     out.SetSize(at + shaded);
-    for (int k = 0; k < n; ++k)
-      if (!(m_lit[k >> 6] >> (k & 63) & 1)) out[at++] = m_st.minute[k];
+    for (int w = 0; w < m_words; ++w) {
+      uint64_t bits = ~m_lit[w];
+      if (w == m_words - 1 && (n & 63)) bits &= ~0ull >> (64 - (n & 63));
+      while (bits) {
+        out[at++] = m_st.minute[(w << 6) + __builtin_ctzll(bits)];
+        bits &= bits - 1;
+      }
+    }
   }
 
  private:
+  // One record at the point's lit steps; answers how many it shaded. cot is
+  // at least the largest |cot| of the steps still lit.
+  int Consider(const Rec& rec, const CSamplePoint& sp, double cot) {
+    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
+    if (rec.building && (!rec.usable || z > rec.top)) return 0;
+    Cand c;
+    c.dx = rec.cx - px, c.dy = rec.cy - py;
+    c.d2 = c.dx * c.dx + c.dy * c.dy;
+    c.r = rec.r;
+    c.rise = std::max(rec.top - z, 0.0) + rec.slack;
+    double far = (c.r + c.rise * m_st.maxCot + kReachMargin) * (1 + 1e-9);
+    if (c.d2 > far * far) return 0;  // well beyond reach at every step
+    c.d = std::sqrt(c.d2);
+    if (!Reaches(c, m_st.maxCot) || !Reaches(c, cot)) return 0;
+    if (m_st.unimodal && !LitWithinWindow(c)) return 0;
+    c.key = c.d - c.r;
+    c.rec = &rec;
+    c.wallFirst = -1, c.wallCount = 0;
+    int shaded = 0;
+    if (rec.building && rec.simple && m_st.monotone && m_b[rec.index].m_dBase <= z &&
+        Sweep(c, sp, shaded))
+      return shaded;
+    StepRanges(c);
+    if (c.rec->building && c.rec->circle && m_st.monotone && LitIn(m_ranges) >= 16)
+      shaded += SureWalls(c, sp);
+    for (const Range& rg : m_ranges) shaded += Decide(c, sp, rg);
+    return shaded;
+  }
+
+  // Whether some lit step has its bearing towards the record's circle and a
+  // shadow long enough to reach it. The steps towards the circle are a
+  // wedge of bearings; the largest |cot| of the lit steps there is at the
+  // first or the last of them, as |cot| falls and then rises.
+  bool LitWithinWindow(const Cand& c) const {
+    if (!m_st.monotone) return true;
+    const double r = c.r * (1 + 1e-6) + 1e-5;
+    if (!(c.d > r * (1 + 1e-6))) return true;
+    const double sa = r / c.d, ca = std::sqrt(1 - sa * sa);
+    const double ux = c.dx / c.d, uy = c.dy / c.d;
+    // The tangents, turned by -a and +a from the centre (mirrored by sign).
+    const double lx = ux * ca + uy * sa, ly = uy * ca - ux * sa;
+    const double hx = ux * ca - uy * sa, hy = uy * ca + ux * sa;
+    double lo = PseudoAngle(lx, m_st.sign * ly), hi = PseudoAngle(hx, m_st.sign * hy);
+    if (m_st.sign < 0) std::swap(lo, hi);
+    double width = hi - lo;
+    if (width < 0) width += 4;
+    const double u0 = m_st.ua[0];
+    if (lo < u0) lo += 4;
+    Range parts[2] = {{std::max(FirstStepAtOrAbove(m_st, lo) - 1, 0), m_st.n}, {0, 0}};
+    if (lo + width <= u0 + 4)
+      parts[0].hi = std::min(FirstStepAtOrAbove(m_st, lo + width) + 1, m_st.n);
+    else
+      parts[1].hi = std::min(FirstStepAtOrAbove(m_st, lo + width - 4) + 1, m_st.n);
+    int first = -1, last = -1;
+    for (const Range& rg : parts) {
+      if (rg.lo >= rg.hi) continue;
+      int f = FirstLit(rg), l = f < 0 ? -1 : LastLit(rg);
+      if (f < 0) continue;
+      if (first < 0 || f < first) first = f;
+      last = std::max(last, l);
+    }
+    if (first < 0) return false;
+    return Reaches(c, std::max(m_st.acot[first], m_st.acot[last]));
+  }
+
+  int FirstLit(const Range& rg) const {
+    for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
+      uint64_t bits = m_lit[w];
+      if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
+      if (w == (rg.hi - 1) >> 6 && (rg.hi & 63)) bits &= ~0ull >> (64 - (rg.hi & 63));
+      if (bits) return (w << 6) + __builtin_ctzll(bits);
+    }
+    return -1;
+  }
+  int LastLit(const Range& rg) const {
+    for (int w = (rg.hi - 1) >> 6; w >= rg.lo >> 6; --w) {
+      uint64_t bits = m_lit[w];
+      if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
+      if (w == (rg.hi - 1) >> 6 && (rg.hi & 63)) bits &= ~0ull >> (64 - (rg.hi & 63));
+      if (bits) return (w << 6) + 63 - __builtin_clzll(bits);
+    }
+    return -1;
+  }
+
+  // A wall seen from the point: corners relative to it, the wall's vector
+  // and length, and the cross product of the two.
+  struct Front {
+    double ax, ay, bx, by, ex, ey, elen, cross;
+    double mp, du;  // plan margin, and as a share of the wall
+  };
+  enum { kOut, kShade, kAbove, kUnsure };
+
+  // A closed simple outline standing at or below the point, which lies
+  // clearly off the lines of its walls. A step is shaded when the ray
+  // crosses some wall clear of its ends at a height clear inside the wall's
+  // band. From a point outside the outline the ray first meets a wall facing
+  // the point, so a step is lit when every such wall is missed clear of its
+  // ends or crossed clear above the top (then the place over the top is
+  // outside the outline too). Any other step goes to the record's own test,
+  // and so does every step not so shaded from a point inside. Answers false,
+  // deciding nothing, when the record is not such a case.
+  bool Sweep(Cand& c, const CSamplePoint& sp, int& shaded) {
+    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
+    const Rec& rec = *c.rec;
+    const double top = rec.top, rise = top - z;
+    const double m = 1e-5 + 1e-9 * (std::fabs(top) + std::fabs(z));
+    const double mp0 = 1e-5 + 1e-9 * (std::fabs(px) + std::fabs(py));
+    if (!(rise > 2 * m)) return false;
+    m_front.clear();
+    bool inside = false;
+    int facing = 0;
+    for (int e = rec.edgeFirst; e < rec.edgeFirst + rec.edgeCount; ++e) {
+      const Edge& w = m_edges[e];
+      Front f;
+      f.ax = w.a->x - px, f.ay = w.a->y - py, f.bx = w.b->x - px, f.by = w.b->y - py;
+      f.ex = w.b->x - w.a->x, f.ey = w.b->y - w.a->y, f.elen = w.elen;
+      f.cross = f.ax * f.ey - f.ay * f.ex;
+      // Crossings that matter lie within reach of the point.
+      const double reach = std::fabs(f.ax) + std::fabs(f.ay) + std::fabs(f.bx) + std::fabs(f.by);
+      f.mp = mp0 + 1e-9 * reach, f.du = f.mp / f.elen;
+      if (!(std::fabs(f.cross) > f.mp * f.elen)) return false;
+      if ((w.a->y > py) != (w.b->y > py) &&
+          px < w.a->x + (py - w.a->y) * (w.b->x - w.a->x) / (w.b->y - w.a->y))
+        inside = !inside;
+      m_front.push_back(f);
+      if (rec.turn * f.cross < 0) std::swap(m_front[facing++], m_front.back());
+    }
+    if (!inside) m_front.resize(facing);
+    std::fill(m_unsure.begin(), m_unsure.end(), inside ? ~0ull : 0ull);
+    const int n = m_st.n;
+    const double u0 = m_st.ua[0];
+    for (const Front& f : m_front) {
+      // The wedge of bearings from one end to the other, as pseudo-angles.
+      const bool aFirst = f.cross * m_st.sign > 0;
+      double lo = PseudoAngle(aFirst ? f.ax : f.bx, m_st.sign * (aFirst ? f.ay : f.by));
+      double hi = PseudoAngle(aFirst ? f.bx : f.ax, m_st.sign * (aFirst ? f.by : f.ay));
+      double width = hi - lo;
+      if (width < 0) width += 4;
+      if (lo < u0) lo += 4;
+      Range parts[2] = {{FirstStepAtOrAbove(m_st, lo), n}, {0, 0}};
+      if (lo + width <= u0 + 4)
+        parts[0].hi = std::max(parts[0].lo, FirstStepAtOrAbove(m_st, lo + width));
+      else
+        parts[1].hi = FirstStepAtOrAbove(m_st, lo + width - 4);
+      for (int part = 0; part < 2; ++part) {
+        Range rg = parts[part];
+        if (part == 1 && rg.hi == 0) break;
+        // Widen while the step beyond is not clearly missed.
+        while (rg.lo > 0 && Classify(f, rg.lo - 1, rise, m) != kOut) --rg.lo;
+        while (rg.hi < n && Classify(f, rg.hi, rise, m) != kOut) ++rg.hi;
+        if (rg.lo >= rg.hi) continue;
+        for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
+          uint64_t bits = m_lit[w];
+          if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
+          if (w == (rg.hi - 1) >> 6 && (rg.hi & 63)) bits &= ~0ull >> (64 - (rg.hi & 63));
+          while (bits) {
+            const int k = (w << 6) + __builtin_ctzll(bits);
+            bits &= bits - 1;
+            int v = Classify(f, k, rise, m);
+            if (v == kShade && !MeetsCircle(c, m_st.c[k], m_st.s[k])) v = kUnsure;
+            if (v == kShade)
+              m_lit[w] &= ~(1ull << (k & 63)), ++shaded;
+            else if (v == kUnsure)
+              m_unsure[w] |= 1ull << (k & 63);
+          }
+        }
+      }
+    }
+    for (int w = 0; w < m_words; ++w) {
+      uint64_t bits = m_unsure[w] & m_lit[w];
+      while (bits) {
+        const int k = (w << 6) + __builtin_ctzll(bits);
+        bits &= bits - 1;
+        if (DecideStep(c, sp, k)) m_lit[w] &= ~(1ull << (k & 63)), ++shaded;
+      }
+    }
+    return true;
+  }
+
+  // Step k against one wall: the crossing as CBuildingRecord::TestRay
+  // computes it, judged with margins.
+  int Classify(const Front& f, int k, double rise, double m) const {
+    const double cs = m_st.c[k], sn = m_st.s[k];
+    const double den = cs * f.ey - sn * f.ex;
+    if (!(std::fabs(den) > 1e-9 * f.elen)) return kUnsure;
+    const double inv = 1 / den;
+    const double u = (f.ax * sn - f.ay * cs) * inv;
+    if (u < -f.du || u > 1 + f.du) return kOut;
+    const double t = f.cross * inv;
+    if (t < -f.mp) return kOut;
+    const double icot = m_st.icot[k];
+    if (u < f.du || u > 1 - f.du || t < f.mp || icot == 0) return kUnsure;
+    const double h = t * icot;
+    if (h > m && h < rise - m) return kShade;
+    if (h > rise + m && t > rise * m_st.cot[k] + f.mp) return kAbove;
+    return kUnsure;
+  }
+
   static bool Reaches(const Cand& c, double cot) {
     return !(c.d > c.r + c.rise * std::fabs(cot) + kReachMargin);
   }
@@ -582,7 +917,6 @@ class PointRun {
   // The record's own test at the lit steps of a range; answers how many it shaded.
   int Decide(Cand& c, const CSamplePoint& sp, const Range& rg) {
     int count = 0;
-    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
     for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
       uint64_t bits = m_lit[w];
       if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
@@ -590,27 +924,27 @@ class PointRun {
       while (bits) {
         int k = (w << 6) + __builtin_ctzll(bits);
         bits &= bits - 1;
-        const double cot = m_st.cot[k];
-        if (!Reaches(c, cot)) continue;
-        const double cs = m_st.c[k], sn = m_st.s[k];
-        bool shaded;
-        if (c.rec->building) {
-          const CBuildingRecord& b = m_b[c.rec->index];
-          if (c.rec->circle && !MeetsCircle(c, cs, sn)) continue;
-          shaded = WallTest(c, b, px, py, z, cs, sn, m_st.bearing[k], cot);
-        } else {
-          const CRoofRecord& r = m_r[c.rec->index];
-          if (r.m_bLine) {
-            shaded = r.TestLine(px, py, z, cs, sn, cot, -1.0);
-          } else {
-            if (!MeetsCircle(c, cs, sn)) continue;
-            shaded = IsPointInSlopedShadow(sp.m_pt, m_st.az[k], cot, z, r.m_points);
-          }
-        }
-        if (shaded) m_lit[w] &= ~(1ull << (k & 63)), ++count;
+        if (DecideStep(c, sp, k)) m_lit[w] &= ~(1ull << (k & 63)), ++count;
       }
     }
     return count;
+  }
+
+  // The record's own test at step k.
+  bool DecideStep(Cand& c, const CSamplePoint& sp, int k) {
+    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
+    const double cot = m_st.cot[k];
+    if (!Reaches(c, cot)) return false;
+    const double cs = m_st.c[k], sn = m_st.s[k];
+    if (c.rec->building) {
+      const CBuildingRecord& b = m_b[c.rec->index];
+      if (c.rec->circle && !MeetsCircle(c, cs, sn)) return false;
+      return WallTest(c, b, px, py, z, cs, sn, m_st.bearing[k], cot);
+    }
+    const CRoofRecord& r = m_r[c.rec->index];
+    if (r.m_bLine) return r.TestLine(px, py, z, cs, sn, cot, -1.0);
+    if (!MeetsCircle(c, cs, sn)) return false;
+    return IsPointInSlopedShadow(sp.m_pt, m_st.az[k], cot, z, r.m_points);
   }
 
   // CBuildingRecord::TestRay with an unbounded ray, step for step the same
@@ -688,8 +1022,9 @@ class PointRun {
   std::vector<int> m_walls;  // per point: walls of the candidates, by candidate
   const int m_words;
   std::vector<uint64_t> m_lit;  // bit k: step k still lit
-  std::vector<Cand> m_cands;
-  std::vector<uint64_t> m_order;  // candidates nearest first
+  const Grid& m_grid;
+  std::vector<Front> m_front;
+  std::vector<uint64_t> m_unsure;  // steps left to the record's own test
   std::vector<Range> m_reach, m_bearing, m_ranges;
 };
 }  // namespace
@@ -722,17 +1057,19 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
     for (int k = 1; k < n; ++k) area += o[k - 1].x * o[k].y - o[k].x * o[k - 1].y;
     recs.push_back({b.m_circle.center().x, b.m_circle.center().y, b.m_circle.radius(),
                     b.m_dBase + b.m_dHeight, 0.0, i, true, n > 2, n >= 2, first,
-                    (int)edges.size() - first, area});
+                    (int)edges.size() - first, area, n > 2 && area != 0 && SimpleOutline(o)});
   }
   for (int i = 0; i < nr; ++i) {
     const CRoofRecord& r = roofs[i];
     double top = r.m_bLine ? r.m_dRoofLevel : -1e300;
     for (int k = 0; k < r.m_points.length(); ++k) top = std::max(top, r.m_points[k].z);
     recs.push_back({r.m_circle.center().x, r.m_circle.center().y, r.m_circle.radius(), top,
-                    r.m_bLine ? 0.0 : 2e-5, i, false, !r.m_bLine, true, 0, 0, 0.0});
+                    r.m_bLine ? 0.0 : 2e-5, i, false, !r.m_bLine, true, 0, 0, 0.0, false});
   }
+  Grid grid;
+  BuildGrid(recs, grid);
   RunPointsInParallel(points.GetSize(), threads, [&](INT_PTR first, INT_PTR last) {
-    PointRun run(buildings, roofs, st, recs, edges);
+    PointRun run(buildings, roofs, st, recs, edges, grid);
     for (INT_PTR p = first; p < last; ++p) run.Run(points[p]);
   });
 }
