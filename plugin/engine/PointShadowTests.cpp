@@ -736,21 +736,23 @@ class PointRun {
   }
 
   // Step k against one wall: the crossing as CBuildingRecord::TestRay
-  // computes it, judged with margins.
+  // computes it (t = cross / den along the ray, u = num / den along the
+  // wall), judged with margins and compared by products so that no division
+  // is needed. The wall's cross product is taken positive by its sign.
   int Classify(const Front& f, int k, double rise, double m) const {
     const double cs = m_st.c[k], sn = m_st.s[k];
-    const double den = cs * f.ey - sn * f.ex;
-    if (!(std::fabs(den) > 1e-9 * f.elen)) return kUnsure;
-    const double inv = 1 / den;
-    const double u = (f.ax * sn - f.ay * cs) * inv;
-    if (u < -f.du || u > 1 + f.du) return kOut;
-    const double t = f.cross * inv;
-    if (t < -f.mp) return kOut;
+    const double sg = f.cross > 0 ? 1.0 : -1.0, C = f.cross * sg;
+    const double D = (cs * f.ey - sn * f.ex) * sg;
+    // D < 0: the line is crossed behind the point, at t <= -C / elen < -mp.
+    if (!(D > 1e-9 * f.elen)) return D < -1e-9 * f.elen ? kOut : kUnsure;
+    const double N = (f.ax * sn - f.ay * cs) * sg;
+    if (N < -f.du * D || N > (1 + f.du) * D) return kOut;
+    // Here t = C / D >= C / elen > mp.
     const double icot = m_st.icot[k];
-    if (u < f.du || u > 1 - f.du || t < f.mp || icot == 0) return kUnsure;
-    const double h = t * icot;
-    if (h > m && h < rise - m) return kShade;
-    if (h > rise + m && t > rise * m_st.cot[k] + f.mp) return kAbove;
+    if (N < f.du * D || N > (1 - f.du) * D || icot == 0) return kUnsure;
+    const double H = C * icot;  // the height risen at the crossing, times D
+    if (H > m * D && H < (rise - m) * D) return kShade;
+    if (H > (rise + m) * D && C > (rise * m_st.cot[k] + f.mp) * D) return kAbove;
     return kUnsure;
   }
 
