@@ -374,6 +374,9 @@ struct Grid {
   int nx = 1, ny = 1;
   std::vector<int> start, items;  // cell c holds items[start[c] .. start[c + 1])
   double rmax = 0, topMax = -1e300;
+  // By item: the circle, the top, the height above which a point is not
+  // shaded (buildings), and the extra rise of a roof face.
+  std::vector<double> cx, cy, r, top, above, slack;
 };
 
 void BuildGrid(const std::vector<Rec>& recs, Grid& g) {
@@ -403,6 +406,12 @@ void BuildGrid(const std::vector<Rec>& recs, Grid& g) {
   g.items.resize(recs.size());
   std::vector<int> at(g.start.begin(), g.start.end() - 1);
   for (size_t i = 0; i < recs.size(); ++i) g.items[at[cell[i]]++] = (int)i;
+  for (int i : g.items) {
+    const Rec& r = recs[i];
+    g.cx.push_back(r.cx), g.cy.push_back(r.cy), g.r.push_back(r.r), g.top.push_back(r.top);
+    g.above.push_back(!r.building ? INFINITY : (r.usable ? r.top : -INFINITY));
+    g.slack.push_back(r.slack);
+  }
 }
 
 // Whether a closed outline's walls meet only where neighbours share a
@@ -525,8 +534,14 @@ class PointRun {
         if (y < 0 || y >= g.ny) return;
         for (int x = std::max(x0, 0); x <= std::min(x1, g.nx - 1) && lit > 0; ++x) {
           const int c = y * g.nx + x;
-          for (int at = g.start[c]; at < g.start[c + 1] && lit > 0; ++at)
+          for (int at = g.start[c]; at < g.start[c + 1] && lit > 0; ++at) {
+            if (z > g.above[at]) continue;
+            const double dx = g.cx[at] - px, dy = g.cy[at] - py;
+            const double rise = std::max(g.top[at] - z, 0.0) + g.slack[at];
+            const double far = (g.r[at] + rise * cot + kReachMargin) * (1 + 1e-9);
+            if (dx * dx + dy * dy > far * far) continue;  // beyond reach at every lit step
             lit -= Consider(m_recs[g.items[at]], sp, cot);
+          }
         }
       };
       if (k == 0) {
@@ -566,10 +581,10 @@ class PointRun {
     c.d2 = c.dx * c.dx + c.dy * c.dy;
     c.r = rec.r;
     c.rise = std::max(rec.top - z, 0.0) + rec.slack;
-    double far = (c.r + c.rise * m_st.maxCot + kReachMargin) * (1 + 1e-9);
-    if (c.d2 > far * far) return 0;  // well beyond reach at every step
+    double far = (c.r + c.rise * cot + kReachMargin) * (1 + 1e-9);
+    if (c.d2 > far * far) return 0;  // well beyond reach at every lit step
     c.d = std::sqrt(c.d2);
-    if (!Reaches(c, m_st.maxCot) || !Reaches(c, cot)) return 0;
+    if (!Reaches(c, cot)) return 0;
     if (m_st.unimodal && !LitWithinWindow(c)) return 0;
     c.key = c.d - c.r;
     c.rec = &rec;

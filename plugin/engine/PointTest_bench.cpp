@@ -94,24 +94,31 @@ double ThreadSeconds() {
 
 
 // The whole site: 10,000 points x 481 steps, on one thread or every core.
+// The rate is the point test's; the lit intervals are timed apart.
 void WholeSite(benchmark::State& state, int threads, double& rate) {
   Site& site = TheSite();
   long shaded = 0;
-  double seconds = 0;
+  double seconds = 0, intervalSeconds = 0;
+  auto now = [threads] {
+    return threads == 1 ? ThreadSeconds()
+                        : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
   for (auto _ : state) {
     CSamplePointArray pts = Points(0, 10000);
-    auto t0 = std::chrono::steady_clock::now();
-    double c0 = ThreadSeconds();
+    double t0 = now();
     TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, 0.0, 0.0, pts, threads);
+    double t1 = now();
     ComputeLitIntervalsForPoints(site.params, site.steps, pts);
-    seconds += threads == 1 ? ThreadSeconds() - c0
-                            : std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += t1 - t0;
+    intervalSeconds += now() - t1;
     shaded = 0;
     for (INT_PTR i = 0; i < pts.GetSize(); ++i) shaded += pts[i].m_shadedMinutes.GetSize();
   }
   double pointSteps = 10000.0 * site.steps.GetSize() * state.iterations();
   rate = pointSteps / seconds;
   state.counters["point_steps_per_s"] = rate;
+  // With the lit intervals built afterwards (one thread), for scale.
+  state.counters["with_intervals_point_steps_per_s"] = pointSteps / (seconds + intervalSeconds);
   state.counters["shaded_point_steps"] = (double)shaded;
   state.counters["threads"] = ParallelThreadCount(threads);
   state.counters["peak_rss_kb"] = (double)PeakKb();
