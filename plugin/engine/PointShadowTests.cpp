@@ -722,6 +722,15 @@ class PointRun {
         while (rg.lo > 0 && Classify(f, rg.lo - 1, rise, m) != kOut) --rg.lo;
         while (rg.hi < n && Classify(f, rg.hi, rise, m) != kOut) ++rg.hi;
         if (rg.lo >= rg.hi) continue;
+        // Steps [in, out) cross the wall clear of its ends, at plan distances
+        // from the wall's line to its farther end; those whose cot puts every
+        // such crossing clearly inside the band are shaded without more ado.
+        int in = rg.lo, out = rg.hi;
+        while (in < out && !CrossesClear(f, in)) ++in;
+        while (out > in && !CrossesClear(f, out - 1)) --out;
+        const double tmin = std::fabs(f.cross) / f.elen;
+        const double tmax = std::sqrt(std::max(f.ax * f.ax + f.ay * f.ay, f.bx * f.bx + f.by * f.by));
+        const double cotLo = tmax / (rise - m) * (1 + 1e-9), cotHi = tmin / m * (1 - 1e-9);
         for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
           uint64_t bits = m_lit[w];
           if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
@@ -729,7 +738,8 @@ class PointRun {
           while (bits) {
             const int k = (w << 6) + __builtin_ctzll(bits);
             bits &= bits - 1;
-            int v = Classify(f, k, rise, m);
+            const double cot = m_st.cot[k];
+            int v = k >= in && k < out && cot > cotLo && cot < cotHi ? kShade : Classify(f, k, rise, m);
             if (v == kShade && !MeetsCircle(c, m_st.c[k], m_st.s[k])) v = kUnsure;
             if (v == kShade)
               m_lit[w] &= ~(1ull << (k & 63)), ++shaded;
@@ -748,6 +758,17 @@ class PointRun {
       }
     }
     return true;
+  }
+
+  // Whether the ray of step k crosses the wall's line ahead, clear of the
+  // wall's ends.
+  bool CrossesClear(const Front& f, int k) const {
+    const double cs = m_st.c[k], sn = m_st.s[k];
+    const double sg = f.cross > 0 ? 1.0 : -1.0;
+    const double D = (cs * f.ey - sn * f.ex) * sg;
+    if (!(D > 1e-9 * f.elen)) return false;
+    const double N = (f.ax * sn - f.ay * cs) * sg;
+    return N > f.du * D && N < (1 - f.du) * D;
   }
 
   // Step k against one wall: the crossing as CBuildingRecord::TestRay
