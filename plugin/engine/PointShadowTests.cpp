@@ -526,15 +526,29 @@ class PointRun {
     const int kFirst = std::max(gap(cx, g.nx), gap(cy, g.ny));
     const int kLast = std::max({std::abs(cx), std::abs(cx - g.nx + 1), std::abs(cy), std::abs(cy - g.ny + 1)});
     const double riseMax = std::max(g.topMax - z, 0.0) + 2e-5;
+    // Corners of a side of a ring, widened by the largest circle, as seen
+    // from the point; e is the widening.
+    const double e = (g.rmax + kReachMargin) * (1 + 1e-6) + 1e-6 * g.size;
     for (int k = kFirst; k <= kLast && lit > 0; ++k) {
       const double cot = m_st.unimodal ? MaxLitCot() : m_st.maxCot;
-      if (k >= 1 && (k - 1) * g.size > (g.rmax + riseMax * cot + kReachMargin) * (1 + 1e-9) + 1e-9)
-        break;
-      auto cells = [&](int x0, int x1, int y) {
-        if (y < 0 || y >= g.ny) return;
-        for (int x = std::max(x0, 0); x <= std::min(x1, g.nx - 1) && lit > 0; ++x) {
-          const int c = y * g.nx + x;
-          for (int at = g.start[c]; at < g.start[c + 1] && lit > 0; ++at) {
+      const double dmin = (k - 1) * g.size;
+      if (k >= 1 && dmin > (g.rmax + riseMax * cot + kReachMargin) * (1 + 1e-9) + 1e-9) break;
+      // The lit steps a record of this ring could reach have at least this
+      // |cot|: a side none of whose lit steps towards it does is skipped.
+      const double need = (dmin - e) / riseMax * (1 - 1e-9);
+      const bool cull = m_st.unimodal && m_st.monotone && k >= 2 && dmin > e && need > 0;
+      auto side = [&](int x0, int x1, int y0, int y1) {
+        x0 = std::max(x0, 0), x1 = std::min(x1, g.nx - 1);
+        y0 = std::max(y0, 0), y1 = std::min(y1, g.ny - 1);
+        if (x0 > x1 || y0 > y1 || lit == 0) return;
+        if (cull) {
+          const double X0 = g.x0 + x0 * g.size - e - px, X1 = g.x0 + (x1 + 1) * g.size + e - px;
+          const double Y0 = g.y0 + y0 * g.size - e - py, Y1 = g.y0 + (y1 + 1) * g.size + e - py;
+          if (!(MaxLitCotInBox(X0, X1, Y0, Y1) >= need)) return;
+        }
+        for (int y = y0; y <= y1 && lit > 0; ++y) {
+          const int end = g.start[y * g.nx + x1 + 1];
+          for (int at = g.start[y * g.nx + x0]; at < end && lit > 0; ++at) {
             if (z > g.above[at]) continue;
             const double dx = g.cx[at] - px, dy = g.cy[at] - py;
             const double rise = std::max(g.top[at] - z, 0.0) + g.slack[at];
@@ -545,15 +559,13 @@ class PointRun {
         }
       };
       if (k == 0) {
-        cells(cx, cx, cy);
+        side(cx, cx, cy, cy);
         continue;
       }
-      cells(cx - k, cx + k, cy - k);
-      cells(cx - k, cx + k, cy + k);
-      for (int y = std::max(cy - k + 1, 0); y <= std::min(cy + k - 1, g.ny - 1) && lit > 0; ++y) {
-        cells(cx - k, cx - k, y);
-        cells(cx + k, cx + k, y);
-      }
+      side(cx - k, cx + k, cy - k, cy - k);
+      side(cx - k, cx + k, cy + k, cy + k);
+      side(cx - k, cx - k, cy - k + 1, cy + k - 1);
+      side(cx + k, cx + k, cy - k + 1, cy + k - 1);
     }
     int shaded = n - lit;
     if (shaded == 0) return;
@@ -617,6 +629,31 @@ class PointRun {
     if (m_st.sign < 0) std::swap(lo, hi);
     double width = hi - lo;
     if (width < 0) width += 4;
+    double cot = MaxLitCotInWedge(lo, width);
+    return cot >= 0 && Reaches(c, cot);
+  }
+
+  // The same for a box (relative to the point, which lies outside it): the
+  // largest |cot| of the lit steps whose bearing points into the box, or -1.
+  double MaxLitCotInBox(double x0, double x1, double y0, double y1) const {
+    const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    double a0 = PseudoAngle(xs[0], m_st.sign * ys[0]), lo = 0, hi = 0;
+    for (int i = 1; i < 4; ++i) {
+      double d = PseudoAngle(xs[i], m_st.sign * ys[i]) - a0;
+      if (d > 2) d -= 4;
+      if (d < -2) d += 4;
+      lo = std::min(lo, d), hi = std::max(hi, d);
+    }
+    double start = a0 + lo;
+    if (start < 0) start += 4;
+    return MaxLitCotInWedge(start, hi - lo);
+  }
+
+  // The largest |cot| of the lit steps whose pseudo-angle lies in [lo, lo +
+  // width] (lo in [0, 4)), or -1 when there is none; a step more on either
+  // side is taken. The largest is at the first or the last of them, as |cot|
+  // falls and then rises.
+  double MaxLitCotInWedge(double lo, double width) const {
     const double u0 = m_st.ua[0];
     if (lo < u0) lo += 4;
     Range parts[2] = {{std::max(FirstStepAtOrAbove(m_st, lo) - 1, 0), m_st.n}, {0, 0}};
@@ -632,8 +669,8 @@ class PointRun {
       if (first < 0 || f < first) first = f;
       last = std::max(last, l);
     }
-    if (first < 0) return false;
-    return Reaches(c, std::max(m_st.acot[first], m_st.acot[last]));
+    if (first < 0) return -1;
+    return std::max(m_st.acot[first], m_st.acot[last]);
   }
 
   int FirstLit(const Range& rg) const {
