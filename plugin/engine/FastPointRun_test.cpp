@@ -186,3 +186,89 @@ TEST(FastPointRun, AppendsToTheMinutesHeld) {
   TestFacadePointsPerStep(site.buildings, site.roofs, site.steps, 0, 0, got);
   for (INT_PTR i = 0; i < got.GetSize(); ++i) ASSERT_EQ(Minutes(want[i]), Minutes(got[i])) << i;
 }
+
+// Points whose ray at some step passes exactly through a corner or meets a
+// wall exactly at its top (and a hair off either), on boxes, an L shape, a
+// raised box, a crossed outline and an open one, with the steps in either
+// order: the cases the fast run's margins are for.
+TEST(FastPointRun, MatchesThePlainRunOnGrazingRays) {
+  auto outline = [](std::vector<AcGePoint2d> pts, bool close) {
+    AcGePoint3dArray o;
+    for (const AcGePoint2d& p : pts) o.append(AcGePoint3d(p.x, p.y, 0));
+    if (close) o.append(o[0]);
+    return o;
+  };
+  struct Shape {
+    AcGePoint3dArray o;
+    double base, height;
+  };
+  std::vector<Shape> shapes = {
+      {outline({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, true), 0, 30},
+      {outline({{40, 0}, {60, 0}, {60, 5}, {50, 5}, {50, 12}, {40, 12}}, true), 0, 18},
+      {outline({{0, 40}, {12, 40}, {12, 52}, {0, 52}}, true), 6, 12},
+      {outline({{60, 40}, {80, 60}, {80, 40}, {60, 60}}, true), 0, 20},  // crossed
+      {outline({{-30, -30}, {-10, -30}, {-10, -20}}, false), 0, 15},      // open
+  };
+  CSolarStepArray steps;
+  {
+    CAnalysisParams params;
+    CPanelTimes panel;
+    panel.nStartMinBj = 480, panel.nEndMinBj = 960;
+    panel.nStartMinSolar = 480, panel.nEndMinSolar = 960;
+    panel.dSunriseHour = 7.3, panel.dSunsetHour = 16.7;
+    panel.strInterval = "1";
+    FillAnalysisParams(params, panel, 1.0);
+    params.m_dNorthAngle = M_PI / 2;
+    WinterSun sun;
+    CStepInputs in;
+    in.nHour = 8;
+    BuildSolarStepTable(params, in, sun, steps);
+  }
+  CBuildingRecordArray buildings;
+  for (const Shape& s : shapes) {
+    CBuildingRecord b;
+    b.m_outline = s.o;
+    b.m_dBase = s.base, b.m_dHeight = s.height;
+    b.m_circle = BoundingCircle(s.o);
+    buildings.Add(b);
+  }
+  CSamplePointArray points;
+  for (const Shape& s : shapes) {
+    const double top = s.base + s.height;
+    for (int v = 0; v + 1 < s.o.length(); ++v) {
+      AcGePoint3d corner = s.o[v], mid((s.o[v].x + s.o[v + 1].x) / 2, (s.o[v].y + s.o[v + 1].y) / 2, 0);
+      for (INT_PTR k = 7; k < steps.GetSize(); k += 59) {
+        const double b = steps[k].m_dShadowAzimuth + M_PI, cot = steps[k].m_dCotAltitude;
+        for (double t : {4.0, 23.7}) {
+          for (const AcGePoint3d& at : {corner, mid}) {
+            double x = at.x - t * std::cos(b), y = at.y - t * std::sin(b);
+            for (double dz : {0.0, 1e-7, -1e-7, 3e-6, -3e-6}) {
+              CSamplePoint p;
+              p.m_pt.set(x, y, top - t / cot + dz);
+              points.Add(p);
+            }
+            CSamplePoint p;
+            p.m_pt.set(x + 1e-7, y, s.base);
+            points.Add(p);
+          }
+        }
+      }
+    }
+  }
+  for (bool reversed : {false, true}) {
+    CSolarStepArray order;
+    for (INT_PTR k = 0; k < steps.GetSize(); ++k)
+      order.Add(steps[reversed ? steps.GetSize() - 1 - k : k]);
+    CSamplePointArray want = points, got = points;
+    TestFacadePointsPerStepReference(buildings, CRoofRecordArray(), order, 0, 0, want);
+    TestFacadePointsPerStepThreads(buildings, CRoofRecordArray(), order, 0, 0, got, 1);
+    long shaded = 0;
+    for (INT_PTR i = 0; i < got.GetSize(); ++i) {
+      EXPECT_EQ(Minutes(want[i]), Minutes(got[i]))
+          << (reversed ? "reversed " : "") << "point " << i << " (" << got[i].m_pt.x << ", "
+          << got[i].m_pt.y << ", " << got[i].m_pt.z << ")";
+      shaded += want[i].m_shadedMinutes.GetSize();
+    }
+    EXPECT_GT(shaded, (long)points.GetSize() * steps.GetSize() / 10);
+  }
+}
