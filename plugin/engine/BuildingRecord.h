@@ -5,6 +5,8 @@
 // values).
 #pragma once
 
+#include <vector>
+
 #include <afx.h>
 #include <afxtempl.h>
 
@@ -101,6 +103,12 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
                                     const CRoofRecordArray& roofs, const CSolarStepArray& steps,
                                     double minIncidenceDeg, double facadeAngle,
                                     CSamplePointArray& points, int threads);
+// For each point, the indices of the steps at which some record shades it,
+// ascending (no incidence limit): the fast run on every core (threads 0) or
+// the given count. For runs that judge each step further themselves.
+void FindShadedSteps(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                     const CSolarStepArray& steps, const std::vector<AcGePoint3d>& points,
+                     std::vector<std::vector<int>>& shaded, int threads = 0);
 // The plain run that the fast one must match: every record asked at every
 // step for every point.
 void TestFacadePointsPerStepReference(const CBuildingRecordArray& buildings,

@@ -272,3 +272,26 @@ TEST(FastPointRun, MatchesThePlainRunOnGrazingRays) {
     EXPECT_GT(shaded, (long)points.GetSize() * steps.GetSize() / 10);
   }
 }
+
+// Step indices for runs that judge the steps themselves: the records' own
+// answers, step by step.
+TEST(FastPointRun, FindsShadedStepIndices) {
+  Site site = MakeSite(5);
+  std::vector<AcGePoint3d> pts;
+  for (INT_PTR i = 0; i < site.points.GetSize(); ++i) pts.push_back(site.points[i].m_pt);
+  std::vector<std::vector<int>> got;
+  FindShadedSteps(site.buildings, site.roofs, site.steps, pts, got, 2);
+  ASSERT_EQ(pts.size(), got.size());
+  for (size_t i = 0; i < pts.size(); ++i) {
+    std::vector<int> want;
+    for (INT_PTR k = 0; k < site.steps.GetSize(); ++k) {
+      bool shaded = false;
+      for (INT_PTR b = 0; !shaded && b < site.buildings.GetSize(); ++b)
+        shaded = site.buildings[b].IsPointShaded(pts[i], site.steps[k]);
+      for (INT_PTR r = 0; !shaded && r < site.roofs.GetSize(); ++r)
+        shaded = site.roofs[r].IsPointShaded(pts[i], site.steps[k]);
+      if (shaded) want.push_back((int)k);
+    }
+    EXPECT_EQ(want, got[i]) << "point " << i;
+  }
+}

@@ -1148,3 +1148,24 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
     for (INT_PTR p = first; p < last; ++p) run.Run(points[p]);
   });
 }
+
+void FindShadedSteps(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                     const CSolarStepArray& steps, const std::vector<AcGePoint3d>& points,
+                     std::vector<std::vector<int>>& shaded, int threads) {
+  // The run writes each step's minute: give it the step's index instead.
+  CSolarStepArray indexed;
+  indexed.SetSize(steps.GetSize());
+  for (INT_PTR k = 0; k < steps.GetSize(); ++k) {
+    indexed[k] = steps[k];
+    indexed[k].m_dMinute = (double)k;
+  }
+  CSamplePointArray pts;
+  pts.SetSize((INT_PTR)points.size());
+  for (size_t i = 0; i < points.size(); ++i) pts[(INT_PTR)i].m_pt = points[i];
+  TestFacadePointsPerStepThreads(buildings, roofs, indexed, 0.0, 0.0, pts, threads);
+  shaded.assign(points.size(), std::vector<int>());
+  for (size_t i = 0; i < points.size(); ++i) {
+    const CEngineIntArray& m = pts[(INT_PTR)i].m_shadedMinutes;
+    shaded[i].assign(m.GetData(), m.GetData() + m.GetSize());
+  }
+}
