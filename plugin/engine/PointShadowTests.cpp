@@ -347,11 +347,13 @@ void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double f
 }
 
 // The first step whose unwrapped pseudo-angle is at or above a.
-int FirstStepAtOrAbove(const Steps& st, double a) {
-  double f = (a - st.ua[0]) * st.tableScale;
-  int b = f <= 0 ? 0 : (f >= (double)(st.table.size() - 1) ? (int)st.table.size() - 1 : (int)f);
+inline int FirstStepAtOrAbove(const Steps& st, double a) {
+  const double f = (a - st.ua[0]) * st.tableScale;
+  const int last = (int)st.table.size() - 1;
+  const int b = f <= 0 ? 0 : (f >= last ? last : (int)f);
   int k = st.table[b];
-  while (k < st.n && st.ua[k] < a) ++k;
+  const double* ua = st.ua.data();
+  while (k < st.n && ua[k] < a) ++k;
   return k;
 }
 
@@ -697,6 +699,10 @@ class PointRun {
   struct Front {
     double ax, ay, bx, by, ex, ey, elen, cross;
     double mp, du;  // plan margin, and as a share of the wall
+    // The same taken by the sign of cross, which makes C positive: then the
+    // ray of (cs, sn) meets the wall's line ahead when D = cs sy - sn sx > 0,
+    // at t = C / D, and at u = N / D along the wall, N = qx sn - qy cs.
+    double sx, sy, qx, qy, C;
   };
   enum { kOut, kShade, kAbove, kUnsure };
 
@@ -729,6 +735,8 @@ class PointRun {
       const double reach = std::fabs(f.ax) + std::fabs(f.ay) + std::fabs(f.bx) + std::fabs(f.by);
       f.mp = mp0 + 1e-9 * reach, f.du = f.mp / f.elen;
       if (!(std::fabs(f.cross) > f.mp * f.elen)) return false;
+      const double sg = f.cross > 0 ? 1.0 : -1.0;
+      f.sx = f.ex * sg, f.sy = f.ey * sg, f.qx = f.ax * sg, f.qy = f.ay * sg, f.C = f.cross * sg;
       if ((w.a->y > py) != (w.b->y > py) &&
           px < w.a->x + (py - w.a->y) * (w.b->x - w.a->x) / (w.b->y - w.a->y))
         inside = !inside;
@@ -801,10 +809,9 @@ class PointRun {
   // wall's ends.
   bool CrossesClear(const Front& f, int k) const {
     const double cs = m_st.c[k], sn = m_st.s[k];
-    const double sg = f.cross > 0 ? 1.0 : -1.0;
-    const double D = (cs * f.ey - sn * f.ex) * sg;
+    const double D = cs * f.sy - sn * f.sx;
     if (!(D > 1e-9 * f.elen)) return false;
-    const double N = (f.ax * sn - f.ay * cs) * sg;
+    const double N = f.qx * sn - f.qy * cs;
     return N > f.du * D && N < (1 - f.du) * D;
   }
 
@@ -813,12 +820,11 @@ class PointRun {
   // wall), judged with margins and compared by products so that no division
   // is needed. The wall's cross product is taken positive by its sign.
   int Classify(const Front& f, int k, double rise, double m) const {
-    const double cs = m_st.c[k], sn = m_st.s[k];
-    const double sg = f.cross > 0 ? 1.0 : -1.0, C = f.cross * sg;
-    const double D = (cs * f.ey - sn * f.ex) * sg;
+    const double cs = m_st.c[k], sn = m_st.s[k], C = f.C;
+    const double D = cs * f.sy - sn * f.sx;
     // D < 0: the line is crossed behind the point, at t <= -C / elen < -mp.
     if (!(D > 1e-9 * f.elen)) return D < -1e-9 * f.elen ? kOut : kUnsure;
-    const double N = (f.ax * sn - f.ay * cs) * sg;
+    const double N = f.qx * sn - f.qy * cs;
     if (N < -f.du * D || N > (1 + f.du) * D) return kOut;
     // Here t = C / D >= C / elen > mp.
     const double icot = m_st.icot[k];
