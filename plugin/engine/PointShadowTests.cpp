@@ -599,7 +599,7 @@ class PointRun {
     if (c.d2 > far * far) return 0;  // well beyond reach at every lit step
     c.d = std::sqrt(c.d2);
     if (!Reaches(c, cot)) return 0;
-    if (m_st.unimodal && !LitWithinWindow(c)) return 0;
+    if (m_st.unimodal && rec.circle && !LitWithinWindow(c)) return 0;
     c.key = c.d - c.r;
     c.rec = &rec;
     c.wallFirst = -1, c.wallCount = 0;
