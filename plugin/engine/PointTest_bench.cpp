@@ -194,13 +194,25 @@ EmbreeSite& TheEmbreeSite() {
   return site;
 }
 
-void SetRay(RTCRay& ray, const AcGePoint3d& p, const CSolarStep& step) {
-  double b = step.m_dShadowAzimuth + M_PI;
-  double cot = step.m_dCotAltitude;
-  double len = std::sqrt(1 + cot * cot);
+// A step's unit direction towards the sun, worked out once per run.
+struct SunDir {
+  float x, y, z;
+};
+
+std::vector<SunDir> SunDirs(const CSolarStepArray& steps) {
+  std::vector<SunDir> dirs;
+  for (INT_PTR k = 0; k < steps.GetSize(); ++k) {
+    double b = steps[k].m_dShadowAzimuth + M_PI;
+    double cot = steps[k].m_dCotAltitude;
+    double len = std::sqrt(1 + cot * cot);
+    dirs.push_back({(float)(std::cos(b) * cot / len), (float)(std::sin(b) * cot / len), (float)(1 / len)});
+  }
+  return dirs;
+}
+
+void SetRay(RTCRay& ray, const AcGePoint3d& p, const SunDir& d) {
   ray.org_x = (float)p.x, ray.org_y = (float)p.y, ray.org_z = (float)p.z;
-  ray.dir_x = (float)(std::cos(b) * cot / len), ray.dir_y = (float)(std::sin(b) * cot / len);
-  ray.dir_z = (float)(1 / len);
+  ray.dir_x = d.x, ray.dir_y = d.y, ray.dir_z = d.z;
   ray.tnear = 1e-3f, ray.tfar = INFINITY;
   ray.time = 0, ray.mask = 0xFFFFFFFF, ray.id = 0, ray.flags = 0;
 }
@@ -212,6 +224,7 @@ void EmbreeRun(benchmark::State& state, int mode) {
   CSamplePointArray pts = Points(0, 10000);
   const int ns = (int)site.steps.GetSize();
   std::vector<RTCRay> rays(ns);
+  const std::vector<SunDir> dirs = SunDirs(site.steps);
   long shaded = 0;
   double seconds = 0;
   for (auto _ : state) {
@@ -224,12 +237,12 @@ void EmbreeRun(benchmark::State& state, int mode) {
       if (mode == 0) {
         for (int k = 0; k < ns; ++k) {
           RTCRay ray;
-          SetRay(ray, pts[i].m_pt, site.steps[k]);
+          SetRay(ray, pts[i].m_pt, dirs[k]);
           rtcOccluded1(es.scene, &ctx, &ray);
           shaded += ray.tfar < 0;
         }
       } else {
-        for (int k = 0; k < ns; ++k) SetRay(rays[k], pts[i].m_pt, site.steps[k]);
+        for (int k = 0; k < ns; ++k) SetRay(rays[k], pts[i].m_pt, dirs[k]);
         rtcOccluded1M(es.scene, &ctx, rays.data(), ns, sizeof(RTCRay));
         for (int k = 0; k < ns; ++k) shaded += rays[k].tfar < 0;
       }
