@@ -776,6 +776,9 @@ class PointRun {
         const double tmin = std::fabs(f.cross) / f.elen;
         const double tmax = std::sqrt(std::max(f.ax * f.ax + f.ay * f.ay, f.bx * f.bx + f.by * f.by));
         const double cotLo = tmax / (rise - m) * (1 + 1e-9), cotHi = tmin / m * (1 - 1e-9);
+        // Below this cot every crossing of the wall's line, at tmin or more,
+        // passes clearly over the top.
+        const double cotAbove = (tmin - f.mp) / (rise + m) * (1 - 1e-9);
         for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
           uint64_t bits = m_lit[w];
           if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
@@ -784,6 +787,7 @@ class PointRun {
             const int k = (w << 6) + __builtin_ctzll(bits);
             bits &= bits - 1;
             const double cot = m_st.cot[k];
+            if (cot > 1e-9 && cot < cotAbove) continue;
             int v = k >= in && k < out && cot > cotLo && cot < cotHi ? kShade : Classify(f, k, rise, m);
             if (v == kShade && !MeetsCircle(c, m_st.c[k], m_st.s[k])) v = kUnsure;
             if (v == kShade)
