@@ -745,34 +745,21 @@ class PointRun {
     }
     if (!inside) m_front.resize(facing);
     std::fill(m_unsure.begin(), m_unsure.end(), inside ? ~0ull : 0ull);
-    const int n = m_st.n;
-    const double u0 = m_st.ua[0];
     for (const Front& f : m_front) {
-      // The wedge of bearings from one end to the other, as pseudo-angles.
+      // The steps towards the wall lengthened by twice the end margin at
+      // each end: any other step misses the wall clear of its ends. Those
+      // towards the wall shortened so cross it clear of its ends.
       const bool aFirst = f.cross * m_st.sign > 0;
-      double lo = PseudoAngle(aFirst ? f.ax : f.bx, m_st.sign * (aFirst ? f.ay : f.by));
-      double hi = PseudoAngle(aFirst ? f.bx : f.ax, m_st.sign * (aFirst ? f.by : f.ay));
-      double width = hi - lo;
-      if (width < 0) width += 4;
-      if (lo < u0) lo += 4;
-      Range parts[2] = {{FirstStepAtOrAbove(m_st, lo), n}, {0, 0}};
-      if (lo + width <= u0 + 4)
-        parts[0].hi = std::max(parts[0].lo, FirstStepAtOrAbove(m_st, lo + width));
-      else
-        parts[1].hi = FirstStepAtOrAbove(m_st, lo + width - 4);
+      const double g = 2 * f.du, s0 = aFirst ? -g : 1 + g, s1 = aFirst ? 1 + g : -g;
+      Range parts[2], inner[2] = {{0, 0}, {0, 0}};
+      WedgeSteps(f.ax + s0 * f.ex, f.ay + s0 * f.ey, f.ax + s1 * f.ex, f.ay + s1 * f.ey, parts);
+      if (4 * f.du < 1) {
+        const double i0 = aFirst ? g : 1 - g, i1 = aFirst ? 1 - g : g;
+        WedgeSteps(f.ax + i0 * f.ex, f.ay + i0 * f.ey, f.ax + i1 * f.ex, f.ay + i1 * f.ey, inner);
+      }
       for (int part = 0; part < 2; ++part) {
-        Range rg = parts[part];
-        if (part == 1 && rg.hi == 0) break;
-        // Widen while the step beyond is not clearly missed.
-        while (rg.lo > 0 && Classify(f, rg.lo - 1, rise, m) != kOut) --rg.lo;
-        while (rg.hi < n && Classify(f, rg.hi, rise, m) != kOut) ++rg.hi;
+        const Range rg = parts[part];
         if (rg.lo >= rg.hi) continue;
-        // Steps [in, out) cross the wall clear of its ends, at plan distances
-        // from the wall's line to its farther end; those whose cot puts every
-        // such crossing clearly inside the band are shaded without more ado.
-        int in = rg.lo, out = rg.hi;
-        while (in < out && !CrossesClear(f, in)) ++in;
-        while (out > in && !CrossesClear(f, out - 1)) --out;
         const double tmin = std::fabs(f.cross) / f.elen;
         const double tmax = std::sqrt(std::max(f.ax * f.ax + f.ay * f.ay, f.bx * f.bx + f.by * f.by));
         const double cotLo = tmax / (rise - m) * (1 + 1e-9), cotHi = tmin / m * (1 - 1e-9);
@@ -788,7 +775,8 @@ class PointRun {
             bits &= bits - 1;
             const double cot = m_st.cot[k];
             if (cot > 1e-9 && cot < cotAbove) continue;
-            int v = k >= in && k < out && cot > cotLo && cot < cotHi ? kShade : Classify(f, k, rise, m);
+            const bool clear = (k >= inner[0].lo && k < inner[0].hi) || (k >= inner[1].lo && k < inner[1].hi);
+            int v = clear && cot > cotLo && cot < cotHi ? kShade : Classify(f, k, rise, m);
             if (v == kShade && !MeetsCircle(c, m_st.c[k], m_st.s[k])) v = kUnsure;
             if (v == kShade)
               m_lit[w] &= ~(1ull << (k & 63)), ++shaded;
@@ -809,14 +797,21 @@ class PointRun {
     return true;
   }
 
-  // Whether the ray of step k crosses the wall's line ahead, clear of the
-  // wall's ends.
-  bool CrossesClear(const Front& f, int k) const {
-    const double cs = m_st.c[k], sn = m_st.s[k];
-    const double D = cs * f.sy - sn * f.sx;
-    if (!(D > 1e-9 * f.elen)) return false;
-    const double N = f.qx * sn - f.qy * cs;
-    return N > f.du * D && N < (1 - f.du) * D;
+  // The steps whose bearing lies in the wedge from direction l anticlockwise
+  // (mirrored by sign) to direction h, less than a half turn: one range, or
+  // two where the wedge wraps past the first step.
+  void WedgeSteps(double lx, double ly, double hx, double hy, Range parts[2]) const {
+    const double u0 = m_st.ua[0];
+    double lo = PseudoAngle(lx, m_st.sign * ly), hi = PseudoAngle(hx, m_st.sign * hy);
+    double width = hi - lo;
+    if (width < 0) width += 4;
+    if (lo < u0) lo += 4;
+    parts[0] = {FirstStepAtOrAbove(m_st, lo), m_st.n};
+    parts[1] = {0, 0};
+    if (lo + width <= u0 + 4)
+      parts[0].hi = std::max(parts[0].lo, FirstStepAtOrAbove(m_st, lo + width));
+    else
+      parts[1].hi = FirstStepAtOrAbove(m_st, lo + width - 4);
   }
 
   // Step k against one wall: the crossing as CBuildingRecord::TestRay
