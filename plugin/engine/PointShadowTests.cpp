@@ -416,6 +416,15 @@ void BuildGrid(const std::vector<Rec>& recs, Grid& g) {
   }
 }
 
+// Whether every corner lies within the circle.
+bool WithinCircle(const AcGePoint3dArray& o, const AcGeCircArc2d& circle) {
+  const double cx = circle.center().x, cy = circle.center().y, r = circle.radius();
+  for (int i = 0; i < o.length(); ++i)
+    if (!(std::hypot(o[i].x - cx, o[i].y - cy) <= r * (1 + 1e-12) + 1e-12 * (std::fabs(cx) + std::fabs(cy))))
+      return false;
+  return true;
+}
+
 // Whether a closed outline's walls meet only where neighbours share a
 // corner, with some room to spare.
 bool SimpleOutline(const AcGePoint3dArray& o) {
@@ -723,6 +732,8 @@ class PointRun {
     const double mp0 = 1e-5 + 1e-9 * (std::fabs(px) + std::fabs(py));
     if (!(rise > 2 * m)) return false;
     m_front.clear();
+    // The outline lies within the circle: beyond it the point is outside.
+    const bool near = !(c.d > c.r * (1 + 1e-9) + 1e-9);
     bool inside = false;
     int facing = 0;
     for (int e = rec.edgeFirst; e < rec.edgeFirst + rec.edgeCount; ++e) {
@@ -733,15 +744,18 @@ class PointRun {
       f.cross = f.ax * f.ey - f.ay * f.ex;
       // Crossings that matter lie within reach of the point.
       const double reach = std::fabs(f.ax) + std::fabs(f.ay) + std::fabs(f.bx) + std::fabs(f.by);
-      f.mp = mp0 + 1e-9 * reach, f.du = f.mp / f.elen;
+      f.mp = mp0 + 1e-9 * reach;
       if (!(std::fabs(f.cross) > f.mp * f.elen)) return false;
-      const double sg = f.cross > 0 ? 1.0 : -1.0;
-      f.sx = f.ex * sg, f.sy = f.ey * sg, f.qx = f.ax * sg, f.qy = f.ay * sg, f.C = f.cross * sg;
-      if ((w.a->y > py) != (w.b->y > py) &&
+      const bool faces = rec.turn * f.cross < 0;
+      if (near && (w.a->y > py) != (w.b->y > py) &&
           px < w.a->x + (py - w.a->y) * (w.b->x - w.a->x) / (w.b->y - w.a->y))
         inside = !inside;
+      if (!faces && !near) continue;
+      f.du = f.mp / f.elen;
+      const double sg = f.cross > 0 ? 1.0 : -1.0;
+      f.sx = f.ex * sg, f.sy = f.ey * sg, f.qx = f.ax * sg, f.qy = f.ay * sg, f.C = f.cross * sg;
       m_front.push_back(f);
-      if (rec.turn * f.cross < 0) std::swap(m_front[facing++], m_front.back());
+      if (faces) std::swap(m_front[facing++], m_front.back());
     }
     if (!inside) m_front.resize(facing);
     std::fill(m_unsure.begin(), m_unsure.end(), inside ? ~0ull : 0ull);
@@ -1137,7 +1151,8 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
     for (int k = 1; k < n; ++k) area += o[k - 1].x * o[k].y - o[k].x * o[k - 1].y;
     recs.push_back({b.m_circle.center().x, b.m_circle.center().y, b.m_circle.radius(),
                     b.m_dBase + b.m_dHeight, 0.0, i, true, n > 2, n >= 2, first,
-                    (int)edges.size() - first, area, n > 2 && area != 0 && SimpleOutline(o)});
+                    (int)edges.size() - first, area,
+                    n > 2 && area != 0 && SimpleOutline(o) && WithinCircle(o, b.m_circle)});
   }
   for (int i = 0; i < nr; ++i) {
     const CRoofRecord& r = roofs[i];
