@@ -1,6 +1,7 @@
 #include "CompareRuns.h"
 
 #include <cmath>
+#include <vector>
 
 #include "AssayLog.h"
 #include "AssayLogRecords.h"
@@ -140,28 +141,29 @@ void ShadeStoreyPass(CSamplePointArray& points, const std::function<bool(const C
                      const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                      const CSolarStepArray& steps, double minIncidenceRad, const std::function<void()>& tick) {
   for (INT_PTR i = 0; i < points.GetSize(); ++i) points[i].m_shadedMinutes.RemoveAll();
+  // The chosen points at z, gathered here so the run's threads touch no host.
+  std::vector<INT_PTR> picked;
+  std::vector<AcGePoint3d> at;
+  for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+    if (!chosen(points[i])) continue;
+    picked.push_back(i);
+    at.emplace_back(points[i].m_pt.x, points[i].m_pt.y, z);
+  }
+  std::vector<std::vector<int>> byRecords;
+  if (!at.empty()) FindShadedSteps(buildings, roofs, steps, at, byRecords);
+  // Step by step as the meter counts: a step too flat for the facade is
+  // shaded whatever the records say.
+  std::vector<size_t> next(picked.size(), 0);
   for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
     const CSolarStep& step = steps[s];
     const int minute = (int)(step.m_dMinute + 0.5);
-    int lastBuilding = -1, lastRoof = -1;
-    for (INT_PTR i = 0; i < points.GetSize(); ++i) {
-      CSamplePoint& p = points[i];
-      if (!chosen(p)) continue;
-      const AcGePoint3d at(p.m_pt.x, p.m_pt.y, z);
+    for (size_t j = 0; j < picked.size(); ++j) {
+      CSamplePoint& p = points[picked[j]];
+      const std::vector<int>& hits = byRecords[j];
       bool shaded = IsBelowMinIncidence(step.m_dShadowAzimuth, p.m_dDirection, minIncidenceRad);
-      if (!shaded && lastBuilding >= 0) shaded = buildings[lastBuilding].IsPointShaded(at, step);
-      if (!shaded && lastRoof >= 0) shaded = roofs[lastRoof].IsPointShaded(at, step);
-      for (int b = 0; !shaded && b < (int)buildings.GetSize(); ++b) {
-        if (b != lastBuilding && buildings[b].IsPointShaded(at, step)) {
-          shaded = true;
-          lastBuilding = b;
-        }
-      }
-      for (int r = 0; !shaded && r < (int)roofs.GetSize(); ++r) {
-        if (r != lastRoof && roofs[r].IsPointShaded(at, step)) {
-          shaded = true;
-          lastRoof = r;
-        }
+      if (next[j] < hits.size() && hits[next[j]] == (int)s) {
+        shaded = true;
+        ++next[j];
       }
       if (shaded) p.m_shadedMinutes.Add(minute);
     }

@@ -29,9 +29,10 @@ int AppendString(CStringArray& array, const CString& text);
 bool IsBelowMinIncidence(double shadowAzimuth, double direction, double minAngle);
 
 // One pass of one storey: the shaded minutes of the chosen points (the
-// others are passed over) at elevation z. Per step the step minute is the
-// minute + 0.5 truncated; the building and roof that shaded the point before
-// are tested first, and forgotten at every step. tick runs once per step.
+// others are emptied and passed over) at elevation z, in step order. A step
+// shades a point when it falls under the incidence limit or some building or
+// roof shades it (the engine's run on every core); its minute is the minute
+// + 0.5 truncated. tick runs once per step, after the records' run.
 void ShadeStoreyPass(CSamplePointArray& points, const std::function<bool(const CSamplePoint&)>& chosen, double z,
                      const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                      const CSolarStepArray& steps, double minIncidenceRad, const std::function<void()>& tick);

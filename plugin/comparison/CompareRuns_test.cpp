@@ -13,6 +13,7 @@
 #include "CompareSelection.h"
 #include "CompareTable.h"
 #include "CompareTestSupport.h"
+#include "ObstructionTestSupport.h"
 #include "dbents.h"
 
 using namespace compare_test;
@@ -151,6 +152,102 @@ TEST_F(CompareRunsTest, StepMinutesRoundAndOnlyChosenPointsAreTested) {
   ShadeStoreyPass(points, [](const CSamplePoint&) { return true; }, 12.5, buildings, CRoofRecordArray(), steps, 0.0,
                   nullptr);
   EXPECT_EQ(0, points[0].m_shadedMinutes.GetSize());
+}
+
+// The pass as it was before the engine's bulk run: every record asked at
+// every step for every chosen point. Counts what decided each shaded
+// point-step, so the site can be seen to exercise every case.
+struct PlainCounts {
+  int incidenceOnly = 0, roofOnly = 0, buildingOnly = 0, pointsWithTwoBuildings = 0;
+};
+void PlainStoreyPass(CSamplePointArray& points, const std::function<bool(const CSamplePoint&)>& chosen, double z,
+                     const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                     const CSolarStepArray& steps, double minIncidenceRad, PlainCounts& counts) {
+  for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+    CSamplePoint& p = points[i];
+    p.m_shadedMinutes.RemoveAll();
+    if (!chosen(p)) continue;
+    const AcGePoint3d at(p.m_pt.x, p.m_pt.y, z);
+    std::vector<bool> shaders(buildings.GetSize(), false);
+    for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+      const bool grazing = IsBelowMinIncidence(steps[s].m_dShadowAzimuth, p.m_dDirection, minIncidenceRad);
+      bool building = false, roof = false;
+      for (INT_PTR b = 0; b < buildings.GetSize(); ++b)
+        if (buildings[b].IsPointShaded(at, steps[s])) building = true, shaders[b] = true;
+      for (INT_PTR r = 0; r < roofs.GetSize(); ++r) roof = roof || roofs[r].IsPointShaded(at, steps[s]);
+      if (grazing || building || roof) p.m_shadedMinutes.Add((int)(steps[s].m_dMinute + 0.5));
+      counts.incidenceOnly += grazing && !building && !roof;
+      counts.roofOnly += roof && !building && !grazing;
+      counts.buildingOnly += building && !roof && !grazing;
+    }
+    counts.pointsWithTwoBuildings += std::count(shaders.begin(), shaders.end(), true) >= 2;
+  }
+}
+
+std::vector<int> Minutes(const CSamplePoint& p) {
+  return std::vector<int>(p.m_shadedMinutes.GetData(), p.m_shadedMinutes.GetData() + p.m_shadedMinutes.GetSize());
+}
+
+// Boxes south of a row of facade points, a sloped roof face over one and a
+// ridge line over another; points at five storeys with and without a facade
+// direction, some not chosen; step minutes with fractions to round.
+TEST(CompareStoreyPass, EqualsThePlainPassAtEveryStoreyAndStep) {
+  using obstruction_test::BoxRecord;
+  const double pi = 3.14159265358979323846;
+  CBuildingRecordArray buildings;
+  buildings.Add(BoxRecord(1, -30, -25, -10, -15, 0, 12));
+  buildings.Add(BoxRecord(2, 10, -30, 30, -20, 0, 15));
+  buildings.Add(BoxRecord(3, 45, -45, 60, -35, 0, 30));
+  buildings.Add(BoxRecord(4, -70, -40, -55, -30, 3, 18));
+  CRoofRecordArray roofs;
+  {
+    CRoofRecord face;
+    face.m_bLine = 0;
+    for (const AcGePoint3d& v : {AcGePoint3d(10, -30, 15), AcGePoint3d(30, -30, 15), AcGePoint3d(30, -20, 20),
+                                 AcGePoint3d(10, -20, 20), AcGePoint3d(10, -30, 15)})
+      face.m_points.append(v);
+    face.m_circle = ShadowCircle(face.m_points);
+    roofs.Add(face);
+    CRoofRecord ridge;
+    ridge.m_bLine = 1;
+    ridge.m_points.append(AcGePoint3d(45, -40, 36));
+    ridge.m_points.append(AcGePoint3d(60, -40, 36));
+    ridge.m_dRoofLevel = 30;
+    ridge.m_circle = ShadowCircle(ridge.m_points);
+    roofs.Add(ridge);
+  }
+  CSolarStepArray steps;
+  obstruction_test::WinterSteps(480, 960, 5, steps);
+  const double fractions[] = {0.0, 0.5, 0.49, 0.3};
+  for (INT_PTR s = 0; s < steps.GetSize(); ++s) steps[s].m_dMinute += fractions[s % 4];
+  CSamplePointArray points;
+  const double directions[] = {-1.0, pi / 2, pi / 3, 0.0};
+  for (int i = 0; i < 40; ++i) {
+    CSamplePoint p;
+    p.m_pt = AcGePoint3d(-80 + 3.5 * i, i % 3 == 0 ? 0.0 : -2.0, 0);
+    p.m_dDirection = directions[i % 4];
+    p.m_nIndex = i;
+    p.m_shadedMinutes.Add(7);  // emptied by the pass, chosen or not
+    points.Add(p);
+  }
+  auto chosen = [](const CSamplePoint& p) { return p.m_nIndex % 5 != 4; };
+  PlainCounts counts;
+  for (double z : {1.0, 6.0, 11.0, 16.0, 21.0}) {
+    SCOPED_TRACE(z);
+    CSamplePointArray want, got;
+    want.Copy(points);
+    got.Copy(points);
+    PlainStoreyPass(want, chosen, z, buildings, roofs, steps, 15 * pi / 180, counts);
+    int ticks = 0;
+    ShadeStoreyPass(got, chosen, z, buildings, roofs, steps, 15 * pi / 180, [&] { ++ticks; });
+    EXPECT_EQ(steps.GetSize(), ticks);
+    for (INT_PTR i = 0; i < points.GetSize(); ++i) EXPECT_EQ(Minutes(want[i]), Minutes(got[i])) << i;
+  }
+  // Every way a step gets shaded occurs on this site.
+  EXPECT_GT(counts.incidenceOnly, 0);
+  EXPECT_GT(counts.roofOnly, 0);
+  EXPECT_GT(counts.buildingOnly, 0);
+  EXPECT_GT(counts.pointsWithTwoBuildings, 0);
 }
 
 TEST_F(CompareRunsTest, LineRunEqualsTheEngineAndNumbersOn) {
