@@ -336,7 +336,7 @@ void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double f
     st.monotone = false;
     return;
   }
-  const int bins = std::max(4096, 8 * n);
+  const int bins = std::max(256, 4 * n);
   st.tableScale = bins / 4.0;
   st.table.resize(bins + 1);
   for (int b = 0, k = 0; b <= bins; ++b) {
@@ -780,6 +780,12 @@ class PointRun {
         // Below this cot every crossing of the wall's line, at tmin or more,
         // passes clearly over the top.
         const double cotAbove = (tmin - f.mp) / (rise + m) * (1 - 1e-9);
+        // A clear crossing X lies inside the circle, which holds the corners:
+        // r^2 - |CX|^2 >= |XA| |XB| >= mp elen, well above what rounding can
+        // take from the ray's circle test.
+        const bool circleSure =
+            f.mp * f.elen > 1e-14 * (c.d2 + c.r * c.r) +
+                                4e-12 * c.r * (c.r + std::fabs(rec.cx) + std::fabs(rec.cy)) + 1e-9;
         for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
           uint64_t bits = m_lit[w];
           if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
@@ -791,7 +797,8 @@ class PointRun {
             if (cot > 1e-9 && cot < cotAbove) continue;
             const bool clear = (k >= inner[0].lo && k < inner[0].hi) || (k >= inner[1].lo && k < inner[1].hi);
             int v = clear && cot > cotLo && cot < cotHi ? kShade : Classify(f, k, rise, m);
-            if (v == kShade && !MeetsCircle(c, m_st.c[k], m_st.s[k])) v = kUnsure;
+            if (v == kShade && !(clear && circleSure) && !MeetsCircle(c, m_st.c[k], m_st.s[k]))
+              v = kUnsure;
             if (v == kShade)
               m_lit[w] &= ~(1ull << (k & 63)), ++shaded;
             else if (v == kUnsure)
