@@ -631,8 +631,8 @@ class PointRun {
     if (!m_st.monotone) return true;
     const double r = c.r * (1 + 1e-6) + 1e-5;
     if (!(c.d > r * (1 + 1e-6))) return true;
-    const double sa = r / c.d, ca = std::sqrt(1 - sa * sa);
-    const double ux = c.dx / c.d, uy = c.dy / c.d;
+    const double inv = 1 / c.d, sa = r * inv, ca = std::sqrt(1 - sa * sa);
+    const double ux = c.dx * inv, uy = c.dy * inv;
     // The tangents, turned by -a and +a from the centre (mirrored by sign).
     const double lx = ux * ca + uy * sa, ly = uy * ca - ux * sa;
     const double hx = ux * ca - uy * sa, hy = uy * ca + ux * sa;
