@@ -367,7 +367,31 @@ struct Rec {
   int edgeFirst, edgeCount;  // its walls in the run's edge list
   double turn;               // the outline's signed area (> 0 anticlockwise)
   bool simple;               // a closed outline whose walls meet only at shared corners
+  // A box holding the outline, along its longest wall: centre, axis and
+  // half sizes (hx = 0 for none).
+  double ox = 0, oy = 0, ux = 1, uy = 0, hx = 0, hy = 0;
 };
+
+// The box of a building's outline along its longest wall, a hair larger.
+void OutlineBox(const AcGePoint3dArray& o, Rec& rec) {
+  const int n = o.length();
+  double best = 0;
+  for (int k = 1; k < n; ++k) {
+    double ex = o[k].x - o[k - 1].x, ey = o[k].y - o[k - 1].y, len = std::hypot(ex, ey);
+    if (len > best) best = len, rec.ux = ex / len, rec.uy = ey / len;
+  }
+  if (!(best > 0)) return;
+  double a0 = 1e300, a1 = -1e300, b0 = 1e300, b1 = -1e300, scale = 0;
+  for (int k = 0; k < n; ++k) {
+    double a = o[k].x * rec.ux + o[k].y * rec.uy, b = -o[k].x * rec.uy + o[k].y * rec.ux;
+    a0 = std::min(a0, a), a1 = std::max(a1, a), b0 = std::min(b0, b), b1 = std::max(b1, b);
+    scale = std::max({scale, std::fabs(o[k].x), std::fabs(o[k].y)});
+  }
+  const double pad = 1e-9 * (scale + a1 - a0 + b1 - b0) + 1e-9;
+  const double ca = (a0 + a1) / 2, cb = (b0 + b1) / 2;
+  rec.ox = ca * rec.ux - cb * rec.uy, rec.oy = ca * rec.uy + cb * rec.ux;
+  rec.hx = (a1 - a0) / 2 + pad, rec.hy = (b1 - b0) / 2 + pad;
+}
 
 // Records by the cell of their circle's centre, for taking them outwards
 // from a point ring by ring.
@@ -608,7 +632,11 @@ class PointRun {
     if (c.d2 > far * far) return 0;  // well beyond reach at every lit step
     c.d = std::sqrt(c.d2);
     if (!Reaches(c, cot)) return 0;
-    if (m_st.unimodal && rec.circle && !LitWithinWindow(c)) return 0;
+    if (m_st.unimodal && rec.building && rec.hx > 0) {
+      if (!LitWithinBox(rec, px, py, c.rise)) return 0;
+    } else if (m_st.unimodal && rec.circle && !LitWithinWindow(c)) {
+      return 0;
+    }
     c.key = c.d - c.r;
     c.rec = &rec;
     c.wallFirst = -1, c.wallCount = 0;
@@ -644,10 +672,34 @@ class PointRun {
     return cot >= 0 && Reaches(c, cot);
   }
 
+  // The same with the building's box: its plan distance from the point
+  // bounds every crossing's from below.
+  bool LitWithinBox(const Rec& rec, double px, double py, double rise) const {
+    const double rx = px - rec.ox, ry = py - rec.oy;
+    const double qa = rx * rec.ux + ry * rec.uy, qb = -rx * rec.uy + ry * rec.ux;
+    const double ea = std::max(std::fabs(qa) - rec.hx, 0.0), eb = std::max(std::fabs(qb) - rec.hy, 0.0);
+    const double dist = std::sqrt(ea * ea + eb * eb);
+    if (!(dist > 1e-6 + 1e-9 * (std::fabs(px) + std::fabs(py)))) return true;
+    if (!m_st.monotone) return true;
+    double xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+      const double a = (i == 1 || i == 2) ? rec.hx : -rec.hx, b = i >= 2 ? rec.hy : -rec.hy;
+      xs[i] = rec.ox + a * rec.ux - b * rec.uy - px;
+      ys[i] = rec.oy + a * rec.uy + b * rec.ux - py;
+    }
+    const double cot = MaxLitCotInCorners(xs, ys);
+    return cot >= 0 && !(dist > (rise * cot + kReachMargin) * (1 + 1e-9));
+  }
+
   // The same for a box (relative to the point, which lies outside it): the
   // largest |cot| of the lit steps whose bearing points into the box, or -1.
   double MaxLitCotInBox(double x0, double x1, double y0, double y1) const {
     const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    return MaxLitCotInCorners(xs, ys);
+  }
+
+  // The same for a convex quadrilateral's corners (the point outside it).
+  double MaxLitCotInCorners(const double xs[4], const double ys[4]) const {
     double a0 = PseudoAngle(xs[0], m_st.sign * ys[0]), lo = 0, hi = 0;
     for (int i = 1; i < 4; ++i) {
       double d = PseudoAngle(xs[i], m_st.sign * ys[i]) - a0;
@@ -1160,6 +1212,7 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
                     b.m_dBase + b.m_dHeight, 0.0, i, true, n > 2, n >= 2, first,
                     (int)edges.size() - first, area,
                     n > 2 && area != 0 && SimpleOutline(o) && WithinCircle(o, b.m_circle)});
+    OutlineBox(o, recs.back());
   }
   for (int i = 0; i < nr; ++i) {
     const CRoofRecord& r = roofs[i];
