@@ -92,9 +92,9 @@ bool RunFacadeSweep(CFacadeGrid& grid, const CSolarStepArray& steps,
   std::vector<std::vector<int>> hits;
   FindShadedSteps(buildings, roofs, steps, points, hits);
 
-  // Replayed step by step. At a shaded step the records are searched in the
-  // old order so that each sample's building cache and the shared roof cache
-  // end as they did; at a lit step no record shades and no cache changes.
+  // Replayed step by step. At a shaded step the records are searched cached
+  // ones first, so that each sample's building cache and the shared roof
+  // cache follow every hit; at a lit step no record shades, no cache changes.
   std::vector<size_t> next((size_t)count, 0);
   int roofCache = -1;
   MeterSteps meter((long)grid.m_nRows * steps.GetSize());
