@@ -16,6 +16,7 @@
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "PanelTestSupport.h"
+#include "TestDrawing.h"
 #include "MainDialog.h"
 #include "acedhost.h"
 #include "dbdict.h"
@@ -162,6 +163,45 @@ inline int GroupCount() {
   int n = (int)groups->numEntries();
   groups->close();
   return n;
+}
+
+// Boxes and sloped roof faces south of the wall y = 0 from x -6 to 6 that
+// shade it by turns over the day, up to 12 m: the obstruction ids.
+inline AcDbObjectIdArray AddShadingSite() {
+  using engine_test::AddBox;
+  using engine_test::AddRegion;
+  AcDbObjectIdArray ids;
+  ids.append(AddBox(-16, -22, -8, -14, 0, 14));
+  ids.append(AddBox(-3, -10, 3, -7, 0, 5));
+  ids.append(AddBox(9, -18, 15, -12, 0, 18));
+  ids.append(AddBox(-30, -40, -20, -30, 0, 30));
+  const std::vector<std::vector<AcGePoint3d>> faces = {
+      {{-3, -10, 5}, {3, -10, 5}, {3, -7, 8}, {-3, -7, 8}},
+      {{2, -26, 9}, {10, -26, 9}, {10, -20, 16}, {2, -20, 16}}};
+  for (const auto& face : faces) {
+    AcDbObjectId roof = AddRegion(face, engine_names::kRoofLayer);
+    engine_test::SetRoofHeight(roof, AcGePoint3d(0, 0, 0));
+    ids.append(roof);
+  }
+  return ids;
+}
+
+// Which records shade some point at some step (buildings 0.., roofs after
+// them), each asked on its own: a check that a site shades by turns.
+inline std::vector<bool> ShadingRecords(const CBuildingRecordArray& buildings,
+                                        const CRoofRecordArray& roofs,
+                                        const CSolarStepArray& steps,
+                                        const std::vector<AcGePoint3d>& pts) {
+  const INT_PTR nb = buildings.GetSize();
+  std::vector<bool> out((size_t)(nb + roofs.GetSize()), false);
+  for (const AcGePoint3d& p : pts)
+    for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+      for (INT_PTR i = 0; i < nb; ++i)
+        if (buildings[i].IsPointShaded(p, steps[s])) out[(size_t)i] = true;
+      for (INT_PTR i = 0; i < roofs.GetSize(); ++i)
+        if (roofs[i].IsPointShaded(p, steps[s])) out[(size_t)(nb + i)] = true;
+    }
+  return out;
 }
 
 }  // namespace analyses_test

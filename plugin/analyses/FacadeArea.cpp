@@ -1,6 +1,7 @@
 #include "FacadeArea.h"
 
 #include <cmath>
+#include <vector>
 
 #include "AssayLog.h"
 #include "AssayLogRecords.h"
@@ -77,7 +78,25 @@ bool RunFacadeSweep(CFacadeGrid& grid, const CSolarStepArray& steps,
                     double unitScale) {
   const int nb = (int)buildings.GetSize(), nr = (int)roofs.GetSize();
   const int cols = grid.m_nCols;
-  int roofCache = -1;  // shared by all samples and steps
+  const INT_PTR count = (INT_PTR)grid.m_nRows * cols;
+  if (steps.GetSize() > 0 && grid.m_nRows > 0 && acedUsrBrk()) return false;
+
+  // The shaded steps of every sample at once, on every core.
+  std::vector<AcGePoint3d> points((size_t)count);
+  for (int j = 0; j < grid.m_nRows; ++j)
+    for (int k = 0; k < cols; ++k) {
+      const INT_PTR index = (INT_PTR)j * cols + k;
+      const AcGePoint3d& at = grid.m_samples[index].m_pt;
+      points[(size_t)index] = AcGePoint3d(at.x, at.y, grid.m_rowElevations[j] * unitScale);
+    }
+  std::vector<std::vector<int>> hits;
+  FindShadedSteps(buildings, roofs, steps, points, hits);
+
+  // Replayed step by step. At a shaded step the records are searched cached
+  // ones first, so that each sample's building cache and the shared roof
+  // cache follow every hit; at a lit step no record shades, no cache changes.
+  std::vector<size_t> next((size_t)count, 0);
+  int roofCache = -1;
   MeterSteps meter((long)grid.m_nRows * steps.GetSize());
   for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
     const CSolarStep& step = steps[s];
@@ -87,8 +106,13 @@ bool RunFacadeSweep(CFacadeGrid& grid, const CSolarStepArray& steps,
       meter.Advance();
       const double z = grid.m_rowElevations[j] * unitScale;
       for (int k = 0; k < cols; ++k) {
-        CSamplePoint& sample = grid.m_samples[(INT_PTR)j * cols + k];
+        const INT_PTR index = (INT_PTR)j * cols + k;
+        CSamplePoint& sample = grid.m_samples[index];
         sample.m_pt.z = z;
+        const std::vector<int>& shadedSteps = hits[(size_t)index];
+        size_t& at = next[(size_t)index];
+        if (at >= shadedSteps.size() || shadedSteps[at] != (int)s) continue;
+        ++at;
         const int own = sample.m_nIndex >= 0 && sample.m_nIndex < nb ? sample.m_nIndex : -1;
         const int roof = roofCache >= 0 && roofCache < nr ? roofCache : -1;
         bool shaded = (own >= 0 && buildings[own].IsPointShaded(sample.m_pt, step)) ||

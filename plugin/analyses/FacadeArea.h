@@ -55,6 +55,9 @@ inline int FacadeStepMinute(double minute) { return (int)(minute + 0.5); }
 // and step) the row's z is set to its elevation times the unit scale and each
 // sample's first hit appends the step minute: its own cached building, the
 // shared cached roof, the other buildings, the other roofs. False on a break.
+// The shaded steps are found first for all samples on every core (the break
+// polled once before); the records are then searched only at those steps,
+// so minutes and caches end as with a search at every step.
 bool RunFacadeSweep(CFacadeGrid& grid, const CSolarStepArray& steps,
                     const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                     double unitScale);

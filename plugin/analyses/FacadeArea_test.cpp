@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -359,4 +360,107 @@ TEST_F(FacadeRun, DrawingPassesTheOutsideAudit) {
   std::string path = ::testing::TempDir() + "kdtamber_facade.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
   EXPECT_EQ("", KdDxfCheck(path));
+}
+
+namespace {
+
+// The sweep as it was before the shaded steps were found in one run: every
+// record asked at every step, with the same caches.
+void PlainFacadeSweep(CFacadeGrid& grid, const CSolarStepArray& steps,
+                      const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                      double unitScale) {
+  const int nb = (int)buildings.GetSize(), nr = (int)roofs.GetSize();
+  const int cols = grid.m_nCols;
+  int roofCache = -1;
+  for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+    const CSolarStep& step = steps[s];
+    const int minute = FacadeStepMinute(step.m_dMinute);
+    for (int j = 0; j < grid.m_nRows; ++j) {
+      const double z = grid.m_rowElevations[j] * unitScale;
+      for (int k = 0; k < cols; ++k) {
+        CSamplePoint& sample = grid.m_samples[(INT_PTR)j * cols + k];
+        sample.m_pt.z = z;
+        const int own = sample.m_nIndex >= 0 && sample.m_nIndex < nb ? sample.m_nIndex : -1;
+        const int roof = roofCache >= 0 && roofCache < nr ? roofCache : -1;
+        bool shaded = (own >= 0 && buildings[own].IsPointShaded(sample.m_pt, step)) ||
+                      (roof >= 0 && roofs[roof].IsPointShaded(sample.m_pt, step));
+        for (int i = 0; !shaded && i < nb; ++i) {
+          if (i == own || !buildings[i].IsPointShaded(sample.m_pt, step)) continue;
+          sample.m_nIndex = i;
+          shaded = true;
+        }
+        for (int i = 0; !shaded && i < nr; ++i) {
+          if (i == roof || !roofs[i].IsPointShaded(sample.m_pt, step)) continue;
+          roofCache = i;
+          shaded = true;
+        }
+        if (shaded) sample.m_shadedMinutes.Add(minute);
+      }
+    }
+  }
+}
+
+std::vector<int> Minutes(const CSamplePoint& p) {
+  return std::vector<int>(p.m_shadedMinutes.GetData(),
+                          p.m_shadedMinutes.GetData() + p.m_shadedMinutes.GetSize());
+}
+
+}  // namespace
+
+// Walls shaded by turns by four boxes and two roof faces at one-minute steps:
+// the sweep leaves every sample's minutes, height and building cache as the
+// plain sweep does, whichever way the wall runs and in either record order.
+TEST_F(FacadeRun, SweepMatchesThePlainSweep) {
+  SetPanelPeriod(*host_, true, "08:00:00", "16:00:00", 1);
+  ASSERT_EQ(RTNORM, CheckPanelQuietly());
+  const AcDbObjectIdArray ids = AddShadingSite();
+  const CSolarStepArray steps = PanelSteps();
+  ASSERT_EQ(481, steps.GetSize());
+  struct Case {
+    const char* name;
+    AcGePoint3d p1, p2;
+    double spacing;
+    bool reversed;
+  } cases[] = {
+      {"wall facing south", {-6, 0, 0}, {6, 0, 0}, 1, false},
+      {"records reversed", {-6, 0, 0}, {6, 0, 0}, 0.5, true},
+      {"wall from east to west", {6, -4, 0}, {-6, 0, 0}, 0.7, false},
+  };
+  for (const Case& c : cases) {
+    AcDbObjectIdArray order;
+    for (int i = 0; i < ids.length(); ++i) order.append(ids[c.reversed ? ids.length() - 1 - i : i]);
+    CBuildingRecordArray buildings;
+    CRoofRecordArray roofs;
+    ASSERT_EQ(6, ReadObstructionRecords(order, buildings, roofs)) << c.name;
+    ASSERT_EQ(4, buildings.GetSize()) << c.name;
+    const double dx = c.p2.x - c.p1.x, dy = c.p2.y - c.p1.y;
+    const double angle = std::atan2(dy, dx), length = std::hypot(dx, dy);
+    CFacadeGrid fast, plain;
+    BuildFacadeGrid(c.p1, c.p2, angle, length, 0, 12, c.spacing, 1, fast);
+    BuildFacadeGrid(c.p1, c.p2, angle, length, 0, 12, c.spacing, 1, plain);
+    ASSERT_TRUE(RunFacadeSweep(fast, steps, buildings, roofs, 1)) << c.name;
+    PlainFacadeSweep(plain, steps, buildings, roofs, 1);
+
+    std::vector<AcGePoint3d> pts;
+    std::set<int> caches;
+    long shaded = 0;
+    ASSERT_EQ(plain.m_samples.GetSize(), fast.m_samples.GetSize());
+    for (INT_PTR i = 0; i < fast.m_samples.GetSize(); ++i) {
+      const CSamplePoint& got = fast.m_samples[i];
+      const CSamplePoint& want = plain.m_samples[i];
+      EXPECT_EQ(want.m_pt, got.m_pt) << c.name << " " << i;
+      EXPECT_EQ(want.m_nIndex, got.m_nIndex) << c.name << " " << i;
+      EXPECT_EQ(Minutes(want), Minutes(got)) << c.name << " " << i;
+      pts.push_back(want.m_pt);
+      caches.insert(want.m_nIndex);
+      shaded += want.m_shadedMinutes.GetSize();
+    }
+    // The site is not idle: every record shades, samples cache different
+    // buildings, and a fair share of the point-steps is shaded.
+    for (bool b : ShadingRecords(buildings, roofs, steps, pts)) EXPECT_TRUE(b) << c.name;
+    EXPECT_GE(caches.size(), 3u) << c.name;
+    const long all = (long)fast.m_samples.GetSize() * (long)steps.GetSize();
+    EXPECT_GT(shaded, all / 10) << c.name;
+    EXPECT_LT(shaded, all * 9 / 10) << c.name;
+  }
 }

@@ -21,6 +21,7 @@
 #include "SettingsFiles.h"
 #include "razod60.h"
 #include "TestDrawing.h"
+#include "WindowCompareRun.h"
 #include "WindowCompareTable.h"
 #include "WindowEntries.h"
 #include "accmd.h"
@@ -429,3 +430,119 @@ TEST_F(WindowCompareTest, TableRulesAndNamesOfTwoWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shaded minutes of every storey as the run found them before its shaded
+// steps came from one run over all storeys: the incidence limit, then every
+// record at every step, last shaders first.
+void PlainCompareMinutes(CMlPtArray& points, const CBuildingRecordArray& buildings,
+                         const CRoofRecordArray& roofs, const CAnalysisParams& params,
+                         const CAnalysisParams& fresh, const CSolarStepArray& steps) {
+  const double kPi = 3.14159265358979323846;
+  const double minAngle = fresh.m_dMinIncidenceDeg * kPi * (1.0 / 180.0);
+  const bool incidence = fresh.m_bIncidenceCheck && fresh.m_dMinIncidenceDeg > 1e-7;
+  int lastBuilding = -1, lastRoof = -1;
+  for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+    const CSolarStep& step = steps[s];
+    const int m = (int)(step.m_dMinute + 0.5);
+    for (INT_PTR p = 0; p < points.GetSize(); ++p) {
+      CMlPt& point = points[p];
+      for (INT_PTR k = 0; k < point.storeys.GetSize(); ++k) {
+        CMlPtFloor& floor = point.storeys[k];
+        const AcGePoint3d test(point.basePoint.x, point.basePoint.y,
+                               floor.elevation * params.m_dUnitScale);
+        bool shaded = false;
+        if (incidence) {
+          const double a = std::fmod(std::fabs(step.m_dShadowAzimuth - point.facingAngle), kPi);
+          shaded = a < minAngle - 1e-7 || a > kPi - minAngle + 1e-7;
+        }
+        if (!shaded && lastBuilding >= 0) shaded = buildings[lastBuilding].IsPointShaded(test, step);
+        if (!shaded && lastRoof >= 0) shaded = roofs[lastRoof].IsPointShaded(test, step);
+        for (int b = 0; !shaded && b < (int)buildings.GetSize(); ++b) {
+          if (b == lastBuilding || !buildings[b].IsPointShaded(test, step)) continue;
+          shaded = true;
+          lastBuilding = b;
+        }
+        for (int r = 0; !shaded && r < (int)roofs.GetSize(); ++r) {
+          if (r == lastRoof || !roofs[r].IsPointShaded(test, step)) continue;
+          shaded = true;
+          lastRoof = r;
+        }
+        if (shaded) floor.shadedMinutes.Add(m);
+      }
+    }
+  }
+}
+
+std::vector<int> Minutes(const CMlPtFloor& f) {
+  return std::vector<int>(f.shadedMinutes.GetData(),
+                          f.shadedMinutes.GetData() + f.shadedMinutes.GetSize());
+}
+
+}  // namespace
+
+// Window ends along a wall shaded by turns by boxes and roof faces, at
+// one-minute steps, with and without the incidence limit: every storey's
+// shaded minutes are those of the plain run; one tick per step, and a false
+// tick ends the run.
+TEST_F(WindowCompareTest, RunMatchesThePlainRun) {
+  g_pMainDlg->m_strInterval = "1";
+  g_pMainDlg->UpdateData(FALSE);
+  ASSERT_EQ(RTNORM, CheckPanelQuietly());
+  const AcDbObjectIdArray ids = AddShadingSite();
+  CBuildingRecordArray buildings;
+  CRoofRecordArray roofs;
+  ASSERT_EQ(6, ReadObstructionRecords(ids, buildings, roofs));
+  CAnalysisParams params;
+  ASSERT_TRUE(GetAnalysisParams(params));
+  CSolarStepArray steps;
+  ASSERT_TRUE(BuildSolarStepTable(params, steps));
+  ASSERT_EQ(481, steps.GetSize());
+  CMlPtArray start;
+  std::vector<AcGePoint3d> pts;
+  for (int i = 0; i < 7; ++i) {
+    CMlPt p(i + 1, AcGePoint3d(-6 + 2 * i, 0, 0), 4, 3.0, 0.9, 0.0);
+    p.facingAngle = i == 6 ? kSouth + 0.6 : kSouth;
+    start.Add(p);
+    for (INT_PTR k = 0; k < p.storeys.GetSize(); ++k)
+      pts.emplace_back(p.basePoint.x, p.basePoint.y, p.storeys[k].elevation);
+  }
+  for (bool b : ShadingRecords(buildings, roofs, steps, pts)) EXPECT_TRUE(b);
+
+  for (double limit : {0.0, 25.0}) {
+    CAnalysisParams fresh = params;
+    fresh.m_bIncidenceCheck = limit > 0;
+    fresh.m_dMinIncidenceDeg = limit;
+    CMlPtArray fast, plain;
+    fast.Copy(start);
+    plain.Copy(start);
+    int ticks = 0;
+    ASSERT_TRUE(RunComparePoints(fast, buildings, roofs, params, fresh, steps, false, [&] {
+      ++ticks;
+      return true;
+    }));
+    EXPECT_EQ(481, ticks);
+    PlainCompareMinutes(plain, buildings, roofs, params, fresh, steps);
+    long shaded = 0;
+    for (INT_PTR p = 0; p < fast.GetSize(); ++p) {
+      EXPECT_EQ(1, fast[p].flag);
+      for (INT_PTR k = 0; k < fast[p].storeys.GetSize(); ++k) {
+        EXPECT_EQ(Minutes(plain[p].storeys[k]), Minutes(fast[p].storeys[k]))
+            << limit << " point " << p << " storey " << k;
+        shaded += plain[p].storeys[k].shadedMinutes.GetSize();
+      }
+    }
+    const long all = (long)pts.size() * steps.GetSize();
+    EXPECT_GT(shaded, all / 10) << limit;
+    EXPECT_LT(shaded, all * 9 / 10) << limit;
+  }
+
+  CMlPtArray broken;
+  broken.Copy(start);
+  int ticks = 0;
+  EXPECT_FALSE(RunComparePoints(broken, buildings, roofs, params, params, steps, true,
+                                [&] { return ++ticks < 3; }));
+  EXPECT_EQ(3, ticks);
+  EXPECT_EQ(0, broken[0].flag);
+}

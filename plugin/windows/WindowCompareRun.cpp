@@ -1,6 +1,7 @@
 #include "WindowCompareRun.h"
 
 #include <cmath>
+#include <vector>
 
 #include "DrawingRoutines.h"
 #include "LitIntervals.h"
@@ -85,38 +86,36 @@ bool RunComparePoints(CMlPtArray& points, const CBuildingRecordArray& buildings,
   const double minAngle = fresh.m_dMinIncidenceDeg * kPi * (1.0 / 180.0);
   const bool incidence = fresh.m_bIncidenceCheck && fresh.m_dMinIncidenceDeg > 1e-7;
   const double scale = params.m_dUnitScale;
-  int lastBuilding = -1, lastRoof = -1;
+  // The shaded steps of every storey at once, on every core; the steps are
+  // then replayed in order for the incidence limit, the minutes and the ticks.
+  std::vector<AcGePoint3d> tests;
+  for (INT_PTR p = 0; p < points.GetSize(); ++p) {
+    const CMlPt& point = points[p];
+    for (INT_PTR k = 0; k < point.storeys.GetSize(); ++k)
+      tests.emplace_back(point.basePoint.x, point.basePoint.y, point.storeys[k].elevation * scale);
+  }
+  std::vector<std::vector<int>> hits;
+  FindShadedSteps(buildings, roofs, steps, tests, hits);
+  std::vector<size_t> next(tests.size(), 0);
   for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
     if (tick && !tick()) return false;
     const CSolarStep& step = steps[s];
     const int m = (int)(step.m_dMinute + 0.5);
+    size_t t = 0;
     for (INT_PTR p = 0; p < points.GetSize(); ++p) {
       CMlPt& point = points[p];
-      for (INT_PTR k = 0; k < point.storeys.GetSize(); ++k) {
-        CMlPtFloor& floor = point.storeys[k];
-        const AcGePoint3d test(point.basePoint.x, point.basePoint.y, floor.elevation * scale);
+      for (INT_PTR k = 0; k < point.storeys.GetSize(); ++k, ++t) {
         bool shaded = false;
         if (incidence) {
           const double a = std::fmod(std::fabs(step.m_dShadowAzimuth - point.facingAngle), kPi);
           shaded = a < minAngle - 1e-7 || a > kPi - minAngle + 1e-7;
         }
-        if (!shaded && lastBuilding >= 0) shaded = buildings[lastBuilding].IsPointShaded(test, step);
-        if (!shaded && lastRoof >= 0) shaded = roofs[lastRoof].IsPointShaded(test, step);
-        for (int b = 0; !shaded && b < (int)buildings.GetSize(); ++b) {
-          if (b == lastBuilding) continue;
-          if (buildings[b].IsPointShaded(test, step)) {
-            shaded = true;
-            lastBuilding = b;
-          }
+        const std::vector<int>& shadedSteps = hits[t];
+        if (next[t] < shadedSteps.size() && shadedSteps[next[t]] == (int)s) {
+          ++next[t];
+          shaded = true;
         }
-        for (int r = 0; !shaded && r < (int)roofs.GetSize(); ++r) {
-          if (r == lastRoof) continue;
-          if (roofs[r].IsPointShaded(test, step)) {
-            shaded = true;
-            lastRoof = r;
-          }
-        }
-        if (shaded) floor.shadedMinutes.Add(m);
+        if (shaded) point.storeys[k].shadedMinutes.Add(m);
       }
     }
   }

@@ -43,7 +43,8 @@ int CompareFullWindowValue(const CAnalysisParams& params, const CMlPtFloor& left
 // points are half-filled: the caller drops them). params is the dialog's
 // (unit scale, counting options; under the both-ends rule its minimum-run
 // option is switched on with 0 minutes for the interval stage and restored);
-// fresh gives the incidence option.
+// fresh gives the incidence option. The shaded steps of all storeys are
+// found first in one run on every core; the steps are then replayed in order.
 bool RunComparePoints(CMlPtArray& points, const CBuildingRecordArray& buildings,
                       const CRoofRecordArray& roofs, CAnalysisParams& params,
                       const CAnalysisParams& fresh, const CSolarStepArray& steps, bool centreRule,
