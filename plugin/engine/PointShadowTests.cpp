@@ -713,17 +713,17 @@ class PointRun {
   }
 
   // The largest |cot| of the lit steps whose pseudo-angle lies in [lo, lo +
-  // width] (lo in [0, 4)), or -1 when there is none; a step more on either
-  // side is taken. The largest is at the first or the last of them, as |cot|
-  // falls and then rises.
+  // width] (lo in [0, 4)), or -1 when there is none. The largest is at the
+  // first or the last of them, as |cot| falls and then rises. Callers widen
+  // their wedges far beyond the rounding of pseudo-angles.
   double MaxLitCotInWedge(double lo, double width) const {
     const double u0 = m_st.ua[0];
     if (lo < u0) lo += 4;
-    Range parts[2] = {{std::max(FirstStepAtOrAbove(m_st, lo) - 1, 0), m_st.n}, {0, 0}};
+    Range parts[2] = {{FirstStepAtOrAbove(m_st, lo), m_st.n}, {0, 0}};
     if (lo + width <= u0 + 4)
-      parts[0].hi = std::min(FirstStepAtOrAbove(m_st, lo + width) + 1, m_st.n);
+      parts[0].hi = std::max(parts[0].lo, FirstStepAtOrAbove(m_st, lo + width));
     else
-      parts[1].hi = std::min(FirstStepAtOrAbove(m_st, lo + width - 4) + 1, m_st.n);
+      parts[1].hi = FirstStepAtOrAbove(m_st, lo + width - 4);
     int first = -1, last = -1;
     for (const Range& rg : parts) {
       if (rg.lo >= rg.hi) continue;
