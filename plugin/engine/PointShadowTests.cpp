@@ -633,7 +633,7 @@ class PointRun {
     c.d = std::sqrt(c.d2);
     if (!Reaches(c, cot)) return 0;
     if (m_st.unimodal && rec.building && rec.hx > 0) {
-      if (!LitWithinBox(rec, px, py, c.rise)) return 0;
+      if (!LitWithinBox(rec, px, py, c.rise, cot)) return 0;
     } else if (m_st.unimodal && rec.circle && !LitWithinWindow(c)) {
       return 0;
     }
@@ -674,12 +674,13 @@ class PointRun {
 
   // The same with the building's box: its plan distance from the point
   // bounds every crossing's from below.
-  bool LitWithinBox(const Rec& rec, double px, double py, double rise) const {
+  bool LitWithinBox(const Rec& rec, double px, double py, double rise, double litCot) const {
     const double rx = px - rec.ox, ry = py - rec.oy;
     const double qa = rx * rec.ux + ry * rec.uy, qb = -rx * rec.uy + ry * rec.ux;
     const double ea = std::max(std::fabs(qa) - rec.hx, 0.0), eb = std::max(std::fabs(qb) - rec.hy, 0.0);
     const double dist = std::sqrt(ea * ea + eb * eb);
     if (!(dist > 1e-6 + 1e-9 * (std::fabs(px) + std::fabs(py)))) return true;
+    if (dist > (rise * litCot + kReachMargin) * (1 + 1e-9)) return false;
     if (!m_st.monotone) return true;
     double xs[4], ys[4];
     for (int i = 0; i < 4; ++i) {
