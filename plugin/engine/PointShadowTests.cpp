@@ -820,6 +820,9 @@ class PointRun {
       const double g = 2 * f.du, s0 = aFirst ? -g : 1 + g, s1 = aFirst ? 1 + g : -g;
       Range parts[2], inner[2] = {{0, 0}, {0, 0}};
       WedgeSteps(f.ax + s0 * f.ex, f.ay + s0 * f.ey, f.ax + s1 * f.ex, f.ay + s1 * f.ey, parts);
+      if ((parts[0].lo >= parts[0].hi || FirstLit(parts[0]) < 0) &&
+          (parts[1].lo >= parts[1].hi || FirstLit(parts[1]) < 0))
+        continue;  // no lit step towards the wall
       if (4 * f.du < 1) {
         const double i0 = aFirst ? g : 1 - g, i1 = aFirst ? 1 - g : g;
         WedgeSteps(f.ax + i0 * f.ex, f.ay + i0 * f.ey, f.ax + i1 * f.ex, f.ay + i1 * f.ey, inner);
