@@ -361,7 +361,6 @@ void ShadeWindowFloors(const CBuildingRecordArray& buildings, const CRoofRecordA
       for (int k : shaded[i]) points[p].storeys[f].shadedMinutes.Add((int)steps[k].m_dMinute);
 }
 
-
 bool CEnvelopeDlg::Prepare() {
   if (!UpdateData(TRUE)) return false;
   if (m_bPrepared) return true;
