@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "BuildingRecord.h"
 #include "ColorDefDlg.h"
@@ -345,6 +346,21 @@ void CEnvelopeDlg::StopWorker() {
 
 // ---- Control ----
 
+void ShadeWindowFloors(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                       const CSolarStepArray& steps, double unitScale, CMlPtArray& points) {
+  std::vector<AcGePoint3d> at;
+  for (INT_PTR p = 0; p < points.GetSize(); ++p)
+    for (INT_PTR f = 0; f < points[p].storeys.GetSize(); ++f)
+      at.push_back(AcGePoint3d(points[p].basePoint.x, points[p].basePoint.y,
+                               points[p].storeys[f].elevation * unitScale));
+  std::vector<std::vector<int>> shaded;
+  FindShadedSteps(buildings, roofs, steps, at, shaded);
+  size_t i = 0;
+  for (INT_PTR p = 0; p < points.GetSize(); ++p)
+    for (INT_PTR f = 0; f < points[p].storeys.GetSize(); ++f, ++i)
+      for (int k : shaded[i]) points[p].storeys[f].shadedMinutes.Add((int)steps[k].m_dMinute);
+}
+
 bool CEnvelopeDlg::Prepare() {
   if (!UpdateData(TRUE)) return false;
   if (m_bPrepared) return true;
@@ -405,30 +421,7 @@ bool CEnvelopeDlg::Prepare() {
     points.Add(first);
     if (!centre) points.Add(second);
   }
-  // Shading, step by step, the last shading building and roof tried first.
-  int lastBuilding = -1, lastRoof = -1;
-  for (INT_PTR s = 0; s < m_steps.GetSize(); ++s) {
-    const CSolarStep& step = m_steps[s];
-    for (INT_PTR p = 0; p < points.GetSize(); ++p)
-      for (INT_PTR f = 0; f < points[p].storeys.GetSize(); ++f) {
-        CMlPtFloor& floor = points[p].storeys[f];
-        const AcGePoint3d pt(points[p].basePoint.x, points[p].basePoint.y, floor.elevation * scale);
-        bool shaded = false;
-        if (lastBuilding >= 0 && buildings[lastBuilding].IsPointShaded(pt, step)) shaded = true;
-        if (!shaded && lastRoof >= 0 && roofs[lastRoof].IsPointShaded(pt, step)) shaded = true;
-        for (INT_PTR b = 0; !shaded && b < buildings.GetSize(); ++b)
-          if (b != lastBuilding && buildings[b].IsPointShaded(pt, step)) {
-            shaded = true;
-            lastBuilding = (int)b;
-          }
-        for (INT_PTR r = 0; !shaded && r < roofs.GetSize(); ++r)
-          if (r != lastRoof && roofs[r].IsPointShaded(pt, step)) {
-            shaded = true;
-            lastRoof = (int)r;
-          }
-        if (shaded) floor.shadedMinutes.Add((int)step.m_dMinute);
-      }
-  }
+  ShadeWindowFloors(buildings, roofs, m_steps, scale, points);
   CAnalysisParams lit = m_params;
   if (!centre) lit.m_nMinRunMinutes = 0;
   for (INT_PTR p = 0; p < points.GetSize(); ++p)

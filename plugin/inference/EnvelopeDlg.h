@@ -14,7 +14,9 @@
 #include <mutex>
 
 #include "AnalysisParams.h"
+#include "BuildingRecord.h"
 #include "EnvelopeSearch.h"
+#include "MlPt.h"
 #include "WindowEditor.h"
 #include "WindowGroup.h"
 #include "acui.h"
@@ -163,6 +165,13 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
 };
 
 extern CEnvelopeDlg* g_pEnvelopeDlg;
+
+// Appends to every storey of the window columns the truncated minutes of the
+// steps at which some building or roof shades its point (base point at the
+// storey's elevation times the unit scale), in step order. The geometry runs
+// on every core and touches only the records and points.
+void ShadeWindowFloors(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                       const CSolarStepArray& steps, double unitScale, CMlPtArray& points);
 
 bool OpenEnvelopeDlg(UINT templateId = CEnvelopeDlg::IDD);
 void DestroyEnvelopeDlg();

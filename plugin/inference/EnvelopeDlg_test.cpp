@@ -1,13 +1,15 @@
 // The envelope window in-process: opening, its edits and states, picks
 // through its buttons, a run on the worker delivered through the pump
 // (pause, continue, stop), the outputs, report, export, closing, import,
-// continuing after an import and the refusals of damaged projects.
+// continuing after an import and the refusals of damaged projects; the
+// window points' shading against the old step loop.
 #include "EnvelopeDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -17,6 +19,7 @@
 #include "ModelessRegistry.h"
 #include "PanelTestSupport.h"
 #include "PlotFile.h"
+#include "ShiftSiteSupport.h"
 #include "TestDrawing.h"
 #include "accmd.h"
 #include "dbents.h"
@@ -483,4 +486,123 @@ TEST_F(EnvelopeDlgTest, UnloadStopsTheRunAndRemovesTheWorkingFile) {
   EXPECT_EQ(nullptr, g_pEnvelopeDlg);
   EXPECT_FALSE(std::ifstream(Working()).good());
   EXPECT_EQ(0, WorkerThreadCount());
+}
+
+// ---- The window points' shading against the old step loop ----
+
+namespace {
+
+// The old loop, kept here as the reference: step by step, the last shading
+// building and roof (of any point) tried first.
+void OldShadeWindowFloors(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                          const CSolarStepArray& steps, double scale, CMlPtArray& points) {
+  int lastBuilding = -1, lastRoof = -1;
+  for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+    const CSolarStep& step = steps[s];
+    for (INT_PTR p = 0; p < points.GetSize(); ++p)
+      for (INT_PTR f = 0; f < points[p].storeys.GetSize(); ++f) {
+        CMlPtFloor& floor = points[p].storeys[f];
+        const AcGePoint3d pt(points[p].basePoint.x, points[p].basePoint.y, floor.elevation * scale);
+        bool shaded = false;
+        if (lastBuilding >= 0 && buildings[lastBuilding].IsPointShaded(pt, step)) shaded = true;
+        if (!shaded && lastRoof >= 0 && roofs[lastRoof].IsPointShaded(pt, step)) shaded = true;
+        for (INT_PTR b = 0; !shaded && b < buildings.GetSize(); ++b)
+          if (b != lastBuilding && buildings[b].IsPointShaded(pt, step)) {
+            shaded = true;
+            lastBuilding = (int)b;
+          }
+        for (INT_PTR r = 0; !shaded && r < roofs.GetSize(); ++r)
+          if (r != lastRoof && roofs[r].IsPointShaded(pt, step)) {
+            shaded = true;
+            lastRoof = (int)r;
+          }
+        if (shaded) floor.shadedMinutes.Add((int)step.m_dMinute);
+      }
+  }
+}
+
+std::string FloorMinutes(const CMlPtArray& points) {
+  std::string text;
+  for (INT_PTR p = 0; p < points.GetSize(); ++p)
+    for (INT_PTR f = 0; f < points[p].storeys.GetSize(); ++f) {
+      text += std::to_string(p) + "/" + std::to_string(f) + ":";
+      const CArray<int, int>& m = points[p].storeys[f].shadedMinutes;
+      for (INT_PTR k = 0; k < m.GetSize(); ++k) text += " " + std::to_string(m[k]);
+      text += "\n";
+    }
+  return text;
+}
+
+}  // namespace
+
+// Columns north of gabled and plain blocks, storeys from the ground to above
+// the ridges, so that different blocks shade at different steps and roof
+// faces shade storeys above the walls; steps between whole minutes (the
+// minutes are truncated); millimetre drawings too.
+TEST(EnvelopeShading, WindowFloorsMatchTheOldStepLoop) {
+  CShiftInputs site;
+  shift_test::SiteSize size;
+  size.columns = 6, size.rows = 3, size.roofedBlocks = 3, size.stepMinutes = 10;
+  shift_test::BuildSite(site, size);
+  for (INT_PTR s = 0; s < site.steps.GetSize(); ++s) site.steps[s].m_dMinute += 0.7;
+  for (double scale : {1.0, 1000.0}) {
+    SCOPED_TRACE(scale);
+    CBuildingRecordArray buildings;
+    CRoofRecordArray roofs;
+    buildings.Copy(site.existing);
+    roofs.Copy(site.roofs);
+    auto scaled = [scale](AcGePoint3d p) { return AcGePoint3d(p.x * scale, p.y * scale, p.z * scale); };
+    for (INT_PTR i = 0; i < buildings.GetSize(); ++i) {
+      CBuildingRecord& b = buildings[i];
+      for (int k = 0; k < b.m_outline.length(); ++k) b.m_outline[k] = scaled(b.m_outline[k]);
+      b.m_dHeight *= scale;
+      b.m_circle = AcGeCircArc2d(AcGePoint2d(b.m_circle.center().x * scale, b.m_circle.center().y * scale),
+                                 b.m_circle.radius() * scale);
+    }
+    for (INT_PTR i = 0; i < roofs.GetSize(); ++i) {
+      CRoofRecord& r = roofs[i];
+      for (int k = 0; k < r.m_points.length(); ++k) r.m_points[k] = scaled(r.m_points[k]);
+      r.m_circle = AcGeCircArc2d(AcGePoint2d(r.m_circle.center().x * scale, r.m_circle.center().y * scale),
+                                 r.m_circle.radius() * scale);
+    }
+    CMlPtArray columns;
+    int key = 1;
+    for (int i = 0; i < 6; ++i)
+      for (double x = i * 50.0 - 3; x <= i * 50.0 + 33; x += 4)
+        for (double y : {14.0, 20.0, 72.5}) {
+          CMlPt column(key++, AcGePoint3d(x * scale, y * scale, 0), 5, 2.5, 0.4, 0.3);
+          columns.Add(column);
+        }
+    CMlPtArray expected;
+    expected.Copy(columns);
+    OldShadeWindowFloors(buildings, roofs, site.steps, scale, expected);
+    ShadeWindowFloors(buildings, roofs, site.steps, scale, columns);
+    EXPECT_EQ(FloorMinutes(expected), FloorMinutes(columns));
+    // Roof faces shade where no block does, and several blocks shade.
+    std::set<int> shaders;
+    int roofOnly = 0;
+    for (INT_PTR p = 0; p < columns.GetSize(); ++p)
+      for (INT_PTR f = 0; f < columns[p].storeys.GetSize(); ++f)
+        for (INT_PTR s = 0; s < site.steps.GetSize(); ++s) {
+          const AcGePoint3d at(columns[p].basePoint.x, columns[p].basePoint.y,
+                               columns[p].storeys[f].elevation * scale);
+          int first = -1;
+          for (INT_PTR b = 0; b < buildings.GetSize() && first < 0; ++b)
+            if (buildings[b].IsPointShaded(at, site.steps[s])) first = (int)b;
+          if (first >= 0) shaders.insert(first);
+          bool roof = false;
+          for (INT_PTR r = 0; r < roofs.GetSize() && !roof; ++r) roof = roofs[r].IsPointShaded(at, site.steps[s]);
+          if (first < 0 && roof) ++roofOnly;
+        }
+    EXPECT_GE(shaders.size(), 4u);
+    EXPECT_GT(roofOnly, 0);
+  }
+  // No columns, no records.
+  CMlPtArray none;
+  ShadeWindowFloors(site.existing, site.roofs, site.steps, 1.0, none);
+  CMlPtArray one;
+  CMlPt column(1, AcGePoint3d(0, 20, 0), 2, 3, 0.9, 0);
+  one.Add(column);
+  ShadeWindowFloors(CBuildingRecordArray(), CRoofRecordArray(), site.steps, 1.0, one);
+  EXPECT_EQ("0/0:\n0/1:\n", FloorMinutes(one));
 }

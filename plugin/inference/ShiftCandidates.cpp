@@ -1,6 +1,8 @@
 #include "ShiftCandidates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "DrawingRoutines.h"
 #include "GeomHelpers.h"
@@ -89,40 +91,46 @@ void MovedCopies(const CShiftInputs& in, const CShiftPointArray& points, double 
   OffsetShiftPoints(moved, angle, offset);
 }
 
+// Test points of the shift points, in order.
+std::vector<AcGePoint3d> TestPoints(const CShiftPointArray& points, double unitScale) {
+  std::vector<AcGePoint3d> at;
+  at.reserve((size_t)points.GetSize());
+  for (INT_PTR i = 0; i < points.GetSize(); ++i) at.push_back(points[i].TestPoint(unitScale));
+  return at;
+}
+
+// Shaded step indices of points against fixed records, found a block of
+// points at a time when first asked, so that a test stopping at an early
+// point leaves the later blocks undone.
+class CBlockShading {
+ public:
+  CBlockShading(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                const CSolarStepArray& steps, std::vector<AcGePoint3d> points)
+      : m_buildings(buildings), m_roofs(roofs), m_steps(steps), m_points(std::move(points)) {}
+
+  const std::vector<int>& Of(size_t i) {
+    if (i >= m_shaded.size()) {
+      const size_t first = m_shaded.size(), last = std::min(m_points.size(), std::max(i + 1, first + kBlock));
+      std::vector<std::vector<int>> block;
+      FindShadedSteps(m_buildings, m_roofs, m_steps,
+                      std::vector<AcGePoint3d>(m_points.begin() + first, m_points.begin() + last), block);
+      for (std::vector<int>& b : block) m_shaded.push_back(std::move(b));
+    }
+    return m_shaded[i];
+  }
+
+ private:
+  static const size_t kBlock = 256;
+  const CBuildingRecordArray& m_buildings;
+  const CRoofRecordArray& m_roofs;
+  const CSolarStepArray& m_steps;
+  std::vector<AcGePoint3d> m_points;
+  std::vector<std::vector<int>> m_shaded;
+};
+
 }  // namespace
 
 int StepMinute(const CSolarStep& step) { return (int)(step.m_dMinute + 0.5); }
-
-bool ShadeShiftPoint(CShiftPoint& point, double unitScale, const CSolarStep& step,
-                     const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs, int flag) {
-  const AcGePoint3d at = point.TestPoint(unitScale);
-  const int nb = (int)buildings.GetSize(), nr = (int)roofs.GetSize();
-  const int lastB = point.m_nLastBuilding, lastR = point.m_nLastRoof;
-  const bool askedB = lastB >= 0 && lastB < nb, askedR = lastR >= 0 && lastR < nr;
-  bool hit = askedB && buildings[lastB].IsPointShaded(at, step);
-  if (!hit && askedR) hit = roofs[lastR].IsPointShaded(at, step);
-  for (int i = 0; i < nb && !hit; ++i) {
-    if (askedB && i == lastB) continue;
-    if (buildings[i].IsPointShaded(at, step)) {
-      hit = true;
-      point.m_nLastBuilding = i;
-    }
-  }
-  for (int i = 0; i < nr && !hit; ++i) {
-    if (askedR && i == lastR) continue;
-    if (roofs[i].IsPointShaded(at, step)) {
-      hit = true;
-      point.m_nLastRoof = i;
-    }
-  }
-  if (hit) {
-    CShadedStep s;
-    s.m_nFlag = flag;
-    s.m_nMinute = StepMinute(step);
-    point.m_shaded.Add(s);
-  }
-  return hit;
-}
 
 int ShiftPointValue(const CAnalysisParams& params, const CSolarStepArray& steps, const CShiftPoint& p,
                     bool cumulative) {
@@ -148,13 +156,26 @@ bool CShiftTester::BeforePass(const std::function<void()>& advance, const std::f
   CShiftInputs& in = m_in;
   const double unit = in.params.m_dUnitScale;
   const CRoofRecordArray noRoofs;
-  for (INT_PTR s = 0; s < in.steps.GetSize(); ++s) {
+  std::vector<std::vector<int>> existingShaded, proposedShaded;
+  FindShadedSteps(in.existing, in.roofs, in.steps, TestPoints(in.existingPoints, unit), existingShaded);
+  FindShadedSteps(in.proposed, noRoofs, in.steps, TestPoints(in.proposedPoints, unit), proposedShaded);
+  // Handed out step by step, as the break and the progress expect.
+  std::vector<size_t> nextExisting(existingShaded.size(), 0), nextProposed(proposedShaded.size(), 0);
+  auto addStep = [&](CShiftPoint& p, const std::vector<int>& shaded, size_t& next, int s) {
+    if (next >= shaded.size() || shaded[next] != s) return;
+    ++next;
+    CShadedStep step;
+    step.m_nFlag = 0;
+    step.m_nMinute = StepMinute(in.steps[s]);
+    p.m_shaded.Add(step);
+  };
+  for (int s = 0; s < (int)in.steps.GetSize(); ++s) {
     if (advance) advance();
     if (userBreak && userBreak()) return false;
     for (INT_PTR i = 0; i < in.existingPoints.GetSize(); ++i)
-      ShadeShiftPoint(in.existingPoints[i], unit, in.steps[s], in.existing, in.roofs, 0);
+      addStep(in.existingPoints[i], existingShaded[i], nextExisting[i], s);
     for (INT_PTR i = 0; i < in.proposedPoints.GetSize(); ++i)
-      ShadeShiftPoint(in.proposedPoints[i], unit, in.steps[s], in.proposed, noRoofs, 0);
+      addStep(in.proposedPoints[i], proposedShaded[i], nextProposed[i], s);
   }
   return true;
 }
@@ -192,21 +213,29 @@ bool CShiftTester::Acceptable(double angle, double d) {
   const int nSteps = (int)in.steps.GetSize();
 
   // Existing point i: shaded before, or by a moved building.
+  CBuildingRecordArray shifted;
+  for (int b = nExisting; b < nAll; ++b) shifted.Add(buildings[b]);
+  const CRoofRecordArray noRoofs;
+  CBlockShading byMoved(shifted, noRoofs, in.steps, TestPoints(in.existingPoints, unit));
   auto existingMinutes = [&](INT_PTR i, CEngineIntArray& minutes) {
     minutes.RemoveAll();
-    const AcGePoint3d at = in.existingPoints[i].TestPoint(unit);
     const std::vector<char>& before = m_shadedBefore[i];
+    const std::vector<int>& byShift = byMoved.Of((size_t)i);
+    size_t next = 0;
     for (int s = 0; s < nSteps; ++s) {
       bool hit = before[s] != 0;
-      for (int b = nExisting; b < nAll && !hit; ++b) hit = buildings[b].IsPointShaded(at, in.steps[s]);
+      if (next < byShift.size() && byShift[next] == s) {
+        hit = true;
+        ++next;
+      }
       if (hit) minutes.Add(StepMinute(in.steps[s]));
     }
   };
+  // A moved point: shaded by any record.
+  CBlockShading byAll(buildings, in.roofs, in.steps, TestPoints(moved, unit));
   auto movedMinutes = [&](INT_PTR i, CEngineIntArray& minutes) {
-    CShiftPoint& p = moved[i];
-    p.m_shaded.RemoveAll();
-    for (int s = 0; s < nSteps; ++s) ShadeShiftPoint(p, unit, in.steps[s], buildings, in.roofs, 1);
-    MinutesOf(p, minutes);
+    minutes.RemoveAll();
+    for (int s : byAll.Of((size_t)i)) minutes.Add(StepMinute(in.steps[s]));
   };
 
   CEngineIntArray minutes;

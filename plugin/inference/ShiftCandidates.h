@@ -6,8 +6,10 @@
 // The candidate test keeps what does not change with the distance: the
 // existing points' shaded steps under the existing records come from the
 // before pass, so only the moved buildings are asked for their lit steps;
-// a candidate stops at its first harmed point. PlainShiftAcceptable answers
-// the same question the long way, for comparison.
+// a candidate stops at its first harmed point. The shading of many points is
+// found by the engine's point run on every core (records and points only),
+// a block of points at a time. CPlainShiftTest answers the same question the
+// long way, for comparison.
 #pragma once
 
 #include <functional>
@@ -34,12 +36,6 @@ struct CShiftInputs {
 // The whole minute of a step (rounded).
 int StepMinute(const CSolarStep& step);
 
-// Shading test of one point at one step against the records, asking the
-// point's last building and last roof first; on a hit the step's minute is
-// appended to the point's shaded steps with the flag.
-bool ShadeShiftPoint(CShiftPoint& point, double unitScale, const CSolarStep& step,
-                     const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs, int flag);
-
 // The value of a point (or of a pair of points) from its shaded steps.
 // A point is harmed when its value falls below the standard and below its
 // value before construction.
@@ -56,9 +52,11 @@ class CShiftTester {
  public:
   explicit CShiftTester(CShiftInputs& inputs) : m_in(inputs) {}
 
-  // The before pass, step by step (advance and userBreak once per step):
-  // existing points against the existing records, proposed points against
-  // the proposed buildings only. False when the user broke off.
+  // The before pass: existing points against the existing records, proposed
+  // points against the proposed buildings only. The shaded steps are found
+  // first, then handed out step by step (advance and userBreak once per
+  // step), so a break leaves the steps before it. False when the user broke
+  // off.
   bool BeforePass(const std::function<void()>& advance, const std::function<bool()>& userBreak);
   // Before values; points (pairs) without insolation before are removed.
   void BeforeValues();

@@ -2,11 +2,14 @@
 // single points and window pairs before construction, and, on a small
 // generated site, that the search driven by the fast candidate test gives the
 // same four distances and texts as the plain test of every point, step and
-// record.
+// record; the before pass against the old step loop and every candidate
+// distance against the plain test.
 #include "ShiftCandidates.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 
 #include "ShiftSiteSupport.h"
@@ -156,4 +159,163 @@ TEST(ShiftCandidates, FastTestGivesThePlainTestsResults) {
   // The site gives real ranges, some of them refined.
   EXPECT_GE(found, 4);
   EXPECT_GE(refined, 2);
+}
+
+// ---- The before pass and the candidate test against the old step loops ----
+
+namespace {
+
+// The old before pass, kept here as the reference: step by step, each point
+// asking its last shading building and roof first.
+bool OldShade(CShiftPoint& point, double unitScale, const CSolarStep& step, const CBuildingRecordArray& buildings,
+              const CRoofRecordArray& roofs) {
+  const AcGePoint3d at = point.TestPoint(unitScale);
+  const int nb = (int)buildings.GetSize(), nr = (int)roofs.GetSize();
+  const int lastB = point.m_nLastBuilding, lastR = point.m_nLastRoof;
+  const bool askedB = lastB >= 0 && lastB < nb, askedR = lastR >= 0 && lastR < nr;
+  bool hit = askedB && buildings[lastB].IsPointShaded(at, step);
+  if (!hit && askedR) hit = roofs[lastR].IsPointShaded(at, step);
+  for (int i = 0; i < nb && !hit; ++i) {
+    if (askedB && i == lastB) continue;
+    if (buildings[i].IsPointShaded(at, step)) {
+      hit = true;
+      point.m_nLastBuilding = i;
+    }
+  }
+  for (int i = 0; i < nr && !hit; ++i) {
+    if (askedR && i == lastR) continue;
+    if (roofs[i].IsPointShaded(at, step)) {
+      hit = true;
+      point.m_nLastRoof = i;
+    }
+  }
+  if (hit) {
+    CShadedStep s;
+    s.m_nMinute = StepMinute(step);
+    point.m_shaded.Add(s);
+  }
+  return hit;
+}
+
+bool OldBeforePass(CShiftInputs& in, const std::function<void()>& advance, const std::function<bool()>& userBreak) {
+  const CRoofRecordArray noRoofs;
+  for (INT_PTR s = 0; s < in.steps.GetSize(); ++s) {
+    if (advance) advance();
+    if (userBreak && userBreak()) return false;
+    for (INT_PTR i = 0; i < in.existingPoints.GetSize(); ++i)
+      OldShade(in.existingPoints[i], in.params.m_dUnitScale, in.steps[s], in.existing, in.roofs);
+    for (INT_PTR i = 0; i < in.proposedPoints.GetSize(); ++i)
+      OldShade(in.proposedPoints[i], in.params.m_dUnitScale, in.steps[s], in.proposed, noRoofs);
+  }
+  return true;
+}
+
+std::string ShadedText(const CShiftPointArray& points) {
+  std::string text;
+  for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+    text += std::to_string(i) + ":";
+    for (INT_PTR k = 0; k < points[i].m_shaded.GetSize(); ++k)
+      text += " " + std::to_string(points[i].m_shaded[k].m_nFlag) + "/" +
+              std::to_string(points[i].m_shaded[k].m_nMinute);
+    text += "\n";
+  }
+  return text;
+}
+
+// A small site whose points are shaded by different blocks, by roof faces
+// alone (above the walls, below the ridge) and by the proposed blocks, at
+// steps moved off whole minutes by the offset; more existing points than
+// one block of the candidate test.
+void BuildMixedSite(CShiftInputs& in, double offset = 0) {
+  SiteSize size;
+  size.columns = 6, size.rows = 3, size.roofedBlocks = 3, size.facadeBlocks = 3;
+  size.spacing = 0.5, size.stepMinutes = 20, size.proposedHeight = 14;
+  BuildSite(in, size);
+  for (int i = 0; i < 3; ++i)
+    for (double h : {1.35, 9.5, 11.0, 12.5}) AddFacadePoints(in.existingPoints, i * 50.0 - 4, i * 50.0 + 34, 15.0, 2, h);
+  for (INT_PTR s = 0; s < in.steps.GetSize(); ++s) in.steps[s].m_dMinute += offset;
+  // The second proposed block's line stands in the shade of a tall block.
+  for (INT_PTR i = in.proposedPoints.GetSize() - 1; i >= 0; --i)
+    if (in.proposedPoints[i].m_pt.x > 100) in.proposedPoints.RemoveAt(i);
+}
+
+}  // namespace
+
+TEST(ShiftCandidates, BeforePassMatchesTheOldStepLoop) {
+  CShiftInputs site;
+  BuildMixedSite(site, 0.5);
+  ASSERT_GT(site.existingPoints.GetSize(), 256);
+  // The site shades by several blocks and by roofs where no block does.
+  std::set<int> shaders;
+  int roofOnly = 0;
+  for (INT_PTR i = 0; i < site.existingPoints.GetSize(); ++i)
+    for (INT_PTR s = 0; s < site.steps.GetSize(); ++s) {
+      const AcGePoint3d at = site.existingPoints[i].TestPoint(1.0);
+      int first = -1;
+      for (INT_PTR b = 0; b < site.existing.GetSize() && first < 0; ++b)
+        if (site.existing[b].IsPointShaded(at, site.steps[s])) first = (int)b;
+      if (first >= 0) shaders.insert(first);
+      bool roof = false;
+      for (INT_PTR r = 0; r < site.roofs.GetSize() && !roof; ++r) roof = site.roofs[r].IsPointShaded(at, site.steps[s]);
+      if (first < 0 && roof) ++roofOnly;
+    }
+  EXPECT_GE(shaders.size(), 4u);
+  EXPECT_GT(roofOnly, 0);
+
+  // Never broken, broken at the first poll, broken part way.
+  for (int breakAt : {0, 1, 7}) {
+    SCOPED_TRACE(breakAt);
+    CShiftInputs oldIn = site, newIn = site;
+    int oldPolls = 0, newPolls = 0, oldAdvances = 0, newAdvances = 0;
+    const bool oldDone = OldBeforePass(oldIn, [&] { ++oldAdvances; }, [&] { return ++oldPolls == breakAt; });
+    CShiftTester tester(newIn);
+    const bool newDone = tester.BeforePass([&] { ++newAdvances; }, [&] { return ++newPolls == breakAt; });
+    EXPECT_EQ(oldDone, newDone);
+    EXPECT_EQ(oldAdvances, newAdvances);
+    EXPECT_EQ(oldPolls, newPolls);
+    EXPECT_EQ(ShadedText(oldIn.existingPoints), ShadedText(newIn.existingPoints));
+    EXPECT_EQ(ShadedText(oldIn.proposedPoints), ShadedText(newIn.proposedPoints));
+  }
+}
+
+TEST(ShiftCandidates, CandidateTestMatchesThePlainTestAtEveryDistance) {
+  struct Case {
+    const char* name;
+    double direction;
+    bool pairs, cumulative;
+    int standard;
+  } cases[] = {
+      {"east, lines", 0, false, false, 120},
+      {"north, lines, cumulative", 90, false, true, 150},
+      {"north-west, pairs", 135, true, false, 90},
+      {"south, pairs, cumulative", 270, true, true, 180},
+  };
+  int accepted = 0, refused = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CShiftInputs in;
+    BuildMixedSite(in);
+    in.pairs = c.pairs;
+    in.cumulative = c.cumulative;
+    in.standard = c.standard;
+    CPlainShiftTest plain(in);
+    CShiftTester fast(in);
+    ASSERT_TRUE(fast.BeforePass(nullptr, nullptr));
+    fast.BeforeValues();
+    auto before = [](const CShiftPointArray& points) {
+      std::vector<int> values;
+      for (INT_PTR i = 0; i < points.GetSize(); ++i) values.push_back(points[i].m_nBefore);
+      return values;
+    };
+    ASSERT_EQ(before(plain.existingPoints), before(in.existingPoints));
+    ASSERT_EQ(before(plain.proposedPoints), before(in.proposedPoints));
+    const double angle = c.direction * M_PI / 180.0;
+    for (double d = 0; d <= 40; d += 2.5) {
+      const bool expected = plain.Acceptable(angle, d);
+      EXPECT_EQ(expected, fast.Acceptable(angle, d)) << d;
+      ++(expected ? accepted : refused);
+    }
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_GT(refused, 0);
 }
