@@ -270,7 +270,18 @@ struct Steps {
   std::vector<double> ua;
   std::vector<int> table;
   double tableScale = 0;
+  // Every cot positive and unimodal: the steps with cot above x are a prefix
+  // and a suffix, found from a table over x / (1 + x).
+  bool cotSplits = false;
+  std::vector<int> splitPre, splitSuf;
 };
+
+// Bit masks of the steps in [lo, hi) within word w.
+inline uint64_t WordRange(int w, int lo, int hi) {
+  const int a = std::max(lo - (w << 6), 0), b = std::min(hi - (w << 6), 64);
+  if (a >= b) return 0;
+  return (b == 64 ? ~0ull : (1ull << b) - 1) & (~0ull << a);
+}
 
 // A monotone stand-in for the angle of (x, y) in [0, 4), a quarter turn per
 // unit, without trigonometry; opposite vectors differ by 2.
@@ -321,6 +332,19 @@ void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double f
   st.monotone = std::min(up, down) == 0 && std::max(up, down) < 2 * M_PI - 0.1;
   if (st.monotone)
     for (double& u : st.unwrapped) u *= st.sign;
+  st.cotSplits = st.unimodal;
+  for (int k = 0; k < n; ++k) st.cotSplits = st.cotSplits && st.cot[k] > 1e-9;
+  if (st.cotSplits) {
+    const int buckets = 1024;
+    st.splitPre.resize(buckets + 1), st.splitSuf.resize(buckets + 1);
+    for (int j = 0; j <= buckets; ++j) {
+      const double key = (double)j / buckets, x = j == buckets ? INFINITY : key / (1 - key);
+      int a = 0, b = st.turn;
+      while (a <= st.turn && st.cot[a] > x) ++a;
+      while (b < n && !(st.cot[b] > x)) ++b;
+      st.splitPre[j] = a, st.splitSuf[j] = b;
+    }
+  }
   if (!st.monotone) return;
   st.ua.resize(n);
   for (int k = 0; k < n; ++k) {
@@ -344,6 +368,20 @@ void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double f
     while (k < n && st.ua[k] < at) ++k;
     st.table[b] = b == bins ? n : k;
   }
+}
+
+// The steps whose cot is above x: [0, pre) and [suf, n).
+inline void CotAbove(const Steps& st, double x, int& pre, int& suf) {
+  if (!(x > 0)) {
+    pre = st.turn + 1, suf = st.turn;
+    return;
+  }
+  const int buckets = (int)st.splitPre.size() - 1;
+  const double key = x / (1 + x);
+  const int j = key >= 1 ? buckets : std::min((int)(key * buckets), buckets);
+  pre = st.splitPre[j], suf = st.splitSuf[j];  // for the bucket's lower bound
+  while (pre > 0 && !(st.cot[pre - 1] > x)) --pre;
+  while (suf < st.n && !(st.cot[suf] > x)) ++suf;
 }
 
 // The first step whose unwrapped pseudo-angle is at or above a.
@@ -842,10 +880,23 @@ class PointRun {
         const bool circleSure =
             f.mp * f.elen > 1e-14 * (c.d2 + c.r * c.r) +
                                 4e-12 * c.r * (c.r + std::fabs(rec.cx) + std::fabs(rec.cy)) + 1e-9;
+        // Word by word where the cot splits: steps at or below cotAbove are
+        // passed over, clear ones above cotLo (and below cotHi) shaded.
+        const bool masks = m_st.cotSplits && cotHi > m_st.maxCot;
+        int abPre = 0, abSuf = 0, loPre = 0, loSuf = 0;
+        if (masks) CotAbove(m_st, cotAbove, abPre, abSuf), CotAbove(m_st, cotLo, loPre, loSuf);
         for (int w = rg.lo >> 6; w <= (rg.hi - 1) >> 6; ++w) {
-          uint64_t bits = m_lit[w];
-          if (w == rg.lo >> 6) bits &= ~0ull << (rg.lo & 63);
-          if (w == (rg.hi - 1) >> 6 && (rg.hi & 63)) bits &= ~0ull >> (64 - (rg.hi & 63));
+          uint64_t bits = m_lit[w] & WordRange(w, rg.lo, rg.hi);
+          if (masks && bits) {
+            bits &= WordRange(w, 0, abPre) | WordRange(w, abSuf, m_st.n);
+            if (circleSure) {
+              const uint64_t bulk = bits & (WordRange(w, inner[0].lo, inner[0].hi) | WordRange(w, inner[1].lo, inner[1].hi)) &
+                                    (WordRange(w, 0, loPre) | WordRange(w, loSuf, m_st.n));
+              m_lit[w] &= ~bulk;
+              shaded += __builtin_popcountll(bulk);
+              bits &= ~bulk;
+            }
+          }
           while (bits) {
             const int k = (w << 6) + __builtin_ctzll(bits);
             bits &= bits - 1;
