@@ -720,35 +720,37 @@ class PointRun {
     if (!(dist > 1e-6 + 1e-9 * (std::fabs(px) + std::fabs(py)))) return true;
     if (dist > (rise * litCot + kReachMargin) * (1 + 1e-9)) return false;
     if (!m_st.monotone) return true;
-    double xs[4], ys[4];
-    for (int i = 0; i < 4; ++i) {
-      const double a = (i == 1 || i == 2) ? rec.hx : -rec.hx, b = i >= 2 ? rec.hy : -rec.hy;
-      xs[i] = rec.ox + a * rec.ux - b * rec.uy - px;
-      ys[i] = rec.oy + a * rec.uy + b * rec.ux - py;
-    }
-    const double cot = MaxLitCotInCorners(xs, ys);
+    const double cot = MaxLitCotInFrame(rec.ox - px, rec.oy - py, rec.ux, rec.uy, rec.hx, rec.hy, qa, qb);
     return cot >= 0 && !(dist > (rise * cot + kReachMargin) * (1 + 1e-9));
   }
 
   // The same for a box (relative to the point, which lies outside it): the
   // largest |cot| of the lit steps whose bearing points into the box, or -1.
   double MaxLitCotInBox(double x0, double x1, double y0, double y1) const {
-    const double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    return MaxLitCotInCorners(xs, ys);
+    const double hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
+    return MaxLitCotInFrame(x0 + hx, y0 + hy, 1, 0, hx, hy, -(x0 + hx), -(y0 + hy));
   }
 
-  // The same for a convex quadrilateral's corners (the point outside it).
-  double MaxLitCotInCorners(const double xs[4], const double ys[4]) const {
-    double a0 = PseudoAngle(xs[0], m_st.sign * ys[0]), lo = 0, hi = 0;
-    for (int i = 1; i < 4; ++i) {
-      double d = PseudoAngle(xs[i], m_st.sign * ys[i]) - a0;
-      if (d > 2) d -= 4;
-      if (d < -2) d += 4;
-      lo = std::min(lo, d), hi = std::max(hi, d);
-    }
-    double start = a0 + lo;
-    if (start < 0) start += 4;
-    return MaxLitCotInWedge(start, hi - lo);
+  // A box of centre (cx, cy) relative to the point, axis (ux, uy) and half
+  // sizes hx, hy; (qa, qb) is the point in the box's frame, outside it. The
+  // box is seen between two corners, chosen by where the point lies.
+  double MaxLitCotInFrame(double cx, double cy, double ux, double uy, double hx, double hy,
+                          double qa, double qb) const {
+    const int sa = qa < -hx ? -1 : (qa > hx ? 1 : 0), sb = qb < -hy ? -1 : (qb > hy ? 1 : 0);
+    double a1, b1, a2, b2;
+    if (sb == 0)
+      a1 = a2 = sa * hx, b1 = -hy, b2 = hy;
+    else if (sa == 0)
+      a1 = -hx, a2 = hx, b1 = b2 = sb * hy;
+    else
+      a1 = sa * hx, b1 = -sb * hy, a2 = -sa * hx, b2 = sb * hy;
+    const double x1 = cx + a1 * ux - b1 * uy, y1 = m_st.sign * (cy + a1 * uy + b1 * ux);
+    const double x2 = cx + a2 * ux - b2 * uy, y2 = m_st.sign * (cy + a2 * uy + b2 * ux);
+    double lo = PseudoAngle(x1, y1), hi = PseudoAngle(x2, y2);
+    if (x1 * y2 - y1 * x2 < 0) std::swap(lo, hi);
+    double width = hi - lo;
+    if (width < 0) width += 4;
+    return MaxLitCotInWedge(lo, width);
   }
 
   // The largest |cot| of the lit steps whose pseudo-angle lies in [lo, lo +
