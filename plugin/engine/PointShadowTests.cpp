@@ -440,7 +440,10 @@ struct Grid {
   double rmax = 0, topMax = -1e300;
   // By item: the circle, the top, the height above which a point is not
   // shaded (buildings), and the extra rise of a roof face.
-  std::vector<double> cx, cy, r, top, above, slack;
+  struct Item {
+    double cx, cy, r, top, above, slack;
+  };
+  std::vector<Item> item;
 };
 
 void BuildGrid(const std::vector<Rec>& recs, Grid& g) {
@@ -472,9 +475,8 @@ void BuildGrid(const std::vector<Rec>& recs, Grid& g) {
   for (size_t i = 0; i < recs.size(); ++i) g.items[at[cell[i]]++] = (int)i;
   for (int i : g.items) {
     const Rec& r = recs[i];
-    g.cx.push_back(r.cx), g.cy.push_back(r.cy), g.r.push_back(r.r), g.top.push_back(r.top);
-    g.above.push_back(!r.building ? INFINITY : (r.usable ? r.top : -INFINITY));
-    g.slack.push_back(r.slack);
+    g.item.push_back({r.cx, r.cy, r.r, r.top, !r.building ? INFINITY : (r.usable ? r.top : -INFINITY),
+                      r.slack});
   }
 }
 
@@ -622,10 +624,11 @@ class PointRun {
         for (int y = y0; y <= y1 && lit > 0; ++y) {
           const int end = g.start[y * g.nx + x1 + 1];
           for (int at = g.start[y * g.nx + x0]; at < end && lit > 0; ++at) {
-            if (z > g.above[at]) continue;
-            const double dx = g.cx[at] - px, dy = g.cy[at] - py;
-            const double rise = std::max(g.top[at] - z, 0.0) + g.slack[at];
-            const double far = (g.r[at] + rise * cot + kReachMargin) * (1 + 1e-9);
+            const Grid::Item& it = g.item[at];
+            if (z > it.above) continue;
+            const double dx = it.cx - px, dy = it.cy - py;
+            const double rise = std::max(it.top - z, 0.0) + it.slack;
+            const double far = (it.r + rise * cot + kReachMargin) * (1 + 1e-9);
             if (dx * dx + dy * dy > far * far) continue;  // beyond reach at every lit step
             lit -= Consider(m_recs[g.items[at]], sp, cot);
           }
