@@ -648,11 +648,13 @@ class PointRun {
     CEngineIntArray& out = sp.m_shadedMinutes;
     INT_PTR at = out.GetSize();
     out.SetSize(at + shaded);
+    int* to = out.GetData() + at;
+    const int* minute = m_st.minute.data();
     for (int w = 0; w < m_words; ++w) {
       uint64_t bits = ~m_lit[w];
       if (w == m_words - 1 && (n & 63)) bits &= ~0ull >> (64 - (n & 63));
       while (bits) {
-        out[at++] = m_st.minute[(w << 6) + __builtin_ctzll(bits)];
+        *to++ = minute[(w << 6) + __builtin_ctzll(bits)];
         bits &= bits - 1;
       }
     }
