@@ -269,7 +269,7 @@ struct Steps {
   // or above it.
   std::vector<double> ua;
   std::vector<int> table;
-  double tableScale = 0;
+  double tableScale = 0, tableLast = 0;
   // Every cot positive and unimodal: the steps with cot above x are a prefix
   // and a suffix, found from a table over x / (1 + x).
   bool cotSplits = false;
@@ -363,6 +363,7 @@ void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double f
   const int bins = std::max(256, 4 * n);
   st.tableScale = bins / 4.0;
   st.table.resize(bins + 1);
+  st.tableLast = bins;
   for (int b = 0, k = 0; b <= bins; ++b) {
     double at = st.ua[0] + b / st.tableScale;
     while (k < n && st.ua[k] < at) ++k;
@@ -387,11 +388,11 @@ inline void CotAbove(const Steps& st, double x, int& pre, int& suf) {
 // The first step whose unwrapped pseudo-angle is at or above a.
 inline int FirstStepAtOrAbove(const Steps& st, double a) {
   const double f = (a - st.ua[0]) * st.tableScale;
-  const int last = (int)st.table.size() - 1;
-  const int b = f <= 0 ? 0 : (f >= last ? last : (int)f);
+  const int b = f <= 0 ? 0 : (f >= st.tableLast ? (int)st.tableLast : (int)f);
   int k = st.table[b];
   const double* ua = st.ua.data();
-  while (k < st.n && ua[k] < a) ++k;
+  const int n = st.n;
+  while (k < n && ua[k] < a) ++k;
   return k;
 }
 
@@ -856,7 +857,8 @@ class PointRun {
       if (faces) std::swap(m_front[facing++], m_front.back());
     }
     if (!inside) m_front.resize(facing);
-    std::fill(m_unsure.begin(), m_unsure.end(), inside ? ~0ull : 0ull);
+    if (inside || m_anyUnsure) std::fill(m_unsure.begin(), m_unsure.end(), inside ? ~0ull : 0ull);
+    m_anyUnsure = inside;
     for (const Front& f : m_front) {
       // The steps towards the wall lengthened by twice the end margin at
       // each end: any other step misses the wall clear of its ends. Those
@@ -910,18 +912,19 @@ class PointRun {
             const double cot = m_st.cot[k];
             if (cot > 1e-9 && cot < cotAbove) continue;
             const bool clear = (k >= inner[0].lo && k < inner[0].hi) || (k >= inner[1].lo && k < inner[1].hi);
-            int v = clear && cot > cotLo && cot < cotHi ? kShade : Classify(f, k, rise, m);
+            int v = !clear ? Classify(f, k, rise, m)
+                           : (cot > cotLo && cot < cotHi ? kShade : ClassifyClear(f, k, rise, m));
             if (v == kShade && !(clear && circleSure) && !MeetsCircle(c, m_st.c[k], m_st.s[k]))
               v = kUnsure;
             if (v == kShade)
               m_lit[w] &= ~(1ull << (k & 63)), ++shaded;
             else if (v == kUnsure)
-              m_unsure[w] |= 1ull << (k & 63);
+              m_unsure[w] |= 1ull << (k & 63), m_anyUnsure = true;
           }
         }
       }
     }
-    for (int w = 0; w < m_words; ++w) {
+    for (int w = 0; w < m_words && m_anyUnsure; ++w) {
       uint64_t bits = m_unsure[w] & m_lit[w];
       while (bits) {
         const int k = (w << 6) + __builtin_ctzll(bits);
@@ -963,9 +966,22 @@ class PointRun {
     // Here t = C / D >= C / elen > mp.
     const double icot = m_st.icot[k];
     if (N < f.du * D || N > (1 - f.du) * D || icot == 0) return kUnsure;
+    return ByHeight(C, D, icot, m_st.cot[k], f.mp, rise, m);
+  }
+
+  // The same for a step known to cross the wall clear of its ends (D > 0).
+  int ClassifyClear(const Front& f, int k, double rise, double m) const {
+    const double icot = m_st.icot[k];
+    if (icot == 0) return kUnsure;
+    const double D = m_st.c[k] * f.sy - m_st.s[k] * f.sx;
+    return ByHeight(f.C, D, icot, m_st.cot[k], f.mp, rise, m);
+  }
+
+  // The crossing at t = C / D judged by the height risen there.
+  static int ByHeight(double C, double D, double icot, double cot, double mp, double rise, double m) {
     const double H = C * icot;  // the height risen at the crossing, times D
     if (H > m * D && H < (rise - m) * D) return kShade;
-    if (H > (rise + m) * D && C > (rise * m_st.cot[k] + f.mp) * D) return kAbove;
+    if (H > (rise + m) * D && C > (rise * cot + mp) * D) return kAbove;
     return kUnsure;
   }
 
@@ -1240,6 +1256,7 @@ class PointRun {
   const Grid& m_grid;
   std::vector<Front> m_front;
   std::vector<uint64_t> m_unsure;  // steps left to the record's own test
+  bool m_anyUnsure = true;        // m_unsure may hold a set bit
   std::vector<Range> m_reach, m_bearing, m_ranges;
 };
 }  // namespace
