@@ -620,7 +620,7 @@ class PointRun {
         if (cull) {
           const double X0 = g.x0 + x0 * g.size - e - px, X1 = g.x0 + (x1 + 1) * g.size + e - px;
           const double Y0 = g.y0 + y0 * g.size - e - py, Y1 = g.y0 + (y1 + 1) * g.size + e - py;
-          if (!(MaxLitCotInBox(X0, X1, Y0, Y1) >= need)) return;
+          if (!LitReachingBox(X0, X1, Y0, Y1, need)) return;
         }
         for (int y = y0; y <= y1 && lit > 0; ++y) {
           const int end = g.start[y * g.nx + x1 + 1];
@@ -726,22 +726,24 @@ class PointRun {
     if (!(dist > 1e-6 + 1e-9 * (std::fabs(px) + std::fabs(py)))) return true;
     if (dist > (rise * litCot + kReachMargin) * (1 + 1e-9)) return false;
     if (!m_st.monotone) return true;
-    const double cot = MaxLitCotInFrame(rec.ox - px, rec.oy - py, rec.ux, rec.uy, rec.hx, rec.hy, qa, qb);
-    return cot >= 0 && !(dist > (rise * cot + kReachMargin) * (1 + 1e-9));
+    // The |cot| a step needs for its shadow to reach the box, a hair less.
+    const double need = rise > 0 ? (dist / (1 + 1e-9) - kReachMargin) / rise * (1 - 1e-12)
+                                 : (dist > kReachMargin * (1 + 1e-9) ? INFINITY : 0.0);
+    return LitReachingFrame(rec.ox - px, rec.oy - py, rec.ux, rec.uy, rec.hx, rec.hy, qa, qb, need);
   }
 
   // The same for a box (relative to the point, which lies outside it): the
   // largest |cot| of the lit steps whose bearing points into the box, or -1.
-  double MaxLitCotInBox(double x0, double x1, double y0, double y1) const {
+  bool LitReachingBox(double x0, double x1, double y0, double y1, double need) const {
     const double hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
-    return MaxLitCotInFrame(x0 + hx, y0 + hy, 1, 0, hx, hy, -(x0 + hx), -(y0 + hy));
+    return LitReachingFrame(x0 + hx, y0 + hy, 1, 0, hx, hy, -(x0 + hx), -(y0 + hy), need);
   }
 
   // A box of centre (cx, cy) relative to the point, axis (ux, uy) and half
   // sizes hx, hy; (qa, qb) is the point in the box's frame, outside it. The
   // box is seen between two corners, chosen by where the point lies.
-  double MaxLitCotInFrame(double cx, double cy, double ux, double uy, double hx, double hy,
-                          double qa, double qb) const {
+  bool LitReachingFrame(double cx, double cy, double ux, double uy, double hx, double hy,
+                        double qa, double qb, double need) const {
     const int sa = qa < -hx ? -1 : (qa > hx ? 1 : 0), sb = qb < -hy ? -1 : (qb > hy ? 1 : 0);
     double a1, b1, a2, b2;
     if (sb == 0)
@@ -756,7 +758,27 @@ class PointRun {
     if (x1 * y2 - y1 * x2 < 0) std::swap(lo, hi);
     double width = hi - lo;
     if (width < 0) width += 4;
-    return MaxLitCotInWedge(lo, width);
+    return LitReachingWedge(lo, width, need);
+  }
+
+  // Whether a lit step whose pseudo-angle lies in [lo, lo + width) has
+  // |cot| of need or more. Over a range of steps |cot| is largest at an end.
+  bool LitReachingWedge(double lo, double width, double need) const {
+    const double u0 = m_st.ua[0];
+    if (lo < u0) lo += 4;
+    Range parts[2] = {{FirstStepAtOrAbove(m_st, lo), m_st.n}, {0, 0}};
+    if (lo + width <= u0 + 4)
+      parts[0].hi = std::max(parts[0].lo, FirstStepAtOrAbove(m_st, lo + width));
+    else
+      parts[1].hi = FirstStepAtOrAbove(m_st, lo + width - 4);
+    const double* acot = m_st.acot.data();
+    for (const Range& rg : parts) {
+      if (rg.lo >= rg.hi || std::max(acot[rg.lo], acot[rg.hi - 1]) < need) continue;
+      const int f = FirstLit(rg);
+      if (f < 0) continue;
+      if (acot[f] >= need || acot[LastLit(rg)] >= need) return true;
+    }
+    return false;
   }
 
   // The largest |cot| of the lit steps whose pseudo-angle lies in [lo, lo +
