@@ -651,13 +651,19 @@ class PointRun {
     out.SetSize(at + shaded);
     int* to = out.GetData() + at;
     const int* minute = m_st.minute.data();
-    for (int w = 0; w < m_words; ++w) {
-      uint64_t bits = ~m_lit[w];
-      if (w == m_words - 1 && (n & 63)) bits &= ~0ull >> (64 - (n & 63));
-      while (bits) {
-        *to++ = minute[(w << 6) + __builtin_ctzll(bits)];
-        bits &= bits - 1;
-      }
+    // Runs of shaded steps, copied whole.
+    for (int k = 0; k < n;) {
+      int w = k >> 6;
+      uint64_t dark = ~m_lit[w] & (~0ull << (k & 63));
+      while (!dark && ++w < m_words) dark = ~m_lit[w];
+      if (!dark) break;
+      const int first = (w << 6) + __builtin_ctzll(dark);
+      if (first >= n) break;
+      uint64_t bright = m_lit[w] & (~0ull << (first & 63));
+      while (!bright && ++w < m_words) bright = m_lit[w];
+      const int end = bright ? std::min((w << 6) + __builtin_ctzll(bright), n) : n;
+      to = std::copy(minute + first, minute + end, to);
+      k = end;
     }
   }
 
