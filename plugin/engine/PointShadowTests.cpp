@@ -380,9 +380,21 @@ inline void CotAbove(const Steps& st, double x, int& pre, int& suf) {
   const int buckets = (int)st.splitPre.size() - 1;
   const double key = x / (1 + x);
   const int j = key >= 1 ? buckets : std::min((int)(key * buckets), buckets);
-  pre = st.splitPre[j], suf = st.splitSuf[j];  // for the bucket's lower bound
-  while (pre > 0 && !(st.cot[pre - 1] > x)) --pre;
-  while (suf < st.n && !(st.cot[suf] > x)) ++suf;
+  // Between the bucket's bounds: pre in [splitPre[j + 1], splitPre[j]], suf
+  // in [splitSuf[j], splitSuf[j + 1]].
+  const double* cot = st.cot.data();
+  int lo = j < buckets ? st.splitPre[j + 1] : 0, hi = st.splitPre[j];
+  while (lo < hi) {  // the first prefix step with cot <= x
+    const int mid = (lo + hi) / 2;
+    if (cot[mid] > x) lo = mid + 1; else hi = mid;
+  }
+  pre = lo;
+  lo = st.splitSuf[j], hi = j < buckets ? st.splitSuf[j + 1] : st.n;
+  while (lo < hi) {  // the first suffix step with cot > x
+    const int mid = (lo + hi) / 2;
+    if (cot[mid] > x) hi = mid; else lo = mid + 1;
+  }
+  suf = lo;
 }
 
 // The first step whose unwrapped pseudo-angle is at or above a.
