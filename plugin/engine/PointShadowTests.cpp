@@ -273,7 +273,9 @@ struct Steps {
   // Every cot positive and unimodal: the steps with cot above x are a prefix
   // and a suffix, found from a table over x / (1 + x).
   bool cotSplits = false;
-  std::vector<int> splitPre, splitSuf;
+  std::vector<int> splitPre, splitSuf;  // at the bucket's lower bound splitX
+  std::vector<double> splitX;
+  double splitLeast = 0, splitSpan = 1;
 };
 
 // Bit masks of the steps in [lo, hi) within word w.
@@ -335,10 +337,18 @@ void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double f
   st.cotSplits = st.unimodal;
   for (int k = 0; k < n; ++k) st.cotSplits = st.cotSplits && st.cot[k] > 1e-9;
   if (st.cotSplits) {
-    const int buckets = 1024;
-    st.splitPre.resize(buckets + 1), st.splitSuf.resize(buckets + 1);
+    // Buckets even in sqrt(cot - least): about even in steps near noon,
+    // where cot changes slowly.
+    const int buckets = std::max(256, 2 * n);
+    st.splitLeast = st.cot[st.turn];
+    st.splitSpan = std::max(st.maxCot - st.splitLeast, 1e-300);
+    st.splitPre.resize(buckets + 1), st.splitSuf.resize(buckets + 1), st.splitX.resize(buckets + 2);
+    for (int j = 0; j <= buckets + 1; ++j) {
+      const double q = (double)j / buckets;
+      st.splitX[j] = j > buckets ? INFINITY : st.splitLeast + q * q * st.splitSpan;
+    }
     for (int j = 0; j <= buckets; ++j) {
-      const double key = (double)j / buckets, x = j == buckets ? INFINITY : key / (1 - key);
+      const double x = st.splitX[j];
       int a = 0, b = st.turn;
       while (a <= st.turn && st.cot[a] > x) ++a;
       while (b < n && !(st.cot[b] > x)) ++b;
@@ -378,8 +388,14 @@ inline void CotAbove(const Steps& st, double x, int& pre, int& suf) {
     return;
   }
   const int buckets = (int)st.splitPre.size() - 1;
-  const double key = x / (1 + x);
-  const int j = key >= 1 ? buckets : std::min((int)(key * buckets), buckets);
+  if (!(x >= st.splitLeast)) {
+    pre = st.turn + 1, suf = st.turn;
+    return;
+  }
+  const double q = std::sqrt((x - st.splitLeast) / st.splitSpan) * buckets;
+  int j = q >= buckets ? buckets : (int)q;
+  while (j > 0 && x < st.splitX[j]) --j;
+  while (j < buckets && x >= st.splitX[j + 1]) ++j;
   // Between the bucket's bounds: pre in [splitPre[j + 1], splitPre[j]], suf
   // in [splitSuf[j], splitSuf[j + 1]].
   const double* cot = st.cot.data();
