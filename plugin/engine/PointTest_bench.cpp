@@ -265,7 +265,8 @@ BENCHMARK(BM_EmbreeStreamed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The point test against the fastest single-thread ray-tracing mode above.
 static void BM_Ratio(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(g_oneCore);
+  const double& rate = g_oneCore;
+  for (auto _ : state) benchmark::DoNotOptimize(rate);
   state.counters["one_core_point_steps_per_s"] = g_oneCore;
   state.counters["all_cores_point_steps_per_s"] = g_allCores;
   if (g_embreeBest > 0) {

@@ -21,7 +21,10 @@ static void BM_PositionInference(benchmark::State& state) {
                                          return tester.Acceptable(a, d);
                                        },
                                        nullptr, nullptr);
-    benchmark::DoNotOptimize(run.forward.end);
+    // The input-only form: the read-write one can hand a double through an
+    // integer register and back, garbling it.
+    const CShiftRun& kept = run;
+    benchmark::DoNotOptimize(kept);
     state.counters["existing_points"] = (double)in.existingPoints.GetSize();
     state.counters["proposed_points"] = (double)in.proposedPoints.GetSize();
     state.counters["forward_end"] = run.forward.end;
