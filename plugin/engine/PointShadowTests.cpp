@@ -699,15 +699,14 @@ class PointRun {
   // One record at the point's lit steps; answers how many it shaded. cot is
   // at least the largest |cot| of the steps still lit.
   int Consider(const Rec& rec, const CSamplePoint& sp, double cot) {
+    // The ring loop has already passed over buildings below the point and
+    // records well beyond reach.
     const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
-    if (rec.building && (!rec.usable || z > rec.top)) return 0;
     Cand c;
     c.dx = rec.cx - px, c.dy = rec.cy - py;
     c.d2 = c.dx * c.dx + c.dy * c.dy;
     c.r = rec.r;
     c.rise = std::max(rec.top - z, 0.0) + rec.slack;
-    double far = (c.r + c.rise * cot + kReachMargin) * (1 + 1e-9);
-    if (c.d2 > far * far) return 0;  // well beyond reach at every lit step
     c.d = std::sqrt(c.d2);
     if (!Reaches(c, cot)) return 0;
     if (m_st.unimodal && rec.building && rec.hx > 0) {
