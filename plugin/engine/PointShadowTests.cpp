@@ -797,13 +797,8 @@ class PointRun {
   // Whether a lit step whose pseudo-angle lies in [lo, lo + width) has
   // |cot| of need or more. Over a range of steps |cot| is largest at an end.
   bool LitReachingWedge(double lo, double width, double need) const {
-    const double u0 = m_st.ua[0];
-    if (lo < u0) lo += 4;
-    Range parts[2] = {{FirstStepAtOrAbove(m_st, lo), m_st.n}, {0, 0}};
-    if (lo + width <= u0 + 4)
-      parts[0].hi = std::max(parts[0].lo, FirstStepAtOrAbove(m_st, lo + width));
-    else
-      parts[1].hi = FirstStepAtOrAbove(m_st, lo + width - 4);
+    Range parts[2];
+    WedgeParts(lo, width, parts);
     const double* acot = m_st.acot.data();
     for (const Range& rg : parts) {
       if (rg.lo >= rg.hi || std::max(acot[rg.lo], acot[rg.hi - 1]) < need) continue;
@@ -819,13 +814,8 @@ class PointRun {
   // first or the last of them, as |cot| falls and then rises. Callers widen
   // their wedges far beyond the rounding of pseudo-angles.
   double MaxLitCotInWedge(double lo, double width) const {
-    const double u0 = m_st.ua[0];
-    if (lo < u0) lo += 4;
-    Range parts[2] = {{FirstStepAtOrAbove(m_st, lo), m_st.n}, {0, 0}};
-    if (lo + width <= u0 + 4)
-      parts[0].hi = std::max(parts[0].lo, FirstStepAtOrAbove(m_st, lo + width));
-    else
-      parts[1].hi = FirstStepAtOrAbove(m_st, lo + width - 4);
+    Range parts[2];
+    WedgeParts(lo, width, parts);
     int first = -1, last = -1;
     for (const Range& rg : parts) {
       if (rg.lo >= rg.hi) continue;
@@ -994,10 +984,13 @@ class PointRun {
   // (mirrored by sign) to direction h, less than a half turn: one range, or
   // two where the wedge wraps past the first step.
   void WedgeSteps(double lx, double ly, double hx, double hy, Range parts[2]) const {
+    const double lo = PseudoAngle(lx, m_st.sign * ly), hi = PseudoAngle(hx, m_st.sign * hy);
+    WedgeParts(lo, hi - lo < 0 ? hi - lo + 4 : hi - lo, parts);
+  }
+
+  // The steps whose pseudo-angle lies in [lo, lo + width) (lo in [0, 4)).
+  void WedgeParts(double lo, double width, Range parts[2]) const {
     const double u0 = m_st.ua[0];
-    double lo = PseudoAngle(lx, m_st.sign * ly), hi = PseudoAngle(hx, m_st.sign * hy);
-    double width = hi - lo;
-    if (width < 0) width += 4;
     if (lo < u0) lo += 4;
     parts[0] = {FirstStepAtOrAbove(m_st, lo), m_st.n};
     parts[1] = {0, 0};
