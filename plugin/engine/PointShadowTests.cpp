@@ -641,6 +641,10 @@ class PointRun {
       // |cot|: a side none of whose lit steps towards it does is skipped.
       const double need = (dmin - e) / riseMax * (1 - 1e-9);
       const bool cull = m_st.unimodal && m_st.monotone && k >= 2 && dmin > e && need > 0;
+      // Where the lit steps with that |cot| point: past the last ring that
+      // any of them can reach, stop.
+      m_ivCount = -1;
+      if (cull && m_st.cotSplits && !RingWindows(need)) break;
       auto side = [&](int x0, int x1, int y0, int y1) {
         x0 = std::max(x0, 0), x1 = std::min(x1, g.nx - 1);
         y0 = std::max(y0, 0), y1 = std::min(y1, g.ny - 1);
@@ -769,14 +773,15 @@ class PointRun {
   // largest |cot| of the lit steps whose bearing points into the box, or -1.
   bool LitReachingBox(double x0, double x1, double y0, double y1, double need) const {
     const double hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
-    return LitReachingFrame(x0 + hx, y0 + hy, 1, 0, hx, hy, -(x0 + hx), -(y0 + hy), need);
+    return LitReachingFrame(x0 + hx, y0 + hy, 1, 0, hx, hy, -(x0 + hx), -(y0 + hy), need,
+                            m_ivCount >= 0);
   }
 
   // A box of centre (cx, cy) relative to the point, axis (ux, uy) and half
   // sizes hx, hy; (qa, qb) is the point in the box's frame, outside it. The
   // box is seen between two corners, chosen by where the point lies.
   bool LitReachingFrame(double cx, double cy, double ux, double uy, double hx, double hy,
-                        double qa, double qb, double need) const {
+                        double qa, double qb, double need, bool windowsOnly = false) const {
     const int sa = qa < -hx ? -1 : (qa > hx ? 1 : 0), sb = qb < -hy ? -1 : (qb > hy ? 1 : 0);
     double a1, b1, a2, b2;
     if (sb == 0)
@@ -791,7 +796,36 @@ class PointRun {
     if (x1 * y2 - y1 * x2 < 0) std::swap(lo, hi);
     double width = hi - lo;
     if (width < 0) width += 4;
-    return LitReachingWedge(lo, width, need);
+    if (m_ivCount >= 0 && !MeetsRingWindows(lo, width)) return false;
+    return windowsOnly || LitReachingWedge(lo, width, need);
+  }
+
+  // The ring's windows: the stretches of pseudo-angle from the first to the
+  // last lit step with |cot| of need or more, in the prefix and in the
+  // suffix of the steps. Answers false when there is none.
+  bool RingWindows(double need) {
+    int pre = 0, suf = 0;
+    CotAbove(m_st, need * (1 - 1e-12), pre, suf);
+    m_ivCount = 0;
+    for (const Range& rg : {Range{0, pre}, Range{suf, m_st.n}}) {
+      if (rg.lo >= rg.hi) continue;
+      const int f = FirstLit(rg);
+      if (f < 0) continue;
+      m_ivLo[m_ivCount] = m_st.ua[f], m_ivHi[m_ivCount] = m_st.ua[LastLit(rg)];
+      ++m_ivCount;
+    }
+    return m_ivCount > 0;
+  }
+
+  // Whether the wedge [lo, lo + width) (lo in [0, 4)) meets a ring window.
+  bool MeetsRingWindows(double lo, double width) const {
+    const double u0 = m_st.ua[0];
+    if (lo < u0) lo += 4;
+    const double from[2] = {lo, u0}, to[2] = {std::min(lo + width, u0 + 4), lo + width - 4};
+    for (int i = 0; i < m_ivCount; ++i)
+      for (int j = 0; j < 2; ++j)
+        if (m_ivLo[i] < to[j] && m_ivHi[i] >= from[j]) return true;
+    return false;
   }
 
   // Whether a lit step whose pseudo-angle lies in [lo, lo + width) has
@@ -1304,6 +1338,8 @@ class PointRun {
   const Grid& m_grid;
   std::vector<Front> m_front;
   std::vector<uint64_t> m_unsure;  // steps left to the record's own test
+  int m_ivCount = -1;              // the ring's windows (-1: none kept)
+  double m_ivLo[2] = {0, 0}, m_ivHi[2] = {0, 0};
   bool m_anyUnsure = true;        // m_unsure may hold a set bit
   std::vector<Range> m_reach, m_bearing, m_ranges;
 };
