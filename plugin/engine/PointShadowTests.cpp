@@ -437,7 +437,22 @@ struct Rec {
   // A box holding the outline, along its longest wall: centre, axis and
   // half sizes (hx = 0 for none).
   double ox = 0, oy = 0, ux = 1, uy = 0, hx = 0, hy = 0;
+  double cornerX[4] = {0, 0, 0, 0}, cornerY[4] = {0, 0, 0, 0};  // by (sa > 0) * 2 + (sb > 0)
 };
+
+// Corner (sa, sb) of a box, sa and sb each -1 or +1, as an index.
+inline int CornerIndex(int sa, int sb) { return (sa > 0) * 2 + (sb > 0); }
+
+// The two corners a box is seen between from a point whose place relative
+// to it is (sa, sb): each -1 or +1 beyond a side, 0 between the two.
+inline void SilhouetteCorners(int sa, int sb, int& c1, int& c2) {
+  if (sb == 0)
+    c1 = CornerIndex(sa, -1), c2 = CornerIndex(sa, 1);
+  else if (sa == 0)
+    c1 = CornerIndex(-1, sb), c2 = CornerIndex(1, sb);
+  else
+    c1 = CornerIndex(sa, -sb), c2 = CornerIndex(-sa, sb);
+}
 
 // The box of a building's outline along its longest wall, a hair larger.
 void OutlineBox(const AcGePoint3dArray& o, Rec& rec) {
@@ -458,6 +473,12 @@ void OutlineBox(const AcGePoint3dArray& o, Rec& rec) {
   const double ca = (a0 + a1) / 2, cb = (b0 + b1) / 2;
   rec.ox = ca * rec.ux - cb * rec.uy, rec.oy = ca * rec.uy + cb * rec.ux;
   rec.hx = (a1 - a0) / 2 + pad, rec.hy = (b1 - b0) / 2 + pad;
+  for (int sa = -1; sa <= 1; sa += 2)
+    for (int sb = -1; sb <= 1; sb += 2) {
+      const double a = sa * rec.hx, b = sb * rec.hy;
+      rec.cornerX[CornerIndex(sa, sb)] = rec.ox + a * rec.ux - b * rec.uy;
+      rec.cornerY[CornerIndex(sa, sb)] = rec.oy + a * rec.uy + b * rec.ux;
+    }
 }
 
 // Records by the cell of their circle's centre, for taking them outwards
@@ -766,32 +787,29 @@ class PointRun {
     // The |cot| a step needs for its shadow to reach the box, a hair less.
     const double need = rise > 0 ? (dist / (1 + 1e-9) - kReachMargin) / rise * (1 - 1e-12)
                                  : (dist > kReachMargin * (1 + 1e-9) ? INFINITY : 0.0);
-    return LitReachingFrame(rec.ox - px, rec.oy - py, rec.ux, rec.uy, rec.hx, rec.hy, qa, qb, need);
+    int c1, c2;
+    SilhouetteCorners(qa < -rec.hx ? -1 : (qa > rec.hx ? 1 : 0), qb < -rec.hy ? -1 : (qb > rec.hy ? 1 : 0), c1, c2);
+    return LitReachingCorners(rec.cornerX[c1] - px, rec.cornerY[c1] - py, rec.cornerX[c2] - px,
+                              rec.cornerY[c2] - py, need, false);
   }
 
   // The same for a box (relative to the point, which lies outside it): the
   // largest |cot| of the lit steps whose bearing points into the box, or -1.
   bool LitReachingBox(double x0, double x1, double y0, double y1, double need) const {
-    const double hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
-    return LitReachingFrame(x0 + hx, y0 + hy, 1, 0, hx, hy, -(x0 + hx), -(y0 + hy), need,
-                            m_ivCount >= 0);
+    int c1, c2;
+    SilhouetteCorners(x1 < 0 ? 1 : (x0 > 0 ? -1 : 0), y1 < 0 ? 1 : (y0 > 0 ? -1 : 0), c1, c2);
+    return LitReachingCorners(c1 >= 2 ? x1 : x0, c1 & 1 ? y1 : y0, c2 >= 2 ? x1 : x0, c2 & 1 ? y1 : y0,
+                              need, m_ivCount >= 0);
   }
 
   // A box of centre (cx, cy) relative to the point, axis (ux, uy) and half
   // sizes hx, hy; (qa, qb) is the point in the box's frame, outside it. The
   // box is seen between two corners, chosen by where the point lies.
-  bool LitReachingFrame(double cx, double cy, double ux, double uy, double hx, double hy,
-                        double qa, double qb, double need, bool windowsOnly = false) const {
-    const int sa = qa < -hx ? -1 : (qa > hx ? 1 : 0), sb = qb < -hy ? -1 : (qb > hy ? 1 : 0);
-    double a1, b1, a2, b2;
-    if (sb == 0)
-      a1 = a2 = sa * hx, b1 = -hy, b2 = hy;
-    else if (sa == 0)
-      a1 = -hx, a2 = hx, b1 = b2 = sb * hy;
-    else
-      a1 = sa * hx, b1 = -sb * hy, a2 = -sa * hx, b2 = sb * hy;
-    const double x1 = cx + a1 * ux - b1 * uy, y1 = m_st.sign * (cy + a1 * uy + b1 * ux);
-    const double x2 = cx + a2 * ux - b2 * uy, y2 = m_st.sign * (cy + a2 * uy + b2 * ux);
+  // The box seen between corners (x1, y1) and (x2, y2), relative to the
+  // point; windowsOnly: the ring's windows alone decide.
+  bool LitReachingCorners(double x1, double y1, double x2, double y2, double need,
+                          bool windowsOnly) const {
+    y1 *= m_st.sign, y2 *= m_st.sign;
     double lo = PseudoAngle(x1, y1), hi = PseudoAngle(x2, y2);
     if (x1 * y2 - y1 * x2 < 0) std::swap(lo, hi);
     double width = hi - lo;
