@@ -584,6 +584,7 @@ struct Edge {
   const AcGePoint3d* a;
   const AcGePoint3d* b;
   double elen;
+  double ax, ay, ex, ey;  // the first corner and the wall's vector, in plan
 };
 
 const double kFar2 = 4e-12;  // squared plan distances beyond this exceed kOnEdge
@@ -932,20 +933,20 @@ class PointRun {
     const bool near = !(c.d > c.r * (1 + 1e-9) + 1e-9);
     bool inside = false;
     int facing = 0;
+    // Crossings that matter lie within reach of the point: the corners lie
+    // within the circle.
+    const double mp = mp0 + 1e-9 * (2 * (std::fabs(c.dx) + std::fabs(c.dy)) + 4 * c.r);
     for (int e = rec.edgeFirst; e < rec.edgeFirst + rec.edgeCount; ++e) {
       const Edge& w = m_edges[e];
       Front f;
-      f.ax = w.a->x - px, f.ay = w.a->y - py, f.bx = w.b->x - px, f.by = w.b->y - py;
-      f.ex = w.b->x - w.a->x, f.ey = w.b->y - w.a->y, f.elen = w.elen;
+      f.ax = w.ax - px, f.ay = w.ay - py, f.ex = w.ex, f.ey = w.ey, f.elen = w.elen;
       f.cross = f.ax * f.ey - f.ay * f.ex;
-      // Crossings that matter lie within reach of the point.
-      const double reach = std::fabs(f.ax) + std::fabs(f.ay) + std::fabs(f.bx) + std::fabs(f.by);
-      f.mp = mp0 + 1e-9 * reach;
+      f.mp = mp;
       if (!(std::fabs(f.cross) > f.mp * f.elen)) return false;
       const bool faces = rec.turn * f.cross < 0;
-      if (near && (w.a->y > py) != (w.b->y > py) &&
-          px < w.a->x + (py - w.a->y) * (w.b->x - w.a->x) / (w.b->y - w.a->y))
-        inside = !inside;
+      if (near && (f.ay > 0) != (f.ay + f.ey > 0) && 0 < f.ax + (0 - f.ay) * f.ex / f.ey) inside = !inside;
+      if (!faces && !near) continue;
+      f.bx = f.ax + f.ex, f.by = f.ay + f.ey;
       if (!faces && !near) continue;
       f.du = f.mp / f.elen;
       const double sg = f.cross > 0 ? 1.0 : -1.0;
@@ -1386,7 +1387,8 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
     const int n = o.length();
     int first = (int)edges.size();
     for (int k = 1; k < n; ++k)
-      edges.push_back({&o[k - 1], &o[k], std::hypot(o[k].x - o[k - 1].x, o[k].y - o[k - 1].y)});
+      edges.push_back({&o[k - 1], &o[k], std::hypot(o[k].x - o[k - 1].x, o[k].y - o[k - 1].y), o[k - 1].x,
+                       o[k - 1].y, o[k].x - o[k - 1].x, o[k].y - o[k - 1].y});
     double area = 0;
     for (int k = 1; k < n; ++k) area += o[k - 1].x * o[k].y - o[k].x * o[k - 1].y;
     recs.push_back({b.m_circle.center().x, b.m_circle.center().y, b.m_circle.radius(),
