@@ -492,6 +492,7 @@ struct Grid {
   // shaded (buildings), and the extra rise of a roof face.
   struct Item {
     double cx, cy, r, top, above, slack;
+    double reach;  // (r + kReachMargin) (1 + 1e-9)
   };
   std::vector<Item> item;
 };
@@ -526,7 +527,7 @@ void BuildGrid(const std::vector<Rec>& recs, Grid& g) {
   for (int i : g.items) {
     const Rec& r = recs[i];
     g.item.push_back({r.cx, r.cy, r.r, r.top, !r.building ? INFINITY : (r.usable ? r.top : -INFINITY),
-                      r.slack});
+                      r.slack, (r.r + kReachMargin) * (1 + 1e-9)});
   }
 }
 
@@ -657,7 +658,7 @@ class PointRun {
     const double e = (g.rmax + kReachMargin) * (1 + 1e-6) + 1e-6 * g.size;
     for (int k = kFirst; k <= kLast && lit > 0; ++k) {
       const double cot = m_st.unimodal ? MaxLitCot() : m_st.maxCot;
-      const double dmin = (k - 1) * g.size;
+      const double dmin = (k - 1) * g.size, cotSlack = cot * (1 + 1e-9);
       if (k >= 1 && dmin > (g.rmax + riseMax * cot + kReachMargin) * (1 + 1e-9) + 1e-9) break;
       // The lit steps a record of this ring could reach have at least this
       // |cot|: a side none of whose lit steps towards it does is skipped.
@@ -678,14 +679,15 @@ class PointRun {
         }
         for (int y = y0; y <= y1 && lit > 0; ++y) {
           const int end = g.start[y * g.nx + x1 + 1];
-          for (int at = g.start[y * g.nx + x0]; at < end && lit > 0; ++at) {
+          for (int at = g.start[y * g.nx + x0]; at < end; ++at) {
             const Grid::Item& it = g.item[at];
             if (z > it.above) continue;
             const double dx = it.cx - px, dy = it.cy - py;
             const double rise = std::max(it.top - z, 0.0) + it.slack;
-            const double far = (it.r + rise * cot + kReachMargin) * (1 + 1e-9);
+            const double far = it.reach + rise * cotSlack;
             if (dx * dx + dy * dy > far * far) continue;  // beyond reach at every lit step
             lit -= Consider(m_recs[g.items[at]], sp, cot);
+            if (lit == 0) return;
           }
         }
       };
