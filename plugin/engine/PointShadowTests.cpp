@@ -416,7 +416,7 @@ inline void CotAbove(const Steps& st, double x, int& pre, int& suf) {
 // The first step whose unwrapped pseudo-angle is at or above a.
 inline int FirstStepAtOrAbove(const Steps& st, double a) {
   const double f = (a - st.ua[0]) * st.tableScale;
-  const int b = f <= 0 ? 0 : (f >= st.tableLast ? (int)st.tableLast : (int)f);
+  const int b = (int)std::min(std::max(f, 0.0), st.tableLast);  // a is finite
   int k = st.table[b];
   const double* ua = st.ua.data();
   const int n = st.n;
