@@ -347,10 +347,11 @@ void PrepareSteps(const CSolarStepArray& steps, double minIncidenceDeg, double f
       const double q = (double)j / buckets;
       st.splitX[j] = j > buckets ? INFINITY : st.splitLeast + q * q * st.splitSpan;
     }
+    // As x grows the prefix shrinks and the suffix starts later.
+    int a = st.turn + 1, b = st.turn;
     for (int j = 0; j <= buckets; ++j) {
       const double x = st.splitX[j];
-      int a = 0, b = st.turn;
-      while (a <= st.turn && st.cot[a] > x) ++a;
+      while (a > 0 && !(st.cot[a - 1] > x)) --a;
       while (b < n && !(st.cot[b] > x)) ++b;
       st.splitPre[j] = a, st.splitSuf[j] = b;
     }
