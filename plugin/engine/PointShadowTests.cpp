@@ -657,7 +657,36 @@ class PointRun {
     // Corners of a side of a ring, widened by the largest circle, as seen
     // from the point; e is the widening.
     const double e = (g.rmax + kReachMargin) * (1 + 1e-6) + 1e-6 * g.size;
-    for (int k = kFirst; k <= kLast && lit > 0; ++k) {
+    m_ivCount = -1;
+    int k0 = kFirst;
+    if (kFirst <= 1) {
+      // The point's cell and its neighbours, nearest record first: they
+      // shade the most, which spares work on the rest.
+      const double cot = m_st.unimodal ? MaxLitCot() : m_st.maxCot, cotSlack = cot * (1 + 1e-9);
+      m_near.clear();
+      for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, g.ny - 1); ++y) {
+        const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, g.nx - 1);
+        if (x0 > x1) continue;
+        const int end = g.start[y * g.nx + x1 + 1];
+        for (int at = g.start[y * g.nx + x0]; at < end; ++at) {
+          const Grid::Item& it = g.item[at];
+          if (z > it.above) continue;
+          const double dx = it.cx - px, dy = it.cy - py;
+          const double rise = std::max(it.top - z, 0.0) + it.slack;
+          const double far = it.reach + rise * cotSlack;
+          const double d2 = dx * dx + dy * dy;
+          if (d2 > far * far) continue;
+          m_near.push_back({std::sqrt(d2) - it.r, at});
+        }
+      }
+      std::sort(m_near.begin(), m_near.end());
+      for (const auto& nr : m_near) {
+        lit -= Consider(m_recs[g.items[nr.second]], sp, cot);
+        if (lit == 0) break;
+      }
+      k0 = 2;
+    }
+    for (int k = k0; k <= kLast && lit > 0; ++k) {
       const double cot = m_st.unimodal ? MaxLitCot() : m_st.maxCot;
       const double dmin = (k - 1) * g.size, cotSlack = cot * (1 + 1e-9);
       if (k >= 1 && dmin > (g.rmax + riseMax * cot + kReachMargin) * (1 + 1e-9) + 1e-9) break;
@@ -1360,6 +1389,7 @@ class PointRun {
   const Grid& m_grid;
   std::vector<Front> m_front;
   std::vector<uint64_t> m_unsure;  // steps left to the record's own test
+  std::vector<std::pair<double, int>> m_near;  // records about the point, by distance
   int m_ivCount = -1;              // the ring's windows (-1: none kept)
   double m_ivLo[2] = {0, 0}, m_ivHi[2] = {0, 0};
   bool m_anyUnsure = true;        // m_unsure may hold a set bit
