@@ -669,14 +669,9 @@ class PointRun {
         if (x0 > x1) continue;
         const int end = g.start[y * g.nx + x1 + 1];
         for (int at = g.start[y * g.nx + x0]; at < end; ++at) {
-          const Grid::Item& it = g.item[at];
-          if (z > it.above) continue;
-          const double dx = it.cx - px, dy = it.cy - py;
-          const double rise = std::max(it.top - z, 0.0) + it.slack;
-          const double far = it.reach + rise * cotSlack;
-          const double d2 = dx * dx + dy * dy;
-          if (d2 > far * far) continue;
-          m_near.push_back({std::sqrt(d2) - it.r, at});
+          double d2;
+          if (InReach(g.item[at], px, py, z, cotSlack, d2))
+            m_near.push_back({std::sqrt(d2) - g.item[at].r, at});
         }
       }
       std::sort(m_near.begin(), m_near.end());
@@ -710,12 +705,8 @@ class PointRun {
         for (int y = y0; y <= y1 && lit > 0; ++y) {
           const int end = g.start[y * g.nx + x1 + 1];
           for (int at = g.start[y * g.nx + x0]; at < end; ++at) {
-            const Grid::Item& it = g.item[at];
-            if (z > it.above) continue;
-            const double dx = it.cx - px, dy = it.cy - py;
-            const double rise = std::max(it.top - z, 0.0) + it.slack;
-            const double far = it.reach + rise * cotSlack;
-            if (dx * dx + dy * dy > far * far) continue;  // beyond reach at every lit step
+            double d2;
+            if (!InReach(g.item[at], px, py, z, cotSlack, d2)) continue;
             lit -= Consider(m_recs[g.items[at]], sp, cot);
             if (lit == 0) return;
           }
@@ -754,6 +745,18 @@ class PointRun {
   }
 
  private:
+  // Whether a grid item can shade the point at a lit step (not a building
+  // below it, not well beyond reach); d2: its squared plan distance.
+  static bool InReach(const Grid::Item& it, double px, double py, double z, double cotSlack,
+                      double& d2) {
+    if (z > it.above) return false;
+    const double dx = it.cx - px, dy = it.cy - py;
+    const double rise = std::max(it.top - z, 0.0) + it.slack;
+    const double far = it.reach + rise * cotSlack;
+    d2 = dx * dx + dy * dy;
+    return !(d2 > far * far);
+  }
+
   // One record at the point's lit steps; answers how many it shaded. cot is
   // at least the largest |cot| of the steps still lit.
   int Consider(const Rec& rec, const CSamplePoint& sp, double cot) {
