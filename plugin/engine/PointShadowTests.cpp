@@ -278,6 +278,14 @@ struct Steps {
   double splitLeast = 0, splitSpan = 1;
 };
 
+// Set bits of a word, without a library call on processors of any age.
+inline int Ones(uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555ull;
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return (int)((v * 0x0101010101010101ull) >> 56);
+}
+
 // Bit masks of the steps in [lo, hi) within word w.
 inline uint64_t WordRange(int w, int lo, int hi) {
   const int a = std::max(lo - (w << 6), 0), b = std::min(hi - (w << 6), 64);
@@ -1035,7 +1043,7 @@ class PointRun {
               const uint64_t bulk = bits & (WordRange(w, inner[0].lo, inner[0].hi) | WordRange(w, inner[1].lo, inner[1].hi)) &
                                     (WordRange(w, 0, loPre) | WordRange(w, loSuf, m_st.n));
               m_lit[w] &= ~bulk;
-              shaded += __builtin_popcountll(bulk);
+              shaded += Ones(bulk);
               bits &= ~bulk;
             }
           }
