@@ -103,6 +103,12 @@ void WholeSite(benchmark::State& state, int threads, double& rate) {
     return threads == 1 ? ThreadSeconds()
                         : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   };
+  {
+    // One run before timing (as the ray tracer's scene is built before its
+    // timing): the heap then holds the minute arrays' pages.
+    CSamplePointArray pts = Points(0, 10000);
+    TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, 0.0, 0.0, pts, threads);
+  }
   for (auto _ : state) {
     CSamplePointArray pts = Points(0, 10000);
     double t0 = now();
