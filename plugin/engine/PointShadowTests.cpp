@@ -799,8 +799,7 @@ class PointRun {
 
   // Whether some lit step has its bearing towards the record's circle and a
   // shadow long enough to reach it. The steps towards the circle are a
-  // wedge of bearings; the largest |cot| of the lit steps there is at the
-  // first or the last of them, as |cot| falls and then rises.
+  // wedge of bearings.
   bool LitWithinWindow(const Cand& c) const {
     if (!m_st.monotone) return true;
     const double r = c.r * (1 + 1e-6) + 1e-5;
@@ -814,8 +813,10 @@ class PointRun {
     if (m_st.sign < 0) std::swap(lo, hi);
     double width = hi - lo;
     if (width < 0) width += 4;
-    double cot = MaxLitCotInWedge(lo, width);
-    return cot >= 0 && Reaches(c, cot);
+    // The |cot| a step needs to reach the circle, a hair less.
+    const double need = c.rise > 0 ? (c.d - c.r - kReachMargin) / c.rise * (1 - 1e-12)
+                                   : (c.d > c.r + kReachMargin ? INFINITY : 0.0);
+    return LitReachingWedge(lo, width, need);
   }
 
   // The same with the building's box: its plan distance from the point
@@ -892,6 +893,7 @@ class PointRun {
 
   // Whether a lit step whose pseudo-angle lies in [lo, lo + width) has
   // |cot| of need or more. Over a range of steps |cot| is largest at an end.
+  // Callers widen their wedges far beyond the rounding of pseudo-angles.
   bool LitReachingWedge(double lo, double width, double need) const {
     Range parts[2];
     WedgeParts(lo, width, parts);
@@ -903,25 +905,6 @@ class PointRun {
       if (acot[f] >= need || acot[LastLit(rg)] >= need) return true;
     }
     return false;
-  }
-
-  // The largest |cot| of the lit steps whose pseudo-angle lies in [lo, lo +
-  // width] (lo in [0, 4)), or -1 when there is none. The largest is at the
-  // first or the last of them, as |cot| falls and then rises. Callers widen
-  // their wedges far beyond the rounding of pseudo-angles.
-  double MaxLitCotInWedge(double lo, double width) const {
-    Range parts[2];
-    WedgeParts(lo, width, parts);
-    int first = -1, last = -1;
-    for (const Range& rg : parts) {
-      if (rg.lo >= rg.hi) continue;
-      int f = FirstLit(rg), l = f < 0 ? -1 : LastLit(rg);
-      if (f < 0) continue;
-      if (first < 0 || f < first) first = f;
-      last = std::max(last, l);
-    }
-    if (first < 0) return -1;
-    return std::max(m_st.acot[first], m_st.acot[last]);
   }
 
   int FirstLit(const Range& rg) const {
