@@ -156,10 +156,22 @@ TEST(FastPointRun, MatchesThePlainRunOnRandomSites) {
     CSamplePointArray want = site.points;
     TestFacadePointsPerStepReference(site.buildings, site.roofs, site.steps, site.limit,
                                      site.facade, want);
-    for (int threads : {1, 4}) {
+    // threads 0: each point run alone, which takes the points one by one
+    // rather than a group of nearby points at once.
+    for (int threads : {1, 4, 0}) {
       CSamplePointArray got = site.points;
-      TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, site.limit,
-                                     site.facade, got, threads);
+      if (threads > 0) {
+        TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, site.limit,
+                                       site.facade, got, threads);
+      } else {
+        for (INT_PTR i = 0; i < got.GetSize(); ++i) {
+          CSamplePointArray one;
+          one.Add(got[i]);
+          TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, site.limit,
+                                         site.facade, one, 1);
+          got[i] = one[0];
+        }
+      }
       int differing = 0;
       for (INT_PTR i = 0; i < got.GetSize(); ++i)
         if (Minutes(got[i]) != Minutes(want[i])) {
@@ -271,6 +283,60 @@ TEST(FastPointRun, MatchesThePlainRunOnGrazingRays) {
     }
     EXPECT_GT(shaded, (long)points.GetSize() * steps.GetSize() / 10);
   }
+}
+
+// Groups of nearby points share the search for the records that can shade
+// them: points spread about the tip of a tower's longest shadow, whose
+// centre lies beyond its reach while the nearer points are shaded.
+TEST(FastPointRun, MatchesThePlainRunAtTheTipsOfLongShadows) {
+  CSolarStepArray steps;
+  {
+    CAnalysisParams params;
+    CPanelTimes panel;
+    panel.nStartMinBj = 480, panel.nEndMinBj = 960;
+    panel.nStartMinSolar = 480, panel.nEndMinSolar = 960;
+    panel.dSunriseHour = 7.3, panel.dSunsetHour = 16.7;
+    panel.strInterval = "5";
+    FillAnalysisParams(params, panel, 1.0);
+    params.m_dNorthAngle = M_PI / 2;
+    WinterSun sun;
+    CStepInputs in;
+    in.nHour = 8;
+    BuildSolarStepTable(params, in, sun, steps);
+  }
+  CBuildingRecordArray buildings;
+  CSamplePointArray points;
+  const INT_PTR last = steps.GetSize() - 1;
+  for (int i = 0; i < 4; ++i) {
+    // Slim towers far apart, each with points about the tip of its shadow
+    // at the first or the last step.
+    const double x0 = (i % 2) * 900.0, y0 = (i / 2) * 900.0, height = 40 + 10 * i;
+    CBuildingRecord b;
+    for (AcGePoint2d c : {AcGePoint2d(0, 0), AcGePoint2d(4, 0), AcGePoint2d(4, 4), AcGePoint2d(0, 4), AcGePoint2d(0, 0)})
+      b.m_outline.append(AcGePoint3d(x0 + c.x, y0 + c.y, 0));
+    b.m_dBase = 0, b.m_dHeight = height;
+    b.m_circle = BoundingCircle(b.m_outline);
+    buildings.Add(b);
+    const CSolarStep& step = steps[i % 2 ? last : 0];
+    const double bearing = step.m_dShadowAzimuth, reach = height * step.m_dCotAltitude;
+    const double cs = std::cos(bearing), sn = std::sin(bearing);
+    for (int a = -12; a <= 12; ++a)
+      for (int c = -2; c <= 2; ++c) {
+        const double along = reach + 8 + 1.5 * a, across = 0.3 * c;
+        CSamplePoint p;
+        p.m_pt.set(x0 + 2 + along * cs - across * sn, y0 + 2 + along * sn + across * cs, 0);
+        points.Add(p);
+      }
+  }
+  CSamplePointArray want = points, got = points;
+  TestFacadePointsPerStepReference(buildings, CRoofRecordArray(), steps, 0, 0, want);
+  TestFacadePointsPerStepThreads(buildings, CRoofRecordArray(), steps, 0, 0, got, 1);
+  long shaded = 0;
+  for (INT_PTR i = 0; i < got.GetSize(); ++i) {
+    EXPECT_EQ(Minutes(want[i]), Minutes(got[i])) << "point " << i;
+    shaded += want[i].m_shadedMinutes.GetSize();
+  }
+  EXPECT_GT(shaded, 0);
 }
 
 // Step indices for runs that judge the steps themselves: the records' own

@@ -12,9 +12,9 @@ int ParallelThreadCount(int threads) {
 }
 
 void RunPointsInParallel(INT_PTR count, int threads,
-                         const std::function<void(INT_PTR, INT_PTR)>& work) {
+                         const std::function<void(INT_PTR, INT_PTR)>& work, INT_PTR chunk) {
   if (count <= 0) return;
-  const INT_PTR chunk = 16;
+  chunk = std::max<INT_PTR>(chunk, 1);
   int n = (int)std::min<INT_PTR>(ParallelThreadCount(threads), (count + chunk - 1) / chunk);
   if (n <= 1) {
     work(0, count);

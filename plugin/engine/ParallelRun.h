@@ -7,7 +7,8 @@
 
 #include <functional>
 
-// threads 0: every core; 1: the calling thread alone.
+// threads 0: every core; 1: the calling thread alone. Threads take chunk
+// items at a time.
 int ParallelThreadCount(int threads);
 void RunPointsInParallel(INT_PTR count, int threads,
-                         const std::function<void(INT_PTR, INT_PTR)>& work);
+                         const std::function<void(INT_PTR, INT_PTR)>& work, INT_PTR chunk = 16);

@@ -447,6 +447,9 @@ struct Rec {
   // half sizes (hx = 0 for none).
   double ox = 0, oy = 0, ux = 1, uy = 0, hx = 0, hy = 0;
   double cornerX[4] = {0, 0, 0, 0}, cornerY[4] = {0, 0, 0, 0};  // by (sa > 0) * 2 + (sb > 0)
+  // A circle holding whatever of the record can shade (the box's, or the
+  // record's own where its test starts with it); ar < 0: none.
+  double ax = 0, ay = 0, ar = -1;
 };
 
 // Corner (sa, sb) of a box, sa and sb each -1 or +1, as an index.
@@ -482,6 +485,7 @@ void OutlineBox(const AcGePoint3dArray& o, Rec& rec) {
   const double ca = (a0 + a1) / 2, cb = (b0 + b1) / 2;
   rec.ox = ca * rec.ux - cb * rec.uy, rec.oy = ca * rec.uy + cb * rec.ux;
   rec.hx = (a1 - a0) / 2 + pad, rec.hy = (b1 - b0) / 2 + pad;
+  rec.ax = rec.ox, rec.ay = rec.oy, rec.ar = std::hypot(rec.hx, rec.hy) * (1 + 1e-9);
   for (int sa = -1; sa <= 1; sa += 2)
     for (int sb = -1; sb <= 1; sb += 2) {
       const double a = sa * rec.hx, b = sb * rec.hy;
@@ -644,7 +648,6 @@ class PointRun {
 
   // Appends the point's shaded minutes.
   void Run(CSamplePoint& sp) {
-    const int n = m_st.n;
     m_lit = m_st.start;
     int lit = m_st.startLit;
     const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
@@ -729,6 +732,92 @@ class PointRun {
       side(cx - k, cx - k, cy - k + 1, cy + k - 1);
       side(cx + k, cx + k, cy - k + 1, cy + k - 1);
     }
+    Emit(sp, lit);
+  }
+
+  // Records that can shade some point of a tile (the plan box [x0, x1] x
+  // [y0, y1], no point below zmin) at some step: grid items in reach of the
+  // box, whose bearing from the box some step that reaches far enough
+  // shares. Nearest the tile's centre first.
+  void TileCandidates(double x0, double y0, double x1, double y1, double zmin,
+                      std::vector<std::pair<double, int>>& out) {
+    out.clear();
+    const Grid& g = m_grid;
+    m_lit = m_st.start;
+    m_ivCount = -1;
+    const double tx = (x0 + x1) / 2, ty = (y0 + y1) / 2, hd = TileSlack(x0, y0, x1, y1);
+    const double riseMax = std::max(g.topMax - zmin, 0.0) + 2e-5, cot = m_st.maxCot * (1 + 1e-9);
+    const double R = (g.rmax + riseMax * cot + kReachMargin) * (1 + 1e-9) + 1e-9 + hd;
+    // The cells within R of the centre (all of them should R not be a number).
+    auto from = [&](double v, double v0, int count) {
+      const double f = std::floor((v - v0) / g.size);
+      return !(f > 0) ? 0 : (f >= count - 1 ? count - 1 : (int)f);
+    };
+    auto to = [&](double v, double v0, int count) {
+      const double f = std::floor((v - v0) / g.size);
+      return !(f < count - 1) ? count - 1 : (f < 0 ? 0 : (int)f);
+    };
+    const int cx0 = from(tx - R, g.x0, g.nx), cx1 = to(tx + R, g.x0, g.nx);
+    const int cy0 = from(ty - R, g.y0, g.ny), cy1 = to(ty + R, g.y0, g.ny);
+    const bool aim = m_st.unimodal && m_st.monotone;
+    for (int y = cy0; y <= cy1; ++y) {
+      const int end = g.start[y * g.nx + cx1 + 1];
+      for (int at = g.start[y * g.nx + cx0]; at < end; ++at) {
+        const Grid::Item& it = g.item[at];
+        if (zmin > it.above) continue;
+        const double dx = it.cx - tx, dy = it.cy - ty, d = std::sqrt(dx * dx + dy * dy);
+        const double rise = std::max(it.top - zmin, 0.0) + it.slack;
+        if (d * (1 - 1e-12) - hd > it.reach + rise * cot) continue;
+        const Rec& rec = m_recs[g.items[at]];
+        if (aim && rec.ar >= 0) {
+          // From any point of the tile, the bearings towards the record lie
+          // within those from the centre towards its circle widened by the
+          // half diagonal, and its shadow must reach that far.
+          Cand c;
+          c.dx = rec.ax - tx, c.dy = rec.ay - ty, c.d2 = c.dx * c.dx + c.dy * c.dy;
+          c.d = std::sqrt(c.d2), c.r = rec.ar + hd, c.rise = rise;
+          if (!LitWithinWindow(c)) continue;
+        }
+        out.push_back({d * (1 - 1e-12) - it.r, at});
+      }
+    }
+    std::sort(out.begin(), out.end());
+  }
+
+  // Half the diagonal of a tile, a hair more: no point of it lies farther
+  // from its centre.
+  static double TileSlack(double x0, double y0, double x1, double y1) {
+    return std::hypot(x1 - x0, y1 - y0) / 2 * (1 + 1e-9) +
+           1e-9 * (std::fabs(x0) + std::fabs(y0) + std::fabs(x1) + std::fabs(y1)) + 1e-9;
+  }
+
+  // Appends the shaded minutes of a point of the tile whose candidates
+  // TileCandidates gave.
+  void RunInTile(CSamplePoint& sp, const std::vector<std::pair<double, int>>& cands, double hd) {
+    m_lit = m_st.start;
+    m_ivCount = -1;
+    m_walls.clear();
+    int lit = m_st.startLit;
+    const double px = sp.m_pt.x, py = sp.m_pt.y, z = sp.m_pt.z;
+    const Grid& g = m_grid;
+    const double riseMax = std::max(g.topMax - z, 0.0) + 2e-5;
+    double cot = m_st.unimodal ? MaxLitCot() : m_st.maxCot;
+    int seen = lit;
+    for (const auto& tc : cands) {
+      if (lit != seen && m_st.unimodal) cot = MaxLitCot(), seen = lit;
+      if (tc.first - hd > (riseMax * cot + kReachMargin) * (1 + 1e-9) + 1e-9) break;
+      double d2;
+      if (!InReach(g.item[tc.second], px, py, z, cot * (1 + 1e-9), d2)) continue;
+      lit -= Consider(m_recs[g.items[tc.second]], sp, cot);
+      if (lit == 0) break;
+    }
+    Emit(sp, lit);
+  }
+
+ private:
+  // Writes the minutes of the steps no longer lit.
+  void Emit(CSamplePoint& sp, int lit) {
+    const int n = m_st.n;
     int shaded = n - lit;
     if (shaded == 0) return;
     CEngineIntArray& out = sp.m_shadedMinutes;
@@ -752,7 +841,6 @@ class PointRun {
     }
   }
 
- private:
   // Whether a grid item can shade the point at a lit step (not a building
   // below it, not well beyond reach); d2: its squared plan distance.
   static bool InReach(const Grid::Item& it, double px, double py, double z, double cotSlack,
@@ -1391,6 +1479,71 @@ class PointRun {
 };
 }  // namespace
 
+namespace {
+// Points are run by tiles of the plan: the points of a tile share one list
+// of the records that can shade any of them. A tile of the grid's cell size
+// holding many points is split in four, and so on, down to a 64th of it.
+const int kTileLeast = 4;   // fewer points are run one by one
+const int kTileMost = 64;   // more are split, while the tile is large enough
+const int kTileDepth = 6;
+
+struct PointTile {
+  int first, last;  // [first, last) of the order
+};
+
+void SplitTile(const CSamplePointArray& points, std::vector<int>& order, int first, int last,
+               double x0, double y0, double size, int depth, std::vector<PointTile>& tiles) {
+  if (last - first <= kTileMost || depth == kTileDepth) {
+    tiles.push_back({first, last});
+    return;
+  }
+  const double mx = x0 + size / 2, my = y0 + size / 2;
+  int* o = order.data();
+  int* xs = std::partition(o + first, o + last, [&](int p) { return points[p].m_pt.x < mx; });
+  int* w[2] = {o + first, xs}, *e[2] = {xs, o + last};
+  for (int i = 0; i < 2; ++i) {
+    int* ys = std::partition(w[i], e[i], [&](int p) { return points[p].m_pt.y < my; });
+    const double tx = i ? mx : x0;
+    SplitTile(points, order, (int)(w[i] - o), (int)(ys - o), tx, y0, size / 2, depth + 1, tiles);
+    SplitTile(points, order, (int)(ys - o), (int)(e[i] - o), tx, my, size / 2, depth + 1, tiles);
+  }
+}
+
+// The points in tiles; points whose place is not a finite number of tiles
+// from the origin go one to a tile.
+void TilePoints(const CSamplePointArray& points, double x0, double y0, double size,
+                std::vector<int>& order, std::vector<PointTile>& tiles) {
+  const INT_PTR np = points.GetSize();
+  std::vector<std::pair<std::pair<double, double>, int>> keyed;
+  keyed.reserve(np);
+  order.clear(), tiles.clear();
+  order.reserve(np);
+  std::vector<int> loose;
+  for (INT_PTR p = 0; p < np; ++p) {
+    const AcGePoint3d& q = points[p].m_pt;
+    const double fx = std::floor((q.x - x0) / size), fy = std::floor((q.y - y0) / size);
+    if (std::fabs(fx) < 1e9 && std::fabs(fy) < 1e9 && std::isfinite(q.z))
+      keyed.push_back({{fx, fy}, (int)p});
+    else
+      loose.push_back((int)p);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (size_t i = 0; i < keyed.size();) {
+    size_t j = i;
+    while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
+    const int first = (int)order.size();
+    for (size_t k = i; k < j; ++k) order.push_back(keyed[k].second);
+    SplitTile(points, order, first, (int)order.size(), x0 + keyed[i].first.first * size,
+              y0 + keyed[i].first.second * size, size, 0, tiles);
+    i = j;
+  }
+  for (int p : loose) {
+    order.push_back(p);
+    tiles.push_back({(int)order.size() - 1, (int)order.size()});
+  }
+}
+}  // namespace
+
 void TestFacadePointsPerStep(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
                              const CSolarStepArray& steps, double minIncidenceDeg,
                              double facadeAngle, CSamplePointArray& points) {
@@ -1431,12 +1584,33 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
     recs.push_back({r.m_circle.center().x, r.m_circle.center().y, r.m_circle.radius(), top,
                     r.m_bLine ? 0.0 : 2e-5, i, false, !r.m_bLine, true, 0, 0, 0.0, false});
   }
+  for (Rec& rec : recs)
+    if (rec.ar < 0 && rec.circle) rec.ax = rec.cx, rec.ay = rec.cy, rec.ar = rec.r;
   Grid grid;
   BuildGrid(recs, grid);
-  RunPointsInParallel(points.GetSize(), threads, [&](INT_PTR first, INT_PTR last) {
+  std::vector<int> order;
+  std::vector<PointTile> tiles;
+  TilePoints(points, grid.x0, grid.y0, grid.size, order, tiles);
+  RunPointsInParallel((INT_PTR)tiles.size(), threads, [&](INT_PTR first, INT_PTR last) {
     PointRun run(buildings, roofs, st, recs, edges, grid);
-    for (INT_PTR p = first; p < last; ++p) run.Run(points[p]);
-  });
+    std::vector<std::pair<double, int>> cands;
+    for (INT_PTR t = first; t < last; ++t) {
+      const PointTile& tile = tiles[t];
+      if (tile.last - tile.first < kTileLeast) {
+        for (int k = tile.first; k < tile.last; ++k) run.Run(points[order[k]]);
+        continue;
+      }
+      double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, zmin = 1e300;
+      for (int k = tile.first; k < tile.last; ++k) {
+        const AcGePoint3d& q = points[order[k]].m_pt;
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        zmin = std::min(zmin, q.z);
+      }
+      run.TileCandidates(x0, y0, x1, y1, zmin, cands);
+      const double hd = PointRun::TileSlack(x0, y0, x1, y1);
+      for (int k = tile.first; k < tile.last; ++k) run.RunInTile(points[order[k]], cands, hd);
+    }
+  }, 1);
 }
 
 void FindShadedSteps(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
