@@ -639,6 +639,15 @@ void BearingRanges(const Steps& st, double a, double b, std::vector<Range>& out)
   }
 }
 
+// A record that may shade some point of a tile: its distance from the
+// tile's centre, its grid item, and the steps whose bearing may point at it
+// from the tile.
+struct TileCand {
+  double key;
+  int at;
+  Range parts[2];
+};
+
 class PointRun {
  public:
   PointRun(const CBuildingRecordArray& b, const CRoofRecordArray& r, const Steps& st,
@@ -740,7 +749,7 @@ class PointRun {
   // box, whose bearing from the box some step that reaches far enough
   // shares. Nearest the tile's centre first.
   void TileCandidates(double x0, double y0, double x1, double y1, double zmin,
-                      std::vector<std::pair<double, int>>& out) {
+                      std::vector<TileCand>& out) {
     out.clear();
     const Grid& g = m_grid;
     m_lit = m_st.start;
@@ -769,19 +778,25 @@ class PointRun {
         const double rise = std::max(it.top - zmin, 0.0) + it.slack;
         if (d * (1 - 1e-12) - hd > it.reach + rise * cot) continue;
         const Rec& rec = m_recs[g.items[at]];
+        TileCand tc{d * (1 - 1e-12) - it.r, at, {{0, m_st.n}, {0, 0}}};
         if (aim && rec.ar >= 0) {
           // From any point of the tile, the bearings towards the record lie
           // within those from the centre towards its circle widened by the
-          // half diagonal, and its shadow must reach that far.
+          // half diagonal, and its shadow must reach that far. Points of
+          // the tile look for lit steps among these first.
           Cand c;
           c.dx = rec.ax - tx, c.dy = rec.ay - ty, c.d2 = c.dx * c.dx + c.dy * c.dy;
           c.d = std::sqrt(c.d2), c.r = rec.ar + hd, c.rise = rise;
-          if (!LitWithinWindow(c)) continue;
+          const double need = rise > 0 ? (c.d - c.r - kReachMargin) / rise * (1 - 1e-12)
+                                       : (c.d > c.r + kReachMargin ? INFINITY : 0.0);
+          if (WindowSteps(c, tc.parts) && !LitReaching(tc.parts, need)) continue;
         }
-        out.push_back({d * (1 - 1e-12) - it.r, at});
+        out.push_back(tc);
       }
     }
-    std::sort(out.begin(), out.end());
+    std::sort(out.begin(), out.end(), [](const TileCand& a, const TileCand& b) {
+      return a.key < b.key || (a.key == b.key && a.at < b.at);
+    });
   }
 
   // Half the diagonal of a tile, a hair more: no point of it lies farther
@@ -793,7 +808,7 @@ class PointRun {
 
   // Appends the shaded minutes of a point of the tile whose candidates
   // TileCandidates gave.
-  void RunInTile(CSamplePoint& sp, const std::vector<std::pair<double, int>>& cands, double hd) {
+  void RunInTile(CSamplePoint& sp, const std::vector<TileCand>& cands, double hd) {
     m_lit = m_st.start;
     m_ivCount = -1;
     m_walls.clear();
@@ -805,10 +820,12 @@ class PointRun {
     int seen = lit;
     for (const auto& tc : cands) {
       if (lit != seen && m_st.unimodal) cot = MaxLitCot(), seen = lit;
-      if (tc.first - hd > (riseMax * cot + kReachMargin) * (1 + 1e-9) + 1e-9) break;
+      if (tc.key - hd > (riseMax * cot + kReachMargin) * (1 + 1e-9) + 1e-9) break;
       double d2;
-      if (!InReach(g.item[tc.second], px, py, z, cot * (1 + 1e-9), d2)) continue;
-      lit -= Consider(m_recs[g.items[tc.second]], sp, cot);
+      if (!InReach(g.item[tc.at], px, py, z, cot * (1 + 1e-9), d2)) continue;
+      m_tileParts = tc.parts;
+      lit -= Consider(m_recs[g.items[tc.at]], sp, cot);
+      m_tileParts = nullptr;
       if (lit == 0) break;
     }
     Emit(sp, lit);
@@ -890,8 +907,19 @@ class PointRun {
   // wedge of bearings.
   bool LitWithinWindow(const Cand& c) const {
     if (!m_st.monotone) return true;
+    // The |cot| a step needs to reach the circle, a hair less.
+    const double need = c.rise > 0 ? (c.d - c.r - kReachMargin) / c.rise * (1 - 1e-12)
+                                   : (c.d > c.r + kReachMargin ? INFINITY : 0.0);
+    if (m_tileParts && !LitReaching(m_tileParts, need)) return false;
+    Range parts[2];
+    return !WindowSteps(c, parts) || LitReaching(parts, need);
+  }
+
+  // The steps whose bearing points into the circle of c, widened a hair:
+  // false when the point lies within it.
+  bool WindowSteps(const Cand& c, Range parts[2]) const {
     const double r = c.r * (1 + 1e-6) + 1e-5;
-    if (!(c.d > r * (1 + 1e-6))) return true;
+    if (!(c.d > r * (1 + 1e-6))) return false;
     const double inv = 1 / c.d, sa = r * inv, ca = std::sqrt(1 - sa * sa);
     const double ux = c.dx * inv, uy = c.dy * inv;
     // The tangents, turned by -a and +a from the centre (mirrored by sign).
@@ -901,10 +929,8 @@ class PointRun {
     if (m_st.sign < 0) std::swap(lo, hi);
     double width = hi - lo;
     if (width < 0) width += 4;
-    // The |cot| a step needs to reach the circle, a hair less.
-    const double need = c.rise > 0 ? (c.d - c.r - kReachMargin) / c.rise * (1 - 1e-12)
-                                   : (c.d > c.r + kReachMargin ? INFINITY : 0.0);
-    return LitReachingWedge(lo, width, need);
+    WedgeParts(lo, width, parts);
+    return true;
   }
 
   // The same with the building's box: its plan distance from the point
@@ -920,6 +946,7 @@ class PointRun {
     // The |cot| a step needs for its shadow to reach the box, a hair less.
     const double need = rise > 0 ? (dist / (1 + 1e-9) - kReachMargin) / rise * (1 - 1e-12)
                                  : (dist > kReachMargin * (1 + 1e-9) ? INFINITY : 0.0);
+    if (m_tileParts && !LitReaching(m_tileParts, need)) return false;
     int c1, c2;
     SilhouetteCorners(qa < -rec.hx ? -1 : (qa > rec.hx ? 1 : 0), qb < -rec.hy ? -1 : (qb > rec.hy ? 1 : 0), c1, c2);
     return LitReachingCorners(rec.cornerX[c1] - px, rec.cornerY[c1] - py, rec.cornerX[c2] - px,
@@ -985,8 +1012,14 @@ class PointRun {
   bool LitReachingWedge(double lo, double width, double need) const {
     Range parts[2];
     WedgeParts(lo, width, parts);
+    return LitReaching(parts, need);
+  }
+
+  // Whether a lit step of the two ranges has |cot| of need or more.
+  bool LitReaching(const Range parts[2], double need) const {
     const double* acot = m_st.acot.data();
-    for (const Range& rg : parts) {
+    for (int i = 0; i < 2; ++i) {
+      const Range& rg = parts[i];
       if (rg.lo >= rg.hi || std::max(acot[rg.lo], acot[rg.hi - 1]) < need) continue;
       const int f = FirstLit(rg);
       if (f < 0) continue;
@@ -1475,6 +1508,7 @@ class PointRun {
   int m_ivCount = -1;              // the ring's windows (-1: none kept)
   double m_ivLo[2] = {0, 0}, m_ivHi[2] = {0, 0};
   bool m_anyUnsure = true;        // m_unsure may hold a set bit
+  const Range* m_tileParts = nullptr;  // the record's steps from the tile, if run by tiles
   std::vector<Range> m_reach, m_bearing, m_ranges;
 };
 }  // namespace
@@ -1593,7 +1627,7 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
   TilePoints(points, grid.x0, grid.y0, grid.size, order, tiles);
   RunPointsInParallel((INT_PTR)tiles.size(), threads, [&](INT_PTR first, INT_PTR last) {
     PointRun run(buildings, roofs, st, recs, edges, grid);
-    std::vector<std::pair<double, int>> cands;
+    std::vector<TileCand> cands;
     for (INT_PTR t = first; t < last; ++t) {
       const PointTile& tile = tiles[t];
       if (tile.last - tile.first < kTileLeast) {
