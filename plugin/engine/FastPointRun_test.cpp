@@ -2,6 +2,7 @@
 // and step must decide alike, whatever the thread count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -187,6 +188,29 @@ TEST(FastPointRun, MatchesThePlainRunOnRandomSites) {
   // The sites must shade a fair share of the point-steps, or the check is idle.
   EXPECT_GT(shaded, pointSteps / 10);
   EXPECT_LT(shaded, pointSteps * 9 / 10);
+}
+
+// Steps in no order: their bearings no longer turn one way and |cot| no
+// longer falls then rises, so the run can use neither.
+TEST(FastPointRun, MatchesThePlainRunWithStepsInNoOrder) {
+  for (unsigned seed = 30; seed < 34; ++seed) {
+    Site site = MakeSite(seed);
+    std::mt19937 rng(seed);
+    std::vector<INT_PTR> order(site.steps.GetSize());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = (INT_PTR)k;
+    std::shuffle(order.begin(), order.end(), rng);
+    CSolarStepArray steps;
+    for (INT_PTR k : order) steps.Add(site.steps[k]);
+    CSamplePointArray want = site.points, got = site.points;
+    TestFacadePointsPerStepReference(site.buildings, site.roofs, steps, site.limit, site.facade, want);
+    TestFacadePointsPerStepThreads(site.buildings, site.roofs, steps, site.limit, site.facade, got, 2);
+    long shaded = 0;
+    for (INT_PTR i = 0; i < got.GetSize(); ++i) {
+      EXPECT_EQ(Minutes(want[i]), Minutes(got[i])) << "site " << seed << " point " << i;
+      shaded += want[i].m_shadedMinutes.GetSize();
+    }
+    EXPECT_GT(shaded, 0) << "site " << seed;
+  }
 }
 
 // Minutes already in a point's list stay first; the run appends.
