@@ -23,6 +23,25 @@ AcGeCircArc2d BoundingCircle(const AcGePoint3dArray& pts) {
   return AcGeCircArc2d(c, c.distanceTo(AcGePoint2d(x0, y0)));
 }
 
+// The steps of 08:00-16:00 on the winter solstice, every interval minutes,
+// with the drawing's north at the given angle.
+CSolarStepArray WinterSteps(const char* interval, double north) {
+  CAnalysisParams params;
+  CPanelTimes panel;
+  panel.nStartMinBj = 480, panel.nEndMinBj = 960;
+  panel.nStartMinSolar = 480, panel.nEndMinSolar = 960;
+  panel.dSunriseHour = 7.3, panel.dSunsetHour = 16.7;
+  panel.strInterval = interval;
+  FillAnalysisParams(params, panel, 1.0);
+  params.m_dNorthAngle = north;
+  WinterSun sun;
+  CStepInputs in;
+  in.nHour = 8;
+  CSolarStepArray steps;
+  BuildSolarStepTable(params, in, sun, steps);
+  return steps;
+}
+
 struct Site {
   CBuildingRecordArray buildings;
   CRoofRecordArray roofs;
@@ -127,19 +146,10 @@ Site MakeSite(unsigned seed) {
     addPoint((pts[0].x + pts[1].x) / 2, (pts[0].y + pts[1].y) / 2, (pts[0].z + pts[1].z) / 2);
   }
 
-  CAnalysisParams params;
-  CPanelTimes panel;
-  panel.nStartMinBj = 480, panel.nEndMinBj = 960;
-  panel.nStartMinSolar = 480, panel.nEndMinSolar = 960;
-  panel.dSunriseHour = 7.3, panel.dSunsetHour = 16.7;
   const char* intervals[] = {"1", "5", "10"};
-  panel.strInterval = intervals[pick(3)];
-  FillAnalysisParams(params, panel, 1.0);
-  params.m_dNorthAngle = pick(2) ? M_PI / 2 : uni(0, 2 * M_PI);
-  WinterSun sun;
-  CStepInputs in;
-  in.nHour = 8;
-  BuildSolarStepTable(params, in, sun, site.steps);
+  const char* interval = intervals[pick(3)];
+  const double north = pick(2) ? M_PI / 2 : uni(0, 2 * M_PI);
+  site.steps = WinterSteps(interval, north);
   if (seed % 5 == 1) site.limit = 15, site.facade = uni(0, 2 * M_PI);
   return site;
 }
@@ -245,21 +255,7 @@ TEST(FastPointRun, MatchesThePlainRunOnGrazingRays) {
       {outline({{60, 40}, {80, 60}, {80, 40}, {60, 60}}, true), 0, 20},  // crossed
       {outline({{-30, -30}, {-10, -30}, {-10, -20}}, false), 0, 15},      // open
   };
-  CSolarStepArray steps;
-  {
-    CAnalysisParams params;
-    CPanelTimes panel;
-    panel.nStartMinBj = 480, panel.nEndMinBj = 960;
-    panel.nStartMinSolar = 480, panel.nEndMinSolar = 960;
-    panel.dSunriseHour = 7.3, panel.dSunsetHour = 16.7;
-    panel.strInterval = "1";
-    FillAnalysisParams(params, panel, 1.0);
-    params.m_dNorthAngle = M_PI / 2;
-    WinterSun sun;
-    CStepInputs in;
-    in.nHour = 8;
-    BuildSolarStepTable(params, in, sun, steps);
-  }
+  CSolarStepArray steps = WinterSteps("1", M_PI / 2);
   CBuildingRecordArray buildings;
   for (const Shape& s : shapes) {
     CBuildingRecord b;
@@ -313,21 +309,7 @@ TEST(FastPointRun, MatchesThePlainRunOnGrazingRays) {
 // them: points spread about the tip of a tower's longest shadow, whose
 // centre lies beyond its reach while the nearer points are shaded.
 TEST(FastPointRun, MatchesThePlainRunAtTheTipsOfLongShadows) {
-  CSolarStepArray steps;
-  {
-    CAnalysisParams params;
-    CPanelTimes panel;
-    panel.nStartMinBj = 480, panel.nEndMinBj = 960;
-    panel.nStartMinSolar = 480, panel.nEndMinSolar = 960;
-    panel.dSunriseHour = 7.3, panel.dSunsetHour = 16.7;
-    panel.strInterval = "5";
-    FillAnalysisParams(params, panel, 1.0);
-    params.m_dNorthAngle = M_PI / 2;
-    WinterSun sun;
-    CStepInputs in;
-    in.nHour = 8;
-    BuildSolarStepTable(params, in, sun, steps);
-  }
+  CSolarStepArray steps = WinterSteps("5", M_PI / 2);
   CBuildingRecordArray buildings;
   CSamplePointArray points;
   const INT_PTR last = steps.GetSize() - 1;
