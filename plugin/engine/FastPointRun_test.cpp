@@ -345,6 +345,40 @@ TEST(FastPointRun, MatchesThePlainRunAtTheTipsOfLongShadows) {
   EXPECT_GT(shaded, 0);
 }
 
+// A crowded site: a small group of points with hundreds of records in the
+// reach of the longest shadow is run point by point, a large one together.
+TEST(FastPointRun, MatchesThePlainRunOnACrowdedSite) {
+  const CSolarStepArray steps = WinterSteps("10", M_PI / 2);
+  CBuildingRecordArray buildings;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j) {
+      CBuildingRecord b;
+      const double x0 = i * 30.0, y0 = j * 30.0, w = 12 + (i * 7 + j * 3) % 9;
+      for (AcGePoint2d c : {AcGePoint2d(0, 0), AcGePoint2d(w, 0), AcGePoint2d(w, 8), AcGePoint2d(0, 8), AcGePoint2d(0, 0)})
+        b.m_outline.append(AcGePoint3d(x0 + c.x, y0 + c.y, 0));
+      b.m_dBase = 0, b.m_dHeight = 10 + (i * 13 + j * 29) % 50;
+      b.m_circle = BoundingCircle(b.m_outline);
+      buildings.Add(b);
+    }
+  CSamplePointArray points;
+  auto add = [&](double x, double y, double z) {
+    CSamplePoint p;
+    p.m_pt.set(x, y, z);
+    points.Add(p);
+  };
+  for (int k = 0; k < 5; ++k) add(301 + 2 * k, 312, k);                       // a small group
+  for (int k = 0; k < 40; ++k) add(241 + (k % 8) * 3, 402 + (k / 8) * 3, 0);  // a large one
+  CSamplePointArray want = points, got = points;
+  TestFacadePointsPerStepReference(buildings, CRoofRecordArray(), steps, 0, 0, want);
+  TestFacadePointsPerStepThreads(buildings, CRoofRecordArray(), steps, 0, 0, got, 1);
+  long shaded = 0;
+  for (INT_PTR i = 0; i < got.GetSize(); ++i) {
+    EXPECT_EQ(Minutes(want[i]), Minutes(got[i])) << "point " << i;
+    shaded += want[i].m_shadedMinutes.GetSize();
+  }
+  EXPECT_GT(shaded, 0);
+}
+
 // Step indices for runs that judge the steps themselves: the records' own
 // answers, step by step.
 TEST(FastPointRun, FindsShadedStepIndices) {

@@ -747,8 +747,10 @@ class PointRun {
   // Records that can shade some point of a tile (the plan box [x0, x1] x
   // [y0, y1], no point below zmin) at some step: grid items in reach of the
   // box, whose bearing from the box some step that reaches far enough
-  // shares. Nearest the tile's centre first.
-  void TileCandidates(double x0, double y0, double x1, double y1, double zmin,
+  // shares. Nearest the tile's centre first. Answers false, listing nothing,
+  // when more than most records lie within the reach of the day's longest
+  // shadow: the points are then better run one by one.
+  bool TileCandidates(double x0, double y0, double x1, double y1, double zmin, int most,
                       std::vector<TileCand>& out) {
     out.clear();
     const Grid& g = m_grid;
@@ -768,6 +770,10 @@ class PointRun {
     };
     const int cx0 = from(tx - R, g.x0, g.nx), cx1 = to(tx + R, g.x0, g.nx);
     const int cy0 = from(ty - R, g.y0, g.ny), cy1 = to(ty + R, g.y0, g.ny);
+    long items = 0;
+    for (int y = cy0; y <= cy1 && items <= most; ++y)
+      items += g.start[y * g.nx + cx1 + 1] - g.start[y * g.nx + cx0];
+    if (items > most) return false;
     const bool aim = m_st.unimodal && m_st.monotone;
     for (int y = cy0; y <= cy1; ++y) {
       const int end = g.start[y * g.nx + cx1 + 1];
@@ -797,6 +803,7 @@ class PointRun {
     std::sort(out.begin(), out.end(), [](const TileCand& a, const TileCand& b) {
       return a.key < b.key || (a.key == b.key && a.at < b.at);
     });
+    return true;
   }
 
   // Half the diagonal of a tile, a hair more: no point of it lies farther
@@ -1520,6 +1527,9 @@ namespace {
 const int kTileLeast = 4;   // fewer points are run one by one
 const int kTileMost = 64;   // more are split, while the tile is large enough
 const int kTileDepth = 6;
+// A tile whose points have more records than this each within the reach of
+// the day's longest shadow costs more to list than it saves.
+const int kTileRecordsPerPoint = 64;
 
 struct PointTile {
   int first, last;  // [first, last) of the order
@@ -1640,7 +1650,11 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
         x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
         zmin = std::min(zmin, q.z);
       }
-      run.TileCandidates(x0, y0, x1, y1, zmin, cands);
+      const int count = tile.last - tile.first;
+      if (!run.TileCandidates(x0, y0, x1, y1, zmin, kTileRecordsPerPoint * count, cands)) {
+        for (int k = tile.first; k < tile.last; ++k) run.Run(points[order[k]]);
+        continue;
+      }
       const double hd = PointRun::TileSlack(x0, y0, x1, y1);
       for (int k = tile.first; k < tile.last; ++k) run.RunInTile(points[order[k]], cands, hd);
     }
