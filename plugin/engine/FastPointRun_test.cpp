@@ -158,6 +158,22 @@ std::vector<int> Minutes(const CSamplePoint& p) {
   return std::vector<int>(p.m_shadedMinutes.GetData(),
                           p.m_shadedMinutes.GetData() + p.m_shadedMinutes.GetSize());
 }
+
+// The fast run on the points, every point's minutes checked against the
+// plain run's; answers the plain run's count of shaded point-steps.
+long ExpectThePlainRunsMinutes(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
+                               const CSolarStepArray& steps, const CSamplePointArray& points,
+                               double limit = 0, double facade = 0, int threads = 1) {
+  CSamplePointArray want = points, got = points;
+  TestFacadePointsPerStepReference(buildings, roofs, steps, limit, facade, want);
+  TestFacadePointsPerStepThreads(buildings, roofs, steps, limit, facade, got, threads);
+  long shaded = 0;
+  for (INT_PTR i = 0; i < got.GetSize(); ++i) {
+    EXPECT_EQ(Minutes(want[i]), Minutes(got[i])) << "point " << i;
+    shaded += want[i].m_shadedMinutes.GetSize();
+  }
+  return shaded;
+}
 }  // namespace
 
 TEST(FastPointRun, MatchesThePlainRunOnRandomSites) {
@@ -211,15 +227,10 @@ TEST(FastPointRun, MatchesThePlainRunWithStepsInNoOrder) {
     std::shuffle(order.begin(), order.end(), rng);
     CSolarStepArray steps;
     for (INT_PTR k : order) steps.Add(site.steps[k]);
-    CSamplePointArray want = site.points, got = site.points;
-    TestFacadePointsPerStepReference(site.buildings, site.roofs, steps, site.limit, site.facade, want);
-    TestFacadePointsPerStepThreads(site.buildings, site.roofs, steps, site.limit, site.facade, got, 2);
-    long shaded = 0;
-    for (INT_PTR i = 0; i < got.GetSize(); ++i) {
-      EXPECT_EQ(Minutes(want[i]), Minutes(got[i])) << "site " << seed << " point " << i;
-      shaded += want[i].m_shadedMinutes.GetSize();
-    }
-    EXPECT_GT(shaded, 0) << "site " << seed;
+    SCOPED_TRACE(testing::Message() << "site " << seed);
+    EXPECT_GT(ExpectThePlainRunsMinutes(site.buildings, site.roofs, steps, site.points, site.limit,
+                                        site.facade, 2),
+              0);
   }
 }
 
@@ -334,15 +345,7 @@ TEST(FastPointRun, MatchesThePlainRunAtTheTipsOfLongShadows) {
         points.Add(p);
       }
   }
-  CSamplePointArray want = points, got = points;
-  TestFacadePointsPerStepReference(buildings, CRoofRecordArray(), steps, 0, 0, want);
-  TestFacadePointsPerStepThreads(buildings, CRoofRecordArray(), steps, 0, 0, got, 1);
-  long shaded = 0;
-  for (INT_PTR i = 0; i < got.GetSize(); ++i) {
-    EXPECT_EQ(Minutes(want[i]), Minutes(got[i])) << "point " << i;
-    shaded += want[i].m_shadedMinutes.GetSize();
-  }
-  EXPECT_GT(shaded, 0);
+  EXPECT_GT(ExpectThePlainRunsMinutes(buildings, CRoofRecordArray(), steps, points), 0);
 }
 
 // A crowded site: a small group of points with hundreds of records in the
@@ -368,15 +371,7 @@ TEST(FastPointRun, MatchesThePlainRunOnACrowdedSite) {
   };
   for (int k = 0; k < 5; ++k) add(301 + 2 * k, 312, k);                       // a small group
   for (int k = 0; k < 40; ++k) add(241 + (k % 8) * 3, 402 + (k / 8) * 3, 0);  // a large one
-  CSamplePointArray want = points, got = points;
-  TestFacadePointsPerStepReference(buildings, CRoofRecordArray(), steps, 0, 0, want);
-  TestFacadePointsPerStepThreads(buildings, CRoofRecordArray(), steps, 0, 0, got, 1);
-  long shaded = 0;
-  for (INT_PTR i = 0; i < got.GetSize(); ++i) {
-    EXPECT_EQ(Minutes(want[i]), Minutes(got[i])) << "point " << i;
-    shaded += want[i].m_shadedMinutes.GetSize();
-  }
-  EXPECT_GT(shaded, 0);
+  EXPECT_GT(ExpectThePlainRunsMinutes(buildings, CRoofRecordArray(), steps, points), 0);
 }
 
 // Step indices for runs that judge the steps themselves: the records' own
