@@ -349,7 +349,8 @@ TEST(FastPointRun, MatchesThePlainRunAtTheTipsOfLongShadows) {
 }
 
 // A crowded site: a small group of points with hundreds of records in the
-// reach of the longest shadow is run point by point, a large one together.
+// reach of the longest shadow is run point by point, a large one together,
+// and many points at one place a few at a time.
 TEST(FastPointRun, MatchesThePlainRunOnACrowdedSite) {
   const CSolarStepArray steps = WinterSteps("10", M_PI / 2);
   CBuildingRecordArray buildings;
@@ -371,6 +372,7 @@ TEST(FastPointRun, MatchesThePlainRunOnACrowdedSite) {
   };
   for (int k = 0; k < 5; ++k) add(301 + 2 * k, 312, k);                       // a small group
   for (int k = 0; k < 40; ++k) add(241 + (k % 8) * 3, 402 + (k / 8) * 3, 0);  // a large one
+  for (int k = 0; k < 100; ++k) add(455.5, 287.25, 2);                        // one place, many times
   EXPECT_GT(ExpectThePlainRunsMinutes(buildings, CRoofRecordArray(), steps, points), 0);
 }
 

@@ -1523,7 +1523,9 @@ class PointRun {
 namespace {
 // Points are run by tiles of the plan: the points of a tile share one list
 // of the records that can shade any of them. A tile of the grid's cell size
-// holding many points is split in four, and so on, down to a 64th of it.
+// holding many points is split in four, and so on, down to a 64th of it;
+// the points of a smallest tile are then taken a few at a time, so that the
+// threads share them.
 const int kTileLeast = 4;   // fewer points are run one by one
 const int kTileMost = 64;   // more are split, while the tile is large enough
 const int kTileDepth = 6;
@@ -1538,7 +1540,7 @@ struct PointTile {
 void SplitTile(const CSamplePointArray& points, std::vector<int>& order, int first, int last,
                double x0, double y0, double size, int depth, std::vector<PointTile>& tiles) {
   if (last - first <= kTileMost || depth == kTileDepth) {
-    tiles.push_back({first, last});
+    for (int at = first; at < last; at += kTileMost) tiles.push_back({at, std::min(last, at + kTileMost)});
     return;
   }
   const double mx = x0 + size / 2, my = y0 + size / 2;
@@ -1640,23 +1642,25 @@ void TestFacadePointsPerStepThreads(const CBuildingRecordArray& buildings,
     std::vector<TileCand> cands;
     for (INT_PTR t = first; t < last; ++t) {
       const PointTile& tile = tiles[t];
-      if (tile.last - tile.first < kTileLeast) {
-        for (int k = tile.first; k < tile.last; ++k) run.Run(points[order[k]]);
-        continue;
-      }
-      double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, zmin = 1e300;
-      for (int k = tile.first; k < tile.last; ++k) {
-        const AcGePoint3d& q = points[order[k]].m_pt;
-        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
-        zmin = std::min(zmin, q.z);
-      }
       const int count = tile.last - tile.first;
-      if (!run.TileCandidates(x0, y0, x1, y1, zmin, kTileRecordsPerPoint * count, cands)) {
-        for (int k = tile.first; k < tile.last; ++k) run.Run(points[order[k]]);
-        continue;
+      bool together = false;
+      double hd = 0;
+      if (count >= kTileLeast) {
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300, zmin = 1e300;
+        for (int k = tile.first; k < tile.last; ++k) {
+          const AcGePoint3d& q = points[order[k]].m_pt;
+          x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+          zmin = std::min(zmin, q.z);
+        }
+        together = run.TileCandidates(x0, y0, x1, y1, zmin, kTileRecordsPerPoint * count, cands);
+        hd = PointRun::TileSlack(x0, y0, x1, y1);
       }
-      const double hd = PointRun::TileSlack(x0, y0, x1, y1);
-      for (int k = tile.first; k < tile.last; ++k) run.RunInTile(points[order[k]], cands, hd);
+      for (int k = tile.first; k < tile.last; ++k) {
+        if (together)
+          run.RunInTile(points[order[k]], cands, hd);
+        else
+          run.Run(points[order[k]]);
+      }
     }
   }, 1);
 }
