@@ -23,13 +23,14 @@ AcGeCircArc2d BoundingCircle(const AcGePoint3dArray& pts) {
   return AcGeCircArc2d(c, c.distanceTo(AcGePoint2d(x0, y0)));
 }
 
-// The steps of 08:00-16:00 on the winter solstice, every interval minutes,
-// with the drawing's north at the given angle.
-CSolarStepArray WinterSteps(const char* interval, double north) {
+// The steps of 08:00-16:00 (or from the first minute to as long before
+// midnight) on the winter solstice, every interval minutes, with the
+// drawing's north at the given angle.
+CSolarStepArray WinterSteps(const char* interval, double north, int first = 480) {
   CAnalysisParams params;
   CPanelTimes panel;
-  panel.nStartMinBj = 480, panel.nEndMinBj = 960;
-  panel.nStartMinSolar = 480, panel.nEndMinSolar = 960;
+  panel.nStartMinBj = first, panel.nEndMinBj = 1440 - first;
+  panel.nStartMinSolar = first, panel.nEndMinSolar = 1440 - first;
   panel.dSunriseHour = 7.3, panel.dSunsetHour = 16.7;
   panel.strInterval = interval;
   FillAnalysisParams(params, panel, 1.0);
@@ -216,17 +217,23 @@ TEST(FastPointRun, MatchesThePlainRunOnRandomSites) {
   EXPECT_LT(shaded, pointSteps * 9 / 10);
 }
 
-// Steps in no order: their bearings no longer turn one way and |cot| no
-// longer falls then rises, so the run can use neither.
-TEST(FastPointRun, MatchesThePlainRunWithStepsInNoOrder) {
-  for (unsigned seed = 30; seed < 34; ++seed) {
+// Steps in no order (their bearings no longer turn one way and |cot| no
+// longer falls then rises, so the run can use neither) and steps from
+// before sunrise to after sunset (the sun below the horizon: cot < 0).
+TEST(FastPointRun, MatchesThePlainRunWithStepsInNoOrderOrAtNight) {
+  for (unsigned seed = 30; seed < 36; ++seed) {
     Site site = MakeSite(seed);
     std::mt19937 rng(seed);
-    std::vector<INT_PTR> order(site.steps.GetSize());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = (INT_PTR)k;
-    std::shuffle(order.begin(), order.end(), rng);
     CSolarStepArray steps;
-    for (INT_PTR k : order) steps.Add(site.steps[k]);
+    if (seed < 34) {
+      std::vector<INT_PTR> order(site.steps.GetSize());
+      for (size_t k = 0; k < order.size(); ++k) order[k] = (INT_PTR)k;
+      std::shuffle(order.begin(), order.end(), rng);
+      for (INT_PTR k : order) steps.Add(site.steps[k]);
+    } else {
+      steps = WinterSteps("5", M_PI / 2, 420);
+      EXPECT_LT(steps[0].m_dCotAltitude, 0);
+    }
     SCOPED_TRACE(testing::Message() << "site " << seed);
     EXPECT_GT(ExpectThePlainRunsMinutes(site.buildings, site.roofs, steps, site.points, site.limit,
                                         site.facade, 2),
