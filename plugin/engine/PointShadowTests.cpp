@@ -793,9 +793,7 @@ class PointRun {
           Cand c;
           c.dx = rec.ax - tx, c.dy = rec.ay - ty, c.d2 = c.dx * c.dx + c.dy * c.dy;
           c.d = std::sqrt(c.d2), c.r = rec.ar + hd, c.rise = rise;
-          const double need = rise > 0 ? (c.d - c.r - kReachMargin) / rise * (1 - 1e-12)
-                                       : (c.d > c.r + kReachMargin ? INFINITY : 0.0);
-          if (WindowSteps(c, tc.parts) && !LitReaching(tc.parts, need)) continue;
+          if (WindowSteps(c, tc.parts) && !LitReaching(tc.parts, CircleNeed(c))) continue;
         }
         out.push_back(tc);
       }
@@ -914,12 +912,16 @@ class PointRun {
   // wedge of bearings.
   bool LitWithinWindow(const Cand& c) const {
     if (!m_st.monotone) return true;
-    // The |cot| a step needs to reach the circle, a hair less.
-    const double need = c.rise > 0 ? (c.d - c.r - kReachMargin) / c.rise * (1 - 1e-12)
-                                   : (c.d > c.r + kReachMargin ? INFINITY : 0.0);
+    const double need = CircleNeed(c);
     if (m_tileParts && !LitReaching(m_tileParts, need)) return false;
     Range parts[2];
     return !WindowSteps(c, parts) || LitReaching(parts, need);
+  }
+
+  // The |cot| a step needs for its shadow to reach the circle of c, a hair less.
+  static double CircleNeed(const Cand& c) {
+    return c.rise > 0 ? (c.d - c.r - kReachMargin) / c.rise * (1 - 1e-12)
+                      : (c.d > c.r + kReachMargin ? INFINITY : 0.0);
   }
 
   // The steps whose bearing points into the circle of c, widened a hair:
