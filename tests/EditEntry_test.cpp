@@ -117,8 +117,9 @@ TEST_F(EditEntry, ScriptSetEqualsATypedEntry) {
     EXPECT_EQ(c.step, set.step);
     EXPECT_EQ(typed.step, set.step);
     EXPECT_EQ(c.refused, !refused.empty()) << refused;
-    if (c.refused)
+    if (c.refused) {
       EXPECT_NE(std::string::npos, refused.find("shows \"" + std::string(c.shown) + "\" after typing")) << refused;
+    }
   }
 }
 

@@ -39,20 +39,20 @@ const Sample kSamples[] = {
      {"单点分析"},
      "  279 SysListView32 \"\" rows=3\n",
      {"points.txt"}},
-    {"along-line", {{"KD_RZ_MFX", "TEXT", 20}}, {"多点沿线分析"}},
-    {"area", {{"KD_RZ_MFX", "TEXT", 100}}, {"多点区域分析"}},
-    {"facade", {{"KD_RZ_MFX", "TEXT", 100}}, {"立面多点区域"}},
-    {"shadows", {{"KD_RZ_SHADE", "*POLYLINE", 10}}, {"阴影分析", "最大阴影范围分析"}},
+    {"along-line", {{"KD_RZ_MFX", "TEXT", 20}}, {"多点沿线分析"}, "", {}},
+    {"area", {{"KD_RZ_MFX", "TEXT", 100}}, {"多点区域分析"}, "", {}},
+    {"facade", {{"KD_RZ_MFX", "TEXT", 100}}, {"立面多点区域"}, "", {}},
+    {"shadows", {{"KD_RZ_SHADE", "*POLYLINE", 10}}, {"阴影分析", "最大阴影范围分析"}, "", {}},
     {"isochrones",
      {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "LINE", 1}, {"KD_RZ_SML", "*POLYLINE", 100}},
-     {"网格法等时线", "单时阴影法等时线", "阴影法全部等时线", "阴影法局部等时线"}},
-    {"facade-isochrones", {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "TEXT", 1}}, {"立面等时线"}},
+     {"网格法等时线", "单时阴影法等时线", "阴影法全部等时线", "阴影法局部等时线"}, "", {}},
+    {"facade-isochrones", {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "TEXT", 1}}, {"立面等时线"}, "", {}},
     {"windows",
      {{"KD_RZ_WINGRP", "INSERT", 2}, {"KD_RZ_WINFX", "TEXT", 10}, {"KD_RZ_WINFX", "LINE", 1}},
      {"窗户分析"},
      "",
      {"windows.txt", "windows.xls"}},
-    {"log", {{"KD_RZ_SFX", "INSERT", 1}}, {"单点分析", "Log_TotalCmdNumber"}, u8"分析类别: 单点分析"},
+    {"log", {{"KD_RZ_SFX", "INSERT", 1}}, {"单点分析", "Log_TotalCmdNumber"}, u8"分析类别: 单点分析", {}},
 };
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -80,7 +80,9 @@ TEST_P(SampleScript, RunsOnTheSiteAndDrawsItsResults) {
     std::string head(2, '\0');
     EXPECT_TRUE(file.read(&head[0], 2)) << name;
     // A workbook is a zip archive.
-    if (std::string(name).find(".xls") != std::string::npos) EXPECT_EQ("PK", head) << name;
+    if (std::string(name).find(".xls") != std::string::npos) {
+      EXPECT_EQ("PK", head) << name;
+    }
   }
 
   kdhost::HostFixture host(result);

@@ -257,6 +257,8 @@ TEST(LineAnalysisFrame, SweepMatchesTheSingleTest) {
         EXPECT_EQ(want, have) << i << " limit " << limit << " none " << none;
         shaded += (int)want.size();
       }
-      if (!none || limit > 0) EXPECT_GT(shaded, 100) << limit;
+      if (!none || limit > 0) {
+        EXPECT_GT(shaded, 100) << limit;
+      }
     }
 }

@@ -413,7 +413,9 @@ TEST_F(CompareRunsTest, PointRunModesAndValues) {
     }
     EXPECT_EQ(c.columns, dlg->m_grid.GetHeaderCtrl()->GetItemCount());
     EXPECT_EQ("  7", GridRows(dlg->m_grid)[1][0]);
-    if (c.columns == 2) EXPECT_EQ(c.proposed ? 1 : 2, dlg->m_nSingleScheme);
+    if (c.columns == 2) {
+      EXPECT_EQ(c.proposed ? 1 : 2, dlg->m_nSingleScheme);
+    }
   }
   EXPECT_EQ(3, LogCount("多层单点比较"));
   // No storeys: records without values.

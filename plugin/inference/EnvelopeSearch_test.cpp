@@ -101,7 +101,9 @@ TEST_F(EnvelopeSearchTest, PauseResumeStop) {
   // Lines numbered 1, 2, ... across the pause, one per recorded generation.
   int expected = 1;
   for (const auto& e : effects)
-    if (e.kind == CEnvelopeEffect::kAddLine) EXPECT_EQ(expected++, e.number);
+    if (e.kind == CEnvelopeEffect::kAddLine) {
+      EXPECT_EQ(expected++, e.number);
+    }
   EXPECT_EQ(search.m_generations.GetSize(), expected - 1);
   // The end selects and previews the best generation.
   CEnvelopeGeneration best;
@@ -188,7 +190,9 @@ TEST_F(EnvelopeSearchTest, ContinueStopContinueKeepsFileAndListTogether) {
     for (INT_PTR k = 0; k < cells.GetSize(); ++k)
       ASSERT_NEAR(search.m_generations[n].m_cells[k].m_dHeight, cells[k].m_dHeight, 1e-6);
     for (const auto& e : sink.Take())
-      if (e.kind == CEnvelopeEffect::kAddLine) EXPECT_GT(e.number, n);
+      if (e.kind == CEnvelopeEffect::kAddLine) {
+        EXPECT_GT(e.number, n);
+      }
   }
 }
 

@@ -94,7 +94,9 @@ TEST(ShiftSearch, EdgesAndTexts) {
     Walk w = Search(c.maxShift, c.precision, c.fake);
     EXPECT_FALSE(w.runaway);
     EXPECT_EQ(c.text, w.text);
-    if (c.evaluations) EXPECT_EQ(c.evaluations, w.asked.size());
+    if (c.evaluations) {
+      EXPECT_EQ(c.evaluations, w.asked.size());
+    }
   }
   // Only 0: the end is refined between 0 and the precision and stays 0.
   Walk zero = Search(100, 1, {0, 0});

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -186,8 +187,8 @@ BOOL StatusOf(const std::string& path, const char* given, CFileStatus& rStatus) 
     strncpy(full, given, sizeof full - 1);
     full[sizeof full - 1] = '\0';
   }
-  strncpy(rStatus.m_szFullName, full, MAX_PATH - 1);
-  rStatus.m_szFullName[MAX_PATH - 1] = '\0';
+  // Longer paths are cut to the framework's MAX_PATH, as there.
+  snprintf(rStatus.m_szFullName, MAX_PATH, "%.*s", MAX_PATH - 1, full);
   return TRUE;
 }
 }  // namespace
