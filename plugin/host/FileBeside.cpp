@@ -1,0 +1,89 @@
+#include "FileBeside.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+CFileBeside::CFileBeside(const CString& target) : m_strTarget(target) {
+  m_temp = KdPath(target) + "." + std::to_string((long)getpid()) + ".tmp";
+}
+
+CFileBeside::~CFileBeside() {
+  if (m_bOpen) Abandon();
+}
+
+BOOL CFileBeside::Open(UINT nType) {
+  if (m_bOpen || m_strTarget.IsEmpty()) {
+    m_bFailed = TRUE;
+    return FALSE;
+  }
+  if (!m_file.Open(m_temp.c_str(), CFile::modeCreate | CFile::modeWrite | nType)) {
+    m_bFailed = TRUE;
+    return FALSE;
+  }
+  m_bOpen = TRUE;
+  m_bFailed = FALSE;
+  return TRUE;
+}
+
+void CFileBeside::Write(const void* data, UINT size) {
+  if (!m_bOpen || m_bFailed) {
+    m_bFailed = TRUE;
+    return;
+  }
+  try {
+    m_file.Write(data, size);
+  } catch (CException* e) {
+    e->Delete();
+    m_bFailed = TRUE;
+  }
+}
+
+void CFileBeside::WriteString(LPCSTR text) {
+  if (text) Write(text, (UINT)strlen(text));
+}
+
+BOOL CFileBeside::Commit() {
+  if (!m_bOpen) return FALSE;
+  if (!m_bFailed) {
+    try {
+      m_file.Flush();
+      m_file.Close();
+    } catch (CException* e) {
+      e->Delete();
+      m_bFailed = TRUE;
+    }
+  }
+  if (m_bFailed) {
+    Abandon();
+    return FALSE;
+  }
+  m_bOpen = FALSE;
+  if (std::rename(m_temp.c_str(), KdPath(m_strTarget).c_str()) != 0) {
+    std::remove(m_temp.c_str());
+    m_bFailed = TRUE;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CFileBeside::Abandon() {
+  m_file.Abort();
+  std::remove(m_temp.c_str());
+  m_bOpen = FALSE;
+  m_bFailed = TRUE;
+}
+
+BOOL WriteFileWhole(const CString& target, const void* data, size_t size) {
+  CFileBeside out(target);
+  if (!out.Open()) return FALSE;
+  const char* p = (const char*)data;
+  while (size > 0) {
+    UINT n = size > 0x40000000u ? 0x40000000u : (UINT)size;
+    out.Write(p, n);
+    p += n;
+    size -= n;
+  }
+  return out.Commit();
+}

@@ -1,0 +1,54 @@
+// A file written whole or not at all. The bytes go to a temporary file beside
+// the target ("<target>.<process id>.tmp"); Commit flushes and closes it and
+// moves it over the target. When anything fails (open, a write, the flush, the
+// close, the move) the previous file stays as it was, the temporary file is
+// removed and Commit answers FALSE; a writer then tells the user and lists or
+// logs nothing as written.
+//
+//   CFileBeside out(path);
+//   if (!out.Open(CFile::typeText)) ...
+//   out.WriteString("a|b\n");          // typeText: "\n" is written as CR LF
+//   if (!out.Commit()) AfxMessageBox(...);
+//
+// Write and WriteString keep going quietly after a failure (so a loop needs no
+// check of its own); the failure is reported by Commit. An object destroyed
+// without Commit abandons its temporary file.
+#pragma once
+
+#include <afx.h>
+
+#include <string>
+
+class CFileBeside {
+ public:
+  explicit CFileBeside(const CString& target);
+  ~CFileBeside();
+  CFileBeside(const CFileBeside&) = delete;
+  CFileBeside& operator=(const CFileBeside&) = delete;
+
+  // CFile::typeText or CFile::typeBinary.
+  BOOL Open(UINT nType = CFile::typeBinary);
+  void Write(const void* data, UINT size);
+  void WriteString(LPCSTR text);
+  BOOL Commit();
+
+  BOOL Failed() const { return m_bFailed; }
+  const CString& Target() const { return m_strTarget; }
+  // The open temporary file, for writers that need the framework's file (an
+  // archive); its exceptions are the caller's to catch (then call Fail()).
+  CStdioFile& File() { return m_file; }
+  void Fail() { m_bFailed = TRUE; }
+
+ private:
+  void Abandon();
+
+  CString m_strTarget;
+  std::string m_temp;
+  CStdioFile m_file;
+  BOOL m_bOpen = FALSE;
+  BOOL m_bFailed = FALSE;
+};
+
+// Writes the bytes as the whole file (through CFileBeside); FALSE on failure,
+// the previous file kept.
+BOOL WriteFileWhole(const CString& target, const void* data, size_t size);

@@ -1,0 +1,107 @@
+#include "FileBeside.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class FileBesideTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "kdtamber_beside/";
+    std::string cmd = "rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  int Entries() {
+    int n = 0;
+    if (DIR* d = opendir(dir_.c_str())) {
+      while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+      closedir(d);
+    }
+    return n;
+  }
+  std::string dir_;
+};
+
+// Writes fail once the file would pass `bytes` (as on a full disk).
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+  }
+  rlimit old;
+  sighandler_t oldHandler;
+};
+
+}  // namespace
+
+TEST_F(FileBesideTest, ReplacesTheFileWholeAndWritesTextLinesWithCrLf) {
+  std::ofstream(dir_ + "a.txt") << "old";
+  CFileBeside out((dir_ + "a.txt").c_str());
+  ASSERT_TRUE(out.Open(CFile::typeText));
+  out.WriteString("1|2\n3\n");
+  EXPECT_EQ("old", Read("a.txt"));  // nothing changes before the commit
+  EXPECT_TRUE(out.Commit());
+  EXPECT_EQ("1|2\r\n3\r\n", Read("a.txt"));
+  EXPECT_EQ(1, Entries());
+  EXPECT_TRUE(WriteFileWhole((dir_ + "b.bin").c_str(), "x\ny", 3));
+  EXPECT_EQ("x\ny", Read("b.bin"));
+}
+
+TEST_F(FileBesideTest, AFailedWriteKeepsThePreviousFileAndLeavesNothingBehind) {
+  std::ofstream(dir_ + "a.txt") << "old";
+  std::string big(100000, 'x');
+  {
+    FileSizeLimit limit(4096);
+    CFileBeside out((dir_ + "a.txt").c_str());
+    ASSERT_TRUE(out.Open());
+    for (int i = 0; i < 10; ++i) out.WriteString(big.c_str());
+    EXPECT_TRUE(out.Failed());
+    EXPECT_FALSE(out.Commit());
+  }
+  EXPECT_EQ("old", Read("a.txt"));
+  EXPECT_EQ(1, Entries());
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_FALSE(WriteFileWhole((dir_ + "a.txt").c_str(), big.data(), big.size()));
+  }
+  EXPECT_EQ("old", Read("a.txt"));
+  EXPECT_EQ(1, Entries());
+}
+
+TEST_F(FileBesideTest, AnUnwritableFolderOrAnAbandonedWriteChangesNothing) {
+  CFileBeside missing((dir_ + "no/such/a.txt").c_str());
+  EXPECT_FALSE(missing.Open());
+  missing.WriteString("x");
+  EXPECT_FALSE(missing.Commit());
+
+  std::ofstream(dir_ + "a.txt") << "old";
+  {
+    CFileBeside out((dir_ + "a.txt").c_str());
+    ASSERT_TRUE(out.Open());
+    out.WriteString("new");
+  }
+  EXPECT_EQ("old", Read("a.txt"));
+  EXPECT_EQ(1, Entries());
+}
