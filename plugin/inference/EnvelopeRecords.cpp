@@ -334,7 +334,8 @@ void CEnvelopeWindow::BuildMinuteLists() {
   for (INT_PTR i = 0; i < m_litIntervals.GetSize(); ++i) {
     const CMinutePair& p = m_litIntervals[i];
     std::vector<unsigned> list;
-    if (m_nStep > 0) {
+    // Only an interval of the day has minutes (at most one per minute).
+    if (m_nStep > 0 && p.m_nStart >= 0 && p.m_nStart <= p.m_nEnd && p.m_nEnd <= kMinutesPerDay) {
       const int n = (p.m_nEnd - p.m_nStart) / m_nStep;
       for (int k = 0; k <= n; ++k) list.push_back((unsigned)(p.m_nStart + k * m_nStep));
     }
@@ -352,9 +353,10 @@ bool CEnvelopeWindow::ChoosePeriods(int R, CMinutePairArray& periods) {
   const INT_PTR count = m_litIntervals.GetSize();
   if (R < m_nStep || count == 0 || m_minuteLists.empty() || m_nStep <= 0) return false;
   const CMinutePairArray& iv = m_litIntervals;
-  auto len = [&](INT_PTR i) { return iv[i].m_nEnd - iv[i].m_nStart; };
+  auto len = [&](INT_PTR i) { return (long long)iv[i].m_nEnd - iv[i].m_nStart; };
   const int step = m_nStep;
-  int total = 0, shortCount = 0;
+  long long total = 0;
+  int shortCount = 0;
   INT_PTR longest = 0;
   for (INT_PTR i = 0; i < count; ++i) {
     total += len(i);
@@ -376,12 +378,12 @@ bool CEnvelopeWindow::ChoosePeriods(int R, CMinutePairArray& periods) {
           ci = i;
           break;
         }
-      int before = m - iv[ci].m_nStart;
+      long long before = m - iv[ci].m_nStart;
       for (INT_PTR i = 0; i < ci; ++i) before += len(i);
       int ps = 0, pe = 0;
       if (before <= H1) {
         ps = iv[0].m_nStart;
-        int acc = 0;
+        long long acc = 0;
         INT_PTR k = count - 1;
         for (INT_PTR i = 0; i < count; ++i) {
           if (acc + len(i) >= R) {
@@ -390,13 +392,13 @@ bool CEnvelopeWindow::ChoosePeriods(int R, CMinutePairArray& periods) {
           }
           acc += len(i);
         }
-        pe = iv[k].m_nStart + ((R - acc) / step) * step;
+        pe = (int)(iv[k].m_nStart + ((R - acc) / step) * step);
       } else {
-        int after = iv[ci].m_nEnd - m;
+        long long after = (long long)iv[ci].m_nEnd - m;
         for (INT_PTR i = ci + 1; i < count; ++i) after += len(i);
         if (after <= H2) {
           pe = (int)all.back();
-          int acc = 0;
+          long long acc = 0;
           INT_PTR k = 0;
           for (INT_PTR i = count - 1; i >= 0; --i) {
             if (acc + len(i) >= R) {
@@ -405,25 +407,25 @@ bool CEnvelopeWindow::ChoosePeriods(int R, CMinutePairArray& periods) {
             }
             acc += len(i);
           }
-          ps = iv[k].m_nEnd - ((R - acc) / step) * step;
+          ps = (int)(iv[k].m_nEnd - ((R - acc) / step) * step);
         } else {
-          int rem = H1;
+          long long rem = H1;
           INT_PTR k = 0;
           for (INT_PTR i = ci; i >= 0; --i) {
-            const int piece = i == ci ? m - iv[ci].m_nStart : len(i);
+            const long long piece = i == ci ? (long long)m - iv[ci].m_nStart : len(i);
             k = i;
             if (rem - piece <= 0) break;
             rem -= piece;
           }
-          ps = k == ci ? m - (rem / step) * step : iv[k].m_nEnd - (rem / step) * step;
+          ps = (int)(k == ci ? m - (rem / step) * step : iv[k].m_nEnd - (rem / step) * step);
           rem = H2;
           for (INT_PTR i = ci; i < count; ++i) {
-            const int piece = i == ci ? iv[ci].m_nEnd - m : len(i);
+            const long long piece = i == ci ? (long long)iv[ci].m_nEnd - m : len(i);
             k = i;
             if (rem - piece <= 0) break;
             rem -= piece;
           }
-          pe = k == ci ? m + (rem / step) * step : iv[k].m_nStart + (rem / step) * step;
+          pe = (int)(k == ci ? m + (rem / step) * step : iv[k].m_nStart + (rem / step) * step);
         }
       }
       INT_PTR si = 0, ei = 0;

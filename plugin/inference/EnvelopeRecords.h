@@ -27,6 +27,9 @@
 typedef CArray<AcGePoint3dArray, const AcGePoint3dArray&> CPlotOutlineArray;
 typedef CArray<double, double> CPlotHeightArray;
 
+// Minutes of a day: every minute of a window or a step lies in 0 .. 1440.
+const int kMinutesPerDay = 1440;
+
 // "%f" less every trailing '0', then every trailing '.'.
 CString TrimmedReal(double value);
 

@@ -78,6 +78,16 @@ TEST(EnvelopeWindow, MinuteListsRandomStatesAndDraws) {
   w.BuildMinuteLists();
   ASSERT_EQ(1u, w.m_minuteLists.size());
   EXPECT_EQ((std::vector<unsigned>{480, 490, 500, 510, 520, 530, 540}), w.m_minuteLists[0]);
+  // Intervals outside the day have no minutes, and no periods come of them.
+  for (bool cumulative : {false, true}) {
+    CEnvelopeWindow wide(AcGePoint3d(), Pairs({{0, 2000000000}, {-2000000000, 2000000000}}), cumulative, 1);
+    wide.BuildMinuteLists();
+    ASSERT_EQ(2u, wide.m_minuteLists.size());
+    EXPECT_TRUE(wide.m_minuteLists[0].empty());
+    EXPECT_TRUE(wide.m_minuteLists[1].empty());
+    CMinutePairArray periods;
+    EXPECT_FALSE(wide.ChoosePeriods(120, periods));
+  }
 
   SetEnvelopeClock([] { return (time_t)1234; });
   CEnvelopeWindow target;

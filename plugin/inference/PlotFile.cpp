@@ -1,5 +1,7 @@
 #include "PlotFile.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -65,7 +67,8 @@ bool Number(const CString& field, double& value) {
 
 bool Integer(const CString& field, int& value) {
   double d;
-  if (!Number(field, d) || d != (double)(int)d) return false;
+  // Range first: a cast of a value outside int is undefined.
+  if (!Number(field, d) || !(d >= INT_MIN && d <= INT_MAX) || d != std::floor(d)) return false;
   value = (int)d;
   return true;
 }
