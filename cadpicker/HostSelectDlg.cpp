@@ -8,6 +8,15 @@ const char kHostKey[] = "Software\\Autodesk\\AutoCAD";
 const char kProductKey[] = "Software\\KELDARIX\\TamberLux";
 const char kExe[] = "\\acad.exe";
 
+// Opens a key that is there; CKey::Open alone would create a missing one, and
+// the program writes nothing unless the user confirms.
+int OpenExisting(CKey& key, const char* path) {
+  HKEY probe = nullptr;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &probe) != ERROR_SUCCESS) return 0;
+  RegCloseKey(probe);
+  return key.Open(HKEY_LOCAL_MACHINE, path);
+}
+
 const AFX_DLGITEM kSelectItems[] = {
     DLG_CONTROL("", CHostSelectDlg::IDB_BANNER, WC_STATIC, SS_BITMAP, 0, 0, 266, 41),
     DLG_CONTROL("", CHostSelectDlg::IDC_LIST, WC_LISTVIEW, WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL |
@@ -71,7 +80,7 @@ void CHostSelectDlg::SetupList() {
 }
 
 void CHostSelectDlg::QuitWith(const char* message) {
-  AfxMessageBox(message);
+  AfxMessageBox(message, MB_OK | MB_ICONSTOP);
   m_bQuit = true;
   EndDialog(IDABORT);
 }
@@ -90,7 +99,7 @@ BOOL CHostSelectDlg::OnInitDialog() {
   SetupList();
 
   CKey root;
-  if (!root.Open(HKEY_LOCAL_MACHINE, kHostKey)) {
+  if (!OpenExisting(root, kHostKey)) {
     QuitWith("读取注册表失败！");
     return TRUE;
   }
@@ -102,7 +111,7 @@ BOOL CHostSelectDlg::OnInitDialog() {
     if (name.Find("16") >= 0) version = "R16";  // the later test wins
     CString releasePath = CString(kHostKey) + "\\" + name;
     CKey release;
-    if (!release.Open(HKEY_LOCAL_MACHINE, releasePath)) continue;
+    if (!OpenExisting(release, releasePath)) continue;
     CString sub;
     for (int j = 0; release.GetRegEnumKey(sub, j); ++j) {
       m_arrKeyPaths.Add(releasePath + "\\" + sub);
@@ -115,7 +124,7 @@ BOOL CHostSelectDlg::OnInitDialog() {
   for (int i = 0; i < m_arrKeyPaths.GetSize(); ++i) {
     CKey key;
     CString location, language, product;
-    if (key.Open(HKEY_LOCAL_MACHINE, m_arrKeyPaths[i])) {
+    if (OpenExisting(key, m_arrKeyPaths[i])) {
       key.GetStringValue(location, "AcadLocation");
       key.GetStringValue(language, "Language");
       key.GetStringValue(product, "ProductName");
@@ -140,7 +149,7 @@ BOOL CHostSelectDlg::OnInitDialog() {
   }
 
   CKey product;
-  if (!product.Open(HKEY_LOCAL_MACHINE, kProductKey)) {
+  if (!OpenExisting(product, kProductKey)) {
     QuitWith("请重新安装日照分析！");
     return TRUE;
   }
@@ -172,13 +181,13 @@ void CHostSelectDlg::OnClickList(NMHDR*, LRESULT* pResult) {
 
 void CHostSelectDlg::OnOK() {
   UpdateData(TRUE);
-  if (m_nSelected < 0) {
-    CDialog::OnOK();
+  if (m_nSelected < 0) {  // the dialog stays open for the choice
+    AfxMessageBox("请先选择一个CAD平台！", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   CKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kProductKey)) {
-    AfxMessageBox("注册表操作失败，请重试！");
+  if (!OpenExisting(key, kProductKey)) {
+    AfxMessageBox("注册表操作失败，请重试！", MB_OK | MB_ICONSTOP);
     CDialog::OnOK();
     return;
   }

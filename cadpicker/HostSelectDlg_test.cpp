@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,26 +118,33 @@ TEST_F(HostSelect, ListsReleasesFifteenAndSixteenWithTheirFolders) {
   EXPECT_EQ(0x121u, style & 0x121u);
 }
 
-// OK writes the five values of the chosen row; Cancel and OK without a row
-// write nothing; "cadname" preselects.
+// OK writes the five values of the chosen row; Cancel writes nothing; OK
+// without a row asks for one and writes nothing; "cadname" preselects.
 TEST_F(HostSelect, OkWritesTheChoiceAndCancelNothing) {
   struct Case {
     const char* cadname;  // nullptr: none stored
     std::vector<std::string> lines;
     const char* written;  // cadname written, nullptr: nothing
     const char* configOk;
+    bool asked = false;  // OK without a row: the message, the dialog stays
   } cases[] = {
       {nullptr, {u8"@dlg 日照分析启动配置 click 1002 1", u8"@dlg 日照分析启动配置 check 1001 1",
                  u8"@dlg 日照分析启动配置 click IDOK"}, "AutoCAD 2004", "ok"},
       {"AutoCAD 2005", {u8"@dlg 日照分析启动配置 click IDOK"}, "AutoCAD 2005", "no"},
       {"AutoCAD 2005", {u8"@dlg 日照分析启动配置 check 1001 1", u8"@dlg 日照分析启动配置 click IDCANCEL"},
        nullptr, nullptr},
-      {"AutoCAD 9", {u8"@dlg 日照分析启动配置 click IDOK"}, nullptr, nullptr},
-      {nullptr, {u8"@dlg 日照分析启动配置 click 1002 5", u8"@dlg 日照分析启动配置 click IDOK"}, nullptr, nullptr},
+      {"AutoCAD 9", {u8"@dlg 日照分析启动配置 click IDOK", u8"@dlg 日照分析启动配置 dump",
+                      u8"@dlg 日照分析启动配置 click IDCANCEL"}, nullptr, nullptr,
+       true},
+      {nullptr, {u8"@dlg 日照分析启动配置 click 1002 5", u8"@dlg 日照分析启动配置 click IDOK",
+                 u8"@dlg 日照分析启动配置 dump", u8"@dlg 日照分析启动配置 click IDCANCEL"}, nullptr, nullptr, true},
   };
   for (const Case& c : cases) {
     WriteRegistry(c.cadname ? std::string("\"cadname\"=\"") + c.cadname + "\"\n" : "");
     std::string out = Run(c.lines);
+    EXPECT_EQ(c.asked, out.find(u8"请先选择一个CAD平台！") != std::string::npos) << out;
+    // The dialog was still open after the message: its dump shows.
+    EXPECT_EQ(c.asked, out.find(u8"下次启动日照分析系统时不显示启动配置") != std::string::npos) << out;
     if (!c.written) {
       EXPECT_EQ("-", Value("IsConfigOK")) << out;
       EXPECT_EQ(c.cadname ? c.cadname : "-", Value("cadname"));
@@ -150,6 +158,34 @@ TEST_F(HostSelect, OkWritesTheChoiceAndCancelNothing) {
     EXPECT_EQ((dir_ / folder).string(), Value("cadpath"));
     EXPECT_EQ(std::string("Software\\Autodesk\\AutoCAD\\") + (folder == "a2004" ? "R16.1\\ACAD-201:804" : "R16.15\\ACAD-301:804"),
               Value("cadkeypath"));
+  }
+}
+
+// A registry without the host's key or without the product's: the program
+// ends with its message and the registry file is left as it was (no empty
+// key made); with both keys, Cancel leaves it as it was too.
+TEST_F(HostSelect, MissingKeysAreNotCreated) {
+  struct Case {
+    std::string registry;
+    const char* message;  // nullptr: none, the dialog is cancelled
+  } cases[] = {
+      {"[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\"/x/\"\n", u8"读取注册表失败！"},
+      {Install("R15.0\\ACAD-1:804", "AutoCAD 2000", "a2000"), u8"请重新安装日照分析！"},
+      {Install("R15.0\\ACAD-1:804", "AutoCAD 2000", "a2000") +
+           "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\"/x/\"\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(registry_) << c.registry;
+    RegSetStorageFile(registry_);
+    std::ifstream in(registry_);
+    std::string before((std::istreambuf_iterator<char>(in)), {});
+    std::string out = Run({u8"@dlg 日照分析启动配置 check 1001 1", u8"@dlg 日照分析启动配置 click IDCANCEL"});
+    if (c.message) {
+      EXPECT_NE(std::string::npos, out.find(c.message)) << out;
+    }
+    std::ifstream again(registry_);
+    EXPECT_EQ(before, std::string((std::istreambuf_iterator<char>(again)), {})) << out;
   }
 }
 

@@ -6,6 +6,9 @@
 #include <OfficeFileChecks.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,18 @@ TEST(ReportInCadhost, FetchSaveReopenAndGenerate) {
   EXPECT_TRUE(read.Starting("field m_szStandard: ")[0] != "field m_szStandard: ") << read.text;
   EXPECT_EQ(2u, read.Starting("field m_szValidTime: ").size());
   EXPECT_EQ(std::string::npos, read.text.find("Error!")) << read.text;
+}
+
+// The solar base data table on a copy of the install folder as shipped,
+// which has no work folder: the command makes it and writes the table.
+TEST(ReportInCadhost, SolarBaseDataOnAFreshInstall) {
+  ASSERT_FALSE(std::filesystem::exists(ShippedInstallFolder() + "/TamberTemp"));
+  CadhostRun run = RunCadhost({"tamberbasedata", "2"}, {SourceFile("samples/site.dxf")});
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  std::ifstream table(run.install + "TamberTemp/tamberData1.txt", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(table)), {});
+  EXPECT_NE(std::string::npos, text.find("2.000\r\n")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("notepad.exe")) << run.output;
 }
 
 }  // namespace

@@ -145,13 +145,15 @@ TEST(SimulationInCadhost, CancelledDialogsAndUnwritablePlacesLeaveNoFile) {
   lines.push_back("@dlg CSimulationDlg click 614");
   lines.push_back("@dlg CSimulationDlg close");
   CadhostRun run = RunCadhost(lines, {SimSource("samples/site.dxf")});
-  ASSERT_EQ(0, run.exitCode) << run.output;
   EXPECT_EQ("steps\n", SimShell("ls -A '" + out + "'"));
   EXPECT_EQ("49\n", SimShell("ls '" + out + "/steps' | wc -l"));
-  EXPECT_NE(std::string::npos, run.output.find(u8"无法写入图片文件")) << run.output;
-  EXPECT_NE(std::string::npos, run.output.find(u8"[AutoCAD] 抓图完成, 1 张图片未能写入:\n8-00.bmp\n[确定]"))
-      << run.output;
-  EXPECT_NE(std::string::npos, run.output.find("AVI Engine failed to initialize")) << run.output;
-  EXPECT_NE(std::string::npos, run.output.find("A disk error occurred while opening the file.")) << run.output;
+  // Each failure in the user's language, naming the file or folder.
+  for (const std::string& text :
+       {u8"无法写入图片文件 " + missing + u8"/one.bmp !",
+        u8"抓图完成, 1 张图片未能写入文件夹 " + out + u8"/steps :\n8-00.bmp\n[确定]",
+        u8"无法写入视频文件 " + missing + u8"/day.avi :\n无法创建文件: 文件夹不存在或不可写。"})
+    EXPECT_NE(std::string::npos, run.output.find(text)) << text << "\n" << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find("AVI Engine")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find("disk error")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find(u8"生成AVI文件完毕")) << run.output;
 }

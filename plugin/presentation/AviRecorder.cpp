@@ -30,26 +30,19 @@ void CAviRecorder::SetFrameFromViewport() {
 HRESULT CAviRecorder::Open() {
   m_strStatus = "Ok";
   if (HIWORD(VideoForWindowsVersion()) < 0x010A) {
-    m_strStatus = "Version of Video for Windows too old. Come on, join the 21th century!";
+    m_strStatus = "Video for Windows 版本过低!";
     return AVIERR_ERROR;
   }
   AVIFileInit();
   HRESULT hr = AVIFileOpen(&m_pFile, m_strFileName, OF_CREATE | OF_WRITE, NULL);
   if (hr != AVIERR_OK) {
-    AfxMessageBox("AVI Engine failed to initialize");
     switch (hr) {
-      case REGDB_E_CLASSNOTREG:
-        m_strStatus = "According to the registry, the type of file specified in AVIFileOpen does not have a handler to process it";
-        break;
-      case AVIERR_BADFORMAT:
-        m_strStatus = "The file couldn't be read, indicating a corrupt file or an unrecognized format.";
-        break;
-      case AVIERR_MEMORY:
-        m_strStatus = "The file could not be opened because of insufficient memory.";
-        break;
-      case AVIERR_FILEREAD: m_strStatus = "A disk error occurred while reading the file."; break;
-      case AVIERR_FILEOPEN: m_strStatus = "A disk error occurred while opening the file."; break;
-      default: m_strStatus = ""; break;
+      case REGDB_E_CLASSNOTREG: m_strStatus = "系统中没有处理这种文件的程序。"; break;
+      case AVIERR_BADFORMAT: m_strStatus = "文件已损坏或格式无法识别。"; break;
+      case AVIERR_MEMORY: m_strStatus = "内存不足, 无法打开文件。"; break;
+      case AVIERR_FILEREAD: m_strStatus = "读文件时发生磁盘错误。"; break;
+      case AVIERR_FILEOPEN: m_strStatus = "无法创建文件: 文件夹不存在或不可写。"; break;
+      default: m_strStatus = "无法创建文件。"; break;
     }
     return hr;
   }
@@ -64,8 +57,8 @@ HRESULT CAviRecorder::Open() {
   si.rcFrame.bottom = m_format.biHeight;
   hr = AVIFileCreateStream(m_pFile, &m_pStream, &si);
   if (hr != AVIERR_OK) {
-    m_strStatus = "AVI Stream creation failed. Check Bitmap info.";
-    if (hr == AVIERR_READONLY) m_strStatus += " Read only file.";
+    m_strStatus = "视频流创建失败, 请检查图像格式。";
+    if (hr == AVIERR_READONLY) m_strStatus += " 文件只读。";
     return hr;
   }
   AVICOMPRESSOPTIONS opts{};
@@ -74,24 +67,23 @@ HRESULT CAviRecorder::Open() {
   opts.fccHandler = mmioFOURCC('D', 'I', 'B', ' ');
   hr = AVIMakeCompressedStream(&m_pCompressed, m_pStream, &opts, NULL);
   if (hr != AVIERR_OK) {
-    m_strStatus = "AVI Compressed Stream creation failed.";
+    m_strStatus = "视频压缩流创建失败。";
     if (hr == AVIERR_UNSUPPORTED)
-      m_strStatus += "Compression is not supported for this type of data. This error might be returned if you try "
-                     "to compress data that is not audio or video.";
+      m_strStatus += " 这种数据不能压缩。";
     else if (hr == AVIERR_MEMORY)
-      m_strStatus += " There is not enough memory to complete the operation.";
+      m_strStatus += " 内存不足。";
     else if (hr == AVIERR_NOCOMPRESSOR)
-      m_strStatus += " A suitable compressor cannot be found.";
+      m_strStatus += " 找不到合适的压缩程序。";
     return hr;
   }
   hr = AVISaveOptionsFree(1, &popts);
   if (hr != AVIERR_OK) {
-    m_strStatus = "Error releasing memory";
+    m_strStatus = "释放内存出错。";
     return hr;
   }
   hr = AVIStreamSetFormat(m_pCompressed, 0, &m_format, (LONG)(m_format.biSize + m_format.biClrUsed * 4));
   if (hr != AVIERR_OK) {
-    m_strStatus = "AVI Compressed Stream format setting failed.";
+    m_strStatus = "视频压缩流格式设置失败。";
     return hr;
   }
   m_nFrame = 0;

@@ -15,7 +15,8 @@ class CAviRecorder {
   void SetFrameFromViewport();
   // The same from a given size.
   void SetFrameSize(int width, int height);
-  // Negative on failure, with the status text set.
+  // Negative on failure, with the status text set (why, in the user's words;
+  // the caller names the file).
   HRESULT Open();
   // One key frame of image-size bytes at the frame index.
   HRESULT AddFrame(const void* pixels);

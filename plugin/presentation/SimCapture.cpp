@@ -1,10 +1,14 @@
 // Pictures and video of the simulation window.
 #include <afxdlgs.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "AviRecorder.h"
+#include "FileBeside.h"
 #include "FolderBrowser.h"
 #include "ModuleResources.h"
 #include "SimulationDlg.h"
@@ -33,24 +37,20 @@ bool CSimulationDlg::WriteGLViewBmp(const char* path) {
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
   int w = vp[2] / 4 * 4, h = vp[3];
-  std::vector<unsigned char> pixels;
-  try {
-    pixels.resize((size_t)w * h * 3);
-  } catch (...) {
-    return false;
-  }
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, w, h, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels.data());
-  FILE* f = fopen(KdPath(path).c_str(), "wb");
-  if (!f) return false;
   BITMAPFILEHEADER fh;
   BITMAPINFOHEADER ih;
   FillBmpHeaders(w, h, fh, ih);
-  bool ok = fwrite(&fh, 14, 1, f) == 1 && fwrite(&ih, 40, 1, f) == 1 &&
-            (pixels.empty() || fwrite(pixels.data(), pixels.size(), 1, f) == 1);
-  if (fclose(f) != 0) ok = false;
-  if (!ok) std::remove(KdPath(path).c_str());
-  return ok;
+  std::vector<unsigned char> file;
+  try {
+    file.resize(54 + (size_t)w * h * 3);
+  } catch (...) {
+    return false;
+  }
+  memcpy(file.data(), &fh, 14);
+  memcpy(file.data() + 14, &ih, 40);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, w, h, GL_BGR_EXT, GL_UNSIGNED_BYTE, file.data() + 54);
+  return WriteFileWhole(path, file.data(), file.size()) != FALSE;  // a failure keeps the previous file
 }
 
 void CSimulationDlg::OnCapture() {
@@ -64,7 +64,8 @@ void CSimulationDlg::OnCapture() {
     CFileDialog dlg(FALSE, "bmp", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "bmp Files (*.bmp)|*.bmp||", this);
     if (dlg.DoModal() != IDOK) return;
     m_pView->RenderFrame();
-    if (!WriteGLViewBmp(dlg.GetPathName())) AfxMessageBox("无法写入图片文件 " + dlg.GetPathName() + " !");
+    if (!WriteGLViewBmp(dlg.GetPathName()))
+      AfxMessageBox("无法写入图片文件 " + dlg.GetPathName() + " !", MB_OK | MB_ICONSTOP);
   } else if (cmd == ID_CAPTURE_ALL) {
     CFolderBrowser browser;
     if (browser.DoModal() != IDOK) return;
@@ -81,9 +82,9 @@ void CSimulationDlg::OnCapture() {
       AfxMessageBox("抓图完成!");
     } else {
       CString text;
-      text.Format("抓图完成, %d 张图片未能写入:", (int)failed.GetSize());
+      text.Format("抓图完成, %d 张图片未能写入文件夹 %s :", (int)failed.GetSize(), (LPCSTR)folder);
       for (INT_PTR i = 0; i < failed.GetSize(); ++i) text += "\n" + failed[i];
-      AfxMessageBox(text);
+      AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     }
   }
 }
@@ -94,16 +95,24 @@ void CSimulationDlg::OnPackAvi() {
   CFileDialog dlg(FALSE, "avi", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "AVI Files (*.avi)|*.avi||", this);
   if (dlg.DoModal() != IDOK) return;
   CString path = dlg.GetPathName();
-  ::DeleteFile(path);
   if (!m_pView->MakeCurrent()) return;
+  // The video is made beside the file and replaces it only when whole, so a
+  // failure keeps the previous video.
+  CString temp;
+  temp.Format("%s.%ld.tmp", (LPCSTR)path, (long)getpid());
+  ::DeleteFile(temp);
   CAviRecorder rec;
   rec.m_nFramesPerSecond = 20;
   rec.SetFrameFromViewport();
-  rec.m_strFileName = path;
+  rec.m_strFileName = temp;
   std::vector<unsigned char> pixels((size_t)rec.m_format.biWidth * rec.m_format.biHeight * 3);
+  auto fail = [&](const CString& why) {
+    ::DeleteFile(temp);
+    AfxMessageBox("无法写入视频文件 " + path + " :\n" + why, MB_OK | MB_ICONSTOP);
+  };
   if (rec.Open() < 0) {
-    AfxMessageBox(rec.m_strStatus);
     rec.Close();
+    fail(rec.m_strStatus);
     return;
   }
   int remembered = m_timeBar.GetPos();
@@ -114,17 +123,17 @@ void CSimulationDlg::OnPackAvi() {
     m_pView->MakeCurrent();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, rec.m_format.biWidth, rec.m_format.biHeight, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels.data());
-    if (rec.AddFrame(pixels.data()) < 0) {
-      ok = false;
-      rec.m_strStatus = "写入视频帧失败, 视频文件未生成!";
-    }
+    if (rec.AddFrame(pixels.data()) < 0) ok = false;
   }
   ShowStep(remembered);
-  rec.Close();
-  if (ok) {
-    MessageBox("生成AVI文件完毕!", "图形打包");
+  rec.Close();  // the file is finished here; one that could not be finished is not there
+  if (!ok) {
+    fail("写入视频帧失败, 视频文件未生成!");
+  } else if (GetFileAttributes(temp) == INVALID_FILE_ATTRIBUTES) {
+    fail("文件未能写完, 视频文件未生成!");
+  } else if (std::rename(KdPath(temp).c_str(), KdPath(path).c_str()) != 0) {
+    fail("无法替换原有文件, 视频文件未生成!");
   } else {
-    ::DeleteFile(path);  // no partial video stays
-    AfxMessageBox(rec.m_strStatus);
+    MessageBox("生成AVI文件完毕!", "图形打包");
   }
 }

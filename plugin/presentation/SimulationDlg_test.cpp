@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "AnalysesTestSupport.h"
 #include "AviRecorder.h"
+#include "DocEvents.h"
+#include "FileSizeLimitTesting.h"
 #include "ModelessRegistry.h"
 #include "SimulationCommands.h"
 #include "TestDrawing.h"
@@ -166,6 +171,14 @@ TEST_F(SimulationDlgTest, OpensImportsTheSceneAndCloses) {
   EXPECT_DOUBLE_EQ(-1, v->m_eye.y);
   EXPECT_DOUBLE_EQ(1, v->m_eye.z);
 
+  // The document messages reach it: hidden when the last drawing closes,
+  // shown again with a new one.
+  ASSERT_EQ(dlg, DocWindow(kDocWndSimulation));
+  OnDocumentToBeDestroyed(host_->Document());
+  EXPECT_FALSE(dlg->IsWindowVisible());
+  OnDocumentCreated(host_->Document());
+  EXPECT_TRUE(dlg->IsWindowVisible());
+
   // The time bar moves the view's step.
   Run({"@dlg CSimulationDlg set 32931 12"});
   EXPECT_EQ(12, v->m_nCurrentStep);
@@ -320,6 +333,47 @@ TEST_F(SimulationDlgTest, AnEmptySceneKeepsAHalfExtentOfOne) {
   EXPECT_TRUE(dlg->m_pView->m_meshes.empty());
   EXPECT_DOUBLE_EQ(1, dlg->m_pView->m_dHalfExtent);
   EXPECT_TRUE(dlg->m_bReady);
+}
+
+// A video is made beside its file: one that fails at a frame or while it is
+// finished (the disk full) keeps the previous file, names the file in the
+// message and leaves nothing else in the folder.
+TEST_F(SimulationDlgTest, AVideoNotWrittenWholeKeepsThePreviousFile) {
+  ASSERT_NE(nullptr, Open());
+  const std::string folder = ::testing::TempDir() + "kd_sim_video";
+  const std::string path = folder + "/day.avi";
+  ASSERT_EQ(0, system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()));
+  auto read = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto listing = [&] {
+    std::string names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names += e.path().filename().string() + " ";
+    return names;
+  };
+  const std::vector<std::string> video = {"@file " + path, "@answer yes", "@dlg CSimulationDlg click 614"};
+  std::ofstream(path) << "old";
+  KdAviFailWritesAfter(3);
+  std::string out = Run(video);
+  KdAviFailWritesAfter(-1);
+  EXPECT_TRUE(Has(out, u8"无法写入视频文件 " + path + u8" :\n写入视频帧失败, 视频文件未生成!")) << out;
+  EXPECT_EQ("old", read());
+  EXPECT_EQ("day.avi ", listing());
+
+  out = Run(video);
+  EXPECT_TRUE(Has(out, u8"生成AVI文件完毕!")) << out;
+  const size_t whole = read().size();
+  ASSERT_GT(whole, 1000u);
+
+  std::ofstream(path) << "old";
+  {
+    FileSizeLimit full(whole - 1);  // every frame fits, the index does not
+    out = Run(video);
+  }
+  EXPECT_TRUE(Has(out, u8"无法写入视频文件 " + path + u8" :\n文件未能写完, 视频文件未生成!")) << out;
+  EXPECT_EQ("old", read());
+  EXPECT_EQ("day.avi ", listing());
 }
 
 TEST_F(SimulationDlgTest, EndNotAfterStartRefusesToOpen) {

@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "AnalysisParams.h"
+#include "FileBeside.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
 #include "TamberTime.h"
 #include "UnitsAndPaths.h"
+#include "WorkFolder.h"
 #include "acedads.h"
 #include "vuruve60.h"
 
@@ -94,6 +96,7 @@ void RunSolarBaseData() {
     return;
   }
   double pole = 1.0;
+  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);  // a pole has a height above 0
   if (acedGetReal("\n输入杆高(m)<1.0>:", &pole) == RTCAN) return;  // Esc: nothing written
 
   CSolarBaseHeader hd;
@@ -112,10 +115,14 @@ void RunSolarBaseData() {
   hd.strSolarTerm = g_pMainDlg->m_strSolarTerm;
   hd.dPoleHeight = pole;
 
-  CString path = NextSolarBaseDataPath(GetInstallPath() + "TamberTemp\\");
-  CStdioFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText)) return;
-  file.WriteString(FormatSolarBaseTable(hd, steps));
-  file.Close();
+  CString folder = WorkFolderPath(GetInstallPath());
+  if (!EnsureWorkFolder(folder)) return;
+  CString path = NextSolarBaseDataPath(folder);
+  CFileBeside file(path);
+  if (file.Open(CFile::typeText)) file.WriteString(FormatSolarBaseTable(hd, steps));
+  if (!file.Commit()) {
+    AfxMessageBox("无法写入文件 " + path + " !", MB_OK | MB_ICONSTOP);
+    return;
+  }
   CmdExec("notepad.exe " + path);
 }

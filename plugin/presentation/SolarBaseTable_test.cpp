@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "AnalysesTestSupport.h"
+#include "FileSizeLimitTesting.h"
 #include "PresentationEntries.h"
 #include "headless.h"
 
@@ -77,6 +79,16 @@ TEST(SolarBaseTable, HeaderLinesAndBlankLines) {
   EXPECT_EQ(U(FormatSolarBaseRow(steps[0], 0, 2.5)) + "\n\n", text.substr(want.size()));
 }
 
+namespace {
+
+std::string Listing(const std::string& folder) {
+  std::string names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names += e.path().filename().string() + "\n";
+  return names;
+}
+
+}  // namespace
+
 // The command on a real panel: the pole height prompt, the numbered files
 // (a second run leaves the first), CR LF line ends, and Notepad.
 class SolarBaseDataRun : public analyses_test::MultiPointRunTest {
@@ -123,8 +135,31 @@ TEST_F(SolarBaseDataRun, WritesNumberedFilesAndOpensNotepad) {
   EXPECT_EQ((size_t)(12 + analyses_test::PanelSteps().GetSize()) * 2, lines);
 }
 
-TEST_F(SolarBaseDataRun, MissingWorkFolderEndsSilently) {
-  ASSERT_EQ(0, system(("rm -rf " + install_ + "TamberTemp").c_str()));
+// A fresh install has no work folder: it is made. A folder that cannot be
+// made and a file that cannot be written are reported by name; then nothing
+// is left and Notepad does not start.
+TEST_F(SolarBaseDataRun, WorkFolderIsMadeAndFailuresAreReported) {
+  const std::string work = install_ + "TamberTemp";
+  ASSERT_EQ(0, system(("rm -rf " + work).c_str()));
   std::string out = Run({"KDBASEDATA", "1"});
-  EXPECT_EQ(out.find("notepad.exe"), std::string::npos);
+  EXPECT_TRUE(std::ifstream(work + "/tamberData1.txt").good()) << out;
+  EXPECT_NE(out.find("notepad.exe"), std::string::npos) << out;
+
+  ASSERT_EQ(0, system(("rm -rf " + work + " && touch " + work).c_str()));
+  out = Run({"KDBASEDATA", "1"});
+  EXPECT_NE(out.find(u8"无法创建文件夹 " + work), std::string::npos) << out;
+  EXPECT_EQ(out.find("notepad.exe"), std::string::npos) << out;
+
+  ASSERT_EQ(0, system(("rm -rf " + work + " && mkdir " + work).c_str()));
+  {
+    FileSizeLimit full(100);
+    out = Run({"KDBASEDATA", "1"});
+  }
+  EXPECT_NE(out.find(u8"无法写入文件 " + work), std::string::npos) << out;
+  EXPECT_EQ(out.find("notepad.exe"), std::string::npos) << out;
+  EXPECT_EQ("", Listing(work));
+
+  // A pole of no height is asked again.
+  out = Run({"KDBASEDATA", "0", "-2", "3"});
+  EXPECT_NE(headless::GbkToUtf8(Read(work + "/tamberData1.txt")).find(u8"杆高(m)：3.000"), std::string::npos) << out;
 }
