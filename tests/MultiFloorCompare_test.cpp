@@ -121,7 +121,7 @@ TEST_F(MultiFloorCompare, RunsCleanlyThroughBothWindows) {
   EXPECT_FALSE(Has(out, "@dlg")) << out;
   EXPECT_FALSE(Has(out, "@popup")) << out;
   EXPECT_FALSE(Has(out, u8"未知命令")) << out;
-  EXPECT_TRUE(Has(out, u8"请选择线状建筑物或拟建建筑物中的一种！")) << out;
+  EXPECT_TRUE(Has(out, u8"请选择现状建筑物或拟建建筑物中的一种！")) << out;
   // The pick buttons type the LISP calls in capitals; the host finds them.
   EXPECT_TRUE(Has(out, u8"命令: (SETMLAYPARASEL 2)\n回车返回 / 选择建筑物:")) << out;
   EXPECT_TRUE(Has(out, u8"命令: (SETMPTPARASEL 3)\n回车返回 / 选择要追加的建筑物:")) << out;

@@ -200,6 +200,7 @@ CCompareDlgBase::CCompareDlgBase(const CCompareDlgIds& ids, CWnd* pParent)
       m_nFilter(0),
       m_bMouseInside(0),
       m_strFileName(ids.settingsFile),
+      m_docTie([this] { OnClose(); }),
       m_ids(ids) {
   RegisterTemplates();
   m_storey.ShowFields();
@@ -252,6 +253,7 @@ void CCompareDlgBase::PlaceOnFrame(CWnd& wnd) {
 BOOL CCompareDlgBase::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetScriptName(IsLineWindow() ? "CSetMLayParaDlg" : "CSetMLayParaPTDlg");
+  m_docTie.TieToCurrent();
   SetKeldarwareIcon(this);
   const bool panel = g_pMainDlg != nullptr;
   m_bCumulative = panel && g_pMainDlg->m_nStatMode == 1 ? 1 : 0;
@@ -411,6 +413,10 @@ void CCompareDlgBase::OnModifyStoreys() {
 }
 
 void CCompareDlgBase::OnExport() {
+  if (m_grid.GetRootCount() == 0) {
+    AfxMessageBox("没有可导出的数据!", MB_ICONINFORMATION);
+    return;
+  }
   CCompareExportPoints points;
   for (INT_PTR i = 0; i < m_results.GetSize(); ++i) {
     CCompareExportPoint p;
@@ -423,7 +429,10 @@ void CCompareDlgBase::OnExport() {
 }
 
 void CCompareDlgBase::OnDrawTable() {
-  if (m_grid.GetRootCount() > 0) SendMsgToAutoCAD(m_ids.tableCommand);
+  if (m_grid.GetRootCount() > 0)
+    SendMsgToAutoCAD(m_ids.tableCommand);
+  else
+    AfxMessageBox("没有可绘制的数据!", MB_ICONINFORMATION);
 }
 
 void CCompareDlgBase::OnAnalyse() {
@@ -471,7 +480,12 @@ void CCompareDlgBase::OnClose() {
     if (id == IDC_SILL) m_storey.m_edits.m_strSill = text;
   }
   UpdateData(TRUE);
-  SaveStoreySettings(StoreySettingsPath(m_strFileName), m_storey);
+  const CString path = StoreySettingsPath(m_strFileName);
+  if (!path.IsEmpty() && !SaveStoreySettings(path, m_storey)) {
+    CString text;
+    text.Format("设置文件%s保存失败!", (const char*)path);
+    AfxMessageBox(text, MB_ICONERROR);
+  }
   ShowMainPanelWindow();
   Close();
 }

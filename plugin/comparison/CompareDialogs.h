@@ -18,6 +18,7 @@
 
 #include "ComparePoints.h"
 #include "CompareGridFill.h"
+#include "DocumentTie.h"
 #include "FloorParaDlg.h"
 #include "SamplePoint.h"
 #include "StoreyGrid.h"
@@ -95,6 +96,8 @@ class CCompareDlgBase : public CAcUiDialog, public CMlayParaOwner {
   CStoreyParaArray m_lineStoreyParas;
   CCompareRecordArray m_results;
   CString m_strFileName;
+  // Closes the window as its close button does when its drawing closes.
+  CDocumentTie m_docTie;
 
   // CMlayParaOwner
   CStoreyRowArray& StoreyTable() override { return m_storeyRows; }

@@ -154,14 +154,33 @@ TEST_F(CompareDialogsTest, StoreyEditsRebuildTheTableWhenTheyLoseTheFocus) {
   Leave(dlg, 497, "1.2");
   EXPECT_NEAR(4.65, dlg->m_storeyRows[1].m_dAbsHeight, 1e-9);
   EXPECT_NEAR(1.2, dlg->m_dSillHeight, 1e-12);
-  // A text that is not a number: the box, the edit becomes "0", nothing else.
-  headless::BeginCapture();
-  Leave(dlg, 495, "abc");
-  const std::string shown = headless::EndCapture();
-  EXPECT_TRUE(Has(shown, u8"参数无效,请重新输入")) << shown;
-  EXPECT_EQ("0", Text(dlg, 495));
-  EXPECT_DOUBLE_EQ(3.0, dlg->m_dStoreyHeight);
-  EXPECT_NEAR(4.65, dlg->m_storeyRows[1].m_dAbsHeight, 1e-9);
+  // A text that is not a number, or a value outside its limits: the box
+  // names it, the edit shows its field again, nothing else changes.
+  const struct {
+    int id;
+    const char* text;
+    const char* box;
+    const char* shown;
+  } refused[] = {
+      {495, "abc", u8"参数无效,请重新输入", "3"},
+      {495, "0", u8"层高应大于0且不大于10000,请重新输入", "3"},
+      {494, "10000", u8"层数应在0到200之间,请重新输入", "5"},
+  };
+  for (const auto& r : refused) {
+    headless::BeginCapture();
+    Leave(dlg, r.id, r.text);
+    const std::string shown = headless::EndCapture();
+    EXPECT_TRUE(Has(shown, r.box)) << shown;
+    EXPECT_EQ(r.shown, Text(dlg, r.id));
+    EXPECT_DOUBLE_EQ(3.0, dlg->m_dStoreyHeight);
+    EXPECT_EQ(5, dlg->m_nStoreyCount);
+    ASSERT_EQ(5, dlg->m_storeyRows.GetSize());
+    EXPECT_NEAR(4.65, dlg->m_storeyRows[1].m_dAbsHeight, 1e-9);
+  }
+  // Typed as a person types: the same box, the script line refused.
+  const std::string typed = Run({"@dlg CSetMLayParaDlg set 494 10000"});
+  EXPECT_TRUE(Has(typed, u8"层数应在0到200之间,请重新输入")) << typed;
+  EXPECT_EQ(5, dlg->m_storeyRows.GetSize());
 }
 
 TEST_F(CompareDialogsTest, BuildingSelectionsAppendReplaceAndDropRepeats) {

@@ -1,8 +1,10 @@
 #include "ComparePoints.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "BuildingNames.h"
+#include "StoreyLimits.h"
 #include "dbents.h"
 #include "radove60.h"
 #include "razod60.h"
@@ -71,36 +73,74 @@ void CCmpPt::RebuildStoreys() {
 bool IdGreater(const CCmpPt& a, const CCmpPt& b) { return a.number > b.number; }
 bool IdLess(const CCmpPt& a, const CCmpPt& b) { return a.number < b.number; }
 
-bool ReadCmpPtXdata(AcDbObjectId id, CCmpPt& out) {
-  out.xdataApp = kCmpPtApp;
-  CString text;
-  if (!GetXdata(id, kCmpPtApp, kBaseKey, 1000, text)) return false;
+namespace {
+
+// The "|" fields of an item, each a number within its limits.
+bool SplitFields(const CString& item, int count, CStringArray& fields) {
+  fields.RemoveAll();
+  Str2StrArr(item, fields, '|');
+  return fields.GetSize() == count;
+}
+
+bool Real(const CString& text, bool (*good)(double), double& out) {
+  return ParseRealText(text, out) && good(out);
+}
+
+bool Whole(const CString& text, bool (*good)(double), int& out) {
+  return ParseWholeText(text, out) && good(out);
+}
+
+// The record's values from the object's items into pt; false when they are
+// damaged (pt then holds part of them).
+bool ReadRecordItems(const ArxDbgAppXdata& xd, const CString& base, CCmpPt& pt) {
   CStringArray fields;
-  Str2StrArr(text, fields, '|');
-  if (fields.GetSize() != 5) return false;
-  out.entityId = id;
-  out.number = atoi(fields[0]);
-  out.storeyCount = atoi(fields[1]);
-  out.storeyHeight = atof(fields[2]);
-  out.indoorOutdoorDiff = atof(fields[3]);
-  out.sillHeight = atof(fields[4]);
-  GetEntData(id, 10, out.insertionPoint);
-  // An override item of another shape is skipped; reading stops at the
-  // first missing key.
+  if (!SplitFields(base, 5, fields) || !Whole(fields[0], IsPointNumberValue, pt.number) ||
+      !Whole(fields[1], IsStoreyCountValue, pt.storeyCount) ||
+      !Real(fields[2], IsStoreyHeightValue, pt.storeyHeight) ||
+      !Real(fields[3], IsStoreyOffsetValue, pt.indoorOutdoorDiff) ||
+      !Real(fields[4], IsStoreyOffsetValue, pt.sillHeight))
+    return false;
+  // One override per edited storey, on consecutive keys: never more than the
+  // storeys, each naming one of them.
   for (int key = kBaseKey + 1; key <= 32767; ++key) {
     CString item;
-    if (!GetXdata(id, kCmpPtApp, key, 1000, item)) break;
-    CStringArray parts;
-    Str2StrArr(item, parts, '|');
-    if (parts.GetSize() != 3) continue;
+    if (!xd.getString(key, item)) break;
+    if (pt.overrides.GetSize() >= pt.storeyCount) return false;
     CCmpPtFloor f;
-    f.storeyNumber = atoi(parts[0]);
-    f.storeyHeight = atof(parts[1]);
-    f.sillHeight = atof(parts[2]);
-    out.overrides.Add(f);
+    if (!SplitFields(item, 3, fields) || !ParseWholeText(fields[0], f.storeyNumber) || f.storeyNumber < 0 ||
+        f.storeyNumber >= pt.storeyCount || !Real(fields[1], IsStoreyHeightValue, f.storeyHeight) ||
+        !Real(fields[2], IsStoreyOffsetValue, f.sillHeight))
+      return false;
+    pt.overrides.Add(f);
   }
   return true;
 }
+
+}  // namespace
+
+CmpPtRecord ReadCmpPtRecord(AcDbObjectId id, CCmpPt& out) {
+  out.xdataApp = kCmpPtApp;
+  if (id.isNull()) return kCmpPtNone;
+  AcDbObject* obj = nullptr;
+  if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk || obj == nullptr) return kCmpPtNone;
+  ArxDbgAppXdata xd(kCmpPtApp);
+  const bool read = xd.getXdata(obj) == Acad::eOk;
+  obj->close();
+  CString base;
+  if (!read || !xd.getString(kBaseKey, base)) return kCmpPtNone;
+  CCmpPt pt;
+  pt.xdataApp = kCmpPtApp;
+  pt.entityId = id;
+  if (!ReadRecordItems(xd, base, pt)) return kCmpPtDamaged;
+  if (!GetEntData(id, 10, pt.insertionPoint)) pt.insertionPoint.set(0, 0, 0);
+  if (!std::isfinite(pt.insertionPoint.x) || !std::isfinite(pt.insertionPoint.y) ||
+      !std::isfinite(pt.insertionPoint.z))
+    return kCmpPtDamaged;
+  out = pt;
+  return kCmpPtRead;
+}
+
+bool ReadCmpPtXdata(AcDbObjectId id, CCmpPt& out) { return ReadCmpPtRecord(id, out) == kCmpPtRead; }
 
 bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset) {
   const char* app = pt.xdataApp;

@@ -60,7 +60,13 @@ class CCmpPt {
 bool IdGreater(const CCmpPt& a, const CCmpPt& b);
 bool IdLess(const CCmpPt& a, const CCmpPt& b);
 
-// False when item 20000 is missing or has not five fields.
+// A point's record: none (no item 20000), damaged (an item that is not five
+// resp. three numbers within the limits of StoreyLimits.h, more overrides
+// than storeys, an override of a storey the point has not) or read. Only a
+// record read whole reaches out; otherwise out keeps what it held.
+enum CmpPtRecord { kCmpPtNone, kCmpPtDamaged, kCmpPtRead };
+CmpPtRecord ReadCmpPtRecord(AcDbObjectId id, CCmpPt& out);
+// True for a record read whole.
 bool ReadCmpPtXdata(AcDbObjectId id, CCmpPt& out);
 // Stores number + idOffset and the defaults, then the edited storeys; false
 // when a write failed.

@@ -65,8 +65,7 @@ TEST(ComparePoints, ReadsStoredItemsAndRefusesBadOnes) {
   kdhost::HostFixture host;
   AcDbObjectId id = Holder(AcGePoint3d(0, 0, 0));
   SetXdata(id, kCmpPtApp, 20000, 1000, "3|7|3.000|0.450|0.900");
-  SetXdata(id, kCmpPtApp, 20001, 1000, "bad");  // skipped
-  SetXdata(id, kCmpPtApp, 20002, 1000, "4|2.800|0.600");
+  SetXdata(id, kCmpPtApp, 20001, 1000, "4|2.800|0.600");
   CCmpPt pt;
   ASSERT_TRUE(ReadCmpPtXdata(id, pt));
   EXPECT_EQ(3, pt.number);
@@ -85,9 +84,49 @@ TEST(ComparePoints, ReadsStoredItemsAndRefusesBadOnes) {
   }
 
   CCmpPt none;
-  EXPECT_FALSE(ReadCmpPtXdata(Holder(AcGePoint3d(5, 5, 0)), none));
-  SetXdata(id, kCmpPtApp, 20000, 1000, "3|7|3.000|0.450");
-  EXPECT_FALSE(ReadCmpPtXdata(id, none));
+  EXPECT_EQ(kCmpPtNone, ReadCmpPtRecord(Holder(AcGePoint3d(5, 5, 0)), none));
+}
+
+TEST(ComparePoints, DamagedRecordsAreRefusedWhole) {
+  kdhost::HostFixture host;
+  struct Case {
+    const char* name;
+    std::vector<const char*> items;  // 20000, 20001, ...
+  } cases[] = {
+      {"four fields", {"3|7|3.000|0.450"}},
+      {"six fields", {"3|7|3.000|0.450|0.900|1"}},
+      {"storey count 2000000000", {"3|2000000000|3.000|0.450|0.900"}},
+      {"storey count above 200", {"3|201|3.000|0.450|0.900"}},
+      {"negative storey count", {"3|-1|3.000|0.450|0.900"}},
+      {"storey count not whole", {"3|7.5|3.000|0.450|0.900"}},
+      {"number 0", {"0|7|3.000|0.450|0.900"}},
+      {"number beyond the numbering", {"2147483647|7|3.000|0.450|0.900"}},
+      {"number not a number", {"abc|7|3.000|0.450|0.900"}},
+      {"number with text after it", {"3x|7|3.000|0.450|0.900"}},
+      {"storey height 0", {"3|7|0.000|0.450|0.900"}},
+      {"storey height nan", {"3|7|nan|0.450|0.900"}},
+      {"difference inf", {"3|7|3.000|inf|0.900"}},
+      {"negative sill", {"3|7|3.000|0.450|-0.900"}},
+      {"empty sill", {"3|7|3.000|0.450|"}},
+      {"override of another shape", {"3|7|3.000|0.450|0.900", "bad"}},
+      {"override beyond the storeys", {"3|7|3.000|0.450|0.900", "7|2.800|0.600"}},
+      {"negative override storey", {"3|7|3.000|0.450|0.900", "-1|2.800|0.600"}},
+      {"override height 0", {"3|7|3.000|0.450|0.900", "2|0|0.600"}},
+      {"more overrides than storeys", {"3|1|3.000|0.450|0.900", "0|2.800|0.600", "0|2.800|0.600"}},
+      {"overrides on a point without storeys", {"3|0|3.000|0.450|0.900", "0|2.800|0.600"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcDbObjectId id = Holder(AcGePoint3d(1, 2, 0));
+    for (size_t i = 0; i < c.items.size(); ++i) SetXdata(id, kCmpPtApp, 20000 + (int)i, 1000, c.items[i]);
+    CCmpPt pt;
+    pt.number = 42;
+    EXPECT_EQ(kCmpPtDamaged, ReadCmpPtRecord(id, pt));
+    EXPECT_FALSE(ReadCmpPtXdata(id, pt));
+    EXPECT_EQ(42, pt.number);  // nothing of it taken
+    EXPECT_EQ(0, pt.storeyCount);
+    EXPECT_EQ(0, pt.overrides.GetSize());
+  }
 }
 
 TEST(ComparePoints, RecordsCopyDeepAndOrder) {

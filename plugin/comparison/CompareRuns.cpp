@@ -13,6 +13,7 @@
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
 #include "SamplePoints.h"
+#include "StoreyLimits.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
@@ -196,9 +197,10 @@ void RunLineComparison() {
   CStoreyParaArray tables;
   tables.Copy(dlg->m_lineStoreyParas);
   if (dlg->m_nExistingCount == 0 && dlg->m_nProposedCount == 0) {
-    AfxMessageBox("请选择线状建筑物或拟建建筑物中的一种！");
+    AfxMessageBox("请选择现状建筑物或拟建建筑物中的一种！");
     return;
   }
+  if (!IsSpacingValue(dlg->m_dSpacing)) return Refuse(dlg, "采样间距应在0.1到10000之间,请重新输入!");
   if (tables.GetSize() == 0) return Refuse(dlg, "请定义分析沿线!");
   if (lines.length() == 0) return Refuse(dlg, "请选择要分析沿线!");
   AcDbObjectIdArray defined;

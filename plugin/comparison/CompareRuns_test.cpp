@@ -352,7 +352,7 @@ TEST_F(CompareRunsTest, LineRunRefusalsChangeNothing) {
   CSetMLayParaDlg* dlg = OpenLine();
   ASSERT_NE(nullptr, dlg);
   std::string out = Run({"TAMBERCMDLINECOMPAREANALYZE"});
-  EXPECT_TRUE(Has(out, u8"请选择线状建筑物或拟建建筑物中的一种！")) << out;
+  EXPECT_TRUE(Has(out, u8"请选择现状建筑物或拟建建筑物中的一种！")) << out;
   dlg->m_existingIds.append(existing_);
   dlg->m_nExistingCount = 1;
   out = Run({"TAMBERCMDLINECOMPAREANALYZE"});
@@ -369,8 +369,18 @@ TEST_F(CompareRunsTest, LineRunRefusalsChangeNothing) {
   EXPECT_TRUE(dlg->IsWindowVisible());
   EXPECT_EQ(0, dlg->m_results.GetSize());
   EXPECT_EQ(0, LogCount("多层沿线比较"));
-  // A defined line without heights gives records without values.
+  // A spacing outside its limits is named, not taken for a unit mismatch.
   dlg->m_lineIds.append(line_);
+  for (double spacing : {0.0, 0.05}) {
+    dlg->m_dSpacing = spacing;
+    out = Run({"TAMBERCMDLINECOMPAREANALYZE"});
+    EXPECT_TRUE(Has(out, u8"采样间距应在0.1到10000之间,请重新输入!")) << out;
+    EXPECT_FALSE(Has(out, u8"没有得到计算点")) << out;
+    EXPECT_EQ(0, dlg->m_results.GetSize());
+    EXPECT_EQ(0, LogCount("多层沿线比较"));
+  }
+  dlg->m_dSpacing = 1.0;
+  // A defined line without heights gives records without values.
   Run({"TAMBERCMDLINECOMPAREANALYZE"});
   ASSERT_GT(dlg->m_results.GetSize(), 0);
   EXPECT_EQ(0, dlg->m_results[0].afterValues.GetSize());
@@ -480,6 +490,7 @@ TEST_F(CompareRunsTest, PointRecordWritesAnswerTheirResult) {
   CCmpPt pt;
   pt.number = 6;
   pt.storeyCount = 7;
+  pt.storeyHeight = 3.0;
   pt.xdataApp = kCmpPtApp;
   pt.entityId = AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0), 0, "0");
   EXPECT_TRUE(WriteCmpPtXdata(pt, 1));

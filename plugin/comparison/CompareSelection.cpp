@@ -220,21 +220,29 @@ void Erase(AcDbObjectId id) {
   }
 }
 
-// The picked existing points handed to the window.
-void AddExistingPoints(CSetMLayParaPTDlg& dlg) {
+// The picked existing points handed to the window; a point whose record is
+// damaged is skipped with a message. False when the selection was cancelled.
+bool AddExistingPoints(CSetMLayParaPTDlg& dlg) {
   AcDbObjectIdArray picked;
-  if (!Select("\n选择要分析的多层点:", ComparisonPointFilter(), picked)) return;
+  if (!Select("\n选择要分析的多层点:", ComparisonPointFilter(), picked)) return false;
   CCmpPtArray points;
   for (int i = 0; i < picked.length(); ++i) {
     CCmpPt pt;
-    if (!ReadCmpPtXdata(picked[i], pt)) continue;
+    const CmpPtRecord read = ReadCmpPtRecord(picked[i], pt);
+    if (read == kCmpPtDamaged) {
+      AcGePoint3d at;
+      GetEntData(picked[i], 10, at);
+      acutPrintf("\n位于(%.3f,%.3f)的多层点数据无效,已跳过!", at.x, at.y);
+    }
+    if (read != kCmpPtRead) continue;
     pt.RebuildStoreys();
     points.Add(pt);
   }
   if (points.GetSize() > 0) dlg.AddComparisonPoints(points);
+  return true;
 }
 
-// One new point at p; false when the loop must end (window closed).
+// One new point at p.
 void PlacePoint(CSetMLayParaPTDlg& dlg, const AcGePoint3d& p, const CString& insertName) {
   const double scale = GetUnitScale();
   const AcDbObjectId before = LastEntity();
@@ -253,6 +261,11 @@ void PlacePoint(CSetMLayParaPTDlg& dlg, const AcGePoint3d& p, const CString& ins
     return;
   }
   const int largest = LargestComparisonPointNumber();
+  if (largest >= kMaxPointNumber) {
+    acutPrintf("\n多层点编号已达%d,不能再增加!", (int)kMaxPointNumber);
+    Erase(block);
+    return;
+  }
   CCmpPt pt;
   pt.number = largest;
   pt.entityId = block;
@@ -298,7 +311,7 @@ void InsertComparisonPoints() {
     ads_point picked;
     const int rc = acedGetPoint(nullptr, "\n回车退出 / 选择已存在点 S/ 点取测试点:", picked);
     if (rc == RTKWORD) {
-      AddExistingPoints(*dlg);
+      if (!AddExistingPoints(*dlg)) break;  // Esc ends the command
       continue;
     }
     if (rc != RTNORM) break;

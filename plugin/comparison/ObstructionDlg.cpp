@@ -17,6 +17,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "StoreyLimits.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
@@ -50,6 +51,7 @@ void RegisterTemplate() {
 }
 
 const char* const kBuildingTypes = "*POLYLINE,LINE,ARC,CIRCLE";
+const char* const kPlaneHeightText = "受影面高度应在0到1000米之间,请重新输入!";
 
 // Every building outline of the drawing that reads, in drawing order, less
 // the ids to leave out.
@@ -64,14 +66,18 @@ void ReadBuildingOutlines(CBuildingRecordArray& out, const AcDbObjectIdArray& le
   }
 }
 
-// The receiving-plane height: metres, not negative, Enter takes 1.35. False
-// after Esc.
+// The receiving-plane height: metres, not negative, Enter takes 1.35; a
+// height above every building is asked again. False after Esc.
 bool AskPlaneHeight(double& height) {
-  height = kDefaultAffectedHeight;
-  acedInitGet(RSG_NONEG, nullptr);
-  const int rc = acedGetReal("\n请输入受影面高度(米)<1.35>:", &height);
-  if (rc == RTNONE) height = kDefaultAffectedHeight;
-  return rc == RTNORM || rc == RTNONE;
+  for (;;) {
+    height = kDefaultAffectedHeight;
+    acedInitGet(RSG_NONEG, nullptr);
+    const int rc = acedGetReal("\n请输入受影面高度(米)<1.35>:", &height);
+    if (rc == RTNONE) height = kDefaultAffectedHeight;
+    if (rc != RTNORM && rc != RTNONE) return false;
+    if (IsPlaneHeightValue(height)) return true;
+    acutPrintf("\n%s", kPlaneHeightText);
+  }
 }
 
 // The host's status-bar meter over the chosen entities' steps.
@@ -168,7 +174,8 @@ BEGIN_MESSAGE_MAP(CZdfxDlg, CAcUiDialog)
   ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
 END_MESSAGE_MAP()
 
-CZdfxDlg::CZdfxDlg(CWnd* pParent) : CAcUiDialog(IDD, pParent), m_nMode(0), m_bMouseInside(0) {
+CZdfxDlg::CZdfxDlg(CWnd* pParent)
+    : CAcUiDialog(IDD, pParent), m_nMode(0), m_bMouseInside(0), m_docTie([] { CloseObstructionDlg(); }) {
   RegisterTemplate();
 }
 
@@ -182,6 +189,7 @@ BOOL CZdfxDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetScriptName("CZdfxDlg");
   SetKeldarwareIcon(this);
+  m_docTie.TieToCurrent();
   InitListColumns();
   m_progress.ShowWindow(SW_HIDE);
   return TRUE;
@@ -285,8 +293,13 @@ CString RelatedNamesText(const CObstructionRecord& row) {
 
 void CZdfxDlg::OnHeightEdited(int row, const CString& text) {
   if (row < 0 || row >= m_rows.GetSize()) return;
-  const double height = std::atof(text);
   CObstructionRecord& record = m_rows[row];
+  double height = 0;
+  if (!ParseRealText(text, height) || !IsPlaneHeightValue(height)) {
+    m_list.SetItemText(row, 1, FormatRowHeight(record.m_dHeight));
+    AfxMessageBox(kPlaneHeightText);
+    return;
+  }
   if (std::fabs(height - record.m_dHeight) < 1e-5) return;
   record.m_dHeight = height;
   CBuildingRecordArray related;
@@ -482,9 +495,14 @@ int CZdfxDlg::SelectBuildings() {
   for (;;) {
     ArxDbgSelSet set;
     const ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
+    double height = 0;
+    if (status == ArxDbgSelSet::kCanceled || (status == ArxDbgSelSet::kSelected && !AskPlaneHeight(height))) {
+      m_pickedIds.removeAll();
+      m_pickedHeights.RemoveAll();
+      result = RTERROR;
+      break;
+    }
     if (status == ArxDbgSelSet::kSelected) {
-      double height = 0;
-      if (!AskPlaneHeight(height)) continue;
       AcDbObjectIdArray ids;
       set.asArray(ids);
       for (int i = 0; i < ids.length(); ++i) {
@@ -497,11 +515,6 @@ int CZdfxDlg::SelectBuildings() {
         result = RTERROR;
         break;
       }
-    } else if (status == ArxDbgSelSet::kCanceled) {
-      m_pickedIds.removeAll();
-      m_pickedHeights.RemoveAll();
-      result = RTERROR;
-      break;
     } else {
       if (!m_pickedIds.isEmpty()) RunAnalysis();
       break;
@@ -535,7 +548,7 @@ int CZdfxDlg::ViewRelated() {
     ArxDbgSelSet set;
     if (set.userSelect(prompt, nullptr, filter) != ArxDbgSelSet::kSelected) break;
     double height = 0;
-    if (!AskPlaneHeight(height)) continue;
+    if (!AskPlaneHeight(height)) break;  // Esc ends the view
     set.asArray(m_viewIds);
     for (int i = 0; i < m_viewIds.length(); ++i) m_viewHeights.Add(height);
     if (m_viewIds.length() != m_viewHeights.GetSize()) {
@@ -572,7 +585,10 @@ CObstructionTable CZdfxDlg::ListTable() {
 }
 
 int CZdfxDlg::DrawTable() {
-  if (m_list.GetItemCount() == 0) return RTNORM;
+  if (m_list.GetItemCount() == 0) {
+    AfxMessageBox("没有可绘制的分析结果！", MB_ICONINFORMATION);
+    return RTNORM;
+  }
   ShowWindow(SW_HIDE);
   ads_point picked;
   if (acedGetPoint(nullptr, "\n指定表格左上角位置：", picked) != RTNORM) {
@@ -589,11 +605,15 @@ int CZdfxDlg::DrawTable() {
 }
 
 void CZdfxDlg::ExportText() {
-  if (m_hWnd == NULL || m_list.GetItemCount() == 0) return;
+  if (m_hWnd == NULL) return;
+  if (m_list.GetItemCount() == 0) {
+    AfxMessageBox("没有可导出的分析结果！", MB_ICONINFORMATION);
+    return;
+  }
   CFileDialog dialog(FALSE, "txt", "zdfx", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "TXT (*.txt)|*.txt||", this);
   dialog.m_ofn.lpstrTitle = "导出";
   if (dialog.DoModal() != IDOK) return;
-  if (!WriteObstructionExport(dialog.GetPathName(), ListTable())) AfxMessageBox("不能创建文件！");
+  if (!WriteObstructionExport(dialog.GetPathName(), ListTable())) AfxMessageBox("不能创建文件！", MB_ICONERROR);
 }
 
 // ---- Opening and closing ----

@@ -12,6 +12,7 @@
 
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
+#include "DocumentTie.h"
 #include "EditListCtrl.h"
 #include "ObstructionSearch.h"
 #include "ObstructionTable.h"
@@ -60,6 +61,8 @@ class CZdfxDlg : public CAcUiDialog {
   CHeightArray m_viewHeights;
   BYTE m_bMouseInside;
   CObstructionList m_list;
+  // Closes the window when its drawing closes.
+  CDocumentTie m_docTie;
 
   BOOL Create(CWnd* pParent) { return CAcUiDialog::Create(IDD, pParent); }
   using CAcUiDialog::Create;

@@ -32,6 +32,12 @@ void TableCmd() { g_lastResult = c_ZdfxDrawtable(); }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 std::string Cell(int row, int column) {
   return headless::GbkToUtf8((const char*)g_pObstructionDlg->m_list.GetItemText(row, column));
 }
@@ -109,12 +115,29 @@ TEST_F(ObstructionDlgTest, OpensOncePicksAndNamesTheRelatedBuildings) {
   EXPECT_EQ("2.5", Cell(1, 1));
   EXPECT_EQ(u8"没有遮挡建筑物", Cell(1, 2));
 
-  // Esc at a height prompt drops that selection; Esc at the buildings
-  // prompt ends the pick; the rows stay.
-  out = Run({"@dlg CZdfxDlg click 625", "10,10", "", "^C", "^C"});
-  EXPECT_EQ(RTERROR, g_lastResult);
-  EXPECT_EQ(2, dlg->m_list.GetItemCount());
-  EXPECT_EQ("A-1", Cell(0, 0));
+  // One Esc ends the pick, at the buildings prompt as at a height prompt:
+  // the rows stay and the window is back, its buttons working.
+  for (const char* esc : {"^C", "10,10\n\n^C", "10,10\n\n3\n10,40\n\n^C"}) {
+    std::vector<std::string> lines = {"@dlg CZdfxDlg click 625"};
+    std::string rest = esc;
+    for (size_t at; (at = rest.find('\n')) != std::string::npos; rest = rest.substr(at + 1))
+      lines.push_back(rest.substr(0, at));
+    lines.push_back(rest);
+    out = Run(lines);
+    SCOPED_TRACE(esc);
+    EXPECT_EQ(RTERROR, g_lastResult);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_EQ(0, dlg->m_pickedIds.length());
+    EXPECT_EQ(2, dlg->m_list.GetItemCount());
+    EXPECT_EQ("A-1", Cell(0, 0));
+  }
+  out = Run({"@dlg CZdfxDlg click 627", ""});
+  EXPECT_FALSE(Has(out, "@dlg")) << out;
+  EXPECT_EQ(RTNORM, g_lastResult);
+  // A height above every building is asked again.
+  out = Run({"@dlg CZdfxDlg click 627", "10,40", "", "1001", "^C"});
+  EXPECT_TRUE(Has(out, u8"受影面高度应在0到1000米之间,请重新输入!")) << out;
+  EXPECT_EQ(2, Count(out, u8"请输入受影面高度(米)<1.35>:")) << out;
   // Enter at once: no analysis.
   Run({"@dlg CZdfxDlg click 625", ""});
   EXPECT_EQ(RTNORM, g_lastResult);
@@ -181,14 +204,20 @@ TEST_F(ObstructionDlgTest, HeightEditsRecomputeTheRow) {
   Run({"@dlg CZdfxDlg edit 624 0 2.000"});
   EXPECT_EQ("2", Cell(0, 1));
   EXPECT_EQ("A-2", Cell(0, 2));
-  // Negative: an empty list.
-  Run({"@dlg CZdfxDlg edit 624 0 -1"});
-  EXPECT_EQ("-1", Cell(0, 1));
-  EXPECT_EQ(u8"没有遮挡建筑物", Cell(0, 2));
+  // Not a height: the box names it, the cell shows the row's height again
+  // and nothing is recomputed.
+  for (const char* typed : {"-10", "abc", "\"\"", "2x", "1001", "nan"}) {
+    SCOPED_TRACE(typed);
+    std::string shown = Run({std::string("@dlg CZdfxDlg edit 624 0 ") + typed});
+    EXPECT_TRUE(Has(shown, u8"受影面高度应在0到1000米之间,请重新输入!")) << shown;
+    EXPECT_EQ("2", Cell(0, 1));
+    EXPECT_DOUBLE_EQ(2, dlg->m_rows[0].m_dHeight);
+    EXPECT_EQ("A-2", Cell(0, 2));
+  }
   // Esc in the cell editor leaves the row; clicks outside column 1 edit nothing.
   Run({"@dlg CZdfxDlg click 624 0 1", "@dlg CZdfxDlg type 1001 7", "@dlg CZdfxDlg key escape 1001"});
-  EXPECT_EQ("-1", Cell(0, 1));
-  EXPECT_DOUBLE_EQ(-1, dlg->m_rows[0].m_dHeight);
+  EXPECT_EQ("2", Cell(0, 1));
+  EXPECT_DOUBLE_EQ(2, dlg->m_rows[0].m_dHeight);
   std::string out = Run({"@dlg CZdfxDlg click 624 0 0", "@dlg CZdfxDlg type 1001 7"});
   EXPECT_TRUE(Has(out, "1001")) << out;  // no editor to type into
 }

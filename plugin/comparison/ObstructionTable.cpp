@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "FileBeside.h"
 #include "razod60.h"
 
 namespace {
@@ -59,7 +60,9 @@ void DrawObstructionTable(const CObstructionTable& table, const AcGePoint3d& cor
     Line(x0, y, x3, y);
     Text(x0 + w[0] / 2, y + rh / 2, table.m_cells[0][r], th, "mc");
     Text(x1 + w[1] / 2, y + rh / 2, table.m_cells[1][r], th, "mc");
-    Text(x2 + 2 * u, y + rh / 2 - th / 2, table.m_cells[2][r], th, "bl");
+    // Left on the baseline: the text stands from y + rh/2 - th/2 to
+    // y + rh/2 + th/2, centred like the middle-centred cells.
+    Text(x2 + 2 * u, y + rh / 2 - th / 2, table.m_cells[2][r], th, "");
   }
   for (double x : {x0, x1, x2, x3}) Line(x, y0, x, y);
 }
@@ -81,9 +84,8 @@ CString ObstructionExportText(const CObstructionTable& table) {
 }
 
 bool WriteObstructionExport(const CString& path, const CObstructionTable& table) {
-  CStdioFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText)) return false;
-  file.WriteString(ObstructionExportText(table));
-  file.Close();
-  return true;
+  CFileBeside out(path);
+  if (!out.Open(CFile::typeText)) return false;
+  out.WriteString(ObstructionExportText(table));
+  return out.Commit() != FALSE;
 }

@@ -31,5 +31,6 @@ void DrawObstructionTable(const CObstructionTable& table, const AcGePoint3d& cor
 // followed by five blanks, then the rows (cells padded to 12, 14 and 0 bytes,
 // then five blanks).
 CString ObstructionExportText(const CObstructionTable& table);
-// Writes it in text mode (CR LF); false when the file cannot be created.
+// Writes it in text mode (CR LF) beside the path and moves it there when
+// written whole; false, the previous file kept, otherwise.
 bool WriteObstructionExport(const CString& path, const CObstructionTable& table);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DxfCheck.h"
 #include "ObstructionDlg.h"
 #include "acedhost.h"
 #include "dbents.h"
@@ -27,6 +28,36 @@ CObstructionTable ModeOneTable() {
 }
 
 using Drawn = engine_test::LayerEntities;
+
+// Every TEXT of the layer as an outside reader (ezdxf) renders it from the
+// saved file: its string and the middle of its capital height.
+std::vector<std::pair<std::string, double>> RenderedMiddles(const std::string& dxf, const char* layer) {
+  const std::string script = ::testing::TempDir() + "kd_text_middles.py";
+  std::ofstream(script) << "import sys, ezdxf\n"
+                           "from ezdxf import bbox\n"
+                           "doc = ezdxf.readfile(sys.argv[1])\n"
+                           "for e in doc.modelspace().query('TEXT'):\n"
+                           "    if e.dxf.layer != sys.argv[2]: continue\n"
+                           "    box = bbox.extents([e])\n"
+                           "    print('%.9f %s' % (box.extmax.y - e.dxf.height / 2, e.dxf.text))\n";
+  const std::string command = "/usr/bin/python3 " + script + " '" + dxf + "' " + layer + " 2>&1";
+  std::vector<std::pair<std::string, double>> out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char line[1024];
+  while (fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t blank = text.find(' ');
+    if (blank == std::string::npos) {
+      ADD_FAILURE() << text;
+      continue;
+    }
+    out.emplace_back(text.substr(blank + 1), atof(text.substr(0, blank).c_str()));
+  }
+  EXPECT_EQ(0, pclose(pipe));
+  return out;
+}
 
 
 }  // namespace
@@ -96,12 +127,13 @@ TEST(ObstructionTableDrawing, GeometryInMetresAndMillimetres) {
     // Header titles middle-centred in the first row.
     EXPECT_NEAR(100 + w0 / 2, d.texts[1]->alignmentPoint().x, 1e-9);
     EXPECT_NEAR(200 - rh / 2, d.texts[1]->alignmentPoint().y, 1e-9);
-    // The last row's names: bottom left, 2u from the column's left.
+    // The last row's names: left on the baseline th/2 below the row's
+    // middle, 2u from the column's left.
     AcDbText* names = d.texts.back();
     EXPECT_EQ(AcDb::kTextLeft, names->horizontalMode());
-    EXPECT_EQ(AcDb::kTextBottom, names->verticalMode());
-    EXPECT_NEAR(100 + w0 + w1 + 2 * u, names->alignmentPoint().x, 1e-9);
-    EXPECT_NEAR(200 - 3 * rh + rh / 2 - th / 2, names->alignmentPoint().y, 1e-9);
+    EXPECT_EQ(AcDb::kTextBase, names->verticalMode());
+    EXPECT_NEAR(100 + w0 + w1 + 2 * u, names->position().x, 1e-9);
+    EXPECT_NEAR(200 - 3 * rh + rh / 2 - th / 2, names->position().y, 1e-9);
     // Top line across, verticals down to the last row's line.
     EXPECT_NEAR(x3, d.lines[0]->endPoint().x, 1e-9);
     AcDbLine* last = d.lines.back();
@@ -109,5 +141,28 @@ TEST(ObstructionTableDrawing, GeometryInMetresAndMillimetres) {
     EXPECT_NEAR(200, last->startPoint().y, 1e-9);
     EXPECT_NEAR(200 - 3 * rh, last->endPoint().y, 1e-9);
     d.Close();
+  }
+}
+
+TEST(ObstructionTableDrawing, EveryCellIsRenderedInTheMiddleOfItsRow) {
+  for (double u : {1.0, 1000.0}) {
+    SCOPED_TRACE(u);
+    const std::string dxf = ::testing::TempDir() + "kd_zdfx_table.dxf";
+    {
+      kdhost::HostFixture host;
+      AddNewLayer("KD_RZ_ZDFX");
+      SetSysVar("CLAYER", "KD_RZ_ZDFX");
+      DrawObstructionTable(ModeOneTable(), AcGePoint3d(100, 200, 0), u);
+      ASSERT_EQ(Acad::eOk, host.Database()->dxfOut(dxf.c_str()));
+    }
+    EXPECT_EQ("", KdDxfCheck(dxf));
+    const double rh = 6 * u;
+    std::vector<std::pair<std::string, double>> texts = RenderedMiddles(dxf, "KD_RZ_ZDFX");
+    ASSERT_EQ(1u + 3 + 2 * 3, texts.size());
+    EXPECT_NEAR(200 + 2 * u + rh / 2, texts[0].second, 1e-6 * u) << texts[0].first;
+    for (size_t i = 1; i < texts.size(); ++i) {
+      const int row = (int)(i - 1) / 3;  // header, then the two rows
+      EXPECT_NEAR(200 - row * rh - rh / 2, texts[i].second, 1e-6 * u) << texts[i].first;
+    }
   }
 }

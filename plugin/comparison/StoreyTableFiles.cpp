@@ -8,6 +8,7 @@
 #include <afxwin.h>
 
 #include "DrawingRoutines.h"
+#include "FileBeside.h"
 #include "UnitsAndPaths.h"
 #include "radove60.h"
 
@@ -28,14 +29,56 @@ void UniformRebuild(CStoreyTableState& st) {
                           st.m_rows);
 }
 
-bool Finite(double v) { return std::isfinite(v); }
+// The four storey edits with their limits, the box of a value outside them
+// and the committed field they show again when refused.
+struct StoreyEdit {
+  int id;
+  CString CStoreyEditTexts::*text;
+  bool (*good)(double);
+  const char* outside;
+};
+const StoreyEdit kStoreyEdits[] = {
+    {IDC_STOREY_COUNT, &CStoreyEditTexts::m_strCount, IsStoreyCountValue, "层数应在0到200之间,请重新输入"},
+    {IDC_STOREY_HEIGHT, &CStoreyEditTexts::m_strStoreyHeight, IsStoreyHeightValue,
+     "层高应大于0且不大于10000,请重新输入"},
+    {IDC_INDOOR_OUTDOOR, &CStoreyEditTexts::m_strIndoorOutdoor, IsStoreyOffsetValue,
+     "室内外高差应在0到10000之间,请重新输入"},
+    {IDC_STOREY_SILL, &CStoreyEditTexts::m_strSill, IsStoreyOffsetValue, "窗台高应在0到10000之间,请重新输入"},
+};
 
-bool Plausible(const CStoreySettings& f) {
-  return f.m_nStoreyCount >= 0 && f.m_nStoreyCount <= kMaxStoreyCount && Finite(f.m_dSpacing) &&
-         Finite(f.m_dStoreyHeight) && Finite(f.m_dIndoorOutdoorDiff) && Finite(f.m_dSillHeight);
+// The committed field of an edit, as the edit shows it.
+CString CommittedText(const CStoreyTableState& st, int id) {
+  CStoreyTableState shown;
+  shown.m_fields = st.m_fields;
+  shown.ShowFields();
+  for (const StoreyEdit& e : kStoreyEdits)
+    if (e.id == id) return shown.m_edits.*e.text;
+  return CString();
+}
+
+// An edit's text that a window may commit: only digits, signs and points,
+// and a value within its limits.
+bool GoodEditText(const StoreyEdit& e, const CString& text) {
+  return IsNumberChars(text) && e.good(Value(text));
+}
+
+// The edits committed to the fields, each only when its text is good.
+void CommitGoodEdits(CStoreyTableState& st) {
+  CStoreySettings& f = st.m_fields;
+  const CStoreyEditTexts& t = st.m_edits;
+  if (GoodEditText(kStoreyEdits[0], t.m_strCount)) f.m_nStoreyCount = (int)Value(t.m_strCount);
+  if (GoodEditText(kStoreyEdits[1], t.m_strStoreyHeight)) f.m_dStoreyHeight = Value(t.m_strStoreyHeight);
+  if (GoodEditText(kStoreyEdits[2], t.m_strIndoorOutdoor)) f.m_dIndoorOutdoorDiff = Value(t.m_strIndoorOutdoor);
+  if (GoodEditText(kStoreyEdits[3], t.m_strSill)) f.m_dSillHeight = Value(t.m_strSill);
 }
 
 }  // namespace
+
+bool IsValidStoreySettings(const CStoreySettings& f) {
+  return IsSpacingValue(f.m_dSpacing) && IsControlHoursValue(f.m_nControlHours) &&
+         IsStoreyCountValue(f.m_nStoreyCount) && IsStoreyHeightValue(f.m_dStoreyHeight) &&
+         IsStoreyOffsetValue(f.m_dIndoorOutdoorDiff) && IsStoreyOffsetValue(f.m_dSillHeight);
+}
 
 void CStoreyTableState::ShowFields() {
   CString count;
@@ -58,63 +101,62 @@ void BuildUniformStoreyTable(int n, double h, double s, double d, CStoreyRowArra
   }
 }
 
-int RecheckStoreys(CStoreyTableState& st) {
-  struct {
-    int id;
-    CString* text;
-  } edits[] = {{IDC_STOREY_COUNT, &st.m_edits.m_strCount},
-               {IDC_STOREY_HEIGHT, &st.m_edits.m_strStoreyHeight},
-               {IDC_INDOOR_OUTDOOR, &st.m_edits.m_strIndoorOutdoor},
-               {IDC_STOREY_SILL, &st.m_edits.m_strSill}};
-  for (auto& e : edits) {
-    if (!IsNumberChars(*e.text)) {
-      *e.text = "0";
-      AfxMessageBox("参数无效,请重新输入");
-      return e.id;
-    }
+int CheckStoreyEdits(CStoreyTableState& st) {
+  for (const StoreyEdit& e : kStoreyEdits) {
+    CString& text = st.m_edits.*e.text;
+    const char* box = !IsNumberChars(text) ? "参数无效,请重新输入" : !e.good(Value(text)) ? e.outside : nullptr;
+    if (box == nullptr) continue;
+    text = CommittedText(st, e.id);
+    AfxMessageBox(box);
+    return e.id;
   }
+  return 0;
+}
+
+int RecheckStoreys(CStoreyTableState& st) {
+  if (const int refused = CheckStoreyEdits(st)) return refused;
   if (st.m_bRowsPending == 1) {
     st.m_bRowsPending = 0;
     UniformRebuild(st);
   } else if (Value(st.m_edits.m_strStoreyHeight) != st.m_fields.m_dStoreyHeight) {
     UniformRebuild(st);
   }
-  st.m_fields.m_nStoreyCount = atoi(st.m_edits.m_strCount);
-  st.m_fields.m_dStoreyHeight = Value(st.m_edits.m_strStoreyHeight);
-  st.m_fields.m_dIndoorOutdoorDiff = Value(st.m_edits.m_strIndoorOutdoor);
-  st.m_fields.m_dSillHeight = Value(st.m_edits.m_strSill);
+  CommitGoodEdits(st);
   return 0;
 }
 
 int OnKillFocusStoreyCount(CStoreyTableState& st) {
-  int n = int(Value(st.m_edits.m_strCount));
-  int old = st.m_fields.m_nStoreyCount;
+  if (const int refused = CheckStoreyEdits(st)) return refused;
+  const int n = (int)Value(st.m_edits.m_strCount);
+  const int old = st.m_fields.m_nStoreyCount;
   if (n < old) {
-    for (int i = 0; i < old - n && st.m_rows.GetSize() > 0; ++i)
-      st.m_rows.RemoveAt(st.m_rows.GetSize() - 1);
+    for (int i = 0; i < old - n && st.m_rows.GetSize() > 0; ++i) st.m_rows.RemoveAt(st.m_rows.GetSize() - 1);
   } else if (n > old) {
-    double h = Value(st.m_edits.m_strStoreyHeight);
-    double s = Value(st.m_edits.m_strSill);
+    const double h = Value(st.m_edits.m_strStoreyHeight);
+    const double s = Value(st.m_edits.m_strSill);
+    double below = 0;
+    for (INT_PTR i = 0; i < st.m_rows.GetSize(); ++i) below += st.m_rows[i].m_dFloorHeight;
     for (int k = old + 1; k <= n; ++k) {
-      double below = 0;
-      for (INT_PTR i = 0; i < st.m_rows.GetSize(); ++i) below += st.m_rows[i].m_dFloorHeight;
       CStoreyRow row;
       row.m_nFloor = k;
       row.m_dFloorHeight = h;
       row.m_dSillHeight = s;
       row.m_dAbsHeight = below + st.m_fields.m_dIndoorOutdoorDiff + s;
       st.m_rows.Add(row);
+      below += h;
     }
   }
   return RecheckStoreys(st);
 }
 
 int OnKillFocusSill(CStoreyTableState& st) {
+  if (const int refused = CheckStoreyEdits(st)) return refused;
   if (Value(st.m_edits.m_strSill) != st.m_fields.m_dSillHeight) UniformRebuild(st);
   return RecheckStoreys(st);
 }
 
 int OnKillFocusIndoorOutdoor(CStoreyTableState& st) {
+  if (const int refused = CheckStoreyEdits(st)) return refused;
   if (Value(st.m_edits.m_strIndoorOutdoor) != st.m_fields.m_dIndoorOutdoorDiff) UniformRebuild(st);
   return RecheckStoreys(st);
 }
@@ -131,29 +173,32 @@ CString StoreySettingsPath(const CString& fileName) {
   return folder + fileName;
 }
 
-bool SaveStoreySettings(const CString& path, const CStoreySettings& f) {
+bool SaveStoreySettings(const CString& path, const CStoreySettings& fields) {
   if (path.IsEmpty()) return false;
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
-  bool ok = true;
+  const CStoreySettings defaults;
+  CStoreySettings f = fields;
+  if (!IsSpacingValue(f.m_dSpacing)) f.m_dSpacing = defaults.m_dSpacing;
+  if (!IsControlHoursValue(f.m_nControlHours)) f.m_nControlHours = defaults.m_nControlHours;
+  if (!IsStoreyCountValue(f.m_nStoreyCount)) f.m_nStoreyCount = defaults.m_nStoreyCount;
+  if (!IsStoreyHeightValue(f.m_dStoreyHeight)) f.m_dStoreyHeight = defaults.m_dStoreyHeight;
+  if (!IsStoreyOffsetValue(f.m_dIndoorOutdoorDiff)) f.m_dIndoorOutdoorDiff = defaults.m_dIndoorOutdoorDiff;
+  if (!IsStoreyOffsetValue(f.m_dSillHeight)) f.m_dSillHeight = defaults.m_dSillHeight;
+  CFileBeside out(path);
+  if (!out.Open()) return false;
   try {
-    CArchive ar(&file, CArchive::store);
-    ar << f.m_dSpacing << f.m_nControlHours << f.m_nStoreyCount << f.m_dStoreyHeight
-       << f.m_dIndoorOutdoorDiff << f.m_dSillHeight << int(0);
+    CArchive ar(&out.File(), CArchive::store);
+    ar << f.m_dSpacing << f.m_nControlHours << f.m_nStoreyCount << f.m_dStoreyHeight << f.m_dIndoorOutdoorDiff
+       << f.m_dSillHeight << int(0);
     ar.Close();
   } catch (CException* e) {
     e->Delete();
-    ok = false;
+    out.Fail();
   }
-  file.Close();
-  return ok;
+  return out.Commit() != FALSE;
 }
 
 bool SaveStoreySettings(const CString& path, CStoreyTableState& st) {
-  st.m_fields.m_nStoreyCount = atoi(st.m_edits.m_strCount);
-  st.m_fields.m_dStoreyHeight = Value(st.m_edits.m_strStoreyHeight);
-  st.m_fields.m_dIndoorOutdoorDiff = Value(st.m_edits.m_strIndoorOutdoor);
-  st.m_fields.m_dSillHeight = Value(st.m_edits.m_strSill);
+  CommitGoodEdits(st);
   return SaveStoreySettings(path, st.m_fields);
 }
 
@@ -168,16 +213,19 @@ StoreySettingsLoad LoadStoreySettings(const CString& path, CStoreySettings& fiel
     int rowTexts = 0;
     ar >> read.m_dSpacing >> read.m_nControlHours >> read.m_nStoreyCount >> read.m_dStoreyHeight >>
         read.m_dIndoorOutdoorDiff >> read.m_dSillHeight >> rowTexts;
-    if (rowTexts > 0 && rowTexts == read.m_nStoreyCount) {
+    // Values no window could hold, row texts of another count, or bytes
+    // past the layout: not our file.
+    if (!IsValidStoreySettings(read) || (rowTexts != 0 && rowTexts != read.m_nStoreyCount))
+      AfxThrowArchiveException(CArchiveException::badIndex);
+    if (rowTexts > 0) {
       for (int i = 0; i < rowTexts; ++i) {
         CString storeyHeight, sillElevation;
         ar >> storeyHeight >> sillElevation;
       }
       result = kStoreySettingsRowTexts;
     }
-    // Bytes past the layout, or values no window could hold: not our file.
     BYTE extra = 0;
-    if (ar.Read(&extra, 1) != 0 || !Plausible(read)) result = kStoreySettingsDefaults;
+    if (ar.Read(&extra, 1) != 0) result = kStoreySettingsDefaults;
     ar.Close();
   } catch (CException* e) {
     e->Delete();

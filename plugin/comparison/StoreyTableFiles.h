@@ -8,17 +8,18 @@
 // hours, int32 storey count, double storey height, double indoor/outdoor
 // difference, double sill height, int32 R (written as 0); when 0 < R = count,
 // R pairs of counted strings follow (read and discarded). A file that is
-// short, longer than this layout, or holds a storey count outside 0..10000 or
-// a value that is not a finite number gives the defaults whole: nothing of it
-// is kept. A missing file leaves the fields as they are.
+// short, longer than this layout, has an R other than 0 and the count, or
+// holds any value outside the limits of StoreyLimits.h gives the defaults
+// whole: nothing of it is kept. A missing file leaves the fields as they are.
+// The file is written beside its place and moved there only when written
+// whole; what it holds is always within the limits.
 #pragma once
 
 #include <afx.h>
 #include <afxtempl.h>
 
 #include "FloorParaDlg.h"
-
-enum { kMaxStoreyCount = 10000 };
+#include "StoreyLimits.h"
 
 // The storey fields and the two analysis parameters kept in the file.
 struct CStoreySettings {
@@ -50,19 +51,29 @@ struct CStoreyTableState {
 enum { IDC_STOREY_COUNT = 494, IDC_STOREY_HEIGHT = 495, IDC_INDOOR_OUTDOOR = 496,
        IDC_STOREY_SILL = 497 };
 
+// Whether every field is one a window can hold (StoreyLimits.h).
+bool IsValidStoreySettings(const CStoreySettings& f);
+
 // Rows (i, h, s, (i - 1) h + d + s) for i = 1..n.
 void BuildUniformStoreyTable(int n, double h, double s, double d, CStoreyRowArray& rows);
 
-// Validates the four edits (494..497): the first that is empty or holds
-// another character than a digit, '+', '-' or '.' is set to "0", the box
-// "参数无效,请重新输入" is shown and its id returned. Otherwise rebuilds the
-// table when pending or when the storey height edit differs from the field,
-// commits the edits to the fields and answers 0.
+// Checks the four edits in the order 494, 495, 496, 497: the first that is
+// empty or holds another character than a digit, '+', '-' or '.' gets the
+// box "参数无效,请重新输入"; the first whose value is outside its limits
+// gets a box naming that value and its limits. That edit shows its committed
+// field again and its id is answered; 0 when all four are good.
+int CheckStoreyEdits(CStoreyTableState& st);
+
+// CheckStoreyEdits; when an edit is refused, its id and nothing else
+// changed. Otherwise rebuilds the table when pending or when the storey
+// height edit differs from the field, commits the edits to the fields and
+// answers 0.
 int RecheckStoreys(CStoreyTableState& st);
 
 // Kill-focus handlers of the storey count (494), sill (497) and
-// indoor/outdoor (496) edits; each ends with RecheckStoreys, whose answer
-// they return.
+// indoor/outdoor (496) edits: a refused edit changes nothing (its id is
+// answered); otherwise each ends with RecheckStoreys, whose answer they
+// return.
 int OnKillFocusStoreyCount(CStoreyTableState& st);
 int OnKillFocusSill(CStoreyTableState& st);
 int OnKillFocusIndoorOutdoor(CStoreyTableState& st);
@@ -75,12 +86,14 @@ void StoreyElevations(const CStoreyRowArray& rows, int storeyCount, CArray<doubl
 // Install folder + name; empty when no install folder is recorded.
 CString StoreySettingsPath(const CString& fileName);
 
-// Creates the file anew with the fields and R = 0; false when it cannot be
-// created (nothing is written).
+// Writes the file anew with the fields and R = 0 (a field outside its limits
+// as its default); false, the previous file kept, when it cannot be written
+// whole.
 bool SaveStoreySettings(const CString& path, const CStoreySettings& fields);
 
-// What a window does at closing: commits the storey edits to the fields (no
-// validation), then saves them.
+// What a window does at closing: commits the storey edits that hold a good
+// value to the fields (the others keep the committed value, no box), then
+// saves them.
 bool SaveStoreySettings(const CString& path, CStoreyTableState& st);
 
 enum StoreySettingsLoad {

@@ -11,7 +11,27 @@
 
 #include "headless.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 namespace {
+
+// Writes fail once a file would pass `bytes` (as on a full disk).
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+  }
+  rlimit old;
+  sighandler_t oldHandler;
+};
 
 // A window just opened on the defaults, its table built by the first recheck.
 CStoreyTableState Opened() {
@@ -106,30 +126,55 @@ TEST(StoreyTable, FieldChangesRebuildAndUnchangedFieldsKeepEdits) {
   }
 }
 
-TEST(StoreyTable, InvalidTextIsResetAndStopsTheRecheck) {
+TEST(StoreyTable, RefusedEditsShowTheirFieldAgainAndChangeNothing) {
   struct Case {
     CString CStoreyEditTexts::*edit;
     const char* text;
     int id;
+    const char* box;
+    const char* shown;  // the committed field again
   } cases[] = {
-      {&CStoreyEditTexts::m_strCount, "", IDC_STOREY_COUNT},
-      {&CStoreyEditTexts::m_strStoreyHeight, "3m", IDC_STOREY_HEIGHT},
-      {&CStoreyEditTexts::m_strIndoorOutdoor, "0,45", IDC_INDOOR_OUTDOOR},
-      {&CStoreyEditTexts::m_strSill, "1e3", IDC_STOREY_SILL},
+      {&CStoreyEditTexts::m_strCount, "", IDC_STOREY_COUNT, u8"参数无效,请重新输入", "7"},
+      {&CStoreyEditTexts::m_strStoreyHeight, "3m", IDC_STOREY_HEIGHT, u8"参数无效,请重新输入", "3"},
+      {&CStoreyEditTexts::m_strIndoorOutdoor, "0,45", IDC_INDOOR_OUTDOOR, u8"参数无效,请重新输入", "0.45"},
+      {&CStoreyEditTexts::m_strSill, "1e3", IDC_STOREY_SILL, u8"参数无效,请重新输入", "0.9"},
+      {&CStoreyEditTexts::m_strCount, "10000", IDC_STOREY_COUNT, u8"层数应在0到200之间,请重新输入", "7"},
+      {&CStoreyEditTexts::m_strCount, "201", IDC_STOREY_COUNT, u8"层数应在0到200之间,请重新输入", "7"},
+      {&CStoreyEditTexts::m_strCount, "-1", IDC_STOREY_COUNT, u8"层数应在0到200之间,请重新输入", "7"},
+      {&CStoreyEditTexts::m_strStoreyHeight, "0", IDC_STOREY_HEIGHT, u8"层高应大于0且不大于10000,请重新输入", "3"},
+      {&CStoreyEditTexts::m_strStoreyHeight, "10000.5", IDC_STOREY_HEIGHT, u8"层高应大于0且不大于10000,请重新输入",
+       "3"},
+      {&CStoreyEditTexts::m_strIndoorOutdoor, "-0.1", IDC_INDOOR_OUTDOOR, u8"室内外高差应在0到10000之间,请重新输入",
+       "0.45"},
+      {&CStoreyEditTexts::m_strSill, "20000", IDC_STOREY_SILL, u8"窗台高应在0到10000之间,请重新输入", "0.9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    CStoreyTableState st;
-    st.ShowFields();
-    st.m_edits.*c.edit = c.text;
-    headless::BeginCapture();
-    EXPECT_EQ(c.id, RecheckStoreys(st));
-    std::string out = headless::EndCapture();
-    EXPECT_NE(std::string::npos, out.find(u8"参数无效,请重新输入")) << out;
-    EXPECT_STREQ("0", (const char*)(st.m_edits.*c.edit));
-    EXPECT_EQ(1, st.m_bRowsPending);  // nothing rebuilt
-    EXPECT_EQ(0, st.m_rows.GetSize());
+    // Every handler refuses before it changes a row.
+    for (int (*handler)(CStoreyTableState&) :
+         {RecheckStoreys, OnKillFocusStoreyCount, OnKillFocusSill, OnKillFocusIndoorOutdoor}) {
+      CStoreyTableState st;
+      st.ShowFields();
+      st.m_edits.*c.edit = c.text;
+      headless::BeginCapture();
+      EXPECT_EQ(c.id, handler(st));
+      std::string out = headless::EndCapture();
+      EXPECT_NE(std::string::npos, out.find(c.box)) << out;
+      EXPECT_STREQ(c.shown, (const char*)(st.m_edits.*c.edit));
+      EXPECT_EQ(1, st.m_bRowsPending);  // nothing rebuilt
+      EXPECT_EQ(0, st.m_rows.GetSize());
+      EXPECT_EQ(7, st.m_fields.m_nStoreyCount);
+      EXPECT_EQ(3.0, st.m_fields.m_dStoreyHeight);
+    }
   }
+  // The limits themselves are taken.
+  CStoreyTableState st = Opened();
+  st.m_edits.m_strCount = "200";
+  EXPECT_EQ(0, OnKillFocusStoreyCount(st));
+  EXPECT_EQ(200, st.m_rows.GetSize());
+  st.m_edits.m_strStoreyHeight = "10000";
+  EXPECT_EQ(0, RecheckStoreys(st));
+  EXPECT_EQ(10000, st.m_fields.m_dStoreyHeight);
 }
 
 TEST(StoreySettingsFile, WritesTheLayoutAndReadsItBack) {
@@ -160,6 +205,24 @@ TEST(StoreySettingsFile, WritesTheLayoutAndReadsItBack) {
   EXPECT_EQ(Layout(2.5, 3, 9, 2.9, 0.3, 1.0, 0), ReadBytes(path));
 
   EXPECT_FALSE(SaveStoreySettings((TempFile("no/such/dir/") + "smlp.dat").c_str(), f));
+
+  // A value outside its limits is written as its default, the others kept;
+  // an edit the window would refuse keeps the committed field.
+  f.m_dSpacing = 0;
+  f.m_nStoreyCount = 5000;
+  ASSERT_TRUE(SaveStoreySettings(path.c_str(), f));
+  EXPECT_EQ(Layout(1.0, 3, 7, 2.9, 0.3, 1.0, 0), ReadBytes(path));
+  st.m_edits.m_strStoreyHeight = "0";
+  st.m_edits.m_strSill = "1.1";
+  ASSERT_TRUE(SaveStoreySettings(path.c_str(), st));
+  EXPECT_EQ(Layout(2.5, 3, 9, 2.9, 0.3, 1.1, 0), ReadBytes(path));
+
+  // A full disk: the write fails and the previous file stays whole.
+  {
+    FileSizeLimit full(10);
+    EXPECT_FALSE(SaveStoreySettings(path.c_str(), f));
+  }
+  EXPECT_EQ(Layout(2.5, 3, 9, 2.9, 0.3, 1.1, 0), ReadBytes(path));
 }
 
 TEST(StoreySettingsFile, RowTextsAreSkippedWithoutRecheck) {
@@ -192,6 +255,19 @@ TEST(StoreySettingsFile, MissingOrDamagedFilesGiveTheDefaultsWhole) {
       {"huge storey count", Layout(2.5, 3, 2000000000, 2.9, 0.3, 1.0, 0)},
       {"negative storey count", Layout(2.5, 3, -4, 2.9, 0.3, 1.0, 0)},
       {"not a number", Layout(2.5, 3, 7, std::nan(""), 0.3, 1.0, 0)},
+      {"infinite spacing", Layout(INFINITY, 3, 7, 2.9, 0.3, 1.0, 0)},
+      {"storey count above 200", Layout(2.5, 3, 201, 2.9, 0.3, 1.0, 0)},
+      {"storey count 10000", Layout(2.5, 3, 10000, 2.9, 0.3, 1.0, 0)},
+      {"storey height 0", Layout(2.5, 3, 7, 0, 0.3, 1.0, 0)},
+      {"storey height above 10000", Layout(2.5, 3, 7, 10001, 0.3, 1.0, 0)},
+      {"spacing 0", Layout(0, 3, 7, 2.9, 0.3, 1.0, 0)},
+      {"spacing below 0.1", Layout(0.05, 3, 7, 2.9, 0.3, 1.0, 0)},
+      {"control hours 11", Layout(2.5, 11, 7, 2.9, 0.3, 1.0, 0)},
+      {"negative control hours", Layout(2.5, -1, 7, 2.9, 0.3, 1.0, 0)},
+      {"negative difference", Layout(2.5, 3, 7, 2.9, -0.3, 1.0, 0)},
+      {"sill above 10000", Layout(2.5, 3, 7, 2.9, 0.3, 1e5, 0)},
+      {"negative R", Layout(2.5, 3, 7, 2.9, 0.3, 1.0, -1)},
+      {"R other than the count", Layout(2.5, 3, 7, 2.9, 0.3, 1.0, 1) + "\x03" "3.0" "\x04" "1.35"},
       {"foreign text", "COLORBEGIN|1|3.0|1\r\nCOLORBEGIN|2|6.0|6\r\nCOLORBEGIN|3|9.0|11\r\n"},
   };
   std::string path = TempFile("damaged.dat");

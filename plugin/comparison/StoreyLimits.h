@@ -1,0 +1,43 @@
+// What the multi-floor comparisons accept as a storey value, a spacing, a
+// control standard, a point number or an obstruction plane height, wherever
+// the value comes from: a window's edit, a settings file or a comparison
+// point's record in the drawing. One set of limits, so that a value one of
+// them takes is never refused by another.
+//
+//   storey count        0..200        the tallest buildings have fewer than
+//                                     170 storeys; each storey is a run of
+//                                     every step, twice
+//   storey height       over 0..10000 a storey has a height; the edits' range
+//   sill, difference    0..10000      the edits' range
+//   sample spacing      0.1..10000    finer sampling resolves nothing on a
+//                                     facade and only multiplies the points
+//   control hours       0..10         the edit's range
+//   point number        1..9999999    as the window numbers of the model
+//   plane height        0..1000       no building reaches 1000 m; above every
+//                                     roof there is nothing left to obstruct
+//
+// Numbers in texts (records, typed cells) are read whole: blanks around
+// them are allowed, anything else after the number is not, and a value that
+// is not finite is no number.
+#pragma once
+
+#include <afx.h>
+
+enum { kMaxStoreyCount = 200, kMaxControlHours = 10, kMaxPointNumber = 9999999 };
+constexpr double kMaxStoreyLength = 10000;
+constexpr double kMinSpacing = 0.1;
+constexpr double kMaxPlaneHeight = 1000;
+
+bool IsStoreyCountValue(double v);
+bool IsStoreyHeightValue(double v);
+bool IsStoreyOffsetValue(double v);  // sill height, indoor/outdoor difference
+bool IsSpacingValue(double v);
+bool IsControlHoursValue(double v);
+bool IsPointNumberValue(double v);
+bool IsPlaneHeightValue(double v);
+
+// The whole text as a finite number; false for an empty text or anything
+// but blanks after the number.
+bool ParseRealText(const CString& text, double& out);
+// The same for a whole number (no point, no exponent) within int.
+bool ParseWholeText(const CString& text, int& out);
