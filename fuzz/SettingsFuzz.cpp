@@ -63,8 +63,14 @@ KD_FUZZ_TARGET(kdfont) {
 }
 
 KD_FUZZ_TARGET(storey) {
+  const std::string path = kdfuzz::WriteInstallFile("storey.dat", data, size);
   CStoreySettings fields;
-  LoadStoreySettings(kdfuzz::WriteInstallFile("storey.dat", data, size).c_str(), fields);
+  LoadStoreySettings(path.c_str(), fields);
+  KD_FUZZ_REQUIRE(IsValidStoreySettings(fields));
+  // As a window opens on it: the table within the storey limit.
+  CStoreyTableState st;
+  LoadStoreySettings(path.c_str(), st);
+  KD_FUZZ_REQUIRE(st.m_rows.GetSize() <= kMaxStoreyCount);
   return 0;
 }
 

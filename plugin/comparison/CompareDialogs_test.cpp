@@ -163,7 +163,7 @@ TEST_F(CompareDialogsTest, StoreyEditsRebuildTheTableWhenTheyLoseTheFocus) {
     const char* shown;
   } refused[] = {
       {495, "abc", u8"参数无效,请重新输入", "3"},
-      {495, "0", u8"层高应大于0且不大于10000,请重新输入", "3"},
+      {495, "0", u8"层高应在0.001到10000之间,请重新输入", "3"},
       {494, "10000", u8"层数应在0到200之间,请重新输入", "5"},
   };
   for (const auto& r : refused) {
@@ -369,3 +369,66 @@ TEST_F(CompareDialogsTest, GridOpensStoreyRowsOnDoubleClickOnly) {
 }
 
 }  // namespace
+
+TEST_F(CompareDialogsTest, ExportAndTableOfAnEmptyGridSaySo) {
+  CCompareRecord r;
+  r.number = 1;
+  r.beforeValues.Add(600);
+  r.afterValues.Add(330);
+  r.beforeTexts.Add("");
+  r.afterTexts.Add("");
+  ASSERT_NE(nullptr, OpenLine());
+  ASSERT_NE(nullptr, OpenPoint());
+  for (CCompareDlgBase* dlg : {(CCompareDlgBase*)g_pLineCompareDlg, (CCompareDlgBase*)g_pPointCompareDlg}) {
+    const std::string name = dlg == g_pLineCompareDlg ? "CSetMLayParaDlg" : "CSetMLayParaPTDlg";
+    SCOPED_TRACE(name);
+    // A fresh window, then results that the filter hides whole (both
+    // schemes satisfy one hour).
+    for (bool filtered : {false, true}) {
+      if (filtered) {
+        dlg->m_results.Add(r);
+        dlg->m_nFilter = 4;
+        dlg->m_nControlHours = 1;
+        dlg->RefillGrid(false);
+      }
+      ASSERT_EQ(0, dlg->m_grid.GetRootCount());
+      const std::string out = Run({"@dlg " + name + " click 517", "@dlg " + name + " click 518"});
+      EXPECT_TRUE(Has(out, u8"没有可导出的数据!")) << out;
+      EXPECT_TRUE(Has(out, u8"没有可绘制的数据!")) << out;
+      EXPECT_FALSE(Has(out, u8"点取表格左上角")) << out;
+    }
+  }
+}
+
+TEST_F(CompareDialogsTest, ASettingsFileThatCannotBeWrittenIsReported) {
+  // The settings file's place is taken by a folder: nothing can replace it.
+  const std::string blocked = install_ + "smlp.dat";
+  ASSERT_EQ(0, system(("mkdir -p '" + blocked + "/x'").c_str()));
+  ASSERT_NE(nullptr, OpenLine());
+  const std::string out = Run({"@dlg CSetMLayParaDlg click 510"});
+  EXPECT_TRUE(Has(out, u8"保存失败!")) << out;
+  EXPECT_TRUE(Has(out, "smlp.dat")) << out;
+  EXPECT_EQ(nullptr, g_pLineCompareDlg);
+  ASSERT_EQ(0, system(("rm -rf '" + blocked + "'").c_str()));
+}
+
+TEST_F(CompareDialogsTest, WindowsCloseWithTheirDrawing) {
+  // Both windows on a second drawing; the first drawing closes: they stay.
+  // Their own drawing closes: they close as by their close button (the
+  // settings saved), and with the last drawing gone the panel stays hidden.
+  Run({"@new"});
+  ASSERT_NE(nullptr, OpenLine());
+  ASSERT_NE(nullptr, OpenPoint());
+  Run({"@dlg CSetMLayParaDlg set 520 2.5"});
+  Run({"@doc 1", "@close"});
+  EXPECT_NE(nullptr, g_pLineCompareDlg);
+  EXPECT_NE(nullptr, g_pPointCompareDlg);
+  const std::string out = Run({"@close"});
+  EXPECT_EQ(nullptr, g_pLineCompareDlg) << out;
+  EXPECT_EQ(nullptr, g_pPointCompareDlg) << out;
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pLineCompareDlg));
+  EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
+  CStoreySettings saved;
+  EXPECT_EQ(kStoreySettingsRead, LoadStoreySettings(StoreySettingsPath("smlp.dat"), saved));
+  EXPECT_EQ(2.5, saved.m_dSpacing);
+}

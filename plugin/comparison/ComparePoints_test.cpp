@@ -104,6 +104,7 @@ TEST(ComparePoints, DamagedRecordsAreRefusedWhole) {
       {"number not a number", {"abc|7|3.000|0.450|0.900"}},
       {"number with text after it", {"3x|7|3.000|0.450|0.900"}},
       {"storey height 0", {"3|7|0.000|0.450|0.900"}},
+      {"storey height below a millimetre", {"3|7|0.0004|0.450|0.900"}},
       {"storey height nan", {"3|7|nan|0.450|0.900"}},
       {"difference inf", {"3|7|3.000|inf|0.900"}},
       {"negative sill", {"3|7|3.000|0.450|-0.900"}},

@@ -473,6 +473,41 @@ TEST_F(CompareRunsTest, PointsAreNumberedAndPickedAgain) {
   EXPECT_TRUE(dlg->IsWindowVisible());
 }
 
+TEST_F(CompareRunsTest, DamagedPointsAreSkippedAndEscEndsTheCommand) {
+  CSetMLayParaPTDlg* dlg = OpenPoint();
+  ASSERT_NE(nullptr, dlg);
+  Run({"INSERTCMPPT", "10,5", "20,5", ""});
+  ASSERT_EQ(2, dlg->m_points.GetSize());
+  const AcDbObjectId damaged = dlg->m_points[0].m_idSource;
+  ASSERT_TRUE(SetXdata(damaged, kCmpPtApp, 20000, 1000, "1|2000000000|3.000|0.450|0.900"));
+  ClosePointCompareDlg();
+  dlg = OpenPoint();
+  ASSERT_NE(nullptr, dlg);
+  // S over both: the damaged one is named and skipped, the other taken.
+  std::string out = Run({"INSERTCMPPT", "S", "C", "5,4", "25,6", "", ""});
+  EXPECT_TRUE(Has(out, u8"位于(10.000,5.000)的多层点数据无效,已跳过!")) << out;
+  ASSERT_EQ(1, dlg->m_points.GetSize()) << out;
+  EXPECT_EQ(2, dlg->m_points[0].m_nIndex);
+  // Its number no longer counts: the next point is 3.
+  EXPECT_EQ(2, LargestComparisonPointNumber());
+  // One Esc at the selection after S ends the command: the window is back
+  // and its button types the command again.
+  for (const char* esc : {"^C", "C\n5,4\n^C"}) {
+    SCOPED_TRACE(esc);
+    std::vector<std::string> lines = {"INSERTCMPPT", "S"};
+    std::string rest = esc;
+    for (size_t at; (at = rest.find('\n')) != std::string::npos; rest = rest.substr(at + 1))
+      lines.push_back(rest.substr(0, at));
+    lines.push_back(rest);
+    out = Run(lines);
+    EXPECT_TRUE(dlg->IsWindowVisible()) << out;
+    out = Run({"@dlg CSetMLayParaPTDlg click 508", "30,5", ""});
+    EXPECT_FALSE(Has(out, "@dlg")) << out;
+  }
+  ASSERT_EQ(3, dlg->m_points.GetSize());
+  EXPECT_EQ(4, dlg->m_points[2].m_nIndex);
+}
+
 TEST_F(CompareRunsTest, AFailedInsertNumbersNothing) {
   CSetMLayParaPTDlg* dlg = OpenPoint();
   ASSERT_NE(nullptr, dlg);

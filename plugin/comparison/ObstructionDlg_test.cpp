@@ -251,9 +251,14 @@ TEST_F(ObstructionDlgTest, HighlightingViewFindsTheShadingBuildings) {
 }
 
 TEST_F(ObstructionDlgTest, TableAndExport) {
-  // Nothing to draw yet: the window stays up.
-  Run({"ZDFX", "ZDFXDRAWTABLE"});
+  // Nothing to draw or export yet: the buttons say so, the window stays up.
+  std::string empty = Run({"ZDFX", "@dlg CZdfxDlg click 626"});
   EXPECT_EQ(RTNORM, g_lastResult);
+  EXPECT_TRUE(Has(empty, u8"没有可绘制的分析结果！")) << empty;
+  EXPECT_FALSE(Has(empty, u8"指定表格左上角位置")) << empty;
+  empty = Run({"@dlg CZdfxDlg click 567"});
+  EXPECT_TRUE(Has(empty, u8"没有可导出的分析结果！")) << empty;
+  EXPECT_TRUE(g_pObstructionDlg->IsWindowVisible());
   PickNorthBlock();
   ASSERT_NE(nullptr, g_pObstructionDlg);
   // No point: nothing drawn, the window back.
@@ -329,4 +334,26 @@ TEST_F(ObstructionDlgTest, FailedCreationShowsItsTexts) {
   EXPECT_TRUE(Has(out, u8"启动对话框失败!")) << out;
   EXPECT_EQ(nullptr, g_pObstructionDlg);
   EXPECT_FALSE(IsModelessWindowRegistered(&g_pObstructionDlg));
+}
+
+TEST_F(ObstructionDlgTest, TheWindowClosesWithItsDrawing) {
+  // Picked and named in the first drawing; a second drawing opened and the
+  // first closed: the window and its rows go with the first drawing, and
+  // nothing of them can be drawn into the second.
+  PickNorthBlock();
+  ASSERT_NE(nullptr, g_pObstructionDlg);
+  ASSERT_EQ(1, g_pObstructionDlg->m_list.GetItemCount());
+  std::string out = Run({"@new", "@doc 1", "@close"});
+  EXPECT_EQ(nullptr, g_pObstructionDlg) << out;
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pObstructionDlg));
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+  out = Run({"ZDFXDRAWTABLE", "100,100"});
+  EXPECT_EQ(RTERROR, g_lastResult);
+  AcDbObjectIdArray ids;
+  EXPECT_EQ(0, GetObjIdArrOnLayer("KD_RZ_ZDFX", ids));
+  // Another drawing closing leaves an open window alone.
+  Run({"ZDFX", "@new", "@doc 1"});
+  ASSERT_NE(nullptr, g_pObstructionDlg);
+  Run({"@doc 2", "@close"});
+  EXPECT_NE(nullptr, g_pObstructionDlg);
 }

@@ -19,7 +19,7 @@ bool Trimmed(const CString& text, CString& out) {
 }  // namespace
 
 bool IsStoreyCountValue(double v) { return Within(v, 0, kMaxStoreyCount); }
-bool IsStoreyHeightValue(double v) { return Within(v, 0, kMaxStoreyLength) && v > 0; }
+bool IsStoreyHeightValue(double v) { return Within(v, kMinStoreyHeight, kMaxStoreyLength); }
 bool IsStoreyOffsetValue(double v) { return Within(v, 0, kMaxStoreyLength); }
 bool IsSpacingValue(double v) { return Within(v, kMinSpacing, kMaxStoreyLength); }
 bool IsControlHoursValue(double v) { return Within(v, 0, kMaxControlHours); }

@@ -7,7 +7,9 @@
 //   storey count        0..200        the tallest buildings have fewer than
 //                                     170 storeys; each storey is a run of
 //                                     every step, twice
-//   storey height       over 0..10000 a storey has a height; the edits' range
+//   storey height       0.001..10000  a storey has a height, at least the
+//                                     millimetre a point's record keeps;
+//                                     the edits' range
 //   sill, difference    0..10000      the edits' range
 //   sample spacing      0.1..10000    finer sampling resolves nothing on a
 //                                     facade and only multiplies the points
@@ -25,6 +27,7 @@
 
 enum { kMaxStoreyCount = 200, kMaxControlHours = 10, kMaxPointNumber = 9999999 };
 constexpr double kMaxStoreyLength = 10000;
+constexpr double kMinStoreyHeight = 0.001;
 constexpr double kMinSpacing = 0.1;
 constexpr double kMaxPlaneHeight = 1000;
 

@@ -40,7 +40,7 @@ struct StoreyEdit {
 const StoreyEdit kStoreyEdits[] = {
     {IDC_STOREY_COUNT, &CStoreyEditTexts::m_strCount, IsStoreyCountValue, "层数应在0到200之间,请重新输入"},
     {IDC_STOREY_HEIGHT, &CStoreyEditTexts::m_strStoreyHeight, IsStoreyHeightValue,
-     "层高应大于0且不大于10000,请重新输入"},
+     "层高应在0.001到10000之间,请重新输入"},
     {IDC_INDOOR_OUTDOOR, &CStoreyEditTexts::m_strIndoorOutdoor, IsStoreyOffsetValue,
      "室内外高差应在0到10000之间,请重新输入"},
     {IDC_STOREY_SILL, &CStoreyEditTexts::m_strSill, IsStoreyOffsetValue, "窗台高应在0到10000之间,请重新输入"},
