@@ -9,6 +9,9 @@
 
 #include "BuildingRecord.h"
 #include "DynamicRun.h"
+#include "ErasedPicks.h"
+#include "FileBeside.h"
+#include "InferenceLimits.h"
 #include "HeightSearch.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
@@ -256,45 +259,68 @@ void CGdtsDlg::OnToggleMode() {
 
 // ---- Settings ----
 
+bool ReadHeightSettings(const CString& path, CHeightSettings& out) {
+  FILE* f = fopen(path, "rb");
+  if (f == nullptr) return false;
+  char line[512] = "";
+  const bool read = fgets(line, sizeof line, f) != nullptr;
+  fclose(f);
+  if (!read) return false;
+  CString text(line);
+  text.TrimRight("\r\n");
+  if (text.IsEmpty()) return false;
+  std::vector<CString> fields;
+  int start = 0;
+  for (;;) {
+    const int bar = text.Find('|', start);
+    fields.push_back(bar < 0 ? text.Mid(start) : text.Mid(start, bar - start));
+    if (bar < 0) break;
+    start = bar + 1;
+  }
+  if (fields.size() != 5) return false;
+  // Every field must hold, within its edit's range; the stored precision is
+  // not used, but a line that does not hold it is not ours either.
+  using inference_limits::kEditMax;
+  CHeightSettings v;
+  int mode = 0;
+  double precision = 0;
+  if (!ParseInt(fields[0], mode) || (mode != 0 && mode != 1) || !ParseReal(fields[1], v.step) ||
+      !FiniteIn(v.step, 0, kEditMax) || !ParseInt(fields[2], v.minutes) || v.minutes < 0 ||
+      v.minutes > kEditMax || !ParseReal(fields[3], v.maxHeight) || !FiniteIn(v.maxHeight, 0, kEditMax) ||
+      !ParseReal(fields[4], precision) || !FiniteIn(precision, 0, kEditMax))
+    return false;
+  v.windowMode = mode == 1;
+  out = v;
+  return true;
+}
+
 bool CGdtsDlg::LoadSaveSettings(bool load) {
   const CString path = GetInstallPath() + kSettingsFile;
   if (load) {
-    FILE* f = fopen(path, "rb");
-    if (f == nullptr) return false;
-    char line[512] = "";
-    const bool read = fgets(line, sizeof line, f) != nullptr;
-    fclose(f);
-    if (!read) return false;
-    CString text(line);
-    text.TrimRight("\r\n");
-    if (text.IsEmpty()) return false;
-    std::vector<CString> fields;
-    int start = 0;
-    for (;;) {
-      const int bar = text.Find('|', start);
-      fields.push_back(bar < 0 ? text.Mid(start) : text.Mid(start, bar - start));
-      if (bar < 0) break;
-      start = bar + 1;
-    }
-    if (fields.size() != 5) return false;
-    m_bWindowMode = atoi(fields[0]) == 1;
-    m_dSampleStep = atof(fields[1]);
-    m_nControlMinutes = atoi(fields[2]);
-    m_dMaxHeight = atof(fields[3]);
+    CHeightSettings v;
+    if (!ReadHeightSettings(path, v)) return false;
+    m_bWindowMode = v.windowMode;
+    m_dSampleStep = v.step;
+    m_nControlMinutes = v.minutes;
+    m_dMaxHeight = v.maxHeight;
     m_dPrecision = 0.1;  // the stored precision is not used
     ShowModeLabel();
     if (m_hWnd != NULL) UpdateData(FALSE);
     return true;
   }
-  remove(path);
-  FILE* f = fopen(path, "wb");
-  if (f == nullptr) {
+  CString line;
+  line.Format("%d|%f|%d|%f|%f", m_bWindowMode ? 1 : 0, m_dSampleStep, m_nControlMinutes, m_dMaxHeight,
+              m_dPrecision);
+  CFileBeside out(path);
+  if (!out.Open(CFile::typeBinary)) {
     acutPrintf("不能创建文件！");
     return false;
   }
-  fprintf(f, "%d|%f|%d|%f|%f", m_bWindowMode ? 1 : 0, m_dSampleStep, m_nControlMinutes,
-          m_dMaxHeight, m_dPrecision);
-  fclose(f);
+  out.WriteString(line);
+  if (!out.Commit()) {
+    acutPrintf("\n写入文件失败：%s", (LPCSTR)path);
+    return false;
+  }
   return true;
 }
 
@@ -503,19 +529,50 @@ void CGdtsDlg::OnAnalyse() {
   GetDlgItem(IDC_ANALYSE)->ShowWindow(SW_HIDE);
   GetDlgItem(IDC_CLOSE)->ShowWindow(SW_HIDE);
   UpdateData(TRUE);
+  const CString refusal = m_bRunReady ? CheckValues() : CString();
   if (!m_bRunReady) {
     // Without steps every building would pass at the maximum height.
     AfxMessageBox("提取基础参数错误!");
-  } else if (PrepareAnalysis()) {
-    m_bCloseAllowed = false;
-    SearchHeights();
-    m_bCloseAllowed = true;
+  } else if (!refusal.IsEmpty()) {
+    AfxMessageBox(refusal);
+  } else {
+    DropErasedSelections();
+    if (PrepareAnalysis()) {
+      m_bCloseAllowed = false;
+      SearchHeights();
+      m_bCloseAllowed = true;
+    }
   }
   GetDlgItem(IDC_ANALYSE)->ShowWindow(SW_SHOW);
   GetDlgItem(IDC_CLOSE)->ShowWindow(SW_SHOW);
   m_nProgressPos = 0;
   m_progress.SetPos(0);
   m_progress.ShowWindow(SW_HIDE);
+}
+
+CString CGdtsDlg::CheckValues() const {
+  using namespace inference_limits;
+  CString message = CheckLength(m_dSampleStep, "采样间隔", kMinSpacing, kEditMax);
+  if (message.IsEmpty())
+    message = CheckStandardMinutes(m_nControlMinutes, m_places.m_params, "日照控制标准");
+  if (message.IsEmpty()) message = CheckLength(m_dMaxHeight, "最大控制高度", 0, kEditMax);
+  if (message.IsEmpty())
+    message = CheckLength(m_dPrecision, "推算精度", kMinHeightPrecision, kEditMax);
+  if (message.IsEmpty() && m_dPrecision > m_dMaxHeight) message = "推算精度不能大于最大控制高度！";
+  return message;
+}
+
+void CGdtsDlg::DropErasedSelections() {
+  DropErasedPicks(m_existingBldgIds, "现状建筑物");
+  DropErasedPicks(m_proposedBldgIds, "拟建建筑物");
+  DropErasedPicks(m_existingLineIds, "现状沿线", &m_existingLineHeights);
+  if (DropErasedPicks(m_windowIds, "窗户") > 0) RebuildWindowGroups();
+  DropErasedPicks(m_proposedLineIds, "拟建沿线", &m_proposedLineHeights);
+  DropStrayProposedLines();
+  m_nExistingBldgCount = m_existingBldgIds.length();
+  m_nProposedBldgCount = m_proposedBldgIds.length();
+  m_nSampleObjCount = m_bWindowMode ? m_windowIds.length() : m_existingLineIds.length();
+  UpdateData(FALSE);
 }
 
 bool CGdtsDlg::PrepareAnalysis() {

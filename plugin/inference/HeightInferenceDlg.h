@@ -21,6 +21,17 @@
 #include "dbid.h"
 #include "dezad60.h"
 
+// The values of gdts.dat.
+struct CHeightSettings {
+  bool windowMode = false;
+  double step = 1.0;
+  int minutes = 120;
+  double maxHeight = 100.0;
+};
+// The file's one line read whole: false (nothing taken) when it is missing,
+// has not five fields, or any field is not a number within its edit's range.
+bool ReadHeightSettings(const CString& path, CHeightSettings& out);
+
 class CGdtsDlg : public CAcUiDialog {
  public:
   enum { IDD = 332 };
@@ -80,6 +91,10 @@ class CGdtsDlg : public CAcUiDialog {
   // Labels drawn by gdtsBldgH and the building of each.
   AcDbObjectIdArray m_labelIds, m_labelOwnerIds;
 
+  // The message for the first control value out of its limits, or empty.
+  CString CheckValues() const;
+  // Picks erased since they were made leave their lists, each with a line.
+  void DropErasedSelections();
   bool PrepareAnalysis();
   bool SearchHeights();
   void StepProgress();

@@ -4,6 +4,7 @@
 
 #include "AssayLog.h"
 #include "DictStorage.h"
+#include "ErasedPicks.h"
 #include "HeightInferenceDlg.h"
 #include "MainDialog.h"
 #include "TextSpec.h"
@@ -69,6 +70,8 @@ int DrawHeightLabels() {
   AddNewLayer(kLabelLayer);
   const double textHeight = w->m_dTextHeight * w->m_places.m_params.m_dUnitScale;
   for (int i = 0; i < ids.length(); ++i) {
+    // An erased building gets no label.
+    if (!IsLivePick(ids[i])) continue;
     const int old = w->m_labelOwnerIds.find(ids[i]);
     if (old >= 0) {
       AcDbObjectIdArray label;

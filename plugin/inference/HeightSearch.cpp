@@ -6,6 +6,9 @@
 
 namespace {
 const double kEps = 1e-5;
+// Candidate heights of one search at most (maximum / precision): 10000 m in
+// steps of 0.1 m, with room to spare.
+const double kMaxHeightSteps = 1e6;
 bool NearZero(double v) { return std::fabs(v) < kEps; }
 }  // namespace
 
@@ -29,6 +32,7 @@ bool MeetsHeightStandard(int reference, int minutes, int standard) {
 }
 
 int HeightProgressRange(double maxHeight, double precision, int buildingCount) {
+  if (!SearchBoundsHold(maxHeight, precision)) return 0;
   int n = 0;
   for (double d = maxHeight; d > precision || std::fabs(d - precision) < kEps; d /= 2) ++n;
   return (n + 1) * buildingCount;
@@ -36,6 +40,11 @@ int HeightProgressRange(double maxHeight, double precision, int buildingCount) {
 
 bool BisectionContinues(double lo, double hi, double precision) {
   return !(lo > hi || (lo < hi && hi - lo < precision));
+}
+
+bool SearchBoundsHold(double maxHeight, double precision) {
+  return std::isfinite(maxHeight) && std::isfinite(precision) && precision > 0 && maxHeight >= 0 &&
+         maxHeight / precision <= kMaxHeightSteps;
 }
 
 int NextProgressPos(int pos, int range) { return pos + 1 > range ? 0 : pos + 1; }
@@ -143,6 +152,7 @@ bool CHeightSearch::RunStage(double& lo, double& hi) {
     c = w + m_dPrecision;
     if (c > m_dMax) c = m_dMax;
     for (;;) {
+      if (m_host.UserBreak()) return false;
       if (c < 0 || NearZero(c)) {
         base = 0;
         break;
@@ -159,6 +169,7 @@ bool CHeightSearch::RunStage(double& lo, double& hi) {
     }
   } else {
     for (;;) {
+      if (m_host.UserBreak()) return false;
       c -= m_dPrecision;
       if (c < 0 || NearZero(c)) {
         base = 0;
@@ -173,6 +184,7 @@ bool CHeightSearch::RunStage(double& lo, double& hi) {
   // The critical building: the first that cannot be raised alone above base.
   c = base + m_dPrecision;
   for (;;) {
+    if (m_host.UserBreak()) return false;
     for (int id : undecided) {
       if (!TestCandidate(id, c, base)) {
         Decide(id, base);
@@ -194,6 +206,7 @@ bool CHeightSearch::RunStage(double& lo, double& hi) {
 CHeightSearch::Result CHeightSearch::Run() {
   m_decided.clear();
   m_heights.clear();
+  if (!SearchBoundsHold(m_dMax, m_dPrecision)) return kFailed;
   StepProgress();
   if (!m_host.TakeBaseline()) return kFailed;
   m_nRemainingLines = (int)m_lineOwners.size();

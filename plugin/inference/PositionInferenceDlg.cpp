@@ -8,6 +8,9 @@
 #include "AssayLogInference.h"
 #include "BuildingRecord.h"
 #include "DocEvents.h"
+#include "ErasedPicks.h"
+#include "FileBeside.h"
+#include "InferenceLimits.h"
 #include "GeomHelpers.h"
 #include "HotLabel.h"
 #include "MainDialog.h"
@@ -189,12 +192,43 @@ BOOL CWztsDlg::OnInitDialog() {
 
 // ---- Settings ----
 
+bool CPositionSettings::Holds() const {
+  using inference_limits::kDirectionMax;
+  using inference_limits::kEditMax;
+  return standard >= 0 && standard <= kEditMax && FiniteIn(interval, 0, kEditMax) &&
+         FiniteIn(precision, 0, kEditMax) && maxShift >= 0 && maxShift <= kEditMax &&
+         FiniteIn(direction, 0, kDirectionMax) && (twoWay == 0 || twoWay == 1) &&
+         (lineMode == 0 || lineMode == 1);
+}
+
+bool ReadPositionSettings(CArchive& ar, CPositionSettings& out) {
+  CPositionSettings v;
+  try {
+    ar >> v.standard >> v.interval >> v.precision >> v.maxShift >> v.direction >> v.twoWay >> v.lineMode;
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+  if (!v.Holds()) return false;
+  out = v;
+  return true;
+}
+
 void CWztsDlg::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     if (m_hWnd != NULL) UpdateData(TRUE);
     ar << m_nStandard << m_dInterval << m_dPrecision << m_nMaxShift << m_dDirection << m_bTwoWay << m_nLineMode;
   } else {
-    ar >> m_nStandard >> m_dInterval >> m_dPrecision >> m_nMaxShift >> m_dDirection >> m_bTwoWay >> m_nLineMode;
+    // A short file or any value out of its edit's range gives the defaults.
+    CPositionSettings v;
+    ReadPositionSettings(ar, v);
+    m_nStandard = v.standard;
+    m_dInterval = v.interval;
+    m_dPrecision = v.precision;
+    m_nMaxShift = v.maxShift;
+    m_dDirection = v.direction;
+    m_bTwoWay = v.twoWay;
+    m_nLineMode = v.lineMode;
     if (m_hWnd != NULL) UpdateData(FALSE);
   }
 }
@@ -208,38 +242,35 @@ CString CWztsDlg::SettingsPath() const {
 void CWztsDlg::LoadSettings() {
   CFile file;
   if (!file.Open(SettingsPath(), CFile::modeRead)) return;
-  // A short file leaves the values as they were.
-  const int standard = m_nStandard, maxShift = m_nMaxShift, twoWay = m_bTwoWay, lineMode = m_nLineMode;
-  const double interval = m_dInterval, precision = m_dPrecision, direction = m_dDirection;
   try {
     CArchive ar(&file, CArchive::load, 4096);
     Serialize(ar);
     ar.Close();
   } catch (CException* e) {
     e->Delete();
-    m_nStandard = standard;
-    m_nMaxShift = maxShift;
-    m_bTwoWay = twoWay;
-    m_nLineMode = lineMode;
-    m_dInterval = interval;
-    m_dPrecision = precision;
-    m_dDirection = direction;
-    if (m_hWnd != NULL) UpdateData(FALSE);
   }
   file.Close();
 }
 
-void CWztsDlg::SaveSettings() {
-  CFile file;
-  if (!file.Open(SettingsPath(), CFile::modeCreate | CFile::modeWrite)) return;
+bool CWztsDlg::SaveSettings() {
+  CFileBeside out(SettingsPath());
+  if (!out.Open(CFile::typeBinary)) {
+    acutPrintf("\n不能创建文件！");
+    return false;
+  }
   try {
-    CArchive ar(&file, CArchive::store, 4096);
+    CArchive ar(&out.File(), CArchive::store, 4096);
     Serialize(ar);
     ar.Close();
   } catch (CException* e) {
     e->Delete();
+    out.Fail();
   }
-  file.Close();
+  if (!out.Commit()) {
+    acutPrintf("\n写入文件失败：%s", (LPCSTR)SettingsPath());
+    return false;
+  }
+  return true;
 }
 
 // ---- Window behaviour ----
@@ -466,11 +497,7 @@ int CWztsDlg::Select() {
       m_existingWindowIds = lists.existingWindows;
       m_nExistingWindowCount = m_existingWindowIds.length();
       if (!m_nLineMode) m_nExistingSideCount = m_nExistingWindowCount;
-      m_windowGroups.RemoveAll();
-      for (int i = 0; i < m_existingWindowIds.length(); ++i) {
-        CWindowGroup group;
-        if (ReadWindowGroupXdata(m_existingWindowIds[i], group)) m_windowGroups.Add(group);
-      }
+      RebuildWindowGroups();
     }
   }
   if (!alive()) return RTERROR;
@@ -567,13 +594,38 @@ void CWztsDlg::EndBusy() {
   }
 }
 
+void CWztsDlg::RebuildWindowGroups() {
+  m_windowGroups.RemoveAll();
+  for (int i = 0; i < m_existingWindowIds.length(); ++i) {
+    CWindowGroup group;
+    if (ReadWindowGroupXdata(m_existingWindowIds[i], group)) m_windowGroups.Add(group);
+  }
+}
+
+void CWztsDlg::DropErasedSelections() {
+  DropErasedPicks(m_existingBuildingIds, "现状建筑物");
+  DropErasedPicks(m_existingLineIds, "现状采样线", &m_existingLineHeights);
+  if (DropErasedPicks(m_existingWindowIds, "现状窗户") > 0) RebuildWindowGroups();
+  DropErasedPicks(m_proposedBuildingIds, "拟建建筑物");
+  DropErasedPicks(m_proposedLineIds, "拟建采样线", &m_proposedLineHeights);
+  m_nExistingCount = m_existingBuildingIds.length();
+  m_nExistingLineCount = m_existingLineIds.length();
+  m_nExistingWindowCount = m_existingWindowIds.length();
+  m_nExistingSideCount = m_nLineMode ? m_nExistingLineCount : m_nExistingWindowCount;
+  m_nProposedCount = m_proposedBuildingIds.length();
+  m_nProposedLineCount = m_proposedLineIds.length();
+  UpdateData(FALSE);
+}
+
 void CWztsDlg::Analyse() {
   UpdateData(TRUE);
   m_dForwardStart = m_dForwardEnd = m_dBackwardStart = m_dBackwardEnd = 0;
   m_strForward.Empty();
   m_strBackward.Empty();
 
-  const char* refusal = nullptr;
+  DropErasedSelections();
+  using namespace inference_limits;
+  CString refusal;
   if (m_nProposedCount < 1)
     refusal = "请选择拟建建筑物!";
   else if (m_nLineMode && m_nExistingLineCount < 1 && m_nProposedLineCount < 1)
@@ -582,15 +634,21 @@ void CWztsDlg::Analyse() {
     refusal = "现状窗户和拟建采样线至少需要选择一类!";
   else if (m_nStandard < 1)
     refusal = "日照标准必须大于0!";
-  else if (m_dInterval < 1e-7)
-    refusal = "沿线采样间隔必须大于0！";
-  else if (m_dPrecision < 1e-7)
-    refusal = "推算精度必须大于0！";
+  else if (!(refusal = CheckLength(m_dInterval, "沿线采样间隔", kMinSpacing, kEditMax)).IsEmpty())
+    ;
+  else if (!(refusal = CheckLength(m_dPrecision, "推算精度", 0, kEditMax)).IsEmpty())
+    ;
   else if (m_nMaxShift < 1)
     refusal = "最大平移距离必须大于0！";
+  else if (m_nMaxShift > kEditMax)
+    refusal = "最大平移距离不能大于10000米！";
   else if (m_nMaxShift < m_dPrecision)
     refusal = "推算精度必须小于最大平移距离!";
-  if (refusal != nullptr) {
+  else if (m_nMaxShift / m_dPrecision > kMaxShiftSteps)
+    refusal = "推算精度太小：最大平移距离不能超过推算精度的1000000倍！";
+  else if (!FiniteIn(m_dDirection, 0, kDirectionMax))
+    refusal = "平移方向必须在0到360度之间！";
+  if (!refusal.IsEmpty()) {
     AfxMessageBox(refusal);
     return;
   }
@@ -598,6 +656,10 @@ void CWztsDlg::Analyse() {
   CShiftInputs in;
   if (!GetAnalysisParams(in.params)) {
     AfxMessageBox("设置基础参数出错!");
+    return;
+  }
+  if (m_nStandard > PeriodMinutes(in.params)) {
+    AfxMessageBox(CheckStandardMinutes(m_nStandard, in.params, "日照标准"));
     return;
   }
   if (!BuildSolarStepTable(in.params, in.steps)) {

@@ -17,6 +17,22 @@
 #include "dbid.h"
 #include "dezad60.h"
 
+// The values of wzts.dat, with the window's defaults.
+struct CPositionSettings {
+  int standard = 120;
+  double interval = 1.0;
+  double precision = 1.0;
+  int maxShift = 100;
+  double direction = 90.0;
+  int twoWay = 1;
+  int lineMode = 1;
+  // Every value within its edit's range (flags 0 or 1).
+  bool Holds() const;
+};
+// The archive's seven values; false (out untouched) when it is short or any
+// value does not hold.
+bool ReadPositionSettings(CArchive& ar, CPositionSettings& out);
+
 class CWztsDlg : public CAcUiDialog {
  public:
   enum { IDD = 163 };
@@ -76,7 +92,9 @@ class CWztsDlg : public CAcUiDialog {
 
   void Serialize(CArchive& ar) override;
   void LoadSettings();
-  void SaveSettings();
+  // False, with a line on the command line, when the file was not written
+  // whole (the previous one then stays).
+  bool SaveSettings();
   CString SettingsPath() const;
 
   void Analyse();
@@ -111,6 +129,9 @@ class CWztsDlg : public CAcUiDialog {
   void SelectBuildings(bool replace);
   void SelectLines(bool replace);
   void SelectWindows(bool replace);
+  void RebuildWindowGroups();
+  // Picks erased since they were made leave their lists, each with a line.
+  void DropErasedSelections();
   // The controls back after an analysis (or its end on a check).
   void EndBusy();
 };

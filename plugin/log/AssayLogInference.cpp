@@ -1,5 +1,7 @@
 #include "AssayLogInference.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include "DictStorage.h"
@@ -7,6 +9,27 @@
 namespace {
 
 const double kPresentVersion = 8.0;
+// Stored values of the height window: its numeric edits' bound; receiving
+// heights up to the top of the highest window group (1000 floors of it).
+const double kEditMax = 10000.0;
+const double kMaxPlaneHeight = 1e7;
+
+// A 1 or a 0.
+int ReadRbFlag(int* out, resbuf** cursor) { return ReadRbInt(out, cursor) && (*out == 0 || *out == 1); }
+
+int ReadRbRealIn(double* out, resbuf** cursor, double lo, double hi) {
+  return ReadRbReal(out, cursor) && std::isfinite(*out) && *out >= lo && *out <= hi;
+}
+
+int ReadRbIntIn(int* out, resbuf** cursor, double lo, double hi) {
+  return ReadRbInt(out, cursor) && *out >= lo && *out <= hi;
+}
+
+long long ChainLength(const resbuf* rb) {
+  long long n = 0;
+  for (; rb != nullptr; rb = rb->rbnext) ++n;
+  return n;
+}
 
 void AppendAll(AcDbHandleArray& out, const AcDbHandleArray& in) {
   for (int i = 0; i < in.length(); ++i) out.append(in[i]);
@@ -82,32 +105,35 @@ void CHeightAssayParams::ToRb(resbuf** chain) const {
 }
 
 int CHeightAssayParams::FromRb(resbuf** cursor) {
+  // Read whole into a fresh block, taken only when every value holds.
+  CHeightAssayParams v;
   int mode = 0, fifth = 0;
-  for (AcDbHandleArray& list : m_lists) list.removeAll();
-  m_results.removeAll();
-  m_heights.removeAll();
-  if (!ReadRbInt(&mode, cursor) || !ReadRbInt(&fifth, cursor)) return 0;
-  m_bWindowMode = mode != 0;
-  m_bFifth = fifth != 0;
-  if (!ReadRbPairArr(m_lists[0], cursor) || !ReadRbPairArr(m_lists[1], cursor) ||
-      !ReadRbReal(&m_dStep, cursor) || !ReadRbInt(&m_nStandard, cursor) ||
-      !ReadRbReal(&m_dMaxHeight, cursor) || !ReadRbReal(&m_dPrecision, cursor) ||
-      !ReadRbPairArr(m_bWindowMode ? m_lists[2] : m_lists[3], cursor))
+  if (!ReadRbFlag(&mode, cursor) || !ReadRbFlag(&fifth, cursor)) return 0;
+  v.m_bWindowMode = mode != 0;
+  v.m_bFifth = fifth != 0;
+  if (!ReadRbPairArr(v.m_lists[0], cursor) || !ReadRbPairArr(v.m_lists[1], cursor) ||
+      !ReadRbRealIn(&v.m_dStep, cursor, 0, kEditMax) || !ReadRbIntIn(&v.m_nStandard, cursor, 0, kEditMax) ||
+      !ReadRbRealIn(&v.m_dMaxHeight, cursor, 0, kEditMax) ||
+      !ReadRbRealIn(&v.m_dPrecision, cursor, 0, kEditMax) ||
+      !ReadRbPairArr(v.m_bWindowMode ? v.m_lists[2] : v.m_lists[3], cursor))
     return 0;
-  if (m_bFifth && !ReadRbPairArr(m_lists[4], cursor)) return 0;
-  if (!ReadRbInt(&m_nResultCount, cursor)) return 0;
-  int results = m_bWindowMode ? m_nResultCount : m_lists[3].length();
-  if (m_bFifth) results += m_lists[4].length();
-  for (int i = 0; i < results; ++i) {
+  if (v.m_bFifth && !ReadRbPairArr(v.m_lists[4], cursor)) return 0;
+  if (!ReadRbIntIn(&v.m_nResultCount, cursor, 0, INT_MAX)) return 0;
+  long long results = v.m_bWindowMode ? v.m_nResultCount : v.m_lists[3].length();
+  if (v.m_bFifth) results += v.m_lists[4].length();
+  // Counts beyond what the chain holds fail at its end.
+  if (results + v.m_lists[1].length() > ChainLength(*cursor)) return 0;
+  for (long long i = 0; i < results; ++i) {
     double value = 0.0;
-    if (!ReadRbReal(&value, cursor)) return 0;
-    m_results.append(value);
+    if (!ReadRbRealIn(&value, cursor, -kMaxPlaneHeight, kMaxPlaneHeight)) return 0;
+    v.m_results.append(value);
   }
-  for (int i = 0; i < m_lists[1].length(); ++i) {
+  for (int i = 0; i < v.m_lists[1].length(); ++i) {
     double value = 0.0;
-    if (!ReadRbReal(&value, cursor)) return 0;
-    m_heights.append(value);
+    if (!ReadRbRealIn(&value, cursor, 0, kEditMax)) return 0;
+    v.m_heights.append(value);
   }
+  *this = v;
   return 1;
 }
 
@@ -158,11 +184,16 @@ void CHeightAssayOldParams::ToRb(resbuf** chain) const {
 }
 
 int CHeightAssayOldParams::FromRb(resbuf** cursor) {
-  for (AcDbHandleArray& list : m_lists)
+  CHeightAssayOldParams v;
+  for (AcDbHandleArray& list : v.m_lists)
     if (!ReadRbPairArr(list, cursor)) return 0;
-  return ReadRbReal(&m_dPlaneHeight, cursor) && ReadRbReal(&m_dMaxHeight, cursor) &&
-         ReadRbInt(&m_nStandard, cursor) && ReadRbInt(&m_nFurther, cursor) &&
-         ReadRbInt(&m_nPending, cursor) && ReadRbString(m_strHeights, cursor);
+  if (!(ReadRbRealIn(&v.m_dPlaneHeight, cursor, -kMaxPlaneHeight, kMaxPlaneHeight) &&
+        ReadRbRealIn(&v.m_dMaxHeight, cursor, 0, kEditMax) &&
+        ReadRbIntIn(&v.m_nStandard, cursor, 0, kEditMax) && ReadRbInt(&v.m_nFurther, cursor) &&
+        ReadRbInt(&v.m_nPending, cursor) && ReadRbString(v.m_strHeights, cursor)))
+    return 0;
+  *this = v;
+  return 1;
 }
 
 CString CHeightAssayOldParams::GetText() const {
@@ -294,25 +325,28 @@ void CPosAssayLog::ToRb(resbuf** chain) const {
 
 int CPosAssayLog::FromRb(resbuf** cursor) {
   if (!CAssayLog::FromRb(cursor)) return 0;
-  CPosAssayParams& p = m_params;
-  p = CPosAssayParams();
+  // Read whole into a fresh block, taken only when it all reads.
+  CPosAssayParams p;
   if (GetVersion() >= kPresentVersion) {
     if (!ReadRbPairArr(p.m_entities, cursor)) return 0;
     for (CString* text : {&p.m_strInterval, &p.m_strStandard, &p.m_strMaxShift,
                           &p.m_strPrecision, &p.m_strDirection, &p.m_strTwoWay, &p.m_strForward,
                           &p.m_strBackward})
       if (!ReadRbString(*text, cursor)) return 0;
+    m_params = p;
     return 1;
   }
   for (AcDbHandleArray& list : p.m_oldLists)
     if (!ReadRbPairArr(list, cursor)) return 0;
-  if (!ReadRbReal(&p.m_dReal1, cursor) || !ReadRbReal(&p.m_dReal2, cursor) ||
-      !ReadRbReal(&p.m_dReal3, cursor) || !ReadRbInt(&p.m_nInt1, cursor) ||
+  if (!ReadRbRealIn(&p.m_dReal1, cursor, -DBL_MAX, DBL_MAX) ||
+      !ReadRbRealIn(&p.m_dReal2, cursor, -DBL_MAX, DBL_MAX) ||
+      !ReadRbRealIn(&p.m_dReal3, cursor, -DBL_MAX, DBL_MAX) || !ReadRbInt(&p.m_nInt1, cursor) ||
       !ReadRbInt(&p.m_nInt2, cursor) || !ReadRbString(p.m_strText1, cursor) ||
       !ReadRbInt(&p.m_nInt3, cursor) || !ReadRbString(p.m_strText2, cursor) ||
       !ReadRbString(p.m_strText3, cursor))
     return 0;
   for (const AcDbHandleArray& list : p.m_oldLists) AppendAll(p.m_entities, list);
+  m_params = p;
   return 1;
 }
 

@@ -276,6 +276,7 @@ int CTamberAllLogFileDlg::LoadEntry(int n) {
     case kNone: break;
   }
   acutRelRb(chain);
+  if (!result) acutPrintf("\n分析日志第%d条(%s)的记录有误，已跳过！", n, (LPCSTR)kind);
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "WindowGroup.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,6 +9,7 @@
 #include "TamberNames.h"
 #include "WindowNumbers.h"
 #include "radove60.h"
+#include "acedads.h"
 #include "razod60.h"
 
 namespace {
@@ -25,8 +28,6 @@ CString Trimmed(const char* format, double value) {
   return s;
 }
 
-int ToInt(const CString& s) { return atoi((LPCTSTR)s); }
-double ToReal(const CString& s) { return atof((LPCTSTR)s); }
 
 }  // namespace
 
@@ -170,61 +171,132 @@ bool WriteWindowGroupXdata(const CWindowGroup& group) {
   return ok;
 }
 
+namespace {
+
+// Limits of a stored record: a sane floor count (the lay-out dialog's), the
+// floor numbers and lengths of the floor-parameter dialogs, window numbers
+// with room to add one.
+const int kMaxFloors = 1000;
+const int kMaxFloorNumber = 10000;
+const int kMaxWindowNumber = 99999999;
+const double kMaxLength = 10000.0;
+const double kMaxAngle = 1000.0;
+
+// "Unparsable numbers read as 0": the leading number of the text, as atoi
+// and atof take it; false for a number out of the type (or not finite).
+bool LeadingInt(const CString& s, int& out) {
+  errno = 0;
+  const long v = strtol((LPCTSTR)s, nullptr, 10);
+  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  out = (int)v;
+  return true;
+}
+bool LeadingReal(const CString& s, double& out) {
+  out = strtod((LPCTSTR)s, nullptr);
+  return std::isfinite(out);
+}
+bool IntIn(const CString& s, int& out, int lo, int hi) { return LeadingInt(s, out) && out >= lo && out <= hi; }
+bool RealIn(const CString& s, double& out, double lo, double hi) {
+  return LeadingReal(s, out) && out >= lo && out <= hi;
+}
+
+// The header and override texts of the block under the application, read at
+// once. False when the block has no header.
+bool ReadWindowGroupTexts(const AcDbObjectId& block, const char* app, CString& header,
+                          CStringArray& floors) {
+  floors.RemoveAll();
+  if (block.isNull()) return false;
+  AcDbObject* obj = nullptr;
+  if (acdbOpenObject(obj, block, AcDb::kForRead) != Acad::eOk || obj == nullptr) return false;
+  ArxDbgAppXdata xd(app);
+  const bool read = xd.getXdata(obj) == Acad::eOk && xd.getString(kHeaderKey, header);
+  obj->close();
+  if (!read) return false;
+  for (int key = kHeaderKey + 1; key <= 32767; ++key) {
+    CString item;
+    if (!xd.getString(key, item)) break;
+    floors.Add(item);
+  }
+  return true;
+}
+
+// The override of one stored text; false when a value is out of its limits.
+bool ParseWindowGroupFloor(const CString& text, CWindowGroupFloor& floor) {
+  CStringArray parts;
+  Str2StrArr(text, parts, '|');
+  floor.Clear();
+  if (parts.GetSize() >= 4 &&
+      !(IntIn(parts[0], floor.m_nFloor, 0, kMaxFloorNumber) &&
+        RealIn(parts[1], floor.m_dFloorHeight, 0, kMaxLength) &&
+        RealIn(parts[2], floor.m_dSillHeight, -kMaxLength, kMaxLength) &&
+        RealIn(parts[3], floor.m_dWindowWidth, 0, kMaxLength)))
+    return false;
+  return parts.GetSize() < 5 || RealIn(parts[4], floor.m_dWindowHeight, 0, kMaxLength);
+}
+
+void PrintDamagedGroup(const AcDbObjectId& block) {
+  char handle[32] = "?";
+  block.handle().getIntoAsciiBuffer(handle, sizeof handle);
+  acutPrintf("\n窗户<%s>的窗户组数据有误，已跳过！", handle);
+}
+
+}  // namespace
+
 bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {
   group.m_floors.RemoveAll();
   group.m_strAppName = KD_TAMBERWIN;
   const char* app = group.m_strAppName;
 
   CString text;
-  if (!GetXdata(block, app, kHeaderKey, 1000, text)) return false;
+  CStringArray floorTexts;
+  if (!ReadWindowGroupTexts(block, app, text, floorTexts)) return false;
   CStringArray fields;
   Str2StrArr(text, fields, '|');
   if (fields.GetSize() < 7) return false;
 
-  group.m_idBlock = block;
-  group.m_nNumber = ToInt(fields[0]);
-  group.m_nFloorCount = ToInt(fields[1]);
-  group.m_dFloorHeight = ToReal(fields[2]);
-  group.m_dHeightDiff = ToReal(fields[3]);
-  group.m_dSillHeight = ToReal(fields[4]);
-  group.m_dWindowWidth = ToReal(fields[5]);
-  group.m_dAngle = ToReal(fields[6]);
-  if (fields.GetSize() >= 8) group.m_dWindowHeight = ToReal(fields[7]);
+  // Everything is read and checked before anything is taken or upgraded.
+  CWindowGroup g(group);
+  g.m_floors.RemoveAll();
+  g.m_idBlock = block;
+  bool sound = IntIn(fields[0], g.m_nNumber, 0, kMaxWindowNumber) &&
+               IntIn(fields[1], g.m_nFloorCount, 1, kMaxFloors) &&
+               RealIn(fields[2], g.m_dFloorHeight, 0, kMaxLength) &&
+               RealIn(fields[3], g.m_dHeightDiff, -kMaxLength, kMaxLength) &&
+               RealIn(fields[4], g.m_dSillHeight, -kMaxLength, kMaxLength) &&
+               RealIn(fields[5], g.m_dWindowWidth, 0, kMaxLength) &&
+               RealIn(fields[6], g.m_dAngle, -kMaxAngle, kMaxAngle);
+  if (sound && fields.GetSize() >= 8) sound = RealIn(fields[7], g.m_dWindowHeight, 0, kMaxLength);
+  for (INT_PTR i = 0; sound && i < floorTexts.GetSize(); ++i) {
+    CWindowGroupFloor floor;
+    sound = ParseWindowGroupFloor(floorTexts[i], floor);
+    g.m_floors.Add(floor);
+  }
+  double rotation = 0;
+  const bool turned = fields.GetSize() >= 9 && fields[8].CompareNoCase(kVersion) == 0 &&
+                      GetEntData(block, 50, rotation);
+  if (turned && !std::isfinite(rotation)) sound = false;
+  if (!sound) {
+    PrintDamagedGroup(block);
+    return false;
+  }
 
   if (fields.GetSize() < 8) {
     // Records without a window height had 1.8 m windows.
     text += "|1.8";
-    group.m_dWindowHeight = 1.8;
+    g.m_dWindowHeight = 1.8;
   }
   if (fields.GetSize() < 9) {
     // Before "8.0" the block was not turned with the facade: turn it now and
     // mark the record, keeping the angle of the text.
     text += "|";
     text += kVersion;
-    SetEntData(block, 50, group.m_dAngle + kHalfPi);
+    SetEntData(block, 50, g.m_dAngle + kHalfPi);
     SetXdata(block, app, kHeaderKey, 1000, (LPCTSTR)text);
-  } else if (fields[8].CompareNoCase(kVersion) == 0) {
-    double rotation = 0;
-    if (GetEntData(block, 50, rotation)) group.m_dAngle = rotation - kHalfPi;
+  } else if (turned) {
+    g.m_dAngle = rotation - kHalfPi;
   }
-
-  GetEntData(block, 10, group.m_ptInsert);
-
-  for (int key = kHeaderKey + 1; key <= 32767; ++key) {
-    CString item;
-    if (!GetXdata(block, app, key, 1000, item)) break;
-    CStringArray parts;
-    Str2StrArr(item, parts, '|');
-    CWindowGroupFloor floor;
-    if (parts.GetSize() >= 4) {
-      floor.m_nFloor = ToInt(parts[0]);
-      floor.m_dFloorHeight = ToReal(parts[1]);
-      floor.m_dSillHeight = ToReal(parts[2]);
-      floor.m_dWindowWidth = ToReal(parts[3]);
-    }
-    if (parts.GetSize() >= 5) floor.m_dWindowHeight = ToReal(parts[4]);
-    group.m_floors.Add(floor);
-  }
+  GetEntData(block, 10, g.m_ptInsert);
+  group = g;  // the target keeps its own modified mark
   return true;
 }
 

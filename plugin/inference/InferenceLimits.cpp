@@ -1,0 +1,59 @@
+#include "InferenceLimits.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+using namespace inference_limits;
+
+bool FiniteIn(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+
+bool ParseReal(const CString& text, double& out) {
+  CString t = text;
+  t.Trim();
+  if (t.IsEmpty()) return false;
+  const char* p = t;
+  char* end = nullptr;
+  const double v = strtod(p, &end);
+  if (end == p || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool ParseInt(const CString& text, int& out) {
+  CString t = text;
+  t.Trim();
+  if (t.IsEmpty()) return false;
+  const char* p = t;
+  char* end = nullptr;
+  errno = 0;
+  const long v = strtol(p, &end, 10);
+  if (end == p || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  out = (int)v;
+  return true;
+}
+
+int PeriodMinutes(const CAnalysisParams& params) { return params.m_nSpan; }
+
+CString CheckStandardMinutes(int standard, const CAnalysisParams& params, const char* label) {
+  CString message;
+  if (standard < 1)
+    message.Format("%s必须大于0！", label);
+  else if (standard > PeriodMinutes(params))
+    message.Format("%s(%d分钟)不能大于分析时段的%d分钟！", label, standard, PeriodMinutes(params));
+  return message;
+}
+
+CString CheckLength(double value, const char* label, double least, double most) {
+  CString message;
+  if (std::isnan(value))
+    message.Format("%s必须是有效的数值！", label);
+  else if (value < 1e-7)
+    message.Format("%s必须大于0！", label);
+  else if (value < least)
+    message.Format("%s不能小于%g米！", label, least);
+  else if (value > most)
+    message.Format("%s不能大于%g米！", label, most);
+  return message;
+}

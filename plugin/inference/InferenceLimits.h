@@ -1,0 +1,36 @@
+// Limits of the height and position inference values, the same whether they
+// were typed into a window or read from its settings file (gdts.dat,
+// wzts.dat): finite, inside the range of their numeric edit (0 to 10000,
+// the direction 0 to 360), and for the runs the bounds that keep every loop
+// short (a sample spacing of at least 1 cm, a height precision of at least
+// the 0.1 m that the candidate heights carry, at most a million shift steps).
+#pragma once
+
+#include <afx.h>
+
+#include "AnalysisParams.h"
+
+namespace inference_limits {
+const double kEditMax = 10000.0;     // the numeric edits' upper bound
+const double kDirectionMax = 360.0;  // the direction edit's upper bound
+const double kMinSpacing = 0.01;     // metres between sample points
+const double kMinHeightPrecision = 0.1;
+const int kMaxShiftSteps = 1000000;
+}  // namespace inference_limits
+
+// v is a finite number in [lo, hi].
+bool FiniteIn(double v, double lo, double hi);
+
+// The whole text (blanks around allowed) as a number; false for anything
+// else, "nan" and "inf" included.
+bool ParseReal(const CString& text, double& out);
+bool ParseInt(const CString& text, int& out);
+
+// Minutes of the analysis period of a run (its span).
+int PeriodMinutes(const CAnalysisParams& params);
+
+// The message for a control standard outside 1 .. the period, or empty.
+CString CheckStandardMinutes(int standard, const CAnalysisParams& params, const char* label);
+// The message for a length (metres) that is not a number, not above 0, below
+// least or above most; empty when it holds. label names the value.
+CString CheckLength(double value, const char* label, double least, double most);
