@@ -16,6 +16,7 @@
 #include "AnalysesTestSupport.h"
 #include "AssayLogInference.h"
 #include "DictStorage.h"
+#include "FileSizeLimitTesting.h"
 #include "HeightResults.h"
 #include "InferenceEntries.h"
 #include "MainDialog.h"
@@ -51,6 +52,13 @@ std::vector<std::string> Labels() {
     out.push_back(U(text) + "/" + std::to_string(colour));
   }
   return out;
+}
+
+void EraseEntity(const AcDbObjectId& id) {
+  AcDbEntity* ent = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(ent, id, AcDb::kForWrite));
+  ent->erase();
+  ent->close();
 }
 
 class HeightInferenceTest : public PanelHostTest {
@@ -362,6 +370,103 @@ TEST_F(HeightInferenceTest, FailedCreationLeavesNoWindow) {
   EXPECT_EQ(RTERROR, gdtsSelEnt());
   EXPECT_EQ(RTERROR, gdtsBldgH());
   EXPECT_EQ(RTERROR, logHeightAssay());
+}
+
+TEST_F(HeightInferenceTest, DamagedSettingsFileGivesTheDefaults) {
+  // Any value that is not a number within its edit's range, or a wrong flag,
+  // and the window opens with the defaults whole.
+  const char* lines[] = {"0|1|120|inf|0.1",   "1|2.5|90|nan|0.1", "1|nan|90|60|0.1", "2|2.5|90|60|0.1",
+                         "1|2.5|abc|60|0.1",   "1|2.5|-5|60|0.1",  "1|2.5|90|1e5|0.1", "1|2.5|90|60|nan",
+                         "1|2.5|90000000000|60|0.1", "1|-2.5|90|60|0.1"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    std::ofstream(install_ + "gdts.dat", std::ios::binary) << line;
+    CGdtsDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    EXPECT_FALSE(dlg->m_bWindowMode);
+    EXPECT_EQ(1.0, dlg->m_dSampleStep);
+    EXPECT_EQ(120, dlg->m_nControlMinutes);
+    EXPECT_EQ(100.0, dlg->m_dMaxHeight);
+    CloseHeightInferenceDlg();
+  }
+}
+
+TEST_F(HeightInferenceTest, SettingsThatCannotBeWrittenKeepThePreviousFile) {
+  std::ofstream(install_ + "gdts.dat", std::ios::binary) << "1|2.5|90|60|0.5";
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Run({"@dlg CGdtsDlg set 571 100"});
+  std::string out;
+  {
+    FileSizeLimit full(10);
+    out = Run({"@dlg CGdtsDlg click 2"});
+  }
+  EXPECT_EQ(nullptr, g_pHeightInferenceDlg);
+  EXPECT_TRUE(Has(out, u8"写入文件失败")) << out;
+  std::ifstream in(install_ + "gdts.dat", std::ios::binary);
+  EXPECT_EQ("1|2.5|90|60|0.5", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+TEST_F(HeightInferenceTest, TypedValuesOutOfTheirLimitsAreRefusedByName) {
+  Scene();
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickScene(dlg);
+  ASSERT_EQ(480, dlg->m_places.m_params.m_nSpan);
+  struct Case { int control; const char* value; const char* message; } cases[] = {
+      {604, "0", u8"采样间隔必须大于0！"},
+      {604, "0.001", u8"采样间隔不能小于0.01米！"},
+      {571, "600", u8"日照控制标准(600分钟)不能大于分析时段的480分钟！"},
+      {571, "0", u8"日照控制标准必须大于0！"},
+      {602, "0", u8"最大控制高度必须大于0！"},
+      {602, "0.05", u8"推算精度不能大于最大控制高度！"},
+      // The precision's edit is hidden; its value still passes the checks.
+      {597, "0.01", u8"推算精度不能小于0.1米！"},
+      {597, "nan", u8"推算精度必须是有效的数值！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.control) + "=" + c.value);
+    Run({"@dlg CGdtsDlg set 604 1", "@dlg CGdtsDlg set 571 120", "@dlg CGdtsDlg set 602 100"});
+    dlg->SetDlgItemText(597, c.control == 597 ? c.value : "0.1");
+    if (c.control != 597) Run({"@dlg CGdtsDlg set " + std::to_string(c.control) + " " + c.value});
+    std::string out = Run({"@dlg CGdtsDlg click 601"});
+    EXPECT_TRUE(Has(out, c.message)) << out;
+    EXPECT_FALSE(Has(out, u8"请检查绘图单位")) << out;
+    EXPECT_EQ(0, dlg->m_decidedIds.length());
+    EXPECT_TRUE(Labels().empty());
+  }
+  resbuf* chain = nullptr;
+  EXPECT_FALSE(GetDictXrecord("高度推算", "1", &chain, nullptr));
+}
+
+TEST_F(HeightInferenceTest, ErasedProposedBuildingIsDroppedAndNotLabelled) {
+  Scene();
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickScene(dlg);
+  Pick(566, "", {"55,-42", "", ""});
+  ASSERT_EQ(1, dlg->m_nProposedLineCount);
+  EraseEntity(p2_);
+  std::string out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"拟建建筑物<")) << out;
+  EXPECT_TRUE(Has(out, u8"已被删除，不参与分析。")) << out;
+  ASSERT_EQ(1, dlg->m_decidedIds.length()) << out;
+  EXPECT_EQ(p1_, dlg->m_decidedIds[0]);
+  EXPECT_EQ(1, dlg->m_nProposedBldgCount);
+  EXPECT_EQ(0, dlg->m_nProposedLineCount);
+  // One label, over the building that stands; none at the origin.
+  AcDbObjectIdArray labels;
+  GetObjIdArrOnLayer("KD_RZ_TSFX", labels, "TEXT");
+  ASSERT_EQ(1, labels.length());
+  AcGePoint3d at;
+  GetEntData(labels[0], 11, at);
+  EXPECT_NEAR(15, at.x, 1e-6);
+  EXPECT_NEAR(-36, at.y, 1e-6);
+
+  // Every proposed building erased: nothing to search.
+  EraseEntity(p1_);
+  out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"拟建建筑物不存在，请选择拟建建筑物！")) << out;
 }
 
 TEST(HeightLabels, TextsTrimZeros) {

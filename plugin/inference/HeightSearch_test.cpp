@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,11 +27,15 @@ class FakeHost : public IHeightSearchHost {
   }
   bool TestHeights(const std::vector<double>& heights) override {
     tested_.push_back(heights);
+    events_ += 'T';
     for (size_t i = 0; i < heights.size(); ++i)
       if (heights[i] >= 0 && heights[i] > thresholds_[i] + 1e-9) return false;
     return true;
   }
-  bool UserBreak() override { return ++polls_ == breakAt_; }
+  bool UserBreak() override {
+    events_ += 'B';
+    return ++polls_ == breakAt_;
+  }
   void ShowProgress(int pos) override { shown_.push_back(pos); }
 
   std::vector<double> thresholds_;
@@ -41,6 +46,7 @@ class FakeHost : public IHeightSearchHost {
   std::vector<std::vector<double>> tested_;
   int polls_ = 0, breakAt_ = -1;
   std::vector<int> shown_;
+  std::string events_;  // T a test, B a poll of the break key
 };
 
 std::vector<double> Round(const std::vector<double>& v) {
@@ -188,4 +194,46 @@ TEST(HeightSearch, ProgressWrapsPastItsRange) {
     else EXPECT_EQ(host.shown_[i - 1] + 1, host.shown_[i]);
   }
   EXPECT_EQ(1, host.shown_[0]);
+}
+
+TEST(HeightSearch, UnboundedInputsEndAtOnce) {
+  // A maximum or precision that would never end the stages (or give NaN
+  // heights) is refused before any test.
+  const double inf = INFINITY, nan = NAN;
+  struct Case { double max, precision; } cases[] = {
+      {inf, 0.1}, {nan, 0.1}, {-1, 0.1}, {100, 0}, {100, nan}, {100, inf}, {100, 1e-9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.max) + " " + std::to_string(c.precision));
+    EXPECT_EQ(0, HeightProgressRange(c.max, c.precision, 2));
+    FakeHost host({40, 60});
+    CHeightSearch search(host, 2, {}, c.max, c.precision, 22);
+    EXPECT_EQ(CHeightSearch::kFailed, search.Run());
+    EXPECT_TRUE(host.tested_.empty());
+    EXPECT_TRUE(search.m_decided.empty());
+  }
+}
+
+TEST(HeightSearch, EveryLoopPollsTheBreak) {
+  // Between two polls of the break key the search tests at most one set per
+  // undecided building (and the one at the maximum), in the bisection, its
+  // refinement and the search for the critical building alike.
+  FakeHost host({70, 99.95, 12.3});
+  CHeightSearch search(host, 3, {}, 100, 0.1, 33);
+  ASSERT_EQ(CHeightSearch::kDone, search.Run());
+  size_t longest = 0, run = 0;
+  for (char e : host.events_) {
+    run = e == 'T' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_LE(longest, 4u) << host.events_;
+  // A break at any poll ends the search at once, with nothing decided.
+  const int polls = host.polls_;
+  for (int k = 1; k <= polls; ++k) {
+    FakeHost broken({70, 99.95, 12.3});
+    broken.breakAt_ = k;
+    CHeightSearch again(broken, 3, {}, 100, 0.1, 33);
+    ASSERT_EQ(CHeightSearch::kCancelled, again.Run()) << k;
+    EXPECT_EQ('B', broken.events_.back()) << k;
+    EXPECT_TRUE(again.m_decided.empty());
+  }
 }
