@@ -594,6 +594,26 @@ void CWztsDlg::EndBusy() {
   }
 }
 
+CString CWztsDlg::CheckValues() const {
+  using namespace inference_limits;
+  if (m_nProposedCount < 1) return "请选择拟建建筑物!";
+  if (m_nLineMode && m_nExistingLineCount < 1 && m_nProposedLineCount < 1)
+    return "现状采样线和拟建采样线至少需要选择一类!";
+  if (!m_nLineMode && m_nExistingWindowCount < 1 && m_nProposedLineCount < 1)
+    return "现状窗户和拟建采样线至少需要选择一类!";
+  if (m_nStandard < 1) return "日照标准必须大于0!";
+  CString message = CheckLength(m_dInterval, "沿线采样间隔", kMinSpacing, kEditMax);
+  if (message.IsEmpty()) message = CheckLength(m_dPrecision, "推算精度", 0, kEditMax);
+  if (!message.IsEmpty()) return message;
+  if (m_nMaxShift < 1) return "最大平移距离必须大于0！";
+  if (m_nMaxShift > kEditMax) return "最大平移距离不能大于10000米！";
+  if (m_nMaxShift < m_dPrecision) return "推算精度必须小于最大平移距离!";
+  if (m_nMaxShift / m_dPrecision > kMaxShiftSteps)
+    return "推算精度太小：最大平移距离不能超过推算精度的1000000倍！";
+  if (!FiniteIn(m_dDirection, 0, kDirectionMax)) return "平移方向必须在0到360度之间！";
+  return CString();
+}
+
 void CWztsDlg::RebuildWindowGroups() {
   m_windowGroups.RemoveAll();
   for (int i = 0; i < m_existingWindowIds.length(); ++i) {
@@ -603,17 +623,18 @@ void CWztsDlg::RebuildWindowGroups() {
 }
 
 void CWztsDlg::DropErasedSelections() {
-  DropErasedPicks(m_existingBuildingIds, "现状建筑物");
-  DropErasedPicks(m_existingLineIds, "现状采样线", &m_existingLineHeights);
-  if (DropErasedPicks(m_existingWindowIds, "现状窗户") > 0) RebuildWindowGroups();
-  DropErasedPicks(m_proposedBuildingIds, "拟建建筑物");
-  DropErasedPicks(m_proposedLineIds, "拟建采样线", &m_proposedLineHeights);
-  m_nExistingCount = m_existingBuildingIds.length();
-  m_nExistingLineCount = m_existingLineIds.length();
-  m_nExistingWindowCount = m_existingWindowIds.length();
+  // The counts follow their lists when something left them.
+  if (DropErasedPicks(m_existingBuildingIds, "现状建筑物") > 0) m_nExistingCount = m_existingBuildingIds.length();
+  if (DropErasedPicks(m_existingLineIds, "现状采样线", &m_existingLineHeights) > 0)
+    m_nExistingLineCount = m_existingLineIds.length();
+  if (DropErasedPicks(m_existingWindowIds, "现状窗户") > 0) {
+    m_nExistingWindowCount = m_existingWindowIds.length();
+    RebuildWindowGroups();
+  }
+  if (DropErasedPicks(m_proposedBuildingIds, "拟建建筑物") > 0) m_nProposedCount = m_proposedBuildingIds.length();
+  if (DropErasedPicks(m_proposedLineIds, "拟建采样线", &m_proposedLineHeights) > 0)
+    m_nProposedLineCount = m_proposedLineIds.length();
   m_nExistingSideCount = m_nLineMode ? m_nExistingLineCount : m_nExistingWindowCount;
-  m_nProposedCount = m_proposedBuildingIds.length();
-  m_nProposedLineCount = m_proposedLineIds.length();
   UpdateData(FALSE);
 }
 
@@ -624,30 +645,7 @@ void CWztsDlg::Analyse() {
   m_strBackward.Empty();
 
   DropErasedSelections();
-  using namespace inference_limits;
-  CString refusal;
-  if (m_nProposedCount < 1)
-    refusal = "请选择拟建建筑物!";
-  else if (m_nLineMode && m_nExistingLineCount < 1 && m_nProposedLineCount < 1)
-    refusal = "现状采样线和拟建采样线至少需要选择一类!";
-  else if (!m_nLineMode && m_nExistingWindowCount < 1 && m_nProposedLineCount < 1)
-    refusal = "现状窗户和拟建采样线至少需要选择一类!";
-  else if (m_nStandard < 1)
-    refusal = "日照标准必须大于0!";
-  else if (!(refusal = CheckLength(m_dInterval, "沿线采样间隔", kMinSpacing, kEditMax)).IsEmpty())
-    ;
-  else if (!(refusal = CheckLength(m_dPrecision, "推算精度", 0, kEditMax)).IsEmpty())
-    ;
-  else if (m_nMaxShift < 1)
-    refusal = "最大平移距离必须大于0！";
-  else if (m_nMaxShift > kEditMax)
-    refusal = "最大平移距离不能大于10000米！";
-  else if (m_nMaxShift < m_dPrecision)
-    refusal = "推算精度必须小于最大平移距离!";
-  else if (m_nMaxShift / m_dPrecision > kMaxShiftSteps)
-    refusal = "推算精度太小：最大平移距离不能超过推算精度的1000000倍！";
-  else if (!FiniteIn(m_dDirection, 0, kDirectionMax))
-    refusal = "平移方向必须在0到360度之间！";
+  const CString refusal = CheckValues();
   if (!refusal.IsEmpty()) {
     AfxMessageBox(refusal);
     return;

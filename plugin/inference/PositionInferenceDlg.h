@@ -130,6 +130,8 @@ class CWztsDlg : public CAcUiDialog {
   void SelectLines(bool replace);
   void SelectWindows(bool replace);
   void RebuildWindowGroups();
+  // The message of the first check of an analysis that fails, or empty.
+  CString CheckValues() const;
   // Picks erased since they were made leave their lists, each with a line.
   void DropErasedSelections();
   // The controls back after an analysis (or its end on a check).

@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "AnalysesTestSupport.h"
 #include "DxfCheck.h"
+#include "FileSizeLimitTesting.h"
 #include "InferenceEntries.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
@@ -300,6 +303,13 @@ TEST_F(WztsTest, EachCheckShowsItsMessageAndChangesNothing) {
       {u8"推算精度必须大于0！", {"@dlg CWztsDlg set 597 0"}, true, true},
       {u8"最大平移距离必须大于0！", {"@dlg CWztsDlg set 584 0"}, true, true},
       {u8"推算精度必须小于最大平移距离!", {"@dlg CWztsDlg set 584 5", "@dlg CWztsDlg set 597 6"}, true, true},
+      {u8"沿线采样间隔不能小于0.01米！", {"@dlg CWztsDlg set 551 0.001"}, true, true},
+      {u8"推算精度太小：最大平移距离不能超过推算精度的1000000倍！", {"@dlg CWztsDlg set 597 0.00001"}, true, true},
+      {u8"日照标准(600分钟)不能大于分析时段的480分钟！", {"@dlg CWztsDlg set 571 600"}, true, true},
+      // Values the edits do not take by typing, as a pasted text brings them.
+      {u8"推算精度必须是有效的数值！", {"=597 nan"}, true, true},
+      {u8"沿线采样间隔必须是有效的数值！", {"=551 nan"}, true, true},
+      {u8"平移方向必须在0到360度之间！", {"=595 nan"}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -308,7 +318,12 @@ TEST_F(WztsTest, EachCheckShowsItsMessageAndChangesNothing) {
     dlg->UpdateData(FALSE);
     Run({"@dlg CWztsDlg set 571 120", "@dlg CWztsDlg set 551 1", "@dlg CWztsDlg set 597 1",
          "@dlg CWztsDlg set 584 100"});
-    Run(c.set);
+    for (const std::string& line : c.set) {
+      if (line[0] == '=')
+        dlg->SetDlgItemText(atoi(line.c_str() + 1), line.substr(line.find(' ') + 1).c_str());
+      else
+        Run({line});
+    }
     dlg->m_strForward = "x";
     const std::string out = Run({"@dlg CWztsDlg click 601"});
     EXPECT_TRUE(Has(out, c.text)) << out;
@@ -317,11 +332,98 @@ TEST_F(WztsTest, EachCheckShowsItsMessageAndChangesNothing) {
     EXPECT_EQ(0, dlg->m_bBusy);
     EXPECT_TRUE(dlg->GetDlgItem(CWztsDlg::IDC_ANALYSE)->IsWindowVisible());
   }
+  dlg->SetDlgItemText(CWztsDlg::IDC_DIRECTION, "90");
   // Window mode asks for windows.
   Run({"@dlg CWztsDlg set 584 100", "@dlg CWztsDlg click 604"});
   dlg->m_nProposedCount = 1;
   dlg->UpdateData(FALSE);
   EXPECT_TRUE(Has(Run({"@dlg CWztsDlg click 601"}), u8"现状窗户和拟建采样线至少需要选择一类!"));
+}
+
+TEST_F(WztsTest, DamagedSettingsFileGivesTheDefaults) {
+  // One value out of its edit's range (or a short file), and every value is
+  // the window's default, not only the bad one.
+  const double nan = NAN, inf = INFINITY;
+  const Settings good = {90, 2.0, 3.0, 50, 45.0, 0, 0};
+  std::vector<Settings> files;
+  for (int field = 0; field < 9; ++field) {
+    Settings s = good;
+    switch (field) {
+      case 0: s.precision = nan; break;
+      case 1: s.interval = inf; break;
+      case 2: s.standard = -1; break;
+      case 3: s.direction = 400; break;
+      case 4: s.twoWay = 2; break;
+      case 5: s.lineMode = 5; break;
+      case 6: s.maxShift = 20000; break;
+      case 7: s.precision = 1e5; break;
+      case 8: s.direction = nan; break;
+    }
+    files.push_back(s);
+  }
+  for (size_t k = 0; k <= files.size(); ++k) {
+    SCOPED_TRACE(k);
+    if (k < files.size()) {
+      WriteSettings(install_ + "wzts.dat", files[k]);
+    } else {
+      WriteSettings(install_ + "wzts.dat", good);
+      const std::string whole = ReadFile(install_ + "wzts.dat");
+      std::ofstream(install_ + "wzts.dat", std::ios::binary) << whole.substr(0, 30);
+    }
+    CWztsDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    EXPECT_EQ(120, dlg->m_nStandard);
+    EXPECT_EQ(1.0, dlg->m_dInterval);
+    EXPECT_EQ(1.0, dlg->m_dPrecision);
+    EXPECT_EQ(100, dlg->m_nMaxShift);
+    EXPECT_EQ(90.0, dlg->m_dDirection);
+    EXPECT_EQ(1, dlg->m_bTwoWay);
+    EXPECT_EQ(1, dlg->m_nLineMode);
+    dlg->m_strSettingsFile = "other.dat";  // the next case's file stays
+    ClosePositionInferenceDlg();
+  }
+}
+
+TEST_F(WztsTest, SettingsThatCannotBeWrittenKeepThePreviousFile) {
+  WriteSettings(install_ + "wzts.dat", {90, 2.0, 3.0, 50, 45.0, 0, 0});
+  const std::string before = ReadFile(install_ + "wzts.dat");
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Run({"@dlg CWztsDlg set 584 60"});
+  std::string out;
+  {
+    FileSizeLimit full(10);
+    out = Run({"@dlg CWztsDlg close"});
+  }
+  EXPECT_EQ(nullptr, g_pPositionInferenceDlg);
+  EXPECT_TRUE(Has(out, u8"写入文件失败")) << out;
+  EXPECT_EQ(before, ReadFile(install_ + "wzts.dat"));
+}
+
+TEST_F(WztsTest, ErasedPicksAreDroppedBeforeTheAnalysis) {
+  Site();
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickSite();
+  ASSERT_EQ(1, dlg->m_nProposedCount);
+  auto erase = [](const AcDbObjectId& id) {
+    AcDbEntity* ent = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(ent, id, AcDb::kForWrite));
+    ent->erase();
+    ent->close();
+  };
+  erase(line_);
+  std::string out = Run({"@dlg CWztsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"现状采样线<")) << out;
+  EXPECT_TRUE(Has(out, u8"现状采样线和拟建采样线至少需要选择一类!")) << out;
+  EXPECT_EQ(0, dlg->m_nExistingSideCount);
+  erase(proposed_);
+  out = Run({"@dlg CWztsDlg click 601"});
+  EXPECT_TRUE(Has(out, u8"拟建建筑物<")) << out;
+  EXPECT_TRUE(Has(out, u8"已被删除，不参与分析。")) << out;
+  EXPECT_TRUE(Has(out, u8"请选择拟建建筑物!")) << out;
+  EXPECT_FALSE(Has(out, "save_wzts_log")) << out;
+  EXPECT_EQ(0, dlg->m_proposedBuildingIds.length());
 }
 
 TEST_F(WztsTest, AProposedBlockOnAnExistingOneStopsTheAnalysis) {
