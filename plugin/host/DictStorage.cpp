@@ -318,13 +318,12 @@ int ReadRbLongPair(AcDbHandle& out, resbuf** cursor) {
 
 namespace {
 
-// Count, then exactly count elements; the elements read so far stay. A
-// negative count fails.
+// Count, then exactly count elements; the elements read so far stay.
 template <class Array, class ReadOne>
 int ReadCounted(Array& out, resbuf** cursor, ReadOne readOne) {
   out.removeAll();
   int count = 0;
-  if (!ReadRbInt(&count, cursor) || count < 0) return 0;
+  if (!ReadRbInt(&count, cursor)) return 0;
   for (int i = 0; i < count; ++i) {
     typename std::remove_reference<decltype(out[0])>::type value{};
     if (!readOne(value, cursor)) return 0;

@@ -25,6 +25,15 @@ int ReadRbIntIn(int* out, resbuf** cursor, double lo, double hi) {
   return ReadRbInt(out, cursor) && *out >= lo && *out <= hi;
 }
 
+// A handle list whose count is not negative (a negative one reads as an
+// empty list and would take the next item for what follows it).
+int ReadRbHandles(AcDbHandleArray& out, resbuf** cursor) {
+  int count = 0;
+  resbuf* at = cursor ? *cursor : nullptr;
+  if (!ReadRbInt(&count, &at) || count < 0) return 0;
+  return ReadRbPairArr(out, cursor);
+}
+
 long long ChainLength(const resbuf* rb) {
   long long n = 0;
   for (; rb != nullptr; rb = rb->rbnext) ++n;
@@ -111,13 +120,13 @@ int CHeightAssayParams::FromRb(resbuf** cursor) {
   if (!ReadRbFlag(&mode, cursor) || !ReadRbFlag(&fifth, cursor)) return 0;
   v.m_bWindowMode = mode != 0;
   v.m_bFifth = fifth != 0;
-  if (!ReadRbPairArr(v.m_lists[0], cursor) || !ReadRbPairArr(v.m_lists[1], cursor) ||
+  if (!ReadRbHandles(v.m_lists[0], cursor) || !ReadRbHandles(v.m_lists[1], cursor) ||
       !ReadRbRealIn(&v.m_dStep, cursor, 0, kEditMax) || !ReadRbIntIn(&v.m_nStandard, cursor, 0, kEditMax) ||
       !ReadRbRealIn(&v.m_dMaxHeight, cursor, 0, kEditMax) ||
       !ReadRbRealIn(&v.m_dPrecision, cursor, 0, kEditMax) ||
-      !ReadRbPairArr(v.m_bWindowMode ? v.m_lists[2] : v.m_lists[3], cursor))
+      !ReadRbHandles(v.m_bWindowMode ? v.m_lists[2] : v.m_lists[3], cursor))
     return 0;
-  if (v.m_bFifth && !ReadRbPairArr(v.m_lists[4], cursor)) return 0;
+  if (v.m_bFifth && !ReadRbHandles(v.m_lists[4], cursor)) return 0;
   if (!ReadRbIntIn(&v.m_nResultCount, cursor, 0, INT_MAX)) return 0;
   long long results = v.m_bWindowMode ? v.m_nResultCount : v.m_lists[3].length();
   if (v.m_bFifth) results += v.m_lists[4].length();
@@ -186,7 +195,7 @@ void CHeightAssayOldParams::ToRb(resbuf** chain) const {
 int CHeightAssayOldParams::FromRb(resbuf** cursor) {
   CHeightAssayOldParams v;
   for (AcDbHandleArray& list : v.m_lists)
-    if (!ReadRbPairArr(list, cursor)) return 0;
+    if (!ReadRbHandles(list, cursor)) return 0;
   if (!(ReadRbRealIn(&v.m_dPlaneHeight, cursor, -kMaxPlaneHeight, kMaxPlaneHeight) &&
         ReadRbRealIn(&v.m_dMaxHeight, cursor, 0, kEditMax) &&
         ReadRbIntIn(&v.m_nStandard, cursor, 0, kEditMax) && ReadRbInt(&v.m_nFurther, cursor) &&
@@ -328,7 +337,7 @@ int CPosAssayLog::FromRb(resbuf** cursor) {
   // Read whole into a fresh block, taken only when it all reads.
   CPosAssayParams p;
   if (GetVersion() >= kPresentVersion) {
-    if (!ReadRbPairArr(p.m_entities, cursor)) return 0;
+    if (!ReadRbHandles(p.m_entities, cursor)) return 0;
     for (CString* text : {&p.m_strInterval, &p.m_strStandard, &p.m_strMaxShift,
                           &p.m_strPrecision, &p.m_strDirection, &p.m_strTwoWay, &p.m_strForward,
                           &p.m_strBackward})
@@ -337,7 +346,7 @@ int CPosAssayLog::FromRb(resbuf** cursor) {
     return 1;
   }
   for (AcDbHandleArray& list : p.m_oldLists)
-    if (!ReadRbPairArr(list, cursor)) return 0;
+    if (!ReadRbHandles(list, cursor)) return 0;
   if (!ReadRbRealIn(&p.m_dReal1, cursor, -DBL_MAX, DBL_MAX) ||
       !ReadRbRealIn(&p.m_dReal2, cursor, -DBL_MAX, DBL_MAX) ||
       !ReadRbRealIn(&p.m_dReal3, cursor, -DBL_MAX, DBL_MAX) || !ReadRbInt(&p.m_nInt1, cursor) ||

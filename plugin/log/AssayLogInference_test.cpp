@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -345,6 +350,79 @@ TEST(AssayLogInference, PositionChainAndText) {
     CPosAssayLog p = PresentPos(c.forward, c.backward);
     EXPECT_EQ(Prefix(p) + "\r\n" + block + c.tail + "\r\n\r\n", U(p.GetText())) << c.tail;
   }
+}
+
+TEST(AssayLogInference, DamagedHeightBlocksAreRefusedWhole) {
+  // Each case damages one value of a sound window-mode block as it would be
+  // stored; the read fails and the block read into keeps what it held.
+  const double nan = NAN, inf = INFINITY;
+  struct Case {
+    const char* name;
+    std::function<void(CHeightAssayParams&)> damage;
+    int item = -1;            // or: the text of this chain item replaced
+    const char* text = "";
+  } cases[] = {
+      {"step nan", [&](CHeightAssayParams& p) { p.m_dStep = nan; }},
+      {"maximum inf", [&](CHeightAssayParams& p) { p.m_dMaxHeight = inf; }},
+      {"maximum beyond the edit", [](CHeightAssayParams& p) { p.m_dMaxHeight = 1e9; }},
+      {"precision nan", [&](CHeightAssayParams& p) { p.m_dPrecision = nan; }},
+      {"standard negative", [](CHeightAssayParams& p) { p.m_nStandard = -1; }},
+      {"result count negative", [](CHeightAssayParams& p) { p.m_nResultCount = -1; }},
+      {"result count beyond the chain", [](CHeightAssayParams& p) { p.m_nResultCount = 2000000000; }},
+      {"plane height nan", [&](CHeightAssayParams& p) { p.m_results[1] = nan; }},
+      {"buildable height nan", [&](CHeightAssayParams& p) { p.m_heights[0] = nan; }},
+      {"buildable height negative", [](CHeightAssayParams& p) { p.m_heights[1] = -5; }},
+      {"mode 2", nullptr, 0, "2"},
+      {"handle count negative", nullptr, 2, "-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CHeightAssayParams damaged = PresentHeight(true).m_params;
+    if (c.damage) c.damage(damaged);
+    Chain chain;
+    damaged.ToRb(&chain.head);
+    if (c.item >= 0) {
+      resbuf* rb = chain.head;
+      for (int i = 0; i < c.item; ++i) rb = rb->rbnext;
+      acutDelString(rb->resval.rstring);
+      rb->resval.rstring = acutNewString(c.text);
+    }
+    CHeightAssayParams back = PresentHeight(false).m_params;
+    resbuf* cursor = chain.head;
+    EXPECT_EQ(0, back.FromRb(&cursor));
+    EXPECT_FALSE(back.m_bWindowMode);
+    EXPECT_EQ(3, back.m_results.length());
+    EXPECT_EQ(2, back.m_heights.length());
+    EXPECT_EQ(1.5, back.m_dStep);
+  }
+
+  // The earlier block and the earlier position block: non-finite reals.
+  CHeightAssayOldParams old;
+  old.m_dPlaneHeight = nan;
+  Chain oldChain;
+  old.ToRb(&oldChain.head);
+  CHeightAssayOldParams oldBack;
+  oldBack.m_nStandard = 99;
+  resbuf* cursor = oldChain.head;
+  EXPECT_EQ(0, oldBack.FromRb(&cursor));
+  EXPECT_EQ(99, oldBack.m_nStandard);
+
+  CPosAssayLog pos;
+  FillBase(pos, "位置推算", "7.5");
+  Chain posChain;
+  pos.CAssayLog::ToRb(&posChain.head);
+  for (int i = 0; i < 3; ++i) WriteRbPairArr(Handles({}), &posChain.head);
+  for (double v : {1.0, inf, 3.0}) WriteRbReal(v, &posChain.head);
+  for (int v : {4, 5}) WriteRbInt(v, &posChain.head);
+  WriteRbString("a", &posChain.head);
+  WriteRbInt(6, &posChain.head);
+  WriteRbString("b", &posChain.head);
+  WriteRbString("c", &posChain.head);
+  CPosAssayLog posBack;
+  posBack.m_params.m_dReal1 = 42;
+  cursor = posChain.head;
+  EXPECT_EQ(0, posBack.FromRb(&cursor));
+  EXPECT_EQ(42, posBack.m_params.m_dReal1);
 }
 
 TEST(AssayLogInference, EarlierPositionEntriesListAllThreeLists) {

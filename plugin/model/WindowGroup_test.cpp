@@ -11,6 +11,7 @@
 #include "acapdoc.h"
 #include "acdocman.h"
 #include "dbents.h"
+#include "headless.h"
 #include "razod60.h"
 #include "DxfCheck.h"
 
@@ -339,6 +340,55 @@ TEST(WindowGroup, UnusableBlocksAreRejected) {
   ent->erase();
   ent->close();
   EXPECT_FALSE(WriteWindowGroupXdata(g));
+}
+
+TEST(WindowGroup, DamagedRecordsAreSkippedWhole) {
+  kdhost::HostFixture host;
+  // Counts and numbers beyond what a record can mean, and numbers that are
+  // not finite: refused with a line, nothing taken, nothing upgraded.
+  struct Case { const char* header; const char* floor; } cases[] = {
+      {"1|2000000000|3|0.45|0.9|1.5|0.5", ""},
+      {"1|0|3|0.45|0.9|1.5|0.5", ""},
+      {"1|-3|3|0.45|0.9|1.5|0.5", ""},
+      {"1|6|nan|0.45|0.9|1.5|0.5", ""},
+      {"1|6|inf|0.45|0.9|1.5|0.5", ""},
+      {"1|6|3|1e400|0.9|1.5|0.5", ""},
+      {"1|6|3|0.45|0.9|-1.5|0.5", ""},
+      {"99999999999|6|3|0.45|0.9|1.5|0.5", ""},
+      {"1|6|3|0.45|nan|1.5|0.5", ""},
+      {"1|6|3|0.45|0.9|1.5|inf", ""},
+      {"1|6|3|0.45|0.9|1.5|0.5|nan", ""},
+      {"1|6|3|0.45|0.9|1.5|0.5", "2|inf|0.9|1.5"},
+      {"1|6|3|0.45|0.9|1.5|0.5", "2000000000|3|0.9|1.5"},
+      {"1|6|3|0.45|0.9|1.5|0.5", "2|3|0.9|1.5|nan"},
+      {"1|6|3|0.45|0.9|1.5|0.5", "2|3|0.9|20000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.header) + " / " + c.floor);
+    AcDbObjectId id = AddWindowBlock(AcGePoint3d(0, 0, 0), 0.25);
+    SetXdata(id, "KD_TAMBERWIN", 10000, 1000, c.header);
+    if (*c.floor) SetXdata(id, "KD_TAMBERWIN", 10001, 1000, c.floor);
+    CWindowGroup g = Group(4, 0.3, 2.8, 0.8);
+    g.m_nNumber = 77;
+    headless::BeginCapture();
+    EXPECT_FALSE(ReadWindowGroupXdata(id, g));
+    const std::string out = headless::EndCapture();
+    EXPECT_NE(std::string::npos, out.find(u8"的窗户组数据有误，已跳过！")) << out;
+    EXPECT_EQ(77, g.m_nNumber);
+    EXPECT_EQ(4, g.m_nFloorCount);
+    EXPECT_DOUBLE_EQ(2.8, g.m_dFloorHeight);
+    EXPECT_EQ(0, g.m_floors.GetSize());
+    EXPECT_STREQ(c.header, Header(id));
+    EXPECT_DOUBLE_EQ(0.25, Rotation(id));
+  }
+  // An override of a floor above the count is no damage: it is ignored by
+  // the readers of the floors.
+  AcDbObjectId above = AddWindowBlock(AcGePoint3d(0, 0, 0), 0);
+  SetXdata(above, "KD_TAMBERWIN", 10000, 1000, "3|6|3|0.45|0.9|1.5|0|1.8|8.0");
+  SetXdata(above, "KD_TAMBERWIN", 10001, 1000, "8|3.3|0.9|1.5|1.8");
+  CWindowGroup g;
+  EXPECT_TRUE(ReadWindowGroupXdata(above, g));
+  EXPECT_EQ(1, g.m_floors.GetSize());
 }
 
 TEST(WindowGroup, RewriteWithFewerOverrides) {
