@@ -88,19 +88,25 @@ TEST(DxfRoundTrip, RegressionInputsSaveStablyThroughCadhost) {
 TEST(DxfRoundTrip, DamagedInputsAreRefusedWithTheLine) {
   struct Case {
     const char* name;
-    const char* content;
+    const char* content;  // or a file of the regression inputs, by name
     const char* message;
   } cases[] = {
       {"float_in_int", "0\nSECTION\n2\nENTITIES\n0\nLINE\n62\n1e300\n0\nENDSEC\n0\nEOF\n", "line 8"},
       {"code_65536", "0\nSECTION\n2\nENTITIES\n0\nLINE\n65536\n1\n0\nENDSEC\n0\nEOF\n", "line 7"},
       {"long_handle", "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n10000000000000001\n0\nENDSEC\n0\nEOF\n", "line 8"},
+      // The sample site cut in its blocks: none of its 15 entities would be saved.
+      {"site_cut_short.dxf", nullptr, "line 770: the file ends without EOF"},
+      // Handle B made 1A: model space's layout would point at another object.
+      {"site_handle_twice.dxf", nullptr, "line 1932: handle 1A already used at line 1764"},
   };
+  const std::string regress = std::string(KD_SOURCE_DIR_VALUE) + "/platform/arx/db/testdata/regress/";
   for (const Case& c : cases) {
-    std::string in = Temp(std::string(c.name) + ".dxf"), out = Temp(std::string(c.name) + "_out.dxf"), printed;
-    std::ofstream(in) << c.content;
+    std::string in = c.content ? Temp(std::string(c.name) + ".dxf") : regress + c.name;
+    std::string out = Temp(std::string(c.name) + "_out.dxf"), printed;
+    if (c.content) std::ofstream(in) << c.content;
     EXPECT_EQ(3, OpenAndSave(in, out, printed)) << c.name;
     EXPECT_NE(std::string::npos, printed.find(c.message)) << c.name << ": " << printed;
     EXPECT_FALSE(std::ifstream(out).good()) << c.name;
-    std::remove(in.c_str());
+    if (c.content) std::remove(in.c_str());
   }
 }

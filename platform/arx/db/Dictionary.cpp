@@ -182,10 +182,14 @@ Acad::ErrorStatus AcDbDictionary::dxfInFields(AcDbDxfFiler* f) {
         if (!it->id.isNull()) {
           Entry e{key, it->id};
           std::string uk = dbi::Upper(key);
-          auto pos = std::lower_bound(m_entries.begin(), m_entries.end(), uk,
-                                      [](const Entry& a, const std::string& b) { return dbi::Upper(a.key) < b; });
+          // After entries of the same name, so they keep the order they were read in.
+          auto pos = std::upper_bound(m_entries.begin(), m_entries.end(), uk,
+                                      [](const std::string& b, const Entry& a) { return b < dbi::Upper(a.key); });
           m_entries.insert(pos, e);
-          if (key.size() > 2 && key[0] == '*' && (key[1] == 'A' || key[1] == 'a')) {
+          // "*A<n>": new anonymous names go on after n (numbers of up to nine
+          // digits; a longer one is left to the search for a free name).
+          if (key.size() > 2 && key.size() <= 11 && key[0] == '*' && (key[1] == 'A' || key[1] == 'a') &&
+              key.find_first_not_of("0123456789", 2) == std::string::npos) {
             int n = std::atoi(key.c_str() + 2);
             if (n > m_anonCounter) m_anonCounter = n;
           }

@@ -664,8 +664,16 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       ++line;
       return true;
     };
+    // A NUL byte would cut the value short wherever it is read as text.
+    auto hasNul = [&](const std::string& text) {
+      if (text.find('\0') == std::string::npos) return false;
+      m_dxfError = "line " + std::to_string(line) + ": NUL byte in the line";
+      return true;
+    };
     std::string c, v;
+    bool ended = false;
     while (next(c)) {
+      if (hasNul(c)) return Acad::eDxfReadAborted;
       long long code;
       if (!ParseInt(c, code)) {
         if (c.find_first_not_of(" \t") == std::string::npos && pos >= data.size()) break;
@@ -680,8 +688,37 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
         m_dxfError = "line " + std::to_string(line) + ": value missing after group code " + std::to_string(code);
         return Acad::eDxfReadAborted;
       }
+      if (hasNul(v)) return Acad::eDxfReadAborted;
       pairs.push_back({int(code), v, line});
-      if (code == 0 && v == "EOF") break;
+      if (code == 0 && v == "EOF") {
+        ended = true;
+        break;
+      }
+    }
+    // A file cut short: without its EOF it may have lost anything after the cut.
+    if (!ended) {
+      m_dxfError = "line " + std::to_string(line) + ": the file ends without EOF";
+      return Acad::eDxfReadAborted;
+    }
+  }
+  // Every section ends with ENDSEC before the next section and before EOF.
+  {
+    std::string open;
+    bool inSection = false;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      const Pair& p = pairs[k];
+      if (p.code != 0) continue;
+      bool starts = p.value == "SECTION";
+      if ((starts || p.value == "EOF") && inSection) {
+        m_dxfError = "line " + std::to_string(p.line) + ": section " + open + " ends without ENDSEC";
+        return Acad::eDxfReadAborted;
+      }
+      if (starts) {
+        inSection = true;
+        open = k + 1 < pairs.size() && pairs[k + 1].code == 2 ? pairs[k + 1].value : "";
+      } else if (p.value == "ENDSEC") {
+        inSection = false;
+      }
     }
   }
   // Values that do not fit their groups, and handles: every handle the file
@@ -750,6 +787,59 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
         m_dxfError = "line " + std::to_string(p.line) + ": " + kind + " " + fault;
         return Acad::eDxfReadAborted;
       }
+    }
+  }
+  // Two objects with one handle: references to it could mean either, so the
+  // file is refused. A dictionary holding one name twice is refused as well.
+  // The groups are walked as the reader takes them: a handle is the last 5 or
+  // 105 group before the extended data, application groups (102) skipped.
+  {
+    std::string section;
+    std::map<std::uint64_t, long> handles;
+    for (size_t k = 0; k < pairs.size();) {
+      if (pairs[k].code != 0) {
+        ++k;
+        continue;
+      }
+      const std::string& type = pairs[k].value;
+      if (type == "SECTION") section = k + 1 < pairs.size() && pairs[k + 1].code == 2 ? pairs[k + 1].value : "";
+      bool owned = section != "HEADER" && section != "CLASSES" && section != "THUMBNAILIMAGE" &&
+                   section != "ACDSDATA" && type != "SECTION";
+      bool dictionary = dbi::Upper(type) == "DICTIONARY";
+      std::uint64_t handle = 0;
+      long handleLine = 0;
+      bool inXdata = false;
+      std::string key;
+      std::set<std::string> keys;
+      size_t j = k + 1;
+      while (j < pairs.size() && pairs[j].code != 0) {
+        const Pair& q = pairs[j];
+        if (q.code == 102) {
+          for (++j; j < pairs.size() && pairs[j].code != 0 && !(pairs[j].code == 102 && pairs[j].value == "}"); ++j) {
+          }
+          if (j < pairs.size() && pairs[j].code == 102) ++j;
+          continue;
+        }
+        if (q.code == 1001) inXdata = true;
+        std::uint64_t h = 0;
+        if (!inXdata && (q.code == 5 || q.code == 105)) {
+          handle = ParseHandle(q.value, h) ? h : 0;
+          handleLine = q.line;
+        }
+        if (dictionary && !inXdata && q.code == 3) key = q.value;
+        if (dictionary && !inXdata && (q.code == 350 || q.code == 360) && ParseHandle(q.value, h) && h != 0 &&
+            !keys.insert(dbi::Upper(key)).second) {
+          m_dxfError = "line " + std::to_string(q.line) + ": dictionary entry \"" + key + "\" twice";
+          return Acad::eDxfReadAborted;
+        }
+        ++j;
+      }
+      if (owned && handle != 0 && !handles.emplace(handle, handleLine).second) {
+        m_dxfError = "line " + std::to_string(handleLine) + ": handle " + Hex(handle) + " already used at line " +
+                     std::to_string(handles[handle]);
+        return Acad::eDxfReadAborted;
+      }
+      k = j;
     }
   }
   if (pairs.empty() || pairs[0].code != 0 || pairs[0].value != "SECTION") {

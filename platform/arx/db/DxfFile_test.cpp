@@ -447,9 +447,10 @@ TEST(DxfFile, Utf8FileOfALaterRelease) {
 }
 
 TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
+  using namespace std::string_literals;
   struct Case {
     const char* name;
-    const char* content;
+    std::string content;
     const char* error;
   } cases[] = {
       {"not_dxf", "hello\nworld\n", "group code expected"},
@@ -480,6 +481,24 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
       {"block_two_names", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n2\n\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK with more than one name"},
       {"block_without_name", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK without a name"},
       {"reference_not_hex", "0\nSECTION\n2\nENTITIES\n0\nLINE\n330\nXYZ\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
+      // Files cut short, and sections that do not end.
+      {"cut_mid_number", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n12.7", "line 8: the file ends without EOF"},
+      {"cut_after_a_group", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n12.75\n", "line 8: the file ends without EOF"},
+      {"eof_inside_a_section", "0\nSECTION\n2\nENTITIES\n0\nLINE\n0\nEOF\n", "line 8: section ENTITIES ends without ENDSEC"},
+      {"section_inside_a_section", "0\nSECTION\n2\nTABLES\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n",
+       "line 6: section TABLES ends without ENDSEC"},
+      // A value that cannot be kept whole.
+      {"nul_in_a_text", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nab\0cd\n0\nENDSEC\n0\nEOF\n"s,
+       "line 8: NUL byte"},
+      {"nul_after_a_number", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\0\n0\nENDSEC\n0\nEOF\n"s,
+       "line 8: NUL byte"},
+      // Two objects with one handle; a dictionary with one name twice.
+      {"handle_twice", "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n1A\n0\nLINE\n5\n1a\n0\nENDSEC\n0\nEOF\n",
+       "line 12: handle 1A already used at line 8"},
+      {"dictionary_name_twice",
+       "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n3\nKey\n350\nD\n3\nKEY\n350\nE\n0\nXRECORD\n5\nD\n0\nXRECORD\n5\nE\n"
+       "0\nENDSEC\n0\nEOF\n",
+       "line 16: dictionary entry \"KEY\" twice"},
   };
   for (const Case& c : cases) {
     std::string path = TempPath(c.name);
