@@ -1,11 +1,14 @@
 #include "SettingsFiles.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <windows.h>
 
+#include "FileBeside.h"
 #include "UnitsAndPaths.h"
 #include "aced.h"
 #include "radove60.h"
@@ -72,36 +75,79 @@ void LoadHourColours(CUIntArray& out) {
   CString path = InstallFile("clrchg.dat");
   CStringArray lines;
   if (!path.IsEmpty() && ReadData(path, lines) == 24) {
-    for (int i = 0; i < 24; ++i) out.Add(UINT(atoi(lines[i])));
-    return;
+    for (int i = 0; i < 24; ++i) {
+      int colour = 0;
+      if (!ParseIntField(lines[i], 0, 256, colour)) break;
+      out.Add(UINT(colour));
+    }
+    if (out.GetSize() == 24) return;
+    out.RemoveAll();
   }
   out.Add(254);
   for (UINT h = 1; h < 24; ++h) out.Add(h);
 }
 
+namespace {
+
+// Nothing but blanks from p on.
+bool OnlyBlanksFrom(const char* p) {
+  while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+  return *p == '\0';
+}
+
+}  // namespace
+
+bool ParseIntField(const char* text, long lo, long hi, int& out) {
+  if (!text) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || !OnlyBlanksFrom(end) || v < lo || v > hi) return false;
+  out = int(v);
+  return true;
+}
+
+bool ParseRealField(const char* text, double lo, double hi, double& out) {
+  if (!text) return false;
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  if (end == text || !OnlyBlanksFrom(end) || !std::isfinite(v) || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool DefaultHeightColorBands(double maxHeight, double bandHeight, std::vector<DefaultHeightColorBand>& out) {
+  out.clear();
+  // A band height of zero or less would give no end of bands.
+  if (!(bandHeight > 0) || !(maxHeight >= 0) || !(maxHeight / bandHeight < kMaxHeightColorBands + 1)) return false;
+  int n = int(maxHeight / bandHeight);
+  double used = 0;
+  for (int i = 1; i <= n; ++i) {
+    out.push_back({i, i < n ? bandHeight : maxHeight - used, 1 + 5 * (i - 1)});
+    used += bandHeight;
+  }
+  return true;
+}
+
 bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight) {
   CString path = InstallFile("colorDef.dat");
-  // A band height of zero or less would give no end of lines.
-  FILE* f = nullptr;
-  if (!path.IsEmpty() && bandHeight > 0 && maxHeight >= 0) {
-    std::string fs = KdPath(path);
-    if (FileExist(path)) std::remove(fs.c_str());
-    f = std::fopen(fs.c_str(), "wb");
-  }
-  if (!f) {
+  std::vector<DefaultHeightColorBand> bands;
+  if (path.IsEmpty() || !DefaultHeightColorBands(maxHeight, bandHeight, bands)) {
     acutPrintf("默认文件创建失败！");
     return false;
   }
-  int n = int(maxHeight / bandHeight);
-  double used = 0;
-  bool ok = true;
-  for (int i = 1; i <= n; ++i) {
-    double h = i < n ? bandHeight : maxHeight - used;
-    used += bandHeight;
-    ok = std::fprintf(f, "COLORBEGIN|%d|%f|%d\r\n", i, h, 1 + 5 * (i - 1)) > 0 && ok;
+  std::string text;
+  for (const DefaultHeightColorBand& b : bands) {
+    char line[512];  // "%f" of any double fits
+    std::snprintf(line, sizeof line, "COLORBEGIN|%d|%f|%d\r\n", b.number, b.height, b.colour);
+    text += line;
   }
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+  // Written beside the old file and moved over it, so a failed write keeps it.
+  if (!WriteFileWhole(path, text.data(), text.size())) {
+    acutPrintf("默认文件创建失败！");
+    return false;
+  }
+  return true;
 }
 
 bool SerializeSettingsFile(CObject& object, const CString& path, bool load) {

@@ -12,6 +12,8 @@
 #include <afxcoll.h>
 #include <afxtempl.h>
 
+#include <vector>
+
 typedef CArray<int, int> CKdIntArray;
 
 // load 1: reads the count and the values into *values (emptied first; emptied
@@ -23,14 +25,35 @@ int ArchiveIntArray(CString path, CKdIntArray* values, int load);
 int LoadDefaultIsochroneHours(int* out);
 int SaveDefaultIsochroneHours(int value);
 
-// 24 colour indices by hour from clrchg.dat (exactly 24 lines, atoi each);
-// otherwise 254 for hour 0 and the hour's number for hours 1..23.
+// 24 colour indices by hour from clrchg.dat: exactly 24 lines, each a whole
+// number 0..256 (a colour index, ByBlock or ByLayer). Any other file (missing,
+// another number of lines, a line that is not such a number) gives the
+// defaults whole: 254 for hour 0 and the hour's number for hours 1..23.
 void LoadHourColours(CUIntArray& out);
 
-// Writes colorDef.dat anew: n = whole part of maxHeight / bandHeight lines
-// "COLORBEGIN|i|height|colour" (the last band takes what is left of
-// maxHeight, colours 1 + 5 (i - 1)), CR LF line ends. Prints
-// "默认文件创建失败！" and answers false when the file cannot be created.
+// A text field that is a number and nothing else (blanks around it allowed):
+// a whole number, or a finite real, within lo..hi. False otherwise (out kept).
+bool ParseIntField(const char* text, long lo, long hi, int& out);
+bool ParseRealField(const char* text, double lo, double hi, double& out);
+
+// Height colour tables hold at most this many bands.
+const int kMaxHeightColorBands = 10000;
+
+// One band of the default height colour table.
+struct DefaultHeightColorBand {
+  int number;
+  double height;
+  int colour;
+};
+// The default table: n = whole part of maxHeight / bandHeight bands of
+// bandHeight, the last taking what is left of maxHeight, colours
+// 1 + 5 (i - 1). False (and no band) when bandHeight is not above 0, maxHeight
+// is below 0, or n would exceed kMaxHeightColorBands.
+bool DefaultHeightColorBands(double maxHeight, double bandHeight, std::vector<DefaultHeightColorBand>& out);
+
+// Writes colorDef.dat anew: the default table's bands as lines
+// "COLORBEGIN|i|height|colour", CR LF line ends. Prints "默认文件创建失败！" and
+// answers false when the file cannot be created.
 bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight);
 
 // A window's settings archive (its Serialize) read from or written to the

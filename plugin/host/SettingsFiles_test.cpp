@@ -81,12 +81,21 @@ TEST_F(SettingsFilesTest, HourColours) {
   EXPECT_EQ(100u, colours[0]);
   EXPECT_EQ(123u, colours[23]);
 
-  Write("clrchg.dat", lines.substr(0, lines.rfind("123")));  // 23 lines
+  // 23 lines, or one line that is not a colour index: the defaults whole.
+  std::string lastLine = lines.substr(0, lines.rfind("123"));
+  for (const std::string& bad : {lastLine, lastLine + "abc\r\n", lastLine + "300\r\n", lastLine + "-1\r\n",
+                                 lastLine + "12abc\r\n", lastLine + "99999999999\r\n", lastLine + "1.5\r\n"}) {
+    Write("clrchg.dat", bad);
+    LoadHourColours(colours);
+    ASSERT_EQ(24, colours.GetSize()) << bad.substr(lastLine.size());
+    EXPECT_EQ(254u, colours[0]) << bad.substr(lastLine.size());
+    EXPECT_EQ(1u, colours[1]) << bad.substr(lastLine.size());
+    EXPECT_EQ(23u, colours[23]) << bad.substr(lastLine.size());
+  }
+  Write("clrchg.dat", lastLine + " 256 \r\n");  // blanks around a number, ByLayer
   LoadHourColours(colours);
-  ASSERT_EQ(24, colours.GetSize());
-  EXPECT_EQ(254u, colours[0]);
-  EXPECT_EQ(1u, colours[1]);
-  EXPECT_EQ(22u, colours[22]);
+  EXPECT_EQ(122u, colours[22]);
+  EXPECT_EQ(256u, colours[23]);
 }
 
 TEST_F(SettingsFilesTest, DefaultHeightColourTable) {

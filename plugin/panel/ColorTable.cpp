@@ -9,6 +9,7 @@
 #include <afxwin.h>
 #include <windows.h>
 
+#include "FileBeside.h"
 #include "SettingsFiles.h"
 #include "radove60.h"
 #include "UnitsAndPaths.h"
@@ -46,6 +47,44 @@ CString FormatBandHeight(double height) {
   return s;
 }
 
+namespace {
+
+// The bands and heights of a file whose every value is good; false at the
+// first bad one.
+bool ParseColorDef(const std::string& text, CColorBandArray& bands, double& maxHeight, double& bandHeight,
+                   bool& hasBegin) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t eol = text.find('\n', pos);
+    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+    pos = eol == std::string::npos ? text.size() : eol + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> fields = SplitFields(line);
+    if (fields.size() < 3) continue;
+    if (SameNoCase(fields[0], "COLORBEGIN")) {
+      if (bands.GetSize() >= kMaxHeightColorBands) return false;
+      CColorBand b;
+      if (!ParseIntField(fields[1].c_str(), 1, kMaxHeightColorBands, b.nNumber) ||
+          !ParseRealField(fields[2].c_str(), 0, kMaxColorTableHeight, b.dHeight))
+        return false;
+      b.nAci = 1 + 5 * (b.nNumber - 1);
+      if (fields.size() > 3 && !ParseIntField(fields[3].c_str(), 0, kMaxColorIndex, b.nAci)) return false;
+      bands.Add(b);
+    } else if (SameNoCase(fields[0], "BEGIN")) {
+      // The dialog's own limits: a band above 0 and not above the maximum.
+      if (!ParseRealField(fields[1].c_str(), 0, kMaxColorTableHeight, maxHeight) ||
+          !ParseRealField(fields[2].c_str(), kTol, kMaxColorTableHeight, bandHeight) ||
+          bandHeight > maxHeight + kTol || !(maxHeight / bandHeight < kMaxHeightColorBands + 1))
+        return false;
+      hasBegin = true;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadColorDefFile(const CString& path, CColorBandArray& bands, double* maxHeight,
                       double* bandHeight, bool* hasBegin) {
   bands.RemoveAll();
@@ -57,27 +96,27 @@ bool ReadColorDefFile(const CString& path, CColorBandArray& bands, double* maxHe
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
   std::fclose(f);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t eol = text.find('\n', pos);
-    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
-    pos = eol == std::string::npos ? text.size() : eol + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::vector<std::string> fields = SplitFields(line);
-    if (fields.size() < 3) continue;
-    if (SameNoCase(fields[0], "COLORBEGIN")) {
-      CColorBand b;
-      b.nNumber = std::atoi(fields[1].c_str());
-      b.dHeight = std::atof(fields[2].c_str());
-      b.nAci = fields.size() > 3 ? std::atoi(fields[3].c_str()) : 1 + 5 * (b.nNumber - 1);
-      bands.Add(b);
-    } else if (SameNoCase(fields[0], "BEGIN")) {
-      if (maxHeight) *maxHeight = std::atof(fields[1].c_str());
-      if (bandHeight) *bandHeight = std::atof(fields[2].c_str());
-      if (hasBegin) *hasBegin = true;
+  double m = maxHeight ? *maxHeight : 0, b = bandHeight ? *bandHeight : 0;
+  bool begin = false;
+  if (!ParseColorDef(text, bands, m, b, begin)) {
+    // A bad value: the default table whole.
+    bands.RemoveAll();
+    std::vector<DefaultHeightColorBand> defaults;
+    DefaultHeightColorBands(kDefaultColorMaxHeight, kDefaultColorBandHeight, defaults);
+    for (const DefaultHeightColorBand& d : defaults) {
+      CColorBand band;
+      band.nNumber = d.number;
+      band.dHeight = d.height;
+      band.nAci = d.colour;
+      bands.Add(band);
     }
+    m = kDefaultColorMaxHeight;
+    b = kDefaultColorBandHeight;
+    begin = false;
   }
+  if (maxHeight) *maxHeight = m;
+  if (bandHeight) *bandHeight = b;
+  if (hasBegin) *hasBegin = begin;
   return true;
 }
 
@@ -116,8 +155,12 @@ void CColorBandTable::AppendBand(int number, double height, int aci) {
   SetH(Count(), height);
 }
 
+bool CColorBandTable::HeightsInRange() const {
+  return m_dMaxHeight > 0 && m_dBandHeight > 0 && m_dMaxHeight / m_dBandHeight < kMaxHeightColorBands + 1;
+}
+
 void CColorBandTable::RebuildBands() {
-  if (!(m_dMaxHeight > 0 && m_dBandHeight > 0)) return;
+  if (!HeightsInRange()) return;
   std::vector<int> kept;
   for (int i = 0; i < Count(); ++i) kept.push_back(m_bands[i].nAci);
   m_bands.RemoveAll();
@@ -139,6 +182,10 @@ void CColorBandTable::RebuildBands() {
 CString CColorBandTable::RebalanceAfterEdit(int e, double oldH, double newH) {
   const double m = m_dMaxHeight, b = m_dBandHeight;
   if (e < 1 || e > Count()) return CString();
+  if (!HeightsInRange()) {
+    SetH(e, oldH);
+    return CString();
+  }
   if (newH > m + kTol) {
     SetH(e, oldH);
     return "输入的层高大于最大高度！";
@@ -202,26 +249,26 @@ CString CColorBandTable::RebalanceAfterEdit(int e, double oldH, double newH) {
 }
 
 bool CColorBandTable::Save(const CString& path) const {
-  std::string fs = KdPath(path);
-  std::remove(fs.c_str());
-  FILE* f = std::fopen(fs.c_str(), "wb");
-  if (!f) {
-    AfxMessageBox("不能创建文件！");
-    return false;
+  // Written beside the old file and moved over it, so a failed write keeps it.
+  CFileBeside out(path);
+  if (out.Open(CFile::typeBinary)) {
+    CString line;
+    line.Format("BEGIN|%f|%f\r\n", m_dMaxHeight, m_dBandHeight);
+    out.WriteString(line);
+    for (int i = 0; i < m_bands.GetSize(); ++i) {
+      line.Format("COLORBEGIN|%d|%s|%d\r\n", m_bands[i].nNumber, (const char*)FormatBandHeight(m_bands[i].dHeight),
+                  m_bands[i].nAci);
+      out.WriteString(line);
+    }
+    if (out.Commit()) return true;
   }
-  bool ok = std::fprintf(f, "BEGIN|%f|%f\r\n", m_dMaxHeight, m_dBandHeight) > 0;
-  for (int i = 0; i < m_bands.GetSize(); ++i) {
-    CString h = FormatBandHeight(m_bands[i].dHeight);
-    ok = std::fprintf(f, "COLORBEGIN|%d|%s|%d\r\n", m_bands[i].nNumber, (const char*)h,
-                      m_bands[i].nAci) > 0 && ok;
-  }
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+  AfxMessageBox("不能创建文件！");
+  return false;
 }
 
 bool CColorBandTable::Load(const CString& path) {
   if (!FileExist(path)) {
-    if (!WriteDefaultHeightColorTable(100.0, 3.0)) return false;
+    if (!WriteDefaultHeightColorTable(kDefaultColorMaxHeight, kDefaultColorBandHeight)) return false;
   }
   CColorBandArray bands;
   double m = m_dMaxHeight, b = m_dBandHeight;

@@ -10,10 +10,24 @@
 // A COLORBEGIN line without its colour field takes 1 + 5 (number - 1), the
 // default table's colour for that number. Colour indexes beyond 255 that the
 // plus-5 rule gives are kept as they are.
+// A file with a bad value gives the default table whole (100 and 3): a band
+// number outside 1..kMaxHeightColorBands, a height that is not a number from
+// 0 to kMaxColorTableHeight, a colour outside 0..kMaxColorIndex, more bands
+// than kMaxHeightColorBands, or a BEGIN line whose band height is not above 0
+// and not above its maximum height, or that would make too many bands.
 #pragma once
 
 #include <afx.h>
 #include <afxtempl.h>
+
+#include "SettingsFiles.h"
+
+// The default table, written when the file is missing.
+const double kDefaultColorMaxHeight = 100.0;
+const double kDefaultColorBandHeight = 3.0;
+// Heights in metres; colours up to what the plus-5 rule gives for the most bands.
+const double kMaxColorTableHeight = 100000.0;
+const int kMaxColorIndex = 65535;
 
 // One colour band as drawn: heights lower to upper, host colour index.
 struct CColorEntry {
@@ -53,7 +67,8 @@ class CColorBandTable {
   double m_dBandHeight = 3.0;
   CColorBandArray m_bands;
 
-  // Rebuilds the bands from the two heights, keeping the colours by number.
+  // Rebuilds the bands from the two heights, keeping the colours by number;
+  // nothing when they would make more than kMaxHeightColorBands bands.
   void RebuildBands();
   // Band row (1-based) edited from oldHeight to newHeight. Answers the
   // message to show when the value is refused (the row keeps oldHeight), or
@@ -67,6 +82,7 @@ class CColorBandTable {
   bool Save(const CString& path) const;
 
  private:
+  bool HeightsInRange() const;
   double H(int row) const { return m_bands[row - 1].dHeight; }
   void SetH(int row, double h);
   int Count() const { return (int)m_bands.GetSize(); }

@@ -109,6 +109,16 @@ TEST(ColorBandTable, RebalanceAfterEdit) {
   EXPECT_EQ(t.m_bands[3].nAci, t.m_bands[2].nAci + 5);
 }
 
+TEST(ColorBandTable, HeightsThatWouldMakeTooManyBandsChangeNothing) {
+  for (double bandH : {1e-300, 1e-5}) {
+    CColorBandTable t = Table(bandH == 1e-5 ? 100 : 1e300, bandH, {3, 3, 4});
+    t.RebuildBands();
+    EXPECT_EQ(Heights(t), (std::vector<double>{3, 3, 4})) << bandH;
+    EXPECT_EQ(CString(), t.RebalanceAfterEdit(2, 3, 1)) << bandH;
+    EXPECT_EQ(Heights(t), (std::vector<double>{3, 3, 4})) << bandH;
+  }
+}
+
 TEST(ColorBandTable, HeightsFormattedAsTheCellShowsThem) {
   EXPECT_STREQ((const char*)FormatBandHeight(3.0), "3");
   EXPECT_STREQ((const char*)FormatBandHeight(2.5), "2.5");
@@ -172,6 +182,40 @@ TEST_F(ColorDefFileTest, ReadingRules) {
   EXPECT_TRUE(begin);
   EXPECT_DOUBLE_EQ(m, 20.0);
   EXPECT_DOUBLE_EQ(b, 4.0);
+}
+
+TEST_F(ColorDefFileTest, ABadValueGivesTheDefaultTableWhole) {
+  std::string tooMany;
+  for (int i = 1; i <= kMaxHeightColorBands + 1; ++i) tooMany += "COLORBEGIN|1|0.01|7\r\n";
+  const std::string cases[] = {
+      "COLORBEGIN|666666666|\r\n",  // the number's default colour would overflow
+      "COLORBEGIN|0|3|7\r\n",         "COLORBEGIN|x|3|7\r\n",         "COLORBEGIN|99999999999|3|7\r\n",
+      "COLORBEGIN|1|abc|7\r\n",       "COLORBEGIN|1|nan|7\r\n",       "COLORBEGIN|1|-3|7\r\n",
+      "COLORBEGIN|1|1e300|7\r\n",     "COLORBEGIN|1|3|7x\r\n",        "COLORBEGIN|1|3|-1\r\n",
+      "COLORBEGIN|1|3|99999999999\r\n", "BEGIN|1e300|1e-300\r\n",     "BEGIN|100|0\r\n",
+      "BEGIN|10|20\r\n",               "BEGIN|100|0.001\r\n",         "BEGIN|inf|3\r\n",
+      tooMany,
+  };
+  for (const std::string& bad : cases) {
+    SCOPED_TRACE(bad.substr(0, 40));
+    std::ofstream(File(), std::ios::binary) << "BEGIN|20|4\r\nCOLORBEGIN|1|5|7\r\n" << bad << "COLORBEGIN|2|15|9\r\n";
+    CColorBandArray bands;
+    double m = 0, b = 0;
+    bool begin = true;
+    ASSERT_TRUE(ReadColorDefFile(ColorDefPath(), bands, &m, &b, &begin));
+    ASSERT_EQ(bands.GetSize(), 33);
+    EXPECT_EQ(bands[0].nAci, 1);
+    EXPECT_DOUBLE_EQ(bands[0].dHeight, 3.0);
+    EXPECT_EQ(bands[32].nAci, 161);
+    EXPECT_DOUBLE_EQ(bands[32].dHeight, 4.0);
+    EXPECT_DOUBLE_EQ(m, 100.0);
+    EXPECT_DOUBLE_EQ(b, 3.0);
+    EXPECT_FALSE(begin);
+    CColorEntryArray entries;
+    ASSERT_TRUE(LoadHeightColorTable(ColorDefPath(), entries));
+    ASSERT_EQ(entries.GetSize(), 33);
+    EXPECT_DOUBLE_EQ(entries[32].dUpper, 100.0);
+  }
 }
 
 }  // namespace
