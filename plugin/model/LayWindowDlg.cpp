@@ -11,6 +11,7 @@
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
 #include "UnitsAndPaths.h"
+#include "WindowDefine.h"
 #include "WindowGroup.h"
 #include "acdocman.h"
 #include "adscodes.h"
@@ -144,6 +145,15 @@ bool CLayWindow::ReadSettings() {
     ok = false;
   }
   file.Close();
+  // A value out of what the edits accept: the values as they were.
+  CWindowDefineParams read;
+  read.m_nFloorCount = m_nFloorCount;
+  read.m_dFloorHeight = m_dFloorHeight;
+  read.m_dHeightDiff = m_dHeightDiff;
+  read.m_dSillHeight = m_dSillHeight;
+  read.m_dWindowWidth = m_dWindowWidth;
+  read.m_dWindowHeight = m_dWindowHeight;
+  if ((m_nMode != kModeMiddle && m_nMode != kModeEnds) || !read.InRange()) ok = false;
   if (!ok) {
     m_nMode = mode;
     m_nFloorCount = floors;

@@ -84,7 +84,8 @@ class CLayWindow : public CAcUiDialog {
   // The settings file's seven values in file order.
   void Serialize(CArchive& ar) override;
   // Reads WindowPara.dat from the install folder; false (values untouched)
-  // when the folder or the file is missing or the file is short.
+  // when the folder or the file is missing, the file is short, or a value is
+  // out of what the edits accept (mode 0 or 1, WindowDefine's InRange).
   bool ReadSettings();
   // Writes the committed values; false when the file cannot be written.
   bool WriteSettings();

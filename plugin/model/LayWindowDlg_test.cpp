@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -36,12 +37,25 @@ std::string Bytes(T v) {
   return std::string(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
+// WindowPara.dat: mode, floor height, floor count, sill, width, difference, window height.
+std::string ParaFile(int mode, double floorHeight, int floors, double sill, double windowHeight) {
+  return Bytes(mode) + Bytes(floorHeight) + Bytes(floors) + Bytes(sill) + Bytes(1.2) + Bytes(0.3) + Bytes(windowHeight);
+}
+
 TEST_F(LayWindowDlgTest, OpensWithDefaultsOrTheFileAndOnlyOnce) {
-  // A missing file and a short one both give the defaults.
+  // A missing file, a short one and one with a value out of what the edits
+  // accept all give the defaults.
   struct Case {
     const char* what;
     std::string file;  // empty: no file
-  } cases[] = {{"missing", ""}, {"short", std::string(20, '\x01')}};
+  } cases[] = {{"missing", ""},
+               {"short", std::string(20, '\x01')},
+               {"mode 2", ParaFile(2, 3.5, 5, 1.0, 2.0)},
+               {"2000000000 floors", ParaFile(1, 3.5, 2000000000, 1.0, 2.0)},
+               {"no floor", ParaFile(1, 3.5, 0, 1.0, 2.0)},
+               {"floor height NaN", ParaFile(1, std::nan(""), 5, 1.0, 2.0)},
+               {"sill below 0", ParaFile(1, 3.5, 5, -1.0, 2.0)},
+               {"window height 1e73", ParaFile(1, 3.5, 5, 1.0, 1e73)}};
   AddWindowGroup(4, 50, 50);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -113,6 +113,13 @@ void CWindowDefineParams::ApplyTo(CWindowGroup& group) const {
   group.m_dWindowHeight = m_dWindowHeight;
 }
 
+bool CWindowDefineParams::InRange() const {
+  if (m_nFloorCount < 1 || m_nFloorCount > 1000) return false;
+  for (double v : {m_dFloorHeight, m_dHeightDiff, m_dSillHeight, m_dWindowWidth, m_dWindowHeight})
+    if (!(v >= 0 && v <= 1000)) return false;
+  return true;
+}
+
 bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params) {
   if (path.IsEmpty()) return false;
   CFile file;
@@ -129,6 +136,7 @@ bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params) {
     ok = false;
   }
   file.Close();
+  if (!read.InRange()) ok = false;
   if (ok) params = read;
   return ok;
 }

@@ -34,10 +34,14 @@ struct CWindowDefineParams {
   double m_dWindowHeight;
   // Copies the six values into the group.
   void ApplyTo(CWindowGroup& group) const;
+  // Every value inside what the lay-out window's edits accept: 1 to 1000
+  // floors, lengths (finite) from 0 to 1000 metres.
+  bool InRange() const;
 };
 
 // defwindow.dat: the 44-byte archive. The reader answers false (values
-// untouched) when the file is missing, short or unreadable.
+// untouched) when the file is missing, short or unreadable, or holds a value
+// out of range (the defaults are then used whole).
 bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params);
 bool WriteDefWindowFile(const CString& path, const CWindowDefineParams& params);
 

@@ -78,6 +78,29 @@ TEST(WindowDefineFile, LayoutAndShortFiles) {
   EXPECT_EQ(7, untouched.m_nFloorCount);
   EXPECT_EQ(3.0, untouched.m_dFloorHeight);
   EXPECT_EQ(1.8, untouched.m_dWindowHeight);
+
+  // A value out of range leaves them as they were too.
+  struct Bad {
+    const char* what;
+    void (*spoil)(CWindowDefineParams&);
+  } bad[] = {
+      {"2000000000 floors", [](CWindowDefineParams& q) { q.m_nFloorCount = 2000000000; }},
+      {"no floor", [](CWindowDefineParams& q) { q.m_nFloorCount = 0; }},
+      {"floor height inf", [](CWindowDefineParams& q) { q.m_dFloorHeight = INFINITY; }},
+      {"sill NaN", [](CWindowDefineParams& q) { q.m_dSillHeight = std::nan(""); }},
+      {"width below 0", [](CWindowDefineParams& q) { q.m_dWindowWidth = -0.5; }},
+      {"difference 1e73", [](CWindowDefineParams& q) { q.m_dHeightDiff = 1e73; }},
+      {"window height 1001", [](CWindowDefineParams& q) { q.m_dWindowHeight = 1001; }},
+  };
+  for (const Bad& b : bad) {
+    CWindowDefineParams spoilt = p;
+    b.spoil(spoilt);
+    ASSERT_TRUE(WriteDefWindowFile(path.c_str(), spoilt));
+    CWindowDefineParams kept;
+    EXPECT_FALSE(ReadDefWindowFile(path.c_str(), kept)) << b.what;
+    EXPECT_EQ(7, kept.m_nFloorCount) << b.what;
+    EXPECT_EQ(3.0, kept.m_dFloorHeight) << b.what;
+  }
 }
 
 TEST(WindowDefineAngles, LabelsNeverReadUpsideDown) {
