@@ -1,19 +1,31 @@
-// The INI reader: every section, key and value of any input reads within the
-// buffers, and a value written reads back.
+// The INI reader of the system (the file library's CIniFile, which reads
+// kdsavemenutmp.ini): every section the input names reads within its pairs,
+// and a key's own value is the first of its name in the section.
 #include "FuzzTarget.h"
 
-#include <cstring>
+#include <string>
 
-#include <windows.h>
+#include "radove60.h"
 
 namespace {
 
-// The names of a double-null list.
-std::vector<std::string> Names(const char* list, DWORD n) {
+// The names between '[' and ']' at the start of the input's lines, trimmed as
+// the reader trims them.
+std::vector<std::string> SectionNames(const uint8_t* data, size_t size) {
   std::vector<std::string> out;
-  for (DWORD i = 0; i < n && list[i];) {
-    out.emplace_back(list + i);
-    i += DWORD(out.back().size()) + 1;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t eol = text.find_first_of("\r\n", pos);
+    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+    pos = eol == std::string::npos ? text.size() : eol + 1;
+    size_t open = line.find_first_not_of(" \t");
+    if (open == std::string::npos || line[open] != '[') continue;
+    size_t close = line.find(']', open);
+    if (close == std::string::npos) continue;
+    std::string name = line.substr(open + 1, close - open - 1);
+    size_t b = name.find_first_not_of(" \t"), e = name.find_last_not_of(" \t");
+    out.push_back(b == std::string::npos ? std::string() : name.substr(b, e - b + 1));
   }
   return out;
 }
@@ -22,26 +34,16 @@ std::vector<std::string> Names(const char* list, DWORD n) {
 
 KD_FUZZ_TARGET(ini) {
   std::string path = kdfuzz::WriteInstallFile("fuzz.ini", data, size);
-  static char buf[4096], small[8];
-  DWORD n = GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf, path.c_str());
-  KD_FUZZ_REQUIRE(n < sizeof buf);
-  for (const std::string& section : Names(buf, n)) {
-    static char keys[4096];
-    DWORD k = GetPrivateProfileString(section.c_str(), nullptr, "", keys, sizeof keys, path.c_str());
-    KD_FUZZ_REQUIRE(k < sizeof keys);
-    for (const std::string& key : Names(keys, k)) {
-      char value[512];
-      DWORD v = GetPrivateProfileString(section.c_str(), key.c_str(), "", value, sizeof value, path.c_str());
-      KD_FUZZ_REQUIRE(v < sizeof value && value[v] == '\0');
-      GetPrivateProfileString(section.c_str(), key.c_str(), "", small, sizeof small, path.c_str());
-      KD_FUZZ_REQUIRE(std::strlen(small) < sizeof small);
-      GetPrivateProfileInt(section.c_str(), key.c_str(), 0, path.c_str());
+  CIniFile ini(path.c_str());
+  for (const std::string& section : SectionNames(data, size)) {
+    CStringArray keys, values;
+    if (!ini.GetValue(section.c_str(), keys, values)) continue;
+    KD_FUZZ_REQUIRE(keys.GetSize() == values.GetSize());
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+      INT_PTR first = 0;
+      while (_stricmp(keys[first], keys[i]) != 0) ++first;
+      KD_FUZZ_REQUIRE(ini.GetValue(section.c_str(), keys[i]) == values[first]);
     }
   }
-  // A value written reads back.
-  KD_FUZZ_REQUIRE(WritePrivateProfileString("kdfuzz", "key", "value 1", path.c_str()));
-  char back[32];
-  GetPrivateProfileString("kdfuzz", "key", "", back, sizeof back, path.c_str());
-  KD_FUZZ_REQUIRE(std::strcmp(back, "value 1") == 0);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "DrawingFrame.h"
 
+#include <cmath>
+
 #include "DrawingToolHooks.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -14,7 +16,8 @@ const SheetSize kSheets[5] = {
 
 const double kBindingMargin = 25;
 
-// Last sheet code: 0..4, or 'Z' for custom, or -1 when unreadable.
+}  // namespace
+
 int ReadLastSheet(const CString& path) {
   if (!FileExist(path)) {
     CFile file;
@@ -33,6 +36,8 @@ int ReadLastSheet(const CString& path) {
   if (code >= '0' && code <= '4') return code - '0';
   return -1;
 }
+
+namespace {
 
 void WriteLastSheet(const CString& path, char code) {
   CFile file;
@@ -139,13 +144,24 @@ int c_insert_tk() {
   return RTNORM;
 }
 
+bool ReadSheetSetting(const CString& path, CString& size) {
+  size.Empty();
+  CStringArray lines, fields;
+  if (FileExist(path) && Getline(path, lines) && lines.GetSize() > 0) Str2StrArr(lines[0], fields, ';');
+  if (fields.GetSize() == 0) return false;
+  size = fields[0];
+  if (size.GetLength() == 1 && size[0] >= '0' && size[0] <= '4') size = "A" + size;
+  return true;
+}
+
 int taketk() {
   const resbuf* args = acedGetArgs();
   if (args == nullptr) return RTNORM;
+  // A real mode counts by its whole part; one beyond any int is no mode.
   int mode = args->restype == RTSHORT ? args->resval.rint
              : args->restype == RTLONG ? (int)args->resval.rlong
-             : args->restype == RTREAL ? (int)args->resval.rreal
-                                       : -1;
+             : args->restype == RTREAL && std::fabs(args->resval.rreal) < 2e9 ? (int)args->resval.rreal
+                                                                              : -1;
   CString path = GetInstallPath() + "tkset.dat";
   if (mode == 0) {
     const resbuf* text = args->rbnext;
@@ -154,17 +170,11 @@ int taketk() {
     lines.Add(CString(text->resval.rstring) + ";");
     Writeline(path, lines);
   } else if (mode == 1) {
-    CStringArray lines, fields;
-    if (FileExist(path) && Getline(path, lines) && lines.GetSize() > 0) {
-      Str2StrArr(lines[0], fields, ';');
-    }
-    if (fields.GetSize() == 0) {
+    CString size;
+    if (ReadSheetSetting(path, size))
+      acedRetStr(size);
+    else
       acedRetNil();
-      return RTNORM;
-    }
-    CString size = fields[0];
-    if (size.GetLength() == 1 && size[0] >= '0' && size[0] <= '4') size = "A" + size;
-    acedRetStr(size);
   }
   return RTNORM;
 }

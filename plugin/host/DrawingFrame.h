@@ -21,6 +21,13 @@ SheetSize StandardSheet(int code);
 // A custom sheet: line width and margin follow the length.
 SheetSize CustomSheet(double length, double width);
 
+// Last sheet code in tksize.txt: 0..4, or 'Z' for custom, or -1 when
+// unreadable; a missing file is first created holding "2".
+int ReadLastSheet(const CString& path);
+// The size stored in tkset.dat (the first ';' field of its first line, "A"
+// put before a lone "0".."4"); false when there is none.
+bool ReadSheetSetting(const CString& path, CString& size);
+
 // (taketk 0 "text") writes tkset.dat; (taketk 1) gives the stored size.
 int taketk();
 // c:insert_tk: inserts the drawing frame.

@@ -172,4 +172,5 @@ TEST_F(DrawingFrameTest, TaketkStoresTheSheet) {
   EXPECT_TRUE(Contains(host.Run("(taketk 1)"), "\"A1\""));
   host.Run("(taketk 0)");  // no text: nothing written
   EXPECT_TRUE(Contains(host.Run("(taketk 1)"), "\"A1\""));
+  EXPECT_FALSE(Contains(host.Run("(taketk 1e300)"), "A1"));  // no mode
 }

@@ -65,15 +65,19 @@ void CAnaDescDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_STANDARD_DAY, m_strStandardDay);
 }
 
+bool CAnaDescDlg::LoadTexts() {
+  if (DataIO(GetInstallPath() + m_strFileName, false, this)) return true;
+  // Missing or cut short: all six texts empty.
+  for (CString* text : {&m_strCalcBasis, &m_strSituation, &m_strResult, &m_strBasicData, &m_strLocation,
+                        &m_strStandardDay})
+    text->Empty();
+  return false;
+}
+
 BOOL CAnaDescDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetKeldarwareIcon(this);
-  if (!DataIO(GetInstallPath() + m_strFileName, false, this)) {
-    // Missing or cut short: all six texts empty.
-    for (CString* text : {&m_strCalcBasis, &m_strSituation, &m_strResult, &m_strBasicData, &m_strLocation,
-                          &m_strStandardDay})
-      text->Empty();
-  }
+  LoadTexts();
   UpdateData(FALSE);
   return TRUE;
 }

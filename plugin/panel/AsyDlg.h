@@ -20,6 +20,9 @@ class CAnaDescDlg : public CDialog {
 
   explicit CAnaDescDlg(CWnd* pParent = NULL);
   void Serialize(CArchive& ar) override;
+  // The six texts from zTamberAsy.dat of the install folder; all empty (and
+  // false) when it is missing or cut short.
+  bool LoadTexts();
 
   CString m_strCalcBasis;
   CString m_strSituation;
