@@ -561,6 +561,8 @@ void _Document::SaveAs(VARIANT* FileName, VARIANT* FileFormat, VARIANT*, VARIANT
     text.Format("Word cannot save the document %s (%s).", (LPCSTR)name, error.c_str());
     AfxThrowOleDispatchException(text);
   }
+  d->path = name;  // the document now is that file, as in Word
+  d->readOnly = false;
 }
 
 LPDISPATCH _Document::GetCustomDocumentProperties() {

@@ -2,6 +2,10 @@
 
 #include <afxdlgs.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
 #include "MainDialog.h"
 #include "ReportWord.h"
 #include "UnitsAndPaths.h"
@@ -88,7 +92,7 @@ const AFX_DLGITEM kReportItems[] = {
     DLG_LTEXT("分析日:", IDC_STATIC, 12, 220, 30, 10, 0),
     DLG_CONTROL("", 427, DATETIMEPICK_CLASS, kPicker, 44, 218, 70, 12),
     DLG_LTEXT("节气:", IDC_STATIC, 118, 220, 24, 10, 0),
-    DLG_COMBOBOX(424, 144, 218, 60, 120, CBS_DROPDOWN | WS_VSCROLL),
+    DLG_COMBOBOX(424, 144, 218, 60, 120, CBS_DROPDOWNLIST | WS_VSCROLL),
     DLG_LTEXT("时段:", IDC_STATIC, 208, 220, 24, 10, 0),
     DLG_CONTROL("", 428, DATETIMEPICK_CLASS, kPicker | DTS_TIMEFORMAT, 234, 218, 60, 12),
     DLG_CONTROL("", 429, DATETIMEPICK_CLASS, kPicker | DTS_TIMEFORMAT, 300, 218, 60, 12),
@@ -140,6 +144,110 @@ CString WithoutBlanks(CString s) {
   return s;
 }
 
+// Names of the values of a parameter file, in file order after the header.
+const char* const kCheckNames[kReportCheckCount] = {"规划审批", "多点区域", "电子图",   "高度推算", "司法鉴定",
+                                                    "多点沿线", "等时线",   "其它",     "工程图纸", "位置推算",
+                                                    "单点分析", "阴影分析", "草图",     "窗户分析"};
+const char* const kTextNames[kReportTextCount] = {
+    "委托方地址", "受托方地址", "城市",     "委托方单位",   "受托方单位", "东",         "委托方E-mail",
+    "受托方E-mail", "分析高度", "委托方联系人", "受托方联系人", "北",       "其它目的",   "项目名称",
+    "南",         "控制标准",   "委托方电话", "受托方电话",   "西",         "委托方邮编", "受托方邮编"};
+
+// GBK text without control characters (a multi-line text keeps its line
+// ends and tabs) and without a cut character.
+bool IsPlainText(const CString& text, bool multiline) {
+  const unsigned char* p = (const unsigned char*)(LPCSTR)text;
+  const int n = text.GetLength();
+  for (int i = 0; i < n; ++i) {
+    unsigned char c = p[i];
+    if (c >= 0x81 && c <= 0xFE) {
+      if (i + 1 >= n || p[i + 1] < 0x40 || p[i + 1] == 0x7F || p[i + 1] == 0xFF) return false;
+      ++i;
+    } else if (c >= 0x7F || (c < 0x20 && !(multiline && (c == '\r' || c == '\n' || c == '\t')))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeapYear(y) ? 29 : days[m - 1];
+}
+
+// Reads the values of a parameter file in order, counting them from 1 (the
+// header) as lines of the file; the first value outside what its control
+// holds stops the reading with its number and name.
+class CReportReader {
+ public:
+  explicit CReportReader(CArchive& ar) : m_ar(ar) {}
+
+  bool Int(int& v, const char* name, int lo, int hi) {
+    Next(name);
+    m_ar >> v;
+    return v >= lo && v <= hi ? true : Refuse(Number(v));
+  }
+  bool Short(short& v, const char* name, int lo, int hi) {
+    Next(name);
+    m_ar >> v;
+    return v >= lo && v <= hi ? true : Refuse(Number(v));
+  }
+  bool Float(float& v, const char* name, double hi) {
+    Next(name);
+    m_ar >> v;
+    if (std::isfinite(v) && v >= 0 && v <= hi) return true;
+    CString s;
+    s.Format("%g", (double)v);
+    return Refuse(s);
+  }
+  bool Text(CString& v, const char* name, bool multiline) {
+    Next(name);
+    m_ar >> v;
+    if (IsPlainText(v, multiline)) return true;
+    m_problem.Format("第%d项(%s)的文字不合法", m_item, m_name);
+    return false;
+  }
+  // Why the file was refused: a value, or the end of the file at a value.
+  CString Problem() const {
+    if (!m_problem.IsEmpty()) return m_problem;
+    CString s;
+    s.Format("第%d项(%s)处文件不完整", m_item, m_name);
+    return s;
+  }
+
+ private:
+  void Next(const char* name) {
+    ++m_item;
+    m_name = name;
+  }
+  static CString Number(int v) {
+    CString s;
+    s.Format("%d", v);
+    return s;
+  }
+  bool Refuse(const CString& value) {
+    m_problem.Format("第%d项(%s)的值 %s 不合法", m_item, m_name, (LPCSTR)value);
+    return false;
+  }
+
+  CArchive& m_ar;
+  int m_item = 1;
+  const char* m_name = "文件头";
+  CString m_problem;
+};
+
+// A date of the pickers: year, month, day.
+bool ReadDate(CReportReader& r, short& y, short& m, short& d, const char* year, const char* month, const char* day) {
+  return r.Short(y, year, 1601, 9999) && r.Short(m, month, 1, 12) && r.Short(d, day, 1, DaysInMonth(y, m));
+}
+
+bool ReadTime(CReportReader& r, short& h, short& m, short& s, const char* hour, const char* minute,
+              const char* second) {
+  return r.Short(h, hour, 0, 23) && r.Short(m, minute, 0, 59) && r.Short(s, second, 0, 59);
+}
+
 }  // namespace
 
 void CReportData::Store(CArchive& ar) const {
@@ -152,25 +260,45 @@ void CReportData::Store(CArchive& ar) const {
   ar << lonDeg << lonMin << latDeg << latMin << lonSec << latSec << reportUnit;
 }
 
-bool CReportData::Load(CArchive& ar) {
-  CString version;
-  ar >> version;
-  if (version != kVersion) return false;
+CReportData::LoadResult CReportData::Load(CArchive& ar, CString* problem) {
+  CReportReader r(ar);
   CReportData d;
-  for (int& c : d.checks) ar >> c;
-  for (CString& t : d.texts) ar >> t;
-  ar >> d.conclusion >> d.statistics >> d.description >> d.conclusionText >> d.termIndex;
-  ar >> d.rptYear >> d.rptMonth >> d.rptDay >> d.anaYear >> d.anaMonth >> d.anaDay;
-  ar >> d.startHour >> d.startMinute >> d.startSecond >> d.endHour >> d.endMinute >> d.endSecond;
-  ar >> d.lonDeg >> d.lonMin >> d.latDeg >> d.latMin >> d.lonSec >> d.latSec >> d.reportUnit;
+  bool ok = false;
+  try {
+    CString version;
+    ar >> version;
+    if (version != kVersion) return kOtherFile;
+    ok = true;
+    for (int i = 0; i < kReportCheckCount && ok; ++i) ok = r.Int(d.checks[i], kCheckNames[i], 0, 1);
+    for (int i = 0; i < kReportTextCount && ok; ++i) ok = r.Text(d.texts[i], kTextNames[i], false);
+    ok = ok && r.Int(d.conclusion, "结论", -1, 1) && r.Int(d.statistics, "连续/累计日照", -1, 1) &&
+         r.Text(d.description, "项目说明", true) && r.Text(d.conclusionText, "结论说明", true) &&
+         r.Int(d.termIndex, "节气", 0, 23) &&
+         ReadDate(r, d.rptYear, d.rptMonth, d.rptDay, "报告日期(年)", "报告日期(月)", "报告日期(日)") &&
+         ReadDate(r, d.anaYear, d.anaMonth, d.anaDay, "分析日(年)", "分析日(月)", "分析日(日)") &&
+         ReadTime(r, d.startHour, d.startMinute, d.startSecond, "开始时间(时)", "开始时间(分)", "开始时间(秒)") &&
+         ReadTime(r, d.endHour, d.endMinute, d.endSecond, "结束时间(时)", "结束时间(分)", "结束时间(秒)") &&
+         // At 180° of longitude or 90° of latitude the minutes and seconds are 0.
+         r.Int(d.lonDeg, "经度(度)", 0, 180) && r.Int(d.lonMin, "经度(分)", 0, d.lonDeg == 180 ? 0 : 59) &&
+         r.Int(d.latDeg, "纬度(度)", 0, 90) && r.Int(d.latMin, "纬度(分)", 0, d.latDeg == 90 ? 0 : 59) &&
+         r.Float(d.lonSec, "经度(秒)", d.lonDeg == 180 ? 0 : 59.999) &&
+         r.Float(d.latSec, "纬度(秒)", d.latDeg == 90 ? 0 : 59.9999) && r.Text(d.reportUnit, "报告单位", false);
+  } catch (CException* e) {  // the file ends early, or cannot be read
+    e->Delete();
+    ok = false;
+  }
+  if (!ok) {
+    if (problem) *problem = r.Problem();
+    return kBadFile;
+  }
   *this = d;
-  return true;
+  return kLoaded;
 }
 
 int ReportTermIndex(const CString& name) {
   for (int i = 0; i < 24; ++i)
     if (name == kReportTerms[i]) return i;
-  return 12;
+  return -1;
 }
 
 IMPLEMENT_DYNCREATE(CReportDlg, CAcUiDialog)
@@ -193,9 +321,8 @@ void CReportDlg::Serialize(CArchive& ar) {
     m_data.Store(ar);
     return;
   }
-  CReportData copy = m_data;
-  m_bLoaded = copy.Load(ar);  // a short file throws before anything is taken over
-  if (m_bLoaded) m_data = copy;
+  m_strLoadProblem.Empty();
+  m_load = m_data.Load(ar, &m_strLoadProblem);
 }
 
 void CReportDlg::DoDataExchange(CDataExchange* pDX) {
@@ -217,14 +344,21 @@ void CReportDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 bool CReportDlg::LoadFile(const CString& path) {
-  m_bLoaded = false;
-  return DataIO(path, false, this);
+  m_load = CReportData::kBadFile;
+  m_strLoadProblem = "文件无法读取";
+  DataIO(path, false, this);
+  if (m_load == CReportData::kLoaded) return true;
+  if (m_load == CReportData::kOtherFile) m_strLoadProblem = "不是报告参数文件";
+  AfxMessageBox("读取数据错误!\n" + path + "\n" + m_strLoadProblem, MB_OK | MB_ICONSTOP);
+  return false;
 }
 
 BOOL CReportDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   m_strInstallPath = GetInstallPath();
-  bool loaded = !m_strInstallPath.IsEmpty() && LoadFile(m_strInstallPath + kParamFile) && m_bLoaded;
+  // The parameters saved last; none on a fresh install (no message then).
+  bool loaded = !m_strInstallPath.IsEmpty() && FileExist(m_strInstallPath + kParamFile) &&
+                LoadFile(m_strInstallPath + kParamFile);
   for (CDmsEdit* e : {(CDmsEdit*)&m_editLon, (CDmsEdit*)&m_editLat}) {
     e->SetFont(9, "Courier New");
     e->SetBkColor(RGB(255, 255, 255));
@@ -240,8 +374,7 @@ BOOL CReportDlg::OnInitDialog() {
 }
 
 void CReportDlg::ShowDerivedFields() {
-  m_comboTerm.SetCurSel(m_data.termIndex >= 0 && m_data.termIndex < 24 ? m_data.termIndex : -1);
-  if (m_data.termIndex >= 0 && m_data.termIndex < 24) m_comboTerm.SetWindowText(kReportTerms[m_data.termIndex]);
+  m_comboTerm.SetCurSel(m_comboTerm.FindStringExact(-1, kReportTerms[m_data.termIndex]));
   m_dtpAnalysisDate.SetTime(COleDateTime(m_data.anaYear, m_data.anaMonth, m_data.anaDay, 0, 0, 0));
   m_dtpReportDate.SetTime(COleDateTime(m_data.rptYear, m_data.rptMonth, m_data.rptDay, 0, 0, 0));
   m_dtpStart.SetTime(COleDateTime(1899, 12, 30, m_data.startHour, m_data.startMinute, m_data.startSecond));
@@ -251,48 +384,64 @@ void CReportDlg::ShowDerivedFields() {
 }
 
 void CReportDlg::RefuseField(int id, const char* message) {
-  AfxMessageBox(message);
-  CEdit* edit = (CEdit*)GetDlgItem(id);
-  edit->SetFocus();
-  edit->SetSel(0, -1);
+  AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+  CWnd* control = GetDlgItem(id);
+  control->SetFocus();
+  if (CEdit* edit = dynamic_cast<CEdit*>(control)) edit->SetSel(0, -1);
+}
+
+void CReportDlg::ReadDerivedFields(CReportData& d) {
+  CString term;
+  if (m_comboTerm.GetCurSel() >= 0) m_comboTerm.GetLBText(m_comboTerm.GetCurSel(), term);
+  d.termIndex = ReportTermIndex(term);
+  COleDateTime t;
+  m_dtpAnalysisDate.GetTime(t);
+  d.anaYear = (short)t.GetYear(), d.anaMonth = (short)t.GetMonth(), d.anaDay = (short)t.GetDay();
+  m_dtpReportDate.GetTime(t);
+  d.rptYear = (short)t.GetYear(), d.rptMonth = (short)t.GetMonth(), d.rptDay = (short)t.GetDay();
+  m_dtpStart.GetTime(t);
+  d.startHour = (short)t.GetHour(), d.startMinute = (short)t.GetMinute(), d.startSecond = (short)t.GetSecond();
+  m_dtpEnd.GetTime(t);
+  d.endHour = (short)t.GetHour(), d.endMinute = (short)t.GetMinute(), d.endSecond = (short)t.GetSecond();
+  int hemisphere = 0;
+  m_editLon.GetDms(&hemisphere, &d.lonDeg, &d.lonMin, &d.lonSec);
+  m_editLat.GetDms(&hemisphere, &d.latDeg, &d.latMin, &d.latSec);
 }
 
 bool CReportDlg::Validate() {
   UpdateData(TRUE);
+  CReportData d = m_data;
+  ReadDerivedFields(d);
+  const int start = d.startHour * 3600 + d.startMinute * 60 + d.startSecond;
+  const int end = d.endHour * 3600 + d.endMinute * 60 + d.endSecond;
+  // A postcode has six digits; a height is a number of metres up to 8848; a
+  // standard is a number of minutes above 0 that the period can hold.
+  auto zip = [](const CString& t) { return t.GetLength() == 6 && t.SpanIncluding("0123456789") == t; };
+  auto height = [](const CString& t) { return t.IsEmpty() || (IsNumberText(t) && atof(t) >= 0 && atof(t) <= 8848); };
+  auto standard = [&](const CString& t) { return IsNumberText(t) && atof(t) > 0 && atof(t) * 60 <= end - start; };
   struct Rule {
     int text;
-    bool emptyAccepted, isNumStr;
+    std::function<bool(const CString&)> ok;
+    int control;
     const char* message;
-  } rules[] = {{kTxtClientZip, false, true, "委托方邮编不合法!"},
-               {kTxtContractorZip, false, true, "受托方邮编不合法!"},
-               {kTxtHeight, true, false, "分析高度不合法!"},
-               {kTxtStandard, false, false, "控制标准不合法!"}};
+  } rules[] = {{kTxtClientZip, zip, 357, "委托方邮编不合法!"},
+               {kTxtContractorZip, zip, 367, "受托方邮编不合法!"},
+               {kTxtHeight, height, 244, "分析高度不合法!"},
+               {-1, [&](const CString&) { return end > start; }, IDC_END_TIME, "结束时间不合法!"},
+               {kTxtStandard, standard, 243, "控制标准不合法!"},
+               {-1, [&](const CString&) { return d.termIndex >= 0; }, IDC_TERM, "节气不合法!"}};
   for (const Rule& r : rules) {
-    CString& text = m_data.texts[r.text];
-    text = WithoutBlanks(text);
-    SetDlgItemText(kReportTextIds[r.text], text);
-    bool ok = (r.emptyAccepted && text.IsEmpty()) || (r.isNumStr ? IsNumStr(text) : IsNumberText(text));
-    if (!ok) {
-      RefuseField(kReportTextIds[r.text], r.message);
+    CString text;
+    if (r.text >= 0) {  // the edit and the field lose their blanks even when refused
+      text = m_data.texts[r.text] = d.texts[r.text] = WithoutBlanks(d.texts[r.text]);
+      SetDlgItemText(r.control, text);
+    }
+    if (!r.ok(text)) {
+      RefuseField(r.control, r.message);
       return false;
     }
   }
-  CString term;
-  m_comboTerm.GetWindowText(term);
-  m_data.termIndex = ReportTermIndex(term);
-  COleDateTime t;
-  m_dtpAnalysisDate.GetTime(t);
-  m_data.anaYear = (short)t.GetYear(), m_data.anaMonth = (short)t.GetMonth(), m_data.anaDay = (short)t.GetDay();
-  m_dtpReportDate.GetTime(t);
-  m_data.rptYear = (short)t.GetYear(), m_data.rptMonth = (short)t.GetMonth(), m_data.rptDay = (short)t.GetDay();
-  m_dtpStart.GetTime(t);
-  m_data.startHour = (short)t.GetHour(), m_data.startMinute = (short)t.GetMinute();
-  m_data.startSecond = (short)t.GetSecond();
-  m_dtpEnd.GetTime(t);
-  m_data.endHour = (short)t.GetHour(), m_data.endMinute = (short)t.GetMinute(), m_data.endSecond = (short)t.GetSecond();
-  int hemisphere = 0;
-  m_editLon.GetDms(&hemisphere, &m_data.lonDeg, &m_data.lonMin, &m_data.lonSec);
-  m_editLat.GetDms(&hemisphere, &m_data.latDeg, &m_data.latMin, &m_data.latSec);
+  m_data = d;
   return true;
 }
 
@@ -301,7 +450,10 @@ void CReportDlg::OnSaveParams() {
   CFileDialog dlg(FALSE, "srp", kParamFile, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR, kFilter, this);
   dlg.m_ofn.lpstrInitialDir = m_strInstallPath;
   if (dlg.DoModal() != IDOK) return;
-  AfxMessageBox(DataIO(dlg.GetPathName(), true, this) ? "数据成功保存!" : "数据保存失败!");
+  if (DataIO(dlg.GetPathName(), true, this))
+    AfxMessageBox("数据成功保存!");
+  else  // the file that was there stays as it was
+    AfxMessageBox("数据保存失败!\n" + dlg.GetPathName(), MB_OK | MB_ICONSTOP);
 }
 
 void CReportDlg::OnOpenParams() {
@@ -310,14 +462,10 @@ void CReportDlg::OnOpenParams() {
   if (dlg.DoModal() != IDOK) return;
   CString path = dlg.GetPathName();
   if (!FileExist(path)) {
-    AfxMessageBox("文件不存在!");
+    AfxMessageBox("文件不存在!\n" + path, MB_OK | MB_ICONSTOP);
     return;
   }
-  if (!LoadFile(path)) {
-    AfxMessageBox("读取数据错误!");
-    return;
-  }
-  if (!m_bLoaded) return;  // another program's file: the dialog keeps what it shows
+  if (!LoadFile(path)) return;  // the dialog keeps what it shows
   ShowDerivedFields();
   UpdateData(FALSE);
   GetDlgItem(kReportTextIds[kTxtOtherPurpose])->EnableWindow(m_data.checks[kChkOther] != 0);
@@ -341,8 +489,7 @@ void CReportDlg::OnFetchParams() {
   m_dtpAnalysisDate.SetTime(t);
   CString term;
   g_pMainDlg->m_comboSolarTerm.GetWindowText(term);
-  m_comboTerm.SetCurSel(m_comboTerm.FindStringExact(-1, term));
-  m_comboTerm.SetWindowText(term);
+  m_comboTerm.SetCurSel(m_comboTerm.FindStringExact(-1, term));  // none when the panel's day is no term
   g_pMainDlg->m_dtpStart.GetTime(t);
   m_dtpStart.SetTime(t);
   g_pMainDlg->m_dtpEnd.GetTime(t);

@@ -41,10 +41,13 @@ struct CReportData {
   float lonSec = 0, latSec = 0;
   CString reportUnit;
 
+  enum LoadResult { kLoaded, kOtherFile, kBadFile };
   void Store(CArchive& ar) const;
-  // Reads a whole file into this record; false, nothing changed, when the
-  // header is another program's. A short file throws (CArchiveException*).
-  bool Load(CArchive& ar);
+  // Reads a whole file into this record. Every value is checked against what
+  // its control can hold; nothing changes unless the whole file was read
+  // with the right header and every value held. kBadFile gives the problem:
+  // the item's number in the file, its name and why.
+  LoadResult Load(CArchive& ar, CString* problem = nullptr);
 };
 
 // Position of a term name among the 24; 12 when it is none of them.
@@ -72,7 +75,8 @@ class CReportDlg : public CAcUiDialog {
 
   CReportData m_data;
   CString m_strInstallPath;
-  bool m_bLoaded = false;  // the last load had a matching header
+  CReportData::LoadResult m_load = CReportData::kOtherFile;  // of the last file read
+  CString m_strLoadProblem;                                  // why it was refused
 
   CComboBox m_comboTerm;
   CLonEdit m_editLon;
@@ -84,8 +88,12 @@ class CReportDlg : public CAcUiDialog {
   BOOL OnInitDialog() override;
   // Pickers, term and DMS edits from the derived fields.
   void ShowDerivedFields();
+  // True when the file was read and taken over; otherwise, after a message
+  // naming the file and the problem, false with nothing changed.
   bool LoadFile(const CString& path);
   void RefuseField(int id, const char* message);
+  // The term, dates, times and location from their controls (Validate).
+  void ReadDerivedFields(CReportData& d);
 
   afx_msg void OnSaveParams();
   afx_msg void OnOpenParams();

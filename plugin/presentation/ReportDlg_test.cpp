@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -80,16 +81,14 @@ std::string Stored(const CReportData& d) {
   return s;
 }
 
-// 0: read, 1: another program's header, 2: threw (short or damaged).
-int Loaded(CReportData& d, const std::string& bytes) {
+// 0: read, 1: another program's header, 2: refused (short or damaged), with the problem.
+int Loaded(CReportData& d, const std::string& bytes, std::string* problem = nullptr) {
   CMemFile file((BYTE*)bytes.data(), (UINT)bytes.size());
-  try {
-    CArchive ar(&file, CArchive::load);
-    return d.Load(ar) ? 0 : 1;
-  } catch (CException* e) {
-    e->Delete();
-    return 2;
-  }
+  CArchive ar(&file, CArchive::load);
+  CString why;
+  int result = d.Load(ar, &why);
+  if (problem) *problem = U(why);
+  return result;
 }
 
 TEST(ReportParameterFile, LayoutByteForByte) {
@@ -120,11 +119,63 @@ TEST(ReportParameterFile, LayoutByteForByte) {
   EXPECT_EQ(Stored(Sample()), Stored(kept));
 }
 
+// A file with a value its control cannot hold is refused whole, naming the
+// value's place in the file (the header is the first) and its name.
+TEST(ReportParameterFile, DamagedValuesAreRefusedByPlaceAndName) {
+  struct Case {
+    std::function<void(CReportData&)> damage;
+    const char* problem;
+  } cases[] = {
+      {[](CReportData& d) { d.checks[kChkHeightInfer] = 2; }, "第5项(高度推算)的值 2 不合法"},
+      {[](CReportData& d) { d.texts[kTxtCity] = "北\x01京"; }, "第18项(城市)的文字不合法"},
+      {[](CReportData& d) { d.texts[kTxtClientZip] = "10\n0001"; }, "第35项(委托方邮编)的文字不合法"},
+      {[](CReportData& d) { d.conclusion = 5; }, "第37项(结论)的值 5 不合法"},
+      {[](CReportData& d) { d.statistics = -2; }, "第38项(连续/累计日照)的值 -2 不合法"},
+      {[](CReportData& d) { d.description = "a\x07"; }, "第39项(项目说明)的文字不合法"},
+      {[](CReportData& d) { d.termIndex = 24; }, "第41项(节气)的值 24 不合法"},
+      {[](CReportData& d) { d.rptMonth = 13; }, "第43项(报告日期(月))的值 13 不合法"},
+      {[](CReportData& d) { d.anaYear = 0; }, "第45项(分析日(年))的值 0 不合法"},
+      {[](CReportData& d) { d.anaMonth = 2, d.anaDay = 29; }, "第47项(分析日(日))的值 29 不合法"},
+      {[](CReportData& d) { d.startHour = 24; }, "第48项(开始时间(时))的值 24 不合法"},
+      {[](CReportData& d) { d.endSecond = 60; }, "第53项(结束时间(秒))的值 60 不合法"},
+      {[](CReportData& d) { d.lonDeg = 181; }, "第54项(经度(度))的值 181 不合法"},
+      {[](CReportData& d) { d.lonDeg = 180; }, "第55项(经度(分))的值 30 不合法"},
+      {[](CReportData& d) { d.latDeg = -1; }, "第56项(纬度(度))的值 -1 不合法"},
+      {[](CReportData& d) { d.lonSec = std::nanf(""); }, "第58项(经度(秒))的值 1.#QNAN 不合法"},
+      {[](CReportData& d) { d.lonSec = -0.5f; }, "第58项(经度(秒))的值 -0.5 不合法"},
+      {[](CReportData& d) { d.latSec = HUGE_VALF; }, "第59项(纬度(秒))的值 1.#INF 不合法"},
+      {[](CReportData& d) { d.reportUnit = "规划\xD4"; }, "第60项(报告单位)的文字不合法"},
+  };
+  for (const Case& c : cases) {
+    CReportData bad = Sample();
+    c.damage(bad);
+    CReportData kept = Sample();
+    kept.reportUnit = "kept";
+    std::string problem;
+    EXPECT_EQ(2, Loaded(kept, Stored(bad), &problem)) << c.problem;
+    EXPECT_EQ(U(c.problem), problem);
+    EXPECT_EQ("kept", std::string(kept.reportUnit)) << c.problem;
+  }
+  // Cut short: where the file ends.
+  std::string whole = Stored(Sample()), problem;
+  CReportData d;
+  for (auto cut : {std::make_pair(size_t(0), "第1项(文件头)处文件不完整"), std::make_pair(size_t(25), "第2项(规划审批)处文件不完整"),
+                   std::make_pair(whole.size() - 1, "第60项(报告单位)处文件不完整")}) {
+    EXPECT_EQ(2, Loaded(d, whole.substr(0, cut.first), &problem)) << cut.first;
+    EXPECT_EQ(U(cut.second), problem) << cut.first;
+  }
+  // The edges that hold: 180° and 90° exactly, the last day of February in a leap year.
+  CReportData edge = Sample();
+  edge.lonDeg = 180, edge.lonMin = 0, edge.lonSec = 0, edge.latDeg = 90, edge.latMin = 0, edge.latSec = 0;
+  edge.anaYear = 2024, edge.anaMonth = 2, edge.anaDay = 29;
+  EXPECT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
+}
+
 TEST(ReportParameterFile, TermIndexByName) {
   struct Case {
     const char* name;
     int index;
-  } cases[] = {{"冬至", 23}, {"大寒", 1}, {"立春", 2}, {"小寒", 0}, {"", 12}, {"冬至 ", 12}, {"春节", 12}};
+  } cases[] = {{"冬至", 23}, {"大寒", 1}, {"立春", 2}, {"小寒", 0}, {"", -1}, {"冬至 ", -1}, {"春节", -1}};
   for (const Case& c : cases) EXPECT_EQ(c.index, ReportTermIndex(c.name)) << U(c.name);
 }
 
@@ -164,76 +215,107 @@ class ReportDlgTest : public PanelHostTest {
   }
 };
 
-// Each check of the fields refuses with its message and the focus on its
-// edit, and nothing is saved; blanks in a zip code go.
+// Each check of the typed values refuses with its message naming the value
+// and the focus on its control, and nothing is saved; blanks in a zip code
+// go. The period is 8:00 - 16:00 (480 minutes) unless a case sets the end.
 TEST_F(ReportDlgTest, ValidationRefusesWithFocusOrSaves) {
   struct Case {
-    const char *clientZip, *contractorZip, *height, *standard;
+    const char *clientZip, *contractorZip, *height, *standard, *end, *term;
     const char* message;
     int focus;
   } cases[] = {
-      {"10 00 01", "200000", "", "120", "数据成功保存!", 0},
-      {"10a", "200000", "1", "120", "委托方邮编不合法!", 357},
-      {"", "200000", "1", "120", "委托方邮编不合法!", 357},
-      {"100001", "2 0x", "1", "120", "受托方邮编不合法!", 367},
-      {"100001", "200000", "1.2.3", "120", "分析高度不合法!", 244},
-      {"100001", "200000", "-1.5", "", "控制标准不合法!", 243},
-      {"100001", "200000", "", "1 20", "数据成功保存!", 0},
+      {"10 00 01", "200000", "", "120", "16:00", "冬至", "数据成功保存!", 0},
+      {"10a", "200000", "1", "120", "16:00", "冬至", "委托方邮编不合法!", 357},
+      {"", "200000", "1", "120", "16:00", "冬至", "委托方邮编不合法!", 357},
+      {"1", "200000", "1", "120", "16:00", "冬至", "委托方邮编不合法!", 357},
+      {"100001", "1234567", "1", "120", "16:00", "冬至", "受托方邮编不合法!", 367},
+      {"100001", "2 0x", "1", "120", "16:00", "冬至", "受托方邮编不合法!", 367},
+      {"100001", "200000", "1.2.3", "120", "16:00", "冬至", "分析高度不合法!", 244},
+      {"100001", "200000", "-1.5", "120", "16:00", "冬至", "分析高度不合法!", 244},
+      {"100001", "200000", "9000", "120", "16:00", "冬至", "分析高度不合法!", 244},
+      {"100001", "200000", "", "120", "07:00", "冬至", "结束时间不合法!", CReportDlg::IDC_END_TIME},
+      {"100001", "200000", "", "", "16:00", "冬至", "控制标准不合法!", 243},
+      {"100001", "200000", "", "0", "16:00", "冬至", "控制标准不合法!", 243},
+      {"100001", "200000", "", "600", "16:00", "冬至", "控制标准不合法!", 243},
+      {"100001", "200000", "", "480", "16:00", "", "节气不合法!", CReportDlg::IDC_TERM},
+      {"100001", "200000", "8848", "4 80", "16:00", "大寒", "数据成功保存!", 0},
   };
   std::string saved = File("saved.srp");
   for (const Case& c : cases) {
     std::remove(saved.c_str());
     int focus = -1;
-    std::string out = Run({D(std::string("set 357 ") + U(c.clientZip)), D(std::string("set 367 ") + U(c.contractorZip)),
-                           D(std::string("set 244 ") + U(c.height)), D(std::string("set 243 ") + U(c.standard)),
-                           "@file " + saved, D("click 420")},
-                          [&](CReportDlg& d) { focus = c.focus ? Focused(d) : 0; });
+    std::vector<std::string> lines = {D(std::string("set 357 ") + U(c.clientZip)),
+                                      D(std::string("set 367 ") + U(c.contractorZip)),
+                                      D(std::string("set 244 ") + U(c.height)),
+                                      D(std::string("set 243 ") + U(c.standard)),
+                                      D("set 428 08:00"),
+                                      D(std::string("set 429 ") + c.end)};
+    if (*c.term) lines.push_back(D(std::string("choose 424 ") + U(c.term)));
+    lines.push_back("@file " + saved);
+    lines.push_back(D("click 420"));
+    std::string out = Run(lines, [&](CReportDlg& d) { focus = c.focus ? Focused(d) : 0; });
     EXPECT_NE(std::string::npos, out.find(U(c.message))) << U(c.message) << "\n" << out;
     EXPECT_EQ(c.focus, focus) << U(c.message);
     EXPECT_EQ(c.focus == 0, std::ifstream(saved).good()) << U(c.message);
   }
-  // The first file was overwritten by the last case; its zip has no blanks.
+  // The first file was overwritten by the last case; its texts have no blanks.
   CReportData d;
   std::string bytes = Read(saved);
   ASSERT_EQ(0, Loaded(d, bytes));
   EXPECT_STREQ("100001", d.texts[kTxtClientZip]);
-  EXPECT_STREQ("120", d.texts[kTxtStandard]);
-  EXPECT_STREQ("", d.texts[kTxtHeight]);
+  EXPECT_STREQ("480", d.texts[kTxtStandard]);
+  EXPECT_STREQ("8848", d.texts[kTxtHeight]);
+  EXPECT_EQ(1, d.termIndex);
+  // The term box is a list: a name not among the 24 cannot be entered.
+  std::string out = Run({D(U("set 424 夏季"))});
+  EXPECT_NE(std::string::npos, out.find(U("no item \"夏季\""))) << out;
 }
 
-// Opening: a missing file, a cut file and another program's file change
-// nothing; a good file fills the controls. The install folder's
-// TamberReport.srp is loaded at start.
+// Opening: a missing file, a cut file, a damaged one and another
+// program's file change nothing and say so, naming the file (and the value
+// that is wrong); a good file fills the controls. The install folder's
+// TamberReport.srp is loaded at start; a damaged one is reported then.
 TEST_F(ReportDlgTest, OpenAndStartLoad) {
   CReportData d = Sample();
   std::string good = Stored(d);
+  CReportData late = Sample();
+  late.endHour = 25;
   std::ofstream(File("good.srp"), std::ios::binary) << good;
   std::ofstream(File("cut.srp"), std::ios::binary) << good.substr(0, 100);
+  std::ofstream(File("late.srp"), std::ios::binary) << Stored(late);
   std::ofstream(File("other.srp"), std::ios::binary) << Bytes().Str("OTHER").b;
   struct Case {
     const char* file;
-    const char* message;  // nullptr: none
+    const char* message;  // after the file's name; nullptr: none
     bool filled;
-  } cases[] = {{"none.srp", "文件不存在!", false},
-               {"cut.srp", "读取数据错误!", false},
-               {"other.srp", nullptr, false},
+  } cases[] = {{"none.srp", nullptr, false},
+               {"cut.srp", "第22项(委托方E-mail)处文件不完整", false},
+               {"late.srp", "第51项(结束时间(时))的值 25 不合法", false},
+               {"other.srp", "不是报告参数文件", false},
                {"good.srp", nullptr, true}};
   for (const Case& c : cases) {
     CString unit, term, project;
-    CReportData seen;
     std::string out = Run({"@file " + File(c.file), D("click 421")}, [&](CReportDlg& dlg) {
       dlg.GetDlgItemText(CReportDlg::IDC_REPORT_UNIT, unit);
       dlg.m_comboTerm.GetWindowText(term);
       dlg.GetWindowText(project);
     });
-    if (c.message)
-      EXPECT_NE(std::string::npos, out.find(U(c.message))) << c.file << "\n" << out;
-    else
+    if (c.message) {
+      EXPECT_NE(std::string::npos, out.find(U("读取数据错误!\n") + File(c.file) + "\n" + U(c.message)))
+          << c.file << "\n" << out;
+    } else if (!c.filled) {
+      EXPECT_NE(std::string::npos, out.find(U("文件不存在!\n") + File(c.file))) << out;
+    } else {
       EXPECT_EQ(std::string::npos, out.find("[AutoCAD]")) << c.file << "\n" << out;
+    }
     EXPECT_EQ(c.filled ? U("规划院") : "", U(unit)) << c.file;
     EXPECT_EQ(c.filled ? U("冬至") : "", U(term)) << c.file;
     EXPECT_EQ(U("日照分析报告书"), U(project)) << c.file;  // the caption follows typing only
   }
+  // A damaged file in the install folder is reported when the dialog opens.
+  std::ofstream(File("TamberReport.srp"), std::ios::binary) << Stored(late);
+  std::string out = Run({});
+  EXPECT_NE(std::string::npos, out.find(U("读取数据错误!\n") + File("TamberReport.srp"))) << out;
   // Loaded at start from the install folder: the pickers and the DMS edits too.
   std::ofstream(File("TamberReport.srp"), std::ios::binary) << good;
   CReportData shown;
@@ -282,6 +364,13 @@ TEST_F(ReportDlgTest, FetchTakesThePanelParameters) {
   EXPECT_EQ(16, d.endHour);
   EXPECT_STREQ("120", d.texts[kTxtStandard]);
   EXPECT_EQ(1, d.statistics);
+  // A panel day that is no solar term leaves no term chosen: refused, not taken for "小暑".
+  g_pMainDlg->m_comboSolarTerm.SetWindowText("今天不是节气");
+  bool valid = true;
+  out = Run({D("set 357 100001"), D("set 367 100002"), D("click 422")},
+            [&](CReportDlg& dlg) { valid = dlg.Validate(); });
+  EXPECT_FALSE(valid);
+  EXPECT_NE(std::string::npos, out.find(U("节气不合法!"))) << out;
 }
 
 }  // namespace

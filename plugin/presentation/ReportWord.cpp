@@ -3,6 +3,8 @@
 #include <WordAutomation.h>
 #include <headless.h>
 
+#include "FileNameLimits.h"
+#include "WorkFolder.h"
 #include "radove60.h"
 
 const ReportScheme kReportSchemes[8] = {{kChkShadow, "阴影分析"},    {kChkSinglePoint, "单点分析"},
@@ -211,30 +213,47 @@ CString SchemePage(const CString& work, int i) {
 }  // namespace
 
 bool GenerateWordReport(const CReportData& d, const CString& installPath) {
+  const CString work = WorkFolderPath(installPath), report = work + ReportFileName(d.reportUnit);
+  if (!FileNameFits(report)) {  // before anything is written
+    AfxMessageBox("报告单位太长, 报告文件名超出了文件系统的限制!", MB_OK | MB_ICONSTOP);
+    return false;
+  }
   CReportProperties header = ReportHeaderProperties(d), scheme = ReportSchemeProperties(d);
   if (FAILED(CoInitialize(NULL))) {
-    AfxMessageBox("初始化对象失败!");
+    AfxMessageBox("初始化对象失败!", MB_OK | MB_ICONSTOP);
     return false;
   }
   for (const char* t : kTemplates)
     if (!FileExist(installPath + t)) {
       CoUninitialize();
-      AfxMessageBox("TAMBER日照分析程序被破坏，请重新安装软件！");
+      AfxMessageBox("TAMBER日照分析程序被破坏，请重新安装软件！", MB_OK | MB_ICONSTOP);
       return false;
     }
-  CString work = installPath + "TamberTemp\\";
-  if (!FileExist(work)) CreateDirectory(work, NULL);
-  CString headerDoc = work + "TamberRptHeader.doc", appendDoc = work + "TamberRptAppend.doc";
-  CopyFile(installPath + kTemplates[0], headerDoc, FALSE);
-  CopyFile(installPath + kTemplates[2], appendDoc, FALSE);
+  if (!EnsureWorkFolder(work)) {
+    CoUninitialize();
+    return false;
+  }
+  // The work copies made by this run; none of them outlives it.
+  std::vector<CString> made;
+  auto copy = [&](const char* from, const CString& to) {
+    made.push_back(to);
+    if (CopyFile(installPath + from, to, FALSE)) return true;
+    AfxMessageBox("无法写入文件 " + to + " !", MB_OK | MB_ICONSTOP);
+    return false;
+  };
+  auto end = [&](bool done) {
+    for (const CString& f : made) DeleteFile(f);
+    CoUninitialize();
+    return done;
+  };
+  const CString headerDoc = work + "TamberRptHeader.doc", appendDoc = work + "TamberRptAppend.doc";
+  if (!copy(kTemplates[0], headerDoc) || !copy(kTemplates[2], appendDoc)) return end(false);
 
   Word::_Application app;
   if (!app.CreateDispatch("Word.Application")) {
-    CoUninitialize();
-    DeleteFile(headerDoc);
-    DeleteFile(appendDoc);
-    AfxMessageBox("打开 Word 失败!请确认您机器上安装了Microsoft Word2000 以上版本!", MB_OK | MB_SETFOREGROUND);
-    return false;
+    AfxMessageBox("打开 Word 失败!请确认您机器上安装了Microsoft Word2000 以上版本!",
+                  MB_OK | MB_SETFOREGROUND | MB_ICONSTOP);
+    return end(false);
   }
   try {
     Word::Documents docs(app.GetDocuments());
@@ -242,32 +261,28 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     FillDocument(docs, appendDoc, {{"m_szCompany2", d.texts[kTxtContractorUnit]}}, nullptr);
     for (int i = 0; i < 8; ++i) {
       if (!d.checks[kReportSchemes[i].check]) continue;
-      CopyFile(installPath + kTemplates[1], SchemePage(work, i), FALSE);
+      if (!copy(kTemplates[1], SchemePage(work, i))) return end(false);
       FillDocument(docs, SchemePage(work, i), scheme, kReportSchemes[i].name);
     }
-    CString report = work + ReportFileName(d.reportUnit);
-    CopyFile(installPath + kTemplates[3], report, FALSE);
-    COleVariant name(report), zero((short)0), one((short)1), empty("");
+    // The body is filled under a work name and saved as the report at the
+    // end, so a failure keeps a report of the same name made before.
+    const CString body = work + "TamberRptBody.doc";
+    if (!copy(kTemplates[3], body)) return end(false);
+    COleVariant name(body), zero((short)0), one((short)1), empty("");
     Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &empty, &empty, &zero, &empty, &empty, &zero, &zero,
                                   &one));
     Word::Selection sel(app.GetSelection());
     sel.InsertFile(headerDoc, &empty, &one, &zero, &zero);
-    // Only the pages made now (a page left by a failed run is not taken).
     for (int i = 0; i < 8; ++i)
-      if (d.checks[kReportSchemes[i].check] && FileExist(SchemePage(work, i)))
-        sel.InsertFile(SchemePage(work, i), &empty, &one, &zero, &zero);
+      if (d.checks[kReportSchemes[i].check]) sel.InsertFile(SchemePage(work, i), &empty, &one, &zero, &zero);
     sel.InsertFile(appendDoc, &empty, &one, &zero, &zero);
-    doc.Save();
+    COleVariant target(report);
+    doc.SaveAs(&target, &zero, &zero, &empty, &one, &empty, &zero, &zero, &zero, &zero, &zero);
     app.SetVisible(TRUE);
   } catch (COleDispatchException* e) {
-    e->ReportError();  // the work files made so far stay
+    e->ReportError();
     e->Delete();
-    CoUninitialize();
-    return false;
+    return end(false);
   }
-  for (int i = 0; i < 8; ++i) DeleteFile(SchemePage(work, i));
-  DeleteFile(headerDoc);
-  DeleteFile(appendDoc);
-  CoUninitialize();
-  return true;
+  return end(true);
 }

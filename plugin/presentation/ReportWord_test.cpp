@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "FileSizeLimitTesting.h"
 #include "PanelTestSupport.h"
 #include "headless.h"
 
@@ -145,6 +147,10 @@ class ReportWordTest : public PanelHostTest {
     std::sort(names.begin(), names.end());
     return names;
   }
+  static std::string Text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::string Report(const char* name = "规划院日照分析报告书.doc") {
     return install_ + "TamberTemp/" + headless::GbkToUtf8(name);
   }
@@ -210,23 +216,51 @@ TEST_F(ReportWordTest, FailuresLeaveNoWorkFiles) {
   unsetenv("KDTAMBER_NO_OFFICE");
 
   // Word fails on the body template: the framework's report of the error;
-  // the pages made so far stay, each keeping only its scheme name.
+  // the work copies made so far are gone and the report made before stays.
+  fs::create_directories(install_ + "TamberTemp");
+  std::ofstream(Report()) << "the report made before";
   fs::copy_file(install_ + "TamberReport.srb", install_ + "body.keep");
   std::ofstream(install_ + "TamberReport.srb") << "not a document";
   out = Generate(d, false);
   EXPECT_NE(std::string::npos, out.find("Word cannot open the document")) << out;
-  read = oleauto::ReadOfficeFile(install_ + "TamberTemp/XTamberRpt0.doc");
-  ASSERT_TRUE(read.ok) << read.text;
-  EXPECT_EQ(std::vector<std::string>{u8"property m_szScheme: 阴影分析"}, read.Starting("property "));
-  EXPECT_EQ(4u, WorkFiles().size());  // header, appendix, page 0 and the report copy
-  fs::remove_all(install_ + "TamberTemp");
+  EXPECT_EQ(std::vector<std::string>{fs::path(Report()).filename().string()}, WorkFiles());
+  EXPECT_EQ("the report made before", Text(Report()));
   fs::rename(install_ + "body.keep", install_ + "TamberReport.srb");
+
+  // The disk full: the copy that cannot be written is named; nothing stays.
+  {
+    FileSizeLimit full(1000);
+    out = Generate(d, false);
+  }
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("无法写入文件 ") + install_ + "TamberTemp\\TamberRptHeader.doc !"))
+      << out;
+  EXPECT_EQ(std::vector<std::string>{fs::path(Report()).filename().string()}, WorkFiles());
+  EXPECT_EQ("the report made before", Text(Report()));
+  fs::remove_all(install_ + "TamberTemp");
 
   // A missing template: the message, no work file.
   fs::remove(install_ + "TamberReport.sra");
   out = Generate(d, false);
   EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("TAMBER日照分析程序被破坏，请重新安装软件！"))) << out;
   EXPECT_TRUE(WorkFiles().empty());
+}
+
+// A reporting unit whose report name the file system cannot hold (80
+// Chinese characters) is refused before anything is written; 60 fit.
+TEST_F(ReportWordTest, AUnitTooLongForAFileNameWritesNothing) {
+  CReportData d = Data();
+  d.checks[kChkShadow] = 1;
+  d.reportUnit.Empty();
+  for (int i = 0; i < 80; ++i) d.reportUnit += "院";
+  std::string out = Generate(d, false);
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("报告单位太长, 报告文件名超出了文件系统的限制!"))) << out;
+  EXPECT_FALSE(fs::exists(install_ + "TamberTemp"));
+  EXPECT_EQ(std::string::npos, out.find("[Word]")) << out;
+  d.reportUnit = d.reportUnit.Left(120);
+  out = Generate(d, true);
+  EXPECT_EQ(std::vector<std::string>{fs::path(Report(d.reportUnit + "日照分析报告书.doc")).filename().string()},
+            WorkFiles())
+      << out;
 }
 
 // A scheme template without m_szHeight: one AutoWrap message for "Item",
