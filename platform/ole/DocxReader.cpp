@@ -195,7 +195,12 @@ Paragraph ReadParagraph(const Node& p, long defAlignment) {
           size = RunSize(*r);
         }
       Run f{inner.Text(), size};
-      f.field = Gbk(DocPropertyName(c->Attr("w:instr")));
+      const std::string instr = c->Attr("w:instr");
+      f.field = Gbk(DocPropertyName(instr));
+      if (f.field.empty()) {  // another field (PAGE, NUMPAGES) keeps its instruction
+        size_t a = instr.find_first_not_of(' '), b = instr.find_last_not_of(' ');
+        f.code = a == std::string::npos ? std::string() : Gbk(instr.substr(a, b - a + 1));
+      }
       para.runs.push_back(f);
     }
   }
@@ -237,6 +242,29 @@ std::shared_ptr<TableData> ReadTable(const Node& tbl) {
   return t;
 }
 
+// The paragraphs of the section's default footer: the part its reference
+// names through the document's relationships.
+std::vector<Paragraph> ReadFooter(zip_t* z, const Node* sectPr, const std::string& docRels) {
+  std::vector<Paragraph> footer;
+  std::string id;
+  if (sectPr)
+    for (const auto& c : sectPr->children)
+      if (c->name == "w:footerReference" && c->Attr("w:type") != "first" && c->Attr("w:type") != "even")
+        id = c->Attr("r:id");
+  Node rels;
+  if (id.empty() || !Parse(docRels, rels) || !rels.Child("Relationships")) return footer;
+  std::string target;
+  for (const auto& r : rels.Child("Relationships")->children)
+    if (r->Attr("Id") == id) target = r->Attr("Target");
+  std::string xml;
+  Node part;
+  if (target.empty() || !ReadMember(z, ("word/" + target).c_str(), xml) || !Parse(xml, part) || !part.Child("w:ftr"))
+    return footer;
+  for (const auto& p : part.Child("w:ftr")->children)
+    if (p->name == "w:p") footer.push_back(ReadParagraph(*p, 0));
+  return footer;
+}
+
 }  // namespace
 
 bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
@@ -246,23 +274,27 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
     error = "the file cannot be opened as a document";
     return false;
   }
-  std::string body, settings, custom;
+  std::string body, settings, custom, docRels;
   bool hasBody = ReadMember(z, "word/document.xml", body);
   bool hasSettings = ReadMember(z, "word/settings.xml", settings);
   bool hasCustom = ReadMember(z, "docProps/custom.xml", custom);
-  zip_close(z);
+  bool hasRels = ReadMember(z, "word/_rels/document.xml.rels", docRels);
   Node root;
   if (!hasBody || !Parse(body, root)) {
+    zip_close(z);
     error = "the file holds no readable document";
     return false;
   }
   const Node* document = root.Child("w:document");
   const Node* b = document ? document->Child("w:body") : nullptr;
   if (!b) {
+    zip_close(z);
     error = "the file holds no document body";
     return false;
   }
   DocumentData d;
+  d.footer = ReadFooter(z, b->Child("w:sectPr"), hasRels ? docRels : std::string());
+  zip_close(z);
   for (const auto& c : b->children) {
     Block block;
     if (c->name == "w:p") {

@@ -58,6 +58,8 @@ std::string ParagraphXml(const Paragraph& p) {
     else if (!r.field.empty())
       s += "<w:fldSimple w:instr=\" DOCPROPERTY " + Xml(r.field) + " \\* MERGEFORMAT \">" + RunXml(r.text, r.size) +
            "</w:fldSimple>";
+    else if (!r.code.empty())
+      s += "<w:fldSimple w:instr=\" " + Xml(r.code) + " \">" + RunXml(r.text, r.size) + "</w:fldSimple>";
     else if (!r.text.empty())
       s += RunXml(r.text, r.size);
   }
@@ -108,10 +110,18 @@ std::string DocumentXml(const DocumentData& doc) {
   std::string s = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document ") + kNs +
                   "><w:body>";
   for (const Block& b : doc.blocks) s += b.isTable ? TableXml(*b.table) : ParagraphXml(b.para);
-  s += "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+  s += "<w:sectPr>";
+  if (!doc.footer.empty()) s += "<w:footerReference w:type=\"default\" r:id=\"rId3\"/>";
+  s += "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
        "<w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" w:left=\"1800\" w:header=\"851\" "
        "w:footer=\"992\" w:gutter=\"0\"/></w:sectPr>";
   return s + "</w:body></w:document>";
+}
+
+std::string FooterXml(const DocumentData& doc) {
+  std::string s = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:ftr ") + kNs + ">";
+  for (const Paragraph& p : doc.footer) s += ParagraphXml(p);
+  return s + "</w:ftr>";
 }
 
 std::string SettingsXml(const DocumentData& doc) {
@@ -148,6 +158,13 @@ const char kCustomRel[] =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties\" "
     "Target=\"docProps/custom.xml\"/>";
 
+const char kFooterType[] =
+    "<Override PartName=\"/word/footer1.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
+const char kFooterRel[] =
+    "<Relationship Id=\"rId3\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" Target=\"footer1.xml\"/>";
+
 const char kContentTypes[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -182,10 +199,10 @@ const char kDocRels[] =
 bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& error) {
   // The parts are written to a temporary archive next to the target, which
   // replaces the target only when complete.
-  std::string types = kContentTypes, rels = kRels;
+  std::string types = kContentTypes, rels = kRels, docRels = kDocRels;
   std::vector<std::pair<std::string, std::string>> parts = {{"[Content_Types].xml", ""},
                                                             {"_rels/.rels", ""},
-                                                            {"word/_rels/document.xml.rels", kDocRels},
+                                                            {"word/_rels/document.xml.rels", ""},
                                                             {"word/document.xml", DocumentXml(doc)},
                                                             {"word/settings.xml", SettingsXml(doc)},
                                                             {"word/styles.xml", StylesXml()}};
@@ -194,8 +211,14 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
     rels.insert(rels.rfind("</Relationships>"), kCustomRel);
     parts.push_back({"docProps/custom.xml", CustomXml(doc)});
   }
+  if (!doc.footer.empty()) {
+    types.insert(types.rfind("</Types>"), kFooterType);
+    docRels.insert(docRels.rfind("</Relationships>"), kFooterRel);
+    parts.push_back({"word/footer1.xml", FooterXml(doc)});
+  }
   parts[0].second = types;
   parts[1].second = rels;
+  parts[2].second = docRels;
   std::string tmp = path + ".kdtmp";
   std::remove(tmp.c_str());
   int err = 0;

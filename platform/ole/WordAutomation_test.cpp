@@ -271,7 +271,7 @@ TEST(WordAutomation, TemplateFieldsShowPropertiesAndInsertInOrder) {
   ASSERT_TRUE(read.ok) << read.text;
   std::vector<std::string> picked;
   for (const std::string& l : read.lines)
-    if (l.find(u8"附录") != std::string::npos || l.rfind("field", 0) == 0 || l.rfind("table", 0) == 0 ||
+    if (l.find(u8"附录") != std::string::npos || l.rfind("field m_", 0) == 0 || l.rfind("table", 0) == 0 ||
         l.find(": T") != std::string::npos)
       picked.push_back(l);
   std::vector<std::string> want = {u8"paragraph [center]: 附录", u8"field m_szCompany2: 受托 & 公司",
@@ -279,6 +279,10 @@ TEST(WordAutomation, TemplateFieldsShowPropertiesAndInsertInOrder) {
                                    u8"paragraph [center]: 附录", u8"field m_szCompany2: 受托 & 公司"};
   EXPECT_EQ(want, picked) << read.text;
   EXPECT_TRUE(read.Has("row: C | ")) << read.text;
+  // The body's footer, with its page fields, is kept through the save.
+  EXPECT_EQ((std::vector<std::string>{u8"footer [center]: 第 1 页  共 1 页", "field code PAGE", "field code NUMPAGES"}),
+            std::vector<std::string>(read.lines.end() - 3, read.lines.end()))
+      << read.text;
   EXPECT_NE(0, oleauto::ConvertsWithSoffice(body, "txt"));
   // A closed document refuses; Open of a file that is no document throws.
   doc.Close(&no, &missing, &missing);

@@ -12,8 +12,9 @@ struct Run {
   std::string text;  // GBK; of a field, the result it shows
   float size;
   std::string field;  // a DOCPROPERTY field of that property name (GBK); "" plain text
+  std::string code;   // another simple field by its instruction ("PAGE", "NUMPAGES"); text its last result
   bool pageBreak = false;
-  bool Plain() const { return field.empty() && !pageBreak; }
+  bool Plain() const { return field.empty() && code.empty() && !pageBreak; }
 };
 
 struct Paragraph {
@@ -48,13 +49,15 @@ struct DocumentData {
   std::vector<Block> blocks;
   long viewType = 3;  // print layout
   std::vector<std::pair<std::string, std::string>> properties;  // custom properties, GBK name and text
+  std::vector<Paragraph> footer;  // the section's footer (every page), none when empty
 };
 
 // Writes the document as WordprocessingML; false with a reason on failure.
 bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& error);
 // Reads a document as the writer writes it (paragraphs with alignment, runs
-// with size, tabs, page breaks and simple DOCPROPERTY fields; tables of text
-// cells; the view; custom text properties). False with a reason when the file
+// with size, tabs, page breaks and simple fields, DOCPROPERTY and others such
+// as PAGE; tables of text cells; the view; custom text properties; the
+// footer of the section). False with a reason when the file
 // is no WordprocessingML document.
 bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error);
 

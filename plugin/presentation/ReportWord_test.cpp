@@ -191,6 +191,12 @@ TEST_F(ReportWordTest, HeaderSchemePagesInOrderAndAppendix) {
   EXPECT_TRUE(read.Has(u8"field m_szValidTime: 8:00 - 16:00"));
   EXPECT_TRUE(read.Starting("property ").empty()) << read.text;
   EXPECT_EQ(std::string::npos, read.text.find("Error!")) << read.text;
+  // Quantities with their units, and numbered pages.
+  EXPECT_EQ(2u, read.Starting(u8"paragraph [left]: 日照标准：文15 分钟").size()) << read.text;
+  EXPECT_EQ(2u, read.Starting(u8"paragraph [left]: 分析高度：文8 米").size()) << read.text;
+  EXPECT_TRUE(read.Has(u8"footer [center]: 第 1 页  共 1 页")) << read.text;
+  EXPECT_TRUE(read.Has("field code PAGE")) << read.text;
+  EXPECT_TRUE(read.Has("field code NUMPAGES")) << read.text;
 }
 
 // What ends the command early and what it leaves.

@@ -1,0 +1,45 @@
+// Report parameter files (*.srp) through the routine the report dialog reads
+// them with: DataIO calling CReportDlg::Serialize. A file is taken whole or
+// refused with its problem and the dialog's fields as they were; what was
+// taken stores and reads back to the same bytes.
+#include "FuzzTarget.h"
+
+#include "ReportDlg.h"
+#include "radove60.h"
+
+namespace {
+
+std::string Stored(const CReportData& d) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    d.Store(ar);
+  }
+  ULONGLONG n = file.GetLength();
+  BYTE* raw = file.Detach();
+  std::string s((const char*)raw, (size_t)n);
+  free(raw);
+  return s;
+}
+
+}  // namespace
+
+KD_FUZZ_TARGET(srp) {
+  std::string path = kdfuzz::WriteInstallFile("TamberReport.srp", data, size);
+  CReportDlg dlg;
+  dlg.m_data.reportUnit = "kept";
+  const std::string before = Stored(dlg.m_data);
+  DataIO(path.c_str(), false, &dlg);
+  if (dlg.m_load != CReportData::kLoaded) {
+    KD_FUZZ_REQUIRE(Stored(dlg.m_data) == before);
+    KD_FUZZ_REQUIRE(dlg.m_load == CReportData::kOtherFile || !dlg.m_strLoadProblem.IsEmpty());
+    return 0;
+  }
+  const std::string once = Stored(dlg.m_data);
+  CReportData again;
+  CMemFile file((BYTE*)once.data(), (UINT)once.size());
+  CArchive ar(&file, CArchive::load);
+  KD_FUZZ_REQUIRE(again.Load(ar) == CReportData::kLoaded);
+  KD_FUZZ_REQUIRE(Stored(again) == once);
+  return 0;
+}
