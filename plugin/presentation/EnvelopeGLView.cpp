@@ -37,12 +37,12 @@ bool CEnvelopeGLView::Setup(CWnd* area) {
   m_hDC = ::GetDC(m_hArea);
   PIXELFORMATDESCRIPTOR pfd = ViewPixelFormat(1);
   const int format = ChoosePixelFormat(m_hDC, &pfd);
-  if (format == 0) AfxMessageBox("没找到合适的显示模式!");
-  if (!SetPixelFormat(m_hDC, format, &pfd)) AfxMessageBox("Can't Set The PixelFormat.");
+  if (format == 0) AfxMessageBox("没找到合适的显示模式!", MB_OK | MB_ICONSTOP);
+  if (!SetPixelFormat(m_hDC, format, &pfd)) AfxMessageBox("Can't Set The PixelFormat.", MB_OK | MB_ICONSTOP);
   m_hRC = wglCreateContext(m_hDC);
-  if (m_hRC == NULL) AfxMessageBox("Can't Create A GL Rendering Context.");
+  if (m_hRC == NULL) AfxMessageBox("Can't Create A GL Rendering Context.", MB_OK | MB_ICONSTOP);
   if (!wglMakeCurrent(m_hDC, m_hRC)) {
-    AfxMessageBox("Can't Activate The GL Rendering Context.");
+    AfxMessageBox("Can't Activate The GL Rendering Context.", MB_OK | MB_ICONSTOP);
     return false;
   }
   glClearColor(0, 0, 0, 1);

@@ -137,7 +137,7 @@ CString ReportFileName(const CString& reportUnit) {
 HRESULT AutoWrapArgs(int autoType, VARIANT* pvResult, IDispatch* pDisp, const OLECHAR* ptName, int cArgs,
                      VARIANT* args) {
   if (!pDisp) {
-    ::MessageBox(NULL, "NULL IDispatch passed to AutoWrap()", "Error", MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBox(NULL, "NULL IDispatch passed to AutoWrap()", "Error", MB_OK | MB_ICONSTOP);
     return E_POINTER;
   }
   std::string name = oleauto::WideToGbk(ptName).substr(0, 256);

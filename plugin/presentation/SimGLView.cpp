@@ -162,20 +162,20 @@ bool CSimGLView::CreateContext(HDC dc) {
   PIXELFORMATDESCRIPTOR pfd = ViewPixelFormat(8);  // overlapping volumes count past 1
   int format = ChoosePixelFormat(dc, &pfd);
   if (!format) {
-    ::MessageBox(NULL, "没找到合适的显示模式", "Error", MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBox(NULL, "没找到合适的显示模式", "Error", MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!SetPixelFormat(dc, format, &pfd)) {
-    ::MessageBox(NULL, "Can't Set The PixelFormat.", "ERROR", MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBox(NULL, "Can't Set The PixelFormat.", "ERROR", MB_OK | MB_ICONSTOP);
     return false;
   }
   m_hRC = wglCreateContext(dc);
   if (!m_hRC) {
-    ::MessageBox(NULL, "Can't Create A GL Rendering Context.", "ERROR", MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBox(NULL, "Can't Create A GL Rendering Context.", "ERROR", MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!wglMakeCurrent(dc, m_hRC)) {
-    ::MessageBox(NULL, "Can't Activate The GL Rendering Context.", "ERROR", MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBox(NULL, "Can't Activate The GL Rendering Context.", "ERROR", MB_OK | MB_ICONSTOP);
     wglDeleteContext(m_hRC);
     m_hRC = NULL;
     return false;

@@ -75,7 +75,7 @@ int RunSimulationCommand() {
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return RTERROR;
   CAnalysisParams params;
   if (GetAnalysisParams(params) && params.m_nStartMinBj >= params.m_nEndMinBj) {
-    AfxMessageBox("结束北京时(太阳时)必须大于开始北京时(太阳时)!");
+    AfxMessageBox("结束北京时(太阳时)必须大于开始北京时(太阳时)!", MB_OK | MB_ICONSTOP);
     ShowMainPanelWindow();
     return RTNORM;
   }

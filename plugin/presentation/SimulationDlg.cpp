@@ -269,12 +269,12 @@ BOOL CSimulationDlg::OnInitDialog() {
   m_hIcon = AfxGetApp()->LoadIcon(402);
   SetIcon(m_hIcon, FALSE);
   if (!GetAnalysisParams(m_params)) {
-    AfxMessageBox("设置基础参数出错!");
+    AfxMessageBox("设置基础参数出错!", MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   CSolarStepArray steps;
   if (!BuildSolarStepTable(m_params, steps)) {
-    AfxMessageBox("得不到太阳位置参数!");
+    AfxMessageBox("得不到太阳位置参数!", MB_OK | MB_ICONSTOP);
     return FALSE;
   }
   ApplyPeriod(steps, true);
@@ -390,13 +390,13 @@ void CSimulationDlg::OnRefresh() {
   if (shown != text) m_stepEdit.SetWindowText(shown);
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
-    AfxMessageBox("设置基础参数出错!");
+    AfxMessageBox("设置基础参数出错!", MB_OK | MB_ICONSTOP);
     return;
   }
   params.m_nStep = step;
   CSolarStepArray steps;
   if (!BuildSolarStepTable(params, steps)) {
-    AfxMessageBox("得不到太阳位置参数!");
+    AfxMessageBox("得不到太阳位置参数!", MB_OK | MB_ICONSTOP);
     return;
   }
   m_params = params;
