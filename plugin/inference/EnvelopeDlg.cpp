@@ -521,11 +521,11 @@ void CEnvelopeDlg::OnAnalyse() {
         return;
       }
       m_list.ResetContent();
-      Generations().Copy(m_importedGenerations);
-      for (INT_PTR i = 0; i < Generations().GetSize(); ++i)
-        AddListLine(GenerationLine((int)i + 1, Generations()[i].m_dVolume));
+      m_search.SetGenerations(m_importedGenerations);
+      for (INT_PTR i = 0; i < m_importedGenerations.GetSize(); ++i)
+        AddListLine(GenerationLine((int)i + 1, m_importedGenerations[i].m_dVolume));
     }
-    m_nResumeStart = (int)Generations().GetSize();
+    m_nResumeStart = m_search.GenerationCount();
     m_search.m_bRun = true;
     m_search.m_bPause = false;
     if (!StartRun(true)) return;
@@ -539,7 +539,7 @@ void CEnvelopeDlg::OnAnalyse() {
     StopWorker();
   }
   m_list.ResetContent();
-  Generations().RemoveAll();
+  m_search.SetGenerations(CEnvelopeGenerationArray());
   m_search.m_bRun = true;
   m_search.m_bPause = false;
   if (!Prepare()) {
@@ -598,17 +598,13 @@ void CEnvelopeDlg::OnListSelect() {
 }
 
 void CEnvelopeDlg::OnOutput3D() {
-  const int line = m_list.GetCurSel();
-  if (line < 0 || line >= Generations().GetSize()) return;
-  m_outputCells.Copy(Generations()[line].m_cells);
+  if (!m_search.GenerationCells(m_list.GetCurSel(), m_outputCells)) return;
   if (CWnd* frame = acedGetAcadFrame()) frame->SetFocus();
   SendMsgToAutoCAD("DrawPlot\n");
 }
 
 void CEnvelopeDlg::OnOutputPlan() {
-  const int line = m_list.GetCurSel();
-  if (line < 0 || line >= Generations().GetSize()) return;
-  m_outputCells.Copy(Generations()[line].m_cells);
+  if (!m_search.GenerationCells(m_list.GetCurSel(), m_outputCells)) return;
   if (CWnd* frame = acedGetAcadFrame()) frame->SetFocus();
   SendMsgToAutoCAD("DrawGeneText\n");
 }
@@ -647,53 +643,26 @@ bool CEnvelopeDlg::ExportProject() {
   Enable(IDC_EXPORT, false);
   m_progress.SetRange32(0, 6);
   m_progress.SetPos(0);
-  m_progress.SetPos(1);
-  auto fail = [this](const char* text) {
-    AfxMessageBox(text);
-    Enable(IDC_IMPORT, true);
-    Enable(IDC_EXPORT, true);
-    m_progress.SetPos(0);
-    return false;
-  };
-  CPlotFile working(WorkingFilePath());
-  CPlotFile project(dlg.GetPathName());
-  AcGePoint3d lo, hi;
-  double height = 0;
-  bool cumulative = true;
-  if (!working.ReadBase(lo, hi, height, cumulative) || !project.WriteBase(lo, hi, height, cumulative, false))
-    return fail("不能导出地块等基础信息!");
-  if (!project.WriteInterface(m_nPlotCount, m_nBuildingCount, m_nWindowCount, m_dSpacing, m_nRequired, cumulative,
-                              true))
-    return fail("不能写包络体推算界面上的参数!");
   CPlotHeightArray metres;
   for (INT_PTR i = 0; i < m_plotSet.m_maxHeights.GetSize(); ++i) metres.Add(m_plotSet.m_maxHeights[i] / GetUnitScale());
-  if (!project.WritePlotRanges(m_plotSet.m_outlines, metres, true)) return fail("不能导出地块的范围信息!");
-  m_progress.SetPos(2);
-  if (!project.WriteSteps(m_plotSet.m_steps, true)) return fail("不能写太阳信息!");
-  m_progress.SetPos(3);
-  if (!project.WriteWindows(m_envelopeWindows, true)) return fail("不能导出窗户信息!");
-  m_progress.SetPos(4);
-  int n = 0;
-  if (!working.ReadMaxGeneration(n)) return fail("不能导出每代信息!");
-  m_progress.SetPos(5);
-  for (int g = 1; g <= n; ++g) {
-    CPlotCellArray cells;
-    if (!working.ReadGeneration(g, cells)) {
-      acutPrintf("\n 不能从 PlotInfo.dat 文件中读第%d代信息!", g);
-      continue;
-    }
-    if (!project.WriteGeneration(g, cells, g == 1, true)) {
-      if (g == 1)
-        acutPrintf("\n 不能导出第1代信息!");
-      else
-        acutPrintf("\n不能导出第%d代信息!", g);
-    }
-  }
-  m_progress.SetPos(6);
+  CEnvelopeProjectHead head;
+  head.plots = m_nPlotCount;
+  head.buildings = m_nBuildingCount;
+  head.windows = m_nWindowCount;
+  head.spacing = m_dSpacing;
+  head.minutes = m_nRequired;
+  head.outlines = &m_plotSet.m_outlines;
+  head.heightsMetres = &metres;
+  head.steps = &m_plotSet.m_steps;
+  head.envelopeWindows = &m_envelopeWindows;
+  CString message;
+  const bool done = ExportEnvelopeProject(WorkingFilePath(), dlg.GetPathName(), head, message,
+                                          [this](int step) { m_progress.SetPos(step); });
+  if (!done) AfxMessageBox(message);
   Enable(IDC_IMPORT, true);
   Enable(IDC_EXPORT, true);
   m_progress.SetPos(0);
-  return true;
+  return done;
 }
 
 bool CEnvelopeDlg::ImportProject() {
@@ -711,45 +680,15 @@ bool CEnvelopeDlg::ImportProject() {
   };
   // Everything is read and the working file written aside first; the
   // window's state changes only when the whole project was taken.
-  CPlotFile project(dlg.GetPathName());
-  AcGePoint3d lo, hi;
-  double height = 0;
-  bool cumulative = m_bCumulative;
-  if (!project.ReadBase(lo, hi, height, cumulative)) return fail("文件导入不成功!");
-  int plots, buildings, windows, minutes;
-  double spacing;
-  bool interfaceCumulative;
-  if (!project.ReadInterface(plots, buildings, windows, spacing, minutes, interfaceCumulative) || spacing < 0 ||
-      minutes < 0)
-    return fail("不能读包络体推算界面上的参数!");
-  CPlotOutlineArray outlines;
-  CPlotHeightArray heights;
-  if (!project.ReadPlotRanges(outlines, heights)) return fail("不能导入地块的范围信息!");
-  CEnvelopeWindowArray envelopeWindows;
-  if (!project.ReadWindows(envelopeWindows)) return fail("文件导入不成功!");
-  for (INT_PTR i = 0; i < envelopeWindows.GetSize(); ++i) envelopeWindows[i].BuildMinuteLists();
-  CSolarStepArray steps;
-  if (!project.ReadSteps(steps)) return fail("不能读太阳信息!");
-  int n = 0;
-  project.ReadMaxGeneration(n);
-  if (n == 0) return fail("导入工程至少要包含一代信息!");
   const double scale = GetUnitScale();
-  CEnvelopeGenerationArray gens;
-  for (int g = 1; g <= n; ++g) {
-    CEnvelopeGeneration gen;
-    if (!project.ReadGeneration(g, gen.m_cells) || gen.m_cells.GetSize() == 0) {
-      CString text;
-      if (g == 1)
-        text = "导入第一代数据出错!";
-      else
-        text.Format("导入第%d代数据出错!", g);
-      return fail(text);
-    }
-    gen.m_dVolume = SumCellVolumes(gen.m_cells, scale);
-    gens.Add(gen);
-  }
+  CEnvelopeProjectData project;
+  CString message;
+  if (!ReadEnvelopeProject(dlg.GetPathName(), scale, project, message)) return fail(message);
+  const CEnvelopeGenerationArray& gens = project.generations;
+  const int n = (int)gens.GetSize();
   int failed = 0;
-  if (!RewriteWorkingFile(WorkingFilePath(), lo, hi, height, cumulative, gens, failed)) {
+  if (!RewriteWorkingFile(WorkingFilePath(), project.baseMin, project.baseMax, project.baseHeight, project.cumulative,
+                          gens, failed)) {
     CString text;
     if (failed <= 1)
       text = failed == 0 ? "文件导入不成功!" : "导入第一代数据出错!";
@@ -758,28 +697,26 @@ bool CEnvelopeDlg::ImportProject() {
     return fail(text);
   }
   // Taken: the window's state follows the project.
-  m_baseMin = lo;
-  m_baseMax = hi;
-  m_dBaseHeight = height;
-  m_bCumulative = cumulative;
-  m_nPlotCount = plots;
-  m_nBuildingCount = buildings;
-  m_nWindowCount = windows;
-  m_dSpacing = spacing;
-  m_nRequired = minutes;
+  m_baseMin = project.baseMin;
+  m_baseMax = project.baseMax;
+  m_dBaseHeight = project.baseHeight;
+  m_bCumulative = project.cumulative;
+  m_nPlotCount = project.plots;
+  m_nBuildingCount = project.buildings;
+  m_nWindowCount = project.windows;
+  m_dSpacing = project.spacing;
+  m_nRequired = project.minutes;
   UpdateData(FALSE);
   m_plotSet.Clear();
-  m_plotSet.m_outlines.Copy(outlines);
-  for (INT_PTR i = 0; i < heights.GetSize(); ++i) m_plotSet.m_maxHeights.Add(heights[i] * scale);
-  m_plotSet.m_steps.Copy(steps);
+  m_plotSet.m_outlines.Copy(project.outlines);
+  for (INT_PTR i = 0; i < project.heightsMetres.GetSize(); ++i) m_plotSet.m_maxHeights.Add(project.heightsMetres[i] * scale);
+  m_plotSet.m_steps.Copy(project.steps);
   m_plotSet.m_dUnitScale = scale;
-  m_plotSet.m_dSpacing = spacing * scale;
-  m_steps.Copy(steps);
-  m_envelopeWindows.RemoveAll();
-  for (INT_PTR i = 0; i < envelopeWindows.GetSize(); ++i) m_envelopeWindows.Add(envelopeWindows[i]);
-  for (INT_PTR i = 0; i < m_envelopeWindows.GetSize(); ++i) m_envelopeWindows[i].BuildMinuteLists();
+  m_plotSet.m_dSpacing = project.spacing * scale;
+  m_steps.Copy(project.steps);
+  m_envelopeWindows.Copy(project.envelopeWindows);
   m_list.ResetContent();
-  Generations().Copy(gens);
+  m_search.SetGenerations(gens);
   m_progress.SetRange32(0, n);
   for (int g = 1; g <= n; ++g) {
     AddListLine(GenerationLine(g, gens[g - 1].m_dVolume));
@@ -883,6 +820,8 @@ bool OpenEnvelopeDlg(UINT templateId) {
   g_pEnvelopeDlg->ShowWindow(SW_SHOW);
   return true;
 }
+
+void RegisterEnvelope() { RemoveStaleWorkingFiles(GetInstallPath()); }
 
 void DestroyEnvelopeDlg() {
   if (g_pEnvelopeDlg != nullptr) g_pEnvelopeDlg->m_search.StopAndJoin();

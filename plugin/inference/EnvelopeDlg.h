@@ -116,7 +116,6 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
   double m_dSpacing = 2.0;
   State m_state = kOpened;
 
-  CEnvelopeGenerationArray& Generations() { return m_search.m_generations; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -174,6 +173,9 @@ void ShadeWindowFloors(const CBuildingRecordArray& buildings, const CRoofRecordA
                        const CSolarStepArray& steps, double unitScale, CMlPtArray& points);
 
 bool OpenEnvelopeDlg(UINT templateId = CEnvelopeDlg::IDD);
+// At load: the working files left by hosts that ended without closing their
+// envelope window are removed.
+void RegisterEnvelope();
 void DestroyEnvelopeDlg();
 
 // Bodies of the LISP functions.

@@ -109,7 +109,7 @@ class EnvelopeDlgTest : public PanelHostTest {
     PanelHostTest::TearDown();
   }
   std::string Run(const std::vector<std::string>& lines) { return host_->Run(lines); }
-  std::string Working() { return install_ + "PlotInfo.dat"; }
+  std::string Working() { return (const char*)WorkingFilePath(); }
   // Pumps until the condition holds (the worker's effects are delivered).
   template <class F>
   bool PumpUntil(F f, int ms = 30000) {
@@ -214,15 +214,17 @@ TEST_F(EnvelopeDlgTest, PicksRunsOutputsExportsAndImports) {
   ASSERT_TRUE(StopAndSettle());
   EXPECT_EQ("526+ 535- 532- 531+ 545+ 4+ 542+ 541+ 547+ 546+ 536+ 584+ ", EnabledSet());
   const int n = dlg->m_list.GetCount();
-  ASSERT_EQ(n, dlg->Generations().GetSize());
+  CEnvelopeGenerationArray gens;
+  dlg->m_search.CopyGenerations(gens);
+  ASSERT_EQ(n, gens.GetSize());
   CString line;
   dlg->m_list.GetText(0, line);
-  EXPECT_EQ(GenerationLine(1, dlg->Generations()[0].m_dVolume), line);
+  EXPECT_EQ(GenerationLine(1, gens[0].m_dVolume), line);
   int inFile = 0;
   CPlotFile(Working().c_str()).ReadMaxGeneration(inFile);
   EXPECT_EQ(n, inFile);
   // Every cell under the window's rays: lower than the plot's 50 m.
-  EXPECT_LT(dlg->Generations()[0].m_dVolume, 100 * 10 * 50);
+  EXPECT_LT(gens[0].m_dVolume, 100 * 10 * 50);
 
   // Outputs of line 0: walls, plan and table on KD_RZ_BLT.
   dlg->m_list.SetCurSel(0);
@@ -244,7 +246,7 @@ TEST_F(EnvelopeDlgTest, PicksRunsOutputsExportsAndImports) {
   Run({"@file " + report, "@dlg CEnvelopeDlg click 542"});
   const std::string rows = Slurp(report);
   char first[64];
-  snprintf(first, sizeof first, "1|%.2f\n", dlg->Generations()[0].m_dVolume);
+  snprintf(first, sizeof first, "1|%.2f\r\n", gens[0].m_dVolume);
   EXPECT_EQ(0u, rows.find(first)) << rows;
   EXPECT_EQ((size_t)n, (size_t)std::count(rows.begin(), rows.end(), '\n'));
 
@@ -256,7 +258,7 @@ TEST_F(EnvelopeDlgTest, PicksRunsOutputsExportsAndImports) {
       << exported.substr(0, 200);
   EXPECT_TRUE(Has(exported, "#PTARRBEGIN\r\n4|50|-40#0|60#0|60#10|-40#10\r\n#PTARREND"));
   std::vector<double> volumes;
-  for (INT_PTR i = 0; i < dlg->Generations().GetSize(); ++i) volumes.push_back(dlg->Generations()[i].m_dVolume);
+  for (INT_PTR i = 0; i < gens.GetSize(); ++i) volumes.push_back(gens[i].m_dVolume);
   Run({"@dlg CEnvelopeDlg close"});
   ASSERT_EQ(nullptr, g_pEnvelopeDlg);
   EXPECT_FALSE(std::ifstream(Working()).good());
@@ -267,7 +269,8 @@ TEST_F(EnvelopeDlgTest, PicksRunsOutputsExportsAndImports) {
   Run({"@file " + project, "@dlg CEnvelopeDlg click 541"});
   ASSERT_TRUE(dlg->m_bImported);
   ASSERT_EQ(n, dlg->m_list.GetCount());
-  for (int g = 0; g < n; ++g) EXPECT_NEAR(volumes[g], dlg->Generations()[g].m_dVolume, 0.01);
+  dlg->m_search.CopyGenerations(gens);
+  for (int g = 0; g < n; ++g) EXPECT_NEAR(volumes[g], gens[g].m_dVolume, 0.01);
   EXPECT_EQ("526+ 535- 532- 531+ 545+ 4+ 542+ 541+ 547+ 546+ 536- 584- ", EnabledSet());
   CString label;
   dlg->GetDlgItemText(540, label);
@@ -292,9 +295,10 @@ TEST_F(EnvelopeDlgTest, PicksRunsOutputsExportsAndImports) {
   ASSERT_TRUE(StopAndSettle());
   CPlotCellArray cells;
   ASSERT_TRUE(CPlotFile(Working().c_str()).ReadGeneration(n + 1, cells));
-  ASSERT_EQ(dlg->Generations()[n].m_cells.GetSize(), cells.GetSize());
-  for (INT_PTR k = 0; k < cells.GetSize(); ++k)
-    EXPECT_NEAR(dlg->Generations()[n].m_cells[k].m_dHeight, cells[k].m_dHeight, 1e-6);
+  CPlotCellArray listed;
+  ASSERT_TRUE(dlg->m_search.GenerationCells(n, listed));
+  ASSERT_EQ(listed.GetSize(), cells.GetSize());
+  for (INT_PTR k = 0; k < cells.GetSize(); ++k) EXPECT_NEAR(listed[k].m_dHeight, cells[k].m_dHeight, 1e-6);
 
   // The fixture's window insert has no block behind it: not part of what is checked.
   AcDbObjectIdArray fixture;
@@ -349,23 +353,32 @@ TEST_F(EnvelopeDlgTest, DamagedProjectsChangeNothing) {
   const std::string text = Slurp(good);
   const std::string working = Slurp(Working());
   const int lines = dlg->m_list.GetCount();
-  auto cut = [&](const std::string& from) { return text.substr(0, text.find(from)); };
-  auto replace = [&](const std::string& a, const std::string& b) {
-    std::string t = text;
+  ASSERT_GE(lines, 2);
+  auto cut = [](const std::string& t, const std::string& from) { return t.substr(0, t.find(from)); };
+  auto replace = [](std::string t, const std::string& a, const std::string& b) {
     t.replace(t.find(a), a.size(), b);
     return t;
   };
+  // Projects written before the generation count.
+  const std::string count = "#PLOTCOUNT|" + std::to_string(lines) + "\r\n";
+  const std::string old = replace(text, count, "");
   const struct {
     const char* name;
     std::string content;
     const char* message;
+    const char* where;  // the file and line named, or nothing
   } cases[] = {
-      {"no generation", cut("#PTBEGIN"), u8"导入工程至少要包含一代信息!"},
-      {"negative point count", replace("4|50|", "-4|50|"), u8"不能导入地块的范围信息!"},
-      {"point count beyond its fields", replace("4|50|", "9|50|"), u8"不能导入地块的范围信息!"},
-      {"step 0", replace("|0|5\r\n", "|0|0\r\n"), u8"文件导入不成功!"},
-      {"last generation without heights", cut("#PLOTBEGIN|2") + "#PLOTBEGIN|2\r\n#PLOTEND\r\n", u8"导入第2代数据出错!"},
-      {"no interface", replace("#INTERFACE", "#NOTHING"), u8"不能读包络体推算界面上的参数!"},
+      {"no generation", cut(old, "#PTBEGIN"), u8"导入工程至少要包含一代信息!", ""},
+      {"cut after the first generation", cut(text, "#PLOTBEGIN|2"), u8"文件导入不成功!", u8"bad.dat: 文件不完整"},
+      {"cut inside a height block", cut(text, "#PLOTEND"), u8"导入第一代数据出错!", u8"文件不完整"},
+      {"negative point count", replace(text, "4|50|", "-4|50|"), u8"不能导入地块的范围信息!", u8"bad.dat 第5行: 数目与内容不符"},
+      {"point count beyond its fields", replace(text, "4|50|", "9|50|"), u8"不能导入地块的范围信息!", u8"bad.dat 第5行"},
+      {"step 0", replace(text, "|0|5\r\n", "|0|0\r\n"), u8"文件导入不成功!", u8"数值超出范围"},
+      {"last generation without heights", cut(old, "#PLOTBEGIN|2") + "#PLOTBEGIN|2\r\n#PLOTEND\r\n",
+       u8"导入第2代数据出错!", ""},
+      {"no interface", replace(text, "#INTERFACE", "#NOTHING"), u8"不能读包络体推算界面上的参数!", ""},
+      {"spacing not a number", replace(text, "|2.000000|120|", "|nan|120|"), u8"不能读包络体推算界面上的参数!",
+       u8"bad.dat 第2行: 数值无效"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,6 +386,7 @@ TEST_F(EnvelopeDlgTest, DamagedProjectsChangeNothing) {
     std::ofstream(path, std::ios::binary) << c.content;
     const std::string out = Run({"@file " + path, "@dlg CEnvelopeDlg click 541"});
     EXPECT_TRUE(Has(out, c.message)) << out;
+    EXPECT_TRUE(Has(out, c.where)) << out << c.content.substr(0, 300);
     EXPECT_FALSE(dlg->m_bImported);
     EXPECT_EQ(lines, dlg->m_list.GetCount());
     EXPECT_EQ(working, Slurp(Working()));
@@ -438,6 +452,7 @@ TEST_F(EnvelopeDlgTest, PlanLabelsAndTheirColours) {
   std::ofstream(install_ + "colorDef.dat", std::ios::binary) << "COLORBEGIN|1|3|1\r\nCOLORBEGIN|2|3|6\r\n";
   for (double u : {1.0, 1000.0}) {
     SCOPED_TRACE(u);
+    g_pMainDlg->m_nUnitScale = (int)u;
     Run({"CALVOLUME"});
     CEnvelopeDlg* dlg = g_pEnvelopeDlg;
     ASSERT_NE(nullptr, dlg);
@@ -471,6 +486,7 @@ TEST_F(EnvelopeDlgTest, PlanLabelsAndTheirColours) {
     Run({"@dlg CEnvelopeDlg close"});
     ASSERT_EQ(nullptr, g_pEnvelopeDlg);
   }
+  g_pMainDlg->m_nUnitScale = 1;
 }
 
 // The unload stops the worker, destroys the window and deletes the working file.

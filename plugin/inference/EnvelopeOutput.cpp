@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "DrawingRoutines.h"
+#include "FileBeside.h"
 #include "PlotFile.h"
 #include "acedads.h"
 #include "dbents.h"
@@ -15,11 +16,13 @@ const char* const kResultLayer = "KD_RZ_BLT";
 }
 
 int CTableRows::WriteToFile(const CString& path) const {
-  FILE* f = std::fopen(path, "w");
-  if (f == nullptr) return 0;
-  for (INT_PTR i = 0; i < m_rows.GetSize(); ++i) std::fprintf(f, "%s\n", (const char*)m_rows[i]);
-  std::fclose(f);
-  return 1;
+  CFileBeside out(path);
+  if (!out.Open(CFile::typeText)) return 0;
+  for (INT_PTR i = 0; i < m_rows.GetSize(); ++i) {
+    out.WriteString(m_rows[i]);
+    out.WriteString("\n");
+  }
+  return out.Commit() ? 1 : 0;
 }
 
 int CTableRows::DrawEnvelopeTable(bool millimetre, double titleHeight, double textHeight) const {

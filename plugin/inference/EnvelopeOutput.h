@@ -16,7 +16,8 @@ class CTableRows {
   INT_PTR Add(const CString& row) { return m_rows.Add(row); }
   CString GetAt(INT_PTR i) const { return m_rows.GetAt(i); }
   INT_PTR GetCount() const { return m_rows.GetSize(); }
-  // Every row and a line end (text mode); 1 when the file could be opened.
+  // Every row and CR LF, the file written beside the path and renamed over
+  // it; 1 when written whole, 0 (the previous file kept) otherwise.
   int WriteToFile(const CString& path) const;
   // Picks the corner and draws "包络体分析表"; 1 when drawn.
   int DrawEnvelopeTable(bool millimetre, double titleHeight, double textHeight) const;

@@ -148,9 +148,9 @@ TEST(EnvelopeReport, RowsAndUnreadableGeneration) {
   std::ifstream in(out);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ("1|60.00\n2|15.00\n3|6.00\n", text.str());
+  EXPECT_EQ("1|60.00\r\n2|15.00\r\n3|6.00\r\n", text.str());
   // A generation that cannot be read stops the rows with a message.
-  std::ofstream(path, std::ios::app) << "#PLOTBEGIN|5\r\n1#2|3#4\r\n#PLOTEND\r\n";
+  std::ofstream(path, std::ios::app) << "#PLOTBEGIN|4\r\n1#2|3#4\r\n#PLOTEND\r\n";
   headless::BeginCapture();
   EXPECT_FALSE(GenerationTableRows(path, 1, rows));
   const std::string shown = headless::EndCapture();

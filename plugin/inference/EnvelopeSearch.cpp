@@ -24,6 +24,40 @@ bool ShouldRecordPass(bool first, double volume, double best, double previous,
   return false;
 }
 
+int CEnvelopeSearch::GenerationCount() const {
+  std::lock_guard<std::mutex> guard(m_generationsLock);
+  return (int)m_generations.GetSize();
+}
+
+bool CEnvelopeSearch::GenerationCells(int index, CPlotCellArray& cells) const {
+  std::lock_guard<std::mutex> guard(m_generationsLock);
+  if (index < 0 || index >= m_generations.GetSize()) return false;
+  cells.Copy(m_generations[index].m_cells);
+  return true;
+}
+
+bool CEnvelopeSearch::GenerationAt(int index, CEnvelopeGeneration& out) const {
+  std::lock_guard<std::mutex> guard(m_generationsLock);
+  if (index < 0 || index >= m_generations.GetSize()) return false;
+  out = m_generations[index];
+  return true;
+}
+
+void CEnvelopeSearch::CopyGenerations(CEnvelopeGenerationArray& out) const {
+  std::lock_guard<std::mutex> guard(m_generationsLock);
+  out.Copy(m_generations);
+}
+
+void CEnvelopeSearch::SetGenerations(const CEnvelopeGenerationArray& gens) {
+  std::lock_guard<std::mutex> guard(m_generationsLock);
+  m_generations.Copy(gens);
+}
+
+void CEnvelopeSearch::AppendGeneration(const CEnvelopeGeneration& gen) {
+  std::lock_guard<std::mutex> guard(m_generationsLock);
+  m_generations.Add(gen);
+}
+
 void CEnvelopeSearch::Emit(CEnvelopeEffect::Kind kind, int number, const CString& text) {
   if (m_pSink == nullptr) return;
   CEnvelopeEffect e;
@@ -94,14 +128,17 @@ void CEnvelopeSearch::RunFresh() {
 
 void CEnvelopeSearch::RunResume() {
   CEnvelopeGeneration best;
-  const int at = FindBestGeneration(m_generations, best);
+  int count = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_generationsLock);
+    FindBestGeneration(m_generations, best);
+    count = (int)m_generations.GetSize();
+  }
   CString text;
   text.Format("%.0f", best.m_dVolume);
   Emit(CEnvelopeEffect::kBest, 0, text);
   std::vector<double> heights;
   for (INT_PTR i = 0; i < best.m_cells.GetSize(); ++i) heights.push_back(best.m_cells[i].m_dHeight);
-  const int count = (int)m_generations.GetSize();
-  (void)at;
   Passes(false, best.m_dVolume, best.m_dVolume, heights, count, count);
 }
 
@@ -111,10 +148,14 @@ void CEnvelopeSearch::Passes(bool fresh, double best, double previous, std::vect
   windows.Copy(m_in.windows);
   const CPlotSet& plots = m_in.plots;
   const INT_PTR cellCount = plots.m_cells.GetSize();
+  // The list's best (the first of greatest volume), followed as it grows.
   int bestIndex = 0;
+  double bestListVolume = 0;
   {
+    std::lock_guard<std::mutex> guard(m_generationsLock);
     CEnvelopeGeneration g;
     bestIndex = std::max(0, FindBestGeneration(m_generations, g));
+    bestListVolume = g.m_dVolume;
   }
   std::vector<double> current, cut;
   CMinutePairArray periods;
@@ -154,6 +195,10 @@ void CEnvelopeSearch::Passes(bool fresh, double best, double previous, std::vect
     }
     Emit(CEnvelopeEffect::kProgress, 0);
     if (!m_bRun.load()) break;
+    // A pause asked during the pass's last window holds its record: nothing
+    // is added to the list while the window sees the run paused.
+    WaitWhilePaused();
+    if (!m_bRun.load()) break;
     CEnvelopeGeneration candidate;
     candidate.m_cells.Copy(plots.m_cells);
     if ((size_t)cellCount != current.size()) {
@@ -175,14 +220,16 @@ void CEnvelopeSearch::Passes(bool fresh, double best, double previous, std::vect
         m_bRun = false;
         break;
       }
-      m_generations.Add(candidate);
+      AppendGeneration(candidate);
       previousHeights = current;
       previous = volume;
       Emit(CEnvelopeEffect::kAddLine, number, GenerationLine(number, volume));
       Emit(CEnvelopeEffect::kSelectLine, number - 1);
-      CEnvelopeGeneration g;
-      bestIndex = std::max(0, FindBestGeneration(m_generations, g));
-      Emit(CEnvelopeEffect::kBest, bestIndex + 1, GenerationLine(bestIndex + 1, g.m_dVolume));
+      if (number == 1 || volume > bestListVolume) {
+        bestIndex = number - 1;
+        bestListVolume = volume;
+      }
+      Emit(CEnvelopeEffect::kBest, bestIndex + 1, GenerationLine(bestIndex + 1, bestListVolume));
       recorded = number;
     }
     ++passes;

@@ -71,11 +71,18 @@ class CEnvelopeSearch {
   // Asks the worker to end and waits; idle calls the waiting side repeats.
   void StopAndJoin(const std::function<void()>& idle = nullptr);
 
+  // The generation list, line i being generation i + 1: appended only by a
+  // running worker, replaced only while none runs, and every access, the
+  // worker's too, under one lock, so that a reader sees whole generations.
+  int GenerationCount() const;
+  bool GenerationCells(int index, CPlotCellArray& cells) const;
+  bool GenerationAt(int index, CEnvelopeGeneration& out) const;
+  void CopyGenerations(CEnvelopeGenerationArray& out) const;
+  void SetGenerations(const CEnvelopeGenerationArray& gens);
+
   std::atomic<bool> m_bRun{true};
   std::atomic<bool> m_bPause{false};
   std::atomic<bool> m_bBusy{false};
-  // Line i is generation i + 1. Appended only by a running worker.
-  CEnvelopeGenerationArray m_generations;
   int m_nPauseMs = 100;
   // Tests make thread creation fail.
   static bool s_bRefuseThreads;
@@ -90,6 +97,10 @@ class CEnvelopeSearch {
               int recorded, int passes);
   void EndRun(int bestIndex);
 
+  void AppendGeneration(const CEnvelopeGeneration& gen);
+
+  mutable std::mutex m_generationsLock;
+  CEnvelopeGenerationArray m_generations;
   std::thread m_thread;
   std::atomic<bool> m_bWorker{false};
 };

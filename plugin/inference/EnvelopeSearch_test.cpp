@@ -66,7 +66,9 @@ class EnvelopeSearchTest : public ::testing::Test {
   CString path_;
 };
 
-std::vector<double> Volumes(const CEnvelopeGenerationArray& gens) {
+std::vector<double> Volumes(const CEnvelopeSearch& search) {
+  CEnvelopeGenerationArray gens;
+  search.CopyGenerations(gens);
   std::vector<double> v;
   for (INT_PTR i = 0; i < gens.GetSize(); ++i) v.push_back(gens[i].m_dVolume);
   return v;
@@ -104,16 +106,18 @@ TEST_F(EnvelopeSearchTest, PauseResumeStop) {
     if (e.kind == CEnvelopeEffect::kAddLine) {
       EXPECT_EQ(expected++, e.number);
     }
-  EXPECT_EQ(search.m_generations.GetSize(), expected - 1);
+  EXPECT_EQ(search.GenerationCount(), expected - 1);
   // The end selects and previews the best generation.
+  CEnvelopeGenerationArray gens;
+  search.CopyGenerations(gens);
   CEnvelopeGeneration best;
-  const int at = FindBestGeneration(search.m_generations, best);
+  const int at = FindBestGeneration(gens, best);
   const auto& preview = effects[effects.size() - 2];
   EXPECT_EQ(CEnvelopeEffect::kPreview, preview.kind);
   EXPECT_EQ(at + 1, preview.number);
   int maxGen = 0;
   CPlotFile(path_).ReadMaxGeneration(maxGen);
-  EXPECT_EQ(search.m_generations.GetSize(), maxGen);
+  EXPECT_EQ(search.GenerationCount(), maxGen);
 }
 
 TEST_F(EnvelopeSearchTest, FreshRunsInTheSameSecondRecordTheSameGenerations) {
@@ -124,7 +128,7 @@ TEST_F(EnvelopeSearchTest, FreshRunsInTheSameSecondRecordTheSameGenerations) {
     ASSERT_TRUE(search.Start(in_, false, &sink));
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CEnvelopeEffect::kAddLine) >= 3; }));
     search.StopAndJoin();
-    first[run] = Volumes(search.m_generations);
+    first[run] = Volumes(search);
     first[run].resize(3);
   }
   EXPECT_EQ(first[0], first[1]);
@@ -138,10 +142,10 @@ TEST_F(EnvelopeSearchTest, WithoutWindowsOneGenerationIsRecorded) {
   ASSERT_TRUE(search.Start(in_, false, &sink));
   ASSERT_TRUE(WaitFor([&] { return sink.Count(CEnvelopeEffect::kCounter) >= 20; }));
   search.StopAndJoin();
-  ASSERT_EQ(1, search.m_generations.GetSize());
+  ASSERT_EQ(1, search.GenerationCount());
   double full = 0;
   for (INT_PTR i = 0; i < in_.plots.m_cells.GetSize(); ++i) full += in_.plots.m_cells[i].ComputeVolume(1);
-  EXPECT_NEAR(full, search.m_generations[0].m_dVolume, 1e-6);
+  EXPECT_NEAR(full, Volumes(search)[0], 1e-6);
 }
 
 TEST_F(EnvelopeSearchTest, WriteFailureEndsTheRunWithItsMessage) {
@@ -169,7 +173,7 @@ TEST_F(EnvelopeSearchTest, ContinueStopContinueKeepsFileAndListTogether) {
     ASSERT_TRUE(fresh.Start(in_, false, &sink));
     ASSERT_TRUE(WaitFor([&] { return sink.Count(CEnvelopeEffect::kAddLine) >= 2; }));
     fresh.StopAndJoin();
-    imported.Copy(fresh.m_generations);
+    fresh.CopyGenerations(imported);
   }
   const int n = (int)imported.GetSize();
   for (int round = 0; round < 2; ++round) {
@@ -177,18 +181,17 @@ TEST_F(EnvelopeSearchTest, ContinueStopContinueKeepsFileAndListTogether) {
     int failed = -1;
     ASSERT_TRUE(RewriteWorkingFile(path_, in_.minPt, in_.maxPt, 60, true, imported, failed));
     CEnvelopeSearch search;
-    search.m_generations.Copy(imported);
+    search.SetGenerations(imported);
     CollectingSink sink;
     in_.windows[0].m_randomB += 17u * (unsigned)round;
     ASSERT_TRUE(search.Start(in_, true, &sink));
-    ASSERT_TRUE(WaitFor([&] { return search.m_generations.GetSize() > n || !search.HasWorker(); }));
+    ASSERT_TRUE(WaitFor([&] { return search.GenerationCount() > n || !search.HasWorker(); }));
     search.StopAndJoin();
-    ASSERT_GT(search.m_generations.GetSize(), n);
-    CPlotCellArray cells;
+    CPlotCellArray listed, cells;
+    ASSERT_TRUE(search.GenerationCells(n, listed));
     ASSERT_TRUE(CPlotFile(path_).ReadGeneration(n + 1, cells));
-    ASSERT_EQ(search.m_generations[n].m_cells.GetSize(), cells.GetSize());
-    for (INT_PTR k = 0; k < cells.GetSize(); ++k)
-      ASSERT_NEAR(search.m_generations[n].m_cells[k].m_dHeight, cells[k].m_dHeight, 1e-6);
+    ASSERT_EQ(listed.GetSize(), cells.GetSize());
+    for (INT_PTR k = 0; k < cells.GetSize(); ++k) ASSERT_NEAR(listed[k].m_dHeight, cells[k].m_dHeight, 1e-6);
     for (const auto& e : sink.Take())
       if (e.kind == CEnvelopeEffect::kAddLine) {
         EXPECT_GT(e.number, n);

@@ -1,16 +1,22 @@
 #include "PlotFile.h"
 
+#include <signal.h>
+#include <strings.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <string>
-#include <vector>
 
+#include "FileBeside.h"
 #include "UnitsAndPaths.h"
-#include "acutads.h"
 #include "acedads.h"
+#include "acutads.h"
 
 std::atomic<bool> g_bPlotFileBusy(false);
 
@@ -21,460 +27,866 @@ std::mutex& FileLock() {
   return lock;
 }
 
-// Busy from opening to closing, on every path.
-class CBusyFile {
+// Busy while a file is open.
+class CBusyScope {
  public:
-  explicit CBusyFile(FILE* f) : m_f(f) {
-    if (m_f) g_bPlotFileBusy = true;
-  }
-  ~CBusyFile() {
-    if (m_f) {
-      fclose(m_f);
-      g_bPlotFileBusy = false;
-    }
-  }
-  FILE* get() const { return m_f; }
-
- private:
-  FILE* m_f;
+  CBusyScope() { g_bPlotFileBusy = true; }
+  ~CBusyScope() { g_bPlotFileBusy = false; }
 };
 
-typedef std::vector<CString> Fields;
+const char* const kOpenFail = "\n无法打开文件!";
+const char* const kReadFail = "\n无法读文件!";
+const char* const kCreateFail = "\n无法创建文件!";
+const char* const kWriteFail = "\n无法写文件!";
 
-Fields Split(const CString& text, char sep) {
-  Fields out;
-  int from = 0;
-  for (;;) {
-    const int at = text.Find(sep, from);
-    if (at < 0) {
-      out.push_back(text.Mid(from));
-      return out;
+const char* const kBadNumber = "数值无效";
+const char* const kOutOfRange = "数值超出范围";
+const char* const kBadCount = "数目与内容不符";
+const char* const kUnordered = "时段次序错误";
+const char* const kIncomplete = "文件不完整";
+
+// ---- Writing ----
+
+void AppendInt(std::string& out, long long v) {
+  char buf[24];
+  const int n = std::snprintf(buf, sizeof buf, "%lld", v);
+  out.append(buf, (size_t)n);
+}
+
+// "%f" as the system formats it everywhere (CString::Format).
+void AppendPlain(std::string& out, double v) {
+  CString text;
+  text.Format("%f", v);
+  out.append((const char*)text, (size_t)text.GetLength());
+}
+
+void AppendPoint(std::string& out, const AcGePoint3d& p) {
+  AppendTrimmedReal(out, p.x);
+  out += '#';
+  AppendTrimmedReal(out, p.y);
+}
+
+void EndLine(std::string& out) { out += "\r\n"; }
+
+void BaseLine(std::string& out, const AcGePoint3d& lo, const AcGePoint3d& hi, double height, bool cumulative) {
+  out += "#BASE";
+  for (double v : {lo.x, lo.y, hi.x, hi.y, height}) {
+    out += '|';
+    AppendPlain(out, v);
+  }
+  out += cumulative ? "|1" : "|0";
+  EndLine(out);
+}
+
+void InterfaceLine(std::string& out, int plots, int buildings, int windows, double spacing, int minutes,
+                   bool cumulative) {
+  out += "#INTERFACE";
+  for (int v : {plots, buildings, windows}) {
+    out += '|';
+    AppendInt(out, v);
+  }
+  out += '|';
+  AppendPlain(out, spacing);
+  out += '|';
+  AppendInt(out, minutes);
+  out += cumulative ? "|1" : "|0";
+  EndLine(out);
+}
+
+void CountLine(std::string& out, int count) {
+  out += "#PLOTCOUNT|";
+  AppendInt(out, count);
+  EndLine(out);
+}
+
+void RangeBlock(std::string& out, const CPlotOutlineArray& outlines, const CPlotHeightArray& heights) {
+  out += "#PTARRBEGIN\r\n";
+  for (INT_PTR i = 0; i < outlines.GetSize(); ++i) {
+    const AcGePoint3dArray& pts = outlines[i];
+    if (!pts.isEmpty()) {
+      AppendInt(out, pts.length());
+      out += '|';
+      AppendTrimmedReal(out, heights[i]);
+      for (int k = 0; k < pts.length(); ++k) {
+        out += '|';
+        AppendPoint(out, pts[k]);
+      }
     }
-    out.push_back(text.Mid(from, at - from));
-    from = at + 1;
+    EndLine(out);
+  }
+  out += "#PTARREND\r\n";
+}
+
+void StepBlock(std::string& out, const CSolarStepArray& steps) {
+  out += "#TAMBERBEGIN\r\n";
+  for (INT_PTR i = 0; i < steps.GetSize(); ++i) {
+    const CSolarStep& s = steps[i];
+    if (i % 10 != 0) out += '|';
+    AppendTrimmedReal(out, s.m_dShadowAzimuth);
+    out += '#';
+    AppendTrimmedReal(out, s.m_dCotAltitude);
+    out += '#';
+    AppendTrimmedReal(out, s.m_dMinute);
+    out += '#';
+    AppendTrimmedReal(out, s.m_dAltitude);
+    if (i % 10 == 9 || i + 1 == steps.GetSize()) EndLine(out);
+  }
+  out += "#TAMBEREND\r\n";
+}
+
+void WindowBlocks(std::string& out, const CEnvelopeWindowArray& windows) {
+  for (INT_PTR i = 0; i < windows.GetSize(); ++i) {
+    const CEnvelopeWindow& w = windows[i];
+    out += "#WINBEGIN|";
+    AppendTrimmedReal(out, w.m_point.x);
+    out += '|';
+    AppendTrimmedReal(out, w.m_point.y);
+    out += '|';
+    AppendTrimmedReal(out, w.m_point.z);
+    out += w.m_bCumulative ? "|1|" : "|0|";
+    AppendInt(out, w.m_nStep);
+    EndLine(out);
+    for (INT_PTR k = 0; k < w.m_litIntervals.GetSize(); ++k) {
+      if (k > 0) out += '|';
+      AppendInt(out, w.m_litIntervals[k].m_nStart);
+      out += '|';
+      AppendInt(out, w.m_litIntervals[k].m_nEnd);
+    }
+    EndLine(out);
+    out += "#WINEND\r\n";
   }
 }
 
-// A whole field read as a number (blanks around it allowed).
-bool Number(const CString& field, double& value) {
-  CString t = field;
-  t.Trim();
-  if (t.IsEmpty()) return false;
-  char* end = nullptr;
-  value = std::strtod(t, &end);
-  return end != nullptr && *end == '\0';
-}
-
-bool Integer(const CString& field, int& value) {
-  double d;
-  // Range first: a cast of a value outside int is undefined.
-  if (!Number(field, d) || !(d >= INT_MIN && d <= INT_MAX) || d != std::floor(d)) return false;
-  value = (int)d;
-  return true;
-}
-
-bool IsKey(const CString& field, const char* key) { return field.CompareNoCase(key) == 0; }
-
-CString PointText(const AcGePoint3d& p) { return TrimmedReal(p.x) + "#" + TrimmedReal(p.y); }
-
-// "x#y" as a point (z 0); false unless two numeric parts.
-bool ReadPoint(const CString& field, AcGePoint3d& p, bool& bad) {
-  const Fields parts = Split(field, '#');
-  if (parts.size() != 2) return false;
-  if (!Number(parts[0], p.x) || !Number(parts[1], p.y)) {
-    bad = true;
-    return false;
+// Outline block of count cells, 5 to a line; a cell without points leaves an
+// empty field.
+template <class PointsOf>
+void OutlineBlock(std::string& out, INT_PTR count, PointsOf pointsOf) {
+  out += "#PTBEGIN\r\n";
+  std::string line;
+  for (INT_PTR i = 0; i < count; ++i) {
+    const AcGePoint3dArray& pts = pointsOf(i);
+    for (int k = 0; k < pts.length(); ++k) {
+      if (k > 0) line += '*';
+      AppendPoint(line, pts[k]);
+    }
+    line += '|';
+    if (i % 5 == 4 || i + 1 == count) {
+      while (!line.empty() && line.back() == '|') line.pop_back();
+      while (!line.empty() && line.back() == '*') line.pop_back();
+      out += line;
+      EndLine(out);
+      line.clear();
+    }
   }
-  p.z = 0;
-  return true;
+  out += "#PTEND\r\n";
 }
 
-// Writes the lines under the lock: recreated unless appending.
-bool WriteLines(const CString& path, const std::vector<CString>& lines, bool append) {
+// Height block of a generation, 20 cells to a line.
+template <class HeightsOf>
+void HeightBlock(std::string& out, int number, INT_PTR count, HeightsOf heightsOf) {
+  out += "#PLOTBEGIN|";
+  AppendInt(out, number);
+  EndLine(out);
+  for (INT_PTR i = 0; i < count; ++i) {
+    if (i % 20 != 0) out += '|';
+    double m, c;
+    heightsOf(i, m, c);
+    AppendTrimmedReal(out, m);
+    out += '#';
+    AppendTrimmedReal(out, c);
+    if (i % 20 == 19 || i + 1 == count) EndLine(out);
+  }
+  out += "#PLOTEND\r\n";
+}
+
+void GenerationBlocks(std::string& out, int number, const CPlotCellArray& cells, bool withOutlines) {
+  if (withOutlines) OutlineBlock(out, cells.GetSize(), [&](INT_PTR i) -> const AcGePoint3dArray& { return cells[i].m_points; });
+  HeightBlock(out, number, cells.GetSize(), [&](INT_PTR i, double& m, double& c) {
+    m = cells[i].m_dMaxHeight;
+    c = cells[i].m_dHeight;
+  });
+}
+
+// The text as the whole file, beside it and renamed over it; under the lock.
+bool WriteWhole(const CString& path, const std::string& text) {
   std::lock_guard<std::mutex> guard(FileLock());
-  if (!append) {
-    std::remove(path);
-    FILE* created = std::fopen(path, "wb");
-    if (created == nullptr) {
-      acutPrintf("\n无法创建文件!");
-      return false;
-    }
-    std::fclose(created);
-  }
-  CBusyFile file(std::fopen(path, "r+b"));
-  if (file.get() == nullptr) {
-    acutPrintf("\n无法打开文件!");
+  CFileBeside out(path);
+  CBusyScope busy;
+  if (!out.Open(CFile::typeBinary)) {
+    acutPrintf(kCreateFail);
     return false;
   }
-  std::fseek(file.get(), 0, SEEK_END);
-  bool ok = true;
-  for (const CString& line : lines) {
-    if (std::fputs(line, file.get()) < 0 || std::fputs("\r\n", file.get()) < 0) ok = false;
+  for (size_t at = 0; at < text.size(); at += 0x10000000)
+    out.Write(text.data() + at, (UINT)std::min<size_t>(text.size() - at, 0x10000000));
+  if (!out.Commit()) {
+    acutPrintf(kWriteFail);
+    return false;
+  }
+  return true;
+}
+
+// The text at the end of an existing file; a failed write, flush or close
+// cuts the file back to its length before.
+bool AppendText(const CString& path, const std::string& text) {
+  std::lock_guard<std::mutex> guard(FileLock());
+  const std::string native = KdPath(path);
+  FILE* f = std::fopen(native.c_str(), "r+b");
+  if (f == nullptr) {
+    acutPrintf(kOpenFail);
+    return false;
+  }
+  CBusyScope busy;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long before = ok ? std::ftell(f) : -1;
+  ok = ok && before >= 0;
+  // A write past the file size limit raises SIGXFSZ unless ignored; a full
+  // disk answers with an error either way.
+  void (*old)(int) = signal(SIGXFSZ, SIG_IGN);
+  if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fflush(f) != 0) ok = false;
+  if (std::fclose(f) != 0) ok = false;
+  signal(SIGXFSZ, old);
+  if (!ok) {
+    if (before >= 0 && truncate(native.c_str(), (off_t)before) != 0) acutPrintf(kWriteFail);
+    acutPrintf(kWriteFail);
   }
   return ok;
 }
 
-// Every non-empty line of the file split at '|', under the lock.
-bool ReadLines(const CString& path, std::vector<Fields>& lines, const char* failText) {
-  std::lock_guard<std::mutex> guard(FileLock());
-  lines.clear();
-  CBusyFile file(std::fopen(path, "rb"));
-  if (file.get() == nullptr) {
-    acutPrintf(failText);
-    return false;
+bool WriteText(const CString& path, const std::string& text, bool append) {
+  return append ? AppendText(path, text) : WriteWhole(path, text);
+}
+
+// ---- Reading ----
+
+// The lines of a file, one at a time, CR LF or LF.
+class CLineSource {
+ public:
+  explicit CLineSource(FILE* f) : m_f(f) {}
+  ~CLineSource() { std::free(m_buf); }
+  // The next line (ends cut off, NUL-terminated, writable); false at the end.
+  bool Next(char*& text, size_t& length) {
+    const ssize_t n = getline(&m_buf, &m_cap, m_f);
+    if (n < 0) return false;
+    ++m_line;
+    size_t len = (size_t)n;
+    while (len > 0 && (m_buf[len - 1] == '\n' || m_buf[len - 1] == '\r')) --len;
+    m_buf[len] = '\0';
+    text = m_buf;
+    length = len;
+    return true;
   }
-  std::string line;
-  auto flush = [&]() {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    if (!line.empty()) lines.push_back(Split(CString(line.c_str()), '|'));
-    line.clear();
-  };
-  int ch;
-  while ((ch = std::fgetc(file.get())) != EOF) {
-    if (ch == '\n')
-      flush();
-    else
-      line.push_back((char)ch);
-  }
-  flush();
+  int Line() const { return m_line; }
+
+ private:
+  FILE* m_f;
+  char* m_buf = nullptr;
+  size_t m_cap = 0;
+  int m_line = 0;
+};
+
+// Splits text in place at sep (separators become NUL).
+void SplitInPlace(char* text, char sep, std::vector<char*>& parts) {
+  parts.clear();
+  parts.push_back(text);
+  for (char* p = text; *p != '\0'; ++p)
+    if (*p == sep) {
+      *p = '\0';
+      parts.push_back(p + 1);
+    }
+}
+
+bool IsKey(const char* field, const char* key) { return strcasecmp(field, key) == 0; }
+
+// A whole field as a finite number (blanks around it allowed).
+bool ParseReal(const char* field, double& value) {
+  while (*field == ' ' || *field == '\t') ++field;
+  if (*field == '\0') return false;
+  char* end = nullptr;
+  value = std::strtod(field, &end);
+  while (*end == ' ' || *end == '\t') ++end;
+  return *end == '\0' && std::isfinite(value);
+}
+
+// A whole field as an integer (the range checked before the cast).
+bool ParseInt(const char* field, int& value) {
+  double d;
+  if (!ParseReal(field, d) || !(d >= INT_MIN && d <= INT_MAX) || d != std::floor(d)) return false;
+  value = (int)d;
   return true;
 }
 
-const char* const kOpenFail = "\n无法打开文件!";
-const char* const kReadFail = "\n无法读文件!";
-
 }  // namespace
 
-CString WorkingFilePath() { return GetInstallPath() + "PlotInfo.dat"; }
+CString CPlotFileError::Text(const CString& path) const {
+  if (reason.IsEmpty()) return CString();
+  CString text;
+  if (line > 0)
+    text.Format("%s 第%d行: %s", (const char*)path, line, (const char*)reason);
+  else
+    text.Format("%s: %s", (const char*)path, (const char*)reason);
+  return text;
+}
+
+const CPlotFileContents::Heights* CPlotFileContents::Find(int g) const {
+  if (m_index.empty()) {
+    for (const Heights& h : generations)
+      if (h.number == g) return &h;
+    return nullptr;
+  }
+  if (g < 1 || g >= (int)m_index.size() || m_index[(size_t)g] < 0) return nullptr;
+  return &generations[(size_t)m_index[(size_t)g]];
+}
+
+bool CPlotFileContents::Cells(int g, CPlotCellArray& cells) const {
+  cells.RemoveAll();
+  const Heights* h = Find(g);
+  // Without its block a generation has outlines but no heights.
+  const size_t outlines = h != nullptr ? (size_t)h->outlines : (size_t)cellOutlines.GetSize();
+  const size_t heights = h != nullptr ? h->max.size() : 0;
+  if (heights != outlines) {
+    acutPrintf("\nHeightArr size is not equal to ptArrArr!");
+    return false;
+  }
+  cells.SetSize((INT_PTR)heights);
+  for (size_t k = 0; k < heights; ++k) {
+    CPlotCell& cell = cells[(INT_PTR)k];
+    cell.m_points = cellOutlines[(INT_PTR)k];
+    cell.m_dMaxHeight = h->max[k];
+    cell.m_dHeight = h->current[k];
+  }
+  return true;
+}
+
+// One pass over the lines; every wanted section follows its own keywords, as
+// if read alone, and checks its numbers.
+class CPlotFileParser {
+ public:
+  enum Section {
+    kBase = 1,
+    kInterface = 2,
+    kRanges = 4,
+    kSteps = 8,
+    kWindows = 16,
+    kOutlines = 32,
+    kHeights = 64,  // every generation, or the one asked for
+    kCount = 128,
+    kMaxGeneration = 256,
+    kAll = 511,
+  };
+
+  CPlotFileParser(unsigned sections, int generation, CPlotFileContents& out, CPlotFileError& error)
+      : m_want(sections), m_generation(generation), m_out(out), m_error(error) {
+    m_unit = GetUnitScale();
+  }
+
+  bool Line(char* text, int line) {
+    m_line = line;
+    if (*text == '\0') return true;
+    SplitInPlace(text, '|', m_fields);
+    const std::vector<char*>& f = m_fields;
+    const char* key = f[0];
+    m_at = CPlotFileError::kBase;
+    if ((m_want & kBase) && !m_out.hasBase && IsKey(key, "#BASE") && f.size() >= 7 && !Base(f)) return false;
+    m_at = CPlotFileError::kInterface;
+    if ((m_want & kInterface) && !m_out.hasInterface && IsKey(key, "#INTERFACE") && f.size() >= 7 && !Interface(f))
+      return false;
+    m_at = CPlotFileError::kCount;
+    if ((m_want & kCount) && m_out.declaredGenerations < 0 && IsKey(key, "#PLOTCOUNT") && f.size() >= 2) {
+      int n;
+      if (!ParseInt(f[1], n)) return Fail(kBadNumber);
+      if (n < 0) return Fail(kOutOfRange);
+      m_out.declaredGenerations = n;
+    }
+    m_at = CPlotFileError::kRanges;
+    if ((m_want & kRanges) && !Ranges(f)) return false;
+    m_at = CPlotFileError::kSteps;
+    if ((m_want & kSteps) && !Steps(f)) return false;
+    m_at = CPlotFileError::kWindows;
+    if ((m_want & kWindows) && !Windows(f)) return false;
+    m_at = CPlotFileError::kOutlines;
+    if ((m_want & (kOutlines | kHeights | kMaxGeneration)) && !Generations(f)) return false;
+    return true;
+  }
+
+  // The end of the file: blocks still open are incomplete.
+  bool Finish(int lines) {
+    m_line = lines;
+    m_at = m_rangesState == kInside ? CPlotFileError::kRanges
+           : m_stepsState == kInside ? CPlotFileError::kSteps
+                                      : CPlotFileError::kWindows;
+    if (m_rangesState == kInside || m_stepsState == kInside || m_windowOpen) return Fail(kIncomplete);
+    m_at = m_block == kHeightBlock ? CPlotFileError::kHeights : CPlotFileError::kOutlines;
+    if (m_block != kNone) return Fail(kIncomplete);
+    m_at = CPlotFileError::kFile;
+    if (m_generation == 0 && (m_want & (kHeights | kMaxGeneration))) {
+      // No number beyond the blocks the file holds.
+      if (m_out.maxGeneration > m_blocks) return FailFile(kBadCount);
+      if ((m_want & kCount) && m_out.declaredGenerations >= 0 &&
+          (m_blocks != m_out.declaredGenerations || m_out.maxGeneration != m_out.declaredGenerations))
+        return FailFile(kIncomplete);
+    }
+    BuildIndex();
+    return true;
+  }
+
+ private:
+  enum BlockState { kBefore, kInside, kDone };
+  enum Block { kNone, kOutlineBlock, kHeightBlock };
+
+  bool Fail(const char* reason) {
+    m_error.line = m_line;
+    m_error.section = m_at;
+    if (m_at == CPlotFileError::kHeights && !m_out.generations.empty())
+      m_error.generation = m_out.generations.back().number;
+    m_error.reason = reason;
+    return false;
+  }
+  bool FailFile(const char* reason) {
+    m_line = 0;
+    return Fail(reason);
+  }
+
+  bool Coordinate(const char* field, double& v) {
+    if (!ParseReal(field, v)) return Fail(kBadNumber);
+    if (std::fabs(v) > kPlotMaxCoordinate) return Fail(kOutOfRange);
+    return true;
+  }
+  // "x#y" with two finite coordinates; taken is false for another shape.
+  bool Point(char* field, AcGePoint3d& p, bool& taken) {
+    SplitInPlace(field, '#', m_parts);
+    taken = m_parts.size() == 2;
+    if (!taken) return true;
+    char* y = m_parts[1];
+    if (!Coordinate(m_parts[0], p.x) || !Coordinate(y, p.y)) return false;
+    p.z = 0;
+    return true;
+  }
+  // A height in drawing units: finite, at most the highest building; a
+  // current height may lie a clearance below the ground.
+  bool Height(const char* field, double& v, bool maximum) {
+    if (!ParseReal(field, v)) return Fail(kBadNumber);
+    const double limit = kPlotMaxHeightMetres * m_unit;
+    if (v > limit || v < (maximum ? 0 : -limit)) return Fail(kOutOfRange);
+    return true;
+  }
+
+  bool Base(const std::vector<char*>& f) {
+    double v[5];
+    for (int i = 0; i < 4; ++i)
+      if (!Coordinate(f[(size_t)i + 1], v[i])) return false;
+    if (!Height(f[5], v[4], true)) return false;
+    const double extent = std::max(v[2] - v[0], v[3] - v[1]);
+    if (v[2] < v[0] || v[3] < v[1] || extent > kPlotMaxSiteMetres * m_unit) return Fail(kOutOfRange);
+    m_out.baseMin.set(v[0], v[1], 0);
+    m_out.baseMax.set(v[2], v[3], 0);
+    m_out.baseHeight = v[4];
+    m_out.baseCumulative = std::atoi(f.back()) == 1;
+    m_out.hasBase = true;
+    return true;
+  }
+
+  bool Interface(const std::vector<char*>& f) {
+    int counts[3], minutes;
+    double spacing;
+    for (int i = 0; i < 3; ++i) {
+      if (!ParseInt(f[(size_t)i + 1], counts[i])) return Fail(kBadNumber);
+      if (counts[i] < 0 || counts[i] > kPlotMaxCount) return Fail(kOutOfRange);
+    }
+    if (!ParseReal(f[4], spacing) || !ParseInt(f[5], minutes)) return Fail(kBadNumber);
+    if (!(spacing > 0) || spacing > kPlotMaxSpacingMetres || minutes < 0 || minutes > kPlotMaxMinutes)
+      return Fail(kOutOfRange);
+    m_out.plotCount = counts[0];
+    m_out.buildingCount = counts[1];
+    m_out.windowCount = counts[2];
+    m_out.spacing = spacing;
+    m_out.minutes = minutes;
+    m_out.cumulative = std::atoi(f.back()) == 1;
+    m_out.hasInterface = true;
+    return true;
+  }
+
+  bool Ranges(const std::vector<char*>& f) {
+    if (m_rangesState == kBefore) {
+      if (IsKey(f[0], "#PTARRBEGIN")) m_rangesState = kInside;
+      return true;
+    }
+    if (m_rangesState == kDone) return true;
+    if (IsKey(f[0], "#PTARREND")) {
+      m_rangesState = kDone;
+      m_out.hasRanges = m_out.rangeOutlines.GetSize() > 0;
+      return true;
+    }
+    if (f.size() < 3) return true;
+    int n;
+    double height;
+    if (!ParseInt(f[0], n) || !ParseReal(f[1], height)) return Fail(kBadNumber);
+    if (n < 0 || n > (int)f.size() - 2) return Fail(kBadCount);
+    if (height < 0 || height > kPlotMaxHeightMetres) return Fail(kOutOfRange);
+    AcGePoint3dArray pts;
+    for (int k = 0; k < n; ++k) {
+      AcGePoint3d p;
+      bool taken = false;
+      if (!Point(f[(size_t)k + 2], p, taken)) return false;
+      if (taken) pts.append(p);
+    }
+    m_out.rangeOutlines.Add(pts);
+    m_out.rangeHeights.Add(height);
+    return true;
+  }
+
+  bool Steps(const std::vector<char*>& f) {
+    if (m_stepsState == kBefore) {
+      if (IsKey(f[0], "#TAMBERBEGIN")) m_stepsState = kInside;
+      return true;
+    }
+    if (m_stepsState == kDone) return true;
+    if (IsKey(f[0], "#TAMBEREND")) {
+      m_stepsState = kDone;
+      m_out.hasSteps = m_out.steps.GetSize() > 0;
+      return true;
+    }
+    for (char* field : f) {
+      SplitInPlace(field, '#', m_parts);
+      if (m_parts.size() < 4) continue;
+      CSolarStep s;
+      if (!ParseReal(m_parts[0], s.m_dShadowAzimuth) || !ParseReal(m_parts[1], s.m_dCotAltitude) ||
+          !ParseReal(m_parts[2], s.m_dMinute) || !ParseReal(m_parts[3], s.m_dAltitude))
+        return Fail(kBadNumber);
+      if (std::fabs(s.m_dShadowAzimuth) > kPlotMaxAzimuth || std::fabs(s.m_dCotAltitude) > kPlotMaxCotangent ||
+          s.m_dMinute < 0 || s.m_dMinute > kMinutesPerDay || std::fabs(s.m_dAltitude) > M_PI / 2 + 1e-9)
+        return Fail(kOutOfRange);
+      if (m_out.steps.GetSize() >= kPlotMaxSteps) return Fail(kBadCount);
+      m_out.steps.Add(s);
+    }
+    return true;
+  }
+
+  bool Windows(const std::vector<char*>& f) {
+    if (IsKey(f[0], "#WINBEGIN")) {
+      if (f.size() < 6) return true;
+      if (m_windowOpen) return Fail(kIncomplete);  // the last window has no end
+      double x, y, z;
+      int step;
+      if (!Coordinate(f[1], x) || !Coordinate(f[2], y) || !Coordinate(f[3], z)) return false;
+      if (!ParseInt(f[5], step)) return Fail(kBadNumber);
+      if (step < 1 || step > kMinutesPerDay) return Fail(kOutOfRange);
+      m_window = CEnvelopeWindow(AcGePoint3d(x, y, z), CMinutePairArray(), std::strcmp(f[4], "1") == 0, step);
+      m_windowOpen = true;
+      return true;
+    }
+    if (!m_windowOpen) return true;
+    if (IsKey(f[0], "#WINEND")) {
+      m_out.windows.Add(m_window);
+      m_windowOpen = false;
+      return true;
+    }
+    CMinutePairArray& lit = m_window.m_litIntervals;
+    for (size_t k = 0; k + 1 < f.size(); k += 2) {
+      int s, e;
+      if (!ParseInt(f[k], s) || !ParseInt(f[k + 1], e)) return Fail(kBadNumber);
+      if (s < 0 || e > kMinutesPerDay) return Fail(kOutOfRange);
+      // Ascending and apart, as lit intervals are.
+      if (e < s || (lit.GetSize() > 0 && s < lit[lit.GetSize() - 1].m_nEnd)) return Fail(kUnordered);
+      if (lit.GetSize() >= kPlotMaxIntervals) return Fail(kBadCount);
+      CMinutePair pair(s, e);
+      lit.Add(pair);
+    }
+    return true;
+  }
+
+  bool Generations(const std::vector<char*>& f) {
+    if (m_stopped) return true;
+    if (m_block == kNone) {
+      if (IsKey(f[0], "#PTBEGIN")) {
+        m_block = kOutlineBlock;
+      } else if (IsKey(f[0], "#PLOTBEGIN") && f.size() >= 2) {
+        int number = 0;
+        const bool valid = ParseInt(f[1], number) && number >= 1;
+        ++m_blocks;
+        if (m_generation == 0) {
+          // Every block counts: its number must be one.
+          if (!valid) return Fail(kBadNumber);
+          m_out.maxGeneration = std::max(m_out.maxGeneration, number);
+          if (m_want & kHeights) OpenHeights(number);
+        } else if (valid && number == m_generation && !m_found) {
+          m_found = true;
+          OpenHeights(number);
+        }
+      }
+      return true;
+    }
+    if (m_block == kOutlineBlock) {
+      if (IsKey(f[0], "#PTEND")) {
+        m_block = kNone;
+        return true;
+      }
+      for (char* field : f) {
+        SplitInPlace(field, '*', m_cellParts);
+        AcGePoint3dArray pts;
+        for (char* part : m_cellParts) {
+          AcGePoint3d p;
+          bool taken = false;
+          if (!Point(part, p, taken)) return false;
+          if (taken) pts.append(p);
+        }
+        if (m_out.cellOutlines.GetSize() >= kPlotMaxCells) return Fail(kBadCount);
+        m_out.cellOutlines.Add(pts);
+      }
+      return true;
+    }
+    // Inside a height block.
+    m_at = CPlotFileError::kHeights;
+    CPlotFileContents::Heights& h = m_out.generations.back();
+    if (IsKey(f[0], "#PLOTEND")) {
+      h.outlines = (int)m_out.cellOutlines.GetSize();
+      m_block = kNone;
+      // One generation asked for: reading stops after its block.
+      if (m_generation != 0) m_stopped = true;
+      return true;
+    }
+    for (char* field : f) {
+      SplitInPlace(field, '#', m_parts);
+      if (m_parts.size() != 2) continue;
+      double m, c;
+      char* current = m_parts[1];
+      if (!Height(m_parts[0], m, true) || !Height(current, c, false)) return false;
+      if (h.max.size() >= (size_t)kPlotMaxCells) return Fail(kBadCount);
+      h.max.push_back(m);
+      h.current.push_back(c);
+    }
+    return true;
+  }
+
+  void OpenHeights(int number) {
+    m_block = kHeightBlock;
+    m_out.generations.emplace_back();
+    m_out.generations.back().number = number;
+  }
+
+  // Generation number -> its first block (numbers are at most the blocks).
+  void BuildIndex() {
+    std::vector<int>& index = m_out.m_index;
+    int top = 0;
+    for (const auto& h : m_out.generations) top = std::max(top, h.number);
+    index.clear();
+    if (top > m_blocks) return;  // one generation asked for: found by its number
+    index.assign((size_t)top + 1, -1);
+    for (size_t i = 0; i < m_out.generations.size(); ++i) {
+      const int n = m_out.generations[i].number;
+      if (index[(size_t)n] < 0) index[(size_t)n] = (int)i;
+    }
+  }
+
+  unsigned m_want;
+  int m_generation;
+  CPlotFileContents& m_out;
+  CPlotFileError& m_error;
+  double m_unit = 1;
+  int m_line = 0;
+  CPlotFileError::Section m_at = CPlotFileError::kFile;
+  std::vector<char*> m_fields, m_parts, m_cellParts;
+  BlockState m_rangesState = kBefore, m_stepsState = kBefore;
+  bool m_windowOpen = false;
+  CEnvelopeWindow m_window;
+  Block m_block = kNone;
+  bool m_stopped = false;
+  bool m_found = false;
+  int m_blocks = 0;
+};
+
+// ---- CPlotFile ----
+
+bool CPlotFile::Read(unsigned sections, int generation, CPlotFileContents& out, const char* openFail) {
+  out = CPlotFileContents();
+  m_error = CPlotFileError();
+  std::lock_guard<std::mutex> guard(FileLock());
+  FILE* f = std::fopen(KdPath(m_strPath).c_str(), "rb");
+  if (f == nullptr) {
+    acutPrintf(openFail);
+    return false;
+  }
+  bool ok = true;
+  {
+    CBusyScope busy;
+    CPlotFileParser parser(sections, generation, out, m_error);
+    CLineSource lines(f);
+    char* text;
+    size_t length;
+    while (ok && lines.Next(text, length)) ok = parser.Line(text, lines.Line());
+    if (ok) ok = parser.Finish(lines.Line());
+    std::fclose(f);
+  }
+  if (!ok) {
+    acutPrintf("\n%s", (const char*)m_error.Text(m_strPath));
+    out = CPlotFileContents();
+  }
+  return ok;
+}
 
 bool CPlotFile::WriteInterface(int plots, int buildings, int windows, double spacing, int minutes,
                                bool cumulative, bool append) {
-  CString line;
-  line.Format("#INTERFACE|%d|%d|%d|%f|%d|%d", plots, buildings, windows, spacing, minutes,
-              cumulative ? 1 : 0);
-  return WriteLines(m_strPath, {line}, append);
+  std::string text;
+  InterfaceLine(text, plots, buildings, windows, spacing, minutes, cumulative);
+  return WriteText(m_strPath, text, append);
 }
 
 bool CPlotFile::ReadInterface(int& plots, int& buildings, int& windows, double& spacing, int& minutes,
                               bool& cumulative) {
-  std::vector<Fields> lines;
-  if (!ReadLines(m_strPath, lines, kReadFail)) return false;
-  for (const Fields& f : lines) {
-    if (!IsKey(f[0], "#INTERFACE") || f.size() < 7) continue;
-    int p, b, w, m;
-    double s;
-    if (!Integer(f[1], p) || !Integer(f[2], b) || !Integer(f[3], w) || !Number(f[4], s) ||
-        !Integer(f[5], m))
-      return false;
-    plots = p;
-    buildings = b;
-    windows = w;
-    spacing = s;
-    minutes = m;
-    cumulative = std::atoi(f.back()) == 1;
-    return true;
-  }
-  return false;
+  CPlotFileContents c;
+  if (!Read(CPlotFileParser::kInterface, 0, c, kReadFail) || !c.hasInterface) return false;
+  plots = c.plotCount;
+  buildings = c.buildingCount;
+  windows = c.windowCount;
+  spacing = c.spacing;
+  minutes = c.minutes;
+  cumulative = c.cumulative;
+  return true;
 }
 
-bool CPlotFile::WriteBase(const AcGePoint3d& minPt, const AcGePoint3d& maxPt, double maxHeight,
-                          bool cumulative, bool append) {
-  CString line;
-  line.Format("#BASE|%f|%f|%f|%f|%f|%d", minPt.x, minPt.y, maxPt.x, maxPt.y, maxHeight, cumulative ? 1 : 0);
-  return WriteLines(m_strPath, {line}, append);
+bool CPlotFile::WriteBase(const AcGePoint3d& minPt, const AcGePoint3d& maxPt, double maxHeight, bool cumulative,
+                          bool append) {
+  std::string text;
+  BaseLine(text, minPt, maxPt, maxHeight, cumulative);
+  return WriteText(m_strPath, text, append);
 }
 
 bool CPlotFile::ReadBase(AcGePoint3d& minPt, AcGePoint3d& maxPt, double& maxHeight, bool& cumulative) {
-  std::vector<Fields> lines;
-  if (!ReadLines(m_strPath, lines, kReadFail)) return false;
-  for (const Fields& f : lines) {
-    if (!IsKey(f[0], "#BASE") || f.size() < 7) continue;
-    double v[5];
-    for (int i = 0; i < 5; ++i)
-      if (!Number(f[i + 1], v[i])) return false;
-    minPt.set(v[0], v[1], 0);
-    maxPt.set(v[2], v[3], 0);
-    maxHeight = v[4];
-    cumulative = std::atoi(f.back()) == 1;
-    return true;
-  }
-  return false;
+  CPlotFileContents c;
+  if (!Read(CPlotFileParser::kBase, 0, c, kReadFail) || !c.hasBase) return false;
+  minPt = c.baseMin;
+  maxPt = c.baseMax;
+  maxHeight = c.baseHeight;
+  cumulative = c.baseCumulative;
+  return true;
 }
 
-bool CPlotFile::WritePlotRanges(const CPlotOutlineArray& outlines, const CPlotHeightArray& heights,
-                                bool append) {
+bool CPlotFile::WritePlotRanges(const CPlotOutlineArray& outlines, const CPlotHeightArray& heights, bool append) {
   if (outlines.GetSize() == 0 || outlines.GetSize() != heights.GetSize()) return false;
-  std::vector<CString> lines{"#PTARRBEGIN"};
-  for (INT_PTR i = 0; i < outlines.GetSize(); ++i) {
-    const AcGePoint3dArray& pts = outlines[i];
-    if (pts.isEmpty()) {
-      lines.push_back("");
-      continue;
-    }
-    CString line;
-    line.Format("%d|%f", pts.length(), heights[i]);
-    line.TrimRight('0');
-    line.TrimRight('.');
-    for (int k = 0; k < pts.length(); ++k) line += "|" + PointText(pts[k]);
-    lines.push_back(line);
-  }
-  lines.push_back("#PTARREND");
-  return WriteLines(m_strPath, lines, append);
+  std::string text;
+  RangeBlock(text, outlines, heights);
+  return WriteText(m_strPath, text, append);
 }
 
 bool CPlotFile::ReadPlotRanges(CPlotOutlineArray& outlines, CPlotHeightArray& heights) {
   outlines.RemoveAll();
   heights.RemoveAll();
-  std::vector<Fields> lines;
-  if (!ReadLines(m_strPath, lines, kOpenFail)) return false;
-  bool inside = false;
-  for (const Fields& f : lines) {
-    if (!inside) {
-      inside = IsKey(f[0], "#PTARRBEGIN");
-      continue;
-    }
-    if (IsKey(f[0], "#PTARREND")) break;
-    if (f.size() < 3) continue;
-    int n;
-    double height;
-    if (!Integer(f[0], n) || n < 0 || n > (int)f.size() - 2 || !Number(f[1], height)) {
-      outlines.RemoveAll();
-      heights.RemoveAll();
-      return false;
-    }
-    AcGePoint3dArray pts;
-    for (int k = 0; k < n; ++k) {
-      AcGePoint3d p;
-      bool bad = false;
-      if (ReadPoint(f[k + 2], p, bad)) pts.append(p);
-      if (bad) {
-        outlines.RemoveAll();
-        heights.RemoveAll();
-        return false;
-      }
-    }
-    outlines.Add(pts);
-    heights.Add(height);
-  }
-  return outlines.GetSize() > 0;
+  CPlotFileContents c;
+  if (!Read(CPlotFileParser::kRanges, 0, c, kOpenFail) || c.rangeOutlines.GetSize() == 0) return false;
+  outlines.Copy(c.rangeOutlines);
+  heights.Copy(c.rangeHeights);
+  return true;
 }
 
 bool CPlotFile::WriteSteps(const CSolarStepArray& steps, bool append) {
   if (steps.GetSize() == 0) return false;
-  std::vector<CString> lines{"#TAMBERBEGIN"};
-  CString line;
-  for (INT_PTR i = 0; i < steps.GetSize(); ++i) {
-    const CSolarStep& s = steps[i];
-    if (i % 10 != 0) line += "|";
-    line += TrimmedReal(s.m_dShadowAzimuth) + "#" + TrimmedReal(s.m_dCotAltitude) + "#" +
-            TrimmedReal(s.m_dMinute) + "#" + TrimmedReal(s.m_dAltitude);
-    if (i % 10 == 9 || i + 1 == steps.GetSize()) {
-      lines.push_back(line);
-      line.Empty();
-    }
-  }
-  lines.push_back("#TAMBEREND");
-  return WriteLines(m_strPath, lines, append);
+  std::string text;
+  StepBlock(text, steps);
+  return WriteText(m_strPath, text, append);
 }
 
 bool CPlotFile::ReadSteps(CSolarStepArray& steps) {
   steps.RemoveAll();
-  std::vector<Fields> lines;
-  if (!ReadLines(m_strPath, lines, kOpenFail)) return false;
-  bool inside = false;
-  for (const Fields& f : lines) {
-    if (!inside) {
-      inside = IsKey(f[0], "#TAMBERBEGIN");
-      continue;
-    }
-    if (IsKey(f[0], "#TAMBEREND")) break;
-    for (const CString& field : f) {
-      const Fields parts = Split(field, '#');
-      if (parts.size() < 4) continue;
-      CSolarStep s;
-      if (!Number(parts[0], s.m_dShadowAzimuth) || !Number(parts[1], s.m_dCotAltitude) ||
-          !Number(parts[2], s.m_dMinute) || !Number(parts[3], s.m_dAltitude)) {
-        steps.RemoveAll();
-        return false;
-      }
-      steps.Add(s);
-    }
-  }
-  return steps.GetSize() > 0;
+  CPlotFileContents c;
+  if (!Read(CPlotFileParser::kSteps, 0, c, kOpenFail) || c.steps.GetSize() == 0) return false;
+  steps.Copy(c.steps);
+  return true;
 }
 
 bool CPlotFile::WriteWindows(const CEnvelopeWindowArray& windows, bool append) {
   if (windows.GetSize() == 0) return false;
-  std::vector<CString> lines;
-  for (INT_PTR i = 0; i < windows.GetSize(); ++i) {
-    const CEnvelopeWindow& w = windows[i];
-    CString head, flags;
-    flags.Format(w.m_bCumulative ? "1|%d" : "0|%d", w.m_nStep);
-    head = "#WINBEGIN|" + TrimmedReal(w.m_point.x) + "|" + TrimmedReal(w.m_point.y) + "|" +
-           TrimmedReal(w.m_point.z) + "|" + flags;
-    lines.push_back(head);
-    CString intervals;
-    for (INT_PTR k = 0; k < w.m_litIntervals.GetSize(); ++k) {
-      CString pair;
-      pair.Format("%d|%d", w.m_litIntervals[k].m_nStart, w.m_litIntervals[k].m_nEnd);
-      if (k > 0) intervals += "|";
-      intervals += pair;
-    }
-    lines.push_back(intervals);
-    lines.push_back("#WINEND");
-  }
-  return WriteLines(m_strPath, lines, append);
+  std::string text;
+  WindowBlocks(text, windows);
+  return WriteText(m_strPath, text, append);
 }
 
 bool CPlotFile::ReadWindows(CEnvelopeWindowArray& windows) {
   windows.RemoveAll();
-  std::vector<Fields> lines;
-  if (!ReadLines(m_strPath, lines, kOpenFail)) return false;
-  bool open = false;
-  CEnvelopeWindow w;
-  auto refuse = [&]() {
-    windows.RemoveAll();
-    return false;
-  };
-  for (const Fields& f : lines) {
-    if (IsKey(f[0], "#WINBEGIN")) {
-      if (f.size() < 6) continue;
-      double x, y, z;
-      int step;
-      if (!Number(f[1], x) || !Number(f[2], y) || !Number(f[3], z) || !Integer(f[5], step) || step < 1)
-        return refuse();
-      w = CEnvelopeWindow(AcGePoint3d(x, y, z), CMinutePairArray(), f[4] == "1", step);
-      open = true;
-      continue;
-    }
-    if (!open) continue;
-    if (IsKey(f[0], "#WINEND")) {
-      windows.Add(w);
-      open = false;
-      continue;
-    }
-    for (size_t k = 0; k + 1 < f.size(); k += 2) {
-      int s, e;
-      if (!Integer(f[k], s) || !Integer(f[k + 1], e) || e < s) return refuse();
-      CMinutePair pair(s, e);
-      w.m_litIntervals.Add(pair);
-    }
-  }
-  return windows.GetSize() > 0;
+  CPlotFileContents c;
+  if (!Read(CPlotFileParser::kWindows, 0, c, kOpenFail) || c.windows.GetSize() == 0) return false;
+  windows.Copy(c.windows);
+  return true;
 }
 
 bool CPlotFile::WriteGeneration(int number, const CPlotCellArray& cells, bool withOutlines, bool append) {
   if (cells.GetSize() == 0) return false;
-  std::vector<CString> lines;
-  if (withOutlines) {
-    lines.push_back("#PTBEGIN");
-    CString line;
-    for (INT_PTR i = 0; i < cells.GetSize(); ++i) {
-      const AcGePoint3dArray& pts = cells[i].m_points;
-      CString cell;
-      for (int k = 0; k < pts.length(); ++k) cell += PointText(pts[k]) + "*";
-      cell.TrimRight('*');
-      line += cell + "|";
-      if (i % 5 == 4 || i + 1 == cells.GetSize()) {
-        line.TrimRight('|');
-        line.TrimRight('*');
-        lines.push_back(line);
-        line.Empty();
-      }
-    }
-    lines.push_back("#PTEND");
-  }
-  CString head;
-  head.Format("#PLOTBEGIN|%d", number);
-  lines.push_back(head);
-  CString line;
-  for (INT_PTR i = 0; i < cells.GetSize(); ++i) {
-    if (i % 20 != 0) line += "|";
-    line += TrimmedReal(cells[i].m_dMaxHeight) + "#" + TrimmedReal(cells[i].m_dHeight);
-    if (i % 20 == 19 || i + 1 == cells.GetSize()) {
-      lines.push_back(line);
-      line.Empty();
-    }
-  }
-  lines.push_back("#PLOTEND");
-  return WriteLines(m_strPath, lines, append);
+  std::string text;
+  GenerationBlocks(text, number, cells, withOutlines);
+  return WriteText(m_strPath, text, append);
 }
 
 bool CPlotFile::ReadGeneration(int number, CPlotCellArray& cells) {
   cells.RemoveAll();
-  std::vector<Fields> lines;
-  if (!ReadLines(m_strPath, lines, kOpenFail)) return false;
-  CPlotOutlineArray outlines;
-  std::vector<double> first, second;
-  enum { kNone, kOutlines, kHeights } block = kNone;
-  bool bad = false;
-  for (const Fields& f : lines) {
-    if (block == kNone) {
-      if (IsKey(f[0], "#PTBEGIN")) {
-        block = kOutlines;
-      } else if (IsKey(f[0], "#PLOTBEGIN") && f.size() >= 2 && std::atoi(f[1]) == number) {
-        block = kHeights;
-      }
-      continue;
-    }
-    if (block == kOutlines) {
-      if (IsKey(f[0], "#PTEND")) {
-        block = kNone;
-        continue;
-      }
-      for (const CString& field : f) {
-        AcGePoint3dArray pts;
-        for (const CString& part : Split(field, '*')) {
-          AcGePoint3d p;
-          if (ReadPoint(part, p, bad)) pts.append(p);
-        }
-        outlines.Add(pts);
-      }
-    } else {
-      if (IsKey(f[0], "#PLOTEND")) break;
-      for (const CString& field : f) {
-        const Fields parts = Split(field, '#');
-        if (parts.size() != 2) continue;
-        double m, c;
-        if (!Number(parts[0], m) || !Number(parts[1], c)) {
-          bad = true;
-          continue;
-        }
-        first.push_back(m);
-        second.push_back(c);
-      }
-    }
-    if (bad) return false;
-  }
-  if (first.size() != second.size() || first.size() != (size_t)outlines.GetSize()) {
-    acutPrintf("\nHeightArr size is not equal to ptArrArr!");
-    return false;
-  }
-  for (size_t k = 0; k < first.size(); ++k) {
-    CPlotCell cell(outlines[(INT_PTR)k], first[k]);
-    cell.m_dHeight = second[k];
-    cells.Add(cell);
-  }
-  return true;
+  CPlotFileContents c;
+  if (!Read(CPlotFileParser::kOutlines | CPlotFileParser::kHeights, number, c, kOpenFail)) return false;
+  return c.Cells(number, cells);
 }
 
 bool CPlotFile::ReadMaxGeneration(int& number) {
   number = 0;
-  std::vector<Fields> lines;
-  if (!ReadLines(m_strPath, lines, kOpenFail)) return false;
-  for (const Fields& f : lines)
-    if (IsKey(f[0], "#PLOTBEGIN") && f.size() >= 2) number = std::max(number, std::atoi(f[1]));
+  CPlotFileContents c;
+  if (!Read(CPlotFileParser::kMaxGeneration, 0, c, kOpenFail)) return false;
+  number = c.maxGeneration;
   return true;
+}
+
+bool CPlotFile::WriteGenerationCount(int count, bool append) {
+  std::string text;
+  CountLine(text, count);
+  return WriteText(m_strPath, text, append);
+}
+
+bool CPlotFile::ReadAll(CPlotFileContents& contents) { return Read(CPlotFileParser::kAll, 0, contents, kOpenFail); }
+
+// ---- The working file ----
+
+namespace {
+const char* const kWorkingPrefix = "PlotInfo.";
+}
+
+CString WorkingFilePath() {
+  CString name;
+  name.Format("%s%ld.dat", kWorkingPrefix, (long)getpid());
+  return GetInstallPath() + name;
+}
+
+int RemoveStaleWorkingFiles(const CString& folder) {
+  if (folder.IsEmpty()) return 0;
+  CString base = folder;
+  if (base.Right(1) != "\\" && base.Right(1) != "/") base += "\\";
+  WIN32_FIND_DATA data;
+  HANDLE find = FindFirstFile(base + kWorkingPrefix + "*", &data);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  std::vector<CString> stale;
+  const size_t prefix = std::strlen(kWorkingPrefix);
+  do {
+    // "PlotInfo.<pid>.dat", or its temporary "PlotInfo.<pid>.dat.<pid>.tmp".
+    const char* name = data.cFileName;
+    const char* digits = name + prefix;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || pid <= 0 || std::strncmp(end, ".dat", 4) != 0) continue;
+    if (end[4] != '\0' && std::strncmp(end + 4, ".", 1) != 0) continue;
+    // This process has made none yet; another process's stays while it runs.
+    const bool running = pid != (long)getpid() && (kill((pid_t)pid, 0) == 0 || errno == EPERM);
+    if (!running) stale.push_back(base + name);
+  } while (FindNextFile(find, &data));
+  FindClose(find);
+  int removed = 0;
+  for (const CString& path : stale)
+    if (std::remove(KdPath(path).c_str()) == 0) ++removed;
+  return removed;
 }
 
 bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows, int& failed) {
   rows.RemoveAll();
   failed = 0;
-  int n = 0;
-  if (!file.ReadMaxGeneration(n)) return false;
-  for (int g = 1; g <= n; ++g) {
-    CPlotCellArray cells;
-    if (!file.ReadGeneration(g, cells) || cells.GetSize() == 0) {
+  CPlotFileContents c;
+  if (!file.ReadAll(c)) return false;
+  CPlotCellArray cells;
+  for (int g = 1; g <= c.maxGeneration; ++g) {
+    if (!c.Cells(g, cells) || cells.GetSize() == 0) {
+      rows.RemoveAll();
       failed = g;
       return false;
     }
@@ -487,19 +899,180 @@ bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows
 
 bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
                         double maxHeight, bool cumulative, const CEnvelopeGenerationArray& gens, int& failed) {
-  const CString temp = path + ".new";
-  CPlotFile file(temp);
   failed = 0;
-  bool ok = file.WriteBase(minPt, maxPt, maxHeight, cumulative, false);
-  for (INT_PTR g = 0; ok && g < gens.GetSize(); ++g) {
-    ok = file.WriteGeneration((int)g + 1, gens[g].m_cells, g == 0, true);
-    if (!ok) failed = (int)g + 1;
+  std::string text;
+  BaseLine(text, minPt, maxPt, maxHeight, cumulative);
+  for (INT_PTR g = 0; g < gens.GetSize(); ++g) {
+    if (gens[g].m_cells.GetSize() == 0) {
+      failed = (int)g + 1;
+      return false;
+    }
+    GenerationBlocks(text, (int)g + 1, gens[g].m_cells, g == 0);
   }
-  if (ok) {
-    std::lock_guard<std::mutex> guard(FileLock());
-    std::remove(path);
-    ok = std::rename(temp, path) == 0;
+  return WriteWhole(path, text);
+}
+
+// ---- Projects ----
+
+bool ExportEnvelopeProject(const CString& workingPath, const CString& projectPath, const CEnvelopeProjectHead& head,
+                           CString& message, const std::function<void(int)>& progress) {
+  auto step = [&](int n) {
+    if (progress) progress(n);
+  };
+  auto fail = [&](const char* text, const CPlotFile* file) {
+    message = text;
+    if (file != nullptr && !file->Error().reason.IsEmpty()) message += "\n" + file->Error().Text(file->Path());
+    return false;
+  };
+  step(1);
+  CPlotFile working(workingPath);
+  CPlotFileContents c;
+  if (!working.ReadAll(c) || !c.hasBase) return fail("不能导出地块等基础信息!", &working);
+  std::string text;
+  BaseLine(text, c.baseMin, c.baseMax, c.baseHeight, c.baseCumulative);
+  InterfaceLine(text, head.plots, head.buildings, head.windows, head.spacing, head.minutes, c.baseCumulative);
+  CountLine(text, c.maxGeneration);
+  if (head.outlines == nullptr || head.heightsMetres == nullptr || head.outlines->GetSize() == 0 ||
+      head.outlines->GetSize() != head.heightsMetres->GetSize())
+    return fail("不能导出地块的范围信息!", nullptr);
+  RangeBlock(text, *head.outlines, *head.heightsMetres);
+  step(2);
+  if (head.steps == nullptr || head.steps->GetSize() == 0) return fail("不能写太阳信息!", nullptr);
+  StepBlock(text, *head.steps);
+  step(3);
+  if (head.envelopeWindows == nullptr || head.envelopeWindows->GetSize() == 0)
+    return fail("不能导出窗户信息!", nullptr);
+  WindowBlocks(text, *head.envelopeWindows);
+  step(4);
+  step(5);
+  // Every generation, or none: a project missing one is no project.
+  for (int g = 1; g <= c.maxGeneration; ++g) {
+    const CPlotFileContents::Heights* h = c.Find(g);
+    if (h == nullptr || h->max.empty() || h->max.size() != (size_t)h->outlines) {
+      message.Format("不能导出每代信息!\n不能从 %s 文件中读第%d代信息!", (const char*)workingPath, g);
+      return false;
+    }
+    if (g == 1)
+      OutlineBlock(text, (INT_PTR)h->max.size(),
+                   [&](INT_PTR i) -> const AcGePoint3dArray& { return c.cellOutlines[i]; });
+    HeightBlock(text, g, (INT_PTR)h->max.size(), [&](INT_PTR i, double& m, double& cur) {
+      m = h->max[(size_t)i];
+      cur = h->current[(size_t)i];
+    });
   }
-  if (!ok) std::remove(temp);
-  return ok;
+  if (!WriteWhole(projectPath, text)) {
+    message.Format("导出工程失败!\n%s", (const char*)projectPath);
+    return false;
+  }
+  step(6);
+  return true;
+}
+
+bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProjectData& out, CString& message) {
+  out = CEnvelopeProjectData();
+  CPlotFile file(path);
+  CPlotFileContents c;
+  if (!file.ReadAll(c)) {
+    // The message of the section that was refused, then where.
+    const CPlotFileError& e = file.Error();
+    switch (e.section) {
+      case CPlotFileError::kInterface: message = "不能读包络体推算界面上的参数!"; break;
+      case CPlotFileError::kRanges: message = "不能导入地块的范围信息!"; break;
+      case CPlotFileError::kSteps: message = "不能读太阳信息!"; break;
+      case CPlotFileError::kOutlines: message = "导入第一代数据出错!"; break;
+      case CPlotFileError::kHeights:
+        if (e.generation <= 1)
+          message = "导入第一代数据出错!";
+        else
+          message.Format("导入第%d代数据出错!", e.generation);
+        break;
+      default: message = "文件导入不成功!"; break;
+    }
+    if (!e.reason.IsEmpty()) message += "\n" + e.Text(path);
+    return false;
+  }
+  if (!c.hasBase) {
+    message = "文件导入不成功!";
+    return false;
+  }
+  if (!c.hasInterface) {
+    message = "不能读包络体推算界面上的参数!";
+    return false;
+  }
+  if (c.rangeOutlines.GetSize() == 0) {
+    message = "不能导入地块的范围信息!";
+    return false;
+  }
+  if (c.windows.GetSize() == 0) {
+    message = "文件导入不成功!";
+    return false;
+  }
+  if (c.steps.GetSize() == 0) {
+    message = "不能读太阳信息!";
+    return false;
+  }
+  if (c.maxGeneration == 0) {
+    message = "导入工程至少要包含一代信息!";
+    return false;
+  }
+  for (int g = 1; g <= c.maxGeneration; ++g) {
+    CEnvelopeGeneration gen;
+    if (!c.Cells(g, gen.m_cells) || gen.m_cells.GetSize() == 0) {
+      if (g == 1)
+        message = "导入第一代数据出错!";
+      else
+        message.Format("导入第%d代数据出错!", g);
+      return false;
+    }
+    gen.m_dVolume = SumCellVolumes(gen.m_cells, unitScale);
+    out.generations.Add(gen);
+  }
+  out.baseMin = c.baseMin;
+  out.baseMax = c.baseMax;
+  out.baseHeight = c.baseHeight;
+  out.cumulative = c.baseCumulative;
+  out.plots = c.plotCount;
+  out.buildings = c.buildingCount;
+  out.windows = c.windowCount;
+  out.spacing = c.spacing;
+  out.minutes = c.minutes;
+  out.outlines.Copy(c.rangeOutlines);
+  out.heightsMetres.Copy(c.rangeHeights);
+  out.steps.Copy(c.steps);
+  out.envelopeWindows.Copy(c.windows);
+  for (INT_PTR i = 0; i < out.envelopeWindows.GetSize(); ++i) out.envelopeWindows[i].BuildMinuteLists();
+  return true;
+}
+
+// ---- Trimmed reals ----
+
+void AppendTrimmedReal(std::string& out, double value) {
+  const double a = std::fabs(value);
+  // Below a million the sixth decimal is found from value x 1e6 unless it
+  // lies near a half; there, and above, the system's "%f" decides.
+  if (a < 1e6) {
+    const double scaled = a * 1e6;
+    const double whole = std::floor(scaled);
+    const double frac = scaled - whole;
+    if (std::fabs(frac - 0.5) > 1e-3) {
+      long long n = (long long)whole + (frac > 0.5 ? 1 : 0);
+      if (std::signbit(value)) out += '-';
+      AppendInt(out, n / 1000000);
+      int f = (int)(n % 1000000);
+      if (f != 0) {
+        char digits[7];
+        int len = 6;
+        for (int i = 5; i >= 0; --i) {
+          digits[i] = (char)('0' + f % 10);
+          f /= 10;
+        }
+        while (len > 0 && digits[len - 1] == '0') --len;
+        out += '.';
+        out.append(digits, (size_t)len);
+      }
+      return;
+    }
+  }
+  const CString text = TrimmedReal(value);
+  out.append((const char*)text, (size_t)text.GetLength());
 }

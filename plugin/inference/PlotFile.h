@@ -1,22 +1,95 @@
-// The envelope inference's line files: the working file PlotInfo.dat and the
-// project files. Every operation opens the file, does one section and closes
-// it, holding the one process-wide project-file lock; g_bPlotFileBusy is set
-// while the file is open. Lines end with CR LF; readers accept LF alone.
+// The envelope inference's line files: the working file of the envelope
+// window and the project files. Every operation opens the file, does one
+// section and closes it, holding the one process-wide project-file lock;
+// g_bPlotFileBusy is set while the file is open. Lines end with CR LF;
+// readers accept LF alone.
 //
 // Lines are fields split at '|'; points are "x#y", cell outlines points
 // joined by '*'. "#INTERFACE" and "#BASE" write "%f", everything else trimmed
-// reals. Project files come from outside: a reader refuses a section whose
-// counts or numbers do not hold together.
+// reals. Files may come from outside: a reader refuses a section whose
+// numbers are not finite or out of their range, whose counts do not hold
+// together or whose block does not end (the file and line are kept in
+// Error() and printed). A file is written beside its path and renamed over
+// it when whole; an append that fails is cut back to the file as it was.
+//
+// A project carries "#PLOTCOUNT|n" after its "#INTERFACE" line: a project
+// with it holds exactly n whole generations (older projects without it are
+// read as they are).
 #pragma once
 
 #include <afx.h>
 #include <afxcoll.h>
 
 #include <atomic>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "EnvelopeRecords.h"
 
 extern std::atomic<bool> g_bPlotFileBusy;
+
+// What an envelope file may hold.
+const double kPlotMaxHeightMetres = 1000;    // no building is higher
+const double kPlotMaxSiteMetres = 20000;     // the larger side of the plots' rectangle
+const double kPlotMaxCoordinate = 1e12;      // any coordinate, drawing units
+const double kPlotMaxSpacingMetres = 10000;  // the spacing edit's range
+const double kPlotMaxAzimuth = 4 * 3.14159265358979323846;     // a north angle less a solar azimuth
+const double kPlotMaxCotangent = 1e7;
+const int kPlotMaxMinutes = 10000;  // the required minutes edit's range
+const int kPlotMaxCount = 1000000;  // plots, buildings and windows of the interface line
+const int kPlotMaxCells = 1000000;  // cells of one grid: 2 km square at 2 m
+const int kPlotMaxSteps = kMinutesPerDay + 1;
+const int kPlotMaxIntervals = kMinutesPerDay + 1;
+
+// Why a file was refused: its line (from 1; 0 for the file as a whole).
+struct CPlotFileError {
+  enum Section { kFile, kBase, kInterface, kCount, kRanges, kSteps, kWindows, kOutlines, kHeights };
+  int line = 0;
+  Section section = kFile;
+  int generation = 0;  // of a refused height block
+  CString reason;
+  // "<path> 第12行: 数值超出范围"; empty when there is no reason.
+  CString Text(const CString& path) const;
+};
+
+// Everything a file holds, read in one pass (CPlotFile::ReadAll).
+struct CPlotFileContents {
+  bool hasBase = false;
+  AcGePoint3d baseMin, baseMax;
+  double baseHeight = 0;
+  bool baseCumulative = false;
+  bool hasInterface = false;
+  int plotCount = 0, buildingCount = 0, windowCount = 0;
+  double spacing = 0;
+  int minutes = 0;
+  bool cumulative = false;
+  bool hasRanges = false;
+  CPlotOutlineArray rangeOutlines;
+  CPlotHeightArray rangeHeights;  // metres
+  bool hasSteps = false;
+  CSolarStepArray steps;
+  CEnvelopeWindowArray windows;  // minute lists not built
+  int declaredGenerations = -1;  // "#PLOTCOUNT", -1 without
+  CPlotOutlineArray cellOutlines;
+  struct Heights {
+    int number = 0;
+    int outlines = 0;  // cell outlines read before the block ended
+    std::vector<double> max, current;
+  };
+  std::vector<Heights> generations;  // the first block of each number, in file order
+  int maxGeneration = 0;
+
+  // The cells of generation g as ReadGeneration gives them; false (no
+  // cells) when the file has no block of g or its counts differ.
+  bool Cells(int g, CPlotCellArray& cells) const;
+  const Heights* Find(int g) const;
+
+ private:
+  friend class CPlotFileParser;
+  std::vector<int> m_index;  // generation number -> place in generations, -1 none
+};
 
 class CPlotFile {
  public:
@@ -38,17 +111,30 @@ class CPlotFile {
   bool WriteGeneration(int number, const CPlotCellArray& cells, bool withOutlines, bool append);
   bool ReadGeneration(int number, CPlotCellArray& cells);
   bool ReadMaxGeneration(int& number);
+  // "#PLOTCOUNT|n".
+  bool WriteGenerationCount(int count, bool append);
+  // The whole file, every section checked, in one reading.
+  bool ReadAll(CPlotFileContents& contents);
 
   const CString& Path() const { return m_strPath; }
+  // Why the last read refused the file (empty reason when it could not be opened).
+  const CPlotFileError& Error() const { return m_error; }
 
  private:
+  bool Read(unsigned sections, int generation, CPlotFileContents& out, const char* openFail);
   CString m_strPath;
+  CPlotFileError m_error;
 };
 
-// install folder + "PlotInfo.dat".
+// This process's working file: install folder + "PlotInfo.<process id>.dat".
 CString WorkingFilePath();
+// Removes the working files (and their temporary files) of processes that
+// no longer run, and this process's own from an earlier life of its id.
+// Answers how many were removed.
+int RemoveStaleWorkingFiles(const CString& folder);
+
 // Volumes of generations 1 .. n of a file as "%d|%.2f" rows; false, with the
-// failing generation, when one cannot be read.
+// failing generation (0 when the file itself failed), when one cannot be read.
 bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows, int& failed);
 
 // The working file rebuilt from generations: the base block, then every
@@ -57,3 +143,45 @@ bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows
 // generation that could not be written (0 for the base block).
 bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
                         double maxHeight, bool cumulative, const CEnvelopeGenerationArray& gens, int& failed);
+
+// What the envelope window adds to a project beside the working file.
+struct CEnvelopeProjectHead {
+  int plots = 0, buildings = 0, windows = 0;
+  double spacing = 0;
+  int minutes = 0;
+  const CPlotOutlineArray* outlines = nullptr;
+  const CPlotHeightArray* heightsMetres = nullptr;
+  const CSolarStepArray* steps = nullptr;
+  const CEnvelopeWindowArray* envelopeWindows = nullptr;
+};
+
+// A project from the working file's base block and generations and the
+// window's head, written beside the project path and renamed over it when
+// whole. progress (may be empty) gets the steps 1 .. 6. false with the
+// message to show: the failing step, and the file and line where one was
+// refused; nothing is written then.
+bool ExportEnvelopeProject(const CString& workingPath, const CString& projectPath, const CEnvelopeProjectHead& head,
+                           CString& message, const std::function<void(int)>& progress = nullptr);
+
+// A project read whole: the sections and every generation's cells with
+// their volumes.
+struct CEnvelopeProjectData {
+  AcGePoint3d baseMin, baseMax;
+  double baseHeight = 0;
+  bool cumulative = false;
+  int plots = 0, buildings = 0, windows = 0;
+  double spacing = 0;
+  int minutes = 0;
+  CPlotOutlineArray outlines;
+  CPlotHeightArray heightsMetres;
+  CSolarStepArray steps;
+  CEnvelopeWindowArray envelopeWindows;  // minute lists built
+  CEnvelopeGenerationArray generations;
+};
+
+// Reads a project whole; false with the message to show (the failing
+// section's, and the file and line).
+bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProjectData& out, CString& message);
+
+// "%f" trimmed as TrimmedReal, appended (a faster path for the common range).
+void AppendTrimmedReal(std::string& out, double value);

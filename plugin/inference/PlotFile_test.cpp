@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -238,4 +245,291 @@ TEST_F(PlotFileTest, DamagedSectionsAreRefused) {
     }
     headless::EndCapture();
   }
+}
+
+// Damaged numbers and shapes, each refused by its reader with the line named.
+TEST_F(PlotFileTest, DamagedInputsNameTheirLine) {
+  const std::string cells = "#PTBEGIN\n0#0*1#0*1#1\n#PTEND\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int reader;  // 0 ranges, 1 windows, 2 steps, 3 generation 1, 4 interface, 5 base, 6 highest, 7 whole
+    int line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"interval of two billion minutes", "#WINBEGIN|0|0|3|1|5\n0|2000000000\n#WINEND\n", 1, 2, "数值超出范围"},
+      {"interval before the day", "#WINBEGIN|0|0|3|1|5\n-5|600\n#WINEND\n", 1, 2, "数值超出范围"},
+      {"intervals overlapping", "#WINBEGIN|0|0|3|1|5\n480|600|590|700\n#WINEND\n", 1, 2, "时段次序错误"},
+      {"window without its end", "#WINBEGIN|0|0|3|1|5\n480|600\n", 1, 2, "文件不完整"},
+      {"window point infinite", "#WINBEGIN|inf|0|3|1|5\n480|600\n#WINEND\n", 1, 1, "数值无效"},
+      {"base extent 5e7", "#BASE|0|0|50000000|10|30|1\n", 5, 1, "数值超出范围"},
+      {"base height nan", "#BASE|0|0|60|40|nan|1\n", 5, 1, "数值无效"},
+      {"base corners swapped", "\n#BASE|60|0|0|40|30|1\n", 5, 2, "数值超出范围"},
+      {"interface spacing inf", "#INTERFACE|1|1|1|inf|120|1\n", 4, 1, "数值无效"},
+      {"interface minutes beyond the edit", "#INTERFACE|1|1|1|2|20000|1\n", 4, 1, "数值超出范围"},
+      {"plot height nan", "#PTARRBEGIN\n3|nan|0#0|1#0|1#1\n#PTARREND\n", 0, 2, "数值无效"},
+      {"plot point 1e300", "#PTARRBEGIN\n3|30|0#0|1e300#0|1#1\n#PTARREND\n", 0, 2, "数值超出范围"},
+      {"plots without their end", "#PTARRBEGIN\n3|30|0#0|1#0|1#1\n", 0, 2, "文件不完整"},
+      {"step azimuth 1e300", "#TAMBERBEGIN\n1e300#1#480#0.5\n#TAMBEREND\n", 2, 2, "数值超出范围"},
+      {"step minute after the day", "#TAMBERBEGIN\n1#1#1500#0.5\n#TAMBEREND\n", 2, 2, "数值超出范围"},
+      {"cell height inf", cells + "#PLOTBEGIN|1\n30#inf\n#PLOTEND\n", 3, 5, "数值无效"},
+      {"cell height 1e10", cells + "#PLOTBEGIN|1\n1e10#3\n#PLOTEND\n", 3, 5, "数值超出范围"},
+      {"cell point nan", "#PTBEGIN\n0#0*nan#0*1#1\n#PTEND\n#PLOTBEGIN|1\n30#3\n#PLOTEND\n", 3, 2, "数值无效"},
+      {"heights without their end", cells + "#PLOTBEGIN|1\n30#3\n", 3, 5, "文件不完整"},
+      {"outlines without their end", "#PTBEGIN\n0#0*1#0*1#1\n", 3, 2, "文件不完整"},
+      {"generation two billion", cells + "#PLOTBEGIN|2000000000\n30#3\n#PLOTEND\n", 6, 0, "数目与内容不符"},
+      {"generation number 1e10", cells + "#PLOTBEGIN|1e10\n30#3\n#PLOTEND\n", 6, 4, "数值无效"},
+      {"fewer generations than counted", "#PLOTCOUNT|2\n" + cells + "#PLOTBEGIN|1\n30#3\n#PLOTEND\n", 7, 0,
+       "文件不完整"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(path_, c.text);
+    CPlotFile f(path_.c_str());
+    CPlotOutlineArray o;
+    CPlotHeightArray h;
+    CEnvelopeWindowArray w;
+    CSolarStepArray steps;
+    CPlotCellArray cellsRead;
+    CPlotFileContents all;
+    AcGePoint3d lo, hi;
+    int a, b, d, m;
+    double sp, height;
+    bool cum;
+    headless::BeginCapture();
+    bool read = true;
+    switch (c.reader) {
+      case 0: read = f.ReadPlotRanges(o, h); break;
+      case 1: read = f.ReadWindows(w); break;
+      case 2: read = f.ReadSteps(steps); break;
+      case 3: read = f.ReadGeneration(1, cellsRead); break;
+      case 4: read = f.ReadInterface(a, b, d, sp, m, cum); break;
+      case 5: read = f.ReadBase(lo, hi, height, cum); break;
+      case 6: read = f.ReadMaxGeneration(a); break;
+      case 7: read = f.ReadAll(all); break;
+    }
+    const std::string printed = headless::EndCapture();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(c.line, f.Error().line);
+    EXPECT_EQ(CString(c.reason), f.Error().reason);
+    EXPECT_NE(std::string::npos, printed.find(path_)) << printed;
+    EXPECT_EQ(0, o.GetSize() + w.GetSize() + steps.GetSize() + cellsRead.GetSize());
+    // The whole file is refused by the one-pass reader too.
+    EXPECT_FALSE(CPlotFile(path_.c_str()).ReadAll(all));
+  }
+}
+
+namespace {
+
+// A working file of gens generations of count cells, heights drawn at random.
+void WriteRandomGenerations(const std::string& path, int gens, int count, std::mt19937& rng) {
+  std::uniform_real_distribution<double> height(-0.001, 45);
+  CPlotFile f(path.c_str());
+  ASSERT_TRUE(f.WriteBase(AcGePoint3d(-3.5, 0, 0), AcGePoint3d(60.25, 40, 0), 45, false, false));
+  CPlotCellArray cells = Squares(count);
+  for (int g = 1; g <= gens; ++g) {
+    for (INT_PTR i = 0; i < cells.GetSize(); ++i) {
+      cells[i].m_dMaxHeight = 45;
+      cells[i].m_dHeight = height(rng);
+    }
+    ASSERT_TRUE(f.WriteGeneration(g, cells, g == 1, true));
+  }
+}
+
+// The export as the sections were written before: each read from the
+// working file and appended to the project, generation after generation.
+bool PlainExport(const CString& working, const CString& project, const CEnvelopeProjectHead& head) {
+  CPlotFile in(working), out(project);
+  AcGePoint3d lo, hi;
+  double height;
+  bool cumulative;
+  int n = 0;
+  if (!in.ReadBase(lo, hi, height, cumulative) || !in.ReadMaxGeneration(n)) return false;
+  if (!out.WriteBase(lo, hi, height, cumulative, false) ||
+      !out.WriteInterface(head.plots, head.buildings, head.windows, head.spacing, head.minutes, cumulative, true) ||
+      !out.WriteGenerationCount(n, true) || !out.WritePlotRanges(*head.outlines, *head.heightsMetres, true) ||
+      !out.WriteSteps(*head.steps, true) || !out.WriteWindows(*head.envelopeWindows, true))
+    return false;
+  for (int g = 1; g <= n; ++g) {
+    CPlotCellArray cells;
+    if (!in.ReadGeneration(g, cells) || !out.WriteGeneration(g, cells, g == 1, true)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The one-pass reader and export against the section readers, generation by
+// generation, on random heights.
+TEST_F(PlotFileTest, OnePassReadingAndExportEqualThePlainOnes) {
+  std::mt19937 rng(7);
+  WriteRandomGenerations(path_, 40, 23, rng);
+  CPlotFile file(path_.c_str());
+  CPlotFileContents all;
+  ASSERT_TRUE(file.ReadAll(all));
+  ASSERT_EQ(40, all.maxGeneration);
+  for (int g = 1; g <= 40; ++g) {
+    CPlotCellArray fast, plain;
+    ASSERT_TRUE(all.Cells(g, fast));
+    ASSERT_TRUE(file.ReadGeneration(g, plain));
+    ASSERT_EQ(plain.GetSize(), fast.GetSize());
+    for (INT_PTR i = 0; i < plain.GetSize(); ++i) {
+      EXPECT_EQ(plain[i].m_dHeight, fast[i].m_dHeight);
+      EXPECT_EQ(plain[i].m_dMaxHeight, fast[i].m_dMaxHeight);
+      EXPECT_TRUE(plain[i].m_points == fast[i].m_points);
+    }
+  }
+
+  CPlotOutlineArray outlines;
+  CPlotHeightArray metres;
+  outlines.Add(envelope_test::Rect(-3.5, 0, 60.25, 40));
+  metres.Add(45);
+  CSolarStepArray steps;
+  obstruction_test::WinterSteps(480, 960, 10, steps);
+  CEnvelopeWindowArray windows;
+  envelope_test::NorthWindows(3, false, windows);
+  CEnvelopeProjectHead head;
+  head.plots = 1, head.buildings = 2, head.windows = 3, head.spacing = 2, head.minutes = 90;
+  head.outlines = &outlines;
+  head.heightsMetres = &metres;
+  head.steps = &steps;
+  head.envelopeWindows = &windows;
+  const std::string fast = path_ + ".fast", plain = path_ + ".plain";
+  CString message;
+  std::vector<int> progress;
+  ASSERT_TRUE(ExportEnvelopeProject(path_.c_str(), fast.c_str(), head, message, [&](int p) { progress.push_back(p); }))
+      << (const char*)message;
+  ASSERT_TRUE(PlainExport(path_.c_str(), plain.c_str(), head));
+  EXPECT_EQ(Slurp(plain), Slurp(fast));
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6}), progress);
+
+  // Read back whole: the project's generations are the working file's.
+  CEnvelopeProjectData project;
+  ASSERT_TRUE(ReadEnvelopeProject(fast.c_str(), 1, project, message)) << (const char*)message;
+  ASSERT_EQ(40, project.generations.GetSize());
+  EXPECT_EQ(3, project.envelopeWindows.GetSize());
+  EXPECT_FALSE(project.envelopeWindows[0].m_minuteLists.empty());
+  for (int g = 1; g <= 40; ++g) {
+    CPlotCellArray cells;
+    ASSERT_TRUE(all.Cells(g, cells));
+    EXPECT_NEAR(SumCellVolumes(cells, 1), project.generations[g - 1].m_dVolume, 1e-9);
+  }
+  std::remove(fast.c_str());
+  std::remove(plain.c_str());
+}
+
+// Trimmed reals written fast equal "%f" trimmed, near halves, zeros and
+// large values included.
+TEST(PlotFileNumbers, FastTrimmedRealsEqualTheFormattedOnes) {
+  std::mt19937_64 rng(11);
+  std::vector<double> values = {0, -0.0, 3, 0.5, -2.25, 12.5, 100, 0.0000005, 0.0000015, 2.5e-7, -1e-7,
+                                999999.9999995, 999999.999999, 1e6, 1e6 + 0.5, 123456.7890125, 4e9, -3.5e9};
+  std::uniform_real_distribution<double> any(-2e6, 2e6), small(-1, 1);
+  std::uniform_int_distribution<long long> micro(-2000000000000LL, 2000000000000LL);
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(any(rng));
+    values.push_back(small(rng));
+    values.push_back((double)micro(rng) / 1e6);            // six decimals
+    values.push_back(((double)micro(rng) + 0.5) / 1e6);    // half of the sixth
+  }
+  for (double v : values) {
+    std::string fast;
+    AppendTrimmedReal(fast, v);
+    ASSERT_EQ(std::string((const char*)TrimmedReal(v)), fast) << v;
+  }
+}
+
+namespace {
+
+// Writes fail once a file would pass `bytes` (as on a full disk).
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+  }
+  rlimit old;
+  sighandler_t oldHandler;
+};
+
+}  // namespace
+
+// A full disk: an append fails and leaves the file as it was; a file
+// written anew keeps the previous one; the project export writes nothing.
+TEST_F(PlotFileTest, FullDiskKeepsThePreviousFile) {
+  CPlotFile f(path_.c_str());
+  ASSERT_TRUE(f.WriteBase(AcGePoint3d(), AcGePoint3d(10, 10, 0), 30, true, false));
+  ASSERT_TRUE(f.WriteGeneration(1, Squares(3), true, true));
+  const std::string before = Slurp(path_);
+  {
+    FileSizeLimit limit(before.size() + 100);
+    headless::BeginCapture();
+    EXPECT_FALSE(f.WriteGeneration(2, Squares(400), false, true));
+    EXPECT_FALSE(f.WriteGeneration(9, Squares(400), true, false));
+    headless::EndCapture();
+  }
+  EXPECT_EQ(before, Slurp(path_));
+  int n = 0;
+  ASSERT_TRUE(f.ReadMaxGeneration(n));
+  EXPECT_EQ(1, n);
+
+  CPlotOutlineArray outlines;
+  CPlotHeightArray metres;
+  outlines.Add(envelope_test::Rect(0, 0, 10, 10));
+  metres.Add(30);
+  CSolarStepArray steps;
+  obstruction_test::WinterSteps(480, 960, 10, steps);
+  CEnvelopeWindowArray windows;
+  envelope_test::NorthWindows(2, false, windows);
+  CEnvelopeProjectHead head;
+  head.spacing = 2;
+  head.outlines = &outlines;
+  head.heightsMetres = &metres;
+  head.steps = &steps;
+  head.envelopeWindows = &windows;
+  const std::string project = path_ + ".project";
+  Put(project, "old project");
+  CString message;
+  {
+    FileSizeLimit limit(200);
+    headless::BeginCapture();
+    EXPECT_FALSE(ExportEnvelopeProject(path_.c_str(), project.c_str(), head, message));
+    headless::EndCapture();
+  }
+  EXPECT_NE(-1, message.Find("导出工程失败!"));
+  EXPECT_EQ("old project", Slurp(project));
+  std::remove(project.c_str());
+}
+
+// Working files of processes that no longer run go; a running one's stays.
+TEST(PlotFileWorking, StaleFilesOfEndedProcessesAreRemoved) {
+  const std::string dir = ::testing::TempDir() + "kd_stale_working/";
+  mkdir(dir.c_str(), 0755);
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string mine = dir + "PlotInfo." + std::to_string(getpid()) + ".dat";
+  const std::string gone = dir + "PlotInfo." + std::to_string(child) + ".dat";
+  const std::string goneTemp = gone + "." + std::to_string(child) + ".tmp";
+  const std::string running = dir + "PlotInfo.1.dat";  // init runs
+  const std::string other = dir + "PlotInfo.dat";
+  for (const std::string& p : {mine, gone, goneTemp, running, other}) Put(p, "x");
+  EXPECT_EQ(3, RemoveStaleWorkingFiles(dir.c_str()));
+  EXPECT_FALSE(std::ifstream(mine).good());
+  EXPECT_FALSE(std::ifstream(gone).good());
+  EXPECT_FALSE(std::ifstream(goneTemp).good());
+  EXPECT_TRUE(std::ifstream(running).good());
+  EXPECT_TRUE(std::ifstream(other).good());
+  std::remove(running.c_str());
+  std::remove(other.c_str());
+  rmdir(dir.c_str());
+  EXPECT_NE(std::string::npos, std::string((const char*)WorkingFilePath()).find("PlotInfo." + std::to_string(getpid()) + ".dat"));
 }

@@ -21,6 +21,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
+#include "EnvelopeDlg.h"
 #include "EnvelopeGLView.h"
 #include "PlotRatioDlg.h"
 #include "PositionInferenceDlg.h"
@@ -250,6 +251,7 @@ void RegisterCommands() {
   RegisterWindowBodies();
   RegisterPositionInference();
   RegisterPlotRatio();
+  RegisterEnvelope();
   RegisterEnvelopeGLView();
   RZ();
 }
