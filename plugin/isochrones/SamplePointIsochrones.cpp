@@ -10,6 +10,7 @@
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "ParallelRun.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
 #include "PartialIsochrones.h"
@@ -183,6 +184,58 @@ struct RunEnd {
 
 // ---- micro-regions ----
 
+namespace {
+
+// Plan box of a segment or ring, grown by a margin.
+struct Box {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void Set(const AcGePoint3d& a, const AcGePoint3d& b, double margin) {
+    x0 = std::min(a.x, b.x) - margin, x1 = std::max(a.x, b.x) + margin;
+    y0 = std::min(a.y, b.y) - margin, y1 = std::max(a.y, b.y) + margin;
+  }
+  void SetRing(const AcGePoint3dArray& ring) {
+    if (ring.isEmpty()) return;
+    x0 = x1 = ring[0].x, y0 = y1 = ring[0].y;
+    for (int i = 1; i < ring.length(); ++i) {
+      x0 = std::min(x0, ring[i].x), x1 = std::max(x1, ring[i].x);
+      y0 = std::min(y0, ring[i].y), y1 = std::max(y1, ring[i].y);
+    }
+  }
+  bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+  bool Holds(const AcGePoint3d& p) const { return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1; }
+};
+
+// Two segments further apart than this cannot overlap or cross within the
+// equal-point tolerance tol.
+double PairMargin(double tol) { return 2 * tol + 1e-9; }
+
+// Whether the sub-segment's midpoint belongs to the cell: in the closed box
+// or on one of its sides.
+bool TakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGePoint3d& b,
+                   const AcGePoint3d box[5]) {
+  bool take = IsPointInBox(mid, a, b);
+  for (int s = 0; !take && s < 4; ++s) take = IsPtOnLine(mid, box[s], box[s + 1]);
+  return take;
+}
+
+// The point inside an odd number of the rings of each step: the minutes of
+// the steps that shade it. boxes may be null (every ring tested).
+void ShadedMinutes(const AcGePoint3d& p, const CRingList& rings, const AcArray<int>& minutes,
+                   const std::vector<Box>* boxes, std::vector<int>& out) {
+  out.clear();
+  for (int r = 0; r < rings.length();) {
+    const int minute = minutes[r];
+    int inside = 0;
+    for (; r < rings.length() && minutes[r] == minute; ++r) {
+      if (boxes != nullptr && !(*boxes)[r].Holds(p)) continue;
+      if (kdPtInArea(p, rings[r], false)) ++inside;
+    }
+    if (inside % 2 == 1) out.push_back(minute);
+  }
+}
+
+}  // namespace
+
 CSamplePointCells::~CSamplePointCells() {
   for (int i = 0; i < m_micro.length(); ++i) delete m_micro[i].m_pRegion;
 }
@@ -190,6 +243,7 @@ CSamplePointCells::~CSamplePointCells() {
 bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double tol) {
   AcGeTol gtol;
   gtol.setEqualPoint(tol);
+  const double margin = PairMargin(tol);
   CPhaseProgress progress;
   AcArray<CSegmentItem> items;
   AcGePoint3d lo(0, 0, 0), hi(0, 0, 0);
@@ -208,11 +262,21 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
   }
   lo.x -= unit, lo.y -= unit, hi.x += unit, hi.y += unit;
 
+  // Phase two: an item overlapping a later one merges into it. Pairs whose
+  // boxes are apart cannot overlap; the fast path skips them (the items
+  // grow as they merge, so the boxes are taken as the pairs come).
   int n = items.length();
   progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
   for (int i = 0; i < n; ++i) {
+    Box bi;
+    bi.Set(items[i].m_start, items[i].m_end, margin);
     for (int j = i + 1; j < n; ++j) {
       progress.Tick();
+      if (!m_bPlain) {
+        Box bj;
+        bj.Set(items[j].m_start, items[j].m_end, 0);
+        if (!bi.Meets(bj)) continue;
+      }
       AcGeLineSeg3d si(items[i].m_start, items[i].m_end), sj(items[j].m_start, items[j].m_end);
       AcGeLinearEnt3d* common = nullptr;
       if (sj.overlap(si, common, gtol)) {
@@ -237,12 +301,18 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
     items.append(item);
   }
 
+  // Phase three: crossings split both items, pair by pair in order (the
+  // order in which an item gains its points decides ties when they are
+  // sorted); the fast path skips pairs whose boxes are apart.
   n = items.length();
+  std::vector<Box> boxes(n);
+  for (int i = 0; i < n; ++i) boxes[i].Set(items[i].m_start, items[i].m_end, margin / 2);
   progress.Open("分析<三>...", double(n - 2) * double(n - 1) / 2.0);
   for (int i = 0; i < n; ++i) {
     if (items[i].m_nKind == 0) continue;
     for (int j = i + 1; j < n; ++j) {
       if (items[j].m_nKind == 0) continue;
+      if (!m_bPlain && !boxes[i].Meets(boxes[j])) continue;
       progress.Tick();
       if (Broken()) return false;
       AcGeLineSeg3d si(items[i].m_start, items[i].m_end), sj(items[j].m_start, items[j].m_end);
@@ -260,26 +330,53 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
     if (items[i].m_nKind != 0) items[i].SortPoints();
   }
 
-  progress.Open("分析<五>...", double(columns) * rows * n);
+  // Phase five: each cell's sub-segments (in item order) make its regions.
+  // The fast path files every sub-segment under the cells its midpoint
+  // may belong to before the exact test.
+  std::vector<std::vector<std::pair<int, int>>> filed;
+  if (!m_bPlain) {
+    filed.resize(size_t(columns) * rows);
+    const double near = 1e-5 + 1e-9 * (std::fabs(lo.x) + std::fabs(lo.y) + width + height);
+    for (int i = 0; i < n; ++i) {
+      if (items[i].m_nKind == 0) continue;
+      for (int k = 0; k + 1 < items[i].m_points.length(); ++k) {
+        const AcGePoint3d mid = GetMidPt(items[i].m_points[k], items[i].m_points[k + 1]);
+        const int c0 = std::max(0, int(std::floor((mid.x - near - lo.x) / cw)));
+        const int c1 = std::min(columns - 1, int(std::floor((mid.x + near - lo.x) / cw)));
+        const int r0 = std::max(0, int(std::floor((mid.y - near - lo.y) / ch)));
+        const int r1 = std::min(rows - 1, int(std::floor((mid.y + near - lo.y) / ch)));
+        for (int c = c0; c <= c1; ++c)
+          for (int r = r0; r <= r1; ++r) filed[size_t(c) * rows + r].emplace_back(i, k);
+      }
+    }
+  }
+  progress.Open("分析<五>...", m_bPlain ? double(columns) * rows * n : double(columns) * rows);
   for (int c = 0; c < columns; ++c) {
     for (int r = 0; r < rows; ++r) {
       const AcGePoint3d a(lo.x + c * cw, lo.y + r * ch, 0), b(a.x + cw, a.y + ch, 0);
       const AcGePoint3d box[5] = {a, AcGePoint3d(b.x, a.y, 0), b, AcGePoint3d(a.x, b.y, 0), a};
       AcDbVoidPtrArray lines;
-      for (int i = 0; i < n; ++i) {
-        const CSegmentItem& item = items[i];
-        if (item.m_nKind == 0) continue;
-        for (int k = 0; k + 1 < item.m_points.length(); ++k) {
-          progress.Tick();
-          if (Broken()) {
-            for (int l = 0; l < lines.length(); ++l) delete static_cast<AcDbLine*>(lines[l]);
-            return false;
+      if (m_bPlain) {
+        for (int i = 0; i < n; ++i) {
+          const CSegmentItem& item = items[i];
+          if (item.m_nKind == 0) continue;
+          for (int k = 0; k + 1 < item.m_points.length(); ++k) {
+            progress.Tick();
+            if (Broken()) {
+              for (int l = 0; l < lines.length(); ++l) delete static_cast<AcDbLine*>(lines[l]);
+              return false;
+            }
+            const AcGePoint3d p = item.m_points[k], q = item.m_points[k + 1];
+            if (TakesMidpoint(GetMidPt(p, q), a, b, box)) lines.append(new AcDbLine(p, q));
           }
-          const AcGePoint3d p = item.m_points[k], q = item.m_points[k + 1];
-          const AcGePoint3d mid = GetMidPt(p, q);
-          bool take = IsPointInBox(mid, a, b);
-          for (int s = 0; !take && s < 4; ++s) take = IsPtOnLine(mid, box[s], box[s + 1]);
-          if (take) lines.append(new AcDbLine(p, q));
+        }
+      } else {
+        progress.Tick();
+        if (Broken()) return false;
+        for (const std::pair<int, int>& f : filed[size_t(c) * rows + r]) {
+          const AcGePoint3d p = items[f.first].m_points[f.second];
+          const AcGePoint3d q = items[f.first].m_points[f.second + 1];
+          if (TakesMidpoint(GetMidPt(p, q), a, b, box)) lines.append(new AcDbLine(p, q));
         }
       }
       AcDbVoidPtrArray regions;
@@ -308,14 +405,59 @@ bool CSamplePointCells::Overlaps() {
   const int n = m_micro.length();
   CPhaseProgress progress;
   progress.Open("预处理...", n);
+  if (m_bPlain) {
+    for (int a = 0; a < n; ++a) {
+      progress.Tick();
+      for (int b = 0; b < n; ++b) {
+        if (Broken()) return false;
+        if (a == b || m_micro[a].m_pRegion == nullptr || m_micro[b].m_pRegion == nullptr) continue;
+        if (!kdPtInArea(m_micro[b].m_ptInterior, m_first[a], false)) continue;
+        const double areaA = AreaOf(m_micro[a].m_pRegion), areaB = AreaOf(m_micro[b].m_pRegion);
+        if (areaA > areaB)
+          m_micro[a].m_bInUse = 0;
+        else
+          m_micro[b].m_bInUse = 0;
+      }
+    }
+    return true;
+  }
+  // Only a ring's box can hold a point inside it; each pair clears a flag
+  // that no other pair sets again, so the pairs may come in any order. The
+  // boxes are filed in the buckets of a grid over them all.
+  std::vector<Box> boxes(n);
+  std::vector<double> areas(n);
+  Box all;
+  bool any = false;
   for (int a = 0; a < n; ++a) {
+    boxes[a].SetRing(m_first[a]);
+    areas[a] = AreaOf(m_micro[a].m_pRegion);
+    if (m_micro[a].m_pRegion == nullptr || m_first[a].isEmpty()) continue;
+    if (!any) all = boxes[a];
+    all.x0 = std::min(all.x0, boxes[a].x0), all.x1 = std::max(all.x1, boxes[a].x1);
+    all.y0 = std::min(all.y0, boxes[a].y0), all.y1 = std::max(all.y1, boxes[a].y1);
+    any = true;
+  }
+  if (!any) return true;
+  const int side = std::max(1, int(std::sqrt(double(n))));
+  const double bw = std::max(all.x1 - all.x0, 1e-9) / side, bh = std::max(all.y1 - all.y0, 1e-9) / side;
+  auto column = [&](double x) { return std::min(side - 1, std::max(0, int((x - all.x0) / bw))); };
+  auto row = [&](double y) { return std::min(side - 1, std::max(0, int((y - all.y0) / bh))); };
+  std::vector<std::vector<int>> buckets(size_t(side) * side);
+  for (int a = 0; a < n; ++a) {
+    if (m_micro[a].m_pRegion == nullptr || m_first[a].isEmpty()) continue;
+    for (int c = column(boxes[a].x0); c <= column(boxes[a].x1); ++c)
+      for (int r = row(boxes[a].y0); r <= row(boxes[a].y1); ++r) buckets[size_t(c) * side + r].push_back(a);
+  }
+  for (int b = 0; b < n; ++b) {
     progress.Tick();
-    for (int b = 0; b < n; ++b) {
-      if (Broken()) return false;
-      if (a == b || m_micro[a].m_pRegion == nullptr || m_micro[b].m_pRegion == nullptr) continue;
-      if (!kdPtInArea(m_micro[b].m_ptInterior, m_first[a], false)) continue;
-      const double areaA = AreaOf(m_micro[a].m_pRegion), areaB = AreaOf(m_micro[b].m_pRegion);
-      if (areaA > areaB)
+    if (Broken()) return false;
+    if (m_micro[b].m_pRegion == nullptr) continue;
+    const AcGePoint3d& p = m_micro[b].m_ptInterior;
+    if (!all.Holds(p)) continue;
+    for (int a : buckets[size_t(column(p.x)) * side + row(p.y)]) {
+      if (a == b || !boxes[a].Holds(p)) continue;
+      if (!kdPtInArea(p, m_first[a], false)) continue;
+      if (areas[a] > areas[b])
         m_micro[a].m_bInUse = 0;
       else
         m_micro[b].m_bInUse = 0;
@@ -330,27 +472,41 @@ bool CSamplePointCells::Durations(const CRingList& rings, const AcArray<int>& mi
   record.m_nStartMin = startMin;
   record.m_nEndMin = endMin;
   record.m_nStep = step;
+  const int n = m_micro.length();
+  // The point tests are pure geometry: the fast path runs them on every
+  // core, a block of micro-regions at a time, with the ring boxes first.
+  std::vector<Box> boxes(rings.length());
+  for (int r = 0; r < rings.length(); ++r) boxes[r].SetRing(rings[r]);
+  const int block = m_bPlain ? 1 : 1024;
+  std::vector<std::vector<int>> shaded(block);
   CPhaseProgress progress;
-  progress.Open("计算...", m_micro.length());
-  for (int m = 0; m < m_micro.length(); ++m) {
-    progress.Tick();
-    if (Broken()) return false;
-    CMicroRegion& micro = m_micro[m];
-    if (!micro.m_bInUse) continue;
-    record.m_pt = micro.m_ptInterior;
-    record.m_events.RemoveAll();
-    for (int r = 0; r < rings.length();) {
-      const int minute = minutes[r];
-      int inside = 0;
-      for (; r < rings.length() && minutes[r] == minute; ++r)
-        if (kdPtInArea(micro.m_ptInterior, rings[r], false)) ++inside;
-      if (inside % 2 == 1) {
-        CMinutePair shaded(1, minute);
-        record.m_events.Add(shaded);
-      }
+  progress.Open("计算...", n);
+  for (int first = 0; first < n; first += block) {
+    const int last = std::min(n, first + block);
+    if (!m_bPlain) {
+      RunPointsInParallel(last - first, 0, [&](INT_PTR from, INT_PTR to) {
+        for (INT_PTR k = from; k < to; ++k) {
+          const CMicroRegion& micro = m_micro[first + int(k)];
+          if (micro.m_bInUse) ShadedMinutes(micro.m_ptInterior, rings, minutes, &boxes, shaded[k]);
+        }
+      });
     }
-    record.ComputeDurations(true);
-    micro.m_nDuration = total ? record.m_nTotalLit : record.m_nLongestLit;
+    for (int m = first; m < last; ++m) {
+      progress.Tick();
+      if (Broken()) return false;
+      CMicroRegion& micro = m_micro[m];
+      if (!micro.m_bInUse) continue;
+      std::vector<int>& steps = shaded[m - first];
+      if (m_bPlain) ShadedMinutes(micro.m_ptInterior, rings, minutes, nullptr, steps);
+      record.m_pt = micro.m_ptInterior;
+      record.m_events.RemoveAll();
+      for (int minute : steps) {
+        CMinutePair pair(1, minute);
+        record.m_events.Add(pair);
+      }
+      record.ComputeDurations(true);
+      micro.m_nDuration = total ? record.m_nTotalLit : record.m_nLongestLit;
+    }
   }
   return true;
 }

@@ -50,4 +50,7 @@ class CSamplePointCells {
 
   AcArray<CMicroRegion> m_micro;
   CRingList m_first;  // the first ring of each micro-region
+  // The plain pair and point loops instead of the fast ones (box tests,
+  // cell filing, every core); both give the same micro-regions.
+  bool m_bPlain = false;
 };

@@ -12,6 +12,8 @@
 #include "IsochroneEntries.h"
 #include "PanelTestSupport.h"
 #include "RegionPointIsochrones.h"
+#include "RegionPhases.h"
+#include "RingTests.h"
 #include "SettingsFiles.h"
 #include "ShadowAnalysis.h"
 #include "SysSettings.h"
@@ -232,6 +234,71 @@ TEST(SamplePointCells, CourtyardIsLitAndIslandShaded) {
   ASSERT_TRUE(cells.Durations(rings, minutes, 480, 600, 30, true));
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
     EXPECT_EQ(cases[i].total, cells.m_micro[int(i)].m_nDuration) << cases[i].x;
+}
+
+// Random sites: a few steps, each the union of random quadrilaterals, long
+// slivers and small squares that lie inside a cell without touching it (so
+// that nested micro-regions occur). The fast pair and point loops give the
+// same micro-regions, flags and durations as the plain ones.
+TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
+  kdhost::HostFixture host;
+  unsigned seed = 7;
+  auto rnd = [&seed](double lo, double hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * double((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  for (int site = 0; site < 6; ++site) {
+    SCOPED_TRACE("site " + std::to_string(site));
+    CSegmentList edges;
+    CRingList rings;
+    AcArray<int> minutes;
+    const int steps = 3 + site % 3;
+    for (int s = 0; s < steps; ++s) {
+      CRegionPtrList parts;
+      for (int k = 0; k < 4; ++k) {
+        const double x = rnd(-40, 40), y = rnd(-40, 40);
+        parts.append(MakeRegionFromRing(Ring({{x, y},
+                                              {x + rnd(5, 30), y + rnd(-5, 5)},
+                                              {x + rnd(5, 30), y + rnd(5, 25)},
+                                              {x + rnd(-5, 5), y + rnd(5, 25)}})));
+      }
+      const double x = rnd(-40, 40), y = rnd(-40, 40);
+      parts.append(MakeRegionFromRing(Ring({{x, y}, {x + 30, y + 0.05}, {x + 30, y + 0.3}})));
+      parts.append(MakeRegionFromRing(Square(4.3 + s, 4.4, 5.1 + s, 5.3)));  // inside a cell
+      AcDbRegion* step = UniteRegionList(parts);
+      ASSERT_NE(nullptr, step);
+      CSegmentList e;
+      GetBrepEdgeSegments(step, e);
+      edges.append(e);
+      CRingList r;
+      GetBrepLoopRings(step, r);
+      for (int i = 0; i < r.length(); ++i) {
+        rings.append(r[i]);
+        minutes.append(480 + 30 * s);
+      }
+      delete step;
+    }
+    CSamplePointCells plain, fast;
+    plain.m_bPlain = true;
+    for (CSamplePointCells* cells : {&plain, &fast}) {
+      ASSERT_TRUE(cells->Arrange(edges, 1.0, 0.001));
+      ASSERT_TRUE(cells->Overlaps());
+      ASSERT_TRUE(cells->Durations(rings, minutes, 480, 480 + 30 * (steps - 1), 30, site % 2 == 0));
+    }
+    ASSERT_EQ(plain.m_micro.length(), fast.m_micro.length());
+    int unused = 0;
+    for (int m = 0; m < plain.m_micro.length(); ++m) {
+      const CMicroRegion& a = plain.m_micro[m];
+      const CMicroRegion& b = fast.m_micro[m];
+      EXPECT_EQ(a.m_ptInterior, b.m_ptInterior) << m;
+      EXPECT_EQ(a.m_bInUse, b.m_bInUse) << m;
+      EXPECT_EQ(a.m_nDuration, b.m_nDuration) << m;
+      EXPECT_EQ(plain.m_first[m], fast.m_first[m]) << m;
+      unused += a.m_bInUse ? 0 : 1;
+    }
+    EXPECT_GT(plain.m_micro.length(), 50);
+    EXPECT_GT(unused, 0);  // the nested squares took part
+  }
 }
 
 TEST(RegionPointIsochrones, RectangleAndTheLargeRunQuestion) {
