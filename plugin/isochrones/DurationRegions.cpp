@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "LitIntervals.h"
 #include "RegionPhases.h"
@@ -87,6 +88,49 @@ void OffsetRing(double dx, double dy, AcGePoint3dArray& ring) {
 void OffsetPoint(double dx, double dy, AcGePoint3d& p) {
   p.x -= dx;
   p.y -= dy;
+}
+
+void CPlanBox::Set(const AcGePoint3d& a, const AcGePoint3d& b, double margin) {
+  x0 = std::min(a.x, b.x) - margin, x1 = std::max(a.x, b.x) + margin;
+  y0 = std::min(a.y, b.y) - margin, y1 = std::max(a.y, b.y) + margin;
+}
+
+void CPlanBox::SetRing(const AcGePoint3dArray& ring) {
+  if (ring.isEmpty()) return;
+  x0 = x1 = ring[0].x, y0 = y1 = ring[0].y;
+  for (int i = 1; i < ring.length(); ++i) {
+    x0 = std::min(x0, ring[i].x), x1 = std::max(x1, ring[i].x);
+    y0 = std::min(y0, ring[i].y), y1 = std::max(y1, ring[i].y);
+  }
+}
+
+double SegmentPairMargin(double tol) { return 2 * tol + 1e-9; }
+
+bool CellTakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGePoint3d& b,
+                       const AcGePoint3d box[5]) {
+  bool take = IsPointInBox(mid, a, b);
+  for (int s = 0; !take && s < 4; ++s) take = IsPtOnLine(mid, box[s], box[s + 1]);
+  return take;
+}
+
+void FileSubSegmentsByCell(const AcArray<CSegmentItem>& items, const AcGePoint3d& lo, double cw,
+                           double ch, int columns, int rows,
+                           std::vector<std::vector<std::pair<int, int>>>& out) {
+  out.assign(size_t(columns) * rows, {});
+  // Wider than the side test's reach (1e-6) and the rounding of the corners.
+  const double near = 1e-5 + 1e-9 * (std::fabs(lo.x) + std::fabs(lo.y) + cw * columns + ch * rows);
+  for (int i = 0; i < items.length(); ++i) {
+    if (items[i].m_nKind == 0) continue;
+    for (int k = 0; k + 1 < items[i].m_points.length(); ++k) {
+      const AcGePoint3d mid = GetMidPt(items[i].m_points[k], items[i].m_points[k + 1]);
+      const int c0 = std::max(0, int(std::floor((mid.x - near - lo.x) / cw)));
+      const int c1 = std::min(columns - 1, int(std::floor((mid.x + near - lo.x) / cw)));
+      const int r0 = std::max(0, int(std::floor((mid.y - near - lo.y) / ch)));
+      const int r1 = std::min(rows - 1, int(std::floor((mid.y + near - lo.y) / ch)));
+      for (int c = c0; c <= c1; ++c)
+        for (int r = r0; r <= r1; ++r) out[size_t(c) * rows + r].emplace_back(i, k);
+    }
+  }
 }
 
 void FreeLines(CLineList& lines) {
@@ -285,11 +329,21 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
   m_min.x -= unit, m_min.y -= unit, m_max.x += unit, m_max.y += unit;
 
   // Phase two: overlapping edges collapse into the later item.
+  // Pairs whose boxes are apart cannot overlap; the fast path skips them
+  // (the boxes are taken as the pairs come, since the items grow).
+  const double margin = SegmentPairMargin(kSegmentTol);
   int n = m_items.length();
   progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
   for (int i = 0; i < n; ++i) {
+    CPlanBox bi;
+    bi.Set(m_items[i].m_start, m_items[i].m_end, margin);
     for (int j = i + 1; j < n; ++j) {
       progress.Tick();
+      if (!m_bPlain) {
+        CPlanBox bj;
+        bj.Set(m_items[j].m_start, m_items[j].m_end, 0);
+        if (!bi.Meets(bj)) continue;
+      }
       AcGeLineSeg3d si(m_items[i].m_start, m_items[i].m_end);
       AcGeLineSeg3d sj(m_items[j].m_start, m_items[j].m_end);
       AcGeLinearEnt3d* common = nullptr;
@@ -322,11 +376,14 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
 
   // Phase three: crossings split both items.
   n = m_items.length();
+  std::vector<CPlanBox> boxes(n);
+  for (int i = 0; i < n; ++i) boxes[i].Set(m_items[i].m_start, m_items[i].m_end, margin / 2);
   progress.Open("分析<三>...", double(n - 2) * double(n - 1) / 2.0);
   for (int i = 0; i < n; ++i) {
     if (m_items[i].m_nKind == 0) continue;
     for (int j = i + 1; j < n; ++j) {
       if (m_items[j].m_nKind == 0) continue;
+      if (!m_bPlain && !boxes[i].Meets(boxes[j])) continue;
       progress.Tick();
       if (BrokenByUser()) return kDurationsBreak;
       AcGeLineSeg3d si(m_items[i].m_start, m_items[i].m_end);
@@ -351,8 +408,10 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
 
 DurationStatus CDurationRegions::FormMicroRegions() {
   const double cw = (m_max.x - m_min.x) / m_nColumns, ch = (m_max.y - m_min.y) / m_nRows;
+  std::vector<std::vector<std::pair<int, int>>> filed;
+  if (!m_bPlain) FileSubSegmentsByCell(m_items, m_min, cw, ch, m_nColumns, m_nRows, filed);
   CPhaseProgress progress;
-  progress.Open("分析<五>...", double(m_nColumns) * m_nRows * m_items.length());
+  progress.Open("分析<五>...", double(m_nColumns) * m_nRows * (m_bPlain ? m_items.length() : 1));
   for (int c = 0; c < m_nColumns; ++c) {
     for (int r = 0; r < m_nRows; ++r) {
       const AcGePoint3d lo(m_min.x + c * cw, m_min.y + r * ch, 0);
@@ -367,21 +426,29 @@ DurationStatus CDurationRegions::FormMicroRegions() {
       const double cellArea = AreaOf(cellRegion);
       delete cellRegion;
 
+      const AcGePoint3d side[5] = {box[0], box[1], box[2], box[3], box[4]};
       AcDbVoidPtrArray lines;
-      for (int i = 0; i < m_items.length(); ++i) {
-        progress.Tick();
-        if (BrokenByUser()) {
-          DeleteCurves(lines);
-          return kDurationsBreak;
+      if (m_bPlain) {
+        for (int i = 0; i < m_items.length(); ++i) {
+          progress.Tick();
+          if (BrokenByUser()) {
+            DeleteCurves(lines);
+            return kDurationsBreak;
+          }
+          const CSegmentItem& item = m_items[i];
+          if (item.m_nKind == 0) continue;
+          for (int k = 0; k + 1 < item.m_points.length(); ++k) {
+            const AcGePoint3d a = item.m_points[k], b = item.m_points[k + 1];
+            if (CellTakesMidpoint(GetMidPt(a, b), lo, hi, side)) lines.append(new AcDbLine(a, b));
+          }
         }
-        const CSegmentItem& item = m_items[i];
-        if (item.m_nKind == 0) continue;
-        for (int k = 0; k + 1 < item.m_points.length(); ++k) {
-          const AcGePoint3d a = item.m_points[k], b = item.m_points[k + 1];
-          const AcGePoint3d mid = GetMidPt(a, b);
-          bool take = IsPointInBox(mid, lo, hi);
-          for (int s = 0; !take && s < 4; ++s) take = IsPtOnLine(mid, box[s], box[s + 1]);
-          if (take) lines.append(new AcDbLine(a, b));
+      } else {
+        progress.Tick();
+        if (BrokenByUser()) return kDurationsBreak;
+        for (const std::pair<int, int>& f : filed[size_t(c) * m_nRows + r]) {
+          const AcGePoint3d a = m_items[f.first].m_points[f.second];
+          const AcGePoint3d b = m_items[f.first].m_points[f.second + 1];
+          if (CellTakesMidpoint(GetMidPt(a, b), lo, hi, side)) lines.append(new AcDbLine(a, b));
         }
       }
 

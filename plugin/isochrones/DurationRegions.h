@@ -8,6 +8,9 @@
 // are never added to the drawing; their owners delete them.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "AnalysisParams.h"
 #include "RingTests.h"
 #include "SegmentRoutines.h"
@@ -42,6 +45,30 @@ bool IsPointInBox(AcGePoint3d p, AcGePoint3d min, AcGePoint3d max, int unused = 
 // Subtracts (dx, dy) from every point / from the point.
 void OffsetRing(double dx, double dy, AcGePoint3dArray& ring);
 void OffsetPoint(double dx, double dy, AcGePoint3d& p);
+
+// Plan box of a segment or ring, for quick rejection in the pair and point
+// loops.
+struct CPlanBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // The segment's box grown by margin on every side.
+  void Set(const AcGePoint3d& a, const AcGePoint3d& b, double margin);
+  void SetRing(const AcGePoint3dArray& ring);
+  bool Meets(const CPlanBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+  bool Holds(const AcGePoint3d& p) const { return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1; }
+};
+// Segments whose boxes, each grown by half of this, are apart can neither
+// overlap nor cross within the equal-point tolerance tol.
+double SegmentPairMargin(double tol);
+// Whether a sub-segment's midpoint belongs to the cell a-b (box: its closed
+// outline): in the closed box or on one of its sides.
+bool CellTakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGePoint3d& b,
+                       const AcGePoint3d box[5]);
+// The sub-segments (item, k) of the items in use, in item order, filed under
+// every cell (index column x rows + row of the grid from lo) that their
+// midpoint may belong to; CellTakesMidpoint decides.
+void FileSubSegmentsByCell(const AcArray<CSegmentItem>& items, const AcGePoint3d& lo, double cw,
+                           double ch, int columns, int rows,
+                           std::vector<std::vector<std::pair<int, int>>>& out);
 
 // Status-bar meter of one phase, moved every 1/100 of its work.
 class CPhaseProgress {
@@ -128,6 +155,10 @@ class CDurationRegions {
   const AcArray<CIsochroneLevel>& Levels() const { return m_levels; }
   int CellColumns() const { return m_nColumns; }
   int CellRows() const { return m_nRows; }
+
+  // The plain pair and cell loops instead of the fast ones (box tests,
+  // sub-segments filed by cell); both give the same micro-regions.
+  bool m_bPlain = false;
 
  private:
   DurationStatus Arrange(const CStepShadows& shadows);

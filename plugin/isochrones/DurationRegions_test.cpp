@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "dbents.h"
 #include "dbregion.h"
+#include "RegionPhases.h"
 
 namespace {
 
@@ -214,6 +216,65 @@ TEST(DurationRegionsPeriod, StepsWithoutShadowCount) {
                                 std::make_pair(ZeroMinuteRegion(shadows), c.zero)}) {
       EXPECT_NEAR(want, region == nullptr ? 0 : Area(region) / 1e6, 1e-6);
       delete region;
+    }
+  }
+}
+
+// Random sites (millimetres): three hourly steps, each the union of random
+// quadrilaterals and a long sliver. The fast pair and cell loops give the
+// same micro-regions, durations and level lines as the plain ones.
+TEST(DurationRegionsFastPaths, MatchThePlainLoopsOnRandomSites) {
+  unsigned seed = 11;
+  auto rnd = [&seed](double lo, double hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * double((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  for (int site = 0; site < 4; ++site) {
+    SCOPED_TRACE("site " + std::to_string(site));
+    Day run;
+    CStepShadows shadows;
+    for (int s = 0; s < 3; ++s) {
+      CRegionPtrList parts;
+      for (int k = 0; k < 4; ++k) {
+        const double x = rnd(-60, 60), y = rnd(-60, 60);
+        AcGePoint3dArray q;
+        for (const AcGePoint2d& p : {AcGePoint2d(x, y), AcGePoint2d(x + rnd(5, 40), y + rnd(-5, 5)),
+                                     AcGePoint2d(x + rnd(5, 40), y + rnd(5, 30)),
+                                     AcGePoint2d(x + rnd(-5, 5), y + rnd(5, 30))})
+          q.append(AcGePoint3d(p.x * 1000, p.y * 1000, 0));
+        q.append(q[0]);
+        parts.append(MakeRegionFromRing(q));
+      }
+      parts.append(MakeRegionFromRing(Rect(rnd(-60, 0), rnd(-60, 60), 70, 0.2)));
+      AcDbRegion* step = UniteRegionList(parts);
+      ASSERT_NE(nullptr, step);
+      AddStepRegion(shadows, step, 480 + 60 * s);
+    }
+    CDurationRegions plain(run.params, run.steps, 10701, 30, 120);
+    CDurationRegions fast(run.params, run.steps, 10701, 30, 120);
+    plain.m_bPlain = true;
+    ASSERT_EQ(kDurationsDone, plain.Compute(shadows));
+    ASSERT_EQ(kDurationsDone, fast.Compute(shadows));
+    ASSERT_EQ(plain.MicroRegions().length(), fast.MicroRegions().length());
+    EXPECT_GT(plain.MicroRegions().length(), 30);
+    for (int m = 0; m < plain.MicroRegions().length(); ++m) {
+      EXPECT_EQ(plain.MicroRegions()[m].m_ptInterior, fast.MicroRegions()[m].m_ptInterior) << m;
+      EXPECT_EQ(plain.MicroRegions()[m].m_nDuration, fast.MicroRegions()[m].m_nDuration) << m;
+    }
+    plain.StartLevelLines();
+    fast.StartLevelLines();
+    for (int j = 1; j <= plain.LastLevel(); ++j) {
+      plain.NextLevelLines(j);
+      fast.NextLevelLines(j);
+      ASSERT_EQ(plain.CurrentLines().length(), fast.CurrentLines().length()) << j;
+      for (int i = 0; i < plain.CurrentLines().length(); ++i) {
+        const AcDbLine* a = plain.CurrentLines()[i];
+        const AcDbLine* b = fast.CurrentLines()[i];
+        ASSERT_EQ(a == nullptr, b == nullptr);
+        if (a == nullptr) continue;
+        EXPECT_EQ(a->startPoint(), b->startPoint());
+        EXPECT_EQ(a->endPoint(), b->endPoint());
+      }
     }
   }
 }

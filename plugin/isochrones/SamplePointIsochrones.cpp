@@ -186,42 +186,10 @@ struct RunEnd {
 
 namespace {
 
-// Plan box of a segment or ring, grown by a margin.
-struct Box {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  void Set(const AcGePoint3d& a, const AcGePoint3d& b, double margin) {
-    x0 = std::min(a.x, b.x) - margin, x1 = std::max(a.x, b.x) + margin;
-    y0 = std::min(a.y, b.y) - margin, y1 = std::max(a.y, b.y) + margin;
-  }
-  void SetRing(const AcGePoint3dArray& ring) {
-    if (ring.isEmpty()) return;
-    x0 = x1 = ring[0].x, y0 = y1 = ring[0].y;
-    for (int i = 1; i < ring.length(); ++i) {
-      x0 = std::min(x0, ring[i].x), x1 = std::max(x1, ring[i].x);
-      y0 = std::min(y0, ring[i].y), y1 = std::max(y1, ring[i].y);
-    }
-  }
-  bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-  bool Holds(const AcGePoint3d& p) const { return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1; }
-};
-
-// Two segments further apart than this cannot overlap or cross within the
-// equal-point tolerance tol.
-double PairMargin(double tol) { return 2 * tol + 1e-9; }
-
-// Whether the sub-segment's midpoint belongs to the cell: in the closed box
-// or on one of its sides.
-bool TakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGePoint3d& b,
-                   const AcGePoint3d box[5]) {
-  bool take = IsPointInBox(mid, a, b);
-  for (int s = 0; !take && s < 4; ++s) take = IsPtOnLine(mid, box[s], box[s + 1]);
-  return take;
-}
-
 // The point inside an odd number of the rings of each step: the minutes of
 // the steps that shade it. boxes may be null (every ring tested).
 void ShadedMinutes(const AcGePoint3d& p, const CRingList& rings, const AcArray<int>& minutes,
-                   const std::vector<Box>* boxes, std::vector<int>& out) {
+                   const std::vector<CPlanBox>* boxes, std::vector<int>& out) {
   out.clear();
   for (int r = 0; r < rings.length();) {
     const int minute = minutes[r];
@@ -243,7 +211,7 @@ CSamplePointCells::~CSamplePointCells() {
 bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double tol) {
   AcGeTol gtol;
   gtol.setEqualPoint(tol);
-  const double margin = PairMargin(tol);
+  const double margin = SegmentPairMargin(tol);
   CPhaseProgress progress;
   AcArray<CSegmentItem> items;
   AcGePoint3d lo(0, 0, 0), hi(0, 0, 0);
@@ -268,12 +236,12 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
   int n = items.length();
   progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
   for (int i = 0; i < n; ++i) {
-    Box bi;
+    CPlanBox bi;
     bi.Set(items[i].m_start, items[i].m_end, margin);
     for (int j = i + 1; j < n; ++j) {
       progress.Tick();
       if (!m_bPlain) {
-        Box bj;
+        CPlanBox bj;
         bj.Set(items[j].m_start, items[j].m_end, 0);
         if (!bi.Meets(bj)) continue;
       }
@@ -305,7 +273,7 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
   // order in which an item gains its points decides ties when they are
   // sorted); the fast path skips pairs whose boxes are apart.
   n = items.length();
-  std::vector<Box> boxes(n);
+  std::vector<CPlanBox> boxes(n);
   for (int i = 0; i < n; ++i) boxes[i].Set(items[i].m_start, items[i].m_end, margin / 2);
   progress.Open("分析<三>...", double(n - 2) * double(n - 1) / 2.0);
   for (int i = 0; i < n; ++i) {
@@ -334,22 +302,7 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
   // The fast path files every sub-segment under the cells its midpoint
   // may belong to before the exact test.
   std::vector<std::vector<std::pair<int, int>>> filed;
-  if (!m_bPlain) {
-    filed.resize(size_t(columns) * rows);
-    const double near = 1e-5 + 1e-9 * (std::fabs(lo.x) + std::fabs(lo.y) + width + height);
-    for (int i = 0; i < n; ++i) {
-      if (items[i].m_nKind == 0) continue;
-      for (int k = 0; k + 1 < items[i].m_points.length(); ++k) {
-        const AcGePoint3d mid = GetMidPt(items[i].m_points[k], items[i].m_points[k + 1]);
-        const int c0 = std::max(0, int(std::floor((mid.x - near - lo.x) / cw)));
-        const int c1 = std::min(columns - 1, int(std::floor((mid.x + near - lo.x) / cw)));
-        const int r0 = std::max(0, int(std::floor((mid.y - near - lo.y) / ch)));
-        const int r1 = std::min(rows - 1, int(std::floor((mid.y + near - lo.y) / ch)));
-        for (int c = c0; c <= c1; ++c)
-          for (int r = r0; r <= r1; ++r) filed[size_t(c) * rows + r].emplace_back(i, k);
-      }
-    }
-  }
+  if (!m_bPlain) FileSubSegmentsByCell(items, lo, cw, ch, columns, rows, filed);
   progress.Open("分析<五>...", m_bPlain ? double(columns) * rows * n : double(columns) * rows);
   for (int c = 0; c < columns; ++c) {
     for (int r = 0; r < rows; ++r) {
@@ -367,7 +320,7 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
               return false;
             }
             const AcGePoint3d p = item.m_points[k], q = item.m_points[k + 1];
-            if (TakesMidpoint(GetMidPt(p, q), a, b, box)) lines.append(new AcDbLine(p, q));
+            if (CellTakesMidpoint(GetMidPt(p, q), a, b, box)) lines.append(new AcDbLine(p, q));
           }
         }
       } else {
@@ -376,7 +329,7 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
         for (const std::pair<int, int>& f : filed[size_t(c) * rows + r]) {
           const AcGePoint3d p = items[f.first].m_points[f.second];
           const AcGePoint3d q = items[f.first].m_points[f.second + 1];
-          if (TakesMidpoint(GetMidPt(p, q), a, b, box)) lines.append(new AcDbLine(p, q));
+          if (CellTakesMidpoint(GetMidPt(p, q), a, b, box)) lines.append(new AcDbLine(p, q));
         }
       }
       AcDbVoidPtrArray regions;
@@ -424,9 +377,9 @@ bool CSamplePointCells::Overlaps() {
   // Only a ring's box can hold a point inside it; each pair clears a flag
   // that no other pair sets again, so the pairs may come in any order. The
   // boxes are filed in the buckets of a grid over them all.
-  std::vector<Box> boxes(n);
+  std::vector<CPlanBox> boxes(n);
   std::vector<double> areas(n);
-  Box all;
+  CPlanBox all;
   bool any = false;
   for (int a = 0; a < n; ++a) {
     boxes[a].SetRing(m_first[a]);
@@ -475,7 +428,7 @@ bool CSamplePointCells::Durations(const CRingList& rings, const AcArray<int>& mi
   const int n = m_micro.length();
   // The point tests are pure geometry: the fast path runs them on every
   // core, a block of micro-regions at a time, with the ring boxes first.
-  std::vector<Box> boxes(rings.length());
+  std::vector<CPlanBox> boxes(rings.length());
   for (int r = 0; r < rings.length(); ++r) boxes[r].SetRing(rings[r]);
   const int block = m_bPlain ? 1 : 1024;
   std::vector<std::vector<int>> shaded(block);

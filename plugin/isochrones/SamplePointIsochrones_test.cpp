@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include "ShadowAnalysis.h"
 #include "SysSettings.h"
 #include "TestDrawing.h"
+#include "dbpl.h"
 #include "accmd.h"
 #include "dbregion.h"
 #include "headless.h"
@@ -122,11 +125,20 @@ int CheckLinesAgainstReference(const std::map<int, std::vector<const Isochrone*>
   int checked = 0;
   for (const auto& kv : byValue) {
     const int v = kv.first;
+    std::vector<AcGePoint3d> lo, hi;  // each line's box grown by the near band
+    for (const Isochrone* iso : kv.second) {
+      AcGePoint3d a, b;
+      GetPointListBounds(a, b, iso->pts);
+      lo.push_back(AcGePoint3d(a.x - 0.05, a.y - 0.05, 0));
+      hi.push_back(AcGePoint3d(b.x + 0.05, b.y + 0.05, 0));
+    }
     for (size_t i = 0; i < pts.size(); ++i) {
       bool nearLine = false;
       int inside = 0;
-      for (const Isochrone* iso : kv.second) {
-        if (DistanceToChain(pts[i], iso->pts) < 0.05) nearLine = true;
+      for (size_t l = 0; l < kv.second.size(); ++l) {
+        const Isochrone* iso = kv.second[l];
+        if (!IsPointInBox(pts[i], lo[l], hi[l])) continue;
+        if (!nearLine && DistanceToChain(pts[i], iso->pts) < 0.05) nearLine = true;
         if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
       }
       if (nearLine) continue;
@@ -512,4 +524,66 @@ TEST_F(SamplePointIsochronesTest, RoofsInTheSettingsForm) {
   EXPECT_FALSE(Has(out, u8"提取建筑物参数错误")) << out;
   // The roof line alone: its shadow is a line without area.
   EXPECT_TRUE(Has(out, u8"数据不足，无法生成日照等时线，程序退出!")) << out;
+}
+
+// The sample site as samples/isochrones.scr runs it (whole site, ground
+// level): every ring is one closed polyline, no segment is drawn twice in a
+// level, and every ground point away from the lines lies inside the lines of
+// v exactly when the engine's point test gives it less than v minutes. The
+// slivers north of the gap between the blocks, the small triangles in the
+// gap, the strip beside the first block's all-day wedge and the teeth of the
+// lines are the ground's own durations at the 10-minute steps.
+TEST(SamplePointIsochronesSite, LinesFollowTheStepDurations) {
+  const std::string dir = ::testing::TempDir() + "kdtamber_isopt_site/";
+  ASSERT_EQ(0, system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()));
+  std::ofstream(dir + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
+  ASSERT_TRUE(PointRegistryAt(dir, dir + "registry.txt"));
+  kdhost::HostFixture host(std::string(getenv("KD_SOURCE_DIR")) + "/samples/site.dxf");
+  headless::BeginCapture();
+  ASSERT_TRUE(CreateMainDialog());
+  host.Run({"@dlg Ctamberdlg set 1021 \"39 54 00\"", "@dlg Ctamberdlg set 1023 \"116 23 00\"",
+            "@dlg Ctamberdlg set 203 2027-01-01", "@dlg Ctamberdlg choose 222 大寒",
+            "@dlg Ctamberdlg if 254 开始太阳时: click 254", "@dlg Ctamberdlg set 201 08:00:00",
+            "@dlg Ctamberdlg set 202 16:00:00", "@dlg Ctamberdlg set 1020 10"});
+  headless::EndCapture();
+  acedRegCmds->addCommand("KD_ISOPT_SITE", "CMDMAPLINE", "CMDMAPLINE", ACRX_CMD_MODAL, CmdMapLine);
+  {
+    const int mode = 0;  // the longest lit run, as the sample's panel says
+    g_pMainDlg->m_nStatMode = mode;
+    AcDbObjectIdArray old;
+    GetObjIdArrOnLayer("KD_RZ_SML", old);
+    EraseSs(old);
+    host.Run({"CMDMAPLINE", "60", "ALL", "", "0"});
+    const std::vector<Isochrone> isos = Isochrones(mode ? 10701 : 10702);
+    std::map<int, std::vector<const Isochrone*>> byValue;
+    std::map<int, std::set<std::pair<std::pair<double, double>, std::pair<double, double>>>> segments;
+    for (const Isochrone& iso : isos) {
+      byValue[iso.value].push_back(&iso);
+      AcDbEntity* e = nullptr;
+      ASSERT_EQ(Acad::eOk, acdbOpenObject(e, iso.id, AcDb::kForRead));
+      const AcDbPolyline* pl = AcDbPolyline::cast(e);
+      EXPECT_TRUE(pl != nullptr && pl->isClosed());
+      e->close();
+      const int n = iso.pts.length();
+      for (int k = 0; k < n; ++k) {
+        std::pair<double, double> a(iso.pts[k].x, iso.pts[k].y), b(iso.pts[(k + 1) % n].x, iso.pts[(k + 1) % n].y);
+        if (b < a) std::swap(a, b);
+        EXPECT_TRUE(segments[iso.value].insert({a, b}).second) << "repeated at v " << iso.value;
+      }
+    }
+    EXPECT_EQ(9u, byValue.size());
+    AcDbObjectIdArray obstructions, roofs;
+    GetObjIdArrOnLayer("KD_RZ_LK", obstructions);
+    GetObjIdArrOnLayer("KD_RZ_WD", roofs);
+    obstructions.append(roofs);
+    std::vector<AcGePoint3d> pts;
+    for (double x = -40; x <= 130; x += 2.5)
+      for (double y = -10; y <= 130; y += 2.5) pts.push_back(AcGePoint3d(x + 0.013, y + 0.017, 0));
+    // Finer where the slivers, triangles and teeth are.
+    for (double x = 20; x <= 50; x += 0.3)
+      for (double y = 40; y <= 90; y += 0.3) pts.push_back(AcGePoint3d(x + 0.013, y + 0.017, 0));
+    EXPECT_GT(CheckLinesAgainstReference(byValue, pts, StepReference(obstructions, pts, mode == 0)),
+              150000);
+  }
+  DestroyMainDialog();
 }
