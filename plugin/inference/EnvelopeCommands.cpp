@@ -48,12 +48,16 @@ int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
   ids = closed;
   if (ids.isEmpty()) return 0;
   double height = 100;
-  acedInitGet(RSG_NONEG, nullptr);
-  const int rc = acedGetReal(heightPrompt, &height);
-  if (rc == RTNONE)
-    height = 100;
-  else if (rc != RTNORM)
-    return 0;
+  for (;;) {
+    acedInitGet(RSG_NONEG, nullptr);
+    const int rc = acedGetReal(heightPrompt, &height);
+    if (rc == RTNONE)
+      height = 100;
+    else if (rc != RTNORM)
+      return 0;
+    if (height <= kPlotMaxHeightMetres) break;
+    acutPrintf("\n包络体最大高度不能大于%g米!", kPlotMaxHeightMetres);
+  }
   CString text;
   text.Format("%f", height);
   for (int i = 0; i < ids.length(); ++i) {

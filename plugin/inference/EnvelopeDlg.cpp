@@ -471,12 +471,12 @@ bool CEnvelopeDlg::StartRun(bool resume) {
     OutlineBounds(m_plotSet, in.minPt, in.maxPt);
     double highest = 0;
     for (int i = 0; i < m_plotSet.m_plotIds.length(); ++i) {
-      CString text;
-      if (!GetXdata(m_plotSet.m_plotIds[i], "PLOTHEIGHT", 10001, 1000, text)) {
+      double metres = 0;
+      if (!ReadPlotHeight(m_plotSet.m_plotIds[i], metres)) {
         AfxMessageBox("不能得到地块的高度数据!");
         continue;
       }
-      highest = std::max(highest, std::atof(text) * GetUnitScale());
+      highest = std::max(highest, metres * GetUnitScale());
     }
     in.maxHeight = highest;
   }

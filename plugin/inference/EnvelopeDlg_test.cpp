@@ -345,7 +345,7 @@ TEST_F(EnvelopeDlgTest, DamagedProjectsChangeNothing) {
   Run({"CALVOLUME"});
   PickAll();
   Run({"@dlg CEnvelopeDlg click 526"});
-  ASSERT_TRUE(RunUntilLines(1));
+  ASSERT_TRUE(RunUntilLines(2));
   ASSERT_TRUE(StopAndSettle());
   CEnvelopeDlg* dlg = g_pEnvelopeDlg;
   const std::string good = install_ + "good.dat";
@@ -445,6 +445,27 @@ TEST_F(EnvelopeDlgTest, PlotSetInMetresAndMillimetres) {
   set.BuildCells(steps, 2.0);
   EXPECT_EQ(2000.0, set.m_dSpacing);
   g_pMainDlg->m_nUnitScale = 1;
+}
+
+// A plot height that is no number of 0 to 1000 m refuses its plot; a typed
+// one above 1000 m is asked again.
+TEST_F(EnvelopeDlgTest, PlotHeightsBeyondTheirRangeAreRefused) {
+  for (const char* bad : {"inf", "nan", "1e300", "-5", "abc", "2000", ""}) {
+    SCOPED_TRACE(bad);
+    SetXdata(plot_, "PLOTHEIGHT", 10001, 1000, bad);
+    CPlotSet set;
+    AcDbObjectIdArray ids;
+    ids.append(plot_);
+    headless::BeginCapture();
+    EXPECT_FALSE(set.SetPlots(ids));
+    EXPECT_TRUE(Has(headless::EndCapture(), u8"有1个地块无法分析!"));
+    EXPECT_EQ(0, set.m_maxHeights.GetSize());
+  }
+  const std::string out = Run({"DEFPLOT", "-40,5", "", "5000", "60"});
+  EXPECT_TRUE(Has(out, u8"包络体最大高度不能大于1000米!")) << out;
+  CString height;
+  ASSERT_TRUE(GetXdata(plot_, "PLOTHEIGHT", 10001, 1000, height));
+  EXPECT_EQ(CString("60.000000"), height);
 }
 
 // Labels in whole metres cut down, whatever the unit, coloured by band.

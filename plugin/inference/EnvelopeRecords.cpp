@@ -85,24 +85,35 @@ void CPlotSet::Clear() {
   m_plotIds.removeAll();
 }
 
+bool ReadPlotHeight(const AcDbObjectId& id, double& metres) {
+  CString text;
+  if (!GetXdata(id, "PLOTHEIGHT", 10001, 1000, text)) return false;
+  text.Trim();
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (text.IsEmpty() || end == nullptr || *end != '\0' || !(v >= 0 && v <= kPlotMaxHeightMetres)) return false;
+  metres = v;
+  return true;
+}
+
 bool CPlotSet::SetPlots(const AcDbObjectIdArray& ids) {
   if (ids.isEmpty()) return false;
   Clear();
   int refused = 0;
   for (int i = 0; i < ids.length(); ++i) {
     const AcDbObjectId id = ids[i];
-    CString type, height;
+    CString type;
+    double height = 0;
     AcGePoint3dArray pts;
     bool ok = !id.isNull() && GetEntData(id, 0, type) && type.GetLength() > 7 &&
-              type.Right(8).CompareNoCase("POLYLINE") == 0 && IsClosedCurve(id) &&
-              GetXdata(id, "PLOTHEIGHT", 10001, 1000, height) && DivideEnt(id, pts, 10) &&
-              pts.length() > 0;
+              type.Right(8).CompareNoCase("POLYLINE") == 0 && IsClosedCurve(id) && ReadPlotHeight(id, height) &&
+              DivideEnt(id, pts, 10) && pts.length() > 0;
     if (!ok) {
       ++refused;
       continue;
     }
     m_plotIds.append(id);
-    m_maxHeights.Add(std::atof(height) * GetUnitScale());
+    m_maxHeights.Add(height * GetUnitScale());
     m_outlines.Add(pts);
   }
   if (refused == 0) return true;

@@ -30,6 +30,12 @@ typedef CArray<double, double> CPlotHeightArray;
 // Minutes of a day: every minute of a window or a step lies in 0 .. 1440.
 const int kMinutesPerDay = 1440;
 
+// The highest envelope a plot may take, metres: no building is higher.
+const double kPlotMaxHeightMetres = 1000;
+
+// A plot's PLOTHEIGHT text (metres) when it is a number of 0 to the highest.
+bool ReadPlotHeight(const AcDbObjectId& id, double& metres);
+
 // "%f" less every trailing '0', then every trailing '.'.
 CString TrimmedReal(double value);
 

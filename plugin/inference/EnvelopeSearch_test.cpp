@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -118,6 +119,81 @@ TEST_F(EnvelopeSearchTest, PauseResumeStop) {
   int maxGen = 0;
   CPlotFile(path_).ReadMaxGeneration(maxGen);
   EXPECT_EQ(search.GenerationCount(), maxGen);
+}
+
+// Holds the worker at the end of a pass's windows (the progress going back
+// to 0 after the last window's place) until released.
+class HoldingSink : public CollectingSink {
+ public:
+  void Deliver(const CEnvelopeEffect& e) override {
+    CollectingSink::Deliver(e);
+    if (e.kind != CEnvelopeEffect::kProgress) return;
+    const bool passEnd = e.number == 0 && lastPlace_ > 0;
+    lastPlace_ = e.number;
+    if (!passEnd || !hold_) return;
+    std::unique_lock<std::mutex> g(holdLock_);
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(g, [&] { return !hold_; });
+  }
+  void WaitHeld() {
+    std::unique_lock<std::mutex> g(holdLock_);
+    changed_.wait(g, [&] { return held_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> g(holdLock_);
+    hold_ = false;
+    changed_.notify_all();
+  }
+  bool hold_ = true;
+
+ private:
+  int lastPlace_ = 0;
+  bool held_ = false;
+  std::mutex holdLock_;
+  std::condition_variable changed_;
+};
+
+// A pause asked while the worker finishes a pass's last window: the list
+// seen while paused stays as it is, and the pass is recorded after Analyse.
+TEST_F(EnvelopeSearchTest, PauseDuringTheLastWindowHoldsThePassUntilResumed) {
+  CEnvelopeSearch search;
+  search.m_nPauseMs = 2;
+  HoldingSink sink;
+  ASSERT_TRUE(search.Start(in_, false, &sink));
+  sink.WaitHeld();
+  search.m_bPause = true;
+  sink.Release();
+  ASSERT_TRUE(WaitFor([&] { return !search.m_bBusy.load(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(0, search.GenerationCount());
+  EXPECT_EQ(0, sink.Count(CEnvelopeEffect::kAddLine));
+  search.m_bPause = false;
+  ASSERT_TRUE(WaitFor([&] { return search.GenerationCount() >= 1; }));
+  search.StopAndJoin();
+  EXPECT_EQ(search.GenerationCount(), sink.Count(CEnvelopeEffect::kAddLine));
+}
+
+// Readers of the list while the worker appends to it: whole generations,
+// never a list in the middle of growing (the thread checker watches).
+TEST_F(EnvelopeSearchTest, TheListReadWhileTheWorkerAppends) {
+  in_.plots.m_cells.SetSize(20);
+  envelope_test::NorthWindows(2, false, in_.windows);
+  CEnvelopeSearch search;
+  CollectingSink sink;
+  ASSERT_TRUE(search.Start(in_, false, &sink));
+  int reads = 0;
+  while (search.GenerationCount() < 10 && search.HasWorker() && reads < 2000000) {
+    const int n = search.GenerationCount();
+    CPlotCellArray cells;
+    if (n > 0) {
+      ASSERT_TRUE(search.GenerationCells(n - 1, cells));
+      ASSERT_EQ(20, cells.GetSize());
+    }
+    ++reads;
+  }
+  search.StopAndJoin();
+  EXPECT_GE(search.GenerationCount(), 1);
 }
 
 TEST_F(EnvelopeSearchTest, FreshRunsInTheSameSecondRecordTheSameGenerations) {

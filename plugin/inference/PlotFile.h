@@ -31,7 +31,6 @@
 extern std::atomic<bool> g_bPlotFileBusy;
 
 // What an envelope file may hold.
-const double kPlotMaxHeightMetres = 1000;    // no building is higher
 const double kPlotMaxSiteMetres = 20000;     // the larger side of the plots' rectangle
 const double kPlotMaxCoordinate = 1e12;      // any coordinate, drawing units
 const double kPlotMaxSpacingMetres = 10000;  // the spacing edit's range

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+bool IsStoreyHeight(double metres) { return metres >= kPlotMinStorey && metres <= kPlotMaxStorey; }
+
+bool IsDensity(double percent) { return percent >= 0 && percent <= 100; }
+
+bool IsDensityStep(double percent) {
+  return (percent >= 0 && percent < 1e-7) || (percent >= kPlotMinDensityStep && percent <= 100);
+}
+
 void FillStoreyHeights(double storey, double maxHeight, CStoreyHeightArray& out) {
   out.RemoveAll();
   if (storey < 1e-5) return;

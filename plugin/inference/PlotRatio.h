@@ -12,6 +12,16 @@
 
 typedef CArray<double, double> CStoreyHeightArray;
 
+// What the window's edits and volume.dat may hold: a storey of 1 to 10000
+// m (no storey is lower), densities of 0 to 100 %, a density step of 0 (one
+// column) or 0.1 to 100 % (at most 1001 columns).
+const double kPlotMinStorey = 1;
+const double kPlotMaxStorey = 10000;
+const double kPlotMinDensityStep = 0.1;
+bool IsStoreyHeight(double metres);
+bool IsDensity(double percent);
+bool IsDensityStep(double percent);
+
 // Storeys of the height from the ground while the level stays below the
 // maximum or within 1e-5 of it; out emptied first.
 void FillStoreyHeights(double storey, double maxHeight, CStoreyHeightArray& out);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "DocEvents.h"
+#include "FileBeside.h"
 #include "EnvelopeDlg.h"
 #include "EnvelopePreview.h"
 #include "MainDialog.h"
@@ -28,6 +29,9 @@ CPlotRatioDlg* g_pPlotRatioDlg = nullptr;
 namespace {
 
 const char* const kZeroStorey = "输入层高为0米，请重新输入！";
+const char* const kStoreyRange = "层高应在1到10000米之间，请重新输入！";
+const char* const kDensityRange = "密度应在0到100之间，请重新输入！";
+const char* const kDensityStepRange = "密度步长应为0或在0.1到100之间，请重新输入！";
 
 const AFX_DLGITEM kItems[] = {
     DLG_CONTROL("", CPlotRatioDlg::IDC_TABLE, WC_LISTVIEW, WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 4, 4,
@@ -89,6 +93,11 @@ void CPlotRatioList::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
 void CPlotRatioDlg::StoreyEdited(int row, const CString& text) {
   const double v = atof(text);
   if (v > m_dMaxHeight || std::fabs(v) < 1e-5 || v < 0) {
+    RebuildTable();
+    return;
+  }
+  if (!IsStoreyHeight(v)) {
+    AfxMessageBox(kStoreyRange);
     RebuildTable();
     return;
   }
@@ -213,8 +222,8 @@ void CPlotRatioDlg::MarkReadOnlyColumns() {
 }
 
 bool CPlotRatioDlg::CheckStoreyNotZero() {
-  if (std::fabs(m_dStoreyHeight) >= 1e-5) return true;
-  AfxMessageBox(kZeroStorey);
+  if (IsStoreyHeight(m_dStoreyHeight)) return true;
+  AfxMessageBox(std::fabs(m_dStoreyHeight) < 1e-5 ? kZeroStorey : kStoreyRange);
   m_dStoreyHeight = m_dGoodStorey;
   UpdateData(FALSE);
   return false;
@@ -255,15 +264,15 @@ void CPlotRatioDlg::OnStoreyHeightChange() {
   const double old = m_dStoreyHeight;
   UpdateData(TRUE);
   if (std::fabs(m_dStoreyHeight - old) < 1e-7) return;
-  if (m_dStoreyHeight < 0) {
-    AfxMessageBox(kZeroStorey);
+  if (m_dStoreyHeight < 0 || !(m_dStoreyHeight <= kPlotMaxStorey)) {
+    AfxMessageBox(m_dStoreyHeight < 0 ? kZeroStorey : kStoreyRange);
     m_dStoreyHeight = old;
     UpdateData(FALSE);
     return;
   }
-  // A zero is checked when the edit loses the focus or the value is used
-  // (typing 0.5 passes through 0).
-  if (std::fabs(m_dStoreyHeight) < 1e-5) return;
+  // Zero and short storeys are checked when the edit loses the focus or the
+  // value is used (typing 1.5 passes through 1., typing 2 through nothing).
+  if (!IsStoreyHeight(m_dStoreyHeight)) return;
   m_dGoodStorey = m_dStoreyHeight;
   RebuildStoreys();
   RebuildTable();
@@ -277,6 +286,15 @@ void CPlotRatioDlg::OnStoreyKillFocus() {
 void CPlotRatioDlg::OnDensityChange() {
   const double start = m_dDensityStart, end = m_dDensityEnd, step = m_dDensityStep;
   UpdateData(TRUE);
+  const bool densities = IsDensity(m_dDensityStart) && IsDensity(m_dDensityEnd);
+  if (!densities || !IsDensityStep(m_dDensityStep)) {
+    AfxMessageBox(densities ? kDensityStepRange : kDensityRange);
+    m_dDensityStart = start;
+    m_dDensityEnd = end;
+    m_dDensityStep = step;
+    UpdateData(FALSE);
+    return;
+  }
   if (std::fabs(start - m_dDensityStart) >= 1e-7 || std::fabs(end - m_dDensityEnd) >= 1e-7 ||
       std::fabs(step - m_dDensityStep) >= 1e-7)
     RebuildTable();
@@ -316,8 +334,16 @@ void CPlotRatioDlg::Serialize(CArchive& ar) {
     const double storey = std::fabs(m_dStoreyHeight) < 1e-5 ? 3.0 : m_dStoreyHeight;
     ar << storey << m_dDensityStart << m_dDensityEnd << m_dDensityStep;
   } else {
-    ar >> m_dStoreyHeight >> m_dDensityStart >> m_dDensityEnd >> m_dDensityStep;
-    if (std::fabs(m_dStoreyHeight) < 1e-5) m_dStoreyHeight = 3.0;
+    double storey, start, end, step;
+    ar >> storey >> start >> end >> step;
+    if (std::fabs(storey) < 1e-5) storey = 3.0;
+    // Any value beyond what its edit takes: the file is not taken (the caller keeps the defaults).
+    if (!IsStoreyHeight(storey) || !IsDensity(start) || !IsDensity(end) || !IsDensityStep(step))
+      AfxThrowArchiveException(CArchiveException::badIndex);
+    m_dStoreyHeight = storey;
+    m_dDensityStart = start;
+    m_dDensityEnd = end;
+    m_dDensityStep = step;
     if (m_hWnd != NULL) UpdateData(FALSE);
   }
 }
@@ -339,7 +365,20 @@ void CPlotRatioDlg::LoadSettings() {
   if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
-void CPlotRatioDlg::SaveSettings() { SerializeSettingsFile(*this, SettingsPath(), false); }
+void CPlotRatioDlg::SaveSettings() {
+  // Written beside the file and renamed over it when whole.
+  CFileBeside out(SettingsPath());
+  if (!out.Open(CFile::typeBinary)) return;
+  try {
+    CArchive ar(&out.File(), CArchive::store, 4096);
+    Serialize(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    out.Fail();
+  }
+  out.Commit();
+}
 
 // ---- Window behaviour ----
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -166,6 +168,68 @@ TEST_F(PlotRatioDlgTest, ShortVolumeDatLeavesTheDefaults) {
   EXPECT_EQ(10, Table().GetItemCount());
 }
 
+// volume.dat with any value its edit would not take gives the defaults whole.
+TEST_F(PlotRatioDlgTest, DamagedVolumeDatGivesTheDefaults) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const struct {
+    const char* name;
+    double storey, start, end, step;
+  } cases[] = {
+      {"end density inf", 4, 10, inf, 5},     {"storey nan", nan, 10, 30, 5},
+      {"storey 2e-5", 2e-5, 10, 30, 5},       {"density step 0.0001", 4, 15, 40, 0.0001},
+      {"start below 0", 4, -5, 30, 5},        {"end above 100", 4, 10, 150, 5},
+      {"storey 1e300", 1e300, 10, 30, 5},     {"negative step", 4, 10, 30, -5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteVolume(install_ + "volume.dat", c.storey, c.start, c.end, c.step);
+    Open();
+    ASSERT_NE(nullptr, g_pPlotRatioDlg);
+    EXPECT_EQ(3.0, g_pPlotRatioDlg->m_dStoreyHeight);
+    EXPECT_EQ(15.0, g_pPlotRatioDlg->m_dDensityStart);
+    EXPECT_EQ(40.0, g_pPlotRatioDlg->m_dDensityEnd);
+    EXPECT_EQ(5.0, g_pPlotRatioDlg->m_dDensityStep);
+    EXPECT_EQ(10, Table().GetItemCount());
+    EXPECT_EQ(10, g_pPlotRatioDlg->m_nColumnCount);
+    ClosePlotRatioDlg();
+  }
+}
+
+// Typed values the edits let through but the table cannot take (the edits
+// themselves stop letters and values beyond their ranges): the window's
+// message, and the bad value is not kept.
+TEST_F(PlotRatioDlgTest, TypedValuesOutsideTheirLimitsAreRefused) {
+  const struct {
+    const char* name;
+    const char* verb;
+    const char* message;
+  } cases[] = {
+      {"density step 0.0001", "set 551 0.0001", u8"密度步长应为0或在0.1到100之间，请重新输入！"},
+      {"storey 2e-5", "set 519 0.00002", u8"层高应在1到10000米之间，请重新输入！"},
+      {"storey 0.5", "set 519 0.5", u8"层高应在1到10000米之间，请重新输入！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    ASSERT_NE(nullptr, g_pPlotRatioDlg);
+    const std::string out = Run({std::string("@dlg CPlotRatioDlg ") + c.verb});
+    EXPECT_TRUE(Has(out, c.message)) << out;
+    EXPECT_GE(g_pPlotRatioDlg->m_dStoreyHeight, 1.0);
+    EXPECT_TRUE(g_pPlotRatioDlg->m_dDensityStep == 0 || g_pPlotRatioDlg->m_dDensityStep >= 0.1);
+    EXPECT_LE(Table().GetItemCount(), 10);
+    EXPECT_LE(g_pPlotRatioDlg->m_nColumnCount, 10);
+    ClosePlotRatioDlg();
+  }
+  // In the table: below a metre.
+  Open();
+  for (const char* bad : {"0.5", "0.0001"}) {
+    const std::string out = EditStorey(1, bad);
+    EXPECT_TRUE(Has(out, u8"层高应在1到10000米之间，请重新输入！")) << bad << out;
+    ASSERT_EQ(10, Table().GetItemCount()) << bad;
+    EXPECT_EQ("3", Cell(1, 1)) << bad;
+  }
+}
+
 TEST_F(PlotRatioDlgTest, DensityRangesRebuildTheColumns) {
   Open();
   ASSERT_NE(nullptr, g_pPlotRatioDlg);
@@ -207,9 +271,9 @@ TEST_F(PlotRatioDlgTest, StoreyHeightsEditedInTheTable) {
 TEST_F(PlotRatioDlgTest, StoreyHeightZeroRefusedWhenLeftNotWhileTyping) {
   Open();
   ASSERT_NE(nullptr, g_pPlotRatioDlg);
-  std::string out = Run({"@dlg CPlotRatioDlg set 519 0.5"});
+  std::string out = Run({"@dlg CPlotRatioDlg set 519 1.5"});
   EXPECT_FALSE(Has(out, u8"输入层高为0米，请重新输入！")) << out;
-  EXPECT_EQ(60, Table().GetItemCount());
+  EXPECT_EQ(20, Table().GetItemCount());
   out = Run({"@dlg CPlotRatioDlg set 519 4"});
   EXPECT_EQ(7, Table().GetItemCount());
   EXPECT_EQ("28", Cell(6, 2));
