@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -85,6 +86,40 @@ void AfxSetModalLoopHook(std::function<BOOL()> hook) { g_modalHook = std::move(h
 std::function<BOOL()> AfxGetModalLoopHook() { return g_modalHook; }
 
 // ============================ Keyboard of dialogs ============================
+// The character a key gives on the US keyboard, with or without Shift (0: none).
+namespace {
+const char kShiftedDigits[] = ")!@#$%^&*(";
+const struct {
+  int vk;
+  char plain, shifted;
+} kOemKeys[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'}, {0xBE, '.', '>'},
+                {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'},
+                {0xDE, '\'', '"'}};
+}  // namespace
+
+int KdCharOfKey(int vk, bool shift) {
+  if (vk >= '0' && vk <= '9') return shift ? kShiftedDigits[vk - '0'] : vk;
+  if (vk >= 'A' && vk <= 'Z') return shift ? vk : vk + 32;
+  for (const auto& k : kOemKeys)
+    if (k.vk == vk) return shift ? k.shifted : k.plain;
+  return 0;
+}
+
+bool KdKeyOfChar(int ch, int& vk, bool& shift) {
+  shift = false;
+  if (ch == ' ') return vk = VK_SPACE, true;
+  if (ch >= 'a' && ch <= 'z') return vk = ch - 32, true;
+  if (ch >= 'A' && ch <= 'Z') return vk = ch, shift = true, true;
+  if (ch >= '0' && ch <= '9') return vk = ch, true;
+  if (ch <= 0 || ch >= 0x80) return false;
+  if (const char* d = strchr(kShiftedDigits, ch)) return vk = '0' + (int)(d - kShiftedDigits), shift = true, true;
+  for (const auto& k : kOemKeys) {
+    if (k.plain == ch) return vk = k.vk, true;
+    if (k.shifted == ch) return vk = k.vk, shift = true, true;
+  }
+  return false;
+}
+
 BOOL TranslateMessage(const MSG* msg) {
   if (msg->message != WM_KEYDOWN) return FALSE;
   int ch = 0;
@@ -94,8 +129,7 @@ BOOL TranslateMessage(const MSG* msg) {
   else if (vk == VK_TAB) ch = '\t';
   else if (vk == VK_BACK) ch = 8;
   else if (vk == VK_SPACE) ch = ' ';
-  else if (vk >= '0' && vk <= '9') ch = (int)vk;
-  else if (vk >= 'A' && vk <= 'Z') ch = (GetKeyState(VK_SHIFT) & 0x8000) ? (int)vk : (int)vk + 32;
+  else ch = KdCharOfKey((int)vk, (GetKeyState(VK_SHIFT) & 0x8000) != 0);
   if (!ch) return FALSE;
   if ((GetKeyState(VK_CONTROL) & 0x8000) && vk >= 'A' && vk <= 'Z') ch = (int)(vk - 'A' + 1);
   HWND h = msg->hwnd;

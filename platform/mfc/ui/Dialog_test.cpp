@@ -222,6 +222,34 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
   EXPECT_NE(std::string::npos, Verb("dlg CTestDlg choose 1006 立春").find("no item"));
 }
 
+TEST_F(DialogTest, TypedTextReachesTheEditExactlyAsWritten) {
+  // Shifted keys give their own character and nothing else; GBK bytes and
+  // blanks pass as they are.
+  const char* const texts[] = {
+      "A!B@C#D$E%F^G&H*I(J)K",
+      "(1)#2",
+      "a@b.cn",
+      "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+      "Tom's \"x\" ~ 5% <b> a_b+c=d",
+      "北京市 朝阳区 100020",
+      "a b  c",
+  };
+  for (const char* text : texts) {
+    for (const char* verb : {"set", "type"}) {
+      SCOPED_TRACE(std::string(verb) + " " + text);
+      dlg()->SetDlgItemText(IDC_HEIGHT, "old");
+      EXPECT_EQ("", Verb(std::string("dlg CTestDlg ") + verb + " 1002 " + text));
+      EXPECT_EQ(text, Text(IDC_HEIGHT));
+    }
+  }
+  // A key pressed with Shift held gives the shifted character.
+  dlg()->SetDlgItemText(IDC_HEIGHT, "");
+  EXPECT_EQ("", Verb("dlg CTestDlg key shift+1 1002"));
+  EXPECT_EQ("", Verb("dlg CTestDlg key 1 1002"));
+  EXPECT_EQ("", Verb("dlg CTestDlg key shift+a 1002"));
+  EXPECT_EQ("!1A", Text(IDC_HEIGHT));
+}
+
 TEST_F(DialogTest, TimersAndPostsGoThroughThePump) {
   EXPECT_EQ("", Verb("timer"));
   EXPECT_EQ("", Verb("timer CTestDlg 1"));

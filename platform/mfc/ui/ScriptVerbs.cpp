@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 void KdSetKeyDown(int vKey, bool down);                     // Wnd.cpp
+bool KdKeyOfChar(int ch, int& vk, bool& shift);             // Dialog.cpp
 void KdMouseMovedTo(HWND target);                           // Wnd.cpp
 std::string KdScriptName(HWND h);                           // Wnd.cpp
 bool KdPickerSet(HWND h, const COleDateTime& t);            // CommonControls.cpp
@@ -199,35 +200,22 @@ void PressKey(HWND target, int vk, bool ctrl, bool shift, bool alt) {
   headless::Pump();
 }
 
-// One typed character as a person's key press: the key goes down (through
-// pre-translation, so a control that handles keys sees it), the character
-// follows (TranslateMessage's for letters, digits and blanks, else sent as the
-// keyboard sends it), the key comes up. Bytes of a GBK character come as an
-// input method sends them: characters only.
+// One typed character as a person's key press: the key goes down (with Shift
+// held where the character needs it, through pre-translation, so a control
+// that handles keys sees it), the translated character follows, the key comes
+// up. Bytes of GBK characters and characters of no key come as an input
+// method sends them: characters only.
 void TypeChar(HWND c, unsigned char ch) {
   int vk = 0;
   bool shift = false;
-  if (ch >= 'a' && ch <= 'z') vk = ch - 32;
-  else if (ch >= 'A' && ch <= 'Z') vk = ch, shift = true;
-  else if (ch >= '0' && ch <= '9') vk = ch;
-  else if (ch == ' ') vk = VK_SPACE;
-  bool translated = vk != 0;
-  static const char kOem[] = ";:=+,<-_.>/?`~[{\\|]}'\"";
-  static const int kOemVk[] = {0xBA, 0xBA, 0xBB, 0xBB, 0xBC, 0xBC, 0xBD, 0xBD, 0xBE, 0xBE, 0xBF, 0xBF,
-                               0xC0, 0xC0, 0xDB, 0xDB, 0xDC, 0xDC, 0xDD, 0xDD, 0xDE, 0xDE};
-  if (!vk && ch < 0x80)
-    for (int i = 0; kOem[i]; ++i)
-      if ((unsigned char)kOem[i] == ch) vk = kOemVk[i], shift = (i % 2) == 1;
-  static const char kShiftedDigits[] = ")!@#$%^&*(";
-  if (!vk && ch < 0x80 && ch && strchr(kShiftedDigits, ch)) vk = '0' + (int)(strchr(kShiftedDigits, ch) - kShiftedDigits), shift = true;
-  if (shift) KdSetKeyDown(VK_SHIFT, true);
-  if (vk) Deliver(MSG{c, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}});
-  if (translated) {
-    headless::Pump();
-  } else if (IsWindow(c)) {
+  if (!KdKeyOfChar(ch, vk, shift)) {
     Deliver(MSG{c, WM_CHAR, (WPARAM)ch, 1, GetTickCount(), POINT{0, 0}});
+    return;
   }
-  if (vk && IsWindow(c)) Deliver(MSG{c, WM_KEYUP, (WPARAM)vk, (LPARAM)0xC0000001, GetTickCount(), POINT{0, 0}});
+  if (shift) KdSetKeyDown(VK_SHIFT, true);
+  Deliver(MSG{c, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}});
+  headless::Pump();
+  if (IsWindow(c)) Deliver(MSG{c, WM_KEYUP, (WPARAM)vk, (LPARAM)0xC0000001, GetTickCount(), POINT{0, 0}});
   if (shift) KdSetKeyDown(VK_SHIFT, false);
 }
 
