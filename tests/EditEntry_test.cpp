@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "AnalysisParams.h"
 #include "MainDialog.h"
@@ -119,6 +120,58 @@ TEST_F(EditEntry, ScriptSetEqualsATypedEntry) {
     EXPECT_EQ(c.refused, !refused.empty()) << refused;
     if (c.refused) {
       EXPECT_NE(std::string::npos, refused.find("shows \"" + std::string(c.shown) + "\" after typing")) << refused;
+    }
+  }
+}
+
+// Whatever the edit showed before (a value loaded from the last run, or one
+// typed earlier in this run, its seconds entry included), an entry typed over
+// the fields gives the typed digits.
+TEST_F(EditEntry, TypedAngleDoesNotDependOnTheShownValue) {
+  struct Shown {
+    int deg, min;
+    float sec;
+    const char* typed;  // typed before instead of loaded: "" none
+  };
+  const Shown latShown[] = {{32, 3, 0, ""}, {5, 5, 0, ""}, {3, 0, 0, ""}, {90, 0, 0, ""},
+                            {0, 0, 0, "5 5 27.5"}, {0, 0, 0, "3 1 2"}};
+  const Shown lonShown[] = {{114, 3, 0, ""}, {5, 5, 0, ""}, {1, 1, 0, ""}, {180, 0, 0, ""},
+                            {0, 0, 0, "5 5 27.5"}, {0, 0, 0, "12 1 2"}};
+  struct Entry {
+    int id;
+    std::vector<std::string> lines;  // after "@dlg Ctamberdlg "
+    double degrees;
+    bool keepsSeconds;               // the entry leaves the seconds field alone
+  } entries[] = {
+      {IDC_LATITUDE, {"set 1021 \"39 54 00\""}, 39 + 54 / 60.0, false},
+      {IDC_LATITUDE, {"set 1021 \"22 30 15.5\""}, 22.5 + 15.5 / 3600, false},
+      {IDC_LATITUDE, {"set 1021 \"8 7 6\""}, 8 + 7 / 60.0 + 6 / 3600.0, false},
+      {IDC_LATITUDE, {"type 1021 39", "key m 1021", "type 1021 54"}, 39 + 54 / 60.0, true},
+      {IDC_LONGITUDE, {"set 1023 \"116 23 00\""}, 116 + 23 / 60.0, false},
+      {IDC_LONGITUDE, {"set 1023 \"121 28 30\""}, 121 + 28 / 60.0 + 30 / 3600.0, false},
+      {IDC_LONGITUDE, {"type 1023 116", "key m 1023", "type 1023 23"}, 116 + 23 / 60.0, true},
+  };
+  for (const Entry& e : entries) {
+    bool lat = e.id == IDC_LATITUDE;
+    CDmsEdit& edit = lat ? (CDmsEdit&)g_pMainDlg->m_editLatitude : (CDmsEdit&)g_pMainDlg->m_editLongitude;
+    for (const Shown& s : lat ? latShown : lonShown) {
+      SCOPED_TRACE(e.lines[0] + " over " + std::to_string(s.deg) + " " + std::to_string(s.min) + " " + s.typed);
+      g_pMainDlg->GetDlgItem(IDC_SOLAR_TERM)->SetFocus();
+      if (*s.typed) {
+        host_->Run({"@dlg Ctamberdlg set " + std::to_string(e.id) + " \"" + s.typed + "\""});
+      } else {
+        edit.SetDms(0, s.deg, s.min, s.sec);
+      }
+      int h, d, m;
+      float shownSeconds;
+      edit.GetDms(&h, &d, &m, &shownSeconds);
+      std::vector<std::string> script;
+      for (const std::string& line : e.lines) script.push_back("@dlg Ctamberdlg " + line);
+      std::string out = host_->Run(script);
+      EXPECT_EQ(std::string::npos, out.find("@dlg")) << out;
+      Taken t = Read(e.id);
+      double want = e.degrees + (e.keepsSeconds ? shownSeconds / 3600.0 : 0);
+      EXPECT_NEAR(want, lat ? t.latitude : t.longitude, 1e-6) << t.text;
     }
   }
 }

@@ -83,7 +83,8 @@ CDmsEdit::CDmsEdit(int degreeLimit, bool longitude)
       m_nDegrees(0),
       m_nMinutes(0),
       m_fSeconds(0),
-      m_bLongitude(longitude) {
+      m_bLongitude(longitude),
+      m_bFresh(true) {
   memset(m_szSeconds, 0, sizeof m_szSeconds);
   m_menu.CreatePopupMenu();
   m_menu.AppendMenu(MF_STRING, ID_ZERO_ALL, longitude ? "经度置0" : "纬度置0");
@@ -102,6 +103,7 @@ int CDmsEdit::SetDms(int hemisphere, int degrees, int minutes, float seconds) {
   m_nDegrees = degrees;
   m_nMinutes = minutes;
   m_fSeconds = seconds;
+  m_bFresh = true;
   Redisplay();
   return 1;
 }
@@ -143,6 +145,7 @@ void CDmsEdit::SelectField(int field) {
   const FieldSpan* f = m_bLongitude ? kLonFields : kLatFields;
   m_nSelStart = f[field].start;
   m_nSelEnd = f[field].end;
+  m_bFresh = true;
   if (!m_hWnd) return;
   CString text;
   GetWindowText(text);
@@ -216,6 +219,7 @@ void CDmsEdit::StepField(int delta) {
     default:
       return;
   }
+  m_bFresh = true;
   Redisplay();
 }
 
@@ -291,11 +295,14 @@ void CDmsEdit::TypeSeconds(char c) {
 
 void CDmsEdit::OnChar(UINT nChar, UINT, UINT) {
   bool digit = nChar >= '0' && nChar <= '9';
+  // The first digit typed over a freshly selected field replaces its value.
+  const bool fresh = m_bFresh && (digit || nChar == '.');
   switch (CurrentField()) {
     case 0: {
       if (!digit) return;
+      m_bFresh = false;
       int d = (int)(nChar - '0');
-      int candidate = m_nDegrees * 10 + d;
+      int candidate = fresh ? d : m_nDegrees * 10 + d;
       m_nDegrees = candidate <= m_nDegreeLimit ? candidate : d;
       if (m_nDegrees == m_nDegreeLimit) {
         m_nMinutes = 0;
@@ -306,8 +313,9 @@ void CDmsEdit::OnChar(UINT nChar, UINT, UINT) {
     }
     case 1: {
       if (m_nDegrees == m_nDegreeLimit || !digit) return;
+      m_bFresh = false;
       int d = (int)(nChar - '0');
-      int candidate = m_nMinutes * 10 + d;
+      int candidate = fresh ? d : m_nMinutes * 10 + d;
       m_nMinutes = candidate >= 60 ? d : candidate;
       Redisplay();
       break;
@@ -318,7 +326,11 @@ void CDmsEdit::OnChar(UINT nChar, UINT, UINT) {
         m_szSeconds[0] = 0;
         return;
       }
-      if (digit || nChar == '.') TypeSeconds((char)nChar);
+      if (digit || nChar == '.') {
+        if (fresh) m_szSeconds[0] = 0;
+        m_bFresh = false;
+        TypeSeconds((char)nChar);
+      }
       break;
     default:
       break;
@@ -329,6 +341,7 @@ void CDmsEdit::OnZeroAll() {
   m_nDegrees = 0;
   m_nMinutes = 0;
   m_fSeconds = 0;
+  m_bFresh = true;
   Redisplay();
 }
 
@@ -346,5 +359,6 @@ void CDmsEdit::OnZeroField() {
     default:
       return;
   }
+  m_bFresh = true;
   Redisplay();
 }

@@ -79,6 +79,9 @@ class CDmsEdit : public CColorEdit {
 
  private:
   bool m_bLongitude;
+  // Set when a field is selected or its value set by other means than
+  // typing: the next digit starts the field anew, as typing over a selection.
+  bool m_bFresh;
 };
 
 // Latitude, "%02d:%02d:%06.3f", 0 to 90 degrees.

@@ -55,7 +55,10 @@ TEST_F(DmsEditTest, TypingAndSteppingFields) {
       {false, 0, 30, 10, "90", "90:00:00.000"},        // the limit zeroes minutes and seconds
       {false, 0, 0, 0, "90>45^", "90:00:00.000"},     // nothing moves at the limit
       {false, 0, 0, 0, "91", "01:00:00.000"},          // 91 exceeds the limit: the digit alone
-      {false, 1, 0, 0, "90", "00:00:00.000"},          // 19, then 190 > 90: 0
+      {false, 1, 0, 0, "90", "90:00:00.000"},          // typed over the 1: 9, then 90
+      {false, 1, 0, 0, "9^0", "00:00:00.000"},         // 9, 10 by Up, then a new entry: 0
+      {false, 8, 0, 0, "7", "07:00:00.000"},           // a digit typed over the field replaces it
+      {false, 32, 3, 0, ">54", "32:54:00.000"},
       {true, 0, 0, 0, "181", "001:00:00.000"},         // 1, 18, 181 > 180: 1
       {false, 90, 0, 0, "^", "00:00:00.000"},          // Up wraps the degrees
       {true, 0, 5, 0, "v", "180:00:00.000"},           // Down wraps to the limit
