@@ -258,5 +258,5 @@ void KdUtils::RxErrorMsg(Acad::ErrorStatus es, const char* routine) {
   if (name)
     acutPrintf("\n%s: %s", routine ? routine : "", name);
   else
-    acutPrintf("\n%s: error status %d", routine ? routine : "", (int)es);
+    acutPrintf("\n%s: 错误状态 %d", routine ? routine : "", (int)es);
 }

@@ -163,7 +163,7 @@ TEST_F(EnvelopeDlgTest, OpensOnceWithItsDefaultsAndKeepsThePreparationOnTinyChan
   EXPECT_FALSE(dlg->m_bPrepared);
   dlg->SetDlgItemText(584, "20000");
   const std::string out = Run({"@dlg CEnvelopeDlg click 526"});
-  EXPECT_TRUE(Has(out, "Please enter a number between 0 and 10000.")) << out;
+  EXPECT_TRUE(Has(out, headless::GbkToUtf8("请输入一个在 0 和 10000 之间的数字。"))) << out;
   EXPECT_FALSE(dlg->m_search.HasWorker());
 
   // Output buttons do nothing without a selected line.

@@ -258,7 +258,7 @@ TEST_F(BuildingHeightDlgTest, OneWindowClosedByItsButtonsDocumentsAndUnload) {
       DestroyModelessWindows();
     std::string out = headless::EndCapture();
     if (own) out = m_host.Run(std::string(closer));
-    EXPECT_EQ(own, Has(out, "Please enter a number between 0 and 600.")) << out;
+    EXPECT_EQ(own, Has(out, headless::GbkToUtf8("请输入一个在 0 和 600 之间的数字。"))) << out;
     EXPECT_EQ(nullptr, g_pBuildingHeightDlg);
     EXPECT_FALSE(IsModelessWindowRegistered(&g_pBuildingHeightDlg));
     EXPECT_EQ(nullptr, DocWindow(kDocWndBuildingHeight));

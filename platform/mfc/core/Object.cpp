@@ -98,53 +98,53 @@ BOOL CException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpCo
 
 int CException::ReportError(UINT, UINT) {
   char text[512];
-  if (!GetErrorMessage(text, sizeof text)) strcpy(text, "An unsupported operation was attempted.");
+  if (!GetErrorMessage(text, sizeof text)) strcpy(text, "试图执行不支持的操作。");
   headless::OutLine(text);
   return 1;   // IDOK
 }
 
 BOOL CMemoryException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const {
-  return CopyMessage("Out of memory.", lpszError, nMaxError, pnHelpContext);
+  return CopyMessage("内存不足。", lpszError, nMaxError, pnHelpContext);
 }
 
 BOOL CFileException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const {
   static const char* const texts[] = {
-      "No error occurred.",
-      "An unknown error occurred while accessing %1.",
-      "%1 was not found.",
-      "%1 contains an incorrect path.",
-      "%1 could not be opened because there are too many open files.",
-      "Access to %1 was denied.",
-      "An incorrect file handle was associated with %1.",
-      "%1 could not be removed because it is the current directory.",
-      "%1 could not be created because the directory is full.",
-      "Seek failed on %1.",
-      "A hardware I/O error was reported while accessing %1.",
-      "A sharing violation occurred while accessing %1.",
-      "A locking violation occurred while accessing %1.",
-      "Disk full while accessing %1.",
-      "An attempt was made to access %1 past its end.",
+      "没有发生错误。",
+      "访问 %1 时发生未知错误。",
+      "未找到 %1。",
+      "%1 包含无效的路径。",
+      "打开的文件太多，无法打开 %1。",
+      "拒绝访问 %1。",
+      "与 %1 关联的文件句柄无效。",
+      "%1 是当前目录，无法删除。",
+      "目录已满，无法创建 %1。",
+      "在 %1 上定位失败。",
+      "访问 %1 时报告了硬件 I/O 错误。",
+      "访问 %1 时发生共享冲突。",
+      "访问 %1 时发生锁定冲突。",
+      "访问 %1 时磁盘已满。",
+      "试图越过 %1 的结尾进行访问。",
   };
   int cause = (m_cause >= 0 && m_cause <= endOfFile) ? m_cause : generic;
   CString text(texts[cause]);
-  text.Replace("%1", m_strFileName.IsEmpty() ? "an unnamed file" : (LPCSTR)m_strFileName);
+  text.Replace("%1", m_strFileName.IsEmpty() ? "未命名文件" : (LPCSTR)m_strFileName);
   return CopyMessage(text, lpszError, nMaxError, pnHelpContext);
 }
 
 BOOL CArchiveException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const {
   static const char* const texts[] = {
-      "No error occurred.",
-      "An unexpected error occurred while reading %1.",
-      "Tried to write to %1 while it was being read.",
-      "An unexpected end of file was reached while reading %1.",
-      "Tried to read from %1 while it was being written.",
-      "%1 has an incorrect format.",
-      "%1 contains an unexpected object.",
-      "%1 contains an incorrect schema.",
+      "没有发生错误。",
+      "读取 %1 时发生意外错误。",
+      "试图在读取 %1 时写入。",
+      "读取 %1 时遇到意外的文件结尾。",
+      "试图在写入 %1 时读取。",
+      "%1 的格式不正确。",
+      "%1 包含意外的对象。",
+      "%1 包含不正确的架构。",
   };
   int cause = (m_cause >= 0 && m_cause <= badSchema) ? m_cause : generic;
   CString text(texts[cause]);
-  text.Replace("%1", m_strFileName.IsEmpty() ? "an unnamed file" : (LPCSTR)m_strFileName);
+  text.Replace("%1", m_strFileName.IsEmpty() ? "未命名文件" : (LPCSTR)m_strFileName);
   return CopyMessage(text, lpszError, nMaxError, pnHelpContext);
 }
 

@@ -29,12 +29,12 @@
 //    input, the dialog is cancelled (IDCANCEL) as Escape would do.
 //  - Message boxes print "[caption] text" then the buttons with the chosen one
 //    (see AfxMessageBox); the answer comes from headless::Answer::MessageBox.
-//  - Data exchange prompts are the framework's English texts of the time:
-//    "Please enter an integer.", "Please enter a number.", "Please enter an
-//    integer between %1 and %2.", "Please enter a number between %1 and %2.",
-//    "Please enter no more than %1 characters.", "Please select a button.",
-//    "Please enter an integer between 0 and 255.", "Please enter a positive
-//    integer.", "Please enter a valid date and/or time.".
+//  - Data exchange prompts are the framework's texts as its Chinese build
+//    words them: "请输入一个整数。", "请输入一个数字。", "请输入一个在 %1 和 %2
+//    之间的整数。", "请输入一个在 %1 和 %2 之间的数字。", "请输入不超过 %1 个字符。",
+//    "请选择一个按钮。", "请输入一个在 0 和 255 之间的整数。", "请输入一个正整数。",
+//    "请输入一个有效的日期和/或时间。"; exception texts (file, archive, memory)
+//    are Chinese too.
 #pragma once
 
 #include "afx.h"

@@ -11,19 +11,19 @@ using namespace kdui;
 
 namespace {
 
-// The framework's prompt texts (English resources of the time).
+// The framework's prompt texts, as its Chinese build words them.
 const char* Prompt(UINT id) {
   switch (id) {
-    case AFX_IDP_PARSE_INT: return "Please enter an integer.";
-    case AFX_IDP_PARSE_REAL: return "Please enter a number.";
-    case AFX_IDP_PARSE_INT_RANGE: return "Please enter an integer between %1 and %2.";
-    case AFX_IDP_PARSE_REAL_RANGE: return "Please enter a number between %1 and %2.";
-    case AFX_IDP_PARSE_STRING_SIZE: return "Please enter no more than %1 characters.";
-    case AFX_IDP_PARSE_RADIO_BUTTON: return "Please select a button.";
-    case AFX_IDP_PARSE_BYTE: return "Please enter an integer between 0 and 255.";
-    case AFX_IDP_PARSE_UINT: return "Please enter a positive integer.";
-    case AFX_IDP_PARSE_DATETIME: return "Please enter a valid date and/or time.";
-    case AFX_IDP_PARSE_CURRENCY: return "Please enter a currency.";
+    case AFX_IDP_PARSE_INT: return "请输入一个整数。";
+    case AFX_IDP_PARSE_REAL: return "请输入一个数字。";
+    case AFX_IDP_PARSE_INT_RANGE: return "请输入一个在 %1 和 %2 之间的整数。";
+    case AFX_IDP_PARSE_REAL_RANGE: return "请输入一个在 %1 和 %2 之间的数字。";
+    case AFX_IDP_PARSE_STRING_SIZE: return "请输入不超过 %1 个字符。";
+    case AFX_IDP_PARSE_RADIO_BUTTON: return "请选择一个按钮。";
+    case AFX_IDP_PARSE_BYTE: return "请输入一个在 0 和 255 之间的整数。";
+    case AFX_IDP_PARSE_UINT: return "请输入一个正整数。";
+    case AFX_IDP_PARSE_DATETIME: return "请输入一个有效的日期和/或时间。";
+    case AFX_IDP_PARSE_CURRENCY: return "请输入一个货币值。";
   }
   return "";
 }
@@ -114,7 +114,7 @@ HWND CDataExchange::PrepareCtrl(int nIDC) {
   if (!h) {
     // A control missing from the template is a program error; report it and stop the exchange.
     CString msg;
-    msg.Format("Dialog control %d does not exist.", nIDC);
+    msg.Format("对话框控件 %d 不存在。", nIDC);
     AfxMessageBox(msg, MB_ICONEXCLAMATION);
     AfxThrowNotSupportedException();
   }

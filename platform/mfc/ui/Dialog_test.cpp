@@ -175,14 +175,14 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
     const char* text;
     const char* message;
   } cases[] = {
-      {IDC_INTERVAL, "abc", "Please enter an integer."},
-      {IDC_INTERVAL, "", "Please enter an integer."},
-      {IDC_INTERVAL, "12x", "Please enter an integer."},
-      {IDC_INTERVAL, "500", "Please enter an integer between 1 and 120."},
-      {IDC_HEIGHT, "1.2.3", "Please enter a number."},
-      {IDC_HEIGHT, "abc", "Please enter a number."},
-      {IDC_HEIGHT, "90.5", "Please enter a number between 0 and 90."},
-      {IDC_NAME, "abcde", "Please enter no more than 4 characters."},
+      {IDC_INTERVAL, "abc", "请输入一个整数。"},
+      {IDC_INTERVAL, "", "请输入一个整数。"},
+      {IDC_INTERVAL, "12x", "请输入一个整数。"},
+      {IDC_INTERVAL, "500", "请输入一个在 1 和 120 之间的整数。"},
+      {IDC_HEIGHT, "1.2.3", "请输入一个数字。"},
+      {IDC_HEIGHT, "abc", "请输入一个数字。"},
+      {IDC_HEIGHT, "90.5", "请输入一个在 0 和 90 之间的数字。"},
+      {IDC_NAME, "abcde", "请输入不超过 4 个字符。"},
   };
   for (const Case& c : cases) {
     dlg()->SetDlgItemText(IDC_INTERVAL, "30");
@@ -193,7 +193,7 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
     headless::BeginCapture();
     EXPECT_EQ("", Verb("dlg CTestDlg click 1007"));
     std::string out = headless::EndCapture();
-    EXPECT_EQ(std::string("[AutoCAD] ") + c.message + "\n" + headless::GbkToUtf8("[确定] -> 确定") + "\n", out) << c.text;
+    EXPECT_EQ(headless::GbkToUtf8(std::string("[AutoCAD] ") + c.message + "\n[确定] -> 确定\n"), out) << c.text;
     EXPECT_EQ("apply failed", dlg()->events.back()) << c.text;
     EXPECT_EQ(dlg()->GetDlgItem(c.id), CWnd::GetFocus()) << c.text;   // the failing control gets the focus
   }
@@ -322,7 +322,7 @@ TEST(ModalDialog, RunsTheHookUntilEndedOrCancelsWithoutInput) {
   headless::BeginCapture();
   EXPECT_EQ(IDOK, d.DoModal());
   std::string out = headless::EndCapture();
-  EXPECT_NE(std::string::npos, out.find("Please enter an integer between 1 and 120."));
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("请输入一个在 1 和 120 之间的整数。")));
   EXPECT_EQ(42, d.m_nInterval);
   EXPECT_EQ(NULL, d.m_hWnd);
 
