@@ -271,7 +271,7 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
   int err = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
   if (!z) {
-    error = "the file cannot be opened as a document";
+    error = "无法作为文档打开该文件";
     return false;
   }
   std::string body, settings, custom, docRels;
@@ -282,14 +282,14 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
   Node root;
   if (!hasBody || !Parse(body, root)) {
     zip_close(z);
-    error = "the file holds no readable document";
+    error = "文件中没有可读的文档";
     return false;
   }
   const Node* document = root.Child("w:document");
   const Node* b = document ? document->Child("w:body") : nullptr;
   if (!b) {
     zip_close(z);
-    error = "the file holds no document body";
+    error = "文件中没有文档正文";
     return false;
   }
   DocumentData d;
@@ -326,7 +326,7 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
   Node cp;
   if (hasCustom) {
     if (!Parse(custom, cp) || !cp.Child("Properties")) {
-      error = "the document properties cannot be read";
+      error = "无法读取文档属性";
       return false;
     }
     for (const auto& p : cp.Child("Properties")->children) {

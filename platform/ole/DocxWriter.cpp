@@ -224,26 +224,26 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
   int err = 0;
   zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!z) {
-    error = "cannot create the file";
+    error = "无法创建文件";
     return false;
   }
   for (const auto& part : parts) {
     zip_source_t* src = zip_source_buffer(z, part.second.data(), part.second.size(), 0);
     if (!src || zip_file_add(z, part.first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
       if (src) zip_source_free(src);
-      error = zip_strerror(z);
+      error = "无法写入文件";
       zip_discard(z);
       return false;
     }
   }
   if (zip_close(z) != 0) {
-    error = zip_strerror(z);
+    error = "无法写入文件";
     zip_discard(z);
     std::remove(tmp.c_str());
     return false;
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = "cannot replace the file";
+    error = "无法替换文件";
     std::remove(tmp.c_str());
     return false;
   }

@@ -51,7 +51,7 @@ class AppObj : public IDispatch {
     books.clear();
   }
   void CheckRunning() const {
-    if (quit) AfxThrowOleDispatchException("The application has quit.");
+    if (quit) AfxThrowOleDispatchException("应用程序已退出。");
   }
 };
 
@@ -82,14 +82,14 @@ class RangeObj : public Child {
 
 AppObj* AppOf(IDispatch* owner) {
   AppObj* a = dynamic_cast<AppObj*>(owner);
-  if (!a) AfxThrowOleDispatchException("The object is not available.", DISP_E_MEMBERNOTFOUND);
+  if (!a) AfxThrowOleDispatchException("对象不可用。", DISP_E_MEMBERNOTFOUND);
   a->CheckRunning();
   return a;
 }
 
 WorkbookObj* BookOf(IDispatch* owner) {
   WorkbookObj* b = dynamic_cast<WorkbookObj*>(owner);
-  if (!b || !b->app) AfxThrowOleDispatchException("The workbook has been closed.");
+  if (!b || !b->app) AfxThrowOleDispatchException("工作簿已关闭。");
   b->app->CheckRunning();
   return b;
 }
@@ -98,7 +98,7 @@ long LongValue(const VARIANT& v, const char* what) {
   long n = 0;
   if (!oleval::ToLong(v, n)) {
     CString text;
-    text.Format("Unable to set the %s property of the Range class.", what);
+    text.Format("不能设置 Range 类的 %s 属性。", what);
     AfxThrowOleDispatchException(text, DISP_E_TYPEMISMATCH);
   }
   return n;
@@ -120,7 +120,7 @@ void ForAlignment(RangeObj* r, F f) {
     return;
   }
   if ((double)(r->r2 - r->r1 + 1) * (r->c2 - r->c1 + 1) > 1e6)
-    AfxThrowOleDispatchException("Formatting so large a range is not offered.", E_NOTIMPL);
+    AfxThrowOleDispatchException("不支持设置这么大区域的格式。", E_NOTIMPL);
   for (long row = r->r1; row <= r->r2; ++row)
     for (long col = r->c1; col <= r->c2; ++col) {
       auto it = s.cellAlign.find({row, col});
@@ -153,14 +153,14 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   std::string tmp = path + ".kdtmp";
   std::remove(tmp.c_str());
   lxw_workbook* wb = workbook_new(tmp.c_str());
-  if (!wb) return "cannot create the file";
+  if (!wb) return "无法创建文件";
   std::map<Align, lxw_format*> formats;
   for (const SheetData& s : book.sheets) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
     if (!ws) {
       workbook_close(wb);
       std::remove(tmp.c_str());
-      return "cannot add the sheet";
+      return "无法添加工作表";
     }
     lxw_format* sheetFormat = FormatFor(wb, formats, s.all);
     // Columns in runs of equal width; a sheet-wide format sits on every column.
@@ -193,11 +193,11 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   lxw_error e = workbook_close(wb);
   if (e != LXW_NO_ERROR) {
     std::remove(tmp.c_str());
-    return lxw_strerror(e);
+    return "无法写入文件";
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::remove(tmp.c_str());
-    return "cannot replace the file";
+    return "无法替换文件";
   }
   return "";
 }
@@ -219,7 +219,7 @@ LPDISPATCH _Application::GetWorkbooks() {
 }
 LPDISPATCH _Application::GetActiveWindow() {
   AppObj* a = AppOf(m_lpDispatch);
-  if (a->books.empty()) AfxThrowOleDispatchException("No workbook is open.");
+  if (a->books.empty()) AfxThrowOleDispatchException("没有打开的工作簿。");
   return new WindowObj(m_lpDispatch);
 }
 BOOL _Application::GetVisible() { return AppOf(m_lpDispatch)->visible; }
@@ -234,7 +234,7 @@ void _Application::Quit() {
 LPDISPATCH Workbooks::Add(const VARIANT& Template) {
   AppObj* a = AppOf(Object<WorkbooksObj>()->owner);
   if (!oleval::IsMissing(&Template))
-    AfxThrowOleDispatchException("Only new blank workbooks are offered.", E_NOTIMPL);
+    AfxThrowOleDispatchException("只支持新建空白工作簿。", E_NOTIMPL);
   WorkbookObj* b = new WorkbookObj;
   b->app = a;
   for (int i = 1; i <= 3; ++i) {
@@ -256,17 +256,17 @@ void _Workbook::SaveAs(const VARIANT& Filename, const VARIANT& FileFormat, const
                        const VARIANT&, const VARIANT&, const VARIANT&) {
   WorkbookObj* b = BookOf(m_lpDispatch);
   CString name = oleval::IsMissing(&Filename) ? CString() : oleval::ToText(Filename);
-  if (name.IsEmpty()) AfxThrowOleDispatchException("No file name was given.", E_INVALIDARG);
+  if (name.IsEmpty()) AfxThrowOleDispatchException("未指定文件名。", E_INVALIDARG);
   long format = xlWorkbookNormal;
   if (!oleval::IsMissing(&FileFormat) && (!oleval::ToLong(FileFormat, format) || format != xlWorkbookNormal))
-    AfxThrowOleDispatchException("Only the normal workbook format is offered.", E_NOTIMPL);
+    AfxThrowOleDispatchException("只支持普通工作簿格式。", E_NOTIMPL);
   if ((!oleval::IsMissing(&Password) && !oleval::ToText(Password).IsEmpty()) ||
       (!oleval::IsMissing(&WriteResPassword) && !oleval::ToText(WriteResPassword).IsEmpty()))
-    AfxThrowOleDispatchException("Workbooks protected by a password cannot be written.", E_NOTIMPL);
+    AfxThrowOleDispatchException("无法写入受密码保护的工作簿。", E_NOTIMPL);
   std::string error = WriteXlsx(*b, KdPath(name));
   if (!error.empty()) {
     CString text;
-    text.Format("Cannot access '%s' (%s).", (LPCSTR)name, error.c_str());
+    text.Format("无法访问“%s” (%s)。", (LPCSTR)name, error.c_str());
     AfxThrowOleDispatchException(text);
   }
 }
@@ -281,7 +281,7 @@ LPDISPATCH Worksheets::GetItem(const VARIANT& Index) {
     long n = 0;
     if (oleval::ToLong(Index, n) && n >= 1 && n <= (long)b->sheets.size()) return new SheetObj(b, (size_t)n - 1);
   }
-  AfxThrowOleDispatchException("Subscript out of range.", E_INVALIDARG);
+  AfxThrowOleDispatchException("下标越界。", E_INVALIDARG);
 }
 long Worksheets::GetCount() { return (long)BookOf(Object<WorksheetsObj>()->owner)->sheets.size(); }
 
@@ -300,11 +300,11 @@ LPDISPATCH Range::GetItem(const VARIANT& RowIndex, const VARIANT& ColumnIndex) {
   WorkbookObj* b = BookOf(r->owner);
   long row = 0, col = 1;
   if (!oleval::ToLong(RowIndex, row) || (!oleval::IsMissing(&ColumnIndex) && !oleval::ToLong(ColumnIndex, col)))
-    AfxThrowOleDispatchException("Type mismatch.", DISP_E_TYPEMISMATCH);
+    AfxThrowOleDispatchException("类型不匹配。", DISP_E_TYPEMISMATCH);
   row += r->r1 - 1;
   col += r->c1 - 1;
   if (row < 1 || row > kRows || col < 1 || col > kCols)
-    AfxThrowOleDispatchException("The cell lies outside the sheet.", E_INVALIDARG);
+    AfxThrowOleDispatchException("单元格位于工作表之外。", E_INVALIDARG);
   return new RangeObj(b, r->sheet, row, col, row, col);
 }
 
@@ -324,11 +324,11 @@ void Range::SetValue(const VARIANT& newValue) {
   RangeObj* r = Object<RangeObj>();
   SheetData& s = BookOf(r->owner)->sheets[r->sheet];
   if ((double)(r->r2 - r->r1 + 1) * (r->c2 - r->c1 + 1) > 1e6)
-    AfxThrowOleDispatchException("Filling so large a range is not offered.", E_NOTIMPL);
+    AfxThrowOleDispatchException("不支持填充这么大的区域。", E_NOTIMPL);
   bool empty = newValue.vt == VT_EMPTY || newValue.vt == VT_NULL;
   if (!empty && newValue.vt != VT_BSTR && newValue.vt != VT_BOOL) {
     double d;
-    if (!oleval::ToDouble(newValue, d)) AfxThrowOleDispatchException("Type mismatch.", DISP_E_TYPEMISMATCH);
+    if (!oleval::ToDouble(newValue, d)) AfxThrowOleDispatchException("类型不匹配。", DISP_E_TYPEMISMATCH);
   }
   for (long row = r->r1; row <= r->r2; ++row)
     for (long col = r->c1; col <= r->c2; ++col) {
@@ -347,7 +347,7 @@ VARIANT Range::GetHorizontalAlignment() {
 }
 void Range::SetHorizontalAlignment(const VARIANT& newValue) {
   long h = LongValue(newValue, "HorizontalAlignment");
-  if (!ValidHorizontal(h)) AfxThrowOleDispatchException("Unable to set the HorizontalAlignment property of the Range class.");
+  if (!ValidHorizontal(h)) AfxThrowOleDispatchException("不能设置 Range 类的 HorizontalAlignment 属性。");
   ForAlignment(Object<RangeObj>(), [h](Align& a) { a.h = h; });
 }
 VARIANT Range::GetVerticalAlignment() {
@@ -358,7 +358,7 @@ VARIANT Range::GetVerticalAlignment() {
 }
 void Range::SetVerticalAlignment(const VARIANT& newValue) {
   long v = LongValue(newValue, "VerticalAlignment");
-  if (!ValidVertical(v)) AfxThrowOleDispatchException("Unable to set the VerticalAlignment property of the Range class.");
+  if (!ValidVertical(v)) AfxThrowOleDispatchException("不能设置 Range 类的 VerticalAlignment 属性。");
   ForAlignment(Object<RangeObj>(), [v](Align& a) { a.v = v; });
 }
 
@@ -371,7 +371,7 @@ void Range::SetColumnWidth(const VARIANT& newValue) {
   SheetData& s = BookOf(r->owner)->sheets[r->sheet];
   double w = 0;
   if (!oleval::ToDouble(newValue, w) || w < 0 || w > 255)
-    AfxThrowOleDispatchException("Unable to set the ColumnWidth property of the Range class.", E_INVALIDARG);
+    AfxThrowOleDispatchException("不能设置 Range 类的 ColumnWidth 属性。", E_INVALIDARG);
   for (long c = r->c1; c <= r->c2; ++c) s.widths[(size_t)c - 1] = w;
 }
 
@@ -379,7 +379,7 @@ void Range::SetColumnWidth(const VARIANT& newValue) {
 long Window::GetWindowState() { return AppOf(Object<WindowObj>()->owner)->windowState; }
 void Window::SetWindowState(long state) {
   if (state != xlMaximized && state != xlMinimized && state != xlNormal)
-    AfxThrowOleDispatchException("Unable to set the WindowState property of the Window class.", E_INVALIDARG);
+    AfxThrowOleDispatchException("不能设置 Window 类的 WindowState 属性。", E_INVALIDARG);
   AppOf(Object<WindowObj>()->owner)->windowState = state;
 }
 

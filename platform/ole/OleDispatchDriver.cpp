@@ -125,9 +125,9 @@ BOOL CopyText(const CString& text, LPSTR out, UINT max, PUINT help) {
 BOOL COleException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) const {
   CString text;
   if (m_sc == REGDB_E_CLASSNOTREG)
-    text = "Class not registered.";
+    text = "没有注册类。";
   else
-    text.Format("OLE error 0x%08lX.", (unsigned long)m_sc);
+    text.Format("OLE 错误 0x%08lX。", (unsigned long)m_sc);
   return CopyText(text, lpszError, nMaxError, pnHelpContext);
 }
 
@@ -212,7 +212,7 @@ void COleDispatchDriver::ReleaseDispatch() {
 
 void COleDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
                                       const BYTE* pbParamInfo, ...) {
-  if (!m_lpDispatch) AfxThrowOleDispatchException("The object is not available.", E_POINTER);
+  if (!m_lpDispatch) AfxThrowOleDispatchException("对象不可用。", E_POINTER);
   std::vector<VARIANT> args;
   va_list ap;
   va_start(ap, pbParamInfo);
@@ -232,7 +232,7 @@ void COleDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRe
       }
       default:
         va_end(ap);
-        AfxThrowOleDispatchException("The argument kind is not offered.", E_NOTIMPL);
+        AfxThrowOleDispatchException("不支持这种参数类型。", E_NOTIMPL);
     }
     args.push_back(v);
   }
@@ -250,7 +250,7 @@ void COleDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRe
                                     vtRet == VT_EMPTY ? nullptr : &result, &info, nullptr);
   if (FAILED(hr)) {
     CString text = info.bstrDescription;
-    if (text.IsEmpty()) text.Format("OLE error 0x%08lX.", (unsigned long)hr);
+    if (text.IsEmpty()) text.Format("OLE 错误 0x%08lX。", (unsigned long)hr);
     AfxThrowOleDispatchException(text, hr == DISP_E_EXCEPTION && info.scode ? info.scode : hr);
   }
   if (!pvRet || vtRet == VT_EMPTY) return;

@@ -129,11 +129,11 @@ class AppObj : public oleauto::Automated {
     active = nullptr;
   }
   void CheckRunning() const {
-    if (quit) AfxThrowOleDispatchException("The application has quit.", DISP_E_EXCEPTION);
+    if (quit) AfxThrowOleDispatchException("应用程序已退出。", DISP_E_EXCEPTION);
   }
   DocumentObj* Active() const {
     CheckRunning();
-    if (!active) AfxThrowOleDispatchException("This command is not available because no document is open.");
+    if (!active) AfxThrowOleDispatchException("没有打开的文档，因此该命令无效。");
     return active;
   }
   Block& SelBlock() { return Active()->data.blocks[sel.block]; }
@@ -208,14 +208,14 @@ class RowsObj : public SimpleChild {
 
 AppObj* AppOf(IDispatch* child) {
   AppObj* app = dynamic_cast<AppObj*>(static_cast<SimpleChild*>(child)->owner);
-  if (!app) AfxThrowOleDispatchException("The object is not available.", DISP_E_MEMBERNOTFOUND);
+  if (!app) AfxThrowOleDispatchException("对象不可用。", DISP_E_MEMBERNOTFOUND);
   app->CheckRunning();
   return app;
 }
 
 DocumentObj* DocOf(IDispatch* child) {
   DocumentObj* d = dynamic_cast<DocumentObj*>(static_cast<SimpleChild*>(child)->owner);
-  if (!d || !d->app) AfxThrowOleDispatchException("The document has been closed.", DISP_E_EXCEPTION);
+  if (!d || !d->app) AfxThrowOleDispatchException("文档已关闭。", DISP_E_EXCEPTION);
   d->app->CheckRunning();
   return d;
 }
@@ -223,7 +223,7 @@ DocumentObj* DocOf(IDispatch* child) {
 long LongArg(VARIANT* v, long def) {
   long n = def;
   if (!oleval::IsMissing(v) && !oleval::ToLong(*v, n))
-    AfxThrowOleDispatchException("Type mismatch.", DISP_E_TYPEMISMATCH);
+    AfxThrowOleDispatchException("类型不匹配。", DISP_E_TYPEMISMATCH);
   return n;
 }
 
@@ -237,7 +237,7 @@ std::vector<std::shared_ptr<TableData>> TablesOf(const DocumentData& d) {
 }
 
 void Expect(WORD flags, WORD wanted) {
-  if (!(flags & wanted)) AfxThrowOleDispatchException("The member cannot be called this way.", DISP_E_MEMBERNOTFOUND);
+  if (!(flags & wanted)) AfxThrowOleDispatchException("不能以这种方式调用该成员。", DISP_E_MEMBERNOTFOUND);
 }
 
 std::vector<Run*> FieldRuns(DocumentData& d) {
@@ -301,17 +301,17 @@ void DocumentsObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIA
   // Open(FileName, ConfirmConversions, ReadOnly, AddToRecentFiles, PasswordDocument,
   //      PasswordTemplate, Revert, WritePasswordDocument, WritePasswordTemplate, Format, Encoding, Visible)
   CString name = TextArg(oleauto::Arg(args, 0));
-  if (name.IsEmpty()) AfxThrowOleDispatchException("No file name was given.", E_INVALIDARG);
+  if (name.IsEmpty()) AfxThrowOleDispatchException("未指定文件名。", E_INVALIDARG);
   for (size_t i : {4, 5, 7, 8})
     if (!TextArg(oleauto::Arg(args, i)).IsEmpty())
-      AfxThrowOleDispatchException("Documents protected by a password cannot be opened.", E_NOTIMPL);
+      AfxThrowOleDispatchException("无法打开受密码保护的文档。", E_NOTIMPL);
   if (LongArg(oleauto::Arg(args, 9), 0) != 0)
-    AfxThrowOleDispatchException("Only Word documents can be opened.", E_NOTIMPL);
+    AfxThrowOleDispatchException("只能打开 Word 文档。", E_NOTIMPL);
   DocumentData data;
   std::string error;
   if (!ReadDocx(KdPath(name), data, error)) {
     CString text;
-    text.Format("Word cannot open the document %s (%s).", (LPCSTR)name, error.c_str());
+    text.Format("Word 无法打开文档 %s (%s)。", (LPCSTR)name, error.c_str());
     AfxThrowOleDispatchException(text);
   }
   DocumentObj* d = new DocumentObj;
@@ -326,7 +326,7 @@ void DocumentsObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIA
 }
 
 void DocumentObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) {
-  if (!app) AfxThrowOleDispatchException("The document has been closed.");
+  if (!app) AfxThrowOleDispatchException("文档已关闭。");
   app->CheckRunning();
   switch (id) {
     case 2:
@@ -336,12 +336,12 @@ void DocumentObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIAN
       oleauto::ReturnObject(result, new FieldsObj(this));
       return;
     case 108: {
-      if (path.IsEmpty()) AfxThrowOleDispatchException("The document has no file name; save it with SaveAs.");
-      if (readOnly) AfxThrowOleDispatchException("The document was opened read-only.");
+      if (path.IsEmpty()) AfxThrowOleDispatchException("文档没有文件名，请用 SaveAs 保存。");
+      if (readOnly) AfxThrowOleDispatchException("文档以只读方式打开。");
       std::string error;
       if (!WriteDocx(data, KdPath(path), error)) {
         CString text;
-        text.Format("Word cannot save the document %s (%s).", (LPCSTR)path, error.c_str());
+        text.Format("Word 无法保存文档 %s (%s)。", (LPCSTR)path, error.c_str());
         AfxThrowOleDispatchException(text);
       }
       return;
@@ -350,7 +350,7 @@ void DocumentObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIAN
       // Close(SaveChanges, OriginalFormat, RouteDocument): 0 does not save, -1 saves.
       long save = LongArg(oleauto::Arg(args, 0), 0);
       if (save != 0 && save != -1)
-        AfxThrowOleDispatchException("Only closing with or without saving is offered.", E_NOTIMPL);
+        AfxThrowOleDispatchException("只支持保存或不保存后关闭。", E_NOTIMPL);
       if (save == -1) Call(108, DISPATCH_METHOD, args, result);
       AppObj* a = app;
       a->docs.erase(std::find(a->docs.begin(), a->docs.end(), this));
@@ -382,14 +382,14 @@ void PropertiesObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARI
   } else if (oleval::ToLong(*key, index) && index >= 1 && index <= (long)d->data.properties.size()) {
     name = d->data.properties[(size_t)index - 1].first;
   }
-  if (name.empty()) AfxThrowOleDispatchException("Invalid procedure call or argument.", E_INVALIDARG);
+  if (name.empty()) AfxThrowOleDispatchException("无效的过程调用或参数。", E_INVALIDARG);
   oleauto::ReturnObject(result, new PropertyObj(d, name));
 }
 
 void PropertyObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIANT* result) {
   DocumentObj* d = DocOf(this);
   auto it = FindProperty(d->data, name);
-  if (it == d->data.properties.end()) AfxThrowOleDispatchException("The property has been deleted.", E_INVALIDARG);
+  if (it == d->data.properties.end()) AfxThrowOleDispatchException("该属性已被删除。", E_INVALIDARG);
   switch (id) {
     case 0:
       if (flags & DISPATCH_PROPERTYPUT)
@@ -429,16 +429,16 @@ void SelectionObj::Call(DISPID id, WORD flags, std::vector<VARIANT>& args, VARIA
   // InsertFile(FileName, Range, ConfirmConversions, Link, Attachment)
   CString name = TextArg(oleauto::Arg(args, 0));
   if (!TextArg(oleauto::Arg(args, 1)).IsEmpty())
-    AfxThrowOleDispatchException("Inserting a part of a document is not offered.", E_NOTIMPL);
+    AfxThrowOleDispatchException("不支持插入文档的一部分。", E_NOTIMPL);
   if (LongArg(oleauto::Arg(args, 3), 0) != 0 || LongArg(oleauto::Arg(args, 4), 0) != 0)
-    AfxThrowOleDispatchException("Links and attachments are not offered.", E_NOTIMPL);
+    AfxThrowOleDispatchException("不支持链接和附件。", E_NOTIMPL);
   DocumentObj* d = a->Active();
-  if (a->sel.inCell) AfxThrowOleDispatchException("A document cannot be inserted into a table cell.", E_NOTIMPL);
+  if (a->sel.inCell) AfxThrowOleDispatchException("不能将文档插入表格单元格。", E_NOTIMPL);
   DocumentData inserted;
   std::string error;
   if (name.IsEmpty() || !ReadDocx(KdPath(name), inserted, error)) {
     CString text;
-    text.Format("Word cannot insert the document %s (%s).", (LPCSTR)name, error.c_str());
+    text.Format("Word 无法插入文档 %s (%s)。", (LPCSTR)name, error.c_str());
     AfxThrowOleDispatchException(text);
   }
   // The body goes in at the insertion point (a paragraph is cut there); the
@@ -505,7 +505,7 @@ void _Application::Quit(VARIANT* SaveChanges, VARIANT*, VARIANT*) {
   AppObj* a = Object<AppObj>();
   a->CheckRunning();
   if (LongArg(SaveChanges, wdDoNotSaveChanges) != wdDoNotSaveChanges)
-    AfxThrowOleDispatchException("Saving documents at quitting is not offered; save them with SaveAs.", E_NOTIMPL);
+    AfxThrowOleDispatchException("不支持退出时保存文档，请用 SaveAs 保存。", E_NOTIMPL);
   a->CloseAll();
   a->quit = true;
 }
@@ -514,7 +514,7 @@ void _Application::Quit(VARIANT* SaveChanges, VARIANT*, VARIANT*) {
 LPDISPATCH Documents::Add(VARIANT* Template, VARIANT* NewTemplate, VARIANT* DocumentType, VARIANT*) {
   AppObj* a = AppOf(Object<DocumentsObj>());
   if (!TextArg(Template).IsEmpty() || LongArg(NewTemplate, 0) != 0 || LongArg(DocumentType, 0) != wdNewBlankDocument)
-    AfxThrowOleDispatchException("Only blank documents from the normal template are offered.", E_NOTIMPL);
+    AfxThrowOleDispatchException("只支持基于普通模板的空白文档。", E_NOTIMPL);
   DocumentObj* d = new DocumentObj;
   d->app = a;
   a->docs.push_back(d);
@@ -541,24 +541,24 @@ LPDISPATCH Documents::Open(VARIANT* FileName, VARIANT* ConfirmConversions, VARIA
 // ---- Document ----
 LPDISPATCH _Document::GetTables() {
   DocumentObj* d = Object<DocumentObj>();
-  if (!d->app) AfxThrowOleDispatchException("The document has been closed.");
+  if (!d->app) AfxThrowOleDispatchException("文档已关闭。");
   return new TablesObj(d);
 }
 
 void _Document::SaveAs(VARIANT* FileName, VARIANT* FileFormat, VARIANT*, VARIANT* Password, VARIANT*,
                        VARIANT* WritePassword, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
   DocumentObj* d = Object<DocumentObj>();
-  if (!d->app) AfxThrowOleDispatchException("The document has been closed.");
+  if (!d->app) AfxThrowOleDispatchException("文档已关闭。");
   CString name = TextArg(FileName);
-  if (name.IsEmpty()) AfxThrowOleDispatchException("No file name was given.", E_INVALIDARG);
+  if (name.IsEmpty()) AfxThrowOleDispatchException("未指定文件名。", E_INVALIDARG);
   if (LongArg(FileFormat, wdFormatDocument) != wdFormatDocument)
-    AfxThrowOleDispatchException("Only the Word document format is offered.", E_NOTIMPL);
+    AfxThrowOleDispatchException("只支持 Word 文档格式。", E_NOTIMPL);
   if (!TextArg(Password).IsEmpty() || !TextArg(WritePassword).IsEmpty())
-    AfxThrowOleDispatchException("Documents protected by a password cannot be written.", E_NOTIMPL);
+    AfxThrowOleDispatchException("无法写入受密码保护的文档。", E_NOTIMPL);
   std::string error;
   if (!WriteDocx(d->data, KdPath(name), error)) {
     CString text;
-    text.Format("Word cannot save the document %s (%s).", (LPCSTR)name, error.c_str());
+    text.Format("Word 无法保存文档 %s (%s)。", (LPCSTR)name, error.c_str());
     AfxThrowOleDispatchException(text);
   }
   d->path = name;  // the document now is that file, as in Word
@@ -588,7 +588,7 @@ LPDISPATCH Window::GetView() {
 }
 long View::GetType() { return AppOf(Object<ViewObj>())->Active()->data.viewType; }
 void View::SetType(long type) {
-  if (type < 1 || type > 7) AfxThrowOleDispatchException("The value is out of range.", E_INVALIDARG);
+  if (type < 1 || type > 7) AfxThrowOleDispatchException("数值超出范围。", E_INVALIDARG);
   AppOf(Object<ViewObj>())->Active()->data.viewType = type;
 }
 
@@ -640,7 +640,7 @@ void Selection::TypeParagraph() {
 long Selection::MoveRight(VARIANT* Unit, VARIANT* Count, VARIANT* Extend) {
   AppObj* a = AppOf(Object<SelectionObj>());
   if (LongArg(Unit, wdCharacter) != wdCharacter || LongArg(Extend, 0) != 0)
-    AfxThrowOleDispatchException("Only moving by characters is offered.", E_NOTIMPL);
+    AfxThrowOleDispatchException("只支持按字符移动。", E_NOTIMPL);
   long count = LongArg(Count, 1), moved = 0;
   auto& blocks = a->Active()->data.blocks;
   Position& p = a->sel;
@@ -676,7 +676,7 @@ long Selection::MoveRight(VARIANT* Unit, VARIANT* Count, VARIANT* Extend) {
 float _Font::GetSize() { return AppOf(Object<FontObj>())->typingSize; }
 void _Font::SetSize(float size) {
   AppObj* a = AppOf(Object<FontObj>());
-  if (!(size >= 1 && size <= 1638)) AfxThrowOleDispatchException("The value is out of range.", E_INVALIDARG);
+  if (!(size >= 1 && size <= 1638)) AfxThrowOleDispatchException("数值超出范围。", E_INVALIDARG);
   a->Active();
   a->typingSize = size;
 }
@@ -687,8 +687,8 @@ long _ParagraphFormat::GetAlignment() {
 }
 void _ParagraphFormat::SetAlignment(long alignment) {
   AppObj* a = AppOf(Object<ParagraphFormatObj>());
-  if (alignment < 0 || alignment > 3) AfxThrowOleDispatchException("The value is out of range.", E_INVALIDARG);
-  if (a->sel.inCell) AfxThrowOleDispatchException("Cell paragraph formats are not offered.", E_NOTIMPL);
+  if (alignment < 0 || alignment > 3) AfxThrowOleDispatchException("数值超出范围。", E_INVALIDARG);
+  if (a->sel.inCell) AfxThrowOleDispatchException("不支持单元格段落格式。", E_NOTIMPL);
   a->SelBlock().para.alignment = alignment;
 }
 
@@ -697,10 +697,10 @@ LPDISPATCH Tables::Add(LPDISPATCH range, long NumRows, long NumColumns, VARIANT*
                        VARIANT* AutoFitBehavior) {
   DocumentObj* d = DocOf(Object<TablesObj>());
   RangeObj* r = dynamic_cast<RangeObj*>(range);
-  if (!r || r->owner != d) AfxThrowOleDispatchException("The range is not in this document.", E_INVALIDARG);
-  if (r->pos.inCell) AfxThrowOleDispatchException("Tables inside tables are not offered.", E_NOTIMPL);
+  if (!r || r->owner != d) AfxThrowOleDispatchException("该区域不在此文档中。", E_INVALIDARG);
+  if (r->pos.inCell) AfxThrowOleDispatchException("不支持表格中的表格。", E_NOTIMPL);
   if (NumRows < 1 || NumRows > 32767 || NumColumns < 1 || NumColumns > 63)
-    AfxThrowOleDispatchException("The number must be between 1 and 63 columns and 32767 rows.", E_INVALIDARG);
+    AfxThrowOleDispatchException("列数必须在 1 到 63 之间，行数不超过 32767。", E_INVALIDARG);
   auto t = std::make_shared<TableData>();
   t->rows = NumRows;
   t->cols = NumColumns;
@@ -710,7 +710,7 @@ LPDISPATCH Tables::Add(LPDISPATCH range, long NumRows, long NumColumns, VARIANT*
   auto& blocks = d->data.blocks;
   size_t at = r->pos.block;
   if (at >= blocks.size() || blocks[at].isTable)
-    AfxThrowOleDispatchException("The range is no longer valid.", E_INVALIDARG);
+    AfxThrowOleDispatchException("该区域已失效。", E_INVALIDARG);
   if (r->pos.off > 0) {
     // The paragraph is cut at the insertion point; the table goes between.
     Block tail;
@@ -734,7 +734,7 @@ LPDISPATCH Tables::Item(long Index) {
   DocumentObj* d = DocOf(Object<TablesObj>());
   auto tables = TablesOf(d->data);
   if (Index < 1 || Index > (long)tables.size())
-    AfxThrowOleDispatchException("The requested member of the collection does not exist.", E_INVALIDARG);
+    AfxThrowOleDispatchException("集合所要求的成员不存在。", E_INVALIDARG);
   return new TableObj(d, tables[(size_t)Index - 1]);
 }
 long Tables::GetCount() { return (long)TablesOf(DocOf(Object<TablesObj>())->data).size(); }
@@ -748,7 +748,7 @@ long Rows::GetAlignment() { return Object<RowsObj>()->table->rowAlignment; }
 void Rows::SetAlignment(long alignment) {
   RowsObj* r = Object<RowsObj>();
   DocOf(r);
-  if (alignment < 0 || alignment > 2) AfxThrowOleDispatchException("The value is out of range.", E_INVALIDARG);
+  if (alignment < 0 || alignment > 2) AfxThrowOleDispatchException("数值超出范围。", E_INVALIDARG);
   r->table->rowAlignment = alignment;
 }
 long Rows::GetCount() { return Object<RowsObj>()->table->rows; }

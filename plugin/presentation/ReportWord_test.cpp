@@ -228,7 +228,7 @@ TEST_F(ReportWordTest, FailuresLeaveNoWorkFiles) {
   fs::copy_file(install_ + "TamberReport.srb", install_ + "body.keep");
   std::ofstream(install_ + "TamberReport.srb") << "not a document";
   out = Generate(d, false);
-  EXPECT_NE(std::string::npos, out.find("Word cannot open the document")) << out;
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("Word 无法打开文档"))) << out;
   EXPECT_EQ(std::vector<std::string>{fs::path(Report()).filename().string()}, WorkFiles());
   EXPECT_EQ("the report made before", Text(Report()));
   fs::rename(install_ + "body.keep", install_ + "TamberReport.srb");
