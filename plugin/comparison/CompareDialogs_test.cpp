@@ -20,6 +20,17 @@ class CompareDialogsTest : public CompareHostTest {
   CompareDialogsTest() : CompareHostTest("mlcmpdlg") {}
 };
 
+// A point's result of one storey, without interval texts.
+CCompareRecord OneStorey(int number, int before, int after) {
+  CCompareRecord r;
+  r.number = number;
+  r.beforeValues.Add(before);
+  r.afterValues.Add(after);
+  r.beforeTexts.Add("");
+  r.afterTexts.Add("");
+  return r;
+}
+
 TEST_F(CompareDialogsTest, CaptionsByTimeBasisAndStatisticsMode) {
   struct Case {
     bool beijing;
@@ -350,12 +361,7 @@ TEST_F(CompareDialogsTest, SingleSchemeGridLeavesMissingValuesEmpty) {
 TEST_F(CompareDialogsTest, GridOpensStoreyRowsOnDoubleClickOnly) {
   CSetMLayParaDlg* dlg = OpenLine();
   ASSERT_NE(nullptr, dlg);
-  CCompareRecord r;
-  r.number = 1;
-  r.afterValues.Add(100);
-  r.beforeValues.Add(200);
-  r.afterTexts.Add("");
-  r.beforeTexts.Add("");
+  CCompareRecord r = OneStorey(1, 200, 100);
   dlg->m_results.Add(r);
   dlg->m_nExistingCount = dlg->m_nProposedCount = 1;
   dlg->RefillGrid(true);
@@ -371,12 +377,7 @@ TEST_F(CompareDialogsTest, GridOpensStoreyRowsOnDoubleClickOnly) {
 }  // namespace
 
 TEST_F(CompareDialogsTest, ExportAndTableOfAnEmptyGridSaySo) {
-  CCompareRecord r;
-  r.number = 1;
-  r.beforeValues.Add(600);
-  r.afterValues.Add(330);
-  r.beforeTexts.Add("");
-  r.afterTexts.Add("");
+  CCompareRecord r = OneStorey(1, 600, 330);
   ASSERT_NE(nullptr, OpenLine());
   ASSERT_NE(nullptr, OpenPoint());
   for (CCompareDlgBase* dlg : {(CCompareDlgBase*)g_pLineCompareDlg, (CCompareDlgBase*)g_pPointCompareDlg}) {

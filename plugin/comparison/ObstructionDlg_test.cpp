@@ -248,6 +248,16 @@ TEST_F(ObstructionDlgTest, HighlightingViewFindsTheShadingBuildings) {
   EXPECT_EQ(0, dlg->m_highlighted.length());
   EXPECT_EQ(0, dlg->m_list.GetItemCount());
   EXPECT_TRUE(dlg->IsWindowVisible());
+
+  // One Esc at the height prompt ends the view: highlights gone, the window
+  // back and its buttons working.
+  out = Run({"@dlg CZdfxDlg click 628", "", "10,40", "", "", "10,40", "", "^C"});
+  EXPECT_EQ(RTNORM, g_lastResult);
+  EXPECT_EQ(0, dlg->m_highlighted.length());
+  EXPECT_TRUE(dlg->IsWindowVisible()) << out;
+  out = Run({"@dlg CZdfxDlg click 628", "^C"});
+  EXPECT_FALSE(Has(out, "@dlg")) << out;
+  EXPECT_TRUE(dlg->IsWindowVisible());
 }
 
 TEST_F(ObstructionDlgTest, TableAndExport) {

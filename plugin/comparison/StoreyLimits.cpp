@@ -9,11 +9,18 @@ namespace {
 
 bool Within(double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; }
 
-// The text without surrounding blanks; false when nothing is left.
-bool Trimmed(const CString& text, CString& out) {
-  out = text;
-  out.Trim(" \t");
-  return !out.IsEmpty();
+// The whole text (blanks around it allowed) through the C conversion; false
+// when nothing or not all of it converts, or the value overflows.
+template <class T, class Convert>
+bool ConvertWhole(const CString& text, Convert convert, T& out) {
+  CString t = text;
+  t.Trim(" \t");
+  if (t.IsEmpty()) return false;
+  const char* s = t;
+  char* end = nullptr;
+  errno = 0;
+  out = convert(s, &end);
+  return end != s && *end == '\0' && errno != ERANGE;
 }
 
 }  // namespace
@@ -27,25 +34,18 @@ bool IsPointNumberValue(double v) { return Within(v, 1, kMaxPointNumber); }
 bool IsPlaneHeightValue(double v) { return Within(v, 0, kMaxPlaneHeight); }
 
 bool ParseRealText(const CString& text, double& out) {
-  CString t;
-  if (!Trimmed(text, t)) return false;
-  const char* s = t;
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(s, &end);
-  if (end == s || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+  double v = 0;
+  if (!ConvertWhole(text, [](const char* s, char** end) { return std::strtod(s, end); }, v) || !std::isfinite(v))
+    return false;
   out = v;
   return true;
 }
 
 bool ParseWholeText(const CString& text, int& out) {
-  CString t;
-  if (!Trimmed(text, t)) return false;
-  const char* s = t;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(s, &end, 10);
-  if (end == s || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  long v = 0;
+  if (!ConvertWhole(text, [](const char* s, char** end) { return std::strtol(s, end, 10); }, v) || v < INT_MIN ||
+      v > INT_MAX)
+    return false;
   out = (int)v;
   return true;
 }

@@ -9,29 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "FileSizeLimitTesting.h"
 #include "headless.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 namespace {
-
-// Writes fail once a file would pass `bytes` (as on a full disk).
-struct FileSizeLimit {
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old);
-    oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
-  }
-  rlimit old;
-  sighandler_t oldHandler;
-};
 
 // A window just opened on the defaults, its table built by the first recheck.
 CStoreyTableState Opened() {
