@@ -298,10 +298,37 @@ void SplitInPlace(char* text, char sep, std::vector<char*>& parts) {
 
 bool IsKey(const char* field, const char* key) { return strcasecmp(field, key) == 0; }
 
+// A plain decimal of at most 15 digits ("-12.375"): the digits as an
+// integer divided by a power of ten, both exact, is strtod's rounding.
+bool ParseShortDecimal(const char* p, double& value) {
+  static const double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  long long digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (;; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (*p - '0');
+      if (point) ++decimals;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || *p != '\0') return false;
+  value = (double)digits / kTens[decimals];
+  if (negative) value = -value;
+  return true;
+}
+
 // A whole field as a finite number (blanks around it allowed).
 bool ParseReal(const char* field, double& value) {
   while (*field == ' ' || *field == '\t') ++field;
   if (*field == '\0') return false;
+  if (ParseShortDecimal(field, value)) return true;
   char* end = nullptr;
   value = std::strtod(field, &end);
   while (*end == ' ' || *end == '\t') ++end;
@@ -317,6 +344,8 @@ bool ParseInt(const char* field, int& value) {
 }
 
 }  // namespace
+
+bool ReadPlotReal(const char* field, double& value) { return ParseReal(field, value); }
 
 CString CPlotFileError::Text(const CString& path) const {
   if (reason.IsEmpty()) return CString();
@@ -1015,17 +1044,29 @@ bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProject
     message = "导入工程至少要包含一代信息!";
     return false;
   }
+  // Each outline's area once; a cell's volume is its area times its height,
+  // as CPlotCell::ComputeVolume finds it.
+  std::vector<double> areas((size_t)c.cellOutlines.GetSize());
+  for (size_t k = 0; k < areas.size(); ++k) areas[k] = std::fabs(PolygonArea(c.cellOutlines[(INT_PTR)k]));
+  const double cube = unitScale * unitScale * unitScale;
+  out.generations.SetSize(c.maxGeneration);
   for (int g = 1; g <= c.maxGeneration; ++g) {
-    CEnvelopeGeneration gen;
+    CEnvelopeGeneration& gen = out.generations[g - 1];
     if (!c.Cells(g, gen.m_cells) || gen.m_cells.GetSize() == 0) {
+      out.generations.RemoveAll();
       if (g == 1)
         message = "导入第一代数据出错!";
       else
         message.Format("导入第%d代数据出错!", g);
       return false;
     }
-    gen.m_dVolume = SumCellVolumes(gen.m_cells, unitScale);
-    out.generations.Add(gen);
+    double volume = 0;
+    for (INT_PTR k = 0; k < gen.m_cells.GetSize(); ++k) {
+      CPlotCell& cell = gen.m_cells[k];
+      cell.m_dVolume = areas[(size_t)k] * cell.m_dHeight / cube;
+      volume += cell.m_dVolume;
+    }
+    gen.m_dVolume = volume;
   }
   out.baseMin = c.baseMin;
   out.baseMax = c.baseMax;

@@ -182,5 +182,9 @@ struct CEnvelopeProjectData {
 // section's, and the file and line).
 bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProjectData& out, CString& message);
 
+// A whole field as a finite number, blanks around it allowed (short plain
+// decimals without strtod, to the same double).
+bool ReadPlotReal(const char* field, double& value);
+
 // "%f" trimmed as TrimmedReal, appended (a faster path for the common range).
 void AppendTrimmedReal(std::string& out, double value);

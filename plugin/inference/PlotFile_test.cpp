@@ -440,6 +440,33 @@ TEST(PlotFileNumbers, FastTrimmedRealsEqualTheFormattedOnes) {
   }
 }
 
+// Numbers read fast equal strtod's, short decimals and others.
+TEST(PlotFileNumbers, FastNumbersEqualStrtod) {
+  std::mt19937_64 rng(5);
+  std::vector<std::string> texts = {"0", "-0", "12.5", "-2.25", "0.1", "123456789012345", "1234567890123456",
+                                    "0.000000000000001", "9007199254740993", "1e5", " 7 ", "3.", ".5", "-.5"};
+  std::uniform_int_distribution<int> digits(1, 17), point(0, 17), sign(0, 1);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int i = 0; i < 50000; ++i) {
+    std::string t = sign(rng) ? "-" : "";
+    const int n = digits(rng), at = point(rng);
+    for (int k = 0; k < n; ++k) {
+      if (k == at) t += '.';
+      t += (char)('0' + digit(rng));
+    }
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    double fast = 0;
+    ASSERT_TRUE(ReadPlotReal(t.c_str(), fast)) << t;
+    const double plain = std::strtod(t.c_str(), nullptr);
+    ASSERT_EQ(plain, fast) << t;
+    ASSERT_EQ(std::signbit(plain), std::signbit(fast)) << t;
+  }
+  double v;
+  for (const char* bad : {"", "-", ".", "nan", "inf", "1e400", "1..2", "1-2", "x"}) EXPECT_FALSE(ReadPlotReal(bad, v)) << bad;
+}
+
 namespace {
 
 // Writes fail once a file would pass `bytes` (as on a full disk).
