@@ -41,10 +41,12 @@ bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double u
   out.m_nStartSecSolar = panel.nStartSecSolar;
   out.m_dUnitScale = unitScale;
 
-  int sunriseMin = (int)(panel.dSunriseHour * 60.0);
-  int sunsetMin = (int)(panel.dSunsetHour * 60.0);
-  if (out.m_nStartMinBj <= sunriseMin) out.m_nStartMinBj = sunriseMin + 1;
-  if (out.m_nEndMinBj >= sunsetMin) out.m_nEndMinBj = sunsetMin - 1;
+  if (!std::isnan(panel.dSunriseHour) && !std::isnan(panel.dSunsetHour)) {
+    int sunriseMin = (int)(panel.dSunriseHour * 60.0);
+    int sunsetMin = (int)(panel.dSunsetHour * 60.0);
+    if (out.m_nStartMinBj <= sunriseMin) out.m_nStartMinBj = sunriseMin + 1;
+    if (out.m_nEndMinBj >= sunsetMin) out.m_nEndMinBj = sunsetMin - 1;
+  }
   if (out.m_nEndMinBj < out.m_nStartMinBj) out.m_nEndMinBj = out.m_nStartMinBj;
   out.m_nSpan = out.m_nEndMinBj - out.m_nStartMinBj;
 

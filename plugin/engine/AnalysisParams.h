@@ -50,7 +50,9 @@ class CAnalysisParams {
 struct CPanelTimes {
   int nStartMinBj = 0, nEndMinBj = 0, nStartSecBj = 0;
   int nStartMinSolar = 0, nEndMinSolar = 0, nStartSecSolar = 0;
-  double dSunriseHour = 0.0, dSunsetHour = 0.0;  // Beijing decimal hours
+  // Beijing decimal hours; NaN on a day without sunrise and sunset (polar
+  // night or midnight sun), when the window is not clipped.
+  double dSunriseHour = 0.0, dSunsetHour = 0.0;
   CString strInterval;                            // the interval edit's text
   bool bBeijingTime = true;
   int nStatMode = 0;  // 0 continuous, 1 cumulative
@@ -75,7 +77,9 @@ struct CStepInputs {
 };
 
 // Fills out from explicit panel values (steps 2 to 7 of the panel reader):
-// defaults, times, clipping to the sunlit day, span, step and step count.
+// defaults, times, clipping to the sunlit day (none without a sunrise: a
+// step with the sun below the horizon is never lit), span, step and step
+// count.
 // False when the interval is below 1 (fields up to the step count are set).
 bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double unitScale);
 

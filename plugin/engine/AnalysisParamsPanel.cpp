@@ -1,6 +1,8 @@
 // The panel forms of GetAnalysisParams and BuildSolarStepTable.
 #include "AnalysisParams.h"
 
+#include <cmath>
+
 #include "DocData.h"
 #include "MainDialog.h"
 #include "SolarDay.h"
@@ -36,6 +38,11 @@ bool GetAnalysisParams(CAnalysisParams& out) {
   panel.nStartSecSolar = dlg->m_nStartSecSolar;
   panel.dSunriseHour = dlg->m_dSunriseHour;
   panel.dSunsetHour = dlg->m_dSunsetHour;
+  // Where the sun neither rises nor sets the panel keeps the last place's
+  // sunrise and sunset: the day is not clipped to them.
+  CSolarDay day(dlg->m_editLatitude.GetDegrees(), dlg->m_editLongitude.GetDegrees(), dlg->m_date);
+  day.Calc();
+  if (day.IsPolar()) panel.dSunriseHour = panel.dSunsetHour = std::nan("");
   panel.strInterval = dlg->m_strInterval;
   if (!FillAnalysisParams(out, panel, GetUnitScale())) return false;
   RefreshNorthAngle();

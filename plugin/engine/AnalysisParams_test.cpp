@@ -41,6 +41,8 @@ TEST(AnalysisParams, ClipsToTheSunlitDayAndCountsSteps) {
       {480, 541, 6.0, 18.0, "20", true, 480, 541, 61, 4},
       {480, 541, 6.0, 18.0, "abc", false, 480, 541, 61, 0},
       {480, 541, 6.0, 18.0, "0", false, 480, 541, 61, 0},
+      // No sunrise or sunset (polar night, midnight sun): nothing to clip to.
+      {60, 1380, std::nan(""), std::nan(""), "10", true, 60, 1380, 1320, 132},
   };
   for (const Case& c : cases) {
     CAnalysisParams p;

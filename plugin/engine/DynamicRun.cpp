@@ -142,14 +142,16 @@ int RunDynamicAnalysis(const AcDbObjectIdArray& ids, CAnalysisPointRecordArray& 
   bool broken = false;
   StepRings rings;
   for (INT_PTR s = 0; s < steps.GetSize() && !broken; ++s) {
-    CastStep(params, steps[s], buildings, roofs, rings);
+    // With the sun below the horizon every point is in the dark.
+    const bool dark = steps[s].BelowHorizon();
+    if (!dark) CastStep(params, steps[s], buildings, roofs, rings);
     const int minute = (int)(steps[s].m_dMinute + 0.5);
     for (INT_PTR i = 0; i < points.GetSize(); ++i) {
       if (acedUsrBrk()) {
         broken = true;
         break;
       }
-      if (IsShaded(points[i].m_pt, rings)) {
+      if (dark || IsShaded(points[i].m_pt, rings)) {
         CMinutePair shaded(1, minute);
         points[i].m_events.Add(shaded);
       }

@@ -72,6 +72,41 @@ TEST(DynamicRun, LineWallShadesInTheStepsBasis) {
   EXPECT_EQ(355, longest);
 }
 
+// Polar night: with the sun below the horizon at every step no point is
+// lit, also where no building stands (the shadows of a sun below the
+// horizon are not cast).
+TEST(DynamicRun, NothingIsLitWithTheSunBelowTheHorizon) {
+  kdhost::HostFixture host;
+  AcDbObjectIdArray ids;
+  ids.append(AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), 30, engine_names::kBuildingLayer));
+  Ctamberdlg panel;
+  panel.m_nStatMode = 1;
+  for (int m = 480; m <= 960; m += 10) {
+    CSolarStep s;
+    s.m_dShadowAzimuth = M_PI / 2;
+    s.m_dAltitude = -0.3;
+    s.m_dCotAltitude = 1 / std::tan(s.m_dAltitude);
+    s.m_dMinute = m;
+    panel.m_solarSteps.Add(s);
+  }
+  g_pMainDlg = &panel;
+  CAnalysisParams params;
+  params.m_nStartMinBj = 480;
+  params.m_nEndMinBj = 960;
+  params.m_nStep = 10;
+  CAnalysisPointRecordArray points;
+  points.SetSize(2);
+  points[0].m_pt = AcGePoint3d(5, -10, 0);
+  points[1].m_pt = AcGePoint3d(100, 100, 0);
+  AcDbObjectIdArray labels;
+  EXPECT_EQ(1, RunDynamicAnalysis(ids, points, 0, 2.5, labels, params));
+  g_pMainDlg = nullptr;
+  for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+    EXPECT_EQ(0, points[i].m_nTotalLit) << i;
+    EXPECT_EQ(0, points[i].m_nLongestLit) << i;
+  }
+}
+
 TEST(DynamicRun, ClosedCurveEndSampledOnce) {
   kdhost::HostFixture host;
   AcDbObjectIdArray curves;

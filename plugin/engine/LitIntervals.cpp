@@ -32,7 +32,10 @@ void SortIntervalsByLength(CMinutePairArray& list, int lo, int hi) {
 bool ComputeLitIntervals(const CAnalysisParams& params, const CSolarStepArray& steps,
                          CSamplePoint& point) {
   const int nShaded = (int)point.m_shadedMinutes.GetSize();
-  if (nShaded == 0) {
+  // Steps with the sun below the horizon count as shaded.
+  bool anyDark = false;
+  for (INT_PTR s = 0; s < steps.GetSize() && !anyDark; ++s) anyDark = steps[s].BelowHorizon();
+  if (nShaded == 0 && !anyDark) {
     int span = params.m_nEndMinBj - params.m_nStartMinBj;
     point.m_nTotalLit = point.m_nLongestLit = span;
     CMinutePair run(params.m_nStartMinBj, params.m_nEndMinBj);
@@ -55,13 +58,17 @@ bool ComputeLitIntervals(const CAnalysisParams& params, const CSolarStepArray& s
   int runStart = 0;
   for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
     int m = (int)steps[s].m_dMinute;
-    if (m == point.m_shadedMinutes[k]) {
+    bool shaded = false;
+    if (nShaded > 0 && m == point.m_shadedMinutes[k]) {
+      shaded = true;
+      if (k < nShaded - 1) ++k;
+    }
+    if (shaded || steps[s].BelowHorizon()) {
       if (inRun) {
         CMinutePair run(runStart, m);
         runs.Add(run);
         inRun = false;
       }
-      if (k < nShaded - 1) ++k;
     } else if (!inRun) {
       runStart = m;
       inRun = true;

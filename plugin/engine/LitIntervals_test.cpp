@@ -69,6 +69,34 @@ TEST(LitIntervals, ShadedEverywhereKeepsTheOldLongestRun) {
   EXPECT_EQ(1, pt.m_longest.m_nStart);
 }
 
+// Steps with the sun below the horizon light nothing, whatever the records
+// say: all of them (polar night), or those before sunrise when a window is
+// not clipped to the sunlit day.
+TEST(LitIntervals, StepsBelowTheHorizonAreNeverLit) {
+  struct Case {
+    const char* name;
+    int darkUntil;  // steps before this minute have the sun below the horizon
+    std::vector<int> shaded;
+    Runs want;
+    int total;
+  } cases[] = {
+      {"polar night", 961, {}, {}, 0},
+      {"polar night, some shaded too", 961, {600, 605}, {}, 0},
+      {"dark until 8:30", 510, {}, {{510, 960}}, 450},
+      {"dark until 8:30, then shaded", 510, {510, 700}, {{515, 700}, {705, 960}}, 440},
+  };
+  CAnalysisParams p = Params(480, 960);
+  for (const Case& c : cases) {
+    CSolarStepArray steps = Steps(480, 960, 5);
+    for (INT_PTR k = 0; k < steps.GetSize(); ++k) steps[k].m_dAltitude = steps[k].m_dMinute < c.darkUntil ? -0.3 : 0.3;
+    CSamplePoint pt;
+    for (int m : c.shaded) pt.m_shadedMinutes.Add(m);
+    ASSERT_TRUE(ComputeLitIntervals(p, steps, pt));
+    EXPECT_EQ(c.want, ToRuns(pt.m_litIntervals)) << c.name;
+    EXPECT_EQ(c.total, pt.m_nTotalLit) << c.name;
+  }
+}
+
 TEST(LitIntervals, TrueSolarBasisShiftsTheWholeDay) {
   CAnalysisParams p = Params(480, 960);
   p.m_bBeijingTime = false;

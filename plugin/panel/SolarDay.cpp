@@ -67,6 +67,14 @@ void CSolarDay::Calc() {
 
 bool CSolarDay::IsPolar() const { return std::isnan(m_dSunriseSolar); }
 
+// Without a sunrise the sign of the noon altitude, sin(90 - |lat - decl|),
+// holds all day.
+bool CSolarDay::IsPolarNight() const {
+  return IsPolar() && m_dSinLatitude * m_dSinDeclination + m_dCosLatitude * m_dCosDeclination < 0;
+}
+
+bool CSolarDay::IsMidnightSun() const { return IsPolar() && !IsPolarNight(); }
+
 bool CSolarDay::AltitudeUnreached() const { return std::isnan(m_dAltitudeMorning); }
 
 double CSolarDay::EquationOfTime(int month, int day) {

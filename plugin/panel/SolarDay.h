@@ -5,7 +5,8 @@
 //
 // Construct with signed decimal degrees (north, east positive), call Calc,
 // read the members. At latitudes where the sun neither rises nor sets the
-// sunrise and sunset are NaN (IsPolar() tells); callers check before using.
+// sunrise and sunset are NaN (IsPolar() tells, and IsPolarNight() or
+// IsMidnightSun() which of the two); callers check before using.
 #pragma once
 
 #include <afxdisp.h>
@@ -30,6 +31,10 @@ class CSolarDay {
   // True when the day has no sunrise (polar day or night); the four sunrise
   // and sunset members are then NaN.
   bool IsPolar() const;
+  // The sun stays below the horizon all day (polar night) or above it all
+  // day (midnight sun); both false on a day with a sunrise.
+  bool IsPolarNight() const;
+  bool IsMidnightSun() const;
   // True when TimesOfAltitude found no time (the sun never reaches it).
   bool AltitudeUnreached() const;
 

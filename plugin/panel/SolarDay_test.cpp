@@ -95,4 +95,34 @@ TEST(SolarDay, AltitudeTimesAndPolarDays) {
   EXPECT_TRUE(polar.IsPolar());
 }
 
+// Which of the two a day without a sunrise is: the sun below the horizon
+// all day or above it all day, in either hemisphere and next to the pole.
+TEST(SolarDay, PolarNightAndMidnightSun) {
+  const double nearPole = 89 + 59 / 60.0 + 59 / 3600.0;
+  struct Case {
+    double latitude;
+    int month, day;
+    bool night, midnightSun;
+  } cases[] = {
+      {80, 12, 22, true, false},        {nearPole, 12, 22, true, false}, {80, 6, 22, false, true},
+      {nearPole, 6, 22, false, true},   {-80, 12, 22, false, true},      {-80, 6, 22, true, false},
+      {39.9, 12, 22, false, false},     {60, 12, 22, false, false},
+  };
+  for (const Case& c : cases) {
+    CSolarDay day(c.latitude, 116.38, COleDateTime(2026, c.month, c.day, 0, 0, 0));
+    day.Calc();
+    EXPECT_EQ(c.night, day.IsPolarNight()) << c.latitude << " " << c.month;
+    EXPECT_EQ(c.midnightSun, day.IsMidnightSun()) << c.latitude << " " << c.month;
+    double altitude = 0, azimuth = 0;
+    day.GetAltitudeAzimuth(12, 0, 0, altitude, azimuth);
+    if (c.night) {
+      EXPECT_LT(altitude, 0);
+    }
+    day.GetAltitudeAzimuth(0, 30, 0, altitude, azimuth);
+    if (c.midnightSun) {
+      EXPECT_GT(altitude, 0);
+    }
+  }
+}
+
 }  // namespace

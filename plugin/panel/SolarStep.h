@@ -12,6 +12,8 @@ struct CSolarStep {
   double m_dAltitude = 0;       // radians
 
   void Clear() { m_dShadowAzimuth = m_dCotAltitude = m_dMinute = m_dAltitude = 0; }
+  // The sun below the horizon (polar night): nothing is lit at this step.
+  bool BelowHorizon() const { return m_dAltitude < 0; }
 };
 
 typedef CArray<CSolarStep, const CSolarStep&> CSolarStepArray;
