@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EnvelopeRecords.h"
+#include "PlotFile.h"
 #include "Meshing.h"
 #include "ObstructionTestSupport.h"
 
@@ -49,5 +50,25 @@ inline void NorthWindows(int count, bool cumulative, CEnvelopeWindowArray& out) 
     out.Add(w);
   }
 }
+
+// The window's part of a project: one plot, the winter steps at 10 minutes,
+// windows north of the plots.
+struct ProjectHead {
+  ProjectHead(const AcGePoint3dArray& plot, double metresHigh, int windowCount) {
+    outlines.Add(plot);
+    metres.Add(metresHigh);
+    obstruction_test::WinterSteps(480, 960, 10, steps);
+    NorthWindows(windowCount, false, windows);
+    head.outlines = &outlines;
+    head.heightsMetres = &metres;
+    head.steps = &steps;
+    head.envelopeWindows = &windows;
+  }
+  CPlotOutlineArray outlines;
+  CPlotHeightArray metres;
+  CSolarStepArray steps;
+  CEnvelopeWindowArray windows;
+  CEnvelopeProjectHead head;
+};
 
 }  // namespace envelope_test

@@ -36,32 +36,14 @@ CString WorkingFile(int gens) {
   return path;
 }
 
-struct CHead {
-  CHead() {
-    outlines.Add(envelope_test::Rect(0, 0, 40, 30));
-    metres.Add(45);
-    obstruction_test::WinterSteps(480, 960, 10, steps);
-    envelope_test::NorthWindows(10, false, windows);
-    head.plots = 1, head.buildings = 2, head.windows = 10, head.spacing = 2, head.minutes = 120;
-    head.outlines = &outlines;
-    head.heightsMetres = &metres;
-    head.steps = &steps;
-    head.envelopeWindows = &windows;
-  }
-  CPlotOutlineArray outlines;
-  CPlotHeightArray metres;
-  CSolarStepArray steps;
-  CEnvelopeWindowArray windows;
-  CEnvelopeProjectHead head;
-};
-
 // Export, then import: the project read whole and the working file rebuilt.
 void BM_ExportAndImport(benchmark::State& state) {
   const int gens = (int)state.range(0);
   const CString working = WorkingFile(gens);
   const CString project = (Folder() + "project.dat").c_str();
   const CString rebuilt = (Folder() + "rebuilt.dat").c_str();
-  CHead h;
+  envelope_test::ProjectHead h(envelope_test::Rect(0, 0, 40, 30), 45, 10);
+  h.head.plots = 1, h.head.buildings = 2, h.head.windows = 10, h.head.spacing = 2, h.head.minutes = 120;
   for (auto _ : state) {
     CString message;
     if (!ExportEnvelopeProject(working, project, h.head, message)) state.SkipWithError("export");
@@ -82,7 +64,8 @@ BENCHMARK(BM_ExportAndImport)->Arg(6000)->Unit(benchmark::kMillisecond)->Iterati
 void BM_Parts(benchmark::State& state) {
   const CString working = WorkingFile(6000);
   const CString project = (Folder() + "project.dat").c_str();
-  CHead h;
+  envelope_test::ProjectHead h(envelope_test::Rect(0, 0, 40, 30), 45, 10);
+  h.head.plots = 1, h.head.buildings = 2, h.head.windows = 10, h.head.spacing = 2, h.head.minutes = 120;
   CString message;
   for (auto _ : state) {
     if (state.range(0) == 0) ExportEnvelopeProject(working, project, h.head, message);

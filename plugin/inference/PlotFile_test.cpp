@@ -14,6 +14,7 @@
 #include <string>
 
 #include "EnvelopeTestSupport.h"
+#include "FileSizeLimitTesting.h"
 #include "headless.h"
 
 namespace {
@@ -381,20 +382,9 @@ TEST_F(PlotFileTest, OnePassReadingAndExportEqualThePlainOnes) {
     }
   }
 
-  CPlotOutlineArray outlines;
-  CPlotHeightArray metres;
-  outlines.Add(envelope_test::Rect(-3.5, 0, 60.25, 40));
-  metres.Add(45);
-  CSolarStepArray steps;
-  obstruction_test::WinterSteps(480, 960, 10, steps);
-  CEnvelopeWindowArray windows;
-  envelope_test::NorthWindows(3, false, windows);
-  CEnvelopeProjectHead head;
+  envelope_test::ProjectHead h(envelope_test::Rect(-3.5, 0, 60.25, 40), 45, 3);
+  CEnvelopeProjectHead& head = h.head;
   head.plots = 1, head.buildings = 2, head.windows = 3, head.spacing = 2, head.minutes = 90;
-  head.outlines = &outlines;
-  head.heightsMetres = &metres;
-  head.steps = &steps;
-  head.envelopeWindows = &windows;
   const std::string fast = path_ + ".fast", plain = path_ + ".plain";
   CString message;
   std::vector<int> progress;
@@ -467,26 +457,6 @@ TEST(PlotFileNumbers, FastNumbersEqualStrtod) {
   for (const char* bad : {"", "-", ".", "nan", "inf", "1e400", "1..2", "1-2", "x"}) EXPECT_FALSE(ReadPlotReal(bad, v)) << bad;
 }
 
-namespace {
-
-// Writes fail once a file would pass `bytes` (as on a full disk).
-struct FileSizeLimit {
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old);
-    oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
-  }
-  rlimit old;
-  sighandler_t oldHandler;
-};
-
-}  // namespace
 
 // A full disk: an append fails and leaves the file as it was; a file
 // written anew keeps the previous one; the project export writes nothing.
@@ -507,20 +477,9 @@ TEST_F(PlotFileTest, FullDiskKeepsThePreviousFile) {
   ASSERT_TRUE(f.ReadMaxGeneration(n));
   EXPECT_EQ(1, n);
 
-  CPlotOutlineArray outlines;
-  CPlotHeightArray metres;
-  outlines.Add(envelope_test::Rect(0, 0, 10, 10));
-  metres.Add(30);
-  CSolarStepArray steps;
-  obstruction_test::WinterSteps(480, 960, 10, steps);
-  CEnvelopeWindowArray windows;
-  envelope_test::NorthWindows(2, false, windows);
-  CEnvelopeProjectHead head;
+  envelope_test::ProjectHead h(envelope_test::Rect(0, 0, 10, 10), 30, 2);
+  CEnvelopeProjectHead& head = h.head;
   head.spacing = 2;
-  head.outlines = &outlines;
-  head.heightsMetres = &metres;
-  head.steps = &steps;
-  head.envelopeWindows = &windows;
   const std::string project = path_ + ".project";
   Put(project, "old project");
   CString message;
