@@ -259,9 +259,15 @@ TEST_F(EnvelopeDlgTest, PicksRunsOutputsExportsAndImports) {
   EXPECT_TRUE(Has(exported, "#PTARRBEGIN\r\n4|50|-40#0|60#0|60#10|-40#10\r\n#PTARREND"));
   std::vector<double> volumes;
   for (INT_PTR i = 0; i < gens.GetSize(); ++i) volumes.push_back(gens[i].m_dVolume);
+  // Another host's working file in the same install folder is not this window's.
+  const std::string other = install_ + "PlotInfo.1.dat";
+  std::ofstream(other) << "#BASE|0|0|1|1|1|1\r\n";
+  EXPECT_NE(other, Working());
   Run({"@dlg CEnvelopeDlg close"});
   ASSERT_EQ(nullptr, g_pEnvelopeDlg);
   EXPECT_FALSE(std::ifstream(Working()).good());
+  EXPECT_TRUE(std::ifstream(other).good());
+  std::remove(other.c_str());
 
   Run({"CALVOLUME"});
   dlg = g_pEnvelopeDlg;
@@ -435,6 +441,11 @@ TEST_F(EnvelopeDlgTest, PlotSetInMetresAndMillimetres) {
   EXPECT_TRUE(Has(headless::EndCapture(), u8"有1个地块无法分析!"));
   ASSERT_EQ(1, set.m_plotIds.length());
   EXPECT_EQ(100.0, set.m_maxHeights[0]);
+  // A spacing that would make 10^9 cells is refused before meshing.
+  CSolarStepArray none;
+  EXPECT_FALSE(set.BuildCells(none, 0.001));
+  EXPECT_EQ(0, set.m_cells.GetSize());
+  EXPECT_TRUE(set.BuildCells(none, 2.0));
   g_pMainDlg->m_nUnitScale = 1000;
   ids.removeAll();
   ids.append(plot_);

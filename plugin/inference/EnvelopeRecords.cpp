@@ -127,6 +127,19 @@ bool CPlotSet::BuildCells(const CSolarStepArray& steps, double spacingMetres) {
   m_dSpacing = spacingMetres * m_dUnitScale;
   m_steps.Copy(steps);
   m_cells.RemoveAll();
+  // The grid's size first: a spacing too fine for the plots would mesh for ever.
+  double estimate = 0;
+  for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) {
+    const AcGePoint3dArray& pts = m_outlines[i];
+    if (pts.isEmpty()) continue;
+    double x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+    for (int k = 1; k < pts.length(); ++k) {
+      x0 = std::min(x0, pts[k].x), x1 = std::max(x1, pts[k].x);
+      y0 = std::min(y0, pts[k].y), y1 = std::max(y1, pts[k].y);
+    }
+    estimate += (std::floor((x1 - x0) / m_dSpacing) + 1) * (std::floor((y1 - y0) / m_dSpacing) + 1);
+  }
+  if (!(m_dSpacing > 0) || !(estimate <= kPlotMaxCells)) return false;
   for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) {
     CKdOutlineArray pieces;
     if (!MeshPolygonGrid(m_outlines[i], m_dSpacing, pieces)) return false;

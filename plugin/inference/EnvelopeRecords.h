@@ -33,6 +33,9 @@ const int kMinutesPerDay = 1440;
 // The highest envelope a plot may take, metres: no building is higher.
 const double kPlotMaxHeightMetres = 1000;
 
+// The most cells a grid may have: 2 km square at 2 m.
+const int kPlotMaxCells = 1000000;
+
 // A plot's PLOTHEIGHT text (metres) when it is a number of 0 to the highest.
 bool ReadPlotHeight(const AcDbObjectId& id, double& metres);
 
@@ -78,7 +81,8 @@ class CPlotSet {
   // (nothing changes) or when some id was refused (a message gives their number).
   bool SetPlots(const AcDbObjectIdArray& ids);
   // Grid cells of every plot at spacingMetres; false when outlines and
-  // heights differ in number, a plot cannot be meshed or no cell results.
+  // heights differ in number, the plots' rectangles at the spacing would
+  // hold more than kPlotMaxCells, a plot cannot be meshed or no cell results.
   bool BuildCells(const CSolarStepArray& steps, double spacingMetres);
   // Steps whose whole minute opens, lies in or closes one of the periods.
   bool SelectSteps(const CMinutePairArray& periods, CSelectedStepList& out) const;

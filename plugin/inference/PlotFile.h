@@ -38,7 +38,6 @@ const double kPlotMaxAzimuth = 4 * 3.14159265358979323846;     // a north angle 
 const double kPlotMaxCotangent = 1e7;
 const int kPlotMaxMinutes = 10000;  // the required minutes edit's range
 const int kPlotMaxCount = 1000000;  // plots, buildings and windows of the interface line
-const int kPlotMaxCells = 1000000;  // cells of one grid: 2 km square at 2 m
 const int kPlotMaxSteps = kMinutesPerDay + 1;
 const int kPlotMaxIntervals = kMinutesPerDay + 1;
 

@@ -494,6 +494,25 @@ TEST_F(PlotFileTest, FullDiskKeepsThePreviousFile) {
   std::remove(project.c_str());
 }
 
+// Two host processes on one install folder: each its own working file.
+TEST(PlotFileWorking, EveryProcessHasItsOwn) {
+  int pipeEnds[2];
+  ASSERT_EQ(0, pipe(pipeEnds));
+  const pid_t child = fork();
+  if (child == 0) {
+    const CString path = WorkingFilePath();
+    (void)!write(pipeEnds[1], (const char*)path, (size_t)path.GetLength());
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  char buf[1024] = {0};
+  const ssize_t n = read(pipeEnds[0], buf, sizeof buf - 1);
+  close(pipeEnds[0]);
+  waitpid(child, nullptr, 0);
+  ASSERT_GT(n, 0);
+  EXPECT_NE(std::string(buf), std::string((const char*)WorkingFilePath()));
+}
+
 // Working files of processes that no longer run go; a running one's stays.
 TEST(PlotFileWorking, StaleFilesOfEndedProcessesAreRemoved) {
   const std::string dir = ::testing::TempDir() + "kd_stale_working/";
