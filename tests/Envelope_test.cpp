@@ -58,7 +58,7 @@ TEST(EnvelopeInCadhost, SampleSiteRunOutputsExportAndImport) {
   std::ifstream in(project, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
-  EXPECT_EQ(0u, bytes.str().find("#BASE|10.000000|0.000000|75.000000|22.000000|30.000000|")) << bytes.str().substr(0, 200);
+  EXPECT_EQ(0u, bytes.str().find("#BASE|8.000000|-2.000000|77.000000|24.000000|30.000000|")) << bytes.str().substr(0, 200);
 
   EXPECT_EQ("", DxfCheck(saved));
   kdhost::HostFixture host(saved);

@@ -123,7 +123,8 @@ TEST(HeightInferenceEndToEnd, LabelsAndLogEqualThePlainSearch) {
   std::getline(saved, settings);
   EXPECT_EQ("1|1.000000|120|100.000000|0.100000", settings);
 
-  // The panel as the run had it, on a private copy of the install folder.
+  // The panel as the run had it (the script's panel lines), on a private
+  // copy of the install folder.
   fs::path install = fs::path(::testing::TempDir()) / "kd_height_install";
   fs::remove_all(install);
   fs::copy(ShippedInstallFolder(), install, fs::copy_options::recursive);
@@ -131,6 +132,12 @@ TEST(HeightInferenceEndToEnd, LabelsAndLogEqualThePlainSearch) {
   kdhost::HostFixture host(result);
   headless::BeginCapture();
   ASSERT_TRUE(CreateMainDialog());
+  headless::EndCapture();
+  std::vector<std::string> panelLines;
+  for (const std::string& line : ReadLines(SourceFile("samples/height.scr")))
+    if (line.rfind("@dlg Ctamberdlg ", 0) == 0) panelLines.push_back(line);
+  host.Run(panelLines);
+  headless::BeginCapture();
   ASSERT_EQ(RTNORM, checktamberpara());
   headless::EndCapture();
 

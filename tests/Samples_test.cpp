@@ -1,11 +1,20 @@
-// The sample scripts of samples/: each runs on the bundled site with every line
-// taken, and its result drawing passes the outside reader and holds the
-// analysis's results on their layers and its log entry.
+// The sample scripts of samples/: each runs with every line taken, its result
+// drawing passes the outside reader and holds the analysis's results on
+// their layers and its log entry; each gives the same results when run again
+// on the same install folder after another planner changed every setting it
+// relies on; and what each draws lies clear of the site and of the other
+// outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +24,84 @@
 #include "headless.h"
 #include "razod60.h"
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// How a sample runs: on a drawing of samples/, or, when it continues another
+// sample, on the drawing that one saved and in the folder it ran in.
+struct SampleRun {
+  const char* script;
+  const char* drawing;
+  const char* after;
+  bool random;  // the envelope search is random: its numbers differ from run to run
+};
+
+const SampleRun kRuns[] = {
+    {"along-line", "site.dxf", nullptr, false},
+    {"area", "site.dxf", nullptr, false},
+    {"demo", "site.dxf", nullptr, false},
+    {"envelope", "site.dxf", nullptr, true},
+    {"facade", "site.dxf", nullptr, false},
+    {"facade-isochrones", "site.dxf", nullptr, false},
+    {"height", "height-site.dxf", nullptr, false},
+    {"isochrones", "site.dxf", nullptr, false},
+    {"log", "site.dxf", nullptr, false},
+    {"make-site", "site-outlines.dxf", nullptr, false},
+    {"multifloor", "site.dxf", nullptr, false},
+    {"obstruction", "site.dxf", nullptr, false},
+    {"plotratio", nullptr, "envelope", true},
+    {"position-inference", "site.dxf", nullptr, false},
+    {"report", "site.dxf", nullptr, false},
+    {"shadows", "site.dxf", nullptr, false},
+    {"simulation", "site.dxf", nullptr, false},
+    {"single-point", "site.dxf", nullptr, false},
+    {"windows", "site.dxf", nullptr, false},
+};
+
+void PrintTo(const SampleRun& s, std::ostream* os) { *os << s.script; }
+
+const SampleRun& RunOf(const std::string& name) {
+  for (const SampleRun& r : kRuns)
+    if (name == r.script) return r;
+  ADD_FAILURE() << "no sample " << name;
+  return kRuns[0];
+}
+
+std::vector<std::string> SampleLines(const std::string& name) {
+  return ReadLines(SourceFile("samples/" + name + ".scr"));
+}
+
+// A fresh install folder for the test and the folder around it, where the
+// samples run; with the folders samples/README.md asks to make first.
+std::string StartFolder() {
+  CadhostRun run = RunCadhost({});
+  const std::string dir = fs::path(run.install).parent_path().parent_path().string() + "/";
+  fs::create_directories(dir + "sim-out/steps");
+  return dir;
+}
+
+// One run of a sample in the test's folder (after the sample it continues),
+// its result saved there as NAME-result.dxf. lines: the script, when not the
+// file's own.
+CadhostRun RunSample(const std::string& dir, const std::string& name, std::vector<std::string> lines = {}) {
+  const SampleRun& r = RunOf(name);
+  if (r.after) {
+    EXPECT_EQ(0, RunSample(dir, r.after).exitCode) << r.after;
+  }
+  const std::string drawing = r.after ? dir + r.after + "-result.dxf" : SourceFile(std::string("samples/") + r.drawing);
+  if (lines.empty()) lines = SampleLines(name);
+  return RunCadhost(lines, {drawing}, dir + name + "-result.dxf", true);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// ---- Every sample draws its results ----
 
 struct Layer {
   const char* name;
@@ -27,8 +113,8 @@ struct Sample {
   const char* script;
   std::vector<Layer> layers;
   std::vector<const char*> logEntries;  // names in the named-object dictionary
-  const char* shows = "";               // a text the run prints (UTF-8)
-  std::vector<const char*> exports;     // files written beside the install folder
+  const char* shows;                    // a text the run prints (UTF-8)
+  std::vector<const char*> exports;     // files written in the folder cadhost runs in
 };
 
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.script; }
@@ -45,7 +131,9 @@ const Sample kSamples[] = {
     {"shadows", {{"KD_RZ_SHADE", "*POLYLINE", 10}}, {"阴影分析", "最大阴影范围分析"}, "", {}},
     {"isochrones",
      {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "LINE", 1}, {"KD_RZ_SML", "*POLYLINE", 100}},
-     {"网格法等时线", "单时阴影法等时线", "阴影法全部等时线", "阴影法局部等时线"}, "", {}},
+     {"网格法等时线", "单时阴影法等时线", "阴影法全部等时线", "阴影法局部等时线"},
+     "",
+     {}},
     {"facade-isochrones", {{"KD_RZ_SML", "LINE", 1}, {"KD_RZ_SML_NETWORK", "TEXT", 1}}, {"立面等时线"}, "", {}},
     {"windows",
      {{"KD_RZ_WINGRP", "INSERT", 2}, {"KD_RZ_WINFX", "TEXT", 10}, {"KD_RZ_WINFX", "LINE", 1}},
@@ -53,34 +141,37 @@ const Sample kSamples[] = {
      "",
      {"windows.txt", "windows.xls"}},
     {"log", {{"KD_RZ_SFX", "INSERT", 1}}, {"单点分析", "Log_TotalCmdNumber"}, u8"分析类别: 单点分析", {}},
+    // The plots are outlines of their own: the four buildings stay buildings.
+    {"envelope",
+     {{"KD_RZ_LK", "LWPOLYLINE", 4}, {"KD_RZ_PLOT", "LWPOLYLINE", 2}, {"KD_RZ_BLT", "3DFACE", 1}},
+     {},
+     u8"输出完成!",
+     {"project.dat"}},
+    {"multifloor",
+     {{"KD_RZ_DIMLINECMP", "CIRCLE", 10}, {"KD_RZ_DIMLINECMP", "LINE", 4}, {"KD_RZ_DCDDCMP", "INSERT", 3}},
+     {"多层沿线比较", "多层单点比较"},
+     u8"[window] CSetMLayParaPTDlg \"多层单点比较分析(北京时,连续)\"",
+     {"multifloor-line.txt", "multifloor-line.xls", "multifloor-point.txt", "multifloor-point.xls"}},
+    {"report", {}, {}, "[Word] visible: ", {u8"install/TamberTemp/某规划设计院日照分析报告书.doc"}},
+    {"simulation", {}, {}, u8"[图形打包] 生成AVI文件完毕!", {"sim-out/picture.bmp", "sim-out/day.avi"}},
 };
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 class SampleScript : public ::testing::TestWithParam<Sample> {};
 
-TEST_P(SampleScript, RunsOnTheSiteAndDrawsItsResults) {
+TEST_P(SampleScript, RunsAndDrawsItsResults) {
   const Sample& s = GetParam();
-  std::string source = std::getenv("KD_SOURCE_DIR");
-  std::vector<std::string> script = ReadLines(source + "/samples/" + s.script + ".scr");
-  ASSERT_FALSE(script.empty()) << s.script;
-  std::string result = ::testing::TempDir() + "kd_sample_" + s.script + ".dxf";
-  CadhostRun run = RunCadhost(script, {source + "/samples/site.dxf"}, result);
+  const std::string dir = StartFolder();
+  CadhostRun run = RunSample(dir, s.script);
+  const std::string result = dir + s.script + "-result.dxf";
   ASSERT_EQ(0, run.exitCode) << run.output;  // every line taken
   EXPECT_NE(std::string::npos, run.output.find(s.shows)) << run.output;
   EXPECT_EQ("", DxfCheck(result));
   for (const char* name : s.exports) {
-    std::ifstream file(run.install + "../" + name, std::ios::binary);
-    std::string head(2, '\0');
-    EXPECT_TRUE(file.read(&head[0], 2)) << name;
-    // A workbook is a zip archive.
-    if (std::string(name).find(".xls") != std::string::npos) {
+    const std::string head = Slurp(dir + name).substr(0, 2);
+    EXPECT_EQ(2u, head.size()) << name;
+    // Workbooks and documents are zip archives.
+    const std::string n = name;
+    if (n.find(".xls") != std::string::npos || n.find(".doc") != std::string::npos) {
       EXPECT_EQ("PK", head) << name;
     }
   }
@@ -99,11 +190,272 @@ TEST_P(SampleScript, RunsOnTheSiteAndDrawsItsResults) {
 
 std::string Name(const ::testing::TestParamInfo<Sample>& info) {
   std::string n = info.param.script;
-  for (char& c : n)
-    if (c == '-') c = '_';
+  std::replace(n.begin(), n.end(), '-', '_');
   return n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleScript, ::testing::ValuesIn(kSamples), Name);
+
+// ---- Every sample gives the same results on every run ----
+
+// Another planner's run on the same install folder: every panel value, the
+// height and position windows' settings and side (after an analysis, which
+// stores them), the window lay-out and the multi-floor storeys changed.
+std::vector<std::string> AnotherPlannersRun() {
+  return {"LINE", "10,-1", "30,-1", "",
+          "bzch", "@dlg CLayWindow set 212 3", "@dlg CLayWindow set 213 2.8", "@dlg CLayWindow set 216 0.3",
+          "@dlg CLayWindow set 214 1", "@dlg CLayWindow set 519 1.5", "@dlg CLayWindow set 215 1.2",
+          "@dlg CLayWindow check 287", "@dlg CLayWindow click 2",
+          "jzwwzfx", u8"@dlg CWztsDlg if 604 现状窗户： click 604",
+          "@dlg CWztsDlg click 565", "R", "20,0", "", "@dlg CWztsDlg click 592", "R", "ALL", "",
+          "@dlg CWztsDlg click 602", "R", "15,40", "", "1.35", "", "@dlg CWztsDlg click 603", "R", "20,-1", "", "",
+          "", "@dlg CWztsDlg set 571 90", "@dlg CWztsDlg set 551 2", "@dlg CWztsDlg set 584 20",
+          "@dlg CWztsDlg set 597 10", "@dlg CWztsDlg check 598 0", "@dlg CWztsDlg click 601",
+          "@dlg CWztsDlg click 604", "@dlg CWztsDlg click 2",
+          "@menu 32897", "@dlg CSetMLayParaDlg set 494 5", "@dlg CSetMLayParaDlg set 495 2.8",
+          "@dlg CSetMLayParaDlg set 497 1", "@dlg CSetMLayParaDlg set 496 0.3", "@dlg CSetMLayParaDlg set 520 2",
+          "@dlg CSetMLayParaDlg click 510",
+          "@menu 32898", "@dlg CSetMLayParaPTDlg set 494 5", "@dlg CSetMLayParaPTDlg set 495 2.8",
+          "@dlg CSetMLayParaPTDlg set 497 1", "@dlg CSetMLayParaPTDlg set 496 0.3", "@dlg CSetMLayParaPTDlg close",
+          "@open " + SourceFile("samples/height-site.dxf"),
+          "@menu 32845", u8"@dlg CGdtsDlg if 606 窗户： click 606",
+          "@dlg CGdtsDlg click 592", "R", "C", "-1,-1", "101,13", "",
+          "@dlg CGdtsDlg click 565", "R", "C", "-1,-46", "101,-32", "",
+          "@dlg CGdtsDlg click 594", "R", "20,-2", "", "",
+          "@dlg CGdtsDlg set 604 2", "@dlg CGdtsDlg set 571 90", "@dlg CGdtsDlg set 602 60",
+          "@dlg CGdtsDlg click 601", "@dlg CGdtsDlg click 606", "@dlg CGdtsDlg click 2",
+          "@dlg Ctamberdlg set 1021 \"30 05 00\"", "@dlg Ctamberdlg set 1023 \"100 05 00\"",
+          u8"@dlg Ctamberdlg choose 222 冬至", u8"@dlg Ctamberdlg if 254 开始北京时: click 254",
+          "@dlg Ctamberdlg set 201 09:30:00", "@dlg Ctamberdlg set 202 14:30:00", "@dlg Ctamberdlg set 1020 5",
+          "@dlg Ctamberdlg check 436", "@dlg Ctamberdlg check 438", "@dlg Ctamberdlg check 439 1",
+          "@dlg Ctamberdlg set 268 10"};
+}
+
+// What a planner sees of a run: the printed lines without the clock's times
+// (the log's entries) and the defaults that prompts remember between runs;
+// for a random run, without its numbers.
+std::string Seen(std::string output, bool random) {
+  output = std::regex_replace(output, std::regex(R"(\d\d-\d\d-\d\d \d\d:\d\d:\d\d)"), "<time>");
+  output = std::regex_replace(output, std::regex("<[^<>\n]*>"), "<>");
+  if (random) output = std::regex_replace(output, std::regex("[0-9]+"), "#");
+  return output;
+}
+
+// The entities of a saved drawing, each as its group codes and values in
+// order, without handles and owners; a random run's generations (layer
+// KD_RZ_BLT) left out.
+std::vector<std::string> Entities(const std::string& dxf, bool random) {
+  std::istringstream in(Slurp(dxf));
+  std::string code, value;
+  std::vector<std::string> out;
+  bool inEntities = false, sectionName = false, skip = false;
+  std::string current;
+  auto flush = [&] {
+    if (!current.empty() && !skip) out.push_back(current);
+    current.clear();
+    skip = false;
+  };
+  const std::set<int> ignored = {5, 102, 330, 340, 350, 360, 1005};
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    const int c = std::atoi(code.c_str());
+    if (c == 0 && value == "SECTION") sectionName = true;
+    else if (sectionName && c == 2) inEntities = value == "ENTITIES", sectionName = false;
+    if (!inEntities) continue;
+    if (c == 0) {
+      flush();
+      if (value == "ENDSEC") break;
+    }
+    if (c == 8 && random && value == "KD_RZ_BLT") skip = true;
+    if (!ignored.count(c)) current += std::to_string(c) + "=" + value + "\n";
+  }
+  flush();
+  return out;
+}
+
+// The text files a script exports into the folder it runs in.
+std::map<std::string, std::string> TextExports(const std::string& dir, const std::string& name, bool random) {
+  std::map<std::string, std::string> out;
+  for (const std::string& line : SampleLines(name)) {
+    if (line.rfind("@file ", 0) != 0) continue;
+    const std::string file = line.substr(6, line.find('|') == std::string::npos ? std::string::npos : line.find('|') - 6);
+    if (file.size() > 4 && file.substr(file.size() - 4) == ".txt") out[file] = Seen(Slurp(dir + file), random);
+  }
+  return out;
+}
+
+class SampleTwice : public ::testing::TestWithParam<SampleRun> {};
+
+TEST_P(SampleTwice, GivesTheSameResultsAfterAnotherPlannersRun) {
+  const SampleRun& s = GetParam();
+  const std::string dir = StartFolder();
+  const std::string result = dir + s.script + "-result.dxf";
+  CadhostRun first = RunSample(dir, s.script);
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  const std::vector<std::string> entities = Entities(result, s.random);
+  const std::map<std::string, std::string> exports = TextExports(dir, s.script, s.random);
+  ASSERT_FALSE(entities.empty());
+
+  CadhostRun other = RunCadhost(AnotherPlannersRun(), {SourceFile("samples/site.dxf")}, "", true);
+  ASSERT_EQ(0, other.exitCode) << other.output;
+
+  CadhostRun second = RunSample(dir, s.script);
+  ASSERT_EQ(0, second.exitCode) << second.output;
+  EXPECT_EQ(Seen(first.output, s.random), Seen(second.output, s.random));
+  const std::vector<std::string> again = Entities(result, s.random);
+  EXPECT_EQ(entities.size(), again.size());
+  for (size_t i = 0; i < std::min(entities.size(), again.size()); ++i)
+    if (entities[i] != again[i]) {
+      ADD_FAILURE() << "entity " << i << " first:\n" << entities[i] << "second:\n" << again[i];
+      break;
+    }
+  EXPECT_EQ(exports, TextExports(dir, s.script, s.random));
+}
+
+std::string RunName(const ::testing::TestParamInfo<SampleRun>& info) {
+  std::string n = info.param.script;
+  std::replace(n.begin(), n.end(), '-', '_');
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleTwice, ::testing::ValuesIn(kRuns), RunName);
+
+TEST(Samples, EverySampleScriptIsRun) {
+  std::set<std::string> files, listed;
+  for (const auto& entry : fs::directory_iterator(SourceFile("samples")))
+    if (entry.path().extension() == ".scr") files.insert(entry.path().stem().string());
+  for (const SampleRun& r : kRuns) listed.insert(r.script);
+  EXPECT_EQ(files, listed);
+}
+
+// ---- What samples draw lies clear of the site and of each other ----
+
+// An output: what the script lines from first to last draw (the first line
+// at or after the previous output's last).
+struct Output {
+  const char* script;
+  const char* first;
+  const char* last;
+  const char* what;
+  bool onSite;  // drawn on the site's own buildings or plots
+};
+
+const Output kOutputs[] = {
+    {"windows", "@dlg CWindowAnalysisDlg click 301", "100,60", "window table", false},
+    {"windows", "@dlg CWindowAnalysisDlg click 303", "-150,0", "window elevation", false},
+    {"obstruction", "@dlg CZdfxDlg click 626", "100,60", "obstruction table", false},
+    {"envelope", "@dlg CEnvelopeDlg click 531", "@dlg CEnvelopeDlg click 531", "envelope walls", true},
+    {"envelope", "@dlg CEnvelopeDlg click 545", "100,100", "envelope plan", false},
+    {"envelope", "@dlg CEnvelopeDlg click 4", "180,100", "envelope table", false},
+    {"plotratio", "@dlg CPlotRatioDlg click 525", "300,100", "plot-ratio table", false},
+    {"plotratio", "@dlg CPlotRatioDlg click 587", "Q", "height contours", true},
+    {"plotratio", "@dlg CPlotRatioDlg click 588", "530,100", "height legend", false},
+    {"multifloor", "@dlg CSetMLayParaDlg click 518", "150,60", "along-line comparison table", false},
+    {"multifloor", "@dlg CSetMLayParaPTDlg click 518", "150,-60", "point comparison table", false},
+};
+
+// The script with a save before and after each of its outputs:
+// DIR/NAME-K-before.dxf and DIR/NAME-K-after.dxf, K the output's index.
+std::vector<std::string> ScriptSavingOutputs(const std::string& dir, const std::string& name) {
+  std::vector<std::string> lines = SampleLines(name), out;
+  size_t at = 0;
+  for (size_t k = 0; k < sizeof kOutputs / sizeof kOutputs[0]; ++k) {
+    if (name != kOutputs[k].script) continue;
+    const std::string save = "@save " + dir + name + "-" + std::to_string(k);
+    auto first = std::find(lines.begin() + at, lines.end(), kOutputs[k].first);
+    EXPECT_NE(lines.end(), first) << kOutputs[k].what;
+    auto last = std::find(first, lines.end(), kOutputs[k].last);
+    EXPECT_NE(lines.end(), last) << kOutputs[k].what;
+    if (last == lines.end()) break;
+    out.insert(out.end(), lines.begin() + at, first);
+    out.push_back(save + "-before.dxf");
+    out.insert(out.end(), first, last + 1);
+    out.push_back(save + "-after.dxf");
+    at = last + 1 - lines.begin();
+  }
+  out.insert(out.end(), lines.begin() + at, lines.end());
+  return out;
+}
+
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void Add(const AcDbExtents& e) {
+    x0 = std::min(x0, e.minPoint().x), y0 = std::min(y0, e.minPoint().y);
+    x1 = std::max(x1, e.maxPoint().x), y1 = std::max(y1, e.maxPoint().y);
+  }
+  bool Empty() const { return x0 > x1; }
+  bool Meets(const Box& o) const { return !Empty() && !o.Empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+  return os << "(" << b.x0 << "," << b.y0 << ")-(" << b.x1 << "," << b.y1 << ")";
+}
+
+// The plan box of the entities of a drawing that another drawing lacks
+// (none: all of them).
+Box NewEntitiesBox(const std::string& drawing, const std::string& without = "") {
+  std::set<std::string> old;
+  if (!without.empty()) {
+    kdhost::HostFixture host(without);
+    AcDbObjectIdArray ids;
+    GetObjIdArrOnLayer("*", ids);
+    for (int i = 0; i < ids.length(); ++i) {
+      char handle[32] = "";
+      ids[i].handle().getIntoAsciiBuffer(handle, sizeof handle);
+      old.insert(handle);
+    }
+  }
+  kdhost::HostFixture host(drawing);
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("*", ids);
+  Box box;
+  for (int i = 0; i < ids.length(); ++i) {
+    char handle[32] = "";
+    ids[i].handle().getIntoAsciiBuffer(handle, sizeof handle);
+    if (old.count(handle)) continue;
+    AcDbEntity* e = nullptr;
+    if (acdbOpenAcDbEntity(e, ids[i], AcDb::kForRead) != Acad::eOk) continue;
+    AcDbExtents ext;
+    if (e->getGeomExtents(ext) == Acad::eOk) box.Add(ext);
+    e->close();
+  }
+  return box;
+}
+
+TEST(SampleOutputs, LieClearOfTheSiteAndOfEachOther) {
+  const std::string dir = StartFolder();
+  // Each sample with outputs once, the ones continued first (plotratio after envelope).
+  for (const char* name : {"windows", "obstruction", "envelope", "plotratio", "multifloor"}) {
+    const SampleRun& r = RunOf(name);
+    if (r.after) continue;  // run with the sample that continues it
+    ASSERT_EQ(0, RunSample(dir, name, ScriptSavingOutputs(dir, name)).exitCode) << name;
+    for (const SampleRun& next : kRuns)
+      if (next.after && std::string(next.after) == name) {
+        const std::string drawing = dir + name + "-result.dxf";
+        ASSERT_EQ(0, RunCadhost(ScriptSavingOutputs(dir, next.script), {drawing}, "", true).exitCode) << next.script;
+      }
+  }
+  const Box site = NewEntitiesBox(SourceFile("samples/site.dxf"));
+  std::map<std::string, std::vector<std::pair<const Output*, Box>>> bySite;  // outputs sharing a drawing
+  for (size_t k = 0; k < sizeof kOutputs / sizeof kOutputs[0]; ++k) {
+    const Output& o = kOutputs[k];
+    const std::string save = dir + o.script + "-" + std::to_string(k);
+    const Box box = NewEntitiesBox(save + "-after.dxf", save + "-before.dxf");
+    EXPECT_FALSE(box.Empty()) << o.what;
+    if (!o.onSite) {
+      EXPECT_FALSE(box.Meets(site)) << o.what << " " << box << " covers the site " << site;
+    }
+    const SampleRun& r = RunOf(o.script);
+    bySite[r.after ? r.after : r.script].push_back({&o, box});
+  }
+  for (const auto& drawing : bySite)
+    for (size_t i = 0; i < drawing.second.size(); ++i)
+      for (size_t j = i + 1; j < drawing.second.size(); ++j) {
+        const auto &a = drawing.second[i], &b = drawing.second[j];
+        if (a.first->onSite && b.first->onSite) continue;  // both on the buildings they belong to
+        EXPECT_FALSE(a.second.Meets(b.second))
+            << a.first->what << " " << a.second << " and " << b.first->what << " " << b.second;
+      }
+}
 
 }  // namespace
