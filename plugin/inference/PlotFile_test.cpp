@@ -203,52 +203,7 @@ TEST_F(PlotFileTest, LowerCaseKeywordsAndLfAreRead) {
   EXPECT_EQ(8.0, cells[0].m_dHeight);
 }
 
-// Damaged sections are refused whole.
-TEST_F(PlotFileTest, DamagedSectionsAreRefused) {
-  struct Case {
-    const char* name;
-    const char* text;
-    int section;  // 0 ranges, 1 windows, 2 steps, 3 generation 1, 4 interface
-  };
-  const Case cases[] = {
-      {"negative point count", "#PTARRBEGIN\n-1|30|0#0|1#0\n#PTARREND\n", 0},
-      {"count beyond fields", "#PTARRBEGIN\n9|30|0#0|1#0|1#1\n#PTARREND\n", 0},
-      {"bad coordinate", "#PTARRBEGIN\n3|30|0#0|x#0|1#1\n#PTARREND\n", 0},
-      {"step below one", "#WINBEGIN|0|0|3|1|0\n480|600\n#WINEND\n", 1},
-      {"interval ends first", "#WINBEGIN|0|0|3|1|5\n600|480\n#WINEND\n", 1},
-      {"text minute", "#WINBEGIN|0|0|3|1|5\n480|noon\n#WINEND\n", 1},
-      {"step beyond int", "#WINBEGIN|0|0|3|1|1e10\n480|600\n#WINEND\n", 1},
-      {"minute not a number", "#WINBEGIN|0|0|3|1|5\n480|nan\n#WINEND\n", 1},
-      {"count beyond int", "#PTARRBEGIN\n1e10|30|0#0|1#0\n#PTARREND\n", 0},
-      {"text in a step", "#TAMBERBEGIN\n1#2#x#4\n#TAMBEREND\n", 2},
-      {"text height", "#PTBEGIN\n0#0*1#0*1#1\n#PTEND\n#PLOTBEGIN|1\n9#high\n#PLOTEND\n", 3},
-      {"text spacing", "#INTERFACE|1|1|1|wide|120|1\n", 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Put(path_, c.text);
-    CPlotFile f(path_.c_str());
-    CPlotOutlineArray o;
-    CPlotHeightArray h;
-    CEnvelopeWindowArray w;
-    CSolarStepArray s;
-    CPlotCellArray cells;
-    int a, b, d, m;
-    double sp;
-    bool cum;
-    headless::BeginCapture();
-    switch (c.section) {
-      case 0: EXPECT_FALSE(f.ReadPlotRanges(o, h)); EXPECT_EQ(0, o.GetSize()); break;
-      case 1: EXPECT_FALSE(f.ReadWindows(w)); EXPECT_EQ(0, w.GetSize()); break;
-      case 2: EXPECT_FALSE(f.ReadSteps(s)); break;
-      case 3: EXPECT_FALSE(f.ReadGeneration(1, cells)); break;
-      case 4: EXPECT_FALSE(f.ReadInterface(a, b, d, sp, m, cum)); break;
-    }
-    headless::EndCapture();
-  }
-}
-
-// Damaged numbers and shapes, each refused by its reader with the line named.
+// Damaged numbers and shapes, each refused whole by its reader with the line named.
 TEST_F(PlotFileTest, DamagedInputsNameTheirLine) {
   const std::string cells = "#PTBEGIN\n0#0*1#0*1#1\n#PTEND\n";
   struct Case {
@@ -259,6 +214,18 @@ TEST_F(PlotFileTest, DamagedInputsNameTheirLine) {
     const char* reason;
   };
   const Case cases[] = {
+      {"negative point count", "#PTARRBEGIN\n-1|30|0#0|1#0\n#PTARREND\n", 0, 2, "数目与内容不符"},
+      {"count beyond fields", "#PTARRBEGIN\n9|30|0#0|1#0|1#1\n#PTARREND\n", 0, 2, "数目与内容不符"},
+      {"count beyond int", "#PTARRBEGIN\n1e10|30|0#0|1#0\n#PTARREND\n", 0, 2, "数值无效"},
+      {"bad coordinate", "#PTARRBEGIN\n3|30|0#0|x#0|1#1\n#PTARREND\n", 0, 2, "数值无效"},
+      {"step below one", "#WINBEGIN|0|0|3|1|0\n480|600\n#WINEND\n", 1, 1, "数值超出范围"},
+      {"step beyond int", "#WINBEGIN|0|0|3|1|1e10\n480|600\n#WINEND\n", 1, 1, "数值无效"},
+      {"interval ends first", "#WINBEGIN|0|0|3|1|5\n600|480\n#WINEND\n", 1, 2, "时段次序错误"},
+      {"text minute", "#WINBEGIN|0|0|3|1|5\n480|noon\n#WINEND\n", 1, 2, "数值无效"},
+      {"minute not a number", "#WINBEGIN|0|0|3|1|5\n480|nan\n#WINEND\n", 1, 2, "数值无效"},
+      {"text in a step", "#TAMBERBEGIN\n1#2#x#4\n#TAMBEREND\n", 2, 2, "数值无效"},
+      {"text height", cells + "#PLOTBEGIN|1\n9#high\n#PLOTEND\n", 3, 5, "数值无效"},
+      {"text spacing", "#INTERFACE|1|1|1|wide|120|1\n", 4, 1, "数值无效"},
       {"interval of two billion minutes", "#WINBEGIN|0|0|3|1|5\n0|2000000000\n#WINEND\n", 1, 2, "数值超出范围"},
       {"interval before the day", "#WINBEGIN|0|0|3|1|5\n-5|600\n#WINEND\n", 1, 2, "数值超出范围"},
       {"intervals overlapping", "#WINBEGIN|0|0|3|1|5\n480|600|590|700\n#WINEND\n", 1, 2, "时段次序错误"},
