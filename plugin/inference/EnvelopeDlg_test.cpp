@@ -295,8 +295,9 @@ TEST_F(EnvelopeDlgTest, PicksRunsOutputsExportsAndImports) {
   }
   ASSERT_TRUE(StopAndSettle());
   EXPECT_FALSE(Enabled(536));
-  Run({"@dlg CEnvelopeDlg click 526"});
-  EXPECT_LE(dlg->m_list.GetCount(), n + 1);
+  // Analyse called here, without the pump: the worker's lines wait in the queue.
+  dlg->OnAnalyse();
+  EXPECT_EQ(n, dlg->m_list.GetCount());
   ASSERT_TRUE(RunUntilLines(n + 1));
   ASSERT_TRUE(StopAndSettle());
   CPlotCellArray cells;
