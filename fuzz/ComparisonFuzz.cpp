@@ -2,17 +2,13 @@
 // comparison point's extended data, as a chain of result buffers on its
 // entity, read by the routine that INSERTCMPPT's "S" and the numbering use.
 //
-// Input: one item of the chain per line, a letter and its value:
-//   k N   key (1070)        s TEXT  string (1000)     i N  integer (1070)
-//   l N   long (1071)       r X     real (1040)       p X Y Z  point (1010)
-//   a     another application's data from here on (1001)
-// The chain starts with the point's application. A record is read whole or
+// Input: one item of the chain per line (kdfuzz::XdataChain), after the
+// point's application. A record is read whole or
 // not at all; one read is within the limits, builds its storeys and writes
 // back to a record that reads the same.
 #include "FuzzTarget.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "ComparePoints.h"
 #include "StoreyLimits.h"
@@ -23,58 +19,6 @@
 namespace {
 
 const char* const kOtherApp = "KD_FUZZ_OTHER";
-
-// The chain of the input's lines, after the point's application.
-resbuf* BuildChain(const uint8_t* data, size_t size) {
-  resbuf* head = acutBuildList(1001, kCmpPtApp, RTNONE);
-  resbuf* tail = head;
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    const char kind = line[0];
-    const std::string value = line.size() > 2 ? line.substr(2) : std::string();
-    resbuf* rb = nullptr;
-    switch (kind) {
-      case 'k':
-      case 'i':
-        rb = acutNewRb(1070);
-        rb->resval.rint = (short)atoi(value.c_str());
-        break;
-      case 'l':
-        rb = acutNewRb(1071);
-        rb->resval.rlong = atoi(value.c_str());
-        break;
-      case 's':
-        rb = acutNewRb(1000);
-        rb->resval.rstring = acutNewString(value.c_str());
-        break;
-      case 'a':
-        rb = acutNewRb(1001);
-        rb->resval.rstring = acutNewString(kOtherApp);
-        break;
-      case 'r':
-        rb = acutNewRb(1040);
-        rb->resval.rreal = atof(value.c_str());
-        break;
-      case 'p': {
-        rb = acutNewRb(1010);
-        std::istringstream xyz(value);
-        for (int i = 0; i < 3; ++i) {
-          double v = 0;
-          xyz >> v;
-          rb->resval.rpoint[i] = v;
-        }
-        break;
-      }
-      default:
-        continue;
-    }
-    tail->rbnext = rb;
-    tail = rb;
-  }
-  return head;
-}
 
 // A drawing with one comparison point's block stand-in, made once.
 AcDbObjectId Holder() {
@@ -116,7 +60,7 @@ void RequireWithinLimits(const CCmpPt& pt) {
 
 KD_FUZZ_TARGET(cmppt) {
   const AcDbObjectId id = Holder();
-  resbuf* chain = BuildChain(data, size);
+  resbuf* chain = kdfuzz::XdataChain(kCmpPtApp, kOtherApp, data, size);
   const bool set = SetChain(id, chain);
   acutRelRb(chain);
   if (!set) return 0;

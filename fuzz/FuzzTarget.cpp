@@ -5,8 +5,11 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include <windows.h>
+
+#include "acutads.h"
 
 namespace kdfuzz {
 namespace {
@@ -52,6 +55,57 @@ std::string WriteInstallFile(const char* name, const uint8_t* data, size_t size)
   std::string path = InstallFolder() + name;
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
   return path;
+}
+
+resbuf* XdataChain(const char* app, const char* otherApp, const uint8_t* data, size_t size) {
+  resbuf* head = acutBuildList(1001, app, RTNONE);
+  resbuf* tail = head;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const char kind = line[0];
+    const std::string value = line.size() > 2 ? line.substr(2) : std::string();
+    resbuf* rb = nullptr;
+    switch (kind) {
+      case 'k':
+      case 'i':
+        rb = acutNewRb(1070);
+        rb->resval.rint = (short)atoi(value.c_str());
+        break;
+      case 'l':
+        rb = acutNewRb(1071);
+        rb->resval.rlong = atoi(value.c_str());
+        break;
+      case 's':
+        rb = acutNewRb(1000);
+        rb->resval.rstring = acutNewString(value.c_str());
+        break;
+      case 'a':
+        rb = acutNewRb(1001);
+        rb->resval.rstring = acutNewString(otherApp);
+        break;
+      case 'r':
+        rb = acutNewRb(1040);
+        rb->resval.rreal = atof(value.c_str());
+        break;
+      case 'p': {
+        rb = acutNewRb(1010);
+        std::istringstream xyz(value);
+        for (int i = 0; i < 3; ++i) {
+          double v = 0;
+          xyz >> v;
+          rb->resval.rpoint[i] = v;
+        }
+        break;
+      }
+      default:
+        continue;
+    }
+    tail->rbnext = rb;
+    tail = rb;
+  }
+  return head;
 }
 
 }  // namespace kdfuzz

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct resbuf;
+
 namespace kdfuzz {
 
 typedef int (*Target)(const uint8_t* data, size_t size);
@@ -31,6 +33,13 @@ std::vector<std::string> Names();
 const std::string& InstallFolder();
 // Writes the bytes to a file of the install folder; answers its path.
 std::string WriteInstallFile(const char* name, const uint8_t* data, size_t size);
+
+// An entity's extended data from the input's lines, one item a line, a
+// letter and its value, after the application's own 1001 item:
+//   k N   key (1070)        s TEXT  string (1000)     i N  integer (1070)
+//   l N   long (1071)       r X     real (1040)       p X Y Z  point (1010)
+//   a     otherApp's data from here on (1001)
+resbuf* XdataChain(const char* app, const char* otherApp, const uint8_t* data, size_t size);
 
 }  // namespace kdfuzz
 
