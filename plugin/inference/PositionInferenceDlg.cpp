@@ -1,7 +1,9 @@
 #include "PositionInferenceDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "AnalysisParams.h"
 #include "AssayLog.h"
@@ -93,6 +95,25 @@ CString TrimmedReal(double value) {
   text.Format("%f", value);
   return StrTrim0(text);
 }
+
+// The status-bar meter (0 to 100) over a count of steps, restored when it
+// goes out of scope.
+class CStatusMeter {
+ public:
+  explicit CStatusMeter(int total) : m_nTotal(total > 0 ? total : 1) {
+    acedSetStatusBarProgressMeter("正在分析，请稍候...", 0, 100);
+    acedSetStatusBarProgressMeterPos(0);
+  }
+  ~CStatusMeter() { acedRestoreStatusBar(); }
+  void Step() {
+    ++m_nDone;
+    const int pos = (int)std::min<long long>(100, 100LL * m_nDone / m_nTotal);
+    if (pos != m_nPos) acedSetStatusBarProgressMeterPos(m_nPos = pos);
+  }
+
+ private:
+  int m_nTotal, m_nDone = 0, m_nPos = 0;
+};
 
 resbuf* CurveFilter() { return acutBuildList(RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", RTNONE); }
 
@@ -708,7 +729,14 @@ void CWztsDlg::Analyse() {
     m_progress.SetPos(0);
     EndBusy();
   };
-  auto advance = [this] { m_progress.StepIt(); };
+  // The window's bar and the status-bar meter of the long runs: the steps
+  // of the before pass, then the scan steps of each direction.
+  const int n = ShiftScanSteps(m_nMaxShift, m_dPrecision);
+  CStatusMeter meter((int)in.steps.GetSize() + (n + 1) * (m_bTwoWay ? 2 : 1));
+  auto advance = [this, &meter] {
+    m_progress.StepIt();
+    meter.Step();
+  };
   auto userBreak = [] { return acedUsrBrk() != 0; };
 
   CShiftTester tester(in);
@@ -730,7 +758,6 @@ void CWztsDlg::Analyse() {
   }
 
   const double angle = NormalizeAngle(m_dDirection * kPi / 180.0);
-  const int n = ShiftScanSteps(m_nMaxShift, m_dPrecision);
   m_progress.SetRange32(0, n);
   m_progress.SetStep(1);
   if (OutlinesIntersect(in.existing, in.proposed, angle, 0)) {
@@ -740,12 +767,15 @@ void CWztsDlg::Analyse() {
     return;
   }
 
+  // The candidates the walk asks next are tested ahead, one per core.
+  CShiftAnswers answers(tester);
   const CShiftRun run = RunShiftDirections(
       in, m_dDirection, m_nMaxShift, m_dPrecision, m_bTwoWay != 0,
-      [&](double a, double d) { return tester.Acceptable(a, d); }, userBreak, advance,
+      [&](double a, double d) { return answers.Acceptable(a, d); }, userBreak, advance,
       [&](int direction) {
         if (direction == 1) m_progress.SetPos(0);
-      });
+      },
+      [&](double a, const std::vector<double>& distances) { answers.Prefetch(a, distances); });
   if (run.cancelled) {
     cancel();
     return;

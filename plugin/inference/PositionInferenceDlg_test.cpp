@@ -450,6 +450,8 @@ TEST_F(WztsTest, AnAnalysisDrawsArrowsAndCopiesAndIsLogged) {
   const std::string out = Run({"@dlg CWztsDlg click 601"});
   EXPECT_EQ(0, dlg->m_bBusy);
   EXPECT_FALSE(dlg->m_progress.IsWindowVisible());
+  // The status-bar meter of the long runs shows the progress.
+  EXPECT_TRUE(Has(out, u8"[进度] 正在分析，请稍候...")) << out;
   const std::string forward = U(dlg->m_strForward), backward = U(dlg->m_strBackward);
   EXPECT_NE(std::string::npos, forward.find(" - ")) << out;
   EXPECT_NE(std::string::npos, backward.find(" - ")) << out;

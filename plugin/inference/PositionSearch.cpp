@@ -1,14 +1,47 @@
 #include "PositionSearch.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vuruve60.h"
 
 int ShiftScanSteps(int maxShift, double precision) {
+  // Beyond an int (or not a number) there is no scan; callers refuse such
+  // values before.
+  if (!(precision > 0) || !(maxShift / precision < 1e9)) return 0;
   int n = (int)(maxShift / precision);
   if (maxShift != (int)(n * precision)) ++n;
   return n;
 }
+
+namespace {
+
+// The distance of scan step i, as the walk takes it.
+// Tests of the refinement answered ahead at a time: the brackets within 3
+// tests (6 middles).
+const int kRefineDepth = 3;
+
+double ScanDistance(int i, int n, int maxShift, double precision) {
+  return i == n ? (double)maxShift : i * precision;
+}
+
+// The middles of the brackets the refinement may reach within `depth` tests
+// from (L, U): a pass moves the accepted bound 0.1 m, a refusal the refused
+// one. Bounds are stepped as the walk steps them, so the middles are the
+// very distances it would ask.
+void RefineMiddles(double L, double U, int depth, std::vector<double>& out) {
+  std::vector<double> lows(1, L), highs(1, U);
+  for (int k = 1; k < depth; ++k) {
+    lows.push_back(lows.back() + 0.1);
+    highs.push_back(highs.back() - 0.1);
+  }
+  // Each test moves L up or U down (which way a pass goes depends on the
+  // edge), so the brackets reached are those of a + b < depth steps.
+  for (int a = 0; a < depth; ++a)
+    for (int b = 0; a + b < depth; ++b) out.push_back((lows[a] + highs[b]) / 2);
+}
+
+}  // namespace
 
 CShiftSearchResult SearchShiftRange(int maxShift, double precision, const CShiftSearchHooks& hooks) {
   CShiftSearchResult r;
@@ -17,6 +50,7 @@ CShiftSearchResult SearchShiftRange(int maxShift, double precision, const CShift
   const int N = ShiftScanSteps(maxShift, precision);
   double L = 0, U = 0, L0 = 0, U0 = 0;
   bool first = true, refining = false, startPending = false, endPending = false, overlapped = false;
+  int aheadTo = 0;  // scan steps below it were handed to prefetch
 
   auto startEndBracket = [&] {
     L = E;
@@ -33,11 +67,21 @@ CShiftSearchResult SearchShiftRange(int maxShift, double precision, const CShift
       r.cancelled = true;
       return r;
     }
+    if (hooks.prefetch) {
+      std::vector<double> ahead;
+      if (refining) {
+        RefineMiddles(L, U, kRefineDepth, ahead);
+      } else if (i >= aheadTo) {
+        aheadTo = std::min(N + 1, i + std::max(1, hooks.lookahead));
+        for (int k = i; k < aheadTo; ++k) ahead.push_back(ScanDistance(k, N, maxShift, precision));
+      }
+      if (!ahead.empty()) hooks.prefetch(ahead);
+    }
     double d;
     if (refining)
       d = (L + U) / 2;
     else
-      d = i == N ? (double)maxShift : i * precision;
+      d = ScanDistance(i, N, maxShift, precision);
 
     if (i >= 1 && hooks.overlaps(d)) {
       if (!refining) {

@@ -9,6 +9,7 @@
 #include <afx.h>
 
 #include <functional>
+#include <vector>
 
 struct CShiftSearchHooks {
   // The candidate evaluation at a distance (metres).
@@ -19,6 +20,13 @@ struct CShiftSearchHooks {
   std::function<bool()> userBreak;
   // Called once per search step (the progress bar).
   std::function<void()> advance;
+  // Optional: the distances the walk may ask next, to be answered ahead (on
+  // every core) before the walk asks them one by one; the walk and its
+  // results are the same with it or without it. Called with up to
+  // lookahead scan distances, and while refining with the middles of the
+  // next few brackets whichever way the tests go.
+  std::function<void(const std::vector<double>&)> prefetch;
+  int lookahead = 16;
 };
 
 struct CShiftSearchResult {

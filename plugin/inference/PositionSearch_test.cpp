@@ -62,6 +62,9 @@ TEST(ShiftSearch, ScanStepsAndDistances) {
       {1, 0.3, 4, {0, 0.3, 0.6, 0.9, 1}},
       {100, 1, 100, {}},
   };
+  // A precision that is no number, 0, or too fine for an int of steps gives
+  // no scan (the window refuses such values before).
+  for (double precision : {(double)NAN, 0.0, -1.0, 1e-9}) EXPECT_EQ(0, ShiftScanSteps(10000, precision));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.maxShift);
     EXPECT_EQ(c.n, ShiftScanSteps(c.maxShift, c.precision));

@@ -7,6 +7,7 @@
 #include "DrawingRoutines.h"
 #include "GeomHelpers.h"
 #include "LitIntervals.h"
+#include "ParallelRun.h"
 #include "SamplePoint.h"
 
 namespace {
@@ -105,15 +106,16 @@ std::vector<AcGePoint3d> TestPoints(const CShiftPointArray& points, double unitS
 class CBlockShading {
  public:
   CBlockShading(const CBuildingRecordArray& buildings, const CRoofRecordArray& roofs,
-                const CSolarStepArray& steps, std::vector<AcGePoint3d> points)
-      : m_buildings(buildings), m_roofs(roofs), m_steps(steps), m_points(std::move(points)) {}
+                const CSolarStepArray& steps, std::vector<AcGePoint3d> points, int threads)
+      : m_buildings(buildings), m_roofs(roofs), m_steps(steps), m_points(std::move(points)), m_nThreads(threads) {}
 
   const std::vector<int>& Of(size_t i) {
     if (i >= m_shaded.size()) {
       const size_t first = m_shaded.size(), last = std::min(m_points.size(), std::max(i + 1, first + kBlock));
       std::vector<std::vector<int>> block;
       FindShadedSteps(m_buildings, m_roofs, m_steps,
-                      std::vector<AcGePoint3d>(m_points.begin() + first, m_points.begin() + last), block);
+                      std::vector<AcGePoint3d>(m_points.begin() + first, m_points.begin() + last), block,
+                      m_nThreads);
       for (std::vector<int>& b : block) m_shaded.push_back(std::move(b));
     }
     return m_shaded[i];
@@ -125,6 +127,7 @@ class CBlockShading {
   const CRoofRecordArray& m_roofs;
   const CSolarStepArray& m_steps;
   std::vector<AcGePoint3d> m_points;
+  int m_nThreads;
   std::vector<std::vector<int>> m_shaded;
 };
 
@@ -202,7 +205,7 @@ void CShiftTester::BeforeValues() {
     m_shadedBefore.push_back(std::move(shaded[i]));
 }
 
-bool CShiftTester::Acceptable(double angle, double d) {
+bool CShiftTester::Acceptable(double angle, double d, int threads) const {
   const CShiftInputs& in = m_in;
   const double unit = in.params.m_dUnitScale;
   const bool cumulative = in.cumulative;
@@ -216,7 +219,7 @@ bool CShiftTester::Acceptable(double angle, double d) {
   CBuildingRecordArray shifted;
   for (int b = nExisting; b < nAll; ++b) shifted.Add(buildings[b]);
   const CRoofRecordArray noRoofs;
-  CBlockShading byMoved(shifted, noRoofs, in.steps, TestPoints(in.existingPoints, unit));
+  CBlockShading byMoved(shifted, noRoofs, in.steps, TestPoints(in.existingPoints, unit), threads);
   auto existingMinutes = [&](INT_PTR i, CEngineIntArray& minutes) {
     minutes.RemoveAll();
     const std::vector<char>& before = m_shadedBefore[i];
@@ -232,7 +235,7 @@ bool CShiftTester::Acceptable(double angle, double d) {
     }
   };
   // A moved point: shaded by any record.
-  CBlockShading byAll(buildings, in.roofs, in.steps, TestPoints(moved, unit));
+  CBlockShading byAll(buildings, in.roofs, in.steps, TestPoints(moved, unit), threads);
   auto movedMinutes = [&](INT_PTR i, CEngineIntArray& minutes) {
     minutes.RemoveAll();
     for (int s : byAll.Of((size_t)i)) minutes.Add(StepMinute(in.steps[s]));
@@ -267,6 +270,36 @@ bool CShiftTester::Acceptable(double angle, double d) {
     if (IsShiftHarm(value, in.existingPoints[i].m_nBefore, in.standard)) return false;
   }
   return true;
+}
+
+// ---- Answers found ahead ----
+
+void CShiftAnswers::Prefetch(double angle, const std::vector<double>& distances) {
+  std::vector<double> todo;
+  for (double d : distances)
+    if (m_known.find(std::make_pair(angle, d)) == m_known.end() &&
+        std::find(todo.begin(), todo.end(), d) == todo.end())
+      todo.push_back(d);
+  if (todo.empty()) return;
+  std::vector<char> answers(todo.size(), 0);
+  // One distance per thread; each test keeps to its own thread.
+  RunPointsInParallel((INT_PTR)todo.size(), m_nThreads,
+                      [&](INT_PTR first, INT_PTR last) {
+                        for (INT_PTR k = first; k < last; ++k) answers[k] = m_tester.Acceptable(angle, todo[k], 1);
+                      },
+                      1);
+  for (size_t k = 0; k < todo.size(); ++k) m_known[std::make_pair(angle, todo[k])] = answers[k] != 0;
+  m_nPrefetched += (int)todo.size();
+}
+
+bool CShiftAnswers::Acceptable(double angle, double d) {
+  ++m_nAsked;
+  const auto key = std::make_pair(angle, d);
+  auto it = m_known.find(key);
+  if (it != m_known.end()) return it->second;
+  const bool answer = m_tester.Acceptable(angle, d, m_nThreads);
+  m_known[key] = answer;
+  return answer;
 }
 
 // ---- The plain test ----
@@ -331,11 +364,16 @@ bool CPlainShiftTest::Acceptable(double angle, double d) const {
 CShiftRun RunShiftDirections(const CShiftInputs& in, double directionDeg, int maxShift, double precision,
                              bool twoWay, const std::function<bool(double, double)>& acceptable,
                              const std::function<bool()>& userBreak, const std::function<void()>& advance,
-                             const std::function<void(int)>& beginDirection) {
+                             const std::function<void(int)>& beginDirection,
+                             const std::function<void(double, const std::vector<double>&)>& prefetch) {
   CShiftRun run;
   double angle = NormalizeAngle(directionDeg * M_PI / 180.0);
   CShiftSearchHooks hooks;
   hooks.acceptable = [&](double d) { return acceptable(angle, d); };
+  if (prefetch) {
+    hooks.prefetch = [&](const std::vector<double>& distances) { prefetch(angle, distances); };
+    hooks.lookahead = 2 * ParallelThreadCount(0);
+  }
   hooks.overlaps = [&](double d) { return OutlinesIntersect(in.existing, in.proposed, angle, d * in.params.m_dUnitScale); };
   hooks.userBreak = userBreak;
   hooks.advance = advance;

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "AnalysisParams.h"
@@ -61,13 +63,34 @@ class CShiftTester {
   // Before values; points (pairs) without insolation before are removed.
   void BeforeValues();
   // Whether the proposed buildings moved by d metres along the angle harm
-  // no point (the outline crossing is the search's own test).
-  bool Acceptable(double angle, double d);
+  // no point (the outline crossing is the search's own test). Pure geometry
+  // on the prepared inputs: threads 0 shares the points among every core,
+  // 1 keeps to the calling thread (which may be a worker); the answer does
+  // not depend on it.
+  bool Acceptable(double angle, double d, int threads = 0) const;
 
  private:
   CShiftInputs& m_in;
   // Per existing point, per step: shaded by the existing records.
   std::vector<std::vector<char>> m_shadedBefore;
+};
+
+// The answers of a tester at (angle, distance), kept: Prefetch answers a
+// list of distances at once, one distance per core, each on its own thread
+// alone; Acceptable answers from what is kept, or finds the answer then
+// with every core on its points. Answers equal the tester's.
+class CShiftAnswers {
+ public:
+  explicit CShiftAnswers(const CShiftTester& tester, int threads = 0) : m_tester(tester), m_nThreads(threads) {}
+  void Prefetch(double angle, const std::vector<double>& distances);
+  bool Acceptable(double angle, double d);
+  // Distances answered ahead and asked for (for the tests).
+  int m_nPrefetched = 0, m_nAsked = 0;
+
+ private:
+  const CShiftTester& m_tester;
+  int m_nThreads;
+  std::map<std::pair<double, double>, bool> m_known;
 };
 
 // Before pass, before values and the candidate test of every point at
@@ -89,7 +112,9 @@ struct CShiftRun {
   CShiftSearchResult forward, backward;
   bool cancelled = false;
 };
+// prefetch, when given, takes (angle, distances) the walk may ask next.
 CShiftRun RunShiftDirections(const CShiftInputs& in, double directionDeg, int maxShift, double precision,
                              bool twoWay, const std::function<bool(double, double)>& acceptable,
                              const std::function<bool()>& userBreak, const std::function<void()>& advance,
-                             const std::function<void(int)>& beginDirection = nullptr);
+                             const std::function<void(int)>& beginDirection = nullptr,
+                             const std::function<void(double, const std::vector<double>&)>& prefetch = nullptr);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 
@@ -159,6 +160,58 @@ TEST(ShiftCandidates, FastTestGivesThePlainTestsResults) {
   // The site gives real ranges, some of them refined.
   EXPECT_GE(found, 4);
   EXPECT_GE(refined, 2);
+}
+
+TEST(ShiftCandidates, AnswersFoundAheadOnEveryCoreWalkAsThePlainTest) {
+  // Random sites: the walk with the answers found ahead (a scan distance per
+  // core, the refinement's next brackets at once) asks the same distances
+  // and ends on the same ranges as the walk of the plain test on one thread.
+  std::mt19937 random(20261214);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  const double precisions[] = {0.5, 1, 1.5, 2.5, 3, 7};
+  int prefetched = 0, found = 0;
+  for (int site = 0; site < 8; ++site) {
+    SCOPED_TRACE(site);
+    CShiftInputs in;
+    SiteSize size;
+    size.columns = 4, size.rows = 3, size.roofedBlocks = 2, size.facadeBlocks = 3;
+    size.spacing = 3, size.stepMinutes = 10, size.proposedHeight = uniform(8, 40);
+    BuildSite(in, size);
+    if (random() % 2) in.proposedPoints.RemoveAll();
+    in.pairs = random() % 2 == 0;
+    in.cumulative = random() % 2 == 0;
+    in.standard = 60 + (int)(random() % 120);
+    const double direction = uniform(0, 360);
+    const int maxShift = 10 + (int)(random() % 30);
+    const double precision = precisions[random() % 6];
+    CPlainShiftTest plain(in);
+    CShiftTester fast(in);
+    ASSERT_TRUE(fast.BeforePass(nullptr, nullptr));
+    fast.BeforeValues();
+    std::vector<double> askedPlain, askedAhead;
+    const CShiftRun want = RunShiftDirections(in, direction, maxShift, precision, true, [&](double a, double d) {
+      askedPlain.push_back(d);
+      return plain.Acceptable(a, d);
+    }, nullptr, nullptr);
+    CShiftAnswers answers(fast);
+    const CShiftRun got = RunShiftDirections(
+        in, direction, maxShift, precision, true,
+        [&](double a, double d) {
+          askedAhead.push_back(d);
+          return answers.Acceptable(a, d);
+        },
+        nullptr, nullptr, nullptr, [&](double a, const std::vector<double>& ds) { answers.Prefetch(a, ds); });
+    EXPECT_EQ(askedPlain, askedAhead);
+    for (auto pair : {std::make_pair(&want.forward, &got.forward), std::make_pair(&want.backward, &got.backward)}) {
+      EXPECT_EQ(pair.first->start, pair.second->start);
+      EXPECT_EQ(pair.first->end, pair.second->end);
+      EXPECT_EQ(pair.first->found, pair.second->found);
+      if (pair.first->found) ++found;
+    }
+    prefetched += answers.m_nPrefetched;
+  }
+  EXPECT_GT(prefetched, 0);
+  EXPECT_GE(found, 4);
 }
 
 // ---- The before pass and the candidate test against the old step loops ----
