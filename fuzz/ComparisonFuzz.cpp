@@ -34,19 +34,6 @@ AcDbObjectId Holder() {
   return id;
 }
 
-// The entity's data of both applications replaced by the chain's (none for
-// a null chain).
-bool SetChain(AcDbObjectId id, const resbuf* chain) {
-  AcDbObject* obj = nullptr;
-  if (acdbOpenObject(obj, id, AcDb::kForWrite) != Acad::eOk || obj == nullptr) return false;
-  resbuf* clear = acutBuildList(1001, kCmpPtApp, 1001, kOtherApp, RTNONE);
-  bool set = obj->setXData(clear) == Acad::eOk;
-  acutRelRb(clear);
-  if (chain != nullptr) set = obj->setXData(chain) == Acad::eOk;
-  obj->close();
-  return set;
-}
-
 void RequireWithinLimits(const CCmpPt& pt) {
   KD_FUZZ_REQUIRE(IsPointNumberValue(pt.number));
   KD_FUZZ_REQUIRE(IsStoreyCountValue(pt.storeyCount));
@@ -61,7 +48,7 @@ void RequireWithinLimits(const CCmpPt& pt) {
 KD_FUZZ_TARGET(cmppt) {
   const AcDbObjectId id = Holder();
   resbuf* chain = kdfuzz::XdataChain(kCmpPtApp, kOtherApp, data, size);
-  const bool set = SetChain(id, chain);
+  const bool set = kdfuzz::SetXdataChain(id, kCmpPtApp, kOtherApp, chain);
   acutRelRb(chain);
   if (!set) return 0;
   CCmpPt pt;
@@ -74,7 +61,7 @@ KD_FUZZ_TARGET(cmppt) {
   pt.RebuildStoreys();
   KD_FUZZ_REQUIRE(pt.storeys.GetSize() == pt.storeyCount && pt.overrides.GetSize() == 0);
   // Written back (as INSERTCMPPT writes a new point) it reads the same.
-  KD_FUZZ_REQUIRE(SetChain(id, nullptr));
+  KD_FUZZ_REQUIRE(kdfuzz::SetXdataChain(id, kCmpPtApp, kOtherApp, nullptr));
   KD_FUZZ_REQUIRE(WriteCmpPtXdata(pt, 0));
   CCmpPt again;
   KD_FUZZ_REQUIRE(ReadCmpPtRecord(id, again) == kCmpPtRead);

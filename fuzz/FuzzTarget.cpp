@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "acutads.h"
+#include "dbmain.h"
 
 namespace kdfuzz {
 namespace {
@@ -106,6 +107,17 @@ resbuf* XdataChain(const char* app, const char* otherApp, const uint8_t* data, s
     tail = rb;
   }
   return head;
+}
+
+bool SetXdataChain(AcDbObjectId id, const char* app, const char* otherApp, const resbuf* chain) {
+  AcDbObject* obj = nullptr;
+  if (acdbOpenObject(obj, id, AcDb::kForWrite) != Acad::eOk || obj == nullptr) return false;
+  resbuf* clear = acutBuildList(1001, app, 1001, otherApp, RTNONE);
+  bool set = obj->setXData(clear) == Acad::eOk;
+  acutRelRb(clear);
+  if (chain != nullptr) set = obj->setXData(chain) == Acad::eOk;
+  obj->close();
+  return set;
 }
 
 }  // namespace kdfuzz

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "dbid.h"
+
 struct resbuf;
 
 namespace kdfuzz {
@@ -40,6 +42,9 @@ std::string WriteInstallFile(const char* name, const uint8_t* data, size_t size)
 //   l N   long (1071)       r X     real (1040)       p X Y Z  point (1010)
 //   a     otherApp's data from here on (1001)
 resbuf* XdataChain(const char* app, const char* otherApp, const uint8_t* data, size_t size);
+// The entity's data of both applications replaced by the chain's (none for
+// a null chain).
+bool SetXdataChain(AcDbObjectId id, const char* app, const char* otherApp, const resbuf* chain);
 
 }  // namespace kdfuzz
 

@@ -64,18 +64,15 @@ AcDbObjectId WindowBlock() {
   return id;
 }
 
-// The block's data of both applications replaced by the chain's, its
-// rotation put back (an old record's read turns the block).
+// The block's data replaced by the chain's, its rotation put back (an old
+// record's read turns the block).
 bool SetWindowChain(AcDbObjectId id, const resbuf* chain) {
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk || ent == nullptr) return false;
-  resbuf* clear = acutBuildList(1001, (const char*)KD_TAMBERWIN, 1001, kOtherApp, RTNONE);
-  bool set = ent->setXData(clear) == Acad::eOk;
-  acutRelRb(clear);
-  if (chain != nullptr) set = ent->setXData(chain) == Acad::eOk;
-  if (AcDbBlockReference* ref = AcDbBlockReference::cast(ent)) ref->setRotation(1.0);
-  ent->close();
-  return set;
+  if (!kdfuzz::SetXdataChain(id, KD_TAMBERWIN, kOtherApp, chain)) return false;
+  AcDbBlockReference* ref = nullptr;
+  if (acdbOpenObject(ref, id, AcDb::kForWrite) != Acad::eOk || ref == nullptr) return false;
+  ref->setRotation(1.0);
+  ref->close();
+  return true;
 }
 
 void RequireWithinLimits(const CWindowGroup& g) {

@@ -353,7 +353,9 @@ int ReadRbDateTime(COleDateTime& out, resbuf** cursor, int mode) {
   for (int i = from; i < to; ++i)
     if (!ReadRbInt(&part[i], cursor)) return 0;
   out.SetDateTime(part[0], part[1], part[2], part[3], part[4], part[5]);
-  return out.GetStatus() == COleDateTime::valid ? 1 : 0;
+  // A date before the type's range (year below 100) is set but reads back as
+  // an error: refused, so that what is read writes back the same.
+  return out.GetStatus() == COleDateTime::valid && out.GetYear() == part[0] ? 1 : 0;
 }
 
 // ---- Ids, handles, selections ----

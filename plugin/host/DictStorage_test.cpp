@@ -178,6 +178,11 @@ TEST(RbChain, FailedReadsKeepTheCursor) {
   WriteRbInt(30, &date.head);
   at = date.head;
   EXPECT_EQ(0, ReadRbDateTime(dt, &at, 1));
+  // A year before the date type's range is set but would write back as -1.
+  Chain early;
+  for (int part : {21, 12, 22}) WriteRbInt(part, &early.head);
+  at = early.head;
+  EXPECT_EQ(0, ReadRbDateTime(dt, &at, 1));
 }
 
 TEST(DictStorage, XrecordsCreatedReplacedAndRemoved) {

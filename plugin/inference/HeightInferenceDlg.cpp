@@ -12,6 +12,7 @@
 #include "ErasedPicks.h"
 #include "FileBeside.h"
 #include "InferenceLimits.h"
+#include "StoreyLimits.h"
 #include "HeightSearch.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
@@ -284,10 +285,10 @@ bool ReadHeightSettings(const CString& path, CHeightSettings& out) {
   CHeightSettings v;
   int mode = 0;
   double precision = 0;
-  if (!ParseInt(fields[0], mode) || (mode != 0 && mode != 1) || !ParseReal(fields[1], v.step) ||
-      !FiniteIn(v.step, 0, kEditMax) || !ParseInt(fields[2], v.minutes) || v.minutes < 0 ||
-      v.minutes > kEditMax || !ParseReal(fields[3], v.maxHeight) || !FiniteIn(v.maxHeight, 0, kEditMax) ||
-      !ParseReal(fields[4], precision) || !FiniteIn(precision, 0, kEditMax))
+  if (!ParseWholeText(fields[0], mode) || (mode != 0 && mode != 1) || !ParseRealText(fields[1], v.step) ||
+      !FiniteIn(v.step, 0, kEditMax) || !ParseWholeText(fields[2], v.minutes) || v.minutes < 0 ||
+      v.minutes > kEditMax || !ParseRealText(fields[3], v.maxHeight) || !FiniteIn(v.maxHeight, 0, kEditMax) ||
+      !ParseRealText(fields[4], precision) || !FiniteIn(precision, 0, kEditMax))
     return false;
   v.windowMode = mode == 1;
   out = v;
@@ -378,13 +379,7 @@ void CGdtsDlg::OnSelectSampleObjects() {
 }
 void CGdtsDlg::OnSelectProposedLines() { AskSelection(9, 10); }
 
-void CGdtsDlg::RebuildWindowGroups() {
-  m_windowGroups.RemoveAll();
-  for (int i = 0; i < m_windowIds.length(); ++i) {
-    CWindowGroup group;
-    if (ReadWindowGroupXdata(m_windowIds[i], group)) m_windowGroups.Add(group);
-  }
-}
+void CGdtsDlg::RebuildWindowGroups() { ReadWindowGroups(m_windowIds, m_windowGroups); }
 
 void CGdtsDlg::DropStrayProposedLines() {
   for (int i = m_proposedLineIds.length() - 1; i >= 0; --i) {
@@ -551,13 +546,13 @@ void CGdtsDlg::OnAnalyse() {
 }
 
 CString CGdtsDlg::CheckValues() const {
-  using namespace inference_limits;
-  CString message = CheckLength(m_dSampleStep, "采样间隔", kMinSpacing, kEditMax);
+  namespace lim = inference_limits;
+  CString message = CheckLength(m_dSampleStep, "采样间隔", lim::kMinSpacing, lim::kEditMax);
   if (message.IsEmpty())
     message = CheckStandardMinutes(m_nControlMinutes, m_places.m_params, "日照控制标准");
-  if (message.IsEmpty()) message = CheckLength(m_dMaxHeight, "最大控制高度", 0, kEditMax);
+  if (message.IsEmpty()) message = CheckLength(m_dMaxHeight, "最大控制高度", 0, lim::kEditMax);
   if (message.IsEmpty())
-    message = CheckLength(m_dPrecision, "推算精度", kMinHeightPrecision, kEditMax);
+    message = CheckLength(m_dPrecision, "推算精度", lim::kMinHeightPrecision, lim::kEditMax);
   if (message.IsEmpty() && m_dPrecision > m_dMaxHeight) message = "推算精度不能大于最大控制高度！";
   return message;
 }

@@ -1,38 +1,10 @@
 #include "InferenceLimits.h"
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 
 using namespace inference_limits;
 
 bool FiniteIn(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
-
-bool ParseReal(const CString& text, double& out) {
-  CString t = text;
-  t.Trim();
-  if (t.IsEmpty()) return false;
-  const char* p = t;
-  char* end = nullptr;
-  const double v = strtod(p, &end);
-  if (end == p || *end != '\0' || !std::isfinite(v)) return false;
-  out = v;
-  return true;
-}
-
-bool ParseInt(const CString& text, int& out) {
-  CString t = text;
-  t.Trim();
-  if (t.IsEmpty()) return false;
-  const char* p = t;
-  char* end = nullptr;
-  errno = 0;
-  const long v = strtol(p, &end, 10);
-  if (end == p || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  out = (int)v;
-  return true;
-}
 
 int PeriodMinutes(const CAnalysisParams& params) { return params.m_nSpan; }
 

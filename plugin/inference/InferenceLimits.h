@@ -21,11 +21,6 @@ const int kMaxShiftSteps = 1000000;
 // v is a finite number in [lo, hi].
 bool FiniteIn(double v, double lo, double hi);
 
-// The whole text (blanks around allowed) as a number; false for anything
-// else, "nan" and "inf" included.
-bool ParseReal(const CString& text, double& out);
-bool ParseInt(const CString& text, int& out);
-
 // Minutes of the analysis period of a run (its span).
 int PeriodMinutes(const CAnalysisParams& params);
 

@@ -635,13 +635,7 @@ CString CWztsDlg::CheckValues() const {
   return CString();
 }
 
-void CWztsDlg::RebuildWindowGroups() {
-  m_windowGroups.RemoveAll();
-  for (int i = 0; i < m_existingWindowIds.length(); ++i) {
-    CWindowGroup group;
-    if (ReadWindowGroupXdata(m_existingWindowIds[i], group)) m_windowGroups.Add(group);
-  }
-}
+void CWztsDlg::RebuildWindowGroups() { ReadWindowGroups(m_existingWindowIds, m_windowGroups); }
 
 void CWztsDlg::DropErasedSelections() {
   // The counts follow their lists when something left them.

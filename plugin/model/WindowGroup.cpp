@@ -300,6 +300,14 @@ bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {
   return true;
 }
 
+void ReadWindowGroups(const AcDbObjectIdArray& blocks, CArray<CWindowGroup, const CWindowGroup&>& out) {
+  out.RemoveAll();
+  for (int i = 0; i < blocks.length(); ++i) {
+    CWindowGroup group;
+    if (ReadWindowGroupXdata(blocks[i], group)) out.Add(group);
+  }
+}
+
 bool ReadWindowGroupNumber(const AcDbObjectId& block, int& number) {
   CWindowGroup group;
   bool ok = ReadWindowGroupXdata(block, group);

@@ -101,6 +101,10 @@ bool WriteWindowGroupXdata(const CWindowGroup& group);
 // set, when the block has no header or the header has fewer than 7 fields.
 bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group);
 
+// The groups of the blocks that carry one, in the blocks' order (blocks
+// without a group or with a damaged one left out).
+void ReadWindowGroups(const AcDbObjectIdArray& blocks, CArray<CWindowGroup, const CWindowGroup&>& out);
+
 // The header and override texts as the writer stores them.
 CString FormatWindowGroupHeader(const CWindowGroup& group);
 CString FormatWindowGroupFloor(const CWindowGroupFloor& floor);
