@@ -5,41 +5,25 @@
 #include "FuzzTarget.h"
 
 #include "ReportDlg.h"
+#include "ReportTesting.h"
 #include "radove60.h"
-
-namespace {
-
-std::string Stored(const CReportData& d) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    d.Store(ar);
-  }
-  ULONGLONG n = file.GetLength();
-  BYTE* raw = file.Detach();
-  std::string s((const char*)raw, (size_t)n);
-  free(raw);
-  return s;
-}
-
-}  // namespace
 
 KD_FUZZ_TARGET(srp) {
   std::string path = kdfuzz::WriteInstallFile("TamberReport.srp", data, size);
   CReportDlg dlg;
   dlg.m_data.reportUnit = "kept";
-  const std::string before = Stored(dlg.m_data);
+  const std::string before = StoredReportBytes(dlg.m_data);
   DataIO(path.c_str(), false, &dlg);
   if (dlg.m_load != CReportData::kLoaded) {
-    KD_FUZZ_REQUIRE(Stored(dlg.m_data) == before);
+    KD_FUZZ_REQUIRE(StoredReportBytes(dlg.m_data) == before);
     KD_FUZZ_REQUIRE(dlg.m_load == CReportData::kOtherFile || !dlg.m_strLoadProblem.IsEmpty());
     return 0;
   }
-  const std::string once = Stored(dlg.m_data);
+  const std::string once = StoredReportBytes(dlg.m_data);
   CReportData again;
   CMemFile file((BYTE*)once.data(), (UINT)once.size());
   CArchive ar(&file, CArchive::load);
   KD_FUZZ_REQUIRE(again.Load(ar) == CReportData::kLoaded);
-  KD_FUZZ_REQUIRE(Stored(again) == once);
+  KD_FUZZ_REQUIRE(StoredReportBytes(again) == once);
   return 0;
 }

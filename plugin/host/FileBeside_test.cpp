@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "FileSizeLimitTesting.h"
 
 namespace {
 
@@ -35,23 +35,6 @@ class FileBesideTest : public ::testing::Test {
     return n;
   }
   std::string dir_;
-};
-
-// Writes fail once the file would pass `bytes` (as on a full disk).
-struct FileSizeLimit {
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old);
-    oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
-  }
-  rlimit old;
-  sighandler_t oldHandler;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "MainDialog.h"
 #include "PanelTestSupport.h"
+#include "ReportTesting.h"
 #include "acedhost.h"
 #include "headless.h"
 
@@ -68,18 +69,7 @@ CReportData Sample() {
   return d;
 }
 
-std::string Stored(const CReportData& d) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    d.Store(ar);
-  }
-  ULONGLONG n = file.GetLength();
-  BYTE* raw = file.Detach();
-  std::string s((const char*)raw, (size_t)n);
-  free(raw);
-  return s;
-}
+std::string Stored(const CReportData& d) { return StoredReportBytes(d); }
 
 // 0: read, 1: another program's header, 2: refused (short or damaged), with the problem.
 int Loaded(CReportData& d, const std::string& bytes, std::string* problem = nullptr) {
