@@ -192,8 +192,8 @@ TEST_F(ReportWordTest, HeaderSchemePagesInOrderAndAppendix) {
   EXPECT_TRUE(read.Starting("property ").empty()) << read.text;
   EXPECT_EQ(std::string::npos, read.text.find("Error!")) << read.text;
   // Quantities with their units, and numbered pages.
-  EXPECT_EQ(2u, read.Starting(u8"paragraph [left]: 日照标准：文15 分钟").size()) << read.text;
-  EXPECT_EQ(2u, read.Starting(u8"paragraph [left]: 分析高度：文8 米").size()) << read.text;
+  EXPECT_EQ(2u, read.Starting(u8"paragraph [left]: 日照标准(分钟)：文15").size()) << read.text;
+  EXPECT_EQ(2u, read.Starting(u8"paragraph [left]: 分析高度(米)：文8").size()) << read.text;
   EXPECT_TRUE(read.Has(u8"footer [center]: 第 1 页  共 1 页")) << read.text;
   EXPECT_TRUE(read.Has("field code PAGE")) << read.text;
   EXPECT_TRUE(read.Has("field code NUMPAGES")) << read.text;
