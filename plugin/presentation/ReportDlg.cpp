@@ -387,7 +387,9 @@ void CReportDlg::RefuseField(int id, const char* message) {
   AfxMessageBox(message, MB_OK | MB_ICONSTOP);
   CWnd* control = GetDlgItem(id);
   control->SetFocus();
-  if (CEdit* edit = dynamic_cast<CEdit*>(control)) edit->SetSel(0, -1);
+  char kind[16] = "";
+  ::GetClassName(control->m_hWnd, kind, sizeof kind);
+  if (_stricmp(kind, "Edit") == 0) ((CEdit*)control)->SetSel(0, -1);  // the whole text, ready to be typed over
 }
 
 void CReportDlg::ReadDerivedFields(CReportData& d) {

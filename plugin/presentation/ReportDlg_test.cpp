@@ -243,9 +243,18 @@ TEST_F(ReportDlgTest, ValidationRefusesWithFocusOrSaves) {
     if (*c.term) lines.push_back(D(std::string("choose 424 ") + U(c.term)));
     lines.push_back("@file " + saved);
     lines.push_back(D("click 420"));
-    std::string out = Run(lines, [&](CReportDlg& d) { focus = c.focus ? Focused(d) : 0; });
+    bool whole = true;  // a refused edit has its whole text selected
+    std::string out = Run(lines, [&](CReportDlg& d) {
+      focus = c.focus ? Focused(d) : 0;
+      if (focus && focus != CReportDlg::IDC_END_TIME && focus != CReportDlg::IDC_TERM) {
+        int from = -1, to = -1;
+        ((CEdit*)d.GetDlgItem(focus))->GetSel(from, to);
+        whole = from == 0 && to == d.GetDlgItem(focus)->GetWindowTextLength();
+      }
+    });
     EXPECT_NE(std::string::npos, out.find(U(c.message))) << U(c.message) << "\n" << out;
     EXPECT_EQ(c.focus, focus) << U(c.message);
+    EXPECT_TRUE(whole) << U(c.message);
     EXPECT_EQ(c.focus == 0, std::ifstream(saved).good()) << U(c.message);
   }
   // The first file was overwritten by the last case; its texts have no blanks.
