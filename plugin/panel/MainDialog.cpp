@@ -809,8 +809,7 @@ BOOL Ctamberdlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
     strcpy(text, m_bCollapsed == 1 ? "点击此处恢复对话框" : "点击此处折叠对话框");
   if (pNMHDR->code == TTN_NEEDTEXTA) {
     NMTTDISPINFOA* info = (NMTTDISPINFOA*)pNMHDR;
-    strncpy(info->szText, text, sizeof info->szText - 1);
-    info->szText[sizeof info->szText - 1] = 0;
+    snprintf(info->szText, sizeof info->szText, "%.*s", (int)sizeof info->szText - 1, text);
     info->lpszText = info->szText;
   } else {
     NMTTDISPINFOW* info = (NMTTDISPINFOW*)pNMHDR;
