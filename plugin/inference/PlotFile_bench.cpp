@@ -60,7 +60,7 @@ void BM_ExportAndImport(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportAndImport)->Arg(6000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The three parts apart.
+// The three parts apart: export, the working file read whole, import.
 void BM_Parts(benchmark::State& state) {
   const CString working = WorkingFile(6000);
   const CString project = (Folder() + "project.dat").c_str();
@@ -77,6 +77,10 @@ void BM_Parts(benchmark::State& state) {
       CEnvelopeProjectData data;
       ReadEnvelopeProject(project, 1, data, message);
     }
+  }
+  if (state.range(0) == 2) {
+    std::remove(working);
+    std::remove(project);
   }
 }
 BENCHMARK(BM_Parts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
