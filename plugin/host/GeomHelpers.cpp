@@ -47,6 +47,10 @@ void FootOfPerpendicular(const AcGePoint3d& p, const AcGePoint3d& a, const AcGeP
 }
 
 double NormalizeAngle(double radians) {
+  if (!std::isfinite(radians)) return std::nan("");
+  // A far-off angle first comes within a turn (the loops would take ever
+  // longer, or never end); nearer ones keep the loops' arithmetic.
+  if (std::fabs(radians) > 64 * kTwoPi) radians = std::fmod(radians, kTwoPi);
   while (radians < 0.0 && std::fabs(radians) >= 1e-6) radians += kTwoPi;
   while (radians > kTwoPi) radians -= kTwoPi;
   if (std::fabs(radians) < 1e-6 || std::fabs(radians - kTwoPi) < 1e-6) radians = 0.0;

@@ -16,7 +16,8 @@ void ProjectPointOntoLine(const AcGePoint3d& p, const AcGePoint3d& a, const AcGe
 // The same with the degenerate limit 1e-9.
 void FootOfPerpendicular(const AcGePoint3d& p, const AcGePoint3d& a, const AcGePoint3d& b,
                          AcGePoint3d* out);
-// An angle in [0, 2 pi); within 1e-6 of 0 or of 2 pi it becomes 0.
+// An angle in [0, 2 pi); within 1e-6 of 0 or of 2 pi it becomes 0. Not a
+// number for an infinite or undefined angle.
 double NormalizeAngle(double radians);
 // The four corners (min x, max y), (max x, max y), (max x, min y),
 // (min x, min y) at z = 0; false below two points. Takes over the point

@@ -13,6 +13,14 @@ TEST(GeomHelpers, NormalizeAngle) {
       {-kPi / 2, 3 * kPi / 2}, {2 * kPi, 0.0}, {4 * kPi + 0.1, 0.1}, {0.0, 0.0},
       {-1e-7, 0.0},            {kPi, kPi},     {2 * kPi - 1e-7, 0.0}, {-4 * kPi - 0.5, 2 * kPi - 0.5}};
   for (const auto& c : cases) EXPECT_NEAR(c.out, NormalizeAngle(c.in), 1e-9) << c.in;
+  // Far-off angles end within a turn; infinite or undefined ones end too.
+  for (double far : {1e300, -1e300, 1e20, -3e9 - 0.25}) {
+    double a = NormalizeAngle(far);
+    EXPECT_TRUE(a >= 0 && a < 2 * kPi) << far;
+  }
+  EXPECT_TRUE(std::isnan(NormalizeAngle(INFINITY)));
+  EXPECT_TRUE(std::isnan(NormalizeAngle(-INFINITY)));
+  EXPECT_TRUE(std::isnan(NormalizeAngle(NAN)));
 }
 
 TEST(GeomHelpers, FeetOfPerpendiculars) {
