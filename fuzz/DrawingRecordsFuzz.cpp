@@ -1,0 +1,223 @@
+// The plug-in's own records inside a drawing, read through the routines the
+// commands use:
+//   assaylog   the analysis log's dictionaries: the counters, the index strings
+//              and every record, loaded as the log window loads them, with the
+//              detail text of each row;
+//   buildings  building outlines, roofs and walls with their extended data, as
+//              the analyses turn them into records, then asked for shadows;
+//   docdata    the per-drawing data: the north angle from the drawing's north
+//              arrow, as every analysis start and the log's north text read it.
+//
+// assaylog input: one Xrecord item per line, after the Xrecord it belongs to:
+//   x DICT<TAB>KEY   an Xrecord at NOD[DICT][KEY] (the dictionary made when missing)
+//   t TEXT           a text item (group 1)
+//   r X              a real (group 40)
+//   p X Y Z          a point (group 10)
+// buildings and docdata input: a DXF drawing; a missing end of its last
+// section and of the file is supplied, so that a cut input still reaches the
+// readers (the reader's own refusal of cut files is the dxf target's).
+#include "FuzzTarget.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include <afxcmn.h>
+
+#include "AssayLog.h"
+#include "BuildingRecord.h"
+#include "DictStorage.h"
+#include "DocData.h"
+#include "EngineNames.h"
+#include "LogFileDlg.h"
+#include "acdocman.h"
+#include "acedhost.h"
+#include "acutads.h"
+#include "dbents.h"
+#include "dbmain.h"
+#include "headless.h"
+#include "razod60.h"
+#include "rxmfcapi.h"
+
+namespace {
+
+// Stores the Xrecords of the input in the working database.
+void StoreXrecords(const uint8_t* data, size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::string line, dict, key;
+  resbuf* head = nullptr;
+  resbuf* tail = nullptr;
+  auto flush = [&]() {
+    if (!dict.empty() && !key.empty()) SetDictXrecordChain(dict.c_str(), key.c_str(), head, nullptr);
+    acutRelRb(head);
+    head = tail = nullptr;
+  };
+  while (std::getline(in, line)) {
+    if (line.size() < 2) continue;
+    const std::string value = line.substr(2);
+    resbuf* rb = nullptr;
+    switch (line[0]) {
+      case 'x': {
+        flush();
+        size_t tab = value.find('\t');
+        dict = value.substr(0, tab);
+        key = tab == std::string::npos ? std::string() : value.substr(tab + 1);
+        continue;
+      }
+      case 't':
+        rb = acutNewRb(1);
+        rb->resval.rstring = acutNewString(value.c_str());
+        break;
+      case 'r':
+        rb = acutNewRb(40);
+        rb->resval.rreal = std::atof(value.c_str());
+        break;
+      case 'p': {
+        rb = acutNewRb(10);
+        std::istringstream xyz(value);
+        for (double& v : rb->resval.rpoint) {
+          v = 0;
+          xyz >> v;
+        }
+        break;
+      }
+      default:
+        continue;
+    }
+    (tail ? tail->rbnext : head) = rb;
+    tail = rb;
+  }
+  flush();
+}
+
+// The input as a DXF file with the end supplied.
+std::string WriteDrawing(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  text += "\n  0\nENDSEC\n  0\nEOF\n";
+  return kdfuzz::WriteInstallFile("fuzz_drawing.dxf", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// A few steps of a winter day: shadows toward north-west, north and north-east.
+CSolarStepArray Steps() {
+  CSolarStepArray steps;
+  const double azimuths[] = {0.6, 1.57, 2.5}, cots[] = {3.2, 1.7, 0.0};
+  for (int i = 0; i < 3; ++i) {
+    CSolarStep s;
+    s.m_dShadowAzimuth = azimuths[i];
+    s.m_dCotAltitude = cots[i];
+    s.m_dMinute = 540 + 120 * i;
+    s.m_dAltitude = std::atan2(1.0, cots[i]);
+    steps.Add(s);
+  }
+  return steps;
+}
+
+}  // namespace
+
+KD_FUZZ_TARGET(assaylog) {
+  AcDbDatabase db(true, true);
+  acdbHostApplicationServices()->setWorkingDatabase(&db);
+  StoreXrecords(data, size);
+  headless::BeginCapture();  // the window's message boxes
+  {
+    CTamberAllLogFileDlg dlg;
+    KD_FUZZ_REQUIRE(dlg.m_list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 400, 300), acedGetAcadFrame(),
+                                      CTamberAllLogFileDlg::IDC_LIST));
+    dlg.m_list.InitColumns();
+    dlg.FillCheckList();
+    for (int row = 0; row < dlg.m_list.GetItemCount(); ++row) {
+      int entry = 0;
+      if (!dlg.m_list.GetEntryNumber(row, &entry)) continue;
+      CString kind = dlg.m_list.GetItemText(row, 1);
+      dlg.DetailText(kind, dlg.FindRecord(kind, entry));
+    }
+    dlg.m_list.DestroyWindow();
+  }
+  headless::EndCapture();
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  return 0;
+}
+
+KD_FUZZ_TARGET(buildings) {
+  AcDbDatabase db(true, true);
+  acdbHostApplicationServices()->setWorkingDatabase(&db);
+  if (db.dxfIn(WriteDrawing(data, size).c_str()) == Acad::eOk) {
+    // The analyses' selection: outlines on the building layer, roofs and
+    // walls on the roof layer that carry the roof height.
+    AcDbObjectIdArray selection, outlines, roofs;
+    AcDbBlockTableRecord* space = nullptr;
+    if (acdbOpenObject(space, db.modelSpaceId(), AcDb::kForRead) == Acad::eOk) {
+      for (AcDbObjectId id : space->entityIds()) {
+        CString layer, type;
+        GetEntData(id, 8, layer);
+        GetEntData(id, 0, type);
+        AcGePoint3d roofHeight;
+        bool outline = layer.CompareNoCase(engine_names::kBuildingLayer) == 0 &&
+                       (type.CompareNoCase("LINE") == 0 || type.CompareNoCase("ARC") == 0 ||
+                        type.CompareNoCase("CIRCLE") == 0 || type.Right(8).CompareNoCase("POLYLINE") == 0);
+        bool roof = layer.CompareNoCase(engine_names::kRoofLayer) == 0 &&
+                    GetXdata(id, engine_names::kRoofHeightApp, engine_names::kRoofHeightKey, 1010, roofHeight);
+        if (outline || roof) selection.append(id);
+      }
+      space->close();
+    }
+    SplitRoofEntities(selection, outlines, roofs);
+    CBuildingRecordArray buildings;
+    CRoofRecordArray roofRecords;
+    for (int i = 0; i < outlines.length(); ++i) {
+      CBuildingRecord r;
+      if (r.ReadFromEntity(outlines[i])) buildings.Add(r);
+    }
+    for (int i = 0; i < roofs.length(); ++i) {
+      CRoofRecord r;
+      if (r.ReadFromEntity(roofs[i])) roofRecords.Add(r);
+    }
+    // Points around every record, then the plain run and the shadow outlines.
+    CSamplePointArray points;
+    auto addPoint = [&](double x, double y, double z) {
+      if (points.GetSize() >= 24) return;
+      CSamplePoint p;
+      p.m_pt.set(x, y, z);
+      points.Add(p);
+    };
+    for (INT_PTR i = 0; i < buildings.GetSize(); ++i)
+      addPoint(buildings[i].m_circle.center().x, buildings[i].m_circle.center().y - buildings[i].m_circle.radius() - 1, 0);
+    for (INT_PTR i = 0; i < roofRecords.GetSize(); ++i)
+      addPoint(roofRecords[i].m_circle.center().x, roofRecords[i].m_circle.center().y - 1, 1);
+    addPoint(0, 0, 0);
+    const CSolarStepArray steps = Steps();
+    TestFacadePointsPerStepReference(buildings, roofRecords, steps, 0, 0, points);
+    for (const CSolarStep& step : {steps[0], steps[1]}) {
+      for (INT_PTR i = 0; i < buildings.GetSize(); ++i) {
+        CPolygonList rings;
+        buildings[i].GetShadowPolygons(0, step, rings);
+      }
+      for (INT_PTR i = 0; i < roofRecords.GetSize(); ++i) {
+        AcGePoint3dArray ring;
+        roofRecords[i].GetShadowOutline(0, step, ring);
+      }
+    }
+  }
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  return 0;
+}
+
+KD_FUZZ_TARGET(docdata) {
+  static const bool started = [] {
+    kdhost::Reset();
+    return true;
+  }();
+  (void)started;
+  std::string error;
+  AcApDocument* doc = kdhost::OpenDocument(WriteDrawing(data, size), error);
+  if (!doc) return 0;
+  headless::BeginCapture();
+  RefreshNorthAngle();
+  const double angle = g_DocDataManager.Current().m_dNorthAngle;
+  KD_FUZZ_REQUIRE(std::isfinite(angle));
+  double degrees = 0;
+  GetNorthAngle(degrees);
+  headless::EndCapture();
+  kdhost::CloseDocument(doc);
+  return 0;
+}
