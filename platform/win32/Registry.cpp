@@ -186,6 +186,7 @@ void LoadFile() {
         if (Lower(parts[0]) == Lower(kRootNames[r])) {
           parts.erase(parts.begin());
           cur = Walk(r, parts, true);
+          break;
         }
       continue;
     }

@@ -145,4 +145,18 @@ TEST_F(RegistryTest, HandWrittenFileIsRead) {
   EXPECT_EQ(RegGetStorageFile(), m_dir + "/hand.txt");
 }
 
+TEST_F(RegistryTest, AKeyPathIsTakenFromItsFirstPartOnly) {
+  {
+    std::ofstream out(m_dir + "/roots.txt");
+    out << "[HKEY_USERS]\n\"a\"=\"1\"\n"                      // a root alone
+           "[HKEY_CLASSES_ROOT\\HKEY_CURRENT_USER\\x]\n\"b\"=\"2\"\n";  // a root's name further on
+  }
+  RegSetStorageFile(m_dir + "/roots.txt");
+  EXPECT_EQ(QueryString(HKEY_USERS, "", "a"), "1");
+  EXPECT_EQ(QueryString(HKEY_CLASSES_ROOT, "HKEY_CURRENT_USER\\x", "b"), "2");
+  LONG err = 0;
+  QueryString(HKEY_CURRENT_USER, "x", "b", &err);
+  EXPECT_EQ(err, ERROR_FILE_NOT_FOUND);
+}
+
 }  // namespace
