@@ -453,6 +453,17 @@ std::string DecodeEscapes(const std::string& s) {
   return out;
 }
 
+// An application group "{NAME" ... "}" (group 102) from pairs[i]: the index
+// past it. A 102 group of any other value stands alone. Every pass over an
+// object's groups skips them alike, so each sees the groups the reader takes.
+size_t PastApplicationGroup(const std::vector<Pair>& pairs, size_t i) {
+  if (pairs[i].value.empty() || pairs[i].value[0] != '{') return i + 1;
+  for (++i; i < pairs.size() && pairs[i].code != 0 && !(pairs[i].code == 102 && pairs[i].value == "}"); ++i) {
+  }
+  if (i < pairs.size() && pairs[i].code == 102) ++i;
+  return i;
+}
+
 class Reader {
  public:
   Reader(AcDbDatabase* db, std::vector<Pair>& pairs) : m_db(db), m_p(pairs) {}
@@ -471,13 +482,11 @@ class Reader {
       const Pair& p = m_p[i];
       if (p.code == 102) {
         // Application groups: only the extension dictionary is kept.
-        bool isXdict = p.value == "{ACAD_XDICTIONARY";
-        ++i;
-        while (i < m_p.size() && m_p[i].code != 0 && !(m_p[i].code == 102 && m_p[i].value == "}")) {
-          if (isXdict && m_p[i].code == 360) xdict = id(m_p[i].value);
-          ++i;
-        }
-        if (i < m_p.size() && m_p[i].code == 102) ++i;
+        size_t past = PastApplicationGroup(m_p, i);
+        if (p.value == "{ACAD_XDICTIONARY")
+          for (size_t j = i + 1; j < past; ++j)
+            if (m_p[j].code == 360) xdict = id(m_p[j].value);
+        i = past;
         continue;
       }
       if (p.code == 1001) inXdata = true;
@@ -774,11 +783,17 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       if (kind.empty()) continue;
       std::string name;
       int count = 0;
-      for (size_t j = k + 1; j < pairs.size() && pairs[j].code != 0; ++j)
+      for (size_t j = k + 1; j < pairs.size() && pairs[j].code != 0;) {
+        if (pairs[j].code == 102) {
+          j = PastApplicationGroup(pairs, j);
+          continue;
+        }
         if (pairs[j].code == 2) {
           name = pairs[j].value;
           ++count;
         }
+        ++j;
+      }
       std::string fault = count > 1 ? "with more than one name"
                           : name.empty() ? "without a name"
                           : !names[kind].insert(dbi::Upper(name)).second ? "\"" + name + "\" twice"
@@ -815,9 +830,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       while (j < pairs.size() && pairs[j].code != 0) {
         const Pair& q = pairs[j];
         if (q.code == 102) {
-          for (++j; j < pairs.size() && pairs[j].code != 0 && !(pairs[j].code == 102 && pairs[j].value == "}"); ++j) {
-          }
-          if (j < pairs.size() && pairs[j].code == 102) ++j;
+          j = PastApplicationGroup(pairs, j);
           continue;
         }
         if (q.code == 1001) inXdata = true;
