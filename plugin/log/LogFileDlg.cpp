@@ -2,7 +2,10 @@
 
 #include <afxdlgs.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
+#include <string>
 
 #include "DictStorage.h"
 #include "DocEvents.h"
@@ -280,9 +283,40 @@ int CTamberAllLogFileDlg::LoadEntry(int n) {
   return result;
 }
 
+namespace {
+
+// The largest entry number among the index strings of the working drawing (a
+// key of one to nine digits); 0 when there is none.
+int LastIndexNumber() {
+  int last = 0;
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbDictionary* nod = nullptr;
+  if (!db || db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) return 0;
+  AcDbObject* obj = nullptr;
+  Acad::ErrorStatus es = nod->getAt(kTotalDict, obj, AcDb::kForRead);
+  nod->close();
+  if (es != Acad::eOk) return 0;
+  if (AcDbDictionary* totals = AcDbDictionary::cast(obj)) {
+    AcDbDictionaryIterator* it = totals->newIterator();
+    for (; it && !it->done(); it->next()) {
+      const std::string key = it->name();
+      if (!key.empty() && key.size() <= 9 && key.find_first_not_of("0123456789") == std::string::npos)
+        last = std::max(last, std::atoi(key.c_str()));
+    }
+    delete it;
+  }
+  obj->close();
+  return last;
+}
+
+}  // namespace
+
 int CTamberAllLogFileDlg::LoadAll() {
   int total = 0;
   if (!GetDictInt(kTotalDict, kTotalDict, &total, nullptr)) return 0;
+  // A counter beyond the last index string is damaged: the numbers after the
+  // first missing one there would each show the message.
+  total = std::min(total, LastIndexNumber() + 1);
   int result = 1;
   for (int n = 1; n <= total; ++n) result = LoadEntry(n);
   return result;

@@ -295,6 +295,12 @@ TEST_F(LogFileDlgTest, LoaderSkipsGapsOfTheStore) {
   out = Run({"@answer ok", "LOGDLGFILLCHECKLIST"});
   EXPECT_TRUE(Contains(out, "GetFromDictXrecord Error!")) << out;
   EXPECT_EQ(4, dlg->m_list.GetItemCount());
+
+  // A damaged counter far beyond the index strings: still the one message.
+  ASSERT_EQ(1, SetDictInt("Log_TotalCmdNumber", "Log_TotalCmdNumber", 100000, nullptr));
+  out = Run({"@answer ok", "LOGDLGFILLCHECKLIST"});
+  EXPECT_EQ(out.find("GetFromDictXrecord Error!"), out.rfind("GetFromDictXrecord Error!")) << out.substr(0, 300);
+  EXPECT_EQ(4, dlg->m_list.GetItemCount());
 }
 
 TEST_F(LogFileDlgTest, SelectionShowsDetailTextsAndRestoresTheView) {
