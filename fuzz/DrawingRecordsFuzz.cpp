@@ -114,7 +114,7 @@ CSolarStepArray Steps() {
 
 }  // namespace
 
-KD_FUZZ_TARGET(assaylog) {
+KD_FUZZ_DRAWING_TARGET(assaylog) {
   AcDbDatabase db(true, true);
   acdbHostApplicationServices()->setWorkingDatabase(&db);
   StoreXrecords(data, size);
@@ -138,7 +138,7 @@ KD_FUZZ_TARGET(assaylog) {
   return 0;
 }
 
-KD_FUZZ_TARGET(buildings) {
+KD_FUZZ_DRAWING_TARGET(buildings) {
   AcDbDatabase db(true, true);
   acdbHostApplicationServices()->setWorkingDatabase(&db);
   if (db.dxfIn(WriteDrawing(data, size).c_str()) == Acad::eOk) {
@@ -202,7 +202,7 @@ KD_FUZZ_TARGET(buildings) {
   return 0;
 }
 
-KD_FUZZ_TARGET(docdata) {
+KD_FUZZ_DRAWING_TARGET(docdata) {
   static const bool started = [] {
     kdhost::Reset();
     return true;

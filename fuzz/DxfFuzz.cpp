@@ -27,7 +27,7 @@ bool ReadAndSave(const std::string& in, const std::string& out) {
 
 }  // namespace
 
-KD_FUZZ_TARGET(dxf) {
+KD_FUZZ_DRAWING_TARGET(dxf) {
   const std::string& dir = kdfuzz::InstallFolder();
   std::string in = kdfuzz::WriteInstallFile("fuzz.dxf", data, size);
   if (!ReadAndSave(in, dir + "save1.dxf")) return 0;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <windows.h>
@@ -20,9 +21,19 @@ std::map<std::string, Target>& Registry() {
   return r;
 }
 
+std::set<std::string>& Drawing() {
+  static std::set<std::string> d;
+  return d;
+}
+
 }  // namespace
 
-Registrar::Registrar(const char* name, Target target) { Registry()[name] = target; }
+Registrar::Registrar(const char* name, Target target, bool drawing) {
+  Registry()[name] = target;
+  if (drawing) Drawing().insert(name);
+}
+
+bool IsDrawingTarget(const std::string& name) { return Drawing().count(name) != 0; }
 
 Target Find(const std::string& name) {
   auto it = Registry().find(name);

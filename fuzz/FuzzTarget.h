@@ -2,7 +2,8 @@
 // A target answers 0; a fault (a sanitizer report, a crash, or a broken
 // promise checked with KD_FUZZ_REQUIRE) ends the program.
 //
-//   KD_FUZZ_TARGET(dxf) { ... data, size ... return 0; }
+//   KD_FUZZ_TARGET(ini) { ... data, size ... return 0; }
+//   KD_FUZZ_DRAWING_TARGET(dxf) { ... }   (see IsDrawingTarget)
 //
 // Every target is registered by name. The libFuzzer programs (scripts/fuzz)
 // run one each; the test FuzzInputs runs every committed input of every
@@ -25,10 +26,16 @@ namespace kdfuzz {
 typedef int (*Target)(const uint8_t* data, size_t size);
 
 struct Registrar {
-  Registrar(const char* name, Target target);
+  Registrar(const char* name, Target target, bool drawing = false);
 };
 Target Find(const std::string& name);
 std::vector<std::string> Names();
+// A drawing target: every input makes drawing objects, whose ids live as
+// long as the process (platform/arx), so each input leaves memory behind.
+// Its libFuzzer program checks for leaks at the end only, not after every
+// input (a check scans the whole heap), and scripts/fuzz restarts it now and
+// then.
+bool IsDrawingTarget(const std::string& name);
 
 // A private install folder (ends with '/') named by a private registry, made
 // once per process.
@@ -51,6 +58,11 @@ bool SetXdataChain(AcDbObjectId id, const char* app, const char* otherApp, const
 #define KD_FUZZ_TARGET(name)                                                  \
   static int KdFuzz_##name(const uint8_t* data, size_t size);                 \
   static ::kdfuzz::Registrar kdFuzzRegistrar_##name(#name, KdFuzz_##name);    \
+  static int KdFuzz_##name(const uint8_t* data, size_t size)
+
+#define KD_FUZZ_DRAWING_TARGET(name)                                          \
+  static int KdFuzz_##name(const uint8_t* data, size_t size);                 \
+  static ::kdfuzz::Registrar kdFuzzRegistrar_##name(#name, KdFuzz_##name, true); \
   static int KdFuzz_##name(const uint8_t* data, size_t size)
 
 #define KD_FUZZ_REQUIRE(cond)                                                 \
