@@ -4,7 +4,8 @@
 //              and every record, loaded as the log window loads them, with the
 //              detail text of each row;
 //   buildings  building outlines, roofs and walls with their extended data, as
-//              the analyses turn them into records, then asked for shadows;
+//              the analyses turn them into records, then asked for shadows (the
+//              fast point run answering what the plain run does);
 //   docdata    the per-drawing data: the north angle from the drawing's north
 //              arrow, as every analysis start and the log's north text read it.
 //
@@ -186,7 +187,15 @@ KD_FUZZ_DRAWING_TARGET(buildings) {
       addPoint(roofRecords[i].m_circle.center().x, roofRecords[i].m_circle.center().y - 1, 1);
     addPoint(0, 0, 0);
     const CSolarStepArray steps = Steps();
+    CSamplePointArray fast = points;
     TestFacadePointsPerStepReference(buildings, roofRecords, steps, 0, 0, points);
+    // The fast run answers what the plain run does.
+    TestFacadePointsPerStepThreads(buildings, roofRecords, steps, 0, 0, fast, 1);
+    for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+      KD_FUZZ_REQUIRE(fast[i].m_shadedMinutes.GetSize() == points[i].m_shadedMinutes.GetSize());
+      for (INT_PTR k = 0; k < points[i].m_shadedMinutes.GetSize(); ++k)
+        KD_FUZZ_REQUIRE(fast[i].m_shadedMinutes[k] == points[i].m_shadedMinutes[k]);
+    }
     for (const CSolarStep& step : {steps[0], steps[1]}) {
       for (INT_PTR i = 0; i < buildings.GetSize(); ++i) {
         CPolygonList rings;

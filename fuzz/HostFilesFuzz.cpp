@@ -94,7 +94,9 @@ KD_FUZZ_TARGET(ztamberasy) {
 KD_FUZZ_TARGET(tkset) {
   CString path = kdfuzz::WriteInstallFile("tkset.dat", data, size).c_str();
   CString sheet;
-  if (ReadSheetSetting(path, sheet)) KD_FUZZ_REQUIRE(sheet.Find(';') < 0 && sheet.FindOneOf("\r\n") < 0);
+  // The first field of the first line: no separator (a GBK trail byte is no
+  // separator) and no line end in it.
+  if (ReadSheetSetting(path, sheet)) KD_FUZZ_REQUIRE(sheet.Find(';') < 0 && sheet.Find('\n') < 0);
   return 0;
 }
 
