@@ -1,6 +1,7 @@
 #include "radove60.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -11,6 +12,10 @@ namespace {
 bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 std::string FsPath(const CString& path) { return KdPath((LPCTSTR)path); }
+
+// The file that a store writes before it is moved over path: named by the
+// process, so that two processes storing one file never share it.
+std::string BesidePath(const std::string& path) { return path + "." + std::to_string((long)getpid()) + ".tmp"; }
 
 // Reads the whole file; false when it cannot be opened.
 bool ReadAll(const std::string& path, std::string& data) {
@@ -67,16 +72,17 @@ int Writeline(CString path, const CStringArray& items) {
   if (path.IsEmpty()) return 0;
   std::string fs = FsPath(path);
   // Written beside the file and moved over it, so a failed write keeps the old file.
-  std::string tmp = fs + ".tmp";
+  std::string tmp = BesidePath(fs);
   FILE* f = fopen(tmp.c_str(), "wb");
   if (!f) return 0;
   bool ok = true;
-  for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+  for (INT_PTR i = 0; i < items.GetSize() && ok; ++i) {
     const CString& item = items.GetAt(i);
     if (fwrite((LPCTSTR)item, 1, item.GetLength(), f) != (size_t)item.GetLength() ||
         fwrite("\r\n", 1, 2, f) != 2)
       ok = false;
   }
+  if (fflush(f) != 0) ok = false;
   if (fclose(f) != 0) ok = false;
   if (!ok || rename(tmp.c_str(), fs.c_str()) != 0) {
     remove(tmp.c_str());
@@ -116,26 +122,26 @@ bool DataIO(CString path, bool store, CObject* object) {
   if (!object || path.IsEmpty()) return false;
   // Stored beside the file and moved over it on success, so a failed store
   // keeps the previous file.
-  CString target = store ? path + ".tmp" : path;
+  const std::string fs = FsPath(path);
+  const std::string tmp = store ? BesidePath(fs) : std::string();
   CFile file;
   UINT mode = store ? (CFile::modeCreate | CFile::modeWrite) : CFile::modeRead;
-  if (!file.Open(target, mode)) return false;
+  if (!file.Open(store ? CString(tmp.c_str()) : path, mode)) return false;
   bool ok = true;
   try {
     CArchive ar(&file, store ? CArchive::store : CArchive::load, 4096);
     object->Serialize(ar);
     ar.Close();
+    if (store) file.Flush();
+    file.Close();
   } catch (CException* e) {
     e->Delete();
     ok = false;
+    file.Abort();
   }
-  file.Close();
-  if (store) {
-    std::string tmp = FsPath(target), fs = FsPath(path);
-    if (!ok || rename(tmp.c_str(), fs.c_str()) != 0) {
-      remove(tmp.c_str());
-      return false;
-    }
+  if (store && (!ok || rename(tmp.c_str(), fs.c_str()) != 0)) {
+    remove(tmp.c_str());
+    return false;
   }
   return ok;
 }

@@ -21,6 +21,9 @@ int FileExist(CString path);
 // (items emptied either way).
 int Getline(CString path, CStringArray& items);
 // Replaces the file's text by the items, one a line (CR LF); 1 on success.
+// Written whole or not at all: the text goes to "<path>.<process id>.tmp",
+// which is moved over the file only when every write and the close
+// succeeded; on failure the previous file stays and 0 is answered.
 int Writeline(CString path, const CStringArray& items);
 // Text lines of a file; answers their number, 0 when the file cannot be read.
 int ReadData(const char* path, CStringArray& lines);
@@ -31,8 +34,10 @@ void Str2StrArr(CString text, CStringArray& parts, char separator);
 
 // Opens the file for loading (store false) or storing (store true) and runs
 // the object's Serialize with an archive in that direction. False when the file
-// cannot be opened or the archive fails (a short or corrupt file); a failed
-// store leaves the previous file as it was.
+// cannot be opened or the archive fails (a short or corrupt file). A store
+// writes "<path>.<process id>.tmp" and moves it over the file when the
+// archive, the flush and the close succeeded; a failed store leaves the
+// previous file as it was.
 bool DataIO(CString path, bool store, CObject* object);
 
 // The path with a trailing backslash (added in place when missing).

@@ -1,8 +1,11 @@
 #include "radove60.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -177,4 +180,72 @@ TEST(DataIO, StoresLoadsAndRefusesBadFiles) {
   EXPECT_EQ(in.a, 42);
   Spit(path, "\x01\x00");  // short file
   EXPECT_FALSE(DataIO(path.c_str(), false, &in));
+}
+
+namespace {
+struct Text : public CObject {
+  CString s;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar << s;
+    else
+      ar >> s;
+  }
+};
+
+// Files of the temporary folder whose names start with prefix.
+int FilesStartingWith(const std::string& prefix) {
+  int n = 0;
+  if (DIR* d = opendir(testing::TempDir().c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name).compare(0, prefix.size(), prefix) == 0) ++n;
+    closedir(d);
+  }
+  return n;
+}
+}  // namespace
+
+// Two processes storing one file (two hosts on one install folder) each write
+// a file of their own beside it: every store succeeds and the file is always
+// one whole store.
+TEST(Stores, TwoProcessesStoringOneFileNeverMixTheirTexts) {
+  const std::string lines = TempFile("radove_shared.txt"), data = TempFile("radove_shared.bin");
+  auto items = [](const char* word) {
+    CStringArray a;
+    for (int i = 0; i < 3000; ++i) a.Add(word);
+    return a;
+  };
+  auto text = [](const char* word) {
+    Text t;
+    for (int i = 0; i < 3000; ++i) t.s += word;
+    return t;
+  };
+  auto storeMany = [&](const char* word) {
+    CStringArray a = items(word);
+    Text t = text(word);
+    int failures = 0;
+    for (int i = 0; i < 150; ++i) {
+      if (Writeline(lines.c_str(), a) != 1) ++failures;
+      if (!DataIO(data.c_str(), true, &t)) ++failures;
+    }
+    return failures;
+  };
+  pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) _exit(storeMany("child") == 0 ? 0 : 1);
+  EXPECT_EQ(0, storeMany("parent"));
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's stores failed";
+
+  CStringArray back;
+  ASSERT_EQ(1, Getline(lines.c_str(), back));
+  ASSERT_EQ(3000, back.GetSize());
+  for (int i = 1; i < back.GetSize(); ++i) ASSERT_STREQ((LPCTSTR)back[0], (LPCTSTR)back[i]) << i;
+  Text read;
+  ASSERT_TRUE(DataIO(data.c_str(), false, &read));
+  const Text parent = text("parent"), other = text("child");
+  EXPECT_TRUE(read.s == parent.s || read.s == other.s);
+  EXPECT_EQ(1, FilesStartingWith("radove_shared.txt"));  // nothing left beside it
+  EXPECT_EQ(1, FilesStartingWith("radove_shared.bin"));
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "FileBeside.h"
+
 namespace {
 const DWORD kBlockSize = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);  // 1064
 const WORD kTypeBM = 0x4D42;
@@ -145,9 +147,16 @@ void CDib::PadRows() {
 
 BOOL CDib::Save(LPCSTR lpszFileName) {
   if (!m_pBits) return FALSE;
-  CFile file;
-  if (!file.Open(lpszFileName, CFile::modeCreate | CFile::modeWrite)) return FALSE;
-  return Write(file);
+  // Written beside the file and moved over it: a failed save keeps the old one.
+  CFileBeside out(lpszFileName);
+  if (!out.Open()) return FALSE;
+  try {
+    if (!Write(out.File())) out.Fail();
+  } catch (CException* e) {
+    e->Delete();
+    out.Fail();
+  }
+  return out.Commit();
 }
 
 BOOL CDib::Write(CFile& file) {

@@ -31,7 +31,10 @@ class CDib {
   virtual BOOL Draw(CDC* pDC, const CPoint& pt);
   virtual BOOL Load(LPCSTR lpszFileName);
   virtual BOOL Read(CFile& file);
+  // The file written whole: FALSE (the previous file kept) when any write,
+  // the flush or the close fails.
   virtual BOOL Save(LPCSTR lpszFileName);
+  // Throws the framework's file exception when a write fails.
   virtual BOOL Write(CFile& file);
 
   BOOL IsEmpty() const { return m_pBits == NULL; }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimitTesting.h"
+
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
@@ -205,4 +207,18 @@ TEST(Dib, WriteGivesTheFileLayout) {
 
   CDib empty;
   EXPECT_FALSE(empty.Save(out.c_str()));
+}
+
+TEST(Dib, AFailedSaveKeepsThePreviousFile) {
+  CDib dib;
+  ASSERT_TRUE(dib.Load(WriteFile("big24.bmp", MakeBmp(30, 20, 24, 0, 0)).c_str()));
+  const std::string out = WriteFile("kept.bmp", MakeBmp(3, 2, 24, 0, 0));
+  const Bytes before = ReadFile(out);
+  {
+    FileSizeLimit full(100);  // the headers fit, the rows do not
+    EXPECT_FALSE(dib.Save(out.c_str()));
+  }
+  EXPECT_EQ(before, ReadFile(out));
+  EXPECT_FALSE(std::ifstream(out + "." + std::to_string(getpid()) + ".tmp").good());  // nothing left beside it
+  EXPECT_FALSE(dib.Save(TempPath("no_folder/x.bmp").c_str()));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DrawingToolHooks.h"
+#include "FileBeside.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "radove60.h"
@@ -19,13 +20,7 @@ const double kBindingMargin = 25;
 }  // namespace
 
 int ReadLastSheet(const CString& path) {
-  if (!FileExist(path)) {
-    CFile file;
-    if (file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-      file.Write("2", 1);
-      file.Close();
-    }
-  }
+  if (!FileExist(path)) WriteFileWhole(path, "2", 1);
   CFile file;
   if (!file.Open(path, CFile::modeRead)) return -1;
   char code = 0;
@@ -39,12 +34,8 @@ int ReadLastSheet(const CString& path) {
 
 namespace {
 
-void WriteLastSheet(const CString& path, char code) {
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return;
-  file.Write(&code, 1);
-  file.Close();
-}
+// Whole or not at all; a failure is silent (the frame is drawn all the same).
+void WriteLastSheet(const CString& path, char code) { WriteFileWhole(path, &code, 1); }
 
 bool AskCustomSize(double* length, double* width) {
   acedInitGet(RSG_NONEG, nullptr);
@@ -168,7 +159,7 @@ int taketk() {
     if (text == nullptr || text->restype != RTSTR || text->resval.rstring == nullptr) return RTNORM;
     CStringArray lines;
     lines.Add(CString(text->resval.rstring) + ";");
-    Writeline(path, lines);
+    if (!Writeline(path, lines)) ReportFileNotSaved(path);
   } else if (mode == 1) {
     CString size;
     if (ReadSheetSetting(path, size))

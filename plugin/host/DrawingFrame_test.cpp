@@ -5,6 +5,7 @@
 
 #include "DrawingToolHooks.h"
 #include "DrawingToolsTesting.h"
+#include "FileSizeLimitTesting.h"
 #include "UnitsAndPaths.h"
 
 using namespace drawtools_test;
@@ -173,4 +174,23 @@ TEST_F(DrawingFrameTest, TaketkStoresTheSheet) {
   host.Run("(taketk 0)");  // no text: nothing written
   EXPECT_TRUE(Contains(host.Run("(taketk 1)"), "\"A1\""));
   EXPECT_FALSE(Contains(host.Run("(taketk 1e300)"), "A1"));  // no mode
+}
+
+TEST_F(DrawingFrameTest, AFullDiskKeepsBothFiles) {
+  host.Run(Lines{"insert_tk", "3", "0,0"});
+  host.Run("(taketk 0 \"A3\")");
+  std::string out;
+  {
+    FileSizeLimit full(0);
+    out = host.Run(Lines{"insert_tk", "1", "0,0"});
+    out += host.Run("(taketk 0 \"A1\")");
+  }
+  // The sheet file is skipped silently and the frame drawn all the same.
+  EXPECT_EQ("3", ReadFile(m_install + "tksize.txt"));
+  EXPECT_EQ(4, ReadFrame().polylines) << out;
+  EXPECT_FALSE(Contains(out, "tksize.txt")) << out;
+  // The sheet stored for the LISP routines is kept, and the failure told.
+  EXPECT_EQ("A3;\r\n", ReadFile(m_install + "tkset.dat"));
+  EXPECT_TRUE(Contains(out, u8"文件" + m_install + u8"tkset.dat保存失败!")) << out;
+  EXPECT_TRUE(Contains(host.Run("(taketk 1)"), "\"A3\""));
 }

@@ -1,5 +1,6 @@
 #include "FileBeside.h"
 
+#include <afxwin.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -86,4 +87,24 @@ BOOL WriteFileWhole(const CString& target, const void* data, size_t size) {
     size -= n;
   }
   return out.Commit();
+}
+
+BOOL StoreArchiveWhole(const CString& target, const std::function<void(CArchive&)>& store, UINT bufferSize) {
+  CFileBeside out(target);
+  if (!out.Open()) return FALSE;
+  try {
+    CArchive ar(&out.File(), CArchive::store, bufferSize);
+    store(ar);
+    ar.Close();
+  } catch (CException* e) {
+    e->Delete();
+    out.Fail();
+  }
+  return out.Commit();
+}
+
+void ReportFileNotSaved(const CString& path) {
+  CString text;
+  text.Format("文件%s保存失败!", (LPCSTR)path);
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }

@@ -17,6 +17,7 @@
 
 #include <afx.h>
 
+#include <functional>
 #include <string>
 
 class CFileBeside {
@@ -52,3 +53,12 @@ class CFileBeside {
 // Writes the bytes as the whole file (through CFileBeside); FALSE on failure,
 // the previous file kept.
 BOOL WriteFileWhole(const CString& target, const void* data, size_t size);
+
+// Stores through a framework archive (buffer of bufferSize bytes) into a file
+// written whole; FALSE when the archive, a write, the flush, the close or the
+// move failed (the previous file kept).
+BOOL StoreArchiveWhole(const CString& target, const std::function<void(CArchive&)>& store, UINT bufferSize = 4096);
+
+// The failure box of a file that could not be saved: "文件<path>保存失败!"
+// with the error icon.
+void ReportFileNotSaved(const CString& path);

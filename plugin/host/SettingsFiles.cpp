@@ -27,30 +27,29 @@ CString InstallFile(const char* name) {
 
 int ArchiveIntArray(CString path, CKdIntArray* values, int load) {
   if (!values || path.IsEmpty()) return 0;
-  CFile file;
-  UINT mode = load == 1 ? CFile::modeRead : (CFile::modeCreate | CFile::modeWrite);
-  if (!file.Open(path, mode)) return 0;
-  int ok = 1;
-  try {
-    CArchive ar(&file, load == 1 ? CArchive::load : CArchive::store, 4096);
-    if (load == 1) {
-      values->RemoveAll();
-      int count = 0;
-      ar >> count;
-      for (int i = 0; i < count; ++i) {
-        int v = 0;
-        ar >> v;
-        values->Add(v);
-      }
-    } else {
+  if (load != 1)
+    return StoreArchiveWhole(path, [&](CArchive& ar) {
       ar << int(values->GetSize());
       for (INT_PTR i = 0; i < values->GetSize(); ++i) ar << values->GetAt(i);
+    });
+  CFile file;
+  if (!file.Open(path, CFile::modeRead)) return 0;
+  int ok = 1;
+  try {
+    CArchive ar(&file, CArchive::load, 4096);
+    values->RemoveAll();
+    int count = 0;
+    ar >> count;
+    for (int i = 0; i < count; ++i) {
+      int v = 0;
+      ar >> v;
+      values->Add(v);
     }
     ar.Close();
   } catch (CException* e) {
     e->Delete();
     ok = 0;
-    if (load == 1) values->RemoveAll();
+    values->RemoveAll();
   }
   file.Close();
   return ok;
@@ -65,9 +64,13 @@ int LoadDefaultIsochroneHours(int* out) {
 }
 
 int SaveDefaultIsochroneHours(int value) {
+  const CString path = InstallFile("lsthn.sbd");
+  if (path.IsEmpty()) return 0;
   CKdIntArray values;
   values.Add(value);
-  return ArchiveIntArray(InstallFile("lsthn.sbd"), &values, 0);
+  if (ArchiveIntArray(path, &values, 0)) return 1;
+  ReportFileNotSaved(path);
+  return 0;
 }
 
 void LoadHourColours(CUIntArray& out) {
@@ -151,11 +154,12 @@ bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight) {
 }
 
 bool SerializeSettingsFile(CObject& object, const CString& path, bool load) {
+  if (!load) return StoreArchiveWhole(path, [&](CArchive& ar) { object.Serialize(ar); }) != FALSE;
   CFile file;
-  if (!file.Open(path, load ? CFile::modeRead : CFile::modeCreate | CFile::modeWrite)) return false;
+  if (!file.Open(path, CFile::modeRead)) return false;
   bool done = true;
   try {
-    CArchive ar(&file, load ? CArchive::load : CArchive::store, 4096);
+    CArchive ar(&file, CArchive::load, 4096);
     object.Serialize(ar);
     ar.Close();
   } catch (CException* e) {

@@ -17,12 +17,15 @@
 typedef CArray<int, int> CKdIntArray;
 
 // load 1: reads the count and the values into *values (emptied first; emptied
-// again when the file is short or corrupt). load 0: creates the file anew and
-// writes the count and the values. 1 on success.
+// again when the file is short or corrupt). load 0: writes the count and the
+// values as the whole file (beside it, then moved over it; a failure keeps
+// the previous file). 1 on success.
 int ArchiveIntArray(CString path, CKdIntArray* values, int load);
 
 // *out = the first value of lsthn.sbd; 0 and answer 0 when there is none.
 int LoadDefaultIsochroneHours(int* out);
+// 0 without an install folder, and when the file cannot be written: then the
+// failure box "文件<path>保存失败!" is shown.
 int SaveDefaultIsochroneHours(int value);
 
 // 24 colour indices by hour from clrchg.dat: exactly 24 lines, each a whole
@@ -58,5 +61,6 @@ bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight);
 
 // A window's settings archive (its Serialize) read from or written to the
 // file, with a 4096-byte buffer. False when the file cannot be opened or the
-// archive fails part-way (a short file); the object may then hold part of it.
+// archive fails part-way (a short file); a load may then have left part of it
+// in the object, a store has kept the previous file (written whole).
 bool SerializeSettingsFile(CObject& object, const CString& path, bool load);

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "FileSizeLimitTesting.h"
 #include "acedhost.h"
+#include "headless.h"
 #include "radove60.h"
 
 namespace {
@@ -35,7 +37,39 @@ class SettingsFilesTest : public ::testing::Test {
   std::string dir_;
 };
 
+struct Numbers : public CObject {
+  int a = 0, b = 0;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar << a << b;
+    else
+      ar >> a >> b;
+  }
+};
+
 }  // namespace
+
+TEST_F(SettingsFilesTest, AFullDiskKeepsThePreviousFiles) {
+  ASSERT_EQ(1, SaveDefaultIsochroneHours(90));
+  Numbers numbers;
+  numbers.a = 1;
+  numbers.b = 2;
+  const CString settings = (dir_ + "window.dat").c_str();
+  ASSERT_TRUE(SerializeSettingsFile(numbers, settings, false));
+  const std::string hours = Read("lsthn.sbd"), stored = Read("window.dat");
+  numbers.a = 3;
+  headless::BeginCapture();
+  {
+    FileSizeLimit full(4);
+    EXPECT_EQ(0, SaveDefaultIsochroneHours(45));
+    EXPECT_FALSE(SerializeSettingsFile(numbers, settings, false));
+  }
+  const std::string shown = headless::EndCapture();
+  EXPECT_EQ(hours, Read("lsthn.sbd"));
+  EXPECT_EQ(stored, Read("window.dat"));
+  EXPECT_NE(std::string::npos, shown.find(headless::GbkToUtf8(("文件" + dir_ + "lsthn.sbd保存失败!").c_str())))
+      << shown;
+}
 
 TEST_F(SettingsFilesTest, IsochroneHoursFile) {
   int v = 7;
