@@ -1,5 +1,6 @@
 #include "AsyDlg.h"
 
+#include "FileBeside.h"
 #include "UnitsAndPaths.h"
 #include "dezad60.h"
 #include "radove60.h"
@@ -84,6 +85,8 @@ BOOL CAnaDescDlg::OnInitDialog() {
 
 void CAnaDescDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  DataIO(GetInstallPath() + m_strFileName, true, this);
+  // The notes take the texts all the same; only their memory is lost.
+  const CString path = GetInstallPath() + m_strFileName;
+  if (!DataIO(path, true, this)) ReportFileNotSaved(path);
   EndDialog(IDOK);
 }

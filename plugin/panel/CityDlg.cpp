@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FileBeside.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "UnitsAndPaths.h"
@@ -255,7 +256,8 @@ void CCityDlg::Serialize(CArchive& ar) {
 }
 
 void CCityDlg::OnOK() {
-  if (m_bChanged) DataIO(CityFilePath(), true, this);
+  // The chosen city is taken all the same; the file keeps the old tree.
+  if (m_bChanged && !DataIO(CityFilePath(), true, this)) ReportFileNotSaved(CityFilePath());
   HTREEITEM sel = m_tree.GetSelectedItem();
   CString text;
   bool city = sel != NULL && m_tree.GetParentItem(sel) != NULL;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "FileBeside.h"
 #include "MainDialog.h"
 #include "UnitsAndPaths.h"
 #include "dezad60.h"
@@ -52,6 +53,27 @@ LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]) {
     flags[i] = (int)((unsigned)bytes[4 * i] | (unsigned)bytes[4 * i + 1] << 8 | (unsigned)bytes[4 * i + 2] << 16 |
                      (unsigned)bytes[4 * i + 3] << 24);
   return LockFileRead::Read;
+}
+
+bool WriteLockParaFile(const CString& path, const int flags[LOCK_FLAG_COUNT]) {
+  // The nine flags over the start of the old bytes (a longer file keeps its
+  // tail), the whole written beside the file and moved over it.
+  std::string bytes;
+  const std::string file = KdPath(path);
+  if (access(file.c_str(), F_OK) == 0) {
+    FILE* f = fopen(file.c_str(), "rb");
+    if (f == nullptr) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    const bool read = ferror(f) == 0;
+    fclose(f);
+    if (!read) return false;
+  }
+  if (bytes.size() < 4 * LOCK_FLAG_COUNT) bytes.resize(4 * LOCK_FLAG_COUNT);
+  for (int i = 0; i < LOCK_FLAG_COUNT; ++i)
+    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = (char)((unsigned)flags[i] >> (8 * b));
+  return WriteFileWhole(path, bytes.data(), bytes.size()) != FALSE;
 }
 
 INT_PTR OpenLockParaDlg() {
@@ -127,25 +149,8 @@ void CLockParaDlg::OnOK() {
   for (int r = 0; r < 8; ++r) m_nFlags[byRow[r]] = m_list.GetCheck(r) ? 1 : 0;
   m_nFlags[LOCK_END_TIME] = m_nFlags[LOCK_START_TIME];
 
-  std::string file = KdPath(m_strPath);
-  if (access(file.c_str(), F_OK) != 0) {
-    FILE* created = fopen(file.c_str(), "wb");
-    if (created != nullptr)
-      fclose(created);
-    else
-      AfxMessageBox("运行时偶然错误");
-  }
-  // Written over the start of the file: bytes after the nine flags stay.
-  FILE* f = fopen(file.c_str(), "r+b");
-  if (f != nullptr) {
-    unsigned char bytes[4 * LOCK_FLAG_COUNT];
-    for (int i = 0; i < LOCK_FLAG_COUNT; ++i)
-      for (int b = 0; b < 4; ++b) bytes[4 * i + b] = (unsigned char)((unsigned)m_nFlags[i] >> (8 * b));
-    bool ok = fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-    ok = fclose(f) == 0 && ok;
-    if (!ok) AfxMessageBox("运行时偶然错误");
-  } else {
-    AfxMessageBox("运行时偶然错误");
+  if (!WriteLockParaFile(m_strPath, m_nFlags)) {
+    AfxMessageBox("运行时偶然错误", MB_OK | MB_ICONSTOP);
     ResetDefaults();
   }
   ApplyToPanel();

@@ -28,6 +28,10 @@ enum class LockFileRead {
   Read      // the nine flags read from the start of the file
 };
 LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]);
+// Writes the nine flags over the first 36 bytes of the file (created when
+// missing; bytes after them kept), whole or not at all: false, the file
+// unchanged, when it cannot be read or written.
+bool WriteLockParaFile(const CString& path, const int flags[LOCK_FLAG_COUNT]);
 
 class CLockParaDlg : public CAcUiDialog {
   DECLARE_DYNAMIC(CLockParaDlg)

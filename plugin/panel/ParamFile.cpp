@@ -6,7 +6,9 @@
 
 #include "DictStorage.h"
 #include "DocData.h"
+#include "FileBeside.h"
 #include "MainDialog.h"
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 
 namespace {
@@ -133,19 +135,10 @@ int ReadPanelParamFile(Ctamberdlg& dlg) {
 
 int WritePanelParamFile(Ctamberdlg& dlg) {
   CString path = ParamFilePath(dlg);
-  CFile file;
-  if (path.IsEmpty() || !file.Open(path, CFile::modeCreate | CFile::modeWrite)) return 0;
-  int ok = 1;
-  try {
-    CArchive ar(&file, CArchive::store);
-    dlg.Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ok = 0;
-  }
-  file.Close();
-  return ok;
+  if (path.IsEmpty()) return 0;
+  if (SerializeSettingsFile(dlg, path, false)) return 1;
+  ReportFileNotSaved(path);
+  return 0;
 }
 
 int Ctamberdlg::LoadFromDrawing() {

@@ -13,6 +13,8 @@ class Ctamberdlg;
 // saved block untouched and m_bSavedLoaded 0. Answers m_bSavedLoaded.
 int ReadPanelParamFile(Ctamberdlg& dlg);
 
-// Creates the parameter file anew (an older one is replaced) and stores the
-// saved block through Serialize. 0, silently, when it cannot be written.
+// Stores the saved block through Serialize as the whole parameter file (an
+// older one is replaced only when every write succeeded). 0 without an
+// install folder, and when the file cannot be written: then the failure box
+// "文件<path>保存失败!" is shown and the previous file stays.
 int WritePanelParamFile(Ctamberdlg& dlg);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "DocEvents.h"
+#include "FileBeside.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
@@ -223,7 +224,12 @@ void CSelDis::OnOK() {
   CStringArray items;
   SysSettingsItems(s, items);
   CString path = SysSettingsPath();
-  if (!path.IsEmpty()) Writeline(path, items);
+  // The analyses read the options from the file: one that cannot be written
+  // keeps the window open with the entered values.
+  if (!path.IsEmpty() && !Writeline(path, items)) {
+    ReportFileNotSaved(path);
+    return;
+  }
   CAcUiDialog::OnOK();
   DestroySysSettingsDlg();  // deletes this window
   if (g_pMainDlg != nullptr) g_pMainDlg->BuildRoofMenu();

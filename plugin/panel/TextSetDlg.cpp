@@ -2,6 +2,7 @@
 
 #include "DocEvents.h"
 #include "DrawingToolHooks.h"
+#include "FileBeside.h"
 #include "HostCommandLine.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
@@ -123,7 +124,9 @@ void CSetFontDlg::OnOK() {
   }
   CStringArray items;
   items.Add(line);
-  Writeline(TextSettingsPath(), items);
+  // The panel has the new values all the same; the file keeps the old ones.
+  const CString path = TextSettingsPath();
+  if (!Writeline(path, items)) ReportFileNotSaved(path);
   if (IsHostCommandActive()) CancelCommandLine();
   Set0();
   SendMsgToAutoCAD("(SETTEXTSTYLE 0)\n");
