@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DictStorage.h"
+#include "FileBeside.h"
 #include "DocEvents.h"
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
@@ -488,13 +489,9 @@ void CTamberAllLogFileDlg::OnExportLog() {
   if (shown.IsEmpty()) return;
   CFileDialog dlg(FALSE, "txt", "ParseLog.txt", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, NULL, this);
   if (dlg.DoModal() != IDOK) return;
-  CFile file;
-  if (!file.Open(dlg.GetPathName(), CFile::modeCreate | CFile::modeWrite)) {
-    AfxMessageBox("创建文件失败!");
-    return;
-  }
-  file.Write((const char*)shown, (UINT)shown.GetLength());
-  file.Close();
+  // Written beside the chosen file and moved over it: a failure keeps it.
+  if (!WriteFileWhole(dlg.GetPathName(), (const char*)shown, (size_t)shown.GetLength()))
+    AfxMessageBox("创建文件失败!", MB_OK | MB_ICONSTOP);
 }
 
 void CTamberAllLogFileDlg::OnInsert() {

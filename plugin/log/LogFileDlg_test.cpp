@@ -11,6 +11,7 @@
 
 #include "DictStorage.h"
 #include "DocEvents.h"
+#include "FileSizeLimitTesting.h"
 #include "LogEntries.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
@@ -400,6 +401,15 @@ TEST_F(LogFileDlgTest, ExportWritesTheDetailTextUnchanged) {
   EXPECT_TRUE(Contains(Read(path), G(u8"分析类别: 单点分析\r\n")));
   out = Run({"@file " + install_ + "no/such/folder/x.txt", "@dlg CTamberAllLogFileDlg click 589"});
   EXPECT_TRUE(Contains(out, u8"创建文件失败!")) << out;
+
+  // A full disk: the earlier export stays whole and the failure is told.
+  const std::string earlier = Read(path);
+  {
+    FileSizeLimit full(16);
+    out = Run({"@file " + path, "@dlg CTamberAllLogFileDlg click 589"});
+  }
+  EXPECT_TRUE(Contains(out, u8"创建文件失败!")) << out;
+  EXPECT_EQ(earlier, Read(path));
 }
 
 TEST_F(LogFileDlgTest, DeletingRowsRemovesTheirEntriesAndRenumbers) {

@@ -11,9 +11,13 @@ CString CellText(const CTableTextRows& rows, int r, int c) {
   return rows[r][c];
 }
 
-// The framework's report of an automation failure.
+// What the application reported, in a failure box.
 void ReportAutomationError(CException* e) {
-  e->ReportError();
+  char text[512];
+  if (e->GetErrorMessage(text, sizeof text))
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  else
+    e->ReportError(MB_OK | MB_ICONSTOP);
   e->Delete();
 }
 
@@ -22,7 +26,7 @@ void ReportAutomationError(CException* e) {
 void WriteTableToWord(CString title, int R, int C, const CTableTextRows& rows, CString path) {
   Word::_Application app;
   if (!app.CreateDispatch("Word.Application")) {
-    AfxMessageBox("您没有安装OFFICE，此功能不能执行！");
+    AfxMessageBox("您没有安装OFFICE，此功能不能执行！", MB_OK | MB_ICONSTOP);
     return;
   }
   COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), noText(""), no((short)FALSE, VT_BOOL);
@@ -53,7 +57,7 @@ void WriteTableToWord(CString title, int R, int C, const CTableTextRows& rows, C
     Word::Range range(sel.GetRange());
     Word::Table table(tables.Add(range.m_lpDispatch, R, C, &one, &one));
     if (!(rows.GetSize() > 1 && rows.GetSize() == R && rows[0].GetSize() == C)) {
-      AfxMessageBox("绘制标格时出错！");
+      AfxMessageBox("绘制标格时出错！", MB_OK | MB_ICONSTOP);
       app.Quit(&no, &missing, &missing);
       return;
     }
@@ -83,7 +87,7 @@ void WriteTableToWord(CString title, int R, int C, const CTableTextRows& rows, C
 void WriteTableToExcel(CString /*title*/, int R, int C, const CTableTextRows& rows, CString path) {
   Excel::_Application app;
   if (!app.CreateDispatch("Excel.Application")) {
-    AfxMessageBox("create excel faild!");
+    AfxMessageBox("create excel faild!", MB_OK | MB_ICONSTOP);
     return;
   }
   COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR);

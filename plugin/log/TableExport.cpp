@@ -4,10 +4,14 @@
 #include <adscodes.h>
 #include <afxdlgs.h>
 #include <afxwin.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#include "FileBeside.h"
 
 namespace {
 
@@ -108,6 +112,17 @@ CString PointText(const CCompareExportPoints* results, const CString& number) {
   return CString();
 }
 
+// A file that a new one may be moved over: a file (not a folder) that is not
+// read-only, in a folder that can be written.
+bool CanReplaceFile(const CString& path) {
+  const std::string file = KdPath(path);
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+  struct stat st;
+  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), W_OK) == 0 &&
+         access(folder.c_str(), W_OK) == 0;
+}
+
 int RunExport(const CString& title, const CTableTextRows& table, const CString& text) {
   CString path;
   ExportFileType type;
@@ -164,20 +179,22 @@ int WriteExportFile(ExportFileType type, const CString& path, const CString& tit
     return 0;
   }
   if (type == kExportXls) {
-    if (PathFileExists(path) && !DeleteFile(path)) {
-      AfxMessageBox("文件无法替换，可能是只读文件！");
+    // The workbook is written beside the old file and moved over it, so the
+    // old one stays until the new one is whole; a file that cannot be
+    // replaced is refused first.
+    if (PathFileExists(path) && !CanReplaceFile(path)) {
+      AfxMessageBox("文件无法替换，可能是只读文件！", MB_OK | MB_ICONSTOP);
       return 0;
     }
     WriteTableToExcel(title, rows, cols, table, path);
     return 0;
   }
-  CStdioFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText)) {
-    AfxMessageBox("创建文件失败!");
+  CFileBeside file(path);
+  if (file.Open(CFile::typeText)) file.WriteString(text);
+  if (!file.Commit()) {
+    AfxMessageBox("创建文件失败!", MB_OK | MB_ICONSTOP);
     return -1;
   }
-  file.WriteString(text);
-  file.Close();
   return 0;
 }
 

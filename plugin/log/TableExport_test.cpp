@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileSizeLimitTesting.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,6 +140,42 @@ TEST_F(TableExport, DialogEndsAndFailures) {
   headless::BeginCapture();
   EXPECT_EQ(-1, ExportWindowCompareTable("T", "x.txt", 4, &grid));
   EXPECT_NE(std::string::npos, headless::EndCapture().find(u8"创建文件失败!"));
+}
+
+// A full disk: the export is refused in a failure box and the file of an
+// earlier export stays whole, whichever the type.
+TEST_F(TableExport, AFullDiskKeepsTheEarlierExport) {
+  FillWindowCompare();
+  CTableExportContent content;
+  BuildWindowCompareExport("窗户比较分析", 4, &grid, content);
+  const struct {
+    ExportFileType type;
+    const char* name;
+    int answer;
+    const char* message;
+  } cases[] = {
+      {kExportTxt, "full.txt", -1, u8"创建文件失败!"},
+      {kExportDoc, "full.doc", 0, u8"无法保存文档"},
+      {kExportXls, "full.xls", 0, u8"无法访问"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempDir() + "/" + c.name;
+    headless::BeginCapture();
+    ASSERT_EQ(0, WriteExportFile(c.type, path.c_str(), "窗户比较分析", content.table, content.text));
+    headless::EndCapture();
+    const std::string earlier = Bytes(path);
+    ASSERT_FALSE(earlier.empty());
+    headless::BeginCapture();
+    {
+      FileSizeLimit full(64);
+      EXPECT_EQ(c.answer, WriteExportFile(c.type, path.c_str(), "窗户比较分析", content.table, content.text));
+    }
+    const std::string out = headless::EndCapture();
+    EXPECT_NE(std::string::npos, out.find(c.message)) << out;
+    EXPECT_NE(std::string::npos, out.find(u8"[确定] -> 确定")) << out;  // told in a box
+    EXPECT_EQ(earlier, Bytes(path));
+  }
 }
 
 TEST_F(TableExport, VolumeRatioTitleCentredByBlanks) {
