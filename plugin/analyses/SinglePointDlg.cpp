@@ -3,6 +3,7 @@
 #include <new>
 
 #include "DocEvents.h"
+#include "FileBeside.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
 #include "ModelessFocus.h"
@@ -209,8 +210,9 @@ void CSinglePointDlg::OnDrawTable() {
 }
 
 bool CSinglePointDlg::WriteExport(const CString& path) {
-  CStdioFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText)) return false;
+  // Written beside the chosen file and moved over it: a failure keeps it.
+  CFileBeside file(path);
+  if (!file.Open(CFile::typeText)) return false;
   file.WriteString("\n");
   file.WriteString(m_bSolarTime == 1 ? "(时间段为真太阳时)" : "(时间段为北京时)");
   file.WriteString("\n");
@@ -220,14 +222,13 @@ bool CSinglePointDlg::WriteExport(const CString& path) {
     line += m_list.GetItemText(row, 2);
     file.WriteString(line + "\n");
   }
-  file.Close();
-  return true;
+  return file.Commit() != FALSE;
 }
 
 void CSinglePointDlg::OnExport() {
   CFileDialog dlg(FALSE, "txt", "tambertemp.txt", OFN_OVERWRITEPROMPT, NULL, this);
   if (dlg.DoModal() != IDOK) return;
-  if (!WriteExport(dlg.GetPathName())) AfxMessageBox("创建文件失败!");
+  if (!WriteExport(dlg.GetPathName())) AfxMessageBox("创建文件失败!", MB_OK | MB_ICONSTOP);
 }
 
 void CSinglePointDlg::OnCancel() {

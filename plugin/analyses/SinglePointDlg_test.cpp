@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DocEvents.h"
+#include "FileSizeLimitTesting.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "AnalysesTestSupport.h"
@@ -173,6 +174,15 @@ TEST_F(SinglePointDlgTest, ExportWritesOldestFirstWithPaddedCells) {
   EXPECT_EQ("", Read(path));
   std::string out = Run({"@file " + install_ + "no/such/folder/x.txt", "@dlg CSinglePointDlg click 3"});
   EXPECT_NE(std::string::npos, out.find(u8"创建文件失败!")) << out;
+
+  // A full disk: the earlier export stays whole and the failure is told.
+  Run({"@file " + path, "@dlg CSinglePointDlg click 3"});
+  {
+    FileSizeLimit full(64);
+    out = Run({"@file " + path, "@dlg CSinglePointDlg click 3"});
+  }
+  EXPECT_NE(std::string::npos, out.find(u8"创建文件失败!")) << out;
+  EXPECT_EQ(G(want.c_str()), Read(path));
 }
 
 TEST_F(SinglePointDlgTest, SolarWindowKeepsItsBasisForExport) {
