@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "StoreyLimits.h"
 #include "UnitsAndPaths.h"
 #include "vuruve60.h"
 
@@ -315,11 +316,12 @@ void CMlayPara::FillList() {
 void CMlayPara::OnCellEdited(int row, int column, const CString& text) {
   if (row < 0 || row >= m_rows.GetSize()) return;
   double value = atof(text);
-  // Text that is no number, a floor height of 0 or less (it would shift
-  // every absolute height above) or a negative sill keeps the old value.
-  if (column == 1 && (!IsNumberText(text) || value <= 0)) {
+  // Text that is no number, or a floor height or sill outside what the
+  // comparison windows take (a floor of 0 would shift every absolute height
+  // above), keeps the old value.
+  if (column == 1 && (!IsNumberText(text) || !IsStoreyHeightValue(value))) {
     AfxMessageBox("层高必须为大于零的实数!");
-  } else if (column == 2 && (!IsNumberText(text) || value < 0)) {
+  } else if (column == 2 && (!IsNumberText(text) || !IsStoreyOffsetValue(value))) {
     AfxMessageBox("窗台高必须为大于等于零的实数!");
   } else if (column == 1) {
     double delta = value - m_rows[row].m_dFloorHeight;

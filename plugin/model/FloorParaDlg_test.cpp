@@ -153,9 +153,10 @@ TEST_F(FloorParaDlgTest, StoreyTableEditsMoveAbsoluteHeights) {
     // A sill not below the floor height is refused.
     dlg.OnCellEdited(2, 2, "3");
     dlg.OnCellEdited(0, 2, "1.2");
-    // Floor heights of 0 or less, negative sills and text that is no number
-    // keep the old values (they would shift every absolute height above).
-    for (const char* bad : {"0", "-3", "abc"}) dlg.OnCellEdited(2, 1, bad);
+    // Floor heights of 0 or less or too small to show (0.0001 shows as 0)
+    // or beyond any storey, negative sills and text that is no number keep
+    // the old values (they would shift every absolute height above).
+    for (const char* bad : {"0", "0.0001", "10000.5", "-3", "abc"}) dlg.OnCellEdited(2, 1, bad);
     for (const char* bad : {"-0.5", "x"}) dlg.OnCellEdited(3, 2, bad);
     for (int r = 0; r < 4; ++r) rows.push_back(Cells(dlg, r));
     return true;

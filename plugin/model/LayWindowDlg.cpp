@@ -5,10 +5,12 @@
 #include <new>
 
 #include "DocEvents.h"
+#include "FileBeside.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
+#include "SettingsFiles.h"
 #include "ParameterChecks.h"
 #include "UnitsAndPaths.h"
 #include "WindowDefine.h"
@@ -168,19 +170,7 @@ bool CLayWindow::ReadSettings() {
 
 bool CLayWindow::WriteSettings() {
   CString path = SettingsPath();
-  CFile file;
-  if (path.IsEmpty() || !file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
-  bool ok = true;
-  try {
-    CArchive ar(&file, CArchive::store, 4096);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ok = false;
-  }
-  file.Close();
-  return ok;
+  return !path.IsEmpty() && SerializeSettingsFile(*this, path, false);
 }
 
 int CLayWindow::GetWindowNumber() const { return (int)m_editNumber.GetValue(); }
@@ -344,7 +334,7 @@ int CloseLayWindowDlg() {
     CancelCommandLine();
     dlg->m_bRunning = 0;
   }
-  dlg->WriteSettings();
+  if (!dlg->WriteSettings() && !dlg->SettingsPath().IsEmpty()) ReportFileNotSaved(dlg->SettingsPath());
   bool destroyed = true;
   if (dlg->m_hWnd != NULL) {
     destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it

@@ -87,7 +87,8 @@ class CLayWindow : public CAcUiDialog {
   // when the folder or the file is missing, the file is short, or a value is
   // out of what the edits accept (mode 0 or 1, WindowDefine's InRange).
   bool ReadSettings();
-  // Writes the committed values; false when the file cannot be written.
+  // Writes the committed values as the whole file; false (the previous file
+  // kept) when it cannot be written. Closing the window tells the user then.
   bool WriteSettings();
   CString SettingsPath() const;
 

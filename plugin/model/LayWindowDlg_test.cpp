@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DocEvents.h"
+#include "FileSizeLimitTesting.h"
 #include "ModelessRegistry.h"
 #include "WindowFreeLayoutTestSupport.h"
 #include "acdocman.h"
@@ -110,7 +111,19 @@ TEST_F(LayWindowDlgTest, ExitWritesTheFileAndTheNextOpeningRestoresIt) {
   EXPECT_FALSE(Enabled(CLayWindow::IDC_WINDOW_WIDTH));
   EXPECT_EQ("2.1", Control(CLayWindow::IDC_WINDOW_WIDTH));
 
+  // A full disk: the previous file stays whole and the failure is told.
+  const std::string before = FileBytes();
+  std::string out;
+  {
+    FileSizeLimit full(8);
+    out = Run({"@dlg CLayWindow set 212 7", "@dlg CLayWindow click 2"});
+  }
+  EXPECT_EQ(nullptr, g_pLayWindowDlg);
+  EXPECT_EQ(before, FileBytes());
+  EXPECT_NE(std::string::npos, out.find(u8"WindowPara.dat保存失败!")) << out;
+
   // The unload destroys it without writing the file.
+  Run({"bzch"});
   std::remove(SettingsFile().c_str());
   DestroyModelessWindows();
   EXPECT_EQ(nullptr, g_pLayWindowDlg);

@@ -5,6 +5,7 @@
 
 #include "DrawingRoutines.h"
 #include "DrawingToolHooks.h"
+#include "FileBeside.h"
 #include "GeomHelpers.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
@@ -143,20 +144,10 @@ bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params) {
 
 bool WriteDefWindowFile(const CString& path, const CWindowDefineParams& params) {
   if (path.IsEmpty()) return false;
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
-  bool ok = true;
-  try {
-    CArchive ar(&file, CArchive::store, 4096);
-    ar << params.m_dFloorHeight << params.m_nFloorCount << params.m_dSillHeight
-       << params.m_dWindowWidth << params.m_dHeightDiff << params.m_dWindowHeight;
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ok = false;
-  }
-  file.Close();
-  return ok;
+  return StoreArchiveWhole(path, [&](CArchive& ar) {
+           ar << params.m_dFloorHeight << params.m_nFloorCount << params.m_dSillHeight << params.m_dWindowWidth
+              << params.m_dHeightDiff << params.m_dWindowHeight;
+         }) != FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -327,7 +318,8 @@ bool CloseWinDefineDlg() {
   bool destroyed = true;
   if (dlg->m_hWnd != NULL) {
     dlg->UpdateData(TRUE);
-    WriteDefWindowFile(dlg->SettingsPath(), dlg->GetParams());  // a failure is silent
+    const CString path = dlg->SettingsPath();
+    if (!path.IsEmpty() && !WriteDefWindowFile(path, dlg->GetParams())) ReportFileNotSaved(path);
     destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
   } else {
     delete dlg;

@@ -41,7 +41,9 @@ struct CWindowDefineParams {
 
 // defwindow.dat: the 44-byte archive. The reader answers false (values
 // untouched) when the file is missing, short or unreadable, or holds a value
-// out of range (the defaults are then used whole).
+// out of range (the defaults are then used whole). The writer writes the
+// whole file or nothing (false, the previous file kept); closing the window
+// tells the user when it fails.
 bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params);
 bool WriteDefWindowFile(const CString& path, const CWindowDefineParams& params);
 

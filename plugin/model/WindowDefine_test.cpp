@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimitTesting.h"
 #include "GeomHelpers.h"
 #include "TextSpec.h"
 #include "WindowTestSupport.h"
@@ -137,6 +138,17 @@ TEST_F(WindowDefineTest, DialogDefaultsNumberAndSettingsCarryOver) {
   ASSERT_TRUE(OpenWinDefineDlg());
   EXPECT_EQ(9, g_pWinDefineDlg->m_nFloorCount);
   EXPECT_EQ("9", ControlText(CWinDefineDlg::IDC_FLOOR_COUNT));
+
+  // A full disk: the previous file stays whole and the failure is told.
+  const std::vector<unsigned char> before = FileBytes(SettingsFile());
+  {
+    FileSizeLimit full(8);
+    out = m_host.Run(std::vector<std::string>{"@dlg CWinDefineDlg set 212 4", "@dlg CWinDefineDlg click IDCANCEL"});
+  }
+  EXPECT_EQ(nullptr, g_pWinDefineDlg);
+  EXPECT_EQ(before, FileBytes(SettingsFile()));
+  EXPECT_TRUE(Has(out, u8"defwindow.dat保存失败!")) << out;
+  ASSERT_TRUE(OpenWinDefineDlg());
 
   // "定义" types WINDEFINE, which asks for the building; Enter ends it.
   out = m_host.Run(std::vector<std::string>{"@dlg CWinDefineDlg click 3", ""});

@@ -1,8 +1,8 @@
 // What the multi-floor comparisons accept as a storey value, a spacing, a
 // control standard, a point number or an obstruction plane height, wherever
-// the value comes from: a window's edit, a settings file or a comparison
-// point's record in the drawing. One set of limits, so that a value one of
-// them takes is never refused by another.
+// the value comes from: a window's edit, the storey table dialog, a settings
+// file or a comparison point's record in the drawing. One set of limits, so
+// that a value one of them takes is never refused by another.
 //
 //   storey count        0..200        the tallest buildings have fewer than
 //                                     170 storeys; each storey is a run of
