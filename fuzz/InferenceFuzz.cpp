@@ -112,7 +112,8 @@ resbuf* LogChain(const uint8_t* data, size_t size) {
   return head.rbnext;
 }
 
-// A record read from the chain is listed and shown, and written back reads
+// A record read from the chain is listed and shown, and (when it has the
+// present layout: records of the older one are only read) written back reads
 // again to the same chain.
 template <class Record>
 void ReadLogRecord(resbuf* chain) {
@@ -122,6 +123,7 @@ void ReadLogRecord(resbuf* chain) {
   record.GetText();
   AcDbHandleArray handles;
   record.GetHighlightHandles(handles);
+  if (!record.m_nOwnLayout) return;
   resbuf* written = nullptr;
   record.ToRb(&written);
   Record again;
