@@ -11,7 +11,7 @@
 #include "BuildingRecord.h"
 #include "DocEvents.h"
 #include "ErasedPicks.h"
-#include "FileBeside.h"
+#include "SettingsFiles.h"
 #include "InferenceLimits.h"
 #include "GeomHelpers.h"
 #include "HotLabel.h"
@@ -260,38 +260,12 @@ CString CWztsDlg::SettingsPath() const {
   return folder + m_strSettingsFile;
 }
 
-void CWztsDlg::LoadSettings() {
-  CFile file;
-  if (!file.Open(SettingsPath(), CFile::modeRead)) return;
-  try {
-    CArchive ar(&file, CArchive::load, 4096);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-  }
-  file.Close();
-}
+void CWztsDlg::LoadSettings() { SerializeSettingsFile(*this, SettingsPath(), true); }
 
 bool CWztsDlg::SaveSettings() {
-  CFileBeside out(SettingsPath());
-  if (!out.Open(CFile::typeBinary)) {
-    acutPrintf("\n不能创建文件！");
-    return false;
-  }
-  try {
-    CArchive ar(&out.File(), CArchive::store, 4096);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    out.Fail();
-  }
-  if (!out.Commit()) {
-    acutPrintf("\n写入文件失败：%s", (LPCSTR)SettingsPath());
-    return false;
-  }
-  return true;
+  if (SerializeSettingsFile(*this, SettingsPath(), false)) return true;
+  acutPrintf("\n写入文件失败：%s", (LPCSTR)SettingsPath());
+  return false;
 }
 
 // ---- Window behaviour ----
