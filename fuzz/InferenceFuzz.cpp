@@ -112,9 +112,14 @@ resbuf* LogChain(const uint8_t* data, size_t size) {
   return head.rbnext;
 }
 
+// Which records write back the form they were read in: a position record
+// is always written in the present form, so earlier ones are only read.
+bool WritesBack(const CHeightAssayLog&) { return true; }
+bool WritesBack(const CPosAssayLog& record) { return record.GetVersion() >= 8; }
+
 // A record read from the chain is listed and shown, and (when it has the
-// present layout: records of the older one are only read) written back reads
-// again to the same chain.
+// present layout and writes back its form: the older ones are only read)
+// written back reads again to the same chain.
 template <class Record>
 void ReadLogRecord(resbuf* chain) {
   Record record;
@@ -123,7 +128,7 @@ void ReadLogRecord(resbuf* chain) {
   record.GetText();
   AcDbHandleArray handles;
   record.GetHighlightHandles(handles);
-  if (!record.m_nOwnLayout) return;
+  if (!record.m_nOwnLayout || !WritesBack(record)) return;
   resbuf* written = nullptr;
   record.ToRb(&written);
   Record again;
