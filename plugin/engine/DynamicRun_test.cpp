@@ -19,14 +19,34 @@ TEST(DynamicRun, HourLabels) {
   for (const auto& c : cases) EXPECT_STREQ(c.text, (const char*)FormatDynamicLabel(c.minutes)) << c.minutes;
 }
 
+// The dynamic run over a free-standing wall (a line 30 high from (0,0) to
+// (10,0)) with the panel's steps, over 08:00 to 16:00 Beijing time every
+// step minutes, at a point and at (100,100), far from the wall.
+namespace {
+int RunOverWall(Ctamberdlg& panel, int step, bool beijing, const AcGePoint3d& point,
+                CAnalysisPointRecordArray& points, AcDbObjectIdArray& labels) {
+  AcDbObjectIdArray ids;
+  ids.append(AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), 30, engine_names::kBuildingLayer));
+  CAnalysisParams params;
+  params.m_nStartMinBj = 480;
+  params.m_nEndMinBj = 960;
+  params.m_nStep = step;
+  params.m_bBeijingTime = beijing;
+  points.SetSize(2);
+  points[0].m_pt = point;
+  points[1].m_pt = AcGePoint3d(100, 100, 0);
+  g_pMainDlg = &panel;
+  const int result = RunDynamicAnalysis(ids, points, 0, 2.5, labels, params);
+  g_pMainDlg = nullptr;
+  return result;
+}
+}  // namespace
+
 // A free-standing wall (a line with a height) shades the point north of it at
 // the one step whose shadow points north; the window is read in the steps'
 // time basis (true solar minutes 30 behind Beijing ones).
 TEST(DynamicRun, LineWallShadesInTheStepsBasis) {
   kdhost::HostFixture host;
-  AcDbObjectIdArray ids;
-  ids.append(AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), 30, engine_names::kBuildingLayer));
-
   Ctamberdlg panel;
   panel.m_nStatMode = 0;
   for (int m = 450; m <= 930; m += 5) {
@@ -36,20 +56,9 @@ TEST(DynamicRun, LineWallShadesInTheStepsBasis) {
     s.m_dMinute = m;
     panel.m_solarSteps.Add(s);
   }
-  g_pMainDlg = &panel;
-
-  CAnalysisParams params;
-  params.m_nStartMinBj = 480;
-  params.m_nEndMinBj = 960;
-  params.m_nStep = 5;
-  params.m_bBeijingTime = false;
   CAnalysisPointRecordArray points;
-  points.SetSize(2);
-  points[0].m_pt = AcGePoint3d(5, 10, 0);
-  points[1].m_pt = AcGePoint3d(100, 100, 0);
   AcDbObjectIdArray labels;
-  EXPECT_EQ(1, RunDynamicAnalysis(ids, points, 0, 2.5, labels, params));
-  g_pMainDlg = nullptr;
+  EXPECT_EQ(1, RunOverWall(panel, 5, false, AcGePoint3d(5, 10, 0), points, labels));
 
   ASSERT_EQ(1, points[0].m_events.GetSize());
   EXPECT_EQ(570, points[0].m_events[0].m_nEnd);
@@ -77,8 +86,6 @@ TEST(DynamicRun, LineWallShadesInTheStepsBasis) {
 // horizon are not cast).
 TEST(DynamicRun, NothingIsLitWithTheSunBelowTheHorizon) {
   kdhost::HostFixture host;
-  AcDbObjectIdArray ids;
-  ids.append(AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0), 30, engine_names::kBuildingLayer));
   Ctamberdlg panel;
   panel.m_nStatMode = 1;
   for (int m = 480; m <= 960; m += 10) {
@@ -89,18 +96,9 @@ TEST(DynamicRun, NothingIsLitWithTheSunBelowTheHorizon) {
     s.m_dMinute = m;
     panel.m_solarSteps.Add(s);
   }
-  g_pMainDlg = &panel;
-  CAnalysisParams params;
-  params.m_nStartMinBj = 480;
-  params.m_nEndMinBj = 960;
-  params.m_nStep = 10;
   CAnalysisPointRecordArray points;
-  points.SetSize(2);
-  points[0].m_pt = AcGePoint3d(5, -10, 0);
-  points[1].m_pt = AcGePoint3d(100, 100, 0);
   AcDbObjectIdArray labels;
-  EXPECT_EQ(1, RunDynamicAnalysis(ids, points, 0, 2.5, labels, params));
-  g_pMainDlg = nullptr;
+  EXPECT_EQ(1, RunOverWall(panel, 10, true, AcGePoint3d(5, -10, 0), points, labels));
   for (INT_PTR i = 0; i < points.GetSize(); ++i) {
     EXPECT_EQ(0, points[i].m_nTotalLit) << i;
     EXPECT_EQ(0, points[i].m_nLongestLit) << i;
