@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -234,11 +233,32 @@ std::vector<std::string> AnotherPlannersRun() {
 // What a planner sees of a run: the printed lines without the clock's times
 // (the log's entries) and the defaults that prompts remember between runs;
 // for a random run, without its numbers.
-std::string Seen(std::string output, bool random) {
-  output = std::regex_replace(output, std::regex(R"(\d\d-\d\d-\d\d \d\d:\d\d:\d\d)"), "<time>");
-  output = std::regex_replace(output, std::regex("<[^<>\n]*>"), "<>");
-  if (random) output = std::regex_replace(output, std::regex("[0-9]+"), "#");
-  return output;
+std::string Seen(const std::string& output, bool random) {
+  const std::string clock = "00-00-00 00:00:00";  // the log's times, digit for digit
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto isClock = [&](size_t at) {
+    if (at + clock.size() > output.size()) return false;
+    for (size_t k = 0; k < clock.size(); ++k)
+      if (clock[k] == '0' ? !isDigit(output[at + k]) : output[at + k] != clock[k]) return false;
+    return true;
+  };
+  std::string out;
+  for (size_t i = 0; i < output.size();) {
+    if (isClock(i)) {
+      out += "<time>";
+      i += clock.size();
+    } else if (output[i] == '<' && output.find_first_of("<>\n", i + 1) != std::string::npos &&
+               output[output.find_first_of("<>\n", i + 1)] == '>') {
+      out += "<>";
+      i = output.find_first_of("<>\n", i + 1) + 1;
+    } else if (random && isDigit(output[i])) {
+      out += '#';
+      while (i < output.size() && isDigit(output[i])) ++i;
+    } else {
+      out += output[i++];
+    }
+  }
+  return out;
 }
 
 // The entities of a saved drawing, each as its group codes and values in
