@@ -153,6 +153,7 @@ const Sample kSamples[] = {
      {"multifloor-line.txt", "multifloor-line.xls", "multifloor-point.txt", "multifloor-point.xls"}},
     {"report", {}, {}, "[Word] visible: ", {u8"install/TamberTemp/某规划设计院日照分析报告书.doc"}},
     {"simulation", {}, {}, u8"[图形打包] 生成AVI文件完毕!", {"sim-out/picture.bmp", "sim-out/day.avi"}},
+    {"make-site", {{"KD_RZ_LK", "LWPOLYLINE", 4}, {"KD_RZ_WD", "REGION", 2}, {"KD_RZ_JZBG", "TEXT", 4}}, {}, "", {}},
 };
 
 class SampleScript : public ::testing::TestWithParam<Sample> {};
