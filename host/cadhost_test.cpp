@@ -211,4 +211,71 @@ TEST_F(Cadhost, RefusedLinesAreCountedAndGiveStatus6) {
   }
 }
 
+// Message boxes with the error icon are failures: counted, named in the last
+// lines, exit 7 (6 when lines were refused as well); other boxes are not.
+TEST_F(Cadhost, FailureBoxesAreNamedAndGiveStatus7) {
+  struct Case {
+    const char* script;
+    int status;
+    int boxes;
+  } cases[] = {
+      {"TWARN\ntdraw\n0,0\n1,1\n", 0, 0},
+      {"TFAIL\ntdraw\n0,0\n1,1\n", 7, 1},
+      {"TFAIL\nTWARN\nTFAIL\n", 7, 2},
+      {"TFAIL\nnosuch\n", 6, 1},
+  };
+  for (const Case& c : cases) {
+    std::string script = Temp("hosttest_failure.scr");
+    std::ofstream(script) << c.script;
+    int status = 0;
+    std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
+                                       " --script " + script,
+                                   status);
+    EXPECT_EQ(c.status, WEXITSTATUS(status)) << c.script << shown;
+    const std::string named = u8"cadhost:   [测试] 写入失败\n";
+    size_t at = shown.find(named), count = 0;
+    for (size_t p = at; p != std::string::npos; p = shown.find(named, p + 1)) ++count;
+    EXPECT_EQ((size_t)c.boxes, count) << c.script << shown;
+    if (c.boxes == 0) continue;
+    EXPECT_NE(std::string::npos, shown.find(c.boxes == 1 ? "cadhost: 1 failure box was shown:\n"
+                                                         : "cadhost: 2 failure boxes were shown:\n"))
+        << shown;
+    EXPECT_TRUE(shown.size() >= named.size() && shown.compare(shown.size() - named.size(), named.size(), named) == 0)
+        << "the boxes are named in the last lines:\n" << shown;
+  }
+}
+
+// A script's answer belongs to the line after it: left over once that line has
+// run, it is refused and dropped, so no later dialog takes it.
+TEST_F(Cadhost, AnswersThatNoBoxTookAreRefusedAndDropped) {
+  struct Case {
+    const char* script;
+    const char* saved;     // what TSAVE printed last
+    const char* refused;   // "" none
+  } cases[] = {
+      {"@file a.txt\nTSAVE\n", "a.txt", ""},
+      {"@answer yes\n@file a.txt\nTSAVE\n", "a.txt", "@answer yes: no message box took this answer"},
+      {"@file a.txt\ntdraw\n0,0\n1,1\nTSAVE\n", u8"未保存", "@file a.txt: no file dialog took this answer"},
+      {"@file a.txt\nTWARN\n@file b.txt\nTSAVE\n", "b.txt", "@file a.txt: no file dialog took this answer"},
+      {"tdraw\n0,0\n1,1\n@folder /tmp\n", u8"已画线。", "@folder /tmp: no folder picker took this answer"},
+  };
+  for (const Case& c : cases) {
+    std::string script = Temp("hosttest_answers.scr");
+    std::ofstream(script) << c.script;
+    int status = 0;
+    std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
+                                       " --script " + script,
+                                   status);
+    EXPECT_NE(std::string::npos, shown.find(c.saved)) << c.script << shown;
+    EXPECT_EQ(std::string::npos, shown.find(u8"保存到 " + std::string(c.saved) + "\n保存到")) << c.script << shown;
+    if (*c.refused) {
+      EXPECT_EQ(6, WEXITSTATUS(status)) << c.script << shown;
+      EXPECT_NE(std::string::npos, shown.find(c.refused)) << c.script << shown;
+      EXPECT_NE(std::string::npos, shown.find("cadhost: 1 script line was refused")) << c.script << shown;
+    } else {
+      EXPECT_EQ(0, WEXITSTATUS(status)) << c.script << shown;
+    }
+  }
+}
+
 }  // namespace

@@ -9,7 +9,8 @@
 // drawing, kQuitMsg, kUnloadAppMsg). Exit status: 0 done, 1 bad usage,
 // 2 the plug-in did not load, 3 a drawing did not open, 4 the script is
 // missing, 5 the drawing was not saved, 6 the script ran but some of its
-// lines were refused.
+// lines were refused, 7 the script ran but a failure box (a message box with
+// the error icon) was shown.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -140,6 +141,16 @@ int main(int argc, char** argv) {
   if (int refused = kdhost::RefusedLines()) {
     std::fprintf(stderr, "cadhost: %d script line%s refused\n", refused, refused == 1 ? " was" : "s were");
     if (status == 0) status = 6;
+  }
+  std::vector<std::string> failures = headless::FailureBoxes();
+  if (!failures.empty()) {
+    std::fprintf(stderr, "cadhost: %zu failure box%s shown:\n", failures.size(), failures.size() == 1 ? " was" : "es were");
+    for (std::string box : failures) {
+      for (char& c : box)
+        if (c == '\n' || c == '\r') c = ' ';
+      std::fprintf(stderr, "cadhost:   %s\n", headless::GbkToUtf8(box).c_str());
+    }
+    if (status == 0) status = 7;
   }
   return status;
 }

@@ -145,6 +145,8 @@ TEST(SimulationInCadhost, CancelledDialogsAndUnwritablePlacesLeaveNoFile) {
   lines.push_back("@dlg CSimulationDlg click 614");
   lines.push_back("@dlg CSimulationDlg close");
   CadhostRun run = RunCadhost(lines, {SimSource("samples/site.dxf")});
+  EXPECT_EQ(7, run.exitCode) << run.output;  // failure boxes were shown
+  EXPECT_NE(std::string::npos, run.output.find("cadhost: 3 failure boxes were shown:")) << run.output;
   EXPECT_EQ("steps\n", SimShell("ls -A '" + out + "'"));
   EXPECT_EQ("49\n", SimShell("ls '" + out + "/steps' | wc -l"));
   // Each failure in the user's language, naming the file or folder.

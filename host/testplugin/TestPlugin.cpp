@@ -5,6 +5,9 @@
 #include "dbmain.h"
 #include "dbsymtb.h"
 
+#include <afxdlgs.h>
+#include <afxwin.h>
+
 namespace {
 
 void DrawLine() {
@@ -29,6 +32,18 @@ int Greet() {
   return RTNORM;
 }
 
+// A failure box (the error icon), a warning box, and a save dialog whose
+// answer is printed.
+void FailureBox() { ::MessageBox(NULL, "写入失败", "测试", MB_OK | MB_ICONSTOP); }
+void WarningBox() { ::MessageBox(NULL, "请注意", "测试", MB_OK | MB_ICONEXCLAMATION); }
+void SaveDialog() {
+  CFileDialog dlg(FALSE, "txt", NULL, OFN_OVERWRITEPROMPT, "文本文件(*.txt)|*.txt||");
+  if (dlg.DoModal() == IDOK)
+    acutPrintf("\n保存到 %s", (const char*)dlg.GetPathName());
+  else
+    acutPrintf("\n未保存");
+}
+
 }  // namespace
 
 extern "C" int acrxGetApiVersion() { return ACRX_API_VERSION; }
@@ -39,6 +54,9 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acrxDynamicLinker->unlockApplication(appId);
       acrxDynamicLinker->registerAppMDIAware(appId);
       acedRegCmds->addCommand("HOSTTEST", "TDRAW", "TDRAW", ACRX_CMD_TRANSPARENT | ACRX_CMD_USEPICKSET, DrawLine);
+      acedRegCmds->addCommand("HOSTTEST", "TFAIL", "TFAIL", ACRX_CMD_MODAL, FailureBox);
+      acedRegCmds->addCommand("HOSTTEST", "TWARN", "TWARN", ACRX_CMD_MODAL, WarningBox);
+      acedRegCmds->addCommand("HOSTTEST", "TSAVE", "TSAVE", ACRX_CMD_MODAL, SaveDialog);
       acutPrintf("\n[init]");
       break;
     case AcRx::kLoadDwgMsg:

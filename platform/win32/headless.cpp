@@ -3,10 +3,12 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace headless {
 namespace {
@@ -55,7 +57,17 @@ bool g_capturing = false;
 std::string g_captured;
 
 std::mutex g_answerMutex;
-std::map<Answer, std::deque<std::string>> g_answers;
+struct Queued {
+  std::string value;
+  int line;  // script lines finished when it was queued; kStanding: queued by the program
+};
+constexpr int kStanding = 0x7FFFFFFF;
+std::map<Answer, std::deque<Queued>> g_answers;
+int g_linesDone = 0;        // script lines that could take answers, finished
+bool g_lineQueued = true;   // the line being run queued an answer (or none ran yet)
+
+std::mutex g_failureMutex;
+std::vector<std::string> g_failureBoxes;
 
 std::mutex g_postMutex;
 std::deque<std::function<void()>> g_posted;
@@ -104,14 +116,20 @@ bool Capturing() {
 
 void PushAnswer(Answer kind, const std::string& value) {
   std::lock_guard<std::mutex> lock(g_answerMutex);
-  g_answers[kind].push_back(value);
+  g_answers[kind].push_back(Queued{value, kStanding});
+}
+
+void QueueScriptAnswer(Answer kind, const std::string& value) {
+  std::lock_guard<std::mutex> lock(g_answerMutex);
+  g_answers[kind].push_back(Queued{value, g_linesDone});
+  g_lineQueued = true;
 }
 
 bool TakeAnswer(Answer kind, std::string& value) {
   std::lock_guard<std::mutex> lock(g_answerMutex);
   auto it = g_answers.find(kind);
   if (it == g_answers.end() || it->second.empty()) return false;
-  value = it->second.front();
+  value = it->second.front().value;
   it->second.pop_front();
   return true;
 }
@@ -119,6 +137,85 @@ bool TakeAnswer(Answer kind, std::string& value) {
 void ClearAnswers() {
   std::lock_guard<std::mutex> lock(g_answerMutex);
   g_answers.clear();
+  g_linesDone = 0;
+  g_lineQueued = true;
+}
+
+namespace {
+// The script's answers whose line is over (all of them when `all`), oldest
+// first, taken off the queue; a program's answers stay.
+std::vector<StaleAnswer> TakeStale(bool all) {
+  std::vector<std::pair<int, StaleAnswer>> found;
+  for (auto& [kind, queue] : g_answers) {
+    for (auto it = queue.begin(); it != queue.end();) {
+      if (it->line != kStanding && (all || it->line < g_linesDone)) {
+        found.push_back({it->line, StaleAnswer{kind, it->value}});
+        it = queue.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<StaleAnswer> out;
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+}  // namespace
+
+std::vector<StaleAnswer> BeginScriptLine() {
+  std::lock_guard<std::mutex> lock(g_answerMutex);
+  if (!g_lineQueued) ++g_linesDone;   // the line before took or refused its answers
+  g_lineQueued = false;
+  return TakeStale(false);
+}
+
+std::vector<StaleAnswer> EndScript() {
+  std::lock_guard<std::mutex> lock(g_answerMutex);
+  std::vector<StaleAnswer> out = TakeStale(true);
+  g_linesDone = 0;
+  g_lineQueued = true;
+  return out;
+}
+
+const char* AnswerVerb(Answer kind) {
+  switch (kind) {
+    case Answer::MessageBox: return "answer";
+    case Answer::FileDialog: return "file";
+    case Answer::FolderDialog: return "folder";
+    case Answer::PopupMenu: return "popup";
+    case Answer::Color: return "color";
+    case Answer::Font: return "font";
+  }
+  return "answer";
+}
+
+const char* AnswerTaker(Answer kind) {
+  switch (kind) {
+    case Answer::MessageBox: return "message box";
+    case Answer::FileDialog: return "file dialog";
+    case Answer::FolderDialog: return "folder picker";
+    case Answer::PopupMenu: return "pop-up menu";
+    case Answer::Color: return "colour dialog";
+    case Answer::Font: return "font dialog";
+  }
+  return "box";
+}
+
+void NoteFailureBox(const std::string& gbk) {
+  std::lock_guard<std::mutex> lock(g_failureMutex);
+  g_failureBoxes.push_back(gbk);
+}
+
+std::vector<std::string> FailureBoxes() {
+  std::lock_guard<std::mutex> lock(g_failureMutex);
+  return g_failureBoxes;
+}
+
+void ClearFailureBoxes() {
+  std::lock_guard<std::mutex> lock(g_failureMutex);
+  g_failureBoxes.clear();
 }
 
 void Post(std::function<void()> fn) {

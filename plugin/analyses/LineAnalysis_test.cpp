@@ -248,8 +248,8 @@ TEST_F(LineRun, UnitQuestion) {
     AddBox(20000, 0, 20010, 10, 0, 10);
     AcDbObjectId line = AddLine(AcGePoint3d(-500, 0, 0), AcGePoint3d(1000, 0, 0), 0, "0");
     const int before = LogCount();
-    std::string out = Run({std::string("@answer ") + c.answer, "KDLINE", "ALL", "", c.spacing,
-                           "C", "-1,-1", "1,1", "", "", ""});
+    std::string out = Run({"KDLINE", "ALL", "", c.spacing, "C", "-1,-1", "1,1", "", "",
+                           std::string("@answer ") + c.answer, ""});
     EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
     EXPECT_TRUE(Has(out, u8"请选择“否(N)”按钮")) << out;
     EXPECT_EQ("1.35", HeightOf(line)) << c.answer;

@@ -384,7 +384,7 @@ TEST_F(BoundaryRun, OutlineWallMarksStandOutside) {
 TEST_F(BoundaryRun, MillimetreRun) {
   AddBox(-20000, 50000, 20000, 60000, 0, 10000);
   AddLine(AcGePoint3d(-5000, 0, 0), AcGePoint3d(5000, 0, 0), 0, "0");
-  std::string out = Run({"@answer No", "KDTB", "0,0", "ALL", "", "", ""});
+  std::string out = Run({"KDTB", "0,0", "ALL", "", "", "@answer No", ""});
   EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
   std::vector<Mark> marks = Marks();
   ASSERT_EQ(1u, marks.size()) << out;

@@ -323,11 +323,11 @@ TEST_F(ObstructionDlgTest, UnreadableOutlinesAndTheUnitQuestion) {
   // the run; No runs it at a scale of 1000 for this window only.
   AcDbObjectId far = AddBox(20000, 0, 20010, 10, 0, 3);
   WriteBuildingName(far, "F");
-  out = Run({"@answer cancel", "@dlg CZdfxDlg click 627", "20005,10", "10,40", "", "", ""});
+  out = Run({"@dlg CZdfxDlg click 627", "20005,10", "10,40", "", "", "@answer cancel", ""});
   EXPECT_TRUE(Has(out, u8"程序分析认为您的图中单位可能为毫米(mm)")) << out;
   EXPECT_EQ(1, dlg->m_list.GetItemCount());
   EXPECT_EQ("N", Cell(0, 0));
-  out = Run({"@answer no", "@dlg CZdfxDlg click 627", "20005,10", "10,40", "", "", ""});
+  out = Run({"@dlg CZdfxDlg click 627", "20005,10", "10,40", "", "", "@answer no", ""});
   EXPECT_DOUBLE_EQ(1000.0, dlg->m_params.m_dUnitScale);
   EXPECT_EQ(1.0, GetUnitScale());
   ASSERT_EQ(2, dlg->m_list.GetItemCount());

@@ -246,7 +246,7 @@ TEST_F(WindowAnalysisTest, RunWithoutObstructionsOrWindows) {
 TEST_F(WindowAnalysisTest, MillimetreAnswerScalesTheWindowOnly) {
   AddBox(0, -30000, 12000, -20000, 0, 60000);
   AddWindowGroup(1, 6000, 0, 1, 3.0);
-  Run({"@answer No", "KDWINANA", "ALL", "", "ALL", ""});
+  Run({"KDWINANA", "ALL", "", "ALL", "@answer No", ""});
   ASSERT_NE(nullptr, g_pWindowAnalysisDlg);
   EXPECT_EQ(1000, g_pWindowAnalysisDlg->m_params.m_dUnitScale);
   EXPECT_EQ(1, GetUnitScale());

@@ -85,11 +85,11 @@ TEST_F(WindowExportTest, CancelAndUncreatableFile) {
   CWindowAnalysisDlg* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   int r = 0;
-  Run({"@file cancel"});
+  headless::PushAnswer(headless::Answer::FileDialog, "cancel");
   r = dlg->ExportTable("T", "tamberTemp.txt", 4, dlg->m_grid);
   EXPECT_EQ(RTERROR, r);
   const std::string bad = ::testing::TempDir() + "winexport_no_dir/a.txt";
-  Run({"@file " + bad + "|type=1"});
+  headless::PushAnswer(headless::Answer::FileDialog, bad + "|type=1");
   std::string out = Drive({}, [&] { r = dlg->ExportTable("T", "tamberTemp.txt", 4, dlg->m_grid); });
   EXPECT_EQ(-1, r);
   EXPECT_TRUE(Has(out, u8"创建文件失败!")) << out;

@@ -307,6 +307,22 @@ struct ReadingScope {
 };
 }  // namespace
 
+// Answers queued for a script line that no box took while it ran are refused.
+static void RefuseAnswers(const std::vector<headless::StaleAnswer>& stale) {
+  for (const headless::StaleAnswer& a : stale) {
+    EnsureLineStart();
+    Print(std::string("@") + headless::AnswerVerb(a.kind) + " " + a.value + ": no " + headless::AnswerTaker(a.kind) +
+          " took this answer\n");
+    CountRefusedLine();
+  }
+}
+
+// A script line is taken: the answers of the line before that are left over are refused.
+static void TakeScriptLine() {
+  S().script.pop_front();
+  RefuseAnswers(headless::BeginScriptLine());
+}
+
 Entry ReadEntry(bool wantDrag) {
   RegisterHostVerbs();
   ReadingScope reading;
@@ -326,9 +342,12 @@ Entry ReadEntry(bool wantDrag) {
     }
     if (S().script.empty()) return e;   // End
     std::string line = S().script.front();
-    S().script.pop_front();
     std::string t = Trim(line);
-    if (!t.empty() && t[0] == ';') continue;
+    if (!t.empty() && t[0] == ';') {
+      S().script.pop_front();
+      continue;
+    }
+    TakeScriptLine();
     if (t == "^C" || t == "^c") {
       e.kind = EntryKind::Cancel;
       return e;
@@ -435,11 +454,11 @@ static BOOL ModalStep() {
     return TRUE;
   }
   if (t == "^C" || t == "^c") {
-    S().script.pop_front();
+    TakeScriptLine();
     return FALSE;
   }
   if (t.size() > 1 && t[0] == '@' && std::isalpha(static_cast<unsigned char>(t[1]))) {
-    S().script.pop_front();
+    TakeScriptLine();
     std::string verbLine = t.substr(1);
     std::string error;
     if (!headless::RunVerb(verbLine, error)) {
@@ -477,6 +496,7 @@ void Run() {
     RunCommandLineEntry(e.text);
   }
   headless::Pump();
+  RefuseAnswers(headless::EndScript());
   EnsureLineStart();
   S().running = false;
 }
@@ -492,7 +512,7 @@ bool TakeBreakLine() {
       continue;
     }
     if (Upper(t) != "@BREAK") return false;
-    S().script.pop_front();
+    TakeScriptLine();
     return true;
   }
   return false;
@@ -503,6 +523,7 @@ void ClearSessionQueues() {
   S().script.clear();
   S().atLineStart = true;
   S().refused = 0;
+  headless::ClearFailureBoxes();
 }
 
 void CountRefusedLine() { ++S().refused; }

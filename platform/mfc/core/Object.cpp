@@ -96,9 +96,16 @@ BOOL CException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpCo
   return FALSE;
 }
 
-int CException::ReportError(UINT, UINT) {
+namespace {
+int (*g_reportBox)(LPCSTR, UINT) = nullptr;
+}  // namespace
+
+void AfxSetErrorReportBox(int (*box)(LPCSTR, UINT)) { g_reportBox = box; }
+
+int CException::ReportError(UINT nType, UINT) {
   char text[512];
   if (!GetErrorMessage(text, sizeof text)) strcpy(text, "试图执行不支持的操作。");
+  if (g_reportBox) return g_reportBox(text, nType);
   headless::OutLine(text);
   return 1;   // IDOK
 }

@@ -388,10 +388,13 @@ class CException : public CObject {
   explicit CException(BOOL bAutoDelete = TRUE) : m_bAutoDelete(bAutoDelete) {}
   void Delete();
   virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = NULL) const;
-  // Shows the error text as a message box would (printed; answers IDOK).
+  // Shows the error text in a message box of the given type (the window layer's
+  // AfxMessageBox; printed as a line when no window layer is loaded).
   virtual int ReportError(UINT nType = 0, UINT nMessageID = 0);
   BOOL m_bAutoDelete;
 };
+// The window layer hands the core its message box for ReportError.
+void AfxSetErrorReportBox(int (*box)(LPCSTR text, UINT type));
 
 class CMemoryException : public CException {
   DECLARE_DYNAMIC(CMemoryException)

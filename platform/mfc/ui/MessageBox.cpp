@@ -79,6 +79,10 @@ int MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   out += LabelOf(answer);
   out += note;
   headless::OutLine(out);
+  if ((type & MB_ICONMASK) == MB_ICONHAND) {
+    std::string box = std::string("[") + (caption ? caption : "Error") + "] " + (text ? text : "");
+    headless::NoteFailureBox(box);
+  }
   return answer;
 }
 
@@ -90,3 +94,8 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   s.LoadString(nIDPrompt);
   return AfxMessageBox(s, nType, nIDHelp == (UINT)-1 ? nIDPrompt : nIDHelp);
 }
+
+namespace {
+// Exceptions report their errors in the application's message box.
+const bool g_errorReportBox = (AfxSetErrorReportBox([](LPCSTR text, UINT type) { return AfxMessageBox(text, type); }), true);
+}  // namespace

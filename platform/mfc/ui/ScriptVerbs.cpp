@@ -879,7 +879,7 @@ bool Queue(headless::Answer kind, const std::string& args, std::string& error, c
     error = usage;
     return false;
   }
-  headless::PushAnswer(kind, v);
+  headless::QueueScriptAnswer(kind, v);
   return true;
 }
 

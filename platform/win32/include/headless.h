@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace headless {
 
@@ -27,9 +28,31 @@ bool Capturing();
 // of its kind; with none queued it takes its default (the default button, Cancel
 // for a file dialog, ...). Values are GBK.
 enum class Answer { MessageBox, FileDialog, FolderDialog, PopupMenu, Color, Font };
+// A program's answer (PushAnswer) waits until a box takes it; a script's
+// answer (QueueScriptAnswer, the answer verbs) belongs to the script line
+// after it (answer lines in between are passed over), and one that no box took
+// while that line ran is stale. The script runner calls BeginScriptLine before
+// each line it takes (comments aside) and EndScript when the script ends; both
+// take the stale answers off the queue (EndScript every answer left) and
+// answer them so they can be refused.
 void PushAnswer(Answer kind, const std::string& value);
+void QueueScriptAnswer(Answer kind, const std::string& value);
 bool TakeAnswer(Answer kind, std::string& value);
 void ClearAnswers();
+struct StaleAnswer {
+  Answer kind;
+  std::string value;
+};
+std::vector<StaleAnswer> BeginScriptLine();
+std::vector<StaleAnswer> EndScript();
+const char* AnswerVerb(Answer kind);    // "file" for FileDialog ...
+const char* AnswerTaker(Answer kind);   // "file dialog" ...
+
+// ---- Failure boxes ----
+// Message boxes shown with the error (stop) icon, their texts in GBK, in order.
+void NoteFailureBox(const std::string& gbk);
+std::vector<std::string> FailureBoxes();
+void ClearFailureBoxes();
 
 // ---- The host's message pump ----
 // PostMessage, timers fired by the script and worker threads' posts queue a
