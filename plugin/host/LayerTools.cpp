@@ -186,7 +186,7 @@ bool OpenLayerMgrDlg() {
   ResourceScope resources;
   g_pLayerDlg = new CLayerMgrDlg(acedGetAcadFrame());
   if (!g_pLayerDlg->Create(IDD_LAYER_MGR, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.");
+    AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
     delete g_pLayerDlg;
     g_pLayerDlg = nullptr;
     return false;

@@ -24,15 +24,15 @@ bool CreateModelessWindow(Dlg*& slot, UINT templateId,
   Dlg* dlg = new (std::nothrow) Dlg(acedGetAcadFrame());
   slot = dlg;
   if (dlg == nullptr) {
-    AfxMessageBox(allocText);
-    if (failText != nullptr) AfxMessageBox(failText);
+    AfxMessageBox(allocText, MB_OK | MB_ICONSTOP);
+    if (failText != nullptr) AfxMessageBox(failText, MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    AfxMessageBox(createText);
+    AfxMessageBox(createText, MB_OK | MB_ICONSTOP);
     if (slot == dlg) delete dlg;
     slot = nullptr;
-    if (failText != nullptr) AfxMessageBox(failText);
+    if (failText != nullptr) AfxMessageBox(failText, MB_OK | MB_ICONSTOP);
     return false;
   }
   return true;

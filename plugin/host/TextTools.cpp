@@ -23,7 +23,7 @@ bool CreatePanelStyle(const CString& style, const CString& face, double height) 
   if (RunStyleCommand(style, face, height)) return true;
   CancelCommandLine();
   CancelCommandLine();
-  AfxMessageBox("创建字型失败");
+  AfxMessageBox("创建字型失败", MB_OK | MB_ICONSTOP);
   return false;
 }
 
@@ -71,7 +71,7 @@ int settextstyle() {
   } else {
     CreatePanelStyle(style, face, height);
   }
-  if (!TextStyleExists(style)) AfxMessageBox("创建字型失败");
+  if (!TextStyleExists(style)) AfxMessageBox("创建字型失败", MB_OK | MB_ICONSTOP);
   return RTNORM;
 }
 
