@@ -274,7 +274,7 @@ bool CColorBandTable::Load(const CString& path) {
   double m = m_dMaxHeight, b = m_dBandHeight;
   bool begin = false;
   if (!ReadColorDefFile(path, bands, &m, &b, &begin)) {
-    AfxMessageBox("文件不能打开！");
+    AfxMessageBox("文件不能打开！", MB_OK | MB_ICONSTOP);
     return false;
   }
   m_bands.RemoveAll();

@@ -480,7 +480,7 @@ BOOL Ctamberdlg::OnInitDialog() {
     if (!b.bar->CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
                          CRect(0, 0, 0, 0), AFX_IDW_CONTROLBAR_FIRST) ||
         !b.bar->LoadToolBar(b.id)) {
-      AfxMessageBox("Failed to Create Dialog Toolbar\n");
+      AfxMessageBox("Failed to Create Dialog Toolbar\n", MB_OK | MB_ICONSTOP);
       continue;
     }
     b.bar->GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
@@ -849,7 +849,7 @@ bool CreateMainDialog() {
   RegisterSysSettingsWindow();
   RegisterTextSettingsWindow();
   if (!g_pMainDlg->Create(acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.");
+    AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
     // A panel without a window is never live: drop it.
     SetPanelUnitScaleSource(nullptr);
     delete g_pMainDlg;

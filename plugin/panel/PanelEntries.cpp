@@ -186,13 +186,13 @@ int kdenthilight() {
 int kdvisib() {
   resbuf* args = acedGetArgs();
   if (args == nullptr || args->restype != RTENAME) {
-    AfxMessageBox("没有传实体!");
+    AfxMessageBox("没有传实体!", MB_OK | MB_ICONSTOP);
     ShowPanelAgain();
     return RTNORM;
   }
   resbuf* flag = args->rbnext;
   if (flag == nullptr || flag->restype != RTSHORT) {
-    AfxMessageBox("没有传显示类型!");
+    AfxMessageBox("没有传显示类型!", MB_OK | MB_ICONSTOP);
     ShowPanelAgain();
     return RTNORM;
   }
@@ -256,7 +256,7 @@ int c_bfx() {
             if (haveOld) acedCommand(RTSTR, "_.erase", RTPICKS, old, RTSTR, "", RTNONE);
             g_DocDataManager.Current().m_dNorthAngle = angle;
           } else {
-            AfxMessageBox("指北针插入失败，原指北针保持不变。");
+            AfxMessageBox("指北针插入失败，原指北针保持不变。", MB_OK | MB_ICONSTOP);
           }
           if (haveOld) acedSSFree(old);
           RestoreVar(vars);
@@ -312,7 +312,7 @@ int c_dsx() {
 int c_jzwgdfx() {
   if (!Guard()) return RTNORM;
   if (RunPanelBody(kBodyHeightInference) != RTNORM) {
-    AfxMessageBox("启动对话框失败!");
+    AfxMessageBox("启动对话框失败!", MB_OK | MB_ICONSTOP);
     ShowPanelAgain();
   }
   return RTNORM;

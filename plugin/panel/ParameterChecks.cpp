@@ -153,7 +153,7 @@ bool Ctamberdlg::StartBeforeSunrise() {
   CollectParams();
   bool beijing = m_bBeijingTime != 0;
   if (AnalysisBasisReader reader = GetAnalysisBasisReader()) {
-    if (!reader(&beijing)) AfxMessageBox("提取界面参数出错!");
+    if (!reader(&beijing)) AfxMessageBox("提取界面参数出错!", MB_OK | MB_ICONSTOP);
   }
   double sunrise = beijing ? m_dSunriseHour : day.m_dSunriseSolar;
   if (std::isnan(sunrise)) return false;

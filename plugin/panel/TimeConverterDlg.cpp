@@ -152,7 +152,7 @@ void BeijingToSolarParts(double latitudeDeg, double longitudeDeg, COleDateTime d
 int ConvertClockTime(COleDateTime clock, int* hour, int* minute, int* second) {
   *hour = *minute = *second = 0;
   if (!g_pMainDlg) {
-    AfxMessageBox("主对话框不存在!");
+    AfxMessageBox("主对话框不存在!", MB_OK | MB_ICONSTOP);
     return 0;
   }
   BeijingToSolarParts(g_pMainDlg->m_editLatitude.GetDegrees(), g_pMainDlg->m_editLongitude.GetDegrees(),
