@@ -110,7 +110,7 @@ bool BuildSolarStepTable(const CAnalysisParams& params, const CStepInputs& input
     geometry.GetAltitudeAzimuth(hour, minute, seconds, altitude, azimuth);
     if (hour + minute / 60.0 + seconds / 3600.0 < noonBj) azimuth = -azimuth;
     if (std::fabs(altitude) <= 1e-5 || std::fabs(std::fabs(altitude) - M_PI) <= 1e-5) {
-      AfxMessageBox("高度角不能取ctg值!", MB_OK);
+      AfxMessageBox("高度角不能取ctg值!", MB_OK | MB_ICONSTOP);
       return false;
     }
     step.m_dShadowAzimuth = params.m_dNorthAngle - azimuth;
