@@ -66,7 +66,7 @@ CString CWindowAssayLog::GetParamText() const {
     text = "最小有效大阳入射角:未限定";
   int count = m_heights.length();
   if (count != m_numbers.length()) {
-    AfxMessageBox("Error!!!");
+    AfxMessageBox("Error!!!", MB_OK | MB_ICONSTOP);
     if (m_numbers.length() < count) count = m_numbers.length();
   }
   if (count > 0) {

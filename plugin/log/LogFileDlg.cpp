@@ -260,7 +260,7 @@ int LoadInto(resbuf* chain, CLogListCtrl& list, std::vector<Record>& store) {
 int CTamberAllLogFileDlg::LoadEntry(int n) {
   CString index;
   if (!GetDictString(kTotalDict, Decimal(n), index, nullptr)) {
-    AfxMessageBox("GetFromDictXrecord Error!");
+    AfxMessageBox("GetFromDictXrecord Error!", MB_OK | MB_ICONSTOP);
     return 0;
   }
   CStringArray parts;
@@ -602,7 +602,7 @@ int CloseLogFileDlg() {
 int OpenLogChecklist() {
   CWaitCursor wait;
   if (g_pLogFileDlg == nullptr) {
-    if (!OpenLogFileDlg()) AfxMessageBox("\n创建对话框失败!");
+    if (!OpenLogFileDlg()) AfxMessageBox("\n创建对话框失败!", MB_OK | MB_ICONSTOP);
     return 1;
   }
   if (g_pLogFileDlg->IsIconic()) {
