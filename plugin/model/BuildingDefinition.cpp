@@ -184,7 +184,7 @@ Input AskHeights(const AcDbObjectIdArray& outlines, double u) {
   }
   if (word.CompareNoCase("F") != 0) {
     KdUndoStep();
-    AfxMessageBox("出现不可处理的结果，程序结束!");
+    AfxMessageBox("出现不可处理的结果，程序结束!", MB_OK | MB_ICONSTOP);
     return Input::kEnd;
   }
   for (int i = 0; i < outlines.length(); ++i) {

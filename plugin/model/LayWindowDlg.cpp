@@ -304,12 +304,12 @@ int OpenLayWindowDlg(UINT templateId) {
   ResourceScope resources;
   CLayWindow* dlg = new (std::nothrow) CLayWindow(acedGetAcadFrame());
   if (dlg == nullptr) {
-    AfxMessageBox("Unable to allocate a singlepointDia.");
+    AfxMessageBox("Unable to allocate a singlepointDia.", MB_OK | MB_ICONSTOP);
     return 0;
   }
   g_pLayWindowDlg = dlg;
   if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.");
+    AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
     // The rest of the system expects the pointer to be null or to hold a
     // window: a window that failed half-way was freed by its own destruction.
     if (g_pLayWindowDlg == dlg) delete dlg;

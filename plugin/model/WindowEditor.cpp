@@ -298,7 +298,7 @@ void CDlgEditWin::SaveChanges(bool withMessage) {
     for (INT_PTR i = 0; i < m_groups.GetSize() && i < m_savedGroups.GetSize(); ++i) {
       const CWindowGroup& g = m_groups[i];
       if (g.IsSameParams(m_savedGroups[i])) continue;
-      if (!ClearEntityXdataApp(g.m_idBlock, g.m_strAppName)) AfxMessageBox("处理窗户实体出错！");
+      if (!ClearEntityXdataApp(g.m_idBlock, g.m_strAppName)) AfxMessageBox("处理窗户实体出错！", MB_OK | MB_ICONSTOP);
       if (WriteWindowGroupXdata(g)) {
         m_savedGroups[i] = g;
         continue;
@@ -310,7 +310,7 @@ void CDlgEditWin::SaveChanges(bool withMessage) {
       WriteWindowGroupXdata(m_savedGroups[i]);
     }
     if (failed)
-      AfxMessageBox("写入窗户参数出错，修改未保存！");
+      AfxMessageBox("写入窗户参数出错，修改未保存！", MB_OK | MB_ICONSTOP);
     else if (withMessage)
       MessageBox("修改参数完成!", "Keldar提示", MB_OK | MB_ICONINFORMATION);
   }
@@ -320,7 +320,7 @@ void CDlgEditWin::SaveChanges(bool withMessage) {
 bool CDlgEditWin::AskToSaveChanges() {
   if (!CommitGrid()) return false;
   if (m_groups.GetSize() != m_savedGroups.GetSize()) {
-    AfxMessageBox("编辑窗户出错！");
+    AfxMessageBox("编辑窗户出错！", MB_OK | MB_ICONSTOP);
     return true;
   }
   for (INT_PTR i = 0; i < m_groups.GetSize(); ++i) {
@@ -482,12 +482,12 @@ bool OpenEditWinDlg(UINT templateId) {
   ResourceScope resources;
   CDlgEditWin* dlg = new (std::nothrow) CDlgEditWin(acedGetAcadFrame());
   if (dlg == nullptr) {
-    AfxMessageBox("Unable to allocate a singlepointDia.");
+    AfxMessageBox("Unable to allocate a singlepointDia.", MB_OK | MB_ICONSTOP);
     return false;
   }
   g_pEditWinDlg = dlg;
   if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.");
+    AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
     // A window that failed half-way was freed by its own destruction.
     if (g_pEditWinDlg == dlg) delete dlg;
     g_pEditWinDlg = nullptr;
