@@ -53,7 +53,7 @@ void GroupIsochroneIds(const AcDbObjectIdArray& ids) {
 void ReportDurationFailure(DurationStatus status) {
   CPhaseProgress::Close();
   if (status == kDurationsNoEdges)
-    AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!");
+    AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!", MB_OK | MB_ICONSTOP);
   else if (status == kDurationsUnformable)
     acutPrintf("\n出现不能构成的微区！\n");
 }
@@ -62,13 +62,13 @@ void ReportDurationFailure(DurationStatus status) {
 
 bool CShadowRunFrame::Prepare(int levelStep) {
   if (!GetAnalysisParams(m_params)) {
-    AfxMessageBox("\n 设置基础参数出错!");
+    AfxMessageBox("\n 设置基础参数出错!", MB_OK | MB_ICONSTOP);
     return false;
   }
   m_bMetres = !(m_params.m_dUnitScale > 999);
   if (!AdjustIsochronePeriod(m_params, levelStep, m_nSpan)) return false;
   if (!BuildSolarStepTable(m_params, m_steps)) {
-    AfxMessageBox("\n 设置太阳位置参数错误!");
+    AfxMessageBox("\n 设置太阳位置参数错误!", MB_OK | MB_ICONSTOP);
     return false;
   }
   LoadHourColours(m_colours);
@@ -111,7 +111,7 @@ bool CShadowRunFrame::LoadObstructions(AcGePoint3dArray* extra) {
   else
     ExtractIrregularRoofs(roofIds, m_roofs);
   if (m_buildings.isEmpty() && m_roofs.isEmpty()) {
-    AfxMessageBox("\n提取建筑物参数错误，程序结束!");
+    AfxMessageBox("\n提取建筑物参数错误，程序结束!", MB_OK | MB_ICONSTOP);
     return false;
   }
 
@@ -156,7 +156,7 @@ bool CShadowRunFrame::LoadObstructions(AcGePoint3dArray* extra) {
 bool CShadowRunFrame::MakeResultLayer() {
   m_bLayerSaved = GetSysVar("clayer", m_strLayer);
   if (!CKDLayer::MakeLayer(kIsoLayer, 7, "continuous", -3.0)) {
-    AfxMessageBox("\n创建图层错误!");
+    AfxMessageBox("\n创建图层错误!", MB_OK | MB_ICONSTOP);
     return false;
   }
   return true;
@@ -344,7 +344,7 @@ void RunShadowIsochronesPartial() {
   delete area;
   if (shadows.m_regions.isEmpty()) {
     CPhaseProgress::Close();
-    AfxMessageBox("影子的数量为0,程序无法继续!");
+    AfxMessageBox("影子的数量为0,程序无法继续!", MB_OK | MB_ICONSTOP);
     return run.RestoreLayer();
   }
 

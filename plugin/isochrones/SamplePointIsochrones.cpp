@@ -517,7 +517,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   // Parameters, period, steps.
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
-    AfxMessageBox("\n 设置基础参数出错!");
+    AfxMessageBox("\n 设置基础参数出错!", MB_OK | MB_ICONSTOP);
     return ShowMainPanelWindow();
   }
   const double tol = params.m_dUnitScale * 0.001;
@@ -525,7 +525,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   if (!AdjustSamplePointPeriod(params, L, span)) return ShowMainPanelWindow();
   CSolarStepArray steps;
   if (!BuildSolarStepTable(params, steps)) {
-    AfxMessageBox("\n 设置太阳位置参数错误!");
+    AfxMessageBox("\n 设置太阳位置参数错误!", MB_OK | MB_ICONSTOP);
     return ShowMainPanelWindow();
   }
   CUIntArray colours;
@@ -581,7 +581,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   ComputeEdgeFacings(buildingIds, scratch, int(params.m_dUnitScale), buildings);
   ExtractIrregularRoofs(roofIds, roofs);
   if (buildings.isEmpty() && roofs.isEmpty()) {
-    AfxMessageBox("\n提取建筑物参数错误，程序结束!");
+    AfxMessageBox("\n提取建筑物参数错误，程序结束!", MB_OK | MB_ICONSTOP);
     return ShowMainPanelWindow();
   }
 
@@ -614,7 +614,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   RunEnd end;
   end.layerSaved = GetSysVar("clayer", end.layer);
   if (!CKDLayer::MakeLayer(kIsoLayer, 7, "continuous", -3.0)) {
-    AfxMessageBox("\n创建图层错误!");
+    AfxMessageBox("\n创建图层错误!", MB_OK | MB_ICONSTOP);
     return end();
   }
 
@@ -635,7 +635,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
       KdUndoEnd();
       RestoreVar(vars);
       CPhaseProgress::Close();
-      AfxMessageBox(kNoData);
+      AfxMessageBox(kNoData, MB_OK | MB_ICONSTOP);
       return end();
     }
     // Shaded at every step but the last (shade at the end minute shortens no
@@ -653,7 +653,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   // Micro-regions.
   if (shadows.edges.isEmpty()) {
     CPhaseProgress::Close();
-    AfxMessageBox(kNoData);
+    AfxMessageBox(kNoData, MB_OK | MB_ICONSTOP);
     return end();
   }
   CSamplePointCells cells;

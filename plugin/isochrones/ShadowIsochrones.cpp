@@ -100,7 +100,7 @@ void RunShadowIsochronesAll() {
   }
   if (shadows.m_regions.isEmpty()) {
     CPhaseProgress::Close();
-    AfxMessageBox("影子的数量为0,程序无法继续!");
+    AfxMessageBox("影子的数量为0,程序无法继续!", MB_OK | MB_ICONSTOP);
     return run.RestoreLayer();
   }
 

@@ -114,7 +114,7 @@ void RunShadowIsochroneSingleHour() {
   }
   CPhaseProgress::Close();
   if (shadows.m_regions.isEmpty()) {
-    AfxMessageBox("影子的数量为0,程序无法继续!");
+    AfxMessageBox("影子的数量为0,程序无法继续!", MB_OK | MB_ICONSTOP);
     return run.RestoreLayer();
   }
 
@@ -157,7 +157,7 @@ void RunShadowIsochroneSingleHour() {
   delete bound;
   delete core;
   if (noBand) {
-    AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!");
+    AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!", MB_OK | MB_ICONSTOP);
     ShowMainPanelWindow();
     return run.RestoreLayer();
   }
