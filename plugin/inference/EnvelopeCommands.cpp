@@ -179,7 +179,7 @@ int DrawGeneTextCommand() {
     double height = 0;
     bool cumulative = true;
     if (!CPlotFile(WorkingFilePath()).ReadBase(lo, hi, height, cumulative)) {
-      AfxMessageBox("不能读包络体基底信息!");
+      AfxMessageBox("不能读包络体基底信息!", MB_OK | MB_ICONSTOP);
     } else {
       const double dx = picked[0] - lo.x, dy = picked[1] - hi.y;
       const double textHeight = dlg->m_dSpacing * 0.5 * GetUnitScale();

@@ -294,7 +294,7 @@ void CEnvelopeDlg::RunEffects() {
         m_progress.SetPos(e.number);
         break;
       case CEnvelopeEffect::kMessage:
-        AfxMessageBox(e.text);
+        AfxMessageBox(e.text, MB_OK | MB_ICONSTOP);
         break;
       case CEnvelopeEffect::kPreview:
         ShowInPreview(e.number);
@@ -381,12 +381,12 @@ bool CEnvelopeDlg::Prepare() {
     return false;
   }
   if (!GetAnalysisParams(m_params)) {
-    AfxMessageBox("设置基础参数出错!");
+    AfxMessageBox("设置基础参数出错!", MB_OK | MB_ICONSTOP);
     return false;
   }
   m_steps.RemoveAll();
   if (!BuildSolarStepTable(m_params, m_steps)) {
-    AfxMessageBox("得不到太阳位置参数!");
+    AfxMessageBox("得不到太阳位置参数!", MB_OK | MB_ICONSTOP);
     return false;
   }
   if (m_nRequired < m_params.m_nStep) {
@@ -399,7 +399,7 @@ bool CEnvelopeDlg::Prepare() {
   }
   AcDbObjectIdArray outlineIds, roofIds;
   if (!SplitRoofEntities(m_buildingIds, outlineIds, roofIds)) {
-    AfxMessageBox("提取建筑物参数错误!");
+    AfxMessageBox("提取建筑物参数错误!", MB_OK | MB_ICONSTOP);
     return false;
   }
   CBuildingRecordArray buildings;
@@ -473,7 +473,7 @@ bool CEnvelopeDlg::StartRun(bool resume) {
     for (int i = 0; i < m_plotSet.m_plotIds.length(); ++i) {
       double metres = 0;
       if (!ReadPlotHeight(m_plotSet.m_plotIds[i], metres)) {
-        AfxMessageBox("不能得到地块的高度数据!");
+        AfxMessageBox("不能得到地块的高度数据!", MB_OK | MB_ICONSTOP);
         continue;
       }
       highest = std::max(highest, metres * GetUnitScale());
@@ -481,7 +481,7 @@ bool CEnvelopeDlg::StartRun(bool resume) {
     in.maxHeight = highest;
   }
   if (!m_search.Start(in, resume, this)) {
-    AfxMessageBox("创建线程失败!");
+    AfxMessageBox("创建线程失败!", MB_OK | MB_ICONSTOP);
     SetState(kIdle);
     if (m_bImported) Enable(IDC_MINUTES, false);
     return false;
@@ -494,7 +494,7 @@ void CEnvelopeDlg::OnAnalyse() {
   if (!UpdateData(TRUE)) return;
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
-    AfxMessageBox("读取系统参数出错!");
+    AfxMessageBox("读取系统参数出错!", MB_OK | MB_ICONSTOP);
     return;
   }
   const int span = params.m_nEndMinBj - params.m_nStartMinBj;
@@ -517,7 +517,7 @@ void CEnvelopeDlg::OnAnalyse() {
       int failed = 0;
       if (!RewriteWorkingFile(WorkingFilePath(), m_baseMin, m_baseMax, m_dBaseHeight, m_bCumulative,
                               m_importedGenerations, failed)) {
-        AfxMessageBox("文件导入不成功!");
+        AfxMessageBox("文件导入不成功!", MB_OK | MB_ICONSTOP);
         return;
       }
       m_list.ResetContent();
@@ -594,7 +594,7 @@ void CEnvelopeDlg::OnListSelect() {
   const int line = m_list.GetCurSel();
   if (line < 0 || line >= m_list.GetCount()) return;
   if (EnvelopePreview().show && !EnvelopePreview().show(WorkingFilePath(), line + 1))
-    AfxMessageBox("请检查PlotInfo.dat文件是否存在!");
+    AfxMessageBox("请检查PlotInfo.dat文件是否存在!", MB_OK | MB_ICONSTOP);
 }
 
 void CEnvelopeDlg::OnOutput3D() {
@@ -632,7 +632,7 @@ void CEnvelopeDlg::WriteReport() {
   if (dlg.DoModal() != IDOK) return;
   CTableRows rows;
   if (!GenerationTableRows(WorkingFilePath(), GetUnitScale(), rows)) return;
-  if (!rows.WriteToFile(dlg.GetPathName())) AfxMessageBox("输出报表失败!");
+  if (!rows.WriteToFile(dlg.GetPathName())) AfxMessageBox("输出报表失败!", MB_OK | MB_ICONSTOP);
 }
 
 bool CEnvelopeDlg::ExportProject() {
@@ -658,7 +658,7 @@ bool CEnvelopeDlg::ExportProject() {
   CString message;
   const bool done = ExportEnvelopeProject(WorkingFilePath(), dlg.GetPathName(), head, message,
                                           [this](int step) { m_progress.SetPos(step); });
-  if (!done) AfxMessageBox(message);
+  if (!done) AfxMessageBox(message, MB_OK | MB_ICONSTOP);
   Enable(IDC_IMPORT, true);
   Enable(IDC_EXPORT, true);
   m_progress.SetPos(0);
@@ -672,7 +672,7 @@ bool CEnvelopeDlg::ImportProject() {
   Enable(IDC_IMPORT, false);
   Enable(IDC_EXPORT, false);
   auto fail = [this](const CString& text) {
-    AfxMessageBox(text);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     Enable(IDC_IMPORT, true);
     Enable(IDC_EXPORT, true);
     m_progress.SetPos(0);

@@ -187,7 +187,7 @@ bool GenerationTableRows(const CString& path, double unitScale, CTableRows& rows
   if (failed > 0) {
     CString text;
     text.Format("不能读第%d代数据!", failed);
-    AfxMessageBox(text);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   }
   return false;
 }

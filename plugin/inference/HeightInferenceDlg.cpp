@@ -194,9 +194,9 @@ BOOL CGdtsDlg::OnInitDialog() {
   m_places.m_bCumulative = g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 1;
   if (g_pMainDlg != nullptr) m_dTextHeight = g_pMainDlg->m_dTextHeight;
   const bool params = GetAnalysisParams(m_places.m_params);
-  if (!params) AfxMessageBox("提取基础参数错误!");
+  if (!params) AfxMessageBox("提取基础参数错误!", MB_OK | MB_ICONSTOP);
   const bool steps = BuildSolarStepTable(m_places.m_params, m_places.m_steps);
-  if (!steps) AfxMessageBox("设置太阳位置参数错误!");
+  if (!steps) AfxMessageBox("设置太阳位置参数错误!", MB_OK | MB_ICONSTOP);
   m_bRunReady = params && steps && m_places.m_steps.GetSize() > 0;
   LoadSaveSettings(true);
   return TRUE;
@@ -527,7 +527,7 @@ void CGdtsDlg::OnAnalyse() {
   const CString refusal = m_bRunReady ? CheckValues() : CString();
   if (!m_bRunReady) {
     // Without steps every building would pass at the maximum height.
-    AfxMessageBox("提取基础参数错误!");
+    AfxMessageBox("提取基础参数错误!", MB_OK | MB_ICONSTOP);
   } else if (!refusal.IsEmpty()) {
     AfxMessageBox(refusal);
   } else {

@@ -192,7 +192,7 @@ BOOL CPlotRatioDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetScriptName("CPlotRatioDlg");
   SetKeldarwareIcon(this);
-  if (!LoadGeneration(m_strWorkingFile, m_nGeneration)) AfxMessageBox("出现未处理异常!");
+  if (!LoadGeneration(m_strWorkingFile, m_nGeneration)) AfxMessageBox("出现未处理异常!", MB_OK | MB_ICONSTOP);
   if (m_cells.GetSize() > 0) {
     CString caption;
     caption.Format("计算容积率-第%d代的基底总面积%.1f平方米", m_nGeneration, BaseArea(m_cells, GetUnitScale()));
@@ -436,7 +436,7 @@ int CPlotRatioDlg::DrawTable() {
     column.pszText = buffer;
     column.cchTextMax = 256;
     if (!m_table.GetColumn(c, &column)) {
-      AfxMessageBox("无法取得列表的列标题!");
+      AfxMessageBox("无法取得列表的列标题!", MB_OK | MB_ICONSTOP);
       ShowWindow(SW_SHOW);
       return RTERROR;
     }

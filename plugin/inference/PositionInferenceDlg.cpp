@@ -642,7 +642,7 @@ void CWztsDlg::Analyse() {
 
   CShiftInputs in;
   if (!GetAnalysisParams(in.params)) {
-    AfxMessageBox("设置基础参数出错!");
+    AfxMessageBox("设置基础参数出错!", MB_OK | MB_ICONSTOP);
     return;
   }
   if (m_nStandard > PeriodMinutes(in.params)) {
@@ -650,12 +650,12 @@ void CWztsDlg::Analyse() {
     return;
   }
   if (!BuildSolarStepTable(in.params, in.steps)) {
-    AfxMessageBox("得不到太阳位置参数!");
+    AfxMessageBox("得不到太阳位置参数!", MB_OK | MB_ICONSTOP);
     return;
   }
   AcDbObjectIdArray buildingIds, roofIds;
   if (!SplitRoofEntities(m_existingBuildingIds, buildingIds, roofIds)) {
-    AfxMessageBox("提取建筑物参数错误!");
+    AfxMessageBox("提取建筑物参数错误!", MB_OK | MB_ICONSTOP);
     return;
   }
 
@@ -816,7 +816,7 @@ int SaveWztsLogCommand() {
   source.m_strForward = dlg->m_strForward;
   source.m_strBackward = dlg->m_strBackward;
   if (!WritePosAssayLog(GetAssayKindName(2, ASSAY_POSITION), g_pMainDlg, &source))
-    AfxMessageBox("日志记录出错！");
+    AfxMessageBox("日志记录出错！", MB_OK | MB_ICONSTOP);
   return RTNORM;
 }
 
