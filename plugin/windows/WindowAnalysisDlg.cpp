@@ -247,7 +247,7 @@ BOOL CWindowAnalysisDlg::OnInitDialog() {
   const bool beijing = g_pMainDlg != nullptr && g_pMainDlg->m_bBeijingTime != 0;
   SetWindowText(beijing ? "窗户分析(北京时)" : "窗户分析(太阳时)");
   GetAnalysisParams(m_params);
-  if (!BuildSolarStepTable(m_params, m_steps)) AfxMessageBox("得不到太阳位置参数!");
+  if (!BuildSolarStepTable(m_params, m_steps)) AfxMessageBox("得不到太阳位置参数!", MB_OK | MB_ICONSTOP);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) g_pMainDlg->ShowWindow(SW_HIDE);
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);

@@ -411,13 +411,13 @@ int CWindowCompareDlg::SelectEntities() {
     ShowWindow(SW_SHOW);
   };
   if (!GetAnalysisParams(m_params)) {
-    AfxMessageBox("设置基础参数出错!");
+    AfxMessageBox("设置基础参数出错!", MB_OK | MB_ICONSTOP);
     showAgain();
     return RTERROR;
   }
   m_steps.RemoveAll();
   if (!BuildSolarStepTable(m_params, m_steps)) {
-    AfxMessageBox("\n得不到太阳位置参数!");
+    AfxMessageBox("\n得不到太阳位置参数!", MB_OK | MB_ICONSTOP);
     showAgain();
     return RTERROR;
   }
