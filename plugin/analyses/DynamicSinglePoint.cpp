@@ -189,10 +189,10 @@ CDynamicSinglePoint::CDynamicSinglePoint()
   m_buildings.RemoveAll();
   m_roofs.RemoveAll();
 
-  if (!GetAnalysisParams(m_params)) AfxMessageBox("提取基础参数错误!");
+  if (!GetAnalysisParams(m_params)) AfxMessageBox("提取基础参数错误!", MB_OK | MB_ICONSTOP);
   if (!BuildSolarStepTable(m_params, m_steps)) {
     m_steps.RemoveAll();
-    AfxMessageBox("设置太阳位置参数错误!");
+    AfxMessageBox("设置太阳位置参数错误!", MB_OK | MB_ICONSTOP);
   }
   m_dUnitScale = GetUnitScale();
   m_nSteps = (int)m_steps.GetSize();

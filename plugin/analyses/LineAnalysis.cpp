@@ -166,7 +166,7 @@ int RunLineAnalysis() {
     return RTNORM;
   }
   if (records == 0) {
-    AfxMessageBox(kExtractError, MB_OK);
+    AfxMessageBox(kExtractError, MB_OK | MB_ICONSTOP);
     ShowMainPanelAfterRun();
     return RTNORM;
   }

@@ -85,7 +85,7 @@ double NoonHours(const CAnalysisParams& params) {
 }
 
 void ShowBox(const char* text) {
-  AfxMessageBox(text, MB_OK);
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   ShowMainPanelAfterRun();
 }
 

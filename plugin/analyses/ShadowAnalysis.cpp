@@ -40,7 +40,7 @@ const int kMaxRangeColour = 151;
 // A message of a failed step: a plain OK box or a command-line text.
 void Report(const char* text, bool box) {
   if (box)
-    AfxMessageBox(text, MB_OK);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   else
     acutPrintf("%s", text);
 }

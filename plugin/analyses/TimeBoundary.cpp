@@ -299,7 +299,7 @@ int RunTimeBoundary() {
     return quit();
   }
   if (records == 0) {
-    AfxMessageBox("\n提取建筑物参数错误2，程序结束!", MB_OK);
+    AfxMessageBox("\n提取建筑物参数错误2，程序结束!", MB_OK | MB_ICONSTOP);
     return quit();
   }
   if (!ApplyDrawingUnits(buildings, roofs, params, spacing)) return quit();
