@@ -280,7 +280,7 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     doc.SaveAs(&target, &zero, &zero, &empty, &one, &empty, &zero, &zero, &zero, &zero, &zero);
     app.SetVisible(TRUE);
   } catch (COleDispatchException* e) {
-    e->ReportError();
+    e->ReportError(MB_OK | MB_ICONSTOP);
     e->Delete();
     return end(false);
   }
