@@ -124,7 +124,7 @@ int SelectionCallBack(Dlg* dlg, void (*select)(Dlg&, int)) {
   if (dlg == nullptr) return RTERROR;
   const int n = SelectionArgument();
   if (n == 0) {
-    AfxMessageBox("\n内部调用错误!");
+    AfxMessageBox("\n内部调用错误!", MB_OK | MB_ICONSTOP);
     dlg->ShowWindow(SW_SHOW);
   } else {
     select(*dlg, n);

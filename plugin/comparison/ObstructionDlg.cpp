@@ -313,12 +313,12 @@ void CZdfxDlg::OnHeightEdited(int row, const CString& text) {
 
 bool CZdfxDlg::PrepareAnalysis() {
   if (!GetAnalysisParams(m_params)) {
-    AfxMessageBox("\n 设置基础参数出错!");
+    AfxMessageBox("\n 设置基础参数出错!", MB_OK | MB_ICONSTOP);
     return false;
   }
   m_steps.RemoveAll();
   if (!BuildSolarStepTable(m_params, m_steps)) {
-    AfxMessageBox("\n 设置太阳位置参数错误!");
+    AfxMessageBox("\n 设置太阳位置参数错误!", MB_OK | MB_ICONSTOP);
     return false;
   }
   m_preparedBuildings.RemoveAll();
@@ -336,7 +336,7 @@ bool CZdfxDlg::PrepareAnalysis() {
   } else {
     if (m_viewIds.isEmpty() || m_viewIds.length() != m_viewHeights.GetSize()) return false;
     if (ReadObstructionRecords(m_viewIds, m_preparedBuildings, m_preparedRoofs) < 0) {
-      AfxMessageBox("提取建筑物错误！");
+      AfxMessageBox("提取建筑物错误！", MB_OK | MB_ICONSTOP);
       return false;
     }
     if (m_preparedBuildings.GetSize() == 0 && m_preparedRoofs.GetSize() == 0) return false;
@@ -344,7 +344,7 @@ bool CZdfxDlg::PrepareAnalysis() {
   const bool buildingPoints = m_preparedBuildings.GetSize() > 0 && m_preparedBuildings[0].m_outline.length() > 0;
   const bool roofPoints = m_preparedRoofs.GetSize() > 0 && m_preparedRoofs[0].m_points.length() > 0;
   if (!buildingPoints && !roofPoints) {
-    AfxMessageBox("\n提取建筑物参数错误，程序结束!");
+    AfxMessageBox("\n提取建筑物参数错误，程序结束!", MB_OK | MB_ICONSTOP);
     return false;
   }
   switch (CheckDrawingUnits(m_preparedBuildings, m_preparedRoofs, m_params.m_dUnitScale, 10000.0)) {
@@ -390,7 +390,7 @@ bool CZdfxDlg::FindRelated(const AcDbObjectIdArray& ids, const CHeightArray& hei
   out.removeAll();
   AcDbObjectIdArray buildingIds, roofIds;
   if (!SplitRoofEntities(ids, buildingIds, roofIds)) {
-    AfxMessageBox("提取建筑物错误！");
+    AfxMessageBox("提取建筑物错误！", MB_OK | MB_ICONSTOP);
     return false;
   }
   auto heightOf = [&](const AcDbObjectId& id) {
