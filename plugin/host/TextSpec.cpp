@@ -95,16 +95,32 @@ bool TextStyleExists(const CString& name) {
   return found;
 }
 
-bool EnsureLinetype(const CString& name) {
+namespace {
+// 1 the working drawing has the line type, 0 it lacks it, -1 no table.
+int HasLinetype(const CString& name) {
   AcDbDatabase* db = WorkingDb();
-  if (db == nullptr) return false;
+  if (db == nullptr) return -1;
   AcDbLinetypeTable* table = nullptr;
-  if (db->getLinetypeTable(table, AcDb::kForRead) != Acad::eOk || table == nullptr) return false;
+  if (db->getLinetypeTable(table, AcDb::kForRead) != Acad::eOk || table == nullptr) return -1;
   bool found = table->has(name);
   table->close();
-  if (!found)
+  return found ? 1 : 0;
+}
+}  // namespace
+
+bool LoadLinetype(const CString& name) {
+  int has = HasLinetype(name);
+  if (has == 0) {
     acedCommand(RTSTR, "-linetype", RTSTR, "l", RTSTR, (const char*)name, RTSTR, "acadiso.lin",
                 RTSTR, "", 0);
+    has = HasLinetype(name);
+  }
+  return has == 1;
+}
+
+bool EnsureLinetype(const CString& name) {
+  if (HasLinetype(name) < 0) return false;
+  LoadLinetype(name);
   SetSysVar("CELTYPE", (const char*)name);
   return true;
 }

@@ -44,6 +44,9 @@ int MakeCenteredTextOnLayer(const AcGePoint3d& pos, const char* text, double hei
                             double rotation, int colourIndex, AcDbObjectId* outId);
 // The working database's text-style table has the name.
 bool TextStyleExists(const CString& name);
+// Loads the line type from the host's acadiso.lin when the working drawing
+// lacks it; true when the drawing has it then.
+bool LoadLinetype(const CString& name);
 // Loads the line type from acadiso.lin when missing and makes it current;
 // false when the line-type table cannot be opened.
 bool EnsureLinetype(const CString& name);

@@ -251,7 +251,9 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
   LayOutTableTop(dlg);
   for (int j = 0; j <= 6; ++j) Line(top[j], bottom[j]);
 
-  // Dotted hour lines.
+  // Dotted hour lines; a drawing without "dot" gets it from the host's
+  // standard line types first.
+  LoadLinetype("dot");
   const double lastBottom = bottom[0].y;
   for (int j = 0; j <= b; ++j) {
     const double x = x0 + 1.2 * U * j;

@@ -46,7 +46,7 @@ class WindowTableTest : public WindowDrawTest {
  protected:
   WindowTableTest() : WindowDrawTest("wintable") {}
   // C1 with two storeys, C2 with one, U = 1, title height 2, Beijing time.
-  CWindowAnalysisDlg* OpenTwoGroups(int start, int end) {
+  CWindowAnalysisDlg* OpenTwoGroups(int start, int end, bool withDot = true) {
     AddWindowGroup(1, 0, 2);
     AddWindowGroup(2, 30, 1);
     CWindowAnalysisDlg* dlg = Open();
@@ -58,9 +58,10 @@ class WindowTableTest : public WindowDrawTest {
     dlg->m_nCumulative = 1;
     dlg->m_params.m_nStartMinBj = start;
     dlg->m_params.m_nEndMinBj = end;
-    // The hour lines rely on the drawing having "dot".
-    EnsureLinetype("dot");
-    SetSysVar("CELTYPE", "ByLayer");
+    if (withDot) {
+      EnsureLinetype("dot");
+      SetSysVar("CELTYPE", "ByLayer");
+    }
     return dlg;
   }
 };
@@ -149,6 +150,39 @@ TEST_F(WindowTableTest, BothEndsWithSpans) {
     EXPECT_NEAR(0.05, hourLines[j]->ltscale, 1e-12);
   }
   ExpectSavesClean(host_, "kd_window_table");
+}
+
+// A drawing without the "dot" line type: the table loads it from the host's
+// standard line types, silently, and the saved drawing defines its pattern.
+TEST_F(WindowTableTest, HourLinesLoadTheDotLinetype) {
+  CWindowAnalysisDlg* dlg = OpenTwoGroups(480, 960, false);
+  ASSERT_NE(nullptr, dlg);
+  AcDbLinetypeTable* table = nullptr;
+  ASSERT_EQ(Acad::eOk, host_->Database()->getLinetypeTable(table, AcDb::kForRead));
+  ASSERT_FALSE(table->has("dot"));
+  table->close();
+  SetTexts(0, 0, "0", "0", "3:00(08:00 - 11:00)");
+  std::string out = Run({"KDWINTABLE", "0,0"});
+  EXPECT_FALSE(Has(out, u8"找不到线型")) << out;
+  EXPECT_FALSE(Has(out, u8"已加载")) << out;
+  std::vector<const Drawn*> hourLines;
+  std::vector<Drawn> all = DrawnOnLayer();
+  for (const Drawn& d : all)
+    if (d.kind == "pline" && d.width == 0) hourLines.push_back(&d);
+  ASSERT_EQ(9u, hourLines.size());
+  for (const Drawn* d : hourLines) EXPECT_EQ("DOT", d->linetype);
+  ExpectSavesClean(host_, "kd_window_table_dot");
+  const std::string read =
+      "/usr/bin/python3 -c \"import ezdxf,sys; lt=ezdxf.readfile(sys.argv[1]).linetypes.get('DOT'); "
+      "print(lt.dxf.description); print([t.value for t in lt.pattern_tags.tags if t.code == 49])\" " +
+      ::testing::TempDir() + "kd_window_table_dot.dxf 2>&1";
+  std::string pattern;
+  if (FILE* p = popen(read.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) pattern += buf;
+    pclose(p);
+  }
+  EXPECT_EQ("Dot . . . . . . . . . . . . . . . . . . . . . . . .\n[0.0, -6.35]\n", pattern);
 }
 
 TEST_F(WindowTableTest, WithoutSpansDurationsOnly) {

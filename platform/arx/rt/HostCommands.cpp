@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "Runtime.h"
 #include "brbrep.h"
@@ -45,6 +46,13 @@ class Args {
  public:
   Args(std::vector<Token> tokens, bool interactive) : m_tokens(std::move(tokens)), m_interactive(interactive) {}
   bool Interactive() const { return m_interactive; }
+
+  // A command's note (what it loaded, made current, joined ...): kept off the
+  // command line when a program runs the command with CMDECHO 0.
+  void Note(const std::string& text) {
+    if (!m_interactive && GetSysVarInt("CMDECHO", 1) == 0) return;
+    Print(text);
+  }
 
   // Next raw answer: a token, or a line the person types.
   Token Next(const char* prompt) {
@@ -591,7 +599,7 @@ int CmdPedit(Args& a) {
       WritePolyline(pl, chain);
       if (closed) pl->setClosed(true);
       pl->close();
-      Print(std::to_string(joined) + " 条线段已添加到多段线\n");
+      a.Note(std::to_string(joined) + " 条线段已添加到多段线\n");
     } else {
       pl->close();
     }
@@ -869,7 +877,7 @@ int CmdStyle(Args& a) {
   if (fresh) id = AddSymbol(db->textStyleTableId(), rec);
   else rec->close();
   db->setTextstyle(id);
-  Print("“" + name + "”是当前文字样式。\n");
+  a.Note("“" + name + "”是当前文字样式。\n");
   return RTNORM;
 }
 
@@ -974,35 +982,27 @@ int CmdZoom(Args& a) {
   return RTNORM;
 }
 
-int CmdRegen(Args&) {
-  Print("正在重生成模型。\n");
+int CmdRegen(Args& a) {
+  a.Note("正在重生成模型。\n");
   return RTNORM;
 }
 
 int CmdRedraw(Args&) { return RTNORM; }
 
-struct LinetypeDef {
-  const char* name;
-  const char* text;
-  std::vector<double> dashes;
-};
-
-const std::vector<LinetypeDef>& StandardLinetypes() {
-  // The linetypes of acadiso.lin that the system uses, with their patterns.
-  static const std::vector<LinetypeDef> defs = {
-      {"DOT", "Dot . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .", {0.0, -6.35}},
-      {"DOT2", "Dot (.5x) ........................................", {0.0, -3.175}},
-      {"DOTX2", "Dot (2x) .  .  .  .  .  .  .  .  .  .  .  .  .  .", {0.0, -12.7}},
-      {"DASHED", "Dashed __ __ __ __ __ __ __ __ __ __ __ __ __ _", {12.7, -6.35}},
-      {"DASHED2", "Dashed (.5x) _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _", {6.35, -3.175}},
-      {"HIDDEN", "Hidden __ __ __ __ __ __ __ __ __ __ __ __ __ __", {6.35, -3.175}},
-      {"CENTER", "Center ____ _ ____ _ ____ _ ____ _ ____ _ ____", {31.75, -6.35, 6.35, -6.35}},
-      {"DASHDOT", "Dash dot __ . __ . __ . __ . __ . __ . __ . __", {12.7, -6.35, 0.0, -6.35}},
-      {"BORDER", "Border __ __ . __ __ . __ __ . __ __ . __ __ .", {12.7, -6.35, 12.7, -6.35, 0.0, -6.35}},
-      {"DIVIDE", "Divide ____ . . ____ . . ____ . . ____ . . ____", {12.7, -6.35, 0.0, -6.35, 0.0, -6.35}},
-      {"PHANTOM", "Phantom ______  __  __  ______  __  __  ______", {31.75, -6.35, 6.35, -6.35, 6.35, -6.35}},
-  };
-  return defs;
+// The definitions of a linetype file: the host's standard file by its name
+// (or no name), else the file at that path; false when it cannot be read.
+bool LinetypeFileDefs(const std::string& file, std::vector<LinetypeDef>& defs) {
+  std::string base = file.substr(file.find_last_of("/\\") + 1);
+  if (file.empty() || Upper(base) == Upper(StandardLinetypeFileName())) {
+    defs = ParseLinetypes(StandardLinetypeFileText());
+    return true;
+  }
+  std::ifstream in(KdPath(file.c_str()), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  defs = ParseLinetypes(text.str());
+  return true;
 }
 
 int CmdLinetype(Args& a) {
@@ -1012,19 +1012,24 @@ int CmdLinetype(Args& a) {
     AcDbDatabase* db = Db();
     if (opt == "L") {
       std::string names = Trim(a.Text("输入要加载的线型: "));
-      std::string file = Trim(a.Text("<acadiso.lin>: "));
-      (void)file;
+      const std::string filePrompt = std::string("<") + StandardLinetypeFileName() + ">: ";
+      std::string file = Trim(a.Text(filePrompt.c_str()));
+      std::vector<LinetypeDef> defs;
+      if (!LinetypeFileDefs(file, defs)) {
+        Print("找不到文件“" + file + "”。\n");
+        continue;
+      }
       bool any = false;
-      for (auto& def : StandardLinetypes()) {
+      for (auto& def : defs) {
         if (!WcMatch(def.name, names)) continue;
         any = true;
         if (!FindSymbol(db->linetypeTableId(), def.name).isNull()) {
-          Print("线型“" + std::string(def.name) + "”已加载。\n");
+          a.Note("线型“" + def.name + "”已加载。\n");
           continue;
         }
         AcDbLinetypeTableRecord* rec = new AcDbLinetypeTableRecord();
-        rec->setName(def.name);
-        rec->setComments(def.text);
+        rec->setName(def.name.c_str());
+        rec->setComments(def.text.c_str());
         rec->setNumDashes(static_cast<int>(def.dashes.size()));
         double len = 0;
         for (size_t i = 0; i < def.dashes.size(); ++i) {
@@ -1033,7 +1038,7 @@ int CmdLinetype(Args& a) {
         }
         rec->setPatternLength(len);
         AddSymbol(db->linetypeTableId(), rec);
-        Print("线型“" + std::string(def.name) + "”已加载。\n");
+        a.Note("线型“" + def.name + "”已加载。\n");
       }
       if (!any) Print("找不到线型“" + names + "”。\n");
     } else if (opt == "S") {
@@ -1083,7 +1088,7 @@ int CmdDimlinear(Args& a) {
   double measured = std::fabs((p2 - p1).dotProduct(AcGeVector3d(std::cos(rotation), std::sin(rotation), 0)));
   char buf[64];
   std::snprintf(buf, sizeof buf, "标注文字 = %g\n", measured);
-  Print(buf);
+  a.Note(buf);
   return RTNORM;
 }
 

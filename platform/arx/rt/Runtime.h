@@ -152,6 +152,18 @@ void UndoGroupBegin();
 void UndoGroupEnd();
 void UndoReset(AcDbDatabase* db);
 
+// ---- Linetype files ----
+struct LinetypeDef {
+  std::string name, text;          // text: the description shown beside the name
+  std::vector<double> dashes;      // dash (> 0), gap (< 0) or dot (0) lengths
+};
+// The simple definitions of a .lin text ("*NAME,description" then "A,..."),
+// in the file's order; complex ones (text or shapes) are left out.
+std::vector<LinetypeDef> ParseLinetypes(const std::string& text);
+// The standard linetype file the host carries (acadiso.lin).
+const char* StandardLinetypeFileName();
+const char* StandardLinetypeFileText();
+
 // ---- View ----
 struct View {
   AcGePoint3d center;

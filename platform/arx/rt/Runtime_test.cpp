@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "aced.h"
 #include "acedhost.h"
@@ -618,6 +619,45 @@ TEST_F(HostTest, HostCommandsChangeTheDrawing) {
   EXPECT_TRUE(TableHas("VIEW", "V1"));
   EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-view", RTSTR, "d", RTSTR, "V1", 0));
   EXPECT_FALSE(TableHas("VIEW", "V1"));
+}
+
+// Line types load from the host's standard file (every definition a simple
+// pattern) or from a .lin file by path; complex definitions are left out.
+TEST_F(HostTest, LinetypesLoadFromTheStandardFileOrAFileByPath) {
+  const struct {
+    const char* name;
+    std::vector<double> dashes;
+  } standard[] = {{"DOT", {0, -6.35}}, {"DASHED", {12.7, -6.35}}, {"CENTER", {31.75, -6.35, 6.35, -6.35}},
+                  {"HIDDEN", {6.35, -3.175}}, {"DASHDOT", {12.7, -6.35, 0, -6.35}}};
+  EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-linetype", RTSTR, "l", RTSTR, "*", RTSTR, "", RTSTR, "", 0));
+  for (const auto& c : standard) {
+    AcDbLinetypeTable* t = nullptr;
+    acdbHostApplicationServices()->workingDatabase()->getLinetypeTable(t, AcDb::kForRead);
+    AcDbLinetypeTableRecord* rec = nullptr;
+    ASSERT_EQ(Acad::eOk, t->getAt(c.name, rec, AcDb::kForRead)) << c.name;
+    t->close();
+    ASSERT_EQ((int)c.dashes.size(), rec->numDashes()) << c.name;
+    double length = 0;
+    for (int i = 0; i < rec->numDashes(); ++i) {
+      EXPECT_DOUBLE_EQ(c.dashes[i], rec->dashLengthAt(i)) << c.name;
+      length += std::fabs(c.dashes[i]);
+    }
+    EXPECT_DOUBLE_EQ(length, rec->patternLength()) << c.name;
+    rec->close();
+  }
+
+  const std::string file = ::testing::TempDir() + "kd_host_test.lin";
+  std::ofstream(file) << ";; a test file\r\n*TESTA,Test a __ . __\r\nA,2,-1,0,-1\r\n"
+                      << "*TESTGAS,Gas ---GAS---\nA,5,-1,[\"GAS\",STANDARD,S=.1,X=-.1,Y=-.05],-2\n"
+                      << "*TESTBAD,Bad\nA,1,x\n*TESTB,Test b\n  A,3 , -1.5\n";
+  std::string out = Run("-linetype\nl\ntest*\n" + file + "\n\n");
+  EXPECT_TRUE(TableHas("LTYPE", "TESTA"));
+  EXPECT_TRUE(TableHas("LTYPE", "TESTB"));
+  EXPECT_FALSE(TableHas("LTYPE", "TESTGAS"));
+  EXPECT_FALSE(TableHas("LTYPE", "TESTBAD"));
+  EXPECT_NE(std::string::npos, out.find(u8"线型“TESTA”已加载。")) << out;
+  out = Run("-linetype\nl\ndot\n" + ::testing::TempDir() + "no_such.lin\n\n");
+  EXPECT_NE(std::string::npos, out.find(u8"找不到文件")) << out;
 }
 
 TEST_F(HostTest, InsertDefinesTheBlockFromItsFile) {
