@@ -278,4 +278,37 @@ TEST_F(Cadhost, AnswersThatNoBoxTookAreRefusedAndDropped) {
   }
 }
 
+// The pick box follows the view the drawing was saved with, not its extents:
+// a drawing that grew far away picks as before; "@zoom" changes the view. A
+// pick that took an entity the filter refuses says so.
+TEST_F(Cadhost, PickBoxKeepsTheDrawingsViewAndFilteredPicksAreTold) {
+  auto run = [&](const std::string& script, const std::string& open, const std::string& save) {
+    std::string file = Temp("hosttest_pick.scr");
+    std::ofstream(file) << script;
+    int status = 0;
+    std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
+                                       (open.empty() ? "" : " --open " + open) + " --script " + file +
+                                       (save.empty() ? "" : " --save " + save),
+                                   status);
+    EXPECT_EQ(0, WEXITSTATUS(status)) << script << shown;
+    return shown;
+  };
+  const std::string base = Temp("hosttest_pick_base.dxf"), grown = Temp("hosttest_pick_grown.dxf");
+  // A line 10 long seen whole: a view 7.5 high, a pick box of 3 x 7.5 / 768.
+  run("tdraw\n0,0\n10,0\n@zoom e\n", "", base);
+  std::string shown = run("tdraw\n10000,10000\n10010,10000\n(getvar \"VIEWSIZE\")\n", base, grown);
+  EXPECT_NE(std::string::npos, shown.find("\n7.5\n")) << shown;
+  shown = run("(getvar \"VIEWSIZE\")\nTSEL\n5,0.02\n\nTSEL\n5,2\n^C\n@zoom 0.01\nTSEL\n5,2\n\n", grown, "");
+  EXPECT_NE(std::string::npos, shown.find("\n7.5\n")) << shown;
+  const size_t first = shown.find(u8"选中 1 条直线"), cancelled = shown.find(u8"指定对角点: *取消*");
+  EXPECT_NE(std::string::npos, first) << shown;
+  EXPECT_NE(std::string::npos, cancelled) << shown;   // 2 off the line: no pick at that view
+  EXPECT_NE(std::string::npos, shown.find(u8"选中 1 条直线", cancelled)) << shown;   // zoomed out 100 times
+
+  // A circle drawn over the line: the pick takes the topmost, which the filter refuses.
+  shown = run("circle\n5,0.51\n0.5\nTSEL\n5,0.005\n\n", base, "");
+  EXPECT_NE(std::string::npos, shown.find(u8"找到 1 个，1 个被过滤掉")) << shown;
+  EXPECT_NE(std::string::npos, shown.find(u8"选中 0 条直线")) << shown;
+}
+
 }  // namespace

@@ -44,6 +44,19 @@ void SaveDialog() {
     acutPrintf("\n未保存");
 }
 
+// A selection that takes lines only; prints how many it holds.
+void SelectLines() {
+  resbuf* filter = acutBuildList(RTDXF0, "LINE", 0);
+  ads_name ss;
+  long n = 0;
+  if (acedSSGet(NULL, NULL, NULL, filter, ss) == RTNORM) {
+    acedSSLength(ss, &n);
+    acedSSFree(ss);
+  }
+  acutRelRb(filter);
+  acutPrintf("\n选中 %ld 条直线", n);
+}
+
 }  // namespace
 
 extern "C" int acrxGetApiVersion() { return ACRX_API_VERSION; }
@@ -57,6 +70,7 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("HOSTTEST", "TFAIL", "TFAIL", ACRX_CMD_MODAL, FailureBox);
       acedRegCmds->addCommand("HOSTTEST", "TWARN", "TWARN", ACRX_CMD_MODAL, WarningBox);
       acedRegCmds->addCommand("HOSTTEST", "TSAVE", "TSAVE", ACRX_CMD_MODAL, SaveDialog);
+      acedRegCmds->addCommand("HOSTTEST", "TSEL", "TSEL", ACRX_CMD_MODAL, SelectLines);
       acutPrintf("\n[init]");
       break;
     case AcRx::kLoadDwgMsg:

@@ -134,7 +134,9 @@ AcApDocument* AddDocument(std::unique_ptr<DocumentImpl> owned) {
   Notify([&](AcApDocManagerReactor* r) { r->documentBecameCurrent(doc); });
   Notify([&](AcApDocManagerReactor* r) { r->documentToBeActivated(doc); });
   Notify([&](AcApDocManagerReactor* r) { r->documentActivated(doc); });
-  ZoomExtents();
+  // An opened drawing shows the view it was saved with; a new one, or one
+  // without a view, its extents.
+  if (doc->file.empty() || !SavedView(doc->db, doc->view)) ZoomExtents();
   SendAllApps(AcRx::kLoadDwgMsg);
   return doc;
 }
@@ -188,6 +190,7 @@ bool SaveDocument(AcApDocument* doc, const std::string& path, std::string& error
     error = "没有图形";
     return false;
   }
+  if (DocumentImpl* impl = Impl(doc)) StoreView(doc->database(), impl->view);
   if (doc->database()->dxfOut(gbkPath.c_str()) != Acad::eOk) {
     error = "无法保存图形 \"" + gbkPath + "\"";
     return false;

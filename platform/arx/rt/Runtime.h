@@ -171,6 +171,10 @@ struct View {
 };
 View& CurrentView();
 void ZoomExtents();
+// The view a drawing was saved with (its "*Active" viewport), false when it
+// holds none that can be shown; StoreView writes a view there for the save.
+bool SavedView(AcDbDatabase* db, View& v);
+void StoreView(AcDbDatabase* db, const View& v);
 constexpr int kScreenHeightPixels = 768;
 constexpr int kScreenWidthPixels = 1024;
 

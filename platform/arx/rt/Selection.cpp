@@ -358,9 +358,11 @@ void AddUnique(std::vector<AcDbObjectId>& to, const std::vector<AcDbObjectId>& f
     }
 }
 
-void PrintFound(int found, int dup) {
+// What a pick or window found; those the selection's filter refused are told.
+void PrintFound(int found, int dup, int filteredOut) {
   std::string s = "找到 " + std::to_string(found) + " 个";
   if (dup > 0) s += " (" + std::to_string(dup) + " 个重复)";
+  if (filteredOut > 0) s += "，" + std::to_string(filteredOut) + " 个被过滤掉";
   Print(s + "\n");
 }
 
@@ -391,6 +393,40 @@ double PickBoxSize() {
 double ApertureSize() {
   double h = CurrentView().height > 0 ? CurrentView().height : 100.0;
   return GetSysVarInt("APERTURE", 10) * h / kScreenHeightPixels;
+}
+
+namespace {
+// The drawing's current viewport record, open in the mode given.
+AcDbViewportTableRecord* ActiveViewport(AcDbDatabase* db, AcDb::OpenMode mode) {
+  AcDbViewportTable* table = nullptr;
+  if (!db || db->getViewportTable(table, AcDb::kForRead) != Acad::eOk || !table) return nullptr;
+  AcDbViewportTableRecord* rec = nullptr;
+  if (table->getAt("*Active", rec, mode) != Acad::eOk) rec = nullptr;
+  table->close();
+  return rec;
+}
+}  // namespace
+
+bool SavedView(AcDbDatabase* db, View& v) {
+  AcDbViewportTableRecord* rec = ActiveViewport(db, AcDb::kForRead);
+  if (!rec) return false;
+  AcGePoint2d c = rec->centerPoint();
+  double h = rec->height();
+  rec->close();
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(h) || h <= 0 || h > 1e12) return false;
+  v.center = AcGePoint3d(c.x, c.y, 0);
+  v.height = h;
+  return true;
+}
+
+void StoreView(AcDbDatabase* db, const View& v) {
+  if (!(v.height > 0)) return;
+  AcDbViewportTableRecord* rec = ActiveViewport(db, AcDb::kForWrite);
+  if (!rec) return;
+  rec->setCenterPoint(AcGePoint2d(v.center.x, v.center.y));
+  rec->setHeight(v.height);
+  rec->setWidth(v.height * kScreenWidthPixels / kScreenHeightPixels);
+  rec->close();
 }
 
 void ZoomExtents() {
@@ -531,7 +567,6 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
     std::string up = Upper(t);
     std::vector<AcDbObjectId> found;
     AcGePoint3d p1, p2;
-    bool windowed = false;
     if (ParsePoint(t, p1)) {
       PickEntities(p1, PickBoxSize(), found);
       if (!found.empty()) {
@@ -540,7 +575,6 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
         // A pick on nothing starts a window: left to right encloses, right to left crosses.
         if (!AskCorner("指定对角点: ", p2, status)) return false;
         WindowSelect(p1, p2, p2.x < p1.x, found);
-        windowed = true;
       }
     } else if (up == "W" || up == "C" || up == "BOX") {
       if (!AskCorner("指定第一个角点: ", p1, status) || !AskCorner("指定对角点: ", p2, status))
@@ -593,7 +627,9 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
       CountRefusedLine();
       continue;
     }
+    const int picked = static_cast<int>(found.size());
     Filtered(found, filter);
+    const int filteredOut = picked - static_cast<int>(found.size());
     if (removing) {
       int removed = 0;
       for (auto& id : found) {
@@ -612,10 +648,7 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
     AddUnique(ids, found, added);
     std::vector<AcDbObjectId> step(ids.begin() + before.size(), ids.end());
     steps.push_back(step);
-    PrintFound(static_cast<int>(found.size()), static_cast<int>(found.size()) - added);
-    if (found.empty() && !windowed && ParsePoint(t, p1)) {
-      // nothing
-    }
+    PrintFound(picked, static_cast<int>(found.size()) - added, filteredOut);
     if (single && !ids.empty()) break;
   }
   return !ids.empty();

@@ -572,6 +572,38 @@ static void RegisterHostVerbs() {
     CallPointMonitors(pt, true);
     return true;
   });
+  // "@zoom e", "@zoom F" (F times closer, as the wheel), "@zoom x1,y1 x2,y2"
+  // (a window): the view, and with it the pick box, as a person zooms it;
+  // the command line is not touched.
+  headless::RegisterVerb("zoom", [](const std::string& args, std::string& error) {
+    const std::string t = Trim(args);
+    View& v = CurrentView();
+    if (Upper(t) == "E") {
+      ZoomExtents();
+      return true;
+    }
+    const size_t blank = t.find_first_of(" \t");
+    AcGePoint3d a, b;
+    if (blank != std::string::npos && ParsePoint(t.substr(0, blank), a) && ParsePoint(Trim(t.substr(blank)), b)) {
+      const double aspect = double(kScreenWidthPixels) / kScreenHeightPixels;
+      const double h = std::max(std::fabs(b.y - a.y), std::fabs(b.x - a.x) / aspect);
+      if (!(h > 0)) {
+        error = "@zoom: the window has no size";
+        return false;
+      }
+      v.center = AcGePoint3d((a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+      v.height = h;
+      return true;
+    }
+    char* end = nullptr;
+    const double f = std::strtod(t.c_str(), &end);
+    if (t.empty() || *end != '\0' || !std::isfinite(f) || f <= 0 || v.height / f <= 0 || !std::isfinite(v.height / f)) {
+      error = "usage: @zoom e | <factor> | <x1,y1> <x2,y2>";
+      return false;
+    }
+    v.height /= f;
+    return true;
+  });
   headless::RegisterVerb("break", [](const std::string&, std::string&) {
     BreakRequested();
     return true;
