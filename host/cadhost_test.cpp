@@ -65,6 +65,17 @@ class Cadhost : public ::testing::Test {
     plugin = BuildDir() + "/host/cadhost_testplugin.so";
     if (!std::ifstream(cadhost).good() || !std::ifstream(plugin).good()) GTEST_SKIP() << "not built";
   }
+  // Runs the script's text with the test plug-in (and the options given);
+  // answers what was shown, the exit status in `status`.
+  std::string RunScript(const std::string& text, int& status, const std::string& options = "") {
+    const std::string script = Temp("hosttest_script.scr");
+    std::ofstream(script) << text;
+    std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
+                                       options + " --script " + script,
+                                   status);
+    status = WEXITSTATUS(status);
+    return shown;
+  }
   std::string cadhost, plugin;
 };
 
@@ -199,13 +210,9 @@ TEST_F(Cadhost, RefusedLinesAreCountedAndGiveStatus6) {
       {"@nosuchverb\n@dlg NoWindow dump\ntdraw\n0,0\n1,1\n", "2 script lines were refused"},
   };
   for (const Case& c : cases) {
-    std::string script = Temp("hosttest_refused.scr");
-    std::ofstream(script) << c.script;
     int status = 0;
-    std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
-                                       " --script " + script,
-                                   status);
-    EXPECT_EQ(6, WEXITSTATUS(status)) << c.script << shown;
+    std::string shown = RunScript(c.script, status);
+    EXPECT_EQ(6, status) << c.script << shown;
     EXPECT_NE(std::string::npos, shown.find(std::string("cadhost: ") + c.count + "\n")) << c.script << shown;
     EXPECT_NE(std::string::npos, shown.find(u8"已画线。")) << c.script << shown;
   }
@@ -225,13 +232,9 @@ TEST_F(Cadhost, FailureBoxesAreNamedAndGiveStatus7) {
       {"TFAIL\nnosuch\n", 6, 1},
   };
   for (const Case& c : cases) {
-    std::string script = Temp("hosttest_failure.scr");
-    std::ofstream(script) << c.script;
     int status = 0;
-    std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
-                                       " --script " + script,
-                                   status);
-    EXPECT_EQ(c.status, WEXITSTATUS(status)) << c.script << shown;
+    std::string shown = RunScript(c.script, status);
+    EXPECT_EQ(c.status, status) << c.script << shown;
     const std::string named = u8"cadhost:   [测试] 写入失败\n";
     size_t at = shown.find(named), count = 0;
     for (size_t p = at; p != std::string::npos; p = shown.find(named, p + 1)) ++count;
@@ -260,20 +263,16 @@ TEST_F(Cadhost, AnswersThatNoBoxTookAreRefusedAndDropped) {
       {"tdraw\n0,0\n1,1\n@folder /tmp\n", u8"已画线。", "@folder /tmp: no folder picker took this answer"},
   };
   for (const Case& c : cases) {
-    std::string script = Temp("hosttest_answers.scr");
-    std::ofstream(script) << c.script;
     int status = 0;
-    std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
-                                       " --script " + script,
-                                   status);
+    std::string shown = RunScript(c.script, status);
     EXPECT_NE(std::string::npos, shown.find(c.saved)) << c.script << shown;
     EXPECT_EQ(std::string::npos, shown.find(u8"保存到 " + std::string(c.saved) + "\n保存到")) << c.script << shown;
     if (*c.refused) {
-      EXPECT_EQ(6, WEXITSTATUS(status)) << c.script << shown;
+      EXPECT_EQ(6, status) << c.script << shown;
       EXPECT_NE(std::string::npos, shown.find(c.refused)) << c.script << shown;
       EXPECT_NE(std::string::npos, shown.find("cadhost: 1 script line was refused")) << c.script << shown;
     } else {
-      EXPECT_EQ(0, WEXITSTATUS(status)) << c.script << shown;
+      EXPECT_EQ(0, status) << c.script << shown;
     }
   }
 }
@@ -283,14 +282,10 @@ TEST_F(Cadhost, AnswersThatNoBoxTookAreRefusedAndDropped) {
 // pick that took an entity the filter refuses says so.
 TEST_F(Cadhost, PickBoxKeepsTheDrawingsViewAndFilteredPicksAreTold) {
   auto run = [&](const std::string& script, const std::string& open, const std::string& save) {
-    std::string file = Temp("hosttest_pick.scr");
-    std::ofstream(file) << script;
     int status = 0;
-    std::string shown = RunCommand(cadhost + " --registry " + Temp("hosttest_reg.txt") + " --plugin " + plugin +
-                                       (open.empty() ? "" : " --open " + open) + " --script " + file +
-                                       (save.empty() ? "" : " --save " + save),
-                                   status);
-    EXPECT_EQ(0, WEXITSTATUS(status)) << script << shown;
+    std::string shown = RunScript(script, status,
+                                  (open.empty() ? "" : " --open " + open) + (save.empty() ? "" : " --save " + save));
+    EXPECT_EQ(0, status) << script << shown;
     return shown;
   };
   const std::string base = Temp("hosttest_pick_base.dxf"), grown = Temp("hosttest_pick_grown.dxf");
