@@ -366,18 +366,8 @@ void CPlotRatioDlg::LoadSettings() {
 }
 
 void CPlotRatioDlg::SaveSettings() {
-  // Written beside the file and renamed over it when whole.
-  CFileBeside out(SettingsPath());
-  if (!out.Open(CFile::typeBinary)) return;
-  try {
-    CArchive ar(&out.File(), CArchive::store, 4096);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    out.Fail();
-  }
-  out.Commit();
+  // Written beside the file and renamed over it when whole; a failure is told.
+  if (!SerializeSettingsFile(*this, SettingsPath(), false)) ReportFileNotSaved(SettingsPath());
 }
 
 // ---- Window behaviour ----

@@ -3,6 +3,8 @@
 // the table, the drawn table, the show command and the failures.
 #include "PlotRatioDlg.h"
 
+#include "FileSizeLimitTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +135,23 @@ TEST_F(PlotRatioDlgTest, OpensOnTheGenerationWithItsDefaultsAndKeepsThemInVolume
   EXPECT_EQ(20.0, v[1]);
   EXPECT_EQ(40.0, v[2]);
   EXPECT_EQ(5.0, v[3]);
+}
+
+// A volume.dat that cannot be written whole is told and the previous one kept.
+TEST_F(PlotRatioDlgTest, AFailedSaveIsToldAndKeepsThePreviousFile) {
+  Open();
+  Run({"@dlg CPlotRatioDlg close"});
+  const std::string before = Slurp(install_ + "volume.dat");
+  ASSERT_EQ(32u, before.size());
+  Open();
+  Run({"@dlg CPlotRatioDlg set 549 20"});
+  std::string out;
+  {
+    FileSizeLimit full(16);
+    out = Run({"@dlg CPlotRatioDlg close"});
+  }
+  EXPECT_NE(std::string::npos, out.find(u8"保存失败")) << out;
+  EXPECT_EQ(before, Slurp(install_ + "volume.dat"));
 }
 
 TEST_F(PlotRatioDlgTest, HidesTheEnvelopeWindowWhileOpenAndUnloadDestroysIt) {
