@@ -26,6 +26,10 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 const double kHalfPi = 1.5707963267948966;
+// What a define dialog and defwindow.dat take: floors as the lay-out
+// dialog's, lengths as the window height edit's.
+const int kMaxDefineFloors = 1000;
+const double kMaxDefineLength = 1000.0;
 
 const AFX_DLGITEM kItems[] = {
     DLG_GROUPBOX("窗户参数", CWinDefineDlg::IDC_PARAMS_BOX, 7, 4, 150, 118, 0),
@@ -115,9 +119,9 @@ void CWindowDefineParams::ApplyTo(CWindowGroup& group) const {
 }
 
 bool CWindowDefineParams::InRange() const {
-  if (m_nFloorCount < 1 || m_nFloorCount > 1000) return false;
+  if (m_nFloorCount < 1 || m_nFloorCount > kMaxDefineFloors) return false;
   for (double v : {m_dFloorHeight, m_dHeightDiff, m_dSillHeight, m_dWindowWidth, m_dWindowHeight})
-    if (!(v >= 0 && v <= 1000)) return false;
+    if (!(v >= 0 && v <= kMaxDefineLength)) return false;
   return true;
 }
 
@@ -183,15 +187,17 @@ void CWinDefineDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_WINDOW_HEIGHT, m_editWindowHeight);
   DDX_Control(pDX, IDC_NUMBER, m_editNumber);
   DDX_Text(pDX, IDC_FLOOR_COUNT, m_nFloorCount);
-  DDV_MinMaxInt(pDX, m_nFloorCount, 1, 2147483647);
+  // The ranges a window group's record and defwindow.dat keep (a group of
+  // more floors would be refused when read back).
+  DDV_MinMaxInt(pDX, m_nFloorCount, 1, kMaxDefineFloors);
   DDX_Text(pDX, IDC_FLOOR_HEIGHT, m_dFloorHeight);
-  DDV_MinMaxDouble(pDX, m_dFloorHeight, 0, 1e73);
+  DDV_MinMaxDouble(pDX, m_dFloorHeight, 0, kMaxDefineLength);
   DDX_Text(pDX, IDC_HEIGHT_DIFF, m_dHeightDiff);
-  DDV_MinMaxDouble(pDX, m_dHeightDiff, 0, 1e73);
+  DDV_MinMaxDouble(pDX, m_dHeightDiff, 0, kMaxDefineLength);
   DDX_Text(pDX, IDC_SILL_HEIGHT, m_dSillHeight);
-  DDV_MinMaxDouble(pDX, m_dSillHeight, 0, 1e73);
+  DDV_MinMaxDouble(pDX, m_dSillHeight, 0, kMaxDefineLength);
   DDX_Text(pDX, IDC_WINDOW_WIDTH, m_dWindowWidth);
-  DDV_MinMaxDouble(pDX, m_dWindowWidth, 0, 1e73);
+  DDV_MinMaxDouble(pDX, m_dWindowWidth, 0, kMaxDefineLength);
   DDX_Text(pDX, IDC_WINDOW_HEIGHT, m_dWindowHeight);
 }
 
@@ -245,9 +251,21 @@ void CWinDefineDlg::OnWidthChange() {
   static bool busy = false;
   if (busy) return;
   busy = true;
-  UpdateData(TRUE);
-  UpdateData(FALSE);
+  if (CommitTyped()) UpdateData(FALSE);
   busy = false;
+}
+
+bool CWinDefineDlg::CommitTyped() {
+  // A value the range check refused (and told) leaves the last good ones.
+  const CWindowDefineParams kept = GetParams();
+  if (UpdateData(TRUE)) return true;
+  m_nFloorCount = kept.m_nFloorCount;
+  m_dFloorHeight = kept.m_dFloorHeight;
+  m_dHeightDiff = kept.m_dHeightDiff;
+  m_dSillHeight = kept.m_dSillHeight;
+  m_dWindowWidth = kept.m_dWindowWidth;
+  m_dWindowHeight = kept.m_dWindowHeight;
+  return false;
 }
 
 void CWinDefineDlg::OnOK() {}  // Enter neither commits nor closes
@@ -270,7 +288,7 @@ LRESULT CWinDefineDlg::OnKeepFocus(WPARAM, LPARAM) {
   ClientToScreen(&client);
   if (!GetCursorPos(&cursor) || !client.PtInRect(CPoint(cursor.x, cursor.y))) {
     m_bMouseInside = false;
-    UpdateData(TRUE);
+    CommitTyped();
   }
   return answer;
 }

@@ -79,6 +79,9 @@ class CWinDefineDlg : public CAcUiDialog {
 
   // The committed parameters.
   CWindowDefineParams GetParams() const;
+  // The typed values taken (UpdateData); false, with the last good ones kept,
+  // when the range check refused one.
+  bool CommitTyped();
   // The number edit, truncated to an integer / shown.
   int GetWindowNumber() const;
   void SetWindowNumber(int number);

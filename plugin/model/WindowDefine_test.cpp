@@ -309,6 +309,26 @@ TEST_F(WindowDefineTest, KeepFocusCommitsTypedValuesWhenTheCursorLeaves) {
   EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0));
   EXPECT_EQ(11, dlg->m_nFloorCount);
   EXPECT_EQ(0, dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0));
+  // Values a window group's record would not keep are refused, the last good ones kept.
+  const struct {
+    int id;
+    const char* text;
+  } refused[] = {{CWinDefineDlg::IDC_FLOOR_COUNT, "1001"}, {CWinDefineDlg::IDC_FLOOR_HEIGHT, "1000.5"},
+                 {CWinDefineDlg::IDC_WINDOW_WIDTH, "5000"}};
+  for (const auto& c : refused) {
+    SetCursorPos(r.CenterPoint().x, r.CenterPoint().y);
+    dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0);
+    dlg->SetDlgItemText(c.id, c.text);
+    SetCursorPos(r.right + 50, r.bottom + 50);
+    headless::BeginCapture();
+    dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0);
+    const std::string out = headless::EndCapture();
+    EXPECT_TRUE(Has(out, u8"之间的")) << c.text << out;
+    EXPECT_EQ(11, dlg->m_nFloorCount) << c.text;
+    EXPECT_EQ(3.0, dlg->m_dFloorHeight) << c.text;
+    EXPECT_EQ(1.5, dlg->m_dWindowWidth) << c.text;
+    dlg->SetDlgItemText(c.id, c.id == CWinDefineDlg::IDC_FLOOR_COUNT ? "11" : c.id == CWinDefineDlg::IDC_FLOOR_HEIGHT ? "3" : "1.5");
+  }
 }
 
 TEST_F(WindowDefineTest, MissingBlockFileTagsNothing) {
