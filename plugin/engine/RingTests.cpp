@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "GeomHelpers.h"
 #include "SegmentRoutines.h"
 #include "acedads.h"
 #include "dbents.h"
@@ -240,19 +239,18 @@ bool IsPointInPolygonByRay(AcGePoint3d point, const AcGePoint3dArray& polygon) {
   AcGePoint3d lo, hi;
   GetPointListBounds(lo, hi, polygon);
   if (point.x > hi.x || point.x < lo.x || point.y > hi.y || point.y < lo.y) return false;
-  AcGePoint3d p(point.x, point.y, 0), far(hi.x + 10, point.y, 0);
+  // Crossings of the ray to the right, worked out in plain arithmetic (a
+  // segment intersection with the host's tolerance misses crossings at
+  // millimetre coordinates). An edge counts when one end lies above the ray
+  // and the other not, so a vertex on the ray counts once with the edge that
+  // leaves it upwards and an edge along the ray not at all.
   int count = 0;
   for (int i = 0; i + 1 < n; ++i) {
-    AcGePoint3d a(polygon[i].x, polygon[i].y, 0), b(polygon[i + 1].x, polygon[i + 1].y, 0);
-    AcGePoint3d x;
-    if (!IntersectLines(p, far, a, b, &x, true)) continue;
-    if (Same(x, a)) {
-      if (b.y > x.y) ++count;
-    } else if (Same(x, b)) {
-      if (a.y > x.y) ++count;
-    } else {
-      ++count;
-    }
+    const AcGePoint3d& a = polygon[i];
+    const AcGePoint3d& b = polygon[i + 1];
+    if ((a.y > point.y) == (b.y > point.y)) continue;
+    const double x = a.x + (point.y - a.y) / (b.y - a.y) * (b.x - a.x);
+    if (x >= point.x) ++count;
   }
   return count % 2 == 1;
 }

@@ -29,6 +29,12 @@ TEST(RingTests, AreaAndRayParity) {
   AcGePoint3dArray diamond = Ring({{-2, 0, 0}, {0, -2, 0}, {2, 0, 0}, {0, 2, 0}, {-2, 0, 0}});
   AcGePoint3dArray vUp = Ring({{-4, -4, 0}, {4, -4, 0}, {4, 4, 0}, {2, 4, 0}, {1, 0, 0}, {0, 4, 0}, {-4, 4, 0}, {-4, -4, 0}});
   AcGePoint3dArray vDown = Ring({{-4, 4, 0}, {-4, -4, 0}, {0, -4, 0}, {1, 0, 0}, {2, -4, 0}, {4, -4, 0}, {4, 4, 0}, {-4, 4, 0}});
+  // A shadow ring at millimetre coordinates (some 10 m from the origin)
+  // whose right-hand spike the ray crosses twice, once on a nearly level edge.
+  AcGePoint3dArray mm = Ring({{32357.2025, 11316.9820, 0}, {32934.1738, 11313.2745, 0}, {32943.1746, 11246.5549, 0},
+                             {36369.0848, 11246.5549, 0}, {36905.9807, 11225.5960, 0}, {36610.8708, 4641.2038, 0},
+                             {37425.3622, 4641.2038, 0}, {37875.9541, 11318.4802, 0}, {32357.2025, 11318.4802, 0},
+                             {32357.2025, 11316.9820, 0}});
   struct Case {
     const char* name;
     const AcGePoint3dArray* poly;
@@ -40,6 +46,9 @@ TEST(RingTests, AreaAndRayParity) {
       {"vertex with both neighbours above: counted twice", &vUp, {-1, 0, 0}, true},
       {"vertex with both neighbours below: not counted", &vDown, {-1, 0, 0}, true},
       {"right of the notch", &vUp, {3, 0, 0}, true},
+      {"millimetres: below the ring, the ray through the spike", &mm, {32651.5, 11230, 0}, false},
+      {"millimetres: inside the spike", &mm, {37000, 8000, 0}, true},
+      {"millimetres: inside the strip along the top", &mm, {33000, 11300, 0}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, IsPointInPolygonByRay(c.pt, *c.poly)) << c.name;
   EXPECT_FALSE(IsPointInPolygonByRay(AcGePoint3d(0, 0, 0), Ring({{0, 0, 0}, {1, 1, 0}})));

@@ -133,6 +133,59 @@ void FileSubSegmentsByCell(const AcArray<CSegmentItem>& items, const AcGePoint3d
   }
 }
 
+int RegionInteriorPoint(const CRingList& rings, AcGePoint3d& out) {
+  if (rings.isEmpty()) return 0;
+  if (rings.length() == 1) return GetPolygonInteriorPoint(out, rings[0]);
+  AcGePoint3d lo(0, 0, 0), hi(0, 0, 0);
+  GetPointListBounds(lo, hi, rings[0]);
+  const double my = (lo.y + hi.y) / 2;
+  // Crossings of the outer ring's middle line with every ring, each edge
+  // taken half-open as GetPolygonInteriorPoint takes them.
+  std::vector<double> hits;
+  for (int r = 0; r < rings.length(); ++r) {
+    for (int i = 0; i + 1 < rings[r].length(); ++i) {
+      const AcGePoint3d& a = rings[r][i];
+      const AcGePoint3d& b = rings[r][i + 1];
+      if ((a.y > my) == (b.y > my)) continue;
+      hits.push_back(a.x + (my - a.y) / (b.y - a.y) * (b.x - a.x));
+    }
+  }
+  std::sort(hits.begin(), hits.end());
+  for (size_t i = 0; i + 1 < hits.size(); i += 2) {
+    if (hits[i + 1] - hits[i] > 1e-9) {
+      out.set((hits[i] + hits[i + 1]) / 2, my, 0);
+      return rings[0].length();
+    }
+  }
+  return 0;
+}
+
+void HoleNestedFaces(CRegionPtrList& faces) {
+  const int n = faces.length();
+  if (n < 2) return;
+  std::vector<AcGePoint3dArray> outer(n);
+  std::vector<AcGePoint3d> inner(n, AcGePoint3d(0, 0, 0));
+  std::vector<double> area(n);
+  for (int i = 0; i < n; ++i) {
+    CRingList rings;
+    GetBrepLoopRings(faces[i], rings);
+    if (!rings.isEmpty()) outer[i] = rings[0];
+    GetPolygonInteriorPoint(inner[i], outer[i]);
+    area[i] = AreaOf(faces[i]);
+  }
+  std::vector<std::vector<int>> holes(n);
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b)
+      if (b != a && area[b] < area[a] && IsPointInPolygonByRay(inner[b], outer[a])) holes[a].push_back(b);
+  for (int a = 0; a < n; ++a) {
+    for (int b : holes[a]) {
+      AcDbRegion* hole = static_cast<AcDbRegion*>(faces[b]->clone());
+      faces[a]->booleanOper(AcDb::kBoolSubtract, hole);
+      delete hole;
+    }
+  }
+}
+
 void FreeLines(CLineList& lines) {
   for (int i = 0; i < lines.length(); ++i) delete lines[i];
   lines.removeAll();
@@ -472,9 +525,12 @@ DurationStatus CDurationRegions::FormMicroRegions() {
         return kDurationsUnformable;
       }
       DeleteCurves(lines);
-      const bool single = regions.length() == 1;
-      for (int i = 0; i < regions.length(); ++i) {
-        AcDbRegion* region = static_cast<AcDbRegion*>(regions[i]);
+      CRegionPtrList faces;
+      for (int i = 0; i < regions.length(); ++i) faces.append(static_cast<AcDbRegion*>(regions[i]));
+      HoleNestedFaces(faces);
+      const bool single = faces.length() == 1;
+      for (int i = 0; i < faces.length(); ++i) {
+        AcDbRegion* region = faces[i];
         if (!single && std::fabs(AreaOf(region) - cellArea) <= kCellAreaTol) {
           delete region;
           continue;
@@ -483,7 +539,7 @@ DurationStatus CDurationRegions::FormMicroRegions() {
         micro.m_pRegion = region;
         CRingList rings;
         GetBrepLoopRings(region, rings);
-        if (!rings.isEmpty()) GetPolygonInteriorPoint(micro.m_ptInterior, rings[0]);
+        RegionInteriorPoint(rings, micro.m_ptInterior);
         m_micro.append(micro);
       }
     }

@@ -70,6 +70,17 @@ void FileSubSegmentsByCell(const AcArray<CSegmentItem>& items, const AcGePoint3d
                            double ch, int columns, int rows,
                            std::vector<std::vector<std::pair<int, int>>>& out);
 
+// A point inside the face of the rings (the first its outer ring, the others
+// its holes): the middle of the first stretch of the outer ring's middle
+// line inside it; the answer of GetPolygonInteriorPoint for one ring. 0 when
+// the line finds no stretch.
+int RegionInteriorPoint(const CRingList& rings, AcGePoint3d& out);
+// The faces that createFromCurves makes of one cell's lines: a face that
+// holds another (an island of lines touching nothing else, which the face
+// around it does not leave out) loses it, so that every point of the cell
+// lies in one face.
+void HoleNestedFaces(CRegionPtrList& faces);
+
 // Status-bar meter of one phase, moved every 1/100 of its work.
 class CPhaseProgress {
  public:

@@ -160,6 +160,52 @@ TEST(DurationRegionsCourtyard, HoleIsLitIslandIsShaded) {
   EXPECT_NEAR(376, Length(d.CurrentLines()), 1e-6);
 }
 
+// A 60 m square shaded at 8:00 and, at 9:00, a 4 m square inside it that
+// touches no other line: in its grid cell the lines make the square's face
+// and the island's, and the face must not cover the island. The square's
+// ground gets 60 minutes, the island 0 (lit at the last step only), the open
+// ground 120; with L = 30 the lines of v = 90 are the square's outline alone.
+TEST(DurationRegionsIsland, FaceAroundAnIslandLeavesItOut) {
+  Day run;
+  CStepShadows shadows;
+  AddStepRegion(shadows, MakeRegionFromRing(Rect(-30, -30, 60, 60)), 480);
+  AddStepRegion(shadows, MakeRegionFromRing(Rect(-17, -17, 4, 4)), 540);
+  AddEmptyStep(shadows);
+  CDurationRegions d(run.params, run.steps, 10701, 30, 120);
+  ASSERT_EQ(kDurationsDone, d.Compute(shadows));
+  ASSERT_EQ(2, d.CellColumns());  // the island lies inside one cell
+  std::map<int, double> areaByDuration;  // square metres
+  for (int i = 0; i < d.MicroRegions().length(); ++i)
+    areaByDuration[d.MicroRegions()[i].m_nDuration] += Area(d.MicroRegions()[i].m_pRegion) / 1e6;
+  EXPECT_EQ(3u, areaByDuration.size());
+  EXPECT_NEAR(16, areaByDuration[0], 1e-3);
+  EXPECT_NEAR(3600 - 16, areaByDuration[60], 1e-3);
+  EXPECT_NEAR(62.0 * 62.0 - 3600, areaByDuration[120], 1e-3);
+  d.StartLevelLines();
+  EXPECT_NEAR(16, Length(d.CurrentLines()), 1e-6);
+  for (int j = 1; j <= 2; ++j) d.NextLevelLines(j);
+  EXPECT_NEAR(16, Length(d.CurrentLines()), 1e-6);
+  d.NextLevelLines(3);
+  EXPECT_NEAR(240, Length(d.CurrentLines()), 1e-6);
+}
+
+// The interior point of a face with holes lies outside them, also where the
+// outer ring's middle line runs through a hole; one ring gives the ring's own.
+TEST(DurationRegionsHelpers, InteriorPointOutsideTheHoles) {
+  CRingList rings;
+  rings.append(Rect(0, 0, 10, 10));
+  AcGePoint3d p;
+  ASSERT_GT(RegionInteriorPoint(rings, p), 0);
+  EXPECT_TRUE(p.isEqualTo(AcGePoint3d(5000, 5000, 0)));
+  rings.append(Rect(3, 4, 4, 2));  // across the middle line
+  rings.append(Rect(0.5, 4.5, 1, 1));
+  ASSERT_GT(RegionInteriorPoint(rings, p), 0);
+  EXPECT_TRUE(p.isEqualTo(AcGePoint3d(250, 5000, 0)));
+  AcGePoint3d untouched(7, 7, 7);
+  EXPECT_EQ(0, RegionInteriorPoint(CRingList(), untouched));
+  EXPECT_EQ(7.0, untouched.z);
+}
+
 // 8:00 - 12:00 hourly, shaded at 9:00 only: lit 8:00 - 9:00 and 10:00 -
 // 12:00, so 180 minutes in total and a longest run of 120.
 TEST(DurationRegionsSelector, LongestRunAgainstTotal) {

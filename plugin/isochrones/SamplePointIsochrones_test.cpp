@@ -12,6 +12,7 @@
 
 #include "AnalysesTestSupport.h"
 #include "IsochroneEntries.h"
+#include "IsochroneTestSupport.h"
 #include "PanelTestSupport.h"
 #include "RegionPointIsochrones.h"
 #include "RegionPhases.h"
@@ -28,40 +29,9 @@
 
 using namespace analyses_test;
 using namespace engine_test;
+using namespace isochrones_test;
 
 namespace {
-
-struct Isochrone {
-  AcDbObjectId id;
-  int value = -1;
-  int colour = 0;
-  AcGePoint3dArray pts;
-};
-
-std::vector<Isochrone> Isochrones(int selector) {
-  AcDbObjectIdArray ids;
-  GetObjIdArrOnLayer("KD_RZ_SML", ids);
-  std::vector<Isochrone> out;
-  for (int i = 0; i < ids.length(); ++i) {
-    Isochrone iso;
-    iso.id = ids[i];
-    GetXdata(ids[i], "TAMBER_MAPLINE", selector, 1070, iso.value);
-    GetEntData(ids[i], 62, iso.colour);
-    GetPlPtb(ids[i], iso.pts);
-    out.push_back(iso);
-  }
-  return out;
-}
-
-double DistanceToChain(const AcGePoint3d& p, const AcGePoint3dArray& ring) {
-  double best = 1e300;
-  const int n = ring.length();
-  for (int i = 0; i < n; ++i) {
-    AcGeLineSeg3d s(ring[i], ring[(i + 1) % n]);
-    best = std::min(best, s.distanceTo(AcGePoint3d(p.x, p.y, ring[i].z)));
-  }
-  return best;
-}
 
 AcGePoint3dArray Ring(std::initializer_list<AcGePoint2d> pts) {
   AcGePoint3dArray r;
@@ -74,80 +44,23 @@ AcGePoint3dArray Square(double x0, double y0, double x1, double y1) {
   return Ring({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
-// Per ground point: the duration the run's rule gives to the steps at which
-// the engine's point test finds it shaded (-1: shaded at every step but the
-// last, whatever the last).
-// The record works in the steps' own basis (true solar minutes when the panel
-// says so); longest: the longest lit run instead of the total.
+// Per ground point: the minutes that the run's rule (the point record's
+// durations in the steps' own basis) gives the steps at which the engine's
+// point test shades it; -1 when shaded at every step but the last. longest:
+// the longest lit run instead of the total.
 std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
                                const std::vector<AcGePoint3d>& pts, bool longest = false) {
-  CAnalysisParams params;
-  EXPECT_TRUE(GetAnalysisParams(params));
-  int span = 0;
-  EXPECT_TRUE(AdjustSamplePointPeriod(params, 30, span));
-  CSolarStepArray steps;
-  EXPECT_TRUE(BuildSolarStepTable(params, steps));
-  CBuildingRecordArray buildings;
-  CRoofRecordArray roofs;
-  EXPECT_GT(ReadObstructionRecords(obstructions, buildings, roofs), 0);
-  CSamplePointArray points;
-  for (const AcGePoint3d& p : pts) {
-    CSamplePoint s;
-    s.m_pt = p;
-    points.Add(s);
-  }
-  TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, points);
-  std::vector<int> out;
-  for (INT_PTR i = 0; i < points.GetSize(); ++i) {
-    CAnalysisPointRecord r;
-    r.m_nStartMin = int(steps[0].m_dMinute);
-    r.m_nEndMin = int(steps[steps.GetSize() - 1].m_dMinute);
-    r.m_nStep = params.m_nStep;
-    for (INT_PTR k = 0; k < points[i].m_shadedMinutes.GetSize(); ++k) {
-      CMinutePair e(1, points[i].m_shadedMinutes[k]);
-      r.m_events.Add(e);
-    }
-    r.ComputeDurations(true);
-    int early = 0;  // shaded steps before the last one
-    for (INT_PTR k = 0; k < points[i].m_shadedMinutes.GetSize(); ++k)
-      if (points[i].m_shadedMinutes[k] < steps[steps.GetSize() - 1].m_dMinute) ++early;
-    EXPECT_LE(r.m_nLongestLit, r.m_nTotalLit);
-    out.push_back(early == steps.GetSize() - 1 ? -1 : longest ? r.m_nLongestLit : r.m_nTotalLit);
-  }
-  return out;
+  const RunSteps run = PanelRunSteps([](CAnalysisParams& p, int& span) { return AdjustSamplePointPeriod(p, 30, span); });
+  return isochrones_test::StepReference(obstructions, pts, run, longest, Tally::kPointRecord);
 }
 
-// Checks every point away from the lines: inside the lines of v exactly
-// when its reference duration is below v (for v = 0: when the reference is
-// -1). Answers how many points were checked.
+// Every point away from the lines lies inside the lines of v exactly when its
+// reference is below v; answers how many points were checked.
 int CheckLinesAgainstReference(const std::map<int, std::vector<const Isochrone*>>& byValue,
                                const std::vector<AcGePoint3d>& pts, const std::vector<int>& ref) {
-  int checked = 0;
-  for (const auto& kv : byValue) {
-    const int v = kv.first;
-    std::vector<AcGePoint3d> lo, hi;  // each line's box grown by the near band
-    for (const Isochrone* iso : kv.second) {
-      AcGePoint3d a, b;
-      GetPointListBounds(a, b, iso->pts);
-      lo.push_back(AcGePoint3d(a.x - 0.05, a.y - 0.05, 0));
-      hi.push_back(AcGePoint3d(b.x + 0.05, b.y + 0.05, 0));
-    }
-    for (size_t i = 0; i < pts.size(); ++i) {
-      bool nearLine = false;
-      int inside = 0;
-      for (size_t l = 0; l < kv.second.size(); ++l) {
-        const Isochrone* iso = kv.second[l];
-        if (!IsPointInBox(pts[i], lo[l], hi[l])) continue;
-        if (!nearLine && DistanceToChain(pts[i], iso->pts) < 0.05) nearLine = true;
-        if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
-      }
-      if (nearLine) continue;
-      const bool want = v == 0 ? ref[i] < 0 : ref[i] < v;
-      EXPECT_EQ(want, inside % 2 == 1) << "v " << v << " at " << pts[i].x << "," << pts[i].y << " ref " << ref[i];
-      ++checked;
-    }
-  }
-  return checked;
+  const LineCheck check = CheckLines(byValue, pts, ref);
+  EXPECT_EQ(0, check.wrong) << check.first;
+  return check.checked;
 }
 
 void CmdMapLine() { CMDMAPLINE(); }
@@ -534,25 +447,12 @@ TEST_F(SamplePointIsochronesTest, RoofsInTheSettingsForm) {
 // gap, the strip beside the first block's all-day wedge and the teeth of the
 // lines are the ground's own durations at the 10-minute steps.
 TEST(SamplePointIsochronesSite, LinesFollowTheStepDurations) {
-  const std::string dir = ::testing::TempDir() + "kdtamber_isopt_site/";
-  ASSERT_EQ(0, system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()));
-  std::ofstream(dir + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
-  ASSERT_TRUE(PointRegistryAt(dir, dir + "registry.txt"));
-  kdhost::HostFixture host(std::string(getenv("KD_SOURCE_DIR")) + "/samples/site.dxf");
-  headless::BeginCapture();
-  ASSERT_TRUE(CreateMainDialog());
-  host.Run({"@dlg Ctamberdlg set 1021 \"39 54 00\"", "@dlg Ctamberdlg set 1023 \"116 23 00\"",
-            "@dlg Ctamberdlg set 203 2027-01-01", "@dlg Ctamberdlg choose 222 大寒",
-            "@dlg Ctamberdlg if 254 开始太阳时: click 254", "@dlg Ctamberdlg set 201 08:00:00",
-            "@dlg Ctamberdlg set 202 16:00:00", "@dlg Ctamberdlg set 1020 10"});
-  headless::EndCapture();
+  SampleSiteHost host("isopt");
   acedRegCmds->addCommand("KD_ISOPT_SITE", "CMDMAPLINE", "CMDMAPLINE", ACRX_CMD_MODAL, CmdMapLine);
   {
     const int mode = 0;  // the longest lit run, as the sample's panel says
     g_pMainDlg->m_nStatMode = mode;
-    AcDbObjectIdArray old;
-    GetObjIdArrOnLayer("KD_RZ_SML", old);
-    EraseSs(old);
+    EraseIsochrones();
     host.Run({"CMDMAPLINE", "60", "ALL", "", "0"});
     const std::vector<Isochrone> isos = Isochrones(mode ? 10701 : 10702);
     std::map<int, std::vector<const Isochrone*>> byValue;
@@ -572,10 +472,7 @@ TEST(SamplePointIsochronesSite, LinesFollowTheStepDurations) {
       }
     }
     EXPECT_EQ(9u, byValue.size());
-    AcDbObjectIdArray obstructions, roofs;
-    GetObjIdArrOnLayer("KD_RZ_LK", obstructions);
-    GetObjIdArrOnLayer("KD_RZ_WD", roofs);
-    obstructions.append(roofs);
+    const AcDbObjectIdArray obstructions = SiteObstructions();
     std::vector<AcGePoint3d> pts;
     for (double x = -40; x <= 130; x += 2.5)
       for (double y = -10; y <= 130; y += 2.5) pts.push_back(AcGePoint3d(x + 0.013, y + 0.017, 0));
@@ -585,5 +482,4 @@ TEST(SamplePointIsochronesSite, LinesFollowTheStepDurations) {
     EXPECT_GT(CheckLinesAgainstReference(byValue, pts, StepReference(obstructions, pts, mode == 0)),
               150000);
   }
-  DestroyMainDialog();
 }
