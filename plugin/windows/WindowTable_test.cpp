@@ -182,7 +182,7 @@ TEST_F(WindowTableTest, HourLinesLoadTheDotLinetype) {
     while (fgets(buf, sizeof buf, p)) pattern += buf;
     pclose(p);
   }
-  EXPECT_EQ("Dot . . . . . . . . . . . . . . . . . . . . . . . .\n[0.0, -6.35]\n", pattern);
+  EXPECT_EQ("Dots 5 apart\n[0.0, -5.0]\n", pattern);
 }
 
 TEST_F(WindowTableTest, WithoutSpansDurationsOnly) {

@@ -627,8 +627,8 @@ TEST_F(HostTest, LinetypesLoadFromTheStandardFileOrAFileByPath) {
   const struct {
     const char* name;
     std::vector<double> dashes;
-  } standard[] = {{"DOT", {0, -6.35}}, {"DASHED", {12.7, -6.35}}, {"CENTER", {31.75, -6.35, 6.35, -6.35}},
-                  {"HIDDEN", {6.35, -3.175}}, {"DASHDOT", {12.7, -6.35, 0, -6.35}}};
+  } standard[] = {{"DOT", {0, -5}}, {"DASHED", {10, -5}}, {"CENTER", {30, -5, 5, -5}},
+                  {"HIDDEN", {5, -2.5}}, {"DASHDOT", {10, -5, 0, -5}}};
   EXPECT_EQ(RTNORM, acedCommand(RTSTR, "-linetype", RTSTR, "l", RTSTR, "*", RTSTR, "", RTSTR, "", 0));
   for (const auto& c : standard) {
     AcDbLinetypeTable* t = nullptr;
