@@ -218,14 +218,16 @@ class ShadowMerge {
 };
 
 // Adds (or takes away) every shadow of the records at the step. False on a
-// user break when breaks are polled per record.
+// user break when breaks are polled per record. With the sun below the
+// horizon there is no shadow to draw (everything is dark): nothing is added.
 bool MergeShadows(const Obstructions& o, double planeHeight, const CSolarStep& step,
                   ShadowMerge& merge, bool subtract, Progress& progress, bool pollBreak) {
+  const bool dark = step.BelowHorizon();
   CPolygonList polygons;
   for (INT_PTR i = 0; i < o.buildings.GetSize(); ++i) {
     progress.Count();
     if (pollBreak && acedUsrBrk()) return false;
-    if (!o.buildings[i].GetShadowPolygons(planeHeight, step, polygons)) continue;
+    if (dark || !o.buildings[i].GetShadowPolygons(planeHeight, step, polygons)) continue;
     for (INT_PTR k = 0; k < polygons.GetSize(); ++k) {
       if (subtract)
         merge.Subtract(polygons[k]);
@@ -237,7 +239,7 @@ bool MergeShadows(const Obstructions& o, double planeHeight, const CSolarStep& s
   for (INT_PTR i = 0; i < o.roofs.GetSize(); ++i) {
     progress.Count();
     if (pollBreak && acedUsrBrk()) return false;
-    if (!o.roofs[i].GetShadowOutline(planeHeight, step, outline)) continue;
+    if (dark || !o.roofs[i].GetShadowOutline(planeHeight, step, outline)) continue;
     if (subtract)
       merge.Subtract(outline);
     else

@@ -160,6 +160,57 @@ TEST_F(ShadowTest, HourByHourShadowsAreTaggedPerStep) {
   EXPECT_TRUE(Outlines().empty());
 }
 
+// Latitude 80°: in the polar night the sun stays below the horizon, so no
+// step casts a shadow (none pointing towards the sun under the horizon) and
+// none of the three runs draws anything; under the midnight sun every step
+// casts the box's swept shadow, as on an ordinary day.
+TEST_F(ShadowTest, PolarNightDrawsNoShadowAndMidnightSunEveryStep) {
+  AddBox(0, 0, 10, 10, 0, 10);
+  AddBox(0, 0, 10, 10, 0, 20);  // the last entity
+  const struct {
+    const char* term;
+    const char* start;
+    const char* end;
+    size_t steps;  // step shadows YYFX draws
+  } days[] = {{u8"冬至", "08:00:00", "16:00:00", 0}, {u8"夏至", "02:00:00", "22:00:00", 11}};
+  for (const auto& d : days) {
+    SCOPED_TRACE(d.term);
+    // The term and period at Beijing's latitude, then the place near the pole.
+    host_->Run({"@dlg Ctamberdlg set 1021 \"39 54 00\"", std::string("@dlg Ctamberdlg choose 222 ") + d.term});
+    SetPanelPeriod(*host_, true, d.start, d.end, 120);
+    host_->Run("@dlg Ctamberdlg set 1021 \"80 00 00\"");
+    const struct {
+      std::vector<std::string> script;
+      bool sweptBoxes;  // one outline per step: the 20 m box swept along its shadow
+    } runs[] = {{{"YYFX", "ALL", "", ""}, true},
+                {{"KDMSR", "ALL", "", ""}, false},
+                {{"SUBTRACTSHADOW", "L", "", "ALL", "", ""}, false}};
+    for (const auto& r : runs) {
+      SCOPED_TRACE(r.script[0]);
+      AcDbObjectIdArray old;
+      GetObjIdArrOnLayer("KD_RZ_SHADE", old);
+      EraseSs(old);
+      const std::string out = host_->Run(r.script);
+      EXPECT_TRUE(Has(out, u8"该地该日太阳不升不落，日出日落时间保持不变。")) << out;
+      const CSolarStepArray steps = PanelSteps();  // as the run's check left the panel
+      ASSERT_GT(steps.GetSize(), 1);
+      for (INT_PTR i = 0; i < steps.GetSize(); ++i) EXPECT_EQ(d.steps == 0, steps[i].BelowHorizon()) << i;
+      std::vector<Outline> outlines = Outlines();
+      if (d.steps == 0) {
+        EXPECT_TRUE(outlines.empty());
+        continue;
+      }
+      EXPECT_FALSE(outlines.empty());
+      if (!r.sweptBoxes) continue;
+      ASSERT_EQ(d.steps, outlines.size());
+      std::sort(outlines.begin(), outlines.end(),
+                [](const Outline& a, const Outline& b) { return a.minute < b.minute; });
+      for (size_t i = 0; i < outlines.size(); ++i)
+        EXPECT_NEAR(SweptBoxArea(10, 10, ShadowVector(steps[i], 20 - 1.35)), outlines[i].area, 1e-3) << i;
+    }
+  }
+}
+
 TEST_F(ShadowTest, EnteredHeightBecomesTheNextDefault) {
   Period(true, "08:00:00", "16:00:00", 60);
   AddBox(0, 0, 10, 10, 0, 20);

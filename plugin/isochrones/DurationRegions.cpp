@@ -211,10 +211,13 @@ void CPhaseProgress::Close() { acedRestoreStatusBar(); }
 
 // ---- step shadows ----
 
+const char* const kSunBelowHorizonText = "\n分析时段内太阳始终在地平线以下，各处日照均为0，没有等时线可绘制。";
+
 void CStepShadows::Free() {
   for (int i = 0; i < m_regions.length(); ++i) delete m_regions[i];
   m_regions.removeAll();
   m_steps.removeAll();
+  m_dark.removeAll();
   m_edges.removeAll();
   m_rings.removeAll();
   m_minutes.removeAll();
@@ -241,9 +244,26 @@ void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute) {
   }
   out.m_regions.append(region);
   out.m_steps.append(region);
+  out.m_dark.append(0);
 }
 
-void AddEmptyStep(CStepShadows& out) { out.m_steps.append(nullptr); }
+void AddEmptyStep(CStepShadows& out) {
+  out.m_steps.append(nullptr);
+  out.m_dark.append(0);
+}
+
+void AddDarkStep(CStepShadows& out) {
+  out.m_steps.append(nullptr);
+  out.m_dark.append(1);
+}
+
+bool CStepShadows::AllDark() const {
+  for (int i = 0; i < m_dark.length(); ++i)
+    if (m_dark[i] == 0) return false;
+  return !m_dark.isEmpty();
+}
+
+bool CStepShadows::AnyDark() const { return m_dark.contains(1); }
 
 bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
                       const CShadowBuildingList& buildings, const CRoofEdgeList& roofs,
@@ -254,6 +274,11 @@ bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& step
   for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
     if (BrokenByUser()) return false;
     const CSolarStep& step = steps[s];
+    if (step.BelowHorizon()) {
+      for (int k = 0; k < buildings.length() + roofs.length(); ++k) progress.Tick();
+      AddDarkStep(out);
+      continue;
+    }
     CRegionPtrList buildingList, roofList;
     for (int b = 0; b < buildings.length(); ++b) {
       progress.Tick();
@@ -313,14 +338,39 @@ bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& step
   return true;
 }
 
+namespace {
+// The steps the folds take: all but the last, the one when there is one.
+int FoldedSteps(int count) { return count > 1 ? count - 1 : count; }
+}  // namespace
+
+AcDbRegion* IntersectLitSteps(const CRegionPtrList& steps, const AcArray<int>& dark) {
+  if (!dark.contains(1)) return IntersectRegions(steps);
+  CRegionPtrList lit;
+  for (int i = 0; i < FoldedSteps(steps.length()); ++i) {
+    if (i < dark.length() && dark[i] != 0) continue;
+    if (steps[i] == nullptr) {  // a step that lights everything
+      for (int k = 0; k < lit.length(); ++k) delete lit[k];
+      return nullptr;
+    }
+    lit.append(static_cast<AcDbRegion*>(steps[i]->clone()));
+  }
+  return lit.isEmpty() ? nullptr : IntersectRegionList(lit);
+}
+
+AcDbRegion* UniteLitSteps(const CRegionPtrList& steps, const AcArray<int>& dark) {
+  for (int i = 0; i < FoldedSteps(steps.length()) && i < dark.length(); ++i)
+    if (dark[i] != 0) return nullptr;
+  return UniteRegions(steps);
+}
+
 AcDbRegion* ZeroMinuteRegion(const CStepShadows& shadows) {
   if (shadows.m_regions.isEmpty()) return nullptr;
-  return IntersectRegions(shadows.m_steps);
+  return IntersectLitSteps(shadows.m_steps, shadows.m_dark);
 }
 
 AcDbRegion* WholePeriodRegion(const CStepShadows& shadows) {
   if (shadows.m_regions.isEmpty()) return nullptr;
-  return UniteRegions(shadows.m_steps);
+  return UniteLitSteps(shadows.m_steps, shadows.m_dark);
 }
 
 // ---- micro-regions ----

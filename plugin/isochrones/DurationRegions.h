@@ -103,8 +103,13 @@ class CStepShadows {
   CStepShadows& operator=(const CStepShadows&) = delete;
   void Free();
 
+  // Whether the sun is below the horizon at every step / at some step.
+  bool AllDark() const;
+  bool AnyDark() const;
+
   CRegionPtrList m_regions;  // one per step that casts a shadow, in step order
   CRegionPtrList m_steps;    // one per time step: its region in m_regions, or null
+  AcArray<int> m_dark;       // one per time step: 1 when the sun is below the horizon
   CSegmentList m_edges;      // every boundary edge of those regions
   CRingList m_rings;         // ring table: the rings,
   AcArray<int> m_minutes;    // the step minute of each ring
@@ -117,6 +122,13 @@ class CStepShadows {
 void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute);
 // Records a time step that casts no shadow.
 void AddEmptyStep(CStepShadows& out);
+// Records a time step with the sun below the horizon: it lights nothing, as
+// if its shadow were the whole plane; it has no region, edges or rings.
+void AddDarkStep(CStepShadows& out);
+
+// The message of a run whose every step has the sun below the horizon: all
+// ground gets 0 minutes, so there is no line to draw.
+extern const char* const kSunBelowHorizonText;
 
 // Step shadows of all obstructions, step by step. False on a user break
 // (what was built stays in out). Minimum area: minArea.
@@ -126,9 +138,16 @@ bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& step
 
 // The region whose boundary is the 0-minute isochrone / the whole-period
 // outline over the time steps but the last (a step without shadow counts);
-// null when it is empty or a Boolean operation fails.
+// null when it is empty or a Boolean operation fails. A dark step shades
+// everything: it takes nothing from the intersection (null when every step
+// is dark: the whole plane has 0 minutes) and leaves no ground lit the whole
+// period.
 AcDbRegion* ZeroMinuteRegion(const CStepShadows& shadows);
 AcDbRegion* WholePeriodRegion(const CStepShadows& shadows);
+// The same folds over one entry per time step (null: no shadow) with the
+// steps' dark flags (1: the sun below the horizon).
+AcDbRegion* IntersectLitSteps(const CRegionPtrList& steps, const AcArray<int>& dark);
+AcDbRegion* UniteLitSteps(const CRegionPtrList& steps, const AcArray<int>& dark);
 
 enum DurationStatus {
   kDurationsDone,

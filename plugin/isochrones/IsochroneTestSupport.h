@@ -340,12 +340,14 @@ class SampleSiteHost {
     m_host = new kdhost::HostFixture(std::string(getenv("KD_SOURCE_DIR")) + "/samples/site.dxf");
     headless::BeginCapture();
     m_opened = CreateMainDialog();
-    m_host->Run({"@dlg Ctamberdlg set 1021 \"39 54 00\"", "@dlg Ctamberdlg set 1023 \"116 23 00\"",
-                 "@dlg Ctamberdlg set 203 2027-01-01", "@dlg Ctamberdlg choose 222 大寒",
-                 "@dlg Ctamberdlg if 254 开始太阳时: click 254", "@dlg Ctamberdlg set 201 08:00:00",
-                 "@dlg Ctamberdlg set 202 16:00:00", "@dlg Ctamberdlg set 1020 10"});
     headless::EndCapture();
     EXPECT_TRUE(m_opened);
+    const std::string panel =
+        m_host->Run({"@dlg Ctamberdlg set 1021 \"39 54 00\"", "@dlg Ctamberdlg set 1023 \"116 23 00\"",
+                     "@dlg Ctamberdlg set 203 2027-01-01", u8"@dlg Ctamberdlg choose 222 大寒",
+                     u8"@dlg Ctamberdlg if 254 开始太阳时: click 254", "@dlg Ctamberdlg set 201 08:00:00",
+                     "@dlg Ctamberdlg set 202 16:00:00", "@dlg Ctamberdlg set 1020 10"});
+    EXPECT_EQ(std::string::npos, panel.find("no item")) << panel;  // every value taken
   }
   ~SampleSiteHost() {
     if (g_pMainDlg) DestroyMainDialog();

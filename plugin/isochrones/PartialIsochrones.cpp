@@ -166,6 +166,13 @@ void CShadowRunFrame::RestoreLayer() {
   if (m_bLayerSaved) SetSysVar("clayer", (LPCSTR)m_strLayer);
 }
 
+void CShadowRunFrame::EndWithoutSun() {
+  CPhaseProgress::Close();
+  acutPrintf("%s", kSunBelowHorizonText);
+  ShowMainPanelWindow();
+  RestoreLayer();
+}
+
 AcGePoint3d CShadowRunFrame::Out(AcGePoint3d p) const {
   OffsetPoint(-m_centre.x, -m_centre.y, p);
   if (m_bMetres) ScalePointToMetres(&p);
@@ -327,6 +334,10 @@ void RunShadowIsochronesPartial() {
       return run.RestoreLayer();
     }
     for (int i = 0; i < raw.m_steps.length(); ++i) {
+      if (raw.m_dark[i] != 0) {
+        AddDarkStep(shadows);
+        continue;
+      }
       const int minute = i < run.m_steps.GetSize() ? int(run.m_steps[i].m_dMinute) : 0;
       AcDbRegion* step = raw.m_steps[i] ? static_cast<AcDbRegion*>(raw.m_steps[i]->clone()) : nullptr;
       AcDbRegion* clip = step ? static_cast<AcDbRegion*>(area->clone()) : nullptr;
@@ -342,6 +353,7 @@ void RunShadowIsochronesPartial() {
     }
   }
   delete area;
+  if (shadows.AllDark()) return run.EndWithoutSun();
   if (shadows.m_regions.isEmpty()) {
     CPhaseProgress::Close();
     AfxMessageBox("影子的数量为0,程序无法继续!", MB_OK | MB_ICONSTOP);

@@ -32,6 +32,9 @@ class CShadowRunFrame {
   // Current layer saved, KD_RZ_SML made; false (after its message).
   bool MakeResultLayer();
   void RestoreLayer();
+  // The end of a run whose every step has the sun below the horizon: the
+  // message on the command line, the panel shown, the layer restored.
+  void EndWithoutSun();
 
   // Drawing coordinates of an internal point.
   AcGePoint3d Out(AcGePoint3d p) const;

@@ -94,6 +94,8 @@ void DrawRingsInArea(AcDbRegion* region, const AcGePoint3dArray& area, const AcG
 struct StepShadows {
   CRegionPtrList regions;  // U
   CRegionPtrList steps;    // one per time step: its region of U, or null
+  AcArray<int> dark;       // one per time step: 1 when the sun is below the horizon
+  std::vector<int> darkMinutes;  // those steps' minutes
   CSegmentList edges;
   CRingList rings;         // P
   AcArray<int> minutes;    // M
@@ -126,6 +128,15 @@ bool BuildShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
   for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
     if (Broken()) return false;
     const CSolarStep& step = steps[s];
+    // With the sun below the horizon nothing is lit: no region, and every
+    // micro-region counts the step as shaded.
+    out.dark.append(step.BelowHorizon() ? 1 : 0);
+    if (step.BelowHorizon()) {
+      for (int k = 0; k < buildings.length() + roofs.length(); ++k) progress.Tick();
+      out.steps.append(nullptr);
+      out.darkMinutes.push_back(int(step.m_dMinute));
+      continue;
+    }
     CRegionPtrList parts;
     for (int b = 0; b < buildings.length(); ++b) {
       progress.Tick();
@@ -457,6 +468,10 @@ bool CSamplePointCells::Durations(const CRingList& rings, const AcArray<int>& mi
         CMinutePair pair(1, minute);
         record.m_events.Add(pair);
       }
+      for (int minute : m_darkMinutes) {
+        CMinutePair pair(1, minute);
+        record.m_events.Add(pair);
+      }
       record.ComputeDurations(true);
       micro.m_nDuration = total ? record.m_nTotalLit : record.m_nLongestLit;
     }
@@ -624,6 +639,11 @@ void RunSamplePointIsochronesIn(bool inRegion) {
     CPhaseProgress::Close();
     return end();
   }
+  if (!shadows.dark.isEmpty() && !shadows.dark.contains(0)) {
+    CPhaseProgress::Close();
+    acutPrintf("%s", kSunBelowHorizonText);
+    return end();
+  }
 
   // The all-day shadow Z; its outline is the 0-minute line.
   AcDbRegion* zone = nullptr;
@@ -640,7 +660,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
     }
     // Shaded at every step but the last (shade at the end minute shortens no
     // lit run); a step without shadow leaves it empty.
-    zone = IntersectRegions(shadows.steps);
+    zone = IntersectLitSteps(shadows.steps, shadows.dark);
     if (!inRegion) DrawRings(zone, centre, IsochroneHourColour(colours, 0), selector, 0);
     KdUndoEnd();
     RestoreVar(vars);
@@ -657,6 +677,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
     return end();
   }
   CSamplePointCells cells;
+  cells.m_darkMinutes = shadows.darkMinutes;
   if (!cells.Arrange(shadows.edges, unit, tol)) {
     CPhaseProgress::Close();
     return end();

@@ -11,6 +11,8 @@
 // are metres; shadows are height x unit scale x cot(altitude) long.
 #pragma once
 
+#include <vector>
+
 #include "AnalysisParams.h"
 #include "DurationRegions.h"
 
@@ -42,7 +44,9 @@ class CSamplePointCells {
   // the other (b on equal areas) leaves use. False on a user break.
   bool Overlaps();
   // Durations of the micro-regions in use from the step rings (inside an odd
-  // number of one step's rings: shaded at that step). False on a user break.
+  // number of one step's rings: shaded at that step) and the steps with the
+  // sun below the horizon (m_darkMinutes: shaded everywhere). False on a
+  // user break.
   bool Durations(const CRingList& rings, const AcArray<int>& minutes, int startMin, int endMin,
                  int step, bool total);
   // Ascending by duration.
@@ -50,6 +54,7 @@ class CSamplePointCells {
 
   AcArray<CMicroRegion> m_micro;
   CRingList m_first;  // the first ring of each micro-region
+  std::vector<int> m_darkMinutes;  // steps with the sun below the horizon
   // The plain pair and point loops instead of the fast ones (box tests,
   // cell filing, every core); both give the same micro-regions.
   bool m_bPlain = false;

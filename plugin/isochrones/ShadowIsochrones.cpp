@@ -98,6 +98,7 @@ void RunShadowIsochronesAll() {
     ShowMainPanelWindow();
     return run.RestoreLayer();
   }
+  if (shadows.AllDark()) return run.EndWithoutSun();
   if (shadows.m_regions.isEmpty()) {
     CPhaseProgress::Close();
     AfxMessageBox("影子的数量为0,程序无法继续!", MB_OK | MB_ICONSTOP);

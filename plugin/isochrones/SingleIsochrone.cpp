@@ -68,6 +68,40 @@ bool AskDuration(int span, int& minutes) {
   return true;
 }
 
+// The window schemes' outer bound and inner core for D: the core drawn when
+// the band between them is empty, the no-data box when there is no bound.
+// True when the run ends there.
+bool DrawCoreOrRefuse(const CStepShadows& shadows, const CShadowRunFrame& run, int D) {
+  const CAnalysisParams& p = run.m_params;
+  AcDbRegion* bound =
+      UniteEndShadowRegions(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D);
+  if (IsEmptyRegion(bound)) acutPrintf("数据不足或等时线不存在!");
+  AcDbRegion* core =
+      (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 0)
+          ? UniteEndShadowRegions2(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D)
+          : IntersectShadowWindows(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep,
+                                   D);
+  if (!IsEmptyRegion(bound) && !IsEmptyRegion(core)) {
+    AcDbRegion* band = static_cast<AcDbRegion*>(bound->clone());
+    if (band != nullptr && band->booleanOper(AcDb::kBoolSubtract, core) == Acad::eOk &&
+        IsEmptyRegion(band)) {
+      AcDbRegion* copy = static_cast<AcDbRegion*>(core->clone());
+      run.DrawRegionRings(copy, D);
+      delete copy;
+      delete band;
+      delete bound;
+      delete core;
+      return true;
+    }
+    delete band;
+  }
+  const bool noBand = IsEmptyRegion(bound);
+  delete bound;
+  delete core;
+  if (noBand) AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!", MB_OK | MB_ICONSTOP);
+  return noBand;
+}
+
 }  // namespace
 
 void RunShadowIsochroneSingleHour() {
@@ -113,51 +147,25 @@ void RunShadowIsochroneSingleHour() {
     return run.RestoreLayer();
   }
   CPhaseProgress::Close();
+  if (shadows.AllDark()) return run.EndWithoutSun();
   if (shadows.m_regions.isEmpty()) {
     AfxMessageBox("影子的数量为0,程序无法继续!", MB_OK | MB_ICONSTOP);
     return run.RestoreLayer();
   }
 
   // 10. The whole period and 0 hours: outlines of the union / intersection.
-  const CAnalysisParams& p = run.m_params;
   if (D == S || D == 0) {
-    AcDbRegion* region = D == S ? UniteRegions(shadows.m_steps)
-                                : IntersectRegions(shadows.m_steps);
+    AcDbRegion* region = D == S ? WholePeriodRegion(shadows) : ZeroMinuteRegion(shadows);
     run.DrawRegionRings(region, D);
     delete region;
     ShowMainPanelWindow();
     return run.RestoreLayer();
   }
 
-  // 11-12. Outer bound and inner core; an empty band draws the core.
-  AcDbRegion* bound =
-      UniteEndShadowRegions(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D);
-  if (IsEmptyRegion(bound)) acutPrintf("数据不足或等时线不存在!");
-  AcDbRegion* core =
-      (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 0)
-          ? UniteEndShadowRegions2(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D)
-          : IntersectShadowWindows(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep,
-                                   D);
-  if (!IsEmptyRegion(bound) && !IsEmptyRegion(core)) {
-    AcDbRegion* band = static_cast<AcDbRegion*>(bound->clone());
-    if (band != nullptr && band->booleanOper(AcDb::kBoolSubtract, core) == Acad::eOk &&
-        IsEmptyRegion(band)) {
-      AcDbRegion* copy = static_cast<AcDbRegion*>(core->clone());
-      run.DrawRegionRings(copy, D);
-      delete copy;
-      delete band;
-      delete bound;
-      delete core;
-      ShowMainPanelWindow();
-      return run.RestoreLayer();
-    }
-    delete band;
-  }
-  const bool noBand = IsEmptyRegion(bound);
-  delete bound;
-  delete core;
-  if (noBand) {
-    AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!", MB_OK | MB_ICONSTOP);
+  // 11-12. Outer bound and inner core; an empty band draws the core. The
+  // window schemes read a step without region as lit: with the sun below
+  // the horizon at some step every duration comes from the micro-regions.
+  if (!shadows.AnyDark() && DrawCoreOrRefuse(shadows, run, D)) {
     ShowMainPanelWindow();
     return run.RestoreLayer();
   }
