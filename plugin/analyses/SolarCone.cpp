@@ -87,6 +87,10 @@ void TestSolarConeRays(const AcGePoint3d& point, double reach, const CSolarStepA
   blocked.RemoveAll();
   int lastBuilding = -1, lastRoof = -1;
   for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+    if (steps[s].BelowHorizon()) {  // no sunlight at all: the ray is blocked
+      blocked.Add(1);
+      continue;
+    }
     const double azimuth = steps[s].m_dShadowAzimuth, cot = steps[s].m_dCotAltitude;
     auto buildingHits = [&](INT_PTR i) {
       return buildings[i].IsPointShadedWithinReach(point, point.z, azimuth, cot, reach);

@@ -164,6 +164,35 @@ TEST_F(SolarConeTest, BlockedRayIsRedOnlyWithinTheRadius) {
   }
 }
 
+// Latitude 80° with nothing near: in the polar night the sun stays below the
+// horizon, so every ray is blocked (red); under the midnight sun none is.
+TEST_F(SolarConeTest, PolarNightBlocksEveryRay) {
+  const struct {
+    const char* term;
+    const char* start;
+    const char* end;
+    int colour;
+    const char* result;
+  } days[] = {{u8"冬至", "08:00:00", "16:00:00", 1, "遮挡"}, {u8"夏至", "02:00:00", "22:00:00", 2, "日照"}};
+  for (const auto& d : days) {
+    SCOPED_TRACE(d.term);
+    AcDbObjectIdArray old;
+    GetObjIdArrOnLayer("KD_RZ_CONE", old);
+    EraseSs(old);
+    host_->Run({"@dlg Ctamberdlg set 1021 \"39 54 00\"", std::string("@dlg Ctamberdlg choose 222 ") + d.term});
+    SetPanelPeriod(*host_, true, d.start, d.end, 120);
+    host_->Run("@dlg Ctamberdlg set 1021 \"80 00 00\"");
+    const std::string out = host_->Run({"TAMBERCONE", "0,0", "", "50"});
+    EXPECT_NE(std::string::npos, out.find(u8"该地该日太阳不升不落，日出日落时间保持不变。")) << out;
+    const std::vector<Ray> rays = Rays();
+    ASSERT_GT(rays.size(), 2u);
+    for (size_t i = 0; i < rays.size(); ++i) {
+      EXPECT_EQ(d.colour, rays[i].colour) << i;
+      EXPECT_EQ(d.result, std::string((const char*)rays[i].text).substr(rays[i].text.GetLength() - 4)) << i;
+    }
+  }
+}
+
 // An ended input returns RTERROR, draws nothing and shows the panel again.
 TEST_F(SolarConeTest, EndedInputDrawsNothing) {
   Period(true, "08:00:00", "09:00:00", 30);

@@ -168,16 +168,28 @@ bool GetSearchWedge(const AcGeCircArc2d& circle, const CSolarStepArray& steps, b
   return true;
 }
 
+namespace {
+// The steps with the sun above the horizon: at a step below it everything is
+// dark and no building's shadow relates it to another.
+void SunlitSteps(const CSolarStepArray& all, CSolarStepArray& out) {
+  out.RemoveAll();
+  for (INT_PTR s = 0; s < all.GetSize(); ++s)
+    if (!all[s].BelowHorizon()) out.Add(all[s]);
+}
+}  // namespace
+
 int ProgressDivisor(int chosen, int steps) { return std::max(1, chosen * steps / 100); }
 
 bool SearchObstructions(const CBuildingRecordArray& chosen, const CHeightArray& heights,
                         const CBuildingRecordArray& all, double unitScale,
-                        const CSolarStepArray& steps, bool obstructedChosen, CRelatedLists& out,
+                        const CSolarStepArray& allSteps, bool obstructedChosen, CRelatedLists& out,
                         CSearchMeter* meter) {
   out.RemoveAll();
   if (chosen.GetSize() == 0 || chosen.GetSize() != heights.GetSize() || all.GetSize() == 0 ||
-      steps.GetSize() == 0)
+      allSteps.GetSize() == 0)
     return false;
+  CSolarStepArray steps;
+  SunlitSteps(allSteps, steps);
   CBuildingRecordArray candidates;
   for (INT_PTR i = 0; i < chosen.GetSize(); ++i) {
     CBuildingRecordArray found;
@@ -190,11 +202,13 @@ bool SearchObstructions(const CBuildingRecordArray& chosen, const CHeightArray& 
 }
 
 bool SearchOneBuilding(const CBuildingRecord& building, double planeHeight,
-                       const CBuildingRecordArray& others, const CSolarStepArray& steps,
+                       const CBuildingRecordArray& others, const CSolarStepArray& allSteps,
                        bool obstructedChosen, CBuildingRecordArray& out, CSearchMeter* meter) {
   out.RemoveAll();
   if (planeHeight < 0) return false;
-  if (steps.GetSize() == 0) return false;
+  if (allSteps.GetSize() == 0) return false;
+  CSolarStepArray steps;
+  SunlitSteps(allSteps, steps);
   CBuildingRecordArray candidates;
   GatherCandidates(others, building.m_circle, steps, obstructedChosen, building.m_id, candidates);
   SearchChosen(building, planeHeight, candidates, steps, obstructedChosen, meter,
@@ -205,14 +219,16 @@ bool SearchOneBuilding(const CBuildingRecord& building, double planeHeight,
 bool SearchRelatedIds(const CBuildingRecordArray& chosenBuildings, const CHeightArray& buildingHeights,
                       const CRoofRecordArray& chosenRoofs, const CHeightArray& roofHeights,
                       const CBuildingRecordArray& others, const CRoofRecordArray& roofs,
-                      double unitScale, const CSolarStepArray& steps, bool obstructedChosen,
+                      double unitScale, const CSolarStepArray& allSteps, bool obstructedChosen,
                       AcDbObjectIdArray& out, CSearchMeter* meter) {
   out.removeAll();
   if (chosenBuildings.GetSize() + chosenRoofs.GetSize() == 0 ||
       chosenBuildings.GetSize() != buildingHeights.GetSize() ||
-      chosenRoofs.GetSize() != roofHeights.GetSize() || steps.GetSize() == 0)
+      chosenRoofs.GetSize() != roofHeights.GetSize() || allSteps.GetSize() == 0)
     return false;
   if (others.GetSize() == 0 && roofs.GetSize() == 0) return false;
+  CSolarStepArray steps;
+  SunlitSteps(allSteps, steps);
   auto emit = [&](const CBuildingRecord& r) { out.append(r.m_id); };
   CBuildingRecordArray candidates;
   for (INT_PTR i = 0; i < chosenBuildings.GetSize(); ++i) {

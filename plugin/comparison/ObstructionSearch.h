@@ -77,7 +77,8 @@ int ProgressDivisor(int chosen, int steps);
 // Every chosen building with its plane height (metres): one list per chosen
 // building in out. Candidates come from all (the chosen building itself
 // excluded by id). False, with out empty, when there is no chosen record, the
-// counts differ, all is empty or there is no step.
+// counts differ, all is empty or there is no step. In every search a step with
+// the sun below the horizon casts no shadow.
 bool SearchObstructions(const CBuildingRecordArray& chosen, const CHeightArray& heights,
                         const CBuildingRecordArray& all, double unitScale,
                         const CSolarStepArray& steps, bool obstructedChosen, CRelatedLists& out,

@@ -216,6 +216,39 @@ TEST_F(ObstructionSite, OneBuildingAndRefusals) {
   EXPECT_FALSE(SearchObstructions(chosen, heights, all, 1.0, CSolarStepArray(), true, lists));
 }
 
+// A step with the sun below the horizon (cot < 0: a "shadow" thrown towards
+// the sun, which would carry T's onto C) relates nothing: with it first, every
+// search finds what the sunlit steps alone find, and with it alone nothing.
+TEST_F(ObstructionSite, StepsBelowTheHorizonRelateNothing) {
+  CSolarStepArray withDark, darkOnly;
+  withDark.Add(Step(0.3, -1));
+  withDark.Append(steps);
+  darkOnly.Add(Step(0.3, -1));
+  CBuildingRecordArray chosen, others;
+  chosen.Add(all[0]);
+  for (int i : {1, 2, 3, 4}) others.Add(all[i]);
+  CHeightArray heights;
+  heights.Add(0.0);
+  const struct {
+    const CSolarStepArray* steps;
+    std::vector<AcDbObjectId> found;
+  } cases[] = {{&steps, {Id(4), Id(5), Id(2)}}, {&withDark, {Id(4), Id(5), Id(2)}}, {&darkOnly, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps->GetSize());
+    CRelatedLists lists;
+    ASSERT_TRUE(SearchObstructions(chosen, heights, all, 1.0, *c.steps, true, lists));
+    ASSERT_EQ(1, lists.GetSize());
+    EXPECT_EQ(c.found, IdsOf(lists[0]));
+    CBuildingRecordArray one;
+    ASSERT_TRUE(SearchOneBuilding(all[0], 0.0, all, *c.steps, true, one));
+    EXPECT_EQ(c.found, IdsOf(one));
+    AcDbObjectIdArray ids;
+    ASSERT_TRUE(SearchRelatedIds(chosen, heights, CRoofRecordArray(), CHeightArray(), others,
+                                 CRoofRecordArray(), 1.0, *c.steps, true, ids));
+    EXPECT_EQ(c.found, std::vector<AcDbObjectId>(ids.asArrayPtr(), ids.asArrayPtr() + ids.length()));
+  }
+}
+
 TEST_F(ObstructionSite, HighlightingSearchLeavesChosenBuildingsOut) {
   CBuildingRecordArray chosen, others;
   chosen.Add(all[0]);

@@ -160,17 +160,23 @@ bool CPlotSet::SelectSteps(const CMinutePairArray& periods, CSelectedStepList& o
   for (INT_PTR i = 0; i < m_steps.GetSize() && at < periods.GetSize(); ++i) {
     const int minute = (int)m_steps[i].m_dMinute;
     const CMinutePair& p = periods[at];
+    // A step with the sun below the horizon has no ray to keep free; when it
+    // closes a period, the step before it does.
+    const bool dark = m_steps[i].BelowHorizon();
     if (!open) {
       if (minute == p.m_nStart) {
-        out.push_back({m_steps[i], false});
+        if (!dark) out.push_back({m_steps[i], false});
         open = true;
       }
       continue;
     }
     if (minute < p.m_nEnd) {
-      out.push_back({m_steps[i], false});
+      if (!dark) out.push_back({m_steps[i], false});
     } else if (minute == p.m_nEnd) {
-      out.push_back({m_steps[i], true});
+      if (!dark)
+        out.push_back({m_steps[i], true});
+      else if (!out.empty())
+        out.back().endsPeriod = true;
       open = false;
       ++at;
     }

@@ -84,7 +84,9 @@ class CPlotSet {
   // heights differ in number, the plots' rectangles at the spacing would
   // hold more than kPlotMaxCells, a plot cannot be meshed or no cell results.
   bool BuildCells(const CSolarStepArray& steps, double spacingMetres);
-  // Steps whose whole minute opens, lies in or closes one of the periods.
+  // Steps whose whole minute opens, lies in or closes one of the periods,
+  // but those with the sun below the horizon (the step before such a step
+  // that closes a period closes it instead).
   bool SelectSteps(const CMinutePairArray& periods, CSelectedStepList& out) const;
   // 0 failure, 1 some cell lowered, 2 none; heights one per cell in cell order.
   int CutForWindow(const AcGePoint3d& window, const CMinutePairArray& periods,

@@ -192,6 +192,14 @@ TEST(EnvelopePlotSet, SelectStepsMarksPeriodEnds) {
   ASSERT_TRUE(plots.SelectSteps(Pairs({{480, 480}}), out));
   EXPECT_EQ(1u, out.size());
   EXPECT_FALSE(plots.SelectSteps(Pairs({{485, 500}}), out));
+
+  // The sun below the horizon from 530 on: no ray of those steps is kept
+  // free, and 520 closes the period that 530 closed.
+  for (INT_PTR i = 5; i < plots.m_steps.GetSize(); ++i) plots.m_steps[i].m_dAltitude = -0.01;
+  ASSERT_TRUE(plots.SelectSteps(Pairs({{490, 530}, {540, 550}}), out));
+  got.clear();
+  for (const auto& s : out) got += std::to_string((int)s.step.m_dMinute) + (s.endsPeriod ? "e " : " ");
+  EXPECT_EQ("490 500 510 520e ", got);
 }
 
 TEST(EnvelopePlotSet, CutLowersBelowTheRayAndNeverAtTheZenith) {
