@@ -740,3 +740,67 @@ TEST(DxfFile, SavedRegionReadsBackToTheSameText) {
   EXPECT_EQ("", FirstDifference(regions(ReadAll(in)), regions(SavedTwice(in, "region"))));
   std::remove(in.c_str());
 }
+
+// A justified text sits where an outside reader (ezdxf) draws it from the
+// saved file: our extents' sides and cap line on its box, and the written
+// start point on its baseline (a third of the height above the bottom of its
+// box, the standard font's descent).
+TEST(DxfFile, JustifiedTextSitsWhereAnOutsideReaderDrawsIt) {
+  const struct {
+    AcDb::TextHorzMode h;
+    AcDb::TextVertMode v;
+  } cases[] = {
+      {AcDb::kTextCenter, AcDb::kTextBase},   {AcDb::kTextRight, AcDb::kTextBase},
+      {AcDb::kTextLeft, AcDb::kTextBottom},   {AcDb::kTextCenter, AcDb::kTextBottom},
+      {AcDb::kTextRight, AcDb::kTextBottom},  {AcDb::kTextLeft, AcDb::kTextVertMid},
+      {AcDb::kTextCenter, AcDb::kTextVertMid}, {AcDb::kTextRight, AcDb::kTextTop},
+      {AcDb::kTextMid, AcDb::kTextBase},
+  };
+  const double height = 2.0;
+  const std::string path = TempPath("justified.dxf"), script = TempPath("justified.py");
+  std::vector<AcDbExtents> ours;
+  {
+    dbtest::WorkingDb w;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+      // Double-byte characters: a full height wide here and in the reader's
+      // fixed-width measure, so the sides compare as well.
+      auto* t = new AcDbText(AcGePoint3d(0, 0, 0), "日照分析", AcDbObjectId::kNull, height, 0);
+      t->setHorizontalMode(cases[i].h);
+      t->setVerticalMode(cases[i].v);
+      t->setAlignmentPoint(AcGePoint3d(20.0 * i, 10, 0));
+      AcDbExtents e;
+      t->getGeomExtents(e);
+      ours.push_back(e);
+      Add(w.db, t);
+    }
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str()));
+  }
+  EXPECT_EQ("", KdDxfCheck(path));
+  std::ofstream(script) << "import sys, ezdxf\n"
+                           "from ezdxf import bbox\n"
+                           "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('TEXT'):\n"
+                           "    b = bbox.extents([e])\n"
+                           "    print('%.6f %.6f %.6f %.6f %.6f' % (b.extmin.x, b.extmax.x, b.extmax.y,\n"
+                           "          e.dxf.insert.x, e.dxf.insert.y))\n";
+  FILE* pipe = popen(("/usr/bin/python3 " + script + " " + path + " 2>&1").c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  char line[512];
+  size_t i = 0;
+  const double tol = 2e-3;  // the reader's descent is 0.333 of the height
+  for (; fgets(line, sizeof line, pipe) != nullptr; ++i) {
+    double minX = 0, maxX = 0, capY = 0, startX = 0, startY = 0;
+    ASSERT_EQ(5, sscanf(line, "%lf %lf %lf %lf %lf", &minX, &maxX, &capY, &startX, &startY)) << line;
+    ASSERT_LT(i, ours.size());
+    SCOPED_TRACE(testing::Message() << "horizontal " << cases[i].h << ", vertical " << cases[i].v);
+    EXPECT_NEAR(minX, ours[i].minPoint().x, tol);
+    EXPECT_NEAR(maxX, ours[i].maxPoint().x, tol);
+    EXPECT_NEAR(capY, ours[i].maxPoint().y, tol);
+    EXPECT_NEAR(capY - height, ours[i].minPoint().y, tol);
+    EXPECT_NEAR(minX, startX, tol);
+    EXPECT_NEAR(capY - height, startY, tol);
+  }
+  EXPECT_EQ(0, pclose(pipe));
+  EXPECT_EQ(ours.size(), i);
+  std::remove(path.c_str());
+  std::remove(script.c_str());
+}

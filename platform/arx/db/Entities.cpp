@@ -389,12 +389,17 @@ AcGePoint3d AcDbText::effectivePosition() const {
     case AcDb::kTextRight: dx = -w; break;
     default: break;
   }
+  // The standard font descends a third of the height below the baseline:
+  // bottom justification puts the baseline that far above the point, and
+  // "middle" centres the whole cell (descent to cap line) on it.
+  const double descent = m_height / 3;
   switch (m_vmode) {
+    case AcDb::kTextBottom: dy = descent; break;
     case AcDb::kTextVertMid: dy = -m_height / 2; break;
     case AcDb::kTextTop: dy = -m_height; break;
     default: break;
   }
-  if (m_hmode == AcDb::kTextMid) dy = -m_height / 2;
+  if (m_hmode == AcDb::kTextMid) dy = (descent - m_height) / 2;
   AcGeVector3d xd = OcsDir(m_rotation, m_normal), yd = OcsDir(m_rotation + kPi / 2, m_normal);
   return m_alignment + xd * dx + yd * dy;
 }
