@@ -1,7 +1,6 @@
 #include "radove60.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -13,9 +12,6 @@ bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 std::string FsPath(const CString& path) { return KdPath((LPCTSTR)path); }
 
-// The file that a store writes before it is moved over path: named by the
-// process, so that two processes storing one file never share it.
-std::string BesidePath(const std::string& path) { return path + "." + std::to_string((long)getpid()) + ".tmp"; }
 
 // Reads the whole file; false when it cannot be opened.
 bool ReadAll(const std::string& path, std::string& data) {
@@ -72,7 +68,7 @@ int Writeline(CString path, const CStringArray& items) {
   if (path.IsEmpty()) return 0;
   std::string fs = FsPath(path);
   // Written beside the file and moved over it, so a failed write keeps the old file.
-  std::string tmp = BesidePath(fs);
+  std::string tmp = KdBesidePath(fs);
   FILE* f = fopen(tmp.c_str(), "wb");
   if (!f) return 0;
   bool ok = true;
@@ -123,7 +119,7 @@ bool DataIO(CString path, bool store, CObject* object) {
   // Stored beside the file and moved over it on success, so a failed store
   // keeps the previous file.
   const std::string fs = FsPath(path);
-  const std::string tmp = store ? BesidePath(fs) : std::string();
+  const std::string tmp = store ? KdBesidePath(fs) : std::string();
   CFile file;
   UINT mode = store ? (CFile::modeCreate | CFile::modeWrite) : CFile::modeRead;
   if (!file.Open(store ? CString(tmp.c_str()) : path, mode)) return false;

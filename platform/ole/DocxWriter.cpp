@@ -1,4 +1,5 @@
 #include <headless.h>
+#include <windows.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -219,7 +220,7 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
   parts[0].second = types;
   parts[1].second = rels;
   parts[2].second = docRels;
-  std::string tmp = path + ".kdtmp";
+  const std::string tmp = KdBesidePath(path);
   std::remove(tmp.c_str());
   int err = 0;
   zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);

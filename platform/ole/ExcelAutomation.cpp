@@ -150,7 +150,7 @@ lxw_format* FormatFor(lxw_workbook* wb, std::map<Align, lxw_format*>& cache, con
 }
 
 std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
-  std::string tmp = path + ".kdtmp";
+  const std::string tmp = KdBesidePath(path);
   std::remove(tmp.c_str());
   lxw_workbook* wb = workbook_new(tmp.c_str());
   if (!wb) return "无法创建文件";

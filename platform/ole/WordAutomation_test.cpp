@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <headless.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "ExcelAutomation.h"
+#include "FileSizeLimitTesting.h"
 #include "OfficeFileChecks.h"
 
 namespace fs = std::filesystem;
@@ -291,6 +296,81 @@ TEST(WordAutomation, TemplateFieldsShowPropertiesAndInsertInOrder) {
   { FILE* f = fopen(bad.c_str(), "w"); fputs("text", f); fclose(f); }
   EXPECT_TRUE(ThrowsDispatch([&] { Word::_Document(open(bad)); }));
   app.Quit(&no, &missing, &missing);
+}
+
+// Both writers save beside the file under a name of their process and move it
+// over the file when whole: another process's temporary files beside the same
+// file stay untouched, and a save that fails (a full disk) keeps the previous
+// file and leaves nothing of its own behind.
+TEST(OfficeSaves, WriteBesideUnderTheirOwnProcessName) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), none(""), zero((short)0), one((short)1);
+  const std::function<void(const std::string&)> saves[] = {
+      [&](const std::string& path) {
+        Word::_Application app;
+        ASSERT_TRUE(app.CreateDispatch("Word.Application"));
+        Word::Documents docs(app.GetDocuments());
+        Word::_Document doc(docs.Add(&none, &zero, &zero, &missing));
+        Word::Selection sel(app.GetSelection());
+        sel.TypeText(std::string(3000, 'x').c_str());
+        COleVariant name(path.c_str());
+        struct Quit {
+          Word::_Application& app;
+          COleVariant &zero, &missing;
+          ~Quit() { app.Quit(&zero, &missing, &missing); }
+        } quit{app, zero, missing};
+        doc.SaveAs(&name, &zero, &zero, &none, &one, &none, &zero, &zero, &zero, &zero, &zero);
+      },
+      [&](const std::string& path) {
+        Excel::_Application app;
+        ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
+        Excel::Workbooks books(app.GetWorkbooks());
+        Excel::_Workbook book(books.Add(missing));
+        Excel::Worksheets sheets(book.GetWorksheets());
+        Excel::_Worksheet sheet(sheets.GetItem(COleVariant((short)1)));
+        Excel::Range cells(sheet.GetCells());
+        for (long r = 1; r <= 200; ++r) cells.SetItem(COleVariant(r), COleVariant(1L), COleVariant("日照时间"));
+        COleVariant name(path.c_str()), format((long)Excel::xlWorkbookNormal);
+        struct Quit {
+          Excel::_Application& app;
+          ~Quit() { app.Quit(); }
+        } quit{app};
+        book.SaveAs(name, format, none, none, zero, zero, 0, zero, zero, zero, zero);
+      },
+  };
+  auto listing = [](const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "word" : "excel");
+    const fs::path dir = TempPath("beside" + std::to_string(i));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "table.doc").string();
+    const std::vector<std::string> others = {"table.doc.1.tmp", "table.doc.kdtmp", "table.doc.tmp"};
+    for (const std::string& o : others) std::ofstream(dir / o) << "another process";
+    ASSERT_TRUE(!ThrowsDispatch([&] { saves[i](path); }));
+    std::vector<std::string> want = others;
+    want.push_back("table.doc");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, listing(dir));
+    for (const std::string& o : others) EXPECT_EQ("another process", bytes(dir / o)) << o;
+    EXPECT_TRUE(oleauto::ReadOfficeFile(path).ok);
+    const std::string saved = bytes(path);
+    {
+      FileSizeLimit full(1000);
+      EXPECT_TRUE(ThrowsDispatch([&] { saves[i](path); }));
+    }
+    EXPECT_EQ(want, listing(dir));
+    EXPECT_EQ(saved, bytes(path));
+  }
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ HRESULT AVIFileOpen(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, LPCLSID) {
   if (!(uMode & OF_CREATE) || !(uMode & OF_WRITE)) return AVIERR_UNSUPPORTED;
   KdAviFile* af = new KdAviFile;
   af->path = KdPath(szFile);
-  af->temp = af->path + ".tmp";
+  af->temp = KdBesidePath(af->path);
   af->f = std::fopen(af->temp.c_str(), "wb");
   if (!af->f) {
     delete af;

@@ -85,6 +85,8 @@ TEST(AviWriter, UncompressedRiffThatOutsideReadersDecode) {
   const int w = 8, h = 4, frames = 49;
   std::string path = TempName("vfw_frames.avi");
   std::remove(path.c_str());
+  // Another process's temporary file beside the same file is not ours.
+  std::ofstream(path + ".tmp") << "another process";
   Recording r;
   ASSERT_EQ(AVIERR_OK, r.Open(path, w, h, 20));
   for (int k = 0; k < frames; ++k) {
@@ -94,7 +96,10 @@ TEST(AviWriter, UncompressedRiffThatOutsideReadersDecode) {
   EXPECT_FALSE(Exists(path));  // written through the temporary file
   r.Close();
   ASSERT_TRUE(Exists(path));
-  EXPECT_FALSE(Exists(path + ".tmp"));
+  EXPECT_FALSE(Exists(KdBesidePath(path)));
+  const std::vector<unsigned char> other = ReadFile(path + ".tmp");
+  EXPECT_EQ("another process", std::string(other.begin(), other.end()));
+  std::remove((path + ".tmp").c_str());
 
   std::vector<unsigned char> b = ReadFile(path);
   ASSERT_GT(b.size(), 224u);
@@ -158,7 +163,7 @@ TEST(AviWriter, FailuresLeaveNoFile) {
   AVIStreamRelease(s);
   AVIFileRelease(f);
   EXPECT_FALSE(Exists(path));
-  EXPECT_FALSE(Exists(path + ".tmp"));
+  EXPECT_FALSE(Exists(KdBesidePath(path)));
   // A frame that cannot be written: the file is removed when released.
   Recording r;
   ASSERT_EQ(AVIERR_OK, r.Open(path, 8, 4, 20));
@@ -171,7 +176,7 @@ TEST(AviWriter, FailuresLeaveNoFile) {
   KdAviFailWritesAfter(-1);
   r.Close();
   EXPECT_FALSE(Exists(path));
-  EXPECT_FALSE(Exists(path + ".tmp"));
+  EXPECT_FALSE(Exists(KdBesidePath(path)));
   EXPECT_GE(VideoForWindowsVersion() >> 16, 0x010Au);
 }
 

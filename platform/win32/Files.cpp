@@ -51,6 +51,10 @@ bool Exists(const std::string& p) {
 }
 }  // namespace
 
+std::string KdBesidePath(const std::string& path) {
+  return path + "." + std::to_string((long)getpid()) + ".tmp";
+}
+
 std::string KdPath(const char* path) {
   std::string out;
   if (!path) return out;

@@ -287,7 +287,7 @@ void RememberStamp() {
 
 LONG Save() {
   MakeParentDirs(File());
-  std::string tmp = File() + ".tmp" + std::to_string(getpid());
+  const std::string tmp = KdBesidePath(File());
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return ERROR_ACCESS_DENIED;

@@ -4,10 +4,9 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 CFileBeside::CFileBeside(const CString& target) : m_strTarget(target) {
-  m_temp = KdPath(target) + "." + std::to_string((long)getpid()) + ".tmp";
+  m_temp = KdBesidePath(KdPath(target));
 }
 
 CFileBeside::~CFileBeside() {

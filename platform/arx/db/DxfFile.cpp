@@ -18,6 +18,7 @@
 #include <sstream>
 #include "DbInternal.h"
 #include "headless.h"
+#include "windows.h"
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbProxyObject, AcDbObject)
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbProxyEntity, AcDbEntity)
@@ -318,12 +319,17 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
   w.g(0, "ENDSEC");
   w.g(0, "EOF");
 
-  std::string tmp = std::string(fileName) + ".tmp";
+  // Written beside the file and moved over it only when whole.
+  const std::string tmp = KdBesidePath(fileName);
   {
     std::ofstream os(tmp, std::ios::binary | std::ios::trunc);
     if (!os) return Acad::eFileAccessErr;
     os.write(w.text().data(), std::streamsize(w.text().size()));
-    if (!os) return Acad::eFileSystemErr;
+    os.close();
+    if (!os) {
+      std::remove(tmp.c_str());
+      return Acad::eFileSystemErr;
+    }
   }
   if (std::rename(tmp.c_str(), fileName) != 0) {
     std::remove(tmp.c_str());

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -10,6 +11,7 @@
 #include "DbInternal.h"
 #include "DbTestSupport.h"
 #include "DxfCheck.h"
+#include "FileSizeLimitTesting.h"
 
 using dbtest::Add;
 
@@ -803,4 +805,41 @@ TEST(DxfFile, JustifiedTextSitsWhereAnOutsideReaderDrawsIt) {
   EXPECT_EQ(ours.size(), i);
   std::remove(path.c_str());
   std::remove(script.c_str());
+}
+
+// A save writes beside the file under its process's name and moves it over
+// the file when whole: another process's temporary file beside it stays, and
+// a save that fails (a full disk) keeps the previous file and leaves nothing.
+TEST(DxfFile, SaveWritesBesideUnderItsProcessName) {
+  namespace fs = std::filesystem;
+  const fs::path dir = TempPath("beside");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "site.dxf").string();
+  for (const char* other : {"site.dxf.tmp", "site.dxf.1.tmp"}) std::ofstream(dir / other) << "another process";
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+  };
+  auto bytes = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::set<std::string> want = {"site.dxf", "site.dxf.tmp", "site.dxf.1.tmp"};
+  dbtest::WorkingDb w;
+  Add(w.db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 10, 0)));
+  ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str()));
+  EXPECT_EQ(want, listing());
+  EXPECT_EQ("another process", bytes((dir / "site.dxf.tmp").string()));
+  const std::string saved = bytes(path);
+  for (int i = 0; i < 200; ++i) Add(w.db, new AcDbLine(AcGePoint3d(i, 0, 0), AcGePoint3d(i, 10, 0)));
+  {
+    FileSizeLimit full(saved.size() + 100);
+    EXPECT_NE(Acad::eOk, w.db.dxfOut(path.c_str()));
+  }
+  EXPECT_EQ(want, listing());
+  EXPECT_EQ(saved, bytes(path));
+  EXPECT_EQ("another process", bytes((dir / "site.dxf.tmp").string()));
+  fs::remove_all(dir);
 }
