@@ -299,6 +299,43 @@ inline LineCheck CheckLineCrossings(const std::map<int, std::vector<const Isochr
   return out;
 }
 
+// Every piece of the lines at least 2 cm long, probed 1 cm either side of its
+// middle: the point test puts one side below the piece's value and the other
+// not (pieces along a wall, with a side inside a building, are left out).
+// Catches pieces that separate nothing: duplicates, slivers, stray teeth.
+inline LineCheck CheckLinePieces(const std::vector<Isochrone>& isos, const AcDbObjectIdArray& obstructions,
+                                 const RunSteps& run, bool longest, Tally tally, double z) {
+  std::vector<AcGePoint3d> probes;
+  std::vector<int> values;
+  for (const Isochrone& iso : isos) {
+    for (int k = 0; k + 1 < iso.pts.length(); ++k) {
+      const AcGeVector3d d = iso.pts[k + 1] - iso.pts[k];
+      const double len = std::hypot(d.x, d.y);
+      if (len < 0.02) continue;
+      const AcGePoint3d m = iso.pts[k] + d * 0.5;
+      const double nx = -d.y / len * 0.01, ny = d.x / len * 0.01;
+      probes.push_back(AcGePoint3d(m.x + nx, m.y + ny, z));
+      probes.push_back(AcGePoint3d(m.x - nx, m.y - ny, z));
+      values.push_back(iso.value);
+    }
+  }
+  const std::vector<int> ref = StepReference(obstructions, probes, run, longest, tally);
+  LineCheck out;
+  std::ostringstream first;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int v = values[i], a = ref[2 * i], b = ref[2 * i + 1];
+    if (a == kNotGround || b == kNotGround) continue;
+    ++out.checked;
+    const bool belowA = v == 0 ? a < 0 : a < v, belowB = v == 0 ? b < 0 : b < v;
+    if (belowA != belowB) continue;
+    if (++out.wrong <= 10)
+      first << "\n  v " << v << " piece at " << (probes[2 * i].x + probes[2 * i + 1].x) / 2 << ","
+            << (probes[2 * i].y + probes[2 * i + 1].y) / 2 << ": references " << a << ", " << b;
+  }
+  out.first = first.str();
+  return out;
+}
+
 namespace detail {
 inline void NewTimeLine() { NEWTIMELINE(); }
 inline void LocMapLine() { LOCMAPLINE(); }

@@ -15,6 +15,8 @@ using namespace isochrones_test;
 // v and the other not: over the whole site, and finer over the strip between
 // the tower and the blocks, where the tower's, the blocks' and the low
 // building's shadows meet (the partial run takes that strip as its area).
+// Every piece of the lines, the teeth that the discrete steps' shadow edges
+// make included, separates ground below its value from ground above it.
 TEST(ShadowIsochronesSite, LinesSeparateTheStepDurations) {
   SampleSiteHost host("isoshadow");
   RegisterShadowMethodCommands("KD_ISOSHADOW_SITE");
@@ -55,5 +57,10 @@ TEST(ShadowIsochronesSite, LinesSeparateTheStepDurations) {
       EXPECT_EQ(0, check.wrong) << check.checked << " pairs checked" << check.first;
       EXPECT_GT(check.checked, int(g->pts.size()) / 2);
     }
+    const RunSteps run =
+        PanelRunSteps([](CAnalysisParams& p, int& span) { return AdjustIsochronePeriod(p, 60, span); });
+    const LineCheck pieces = CheckLinePieces(isos, obstructions, run, true, Tally::kLitIntervals, 1.35);
+    EXPECT_EQ(0, pieces.wrong) << pieces.checked << " pieces checked" << pieces.first;
+    EXPECT_GT(pieces.checked, 100);
   }
 }
