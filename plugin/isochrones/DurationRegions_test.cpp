@@ -8,6 +8,7 @@
 
 #include "dbents.h"
 #include "dbregion.h"
+#include "IsochroneTestSupport.h"
 #include "RegionPhases.h"
 
 namespace {
@@ -270,28 +271,16 @@ TEST(DurationRegionsPeriod, StepsWithoutShadowCount) {
 // quadrilaterals and a long sliver. The fast pair and cell loops give the
 // same micro-regions, durations and level lines as the plain ones.
 TEST(DurationRegionsFastPaths, MatchThePlainLoopsOnRandomSites) {
-  unsigned seed = 11;
-  auto rnd = [&seed](double lo, double hi) {
-    seed = seed * 1103515245u + 12345u;
-    return lo + (hi - lo) * double((seed >> 8) & 0xFFFF) / 65535.0;
-  };
+  isochrones_test::RandomSite rnd(11);
   for (int site = 0; site < 4; ++site) {
     SCOPED_TRACE("site " + std::to_string(site));
     Day run;
     CStepShadows shadows;
     for (int s = 0; s < 3; ++s) {
       CRegionPtrList parts;
-      for (int k = 0; k < 4; ++k) {
-        const double x = rnd(-60, 60), y = rnd(-60, 60);
-        AcGePoint3dArray q;
-        for (const AcGePoint2d& p : {AcGePoint2d(x, y), AcGePoint2d(x + rnd(5, 40), y + rnd(-5, 5)),
-                                     AcGePoint2d(x + rnd(5, 40), y + rnd(5, 30)),
-                                     AcGePoint2d(x + rnd(-5, 5), y + rnd(5, 30))})
-          q.append(AcGePoint3d(p.x * 1000, p.y * 1000, 0));
-        q.append(q[0]);
-        parts.append(MakeRegionFromRing(q));
-      }
-      parts.append(MakeRegionFromRing(Rect(rnd(-60, 0), rnd(-60, 60), 70, 0.2)));
+      rnd.AddQuads(parts, 4, 60, 40, 30, 1000);
+      const double x = rnd(-60, 0);
+      parts.append(MakeRegionFromRing(Rect(x, rnd(-60, 60), 70, 0.2)));
       AcDbRegion* step = UniteRegionList(parts);
       ASSERT_NE(nullptr, step);
       AddStepRegion(shadows, step, 480 + 60 * s);

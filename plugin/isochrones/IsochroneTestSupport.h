@@ -167,6 +167,42 @@ inline std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
   return out;
 }
 
+// Random step shadows for comparing a fast path with its plain reference:
+// a generator of its own (the same sequence everywhere) and random
+// quadrilaterals, united with whatever the test adds into one step's shadow.
+class RandomSite {
+ public:
+  explicit RandomSite(unsigned seed) : m_seed(seed) {}
+  double operator()(double lo, double hi) {
+    m_seed = m_seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * double((m_seed >> 8) & 0xFFFF) / 65535.0;
+  }
+  // count quadrilaterals as regions: each from a corner within +-reach of
+  // the origin, 5 to along long and 5 to across deep, askew by up to 5; all
+  // coordinates times scale.
+  void AddQuads(CRegionPtrList& parts, int count, double reach, double along, double across,
+                double scale = 1) {
+    for (int k = 0; k < count; ++k) {
+      // Drawn in a fixed order: x then y of each corner in turn.
+      const double lo[4][2] = {{0, 0}, {5, -5}, {5, 5}, {-5, 5}};
+      const double hi[4][2] = {{0, 0}, {along, 5}, {along, across}, {5, across}};
+      const double x = (*this)(-reach, reach);
+      const double y = (*this)(-reach, reach);
+      AcGePoint3dArray q;
+      for (int c = 0; c < 4; ++c) {
+        const double dx = c == 0 ? 0 : (*this)(lo[c][0], hi[c][0]);
+        const double dy = c == 0 ? 0 : (*this)(lo[c][1], hi[c][1]);
+        q.append(AcGePoint3d((x + dx) * scale, (y + dy) * scale, 0));
+      }
+      q.append(q[0]);
+      parts.append(MakeRegionFromRing(q));
+    }
+  }
+
+ private:
+  unsigned m_seed;
+};
+
 // The points checked and those that disagree (a few described).
 struct LineCheck {
   int checked = 0;

@@ -167,11 +167,7 @@ TEST(SamplePointCells, CourtyardIsLitAndIslandShaded) {
 // same micro-regions, flags and durations as the plain ones.
 TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
   kdhost::HostFixture host;
-  unsigned seed = 7;
-  auto rnd = [&seed](double lo, double hi) {
-    seed = seed * 1103515245u + 12345u;
-    return lo + (hi - lo) * double((seed >> 8) & 0xFFFF) / 65535.0;
-  };
+  isochrones_test::RandomSite rnd(7);
   for (int site = 0; site < 6; ++site) {
     SCOPED_TRACE("site " + std::to_string(site));
     CSegmentList edges;
@@ -180,13 +176,7 @@ TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
     const int steps = 3 + site % 3;
     for (int s = 0; s < steps; ++s) {
       CRegionPtrList parts;
-      for (int k = 0; k < 4; ++k) {
-        const double x = rnd(-40, 40), y = rnd(-40, 40);
-        parts.append(MakeRegionFromRing(Ring({{x, y},
-                                              {x + rnd(5, 30), y + rnd(-5, 5)},
-                                              {x + rnd(5, 30), y + rnd(5, 25)},
-                                              {x + rnd(-5, 5), y + rnd(5, 25)}})));
-      }
+      rnd.AddQuads(parts, 4, 40, 30, 25);
       const double x = rnd(-40, 40), y = rnd(-40, 40);
       parts.append(MakeRegionFromRing(Ring({{x, y}, {x + 30, y + 0.05}, {x + 30, y + 0.3}})));
       parts.append(MakeRegionFromRing(Square(4.3 + s, 4.4, 5.1 + s, 5.3)));  // inside a cell

@@ -16,45 +16,15 @@
 #include "ShadowAnalysis.h"
 #include "TestDrawing.h"
 #include "accmd.h"
+#include "IsochroneTestSupport.h"
 #include "headless.h"
 #include "razod60.h"
 
 using namespace analyses_test;
 using namespace engine_test;
+using namespace isochrones_test;
 
 namespace {
-
-struct Isochrone {
-  AcDbObjectId id;
-  int value = -1;  // minutes under the selector
-  int colour = 0;
-  AcGePoint3dArray pts;
-};
-
-std::vector<Isochrone> Isochrones(int selector) {
-  AcDbObjectIdArray ids;
-  GetObjIdArrOnLayer("KD_RZ_SML", ids);
-  std::vector<Isochrone> out;
-  for (int i = 0; i < ids.length(); ++i) {
-    Isochrone iso;
-    iso.id = ids[i];
-    GetXdata(ids[i], "TAMBER_MAPLINE", selector, 1070, iso.value);
-    GetEntData(ids[i], 62, iso.colour);
-    GetPlPtb(ids[i], iso.pts);
-    out.push_back(iso);
-  }
-  return out;
-}
-
-double DistanceToRing(const AcGePoint3d& p, const AcGePoint3dArray& ring) {
-  double best = 1e300;
-  const int n = ring.length();
-  for (int i = 0; i < n; ++i) {
-    AcGeLineSeg3d s(ring[i], ring[(i + 1) % n]);
-    best = std::min(best, s.distanceTo(AcGePoint3d(p.x, p.y, ring[i].z)));
-  }
-  return best;
-}
 
 bool IsPolyline(const AcDbObjectId& id) {
   CString type;
@@ -78,7 +48,7 @@ void CheckAgainstPointTest(std::map<int, std::vector<const Isochrone*>>& byValue
       bool nearLine = false;
       int inside = 0;
       for (const Isochrone* iso : kv.second) {
-        if (DistanceToRing(pts[i], iso->pts) < 0.05) nearLine = true;
+        if (DistanceToChain(pts[i], iso->pts) < 0.05) nearLine = true;
         if (kdPtInArea(pts[i], iso->pts, false)) ++inside;
       }
       if (nearLine) continue;

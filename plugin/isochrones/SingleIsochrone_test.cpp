@@ -14,11 +14,13 @@
 #include "TestDrawing.h"
 #include "accmd.h"
 #include "dbcurve.h"
+#include "IsochroneTestSupport.h"
 #include "headless.h"
 #include "razod60.h"
 
 using namespace analyses_test;
 using namespace engine_test;
+using namespace isochrones_test;
 
 namespace {
 
@@ -38,36 +40,6 @@ TEST(SingleIsochronePrompt, BoundDefaultAndMinutes) {
   const double entries[][2] = {{2.99, 179}, {0.5, 30}, {1, 60}, {0, 0}, {8, 480},
                                  {2.05, 123}, {8.2, 492}, {0.999, 60}, {-0.5, -30}};
   for (const auto& e : entries) EXPECT_EQ(int(e[1]), HoursToMinutes(e[0])) << e[0];
-}
-
-struct Ring {
-  int value = -1;
-  int colour = 0;
-  AcGePoint3dArray pts;
-};
-
-std::vector<Ring> Isochrones(int selector) {
-  AcDbObjectIdArray ids;
-  GetObjIdArrOnLayer("KD_RZ_SML", ids);
-  std::vector<Ring> out;
-  for (int i = 0; i < ids.length(); ++i) {
-    Ring r;
-    GetXdata(ids[i], "TAMBER_MAPLINE", selector, 1070, r.value);
-    GetEntData(ids[i], 62, r.colour);
-    GetPlPtb(ids[i], r.pts);
-    out.push_back(r);
-  }
-  return out;
-}
-
-double DistanceToRing(const AcGePoint3d& p, const AcGePoint3dArray& ring) {
-  double best = 1e300;
-  const int n = ring.length();
-  for (int i = 0; i < n; ++i) {
-    AcGeLineSeg3d s(ring[i], ring[(i + 1) % n]);
-    best = std::min(best, s.distanceTo(AcGePoint3d(p.x, p.y, ring[i].z)));
-  }
-  return best;
 }
 
 void LocMapLineCommand() { LOCMAPLINE(); }
@@ -116,9 +88,9 @@ TEST_F(SingleIsochroneTest, LineMatchesThePointTest) {
     EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
 
     const int selector = c.statMode ? 10701 : 10702;
-    std::vector<Ring> rings = Isochrones(selector);
+    std::vector<Isochrone> rings = Isochrones(selector);
     ASSERT_FALSE(rings.empty()) << c.hours << out;
-    for (const Ring& r : rings) {
+    for (const Isochrone& r : rings) {
       EXPECT_EQ(c.minutes, r.value) << c.hours;
       EXPECT_EQ(int(colours[c.minutes / 60]), r.colour) << c.hours;
     }
@@ -130,8 +102,8 @@ TEST_F(SingleIsochroneTest, LineMatchesThePointTest) {
     for (size_t i = 0; i < pts.size(); ++i) {
       bool near = false;
       int inside = 0;
-      for (const Ring& r : rings) {
-        if (DistanceToRing(pts[i], r.pts) < 0.05) near = true;
+      for (const Isochrone& r : rings) {
+        if (DistanceToChain(pts[i], r.pts) < 0.05) near = true;
         if (kdPtInArea(pts[i], r.pts, false)) ++inside;
       }
       if (near) continue;
