@@ -307,3 +307,51 @@ TEST_F(Cadhost, PickBoxKeepsTheDrawingsViewAndFilteredPicksAreTold) {
 }
 
 }  // namespace
+
+// A stepped worker goes no further than the script lets it: the host's own
+// loop between lines and verbs delivers none of its posts, "@pump until"
+// delivers them one at a time until the list holds the lines asked for.
+TEST_F(Cadhost, SteppedWorkerStopsWhereThePumpUntilLeftIt) {
+  const std::string script =
+      "@workers step\n"
+      "TWORK\n"
+      "@pump until TWork 100 lines 3\n"
+      "; the host's loop, a verb and a command that takes a while pass its posts over\n"
+      "@hover 0,0\n"
+      "TWAIT\n"
+      "@dlg TWork dump\n"
+      "@pump until TWork 100 lines 5\n"
+      "@dlg TWork dump\n"
+      "@dlg TWork close\n";
+  for (int run = 0; run < 3; ++run) {
+    int status = 0;
+    std::string shown = RunScript(script, status);
+    EXPECT_EQ(0, status) << shown;
+    const size_t three = shown.find("100 ListBox \"\" items=3 ");
+    EXPECT_NE(std::string::npos, three) << shown;
+    EXPECT_NE(std::string::npos, shown.find("100 ListBox \"\" items=5 ", three)) << shown;
+  }
+}
+
+// The calendar clock stands where "@clock" pins it, local times in the zone
+// given (else the machine's), until "@clock free"; bad lines are refused.
+TEST_F(Cadhost, ClockVerbPinsTheCalendarTime) {
+  int status = 0;
+  std::string shown = RunScript(
+      "@clock 2027-01-20 09:30:00 +08:00\nTNOW\n@clock 2027-01-20 09:30:00 Z\nTNOW\n"
+      "@clock 2027-02-30 00:00:00\n@clock tomorrow\n@clock free\nTNOW\n"
+      "@workers maybe\n@pump until NoWindow 100 lines 1\n@pump until\n",
+      status);
+  EXPECT_EQ(6, status) << shown;
+  const size_t first = shown.find(u8"现在 2027-01-20 09:30:00");
+  EXPECT_NE(std::string::npos, first) << shown;
+  const size_t utc = shown.find(u8"现在 2027-01-20 09:30:00", first + 1);
+  EXPECT_NE(std::string::npos, utc) << shown;  // the same wall time, now in UTC
+  EXPECT_EQ(std::string::npos, shown.find(u8"现在 2027-01-20 09:30:00", utc + 1)) << shown;  // free again
+  for (const char* refused : {"@clock 2027-02-30 00:00:00: usage: @clock", "@clock tomorrow: usage: @clock",
+                              "@workers maybe: usage: @workers step|free",
+                              "@pump until NoWindow 100 lines 1: @pump until: no open window \"NoWindow\"",
+                              "@pump until: @pump until: usage:"})
+    EXPECT_NE(std::string::npos, shown.find(refused)) << refused << "\n" << shown;
+  EXPECT_NE(std::string::npos, shown.find("cadhost: 5 script lines were refused")) << shown;
+}

@@ -4,9 +4,13 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "dbsymtb.h"
+#include "headless.h"
 
 #include <afxdlgs.h>
 #include <afxwin.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -57,6 +61,69 @@ void SelectLines() {
   acutPrintf("\n选中 %ld 条直线", n);
 }
 
+// A command that takes a while.
+void Wait() { ::Sleep(100); }
+
+// The calendar time, as the system reads it.
+void PrintNow() { acutPrintf("\n现在 %s", (const char*)CTime::GetCurrentTime().Format("%Y-%m-%d %H:%M:%S")); }
+
+// A modeless window whose worker thread adds a numbered line to its list
+// through a posted message, again and again until the window closes.
+enum { IDD_WORK = 9700, IDC_WORK_LIST = 100, WM_WORK_LINE = WM_APP + 1 };
+const AFX_DLGITEM kWorkItems[] = {DLG_LISTBOX(IDC_WORK_LIST, 4, 4, 120, 80, 0)};
+const AFX_DLGTEMPLATE kWorkTemplate = {IDD_WORK, "工作", 0, 0, 130, 90, WS_POPUP | WS_VISIBLE, 0, "宋体", 9, 0,
+                                       DLG_ITEMS(kWorkItems)};
+
+class CWorkDlg : public CDialog {
+ public:
+  CWorkDlg() : CDialog(IDD_WORK) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetScriptName("TWork");
+    HWND h = m_hWnd;
+    m_worker = std::thread([this, h] {
+      for (int n = 1; !m_stop.load(); ++n) {
+        ::PostMessage(h, WM_WORK_LINE, (WPARAM)n, 0);
+        ::Sleep(1);
+      }
+      m_done = true;
+    });
+    return TRUE;
+  }
+  void OnCancel() override { DestroyWindow(); }
+  void PostNcDestroy() override { delete this; }
+  afx_msg LRESULT OnLine(WPARAM n, LPARAM) {
+    CString text;
+    text.Format("第%d行", (int)n);
+    ((CListBox*)GetDlgItem(IDC_WORK_LIST))->AddString(text);
+    return 0;
+  }
+  afx_msg void OnDestroy() {
+    // The worker ends; its posts are delivered meanwhile, as a program's own
+    // loop does while it waits.
+    m_stop = true;
+    while (!m_done.load()) headless::Pump();
+    m_worker.join();
+    CDialog::OnDestroy();
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::thread m_worker;
+  std::atomic<bool> m_stop{false}, m_done{false};
+};
+
+BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
+  ON_MESSAGE(WM_WORK_LINE, OnLine)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+void OpenWork() {
+  AfxRegisterDialogTemplate(&kWorkTemplate);
+  CWorkDlg* dlg = new CWorkDlg;
+  if (!dlg->Create(IDD_WORK, NULL)) delete dlg;
+}
+
 }  // namespace
 
 extern "C" int acrxGetApiVersion() { return ACRX_API_VERSION; }
@@ -71,6 +138,9 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("HOSTTEST", "TWARN", "TWARN", ACRX_CMD_MODAL, WarningBox);
       acedRegCmds->addCommand("HOSTTEST", "TSAVE", "TSAVE", ACRX_CMD_MODAL, SaveDialog);
       acedRegCmds->addCommand("HOSTTEST", "TSEL", "TSEL", ACRX_CMD_MODAL, SelectLines);
+      acedRegCmds->addCommand("HOSTTEST", "TNOW", "TNOW", ACRX_CMD_MODAL, PrintNow);
+      acedRegCmds->addCommand("HOSTTEST", "TWAIT", "TWAIT", ACRX_CMD_MODAL, Wait);
+      acedRegCmds->addCommand("HOSTTEST", "TWORK", "TWORK", ACRX_CMD_MODAL, OpenWork);
       acutPrintf("\n[init]");
       break;
     case AcRx::kLoadDwgMsg:

@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "WordDocument.h"
 
@@ -228,10 +230,20 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
     error = "无法创建文件";
     return false;
   }
+  // Every part is dated with the platform's local time.
+  struct tm now;
+  if (!headless::LocalTime(headless::Now(), now) || now.tm_year < 80) {
+    std::memset(&now, 0, sizeof now);
+    now.tm_year = 80, now.tm_mday = 1;
+  }
+  const zip_uint16_t dosTime = (zip_uint16_t)((now.tm_hour << 11) | (now.tm_min << 5) | (now.tm_sec / 2));
+  const zip_uint16_t dosDate = (zip_uint16_t)(((now.tm_year - 80) << 9) | ((now.tm_mon + 1) << 5) | now.tm_mday);
   for (const auto& part : parts) {
     zip_source_t* src = zip_source_buffer(z, part.second.data(), part.second.size(), 0);
-    if (!src || zip_file_add(z, part.first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-      if (src) zip_source_free(src);
+    zip_int64_t index = -1;
+    if (!src || (index = zip_file_add(z, part.first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)) < 0 ||
+        zip_file_set_dostime(z, (zip_uint64_t)index, dosTime, dosDate, 0) < 0) {
+      if (src && index < 0) zip_source_free(src);
       error = "无法写入文件";
       zip_discard(z);
       return false;

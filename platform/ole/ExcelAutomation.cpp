@@ -4,6 +4,8 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -154,6 +156,11 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   std::remove(tmp.c_str());
   lxw_workbook* wb = workbook_new(tmp.c_str());
   if (!wb) return "无法创建文件";
+  // Created at the platform's time.
+  lxw_doc_properties properties;
+  std::memset(&properties, 0, sizeof properties);
+  properties.created = (time_t)headless::Now();
+  workbook_set_properties(wb, &properties);
   std::map<Align, lxw_format*> formats;
   for (const SheetData& s : book.sheets) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());

@@ -68,14 +68,16 @@ void Sleep(DWORD milliseconds) {
 
 namespace {
 void FillSystemTime(LPSYSTEMTIME st, bool local) {
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
+  int ms = 0;
+  const long long secs = headless::Now(&ms);
   struct tm t;
-  time_t secs = ts.tv_sec;
-  if (local)
-    localtime_r(&secs, &t);
-  else
-    gmtime_r(&secs, &t);
+  memset(&t, 0, sizeof t);
+  if (local) {
+    headless::LocalTime(secs, t);
+  } else {
+    const time_t tt = (time_t)secs;
+    gmtime_r(&tt, &t);
+  }
   st->wYear = (WORD)(t.tm_year + 1900);
   st->wMonth = (WORD)(t.tm_mon + 1);
   st->wDayOfWeek = (WORD)t.tm_wday;
@@ -83,7 +85,7 @@ void FillSystemTime(LPSYSTEMTIME st, bool local) {
   st->wHour = (WORD)t.tm_hour;
   st->wMinute = (WORD)t.tm_min;
   st->wSecond = (WORD)t.tm_sec;
-  st->wMilliseconds = (WORD)(ts.tv_nsec / 1000000);
+  st->wMilliseconds = (WORD)ms;
 }
 }  // namespace
 

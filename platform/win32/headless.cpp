@@ -4,6 +4,10 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <thread>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -70,7 +74,43 @@ std::mutex g_failureMutex;
 std::vector<std::string> g_failureBoxes;
 
 std::mutex g_postMutex;
-std::deque<std::function<void()>> g_posted;
+std::condition_variable g_postChanged;  // a call was queued or a held one ran
+struct Posted {
+  std::function<void()> fn;
+  bool held = false;  // a stepped worker's post: its thread waits until it ran
+  std::shared_ptr<bool> ran;
+};
+std::deque<Posted> g_posted;
+bool g_stepping = false;
+std::thread::id g_stepper;  // the thread that turned stepping on
+
+// Takes the first call (held ones too when asked); false when there is none.
+bool TakeCall(bool withHeld, Posted& out) {
+  std::lock_guard<std::mutex> lock(g_postMutex);
+  for (auto it = g_posted.begin(); it != g_posted.end(); ++it) {
+    if (it->held && g_stepping && !withHeld) continue;
+    out = std::move(*it);
+    g_posted.erase(it);
+    return true;
+  }
+  return false;
+}
+
+// Runs a taken call; a held one's thread goes on afterwards.
+void RunCall(Posted& call) {
+  call.fn();
+  if (call.ran) {
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    *call.ran = true;
+    g_postChanged.notify_all();
+  }
+}
+
+int PumpCalls(bool withHeld) {
+  int n = 0;
+  for (Posted call; TakeCall(withHeld, call); ++n) RunCall(call);
+  return n;
+}
 
 std::map<std::string, VerbHandler>& Verbs() {
   static std::map<std::string, VerbHandler> verbs;
@@ -219,8 +259,15 @@ void ClearFailureBoxes() {
 }
 
 void Post(std::function<void()> fn) {
-  std::lock_guard<std::mutex> lock(g_postMutex);
-  g_posted.push_back(std::move(fn));
+  std::unique_lock<std::mutex> lock(g_postMutex);
+  Posted call;
+  call.fn = std::move(fn);
+  call.held = g_stepping && std::this_thread::get_id() != g_stepper;
+  if (call.held) call.ran = std::make_shared<bool>(false);
+  std::shared_ptr<bool> ran = call.ran;
+  g_posted.push_back(std::move(call));
+  g_postChanged.notify_all();
+  if (ran) g_postChanged.wait(lock, [&] { return *ran || !g_stepping; });
 }
 
 bool PumpPending() {
@@ -228,20 +275,37 @@ bool PumpPending() {
   return !g_posted.empty();
 }
 
-int Pump() {
-  int n = 0;
+int Pump() { return PumpCalls(true); }
+
+int PumpHost() { return PumpCalls(false); }
+
+void StepWorkers(bool on) {
+  std::lock_guard<std::mutex> lock(g_postMutex);
+  g_stepping = on;
+  g_stepper = std::this_thread::get_id();
+  g_postChanged.notify_all();
+}
+
+bool SteppingWorkers() {
+  std::lock_guard<std::mutex> lock(g_postMutex);
+  return g_stepping;
+}
+
+bool PumpUntil(const std::function<bool()>& test, int timeoutMs) {
+  const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    std::function<void()> fn;
-    {
-      std::lock_guard<std::mutex> lock(g_postMutex);
-      if (g_posted.empty()) break;
-      fn = std::move(g_posted.front());
-      g_posted.pop_front();
+    if (test()) return true;
+    Posted call;
+    if (TakeCall(true, call)) {
+      RunCall(call);
+      continue;
     }
-    fn();
-    ++n;
+    std::unique_lock<std::mutex> lock(g_postMutex);
+    if (std::chrono::steady_clock::now() >= stop) return false;
+    // Until the next post (a worker's) or a short while: the test may turn on a
+    // program's thread without a post.
+    g_postChanged.wait_for(lock, std::chrono::milliseconds(5), [] { return !g_posted.empty(); });
   }
-  return n;
 }
 
 void RegisterVerb(const std::string& verb, VerbHandler handler) { Verbs()[verb] = std::move(handler); }

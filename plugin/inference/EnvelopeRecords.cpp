@@ -24,7 +24,7 @@ void SetEnvelopeClock(EnvelopeClock clock) { ClockSlot() = std::move(clock); }
 
 time_t EnvelopeNow() {
   const EnvelopeClock& clock = ClockSlot();
-  return clock ? clock() : time(nullptr);
+  return clock ? clock() : (time_t)CTime::GetCurrentTime().GetTime();
 }
 
 // ---- Cells ----

@@ -107,9 +107,10 @@ class CPlotSet {
 int ReferenceCutForWindow(const CPlotCellArray& cells, const CSelectedStepList& steps,
                           const AcGePoint3d& window, double unitScale, std::vector<double>& heights);
 
-// The calendar seconds that seed new window records; tests set their own.
+// The calendar seconds that seed new window records, read from the host's
+// clock (CTime::GetCurrentTime); tests set their own.
 using EnvelopeClock = std::function<time_t()>;
-void SetEnvelopeClock(EnvelopeClock clock);  // empty: time(nullptr)
+void SetEnvelopeClock(EnvelopeClock clock);  // empty: the host's clock
 time_t EnvelopeNow();
 
 class CEnvelopeWindow {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EnvelopeTestSupport.h"
+#include "headless.h"
 
 namespace {
 
@@ -101,6 +102,13 @@ TEST(EnvelopeWindow, MinuteListsRandomStatesAndDraws) {
   EXPECT_EQ(10, target.m_nStep);
   EXPECT_EQ(1u, target.m_minuteLists.size());
   SetEnvelopeClock(nullptr);
+  // Without a test clock the seeds are the host's calendar time, which a
+  // script can pin.
+  headless::PinClock(1800408600LL);
+  CEnvelopeWindow pinned(AcGePoint3d(0, 0, 0), CMinutePairArray(), true, 10);
+  EXPECT_EQ(1800408600u, pinned.m_randomA);
+  EXPECT_EQ(1800408600u, pinned.m_randomB);
+  headless::UnpinClock();
 
   uint32_t s = 1;
   EXPECT_EQ(((1u * 1194211693u + 12345u) >> 16) % 7, CEnvelopeWindow::Draw(s, 7));

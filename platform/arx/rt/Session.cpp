@@ -327,7 +327,7 @@ Entry ReadEntry(bool wantDrag) {
   RegisterHostVerbs();
   ReadingScope reading;
   for (;;) {
-    headless::Pump();
+    headless::PumpHost();
     Entry e;
     if (!S().typed.empty()) {
       std::string t = S().typed.front();
@@ -479,7 +479,7 @@ void Run() {
   if (S().running) return;
   S().running = true;
   for (;;) {
-    headless::Pump();
+    headless::PumpHost();
     if (HasPendingCommand()) {
       ResumePendingCommand();
       continue;
@@ -495,6 +495,8 @@ void Run() {
     if (e.kind == EntryKind::Drag) continue;
     RunCommandLineEntry(e.text);
   }
+  // The script is over: workers go on without it.
+  headless::StepWorkers(false);
   headless::Pump();
   RefuseAnswers(headless::EndScript());
   EnsureLineStart();
@@ -557,6 +559,9 @@ static bool Idle(std::string& error) {
   return false;
 }
 
+// How long "@pump until" waits for its condition.
+constexpr int kPumpUntilMs = 60000;
+
 static void RegisterHostVerbs() {
   if (S().verbsRegistered) return;
   S().verbsRegistered = true;
@@ -609,9 +614,23 @@ static void RegisterHostVerbs() {
     return true;
   });
   headless::RegisterVerb("pump", [](const std::string& args, std::string& error) {
+    const std::string t = Trim(args);
+    // "@pump until W C lines N|enabled": one posted message at a time until
+    // the control shows it.
+    if (t.rfind("until", 0) == 0 && (t.size() == 5 || t[5] == ' ' || t[5] == '\t')) {
+      std::function<bool()> test;
+      if (!AfxScriptCondition(Trim(t.substr(5)), test, error)) {
+        error = "@pump until: " + error;
+        return false;
+      }
+      if (!headless::PumpUntil(test, kPumpUntilMs)) {
+        error = "@pump until " + Trim(t.substr(5)) + ": not reached after " + std::to_string(kPumpUntilMs / 1000) + " s";
+        return false;
+      }
+      return true;
+    }
     headless::Pump();
     // "@pump MS": keeps delivering for MS milliseconds (posts of worker threads).
-    const std::string t = Trim(args);
     if (t.empty()) return true;
     char* end = nullptr;
     const long ms = std::strtol(t.c_str(), &end, 10);
@@ -624,6 +643,36 @@ static void RegisterHostVerbs() {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       headless::Pump();
     }
+    return true;
+  });
+  // "@workers step|free": worker threads' posts wait for the script, or not.
+  headless::RegisterVerb("workers", [](const std::string& args, std::string& error) {
+    const std::string t = Trim(args);
+    if (t != "step" && t != "free") {
+      error = "usage: @workers step|free";
+      return false;
+    }
+    headless::StepWorkers(t == "step");
+    return true;
+  });
+  // "@clock YYYY-MM-DD HH:MM:SS [+HH:MM|-HH:MM|Z]": the calendar clock stands
+  // there (in that zone); "@clock free": the machine's clock and zone again.
+  headless::RegisterVerb("clock", [](const std::string& args, std::string& error) {
+    const std::string t = Trim(args);
+    if (t == "free") {
+      headless::UnpinClock();
+      return true;
+    }
+    long long seconds = 0;
+    bool zoneGiven = false;
+    int east = 0;
+    if (!headless::ParseClock(t, seconds, zoneGiven, east)) {
+      error = "usage: @clock YYYY-MM-DD HH:MM:SS [+HH:MM|-HH:MM|Z] | free";
+      return false;
+    }
+    headless::UnpinClock();
+    if (zoneGiven) headless::PinZone(east);
+    headless::PinClock(seconds);
     return true;
   });
   headless::RegisterVerb("new", [](const std::string&, std::string& error) {

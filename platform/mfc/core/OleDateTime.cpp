@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "TimeFormat.h"
+#include "headless.h"
 
 namespace {
 const long kMinDate = -657434L;   // about year 100
@@ -130,11 +131,11 @@ const char kInvalidSpan[] = "Invalid DateTimeSpan";
 }  // namespace
 
 // ---- COleDateTime ----
-COleDateTime COleDateTime::GetCurrentTime() { return COleDateTime(::time(NULL)); }
+COleDateTime COleDateTime::GetCurrentTime() { return COleDateTime((time_t)headless::Now()); }
 
 COleDateTime& COleDateTime::operator=(time_t timeSrc) {
   struct tm t;
-  if (localtime_r(&timeSrc, &t) == nullptr) {
+  if (!headless::LocalTime(timeSrc, t)) {
     m_dt = 0;
     m_status = invalid;
     return *this;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "afxdisp.h"
+#include "headless.h"
+#include "windows.h"
 
 namespace {
 
@@ -124,6 +126,28 @@ TEST(Time, LocalPartsAndFormat) {
   COleDateTime now = COleDateTime::GetCurrentTime();
   EXPECT_EQ(now.GetStatus(), COleDateTime::valid);
   EXPECT_GE(now.GetYear(), 2024);
+}
+
+
+// Every current time reads the platform's clock, and local parts come in the
+// pinned zone: 2027-01-20 01:30:00 UTC is 09:30 in Beijing.
+TEST(Time, CurrentTimesReadThePinnedClockAndZone) {
+  headless::PinClock(1800408600LL);
+  headless::PinZone(480);
+  const CTime now = CTime::GetCurrentTime();
+  EXPECT_EQ(now.GetTime(), 1800408600LL);
+  EXPECT_EQ(std::string(now.Format("%Y-%m-%d %H:%M:%S")), "2027-01-20 09:30:00");
+  EXPECT_EQ(CTime(2027, 1, 20, 9, 30, 0).GetTime(), 1800408600LL);
+  const COleDateTime ole = COleDateTime::GetCurrentTime();
+  EXPECT_EQ(std::string(ole.Format("%Y-%m-%d %H:%M:%S")), "2027-01-20 09:30:00");
+  SYSTEMTIME local, utc;
+  GetLocalTime(&local);
+  GetSystemTime(&utc);
+  EXPECT_EQ(local.wHour, 9);
+  EXPECT_EQ(utc.wHour, 1);
+  EXPECT_EQ(local.wMilliseconds, 0);
+  headless::UnpinClock();
+  EXPECT_NE(CTime::GetCurrentTime().GetTime(), 1800408600LL);
 }
 
 }  // namespace

@@ -5,17 +5,17 @@
 #include <ctime>
 
 #include "TimeFormat.h"
+#include "headless.h"
 
 namespace {
 struct tm Local(long long t) {
   struct tm r;
-  time_t tt = (time_t)t;
-  if (localtime_r(&tt, &r) == nullptr) memset(&r, 0, sizeof r);
+  if (!headless::LocalTime(t, r)) memset(&r, 0, sizeof r);
   return r;
 }
 }  // namespace
 
-CTime CTime::GetCurrentTime() { return CTime((long long)::time(NULL)); }
+CTime CTime::GetCurrentTime() { return CTime(headless::Now()); }
 
 CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST) {
   struct tm t;
@@ -27,7 +27,7 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int
   t.tm_min = nMin;
   t.tm_sec = nSec;
   t.tm_isdst = nDST;
-  m_time = (long long)mktime(&t);
+  m_time = headless::MakeLocalTime(t);
 }
 
 CTime::CTime(const SYSTEMTIME& st, int nDST)

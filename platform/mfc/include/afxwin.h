@@ -1648,6 +1648,11 @@ void AfxRegisterScriptVerbs();
 int AfxFireTimers(CWnd* pWnd = NULL, UINT_PTR nIDEvent = 0);
 // The live top-level window of that script name, class name or caption; NULL when none.
 CWnd* AfxFindScriptWindow(LPCSTR lpszName);
+// A script's condition on a control, "<window> <control> lines <n>" (a list
+// box, combo box or list view holds at least n lines) or "<window> <control>
+// enabled", as a test to repeat on the window's thread; false with a clear
+// error for bad text or a window or control that does not exist.
+bool AfxScriptCondition(const std::string& text, std::function<bool()>& test, std::string& error);
 // Resets the window layer between tests: destroys remaining windows, timers, focus.
 void AfxResetWindows();
 

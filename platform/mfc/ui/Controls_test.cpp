@@ -406,3 +406,45 @@ TEST_F(ControlsTest, MouseButtonAndWheelAtAPointOfAControl) {
   EXPECT_NE("", Verb("mouse mousedlg 303 9,6 press"));
   mouse.DestroyWindow();
 }
+
+// A script's condition on a control: lines of a list view, enabled; its
+// errors name what was wrong.
+TEST(ScriptCondition, ListLinesAndEnabledState) {
+  AfxRegisterDialogTemplate(&kTemplate);
+  AfxRegisterMenu(9300, kMenu, sizeof kMenu / sizeof kMenu[0]);
+  AfxRegisterToolBar(9400, kToolBar, 3);
+  CHostDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_HOST, NULL));
+  CListCtrl* list = (CListCtrl*)dlg.GetDlgItem(IDC_LIST);
+  std::function<bool()> lines2, enabled;
+  std::string error;
+  ASSERT_TRUE(AfxScriptCondition("CHostDlg 300 lines 2", lines2, error)) << error;
+  ASSERT_TRUE(AfxScriptCondition("CHostDlg 303 enabled", enabled, error)) << error;
+  const int before = list->GetItemCount();
+  EXPECT_EQ(before >= 2, lines2());
+  while (list->GetItemCount() < 2) list->InsertItem(list->GetItemCount(), "x");
+  EXPECT_TRUE(lines2());
+  EXPECT_TRUE(enabled());
+  dlg.GetDlgItem(IDC_LABEL)->EnableWindow(FALSE);
+  EXPECT_FALSE(enabled());
+  struct Case {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"CHostDlg 303 lines 1", "control 303 (Static) has no lines"},
+      {"CHostDlg 999 enabled", "no control 999 in CHostDlg"},
+      {"NoSuch 300 lines 1", "no open window \"NoSuch\""},
+      {"CHostDlg 300 lines -1", "usage: <window> <control> lines <n> | <window> <control> enabled"},
+      {"CHostDlg 300 lines", "usage: <window> <control> lines <n> | <window> <control> enabled"},
+      {"CHostDlg 300 shown", "usage: <window> <control> lines <n> | <window> <control> enabled"},
+  };
+  for (const Case& c : bad) {
+    std::function<bool()> test;
+    EXPECT_FALSE(AfxScriptCondition(c.text, test, error)) << c.text;
+    EXPECT_EQ(c.error, error) << c.text;
+  }
+  // A window that closed never meets the condition.
+  dlg.DestroyWindow();
+  EXPECT_FALSE(lines2());
+  AfxResetWindows();
+}

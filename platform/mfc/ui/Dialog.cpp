@@ -322,7 +322,7 @@ INT_PTR CDialog::DoModal() {
   }
   HWND h = m_hWnd;
   while (!m_bEnded && ::IsWindow(h)) {
-    headless::Pump();
+    headless::PumpHost();
     if (m_bEnded || !::IsWindow(h)) break;
     std::function<BOOL()> hook = g_modalHook;
     if (!hook || !hook()) {

@@ -192,12 +192,12 @@ void PressKey(HWND target, int vk, bool ctrl, bool shift, bool alt) {
   if (shift) KdSetKeyDown(VK_SHIFT, true);
   if (alt) KdSetKeyDown(VK_MENU, true);
   Deliver(MSG{target, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}});
-  headless::Pump();
+  headless::PumpHost();
   if (IsWindow(target)) Deliver(MSG{target, WM_KEYUP, (WPARAM)vk, (LPARAM)0xC0000001, GetTickCount(), POINT{0, 0}});
   KdSetKeyDown(VK_CONTROL, false);
   KdSetKeyDown(VK_SHIFT, false);
   KdSetKeyDown(VK_MENU, false);
-  headless::Pump();
+  headless::PumpHost();
 }
 
 // One typed character as a person's key press: the key goes down (with Shift
@@ -214,7 +214,7 @@ void TypeChar(HWND c, unsigned char ch) {
   }
   if (shift) KdSetKeyDown(VK_SHIFT, true);
   Deliver(MSG{c, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}});
-  headless::Pump();
+  headless::PumpHost();
   if (IsWindow(c)) Deliver(MSG{c, WM_KEYUP, (WPARAM)vk, (LPARAM)0xC0000001, GetTickCount(), POINT{0, 0}});
   if (shift) KdSetKeyDown(VK_SHIFT, false);
 }
@@ -334,7 +334,7 @@ bool DoDlg(const std::string& args, std::string& error) {
   if (!Usable(dlg, error, Name(dlg))) return false;
   if (action == "close") {
     ::SendMessage(dlg, WM_CLOSE, 0, 0);
-    headless::Pump();
+    headless::PumpHost();
     return true;
   }
   if (action == "key") {
@@ -443,7 +443,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           // window itself), so the control's kill-focus handling runs.
           CWnd* next = CWnd::FromHandle(dlg)->GetNextDlgTabItem(CWnd::FromHandle(c), FALSE);
           ChangeFocus(next && next->m_hWnd != c ? next->m_hWnd : dlg);
-          headless::Pump();
+          headless::PumpHost();
           if (!IsWindow(c)) return true;
           std::string shown = Find(c)->text;
           if (!ShowsTyped(shown, value)) {
@@ -463,7 +463,7 @@ bool DoDlg(const std::string& args, std::string& error) {
       return false;
     }
     if (action != "choose") {
-      headless::Pump();
+      headless::PumpHost();
       return true;
     }
   }
@@ -547,7 +547,7 @@ bool DoDlg(const std::string& args, std::string& error) {
       error = what + " (" + w->cls + ") has no items";
       return false;
     }
-    headless::Pump();
+    headless::PumpHost();
     return true;
   }
 
@@ -570,7 +570,7 @@ bool DoDlg(const std::string& args, std::string& error) {
       at = POINT{r.left + std::min(20, std::max(1, r.Width() / 2)), r.top + r.Height() / 2};
     }
     Click(c, at, dbl, right);
-    headless::Pump();
+    headless::PumpHost();
     return true;
   }
 
@@ -606,7 +606,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           NotifyCommand(c, CLBN_CHKCHANGE);
         }
       }
-      headless::Pump();
+      headless::PumpHost();
       return true;
     }
     if (bt != BS_CHECKBOX && bt != BS_AUTOCHECKBOX && bt != BS_3STATE && bt != BS_AUTO3STATE && bt != BS_RADIOBUTTON &&
@@ -624,11 +624,11 @@ bool DoDlg(const std::string& args, std::string& error) {
     } else {
       for (int k = 0; k < 3 && IsWindow(c) && (int)::SendMessage(c, BM_GETCHECK, 0, 0) != want; ++k) {
         Click(c, Center(c));
-        headless::Pump();
+        headless::PumpHost();
         if (bt == BS_CHECKBOX || bt == BS_3STATE) break;   // the owner changes the state
       }
     }
-    headless::Pump();
+    headless::PumpHost();
     return true;
   }
 
@@ -705,7 +705,7 @@ bool DoMenu(const std::string& args, std::string& error) {
         return false;
       }
       ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-      headless::Pump();
+      headless::PumpHost();
       return true;
     }
     if (HWND bar = FindToolBarButton(h, id)) {
@@ -733,7 +733,7 @@ bool DoMenu(const std::string& args, std::string& error) {
       } else {
         ::SendMessage(owner, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)bar);
       }
-      headless::Pump();
+      headless::PumpHost();
       return true;
     }
   }
@@ -799,7 +799,7 @@ bool DoMouseAction(const std::vector<std::string>& t, std::string& error) {
     error = usage;
     return false;
   }
-  headless::Pump();
+  headless::PumpHost();
   return true;
 }
 
@@ -869,7 +869,7 @@ bool DoMouse(const std::string& args, std::string& error) {
       if (!text.empty()) headless::OutLine("[tip] " + text);
     }
   }
-  headless::Pump();
+  headless::PumpHost();
   return true;
 }
 
@@ -884,6 +884,45 @@ bool Queue(headless::Answer kind, const std::string& args, std::string& error, c
 }
 
 }  // namespace
+
+bool AfxScriptCondition(const std::string& text, std::function<bool()>& test, std::string& error) {
+  // "<window> <control> lines N" or "<window> <control> enabled".
+  std::vector<std::string> t = Split(text);
+  const std::string what = t.size() >= 3 ? Lower(t[2]) : "";
+  long lines = 0;
+  char* end = nullptr;
+  if (t.size() == 4 && what == "lines") lines = std::strtol(t[3].c_str(), &end, 10);
+  int id = 0;
+  if (!((t.size() == 4 && what == "lines" && end && *end == 0 && lines >= 0) || (t.size() == 3 && what == "enabled")) ||
+      !ParseId(t[1], id)) {
+    error = "usage: <window> <control> lines <n> | <window> <control> enabled";
+    return false;
+  }
+  CWnd* pWnd = AfxFindScriptWindow(t[0].c_str());
+  if (!pWnd) {
+    error = "no open window \"" + t[0] + "\"";
+    return false;
+  }
+  HWND c = FindControl(pWnd->m_hWnd, id);
+  WndState* w = Find(c);
+  if (!w) {
+    error = "no control " + t[1] + " in " + Name(pWnd->m_hWnd);
+    return false;
+  }
+  if (what == "lines" && !IsClass(w, WC_LISTBOX) && !IsClass(w, WC_COMBOBOX) && !IsClass(w, WC_LISTVIEW)) {
+    error = "control " + t[1] + " (" + w->cls + ") has no lines";
+    return false;
+  }
+  // The control is looked up again each time: a window that closed never meets it.
+  test = [c, what, lines]() {
+    WndState* k = Find(c);
+    if (!k) return false;
+    if (what == "enabled") return (k->style & WS_DISABLED) == 0;
+    const size_t n = IsClass(k, WC_LISTVIEW) ? k->rows.size() : k->entries.size();
+    return n >= (size_t)lines;
+  };
+  return true;
+}
 
 void AfxRegisterScriptVerbs() {
   headless::RegisterVerb("dlg", DoDlg);

@@ -1556,7 +1556,7 @@ int AfxFireTimers(CWnd* pWnd, UINT_PTR nIDEvent) {
     });
     ++n;
   }
-  headless::Pump();
+  headless::PumpHost();
   return n;
 }
 

@@ -3,6 +3,7 @@
 // layer (message boxes, file dialogs, menus), the CAD host (command line,
 // prompts, tooltips) and the cadhost script runner, which feeds it.
 #pragma once
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +62,36 @@ void ClearFailureBoxes();
 void Post(std::function<void()> fn);
 int Pump();                                     // number of calls run
 bool PumpPending();
+// Stepped workers (a script's @workers step): a post from a thread other
+// than the one that turned stepping on waits, and its thread with it, until
+// the call has run; the host's own loop (PumpHost) passes such posts over,
+// so a worker gets no further than its next post until the script (@pump) or
+// a program's own loop (Pump, while it waits for its worker) delivers it.
+// Turning stepping off lets waiting posters go on; their calls stay queued.
+void StepWorkers(bool on);
+bool SteppingWorkers();
+int PumpHost();                                 // every call but held posts
+// Runs queued calls one at a time, held posts too, until test() holds
+// (checked before the first and after every call); false when it still does
+// not after timeoutMs.
+bool PumpUntil(const std::function<bool()>& test, int timeoutMs);
+
+// ---- The calendar clock ----
+// Every calendar time of the platform (GetLocalTime, GetSystemTime, CTime's
+// and COleDateTime's current time, the dates written into workbooks and
+// documents) reads Now, and every local time is converted by LocalTime and
+// MakeLocalTime. A pinned clock stands still at the time given; a pinned
+// zone (minutes east of UTC) replaces the machine's for local times.
+long long Now(int* milliseconds = nullptr);     // seconds since 1970 (UTC)
+void PinClock(long long utcSeconds);
+void PinZone(int minutesEast);
+void UnpinClock();                              // the machine's clock and zone again
+bool ClockPinned();
+bool LocalTime(long long utcSeconds, struct tm& out);
+long long MakeLocalTime(struct tm& local);      // normalises local; -1 when out of range
+// "YYYY-MM-DD HH:MM:SS [+HH:MM|-HH:MM|Z]", a local time in the zone given, else
+// in the current one: the seconds since 1970 and the zone; false for bad text.
+bool ParseClock(const std::string& text, long long& utcSeconds, bool& zoneGiven, int& minutesEast);
 
 // ---- Script verbs ----
 // Lines of a cadhost script that start with '@' are what a person does with the
