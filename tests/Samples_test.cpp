@@ -33,29 +33,28 @@ struct SampleRun {
   const char* script;
   const char* drawing;
   const char* after;
-  bool random;  // the envelope search is random: its numbers differ from run to run
 };
 
 const SampleRun kRuns[] = {
-    {"along-line", "site.dxf", nullptr, false},
-    {"area", "site.dxf", nullptr, false},
-    {"demo", "site.dxf", nullptr, false},
-    {"envelope", "site.dxf", nullptr, true},
-    {"facade", "site.dxf", nullptr, false},
-    {"facade-isochrones", "site.dxf", nullptr, false},
-    {"height", "height-site.dxf", nullptr, false},
-    {"isochrones", "site.dxf", nullptr, false},
-    {"log", "site.dxf", nullptr, false},
-    {"make-site", "site-outlines.dxf", nullptr, false},
-    {"multifloor", "site.dxf", nullptr, false},
-    {"obstruction", "site.dxf", nullptr, false},
-    {"plotratio", nullptr, "envelope", true},
-    {"position-inference", "site.dxf", nullptr, false},
-    {"report", "site.dxf", nullptr, false},
-    {"shadows", "site.dxf", nullptr, false},
-    {"simulation", "site.dxf", nullptr, false},
-    {"single-point", "site.dxf", nullptr, false},
-    {"windows", "site.dxf", nullptr, false},
+    {"along-line", "site.dxf", nullptr},
+    {"area", "site.dxf", nullptr},
+    {"demo", "site.dxf", nullptr},
+    {"envelope", "site.dxf", nullptr},
+    {"facade", "site.dxf", nullptr},
+    {"facade-isochrones", "site.dxf", nullptr},
+    {"height", "height-site.dxf", nullptr},
+    {"isochrones", "site.dxf", nullptr},
+    {"log", "site.dxf", nullptr},
+    {"make-site", "site-outlines.dxf", nullptr},
+    {"multifloor", "site.dxf", nullptr},
+    {"obstruction", "site.dxf", nullptr},
+    {"plotratio", nullptr, "envelope"},
+    {"position-inference", "site.dxf", nullptr},
+    {"report", "site.dxf", nullptr},
+    {"shadows", "site.dxf", nullptr},
+    {"simulation", "site.dxf", nullptr},
+    {"single-point", "site.dxf", nullptr},
+    {"windows", "site.dxf", nullptr},
 };
 
 void PrintTo(const SampleRun& s, std::ostream* os) { *os << s.script; }
@@ -231,30 +230,15 @@ std::vector<std::string> AnotherPlannersRun() {
           "@dlg Ctamberdlg set 268 10"};
 }
 
-// What a planner sees of a run: the printed lines without the clock's times
-// (the log's entries) and the defaults that prompts remember between runs;
-// for a random run, without its numbers.
-std::string Seen(const std::string& output, bool random) {
-  const std::string clock = "00-00-00 00:00:00";  // the log's times, digit for digit
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  auto isClock = [&](size_t at) {
-    if (at + clock.size() > output.size()) return false;
-    for (size_t k = 0; k < clock.size(); ++k)
-      if (clock[k] == '0' ? !isDigit(output[at + k]) : output[at + k] != clock[k]) return false;
-    return true;
-  };
+// What a planner sees of a run: the printed lines without the defaults that
+// prompts remember between runs.
+std::string Seen(const std::string& output) {
   std::string out;
   for (size_t i = 0; i < output.size();) {
-    if (isClock(i)) {
-      out += "<time>";
-      i += clock.size();
-    } else if (output[i] == '<' && output.find_first_of("<>\n", i + 1) != std::string::npos &&
-               output[output.find_first_of("<>\n", i + 1)] == '>') {
+    const size_t close = output.find_first_of("<>\n", i + 1);
+    if (output[i] == '<' && close != std::string::npos && output[close] == '>') {
       out += "<>";
-      i = output.find_first_of("<>\n", i + 1) + 1;
-    } else if (random && isDigit(output[i])) {
-      out += '#';
-      while (i < output.size() && isDigit(output[i])) ++i;
+      i = close + 1;
     } else {
       out += output[i++];
     }
@@ -262,75 +246,62 @@ std::string Seen(const std::string& output, bool random) {
   return out;
 }
 
-// The entities of a saved drawing, each as its group codes and values in
-// order, without handles and owners; a random run's generations (layer
-// KD_RZ_BLT) left out.
-std::vector<std::string> Entities(const std::string& dxf, bool random) {
-  std::istringstream in(Slurp(dxf));
-  std::string code, value;
-  std::vector<std::string> out;
-  bool inEntities = false, sectionName = false, skip = false;
-  std::string current;
-  auto flush = [&] {
-    if (!current.empty() && !skip) out.push_back(current);
-    current.clear();
-    skip = false;
-  };
-  const std::set<int> ignored = {5, 102, 330, 340, 350, 360, 1005};
-  while (std::getline(in, code) && std::getline(in, value)) {
-    if (!value.empty() && value.back() == '\r') value.pop_back();
-    const int c = std::atoi(code.c_str());
-    if (c == 0 && value == "SECTION") sectionName = true;
-    else if (sectionName && c == 2) inEntities = value == "ENTITIES", sectionName = false;
-    if (!inEntities) continue;
-    if (c == 0) {
-      flush();
-      if (value == "ENDSEC") break;
-    }
-    if (c == 8 && random && value == "KD_RZ_BLT") skip = true;
-    if (!ignored.count(c)) current += std::to_string(c) + "=" + value + "\n";
+// Every file a run leaves in the folder it runs in (the result drawing, the
+// exports, the simulation's pictures, the report in the install folder's
+// TamberTemp/), by path relative to it, with its bytes; the install folder's
+// settings aside.
+std::map<std::string, std::string> WrittenFiles(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string rel = fs::relative(entry.path(), dir).string();
+    if (rel.rfind("install/", 0) == 0 && rel.rfind("install/TamberTemp/", 0) != 0) continue;
+    out[rel] = Slurp(entry.path().string());
   }
-  flush();
   return out;
 }
 
-// The text files a script exports into the folder it runs in.
-std::map<std::string, std::string> TextExports(const std::string& dir, const std::string& name, bool random) {
-  std::map<std::string, std::string> out;
-  for (const std::string& line : SampleLines(name)) {
-    if (line.rfind("@file ", 0) != 0) continue;
-    const std::string file = line.substr(6, line.find('|') == std::string::npos ? std::string::npos : line.find('|') - 6);
-    if (file.size() > 4 && file.substr(file.size() - 4) == ".txt") out[file] = Seen(Slurp(dir + file), random);
-  }
-  return out;
+// Where two files' bytes part: the line (1-based) and both lines.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const size_t from = a.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t start = from == std::string::npos ? 0 : from + 1;
+  const size_t line = (size_t)std::count(a.begin(), a.begin() + (long)start, '\n') + 1;
+  auto lineAt = [&](const std::string& s) { return s.substr(start, std::min<size_t>(80, s.find('\n', start) - start)); };
+  return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" / \"" + lineAt(b) + "\"";
 }
 
 class SampleTwice : public ::testing::TestWithParam<SampleRun> {};
 
+// The second run, on the install folder after another planner's run, prints
+// the same and writes the same bytes: drawing, exports, pictures and report
+// (the samples pin the host's clock, so dates are the same too; the envelope
+// search runs as far as the script lets it).
 TEST_P(SampleTwice, GivesTheSameResultsAfterAnotherPlannersRun) {
   const SampleRun& s = GetParam();
   const std::string dir = StartFolder();
-  const std::string result = dir + s.script + "-result.dxf";
   CadhostRun first = RunSample(dir, s.script);
   ASSERT_EQ(0, first.exitCode) << first.output;
-  const std::vector<std::string> entities = Entities(result, s.random);
-  const std::map<std::string, std::string> exports = TextExports(dir, s.script, s.random);
-  ASSERT_FALSE(entities.empty());
+  const std::map<std::string, std::string> written = WrittenFiles(dir);
+  ASSERT_TRUE(written.count(std::string(s.script) + "-result.dxf"));
 
   CadhostRun other = RunCadhost(AnotherPlannersRun(), {SourceFile("samples/site.dxf")}, "", true);
   ASSERT_EQ(0, other.exitCode) << other.output;
 
   CadhostRun second = RunSample(dir, s.script);
   ASSERT_EQ(0, second.exitCode) << second.output;
-  EXPECT_EQ(Seen(first.output, s.random), Seen(second.output, s.random));
-  const std::vector<std::string> again = Entities(result, s.random);
-  EXPECT_EQ(entities.size(), again.size());
-  for (size_t i = 0; i < std::min(entities.size(), again.size()); ++i)
-    if (entities[i] != again[i]) {
-      ADD_FAILURE() << "entity " << i << " first:\n" << entities[i] << "second:\n" << again[i];
-      break;
+  EXPECT_EQ(Seen(first.output), Seen(second.output));
+  const std::map<std::string, std::string> again = WrittenFiles(dir);
+  for (const auto& file : written) {
+    auto it = again.find(file.first);
+    if (it == again.end()) {
+      ADD_FAILURE() << file.first << " is gone";
+    } else if (it->second != file.second) {
+      ADD_FAILURE() << file.first << " differs, " << FirstDifference(file.second, it->second);
     }
-  EXPECT_EQ(exports, TextExports(dir, s.script, s.random));
+  }
+  for (const auto& file : again) EXPECT_TRUE(written.count(file.first)) << file.first << " is new";
 }
 
 std::string RunName(const ::testing::TestParamInfo<SampleRun>& info) {
