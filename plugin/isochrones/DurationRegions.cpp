@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "LitIntervals.h"
@@ -160,28 +161,136 @@ int RegionInteriorPoint(const CRingList& rings, AcGePoint3d& out) {
   return 0;
 }
 
-void HoleNestedFaces(CRegionPtrList& faces) {
+void HoleNestedFaces(CRegionPtrList& faces, bool plain) {
   const int n = faces.length();
   if (n < 2) return;
   std::vector<AcGePoint3dArray> outer(n);
   std::vector<AcGePoint3d> inner(n, AcGePoint3d(0, 0, 0));
   std::vector<double> area(n);
+  std::vector<CPlanBox> box(n);
   for (int i = 0; i < n; ++i) {
     CRingList rings;
     GetBrepLoopRings(faces[i], rings);
     if (!rings.isEmpty()) outer[i] = rings[0];
     GetPolygonInteriorPoint(inner[i], outer[i]);
     area[i] = AreaOf(faces[i]);
+    box[i].SetRing(outer[i]);
   }
   std::vector<std::vector<int>> holes(n);
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b)
-      if (b != a && area[b] < area[a] && IsPointInPolygonByRay(inner[b], outer[a])) holes[a].push_back(b);
+      if (b != a && area[b] < area[a] && (plain || box[a].Holds(inner[b])) &&
+          IsPointInPolygonByRay(inner[b], outer[a]))
+        holes[a].push_back(b);
   for (int a = 0; a < n; ++a) {
     for (int b : holes[a]) {
       AcDbRegion* hole = static_cast<AcDbRegion*>(faces[b]->clone());
       faces[a]->booleanOper(AcDb::kBoolSubtract, hole);
       delete hole;
+    }
+  }
+}
+
+namespace {
+
+// The engine's end test of its boundary-line searches.
+bool SameLineEnds(const AcDbLine* line, const AcGePoint3d& a, const AcGePoint3d& b, double tol) {
+  AcGeTol t;
+  t.setEqualPoint(tol);
+  const AcGePoint3d s = line->startPoint(), e = line->endPoint();
+  return (s.isEqualTo(a, t) && e.isEqualTo(b, t)) || (s.isEqualTo(b, t) && e.isEqualTo(a, t));
+}
+
+// Line indices filed by the plan cell (side: the tolerance) of their start.
+// A line whose ends lie within tol of a and b starts in one of the nine
+// cells around a or around b.
+class CLineStartIndex {
+ public:
+  explicit CLineStartIndex(double tol) : m_cell(std::max(tol, 1e-9)) {}
+  void Add(int k, const AcGePoint3d& start) { m_cells[Key(Cell(start.x), Cell(start.y))].push_back(k); }
+  // The first line of the list (lowest index, not null) whose ends are a and
+  // b within tol, as a search through the whole list finds it; -1 for none.
+  int First(const CLineList& list, const AcGePoint3d& a, const AcGePoint3d& b, double tol) const {
+    int best = -1;
+    for (const AcGePoint3d* p : {&a, &b}) {
+      const long long cx = Cell(p->x), cy = Cell(p->y);
+      for (long long dx = -1; dx <= 1; ++dx)
+        for (long long dy = -1; dy <= 1; ++dy) {
+          const auto it = m_cells.find(Key(cx + dx, cy + dy));
+          if (it == m_cells.end()) continue;
+          for (int k : it->second)
+            if ((best < 0 || k < best) && list[k] != nullptr && SameLineEnds(list[k], a, b, tol)) best = k;
+        }
+    }
+    return best;
+  }
+
+ private:
+  long long Cell(double v) const { return (long long)std::floor(v / m_cell); }
+  static long long Key(long long x, long long y) { return x * 73856093LL ^ y * 19349663LL; }
+  double m_cell;
+  std::unordered_map<long long, std::vector<int>> m_cells;
+};
+
+}  // namespace
+
+void RegionBoundaryLines(CRegionPtrList& regions, CLineList& out, double tol, bool plain) {
+  if (plain) {
+    GetRegionBoundaryLines(regions, 1, out, tol);
+    return;
+  }
+  if (regions.isEmpty()) return;
+  CLineList list;
+  CLineStartIndex index(tol);
+  CRingList rings;
+  GetBrepLoopRings(regions[0], rings);
+  for (int r = 0; r < rings.length(); ++r)
+    for (int i = 0; i + 1 < rings[r].length(); ++i) {
+      index.Add(list.length(), rings[r][i]);
+      list.append(new AcDbLine(rings[r][i], rings[r][i + 1]));
+    }
+  if (regions.length() == 1) {
+    out.append(list);
+    return;
+  }
+  for (int g = 1; g < regions.length(); ++g) {
+    GetBrepLoopRings(regions[g], rings);
+    for (int r = 0; r < rings.length(); ++r) {
+      for (int i = 0; i + 1 < rings[r].length(); ++i) {
+        const AcGePoint3d& a = rings[r][i];
+        const AcGePoint3d& b = rings[r][i + 1];
+        const int k = index.First(list, a, b, tol);
+        if (k >= 0) {
+          delete list[k];
+          list[k] = nullptr;
+        } else {
+          index.Add(list.length(), a);
+          list.append(new AcDbLine(a, b));
+        }
+      }
+    }
+  }
+  out = list;
+}
+
+void CancelSharedBoundaryLines(const CLineList& a, CLineList& b, double tol, bool plain) {
+  if (plain) {
+    CancelSharedLines(a, b, tol);
+    return;
+  }
+  const int existing = b.length();
+  CLineStartIndex index(tol);
+  for (int k = 0; k < existing; ++k)
+    if (b[k] != nullptr) index.Add(k, b[k]->startPoint());
+  for (int i = 0; i < a.length(); ++i) {
+    if (a[i] == nullptr) continue;
+    const AcGePoint3d s = a[i]->startPoint(), e = a[i]->endPoint();
+    const int k = index.First(b, s, e, tol);
+    if (k >= 0) {
+      delete b[k];
+      b[k] = nullptr;
+    } else {
+      b.append(new AcDbLine(s, e));
     }
   }
 }
@@ -577,7 +686,7 @@ DurationStatus CDurationRegions::FormMicroRegions() {
       DeleteCurves(lines);
       CRegionPtrList faces;
       for (int i = 0; i < regions.length(); ++i) faces.append(static_cast<AcDbRegion*>(regions[i]));
-      HoleNestedFaces(faces);
+      HoleNestedFaces(faces, m_bPlain);
       const bool single = faces.length() == 1;
       for (int i = 0; i < faces.length(); ++i) {
         AcDbRegion* region = faces[i];
@@ -631,7 +740,7 @@ void CDurationRegions::StartLevelLines() {
   FreeLines(m_previous);
   FreeLines(m_current);
   if (m_levels.isEmpty()) return;
-  GetRegionBoundaryLines(m_levels[0].m_regions, 1, m_current, 0.2);
+  RegionBoundaryLines(m_levels[0].m_regions, m_current, 0.2, m_bPlain);
 }
 
 void CDurationRegions::NextLevelLines(int j) {
@@ -639,6 +748,6 @@ void CDurationRegions::NextLevelLines(int j) {
   m_previous = m_current;
   m_current.removeAll();
   if (j >= 0 && j < m_levels.length())
-    GetRegionBoundaryLines(m_levels[j].m_regions, 1, m_current, kSegmentTol);
-  CancelSharedLines(m_previous, m_current, kSegmentTol);
+    RegionBoundaryLines(m_levels[j].m_regions, m_current, kSegmentTol, m_bPlain);
+  CancelSharedBoundaryLines(m_previous, m_current, kSegmentTol, m_bPlain);
 }

@@ -79,7 +79,16 @@ int RegionInteriorPoint(const CRingList& rings, AcGePoint3d& out);
 // holds another (an island of lines touching nothing else, which the face
 // around it does not leave out) loses it, so that every point of the cell
 // lies in one face.
-void HoleNestedFaces(CRegionPtrList& faces);
+// Plain: every pair tested; otherwise a pair whose outer box misses the
+// other's point is passed over (the same faces either way).
+void HoleNestedFaces(CRegionPtrList& faces, bool plain = false);
+
+// The engine's GetRegionBoundaryLines (mode 1: the lines into out, nulls
+// kept) and CancelSharedLines, each line looked up among those whose start
+// lies in the cells around the ends instead of through the whole list; the
+// same first match, so the same lines. Plain: the engine's own routines.
+void RegionBoundaryLines(CRegionPtrList& regions, CLineList& out, double tol, bool plain);
+void CancelSharedBoundaryLines(const CLineList& a, CLineList& b, double tol, bool plain);
 
 // Status-bar meter of one phase, moved every 1/100 of its work.
 class CPhaseProgress {

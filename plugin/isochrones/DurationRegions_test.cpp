@@ -268,8 +268,10 @@ TEST(DurationRegionsPeriod, StepsWithoutShadowCount) {
 }
 
 // Random sites (millimetres): three hourly steps, each the union of random
-// quadrilaterals and a long sliver. The fast pair and cell loops give the
-// same micro-regions, durations and level lines as the plain ones.
+// quadrilaterals, a long sliver and a small square inside a cell (an island
+// that the face around it leaves out). The fast pair, cell and nesting loops
+// and the indexed line searches give the same micro-regions, durations and
+// level lines as the plain ones.
 TEST(DurationRegionsFastPaths, MatchThePlainLoopsOnRandomSites) {
   isochrones_test::RandomSite rnd(11);
   for (int site = 0; site < 4; ++site) {
@@ -281,6 +283,7 @@ TEST(DurationRegionsFastPaths, MatchThePlainLoopsOnRandomSites) {
       rnd.AddQuads(parts, 4, 60, 40, 30, 1000);
       const double x = rnd(-60, 0);
       parts.append(MakeRegionFromRing(Rect(x, rnd(-60, 60), 70, 0.2)));
+      parts.append(MakeRegionFromRing(Rect(4.3 + s, 4.4, 0.8, 0.9)));  // an island inside a cell
       AcDbRegion* step = UniteRegionList(parts);
       ASSERT_NE(nullptr, step);
       AddStepRegion(shadows, step, 480 + 60 * s);
@@ -311,5 +314,57 @@ TEST(DurationRegionsFastPaths, MatchThePlainLoopsOnRandomSites) {
         EXPECT_EQ(a->endPoint(), b->endPoint());
       }
     }
+  }
+}
+
+// Boundary lines of regions whose sides lie within the tolerance of more than
+// one earlier line (x = 10, 10.03 and then 10.015, in millimetres): the
+// indexed searches cancel the same first line as the engine's, in either
+// direction, so the lines left are the same.
+TEST(DurationRegionsFastPaths, IndexedLineSearchesTakeTheFirstMatch) {
+  auto box = [](double x0, double y0, double x1, double y1) {
+    AcGePoint3dArray r;
+    for (const AcGePoint2d& p : {AcGePoint2d(x0, y0), AcGePoint2d(x1, y0), AcGePoint2d(x1, y1),
+                                 AcGePoint2d(x0, y1), AcGePoint2d(x0, y0)})
+      r.append(AcGePoint3d(p.x, p.y, 0));
+    return r;
+  };
+  const std::vector<std::vector<AcGePoint3dArray>> cases = {
+      {box(0, 0, 10, 10), box(10.03, 0, 20, 10), box(10.015, 0, 5, 10)},
+      {box(10.03, 0, 20, 10), box(0, 0, 10, 10), box(5, 0, 10.015, 10)},
+      {box(0, 0, 10, 10), box(0, 0, 10, 10), box(0, 0, 10.01, 10.01), box(-5, -5, 10, 10)},
+  };
+  auto ends = [](const CLineList& lines) {
+    std::vector<std::vector<double>> out;
+    for (int i = 0; i < lines.length(); ++i) {
+      if (lines[i] == nullptr) {
+        out.push_back({});
+        continue;
+      }
+      const AcGePoint3d s = lines[i]->startPoint(), e = lines[i]->endPoint();
+      out.push_back({s.x, s.y, e.x, e.y});
+    }
+    return out;
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE("case " + std::to_string(c));
+    std::vector<std::vector<std::vector<double>>> got[2];
+    for (bool plain : {true, false}) {
+      CRegionPtrList regions;
+      for (const AcGePoint3dArray& r : cases[c]) regions.append(MakeRegionFromRing(r));
+      CLineList lines, again;
+      RegionBoundaryLines(regions, lines, 0.02, plain);
+      got[plain].push_back(ends(lines));
+      // The same lines cancelled against the last region's own.
+      CRegionPtrList last;
+      last.append(regions[regions.length() - 1]);
+      RegionBoundaryLines(last, again, 0.02, plain);
+      CancelSharedBoundaryLines(lines, again, 0.02, plain);
+      got[plain].push_back(ends(again));
+      FreeLines(lines);
+      FreeLines(again);
+      for (int i = 0; i < regions.length(); ++i) delete regions[i];
+    }
+    EXPECT_EQ(got[1], got[0]);
   }
 }
