@@ -389,7 +389,8 @@ class CException : public CObject {
   void Delete();
   virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext = NULL) const;
   // Shows the error text in a message box of the given type (the window layer's
-  // AfxMessageBox; printed as a line when no window layer is loaded).
+  // AfxMessageBox, with the error icon unless the type names an icon; printed
+  // as a line when no window layer is loaded).
   virtual int ReportError(UINT nType = 0, UINT nMessageID = 0);
   BOOL m_bAutoDelete;
 };

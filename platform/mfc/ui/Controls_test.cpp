@@ -51,6 +51,40 @@ TEST(MessageBoxTest, PrintsAndTakesTheAnswerOrTheDefaultButton) {
   EXPECT_EQ(U("[标题] 两行\n文字\n[确定] -> 确定\n"), headless::EndCapture());
 }
 
+// An exception reports in the application's message box, answered from the
+// script; without an icon of the caller's, with the error icon, so it counts
+// among the failure boxes.
+TEST(MessageBoxTest, ExceptionsReportInAFailureBox) {
+  AfxRegisterScriptVerbs();
+  struct Case {
+    UINT type;
+    const char* answer;
+    int result;
+    const char* buttons;
+    bool failure;
+  } cases[] = {
+      {0, nullptr, IDOK, "[确定] -> 确定\n", true},
+      {MB_OK | MB_ICONSTOP, nullptr, IDOK, "[确定] -> 确定\n", true},
+      {MB_RETRYCANCEL, "Cancel", IDCANCEL, "[重试(R)] [取消] -> 取消\n", true},
+      {MB_OK | MB_ICONWARNING, nullptr, IDOK, "[确定] -> 确定\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    headless::ClearAnswers();
+    headless::ClearFailureBoxes();
+    if (c.answer) {
+      EXPECT_EQ("", Verb(std::string("answer ") + c.answer));
+    }
+    CFileException* e = new CFileException(CFileException::diskFull, -1, "日照.doc");
+    headless::BeginCapture();
+    EXPECT_EQ(c.result, e->ReportError(c.type));
+    EXPECT_EQ(U(std::string("[AutoCAD] 访问 日照.doc 时磁盘已满。\n") + c.buttons), headless::EndCapture());
+    e->Delete();
+    EXPECT_EQ(c.failure ? 1u : 0u, headless::FailureBoxes().size());
+  }
+  headless::ClearFailureBoxes();
+}
+
 // ---- A window holding the controls, recording what reaches it ----
 const UINT ID_PARAM = 32800, ID_ROOF = 32801, ID_HELP_ITEM = 32802, ID_NEW = 32803, ID_TOOL_A = 32850,
            ID_TOOL_B = 32851;

@@ -96,6 +96,11 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
 }
 
 namespace {
-// Exceptions report their errors in the application's message box.
-const bool g_errorReportBox = (AfxSetErrorReportBox([](LPCSTR text, UINT type) { return AfxMessageBox(text, type); }), true);
+// Exceptions report their errors in the application's message box; without an
+// icon of the caller's, with the error icon (a failure box).
+int ReportBox(LPCSTR text, UINT type) {
+  if ((type & MB_ICONMASK) == 0) type |= MB_ICONSTOP;
+  return AfxMessageBox(text, type);
+}
+const bool g_errorReportBox = (AfxSetErrorReportBox(ReportBox), true);
 }  // namespace
