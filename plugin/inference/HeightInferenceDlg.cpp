@@ -13,6 +13,7 @@
 #include "FileBeside.h"
 #include "InferenceLimits.h"
 #include "StoreyLimits.h"
+#include "TypedValues.h"
 #include "HeightSearch.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
@@ -252,6 +253,7 @@ LRESULT CGdtsDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this);
 LRESULT CGdtsDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 void CGdtsDlg::OnToggleMode() {
+  CommitTyped();
   m_bWindowMode = !m_bWindowMode;
   ShowModeLabel();
   m_nSampleObjCount = m_bWindowMode ? m_windowIds.length() : m_existingLineIds.length();
@@ -543,6 +545,12 @@ void CGdtsDlg::OnAnalyse() {
   m_nProgressPos = 0;
   m_progress.SetPos(0);
   m_progress.ShowWindow(SW_HIDE);
+}
+
+bool CGdtsDlg::CommitTyped() {
+  // Without run parameters the standard cannot be checked; the analysis refuses.
+  return CommitTypedValues(*this, std::tie(m_dSampleStep, m_nControlMinutes, m_dMaxHeight, m_dPrecision),
+                           [this] { return m_bRunReady ? CheckValues() : CString(); });
 }
 
 CString CGdtsDlg::CheckValues() const {

@@ -93,6 +93,9 @@ class CGdtsDlg : public CAcUiDialog {
 
   // The message for the first control value out of its limits, or empty.
   CString CheckValues() const;
+  // The typed control values taken with those limits; false, the last good
+  // values kept, after the message of one refused.
+  bool CommitTyped();
   // Picks erased since they were made leave their lists, each with a line.
   void DropErasedSelections();
   bool PrepareAnalysis();

@@ -23,6 +23,7 @@
 #include "PanelHooks.h"
 #include "PositionSearch.h"
 #include "ShiftCandidates.h"
+#include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "acdocman.h"
 #include "acedads.h"
@@ -310,6 +311,7 @@ BOOL CWztsDlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CWztsDlg::OnToggleExistingKind() {
+  CommitTyped();
   if (m_nLineMode) {
     m_nLineMode = 0;
     m_nExistingSideCount = m_nExistingWindowCount;
@@ -596,6 +598,11 @@ CString CWztsDlg::CheckValues() const {
     return "现状采样线和拟建采样线至少需要选择一类!";
   if (!m_nLineMode && m_nExistingWindowCount < 1 && m_nProposedLineCount < 1)
     return "现状窗户和拟建采样线至少需要选择一类!";
+  return CheckTypedValues();
+}
+
+CString CWztsDlg::CheckTypedValues() const {
+  using namespace inference_limits;
   if (m_nStandard < 1) return "日照标准必须大于0!";
   CString message = CheckLength(m_dInterval, "沿线采样间隔", kMinSpacing, kEditMax);
   if (message.IsEmpty()) message = CheckLength(m_dPrecision, "推算精度", 0, kEditMax);
@@ -607,6 +614,11 @@ CString CWztsDlg::CheckValues() const {
     return "推算精度太小：最大平移距离不能超过推算精度的1000000倍！";
   if (!FiniteIn(m_dDirection, 0, kDirectionMax)) return "平移方向必须在0到360度之间！";
   return CString();
+}
+
+bool CWztsDlg::CommitTyped() {
+  return CommitTypedValues(*this, std::tie(m_nStandard, m_dInterval, m_dPrecision, m_nMaxShift, m_dDirection, m_bTwoWay),
+                           [this] { return CheckTypedValues(); });
 }
 
 void CWztsDlg::RebuildWindowGroups() { ReadWindowGroups(m_existingWindowIds, m_windowGroups); }

@@ -104,6 +104,9 @@ class CWztsDlg : public CAcUiDialog {
   int Output();
 
   afx_msg void OnToggleExistingKind();
+  // The typed control values taken with their checks; false, the last good
+  // values kept, after the message of one refused.
+  bool CommitTyped();
   afx_msg void OnClose();
 
  protected:
@@ -132,6 +135,8 @@ class CWztsDlg : public CAcUiDialog {
   void RebuildWindowGroups();
   // The message of the first check of an analysis that fails, or empty.
   CString CheckValues() const;
+  // Its checks of the control values alone.
+  CString CheckTypedValues() const;
   // Picks erased since they were made leave their lists, each with a line.
   void DropErasedSelections();
   // The controls back after an analysis (or its end on a check).

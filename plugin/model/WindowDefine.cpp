@@ -12,6 +12,7 @@
 #include "ModuleResources.h"
 #include "TamberNames.h"
 #include "TextSpec.h"
+#include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -242,8 +243,10 @@ int CWinDefineDlg::GetWindowNumber() const { return int(m_editNumber.GetValue())
 void CWinDefineDlg::SetWindowNumber(int number) { m_editNumber.SetValue(number, 0); }
 
 void CWinDefineDlg::OnDefine() {
+  // What was typed is taken first; a refused value starts nothing.
+  const bool taken = CommitTyped();
   UpdateData(FALSE);
-  if (IsWindowVisible()) SendMsgToAutoCAD("WINDEFINE\n");
+  if (taken && IsWindowVisible()) SendMsgToAutoCAD("WINDEFINE\n");
 }
 
 void CWinDefineDlg::OnWidthChange() {
@@ -257,15 +260,8 @@ void CWinDefineDlg::OnWidthChange() {
 
 bool CWinDefineDlg::CommitTyped() {
   // A value the range check refused (and told) leaves the last good ones.
-  const CWindowDefineParams kept = GetParams();
-  if (UpdateData(TRUE)) return true;
-  m_nFloorCount = kept.m_nFloorCount;
-  m_dFloorHeight = kept.m_dFloorHeight;
-  m_dHeightDiff = kept.m_dHeightDiff;
-  m_dSillHeight = kept.m_dSillHeight;
-  m_dWindowWidth = kept.m_dWindowWidth;
-  m_dWindowHeight = kept.m_dWindowHeight;
-  return false;
+  return CommitTypedValues(*this, std::tie(m_nFloorCount, m_dFloorHeight, m_dHeightDiff, m_dSillHeight,
+                                           m_dWindowWidth, m_dWindowHeight));
 }
 
 void CWinDefineDlg::OnOK() {}  // Enter neither commits nor closes
@@ -335,7 +331,7 @@ bool CloseWinDefineDlg() {
   CancelCommandLine();
   bool destroyed = true;
   if (dlg->m_hWnd != NULL) {
-    dlg->UpdateData(TRUE);
+    dlg->CommitTyped();
     const CString path = dlg->SettingsPath();
     if (!path.IsEmpty() && !WriteDefWindowFile(path, dlg->GetParams())) ReportFileNotSaved(path);
     destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
@@ -416,7 +412,7 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
   group.m_nNumber = GetMaxWindowNumber() + 1;
   CWindowDefineParams params;
   if (g_pWinDefineDlg != nullptr && g_pWinDefineDlg->m_hWnd != NULL) {
-    g_pWinDefineDlg->UpdateData(TRUE);
+    g_pWinDefineDlg->CommitTyped();
     params = g_pWinDefineDlg->GetParams();
   }
   params.ApplyTo(group);

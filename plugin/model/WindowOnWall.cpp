@@ -256,7 +256,7 @@ void DefineWindowsOnWall() {
     // The pass's template from the dialog.
     CWinDefineDlg* dlg = g_pWinDefineDlg;
     if (dlg == nullptr || dlg->m_hWnd == NULL) break;
-    dlg->UpdateData(TRUE);
+    dlg->CommitTyped();
     CWindowGroup group;
     group.m_strAppName = KD_TAMBERWIN;
     dlg->UpdateData(FALSE);

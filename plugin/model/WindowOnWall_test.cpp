@@ -142,6 +142,30 @@ TEST_F(WindowOnWallTest, LineOutsideTheSouthWallBecomesAGroupOnTheWall) {
   EXPECT_FALSE(Highlighted(line));
 }
 
+// "定义" takes what was typed before it shows the values again and starts the
+// command: a pass uses the typed values, and a refused value starts nothing.
+TEST_F(WindowOnWallTest, DefineClickTakesTypedValues) {
+  AddBox(0, 0, 20, 10, 0, 9);
+  AddEntity(new AcDbLine(AcGePoint3d(4, -3, 0), AcGePoint3d(6, -3, 0)), "WIN");
+  Run({"WINDEFINE", ""});
+  ASSERT_NE(nullptr, g_pWinDefineDlg);
+  std::string out = Run({"@dlg CWinDefineDlg set 212 9", "@dlg CWinDefineDlg set 214 1.2",
+                         "@dlg CWinDefineDlg click 3", "10,0", "5,-3", ""});
+  std::vector<CWindowGroup> groups = Groups();
+  ASSERT_EQ(1u, groups.size()) << out;
+  CString header;
+  GetXdata(groups[0].m_idBlock, "KD_TAMBERWIN", 10000, 1000, header);
+  EXPECT_STREQ("1|9|3|0.45|1.2|1.5|-1.570796327|1.8|8.0", header);
+
+  out = Run({"@dlg CWinDefineDlg set 212 5000", "@dlg CWinDefineDlg click 3"});
+  EXPECT_TRUE(Has(out, u8"之间的")) << out;
+  EXPECT_FALSE(Has(out, u8"选择窗户所在的建筑物")) << out;
+  EXPECT_EQ(9, g_pWinDefineDlg->m_nFloorCount);
+  CString shown;
+  g_pWinDefineDlg->GetDlgItemText(CWinDefineDlg::IDC_FLOOR_COUNT, shown);
+  EXPECT_STREQ("9", shown);
+}
+
 TEST_F(WindowOnWallTest, ClassSelectionNumbersAroundTakenNumbers) {
   AddBox(0, 0, 20, 10, 0, 9);
   AddGroup(7, 100);
