@@ -17,6 +17,7 @@
 #include "AssayLogInference.h"
 #include "DictStorage.h"
 #include "FileSizeLimitTesting.h"
+#include "TypedClickTesting.h"
 #include "HeightResults.h"
 #include "InferenceEntries.h"
 #include "MainDialog.h"
@@ -447,45 +448,27 @@ TEST_F(HeightInferenceTest, ModeClickTakesTypedValuesWithTheirLimits) {
   ASSERT_NE(nullptr, dlg);
   ASSERT_TRUE(dlg->m_bRunReady);
   ASSERT_EQ(480, dlg->m_places.m_params.m_nSpan);
-  struct Case {
-    int control;
-    const char* typed;
-    const char* message;  // nullptr: taken
-    double step;
-    int minutes;
-    double maxHeight, precision;
-  } cases[] = {
-      {604, "2.5", nullptr, 2.5, 120, 100, 0.1},
-      {571, "90", nullptr, 2.5, 90, 100, 0.1},
-      {602, "60", nullptr, 2.5, 90, 60, 0.1},
-      {597, "0.5", nullptr, 2.5, 90, 60, 0.5},
-      {604, "0", u8"采样间隔必须大于0！", 2.5, 90, 60, 0.5},
-      {571, "600", u8"日照控制标准(600分钟)不能大于分析时段的480分钟！", 2.5, 90, 60, 0.5},
-      {602, "0.2", u8"推算精度不能大于最大控制高度！", 2.5, 90, 60, 0.5},
-      {571, "", u8"请输入一个整数。", 2.5, 90, 60, 0.5},
-      {597, "abc", u8"请输入一个数字。", 2.5, 90, 60, 0.5},
+  // Step, standard, maximum height, precision.
+  const std::vector<typed_test::Case> cases = {
+      {604, "2.5", nullptr, {2.5, 120, 100, 0.1}},
+      {571, "90", nullptr, {2.5, 90, 100, 0.1}},
+      {602, "60", nullptr, {2.5, 90, 60, 0.1}},
+      {597, "0.5", nullptr, {2.5, 90, 60, 0.5}},
+      {604, "0", u8"采样间隔必须大于0！", {2.5, 90, 60, 0.5}},
+      {571, "600", u8"日照控制标准(600分钟)不能大于分析时段的480分钟！", {2.5, 90, 60, 0.5}},
+      {602, "0.2", u8"推算精度不能大于最大控制高度！", {2.5, 90, 60, 0.5}},
+      {571, "", u8"请输入一个整数。", {2.5, 90, 60, 0.5}},
+      {597, "abc", u8"请输入一个数字。", {2.5, 90, 60, 0.5}},
   };
-  bool mode = dlg->m_bWindowMode;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.control) + "=" + c.typed);
-    dlg->SetDlgItemText(c.control, c.typed);
-    const std::string out = Run({"@dlg CGdtsDlg click 606"});
-    mode = !mode;
-    EXPECT_EQ(mode, dlg->m_bWindowMode);
-    if (c.message != nullptr) {
-      EXPECT_TRUE(Has(out, c.message)) << out;
-    } else {
-      EXPECT_FALSE(Has(out, "[")) << out;  // no box
-    }
-    EXPECT_EQ(c.step, dlg->m_dSampleStep);
-    EXPECT_EQ(c.minutes, dlg->m_nControlMinutes);
-    EXPECT_EQ(c.maxHeight, dlg->m_dMaxHeight);
-    EXPECT_EQ(c.precision, dlg->m_dPrecision);
-    CString shown;
-    dlg->GetDlgItemText(c.control, shown);
-    EXPECT_EQ(c.control == 604 ? c.step : c.control == 571 ? c.minutes : c.control == 602 ? c.maxHeight : c.precision,
-              atof(shown));
-  }
+  const bool mode = dlg->m_bWindowMode;
+  typed_test::ExpectClickTakesTyped(
+      *dlg, [&](const std::string& line) { return Run({line}); }, "@dlg CGdtsDlg click 606", {604, 571, 602, 597},
+      [&] {
+        return std::vector<double>{dlg->m_dSampleStep, double(dlg->m_nControlMinutes), dlg->m_dMaxHeight,
+                                   dlg->m_dPrecision};
+      },
+      cases);
+  EXPECT_EQ(cases.size() % 2 == 1 ? !mode : mode, dlg->m_bWindowMode);  // every click changed the mode
   // Nothing typed: no message, even for a stored value the analysis would refuse.
   dlg->m_dSampleStep = 0;
   dlg->UpdateData(FALSE);

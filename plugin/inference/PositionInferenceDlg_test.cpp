@@ -22,6 +22,7 @@
 #include "PanelHooks.h"
 #include "PanelTestSupport.h"
 #include "TestDrawing.h"
+#include "TypedClickTesting.h"
 #include "WindowGroup.h"
 #include "accmd.h"
 #include "acedhost.h"
@@ -346,48 +347,27 @@ TEST_F(WztsTest, EachCheckShowsItsMessageAndChangesNothing) {
 TEST_F(WztsTest, KindClickTakesTypedValuesWithTheirChecks) {
   CWztsDlg* dlg = Open();
   ASSERT_NE(nullptr, dlg);
-  struct Case {
-    int control;
-    const char* typed;
-    const char* message;  // nullptr: taken
-    int standard;
-    double interval, precision;
-    int maxShift;
-    double direction;
-  } cases[] = {
-      {571, "90", nullptr, 90, 1, 1, 100, 90},
-      {551, "2", nullptr, 90, 2, 1, 100, 90},
-      {584, "60", nullptr, 90, 2, 1, 60, 90},
-      {595, "45", nullptr, 90, 2, 1, 60, 45},
-      {597, "0.5", nullptr, 90, 2, 0.5, 60, 45},
-      {551, "0", u8"沿线采样间隔必须大于0！", 90, 2, 0.5, 60, 45},
-      {571, "0", u8"日照标准必须大于0!", 90, 2, 0.5, 60, 45},
-      {597, "100", u8"推算精度必须小于最大平移距离!", 90, 2, 0.5, 60, 45},
-      {584, "", u8"请输入一个整数。", 90, 2, 0.5, 60, 45},
+  // Standard, interval, precision, maximum shift, direction.
+  const std::vector<typed_test::Case> cases = {
+      {571, "90", nullptr, {90, 1, 1, 100, 90}},
+      {551, "2", nullptr, {90, 2, 1, 100, 90}},
+      {584, "60", nullptr, {90, 2, 1, 60, 90}},
+      {595, "45", nullptr, {90, 2, 1, 60, 45}},
+      {597, "0.5", nullptr, {90, 2, 0.5, 60, 45}},
+      {551, "0", u8"沿线采样间隔必须大于0！", {90, 2, 0.5, 60, 45}},
+      {571, "0", u8"日照标准必须大于0!", {90, 2, 0.5, 60, 45}},
+      {597, "100", u8"推算精度必须小于最大平移距离!", {90, 2, 0.5, 60, 45}},
+      {584, "", u8"请输入一个整数。", {90, 2, 0.5, 60, 45}},
   };
-  int lineMode = dlg->m_nLineMode;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.control) + "=" + c.typed);
-    dlg->SetDlgItemText(c.control, c.typed);
-    const std::string out = Run({"@dlg CWztsDlg click 604"});
-    lineMode = !lineMode;
-    EXPECT_EQ(lineMode, dlg->m_nLineMode);
-    if (c.message != nullptr) {
-      EXPECT_TRUE(Has(out, c.message)) << out;
-    } else {
-      EXPECT_FALSE(Has(out, "[")) << out;  // no box
-    }
-    EXPECT_EQ(c.standard, dlg->m_nStandard);
-    EXPECT_EQ(c.interval, dlg->m_dInterval);
-    EXPECT_EQ(c.precision, dlg->m_dPrecision);
-    EXPECT_EQ(c.maxShift, dlg->m_nMaxShift);
-    EXPECT_EQ(c.direction, dlg->m_dDirection);
-    CString shown;
-    dlg->GetDlgItemText(c.control, shown);
-    const double kept = c.control == 571 ? c.standard : c.control == 551 ? c.interval : c.control == 597 ? c.precision
-                        : c.control == 584 ? c.maxShift : c.direction;
-    EXPECT_EQ(kept, atof(shown));
-  }
+  const bool lineMode = dlg->m_nLineMode != 0;
+  typed_test::ExpectClickTakesTyped(
+      *dlg, [&](const std::string& line) { return Run({line}); }, "@dlg CWztsDlg click 604", {571, 551, 597, 584, 595},
+      [&] {
+        return std::vector<double>{double(dlg->m_nStandard), dlg->m_dInterval, dlg->m_dPrecision,
+                                   double(dlg->m_nMaxShift), dlg->m_dDirection};
+      },
+      cases);
+  EXPECT_EQ(cases.size() % 2 == 1 ? !lineMode : lineMode, dlg->m_nLineMode != 0);  // every click changed the kind
 }
 
 TEST_F(WztsTest, DamagedSettingsFileGivesTheDefaults) {
