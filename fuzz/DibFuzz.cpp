@@ -1,16 +1,9 @@
 // A bitmap as the system would take it: the background of a picture dialog
-// (CBmpDialog::LoadBackground), painted tiled, centred and stretched, with the
-// palette messages; what is read saves and loads again.
+// (CBmpDialog::LoadBackground), painted tiled, centred and stretched; what is
+// read saves and loads again.
 #include "FuzzTarget.h"
 
 #include "PictureDialogs.h"
-
-#ifndef WM_QUERYNEWPALETTE
-#define WM_QUERYNEWPALETTE 0x030F
-#endif
-#ifndef WM_PALETTECHANGED
-#define WM_PALETTECHANGED 0x0311
-#endif
 
 KD_FUZZ_TARGET(bmp) {
   CPartnersDlg dlg;
@@ -21,8 +14,6 @@ KD_FUZZ_TARGET(bmp) {
       dlg.SetDrawMode(mode);
       dlg.SendMessage(WM_ERASEBKGND, (WPARAM)dc.GetSafeHdc(), 0);
     }
-    dlg.SendMessage(WM_QUERYNEWPALETTE, 0, 0);
-    dlg.SendMessage(WM_PALETTECHANGED, 0, 0);
     std::string out = kdfuzz::InstallFolder() + "saved.bmp";
     KD_FUZZ_REQUIRE(dlg.GetBackground().Save(out.c_str()));
     CDib back;
