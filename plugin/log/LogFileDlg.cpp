@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "DictStorage.h"
 #include "FileBeside.h"
@@ -286,28 +287,29 @@ int CTamberAllLogFileDlg::LoadEntry(int n) {
 
 namespace {
 
-// The largest entry number among the index strings of the working drawing (a
-// key of one to nine digits); 0 when there is none.
-int LastIndexNumber() {
-  int last = 0;
+// The entry numbers of the index strings of the working drawing (keys of one
+// to nine digits), ascending.
+std::vector<int> IndexNumbers() {
+  std::vector<int> numbers;
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbDictionary* nod = nullptr;
-  if (!db || db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) return 0;
+  if (!db || db->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk) return numbers;
   AcDbObject* obj = nullptr;
   Acad::ErrorStatus es = nod->getAt(kTotalDict, obj, AcDb::kForRead);
   nod->close();
-  if (es != Acad::eOk) return 0;
+  if (es != Acad::eOk) return numbers;
   if (AcDbDictionary* totals = AcDbDictionary::cast(obj)) {
     AcDbDictionaryIterator* it = totals->newIterator();
     for (; it && !it->done(); it->next()) {
       const std::string key = it->name();
       if (!key.empty() && key.size() <= 9 && key.find_first_not_of("0123456789") == std::string::npos)
-        last = std::max(last, std::atoi(key.c_str()));
+        numbers.push_back(std::atoi(key.c_str()));
     }
     delete it;
   }
   obj->close();
-  return last;
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
 }
 
 }  // namespace
@@ -315,11 +317,24 @@ int LastIndexNumber() {
 int CTamberAllLogFileDlg::LoadAll() {
   int total = 0;
   if (!GetDictInt(kTotalDict, kTotalDict, &total, nullptr)) return 0;
-  // A counter beyond the last index string is damaged: the numbers after the
-  // first missing one there would each show the message.
-  total = std::min(total, LastIndexNumber() + 1);
+  // The numbers up to the counter that have an index string are loaded; the
+  // first one without is told once. A damaged store can leave the counter or
+  // an index string far beyond the rest, and every number between would each
+  // show the message.
   int result = 1;
-  for (int n = 1; n <= total; ++n) result = LoadEntry(n);
+  int next = 1;  // the lowest number not loaded yet
+  bool gapTold = false;
+  for (int n : IndexNumbers()) {
+    if (n < next) continue;
+    if (n > total) break;
+    if (n > next && !gapTold) {
+      result = LoadEntry(next);
+      gapTold = true;
+    }
+    result = LoadEntry(n);
+    next = n + 1;
+  }
+  if (next <= total && !gapTold) result = LoadEntry(next);
   return result;
 }
 

@@ -302,6 +302,15 @@ TEST_F(LogFileDlgTest, LoaderSkipsGapsOfTheStore) {
   out = Run({"@answer ok", "LOGDLGFILLCHECKLIST"});
   EXPECT_EQ(out.find("GetFromDictXrecord Error!"), out.rfind("GetFromDictXrecord Error!")) << out.substr(0, 300);
   EXPECT_EQ(4, dlg->m_list.GetItemCount());
+
+  // An index string far beyond the rest, within the counter: it loads, and the
+  // numbers missing before it are still the one message.
+  ASSERT_EQ(1, SetDictString("Log_TotalCmdNumber", "300000", "位置推算,1", nullptr));
+  ASSERT_EQ(1, SetDictInt("Log_TotalCmdNumber", "Log_TotalCmdNumber", 400000, nullptr));
+  out = Run({"@answer ok", "LOGDLGFILLCHECKLIST"});
+  EXPECT_EQ(out.find("GetFromDictXrecord Error!"), out.rfind("GetFromDictXrecord Error!")) << out.substr(0, 300);
+  EXPECT_TRUE(Contains(out, "GetFromDictXrecord Error!")) << out.substr(0, 300);
+  EXPECT_EQ(5, dlg->m_list.GetItemCount());
 }
 
 TEST_F(LogFileDlgTest, SelectionShowsDetailTextsAndRestoresTheView) {

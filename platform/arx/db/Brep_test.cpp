@@ -224,4 +224,33 @@ TEST(Brep, RefusalsAndEndsOfTraversal) {
   EXPECT_DOUBLE_EQ(4, area);
 }
 
+// A region's SAT text whose chains run in circles is refused: a coedge chain
+// that never comes back to its start, a loop or a face that follows itself.
+// (Followed to a limit, such a text made a region of a million edges.)
+TEST(RegionSat, ChainsThatRunInCirclesAreRefused) {
+  const std::string sat = AcDbRegion::toSat(RegionOf(Rect(0, 0, 1, 1))->region());
+  geregion::Region read;
+  ASSERT_TRUE(AcDbRegion::fromSat(sat, read));
+  ASSERT_EQ(1u, read.faces().size());
+  EXPECT_EQ(4u, read.faces()[0].outer.edges.size());
+  // Records: 3 face, 5 loop, 6 and 11 the first two coedges; the next one of a
+  // face, a loop or a coedge is its fourth field.
+  struct Case {
+    const char* name;
+    const char* from;  // a record's start and fourth field as toSat writes them
+    const char* to;
+  } cases[] = {
+      {"coedge back to the second", "coedge $-1 -1 $-1 $16 ", "coedge $-1 -1 $-1 $11 "},
+      {"loop after itself", "loop $-1 -1 $-1 $-1 ", "loop $-1 -1 $-1 $5 "},
+      {"face after itself", "face $-1 -1 $-1 $-1 ", "face $-1 -1 $-1 $3 "},
+  };
+  for (const Case& c : cases) {
+    std::string bad = sat;
+    size_t at = bad.find(c.from);
+    ASSERT_NE(std::string::npos, at) << c.name;
+    bad.replace(at, std::string(c.from).size(), c.to);
+    EXPECT_FALSE(AcDbRegion::fromSat(bad, read)) << c.name;
+  }
+}
+
 }  // namespace

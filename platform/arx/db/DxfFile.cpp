@@ -785,7 +785,10 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       if (p.value == "ENDTAB" || p.value == "ENDSEC") continue;
       std::string kind;
       if (section == "TABLES" && !table.empty() && table != "VPORT") kind = table;
-      if (section == "BLOCKS" && p.value == "BLOCK") kind = "BLOCK";
+      // The reader begins a block at a BLOCK in any section it reads but TABLES.
+      if (p.value == "BLOCK" && section != "TABLES" && section != "CLASSES" && section != "THUMBNAILIMAGE" &&
+          section != "ACDSDATA")
+        kind = "BLOCK";
       if (kind.empty()) continue;
       std::string name;
       int count = 0;

@@ -482,6 +482,14 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
        "line 14: LAYER \"a\" twice"},
       {"block_two_names", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n2\n\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK with more than one name"},
       {"block_without_name", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK without a name"},
+      // A block begun outside the block section is a block all the same.
+      {"block_without_name_in_header", "0\nSECTION\n2\nHEADER\n9\n$X\n1\nA\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+       "line 10: BLOCK without a name"},
+      {"block_without_name_in_entities", "0\nSECTION\n2\nENTITIES\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+       "line 6: BLOCK without a name"},
+      {"block_twice_in_entities",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nBLOCK\n2\na\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+       "line 18: BLOCK \"a\" twice"},
       {"reference_not_hex", "0\nSECTION\n2\nENTITIES\n0\nLINE\n330\nXYZ\n0\nENDSEC\n0\nEOF\n", "line 8: bad value"},
       // Files cut short, and sections that do not end.
       {"cut_mid_number", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n12.7", "line 8: the file ends without EOF"},

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 #include "DbInternal.h"
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbRegion, AcDbEntity)
@@ -286,9 +288,12 @@ bool AcDbRegion::fromSat(const std::string& sat, geregion::Region& out) {
   if (!is_(shell, "shell")) return false;
   long face = ref(recs[size_t(shell)], 6);
   bool planeSet = false;
-  int guard = 0;
-  while (face >= 0 && guard++ < 100000) {
-    if (!is_(face, "face")) return false;
+  // Every face, loop and coedge is met once: a chain that comes back to one
+  // it has passed (but a loop's to its start) runs in circles.
+  std::vector<char> met(recs.size(), 0);
+  auto once = [&](long i) { return !std::exchange(met[size_t(i)], 1); };
+  while (face >= 0) {
+    if (!is_(face, "face") || !once(face)) return false;
     const auto& F = recs[size_t(face)];
     long surf = ref(F, 8);
     if (is_(surf, "plane-surface") && !planeSet) {
@@ -303,12 +308,12 @@ bool AcDbRegion::fromSat(const std::string& sat, geregion::Region& out) {
     geregion::Face gf;
     bool first = true;
     long loop = ref(F, 5);
-    while (loop >= 0 && guard++ < 100000) {
-      if (!is_(loop, "loop")) return false;
+    while (loop >= 0) {
+      if (!is_(loop, "loop") || !once(loop)) return false;
       geregion::Loop gl;
       long start = ref(recs[size_t(loop)], 5), co = start;
       do {
-        if (!is_(co, "coedge")) return false;
+        if (!is_(co, "coedge") || !once(co)) return false;
         const auto& C = recs[size_t(co)];
         long e = ref(C, 7);
         if (!is_(e, "edge")) return false;
@@ -333,7 +338,7 @@ bool AcDbRegion::fromSat(const std::string& sat, geregion::Region& out) {
         }
         gl.edges.push_back(ge);
         co = ref(C, 4);
-      } while (co >= 0 && co != start && guard++ < 1000000);
+      } while (co >= 0 && co != start);
       if (first) gf.outer = gl;
       else gf.holes.push_back(gl);
       first = false;
