@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 struct CWinThread::Gate {
   std::mutex mx;
@@ -107,12 +108,21 @@ BOOL CEvent::PulseEvent() {
   return ::ResetEvent(m_hObject);
 }
 
+// A wait with a limit tries the lock every millisecond until the limit: the
+// library's timed lock goes through pthread_mutex_clocklock, which the thread
+// checker does not see, so that it would take the unlock for one of a mutex
+// that is not held.
 static BOOL TimedLock(std::recursive_timed_mutex& m, DWORD dwTimeout) {
   if (dwTimeout == INFINITE) {
     m.lock();
     return TRUE;
   }
-  return m.try_lock_for(std::chrono::milliseconds(dwTimeout));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwTimeout);
+  for (;;) {
+    if (m.try_lock()) return TRUE;
+    if (std::chrono::steady_clock::now() >= limit) return FALSE;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 BOOL CCriticalSection::Lock(DWORD dwTimeout) { return TimedLock(m_mutex, dwTimeout); }
 CMutex::CMutex(BOOL bInitiallyOwn, LPCSTR, LPSECURITY_ATTRIBUTES) {

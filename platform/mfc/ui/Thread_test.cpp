@@ -112,6 +112,21 @@ TEST(SyncObjects, EventsAndLocks) {
   EXPECT_TRUE(lock.Lock(0));
   EXPECT_TRUE(lock.IsLocked());
   EXPECT_TRUE(lock.Unlock());
+
+  // A wait with a limit: refused while another thread holds the mutex, taken
+  // once it lets go within the limit.
+  CEvent held(FALSE, TRUE), release(FALSE, TRUE);
+  std::thread holder([&] {
+    CSingleLock own(&m, TRUE);
+    held.SetEvent();
+    CSingleLock wait(&release, TRUE);
+  });
+  ASSERT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(held.m_hObject, INFINITE));
+  EXPECT_FALSE(lock.Lock(20));
+  release.SetEvent();
+  EXPECT_TRUE(lock.Lock(10000));
+  EXPECT_TRUE(lock.Unlock());
+  holder.join();
 }
 
 // A window held by a thread-local object goes when its thread ends, after the
