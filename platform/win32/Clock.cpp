@@ -16,6 +16,13 @@ long long g_pinnedSeconds = 0;
 bool g_zonePinned = false;
 int g_minutesEast = 0;
 
+// True with the pinned zone's minutes east of UTC, false for the machine's zone.
+bool PinnedZone(int& east) {
+  std::lock_guard<std::mutex> lock(g_clockMutex);
+  east = g_minutesEast;
+  return g_zonePinned;
+}
+
 }  // namespace
 
 long long Now(int* milliseconds) {
@@ -55,14 +62,8 @@ bool ClockPinned() {
 }
 
 bool LocalTime(long long utcSeconds, struct tm& out) {
-  bool pinned;
-  int east;
-  {
-    std::lock_guard<std::mutex> lock(g_clockMutex);
-    pinned = g_zonePinned;
-    east = g_minutesEast;
-  }
-  if (pinned) {
+  int east = 0;
+  if (PinnedZone(east)) {
     const time_t t = (time_t)(utcSeconds + east * 60LL);
     if (gmtime_r(&t, &out) == nullptr) return false;
     out.tm_isdst = 0;
@@ -73,14 +74,8 @@ bool LocalTime(long long utcSeconds, struct tm& out) {
 }
 
 long long MakeLocalTime(struct tm& local) {
-  bool pinned;
-  int east;
-  {
-    std::lock_guard<std::mutex> lock(g_clockMutex);
-    pinned = g_zonePinned;
-    east = g_minutesEast;
-  }
-  if (pinned) {
+  int east = 0;
+  if (PinnedZone(east)) {
     local.tm_isdst = 0;
     const time_t t = timegm(&local);
     return t == (time_t)-1 ? -1 : (long long)t - east * 60LL;
