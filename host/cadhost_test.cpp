@@ -321,11 +321,12 @@ TEST_F(Cadhost, SteppedWorkerStopsWhereThePumpUntilLeftIt) {
       "TWAIT\n"
       "@dlg TWork dump\n"
       "@pump until TWork 100 lines 5\n"
-      "@dlg TWork dump\n"
-      "@dlg TWork close\n";
-  for (int run = 0; run < 3; ++run) {
+      "@dlg TWork dump\n";
+  // Closed while stepping (the window's own loop delivers what its worker
+  // waits with), or left open when the script ends (stepping ends with it).
+  for (const char* end : {"@dlg TWork close\n", "", "@dlg TWork close\n", ""}) {
     int status = 0;
-    std::string shown = RunScript(script, status);
+    std::string shown = RunScript(script + end, status);
     EXPECT_EQ(0, status) << shown;
     const size_t three = shown.find("100 ListBox \"\" items=3 ");
     EXPECT_NE(std::string::npos, three) << shown;

@@ -118,10 +118,21 @@ BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
+// The open window, closed with its worker before the module unloads.
+HWND g_work = NULL;
+
 void OpenWork() {
   AfxRegisterDialogTemplate(&kWorkTemplate);
   CWorkDlg* dlg = new CWorkDlg;
-  if (!dlg->Create(IDD_WORK, NULL)) delete dlg;
+  if (dlg->Create(IDD_WORK, NULL))
+    g_work = dlg->m_hWnd;
+  else
+    delete dlg;
+}
+
+void CloseWork() {
+  if (g_work && ::IsWindow(g_work)) ::DestroyWindow(g_work);
+  g_work = NULL;
 }
 
 }  // namespace
@@ -161,6 +172,7 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acutPrintf("\n[quit]");
       break;
     case AcRx::kUnloadAppMsg:
+      CloseWork();
       acedRegCmds->removeGroup("HOSTTEST");
       acutPrintf("\n[unload app]\n");
       break;
