@@ -113,7 +113,7 @@ bool ParseClock(const std::string& text, long long& utcSeconds, bool& zoneGiven,
     return true;
   }
   t.tm_isdst = -1;
-  const long long u = MakeLocalTime(t);
+  const long long u = (long long)mktime(&t);
   if (u == -1 || t.tm_mday != d) return false;
   utcSeconds = u;
   return true;

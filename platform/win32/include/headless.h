@@ -90,7 +90,7 @@ bool ClockPinned();
 bool LocalTime(long long utcSeconds, struct tm& out);
 long long MakeLocalTime(struct tm& local);      // normalises local; -1 when out of range
 // "YYYY-MM-DD HH:MM:SS [+HH:MM|-HH:MM|Z]", a local time in the zone given, else
-// in the current one: the seconds since 1970 and the zone; false for bad text.
+// in the machine's: the seconds since 1970 and the zone; false for bad text.
 bool ParseClock(const std::string& text, long long& utcSeconds, bool& zoneGiven, int& minutesEast);
 
 // ---- Script verbs ----
