@@ -309,6 +309,12 @@ void CSimGLView::RenderFrame() {
   glEnable(GL_LIGHTING);
   glDisable(GL_LIGHT0);
   DrawScene();
+  // With the sun below the horizon nothing is lit: the ambient pass is all.
+  if (StepInTable() && m_steps[m_nCurrentStep].BelowHorizon()) {
+    glFinish();
+    SwapBuffers(m_hDC);
+    return;
+  }
   // Volumes into the stencil (depth fail).
   glEnable(GL_LIGHT0);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);

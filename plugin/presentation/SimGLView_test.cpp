@@ -115,6 +115,20 @@ TEST_F(SimViewTest, OverlappingVolumesAndHiddenMeshesStillShade) {
   EXPECT_LT(hiddenShadow.g + 40, lit.g);
 }
 
+// A step with the sun below the horizon lights nothing: the ground on the
+// far side of the prism is as dark as its shadow at a lit step.
+TEST_F(SimViewTest, SunBelowTheHorizonLightsNothing) {
+  view_.m_meshes.push_back(Prism(-1, -1, 1, 1, 4));
+  Render();
+  const Rgb shade = At(3, 0, 0);
+  view_.m_steps[0] = SunStep(545, 0.0, -18);
+  Render();
+  for (const Rgb& p : {At(-3, 0, 0), At(3, 0, 0), At(0, -6, 0)}) {
+    EXPECT_NEAR(shade.g, p.g, 2);
+    EXPECT_NEAR(shade.r, p.r, 2);
+  }
+}
+
 TEST_F(SimViewTest, ClockInRedTopLeftAndOnlyForAStepOfTheTable) {
   view_.m_meshes.push_back(Prism(-1, -1, 1, 1, 4));
   Render();
