@@ -431,8 +431,9 @@ TEST_F(SamplePointIsochronesTest, RoofsInTheSettingsForm) {
 
 // The sample site as samples/isochrones.scr runs it (whole site, ground
 // level): every ring is one closed polyline, no segment is drawn twice in a
-// level, and every ground point away from the lines lies inside the lines of
-// v exactly when the engine's point test gives it less than v minutes. The
+// level, none has zero length, no line turns back on itself, and every
+// ground point away from the lines lies inside the lines of v exactly when
+// the engine's point test gives it less than v minutes. The
 // slivers north of the gap between the blocks, the small triangles in the
 // gap, the strip beside the first block's all-day wedge and the teeth of the
 // lines are the ground's own durations at the 10-minute steps.
@@ -459,6 +460,16 @@ TEST(SamplePointIsochronesSite, LinesFollowTheStepDurations) {
         std::pair<double, double> a(iso.pts[k].x, iso.pts[k].y), b(iso.pts[(k + 1) % n].x, iso.pts[(k + 1) % n].y);
         if (b < a) std::swap(a, b);
         EXPECT_TRUE(segments[iso.value].insert({a, b}).second) << "repeated at v " << iso.value;
+        // No zero-length segment, and no spike: a vertex where the line
+        // turns back on itself.
+        const AcGePoint3d& p = iso.pts[(k + n - 1) % n];
+        const AcGePoint3d& q = iso.pts[k];
+        const AcGePoint3d& r = iso.pts[(k + 1) % n];
+        const AcGeVector3d in = p - q, out = r - q;
+        EXPECT_GT(out.length(), 1e-6) << "zero-length segment at v " << iso.value << " at (" << q.x << ", " << q.y << ")";
+        const double sine = std::fabs(in.x * out.y - in.y * out.x) / (in.length() * out.length());
+        EXPECT_FALSE(in.dotProduct(out) > 0 && sine < 1e-3)
+            << "spike at v " << iso.value << " at (" << q.x << ", " << q.y << ")";
       }
     }
     EXPECT_EQ(9u, byValue.size());
