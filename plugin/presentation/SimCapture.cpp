@@ -1,8 +1,6 @@
 // Pictures and video of the simulation window.
 #include <afxdlgs.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -98,8 +96,7 @@ void CSimulationDlg::OnPackAvi() {
   if (!m_pView->MakeCurrent()) return;
   // The video is made beside the file and replaces it only when whole, so a
   // failure keeps the previous video.
-  CString temp;
-  temp.Format("%s.%ld.tmp", (LPCSTR)path, (long)getpid());
+  const CString temp = KdBesidePath((LPCSTR)path).c_str();
   ::DeleteFile(temp);
   CAviRecorder rec;
   rec.m_nFramesPerSecond = 20;
