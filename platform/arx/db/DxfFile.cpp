@@ -786,8 +786,8 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       std::string kind;
       if (section == "TABLES" && !table.empty() && table != "VPORT") kind = table;
       // The reader begins a block at a BLOCK in any section it reads but TABLES.
-      if (p.value == "BLOCK" && section != "TABLES" && section != "CLASSES" && section != "THUMBNAILIMAGE" &&
-          section != "ACDSDATA")
+      if (p.value == "BLOCK" && section != "TABLES" && section != "HEADER" && section != "CLASSES" &&
+          section != "THUMBNAILIMAGE" && section != "ACDSDATA")
         kind = "BLOCK";
       if (kind.empty()) continue;
       std::string name;
@@ -1019,7 +1019,9 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       return Acad::eDxfReadAborted;
     }
     (void)start;
-    if (section == "CLASSES" || section == "THUMBNAILIMAGE" || section == "ACDSDATA") continue;
+    // Past its variables the header holds nothing to read (its handles are
+    // neither reserved nor checked above).
+    if (section == "HEADER" || section == "CLASSES" || section == "THUMBNAILIMAGE" || section == "ACDSDATA") continue;
 
     if (type == "TABLE") {
       std::string name;

@@ -483,8 +483,6 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
       {"block_two_names", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n2\n\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK with more than one name"},
       {"block_without_name", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", "line 6: BLOCK without a name"},
       // A block begun outside the block section is a block all the same.
-      {"block_without_name_in_header", "0\nSECTION\n2\nHEADER\n9\n$X\n1\nA\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
-       "line 10: BLOCK without a name"},
       {"block_without_name_in_entities", "0\nSECTION\n2\nENTITIES\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
        "line 6: BLOCK without a name"},
       {"block_twice_in_entities",
@@ -719,6 +717,25 @@ TEST(DxfFile, NewHandlesStayAboveASeedThatCannotGrow) {
     EXPECT_TRUE(handles.insert(value).second) << "handle " << value << " twice";
   }
   EXPECT_GT(handles.size(), 10u);
+}
+
+TEST(DxfFile, TablesAndBlocksInsideTheHeaderAreLeftOut) {
+  // Their handles are not the file's objects': a block made from one took the
+  // handle of the line further down, and the save could not be read back.
+  const std::string in = TempPath("header_objects.dxf");
+  std::ofstream(in) << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n"
+                       "0\nTABLE\n2\nLAYER\n5\n20\n0\nBLOCK\n5\n21\n2\nB\n0\nENDBLK\n5\n1B\n0\nBLOCK\n2\n\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n1B\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+                       "0\nENDSEC\n0\nEOF\n";
+  {
+    dbtest::WorkingDb w;
+    ASSERT_EQ(Acad::eOk, w.db.dxfIn(in.c_str())) << w.db.lastDxfError();
+    EXPECT_TRUE(dbi::FindRecord(w.db.blockTableId(), "B").isNull());
+    ASSERT_EQ(1u, ModelSpace(w.db).size());
+    EXPECT_EQ(0x1Bu, ModelSpace(w.db)[0]->handle().value());
+  }
+  SavedTwice(in, "header_objects");
+  std::remove(in.c_str());
 }
 
 TEST(DxfFile, SavedRegionReadsBackToTheSameText) {
