@@ -30,6 +30,11 @@ AcDbDatabase* WorkingDb();
 // The ids that are valid and not erased, in order.
 std::vector<AcDbObjectId> LiveIds(const std::vector<AcDbObjectId>& ids);
 
+// Whether a symbol-table record may bear the name: not empty, at most 255
+// bytes, none of <>/\":;?,=`| and '*' only first (double-byte characters
+// untouched).
+bool ValidSymbolName(const std::string& name);
+
 // Name of a symbol-table record id ("" when none).
 std::string RecordName(AcDbObjectId id);
 // Record of a table by name (null id when missing).

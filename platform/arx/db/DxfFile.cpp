@@ -805,6 +805,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       }
       std::string fault = count > 1 ? "with more than one name"
                           : name.empty() ? "without a name"
+                          : !dbi::ValidSymbolName(name) ? "with a name no table takes: \"" + name + "\""
                           : !names[kind].insert(dbi::Upper(name)).second ? "\"" + name + "\" twice"
                                                                           : "";
       if (!fault.empty()) {

@@ -485,6 +485,10 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
       // A block begun outside the block section is a block all the same.
       {"block_without_name_in_entities", "0\nSECTION\n2\nENTITIES\n0\nBLOCK\n8\n0\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
        "line 6: BLOCK without a name"},
+      {"block_name_no_table_takes", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n\xff\xffS*Paper_Space\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
+       "line 6: BLOCK with a name no table takes: \"\xff\xffS*Paper_Space\""},
+      {"layer_name_no_table_takes", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA<B\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
+       "line 10: LAYER with a name no table takes: \"A<B\""},
       {"block_twice_in_entities",
        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nBLOCK\n2\na\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
        "line 18: BLOCK \"a\" twice"},

@@ -55,26 +55,30 @@ Acad::ErrorStatus AcDbSymbolTableRecord::getName(char*& name) const {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbSymbolTableRecord::setName(const char* name) {
-  if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
-  if (!name || !*name) return Acad::eInvalidInput;
-  std::string n(name);
-  if (n.size() > 255) return Acad::eInvalidSymbolTableName;
+bool dbi::ValidSymbolName(const std::string& n) {
+  if (n.empty() || n.size() > 255) return false;
   for (size_t i = 0; i < n.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(n[i]);
     if (c >= 0x81 && c <= 0xFE && i + 1 < n.size()) {
       ++i;
       continue;
     }
-    if (std::string("<>/\\\":;?,=`|").find(char(c)) != std::string::npos) return Acad::eInvalidSymbolTableName;
-    if (c == '*' && i != 0) return Acad::eInvalidSymbolTableName;
+    if (std::string("<>/\\\":;?,=`|").find(char(c)) != std::string::npos) return false;
+    if (c == '*' && i != 0) return false;
   }
+  return true;
+}
+
+Acad::ErrorStatus AcDbSymbolTableRecord::setName(const char* name) {
+  if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (!name || !*name) return Acad::eInvalidInput;
+  if (!dbi::ValidSymbolName(name)) return Acad::eInvalidSymbolTableName;
   // A renamed record must stay unique in its table.
   if (auto* t = AcDbSymbolTable::cast(dbi::Peek(ownerId()))) {
     AcDbObjectId other;
     if (t->getAt(name, other) == Acad::eOk && other != objectId()) return Acad::eDuplicateRecordName;
   }
-  m_name = n;
+  m_name = name;
   return Acad::eOk;
 }
 
