@@ -765,6 +765,19 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       }
     }
   }
+  // Release and code page.
+  bool utf8 = false;
+  for (size_t i = 0; i + 1 < pairs.size(); ++i) {
+    if (pairs[i].code == 0 && pairs[i].value == "ENDSEC") break;
+    if (pairs[i].code == 9 && pairs[i].value == "$ACADVER") utf8 = pairs[i + 1].value >= "AC1021";
+  }
+  for (Pair& p : pairs) {
+    bool ascii = true;
+    for (unsigned char ch : p.value) ascii = ascii && ch < 0x80;
+    if (!ascii && utf8) p.value = headless::Utf8ToGbk(p.value);
+    if (p.value.find('\\') != std::string::npos) p.value = DecodeEscapes(p.value);
+  }
+
   // Names: a table record or block without a name, with two, or a name twice
   // in one table or among the blocks, would leave one of them without its place.
   // (Viewport records share "*Active".)
@@ -869,19 +882,6 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     m_dxfError = "not a DXF file: it does not start with a SECTION";
     return Acad::eDxfReadAborted;
   }
-  // Release and code page.
-  bool utf8 = false;
-  for (size_t i = 0; i + 1 < pairs.size(); ++i) {
-    if (pairs[i].code == 0 && pairs[i].value == "ENDSEC") break;
-    if (pairs[i].code == 9 && pairs[i].value == "$ACADVER") utf8 = pairs[i + 1].value >= "AC1021";
-  }
-  for (Pair& p : pairs) {
-    bool ascii = true;
-    for (unsigned char ch : p.value) ascii = ascii && ch < 0x80;
-    if (!ascii && utf8) p.value = headless::Utf8ToGbk(p.value);
-    if (p.value.find('\\') != std::string::npos) p.value = DecodeEscapes(p.value);
-  }
-
   clearContent();
   m_nextHandle = maxHandle + 1;
   Reader rd(this, pairs);
