@@ -72,6 +72,12 @@ void CheckInstallFolder() {
 
 }  // namespace
 
+// Sanitizer builds: LeakSanitizer's stop-the-world tracer crashes now and then
+// at this program's exit ("Tracer caught signal 11") on some machines, failing
+// a run that did nothing wrong, so the host's own runs skip the leak check; the
+// test programs load the plug-in in process and keep it.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     Usage();
