@@ -827,6 +827,13 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       }
     }
   }
+  // Extended data names its application, whose record the reader makes.
+  for (const Pair& p : pairs)
+    if (p.code == 1001 && !dbi::ValidSymbolName(p.value)) {
+      m_dxfError = "line " + std::to_string(p.line) + ": extended data of an application whose name no table takes: \"" +
+                   p.value + "\"";
+      return Acad::eDxfReadAborted;
+    }
   // Two objects with one handle: references to it could mean either, so the
   // file is refused. A dictionary holding one name twice is refused as well.
   // The groups are walked as the reader takes them: a handle is the last 5 or

@@ -487,6 +487,8 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
        "line 6: BLOCK without a name"},
       {"block_name_no_table_takes", "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n\xff\xffS*Paper_Space\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n",
        "line 6: BLOCK with a name no table takes: \"\xff\xffS*Paper_Space\""},
+      {"xdata_application_no_table_takes", "0\nSECTION\n2\nENTITIES\n0\nLINE\n1001\nA?B\n0\nENDSEC\n0\nEOF\n",
+       "line 8: extended data of an application whose name no table takes: \"A?B\""},
       {"layer_name_no_table_takes", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nA<B\n0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
        "line 10: LAYER with a name no table takes: \"A<B\""},
       {"block_twice_in_entities",
