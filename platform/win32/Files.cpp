@@ -6,10 +6,12 @@
 // Paths handed back to the system (temporary folder, current folder, found
 // file names) are converted the other way.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "kdfiles.h"
 #include "windows.h"
 
 namespace {
@@ -51,7 +54,67 @@ bool Exists(const std::string& p) {
 }
 }  // namespace
 
+namespace {
+// The id of the last ".<pid>.tmp" at the end of name, and where it starts; 0
+// when the name has none.
+long TrailingBesidePid(const std::string& name, size_t* start) {
+  static const char kTail[] = ".tmp";
+  const size_t tail = sizeof kTail - 1;
+  if (name.size() < tail + 2 || name.compare(name.size() - tail, tail, kTail) != 0) return 0;
+  const size_t end = name.size() - tail;
+  size_t b = end;
+  while (b > 0 && name[b - 1] >= '0' && name[b - 1] <= '9') --b;
+  if (b == end || end - b > 9 || b < 2 || name[b - 1] != '.') return 0;
+  const long pid = std::strtol(name.c_str() + b, nullptr, 10);
+  if (pid <= 0) return 0;
+  *start = b - 1;
+  return pid;
+}
+}  // namespace
+
+bool KdProcessRuns(long pid) { return pid > 0 && (kill((pid_t)pid, 0) == 0 || errno == EPERM); }
+
+long KdBesidePid(const std::string& name, const std::string& target) {
+  size_t start = 0;
+  long pid = TrailingBesidePid(name, &start);
+  // The zip library fills "<file>.XXXXXX" before moving it over the file.
+  const size_t n = name.size();
+  if (pid == 0 && n > 7 && name[n - 7] == '.' &&
+      std::all_of(name.end() - 6, name.end(), [](char c) { return isalnum((unsigned char)c) != 0; }))
+    pid = TrailingBesidePid(name.substr(0, n - 7), &start);
+  if (pid == 0 || target.empty()) return pid;
+  // The target's own file, or a writer's file of that file.
+  std::string rest = name.substr(0, start);
+  while (rest.size() > target.size()) {
+    if (TrailingBesidePid(rest, &start) == 0) return 0;
+    rest.resize(start);
+  }
+  return rest == target ? pid : 0;
+}
+
+int KdRemoveEndedBeside(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string target = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (target.empty()) return 0;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return 0;
+  std::vector<std::string> ended;
+  while (struct dirent* e = readdir(d)) {
+    const long pid = KdBesidePid(e->d_name, target);
+    if (pid != 0 && pid != (long)getpid() && !KdProcessRuns(pid)) ended.push_back(folder + e->d_name);
+  }
+  closedir(d);
+  int removed = 0;
+  for (const std::string& p : ended) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(p.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 std::string KdBesidePath(const std::string& path) {
+  KdRemoveEndedBeside(path);
   return path + "." + std::to_string((long)getpid()) + ".tmp";
 }
 

@@ -296,7 +296,11 @@ LONG Save() {
       if (!root.values.empty()) WriteKey(out, kRootNames[r], root);
       for (const auto& c : root.children) WriteKey(out, std::string(kRootNames[r]) + "\\" + c.second->name, *c.second);
     }
-    if (!out.flush()) return ERROR_ACCESS_DENIED;
+    if (!out.flush()) {
+      out.close();
+      unlink(tmp.c_str());
+      return ERROR_ACCESS_DENIED;
+    }
   }
   if (rename(tmp.c_str(), File().c_str()) != 0) {
     unlink(tmp.c_str());

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
 
 #include "headless.h"
+#include "kdfiles.h"
 #include "windows.h"
 
 namespace {
@@ -91,6 +94,62 @@ TEST(Runtime, PathsAndFiles) {
   EXPECT_TRUE(DeleteFile(b.c_str()));
   EXPECT_TRUE(RemoveDirectory(sub.c_str()));
   rmdir(dir);
+}
+
+// A process id that no process has now: a child's that has ended.
+long EndedPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return (long)child;
+}
+
+// The writers' files of a target that ended processes left go when the
+// target is written again; the running ones', this process's and other
+// names stay.
+TEST(Runtime, WritersFilesOfEndedProcessesGoAtTheNextWrite) {
+  const std::string dead = std::to_string(EndedPid()), mine = std::to_string((long)getpid());
+  EXPECT_FALSE(KdProcessRuns(std::stol(dead)));
+  EXPECT_TRUE(KdProcessRuns(1));
+  EXPECT_TRUE(KdProcessRuns((long)getpid()));
+  struct Case {
+    std::string name;
+    long pid;         // KdBesidePid(name)
+    long pidOfT;      // KdBesidePid(name, "t.txt")
+  } cases[] = {
+      {"t.txt." + dead + ".tmp", std::stol(dead), std::stol(dead)},
+      {"t.txt." + dead + ".tmp." + dead + ".tmp", std::stol(dead), std::stol(dead)},  // a writer's file of one
+      {"t.txt." + dead + ".tmp.Ab3xY9", std::stol(dead), std::stol(dead)},            // the zip library's
+      {"t.txt.1.tmp", 1, 1},
+      {"t.txt." + mine + ".tmp", (long)getpid(), (long)getpid()},
+      {"u.txt." + dead + ".tmp", std::stol(dead), 0},
+      {"xt.txt." + dead + ".tmp", std::stol(dead), 0},
+      {"t.txt." + dead + ".tmpx", 0, 0},
+      {"t.txt.tmp", 0, 0},
+      {"t.txt.0.tmp", 0, 0},
+      {"t.txt.12345678901.tmp", 0, 0},
+      {"t.txt." + dead + ".tmp.Ab3x", 0, 0},
+      {"." + dead + ".tmp", 0, 0},
+  };
+  char folder[] = "/tmp/kdendedXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = std::string(folder) + "/";
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.pid, KdBesidePid(c.name)) << c.name;
+    EXPECT_EQ(c.pidOfT, KdBesidePid(c.name, "t.txt")) << c.name;
+    FILE* f = fopen((dir + c.name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+  }
+  mkdir((dir + "t.txt." + dead + ".tmp.Zz9Zz9").c_str(), 0755);  // a folder stays
+  EXPECT_EQ(dir + "t.txt." + mine + ".tmp", KdBesidePath(dir + "t.txt"));
+  for (const Case& c : cases) {
+    const bool gone = c.pidOfT != 0 && c.pidOfT != 1 && c.pidOfT != (long)getpid();
+    EXPECT_EQ(!gone, access((dir + c.name).c_str(), F_OK) == 0) << c.name;
+    unlink((dir + c.name).c_str());
+  }
+  rmdir((dir + "t.txt." + dead + ".tmp.Zz9Zz9").c_str());
+  EXPECT_EQ(0, rmdir(folder));
 }
 
 TEST(Runtime, ShellExecuteIsRecordedOnly) {

@@ -332,9 +332,9 @@ LONG RegFlushKey(HKEY key);
 
 // Maps the system's backslash separators to '/'.
 std::string KdPath(const char* path);
-// The file a writer fills before moving it over path (a path as KdPath
-// gives it): "<path>.<process id>.tmp", so two processes writing one file
-// never share it.
+// The file a writer fills before moving it over path (a path as KdPath gives
+// it): "<path>.<process id>.tmp", so two processes writing one file never
+// share it; what killed writes of it left goes first (KdRemoveEndedBeside).
 std::string KdBesidePath(const std::string& path);
 
 DWORD GetTempPath(DWORD bufferLength, LPSTR buffer);   // ends with '/'
