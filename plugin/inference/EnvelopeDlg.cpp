@@ -821,8 +821,6 @@ bool OpenEnvelopeDlg(UINT templateId) {
   return true;
 }
 
-void RegisterEnvelope() { RemoveStaleWorkingFiles(GetInstallPath()); }
-
 void DestroyEnvelopeDlg() {
   if (g_pEnvelopeDlg != nullptr) g_pEnvelopeDlg->m_search.StopAndJoin();
   DestroyModelessWindow(g_pEnvelopeDlg);

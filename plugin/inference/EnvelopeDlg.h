@@ -173,9 +173,6 @@ void ShadeWindowFloors(const CBuildingRecordArray& buildings, const CRoofRecordA
                        const CSolarStepArray& steps, double unitScale, CMlPtArray& points);
 
 bool OpenEnvelopeDlg(UINT templateId = CEnvelopeDlg::IDD);
-// At load: the working files left by hosts that ended without closing their
-// envelope window are removed.
-void RegisterEnvelope();
 void DestroyEnvelopeDlg();
 
 // Bodies of the LISP functions.

@@ -15,6 +15,7 @@
 
 #include "FileBeside.h"
 #include "UnitsAndPaths.h"
+#include "WorkFiles.h"
 #include "acedads.h"
 #include "acutads.h"
 
@@ -870,42 +871,12 @@ bool CPlotFile::ReadAll(CPlotFileContents& contents) { return Read(CPlotFilePars
 // ---- The working file ----
 
 namespace {
-const char* const kWorkingPrefix = "PlotInfo.";
+const char* const kWorkingStem = "PlotInfo";
 }
 
-CString WorkingFilePath() {
-  CString name;
-  name.Format("%s%ld.dat", kWorkingPrefix, (long)getpid());
-  return GetInstallPath() + name;
-}
+CString WorkingFilePath() { return GetInstallPath() + ProcessFileName(kWorkingStem, ".dat"); }
 
-int RemoveStaleWorkingFiles(const CString& folder) {
-  if (folder.IsEmpty()) return 0;
-  CString base = folder;
-  if (base.Right(1) != "\\" && base.Right(1) != "/") base += "\\";
-  WIN32_FIND_DATA data;
-  HANDLE find = FindFirstFile(base + kWorkingPrefix + "*", &data);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  std::vector<CString> stale;
-  const size_t prefix = std::strlen(kWorkingPrefix);
-  do {
-    // "PlotInfo.<pid>.dat", or its temporary "PlotInfo.<pid>.dat.<pid>.tmp".
-    const char* name = data.cFileName;
-    const char* digits = name + prefix;
-    char* end = nullptr;
-    const long pid = std::strtol(digits, &end, 10);
-    if (end == digits || pid <= 0 || std::strncmp(end, ".dat", 4) != 0) continue;
-    if (end[4] != '\0' && std::strncmp(end + 4, ".", 1) != 0) continue;
-    // This process has made none yet; another process's stays while it runs.
-    const bool running = pid != (long)getpid() && (kill((pid_t)pid, 0) == 0 || errno == EPERM);
-    if (!running) stale.push_back(base + name);
-  } while (FindNextFile(find, &data));
-  FindClose(find);
-  int removed = 0;
-  for (const CString& path : stale)
-    if (std::remove(KdPath(path).c_str()) == 0) ++removed;
-  return removed;
-}
+int RemoveStaleWorkingFiles(const CString& folder) { return RemoveEndedProcessFiles(folder, {kWorkingStem}, ".dat"); }
 
 bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows, int& failed) {
   rows.RemoveAll();

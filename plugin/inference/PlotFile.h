@@ -126,9 +126,9 @@ class CPlotFile {
 
 // This process's working file: install folder + "PlotInfo.<process id>.dat".
 CString WorkingFilePath();
-// Removes the working files (and their temporary files) of processes that
-// no longer run, and this process's own from an earlier life of its id.
-// Answers how many were removed.
+// Removes the working files of processes that no longer run, and this
+// process's own from an earlier life of its id, with every writer's file such
+// processes left in the folder. Answers how many were removed.
 int RemoveStaleWorkingFiles(const CString& folder);
 
 // Volumes of generations 1 .. n of a file as "%d|%.2f" rows; false, with the

@@ -4,6 +4,7 @@
 #include <headless.h>
 
 #include "FileNameLimits.h"
+#include "WorkFiles.h"
 #include "WorkFolder.h"
 #include "radove60.h"
 
@@ -204,13 +205,29 @@ void FillDocument(Word::Documents& docs, const CString& path, const CReportPrope
   doc.Close(&zero, &one, &zero);
 }
 
-CString SchemePage(const CString& work, int i) {
+// The work copies carry the process's id, so two processes making a report
+// at once never share one.
+const char* const kHeaderStem = "TamberRptHeader";
+const char* const kAppendStem = "TamberRptAppend";
+const char* const kBodyStem = "TamberRptBody";
+
+CString SchemeStem(int i) {
   CString s;
-  s.Format("%sXTamberRpt%d.doc", (LPCSTR)work, i);
+  s.Format("XTamberRpt%d", i);
   return s;
 }
 
+CString WorkCopy(const CString& work, const CString& stem) { return work + ProcessFileName(stem, ".doc"); }
+
+CString SchemePage(const CString& work, int i) { return WorkCopy(work, SchemeStem(i)); }
+
 }  // namespace
+
+int RemoveEndedReportWork(const CString& installPath) {
+  std::vector<CString> stems = {kHeaderStem, kAppendStem, kBodyStem};
+  for (int i = 0; i < 8; ++i) stems.push_back(SchemeStem(i));
+  return RemoveEndedProcessFiles(WorkFolderPath(installPath), stems, ".doc");
+}
 
 bool GenerateWordReport(const CReportData& d, const CString& installPath) {
   const CString work = WorkFolderPath(installPath), report = work + ReportFileName(d.reportUnit);
@@ -246,7 +263,7 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     CoUninitialize();
     return done;
   };
-  const CString headerDoc = work + "TamberRptHeader.doc", appendDoc = work + "TamberRptAppend.doc";
+  const CString headerDoc = WorkCopy(work, kHeaderStem), appendDoc = WorkCopy(work, kAppendStem);
   if (!copy(kTemplates[0], headerDoc) || !copy(kTemplates[2], appendDoc)) return end(false);
 
   Word::_Application app;
@@ -266,7 +283,7 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     }
     // The body is filled under a work name and saved as the report at the
     // end, so a failure keeps a report of the same name made before.
-    const CString body = work + "TamberRptBody.doc";
+    const CString body = WorkCopy(work, kBodyStem);
     if (!copy(kTemplates[3], body)) return end(false);
     COleVariant name(body), zero((short)0), one((short)1), empty("");
     Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &empty, &empty, &zero, &empty, &empty, &zero, &zero,

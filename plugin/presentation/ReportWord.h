@@ -45,3 +45,7 @@ HRESULT AutoWrap(int autoType, VARIANT* pvResult, IDispatch* pDisp, const OLECHA
 // Button "生成报告": the report from the dialog's (validated) fields; true
 // when Word was left showing it.
 bool GenerateWordReport(const CReportData& d, const CString& installPath);
+
+// At start: the work copies and writers' files that processes no longer
+// running left in the work folder are removed; answers how many.
+int RemoveEndedReportWork(const CString& installPath);

@@ -3,6 +3,7 @@
 #include <OfficeFileChecks.h>
 #include <WordAutomation.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -238,7 +239,8 @@ TEST_F(ReportWordTest, FailuresLeaveNoWorkFiles) {
     FileSizeLimit full(1000);
     out = Generate(d, false);
   }
-  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("无法写入文件 ") + install_ + "TamberTemp\\TamberRptHeader.doc !"))
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("无法写入文件 ") + install_ + "TamberTemp/TamberRptHeader." +
+                                        std::to_string(getpid()) + ".doc !"))
       << out;
   EXPECT_EQ(std::vector<std::string>{fs::path(Report()).filename().string()}, WorkFiles());
   EXPECT_EQ("the report made before", Text(Report()));

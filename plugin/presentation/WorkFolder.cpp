@@ -2,7 +2,8 @@
 
 #include <afxwin.h>
 
-CString WorkFolderPath(const CString& installPath) { return installPath + "TamberTemp\\"; }
+// Built with the platform's separator: the path is shown (Word, Notepad, messages).
+CString WorkFolderPath(const CString& installPath) { return installPath + "TamberTemp/"; }
 
 bool EnsureWorkFolder(const CString& folder) {
   CString bare = folder;

@@ -1,4 +1,4 @@
-// The work folder "TamberTemp\" of the install folder, where the Word report
+// The work folder "TamberTemp/" of the install folder, where the Word report
 // and the solar base data table are written. A fresh install has none.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "EntryPoint.h"
 
 #include <dlfcn.h>
+#include <kdfiles.h>
 
 #include "acdocman.h"
 #include "acedads.h"
@@ -23,14 +24,18 @@
 #include "PanelEntries.h"
 #include "EnvelopeDlg.h"
 #include "EnvelopeGLView.h"
+#include "PlotFile.h"
 #include "PlotRatioDlg.h"
 #include "PositionInferenceDlg.h"
 #include "ToolHooks.h"
 #include "ParameterChecks.h"
 #include "PresentationEntries.h"
+#include "ReportWord.h"
 #include "SingleIsochrone.h"
 #include "TextTools.h"
+#include "UnitsAndPaths.h"
 #include "WindowEntries.h"
+#include "WorkFiles.h"
 
 namespace {
 const int kPick = ACRX_CMD_TRANSPARENT | ACRX_CMD_USEPICKSET;  // 3
@@ -238,6 +243,21 @@ void AddCommand(const char* group, const char* globalName, const char* localName
                           nullptr);
 }
 
+namespace {
+// What processes that no longer run (killed ones) left: their working and
+// writers' files in the install folder and its work folder, and the writers'
+// files beside the registry file. Files beside a drawing go when it is opened,
+// and those beside any other file when it is written again.
+void RemoveFilesOfEndedProcesses() {
+  const CString install = GetInstallPath();
+  if (!install.IsEmpty()) {
+    RemoveStaleWorkingFiles(install);
+    RemoveEndedReportWork(install);
+  }
+  KdRemoveEndedBeside(RegGetStorageFile());
+}
+}  // namespace
+
 void RegisterCommands() {
   for (const CommandRecord& c : g_CommandTable)
     AddCommand(kCommandGroup, c.name, c.name, c.flags, c.function);
@@ -251,7 +271,7 @@ void RegisterCommands() {
   RegisterWindowBodies();
   RegisterPositionInference();
   RegisterPlotRatio();
-  RegisterEnvelope();
+  RemoveFilesOfEndedProcesses();
   RegisterEnvelopeGLView();
   RZ();
 }
@@ -308,6 +328,10 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* packa
       break;
     case AcRx::kLoadDwgMsg:
       DefLispFunctions();
+      if (acDocManager != nullptr && acDocManager->curDocument() != nullptr) {
+        const char* drawing = acDocManager->curDocument()->fileName();
+        if (drawing != nullptr && *drawing != '\0') RemoveEndedBesideFile(drawing);
+      }
       break;
     case AcRx::kUnloadDwgMsg:
       UndefLispFunctions();

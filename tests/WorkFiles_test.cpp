@@ -1,0 +1,147 @@
+// Work files of processes in cadhost: two hosts on one install folder making
+// Word reports at once each get their own, and what killed hosts left in the
+// install folder, its work folder, beside the drawing and beside the registry
+// file goes at the next start, while running hosts' files stay.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Cadhost.h"
+#include "OfficeFileChecks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// cadhost started on the registry of a folder RunCadhost made, with a script
+// of its own, in that folder; Finish answers its output and exit status.
+struct Host {
+  FILE* pipe = nullptr;
+  void Start(const fs::path& dir, const std::string& name, const std::vector<std::string>& script) {
+    const fs::path file = dir / (name + ".scr");
+    {
+      std::ofstream out(file);
+      for (const std::string& line : script) out << line << "\n";
+    }
+    const std::string command = "cd '" + dir.string() + "' && '" + KD_CADHOST_PATH + "' --registry '" +
+                                (dir / "registry.txt").string() + "' --plugin '" + KD_PLUGIN_PATH + "' --script '" +
+                                file.string() + "' 2>&1";
+    pipe = popen(command.c_str(), "r");
+  }
+  CadhostRun Finish() {
+    CadhostRun run;
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+};
+
+// Three reports of one client, by units <client>1 .. <client>3.
+std::vector<std::string> ThreeReports(const std::string& client) {
+  std::vector<std::string> s = {"tamberreport",
+                                u8"@dlg 日照分析报告书 set 353 " + client,
+                                u8"@dlg 日照分析报告书 set 357 10 00 01",
+                                u8"@dlg 日照分析报告书 set 367 200002",
+                                u8"@dlg 日照分析报告书 set 244 1.5",
+                                u8"@dlg 日照分析报告书 click 422",
+                                u8"@dlg 日照分析报告书 check 388 1",
+                                u8"@dlg 日照分析报告书 check 387 1"};
+  std::string title = u8"日照分析报告书";
+  for (int i = 1; i <= 3; ++i) {
+    const std::string unit = client + std::to_string(i);
+    s.push_back("@dlg " + title + " set 430 " + unit);
+    title = unit + u8"日照分析报告书";
+    s.push_back("@dlg " + title + " click 3");
+  }
+  s.push_back("@dlg " + title + " click IDCANCEL");
+  return s;
+}
+
+// A process id that no process has now: a child's that has ended.
+std::string EndedPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return std::to_string(child);
+}
+
+void Touch(const fs::path& p) { std::ofstream(p) << "left"; }
+
+}  // namespace
+
+TEST(WorkFilesInCadhost, TwoHostsMakeTheirReportsAtOnce) {
+  const CadhostRun first = RunCadhost({""});
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  const fs::path dir = fs::path(first.install).parent_path().parent_path();
+  const std::string work = first.install + "TamberTemp/";
+  const std::string clients[2] = {u8"委托甲", u8"委托乙"};
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Host hosts[2];
+    for (int h = 0; h < 2; ++h) hosts[h].Start(dir, "host" + std::to_string(h), ThreeReports(clients[h]));
+    for (int h = 0; h < 2; ++h) {
+      const CadhostRun run = hosts[h].Finish();
+      EXPECT_EQ(0, run.exitCode) << run.output;
+      for (int i = 1; i <= 3; ++i) {
+        const std::string unit = clients[h] + std::to_string(i);
+        // Shown as the platform writes paths.
+        EXPECT_NE(std::string::npos, run.output.find("[Word] visible: " + work + unit + u8"日照分析报告书.doc"))
+            << run.output;
+        const oleauto::OfficeContent read = oleauto::ReadOfficeFile(work + unit + u8"日照分析报告书.doc");
+        ASSERT_TRUE(read.ok) << unit << "\n" << read.text;
+        EXPECT_TRUE(read.Has("field m_szOwner: " + unit)) << read.text;
+        EXPECT_TRUE(read.Has("field m_szCompany: " + clients[h])) << read.text;
+        EXPECT_EQ(2u, read.Starting("field m_szScheme").size()) << read.text;
+      }
+    }
+    // Only the reports: no work copy outlives its run.
+    EXPECT_EQ(6, std::distance(fs::directory_iterator(work), fs::directory_iterator()));
+  }
+}
+
+TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
+  const CadhostRun first = RunCadhost({""});
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  const fs::path install = first.install, dir = install.parent_path().parent_path(), work = install / "TamberTemp";
+  fs::create_directories(work);
+  fs::copy_file(SourceFile("samples/site.dxf"), dir / "site.dxf");
+  const std::string dead = EndedPid();
+  // Left by a killed host (gone), and by running ones or not ours (kept).
+  const std::vector<fs::path> gone = {
+      install / ("kdTamber.sbd." + dead + ".tmp"),
+      install / ("PlotInfo." + dead + ".dat"),
+      install / ("PlotInfo." + dead + ".dat." + dead + ".tmp"),
+      work / ("TamberRptHeader." + dead + ".doc"),
+      work / ("XTamberRpt3." + dead + ".doc"),
+      work / (u8"规划院日照分析报告书.doc." + dead + ".tmp"),
+      work / (u8"规划院日照分析报告书.doc." + dead + ".tmp.a1B2c3"),
+      work / ("tamberData2.txt." + dead + ".tmp"),
+      dir / ("site.dxf." + dead + ".tmp"),
+      dir / ("registry.txt." + dead + ".tmp"),
+  };
+  const std::vector<fs::path> kept = {
+      install / "lsthn.sbd.1.tmp",            // process 1 runs
+      install / "PlotInfo.1.dat",
+      work / "TamberRptBody.1.doc",
+      install / ("notes." + dead + ".txt"),   // not a file of ours
+      work / "tamberData1.txt",
+      work / ("TamberRptHeader." + dead + ".docx"),
+      dir / ("other.dxf." + dead + ".tmp"),   // beside no file of this start
+  };
+  for (const auto& p : gone) Touch(p);
+  for (const auto& p : kept) Touch(p);
+  const CadhostRun run = RunCadhost({""}, {(dir / "site.dxf").string()}, "", true);
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  for (const auto& p : gone) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+}
