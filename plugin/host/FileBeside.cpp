@@ -3,6 +3,10 @@
 #include <afxwin.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 CFileBeside::CFileBeside(const CString& target) : m_strTarget(target) {
@@ -44,7 +48,39 @@ void CFileBeside::WriteString(LPCSTR text) {
   if (text) Write(text, (UINT)strlen(text));
 }
 
-BOOL CFileBeside::Commit() {
+BOOL CFileBeside::Commit() { return Finish(true); }
+
+BOOL CFileBeside::CommitNew() { return Finish(false); }
+
+namespace {
+
+// Moves from over to without replacing a file of that name: a hard link
+// where the file system has them, else a name taken by an exclusive create.
+bool MoveToNewName(const std::string& from, const std::string& to, bool& taken) {
+  taken = false;
+  if (link(from.c_str(), to.c_str()) == 0) {
+    std::remove(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) {
+    taken = true;
+    return false;
+  }
+  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    taken = errno == EEXIST;
+    return false;
+  }
+  close(fd);
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  std::remove(to.c_str());
+  return false;
+}
+
+}  // namespace
+
+BOOL CFileBeside::Finish(bool replace) {
+  m_bTaken = FALSE;
   if (!m_bOpen) return FALSE;
   if (!m_bFailed) {
     try {
@@ -60,9 +96,12 @@ BOOL CFileBeside::Commit() {
     return FALSE;
   }
   m_bOpen = FALSE;
-  if (std::rename(m_temp.c_str(), KdPath(m_strTarget).c_str()) != 0) {
+  const std::string target = KdPath(m_strTarget);
+  bool taken = false;
+  if (replace ? std::rename(m_temp.c_str(), target.c_str()) != 0 : !MoveToNewName(m_temp, target, taken)) {
     std::remove(m_temp.c_str());
     m_bFailed = TRUE;
+    m_bTaken = taken;
     return FALSE;
   }
   return TRUE;

@@ -32,6 +32,11 @@ class CFileBeside {
   void Write(const void* data, UINT size);
   void WriteString(LPCSTR text);
   BOOL Commit();
+  // Commit that takes the target's name only while no file holds it (an
+  // atomic create: of two processes making the same new file, one gets it);
+  // FALSE with Taken() when the name was taken, the temporary file removed.
+  BOOL CommitNew();
+  BOOL Taken() const { return m_bTaken; }
 
   BOOL Failed() const { return m_bFailed; }
   const CString& Target() const { return m_strTarget; }
@@ -42,12 +47,14 @@ class CFileBeside {
 
  private:
   void Abandon();
+  BOOL Finish(bool replace);
 
   CString m_strTarget;
   std::string m_temp;
   CStdioFile m_file;
   BOOL m_bOpen = FALSE;
   BOOL m_bFailed = FALSE;
+  BOOL m_bTaken = FALSE;
 };
 
 // Writes the bytes as the whole file (through CFileBeside); FALSE on failure,

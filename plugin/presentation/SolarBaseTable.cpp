@@ -74,13 +74,17 @@ CString FormatSolarBaseTable(const CSolarBaseHeader& hd, const CSolarStepArray& 
   return text;
 }
 
-CString NextSolarBaseDataPath(const CString& folder) {
-  for (int i = 1;; ++i) {
-    CString path;
+bool WriteSolarBaseDataFile(const CString& folder, const CString& text, CString& path) {
+  for (int i = 1; i > 0; ++i) {
     path.Format("%stamberData%d.txt", (LPCSTR)folder, i);
     CFileStatus status;
-    if (!CFile::GetStatus(path, status)) return path;
+    if (CFile::GetStatus(path, status)) continue;
+    CFileBeside file(path);
+    if (file.Open(CFile::typeText)) file.WriteString(text);
+    if (file.CommitNew()) return true;
+    if (!file.Taken()) return false;  // else another process took the name meanwhile
   }
+  return false;
 }
 
 void RunSolarBaseData() {
@@ -117,10 +121,8 @@ void RunSolarBaseData() {
 
   CString folder = WorkFolderPath(GetInstallPath());
   if (!EnsureWorkFolder(folder)) return;
-  CString path = NextSolarBaseDataPath(folder);
-  CFileBeside file(path);
-  if (file.Open(CFile::typeText)) file.WriteString(FormatSolarBaseTable(hd, steps));
-  if (!file.Commit()) {
+  CString path;
+  if (!WriteSolarBaseDataFile(folder, FormatSolarBaseTable(hd, steps), path)) {
     AfxMessageBox("无法写入文件 " + path + " !", MB_OK | MB_ICONSTOP);
     return;
   }

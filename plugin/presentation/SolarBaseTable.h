@@ -26,8 +26,11 @@ CString FormatSolarBaseRow(const CSolarStep& step, int startSecBj, double poleHe
 // The whole table; lines end in '\n' and each is followed by an empty line.
 CString FormatSolarBaseTable(const CSolarBaseHeader& header, const CSolarStepArray& steps);
 
-// folder + "tamberData" + i + ".txt" for the first i from 1 with no such file.
-CString NextSolarBaseDataPath(const CString& folder);
+// Writes the text as folder + "tamberData" + i + ".txt" for the first i from 1
+// with no such file, the name taken by an atomic create (two processes never
+// write one file). True with the path written; false with the path that
+// could not be written (nothing is left of it).
+bool WriteSolarBaseDataFile(const CString& folder, const CString& text, CString& path);
 
 // The TAMBERBASEDATA command.
 void RunSolarBaseData();

@@ -1,10 +1,14 @@
 #include "SolarBaseTable.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #include "AnalysesTestSupport.h"
@@ -88,6 +92,43 @@ std::string Listing(const std::string& folder) {
 }
 
 }  // namespace
+
+// Processes writing tables at once into one work folder: each table gets a
+// number of its own, none is written over another.
+TEST(SolarBaseDataFile, ProcessesWritingAtOnceEachGetTheirOwnFile) {
+  const std::string dir = ::testing::TempDir() + "kd_basedata_" + std::to_string(getpid()) + "/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const int kProcesses = 6, kTables = 40;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    if (child == 0) {
+      bool ok = true;
+      for (int t = 0; t < kTables; ++t) {
+        CString text, path;
+        text.Format("process %d table %d", p, t);
+        ok = WriteSolarBaseDataFile(dir.c_str(), text, path) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> texts;
+  for (int i = 1; i <= kProcesses * kTables; ++i) {
+    std::ifstream in(dir + "tamberData" + std::to_string(i) + ".txt", std::ios::binary);
+    texts.insert(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  EXPECT_EQ(size_t(kProcesses * kTables), texts.size());
+  EXPECT_EQ(0u, texts.count(""));
+  EXPECT_EQ(size_t(kProcesses * kTables), size_t(std::distance(std::filesystem::directory_iterator(dir), {})));
+  std::filesystem::remove_all(dir);
+}
 
 // The command on a real panel: the pole height prompt, the numbered files
 // (a second run leaves the first), CR LF line ends, and Notepad.
