@@ -20,6 +20,7 @@ const double kBindingMargin = 25;
 }  // namespace
 
 int ReadLastSheet(const CString& path) {
+  // The default stored; not told when it cannot be (a missing file reads as it).
   if (!FileExist(path)) WriteFileWhole(path, "2", 1);
   CFile file;
   if (!file.Open(path, CFile::modeRead)) return -1;
@@ -34,8 +35,10 @@ int ReadLastSheet(const CString& path) {
 
 namespace {
 
-// Whole or not at all; a failure is silent (the frame is drawn all the same).
-void WriteLastSheet(const CString& path, char code) { WriteFileWhole(path, &code, 1); }
+// Whole or not at all; a failure is told (the frame is drawn all the same).
+void WriteLastSheet(const CString& path, char code) {
+  if (!WriteFileWhole(path, &code, 1)) ReportFileNotSaved(path);
+}
 
 bool AskCustomSize(double* length, double* width) {
   acedInitGet(RSG_NONEG, nullptr);

@@ -185,10 +185,10 @@ TEST_F(DrawingFrameTest, AFullDiskKeepsBothFiles) {
     out = host.Run(Lines{"insert_tk", "1", "0,0"});
     out += host.Run("(taketk 0 \"A1\")");
   }
-  // The sheet file is skipped silently and the frame drawn all the same.
+  // The sheet file is kept and its failure told; the frame is drawn all the same.
   EXPECT_EQ("3", ReadFile(m_install + "tksize.txt"));
   EXPECT_EQ(4, ReadFrame().polylines) << out;
-  EXPECT_FALSE(Contains(out, "tksize.txt")) << out;
+  EXPECT_TRUE(Contains(out, u8"文件" + m_install + u8"tksize.txt保存失败!")) << out;
   // The sheet stored for the LISP routines is kept, and the failure told.
   EXPECT_EQ("A3;\r\n", ReadFile(m_install + "tkset.dat"));
   EXPECT_TRUE(Contains(out, u8"文件" + m_install + u8"tkset.dat保存失败!")) << out;

@@ -146,3 +146,7 @@ void ReportFileNotSaved(const CString& path) {
   text.Format("文件%s保存失败!", (LPCSTR)path);
   AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
+
+void ReportFileFailure(const char* text, const CString& path) {
+  AfxMessageBox(CString(text) + "\n" + path, MB_OK | MB_ICONSTOP);
+}

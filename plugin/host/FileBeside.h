@@ -69,3 +69,6 @@ BOOL StoreArchiveWhole(const CString& target, const std::function<void(CArchive&
 // The failure box of a file that could not be saved: "文件<path>保存失败!"
 // with the error icon.
 void ReportFileNotSaved(const CString& path);
+// A failure box with a writer's own text, naming the file on a line of its
+// own: text + "\n" + path, with the error icon.
+void ReportFileFailure(const char* text, const CString& path);

@@ -147,7 +147,7 @@ bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight) {
   }
   // Written beside the old file and moved over it, so a failed write keeps it.
   if (!WriteFileWhole(path, text.data(), text.size())) {
-    acutPrintf("默认文件创建失败！");
+    ReportFileFailure("默认文件创建失败！", path);
     return false;
   }
   return true;

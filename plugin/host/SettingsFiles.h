@@ -55,8 +55,9 @@ struct DefaultHeightColorBand {
 bool DefaultHeightColorBands(double maxHeight, double bandHeight, std::vector<DefaultHeightColorBand>& out);
 
 // Writes colorDef.dat anew: the default table's bands as lines
-// "COLORBEGIN|i|height|colour", CR LF line ends. Prints "默认文件创建失败！" and
-// answers false when the file cannot be created.
+// "COLORBEGIN|i|height|colour", CR LF line ends. Answers false after
+// "默认文件创建失败！": printed when there is no table to write, in a failure box
+// naming the file when it cannot be written.
 bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight);
 
 // A window's settings archive (its Serialize) read from or written to the

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "FileSizeLimitTesting.h"
 #include "acedhost.h"
@@ -152,4 +153,16 @@ TEST_F(SettingsFilesTest, DefaultHeightColourTable) {
   EXPECT_FALSE(WriteDefaultHeightColorTable(10, 0));
   EXPECT_NE(std::string::npos, kdhost::EndCapture().find(u8"默认文件创建失败！"));
   EXPECT_EQ(33, ReadData((dir_ + "colorDef.dat").c_str(), lines));  // left as it was
+
+  // A file that cannot be written: a failure box naming it; the file kept.
+  headless::ClearFailureBoxes();
+  {
+    FileSizeLimit full(10);
+    EXPECT_FALSE(WriteDefaultHeightColorTable(10, 3));
+  }
+  const std::vector<std::string> boxes = headless::FailureBoxes();
+  headless::ClearFailureBoxes();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].find("默认文件创建失败！\n" + dir_ + "colorDef.dat")) << boxes[0];
+  EXPECT_EQ(33, ReadData((dir_ + "colorDef.dat").c_str(), lines));
 }

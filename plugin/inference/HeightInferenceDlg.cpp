@@ -315,16 +315,10 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
   line.Format("%d|%f|%d|%f|%f", m_bWindowMode ? 1 : 0, m_dSampleStep, m_nControlMinutes, m_dMaxHeight,
               m_dPrecision);
   CFileBeside out(path);
-  if (!out.Open(CFile::typeBinary)) {
-    acutPrintf("不能创建文件！");
-    return false;
-  }
-  out.WriteString(line);
-  if (!out.Commit()) {
-    acutPrintf("\n写入文件失败：%s", (LPCSTR)path);
-    return false;
-  }
-  return true;
+  if (out.Open(CFile::typeBinary)) out.WriteString(line);
+  if (out.Commit()) return true;
+  ReportFileNotSaved(path);
+  return false;
 }
 
 void CGdtsDlg::ResetResults() {

@@ -403,7 +403,7 @@ TEST_F(HeightInferenceTest, SettingsThatCannotBeWrittenKeepThePreviousFile) {
     out = Run({"@dlg CGdtsDlg click 2"});
   }
   EXPECT_EQ(nullptr, g_pHeightInferenceDlg);
-  EXPECT_TRUE(Has(out, u8"写入文件失败")) << out;
+  EXPECT_TRUE(Has(out, u8"文件" + install_ + u8"gdts.dat保存失败!")) << out;  // a failure box
   std::ifstream in(install_ + "gdts.dat", std::ios::binary);
   EXPECT_EQ("1|2.5|90|60|0.5", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }

@@ -11,6 +11,7 @@
 #include "BuildingRecord.h"
 #include "DocEvents.h"
 #include "ErasedPicks.h"
+#include "FileBeside.h"
 #include "SettingsFiles.h"
 #include "InferenceLimits.h"
 #include "GeomHelpers.h"
@@ -265,7 +266,7 @@ void CWztsDlg::LoadSettings() { SerializeSettingsFile(*this, SettingsPath(), tru
 
 bool CWztsDlg::SaveSettings() {
   if (SerializeSettingsFile(*this, SettingsPath(), false)) return true;
-  acutPrintf("\n写入文件失败：%s", (LPCSTR)SettingsPath());
+  ReportFileNotSaved(SettingsPath());
   return false;
 }
 

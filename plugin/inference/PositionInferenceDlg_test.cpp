@@ -426,7 +426,7 @@ TEST_F(WztsTest, SettingsThatCannotBeWrittenKeepThePreviousFile) {
     out = Run({"@dlg CWztsDlg close"});
   }
   EXPECT_EQ(nullptr, g_pPositionInferenceDlg);
-  EXPECT_TRUE(Has(out, u8"写入文件失败")) << out;
+  EXPECT_TRUE(Has(out, u8"文件" + install_ + u8"wzts.dat保存失败!")) << out;  // a failure box
   EXPECT_EQ(before, ReadFile(install_ + "wzts.dat"));
 }
 

@@ -56,6 +56,9 @@ struct ModuleAttachment {
   }
 };
 const ModuleAttachment g_moduleAttachment;
+
+// Quit and unload both come: what the unload stores is stored once a load.
+bool g_bStoreAtUnload = false;
 }  // namespace
 
 const char* const kCommandGroup = "KDTAMBER";
@@ -273,6 +276,7 @@ void RegisterCommands() {
   RegisterPlotRatio();
   RemoveFilesOfEndedProcesses();
   RegisterEnvelopeGLView();
+  g_bStoreAtUnload = true;
   RZ();
 }
 
@@ -284,7 +288,8 @@ void UnloadApp() {
   // to their windows), then the panel with its own sub-windows, then every
   // modeless window still open.
   StopWorkerThreads();
-  SaveIsochroneDefault();
+  if (g_bStoreAtUnload) SaveIsochroneDefault();
+  g_bStoreAtUnload = false;
   DestroyMainDialog();
   DestroyModelessWindows();
   if (g_pDocReactor != nullptr) {
