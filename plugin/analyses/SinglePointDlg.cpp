@@ -228,7 +228,7 @@ bool CSinglePointDlg::WriteExport(const CString& path) {
 void CSinglePointDlg::OnExport() {
   CFileDialog dlg(FALSE, "txt", "tambertemp.txt", OFN_OVERWRITEPROMPT, NULL, this);
   if (dlg.DoModal() != IDOK) return;
-  if (!WriteExport(dlg.GetPathName())) AfxMessageBox("创建文件失败!", MB_OK | MB_ICONSTOP);
+  if (!WriteExport(dlg.GetPathName())) ReportFileFailure("创建文件失败!", dlg.GetPathName());
 }
 
 void CSinglePointDlg::OnCancel() {

@@ -9,6 +9,7 @@
 #include "BuildingNaming.h"
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
+#include "FileBeside.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
@@ -613,7 +614,7 @@ void CZdfxDlg::ExportText() {
   CFileDialog dialog(FALSE, "txt", "zdfx", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "TXT (*.txt)|*.txt||", this);
   dialog.m_ofn.lpstrTitle = "导出";
   if (dialog.DoModal() != IDOK) return;
-  if (!WriteObstructionExport(dialog.GetPathName(), ListTable())) AfxMessageBox("不能创建文件！", MB_ICONERROR);
+  if (!WriteObstructionExport(dialog.GetPathName(), ListTable())) ReportFileFailure("不能创建文件！", dialog.GetPathName());
 }
 
 // ---- Opening and closing ----

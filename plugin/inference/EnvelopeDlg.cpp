@@ -13,6 +13,7 @@
 #include "DocEvents.h"
 #include "EnvelopeOutput.h"
 #include "EnvelopePreview.h"
+#include "FileBeside.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
@@ -632,7 +633,7 @@ void CEnvelopeDlg::WriteReport() {
   if (dlg.DoModal() != IDOK) return;
   CTableRows rows;
   if (!GenerationTableRows(WorkingFilePath(), GetUnitScale(), rows)) return;
-  if (!rows.WriteToFile(dlg.GetPathName())) AfxMessageBox("输出报表失败!", MB_OK | MB_ICONSTOP);
+  if (!rows.WriteToFile(dlg.GetPathName())) ReportFileFailure("输出报表失败!", dlg.GetPathName());
 }
 
 bool CEnvelopeDlg::ExportProject() {

@@ -506,7 +506,7 @@ void CTamberAllLogFileDlg::OnExportLog() {
   if (dlg.DoModal() != IDOK) return;
   // Written beside the chosen file and moved over it: a failure keeps it.
   if (!WriteFileWhole(dlg.GetPathName(), (const char*)shown, (size_t)shown.GetLength()))
-    AfxMessageBox("创建文件失败!", MB_OK | MB_ICONSTOP);
+    ReportFileFailure("创建文件失败!", dlg.GetPathName());
 }
 
 void CTamberAllLogFileDlg::OnInsert() {

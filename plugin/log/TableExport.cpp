@@ -183,7 +183,7 @@ int WriteExportFile(ExportFileType type, const CString& path, const CString& tit
     // old one stays until the new one is whole; a file that cannot be
     // replaced is refused first.
     if (PathFileExists(path) && !CanReplaceFile(path)) {
-      AfxMessageBox("文件无法替换，可能是只读文件！", MB_OK | MB_ICONSTOP);
+      ReportFileFailure("文件无法替换，可能是只读文件！", path);
       return 0;
     }
     WriteTableToExcel(title, rows, cols, table, path);
@@ -192,7 +192,7 @@ int WriteExportFile(ExportFileType type, const CString& path, const CString& tit
   CFileBeside file(path);
   if (file.Open(CFile::typeText)) file.WriteString(text);
   if (!file.Commit()) {
-    AfxMessageBox("创建文件失败!", MB_OK | MB_ICONSTOP);
+    ReportFileFailure("创建文件失败!", path);
     return -1;
   }
   return 0;

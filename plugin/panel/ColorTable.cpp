@@ -262,7 +262,7 @@ bool CColorBandTable::Save(const CString& path) const {
     }
     if (out.Commit()) return true;
   }
-  AfxMessageBox("不能创建文件！", MB_OK | MB_ICONSTOP);
+  ReportFileFailure("不能创建文件！", path);
   return false;
 }
 

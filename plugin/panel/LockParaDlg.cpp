@@ -150,7 +150,7 @@ void CLockParaDlg::OnOK() {
   m_nFlags[LOCK_END_TIME] = m_nFlags[LOCK_START_TIME];
 
   if (!WriteLockParaFile(m_strPath, m_nFlags)) {
-    AfxMessageBox("运行时偶然错误", MB_OK | MB_ICONSTOP);
+    ReportFileFailure("运行时偶然错误", m_strPath);
     ResetDefaults();
   }
   ApplyToPanel();
