@@ -1,6 +1,8 @@
 #include "ExcelAutomation.h"
 
+#include <fcntl.h>
 #include <headless.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -151,9 +153,35 @@ lxw_format* FormatFor(lxw_workbook* wb, std::map<Align, lxw_format*>& cache, con
   return f;
 }
 
+// The library tells its failures in English on standard error; the caller
+// tells ours, in Chinese and naming the file. Standard error is set aside
+// while the library works.
+class LibraryQuiet {
+ public:
+  LibraryQuiet() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~LibraryQuiet() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  LibraryQuiet(const LibraryQuiet&) = delete;
+  LibraryQuiet& operator=(const LibraryQuiet&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   const std::string tmp = KdBesidePath(path);
   std::remove(tmp.c_str());
+  LibraryQuiet quiet;
   lxw_workbook* wb = workbook_new(tmp.c_str());
   if (!wb) return "无法创建文件";
   // Created at the platform's time.
