@@ -74,7 +74,9 @@ TEST(ReportInCadhost, SolarBaseDataOnAFreshInstall) {
   std::ifstream table(run.install + "TamberTemp/tamberData1.txt", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(table)), {});
   EXPECT_NE(std::string::npos, text.find("2.000\r\n")) << run.output;
-  EXPECT_NE(std::string::npos, run.output.find("notepad.exe")) << run.output;
+  // The path handed to Notepad as the platform writes paths.
+  EXPECT_NE(std::string::npos, run.output.find("notepad.exe " + run.install + "TamberTemp/tamberData1.txt"))
+      << run.output;
 }
 
 }  // namespace
