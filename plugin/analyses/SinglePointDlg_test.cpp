@@ -173,7 +173,7 @@ TEST_F(SinglePointDlgTest, ExportWritesOldestFirstWithPaddedCells) {
   Run({"@file cancel", "@dlg CSinglePointDlg click 3"});
   EXPECT_EQ("", Read(path));
   std::string out = Run({"@file " + install_ + "no/such/folder/x.txt", "@dlg CSinglePointDlg click 3"});
-  EXPECT_NE(std::string::npos, out.find(u8"创建文件失败!")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"创建文件失败!\n" + install_ + "no/such/folder/x.txt")) << out;
 
   // A full disk: the earlier export stays whole and the failure is told.
   Run({"@file " + path, "@dlg CSinglePointDlg click 3"});

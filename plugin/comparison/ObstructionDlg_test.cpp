@@ -286,7 +286,7 @@ TEST_F(ObstructionDlgTest, TableAndExport) {
 
   const std::string bad = ::testing::TempDir() + "no/such/folder/zdfx.txt";
   std::string out = Run({"@file " + bad, "@dlg CZdfxDlg click 567"});
-  EXPECT_TRUE(Has(out, u8"不能创建文件！")) << out;
+  EXPECT_TRUE(Has(out, u8"不能创建文件！\n" + bad)) << out;
   const std::string good = ::testing::TempDir() + "kd_zdfx_dlg.txt";
   std::remove(good.c_str());
   Run({"@file " + good, "@dlg CZdfxDlg click 567"});

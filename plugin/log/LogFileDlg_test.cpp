@@ -409,7 +409,7 @@ TEST_F(LogFileDlgTest, ExportWritesTheDetailTextUnchanged) {
   EXPECT_EQ(std::string((LPCSTR)dlg->m_strDetail), Read(path));
   EXPECT_TRUE(Contains(Read(path), G(u8"分析类别: 单点分析\r\n")));
   out = Run({"@file " + install_ + "no/such/folder/x.txt", "@dlg CTamberAllLogFileDlg click 589"});
-  EXPECT_TRUE(Contains(out, u8"创建文件失败!")) << out;
+  EXPECT_TRUE(Contains(out, u8"创建文件失败!\n" + install_ + "no/such/folder/x.txt")) << out;
 
   // A full disk: the earlier export stays whole and the failure is told.
   const std::string earlier = Read(path);

@@ -125,9 +125,7 @@ TEST_F(SettingsWritesTest, AFullDiskKeepsThePreviousFileAndTellsTheUser) {
     EXPECT_EQ(c.previous, Read(c.file));
     EXPECT_EQ(0, FilesBeside());
     EXPECT_NE(std::string::npos, shown.find(c.message)) << shown;
-    if (c.message == notSaved) {
-      EXPECT_NE(std::string::npos, shown.find(c.file)) << shown;
-    }
+    EXPECT_NE(std::string::npos, shown.find(install_ + c.file)) << shown;  // the box names the file
     if (c.after) c.after();
   }
 }
