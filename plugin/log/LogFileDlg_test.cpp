@@ -551,6 +551,13 @@ TEST_F(LogFileDlgTest, ClosingRemembersThePlaceAndDocumentsCloseTheWindow) {
   CRect rect;
   dlg->GetWindowRect(&rect);
   EXPECT_EQ(CRect(50, 60, 50 + 340, 60 + 148), rect);
+  // A place no screen has (a damaged value) is not taken.
+  CloseLogFileDlg();
+  ASSERT_EQ(1, SetSettingInt("xpos", 2147483647));
+  dlg = Open();
+  dlg->GetWindowRect(&rect);
+  EXPECT_NE(2147483647, rect.left);
+  EXPECT_NE(60, rect.top);
   // Enter leaves it open.
   Run({"@dlg CTamberAllLogFileDlg key enter"});
   EXPECT_EQ(dlg, g_pLogFileDlg);
