@@ -192,6 +192,24 @@ TEST(AssayLogRecord, BrokenChainsFailTheRead) {
     resbuf* cursor = chain.head;
     EXPECT_EQ(0, back.FromRb(&cursor)) << "item " << at;
   }
+  // Entry numbers outside 1..999999999 and reals that are not finite.
+  const struct {
+    const char* what;
+    void (*spoil)(CGeneralAssayLog&);
+  } values[] = {{"total 0", [](CGeneralAssayLog& g) { g.m_nTotalNumber = 0; }},
+                {"total 1000000000", [](CGeneralAssayLog& g) { g.m_nTotalNumber = 1000000000; }},
+                {"kind -5", [](CGeneralAssayLog& g) { g.m_nKindNumber = -5; }},
+                {"first NaN", [](CGeneralAssayLog& g) { g.m_dFirst = std::nan(""); }},
+                {"second inf", [](CGeneralAssayLog& g) { g.m_dSecond = HUGE_VAL; }}};
+  for (const auto& v : values) {
+    CGeneralAssayLog spoilt = SampleRecord();
+    v.spoil(spoilt);
+    Chain chain;
+    spoilt.ToRb(&chain.head);
+    CGeneralAssayLog back;
+    resbuf* cursor = chain.head;
+    EXPECT_EQ(0, back.FromRb(&cursor)) << v.what;
+  }
 }
 
 TEST(AssayLogRecord, OlderLayoutAndHeaders) {
