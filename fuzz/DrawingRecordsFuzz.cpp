@@ -160,21 +160,26 @@ int EntryCount(const char* name) {
   return count;
 }
 
+// A new drawing, working while it lives, holding the input's Xrecords.
+struct XrecordDrawing {
+  AcDbDatabase db{true, true};
+  XrecordDrawing(const uint8_t* data, size_t size) {
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    StoreXrecords(data, size);
+  }
+  ~XrecordDrawing() { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+};
+
 }  // namespace
 
 KD_FUZZ_DRAWING_TARGET(assaylog) {
-  AcDbDatabase db(true, true);
-  acdbHostApplicationServices()->setWorkingDatabase(&db);
-  StoreXrecords(data, size);
+  XrecordDrawing drawing(data, size);
   FillLogWindow();
-  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   return 0;
 }
 
 KD_FUZZ_DRAWING_TARGET(logcounters) {
-  AcDbDatabase db(true, true);
-  acdbHostApplicationServices()->setWorkingDatabase(&db);
-  StoreXrecords(data, size);
+  XrecordDrawing drawing(data, size);
   const char* const total = "Log_TotalCmdNumber";
   auto requireNew = [](const char* dict, const char* counter) {
     const int n = NextAssayLogNumber(dict, counter);
@@ -191,14 +196,11 @@ KD_FUZZ_DRAWING_TARGET(logcounters) {
   for (const CStringArray* kinds : {&kinds1, &kinds2})
     for (INT_PTR i = 0; i < kinds->GetSize(); ++i) requireNew(kinds->GetAt(i), "NO_Number");
   KD_FUZZ_REQUIRE(FillLogWindow() <= EntryCount(total));
-  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   return 0;
 }
 
 KD_FUZZ_DRAWING_TARGET(paramrecord) {
-  AcDbDatabase db(true, true);
-  acdbHostApplicationServices()->setWorkingDatabase(&db);
-  StoreXrecords(data, size);
+  XrecordDrawing drawing(data, size);
   Ctamberdlg panel;
   panel.LoadDefaults();
   headless::BeginCapture();
@@ -218,7 +220,6 @@ KD_FUZZ_DRAWING_TARGET(paramrecord) {
     KD_FUZZ_REQUIRE(panel.m_svLatDeg >= 0 && panel.m_svLatDeg <= 90 && panel.m_svLonDeg >= 0 && panel.m_svLonDeg <= 180);
     KD_FUZZ_REQUIRE(panel.m_svStartSecond >= 0 && panel.m_svStartSecond <= 59);
   }
-  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   return 0;
 }
 
