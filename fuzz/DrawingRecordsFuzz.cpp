@@ -7,9 +7,15 @@
 //              the analyses turn them into records, then asked for shadows (the
 //              fast point run answering what the plain run does);
 //   docdata    the per-drawing data: the north angle from the drawing's north
-//              arrow, as every analysis start and the log's north text read it.
+//              arrow, as every analysis start and the log's north text read it;
+//   logcounters  the log's counters: the next numbers of the total and of
+//              every kind are new, within their range or none, and the log
+//              window lists no more rows than there are index strings;
+//   paramrecord  the panel's parameter record "kdtamber"/"kdtamber", taken
+//              whole within the panel's ranges or not at all.
 //
-// assaylog input: one Xrecord item per line, after the Xrecord it belongs to:
+// assaylog, logcounters and paramrecord input: one Xrecord item per line,
+// after the Xrecord it belongs to:
 //   x DICT<TAB>KEY   an Xrecord at NOD[DICT][KEY] (the dictionary made when missing)
 //   t TEXT           a text item (group 1)
 //   r X              a real (group 40)
@@ -31,6 +37,7 @@
 #include "DocData.h"
 #include "EngineNames.h"
 #include "LogFileDlg.h"
+#include "MainDialog.h"
 #include "acdocman.h"
 #include "acedhost.h"
 #include "acutads.h"
@@ -113,20 +120,19 @@ CSolarStepArray Steps() {
   return steps;
 }
 
-}  // namespace
-
-KD_FUZZ_DRAWING_TARGET(assaylog) {
-  AcDbDatabase db(true, true);
-  acdbHostApplicationServices()->setWorkingDatabase(&db);
-  StoreXrecords(data, size);
+// The log window's list filled from the working drawing, with the detail
+// text of every row; answers the number of rows.
+int FillLogWindow() {
   headless::BeginCapture();  // the window's message boxes
+  int rows = 0;
   {
     CTamberAllLogFileDlg dlg;
     KD_FUZZ_REQUIRE(dlg.m_list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 400, 300), acedGetAcadFrame(),
                                       CTamberAllLogFileDlg::IDC_LIST));
     dlg.m_list.InitColumns();
     dlg.FillCheckList();
-    for (int row = 0; row < dlg.m_list.GetItemCount(); ++row) {
+    rows = dlg.m_list.GetItemCount();
+    for (int row = 0; row < rows; ++row) {
       int entry = 0;
       if (!dlg.m_list.GetEntryNumber(row, &entry)) continue;
       CString kind = dlg.m_list.GetItemText(row, 1);
@@ -135,7 +141,85 @@ KD_FUZZ_DRAWING_TARGET(assaylog) {
     dlg.m_list.DestroyWindow();
   }
   headless::EndCapture();
-  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  return rows;
+}
+
+// The number of entries of a sub-dictionary of the named objects (0 when
+// there is none).
+int EntryCount(const char* name) {
+  AcDbDictionary* nod = nullptr;
+  if (acdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(nod, AcDb::kForRead) != Acad::eOk)
+    return 0;
+  AcDbObject* obj = nullptr;
+  const bool opened = nod->getAt(name, obj, AcDb::kForRead) == Acad::eOk;
+  nod->close();
+  if (!opened) return 0;
+  int count = 0;
+  if (AcDbDictionary* dict = AcDbDictionary::cast(obj)) count = (int)dict->numEntries();
+  obj->close();
+  return count;
+}
+
+// A new drawing, working while it lives, holding the input's Xrecords.
+struct XrecordDrawing {
+  AcDbDatabase db{true, true};
+  XrecordDrawing(const uint8_t* data, size_t size) {
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    StoreXrecords(data, size);
+  }
+  ~XrecordDrawing() { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+};
+
+}  // namespace
+
+KD_FUZZ_DRAWING_TARGET(assaylog) {
+  XrecordDrawing drawing(data, size);
+  FillLogWindow();
+  return 0;
+}
+
+KD_FUZZ_DRAWING_TARGET(logcounters) {
+  XrecordDrawing drawing(data, size);
+  const char* const total = "Log_TotalCmdNumber";
+  auto requireNew = [](const char* dict, const char* counter) {
+    const int n = NextAssayLogNumber(dict, counter);
+    KD_FUZZ_REQUIRE(n >= 0 && n <= kMaxLogNumber);
+    CString key;
+    key.Format("%d", n);
+    resbuf* chain = nullptr;
+    if (n > 0) KD_FUZZ_REQUIRE(!GetDictXrecord(dict, key, &chain, nullptr));
+    acutRelRb(chain);
+  };
+  requireNew(total, total);
+  CStringArray kinds1, kinds2;
+  GetAssayKindLists(kinds1, kinds2);
+  for (const CStringArray* kinds : {&kinds1, &kinds2})
+    for (INT_PTR i = 0; i < kinds->GetSize(); ++i) requireNew(kinds->GetAt(i), "NO_Number");
+  KD_FUZZ_REQUIRE(FillLogWindow() <= EntryCount(total));
+  return 0;
+}
+
+KD_FUZZ_DRAWING_TARGET(paramrecord) {
+  XrecordDrawing drawing(data, size);
+  Ctamberdlg panel;
+  panel.LoadDefaults();
+  headless::BeginCapture();
+  const int loaded = panel.LoadFromDrawing();
+  headless::EndCapture();
+  KD_FUZZ_REQUIRE(loaded == panel.m_bSavedLoaded);
+  if (!loaded) {
+    // Refused whole: the defaults as they were.
+    KD_FUZZ_REQUIRE(panel.m_svYear == 1987 && panel.m_svInterval == 10 && panel.m_svLatDeg == 39);
+  } else {
+    KD_FUZZ_REQUIRE(COleDateTime(panel.m_svYear, panel.m_svMonth, panel.m_svDay, 0, 0, 0).GetStatus() ==
+                    COleDateTime::valid);
+    KD_FUZZ_REQUIRE(panel.m_svInterval >= 1 && panel.m_svInterval <= 120);
+    KD_FUZZ_REQUIRE(panel.m_svContinuousStd >= 60 && panel.m_svContinuousStd <= 180);
+    KD_FUZZ_REQUIRE(std::isfinite(panel.m_svMinAltitude) && panel.m_svMinAltitude >= 0 && panel.m_svMinAltitude <= 90);
+    KD_FUZZ_REQUIRE(panel.m_svLatSec >= 0 && panel.m_svLatSec < 60 && panel.m_svLonSec >= 0 && panel.m_svLonSec < 60);
+    KD_FUZZ_REQUIRE(panel.m_svLatDeg >= 0 && panel.m_svLatDeg <= 90 && panel.m_svLonDeg >= 0 && panel.m_svLonDeg <= 180);
+    KD_FUZZ_REQUIRE(panel.m_svStartSecond >= 0 && panel.m_svStartSecond <= 59);
+  }
   return 0;
 }
 

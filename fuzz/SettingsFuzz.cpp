@@ -58,7 +58,11 @@ KD_FUZZ_TARGET(citypos) {
 
 KD_FUZZ_TARGET(kdfont) {
   kdfuzz::WriteInstallFile("kdfont.dat", data, size);
-  ReadFontFile();
+  FontFile font;
+  ReadFontFile(font);
+  KD_FUZZ_REQUIRE(font.standardHeight >= 0 && font.standardHeight <= kMaxFontStandardHeight);
+  KD_FUZZ_REQUIRE(font.titleHeight >= 0 && font.titleHeight <= kMaxFontTitleHeight);
+  KD_FUZZ_REQUIRE(font.style.GetLength() <= kMaxFontStyleLength);
   return 0;
 }
 

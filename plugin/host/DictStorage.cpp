@@ -1,10 +1,14 @@
 #include "DictStorage.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "SettingsFiles.h"
 #include "radove60.h"
 #include "razod60.h"
 
@@ -33,6 +37,27 @@ resbuf* NewText(const char* text) {
 }
 
 bool IsText(const resbuf* rb) { return rb && rb->restype == 1 && rb->resval.rstring; }
+
+// A text item that holds a whole number of the type and nothing else (as
+// "%d" or "%ld" wrote it); anything else is no number of that type.
+bool IntText(const resbuf* rb, int* out) {
+  int v = 0;
+  if (!IsText(rb) || !ParseIntField(rb->resval.rstring, INT_MIN, INT_MAX, v)) return false;
+  if (out) *out = v;
+  return true;
+}
+bool LongText(const resbuf* rb, long* out) {
+  if (!IsText(rb)) return false;
+  const char* text = rb->resval.rstring;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return false;
+  if (out) *out = v;
+  return true;
+}
 
 }  // namespace
 
@@ -132,11 +157,7 @@ int GetDictInt(const char* dictionary, const char* key, int* out, AcDbDatabase* 
   if (out) *out = 0;
   resbuf* chain = nullptr;
   if (!GetDictXrecord(dictionary, key, &chain, db)) return 0;
-  int ok = 0;
-  if (IsText(chain)) {
-    if (out) *out = atoi(chain->resval.rstring);
-    ok = 1;
-  }
+  const int ok = IntText(chain, out) ? 1 : 0;
   acutRelRb(chain);
   return ok;
 }
@@ -263,23 +284,21 @@ int WriteRbDateTime(COleDateTime time, resbuf** chain, int mode) {
 
 int ReadRbInt(int* out, resbuf** cursor) {
   if (out) *out = 0;
-  if (!cursor || !IsText(*cursor)) return 0;
-  if (out) *out = atoi((*cursor)->resval.rstring);
+  if (!cursor || !IntText(*cursor, out)) return 0;
   *cursor = (*cursor)->rbnext;
   return 1;
 }
 
 int ReadRbLong(long* out, resbuf** cursor) {
   if (out) *out = 0;
-  if (!cursor || !IsText(*cursor)) return 0;
-  if (out) *out = atol((*cursor)->resval.rstring);
+  if (!cursor || !LongText(*cursor, out)) return 0;
   *cursor = (*cursor)->rbnext;
   return 1;
 }
 
 int ReadRbReal(double* out, resbuf** cursor) {
   if (out) *out = 0.0;
-  if (!cursor || !*cursor || (*cursor)->restype != 40) return 0;
+  if (!cursor || !*cursor || (*cursor)->restype != 40 || !std::isfinite((*cursor)->resval.rreal)) return 0;
   if (out) *out = (*cursor)->resval.rreal;
   *cursor = (*cursor)->rbnext;
   return 1;
@@ -497,8 +516,9 @@ bool WriteSettingString(CString name, CString value) {
 int GetSettingInt(CString name, int* out) {
   if (out) *out = 0;
   CString text;
-  if (!ReadSettingString(name, text)) return 0;
-  if (out) *out = atoi(text);
+  int v = 0;
+  if (!ReadSettingString(name, text) || !ParseIntField(text, INT_MIN, INT_MAX, v)) return 0;
+  if (out) *out = v;
   return 1;
 }
 

@@ -51,6 +51,10 @@ int WriteRbIntArr(const AcGeIntArray& values, resbuf** chain);
 int WriteRbDateTime(COleDateTime time, resbuf** chain, int mode);
 
 // ---- Chain readers (cursor moved past what was read) ----
+// An int or long item is a group 1 text holding a whole number of the type
+// and nothing else; any other text reads as no item (0, the cursor stays).
+// GetDictInt and GetSettingInt read their text the same way. A real item
+// must be finite.
 int ReadRbInt(int* out, resbuf** cursor);
 int ReadRbLong(long* out, resbuf** cursor);
 int ReadRbReal(double* out, resbuf** cursor);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -185,6 +186,48 @@ TEST(RbChain, FailedReadsKeepTheCursor) {
   EXPECT_EQ(0, ReadRbDateTime(dt, &at, 1));
 }
 
+// A text item that is no whole number of its type, or a real that is not
+// finite, is no item: 0, the cursor kept (an int beyond its type would wrap
+// in the cast).
+TEST(RbChain, DamagedNumbersAreNoItems) {
+  for (const char* text : {"2147483648", "-2147483649", "99999999999", "12abc", "", " ", "0x10", "1.5", "nan"}) {
+    Chain chain;
+    WriteRbString(text, &chain.head);
+    resbuf* at = chain.head;
+    int n = 9;
+    EXPECT_EQ(0, ReadRbInt(&n, &at)) << text;
+    EXPECT_EQ(0, n) << text;
+    EXPECT_EQ(chain.head, at) << text;
+  }
+  for (const char* text : {"99999999999999999999", "5 6", "abc"}) {
+    Chain chain;
+    WriteRbString(text, &chain.head);
+    resbuf* at = chain.head;
+    long l = 9;
+    EXPECT_EQ(0, ReadRbLong(&l, &at)) << text;
+    EXPECT_EQ(chain.head, at) << text;
+  }
+  for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    Chain chain;
+    WriteRbReal(v, &chain.head);
+    resbuf* at = chain.head;
+    double d = 9;
+    EXPECT_EQ(0, ReadRbReal(&d, &at)) << v;
+    EXPECT_EQ(chain.head, at);
+  }
+  // The extremes of the type and blanks around a number read.
+  Chain good;
+  for (const char* text : {"2147483647", "-2147483648", " 42 "}) WriteRbString(text, &good.head);
+  resbuf* at = good.head;
+  int a = 0, b = 0, c = 0;
+  EXPECT_EQ(1, ReadRbInt(&a, &at));
+  EXPECT_EQ(1, ReadRbInt(&b, &at));
+  EXPECT_EQ(1, ReadRbInt(&c, &at));
+  EXPECT_EQ(2147483647, a);
+  EXPECT_EQ(-2147483647 - 1, b);
+  EXPECT_EQ(42, c);
+}
+
 TEST(DictStorage, XrecordsCreatedReplacedAndRemoved) {
   kdhost::HostFixture host;
   AcDbDatabase* db = host.Database();
@@ -325,6 +368,13 @@ TEST(DictStorage, RegistrySettings) {
   CString text;
   EXPECT_TRUE(RegReadString(HKEY_LOCAL_MACHINE, "Software\\keldarix\\tamberlux\\setting", "xpos", text));
   EXPECT_STREQ("-120", (const char*)text);
+  // A value that is no whole int is none.
+  for (const char* bad : {"99999999999", "12px", ""}) {
+    ASSERT_TRUE(WriteSettingString("xpos", bad));
+    v = 9;
+    EXPECT_EQ(0, GetSettingInt("xpos", &v)) << bad;
+    EXPECT_EQ(0, v) << bad;
+  }
 }
 
 TEST(DictStorage, NamedViews) {

@@ -4,6 +4,7 @@
 
 #include "DrawingToolHooks.h"
 #include "FileBeside.h"
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "radove60.h"
@@ -23,13 +24,15 @@ int ReadLastSheet(const CString& path) {
   // The default stored; not told when it cannot be (a missing file reads as it).
   if (!FileExist(path)) WriteFileWhole(path, "2", 1);
   CFile file;
-  if (!file.Open(path, CFile::modeRead)) return -1;
   char code = 0;
-  UINT got = file.Read(&code, 1);
-  file.Close();
-  if (got != 1) return -1;
-  if (code == 'Z') return 'Z';
-  if (code >= '0' && code <= '4') return code - '0';
+  UINT got = 0;
+  if (file.Open(path, CFile::modeRead)) {
+    got = file.Read(&code, 1);
+    file.Close();
+  }
+  if (got == 1 && code == 'Z') return 'Z';
+  if (got == 1 && code >= '0' && code <= '4') return code - '0';
+  if (FileExist(path)) ReportSettingsDefaults(path);  // A2 is offered
   return -1;
 }
 

@@ -22,7 +22,8 @@ SheetSize StandardSheet(int code);
 SheetSize CustomSheet(double length, double width);
 
 // Last sheet code in tksize.txt: 0..4, or 'Z' for custom, or -1 when
-// unreadable; a missing file is first created holding "2".
+// unreadable or any other byte (one line names the file); a missing file is
+// first created holding "2".
 int ReadLastSheet(const CString& path);
 // The size stored in tkset.dat (the first ';' field of its first line, "A"
 // put before a lone "0".."4"); false when there is none.

@@ -141,6 +141,17 @@ TEST_F(DrawingFrameTest, ChosenSheetBecomesTheDefault) {
   EXPECT_EQ(2, g_panelShown);
 }
 
+// A last sheet no one wrote (empty, another letter): A2 is offered, and one
+// line names the file.
+TEST_F(DrawingFrameTest, DamagedLastSheetOffersA2AndIsTold) {
+  for (const char* bytes : {"", "7", "x"}) {
+    std::ofstream(m_install + "tksize.txt", std::ios::binary) << bytes;
+    std::string out = host.Run(Lines{"insert_tk", "^C"});
+    EXPECT_TRUE(Contains(out, u8"/<A2>:")) << out;
+    EXPECT_TRUE(Contains(out, u8"\n文件" + m_install + u8"tksize.txt不能使用，将使用默认值")) << bytes << out;
+  }
+}
+
 TEST_F(DrawingFrameTest, CustomSheetAsksItsSizeAgainOnEnter) {
   host.Run(Lines{"insert_tk", "z", "400", "300", "0,0"});
   EXPECT_EQ("Z", ReadFile(m_install + "tksize.txt"));

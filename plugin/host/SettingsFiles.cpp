@@ -57,8 +57,14 @@ int ArchiveIntArray(CString path, CKdIntArray* values, int load) {
 
 int LoadDefaultIsochroneHours(int* out) {
   if (out) *out = 0;
+  const CString path = InstallFile("lsthn.sbd");
+  if (path.IsEmpty() || !FileExist(path)) return 0;
   CKdIntArray values;
-  if (!ArchiveIntArray(InstallFile("lsthn.sbd"), &values, 1) || values.GetSize() < 1) return 0;
+  if (!ArchiveIntArray(path, &values, 1) || values.GetSize() < 1 || values[0] < 0 ||
+      values[0] > kMaxIsochroneMinutes) {
+    ReportSettingsDefaults(path);
+    return 0;
+  }
   if (out) *out = values[0];
   return 1;
 }
@@ -86,6 +92,7 @@ void LoadHourColours(CUIntArray& out) {
     if (out.GetSize() == 24) return;
     out.RemoveAll();
   }
+  if (!path.IsEmpty() && FileExist(path)) ReportSettingsDefaults(path);
   out.Add(254);
   for (UINT h = 1; h < 24; ++h) out.Add(h);
 }
@@ -99,6 +106,10 @@ bool OnlyBlanksFrom(const char* p) {
 }
 
 }  // namespace
+
+void ReportSettingsDefaults(const CString& path) {
+  acutPrintf("\n文件%s不能使用，将使用默认值", (LPCSTR)path);
+}
 
 bool ParseIntField(const char* text, long lo, long hi, int& out) {
   if (!text) return false;

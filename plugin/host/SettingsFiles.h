@@ -4,8 +4,9 @@
 // table).
 //
 // lsthn.sbd is an archive: int32 count, then count int32 values, little-endian.
-// A missing, short or corrupt file gives the defaults silently and leaves no
-// half-read array. Without an install folder nothing is read or written.
+// A missing file gives the defaults silently; a short or corrupt one gives
+// them with one line naming it and leaves no half-read array. Without an
+// install folder nothing is read or written.
 #pragma once
 
 #include <afx.h>
@@ -22,7 +23,11 @@ typedef CArray<int, int> CKdIntArray;
 // the previous file). 1 on success.
 int ArchiveIntArray(CString path, CKdIntArray* values, int load);
 
-// *out = the first value of lsthn.sbd; 0 and answer 0 when there is none.
+// The remembered duration is in minutes of one day.
+const int kMaxIsochroneMinutes = 1440;
+// *out = the first value of lsthn.sbd; 0 and answer 0 when there is none,
+// and when the file cannot be used or its value lies outside
+// 0..kMaxIsochroneMinutes (then one line names the file).
 int LoadDefaultIsochroneHours(int* out);
 // 0 without an install folder, and when the file cannot be written: then the
 // failure box "文件<path>保存失败!" is shown.
@@ -31,8 +36,15 @@ int SaveDefaultIsochroneHours(int value);
 // 24 colour indices by hour from clrchg.dat: exactly 24 lines, each a whole
 // number 0..256 (a colour index, ByBlock or ByLayer). Any other file (missing,
 // another number of lines, a line that is not such a number) gives the
-// defaults whole: 254 for hour 0 and the hour's number for hours 1..23.
+// defaults whole: 254 for hour 0 and the hour's number for hours 1..23 (a
+// file that exists told by one line).
 void LoadHourColours(CUIntArray& out);
+
+// A settings file that exists but cannot be used (unreadable, short, or a
+// value out of its range), whose defaults are taken instead: one line on the
+// command line, "\n文件<path>不能使用，将使用默认值"; the run goes on. A
+// missing file takes its defaults silently and is not told.
+void ReportSettingsDefaults(const CString& path);
 
 // A text field that is a number and nothing else (blanks around it allowed):
 // a whole number, or a finite real, within lo..hi. False otherwise (out kept).

@@ -35,6 +35,10 @@ class SettingsFilesTest : public ::testing::Test {
   void Write(const char* name, const std::string& bytes) {
     std::ofstream(dir_ + name, std::ios::binary) << bytes;
   }
+  // The line that names a file whose defaults are used.
+  std::string Told(const char* name) const {
+    return headless::GbkToUtf8("\n文件") + dir_ + name + headless::GbkToUtf8("不能使用，将使用默认值");
+  }
   std::string dir_;
 };
 
@@ -74,26 +78,36 @@ TEST_F(SettingsFilesTest, AFullDiskKeepsThePreviousFiles) {
 
 TEST_F(SettingsFilesTest, IsochroneHoursFile) {
   int v = 7;
-  EXPECT_EQ(0, LoadDefaultIsochroneHours(&v));  // missing
+  headless::BeginCapture();
+  EXPECT_EQ(0, LoadDefaultIsochroneHours(&v));  // missing: silent
+  EXPECT_EQ("", headless::EndCapture());
   EXPECT_EQ(0, v);
   ASSERT_EQ(1, SaveDefaultIsochroneHours(90));
   EXPECT_EQ(std::string("\x01\0\0\0\x5A\0\0\0", 8), Read("lsthn.sbd"));
   EXPECT_EQ(1, LoadDefaultIsochroneHours(&v));
   EXPECT_EQ(90, v);
 
-  // Short or corrupt files: defaults and no half-read array.
+  // Short or corrupt files, or minutes no day holds: defaults, no half-read
+  // array, one line naming the file.
   struct { const char* name; std::string bytes; } bad[] = {
       {"short", std::string("\x01\0\0", 3)},
       {"count beyond the data", std::string("\x03\0\0\0\x05\0\0\0\x06\0\0\0", 12)},
       {"huge count", std::string("\xFF\xFF\xFF\x7F\x05\0\0\0", 8)},
       {"no values", std::string("\0\0\0\0", 4)},
+      {"1441 minutes", std::string("\x01\0\0\0\xA1\x05\0\0", 8)},
+      {"-1 minutes", std::string("\x01\0\0\0\xFF\xFF\xFF\xFF", 8)},
   };
   for (const auto& b : bad) {
     Write("lsthn.sbd", b.bytes);
     v = 7;
+    headless::BeginCapture();
     EXPECT_EQ(0, LoadDefaultIsochroneHours(&v)) << b.name;
+    EXPECT_EQ(Told("lsthn.sbd"), headless::EndCapture()) << b.name;
     EXPECT_EQ(0, v) << b.name;
   }
+  Write("lsthn.sbd", std::string("\x01\0\0\0\xA0\x05\0\0", 8));
+  EXPECT_EQ(1, LoadDefaultIsochroneHours(&v));
+  EXPECT_EQ(1440, v);
   CKdIntArray values;
   values.Add(1);
   Write("lsthn.sbd", std::string("\x03\0\0\0\x05\0\0\0", 8));
@@ -103,7 +117,9 @@ TEST_F(SettingsFilesTest, IsochroneHoursFile) {
 
 TEST_F(SettingsFilesTest, HourColours) {
   CUIntArray colours;
-  LoadHourColours(colours);  // missing file
+  headless::BeginCapture();
+  LoadHourColours(colours);  // missing file: silent
+  EXPECT_EQ("", headless::EndCapture());
   ASSERT_EQ(24, colours.GetSize());
   EXPECT_EQ(254u, colours[0]);
   EXPECT_EQ(23u, colours[23]);
@@ -121,7 +137,9 @@ TEST_F(SettingsFilesTest, HourColours) {
   for (const std::string& bad : {lastLine, lastLine + "abc\r\n", lastLine + "300\r\n", lastLine + "-1\r\n",
                                  lastLine + "12abc\r\n", lastLine + "99999999999\r\n", lastLine + "1.5\r\n"}) {
     Write("clrchg.dat", bad);
+    headless::BeginCapture();
     LoadHourColours(colours);
+    EXPECT_EQ(Told("clrchg.dat"), headless::EndCapture()) << bad.substr(lastLine.size());
     ASSERT_EQ(24, colours.GetSize()) << bad.substr(lastLine.size());
     EXPECT_EQ(254u, colours[0]) << bad.substr(lastLine.size());
     EXPECT_EQ(1u, colours[1]) << bad.substr(lastLine.size());

@@ -2,9 +2,8 @@
 
 #include <afxwin.h>
 
-#include <cstdlib>
-
 #include "DrawingToolHooks.h"
+#include "SettingsFiles.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -32,17 +31,26 @@ bool g_dimHorizontalDefault = true;
 
 }  // namespace
 
-FontFile ReadFontFile() {
-  FontFile font;
-  CString path = GetInstallPath() + "kdfont.dat";
+FontFileRead ReadFontFile(FontFile& font, bool tell) {
+  const CString path = GetInstallPath() + "kdfont.dat";
+  if (!FileExist(path)) return FontFileRead::Missing;
   CStringArray lines, fields;
-  if (!FileExist(path) || !Getline(path, lines) || lines.GetSize() == 0) return font;
-  Str2StrArr(lines[0], fields, ';');
-  if (fields.GetSize() > 0 && !fields[0].IsEmpty()) font.face = fields[0];
-  if (fields.GetSize() > 1 && !fields[1].IsEmpty()) font.standardHeight = atof(fields[1]);
-  if (fields.GetSize() > 2 && !fields[2].IsEmpty()) font.titleHeight = atof(fields[2]);
-  if (fields.GetSize() > 3 && !fields[3].IsEmpty()) font.style = fields[3];
-  return font;
+  FontFile read = font;
+  bool ok = Getline(path, lines) && lines.GetSize() > 0;
+  if (ok) Str2StrArr(lines[0], fields, ';');
+  const INT_PTR n = fields.GetSize();
+  if (n > 0 && !fields[0].IsEmpty()) read.face = fields[0];
+  ok = ok && (n < 2 || ParseRealField(fields[1], 0, kMaxFontStandardHeight, read.standardHeight)) &&
+       (n < 3 || ParseRealField(fields[2], 0, kMaxFontTitleHeight, read.titleHeight));
+  if (n > 3 && !fields[3].IsEmpty()) read.style = fields[3];
+  ok = ok && read.style.GetLength() <= kMaxFontStyleLength;
+  if (!ok) {
+    font = FontFile();
+    if (tell) ReportSettingsDefaults(path);
+    return FontFileRead::Damaged;
+  }
+  font = read;
+  return FontFileRead::Read;
 }
 
 void CHANGETEXTHIGH() {
@@ -108,7 +116,10 @@ int kdTamberMaketext() {
     else if (rb->restype == RTLONG) rotation = rb->resval.rlong;
   }
 
-  FontFile font = ReadFontFile();
+  // Quiet: the panel told a damaged file when it opened, and this runs once
+  // a text.
+  FontFile font;
+  ReadFontFile(font, false);
   SetSysVar("CMDECHO", 0);
   if (TextStyleExists(font.style)) {
     SetSysVar("TEXTSTYLE", (const char*)font.style);

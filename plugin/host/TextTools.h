@@ -10,16 +10,27 @@
 
 #include <afx.h>
 
-// First line of kdfont.dat: face;standard height;title height;style.
+// First line of kdfont.dat: face;standard height;title height;style;
 struct FontFile {
   CString face = "宋体";
   double standardHeight = 2.5;
   double titleHeight = 5.0;
   CString style = "TAMBERTXT";
 };
-// kdfont.dat of the install folder; a missing file or missing fields keep
-// the defaults.
-FontFile ReadFontFile();
+// The text settings window's limits of the two heights and the style name.
+const double kMaxFontStandardHeight = 1e52;
+const double kMaxFontTitleHeight = 1e37;
+const int kMaxFontStyleLength = 255;
+
+enum class FontFileRead { Missing, Read, Damaged };
+// The one reader of kdfont.dat of the install folder. Missing: font is left
+// as it is (each reader has its own defaults for a missing file). Read: the
+// fields of the first line; fields the line does not have, and an empty face
+// or style, keep the values font holds. Damaged (unreadable, empty, or a
+// height that is not a number within the window's limits, a style longer
+// than it takes): font = FontFile() whole, and with tell one line names the
+// file.
+FontFileRead ReadFontFile(FontFile& font, bool tell = true);
 
 // Changes text heights.
 void CHANGETEXTHIGH();

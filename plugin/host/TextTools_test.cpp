@@ -1,5 +1,6 @@
 #include "TextTools.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "DrawingToolHooks.h"
@@ -7,6 +8,7 @@
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "dbdim.h"
+#include "headless.h"
 
 using namespace drawtools_test;
 
@@ -113,10 +115,57 @@ TEST_F(TextToolsTest, MaketextCreatesTheStyleOfTheFontFile) {
 
   // Fewer fields: the missing ones keep their defaults.
   std::ofstream(m_install + "kdfont.dat") << "Arial;4";
-  FontFile font = ReadFontFile();
+  FontFile font;
+  EXPECT_EQ(FontFileRead::Read, ReadFontFile(font));
   EXPECT_DOUBLE_EQ(4.0, font.standardHeight);
   EXPECT_DOUBLE_EQ(5.0, font.titleHeight);
   EXPECT_EQ(CString("TAMBERTXT"), font.style);
+}
+
+// A height that is not a number within the text window's limits, a style
+// longer than it takes or an empty file: the defaults whole, one line naming
+// the file (and kdTamberMaketext, which reads the file for every text, quiet).
+TEST_F(TextToolsTest, DamagedFontFileGivesTheDefaultsWhole) {
+  const std::string path = m_install + "kdfont.dat";
+  const std::string told = headless::GbkToUtf8("\n文件") + path + headless::GbkToUtf8("不能使用，将使用默认值");
+  struct {
+    std::string line;
+    bool read;
+    double standard, title;
+  } cases[] = {
+      {"宋体;nan;-5;TAMBERTXT;", false, 2.5, 5.0},
+      {"宋体;2.5;-5;TAMBERTXT;", false, 2.5, 5.0},
+      {"宋体;1e308;3.5;TAMBERTXT;", false, 2.5, 5.0},
+      {"宋体;2.5;1e38;TAMBERTXT;", false, 2.5, 5.0},
+      {"宋体;inf;3.5;S;", false, 2.5, 5.0},
+      {"宋体;;3.5;S;", false, 2.5, 5.0},
+      {"宋体;2.5x;3.5;S;", false, 2.5, 5.0},
+      {"宋体;2.5;3.5;" + std::string(256, 'S') + ";", false, 2.5, 5.0},
+      {"", false, 2.5, 5.0},
+      {"黑体;1e52;1e37;" + std::string(255, 'S') + ";", true, 1e52, 1e37},
+      {"黑体;0;0;S;", true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.line << (c.line.empty() ? "" : "\r\n");
+    FontFile font;
+    font.face = "X";
+    font.titleHeight = 3.5;
+    kdhost::BeginCapture();
+    EXPECT_EQ(c.read ? FontFileRead::Read : FontFileRead::Damaged, ReadFontFile(font)) << c.line;
+    EXPECT_EQ(c.read ? "" : told, kdhost::EndCapture()) << c.line;
+    EXPECT_EQ(c.standard, font.standardHeight) << c.line;
+    EXPECT_EQ(c.title, font.titleHeight) << c.line;
+    EXPECT_EQ(c.read ? CString("黑体") : CString("宋体"), font.face) << c.line;
+  }
+  std::ofstream(path, std::ios::binary) << "宋体;nan;-5;TAMBERTXT;\r\n";
+  const std::string out = host.Run("(kdTamberMaketext '(10.0 20.0) \"mc\" \"x\" 0)");
+  EXPECT_EQ(std::string::npos, out.find(told)) << out;
+  EXPECT_DOUBLE_EQ(5.0, LastText().height);
+  std::remove(path.c_str());
+  FontFile kept;
+  kept.titleHeight = 3.5;
+  EXPECT_EQ(FontFileRead::Missing, ReadFontFile(kept));
+  EXPECT_EQ(3.5, kept.titleHeight);
 }
 
 TEST_F(TextToolsTest, PanelStyleAndHeight) {

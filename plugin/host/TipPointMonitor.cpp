@@ -7,6 +7,7 @@
 
 #include "DocData.h"
 #include "DocEvents.h"
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
 #include "acdocman.h"
@@ -139,27 +140,35 @@ CString LuxPointText(const AcDbObjectId& id, const CString& total) {
 CString TipTextForEntity(const AcDbObjectId& id) {
   int m = 0, m2 = 0;
   CString t;
+  // Times and durations are minutes of one day; anything else is damage and
+  // shows no tip.
+  auto dayMinutes = [](int v) { return v >= 0 && v <= 1440; };
   if (GetXdata(id, "tambershadetime", 10701, 1070, m)) {
     CString both;
     if (GetXdata(id, "BjAndTamberTime", 10000, 1000, both)) {
       bool beijing = BeijingBasis();
       int comma = both.Find(',');
       CString part = comma < 0 ? both : (beijing ? both.Left(comma) : both.Mid(comma + 1));
-      return ShadowTime(beijing ? "北京时" : "太阳时", atoi(part));
+      int minute = 0;
+      if (!ParseIntField(part, 0, 1440, minute)) return CString();
+      return ShadowTime(beijing ? "北京时" : "太阳时", minute);
     }
-    return ShadowTime("", m);
+    return dayMinutes(m) ? ShadowTime("", m) : CString();
   }
   if (GetXdata(id, "tamberluxtime", 10701, 1070, m)) {
+    if (!dayMinutes(m)) return CString();
     CString text = HoursMinutes("该点累计日照时间为:", m, "");
-    if (GetXdata(id, "tamberluxtime", 10702, 1070, m2)) {
+    if (GetXdata(id, "tamberluxtime", 10702, 1070, m2) && dayMinutes(m2)) {
       text += HoursMinutes(";最大连续日照时间为:", m2, "。");
     } else {
       text += "。";
     }
     return text;
   }
-  if (GetXdata(id, "TAMBER_MAPLINE", 10701, 1070, m)) return Duration("累计日照时间为", m, "的等时线");
-  if (GetXdata(id, "TAMBER_MAPLINE", 10702, 1070, m)) return Duration("连续日照时间为", m, "的等时线");
+  if (GetXdata(id, "TAMBER_MAPLINE", 10701, 1070, m))
+    return dayMinutes(m) ? Duration("累计日照时间为", m, "的等时线") : CString();
+  if (GetXdata(id, "TAMBER_MAPLINE", 10702, 1070, m))
+    return dayMinutes(m) ? Duration("连续日照时间为", m, "的等时线") : CString();
   if (GetXdata(id, "ztamberlux", 10001, 1000, t)) return LuxPointText(id, t);
   if (GetXdata(id, "tambercone", 10000, 1000, t)) return t;
   if (GetXdata(id, "maxShadow", 10000, 1000, t)) {

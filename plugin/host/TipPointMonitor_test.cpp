@@ -72,6 +72,11 @@ TEST(TipPointMonitor, RulesTable) {
       {"ztamberlux", 10001, 1000, "3:20(8:00-11:20)", 0,
        u8"该点计算标高为：0米,累计日照:3小时20分钟,时间段:8:00-11:20"},
       {"ztamberlux", 10001, 1000, "320", 0, ""},
+      // Minutes no day holds: damage, no tip.
+      {"TAMBER_MAPLINE", 10701, 1070, nullptr, -30, ""},
+      {"TAMBER_MAPLINE", 10702, 1070, nullptr, 30000, ""},
+      {"tamberluxtime", 10701, 1070, nullptr, -1, ""},
+      {"tambershadetime", 10701, 1070, nullptr, 1441, ""},
   };
   double x = 0;
   for (const Case& c : cases) {
@@ -96,6 +101,12 @@ TEST(TipPointMonitor, TimeBasisAndMillimetreElevation) {
   EXPECT_EQ(u8"北京时10:00的阴影图", Tip(shadow));
   g_beijing = false;
   EXPECT_EQ(u8"太阳时9:35的阴影图", Tip(shadow));
+  // A time of the text that is no minute of the day shows no tip.
+  for (const char* both : {"99999999999,575", "-5,575", "60x,575", "600,1441"}) {
+    SetXdata(shadow, "BjAndTamberTime", 10000, 1000, both);
+    g_beijing = std::string(both).find("1441") == std::string::npos;
+    EXPECT_EQ("", Tip(shadow)) << both;
+  }
   SetTipTimeBasisReader(nullptr);
 
   int scale = 1000;

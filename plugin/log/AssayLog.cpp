@@ -97,14 +97,6 @@ int HighestNumberedKey(const char* name) {
   return highest;
 }
 
-// The number after the counter under key, and after every numbered record
-// already there: a damaged counter never leads to overwriting a record.
-int NextNumber(const char* dictionary, const char* key) {
-  int counter = 0;
-  GetDictInt(dictionary, key, &counter, nullptr);
-  return std::max(counter, HighestNumberedKey(dictionary)) + 1;
-}
-
 // What one Xrecord held before a write, to put it back.
 struct SavedXrecord {
   CString dict, key;
@@ -220,7 +212,8 @@ int CAssayLog::FromRb(resbuf** cursor) {
   } else {
     m_nOwnLayout = 0;
   }
-  return ReadRbInt(&m_nTotalNumber, cursor) && ReadRbInt(&m_nKindNumber, cursor) &&
+  auto number = [](int* n, resbuf** at) { return ReadRbInt(n, at) && *n >= 1 && *n <= kMaxLogNumber; };
+  return number(&m_nTotalNumber, cursor) && number(&m_nKindNumber, cursor) &&
          ReadRbDateTime(m_time, cursor, 0) && m_para.Read(cursor) &&
          ReadRbString(m_strKind, cursor) && ReadRbInt(&m_nFlag, cursor) &&
          ReadRbPairArr(m_analysed, cursor) && ReadRbPairArr(m_related, cursor);
@@ -433,11 +426,22 @@ int GetNorthAngle(double& angle) {
 
 // ---- Store ----
 
+int NextAssayLogNumber(const char* dictionary, const char* counterKey) {
+  int counter = 0;
+  if (!GetDictInt(dictionary, counterKey, &counter, nullptr) || counter < 0 || counter > kMaxLogNumber) counter = 0;
+  const int last = std::max(counter, HighestNumberedKey(dictionary));
+  return last < kMaxLogNumber ? last + 1 : 0;
+}
+
 int StoreAssayLogEntry(const CString& kind, CAssayLog& record,
                        const std::function<void(resbuf**)>& writeChain) {
   if (kind.IsEmpty() || !WorkingDb()) return 0;
-  const int k = NextNumber(kind, kKindCounterKey);
-  const int n = NextNumber(kTotalDict, kTotalKey);
+  const int k = NextAssayLogNumber(kind, kKindCounterKey);
+  const int n = NextAssayLogNumber(kTotalDict, kTotalKey);
+  if (k == 0 || n == 0) {
+    acutPrintf("\n分析日志的编号已用完，本次分析未记入日志！");
+    return 0;
+  }
   const CString kText = Decimal(k), nText = Decimal(n);
 
   // What the write may change, so that a failure can put it back.

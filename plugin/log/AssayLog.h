@@ -7,6 +7,11 @@
 //   NOD[kind]["<k>"]                                 the record's resbuf chain
 // plus a named view "tamberview_<n>" (made unique) saved with the entry.
 //
+// Numbers n and k run from 1 to kMaxLogNumber (keys of at most nine
+// digits). A counter outside 0..kMaxLogNumber is damage and is passed over:
+// the next number follows the highest numbered key there. When that would
+// pass kMaxLogNumber the entry is not stored and a line says so.
+//
 // Writers answer 1 when the entry was stored completely, else 0. An entry is
 // written whole or not at all: when any step fails, the record, its counters,
 // its index string, the dictionaries the write created and its named view are
@@ -25,6 +30,8 @@
 
 class Ctamberdlg;
 class CCheckListCtrl;
+
+const int kMaxLogNumber = 999999999;
 
 // ---- Kind names (fixed order; analyses take their kind by position) ----
 
@@ -161,6 +168,12 @@ void MakeUniqueViewName(CString& out, const CString& base);
 int GetNorthAngle(double& angle);
 
 // ---- Store ----
+
+// The number after the counter under counterKey of the dictionary and after
+// every numbered record already there (a damaged counter never leads to
+// overwriting a record; one outside 0..kMaxLogNumber is passed over). 0 when
+// the numbers are used up.
+int NextAssayLogNumber(const char* dictionary, const char* counterKey);
 
 // The write steps shared by every record class: numbers the record, lets it
 // write its chain and stores the entry whole, or rolls everything back.

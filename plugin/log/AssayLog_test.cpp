@@ -192,6 +192,24 @@ TEST(AssayLogRecord, BrokenChainsFailTheRead) {
     resbuf* cursor = chain.head;
     EXPECT_EQ(0, back.FromRb(&cursor)) << "item " << at;
   }
+  // Entry numbers outside 1..999999999 and reals that are not finite.
+  const struct {
+    const char* what;
+    void (*spoil)(CGeneralAssayLog&);
+  } values[] = {{"total 0", [](CGeneralAssayLog& g) { g.m_nTotalNumber = 0; }},
+                {"total 1000000000", [](CGeneralAssayLog& g) { g.m_nTotalNumber = 1000000000; }},
+                {"kind -5", [](CGeneralAssayLog& g) { g.m_nKindNumber = -5; }},
+                {"first NaN", [](CGeneralAssayLog& g) { g.m_dFirst = std::nan(""); }},
+                {"second inf", [](CGeneralAssayLog& g) { g.m_dSecond = HUGE_VAL; }}};
+  for (const auto& v : values) {
+    CGeneralAssayLog spoilt = SampleRecord();
+    v.spoil(spoilt);
+    Chain chain;
+    spoilt.ToRb(&chain.head);
+    CGeneralAssayLog back;
+    resbuf* cursor = chain.head;
+    EXPECT_EQ(0, back.FromRb(&cursor)) << v.what;
+  }
 }
 
 TEST(AssayLogRecord, OlderLayoutAndHeaders) {
@@ -417,6 +435,37 @@ TEST_F(AssayLogStore, CountersIndexStringsViewsAndDeletion) {
   CGeneralAssayLog e5;
   ASSERT_TRUE(ReadEntry(A, 3, e5));
   EXPECT_EQ(5, e5.m_nTotalNumber);
+}
+
+// A counter outside the numbers' range (one at the top of the int range
+// would overflow) is passed over: the entry follows the highest record, with
+// its view, and the log window lists it. A record numbered at the top of the
+// range leaves no number: the entry is refused with a line.
+TEST_F(AssayLogStore, CountersOutOfTheirRangeArePassedOver) {
+  const char* const A = "单点分析";
+  const char* const T = "Log_TotalCmdNumber";
+  ASSERT_EQ(1, Write(A));
+  int n = 1;
+  for (const char* counter : {"2147483647", "-2147483648", "1000000000", "-1"}) {
+    SetDictString(T, T, counter, nullptr);
+    SetDictString(A, "NO_Number", counter, nullptr);
+    ASSERT_EQ(1, Write(A)) << counter;
+    const std::string number = std::to_string(++n);
+    EXPECT_EQ(number, DictText(T, T)) << counter;
+    EXPECT_EQ(number, DictText(A, "NO_Number")) << counter;
+    EXPECT_EQ("单点分析," + number, DictText(T, number.c_str())) << counter;
+    CGeneralAssayLog e;
+    ASSERT_TRUE(ReadEntry(A, n, e)) << counter;
+    EXPECT_EQ(n, e.m_nTotalNumber);
+    EXPECT_EQ("tamberview_" + number, S(e.m_strViewName));
+  }
+  ASSERT_EQ(1, SetDictString(A, "999999999", "单点分析", nullptr));
+  headless::BeginCapture();
+  EXPECT_EQ(0, LogPointAnalysis(Handles({AcDbHandle(0x2Au, 0u)}), AcDbHandleArray(), A, g_pMainDlg, 1.0));
+  const std::string out = headless::EndCapture();
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("\n分析日志的编号已用完，本次分析未记入日志！"))) << out;
+  EXPECT_EQ(std::to_string(n), DictText(T, T));
+  EXPECT_EQ("<none>", DictText(T, std::to_string(n + 1).c_str()));
 }
 
 TEST_F(AssayLogStore, WrappersPassTheirArguments) {

@@ -26,6 +26,9 @@ CTamberAllLogFileDlg* g_pLogFileDlg = nullptr;
 
 namespace {
 
+// Window positions the log window takes back from the registry.
+const int kMaxScreenPosition = 32767;
+
 const char* const kTotalDict = "Log_TotalCmdNumber";
 const char* const kNotesLayer = "KD_RZ_FXSM";
 
@@ -213,8 +216,10 @@ BOOL CTamberAllLogFileDlg::OnInitDialog() {
   }
   m_bExpanded = 0;
 
+  // A position no screen has (a damaged value) leaves the window where it is.
   int x = 0, y = 0;
-  if (GetSettingInt("xpos", &x) && GetSettingInt("ypos", &y)) {
+  if (GetSettingInt("xpos", &x) && GetSettingInt("ypos", &y) && std::abs(x) <= kMaxScreenPosition &&
+      std::abs(y) <= kMaxScreenPosition) {
     window.OffsetRect(x - window.left, y - window.top);
   }
   MoveWindow(window.left, window.top, window.Width(), m_nFoldedHeight);
@@ -317,6 +322,9 @@ std::vector<int> IndexNumbers() {
 int CTamberAllLogFileDlg::LoadAll() {
   int total = 0;
   if (!GetDictInt(kTotalDict, kTotalDict, &total, nullptr)) return 0;
+  const std::vector<int> numbers = IndexNumbers();
+  // A counter outside the numbers' range is damage: every entry there counts.
+  if (total < 0 || total > kMaxLogNumber) total = numbers.empty() ? 0 : numbers.back();
   // The numbers up to the counter that have an index string are loaded; the
   // first one without is told once. A damaged store can leave the counter or
   // an index string far beyond the rest, and every number between would each
@@ -324,7 +332,7 @@ int CTamberAllLogFileDlg::LoadAll() {
   int result = 1;
   int next = 1;  // the lowest number not loaded yet
   bool gapTold = false;
-  for (int n : IndexNumbers()) {
+  for (int n : numbers) {
     if (n < next) continue;
     if (n > total) break;
     if (n > next && !gapTold) {

@@ -313,6 +313,22 @@ TEST_F(LogFileDlgTest, LoaderSkipsGapsOfTheStore) {
   EXPECT_EQ(5, dlg->m_list.GetItemCount());
 }
 
+// A total counter outside the numbers' range (as an overflow left it) does
+// not hide the entries.
+TEST_F(LogFileDlgTest, CounterOutOfItsRangeListsEveryEntry) {
+  const AcDbObjectId a = AddLine(0);
+  for (int i = 0; i < 2; ++i) WriteGeneral(ASSAY_POINT, a);
+  for (const char* counter : {"-2147483648", "1000000000"}) {
+    ASSERT_EQ(1, SetDictString("Log_TotalCmdNumber", "Log_TotalCmdNumber", counter, nullptr));
+    CloseLogFileDlg();
+    headless::BeginCapture();
+    Open();
+    const std::string out = headless::EndCapture();
+    ASSERT_NE(nullptr, g_pLogFileDlg) << out;
+    EXPECT_EQ((std::vector<int>{1, 2}), RowMap()) << counter << out.substr(0, 300);
+  }
+}
+
 TEST_F(LogFileDlgTest, SelectionShowsDetailTextsAndRestoresTheView) {
   const AcDbObjectId a = AddLine(0);
   Run({"ZOOM", "C", "100,100", "50"});
@@ -535,6 +551,13 @@ TEST_F(LogFileDlgTest, ClosingRemembersThePlaceAndDocumentsCloseTheWindow) {
   CRect rect;
   dlg->GetWindowRect(&rect);
   EXPECT_EQ(CRect(50, 60, 50 + 340, 60 + 148), rect);
+  // A place no screen has (a damaged value) is not taken.
+  CloseLogFileDlg();
+  ASSERT_EQ(1, SetSettingInt("xpos", 2147483647));
+  dlg = Open();
+  dlg->GetWindowRect(&rect);
+  EXPECT_NE(2147483647, rect.left);
+  EXPECT_NE(60, rect.top);
   // Enter leaves it open.
   Run({"@dlg CTamberAllLogFileDlg key enter"});
   EXPECT_EQ(dlg, g_pLogFileDlg);

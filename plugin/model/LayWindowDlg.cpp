@@ -17,6 +17,7 @@
 #include "WindowGroup.h"
 #include "acdocman.h"
 #include "adscodes.h"
+#include "radove60.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 
@@ -132,7 +133,11 @@ CString CLayWindow::SettingsPath() const {
 bool CLayWindow::ReadSettings() {
   CString path = SettingsPath();
   CFile file;
-  if (path.IsEmpty() || !file.Open(path, CFile::modeRead)) return false;
+  if (path.IsEmpty() || !FileExist(path)) return false;
+  if (!file.Open(path, CFile::modeRead)) {
+    ReportSettingsDefaults(path);
+    return false;
+  }
   // A short file leaves the values as they were.
   const int mode = m_nMode, floors = m_nFloorCount;
   const double floorHeight = m_dFloorHeight, sill = m_dSillHeight, width = m_dWindowWidth,
@@ -157,6 +162,7 @@ bool CLayWindow::ReadSettings() {
   read.m_dWindowHeight = m_dWindowHeight;
   if ((m_nMode != kModeMiddle && m_nMode != kModeEnds) || !read.InRange()) ok = false;
   if (!ok) {
+    ReportSettingsDefaults(path);
     m_nMode = mode;
     m_nFloorCount = floors;
     m_dFloorHeight = floorHeight;

@@ -62,8 +62,11 @@ TEST_F(LayWindowDlgTest, OpensWithDefaultsOrTheFileAndOnlyOnce) {
     SCOPED_TRACE(c.what);
     std::remove(SettingsFile().c_str());
     if (!c.file.empty()) std::ofstream(SettingsFile(), std::ios::binary) << c.file;
-    Run({"bzch"});
+    const std::string out = Run({"bzch"});
     ASSERT_NE(nullptr, g_pLayWindowDlg);
+    // A file that exists is named when its defaults are used.
+    EXPECT_EQ(!c.file.empty(), out.find(u8"\n文件" + SettingsFile() + u8"不能使用，将使用默认值") != std::string::npos)
+        << out;
     CLayWindow* first = g_pLayWindowDlg;
     EXPECT_EQ(0, first->m_nMode);
     EXPECT_EQ(2, first->m_nFloorCount);

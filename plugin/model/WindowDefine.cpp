@@ -10,6 +10,7 @@
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
+#include "SettingsFiles.h"
 #include "TamberNames.h"
 #include "TextSpec.h"
 #include "TypedValues.h"
@@ -18,6 +19,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "dbents.h"
+#include "radove60.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 
@@ -127,9 +129,12 @@ bool CWindowDefineParams::InRange() const {
 }
 
 bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params) {
-  if (path.IsEmpty()) return false;
+  if (path.IsEmpty() || !FileExist(path)) return false;
   CFile file;
-  if (!file.Open(path, CFile::modeRead)) return false;
+  if (!file.Open(path, CFile::modeRead)) {
+    ReportSettingsDefaults(path);
+    return false;
+  }
   CWindowDefineParams read;
   bool ok = true;
   try {
@@ -143,7 +148,10 @@ bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params) {
   }
   file.Close();
   if (!read.InRange()) ok = false;
-  if (ok) params = read;
+  if (ok)
+    params = read;
+  else
+    ReportSettingsDefaults(path);
   return ok;
 }
 

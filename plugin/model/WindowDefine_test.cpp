@@ -74,8 +74,12 @@ TEST(WindowDefineFile, LayoutAndShortFiles) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), 40);
   CWindowDefineParams untouched;
+  headless::BeginCapture();
   EXPECT_FALSE(ReadDefWindowFile(path.c_str(), untouched));
+  EXPECT_NE("", headless::EndCapture());  // named
+  headless::BeginCapture();
   EXPECT_FALSE(ReadDefWindowFile((path + ".missing").c_str(), untouched));
+  EXPECT_EQ("", headless::EndCapture());  // missing: silent
   EXPECT_EQ(7, untouched.m_nFloorCount);
   EXPECT_EQ(3.0, untouched.m_dFloorHeight);
   EXPECT_EQ(1.8, untouched.m_dWindowHeight);
@@ -98,7 +102,10 @@ TEST(WindowDefineFile, LayoutAndShortFiles) {
     b.spoil(spoilt);
     ASSERT_TRUE(WriteDefWindowFile(path.c_str(), spoilt));
     CWindowDefineParams kept;
+    headless::BeginCapture();
     EXPECT_FALSE(ReadDefWindowFile(path.c_str(), kept)) << b.what;
+    EXPECT_EQ(headless::GbkToUtf8("\n文件") + path + headless::GbkToUtf8("不能使用，将使用默认值"), headless::EndCapture())
+        << b.what;
     EXPECT_EQ(7, kept.m_nFloorCount) << b.what;
     EXPECT_EQ(3.0, kept.m_dFloorHeight) << b.what;
   }

@@ -70,7 +70,30 @@ void CAnalysisParaRecord::Write(resbuf** chain) const {
   WriteRbInt(m_nInterval, chain);
 }
 
+namespace {
+
+// What the panel's controls can hold: degrees, minutes and seconds of the
+// location, the two flags, the minimum altitude, the unit scale and the
+// interval edit's range (0 for an interval the panel defaulted since).
+bool InPanelRange(const CAnalysisParaRecord& r) {
+  auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+  auto seconds = [](double s) { return s >= 0 && s < 60; };  // finite as read
+  auto angle = [&](int deg, int min, double sec, int hi) {
+    return in(deg, 0, hi) && in(min, 0, 59) && seconds(sec) && (deg < hi || (min == 0 && sec == 0));
+  };
+  return angle(r.m_nLonDeg, r.m_nLonMin, r.m_dLonSec, 180) && angle(r.m_nLatDeg, r.m_nLatMin, r.m_dLatSec, 90) &&
+         in(r.m_nBeijingTime, 0, 1) && in(r.m_nMinAltitudeOn, 0, 1) && r.m_dMinAltitude >= 0 &&
+         r.m_dMinAltitude <= 90 && (r.m_nUnitScale == 1 || r.m_nUnitScale == 1000) && in(r.m_nStatMode, 0, 1) &&
+         in(r.m_nInterval, 0, 120);
+}
+
+}  // namespace
+
 int CAnalysisParaRecord::Read(resbuf** cursor) {
+  return ReadFields(cursor) && InPanelRange(*this);
+}
+
+int CAnalysisParaRecord::ReadFields(resbuf** cursor) {
   return ReadRbString(m_strCity, cursor) && ReadRbInt(&m_nLonDeg, cursor) &&
          ReadRbInt(&m_nLonMin, cursor) && ReadRbReal(&m_dLonSec, cursor) &&
          ReadRbInt(&m_nLatDeg, cursor) && ReadRbInt(&m_nLatMin, cursor) &&

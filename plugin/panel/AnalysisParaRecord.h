@@ -24,7 +24,8 @@ class CAnalysisParaRecord {
   // Appends the 23 items to the chain (integers and texts group 1, reals 40).
   void Write(resbuf** chain) const;
   // Reads the 23 items, advancing the cursor; 0 at the first missing or
-  // wrong item (or an invalid date or time), 1 when all were read.
+  // wrong item (or an invalid date or time) and when a value lies outside
+  // what the panel's control for it holds, 1 when all were read.
   int Read(resbuf** cursor);
 
   // The multi-line text of the log entry (no line break at its end).
@@ -44,4 +45,7 @@ class CAnalysisParaRecord {
   int m_nUnitScale;         // 1 metres, 1000 millimetres
   int m_nStatMode;          // 1 continuous, 0 cumulative
   int m_nInterval;          // minutes
+
+ private:
+  int ReadFields(resbuf** cursor);
 };

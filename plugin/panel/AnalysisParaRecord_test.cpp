@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "DictStorage.h"
@@ -102,6 +103,36 @@ TEST(AnalysisParaRecord, ChainRoundTripAndShortChain) {
   cursor = head;
   EXPECT_EQ(0, r.Read(&cursor));
   acutRelRb(head);
+}
+
+// A record with a value no control of the panel holds is refused.
+TEST(AnalysisParaRecord, ValuesOutOfThePanelsRangesAreRefused) {
+  const struct {
+    const char* what;
+    void (*change)(CAnalysisParaRecord&);
+  } cases[] = {
+      {"longitude 181", [](CAnalysisParaRecord& r) { r.m_nLonDeg = 181; }},
+      {"longitude 180 1'", [](CAnalysisParaRecord& r) { r.m_nLonDeg = 180, r.m_nLonMin = 1; }},
+      {"latitude minutes 60", [](CAnalysisParaRecord& r) { r.m_nLatMin = 60; }},
+      {"latitude -1", [](CAnalysisParaRecord& r) { r.m_nLatDeg = -1; }},
+      {"longitude seconds 60", [](CAnalysisParaRecord& r) { r.m_dLonSec = 60; }},
+      {"latitude seconds NaN", [](CAnalysisParaRecord& r) { r.m_dLatSec = std::nan(""); }},
+      {"basis 2", [](CAnalysisParaRecord& r) { r.m_nBeijingTime = 2; }},
+      {"minimum altitude 1e300", [](CAnalysisParaRecord& r) { r.m_dMinAltitude = 1e300; }},
+      {"unit scale 10", [](CAnalysisParaRecord& r) { r.m_nUnitScale = 10; }},
+      {"interval 100000", [](CAnalysisParaRecord& r) { r.m_nInterval = 100000; }},
+      {"interval -5", [](CAnalysisParaRecord& r) { r.m_nInterval = -5; }},
+  };
+  for (const auto& c : cases) {
+    CAnalysisParaRecord written = Sample();
+    c.change(written);
+    resbuf* head = nullptr;
+    written.Write(&head);
+    CAnalysisParaRecord r;
+    resbuf* cursor = head;
+    EXPECT_EQ(0, r.Read(&cursor)) << c.what;
+    acutRelRb(head);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "AsyDlg.h"
 
 #include "FileBeside.h"
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "dezad60.h"
 #include "radove60.h"
@@ -67,8 +68,10 @@ void CAnaDescDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 bool CAnaDescDlg::LoadTexts() {
-  if (DataIO(GetInstallPath() + m_strFileName, false, this)) return true;
-  // Missing or cut short: all six texts empty.
+  const CString path = GetInstallPath() + m_strFileName;
+  if (DataIO(path, false, this)) return true;
+  // Missing or cut short: all six texts empty (cut short told).
+  if (FileExist(path)) ReportSettingsDefaults(path);
   for (CString* text : {&m_strCalcBasis, &m_strSituation, &m_strResult, &m_strBasicData, &m_strLocation,
                         &m_strStandardDay})
     text->Empty();

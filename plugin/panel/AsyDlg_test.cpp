@@ -43,9 +43,10 @@ class AsyDlgTest : public PanelHostTest {
     kdhost::FeedLines(lines);
     headless::BeginCapture();
     INT_PTR r = dlg.DoModal();
-    headless::EndCapture();
+    shown_ = headless::EndCapture();
     return r;
   }
+  std::string shown_;  // what the last run showed
 };
 
 TEST_F(AsyDlgTest, StoresTheSixTextsAndShowsThemAgain) {
@@ -87,6 +88,7 @@ TEST_F(AsyDlgTest, ShortFileGivesEmptyTexts) {
   dlg.look = [&](Looked& d) { d.GetDlgItemText(CAnaDescDlg::IDC_CALC_BASIS, basis); };
   Run(dlg, {A("click IDCANCEL")});
   EXPECT_STREQ("", basis);
+  EXPECT_NE(std::string::npos, shown_.find(U("\n文件") + File() + U("不能使用，将使用默认值"))) << shown_;
 }
 
 }  // namespace

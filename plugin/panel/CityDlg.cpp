@@ -7,6 +7,7 @@
 #include "FileBeside.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "radove60.h"
 
@@ -160,14 +161,57 @@ void SplitCityText(const CString& text, CString* head, CString numbers[4], int* 
 
 }  // namespace
 
-int ParseCityText(const CString& text, CString* name, int numbers[4]) {
-  CString head, parts[4];
-  int count = 0;
-  SplitCityText(text, &head, parts, &count);
+namespace {
+
+// A field of one to three digits within 0..hi.
+bool Digits(const CString& text, int hi, int* value) {
+  const int n = text.GetLength();
+  if (n < 1 || n > 3) return false;
+  for (int i = 0; i < n; ++i)
+    if (!IsDigit(text[i])) return false;
+  *value = atoi(text);
+  return *value <= hi;
+}
+
+// "D°M′" within hi degrees; the fault names the field, empty when good.
+CString ReadAngle(const CString& token, const char* what, int hi, int* deg, int* min) {
+  const int sign = token.Find("°");
+  const CString degrees = sign < 0 ? token : token.Left(sign);
+  if (!Digits(degrees, hi, deg)) return CString(what) + "的度数有误";
+  CString rest = sign < 0 ? CString() : token.Mid(sign + (int)strlen("°"));
+  const int mark = rest.Find("′");
+  if (mark < 0 || !Digits(rest.Left(mark), 59, min) || mark + (int)strlen("′") != rest.GetLength())
+    return CString(what) + "的分数有误";
+  if (*deg == hi && *min > 0) return CString(what) + (hi == 90 ? "超出90度" : "超出180度");
+  return CString();
+}
+
+// The last blank-separated word of text (trimmed first); text keeps the rest.
+CString LastWord(CString& text) {
+  text.TrimRight(" ");
+  const int blank = text.ReverseFind(' ');
+  const CString word = text.Mid(blank + 1);
+  text = blank < 0 ? CString() : text.Left(blank);
+  return word;
+}
+
+}  // namespace
+
+CString ReadCityText(const CString& text, CString* name, int numbers[4]) {
+  for (int k = 0; k < 4; ++k) numbers[k] = 0;
+  CString head = text;
+  const CString lon = LastWord(head);
+  const CString lat = LastWord(head);
+  head.Trim(" ");
+  if (lat.IsEmpty() || lon.IsEmpty() || head.IsEmpty()) return "缺少城市名、纬度或经度";
+  CString fault = ReadAngle(lat, "纬度", 90, &numbers[0], &numbers[1]);
+  if (fault.IsEmpty()) fault = ReadAngle(lon, "经度", 180, &numbers[2], &numbers[3]);
+  if (!fault.IsEmpty()) return fault;
+  for (int i = 0; i < head.GetLength(); ++i)
+    if (IsDigit(head[i])) return "城市名有误";
   head.Remove(' ');
   *name = head;
-  for (int k = 0; k < 4; ++k) numbers[k] = k < count ? atoi(parts[k]) : 0;
-  return count;
+  return CString();
 }
 
 CString CityFilePath() { return GetInstallPath() + "citypos.dat"; }
@@ -195,6 +239,7 @@ void CCityDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CCityDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   if (!DataIO(CityFilePath(), false, this)) {
+    if (FileExist(CityFilePath())) ReportSettingsDefaults(CityFilePath());
     m_tree.DeleteAllItems();
     InsertBuiltInList();
   }
@@ -225,8 +270,10 @@ void CCityDlg::Serialize(CArchive& ar) {
   CString line;
   bool first = true;
   int base = 0;
+  int number = 0;  // of the line in the file, kept with its item
   HTREEITEM last = NULL;
   while (ar.ReadString(line)) {
+    ++number;
     if (first) {
       base = LeadingTabs(line);
       first = false;
@@ -252,6 +299,7 @@ void CCityDlg::Serialize(CArchive& ar) {
       parent = last;
     }
     last = m_tree.InsertItem(text, parent, TVI_LAST);
+    m_tree.SetItemData(last, (DWORD_PTR)number);
   }
 }
 
@@ -262,14 +310,21 @@ void CCityDlg::OnOK() {
   CString text;
   bool city = sel != NULL && m_tree.GetParentItem(sel) != NULL;
   if (city) text = m_tree.GetItemText(sel);
+  const int line = city ? (int)m_tree.GetItemData(sel) : 0;
   CDialog::OnOK();
   if (!city || g_pMainDlg == nullptr) return;
   CString name;
   int v[4];
-  if (ParseCityText(text, &name, v) == 0) return;
-  // A latitude beyond 90 degrees is refused whole: the panel keeps its city.
-  if (v[0] > 90 || (v[0] == 90 && v[1] > 0) || v[1] > 59) {
-    AfxMessageBox("城市纬度超出0到90度，未采用!", MB_ICONEXCLAMATION);
+  const CString fault = ReadCityText(text, &name, v);
+  // A city with a bad field is refused whole, by its line of the file when
+  // it came from there: the panel keeps its values.
+  if (!fault.IsEmpty()) {
+    CString message;
+    if (line > 0)
+      message.Format("%s 第%d行“%s”: %s，未采用!", (LPCSTR)CityFilePath(), line, (LPCSTR)text, (LPCSTR)fault);
+    else
+      message.Format("“%s”: %s，未采用!", (LPCSTR)text, (LPCSTR)fault);
+    AfxMessageBox(message, MB_ICONEXCLAMATION);
     return;
   }
   Ctamberdlg* panel = g_pMainDlg;
@@ -319,6 +374,7 @@ void CCityDlg::OnEdit() {
   g_pMainDlg->m_strNewCityEntry.Empty();
   if (input.DoModal() != IDOK || g_pMainDlg == nullptr || g_pMainDlg->m_strNewCityEntry.IsEmpty()) return;
   m_tree.SetItemText(sel, g_pMainDlg->m_strNewCityEntry);
+  m_tree.SetItemData(sel, 0);  // no longer the file's line
   m_bChanged = 1;
 }
 
@@ -385,8 +441,17 @@ void CCityInputDlg::OnOK() {
       MessageBox("纬度必须在0到90度之间!", "Keldar提示", MB_ICONQUESTION);
       return;
     }
-    g_pMainDlg->m_strNewCityEntry =
+    const CString entry =
         m_strName + " " + m_strLatDeg + "°" + m_strLatMin + "′  " + m_strLonDeg + "°" + m_strLonMin + "′";
+    // Only what the picker can take back goes into the tree.
+    CString name;
+    int numbers[4];
+    const CString fault = ReadCityText(entry, &name, numbers);
+    if (!fault.IsEmpty()) {
+      MessageBox(fault + "!", "Keldar提示", MB_ICONQUESTION);
+      return;
+    }
+    g_pMainDlg->m_strNewCityEntry = entry;
     CDialog::OnOK();
     return;
   }

@@ -48,11 +48,13 @@ class CCityInputDlg : public CDialog {
   void OnOK() override;
 };
 
-// A city text split: the name is every character before the first ASCII
-// digit without blanks; numbers are digit runs ended by a non-digit, in the
-// order latitude degrees, latitude minutes, longitude degrees, longitude
-// minutes (missing ones 0). Answers how many numbers were found (at most 4).
-int ParseCityText(const CString& text, CString* name, int numbers[4]);
+// A city text as the entry writes it: the name, blanks, the latitude
+// "D°M′", blanks, the longitude "D°M′" (degrees and minutes in digits; the
+// latitude 0 to 90 degrees, the longitude 0 to 180, minutes 0 to 59). name
+// is the name without blanks; numbers are latitude degrees, latitude
+// minutes, longitude degrees, longitude minutes. Answers empty when the text
+// is such a city, else the fault naming its field ("纬度的分数有误", ...).
+CString ReadCityText(const CString& text, CString* name, int numbers[4]);
 
 // citypos.dat in the install folder.
 CString CityFilePath();

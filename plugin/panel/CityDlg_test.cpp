@@ -86,23 +86,42 @@ TEST_F(CityDlgTest, BuiltInListAndChoosingBeijing) {
   EXPECT_STREQ("X", g_pMainDlg->m_strCity);
 }
 
-TEST(CityText, SplitsNameAndNumbers) {
+// A city text is taken only as the entry writes it; a bad field is named.
+TEST(CityText, TakesWhatTheEntryWritesAndNamesABadField) {
   struct {
     const char* text;
-    const char* name;
-    int count, n[4];
+    const char* name;  // or the fault
+    int n[4];
   } cases[] = {
-      {"北 京 39°57′ 116°19′", "北京", 4, {39, 57, 116, 19}},
-      {"承 德  40°58′ 117°56′", "承德", 4, {40, 58, 117, 56}},
-      {"乌鲁木齐 43°47′ 87°37", "乌鲁木齐", 3, {43, 47, 87, 0}},  // a final run is not taken
-      {"无数字", "无数字", 0, {0, 0, 0, 0}},
+      {"北 京 39°57′ 116°19′", "北京", {39, 57, 116, 19}},
+      {"承 德  40°58′ 117°56′", "承德", {40, 58, 117, 56}},
+      {"新城 90°0′  180°00′ ", "新城", {90, 0, 180, 0}},
+      {"上 海 3l°12′ 121°26′", "纬度的度数有误", {0, 0, 0, 0}},
+      {"上 海 31°12′ 999°26′", "经度的度数有误", {0, 0, 0, 0}},
+      {"上 海 31°12′ 200°26′", "经度的度数有误", {0, 0, 0, 0}},
+      {"乙 -30°10′ 120°00′", "纬度的度数有误", {0, 0, 0, 0}},
+      {"上 海 30°1e308′ 121°26′", "纬度的分数有误", {0, 0, 0, 0}},
+      {"上 海 31°72′ 121°26′", "纬度的分数有误", {0, 0, 0, 0}},  // the minutes, not the degrees
+      {"上 海 31°12′ 121°60′", "经度的分数有误", {0, 0, 0, 0}},
+      {"乌鲁木齐 43°47′ 87°37", "经度的分数有误", {0, 0, 0, 0}},  // the final sign missing
+      {"上 海 31°12′x 121°26′", "纬度的分数有误", {0, 0, 0, 0}},
+      {"上 海 31 12′ 121°26′", "纬度的度数有误", {0, 0, 0, 0}},
+      {"上 海 90°30′ 121°26′", "纬度超出90度", {0, 0, 0, 0}},
+      {"上 海 31°12′ 180°01′", "经度超出180度", {0, 0, 0, 0}},
+      {"上海2 31°12′ 121°26′", "城市名有误", {0, 0, 0, 0}},
+      {"31°12′ 121°26′", "缺少城市名、纬度或经度", {0, 0, 0, 0}},
+      {"无数字", "缺少城市名、纬度或经度", {0, 0, 0, 0}},
   };
   for (auto& c : cases) {
     CString name;
     int n[4];
-    EXPECT_EQ(c.count, ParseCityText(c.text, &name, n)) << c.text;
-    EXPECT_STREQ(c.name, name);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(c.n[k], n[k]) << c.text;
+    const CString fault = ReadCityText(c.text, &name, n);
+    if (fault.IsEmpty()) {
+      EXPECT_STREQ(c.name, name) << c.text;
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(c.n[k], n[k]) << c.text;
+    } else {
+      EXPECT_STREQ(c.name, fault) << c.text;
+    }
   }
 }
 
@@ -124,13 +143,34 @@ TEST_F(CityDlgTest, LoadsDepthsRelativeToTheFirstLine) {
   EXPECT_EQ("0A|1B 1°2′ 3°4′|2C 5°6′ 7°8′|0D|", tree);
 }
 
-TEST_F(CityDlgTest, CityBeyondNinetyDegreesIsRefused) {
-  std::ofstream(File(), std::ios::binary) << "P\r\n\tFar 95°10′ 100°20′\r\n";
-  g_pMainDlg->m_strCity = "X";
-  std::string out = RunPicker({City(U("choose 227 \"P/Far 95°10′ 100°20′\"")), City("click IDOK")});
-  EXPECT_NE(std::string::npos, out.find(U("城市纬度超出0到90度，未采用!"))) << out;
-  EXPECT_STREQ("X", g_pMainDlg->m_strCity);
-  EXPECT_NE(95, g_pMainDlg->m_nCityLatDeg);
+// A city line of the file with a bad field is refused by its line, naming
+// the field; the panel keeps its values.
+TEST_F(CityDlgTest, CityWithABadFieldIsRefusedByItsLine) {
+  std::ofstream(File(), std::ios::binary)
+      << "P\r\n\tFar 95°10′ 100°20′\r\n\t上 海 3l°12′ 121°26′\r\n\r\n\t上 海 31°12′ 999°26′\r\n"
+      << "\t乙 -30°10′ 120°00′\r\n\t上 海 31°72′ 121°26′\r\n";
+  const struct {
+    const char* item;
+    int line;
+    const char* fault;
+  } cases[] = {{"Far 95°10′ 100°20′", 2, "纬度的度数有误"},
+               {"上 海 3l°12′ 121°26′", 3, "纬度的度数有误"},
+               {"上 海 31°12′ 999°26′", 5, "经度的度数有误"},
+               {"乙 -30°10′ 120°00′", 6, "纬度的度数有误"},
+               {"上 海 31°72′ 121°26′", 7, "纬度的分数有误"}};
+  for (const auto& c : cases) {
+    g_pMainDlg->m_strCity = "X";
+    std::string out = RunPicker({City(U("choose 227 \"P/") + U(c.item) + "\""), City("click IDOK")});
+    const std::string message =
+        File() + U(" 第") + std::to_string(c.line) + U("行“") + U(c.item) + U("”: ") + U(c.fault) + U("，未采用!");
+    EXPECT_NE(std::string::npos, out.find(message)) << c.item << "\n" << out;
+    EXPECT_STREQ("X", g_pMainDlg->m_strCity) << c.item;
+    CString text;
+    g_pMainDlg->m_editLatitude.GetWindowText(text);
+    EXPECT_STREQ("39:57:00.000", text) << c.item;
+    g_pMainDlg->m_editLongitude.GetWindowText(text);
+    EXPECT_STREQ("116:19:00.000", text) << c.item;
+  }
 }
 
 TEST_F(CityDlgTest, AddEditDeleteAndStore) {

@@ -99,7 +99,8 @@ bool ReadColorDefFile(const CString& path, CColorBandArray& bands, double* maxHe
   double m = maxHeight ? *maxHeight : 0, b = bandHeight ? *bandHeight : 0;
   bool begin = false;
   if (!ParseColorDef(text, bands, m, b, begin)) {
-    // A bad value: the default table whole.
+    // A bad value: the default table whole, told.
+    ReportSettingsDefaults(path);
     bands.RemoveAll();
     std::vector<DefaultHeightColorBand> defaults;
     DefaultHeightColorBands(kDefaultColorMaxHeight, kDefaultColorBandHeight, defaults);

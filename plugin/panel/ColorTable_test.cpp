@@ -202,7 +202,10 @@ TEST_F(ColorDefFileTest, ABadValueGivesTheDefaultTableWhole) {
     CColorBandArray bands;
     double m = 0, b = 0;
     bool begin = true;
+    headless::BeginCapture();
     ASSERT_TRUE(ReadColorDefFile(ColorDefPath(), bands, &m, &b, &begin));
+    EXPECT_EQ(headless::GbkToUtf8("\n文件") + File() + headless::GbkToUtf8("不能使用，将使用默认值"),
+              headless::EndCapture());
     ASSERT_EQ(bands.GetSize(), 33);
     EXPECT_EQ(bands[0].nAci, 1);
     EXPECT_DOUBLE_EQ(bands[0].dHeight, 3.0);
@@ -212,7 +215,9 @@ TEST_F(ColorDefFileTest, ABadValueGivesTheDefaultTableWhole) {
     EXPECT_DOUBLE_EQ(b, 3.0);
     EXPECT_FALSE(begin);
     CColorEntryArray entries;
+    headless::BeginCapture();
     ASSERT_TRUE(LoadHeightColorTable(ColorDefPath(), entries));
+    headless::EndCapture();
     ASSERT_EQ(entries.GetSize(), 33);
     EXPECT_DOUBLE_EQ(entries[32].dUpper, 100.0);
   }

@@ -6,6 +6,7 @@
 
 #include "FileBeside.h"
 #include "MainDialog.h"
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "dezad60.h"
 
@@ -35,23 +36,28 @@ const int kDefaults[LOCK_FLAG_COUNT] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
 
 LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]) {
   std::string file = KdPath(path);
-  FILE* f = fopen(file.c_str(), "rb");
-  if (f == nullptr) {
-    if (access(file.c_str(), F_OK) != 0) return LockFileRead::Missing;
-    AfxMessageBox("运行时偶然错误，将使用默认值");
-    return LockFileRead::Damaged;
-  }
+  if (access(file.c_str(), F_OK) != 0) return LockFileRead::Missing;
   unsigned char bytes[4 * LOCK_FLAG_COUNT];
-  size_t n = fread(bytes, 1, sizeof bytes, f);
-  fclose(f);
-  if (n != sizeof bytes) {
-    // Empty, or too short to hold nine flags.
+  size_t n = 0;
+  if (FILE* f = fopen(file.c_str(), "rb")) {
+    n = fread(bytes, 1, sizeof bytes, f);
+    fclose(f);
+  }
+  int read[LOCK_FLAG_COUNT];
+  // Unopenable, empty or too short to hold nine flags, or a flag that is
+  // neither free nor locked.
+  bool ok = n == sizeof bytes;
+  for (int i = 0; ok && i < LOCK_FLAG_COUNT; ++i) {
+    read[i] = (int)((unsigned)bytes[4 * i] | (unsigned)bytes[4 * i + 1] << 8 | (unsigned)bytes[4 * i + 2] << 16 |
+                    (unsigned)bytes[4 * i + 3] << 24);
+    ok = read[i] == 0 || read[i] == 1;
+  }
+  if (!ok) {
     AfxMessageBox("运行时偶然错误，将使用默认值");
+    ReportSettingsDefaults(path);
     return LockFileRead::Damaged;
   }
-  for (int i = 0; i < LOCK_FLAG_COUNT; ++i)
-    flags[i] = (int)((unsigned)bytes[4 * i] | (unsigned)bytes[4 * i + 1] << 8 | (unsigned)bytes[4 * i + 2] << 16 |
-                     (unsigned)bytes[4 * i + 3] << 24);
+  for (int i = 0; i < LOCK_FLAG_COUNT; ++i) flags[i] = read[i];
   return LockFileRead::Read;
 }
 

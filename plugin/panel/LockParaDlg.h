@@ -23,8 +23,9 @@ enum {
 
 enum class LockFileRead {
   Missing,  // no file: flags untouched, nothing shown
-  Damaged,  // unopenable, empty or shorter than nine flags: flags untouched,
-            // "运行时偶然错误，将使用默认值" shown
+  Damaged,  // unopenable, empty, shorter than nine flags or a flag other
+            // than 0 and 1: flags untouched, "运行时偶然错误，将使用默认值"
+            // shown and one line naming the file
   Read      // the nine flags read from the start of the file
 };
 LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]);

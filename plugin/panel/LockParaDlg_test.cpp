@@ -72,10 +72,14 @@ class LockParaDlgTest : public PanelHostTest {
 
 TEST_F(LockParaDlgTest, MissingEmptyAndShortFilesGiveTheWindowDefaults) {
   std::string out;
-  for (const char* bytes : {"", "\1\0\0"}) {
-    Write(std::string(bytes, strlen(bytes) ? 3 : 0));
+  // Empty, short, or a flag neither free nor locked: the window's defaults,
+  // and the file named.
+  for (const std::string& bytes : {std::string(), std::string("\1\0\0", 3), Flags({0, 0, 0, 0, 0, 0, 1, 1, 2}),
+                                   Flags({-1, 0, 0, 0, 0, 0, 0, 0, 0})}) {
+    Write(bytes);
     EXPECT_EQ("00000111", Run({L("click IDCANCEL")}, &out));
     EXPECT_NE(std::string::npos, out.find(U("运行时偶然错误，将使用默认值"))) << out;
+    EXPECT_NE(std::string::npos, out.find(U("\n文件") + File() + U("不能使用，将使用默认值"))) << out;
   }
   std::remove(File().c_str());
   EXPECT_EQ("00000111", Run({L("click IDOK")}, &out));

@@ -10,6 +10,7 @@
 #include "SysSetDlg.h"
 #include "TextSetDlg.h"
 #include "SysSettings.h"
+#include "TextTools.h"
 #include "TimeConverterDlg.h"
 
 #include <unistd.h>
@@ -566,66 +567,19 @@ BOOL Ctamberdlg::OnInitDialog() {
   ShowFoldState();
 
   // Text style of everything the program draws: "face;height;title height;style;".
-  CString fontFile = m_strInstallPath + "kdfont.dat";
-  CStringArray lines;
-  FILE* probe = fopen(KdPath(fontFile).c_str(), "rb");
-  if (probe == nullptr) {
-    m_strFontName = "宋体";
-    m_dTextHeight = 2.5;
-    m_dTitleTextHeight = 5.0;
-    m_strTextStyle = "TAMBERTXT";
-  } else {
-    fclose(probe);
-    if (!Getline(fontFile, lines)) {
-      m_strFontName = "宋体";
-      m_dTextHeight = 2.5;
-      m_dTitleTextHeight = 5.0;
-      m_strTextStyle = "TAMBERTXT";
-    } else if (lines.GetSize() > 0) {
-      CString first = lines[0];
-      CString parts[4];
-      int pos = 0;
-      for (int i = 0; i < 4; ++i) {
-        int semi = first.Find(';', pos);
-        if (semi < 0) {
-          parts[i] = first.Mid(pos);
-          pos = first.GetLength();
-        } else {
-          parts[i] = first.Mid(pos, semi - pos);
-          pos = semi + 1;
-        }
-      }
-      m_strFontName = parts[0];
-      m_dTextHeight = atof(parts[1]);
-      m_dTitleTextHeight = atof(parts[2]);
-      m_strTextStyle = parts[3];
-    }
-  }
+  FontFile font;
+  ReadFontFile(font);
+  m_strFontName = font.face;
+  m_dTextHeight = font.standardHeight;
+  m_dTitleTextHeight = font.titleHeight;
+  m_strTextStyle = font.style;
   return TRUE;
 }
 
 int Ctamberdlg::ApplyLocks() {
   int flags[9];
   for (int& f : flags) f = 1;
-  CString path = m_strInstallPath + "lockpara.dat";
-  FILE* file = fopen(KdPath(path).c_str(), "rb");
-  if (file != nullptr) {
-    unsigned char bytes[36];
-    size_t n = fread(bytes, 1, sizeof bytes, file);
-    fclose(file);
-    if (n == 0) {
-      AfxMessageBox("运行时偶然错误，将使用默认值");
-    } else if (n == sizeof bytes) {
-      for (int i = 0; i < 9; ++i)
-        flags[i] = (int)((unsigned)bytes[4 * i] | (unsigned)bytes[4 * i + 1] << 8 |
-                         (unsigned)bytes[4 * i + 2] << 16 | (unsigned)bytes[4 * i + 3] << 24);
-    } else {
-      // A short file ends the archive inside a flag: read as unreadable.
-      AfxMessageBox("运行时偶然错误，将使用默认值");
-    }
-  } else if (access(KdPath(path).c_str(), F_OK) == 0) {
-    AfxMessageBox("运行时偶然错误，将使用默认值");
-  }
+  ReadLockParaFile(m_strInstallPath + "lockpara.dat", flags);  // all locked when missing or damaged
   m_editLatitude.EnableWindow(flags[0] == 0);
   m_editLongitude.EnableWindow(flags[0] == 0);
   m_btnCity.EnableWindow(flags[0] == 0);

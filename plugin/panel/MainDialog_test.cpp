@@ -132,30 +132,52 @@ TEST_F(PanelTest, BadInputShowsTheMessageAndStops) {
     const char* continuous;
     int startMinute, endMinute;  // of 9 h, Beijing basis
     const char* message;         // empty: passes
+    const char* interval = "10";
   } cases[] = {
       {"60", 0, 0, ""},
       {"180", 0, 0, ""},
       {"59", 0, 0, "连续日照时间应在60分钟和180分钟之间。"},
       {"181", 0, 0, "连续日照时间应在60分钟和180分钟之间。"},
       {"60", 1, 0, "开始时间应小于结束时间!"},
+      // A number out of the edit's range is refused, 0 as well (not taken
+      // for an empty edit).
+      {"0", 0, 0, "连续日照时间应在60分钟和180分钟之间。"},
+      {"60", 0, 0, "分析采样间隔应在1分钟和120分钟之间。", "0"},
+      {"60", 0, 0, "分析采样间隔应在1分钟和120分钟之间。", "00"},
+      {"60", 0, 0, "分析采样间隔应在1分钟和120分钟之间。", "0.5"},
+      {"60", 0, 0, "分析采样间隔应在1分钟和120分钟之间。", "121"},
+      {"60", 0, 0, "", "1"},
+      {"60", 0, 0, "", "120"},
   };
   panel_->m_bBeijingTime = 1;
   for (const Case& c : cases) {
     panel_->ShowWindow(SW_SHOW);
+    panel_->m_btnCity.SetFocus();
+    panel_->m_editInterval.SetWindowText(c.interval);
     panel_->m_editContinuousStd.SetWindowText(c.continuous);
     panel_->m_dtpStart.SetTime(COleDateTime(1899, 12, 30, 9, c.startMinute, 0));
     panel_->m_dtpEnd.SetTime(COleDateTime(1899, 12, 30, 9, c.endMinute, 59));
     int rc = 0;
     std::string out = Check(&rc);
     if (*c.message) {
-      EXPECT_EQ(3, rc) << c.continuous;
+      EXPECT_EQ(3, rc) << c.continuous << " " << c.interval;
       EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8(c.message))) << out;
       EXPECT_TRUE(panel_->IsWindowVisible());
     } else {
-      EXPECT_EQ(RTNORM, rc) << c.continuous << out;
+      EXPECT_EQ(RTNORM, rc) << c.continuous << " " << c.interval << out;
       EXPECT_FALSE(panel_->IsWindowVisible());
     }
   }
+  // The menu items' twin refuses an interval of 0 the same way, typing nothing.
+  panel_->ShowWindow(SW_SHOW);
+  panel_->m_editInterval.SetWindowText("0");
+  headless::BeginCapture();
+  panel_->CheckAndSend("redraw\n");
+  kdhost::Run();
+  const std::string out = headless::EndCapture();
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("分析采样间隔应在1分钟和120分钟之间。"))) << out;
+  EXPECT_EQ(std::string::npos, out.find("redraw")) << out;
+  EXPECT_TRUE(panel_->IsWindowVisible());
 }
 
 TEST_F(PanelTest, EmptyOrNonNumericIntervalsTakeTheirDefaults) {

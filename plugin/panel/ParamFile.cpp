@@ -10,6 +10,8 @@
 #include "MainDialog.h"
 #include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
+#include "acedads.h"
+#include "radove60.h"
 
 namespace {
 
@@ -36,11 +38,32 @@ struct CSavedBlock {
         minAltitudeOn >> minAltitude >> unitMetre >> unitMillimetre >> continuous >> cumulative >>
         continuousStd >> interval >> beijingTime >> reserved >> reservedText;
   }
+  // The drawing's record after its version: the three texts, the 22
+  // integers, the two seconds and the minimum altitude. False when an item
+  // is missing or of another kind.
+  bool Load(resbuf* rb) {
+    int* const ints[] = {&latDeg,        &latMin,        &lonDeg,    &lonMin,         &year,
+                         &month,         &day,           &startHour, &startMinute,    &startSecond,
+                         &endHour,       &endMinute,     &endSecond, &minAltitudeOn,  &unitMetre,
+                         &unitMillimetre, &continuous,   &cumulative, &continuousStd, &interval,
+                         &beijingTime,   &reserved};
+    if (!ReadRbString(city, &rb) || !ReadRbString(solarTerm, &rb) || !ReadRbString(reservedText, &rb))
+      return false;
+    for (int* field : ints)
+      if (!ReadRbInt(field, &rb)) return false;
+    double value = 0;
+    if (!ReadRbReal(&value, &rb) || !Seconds(value)) return false;
+    latSec = (float)value;
+    if (!ReadRbReal(&value, &rb) || !Seconds(value)) return false;
+    lonSec = (float)value;
+    return ReadRbReal(&minAltitude, &rb) != 0;
+  }
+  static bool Seconds(double s) { return std::isfinite(s) && s >= 0 && s < 60; }
   // Every value within its field's range (what the panel's controls can hold);
   // anything else is damage.
   bool InRange() const {
     auto in = [](long long v, long long lo, long long hi) { return v >= lo && v <= hi; };
-    auto seconds = [](double s) { return std::isfinite(s) && s >= 0 && s < 60; };
+    auto seconds = [](float s) { return Seconds(s); };
     auto flag = [&](int v) { return in(v, 0, 1); };
     auto time = [&](int h, int m, int s) { return in(h, 0, 23) && in(m, 0, 59) && in(s, 0, 59); };
     if (!in(latDeg, 0, 90) || !in(latMin, 0, 59) || !seconds(latSec) ||
@@ -119,17 +142,21 @@ void Ctamberdlg::Serialize(CArchive& ar) {
 int ReadPanelParamFile(Ctamberdlg& dlg) {
   dlg.m_bSavedLoaded = 0;
   CString path = ParamFilePath(dlg);
+  if (path.IsEmpty() || !FileExist(path)) return 0;
   CFile file;
-  if (path.IsEmpty() || !file.Open(path, CFile::modeRead)) return 0;
-  try {
-    CArchive ar(&file, CArchive::load);
-    dlg.Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    dlg.m_bSavedLoaded = 0;
+  if (file.Open(path, CFile::modeRead)) {
+    try {
+      CArchive ar(&file, CArchive::load);
+      dlg.Serialize(ar);
+      ar.Close();
+    } catch (CException* e) {
+      e->Delete();
+      dlg.m_bSavedLoaded = 0;
+    }
+    file.Close();
   }
-  file.Close();
+  // Another version, cut short, damaged or unreadable: the defaults, told.
+  if (!dlg.m_bSavedLoaded) ReportSettingsDefaults(path);
   return dlg.m_bSavedLoaded;
 }
 
@@ -148,26 +175,19 @@ int Ctamberdlg::LoadFromDrawing() {
     acutRelRb(chain);
     return 0;
   }
+  // The record is taken whole, with the file's checks, or not at all.
   resbuf* rb = chain;
   CString version;
-  bool ok = ReadRbString(version, &rb) && version == m_strVersion;
-  // Texts, then the integers, then the seconds and the minimum altitude.
-  int* const ints[] = {&m_svLatDeg,      &m_svLatMin,        &m_svLonDeg,      &m_svLonMin,
-                       &m_svYear,        &m_svMonth,         &m_svDay,         &m_svStartHour,
-                       &m_svStartMinute, &m_svStartSecond,   &m_svEndHour,     &m_svEndMinute,
-                       &m_svEndSecond,   &m_svMinAltitudeOn, &m_svUnitMetre,   &m_svUnitMillimetre,
-                       &m_svContinuous,  &m_svCumulative,    &m_svContinuousStd, &m_svInterval,
-                       &m_svBeijingTime, &m_nReserved};
-  ok = ok && ReadRbString(m_svCity, &rb) && ReadRbString(m_svSolarTerm, &rb) &&
-       ReadRbString(m_strReserved, &rb);
-  for (int* field : ints) ok = ok && ReadRbInt(field, &rb);
-  double value = 0;
-  if (ok && (ok = ReadRbReal(&value, &rb) != 0)) m_svLatSec = (float)value;
-  if (ok && (ok = ReadRbReal(&value, &rb) != 0)) m_svLonSec = (float)value;
-  ok = ok && ReadRbReal(&m_svMinAltitude, &rb);
+  CSavedBlock block;
+  const bool ok = ReadRbString(version, &rb) && version == m_strVersion && block.Load(rb) && block.InRange();
   acutRelRb(chain);
-  m_bSavedLoaded = ok ? 1 : 0;
-  return m_bSavedLoaded;
+  if (!ok) {
+    acutPrintf("\n图中的参数记录kdtamber不能使用，面板参数未改变");
+    return 0;
+  }
+  block.Give(*this);
+  m_bSavedLoaded = 1;
+  return 1;
 }
 
 int Ctamberdlg::ApplyLoadedParams() {

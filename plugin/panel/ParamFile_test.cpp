@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -34,9 +35,14 @@ class ParamFileTest : public PanelHostTest {
   Ctamberdlg* Open() {
     headless::BeginCapture();
     EXPECT_TRUE(CreateMainDialog());
-    headless::EndCapture();
+    opened_ = headless::EndCapture();
     return g_pMainDlg;
   }
+  // The line that names the file when its defaults are used.
+  std::string Told() const {
+    return headless::GbkToUtf8("\n文件") + File() + headless::GbkToUtf8("不能使用，将使用默认值");
+  }
+  std::string opened_;  // what the last Open showed
   void Close() {
     if (g_pMainDlg) DestroyMainDialog();
   }
@@ -65,6 +71,7 @@ std::string DefaultFile() {
 
 TEST_F(ParamFileTest, DefaultsWriteTheByteExactFile) {
   ASSERT_NE(nullptr, Open());
+  EXPECT_EQ(std::string::npos, opened_.find(Told())) << opened_;  // a missing file is not told
   Close();
   std::string bytes = ReadFile();
   EXPECT_EQ(126u, bytes.size());
@@ -125,7 +132,8 @@ TEST_F(ParamFileTest, ParametersSurviveAReload) {
 }
 
 // Another version, a file cut anywhere, or a damaged string length: the
-// defaults, whole, and the file is rewritten in the current form.
+// defaults, whole, one line naming the file, and the file is rewritten in
+// the current form.
 TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
   std::string good = DefaultFile();
   std::string changed = good;
@@ -158,6 +166,7 @@ TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
     Ctamberdlg* panel = Open();
     ASSERT_NE(nullptr, panel) << c.what;
     EXPECT_EQ(0, panel->m_bSavedLoaded) << c.what;
+    EXPECT_NE(std::string::npos, opened_.find(Told())) << c.what << ": " << opened_;
     EXPECT_STREQ("北京", panel->m_svCity) << c.what;
     EXPECT_EQ(39, panel->m_svLatDeg) << c.what;
     Close();
@@ -168,8 +177,36 @@ TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
   Ctamberdlg* panel = Open();
   ASSERT_NE(nullptr, panel);
   EXPECT_EQ(1, panel->m_bSavedLoaded);
+  EXPECT_EQ(std::string::npos, opened_.find(Told())) << opened_;
   EXPECT_STREQ("上海", panel->m_svCity);
   EXPECT_EQ(31, panel->m_svLatDeg);
+}
+
+// The settings files the panel reads as it opens, each damaged: the panel
+// takes their defaults (text heights, every group locked), and a line names
+// each file.
+TEST_F(ParamFileTest, OpeningTellsEachDamagedSettingsFile) {
+  const std::string lock = Bytes(0) + Bytes(0) + Bytes(0) + Bytes(0) + Bytes(0) + Bytes(0) + Bytes(1) + Bytes(1) + Bytes(2);
+  const struct {
+    const char* file;
+    std::string bytes;
+  } files[] = {{"kdfont.dat", Gbk("宋体;nan;-5;TAMBERTXT;\r\n")},
+               {"lockpara.dat", lock},
+               {"sysset.dat", "1\r\n0\r\n1\r\n-30\r\n1\r\n0\r\n1\r\nnan\r\n1\r\n"}};
+  for (const auto& f : files) std::ofstream(install_ + f.file, std::ios::binary) << f.bytes;
+  Ctamberdlg* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  for (const auto& f : files)
+    EXPECT_NE(std::string::npos,
+              opened_.find(headless::GbkToUtf8("\n文件") + install_ + f.file + headless::GbkToUtf8("不能使用，将使用默认值")))
+        << f.file << "\n" << opened_;
+  EXPECT_EQ(2.5, panel->m_dTextHeight);
+  EXPECT_EQ(5.0, panel->m_dTitleTextHeight);
+  EXPECT_FALSE(panel->m_editInterval.IsWindowEnabled());
+  EXPECT_FALSE(panel->m_editLatitude.IsWindowEnabled());
+  Close();
+  for (const auto& f : files) std::remove((install_ + f.file).c_str());
+  std::ofstream(install_ + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
 }
 
 // The parameter Xrecord of the drawing: all 29 items reload the panel; a
@@ -196,21 +233,67 @@ TEST_F(ParamFileTest, ReloadFromTheDrawingsXrecord) {
     last->rbnext = nullptr;
     return rb;
   };
+  // Items by their place in the chain (1-based), as the record has them.
+  auto set = [](resbuf* rb, int item, const char* text) {
+    for (int i = 1; i < item; ++i) rb = rb->rbnext;
+    acutDelString(rb->resval.rstring);
+    acutNewString(text, rb->resval.rstring);
+  };
+  auto setReal = [](resbuf* rb, int item, double v) {
+    for (int i = 1; i < item; ++i) rb = rb->rbnext;
+    rb->resval.rreal = v;
+  };
   const struct {
+    const char* what;
     const char* version;
     int items;
     int answer;
-  } cases[] = {{"2002_09_26", 28, 0}, {"2002_09_27", 29, 0}, {"2002_09_26", 29, 1}};
+    int item;              // an item changed, 0 none
+    const char* text;      // an integer item's text
+    double real;           // or a real item's value
+  } cases[] = {{"one item short", "2002_09_26", 28, 0, 0, nullptr, 0},
+               {"another version", "2002_09_27", 29, 0, 0, nullptr, 0},
+               {"month 13", "2002_09_26", 29, 0, 10, "13", 0},
+               {"day 40", "2002_09_26", 29, 0, 11, "40", 0},
+               {"standard 5000", "2002_09_26", 29, 0, 23, "5000", 0},
+               {"interval 100000", "2002_09_26", 29, 0, 24, "100000", 0},
+               {"interval 0", "2002_09_26", 29, 0, 24, "0", 0},
+               {"seconds -7", "2002_09_26", 29, 0, 14, "-7", 0},
+               {"latitude 95", "2002_09_26", 29, 0, 5, "95", 0},
+               {"a flag of 2", "2002_09_26", 29, 0, 19, "2", 0},
+               {"year beyond an int", "2002_09_26", 29, 0, 9, "99999999999", 0},
+               {"no number", "2002_09_26", 29, 0, 12, "8h", 0},
+               {"latitude seconds 60", "2002_09_26", 29, 0, 27, nullptr, 60},
+               {"longitude seconds NaN", "2002_09_26", 29, 0, 28, nullptr, std::nan("")},
+               {"minimum altitude 1e300", "2002_09_26", 29, 0, 29, nullptr, 1e300},
+               {"minimum altitude -1", "2002_09_26", 29, 0, 29, nullptr, -1},
+               {"whole", "2002_09_26", 29, 1, 0, nullptr, 0}};
   for (const auto& c : cases) {
     resbuf* rb = chain(c.version, c.items);
+    if (c.item && c.text) set(rb, c.item, c.text);
+    if (c.item && !c.text) setReal(rb, c.item, c.real);
     ASSERT_EQ(1, SetDictXrecordChain("kdtamber", "kdtamber", rb, host_->Database()));
     acutRelRb(rb);
-    EXPECT_EQ(c.answer, panel->ReloadFromDrawing()) << c.items;
+    headless::BeginCapture();
+    EXPECT_EQ(c.answer, panel->ReloadFromDrawing()) << c.what;
+    const std::string out = headless::EndCapture();
     EXPECT_EQ(c.answer, panel->m_bSavedLoaded);
+    // Refused whole: nothing of it in the saved block or the controls.
+    EXPECT_EQ(c.answer ? 2003 : 1987, panel->m_svYear) << c.what;
+    EXPECT_STREQ(c.answer ? "上海" : "北京", panel->m_svCity) << c.what;
+    EXPECT_EQ(c.answer ? 5 : 10, panel->m_svInterval) << c.what;
+    EXPECT_EQ(c.answer ? std::string::npos : 0u,
+              out.find(headless::GbkToUtf8("\n图中的参数记录kdtamber不能使用，面板参数未改变")))
+        << c.what << ": " << out;
     CString text;
     panel->m_editLatitude.GetWindowText(text);
-    EXPECT_STREQ(c.answer ? "31:14:12.500" : "39:57:00.000", text) << c.items;
+    EXPECT_STREQ(c.answer ? "31:14:12.500" : "39:57:00.000", text) << c.what;
   }
+  // No record at all: nothing to tell.
+  RemoveDictEntry("kdtamber", "kdtamber", host_->Database());
+  headless::BeginCapture();
+  EXPECT_EQ(0, panel->ReloadFromDrawing());
+  EXPECT_EQ("", headless::EndCapture());
   CString text;
   panel->GetDlgItemText(IDC_CITY_NAME, text);
   EXPECT_STREQ("上海", text);

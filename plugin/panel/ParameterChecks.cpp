@@ -29,16 +29,31 @@ bool FocusOn(Ctamberdlg* panel, int id) {
   return focus != nullptr && focus->m_hWnd != NULL && focus->m_hWnd == panel->GetDlgItem(id)->m_hWnd;
 }
 
-// The continuous-standard range check of edit 1022; false after the message.
-bool ContinuousInRange(Ctamberdlg* panel) {
-  CKDNumEdit& edit = panel->m_editContinuousStd;
+// The range check of a numeric edit of the panel; false after the message,
+// with the focus on the edit.
+bool EditInRange(CKDNumEdit& edit, const char* message) {
   double v = edit.GetValue();
-  if (edit.m_bRange && (v < edit.m_dMin || v > edit.m_dMax)) {
-    CRnvLib::AfxMessageBox(kContinuousRange);
+  if (edit.m_bRange && !(v >= edit.m_dMin && v <= edit.m_dMax)) {
+    CRnvLib::AfxMessageBox(message);
     edit.SetFocus();
     return false;
   }
   return true;
+}
+
+// The continuous standard (edit 1022), then the sampling interval (1020).
+bool EditsInRange(Ctamberdlg* panel) {
+  return EditInRange(panel->m_editContinuousStd, kContinuousRange) &&
+         EditInRange(panel->m_editInterval, kIntervalBad);
+}
+
+// An edit that holds no number (empty, or no digits) takes its default; a
+// number, 0 among them, is checked against the edit's range instead.
+bool NoNumber(const CString& text) {
+  const char* p = text;
+  char* end = nullptr;
+  std::strtod(p, &end);
+  return end == p;
 }
 
 // Sunrise and sunset of the panel's day; the previous values stay (with a
@@ -86,8 +101,8 @@ static void ComputeTimeWindow(Ctamberdlg* panel, CSolarDay& day) {
 
 int Ctamberdlg::DefaultIntervals() {
   UpdateData(TRUE);
-  if (atof(m_strInterval) <= 0 && !FocusOn(this, IDC_INTERVAL)) m_strInterval = "5";
-  if (atof(m_strContinuousStd) <= 0 && !FocusOn(this, IDC_CONTINUOUS_STD)) m_strContinuousStd = "60";
+  if (NoNumber(m_strInterval) && !FocusOn(this, IDC_INTERVAL)) m_strInterval = "5";
+  if (NoNumber(m_strContinuousStd) && !FocusOn(this, IDC_CONTINUOUS_STD)) m_strContinuousStd = "60";
   UpdateData(FALSE);
   return 1;
 }
@@ -97,15 +112,9 @@ int checktamberpara() {
   if (panel == nullptr || panel->m_hWnd == NULL) return 3;
   panel->DefaultIntervals();
   if (!panel->UpdateData(TRUE)) return 3;
-  if (!ContinuousInRange(panel)) return 3;
+  if (!EditsInRange(panel)) return 3;
   panel->m_nContinuousStd = atoi(panel->m_strContinuousStd);
   panel->m_nInterval = atoi(panel->m_strInterval);
-  if (panel->m_nInterval < 1) {
-    // Only while the interval edit is being typed in: no analysis can step by it.
-    AfxMessageBox(kIntervalBad);
-    panel->m_editInterval.SetFocus();
-    return 3;
-  }
   CSolarDay day(panel->m_editLatitude.GetDegrees(), panel->m_editLongitude.GetDegrees(),
                 panel->m_date);
   UpdateSunriseSunset(panel, day);
@@ -120,7 +129,7 @@ int checktamberpara() {
 
 void Ctamberdlg::CheckAndSend(CString command) {
   DefaultIntervals();
-  if (!ContinuousInRange(this)) return;
+  if (!EditsInRange(this)) return;
   m_nInterval = atoi(m_strInterval);
   CSolarDay day(m_editLatitude.GetDegrees(), m_editLongitude.GetDegrees(), m_date);
   UpdateSunriseSunset(this, day);

@@ -1,5 +1,6 @@
 #include "SysSetDlg.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "DocEvents.h"
@@ -105,6 +106,7 @@ CSelDis::CSelDis(CWnd* pParent, HINSTANCE hInstance)
 void CSelDis::DoDataExchange(CDataExchange* pDX) {
   CAcUiDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_MIN_RUN, m_nMinRunMinutes);
+  DDV_MinMaxInt(pDX, m_nMinRunMinutes, 0, kMaxMinRunMinutes);  // within a day, as the file is read
   DDX_Text(pDX, IDC_MAX_RUNS, m_nMaxRuns);
   DDX_Text(pDX, IDC_INCIDENCE, m_dMinIncidence);
   DDX_Check(pDX, IDC_INCIDENCE_ON, m_bIncidenceCheck);
@@ -217,7 +219,9 @@ void CSelDis::OnOK() {
     AfxMessageBox("最大连续时间段数必须大于0!");
     return;
   }
-  if (m_bIncidenceCheck && (m_dMinIncidence < 0 || m_dMinIncidence > 89.99)) {
+  // Any finite angle while its switch is off (what the file may hold then).
+  if (!std::isfinite(m_dMinIncidence) ||
+      (m_bIncidenceCheck && !(m_dMinIncidence >= 0 && m_dMinIncidence <= kMaxIncidenceDeg))) {
     AfxMessageBox("最小入射角必须在0-89.99之间!");
     return;
   }

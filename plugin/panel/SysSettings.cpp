@@ -1,7 +1,9 @@
 #include "SysSettings.h"
 
-#include <cstdlib>
+#include <cfloat>
+#include <climits>
 
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "radove60.h"
 
@@ -22,17 +24,24 @@ CString SysSettingsPath() {
 bool ReadSysSettings(CSysSettings& out, const CString& path) {
   if (path.IsEmpty() || !FileExist(path)) return false;
   CStringArray items;
-  if (Getline(path, items) != 1 || items.GetSize() < 9) return false;
   CSysSettings s;
-  s.nWindowRule = Flag(items[0]);
-  s.nRoofMode = Flag(items[1]);
-  s.bMinRunCheck = Flag(items[2]);
-  s.nMinRunMinutes = atoi((LPCSTR)items[3]);
-  s.bMaxRunsCheck = Flag(items[4]);
-  s.nMaxRuns = atoi((LPCSTR)items[5]);
-  s.bIncidenceCheck = Flag(items[6]);
-  s.dMinIncidenceDeg = atof((LPCSTR)items[7]);
-  s.nDisplayMode = Flag(items[8]);
+  bool ok = Getline(path, items) == 1 && items.GetSize() >= 9;
+  if (ok) {
+    s.nWindowRule = Flag(items[0]);
+    s.nRoofMode = Flag(items[1]);
+    s.bMinRunCheck = Flag(items[2]);
+    s.bMaxRunsCheck = Flag(items[4]);
+    s.bIncidenceCheck = Flag(items[6]);
+    s.nDisplayMode = Flag(items[8]);
+    ok = ParseIntField(items[3], 0, kMaxMinRunMinutes, s.nMinRunMinutes) &&
+         ParseIntField(items[5], 1, INT_MAX, s.nMaxRuns) &&
+         ParseRealField(items[7], -DBL_MAX, DBL_MAX, s.dMinIncidenceDeg) &&
+         (!s.bIncidenceCheck || (s.dMinIncidenceDeg >= 0 && s.dMinIncidenceDeg <= kMaxIncidenceDeg));
+  }
+  if (!ok) {
+    ReportSettingsDefaults(path);
+    return false;
+  }
   out = s;
   return true;
 }

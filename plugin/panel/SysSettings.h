@@ -21,9 +21,17 @@ struct CSysSettings {
 // install folder + "sysset.dat"; empty without an install folder.
 CString SysSettingsPath();
 
+// The ranges of the settings window: minimum continuous minutes within a
+// day, at least one period, an angle of 0 to 89.99 degrees while its switch
+// is on (any finite angle while it is off, as the window writes it).
+const int kMaxMinRunMinutes = 1440;
+const double kMaxIncidenceDeg = 89.99;
+
 // Reads the file into out. False, with out untouched, when the file is
-// missing, unreadable or holds fewer than nine items. Switches: any text but
-// "0" (case aside) is on; numbers are read as atoi/atof read them.
+// missing (silently) or cannot be used: unreadable, fewer than nine items, a
+// number item that is not a whole number within the window's range (the
+// defaults are then used whole, and one line names the file). Switches: any
+// text but "0" (case aside) is on.
 bool ReadSysSettings(CSysSettings& out, const CString& path);
 
 // The nine items as the settings window writes them.

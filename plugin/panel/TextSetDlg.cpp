@@ -7,6 +7,7 @@
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
+#include "TextTools.h"
 #include "UnitsAndPaths.h"
 #include "dezad60.h"
 #include "radove60.h"
@@ -62,11 +63,11 @@ void CSetFontDlg::DoDataExchange(CDataExchange* pDX) {
   CAdUiDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_FONT, m_comboFont);
   DDX_Text(pDX, IDC_HEIGHT, m_dHeight);
-  DDV_MinMaxDouble(pDX, m_dHeight, 0, 1e52);
+  DDV_MinMaxDouble(pDX, m_dHeight, 0, kMaxFontStandardHeight);
   DDX_Text(pDX, IDC_TITLE_HEIGHT, m_dTitleHeight);
-  DDV_MinMaxDouble(pDX, m_dTitleHeight, 0, 1e37);
+  DDV_MinMaxDouble(pDX, m_dTitleHeight, 0, kMaxFontTitleHeight);
   DDX_Text(pDX, IDC_STYLE, m_strStyle);
-  DDV_MaxChars(pDX, m_strStyle, 255);
+  DDV_MaxChars(pDX, m_strStyle, kMaxFontStyleLength);
 }
 
 BOOL CSetFontDlg::OnInitDialog() {
@@ -80,32 +81,14 @@ BOOL CSetFontDlg::OnInitDialog() {
 void CSetFontDlg::SelectFont(const CString& face) { m_comboFont.SelectString(0, face); }
 
 void CSetFontDlg::Load() {
-  CString path = TextSettingsPath();
-  if (!FileExist(path)) {
-    SelectFont("宋体");
-    m_dHeight = 2.5;
-    m_dTitleHeight = 3.5;
-    m_strStyle = "TAMBERTXT";
-    UpdateData(FALSE);
-    return;
-  }
-  CStringArray lines;
-  if (!Getline(path, lines)) {
-    SelectFont("宋体");
-    m_dHeight = 2.5;
-    m_dTitleHeight = 5.0;
-    m_strStyle = "TAMBERTXT";
-    UpdateData(FALSE);
-    return;
-  }
-  if (lines.GetSize() == 0) return;
-  CStringArray parts;
-  Str2StrArr(lines[0], parts, ';');
-  // Fields missing from a short line keep the values of a missing file.
-  SelectFont(parts.GetSize() > 0 ? parts[0] : CString("宋体"));
-  m_dHeight = parts.GetSize() > 1 ? atof(parts[1]) : 2.5;
-  m_dTitleHeight = parts.GetSize() > 2 ? atof(parts[2]) : 3.5;
-  m_strStyle = parts.GetSize() > 3 ? parts[3] : CString("TAMBERTXT");
+  // Without a file the window proposes a title height of 3.5 (the panel 5.0).
+  FontFile font;
+  font.titleHeight = 3.5;
+  ReadFontFile(font);
+  SelectFont(font.face);
+  m_dHeight = font.standardHeight;
+  m_dTitleHeight = font.titleHeight;
+  m_strStyle = font.style;
   UpdateData(FALSE);
 }
 
