@@ -471,7 +471,7 @@ BOOL CCompareDlgBase::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CCompareDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE})) return TRUE;
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE, IDOK, IDCANCEL})) return TRUE;
   return CAcUiDialog::OnCommand(wParam, lParam);
 }
 

@@ -765,7 +765,7 @@ void CEnvelopeDlg::CloseNow() {
 void CEnvelopeDlg::OnOK() {}
 
 BOOL CEnvelopeDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDCANCEL, IDC_PAUSE, IDC_STOP})) return TRUE;
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDCANCEL, IDC_PAUSE, IDC_STOP})) return TRUE;
   return CAcUiDialog::OnCommand(wParam, lParam);
 }
 

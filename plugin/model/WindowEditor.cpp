@@ -442,7 +442,7 @@ void CDlgEditWin::OnCancel() {
 void CDlgEditWin::OnCloseCommand() { OnCancel(); }
 
 BOOL CDlgEditWin::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDCANCEL, IDCLOSE})) return TRUE;
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDCANCEL, IDCLOSE})) return TRUE;
   return CAcUiDialog::OnCommand(wParam, lParam);
 }
 

@@ -462,7 +462,7 @@ void CWindowAnalysisDlg::CloseFromUser() {
 
 void CWindowAnalysisDlg::OnCancel() { CloseFromUser(); }
 BOOL CWindowAnalysisDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_EXIT})) return TRUE;
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDC_EXIT})) return TRUE;
   return CAcUiDialog::OnCommand(wParam, lParam);
 }
 void CWindowAnalysisDlg::OnClose() { CloseFromUser(); }
