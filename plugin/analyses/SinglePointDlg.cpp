@@ -109,7 +109,8 @@ CSinglePointDlg::CSinglePointDlg(CWnd* pParent)
       m_strTestHeight("1.35"),
       m_bSafety(0),
       m_nSafetyMinutes(0),
-      m_hIcon(NULL) {
+      m_hIcon(NULL),
+      m_docTie([] { CloseSinglePointDlg(); }) {
   RegisterTemplate();
   m_obstructionIds.setLogicalLength(0);
   m_obstructionIds.setGrowLength(8);
@@ -133,6 +134,7 @@ void CSinglePointDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CSinglePointDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
+  m_docTie.TieToCurrent();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   m_labelHeight.SetWindowText(CString("测试点高") + "(米)" + "：");
@@ -237,6 +239,11 @@ void CSinglePointDlg::OnCancel() {
   UpdateData(TRUE);
   m_bPicking = 0;
   CloseSinglePointDlg();
+}
+
+BOOL CSinglePointDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE})) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
 }
 
 void CSinglePointDlg::PostNcDestroy() {

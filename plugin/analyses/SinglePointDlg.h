@@ -12,6 +12,7 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include "DocumentTie.h"
 #include "DynamicSinglePoint.h"
 #include "acui.h"
 #include "dbid.h"
@@ -64,6 +65,9 @@ class CSinglePointDlg : public CAcUiDialog {
   int m_bSafety;
   int m_nSafetyMinutes;
   HICON m_hIcon;
+  // Closes the window when its drawing closes; refuses its buttons (and a
+  // later run) while another drawing is current.
+  CDocumentTie m_docTie;
 
   // Inserts a row at the top: the number in cell 0. Answers the row.
   int InsertResultRow(int number);
@@ -91,6 +95,7 @@ class CSinglePointDlg : public CAcUiDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg void OnDrawTable();

@@ -193,6 +193,8 @@ int UnlitMinutes(int span, const CString& cumulativeText) {
 }
 
 int RunSinglePointAnalysis() {
+  // A later run goes on with the window's obstructions: only in its drawing.
+  if (g_pSinglePointDlg != nullptr && WindowOnCurrentDrawing(g_pSinglePointDlg) == nullptr) return RTNORM;
   RunActiveScope active;
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {

@@ -46,6 +46,7 @@ void SetWindowAnalysisTarget(CWindowAnalysisTarget* target) { g_target = target;
 
 int RunWindowAnalysis() {
   if (g_target == nullptr) return RTNORM;
+  if (TargetWindow() != nullptr && !g_target->OnCurrentDrawing()) return RTNORM;
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     HideMainPanelForRun();
   if (CWnd* w = TargetWindow())

@@ -19,6 +19,9 @@ class CWindowAnalysisTarget {
   virtual ~CWindowAnalysisTarget() {}
   // The open window, null when none.
   virtual CWnd* Window() = 0;
+  // True when the open window works on the current drawing; otherwise false,
+  // after the window said which drawing it works on.
+  virtual bool OnCurrentDrawing() = 0;
   // Creates the window when none is open; 1 when it exists afterwards.
   virtual int Open() = 0;
   virtual int Close() = 0;

@@ -470,6 +470,11 @@ BOOL CCompareDlgBase::PreTranslateMessage(MSG* pMsg) {
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 
+BOOL CCompareDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE, IDOK, IDCANCEL})) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
+
 void CCompareDlgBase::OnClose() {
   for (int id : {IDC_STOREY_COUNT, IDC_STOREY_HEIGHT, IDC_INDOOR_OUTDOOR, IDC_SILL}) {
     CString text;
@@ -616,7 +621,7 @@ namespace {
 template <class Dlg>
 int OpenCompareDlg(Dlg*& slot, UINT templateId, const char* allocText, BOOL (*close)()) {
   if (slot != nullptr) {
-    if (slot->m_hWnd != NULL) {
+    if (slot->m_hWnd != NULL && WindowOnCurrentDrawing(slot) != nullptr) {
       if (slot->IsIconic()) {
         slot->SetForegroundWindow();
         slot->ShowWindow(SW_RESTORE);

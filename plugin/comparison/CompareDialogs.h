@@ -96,7 +96,8 @@ class CCompareDlgBase : public CAcUiDialog, public CMlayParaOwner {
   CStoreyParaArray m_lineStoreyParas;
   CCompareRecordArray m_results;
   CString m_strFileName;
-  // Closes the window as its close button does when its drawing closes.
+  // Closes the window as its close button does when its drawing closes;
+  // refuses its buttons while another drawing is current.
   CDocumentTie m_docTie;
 
   // CMlayParaOwner
@@ -149,6 +150,7 @@ class CCompareDlgBase : public CAcUiDialog, public CMlayParaOwner {
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnOK() override {}
   void OnCancel() override {}
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);

@@ -107,7 +107,7 @@ bool KeepEqualFlag(const CCompareDlgBase& dlg) {
 template <class Dlg>
 Dlg* GuardedWindow(Dlg* const& slot) {
   if (slot == nullptr || confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return nullptr;
-  return slot;
+  return WindowOnCurrentDrawing(slot);
 }
 
 bool StatCumulative() { return g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode != 0; }

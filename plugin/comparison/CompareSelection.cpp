@@ -121,7 +121,7 @@ namespace {
 // A selection call-back on the open window, RTERROR when it is closed.
 template <class Dlg>
 int SelectionCallBack(Dlg* dlg, void (*select)(Dlg&, int)) {
-  if (dlg == nullptr) return RTERROR;
+  if (WindowOnCurrentDrawing(dlg) == nullptr) return RTERROR;
   const int n = SelectionArgument();
   if (n == 0) {
     AfxMessageBox("\n内部调用错误!", MB_OK | MB_ICONSTOP);
@@ -140,7 +140,7 @@ int SetLineCompareSelection() { return SelectionCallBack(g_pLineCompareDlg, Sele
 int SetPointCompareSelection() { return SelectionCallBack(g_pPointCompareDlg, SelectIntoPointWindow); }
 
 void DefineLineStoreyTables() {
-  CSetMLayParaDlg* dlg = g_pLineCompareDlg;
+  CSetMLayParaDlg* dlg = WindowOnCurrentDrawing(g_pLineCompareDlg);
   if (dlg == nullptr) return;
   dlg->ShowWindow(SW_HIDE);
   AcDbObjectIdArray picked;
@@ -292,7 +292,7 @@ void PlacePoint(CSetMLayParaPTDlg& dlg, const AcGePoint3d& p, const CString& ins
 
 void InsertComparisonPoints() {
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) g_pMainDlg->ShowWindow(SW_HIDE);
-  if (g_pPointCompareDlg == nullptr) return;
+  if (WindowOnCurrentDrawing(g_pPointCompareDlg) == nullptr) return;
   g_pPointCompareDlg->ShowPointList(true);
   g_pPointCompareDlg->ShowWindow(SW_HIDE);
   const CString layer = Set0();

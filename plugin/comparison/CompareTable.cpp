@@ -151,7 +151,7 @@ void DrawGridTable(const CGridTable& data, const CGridTableLayout& L) {
 namespace {
 
 void DrawCompareTable(CCompareDlgBase* dlg, const char* layer, const char* title) {
-  if (dlg == nullptr) return;
+  if (WindowOnCurrentDrawing(dlg) == nullptr) return;
   dlg->ShowWindow(SW_HIDE);
   const CString saved = Set0();
   MakePanelTextStyleCurrent();

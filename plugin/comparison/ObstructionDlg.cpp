@@ -196,6 +196,11 @@ BOOL CZdfxDlg::OnInitDialog() {
   return TRUE;
 }
 
+BOOL CZdfxDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDCANCEL})) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
+
 void CZdfxDlg::OnOK() {
   CAcUiDialog::OnOK();
   CloseObstructionDlg();
@@ -640,22 +645,25 @@ int CloseObstructionDlg() {
 
 int ZdfxCommand() {
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return RTNORM;
-  if (g_pObstructionDlg != nullptr) return RTNORM;
+  if (g_pObstructionDlg != nullptr) {
+    WindowOnCurrentDrawing(g_pObstructionDlg);
+    return RTNORM;
+  }
   if (!OpenObstructionDlg()) ShowMainPanelWindow();
   return RTNORM;
 }
 
 int ZdfxSelBldgCommand() {
-  if (g_pObstructionDlg == nullptr) return RTERROR;
-  return g_pObstructionDlg->SelectBuildings();
+  CZdfxDlg* dlg = WindowOnCurrentDrawing(g_pObstructionDlg);
+  return dlg != nullptr ? dlg->SelectBuildings() : RTERROR;
 }
 
 int ZdfxDynamicAnaSelCommand() {
-  if (g_pObstructionDlg == nullptr) return RTERROR;
-  return g_pObstructionDlg->ViewRelated();
+  CZdfxDlg* dlg = WindowOnCurrentDrawing(g_pObstructionDlg);
+  return dlg != nullptr ? dlg->ViewRelated() : RTERROR;
 }
 
 int ZdfxDrawtableCommand() {
-  if (g_pObstructionDlg == nullptr) return RTERROR;
-  return g_pObstructionDlg->DrawTable();
+  CZdfxDlg* dlg = WindowOnCurrentDrawing(g_pObstructionDlg);
+  return dlg != nullptr ? dlg->DrawTable() : RTERROR;
 }

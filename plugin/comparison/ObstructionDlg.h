@@ -61,7 +61,8 @@ class CZdfxDlg : public CAcUiDialog {
   CHeightArray m_viewHeights;
   BYTE m_bMouseInside;
   CObstructionList m_list;
-  // Closes the window when its drawing closes.
+  // Closes the window when its drawing closes; refuses its buttons while
+  // another drawing is current.
   CDocumentTie m_docTie;
 
   BOOL Create(CWnd* pParent) { return CAcUiDialog::Create(IDD, pParent); }
@@ -94,6 +95,7 @@ class CZdfxDlg : public CAcUiDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg void OnPickObstructed();

@@ -97,7 +97,10 @@ char AskKeyword(const char* keywords, const char* prompt) {
 }  // namespace
 
 int CalVolumeCommand() {
-  if (g_pEnvelopeDlg != nullptr) return RTERROR;
+  if (g_pEnvelopeDlg != nullptr) {
+    WindowOnCurrentDrawing(g_pEnvelopeDlg);
+    return RTERROR;
+  }
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return RTERROR;
   if (!OpenEnvelopeDlg()) ShowMainPanelWindow();
   return RTNORM;
@@ -109,7 +112,7 @@ int DefPlotCommand() {
 }
 
 int GeneSelEntCommand() {
-  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
   dlg->ShowWindow(SW_HIDE);
   CAnalysisParams params;
@@ -160,7 +163,7 @@ int GeneSelEntCommand() {
 }
 
 int DrawGeneTextCommand() {
-  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
   if (dlg->m_outputCells.GetSize() == 0) {
     acutPrintf("\n不能输出到平面!");
@@ -220,7 +223,7 @@ int DrawGeneTextCommand() {
 }
 
 int DrawPlotCommand() {
-  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
   CPlotCellArray cells;
   cells.Copy(dlg->m_outputCells);
@@ -233,7 +236,7 @@ int DrawPlotCommand() {
 }
 
 int DrawGeneTableCommand() {
-  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
   CTableRows rows;
   const CString layer = Set0();

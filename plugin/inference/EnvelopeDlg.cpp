@@ -157,6 +157,7 @@ void CEnvelopeDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CEnvelopeDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetScriptName("CEnvelopeDlg");
+  m_docTie.TieToCurrent();
   SetKeldarwareIcon(this);
   if (g_pMainDlg != nullptr) m_bCumulative = g_pMainDlg->m_nStatMode == 1;
   SetDlgItemText(IDC_MINUTES_LABEL, m_bCumulative ? "最小累计时间:" : "最小连续时间:");
@@ -744,6 +745,14 @@ bool CEnvelopeDlg::ImportProject() {
 
 bool CEnvelopeDlg::CloseWindow() {
   if (m_search.m_bBusy.load()) return false;
+  CloseNow();
+  ShowMainPanelWindow();
+  CancelCommandLine();
+  CancelCommandLine();
+  return true;
+}
+
+void CEnvelopeDlg::CloseNow() {
   if (m_search.HasWorker()) {
     WaitWhileFileBusy();
     StopWorker();
@@ -752,13 +761,14 @@ bool CEnvelopeDlg::CloseWindow() {
   std::remove(WorkingFilePath());
   if (EnvelopePreview().release) EnvelopePreview().release();
   DestroyEnvelopeDlg();
-  ShowMainPanelWindow();
-  CancelCommandLine();
-  CancelCommandLine();
-  return true;
 }
 
 void CEnvelopeDlg::OnOK() {}
+
+BOOL CEnvelopeDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDCANCEL, IDC_PAUSE, IDC_STOP})) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
 
 void CEnvelopeDlg::OnCancel() { CloseWindow(); }
 

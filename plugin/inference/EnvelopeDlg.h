@@ -15,6 +15,7 @@
 
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
+#include "DocumentTie.h"
 #include "EnvelopeSearch.h"
 #include "MlPt.h"
 #include "WindowEditor.h"
@@ -115,6 +116,10 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
   int m_nBuildingCount = 0, m_nPlotCount = 0, m_nWindowCount = 0;
   double m_dSpacing = 2.0;
   State m_state = kOpened;
+  // Closes the window (the search stopped) when its drawing closes; refuses
+  // its buttons, but for pause, stop and close, while another drawing is
+  // current.
+  CDocumentTie m_docTie{[this] { CloseNow(); }};
 
 
  protected:
@@ -122,6 +127,7 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg void OnClose();
@@ -152,6 +158,9 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
 
  private:
   bool CloseWindow();
+  // The search stopped (after the file operation in progress), the working
+  // file removed and the window destroyed.
+  void CloseNow();
   void Enable(int id, bool on);
   void SetCount(int id, int value);
   void AddListLine(const CString& text);

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "DxfCheck.h"
 #include "InferenceEntries.h"
 #include "MainDialog.h"
@@ -654,4 +656,18 @@ TEST(EnvelopeShading, WindowFloorsMatchTheOldStepLoop) {
   one.Add(column);
   ShadeWindowFloors(CBuildingRecordArray(), CRoofRecordArray(), site.steps, 1.0, one);
   EXPECT_EQ("0/0:\n0/1:\n", FloorMinutes(one));
+}
+
+TEST_F(EnvelopeDlgTest, TheSearchStopsWhenItsDrawingCloses) {
+  Run({"CALVOLUME"});
+  PickAll();
+  Run({"@dlg CEnvelopeDlg click 526"});
+  ASSERT_TRUE(RunUntilLines(1));
+  ASSERT_TRUE(g_pEnvelopeDlg->m_search.HasWorker());
+  const std::string working = Working();
+  Run({"@new", "@doc 1", "@close"});
+  EXPECT_EQ(nullptr, g_pEnvelopeDlg);
+  EXPECT_EQ(0, WorkerThreadCount());
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pEnvelopeDlg));
+  EXPECT_NE(0, access(working.c_str(), F_OK));
 }

@@ -111,7 +111,10 @@ bool AskPlaneHeight(const AcDbObjectIdArray& picks, double& height) {
 }
 
 int HeightInferenceBody() {
-  if (g_pHeightInferenceDlg != nullptr) return RTNORM;
+  if (g_pHeightInferenceDlg != nullptr) {
+    WindowOnCurrentDrawing(g_pHeightInferenceDlg);
+    return RTNORM;
+  }
   return OpenHeightInferenceDlg() == 1 ? RTNORM : RTERROR;
 }
 
@@ -150,7 +153,8 @@ CGdtsDlg::CGdtsDlg(CWnd* pParent)
       m_bMouseInside(0),
       m_bRunReady(false),
       m_nProgressPos(0),
-      m_nProgressRange(0) {
+      m_nProgressRange(0),
+      m_docTie([] { CloseHeightInferenceDlg(); }) {
   RegisterTemplate();
   ResetResults();
 }
@@ -185,6 +189,7 @@ void CGdtsDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CGdtsDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetScriptName("CGdtsDlg");
+  m_docTie.TieToCurrent();
   SetKeldarwareIcon(this);
   for (CKDNumEdit* edit : {&m_editStep, &m_editMinutes, &m_editMaxHeight, &m_editPrecision})
     edit->SetRange(0, 10000);
@@ -222,6 +227,11 @@ void CGdtsDlg::OnCancel() {
 }
 
 void CGdtsDlg::OnClose() { OnCancel(); }
+
+BOOL CGdtsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE})) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
 
 void CGdtsDlg::PostNcDestroy() {
   if (ReleaseModelessWindow(this, g_pHeightInferenceDlg)) return;
@@ -718,8 +728,8 @@ int CloseHeightInferenceDlg() {
 }
 
 int HeightInferenceSelect() {
-  if (g_pHeightInferenceDlg == nullptr) return RTERROR;
-  return g_pHeightInferenceDlg->SelectEntities();
+  CGdtsDlg* dlg = WindowOnCurrentDrawing(g_pHeightInferenceDlg);
+  return dlg != nullptr ? dlg->SelectEntities() : RTERROR;
 }
 
 void SendHeightLabelCommand() { SendMsgToAutoCAD("(gdtsBldgH)\n"); }

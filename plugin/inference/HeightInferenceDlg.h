@@ -15,6 +15,7 @@
 #include <afxwin.h>
 
 #include "AnalysisParams.h"
+#include "DocumentTie.h"
 #include "HeightPlaces.h"
 #include "WindowGroup.h"
 #include "acui.h"
@@ -105,6 +106,9 @@ class CGdtsDlg : public CAcUiDialog {
   void ResetResults();
   // Body of gdtsSelEnt.
   int SelectEntities();
+  // Closes the window when its drawing closes; refuses its buttons while
+  // another drawing is current.
+  CDocumentTie m_docTie;
 
   afx_msg void OnAnalyse();
   afx_msg void OnToggleMode();
@@ -117,6 +121,7 @@ class CGdtsDlg : public CAcUiDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg void OnClose();

@@ -182,14 +182,16 @@ TEST_F(HeightInferenceTest, PicksDropRepeatsAndMissingSelectionsAreNamed) {
   Run({"@dlg CGdtsDlg click 606"});
 
   // Esc at the keyword question shows the window and selects with the
-  // action as it was (append).
+  // action as it was (append). The typed call shows no value.
   out = Pick(592, "^C", {"C", "-1,-1", "31,13", ""});
   EXPECT_TRUE(Has(out, u8"请选择要追加的建筑物！")) << out;
+  EXPECT_FALSE(Has(out, "nil")) << out;
   EXPECT_EQ(1, dlg->m_nExistingBldgCount);
 
   // Esc at the height question keeps the count.
   out = Pick(594, "", {"15,-2", "", "^C"});
   EXPECT_TRUE(Has(out, u8"受影面高度(米)<1.35>:")) << out;
+  EXPECT_FALSE(Has(out, "nil")) << out;
   EXPECT_EQ(0, dlg->m_nSampleObjCount);
   EXPECT_TRUE(dlg->IsWindowVisible());
   Pick(594, "", {"15,-2", "", "3"});

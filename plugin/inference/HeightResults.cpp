@@ -59,7 +59,7 @@ void FillHeightAssaySource(const CGdtsDlg& w, CHeightAssaySource& out) {
 }
 
 int DrawHeightLabels() {
-  CGdtsDlg* w = g_pHeightInferenceDlg;
+  CGdtsDlg* w = WindowOnCurrentDrawing(g_pHeightInferenceDlg);
   if (w == nullptr) return RTERROR;
   const AcDbObjectIdArray ids = w->m_decidedIds;
   CHeightArray heights;
@@ -103,9 +103,11 @@ int DrawHeightLabels() {
 
 int LogHeightInference() {
   const CString kind = GetAssayKindName(2, ASSAY_HEIGHT);
-  if (g_pMainDlg == nullptr || g_pHeightInferenceDlg == nullptr) return RTERROR;
+  if (g_pMainDlg == nullptr) return RTERROR;
+  CGdtsDlg* w = WindowOnCurrentDrawing(g_pHeightInferenceDlg);
+  if (w == nullptr) return RTERROR;
   CHeightAssaySource source;
-  FillHeightAssaySource(*g_pHeightInferenceDlg, source);
+  FillHeightAssaySource(*w, source);
   WriteHeightAssayLog(kind, g_pMainDlg, &source);
   return RTNORM;
 }

@@ -133,7 +133,7 @@ void HidePlotRatioWindow() {
 
 // The window's cells and storeys; false when there is no window or either is empty.
 bool WindowInputs(CPlotCellArray& cells, CStoreyHeightArray& storeys) {
-  if (g_pPlotRatioDlg == nullptr) return false;
+  if (WindowOnCurrentDrawing(g_pPlotRatioDlg) == nullptr) return false;
   cells.Copy(g_pPlotRatioDlg->m_cells);
   storeys.Copy(g_pPlotRatioDlg->m_storeyHeights);
   return cells.GetSize() > 0 && storeys.GetSize() > 0;
@@ -222,7 +222,7 @@ int DrawContoursCommand() {
 }
 
 int DrawHeightLegendCommand() {
-  if (g_pPlotRatioDlg == nullptr) return RTERROR;
+  if (WindowOnCurrentDrawing(g_pPlotRatioDlg) == nullptr) return RTERROR;
   HidePlotRatioWindow();
   const double s = GetUnitScale();
   double T = 3.0, E = 1.5;

@@ -191,6 +191,7 @@ bool CPlotRatioDlg::LoadGeneration(const CString& workingFile, int generation) {
 BOOL CPlotRatioDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetScriptName("CPlotRatioDlg");
+  m_docTie.TieToCurrent();
   SetKeldarwareIcon(this);
   if (!LoadGeneration(m_strWorkingFile, m_nGeneration)) AfxMessageBox("出现未处理异常!", MB_OK | MB_ICONSTOP);
   if (m_cells.GetSize() > 0) {
@@ -374,6 +375,11 @@ void CPlotRatioDlg::SaveSettings() {
 
 void CPlotRatioDlg::OnCancel() { OnClose(); }
 
+BOOL CPlotRatioDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam)) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
+
 void CPlotRatioDlg::OnClose() {
   SaveSettings();
   if (g_pPlotRatioDlg == nullptr) {
@@ -487,10 +493,10 @@ int ClosePlotRatioDlg() {
 }
 
 int DrawVolTableCommand() {
-  if (g_pMainDlg == nullptr || g_pPlotRatioDlg == nullptr || g_pPlotRatioDlg->m_table.m_hWnd == NULL ||
-      g_pPlotRatioDlg->m_table.GetItemCount() == 0)
-    return RTERROR;
-  return g_pPlotRatioDlg->DrawTable();
+  if (g_pMainDlg == nullptr) return RTERROR;
+  CPlotRatioDlg* dlg = WindowOnCurrentDrawing(g_pPlotRatioDlg);
+  if (dlg == nullptr || dlg->m_table.m_hWnd == NULL || dlg->m_table.GetItemCount() == 0) return RTERROR;
+  return dlg->DrawTable();
 }
 
 int ShowDgxStepByStepCommand() {

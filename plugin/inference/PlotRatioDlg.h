@@ -8,6 +8,7 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include "DocumentTie.h"
 #include "EditListCtrl.h"
 #include "EnvelopeRecords.h"
 #include "PlotRatio.h"
@@ -62,11 +63,15 @@ class CPlotRatioDlg : public CAcUiDialog {
   int DrawTable();
 
   afx_msg void OnClose();
+  // Closes the window when its drawing closes; refuses its buttons while
+  // another drawing is current.
+  CDocumentTie m_docTie{[this] { OnClose(); }};
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg void OnShowByHeight();

@@ -160,7 +160,11 @@ CWztsDlg::CWztsDlg(CWnd* pParent)
       m_dPrecision(1.0),
       m_nMaxShift(100),
       m_dDirection(90.0),
-      m_bTwoWay(1) {
+      m_bTwoWay(1),
+      m_docTie([this] {
+        m_bBusy = 0;
+        OnClose();
+      }) {
   for (AcDbObjectIdArray* ids : {&m_existingBuildingIds, &m_existingLineIds, &m_existingWindowIds,
                                  &m_proposedBuildingIds, &m_proposedLineIds})
     ids->setPhysicalLength(8);
@@ -198,6 +202,7 @@ void CWztsDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CWztsDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetScriptName("CWztsDlg");
+  m_docTie.TieToCurrent();
   SetKeldarwareIcon(this);
   if (g_pMainDlg != nullptr) m_bCumulative = g_pMainDlg->m_nStatMode == 1 ? 1 : 0;
   SetWindowText(m_bCumulative ? "建筑物位置推算(累计)" : "建筑物位置推算(连续)");
@@ -273,6 +278,11 @@ bool CWztsDlg::SaveSettings() {
 // ---- Window behaviour ----
 
 void CWztsDlg::OnCancel() { OnClose(); }
+
+BOOL CWztsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_EXIT})) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
 
 void CWztsDlg::OnClose() {
   if (m_bBusy) return;
@@ -800,18 +810,19 @@ int ClosePositionInferenceDlg() {
 }
 
 int WztsSelectCommand() {
-  if (g_pPositionInferenceDlg == nullptr) return RTERROR;
-  return g_pPositionInferenceDlg->Select();
+  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
+  return dlg != nullptr ? dlg->Select() : RTERROR;
 }
 
 int WztsOutputCommand() {
-  if (g_pPositionInferenceDlg == nullptr) return RTERROR;
-  return g_pPositionInferenceDlg->Output();
+  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
+  return dlg != nullptr ? dlg->Output() : RTERROR;
 }
 
 int SaveWztsLogCommand() {
-  CWztsDlg* dlg = g_pPositionInferenceDlg;
-  if (g_pMainDlg == nullptr || dlg == nullptr) return RTERROR;
+  if (g_pMainDlg == nullptr) return RTERROR;
+  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
+  if (dlg == nullptr) return RTERROR;
   if (dlg->m_hWnd != NULL) dlg->UpdateData(TRUE);
   CPosAssaySource source;
   source.m_lists[0] = dlg->m_existingBuildingIds;
@@ -834,7 +845,10 @@ int SaveWztsLogCommand() {
 }
 
 void RegisterPositionInference() {
-  SetPanelBody(kBodyPositionInference, [] { return OpenPositionInferenceDlg(); });
+  SetPanelBody(kBodyPositionInference, [] {
+    if (g_pPositionInferenceDlg != nullptr) WindowOnCurrentDrawing(g_pPositionInferenceDlg);
+    return OpenPositionInferenceDlg();
+  });
   RegisterDocWindow(kDocWndPositionInference, [] { return (CWnd*)g_pPositionInferenceDlg; },
                     [] { ClosePositionInferenceDlg(); });
 }

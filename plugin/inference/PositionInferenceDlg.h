@@ -12,6 +12,7 @@
 #include <afxtempl.h>
 #include <afxwin.h>
 
+#include "DocumentTie.h"
 #include "ShiftPoints.h"
 #include "acui.h"
 #include "dbid.h"
@@ -108,11 +109,15 @@ class CWztsDlg : public CAcUiDialog {
   // values kept, after the message of one refused.
   bool CommitTyped();
   afx_msg void OnClose();
+  // Closes the window when its drawing closes; refuses its buttons while
+  // another drawing is current.
+  CDocumentTie m_docTie;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg void OnPickExisting();

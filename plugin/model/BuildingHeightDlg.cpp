@@ -120,6 +120,7 @@ void CJzwHeight::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CJzwHeight::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
+  m_docTie.TieToCurrent();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   m_editHeight.SetRange(0, 600);
@@ -128,6 +129,7 @@ BOOL CJzwHeight::OnInitDialog() {
 }
 
 void CJzwHeight::SetBuilding(AcDbObjectId building, double base, double height) {
+  m_docTie.TieToCurrent();
   m_building = building;
   m_dBase = base;
   m_dHeight = height;
@@ -185,6 +187,12 @@ void CJzwHeight::OnCancel() {
 }
 
 void CJzwHeight::OnCloseCommand() { OnCancel(); }
+
+BOOL CJzwHeight::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // The other buttons type commands that work on the current drawing.
+  if (LOWORD(wParam) == IDC_MODIFY && m_docTie.RefusesCommand(*this, wParam, lParam)) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
 
 void CJzwHeight::PostNcDestroy() {
   if (g_pBuildingHeightDlg == this) g_pBuildingHeightDlg = nullptr;

@@ -14,9 +14,12 @@
 
 #include <afxwin.h>
 
+#include "DocumentTie.h"
 #include "acui.h"
 #include "dbid.h"
 #include "dezad60.h"
+
+bool CloseBuildingHeightDlg();
 
 class CJzwHeight : public CAcUiDialog {
   DECLARE_DYNAMIC(CJzwHeight)
@@ -41,8 +44,13 @@ class CJzwHeight : public CAcUiDialog {
   AcDbObjectId m_building;  // last picked by XGJZWG
   bool m_bMouseInside;
   HICON m_hIcon;
+  // The drawing of the building held (of the opening until one is picked):
+  // the window closes with it, and "修改" refuses while another drawing is
+  // current.
+  CDocumentTie m_docTie{[] { CloseBuildingHeightDlg(); }};
 
-  // The window takes the building and its values (metres) and shows them.
+  // The window takes the building of the current drawing and its values
+  // (metres) and shows them.
   void SetBuilding(AcDbObjectId building, double base, double height);
   // Reads and checks the controls; a refused value leaves both values as
   // they were. False when refused.
@@ -55,6 +63,7 @@ class CJzwHeight : public CAcUiDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg void OnLookup();

@@ -295,3 +295,29 @@ TEST_F(BuildingHeightDlgTest, KeepFocusAnswersThePreviousStateAndReadsValuesOuts
     EXPECT_EQ(s.height, dlg->m_dHeight);
   }
 }
+
+TEST_F(BuildingHeightDlgTest, TheWindowBelongsToTheDrawingOfItsBuilding) {
+  m_host.Run("@new");
+  AcDbObjectId second = AddBox(0, 0, 20, 10, 0, 9);
+  m_host.Run("@doc 1");
+  AcDbObjectId first = AddBox(0, 0, 20, 10, 0, 6);
+  m_host.Run({"XGJZWG", "20,5", ""});
+  ASSERT_NE(nullptr, g_pBuildingHeightDlg);
+  // In the other drawing "修改" would change the first drawing's building.
+  std::string out = m_host.Run({"@doc 2", "@dlg CJzwHeight set 245 12", "@dlg CJzwHeight click 244"});
+  EXPECT_TRUE(Has(out, u8"”属于图形")) << out;
+  EXPECT_EQ(6, Group(first, 39));
+  EXPECT_EQ(9, Group(second, 39));
+  // A building picked there: the window follows it.
+  m_host.Run({"XGJZWG", "20,5", "", "@dlg CJzwHeight set 245 12", "@dlg CJzwHeight click 244"});
+  EXPECT_EQ(12, Group(second, 39));
+  out = m_host.Run(std::vector<std::string>{"@doc 1", "@dlg CJzwHeight click 244"});
+  EXPECT_TRUE(Has(out, u8"”属于图形")) << out;
+  EXPECT_EQ(6, Group(first, 39));
+  // The first drawing closes: the window stays; then with its own drawing it goes.
+  m_host.Run("@close");
+  ASSERT_NE(nullptr, g_pBuildingHeightDlg);
+  m_host.Run("@close");
+  EXPECT_EQ(nullptr, g_pBuildingHeightDlg);
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pBuildingHeightDlg));
+}

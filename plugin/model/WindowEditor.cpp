@@ -128,6 +128,7 @@ int CDlgEditWin::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 BOOL CDlgEditWin::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
+  m_docTie.TieToCurrent();
   m_placeholder.ShowWindow(SW_HIDE);
   PlaceGrid();
   CRect rect;
@@ -440,6 +441,11 @@ void CDlgEditWin::OnCancel() {
 
 void CDlgEditWin::OnCloseCommand() { OnCancel(); }
 
+BOOL CDlgEditWin::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDCANCEL, IDCLOSE})) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
+
 void CDlgEditWin::PostNcDestroy() {
   if (g_pEditWinDlg == this) g_pEditWinDlg = nullptr;
   UnregisterModelessWindow(&g_pEditWinDlg);
@@ -527,12 +533,16 @@ bool CloseEditWinDlg() {
 }
 
 int OpenEditWinCommand() {
+  if (g_pEditWinDlg != nullptr) {
+    WindowOnCurrentDrawing(g_pEditWinDlg);
+    return RTNORM;
+  }
   if (!OpenEditWinDlg()) ShowPanel();
   return RTNORM;
 }
 
 int SelectWindowsIntoEditor() {
-  if (g_pEditWinDlg == nullptr) return RTNORM;
+  if (WindowOnCurrentDrawing(g_pEditWinDlg) == nullptr) return RTNORM;
   resbuf* filter = acutBuildList(RTDXF0, "INSERT", 8, (const char*)KD_RZ_WINGRP, -3, 1001,
                                  (const char*)KD_TAMBERWIN, 0);
   ArxDbgSelSet set;

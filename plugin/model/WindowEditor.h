@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "DocumentTie.h"
 #include "StoreyGrid.h"
 #include "WindowGroup.h"
 #include "acui.h"
@@ -31,6 +32,8 @@ class CEditWinGrid : public CStoreyGrid {
  public:
   BOOL OnDeleteItem(CTreeItem* pItem, int nIndex) override;
 };
+
+bool CloseEditWinDlg();
 
 class CDlgEditWin : public CAcUiDialog {
   DECLARE_DYNAMIC(CDlgEditWin)
@@ -55,6 +58,9 @@ class CDlgEditWin : public CAcUiDialog {
   bool m_bMouseInside;
   CWindowGroupArray m_groups;       // as edited
   CWindowGroupArray m_savedGroups;  // as last read or saved
+  // Closes the editor (edits not saved are dropped with the drawing) when
+  // its drawing closes; refuses its buttons while another drawing is current.
+  CDocumentTie m_docTie{[] { CloseEditWinDlg(); }};
 
   // Reads the groups of the block references, sorts them by window number
   // and refills the grid.
@@ -83,6 +89,7 @@ class CDlgEditWin : public CAcUiDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FloorParaDlg.h"
+#include "ModelessRegistry.h"
 #include "WindowEditorTestSupport.h"
 #include "acdocman.h"
 #include "headless.h"
@@ -356,4 +357,26 @@ TEST_F(WindowEditorTest, OnlyOneEditorAndTheModiwinBridge) {
   SetWindowAnalysisSaveEdits(nullptr);
   Run({"(winmodi_modiwin)"});
   EXPECT_EQ(1, runs);
+}
+
+TEST_F(WindowEditorTest, TheEditorBelongsToItsDrawing) {
+  AcDbObjectId first = AddGroup(1, 2, 0, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  EditFloorCell(0, 1, 4, "1.6");
+  Run({"@new"});
+  AcDbObjectId second = AddGroup(2, 2, 0, 0);
+  // In another drawing its save and its picks refuse; nothing is written.
+  std::string out = Run({"@dlg CDlgEditWin click 567", "@dlg CDlgEditWin click 631", "(c:kdEditWinDlg_SelWin)"});
+  size_t refusals = 0;
+  for (size_t at = out.find(u8"”属于图形"); at != std::string::npos; at = out.find(u8"”属于图形", at + 1)) ++refusals;
+  EXPECT_EQ(3u, refusals) << out;
+  EXPECT_TRUE(Overrides(first).empty());
+  ASSERT_EQ(1, g_pEditWinDlg->m_grid.GetRootCount());
+  EXPECT_EQ(first, g_pEditWinDlg->m_groups[0].m_idBlock);
+  // Its drawing closes: the editor goes without asking, the edit dropped.
+  out = Run({"@doc 1", "@close"});
+  EXPECT_EQ(nullptr, g_pEditWinDlg) << out;
+  EXPECT_FALSE(IsModelessWindowRegistered(&g_pEditWinDlg));
+  EXPECT_TRUE(Overrides(second).empty());
 }

@@ -161,7 +161,7 @@ void AssignWindowNumbers(int start, const CArray<int, int>& others, CArray<int, 
 }
 
 int RenumberWindowGroups() {
-  if (g_pEditWinDlg == nullptr) return RTNORM;
+  if (WindowOnCurrentDrawing(g_pEditWinDlg) == nullptr) return RTNORM;
   KdUndoInit();
   while (RenumberOnce()) {
   }

@@ -84,7 +84,7 @@ int RunSimulationCommand() {
 }
 
 int ImportRenderModel() {
-  CSimulationDlg* dlg = g_pSimulationDlg;
+  CSimulationDlg* dlg = WindowOnCurrentDrawing(g_pSimulationDlg);
   if (dlg == nullptr) return RTERROR;
   dlg->m_bReady = false;
   dlg->SetReadyText("正在导入模型.....");
@@ -177,7 +177,7 @@ int ImportRenderModel() {
 }
 
 int SelectRenderModel() {
-  CSimulationDlg* dlg = g_pSimulationDlg;
+  CSimulationDlg* dlg = WindowOnCurrentDrawing(g_pSimulationDlg);
   if (dlg == nullptr) return RTERROR;
   ResourceScope resources;
   dlg->ShowWindow(SW_HIDE);

@@ -258,6 +258,7 @@ void CSimulationDlg::ApplyPeriod(const CSolarStepArray& steps, bool setPicker) {
 BOOL CSimulationDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetScriptName("CSimulationDlg");
+  m_docTie.TieToCurrent();
   DLGCTLINFO rules[] = {{1000, ELASTICX, 100}, {1000, ELASTICY, 100}, {201, MOVEY, 100},
                         {611, ELASTICX, 100},  {619, ELASTICX, 100},  {32931, ELASTICX, 100},
                         {32931, MOVEY, 100},   {203, MOVEY, 100},     {211, MOVEY, 100}};
@@ -680,6 +681,13 @@ void CSimulationDlg::OnClose() {
 
 void CSimulationDlg::OnCancel() { OnClose(); }
 
+BOOL CSimulationDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // The view's gestures, play and the captures work on the model already read.
+  const UINT id = LOWORD(wParam);
+  if ((id == IDC_REFRESH || id == IDC_SELECT) && m_docTie.RefusesCommand(*this, wParam, lParam)) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
+
 void CSimulationDlg::PostNcDestroy() {
   if (g_pSimulationDlg == this) {
     g_pSimulationDlg = nullptr;
@@ -691,6 +699,7 @@ void CSimulationDlg::PostNcDestroy() {
 int OpenSimulationDlg() {
   if (g_pSimulationDlg != nullptr) {
     if (!g_pSimulationDlg->IsWindowVisible()) g_pSimulationDlg->ShowWindow(SW_SHOW);
+    WindowOnCurrentDrawing(g_pSimulationDlg);
     return 1;
   }
   ResourceScope resources;

@@ -7,6 +7,7 @@
 
 #include "AnalysisParams.h"
 #include "DateTimeCtrlEx.h"
+#include "DocumentTie.h"
 #include "IconButton.h"
 #include "SimGLView.h"
 #include "acui.h"
@@ -105,6 +106,9 @@ class CSimulationDlg : public CAcUiDialog {
   void OnPackAvi();
   void OnZoomExtents();
   void SetViewMode(int mode);
+  // Closes the window when its drawing closes; refuses the buttons that
+  // read the drawing (refresh, select) while another drawing is current.
+  CDocumentTie m_docTie{[this] { OnClose(); }};
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -112,6 +116,7 @@ class CSimulationDlg : public CAcUiDialog {
   void PostNcDestroy() override;
   BOOL OnInitDialog() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnTimer(UINT_PTR id);

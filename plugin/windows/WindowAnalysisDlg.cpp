@@ -205,7 +205,8 @@ CWindowAnalysisDlg::CWindowAnalysisDlg(CWnd* pParent)
       m_bShowSpans(1),
       m_bControlTime(0),
       m_bSolarTime(0),
-      m_dDistTolerance(0.01) {
+      m_dDistTolerance(0.01),
+      m_docTie([] { CloseWindowAnalysisDlg(); }) {
   RegisterTemplate();
   if (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode != 1) m_nCumulative = 0;
   m_editMinIncidence.SetRange(0, 89.999999999999);
@@ -244,6 +245,7 @@ int CWindowAnalysisDlg::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 BOOL CWindowAnalysisDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
+  m_docTie.TieToCurrent();
   const bool beijing = g_pMainDlg != nullptr && g_pMainDlg->m_bBeijingTime != 0;
   SetWindowText(beijing ? "窗户分析(北京时)" : "窗户分析(太阳时)");
   GetAnalysisParams(m_params);
@@ -459,6 +461,10 @@ void CWindowAnalysisDlg::CloseFromUser() {
 }
 
 void CWindowAnalysisDlg::OnCancel() { CloseFromUser(); }
+BOOL CWindowAnalysisDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDC_EXIT})) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
 void CWindowAnalysisDlg::OnClose() { CloseFromUser(); }
 void CWindowAnalysisDlg::OnExit() { CloseFromUser(); }
 void CWindowAnalysisDlg::OnAnalyse() { Analyse(); }
@@ -528,7 +534,7 @@ int OpenWindowAnalysisDlg(UINT templateId) {
   if (!CreateModelessWindow(g_pWindowAnalysisDlg, templateId)) return 0;
   RegisterModelessWindow(&g_pWindowAnalysisDlg, [] { CloseWindowAnalysisDlg(); });
   SetWindowAnalysisSaveEdits([] {
-    if (g_pWindowAnalysisDlg != nullptr) g_pWindowAnalysisDlg->SaveEdits();
+    if (CWindowAnalysisDlg* dlg = WindowOnCurrentDrawing(g_pWindowAnalysisDlg)) dlg->SaveEdits();
   });
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);
@@ -544,9 +550,11 @@ int CloseWindowAnalysisDlg() {
 }
 
 int SaveWindowAssayLog() {
-  if (g_pMainDlg == nullptr || g_pWindowAnalysisDlg == nullptr) return 0;
+  if (g_pMainDlg == nullptr) return 0;
+  CWindowAnalysisDlg* dlg = WindowOnCurrentDrawing(g_pWindowAnalysisDlg);
+  if (dlg == nullptr) return 0;
   CWindowAssaySource source;
-  g_pWindowAnalysisDlg->FillAssaySource(source);
+  dlg->FillAssaySource(source);
   return WriteWindowAssayLog(GetAssayKindName(2, ASSAY_WINDOW), g_pMainDlg, &source);
 }
 
@@ -557,6 +565,7 @@ namespace {
 class CWindowAnalysisTargetImpl : public CWindowAnalysisTarget {
  public:
   CWnd* Window() override { return g_pWindowAnalysisDlg; }
+  bool OnCurrentDrawing() override { return WindowOnCurrentDrawing(g_pWindowAnalysisDlg) != nullptr; }
   int Open() override { return OpenWindowAnalysisDlg(); }
   int Close() override { return CloseWindowAnalysisDlg(); }
   AcDbObjectIdArray& ObstructionIds() override { return g_pWindowAnalysisDlg->m_obstructionIds; }

@@ -15,6 +15,7 @@
 
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
+#include "DocumentTie.h"
 #include "RegionArray.h"
 #include "StoreyGrid.h"
 #include "WindowAnalysisRun.h"
@@ -172,12 +173,16 @@ class CWindowAnalysisDlg : public CAcUiDialog {
   CRoofRecordArray m_roofs;
   CRegionArray m_regions;
   double m_dDistTolerance;
+  // Closes the window when its drawing closes; refuses its buttons while
+  // another drawing is current.
+  CDocumentTie m_docTie;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

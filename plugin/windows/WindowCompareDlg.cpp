@@ -109,7 +109,8 @@ CWindowCompareDlg::CWindowCompareDlg(CWnd* pParent)
       m_nWindowCount(0),
       m_nControlMinutes(120),
       m_bShowSpans(0),
-      m_bShowEqual(0) {
+      m_bShowEqual(0),
+      m_docTie([] { CloseWindowCompareDlg(); }) {
   RegisterTemplate();
 }
 
@@ -145,6 +146,7 @@ int CWindowCompareDlg::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 BOOL CWindowCompareDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetScriptName("CWindowCompareDlg");  // the class has no run-time class information
+  m_docTie.TieToCurrent();
   SetKeldarwareIcon(this);
   GetAnalysisParams(m_params);
   m_bCentreRule = m_params.m_nWindowRule != 0 ? 1 : 0;
@@ -196,6 +198,11 @@ void CWindowCompareDlg::ResetOption() {
 }
 
 void CWindowCompareDlg::OnCancel() { OnClose(); }
+
+BOOL CWindowCompareDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE})) return TRUE;
+  return CAcUiDialog::OnCommand(wParam, lParam);
+}
 
 void CWindowCompareDlg::OnClose() {
   if (g_pWindowCompareDlg == nullptr) {
@@ -464,7 +471,10 @@ int CloseWindowCompareDlg() {
 }
 
 int WinCompareCommand() {
-  if (g_pWindowCompareDlg != nullptr) return RTERROR;
+  if (g_pWindowCompareDlg != nullptr) {
+    WindowOnCurrentDrawing(g_pWindowCompareDlg);
+    return RTERROR;
+  }
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return RTERROR;
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);
@@ -473,8 +483,8 @@ int WinCompareCommand() {
 }
 
 int SelectEntitiesCommand() {
-  if (g_pWindowCompareDlg == nullptr) return RTERROR;
-  return g_pWindowCompareDlg->SelectEntities();
+  CWindowCompareDlg* dlg = WindowOnCurrentDrawing(g_pWindowCompareDlg);
+  return dlg != nullptr ? dlg->SelectEntities() : RTERROR;
 }
 
 void RegisterWindowCompareDlg() {

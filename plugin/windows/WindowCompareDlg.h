@@ -13,6 +13,7 @@
 
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
+#include "DocumentTie.h"
 #include "StoreyGrid.h"
 #include "WindowCompareRun.h"
 #include "WindowEditor.h"
@@ -83,6 +84,9 @@ class CWindowCompareDlg : public CAcUiDialog {
   int ViewByCounts() const { return CompareViewByCounts(m_nExistingCount, m_nProposedCount); }
   // Body of kdSelEnt.
   int SelectEntities();
+  // Closes the window when its drawing closes; refuses its buttons while
+  // another drawing is current.
+  CDocumentTie m_docTie;
 
   afx_msg void OnOptionChanged();
   afx_msg void OnCheckChanged();
@@ -94,6 +98,7 @@ class CWindowCompareDlg : public CAcUiDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -57,7 +57,7 @@ void DrawCompareTable(const CCompareTableData& data, double x0, double y0, doubl
 }
 
 int WinCompareTableCommand() {
-  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  CWindowCompareDlg* dlg = WindowOnCurrentDrawing(g_pWindowCompareDlg);
   if (dlg == nullptr) return RTNORM;
   dlg->ShowWindow(SW_HIDE);
   const CString layer = Set0();

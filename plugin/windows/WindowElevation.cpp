@@ -34,7 +34,7 @@ CWindowElevationSizes WindowElevationSizes(double h) {
 }
 
 void DrawWindowElevation() {
-  CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
+  CWindowAnalysisDlg* dlg = WindowOnCurrentDrawing(g_pWindowAnalysisDlg);
   if (dlg == nullptr) return;
   dlg->ShowWindow(SW_HIDE);
   const CString snapshot = Set0();

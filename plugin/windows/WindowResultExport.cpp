@@ -139,6 +139,10 @@ int ZoomToSelectedWindow() {
   CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
   if (dlg == nullptr) return RTERROR;
   CWinResultGrid& grid = dlg->m_grid;
+  if (WindowOnCurrentDrawing(dlg) == nullptr) {
+    grid.m_bClicked = 0;
+    return RTERROR;
+  }
   const int index = grid.GetSelectedItem();
   CItemInfo* info = index >= 0 ? grid.GetData(grid.GetTreeItem(index)) : nullptr;
   if (info == nullptr) {
@@ -178,7 +182,7 @@ int ZoomToSelectedWindow() {
 int SelectWindowsForAnalysis() {
   resbuf* args = acedGetArgs();
   (void)args;
-  CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
+  CWindowAnalysisDlg* dlg = WindowOnCurrentDrawing(g_pWindowAnalysisDlg);
   if (dlg == nullptr) return RTNORM;
   resbuf* filter = acutBuildList(RTDXF0, "INSERT", 8, (const char*)KD_RZ_WINGRP, -3, 1001,
                                  (const char*)KD_TAMBERWIN, 0);

@@ -272,14 +272,14 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
 }  // namespace
 
 int DrawWindowTable() {
-  CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
+  CWindowAnalysisDlg* dlg = WindowOnCurrentDrawing(g_pWindowAnalysisDlg);
   if (dlg == nullptr) return RTNORM;
   if (dlg->m_params.m_nWindowRule != 0) return DrawWindowTableCentre();
   return DrawTable(*dlg, false);
 }
 
 int DrawWindowTableCentre() {
-  CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
+  CWindowAnalysisDlg* dlg = WindowOnCurrentDrawing(g_pWindowAnalysisDlg);
   if (dlg == nullptr) return RTNORM;
   return DrawTable(*dlg, true);
 }

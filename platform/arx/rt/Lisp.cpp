@@ -227,6 +227,17 @@ resbuf* ArgsToResbuf(const std::vector<LispPtr>& args) {
   return head;
 }
 
+// A call of an application's function: its result, null when it set none.
+LispPtr CallDefined(const std::string& fn, const LispPtr& form) {
+  std::vector<LispPtr> args = EvalArgs(form);
+  resbuf* rb = ArgsToResbuf(args);
+  LispPtr result;
+  int status = RTNORM;
+  LispCallExternal(fn, rb, result, status);
+  acutRelRb(rb);
+  return result;
+}
+
 LispPtr Eval(const LispPtr& form) {
   switch (form->kind) {
     case LispValue::Sym: {
@@ -258,12 +269,7 @@ LispPtr Eval(const LispPtr& form) {
     return last;
   }
   if (LispIsDefined(fn)) {
-    std::vector<LispPtr> args = EvalArgs(form);
-    resbuf* rb = ArgsToResbuf(args);
-    LispPtr result;
-    int status = RTNORM;
-    LispCallExternal(fn, rb, result, status);
-    acutRelRb(rb);
+    LispPtr result = CallDefined(fn, form);
     return result ? result : MakeNil();
   }
   std::vector<LispPtr> args = EvalArgs(form);
@@ -536,9 +542,15 @@ bool LispEvalText(const std::string& text, LispPtr& result) {
   try {
     Reader reader(text);
     result = MakeNil();
-    while (!reader.AtEnd()) result = Eval(reader.Read());
-    if (result->kind == LispValue::Sym && result->s.empty()) result = nullptr;
-    if (!result) result = nullptr;
+    while (!reader.AtEnd()) {
+      // Typed whole, a call of a function that set no result (acedRetVoid)
+      // has no value to show; inside another form it is nil.
+      const LispPtr form = reader.Read();
+      const bool call = form->kind == LispValue::List && !form->items.empty() &&
+                        form->items[0]->kind == LispValue::Sym && LispIsDefined(form->items[0]->s);
+      result = call ? CallDefined(form->items[0]->s, form) : Eval(form);
+    }
+    if (result && result->kind == LispValue::Sym && result->s.empty()) result = nullptr;
     return result != nullptr;
   } catch (const LispError& e) {
     EnsureLineStart();

@@ -292,6 +292,11 @@ TEST_F(HostTest, LispFunctionsTypedFormsAndUndefinedFunctions) {
   EXPECT_NE(std::string::npos, out.find(u8"; 错误: 无函数定义: NOSUCH")) << out;
   EXPECT_NE(std::string::npos, out.find(u8"8.0")) << out;
   EXPECT_NE(std::string::npos, LogUtf8().find("arg x"));
+  // A function that sets no result shows nothing when its call is typed
+  // whole, and is nil inside another form.
+  out = Run("(c:thello)\n(list (c:thello) 1)\n");
+  EXPECT_EQ(std::string::npos, out.substr(0, out.find("(list")).find("nil")) << out;
+  EXPECT_NE(std::string::npos, out.find("(nil 1)")) << out;
 }
 
 TEST_F(HostTest, TypedStringsRunAfterTheHandlerReturns) {
