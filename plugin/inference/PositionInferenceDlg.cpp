@@ -12,6 +12,7 @@
 #include "DocEvents.h"
 #include "ErasedPicks.h"
 #include "SettingsFiles.h"
+#include "SettingsDefaults.h"
 #include "InferenceLimits.h"
 #include "GeomHelpers.h"
 #include "HotLabel.h"
@@ -241,9 +242,10 @@ void CWztsDlg::Serialize(CArchive& ar) {
     if (m_hWnd != NULL) UpdateData(TRUE);
     ar << m_nStandard << m_dInterval << m_dPrecision << m_nMaxShift << m_dDirection << m_bTwoWay << m_nLineMode;
   } else {
-    // A short file or any value out of its edit's range gives the defaults.
+    // A short file or any value out of its edit's range gives the defaults
+    // (and the load tells it).
     CPositionSettings v;
-    ReadPositionSettings(ar, v);
+    const bool read = ReadPositionSettings(ar, v);
     m_nStandard = v.standard;
     m_dInterval = v.interval;
     m_dPrecision = v.precision;
@@ -252,6 +254,7 @@ void CWztsDlg::Serialize(CArchive& ar) {
     m_bTwoWay = v.twoWay;
     m_nLineMode = v.lineMode;
     if (m_hWnd != NULL) UpdateData(FALSE);
+    if (!read) AfxThrowArchiveException(CArchiveException::badIndex);
   }
 }
 
@@ -261,7 +264,10 @@ CString CWztsDlg::SettingsPath() const {
   return folder + m_strSettingsFile;
 }
 
-void CWztsDlg::LoadSettings() { SerializeSettingsFile(*this, SettingsPath(), true); }
+void CWztsDlg::LoadSettings() {
+  if (!SerializeSettingsFile(*this, SettingsPath(), true) && FileExist(SettingsPath()))
+    ReportSettingsDefaults(SettingsPath());
+}
 
 bool CWztsDlg::SaveSettings() {
   if (SerializeSettingsFile(*this, SettingsPath(), false)) return true;
