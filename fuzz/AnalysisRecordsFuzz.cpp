@@ -20,7 +20,6 @@
 #include "FuzzTarget.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "DrawingRoutines.h"
@@ -109,10 +108,11 @@ KD_FUZZ_TARGET(affected_height) {
   picked.append(Holder(1));
   const double h = GetDefaultAffectedHeight(picked);
   KD_FUZZ_REQUIRE(IsPlaneHeightValue(h));
-  // The prompt takes it; written back as the run writes it, it reads back.
+  // The prompt takes it; written back as the run writes it (the framework's
+  // "%.2f", which rounds as its C runtime does), it reads back.
   KD_FUZZ_REQUIRE(WriteAffectedHeight(Holder(1), h));
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", h);
+  CString text;
+  text.Format("%.2f", h);
   KD_FUZZ_REQUIRE(GetDefaultAffectedHeight(picked) == std::atof(text));
   return 0;
 }
