@@ -6,6 +6,7 @@
 #include "AssayLog.h"
 #include "BuildingRecord.h"
 #include "DictStorage.h"
+#include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
@@ -14,6 +15,7 @@
 #include "PanelHooks.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
+#include "StoreyLimits.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbmain.h"
@@ -93,7 +95,11 @@ double GetDefaultAffectedHeight(const AcDbObjectIdArray& picked) {
     if (layer.CompareNoCase(engine_names::kBuildingLayer) != 0) continue;
     if (!GetXdata(picked[i], kAffectedHeightApp, kAffectedHeightKey, 1000, value)) continue;
     if (value.IsEmpty()) continue;
-    const double h = atof(value);
+    double h = 0;
+    if (!ParseRealText(value, h) || !IsPlaneHeightValue(h)) {
+      acutPrintf("\n线<%s>的受影面高度数据有误，已忽略！", (LPCSTR)HandleText(picked[i]));
+      continue;
+    }
     if (!found) {
       common = h, found = true;
     } else if (h != common) {
@@ -140,8 +146,14 @@ int RunLineAnalysis() {
     const double def = GetDefaultAffectedHeight(picked);
     CString prompt = "\n受影面高度(米)<" + FormatHeightDefault(def) + ">:";
     double height = def;
-    int rc = acedGetReal(prompt, &height);
-    if (rc == RTNONE) height = def;
+    int rc = RTNORM;
+    for (;;) {
+      height = def;
+      rc = acedGetReal(prompt, &height);
+      if (rc == RTNONE) height = def;
+      if ((rc != RTNORM && rc != RTNONE) || IsPlaneHeightValue(height)) break;
+      acutPrintf("\n%s", kPlaneHeightText);
+    }
     if (rc != RTNORM && rc != RTNONE) {
       lastHeight = def;
       continue;

@@ -3,7 +3,9 @@
 // It runs in the sampling frame of LineAnalysisFrame.h.
 //
 // The sample spacing must be above zero: the prompt refuses zero and
-// negative answers and asks again.
+// negative answers and asks again. An affected height is a plane height of
+// 0 to 1000 m (StoreyLimits.h), typed or read from a line: the prompt asks
+// again for any other.
 #pragma once
 
 #include <afx.h>
@@ -31,7 +33,8 @@ extern double g_dLineMinIncidence;
 
 // Default of the height prompt for the picked lines: the common shadowh value
 // of those on KD_RZ_LK (no case) that carry one; 1.35 when none does or the
-// values differ.
+// values differ. A value that is not such a height (a number and nothing
+// else, within the plane limits) is named on the command line and left out.
 double GetDefaultAffectedHeight(const AcDbObjectIdArray& picked);
 
 // Writes the affected height ("%.2f" metres) as the line's shadowh value.

@@ -14,6 +14,7 @@
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
 #include "DictStorage.h"
+#include "DrawingRoutines.h"
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "LitLabels.h"
@@ -190,12 +191,27 @@ TEST_F(LineRun, HeightsOfRepeatedPicks) {
   EXPECT_EQ(1, LogCount());
 }
 
+// A typed height outside the plane limits is asked for again, so that a
+// line never carries a height its reader would refuse.
+TEST_F(LineRun, HeightOutsideThePlaneLimitsIsAskedAgain) {
+  AddBox(-6, -30, 6, -20, 0, 60);
+  AcDbObjectId line = AddLine(AcGePoint3d(-5, 0, 0), AcGePoint3d(5, 0, 0), 0, "0");
+  std::string out = Run({"KDLINE", "ALL", "", "5", "2,0", "", "-2", "1000.5", "12", "", ""});
+  const std::string refused = u8"受影面高度应在0到1000米之间,请重新输入!";
+  int times = 0;
+  for (size_t at = out.find(refused); at != std::string::npos; at = out.find(refused, at + 1)) ++times;
+  EXPECT_EQ(2, times) << out;
+  EXPECT_EQ("12.00", HeightOf(line));
+  EXPECT_EQ(3u, Labels().size()) << out;
+}
+
 // The default height comes from the common shadowh of picked outlines on
 // KD_RZ_LK; other layers never set it.
 TEST_F(LineRun, DefaultHeightOfPickedLines) {
   struct Pick {
     const char* layer;
     const char* value;  // nullptr: no shadowh
+    bool named = false;  // refused and named on the command line
   };
   struct Case {
     std::vector<Pick> picks;
@@ -207,6 +223,16 @@ TEST_F(LineRun, DefaultHeightOfPickedLines) {
       {{{"KD_RZ_LK", "2.00"}, {"KD_RZ_LK", "3.00"}}, 1.35},
       {{{"0", "2.00"}}, 1.35},
       {{{"KD_RZ_LK", ""}, {"KD_RZ_LK", nullptr}}, 1.35},
+      // Damaged values are named and left out; the others still count.
+      {{{"KD_RZ_LK", "nan", true}}, 1.35},
+      {{{"KD_RZ_LK", "nan", true}, {"KD_RZ_LK", "2.00"}}, 2.0},
+      {{{"KD_RZ_LK", "inf", true}}, 1.35},
+      {{{"KD_RZ_LK", "1e308", true}}, 1.35},
+      {{{"KD_RZ_LK", "-3.00", true}}, 1.35},
+      {{{"KD_RZ_LK", "1000.01", true}}, 1.35},
+      {{{"KD_RZ_LK", "1000.00"}}, 1000.0},
+      {{{"KD_RZ_LK", "2.00m", true}, {"KD_RZ_LK", "3.00"}}, 3.0},
+      {{{"0", "nan"}}, 1.35},
   };
   for (const Case& c : cases) {
     AcDbObjectIdArray ids;
@@ -215,7 +241,13 @@ TEST_F(LineRun, DefaultHeightOfPickedLines) {
       if (p.value) SetXdata(id, kAffectedHeightApp, kAffectedHeightKey, 1000, p.value);
       ids.append(id);
     }
+    headless::BeginCapture();
     EXPECT_DOUBLE_EQ(c.want, GetDefaultAffectedHeight(ids)) << c.picks.size();
+    const std::string out = headless::EndCapture();
+    for (size_t i = 0; i < c.picks.size(); ++i) {
+      const std::string line = u8"线<" + std::string(HandleText(ids[(int)i])) + u8">的受影面高度数据有误，已忽略！";
+      EXPECT_EQ(c.picks[i].named, Has(out, line)) << c.picks[i].value << "\n" << out;
+    }
   }
   // The prompt shows it stripped.
   AddBox(-6, -30, 6, -20, 0, 60);

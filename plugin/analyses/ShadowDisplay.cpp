@@ -135,7 +135,7 @@ int ShowShadowsInPeriod() {
   for (INT_PTR i = 0; i < records.GetSize(); ++i) {
     int minute = records[i].m_nMinute;
     bool both = false;
-    ReadShadowOutlineMinute(records[i].m_id, beijing, minute, both);
+    if (!ReadShadowOutlineMinute(records[i].m_id, beijing, minute, both)) continue;
     AcDbObjectIdArray one;
     one.append(records[i].m_id);
     RedrawEntities(one, minute >= from && minute <= to ? 1 : 2);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AnalysesEntries.h"
+#include "DrawingRoutines.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "AnalysesTestSupport.h"
@@ -150,6 +151,29 @@ TEST_F(ShadowDisplay, PeriodWithoutUsableOutlines) {
   ids.insert(ids.begin(), bare);
   host_->Run({"KDSMSHOW", "", ""});
   EXPECT_EQ("-211112", Modes(ids));
+}
+
+// An outline whose minutes are not whole minutes of the day is named and
+// left as it is; the others follow the period.
+TEST_F(ShadowDisplay, PeriodLeavesDamagedOutlinesAlone) {
+  const struct {
+    int stored;
+    const char* both;
+  } damaged[] = {{-5, nullptr},          {2000, nullptr},   {600, "99999999999,0"}, {600, "600,abc"},
+                 {600, "1e308,0"},       {600, "1441,1429"}, {600, "nan"},          {600, "600,-12"}};
+  std::vector<AcDbObjectId> ids = StepOutlines();
+  std::vector<AcDbObjectId> bad;
+  for (const auto& d : damaged) {
+    AcDbObjectId id = AddPline({{0, 0}, {4, 0}, {4, 4}}, true, 0, 0, kShadeLayer);
+    SetXdata(id, kShadeTimeApp, kShadeTimeKey, 1070, d.stored);
+    if (d.both) SetXdata(id, kShadeBothTimesApp, kShadeBothTimesKey, 1000, d.both);
+    bad.push_back(id);
+  }
+  const std::string out = host_->Run({"KDSMSHOW", "", ""});
+  EXPECT_EQ("211112", Modes(ids));
+  EXPECT_EQ(std::string(bad.size(), '-'), Modes(bad));
+  for (const AcDbObjectId& id : bad)
+    EXPECT_TRUE(Has(out, u8"阴影线<" + std::string(HandleText(id)) + u8">的时刻数据有误，已跳过！")) << out;
 }
 
 // c:reshow shows every outline again and makes the multi-point texts and

@@ -70,6 +70,25 @@ void Line(double x1, double y1, double x2, double y2, int colour = 256) {
   MakeLine(AcGePoint3d(x1, y1, 0), AcGePoint3d(x2, y2, 0), id, colour);
 }
 
+// The markers whose interval texts hold times of the day; each other one is
+// named on the command line and left out of the table.
+void KeepReadableMarkers(AcDbObjectIdArray& ids) {
+  AcDbObjectIdArray kept;
+  for (int i = 0; i < ids.length(); ++i) {
+    bool sound = true;
+    for (int key : {10001, 10002}) {
+      CString text;
+      CUIntArray minutes;
+      if (GetXdata(ids[i], kSinglePointApp, key, 1000, text) && !ParseIntervalText(text, minutes)) sound = false;
+    }
+    if (sound)
+      kept.append(ids[i]);
+    else
+      acutPrintf("\n单点日照分析点<%s>的日照时间数据有误，已跳过！", (LPCSTR)HandleText(ids[i]));
+  }
+  ids = kept;
+}
+
 int HourColour(const CUIntArray& colours, int hours) {
   if (colours.GetSize() == 0) return 256;
   if (hours < 0) hours = 0;
@@ -124,6 +143,7 @@ int RunSinglePointTable() {
     acutRelRb(filter);
     if (status == ArxDbgSelSet::kSelected) set.asArray(ids);
   }
+  KeepReadableMarkers(ids);
   if (ids.isEmpty()) {
     Set1(kSinglePointLayer);
     return RTNORM;

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "AnalysesEntries.h"
+#include "DrawingRoutines.h"
 #include "MainDialog.h"
 #include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
@@ -368,6 +370,42 @@ TEST_F(TableRun, MillimetreDrawing) {
   // x0 = (V + 1) x 1000 with V = 10+22+22+18+37+37+30 = 176 (the columns
   // are measured at th, before the scale).
   EXPECT_DOUBLE_EQ(177000 + 80 * 50, bars[0].a.x);
+}
+
+// A marker whose interval texts hold times beyond the day is named and left
+// out: the table of the others keeps its 9:00 - 15:00 axis; with no other
+// marker nothing is drawn.
+TEST_F(TableRun, MarkersWithTimesBeyondTheDayAreLeftOut) {
+  AddMarker({0, 0, 1.35, 1, nullptr, "3:20(10:20 - 13:40)", "3:20(10:20 - 13:40)"});
+  const AcDbObjectId damaged[] = {
+      AddMarker({0, 5, 1.35, 2, nullptr, "9:00(0:00-35791394:00)", "1:00(8:00 - 9:00)"}),
+      AddMarker({0, 9, 1.35, 3, nullptr, "9:00(0:00-40000000:00)", nullptr}),
+      AddMarker({0, 13, 1.35, 4, nullptr, "1:00(8:00 - 9:00)", "16:30(7:30 - 24:30)"}),
+  };
+  const std::string out = Draw();
+  for (const AcDbObjectId& id : damaged) {
+    const std::string line = u8"单点日照分析点<" + std::string(HandleText(id)) + u8">的日照时间数据有误，已跳过！";
+    EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+  }
+  std::vector<Ent> all = Drawn();
+  EXPECT_NE(nullptr, FindText(all, "1"));
+  for (const char* number : {"2", "3", "4"}) EXPECT_EQ(nullptr, FindText(all, number)) << number;
+  for (const char* l : {"10:00", "12:00", "14:00"}) EXPECT_NE(nullptr, FindText(all, l)) << l;
+  EXPECT_EQ(nullptr, FindText(all, "16:00"));
+  EXPECT_EQ(1u, OfType(all, "PLINE").size());
+
+  AcDbObjectIdArray erase;
+  GetObjIdArrOnLayer(kSinglePointLayer, erase);
+  for (int i = 0; i < erase.length(); ++i)
+    if (std::find(std::begin(damaged), std::end(damaged), erase[i]) == std::end(damaged)) {
+      AcDbEntity* e = nullptr;
+      ASSERT_EQ(Acad::eOk, acdbOpenObject(e, erase[i], AcDb::kForWrite));
+      e->erase();
+      e->close();
+    }
+  const std::string alone = host_->Run(std::vector<std::string>{"KDHRZB", "ALL", ""});
+  EXPECT_FALSE(Has(alone, u8"请点取表左上角位置:")) << alone;
+  EXPECT_TRUE(Drawn().empty());
 }
 
 // Ends without a table: no panel, nothing selected, Esc at the corner.

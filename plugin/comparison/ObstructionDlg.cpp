@@ -52,7 +52,6 @@ void RegisterTemplate() {
 }
 
 const char* const kBuildingTypes = "*POLYLINE,LINE,ARC,CIRCLE";
-const char* const kPlaneHeightText = "受影面高度应在0到1000米之间,请重新输入!";
 
 // Every building outline of the drawing that reads, in drawing order, less
 // the ids to leave out.

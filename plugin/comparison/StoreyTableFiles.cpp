@@ -9,6 +9,7 @@
 
 #include "DrawingRoutines.h"
 #include "FileBeside.h"
+#include "SettingsDefaults.h"
 #include "UnitsAndPaths.h"
 #include "radove60.h"
 
@@ -233,6 +234,7 @@ StoreySettingsLoad LoadStoreySettings(const CString& path, CStoreySettings& fiel
   }
   file.Close();
   if (result == kStoreySettingsDefaults) {
+    ReportSettingsDefaults(path);
     fields = CStoreySettings();
     return result;
   }

@@ -97,7 +97,7 @@ bool SaveStoreySettings(const CString& path, const CStoreySettings& fields);
 bool SaveStoreySettings(const CString& path, CStoreyTableState& st);
 
 enum StoreySettingsLoad {
-  kStoreySettingsDefaults = 0,  // missing or damaged: *fields holds the defaults
+  kStoreySettingsDefaults = 0,  // missing or damaged (a line names it): *fields holds the defaults
   kStoreySettingsRead = 1,      // read, no row texts: the caller rechecks
   kStoreySettingsRowTexts = 2,  // read, R = N texts skipped: no recheck
 };

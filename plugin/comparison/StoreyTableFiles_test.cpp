@@ -257,7 +257,10 @@ TEST(StoreySettingsFile, MissingOrDamagedFilesGiveTheDefaultsWhole) {
     WriteBytes(path, c.bytes);
     CStoreySettings f;
     f.m_nStoreyCount = 33;  // anything read would be dropped
+    headless::BeginCapture();
     EXPECT_EQ(kStoreySettingsDefaults, LoadStoreySettings(path.c_str(), f));
+    const std::string out = headless::EndCapture();
+    EXPECT_NE(std::string::npos, out.find(u8"文件" + path + u8"不能使用，将使用默认值")) << out;
     EXPECT_EQ(7, f.m_nStoreyCount);
     EXPECT_EQ(1.0, f.m_dSpacing);
     EXPECT_EQ(2, f.m_nControlHours);
@@ -266,10 +269,12 @@ TEST(StoreySettingsFile, MissingOrDamagedFilesGiveTheDefaultsWhole) {
     EXPECT_EQ(0.9, f.m_dSillHeight);
   }
 
-  // Missing: the defaults stay and the table is built from them.
+  // Missing: the defaults stay (without a word) and the table is built from them.
   std::remove(path.c_str());
   CStoreyTableState st;
+  headless::BeginCapture();
   EXPECT_EQ(kStoreySettingsDefaults, LoadStoreySettings(path.c_str(), st));
+  EXPECT_EQ("", headless::EndCapture());
   ASSERT_EQ(7, st.m_rows.GetSize());
   EXPECT_NEAR(19.35, st.m_rows[6].m_dAbsHeight, 1e-9);
   EXPECT_STREQ("7", (const char*)st.m_edits.m_strCount);

@@ -2,6 +2,7 @@
 
 #include <afxdisp.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 CString FormatMinutes(int minutes) {
@@ -78,21 +79,48 @@ int SplitAtBlanks(CString text, CStringArray& out) {
   return (int)out.GetSize();
 }
 
-void ParseIntervalText(CString text, CUIntArray& out) {
+namespace {
+
+// A part "h:mm" (or "h") of an interval text as minutes of day: hours and
+// minutes read as atoi does (their leading number), hours 0..24, minutes
+// 0..59, at most 24:00. False for anything beyond the day.
+bool IntervalPartMinutes(const CString& part, unsigned& out) {
+  const char* text = part;
+  char* end = nullptr;
+  errno = 0;
+  const long hours = std::strtol(text, &end, 10);
+  if (errno == ERANGE || hours < 0 || hours > 24) return false;
+  long minutes = 0;
+  const int colon = part.Find(':');
+  if (colon >= 0) {
+    errno = 0;
+    minutes = std::strtol(text + colon + 1, &end, 10);
+    if (errno == ERANGE || minutes < 0 || minutes > 59) return false;
+  }
+  const long total = hours * 60 + minutes;
+  if (total > 24 * 60) return false;
+  out = (unsigned)total;
+  return true;
+}
+
+}  // namespace
+
+bool ParseIntervalText(CString text, CUIntArray& out) {
   int open = text.Find('(');
-  if (open < 0) return;
+  if (open < 0) return true;
   text = text.Mid(open);
   text.Remove('(');
   text.Remove(')');
   text.Replace("-", " ");
   CStringArray parts;
   int count = SplitAtBlanks(text, parts);
-  if (count <= 0 || count % 2 != 0) return;
+  if (count <= 0 || count % 2 != 0) return true;
+  CUIntArray minutes;
   for (int i = 0; i < count; ++i) {
-    const CString& part = parts[i];
-    int minutes = atoi(part) * 60;
-    int colon = part.Find(':');
-    if (colon >= 0) minutes += atoi(part.Mid(colon + 1));
-    out.Add((UINT)minutes);
+    unsigned m = 0;
+    if (!IntervalPartMinutes(parts[i], m)) return false;
+    minutes.Add(m);
   }
+  out.Append(minutes);
+  return true;
 }

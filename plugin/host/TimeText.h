@@ -43,7 +43,8 @@ int DotTimeToMinutes(double hhmm);
 bool TimeTextBefore(CString time, int limit);
 // Reads a text written by FormatIntervals; appends start, end, ... to out
 // (out is not emptied); a text without "(" or with an odd number of parts
-// appends nothing.
-void ParseIntervalText(CString text, CUIntArray& out);
+// appends nothing. False, with nothing appended, when a part is not a time
+// of the day (hours above 24, minutes above 59, beyond 24:00).
+bool ParseIntervalText(CString text, CUIntArray& out);
 // Splits at blanks (runs of blanks count once); returns out's count.
 int SplitAtBlanks(CString text, CStringArray& out);

@@ -54,9 +54,22 @@ TEST(TimeText, IntervalsFormatAndParseBack) {
 
   CUIntArray kept;
   kept.Add(7);
-  ParseIntervalText("(8:00 - 9:30)", kept);
+  EXPECT_TRUE(ParseIntervalText("(8:00 - 9:30)", kept));
   EXPECT_EQ(3, kept.GetSize());
   EXPECT_EQ(7u, kept[0]);
+
+  // The whole day and no more: a part beyond it refuses the text, and
+  // nothing of it is appended.
+  EXPECT_EQ((std::vector<unsigned>{0, 1440}), Parsed("(0:00 - 24:00)"));
+  const char* beyond[] = {"(0:00-40000000:00)", "(0:00-35791394:00)", "(8:00 - 24:01)",
+                          "(8:00 - 25:00)",     "(8:60 - 9:00)",      "(8:00 - 9:99999999999)",
+                          "(99999999999 - 1)"};
+  for (const char* text : beyond) {
+    CUIntArray out;
+    out.Add(7);
+    EXPECT_FALSE(ParseIntervalText(text, out)) << text;
+    EXPECT_EQ(1, out.GetSize()) << text;
+  }
 }
 
 TEST(TimeText, HoursAndDotTimes) {

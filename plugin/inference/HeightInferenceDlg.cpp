@@ -21,10 +21,12 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
+#include "SettingsDefaults.h"
 #include "UnitsAndPaths.h"
 #include "acdocman.h"
 #include "acedads.h"
 #include "razod60.h"
+#include "radove60.h"
 #include "rxmfcapi.h"
 
 CGdtsDlg* g_pHeightInferenceDlg = nullptr;
@@ -311,7 +313,10 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
   const CString path = GetInstallPath() + kSettingsFile;
   if (load) {
     CHeightSettings v;
-    if (!ReadHeightSettings(path, v)) return false;
+    if (!ReadHeightSettings(path, v)) {
+      if (FileExist(path)) ReportSettingsDefaults(path);
+      return false;
+    }
     m_bWindowMode = v.windowMode;
     m_dSampleStep = v.step;
     m_nControlMinutes = v.minutes;

@@ -384,14 +384,21 @@ TEST_F(HeightInferenceTest, DamagedSettingsFileGivesTheDefaults) {
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     std::ofstream(install_ + "gdts.dat", std::ios::binary) << line;
-    CGdtsDlg* dlg = Open();
+    const std::string out = Run({"jzwgdfx"});
+    CGdtsDlg* dlg = g_pHeightInferenceDlg;
     ASSERT_NE(nullptr, dlg);
     EXPECT_FALSE(dlg->m_bWindowMode);
     EXPECT_EQ(1.0, dlg->m_dSampleStep);
     EXPECT_EQ(120, dlg->m_nControlMinutes);
     EXPECT_EQ(100.0, dlg->m_dMaxHeight);
+    // One line names the file.
+    EXPECT_TRUE(Has(out, u8"文件" + install_ + u8"gdts.dat不能使用，将使用默认值")) << out;
     CloseHeightInferenceDlg();
+    std::remove((install_ + "gdts.dat").c_str());  // the close wrote it
   }
+  // A missing file gives the defaults without a word.
+  const std::string out = Run({"jzwgdfx"});
+  EXPECT_FALSE(Has(out, u8"将使用默认值")) << out;
 }
 
 TEST_F(HeightInferenceTest, SettingsThatCannotBeWrittenKeepThePreviousFile) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "InferenceLimits.h"
+
 namespace {
 const double kEps = 1e-5;
 // Candidate heights of one search at most (maximum / precision): 10000 m in
@@ -43,8 +45,8 @@ bool BisectionContinues(double lo, double hi, double precision) {
 }
 
 bool SearchBoundsHold(double maxHeight, double precision) {
-  return std::isfinite(maxHeight) && std::isfinite(precision) && precision > 0 && maxHeight >= 0 &&
-         maxHeight / precision <= kMaxHeightSteps;
+  return std::isfinite(maxHeight) && std::isfinite(precision) && precision >= inference_limits::kMinHeightPrecision &&
+         maxHeight >= 0 && maxHeight / precision <= kMaxHeightSteps;
 }
 
 int NextProgressPos(int pos, int range) { return pos + 1 > range ? 0 : pos + 1; }

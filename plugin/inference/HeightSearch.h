@@ -82,7 +82,9 @@ int HeightProgressRange(double maxHeight, double precision, int buildingCount);
 // The bisection goes on: lo equal to hi, or hi - lo at least the precision.
 bool BisectionContinues(double lo, double hi, double precision);
 // A maximum and a precision that keep every loop of the search short:
-// finite, precision above 0, at most a million steps of it to the maximum.
+// finite, a precision of at least the 0.1 m that the candidate heights carry
+// (below it the bisection can test the same rounded height for ever), at
+// most a million steps of it to the maximum.
 bool SearchBoundsHold(double maxHeight, double precision);
 // The next position of a progress bar that wraps to 0 past its range.
 int NextProgressPos(int pos, int range);

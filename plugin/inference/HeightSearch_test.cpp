@@ -201,15 +201,34 @@ TEST(HeightSearch, UnboundedInputsEndAtOnce) {
   // heights) is refused before any test.
   const double inf = INFINITY, nan = NAN;
   struct Case { double max, precision; } cases[] = {
-      {inf, 0.1}, {nan, 0.1}, {-1, 0.1}, {100, 0}, {100, nan}, {100, inf}, {100, 1e-9}};
+      {inf, 0.1}, {nan, 0.1}, {-1, 0.1}, {100, 0}, {100, nan}, {100, inf}, {100, 1e-9},
+      {100, 0.01}, {100, 0.05}, {100, 0.0999}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.max) + " " + std::to_string(c.precision));
     EXPECT_EQ(0, HeightProgressRange(c.max, c.precision, 2));
     FakeHost host({40, 60});
+    host.breakAt_ = 100000;  // a search that would not end is broken off
     CHeightSearch search(host, 2, {}, c.max, c.precision, 22);
     EXPECT_EQ(CHeightSearch::kFailed, search.Run());
     EXPECT_TRUE(host.tested_.empty());
     EXPECT_TRUE(search.m_decided.empty());
+  }
+}
+
+TEST(HeightSearch, EveryPrecisionTheWindowTakesEnds) {
+  // From the lowest precision the window accepts up: the candidates carry
+  // 0.1 m, and every stage ends within a few tests per step of the precision.
+  for (double precision : {0.1, 0.15, 0.25, 1.0, 3.3}) {
+    for (double max : {0.1, 7.77, 100.0}) {
+      if (precision > max) continue;
+      SCOPED_TRACE(std::to_string(precision) + " " + std::to_string(max));
+      FakeHost host({0.04, 12.34, max - 0.01, max});
+      host.breakAt_ = 1000000;
+      CHeightSearch search(host, 4, {}, max, precision, 44);
+      ASSERT_EQ(CHeightSearch::kDone, search.Run());
+      EXPECT_LE(host.tested_.size(), 4 * (3 * max / precision + 50));
+      for (double h : search.m_heights) EXPECT_LE(h, max + 1e-9);
+    }
   }
 }
 

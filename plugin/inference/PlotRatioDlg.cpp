@@ -15,6 +15,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "PlotFile.h"
+#include "SettingsDefaults.h"
 #include "SettingsFiles.h"
 #include "TableExport.h"
 #include "TextSpec.h"
@@ -358,7 +359,8 @@ CString CPlotRatioDlg::SettingsPath() const {
 void CPlotRatioDlg::LoadSettings() {
   const double storey = m_dStoreyHeight, start = m_dDensityStart, end = m_dDensityEnd, step = m_dDensityStep;
   if (SerializeSettingsFile(*this, SettingsPath(), true) || !FileExist(SettingsPath())) return;
-  // A short file leaves the values as they were.
+  // A short or damaged file leaves the values as they were.
+  ReportSettingsDefaults(SettingsPath());
   m_dStoreyHeight = storey;
   m_dDensityStart = start;
   m_dDensityEnd = end;

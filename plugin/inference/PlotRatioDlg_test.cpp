@@ -202,8 +202,9 @@ TEST_F(PlotRatioDlgTest, DamagedVolumeDatGivesTheDefaults) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteVolume(install_ + "volume.dat", c.storey, c.start, c.end, c.step);
-    Open();
+    const std::string out = Open();
     ASSERT_NE(nullptr, g_pPlotRatioDlg);
+    EXPECT_TRUE(Has(out, u8"文件" + install_ + u8"volume.dat不能使用，将使用默认值")) << out;
     EXPECT_EQ(3.0, g_pPlotRatioDlg->m_dStoreyHeight);
     EXPECT_EQ(15.0, g_pPlotRatioDlg->m_dDensityStart);
     EXPECT_EQ(40.0, g_pPlotRatioDlg->m_dDensityEnd);

@@ -13,6 +13,7 @@
 #include "ErasedPicks.h"
 #include "FileBeside.h"
 #include "SettingsFiles.h"
+#include "SettingsDefaults.h"
 #include "InferenceLimits.h"
 #include "GeomHelpers.h"
 #include "HotLabel.h"
@@ -247,9 +248,10 @@ void CWztsDlg::Serialize(CArchive& ar) {
     if (m_hWnd != NULL) UpdateData(TRUE);
     ar << m_nStandard << m_dInterval << m_dPrecision << m_nMaxShift << m_dDirection << m_bTwoWay << m_nLineMode;
   } else {
-    // A short file or any value out of its edit's range gives the defaults.
+    // A short file or any value out of its edit's range gives the defaults
+    // (and the load tells it).
     CPositionSettings v;
-    ReadPositionSettings(ar, v);
+    const bool read = ReadPositionSettings(ar, v);
     m_nStandard = v.standard;
     m_dInterval = v.interval;
     m_dPrecision = v.precision;
@@ -258,6 +260,7 @@ void CWztsDlg::Serialize(CArchive& ar) {
     m_bTwoWay = v.twoWay;
     m_nLineMode = v.lineMode;
     if (m_hWnd != NULL) UpdateData(FALSE);
+    if (!read) AfxThrowArchiveException(CArchiveException::badIndex);
   }
 }
 
@@ -267,7 +270,10 @@ CString CWztsDlg::SettingsPath() const {
   return folder + m_strSettingsFile;
 }
 
-void CWztsDlg::LoadSettings() { SerializeSettingsFile(*this, SettingsPath(), true); }
+void CWztsDlg::LoadSettings() {
+  if (!SerializeSettingsFile(*this, SettingsPath(), true) && FileExist(SettingsPath()))
+    ReportSettingsDefaults(SettingsPath());
+}
 
 bool CWztsDlg::SaveSettings() {
   if (SerializeSettingsFile(*this, SettingsPath(), false)) return true;

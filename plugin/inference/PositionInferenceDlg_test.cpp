@@ -111,9 +111,10 @@ class WztsTest : public PanelHostTest {
   CWztsDlg* Open() {
     headless::BeginCapture();
     EXPECT_EQ(RTNORM, RunPanelBody(kBodyPositionInference) == 1 ? RTNORM : RTERROR);
-    headless::EndCapture();
+    opened_ = headless::EndCapture();
     return g_pPositionInferenceDlg;
   }
+  std::string opened_;  // what opening printed
   // A pick through the window's button (it types wztsSelect).
   std::string Pick(int button, const std::vector<std::string>& answers) {
     std::vector<std::string> lines = {"@dlg CWztsDlg click " + std::to_string(button)};
@@ -409,9 +410,20 @@ TEST_F(WztsTest, DamagedSettingsFileGivesTheDefaults) {
     EXPECT_EQ(90.0, dlg->m_dDirection);
     EXPECT_EQ(1, dlg->m_bTwoWay);
     EXPECT_EQ(1, dlg->m_nLineMode);
+    EXPECT_TRUE(Has(opened_, u8"文件" + install_ + u8"wzts.dat不能使用，将使用默认值")) << opened_;
     dlg->m_strSettingsFile = "other.dat";  // the next case's file stays
     ClosePositionInferenceDlg();
   }
+  // A good file and a missing one: not a word.
+  WriteSettings(install_ + "wzts.dat", good);
+  ASSERT_NE(nullptr, Open());
+  EXPECT_EQ(90, g_pPositionInferenceDlg->m_nStandard);
+  EXPECT_FALSE(Has(opened_, u8"将使用默认值")) << opened_;
+  g_pPositionInferenceDlg->m_strSettingsFile = "other.dat";
+  ClosePositionInferenceDlg();
+  std::remove((install_ + "wzts.dat").c_str());
+  ASSERT_NE(nullptr, Open());
+  EXPECT_FALSE(Has(opened_, u8"将使用默认值")) << opened_;
 }
 
 TEST_F(WztsTest, SettingsThatCannotBeWrittenKeepThePreviousFile) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "DrawingRoutines.h"
 #include "EngineUtils.h"
 #include "FacadeIsochrones.h"
 #include "LineAnalysisFrame.h"
@@ -53,6 +54,15 @@ int End(const CString& set0) {
 typedef std::vector<AcDbObjectIdArray> CFacadeGroups;
 
 }  // namespace
+
+bool ReadFacadeAngle(const AcDbObjectId& id, const char* app, double& radians) {
+  CString text;
+  GetXdata(id, app, kFacadeAngleKey, 1000, text);
+  const double a = std::atof(text);
+  if (!(std::fabs(a) <= 2 * kPi)) return false;
+  radians = a;
+  return true;
+}
 
 int FacadeUnfoldGap(double width, double height, int count, double unitScale) {
   if (count < 1) count = 1;
@@ -139,6 +149,22 @@ int RunFacadeUnfold() {
     }
   }
 
+  // The facade angles, read before anything changes: a facade whose angle
+  // is out of bounds is named and left as it is.
+  const char* angleApp = isochrones ? "TAMBER_MAPLINE" : "tamberluxtime";
+  std::vector<double> angles;
+  for (size_t g = 0; g < groups.size();) {
+    double a = 0;
+    if (groups[g].isEmpty() || ReadFacadeAngle(groups[g][0], angleApp, a)) {
+      angles.push_back(a);
+      ++g;
+      continue;
+    }
+    acutPrintf("\n立面<%s>的方向数据有误，已跳过！", (LPCSTR)HandleText(groups[g][0]));
+    groups.erase(groups.begin() + (std::ptrdiff_t)g);
+  }
+  if (groups.empty()) return End(set0);
+
   // 6. Position.
   ads_point q;
   if (acedGetPoint(nullptr, "\n点取展开的位置:", q) != RTNORM) return End(set0);
@@ -158,7 +184,6 @@ int RunFacadeUnfold() {
 
   // 8-9. Turn and fold every facade.
   if (!IsArxAppLoaded("geom3d.arx")) acedArxLoad("geom3d.arx");
-  const char* angleApp = isochrones ? "TAMBER_MAPLINE" : "tamberluxtime";
   for (size_t g = 0; g < groups.size(); ++g) {
     const AcDbObjectIdArray& group = groups[g];
     if (group.isEmpty()) continue;
@@ -167,9 +192,7 @@ int RunFacadeUnfold() {
     for (int i = 0; i < group.length(); ++i) SetXdata(group[i], "PM", 10000, 1000, "");
     ads_name ss;
     if (!ObjIdArr2Ss(group, ss)) continue;
-    CString text;
-    GetXdata(group[0], angleApp, kFacadeAngleKey, 1000, text);
-    const double a = std::atof(text);
+    const double a = angles[g];
     const int angdir = GetSysVar("ANGDIR");
     SetSysVar("ANGDIR", 0);
     if (std::fabs(a) > 0.0001) {

@@ -136,6 +136,42 @@ TEST_F(UnfoldRun, TwoFacadesSideBySide) {
   EXPECT_FALSE(Has(again, u8"点取展开的位置:")) << again;
 }
 
+// A facade whose angle is not finite or beyond a full turn is named and left
+// as it was (no copy, no mark, not moved); the other facade is unfolded.
+TEST_F(UnfoldRun, FacadeWithADamagedAngleIsLeftAlone) {
+  const char* damaged[] = {"1e308", "nan", "-inf", "-6.3"};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(damaged[k]);
+    const double y = 1000.0 * k;
+    const AcDbObjectIdArray bad = AddFacade(AcGePoint3d(10, y + 10, 0), 0, ("D" + std::to_string(k)).c_str());
+    for (int i = 0; i < bad.length(); ++i) SetXdata(bad[i], "TAMBER_MAPLINE", kFacadeAngleKey, 1000, damaged[k]);
+    const AcDbObjectIdArray good = AddFacade(AcGePoint3d(50, y, 0), 0, ("G" + std::to_string(k)).c_str());
+    AcDbObjectIdArray before;
+    GetObjIdArrOnLayer("KD_RZ_SML_NETWORK", before);
+    char picks[2][32];
+    std::snprintf(picks[0], sizeof picks[0], "50,%g,5", y);
+    std::snprintf(picks[1], sizeof picks[1], "10,%g,5", y + 10);
+    const std::string out = Run({"KDLMZK", "L", picks[0], picks[1], "", "100,-500"});
+    EXPECT_TRUE(Has(out, u8"立面<" + std::string(HandleText(bad[0])) + u8">的方向数据有误，已跳过！")) << out;
+    AcDbObjectIdArray after;
+    GetObjIdArrOnLayer("KD_RZ_SML_NETWORK", after);
+    EXPECT_EQ(before.length() + good.length(), after.length());  // a copy of the good facade only
+    for (int i = 0; i < bad.length(); ++i) EXPECT_FALSE(Marked(bad[i]));
+    AcGePoint3d a, b;
+    Ends(bad[1], a, b);
+    EXPECT_TRUE(a.isEqualTo(AcGePoint3d(10, y + 10, 10))) << a.x << "," << a.y << "," << a.z;
+    for (int i = 0; i < good.length(); ++i) EXPECT_TRUE(Marked(good[i]));
+    Ends(good[1], a, b);
+    EXPECT_NEAR(-500, a.y, 1e-6);
+  }
+  // Only damaged facades: nothing to unfold, no position asked.
+  const AcDbObjectIdArray alone = AddFacade(AcGePoint3d(10, 9000, 0), 0, "E");
+  for (int i = 0; i < alone.length(); ++i) SetXdata(alone[i], "TAMBER_MAPLINE", kFacadeAngleKey, 1000, "1e308");
+  const std::string out = Run({"KDLMZK", "L", "10,9000,5", ""});
+  EXPECT_FALSE(Has(out, u8"点取展开的位置:")) << out;
+  EXPECT_FALSE(Marked(alone[0]));
+}
+
 // Mode P takes only the selected texts, grouped by their anonymous group; a
 // cancelled mode prompt or position changes nothing.
 TEST_F(UnfoldRun, PointTextsByGroupAndCancels) {

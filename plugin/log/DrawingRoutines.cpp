@@ -121,14 +121,19 @@ int ReadPointIntervals(const AcDbObjectIdArray& points, int& startHour, int& end
     CString text;
     if (!GetXdata(points[i], "ztamberlux", 10001, 1000, text)) continue;
     CUIntArray minutes;
-    ParseIntervalText(text, minutes);
-    if (minutes.GetSize() == 0) continue;
+    if (!ParseIntervalText(text, minutes) || minutes.GetSize() == 0) continue;
     if (minutes[minutes.GetSize() - 1] > hi) hi = minutes[minutes.GetSize() - 1];
     if (minutes[0] < lo) lo = minutes[0];
   }
   startHour = (int)(lo / 60);
   endHour = (int)(hi / 60) + (hi % 60 != 0 ? 1 : 0);
   return 1;
+}
+
+CString HandleText(const AcDbObjectId& id) {
+  char text[32] = "?";
+  if (!id.isNull()) id.handle().getIntoAsciiBuffer(text, sizeof text);
+  return text;
 }
 
 int FindLongestInterval(const CMinutePairArray& runs, CMinutePair& longest) {

@@ -39,8 +39,12 @@ bool WindowOnWall(AcDbObjectId outline, AcGePoint3d w, AcGePoint3d& wallStart,
 
 // The hour range covering the lit intervals ("ztamberlux" 10001) of the
 // points: 0 for an empty list (hours 0, 0), else 1. Points without interval
-// data give 24 and 0.
+// data give 24 and 0; a text with a time beyond the day counts as none.
 int ReadPointIntervals(const AcDbObjectIdArray& points, int& startHour, int& endHour);
+
+// The entity's handle as hexadecimal text ("?" for a null id), which names
+// it in messages.
+CString HandleText(const AcDbObjectId& id);
 
 // The length (end - start) of the longest of runs, which goes into longest
 // (the first of equally long ones); 0 for an empty list (longest unchanged)

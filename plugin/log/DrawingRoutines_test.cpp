@@ -149,6 +149,16 @@ TEST(DrawingRoutines, ReadPointIntervals) {
   points.append(AddPoint("(9:00 - 15:01)"));
   EXPECT_EQ(1, ReadPointIntervals(points, from, to));
   EXPECT_EQ(16, to);
+
+  // Times beyond the day (hours that overflowed the minutes, or would
+  // stretch the table's hour axis without end) count as no intervals.
+  for (const char* damaged : {"(0:00-40000000:00)", "(0:00-35791394:00)", "(7:00 - 24:01)", "(5:75 - 9:00)"}) {
+    AcDbObjectIdArray one = points;
+    one.append(AddPoint(damaged));
+    EXPECT_EQ(1, ReadPointIntervals(one, from, to)) << damaged;
+    EXPECT_EQ(8, from) << damaged;
+    EXPECT_EQ(16, to) << damaged;
+  }
 }
 
 TEST(DrawingRoutines, FindLongestInterval) {

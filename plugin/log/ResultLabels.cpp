@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "DrawingRoutines.h"
 #include "EngineUtils.h"
 #include "LitLabels.h"
 #include "MainDialog.h"
+#include "SettingsFiles.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -96,19 +98,30 @@ bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& h
   hasBothTimes = false;
   int stored = 0;
   if (!GetXdata(id, kShadeTimeApp, kShadeTimeKey, 1070, stored)) return false;
-  minute = stored;
+  // Minutes of the day, each time as a number and nothing else.
+  int read = stored;
+  bool sound = stored >= 0 && stored <= 24 * 60;
   CString both;
-  if (GetXdata(id, kShadeBothTimesApp, kShadeBothTimesKey, 1000, both)) {
-    hasBothTimes = true;
+  const bool hasBoth = GetXdata(id, kShadeBothTimesApp, kShadeBothTimesKey, 1000, both);
+  if (hasBoth) {
     const int comma = both.Find(',');
     // A text without a comma reads as one number in either basis.
-    if (comma < 0)
-      minute = atoi(both);
-    else if (beijing)
-      minute = atoi(both.Left(comma));
-    else
-      minute = atoi((const char*)both + comma + 1);
+    int bj = 0, solar = 0;
+    if (comma < 0) {
+      sound = sound && ParseIntField(both, 0, 24 * 60, bj);
+      solar = bj;
+    } else {
+      sound = sound && ParseIntField(both.Left(comma), 0, 24 * 60, bj) &&
+              ParseIntField(both.Mid(comma + 1), 0, 24 * 60, solar);
+    }
+    read = beijing ? bj : solar;
   }
+  if (!sound) {
+    acutPrintf("\n阴影线<%s>的时刻数据有误，已跳过！", (LPCSTR)HandleText(id));
+    return false;
+  }
+  hasBothTimes = hasBoth;
+  minute = read;
   return true;
 }
 

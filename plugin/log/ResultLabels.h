@@ -63,7 +63,9 @@ int MakeResultLabelText(const AcGePoint3d& p, const char* text, double height, d
 // The step minute of a shadow outline in a time basis: the part of the
 // BjAndTamberTime text before the comma (Beijing) or after it (true solar),
 // else the TamberShadeTime minute. False when the outline has no
-// TamberShadeTime minute; hasBothTimes tells whether the text was there.
+// TamberShadeTime minute, and (named on the command line) when a minute is
+// not a whole number of 0..1440; minute is then kept. hasBothTimes tells
+// whether the text was there.
 bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& hasBothTimes);
 
 // The stage prompt of the step display. basis: 0 none, 1 Beijing, 2 true solar.

@@ -38,6 +38,8 @@ bool IsSpacingValue(double v);
 bool IsControlHoursValue(double v);
 bool IsPointNumberValue(double v);
 bool IsPlaneHeightValue(double v);
+// The message of a plane height outside its limits.
+extern const char* const kPlaneHeightText;
 
 // The whole text as a finite number; false for an empty text or anything
 // but blanks after the number.

@@ -183,7 +183,7 @@ void CDlgEditWin::LoadSelection(const AcDbObjectIdArray& blocks) {
   m_savedGroups.RemoveAll();
   for (int i = 0; i < blocks.length(); ++i) {
     CWindowGroup group;
-    ReadWindowGroupXdata(blocks[i], group);
+    if (!ReadWindowGroupXdata(blocks[i], group)) continue;
     m_groups.Add(group);
     m_savedGroups.Add(group);
   }

@@ -130,6 +130,26 @@ TEST_F(WindowEditorTest, LoadListsGroupsByNumberWithTrimmedValues) {
   EXPECT_EQ(2, c3.m_floors[1].m_nFloor);
 }
 
+// A group whose record the reader refuses (and names) is not listed, and a
+// save leaves its record as it was.
+TEST_F(WindowEditorTest, RefusedGroupIsNotListedNorWritten) {
+  AddGroup(7, 1, 20, 0);
+  const AcDbObjectId damaged = AddGroup(8, 1, 40, 0);
+  const char* header = "8|1|3|0.45|0.9|1.5|1e400|1.8|8.0";
+  SetXdata(damaged, "KD_TAMBERWIN", 10000, 1000, header);
+  std::string out = OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg) << out;
+  EXPECT_TRUE(Has(out, u8"的窗户组数据有误，已跳过！")) << out;
+  ASSERT_EQ(1, g_pEditWinDlg->m_grid.GetRootCount());
+  EXPECT_EQ("C7|3    +0.45|||", GroupRows(0)[0]);
+  EditFloorCell(0, 1, 4, "1.6");
+  Save();
+  CString after;
+  GetXdata(damaged, "KD_TAMBERWIN", 10000, 1000, after);
+  EXPECT_STREQ(header, after);
+  EXPECT_TRUE(Overrides(damaged).empty());
+}
+
 TEST_F(WindowEditorTest, SaveWritesOnlyTheChangedFloorAndDropsStaleKeys) {
   CWindowGroup g = MakeGroup(1, 5, 0, 0);
   CWindowGroupFloor f;

@@ -54,8 +54,16 @@ bool RenumberOnce() {
     return false;
   }
 
-  std::vector<CWindowGroup> groups(ids.length());
-  for (int i = 0; i < ids.length(); ++i) ReadWindowGroupXdata(ids[i], groups[i]);
+  // Groups whose record is refused keep theirs (the reader names them).
+  std::vector<CWindowGroup> groups;
+  for (int i = 0; i < ids.length(); ++i) {
+    CWindowGroup g;
+    if (ReadWindowGroupXdata(ids[i], g)) groups.push_back(g);
+  }
+  if (groups.empty()) {
+    acutRelRb(filter);
+    return g_pEditWinDlg != nullptr;
+  }
 
   int smallest = groups[0].m_nNumber;
   for (const CWindowGroup& g : groups) smallest = g.m_nNumber < smallest ? g.m_nNumber : smallest;
@@ -99,7 +107,7 @@ bool RenumberOnce() {
     all.asArray(allIds);
     for (int i = 0; i < allIds.length(); ++i) {
       CWindowGroup g;
-      ReadWindowGroupXdata(allIds[i], g);
+      if (!ReadWindowGroupXdata(allIds[i], g)) continue;
       bool taken = false;
       for (const CWindowGroup& s : groups) taken = taken || s.m_nNumber == g.m_nNumber;
       if (!taken) others.Add(g.m_nNumber);
@@ -175,7 +183,7 @@ void LabelWindowNumbers() {
     CKDEntsel pick;
     if (pick.KDEntsel("\n空选结束 / 选择要分析的窗户:", "INSERT", KD_RZ_WINGRP, KD_TAMBERWIN) != 1) break;
     CWindowGroup group;
-    ReadWindowGroupXdata(pick.m_id, group);
+    if (!ReadWindowGroupXdata(pick.m_id, group)) continue;
     AcGePoint3d b = group.m_ptInsert;
     ads_point base = {b.x, b.y, b.z}, picked;
     if (acedGetPoint(base, "\n点取标注位置:", picked) != RTNORM) continue;

@@ -133,6 +133,33 @@ TEST_F(WindowNumberingTest, SwappingTwoNumbersSwapsTheirLabels) {
   EXPECT_EQ("C2", std::string(TextOf(leftLabel)));
 }
 
+// A group whose record the reader refuses (and names) keeps its record:
+// renumbering skips it, and it is neither labelled nor counted as taken.
+TEST_F(WindowNumberingTest, RefusedGroupsKeepTheirRecords) {
+  AcDbObjectId good = AddGroup(7, 1, 10, 0);
+  AcDbObjectId damaged = AddGroup(9, 1, 30, 0);
+  AcDbObjectId elsewhere = AddGroup(1, 1, 100, 0);
+  const char* header = "9|1|3|0.45|0.9|inf|-1.5707963|1.8|8.0";
+  for (const AcDbObjectId& id : {damaged, elsewhere}) SetXdata(id, "KD_TAMBERWIN", 10000, 1000, header);
+  ASSERT_TRUE(OpenEditWinDlg());
+  std::string out = Run({"kdEditWinDlg_ReNameWin", "10,0", "30,0", "", "1", ""});
+  EXPECT_TRUE(Has(out, u8"的窗户组数据有误，已跳过！")) << out;
+  EXPECT_EQ(1, ReadGroup(good).m_nNumber);  // 1 is not taken by the refused group
+  for (const AcDbObjectId& id : {damaged, elsewhere}) {
+    CString after;
+    GetXdata(id, "KD_TAMBERWIN", 10000, 1000, after);
+    EXPECT_STREQ(header, after);
+  }
+  // Only refused groups picked: nothing to renumber, the next selection.
+  out = Run({"kdEditWinDlg_ReNameWin", "30,0", "", ""});
+  EXPECT_FALSE(Has(out, u8"输入窗户的起始编号")) << out;
+
+  const int before = OnLayer("KD_RZ_WINGRP", "LINE,TEXT").length();
+  out = Run({"WINDIM", "30,0", ""});
+  EXPECT_FALSE(Has(out, u8"点取标注位置:")) << out;
+  EXPECT_EQ(before, OnLayer("KD_RZ_WINGRP", "LINE,TEXT").length());
+}
+
 TEST_F(WindowNumberingTest, RenumberingNeedsTheEditor) {
   AcDbObjectId id = AddGroup(5, 1, 0, 0);
   std::string out = Run({"kdEditWinDlg_ReNameWin"});

@@ -323,8 +323,7 @@ void CWindowAnalysisDlg::LoadWindows(const AcDbObjectIdArray& blocks) {
   m_windows.RemoveAll();
   for (int i = 0; i < blocks.length(); ++i) {
     CWindowGroup group;
-    ReadWindowGroupXdata(blocks[i], group);
-    m_windows.Add(group);
+    if (ReadWindowGroupXdata(blocks[i], group)) m_windows.Add(group);
   }
   m_grid.DeleteAll();
   BuildRows();

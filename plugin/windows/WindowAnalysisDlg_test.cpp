@@ -260,16 +260,24 @@ TEST_F(WindowAnalysisTest, MillimetreAnswerScalesTheWindowOnly) {
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
 }
 
-TEST_F(WindowAnalysisTest, UnreadableBlockListsNoRow) {
+// A block without a group, or with a group record the reader refuses (named
+// by it), is no window of the list.
+TEST_F(WindowAnalysisTest, UnreadableBlocksListNoRow) {
   AddBox(-6, -30, 6, -20, 0, 60);
   Open();
   ASSERT_NE(nullptr, g_pWindowAnalysisDlg);
   AcDbObjectIdArray blocks;
   blocks.append(AddEntity(new AcDbBlockReference(AcGePoint3d(0, 0, 0), AcDbObjectId()), "0"));
   blocks.append(AddWindowGroup(4, 0, 0, 1, 3.0));
+  const AcDbObjectId damaged = AddWindowGroup(5, 5, 0, 1, 3.0);
+  SetXdata(damaged, "KD_TAMBERWIN", 10000, 1000, "5|1|nan|0.3|0.9|1.5|-1.5707963|1.5|8.0");
+  blocks.append(damaged);
+  headless::BeginCapture();
   g_pWindowAnalysisDlg->LoadWindows(blocks);
-  EXPECT_EQ(2, g_pWindowAnalysisDlg->m_windows.GetSize());
-  EXPECT_EQ(0, g_pWindowAnalysisDlg->m_windows[0].m_nNumber);
+  const std::string out = headless::EndCapture();
+  EXPECT_TRUE(Has(out, u8"的窗户组数据有误，已跳过！")) << out;
+  ASSERT_EQ(1, g_pWindowAnalysisDlg->m_windows.GetSize());
+  EXPECT_EQ(4, g_pWindowAnalysisDlg->m_windows[0].m_nNumber);
   std::vector<Row> rows = GridRows();
   ASSERT_EQ(2u, rows.size());
   EXPECT_EQ("  C4-1", rows[1][0]);
