@@ -9,7 +9,7 @@
 
 #include "DrawingRoutines.h"
 #include "FileBeside.h"
-#include "SettingsDefaults.h"
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "radove60.h"
 

@@ -21,7 +21,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
-#include "SettingsDefaults.h"
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "acdocman.h"
 #include "acedads.h"

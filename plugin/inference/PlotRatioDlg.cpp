@@ -15,7 +15,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "PlotFile.h"
-#include "SettingsDefaults.h"
+#include "SettingsFiles.h"
 #include "SettingsFiles.h"
 #include "TableExport.h"
 #include "TextSpec.h"

@@ -13,7 +13,7 @@
 #include "ErasedPicks.h"
 #include "FileBeside.h"
 #include "SettingsFiles.h"
-#include "SettingsDefaults.h"
+#include "SettingsFiles.h"
 #include "InferenceLimits.h"
 #include "GeomHelpers.h"
 #include "HotLabel.h"
