@@ -748,7 +748,7 @@ bool CEnvelopeDlg::CloseWindow() {
     StopWorker();
   }
   UnregisterWorkerThread(&m_search);
-  std::remove(WorkingFilePath());
+  std::remove(KdPath(WorkingFilePath()).c_str());
   if (EnvelopePreview().release) EnvelopePreview().release();
   DestroyEnvelopeDlg();
   ShowMainPanelWindow();
@@ -811,7 +811,7 @@ bool OpenEnvelopeDlg(UINT templateId) {
     if (g_pEnvelopeDlg == nullptr) return;
     g_pEnvelopeDlg->m_search.m_bBusy = false;
     g_pEnvelopeDlg->StopWorker();
-    std::remove(WorkingFilePath());
+    std::remove(KdPath(WorkingFilePath()).c_str());
     DestroyEnvelopeDlg();
   });
   RegisterDocWindow(kDocWndEnvelope, [] { return (CWnd*)g_pEnvelopeDlg; }, DestroyEnvelopeDlg);
