@@ -54,16 +54,20 @@ void CheckInstallFolder() {
       folder.assign(value, strnlen(value, size));
     RegCloseKey(key);
   }
+  // The value is the system's (GBK): the file system gets it through KdPath,
+  // standard error in UTF-8.
+  const std::string native = KdPath(folder.c_str());
+  const std::string shown = headless::GbkToUtf8(folder);
   std::string problem;
   if (folder.empty()) {
     problem = std::string("names no install folder (") + kKey + ", \"Path\")";
-  } else if (!std::filesystem::is_directory(folder)) {
-    problem = "names the install folder " + folder + ", which does not exist";
+  } else if (!std::filesystem::is_directory(native)) {
+    problem = "names the install folder " + shown + ", which does not exist";
   } else {
     std::string missing;
     for (const char* name : kShipped)
-      if (!std::filesystem::exists(std::filesystem::path(folder) / name)) missing += std::string(missing.empty() ? "" : ", ") + name;
-    if (!missing.empty()) problem = "names the install folder " + folder + ", which lacks " + missing;
+      if (!std::filesystem::exists(std::filesystem::path(native) / name)) missing += std::string(missing.empty() ? "" : ", ") + name;
+    if (!missing.empty()) problem = "names the install folder " + shown + ", which lacks " + missing;
   }
   if (problem.empty()) return;
   std::fflush(stdout);

@@ -12,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
 std::string Capture(const std::string& command, int* exitCode) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
@@ -46,13 +44,22 @@ CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<
     std::ofstream scr(dir / "run.scr");
     for (const std::string& line : script) scr << line << "\n";
   }
-  std::string command = Quote(KD_CADHOST_PATH) + " --registry " + Quote((dir / "registry.txt").string()) +
-                        " --plugin " + Quote(KD_PLUGIN_PATH);
-  for (const std::string& d : open) command += " --open " + Quote(d);
-  command += " --script " + Quote((dir / "run.scr").string());
-  if (!save.empty()) command += " --save " + Quote(save);
+  std::vector<std::string> args = {"--registry", (dir / "registry.txt").string(), "--plugin", KD_PLUGIN_PATH};
+  for (const std::string& d : open) args.insert(args.end(), {"--open", d});
+  args.insert(args.end(), {"--script", (dir / "run.scr").string()});
+  if (!save.empty()) args.insert(args.end(), {"--save", save});
   // Run in the private folder: files a script names without a folder land there.
-  run.output = Capture("cd " + Quote(dir.string()) + " && " + command + " 2>&1", &run.exitCode);
+  CadhostRun done = RunCadhostIn(dir.string(), args);
+  run.output = done.output;
+  run.exitCode = done.exitCode;
+  return run;
+}
+
+CadhostRun RunCadhostIn(const std::string& dir, const std::vector<std::string>& args) {
+  std::string command = KdShellQuoted(KD_CADHOST_PATH);
+  for (const std::string& a : args) command += " " + KdShellQuoted(a);
+  CadhostRun run;
+  run.output = Capture("cd " + KdShellQuoted(dir) + " && " + command + " 2>&1", &run.exitCode);
   return run;
 }
 

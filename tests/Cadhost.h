@@ -19,6 +19,10 @@ CadhostRun RunCadhost(const std::vector<std::string>& script,
                       const std::vector<std::string>& open = {},
                       const std::string& save = "", bool keepInstall = false);
 
+// cadhost with these arguments, run in the folder dir (no install folder or
+// registry of its own: the arguments name them).
+CadhostRun RunCadhostIn(const std::string& dir, const std::vector<std::string>& args);
+
 // A file of the source tree (samples, install) by its relative path.
 std::string SourceFile(const std::string& name);
 // The lines of a script file, without their line ends.

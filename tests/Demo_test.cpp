@@ -199,11 +199,12 @@ TEST_F(DemoRun, SinglePointRowsEqualTheEngine) {
   headless::BeginCapture();
   ASSERT_TRUE(CreateMainDialog());
   headless::EndCapture();
-  // The panel lines before the first command.
+  // The panel lines before the first analysis (the settings windows' commands
+  // before them pass).
   std::vector<std::string> panelLines;
   for (const std::string& line : script_) {
     if (line.rfind("@dlg Ctamberdlg", 0) == 0 && line.find(" dump") == std::string::npos) panelLines.push_back(line);
-    else if (!line.empty() && line[0] != ';' && line[0] != '@') break;
+    else if (!line.empty() && line[0] != ';' && line[0] != '@' && line != "SetMPointDis" && line != "STARTFONT") break;
   }
   host.Run(panelLines);
   headless::BeginCapture();

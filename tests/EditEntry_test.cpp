@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,9 @@ class EditEntry : public PanelHostTest {
     return t;
   }
 
-  // A person: focus on the edit, each key pressed (its character follows),
-  // then Tab to the next control.
-  Taken Typed(int id, const std::string& text) {
-    Reset();
+  // A person: focus on the edit with its whole text selected, each key
+  // pressed (its character follows), then Tab to the next control.
+  void Keys(int id, const std::string& text) {
     CWnd* edit = g_pMainDlg->GetDlgItem(id);
     edit->SetFocus();
     edit->SendMessage(EM_SETSEL, 0, -1);
@@ -65,7 +65,17 @@ class EditEntry : public PanelHostTest {
       if (key) edit->SendMessage(WM_KEYUP, vk, 0xC0000001);
     }
     g_pMainDlg->GetNextDlgTabItem(edit)->SetFocus();
+  }
+  Taken Typed(int id, const std::string& text) {
+    Reset();
+    Keys(id, text);
     return Read(id);
+  }
+  // The edit's text form of an angle.
+  static std::string Dms(int d, int m, float s, bool latitude) {
+    char buf[32];
+    snprintf(buf, sizeof buf, latitude ? "%02d:%02d:%06.3f" : "%03d:%02d:%06.3f", d, m, (double)s);
+    return buf;
   }
 
   // The script's line; refused: the verb's message ("" when taken).
@@ -92,12 +102,13 @@ TEST_F(EditEntry, ScriptSetEqualsATypedEntry) {
       {IDC_LATITUDE, "31 14 27.5", "31:14:27.500", 31 + 14 / 60.0 + 27.5 / 3600, 116 + 19 / 60.0, 10, false},
       // A letter key picks a field: m minutes.
       {IDC_LATITUDE, "22m30", "22:30:00.000", 22.5, 116 + 19 / 60.0, 10, false},
-      // Colons are no keys of the edit: the digits run on in the degrees field.
-      {IDC_LATITUDE, "31:14:00", "00:57:00.000", 57 / 60.0, 116 + 19 / 60.0, 10, true},
+      // Colons are no keys of the edit: the digits run on in the degrees field
+      // (the entry replaces the whole angle, so the minutes are 0).
+      {IDC_LATITUDE, "31:14:00", "00:00:00.000", 0, 116 + 19 / 60.0, 10, true},
       // 95 is beyond the limit: the 5 starts the field again.
-      {IDC_LATITUDE, "95", "05:57:00.000", 5 + 57 / 60.0, 116 + 19 / 60.0, 10, true},
+      {IDC_LATITUDE, "95", "05:00:00.000", 5, 116 + 19 / 60.0, 10, true},
       {IDC_LONGITUDE, "121 28 30", "121:28:30.000", 39 + 57 / 60.0, 121 + 28 / 60.0 + 30 / 3600.0, 10, false},
-      {IDC_LONGITUDE, "200", "000:19:00.000", 39 + 57 / 60.0, 19 / 60.0, 10, true},
+      {IDC_LONGITUDE, "200", "000:00:00.000", 39 + 57 / 60.0, 0, 10, true},
       // The interval edit: digits within its range; letters and a digit beyond are refused.
       {IDC_INTERVAL, "5", "5", 39 + 57 / 60.0, 116 + 19 / 60.0, 5, false},
       {IDC_INTERVAL, "60", "60", 39 + 57 / 60.0, 116 + 19 / 60.0, 60, false},
@@ -125,53 +136,67 @@ TEST_F(EditEntry, ScriptSetEqualsATypedEntry) {
 }
 
 // Whatever the edit showed before (a value loaded from the last run, or one
-// typed earlier in this run, its seconds entry included), an entry typed over
-// the fields gives the typed digits.
+// typed earlier in this run, its seconds entry included), an entry over the
+// whole text gives exactly the typed value: the fields not typed are 0. Three
+// forms: the script's set and type, and a person's keys after the edit's
+// whole text was selected (as Tab selects it).
 TEST_F(EditEntry, TypedAngleDoesNotDependOnTheShownValue) {
   struct Shown {
     int deg, min;
     float sec;
     const char* typed;  // typed before instead of loaded: "" none
   };
-  const Shown latShown[] = {{32, 3, 0, ""}, {5, 5, 0, ""}, {3, 0, 0, ""}, {90, 0, 0, ""},
+  const std::vector<Shown> latShown = {{32, 3, 27.5f, ""}, {32, 3, 0, ""}, {5, 5, 0, ""}, {3, 0, 0, ""}, {90, 0, 0, ""},
                             {0, 0, 0, "5 5 27.5"}, {0, 0, 0, "3 1 2"}};
-  const Shown lonShown[] = {{114, 3, 0, ""}, {5, 5, 0, ""}, {1, 1, 0, ""}, {180, 0, 0, ""},
+  const std::vector<Shown> lonShown = {{114, 3, 27.5f, ""}, {5, 5, 0, ""}, {1, 1, 0, ""}, {180, 0, 0, ""},
                             {0, 0, 0, "5 5 27.5"}, {0, 0, 0, "12 1 2"}};
+  enum Form { kSet, kType, kKeys };
   struct Entry {
     int id;
-    std::vector<std::string> lines;  // after "@dlg Ctamberdlg "
-    double degrees;
-    bool keepsSeconds;               // the entry leaves the seconds field alone
+    Form form;
+    const char* text;
+    const char* shown;  // what the edit then shows
   } entries[] = {
-      {IDC_LATITUDE, {"set 1021 \"39 54 00\""}, 39 + 54 / 60.0, false},
-      {IDC_LATITUDE, {"set 1021 \"22 30 15.5\""}, 22.5 + 15.5 / 3600, false},
-      {IDC_LATITUDE, {"set 1021 \"8 7 6\""}, 8 + 7 / 60.0 + 6 / 3600.0, false},
-      {IDC_LATITUDE, {"type 1021 39", "key m 1021", "type 1021 54"}, 39 + 54 / 60.0, true},
-      {IDC_LONGITUDE, {"set 1023 \"116 23 00\""}, 116 + 23 / 60.0, false},
-      {IDC_LONGITUDE, {"set 1023 \"121 28 30\""}, 121 + 28 / 60.0 + 30 / 3600.0, false},
-      {IDC_LONGITUDE, {"type 1023 116", "key m 1023", "type 1023 23"}, 116 + 23 / 60.0, true},
+      {IDC_LATITUDE, kSet, "39 54", "39:54:00.000"},
+      {IDC_LATITUDE, kSet, "39 54 00", "39:54:00.000"},
+      {IDC_LATITUDE, kSet, "22 30 15.5", "22:30:15.500"},
+      {IDC_LATITUDE, kSet, "8 7 6", "08:07:06.000"},
+      {IDC_LATITUDE, kSet, "39", "39:00:00.000"},
+      {IDC_LATITUDE, kType, "39 54", "39:54:00.000"},
+      {IDC_LATITUDE, kType, "39m54", "39:54:00.000"},
+      {IDC_LATITUDE, kKeys, "39 54", "39:54:00.000"},
+      {IDC_LATITUDE, kKeys, "4x7", "04:00:07.000"},
+      {IDC_LONGITUDE, kSet, "116 23", "116:23:00.000"},
+      {IDC_LONGITUDE, kSet, "121 28 30", "121:28:30.000"},
+      {IDC_LONGITUDE, kType, "116m23", "116:23:00.000"},
+      {IDC_LONGITUDE, kKeys, "116 23", "116:23:00.000"},
   };
   for (const Entry& e : entries) {
     bool lat = e.id == IDC_LATITUDE;
     CDmsEdit& edit = lat ? (CDmsEdit&)g_pMainDlg->m_editLatitude : (CDmsEdit&)g_pMainDlg->m_editLongitude;
+    const std::string id = std::to_string(e.id);
     for (const Shown& s : lat ? latShown : lonShown) {
-      SCOPED_TRACE(e.lines[0] + " over " + std::to_string(s.deg) + " " + std::to_string(s.min) + " " + s.typed);
+      SCOPED_TRACE(id + " \"" + e.text + "\" (form " + std::to_string(e.form) + ") over " + std::to_string(s.deg) +
+                   " " + std::to_string(s.min) + " " + std::to_string(s.sec) + " " + s.typed);
       g_pMainDlg->GetDlgItem(IDC_SOLAR_TERM)->SetFocus();
       if (*s.typed) {
-        host_->Run({"@dlg Ctamberdlg set " + std::to_string(e.id) + " \"" + s.typed + "\""});
+        host_->Run({"@dlg Ctamberdlg set " + id + " \"" + s.typed + "\""});
       } else {
         edit.SetDms(0, s.deg, s.min, s.sec);
       }
-      int h, d, m;
-      float shownSeconds;
-      edit.GetDms(&h, &d, &m, &shownSeconds);
-      std::vector<std::string> script;
-      for (const std::string& line : e.lines) script.push_back("@dlg Ctamberdlg " + line);
-      std::string out = host_->Run(script);
-      EXPECT_EQ(std::string::npos, out.find("@dlg")) << out;
+      if (e.form == kKeys) {
+        Keys(e.id, e.text);
+      } else {
+        std::string out = host_->Run(
+            {"@dlg Ctamberdlg " + std::string(e.form == kSet ? "set " : "type ") + id + " \"" + e.text + "\""});
+        EXPECT_EQ(std::string::npos, out.find("@dlg")) << out;
+      }
       Taken t = Read(e.id);
-      double want = e.degrees + (e.keepsSeconds ? shownSeconds / 3600.0 : 0);
-      EXPECT_NEAR(want, lat ? t.latitude : t.longitude, 1e-6) << t.text;
+      EXPECT_EQ(e.shown, t.text);
+      int h = 0, d = 0, m = 0;
+      float sec = 0;
+      edit.GetDms(&h, &d, &m, &sec);
+      EXPECT_EQ(e.shown, Dms(d, m, sec, lat));
     }
   }
 }

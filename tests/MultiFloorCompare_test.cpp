@@ -67,8 +67,7 @@ class MultiFloorCompare : public ::testing::Test {
     const std::string out = dir_;
     const std::vector<std::string> script = {
         // Beijing on the major-cold day, 08:00-16:00 Beijing time.
-        "@dlg Ctamberdlg type 1021 39", "@dlg Ctamberdlg key m 1021", "@dlg Ctamberdlg type 1021 54",
-        "@dlg Ctamberdlg type 1023 116", "@dlg Ctamberdlg key m 1023", "@dlg Ctamberdlg type 1023 23",
+        "@dlg Ctamberdlg type 1021 39m54", "@dlg Ctamberdlg type 1023 116m23",
         "@dlg Ctamberdlg set 203 2027-01-01", u8"@dlg Ctamberdlg choose 222 大寒", "@dlg Ctamberdlg click 254",
         "@dlg Ctamberdlg set 201 08:00:00", "@dlg Ctamberdlg set 202 16:00:00",
         // A facade line in front of the first block's south side.

@@ -9,9 +9,7 @@
 namespace {
 
 const std::vector<std::string> kPlaceAndTimes = {
-    "@dlg Ctamberdlg type 1021 31",     "@dlg Ctamberdlg key right 1021",
-    "@dlg Ctamberdlg type 1021 14",     "@dlg Ctamberdlg type 1023 121",
-    "@dlg Ctamberdlg key m 1023",       "@dlg Ctamberdlg type 1023 28",
+    "@dlg Ctamberdlg type 1021 \"31 14\"", "@dlg Ctamberdlg type 1023 121m28",
     "@dlg Ctamberdlg set 203 2003-01-20",
 };
 
@@ -63,4 +61,25 @@ TEST(PanelInCadhost, StartAfterEndIsRefusedWithTheMessage) {
   ASSERT_NE(std::string::npos, guard);
   // Refused: the panel stays visible.
   EXPECT_EQ(std::string::npos, run.output.substr(guard).find(u8"Keldar日照分析\" hidden")) << run.output;
+}
+
+// After a run that left 32°03'27.5" N, 118°46'27.5" E in the install folder, an
+// entry of degrees and minutes is the whole angle: the panel, the analysis
+// log and the report show the seconds as 0, not the last run's.
+TEST(PanelInCadhost, AnAngleEntryReplacesTheValueTheLastRunLeft) {
+  CadhostRun first = RunCadhost({"@dlg Ctamberdlg set 1021 \"32 03 27.5\"", "@dlg Ctamberdlg set 1023 \"118 46 27.5\""});
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  CadhostRun run = RunCadhost({"@dlg Ctamberdlg set 1021 \"39 54\"", "@dlg Ctamberdlg type 1023 \"116 23\"",
+                               "@dlg Ctamberdlg dump",
+                               "spfx", "ALL", "", "10,40", "", "@dlg CSinglePointDlg close",
+                               "DISPHISTORY", "@dlg CTamberAllLogFileDlg click 490 0",
+                               "@dlg CTamberAllLogFileDlg dump", "@dlg CTamberAllLogFileDlg close",
+                               "tamberreport", "@dlg CReportDlg click 422", "@dlg CReportDlg dump",
+                               "@dlg CReportDlg click IDCANCEL"},
+                              {SourceFile("samples/site.dxf")}, "", true);
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  for (const char* shown : {"1021 Edit \"39:54:00.000\"\n", "1023 Edit \"116:23:00.000\"\n",  // the panel
+                            u8"经度: 116 度 23 分 0.000 秒", u8"纬度:  39 度 54 分 0.000 秒",  // the log
+                            "237 Edit \"116:23:00.000\"\n", "238 Edit \"39:54:00.000\"\n"})   // the report
+    EXPECT_NE(std::string::npos, run.output.find(shown)) << shown << "\n" << run.output;
 }

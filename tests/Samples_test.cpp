@@ -199,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleScript, ::testing::ValuesIn(kSamples), N
 
 // Another planner's run on the same install folder: every panel value, the
 // height and position windows' settings and side (after an analysis, which
-// stores them), the window lay-out and the multi-floor storeys changed.
+// stores them), the window lay-out and the multi-floor storeys changed, and
+// report parameters of their own saved as the install folder's TamberReport.srp
+// (which the report window loads when it opens).
 std::vector<std::string> AnotherPlannersRun() {
   return {"LINE", "10,-1", "30,-1", "",
           "bzch", "@dlg CLayWindow set 212 3", "@dlg CLayWindow set 213 2.8", "@dlg CLayWindow set 216 0.3",
@@ -227,7 +229,24 @@ std::vector<std::string> AnotherPlannersRun() {
           u8"@dlg Ctamberdlg choose 222 冬至", u8"@dlg Ctamberdlg if 254 开始北京时: click 254",
           "@dlg Ctamberdlg set 201 09:30:00", "@dlg Ctamberdlg set 202 14:30:00", "@dlg Ctamberdlg set 1020 5",
           "@dlg Ctamberdlg check 436", "@dlg Ctamberdlg check 438", "@dlg Ctamberdlg check 439 1",
-          "@dlg Ctamberdlg set 268 10"};
+          "@dlg Ctamberdlg set 268 10",
+          "tamberreport", u8"@dlg CReportDlg set 430 另一单位", u8"@dlg CReportDlg set 353 别的公司",
+          u8"@dlg CReportDlg set 356 别的地址", "@dlg CReportDlg set 357 200001", "@dlg CReportDlg set 367 300002",
+          "@dlg CReportDlg check 383 1", "@dlg CReportDlg check 384 1", u8"@dlg CReportDlg set 394 别的目的",
+          "@dlg CReportDlg check 380 1", u8"@dlg CReportDlg set 393 别的说明", "@dlg CReportDlg click 422",
+          u8"@dlg CReportDlg set 236 上海", "@dlg CReportDlg set 243 60", "@dlg CReportDlg set 244 3",
+          "@dlg CReportDlg check 385 1", "@dlg CReportDlg check 392 1", "@dlg CReportDlg check 399",
+          u8"@dlg CReportDlg set 397 别的结论", "@dlg CReportDlg set 209 2030-05-05",
+          "@file install/TamberReport.srp", "@dlg CReportDlg click 420", "@dlg CReportDlg click IDCANCEL",
+          "SetMPointDis", "@dlg CSelDis check 239", "@dlg CSelDis check 651 1", "@dlg CSelDis set 521 30",
+          "@dlg CSelDis check 650 1", "@dlg CSelDis set 539 1", "@dlg CSelDis check 487 1",
+          "@dlg CSelDis set 486 10", "@dlg CSelDis check 237", "@dlg CSelDis click IDOK",
+          "STARTFONT", u8"@dlg 文字设置 set 211 4", u8"@dlg 文字设置 set 230 6", u8"@dlg 文字设置 set 231 OTHERTXT",
+          u8"@dlg 文字设置 click IDOK",
+          "@menu 32870", u8"@dlg 锁定/解锁参数 check 503 0 1", u8"@dlg 锁定/解锁参数 check 503 1 1",
+          u8"@dlg 锁定/解锁参数 check 503 2 1", u8"@dlg 锁定/解锁参数 check 503 3 1", u8"@dlg 锁定/解锁参数 check 503 4 1",
+          u8"@dlg 锁定/解锁参数 check 503 5 1", u8"@dlg 锁定/解锁参数 check 503 6 1", u8"@dlg 锁定/解锁参数 check 503 7 1",
+          u8"@dlg 锁定/解锁参数 click IDOK"};
 }
 
 // What a planner sees of a run: the printed lines without the defaults that

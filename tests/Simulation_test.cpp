@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "OutsideProgram.h"
 
 namespace {
 
@@ -87,24 +88,28 @@ TEST(SimulationInCadhost, PicturesAndVideoOfTheSampleSite) {
   EXPECT_EQ(1, pic[26]);
   EXPECT_EQ(24, pic[28]);
   for (size_t i = 30; i < 54; ++i) EXPECT_EQ(0, pic[i]) << i;
-  EXPECT_EQ("", SimShell("for f in '" + out + "'/picture.bmp '" + out + "'/steps/*.bmp; do "
-                         "ffmpeg -v error -i \"$f\" -f null - 2>&1 || echo \"$f\"; done"));
+  // The pictures ffmpeg cannot decode, on its standard output; what it says on
+  // standard error only explains a failure.
+  const KdOutsideRun decoded = KdRunOutside("for f in '" + out + "'/picture.bmp '" + out + "'/steps/*.bmp; do "
+                                            "ffmpeg -v error -i \"$f\" -f null - || echo \"$f\"; done");
+  EXPECT_EQ("", decoded.out) << decoded.Report();
   // The single picture is 10:00, the thirteenth step.
   EXPECT_EQ(SimRead(out + "/steps/10-00.bmp"), pic);
   EXPECT_NE(SimRead(out + "/steps/8-00.bmp"), pic);
 
   // The video: rawvideo bgr24 at 20 frames a second, 49 frames, 2.45 s.
   const std::string avi = out + "/day.avi";
-  std::string probe = SimShell("ffprobe -v error -show_entries stream=codec_name,pix_fmt,r_frame_rate,nb_frames,"
-                               "duration,width,height -of default=nw=1 '" + avi + "' 2>&1");
-  EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("pix_fmt=bgr24")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("r_frame_rate=20/1")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("nb_frames=49")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("duration=2.45")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("width=" + std::to_string(w))) << probe;
+  const KdOutsideRun probed = KdRunOutside("ffprobe -v error -show_entries stream=codec_name,pix_fmt,r_frame_rate,"
+                                           "nb_frames,duration,width,height -of default=nw=1 '" + avi + "'");
+  const std::string& probe = probed.out;
+  EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << probed.Report();
+  EXPECT_NE(std::string::npos, probe.find("pix_fmt=bgr24")) << probed.Report();
+  EXPECT_NE(std::string::npos, probe.find("r_frame_rate=20/1")) << probed.Report();
+  EXPECT_NE(std::string::npos, probe.find("nb_frames=49")) << probed.Report();
+  EXPECT_NE(std::string::npos, probe.find("duration=2.45")) << probed.Report();
+  EXPECT_NE(std::string::npos, probe.find("width=" + std::to_string(w))) << probed.Report();
   unsigned vh = h / 4 * 4;
-  EXPECT_NE(std::string::npos, probe.find("height=" + std::to_string(vh))) << probe;
+  EXPECT_NE(std::string::npos, probe.find("height=" + std::to_string(vh))) << probed.Report();
   // Frames k decoded equal the pictures of step k (their bottom rows: the video's height is rounded down).
   for (int k : {0, 12, 48}) {
     const std::string raw = out + "/frame.bgr";

@@ -118,11 +118,14 @@ bool DataIO(CString path, bool store, CObject* object) {
   if (!object || path.IsEmpty()) return false;
   // Stored beside the file and moved over it on success, so a failed store
   // keeps the previous file.
+  // CFile takes the system's paths: the temporary file is named beside the
+  // system's path, and only the rename below uses file-system paths.
   const std::string fs = FsPath(path);
-  const std::string tmp = store ? KdBesidePath(fs) : std::string();
+  const CString tmpName = store ? CString(KdBesidePath((LPCTSTR)path).c_str()) : CString();
+  const std::string tmp = store ? FsPath(tmpName) : std::string();
   CFile file;
   UINT mode = store ? (CFile::modeCreate | CFile::modeWrite) : CFile::modeRead;
-  if (!file.Open(store ? CString(tmp.c_str()) : path, mode)) return false;
+  if (!file.Open(store ? tmpName : path, mode)) return false;
   bool ok = true;
   try {
     CArchive ar(&file, store ? CArchive::store : CArchive::load, 4096);

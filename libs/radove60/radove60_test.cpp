@@ -182,6 +182,35 @@ TEST(DataIO, StoresLoadsAndRefusesBadFiles) {
   EXPECT_FALSE(DataIO(path.c_str(), false, &in));
 }
 
+// The system's paths are GBK: a folder named "北京 项目" on the disk (UTF-8)
+// is reached by every routine, each converting the path once.
+TEST(DataIO, FilesInAFolderWithAChineseName) {
+  const std::string folder = TempFile(u8"radove 北京 项目");
+  std::system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
+  const CString gbk = CString(TempFile("").c_str()) + "radove 北京 项目\\";  // as the system builds it
+  Pair out;
+  out.a = 7;
+  ASSERT_TRUE(DataIO(gbk + "a.sbd", true, &out));
+  Pair in;
+  ASSERT_TRUE(DataIO(gbk + "a.sbd", false, &in));
+  EXPECT_EQ(7, in.a);
+  EXPECT_EQ(1, FileExist(gbk + "a.sbd"));
+  CStringArray lines, back;
+  lines.Add("1");
+  ASSERT_EQ(1, Writeline(gbk + "b.dat", lines));
+  ASSERT_EQ(1, Getline(gbk + "b.dat", back));
+  EXPECT_EQ(1, back.GetSize());
+  // Each file under its own name, and nothing else in the folder.
+  int files = 0;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) files += e->d_name[0] != '.';
+    closedir(d);
+  }
+  EXPECT_EQ(2, files);
+  EXPECT_EQ("1\r\n", Slurp(folder + "/b.dat"));
+  std::system(("rm -rf '" + folder + "'").c_str());
+}
+
 namespace {
 struct Text : public CObject {
   CString s;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "OutsideProgram.h"
+
 namespace {
 
 std::string TempName(const char* name) { return std::string(testing::TempDir()) + name; }
@@ -124,13 +126,14 @@ TEST(AviWriter, UncompressedRiffThatOutsideReadersDecode) {
   EXPECT_EQ(0x10u, U32(b, idx + 8 + 16 + 4));
   EXPECT_EQ(4u + 104, U32(b, idx + 8 + 16 + 8));
 
-  std::string probe = Shell("ffprobe -v error -show_entries stream=codec_name,pix_fmt,r_frame_rate,nb_frames,duration "
-                          "-of default=nw=1 '" + path + "' 2>&1");
-  EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("pix_fmt=bgr24")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("r_frame_rate=20/1")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("nb_frames=49")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("duration=2.45")) << probe;
+  const KdOutsideRun run = KdRunOutside("ffprobe -v error -show_entries stream=codec_name,pix_fmt,r_frame_rate,"
+                                        "nb_frames,duration -of default=nw=1 '" + path + "'");
+  const std::string& probe = run.out;
+  EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << run.Report();
+  EXPECT_NE(std::string::npos, probe.find("pix_fmt=bgr24")) << run.Report();
+  EXPECT_NE(std::string::npos, probe.find("r_frame_rate=20/1")) << run.Report();
+  EXPECT_NE(std::string::npos, probe.find("nb_frames=49")) << run.Report();
+  EXPECT_NE(std::string::npos, probe.find("duration=2.45")) << run.Report();
   // Frame 5 decoded is the bytes written (rows bottom-up in both).
   std::string raw = TempName("vfw_frame5.bgr");
   Shell("ffmpeg -v error -y -i '" + path + "' -vf 'select=eq(n\\,5)' -frames:v 1 -f rawvideo -pix_fmt bgr24 '" + raw + "'");

@@ -30,13 +30,6 @@ bool HasHighBytes(const std::string& s) {
   return false;
 }
 
-// UTF-8 file-system text to the system's GBK (unchanged when not convertible).
-std::string ToSystem(const std::string& utf8) {
-  if (!HasHighBytes(utf8)) return utf8;
-  std::string gbk = headless::Utf8ToGbk(utf8);
-  return headless::GbkToUtf8(gbk) == utf8 ? gbk : utf8;
-}
-
 DWORD CopyOut(const std::string& s, DWORD bufferLength, LPSTR buffer) {
   if (!buffer || bufferLength < s.size() + 1) return (DWORD)s.size() + 1;   // size needed
   memcpy(buffer, s.c_str(), s.size() + 1);
@@ -113,6 +106,13 @@ int KdRemoveEndedBeside(const std::string& path) {
   return removed;
 }
 
+// UTF-8 file-system text to the system's GBK (unchanged when not convertible).
+std::string KdSystemPath(const std::string& utf8) {
+  if (!HasHighBytes(utf8)) return utf8;
+  std::string gbk = headless::Utf8ToGbk(utf8);
+  return headless::GbkToUtf8(gbk) == utf8 ? gbk : utf8;
+}
+
 std::string KdBesidePath(const std::string& path) {
   KdRemoveEndedBeside(path);
   return path + "." + std::to_string((long)getpid()) + ".tmp";
@@ -142,7 +142,7 @@ DWORD GetTempPath(DWORD bufferLength, LPSTR buffer) {
   if (const char* t = getenv("TMPDIR"))
     if (*t) dir = t;
   if (dir.back() != '/') dir += '/';
-  return CopyOut(ToSystem(dir), bufferLength, buffer);
+  return CopyOut(KdSystemPath(dir), bufferLength, buffer);
 }
 
 DWORD GetModuleFileName(HMODULE, LPSTR buffer, DWORD size) {
@@ -150,7 +150,7 @@ DWORD GetModuleFileName(HMODULE, LPSTR buffer, DWORD size) {
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n < 0) return 0;
   exe[n] = '\0';
-  std::string s = ToSystem(exe);
+  std::string s = KdSystemPath(exe);
   if (!buffer || size == 0) return 0;
   if (s.size() + 1 > size) {
     memcpy(buffer, s.c_str(), size - 1);
@@ -165,7 +165,7 @@ DWORD GetModuleFileName(HMODULE, LPSTR buffer, DWORD size) {
 DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer) {
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return 0;
-  return CopyOut(ToSystem(cwd), bufferLength, buffer);
+  return CopyOut(KdSystemPath(cwd), bufferLength, buffer);
 }
 
 BOOL SetCurrentDirectory(LPCSTR path) {
@@ -305,7 +305,7 @@ HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {
   std::string p = KdPath(pattern);
   size_t slash = p.rfind('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
-  std::string pat = ToSystem(slash == std::string::npos ? p : p.substr(slash + 1));
+  std::string pat = KdSystemPath(slash == std::string::npos ? p : p.substr(slash + 1));
   DIR* d = opendir(dir.c_str());
   if (!d) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : KdErrnoToWin32(errno));
@@ -313,7 +313,7 @@ HANDLE FindFirstFile(LPCSTR pattern, LPWIN32_FIND_DATA data) {
   }
   FindState* state = new FindState;
   while (struct dirent* e = readdir(d)) {
-    std::string name = ToSystem(e->d_name);
+    std::string name = KdSystemPath(e->d_name);
     if (name.size() >= MAX_PATH || !Match(pat.c_str(), name.c_str())) continue;
     WIN32_FIND_DATA fd;
     memset(&fd, 0, sizeof fd);

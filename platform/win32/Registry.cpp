@@ -1,6 +1,8 @@
 // The registry substitute: keys and values in memory, kept in one text file.
 //
-// File format (UTF-8, one line each, like a .reg export):
+// File format (UTF-8, one line each, like a .reg export; a file that is not
+// valid UTF-8 is read as GBK, the system's code page, and written back as
+// UTF-8 at the next change):
 //   [HKEY_LOCAL_MACHINE\Software\KELDARIX\TamberLux]
 //   "Path"="/opt/kdtamber/install/"
 //   "Count"=dword:00000001
@@ -167,10 +169,41 @@ Key* Walk(int root, const std::vector<std::string>& path, bool create, bool* cre
   return k;
 }
 
+// Strictly valid UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool IsUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = (unsigned char)s[i];
+    int n = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
+    if (n < 0) return false;
+    if (n > 0) {
+      if (i + n >= s.size()) return false;
+      const unsigned char d = (unsigned char)s[i + 1];
+      if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
+        return false;
+      for (int k = 1; k <= n; ++k)
+        if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
 void LoadFile() {
   Clear();
-  std::ifstream in(File(), std::ios::binary);
-  if (!in) return;
+  std::ifstream file(File(), std::ios::binary);
+  if (!file) return;
+  std::stringstream whole;
+  whole << file.rdbuf();
+  std::string text = whole.str();
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  // Names and strings are held in GBK: a UTF-8 file's are converted, a GBK
+  // file's (not valid UTF-8) taken as they are, bytes that are no GBK text
+  // becoming '?' as a UTF-8 file's bad bytes do (so a write reads back the same).
+  const bool utf8 = IsUtf8(text);
+  auto held = [utf8](const std::string& t) {
+    return headless::Utf8ToGbk(utf8 ? t : headless::GbkToUtf8(t));
+  };
+  std::istringstream in(text);
   std::string line;
   Key* cur = nullptr;
   while (std::getline(in, line)) {
@@ -178,7 +211,7 @@ void LoadFile() {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t end = line.rfind(']');
-      std::string full = headless::Utf8ToGbk(line.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+      std::string full = held(line.substr(1, end == std::string::npos ? std::string::npos : end - 1));
       std::vector<std::string> parts = SplitPath(full.c_str());
       cur = nullptr;
       if (parts.empty()) continue;
@@ -198,14 +231,14 @@ void LoadFile() {
     } else {
       std::string n;
       if (!Unquote(line, i, n)) continue;
-      v.name = headless::Utf8ToGbk(n);
+      v.name = held(n);
     }
     if (i >= line.size() || line[i] != '=') continue;
     ++i;
     if (i < line.size() && line[i] == '"') {
       std::string s;
       if (!Unquote(line, i, s)) continue;
-      s = headless::Utf8ToGbk(s);
+      s = held(s);
       v.type = REG_SZ;
       v.data.assign(s.begin(), s.end());
       v.data.push_back(0);

@@ -145,6 +145,33 @@ TEST_F(RegistryTest, HandWrittenFileIsRead) {
   EXPECT_EQ(RegGetStorageFile(), m_dir + "/hand.txt");
 }
 
+// The file is UTF-8 (a byte-order mark allowed); a file that is not valid
+// UTF-8 is the system's GBK (a registry file written on a Chinese system). All
+// give the GBK value, and the next change writes the file in UTF-8.
+TEST_F(RegistryTest, TheFileIsUtf8OrElseGbk) {
+  const std::string gbk = "/opt/北京 项目/", utf8 = u8"/opt/北京 项目/";  // the first literal becomes GBK
+  const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\"";
+  const struct {
+    const char* name;
+    std::string start, value;
+  } files[] = {{"utf8", "", utf8}, {"gbk", "", gbk}, {"bom", "\xEF\xBB\xBF", utf8}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string file = m_dir + "/" + f.name + ".txt";
+    std::ofstream(file, std::ios::binary) << f.start << key << f.value << "\"\n";
+    RegSetStorageFile(file);
+    EXPECT_EQ(gbk, QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", "Path"));
+    HKEY h;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", 0, KEY_ALL_ACCESS, &h));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(h, "IsConfigOK", 0, REG_SZ, (const BYTE*)"yes", 4));
+    RegCloseKey(h);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find(key + utf8 + "\"\n")) << text.str();
+  }
+}
+
 TEST_F(RegistryTest, AKeyPathIsTakenFromItsFirstPartOnly) {
   {
     std::ofstream out(m_dir + "/roots.txt");

@@ -9,6 +9,7 @@
 
 #include "DxfCheck.h"
 #include "ObstructionDlg.h"
+#include "OutsideProgram.h"
 #include "acedhost.h"
 #include "dbents.h"
 #include "headless.h"
@@ -40,22 +41,20 @@ std::vector<std::pair<std::string, double>> RenderedMiddles(const std::string& d
                            "    if e.dxf.layer != sys.argv[2]: continue\n"
                            "    box = bbox.extents([e])\n"
                            "    print('%.9f %s' % (box.extmax.y - e.dxf.height / 2, e.dxf.text))\n";
-  const std::string command = "/usr/bin/python3 " + script + " '" + dxf + "' " + layer + " 2>&1";
+  // Its results from standard output alone; standard error only tells why it failed.
+  const KdOutsideRun read = KdRunOutside("/usr/bin/python3 " + script + " '" + dxf + "' " + layer);
+  EXPECT_EQ(0, read.status) << read.Report();
   std::vector<std::pair<std::string, double>> out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char line[1024];
-  while (fgets(line, sizeof line, pipe) != nullptr) {
-    std::string text(line);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
+  std::istringstream lines(read.out);
+  std::string text;
+  while (std::getline(lines, text)) {
     const size_t blank = text.find(' ');
     if (blank == std::string::npos) {
-      ADD_FAILURE() << text;
+      ADD_FAILURE() << text << "\n" << read.Report();
       continue;
     }
     out.emplace_back(text.substr(blank + 1), atof(text.substr(0, blank).c_str()));
   }
-  EXPECT_EQ(0, pclose(pipe));
   return out;
 }
 

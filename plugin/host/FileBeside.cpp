@@ -22,7 +22,8 @@ BOOL CFileBeside::Open(UINT nType) {
     m_bFailed = TRUE;
     return FALSE;
   }
-  if (!m_file.Open(m_temp.c_str(), CFile::modeCreate | CFile::modeWrite | nType)) {
+  // The framework's file takes the system's path (m_temp is the file system's).
+  if (!m_file.Open(KdBesidePath((LPCSTR)m_strTarget).c_str(), CFile::modeCreate | CFile::modeWrite | nType)) {
     m_bFailed = TRUE;
     return FALSE;
   }

@@ -758,7 +758,7 @@ void CEnvelopeDlg::CloseNow() {
     StopWorker();
   }
   UnregisterWorkerThread(&m_search);
-  std::remove(WorkingFilePath());
+  std::remove(KdPath(WorkingFilePath()).c_str());
   if (EnvelopePreview().release) EnvelopePreview().release();
   DestroyEnvelopeDlg();
 }
@@ -822,7 +822,7 @@ bool OpenEnvelopeDlg(UINT templateId) {
     if (g_pEnvelopeDlg == nullptr) return;
     g_pEnvelopeDlg->m_search.m_bBusy = false;
     g_pEnvelopeDlg->StopWorker();
-    std::remove(WorkingFilePath());
+    std::remove(KdPath(WorkingFilePath()).c_str());
     DestroyEnvelopeDlg();
   });
   RegisterDocWindow(kDocWndEnvelope, [] { return (CWnd*)g_pEnvelopeDlg; }, DestroyEnvelopeDlg);

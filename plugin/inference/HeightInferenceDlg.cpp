@@ -275,7 +275,7 @@ void CGdtsDlg::OnToggleMode() {
 // ---- Settings ----
 
 bool ReadHeightSettings(const CString& path, CHeightSettings& out) {
-  FILE* f = fopen(path, "rb");
+  FILE* f = fopen(KdPath(path).c_str(), "rb");
   if (f == nullptr) return false;
   char line[512] = "";
   const bool read = fgets(line, sizeof line, f) != nullptr;

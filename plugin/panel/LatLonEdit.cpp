@@ -63,6 +63,7 @@ BEGIN_MESSAGE_MAP(CDmsEdit, CColorEdit)
   ON_WM_CHAR()
   ON_COMMAND(ID_ZERO_ALL, OnZeroAll)
   ON_COMMAND(ID_ZERO_FIELD, OnZeroField)
+  ON_MESSAGE(EM_SETSEL, OnSetSel)
 END_MESSAGE_MAP()
 
 namespace {
@@ -84,7 +85,8 @@ CDmsEdit::CDmsEdit(int degreeLimit, bool longitude)
       m_nMinutes(0),
       m_fSeconds(0),
       m_bLongitude(longitude),
-      m_bFresh(true) {
+      m_bFresh(true),
+      m_bWhole(false) {
   memset(m_szSeconds, 0, sizeof m_szSeconds);
   m_menu.CreatePopupMenu();
   m_menu.AppendMenu(MF_STRING, ID_ZERO_ALL, longitude ? "经度置0" : "纬度置0");
@@ -130,6 +132,7 @@ int CDmsEdit::CurrentField() const {
 }
 
 void CDmsEdit::Redisplay() {
+  m_bWhole = false;  // the current field is selected again
   if (!m_hWnd) return;
   CString text;
   text.Format(m_bLongitude ? "%03d:%02d:%06.3f" : "%02d:%02d:%06.3f", m_nDegrees, m_nMinutes,
@@ -146,6 +149,7 @@ void CDmsEdit::SelectField(int field) {
   m_nSelStart = f[field].start;
   m_nSelEnd = f[field].end;
   m_bFresh = true;
+  m_bWhole = false;
   if (!m_hWnd) return;
   CString text;
   GetWindowText(text);
@@ -227,6 +231,11 @@ void CDmsEdit::OnKeyDown(UINT nChar, UINT, UINT) {
   int field = CurrentField();
   switch (nChar) {
     case VK_BACK:
+      if (m_bWhole) {
+        ReplaceWhole();
+        Redisplay();
+        break;
+      }
       if (field == 0) m_nDegrees = 0;
       if (field == 1) m_nMinutes = 0;
       if (field == 2) m_fSeconds = 0;
@@ -293,8 +302,19 @@ void CDmsEdit::TypeSeconds(char c) {
   Redisplay();
 }
 
+void CDmsEdit::ReplaceWhole() {
+  // Typed over the whole text: the angle is what is typed from here on.
+  m_bWhole = false;
+  m_nDegrees = 0;
+  m_nMinutes = 0;
+  m_fSeconds = 0;
+  m_szSeconds[0] = 0;
+  m_bFresh = true;
+}
+
 void CDmsEdit::OnChar(UINT nChar, UINT, UINT) {
   bool digit = nChar >= '0' && nChar <= '9';
+  if (m_bWhole && digit) ReplaceWhole();
   // The first digit typed over a freshly selected field replaces its value.
   const bool fresh = m_bFresh && (digit || nChar == '.');
   switch (CurrentField()) {
@@ -343,6 +363,23 @@ void CDmsEdit::OnZeroAll() {
   m_fSeconds = 0;
   m_bFresh = true;
   Redisplay();
+}
+
+LRESULT CDmsEdit::OnSetSel(WPARAM wParam, LPARAM lParam) {
+  LRESULT r = Default();
+  // The fields' own selections never start at 0 and reach the end; only a
+  // selection of the whole text does. It makes the degrees the current field.
+  CString text;
+  GetWindowText(text);
+  const int start = (int)(INT_PTR)wParam, end = (int)lParam;
+  if (start == 0 && (end < 0 || end >= text.GetLength())) {
+    const FieldSpan* f = m_bLongitude ? kLonFields : kLatFields;
+    m_nSelStart = f[0].start;
+    m_nSelEnd = f[0].end;
+    m_bFresh = true;
+    m_bWhole = true;
+  }
+  return r;
 }
 
 void CDmsEdit::OnZeroField() {

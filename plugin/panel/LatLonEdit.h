@@ -1,7 +1,10 @@
 // Degree-minute-second edits: CColorEdit (an edit with its own colours and
 // font) and CLatEdit / CLonEdit, which own their text completely: keys,
 // characters and mouse actions step, type or zero one field at a time and
-// never reach the standard edit handling.
+// never reach the standard edit handling. Once the whole text is selected
+// (EM_SETSEL over all of it, as the dialog manager does on Tab and a script's
+// set or type does), the first digit typed replaces the whole angle: it starts
+// the degrees, and the minutes and seconds not typed after it are 0.
 //
 // Shared controls of the host layer's services; the main panel is their only
 // user so far, so they live beside it.
@@ -52,6 +55,7 @@ class CDmsEdit : public CColorEdit {
   void SelectField(int field);
   void StepField(int delta);
   void TypeSeconds(char c);
+  void ReplaceWhole();
 
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -63,6 +67,7 @@ class CDmsEdit : public CColorEdit {
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnZeroAll();
   afx_msg void OnZeroField();
+  afx_msg LRESULT OnSetSel(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  public:
@@ -82,6 +87,9 @@ class CDmsEdit : public CColorEdit {
   // Set when a field is selected or its value set by other means than
   // typing: the next digit starts the field anew, as typing over a selection.
   bool m_bFresh;
+  // Set while the whole text is selected: the next digit or Backspace
+  // replaces the whole angle.
+  bool m_bWhole;
 };
 
 // Latitude, "%02d:%02d:%06.3f", 0 to 90 degrees.

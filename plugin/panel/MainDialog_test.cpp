@@ -94,12 +94,9 @@ TEST_F(PanelTest, OpensOnTheDefaultsAndTheGuardCommitsTheTimeWindow) {
 // panel's controls, then the guard.
 TEST_F(PanelTest, ScriptSetsTheControlsAndTheGuardUsesThem) {
   std::string out = host_->Run({
-      "@dlg Ctamberdlg type 1021 31",
-      "@dlg Ctamberdlg key right 1021",
-      "@dlg Ctamberdlg type 1021 14",
-      "@dlg Ctamberdlg type 1023 121",
-      "@dlg Ctamberdlg key m 1023",
-      "@dlg Ctamberdlg type 1023 28",
+      // Typed over the whole text: a blank or "m" moves to the minutes.
+      "@dlg Ctamberdlg type 1021 \"31 14\"",
+      "@dlg Ctamberdlg type 1023 121m28",
       // A new year keeps the selected term (winter solstice of 2003); the
       // second pick, in the same year, takes the day as it is.
       "@dlg Ctamberdlg set 203 2003-01-20",

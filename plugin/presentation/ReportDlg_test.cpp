@@ -169,10 +169,12 @@ TEST(ReportParameterFile, TermIndexByName) {
   for (const Case& c : cases) EXPECT_EQ(c.index, ReportTermIndex(c.name)) << U(c.name);
 }
 
-// The dialog on a real panel, driven by script lines.
+// The dialog on a real panel, driven by script lines. Each test starts on an
+// empty install folder: a TamberReport.srp another test saved there would be
+// loaded at the dialog's start and change its caption and fields.
 class ReportDlgTest : public PanelHostTest {
  protected:
-  ReportDlgTest() : PanelHostTest("report") {}
+  ReportDlgTest() : PanelHostTest("report") { clear_install_ = true; }
   std::string File(const char* name) const { return install_ + name; }
   std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

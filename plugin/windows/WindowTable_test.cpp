@@ -5,6 +5,7 @@
 
 #include "TextSpec.h"
 #include "WindowTableTestSupport.h"
+#include "OutsideProgram.h"
 
 using namespace windraw_test;
 
@@ -175,14 +176,9 @@ TEST_F(WindowTableTest, HourLinesLoadTheDotLinetype) {
   const std::string read =
       "/usr/bin/python3 -c \"import ezdxf,sys; lt=ezdxf.readfile(sys.argv[1]).linetypes.get('DOT'); "
       "print(lt.dxf.description); print([t.value for t in lt.pattern_tags.tags if t.code == 49])\" " +
-      ::testing::TempDir() + "kd_window_table_dot.dxf 2>&1";
-  std::string pattern;
-  if (FILE* p = popen(read.c_str(), "r")) {
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) pattern += buf;
-    pclose(p);
-  }
-  EXPECT_EQ("Dots 5 apart\n[0.0, -5.0]\n", pattern);
+      ::testing::TempDir() + "kd_window_table_dot.dxf";
+  const KdOutsideRun pattern = KdRunOutside(read);
+  EXPECT_EQ("Dots 5 apart\n[0.0, -5.0]\n", pattern.out) << pattern.Report();
 }
 
 TEST_F(WindowTableTest, WithoutSpansDurationsOnly) {

@@ -653,7 +653,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   if (!fileName || !*fileName) return Acad::eInvalidInput;
   std::ifstream is(fileName, std::ios::binary);
   if (!is) {
-    m_dxfError = std::string("cannot open ") + fileName;
+    m_dxfError = "cannot open " + KdSystemPath(fileName);  // messages are GBK
     return Acad::eFileNotFound;
   }
   std::string data((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());

@@ -12,6 +12,7 @@
 #include "DbTestSupport.h"
 #include "DxfCheck.h"
 #include "FileSizeLimitTesting.h"
+#include "OutsideProgram.h"
 
 using dbtest::Add;
 
@@ -815,14 +816,18 @@ TEST(DxfFile, JustifiedTextSitsWhereAnOutsideReaderDrawsIt) {
                            "    b = bbox.extents([e])\n"
                            "    print('%.6f %.6f %.6f %.6f %.6f' % (b.extmin.x, b.extmax.x, b.extmax.y,\n"
                            "          e.dxf.insert.x, e.dxf.insert.y))\n";
-  FILE* pipe = popen(("/usr/bin/python3 " + script + " " + path + " 2>&1").c_str(), "r");
-  ASSERT_NE(nullptr, pipe);
-  char line[512];
+  // The reader's results from its standard output alone: its libraries may
+  // warn on standard error (a font the machine lacks).
+  const KdOutsideRun read = KdRunOutside("/usr/bin/python3 " + script + " " + path);
+  ASSERT_EQ(0, read.status) << read.Report();
+  std::istringstream lines(read.out);
+  std::string line;
   size_t i = 0;
   const double tol = 2e-3;  // the reader's descent is 0.333 of the height
-  for (; fgets(line, sizeof line, pipe) != nullptr; ++i) {
+  for (; std::getline(lines, line); ++i) {
     double minX = 0, maxX = 0, capY = 0, startX = 0, startY = 0;
-    ASSERT_EQ(5, sscanf(line, "%lf %lf %lf %lf %lf", &minX, &maxX, &capY, &startX, &startY)) << line;
+    ASSERT_EQ(5, sscanf(line.c_str(), "%lf %lf %lf %lf %lf", &minX, &maxX, &capY, &startX, &startY))
+        << line << "\n" << read.Report();
     ASSERT_LT(i, ours.size());
     SCOPED_TRACE(testing::Message() << "horizontal " << cases[i].h << ", vertical " << cases[i].v);
     EXPECT_NEAR(minX, ours[i].minPoint().x, tol);
@@ -832,8 +837,7 @@ TEST(DxfFile, JustifiedTextSitsWhereAnOutsideReaderDrawsIt) {
     EXPECT_NEAR(minX, startX, tol);
     EXPECT_NEAR(capY - height, startY, tol);
   }
-  EXPECT_EQ(0, pclose(pipe));
-  EXPECT_EQ(ours.size(), i);
+  EXPECT_EQ(ours.size(), i) << read.Report();
   std::remove(path.c_str());
   std::remove(script.c_str());
 }

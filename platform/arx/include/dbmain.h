@@ -372,7 +372,8 @@ class AcDbDatabase : public AcRxObject {
   // DXF files. dxfOut writes release R2000 (AC1015), code page ANSI_936, texts in
   // GBK, reals with 16 significant digits. dxfIn reads into an empty database (made
   // with buildDefaultDrawing false) or replaces the content of this one; it takes
-  // GBK files and UTF-8 files (AC1021 and later).
+  // GBK files and UTF-8 files (AC1021 and later). Their file names are the file
+  // system's (KdPath of the system's), and so is filename().
   Acad::ErrorStatus dxfOut(const char* fileName, int precision = 16, int dwgVer = 0, bool saveThumbnail = false);
   Acad::ErrorStatus dxfIn(const char* fileName, const char* logFilename = nullptr);
   // The host reads its drawings as DXF: a ".dwg" name is read from the ".dxf" beside it.

@@ -170,8 +170,10 @@ AcApDocument* NewDocument() {
 
 AcApDocument* OpenDocument(const std::string& path, std::string& error) {
   auto db = std::make_unique<AcDbDatabase>(false, false);
-  std::string gbkPath = KdPath(headless::Utf8ToGbk(path).c_str());
-  Acad::ErrorStatus es = db->readDwgFile(gbkPath.c_str());
+  // The file system's path opens the file; the document and the messages
+  // hold the system's (GBK).
+  const std::string gbkPath = KdSystemPath(path);
+  Acad::ErrorStatus es = db->readDwgFile(path.c_str());
   if (es != Acad::eOk) {
     error = "无法打开图形 \"" + gbkPath + "\"";
     if (!db->lastDxfError().empty()) error += ": " + db->lastDxfError();
@@ -185,13 +187,13 @@ AcApDocument* OpenDocument(const std::string& path, std::string& error) {
 }
 
 bool SaveDocument(AcApDocument* doc, const std::string& path, std::string& error) {
-  std::string gbkPath = KdPath(headless::Utf8ToGbk(path).c_str());
+  const std::string gbkPath = KdSystemPath(path);
   if (!doc || !doc->database()) {
     error = "没有图形";
     return false;
   }
   if (DocumentImpl* impl = Impl(doc)) StoreView(doc->database(), impl->view);
-  if (doc->database()->dxfOut(gbkPath.c_str()) != Acad::eOk) {
+  if (doc->database()->dxfOut(path.c_str()) != Acad::eOk) {
     error = "无法保存图形 \"" + gbkPath + "\"";
     return false;
   }
@@ -285,29 +287,30 @@ bool LoadApplication(const std::string& name, AcRxEntryPointFunc entry) {
 }
 
 bool LoadModule(const std::string& path, std::string& error) {
+  const std::string gbkPath = KdSystemPath(path);  // for the name and the messages
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
-    error = std::string("无法加载 ") + path + ": " + dlerror();
+    error = std::string("无法加载 ") + gbkPath + ": " + dlerror();
     return false;
   }
   auto entry = reinterpret_cast<AcRxEntryPointFunc>(dlsym(h, "acrxEntryPoint"));
   if (!entry) {
-    error = path + " 不是 ARX 应用程序 (缺少 acrxEntryPoint)";
+    error = gbkPath + " 不是 ARX 应用程序 (缺少 acrxEntryPoint)";
     dlclose(h);
     return false;
   }
   auto version = reinterpret_cast<AcRxGetApiVersionFunc>(dlsym(h, "acrxGetApiVersion"));
   if (version && version() != ACRX_API_VERSION) {
-    error = path + ": 应用程序版本不符 (" + std::to_string(version()) + ")";
+    error = gbkPath + ": 应用程序版本不符 (" + std::to_string(version()) + ")";
     dlclose(h);
     return false;
   }
   auto app = std::make_unique<App>();
-  app->name = BaseName(path);
+  app->name = BaseName(gbkPath);
   app->module = h;
   app->entry = entry;
   if (!StartApp(std::move(app))) {
-    error = "无法初始化 " + path;
+    error = "无法初始化 " + gbkPath;
     return false;
   }
   return true;
@@ -455,7 +458,7 @@ class Manager : public AcApDocManager {
   Acad::ErrorStatus appContextOpenDocument(const char* fileName) override {
     if (CommandDepth() > 0) return Acad::eInvalidContext;
     std::string error;
-    if (!fileName || !OpenDocument(headless::GbkToUtf8(fileName), error)) {
+    if (!fileName || !OpenDocument(KdPath(fileName), error)) {
       EnsureLineStart();
       Print(error + "\n");
       return Acad::eFileNotFound;
@@ -511,7 +514,7 @@ class Linker : public AcRxDynamicLinker {
   }
   bool loadModule(const char* fileName, bool printIt, bool) override {
     std::string error;
-    bool ok = fileName && kdhost::LoadModule(headless::GbkToUtf8(fileName), error);
+    bool ok = fileName && kdhost::LoadModule(KdPath(fileName), error);
     if (!ok && printIt) {
       EnsureLineStart();
       Print(error + "\n");
@@ -598,7 +601,7 @@ int acedArxLoad(const char* app) {
     return RTNORM;
   }
   std::string error;
-  if (!kdhost::LoadModule(headless::GbkToUtf8(app), error)) {
+  if (!kdhost::LoadModule(KdPath(app), error)) {
     EnsureLineStart();
     Print(error + "\n");
     return RTERROR;

@@ -643,10 +643,11 @@ int CmdInsert(Args& a) {
                              lower.compare(lower.size() - 4, 4, ".dxf") != 0))
       file += ".dwg";
     std::string dxf = file.substr(0, file.size() - 4) + ".dxf";
-    if (!FileExists(file) && !FileExists(dxf)) throw Failed{"找不到文件: " + file};
+    if (!FileExists(file) && !FileExists(dxf)) throw Failed{"找不到文件: " + KdSystemPath(file)};
     AcDbDatabase source(false, true);
     if (source.readDwgFile(file.c_str()) != Acad::eOk)
-      throw Failed{"无法读取图形 " + file + (source.lastDxfError().empty() ? "" : ": " + source.lastDxfError())};
+      throw Failed{"无法读取图形 " + KdSystemPath(file) +
+                   (source.lastDxfError().empty() ? "" : ": " + source.lastDxfError())};
     // A file named for a block already defined redefines it; the insert goes on.
     Acad::ErrorStatus es = blockId.isNull() ? db->insert(blockId, name.c_str(), &source)
                                             : db->redefineBlock(blockId, &source);

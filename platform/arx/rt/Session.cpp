@@ -289,7 +289,7 @@ void FeedText(const std::string& utf8Text) {
 bool FeedScriptFile(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot open the script \"" + path + "\"";
+    error = "cannot open the script \"" + KdSystemPath(path) + "\"";
     return false;
   }
   std::stringstream ss;
@@ -687,7 +687,7 @@ static void RegisterHostVerbs() {
       error = "需要文件名";
       return false;
     }
-    return OpenDocument(headless::GbkToUtf8(path), error) != nullptr;
+    return OpenDocument(KdPath(path.c_str()), error) != nullptr;
   });
   headless::RegisterVerb("save", [](const std::string& args, std::string& error) {
     std::string path = Trim(args);
@@ -700,7 +700,7 @@ static void RegisterHostVerbs() {
       error = "没有打开的图形";
       return false;
     }
-    return SaveDocument(doc, headless::GbkToUtf8(path), error);
+    return SaveDocument(doc, KdPath(path.c_str()), error);
   });
   headless::RegisterVerb("close", [](const std::string&, std::string& error) {
     if (!Idle(error)) return false;

@@ -182,13 +182,11 @@ BOOL StatusOf(const std::string& path, const char* given, CFileStatus& rStatus) 
   if (S_ISDIR(st.st_mode)) rStatus.m_attribute |= CFile::directory;
   if (!(st.st_mode & S_IWUSR)) rStatus.m_attribute |= CFile::readOnly;
   rStatus.m_padding = 0;
-  char full[PATH_MAX];
-  if (::realpath(path.c_str(), full) == nullptr) {
-    strncpy(full, given, sizeof full - 1);
-    full[sizeof full - 1] = '\0';
-  }
+  char real[PATH_MAX];
+  // The full name goes back to the system in its own encoding.
+  const std::string full = ::realpath(path.c_str(), real) != nullptr ? KdSystemPath(real) : std::string(given);
   // Longer paths are cut to the framework's MAX_PATH, as there.
-  snprintf(rStatus.m_szFullName, MAX_PATH, "%.*s", MAX_PATH - 1, full);
+  snprintf(rStatus.m_szFullName, MAX_PATH, "%.*s", MAX_PATH - 1, full.c_str());
   return TRUE;
 }
 }  // namespace

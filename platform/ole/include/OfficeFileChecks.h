@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "OutsideProgram.h"
+
 namespace oleauto {
 
 inline bool ReadZipEntry(const std::string& archive, const std::string& name, std::string& out) {
@@ -30,25 +32,6 @@ inline bool ReadZipEntry(const std::string& archive, const std::string& name, st
   }
   zip_close(z);
   return ok;
-}
-
-inline std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-inline std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  status = -1;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  int st = pclose(pipe);
-  status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
 }
 
 // What scripts/officecheck reads in the file, one item a line (see the
@@ -82,11 +65,13 @@ inline OfficeContent ReadOfficeFile(const std::string& path) {
     c.text = "KD_SOURCE_DIR is not set";
     return c;
   }
-  int status = 0;
-  c.text = RunCommand("/usr/bin/python3 " + Quoted(std::string(src) + "/scripts/officecheck") + " " + Quoted(path) +
-                          " 2>&1",
-                      status);
-  c.ok = status == 0;
+  // The lines from the readers' standard output alone; their error output
+  // (warnings of the machine's libraries among it) only tells why they failed.
+  const KdOutsideRun run =
+      KdRunOutside("/usr/bin/python3 " + KdShellQuoted(std::string(src) + "/scripts/officecheck") + " " +
+                   KdShellQuoted(path));
+  c.ok = run.status == 0;
+  c.text = c.ok ? run.out : run.Report();
   size_t at = 0;
   while (c.ok && at < c.text.size()) {
     size_t end = c.text.find('\n', at);
@@ -106,9 +91,9 @@ inline int ConvertsWithSoffice(const std::string& file, const std::string& forma
   std::string pattern = (fs::temp_directory_path() / "kdsoffice-XXXXXX").string();
   if (mkdtemp(&pattern[0]) == nullptr) return 0;
   fs::path dir = pattern;
-  std::string cmd = "soffice -env:UserInstallation=file://" + Quoted((dir / "profile").string()) +
+  std::string cmd = "soffice -env:UserInstallation=file://" + KdShellQuoted((dir / "profile").string()) +
                     " --headless --norestore --convert-to " + format + " --outdir " +
-                    Quoted((dir / "out").string()) + " " + Quoted(file) + " >/dev/null 2>&1 </dev/null";
+                    KdShellQuoted((dir / "out").string()) + " " + KdShellQuoted(file) + " >/dev/null 2>&1 </dev/null";
   int converted = 0;
   if (std::system(cmd.c_str()) == 0) {
     std::string base = fs::path(file).stem().string();

@@ -4,8 +4,9 @@
 // 32 bits; the *_PTR types, WPARAM, LPARAM and LRESULT are 64 bits; handles are
 // opaque pointers. TCHAR is char (multibyte build; texts are GBK).
 //
-// Paths: the system builds paths with backslashes. Every routine here that
-// opens, creates or removes a file maps '\\' to '/' first (see KdPath).
+// Paths: the system builds paths with backslashes, in GBK. Every routine here
+// that opens, creates or removes a file turns its path into the file system's
+// once, with KdPath; paths handed back are turned back with KdSystemPath.
 //
 // Registry: a file-backed substitute (see RegSetStorageFile).
 // Window messages and user-interface constants join from winuser.h.
@@ -330,11 +331,17 @@ LONG RegFlushKey(HKEY key);
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 
-// Maps the system's backslash separators to '/'.
+// The system's path (GBK, backslashes) as the file system takes it: '\\'
+// becomes '/' (a GBK trail byte 0x5C stays) and the text becomes UTF-8.
+// Called once, where the path meets the file system: never on its result.
 std::string KdPath(const char* path);
-// The file a writer fills before moving it over path (a path as KdPath gives
-// it): "<path>.<process id>.tmp", so two processes writing one file never
-// share it; what killed writes of it left goes first (KdRemoveEndedBeside).
+// A file-system path (UTF-8) as the system holds it (GBK); unchanged when it
+// has characters outside GBK.
+std::string KdSystemPath(const std::string& path);
+// The file a writer fills before moving it over path: "<path>.<process
+// id>.tmp", so two processes writing one file never share it; what killed
+// writes of it left goes first (KdRemoveEndedBeside). The suffix is ASCII, so
+// it names the same file given a system path or KdPath's result.
 std::string KdBesidePath(const std::string& path);
 
 DWORD GetTempPath(DWORD bufferLength, LPSTR buffer);   // ends with '/'
