@@ -470,6 +470,15 @@ size_t PastApplicationGroup(const std::vector<Pair>& pairs, size_t i) {
   return i;
 }
 
+// Extended data: a 1001 group names an application, and the groups of codes
+// 1000 and above after it are extended data. A group below 1000 is the
+// object's own wherever it stands, as CAD readers take it (a name or a point
+// after the 1001 stays the record's). seenApp: a 1001 met so far in the record.
+bool IsXdataGroup(int code, bool& seenApp) {
+  if (code == 1001) seenApp = true;
+  return seenApp && code >= 1000;
+}
+
 class Reader {
  public:
   Reader(AcDbDatabase* db, std::vector<Pair>& pairs) : m_db(db), m_p(pairs) {}
@@ -482,7 +491,7 @@ class Reader {
     handle = 0;
     owner.setNull();
     xdict.setNull();
-    bool inXdata = false;
+    bool seenApp = false;
     ++i;  // past the 0 group
     while (i < m_p.size() && m_p[i].code != 0) {
       const Pair& p = m_p[i];
@@ -495,16 +504,16 @@ class Reader {
         i = past;
         continue;
       }
-      if (p.code == 1001) inXdata = true;
+      const bool inXdata = IsXdataGroup(p.code, seenApp);
       AcDbDxfItem it;
       it.code = short(p.code);
       AcDbDxfKind kind = acdbDxfKind(p.code);
-      if ((p.code == 5 || p.code == 105) && !inXdata) {
+      if (p.code == 5 || p.code == 105) {
         handle = AcDbHandle(p.value.c_str()).value();
         ++i;
         continue;
       }
-      if (p.code == 330 && owner.isNull() && out.empty() && !inXdata) {
+      if (p.code == 330 && owner.isNull() && out.empty()) {
         owner = id(p.value);
         ++i;
         continue;
@@ -837,7 +846,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   // Two objects with one handle: references to it could mean either, so the
   // file is refused. A dictionary holding one name twice is refused as well.
   // The groups are walked as the reader takes them: a handle is the last 5 or
-  // 105 group before the extended data, application groups (102) skipped.
+  // 105 group outside the extended data, application groups (102) skipped.
   {
     std::string section;
     std::map<std::uint64_t, long> handles;
@@ -853,7 +862,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       bool dictionary = dbi::Upper(type) == "DICTIONARY";
       std::uint64_t handle = 0;
       long handleLine = 0;
-      bool inXdata = false;
+      bool seenApp = false;
       std::string key;
       std::set<std::string> keys;
       size_t j = k + 1;

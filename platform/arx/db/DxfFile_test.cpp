@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -873,4 +874,75 @@ TEST(DxfFile, SaveWritesBesideUnderItsProcessName) {
   EXPECT_EQ(saved, bytes(path));
   EXPECT_EQ("another process", bytes((dir / "site.dxf.tmp").string()));
   fs::remove_all(dir);
+}
+
+// Extended data is what follows a 1001 group with codes of 1000 and above; a
+// group below 1000 after it is the record's own. Such a record (a 1001 early
+// in it) lost its name or its points, and its save was refused on reopening.
+TEST(DxfFile, ExtendedDataHoldsOnlyTheGroupsOfItsApplication) {
+  const std::string head = "0\nSECTION\n2\nENTITIES\n", tail = "0\nENDSEC\n0\nEOF\n";
+  auto xdata = [](const AcDbObject* o) {
+    std::string s;
+    for (const AcDbDxfItem& it : o->xDataItems())
+      s += std::to_string(it.code) + "=" + (it.code == 1040 ? std::to_string(it.real) : it.str) + ";";
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    std::function<void(AcDbDatabase&)> check;
+  } cases[] = {
+      {"ltype_named_after_its_xdata",
+       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n5\n30\n100\nAcDbSymbolTableRecord\n1001\nAPP\n1000\nnote\n"
+       "100\nAcDbLinetypeTableRecord\n2\nDASH\n70\n0\n3\n__ __\n72\n65\n73\n1\n40\n3.0\n49\n-3.0\n0\nENDTAB\n" + tail,
+       [&](AcDbDatabase& db) {
+         auto* lt = Obj<AcDbLinetypeTableRecord>(dbi::FindRecord(db.linetypeTableId(), "DASH"));
+         ASSERT_NE(nullptr, lt);
+         EXPECT_EQ(0x30u, lt->handle().value());
+         EXPECT_EQ("1001=APP;1000=note;", xdata(lt));
+       }},
+      {"line_points_after_its_xdata",
+       head + "0\nLINE\n5\n2A\n8\n0\n1001\nAPP\n1000\na\n10\n1.0\n20\n2.0\n30\n3.0\n11\n4.0\n21\n5.0\n31\n6.0\n1040\n2.5\n" +
+           tail,
+       [&](AcDbDatabase& db) {
+         ASSERT_EQ(1u, ModelSpace(db).size());
+         auto* l = AcDbLine::cast(ModelSpace(db)[0]);
+         ASSERT_NE(nullptr, l);
+         EXPECT_TRUE(l->startPoint().isEqualTo(AcGePoint3d(1, 2, 3)));
+         EXPECT_TRUE(l->endPoint().isEqualTo(AcGePoint3d(4, 5, 6)));
+         EXPECT_EQ("1001=APP;1000=a;1040=2.500000;", xdata(l));
+       }},
+      {"handle_and_layer_after_xdata",
+       head + "0\nCIRCLE\n1001\nAPP\n1070\n7\n5\n2B\n8\nWALLS\n10\n0\n20\n0\n30\n0\n40\n2.0\n" + tail,
+       [&](AcDbDatabase& db) {
+         ASSERT_EQ(1u, ModelSpace(db).size());
+         auto* c = AcDbCircle::cast(ModelSpace(db)[0]);
+         ASSERT_NE(nullptr, c);
+         EXPECT_EQ(0x2Bu, c->handle().value());
+         EXPECT_EQ(2.0, c->radius());
+         char* layer = c->layer();
+         EXPECT_STREQ("WALLS", layer);
+         acutDelString(layer);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(c.name);
+    std::ofstream(path) << c.content;
+    {
+      dbtest::WorkingDb w;
+      ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+      c.check(w.db);
+    }
+    // What was read saves and opens again, with the same content.
+    const std::string saved = TempPath((std::string(c.name) + "_saved.dxf").c_str());
+    std::ofstream(saved) << SavedTwice(path, c.name);
+    {
+      dbtest::WorkingDb w;
+      ASSERT_EQ(Acad::eOk, w.db.dxfIn(saved.c_str())) << w.db.lastDxfError();
+      c.check(w.db);
+    }
+    std::remove(path.c_str());
+    std::remove(saved.c_str());
+  }
 }
