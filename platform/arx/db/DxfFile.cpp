@@ -6,6 +6,8 @@
 // handles. Read: the same, files of other releases (AC1009 and later; from
 // AC1021 on the file is UTF-8 and its texts are turned into GBK). Objects and
 // entities of other types are kept as they were read and written back.
+// A number that is not finite is never written: the save is refused instead,
+// naming the object (lastDxfError).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -70,7 +72,16 @@ class Writer {
   explicit Writer(AcDbDatabase* db) : m_db(db) { m_out.reserve(1 << 20); }
   std::string& text() { return m_out; }
 
+  // Where the groups written next belong ("LINE 2A", a header variable),
+  // for the message of a value that cannot be written.
+  void at(std::string where) { m_where = std::move(where); }
+  // The first value written that is not finite, with where it stood; "" when
+  // none. DXF has no form for it (readers refuse "inf" and "nan"), so the
+  // file is not written.
+  const std::string& fault() const { return m_fault; }
+
   void g(int code, const std::string& v) {
+    if (code == 9) at(v);  // a header variable's name
     char b[16];
     std::snprintf(b, sizeof b, "%3d\n", code);
     m_out += b;
@@ -78,7 +89,11 @@ class Writer {
     m_out += '\n';
   }
   void gi(int code, long long v) { g(code, std::to_string(v)); }
-  void gr(int code, double v) { g(code, Real(v)); }
+  void gr(int code, double v) {
+    if (!std::isfinite(v) && m_fault.empty())
+      m_fault = m_where + ": value \"" + Real(v) + "\" for group " + std::to_string(code) + " is not finite";
+    g(code, Real(v));
+  }
   void gp(int code, const AcGePoint3d& p, bool twoD = false) {
     gr(code, p.x);
     gr(code + 10, p.y);
@@ -109,7 +124,9 @@ class Writer {
   void object(const AcDbObject* obj, const char* typeOverride = nullptr) {
     AcDbDxfFiler f(m_db, AcDbDxfFiler::kFileFiler);
     obj->dxfOutFields(&f);
-    g(0, typeOverride ? typeOverride : obj->dxfName());
+    const char* type = typeOverride ? typeOverride : obj->dxfName();
+    at(std::string(type) + " " + Hex(obj->handle().value()));
+    g(0, type);
     g(AcDbDimStyleTableRecord::cast(obj) ? 105 : 5, Hex(obj->handle().value()));
     if (!obj->extensionDictionary().isNull() && obj->extensionDictionary().isValid() &&
         !obj->extensionDictionary().isErased()) {
@@ -125,6 +142,7 @@ class Writer {
  private:
   AcDbDatabase* m_db;
   std::string m_out;
+  std::string m_where, m_fault;
 };
 
 template <class T>
@@ -154,6 +172,7 @@ AcDbHandle NewHandle(AcDbDatabase* db) { return AcDbHandle(db->newStub()->handle
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
+  m_dxfError.clear();
   if (!fileName || !*fileName) return Acad::eInvalidInput;
   Writer w(this);
   auto* bt = Get<AcDbBlockTable>(m_tables[0]);
@@ -244,6 +263,7 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
     if (!t) continue;
     AcDbDxfFiler f(this);
     t->dxfOutFields(&f);
+    w.at(std::string("TABLE ") + t->tableName());
     w.g(0, "TABLE");
     w.g(2, t->tableName());
     w.g(5, Hex(t->handle().value()));
@@ -269,6 +289,7 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
     auto* r = Get<AcDbBlockTableRecord>(rid);
     bool model = rid == m_modelSpace;
     bool paper = rid == m_paperSpace;
+    w.at(std::string("BLOCK ") + r->getNameConst());
     w.g(0, "BLOCK");
     w.g(5, Hex(r->blockBeginHandle().value()));
     w.g(330, w.ref(rid));
@@ -318,6 +339,10 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
   }
   w.g(0, "ENDSEC");
   w.g(0, "EOF");
+  if (!w.fault().empty()) {
+    m_dxfError = w.fault();
+    return Acad::eInvalidInput;
+  }
 
   // Written beside the file and moved over it only when whole.
   const std::string tmp = KdBesidePath(fileName);
@@ -872,7 +897,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
           j = PastApplicationGroup(pairs, j);
           continue;
         }
-        if (q.code == 1001) inXdata = true;
+        const bool inXdata = IsXdataGroup(q.code, seenApp);
         std::uint64_t h = 0;
         if (!inXdata && (q.code == 5 || q.code == 105)) {
           handle = ParseHandle(q.value, h) ? h : 0;

@@ -946,3 +946,99 @@ TEST(DxfFile, ExtendedDataHoldsOnlyTheGroupsOfItsApplication) {
     std::remove(saved.c_str());
   }
 }
+
+namespace {
+
+// Every value line of a DXF text that is no finite number where one is due
+// ("inf", "-inf", "nan").
+std::vector<std::string> NonFiniteValues(const std::string& dxf) {
+  std::istringstream is(dxf);
+  std::string code, value;
+  std::vector<std::string> bad;
+  while (std::getline(is, code) && std::getline(is, value)) {
+    AcDbDxfKind k = acdbDxfKind(std::atoi(code.c_str()));
+    if ((k == AcDbDxfKind::kReal || k == AcDbDxfKind::kPoint) && !std::isfinite(std::strtod(value.c_str(), nullptr)))
+      bad.push_back(code + ": " + value);
+  }
+  return bad;
+}
+
+}  // namespace
+
+// A text of height 1e308 (a font file's height taken as it was) has extents
+// beyond any double: the drawing's extents are those of its finite geometry,
+// and the save opens again. The text keeps its height.
+TEST(DxfFile, ExtentsComeFromFiniteGeometryOnly) {
+  const std::string path = TempPath("huge_text.dxf");
+  {
+    dbtest::WorkingDb w;
+    Add(w.db, new AcDbLine(AcGePoint3d(-2, 1, 0), AcGePoint3d(10, 5, 3)));
+    // As the building heights label: left aligned, turned a whole turn.
+    Add(w.db, new AcDbText(AcGePoint3d(10, 41, 0), "18.000", AcDbObjectId::kNull, 1e308, 2 * 3.14159265358979323846));
+    // Centred: its start point lies beyond any double as well.
+    auto* mc = new AcDbText(AcGePoint3d(0, 0, 0), "办公楼", AcDbObjectId::kNull, 1e308, 0);
+    mc->setHorizontalMode(AcDb::kTextCenter);
+    mc->setVerticalMode(AcDb::kTextVertMid);
+    mc->setAlignmentPoint(AcGePoint3d(20, 30, 0));
+    Add(w.db, mc);
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str())) << w.db.lastDxfError();
+    EXPECT_TRUE(w.db.extmin().isEqualTo(AcGePoint3d(-2, 1, 0)));
+    EXPECT_TRUE(w.db.extmax().isEqualTo(AcGePoint3d(10, 5, 3)));
+  }
+  const std::string text = ReadAll(path);
+  EXPECT_EQ(std::vector<std::string>{}, NonFiniteValues(text));
+  EXPECT_NE(std::string::npos, text.find("$EXTMIN\n 10\n-2.0\n 20\n1.0\n 30\n0.0\n")) << text.substr(0, 400);
+  {
+    dbtest::WorkingDb w;
+    ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+    std::vector<AcDbEntity*> ents = ModelSpace(w.db);
+    ASSERT_EQ(3u, ents.size());
+    for (int k : {1, 2}) {
+      auto* t = AcDbText::cast(ents[size_t(k)]);
+      ASSERT_NE(nullptr, t);
+      EXPECT_EQ(1e308, t->height());
+    }
+    EXPECT_TRUE(AcDbText::cast(ents[2])->alignmentPoint().isEqualTo(AcGePoint3d(20, 30, 0)));
+  }
+  SavedTwice(path, "huge_text");
+  std::remove(path.c_str());
+}
+
+// A value that is not finite in an object itself has no form in a file that
+// any reader takes: the save is refused naming the object and the group, and
+// the file saved before stays as it was.
+TEST(DxfFile, ANonFiniteValueRefusesTheSaveNamingItsObject) {
+  struct Case {
+    const char* name;
+    std::function<AcDbEntity*()> make;
+    const char* error;  // after the entity's handle
+  } cases[] = {
+      {"line_end_nan", [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(NAN, 1, 0)); },
+       ": value \"nan\" for group 11 is not finite"},
+      {"xdata_real_inf",
+       [] {
+         auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+         resbuf* xd = acutBuildList(1001, "APP", 1040, INFINITY, 0);
+         EXPECT_EQ(Acad::eOk, l->setXData(xd));
+         acutRelRb(xd);
+         return l;
+       },
+       ": value \"inf\" for group 1040 is not finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(c.name);
+    dbtest::WorkingDb w;
+    dbtest::RegApp(w.db, "APP");
+    Add(w.db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str()));
+    const std::string before = ReadAll(path);
+    AcDbObjectId id = Add(w.db, c.make());
+    EXPECT_NE(Acad::eOk, w.db.dxfOut(path.c_str()));
+    char handle[32];
+    id.handle().getIntoAsciiBuffer(handle, sizeof handle);
+    EXPECT_EQ(std::string("LINE ") + handle + c.error, w.db.lastDxfError());
+    EXPECT_EQ(before, ReadAll(path));
+    std::remove(path.c_str());
+  }
+}
