@@ -1042,3 +1042,62 @@ TEST(DxfFile, ANonFiniteValueRefusesTheSaveNamingItsObject) {
     std::remove(path.c_str());
   }
 }
+
+// A region whose body this reader cannot take (a number that is not finite, a
+// reference to the wrong record) reads without loops and is written back as
+// it was read: its body was lost on the next save, or its loops held inf.
+TEST(DxfFile, ARegionBodyNotReadIsKeptAsRead) {
+  // SAT text in the file's form, for the characters used here.
+  auto encoded = [](const std::string& s) {
+    std::string r;
+    for (char c : s) r += c == ' ' ? ' ' : char(c ^ 0x5F);
+    return r;
+  };
+  std::string base;
+  {
+    const std::string path = TempPath("region_body.dxf");
+    dbtest::WorkingDb w;
+    AcDbVoidPtrArray curves, regions;
+    curves.append(new AcDbCircle(AcGePoint3d(6, 3, 0), AcGeVector3d::kZAxis, 0.7));
+    ASSERT_EQ(Acad::eOk, AcDbRegion::createFromCurves(curves, regions));
+    delete static_cast<AcDbEntity*>(curves[0]);
+    ASSERT_EQ(1, regions.length());
+    Add(w.db, static_cast<AcDbRegion*>(regions[0]));
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str()));
+    base = ReadAll(path);
+    std::remove(path.c_str());
+  }
+  const struct {
+    const char* name;
+    std::string from, to;
+  } cases[] = {
+      {"point_at_inf", encoded("point $-1 -1 $-1 "), encoded("point $-1 -1 $-1 inf ")},
+      {"shell_is_the_body", encoded("lump $-1 -1 $-1 $-1 $2 "), encoded("lump $-1 -1 $-1 $-1 $0 ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = base;
+    size_t at = text.find(c.from);
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, c.from.size(), c.to);
+    const std::string path = TempPath(c.name);
+    std::ofstream(path, std::ios::binary) << text;
+    {
+      dbtest::WorkingDb w;
+      ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+      ASSERT_EQ(1u, ModelSpace(w.db).size());
+      auto* r = AcDbRegion::cast(ModelSpace(w.db)[0]);
+      ASSERT_NE(nullptr, r);
+      AcDbExtents e;
+      EXPECT_NE(Acad::eOk, r->getGeomExtents(e));  // no loops
+    }
+    const std::string saved = SavedTwice(path, c.name);
+    EXPECT_NE(std::string::npos, saved.find(c.to));
+    auto body = [](const std::string& dxf) {
+      size_t from = dxf.find("AcDbModelerGeometry");
+      return dxf.substr(from, dxf.find("  0\n", from) - from);
+    };
+    EXPECT_EQ(body(text), body(saved));
+    std::remove(path.c_str());
+  }
+}
