@@ -1275,14 +1275,26 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     AcDbObjectId id = dbi::FindRecord(m_tables[2], v->str);
     if (!id.isNull()) m_textstyle = id;
   }
-  if (auto* v = hv("$CECOLOR", 62)) m_cecolor.setColorIndex(Adesk::UInt16(std::atoi(v->str.c_str())));
-  if (auto* v = hv("$LTSCALE", 40)) m_ltscale = v->real;
-  if (auto* v = hv("$CELTSCALE", 40)) m_celtscale = v->real;
-  if (auto* v = hv("$TEXTSIZE", 40)) m_textsize = v->real;
+  // Values outside what the host's variables take (as SETVAR refuses them)
+  // leave the drawing's own: colour 0..256, scales and text size above 0,
+  // units 0..20. The values are whole numbers and finite reals (checked above).
+  if (auto* v = hv("$CECOLOR", 62)) {
+    const int c = std::atoi(v->str.c_str());
+    if (c >= 0 && c <= 256) m_cecolor.setColorIndex(Adesk::UInt16(c));
+  }
+  if (auto* v = hv("$LTSCALE", 40))
+    if (v->real > 0) m_ltscale = v->real;
+  if (auto* v = hv("$CELTSCALE", 40))
+    if (v->real > 0) m_celtscale = v->real;
+  if (auto* v = hv("$TEXTSIZE", 40))
+    if (v->real > 0) m_textsize = v->real;
   if (auto* v = hv("$ELEVATION", 38)) m_elevation = v->real;
   if (auto* v = hv("$ELEVATION", 40)) m_elevation = v->real;
   if (auto* v = hv("$THICKNESS", 39)) m_thickness = v->real;
-  if (auto* v = hv("$INSUNITS", 70)) m_insunits = Adesk::Int16(std::atoi(v->str.c_str()));
+  if (auto* v = hv("$INSUNITS", 70)) {
+    const int u = std::atoi(v->str.c_str());
+    if (u >= 0 && u <= 20) m_insunits = Adesk::Int16(u);
+  }
   if (auto* v = hv("$PDMODE", 70)) m_pdmode = Adesk::Int16(std::atoi(v->str.c_str()));
   if (auto* v = hv("$PDSIZE", 40)) m_pdsize = v->real;
   // The seed is kept when it leaves room for new handles; otherwise the next

@@ -1101,3 +1101,35 @@ TEST(DxfFile, ARegionBodyNotReadIsKeptAsRead) {
     std::remove(path.c_str());
   }
 }
+
+// Header variables outside what the host's variables take (SETVAR refuses
+// them) leave the drawing's own value; those inside are taken.
+TEST(DxfFile, HeaderValuesOutsideTheirRangeLeaveTheDrawingsOwn) {
+  const struct {
+    const char* variable;
+    int code;
+    const char* value;
+    double taken;  // what the drawing holds after the read (a new drawing's value when refused)
+  } cases[] = {
+      {"$CECOLOR", 62, "257", 256},   {"$CECOLOR", 62, "3", 3},
+      {"$TEXTSIZE", 40, "-2.5", 2.5}, {"$TEXTSIZE", 40, "0", 2.5}, {"$TEXTSIZE", 40, "3.5", 3.5},
+      {"$LTSCALE", 40, "0", 1},       {"$CELTSCALE", 40, "-1", 1}, {"$LTSCALE", 40, "20", 20},
+      {"$INSUNITS", 70, "21", 4},     {"$INSUNITS", 70, "-1", 4},  {"$INSUNITS", 70, "6", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + " " + c.value);
+    const std::string path = TempPath("header_value.dxf");
+    std::ofstream(path) << "0\nSECTION\n2\nHEADER\n9\n" << c.variable << "\n" << c.code << "\n" << c.value
+                        << "\n0\nENDSEC\n0\nEOF\n";
+    AcDbDatabase db(false, true);
+    ASSERT_EQ(Acad::eOk, db.dxfIn(path.c_str())) << db.lastDxfError();
+    const std::string v = c.variable;
+    const double got = v == "$CECOLOR"    ? db.cecolor().colorIndex()
+                       : v == "$TEXTSIZE" ? db.textsize()
+                       : v == "$LTSCALE"  ? db.ltscale()
+                       : v == "$CELTSCALE" ? db.celtscale()
+                                           : db.insunits();
+    EXPECT_EQ(c.taken, got);
+    std::remove(path.c_str());
+  }
+}
