@@ -1,12 +1,14 @@
 // The sample scripts of samples/: each runs with every line taken, its result
 // drawing passes the outside reader and holds the analysis's results on
-// their layers and its log entry; each gives the same results when run again
-// on the same install folder after another planner changed every setting it
-// relies on; and what each draws lies clear of the site and of the other
-// outputs.
+// their layers and its log entry; each result drawing opens again with our
+// own reader and saves what it holds (from then on to the same bytes); each
+// gives the same results when run again on the same install folder after
+// another planner changed every setting it relies on; and what each draws
+// lies clear of the site and of the other outputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +99,52 @@ std::string Slurp(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Where two files' bytes part (defined below).
+std::string FirstDifference(const std::string& a, const std::string& b);
+
+// Where two DXF texts part beyond the last digits of a real ("" when they hold
+// the same groups and values, reals equal to 12 significant digits): a point
+// turned into a plane's coordinates and back may move in its last bits.
+std::string DxfDifference(const std::string& a, const std::string& b) {
+  std::istringstream sa(a), sb(b);
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    const bool ga = bool(std::getline(sa, la)), gb = bool(std::getline(sb, lb));
+    if (!ga && !gb) return "";
+    if (ga && gb && la == lb) continue;
+    char *ea = nullptr, *eb = nullptr;
+    const double x = ga ? std::strtod(la.c_str(), &ea) : 0, y = gb ? std::strtod(lb.c_str(), &eb) : 0;
+    if (ga && gb && ea != la.c_str() && !*ea && eb != lb.c_str() && !*eb && std::isfinite(x) && std::isfinite(y) &&
+        std::fabs(x - y) <= 1e-12 * std::max(std::fabs(x), std::fabs(y)))
+      continue;
+    return "line " + std::to_string(line) + ": \"" + (ga ? la : "<end>") + "\" / \"" + (gb ? lb : "<end>") + "\"";
+  }
+}
+
+// A saved drawing opens again with our own reader and saves what it holds;
+// that save opens and saves to the same bytes. "" when so, else what went wrong.
+std::string ReopenedAndSavedAgain(const std::string& path) {
+  const std::string saves[2] = {path + ".again1.dxf", path + ".again2.dxf"};
+  std::string fault, from = path;
+  for (const std::string& to : saves) {
+    AcDbDatabase db(false, true);
+    acdbHostApplicationServices()->setWorkingDatabase(&db);
+    if (db.dxfIn(from.c_str()) != Acad::eOk) fault = from + " does not open again: " + db.lastDxfError();
+    else if (db.dxfOut(to.c_str()) != Acad::eOk) fault = from + " does not save again: " + db.lastDxfError();
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    if (!fault.empty()) break;
+    from = to;
+  }
+  if (fault.empty()) {
+    const std::string first = DxfDifference(Slurp(path), Slurp(saves[0]));
+    if (!first.empty()) fault = "saved again it holds other groups, " + first;
+    else if (Slurp(saves[0]) != Slurp(saves[1]))
+      fault = "the second save differs, " + FirstDifference(Slurp(saves[0]), Slurp(saves[1]));
+  }
+  for (const std::string& s : saves) fs::remove(s);
+  return fault;
 }
 
 // ---- Every sample draws its results ----
@@ -296,7 +344,8 @@ class SampleTwice : public ::testing::TestWithParam<SampleRun> {};
 // The second run, on the install folder after another planner's run, prints
 // the same and writes the same bytes: drawing, exports, pictures and report
 // (the samples pin the host's clock, so dates are the same too; the envelope
-// search runs as far as the script lets it).
+// search runs as far as the script lets it). The first run's drawing opens
+// again and saves what it holds.
 TEST_P(SampleTwice, GivesTheSameResultsAfterAnotherPlannersRun) {
   const SampleRun& s = GetParam();
   const std::string dir = StartFolder();
@@ -304,6 +353,7 @@ TEST_P(SampleTwice, GivesTheSameResultsAfterAnotherPlannersRun) {
   ASSERT_EQ(0, first.exitCode) << first.output;
   const std::map<std::string, std::string> written = WrittenFiles(dir);
   ASSERT_TRUE(written.count(std::string(s.script) + "-result.dxf"));
+  EXPECT_EQ("", ReopenedAndSavedAgain(dir + s.script + "-result.dxf"));
 
   CadhostRun other = RunCadhost(AnotherPlannersRun(), {SourceFile("samples/site.dxf")}, "", true);
   ASSERT_EQ(0, other.exitCode) << other.output;

@@ -56,6 +56,10 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
+// Elements nest no deeper than this in any part Word writes; a deeper
+// nesting is taken as a part that is not well formed.
+constexpr size_t kMaxDepth = 256;
+
 // Parses the XML text; false when it is not well formed.
 bool Parse(const std::string& xml, Node& root) {
   std::vector<Node*> stack = {&root};
@@ -120,19 +124,50 @@ bool Parse(const std::string& xml, Node& root) {
     Node* raw = node.get();
     stack.back()->children.push_back(std::move(node));
     if (!selfClosing) stack.push_back(raw);
+    if (stack.size() > kMaxDepth) return false;
   }
   return stack.size() == 1;
 }
 
+// A member whole: what it holds, read piece by piece (the size the archive
+// declares is never allocated before the data is there), and that size.
 bool ReadMember(zip_t* z, const char* name, std::string& out) {
   zip_stat_t st;
-  if (zip_stat(z, name, 0, &st) != 0) return false;
+  if (zip_stat(z, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
   zip_file_t* f = zip_fopen(z, name, 0);
   if (!f) return false;
-  out.assign((size_t)st.size, '\0');
-  bool ok = st.size == 0 || zip_fread(f, &out[0], st.size) == (zip_int64_t)st.size;
+  out.clear();
+  char buf[65536];
+  zip_int64_t n = 0;
+  while (out.size() <= st.size && (n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
   zip_fclose(f);
-  return ok;
+  return n >= 0 && out.size() == st.size;
+}
+
+// Word's own limits: tables of 1 to 63 columns and at most 32767 rows, font
+// sizes of 1 to 1638 points (w:sz in half points). "" when the part keeps
+// them, else what it breaks.
+std::string Beyond(const Node& n) {
+  if (n.name == "w:sz") {
+    const std::string v = n.Attr("w:val");
+    const bool digits = !v.empty() && v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos;
+    const int halfPoints = digits ? std::atoi(v.c_str()) : 0;
+    if (halfPoints < 2 || halfPoints > 3276) return "字号 \"" + headless::Utf8ToGbk(v) + "\" 超出 1 到 1638 磅";
+  }
+  if (n.name == "w:tbl") {
+    long rows = 0;
+    for (const auto& tr : n.children) {
+      if (tr->name != "w:tr") continue;
+      long cells = 0;
+      for (const auto& tc : tr->children) cells += tc->name == "w:tc";
+      if (++rows > 32767 || cells > 63) return "表格超出 63 列或 32767 行";
+    }
+  }
+  for (const auto& c : n.children) {
+    std::string fault = Beyond(*c);
+    if (!fault.empty()) return fault;
+  }
+  return "";
 }
 
 std::string Gbk(const std::string& utf8) { return headless::Utf8ToGbk(utf8); }
@@ -244,7 +279,7 @@ std::shared_ptr<TableData> ReadTable(const Node& tbl) {
 
 // The paragraphs of the section's default footer: the part its reference
 // names through the document's relationships.
-std::vector<Paragraph> ReadFooter(zip_t* z, const Node* sectPr, const std::string& docRels) {
+std::vector<Paragraph> ReadFooter(zip_t* z, const Node* sectPr, const std::string& docRels, std::string& fault) {
   std::vector<Paragraph> footer;
   std::string id;
   if (sectPr)
@@ -260,6 +295,8 @@ std::vector<Paragraph> ReadFooter(zip_t* z, const Node* sectPr, const std::strin
   Node part;
   if (target.empty() || !ReadMember(z, ("word/" + target).c_str(), xml) || !Parse(xml, part) || !part.Child("w:ftr"))
     return footer;
+  fault = Beyond(part);
+  if (!fault.empty()) return footer;
   for (const auto& p : part.Child("w:ftr")->children)
     if (p->name == "w:p") footer.push_back(ReadParagraph(*p, 0));
   return footer;
@@ -292,9 +329,14 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
     error = "文件中没有文档正文";
     return false;
   }
+  std::string fault = Beyond(*b);
   DocumentData d;
-  d.footer = ReadFooter(z, b->Child("w:sectPr"), hasRels ? docRels : std::string());
+  if (fault.empty()) d.footer = ReadFooter(z, b->Child("w:sectPr"), hasRels ? docRels : std::string(), fault);
   zip_close(z);
+  if (!fault.empty()) {
+    error = "文档中的" + fault;
+    return false;
+  }
   for (const auto& c : b->children) {
     Block block;
     if (c->name == "w:p") {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <zip.h>
 
 #include "ExcelAutomation.h"
 #include "FileSizeLimitTesting.h"
@@ -296,6 +297,62 @@ TEST(WordAutomation, TemplateFieldsShowPropertiesAndInsertInOrder) {
   { FILE* f = fopen(bad.c_str(), "w"); fputs("text", f); fclose(f); }
   EXPECT_TRUE(ThrowsDispatch([&] { Word::_Document(open(bad)); }));
   app.Quit(&no, &missing, &missing);
+}
+
+// A document beyond Word's own limits, or whose parts nest deeper than any
+// part Word writes, is refused by Open with what it breaks; the same document
+// within them opens.
+TEST(WordAutomation, OpenRefusesADocumentBeyondWordsLimits) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  // A document of one paragraph and a table of `cols` columns.
+  auto write = [](const std::string& path, const std::string& size, int cols, int depth) {
+    std::string cells, open, close;
+    for (int i = 0; i < cols; ++i) cells += "<w:tc><w:p/></w:tc>";
+    for (int i = 0; i < depth; ++i) open += "<w:smartTag>", close += "</w:smartTag>";
+    const std::string xml = "<?xml version=\"1.0\"?><w:document><w:body><w:p>" + open + "<w:r><w:rPr><w:sz w:val=\"" + size +
+          "\"/></w:rPr><w:t>x</w:t></w:r>" + close + "</w:p><w:tbl><w:tr>" + cells +
+          "</w:tr></w:tbl><w:p/></w:body></w:document>";
+    fs::remove(path);
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE, &err);
+    zip_source_t* src = zip_source_buffer(z, xml.data(), xml.size(), 0);
+    zip_file_add(z, "word/document.xml", src, ZIP_FL_OVERWRITE);
+    zip_close(z);
+  };
+  const struct {
+    const char* name;
+    const char* size;
+    int cols, depth;
+    const char* refused;  // in the description, "" when it opens
+  } cases[] = {
+      {"within", "21", 63, 200, ""},
+      {"size_0", "0", 1, 0, u8"字号 \"0\" 超出 1 到 1638 磅"},
+      {"size_1639pt", "3278", 1, 0, u8"字号 \"3278\" 超出 1 到 1638 磅"},
+      {"size_not_a_number", "1e9", 1, 0, u8"字号 \"1e9\" 超出 1 到 1638 磅"},
+      {"columns_64", "21", 64, 0, u8"表格超出 63 列或 32767 行"},
+      {"nested_300_deep", "21", 1, 300, u8"文件中没有可读的文档"},
+  };
+  Word::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Word.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), none(""), zero((short)0), one((short)1);
+  Word::Documents docs(app.GetDocuments());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(std::string(c.name) + ".doc");
+    write(path, c.size, c.cols, c.depth);
+    COleVariant name(path.c_str());
+    std::string refused;
+    try {
+      Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &none, &none, &zero, &none, &none, &zero, &zero, &one));
+      doc.Close(&zero, &missing, &missing);
+    } catch (COleDispatchException* e) {
+      refused = headless::GbkToUtf8((LPCSTR)e->m_strDescription);
+      e->Delete();
+    }
+    if (*c.refused == 0) EXPECT_EQ("", refused);
+    else EXPECT_NE(std::string::npos, refused.find(c.refused)) << refused;
+  }
+  app.Quit(&zero, &missing, &missing);
 }
 
 // Both writers save beside the file under a name of their process and move it

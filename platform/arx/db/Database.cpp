@@ -1,6 +1,7 @@
 // The drawing database: stubs and handles, tables, named-object dictionary,
 // current settings.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include "DbInternal.h"
@@ -225,6 +226,15 @@ void AcDbDatabase::removeReactor(AcDbDatabaseReactor* r) {
   m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), r), m_reactors.end());
 }
 
+// Extents are taken from finite geometry only: an entity whose extents
+// overflow (a text of height 1e308) is left out of the drawing's.
+static bool FiniteExtents(const AcDbExtents& x) {
+  const AcGePoint3d& a = x.minPoint();
+  const AcGePoint3d& b = x.maxPoint();
+  return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(b.x) &&
+         std::isfinite(b.y) && std::isfinite(b.z);
+}
+
 Acad::ErrorStatus AcDbDatabase::updateExt(bool) {
   auto* ms = AcDbBlockTableRecord::cast(dbi::Peek(m_modelSpace));
   AcDbExtents ext;
@@ -233,7 +243,7 @@ Acad::ErrorStatus AcDbDatabase::updateExt(bool) {
       if (id.isErased()) continue;
       auto* e = AcDbEntity::cast(dbi::Peek(id));
       AcDbExtents x;
-      if (e && e->getGeomExtents(x) == Acad::eOk) ext.addExt(x);
+      if (e && e->getGeomExtents(x) == Acad::eOk && FiniteExtents(x)) ext.addExt(x);
     }
   if (ext.isValid()) {
     m_extmin = ext.minPoint();

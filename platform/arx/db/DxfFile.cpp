@@ -6,6 +6,8 @@
 // handles. Read: the same, files of other releases (AC1009 and later; from
 // AC1021 on the file is UTF-8 and its texts are turned into GBK). Objects and
 // entities of other types are kept as they were read and written back.
+// A number that is not finite is never written: the save is refused instead,
+// naming the object (lastDxfError).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -70,7 +72,16 @@ class Writer {
   explicit Writer(AcDbDatabase* db) : m_db(db) { m_out.reserve(1 << 20); }
   std::string& text() { return m_out; }
 
+  // Where the groups written next belong ("LINE 2A", a header variable),
+  // for the message of a value that cannot be written.
+  void at(std::string where) { m_where = std::move(where); }
+  // The first value written that is not finite, with where it stood; "" when
+  // none. DXF has no form for it (readers refuse "inf" and "nan"), so the
+  // file is not written.
+  const std::string& fault() const { return m_fault; }
+
   void g(int code, const std::string& v) {
+    if (code == 9) at(v);  // a header variable's name
     char b[16];
     std::snprintf(b, sizeof b, "%3d\n", code);
     m_out += b;
@@ -78,7 +89,11 @@ class Writer {
     m_out += '\n';
   }
   void gi(int code, long long v) { g(code, std::to_string(v)); }
-  void gr(int code, double v) { g(code, Real(v)); }
+  void gr(int code, double v) {
+    if (!std::isfinite(v) && m_fault.empty())
+      m_fault = m_where + ": value \"" + Real(v) + "\" for group " + std::to_string(code) + " is not finite";
+    g(code, Real(v));
+  }
   void gp(int code, const AcGePoint3d& p, bool twoD = false) {
     gr(code, p.x);
     gr(code + 10, p.y);
@@ -109,7 +124,9 @@ class Writer {
   void object(const AcDbObject* obj, const char* typeOverride = nullptr) {
     AcDbDxfFiler f(m_db, AcDbDxfFiler::kFileFiler);
     obj->dxfOutFields(&f);
-    g(0, typeOverride ? typeOverride : obj->dxfName());
+    const char* type = typeOverride ? typeOverride : obj->dxfName();
+    at(std::string(type) + " " + Hex(obj->handle().value()));
+    g(0, type);
     g(AcDbDimStyleTableRecord::cast(obj) ? 105 : 5, Hex(obj->handle().value()));
     if (!obj->extensionDictionary().isNull() && obj->extensionDictionary().isValid() &&
         !obj->extensionDictionary().isErased()) {
@@ -125,6 +142,7 @@ class Writer {
  private:
   AcDbDatabase* m_db;
   std::string m_out;
+  std::string m_where, m_fault;
 };
 
 template <class T>
@@ -154,6 +172,7 @@ AcDbHandle NewHandle(AcDbDatabase* db) { return AcDbHandle(db->newStub()->handle
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
+  m_dxfError.clear();
   if (!fileName || !*fileName) return Acad::eInvalidInput;
   Writer w(this);
   auto* bt = Get<AcDbBlockTable>(m_tables[0]);
@@ -244,6 +263,7 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
     if (!t) continue;
     AcDbDxfFiler f(this);
     t->dxfOutFields(&f);
+    w.at(std::string("TABLE ") + t->tableName());
     w.g(0, "TABLE");
     w.g(2, t->tableName());
     w.g(5, Hex(t->handle().value()));
@@ -269,6 +289,7 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
     auto* r = Get<AcDbBlockTableRecord>(rid);
     bool model = rid == m_modelSpace;
     bool paper = rid == m_paperSpace;
+    w.at(std::string("BLOCK ") + r->getNameConst());
     w.g(0, "BLOCK");
     w.g(5, Hex(r->blockBeginHandle().value()));
     w.g(330, w.ref(rid));
@@ -318,6 +339,10 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
   }
   w.g(0, "ENDSEC");
   w.g(0, "EOF");
+  if (!w.fault().empty()) {
+    m_dxfError = w.fault();
+    return Acad::eInvalidInput;
+  }
 
   // Written beside the file and moved over it only when whole.
   const std::string tmp = KdBesidePath(fileName);
@@ -470,6 +495,15 @@ size_t PastApplicationGroup(const std::vector<Pair>& pairs, size_t i) {
   return i;
 }
 
+// Extended data: a 1001 group names an application, and the groups of codes
+// 1000 and above after it are extended data. A group below 1000 is the
+// object's own wherever it stands, as CAD readers take it (a name or a point
+// after the 1001 stays the record's). seenApp: a 1001 met so far in the record.
+bool IsXdataGroup(int code, bool& seenApp) {
+  if (code == 1001) seenApp = true;
+  return seenApp && code >= 1000;
+}
+
 class Reader {
  public:
   Reader(AcDbDatabase* db, std::vector<Pair>& pairs) : m_db(db), m_p(pairs) {}
@@ -482,7 +516,7 @@ class Reader {
     handle = 0;
     owner.setNull();
     xdict.setNull();
-    bool inXdata = false;
+    bool seenApp = false;
     ++i;  // past the 0 group
     while (i < m_p.size() && m_p[i].code != 0) {
       const Pair& p = m_p[i];
@@ -495,16 +529,16 @@ class Reader {
         i = past;
         continue;
       }
-      if (p.code == 1001) inXdata = true;
+      const bool inXdata = IsXdataGroup(p.code, seenApp);
       AcDbDxfItem it;
       it.code = short(p.code);
       AcDbDxfKind kind = acdbDxfKind(p.code);
-      if ((p.code == 5 || p.code == 105) && !inXdata) {
+      if (p.code == 5 || p.code == 105) {
         handle = AcDbHandle(p.value.c_str()).value();
         ++i;
         continue;
       }
-      if (p.code == 330 && owner.isNull() && out.empty() && !inXdata) {
+      if (p.code == 330 && owner.isNull() && out.empty()) {
         owner = id(p.value);
         ++i;
         continue;
@@ -837,7 +871,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   // Two objects with one handle: references to it could mean either, so the
   // file is refused. A dictionary holding one name twice is refused as well.
   // The groups are walked as the reader takes them: a handle is the last 5 or
-  // 105 group before the extended data, application groups (102) skipped.
+  // 105 group outside the extended data, application groups (102) skipped.
   {
     std::string section;
     std::map<std::uint64_t, long> handles;
@@ -853,7 +887,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       bool dictionary = dbi::Upper(type) == "DICTIONARY";
       std::uint64_t handle = 0;
       long handleLine = 0;
-      bool inXdata = false;
+      bool seenApp = false;
       std::string key;
       std::set<std::string> keys;
       size_t j = k + 1;
@@ -863,7 +897,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
           j = PastApplicationGroup(pairs, j);
           continue;
         }
-        if (q.code == 1001) inXdata = true;
+        const bool inXdata = IsXdataGroup(q.code, seenApp);
         std::uint64_t h = 0;
         if (!inXdata && (q.code == 5 || q.code == 105)) {
           handle = ParseHandle(q.value, h) ? h : 0;
@@ -1241,14 +1275,26 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     AcDbObjectId id = dbi::FindRecord(m_tables[2], v->str);
     if (!id.isNull()) m_textstyle = id;
   }
-  if (auto* v = hv("$CECOLOR", 62)) m_cecolor.setColorIndex(Adesk::UInt16(std::atoi(v->str.c_str())));
-  if (auto* v = hv("$LTSCALE", 40)) m_ltscale = v->real;
-  if (auto* v = hv("$CELTSCALE", 40)) m_celtscale = v->real;
-  if (auto* v = hv("$TEXTSIZE", 40)) m_textsize = v->real;
+  // Values outside what the host's variables take (as SETVAR refuses them)
+  // leave the drawing's own: colour 0..256, scales and text size above 0,
+  // units 0..20. The values are whole numbers and finite reals (checked above).
+  if (auto* v = hv("$CECOLOR", 62)) {
+    const int c = std::atoi(v->str.c_str());
+    if (c >= 0 && c <= 256) m_cecolor.setColorIndex(Adesk::UInt16(c));
+  }
+  if (auto* v = hv("$LTSCALE", 40))
+    if (v->real > 0) m_ltscale = v->real;
+  if (auto* v = hv("$CELTSCALE", 40))
+    if (v->real > 0) m_celtscale = v->real;
+  if (auto* v = hv("$TEXTSIZE", 40))
+    if (v->real > 0) m_textsize = v->real;
   if (auto* v = hv("$ELEVATION", 38)) m_elevation = v->real;
   if (auto* v = hv("$ELEVATION", 40)) m_elevation = v->real;
   if (auto* v = hv("$THICKNESS", 39)) m_thickness = v->real;
-  if (auto* v = hv("$INSUNITS", 70)) m_insunits = Adesk::Int16(std::atoi(v->str.c_str()));
+  if (auto* v = hv("$INSUNITS", 70)) {
+    const int u = std::atoi(v->str.c_str());
+    if (u >= 0 && u <= 20) m_insunits = Adesk::Int16(u);
+  }
   if (auto* v = hv("$PDMODE", 70)) m_pdmode = Adesk::Int16(std::atoi(v->str.c_str()));
   if (auto* v = hv("$PDSIZE", 40)) m_pdsize = v->real;
   // The seed is kept when it leaves room for new handles; otherwise the next

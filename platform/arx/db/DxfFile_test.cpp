@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -877,4 +878,262 @@ TEST(DxfFile, SaveWritesBesideUnderItsProcessName) {
   EXPECT_EQ(saved, bytes(path));
   EXPECT_EQ("another process", bytes((dir / "site.dxf.tmp").string()));
   fs::remove_all(dir);
+}
+
+// Extended data is what follows a 1001 group with codes of 1000 and above; a
+// group below 1000 after it is the record's own. Such a record (a 1001 early
+// in it) lost its name or its points, and its save was refused on reopening.
+TEST(DxfFile, ExtendedDataHoldsOnlyTheGroupsOfItsApplication) {
+  const std::string head = "0\nSECTION\n2\nENTITIES\n", tail = "0\nENDSEC\n0\nEOF\n";
+  auto xdata = [](const AcDbObject* o) {
+    std::string s;
+    for (const AcDbDxfItem& it : o->xDataItems())
+      s += std::to_string(it.code) + "=" + (it.code == 1040 ? std::to_string(it.real) : it.str) + ";";
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    std::function<void(AcDbDatabase&)> check;
+  } cases[] = {
+      {"ltype_named_after_its_xdata",
+       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n5\n30\n100\nAcDbSymbolTableRecord\n1001\nAPP\n1000\nnote\n"
+       "100\nAcDbLinetypeTableRecord\n2\nDASH\n70\n0\n3\n__ __\n72\n65\n73\n1\n40\n3.0\n49\n-3.0\n0\nENDTAB\n" + tail,
+       [&](AcDbDatabase& db) {
+         auto* lt = Obj<AcDbLinetypeTableRecord>(dbi::FindRecord(db.linetypeTableId(), "DASH"));
+         ASSERT_NE(nullptr, lt);
+         EXPECT_EQ(0x30u, lt->handle().value());
+         EXPECT_EQ("1001=APP;1000=note;", xdata(lt));
+       }},
+      {"line_points_after_its_xdata",
+       head + "0\nLINE\n5\n2A\n8\n0\n1001\nAPP\n1000\na\n10\n1.0\n20\n2.0\n30\n3.0\n11\n4.0\n21\n5.0\n31\n6.0\n1040\n2.5\n" +
+           tail,
+       [&](AcDbDatabase& db) {
+         ASSERT_EQ(1u, ModelSpace(db).size());
+         auto* l = AcDbLine::cast(ModelSpace(db)[0]);
+         ASSERT_NE(nullptr, l);
+         EXPECT_TRUE(l->startPoint().isEqualTo(AcGePoint3d(1, 2, 3)));
+         EXPECT_TRUE(l->endPoint().isEqualTo(AcGePoint3d(4, 5, 6)));
+         EXPECT_EQ("1001=APP;1000=a;1040=2.500000;", xdata(l));
+       }},
+      {"handle_and_layer_after_xdata",
+       head + "0\nCIRCLE\n1001\nAPP\n1070\n7\n5\n2B\n8\nWALLS\n10\n0\n20\n0\n30\n0\n40\n2.0\n" + tail,
+       [&](AcDbDatabase& db) {
+         ASSERT_EQ(1u, ModelSpace(db).size());
+         auto* c = AcDbCircle::cast(ModelSpace(db)[0]);
+         ASSERT_NE(nullptr, c);
+         EXPECT_EQ(0x2Bu, c->handle().value());
+         EXPECT_EQ(2.0, c->radius());
+         char* layer = c->layer();
+         EXPECT_STREQ("WALLS", layer);
+         acutDelString(layer);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(c.name);
+    std::ofstream(path) << c.content;
+    {
+      dbtest::WorkingDb w;
+      ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+      c.check(w.db);
+    }
+    // What was read saves and opens again, with the same content.
+    const std::string saved = TempPath((std::string(c.name) + "_saved.dxf").c_str());
+    std::ofstream(saved) << SavedTwice(path, c.name);
+    {
+      dbtest::WorkingDb w;
+      ASSERT_EQ(Acad::eOk, w.db.dxfIn(saved.c_str())) << w.db.lastDxfError();
+      c.check(w.db);
+    }
+    std::remove(path.c_str());
+    std::remove(saved.c_str());
+  }
+}
+
+namespace {
+
+// Every value line of a DXF text that is no finite number where one is due
+// ("inf", "-inf", "nan").
+std::vector<std::string> NonFiniteValues(const std::string& dxf) {
+  std::istringstream is(dxf);
+  std::string code, value;
+  std::vector<std::string> bad;
+  while (std::getline(is, code) && std::getline(is, value)) {
+    AcDbDxfKind k = acdbDxfKind(std::atoi(code.c_str()));
+    if ((k == AcDbDxfKind::kReal || k == AcDbDxfKind::kPoint) && !std::isfinite(std::strtod(value.c_str(), nullptr)))
+      bad.push_back(code + ": " + value);
+  }
+  return bad;
+}
+
+}  // namespace
+
+// A text of height 1e308 (a font file's height taken as it was) has extents
+// beyond any double: the drawing's extents are those of its finite geometry,
+// and the save opens again. The text keeps its height.
+TEST(DxfFile, ExtentsComeFromFiniteGeometryOnly) {
+  const std::string path = TempPath("huge_text.dxf");
+  {
+    dbtest::WorkingDb w;
+    Add(w.db, new AcDbLine(AcGePoint3d(-2, 1, 0), AcGePoint3d(10, 5, 3)));
+    // As the building heights label: left aligned, turned a whole turn.
+    Add(w.db, new AcDbText(AcGePoint3d(10, 41, 0), "18.000", AcDbObjectId::kNull, 1e308, 2 * 3.14159265358979323846));
+    // Centred: its start point lies beyond any double as well.
+    auto* mc = new AcDbText(AcGePoint3d(0, 0, 0), "办公楼", AcDbObjectId::kNull, 1e308, 0);
+    mc->setHorizontalMode(AcDb::kTextCenter);
+    mc->setVerticalMode(AcDb::kTextVertMid);
+    mc->setAlignmentPoint(AcGePoint3d(20, 30, 0));
+    Add(w.db, mc);
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str())) << w.db.lastDxfError();
+    EXPECT_TRUE(w.db.extmin().isEqualTo(AcGePoint3d(-2, 1, 0)));
+    EXPECT_TRUE(w.db.extmax().isEqualTo(AcGePoint3d(10, 5, 3)));
+  }
+  const std::string text = ReadAll(path);
+  EXPECT_EQ(std::vector<std::string>{}, NonFiniteValues(text));
+  EXPECT_NE(std::string::npos, text.find("$EXTMIN\n 10\n-2.0\n 20\n1.0\n 30\n0.0\n")) << text.substr(0, 400);
+  {
+    dbtest::WorkingDb w;
+    ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+    std::vector<AcDbEntity*> ents = ModelSpace(w.db);
+    ASSERT_EQ(3u, ents.size());
+    for (int k : {1, 2}) {
+      auto* t = AcDbText::cast(ents[size_t(k)]);
+      ASSERT_NE(nullptr, t);
+      EXPECT_EQ(1e308, t->height());
+    }
+    EXPECT_TRUE(AcDbText::cast(ents[2])->alignmentPoint().isEqualTo(AcGePoint3d(20, 30, 0)));
+  }
+  SavedTwice(path, "huge_text");
+  std::remove(path.c_str());
+}
+
+// A value that is not finite in an object itself has no form in a file that
+// any reader takes: the save is refused naming the object and the group, and
+// the file saved before stays as it was.
+TEST(DxfFile, ANonFiniteValueRefusesTheSaveNamingItsObject) {
+  struct Case {
+    const char* name;
+    std::function<AcDbEntity*()> make;
+    const char* error;  // after the entity's handle
+  } cases[] = {
+      {"line_end_nan", [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(NAN, 1, 0)); },
+       ": value \"nan\" for group 11 is not finite"},
+      {"xdata_real_inf",
+       [] {
+         auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+         resbuf* xd = acutBuildList(1001, "APP", 1040, INFINITY, 0);
+         EXPECT_EQ(Acad::eOk, l->setXData(xd));
+         acutRelRb(xd);
+         return l;
+       },
+       ": value \"inf\" for group 1040 is not finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(c.name);
+    dbtest::WorkingDb w;
+    dbtest::RegApp(w.db, "APP");
+    Add(w.db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0)));
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str()));
+    const std::string before = ReadAll(path);
+    AcDbObjectId id = Add(w.db, c.make());
+    EXPECT_NE(Acad::eOk, w.db.dxfOut(path.c_str()));
+    char handle[32];
+    id.handle().getIntoAsciiBuffer(handle, sizeof handle);
+    EXPECT_EQ(std::string("LINE ") + handle + c.error, w.db.lastDxfError());
+    EXPECT_EQ(before, ReadAll(path));
+    std::remove(path.c_str());
+  }
+}
+
+// A region whose body this reader cannot take (a number that is not finite, a
+// reference to the wrong record) reads without loops and is written back as
+// it was read: its body was lost on the next save, or its loops held inf.
+TEST(DxfFile, ARegionBodyNotReadIsKeptAsRead) {
+  // SAT text in the file's form, for the characters used here.
+  auto encoded = [](const std::string& s) {
+    std::string r;
+    for (char c : s) r += c == ' ' ? ' ' : char(c ^ 0x5F);
+    return r;
+  };
+  std::string base;
+  {
+    const std::string path = TempPath("region_body.dxf");
+    dbtest::WorkingDb w;
+    AcDbVoidPtrArray curves, regions;
+    curves.append(new AcDbCircle(AcGePoint3d(6, 3, 0), AcGeVector3d::kZAxis, 0.7));
+    ASSERT_EQ(Acad::eOk, AcDbRegion::createFromCurves(curves, regions));
+    delete static_cast<AcDbEntity*>(curves[0]);
+    ASSERT_EQ(1, regions.length());
+    Add(w.db, static_cast<AcDbRegion*>(regions[0]));
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str()));
+    base = ReadAll(path);
+    std::remove(path.c_str());
+  }
+  const struct {
+    const char* name;
+    std::string from, to;
+  } cases[] = {
+      {"point_at_inf", encoded("point $-1 -1 $-1 "), encoded("point $-1 -1 $-1 inf ")},
+      {"shell_is_the_body", encoded("lump $-1 -1 $-1 $-1 $2 "), encoded("lump $-1 -1 $-1 $-1 $0 ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = base;
+    size_t at = text.find(c.from);
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, c.from.size(), c.to);
+    const std::string path = TempPath(c.name);
+    std::ofstream(path, std::ios::binary) << text;
+    {
+      dbtest::WorkingDb w;
+      ASSERT_EQ(Acad::eOk, w.db.dxfIn(path.c_str())) << w.db.lastDxfError();
+      ASSERT_EQ(1u, ModelSpace(w.db).size());
+      auto* r = AcDbRegion::cast(ModelSpace(w.db)[0]);
+      ASSERT_NE(nullptr, r);
+      AcDbExtents e;
+      EXPECT_NE(Acad::eOk, r->getGeomExtents(e));  // no loops
+    }
+    const std::string saved = SavedTwice(path, c.name);
+    EXPECT_NE(std::string::npos, saved.find(c.to));
+    auto body = [](const std::string& dxf) {
+      size_t from = dxf.find("AcDbModelerGeometry");
+      return dxf.substr(from, dxf.find("  0\n", from) - from);
+    };
+    EXPECT_EQ(body(text), body(saved));
+    std::remove(path.c_str());
+  }
+}
+
+// Header variables outside what the host's variables take (SETVAR refuses
+// them) leave the drawing's own value; those inside are taken.
+TEST(DxfFile, HeaderValuesOutsideTheirRangeLeaveTheDrawingsOwn) {
+  const struct {
+    const char* variable;
+    int code;
+    const char* value;
+    double taken;  // what the drawing holds after the read (a new drawing's value when refused)
+  } cases[] = {
+      {"$CECOLOR", 62, "257", 256},   {"$CECOLOR", 62, "3", 3},
+      {"$TEXTSIZE", 40, "-2.5", 2.5}, {"$TEXTSIZE", 40, "0", 2.5}, {"$TEXTSIZE", 40, "3.5", 3.5},
+      {"$LTSCALE", 40, "0", 1},       {"$CELTSCALE", 40, "-1", 1}, {"$LTSCALE", 40, "20", 20},
+      {"$INSUNITS", 70, "21", 4},     {"$INSUNITS", 70, "-1", 4},  {"$INSUNITS", 70, "6", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + " " + c.value);
+    const std::string path = TempPath("header_value.dxf");
+    std::ofstream(path) << "0\nSECTION\n2\nHEADER\n9\n" << c.variable << "\n" << c.code << "\n" << c.value
+                        << "\n0\nENDSEC\n0\nEOF\n";
+    AcDbDatabase db(false, true);
+    ASSERT_EQ(Acad::eOk, db.dxfIn(path.c_str())) << db.lastDxfError();
+    const std::string v = c.variable;
+    const double got = v == "$CECOLOR"    ? db.cecolor().colorIndex()
+                       : v == "$TEXTSIZE" ? db.textsize()
+                       : v == "$LTSCALE"  ? db.ltscale()
+                       : v == "$CELTSCALE" ? db.celtscale()
+                                           : db.insunits();
+    EXPECT_EQ(c.taken, got);
+    std::remove(path.c_str());
+  }
 }

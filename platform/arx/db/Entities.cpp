@@ -438,7 +438,11 @@ void AcDbText::textOut(AcDbDxfFiler* f, const char* second) const {
   AcDbEntity::dxfOutFields(f);
   f->writeSubclass("AcDbText");
   if (m_thickness != 0) f->writeDouble(39, m_thickness);
-  f->writePoint3d(10, ToOcs(effectivePosition(), m_normal));
+  // A justified text is placed by its alignment point; a start point that
+  // overflows (a height near the largest double) is written as that point.
+  AcGePoint3d start = effectivePosition();
+  if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(start.z)) start = m_alignment;
+  f->writePoint3d(10, ToOcs(start, m_normal));
   f->writeDouble(40, m_height);
   f->writeItem(1, m_text.c_str());
   if (m_rotation != 0) f->writeAngle(50, m_rotation);

@@ -269,11 +269,18 @@ bool AcDbRegion::fromSat(const std::string& sat, geregion::Region& out) {
   }
   auto ref = [&](const std::vector<std::string>& r, size_t i) -> long {
     if (i >= r.size() || r[i].empty() || r[i][0] != '$') return -1;
-    long v = std::atol(r[i].c_str() + 1);
+    long v = std::strtol(r[i].c_str() + 1, nullptr, 10);
     return (v >= 0 && size_t(v) < recs.size()) ? v : -1;
   };
+  // A number that is not finite ("inf", "1e999") makes the body unreadable.
+  bool finite = true;
   auto num = [&](const std::vector<std::string>& r, size_t i) -> double {
-    return i < r.size() ? std::atof(r[i].c_str()) : 0.0;
+    double v = i < r.size() ? std::strtod(r[i].c_str(), nullptr) : 0.0;
+    if (!std::isfinite(v)) {
+      finite = false;
+      return 0.0;
+    }
+    return v;
   };
   auto pt = [&](const std::vector<std::string>& r, size_t i) {
     return AcGePoint3d(num(r, i), num(r, i + 1), num(r, i + 2));
@@ -347,7 +354,7 @@ bool AcDbRegion::fromSat(const std::string& sat, geregion::Region& out) {
     out.addFace(gf);
     face = ref(F, 4);
   }
-  return true;
+  return finite;
 }
 
 namespace {
@@ -418,8 +425,10 @@ Acad::ErrorStatus AcDbRegion::dxfInFields(AcDbDxfFiler* f) {
     if (it->code == 3) sat += Decode(it->str);
   }
   geregion::Region r;
-  if (!sat.empty() && !fromSat(sat, r)) return Acad::eBadDxfSequence;
-  m_region = r;
+  // A body this reader cannot take is kept as it was read and written back
+  // so (the region holds no loops here); nothing of the file is lost.
+  const bool read = sat.empty() || fromSat(sat, r);
+  m_region = read ? r : geregion::Region();
   m_sat = sat.empty() ? std::string() : sat + "\n";
-  return Acad::eOk;
+  return read ? Acad::eOk : Acad::eBadDxfSequence;
 }

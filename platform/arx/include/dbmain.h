@@ -381,7 +381,8 @@ class AcDbDatabase : public AcRxObject {
   Acad::ErrorStatus saveAs(const char* fileName) { return dxfOut(fileName); }
   const char* filename() const { return m_filename.c_str(); }
   Acad::ErrorStatus getFilename(const char*& name) const { name = m_filename.c_str(); return Acad::eOk; }
-  // Last error text of dxfIn (line number and reason).
+  // Last error text of dxfIn (line number and reason) or of dxfOut (a value
+  // that is not finite, and the object holding it: nothing is written then).
   const std::string& lastDxfError() const { return m_dxfError; }
 
   // Defines a block named blockName from the model space of another database

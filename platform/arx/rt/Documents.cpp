@@ -195,6 +195,7 @@ bool SaveDocument(AcApDocument* doc, const std::string& path, std::string& error
   if (DocumentImpl* impl = Impl(doc)) StoreView(doc->database(), impl->view);
   if (doc->database()->dxfOut(path.c_str()) != Acad::eOk) {
     error = "无法保存图形 \"" + gbkPath + "\"";
+    if (!doc->database()->lastDxfError().empty()) error += ": " + doc->database()->lastDxfError();
     return false;
   }
   return true;

@@ -202,6 +202,8 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
         if (ok) {
           double a = out.value;
           if (kind == Ask::Angle) a -= GetSysVarReal("ANGBASE", 0);
+          // A huge entry (1e300 degrees): a turn added or taken would not change it.
+          if (std::fabs(a) > 1e6) a = std::fmod(a, 2 * kPi);
           while (a < 0) a += 2 * kPi;
           while (a >= 2 * kPi) a -= 2 * kPi;
           out.value = a;

@@ -158,6 +158,15 @@ void CmdReal() {
   Log(buf);
 }
 
+// TANG: an angle.
+void CmdAngle() {
+  double a = -1;
+  int st = acedGetAngle(nullptr, "\n角度: ", &a);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "angle %d %.4f", st, a);
+  Log(buf);
+}
+
 // TKW: a keyword.
 void CmdKw() {
   char kw[32] = "";
@@ -202,6 +211,7 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TMOVE", "TMOVE", ACRX_CMD_MODAL, CmdMove);
       acedRegCmds->addCommand("KDTEST", "TREAL", "TREAL", ACRX_CMD_MODAL, CmdReal);
       acedRegCmds->addCommand("KDTEST", "TKW", "TKW", ACRX_CMD_MODAL, CmdKw);
+      acedRegCmds->addCommand("KDTEST", "TANG", "TANG", ACRX_CMD_MODAL, CmdAngle);
       Log("init");
       break;
     case AcRx::kLoadDwgMsg:
@@ -276,6 +286,12 @@ TEST_F(HostTest, WrongAnswersAreRefusedAndAskedAgain) {
       {"treal\n-2\nabc\n2.5\n", "real 5100 2.5 ", u8"值必须为正。"},
       {"treal\nn\n", "real -5005 0 No", ""},
       {"tline\nhello\n1,2\n^C\n", "second -5002", u8"需要点或选项关键字。"},
+      // No numbers to the host: each is refused, and the drawing never gets one.
+      {"treal\nnan\ninf\n1e999\n2.5\n", "real 5100 2.5 ", u8"需要数值或选项关键字。"},
+      {"tline\n-inf,0\n0,0\n1,nan\n^C\n", "second -5002", u8"需要点或选项关键字。"},
+      // An angle of 1e300 degrees is some angle of the first turn (turns were
+      // taken off one at a time, and one made no change).
+      {"tang\n1e300\n", "angle 5100 ", ""},
   };
   for (const Case& c : cases) {
     g_log.clear();
@@ -486,6 +502,15 @@ TEST_F(HostTest, SystemVariables) {
   rb.restype = RTSHORT;
   rb.resval.rint = 1;
   EXPECT_EQ(RTREJ, acedSetVar("CMDACTIVE", &rb));
+  // Values a drawing cannot hold (its file has no form for them).
+  for (const char* name : {"TEXTSIZE", "ELEVATION", "THICKNESS", "LTSCALE", "PDSIZE"})
+    for (double v : {NAN, INFINITY, -INFINITY}) {
+      rb.restype = RTREAL;
+      rb.resval.rreal = v;
+      EXPECT_EQ(RTREJ, acedSetVar(name, &rb)) << name << " " << v;
+    }
+  ASSERT_EQ(RTNORM, acedGetVar("TEXTSIZE", &rb));
+  EXPECT_TRUE(std::isfinite(rb.resval.rreal));
 }
 
 // ---- mouse lines: hover, drag, break, grread ----

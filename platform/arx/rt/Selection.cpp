@@ -420,7 +420,7 @@ bool SavedView(AcDbDatabase* db, View& v) {
 }
 
 void StoreView(AcDbDatabase* db, const View& v) {
-  if (!(v.height > 0)) return;
+  if (!(v.height > 0) || !std::isfinite(v.height) || !std::isfinite(v.center.x) || !std::isfinite(v.center.y)) return;
   AcDbViewportTableRecord* rec = ActiveViewport(db, AcDb::kForWrite);
   if (!rec) return;
   rec->setCenterPoint(AcGePoint2d(v.center.x, v.center.y));
@@ -438,7 +438,8 @@ void ZoomExtents() {
     AcDbEntity* ent = nullptr;
     if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
     AcGePoint3d a, b;
-    if (PlanExtents(ent, a, b)) {
+    // Extents that overflow (a text of height 1e308) are left out.
+    if (PlanExtents(ent, a, b) && std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y)) {
       if (!any) {
         mn = a;
         mx = b;
@@ -458,10 +459,12 @@ void ZoomExtents() {
     v.height = 297.0;
     return;
   }
-  v.center = AcGePoint3d((mn.x + mx.x) / 2, (mn.y + mx.y) / 2, 0);
+  AcGePoint3d center((mn.x + mx.x) / 2, (mn.y + mx.y) / 2, 0);
   double aspect = double(kScreenWidthPixels) / kScreenHeightPixels;
-  v.height = std::max(mx.y - mn.y, (mx.x - mn.x) / aspect);
-  if (v.height <= 0) v.height = 1.0;
+  double height = std::max(mx.y - mn.y, (mx.x - mn.x) / aspect);
+  if (!std::isfinite(height) || !std::isfinite(center.x) || !std::isfinite(center.y)) return;  // the view stays
+  v.center = center;
+  v.height = height <= 0 ? 1.0 : height;
 }
 
 void PickEntities(const AcGePoint3d& pt, double aperture, std::vector<AcDbObjectId>& ids) {

@@ -118,7 +118,8 @@ bool ParseReal(const std::string& text, double& value) {
   if (t.empty()) return false;
   char* end = nullptr;
   double v = std::strtod(t.c_str(), &end);
-  if (end == t.c_str() || *end != '\0') return false;
+  // "nan", "inf" and numbers beyond a double (1e999) are no numbers to the host.
+  if (end == t.c_str() || *end != '\0' || !std::isfinite(v)) return false;
   value = v;
   return true;
 }

@@ -185,6 +185,7 @@ int SetDbVar(const std::string& name, const Var& v, bool& handled) {
   if (name == "ELEVATION" || name == "THICKNESS" || name == "TEXTSIZE" || name == "LTSCALE" ||
       name == "CELTSCALE" || name == "PDSIZE") {
     if (!real(r)) return RTERROR;
+    if (!std::isfinite(r)) return RTREJ;  // a drawing holds no such value
     if (name == "ELEVATION") db->setElevation(r);
     else if (name == "THICKNESS") db->setThickness(r);
     else if (name == "TEXTSIZE") { if (r <= 0) return RTREJ; db->setTextsize(r); }

@@ -3,9 +3,11 @@
 
 #include "afxcmn.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 using namespace kdui;
 
@@ -60,8 +62,9 @@ bool ScanLong(const std::string& text, long long& v, bool isUnsigned) {
   while (*p == ' ' || *p == '\t') ++p;
   if (isUnsigned && *p == '-') return false;
   char* end = nullptr;
+  errno = 0;
   v = strtoll(p, &end, 10);
-  if (end == p) return false;
+  if (end == p || errno == ERANGE) return false;
   while (*end == ' ' || *end == '\t') ++end;
   return *end == 0;
 }
@@ -88,7 +91,10 @@ void TextInt(CDataExchange* pDX, int nIDC, T& value, bool isUnsigned, const char
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     long long v = 0;
-    if (!ScanLong(WindowText(h), v, isUnsigned)) Report(pDX, isUnsigned ? AFX_IDP_PARSE_UINT : AFX_IDP_PARSE_INT);
+    // A number the field cannot hold is no number it takes (it wrapped).
+    if (!ScanLong(WindowText(h), v, isUnsigned) || v < (long long)std::numeric_limits<T>::min() ||
+        (v > 0 && (unsigned long long)v > (unsigned long long)std::numeric_limits<T>::max()))
+      Report(pDX, isUnsigned ? AFX_IDP_PARSE_UINT : AFX_IDP_PARSE_INT);
     value = (T)v;
   } else {
     char buf[64];

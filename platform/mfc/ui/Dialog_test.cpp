@@ -179,6 +179,9 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
       {IDC_INTERVAL, "", "请输入一个整数。"},
       {IDC_INTERVAL, "12x", "请输入一个整数。"},
       {IDC_INTERVAL, "500", "请输入一个在 1 和 120 之间的整数。"},
+      // Beyond what the field holds: no number it takes (it wrapped to 30).
+      {IDC_INTERVAL, "4294967326", "请输入一个整数。"},
+      {IDC_INTERVAL, "99999999999999999999", "请输入一个整数。"},
       {IDC_HEIGHT, "1.2.3", "请输入一个数字。"},
       {IDC_HEIGHT, "abc", "请输入一个数字。"},
       {IDC_HEIGHT, "90.5", "请输入一个在 0 和 90 之间的数字。"},
