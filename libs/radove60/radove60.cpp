@@ -121,7 +121,7 @@ bool DataIO(CString path, bool store, CObject* object) {
   // CFile takes the system's paths: the temporary file is named beside the
   // system's path, and only the rename below uses file-system paths.
   const std::string fs = FsPath(path);
-  const CString tmpName = store ? CString(KdBesidePath((LPCTSTR)path).c_str()) : CString();
+  const CString tmpName = store ? CString(KdBesideSystemPath((LPCTSTR)path).c_str()) : CString();
   const std::string tmp = store ? FsPath(tmpName) : std::string();
   CFile file;
   UINT mode = store ? (CFile::modeCreate | CFile::modeWrite) : CFile::modeRead;

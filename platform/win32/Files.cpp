@@ -118,6 +118,12 @@ std::string KdBesidePath(const std::string& path) {
   return path + "." + std::to_string((long)getpid()) + ".tmp";
 }
 
+std::string KdBesideSystemPath(const char* path) {
+  if (!path || !*path) return std::string();
+  KdRemoveEndedBeside(KdPath(path));
+  return std::string(path) + "." + std::to_string((long)getpid()) + ".tmp";
+}
+
 std::string KdPath(const char* path) {
   std::string out;
   if (!path) return out;

@@ -23,7 +23,7 @@ BOOL CFileBeside::Open(UINT nType) {
     return FALSE;
   }
   // The framework's file takes the system's path (m_temp is the file system's).
-  if (!m_file.Open(KdBesidePath((LPCSTR)m_strTarget).c_str(), CFile::modeCreate | CFile::modeWrite | nType)) {
+  if (!m_file.Open(KdBesideSystemPath((LPCSTR)m_strTarget).c_str(), CFile::modeCreate | CFile::modeWrite | nType)) {
     m_bFailed = TRUE;
     return FALSE;
   }

@@ -96,7 +96,7 @@ void CSimulationDlg::OnPackAvi() {
   if (!m_pView->MakeCurrent()) return;
   // The video is made beside the file and replaces it only when whole, so a
   // failure keeps the previous video.
-  const CString temp = KdBesidePath((LPCSTR)path).c_str();
+  const CString temp = KdBesideSystemPath((LPCSTR)path).c_str();
   ::DeleteFile(temp);
   CAviRecorder rec;
   rec.m_nFramesPerSecond = 20;
