@@ -107,6 +107,17 @@ void CPlanBox::SetRing(const AcGePoint3dArray& ring) {
 
 double SegmentPairMargin(double tol) { return 2 * tol + 1e-9; }
 
+void SplitAtCrossing(CSegmentItem& a, CSegmentItem& b, const AcGePoint3d& x, const AcGeTol& tol) {
+  auto endNear = [&x, &tol](const CSegmentItem& item) -> const AcGePoint3d* {
+    if (x.isEqualTo(item.m_start, tol)) return &item.m_start;
+    return x.isEqualTo(item.m_end, tol) ? &item.m_end : nullptr;
+  };
+  const AcGePoint3d* endA = endNear(a);
+  const AcGePoint3d* endB = endNear(b);
+  if (endA == nullptr) a.m_points.append(endB != nullptr ? *endB : x);
+  if (endB == nullptr) b.m_points.append(endA != nullptr ? *endA : x);
+}
+
 bool CellTakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGePoint3d& b,
                        const AcGePoint3d box[5]) {
   bool take = IsPointInBox(mid, a, b);
@@ -602,10 +613,7 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
       AcGeLineSeg3d sj(m_items[j].m_start, m_items[j].m_end);
       AcGePoint3d x;
       if (!si.intersectWith(sj, x, tol)) continue;
-      CSegmentItem* both[2] = {&m_items[i], &m_items[j]};
-      for (CSegmentItem* item : both)
-        if (!x.isEqualTo(item->m_start, tol) && !x.isEqualTo(item->m_end, tol))
-          item->m_points.append(x);
+      SplitAtCrossing(m_items[i], m_items[j], x, tol);
     }
   }
 

@@ -59,6 +59,11 @@ struct CPlanBox {
 // Segments whose boxes, each grown by half of this, are apart can neither
 // overlap nor cross within the equal-point tolerance tol.
 double SegmentPairMargin(double tol);
+// Both items split at their crossing x. Where x is an end of one of them
+// (within the tolerance), that one stays whole and the other is split at
+// that end itself, so that the pieces meet exactly and no piece is left
+// loose (an end a tolerance short of the line it stops at).
+void SplitAtCrossing(CSegmentItem& a, CSegmentItem& b, const AcGePoint3d& x, const AcGeTol& tol);
 // Whether a sub-segment's midpoint belongs to the cell a-b (box: its closed
 // outline): in the closed box or on one of its sides.
 bool CellTakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGePoint3d& b,

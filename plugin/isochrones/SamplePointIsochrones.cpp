@@ -297,9 +297,7 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
       AcGeLineSeg3d si(items[i].m_start, items[i].m_end), sj(items[j].m_start, items[j].m_end);
       AcGePoint3d x;
       if (!si.intersectWith(sj, x, gtol)) continue;
-      for (CSegmentItem* item : {&items[i], &items[j]})
-        if (!x.isEqualTo(item->m_start, gtol) && !x.isEqualTo(item->m_end, gtol))
-          item->m_points.append(x);
+      SplitAtCrossing(items[i], items[j], x, gtol);
     }
   }
 

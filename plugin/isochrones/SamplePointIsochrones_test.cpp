@@ -161,6 +161,85 @@ TEST(SamplePointCells, CourtyardIsLitAndIslandShaded) {
     EXPECT_EQ(cases[i].total, cells.m_micro[int(i)].m_nDuration) << cases[i].x;
 }
 
+// Two steps whose top sides lie half a tolerance apart (they merge into one
+// line) and a side of the later shadow that ends on its own top, now half a
+// tolerance short of the merged line: the side still splits the faces, so
+// that the ground under the first shadow alone, under both and under the
+// second alone each keep their own duration. In both arrangements: the
+// sample-point run's (metres, tolerance 1 mm) and the shadow-method runs'
+// (millimetres, tolerance 0.02 mm).
+TEST(ArrangementPieces, EndJustShortOfAMergedLineStillBoundsTheFaces) {
+  kdhost::HostFixture host;
+  // 08:00, 09:00, 10:00; total lit minutes.
+  const struct {
+    double x, y;
+    int total;
+  } probes[] = {{0.5, 5, 60}, {10, 5, 0}, {20.5, 5, 60}, {-0.5, 5, 120}, {10, 10.6, 120}};
+  for (const double scale : {1.0, 1000.0}) {
+    SCOPED_TRACE(scale == 1 ? "sample points" : "shadow method");
+    const double gap = scale == 1 ? 0.0005 : 0.00001;  // half of each tolerance, in metres
+    auto at = [scale](double x0, double y0, double x1, double y1) {
+      return Square(x0 * scale, y0 * scale, x1 * scale, y1 * scale);
+    };
+    AcDbRegion* first = MakeRegionFromRing(at(0, 0, 20, 10 + gap));
+    AcDbRegion* second = MakeRegionFromRing(at(1, 0, 21, 10));
+    std::vector<int> durations;  // per probe: the micro-region's that holds it
+    if (scale == 1) {
+      CSegmentList edges;
+      CRingList rings;
+      AcArray<int> minutes;
+      int minute = 480;
+      for (AcDbRegion* step : {first, second}) {
+        CSegmentList e;
+        GetBrepEdgeSegments(step, e);
+        edges.append(e);
+        CRingList r;
+        GetBrepLoopRings(step, r);
+        for (int i = 0; i < r.length(); ++i) rings.append(r[i]), minutes.append(minute);
+        minute += 60;
+        delete step;
+      }
+      CSamplePointCells cells;
+      ASSERT_TRUE(cells.Arrange(edges, 1.0, 0.001));
+      ASSERT_TRUE(cells.Overlaps());
+      ASSERT_TRUE(cells.Durations(rings, minutes, 480, 600, 60, true));
+      for (const auto& p : probes) {
+        int d = -1;
+        for (int m = 0; m < cells.m_micro.length(); ++m)
+          if (cells.m_micro[m].m_bInUse && kdPtInArea(AcGePoint3d(p.x, p.y, 0), cells.m_first[m], false))
+            d = cells.m_micro[m].m_nDuration;
+        durations.push_back(d);
+      }
+    } else {
+      CAnalysisParams params;
+      params.m_nStartMinBj = params.m_nStartMinSolar = 480;
+      params.m_nEndMinBj = params.m_nEndMinSolar = 600;
+      params.m_nStep = 60, params.m_nSpan = 120, params.m_nSteps = 2;
+      params.m_dUnitScale = 1000;
+      CSolarStepArray steps;
+      BuildStepMinutes(params, steps);
+      CStepShadows shadows;
+      AddStepRegion(shadows, first, 480);
+      AddStepRegion(shadows, second, 540);
+      AddEmptyStep(shadows);
+      CDurationRegions d(params, steps, 10701, 60, 120);
+      ASSERT_EQ(kDurationsDone, d.Compute(shadows));
+      for (const auto& p : probes) {
+        int found = -1;
+        for (int m = 0; m < d.MicroRegions().length(); ++m) {
+          CRingList rings;
+          GetBrepLoopRings(d.MicroRegions()[m].m_pRegion, rings);
+          if (!rings.isEmpty() && kdPtInArea(AcGePoint3d(p.x * scale, p.y * scale, 0), rings[0], false))
+            found = d.MicroRegions()[m].m_nDuration;
+        }
+        durations.push_back(found);
+      }
+    }
+    for (size_t i = 0; i < durations.size(); ++i)
+      EXPECT_EQ(probes[i].total, durations[i]) << probes[i].x << "," << probes[i].y;
+  }
+}
+
 // Random sites: a few steps, each the union of random quadrilaterals, long
 // slivers and small squares that lie inside a cell without touching it (so
 // that nested micro-regions occur). The fast pair and point loops give the
