@@ -512,10 +512,14 @@ TEST_F(SamplePointIsochronesTest, RoofsInTheSettingsForm) {
 // level): every ring is one closed polyline, no segment is drawn twice in a
 // level, none has zero length, no line turns back on itself, and every
 // ground point away from the lines lies inside the lines of v exactly when
-// the engine's point test gives it less than v minutes. The
+// the steps at which the engine's point test shades it give it less than v
+// minutes by the point record's count (a shaded step's shade reaches one
+// step either side: ground that the single-point analysis gives exactly v,
+// lit up to a shaded step, has v - 10 here and lies inside). The
 // slivers north of the gap between the blocks, the small triangles in the
 // gap, the strip beside the first block's all-day wedge and the teeth of the
-// lines are the ground's own durations at the 10-minute steps.
+// lines are the ground's own durations at the 10-minute steps. The same
+// for DIVMAPLINE over the script's rectangle.
 TEST(SamplePointIsochronesSite, LinesFollowTheStepDurations) {
   SampleSiteHost host("isopt");
   acedRegCmds->addCommand("KD_ISOPT_SITE", "CMDMAPLINE", "CMDMAPLINE", ACRX_CMD_MODAL, CmdMapLine);
@@ -561,5 +565,27 @@ TEST(SamplePointIsochronesSite, LinesFollowTheStepDurations) {
       for (double y = 40; y <= 90; y += 0.3) pts.push_back(AcGePoint3d(x + 0.013, y + 0.017, 0));
     EXPECT_GT(CheckLinesAgainstReference(byValue, pts, StepReference(obstructions, pts, mode == 0)),
               150000);
+    // Where the tops of the 12:20 and 12:30 shadows lie half a millimetre
+    // apart (they merge into one line) and a side of the 12:30 shadow stops
+    // on its own top: the side still bounds the ground it shades (a sliver
+    // lit 110 minutes lay outside the 120-minute line).
+    const GroundGrid window = MakeGrid(54.5, 36.5, 56.5, 38.5, 0.02, 0);
+    const LineCheck fine =
+        CheckLineCrossings(byValue, window, StepReference(obstructions, window.pts, mode == 0), 0.01);
+    EXPECT_EQ(0, fine.wrong) << fine.checked << " pairs checked" << fine.first;
+  }
+  // DIVMAPLINE over the rectangle of the sample script: the pieces inside
+  // it separate the same durations.
+  {
+    acedRegCmds->addCommand("KD_ISOPT_SITE", "DIVMAPLINE", "DIVMAPLINE", ACRX_CMD_MODAL, DivMapLine);
+    EraseIsochrones();
+    host.Run({"DIVMAPLINE", "60", "ALL", "", "0", "0,20", "40,38"});
+    const std::vector<Isochrone> isos = Isochrones(10702);
+    ASSERT_FALSE(isos.empty());
+    const GroundGrid area = MakeGrid(0.02, 20.02, 39.98, 37.98, 0.1, 0);
+    const LineCheck check =
+        CheckLineCrossings(ByValue(isos), area, StepReference(SiteObstructions(), area.pts, true));
+    EXPECT_EQ(0, check.wrong) << check.checked << " pairs checked" << check.first;
+    EXPECT_GT(check.checked, int(area.pts.size()));
   }
 }
