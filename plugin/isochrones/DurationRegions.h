@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AnalysisParams.h"
+#include "GeRegion.h"
 #include "RingTests.h"
 #include "SegmentRoutines.h"
 #include "ShadowBuilding.h"
@@ -74,6 +75,23 @@ bool CellTakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGeP
 void FileSubSegmentsByCell(const AcArray<CSegmentItem>& items, const AcGePoint3d& lo, double cw,
                            double ch, int columns, int rows,
                            std::vector<std::vector<std::pair<int, int>>>& out);
+
+// One cell's pieces (the filed sub-segments whose midpoint it takes, in
+// filing order) and the faces that createFromCurves makes of them (ok false
+// when it makes none).
+struct CCellFaces {
+  std::vector<std::pair<AcGePoint3d, AcGePoint3d>> pieces;
+  std::vector<geregion::Region> faces;
+  bool ok = false;
+};
+// The cells first .. last - 1 (index column x rows + row) of the grid from
+// lo, each from its filed sub-segments, on every core: pure geometry, the
+// same faces as createFromCurves on the cell's lines.
+void FormCellFaces(const AcArray<CSegmentItem>& items,
+                   const std::vector<std::vector<std::pair<int, int>>>& filed, const AcGePoint3d& lo,
+                   double cw, double ch, int rows, int first, int last, std::vector<CCellFaces>& out);
+// A region entity holding the face (the caller owns it).
+AcDbRegion* NewRegion(const geregion::Region& face);
 
 // A point inside the face of the rings (the first its outer ring, the others
 // its holes): the middle of the first stretch of the outer ring's middle

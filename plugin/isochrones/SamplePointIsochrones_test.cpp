@@ -242,8 +242,10 @@ TEST(ArrangementPieces, EndJustShortOfAMergedLineStillBoundsTheFaces) {
 
 // Random sites: a few steps, each the union of random quadrilaterals, long
 // slivers and small squares that lie inside a cell without touching it (so
-// that nested micro-regions occur). The fast pair and point loops give the
-// same micro-regions, flags and durations as the plain ones.
+// that nested micro-regions occur). The fast pair and point loops and the
+// faces formed on every core give the same micro-regions, flags and
+// durations as the plain ones; the levels united pairwise give the ground of
+// the one by one union to the grid of the Boolean operations (1e-6).
 TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
   kdhost::HostFixture host;
   isochrones_test::RandomSite rnd(7);
@@ -253,6 +255,7 @@ TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
     CRingList rings;
     AcArray<int> minutes;
     const int steps = 3 + site % 3;
+    CRegionPtrList shaded;  // the steps' shadows, folded into the ground shaded at every step
     for (int s = 0; s < steps; ++s) {
       CRegionPtrList parts;
       rnd.AddQuads(parts, 4, 40, 30, 25);
@@ -270,8 +273,9 @@ TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
         rings.append(r[i]);
         minutes.append(480 + 30 * s);
       }
-      delete step;
+      shaded.append(step);
     }
+    AcDbRegion* allDay = IntersectRegionList(shaded);
     CSamplePointCells plain, fast;
     plain.m_bPlain = true;
     for (CSamplePointCells* cells : {&plain, &fast}) {
@@ -292,6 +296,42 @@ TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
     }
     EXPECT_GT(plain.m_micro.length(), 50);
     EXPECT_GT(unused, 0);  // the nested squares took part
+
+    // Every level's region, one by one and pairwise: the same ground but
+    // for less than a band one grid step wide along the lines.
+    std::vector<std::vector<AcDbRegion*>> levels(2);
+    for (CSamplePointCells* cells : {&plain, &fast}) {
+      cells->Sort();
+      AcDbRegion* zone = allDay == nullptr ? nullptr : static_cast<AcDbRegion*>(allDay->clone());
+      std::vector<AcDbRegion*>& out = levels[cells == &fast];
+      ASSERT_TRUE(cells->UniteLevels(zone, 30, 30 * (steps - 1), [&](int, bool) {
+        out.push_back(zone == nullptr ? nullptr : static_cast<AcDbRegion*>(zone->clone()));
+      }));
+      delete zone;
+    }
+    ASSERT_EQ(size_t(steps - 1), levels[0].size());
+    ASSERT_EQ(size_t(steps - 1), levels[1].size());
+    for (size_t v = 0; v < levels[0].size(); ++v) {
+      AcDbRegion* a = levels[0][v];
+      AcDbRegion* b = levels[1][v];
+      ASSERT_TRUE(a != nullptr && b != nullptr) << "level " << v;
+      double perimeter = 0;
+      a->getPerimeter(perimeter);
+      double apart = 0;
+      for (auto [from, to] : {std::make_pair(a, b), std::make_pair(b, a)}) {
+        AcDbRegion* rest = static_cast<AcDbRegion*>(from->clone());
+        AcDbRegion* other = static_cast<AcDbRegion*>(to->clone());
+        ASSERT_EQ(Acad::eOk, rest->booleanOper(AcDb::kBoolSubtract, other));
+        apart += rest->region().area();
+        delete rest;
+        delete other;
+      }
+      EXPECT_GT(a->region().area(), 1.0) << "level " << v;
+      EXPECT_LT(apart, 1e-6 * perimeter) << "level " << v;
+      delete a;
+      delete b;
+    }
+    delete allDay;
   }
 }
 
