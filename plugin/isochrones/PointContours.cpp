@@ -180,13 +180,28 @@ int RunPointContours() {
   if (!(cell > 0)) return Usage(11);
 
   CGridPointArray points;
-  LoadGridPoints(ss, key, &cell, &points);
+  bool tooFar = false;
+  LoadGridPoints(ss, key, &cell, &points, &tooFar);
+  if (tooFar) {
+    acutPrintf("\n 函数 <TamberMapLine>：网格间距 %g 过小，有点距第一点超过 %.0f 格或坐标无效，未绘制等时线。\n",
+               cell, kMaxGridCells);
+    return RTNORM;
+  }
   ContourKeyedPoints(points, key, step);
   acedRetT();
   return RTNORM;
 }
 
-bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* points) {
+bool GridIndex(double offset, double cell, int& out) {
+  const double cells = offset / cell;
+  if (!(std::fabs(cells) <= kMaxGridCells)) return false;
+  out = int(cells);
+  return true;
+}
+
+bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* points,
+                    bool* tooFar) {
+  if (tooFar != nullptr) *tooFar = false;
   long n = 0;
   if (acedSSLength(ss, &n) != RTNORM || n <= 0) return false;
   AcGePoint3d p0;
@@ -208,8 +223,11 @@ bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* p
   int cmin = 0, rmin = 0;
   for (long k = 1; k < n; ++k) {
     CGridPoint& g = (*points)[k];
-    g.m_nColumn = int((g.m_pt.x - p0.x) / *cell);
-    g.m_nRow = int((g.m_pt.y - p0.y) / *cell);
+    if (!GridIndex(g.m_pt.x - p0.x, *cell, g.m_nColumn) || !GridIndex(g.m_pt.y - p0.y, *cell, g.m_nRow)) {
+      points->RemoveAll();
+      if (tooFar != nullptr) *tooFar = true;
+      return false;
+    }
     cmin = std::min(cmin, g.m_nColumn);
     rmin = std::min(rmin, g.m_nRow);
   }

@@ -173,6 +173,38 @@ TEST_F(PointContoursTest, ArgumentsAreCheckedInOrder) {
   EXPECT_EQ(4u, Lines().size());
 }
 
+// A cell size that puts a point more than 100000 cells from the first one
+// (the rows and columns are ints, the row table spans them) is refused with
+// a message, nil and nothing drawn; within that reach the grid is laid.
+TEST_F(PointContoursTest, GridBeyondItsReachIsRefused) {
+  const struct {
+    const char* name;
+    double farX;  // a fifth point at (farX, 0); 0: none
+    const char* cell;
+    bool refused;
+  } cases[] = {
+      {"cell 1e-9 over 1 m", 0, "1e-9", true},
+      {"cell 1e-9 over 3 m (beyond an int)", 3, "1e-9", true},
+      {"a point 1e6 cells away", 1e6, "1", true},
+      {"a point 1e300 away", 1e300, "1", true},
+      {"cell 1e-4 over 1 m", 0, "1e-4", false},
+      {"a point 99999 cells away", 99999, "1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EraseAll();
+    AddGrid({{0, 120}, {0, 120}});
+    if (c.farX != 0) Add(c.farX, 0, 60);
+    const std::string out = Call(std::string("(pts) 60 10701 ") + c.cell);
+    EXPECT_EQ(c.refused, out.find(u8"过小，有点距第一点超过 100000 格或坐标无效，未绘制等时线。") != std::string::npos)
+        << out.substr(0, 300);
+    EXPECT_EQ(!c.refused, ResultIsT());
+    if (c.refused) {
+      EXPECT_TRUE(Lines().empty());
+    }
+  }
+}
+
 // A 2 x 2 cell with no three equal corners is cut at the diagonals' crossing
 // (value the corners' mean) into four triangles.
 TEST_F(PointContoursTest, CellOfFourTrianglesAroundItsCentre) {
