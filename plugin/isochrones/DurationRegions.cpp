@@ -157,6 +157,9 @@ void FileSubSegmentsByCell(const AcArray<CSegmentItem>& items, const AcGePoint3d
   }
 }
 
+namespace {
+
+// The cells first .. last - 1, each from its filed sub-segments, on every core.
 void FormCellFaces(const AcArray<CSegmentItem>& items,
                    const std::vector<std::vector<std::pair<int, int>>>& filed, const AcGePoint3d& lo,
                    double cw, double ch, int rows, int first, int last, std::vector<CCellFaces>& out) {
@@ -179,6 +182,23 @@ void FormCellFaces(const AcArray<CSegmentItem>& items,
       if (!cf.ok) cf.faces.clear();
     }
   }, 1);
+}
+
+}  // namespace
+
+bool TakeCellFaces(const AcArray<CSegmentItem>& items, const AcGePoint3d& lo, double cw, double ch,
+                   int columns, int rows, const std::function<bool(int, const CCellFaces&)>& take) {
+  std::vector<std::vector<std::pair<int, int>>> filed;
+  FileSubSegmentsByCell(items, lo, cw, ch, columns, rows, filed);
+  const int cells = columns * rows, block = 64;
+  std::vector<CCellFaces> formed;
+  for (int first = 0; first < cells; first += block) {
+    const int last = std::min(cells, first + block);
+    FormCellFaces(items, filed, lo, cw, ch, rows, first, last, formed);
+    for (int cell = first; cell < last; ++cell)
+      if (!take(cell, formed[size_t(cell - first)])) return false;
+  }
+  return true;
 }
 
 AcDbRegion* NewRegion(const geregion::Region& face) {
@@ -708,26 +728,23 @@ DurationStatus CDurationRegions::FormMicroRegions() {
   };
 
   if (!m_bPlain) {
-    // Sub-segments filed by cell; the faces of a block of cells on every core.
-    std::vector<std::vector<std::pair<int, int>>> filed;
-    FileSubSegmentsByCell(m_items, m_min, cw, ch, m_nColumns, m_nRows, filed);
-    const int cells = m_nColumns * m_nRows, block = 64;
-    std::vector<CCellFaces> formed;
-    for (int first = 0; first < cells; first += block) {
-      const int last = std::min(cells, first + block);
-      FormCellFaces(m_items, filed, m_min, cw, ch, m_nRows, first, last, formed);
-      for (int cell = first; cell < last; ++cell) {
-        progress.Tick();
-        if (BrokenByUser()) return kDurationsBreak;
-        const CCellFaces& cf = formed[size_t(cell - first)];
-        CRegionPtrList faces;
-        for (const geregion::Region& face : cf.faces) faces.append(NewRegion(face));
-        std::vector<double> lengths;
-        for (const auto& piece : cf.pieces) lengths.push_back(piece.first.distanceTo(piece.second));
-        if (!take(cell, cf.ok, faces, lengths)) return kDurationsUnformable;
+    // The faces of a block of cells on every core.
+    DurationStatus status = kDurationsDone;
+    TakeCellFaces(m_items, m_min, cw, ch, m_nColumns, m_nRows, [&](int cell, const CCellFaces& cf) {
+      progress.Tick();
+      if (BrokenByUser()) {
+        status = kDurationsBreak;
+        return false;
       }
-    }
-    return kDurationsDone;
+      CRegionPtrList faces;
+      for (const geregion::Region& face : cf.faces) faces.append(NewRegion(face));
+      std::vector<double> lengths;
+      for (const auto& piece : cf.pieces) lengths.push_back(piece.first.distanceTo(piece.second));
+      if (take(cell, cf.ok, faces, lengths)) return true;
+      status = kDurationsUnformable;
+      return false;
+    });
+    return status;
   }
 
   for (int c = 0; c < m_nColumns; ++c) {

@@ -8,6 +8,7 @@
 // are never added to the drawing; their owners delete them.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -84,12 +85,13 @@ struct CCellFaces {
   std::vector<geregion::Region> faces;
   bool ok = false;
 };
-// The cells first .. last - 1 (index column x rows + row) of the grid from
-// lo, each from its filed sub-segments, on every core: pure geometry, the
-// same faces as createFromCurves on the cell's lines.
-void FormCellFaces(const AcArray<CSegmentItem>& items,
-                   const std::vector<std::vector<std::pair<int, int>>>& filed, const AcGePoint3d& lo,
-                   double cw, double ch, int rows, int first, int last, std::vector<CCellFaces>& out);
+// Every cell of the grid from lo in order (index column x rows + row), its
+// faces formed from the sub-segments filed under it, a block of cells at a
+// time on every core (pure geometry: the same faces as createFromCurves on
+// the cell's lines); take(cell, faces) answers false to stop there. False
+// when it stopped.
+bool TakeCellFaces(const AcArray<CSegmentItem>& items, const AcGePoint3d& lo, double cw, double ch,
+                   int columns, int rows, const std::function<bool(int, const CCellFaces&)>& take);
 // A region entity holding the face (the caller owns it).
 AcDbRegion* NewRegion(const geregion::Region& face);
 

@@ -358,20 +358,12 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
   };
   progress.Open("分析<五>...", m_bPlain ? double(columns) * rows * n : double(columns) * rows);
   if (!m_bPlain) {
-    std::vector<std::vector<std::pair<int, int>>> filed;
-    FileSubSegmentsByCell(items, lo, cw, ch, columns, rows, filed);
-    const int cells = columns * rows, block = 64;
-    std::vector<CCellFaces> faces;
-    for (int first = 0; first < cells; first += block) {
-      const int last = std::min(cells, first + block);
-      FormCellFaces(items, filed, lo, cw, ch, rows, first, last, faces);
-      for (int k = first; k < last; ++k) {
-        progress.Tick();
-        if (Broken()) return false;
-        for (const geregion::Region& face : faces[size_t(k - first)].faces) record(NewRegion(face));
-      }
-    }
-    return true;
+    return TakeCellFaces(items, lo, cw, ch, columns, rows, [&](int, const CCellFaces& cf) {
+      progress.Tick();
+      if (Broken()) return false;
+      for (const geregion::Region& face : cf.faces) record(NewRegion(face));
+      return true;
+    });
   }
   for (int c = 0; c < columns; ++c) {
     for (int r = 0; r < rows; ++r) {
