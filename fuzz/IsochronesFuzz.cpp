@@ -1,8 +1,8 @@
 // The isochrones' readers of drawing values:
 //   mapline  the points and minutes that the LISP function mapline contours:
 //            each entity's group 11 point and its TAMBER_MAPLINE minutes
-//            (group 1070, a 16-bit integer) laid on the grid of the cell size
-//            and traced, as mapline does after its argument checks.
+//            (group 1070, a 16-bit integer) checked, laid on the grid of the
+//            cell size and traced, as mapline does after its argument checks.
 //
 // mapline input: the first line "STEP KEY CELL" (mapline's last three
 // arguments; a step below 10, a key other than 10701 and 10702 or a cell not
@@ -59,16 +59,18 @@ KD_FUZZ_DRAWING_TARGET(mapline) {
   if (!ids.isEmpty() && ObjIdArr2Ss(ids, ss)) {
     headless::BeginCapture();
     CGridPointArray points;
-    bool tooFar = false;
-    const bool loaded = LoadGridPoints(ss, int(key), &cell, &points, &tooFar);
-    // A laid grid keeps every point within its reach of the first one.
+    CString refusal;
+    const bool loaded = LoadGridPoints(ss, int(key), &cell, &points, &refusal);
+    // A laid grid holds every point within its reach of the first one, with
+    // minutes of a day; a refused one holds nothing.
     KD_FUZZ_REQUIRE(loaded == (points.GetSize() == ids.length()));
-    KD_FUZZ_REQUIRE(!tooFar || points.GetSize() == 0);
+    KD_FUZZ_REQUIRE(refusal.IsEmpty() || points.GetSize() == 0);
     for (INT_PTR i = 0; i < points.GetSize(); ++i) {
       KD_FUZZ_REQUIRE(points[i].m_nColumn >= 0 && points[i].m_nColumn <= 2 * kMaxGridCells);
       KD_FUZZ_REQUIRE(points[i].m_nRow >= 0 && points[i].m_nRow <= 2 * kMaxGridCells);
+      KD_FUZZ_REQUIRE(points[i].m_nValue >= 0 && points[i].m_nValue <= kMaxPointMinutes);
     }
-    if (!tooFar) ContourKeyedPoints(points, int(key), int(step));
+    if (refusal.IsEmpty()) ContourKeyedPoints(points, int(key), int(step));
     headless::EndCapture();
     acedSSFree(ss);
     // Every line drawn lies on a multiple of the step between the values.
