@@ -215,13 +215,32 @@ void ShadedMinutes(const AcGePoint3d& p, const CRingList& rings, const AcArray<i
 }
 
 // The regions (taken over) united into zone (null: their union alone):
-// neighbour with neighbour, pairwise, until one is left, which zone takes.
-// Then zone is cleaned as a further union would clean it (slivers narrower
-// than the grid of the Boolean operations, left between neighbours whose
-// shared sides differ by rounding, close), as the one by one way's later
-// unions clean it. The same lines as one by one, to that grid.
+// neighbours a group at a time in one pass each, then the groups pairwise
+// until one is left, which zone takes. Then zone is cleaned as a further
+// union would clean it (slivers narrower than the grid of the Boolean
+// operations, left between neighbours whose shared sides differ by rounding,
+// close), as the one by one way's later unions clean it. The same ground as
+// one by one, to that grid.
 void UniteAllInto(AcDbRegion*& zone, std::vector<AcDbRegion*>& regions) {
   if (regions.empty()) return;
+  // One pass over many neighbours at once slows down as they multiply; a
+  // group of 16 keeps each pass short.
+  const size_t group = 16;
+  size_t kept = 0;
+  for (size_t i = 0; i < regions.size(); i += group) {
+    const size_t end = std::min(regions.size(), i + group);
+    std::vector<const geregion::Region*> parts;
+    for (size_t k = i; k < end; ++k) parts.push_back(&regions[k]->region());
+    geregion::Region united;
+    const bool once = geregion::UniteAll(parts, united) == geregion::Status::kOk;
+    if (once) regions[i]->setRegion(united);
+    for (size_t k = i + 1; k < end; ++k) {
+      if (!once) regions[i]->booleanOper(AcDb::kBoolUnite, regions[k]);
+      delete regions[k];
+    }
+    regions[kept++] = regions[i];
+  }
+  regions.resize(kept);
   while (regions.size() > 1) {
     size_t kept = 0;
     for (size_t i = 0; i < regions.size(); i += 2) {
