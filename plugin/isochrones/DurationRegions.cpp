@@ -119,6 +119,16 @@ void CPlanBox::SetRing(const AcGePoint3dArray& ring) {
 
 double SegmentPairMargin(double tol) { return 2 * tol + 1e-9; }
 
+const char* const kSiteTooLargeText = "\n分析范围过大，无法生成日照等时线，程序退出!";
+
+bool ArrangementGrid(double width, double height, double cell, int& columns, int& rows) {
+  const double nx = std::floor(width / cell) + 1, ny = std::floor(height / cell) + 1;
+  if (!(nx >= 1 && ny >= 1 && nx * ny <= kMaxArrangementCells)) return false;
+  columns = int(nx);
+  rows = int(ny);
+  return true;
+}
+
 void SplitAtCrossing(CSegmentItem& a, CSegmentItem& b, const AcGePoint3d& x, const AcGeTol& tol) {
   auto endNear = [&x, &tol](const CSegmentItem& item) -> const AcGePoint3d* {
     if (x.isEqualTo(item.m_start, tol)) return &item.m_start;
@@ -612,6 +622,8 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
     m_items.append(item);
   }
   m_min.x -= unit, m_min.y -= unit, m_max.x += unit, m_max.y += unit;
+  if (!ArrangementGrid(m_max.x - m_min.x, m_max.y - m_min.y, 35.0 * unit, m_nColumns, m_nRows))
+    return kDurationsTooLarge;
 
   // Phase two: overlapping edges collapse into the later item.
   // Pairs whose boxes are apart cannot overlap; the fast path skips them
@@ -642,9 +654,6 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
 
   // The grid lines.
   const double width = m_max.x - m_min.x, height = m_max.y - m_min.y;
-  const double cell = 35.0 * unit;
-  m_nColumns = int(width / cell) + 1;
-  m_nRows = int(height / cell) + 1;
   const double cw = width / m_nColumns, ch = height / m_nRows;
   for (int k = 0; k <= m_nRows; ++k) {
     CSegmentItem item;

@@ -58,6 +58,17 @@ struct CPlanBox {
   bool Meets(const CPlanBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
   bool Holds(const AcGePoint3d& p) const { return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1; }
 };
+// The most cells an arrangement's grid may have: a million cells of 35 m
+// cover a square of 35 km, far beyond any site, and stay within what the
+// cell table and its int indices hold.
+const double kMaxArrangementCells = 1e6;
+// Columns and rows of the grid of cells of the given size over the box
+// (int(width / cell) + 1 each); false when the counts are not finite or make
+// more than kMaxArrangementCells cells.
+bool ArrangementGrid(double width, double height, double cell, int& columns, int& rows);
+// The message of a run whose arrangement's grid would be too large.
+extern const char* const kSiteTooLargeText;
+
 // Segments whose boxes, each grown by half of this, are apart can neither
 // overlap nor cross within the equal-point tolerance tol.
 double SegmentPairMargin(double tol);
@@ -187,6 +198,7 @@ enum DurationStatus {
   kDurationsDone,
   kDurationsNoEdges,     // no shadow edge at all
   kDurationsUnformable,  // a cell whose lines form no region
+  kDurationsTooLarge,    // a grid of more cells than kMaxArrangementCells
   kDurationsBreak,       // user break
 };
 

@@ -17,6 +17,7 @@
 #include "SamplePointIsochrones.h"
 #include "ShadowIsochrones.h"
 #include "TestDrawing.h"
+#include "headless.h"
 
 using namespace analyses_test;
 using namespace engine_test;
@@ -105,6 +106,36 @@ TEST_F(RandomSiteIsochrones, LinesSeparateTheDurationsOfEachRunsRule) {
       EXPECT_EQ(0, check.wrong) << check.checked << " pairs checked" << check.first;
       EXPECT_GT(check.checked, int(grid.pts.size()) / 2);
     }
+  }
+}
+
+// Two blocks so far apart that the arrangement's grid would hold more than a
+// million cells (at 1e12 m more than the ints of its counts hold; there the
+// shadow method's millimetres are beyond the Boolean operations and it ends
+// with no shadow first): after the unit question the run ends with its
+// message and draws no line beyond the 0-minute one.
+TEST_F(RandomSiteIsochrones, ASiteBeyondTheGridIsRefused) {
+  RegisterShadowMethodCommands("KD_RANDOMISO_FAR");
+  SetPanelPeriod(*host_, true, "10:00:00", "14:00:00", 10);
+  const struct {
+    double far;
+    const char* command;
+    const char* first;  // the level step or the hours
+  } cases[] = {{1e8, "NEWTIMELINE", "60"}, {1e8, "LOCMAPLINE", "2"}, {1e8, "CMDMAPLINE", "60"},
+               {1e12, "CMDMAPLINE", "60"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.far));
+    AcDbObjectIdArray old;
+    GetObjIdArrOnLayer("KD_RZ_LK", old);
+    EraseSs(old);
+    AddBox(0, 0, 10, 10, 0, 20);
+    AddBox(c.far, 0, c.far + 10, 10, 0, 20);
+    EraseIsochrones();
+    headless::PushAnswer(headless::Answer::MessageBox, "yes");  // the drawing is in metres
+    const std::string out = host_->Run({c.command, c.first, "ALL", "", "0"});
+    EXPECT_NE(std::string::npos, out.find(u8"分析范围过大，无法生成日照等时线，程序退出!")) << out.substr(0, 2000);
+    for (const Isochrone& iso : Isochrones(10702)) EXPECT_EQ(0, iso.value);
+    EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
   }
 }
 

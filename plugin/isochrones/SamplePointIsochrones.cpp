@@ -290,6 +290,12 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
     items.append(item);
   }
   lo.x -= unit, lo.y -= unit, hi.x += unit, hi.y += unit;
+  int columns = 0, rows = 0;
+  const double width = hi.x - lo.x, height = hi.y - lo.y;
+  if (!ArrangementGrid(width, height, 20.0 * unit, columns, rows)) {
+    m_bTooLarge = true;
+    return false;
+  }
 
   // Phase two: an item overlapping a later one merges into it. Pairs whose
   // boxes are apart cannot overlap; the fast path skips them (the items
@@ -316,8 +322,6 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
     }
   }
 
-  const double width = hi.x - lo.x, height = hi.y - lo.y, cell = 20.0 * unit;
-  const int columns = int(width / cell) + 1, rows = int(height / cell) + 1;
   const double cw = width / columns, ch = height / rows;
   for (int k = 0; k <= rows; ++k) {
     CSegmentItem item;
@@ -768,6 +772,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   cells.m_darkMinutes = shadows.darkMinutes;
   if (!cells.Arrange(shadows.edges, unit, tol)) {
     CPhaseProgress::Close();
+    if (cells.m_bTooLarge) AfxMessageBox(kSiteTooLargeText, MB_OK | MB_ICONSTOP);
     return end();
   }
   if (inRegion && !ConfirmMicroRegionCount(cells.m_micro.length())) {

@@ -42,7 +42,7 @@ class CSamplePointCells {
 
   // Edges cut by a grid of cell (20 x unit) after the box grew by unit on
   // each side; every region a cell's pieces make is recorded. False on a
-  // user break.
+  // user break, or (m_bTooLarge) when the grid would be too large.
   bool Arrange(const CSegmentList& edges, double unit, double tol);
   // The larger of two micro-regions one of whose interior point lies in
   // the other (b on equal areas) leaves use. False on a user break.
@@ -69,4 +69,5 @@ class CSamplePointCells {
   // The plain pair and point loops instead of the fast ones (box tests,
   // cell filing, every core); both give the same micro-regions.
   bool m_bPlain = false;
+  bool m_bTooLarge = false;  // the grid had more cells than kMaxArrangementCells
 };
