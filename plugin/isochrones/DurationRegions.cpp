@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LitIntervals.h"
+#include "ParallelRun.h"
 #include "RegionPhases.h"
 #include "SamplePoint.h"
 #include "ShadowRings.h"
@@ -53,6 +54,17 @@ void DeleteCurves(AcDbVoidPtrArray& curves) {
 }
 
 bool BrokenByUser() { return acedUsrBrk() != 0; }
+
+// The closed box from lo to hi, counter-clockwise from lo.
+AcGePoint3dArray CellRing(const AcGePoint3d& lo, const AcGePoint3d& hi) {
+  AcGePoint3dArray box;
+  box.append(lo);
+  box.append(AcGePoint3d(hi.x, lo.y, 0));
+  box.append(hi);
+  box.append(AcGePoint3d(lo.x, hi.y, 0));
+  box.append(lo);
+  return box;
+}
 
 }  // namespace
 
@@ -107,6 +119,27 @@ void CPlanBox::SetRing(const AcGePoint3dArray& ring) {
 
 double SegmentPairMargin(double tol) { return 2 * tol + 1e-9; }
 
+const char* const kSiteTooLargeText = "\n分析范围过大，无法生成日照等时线，程序退出!";
+
+bool ArrangementGrid(double width, double height, double cell, int& columns, int& rows) {
+  const double nx = std::floor(width / cell) + 1, ny = std::floor(height / cell) + 1;
+  if (!(nx >= 1 && ny >= 1 && nx * ny <= kMaxArrangementCells)) return false;
+  columns = int(nx);
+  rows = int(ny);
+  return true;
+}
+
+void SplitAtCrossing(CSegmentItem& a, CSegmentItem& b, const AcGePoint3d& x, const AcGeTol& tol) {
+  auto endNear = [&x, &tol](const CSegmentItem& item) -> const AcGePoint3d* {
+    if (x.isEqualTo(item.m_start, tol)) return &item.m_start;
+    return x.isEqualTo(item.m_end, tol) ? &item.m_end : nullptr;
+  };
+  const AcGePoint3d* endA = endNear(a);
+  const AcGePoint3d* endB = endNear(b);
+  if (endA == nullptr) a.m_points.append(endB != nullptr ? *endB : x);
+  if (endB == nullptr) b.m_points.append(endA != nullptr ? *endA : x);
+}
+
 bool CellTakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGePoint3d& b,
                        const AcGePoint3d box[5]) {
   bool take = IsPointInBox(mid, a, b);
@@ -132,6 +165,56 @@ void FileSubSegmentsByCell(const AcArray<CSegmentItem>& items, const AcGePoint3d
         for (int r = r0; r <= r1; ++r) out[size_t(c) * rows + r].emplace_back(i, k);
     }
   }
+}
+
+namespace {
+
+// The cells first .. last - 1, each from its filed sub-segments, on every core.
+void FormCellFaces(const AcArray<CSegmentItem>& items,
+                   const std::vector<std::vector<std::pair<int, int>>>& filed, const AcGePoint3d& lo,
+                   double cw, double ch, int rows, int first, int last, std::vector<CCellFaces>& out) {
+  out.assign(size_t(std::max(0, last - first)), CCellFaces());
+  RunPointsInParallel(last - first, 0, [&](INT_PTR from, INT_PTR to) {
+    for (INT_PTR k = from; k < to; ++k) {
+      const int cell = first + int(k);
+      const AcGePoint3d a(lo.x + (cell / rows) * cw, lo.y + (cell % rows) * ch, 0), b(a.x + cw, a.y + ch, 0);
+      const AcGePoint3d box[5] = {a, AcGePoint3d(b.x, a.y, 0), b, AcGePoint3d(a.x, b.y, 0), a};
+      CCellFaces& cf = out[size_t(k)];
+      std::vector<geregion::Curve> curves;
+      for (const std::pair<int, int>& f : filed[size_t(cell)]) {
+        const AcGePoint3d p = items[f.first].m_points[f.second], q = items[f.first].m_points[f.second + 1];
+        if (!CellTakesMidpoint(GetMidPt(p, q), a, b, box)) continue;
+        cf.pieces.emplace_back(p, q);
+        curves.push_back(geregion::Curve::line(p, q));
+      }
+      cf.ok = !curves.empty() && geregion::FromCurves(curves, cf.faces) == geregion::Status::kOk &&
+              !cf.faces.empty();
+      if (!cf.ok) cf.faces.clear();
+    }
+  }, 1);
+}
+
+}  // namespace
+
+bool TakeCellFaces(const AcArray<CSegmentItem>& items, const AcGePoint3d& lo, double cw, double ch,
+                   int columns, int rows, const std::function<bool(int, const CCellFaces&)>& take) {
+  std::vector<std::vector<std::pair<int, int>>> filed;
+  FileSubSegmentsByCell(items, lo, cw, ch, columns, rows, filed);
+  const int cells = columns * rows, block = 64;
+  std::vector<CCellFaces> formed;
+  for (int first = 0; first < cells; first += block) {
+    const int last = std::min(cells, first + block);
+    FormCellFaces(items, filed, lo, cw, ch, rows, first, last, formed);
+    for (int cell = first; cell < last; ++cell)
+      if (!take(cell, formed[size_t(cell - first)])) return false;
+  }
+  return true;
+}
+
+AcDbRegion* NewRegion(const geregion::Region& face) {
+  AcDbRegion* region = new AcDbRegion;
+  region->setRegion(face);
+  return region;
 }
 
 int RegionInteriorPoint(const CRingList& rings, AcGePoint3d& out) {
@@ -539,6 +622,8 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
     m_items.append(item);
   }
   m_min.x -= unit, m_min.y -= unit, m_max.x += unit, m_max.y += unit;
+  if (!ArrangementGrid(m_max.x - m_min.x, m_max.y - m_min.y, 35.0 * unit, m_nColumns, m_nRows))
+    return kDurationsTooLarge;
 
   // Phase two: overlapping edges collapse into the later item.
   // Pairs whose boxes are apart cannot overlap; the fast path skips them
@@ -569,9 +654,6 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
 
   // The grid lines.
   const double width = m_max.x - m_min.x, height = m_max.y - m_min.y;
-  const double cell = 35.0 * unit;
-  m_nColumns = int(width / cell) + 1;
-  m_nRows = int(height / cell) + 1;
   const double cw = width / m_nColumns, ch = height / m_nRows;
   for (int k = 0; k <= m_nRows; ++k) {
     CSegmentItem item;
@@ -602,10 +684,7 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
       AcGeLineSeg3d sj(m_items[j].m_start, m_items[j].m_end);
       AcGePoint3d x;
       if (!si.intersectWith(sj, x, tol)) continue;
-      CSegmentItem* both[2] = {&m_items[i], &m_items[j]};
-      for (CSegmentItem* item : both)
-        if (!x.isEqualTo(item->m_start, tol) && !x.isEqualTo(item->m_end, tol))
-          item->m_points.append(x);
+      SplitAtCrossing(m_items[i], m_items[j], x, tol);
     }
   }
 
@@ -620,87 +699,98 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
 
 DurationStatus CDurationRegions::FormMicroRegions() {
   const double cw = (m_max.x - m_min.x) / m_nColumns, ch = (m_max.y - m_min.y) / m_nRows;
-  std::vector<std::vector<std::pair<int, int>>> filed;
-  if (!m_bPlain) FileSubSegmentsByCell(m_items, m_min, cw, ch, m_nColumns, m_nRows, filed);
   CPhaseProgress progress;
   progress.Open("分析<五>...", double(m_nColumns) * m_nRows * (m_bPlain ? m_items.length() : 1));
+  // What one cell's lines made (ok: at least one face): every face becomes
+  // a micro-region, but a face of the whole cell's area beside others. No
+  // face at all ends the run, unless the cell holds just three of its sides.
+  auto take = [&](int cell, bool ok, CRegionPtrList& faces, const std::vector<double>& lengths) {
+    const int c = cell / m_nRows, r = cell % m_nRows;
+    const AcGePoint3d lo(m_min.x + c * cw, m_min.y + r * ch, 0);
+    AcDbRegion* box = MakeRegionFromRing(CellRing(lo, lo + AcGeVector3d(cw, ch, 0)));
+    const double cellArea = AreaOf(box);
+    delete box;
+    if (!ok) {
+      int widths = 0, heights = 0;
+      for (double len : lengths) {
+        if (std::fabs(len - cw) <= kSideTol) ++widths;
+        else if (std::fabs(len - ch) <= kSideTol) ++heights;
+      }
+      return lengths.size() == 3 && ((widths == 1 && heights == 2) || (widths == 2 && heights == 1));
+    }
+    HoleNestedFaces(faces, m_bPlain);
+    const bool single = faces.length() == 1;
+    for (int i = 0; i < faces.length(); ++i) {
+      AcDbRegion* region = faces[i];
+      if (!single && std::fabs(AreaOf(region) - cellArea) <= kCellAreaTol) {
+        delete region;
+        continue;
+      }
+      CMicroRegion micro;
+      micro.m_pRegion = region;
+      CRingList rings;
+      GetBrepLoopRings(region, rings);
+      RegionInteriorPoint(rings, micro.m_ptInterior);
+      m_micro.append(micro);
+    }
+    return true;
+  };
+
+  if (!m_bPlain) {
+    // The faces of a block of cells on every core.
+    DurationStatus status = kDurationsDone;
+    TakeCellFaces(m_items, m_min, cw, ch, m_nColumns, m_nRows, [&](int cell, const CCellFaces& cf) {
+      progress.Tick();
+      if (BrokenByUser()) {
+        status = kDurationsBreak;
+        return false;
+      }
+      CRegionPtrList faces;
+      for (const geregion::Region& face : cf.faces) faces.append(NewRegion(face));
+      std::vector<double> lengths;
+      for (const auto& piece : cf.pieces) lengths.push_back(piece.first.distanceTo(piece.second));
+      if (take(cell, cf.ok, faces, lengths)) return true;
+      status = kDurationsUnformable;
+      return false;
+    });
+    return status;
+  }
+
   for (int c = 0; c < m_nColumns; ++c) {
     for (int r = 0; r < m_nRows; ++r) {
       const AcGePoint3d lo(m_min.x + c * cw, m_min.y + r * ch, 0);
       const AcGePoint3d hi(lo.x + cw, lo.y + ch, 0);
-      AcGePoint3dArray box;
-      box.append(lo);
-      box.append(AcGePoint3d(hi.x, lo.y, 0));
-      box.append(hi);
-      box.append(AcGePoint3d(lo.x, hi.y, 0));
-      box.append(lo);
-      AcDbRegion* cellRegion = MakeRegionFromRing(box);
-      const double cellArea = AreaOf(cellRegion);
-      delete cellRegion;
-
+      const AcGePoint3dArray box = CellRing(lo, hi);
       const AcGePoint3d side[5] = {box[0], box[1], box[2], box[3], box[4]};
       AcDbVoidPtrArray lines;
-      if (m_bPlain) {
-        for (int i = 0; i < m_items.length(); ++i) {
-          progress.Tick();
-          if (BrokenByUser()) {
-            DeleteCurves(lines);
-            return kDurationsBreak;
-          }
-          const CSegmentItem& item = m_items[i];
-          if (item.m_nKind == 0) continue;
-          for (int k = 0; k + 1 < item.m_points.length(); ++k) {
-            const AcGePoint3d a = item.m_points[k], b = item.m_points[k + 1];
-            if (CellTakesMidpoint(GetMidPt(a, b), lo, hi, side)) lines.append(new AcDbLine(a, b));
-          }
-        }
-      } else {
+      for (int i = 0; i < m_items.length(); ++i) {
         progress.Tick();
-        if (BrokenByUser()) return kDurationsBreak;
-        for (const std::pair<int, int>& f : filed[size_t(c) * m_nRows + r]) {
-          const AcGePoint3d a = m_items[f.first].m_points[f.second];
-          const AcGePoint3d b = m_items[f.first].m_points[f.second + 1];
+        if (BrokenByUser()) {
+          DeleteCurves(lines);
+          return kDurationsBreak;
+        }
+        const CSegmentItem& item = m_items[i];
+        if (item.m_nKind == 0) continue;
+        for (int k = 0; k + 1 < item.m_points.length(); ++k) {
+          const AcGePoint3d a = item.m_points[k], b = item.m_points[k + 1];
           if (CellTakesMidpoint(GetMidPt(a, b), lo, hi, side)) lines.append(new AcDbLine(a, b));
         }
       }
-
       AcDbVoidPtrArray regions;
       Acad::ErrorStatus es = AcDbRegion::createFromCurves(lines, regions);
-      if (es != Acad::eOk || regions.isEmpty()) {
-        for (int i = 0; i < regions.length(); ++i) delete static_cast<AcDbRegion*>(regions[i]);
-        bool frame = false;
-        if (lines.length() == 3) {
-          int widths = 0, heights = 0;
-          for (int i = 0; i < 3; ++i) {
-            const double len = static_cast<AcDbLine*>(lines[i])->startPoint().distanceTo(
-                static_cast<AcDbLine*>(lines[i])->endPoint());
-            if (std::fabs(len - cw) <= kSideTol) ++widths;
-            else if (std::fabs(len - ch) <= kSideTol) ++heights;
-          }
-          frame = (widths == 1 && heights == 2) || (widths == 2 && heights == 1);
-        }
-        DeleteCurves(lines);
-        if (frame) continue;
-        return kDurationsUnformable;
+      const bool ok = es == Acad::eOk && !regions.isEmpty();
+      CRegionPtrList faces;
+      for (int i = 0; i < regions.length(); ++i) {
+        if (ok) faces.append(static_cast<AcDbRegion*>(regions[i]));
+        else delete static_cast<AcDbRegion*>(regions[i]);
+      }
+      std::vector<double> lengths;
+      for (int i = 0; i < lines.length(); ++i) {
+        const AcDbLine* line = static_cast<AcDbLine*>(lines[i]);
+        lengths.push_back(line->startPoint().distanceTo(line->endPoint()));
       }
       DeleteCurves(lines);
-      CRegionPtrList faces;
-      for (int i = 0; i < regions.length(); ++i) faces.append(static_cast<AcDbRegion*>(regions[i]));
-      HoleNestedFaces(faces, m_bPlain);
-      const bool single = faces.length() == 1;
-      for (int i = 0; i < faces.length(); ++i) {
-        AcDbRegion* region = faces[i];
-        if (!single && std::fabs(AreaOf(region) - cellArea) <= kCellAreaTol) {
-          delete region;
-          continue;
-        }
-        CMicroRegion micro;
-        micro.m_pRegion = region;
-        CRingList rings;
-        GetBrepLoopRings(region, rings);
-        RegionInteriorPoint(rings, micro.m_ptInterior);
-        m_micro.append(micro);
-      }
+      if (!take(c * m_nRows + r, ok, faces, lengths)) return kDurationsUnformable;
     }
   }
   return kDurationsDone;

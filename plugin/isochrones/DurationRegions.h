@@ -8,10 +8,12 @@
 // are never added to the drawing; their owners delete them.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "AnalysisParams.h"
+#include "GeRegion.h"
 #include "RingTests.h"
 #include "SegmentRoutines.h"
 #include "ShadowBuilding.h"
@@ -56,9 +58,25 @@ struct CPlanBox {
   bool Meets(const CPlanBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
   bool Holds(const AcGePoint3d& p) const { return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1; }
 };
+// The most cells an arrangement's grid may have: a million cells of 35 m
+// cover a square of 35 km, far beyond any site, and stay within what the
+// cell table and its int indices hold.
+const double kMaxArrangementCells = 1e6;
+// Columns and rows of the grid of cells of the given size over the box
+// (int(width / cell) + 1 each); false when the counts are not finite or make
+// more than kMaxArrangementCells cells.
+bool ArrangementGrid(double width, double height, double cell, int& columns, int& rows);
+// The message of a run whose arrangement's grid would be too large.
+extern const char* const kSiteTooLargeText;
+
 // Segments whose boxes, each grown by half of this, are apart can neither
 // overlap nor cross within the equal-point tolerance tol.
 double SegmentPairMargin(double tol);
+// Both items split at their crossing x. Where x is an end of one of them
+// (within the tolerance), that one stays whole and the other is split at
+// that end itself, so that the pieces meet exactly and no piece is left
+// loose (an end a tolerance short of the line it stops at).
+void SplitAtCrossing(CSegmentItem& a, CSegmentItem& b, const AcGePoint3d& x, const AcGeTol& tol);
 // Whether a sub-segment's midpoint belongs to the cell a-b (box: its closed
 // outline): in the closed box or on one of its sides.
 bool CellTakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGePoint3d& b,
@@ -69,6 +87,24 @@ bool CellTakesMidpoint(const AcGePoint3d& mid, const AcGePoint3d& a, const AcGeP
 void FileSubSegmentsByCell(const AcArray<CSegmentItem>& items, const AcGePoint3d& lo, double cw,
                            double ch, int columns, int rows,
                            std::vector<std::vector<std::pair<int, int>>>& out);
+
+// One cell's pieces (the filed sub-segments whose midpoint it takes, in
+// filing order) and the faces that createFromCurves makes of them (ok false
+// when it makes none).
+struct CCellFaces {
+  std::vector<std::pair<AcGePoint3d, AcGePoint3d>> pieces;
+  std::vector<geregion::Region> faces;
+  bool ok = false;
+};
+// Every cell of the grid from lo in order (index column x rows + row), its
+// faces formed from the sub-segments filed under it, a block of cells at a
+// time on every core (pure geometry: the same faces as createFromCurves on
+// the cell's lines); take(cell, faces) answers false to stop there. False
+// when it stopped.
+bool TakeCellFaces(const AcArray<CSegmentItem>& items, const AcGePoint3d& lo, double cw, double ch,
+                   int columns, int rows, const std::function<bool(int, const CCellFaces&)>& take);
+// A region entity holding the face (the caller owns it).
+AcDbRegion* NewRegion(const geregion::Region& face);
 
 // A point inside the face of the rings (the first its outer ring, the others
 // its holes): the middle of the first stretch of the outer ring's middle
@@ -162,6 +198,7 @@ enum DurationStatus {
   kDurationsDone,
   kDurationsNoEdges,     // no shadow edge at all
   kDurationsUnformable,  // a cell whose lines form no region
+  kDurationsTooLarge,    // a grid of more cells than kMaxArrangementCells
   kDurationsBreak,       // user break
 };
 

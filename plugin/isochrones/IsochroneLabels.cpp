@@ -17,6 +17,8 @@ namespace {
 const char* const kIsoLayer = "KD_RZ_SML";
 const char* const kIsoApp = "TAMBER_MAPLINE";
 const char* const kLabelLayer = "KD_RZ_DIMSML";
+// The longest duration a line of a day can carry.
+const int kDayMinutes = 1440;
 
 void ToAds(const AcGePoint3d& p, ads_point out) {
   out[0] = p.x;
@@ -74,6 +76,10 @@ void RunIsochroneLabels() {
     if (rc != 1) break;
     int minutes = 0;
     if (!GetIsochroneMinutes(pick.m_id, minutes)) continue;
+    if (minutes < 0 || minutes > kDayMinutes) {
+      acutPrintf("\n该等时线的时长 %d 分钟不在 0 ~ %d 之内，未标注。", minutes, kDayMinutes);
+      continue;
+    }
 
     const AcGePoint3d p = pick.m_pt;
     int osmode = 0;

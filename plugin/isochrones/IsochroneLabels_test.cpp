@@ -136,6 +136,29 @@ TEST_F(IsochroneLabelsTest, MillimetreDrawing) {
   EXPECT_NEAR(5200, label.at.y, 1e-6);
 }
 
+// A line whose minutes no day holds (below 0 or above 24 hours) is named
+// and left unlabelled; 24 hours is labelled.
+TEST_F(IsochroneLabelsTest, MinutesOutsideADayAreRefused) {
+  const struct {
+    int minutes;
+    const char* text;  // nullptr: refused
+  } cases[] = {{-5, nullptr}, {1441, nullptr}, {32767, nullptr}, {1440, "24:00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    for (const char* layer : {"KD_RZ_DIMSML", "KD_RZ_SML"}) {
+      AcDbObjectIdArray old;
+      GetObjIdArrOnLayer(layer, old);
+      EraseSs(old);
+    }
+    Isochrone({0, 0, 0}, {20, 0, 0}, 3, 10701, c.minutes);
+    const std::string out = c.text ? m_host.Run({"DIMMAPLINE", "10,0", "7,4", ""})
+                                   : m_host.Run({"DIMMAPLINE", "10,0", ""});
+    const std::string refusal = u8"该等时线的时长 " + std::to_string(c.minutes) + u8" 分钟不在 0 ~ 1440 之内，未标注。";
+    EXPECT_EQ(c.text == nullptr, out.find(refusal) != std::string::npos) << out;
+    EXPECT_EQ(c.text ? c.text : "", Labels().text);
+  }
+}
+
 // Without the main panel nothing is asked.
 TEST_F(IsochroneLabelsTest, NoPanelDoesNothing) {
   g_pMainDlg = nullptr;

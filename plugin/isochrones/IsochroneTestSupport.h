@@ -113,16 +113,25 @@ inline std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
   CBuildingRecordArray buildings;
   CRoofRecordArray roofs;
   EXPECT_GT(ReadObstructionRecords(obstructions, buildings, roofs), 0);
-  CSamplePointArray points;
-  for (const AcGePoint3d& p : pts) {
-    CSamplePoint s;
-    s.m_pt = p;
-    points.Add(s);
-  }
-  TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, points);
   std::vector<int> out;
   const INT_PTR n = steps.GetSize();
-  for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+  // The points go through the point test a block at a time, in one array.
+  const size_t block = 4096;
+  std::vector<int> dark;  // a point's shaded or dark step minutes, in step order
+  CAnalysisPointRecord record;
+  CSamplePointArray points;
+  points.SetSize(INT_PTR(std::min(block, pts.size())));
+  for (size_t i = 0; i < pts.size(); ++i) {
+    CSamplePoint& point = points[INT_PTR(i % block)];
+    if (i % block == 0) {
+      const size_t count = std::min(block, pts.size() - i);
+      points.SetSize(INT_PTR(count));
+      for (size_t j = 0; j < count; ++j) {
+        points[INT_PTR(j)].m_pt = pts[i + j];
+        points[INT_PTR(j)].m_shadedMinutes.RemoveAll();
+      }
+      TestFacadePointsPerStep(buildings, roofs, steps, 0.0, 0.0, points);
+    }
     bool ground = true;
     for (INT_PTR b = 0; b < buildings.GetSize() && ground; ++b) {
       const CBuildingRecord& r = buildings[b];
@@ -133,9 +142,9 @@ inline std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
       out.push_back(kNotGround);
       continue;
     }
-    std::vector<int> dark;  // the shaded or dark step minutes, in step order
+    dark.clear();
     INT_PTR k = 0;
-    const CEngineIntArray& shaded = points[i].m_shadedMinutes;
+    const CEngineIntArray& shaded = point.m_shadedMinutes;
     for (INT_PTR s = 0; s < n; ++s) {
       const int m = int(steps[s].m_dMinute);
       while (k < shaded.GetSize() && shaded[k] < m) ++k;
@@ -149,13 +158,14 @@ inline std::vector<int> StepReference(const AcDbObjectIdArray& obstructions,
       continue;
     }
     if (tally == Tally::kLitIntervals) {
-      ComputeLitIntervals(run.params, steps, points[i]);
-      out.push_back(longest ? points[i].m_nLongestLit : points[i].m_nTotalLit);
+      ComputeLitIntervals(run.params, steps, point);
+      out.push_back(longest ? point.m_nLongestLit : point.m_nTotalLit);
     } else {
-      CAnalysisPointRecord r;
+      CAnalysisPointRecord& r = record;
       r.m_nStartMin = int(steps[0].m_dMinute);
       r.m_nEndMin = int(steps[n - 1].m_dMinute);
       r.m_nStep = run.params.m_nStep;
+      r.m_events.RemoveAll();
       for (int m : dark) {
         CMinutePair e(1, m);
         r.m_events.Add(e);

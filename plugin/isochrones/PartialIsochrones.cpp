@@ -56,6 +56,8 @@ void ReportDurationFailure(DurationStatus status) {
     AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!", MB_OK | MB_ICONSTOP);
   else if (status == kDurationsUnformable)
     acutPrintf("\n出现不能构成的微区！\n");
+  else if (status == kDurationsTooLarge)
+    AfxMessageBox(kSiteTooLargeText, MB_OK | MB_ICONSTOP);
 }
 
 // ---- the frame ----

@@ -180,18 +180,48 @@ int RunPointContours() {
   if (!(cell > 0)) return Usage(11);
 
   CGridPointArray points;
-  LoadGridPoints(ss, key, &cell, &points);
+  CString refusal;
+  LoadGridPoints(ss, key, &cell, &points, &refusal);
+  if (!refusal.IsEmpty()) {
+    acutPrintf("%s", (LPCSTR)refusal);
+    return RTNORM;
+  }
   ContourKeyedPoints(points, key, step);
   acedRetT();
   return RTNORM;
 }
 
-bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* points) {
+bool GridIndex(double offset, double cell, int& out) {
+  const double cells = offset / cell;
+  if (!(std::fabs(cells) <= kMaxGridCells)) return false;
+  out = int(cells);
+  return true;
+}
+
+bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* points,
+                    CString* refusal) {
+  if (refusal != nullptr) refusal->Empty();
+  // Entity k refused: its minutes, or its place for the cell size.
+  auto badMinutes = [points, refusal](long k, int minutes) {
+    points->RemoveAll();
+    if (refusal != nullptr)
+      refusal->Format("\n 函数 <TamberMapLine>：第 %ld 个实体的时长 %d 分钟不在 0 ~ %d 之内，未绘制等时线。\n",
+                      k + 1, minutes, kMaxPointMinutes);
+    return false;
+  };
+  auto tooFar = [points, refusal, cell](long k) {
+    points->RemoveAll();
+    if (refusal != nullptr)
+      refusal->Format("\n 函数 <TamberMapLine>：网格间距 %g 过小，第 %ld 个实体距第一个超过 %d 格或坐标无效，未绘制等时线。\n",
+                      *cell, k + 1, int(kMaxGridCells));
+    return false;
+  };
   long n = 0;
   if (acedSSLength(ss, &n) != RTNORM || n <= 0) return false;
   AcGePoint3d p0;
   int v0 = 0;
   if (!ReadItem(ss, 0, key, p0, v0)) return false;
+  if (v0 < 0 || v0 > kMaxPointMinutes) return badMinutes(0, v0);
   points->SetSize(n);
   CGridPoint& first = (*points)[0];
   first.m_pt = p0;
@@ -203,13 +233,14 @@ bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* p
       points->RemoveAll();
       return false;
     }
+    if (g.m_nValue < 0 || g.m_nValue > kMaxPointMinutes) return badMinutes(k, g.m_nValue);
     g.m_bValid = 1;
   }
   int cmin = 0, rmin = 0;
   for (long k = 1; k < n; ++k) {
     CGridPoint& g = (*points)[k];
-    g.m_nColumn = int((g.m_pt.x - p0.x) / *cell);
-    g.m_nRow = int((g.m_pt.y - p0.y) / *cell);
+    if (!GridIndex(g.m_pt.x - p0.x, *cell, g.m_nColumn) || !GridIndex(g.m_pt.y - p0.y, *cell, g.m_nRow))
+      return tooFar(k);
     cmin = std::min(cmin, g.m_nColumn);
     rmin = std::min(rmin, g.m_nRow);
   }

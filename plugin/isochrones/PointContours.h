@@ -26,12 +26,29 @@ class CGridPoint {
 class CGridPointArray : public CArray<CGridPoint, const CGridPoint&> {};
 
 // LISP (mapline ss step key cell): T after contouring, nil after a usage
-// message. Always RTNORM.
+// message or after the message that names an entity whose minutes no day
+// holds or that lies too far from the first for the cell size (nothing
+// drawn). Always RTNORM.
 int RunPointContours();
 
+// The farthest a point may lie from the first one, in cells along either
+// axis: rows and columns are ints, and the row table holds one entry for
+// every row between the extremes.
+const double kMaxGridCells = 100000;
+// The column (or row) of a point offset from the first one: offset / cell
+// truncated toward zero; false when that is not finite or lies beyond
+// kMaxGridCells.
+bool GridIndex(double offset, double cell, int& out);
+
+// The most minutes a point can carry: a day.
+const int kMaxPointMinutes = 1440;
+
 // The selection's points and values; false (array empty) when a length,
-// name, point, id or value cannot be read.
-bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* points);
+// name, point, id or value cannot be read, or when a value lies outside 0 ..
+// kMaxPointMinutes or a point too far from the first one for the cell size
+// (GridIndex): *refusal then names the entity and what is wrong.
+bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* points,
+                    CString* refusal = nullptr);
 // Sorts, arranges and traces every pair of adjacent rows. Always true.
 bool ContourKeyedPoints(CGridPointArray& points, int key, int step);
 // One triangle; its segments go into list0 (list 0) or list1 (otherwise).

@@ -173,6 +173,46 @@ TEST_F(PointContoursTest, ArgumentsAreCheckedInOrder) {
   EXPECT_EQ(4u, Lines().size());
 }
 
+// An entity whose minutes no day holds, or that a cell size puts more than
+// 100000 cells from the first one (the rows and columns are ints, the row
+// table spans them), is named with a message, nil and nothing drawn; within
+// those bounds the grid is laid.
+TEST_F(PointContoursTest, ValuesAndPointsBeyondTheirReachAreRefused) {
+  const struct {
+    const char* name;
+    double x;  // a fifth entity at (x, 0) with the minutes; x 0: none
+    int minutes;
+    const char* cell;
+    const char* refusal;  // nullptr: contoured
+  } cases[] = {
+      {"cell 1e-9 over 1 m", 0, 0, "1e-9", u8"网格间距 1e-009 过小，第 2 个实体距第一个超过 100000 格或坐标无效"},
+      {"cell 1e-9 over 3 m (beyond an int)", 3, 60, "1e-9", u8"网格间距 1e-009 过小，第 2 个实体距第一个超过 100000 格"},
+      {"a point 1e6 cells away", 1e6, 60, "1", u8"网格间距 1 过小，第 5 个实体距第一个超过 100000 格"},
+      {"a point 1e300 away", 1e300, 60, "1", u8"第 5 个实体距第一个超过 100000 格"},
+      {"minutes below 0", 3, -1, "1", u8"第 5 个实体的时长 -1 分钟不在 0 ~ 1440 之内，未绘制等时线。"},
+      {"minutes beyond a day", 3, 1441, "1", u8"第 5 个实体的时长 1441 分钟不在 0 ~ 1440 之内"},
+      {"minutes 32767", 3, 32767, "1", u8"第 5 个实体的时长 32767 分钟"},
+      {"a whole day", 3, 1440, "1", nullptr},
+      {"cell 1e-4 over 1 m", 0, 0, "1e-4", nullptr},
+      {"a point 99999 cells away", 99999, 60, "1", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EraseAll();
+    AddGrid({{0, 120}, {0, 120}});
+    if (c.x != 0) Add(c.x, 0, c.minutes);
+    const std::string out = Call(std::string("(pts) 60 10701 ") + c.cell);
+    if (c.refusal != nullptr) {
+      EXPECT_NE(std::string::npos, out.find(c.refusal)) << out.substr(0, 300);
+      EXPECT_FALSE(ResultIsT());
+      EXPECT_TRUE(Lines().empty());
+    } else {
+      EXPECT_EQ(std::string::npos, out.find(u8"未绘制等时线")) << out.substr(0, 300);
+      EXPECT_TRUE(ResultIsT());
+    }
+  }
+}
+
 // A 2 x 2 cell with no three equal corners is cut at the diagonals' crossing
 // (value the corners' mean) into four triangles.
 TEST_F(PointContoursTest, CellOfFourTrianglesAroundItsCentre) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "BoundaryInput.h"
@@ -213,6 +214,55 @@ void ShadedMinutes(const AcGePoint3d& p, const CRingList& rings, const AcArray<i
   }
 }
 
+// The regions (taken over) united into zone (null: their union alone):
+// neighbours a group at a time in one pass each, then the groups pairwise
+// until one is left, which zone takes. Then zone is cleaned as a further
+// union would clean it (slivers narrower than the grid of the Boolean
+// operations, left between neighbours whose shared sides differ by rounding,
+// close), as the one by one way's later unions clean it. The same ground as
+// one by one, to that grid.
+void UniteAllInto(AcDbRegion*& zone, std::vector<AcDbRegion*>& regions) {
+  if (regions.empty()) return;
+  // One pass over many neighbours at once slows down as they multiply; a
+  // group of 16 keeps each pass short.
+  const size_t group = 16;
+  size_t kept = 0;
+  for (size_t i = 0; i < regions.size(); i += group) {
+    const size_t end = std::min(regions.size(), i + group);
+    std::vector<const geregion::Region*> parts;
+    for (size_t k = i; k < end; ++k) parts.push_back(&regions[k]->region());
+    geregion::Region united;
+    const bool once = geregion::UniteAll(parts, united) == geregion::Status::kOk;
+    if (once) regions[i]->setRegion(united);
+    for (size_t k = i + 1; k < end; ++k) {
+      if (!once) regions[i]->booleanOper(AcDb::kBoolUnite, regions[k]);
+      delete regions[k];
+    }
+    regions[kept++] = regions[i];
+  }
+  regions.resize(kept);
+  while (regions.size() > 1) {
+    size_t kept = 0;
+    for (size_t i = 0; i < regions.size(); i += 2) {
+      if (i + 1 < regions.size()) {
+        regions[i]->booleanOper(AcDb::kBoolUnite, regions[i + 1]);
+        delete regions[i + 1];
+      }
+      regions[kept++] = regions[i];
+    }
+    regions.resize(kept);
+  }
+  if (zone == nullptr) {
+    zone = regions[0];
+  } else {
+    zone->booleanOper(AcDb::kBoolUnite, regions[0]);
+    delete regions[0];
+  }
+  regions.clear();
+  geregion::Region cleaned;
+  if (geregion::UniteAll({&zone->region()}, cleaned) == geregion::Status::kOk) zone->setRegion(cleaned);
+}
+
 }  // namespace
 
 CSamplePointCells::~CSamplePointCells() {
@@ -240,6 +290,12 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
     items.append(item);
   }
   lo.x -= unit, lo.y -= unit, hi.x += unit, hi.y += unit;
+  int columns = 0, rows = 0;
+  const double width = hi.x - lo.x, height = hi.y - lo.y;
+  if (!ArrangementGrid(width, height, 20.0 * unit, columns, rows)) {
+    m_bTooLarge = true;
+    return false;
+  }
 
   // Phase two: an item overlapping a later one merges into it. Pairs whose
   // boxes are apart cannot overlap; the fast path skips them (the items
@@ -266,8 +322,6 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
     }
   }
 
-  const double width = hi.x - lo.x, height = hi.y - lo.y, cell = 20.0 * unit;
-  const int columns = int(width / cell) + 1, rows = int(height / cell) + 1;
   const double cw = width / columns, ch = height / rows;
   for (int k = 0; k <= rows; ++k) {
     CSegmentItem item;
@@ -297,9 +351,7 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
       AcGeLineSeg3d si(items[i].m_start, items[i].m_end), sj(items[j].m_start, items[j].m_end);
       AcGePoint3d x;
       if (!si.intersectWith(sj, x, gtol)) continue;
-      for (CSegmentItem* item : {&items[i], &items[j]})
-        if (!x.isEqualTo(item->m_start, gtol) && !x.isEqualTo(item->m_end, gtol))
-          item->m_points.append(x);
+      SplitAtCrossing(items[i], items[j], x, gtol);
     }
   }
 
@@ -309,57 +361,55 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
     if (items[i].m_nKind != 0) items[i].SortPoints();
   }
 
-  // Phase five: each cell's sub-segments (in item order) make its regions.
-  // The fast path files every sub-segment under the cells its midpoint
-  // may belong to before the exact test.
-  std::vector<std::vector<std::pair<int, int>>> filed;
-  if (!m_bPlain) FileSubSegmentsByCell(items, lo, cw, ch, columns, rows, filed);
+  // Phase five: each cell's sub-segments (in item order) make its regions,
+  // each recorded with its first ring and that ring's interior point. The
+  // fast path files every sub-segment under the cells its midpoint may
+  // belong to before the exact test, and forms the faces of a block of cells
+  // on every core.
+  auto record = [this](AcDbRegion* region) {
+    CRingList rings;
+    GetBrepLoopRings(region, rings);
+    if (rings.isEmpty()) {
+      delete region;
+      return;
+    }
+    CMicroRegion micro;
+    micro.m_pRegion = region;
+    GetPolygonInteriorPoint(micro.m_ptInterior, rings[0]);
+    m_micro.append(micro);
+    m_first.append(rings[0]);
+  };
   progress.Open("分析<五>...", m_bPlain ? double(columns) * rows * n : double(columns) * rows);
+  if (!m_bPlain) {
+    return TakeCellFaces(items, lo, cw, ch, columns, rows, [&](int, const CCellFaces& cf) {
+      progress.Tick();
+      if (Broken()) return false;
+      for (const geregion::Region& face : cf.faces) record(NewRegion(face));
+      return true;
+    });
+  }
   for (int c = 0; c < columns; ++c) {
     for (int r = 0; r < rows; ++r) {
       const AcGePoint3d a(lo.x + c * cw, lo.y + r * ch, 0), b(a.x + cw, a.y + ch, 0);
       const AcGePoint3d box[5] = {a, AcGePoint3d(b.x, a.y, 0), b, AcGePoint3d(a.x, b.y, 0), a};
       AcDbVoidPtrArray lines;
-      if (m_bPlain) {
-        for (int i = 0; i < n; ++i) {
-          const CSegmentItem& item = items[i];
-          if (item.m_nKind == 0) continue;
-          for (int k = 0; k + 1 < item.m_points.length(); ++k) {
-            progress.Tick();
-            if (Broken()) {
-              for (int l = 0; l < lines.length(); ++l) delete static_cast<AcDbLine*>(lines[l]);
-              return false;
-            }
-            const AcGePoint3d p = item.m_points[k], q = item.m_points[k + 1];
-            if (CellTakesMidpoint(GetMidPt(p, q), a, b, box)) lines.append(new AcDbLine(p, q));
+      for (int i = 0; i < n; ++i) {
+        const CSegmentItem& item = items[i];
+        if (item.m_nKind == 0) continue;
+        for (int k = 0; k + 1 < item.m_points.length(); ++k) {
+          progress.Tick();
+          if (Broken()) {
+            for (int l = 0; l < lines.length(); ++l) delete static_cast<AcDbLine*>(lines[l]);
+            return false;
           }
-        }
-      } else {
-        progress.Tick();
-        if (Broken()) return false;
-        for (const std::pair<int, int>& f : filed[size_t(c) * rows + r]) {
-          const AcGePoint3d p = items[f.first].m_points[f.second];
-          const AcGePoint3d q = items[f.first].m_points[f.second + 1];
+          const AcGePoint3d p = item.m_points[k], q = item.m_points[k + 1];
           if (CellTakesMidpoint(GetMidPt(p, q), a, b, box)) lines.append(new AcDbLine(p, q));
         }
       }
       AcDbVoidPtrArray regions;
       AcDbRegion::createFromCurves(lines, regions);
       for (int l = 0; l < lines.length(); ++l) delete static_cast<AcDbLine*>(lines[l]);
-      for (int i = 0; i < regions.length(); ++i) {
-        AcDbRegion* region = static_cast<AcDbRegion*>(regions[i]);
-        CRingList rings;
-        GetBrepLoopRings(region, rings);
-        if (rings.isEmpty()) {
-          delete region;
-          continue;
-        }
-        CMicroRegion micro;
-        micro.m_pRegion = region;
-        GetPolygonInteriorPoint(micro.m_ptInterior, rings[0]);
-        m_micro.append(micro);
-        m_first.append(rings[0]);
-      }
+      for (int i = 0; i < regions.length(); ++i) record(static_cast<AcDbRegion*>(regions[i]));
     }
   }
   return true;
@@ -496,6 +546,45 @@ void CSamplePointCells::Sort() {
   m_first = first;
 }
 
+bool CSamplePointCells::UniteLevels(AcDbRegion*& zone, int L, int span,
+                                    const std::function<void(int, bool)>& draw) {
+  CPhaseProgress progress;
+  progress.Open("绘制...", m_micro.length());
+  int next = 0;
+  for (int v = L; v <= span; v += L) {
+    std::vector<AcDbRegion*> level;  // the fast path's regions to unite
+    bool added = false, broken = false;
+    for (; next < m_micro.length() && m_micro[next].m_nDuration < v; ++next) {
+      progress.Tick();
+      if (Broken()) {
+        broken = true;
+        break;
+      }
+      CMicroRegion& micro = m_micro[next];
+      if (micro.m_pRegion == nullptr) continue;
+      if (micro.m_bInUse && micro.m_nDuration >= v - L) {
+        added = true;
+        if (!m_bPlain) {
+          level.push_back(micro.m_pRegion);
+          micro.m_pRegion = nullptr;
+          continue;
+        }
+        if (zone == nullptr)
+          zone = static_cast<AcDbRegion*>(micro.m_pRegion->clone());
+        else
+          zone->booleanOper(AcDb::kBoolUnite, micro.m_pRegion);
+      }
+      delete micro.m_pRegion;
+      micro.m_pRegion = nullptr;
+    }
+    if (!broken) UniteAllInto(zone, level);
+    for (AcDbRegion* region : level) delete region;
+    if (broken) return false;
+    draw(v, added);
+  }
+  return true;
+}
+
 // ---- the run ----
 
 bool AdjustSamplePointPeriod(CAnalysisParams& params, int levelStep, int& span) {
@@ -512,6 +601,8 @@ bool AdjustSamplePointPeriod(CAnalysisParams& params, int levelStep, int& span) 
   span = params.m_nEndMinBj - params.m_nStartMinBj;
   return true;
 }
+
+bool g_bSamplePointPlainRun = false;
 
 void RunSamplePointIsochrones() { RunSamplePointIsochronesIn(false); }
 
@@ -677,9 +768,11 @@ void RunSamplePointIsochronesIn(bool inRegion) {
     return end();
   }
   CSamplePointCells cells;
+  cells.m_bPlain = g_bSamplePointPlainRun;
   cells.m_darkMinutes = shadows.darkMinutes;
   if (!cells.Arrange(shadows.edges, unit, tol)) {
     CPhaseProgress::Close();
+    if (cells.m_bTooLarge) AfxMessageBox(kSiteTooLargeText, MB_OK | MB_ICONSTOP);
     return end();
   }
   if (inRegion && !ConfirmMicroRegionCount(cells.m_micro.length())) {
@@ -701,31 +794,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
   CString vars = SaveVar();
   KdUndoInit();
   KdUndoBegin();
-  CPhaseProgress progress;
-  progress.Open("绘制...", cells.m_micro.length());
-  int next = 0;
-  bool broken = false;
-  for (int v = L; v <= span && !broken; v += L) {
-    bool added = false;
-    for (; next < cells.m_micro.length() && cells.m_micro[next].m_nDuration < v; ++next) {
-      progress.Tick();
-      if (Broken()) {
-        broken = true;
-        break;
-      }
-      CMicroRegion& micro = cells.m_micro[next];
-      if (micro.m_pRegion == nullptr) continue;
-      if (micro.m_bInUse && micro.m_nDuration >= v - L) {
-        if (zone == nullptr)
-          zone = static_cast<AcDbRegion*>(micro.m_pRegion->clone());
-        else
-          zone->booleanOper(AcDb::kBoolUnite, micro.m_pRegion);
-        added = true;
-      }
-      delete micro.m_pRegion;
-      micro.m_pRegion = nullptr;
-    }
-    if (broken) break;
+  const bool broken = !cells.UniteLevels(zone, L, span, [&](int v, bool added) {
     if (!inRegion) {
       DrawRings(zone, centre, IsochroneHourColour(colours, v), selector, v);
     } else if (added) {
@@ -737,7 +806,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
       DrawRingsInArea(zone, area, centre, IsochroneHourColour(colours, v), selector, v);
       OffsetRing(centre.x, centre.y, area);
     }
-  }
+  });
   CPhaseProgress::Close();
   KdUndoEnd();
   RestoreVar(vars);

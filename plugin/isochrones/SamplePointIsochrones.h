@@ -11,6 +11,7 @@
 // are metres; shadows are height x unit scale x cot(altitude) long.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "AnalysisParams.h"
@@ -26,6 +27,9 @@ bool AdjustSamplePointPeriod(CAnalysisParams& params, int levelStep, int& span);
 
 // One run of either command; inRegion asks for the analysis region.
 void RunSamplePointIsochronesIn(bool inRegion);
+// The plain loops in the runs of both commands instead of the fast ones
+// (the same lines), for the benchmarks that time the two; false in use.
+extern bool g_bSamplePointPlainRun;
 
 // Micro-regions of the arrangement with the overlap pass and their
 // durations; what the run's later steps use.
@@ -38,7 +42,7 @@ class CSamplePointCells {
 
   // Edges cut by a grid of cell (20 x unit) after the box grew by unit on
   // each side; every region a cell's pieces make is recorded. False on a
-  // user break.
+  // user break, or (m_bTooLarge) when the grid would be too large.
   bool Arrange(const CSegmentList& edges, double unit, double tol);
   // The larger of two micro-regions one of whose interior point lies in
   // the other (b on equal areas) leaves use. False on a user break.
@@ -51,6 +55,13 @@ class CSamplePointCells {
                  int step, bool total);
   // Ascending by duration.
   void Sort();
+  // The levels v = L, 2L, ... up to span: the micro-regions below v are
+  // visited in order (each deleted after its visit), those in use with a
+  // duration from v - L on are united into zone (the all-day shadow; null
+  // for none), and draw(v, whether any was) follows. The fast path unites a
+  // level's regions with zone in one pass, the plain one one by one. False
+  // on a user break (that level is not drawn).
+  bool UniteLevels(AcDbRegion*& zone, int L, int span, const std::function<void(int, bool)>& draw);
 
   AcArray<CMicroRegion> m_micro;
   CRingList m_first;  // the first ring of each micro-region
@@ -58,4 +69,5 @@ class CSamplePointCells {
   // The plain pair and point loops instead of the fast ones (box tests,
   // cell filing, every core); both give the same micro-regions.
   bool m_bPlain = false;
+  bool m_bTooLarge = false;  // the grid had more cells than kMaxArrangementCells
 };

@@ -10,6 +10,7 @@
 
 #include "IsochroneEntries.h"
 #include "PanelTestSupport.h"
+#include "SamplePointIsochrones.h"
 #include "accmd.h"
 #include "headless.h"
 #include "razod60.h"
@@ -51,15 +52,20 @@ void RunOnSite(benchmark::State& state, const std::vector<std::string>& command)
 }
 }  // namespace
 
+// Argument 1: the plain loops and the one by one union (g_bSamplePointPlainRun).
 static void BM_CmdMapLineSite(benchmark::State& state) {
+  g_bSamplePointPlainRun = state.range(0) != 0;
   RunOnSite(state, {"KDCMDMAPLINE", "60", "ALL", "", "0"});
+  g_bSamplePointPlainRun = false;
 }
-BENCHMARK(BM_CmdMapLineSite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CmdMapLineSite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 static void BM_DivMapLineSite(benchmark::State& state) {
+  g_bSamplePointPlainRun = state.range(0) != 0;
   RunOnSite(state, {"KDDIVMAPLINE", "60", "ALL", "", "0", "0,20", "40,38"});
+  g_bSamplePointPlainRun = false;
 }
-BENCHMARK(BM_DivMapLineSite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DivMapLineSite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // samples/isochrones.scr on samples/site.dxf, as a planner runs it.
 static void BM_IsochronesScript(benchmark::State& state) {

@@ -161,10 +161,91 @@ TEST(SamplePointCells, CourtyardIsLitAndIslandShaded) {
     EXPECT_EQ(cases[i].total, cells.m_micro[int(i)].m_nDuration) << cases[i].x;
 }
 
+// Two steps whose top sides lie half a tolerance apart (they merge into one
+// line) and a side of the later shadow that ends on its own top, now half a
+// tolerance short of the merged line: the side still splits the faces, so
+// that the ground under the first shadow alone, under both and under the
+// second alone each keep their own duration. In both arrangements: the
+// sample-point run's (metres, tolerance 1 mm) and the shadow-method runs'
+// (millimetres, tolerance 0.02 mm).
+TEST(ArrangementPieces, EndJustShortOfAMergedLineStillBoundsTheFaces) {
+  kdhost::HostFixture host;
+  // 08:00, 09:00, 10:00; total lit minutes.
+  const struct {
+    double x, y;
+    int total;
+  } probes[] = {{0.5, 5, 60}, {10, 5, 0}, {20.5, 5, 60}, {-0.5, 5, 120}, {10, 10.6, 120}};
+  for (const double scale : {1.0, 1000.0}) {
+    SCOPED_TRACE(scale == 1 ? "sample points" : "shadow method");
+    const double gap = scale == 1 ? 0.0005 : 0.00001;  // half of each tolerance, in metres
+    auto at = [scale](double x0, double y0, double x1, double y1) {
+      return Square(x0 * scale, y0 * scale, x1 * scale, y1 * scale);
+    };
+    AcDbRegion* first = MakeRegionFromRing(at(0, 0, 20, 10 + gap));
+    AcDbRegion* second = MakeRegionFromRing(at(1, 0, 21, 10));
+    std::vector<int> durations;  // per probe: the micro-region's that holds it
+    if (scale == 1) {
+      CSegmentList edges;
+      CRingList rings;
+      AcArray<int> minutes;
+      int minute = 480;
+      for (AcDbRegion* step : {first, second}) {
+        CSegmentList e;
+        GetBrepEdgeSegments(step, e);
+        edges.append(e);
+        CRingList r;
+        GetBrepLoopRings(step, r);
+        for (int i = 0; i < r.length(); ++i) rings.append(r[i]), minutes.append(minute);
+        minute += 60;
+        delete step;
+      }
+      CSamplePointCells cells;
+      ASSERT_TRUE(cells.Arrange(edges, 1.0, 0.001));
+      ASSERT_TRUE(cells.Overlaps());
+      ASSERT_TRUE(cells.Durations(rings, minutes, 480, 600, 60, true));
+      for (const auto& p : probes) {
+        int d = -1;
+        for (int m = 0; m < cells.m_micro.length(); ++m)
+          if (cells.m_micro[m].m_bInUse && kdPtInArea(AcGePoint3d(p.x, p.y, 0), cells.m_first[m], false))
+            d = cells.m_micro[m].m_nDuration;
+        durations.push_back(d);
+      }
+    } else {
+      CAnalysisParams params;
+      params.m_nStartMinBj = params.m_nStartMinSolar = 480;
+      params.m_nEndMinBj = params.m_nEndMinSolar = 600;
+      params.m_nStep = 60, params.m_nSpan = 120, params.m_nSteps = 2;
+      params.m_dUnitScale = 1000;
+      CSolarStepArray steps;
+      BuildStepMinutes(params, steps);
+      CStepShadows shadows;
+      AddStepRegion(shadows, first, 480);
+      AddStepRegion(shadows, second, 540);
+      AddEmptyStep(shadows);
+      CDurationRegions d(params, steps, 10701, 60, 120);
+      ASSERT_EQ(kDurationsDone, d.Compute(shadows));
+      for (const auto& p : probes) {
+        int found = -1;
+        for (int m = 0; m < d.MicroRegions().length(); ++m) {
+          CRingList rings;
+          GetBrepLoopRings(d.MicroRegions()[m].m_pRegion, rings);
+          if (!rings.isEmpty() && kdPtInArea(AcGePoint3d(p.x * scale, p.y * scale, 0), rings[0], false))
+            found = d.MicroRegions()[m].m_nDuration;
+        }
+        durations.push_back(found);
+      }
+    }
+    for (size_t i = 0; i < durations.size(); ++i)
+      EXPECT_EQ(probes[i].total, durations[i]) << probes[i].x << "," << probes[i].y;
+  }
+}
+
 // Random sites: a few steps, each the union of random quadrilaterals, long
 // slivers and small squares that lie inside a cell without touching it (so
-// that nested micro-regions occur). The fast pair and point loops give the
-// same micro-regions, flags and durations as the plain ones.
+// that nested micro-regions occur). The fast pair and point loops and the
+// faces formed on every core give the same micro-regions, flags and
+// durations as the plain ones; the levels united pairwise give the ground of
+// the one by one union to the grid of the Boolean operations (1e-6).
 TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
   kdhost::HostFixture host;
   isochrones_test::RandomSite rnd(7);
@@ -174,6 +255,7 @@ TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
     CRingList rings;
     AcArray<int> minutes;
     const int steps = 3 + site % 3;
+    CRegionPtrList shaded;  // the steps' shadows, folded into the ground shaded at every step
     for (int s = 0; s < steps; ++s) {
       CRegionPtrList parts;
       rnd.AddQuads(parts, 4, 40, 30, 25);
@@ -191,8 +273,9 @@ TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
         rings.append(r[i]);
         minutes.append(480 + 30 * s);
       }
-      delete step;
+      shaded.append(step);
     }
+    AcDbRegion* allDay = IntersectRegionList(shaded);
     CSamplePointCells plain, fast;
     plain.m_bPlain = true;
     for (CSamplePointCells* cells : {&plain, &fast}) {
@@ -213,6 +296,42 @@ TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
     }
     EXPECT_GT(plain.m_micro.length(), 50);
     EXPECT_GT(unused, 0);  // the nested squares took part
+
+    // Every level's region, one by one and pairwise: the same ground but
+    // for less than a band one grid step wide along the lines.
+    std::vector<std::vector<AcDbRegion*>> levels(2);
+    for (CSamplePointCells* cells : {&plain, &fast}) {
+      cells->Sort();
+      AcDbRegion* zone = allDay == nullptr ? nullptr : static_cast<AcDbRegion*>(allDay->clone());
+      std::vector<AcDbRegion*>& out = levels[cells == &fast];
+      ASSERT_TRUE(cells->UniteLevels(zone, 30, 30 * (steps - 1), [&](int, bool) {
+        out.push_back(zone == nullptr ? nullptr : static_cast<AcDbRegion*>(zone->clone()));
+      }));
+      delete zone;
+    }
+    ASSERT_EQ(size_t(steps - 1), levels[0].size());
+    ASSERT_EQ(size_t(steps - 1), levels[1].size());
+    for (size_t v = 0; v < levels[0].size(); ++v) {
+      AcDbRegion* a = levels[0][v];
+      AcDbRegion* b = levels[1][v];
+      ASSERT_TRUE(a != nullptr && b != nullptr) << "level " << v;
+      double perimeter = 0;
+      a->getPerimeter(perimeter);
+      double apart = 0;
+      for (auto [from, to] : {std::make_pair(a, b), std::make_pair(b, a)}) {
+        AcDbRegion* rest = static_cast<AcDbRegion*>(from->clone());
+        AcDbRegion* other = static_cast<AcDbRegion*>(to->clone());
+        ASSERT_EQ(Acad::eOk, rest->booleanOper(AcDb::kBoolSubtract, other));
+        apart += rest->region().area();
+        delete rest;
+        delete other;
+      }
+      EXPECT_GT(a->region().area(), 1.0) << "level " << v;
+      EXPECT_LT(apart, 1e-6 * perimeter) << "level " << v;
+      delete a;
+      delete b;
+    }
+    delete allDay;
   }
 }
 
@@ -433,10 +552,14 @@ TEST_F(SamplePointIsochronesTest, RoofsInTheSettingsForm) {
 // level): every ring is one closed polyline, no segment is drawn twice in a
 // level, none has zero length, no line turns back on itself, and every
 // ground point away from the lines lies inside the lines of v exactly when
-// the engine's point test gives it less than v minutes. The
+// the steps at which the engine's point test shades it give it less than v
+// minutes by the point record's count (a shaded step's shade reaches one
+// step either side: ground that the single-point analysis gives exactly v,
+// lit up to a shaded step, has v - 10 here and lies inside). The
 // slivers north of the gap between the blocks, the small triangles in the
 // gap, the strip beside the first block's all-day wedge and the teeth of the
-// lines are the ground's own durations at the 10-minute steps.
+// lines are the ground's own durations at the 10-minute steps. The same
+// for DIVMAPLINE over the script's rectangle.
 TEST(SamplePointIsochronesSite, LinesFollowTheStepDurations) {
   SampleSiteHost host("isopt");
   acedRegCmds->addCommand("KD_ISOPT_SITE", "CMDMAPLINE", "CMDMAPLINE", ACRX_CMD_MODAL, CmdMapLine);
@@ -482,5 +605,27 @@ TEST(SamplePointIsochronesSite, LinesFollowTheStepDurations) {
       for (double y = 40; y <= 90; y += 0.3) pts.push_back(AcGePoint3d(x + 0.013, y + 0.017, 0));
     EXPECT_GT(CheckLinesAgainstReference(byValue, pts, StepReference(obstructions, pts, mode == 0)),
               150000);
+    // Where the tops of the 12:20 and 12:30 shadows lie half a millimetre
+    // apart (they merge into one line) and a side of the 12:30 shadow stops
+    // on its own top: the side still bounds the ground it shades (a sliver
+    // lit 110 minutes lay outside the 120-minute line).
+    const GroundGrid window = MakeGrid(54.5, 36.5, 56.5, 38.5, 0.02, 0);
+    const LineCheck fine =
+        CheckLineCrossings(byValue, window, StepReference(obstructions, window.pts, mode == 0), 0.01);
+    EXPECT_EQ(0, fine.wrong) << fine.checked << " pairs checked" << fine.first;
+  }
+  // DIVMAPLINE over the rectangle of the sample script: the pieces inside
+  // it separate the same durations.
+  {
+    acedRegCmds->addCommand("KD_ISOPT_SITE", "DIVMAPLINE", "DIVMAPLINE", ACRX_CMD_MODAL, DivMapLine);
+    EraseIsochrones();
+    host.Run({"DIVMAPLINE", "60", "ALL", "", "0", "0,20", "40,38"});
+    const std::vector<Isochrone> isos = Isochrones(10702);
+    ASSERT_FALSE(isos.empty());
+    const GroundGrid area = MakeGrid(0.02, 20.02, 39.98, 37.98, 0.1, 0);
+    const LineCheck check =
+        CheckLineCrossings(ByValue(isos), area, StepReference(SiteObstructions(), area.pts, true));
+    EXPECT_EQ(0, check.wrong) << check.checked << " pairs checked" << check.first;
+    EXPECT_GT(check.checked, int(area.pts.size()));
   }
 }

@@ -36,7 +36,11 @@ void IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& de
   if (defaultHours < 0) defaultHours = 0;
 }
 
-int HoursToMinutes(double hours) { return int(std::lround(hours * 60)); }
+int HoursToMinutes(double hours) {
+  // Beyond any day, or not a number: -1, which the range check refuses.
+  if (!(std::fabs(hours) < 1e6)) return -1;
+  return int(std::lround(hours * 60));
+}
 
 namespace {
 

@@ -17,7 +17,8 @@ bool SaveIsochroneDefault();
 // hours) and the default in hours (stored minutes / 60, kept within 0..H).
 void IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours);
 // Minutes of an entry in hours, to the nearest minute (2.05 h is 123, not
-// the 122 that truncating 2.05 * 60 = 122.99... gives).
+// the 122 that truncating 2.05 * 60 = 122.99... gives); -1 for an entry
+// beyond any day or not a number, which the prompt's range check refuses.
 int HoursToMinutes(double hours);
 
 // Body of LOCMAPLINE; the panel's guards have run.

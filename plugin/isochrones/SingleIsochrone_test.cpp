@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ TEST(SingleIsochronePrompt, BoundDefaultAndMinutes) {
     EXPECT_DOUBLE_EQ(c.hours, hours) << c.span << "/" << c.stored;
   }
   const double entries[][2] = {{2.99, 179}, {0.5, 30}, {1, 60}, {0, 0}, {8, 480},
-                                 {2.05, 123}, {8.2, 492}, {0.999, 60}, {-0.5, -30}};
+                                 {2.05, 123}, {8.2, 492}, {0.999, 60}, {-0.5, -30},
+                                 // an entry that no minute count holds is refused
+                                 {1e300, -1}, {-1e300, -1}, {HUGE_VAL, -1}, {NAN, -1}};
   for (const auto& e : entries) EXPECT_EQ(int(e[1]), HoursToMinutes(e[0])) << e[0];
 }
 
