@@ -16,7 +16,6 @@
 #include "PanelEntries.h"
 #include "PlotFile.h"
 #include "SettingsFiles.h"
-#include "SettingsFiles.h"
 #include "TableExport.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"

@@ -13,7 +13,6 @@
 #include "ErasedPicks.h"
 #include "FileBeside.h"
 #include "SettingsFiles.h"
-#include "SettingsFiles.h"
 #include "InferenceLimits.h"
 #include "GeomHelpers.h"
 #include "HotLabel.h"

@@ -1,5 +1,6 @@
 #include "SolarBaseTable.h"
 
+#include <climits>
 #include <cmath>
 
 #include "AnalysisParams.h"
@@ -75,7 +76,7 @@ CString FormatSolarBaseTable(const CSolarBaseHeader& hd, const CSolarStepArray& 
 }
 
 bool WriteSolarBaseDataFile(const CString& folder, const CString& text, CString& path) {
-  for (int i = 1; i > 0; ++i) {
+  for (int i = 1; i < INT_MAX; ++i) {
     path.Format("%stamberData%d.txt", (LPCSTR)folder, i);
     CFileStatus status;
     if (CFile::GetStatus(path, status)) continue;
