@@ -230,7 +230,7 @@ int RunSinglePointAnalysis() {
 
   CString block = GetInstallPath() + kSinglePointBlock + ".dwg";
   if (!BlockFileThere(block)) {
-    acutPrintf("\n 所需要的块文件不存在!");
+    acutPrintf("\n 所需要的块文件不存在!\n%s", (LPCSTR)block);
     RestoreLayer(layer);
     ReleaseDialog();
     return RTNORM;

@@ -304,7 +304,7 @@ TEST_F(SinglePointRunTest, EndsWithoutPointsOrBlock) {
   // log entry.
   std::remove((install_ + "sptamber.dxf").c_str());
   out = Run({"@dlg CSinglePointDlg click 1"});
-  EXPECT_NE(std::string::npos, out.find(u8"所需要的块文件不存在!")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"所需要的块文件不存在!\n" + install_ + "sptamber.dwg")) << out;
   ASSERT_NE(nullptr, g_pSinglePointDlg);
   EXPECT_EQ(0, g_pSinglePointDlg->m_bPicking);
   EXPECT_TRUE(g_pSinglePointDlg->GetDlgItem(CSinglePointDlg::IDC_PICK)->IsWindowEnabled());

@@ -519,7 +519,7 @@ void CEnvelopeDlg::OnAnalyse() {
       int failed = 0;
       if (!RewriteWorkingFile(WorkingFilePath(), m_baseMin, m_baseMax, m_dBaseHeight, m_bCumulative,
                               m_importedGenerations, failed)) {
-        AfxMessageBox("文件导入不成功!", MB_OK | MB_ICONSTOP);
+        ReportFileFailure("文件导入不成功!", WorkingFilePath());
         return;
       }
       m_list.ResetContent();
@@ -596,7 +596,7 @@ void CEnvelopeDlg::OnListSelect() {
   const int line = m_list.GetCurSel();
   if (line < 0 || line >= m_list.GetCount()) return;
   if (EnvelopePreview().show && !EnvelopePreview().show(WorkingFilePath(), line + 1))
-    AfxMessageBox("请检查PlotInfo.dat文件是否存在!", MB_OK | MB_ICONSTOP);
+    ReportFileFailure("请检查PlotInfo.dat文件是否存在!", WorkingFilePath());
 }
 
 void CEnvelopeDlg::OnOutput3D() {

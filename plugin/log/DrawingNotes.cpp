@@ -166,7 +166,7 @@ void InsertLegend() {
   CString folder = GetInstallPath();
   CString path = ConfirmBackslash(folder) + kLegendFile;
   if (!BlockFileThere(path)) {
-    acutPrintf("\n未找到所需文件，操作失败!\n");
+    acutPrintf("\n未找到所需文件，操作失败!\n%s\n", (LPCSTR)path);
     EndCommand(layer);
     return;
   }

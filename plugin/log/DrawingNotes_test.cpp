@@ -225,7 +225,7 @@ TEST_F(NotesTest, LegendHatchesTakeTheHourColours) {
 
 TEST_F(NotesTest, MissingLegendFileInsertsNothing) {
   std::string out = m_host.Run(std::vector<std::string>{"KDLEGEND", "0,0"});
-  EXPECT_NE(std::string::npos, out.find(u8"未找到所需文件，操作失败!")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"未找到所需文件，操作失败!\n" + m_install + "tln.dwg")) << out;
   AcDbObjectIdArray all;
   EXPECT_EQ(0, GetObjIdArrOnLayer("*", all));
   ExpectEndState();

@@ -275,7 +275,7 @@ bool CColorBandTable::Load(const CString& path) {
   double m = m_dMaxHeight, b = m_dBandHeight;
   bool begin = false;
   if (!ReadColorDefFile(path, bands, &m, &b, &begin)) {
-    AfxMessageBox("文件不能打开！", MB_OK | MB_ICONSTOP);
+    ReportFileFailure("文件不能打开！", path);
     return false;
   }
   m_bands.RemoveAll();
