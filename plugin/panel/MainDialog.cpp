@@ -5,6 +5,7 @@
 #include "AboutDlg.h"
 #include "CityDlg.h"
 #include "LockParaDlg.h"
+#include "PanelLimits.h"
 #include "ParamFile.h"
 #include "PictureDialogs.h"
 #include "SysSetDlg.h"
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -337,7 +340,7 @@ void Ctamberdlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_SUNSET, m_strSunsetText);
   DDX_Text(pDX, IDC_SUNRISE, m_strSunriseText);
   DDX_Text(pDX, IDC_MIN_ALTITUDE, m_dMinAltitudeInput);
-  DDV_MinMaxDouble(pDX, m_dMinAltitudeInput, 0, 90);
+  DDV_MinMaxDouble(pDX, m_dMinAltitudeInput, 0, kPanelMaxMinAltitude);
   DDX_Check(pDX, IDC_MIN_ALTITUDE_ON, m_bMinAltitudeChecked);
 }
 
@@ -399,11 +402,20 @@ void Ctamberdlg::CollectParams() {
   m_svUnitMillimetre = m_btnUnitMillimetre.GetCheck();
   m_svContinuous = m_btnContinuous.GetCheck();
   m_svCumulative = m_btnCumulative.GetCheck();
-  CString text;
-  m_editContinuousStd.GetWindowText(text);
-  m_svContinuousStd = atoi(text);
-  m_editInterval.GetWindowText(text);
-  m_svInterval = atoi(text);
+  // An edit whose text the panel would refuse (empty, not a whole number, out
+  // of its range) keeps the value last saved: the file never holds it.
+  auto take = [](CKDNumEdit& edit, const PanelLimit& limit, int& saved) {
+    CString text;
+    edit.GetWindowText(text);
+    text.Trim();
+    const char* p = text;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(p, &end, 10);
+    if (end != p && *end == '\0' && errno == 0 && limit.Holds(v)) saved = (int)v;
+  };
+  take(m_editContinuousStd, kPanelContinuousStd, m_svContinuousStd);
+  take(m_editInterval, kPanelInterval, m_svInterval);
 }
 
 // The saved block into the controls and their fields (time basis, place,
@@ -502,9 +514,9 @@ BOOL Ctamberdlg::OnInitDialog() {
 
   for (const char* term : kSolarTerms) m_comboSolarTerm.AddString(term);
 
-  m_editInterval.SetRange(1, 120);
-  m_editContinuousStd.SetRange(60, 180);
-  m_editMinAltitude.SetRange(0, 90);
+  m_editInterval.SetRange(kPanelInterval.lo, kPanelInterval.hi);
+  m_editContinuousStd.SetRange(kPanelContinuousStd.lo, kPanelContinuousStd.hi);
+  m_editMinAltitude.SetRange(0, kPanelMaxMinAltitude);
 
   m_lblStart.SetTextColor(RGB(0, 0, 128));
   m_lblStart.SetLink(TRUE, TRUE);

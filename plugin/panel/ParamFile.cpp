@@ -8,6 +8,7 @@
 #include "DocData.h"
 #include "FileBeside.h"
 #include "MainDialog.h"
+#include "PanelLimits.h"
 #include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -59,24 +60,58 @@ struct CSavedBlock {
     return ReadRbReal(&minAltitude, &rb) != 0;
   }
   static bool Seconds(double s) { return std::isfinite(s) && s >= 0 && s < 60; }
-  // Every value within its field's range (what the panel's controls can hold);
-  // anything else is damage.
+  // Every value within its field's range (PanelLimits.h: what the panel's
+  // controls can hold); anything else is damage.
   bool InRange() const {
-    auto in = [](long long v, long long lo, long long hi) { return v >= lo && v <= hi; };
     auto seconds = [](float s) { return Seconds(s); };
-    auto flag = [&](int v) { return in(v, 0, 1); };
-    auto time = [&](int h, int m, int s) { return in(h, 0, 23) && in(m, 0, 59) && in(s, 0, 59); };
-    if (!in(latDeg, 0, 90) || !in(latMin, 0, 59) || !seconds(latSec) ||
-        (latDeg == 90 && (latMin > 0 || latSec > 0)))
+    auto flag = [](int v) { return kPanelFlag.Holds(v); };
+    auto time = [](int h, int m, int s) {
+      return kPanelHours.Holds(h) && kPanelMinutes.Holds(m) && kPanelMinutes.Holds(s);
+    };
+    if (!kPanelLatDegrees.Holds(latDeg) || !kPanelMinutes.Holds(latMin) || !seconds(latSec) ||
+        (latDeg == kPanelLatDegrees.hi && (latMin > 0 || latSec > 0)))
       return false;
-    if (!in(lonDeg, 0, 180) || !in(lonMin, 0, 59) || !seconds(lonSec) ||
-        (lonDeg == 180 && (lonMin > 0 || lonSec > 0)))
+    if (!kPanelLonDegrees.Holds(lonDeg) || !kPanelMinutes.Holds(lonMin) || !seconds(lonSec) ||
+        (lonDeg == kPanelLonDegrees.hi && (lonMin > 0 || lonSec > 0)))
       return false;
     if (COleDateTime(year, month, day, 0, 0, 0).GetStatus() != COleDateTime::valid) return false;
     if (!time(startHour, startMinute, startSecond) || !time(endHour, endMinute, endSecond)) return false;
-    if (!flag(minAltitudeOn) || !std::isfinite(minAltitude) || minAltitude < 0 || minAltitude > 90) return false;
+    if (!flag(minAltitudeOn) || !std::isfinite(minAltitude) || minAltitude < 0 ||
+        minAltitude > kPanelMaxMinAltitude)
+      return false;
     return flag(unitMetre) && flag(unitMillimetre) && flag(continuous) && flag(cumulative) && flag(beijingTime) &&
-           in(continuousStd, 60, 180) && in(interval, 1, 120);
+           kPanelContinuousStd.Holds(continuousStd) && kPanelInterval.Holds(interval);
+  }
+  // The panel's saved block, as the writer stores it.
+  void Take(const Ctamberdlg& d) {
+    city = d.m_svCity;
+    latDeg = d.m_svLatDeg;
+    latMin = d.m_svLatMin;
+    lonDeg = d.m_svLonDeg;
+    lonMin = d.m_svLonMin;
+    latSec = d.m_svLatSec;
+    lonSec = d.m_svLonSec;
+    year = d.m_svYear;
+    month = d.m_svMonth;
+    day = d.m_svDay;
+    solarTerm = d.m_svSolarTerm;
+    startHour = d.m_svStartHour;
+    startMinute = d.m_svStartMinute;
+    startSecond = d.m_svStartSecond;
+    endHour = d.m_svEndHour;
+    endMinute = d.m_svEndMinute;
+    endSecond = d.m_svEndSecond;
+    minAltitudeOn = d.m_svMinAltitudeOn;
+    minAltitude = d.m_svMinAltitude;
+    unitMetre = d.m_svUnitMetre;
+    unitMillimetre = d.m_svUnitMillimetre;
+    continuous = d.m_svContinuous;
+    cumulative = d.m_svCumulative;
+    continuousStd = d.m_svContinuousStd;
+    interval = d.m_svInterval;
+    beijingTime = d.m_svBeijingTime;
+    reserved = d.m_nReserved;
+    reservedText = d.m_strReserved;
   }
   void Give(Ctamberdlg& d) const {
     d.m_svCity = city;
@@ -163,7 +198,10 @@ int ReadPanelParamFile(Ctamberdlg& dlg) {
 int WritePanelParamFile(Ctamberdlg& dlg) {
   CString path = ParamFilePath(dlg);
   if (path.IsEmpty()) return 0;
-  if (SerializeSettingsFile(dlg, path, false)) return 1;
+  // What the reader would refuse is not written: the previous file stays.
+  CSavedBlock block;
+  block.Take(dlg);
+  if (block.InRange() && SerializeSettingsFile(dlg, path, false)) return 1;
   ReportFileNotSaved(path);
   return 0;
 }

@@ -306,4 +306,110 @@ TEST_F(ParamFileTest, ReloadFromTheDrawingsXrecord) {
   EXPECT_EQ(1, panel->m_bReady);
 }
 
+// What the panel's edits hold when it is left: a value the panel takes is
+// saved and read back; any other (0, empty, beyond the range, not a number)
+// keeps the value saved before, so the file still reads and place, date and
+// times stay the planner's.
+TEST_F(ParamFileTest, LeavingThePanelSavesOnlyWhatItsReaderTakes) {
+  const struct {
+    const char* interval;
+    const char* standard;
+    int savedInterval;  // read at the next start
+    int savedStandard;
+  } cases[] = {{"0", "60", 7, 60},      {"", "60", 7, 60},      {"121", "60", 7, 60},
+               {"-5", "60", 7, 60},     {"abc", "60", 7, 60},   {"5x", "60", 7, 60},
+               {"99999999999", "60", 7, 60}, {"30", "59", 30, 90}, {"30", "", 30, 90},
+               {"30", "181", 30, 90},   {"1", "60", 1, 60},     {"120", "180", 120, 180},
+               {" 15 ", "120", 15, 120}};
+  for (const auto& c : cases) {
+    std::remove(File().c_str());
+    Ctamberdlg* panel = Open();
+    ASSERT_NE(nullptr, panel);
+    panel->SetDlgItemText(IDC_CITY_NAME, "广州");
+    panel->m_editInterval.SetWindowText("7");
+    panel->m_editContinuousStd.SetWindowText("90");
+    Close();  // saved with 7 and 90
+    panel = Open();
+    ASSERT_NE(nullptr, panel);
+    panel->m_editInterval.SetWindowText(c.interval);
+    panel->m_editContinuousStd.SetWindowText(c.standard);
+    Close();
+    panel = Open();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(std::string::npos, opened_.find(Told())) << c.interval << "/" << c.standard << ": " << opened_;
+    EXPECT_EQ(1, panel->m_bSavedLoaded) << c.interval << "/" << c.standard;
+    EXPECT_STREQ("广州", panel->m_svCity) << c.interval << "/" << c.standard;
+    EXPECT_EQ(c.savedInterval, panel->m_svInterval) << c.interval << "/" << c.standard;
+    EXPECT_EQ(c.savedStandard, panel->m_svContinuousStd) << c.interval << "/" << c.standard;
+    Close();
+  }
+}
+
+// Any block the writer is handed: when it writes a file, the reader takes
+// that file back equal; a block the reader would refuse leaves the previous
+// file as it was (the failure told).
+TEST_F(ParamFileTest, WhatTheWriterWritesTheReaderTakesBackEqual) {
+  Ctamberdlg* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  ASSERT_EQ(1, WritePanelParamFile(*panel));
+  const std::string before = ReadFile();
+  unsigned seed = 12345;
+  auto next = [&](int lo, int hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + int((seed >> 8) % unsigned(hi - lo + 1));
+  };
+  int written = 0, refused = 0;
+  for (int round = 0; round < 400; ++round) {
+    panel->LoadDefaults();
+    // Mostly values within their fields' limits, now and then one just outside.
+    panel->m_svInterval = next(-2, 125);
+    panel->m_svContinuousStd = next(55, 185);
+    panel->m_svLatDeg = next(0, 91);
+    panel->m_svLatMin = next(0, 60);
+    panel->m_svLonDeg = next(0, 181);
+    panel->m_svStartHour = next(0, 24);
+    panel->m_svEndMinute = next(0, 60);
+    panel->m_svMinAltitudeOn = next(0, 2);
+    panel->m_svMinAltitude = next(-1, 91) + 0.5;
+    panel->m_svLatSec = float(next(0, 60));
+    panel->m_svMonth = next(1, 13);
+    const Ctamberdlg& want = *panel;
+    const int interval = want.m_svInterval, standard = want.m_svContinuousStd, lat = want.m_svLatDeg,
+              latMin = want.m_svLatMin, lon = want.m_svLonDeg, start = want.m_svStartHour,
+              endMin = want.m_svEndMinute, altOn = want.m_svMinAltitudeOn, month = want.m_svMonth;
+    const double alt = want.m_svMinAltitude;
+    const float latSec = want.m_svLatSec;
+    WriteFile(before);
+    headless::BeginCapture();
+    const int ok = WritePanelParamFile(*panel);
+    headless::EndCapture();
+    panel->LoadDefaults();
+    headless::BeginCapture();
+    const int read = ReadPanelParamFile(*panel);
+    const std::string out = headless::EndCapture();
+    EXPECT_EQ(std::string::npos, out.find(Told())) << "round " << round;
+    ASSERT_EQ(1, read) << "round " << round;
+    if (!ok) {
+      ++refused;
+      EXPECT_EQ(before, ReadFile()) << "round " << round;
+      continue;
+    }
+    ++written;
+    EXPECT_EQ(interval, panel->m_svInterval);
+    EXPECT_EQ(standard, panel->m_svContinuousStd);
+    EXPECT_EQ(lat, panel->m_svLatDeg);
+    EXPECT_EQ(latMin, panel->m_svLatMin);
+    EXPECT_EQ(latSec, panel->m_svLatSec);
+    EXPECT_EQ(lon, panel->m_svLonDeg);
+    EXPECT_EQ(start, panel->m_svStartHour);
+    EXPECT_EQ(endMin, panel->m_svEndMinute);
+    EXPECT_EQ(altOn, panel->m_svMinAltitudeOn);
+    EXPECT_EQ(alt, panel->m_svMinAltitude);
+    EXPECT_EQ(month, panel->m_svMonth);
+  }
+  EXPECT_GT(written, 0);
+  EXPECT_GT(refused, 0);
+  Close();
+}
+
 }  // namespace
