@@ -20,18 +20,20 @@ const double kBindingMargin = 25;
 
 }  // namespace
 
+bool IsLastSheetCode(char code) { return code == 'Z' || (code >= '0' && code <= '4'); }
+
 int ReadLastSheet(const CString& path) {
   // The default stored; not told when it cannot be (a missing file reads as it).
   if (!FileExist(path)) WriteFileWhole(path, "2", 1);
   CFile file;
-  char code = 0;
+  char code[2] = {0, 0};
   UINT got = 0;
   if (file.Open(path, CFile::modeRead)) {
-    got = file.Read(&code, 1);
+    got = file.Read(code, 2);  // the one byte the writer writes, and nothing after it
     file.Close();
   }
-  if (got == 1 && code == 'Z') return 'Z';
-  if (got == 1 && code >= '0' && code <= '4') return code - '0';
+  if (got == 1 && code[0] == 'Z') return 'Z';
+  if (got == 1 && IsLastSheetCode(code[0])) return code[0] - '0';
   if (FileExist(path)) ReportSettingsDefaults(path);  // A2 is offered
   return -1;
 }
@@ -40,6 +42,7 @@ namespace {
 
 // Whole or not at all; a failure is told (the frame is drawn all the same).
 void WriteLastSheet(const CString& path, char code) {
+  if (!IsLastSheetCode(code)) return;  // the reader would refuse it
   if (!WriteFileWhole(path, &code, 1)) ReportFileNotSaved(path);
 }
 
@@ -141,11 +144,21 @@ int c_insert_tk() {
   return RTNORM;
 }
 
+bool IsSheetSettingText(const CString& text) {
+  if (text.GetLength() == 1) return text[0] == 'Z' || text[0] == 'z' || (text[0] >= '0' && text[0] <= '4');
+  return text.GetLength() == 2 && (text[0] == 'A' || text[0] == 'a') && text[1] >= '0' && text[1] <= '4';
+}
+
 bool ReadSheetSetting(const CString& path, CString& size) {
   size.Empty();
   CStringArray lines, fields;
-  if (FileExist(path) && Getline(path, lines) && lines.GetSize() > 0) Str2StrArr(lines[0], fields, ';');
-  if (fields.GetSize() == 0) return false;
+  if (!FileExist(path)) return false;
+  if (Getline(path, lines) && lines.GetSize() > 0) Str2StrArr(lines[0], fields, ';');
+  if (fields.GetSize() == 0 || !IsSheetSettingText(fields[0])) {
+    // Empty, or a size no sheet has: told, and no size given.
+    ReportSettingsDefaults(path);
+    return false;
+  }
   size = fields[0];
   if (size.GetLength() == 1 && size[0] >= '0' && size[0] <= '4') size = "A" + size;
   return true;
@@ -163,6 +176,10 @@ int taketk() {
   if (mode == 0) {
     const resbuf* text = args->rbnext;
     if (text == nullptr || text->restype != RTSTR || text->resval.rstring == nullptr) return RTNORM;
+    if (!IsSheetSettingText(text->resval.rstring)) {
+      acutPrintf("\n图幅%s不能使用，未保存", text->resval.rstring);
+      return RTNORM;
+    }
     CStringArray lines;
     lines.Add(CString(text->resval.rstring) + ";");
     if (!Writeline(path, lines)) ReportFileNotSaved(path);

@@ -21,15 +21,22 @@ SheetSize StandardSheet(int code);
 // A custom sheet: line width and margin follow the length.
 SheetSize CustomSheet(double length, double width);
 
-// Last sheet code in tksize.txt: 0..4, or 'Z' for custom, or -1 when
-// unreadable or any other byte (one line names the file); a missing file is
-// first created holding "2".
+// A code tksize.txt may hold: '0'..'4' (A0..A4) or 'Z' (custom).
+bool IsLastSheetCode(char code);
+// Last sheet code in tksize.txt, a file of exactly one such byte: 0..4, or
+// 'Z' for custom, or -1 when unreadable or any other content (one line names
+// the file); a missing file is first created holding "2".
 int ReadLastSheet(const CString& path);
+// A size tkset.dat may hold: "A0".."A4" (or "a0".."a4"), "0".."4", "Z" or "z",
+// the sheets of the frame command. taketk writes nothing else.
+bool IsSheetSettingText(const CString& text);
 // The size stored in tkset.dat (the first ';' field of its first line, "A"
-// put before a lone "0".."4"); false when there is none.
+// put before a lone "0".."4"); false when there is none. A file whose field
+// is no such size (or empty) is named by one line.
 bool ReadSheetSetting(const CString& path, CString& size);
 
-// (taketk 0 "text") writes tkset.dat; (taketk 1) gives the stored size.
+// (taketk 0 "text") writes tkset.dat (a text that is no sheet size is
+// refused with a line); (taketk 1) gives the stored size.
 int taketk();
 // c:insert_tk: inserts the drawing frame.
 int c_insert_tk();

@@ -15,6 +15,12 @@ namespace {
 int g_panelShown = 0;
 void CountPanelShow() { ++g_panelShown; }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -144,7 +150,7 @@ TEST_F(DrawingFrameTest, ChosenSheetBecomesTheDefault) {
 // A last sheet no one wrote (empty, another letter): A2 is offered, and one
 // line names the file.
 TEST_F(DrawingFrameTest, DamagedLastSheetOffersA2AndIsTold) {
-  for (const char* bytes : {"", "7", "x"}) {
+  for (const char* bytes : {"", "7", "x", "1e308", "2\n", "Z2"}) {
     std::ofstream(m_install + "tksize.txt", std::ios::binary) << bytes;
     std::string out = host.Run(Lines{"insert_tk", "^C"});
     EXPECT_TRUE(Contains(out, u8"/<A2>:")) << out;
@@ -204,4 +210,38 @@ TEST_F(DrawingFrameTest, AFullDiskKeepsBothFiles) {
   EXPECT_EQ("A3;\r\n", ReadFile(m_install + "tkset.dat"));
   EXPECT_TRUE(Contains(out, u8"文件" + m_install + u8"tkset.dat保存失败!")) << out;
   EXPECT_TRUE(Contains(host.Run("(taketk 1)"), "\"A3\""));
+}
+
+// The stored sheet for the outside routines: only a sheet the frame command
+// knows is written and given back; a file holding anything else is named
+// once and gives no size.
+TEST_F(DrawingFrameTest, TaketkGivesOnlySheetsAndNamesAFileOfAnythingElse) {
+  const std::string file = m_install + "tkset.dat";
+  const std::string told = u8"\n文件" + file + u8"不能使用，将使用默认值";
+  for (const char* content : {"Anan;\r\n", "A1e308;\r\n", "nan;\r\n", "1e308;\r\n", "A5;\r\n", ";\r\n", "",
+                              "\r\n"}) {
+    std::ofstream(file, std::ios::binary) << content;
+    const std::string out = host.Run("(taketk 1)");
+    EXPECT_TRUE(Contains(out, "nil")) << content << out;
+    EXPECT_EQ(1u, Count(out, told)) << content << out;
+  }
+  // The writer takes what the reader gives back, and nothing else.
+  const struct {
+    const char* text;
+    const char* back;  // nullptr: refused, the file kept
+  } cases[] = {{"A0", "\"A0\""}, {"A4", "\"A4\""}, {"a2", "\"a2\""}, {"3", "\"A3\""}, {"Z", "\"Z\""},
+               {"Anan", nullptr}, {"A1e308", nullptr}, {"A5", nullptr}, {"", nullptr}, {"A1;A2", nullptr},
+               {"A10", nullptr}};
+  for (const auto& c : cases) {
+    host.Run("(taketk 0 \"A1\")");
+    const std::string out = host.Run(std::string("(taketk 0 \"") + c.text + "\")");
+    const std::string back = host.Run("(taketk 1)");
+    EXPECT_FALSE(Contains(back, told)) << c.text << back;
+    if (c.back != nullptr) {
+      EXPECT_TRUE(Contains(back, c.back)) << c.text << back;
+    } else {
+      EXPECT_TRUE(Contains(out, u8"不能使用，未保存")) << c.text << out;
+      EXPECT_EQ("A1;\r\n", ReadFile(file)) << c.text;
+    }
+  }
 }

@@ -55,9 +55,11 @@ int ArchiveIntArray(CString path, CKdIntArray* values, int load) {
   return ok;
 }
 
+CString IsochroneHoursFile() { return InstallFile("lsthn.sbd"); }
+
 int LoadDefaultIsochroneHours(int* out) {
   if (out) *out = 0;
-  const CString path = InstallFile("lsthn.sbd");
+  const CString path = IsochroneHoursFile();
   if (path.IsEmpty() || !FileExist(path)) return 0;
   CKdIntArray values;
   if (!ArchiveIntArray(path, &values, 1) || values.GetSize() < 1 || values[0] < 0 ||
@@ -70,8 +72,8 @@ int LoadDefaultIsochroneHours(int* out) {
 }
 
 int SaveDefaultIsochroneHours(int value) {
-  const CString path = InstallFile("lsthn.sbd");
-  if (path.IsEmpty()) return 0;
+  const CString path = IsochroneHoursFile();
+  if (path.IsEmpty() || value < 0 || value > kMaxIsochroneMinutes) return 0;  // the reader's limits
   CKdIntArray values;
   values.Add(value);
   if (ArchiveIntArray(path, &values, 0)) return 1;

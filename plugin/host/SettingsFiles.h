@@ -29,8 +29,11 @@ const int kMaxIsochroneMinutes = 1440;
 // and when the file cannot be used or its value lies outside
 // 0..kMaxIsochroneMinutes (then one line names the file).
 int LoadDefaultIsochroneHours(int* out);
-// 0 without an install folder, and when the file cannot be written: then the
-// failure box "文件<path>保存失败!" is shown.
+// lsthn.sbd of the install folder; empty without one.
+CString IsochroneHoursFile();
+// 0 without an install folder, for a value outside 0..kMaxIsochroneMinutes
+// (nothing written), and when the file cannot be written: then the failure
+// box "文件<path>保存失败!" is shown.
 int SaveDefaultIsochroneHours(int value);
 
 // 24 colour indices by hour from clrchg.dat: exactly 24 lines, each a whole

@@ -17,6 +17,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "dbregion.h"
+#include "radove60.h"
 #include "razod60.h"
 
 int g_nDefaultIsochroneMinutes = 0;
@@ -29,11 +30,13 @@ void LoadIsochroneDefault() {
 
 bool SaveIsochroneDefault() { return SaveDefaultIsochroneHours(g_nDefaultIsochroneMinutes) != 0; }
 
-void IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours) {
+bool IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours) {
   bound = span / 60;
-  defaultHours = storedMinutes / 60.0;
-  if (defaultHours > bound) defaultHours = bound;
-  if (defaultHours < 0) defaultHours = 0;
+  // The remembered duration is checked as an entry is: beyond the period it
+  // is not offered.
+  const bool taken = storedMinutes >= 0 && storedMinutes <= span;
+  defaultHours = taken ? storedMinutes / 60.0 : 0;
+  return taken;
 }
 
 int HoursToMinutes(double hours) {
@@ -54,7 +57,11 @@ bool IsEmptyRegion(AcDbRegion* region) {
 bool AskDuration(int span, int& minutes) {
   int bound = 0;
   double hours = 0;
-  IsochroneDurationPrompt(span, g_nDefaultIsochroneMinutes, bound, hours);
+  if (!IsochroneDurationPrompt(span, g_nDefaultIsochroneMinutes, bound, hours)) {
+    const CString file = IsochroneHoursFile();
+    if (!file.IsEmpty() && FileExist(file)) ReportSettingsDefaults(file);
+    g_nDefaultIsochroneMinutes = 0;
+  }
   CString prompt;
   prompt.Format("\n请输入所求等时线小时数(0-%d)<%.1f小时>:", bound, hours);
   double entry = hours;

@@ -14,8 +14,9 @@ void LoadIsochroneDefault();
 bool SaveIsochroneDefault();
 
 // The duration prompt's values for a span of S minutes: the bound H (whole
-// hours) and the default in hours (stored minutes / 60, kept within 0..H).
-void IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours);
+// hours) and the default in hours: stored minutes / 60 when they lie within
+// 0..S, as an entry must; else 0 and false (the caller names the file).
+bool IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours);
 // Minutes of an entry in hours, to the nearest minute (2.05 h is 123, not
 // the 122 that truncating 2.05 * 60 = 122.99... gives); -1 for an entry
 // beyond any day or not a number, which the prompt's range check refuses.

@@ -26,15 +26,19 @@ using namespace isochrones_test;
 namespace {
 
 TEST(SingleIsochronePrompt, BoundDefaultAndMinutes) {
+  // A stored duration beyond the period is not offered (an entry of it is
+  // refused): the default 0 instead, and the caller names the file.
   struct Case {
     int span, stored, bound;
     double hours;
-  } cases[] = {{480, 0, 8, 0.0}, {480, 90, 8, 1.5}, {480, 600, 8, 8.0},
-               {490, 540, 8, 8.0}, {60, 0, 1, 0.0},  {480, -30, 8, 0.0}};
+    bool taken;
+  } cases[] = {{480, 0, 8, 0.0, true},   {480, 90, 8, 1.5, true},  {480, 600, 8, 0.0, false},
+               {490, 540, 8, 0.0, false}, {490, 485, 8, 485 / 60.0, true}, {60, 0, 1, 0.0, true},
+               {480, -30, 8, 0.0, false}, {480, 1144, 8, 0.0, false}};
   for (const Case& c : cases) {
     int bound = -1;
     double hours = -1;
-    IsochroneDurationPrompt(c.span, c.stored, bound, hours);
+    EXPECT_EQ(c.taken, IsochroneDurationPrompt(c.span, c.stored, bound, hours)) << c.span << "/" << c.stored;
     EXPECT_EQ(c.bound, bound) << c.span << "/" << c.stored;
     EXPECT_DOUBLE_EQ(c.hours, hours) << c.span << "/" << c.stored;
   }
@@ -122,6 +126,31 @@ TEST_F(SingleIsochroneTest, LineMatchesThePointTest) {
   }
   EXPECT_EQ(5, LogCount("单时阴影法等时线"));
   EXPECT_DOUBLE_EQ(2.0, g_dLastPlaneHeight);
+}
+
+// The duration remembered in lsthn.sbd is offered only when an entry of it
+// would be taken: one beyond the period names the file once a run and
+// offers 0.
+TEST_F(SingleIsochroneTest, StoredDurationBeyondThePeriodIsToldAndNotOffered) {
+  AddBox(0, 0, 10, 10, 0, 20);
+  const std::string file = install_ + "lsthn.sbd";
+  const std::string told = u8"\n文件" + file + u8"不能使用，将使用默认值";
+  const struct {
+    int stored;
+    const char* offered;
+    int toldTimes;
+  } cases[] = {{1144, u8"(0-2)<0.0小时>:", 1}, {121, u8"(0-2)<0.0小时>:", 1}, {120, u8"(0-2)<2.0小时>:", 0},
+               {90, u8"(0-2)<1.5小时>:", 0}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(1, SaveDefaultIsochroneHours(c.stored));
+    LoadIsochroneDefault();  // as the plug-in loads
+    const std::string out = host_->Run(std::vector<std::string>{"LOCMAPLINE", "^C"}) +
+                            host_->Run(std::vector<std::string>{"LOCMAPLINE", "^C"});
+    EXPECT_TRUE(Has(out, c.offered)) << c.stored << out;
+    size_t n = 0;
+    for (size_t at = out.find(told); at != std::string::npos; at = out.find(told, at + 1)) ++n;
+    EXPECT_EQ(size_t(c.toldTimes), n) << c.stored << out;
+  }
 }
 
 // A duration beyond the period asks again in the error form; Enter there
