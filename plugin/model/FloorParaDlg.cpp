@@ -164,8 +164,13 @@ void CFloorParaDlg::OnOK() {
   m_editSillHeight.GetWindowText(sill);
   m_editWindowWidth.GetWindowText(width);
 
-  if (!IsNumberText(floor) || atoi(floor) <= 0) {
+  if (!IsNumberText(floor) || atof(floor) < 1) {
     Refuse(IDC_FLOOR_NUMBER, "楼层号必须为大于零的整数!");
+    return;
+  }
+  // The window group record's limits (WindowGroup.h).
+  if (atof(floor) > kMaxWindowFloorNumber) {
+    Refuse(IDC_FLOOR_NUMBER, "楼层号不能大于10000!");
     return;
   }
   if (!IsNumberText(height)) {
@@ -176,8 +181,16 @@ void CFloorParaDlg::OnOK() {
     Refuse(IDC_FLOOR_HEIGHT, "层高必须为大于零的实数!");
     return;
   }
+  if (!IsWindowLengthValue(atof(height))) {
+    Refuse(IDC_FLOOR_HEIGHT, "层高不能大于10000!");
+    return;
+  }
   if (!IsNumberText(sill) || atof(sill) < 0) {
     Refuse(IDC_SILL_HEIGHT, "窗台高必须为大于等于零的实数!");
+    return;
+  }
+  if (!IsWindowLengthValue(atof(sill))) {
+    Refuse(IDC_SILL_HEIGHT, "窗台高不能大于10000!");
     return;
   }
   if (!IsNumberText(width)) {
@@ -186,6 +199,10 @@ void CFloorParaDlg::OnOK() {
   }
   if (atof(width) < 0.02) {
     Refuse(IDC_WINDOW_WIDTH, "窗宽必须为大于等于 0.02 的实数!");
+    return;
+  }
+  if (!IsWindowLengthValue(atof(width))) {
+    Refuse(IDC_WINDOW_WIDTH, "窗宽不能大于10000!");
     return;
   }
   m_nFloor = atoi(floor);
@@ -237,6 +254,10 @@ void CWinGroupDiffDlg::OnOK() {
   for (INT_PTR i = 1; i < values.GetSize(); ++i) {
     if (!IsNumberText(values[i]) || atof(values[i]) < 0) {
       AfxMessageBox("室内外高差必须为大于等于零的实数");
+      return;
+    }
+    if (!IsWindowLengthValue(atof(values[i]))) {
+      AfxMessageBox("室内外高差不能大于10000");
       return;
     }
   }

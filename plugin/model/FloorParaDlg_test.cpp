@@ -53,6 +53,11 @@ TEST_F(FloorParaDlgTest, FloorParametersAreCheckedInOrderWhetherTickedOrNot) {
       {"2", "x", "0.9", u8"层高大于零的实数!"},
       {"2", "0", "0.9", u8"层高必须为大于零的实数!"},
       {"2", "3", "-0.1", u8"窗台高必须为大于等于零的实数!"},
+      // beyond what a window group's record holds
+      {"10001", "3", "0.9", u8"楼层号不能大于10000!"},
+      {"99999999999", "3", "0.9", u8"楼层号不能大于10000!"},
+      {"2", "10001", "0.9", u8"层高不能大于10000!"},
+      {"2", "3", "10000.5", u8"窗台高不能大于10000!"},
       {"2.5", "3.3", "1", ""},
   };
   for (const auto& c : cases) {
@@ -88,6 +93,10 @@ TEST_F(FloorParaDlgTest, FloorParametersAreCheckedInOrderWhetherTickedOrNot) {
   std::string out;
   EXPECT_EQ(IDCANCEL, Run(narrow, {"@dlg CFloorParaDlg click IDOK", "@dlg CFloorParaDlg click IDCANCEL"}, &out));
   EXPECT_TRUE(Has(out, u8"窗宽必须为大于等于 0.02 的实数!")) << out;
+  CFloorParaDlg wide;
+  wide.m_dWindowWidth = 10001;
+  EXPECT_EQ(IDCANCEL, Run(wide, {"@dlg CFloorParaDlg click IDOK", "@dlg CFloorParaDlg click IDCANCEL"}, &out));
+  EXPECT_TRUE(Has(out, u8"窗宽不能大于10000!")) << out;
 }
 
 TEST_F(FloorParaDlgTest, DifferenceDialogListsGroupsAndChangesOnlyNewValues) {
@@ -124,6 +133,15 @@ TEST_F(FloorParaDlgTest, DifferenceDialogListsGroupsAndChangesOnlyNewValues) {
     EXPECT_EQ(0.3, groups[1].m_dHeightDiff);
     EXPECT_FALSE(groups[1].m_bModified);
   }
+
+  // Beyond what the group's record holds.
+  value = "10001";
+  std::string out;
+  EXPECT_EQ(IDCANCEL, Run(dlg, {"@kdgroupdiff", "@dlg CWinGroupDiffDlg click IDOK",
+                                "@dlg CWinGroupDiffDlg click IDCANCEL"},
+                          &out));
+  EXPECT_TRUE(Has(out, u8"室内外高差不能大于10000")) << out;
+  EXPECT_FALSE(groups[1].m_bModified);
 
   value = "0.6";
   EXPECT_EQ(IDOK, Run(dlg, {"@kdgroupdiff", "@dlg CWinGroupDiffDlg click IDOK"}));

@@ -237,6 +237,8 @@ bool CDlgEditWin::CommitGrid() {
   static const char* const kMessages[4] = {
       "加亮行层高必须为大于等于零的实数!", "加亮行窗台高高必须为大于等于零的实数!",
       "加亮行窗高必须为大于等于零的实数!", "加亮行窗宽必须为大于等于零的实数!"};
+  static const char* const kTooLarge[4] = {"加亮行层高不能大于10000!", "加亮行窗台高不能大于10000!",
+                                           "加亮行窗高不能大于10000!", "加亮行窗宽不能大于10000!"};
   int roots = m_grid.GetRootCount();
   for (int i = 0; i < roots && i < m_groups.GetSize(); ++i) {
     CTreeItem* root = m_grid.GetRootItem(i);
@@ -262,12 +264,14 @@ bool CDlgEditWin::CommitGrid() {
       double v[4] = {0, 0, 0, 0};  // floor height, sill, window height, width
       for (int c = 0; c < 4; ++c) {
         CString text = info != nullptr ? info->GetSubItem(c) : CString();
-        if (!IsNumberText(text) || atof(text) < 0) {
+        // The record's limits (WindowGroup.h): a value beyond them is refused here.
+        const bool number = IsNumberText(text) && atof(text) >= 0;
+        if (!number || !IsWindowLengthValue(atof(text))) {
           m_grid.Expand(root);
           int index = m_grid.NodeToIndex(child);
           m_grid.EnsureVisible(index, FALSE);
           m_grid.SelectNode(child);
-          AfxMessageBox(kMessages[c]);
+          AfxMessageBox(number ? kTooLarge[c] : kMessages[c]);
           return false;
         }
         v[c] = text == Trimmed(shown[c]) ? shown[c] : atof(text);

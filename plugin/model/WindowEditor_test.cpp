@@ -237,6 +237,12 @@ TEST_F(WindowEditorTest, BadCellStopsTheSaveAndSelectsTheRow) {
       {3, "1..2", u8"加亮行窗高必须为大于等于零的实数!"},
       // Negative values cannot be typed into the grid; set directly.
       {4, "-1", u8"加亮行窗宽必须为大于等于零的实数!"},
+      // Beyond what the group's record holds: saved, the window would drop
+      // out of every analysis.
+      {1, "10001", u8"加亮行层高不能大于10000!"},
+      {2, "10000.5", u8"加亮行窗台高不能大于10000!"},
+      {3, "99999", u8"加亮行窗高不能大于10000!"},
+      {4, "20000", u8"加亮行窗宽不能大于10000!"},
   };
   CEditWinGrid& grid = g_pEditWinDlg->m_grid;
   for (const auto& c : cases) {

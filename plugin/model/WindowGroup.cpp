@@ -132,6 +132,57 @@ bool CWindowGroup::IsSameParams(const CWindowGroup& other) const {
   return true;
 }
 
+namespace {
+
+
+// "Unparsable numbers read as 0": the leading number of the text, as atoi
+// and atof take it; false for a number out of the type (or not finite).
+bool LeadingInt(const CString& s, int& out) {
+  errno = 0;
+  const long v = strtol((LPCTSTR)s, nullptr, 10);
+  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  out = (int)v;
+  return true;
+}
+bool LeadingReal(const CString& s, double& out) {
+  out = strtod((LPCTSTR)s, nullptr);
+  return std::isfinite(out);
+}
+bool IntIn(const CString& s, int& out, int lo, int hi) { return LeadingInt(s, out) && out >= lo && out <= hi; }
+bool RealIn(const CString& s, double& out, double lo, double hi) {
+  return LeadingReal(s, out) && out >= lo && out <= hi;
+}
+
+// The header's fields; false when a value is out of its limits.
+bool ParseWindowGroupHeader(const CStringArray& fields, CWindowGroup& g) {
+  if (fields.GetSize() < 7) return false;
+  bool sound = IntIn(fields[0], g.m_nNumber, 0, kMaxWindowNumber) &&
+               IntIn(fields[1], g.m_nFloorCount, 1, kMaxWindowFloors) &&
+               RealIn(fields[2], g.m_dFloorHeight, 0, kMaxWindowLength) &&
+               RealIn(fields[3], g.m_dHeightDiff, -kMaxWindowLength, kMaxWindowLength) &&
+               RealIn(fields[4], g.m_dSillHeight, -kMaxWindowLength, kMaxWindowLength) &&
+               RealIn(fields[5], g.m_dWindowWidth, 0, kMaxWindowLength) &&
+               RealIn(fields[6], g.m_dAngle, -kMaxWindowAngle, kMaxWindowAngle);
+  if (sound && fields.GetSize() >= 8) sound = RealIn(fields[7], g.m_dWindowHeight, 0, kMaxWindowLength);
+  return sound;
+}
+
+// The override of one stored text; false when a value is out of its limits.
+bool ParseWindowGroupFloor(const CString& text, CWindowGroupFloor& floor) {
+  CStringArray parts;
+  Str2StrArr(text, parts, '|');
+  floor.Clear();
+  if (parts.GetSize() >= 4 &&
+      !(IntIn(parts[0], floor.m_nFloor, 0, kMaxWindowFloorNumber) &&
+        RealIn(parts[1], floor.m_dFloorHeight, 0, kMaxWindowLength) &&
+        RealIn(parts[2], floor.m_dSillHeight, -kMaxWindowLength, kMaxWindowLength) &&
+        RealIn(parts[3], floor.m_dWindowWidth, 0, kMaxWindowLength)))
+    return false;
+  return parts.GetSize() < 5 || RealIn(parts[4], floor.m_dWindowHeight, 0, kMaxWindowLength);
+}
+
+}  // namespace
+
 CString FormatWindowGroupHeader(const CWindowGroup& g) {
   CString angle;
   angle.Format("%.9f", g.m_dAngle);
@@ -153,9 +204,24 @@ CString FormatWindowGroupFloor(const CWindowGroupFloor& f) {
 
 double WindowBlockRotation(double facing) { return NormalizeAngle(facing + kHalfPi); }
 
+bool WindowGroupReadsBack(const CWindowGroup& group) {
+  CStringArray fields;
+  Str2StrArr(FormatWindowGroupHeader(group), fields, '|');
+  CWindowGroup g;
+  if (!ParseWindowGroupHeader(fields, g)) return false;
+  for (INT_PTR i = 0; i < group.m_floors.GetSize(); ++i) {
+    CWindowGroupFloor floor;
+    if (!ParseWindowGroupFloor(FormatWindowGroupFloor(group.m_floors[i]), floor)) return false;
+  }
+  return true;
+}
+
+bool IsWindowLengthValue(double v) { return std::isfinite(v) && v >= 0 && v <= kMaxWindowLength; }
+
 bool WriteWindowGroupXdata(const CWindowGroup& group) {
   if (group.m_idBlock.isNull() || !group.m_idBlock.isValid() || group.m_idBlock.isErased())
     return false;
+  if (!WindowGroupReadsBack(group)) return false;  // nothing the reader would refuse
   const char* app = group.m_strAppName;
   bool ok = true;
   double rotation = 0;
@@ -172,33 +238,6 @@ bool WriteWindowGroupXdata(const CWindowGroup& group) {
 }
 
 namespace {
-
-// Limits of a stored record: a sane floor count (the lay-out dialog's), the
-// floor numbers and lengths of the floor-parameter dialogs, window numbers
-// with room to add one.
-const int kMaxFloors = 1000;
-const int kMaxFloorNumber = 10000;
-const int kMaxWindowNumber = 99999999;
-const double kMaxLength = 10000.0;
-const double kMaxAngle = 1000.0;
-
-// "Unparsable numbers read as 0": the leading number of the text, as atoi
-// and atof take it; false for a number out of the type (or not finite).
-bool LeadingInt(const CString& s, int& out) {
-  errno = 0;
-  const long v = strtol((LPCTSTR)s, nullptr, 10);
-  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  out = (int)v;
-  return true;
-}
-bool LeadingReal(const CString& s, double& out) {
-  out = strtod((LPCTSTR)s, nullptr);
-  return std::isfinite(out);
-}
-bool IntIn(const CString& s, int& out, int lo, int hi) { return LeadingInt(s, out) && out >= lo && out <= hi; }
-bool RealIn(const CString& s, double& out, double lo, double hi) {
-  return LeadingReal(s, out) && out >= lo && out <= hi;
-}
 
 // The header and override texts of the block under the application, read at
 // once. False when the block has no header.
@@ -218,20 +257,6 @@ bool ReadWindowGroupTexts(const AcDbObjectId& block, const char* app, CString& h
     floors.Add(item);
   }
   return true;
-}
-
-// The override of one stored text; false when a value is out of its limits.
-bool ParseWindowGroupFloor(const CString& text, CWindowGroupFloor& floor) {
-  CStringArray parts;
-  Str2StrArr(text, parts, '|');
-  floor.Clear();
-  if (parts.GetSize() >= 4 &&
-      !(IntIn(parts[0], floor.m_nFloor, 0, kMaxFloorNumber) &&
-        RealIn(parts[1], floor.m_dFloorHeight, 0, kMaxLength) &&
-        RealIn(parts[2], floor.m_dSillHeight, -kMaxLength, kMaxLength) &&
-        RealIn(parts[3], floor.m_dWindowWidth, 0, kMaxLength)))
-    return false;
-  return parts.GetSize() < 5 || RealIn(parts[4], floor.m_dWindowHeight, 0, kMaxLength);
 }
 
 void PrintDamagedGroup(const AcDbObjectId& block) {
@@ -258,14 +283,7 @@ bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {
   CWindowGroup g(group);
   g.m_floors.RemoveAll();
   g.m_idBlock = block;
-  bool sound = IntIn(fields[0], g.m_nNumber, 0, kMaxWindowNumber) &&
-               IntIn(fields[1], g.m_nFloorCount, 1, kMaxFloors) &&
-               RealIn(fields[2], g.m_dFloorHeight, 0, kMaxLength) &&
-               RealIn(fields[3], g.m_dHeightDiff, -kMaxLength, kMaxLength) &&
-               RealIn(fields[4], g.m_dSillHeight, -kMaxLength, kMaxLength) &&
-               RealIn(fields[5], g.m_dWindowWidth, 0, kMaxLength) &&
-               RealIn(fields[6], g.m_dAngle, -kMaxAngle, kMaxAngle);
-  if (sound && fields.GetSize() >= 8) sound = RealIn(fields[7], g.m_dWindowHeight, 0, kMaxLength);
+  bool sound = ParseWindowGroupHeader(fields, g);
   for (INT_PTR i = 0; sound && i < floorTexts.GetSize(); ++i) {
     CWindowGroupFloor floor;
     sound = ParseWindowGroupFloor(floorTexts[i], floor);

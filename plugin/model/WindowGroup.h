@@ -87,6 +87,20 @@ struct CHeapKey<CWindowGroup> {
 // by this rotation.
 double WindowBlockRotation(double facing);
 
+// Limits of a stored record, which its reader applies: a sane floor count
+// (the lay-out dialog's), the floor numbers and lengths of the
+// floor-parameter dialogs, window numbers with room to add one. Lengths lie
+// within 0..kMaxWindowLength, the sill and the indoor/outdoor difference
+// within -kMaxWindowLength..kMaxWindowLength. Every writer of the record and
+// every edit of its values uses them.
+enum { kMaxWindowFloors = 1000, kMaxWindowFloorNumber = 10000, kMaxWindowNumber = 99999999 };
+constexpr double kMaxWindowLength = 10000.0;
+constexpr double kMaxWindowAngle = 1000.0;
+// A length an edit may give: finite, 0..kMaxWindowLength.
+bool IsWindowLengthValue(double v);
+// Whether the record the writer would store for the group reads back.
+bool WindowGroupReadsBack(const CWindowGroup& group);
+
 // Writes the header and one item per override under the group's application
 // to its block reference. Touches only keys 10000 .. 10000 + overrides; a
 // caller that shortens the override list clears the application first
@@ -94,7 +108,8 @@ double WindowBlockRotation(double facing);
 // facing (WindowBlockRotation, modulo 2 pi) is turned to it, so that the
 // group reads back with the facing it was written with; the window block is
 // symmetric about its insertion point, so a half turn does not move it.
-// False when the block reference is missing or a write did not take.
+// False when the block reference is missing, the record would not read back
+// (WindowGroupReadsBack: nothing is written) or a write did not take.
 bool WriteWindowGroupXdata(const CWindowGroup& group);
 // Reads a group from a block reference, upgrading records older than "8.0"
 // in the drawing. False, with the overrides emptied and the application name

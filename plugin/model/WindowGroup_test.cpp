@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -443,4 +444,69 @@ TEST(WindowGroup, WindowBlocksSpanTheWindowWidth) {
     EXPECT_NEAR(20 + c.width / 2, box.maxPoint().y, 1e-9) << c.name;
     EXPECT_NEAR(10, (box.minPoint().x + box.maxPoint().x) / 2, 1e-9) << c.name;
   }
+}
+
+// Any group the writer is handed: when it writes, the reader takes the record
+// back with the values written (to the millimetre the text keeps); when the
+// reader would refuse the record, nothing is written and the block keeps the
+// record it had.
+TEST(WindowGroup, WhatTheWriterWritesTheReaderTakesBackEqual) {
+  kdhost::HostFixture host;
+  CWindowGroup kept = Group(3, 0.3, 3, 0.9);
+  kept.m_strAppName = "KD_TAMBERWIN";
+  kept.m_nNumber = 1;
+  kept.m_dAngle = 0.5;
+  kept.m_idBlock = AddWindowBlock(AcGePoint3d(0, 0, 0), kept.m_dAngle + kHalfPi);
+  ASSERT_TRUE(WriteWindowGroupXdata(kept));
+  const CString keptHeader = Header(kept.m_idBlock);
+  unsigned seed = 4711;
+  auto next = [&](double lo, double hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * double((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  const double kHalfMillimetre = 0.0005 + 1e-9;  // the text keeps three decimals
+  int written = 0, refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    CWindowGroup g = Group(int(next(0, 1100)), next(-11000, 11000), next(-100, 11000), next(-11000, 11000));
+    g.m_strAppName = "KD_TAMBERWIN";
+    g.m_idBlock = kept.m_idBlock;
+    g.m_nNumber = int(next(0, 2000));
+    g.m_dAngle = next(0, 6);
+    g.m_dWindowWidth = next(-100, 11000);
+    if (round % 3 == 0) {
+      const int number = int(next(0, 11000));
+      const double height = next(0, 11000), sill = next(-11000, 11000), width = next(0, 11000);
+      CWindowGroupFloor f = Floor(number, height, sill, width, next(0, 11000));
+      g.m_floors.Add(f);
+    }
+    ClearEntityXdataApp(kept.m_idBlock, "KD_TAMBERWIN");
+    ASSERT_TRUE(WriteWindowGroupXdata(kept));
+    headless::BeginCapture();
+    const bool ok = WriteWindowGroupXdata(g);
+    CWindowGroup back;
+    const bool read = ReadWindowGroupXdata(kept.m_idBlock, back);
+    const std::string out = headless::EndCapture();
+    ASSERT_TRUE(read) << "round " << round << ": " << out;
+    if (!ok) {
+      ++refused;
+      EXPECT_STREQ(keptHeader, Header(kept.m_idBlock)) << "round " << round;
+      continue;
+    }
+    ++written;
+    EXPECT_EQ(g.m_nNumber, back.m_nNumber);
+    EXPECT_EQ(g.m_nFloorCount, back.m_nFloorCount);
+    EXPECT_NEAR(g.m_dHeightDiff, back.m_dHeightDiff, kHalfMillimetre);
+    EXPECT_NEAR(g.m_dFloorHeight, back.m_dFloorHeight, kHalfMillimetre);
+    EXPECT_NEAR(g.m_dSillHeight, back.m_dSillHeight, kHalfMillimetre);
+    EXPECT_NEAR(g.m_dWindowWidth, back.m_dWindowWidth, kHalfMillimetre);
+    ASSERT_EQ(g.m_floors.GetSize(), back.m_floors.GetSize());
+    for (INT_PTR i = 0; i < g.m_floors.GetSize(); ++i) {
+      EXPECT_EQ(g.m_floors[i].m_nFloor, back.m_floors[i].m_nFloor);
+      EXPECT_NEAR(g.m_floors[i].m_dFloorHeight, back.m_floors[i].m_dFloorHeight, kHalfMillimetre);
+      EXPECT_NEAR(g.m_floors[i].m_dSillHeight, back.m_floors[i].m_dSillHeight, kHalfMillimetre);
+      EXPECT_NEAR(g.m_floors[i].m_dWindowWidth, back.m_floors[i].m_dWindowWidth, kHalfMillimetre);
+    }
+  }
+  EXPECT_GT(written, 20);
+  EXPECT_GT(refused, 20);
 }

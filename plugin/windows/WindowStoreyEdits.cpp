@@ -5,6 +5,7 @@
 #include "FloorParaDlg.h"
 #include "UnitsAndPaths.h"
 #include "WindowAnalysisDlg.h"
+#include "WindowGroup.h"
 #include "radove60.h"
 #include "vuruve60.h"
 
@@ -83,6 +84,8 @@ bool CWindowAnalysisDlg::CollectGridEdits() {
   static const char* const kMessages[3] = {"加亮行层高必须为大于等于零的实数!",
                                            "加亮行窗台高高必须为大于等于零的实数!",
                                            "加亮行窗宽必须为大于等于零的实数!"};
+  static const char* const kTooLarge[3] = {"加亮行层高不能大于10000!", "加亮行窗台高不能大于10000!",
+                                           "加亮行窗宽不能大于10000!"};
   for (int i = 0; i < m_grid.GetRootCount(); ++i) {
     TreeItem* root = m_grid.GetRootItem(i);
     const CWinResultRow* groupRow = RowOf(m_grid, root);
@@ -99,10 +102,12 @@ bool CWindowAnalysisDlg::CollectGridEdits() {
       double v[3];
       for (int c = 0; c < 3; ++c) {
         const CString text = info->GetSubItem(c);
-        if (!IsNumberText(text) || atof(text) < 0) {
+        // The record's limits (WindowGroup.h): a value beyond them is refused here.
+        const bool number = IsNumberText(text) && atof(text) >= 0;
+        if (!number || !IsWindowLengthValue(atof(text))) {
           if (m_grid.IsCollapsed(root)) m_grid.Expand(root);
           m_grid.SelectNode(child);
-          AfxMessageBox(kMessages[c]);
+          AfxMessageBox(number ? kTooLarge[c] : kMessages[c]);
           return false;
         }
         v[c] = atof(text);
@@ -166,11 +171,18 @@ void CWindowAnalysisDlg::SaveEdits() {
       r.m_bModified = true;
     }
   }
+  bool failed = false;
   for (INT_PTR i = 0; i < m_windows.GetSize(); ++i) {
     CWindowGroup& r = m_windows[i];
     if (!r.m_bModified) continue;
-    WriteWindowGroupXdata(r);
+    if (!WriteWindowGroupXdata(r)) {
+      failed = true;  // kept marked: not saved
+      continue;
+    }
     r.m_bModified = false;
   }
-  MessageBox("修改参数完成!", "Keldar提示", MB_ICONINFORMATION);
+  if (failed)
+    AfxMessageBox("写入窗户参数出错，修改未保存！", MB_OK | MB_ICONSTOP);
+  else
+    MessageBox("修改参数完成!", "Keldar提示", MB_ICONINFORMATION);
 }

@@ -124,7 +124,11 @@ TEST_F(StoreyEditsTest, BadCellStopsTheSave) {
     const char* message;
   } cases[] = {{0, "abc", u8"加亮行层高必须为大于等于零的实数!"},
                {1, "-1", u8"加亮行窗台高高必须为大于等于零的实数!"},
-               {2, "", u8"加亮行窗宽必须为大于等于零的实数!"}};
+               {2, "", u8"加亮行窗宽必须为大于等于零的实数!"},
+               // beyond what the group's record holds
+               {0, "10001", u8"加亮行层高不能大于10000!"},
+               {1, "10000.001", u8"加亮行窗台高不能大于10000!"},
+               {2, "1000000000", u8"加亮行窗宽不能大于10000!"}};
   for (const Case& c : cases) {
     CSuperGridCtrl::CTreeItem* row = RowNamed("C1-1");
     CItemInfo* info = dlg_->m_grid.GetData(row);
