@@ -229,6 +229,11 @@ void RunLineComparison() {
   }
   int largest = 0;
   GetMaxNumberLabel(kLineLabelLayer, &largest);
+  if (samples.GetSize() > kMaxPointNumber - largest) {
+    acutPrintf("\n多层点编号已达%d,不能再增加!", (int)kMaxPointNumber);
+    ShowMainPanelWindow();
+    return;
+  }
   CCompareRecordArray records;
   for (INT_PTR i = 0; i < samples.GetSize(); ++i) {
     CCompareRecord r;

@@ -1,11 +1,13 @@
 #include "BuildingNames.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "MainDialog.h"
 #include "OutlineTests.h"
+#include "StoreyLimits.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -95,13 +97,21 @@ void LabelOutlines(const AcDbObjectIdArray& outlines) {
   SetSysVar("OSMODE", osmode);
 }
 
-// Strict decimal integer (blanks around allowed).
-bool ReadNumber(CString text, int& value) {
+// Strict decimal integer (blanks around allowed); *beyond set when it is one
+// outside the number labels' 1..kMaxPointNumber (then false).
+bool ReadNumber(CString text, int& value, bool* beyond) {
+  *beyond = false;
   text.Trim();
   if (text.IsEmpty()) return false;
+  const char* p = text;
   char* end = nullptr;
-  long v = std::strtol(text, &end, 10);
-  if (end == nullptr || *end != '\0') return false;
+  errno = 0;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p || *end != '\0') return false;
+  if (errno == ERANGE || v < 1 || v > kMaxPointNumber) {
+    *beyond = true;
+    return false;
+  }
   value = (int)v;
   return true;
 }
@@ -156,7 +166,16 @@ int GetMaxNumberLabel(const char* layer, int* out) {
     CString mark, text;
     int n = 0;
     if (!GetXdata(texts[i], kNumberApp, kTextKey, 1000, mark)) continue;
-    if (!GetEntData(texts[i], 1, text) || !ReadNumber(text, n)) continue;
+    bool beyond = false;
+    if (!GetEntData(texts[i], 1, text)) continue;
+    if (!ReadNumber(text, n, &beyond)) {
+      if (beyond) {
+        char handle[32] = "?";
+        texts[i].handle().getIntoAsciiBuffer(handle, sizeof handle);
+        acutPrintf("\n编号文字<%s>的编号%s超出1到%d，已跳过！", handle, (LPCSTR)text, (int)kMaxPointNumber);
+      }
+      continue;
+    }
     if (!found || n > best) best = n;
     found = true;
   }
@@ -251,7 +270,11 @@ void PlaceBuildingNumbers() {
   ads_point pt;
   while (acedGetPoint(nullptr, "\n请输入建筑物编号放置点: ", pt) == RTNORM) {
     int largest = 0;
-    int n = GetMaxNumberLabel(kNumberLayer, &largest) ? largest + 1 : 1;
+    if (GetMaxNumberLabel(kNumberLayer, &largest) && largest >= kMaxPointNumber) {
+      acutPrintf("\n建筑物编号已达%d,不能再增加!", (int)kMaxPointNumber);
+      break;
+    }
+    int n = largest + 1;
     acedCommand(RTSTR, "_circle", RT3DPOINT, pt, RTREAL, 4 * u, RTNONE);
     CString number;
     number.Format("%d", n);

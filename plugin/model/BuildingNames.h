@@ -36,7 +36,10 @@ CString NamePrefix(const CString& typed);
 bool MakeNameLabel(AcDbObjectId outline, AcDbObjectId* text = nullptr);
 
 // 1 and the largest number among the TEXT entities on the layer that carry
-// kdnumtxt; 0 when no such text reads as a number.
+// kdnumtxt; 0 when no such text reads as a number. Numbers are whole,
+// 1..kMaxPointNumber (StoreyLimits.h); a text of a whole number beyond them is
+// named by a line and left out. Callers that add to the largest stop at that
+// limit with a message.
 int GetMaxNumberLabel(const char* layer, int* out);
 
 // c:kdNameJzw and c:kdDimJzw: 0 on every path.

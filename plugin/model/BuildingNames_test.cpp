@@ -242,6 +242,54 @@ TEST_F(BuildingNamesTest, LargestNumberReadsOnlyMarkedNumberTexts) {
   EXPECT_EQ(8, n);
 }
 
+// A number label beyond what a number may be (an int would overflow on the
+// next one, or the text would read as another number) is named and left
+// out; at the last number no label is added.
+TEST_F(BuildingNamesTest, NumbersBeyondTheirLimitAreNamedAndNotContinued) {
+  const struct {
+    const char* text;
+    int largest;      // what GetMaxNumberLabel gives with the text and a "7"
+    bool named;
+    int added;        // labels BZJZWN adds at one point
+    const char* next; // the added label's text
+  } cases[] = {{"2147483647", 7, true, 1, "8"},  {"4294967303", 7, true, 1, "8"},
+               {"-3", 7, true, 1, "8"},          {"0", 7, true, 1, "8"},
+               {"99999999999999999999", 7, true, 1, "8"},
+               {"9999998", 9999998, false, 1, "9999999"},
+               {"9999999", 9999999, false, 0, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    AcDbObjectIdArray all;
+    GetObjIdArrOnLayer("*", all);
+    EraseSs(all);
+    AddNewLayer("KD_RZ_JZWBHBZ");
+    for (const char* text : {"7", c.text}) {
+      AcDbObjectId id;
+      ASSERT_TRUE(MakeText(AcGePoint3d(0, 0, 0), text, 1, 0, id));
+      SetLayer(id, "KD_RZ_JZWBHBZ");
+      SetXdata(id, "kdnumtxt", 10001, 1000, text);
+    }
+    int n = -1;
+    headless::BeginCapture();
+    EXPECT_EQ(1, GetMaxNumberLabel("KD_RZ_JZWBHBZ", &n));
+    const std::string read = headless::EndCapture();
+    EXPECT_EQ(c.largest, n);
+    EXPECT_EQ(c.named, Has(read, std::string(u8"的编号") + c.text + u8"超出1到9999999，已跳过！")) << read;
+    SetSysVar("CLAYER", "0");
+    const std::string out = m_host.Run({"BZJZWN", "50,50", ""});
+    AcDbObjectIdArray circles = OnLayer("KD_RZ_JZWBHBZ", "CIRCLE");
+    EXPECT_EQ(c.added, circles.length()) << out;
+    if (c.added == 0) {
+      EXPECT_TRUE(Has(out, u8"建筑物编号已达9999999,不能再增加!")) << out;
+    }
+    AcDbObjectIdArray texts = OnLayer("KD_RZ_JZWBHBZ", "TEXT");
+    if (c.added == 1) {
+      ASSERT_EQ(3, texts.length());
+      EXPECT_EQ(c.next, std::string(TextOf(texts[2])));
+    }
+  }
+}
+
 TEST_F(BuildingNamesTest, NamedAndNumberedDrawingSavesClean) {
   std::vector<AcDbObjectId> row = AddRow(2);
   SetSysVar("CLAYER", "0");
