@@ -3,6 +3,7 @@
 // install folder, its work folder, beside the drawing and beside the registry
 // file goes at the next start, while running hosts' files stay.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,18 @@ std::vector<std::string> ThreeReports(const std::string& client) {
     s.push_back("@dlg " + title + " click 3");
   }
   s.push_back("@dlg " + title + " click IDCANCEL");
+  return s;
+}
+
+// One report of a client for a unit, after which the host stays as long as
+// its planner looks at the report (pumps for up to stayMs).
+std::vector<std::string> OneReport(const std::string& client, const std::string& unit, int stayMs) {
+  std::vector<std::string> s = ThreeReports(client);
+  s.resize(8);  // the fields of the client, not the three units
+  s.push_back(u8"@dlg 日照分析报告书 set 430 " + unit);
+  s.push_back("@dlg " + unit + u8"日照分析报告书 click 3");
+  s.push_back("@dlg " + unit + u8"日照分析报告书 click IDCANCEL");
+  if (stayMs > 0) s.push_back("@pump " + std::to_string(stayMs));
   return s;
 }
 
@@ -144,4 +157,59 @@ TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
   ASSERT_EQ(0, run.exitCode) << run.output;
   for (const auto& p : gone) EXPECT_FALSE(fs::exists(p)) << p;
   for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// Two hosts report for the same unit at once with different clients: the
+// report one host shows its planner is never written over by the other's;
+// the other gets a document of its own.
+TEST(WorkFilesInCadhost, TwoHostsReportForTheSameUnitAtOnce) {
+  const CadhostRun first = RunCadhost({""});
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  const fs::path dir = fs::path(first.install).parent_path().parent_path();
+  const std::string work = first.install + "TamberTemp/", unit = u8"规划院";
+  const std::string plain = work + unit + u8"日照分析报告书.doc", own = work + unit + u8"日照分析报告书(2).doc";
+  // The first host makes its report and stays while its planner reads it.
+  const fs::path script = dir / "stays.scr";
+  {
+    std::ofstream out(script);
+    for (const std::string& line : OneReport(u8"委托甲", unit, 120000)) out << line << "\n";
+  }
+  int pipeFds[2];
+  ASSERT_EQ(0, pipe(pipeFds));
+  const pid_t stays = fork();
+  if (stays == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    execl(KD_CADHOST_PATH, KD_CADHOST_PATH, "--registry", (dir / "registry.txt").c_str(), "--plugin", KD_PLUGIN_PATH,
+          "--script", script.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string shown;
+  char buffer[4096];
+  ssize_t n;
+  while (shown.find("[Word] visible: ") == std::string::npos && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    shown.append(buffer, (size_t)n);
+  EXPECT_NE(std::string::npos, shown.find("[Word] visible: " + plain)) << shown;
+  // Meanwhile the second.
+  Host second;
+  second.Start(dir, "second", OneReport(u8"委托乙", unit, 0));
+  const CadhostRun run = second.Finish();
+  kill(stays, SIGKILL);
+  waitpid(stays, nullptr, 0);
+  close(pipeFds[0]);
+  EXPECT_EQ(0, run.exitCode) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("[Word] visible: " + own)) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find("[Word] visible: " + plain)) << run.output;
+  const oleauto::OfficeContent mine = oleauto::ReadOfficeFile(plain), theirs = oleauto::ReadOfficeFile(own);
+  ASSERT_TRUE(mine.ok) << mine.text;
+  ASSERT_TRUE(theirs.ok) << theirs.text;
+  EXPECT_TRUE(mine.Has(u8"field m_szCompany: 委托甲")) << mine.text;
+  EXPECT_TRUE(theirs.Has(u8"field m_szCompany: 委托乙")) << theirs.text;
+  // Once the first host has ended, a report for the unit takes the plain name again.
+  const CadhostRun later = RunCadhost(OneReport(u8"委托乙", unit, 0), {}, "", true);
+  EXPECT_EQ(0, later.exitCode) << later.output;
+  EXPECT_NE(std::string::npos, later.output.find("[Word] visible: " + plain)) << later.output;
 }

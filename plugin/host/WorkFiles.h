@@ -24,3 +24,13 @@ int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& s
 // Removes the writers' files beside one file (a drawing, the registry file) of
 // processes that no longer run; answers how many.
 int RemoveEndedBesideFile(const CString& path);
+
+// A name held for this process as long as it runs (a report shown to its
+// planner), without a file: the system lets it go when the process ends,
+// however it ends. The same file named through another path form (relative,
+// links) is the same name. 1 when the name is this process's (held before,
+// or free and taken now, atomically), 0 when another running process holds
+// it, -1 when it cannot be held (its folder missing).
+int HoldNameWhileRunning(const CString& path);
+// Lets every name this process holds go.
+void ReleaseHeldNames();

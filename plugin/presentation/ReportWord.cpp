@@ -17,6 +17,9 @@ namespace {
 
 const char* const kTemplates[4] = {"TamberReport.srh", "TamberReport.src", "TamberReport.sra", "TamberReport.srb"};
 
+// Numbered names a report may take beside its plain one.
+const int kMaxReportNumber = 999;
+
 CString Mark(bool ticked, const char* text) { return CString(ticked ? "■ " : "□ ") + text; }
 
 CString ClockText(int hour, int minute) {
@@ -122,7 +125,7 @@ CReportProperties ReportSchemeProperties(const CReportData& d) {
           {"m_szCompany2", d.texts[kTxtContractorUnit]}};
 }
 
-CString ReportFileName(const CString& reportUnit) {
+CString ReportFileName(const CString& reportUnit, int number) {
   std::string name = (LPCSTR)reportUnit;
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char ch = (unsigned char)name[i];
@@ -132,7 +135,9 @@ CString ReportFileName(const CString& reportUnit) {
     }
     if (std::string("\\/:*?\"<>|").find((char)ch) != std::string::npos) name[i] = '_';
   }
-  return CString(name.c_str()) + "日照分析报告书.doc";
+  CString tail = "日照分析报告书.doc";
+  if (number > 1) tail.Format("日照分析报告书(%d).doc", number);
+  return CString(name.c_str()) + tail;
 }
 
 HRESULT AutoWrapArgs(int autoType, VARIANT* pvResult, IDispatch* pDisp, const OLECHAR* ptName, int cArgs,
@@ -230,8 +235,8 @@ int RemoveEndedReportWork(const CString& installPath) {
 }
 
 bool GenerateWordReport(const CReportData& d, const CString& installPath) {
-  const CString work = WorkFolderPath(installPath), report = work + ReportFileName(d.reportUnit);
-  if (!FileNameFits(report)) {  // before anything is written
+  const CString work = WorkFolderPath(installPath);
+  if (!FileNameFits(work + ReportFileName(d.reportUnit))) {  // before anything is written
     AfxMessageBox("报告单位太长, 报告文件名超出了文件系统的限制!", MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -250,6 +255,17 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     CoUninitialize();
     return false;
   }
+  // A report another running host shows its planner is never written over.
+  CString report = work + ReportFileName(d.reportUnit);
+  for (int number = 2; HoldNameWhileRunning(report) == 0; ++number) {
+    const CString next = work + ReportFileName(d.reportUnit, number);
+    if (number > kMaxReportNumber || !FileNameFits(next)) {
+      CoUninitialize();
+      AfxMessageBox("无法写入文件 " + report + " !", MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    report = next;
+  }
   // The work copies made by this run; none of them outlives it.
   std::vector<CString> made;
   auto copy = [&](const char* from, const CString& to) {
@@ -263,6 +279,8 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     CoUninitialize();
     return done;
   };
+  // The template behind the work copy being read: Word's failure names it.
+  const char* reading = nullptr;
   const CString headerDoc = WorkCopy(work, kHeaderStem), appendDoc = WorkCopy(work, kAppendStem);
   if (!copy(kTemplates[0], headerDoc) || !copy(kTemplates[2], appendDoc)) return end(false);
 
@@ -274,8 +292,11 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
   }
   try {
     Word::Documents docs(app.GetDocuments());
+    reading = kTemplates[0];
     FillDocument(docs, headerDoc, header, nullptr);
+    reading = kTemplates[2];
     FillDocument(docs, appendDoc, {{"m_szCompany2", d.texts[kTxtContractorUnit]}}, nullptr);
+    reading = kTemplates[1];
     for (int i = 0; i < 8; ++i) {
       if (!d.checks[kReportSchemes[i].check]) continue;
       if (!copy(kTemplates[1], SchemePage(work, i))) return end(false);
@@ -286,8 +307,10 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     const CString body = WorkCopy(work, kBodyStem);
     if (!copy(kTemplates[3], body)) return end(false);
     COleVariant name(body), zero((short)0), one((short)1), empty("");
+    reading = kTemplates[3];
     Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &empty, &empty, &zero, &empty, &empty, &zero, &zero,
                                   &one));
+    reading = nullptr;
     Word::Selection sel(app.GetSelection());
     sel.InsertFile(headerDoc, &empty, &one, &zero, &zero);
     for (int i = 0; i < 8; ++i)
@@ -297,7 +320,11 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     doc.SaveAs(&target, &zero, &zero, &empty, &one, &empty, &zero, &zero, &zero, &zero, &zero);
     app.SetVisible(TRUE);
   } catch (COleDispatchException* e) {
-    e->ReportError(MB_OK | MB_ICONSTOP);
+    if (reading != nullptr)  // the work copy goes with this run: name what it was made from
+      AfxMessageBox(CString("报告模板文件 ") + installPath + reading + " 已损坏，请重新安装软件！",
+                    MB_OK | MB_ICONSTOP);
+    else
+      e->ReportError(MB_OK | MB_ICONSTOP);
     e->Delete();
     return end(false);
   }

@@ -29,8 +29,9 @@ void ReportTermTexts(int termIndex, CString& dahan, CString& dongzhi, CString& o
 CReportProperties ReportHeaderProperties(const CReportData& d);
 CReportProperties ReportSchemeProperties(const CReportData& d);
 // The report's file name: the reporting unit, with what a file name cannot
-// hold ("\\", "/", ":", "*", "?", "\"", "<", ">", "|") as "_", + "日照分析报告书.doc".
-CString ReportFileName(const CString& reportUnit);
+// hold ("\\", "/", ":", "*", "?", "\"", "<", ">", "|") as "_", + "日照分析报告书.doc";
+// a number above 1 goes before the extension: "<unit>日照分析报告书(2).doc".
+CString ReportFileName(const CString& reportUnit, int number = 1);
 
 // Calls the member name of an object late bound; args in the order Invoke
 // takes them (last first). Failures are shown ("AutoWrap()") and returned.
@@ -43,7 +44,10 @@ HRESULT AutoWrap(int autoType, VARIANT* pvResult, IDispatch* pDisp, const OLECHA
 }
 
 // Button "生成报告": the report from the dialog's (validated) fields; true
-// when Word was left showing it.
+// when Word was left showing it. The report takes its plain name unless
+// another running process holds it (its planner is shown that report): then
+// the first numbered name no one holds. The name stays this process's while
+// it runs. A template that Word cannot open is named by its path.
 bool GenerateWordReport(const CReportData& d, const CString& installPath);
 
 // At start: the work copies and writers' files that processes no longer

@@ -3,6 +3,7 @@
 #include <OfficeFileChecks.h>
 #include <WordAutomation.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "FileSizeLimitTesting.h"
+#include "WorkFiles.h"
 #include "PanelTestSupport.h"
 #include "headless.h"
 
@@ -103,6 +105,7 @@ TEST(ReportTexts, FileNameKeepsTheUnitInOneFolder) {
                {"乗倈", "乗倈日照分析报告书.doc"},  // trail bytes 0x5C and 0x7C stay
                {"", "日照分析报告书.doc"}};
   for (const Case& c : cases) EXPECT_STREQ(c.name, ReportFileName(c.unit)) << c.name;
+  EXPECT_STREQ("规划院日照分析报告书(2).doc", ReportFileName("规划院", 2));
 }
 
 TEST(ReportAutoWrap, NullObjectIsRefused) {
@@ -222,14 +225,14 @@ TEST_F(ReportWordTest, FailuresLeaveNoWorkFiles) {
   EXPECT_TRUE(WorkFiles().empty());
   unsetenv("KDTAMBER_NO_OFFICE");
 
-  // Word fails on the body template: the framework's report of the error;
-  // the work copies made so far are gone and the report made before stays.
+  // Word fails on the body template: the template is named; the work copies
+  // made so far are gone and the report made before stays.
   fs::create_directories(install_ + "TamberTemp");
   std::ofstream(Report()) << "the report made before";
   fs::copy_file(install_ + "TamberReport.srb", install_ + "body.keep");
   std::ofstream(install_ + "TamberReport.srb") << "not a document";
   out = Generate(d, false);
-  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("Word 无法打开文档"))) << out;
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("报告模板文件 ") + install_ + "TamberReport.srb")) << out;
   EXPECT_EQ(std::vector<std::string>{fs::path(Report()).filename().string()}, WorkFiles());
   EXPECT_EQ("the report made before", Text(Report()));
   fs::rename(install_ + "body.keep", install_ + "TamberReport.srb");
@@ -251,6 +254,80 @@ TEST_F(ReportWordTest, FailuresLeaveNoWorkFiles) {
   out = Generate(d, false);
   EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("TAMBER日照分析程序被破坏，请重新安装软件！"))) << out;
   EXPECT_TRUE(WorkFiles().empty());
+}
+
+// Every template Word cannot read is named by its own path, not by the work
+// copy made from it (gone with the run); nothing is left in the work folder.
+TEST_F(ReportWordTest, ADamagedTemplateIsNamedByItsPath) {
+  CReportData d = Data();
+  d.checks[kChkShadow] = 1;
+  for (const char* ext : {".srh", ".src", ".sra", ".srb"}) {
+    for (const char* content : {"", "PK\x03\x04 cut short", "not a document"}) {
+      SCOPED_TRACE(std::string(ext) + " " + content);
+      const std::string file = install_ + "TamberReport" + ext;
+      fs::copy_file(file, install_ + "keep", fs::copy_options::overwrite_existing);
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+      const std::string out = Generate(d, false);
+      EXPECT_NE(std::string::npos,
+                out.find(headless::GbkToUtf8("报告模板文件 ") + file + headless::GbkToUtf8(" 已损坏，请重新安装软件！")))
+          << out;
+      EXPECT_EQ(std::string::npos, out.find("TamberRpt")) << out;  // no work copy named
+      EXPECT_TRUE(WorkFiles().empty()) << out;
+      fs::rename(install_ + "keep", file);
+      fs::remove_all(install_ + "TamberTemp");
+    }
+  }
+}
+
+// A report name another running process holds (a host that shows that
+// report to its planner) is not written over: the report takes the first
+// numbered name free; this process keeps its names for its next reports, and
+// a name freed by its process ending is taken plain again.
+TEST_F(ReportWordTest, AReportAnotherRunningHostShowsIsNotWrittenOver) {
+  ReleaseHeldNames();  // what earlier reports of this process held
+  CReportData d = Data();
+  fs::create_directories(install_ + "TamberTemp");
+  std::ofstream(Report()) << "shown by the other host";
+  int answer[2], hold[2];
+  ASSERT_EQ(0, pipe(answer));
+  ASSERT_EQ(0, pipe(hold));
+  const pid_t other = fork();
+  if (other == 0) {
+    close(answer[0]);
+    close(hold[1]);
+    const char held = char('0' + HoldNameWhileRunning(CString((install_ + "TamberTemp/").c_str()) +
+                                                      ReportFileName(d.reportUnit)));
+    if (write(answer[1], &held, 1) != 1) _exit(1);
+    char c;
+    while (read(hold[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(answer[1]);
+  close(hold[0]);
+  char held = 0;
+  ASSERT_EQ(1, read(answer[0], &held, 1));
+  ASSERT_EQ('1', held);
+  // Through another form of the same path too.
+  EXPECT_EQ(0, HoldNameWhileRunning(CString((install_ + "TamberTemp/../TamberTemp/").c_str()) +
+                                    ReportFileName(d.reportUnit)));
+  std::string out = Generate(d, true);
+  EXPECT_EQ("shown by the other host", Text(Report()));
+  const std::string second = Report("规划院日照分析报告书(2).doc");
+  EXPECT_NE(std::string::npos, out.find("[Word] visible: " + second)) << out;
+  EXPECT_TRUE(oleauto::ReadOfficeFile(second).ok);
+  out = Generate(d, true);  // this process's name from now on
+  EXPECT_NE(std::string::npos, out.find("[Word] visible: " + second)) << out;
+  EXPECT_EQ("shown by the other host", Text(Report()));
+  close(hold[1]);  // the other host ends
+  int status = 0;
+  waitpid(other, &status, 0);
+  close(answer[0]);
+  ReleaseHeldNames();
+  out = Generate(d, true);
+  EXPECT_NE(std::string::npos, out.find("[Word] visible: " + Report())) << out;
+  EXPECT_TRUE(oleauto::ReadOfficeFile(Report()).ok);
+  ReleaseHeldNames();
 }
 
 // A reporting unit whose report name the file system cannot hold (80
