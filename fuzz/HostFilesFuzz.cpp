@@ -96,13 +96,18 @@ KD_FUZZ_TARGET(tkset) {
   CString sheet;
   // The first field of the first line: no separator (a GBK trail byte is no
   // separator) and no line end in it.
-  if (ReadSheetSetting(path, sheet)) KD_FUZZ_REQUIRE(sheet.Find(';') < 0 && sheet.Find('\n') < 0);
+  if (ReadSheetSetting(path, sheet)) {
+    KD_FUZZ_REQUIRE(sheet.Find(';') < 0 && sheet.Find('\n') < 0);
+    KD_FUZZ_REQUIRE(IsSheetSettingText(sheet));  // a size taketk would write
+  }
   return 0;
 }
 
 KD_FUZZ_TARGET(tksize) {
   int code = ReadLastSheet(kdfuzz::WriteInstallFile("tksize.txt", data, size).c_str());
   KD_FUZZ_REQUIRE(code == -1 || (code >= 0 && code <= 4) || code == 'Z');
+  // Taken only as the writer writes it: the one byte of the code.
+  if (code != -1) KD_FUZZ_REQUIRE(size == 1 && IsLastSheetCode((char)data[0]));
   return 0;
 }
 

@@ -20,7 +20,14 @@
 KD_FUZZ_TARGET(kdtamber_sbd) {
   kdfuzz::WriteInstallFile("kdTamber.sbd", data, size);
   Ctamberdlg dlg;
-  ReadPanelParamFile(dlg);
+  if (!ReadPanelParamFile(dlg)) return 0;
+  // What the reader takes the writer writes, and it reads back the same.
+  KD_FUZZ_REQUIRE(WritePanelParamFile(dlg) == 1);
+  Ctamberdlg again;
+  KD_FUZZ_REQUIRE(ReadPanelParamFile(again) == 1);
+  KD_FUZZ_REQUIRE(again.m_svInterval == dlg.m_svInterval && again.m_svContinuousStd == dlg.m_svContinuousStd &&
+                  again.m_svLatDeg == dlg.m_svLatDeg && again.m_svLatSec == dlg.m_svLatSec &&
+                  again.m_svMinAltitude == dlg.m_svMinAltitude && again.m_svCity == dlg.m_svCity);
   return 0;
 }
 
@@ -82,7 +89,11 @@ KD_FUZZ_TARGET(lsthn) {
   CKdIntArray values;
   ArchiveIntArray(kdfuzz::WriteInstallFile("lsthn.sbd", data, size).c_str(), &values, 1);
   int hours = 0;
-  LoadDefaultIsochroneHours(&hours);
+  if (!LoadDefaultIsochroneHours(&hours)) return 0;
+  // What the reader takes the writer writes, and it reads back the same.
+  KD_FUZZ_REQUIRE(hours >= 0 && hours <= kMaxIsochroneMinutes && SaveDefaultIsochroneHours(hours) == 1);
+  int again = -1;
+  KD_FUZZ_REQUIRE(LoadDefaultIsochroneHours(&again) == 1 && again == hours);
   return 0;
 }
 
