@@ -190,8 +190,11 @@ TEST(WorkFilesInCadhost, TwoHostsReportForTheSameUnitAtOnce) {
   std::string shown;
   char buffer[4096];
   ssize_t n;
-  while (shown.find("[Word] visible: ") == std::string::npos && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-    shown.append(buffer, (size_t)n);
+  auto shownWhole = [&] {
+    const size_t at = shown.find("[Word] visible: ");
+    return at != std::string::npos && shown.find('\n', at) != std::string::npos;
+  };
+  while (!shownWhole() && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0) shown.append(buffer, (size_t)n);
   EXPECT_NE(std::string::npos, shown.find("[Word] visible: " + plain)) << shown;
   // Meanwhile the second.
   Host second;
