@@ -76,7 +76,8 @@ std::vector<std::string> OneReport(const std::string& client, const std::string&
   s.push_back(u8"@dlg 日照分析报告书 set 430 " + unit);
   s.push_back("@dlg " + unit + u8"日照分析报告书 click 3");
   s.push_back("@dlg " + unit + u8"日照分析报告书 click IDCANCEL");
-  if (stayMs > 0) s.push_back("@pump " + std::to_string(stayMs));
+  for (int left = stayMs; left > 0; left -= 60000)  // a pump lasts at most a minute
+    s.push_back("@pump " + std::to_string(left < 60000 ? left : 60000));
   return s;
 }
 
