@@ -24,7 +24,29 @@ std::string Capture(const std::string& command, int* exitCode) {
   return out;
 }
 
+// What RunCadhostIn puts before the command (RunCadhostLimited's limit).
+std::string g_commandPrefix;
+
 }  // namespace
+
+CadhostRun RunCadhostLimited(const std::vector<std::string>& script,
+                             const std::vector<std::string>& open, unsigned long long bytes) {
+  const unsigned long long mb = bytes >> 20;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const char* name = "ASAN_OPTIONS";
+#if defined(__SANITIZE_THREAD__)
+  name = "TSAN_OPTIONS";
+#endif
+  const char* old = std::getenv(name);
+  g_commandPrefix = std::string(name) + "=" +
+                    KdShellQuoted(std::string(old ? old : "") + ":hard_rss_limit_mb=" + std::to_string(mb)) + " ";
+#else
+  g_commandPrefix = "ulimit -v " + std::to_string(mb << 10) + " && ";
+#endif
+  CadhostRun run = RunCadhost(script, open);
+  g_commandPrefix.clear();
+  return run;
+}
 
 CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<std::string>& open,
                       const std::string& save, bool keepInstall) {
@@ -59,7 +81,7 @@ CadhostRun RunCadhostIn(const std::string& dir, const std::vector<std::string>& 
   std::string command = KdShellQuoted(KD_CADHOST_PATH);
   for (const std::string& a : args) command += " " + KdShellQuoted(a);
   CadhostRun run;
-  run.output = Capture("cd " + KdShellQuoted(dir) + " && " + command + " 2>&1", &run.exitCode);
+  run.output = Capture("cd " + KdShellQuoted(dir) + " && " + g_commandPrefix + command + " 2>&1", &run.exitCode);
   return run;
 }
 

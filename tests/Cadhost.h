@@ -19,6 +19,13 @@ CadhostRun RunCadhost(const std::vector<std::string>& script,
                       const std::vector<std::string>& open = {},
                       const std::string& save = "", bool keepInstall = false);
 
+// RunCadhost with the host's memory bounded: an address-space limit of the
+// given bytes (under a sanitizer, which reserves far more address space than
+// it uses, a resident-size limit of the same size instead). A host that
+// passes it ends on a failed allocation or is stopped, never eats the machine.
+CadhostRun RunCadhostLimited(const std::vector<std::string>& script,
+                             const std::vector<std::string>& open, unsigned long long bytes);
+
 // cadhost with these arguments, run in the folder dir (no install folder or
 // registry of its own: the arguments name them).
 CadhostRun RunCadhostIn(const std::string& dir, const std::vector<std::string>& args);

@@ -35,19 +35,31 @@ void CAnalysisAreaList::Add(const AcGePoint3dArray& boundary, double height, int
   m_kinds.Add(kind);
 }
 
-void MakeAreaSamples(const CAnalysisAreaList& areas, double spacing, double unitScale,
+bool MakeAreaSamples(const CAnalysisAreaList& areas, double spacing, double unitScale,
                      const CBuildingRecordArray& buildings, CSamplePointArray& samples) {
   samples.RemoveAll();
+  double nodes = 0;
+  for (int i = 0; i < areas.GetCount(); ++i)
+    nodes += AreaGridNodeCount(areas.m_kinds[i], spacing, areas.m_boundaries[i]);
+  if (spacing > 0 && !SampleCountFits(nodes)) {
+    acutPrintf("%s", kTooManySamplesText);
+    return false;
+  }
   for (int i = 0; i < areas.GetCount(); ++i) {
     CArray<CSamplePoint> points;
-    BuildAreaGridPoints(areas.m_kinds[i], spacing, areas.m_boundaries[i], buildings, points,
-                        areas.m_heights[i]);
+    if (!BuildAreaGridPoints(areas.m_kinds[i], spacing, areas.m_boundaries[i], buildings, points,
+                             areas.m_heights[i]) &&
+        AreaGridNodeCount(areas.m_kinds[i], spacing, areas.m_boundaries[i]) > 0) {  // a user break
+      samples.RemoveAll();
+      return false;
+    }
     for (INT_PTR k = 0; k < points.GetSize(); ++k) {
       CSamplePoint p = points[k];
       p.m_pt.z = areas.m_heights[i] * unitScale;
       samples.Add(p);
     }
   }
+  return true;
 }
 
 void RunAreaSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
@@ -122,9 +134,9 @@ int RunAreaAnalysis() {
   const double textHeight = MultiPointLabelHeight(spacing, params.m_bSimpleDisplay);
 
   CSamplePointArray samples;
-  MakeAreaSamples(areas, spacing, params.m_dUnitScale, buildings, samples);
+  const bool laid = MakeAreaSamples(areas, spacing, params.m_dUnitScale, buildings, samples);
   if (samples.GetSize() == 0) {
-    acutPrintf("\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
+    if (laid) acutPrintf("\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
     acedRestoreStatusBar();
     Set1(commandState);
     ShowMainPanelAfterRun();

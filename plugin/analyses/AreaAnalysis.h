@@ -30,8 +30,9 @@ class CAnalysisAreaList {
 };
 
 // The grid samples of every area, area after area, z at the area's height
-// times the unit scale.
-void MakeAreaSamples(const CAnalysisAreaList& areas, double spacing, double unitScale,
+// times the unit scale; none, with a message, when the areas' grids would
+// hold more than kMaxSamplePoints nodes in all (false).
+bool MakeAreaSamples(const CAnalysisAreaList& areas, double spacing, double unitScale,
                      const CBuildingRecordArray& buildings, CSamplePointArray& samples);
 
 // The sweep of the area run: every sample at every step (no incidence test,

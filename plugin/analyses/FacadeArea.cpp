@@ -11,6 +11,7 @@
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "ResultLabels.h"
+#include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -37,17 +38,27 @@ class MeterSteps {
 
 }  // namespace
 
-void CountFacadeGrid(double bottom, double top, double spacing, double length, double unitScale,
+bool CountFacadeGrid(double bottom, double top, double spacing, double length, double unitScale,
                      int& rows, int& cols) {
-  rows = (int)((top - bottom) / spacing) + 1;
-  cols = (int)(length / spacing / unitScale) + 1;
+  rows = cols = 0;
+  const double r = std::trunc((top - bottom) / spacing) + 1;
+  const double c = std::trunc(length / spacing / unitScale) + 1;
+  // The one-third rule may add a row and a column.
+  if (!SampleCountFits(r + 1) || !SampleCountFits(c + 1) || !SampleCountFits((r + 1) * (c + 1)))
+    return false;
+  rows = int(r);
+  cols = int(c);
+  return true;
 }
 
 void BuildFacadeGrid(const AcGePoint3d& p1, const AcGePoint3d& p2, double angle, double length,
                      double bottom, double top, double spacing, double unitScale,
                      CFacadeGrid& grid) {
   int rows = 0, cols = 0;
-  CountFacadeGrid(bottom, top, spacing, length, unitScale, rows, cols);
+  grid.m_nRows = grid.m_nCols = 0;
+  grid.m_rowElevations.RemoveAll();
+  grid.m_samples.RemoveAll();
+  if (!CountFacadeGrid(bottom, top, spacing, length, unitScale, rows, cols)) return;
   if (top - ((rows - 1) * spacing + bottom) >= spacing / 3) ++rows;
   if (length / unitScale - (cols - 1) * spacing >= spacing / 3) ++cols;
   grid.m_nRows = rows;
@@ -186,7 +197,11 @@ int RunFacadeAreaAnalysis() {
 
   const double unitScale = params.m_dUnitScale;
   int rows = 0, cols = 0;
-  CountFacadeGrid(bottom, top, spacing, length, unitScale, rows, cols);
+  if (!CountFacadeGrid(bottom, top, spacing, length, unitScale, rows, cols)) {
+    acutPrintf("%s", kTooManySamplesText);
+    ShowMainPanelAfterRun();
+    return RTNORM;
+  }
   if (rows < 2) {
     acutPrintf("投影壁太低，无法绘制等时线!");
     ShowMainPanelAfterRun();

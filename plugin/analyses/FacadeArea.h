@@ -36,14 +36,16 @@ struct CFacadeGrid {
 
 // Rows and columns before the one-third rule: rows = int((top - bottom) / g)
 // + 1, columns = int(length / g / unitScale) + 1 (length in drawing units).
-void CountFacadeGrid(double bottom, double top, double spacing, double length, double unitScale,
+// False (both 0) when the grid, with a row and a column more, would hold more
+// than kMaxSamplePoints points or the counts are not finite.
+bool CountFacadeGrid(double bottom, double top, double spacing, double length, double unitScale,
                      int& rows, int& cols);
 
 // The grid with the one-third rule: a further row (column) when the rest
 // beyond the last regular one is at least g / 3. Column k lies at p1 + k g
 // along the wall (drawing units), the last exactly at p2; row j at bottom +
 // j g, the last exactly at top. p1 and p2 are taken with z 0. The progress
-// meter advances per sample.
+// meter advances per sample. Empty when CountFacadeGrid refuses the counts.
 void BuildFacadeGrid(const AcGePoint3d& p1, const AcGePoint3d& p2, double angle, double length,
                      double bottom, double top, double spacing, double unitScale,
                      CFacadeGrid& grid);

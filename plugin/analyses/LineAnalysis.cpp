@@ -46,10 +46,15 @@ int PickLines(bool accepted, AcDbObjectIdArray& picked) {
   return status;
 }
 
-// The samples of every listed line, line after line, z at the line's height.
+// The samples of every listed line, line after line, z at the line's height;
+// none, with a message, when the lines would give too many in all.
 void MakeSamples(const CAnalysisLineList& lines, double spacing, double unitScale,
                  CSamplePointArray& samples) {
   samples.RemoveAll();
+  if (spacing > 0 && !SampleCountFits(CurveSampleCount(lines.m_ids, spacing))) {
+    acutPrintf("%s", kTooManySamplesText);
+    return;
+  }
   for (int i = 0; i < lines.GetCount(); ++i) {
     AcDbObjectIdArray one;
     one.append(lines.m_ids[i]);

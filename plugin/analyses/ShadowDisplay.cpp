@@ -60,6 +60,11 @@ double RoundToTenth(double value) {
 }  // namespace
 
 int PeriodValueToMinute(double value) {
+  // Beyond a thousand hours either way every outline lies on the same side;
+  // the bound keeps 10 x within an int.
+  const double kBound = 1000;
+  if (!(value >= -kBound)) value = -kBound;
+  if (value > kBound) value = kBound;
   const int k = (int)(10 * value);
   return (k / 10) * 60 + (k % 10) * 10;
 }

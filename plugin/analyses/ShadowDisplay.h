@@ -18,7 +18,8 @@ extern double g_dShadowPeriodStart;
 extern double g_dShadowPeriodEnd;
 
 // A period value as a minute of day: with k = the whole part of 10 x,
-// (k div 10) 60 + (k mod 10) 10.
+// (k div 10) 60 + (k mod 10) 10; x is taken within a thousand hours either
+// way (not a number as -1000).
 int PeriodValueToMinute(double value);
 
 // The command bodies (guard included); answers as the LISP functions answer.

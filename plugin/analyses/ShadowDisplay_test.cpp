@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -91,7 +93,9 @@ TEST(PeriodValue, HoursAndTensOfMinutes) {
   struct Case {
     double value;
     int minute;
-  } cases[] = {{9.0, 540}, {9.3, 570}, {9.5, 590}, {14.5, 890}, {0.1, 10}, {23.9, 1470}};
+  } cases[] = {{9.0, 540}, {9.3, 570}, {9.5, 590}, {14.5, 890}, {0.1, 10}, {23.9, 1470},
+               // beyond any day: within a thousand hours either way, not cast unchecked
+               {1e300, 60000}, {-1e300, -60000}, {1000, 60000}, {NAN, -60000}};
   for (const Case& c : cases) EXPECT_EQ(c.minute, PeriodValueToMinute(c.value)) << c.value;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BuildingRecord.h"
 #include "MainDialog.h"
+#include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "ShadowRings.h"
 #include "TextSpec.h"
@@ -86,6 +87,10 @@ void WriteLabel(const CAnalysisPointRecord& p, int v, double textHeight, const C
 template <class Record, class Fill>
 bool MeasureCurves(const AcDbObjectIdArray& curves, CArray<Record, const Record&>& out, double spacing, Fill fill) {
   out.RemoveAll();
+  if (spacing > 0 && !SampleCountFits(CurveSampleCount(curves, spacing))) {
+    acutPrintf("%s", kTooManySamplesText);
+    return false;
+  }
   for (int i = 0; i < curves.length(); ++i) {
     AcGePoint3dArray pts;
     MeasurePline(curves[i], pts, spacing);

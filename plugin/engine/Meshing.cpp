@@ -271,14 +271,18 @@ bool MeshPolygonGrid(const AcGePoint3dArray& outline, double step, CKdOutlineArr
     if (w[i].y < minY - kTol) minY = w[i].y;
   }
   double cols = std::ceil((maxX - minX) / step), rows = std::ceil((maxY - minY) / step);
-  if (cols * rows > (double)kMaxMeshCells) {
+  // Each count alone too: a flat outline makes the product 0.
+  const double most = (double)kMaxMeshCells;
+  if (!(cols <= most && rows <= most && cols * rows <= most)) {
     acutPrintf("\n网格数目过多，请加大网格间距！");
     return false;
   }
+  // The counts bound the loops too: a step below the coordinates' resolution
+  // would not move them.
   std::vector<double> xs, ys;
-  for (double x = minX; x < maxX - kTol; x += step) xs.push_back(x);
+  for (double x = minX; x < maxX - kTol && xs.size() <= cols; x += step) xs.push_back(x);
   xs.push_back(maxX);
-  for (double y = minY; y < maxY - kTol; y += step) ys.push_back(y);
+  for (double y = minY; y < maxY - kTol && ys.size() <= rows; y += step) ys.push_back(y);
   ys.push_back(maxY);
   std::vector<std::vector<CGridNode>> grid(ys.size());
   for (size_t i = 0; i < ys.size(); ++i)

@@ -80,6 +80,10 @@ TEST(MeshPolygonGrid, RefusedInputs) {
   EXPECT_NE(shown.find(headless::GbkToUtf8("网格间距必须大于0")), std::string::npos);
   EXPECT_NE(shown.find(headless::GbkToUtf8("网格数目过多")), std::string::npos);
   EXPECT_TRUE(out.isEmpty());
+  // A flat outline: no rows and 1e9 columns, whose product passed.
+  headless::BeginCapture();
+  EXPECT_FALSE(MeshPolygonGrid(Ring({{0, 0}, {1e9, 0}, {5e8, 0}}), 1, out));
+  EXPECT_NE(headless::EndCapture().find(headless::GbkToUtf8("网格数目过多")), std::string::npos);
   // Two distinct points only.
   EXPECT_FALSE(MeshPolygonGrid(Ring({{0, 0}, {5, 5}, {0, 0}, {5, 5}}), 1, out));
 }

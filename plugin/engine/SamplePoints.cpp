@@ -6,6 +6,7 @@
 #include "GeomHelpers.h"
 #include "ShadowBuilding.h"
 #include "UnitsAndPaths.h"
+#include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
 #include "dbmain.h"
@@ -31,6 +32,8 @@ double ArcDirection(const AcGePoint3d& centre, const AcGePoint3d& p) {
 }
 
 void RefuseSpacing() { acutPrintf("\n采样点间距必须大于0。"); }
+
+void RefuseCount() { acutPrintf("%s", kTooManySamplesText); }
 
 // A polyline as vertices and straight or arc pieces, all in the plane.
 struct Piece {
@@ -129,34 +132,75 @@ void Directions(const AcDbEntity* ent, const AcGePoint3dArray& positions,
 
 }  // namespace
 
+const char* const kTooManySamplesText = "\n采样点间距过小或分析范围过大，采样点多于100万个，程序退出!";
+
+bool SampleCountFits(double count, double limit) { return count >= 0 && count <= limit; }
+
+double GridStepCount(double first, double end, double spacing) {
+  if (!(first < end)) return 0;
+  // A spacing below the values' resolution would never move the loop.
+  if (!(first + spacing > first) || !(end + spacing > end)) return HUGE_VAL;
+  return std::ceil((end - first) / spacing);
+}
+
 bool IsPointInArray(AcGePoint3d p, const AcGePoint3dArray& list) {
   for (int i = 0; i < list.length(); ++i)
     if (list[i].isEqualTo(p)) return true;
   return false;
 }
 
-void SampleCurve(AcDbObjectId curve, double spacing, AcGePoint3dArray& positions,
-                 CArray<double>& directions) {
+namespace {
+
+// The points along a curve of the given length and its one or two ends.
+double PointsAlong(double length, double spacing) {
+  return std::floor((0.9 * spacing + length) / spacing) + 2;
+}
+
+}  // namespace
+
+double CurveSampleCount(const AcDbObjectIdArray& curves, double spacing) {
+  if (!(spacing > 0)) return HUGE_VAL;
+  double total = 0;
+  for (int i = 0; i < curves.length(); ++i) {
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenObject(ent, curves[i], AcDb::kForRead) != Acad::eOk || ent == nullptr) continue;
+    const AcDbCurve* c = AcDbCurve::cast(ent);
+    double endParam = 0, length = 0;
+    if (c && c->getEndParam(endParam) == Acad::eOk &&
+        c->getDistAtParam(endParam, length) == Acad::eOk)
+      total += PointsAlong(length, spacing);
+    ent->close();
+  }
+  return total;
+}
+
+bool SampleCurve(AcDbObjectId curve, double spacing, AcGePoint3dArray& positions,
+                 CArray<double>& directions, double maxPoints) {
   positions.removeAll();
   directions.RemoveAll();
-  if (!(spacing > 0)) return;
+  if (!(spacing > 0)) return true;
   AcDbEntity* ent = nullptr;
-  if (acdbOpenObject(ent, curve, AcDb::kForRead) != Acad::eOk || ent == nullptr) return;
+  if (acdbOpenObject(ent, curve, AcDb::kForRead) != Acad::eOk || ent == nullptr) return true;
   const AcDbCurve* c = AcDbCurve::cast(ent);
   double endParam = 0, length = 0;
+  bool fits = true;
   if (c && c->getEndParam(endParam) == Acad::eOk &&
       c->getDistAtParam(endParam, length) == Acad::eOk) {
-    const int n = int((0.9 * spacing + length) / spacing);
-    for (int k = 0; k < n; ++k) {
-      AcGePoint3d p;
-      if (c->getPointAtDist(k * spacing, p) == Acad::eOk) positions.append(p);
+    fits = SampleCountFits(PointsAlong(length, spacing), maxPoints);
+    if (fits) {
+      const int n = int((0.9 * spacing + length) / spacing);
+      for (int k = 0; k < n; ++k) {
+        AcGePoint3d p;
+        if (c->getPointAtDist(k * spacing, p) == Acad::eOk) positions.append(p);
+      }
+      AcGePoint3d end;
+      if (c->getPointAtParam(endParam, end) == Acad::eOk) positions.append(end);
+      if (AcDb2dPolyline::cast(ent) && c->getEndPoint(end) == Acad::eOk) positions.append(end);
+      Directions(ent, positions, directions);
     }
-    AcGePoint3d end;
-    if (c->getPointAtParam(endParam, end) == Acad::eOk) positions.append(end);
-    if (AcDb2dPolyline::cast(ent) && c->getEndPoint(end) == Acad::eOk) positions.append(end);
-    Directions(ent, positions, directions);
   }
   ent->close();
+  return fits;
 }
 
 bool SampleBoundaryPoints(const AcDbObjectIdArray& curves, const CArray<double>& anglesDeg,
@@ -165,6 +209,10 @@ bool SampleBoundaryPoints(const AcDbObjectIdArray& curves, const CArray<double>&
   points.RemoveAll();
   if (!(spacing > 0)) {
     RefuseSpacing();
+    return false;
+  }
+  if (!SampleCountFits(CurveSampleCount(curves, spacing))) {
+    RefuseCount();
     return false;
   }
   for (int i = 0; i < curves.length(); ++i) {
@@ -190,6 +238,48 @@ double FirstGridNode(double minimum, double spacing) {
   return std::floor(minimum / spacing) * spacing + spacing;
 }
 
+namespace {
+
+// The box of the grid's region: kind 4 two corners, else the oriented box
+// ring of a ring of more than three points. False when there is none.
+bool AreaGridBox(int regionKind, const AcGePoint3dArray& region, double& minX, double& maxX,
+                 double& minY, double& maxY) {
+  if (regionKind == 4) {
+    if (region.length() < 2) return false;
+    minX = std::fmin(region[0].x, region[1].x), maxX = std::fmax(region[0].x, region[1].x);
+    minY = std::fmin(region[0].y, region[1].y), maxY = std::fmax(region[0].y, region[1].y);
+    return true;
+  }
+  if (region.length() <= 3) return false;
+  CShadowBuilding ring;
+  ring.m_outline = region;
+  AcGePoint3dArray box;
+  GetOrientedBoxRing(ring, box, 0);
+  if (box.length() < 3) return false;
+  minX = maxX = box[0].x, minY = maxY = box[0].y;
+  for (int i = 1; i < 3; ++i) {
+    minX = std::fmin(minX, box[i].x), maxX = std::fmax(maxX, box[i].x);
+    minY = std::fmin(minY, box[i].y), maxY = std::fmax(maxY, box[i].y);
+  }
+  return true;
+}
+
+void AreaGridSteps(double spacing, double minX, double maxX, double minY, double maxY,
+                   double& nx, double& ny) {
+  nx = GridStepCount(FirstGridNode(minX, spacing), maxX, spacing);
+  ny = GridStepCount(FirstGridNode(minY, spacing), maxY, spacing);
+}
+
+}  // namespace
+
+double AreaGridNodeCount(int regionKind, double spacing, const AcGePoint3dArray& region) {
+  if (!(spacing > 0)) return HUGE_VAL;
+  double minX, maxX, minY, maxY, nx, ny;
+  if (!AreaGridBox(regionKind, region, minX, maxX, minY, maxY)) return 0;
+  AreaGridSteps(spacing, minX, maxX, minY, maxY, nx, ny);
+  return nx == 0 || ny == 0 ? 0 : nx * ny;
+}
+
 bool BuildAreaGridPoints(int regionKind, double spacing, const AcGePoint3dArray& region,
                          const CBuildingRecordArray& buildings, CArray<CSamplePoint>& points,
                          double planeHeightMetres) {
@@ -200,27 +290,22 @@ bool BuildAreaGridPoints(int regionKind, double spacing, const AcGePoint3dArray&
   const double h = planeHeightMetres * GetUnitScale();
   double minX, maxX, minY, maxY;
   const bool corners = regionKind == 4;
-  if (corners) {
-    if (region.length() < 2) return false;
-    minX = std::fmin(region[0].x, region[1].x), maxX = std::fmax(region[0].x, region[1].x);
-    minY = std::fmin(region[0].y, region[1].y), maxY = std::fmax(region[0].y, region[1].y);
-  } else {
-    if (region.length() <= 3) return false;
-    CShadowBuilding ring;
-    ring.m_outline = region;
-    AcGePoint3dArray box;
-    GetOrientedBoxRing(ring, box, 0);
-    if (box.length() < 3) return false;
-    minX = maxX = box[0].x, minY = maxY = box[0].y;
-    for (int i = 1; i < 3; ++i) {
-      minX = std::fmin(minX, box[i].x), maxX = std::fmax(maxX, box[i].x);
-      minY = std::fmin(minY, box[i].y), maxY = std::fmax(maxY, box[i].y);
-    }
+  if (!AreaGridBox(regionKind, region, minX, maxX, minY, maxY)) return false;
+  double nx, ny;
+  AreaGridSteps(spacing, minX, maxX, minY, maxY, nx, ny);
+  if (!SampleCountFits(nx == 0 || ny == 0 ? 0 : nx * ny)) {
+    RefuseCount();
+    return false;
   }
   const double x0 = FirstGridNode(minX, spacing);
   const double y0 = FirstGridNode(minY, spacing);
-  for (double x = x0; x < maxX; x += spacing) {
-    for (double y = y0; y < maxY; y += spacing) {
+  // The counts bound the loops too, against a sum that rounds short of the end.
+  const int columns = int(nx), rows = int(ny);
+  int i = 0;
+  for (double x = x0; x < maxX && i <= columns; x += spacing, ++i) {
+    if (acedUsrBrk()) return false;
+    int j = 0;
+    for (double y = y0; y < maxY && j <= rows; y += spacing, ++j) {
       AcGePoint3d p(x, y, 0);
       if (!corners && !kdPtInArea(p, region, false)) continue;
       bool covered = false;

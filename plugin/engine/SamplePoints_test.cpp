@@ -149,6 +149,29 @@ TEST(SampleBoundaryPoints, SkipsWhatHasNoDirectionsAndRefusesBadInput) {
   }
 }
 
+// Lines whose points at the typed spacing would be more than a run holds (the
+// count was cast to int unchecked: a 1e15 m line gave its ends only) are
+// refused whole, with the message, before a point is laid.
+TEST(SampleBoundaryPoints, RefusesMoreThanAMillionPoints) {
+  kdhost::HostFixture host;
+  const struct {
+    double length, spacing;
+    bool refused;
+  } cases[] = {{1e15, 1, true}, {40, 1e-9, true}, {40, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " " + std::to_string(c.spacing));
+    AcDbObjectId line = AddLine(AcGePoint3d(0, 0, 0), AcGePoint3d(c.length, 0, 0), 0, kLayer);
+    headless::BeginCapture();
+    bool ok = true;
+    const std::vector<CSamplePoint> pts = Sample({line}, c.spacing, &ok);
+    const std::string shown = headless::EndCapture();
+    EXPECT_EQ(c.refused, !ok) << shown;
+    EXPECT_EQ(c.refused, shown.find(u8"采样点间距过小或分析范围过大，采样点多于100万个，程序退出!") != std::string::npos) << shown;
+    if (c.refused) EXPECT_TRUE(pts.empty());
+    else EXPECT_EQ(41u, pts.size());
+  }
+}
+
 namespace {
 CBuildingRecord Box(double x0, double y0, double x1, double y1, double base, double height) {
   CBuildingRecord r;

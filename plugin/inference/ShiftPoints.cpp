@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "GeomHelpers.h"
+#include "SamplePoints.h"
 #include "UnitsAndPaths.h"
+#include "acutads.h"
 #include "razod60.h"
 
 namespace {
@@ -31,6 +33,10 @@ bool MeasureCurvesToShiftPoints(const AcDbObjectIdArray& curves, const CArray<do
                                 double spacing, CShiftPointArray& out) {
   out.RemoveAll();
   if (curves.length() == 0 || curves.length() != (int)heights.GetSize()) return false;
+  if (spacing > 0 && !SampleCountFits(CurveSampleCount(curves, spacing))) {
+    acutPrintf("%s", kTooManySamplesText);
+    return false;
+  }
   for (int i = 0; i < curves.length(); ++i) {
     AcGePoint3dArray pts;
     if (!MeasurePline(curves[i], pts, spacing)) continue;

@@ -17,6 +17,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -256,10 +257,24 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
 
 }  // namespace
 
-int FacadeGridCount(double length, double spacing) {
-  const int n = int(length / spacing);
+namespace {
+
+double FacadeGridSteps(double length, double spacing) {
+  const double n = std::trunc(length / spacing);
   const double r = length - n * spacing;
   return r < spacing / 3 ? n + 1 : n + 2;
+}
+
+}  // namespace
+
+int FacadeGridCount(double length, double spacing) {
+  const double n = FacadeGridSteps(length, spacing);
+  return SampleCountFits(n) ? int(n) : 0;
+}
+
+bool FacadeIsochroneGridFits(double length, double bottom, double top, double spacing) {
+  const double columns = FacadeGridSteps(length, spacing), rows = FacadeGridSteps(top - bottom, spacing);
+  return SampleCountFits(columns) && SampleCountFits(rows) && SampleCountFits(columns * rows);
 }
 
 void BuildFacadeIsochroneGrid(const AcGePoint3d& p0, const AcGePoint3d& p1, double bottom,
@@ -268,6 +283,9 @@ void BuildFacadeIsochroneGrid(const AcGePoint3d& p0, const AcGePoint3d& p1, doub
   const double L = GetDist2d(p0, p1);
   ads_point a0 = {p0.x, p0.y, 0}, a1 = {p1.x, p1.y, 0};
   const double A = acutAngle(a0, a1);
+  grid.RemoveAll();
+  rows = columns = 0;
+  if (!FacadeIsochroneGridFits(L / unitScale, bottom, top, spacing)) return;
   columns = FacadeGridCount(L / unitScale, spacing);
   rows = FacadeGridCount(top - bottom, spacing);
   const double dx = spacing * unitScale * std::cos(A), dy = spacing * unitScale * std::sin(A);
@@ -365,6 +383,12 @@ void RunFacadeIsochrones() {
   rc = acedGetInt("\n等时线阶差(分钟)<60>:", &run.d);
   if (rc == RTCAN) return ShowMainPanelAfterRun();
   if (rc != RTNORM) run.d = 60;
+  for (const AcGeLineSeg3d& wall : walls)
+    if (!FacadeIsochroneGridFits(GetDist2d(wall.startPoint(), wall.endPoint()) / run.params.m_dUnitScale,
+                                 run.b, run.t, run.s)) {
+      acutPrintf("%s", kTooManySamplesText);
+      return ShowMainPanelAfterRun();
+    }
 
   // 8. Log entry.
   if (g_pMainDlg != nullptr) {

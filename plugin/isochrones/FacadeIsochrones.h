@@ -23,11 +23,15 @@ void RunFacadeIsochrones();
 
 // Column count of a wall of length (metres) at spacing s: n + 1 when the
 // remainder is below s/3, else n + 2. The row count of [bottom, top] the same.
+// 0 for a count that SampleCountFits refuses.
 int FacadeGridCount(double length, double spacing);
+// Whether the grid of a wall of that length (metres) between the elevations
+// holds at most kMaxSamplePoints nodes.
+bool FacadeIsochroneGridFits(double length, double bottom, double top, double spacing);
 
 // The facade grid of a wall from p0 to p1 (drawing units, z 0) between the
 // elevations (metres): rows upwards, columns from p0, the last column at p1;
-// every node analysed (row, column), z 0.
+// every node analysed (row, column), z 0. Empty when the grid does not fit.
 void BuildFacadeIsochroneGrid(const AcGePoint3d& p0, const AcGePoint3d& p1, double bottom,
                               double top, double spacing, double unitScale, CSampleGrid& grid,
                               int& rows, int& columns);

@@ -12,6 +12,7 @@
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "PanelHooks.h"
+#include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -201,9 +202,10 @@ int RunGridIsochrones() {
   // 12. Grid.
   CSampleGrid grid;
   int rows = 0, columns = 0;
-  if (!BuildSampleGrid(kind, sd, boundary, buildings, grid, rows, columns, h) ||
+  bool tooLarge = false;
+  if (!BuildSampleGrid(kind, sd, boundary, buildings, grid, rows, columns, h, &tooLarge) ||
       (rows == 0 && columns == 0)) {
-    acutPrintf("\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
+    acutPrintf("%s", tooLarge ? kTooManySamplesText : "\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
     acedRestoreStatusBar();
     return EndWith(RTNORM);
   }

@@ -6,6 +6,7 @@
 #include "EntityEditing.h"
 #include "SamplePoints.h"
 #include "UnitsAndPaths.h"
+#include "acedads.h"
 #include "dbents.h"
 #include "razod60.h"
 
@@ -52,9 +53,10 @@ bool IsPlaneInHeightBand(const CBuildingRecord& building, double h) {
 
 bool BuildSampleGrid(int boundaryKind, double spacing, const AcGePoint3dArray& boundary,
                      const CBuildingRecordArray& buildings, CSampleGrid& grid, int& rows,
-                     int& columns, double planeHeightMetres) {
+                     int& columns, double planeHeightMetres, bool* tooLarge) {
   rows = 0;
   columns = 0;
+  if (tooLarge) *tooLarge = false;
   // A spacing that is not positive would never leave the row loop.
   if (!(spacing > 0.0) || boundary.length() == 0) return false;
   const double hg = planeHeightMetres * GetUnitScale();
@@ -74,8 +76,15 @@ bool BuildSampleGrid(int boundaryKind, double spacing, const AcGePoint3dArray& b
   const double s = spacing;
   const double x0 = FirstGridNode(minX, s);
   const double y0 = FirstGridNode(minY, s);
-  int n = static_cast<int>(std::trunc((maxX - x0) / s)) + 1;
-  if (n < 0) n = 0;
+  // Every row holds n slots; the rows run while below maxY. Both counts are
+  // bounded before they are cast or laid.
+  const double nx = std::fmax(0.0, std::trunc((maxX - x0) / s) + 1);
+  const double ny = GridStepCount(y0, maxY, s);
+  if (!SampleCountFits(nx) || !SampleCountFits(nx * ny)) {
+    if (tooLarge) *tooLarge = true;
+    return false;
+  }
+  const int n = int(nx), rowLimit = int(ny);
 
   // Outline boxes (grown by more than the boundary band) of the buildings
   // that span the plane: a node outside a box is outside that outline.
@@ -100,7 +109,12 @@ bool BuildSampleGrid(int boundaryKind, double spacing, const AcGePoint3dArray& b
   CSampleRow slots;
   slots.SetSize(n);
   int row = 0;
-  for (double y = y0; y < maxY; y += s, ++row) {
+  for (double y = y0; y < maxY && row <= rowLimit; y += s, ++row) {
+    if (acedUsrBrk()) {
+      grid.RemoveAll();
+      rows = columns = 0;
+      return false;
+    }
     int col = 0;
     for (double x = x0; x < maxX && col < n; x += s, ++col) {
       CSamplePoint& node = slots[col];

@@ -50,11 +50,13 @@ inline void SerializeElements(CArchive&, AcGeLineSeg2d*, INT_PTR) { AfxThrowNotS
 bool IsPlaneInHeightBand(const CBuildingRecord& building, double h);
 
 // boundaryKind: 1 polyline picked, 2 region drawn, 4 window of two corners.
-// spacing in drawing units, plane height in metres. False only when a polygon
-// boundary has no enclosing rectangle.
+// spacing in drawing units, plane height in metres. False when a polygon
+// boundary has no enclosing rectangle, on a user break (polled once a row),
+// and (*tooLarge set, nothing laid) when the grid would hold more than
+// kMaxSamplePoints slots.
 bool BuildSampleGrid(int boundaryKind, double spacing, const AcGePoint3dArray& boundary,
                      const CBuildingRecordArray& buildings, CSampleGrid& grid, int& rows,
-                     int& columns, double planeHeightMetres);
+                     int& columns, double planeHeightMetres, bool* tooLarge = nullptr);
 
 // The pieces of the segment outside the footprints of the buildings whose band
 // holds the plane height (drawing units); answers their count.
