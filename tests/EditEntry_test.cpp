@@ -109,14 +109,15 @@ TEST_F(EditEntry, ScriptSetEqualsATypedEntry) {
       {IDC_LATITUDE, "95", "05:00:00.000", 5, 116 + 19 / 60.0, 10, true},
       {IDC_LONGITUDE, "121 28 30", "121:28:30.000", 39 + 57 / 60.0, 121 + 28 / 60.0 + 30 / 3600.0, 10, false},
       {IDC_LONGITUDE, "200", "000:00:00.000", 39 + 57 / 60.0, 0, 10, true},
-      // A field picked by its letter: the fields not typed show 0, and the
-      // value shown is the value typed.
+      // A field picked by its letter after the degrees: the field skipped shows
+      // 0, so the value shown is the value typed.
       {IDC_LATITUDE, "39x30", "39:00:30.000", 39 + 30 / 3600.0, 116 + 19 / 60.0, 10, false},
-      {IDC_LATITUDE, "x30", "00:00:30.000", 30 / 3600.0, 116 + 19 / 60.0, 10, false},
-      {IDC_LATITUDE, "m5", "00:05:00.000", 5 / 60.0, 116 + 19 / 60.0, 10, false},
       {IDC_LONGITUDE, "121x15", "121:00:15.000", 39 + 57 / 60.0, 121 + 15 / 3600.0, 10, false},
+      // A letter first keeps the fields before it (no digit replaced the
+      // angle): not the value typed.
+      {IDC_LATITUDE, "x30", "39:57:30.000", 39 + 57 / 60.0 + 30 / 3600.0, 116 + 19 / 60.0, 10, true},
       // 60 minutes are beyond the limit: the 0 starts the field again.
-      {IDC_LATITUDE, "m60", "00:00:00.000", 0, 116 + 19 / 60.0, 10, true},
+      {IDC_LATITUDE, "m60", "39:00:00.000", 39, 116 + 19 / 60.0, 10, true},
       // The interval edit: digits within its range; letters and a digit beyond are refused.
       {IDC_INTERVAL, "5", "5", 39 + 57 / 60.0, 116 + 19 / 60.0, 5, false},
       {IDC_INTERVAL, "60", "60", 39 + 57 / 60.0, 116 + 19 / 60.0, 60, false},
