@@ -259,6 +259,7 @@ TEST_F(DialogTest, TypedTextReachesTheEditExactlyAsWritten) {
 TEST_F(DialogTest, KeysGoOnInTheFocusedEditAndANewFocusSelectsTheWholeText) {
   // The dialog manager gave the first edit the focus with its text selected.
   ASSERT_EQ(dlg()->GetDlgItem(IDC_INTERVAL), CWnd::GetFocus());
+  EXPECT_EQ(MAKELONG(0, 2), (LONG)dlg()->GetDlgItem(IDC_INTERVAL)->SendMessage(EM_GETSEL));
   EXPECT_EQ("", Verb("dlg CTestDlg type 1001 3"));
   EXPECT_EQ("3", Text(IDC_INTERVAL));
 
