@@ -140,6 +140,33 @@ TEST_F(Cadhost, BadArgumentsAndMissingFilesChangeNothing) {
   EXPECT_EQ(2, WEXITSTATUS(status)) << shown;
 }
 
+// The plug-in named as the usage line writes it: a name without a folder is
+// the file of that name in the current folder, a relative path is taken from
+// the current folder, an absolute one as it is.
+TEST_F(Cadhost, PluginNameIsAFileOfTheCurrentFolder) {
+  const std::string build = BuildDir();
+  const std::string script = Temp("hosttest_plugin.scr");
+  std::ofstream(script) << "tdraw\n0,0\n1,1\n";
+  struct Case {
+    std::string folder, plugin;
+    int status;
+  } cases[] = {
+      {build + "/host", "cadhost_testplugin.so", 0},
+      {build + "/host", "./cadhost_testplugin.so", 0},
+      {build, "host/cadhost_testplugin.so", 0},
+      {"/", plugin, 0},
+      {build, "cadhost_testplugin.so", 2},  // not in this folder
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    std::string shown = RunCommand("cd '" + c.folder + "' && '" + cadhost + "' --registry " + Temp("hosttest_reg.txt") +
+                                       " --plugin '" + c.plugin + "' --script " + script,
+                                   status);
+    EXPECT_EQ(c.status, WEXITSTATUS(status)) << c.folder << " " << c.plugin << "\n" << shown;
+    EXPECT_EQ(c.status == 0, shown.find(u8"已画线。") != std::string::npos) << c.plugin << "\n" << shown;
+  }
+}
+
 // Bad usage: the message names what was wrong, then the usage; exit 1.
 TEST_F(Cadhost, BadUsageIsNamed) {
   struct Case {

@@ -109,6 +109,15 @@ TEST_F(EditEntry, ScriptSetEqualsATypedEntry) {
       {IDC_LATITUDE, "95", "05:00:00.000", 5, 116 + 19 / 60.0, 10, true},
       {IDC_LONGITUDE, "121 28 30", "121:28:30.000", 39 + 57 / 60.0, 121 + 28 / 60.0 + 30 / 3600.0, 10, false},
       {IDC_LONGITUDE, "200", "000:00:00.000", 39 + 57 / 60.0, 0, 10, true},
+      // A field picked by its letter after the degrees: the field skipped shows
+      // 0, so the value shown is the value typed.
+      {IDC_LATITUDE, "39x30", "39:00:30.000", 39 + 30 / 3600.0, 116 + 19 / 60.0, 10, false},
+      {IDC_LONGITUDE, "121x15", "121:00:15.000", 39 + 57 / 60.0, 121 + 15 / 3600.0, 10, false},
+      // A letter first keeps the fields before it (no digit replaced the
+      // angle): not the value typed.
+      {IDC_LATITUDE, "x30", "39:57:30.000", 39 + 57 / 60.0 + 30 / 3600.0, 116 + 19 / 60.0, 10, true},
+      // 60 minutes are beyond the limit: the 0 starts the field again.
+      {IDC_LATITUDE, "m60", "39:00:00.000", 39, 116 + 19 / 60.0, 10, true},
       // The interval edit: digits within its range; letters and a digit beyond are refused.
       {IDC_INTERVAL, "5", "5", 39 + 57 / 60.0, 116 + 19 / 60.0, 5, false},
       {IDC_INTERVAL, "60", "60", 39 + 57 / 60.0, 116 + 19 / 60.0, 60, false},
@@ -132,6 +141,40 @@ TEST_F(EditEntry, ScriptSetEqualsATypedEntry) {
     if (c.refused) {
       EXPECT_NE(std::string::npos, refused.find("shows \"" + std::string(c.shown) + "\" after typing")) << refused;
     }
+  }
+}
+
+// Keys into the edit that has the focus go on from where the last key left
+// it: a field is picked by its letter or an arrow, cleared with Backspace and
+// typed, the other fields keep what they showed. Only the verb that gives the
+// edit the focus selects its whole text, as Tab does.
+TEST_F(EditEntry, FieldByFieldEntryGoesOnFromTheLastKey) {
+  struct Case {
+    std::vector<std::string> lines;  // after "@dlg Ctamberdlg "
+    int id;
+    const char* shown;
+  } cases[] = {
+      {{"key d 1021", "key backspace", "type 1021 23", "key m", "key backspace", "type 1021 8"}, IDC_LATITUDE,
+       "23:08:27.500"},
+      {{"key m 1021", "type 1021 5"}, IDC_LATITUDE, "32:05:27.500"},
+      {{"key x 1021", "key backspace", "type 1021 9"}, IDC_LATITUDE, "32:03:09.000"},
+      {{"type 1021 31", "key right 1021", "type 1021 14"}, IDC_LATITUDE, "31:14:00.000"},
+      {{"type 1021 31", "type 1021 \" 14\""}, IDC_LATITUDE, "31:14:00.000"},
+      {{"type 1023 116", "key m 1023", "type 1023 23"}, IDC_LONGITUDE, "116:23:00.000"},
+      {{"key m 1023", "type 1023 46", "key x", "type 1023 3"}, IDC_LONGITUDE, "118:46:03.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front() + " ... " + c.lines.back());
+    g_pMainDlg->m_editLatitude.SetDms(0, 32, 3, 27.5f);
+    g_pMainDlg->m_editLongitude.SetDms(0, 118, 46, 27.5f);
+    g_pMainDlg->m_editLatitude.m_szSeconds[0] = 0;
+    g_pMainDlg->m_editLongitude.m_szSeconds[0] = 0;
+    g_pMainDlg->GetDlgItem(IDC_SOLAR_TERM)->SetFocus();
+    std::vector<std::string> script;
+    for (const std::string& line : c.lines) script.push_back("@dlg Ctamberdlg " + line);
+    std::string out = host_->Run(script);
+    EXPECT_EQ(std::string::npos, out.find("@dlg")) << out;
+    EXPECT_EQ(c.shown, Read(c.id).text);
   }
 }
 

@@ -83,3 +83,27 @@ TEST(PanelInCadhost, AnAngleEntryReplacesTheValueTheLastRunLeft) {
                             "237 Edit \"116:23:00.000\"\n", "238 Edit \"39:54:00.000\"\n"})   // the report
     EXPECT_NE(std::string::npos, run.output.find(shown)) << shown << "\n" << run.output;
 }
+
+// Entries as a person types them, after a run that left 32°03'27.5" N: field by
+// field (the keys go on in the edit that has the focus, the seconds kept), and
+// a field picked by its letter (the value shown is the value typed, not a
+// refused line).
+TEST(PanelInCadhost, EntriesTypedAsAPersonTypesThem) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* shown;
+  } cases[] = {
+      {{"@dlg Ctamberdlg key d 1021", "@dlg Ctamberdlg key backspace", "@dlg Ctamberdlg type 1021 23",
+        "@dlg Ctamberdlg key m", "@dlg Ctamberdlg key backspace", "@dlg Ctamberdlg type 1021 8"},
+       "1021 Edit \"23:08:27.500\"\n"},
+      {{"@dlg Ctamberdlg set 1021 39x30"}, "1021 Edit \"39:00:30.000\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    CadhostRun first = RunCadhost({"@dlg Ctamberdlg set 1021 \"32 03 27.5\""});
+    ASSERT_EQ(0, first.exitCode) << first.output;
+    CadhostRun run = RunCadhost(With(c.lines, {"@dlg Ctamberdlg dump"}), {}, "", true);
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(c.shown)) << run.output;
+  }
+}

@@ -18,8 +18,10 @@ namespace kdhost {
 void Reset();
 
 // ---- Applications ----
-// dlopen's a module, checks acrxGetApiVersion when exported, sends kInitAppMsg
-// and kLoadDwgMsg for every open drawing. False with a message on failure.
+// dlopen's a module (a path without a folder names a file of the current
+// folder, not one of the library path), checks acrxGetApiVersion when
+// exported, sends kInitAppMsg and kLoadDwgMsg for every open drawing. False
+// with a message on failure.
 bool LoadModule(const std::string& path, std::string& error);
 // The same for an entry point linked into the calling program (tests).
 bool LoadApplication(const std::string& name, AcRxEntryPointFunc entry);

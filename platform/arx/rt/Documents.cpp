@@ -289,7 +289,11 @@ bool LoadApplication(const std::string& name, AcRxEntryPointFunc entry) {
 
 bool LoadModule(const std::string& path, std::string& error) {
   const std::string gbkPath = KdSystemPath(path);  // for the name and the messages
-  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // A file name: a name without a folder is a file of the current folder
+  // (dlopen would search the library path for it), a relative path is taken
+  // from the current folder, an absolute one as it is.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     error = std::string("无法加载 ") + gbkPath + ": " + dlerror();
     return false;

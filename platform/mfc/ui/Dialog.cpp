@@ -275,7 +275,12 @@ BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE* t, CWnd* pParentWnd) {
   }
   BOOL setFocus = (BOOL)::SendMessage(h, WM_INITDIALOG, (WPARAM)focus, 0);
   if (!Find(h)) return FALSE;
-  if (setFocus && focus && Find(focus)) ChangeFocus(focus);
+  if (setFocus && focus && Find(focus)) {
+    ChangeFocus(focus);
+    // As on Tab, the dialog manager selects the whole text of an edit it gives the focus.
+    if (Find(focus) && ::GetFocus() == focus && (::SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+      ::SendMessage(focus, EM_SETSEL, 0, -1);
+  }
   if (t->dwStyle & WS_VISIBLE) ::ShowWindow(h, SW_SHOWNORMAL);
   return Find(h) != nullptr;
 }
@@ -355,18 +360,21 @@ DWORD CDialog::GetDefID() const {
   return IDOK;
 }
 
+// As Tab: an edit reached has its whole text selected.
+static void FocusDlgCtrl(CWnd* pWndCtrl) {
+  pWndCtrl->SetFocus();
+  if (IsEdit(Find(pWndCtrl->m_hWnd))) pWndCtrl->SendMessage(EM_SETSEL, 0, -1);
+}
 void CDialog::NextDlgCtrl() const {
   CWnd* next = GetNextDlgTabItem(CWnd::GetFocus(), FALSE);
-  if (next) next->SetFocus();
+  if (next) FocusDlgCtrl(next);
 }
 void CDialog::PrevDlgCtrl() const {
   CWnd* prev = GetNextDlgTabItem(CWnd::GetFocus(), TRUE);
-  if (prev) prev->SetFocus();
+  if (prev) FocusDlgCtrl(prev);
 }
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
-  if (!pWndCtrl) return;
-  pWndCtrl->SetFocus();
-  if (IsEdit(Find(pWndCtrl->m_hWnd))) pWndCtrl->SendMessage(EM_SETSEL, 0, -1);
+  if (pWndCtrl) FocusDlgCtrl(pWndCtrl);
 }
 
 // ============================ Frames and the application ============================

@@ -253,6 +253,50 @@ TEST_F(DialogTest, TypedTextReachesTheEditExactlyAsWritten) {
   EXPECT_EQ("!1A", Text(IDC_HEIGHT));
 }
 
+// Keys into the edit that has the focus go on from where the last key left
+// it; a verb that gives an edit the focus selects its whole text, as Tab does,
+// and set always enters the whole value.
+TEST_F(DialogTest, KeysGoOnInTheFocusedEditAndANewFocusSelectsTheWholeText) {
+  // The dialog manager gave the first edit the focus with its text selected.
+  ASSERT_EQ(dlg()->GetDlgItem(IDC_INTERVAL), CWnd::GetFocus());
+  EXPECT_EQ(MAKELONG(0, 2), (LONG)dlg()->GetDlgItem(IDC_INTERVAL)->SendMessage(EM_GETSEL));
+  EXPECT_EQ("", Verb("dlg CTestDlg type 1001 3"));
+  EXPECT_EQ("3", Text(IDC_INTERVAL));
+
+  struct Case {
+    std::vector<std::string> lines;  // after "dlg CTestDlg ", the height edit showing "2.5", the focus elsewhere
+    const char* shown;
+  } cases[] = {
+      {{"type 1002 7"}, "7"},
+      {{"type 1002 12", "type 1002 34"}, "1234"},
+      {{"type 1002 12", "key left", "type 1002 5"}, "152"},
+      {{"type 1002 12", "key backspace", "type 1002 3"}, "13"},
+      {{"type 1002 12", "key backspace 1002", "type 1002 3"}, "13"},
+      {{"key backspace 1002"}, ""},
+      {{"key 9 1002", "type 1002 1"}, "91"},
+      {{"type 1002 4", "set 1002 6"}, "6"},
+      {{"set 1002 8", "type 1002 1"}, "1"},
+      {{"type 1002 4", "type 1002 \"\""}, "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    dlg()->SetDlgItemText(IDC_HEIGHT, "2.5");
+    dlg()->GetDlgItem(IDC_APPLY)->SetFocus();
+    for (const std::string& line : c.lines) EXPECT_EQ("", Verb("dlg CTestDlg " + line)) << line;
+    EXPECT_EQ(c.shown, Text(IDC_HEIGHT));
+  }
+  // The program's moves to the next or previous control select as Tab does.
+  dlg()->SetDlgItemText(IDC_HEIGHT, "2.5");
+  dlg()->GetDlgItem(IDC_INTERVAL)->SetFocus();
+  dlg()->NextDlgCtrl();
+  EXPECT_EQ("", Verb("dlg CTestDlg type 1002 5"));
+  EXPECT_EQ("5", Text(IDC_HEIGHT));
+  dlg()->SetDlgItemText(IDC_INTERVAL, "10");
+  dlg()->PrevDlgCtrl();
+  EXPECT_EQ("", Verb("dlg CTestDlg type 1001 6"));
+  EXPECT_EQ("6", Text(IDC_INTERVAL));
+}
+
 TEST_F(DialogTest, TimersAndPostsGoThroughThePump) {
   EXPECT_EQ("", Verb("timer"));
   EXPECT_EQ("", Verb("timer CTestDlg 1"));

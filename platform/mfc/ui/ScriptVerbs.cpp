@@ -200,6 +200,22 @@ void PressKey(HWND target, int vk, bool ctrl, bool shift, bool alt) {
   headless::PumpHost();
 }
 
+// Selects the whole text of an edit or an editable combo's edit part; false
+// for other controls.
+bool SelectAll(HWND c) {
+  WndState* w = Find(c);
+  if (!w) return false;
+  if (IsClass(w, WC_EDIT)) {
+    ::SendMessage(c, EM_SETSEL, 0, -1);
+  } else if (IsClass(w, WC_COMBOBOX) && (w->style & 3) != CBS_DROPDOWNLIST) {
+    ::SendMessage(c, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+  } else {
+    return false;
+  }
+  if (WndState* e = Find(c)) e->selStart = 0, e->selEnd = (int)e->text.size();
+  return true;
+}
+
 // One typed character as a person's key press: the key goes down (with Shift
 // held where the character needs it, through pre-translation, so a control
 // that handles keys sees it), the translated character follows, the key comes
@@ -219,6 +235,16 @@ void TypeChar(HWND c, unsigned char ch) {
   if (shift) KdSetKeyDown(VK_SHIFT, false);
 }
 
+// Gives control c the focus as Tab does: an edit (or an editable combo's edit)
+// newly reached has its whole text selected. The control that already has the
+// focus keeps its caret and selection, so keys go on from where the last one
+// left it. Answers whether the whole text was selected.
+bool FocusAsTab(HWND c) {
+  if (::GetFocus() == c) return false;
+  ChangeFocus(c);
+  return IsWindow(c) && ::GetFocus() == c && SelectAll(c);
+}
+
 // The numbers of a text in order ("31 14 00" and "31:14:00.000" hold 31, 14, 0).
 std::vector<double> Numbers(const std::string& s) {
   std::vector<double> out;
@@ -235,14 +261,24 @@ std::vector<double> Numbers(const std::string& s) {
   return out;
 }
 
-// Whether an edit that was given `typed` shows it: the same text, or the
-// numbers typed as the first numbers it shows, in its own format.
+// Whether an edit that was given `typed` shows it: the same text, or the value
+// in the edit's own format: the numbers typed shown in order, where a number
+// shown before or between them (a field that was not typed) is 0 and the
+// numbers after the last one typed are the edit's own ("39x30" typed into
+// fields shows "39:00:30.000").
 bool ShowsTyped(const std::string& shown, const std::string& typed) {
   if (shown == typed) return true;
   std::vector<double> a = Numbers(typed), b = Numbers(shown);
-  if (a.empty() || a.size() > b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
+  if (a.empty()) return false;
+  size_t j = 0;
+  for (double x : a) {
+    while (j < b.size() && b[j] != x) {
+      if (b[j] != 0) return false;
+      ++j;
+    }
+    if (j == b.size()) return false;
+    ++j;
+  }
   return true;
 }
 
@@ -356,7 +392,7 @@ bool DoDlg(const std::string& args, std::string& error) {
         return false;
       }
       if (!Usable(target, error, "control " + t[3])) return false;
-      if (::GetFocus() != target) ChangeFocus(target);
+      FocusAsTab(target);
     }
     if (!target || (target != dlg && !IsChild(dlg, target))) target = dlg;
     PressKey(target, vk, ctrl, shift, alt);
@@ -422,14 +458,15 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = what + " is read-only";
         return false;
       }
-      ChangeFocus(c);
-      if (!IsWindow(c)) return true;
       if (action == "type" || IsClass(w, WC_EDIT)) {
-        // A person's typing: all the text selected, then key by key.
-        ::SendMessage(c, IsClass(Find(c), WC_EDIT) ? EM_SETSEL : CB_SETEDITSEL, 0,
-                      IsClass(Find(c), WC_EDIT) ? -1 : MAKELPARAM(0, -1));
-        if (WndState* e = Find(c)) e->selStart = 0, e->selEnd = (int)e->text.size();
-        if (value.empty()) {
+        // A person's typing, key by key. Into the control that has the focus
+        // it goes on from where the last key left it; a control newly reached
+        // has its whole text selected first, as Tab selects it. set types the
+        // whole value: it selects the whole text also when the edit has the focus.
+        bool whole = FocusAsTab(c);
+        if (!IsWindow(c)) return true;
+        if (action == "set" && !whole) whole = SelectAll(c);
+        if (value.empty() && whole) {
           // Nothing to type: the selected text is deleted.
           Deliver(MSG{c, WM_KEYDOWN, (WPARAM)VK_DELETE, 1, GetTickCount(), POINT{0, 0}});
           if (IsWindow(c)) Deliver(MSG{c, WM_KEYUP, (WPARAM)VK_DELETE, (LPARAM)0xC0000001, GetTickCount(), POINT{0, 0}});
@@ -439,10 +476,10 @@ bool DoDlg(const std::string& args, std::string& error) {
           TypeChar(c, ch);
         }
         if (action == "set" && IsWindow(c)) {
-          // Leaving the field: the focus goes on to the next tab stop (or the
-          // window itself), so the control's kill-focus handling runs.
+          // Leaving the field as Tab does: the focus goes on to the next tab
+          // stop (or the window itself), so the control's kill-focus handling runs.
           CWnd* next = CWnd::FromHandle(dlg)->GetNextDlgTabItem(CWnd::FromHandle(c), FALSE);
-          ChangeFocus(next && next->m_hWnd != c ? next->m_hWnd : dlg);
+          FocusAsTab(next && next->m_hWnd != c ? next->m_hWnd : dlg);
           headless::PumpHost();
           if (!IsWindow(c)) return true;
           std::string shown = Find(c)->text;
@@ -452,6 +489,8 @@ bool DoDlg(const std::string& args, std::string& error) {
           }
         }
       } else {
+        ChangeFocus(c);
+        if (!(w = Find(c))) return true;
         w->text = value;
         NotifyCommand(c, CBN_EDITUPDATE);
         if (IsWindow(c)) NotifyCommand(c, CBN_EDITCHANGE);
