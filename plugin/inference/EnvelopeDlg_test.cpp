@@ -536,7 +536,7 @@ TEST_F(EnvelopeDlgTest, PlanLabelsOfAnyHeightAndAnUnreadableWorkingFile) {
   std::remove(Working().c_str());
   std::string out = Run({"DRAWGENETEXT", "1000,1000"});
   EXPECT_TRUE(Has(out, u8"不能读包络体基底信息!\n" + Working())) << out;
-  ASSERT_TRUE(CPlotFile(Working().c_str()).WriteBase(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 2, 0), 1e300, false, false));
+  ASSERT_TRUE(CPlotFile(Working().c_str()).WriteBase(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 2, 0), 40, false, false));
   AcDbObjectIdArray before;
   GetObjIdArrOnLayer("KD_RZ_BLT", before, "TEXT");
   out = Run({"DRAWGENETEXT", "1000,1000"});

@@ -213,19 +213,19 @@ void CSelDis::OnOK() {
   s.bMaxRunsCheck = m_bMaxRunsCheck != 0;
   s.nMaxRuns = m_nMaxRuns;
   s.bIncidenceCheck = m_bIncidenceCheck != 0;
-  // The angle as the file will hold it, so that what is written reads back.
-  s.dMinIncidenceDeg = IncidenceAsWritten(m_dMinIncidence);
   s.nDisplayMode = GetCheckedRadioButton(IDC_DISPLAY_SIMPLE, IDC_DISPLAY_EXACT) == IDC_DISPLAY_SIMPLE;
   if (m_nMaxRuns < kMaxRunsLimits.lo) {
     AfxMessageBox("最大连续时间段数必须大于0!");
     return;
   }
   // Any finite angle while its switch is off (what the file may hold then).
-  if (!std::isfinite(s.dMinIncidenceDeg) ||
-      (m_bIncidenceCheck && !(s.dMinIncidenceDeg >= kIncidenceLimits.lo && s.dMinIncidenceDeg <= kIncidenceLimits.hi))) {
+  if (!std::isfinite(m_dMinIncidence) ||
+      (m_bIncidenceCheck && !(m_dMinIncidence >= kIncidenceLimits.lo && m_dMinIncidence <= kIncidenceLimits.hi))) {
     AfxMessageBox("最小入射角必须在0-89.99之间!");
     return;
   }
+  // The angle as the file will hold it, so that what is written reads back.
+  s.dMinIncidenceDeg = IncidenceAsWritten(m_dMinIncidence);
   // The reader's own check: a window never writes a file it would refuse.
   if (!SysSettingsWithinLimits(s)) return;
   m_dMinIncidence = s.dMinIncidenceDeg;
