@@ -33,13 +33,36 @@ KD_FUZZ_TARGET(kdtamber_sbd) {
 
 KD_FUZZ_TARGET(sysset) {
   CSysSettings settings;
-  ReadSysSettings(settings, kdfuzz::WriteInstallFile("sysset.dat", data, size).c_str());
+  if (!ReadSysSettings(settings, kdfuzz::WriteInstallFile("sysset.dat", data, size).c_str())) return 0;
+  // What is read lies within the window's limits and, written as the window
+  // writes it, reads back equal.
+  KD_FUZZ_REQUIRE(SysSettingsWithinLimits(settings));
+  settings.dMinIncidenceDeg = IncidenceAsWritten(settings.dMinIncidenceDeg);
+  KD_FUZZ_REQUIRE(SysSettingsWithinLimits(settings));
+  CStringArray items;
+  SysSettingsItems(settings, items);
+  const CString again = (kdfuzz::InstallFolder() + "sysset2.dat").c_str();
+  KD_FUZZ_REQUIRE(Writeline(again, items) == 1);
+  CSysSettings back;
+  KD_FUZZ_REQUIRE(ReadSysSettings(back, again));
+  KD_FUZZ_REQUIRE(back.nWindowRule == settings.nWindowRule && back.nRoofMode == settings.nRoofMode &&
+                  back.bMinRunCheck == settings.bMinRunCheck && back.nMinRunMinutes == settings.nMinRunMinutes &&
+                  back.bMaxRunsCheck == settings.bMaxRunsCheck && back.nMaxRuns == settings.nMaxRuns &&
+                  back.bIncidenceCheck == settings.bIncidenceCheck &&
+                  back.dMinIncidenceDeg == settings.dMinIncidenceDeg && back.nDisplayMode == settings.nDisplayMode);
   return 0;
 }
 
 KD_FUZZ_TARGET(lockpara) {
   int flags[LOCK_FLAG_COUNT] = {0};
-  ReadLockParaFile(kdfuzz::WriteInstallFile("lockpara.dat", data, size).c_str(), flags);
+  const std::string path = kdfuzz::WriteInstallFile("lockpara.dat", data, size);
+  if (ReadLockParaFile(path.c_str(), flags) != LockFileRead::Read) return 0;
+  // Flags read are flags the writer takes, and they read back equal.
+  for (int f : flags) KD_FUZZ_REQUIRE(LockFlagValid(f));
+  KD_FUZZ_REQUIRE(WriteLockParaFile(path.c_str(), flags));
+  int back[LOCK_FLAG_COUNT] = {0};
+  KD_FUZZ_REQUIRE(ReadLockParaFile(path.c_str(), back) == LockFileRead::Read);
+  for (int i = 0; i < LOCK_FLAG_COUNT; ++i) KD_FUZZ_REQUIRE(back[i] == flags[i]);
   return 0;
 }
 
@@ -49,8 +72,29 @@ KD_FUZZ_TARGET(colordef) {
   double maxHeight = 0, bandHeight = 0;
   bool hasBegin = false;
   ReadColorDefFile(path, bands, &maxHeight, &bandHeight, &hasBegin);
+  // Never an empty table: the file's bands or the default table.
+  KD_FUZZ_REQUIRE(bands.GetSize() > 0 && bands.GetSize() <= kMaxHeightColorBands);
+  if (hasBegin) {
+    KD_FUZZ_REQUIRE(ColorTableHeightsFit(maxHeight, bandHeight));
+    // A table read whole, written as the window writes it, reads back equal.
+    CColorBandTable t;
+    t.m_dMaxHeight = maxHeight;
+    t.m_dBandHeight = bandHeight;
+    t.m_bands.Copy(bands);
+    const CString text = t.FileText();
+    if (t.WithinLimits()) {
+      const std::string again = kdfuzz::WriteInstallFile("colorDef2.dat", (const uint8_t*)(LPCSTR)text, text.GetLength());
+      CColorBandArray back;
+      double m = 0, b = 0;
+      bool begin = false;
+      KD_FUZZ_REQUIRE(ReadColorDefFile(again.c_str(), back, &m, &b, &begin) && begin);
+      KD_FUZZ_REQUIRE(ColorTableHeightAsWritten(maxHeight) == m && ColorTableHeightAsWritten(bandHeight) == b);
+      KD_FUZZ_REQUIRE(back.GetSize() == bands.GetSize());
+    }
+  }
   CColorEntryArray entries;
   LoadHeightColorTable(path, entries);
+  KD_FUZZ_REQUIRE(entries.GetSize() > 0);
   return 0;
 }
 
@@ -70,6 +114,17 @@ KD_FUZZ_TARGET(kdfont) {
   KD_FUZZ_REQUIRE(font.standardHeight >= 0 && font.standardHeight <= kMaxFontStandardHeight);
   KD_FUZZ_REQUIRE(font.titleHeight >= 0 && font.titleHeight <= kMaxFontTitleHeight);
   KD_FUZZ_REQUIRE(font.style.GetLength() <= kMaxFontStyleLength);
+  // What the window would write of it reads back equal.
+  font.standardHeight = FontHeightAsWritten(font.standardHeight);
+  font.titleHeight = FontHeightAsWritten(font.titleHeight);
+  if (FontFileWithinLimits(font)) {
+    const CString line = FontFileLine(font) + "\r\n";
+    kdfuzz::WriteInstallFile("kdfont.dat", (const uint8_t*)(LPCSTR)line, line.GetLength());
+    FontFile back;
+    KD_FUZZ_REQUIRE(ReadFontFile(back) == FontFileRead::Read);
+    KD_FUZZ_REQUIRE(back.face == font.face && back.standardHeight == font.standardHeight &&
+                    back.titleHeight == font.titleHeight && back.style == font.style);
+  }
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "SinglePointTable.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -62,7 +64,7 @@ double MeasureColumn(const std::vector<Marker>& markers, bool mixed, bool longes
     erase.append(temp);
     EraseSs(erase);
   }
-  return (double)(long long)width + 1.6 * th;
+  return std::trunc(width) + 1.6 * th;  // whole part, of any width
 }
 
 void Line(double x1, double y1, double x2, double y2, int colour = 256) {

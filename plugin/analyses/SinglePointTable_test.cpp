@@ -424,3 +424,20 @@ TEST_F(TableRun, EarlyEnds) {
   EXPECT_EQ(RTERROR, RunSinglePointTable());
   EXPECT_TRUE(Drawn().empty());
 }
+
+// Column widths are measured from texts of the panel's height: the largest
+// height the text settings take, and one beyond any whole-number type, give
+// a table of finite measures.
+TEST_F(TableRun, TextHeightsBeyondAnyWholeNumberMeasureFinitely) {
+  for (double th : {1e6, 1e30}) {
+    SCOPED_TRACE(th);
+    g_pMainDlg->m_dTextHeight = th;
+    g_pMainDlg->m_dTitleTextHeight = th;
+    AddMarker({10, 20, 1.35, 1, nullptr, "3:20(10:20 - 13:40)", "3:20(10:20 - 13:40)"});
+    Draw(0, 0);
+    const std::vector<Ent> bars = OfType(Drawn(), "PLINE");
+    ASSERT_FALSE(bars.empty());
+    EXPECT_TRUE(std::isfinite(bars.back().a.x));
+    EXPECT_GT(bars.back().a.x, 0);
+  }
+}

@@ -87,7 +87,9 @@ TEST(AnalysisParams, SyssetOptions) {
     double minInc;
   } cases[] = {
       {{"1", "0", "1", "30", "1", "2", "0", "0.00", "0"}, true, 1, 30, 2, false, true, true, false, false, 0.0},
-      {{"00", "0.0", "O", "5", "x", "3", "1", "12.5", "0"}, true, 1, 5, 3, true, true, true, true, false, 12.5},
+      {{"1", "1", "1", "5", "1", "3", "1", "12.5", "0"}, true, 1, 5, 3, true, true, true, true, false, 12.5},
+      // A switch other than 0 or 1: the defaults whole.
+      {{"00", "0.0", "O", "5", "x", "3", "1", "12.5", "0"}, false, 0, 0, 2, false, false, false, false, true, 0.0},
       {{"1", "1", "1"}, false, 0, 0, 2, false, false, false, false, true, 0.0},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include <windows.h>
@@ -109,8 +112,27 @@ bool OnlyBlanksFrom(const char* p) {
 
 }  // namespace
 
+bool FirstReportOfSettingsFile(const CString& path) {
+  // Keyed by the file's bytes, so that a file damaged anew is told again.
+  std::string bytes;
+  if (FILE* f = std::fopen(KdPath(path).c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  const size_t key = std::hash<std::string>()(bytes);
+  static std::mutex guard;
+  static std::map<std::string, size_t> told;
+  std::lock_guard<std::mutex> lock(guard);
+  auto at = told.find((LPCSTR)path);
+  if (at != told.end() && at->second == key) return false;
+  told[(LPCSTR)path] = key;
+  return true;
+}
+
 void ReportSettingsDefaults(const CString& path) {
-  acutPrintf("\n文件%s不能使用，将使用默认值", (LPCSTR)path);
+  if (FirstReportOfSettingsFile(path)) acutPrintf("\n文件%s不能使用，将使用默认值\n", (LPCSTR)path);
 }
 
 bool ParseIntField(const char* text, long lo, long hi, int& out) {

@@ -44,10 +44,14 @@ int SaveDefaultIsochroneHours(int value);
 void LoadHourColours(CUIntArray& out);
 
 // A settings file that exists but cannot be used (unreadable, short, or a
-// value out of its range), whose defaults are taken instead: one line on the
-// command line, "\n文件<path>不能使用，将使用默认值"; the run goes on. A
-// missing file takes its defaults silently and is not told.
+// value out of its range), whose defaults are taken instead: one whole line
+// on the command line, "\n文件<path>不能使用，将使用默认值\n", once a run for
+// the same bytes of the file (read again as they are, it is not told again);
+// the run goes on. A missing file takes its defaults silently and is not told.
 void ReportSettingsDefaults(const CString& path);
+// True the first time a run tells of the file with its present bytes (then
+// remembered); false when it was told already.
+bool FirstReportOfSettingsFile(const CString& path);
 
 // A text field that is a number and nothing else (blanks around it allowed):
 // a whole number, or a finite real, within lo..hi. False otherwise (out kept).

@@ -37,7 +37,7 @@ class SettingsFilesTest : public ::testing::Test {
   }
   // The line that names a file whose defaults are used.
   std::string Told(const char* name) const {
-    return headless::GbkToUtf8("\n文件") + dir_ + name + headless::GbkToUtf8("不能使用，将使用默认值");
+    return headless::GbkToUtf8("\n文件") + dir_ + name + headless::GbkToUtf8("不能使用，将使用默认值\n");
   }
   std::string dir_;
 };

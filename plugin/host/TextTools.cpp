@@ -2,6 +2,9 @@
 
 #include <afxwin.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "DrawingToolHooks.h"
 #include "SettingsFiles.h"
 #include "TextSpec.h"
@@ -40,8 +43,8 @@ FontFileRead ReadFontFile(FontFile& font, bool tell) {
   if (ok) Str2StrArr(lines[0], fields, ';');
   const INT_PTR n = fields.GetSize();
   if (n > 0 && !fields[0].IsEmpty()) read.face = fields[0];
-  ok = ok && (n < 2 || ParseRealField(fields[1], 0, kMaxFontStandardHeight, read.standardHeight)) &&
-       (n < 3 || ParseRealField(fields[2], 0, kMaxFontTitleHeight, read.titleHeight));
+  ok = ok && n >= 4 && ParseRealField(fields[1], 0, kMaxFontStandardHeight, read.standardHeight) &&
+       ParseRealField(fields[2], 0, kMaxFontTitleHeight, read.titleHeight);
   if (n > 3 && !fields[3].IsEmpty()) read.style = fields[3];
   ok = ok && read.style.GetLength() <= kMaxFontStyleLength;
   if (!ok) {
@@ -51,6 +54,25 @@ FontFileRead ReadFontFile(FontFile& font, bool tell) {
   }
   font = read;
   return FontFileRead::Read;
+}
+
+bool FontFileWithinLimits(const FontFile& font) {
+  return font.face.Find(';') < 0 && font.standardHeight >= 0 && font.standardHeight <= kMaxFontStandardHeight &&
+         font.titleHeight >= 0 && font.titleHeight <= kMaxFontTitleHeight && !font.style.IsEmpty() &&
+         font.style.GetLength() <= kMaxFontStyleLength && font.style.Find(';') < 0;
+}
+
+double FontHeightAsWritten(double height) {
+  if (!std::isfinite(height)) return height;
+  CString text;
+  text.Format("%.1f", height);
+  return std::atof(text);
+}
+
+CString FontFileLine(const FontFile& font) {
+  CString line;
+  line.Format("%s;%.1f;%.1f;%s;", (LPCSTR)font.face, font.standardHeight, font.titleHeight, (LPCSTR)font.style);
+  return line;
 }
 
 void CHANGETEXTHIGH() {
@@ -106,8 +128,8 @@ int kdTamberMaketext() {
   }
   if (rb != nullptr) {
     if (rb->restype == RTSHORT) mode = rb->resval.rint;
-    else if (rb->restype == RTLONG) mode = (int)rb->resval.rlong;
-    else if (rb->restype == RTREAL) mode = (int)rb->resval.rreal;
+    else if (rb->restype == RTLONG) mode = rb->resval.rlong == 0 ? 0 : 1;
+    else if (rb->restype == RTREAL) mode = std::fabs(rb->resval.rreal) < 1 ? 0 : 1;  // its whole part 0 or not
     rb = rb->rbnext;
   }
   if (rb != nullptr) {

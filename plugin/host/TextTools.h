@@ -17,19 +17,27 @@ struct FontFile {
   double titleHeight = 5.0;
   CString style = "TAMBERTXT";
 };
-// The text settings window's limits of the two heights and the style name.
-const double kMaxFontStandardHeight = 1e52;
-const double kMaxFontTitleHeight = 1e37;
+// The limits of the file and of the text settings window, which refuses
+// what the reader would refuse: heights 0 to what a drawing's texts and the
+// tables measured from them hold, a style name of 1 to 255 bytes without ";".
+const double kMaxFontStandardHeight = 1e6;
+const double kMaxFontTitleHeight = 1e6;
 const int kMaxFontStyleLength = 255;
+
+// Every value within the limits above (a face without ";" as well).
+bool FontFileWithinLimits(const FontFile& font);
+// A height as the file holds it (one decimal).
+double FontHeightAsWritten(double height);
+// The first line as the window writes it: "face;height;title;style;".
+CString FontFileLine(const FontFile& font);
 
 enum class FontFileRead { Missing, Read, Damaged };
 // The one reader of kdfont.dat of the install folder. Missing: font is left
 // as it is (each reader has its own defaults for a missing file). Read: the
-// fields of the first line; fields the line does not have, and an empty face
-// or style, keep the values font holds. Damaged (unreadable, empty, or a
-// height that is not a number within the window's limits, a style longer
-// than it takes): font = FontFile() whole, and with tell one line names the
-// file.
+// four fields of the first line; an empty face or style keeps the value font
+// holds. Damaged (unreadable, empty, fewer than four fields, or a height
+// that is not a number within the limits, a style longer than they take):
+// font = FontFile() whole, and with tell one line names the file.
 FontFileRead ReadFontFile(FontFile& font, bool tell = true);
 
 // Changes text heights.

@@ -113,13 +113,11 @@ TEST_F(TextToolsTest, MaketextCreatesTheStyleOfTheFontFile) {
   EXPECT_DOUBLE_EQ(3.5, style.first);
   EXPECT_EQ("仿宋", style.second);
 
-  // Fewer fields: the missing ones keep their defaults.
-  std::ofstream(m_install + "kdfont.dat") << "Arial;4";
-  FontFile font;
-  EXPECT_EQ(FontFileRead::Read, ReadFontFile(font));
-  EXPECT_DOUBLE_EQ(4.0, font.standardHeight);
-  EXPECT_DOUBLE_EQ(5.0, font.titleHeight);
-  EXPECT_EQ(CString("TAMBERTXT"), font.style);
+  // A mode beyond any whole number is not the title's 0 (no conversion of it).
+  host.Run("(kdTamberMaketext '(0.0 0.0) \"bl\" \"x\" 1e30)");
+  EXPECT_DOUBLE_EQ(3.5, LastText().height);
+  host.Run("(kdTamberMaketext '(0.0 0.0) \"bl\" \"x\" -0.5)");
+  EXPECT_DOUBLE_EQ(7.0, LastText().height);
 }
 
 // A height that is not a number within the text window's limits, a style
@@ -127,7 +125,7 @@ TEST_F(TextToolsTest, MaketextCreatesTheStyleOfTheFontFile) {
 // the file (and kdTamberMaketext, which reads the file for every text, quiet).
 TEST_F(TextToolsTest, DamagedFontFileGivesTheDefaultsWhole) {
   const std::string path = m_install + "kdfont.dat";
-  const std::string told = headless::GbkToUtf8("\n文件") + path + headless::GbkToUtf8("不能使用，将使用默认值");
+  const std::string told = headless::GbkToUtf8("\n文件") + path + headless::GbkToUtf8("不能使用，将使用默认值\n");
   struct {
     std::string line;
     bool read;
@@ -142,7 +140,16 @@ TEST_F(TextToolsTest, DamagedFontFileGivesTheDefaultsWhole) {
       {"宋体;2.5x;3.5;S;", false, 2.5, 5.0},
       {"宋体;2.5;3.5;" + std::string(256, 'S') + ";", false, 2.5, 5.0},
       {"", false, 2.5, 5.0},
-      {"黑体;1e52;1e37;" + std::string(255, 'S') + ";", true, 1e52, 1e37},
+      // Fewer than four fields.
+      {"宋体;2.5;5.0", false, 2.5, 5.0},
+      {"Arial;4", false, 2.5, 5.0},
+      {"宋体", false, 2.5, 5.0},
+      // Heights beyond what a drawing's texts and their tables hold.
+      {"宋体;1e30;3.5;S;", false, 2.5, 5.0},
+      {"宋体;2.5;1e30;S;", false, 2.5, 5.0},
+      {"宋体;1000000.1;3.5;S;", false, 2.5, 5.0},
+      {"黑体;1e52;1e37;S;", false, 2.5, 5.0},
+      {"黑体;1000000;1000000;" + std::string(255, 'S') + ";", true, 1e6, 1e6},
       {"黑体;0;0;S;", true, 0, 0},
   };
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include "DrawingRoutines.h"
 #include "EnvelopeDlg.h"
 #include "EnvelopeOutput.h"
+#include "FileBeside.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
@@ -169,7 +170,9 @@ int DrawGeneTextCommand() {
     acutPrintf("\n不能输出到平面!");
     return RTERROR;
   }
-  const double divisor = (int)(dlg->m_outputCells[0].m_dMaxHeight / 1000) != 0 ? 1000 : 1;
+  // Heights of a thousand or more are labelled in thousands (compared as
+  // reals: a height from the working file may lie beyond any int).
+  const double divisor = std::fabs(dlg->m_outputCells[0].m_dMaxHeight / 1000) >= 1 ? 1000 : 1;
   dlg->ShowWindow(SW_HIDE);
   const CString layer = Set0();
   AddNewLayer(kResultLayer);
@@ -182,7 +185,7 @@ int DrawGeneTextCommand() {
     double height = 0;
     bool cumulative = true;
     if (!CPlotFile(WorkingFilePath()).ReadBase(lo, hi, height, cumulative)) {
-      AfxMessageBox("不能读包络体基底信息!", MB_OK | MB_ICONSTOP);
+      ReportFileFailure("不能读包络体基底信息!", WorkingFilePath());
     } else {
       const double dx = picked[0] - lo.x, dy = picked[1] - hi.y;
       const double textHeight = dlg->m_dSpacing * 0.5 * GetUnitScale();
@@ -197,9 +200,11 @@ int DrawGeneTextCommand() {
         }
         AcDbObjectId id;
         if (CreatePline(cell.m_points, id, 1)) outlines.append(id);
-        const int label = (int)((int)(cell.m_dHeight / divisor * 100) * 0.01);
+        // The whole part of the height in hundredths, then of that in units;
+        // + 0.0 turns a negative zero into 0.
+        const double label = std::trunc(std::trunc(cell.m_dHeight / divisor * 100) * 0.01) + 0.0;
         CString text;
-        text.Format("%d", label);
+        text.Format("%.0f", label);
         const AcGePoint2d centre = cell.GetCentre();
         AcDbObjectId textId;
         if (MakeText(AcGePoint3d(centre.x, centre.y, 0), text, textHeight, 0, textId, "mc")) {

@@ -524,6 +524,34 @@ TEST_F(EnvelopeDlgTest, PlanLabelsAndTheirColours) {
   g_pMainDlg->m_nUnitScale = 1;
 }
 
+// Heights beyond any whole-number type are labelled by their whole part; a
+// working file that cannot be read is named in the box.
+TEST_F(EnvelopeDlgTest, PlanLabelsOfAnyHeightAndAnUnreadableWorkingFile) {
+  Run({"CALVOLUME"});
+  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  ASSERT_NE(nullptr, dlg);
+  CPlotCell c(Rect(0, 0, 2, 2), 1e300);
+  c.m_dHeight = 1e300;
+  dlg->m_outputCells.Add(c);
+  std::remove(Working().c_str());
+  std::string out = Run({"DRAWGENETEXT", "1000,1000"});
+  EXPECT_TRUE(Has(out, u8"不能读包络体基底信息!\n" + Working())) << out;
+  ASSERT_TRUE(CPlotFile(Working().c_str()).WriteBase(AcGePoint3d(0, 0, 0), AcGePoint3d(2, 2, 0), 40, false, false));
+  AcDbObjectIdArray before;
+  GetObjIdArrOnLayer("KD_RZ_BLT", before, "TEXT");
+  out = Run({"DRAWGENETEXT", "1000,1000"});
+  EXPECT_EQ(RTNORM, g_lastResult) << out;
+  AcDbObjectIdArray texts;
+  GetObjIdArrOnLayer("KD_RZ_BLT", texts, "TEXT");
+  ASSERT_EQ(before.length() + 1, texts.length());
+  CString text;
+  GetEntData(texts[before.length()], 1, text);
+  // 1e300 in thousands, its whole part: nearly 300 digits.
+  EXPECT_GT(text.GetLength(), 290) << (LPCSTR)text;
+  EXPECT_EQ(text, text.SpanIncluding("0123456789")) << (LPCSTR)text;
+  Run({"@dlg CEnvelopeDlg close"});
+}
+
 // The unload stops the worker, destroys the window and deletes the working file.
 TEST_F(EnvelopeDlgTest, UnloadStopsTheRunAndRemovesTheWorkingFile) {
   Run({"CALVOLUME"});

@@ -104,7 +104,7 @@ TEST(WindowDefineFile, LayoutAndShortFiles) {
     CWindowDefineParams kept;
     headless::BeginCapture();
     EXPECT_FALSE(ReadDefWindowFile(path.c_str(), kept)) << b.what;
-    EXPECT_EQ(headless::GbkToUtf8("\n文件") + path + headless::GbkToUtf8("不能使用，将使用默认值"), headless::EndCapture())
+    EXPECT_EQ(headless::GbkToUtf8("\n文件") + path + headless::GbkToUtf8("不能使用，将使用默认值\n"), headless::EndCapture())
         << b.what;
     EXPECT_EQ(7, kept.m_nFloorCount) << b.what;
     EXPECT_EQ(3.0, kept.m_dFloorHeight) << b.what;

@@ -9,6 +9,8 @@
 namespace {
 
 const double kTol = 0.00001;
+// The file's limits, which the reader holds the table to.
+const char kTooManyBands[] = "最大高度不能超过100000，且最多分10000层！";
 const COLORREF kCellBack = RGB(255, 255, 224);
 
 const AFX_DLGITEM kColorItems[] = {
@@ -203,9 +205,16 @@ void CColorTableDlg::OnOK() {
 }
 
 void CColorTableDlg::OnBandHeightChange() {
-  double v = EditValue(this, IDC_BAND_HEIGHT);
+  // As the file will hold it.
+  double v = ColorTableHeightAsWritten(EditValue(this, IDC_BAND_HEIGHT));
   if (!(v > kTol) || v > m_dMaxHeight + kTol) {
     AfxMessageBox("层高大于0且小于最大高度！");
+    GetDlgItem(IDC_BAND_HEIGHT)->SetFocus();
+    ShowValue(this, IDC_BAND_HEIGHT, m_dBandHeight);
+    return;
+  }
+  if (!ColorTableHeightsFit(m_dMaxHeight, v)) {
+    AfxMessageBox(kTooManyBands);
     GetDlgItem(IDC_BAND_HEIGHT)->SetFocus();
     ShowValue(this, IDC_BAND_HEIGHT, m_dBandHeight);
     return;
@@ -216,9 +225,15 @@ void CColorTableDlg::OnBandHeightChange() {
 }
 
 void CColorTableDlg::OnMaxHeightKillFocus() {
-  double v = EditValue(this, IDC_MAX_HEIGHT);
+  double v = ColorTableHeightAsWritten(EditValue(this, IDC_MAX_HEIGHT));
   if (!(v > kTol) || v < m_dBandHeight - kTol) {
     AfxMessageBox("最大高度应大于0且大于层高！");
+    GetDlgItem(IDC_MAX_HEIGHT)->SetFocus();
+    ShowValue(this, IDC_MAX_HEIGHT, m_dMaxHeight);
+    return;
+  }
+  if (!ColorTableHeightsFit(v, m_dBandHeight)) {
+    AfxMessageBox(kTooManyBands);
     GetDlgItem(IDC_MAX_HEIGHT)->SetFocus();
     ShowValue(this, IDC_MAX_HEIGHT, m_dMaxHeight);
     return;

@@ -5,9 +5,11 @@
 #include "PanelTestSupport.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "acedhost.h"
@@ -90,6 +92,72 @@ TEST_F(ColorDefDlgTest, EditedBandHeightRebalancesTheGrid) {
   EXPECT_EQ(Read(),
             "BEGIN|10.000000|3.000000\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|1|2\r\n"
             "COLORBEGIN|3|3|5\r\nCOLORBEGIN|4|3|1\r\n");  // 10 is stored as 1: same red
+}
+
+// Heights typed into the window: what it takes and writes, the reader reads
+// back equal and untold; what the reader would refuse (over 100000, more than
+// 10000 bands) the window refuses with a box and keeps out of the file.
+TEST_F(ColorDefDlgTest, WhatTheWindowWritesReadsBackEqual) {
+  struct Case {
+    std::string max, band;
+    bool bandFirst, taken;
+  };
+  std::vector<Case> cases = {
+      {"50000", "3", false, false},    {"100001", "50000", false, false}, {"1e300", "1e299", false, false},
+      {"30000", "3", false, true},     {"100000", "10", true, true},      {"30000", "2.9", false, false},
+      {"20000", "2", false, true},     {"12.345", "1.2345", true, true},
+  };
+  // Random heights the window takes: a band its first table holds, then a
+  // maximum (the band edit takes each key, so a band below 1 cannot be typed).
+  std::mt19937 random(51);
+  for (int i = 0; i < 16; ++i) {
+    const double band = std::pow(10.0, std::uniform_real_distribution<double>(0, 2)(random));
+    const double max = std::min(100000.0, band * std::uniform_real_distribution<double>(1, 500)(random));
+    char m[64], b[64];
+    std::snprintf(m, sizeof m, "%.5g", max);
+    std::snprintf(b, sizeof b, "%.4g", band);
+    cases.push_back({m, b, true, true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max + " " + c.band);
+    std::remove(File().c_str());
+    const std::string max = L("set 589 " + c.max), band = L("set 590 " + c.band);
+    const std::string out = Run({c.bandFirst ? band : max, c.bandFirst ? max : band, L("click IDOK")});
+    CColorBandArray bands;
+    double m = 0, b = 0;
+    bool begin = false;
+    headless::BeginCapture();
+    ASSERT_TRUE(ReadColorDefFile(ColorDefPath(), bands, &m, &b, &begin));
+    EXPECT_EQ("", headless::EndCapture()) << Read().substr(0, 80);
+    ASSERT_TRUE(begin);
+    const bool taken = m == std::atof(c.max.c_str()) && b == std::atof(c.band.c_str());
+    EXPECT_EQ(c.taken, taken) << m << " " << b << out;
+    if (!c.taken) {
+      EXPECT_NE(std::string::npos, out.find(U("最大高度不能超过100000，且最多分10000层！"))) << out;
+    }
+    double sum = 0;
+    for (INT_PTR k = 0; k < bands.GetSize(); ++k) sum += bands[k].dHeight;
+    EXPECT_NEAR(m, sum, 0.001 * bands.GetSize());
+  }
+}
+
+// A table the reader would refuse (here one band too many after edits) is
+// never written: a box names the file, which keeps what it held.
+TEST_F(ColorDefDlgTest, ATableTheReaderWouldRefuseIsNotSaved) {
+  std::ofstream(File(), std::ios::binary) << "BEGIN|10|3\r\nCOLORBEGIN|1|10|7\r\n";
+  const std::string before = Read();
+  CColorBandTable t;
+  t.m_dMaxHeight = 10000.5;
+  t.m_dBandHeight = 1;
+  for (int i = 1; i <= kMaxHeightColorBands + 1; ++i) t.AppendBand(i, i == 1 ? 0.001 : 1, 1);
+  EXPECT_FALSE(t.WithinLimits());
+  headless::BeginCapture();
+  EXPECT_FALSE(t.Save(ColorDefPath()));
+  const std::string out = headless::EndCapture();
+  EXPECT_NE(std::string::npos, out.find(File())) << out;
+  EXPECT_EQ(before, Read());
+  t.m_bands.RemoveAt(kMaxHeightColorBands);  // the last band
+  EXPECT_TRUE(t.WithinLimits());
 }
 
 }  // namespace

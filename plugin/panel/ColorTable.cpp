@@ -47,6 +47,19 @@ CString FormatBandHeight(double height) {
   return s;
 }
 
+bool ColorTableHeightsFit(double maxHeight, double bandHeight) {
+  return std::isfinite(maxHeight) && std::isfinite(bandHeight) && bandHeight > kTol &&
+         bandHeight <= maxHeight + kTol && maxHeight <= kMaxColorTableHeight &&
+         maxHeight / bandHeight < kMaxHeightColorBands + 1;
+}
+
+double ColorTableHeightAsWritten(double height) {
+  if (!std::isfinite(height)) return height;
+  CString text;
+  text.Format("%f", height);
+  return std::atof(text);
+}
+
 namespace {
 
 // The bands and heights of a file whose every value is good; false at the
@@ -61,7 +74,7 @@ bool ParseColorDef(const std::string& text, CColorBandArray& bands, double& maxH
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     std::vector<std::string> fields = SplitFields(line);
-    if (fields.size() < 3) continue;
+    if (fields.size() < 3) return false;  // a cut line
     if (SameNoCase(fields[0], "COLORBEGIN")) {
       if (bands.GetSize() >= kMaxHeightColorBands) return false;
       CColorBand b;
@@ -74,13 +87,14 @@ bool ParseColorDef(const std::string& text, CColorBandArray& bands, double& maxH
     } else if (SameNoCase(fields[0], "BEGIN")) {
       // The dialog's own limits: a band above 0 and not above the maximum.
       if (!ParseRealField(fields[1].c_str(), 0, kMaxColorTableHeight, maxHeight) ||
-          !ParseRealField(fields[2].c_str(), kTol, kMaxColorTableHeight, bandHeight) ||
-          bandHeight > maxHeight + kTol || !(maxHeight / bandHeight < kMaxHeightColorBands + 1))
+          !ParseRealField(fields[2].c_str(), 0, kMaxColorTableHeight, bandHeight) ||
+          !ColorTableHeightsFit(maxHeight, bandHeight))
         return false;
       hasBegin = true;
     }
   }
-  return true;
+  // No band at all (empty, one byte, only cut lines): nothing to draw with.
+  return bands.GetSize() > 0;
 }
 
 }  // namespace
@@ -156,9 +170,7 @@ void CColorBandTable::AppendBand(int number, double height, int aci) {
   SetH(Count(), height);
 }
 
-bool CColorBandTable::HeightsInRange() const {
-  return m_dMaxHeight > 0 && m_dBandHeight > 0 && m_dMaxHeight / m_dBandHeight < kMaxHeightColorBands + 1;
-}
+bool CColorBandTable::HeightsInRange() const { return ColorTableHeightsFit(m_dMaxHeight, m_dBandHeight); }
 
 void CColorBandTable::RebuildBands() {
   if (!HeightsInRange()) return;
@@ -249,18 +261,35 @@ CString CColorBandTable::RebalanceAfterEdit(int e, double oldH, double newH) {
   return CString();
 }
 
+CString CColorBandTable::FileText() const {
+  CString text, line;
+  line.Format("BEGIN|%f|%f\r\n", m_dMaxHeight, m_dBandHeight);
+  text += line;
+  for (int i = 0; i < m_bands.GetSize(); ++i) {
+    line.Format("COLORBEGIN|%d|%s|%d\r\n", m_bands[i].nNumber, (const char*)FormatBandHeight(m_bands[i].dHeight),
+                m_bands[i].nAci);
+    text += line;
+  }
+  return text;
+}
+
+bool CColorBandTable::WithinLimits() const {
+  CColorBandArray bands;
+  double m = 0, b = 0;
+  bool begin = false;
+  return ParseColorDef((LPCSTR)FileText(), bands, m, b, begin) && begin;
+}
+
 bool CColorBandTable::Save(const CString& path) const {
+  // A table the reader would refuse is not written: the file keeps the old one.
+  if (!WithinLimits()) {
+    ReportFileFailure("高度颜色表超出范围(最大高度不超过100000，最多10000层)，未保存！", path);
+    return false;
+  }
   // Written beside the old file and moved over it, so a failed write keeps it.
   CFileBeside out(path);
   if (out.Open(CFile::typeBinary)) {
-    CString line;
-    line.Format("BEGIN|%f|%f\r\n", m_dMaxHeight, m_dBandHeight);
-    out.WriteString(line);
-    for (int i = 0; i < m_bands.GetSize(); ++i) {
-      line.Format("COLORBEGIN|%d|%s|%d\r\n", m_bands[i].nNumber, (const char*)FormatBandHeight(m_bands[i].dHeight),
-                  m_bands[i].nAci);
-      out.WriteString(line);
-    }
+    out.WriteString(FileText());
     if (out.Commit()) return true;
   }
   ReportFileFailure("不能创建文件！", path);

@@ -6,11 +6,12 @@
 //
 // File: lines ended by CR LF, fields split at '|'. "BEGIN|max|band" (written
 // by the dialog only) and "COLORBEGIN|number|height|colour"; the first field
-// is compared without case; lines of fewer than three fields are skipped.
+// is compared without case; other first fields are skipped.
 // A COLORBEGIN line without its colour field takes 1 + 5 (number - 1), the
 // default table's colour for that number. Colour indexes beyond 255 that the
 // plus-5 rule gives are kept as they are.
-// A file with a bad value gives the default table whole (100 and 3): a band
+// A file with a bad value gives the default table whole (100 and 3): no
+// band at all (an empty file among them), a line of fewer than three fields, a band
 // number outside 1..kMaxHeightColorBands, a height that is not a number from
 // 0 to kMaxColorTableHeight, a colour outside 0..kMaxColorIndex, more bands
 // than kMaxHeightColorBands, or a BEGIN line whose band height is not above 0
@@ -28,6 +29,13 @@ const double kDefaultColorBandHeight = 3.0;
 // Heights in metres; colours up to what the plus-5 rule gives for the most bands.
 const double kMaxColorTableHeight = 100000.0;
 const int kMaxColorIndex = 65535;
+
+// The two heights of a BEGIN line as the reader and the dialog take them:
+// finite, a band above 0 and not above the maximum, a maximum not above
+// kMaxColorTableHeight, at most kMaxHeightColorBands bands.
+bool ColorTableHeightsFit(double maxHeight, double bandHeight);
+// A height as a BEGIN line holds it ("%f").
+double ColorTableHeightAsWritten(double height);
 
 // One colour band as drawn: heights lower to upper, host colour index.
 struct CColorEntry {
@@ -78,8 +86,12 @@ class CColorBandTable {
   // Reads the table; a missing file is first written as the default table
   // (100 and 3, in the install folder). "文件不能打开！" when unreadable.
   bool Load(const CString& path);
-  // "BEGIN" line and one "COLORBEGIN" line a band; messages on failure.
+  // "BEGIN" line and one "COLORBEGIN" line a band; messages on failure. A
+  // table the reader would refuse is not written (a box naming the file).
   bool Save(const CString& path) const;
+  // The file's text, and whether the reader takes it as it is.
+  CString FileText() const;
+  bool WithinLimits() const;
 
  private:
   bool HeightsInRange() const;

@@ -170,7 +170,7 @@ TEST_F(ColorDefFileTest, SaveAndReadBack) {
 
 TEST_F(ColorDefFileTest, ReadingRules) {
   std::ofstream(File(), std::ios::binary)
-      << "colorbegin|1|2|7\r\n\r\nshort|1\r\nOTHER|1|2|3\nColorBegin|2|3\r\nbegin|20|4\r\n";
+      << "colorbegin|1|2|7\r\n\r\nOTHER|1|2|3\nColorBegin|2|3\r\nbegin|20|4\r\n";
   CColorBandArray bands;
   double m = 0, b = 0;
   bool begin = false;
@@ -195,16 +195,26 @@ TEST_F(ColorDefFileTest, ABadValueGivesTheDefaultTableWhole) {
       "COLORBEGIN|1|3|99999999999\r\n", "BEGIN|1e300|1e-300\r\n",     "BEGIN|100|0\r\n",
       "BEGIN|10|20\r\n",               "BEGIN|100|0.001\r\n",         "BEGIN|inf|3\r\n",
       tooMany,
+      // A cut line: fewer than three fields.
+      "short|1\r\n",                  "COLORBEGIN|3\r\n",           "BEGIN|20\r\n",
+      "|\r\n",                         "x\r\n",
+      // The dialog's BEGIN limits: at most 100000, at most 10000 bands.
+      "BEGIN|50000|3\r\n",             "BEGIN|100000.5|50000\r\n",
   };
-  for (const std::string& bad : cases) {
-    SCOPED_TRACE(bad.substr(0, 40));
-    std::ofstream(File(), std::ios::binary) << "BEGIN|20|4\r\nCOLORBEGIN|1|5|7\r\n" << bad << "COLORBEGIN|2|15|9\r\n";
+  // Files that hold no band at all.
+  const std::string whole[] = {"", "x", "\r\n", "\n\n", "COLORBEGIN|1\r\n", "BEGIN|20|4\r\n", "OTHER|1|2|3\r\n"};
+  std::vector<std::string> files;
+  for (const std::string& bad : cases) files.push_back("BEGIN|20|4\r\nCOLORBEGIN|1|5|7\r\n" + bad + "COLORBEGIN|2|15|9\r\n");
+  for (const std::string& bad : whole) files.push_back(bad);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file.substr(0, 60));
+    std::ofstream(File(), std::ios::binary) << file;
     CColorBandArray bands;
     double m = 0, b = 0;
     bool begin = true;
     headless::BeginCapture();
     ASSERT_TRUE(ReadColorDefFile(ColorDefPath(), bands, &m, &b, &begin));
-    EXPECT_EQ(headless::GbkToUtf8("\n文件") + File() + headless::GbkToUtf8("不能使用，将使用默认值"),
+    EXPECT_EQ(headless::GbkToUtf8("\n文件") + File() + headless::GbkToUtf8("不能使用，将使用默认值\n"),
               headless::EndCapture());
     ASSERT_EQ(bands.GetSize(), 33);
     EXPECT_EQ(bands[0].nAci, 1);

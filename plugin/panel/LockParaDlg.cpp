@@ -50,11 +50,11 @@ LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]) {
   for (int i = 0; ok && i < LOCK_FLAG_COUNT; ++i) {
     read[i] = (int)((unsigned)bytes[4 * i] | (unsigned)bytes[4 * i + 1] << 8 | (unsigned)bytes[4 * i + 2] << 16 |
                     (unsigned)bytes[4 * i + 3] << 24);
-    ok = read[i] == 0 || read[i] == 1;
+    ok = LockFlagValid(read[i]);
   }
   if (!ok) {
-    AfxMessageBox("运行时偶然错误，将使用默认值");
-    ReportSettingsDefaults(path);
+    // Told once a run, by a box that names the file.
+    if (FirstReportOfSettingsFile(path)) ReportFileFailure("运行时偶然错误，将使用默认值", path);
     return LockFileRead::Damaged;
   }
   for (int i = 0; i < LOCK_FLAG_COUNT; ++i) flags[i] = read[i];
@@ -64,6 +64,9 @@ LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]) {
 bool WriteLockParaFile(const CString& path, const int flags[LOCK_FLAG_COUNT]) {
   // The nine flags over the start of the old bytes (a longer file keeps its
   // tail), the whole written beside the file and moved over it.
+  // Only what the reader takes.
+  for (int i = 0; i < LOCK_FLAG_COUNT; ++i)
+    if (!LockFlagValid(flags[i])) return false;
   std::string bytes;
   const std::string file = KdPath(path);
   if (access(file.c_str(), F_OK) == 0) {

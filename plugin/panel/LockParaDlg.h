@@ -21,17 +21,21 @@ enum {
   LOCK_FLAG_COUNT
 };
 
+// A flag of the file, for its reader and its writer alike: 0 free, 1 locked.
+inline bool LockFlagValid(int flag) { return flag == 0 || flag == 1; }
+
 enum class LockFileRead {
   Missing,  // no file: flags untouched, nothing shown
   Damaged,  // unopenable, empty, shorter than nine flags or a flag other
-            // than 0 and 1: flags untouched, "运行时偶然错误，将使用默认值"
-            // shown and one line naming the file
+            // than 0 and 1: flags untouched, the box
+            // "运行时偶然错误，将使用默认值" naming the file (once a run for
+            // the same bytes)
   Read      // the nine flags read from the start of the file
 };
 LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]);
 // Writes the nine flags over the first 36 bytes of the file (created when
 // missing; bytes after them kept), whole or not at all: false, the file
-// unchanged, when it cannot be read or written.
+// unchanged, when it cannot be read or written or a flag is not 0 or 1.
 bool WriteLockParaFile(const CString& path, const int flags[LOCK_FLAG_COUNT]);
 
 class CLockParaDlg : public CAcUiDialog {

@@ -78,8 +78,12 @@ TEST_F(LockParaDlgTest, MissingEmptyAndShortFilesGiveTheWindowDefaults) {
                                    Flags({-1, 0, 0, 0, 0, 0, 0, 0, 0})}) {
     Write(bytes);
     EXPECT_EQ("00000111", Run({L("click IDCANCEL")}, &out));
-    EXPECT_NE(std::string::npos, out.find(U("运行时偶然错误，将使用默认值"))) << out;
-    EXPECT_NE(std::string::npos, out.find(U("\n文件") + File() + U("不能使用，将使用默认值"))) << out;
+    // One box, which names the file.
+    EXPECT_NE(std::string::npos, out.find(U("运行时偶然错误，将使用默认值\n") + File())) << out;
+    EXPECT_EQ(out.find(File()), out.rfind(File())) << out;
+    // Opened again on the same bytes: not told again.
+    EXPECT_EQ("00000111", Run({L("click IDCANCEL")}, &out));
+    EXPECT_EQ(std::string::npos, out.find(File())) << out;
   }
   std::remove(File().c_str());
   EXPECT_EQ("00000111", Run({L("click IDOK")}, &out));
@@ -148,6 +152,25 @@ TEST_F(LockParaDlgTest, SharedReaderLeavesFlagsOnFailure) {
   std::remove(File().c_str());
   EXPECT_EQ(LockFileRead::Missing, ReadLockParaFile(File().c_str(), flags));
   EXPECT_EQ(7, flags[0]);
+}
+
+// Any flags the window can write read back equal; flags the reader would
+// refuse are never written.
+TEST_F(LockParaDlgTest, WhatIsWrittenReadsBackEqual) {
+  for (int bits = 0; bits < (1 << LOCK_FLAG_COUNT); bits += 7) {
+    int flags[LOCK_FLAG_COUNT], got[LOCK_FLAG_COUNT];
+    for (int i = 0; i < LOCK_FLAG_COUNT; ++i) flags[i] = (bits >> i) & 1, got[i] = -5;
+    ASSERT_TRUE(WriteLockParaFile(File().c_str(), flags));
+    ASSERT_EQ(LockFileRead::Read, ReadLockParaFile(File().c_str(), got));
+    for (int i = 0; i < LOCK_FLAG_COUNT; ++i) EXPECT_EQ(flags[i], got[i]) << bits << " " << i;
+  }
+  const std::string kept = Read();
+  for (int bad : {2, -1, 256}) {
+    int flags[LOCK_FLAG_COUNT] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    flags[4] = bad;
+    EXPECT_FALSE(WriteLockParaFile(File().c_str(), flags)) << bad;
+    EXPECT_EQ(kept, Read());
+  }
 }
 
 }  // namespace

@@ -196,10 +196,15 @@ TEST_F(ParamFileTest, OpeningTellsEachDamagedSettingsFile) {
   for (const auto& f : files) std::ofstream(install_ + f.file, std::ios::binary) << f.bytes;
   Ctamberdlg* panel = Open();
   ASSERT_NE(nullptr, panel);
-  for (const auto& f : files)
-    EXPECT_NE(std::string::npos,
-              opened_.find(headless::GbkToUtf8("\n文件") + install_ + f.file + headless::GbkToUtf8("不能使用，将使用默认值")))
-        << f.file << "\n" << opened_;
+  // Each named once, on a line of its own (lockpara.dat by its box).
+  for (const auto& f : files) {
+    const std::string told = std::string(f.file) == "lockpara.dat"
+                                 ? headless::GbkToUtf8("运行时偶然错误，将使用默认值\n") + install_ + f.file + "\n"
+                                 : headless::GbkToUtf8("\n文件") + install_ + f.file +
+                                       headless::GbkToUtf8("不能使用，将使用默认值\n");
+    EXPECT_NE(std::string::npos, opened_.find(told)) << f.file << "\n" << opened_;
+    EXPECT_EQ(opened_.find(install_ + f.file), opened_.rfind(install_ + f.file)) << f.file << "\n" << opened_;
+  }
   EXPECT_EQ(2.5, panel->m_dTextHeight);
   EXPECT_EQ(5.0, panel->m_dTitleTextHeight);
   EXPECT_FALSE(panel->m_editInterval.IsWindowEnabled());

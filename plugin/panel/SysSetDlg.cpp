@@ -106,7 +106,7 @@ CSelDis::CSelDis(CWnd* pParent, HINSTANCE hInstance)
 void CSelDis::DoDataExchange(CDataExchange* pDX) {
   CAcUiDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_MIN_RUN, m_nMinRunMinutes);
-  DDV_MinMaxInt(pDX, m_nMinRunMinutes, 0, kMaxMinRunMinutes);  // within a day, as the file is read
+  DDV_MinMaxInt(pDX, m_nMinRunMinutes, kMinRunLimits.lo, kMinRunLimits.hi);  // within a day, as the file is read
   DDX_Text(pDX, IDC_MAX_RUNS, m_nMaxRuns);
   DDX_Text(pDX, IDC_INCIDENCE, m_dMinIncidence);
   DDX_Check(pDX, IDC_INCIDENCE_ON, m_bIncidenceCheck);
@@ -206,25 +206,29 @@ LRESULT CSelDis::OnKeepFocus(WPARAM, LPARAM) { return 1; }
 void CSelDis::OnOK() {
   if (!UpdateData(TRUE)) return;
   CSysSettings s;
-  s.nWindowRule = m_nWindowRule;
-  s.nRoofMode = m_nRoofMode;
-  s.bMinRunCheck = m_bMinRunCheck;
+  s.nWindowRule = m_nWindowRule != 0;
+  s.nRoofMode = m_nRoofMode == 1;
+  s.bMinRunCheck = m_bMinRunCheck != 0;
   s.nMinRunMinutes = m_nMinRunMinutes;
-  s.bMaxRunsCheck = m_bMaxRunsCheck;
+  s.bMaxRunsCheck = m_bMaxRunsCheck != 0;
   s.nMaxRuns = m_nMaxRuns;
-  s.bIncidenceCheck = m_bIncidenceCheck;
-  s.dMinIncidenceDeg = m_dMinIncidence;
+  s.bIncidenceCheck = m_bIncidenceCheck != 0;
   s.nDisplayMode = GetCheckedRadioButton(IDC_DISPLAY_SIMPLE, IDC_DISPLAY_EXACT) == IDC_DISPLAY_SIMPLE;
-  if (m_nMaxRuns < 1) {
+  if (m_nMaxRuns < kMaxRunsLimits.lo) {
     AfxMessageBox("最大连续时间段数必须大于0!");
     return;
   }
   // Any finite angle while its switch is off (what the file may hold then).
   if (!std::isfinite(m_dMinIncidence) ||
-      (m_bIncidenceCheck && !(m_dMinIncidence >= 0 && m_dMinIncidence <= kMaxIncidenceDeg))) {
+      (m_bIncidenceCheck && !(m_dMinIncidence >= kIncidenceLimits.lo && m_dMinIncidence <= kIncidenceLimits.hi))) {
     AfxMessageBox("最小入射角必须在0-89.99之间!");
     return;
   }
+  // The angle as the file will hold it, so that what is written reads back.
+  s.dMinIncidenceDeg = IncidenceAsWritten(m_dMinIncidence);
+  // The reader's own check: a window never writes a file it would refuse.
+  if (!SysSettingsWithinLimits(s)) return;
+  m_dMinIncidence = s.dMinIncidenceDeg;
   CStringArray items;
   SysSettingsItems(s, items);
   CString path = SysSettingsPath();

@@ -2,13 +2,16 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 
 #include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
 #include "radove60.h"
 
 namespace {
-int Flag(const CString& item) { return item.CompareNoCase("0") != 0 ? 1 : 0; }
+// A switch item: "0" or "1" (blanks around allowed).
+bool Flag(const CString& item, int& out) { return ParseIntField(item, 0, 1, out); }
 CString Int(int v) {
   CString s;
   s.Format("%d", v);
@@ -27,16 +30,11 @@ bool ReadSysSettings(CSysSettings& out, const CString& path) {
   CSysSettings s;
   bool ok = Getline(path, items) == 1 && items.GetSize() >= 9;
   if (ok) {
-    s.nWindowRule = Flag(items[0]);
-    s.nRoofMode = Flag(items[1]);
-    s.bMinRunCheck = Flag(items[2]);
-    s.bMaxRunsCheck = Flag(items[4]);
-    s.bIncidenceCheck = Flag(items[6]);
-    s.nDisplayMode = Flag(items[8]);
-    ok = ParseIntField(items[3], 0, kMaxMinRunMinutes, s.nMinRunMinutes) &&
-         ParseIntField(items[5], 1, INT_MAX, s.nMaxRuns) &&
-         ParseRealField(items[7], -DBL_MAX, DBL_MAX, s.dMinIncidenceDeg) &&
-         (!s.bIncidenceCheck || (s.dMinIncidenceDeg >= 0 && s.dMinIncidenceDeg <= kMaxIncidenceDeg));
+    ok = Flag(items[0], s.nWindowRule) && Flag(items[1], s.nRoofMode) && Flag(items[2], s.bMinRunCheck) &&
+         Flag(items[4], s.bMaxRunsCheck) && Flag(items[6], s.bIncidenceCheck) && Flag(items[8], s.nDisplayMode) &&
+         ParseIntField(items[3], kMinRunLimits.lo, kMinRunLimits.hi, s.nMinRunMinutes) &&
+         ParseIntField(items[5], kMaxRunsLimits.lo, kMaxRunsLimits.hi, s.nMaxRuns) &&
+         ParseRealField(items[7], -DBL_MAX, DBL_MAX, s.dMinIncidenceDeg) && SysSettingsWithinLimits(s);
   }
   if (!ok) {
     ReportSettingsDefaults(path);
@@ -46,15 +44,31 @@ bool ReadSysSettings(CSysSettings& out, const CString& path) {
   return true;
 }
 
+double IncidenceAsWritten(double degrees) {
+  if (!std::isfinite(degrees)) return degrees;
+  CString angle;
+  angle.Format("%.2f", degrees);
+  return std::atof(angle);
+}
+
+bool SysSettingsWithinLimits(const CSysSettings& s) {
+  auto flag = [](int v) { return v == 0 || v == 1; };
+  return flag(s.nWindowRule) && flag(s.nRoofMode) && flag(s.bMinRunCheck) && flag(s.bMaxRunsCheck) &&
+         flag(s.bIncidenceCheck) && flag(s.nDisplayMode) && s.nMinRunMinutes >= kMinRunLimits.lo &&
+         s.nMinRunMinutes <= kMinRunLimits.hi && s.nMaxRuns >= kMaxRunsLimits.lo && s.nMaxRuns <= kMaxRunsLimits.hi &&
+         std::isfinite(s.dMinIncidenceDeg) &&
+         (!s.bIncidenceCheck || (s.dMinIncidenceDeg >= kIncidenceLimits.lo && s.dMinIncidenceDeg <= kIncidenceLimits.hi));
+}
+
 void SysSettingsItems(const CSysSettings& in, CStringArray& items) {
   items.RemoveAll();
   items.Add(in.nWindowRule != 0 ? "1" : "0");
   items.Add(in.nRoofMode == 1 ? "1" : "0");
-  items.Add(Int(in.bMinRunCheck));
+  items.Add(in.bMinRunCheck != 0 ? "1" : "0");
   items.Add(Int(in.nMinRunMinutes));
-  items.Add(Int(in.bMaxRunsCheck));
+  items.Add(in.bMaxRunsCheck != 0 ? "1" : "0");
   items.Add(Int(in.nMaxRuns));
-  items.Add(Int(in.bIncidenceCheck));
+  items.Add(in.bIncidenceCheck != 0 ? "1" : "0");
   CString angle;
   angle.Format("%.2f", in.dMinIncidenceDeg);
   items.Add(angle);

@@ -6,6 +6,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <climits>
+
 struct CSysSettings {
   int nWindowRule = 0;          // 1: a window is fully lit when its centre is lit
   int nRoofMode = 0;            // 1 simplified roofs, 0 3D roofs
@@ -21,17 +23,30 @@ struct CSysSettings {
 // install folder + "sysset.dat"; empty without an install folder.
 CString SysSettingsPath();
 
-// The ranges of the settings window: minimum continuous minutes within a
-// day, at least one period, an angle of 0 to 89.99 degrees while its switch
-// is on (any finite angle while it is off, as the window writes it).
-const int kMaxMinRunMinutes = 1440;
-const double kMaxIncidenceDeg = 89.99;
+// The limits of the file and of the settings window, which refuses what the
+// reader would refuse: minimum continuous minutes within a day, at least one
+// period, an angle of 0 to 89.99 degrees while its switch is on (any finite
+// angle while it is off, as the window writes it); switches 0 or 1.
+template <typename T>
+struct SysSettingsRange {
+  T lo, hi;
+};
+const SysSettingsRange<int> kMinRunLimits = {0, 1440};
+const SysSettingsRange<int> kMaxRunsLimits = {1, INT_MAX};
+const SysSettingsRange<double> kIncidenceLimits = {0.0, 89.99};
+const int kMaxMinRunMinutes = kMinRunLimits.hi;
+const double kMaxIncidenceDeg = kIncidenceLimits.hi;
+
+// Every value within the limits above.
+bool SysSettingsWithinLimits(const CSysSettings& s);
+// The angle as the file holds it (two decimals).
+double IncidenceAsWritten(double degrees);
 
 // Reads the file into out. False, with out untouched, when the file is
 // missing (silently) or cannot be used: unreadable, fewer than nine items, a
-// number item that is not a whole number within the window's range (the
-// defaults are then used whole, and one line names the file). Switches: any
-// text but "0" (case aside) is on.
+// switch item other than "0" or "1", a number item that is not a number
+// within the limits (the defaults are then used whole, and one line names the
+// file).
 bool ReadSysSettings(CSysSettings& out, const CString& path);
 
 // The nine items as the settings window writes them.

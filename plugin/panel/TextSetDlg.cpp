@@ -86,6 +86,7 @@ void CSetFontDlg::Load() {
   font.titleHeight = 3.5;
   ReadFontFile(font);
   SelectFont(font.face);
+  m_strFace = font.face;
   m_dHeight = font.standardHeight;
   m_dTitleHeight = font.titleHeight;
   m_strStyle = font.style;
@@ -94,11 +95,22 @@ void CSetFontDlg::Load() {
 
 void CSetFontDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
-  CString face;
+  // Without a choice in the list the face the window opened with is kept.
+  CString face = m_strFace;
   int sel = m_comboFont.GetCurSel();
   if (sel != CB_ERR) m_comboFont.GetLBText(sel, face);
-  CString line;
-  line.Format("%s;%.1f;%.1f;%s;", (LPCSTR)face, m_dHeight, m_dTitleHeight, (LPCSTR)m_strStyle);
+  if (m_strStyle.IsEmpty() || m_strStyle.Find(';') >= 0) {
+    AfxMessageBox("字型名不能为空，也不能含有分号!");
+    return;
+  }
+  // The heights as the file will hold them, so that what is written reads back.
+  FontFile font;
+  font.face = face;
+  font.standardHeight = m_dHeight = FontHeightAsWritten(m_dHeight);
+  font.titleHeight = m_dTitleHeight = FontHeightAsWritten(m_dTitleHeight);
+  font.style = m_strStyle;
+  if (!FontFileWithinLimits(font)) return;
+  const CString line = FontFileLine(font);
   if (g_pMainDlg != nullptr) {
     g_pMainDlg->m_strFontName = face;
     g_pMainDlg->m_strTextStyle = m_strStyle;

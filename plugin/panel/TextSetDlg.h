@@ -21,6 +21,7 @@ class CSetFontDlg : public CAdUiDialog {
   double m_dHeight;
   double m_dTitleHeight;
   CString m_strStyle;
+  CString m_strFace;  // the face read when the window opened
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "DrawingToolHooks.h"
 #include "MainDialog.h"
 #include "PanelTestSupport.h"
+#include "TextTools.h"
 #include "acedhost.h"
 #include "headless.h"
 #include "radove60.h"
@@ -65,7 +67,7 @@ TEST_F(TextSetDlgTest, MissingFileProposesDefaultsAndOkStoresThem) {
   EXPECT_EQ(nullptr, g_pTextSettingsDlg) << out;
   EXPECT_EQ("宋体;2.6;3.5;TAMBERTXT;\r\n", Read());
   EXPECT_STREQ("宋体", g_pMainDlg->m_strFontName);
-  EXPECT_DOUBLE_EQ(2.56, g_pMainDlg->m_dTextHeight);
+  EXPECT_DOUBLE_EQ(2.6, g_pMainDlg->m_dTextHeight);  // what the file holds
   EXPECT_DOUBLE_EQ(3.5, g_pMainDlg->m_dTitleTextHeight);
   // Read back with one decimal.
   Open();
@@ -111,6 +113,54 @@ TEST_F(TextSetDlgTest, LongStyleIsRefusedAndCancelKeepsTheFile) {
   host_->Run({T("click IDCANCEL")});
   EXPECT_EQ(nullptr, g_pTextSettingsDlg);
   EXPECT_FALSE(FileExist(File().c_str()));
+}
+
+// What the window accepts reads back equal through the one reader, for the
+// panel as for the file; what lies just outside the limits, and a style the
+// file could not hold, the window refuses and writes nothing.
+TEST_F(TextSetDlgTest, WhatTheWindowWritesReadsBackEqual) {
+  std::mt19937 random(51);
+  std::uniform_real_distribution<double> height(0, kMaxFontStandardHeight);
+  for (int i = 0; i < 40; ++i) {
+    const double h = i == 0 ? kMaxFontStandardHeight : i == 1 ? 0 : height(random) / (i % 2 ? 1 : 1e5);
+    const double t = i == 0 ? kMaxFontTitleHeight : height(random) / (i % 3 ? 1e5 : 1);
+    const std::string style = "S" + std::to_string(i) + std::string(i % 5 == 0 ? kMaxFontStyleLength - 3 : 0, 'x');
+    Open();
+    char typed[96];
+    std::snprintf(typed, sizeof typed, "set 211 %.17g", h);
+    std::string out = host_->Run({T(typed)});
+    std::snprintf(typed, sizeof typed, "set 230 %.17g", t);
+    out += host_->Run({T(typed)});
+    g_pTextSettingsDlg->SetDlgItemText(CSetFontDlg::IDC_STYLE, style.c_str());
+    out += host_->Run({T("click IDOK")});
+    ASSERT_EQ(nullptr, g_pTextSettingsDlg) << h << " " << t << out;
+    FontFile got;
+    ASSERT_EQ(FontFileRead::Read, ReadFontFile(got)) << Read();
+    EXPECT_EQ(g_pMainDlg->m_dTextHeight, got.standardHeight) << Read();
+    EXPECT_EQ(g_pMainDlg->m_dTitleTextHeight, got.titleHeight) << Read();
+    EXPECT_NEAR(h, got.standardHeight, 0.05);
+    EXPECT_NEAR(t, got.titleHeight, 0.05);
+    EXPECT_EQ(style, std::string(got.style));
+    EXPECT_EQ(std::string(g_pMainDlg->m_strFontName), std::string(got.face));
+  }
+  const std::string kept = Read();
+  struct {
+    const char* height;
+    const char* title;
+    const char* style;
+  } refused[] = {
+      {"1000000.1", "5", "S"}, {"-0.1", "5", "S"}, {"2.5", "1000000.1", "S"}, {"2.5", "-0.1", "S"},
+      {"1e52", "5", "S"},      {"2.5", "5", ""},   {"2.5", "5", "A;B"},
+  };
+  for (const auto& c : refused) {
+    Open();
+    host_->Run({T((std::string("set 211 ") + c.height).c_str()), T((std::string("set 230 ") + c.title).c_str())});
+    g_pTextSettingsDlg->SetDlgItemText(CSetFontDlg::IDC_STYLE, c.style);
+    const std::string out = host_->Run({T("click IDOK")});
+    EXPECT_NE(nullptr, g_pTextSettingsDlg) << c.height << " " << c.title << " " << c.style << out;
+    EXPECT_EQ(kept, Read());
+    DestroyTextSettingsDlg();
+  }
 }
 
 }  // namespace
