@@ -169,6 +169,23 @@ void WriteEntity(Writer& w, AcDbObjectId id) {
 
 AcDbHandle NewHandle(AcDbDatabase* db) { return AcDbHandle(db->newStub()->handle); }
 
+// Writes the object (and a dimension's drawing) as a save would, for the
+// values the writer could not write (w.fault()).
+void WriteToCheck(Writer& w, AcDbDatabase* db, const AcDbObject* obj) {
+  w.object(obj);
+  auto* dim = AcDbDimension::cast(obj);
+  if (!dim || !w.fault().empty()) return;
+  AcDbVoidPtrArray pieces;
+  dim->drawnPieces(pieces);
+  for (int k = 0; k < pieces.length(); ++k) {
+    auto* e = static_cast<AcDbEntity*>(pieces[k]);
+    AcDbDxfFiler f(db, AcDbDxfFiler::kFileFiler);
+    e->dxfOutFields(&f);
+    for (const auto& it : f.items()) w.item(it);
+    delete e;
+  }
+}
+
 }  // namespace
 
 Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
@@ -597,6 +614,13 @@ class Reader {
     return false;
   }
 
+  // The line of the object read now, and of every object placed from the file.
+  void at(long line) { m_line = line; }
+  long lineOf(const AcDbStub* s) const {
+    auto it = m_lines.find(s);
+    return it == m_lines.end() ? 0 : it->second;
+  }
+
   // Puts the object in the database under its handle (a new one when the file has none).
   void place(AcDbObject* obj, std::uint64_t handle) {
     AcDbStub* s = nullptr;
@@ -608,11 +632,14 @@ class Reader {
     if (!s) s = m_db->newStub();
     s->obj = obj;
     obj->attachStub(s);
+    if (m_line) m_lines[s] = m_line;
   }
 
  private:
   AcDbDatabase* m_db;
   std::vector<Pair>& m_p;
+  long m_line = 0;
+  std::map<const AcDbStub*, long> m_lines;
 };
 
 const char* kTableNames[9] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "APPID", "DIMSTYLE", "VPORT"};
@@ -786,6 +813,10 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       std::uint64_t h;
       bool ok = true;
       if (kind == AcDbDxfKind::kReal || kind == AcDbDxfKind::kPoint) ok = ParseReal(p.value, d) && std::isfinite(d);
+      // An angle (groups 50..58) whose radians, or whose degrees written back,
+      // overflow could not be saved.
+      if (ok && !inHeader && p.code >= 50 && p.code <= 58)
+        ok = std::isfinite(dbi::DxfRadiansToDegrees(dbi::DxfDegreesToRadians(d)));
       else if (kind == AcDbDxfKind::kInt16 || kind == AcDbDxfKind::kInt32 || kind == AcDbDxfKind::kInt64 ||
                kind == AcDbDxfKind::kBool)
         ok = ParseGroupInt(p.value, kind, v);
@@ -870,8 +901,9 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     }
   // Two objects with one handle: references to it could mean either, so the
   // file is refused. A dictionary holding one name twice is refused as well.
-  // The groups are walked as the reader takes them: a handle is the last 5 or
-  // 105 group outside the extended data, application groups (102) skipped.
+  // The groups are walked as the reader takes them: a handle is a 5 or 105
+  // group outside the extended data, application groups (102) skipped; an
+  // object with two is refused.
   {
     std::string section;
     std::map<std::uint64_t, long> handles;
@@ -900,6 +932,13 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
         const bool inXdata = IsXdataGroup(q.code, seenApp);
         std::uint64_t h = 0;
         if (!inXdata && (q.code == 5 || q.code == 105)) {
+          // Two handles: the groups of two objects run together (a 0 group
+          // lost between them), and the second would be taken in silence.
+          if (handleLine != 0 && owned) {
+            m_dxfError = "line " + std::to_string(q.line) + ": a second handle in one object (the first at line " +
+                         std::to_string(handleLine) + "): the object is not whole";
+            return Acad::eDxfReadAborted;
+          }
           handle = ParseHandle(q.value, h) ? h : 0;
           handleLine = q.line;
         }
@@ -1054,6 +1093,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     std::uint64_t handle;
     AcDbObjectId owner, xdict;
     size_t start = i;
+    rd.at(p.line);
     if (!rd.items(i, items, handle, owner, xdict, xdata, err)) {
       m_dxfError = err;
       clearContent();
@@ -1249,6 +1289,28 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
           if (e.id.isValid()) keep.push_back(e);
         d->setEntries(keep);
       }
+    }
+  }
+  // What was read can be written: a value made on the way in (a width from
+  // an aspect, a hatch edge's vertices, a dimension's drawing) that the
+  // writer could not write refuses the file, naming its object's line.
+  rd.at(0);
+  {
+    Writer w(this);
+    long line = 0;
+    for (AcDbStub* s : std::vector<AcDbStub*>(m_stubs)) {
+      if (!s->obj || s->erased) continue;
+      WriteToCheck(w, this, s->obj);
+      if (!w.fault().empty()) {
+        line = rd.lineOf(s);
+        break;
+      }
+    }
+    if (!w.fault().empty()) {
+      m_dxfError = "line " + std::to_string(line) + ": " + w.fault();
+      clearContent();
+      buildDefaults();
+      return Acad::eDxfReadAborted;
     }
   }
   // Current settings from the header.
