@@ -9,6 +9,7 @@
 // A number that is not finite is never written: the save is refused instead,
 // naming the object (lastDxfError).
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +68,51 @@ std::string Hex(std::uint64_t h) {
   return b;
 }
 
+// True when s[i] (a backslash) begins a \U+XXXX or \M+nXXXX escape that the
+// reader decodes (DecodeEscapes).
+bool BeginsEscape(const std::string& s, size_t i) {
+  auto hex = [&](size_t from) {
+    for (size_t k = from; k < from + 4; ++k)
+      if (k >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
+    return true;
+  };
+  if (i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') return hex(i + 3);
+  if (i + 7 < s.size() && (s[i + 1] == 'M' || s[i + 1] == 'm') && s[i + 2] == '+') return hex(i + 4);
+  return false;
+}
+
+// A value as one line that reads back to it: CR and LF would end the line
+// (the next read refused the file), so each is written as a blank; when a
+// backslash would begin an escape the reader decodes, every backslash is
+// written as the escape of one ("\U+005C"). Double-byte characters pass
+// whole, as the reader takes them.
+void AppendValue(std::string& out, const std::string& v) {
+  if (v.find_first_of("\r\n\\") == std::string::npos) {
+    out += v;
+    return;
+  }
+  auto pair = [&](size_t i) {
+    return static_cast<unsigned char>(v[i]) >= 0x81 && i + 1 < v.size() && v[i + 1] != '\r' && v[i + 1] != '\n';
+  };
+  bool escape = false;
+  for (size_t i = 0; i < v.size() && !escape; ++i) {
+    if (pair(i)) ++i;
+    else if (v[i] == '\\') escape = BeginsEscape(v, i);
+  }
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (pair(i)) {
+      out.append(v, i, 2);
+      ++i;
+    } else if (v[i] == '\r' || v[i] == '\n') {
+      out += ' ';
+    } else if (v[i] == '\\' && escape) {
+      out += "\\U+005C";
+    } else {
+      out += v[i];
+    }
+  }
+}
+
 class Writer {
  public:
   explicit Writer(AcDbDatabase* db) : m_db(db) { m_out.reserve(1 << 20); }
@@ -85,7 +131,7 @@ class Writer {
     char b[16];
     std::snprintf(b, sizeof b, "%3d\n", code);
     m_out += b;
-    m_out += v;
+    AppendValue(m_out, v);
     m_out += '\n';
   }
   void gi(int code, long long v) { g(code, std::to_string(v)); }

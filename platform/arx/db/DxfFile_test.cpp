@@ -1246,3 +1246,68 @@ TEST(DxfFile, ValuesMadeOnTheWayInThatCannotBeWrittenRefuseTheFile) {
     std::remove(path.c_str());
   }
 }
+
+// Any text the writer takes reads back equal, save after save: a CR or LF
+// (a city name holding one reached every log record) is written as a blank,
+// as a line of the file cannot hold it, and was refused on reopening; a
+// backslash that would begin a \U+ or \M+ escape was read back as the
+// character it names. Texts in a text entity, its extended data and a
+// dictionary's Xrecord, built from the bytes that make these cases.
+TEST(DxfFile, AnyTextWrittenReadsBackEqual) {
+  const char bytes[] = {'a', ' ', '\\', 'U', 'u', 'M', 'm', '+', '0', '5', 'C', 'f', '^', 'J', '\r', '\n',
+                        '\x81', '\xB0', '\xA1', '\x5C', '\xFE'};
+  std::srand(51);
+  std::vector<std::string> texts = {"a\nb", "a\r\nb", "\r", "\\U+0041", "\\\\U+0041", "\\M+18140", "C:\\U+12345",
+                                    "\xB0\\U+0041", "\xB0\n\\U+0041", "\\U+004", "^J^M^ ", "\xB0"};
+  for (int k = 0; k < 400; ++k) {
+    std::string t;
+    for (int n = std::rand() % 16; n > 0; --n) t += bytes[std::rand() % sizeof bytes];
+    texts.push_back(t);
+  }
+  auto expected = [](std::string t) {
+    for (char& c : t)
+      if (c == '\r' || c == '\n') c = ' ';
+    return t;
+  };
+  const std::string a = TempPath("texts_1.dxf"), b = TempPath("texts_2.dxf");
+  {
+    dbtest::WorkingDb w;
+    dbtest::RegApp(w.db, "APP");
+    for (const std::string& t : texts) {
+      auto* e = new AcDbText(AcGePoint3d(0, 0, 0), t.c_str());
+      resbuf* xd = acutBuildList(1001, "APP", 1000, t.c_str(), 0);
+      EXPECT_EQ(Acad::eOk, e->setXData(xd));
+      acutRelRb(xd);
+      Add(w.db, e);
+    }
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(a.c_str()));
+  }
+  {
+    dbtest::WorkingDb w;
+    ASSERT_EQ(Acad::eOk, w.db.dxfIn(a.c_str())) << w.db.lastDxfError();
+    std::vector<AcDbEntity*> ents = ModelSpace(w.db);
+    ASSERT_EQ(texts.size(), ents.size());
+    for (size_t k = 0; k < texts.size(); ++k) {
+      auto* e = AcDbText::cast(ents[k]);
+      ASSERT_NE(nullptr, e);
+      EXPECT_EQ(expected(texts[k]), e->textStringConst()) << k;
+      resbuf* xd = e->xData("APP");
+      ASSERT_NE(nullptr, xd);
+      ASSERT_NE(nullptr, xd->rbnext);
+      EXPECT_EQ(expected(texts[k]), xd->rbnext->resval.rstring) << k;
+      acutRelRb(xd);
+    }
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(b.c_str()));
+  }
+  EXPECT_EQ("", FirstDifference(ReadAll(a), ReadAll(b)));
+  // The outside reader takes such texts (the random bytes above are not all GBK).
+  {
+    dbtest::WorkingDb w;
+    for (const char* t : {"a\nb", "a\r\nb", "\\U+0041", "C:\\U+12345", "^J^M^ ", "\xB0\xA1\n\\M+18140"})
+      Add(w.db, new AcDbText(AcGePoint3d(0, 0, 0), t));
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(a.c_str()));
+  }
+  EXPECT_EQ("", KdDxfCheck(a));
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+}
