@@ -147,7 +147,9 @@ void AcDbDxfFiler::writeObjectId(int code, const AcDbObjectId& id) {
 
 std::vector<const AcDbDxfItem*> AcDbDxfFiler::section(const char* subclass) const {
   std::vector<const AcDbDxfItem*> out;
-  bool anyMarker = false, in = false;
+  // The groups before the first marker are the entity's common ones, as the
+  // entity's own section is read back after a save.
+  bool anyMarker = false, in = dbi::IEqual(subclass, "AcDbEntity");
   for (const AcDbDxfItem& it : m_items) {
     if (it.code == 100) {
       anyMarker = true;

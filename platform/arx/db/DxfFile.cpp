@@ -30,11 +30,9 @@ Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* f) {
   AcDbEntity::dxfInFields(f);
   data.clear();
   // Every group but the AcDbEntity marker and the entity's own groups of its
-  // section (the whole list when there are no markers), so what was written
-  // with a marker reads back the same.
-  bool anyMarker = false;
-  for (const auto& it : f->items()) anyMarker = anyMarker || it.code == 100;
-  bool inEntity = !anyMarker;
+  // section (the groups before the first marker included, as
+  // AcDbDxfFiler::section takes them), so what was written reads back the same.
+  bool inEntity = true;
   for (const auto& it : f->items()) {
     if (it.code == 100) {
       inEntity = dbi::IEqual(it.str, "AcDbEntity");
