@@ -1,5 +1,5 @@
-// The DXF reader: any input is refused or read; what is read saves, and from
-// the second save on a save reads back to the same text.
+// The DXF reader: any input is refused or read; what is read saves, and its
+// save reads back equal (saved again, to the same text).
 #include "FuzzTarget.h"
 
 #include <fstream>
@@ -32,7 +32,6 @@ KD_FUZZ_DRAWING_TARGET(dxf) {
   std::string in = kdfuzz::WriteInstallFile("fuzz.dxf", data, size);
   if (!ReadAndSave(in, dir + "save1.dxf")) return 0;
   KD_FUZZ_REQUIRE(ReadAndSave(dir + "save1.dxf", dir + "save2.dxf"));
-  KD_FUZZ_REQUIRE(ReadAndSave(dir + "save2.dxf", dir + "save3.dxf"));
-  KD_FUZZ_REQUIRE(ReadAll(dir + "save2.dxf") == ReadAll(dir + "save3.dxf"));
+  KD_FUZZ_REQUIRE(ReadAll(dir + "save1.dxf") == ReadAll(dir + "save2.dxf"));
   return 0;
 }

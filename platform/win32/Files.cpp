@@ -87,7 +87,8 @@ long KdBesidePid(const std::string& name, const std::string& target) {
 
 int KdRemoveEndedBeside(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  // The folder with its '/', so folder + name names a file of it.
+  const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
   const std::string target = slash == std::string::npos ? path : path.substr(slash + 1);
   if (target.empty()) return 0;
   DIR* d = opendir(folder.c_str());

@@ -152,6 +152,51 @@ TEST(Runtime, WritersFilesOfEndedProcessesGoAtTheNextWrite) {
   EXPECT_EQ(0, rmdir(folder));
 }
 
+// Whatever form names the target (relative to the current folder, with "./"
+// or "..", absolute, Chinese), the next write of it removes what killed
+// writes of it left. A bare name once looked for ".<name>" in the folder.
+TEST(Runtime, WritersFilesOfEndedProcessesGoWhateverFormTheTargetsPathTakes) {
+  const std::string dead = std::to_string(EndedPid());
+  char folder[] = "/tmp/kdformsXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = std::string(folder) + "/";
+  const std::string base = dir.substr(dir.rfind('/', dir.size() - 2) + 1);  // "kdformsXXXXXX/"
+  ASSERT_EQ(0, mkdir((dir + "sub").c_str(), 0755));
+  char was[4096];
+  ASSERT_NE(getcwd(was, sizeof was), nullptr);
+  ASSERT_EQ(0, chdir(folder));
+  const std::string chinese = "\xe5\x9b\xbe\xe5\xbd\xa2 \xe4\xb8\x80.dxf";  // "图形 一.dxf"
+  struct Case {
+    std::string file;    // in the folder
+    std::string target;  // as the writer names it
+    bool system;         // named by the system's path (GBK)
+  } cases[] = {
+      {"b.dxf", "b.dxf", false},
+      {"b.dxf", "./b.dxf", false},
+      {"b.dxf", "sub/../b.dxf", false},
+      {"b.dxf", "../" + base + "b.dxf", false},
+      {"b.dxf", dir + "b.dxf", false},
+      {"points.txt", "points.txt", true},
+      {chinese, chinese, false},
+      {chinese, KdSystemPath(chinese), true},
+      {chinese, "./" + KdSystemPath(chinese), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string left = dir + c.file + "." + dead + ".tmp";
+    FILE* f = fopen(left.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    if (c.system) EXPECT_FALSE(KdBesideSystemPath(c.target.c_str()).empty());
+    else EXPECT_FALSE(KdBesidePath(c.target).empty());
+    EXPECT_NE(0, access(left.c_str(), F_OK));
+    unlink(left.c_str());
+  }
+  ASSERT_EQ(0, chdir(was));
+  rmdir((dir + "sub").c_str());
+  EXPECT_EQ(0, rmdir(folder));
+}
+
 TEST(Runtime, ShellExecuteIsRecordedOnly) {
   headless::BeginCapture();
   HINSTANCE r = ShellExecute(NULL, "open", "C:\\kd\\tamberhelp.chm", NULL, NULL, SW_SHOWNORMAL);

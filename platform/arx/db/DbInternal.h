@@ -71,6 +71,13 @@ AcDbObject* CreateByDxfName(const std::string& name, int polylineFlags = 0);
 AcGeMatrix3d OcsToWcs(const AcGeVector3d& normal);
 AcGeMatrix3d WcsToOcs(const AcGeVector3d& normal);
 
+// Angles: degrees in DXF files, radians in the database. The degrees written
+// for an angle read back to that angle whenever some degrees do (any angle
+// read from a file); a file angle whose radians or degrees back overflow
+// reads as not finite and is refused by the reader.
+double DxfDegreesToRadians(double degrees);
+double DxfRadiansToDegrees(double radians);
+
 }  // namespace dbi
 
 namespace dbi {

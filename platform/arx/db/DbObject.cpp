@@ -90,12 +90,29 @@ void AcDbDxfFiler::writeDouble(int code, double v) {
   it.real = v;
   m_items.push_back(std::move(it));
 }
+double dbi::DxfDegreesToRadians(double degrees) { return degrees * 3.14159265358979323846 / 180.0; }
+
+double dbi::DxfRadiansToDegrees(double radians) {
+  const double degrees = radians * 180.0 / 3.14159265358979323846;
+  if (!std::isfinite(degrees)) return degrees;
+  // The conversion back rounds: the nearest degrees that give the same
+  // radians again (a few steps at most; the conversion is monotonic).
+  double d = degrees;
+  for (int k = 0; k < 8; ++k) {
+    const double r = DxfDegreesToRadians(d);
+    if (r == radians) return d;
+    d = std::nextafter(d, r < radians ? HUGE_VAL : -HUGE_VAL);
+    if (!std::isfinite(d)) break;
+  }
+  return degrees;
+}
+
 void AcDbDxfFiler::writeAngle(int code, double radians) {
-  writeDouble(code, m_purpose == kFileFiler ? radians * 180.0 / 3.14159265358979323846 : radians);
+  writeDouble(code, m_purpose == kFileFiler ? dbi::DxfRadiansToDegrees(radians) : radians);
 }
 
 double AcDbDxfFiler::angleOf(const AcDbDxfItem& item) const {
-  return m_purpose == kFileFiler ? item.real * 3.14159265358979323846 / 180.0 : item.real;
+  return m_purpose == kFileFiler ? dbi::DxfDegreesToRadians(item.real) : item.real;
 }
 
 void AcDbDxfFiler::writeInt16(int code, int v) {
@@ -130,7 +147,9 @@ void AcDbDxfFiler::writeObjectId(int code, const AcDbObjectId& id) {
 
 std::vector<const AcDbDxfItem*> AcDbDxfFiler::section(const char* subclass) const {
   std::vector<const AcDbDxfItem*> out;
-  bool anyMarker = false, in = false;
+  // The groups before the first marker are the entity's common ones, as the
+  // entity's own section is read back after a save.
+  bool anyMarker = false, in = dbi::IEqual(subclass, "AcDbEntity");
   for (const AcDbDxfItem& it : m_items) {
     if (it.code == 100) {
       anyMarker = true;

@@ -9,6 +9,7 @@
 // A number that is not finite is never written: the save is refused instead,
 // naming the object (lastDxfError).
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -29,11 +30,9 @@ Acad::ErrorStatus AcDbProxyEntity::dxfInFields(AcDbDxfFiler* f) {
   AcDbEntity::dxfInFields(f);
   data.clear();
   // Every group but the AcDbEntity marker and the entity's own groups of its
-  // section (the whole list when there are no markers), so what was written
-  // with a marker reads back the same.
-  bool anyMarker = false;
-  for (const auto& it : f->items()) anyMarker = anyMarker || it.code == 100;
-  bool inEntity = !anyMarker;
+  // section (the groups before the first marker included, as
+  // AcDbDxfFiler::section takes them), so what was written reads back the same.
+  bool inEntity = true;
   for (const auto& it : f->items()) {
     if (it.code == 100) {
       inEntity = dbi::IEqual(it.str, "AcDbEntity");
@@ -67,6 +66,51 @@ std::string Hex(std::uint64_t h) {
   return b;
 }
 
+// True when s[i] (a backslash) begins a \U+XXXX or \M+nXXXX escape that the
+// reader decodes (DecodeEscapes).
+bool BeginsEscape(const std::string& s, size_t i) {
+  auto hex = [&](size_t from) {
+    for (size_t k = from; k < from + 4; ++k)
+      if (k >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
+    return true;
+  };
+  if (i + 6 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') return hex(i + 3);
+  if (i + 7 < s.size() && (s[i + 1] == 'M' || s[i + 1] == 'm') && s[i + 2] == '+') return hex(i + 4);
+  return false;
+}
+
+// A value as one line that reads back to it: CR and LF would end the line
+// (the next read refused the file), so each is written as a blank; when a
+// backslash would begin an escape the reader decodes, every backslash is
+// written as the escape of one ("\U+005C"). Double-byte characters pass
+// whole, as the reader takes them.
+void AppendValue(std::string& out, const std::string& v) {
+  if (v.find_first_of("\r\n\\") == std::string::npos) {
+    out += v;
+    return;
+  }
+  auto pair = [&](size_t i) {
+    return static_cast<unsigned char>(v[i]) >= 0x81 && i + 1 < v.size() && v[i + 1] != '\r' && v[i + 1] != '\n';
+  };
+  bool escape = false;
+  for (size_t i = 0; i < v.size() && !escape; ++i) {
+    if (pair(i)) ++i;
+    else if (v[i] == '\\') escape = BeginsEscape(v, i);
+  }
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (pair(i)) {
+      out.append(v, i, 2);
+      ++i;
+    } else if (v[i] == '\r' || v[i] == '\n') {
+      out += ' ';
+    } else if (v[i] == '\\' && escape) {
+      out += "\\U+005C";
+    } else {
+      out += v[i];
+    }
+  }
+}
+
 class Writer {
  public:
   explicit Writer(AcDbDatabase* db) : m_db(db) { m_out.reserve(1 << 20); }
@@ -85,7 +129,7 @@ class Writer {
     char b[16];
     std::snprintf(b, sizeof b, "%3d\n", code);
     m_out += b;
-    m_out += v;
+    AppendValue(m_out, v);
     m_out += '\n';
   }
   void gi(int code, long long v) { g(code, std::to_string(v)); }
@@ -168,6 +212,23 @@ void WriteEntity(Writer& w, AcDbObjectId id) {
 }
 
 AcDbHandle NewHandle(AcDbDatabase* db) { return AcDbHandle(db->newStub()->handle); }
+
+// Writes the object (and a dimension's drawing) as a save would, for the
+// values the writer could not write (w.fault()).
+void WriteToCheck(Writer& w, AcDbDatabase* db, const AcDbObject* obj) {
+  w.object(obj);
+  auto* dim = AcDbDimension::cast(obj);
+  if (!dim || !w.fault().empty()) return;
+  AcDbVoidPtrArray pieces;
+  dim->drawnPieces(pieces);
+  for (int k = 0; k < pieces.length(); ++k) {
+    auto* e = static_cast<AcDbEntity*>(pieces[k]);
+    AcDbDxfFiler f(db, AcDbDxfFiler::kFileFiler);
+    e->dxfOutFields(&f);
+    for (const auto& it : f.items()) w.item(it);
+    delete e;
+  }
+}
 
 }  // namespace
 
@@ -597,6 +658,13 @@ class Reader {
     return false;
   }
 
+  // The line of the object read now, and of every object placed from the file.
+  void at(long line) { m_line = line; }
+  long lineOf(const AcDbStub* s) const {
+    auto it = m_lines.find(s);
+    return it == m_lines.end() ? 0 : it->second;
+  }
+
   // Puts the object in the database under its handle (a new one when the file has none).
   void place(AcDbObject* obj, std::uint64_t handle) {
     AcDbStub* s = nullptr;
@@ -608,11 +676,14 @@ class Reader {
     if (!s) s = m_db->newStub();
     s->obj = obj;
     obj->attachStub(s);
+    if (m_line) m_lines[s] = m_line;
   }
 
  private:
   AcDbDatabase* m_db;
   std::vector<Pair>& m_p;
+  long m_line = 0;
+  std::map<const AcDbStub*, long> m_lines;
 };
 
 const char* kTableNames[9] = {"BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "UCS", "APPID", "DIMSTYLE", "VPORT"};
@@ -786,6 +857,10 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       std::uint64_t h;
       bool ok = true;
       if (kind == AcDbDxfKind::kReal || kind == AcDbDxfKind::kPoint) ok = ParseReal(p.value, d) && std::isfinite(d);
+      // An angle (groups 50..58) whose radians, or whose degrees written back,
+      // overflow could not be saved.
+      if (ok && !inHeader && p.code >= 50 && p.code <= 58)
+        ok = std::isfinite(dbi::DxfRadiansToDegrees(dbi::DxfDegreesToRadians(d)));
       else if (kind == AcDbDxfKind::kInt16 || kind == AcDbDxfKind::kInt32 || kind == AcDbDxfKind::kInt64 ||
                kind == AcDbDxfKind::kBool)
         ok = ParseGroupInt(p.value, kind, v);
@@ -870,8 +945,9 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     }
   // Two objects with one handle: references to it could mean either, so the
   // file is refused. A dictionary holding one name twice is refused as well.
-  // The groups are walked as the reader takes them: a handle is the last 5 or
-  // 105 group outside the extended data, application groups (102) skipped.
+  // The groups are walked as the reader takes them: a handle is a 5 or 105
+  // group outside the extended data, application groups (102) skipped; an
+  // object with two is refused.
   {
     std::string section;
     std::map<std::uint64_t, long> handles;
@@ -900,6 +976,13 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
         const bool inXdata = IsXdataGroup(q.code, seenApp);
         std::uint64_t h = 0;
         if (!inXdata && (q.code == 5 || q.code == 105)) {
+          // Two handles: the groups of two objects run together (a 0 group
+          // lost between them), and the second would be taken in silence.
+          if (handleLine != 0 && owned) {
+            m_dxfError = "line " + std::to_string(q.line) + ": a second handle in one object (the first at line " +
+                         std::to_string(handleLine) + "): the object is not whole";
+            return Acad::eDxfReadAborted;
+          }
           handle = ParseHandle(q.value, h) ? h : 0;
           handleLine = q.line;
         }
@@ -1054,6 +1137,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     std::uint64_t handle;
     AcDbObjectId owner, xdict;
     size_t start = i;
+    rd.at(p.line);
     if (!rd.items(i, items, handle, owner, xdict, xdata, err)) {
       m_dxfError = err;
       clearContent();
@@ -1249,6 +1333,28 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
           if (e.id.isValid()) keep.push_back(e);
         d->setEntries(keep);
       }
+    }
+  }
+  // What was read can be written: a value made on the way in (a width from
+  // an aspect, a hatch edge's vertices, a dimension's drawing) that the
+  // writer could not write refuses the file, naming its object's line.
+  rd.at(0);
+  {
+    Writer w(this);
+    long line = 0;
+    for (AcDbStub* s : std::vector<AcDbStub*>(m_stubs)) {
+      if (!s->obj || s->erased) continue;
+      WriteToCheck(w, this, s->obj);
+      if (!w.fault().empty()) {
+        line = rd.lineOf(s);
+        break;
+      }
+    }
+    if (!w.fault().empty()) {
+      m_dxfError = "line " + std::to_string(line) + ": " + w.fault();
+      clearContent();
+      buildDefaults();
+      return Acad::eDxfReadAborted;
     }
   }
   // Current settings from the header.

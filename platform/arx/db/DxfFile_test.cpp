@@ -2,9 +2,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -515,6 +517,18 @@ TEST(DxfFile, BadInputGivesAClearErrorAndKeepsTheDrawing) {
        "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n3\nKey\n350\nD\n3\nKEY\n350\nE\n0\nXRECORD\n5\nD\n0\nXRECORD\n5\nE\n"
        "0\nENDSEC\n0\nEOF\n",
        "line 16: dictionary entry \"KEY\" twice"},
+      // An angle whose radians, or degrees written back, overflow: the drawing opened, every save was refused.
+      {"insert_angle_1e308", "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n50\n1e308\n0\nENDSEC\n0\nEOF\n",
+       "line 10: bad value \"1e308\" for group 50"},
+      {"arc_angle_minus_5_8e307", "0\nSECTION\n2\nENTITIES\n0\nARC\n40\n1\n51\n-5.8e307\n0\nENDSEC\n0\nEOF\n",
+       "line 10: bad value \"-5.8e307\" for group 51"},
+      // Two objects run together (the 0 group of the second lost): two handles in one.
+      {"dictionary_without_its_start",
+       "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n3\nACAD_GROUP\n350\nD\n"
+       "5\nD\n330\nC\n100\nAcDbDictionary\n0\nENDSEC\n0\nEOF\n",
+       "line 16: a second handle in one object (the first at line 8)"},
+      {"handle_and_dimstyle_handle", "0\nSECTION\n2\nENTITIES\n0\nLINE\n105\n1A\n8\n0\n5\n1B\n0\nENDSEC\n0\nEOF\n",
+       "line 12: a second handle in one object (the first at line 8)"},
   };
   for (const Case& c : cases) {
     std::string path = TempPath(c.name);
@@ -1136,4 +1150,164 @@ TEST(DxfFile, HeaderValuesOutsideTheirRangeLeaveTheDrawingsOwn) {
     EXPECT_EQ(c.taken, got);
     std::remove(path.c_str());
   }
+}
+
+namespace {
+
+// One read and save of a file: "" when saved, else the reader's or the
+// writer's message ("read: ..." / "save: ...").
+std::string ReadSave(const std::string& in, const std::string& out) {
+  dbtest::WorkingDb w;
+  if (w.db.dxfIn(in.c_str()) != Acad::eOk) return "read: " + w.db.lastDxfError();
+  if (w.db.dxfOut(out.c_str()) != Acad::eOk) return "save: " + w.db.lastDxfError();
+  return "";
+}
+
+// The sample drawing's lines; numbers of the value lines of numeric groups.
+std::vector<std::string> SampleLines(std::vector<size_t>& numeric) {
+  const char* src = std::getenv("KD_SOURCE_DIR");
+  std::ifstream is(std::string(src ? src : "../../..") + "/samples/site.dxf");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(is, l);) lines.push_back(l);
+  for (size_t k = 0; k + 1 < lines.size(); k += 2) {
+    const AcDbDxfKind kind = acdbDxfKind(std::atoi(lines[k].c_str()));
+    if (kind == AcDbDxfKind::kReal || kind == AcDbDxfKind::kPoint) numeric.push_back(k + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+// Every real of the sample drawing set in turn to the extremes of a double:
+// a drawing that opens saves, and its save reads back to the same text; a
+// refused one is refused by the reader, naming the line of the value or of
+// its object. An angle of 1e308 (its radians overflow) opened and then
+// refused every save.
+TEST(DxfFile, EveryValueTheReaderTakesIsWrittenAndReadBackEqual) {
+  std::vector<size_t> numeric;
+  const std::vector<std::string> lines = SampleLines(numeric);
+  ASSERT_GT(numeric.size(), 300u);
+  const char* extremes[] = {"1e308", "-1e308", "5e307", "-5e307", "1e300", "-0", "4.9e-324", "-2.2250738585072014e-308"};
+  // In memory where the machine has it: thousands of files are written.
+  const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kd_arxdb_" + std::to_string(getpid()) + "_" : TempPath("");
+  const std::string in = dir + "sweep.dxf", a = dir + "sweep_1.dxf", b = dir + "sweep_2.dxf";
+  int opened = 0, refused = 0;
+  std::vector<std::string> faults;
+  for (size_t at : numeric)
+    for (const char* x : extremes) {
+      const std::string where = "line " + std::to_string(at + 1) + " (group " + lines[at - 1] + ") = " + x + ": ";
+      {
+        std::ofstream os(in, std::ios::binary);
+        for (size_t k = 0; k < lines.size(); ++k) os << (k == at ? std::string(x) : lines[k]) << '\n';
+      }
+      std::string fault = ReadSave(in, a);
+      if (fault.rfind("read: ", 0) == 0) {
+        ++refused;
+        // The value's line, or its object's when the value is made on the way in.
+        const long line = std::atol(fault.c_str() + std::strlen("read: line "));
+        if (fault.rfind("read: line ", 0) != 0 || line <= 0 || line > long(at + 1)) faults.push_back(where + fault);
+        continue;
+      }
+      ++opened;
+      if (fault.empty()) fault = ReadSave(a, b);
+      if (fault.empty()) fault = FirstDifference(ReadAll(a), ReadAll(b));
+      if (!fault.empty()) faults.push_back(where + fault);
+    }
+  std::string all;
+  for (const std::string& f : faults) all += f + "\n";
+  EXPECT_EQ("", all) << opened << " opened, " << refused << " refused";
+  for (const std::string& p : {in, a, b}) std::remove(p.c_str());
+}
+
+// A value made on the way in (a viewport's width from its aspect, a hatch
+// edge's vertex) that the writer could not write refuses the file, naming
+// its object's line: such drawings opened and then refused every save.
+TEST(DxfFile, ValuesMadeOnTheWayInThatCannotBeWrittenRefuseTheFile) {
+  struct Case {
+    const char* name;
+    const char* content;
+    const char* error;
+  } cases[] = {
+      {"viewport_width", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nVPORT\n0\nVPORT\n2\n*Active\n40\n1e300\n41\n1e10\n"
+       "0\nENDTAB\n0\nENDSEC\n0\nEOF\n",
+       "line 10: VPORT "},
+      {"hatch_edge_arc", "0\nSECTION\n2\nENTITIES\n0\nHATCH\n100\nAcDbHatch\n91\n1\n92\n1\n93\n1\n72\n2\n10\n1e308\n20\n0\n"
+       "40\n1e308\n50\n0\n51\n90\n73\n1\n0\nENDSEC\n0\nEOF\n",
+       "line 6: HATCH "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath(c.name);
+    std::ofstream(path) << c.content;
+    dbtest::WorkingDb w;
+    EXPECT_EQ(Acad::eDxfReadAborted, w.db.dxfIn(path.c_str()));
+    EXPECT_EQ(0u, w.db.lastDxfError().find(c.error)) << w.db.lastDxfError();
+    EXPECT_NE(std::string::npos, w.db.lastDxfError().find("is not finite")) << w.db.lastDxfError();
+    std::remove(path.c_str());
+  }
+}
+
+// Any text the writer takes reads back equal, save after save: a CR or LF
+// (a city name holding one reached every log record) is written as a blank,
+// as a line of the file cannot hold it, and was refused on reopening; a
+// backslash that would begin a \U+ or \M+ escape was read back as the
+// character it names. Texts in a text entity, its extended data and a
+// dictionary's Xrecord, built from the bytes that make these cases.
+TEST(DxfFile, AnyTextWrittenReadsBackEqual) {
+  const char bytes[] = {'a', ' ', '\\', 'U', 'u', 'M', 'm', '+', '0', '5', 'C', 'f', '^', 'J', '\r', '\n',
+                        '\x81', '\xB0', '\xA1', '\x5C', '\xFE'};
+  std::srand(51);
+  std::vector<std::string> texts = {"a\nb", "a\r\nb", "\r", "\\U+0041", "\\\\U+0041", "\\M+18140", "C:\\U+12345",
+                                    "\xB0\\U+0041", "\xB0\n\\U+0041", "\\U+004", "^J^M^ ", "\xB0"};
+  for (int k = 0; k < 400; ++k) {
+    std::string t;
+    for (int n = std::rand() % 16; n > 0; --n) t += bytes[std::rand() % sizeof bytes];
+    texts.push_back(t);
+  }
+  auto expected = [](std::string t) {
+    for (char& c : t)
+      if (c == '\r' || c == '\n') c = ' ';
+    return t;
+  };
+  const std::string a = TempPath("texts_1.dxf"), b = TempPath("texts_2.dxf");
+  {
+    dbtest::WorkingDb w;
+    dbtest::RegApp(w.db, "APP");
+    for (const std::string& t : texts) {
+      auto* e = new AcDbText(AcGePoint3d(0, 0, 0), t.c_str());
+      resbuf* xd = acutBuildList(1001, "APP", 1000, t.c_str(), 0);
+      EXPECT_EQ(Acad::eOk, e->setXData(xd));
+      acutRelRb(xd);
+      Add(w.db, e);
+    }
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(a.c_str()));
+  }
+  {
+    dbtest::WorkingDb w;
+    ASSERT_EQ(Acad::eOk, w.db.dxfIn(a.c_str())) << w.db.lastDxfError();
+    std::vector<AcDbEntity*> ents = ModelSpace(w.db);
+    ASSERT_EQ(texts.size(), ents.size());
+    for (size_t k = 0; k < texts.size(); ++k) {
+      auto* e = AcDbText::cast(ents[k]);
+      ASSERT_NE(nullptr, e);
+      EXPECT_EQ(expected(texts[k]), e->textStringConst()) << k;
+      resbuf* xd = e->xData("APP");
+      ASSERT_NE(nullptr, xd);
+      ASSERT_NE(nullptr, xd->rbnext);
+      EXPECT_EQ(expected(texts[k]), xd->rbnext->resval.rstring) << k;
+      acutRelRb(xd);
+    }
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(b.c_str()));
+  }
+  EXPECT_EQ("", FirstDifference(ReadAll(a), ReadAll(b)));
+  // The outside reader takes such texts (the random bytes above are not all GBK).
+  {
+    dbtest::WorkingDb w;
+    for (const char* t : {"a\nb", "a\r\nb", "\\U+0041", "C:\\U+12345", "^J^M^ ", "\xB0\xA1\n\\M+18140"})
+      Add(w.db, new AcDbText(AcGePoint3d(0, 0, 0), t));
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(a.c_str()));
+  }
+  EXPECT_EQ("", KdDxfCheck(a));
+  std::remove(a.c_str());
+  std::remove(b.c_str());
 }

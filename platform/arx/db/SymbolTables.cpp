@@ -1,5 +1,6 @@
 // Symbol tables, their records and iterators.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include "DbInternal.h"
 
@@ -518,7 +519,10 @@ Acad::ErrorStatus AcDbViewportTableRecord::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeVector3d(16, m_direction);
   f->writePoint3d(17, m_target);
   f->writeDouble(40, m_height);
-  f->writeDouble(41, m_height > 0 ? m_width / m_height : 1.0);
+  // The aspect read gives the width through a rounding: written back as read
+  // while the width is still the one it gave, so a save reads back equal.
+  const bool asRead = m_aspect != 0 && std::isfinite(m_width) && m_width == m_height * m_aspect;
+  f->writeDouble(41, m_height > 0 ? (asRead ? m_aspect : m_width / m_height) : 1.0);
   f->writeDouble(42, m_lens);
   f->writeDouble(43, m_front);
   f->writeDouble(44, m_back);
@@ -550,6 +554,7 @@ Acad::ErrorStatus AcDbViewportTableRecord::dxfInFields(AcDbDxfFiler* f) {
     }
   }
   m_width = m_height * aspect;
+  m_aspect = aspect;
   return Acad::eOk;
 }
 

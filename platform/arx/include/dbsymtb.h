@@ -314,6 +314,9 @@ class AcDbViewportTableRecord : public AcDbAbstractViewTableRecord {
   const char* recordMarker() const override { return "AcDbViewportTableRecord"; }
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
+ private:
+  double m_aspect = 0;  // as read; written back while the width is the one it gave
 };
 
 class AcDbUCSTableRecord : public AcDbSymbolTableRecord {
