@@ -24,6 +24,7 @@
 #include "UnitsAndPaths.h"
 #include "WindowSamplePoints.h"
 #include "acedads.h"
+#include "acutads.h"
 #include "headless.h"
 #include "razod60.h"
 
@@ -297,6 +298,9 @@ void CEnvelopeDlg::RunEffects() {
         break;
       case CEnvelopeEffect::kMessage:
         AfxMessageBox(e.text, MB_OK | MB_ICONSTOP);
+        break;
+      case CEnvelopeEffect::kPrint:
+        acutPrintf("%s", (const char*)e.text);
         break;
       case CEnvelopeEffect::kPreview:
         ShowInPreview(e.number);
