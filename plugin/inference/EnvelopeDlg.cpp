@@ -769,9 +769,9 @@ void CEnvelopeDlg::CloseNow() {
 
 void CEnvelopeDlg::OnOK() {}
 
-BOOL CEnvelopeDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDCANCEL, IDC_PAUSE, IDC_STOP})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CEnvelopeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDOK, IDCANCEL, IDC_PAUSE, IDC_STOP},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CEnvelopeDlg::OnCancel() { CloseWindow(); }
