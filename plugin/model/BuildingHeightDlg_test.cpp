@@ -342,7 +342,7 @@ TEST_F(BuildingHeightDlgTest, AnotherDrawingCurrentRefusesEveryEventButClosing) 
   const std::string box1 = u8"窗口“建筑物高”属于图形" +
                            headless::GbkToUtf8(acDocManager->curDocument()->docTitle()) +
                            u8",请切换到该图形后再操作!";
-  m_host.Run({"@new"});
+  m_host.Run("@new");
   AcDbDatabase* other = acDocManager->curDocument()->database();
   struct Case {
     std::vector<std::string> lines;
@@ -367,7 +367,7 @@ TEST_F(BuildingHeightDlgTest, AnotherDrawingCurrentRefusesEveryEventButClosing) 
   ads_name all;
   EXPECT_NE(RTNORM, acedSSGet("X", nullptr, nullptr, nullptr, all));
   // Closing passes (its values are only read).
-  const std::string out = m_host.Run({"@dlg CJzwHeight key escape"});
+  const std::string out = m_host.Run("@dlg CJzwHeight key escape");
   EXPECT_EQ(0u, CountOf(out, box1)) << out;
   EXPECT_EQ(nullptr, g_pBuildingHeightDlg);
   EXPECT_EQ(18, Group(box, 39));

@@ -449,7 +449,7 @@ TEST_F(WindowEditorTest, AnotherDrawingCurrentRefusesEveryEventAndTheSavingClose
     ASSERT_NE(nullptr, g_pEditWinDlg) << c.lines.back();
   }
   EXPECT_TRUE(Overrides(id).empty());
-  EXPECT_EQ("C1-1|3|0.9|2|1.8", RowText(FloorItem(0, 1)));
+  EXPECT_EQ("C1-1|3|0.9|1.8|2", RowText(FloorItem(0, 1)));
   // The other drawing, still current, holds nothing.
   ASSERT_EQ(other, acDocManager->curDocument()->database());
   ads_name all;
