@@ -241,9 +241,9 @@ void CSinglePointDlg::OnCancel() {
   CloseSinglePointDlg();
 }
 
-BOOL CSinglePointDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CSinglePointDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDC_CLOSE},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CSinglePointDlg::PostNcDestroy() {

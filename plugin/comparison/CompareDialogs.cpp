@@ -470,9 +470,9 @@ BOOL CCompareDlgBase::PreTranslateMessage(MSG* pMsg) {
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 
-BOOL CCompareDlgBase::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE, IDOK, IDCANCEL})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CCompareDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDC_CLOSE, IDOK, IDCANCEL},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CCompareDlgBase::OnClose() {

@@ -195,9 +195,9 @@ BOOL CZdfxDlg::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CZdfxDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDCANCEL})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CZdfxDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDOK, IDCANCEL},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CZdfxDlg::OnOK() {

@@ -8,25 +8,91 @@ namespace {
 
 AcApDocument* CurrentDocument() { return acDocManager != nullptr ? acDocManager->curDocument() : nullptr; }
 
-// A click that acts: a push button's (not a check box, a radio button or a
-// label), a menu item's or an accelerator's.
-bool IsActingCommand(WPARAM wParam, LPARAM lParam) {
-  if (lParam == 0) return true;
-  if (HIWORD(wParam) != BN_CLICKED) return false;
+// How a message is judged while another drawing is current.
+enum class Event { kPasses, kSilent, kAct };
+
+// A command of the window: a menu item's or an accelerator's, or a control's
+// notification. Focus changes and what only follows a choice are silent.
+Event CommandEvent(WPARAM wParam, LPARAM lParam) {
+  if (lParam == 0) return Event::kAct;
+  HWND from = (HWND)lParam;
   char kind[32] = "";
-  ::GetClassName((HWND)lParam, kind, sizeof kind);
-  if (std::strcmp(kind, WC_BUTTON) != 0) return false;
-  const LONG type = ::GetWindowLong((HWND)lParam, GWL_STYLE) & BS_TYPEMASK;
-  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
+  ::GetClassName(from, kind, sizeof kind);
+  const UINT code = HIWORD(wParam);
+  if (std::strcmp(kind, WC_EDIT) == 0)
+    return code == EN_SETFOCUS || code == EN_KILLFOCUS || code == EN_UPDATE ? Event::kSilent : Event::kAct;
+  if (std::strcmp(kind, WC_COMBOBOX) == 0)
+    return code == CBN_SELCHANGE || code == CBN_EDITCHANGE || code == CBN_DBLCLK ? Event::kAct : Event::kSilent;
+  if (std::strcmp(kind, WC_LISTBOX) == 0)
+    return code == LBN_SETFOCUS || code == LBN_KILLFOCUS || code == LBN_SELCANCEL ? Event::kSilent : Event::kAct;
+  return code == BN_SETFOCUS || code == BN_KILLFOCUS ? Event::kSilent : Event::kAct;
+}
+
+Event NotifyEvent(const NMHDR* nm) {
+  if (nm == nullptr) return Event::kPasses;
+  switch (nm->code) {
+    // Painting, texts asked for, tips and headers: nothing of the window's work.
+    case NM_CUSTOMDRAW:
+    case LVN_GETDISPINFOA:
+    case LVN_GETDISPINFOW:
+    case TVN_GETDISPINFOA:
+    case TTN_GETDISPINFOA:
+    case TTN_GETDISPINFOW:
+    case TTN_SHOW:
+    case TTN_POP:
+    case NM_HOVER:
+    case LVN_HOTTRACK:
+    case HDN_BEGINTRACKA:
+    case HDN_TRACKA:
+    case HDN_ENDTRACKA:
+    case HDN_ITEMCHANGINGA:
+    case HDN_ITEMCHANGEDA:
+      return Event::kPasses;
+    case NM_SETFOCUS:
+    case NM_KILLFOCUS:
+    case LVN_ITEMCHANGING:
+    case LVN_ITEMCHANGED:
+    case TVN_SELCHANGINGA:
+      return Event::kSilent;
+    default:
+      return Event::kAct;
+  }
+}
+
+// What a refused notification answers: a label edit, a state or selection
+// change and a spin refused where the control asks.
+LRESULT RefusedNotifyAnswer(const NMHDR* nm) {
+  if (nm == nullptr) return 0;
+  switch (nm->code) {
+    case LVN_BEGINLABELEDITA:
+    case LVN_BEGINLABELEDITW:
+    case TVN_BEGINLABELEDITA:
+    case LVN_ITEMCHANGING:
+    case TVN_SELCHANGINGA:
+    case UDN_DELTAPOS:
+      return TRUE;
+    default:
+      return 0;
+  }
+}
+
+bool Passing(UINT id, std::initializer_list<UINT> passing) {
+  for (UINT p : passing)
+    if (p == id) return true;
+  return false;
 }
 
 }  // namespace
 
 CDocumentTie::CDocumentTie(std::function<void()> close) : m_close(std::move(close)) {}
 
-CDocumentTie::~CDocumentTie() { Untie(); }
+CDocumentTie::~CDocumentTie() {
+  *m_alive = false;
+  Untie();
+}
 
 void CDocumentTie::TieToCurrent() {
+  m_bTied = true;
   m_pDoc = CurrentDocument();
   if (m_pDoc != nullptr && !m_bListening) {
     acDocManager->addReactor(this);
@@ -55,12 +121,71 @@ bool CDocumentTie::ConfirmCurrent(CWnd& window) const {
   return false;
 }
 
-bool CDocumentTie::RefusesCommand(CWnd& window, WPARAM wParam, LPARAM lParam,
-                                  std::initializer_list<UINT> passing) const {
-  if (IsCurrent() || !IsActingCommand(wParam, lParam)) return false;
-  for (UINT id : passing)
-    if (LOWORD(wParam) == id) return false;
-  return !ConfirmCurrent(window);
+bool CDocumentTie::Refuses(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam,
+                           std::initializer_list<UINT> passing, LRESULT& result) const {
+  result = 0;
+  if (!m_bTied || m_bClosing || m_nOwnMessages > 0 || IsCurrent()) return false;
+  Event event = Event::kPasses;
+  switch (message) {
+    case WM_COMMAND:
+      if (Passing(LOWORD(wParam), passing)) return false;
+      event = CommandEvent(wParam, lParam);
+      break;
+    case WM_NOTIFY:
+      event = NotifyEvent((const NMHDR*)lParam);
+      if (event != Event::kPasses) result = RefusedNotifyAnswer((const NMHDR*)lParam);
+      break;
+    case WM_CLOSE:
+      if (Passing(IDCANCEL, passing)) return false;
+      event = Event::kAct;
+      break;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != SC_CLOSE || Passing(IDCANCEL, passing)) return false;
+      event = Event::kAct;
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      event = LOWORD(wParam) == SB_ENDSCROLL ? Event::kSilent : Event::kAct;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      event = Event::kAct;
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_KEYUP:
+    case WM_TIMER:
+      event = Event::kSilent;
+      break;
+    default:
+      return false;
+  }
+  if (event == Event::kPasses) return false;
+  if (event == Event::kAct) ConfirmCurrent(window);
+  return true;
+}
+
+LRESULT CDocumentTie::Dispatch(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam,
+                               std::initializer_list<UINT> passing, const std::function<LRESULT()>& handle) {
+  LRESULT refused = 0;
+  if (Refuses(window, message, wParam, lParam, passing, refused)) return refused;
+  if (message < WM_USER) return handle();
+  // The window's own message (a worker's effects, a drawing's news): what
+  // it sends on while handling it passes too.
+  const std::shared_ptr<bool> alive = m_alive;
+  ++m_nOwnMessages;
+  const LRESULT result = handle();
+  if (*alive) --m_nOwnMessages;
+  return result;
 }
 
 void CDocumentTie::documentToBeDestroyed(AcApDocument* doc) {
@@ -69,8 +194,11 @@ void CDocumentTie::documentToBeDestroyed(AcApDocument* doc) {
   // The routine destroys the window and with it this tie: nothing of this
   // object is used once it has run. A window that stays is tied to none.
   const std::function<void()> close = m_close;
+  const std::shared_ptr<bool> alive = m_alive;
   Untie();
+  m_bClosing = true;
   close();
+  if (*alive) m_bClosing = false;
   if (!last) return;
   if (CWnd* panel = DocWindow(kDocWndMainPanel)) panel->ShowWindow(SW_HIDE);
 }

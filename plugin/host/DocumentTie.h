@@ -4,15 +4,29 @@
 //   window then saves what it saves on closing). When that drawing is the
 //   last one, the main panel stays hidden as the panel itself does; the next
 //   drawing shows it again;
-// - while another drawing is current, the window's buttons and the commands
-//   that reach it refuse with a box naming its drawing, so that nothing of
-//   it is drawn into, or read from, another drawing.
+// - while another drawing is current, every event a person gives the window
+//   and the commands that reach it are refused with a box naming its drawing,
+//   so that nothing of it is drawn into, or read from, another drawing. The
+//   window's WindowProc hands each message to Dispatch, which refuses:
+//   commands (buttons, check boxes, menus, accelerators, Enter), control
+//   notifications (edits, list and grid edits, clicks, selection and check
+//   changes), scroll bars and trackbars, the mouse buttons and wheel on the
+//   window, and closing it (WM_CLOSE, the system menu's Close and Esc as its
+//   Cancel). One box tells each act: the notifications that only follow one
+//   (focus changes, a list item's state, a combo box's drop-down, a button
+//   or the mouse released, moves) and timers are refused without a box.
+//   What passes: the commands given as passing (the closing ones that save
+//   nothing, and those that touch no drawing but must answer at any time),
+//   painting and tool tips, the window's own messages (WM_USER and above,
+//   with all they send on) and everything while the window's close routine
+//   runs.
 #pragma once
 
 #include <afxwin.h>
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "acdocman.h"
 
@@ -33,12 +47,16 @@ class CDocumentTie : public AcApDocManagerReactor {
   // True when the window's drawing is current; otherwise the box saying
   // which drawing the window works on, the window shown again, and false.
   bool ConfirmCurrent(CWnd& window) const;
-  // For the window's OnCommand: true (the command taken) when a push button
-  // or a menu command is used while another drawing is current, after the
-  // box of ConfirmCurrent. The buttons given always pass: the closing ones,
-  // and those that touch no drawing but must answer at any time.
-  bool RefusesCommand(CWnd& window, WPARAM wParam, LPARAM lParam,
-                      std::initializer_list<UINT> passing = {IDCANCEL}) const;
+  // For the window's WindowProc: a message refused while another drawing is
+  // current (after the box of ConfirmCurrent where it is an act) answers
+  // what the control waits for (a label edit or a state change refused);
+  // every other one goes to handle(). IDCANCEL among the passing ids lets
+  // the window close (WM_CLOSE, Close, Esc).
+  LRESULT Dispatch(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam,
+                   std::initializer_list<UINT> passing, const std::function<LRESULT()>& handle);
+  // Whether Dispatch refuses the message; result: the answer of a refusal.
+  bool Refuses(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam,
+               std::initializer_list<UINT> passing, LRESULT& result) const;
 
   void documentToBeDestroyed(AcApDocument* doc) override;
 
@@ -46,6 +64,10 @@ class CDocumentTie : public AcApDocManagerReactor {
   std::function<void()> m_close;
   AcApDocument* m_pDoc = nullptr;
   bool m_bListening = false;
+  bool m_bTied = false;      // TieToCurrent has run: events are judged
+  bool m_bClosing = false;   // the close routine runs
+  int m_nOwnMessages = 0;    // depth of the window's own messages
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // For the commands that reach a tied window: the window when it is open on

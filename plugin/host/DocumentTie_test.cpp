@@ -2,26 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DocEvents.h"
+#include "afxcmn.h"
 #include "acedhost.h"
 #include "headless.h"
 
 namespace {
 
-enum { kAct = 10, kOption = 11 };
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
 
-// A window with a push button, a check box and a closing button, tied to
-// the drawing current when it is made; its close routine destroys it.
+enum { kAct = 10, kOption = 11, kEdit = 12, kCombo = 13, kList = 14 };
+
+// A window with a push button, a check box, a closing button, an edit, a
+// combo box and a list, tied to the drawing current when it is made; its
+// close routine destroys it.
 struct TiedWindow {
   TiedWindow() : tie([this] { Close(); }) {
     wnd.CreateEx(0, "Static", "结果", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0);
     act.Create("分析", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 50, 20), &wnd, kAct);
     option.Create("显示", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 30, 50, 50), &wnd, kOption);
     close.Create("退出", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 60, 50, 80), &wnd, IDCANCEL);
+    edit.Create(WS_CHILD | WS_VISIBLE, CRect(60, 0, 100, 20), &wnd, kEdit);
+    combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(60, 30, 100, 90), &wnd, kCombo);
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(110, 0, 190, 90), &wnd, kList);
     tie.TieToCurrent();
   }
   void Close() {
@@ -31,15 +43,19 @@ struct TiedWindow {
   // The click of a control as the window hears it; true when refused.
   bool Click(CWnd* control, int id) {
     const LPARAM from = control != nullptr ? (LPARAM)control->m_hWnd : 0;
-    return tie.RefusesCommand(wnd, MAKEWPARAM(id, BN_CLICKED), from);
+    LRESULT answer = 0;
+    return tie.Refuses(wnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), from, {IDCANCEL}, answer);
   }
   CWnd wnd;
   CButton act, option, close;
+  CEdit edit;
+  CComboBox combo;
+  CListCtrl list;
   CDocumentTie tie;
   int closed = 0;
 };
 
-TEST(DocumentTie, ButtonsActOnlyWhileTheWindowsDrawingIsCurrent) {
+TEST(DocumentTie, EveryEventActsOnlyWhileTheWindowsDrawingIsCurrent) {
   kdhost::HostFixture host;
   AcApDocument* own = host.Document();
   TiedWindow w;
@@ -49,25 +65,83 @@ TEST(DocumentTie, ButtonsActOnlyWhileTheWindowsDrawingIsCurrent) {
   host.Run("@new");
   ASSERT_NE(own, acDocManager->curDocument());
   const std::string title = headless::GbkToUtf8(own->docTitle());
+  // Every kind of event: refused with the box (an act), refused without one
+  // (what only follows an act, timers) or passing; the answer a refused
+  // notification gives its control.
+  enum Verdict { kBox, kSilent, kPasses };
+  NMHDR custom{w.list.m_hWnd, kList, (UINT)NM_CUSTOMDRAW};
+  NMHDR tip{w.list.m_hWnd, kList, (UINT)TTN_NEEDTEXTA};
+  NMHDR click{w.list.m_hWnd, kList, (UINT)NM_CLICK};
+  NMHDR rclick{w.list.m_hWnd, kList, (UINT)NM_RCLICK};
+  NMHDR changed{w.list.m_hWnd, kList, (UINT)LVN_ITEMCHANGED};
+  NMHDR focus{w.list.m_hWnd, kList, (UINT)NM_SETFOCUS};
+  NMLVDISPINFO begin{}, end{};
+  begin.hdr = {w.list.m_hWnd, kList, (UINT)LVN_BEGINLABELEDIT};
+  end.hdr = {w.list.m_hWnd, kList, (UINT)LVN_ENDLABELEDIT};
   struct Case {
     const char* what;
-    CWnd* control;
-    int id;
-    bool refused;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::initializer_list<UINT> passing;
+    Verdict verdict;
+    LRESULT answer;
   } cases[] = {
-      {"push button", &w.act, kAct, true},
-      {"menu command", nullptr, kAct, true},
-      {"check box", &w.option, kOption, false},
-      {"closing button", &w.close, IDCANCEL, false},
+      {"push button", WM_COMMAND, MAKEWPARAM(kAct, BN_CLICKED), (LPARAM)w.act.m_hWnd, {IDCANCEL}, kBox, 0},
+      {"menu command", WM_COMMAND, MAKEWPARAM(kAct, 0), 0, {IDCANCEL}, kBox, 0},
+      {"check box", WM_COMMAND, MAKEWPARAM(kOption, BN_CLICKED), (LPARAM)w.option.m_hWnd, {IDCANCEL}, kBox, 0},
+      {"closing button", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)w.close.m_hWnd, {IDCANCEL}, kPasses, 0},
+      {"Esc", WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0, {IDCANCEL}, kPasses, 0},
+      {"Esc of a window that saves on closing", WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0, {}, kBox, 0},
+      {"Enter", WM_COMMAND, MAKEWPARAM(IDOK, 0), 0, {IDCANCEL}, kBox, 0},
+      {"typed into an edit", WM_COMMAND, MAKEWPARAM(kEdit, EN_CHANGE), (LPARAM)w.edit.m_hWnd, {IDCANCEL}, kBox, 0},
+      {"an edit left", WM_COMMAND, MAKEWPARAM(kEdit, EN_KILLFOCUS), (LPARAM)w.edit.m_hWnd, {IDCANCEL}, kSilent, 0},
+      {"an edit entered", WM_COMMAND, MAKEWPARAM(kEdit, EN_SETFOCUS), (LPARAM)w.edit.m_hWnd, {IDCANCEL}, kSilent, 0},
+      {"combo box choice", WM_COMMAND, MAKEWPARAM(kCombo, CBN_SELCHANGE), (LPARAM)w.combo.m_hWnd, {IDCANCEL}, kBox, 0},
+      {"combo box dropped", WM_COMMAND, MAKEWPARAM(kCombo, CBN_DROPDOWN), (LPARAM)w.combo.m_hWnd, {IDCANCEL}, kSilent, 0},
+      {"list click", WM_NOTIFY, kList, (LPARAM)&click, {IDCANCEL}, kBox, 0},
+      {"list right click", WM_NOTIFY, kList, (LPARAM)&rclick, {IDCANCEL}, kBox, 0},
+      {"list row state", WM_NOTIFY, kList, (LPARAM)&changed, {IDCANCEL}, kSilent, 0},
+      {"list focus", WM_NOTIFY, kList, (LPARAM)&focus, {IDCANCEL}, kSilent, 0},
+      {"list edit begun", WM_NOTIFY, kList, (LPARAM)&begin, {IDCANCEL}, kBox, TRUE},
+      {"list edit ended", WM_NOTIFY, kList, (LPARAM)&end, {IDCANCEL}, kBox, FALSE},
+      {"list painted", WM_NOTIFY, kList, (LPARAM)&custom, {IDCANCEL}, kPasses, 0},
+      {"tool tip", WM_NOTIFY, kList, (LPARAM)&tip, {IDCANCEL}, kPasses, 0},
+      {"trackbar moved", WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3), 0, {IDCANCEL}, kBox, 0},
+      {"trackbar released", WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0, {IDCANCEL}, kSilent, 0},
+      {"timer", WM_TIMER, 1, 0, {IDCANCEL}, kSilent, 0},
+      {"mouse on the window", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), {IDCANCEL}, kBox, 0},
+      {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0, {IDCANCEL}, kBox, 0},
+      {"mouse moved", WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), {IDCANCEL}, kSilent, 0},
+      {"closed", WM_CLOSE, 0, 0, {IDCANCEL}, kPasses, 0},
+      {"closed, saving", WM_CLOSE, 0, 0, {}, kBox, 0},
+      {"system menu Close, saving", WM_SYSCOMMAND, SC_CLOSE, 0, {}, kBox, 0},
+      {"painted", WM_PAINT, 0, 0, {}, kPasses, 0},
+      {"own message", WM_APP + 1, 0, 0, {}, kPasses, 0},
   };
+  const std::string box = u8"窗口“结果”属于图形" + title + u8",请切换到该图形后再操作!";
   for (const Case& c : cases) {
     headless::BeginCapture();
-    EXPECT_EQ(c.refused, w.Click(c.control, c.id)) << c.what;
+    LRESULT answer = -1;
+    const bool refused = w.tie.Refuses(w.wnd, c.message, c.wParam, c.lParam, c.passing, answer);
     const std::string shown = headless::EndCapture();
-    EXPECT_EQ(c.refused, shown.find(u8"窗口“结果”属于图形" + title + u8",请切换到该图形后再操作!") !=
-                             std::string::npos)
-        << c.what << "\n" << shown;
+    EXPECT_EQ(c.verdict != kPasses, refused) << c.what;
+    EXPECT_EQ(c.verdict == kBox ? 1u : 0u, Count(shown, box)) << c.what << "\n" << shown;
+    if (refused) {
+      EXPECT_EQ(c.answer, answer) << c.what;
+    }
   }
+  // Dispatch hands on what passes, and the window's own message with what
+  // it sends on (an edit's text set by the window).
+  int handled = 0;
+  w.tie.Dispatch(w.wnd, WM_TIMER, 1, 0, {IDCANCEL}, [&] { return ++handled, 0; });
+  EXPECT_EQ(0, handled);
+  w.tie.Dispatch(w.wnd, WM_APP + 1, 0, 0, {IDCANCEL}, [&] {
+    ++handled;
+    return w.tie.Dispatch(w.wnd, WM_COMMAND, MAKEWPARAM(kEdit, EN_CHANGE), (LPARAM)w.edit.m_hWnd, {IDCANCEL},
+                          [&] { return ++handled, 0; });
+  });
+  EXPECT_EQ(2, handled);
   // A command that reaches the window finds it refused, the window shown again.
   w.wnd.ShowWindow(SW_HIDE);
   EXPECT_FALSE(w.tie.ConfirmCurrent(w.wnd));

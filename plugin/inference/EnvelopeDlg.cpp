@@ -24,6 +24,7 @@
 #include "UnitsAndPaths.h"
 #include "WindowSamplePoints.h"
 #include "acedads.h"
+#include "acutads.h"
 #include "headless.h"
 #include "razod60.h"
 
@@ -297,6 +298,9 @@ void CEnvelopeDlg::RunEffects() {
         break;
       case CEnvelopeEffect::kMessage:
         AfxMessageBox(e.text, MB_OK | MB_ICONSTOP);
+        break;
+      case CEnvelopeEffect::kPrint:
+        acutPrintf("%s", (const char*)e.text);
         break;
       case CEnvelopeEffect::kPreview:
         ShowInPreview(e.number);
@@ -765,9 +769,9 @@ void CEnvelopeDlg::CloseNow() {
 
 void CEnvelopeDlg::OnOK() {}
 
-BOOL CEnvelopeDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDCANCEL, IDC_PAUSE, IDC_STOP})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CEnvelopeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDOK, IDCANCEL, IDC_PAUSE, IDC_STOP},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CEnvelopeDlg::OnCancel() { CloseWindow(); }

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "DxfCheck.h"
@@ -698,4 +700,48 @@ TEST_F(EnvelopeDlgTest, TheSearchStopsWhenItsDrawingCloses) {
   EXPECT_EQ(0, WorkerThreadCount());
   EXPECT_FALSE(IsModelessWindowRegistered(&g_pEnvelopeDlg));
   EXPECT_NE(0, access(working.c_str(), F_OK));
+}
+
+// The working file cannot grow (a file size limit, which holds for root as
+// well) while a search runs: the search thread writes its first generation in
+// vain. Its failure line and box reach the command line through the window's
+// thread only (nothing of them is shown while the worker's posts wait), and
+// the process lives on with SIGXFSZ left at its default: the worker changes
+// no handler of the process.
+TEST_F(EnvelopeDlgTest, AWorkingFileThatCannotGrowIsToldThroughTheWindowsThread) {
+  Run({"CALVOLUME"});
+  PickAll();
+  struct sigaction before {};
+  ASSERT_EQ(0, sigaction(SIGXFSZ, nullptr, &before));
+  ASSERT_EQ(SIG_DFL, before.sa_handler);
+  rlimit old{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
+  rlimit small = old;
+  small.rlim_cur = 400;  // the base line fits, a generation does not
+  // The click starts the worker, which waits at its first post; then it runs
+  // to its end while this thread pumps nothing.
+  headless::StepWorkers(true);
+  headless::BeginCapture();
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  Run({"@dlg CEnvelopeDlg click 526"});
+  headless::StepWorkers(false);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (g_pEnvelopeDlg->m_search.HasWorker() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const bool ended = !g_pEnvelopeDlg->m_search.HasWorker();
+  const std::string whileWaiting = headless::EndCapture();
+  headless::BeginCapture();
+  PumpUntil([] { return g_pEnvelopeDlg->m_state == CEnvelopeDlg::kIdle; });
+  setrlimit(RLIMIT_FSIZE, &old);
+  const std::string delivered = headless::EndCapture();
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(Has(whileWaiting, u8"无法写文件")) << whileWaiting;
+  EXPECT_FALSE(Has(whileWaiting, u8"写第1代数据出错!")) << whileWaiting;
+  const size_t line = delivered.find(u8"\n无法写文件!");
+  ASSERT_NE(std::string::npos, line) << delivered;
+  EXPECT_NE(std::string::npos, delivered.find(u8"写第1代数据出错!", line)) << delivered;
+  EXPECT_EQ(0, g_pEnvelopeDlg->m_list.GetCount());
+  struct sigaction after {};
+  ASSERT_EQ(0, sigaction(SIGXFSZ, nullptr, &after));
+  EXPECT_EQ(SIG_DFL, after.sa_handler);
 }

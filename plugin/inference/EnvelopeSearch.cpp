@@ -67,6 +67,10 @@ void CEnvelopeSearch::Emit(CEnvelopeEffect::Kind kind, int number, const CString
   m_pSink->Deliver(e);
 }
 
+void CEnvelopeSearch::TieToSink(CPlotFile& file) {
+  file.TellThrough([this](const CString& text) { Emit(CEnvelopeEffect::kPrint, 0, text); });
+}
+
 bool CEnvelopeSearch::Start(const CEnvelopeRunInputs& inputs, bool resume, IEnvelopeSink* sink) {
   // A worker that ended is joined; one still running is stopped first.
   if (m_bWorker.load())
@@ -116,6 +120,7 @@ void CEnvelopeSearch::WaitWhilePaused() {
 
 void CEnvelopeSearch::RunFresh() {
   CPlotFile file(m_in.workingPath);
+  TieToSink(file);
   if (!file.WriteBase(m_in.minPt, m_in.maxPt, m_in.maxHeight, m_in.cumulative, false)) {
     Emit(CEnvelopeEffect::kMessage, 0, "不能写基础信息!");
     EndRun(0);
@@ -161,6 +166,7 @@ void CEnvelopeSearch::Passes(bool fresh, double best, double previous, std::vect
   CMinutePairArray periods;
   bool first = fresh;
   CPlotFile file(m_in.workingPath);
+  TieToSink(file);
   while (m_bRun.load()) {
     CString counter;
     counter.Format("%d", passes);

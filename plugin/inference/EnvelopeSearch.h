@@ -5,7 +5,8 @@
 //
 // The search runs on its own thread and knows nothing of the window: it
 // works on copies taken at the start and hands what the user should see to
-// a sink, in the order produced. The run, pause and busy flags are shared
+// a sink, in the order produced (its working file's failure lines too: the
+// thread never prints, shows a box or touches the drawing itself). The run, pause and busy flags are shared
 // with the window's thread.
 #pragma once
 
@@ -28,6 +29,7 @@ struct CEnvelopeEffect {
     kRange,       // progress range 0 .. number
     kProgress,    // progress position
     kMessage,     // message box
+    kPrint,       // a command-line line
     kPreview,     // generation number to preview
     kEnded,       // the run is over: idle state
   };
@@ -92,6 +94,8 @@ class CEnvelopeSearch {
 
  private:
   void Emit(CEnvelopeEffect::Kind kind, int number = 0, const CString& text = CString());
+  // The working file, its failure lines handed to the sink.
+  void TieToSink(class CPlotFile& file);
   void WaitWhilePaused();
   void Passes(bool fresh, double best, double previous, std::vector<double> previousHeights,
               int recorded, int passes);

@@ -232,9 +232,12 @@ TEST_F(EnvelopeSearchTest, WriteFailureEndsTheRunWithItsMessage) {
   search.m_in = in_;
   search.RunFresh();
   const auto effects = sink.Take();
-  ASSERT_GE(effects.size(), 2u);
-  EXPECT_EQ(CEnvelopeEffect::kMessage, effects[0].kind);
-  EXPECT_EQ(CString("不能写基础信息!"), effects[0].text);
+  // The file's own line comes through the sink too: the worker prints nothing.
+  ASSERT_GE(effects.size(), 3u);
+  EXPECT_EQ(CEnvelopeEffect::kPrint, effects[0].kind);
+  EXPECT_EQ(CString("\n无法创建文件!"), effects[0].text);
+  EXPECT_EQ(CEnvelopeEffect::kMessage, effects[1].kind);
+  EXPECT_EQ(CString("不能写基础信息!"), effects[1].text);
   EXPECT_EQ(CEnvelopeEffect::kEnded, effects.back().kind);
 }
 

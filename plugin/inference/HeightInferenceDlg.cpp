@@ -230,9 +230,9 @@ void CGdtsDlg::OnCancel() {
 
 void CGdtsDlg::OnClose() { OnCancel(); }
 
-BOOL CGdtsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CGdtsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDC_CLOSE},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CGdtsDlg::PostNcDestroy() {

@@ -1,5 +1,6 @@
 #include "PlotFile.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <strings.h>
 #include <unistd.h>
@@ -208,54 +209,83 @@ void GenerationBlocks(std::string& out, int number, const CPlotCellArray& cells,
   });
 }
 
+// While it lives, a write past the file size limit fails with EFBIG on this
+// thread instead of ending the process: SIGXFSZ is blocked for the calling
+// thread alone and a signal raised meanwhile is taken off before the mask
+// goes back (the process's handlers are never changed).
+class CFileSizeSignalHold {
+ public:
+  CFileSizeSignalHold() {
+    sigemptyset(&m_set);
+    sigaddset(&m_set, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
+  }
+  ~CFileSizeSignalHold() {
+    if (sigismember(&m_old, SIGXFSZ) == 0) {
+      const timespec now = {0, 0};
+      while (sigtimedwait(&m_set, nullptr, &now) == SIGXFSZ) {
+      }
+      pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+  }
+  CFileSizeSignalHold(const CFileSizeSignalHold&) = delete;
+  CFileSizeSignalHold& operator=(const CFileSizeSignalHold&) = delete;
+
+ private:
+  sigset_t m_set, m_old;
+};
+
 // The text as the whole file, beside it and renamed over it; under the lock.
-bool WriteWhole(const CString& path, const std::string& text) {
+// On failure the line that tells it is left in failure.
+bool WriteWhole(const CString& path, const std::string& text, const char*& failure) {
   std::lock_guard<std::mutex> guard(FileLock());
   CFileBeside out(path);
   CBusyScope busy;
   if (!out.Open(CFile::typeBinary)) {
-    acutPrintf(kCreateFail);
+    failure = kCreateFail;
     return false;
   }
+  CFileSizeSignalHold hold;
   for (size_t at = 0; at < text.size(); at += 0x10000000)
     out.Write(text.data() + at, (UINT)std::min<size_t>(text.size() - at, 0x10000000));
   if (!out.Commit()) {
-    acutPrintf(kWriteFail);
+    failure = kWriteFail;
     return false;
   }
   return true;
 }
 
+// The same on the command line's thread, telling a failure there.
+bool WriteWhole(const CString& path, const std::string& text) {
+  const char* failure = nullptr;
+  if (WriteWhole(path, text, failure)) return true;
+  acutPrintf(failure);
+  return false;
+}
+
 // The text at the end of an existing file; a failed write, flush or close
 // cuts the file back to its length before.
-bool AppendText(const CString& path, const std::string& text) {
+bool AppendText(const CString& path, const std::string& text, const char*& failure) {
   std::lock_guard<std::mutex> guard(FileLock());
   const std::string native = KdPath(path);
   FILE* f = std::fopen(native.c_str(), "r+b");
   if (f == nullptr) {
-    acutPrintf(kOpenFail);
+    failure = kOpenFail;
     return false;
   }
   CBusyScope busy;
+  CFileSizeSignalHold hold;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
   const long before = ok ? std::ftell(f) : -1;
   ok = ok && before >= 0;
-  // A write past the file size limit raises SIGXFSZ unless ignored; a full
-  // disk answers with an error either way.
-  void (*old)(int) = signal(SIGXFSZ, SIG_IGN);
   if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fflush(f) != 0) ok = false;
   if (std::fclose(f) != 0) ok = false;
-  signal(SIGXFSZ, old);
   if (!ok) {
-    if (before >= 0 && truncate(native.c_str(), (off_t)before) != 0) acutPrintf(kWriteFail);
-    acutPrintf(kWriteFail);
+    if (before >= 0) (void)truncate(native.c_str(), (off_t)before);
+    failure = kWriteFail;
   }
   return ok;
-}
-
-bool WriteText(const CString& path, const std::string& text, bool append) {
-  return append ? AppendText(path, text) : WriteWhole(path, text);
 }
 
 // ---- Reading ----
@@ -733,7 +763,7 @@ bool CPlotFile::Read(unsigned sections, int generation, CPlotFileContents& out, 
   std::lock_guard<std::mutex> guard(FileLock());
   FILE* f = std::fopen(KdPath(m_strPath).c_str(), "rb");
   if (f == nullptr) {
-    acutPrintf(openFail);
+    Tell(openFail);
     return false;
   }
   bool ok = true;
@@ -748,17 +778,31 @@ bool CPlotFile::Read(unsigned sections, int generation, CPlotFileContents& out, 
     std::fclose(f);
   }
   if (!ok) {
-    acutPrintf("\n%s", (const char*)m_error.Text(m_strPath));
+    Tell("\n" + m_error.Text(m_strPath));
     out = CPlotFileContents();
   }
   return ok;
+}
+
+void CPlotFile::Tell(const CString& text) const {
+  if (m_tell)
+    m_tell(text);
+  else
+    acutPrintf("%s", (const char*)text);
+}
+
+bool CPlotFile::Write(const std::string& text, bool append) {
+  const char* failure = nullptr;
+  if (append ? AppendText(m_strPath, text, failure) : WriteWhole(m_strPath, text, failure)) return true;
+  if (failure != nullptr) Tell(failure);
+  return false;
 }
 
 bool CPlotFile::WriteInterface(int plots, int buildings, int windows, double spacing, int minutes,
                                bool cumulative, bool append) {
   std::string text;
   InterfaceLine(text, plots, buildings, windows, spacing, minutes, cumulative);
-  return WriteText(m_strPath, text, append);
+  return Write(text, append);
 }
 
 bool CPlotFile::ReadInterface(int& plots, int& buildings, int& windows, double& spacing, int& minutes,
@@ -778,7 +822,7 @@ bool CPlotFile::WriteBase(const AcGePoint3d& minPt, const AcGePoint3d& maxPt, do
                           bool append) {
   std::string text;
   BaseLine(text, minPt, maxPt, maxHeight, cumulative);
-  return WriteText(m_strPath, text, append);
+  return Write(text, append);
 }
 
 bool CPlotFile::ReadBase(AcGePoint3d& minPt, AcGePoint3d& maxPt, double& maxHeight, bool& cumulative) {
@@ -795,7 +839,7 @@ bool CPlotFile::WritePlotRanges(const CPlotOutlineArray& outlines, const CPlotHe
   if (outlines.GetSize() == 0 || outlines.GetSize() != heights.GetSize()) return false;
   std::string text;
   RangeBlock(text, outlines, heights);
-  return WriteText(m_strPath, text, append);
+  return Write(text, append);
 }
 
 bool CPlotFile::ReadPlotRanges(CPlotOutlineArray& outlines, CPlotHeightArray& heights) {
@@ -812,7 +856,7 @@ bool CPlotFile::WriteSteps(const CSolarStepArray& steps, bool append) {
   if (steps.GetSize() == 0) return false;
   std::string text;
   StepBlock(text, steps);
-  return WriteText(m_strPath, text, append);
+  return Write(text, append);
 }
 
 bool CPlotFile::ReadSteps(CSolarStepArray& steps) {
@@ -827,7 +871,7 @@ bool CPlotFile::WriteWindows(const CEnvelopeWindowArray& windows, bool append) {
   if (windows.GetSize() == 0) return false;
   std::string text;
   WindowBlocks(text, windows);
-  return WriteText(m_strPath, text, append);
+  return Write(text, append);
 }
 
 bool CPlotFile::ReadWindows(CEnvelopeWindowArray& windows) {
@@ -842,7 +886,7 @@ bool CPlotFile::WriteGeneration(int number, const CPlotCellArray& cells, bool wi
   if (cells.GetSize() == 0) return false;
   std::string text;
   GenerationBlocks(text, number, cells, withOutlines);
-  return WriteText(m_strPath, text, append);
+  return Write(text, append);
 }
 
 bool CPlotFile::ReadGeneration(int number, CPlotCellArray& cells) {
@@ -863,7 +907,7 @@ bool CPlotFile::ReadMaxGeneration(int& number) {
 bool CPlotFile::WriteGenerationCount(int count, bool append) {
   std::string text;
   CountLine(text, count);
-  return WriteText(m_strPath, text, append);
+  return Write(text, append);
 }
 
 bool CPlotFile::ReadAll(CPlotFileContents& contents) { return Read(CPlotFileParser::kAll, 0, contents, kOpenFail); }

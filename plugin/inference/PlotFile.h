@@ -117,11 +117,17 @@ class CPlotFile {
   const CString& Path() const { return m_strPath; }
   // Why the last read refused the file (empty reason when it could not be opened).
   const CPlotFileError& Error() const { return m_error; }
+  // Where the file's failure lines go ("\n无法写文件!" ...): the command line
+  // by default; a worker thread hands them to its window instead.
+  void TellThrough(std::function<void(const CString&)> tell) { m_tell = std::move(tell); }
 
  private:
   bool Read(unsigned sections, int generation, CPlotFileContents& out, const char* openFail);
+  bool Write(const std::string& text, bool append);
+  void Tell(const CString& text) const;
   CString m_strPath;
   CPlotFileError m_error;
+  std::function<void(const CString&)> m_tell;
 };
 
 // This process's working file: install folder + "PlotInfo.<process id>.dat".

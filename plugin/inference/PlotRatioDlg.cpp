@@ -376,9 +376,9 @@ void CPlotRatioDlg::SaveSettings() {
 
 void CPlotRatioDlg::OnCancel() { OnClose(); }
 
-BOOL CPlotRatioDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam)) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CPlotRatioDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDCANCEL},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CPlotRatioDlg::OnClose() {

@@ -284,9 +284,9 @@ bool CWztsDlg::SaveSettings() {
 
 void CWztsDlg::OnCancel() { OnClose(); }
 
-BOOL CWztsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_EXIT})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CWztsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDC_EXIT},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CWztsDlg::OnClose() {

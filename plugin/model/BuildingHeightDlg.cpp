@@ -188,10 +188,9 @@ void CJzwHeight::OnCancel() {
 
 void CJzwHeight::OnCloseCommand() { OnCancel(); }
 
-BOOL CJzwHeight::OnCommand(WPARAM wParam, LPARAM lParam) {
-  // The other buttons type commands that work on the current drawing.
-  if (LOWORD(wParam) == IDC_MODIFY && m_docTie.RefusesCommand(*this, wParam, lParam)) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CJzwHeight::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDCANCEL, IDCLOSE},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CJzwHeight::PostNcDestroy() {

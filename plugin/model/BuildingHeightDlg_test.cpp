@@ -14,6 +14,7 @@
 #include "TestDrawing.h"
 #include "accmd.h"
 #include "acdocman.h"
+#include "acedads.h"
 #include "headless.h"
 
 using namespace building_test;
@@ -320,4 +321,54 @@ TEST_F(BuildingHeightDlgTest, TheWindowBelongsToTheDrawingOfItsBuilding) {
   m_host.Run("@close");
   EXPECT_EQ(nullptr, g_pBuildingHeightDlg);
   EXPECT_FALSE(IsModelessWindowRegistered(&g_pBuildingHeightDlg));
+}
+
+namespace {
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+}  // namespace
+
+// Opened on one drawing, the window refuses every event while another is
+// current, with the box naming its drawing: its buttons (the ones that type
+// commands too), typing into its edits, Enter; its ways out pass. The
+// building keeps its height and the other drawing gets nothing.
+TEST_F(BuildingHeightDlgTest, AnotherDrawingCurrentRefusesEveryEventButClosing) {
+  AcDbObjectId box = AddBox(0, 0, 20, 10, 0, 18);
+  m_host.Run({"XGJZWG", "20,5", ""});
+  ASSERT_NE(nullptr, g_pBuildingHeightDlg);
+  const std::string box1 = u8"窗口“建筑物高”属于图形" +
+                           headless::GbkToUtf8(acDocManager->curDocument()->docTitle()) +
+                           u8",请切换到该图形后再操作!";
+  m_host.Run("@new");
+  AcDbDatabase* other = acDocManager->curDocument()->database();
+  struct Case {
+    std::vector<std::string> lines;
+    size_t boxes;
+  } cases[] = {
+      {{"@dlg CJzwHeight click 244"}, 1},         // modify
+      {{"@dlg CJzwHeight click 243", ""}, 1},     // look up
+      {{"@dlg CJzwHeight click 246", ""}, 1},     // define
+      {{"@dlg CJzwHeight click 247", ""}, 1},     // label
+      {{"@dlg CJzwHeight type 245 25"}, 2},       // each key typed
+      {{"@dlg CJzwHeight key enter 212"}, 1},     // Enter
+      {{"@timer"}, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string out = m_host.Run(c.lines);
+    EXPECT_EQ(c.boxes, CountOf(out, box1)) << c.lines[0] << "\n" << out;
+    ASSERT_NE(nullptr, g_pBuildingHeightDlg) << c.lines[0];
+  }
+  EXPECT_EQ(18, Group(box, 39));
+  // The other drawing, still current, holds nothing.
+  ASSERT_EQ(other, acDocManager->curDocument()->database());
+  ads_name all;
+  EXPECT_NE(RTNORM, acedSSGet("X", nullptr, nullptr, nullptr, all));
+  // Closing passes (its values are only read).
+  const std::string out = m_host.Run("@dlg CJzwHeight key escape");
+  EXPECT_EQ(0u, CountOf(out, box1)) << out;
+  EXPECT_EQ(nullptr, g_pBuildingHeightDlg);
+  EXPECT_EQ(18, Group(box, 39));
 }

@@ -294,7 +294,10 @@ bool CDlgEditWin::CommitGrid() {
   return true;
 }
 
-void CDlgEditWin::SaveChanges(bool withMessage) {
+bool CDlgEditWin::SaveChanges(bool withMessage) {
+  // The groups are blocks of the window's drawing: written only while it is
+  // the current one (and so the one locked).
+  if (!m_docTie.ConfirmCurrent(*this)) return false;
   AcApDocument* doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
   bool locked = doc != nullptr &&
                 acDocManager->lockDocument(doc, AcAp::kWrite, NULL, NULL, true) == Acad::eOk;
@@ -320,6 +323,7 @@ void CDlgEditWin::SaveChanges(bool withMessage) {
       MessageBox("修改参数完成!", "Keldar提示", MB_OK | MB_ICONINFORMATION);
   }
   if (locked) acDocManager->unlockDocument(doc);
+  return true;
 }
 
 bool CDlgEditWin::AskToSaveChanges() {
@@ -330,7 +334,8 @@ bool CDlgEditWin::AskToSaveChanges() {
   }
   for (INT_PTR i = 0; i < m_groups.GetSize(); ++i) {
     if (m_groups[i].IsSameParams(m_savedGroups[i])) continue;
-    if (AfxMessageBox("窗户参数被修改，请选择是否保存修改！", MB_YESNO) == IDYES) SaveChanges(false);
+    // A save refused (another drawing current) keeps the window and its edits.
+    if (AfxMessageBox("窗户参数被修改，请选择是否保存修改！", MB_YESNO) == IDYES && !SaveChanges(false)) return false;
     break;
   }
   return true;
@@ -445,9 +450,9 @@ void CDlgEditWin::OnCancel() {
 
 void CDlgEditWin::OnCloseCommand() { OnCancel(); }
 
-BOOL CDlgEditWin::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDCANCEL, IDCLOSE})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CDlgEditWin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDOK, IDCANCEL, IDCLOSE},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CDlgEditWin::PostNcDestroy() {

@@ -69,9 +69,11 @@ class CDlgEditWin : public CAcUiDialog {
   // Grid floor rows into the working groups; false (row selected, box shown)
   // at the first cell that is no number or below 0.
   bool CommitGrid();
-  // Commits and writes the changed groups under the document lock.
-  void SaveChanges(bool withMessage);
-  // Commits and offers to save unsaved changes; false when the commit failed.
+  // Commits and writes the changed groups under the document lock; false,
+  // nothing written, while another drawing is current (the tie's box shown).
+  bool SaveChanges(bool withMessage);
+  // Commits and offers to save unsaved changes; false when the commit failed
+  // or the save was refused.
   bool AskToSaveChanges();
   // Empties both group arrays and the grid.
   void ClearGroups();
@@ -89,7 +91,7 @@ class CDlgEditWin : public CAcUiDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

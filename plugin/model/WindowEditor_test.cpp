@@ -9,6 +9,7 @@
 #include "ModelessRegistry.h"
 #include "WindowEditorTestSupport.h"
 #include "acdocman.h"
+#include "acedads.h"
 #include "headless.h"
 #include "razod60.h"
 
@@ -18,6 +19,12 @@ using building_test::Has;
 namespace {
 
 std::string U(const CString& gbk) { return headless::GbkToUtf8((const char*)gbk); }
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
 
 // A grid row as "label|c1|c2|c3|c4".
 std::string RowText(CTreeItem* item) {
@@ -405,4 +412,58 @@ TEST_F(WindowEditorTest, TheEditorBelongsToItsDrawing) {
   EXPECT_EQ(nullptr, g_pEditWinDlg) << out;
   EXPECT_FALSE(IsModelessWindowRegistered(&g_pEditWinDlg));
   EXPECT_TRUE(Overrides(second).empty());
+}
+
+// On another drawing every event of the editor is refused with the box
+// naming its drawing: its buttons, the grid's cell edit and right-click menu,
+// typing; closing with Esc or Cancel that would save is refused as well (the
+// edits and the window stay, nothing is written), while closing without a
+// save passes. Neither drawing changes.
+TEST_F(WindowEditorTest, AnotherDrawingCurrentRefusesEveryEventAndTheSavingClose) {
+  AcDbObjectId id = AddGroup(1, 2, 0, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  EditFloorCell(0, 1, 4, "2");
+  const std::string title = U(acDocManager->curDocument()->docTitle());
+  const std::string box = u8"窗口“" + U([] {
+                            CString caption;
+                            g_pEditWinDlg->GetWindowText(caption);
+                            return caption;
+                          }()) + u8"”属于图形" + title + u8",请切换到该图形后再操作!";
+  Run({"@new"});
+  AcDbDatabase* other = acDocManager->curDocument()->database();
+  const int row = g_pEditWinDlg->m_grid.NodeToIndex(FloorItem(0, 1));
+  struct Case {
+    std::vector<std::string> lines;
+    int boxes;  // the tie's boxes shown
+  } cases[] = {
+      {{"@dlg CDlgEditWin click 567"}, 1},                                           // save
+      {{"@dlg CDlgEditWin click 633"}, 1},                                           // same floor
+      {{"@dlg CDlgEditWin click 634"}, 1},                                           // height difference
+      {{"@dlg CDlgEditWin click 632"}, 1},                                           // renumber
+      {{"@dlg CDlgEditWin click 631"}, 1},                                           // select
+      {{"@dlg CDlgEditWin edit 103 " + std::to_string(row) + " 7"}, 1},             // grid cell edit
+      {{"@popup 32922", "@dlg CDlgEditWin rclick 103 " + std::to_string(row) + " 0"}, 1},  // floor menu
+      {{"@timer"}, 0},
+      {{"@answer yes", "@dlg CDlgEditWin key escape"}, 1},                          // Esc, saving
+      {{"@answer yes", "@dlg CDlgEditWin click IDCANCEL"}, 1},                      // Cancel, saving
+      {{"@answer yes", "@dlg CDlgEditWin close"}, 1},                               // closed, saving
+  };
+  for (const Case& c : cases) {
+    const std::string out = Run(c.lines);
+    EXPECT_EQ((size_t)c.boxes, Count(out, box)) << c.lines.back() << "\n" << out;
+    ASSERT_NE(nullptr, g_pEditWinDlg) << c.lines.back();
+  }
+  EXPECT_TRUE(Overrides(id).empty());
+  EXPECT_EQ("C1-1|3|0.9|1.8|2", RowText(FloorItem(0, 1)));
+  // The other drawing, still current, holds nothing.
+  ASSERT_EQ(other, acDocManager->curDocument()->database());
+  ads_name all;
+  EXPECT_NE(RTNORM, acedSSGet("X", nullptr, nullptr, nullptr, all));
+
+  // Closing that saves nothing passes.
+  std::string out = Run({"@answer no", "@dlg CDlgEditWin click IDCANCEL"});
+  EXPECT_EQ(0u, Count(out, box)) << out;
+  EXPECT_EQ(nullptr, g_pEditWinDlg);
+  EXPECT_TRUE(Overrides(id).empty());
 }

@@ -681,11 +681,9 @@ void CSimulationDlg::OnClose() {
 
 void CSimulationDlg::OnCancel() { OnClose(); }
 
-BOOL CSimulationDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  // The view's gestures, play and the captures work on the model already read.
-  const UINT id = LOWORD(wParam);
-  if ((id == IDC_REFRESH || id == IDC_SELECT) && m_docTie.RefusesCommand(*this, wParam, lParam)) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CSimulationDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDCANCEL},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CSimulationDlg::PostNcDestroy() {

@@ -116,7 +116,7 @@ class CSimulationDlg : public CAcUiDialog {
   void PostNcDestroy() override;
   BOOL OnInitDialog() override;
   void OnCancel() override;
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnTimer(UINT_PTR id);

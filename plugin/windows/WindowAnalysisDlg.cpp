@@ -460,9 +460,9 @@ void CWindowAnalysisDlg::CloseFromUser() {
 }
 
 void CWindowAnalysisDlg::OnCancel() { CloseFromUser(); }
-BOOL CWindowAnalysisDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDOK, IDC_EXIT})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CWindowAnalysisDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDOK, IDC_EXIT},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 void CWindowAnalysisDlg::OnClose() { CloseFromUser(); }
 void CWindowAnalysisDlg::OnExit() { CloseFromUser(); }

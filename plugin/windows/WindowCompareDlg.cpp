@@ -199,9 +199,9 @@ void CWindowCompareDlg::ResetOption() {
 
 void CWindowCompareDlg::OnCancel() { OnClose(); }
 
-BOOL CWindowCompareDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (m_docTie.RefusesCommand(*this, wParam, lParam, {IDC_CLOSE})) return TRUE;
-  return CAcUiDialog::OnCommand(wParam, lParam);
+LRESULT CWindowCompareDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return m_docTie.Dispatch(*this, message, wParam, lParam, {IDC_CLOSE},
+                           [&] { return CAcUiDialog::WindowProc(message, wParam, lParam); });
 }
 
 void CWindowCompareDlg::OnClose() {
