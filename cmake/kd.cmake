@@ -24,9 +24,10 @@ function(kd_test name)
   target_compile_definitions(${name} PRIVATE
     KD_SOURCE_DIR_VALUE="${PROJECT_SOURCE_DIR}"
     KD_BUILD_DIR_VALUE="${PROJECT_BINARY_DIR}")
-  # cmake/DxfCheck.h: the project's DXF check for tests; cmake/FileSizeLimitTesting.h:
-  # writes that fail past a size, as on a full disk; cmake/OutsideProgram.h: an
-  # outside program run with its output and its error output apart.
+  # cmake/DxfCheck.h: the project's DXF check for tests and scripts of tests on its
+  # reader; cmake/FileSizeLimitTesting.h: writes that fail past a size, as on a full
+  # disk; cmake/OutsideProgram.h: an outside program run with its output and its
+  # error output apart, and the Python of the outside readers.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

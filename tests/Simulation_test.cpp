@@ -91,7 +91,7 @@ TEST(SimulationInCadhost, PicturesAndVideoOfTheSampleSite) {
   // The pictures ffmpeg cannot decode, on its standard output; what it says on
   // standard error only explains a failure.
   const KdOutsideRun decoded = KdRunOutside("for f in '" + out + "'/picture.bmp '" + out + "'/steps/*.bmp; do "
-                                            "ffmpeg -v error -i \"$f\" -f null - || echo \"$f\"; done");
+                                            "ffmpeg -nostdin -v error -i \"$f\" -f null - || echo \"$f\"; done");
   EXPECT_EQ("", decoded.out) << decoded.Report();
   // The single picture is 10:00, the thirteenth step.
   EXPECT_EQ(SimRead(out + "/steps/10-00.bmp"), pic);
@@ -113,7 +113,7 @@ TEST(SimulationInCadhost, PicturesAndVideoOfTheSampleSite) {
   // Frames k decoded equal the pictures of step k (their bottom rows: the video's height is rounded down).
   for (int k : {0, 12, 48}) {
     const std::string raw = out + "/frame.bgr";
-    SimShell("ffmpeg -v error -y -i '" + avi + "' -vf 'select=eq(n\\," + std::to_string(k) +
+    SimShell("ffmpeg -nostdin -v error -y -i '" + avi + "' -vf 'select=eq(n\\," + std::to_string(k) +
              "),vflip' -frames:v 1 -f rawvideo -pix_fmt bgr24 '" + raw + "'");
     std::vector<unsigned char> frame = SimRead(raw), bmp = SimRead(out + "/steps/" + names[k]);
     ASSERT_EQ((size_t)w * vh * 3, frame.size()) << k;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "OfficeFileChecks.h"
 
@@ -85,6 +86,30 @@ TEST(ExcelAutomation, CentredTextCellsAndWidthsReachTheWorkbook) {
                                    "sheet Sheet2",
                                    "sheet Sheet3"};
   EXPECT_EQ(want, read.lines) << read.text;
+  // The same whatever the machine's settings of the readers or of Python:
+  // packages on the user's or a variable's path that would stand for them,
+  // the parsers openpyxl would choose from variables and what is installed.
+  const fs::path machine = TempPath("machine");
+  fs::remove_all(machine);
+  for (const char* module : {"openpyxl", "docx"}) {
+    fs::create_directories(machine / "path" / module);
+    std::ofstream(machine / "path" / module / "__init__.py") << "raise SystemExit('another reader')\n";
+    for (const auto& e : fs::directory_iterator("/usr/lib"))
+      if (e.path().filename().string().rfind("python3.", 0) == 0) {
+        const fs::path site = machine / "home/.local/lib" / e.path().filename() / "site-packages" / module;
+        fs::create_directories(site);
+        std::ofstream(site / "__init__.py") << "raise SystemExit('a user\\'s reader')\n";
+      }
+  }
+  const std::string m = KdShellQuoted(machine.string());
+  for (const std::string& before : {"PYTHONPATH=" + m + "/path ", "HOME=" + m + "/home ",
+                                    std::string("OPENPYXL_LXML=False OPENPYXL_DEFUSEDXML=True "),
+                                    std::string("PYTHONWARNINGS=error ")}) {
+    oleauto::OfficeContent again = oleauto::ReadOfficeFile(path, before);
+    EXPECT_TRUE(again.ok) << before << again.text;
+    EXPECT_EQ(want, again.lines) << before << again.text;
+  }
+  fs::remove_all(machine);
   std::string strings, sheet1, styles;
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/sharedStrings.xml", strings));
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet1));

@@ -136,7 +136,7 @@ TEST(AviWriter, UncompressedRiffThatOutsideReadersDecode) {
   EXPECT_NE(std::string::npos, probe.find("duration=2.45")) << run.Report();
   // Frame 5 decoded is the bytes written (rows bottom-up in both).
   std::string raw = TempName("vfw_frame5.bgr");
-  Shell("ffmpeg -v error -y -i '" + path + "' -vf 'select=eq(n\\,5)' -frames:v 1 -f rawvideo -pix_fmt bgr24 '" + raw + "'");
+  Shell("ffmpeg -nostdin -v error -y -i '" + path + "' -vf 'select=eq(n\\,5)' -frames:v 1 -f rawvideo -pix_fmt bgr24 '" + raw + "'");
   std::vector<unsigned char> got = ReadFile(raw), want = Frame(w, h, 5);
   ASSERT_EQ(want.size(), got.size());
   for (int row = 0; row < h; ++row)  // top row first in the decoded frame

@@ -33,16 +33,17 @@ using Drawn = engine_test::LayerEntities;
 // Every TEXT of the layer as an outside reader (ezdxf) renders it from the
 // saved file: its string and the middle of its capital height.
 std::vector<std::pair<std::string, double>> RenderedMiddles(const std::string& dxf, const char* layer) {
-  const std::string script = ::testing::TempDir() + "kd_text_middles.py";
-  std::ofstream(script) << "import sys, ezdxf\n"
-                           "from ezdxf import bbox\n"
-                           "doc = ezdxf.readfile(sys.argv[1])\n"
-                           "for e in doc.modelspace().query('TEXT'):\n"
-                           "    if e.dxf.layer != sys.argv[2]: continue\n"
-                           "    box = bbox.extents([e])\n"
-                           "    print('%.9f %s' % (box.extmax.y - e.dxf.height / 2, e.dxf.text))\n";
-  // Its results from standard output alone; standard error only tells why it failed.
-  const KdOutsideRun read = KdRunOutside("/usr/bin/python3 " + script + " '" + dxf + "' " + layer);
+  // Its results from standard output alone; standard error only tells why it
+  // failed. It measures with its own fixed-width measure, whatever fonts and
+  // packages the machine has.
+  const KdOutsideRun read =
+      KdRunEzdxfScript("from ezdxf import bbox\n"
+                       "doc = ezdxf.readfile(sys.argv[1])\n"
+                       "for e in doc.modelspace().query('TEXT'):\n"
+                       "    if e.dxf.layer != sys.argv[2]: continue\n"
+                       "    box = bbox.extents([e])\n"
+                       "    print('%.9f %s' % (box.extmax.y - e.dxf.height / 2, e.dxf.text))\n",
+                       {dxf, layer});
   EXPECT_EQ(0, read.status) << read.Report();
   std::vector<std::pair<std::string, double>> out;
   std::istringstream lines(read.out);

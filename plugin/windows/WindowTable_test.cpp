@@ -5,7 +5,7 @@
 
 #include "TextSpec.h"
 #include "WindowTableTestSupport.h"
-#include "OutsideProgram.h"
+#include "DxfCheck.h"
 
 using namespace windraw_test;
 
@@ -173,11 +173,11 @@ TEST_F(WindowTableTest, HourLinesLoadTheDotLinetype) {
   ASSERT_EQ(9u, hourLines.size());
   for (const Drawn* d : hourLines) EXPECT_EQ("DOT", d->linetype);
   ExpectSavesClean(host_, "kd_window_table_dot");
-  const std::string read =
-      "/usr/bin/python3 -c \"import ezdxf,sys; lt=ezdxf.readfile(sys.argv[1]).linetypes.get('DOT'); "
-      "print(lt.dxf.description); print([t.value for t in lt.pattern_tags.tags if t.code == 49])\" " +
-      ::testing::TempDir() + "kd_window_table_dot.dxf";
-  const KdOutsideRun pattern = KdRunOutside(read);
+  const KdOutsideRun pattern =
+      KdRunEzdxfScript("lt = ezdxf.readfile(sys.argv[1]).linetypes.get('DOT')\n"
+                       "print(lt.dxf.description)\n"
+                       "print([t.value for t in lt.pattern_tags.tags if t.code == 49])\n",
+                       {::testing::TempDir() + "kd_window_table_dot.dxf"});
   EXPECT_EQ("Dots 5 apart\n[0.0, -5.0]\n", pattern.out) << pattern.Report();
 }
 

@@ -806,7 +806,7 @@ TEST(DxfFile, JustifiedTextSitsWhereAnOutsideReaderDrawsIt) {
       {AcDb::kTextMid, AcDb::kTextBase},
   };
   const double height = 2.0;
-  const std::string path = TempPath("justified.dxf"), script = TempPath("justified.py");
+  const std::string path = TempPath("justified.dxf");
   std::vector<AcDbExtents> ours;
   {
     dbtest::WorkingDb w;
@@ -825,15 +825,16 @@ TEST(DxfFile, JustifiedTextSitsWhereAnOutsideReaderDrawsIt) {
     ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str()));
   }
   EXPECT_EQ("", KdDxfCheck(path));
-  std::ofstream(script) << "import sys, ezdxf\n"
-                           "from ezdxf import bbox\n"
-                           "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('TEXT'):\n"
-                           "    b = bbox.extents([e])\n"
-                           "    print('%.6f %.6f %.6f %.6f %.6f' % (b.extmin.x, b.extmax.x, b.extmax.y,\n"
-                           "          e.dxf.insert.x, e.dxf.insert.y))\n";
   // The reader's results from its standard output alone: its libraries may
-  // warn on standard error (a font the machine lacks).
-  const KdOutsideRun read = KdRunOutside("/usr/bin/python3 " + script + " " + path);
+  // warn on standard error. It measures with its own fixed-width measure,
+  // whatever fonts and packages the machine has.
+  const KdOutsideRun read =
+      KdRunEzdxfScript("from ezdxf import bbox\n"
+                       "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('TEXT'):\n"
+                       "    b = bbox.extents([e])\n"
+                       "    print('%.6f %.6f %.6f %.6f %.6f' % (b.extmin.x, b.extmax.x, b.extmax.y,\n"
+                       "          e.dxf.insert.x, e.dxf.insert.y))\n",
+                       {path});
   ASSERT_EQ(0, read.status) << read.Report();
   std::istringstream lines(read.out);
   std::string line;
@@ -854,7 +855,63 @@ TEST(DxfFile, JustifiedTextSitsWhereAnOutsideReaderDrawsIt) {
   }
   EXPECT_EQ(ours.size(), i) << read.Report();
   std::remove(path.c_str());
-  std::remove(script.c_str());
+}
+
+// The outside reader's verdict and measure do not depend on the machine's
+// settings of it or of Python: its configuration files in the home folder,
+// the current folder or named by a variable (here damaged, so that reading
+// any of them fails), and packages on the user's or a variable's path that
+// would stand for it.
+TEST(DxfFile, OutsideReaderIgnoresTheMachinesSettings) {
+  namespace fs = std::filesystem;
+  const fs::path dir = TempPath("machine");
+  fs::remove_all(dir);
+  for (const char* sub : {"config/ezdxf", "home/.config/ezdxf", "cwd", "path/ezdxf"})
+    fs::create_directories(dir / sub);
+  for (const char* ini : {"config/ezdxf/ezdxf.ini", "home/.config/ezdxf/ezdxf.ini", "cwd/ezdxf.ini", "broken.ini"})
+    std::ofstream(dir / ini) << "[core\nfont_cache_directory = /nowhere\n";
+  std::ofstream(dir / "path/ezdxf/__init__.py") << "raise SystemExit('another ezdxf')\n";
+  for (const auto& e : fs::directory_iterator("/usr/lib"))
+    if (e.path().filename().string().rfind("python3.", 0) == 0) {
+      const fs::path site = dir / "home/.local/lib" / e.path().filename() / "site-packages/ezdxf";
+      fs::create_directories(site);
+      std::ofstream(site / "__init__.py") << "raise SystemExit('a user\\'s ezdxf')\n";
+    }
+  const std::string path = (dir / "text.dxf").string();
+  {
+    dbtest::WorkingDb w;
+    Add(w.db, new AcDbText(AcGePoint3d(1, 2, 0), "日照分析", AcDbObjectId::kNull, 2.0, 0));
+    ASSERT_EQ(Acad::eOk, w.db.dxfOut(path.c_str()));
+  }
+  const std::string measure =
+      "from ezdxf import bbox\n"
+      "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('TEXT'):\n"
+      "    b = bbox.extents([e])\n"
+      "    print('%.6f %.6f %.6f %.6f' % (b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y))\n";
+  const KdOutsideRun plain = KdRunEzdxfScript(measure, {path});
+  ASSERT_EQ(0, plain.status) << plain.Report();
+  ASSERT_EQ("1.000000 1.334000 9.000000 4.000000\n", plain.out) << plain.Report();
+  const std::string d = KdShellQuoted(dir.string());
+  const struct {
+    const char* what;
+    std::string before;
+  } machines[] = {
+      {"a configuration in XDG_CONFIG_HOME", "XDG_CONFIG_HOME=" + d + "/config "},
+      {"a configuration in the home folder", "HOME=" + d + "/home XDG_CONFIG_HOME= "},
+      {"a configuration in the current folder", "cd " + d + "/cwd && "},
+      {"a configuration named by EZDXF_CONFIG_FILE", "EZDXF_CONFIG_FILE=" + d + "/broken.ini "},
+      {"another ezdxf on PYTHONPATH", "PYTHONPATH=" + d + "/path "},
+      {"another ezdxf among the user's packages", "HOME=" + d + "/home "},
+  };
+  for (const auto& m : machines) {
+    SCOPED_TRACE(m.what);
+    const KdOutsideRun check = KdRunOutside(m.before + KdDxfCheckCommand(path));
+    EXPECT_EQ(0, check.status) << check.Report();
+    EXPECT_EQ(path + ": OK\n", check.out) << check.Report();
+    const KdOutsideRun read = KdRunEzdxfScript(measure, {path}, m.before);
+    EXPECT_EQ(plain.out, read.out) << read.Report();
+  }
+  fs::remove_all(dir);
 }
 
 // A save writes beside the file under its process's name and moves it over

@@ -36,7 +36,8 @@ inline bool ReadZipEntry(const std::string& archive, const std::string& name, st
 
 // What scripts/officecheck reads in the file, one item a line (see the
 // script for the lines). ok is false when a reader failed on the file or is
-// missing; text then holds the reason.
+// missing; text then holds the reason. The readers read alike whatever the
+// machine's settings and packages (scripts/outsidereaders.py).
 struct OfficeContent {
   bool ok = false;
   std::string text;
@@ -55,7 +56,8 @@ struct OfficeContent {
   }
 };
 
-inline OfficeContent ReadOfficeFile(const std::string& path) {
+// before (e.g. "VAR=x ") stands before the command.
+inline OfficeContent ReadOfficeFile(const std::string& path, const std::string& before = "") {
   const char* src = std::getenv("KD_SOURCE_DIR");
 #ifdef KD_SOURCE_DIR_VALUE
   if (src == nullptr) src = KD_SOURCE_DIR_VALUE;
@@ -68,7 +70,7 @@ inline OfficeContent ReadOfficeFile(const std::string& path) {
   // The lines from the readers' standard output alone; their error output
   // (warnings of the machine's libraries among it) only tells why they failed.
   const KdOutsideRun run =
-      KdRunOutside("/usr/bin/python3 " + KdShellQuoted(std::string(src) + "/scripts/officecheck") + " " +
+      KdRunOutside(before + KdPython() + " " + KdShellQuoted(std::string(src) + "/scripts/officecheck") + " " +
                    KdShellQuoted(path));
   c.ok = run.status == 0;
   c.text = c.ok ? run.out : run.Report();
