@@ -7,6 +7,7 @@
 #include "TestDrawing.h"
 #include "UnitsAndPaths.h"
 #include "acedhost.h"
+#include "headless.h"
 
 using namespace engine_test;
 using engine_names::kBuildingLayer;
@@ -106,6 +107,54 @@ TEST(BuildingRecord, HeightsHonourTheUnitMark) {
   double v = 0;
   EXPECT_FALSE(GetEntityBaseElevation(text, v));
   EXPECT_FALSE(GetEntityHeight(text, v));
+}
+
+// Heights and bases beyond ten kilometres (in metres, after the unit mark)
+// are refused by the readers, naming the outline; the record is not made.
+TEST(BuildingRecord, LevelsBeyondTenKilometresAreRefusedByName) {
+  kdhost::HostFixture host;
+  struct Case {
+    const char* name;
+    int scale;
+    double elevation, thickness;
+    bool marked;
+    const char* refused;  // u8"高度", u8"基底标高" or nullptr
+  } cases[] = {
+      {"10 km high", 1, 0, 10000, false, nullptr},
+      {"10 km deep", 1, 0, -10000, false, nullptr},
+      {"1e12 high", 1, 0, 1e12, false, u8"高度"},
+      {"just over 10 km", 1, 0, 10000.001, false, u8"高度"},
+      {"1e20 below", 1, 0, -1e20, false, u8"高度"},
+      {"base 1e10", 1, 1e10, 20, false, u8"基底标高"},
+      {"millimetres marked, 10 km", 1000, 0, 1e7, true, nullptr},
+      {"millimetres marked, 11 km", 1000, 0, 1.1e7, true, u8"高度"},
+      {"millimetres, old metre values of 11 km", 1000, 0, 11000, false, u8"高度"},
+  };
+  for (const Case& c : cases) {
+    UnitScale unit(c.scale);
+    AcDbObjectId id = AddBox(0, 0, 10, 10, c.elevation, c.thickness);
+    if (c.marked) MarkDrawingUnits(id);
+    char handle[32] = "";
+    id.handle().getIntoAsciiBuffer(handle, sizeof handle);
+    headless::BeginCapture();
+    CBuildingRecord r;
+    const bool read = r.ReadFromEntity(id);
+    double h = -1, b = -1;
+    const bool height = GetEntityHeight(id, h);
+    const bool base = GetEntityBaseElevation(id, b);
+    const std::string out = headless::EndCapture();
+    EXPECT_EQ(c.refused == nullptr, read) << c.name;
+    if (c.refused == nullptr) {
+      EXPECT_TRUE(height && base) << c.name;
+      EXPECT_EQ("", out) << c.name;
+      continue;
+    }
+    EXPECT_EQ(std::string(c.refused) == u8"高度", !height) << c.name;
+    EXPECT_EQ(std::string(c.refused) == u8"基底标高", !base) << c.name;
+    EXPECT_EQ(-1, height ? b : h) << c.name;  // the refused value is not given
+    const std::string line = std::string(u8"建筑物<") + handle + u8">的" + c.refused + u8"超出±10000米，数据有误，已跳过！";
+    EXPECT_NE(std::string::npos, out.find(line)) << c.name << "\n" << out;
+  }
 }
 
 TEST(BuildingRecord, BlockedBearingRange) {
