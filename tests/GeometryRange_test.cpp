@@ -28,7 +28,7 @@ struct RangeCase {
 
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
-const char* const kHeightRefused = u8"建筑物<2F>的高度超出±10000米，数据有误，已跳过！";
+const char* const kHeightRefused = u8"建筑物<2F>的高度超出±10000000米，数据有误，已跳过！";
 const char* const kShadowRefused = u8"建筑物<2F>的阴影超出可计算的范围，程序结束!";
 
 // Building 2F: its thickness (group 39) on line 1066, its first x on line 1068.

@@ -83,9 +83,11 @@ typedef CArray<CBuildingRecord, const CBuildingRecord&> CBuildingRecordArray;
 typedef CArray<CRoofRecord, const CRoofRecord&> CRoofRecordArray;
 
 // The largest building height or base elevation (metres, either sign) read
-// from a drawing: ten kilometres, far beyond any real building. A value
-// beyond it is refused by the readers below with a line naming the entity.
-constexpr double kMaxBuildingLevel = 10000;
+// from a drawing: far beyond any real building, also where a millimetre
+// drawing is read as metres before the run's unit question takes it as
+// millimetres (ten kilometres then). A value beyond it is refused by the
+// readers below with a line naming the entity.
+constexpr double kMaxBuildingLevel = 1e7;
 
 bool SplitRoofEntities(const AcDbObjectIdArray& selection, AcDbObjectIdArray& buildings,
                        AcDbObjectIdArray& roofs);

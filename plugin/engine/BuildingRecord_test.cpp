@@ -109,9 +109,10 @@ TEST(BuildingRecord, HeightsHonourTheUnitMark) {
   EXPECT_FALSE(GetEntityHeight(text, v));
 }
 
-// Heights and bases beyond ten kilometres (in metres, after the unit mark)
-// are refused by the readers, naming the outline; the record is not made.
-TEST(BuildingRecord, LevelsBeyondTenKilometresAreRefusedByName) {
+// Heights and bases beyond 1e7 m (after the unit mark; ten kilometres in a
+// millimetre drawing read as metres) are refused by the readers, naming the
+// outline; the record is not made.
+TEST(BuildingRecord, LevelsBeyondTheLimitAreRefusedByName) {
   kdhost::HostFixture host;
   struct Case {
     const char* name;
@@ -120,15 +121,16 @@ TEST(BuildingRecord, LevelsBeyondTenKilometresAreRefusedByName) {
     bool marked;
     const char* refused;  // u8"高度", u8"基底标高" or nullptr
   } cases[] = {
-      {"10 km high", 1, 0, 10000, false, nullptr},
-      {"10 km deep", 1, 0, -10000, false, nullptr},
+      {"10 km in millimetres, read as metres", 1, 0, 1e7, false, nullptr},
+      {"as deep", 1, 0, -1e7, false, nullptr},
       {"1e12 high", 1, 0, 1e12, false, u8"高度"},
-      {"just over 10 km", 1, 0, 10000.001, false, u8"高度"},
+      {"just over the limit", 1, 0, 1.0000001e7, false, u8"高度"},
+      {"1e10 high", 1, 0, 1e10, false, u8"高度"},
       {"1e20 below", 1, 0, -1e20, false, u8"高度"},
       {"base 1e10", 1, 1e10, 20, false, u8"基底标高"},
-      {"millimetres marked, 10 km", 1000, 0, 1e7, true, nullptr},
-      {"millimetres marked, 11 km", 1000, 0, 1.1e7, true, u8"高度"},
-      {"millimetres, old metre values of 11 km", 1000, 0, 11000, false, u8"高度"},
+      {"millimetres marked", 1000, 0, 1e10, true, nullptr},
+      {"millimetres marked, beyond", 1000, 0, 1.1e10, true, u8"高度"},
+      {"millimetres, old metre values beyond", 1000, 0, 1.1e7, false, u8"高度"},
   };
   for (const Case& c : cases) {
     UnitScale unit(c.scale);
@@ -152,7 +154,7 @@ TEST(BuildingRecord, LevelsBeyondTenKilometresAreRefusedByName) {
     EXPECT_EQ(std::string(c.refused) == u8"高度", !height) << c.name;
     EXPECT_EQ(std::string(c.refused) == u8"基底标高", !base) << c.name;
     EXPECT_EQ(-1, height ? b : h) << c.name;  // the refused value is not given
-    const std::string line = std::string(u8"建筑物<") + handle + u8">的" + c.refused + u8"超出±10000米，数据有误，已跳过！";
+    const std::string line = std::string(u8"建筑物<") + handle + u8">的" + c.refused + u8"超出±10000000米，数据有误，已跳过！";
     EXPECT_NE(std::string::npos, out.find(line)) << c.name << "\n" << out;
   }
 }
