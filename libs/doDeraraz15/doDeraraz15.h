@@ -8,6 +8,14 @@
 // collinear points removed, self-crossings resolved, orientation made
 // counter-clockwise) before it is used.
 //
+// Range: Clipper takes integer coordinates up to hiRange (2^62 - 1); a point
+// enters the grid only when it is finite and its scaled coordinates stay below
+// half of that (about 2.3e12 drawing units from the origin), so the cuts and
+// margins of the drawing stay within the range too. A point beyond it is
+// refused: the call answers false and the polygon keeps what it held. A
+// failure of the library itself (its exception) is answered the same way; no
+// exception leaves this class.
+//
 // Drawing: every outer contour becomes one closed lightweight polyline. An
 // outer contour with holes is first cut by vertical lines through the holes
 // into pieces without holes, so the drawn polylines, taken as filled areas,
@@ -28,19 +36,27 @@ public:
   kdAcdbPolyGon(const kdAcdbPolyGon& other);
   kdAcdbPolyGon& operator=(const kdAcdbPolyGon& other);
 
+  // Whether every point lies within the range the Booleans take (see above).
+  static bool Holds(const AcGePoint3dArray& pts);
+  // The largest |x| or |y| a point may have, in drawing units.
+  static double MaxCoordinate();
+
   // Replaces the polygon by one closed contour through the points (a repeated
-  // first point is allowed). Fewer than three distinct points give an empty polygon.
-  void SetPoints(const AcGePoint3dArray& pts);
-  // Adds a contour to the polygon (united with what is there).
-  void AddPoints(const AcGePoint3dArray& pts);
+  // first point is allowed). Fewer than three distinct points give an empty
+  // polygon. False (the polygon unchanged) for points it does not hold.
+  bool SetPoints(const AcGePoint3dArray& pts);
+  // Adds a contour to the polygon (united with what is there); false as SetPoints.
+  bool AddPoints(const AcGePoint3dArray& pts);
   void Clear();
 
   // this = this op other; op 3 union, 0 difference (this minus other),
-  // 1 intersection, 2 exclusive or. False for an unknown operation.
+  // 1 intersection, 2 exclusive or. False (this unchanged) for an unknown
+  // operation or a failure of the library.
   bool BoolOper(int op, const kdAcdbPolyGon& other);
 
   // Draws the polygon as closed polylines in model space (current layer and
-  // defaults); appends their ids and answers how many were made.
+  // defaults); appends their ids and answers how many were made, -1 when the
+  // library failed (nothing drawn).
   int CreateToPolyline(AcDbObjectIdArray& ids) const;
 
   bool IsEmpty() const;

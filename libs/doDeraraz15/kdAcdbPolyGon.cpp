@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include <polyclipping/clipper.hpp>
 
@@ -13,6 +14,11 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 
 const double kScale = 1e6;
+// Scaled coordinates stay below half of Clipper's range: the drawing's cuts
+// and margins (one grid unit beyond a contour) must fit as well.
+const double kMaxScaled = static_cast<double>(ClipperLib::hiRange) / 2;
+
+bool HeldValue(double v) { return std::isfinite(v) && std::fabs(v) * kScale < kMaxScaled; }
 
 inline cInt ToInt(double v) { return (cInt)std::llround(v * kScale); }
 inline double ToReal(cInt v) { return (double)v / kScale; }
@@ -102,17 +108,34 @@ kdAcdbPolyGon& kdAcdbPolyGon::operator=(const kdAcdbPolyGon& o) {
   return *this;
 }
 
-void kdAcdbPolyGon::SetPoints(const AcGePoint3dArray& pts) {
-  P(m_paths) = Clean(pts);
-  m_z = pts.length() > 0 ? pts[0].z : 0.0;
+bool kdAcdbPolyGon::Holds(const AcGePoint3dArray& pts) {
+  for (int i = 0; i < pts.length(); ++i)
+    if (!HeldValue(pts[i].x) || !HeldValue(pts[i].y)) return false;
+  return true;
 }
 
-void kdAcdbPolyGon::AddPoints(const AcGePoint3dArray& pts) {
-  if (IsEmpty()) {
-    SetPoints(pts);
-    return;
+double kdAcdbPolyGon::MaxCoordinate() { return kMaxScaled / kScale; }
+
+bool kdAcdbPolyGon::SetPoints(const AcGePoint3dArray& pts) {
+  if (!Holds(pts)) return false;
+  try {
+    P(m_paths) = Clean(pts);
+  } catch (const std::exception&) {  // the library's failure; nothing changed
+    return false;
   }
-  P(m_paths) = Run(ClipperLib::ctUnion, P(m_paths), Clean(pts));
+  m_z = pts.length() > 0 ? pts[0].z : 0.0;
+  return true;
+}
+
+bool kdAcdbPolyGon::AddPoints(const AcGePoint3dArray& pts) {
+  if (IsEmpty()) return SetPoints(pts);
+  if (!Holds(pts)) return false;
+  try {
+    P(m_paths) = Run(ClipperLib::ctUnion, P(m_paths), Clean(pts));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
 }
 
 void kdAcdbPolyGon::Clear() { P(m_paths).clear(); }
@@ -130,29 +153,37 @@ bool kdAcdbPolyGon::BoolOper(int op, const kdAcdbPolyGon& other) {
     *this = other;
     return true;
   }
-  P(m_paths) = Run(type, P(m_paths), P(other.m_paths));
+  try {
+    P(m_paths) = Run(type, P(m_paths), P(other.m_paths));
+  } catch (const std::exception&) {
+    return false;
+  }
   return true;
 }
 
 int kdAcdbPolyGon::CreateToPolyline(AcDbObjectIdArray& ids) const {
   if (IsEmpty()) return 0;
-  ClipperLib::Clipper c;
-  c.AddPaths(P(m_paths), ClipperLib::ptSubject, true);
-  ClipperLib::PolyTree tree;
-  c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
   Paths pieces;
-  // Outer contours at every depth (islands inside holes included).
-  std::vector<const ClipperLib::PolyNode*> stack(tree.Childs.begin(), tree.Childs.end());
-  while (!stack.empty()) {
-    const ClipperLib::PolyNode* outer = stack.back();
-    stack.pop_back();
-    HoleFreePieces(outer, pieces);
-    for (const ClipperLib::PolyNode* hole : outer->Childs)
-      for (const ClipperLib::PolyNode* island : hole->Childs) stack.push_back(island);
+  try {
+    ClipperLib::Clipper c;
+    c.AddPaths(P(m_paths), ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    // Outer contours at every depth (islands inside holes included).
+    std::vector<const ClipperLib::PolyNode*> stack(tree.Childs.begin(), tree.Childs.end());
+    while (!stack.empty()) {
+      const ClipperLib::PolyNode* outer = stack.back();
+      stack.pop_back();
+      HoleFreePieces(outer, pieces);
+      for (const ClipperLib::PolyNode* hole : outer->Childs)
+        for (const ClipperLib::PolyNode* island : hole->Childs) stack.push_back(island);
+    }
+    // Unions of touching shadows can leave repeated points and zero-width
+    // spikes (a vertex whose two edges run back on each other): drop them.
+    ClipperLib::CleanPolygons(pieces);
+  } catch (const std::exception&) {
+    return -1;
   }
-  // Unions of touching shadows can leave repeated points and zero-width
-  // spikes (a vertex whose two edges run back on each other): drop them.
-  ClipperLib::CleanPolygons(pieces);
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   if (!db) return 0;
   AcDbBlockTable* bt = nullptr;

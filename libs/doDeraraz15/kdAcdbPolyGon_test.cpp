@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "acedhost.h"
 #include "doDeraraz15.h"
 
@@ -104,4 +107,66 @@ TEST(PolyGon, DrawsHoleFreeClosedPolylines) {
   EXPECT_NEAR(total, 97, 1e-6);
   AcDbObjectIdArray none;
   EXPECT_EQ(kdAcdbPolyGon().CreateToPolyline(none), 0);
+}
+
+// Points beyond Clipper's integer range (scaled by 1e6) are refused and leave
+// the polygon as it was; they used to end the program with the library's
+// exception (3e12) or overflow the conversion (1e22).
+TEST(PolyGon, RefusesPointsBeyondTheLibrarysRange) {
+  const double limit = kdAcdbPolyGon::MaxCoordinate();
+  EXPECT_GT(limit, 2.3e12);
+  EXPECT_LT(limit, 2.31e12);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  struct Case {
+    const char* name;
+    double x, y;
+    bool held;
+  } cases[] = {
+      {"1e12", 1e12, 0, true},
+      {"just below the limit", limit * 0.999, -limit * 0.999, true},
+      {"at the limit", limit, 0, false},
+      {"3e12, where the library threw", 0, 3e12, false},
+      {"-1e15", -1e15, 0, false},
+      {"1e22, beyond 64 bits when scaled", 1e22, 1e22, false},
+      {"inf", inf, 0, false},
+      {"nan", 0, nan, false},
+  };
+  for (const Case& c : cases) {
+    AcGePoint3dArray tri;
+    tri.append(AcGePoint3d(0, 0, 0));
+    tri.append(AcGePoint3d(c.x, c.y, 0));
+    tri.append(AcGePoint3d(0, 1, 0));
+    EXPECT_EQ(kdAcdbPolyGon::Holds(tri), c.held) << c.name;
+
+    kdAcdbPolyGon p = Poly(Rect(0, 0, 2, 2));
+    EXPECT_EQ(p.SetPoints(tri), c.held) << c.name;
+    if (!c.held) {
+      EXPECT_NEAR(p.Area(), 4, 1e-9) << c.name;
+    }
+
+    kdAcdbPolyGon q = Poly(Rect(0, 0, 2, 2));
+    EXPECT_EQ(q.AddPoints(tri), c.held) << c.name;
+    if (!c.held) {
+      EXPECT_NEAR(q.Area(), 4, 1e-9) << c.name;
+    }
+
+    kdAcdbPolyGon empty;
+    EXPECT_EQ(empty.AddPoints(tri), c.held) << c.name;
+    if (!c.held) {
+      EXPECT_TRUE(empty.IsEmpty()) << c.name;
+    }
+  }
+}
+
+// Shapes at the edge of the range unite, cut and draw: the drawing's cuts and
+// margins stay within the library's range.
+TEST(PolyGon, WorksAtTheEdgeOfTheRange) {
+  kdhost::HostFixture host;
+  const double e = std::floor(kdAcdbPolyGon::MaxCoordinate() * 0.999);
+  kdAcdbPolyGon p = Poly(Rect(e - 100, e - 100, e, e));
+  ASSERT_TRUE(p.BoolOper(0, Poly(Rect(e - 60, e - 60, e - 40, e - 40))));
+  ASSERT_TRUE(p.BoolOper(3, Poly(Rect(-e, -e, -e + 10, -e + 10))));
+  EXPECT_NEAR(p.Area(), 10000 - 400 + 100, 1);  // the grid's doubles hold ~1e-4 out there
+  AcDbObjectIdArray ids;
+  EXPECT_EQ(p.CreateToPolyline(ids), 3);
 }

@@ -1,11 +1,13 @@
 #include "ShadowAnalysis.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "AnalysisParams.h"
 #include "AssayLog.h"
 #include "BuildingRecord.h"
 #include "DictStorage.h"
+#include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
@@ -193,23 +195,19 @@ class Progress {
 };
 
 // The merged shadow of one step (or of the whole run) and the scratch
-// polygon for the next operand.
+// polygon for the next operand. Unite and Subtract answer false when the
+// polygon library refuses the ring (the merged shadow is then as it was).
 class ShadowMerge {
  public:
   void Clear() { m_merged.Clear(); }
   bool IsEmpty() const { return m_merged.IsEmpty(); }
-  void Unite(const AcGePoint3dArray& ring) {
-    if (m_merged.IsEmpty()) {
-      m_merged.SetPoints(ring);
-      return;
-    }
-    m_scratch.SetPoints(ring);
-    m_merged.BoolOper(kdAcdbPolyGon::kUnion, m_scratch);
+  bool Unite(const AcGePoint3dArray& ring) {
+    if (m_merged.IsEmpty()) return m_merged.SetPoints(ring);
+    return m_scratch.SetPoints(ring) && m_merged.BoolOper(kdAcdbPolyGon::kUnion, m_scratch);
   }
-  void Subtract(const AcGePoint3dArray& ring) {
-    if (m_merged.IsEmpty()) return;
-    m_scratch.SetPoints(ring);
-    m_merged.BoolOper(kdAcdbPolyGon::kDifference, m_scratch);
+  bool Subtract(const AcGePoint3dArray& ring) {
+    if (m_merged.IsEmpty()) return true;
+    return m_scratch.SetPoints(ring) && m_merged.BoolOper(kdAcdbPolyGon::kDifference, m_scratch);
   }
   int Draw(AcDbObjectIdArray& ids) const { return m_merged.CreateToPolyline(ids); }
 
@@ -217,35 +215,88 @@ class ShadowMerge {
   kdAcdbPolyGon m_merged, m_scratch;
 };
 
-// Adds (or takes away) every shadow of the records at the step. False on a
-// user break when breaks are polled per record. With the sun below the
-// horizon there is no shadow to draw (everything is dark): nothing is added.
-bool MergeShadows(const Obstructions& o, double planeHeight, const CSolarStep& step,
-                  ShadowMerge& merge, bool subtract, Progress& progress, bool pollBreak) {
+// The message of a record whose shadow the run cannot merge: the building or
+// roof by its handle. beyondRange: found before the run.
+CString ShadowFailureText(const AcDbObjectId& id, bool roof, bool beyondRange) {
+  CString text;
+  text.Format(beyondRange ? "\n%s<%s>的阴影超出可计算的范围，程序结束!" : "\n%s<%s>的阴影无法计算，程序结束!",
+              roof ? "屋顶" : "建筑物", (LPCSTR)HandleText(id));
+  return text;
+}
+
+// The first record one of whose shadows on the plane at some step of the run
+// lies beyond what the polygon library takes (a very tall building, or one far
+// from the origin, under a low sun); false when every shadow is held.
+bool FindShadowBeyondRange(const Obstructions& o, double planeHeight, const CSolarStepArray& steps,
+                           AcDbObjectId& id, bool& roof) {
+  CPolygonList polygons;
+  AcGePoint3dArray outline;
+  for (INT_PTR s = 0; s < steps.GetSize(); ++s) {
+    if (steps[s].BelowHorizon()) continue;
+    for (INT_PTR i = 0; i < o.buildings.GetSize(); ++i) {
+      if (!o.buildings[i].GetShadowPolygons(planeHeight, steps[s], polygons)) continue;
+      for (INT_PTR k = 0; k < polygons.GetSize(); ++k)
+        if (!kdAcdbPolyGon::Holds(polygons[k])) {
+          id = o.buildings[i].m_id, roof = false;
+          return true;
+        }
+    }
+    for (INT_PTR i = 0; i < o.roofs.GetSize(); ++i)
+      if (o.roofs[i].GetShadowOutline(planeHeight, steps[s], outline) && !kdAcdbPolyGon::Holds(outline)) {
+        id = o.roofs[i].m_id, roof = true;
+        return true;
+      }
+  }
+  return false;
+}
+
+// The check above for the sets of a run: false (after the message) when a
+// shadow is beyond the range.
+bool ShadowsWithinRange(std::initializer_list<const Obstructions*> sets, double planeHeight,
+                        const CSolarStepArray& steps, bool box) {
+  AcDbObjectId id;
+  bool roof = false;
+  for (const Obstructions* o : sets)
+    if (FindShadowBeyondRange(*o, planeHeight, steps, id, roof)) {
+      Report(ShadowFailureText(id, roof, true), box);
+      ShowMainPanelWindow();
+      return false;
+    }
+  return true;
+}
+
+enum class MergeResult { kMerged, kBroken, kFailed };
+
+// Adds (or takes away) every shadow of the records at the step. kBroken on a
+// user break when breaks are polled per record; kFailed (failed names the
+// record, failedRoof its kind) when the polygon library refuses a shadow. With
+// the sun below the horizon there is no shadow to draw (everything is dark):
+// nothing is added.
+MergeResult MergeShadows(const Obstructions& o, double planeHeight, const CSolarStep& step,
+                         ShadowMerge& merge, bool subtract, Progress& progress, bool pollBreak,
+                         AcDbObjectId& failed, bool& failedRoof) {
   const bool dark = step.BelowHorizon();
   CPolygonList polygons;
   for (INT_PTR i = 0; i < o.buildings.GetSize(); ++i) {
     progress.Count();
-    if (pollBreak && acedUsrBrk()) return false;
+    if (pollBreak && acedUsrBrk()) return MergeResult::kBroken;
     if (dark || !o.buildings[i].GetShadowPolygons(planeHeight, step, polygons)) continue;
     for (INT_PTR k = 0; k < polygons.GetSize(); ++k) {
-      if (subtract)
-        merge.Subtract(polygons[k]);
-      else
-        merge.Unite(polygons[k]);
+      if (subtract ? merge.Subtract(polygons[k]) : merge.Unite(polygons[k])) continue;
+      failed = o.buildings[i].m_id, failedRoof = false;
+      return MergeResult::kFailed;
     }
   }
   AcGePoint3dArray outline;
   for (INT_PTR i = 0; i < o.roofs.GetSize(); ++i) {
     progress.Count();
-    if (pollBreak && acedUsrBrk()) return false;
+    if (pollBreak && acedUsrBrk()) return MergeResult::kBroken;
     if (dark || !o.roofs[i].GetShadowOutline(planeHeight, step, outline)) continue;
-    if (subtract)
-      merge.Subtract(outline);
-    else
-      merge.Unite(outline);
+    if (subtract ? merge.Subtract(outline) : merge.Unite(outline)) continue;
+    failed = o.roofs[i].m_id, failedRoof = true;
+    return MergeResult::kFailed;
   }
-  return true;
+  return MergeResult::kMerged;
 }
 
 // "Beijing,true-solar" minutes of a step minute in the run's basis.
@@ -262,10 +313,14 @@ CString StepTimesText(int minute, bool beijingBasis) {
   return text;
 }
 
-void DrawStepShadow(const ShadowMerge& merge, int stepNumber, int stepCount,
+const char* const kShadowDrawFailure = "\n阴影无法绘制，程序结束!";
+
+// False when the polygon library failed (nothing drawn).
+bool DrawStepShadow(const ShadowMerge& merge, int stepNumber, int stepCount,
                     const CSolarStep& step, bool beijingBasis, bool setLayer) {
   AcDbObjectIdArray ids;
-  if (merge.Draw(ids) <= 0) return;
+  const int made = merge.Draw(ids);
+  if (made <= 0) return made == 0;
   const int colour = ShadowStepColour(stepNumber, stepCount);
   const int minute = int(step.m_dMinute);
   const CString times = StepTimesText(minute, beijingBasis);
@@ -275,6 +330,15 @@ void DrawStepShadow(const ShadowMerge& merge, int stepNumber, int stepCount,
     SetXdata(ids[i], kBothTimesApp, kTextKey, 1000, (const char*)times);
     if (setLayer) SetLayer(ids[i], kShadeLayer);
   }
+  return true;
+}
+
+// The message of a run that a refused shadow ended (failed null: the drawing).
+void ReportMergeFailure(const AcDbObjectId& failed, bool roof, bool box) {
+  if (failed.isNull())
+    Report(kShadowDrawFailure, box);
+  else
+    Report(ShadowFailureText(failed, roof, false), box);
 }
 
 // The drawing bracket of a run: layer, host variables and undo step.
@@ -356,6 +420,8 @@ void RunShadowsOrRange(bool maxRange) {
   Extents extents;
   extents.Add(o);
   if (!ApplyUnitCheck(extents, 10000, box, false, params)) return;
+  const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
+  if (!ShadowsWithinRange({&o}, planeHeight, steps, box)) return;
 
   DrawingBracket bracket;
   bracket.RememberLayer();
@@ -364,7 +430,6 @@ void RunShadowsOrRange(bool maxRange) {
     ShowMainPanelWindow();
     return;
   }
-  const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
   const int stepCount = int(steps.GetSize());
   Progress progress;
   progress.Open(o.RecordCount(), stepCount);
@@ -372,13 +437,19 @@ void RunShadowsOrRange(bool maxRange) {
   bracket.Open();
 
   ShadowMerge merge;
-  bool broken = false;
-  for (int i = 0; i < stepCount && !broken; ++i) {
+  bool broken = false, failed = false, failedRoof = false;
+  AcDbObjectId failedId;
+  for (int i = 0; i < stepCount && !broken && !failed; ++i) {
     if (!maxRange) merge.Clear();
-    broken = !MergeShadows(o, planeHeight, steps[i], merge, false, progress, true);
-    if (!broken && !maxRange) DrawStepShadow(merge, i + 1, stepCount, steps[i], params.m_bBeijingTime, false);
+    const MergeResult r = MergeShadows(o, planeHeight, steps[i], merge, false, progress, true, failedId, failedRoof);
+    broken = r == MergeResult::kBroken;
+    failed = r == MergeResult::kFailed;
+    if (r == MergeResult::kMerged && !maxRange &&
+        !DrawStepShadow(merge, i + 1, stepCount, steps[i], params.m_bBeijingTime, false))
+      failed = true;
   }
-  if (broken) {
+  if (failed) ReportMergeFailure(failedId, failedRoof, box);
+  if (broken || failed) {
     progress.Close();
     ShowMainPanelWindow();
   } else if (maxRange) {
@@ -393,12 +464,12 @@ void RunShadowsOrRange(bool maxRange) {
     }
     const CString text = MaxShadowRangeText(bjStart, bjEnd, solarStart, solarEnd);
     AcDbObjectIdArray ids;
-    if (merge.Draw(ids) > 0) {
-      for (int i = 0; i < ids.length(); ++i) {
-        SetEntData(ids[i], 62, kMaxRangeColour);
-        SetLayer(ids[i], kShadeLayer);
-        SetXdata(ids[i], kMaxShadowApp, kTextKey, 1000, (const char*)text);
-      }
+    const int made = merge.Draw(ids);
+    if (made < 0) ReportMergeFailure(AcDbObjectId(), false, box);
+    for (int i = 0; i < ids.length(); ++i) {
+      SetEntData(ids[i], 62, kMaxRangeColour);
+      SetLayer(ids[i], kShadeLayer);
+      SetXdata(ids[i], kMaxShadowApp, kTextKey, 1000, (const char*)text);
     }
   }
   o.Clear();
@@ -491,6 +562,8 @@ void RunShadowDifference() {
   extents.Add(first);
   extents.Add(second);
   if (!ApplyUnitCheck(extents, 1000, true, true, params)) return;
+  const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
+  if (!ShadowsWithinRange({&first, &second}, planeHeight, steps, true)) return;
 
   DrawingBracket bracket;
   bracket.RememberLayer();
@@ -499,7 +572,6 @@ void RunShadowDifference() {
     ShowMainPanelWindow();
     return;
   }
-  const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
   const int stepCount = int(steps.GetSize());
   Progress progress;
   progress.Open(first.RecordCount() + second.RecordCount(), stepCount);
@@ -507,18 +579,22 @@ void RunShadowDifference() {
   bracket.Open();
 
   ShadowMerge merge;
-  bool broken = false;
-  for (int i = 0; i < stepCount; ++i) {
+  bool broken = false, failed = false, failedRoof = false;
+  AcDbObjectId failedId;
+  for (int i = 0; i < stepCount && !failed; ++i) {
     if (acedUsrBrk()) {
       broken = true;
       break;
     }
     merge.Clear();
-    MergeShadows(first, planeHeight, steps[i], merge, false, progress, false);
-    MergeShadows(second, planeHeight, steps[i], merge, true, progress, false);
-    DrawStepShadow(merge, i + 1, stepCount, steps[i], params.m_bBeijingTime, true);
+    failed = MergeShadows(first, planeHeight, steps[i], merge, false, progress, false, failedId, failedRoof) ==
+                 MergeResult::kFailed ||
+             MergeShadows(second, planeHeight, steps[i], merge, true, progress, false, failedId, failedRoof) ==
+                 MergeResult::kFailed ||
+             !DrawStepShadow(merge, i + 1, stepCount, steps[i], params.m_bBeijingTime, true);
   }
-  if (broken) {
+  if (failed) ReportMergeFailure(failedId, failedRoof, true);
+  if (broken || failed) {
     progress.Close();
     ShowMainPanelWindow();
   }

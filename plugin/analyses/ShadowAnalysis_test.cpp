@@ -11,12 +11,14 @@
 
 #include "AnalysisParams.h"
 #include "DictStorage.h"
+#include "DrawingRoutines.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "AnalysesTestSupport.h"
 #include "PanelTestSupport.h"
 #include "TestDrawing.h"
 #include "accmd.h"
+#include "doDeraraz15.h"
 #include "acedhost.h"
 #include "headless.h"
 #include "razod60.h"
@@ -330,6 +332,46 @@ TEST_F(ShadowTest, UnitQuestionOnLargeSites) {
     EXPECT_EQ(c.asked, Outlines().empty()) << c.command << " " << c.w << "\n" << out;
     EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
   }
+}
+
+// Shadows the polygon library cannot hold: a building far from the origin,
+// or one whose shadow under the run's sun crosses the edge of the library's
+// range (its height within the readers' limit). Each run names the building
+// (a box for YYFX and the difference, a line for kdMSR) and draws nothing; the
+// host goes on. They used to end the program with the library's exception.
+TEST_F(ShadowTest, ShadowsBeyondTheLibrarysRangeAreNamed) {
+  Period(true, "08:00:00", "16:00:00", 60);
+  const double edge = kdAcdbPolyGon::MaxCoordinate();
+  struct {
+    const char* name;
+    const char* command;
+    double x0, y0, height;
+  } cases[] = {
+      {"far away", "YYFX", 1e15, 1e15, 20},
+      {"far away, the range", "KDMSR", -1e15, 0, 20},
+      {"far away, the difference", "SUBTRACTSHADOW", 0, 3e12, 20},
+      // The winter sun stands south: shadows run north, 40 m and more.
+      {"a shadow over the edge", "YYFX", 0, edge - 40, 20},
+      {"a shadow over the edge, the range", "KDMSR", 0, edge - 40, 9000},
+  };
+  for (const auto& c : cases) {
+    kdhost::NewDocument();
+    const bool difference = std::string(c.command) == "SUBTRACTSHADOW";
+    if (difference) AddBox(c.x0 + 20, c.y0, c.x0 + 30, c.y0 + 10, 0, c.height);  // shadow 2
+    const AcDbObjectId id = AddBox(c.x0, c.y0, c.x0 + 10, c.y0 + 10, 0, c.height);
+    std::vector<std::string> lines = {c.command, "ALL", "", ""};
+    if (difference) lines = {c.command, "L", "", "ALL", "", ""};
+    const std::string out = host_->Run(lines);
+    const std::string line = u8"建筑物<" + std::string(HandleText(id)) + u8">的阴影超出可计算的范围，程序结束!";
+    EXPECT_TRUE(Has(out, line)) << c.name << "\n" << out;
+    EXPECT_TRUE(Outlines().empty()) << c.name;
+    EXPECT_TRUE(g_pMainDlg->IsWindowVisible()) << c.name;
+  }
+  // The host goes on: a building at the origin still gets its shadows.
+  kdhost::NewDocument();
+  AddBox(0, 0, 10, 10, 0, 20);
+  host_->Run({"YYFX", "ALL", "", ""});
+  EXPECT_EQ(9u, Outlines().size());
 }
 
 // Only 3D polylines: no record reads; the hour-by-hour and range runs end

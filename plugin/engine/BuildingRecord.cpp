@@ -6,6 +6,7 @@
 #include "GeomHelpers.h"
 #include "RingTests.h"
 #include "UnitsAndPaths.h"
+#include "acedads.h"
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
@@ -26,6 +27,15 @@ bool MillimetreDrawing() { return std::fabs(GetUnitScale() - 1000.0) < 1e-5; }
 double ToMetres(AcDbObjectId id, double v) {
   if (MarkedInDrawingUnits(id) && MillimetreDrawing()) v /= GetUnitScale();
   return v;
+}
+
+// A level within the limit; otherwise false after the line naming the entity.
+bool LevelInRange(AcDbObjectId id, double metres, const char* what) {
+  if (std::fabs(metres) <= kMaxBuildingLevel) return true;
+  char handle[32] = "?";
+  if (!id.isNull()) id.handle().getIntoAsciiBuffer(handle, sizeof handle);
+  acutPrintf("\n建筑物<%s>的%s超出±%.0f米，数据有误，已跳过！", handle, what, kMaxBuildingLevel);
+  return false;
 }
 
 bool Equal5(const AcGePoint3d& a, const AcGePoint3d& b) {
@@ -94,7 +104,9 @@ bool GetEntityBaseElevation(AcDbObjectId id, double& out) {
   } else {
     return false;
   }
-  out = ToMetres(id, v);
+  v = ToMetres(id, v);
+  if (!LevelInRange(id, v, "基底标高")) return false;
+  out = v;
   return true;
 }
 
@@ -106,7 +118,9 @@ bool GetEntityHeight(AcDbObjectId id, double& out) {
     return false;
   double v = 0.0;
   if (!GetEntData(id, 39, v)) v = 0.0;
-  out = ToMetres(id, v);
+  v = ToMetres(id, v);
+  if (!LevelInRange(id, v, "高度")) return false;
+  out = v;
   return true;
 }
 

@@ -82,8 +82,18 @@ inline void SerializeElements(CArchive&, AcGePoint3dArray*, INT_PTR) { AfxThrowN
 typedef CArray<CBuildingRecord, const CBuildingRecord&> CBuildingRecordArray;
 typedef CArray<CRoofRecord, const CRoofRecord&> CRoofRecordArray;
 
+// The largest building height or base elevation (metres, either sign) read
+// from a drawing: far beyond any real building, also where a millimetre
+// drawing is read as metres before the run's unit question takes it as
+// millimetres (ten kilometres then). A value beyond it is refused by the
+// readers below with a line naming the entity.
+constexpr double kMaxBuildingLevel = 1e7;
+
 bool SplitRoofEntities(const AcDbObjectIdArray& selection, AcDbObjectIdArray& buildings,
                        AcDbObjectIdArray& roofs);
+// Base elevation and height (thickness) of an outline in metres; false for
+// another kind of entity, and (after a line naming it) for a value beyond
+// kMaxBuildingLevel. out is left as it was when false.
 bool GetEntityBaseElevation(AcDbObjectId id, double& out);
 bool GetEntityHeight(AcDbObjectId id, double& out);
 

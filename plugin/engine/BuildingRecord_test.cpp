@@ -7,6 +7,7 @@
 #include "TestDrawing.h"
 #include "UnitsAndPaths.h"
 #include "acedhost.h"
+#include "headless.h"
 
 using namespace engine_test;
 using engine_names::kBuildingLayer;
@@ -106,6 +107,56 @@ TEST(BuildingRecord, HeightsHonourTheUnitMark) {
   double v = 0;
   EXPECT_FALSE(GetEntityBaseElevation(text, v));
   EXPECT_FALSE(GetEntityHeight(text, v));
+}
+
+// Heights and bases beyond 1e7 m (after the unit mark; ten kilometres in a
+// millimetre drawing read as metres) are refused by the readers, naming the
+// outline; the record is not made.
+TEST(BuildingRecord, LevelsBeyondTheLimitAreRefusedByName) {
+  kdhost::HostFixture host;
+  struct Case {
+    const char* name;
+    int scale;
+    double elevation, thickness;
+    bool marked;
+    const char* refused;  // u8"高度", u8"基底标高" or nullptr
+  } cases[] = {
+      {"10 km in millimetres, read as metres", 1, 0, 1e7, false, nullptr},
+      {"as deep", 1, 0, -1e7, false, nullptr},
+      {"1e12 high", 1, 0, 1e12, false, u8"高度"},
+      {"just over the limit", 1, 0, 1.0000001e7, false, u8"高度"},
+      {"1e10 high", 1, 0, 1e10, false, u8"高度"},
+      {"1e20 below", 1, 0, -1e20, false, u8"高度"},
+      {"base 1e10", 1, 1e10, 20, false, u8"基底标高"},
+      {"millimetres marked", 1000, 0, 1e10, true, nullptr},
+      {"millimetres marked, beyond", 1000, 0, 1.1e10, true, u8"高度"},
+      {"millimetres, old metre values beyond", 1000, 0, 1.1e7, false, u8"高度"},
+  };
+  for (const Case& c : cases) {
+    UnitScale unit(c.scale);
+    AcDbObjectId id = AddBox(0, 0, 10, 10, c.elevation, c.thickness);
+    if (c.marked) MarkDrawingUnits(id);
+    char handle[32] = "";
+    id.handle().getIntoAsciiBuffer(handle, sizeof handle);
+    headless::BeginCapture();
+    CBuildingRecord r;
+    const bool read = r.ReadFromEntity(id);
+    double h = -1, b = -1;
+    const bool height = GetEntityHeight(id, h);
+    const bool base = GetEntityBaseElevation(id, b);
+    const std::string out = headless::EndCapture();
+    EXPECT_EQ(c.refused == nullptr, read) << c.name;
+    if (c.refused == nullptr) {
+      EXPECT_TRUE(height && base) << c.name;
+      EXPECT_EQ("", out) << c.name;
+      continue;
+    }
+    EXPECT_EQ(std::string(c.refused) == u8"高度", !height) << c.name;
+    EXPECT_EQ(std::string(c.refused) == u8"基底标高", !base) << c.name;
+    EXPECT_EQ(-1, height ? b : h) << c.name;  // the refused value is not given
+    const std::string line = std::string(u8"建筑物<") + handle + u8">的" + c.refused + u8"超出±10000000米，数据有误，已跳过！";
+    EXPECT_NE(std::string::npos, out.find(line)) << c.name << "\n" << out;
+  }
 }
 
 TEST(BuildingRecord, BlockedBearingRange) {

@@ -322,8 +322,8 @@ void LabelBuildingHeights() {
       if (pick.m_strKword.CompareNoCase("U") == 0) KdUndoStep();
     } else if (rc == 1) {
       double h = 0, b = 0;
-      GetEntityHeight(pick.m_id, h);
-      GetEntityBaseElevation(pick.m_id, b);
+      // A height or base the reader refuses (it names the building) gets no label.
+      if (!GetEntityHeight(pick.m_id, h) || !GetEntityBaseElevation(pick.m_id, b)) continue;
       KdUndoBegin();
       MakeHeightLabel(pick.m_id, &pick.m_pt, h, b);
       KdUndoEnd();

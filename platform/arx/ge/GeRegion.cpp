@@ -286,25 +286,27 @@ struct Frame {
 Frame frameFor(const std::vector<const std::vector<Face>*>& sets) {
   Frame fr;
   double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+  // Holes count too: a region read from a file may hold one outside its outer loop.
+  auto addLoop = [&](const Loop& l) {
+    for (const Edge& e : l.edges) {
+      if (!std::isfinite(e.start.x) || !std::isfinite(e.start.y) || !std::isfinite(e.bulge)) fr.ok = false;
+      AcGePoint2d lo = e.start, hi = e.start;
+      if (e.isArc()) {  // the whole circle bounds the arc
+        AcGePoint2d c = e.center();
+        double r = e.radius();
+        lo.set(c.x - r, c.y - r);
+        hi.set(c.x + r, c.y + r);
+      }
+      minX = std::min(minX, lo.x);
+      maxX = std::max(maxX, hi.x);
+      minY = std::min(minY, lo.y);
+      maxY = std::max(maxY, hi.y);
+    }
+  };
   for (const auto* faces : sets)
     for (const Face& f : *faces) {
-      for (const Loop& h : f.holes)
-        for (const Edge& e : h.edges)
-          if (!std::isfinite(e.start.x) || !std::isfinite(e.start.y) || !std::isfinite(e.bulge)) fr.ok = false;
-      for (const Edge& e : f.outer.edges) {
-        if (!std::isfinite(e.start.x) || !std::isfinite(e.start.y) || !std::isfinite(e.bulge)) fr.ok = false;
-        AcGePoint2d lo = e.start, hi = e.start;
-        if (e.isArc()) {  // the whole circle bounds the arc
-          AcGePoint2d c = e.center();
-          double r = e.radius();
-          lo.set(c.x - r, c.y - r);
-          hi.set(c.x + r, c.y + r);
-        }
-        minX = std::min(minX, lo.x);
-        maxX = std::max(maxX, hi.x);
-        minY = std::min(minY, lo.y);
-        maxY = std::max(maxY, hi.y);
-      }
+      addLoop(f.outer);
+      for (const Loop& h : f.holes) addLoop(h);
     }
   if (!fr.ok || minX > maxX) return fr;
   fr.ox = std::round((minX + maxX) / 2);
@@ -369,7 +371,7 @@ Status runClipper(ClipperLib::ClipType ct, const std::vector<std::vector<Face>>&
     if (!c.Execute(ct, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) return Status::kInvalidInput;
     result.clear();
     collectFaces(tree, fr, result);
-  } catch (const ClipperLib::clipperException&) {
+  } catch (const std::exception&) {  // the library's failure (its range, memory)
     return Status::kInvalidInput;
   }
   return Status::kOk;

@@ -254,7 +254,9 @@ TEST(RegionBoolean, PlanesMustAgree) {
 
 TEST(RegionBoolean, RefusesWhatClipperCannotHold) {
   const double nan = std::nan("");
-  const Region bad[] = {regionOf({box(-1e13, -1e13, 1e13, 1e13)}), regionOf({box(0, 0, nan, 1)})};
+  // A hole far outside its outer loop (as a damaged file may hold) counts as well.
+  const Region bad[] = {regionOf({box(-1e13, -1e13, 1e13, 1e13)}), regionOf({box(0, 0, nan, 1)}),
+                        regionOf({box(0, 0, 1, 1), box(1e15, 1e15, 1e15 + 1, 1e15 + 1)})};
   for (const Region& b : bad) {
     Region a = regionOf({box(0, 0, 2, 2)});
     Region other = b;
