@@ -204,3 +204,10 @@ bool SerializeSettingsFile(CObject& object, const CString& path, bool load) {
   file.Close();
   return done;
 }
+
+double RealAsWritten(double value, const char* format) {
+  if (!std::isfinite(value)) return value;
+  CString text;
+  text.Format(format, value);
+  return std::atof(text);
+}

@@ -49,6 +49,10 @@ void LoadHourColours(CUIntArray& out);
 // the same bytes of the file (read again as they are, it is not told again);
 // the run goes on. A missing file takes its defaults silently and is not told.
 void ReportSettingsDefaults(const CString& path);
+
+// A real as a settings file holds it once written with the printf format
+// (e.g. "%.2f") and read back; a value that is not finite is returned as is.
+double RealAsWritten(double value, const char* format);
 // True the first time a run tells of the file with its present bytes (then
 // remembered); false when it was told already.
 bool FirstReportOfSettingsFile(const CString& path);

@@ -62,12 +62,7 @@ bool FontFileWithinLimits(const FontFile& font) {
          font.style.GetLength() <= kMaxFontStyleLength && font.style.Find(';') < 0;
 }
 
-double FontHeightAsWritten(double height) {
-  if (!std::isfinite(height)) return height;
-  CString text;
-  text.Format("%.1f", height);
-  return std::atof(text);
-}
+double FontHeightAsWritten(double height) { return RealAsWritten(height, "%.1f"); }
 
 CString FontFileLine(const FontFile& font) {
   CString line;

@@ -1,5 +1,9 @@
 #include "BuildingDefinition.h"
 
+#include <cmath>
+
+#include "BuildingRecord.h"
+
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "EntityEditing.h"
@@ -110,13 +114,24 @@ void LevelLines(const AcDbObjectIdArray& ids) {
 
 enum class Input { kDone, kSkip, kCancel, kEnd };
 
+// A typed height or base the building readers take back (kMaxBuildingLevel);
+// otherwise false after a line, and the prompt asks again.
+bool LevelTakenBack(double metres) {
+  if (metres <= kMaxBuildingLevel) return true;
+  acutPrintf("\n高度和标高不能大于%.0f米!", kMaxBuildingLevel);
+  return false;
+}
+
 // A non-negative real with the default shown in "%.3f"; Enter keeps it.
 Input AskReal(const char* text, double shown, double& value) {
   CString prompt;
   prompt.Format("%s <%.3f>:", text, shown);
-  acedInitGet(RSG_NONEG, nullptr);
   double v = 0;
-  int rc = acedGetReal(prompt, &v);
+  int rc;
+  do {
+    acedInitGet(RSG_NONEG, nullptr);
+    rc = acedGetReal(prompt, &v);
+  } while (rc == RTNORM && !LevelTakenBack(v));
   if (rc == RTCAN) return Input::kCancel;
   if (rc == RTNONE) {
     value = shown;
@@ -145,8 +160,11 @@ Input AskOne(AcDbObjectId id, double u, double baseShown) {
 // number was typed.
 Input AskCommonBase(bool& hasBase, double& b) {
   hasBase = false;
-  acedInitGet(RSG_NONEG, nullptr);
-  int rc = acedGetReal("\n输入建筑基底标高(m) <0>:", &b);
+  int rc;
+  do {
+    acedInitGet(RSG_NONEG, nullptr);
+    rc = acedGetReal("\n输入建筑基底标高(m) <0>:", &b);
+  } while (rc == RTNORM && !LevelTakenBack(b));
   if (rc == RTCAN) return Input::kCancel;
   if (rc == RTNORM) hasBase = true;
   else if (rc != RTNONE) return Input::kSkip;
@@ -157,9 +175,12 @@ Input AskCommonBase(bool& hasBase, double& b) {
 Input AskHeights(const AcDbObjectIdArray& outlines, double u) {
   if (outlines.length() == 1) return AskOne(outlines[0], u, StartZ(outlines[0]));
 
-  acedInitGet(0, "E F");
   double h = 0;
-  int rc = acedGetReal("退出E / 分别定义F / 输入建筑高度(m)<0>:", &h);
+  int rc;
+  do {
+    acedInitGet(0, "E F");
+    rc = acedGetReal("退出E / 分别定义F / 输入建筑高度(m)<0>:", &h);
+  } while (rc == RTNORM && !LevelTakenBack(std::fabs(h)));
   if (rc == RTCAN) return Input::kCancel;
   if (rc == RTNORM || rc == RTNONE) {
     bool hasBase = false;

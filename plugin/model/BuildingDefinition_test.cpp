@@ -241,6 +241,35 @@ TEST_F(DefineTest, EachOutlineOnItsOwn) {
   EXPECT_TRUE(Marked(b));
 }
 
+// Heights and bases the building readers would refuse are asked again, so
+// every outline the command writes is read back by the analyses.
+TEST_F(DefineTest, LevelsTheReadersRefuseAreAskedAgain) {
+  struct Case {
+    std::vector<std::string> answers;
+    double height, base;
+  } cases[] = {
+      {{"jzg", "-10,-10", "60,30", "", "1e12", "18", "2e7", "3", ""}, 18, 3},
+      {{"jzg", "-10,-10", "60,30", "", "-1e8", "7", "", ""}, 7, 0},
+      {{"jzg", "-10,-10", "60,30", "", "F", "1e300", "12", "1e7", "12", "1e7", ""}, 12, 1e7},
+  };
+  for (const Case& c : cases) {
+    AcDbObjectId a = AddBox(0, 0, 20, 10, 0, 0, "0");
+    AcDbObjectId b = AddBox(30, 0, 50, 10, 0, 0, "0");
+    std::string out = m_host.Run(c.answers);
+    EXPECT_TRUE(Has(out, u8"高度和标高不能大于10000000米!")) << out;
+    for (AcDbObjectId id : {a, b}) {
+      double h = -1, base = -1;
+      EXPECT_TRUE(GetEntityHeight(id, h)) << c.answers[4];
+      EXPECT_TRUE(GetEntityBaseElevation(id, base)) << c.answers[4];
+      EXPECT_EQ(c.height, h) << c.answers[4];
+      EXPECT_EQ(c.base, base) << c.answers[4];
+    }
+    AcDbObjectIdArray all;
+    GetObjIdArrOnLayer("*", all);
+    EraseSs(all);
+  }
+}
+
 TEST_F(DefineTest, LispFunctions) {
   AcDbObjectId box = AddBox(0, 0, 20, 10, 0, 0, "7");
   std::string out = m_host.Run({"(definebuildhigh)", "20,5", ""});

@@ -44,12 +44,7 @@ bool ReadSysSettings(CSysSettings& out, const CString& path) {
   return true;
 }
 
-double IncidenceAsWritten(double degrees) {
-  if (!std::isfinite(degrees)) return degrees;
-  CString angle;
-  angle.Format("%.2f", degrees);
-  return std::atof(angle);
-}
+double IncidenceAsWritten(double degrees) { return RealAsWritten(degrees, "%.2f"); }
 
 bool SysSettingsWithinLimits(const CSysSettings& s) {
   auto flag = [](int v) { return v == 0 || v == 1; };
