@@ -1240,41 +1240,47 @@ std::vector<std::string> SampleLines(std::vector<size_t>& numeric) {
 // refused one is refused by the reader, naming the line of the value or of
 // its object. An angle of 1e308 (its radians overflow) opened and then
 // refused every save.
-TEST(DxfFile, EveryValueTheReaderTakesIsWrittenAndReadBackEqual) {
+// One extreme a test, so that the sweep's runs share the cores.
+class ExtremeValueSweep : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ExtremeValueSweep, EveryValueTheReaderTakesIsWrittenAndReadBackEqual) {
   std::vector<size_t> numeric;
   const std::vector<std::string> lines = SampleLines(numeric);
   ASSERT_GT(numeric.size(), 300u);
-  const char* extremes[] = {"1e308", "-1e308", "5e307", "-5e307", "1e300", "-0", "4.9e-324", "-2.2250738585072014e-308"};
-  // In memory where the machine has it: thousands of files are written.
+  const char* x = GetParam();
+  // In memory where the machine has it: hundreds of files are written.
   const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kd_arxdb_" + std::to_string(getpid()) + "_" : TempPath("");
   const std::string in = dir + "sweep.dxf", a = dir + "sweep_1.dxf", b = dir + "sweep_2.dxf";
   int opened = 0, refused = 0;
   std::vector<std::string> faults;
-  for (size_t at : numeric)
-    for (const char* x : extremes) {
-      const std::string where = "line " + std::to_string(at + 1) + " (group " + lines[at - 1] + ") = " + x + ": ";
-      {
-        std::ofstream os(in, std::ios::binary);
-        for (size_t k = 0; k < lines.size(); ++k) os << (k == at ? std::string(x) : lines[k]) << '\n';
-      }
-      std::string fault = ReadSave(in, a);
-      if (fault.rfind("read: ", 0) == 0) {
-        ++refused;
-        // The value's line, or its object's when the value is made on the way in.
-        const long line = std::atol(fault.c_str() + std::strlen("read: line "));
-        if (fault.rfind("read: line ", 0) != 0 || line <= 0 || line > long(at + 1)) faults.push_back(where + fault);
-        continue;
-      }
-      ++opened;
-      if (fault.empty()) fault = ReadSave(a, b);
-      if (fault.empty()) fault = FirstDifference(ReadAll(a), ReadAll(b));
-      if (!fault.empty()) faults.push_back(where + fault);
+  for (size_t at : numeric) {
+    const std::string where = "line " + std::to_string(at + 1) + " (group " + lines[at - 1] + ") = " + x + ": ";
+    {
+      std::ofstream os(in, std::ios::binary);
+      for (size_t k = 0; k < lines.size(); ++k) os << (k == at ? std::string(x) : lines[k]) << '\n';
     }
+    std::string fault = ReadSave(in, a);
+    if (fault.rfind("read: ", 0) == 0) {
+      ++refused;
+      // The value's line, or its object's when the value is made on the way in.
+      const long line = std::atol(fault.c_str() + std::strlen("read: line "));
+      if (fault.rfind("read: line ", 0) != 0 || line <= 0 || line > long(at + 1)) faults.push_back(where + fault);
+      continue;
+    }
+    ++opened;
+    if (fault.empty()) fault = ReadSave(a, b);
+    if (fault.empty()) fault = FirstDifference(ReadAll(a), ReadAll(b));
+    if (!fault.empty()) faults.push_back(where + fault);
+  }
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
   EXPECT_EQ("", all) << opened << " opened, " << refused << " refused";
   for (const std::string& p : {in, a, b}) std::remove(p.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(DxfFile, ExtremeValueSweep,
+                         ::testing::Values("1e308", "-1e308", "5e307", "-5e307", "1e300", "-0", "4.9e-324",
+                                           "-2.2250738585072014e-308"));
 
 // A value made on the way in (a viewport's width from its aspect, a hatch
 // edge's vertex) that the writer could not write refuses the file, naming
