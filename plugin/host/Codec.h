@@ -1,0 +1,108 @@
+// One codec per format that the system both writes and reads back (settings
+// files of the install folder, records kept in a drawing, the envelope
+// project): bytes -> value, or the reason the bytes cannot be used; value ->
+// bytes. A format's reader and its writers use its codec and nothing else.
+//
+// Writers never hand bytes to a file or record themselves: KdWriteChecked
+// formats the value, parses the bytes back with the same codec and passes them
+// to the commit (the file or record replaced whole) only when they read back
+// as the same value. Otherwise nothing is written and the caller tells the
+// user in its own way, with the reason.
+//
+// Each module lists its codecs for the round-trip property test with an
+// Add...Codecs(std::vector<KdCodecEntry>&) routine of its own.
+#pragma once
+
+#include <afx.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+template <class T>
+struct KdCodec {
+  const char* name;  // the format as the user knows it: a file name or a record
+  // bytes -> value; false with why (value left unspecified) when unusable.
+  bool (*parse)(const std::string& bytes, T& out, CString& why);
+  // value -> bytes.
+  std::string (*format)(const T& value);
+  // The value that parse gives back equals the one that was formatted.
+  bool (*same)(const T& a, const T& b);
+};
+
+// Formats value, reads the bytes back and commits them when they read back the
+// same. False (why set, nothing committed) when they do not, or when commit
+// answers false (why then names the failed write).
+template <class T>
+bool KdWriteChecked(const KdCodec<T>& codec, const T& value,
+                    const std::function<bool(const std::string& bytes)>& commit, CString* why = nullptr) {
+  std::string bytes = codec.format(value);
+  T back{};
+  CString reason;
+  if (!codec.parse(bytes, back, reason)) {
+    if (why) why->Format("%s: %s", codec.name, (const char*)reason);
+    return false;
+  }
+  if (!codec.same(value, back)) {
+    if (why) why->Format("%s: 写出的值读回不同", codec.name);
+    return false;
+  }
+  if (!commit(bytes)) {
+    if (why) why->Format("%s: 保存失败", codec.name);
+    return false;
+  }
+  return true;
+}
+
+// A codec as the round-trip property test sees it.
+struct KdCodecEntry {
+  const char* name;
+  // A random value over the whole range that the writers can produce (the
+  // windows' typing filters and the panel's accepted range): formatted and
+  // read back equal. False with why.
+  std::function<bool(std::mt19937_64& random, CString& why)> roundTripRandomValue;
+  // Bytes that the codec takes are formatted and read back equal; bytes it
+  // refuses pass. False with why.
+  std::function<bool(const std::string& bytes, CString& why)> roundTripBytes;
+};
+
+// The entry of a codec with a generator of random values over its writers' range.
+template <class T>
+KdCodecEntry KdMakeCodecEntry(const KdCodec<T>& codec, std::function<T(std::mt19937_64&)> generate) {
+  KdCodecEntry e;
+  e.name = codec.name;
+  e.roundTripRandomValue = [codec, generate](std::mt19937_64& random, CString& why) {
+    T value = generate(random);
+    std::string bytes = codec.format(value);
+    T back{};
+    CString reason;
+    if (!codec.parse(bytes, back, reason)) {
+      why.Format("%s: written value refused on reading: %s", codec.name, (const char*)reason);
+      return false;
+    }
+    if (!codec.same(value, back)) {
+      why.Format("%s: written value reads back different", codec.name);
+      return false;
+    }
+    return true;
+  };
+  e.roundTripBytes = [codec](const std::string& bytes, CString& why) {
+    T value{};
+    CString reason;
+    if (!codec.parse(bytes, value, reason)) return true;
+    std::string again = codec.format(value);
+    T back{};
+    if (!codec.parse(again, back, reason)) {
+      why.Format("%s: taken bytes, formatted again, refused: %s", codec.name, (const char*)reason);
+      return false;
+    }
+    if (!codec.same(value, back)) {
+      why.Format("%s: taken bytes, formatted again, read back different", codec.name);
+      return false;
+    }
+    return true;
+  };
+  return e;
+}
