@@ -206,4 +206,70 @@ TEST_F(MultiFloorCompare, ExportsAndTheSavedDrawing) {
   }
 }
 
+// samples/multifloor.scr up to its along-line run, with lines changed
+// (each line equal to a key replaced by its value, the first time only) and
+// lines added after the run's click.
+std::vector<std::string> AlongLineRun(const std::vector<std::pair<std::string, std::string>>& changes,
+                                      const std::vector<std::string>& after) {
+  std::vector<std::string> out;
+  std::vector<bool> done(changes.size(), false);
+  for (const std::string& line : ReadLines(SourceFile("samples/multifloor.scr"))) {
+    std::string l = line;
+    for (size_t c = 0; c < changes.size(); ++c)
+      if (!done[c] && l == changes[c].first) {
+        l = changes[c].second;
+        done[c] = true;
+        break;
+      }
+    out.push_back(l);
+    if (l == "@dlg CSetMLayParaDlg click 509") {
+      out.insert(out.end(), after.begin(), after.end());
+      break;
+    }
+  }
+  for (size_t c = 0; c < changes.size(); ++c) EXPECT_TRUE(done[c]) << changes[c].first;
+  return out;
+}
+
+std::string Tail(const std::string& out) { return out.substr(out.size() > 3000 ? out.size() - 3000 : 0); }
+
+// The rows of the along-line grid's dump that hold a point's results.
+int PointRows(const std::vector<std::string>& dump) {
+  int rows = 0;
+  for (const std::string& l : dump)
+    if (l.rfind("    ", 0) == 0 && l.find(" | ") != std::string::npos && l.find("F1(") == std::string::npos &&
+        l.find(u8"层(绝对高)") == std::string::npos)
+      ++rows;
+  return rows;
+}
+
+TEST(MultiFloorCompareWork, PointStoreysBeyondTheCapAreRefusedBeforeTheRun) {
+  // A 10 km facade line, a point every 0.1 m, 200 storeys, both schemes:
+  // 100001 points, 4e7 point-storeys of values and texts.
+  const std::vector<std::string> script =
+      AlongLineRun({{"38,39.5", "10002,39.5"},
+                    {"81,60", "10081,60"},
+                    {"@dlg CSetMLayParaDlg set 494 3", "@dlg CSetMLayParaDlg set 494 200"},
+                    {"@dlg CSetMLayParaDlg set 520 4", "@dlg CSetMLayParaDlg set 520 0.1"}},
+                   {"@dlg CSetMLayParaDlg dump", "@dlg CSetMLayParaDlg close"});
+  const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1ull << 30);
+  EXPECT_EQ(0, run.exitCode) << Tail(run.output);
+  EXPECT_TRUE(Has(run.output, u8"计算点过多：点数×楼层数×方案数多于100万个，请减少点数或楼层数!")) << Tail(run.output);
+  // Nothing laid, numbered or logged.
+  EXPECT_FALSE(Has(run.output, u8"正在分析，请等候")) << Tail(run.output);
+  EXPECT_EQ(0, PointRows(Dump(run.output, "CSetMLayParaDlg", 0))) << Tail(run.output);
+}
+
+TEST(MultiFloorCompareWork, EscEndsTheRunAndKeepsTheWindow) {
+  // The sample's run with the break key pressed while it computes: progress
+  // shown, no result taken, the window still answers.
+  const std::vector<std::string> script =
+      AlongLineRun({}, {"@break", "@dlg CSetMLayParaDlg dump", "@dlg CSetMLayParaDlg close"});
+  const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1ull << 30);
+  EXPECT_EQ(0, run.exitCode) << Tail(run.output);
+  EXPECT_TRUE(Has(run.output, u8"[进度] 正在分析,请等候...")) << Tail(run.output);
+  EXPECT_EQ(0, PointRows(Dump(run.output, "CSetMLayParaDlg", 0))) << Tail(run.output);
+  EXPECT_TRUE(Has(run.output, "[window] CSetMLayParaDlg")) << Tail(run.output);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ResultLabels.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
+#include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbmain.h"
@@ -99,7 +100,7 @@ int RunAreaAnalysis() {
     given = true;
     CString prompt = "\n受影面高度(米)<" + FormatHeightDefault(height) + ">:";
     double answer = height;
-    int rc = acedGetReal(prompt, &answer);
+    int rc = GetTypedReal(TypedSize::kPlaneHeight, prompt, answer);
     if (rc == RTNONE) answer = height;
     if (rc != RTNORM && rc != RTNONE) continue;  // Esc drops the area
     height = answer;

@@ -13,6 +13,7 @@
 #include "ResultLabels.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
+#include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbmain.h"
@@ -164,13 +165,13 @@ int RunFacadeAreaAnalysis() {
   const AcGePoint3d picked2(second[0], second[1], second[2]);
 
   double bottom = kFacadeDefaultBottom, top = kFacadeDefaultTop;
-  int rc = acedGetReal("\n输入投影壁底标高(米)<0.0>", &bottom);
+  int rc = GetTypedReal(TypedSize::kLevel, "\n输入投影壁底标高(米)<0.0>", bottom);
   if (rc == RTCAN) {
     ShowMainPanelAfterRun();
     return RTNORM;
   }
   if (rc != RTNORM) bottom = kFacadeDefaultBottom;
-  rc = acedGetReal("\n输入投影壁顶标高(米)<18>:", &top);
+  rc = GetTypedReal(TypedSize::kLevel, "\n输入投影壁顶标高(米)<18>:", top);
   if (rc == RTCAN) {
     ShowMainPanelAfterRun();
     return RTNORM;
@@ -186,8 +187,7 @@ int RunFacadeAreaAnalysis() {
   const AcGePoint3d p1(first[0], first[1], 0), p2(second[0], second[1], 0);
 
   double spacing = kFacadeDefaultSpacing;
-  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
-  rc = acedGetReal("\n输入网格间距(米)<1>:", &spacing);
+  rc = GetTypedReal(TypedSize::kSpacing, "\n输入网格间距(米)<1>:", spacing, RSG_NOZERO | RSG_NONEG);
   if (rc == RTCAN) {
     acutPrintf("\n into (iRetCode == RTCAN)");
     ShowMainPanelAfterRun();

@@ -5,6 +5,7 @@
 #include "EngineNames.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
@@ -119,8 +120,7 @@ bool ApplyDrawingUnits(const CBuildingRecordArray& buildings, const CRoofRecordA
 
 bool AskSampleSpacing(double& metres) {
   metres = 1.0;
-  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
-  int rc = acedGetReal("\n采样点间距(米)<1.0>:", &metres);
+  int rc = GetTypedReal(TypedSize::kSpacing, "\n采样点间距(米)<1.0>:", metres, RSG_NOZERO | RSG_NONEG);
   if (rc == RTNONE) metres = 1.0;
   return rc == RTNORM || rc == RTNONE;
 }

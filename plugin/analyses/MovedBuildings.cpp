@@ -6,6 +6,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
@@ -125,10 +126,13 @@ void RunMovedBuildingsAnalysis() {
     if (!obstructions.member(movedIds[i])) obstructions.add(movedIds[i]);
   obstructions.asArray(obstructionIds);
 
+  // Below their lower bounds the defaults are taken; above their upper
+  // bounds the prompts ask again.
   double height = 0.0;
-  if (acedGetReal("\n请输入受影高度(米)<0>:", &height) != RTNORM || height < 0) height = 0.0;
+  if (GetRealBelowBound(TypedSize::kPlaneHeight, "\n请输入受影高度(米)<0>:", height) != RTNORM || height < 0) height = 0.0;
   double spacing = 1.0;
-  if (acedGetReal("\n请输入采样点的距离(米)<1.0>:", &spacing) != RTNORM || spacing < 0.5) spacing = 1.0;
+  if (GetRealBelowBound(TypedSize::kSpacing, "\n请输入采样点的距离(米)<1.0>:", spacing) != RTNORM || spacing < 0.5)
+    spacing = 1.0;
   const double unitScale = params.m_dUnitScale;
   const double spacingUnits = spacing * unitScale;
   const double textHeight = spacingUnits * 0.5;

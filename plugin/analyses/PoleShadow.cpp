@@ -11,6 +11,7 @@
 #include "SolarDay.h"
 #include "TextSpec.h"
 #include "TimeText.h"
+#include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
@@ -157,7 +158,7 @@ void RunPoleShadowDiagram() {
   AddNewLayer(kDiagramLayer);
 
   double poleHeight = 10.0;
-  rc = acedGetDist(nullptr, "\n输入杆高(m)<10.00>:", &poleHeight);
+  rc = GetTypedDist(TypedSize::kLevel, nullptr, "\n输入杆高(m)<10.00>:", 1.0, poleHeight);
   if (rc == RTNONE) {
     poleHeight = 10.0;
   } else if (rc != RTNORM) {

@@ -14,6 +14,7 @@
 #include "ModuleResources.h"
 #include "OutlineTests.h"
 #include "PanelHooks.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -65,7 +66,7 @@ bool AskPlaneHeight() {
   CString prompt;
   prompt.Format("\n受影面高度(米)<%.2f>:", g_dLastPlaneHeight);
   double height = g_dLastPlaneHeight;
-  int rc = acedGetReal(prompt, &height);
+  int rc = GetTypedReal(TypedSize::kPlaneHeight, prompt, height);
   g_dLastPlaneHeight = height;
   return rc == RTNORM || rc == RTNONE;
 }

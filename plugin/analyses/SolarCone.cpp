@@ -9,6 +9,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -140,13 +141,14 @@ int RunSolarCone() {
   ads_point pick;
   if (acedGetPoint(nullptr, "\n日照圆锥面绘制点:", pick) != RTNORM) return Fail();
   double pointHeight = 0.0;
-  int rc = acedGetReal("\n输入点高(m)<0>:", &pointHeight);
+  int rc = GetTypedReal(TypedSize::kLevel, "\n输入点高(m)<0>:", pointHeight);
   if (rc == RTNONE)
     pointHeight = 0.0;
   else if (rc != RTNORM)
     return Fail();
   double r = 0.0;
-  if (acedGetDist(pick, "\n指定圆锥面半径:", &r) != RTNORM) return Fail();
+  if (GetTypedDist(TypedSize::kLevel, pick, "\n指定圆锥面半径:", u, r, RSG_NOZERO | RSG_NONEG) != RTNORM)
+    return Fail();
 
   const CString layer = Set0();
   SetLayerOnOff(kHiddenLayer, true);

@@ -12,6 +12,7 @@
 #include "MainDialog.h"
 #include "PanelHooks.h"
 #include "SamplePoints.h"
+#include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbapserv.h"
@@ -281,11 +282,11 @@ int RunTimeBoundary() {
     return quit();
 
   double height = kDefaultAffectedHeight;
-  int rc = acedGetReal("\n受影面高度(米)<1.35>:", &height);
+  int rc = GetTypedReal(TypedSize::kPlaneHeight, "\n受影面高度(米)<1.35>:", height);
   if (rc == RTNONE) height = kDefaultAffectedHeight;
   else if (rc != RTNORM) return quit();
   double spacingMetres = 1.0;
-  rc = acedGetReal("\n采样点间距(米)<1.0>:", &spacingMetres);
+  rc = GetTypedReal(TypedSize::kSpacing, "\n采样点间距(米)<1.0>:", spacingMetres, RSG_NOZERO | RSG_NONEG);
   if (rc == RTNONE) spacingMetres = 1.0;
   else if (rc != RTNORM) return quit();
   double spacing = spacingMetres * params.m_dUnitScale;

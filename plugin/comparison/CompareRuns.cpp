@@ -1,5 +1,6 @@
 #include "CompareRuns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -112,7 +113,44 @@ Dlg* GuardedWindow(Dlg* const& slot) {
 
 bool StatCumulative() { return g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode != 0; }
 
+// The run's progress on the status bar, one position per storey pass, and
+// Esc polled after every step; false once Esc was pressed.
+class PassMeter {
+ public:
+  explicit PassMeter(double passes) {
+    acedSetStatusBarProgressMeter("正在分析,请等候...", 0, passes > 0 && passes < 1e9 ? (int)passes : 1);
+    acedSetStatusBarProgressMeterPos(0);
+  }
+  ~PassMeter() { acedRestoreStatusBar(); }
+  bool Step() {
+    if (!broken_ && acedUsrBrk()) broken_ = true;
+    return !broken_;
+  }
+  void PassDone() { acedSetStatusBarProgressMeterPos(++done_); }
+  bool Broken() const { return broken_; }
+
+ private:
+  int done_ = 0;
+  bool broken_ = false;
+};
+
 }  // namespace
+
+const char* const kTooMuchCompareWorkText = "计算点过多：点数×楼层数×方案数多于100万个，请减少点数或楼层数!";
+
+double LineComparisonWork(const CStoreyParaArray& tables, const AcDbObjectIdArray& lines, double spacing,
+                          int passes) {
+  double total = 0;
+  for (INT_PTR t = 0; t < tables.GetSize(); ++t) {
+    if (!lines.contains(tables[t].objectId)) continue;
+    AcDbObjectIdArray one;
+    one.append(tables[t].objectId);
+    total += CurveSampleCount(one, spacing) * (double)tables[t].heights.GetSize() * passes;
+  }
+  return total;
+}
+
+double PointComparisonWork(double points, double storeys) { return points * storeys * 2; }
 
 void FormatLitIntervals(const CSamplePoint& point, CString& out) {
   out.Empty();
@@ -212,6 +250,9 @@ void RunLineComparison() {
     dlg->UpdateData(FALSE);
     return;
   }
+  const int passes = dlg->m_nExistingCount >= 1 && dlg->m_nProposedCount >= 1 ? 2 : 1;
+  const double work = LineComparisonWork(tables, lines, dlg->m_dSpacing * params.m_dUnitScale, passes);
+  if (!SampleCountFits(work)) return Refuse(dlg, kTooMuchCompareWorkText);
   CCompareAssaySource source;
   dlg->FillAssaySource(source);
   WriteLineCompareAssayLog(GetAssayKindName(2, ASSAY_LINE_COMPARE), g_pMainDlg, &source);
@@ -245,14 +286,19 @@ void RunLineComparison() {
   }
   AcDbObjectIdArray after, before;
   if (!SplitSchemes(existing, proposed, after, before)) return;
-  const int passes = dlg->m_nExistingCount >= 1 && dlg->m_nProposedCount >= 1 ? 2 : 1;
 
   dlg->ShowRunButtons(false);
   dlg->m_progress.ShowWindow(SW_SHOW);
   dlg->SetProgressRange(0, passes * (int)steps.GetSize() * dlg->m_nStoreyCount);
   dlg->m_progress.SetPos(0);
   int position = 0;
-  auto tick = [&] { dlg->m_progress.SetPos(++position); };
+  double storeyPasses = 0;
+  for (INT_PTR t = 0; t < tables.GetSize(); ++t) storeyPasses += (double)tables[t].heights.GetSize() * passes;
+  PassMeter meter(storeyPasses);
+  auto tick = [&] {
+    dlg->m_progress.SetPos(++position);
+    meter.Step();
+  };
   TIME_0();
   KdUndoInit();
   KdUndoBegin();
@@ -261,18 +307,25 @@ void RunLineComparison() {
   const double minRad = minDeg * kPi / 180.0;
   CSamplePointArray points;
   for (INT_PTR i = 0; i < samples.GetSize(); ++i) points.Add(samples[i]);
-  for (INT_PTR t = 0; t < tables.GetSize(); ++t) {
+  samples.RemoveAll();
+  for (INT_PTR t = 0; t < tables.GetSize() && !meter.Broken(); ++t) {
     const CStoreyParaRecord& table = tables[t];
     auto onLine = [&table](const CSamplePoint& p) { return p.m_idSource == table.objectId; };
-    for (INT_PTR k = 0; k < table.heights.GetSize(); ++k) {
-      for (int pass = 0; pass < passes; ++pass)
+    for (INT_PTR k = 0; k < table.heights.GetSize() && !meter.Broken(); ++k) {
+      for (int pass = 0; pass < passes && meter.Step(); ++pass) {
         RunStoreyPass(points, records, onLine, scale * table.heights[k], pass == 0 ? after : before, pass == 0,
                       params, steps, minRad, cumulativeValue, allTexts, tick);
+        meter.PassDone();
+      }
     }
   }
   dlg->ShowRunButtons(true);
   dlg->m_progress.SetPos(0);
   dlg->m_progress.ShowWindow(SW_HIDE);
+  if (meter.Broken()) {  // Esc: the window keeps the last results
+    KdUndoEnd();
+    return;
+  }
 
   const CString current = RunScope::CurrentLayer();
   AddNewLayer(kLineLabelLayer);
@@ -301,6 +354,9 @@ void RunPointComparison() {
   const AcDbObjectIdArray existing = dlg->m_existingIds, proposed = dlg->m_proposedIds;
   if (existing.length() == 0 && proposed.length() == 0) return Refuse(dlg, "请选择建筑物!");
   const int mode = existing.length() > 0 && proposed.length() > 0 ? 3 : (proposed.length() > 0 ? 1 : 2);
+  const int storeys = (int)std::min<INT_PTR>(std::max(dlg->m_nStoreyCount, 0), dlg->m_storeyRows.GetSize());
+  if (!SampleCountFits(PointComparisonWork((double)dlg->m_points.GetSize(), storeys)))
+    return Refuse(dlg, kTooMuchCompareWorkText);
   CCompareAssaySource source;
   dlg->FillAssaySource(source);
   source.m_dSpacing = 0;
@@ -322,25 +378,34 @@ void RunPointComparison() {
   TIME_0();
   KdUndoInit();
   KdUndoBegin();
-  const int storeys = dlg->m_nStoreyCount;
   dlg->m_progress.ShowWindow(SW_SHOW);
-  dlg->SetProgressRange(0, 2 * storeys * (int)steps.GetSize());
+  dlg->SetProgressRange(0, 2 * dlg->m_nStoreyCount * (int)steps.GetSize());
   dlg->m_progress.SetPos(0);
   int position = 0;
-  auto tick = [&] { dlg->m_progress.SetPos(++position); };
+  PassMeter meter(2.0 * storeys);
+  auto tick = [&] {
+    dlg->m_progress.SetPos(++position);
+    meter.Step();
+  };
   const bool cumulativeValue = StatCumulative();
   const bool allTexts = dlg->m_bCumulative != 0;
   const double scale = params.m_dUnitScale;
   auto every = [](const CSamplePoint&) { return true; };
   CSamplePointArray& points = dlg->m_points;
-  for (int k = 0; k < storeys && k < dlg->m_storeyRows.GetSize(); ++k) {
+  for (int k = 0; k < storeys && !meter.Broken(); ++k) {
     const double z = scale * dlg->m_storeyRows[k].m_dAbsHeight;
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 2 && meter.Step(); ++pass) {
       RunStoreyPass(points, records, every, z, pass == 0 ? after : before, pass == 0, params, steps, 0.0,
                     cumulativeValue, allTexts, tick);
+      meter.PassDone();
+    }
   }
   dlg->m_progress.SetPos(0);
   dlg->m_progress.ShowWindow(SW_HIDE);
+  if (meter.Broken()) {  // Esc: the window keeps the last results
+    KdUndoEnd();
+    return;
+  }
   dlg->m_results.Copy(records);
   dlg->m_grid.DeleteAll();
   if (mode == 3) {

@@ -13,6 +13,7 @@
 
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
+#include "ComparePoints.h"
 #include "SamplePoint.h"
 
 // "(hh:mm - hh:mm hh:mm - hh:mm)" of every lit interval; empty when the
@@ -42,6 +43,17 @@ void ShadeStoreyPass(CSamplePointArray& points, const std::function<bool(const C
 // as text by the window's flag.
 void PointResult(const CAnalysisParams& params, const CSolarStepArray& steps, const CSamplePoint& point,
                  bool cumulativeValue, bool allIntervalsText, int& value, CString& text);
+
+// A run's work counted before anything is laid: every point at every storey
+// in every pass, which a run holds as values and texts. Beyond
+// kMaxSamplePoints the run is refused with kTooMuchCompareWorkText.
+extern const char* const kTooMuchCompareWorkText;
+// The line run's: the points along each kept line with a storey table at the
+// spacing (drawing units) times its storeys times the passes.
+double LineComparisonWork(const CStoreyParaArray& tables, const AcDbObjectIdArray& lines, double spacing,
+                          int passes);
+// The point run's: points times storeys times its two passes.
+double PointComparisonWork(double points, double storeys);
 
 // Bodies of TAMBERCMDLINECOMPAREANALYZE and TAMBERCMDPTCOMPAREANALYZE.
 void RunLineComparison();

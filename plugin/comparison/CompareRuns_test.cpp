@@ -434,6 +434,24 @@ TEST_F(CompareRunsTest, PointRunModesAndValues) {
   EXPECT_EQ(0, dlg->m_results[0].afterValues.GetSize());
 }
 
+// 2501 points at 200 storeys in two passes: 1000400 point-storeys, refused
+// before anything is logged; the last results stay.
+TEST_F(CompareRunsTest, PointRunBeyondTheCapIsRefusedBeforeTheRun) {
+  Scene();
+  CSetMLayParaPTDlg* dlg = OpenPoint();
+  ASSERT_NE(nullptr, dlg);
+  Leave(dlg, 494, "200");
+  dlg->m_existingIds.append(existing_);
+  dlg->m_proposedIds.append(proposed_);
+  for (int i = 1; i <= 2501; ++i) dlg->SetPoint(i, AcDbObjectId(), i * 0.01, 0);
+  const std::string out = Run({"TAMBERCMDPTCOMPAREANALYZE"});
+  EXPECT_TRUE(Has(out, u8"计算点过多：点数×楼层数×方案数多于100万个，请减少点数或楼层数!")) << out;
+  EXPECT_FALSE(Has(out, u8"正在分析")) << out;
+  EXPECT_EQ(0, dlg->m_results.GetSize());
+  EXPECT_EQ(0, LogCount("多层单点比较"));
+  EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
 TEST_F(CompareRunsTest, PointsAreNumberedAndPickedAgain) {
   CSetMLayParaPTDlg* dlg = OpenPoint();
   ASSERT_NE(nullptr, dlg);

@@ -277,6 +277,8 @@ double AreaGridNodeCount(int regionKind, double spacing, const AcGePoint3dArray&
   double minX, maxX, minY, maxY, nx, ny;
   if (!AreaGridBox(regionKind, region, minX, maxX, minY, maxY)) return 0;
   AreaGridSteps(spacing, minX, maxX, minY, maxY, nx, ny);
+  // Each axis on its own: a flat box still walks its long axis.
+  if (!SampleCountFits(nx) || !SampleCountFits(ny)) return HUGE_VAL;
   return nx == 0 || ny == 0 ? 0 : nx * ny;
 }
 
@@ -293,7 +295,7 @@ bool BuildAreaGridPoints(int regionKind, double spacing, const AcGePoint3dArray&
   if (!AreaGridBox(regionKind, region, minX, maxX, minY, maxY)) return false;
   double nx, ny;
   AreaGridSteps(spacing, minX, maxX, minY, maxY, nx, ny);
-  if (!SampleCountFits(nx == 0 || ny == 0 ? 0 : nx * ny)) {
+  if (!SampleCountFits(nx) || !SampleCountFits(ny) || !SampleCountFits(nx == 0 || ny == 0 ? 0 : nx * ny)) {
     RefuseCount();
     return false;
   }

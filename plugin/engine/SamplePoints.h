@@ -49,13 +49,15 @@ double FirstGridNode(double minimum, double spacing);
 // and outside every building that spans the receiving plane. Appends to
 // points; false for a ring of three points or fewer or a spacing of zero or
 // less (with a message), or when the grid over the region's box would hold
-// more than kMaxSamplePoints nodes (kTooManySamplesText; nothing appended),
+// more than kMaxSamplePoints nodes, or either axis alone more steps
+// (kTooManySamplesText; nothing appended),
 // or on a user break (polled once a column).
 bool BuildAreaGridPoints(int regionKind, double spacing, const AcGePoint3dArray& region,
                          const CBuildingRecordArray& buildings, CArray<CSamplePoint>& points,
                          double planeHeightMetres);
 // The nodes of the grid over the region's box that BuildAreaGridPoints tests
-// (0 without a box; not finite for a spacing of zero or less).
+// (0 without a box; not finite for a spacing of zero or less, or when either
+// axis alone walks more than kMaxSamplePoints steps, a flat box included).
 double AreaGridNodeCount(int regionKind, double spacing, const AcGePoint3dArray& region);
 
 // Some element equals p (default tolerance).

@@ -19,6 +19,7 @@
 #include "ParameterChecks.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
+#include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
@@ -92,9 +93,8 @@ bool InputWalls(std::vector<AcGeLineSeg3d>& walls, double& bottom, double& top) 
 bool AskElevation(const char* format, double& value) {
   CString prompt;
   prompt.Format(format, (LPCSTR)FormatHeightDefault(value));
-  acedInitGet(4, nullptr);
   double entered = value;
-  const int rc = acedGetReal(prompt, &entered);
+  const int rc = GetTypedReal(TypedSize::kLevel, prompt, entered, RSG_NONEG);
   if (rc == RTCAN) return false;
   if (rc == RTNORM) value = entered;
   return true;
@@ -277,6 +277,17 @@ bool FacadeIsochroneGridFits(double length, double bottom, double top, double sp
   return SampleCountFits(columns) && SampleCountFits(rows) && SampleCountFits(columns * rows);
 }
 
+double FacadeIsochroneRunNodes(const std::vector<double>& lengths, double bottom, double top, double spacing) {
+  double total = 0;
+  const double rows = FacadeGridSteps(top - bottom, spacing);
+  for (double length : lengths) {
+    const double columns = FacadeGridSteps(length, spacing);
+    if (!SampleCountFits(columns) || !SampleCountFits(rows)) return HUGE_VAL;
+    total += columns * rows;
+  }
+  return total;
+}
+
 void BuildFacadeIsochroneGrid(const AcGePoint3d& p0, const AcGePoint3d& p1, double bottom,
                               double top, double spacing, double unitScale, CSampleGrid& grid,
                               int& rows, int& columns) {
@@ -375,20 +386,20 @@ void RunFacadeIsochrones() {
   if (!AskElevation("\n输入底标高(米)<%s>", run.b) || !AskElevation("\n输入顶标高(米)<%s>", run.t))
     return ShowMainPanelAfterRun();
   if (run.t < run.b) std::swap(run.t, run.b);
-  acedInitGet(6, nullptr);
-  int rc = acedGetReal("\n输入网格间距(米)<1>:", &run.s);
+  int rc = GetTypedReal(TypedSize::kSpacing, "\n输入网格间距(米)<1>:", run.s, RSG_NOZERO | RSG_NONEG);
   if (rc == RTCAN) return ShowMainPanelAfterRun();
   if (rc != RTNORM) run.s = 1;
   acedInitGet(6, nullptr);
   rc = acedGetInt("\n等时线阶差(分钟)<60>:", &run.d);
   if (rc == RTCAN) return ShowMainPanelAfterRun();
   if (rc != RTNORM) run.d = 60;
+  std::vector<double> lengths;
   for (const AcGeLineSeg3d& wall : walls)
-    if (!FacadeIsochroneGridFits(GetDist2d(wall.startPoint(), wall.endPoint()) / run.params.m_dUnitScale,
-                                 run.b, run.t, run.s)) {
-      acutPrintf("%s", kTooManySamplesText);
-      return ShowMainPanelAfterRun();
-    }
+    lengths.push_back(GetDist2d(wall.startPoint(), wall.endPoint()) / run.params.m_dUnitScale);
+  if (!SampleCountFits(FacadeIsochroneRunNodes(lengths, run.b, run.t, run.s))) {
+    acutPrintf("%s", kTooManySamplesText);
+    return ShowMainPanelAfterRun();
+  }
 
   // 8. Log entry.
   if (g_pMainDlg != nullptr) {

@@ -10,6 +10,8 @@
 
 #include <afx.h>
 
+#include <vector>
+
 #include "SampleGrid.h"
 #include "dbid.h"
 #include "gelnsg3d.h"
@@ -28,6 +30,10 @@ int FacadeGridCount(double length, double spacing);
 // Whether the grid of a wall of that length (metres) between the elevations
 // holds at most kMaxSamplePoints nodes.
 bool FacadeIsochroneGridFits(double length, double bottom, double top, double spacing);
+// The nodes of a whole run over walls of these lengths (metres), which a run
+// holds at most kMaxSamplePoints of; not finite when an axis of a wall alone
+// is beyond it.
+double FacadeIsochroneRunNodes(const std::vector<double>& lengths, double bottom, double top, double spacing);
 
 // The facade grid of a wall from p0 to p1 (drawing units, z 0) between the
 // elevations (metres): rows upwards, columns from p0, the last column at p1;

@@ -253,6 +253,17 @@ TEST_F(FacadeIsoRun, NoWallAndTwoWalls) {
   EXPECT_EQ(2u, keys.size());
 }
 
+// Two walls of 601 x 1000 nodes each: each within the cap, the run beyond
+// it, refused before anything is logged or drawn.
+TEST_F(FacadeIsoRun, TheWholeRunIsCountedNotEachWall) {
+  AddBox(1, -12, 4, -8, 0, 12);
+  const std::string out = Run({"KDLMDSX", "ALL", "", "0,0", "600,0", "600,600", "", "0", "999", "1", ""});
+  EXPECT_NE(std::string::npos, out.find(u8"采样点多于100万个")) << out;
+  EXPECT_EQ(0, LogCount("立面等时线"));
+  EXPECT_EQ(0, All("KD_RZ_SML_NETWORK").length() + All("KD_RZ_SML").length());
+  EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
 // A break in the point tests draws nothing for the wall, keeps the log entry
 // and brings the panel and the layer back.
 TEST_F(FacadeIsoRun, BreakDrawsNothing) {

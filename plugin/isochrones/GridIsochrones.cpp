@@ -14,6 +14,7 @@
 #include "PanelHooks.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
+#include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
@@ -156,12 +157,11 @@ int RunGridIsochrones() {
 
   // 5-7. Height, spacing, interval.
   double h = 1.35;
-  int rc = acedGetReal("\n受影面高度(米)<1.35>:", &h);
+  int rc = GetTypedReal(TypedSize::kPlaneHeight, "\n受影面高度(米)<1.35>:", h);
   if (rc == RTCAN) return EndWith(RTNORM);
   if (rc == RTNONE) h = 1.35;
   double s = 1;
-  acedInitGet(6, nullptr);
-  rc = acedGetReal("\n采样点间距(米)<1>:", &s);
+  rc = GetTypedReal(TypedSize::kSpacing, "\n采样点间距(米)<1>:", s, RSG_NOZERO | RSG_NONEG);
   if (rc == RTCAN) return EndWith(RTNORM);
   if (rc != RTNORM) s = 1;
   CString prompt;

@@ -16,6 +16,7 @@
 #include "SettingsFiles.h"
 #include "ShadowAnalysis.h"
 #include "ShadowIsochrones.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -289,7 +290,7 @@ void RunShadowIsochronesPartial() {
 
   // 7. Receiving plane, this run only.
   double plane = 1.35;
-  rc = acedGetReal("\n受影面高度(米)<1.35>:", &plane);
+  rc = GetTypedReal(TypedSize::kPlaneHeight, "\n受影面高度(米)<1.35>:", plane);
   if (rc != RTNORM && rc != RTNONE) return ShowMainPanelWindow();
   run.m_params.m_dPlaneHeight = plane;
 

@@ -22,6 +22,7 @@
 #include "ShadowAnalysis.h"
 #include "ShadowIsochrones.h"
 #include "ShadowRings.h"
+#include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
@@ -655,7 +656,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
 
   // Receiving plane.
   double plane = 0.0;
-  rc = acedGetReal("\n受影面高度(米)<0.0>:", &plane);
+  rc = GetTypedReal(TypedSize::kPlaneHeight, "\n受影面高度(米)<0.0>:", plane);
   if (rc == RTNONE) plane = 0.0;
   else if (rc != RTNORM) return ShowMainPanelWindow();
   params.m_dPlaneHeight = plane;

@@ -14,6 +14,7 @@
 #include "PanelHooks.h"
 #include "SettingsFiles.h"
 #include "ShadowAnalysis.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -71,7 +72,7 @@ void RunShadowIsochronesAll() {
   CString heightPrompt;
   heightPrompt.Format("\n受影面高度(米)<%.2f>:", g_dLastPlaneHeight);
   double plane = g_dLastPlaneHeight;
-  rc = acedGetReal(heightPrompt, &plane);
+  rc = GetTypedReal(TypedSize::kPlaneHeight, heightPrompt, plane);
   g_dLastPlaneHeight = plane;
   if (rc != RTNORM && rc != RTNONE) return ShowMainPanelWindow();
   run.m_params.m_dPlaneHeight = plane;

@@ -12,6 +12,7 @@
 #include "PartialIsochrones.h"
 #include "RegionPhases.h"
 #include "SettingsFiles.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -133,7 +134,7 @@ void RunShadowIsochroneSingleHour() {
 
   // 6. Receiving height, this run only.
   double plane = 1.35;
-  int rc = acedGetReal("\n受影面高度(米)<1.35>:", &plane);
+  int rc = GetTypedReal(TypedSize::kPlaneHeight, "\n受影面高度(米)<1.35>:", plane);
   if (rc != RTNORM && rc != RTNONE) return ShowMainPanelWindow();
   run.m_params.m_dPlaneHeight = plane;
 

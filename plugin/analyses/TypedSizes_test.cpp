@@ -1,0 +1,28 @@
+// The bounds of typed sizes at their edges, and values no run can hold.
+#include "TypedSizes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(TypedSizes, BothBoundsOfEachKind) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const struct {
+    TypedSize kind;
+    double value;
+    bool fits;
+  } cases[] = {
+      {TypedSize::kPlaneHeight, 0, true},      {TypedSize::kPlaneHeight, 1000, true},
+      {TypedSize::kPlaneHeight, 1000.001, false}, {TypedSize::kPlaneHeight, -0.01, false},
+      {TypedSize::kPlaneHeight, 1e308, false}, {TypedSize::kPlaneHeight, nan, false},
+      {TypedSize::kLevel, -1e7, true},         {TypedSize::kLevel, 1e7, true},
+      {TypedSize::kLevel, 1.0000001e7, false}, {TypedSize::kLevel, -inf, false},
+      {TypedSize::kSpacing, 1e-9, true},       {TypedSize::kSpacing, 10000, true},
+      {TypedSize::kSpacing, 0, false},         {TypedSize::kSpacing, -1, false},
+      {TypedSize::kSpacing, 10000.5, false},   {TypedSize::kSpacing, 1e308, false},
+      {TypedSize::kSpacing, inf, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.fits, TypedSizeFits(c.kind, c.value)) << int(c.kind) << " " << c.value;
+}
