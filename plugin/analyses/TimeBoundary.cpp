@@ -286,7 +286,8 @@ int RunTimeBoundary() {
   if (rc == RTNONE) height = kDefaultAffectedHeight;
   else if (rc != RTNORM) return quit();
   double spacingMetres = 1.0;
-  rc = GetTypedReal(TypedSize::kSpacing, "\n采样点间距(米)<1.0>:", spacingMetres, RSG_NOZERO | RSG_NONEG);
+  // Zero or less is left to the sampling, which ends the run with its line.
+  rc = GetRealBelowBound(TypedSize::kSpacing, "\n采样点间距(米)<1.0>:", spacingMetres);
   if (rc == RTNONE) spacingMetres = 1.0;
   else if (rc != RTNORM) return quit();
   double spacing = spacingMetres * params.m_dUnitScale;
