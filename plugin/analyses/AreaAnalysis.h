@@ -5,8 +5,8 @@
 // LineAnalysisFrame.h, without the incidence test and without polling the
 // user break in the sweep.
 //
-// The grid spacing must be above zero: the prompt refuses zero and negative
-// answers and asks again.
+// The grid spacing must be above zero and at most 10000 m, each affected
+// height 0 to 1000 m: the prompts refuse other answers and ask again.
 #pragma once
 
 #include <afx.h>
