@@ -347,7 +347,7 @@ TEST_F(ShadowTest, ShadowsBeyondTheLibrarysRangeAreNamed) {
     const char* command;
     double x0, y0, height;
   } cases[] = {
-      {"far away", "YYFX", 1e15, 1e15, 20},
+      {"far away", "YYFX", 1e14, 1e14, 20},
       {"far away, the range", "KDMSR", -1e15, 0, 20},
       {"far away, the difference", "SUBTRACTSHADOW", 0, 3e12, 20},
       // The winter sun stands south: shadows run north, 40 m and more.

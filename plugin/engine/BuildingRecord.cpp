@@ -1,6 +1,7 @@
 #include "BuildingRecord.h"
 
 #include <cmath>
+#include <vector>
 
 #include "EngineNames.h"
 #include "GeomHelpers.h"
@@ -29,15 +30,46 @@ double ToMetres(AcDbObjectId id, double v) {
   return v;
 }
 
-// A level within the limit; otherwise false after the line naming the entity.
-bool LevelInRange(AcDbObjectId id, double metres, const char* what) {
+void PrintHandle(AcDbObjectId id, char (&handle)[32]) {
+  if (!id.isNull()) id.handle().getIntoAsciiBuffer(handle, sizeof handle);
+}
+}  // namespace
+
+const char* const kBuildingKind = "建筑物";
+const char* const kRoofKind = "屋顶";
+
+bool RecordLevelInRange(AcDbObjectId id, double metres, const char* kind, const char* what) {
   if (std::fabs(metres) <= kMaxBuildingLevel) return true;
   char handle[32] = "?";
-  if (!id.isNull()) id.handle().getIntoAsciiBuffer(handle, sizeof handle);
-  acutPrintf("\n建筑物<%s>的%s超出±%.0f米，数据有误，已跳过！", handle, what, kMaxBuildingLevel);
+  PrintHandle(id, handle);
+  acutPrintf("\n%s<%s>的%s超出±%.0f米，数据有误，已跳过！", kind, handle, what, kMaxBuildingLevel);
   return false;
 }
 
+bool StoredLevelsInRange(AcDbObjectId id, const std::vector<double>& stored, const char* kind,
+                         const char* what) {
+  for (double v : stored)
+    if (!RecordLevelInRange(id, ToMetres(id, v), kind, what)) return false;
+  return true;
+}
+
+bool PlanPointsInRange(AcDbObjectId id, const AcGePoint3dArray& pts, const char* kind) {
+  for (int i = 0; i < pts.length(); ++i)
+    if (!(std::fabs(pts[i].x) <= kMaxPlanCoordinate && std::fabs(pts[i].y) <= kMaxPlanCoordinate)) {
+      char handle[32] = "?";
+      PrintHandle(id, handle);
+      acutPrintf("\n%s<%s>的平面坐标超出±%.0f，数据有误，已跳过！", kind, handle, kMaxPlanCoordinate);
+      return false;
+    }
+  return true;
+}
+
+bool RoofValuesInRange(AcDbObjectId id, const AcGePoint3dArray& pts, std::vector<double> levels) {
+  for (int i = 0; i < pts.length(); ++i) levels.push_back(pts[i].z);
+  return StoredLevelsInRange(id, levels, kRoofKind, "标高") && PlanPointsInRange(id, pts, kRoofKind);
+}
+
+namespace {
 bool Equal5(const AcGePoint3d& a, const AcGePoint3d& b) {
   AcGeTol t;
   t.setEqualPoint(1e-5);
@@ -105,7 +137,7 @@ bool GetEntityBaseElevation(AcDbObjectId id, double& out) {
     return false;
   }
   v = ToMetres(id, v);
-  if (!LevelInRange(id, v, "基底标高")) return false;
+  if (!RecordLevelInRange(id, v, kBuildingKind, "基底标高")) return false;
   out = v;
   return true;
 }
@@ -119,7 +151,7 @@ bool GetEntityHeight(AcDbObjectId id, double& out) {
   double v = 0.0;
   if (!GetEntData(id, 39, v)) v = 0.0;
   v = ToMetres(id, v);
-  if (!LevelInRange(id, v, "高度")) return false;
+  if (!RecordLevelInRange(id, v, kBuildingKind, "高度")) return false;
   out = v;
   return true;
 }
@@ -143,7 +175,7 @@ bool CBuildingRecord::ReadFromEntity(AcDbObjectId id) {
 
   m_outline.removeAll();
   DivideEnt(id, m_outline, 8);
-  if (m_outline.length() < 2) return false;
+  if (m_outline.length() < 2 || !PlanPointsInRange(id, m_outline, kBuildingKind)) return false;
 
   for (int i = 0; i < m_outline.length(); ++i) m_outline[i].z = 0.0;
   if (Equal5(m_outline.last(), m_outline.first())) m_outline.removeLast();
@@ -203,12 +235,14 @@ bool CRoofRecord::ReadFromEntity(AcDbObjectId id) {
     GetEntData(id, 11, e);
     m_points.append(s);
     m_points.append(e);
+    if (!RoofValuesInRange(id, m_points, {h.y, h.z})) return false;
     AcGePoint2d a(s.x, s.y), b(e.x, e.y);
     m_circle = AcGeCircArc2d(AcGePoint2d((a.x + b.x) / 2, (a.y + b.y) / 2), a.distanceTo(b) / 2);
     return true;
   }
   AcGePoint3dArray pts;
   if (!GetRegionBoundary(id, pts) || pts.length() < 3) return false;
+  if (!RoofValuesInRange(id, pts)) return false;
   m_points = pts;
   AcGePoint3d lo(0, 0, 0), hi(0, 0, 0);
   GetPointListBounds(lo, hi, pts);

@@ -89,6 +89,32 @@ typedef CArray<CRoofRecord, const CRoofRecord&> CRoofRecordArray;
 // readers below with a line naming the entity.
 constexpr double kMaxBuildingLevel = 1e7;
 
+// The largest plan coordinate (x or y, drawing units, either sign) of an
+// outline or roof point read from a drawing. Within it every consumer holds
+// the plan: spans and squares stay finite, and a building a vertex of which
+// lies that far still gives the hours of a very long building (at 1e16 they
+// move). Survey coordinates, in millimetres too, lie far inside.
+constexpr double kMaxPlanCoordinate = 1e15;
+
+// What the lines below call a record.
+extern const char* const kBuildingKind;  // "建筑物"
+extern const char* const kRoofKind;      // "屋顶"
+
+// Whether a level (metres) lies within kMaxBuildingLevel; otherwise false
+// after the line "<kind><handle>的<what>超出±10000000米，数据有误，已跳过！".
+bool RecordLevelInRange(AcDbObjectId id, double metres, const char* kind, const char* what);
+// The same for levels as the entity stores them, read in metres by its unit
+// mark (as GetEntityHeight reads a thickness).
+bool StoredLevelsInRange(AcDbObjectId id, const std::vector<double>& stored, const char* kind,
+                         const char* what);
+// Whether every point's x and y lie within kMaxPlanCoordinate; otherwise
+// false after the line "<kind><handle>的平面坐标超出±…，数据有误，已跳过！".
+bool PlanPointsInRange(AcDbObjectId id, const AcGePoint3dArray& pts, const char* kind);
+// A roof's values within both limits: the heights of its points and its
+// other levels (a roof line's base and roof level) as stored, and its plan
+// (kind kRoofKind). The roof readers of both engines take it.
+bool RoofValuesInRange(AcDbObjectId id, const AcGePoint3dArray& pts, std::vector<double> levels = {});
+
 bool SplitRoofEntities(const AcDbObjectIdArray& selection, AcDbObjectIdArray& buildings,
                        AcDbObjectIdArray& roofs);
 // Base elevation and height (thickness) of an outline in metres; false for

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "ShadowBuilding.h"
 #include "TestDrawing.h"
 #include "UnitsAndPaths.h"
 #include "acedhost.h"
@@ -156,6 +162,89 @@ TEST(BuildingRecord, LevelsBeyondTheLimitAreRefusedByName) {
     EXPECT_EQ(-1, height ? b : h) << c.name;  // the refused value is not given
     const std::string line = std::string(u8"建筑物<") + handle + u8">的" + c.refused + u8"超出±10000000米，数据有误，已跳过！";
     EXPECT_NE(std::string::npos, out.find(line)) << c.name << "\n" << out;
+  }
+}
+
+// A plan coordinate beyond 1e15 drawing units, and a roof level beyond 1e7 m
+// (after the unit mark), is refused by every reader of it, naming the
+// entity: outlines by both engines' building readers, roofs by both roof
+// readers. The record is not made; the others of the selection are.
+TEST(BuildingRecord, PlanAndRoofValuesBeyondTheLimitsAreRefusedByEveryReader) {
+  kdhost::HostFixture host;
+  const char* roof = kRoofLayer;
+  enum Kind { kBox, kRoofLine, kRoofFace };
+  struct Case {
+    const char* name;
+    Kind kind;
+    int scale;
+    bool marked;
+    AcGePoint3d far;    // box: a vertex (x, y); line: its end; face: a corner
+    AcGePoint3d level;  // a roof line's KD_RZ_WDDG point
+    const char* refused;  // the line's record and value, or nullptr
+  } cases[] = {
+      {"vertex at 1e15", kBox, 1, false, {1e15, 10, 0}, {}, nullptr},
+      {"vertex at -1e15 in y", kBox, 1, false, {10, -1e15, 0}, {}, nullptr},
+      {"survey millimetres", kBox, 1000, false, {5e8, 4.4e9, 0}, {}, nullptr},
+      {"vertex at 1e16", kBox, 1, false, {1e16, 10, 0}, {}, u8"建筑物<%s>的平面坐标超出±1000000000000000"},
+      {"vertex at 1e308 in y", kBox, 1, false, {10, 1e308, 0}, {}, u8"建筑物<%s>的平面坐标超出±1000000000000000"},
+      {"vertex at -1e307", kBox, 1, false, {-1e307, 10, 0}, {}, u8"建筑物<%s>的平面坐标超出±1000000000000000"},
+      {"roof line 10 km up", kRoofLine, 1, false, {10, 0, 1e7}, {0, 0, 1e7}, nullptr},
+      {"roof line end 1e12 up", kRoofLine, 1, false, {10, 0, 1e12}, {0, 0, 30}, u8"屋顶<%s>的标高超出±10000000米"},
+      {"roof level 1e12", kRoofLine, 1, false, {10, 0, 35}, {0, 0, 1e12}, u8"屋顶<%s>的标高超出±10000000米"},
+      {"roof base -1e10", kRoofLine, 1, false, {10, 0, 35}, {0, -1e10, 30}, u8"屋顶<%s>的标高超出±10000000米"},
+      {"roof line marked, 10 km in millimetres", kRoofLine, 1000, true, {10, 0, 1e10}, {0, 0, 1e10}, nullptr},
+      {"roof line marked, beyond", kRoofLine, 1000, true, {10, 0, 1.1e10}, {0, 0, 30}, u8"屋顶<%s>的标高超出±10000000米"},
+      {"roof line end at 1e300", kRoofLine, 1, false, {1e300, 0, 35}, {0, 0, 30}, u8"屋顶<%s>的平面坐标超出±1000000000000000"},
+      {"roof face 1e12 up", kRoofFace, 1, false, {10, 10, 1e12}, {}, u8"屋顶<%s>的标高超出±10000000米"},
+      {"roof face at 1e16", kRoofFace, 1, false, {1e16, 10, 20}, {}, u8"屋顶<%s>的平面坐标超出±1000000000000000"},
+      {"roof face within", kRoofFace, 1, false, {10, 10, 20}, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    UnitScale unit(c.scale);
+    AcDbObjectId id;
+    if (c.kind == kBox) {
+      id = AddPline({{0, 0}, {c.far.x, c.far.y}, {0, 10}}, true, 0, 18);
+    } else if (c.kind == kRoofLine) {
+      id = AddLine(AcGePoint3d(0, 0, 35), c.far, 0, roof);
+      SetRoofHeight(id, c.level);
+    } else {
+      // A plane through the far corner.
+      const double z = c.far.z;
+      id = AddRegion({{0, 0, z}, {c.far.x, 0, z}, {c.far.x, c.far.y, z}}, roof);
+    }
+    ASSERT_FALSE(id.isNull()) << c.name;
+    if (c.marked) MarkDrawingUnits(id);
+    char handle[32] = "";
+    id.handle().getIntoAsciiBuffer(handle, sizeof handle);
+    AcDbObjectIdArray ids;
+    ids.append(id);
+    // Each reader of the entity, with what it says.
+    std::vector<std::pair<bool, std::string>> reads;
+    auto read = [&reads](const std::function<bool()>& f) {
+      headless::BeginCapture();
+      const bool made = f();
+      reads.push_back({made, headless::EndCapture()});
+    };
+    CRoofEdgeList edges;
+    if (c.kind == kBox) {
+      read([&] { CBuildingRecord r; return r.ReadFromEntity(id); });
+      read([&] { CShadowBuilding b; return b.LoadFromEntity(id); });
+      read([&] { CShadowBuilding b; return b.LoadFromEntityMm(id); });
+    } else {
+      read([&] { CRoofRecord r; return r.ReadFromEntity(id); });
+      read([&] { return ExtractIrregularRoofs(ids, edges) > 0; });
+      read([&] { return ExtractIrregularRoofsMm(ids, edges) > 0; });
+    }
+    char line[256] = "";
+    if (c.refused) std::snprintf(line, sizeof line, c.refused, handle);
+    for (size_t k = 0; k < reads.size(); ++k) {
+      EXPECT_EQ(c.refused == nullptr, reads[k].first) << c.name << ", reader " << k;
+      if (c.refused)
+        EXPECT_NE(std::string::npos, reads[k].second.find(std::string(line) + u8"，数据有误，已跳过！"))
+            << c.name << ", reader " << k << "\n" << reads[k].second;
+      else
+        EXPECT_EQ("", reads[k].second) << c.name << ", reader " << k;
+    }
   }
 }
 

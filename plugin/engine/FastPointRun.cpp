@@ -288,6 +288,15 @@ struct Grid {
   std::vector<Item> item;
 };
 
+// Cells a side of the grid at most.
+const int kGridSide = 1024;
+
+// The cell holding an offset of f cells, in [0, last]; 0 when f is not a number.
+int GridCell(double f, int last) {
+  if (!(f > 0)) return 0;
+  return f >= last ? last : (int)f;
+}
+
 void BuildGrid(const std::vector<Rec>& recs, Grid& g) {
   double x1 = -1e300, y1 = -1e300;
   g.x0 = g.y0 = 1e300;
@@ -297,17 +306,21 @@ void BuildGrid(const std::vector<Rec>& recs, Grid& g) {
     g.rmax = std::max(g.rmax, r.r + r.slack);
     g.topMax = std::max(g.topMax, r.top);
   }
+  // Spans, size and counts in double, each count capped before its cast: a
+  // product or a quotient out of range gives the capped grid, never a
+  // count no int holds.
   const double w = x1 - g.x0, h = y1 - g.y0, count = (double)recs.size();
   g.size = std::sqrt(std::max(w * h, 0.0) / count);
-  g.size = std::max({g.size, std::max(w, h) / 1024, 1e-9 * (std::fabs(g.x0) + std::fabs(g.y0) + w + h)});
+  if (!std::isfinite(g.size)) g.size = std::sqrt(std::max(w, 0.0) / count) * std::sqrt(std::max(h, 0.0));
+  g.size = std::max({g.size, std::max(w, h) / kGridSide, 1e-9 * (std::fabs(g.x0) + std::fabs(g.y0) + w + h)});
   if (!(g.size > 0) || !std::isfinite(g.size)) g.size = 1;
-  g.nx = std::min(1024, (int)(w / g.size) + 1);
-  g.ny = std::min(1024, (int)(h / g.size) + 1);
+  g.nx = GridCell(w / g.size, kGridSide - 1) + 1;
+  g.ny = GridCell(h / g.size, kGridSide - 1) + 1;
   std::vector<int> cell(recs.size());
   g.start.assign((size_t)g.nx * g.ny + 1, 0);
   for (size_t i = 0; i < recs.size(); ++i) {
-    int x = std::min(g.nx - 1, std::max(0, (int)((recs[i].cx - g.x0) / g.size)));
-    int y = std::min(g.ny - 1, std::max(0, (int)((recs[i].cy - g.y0) / g.size)));
+    const int x = GridCell((recs[i].cx - g.x0) / g.size, g.nx - 1);
+    const int y = GridCell((recs[i].cy - g.y0) / g.size, g.ny - 1);
     cell[i] = y * g.nx + x;
     ++g.start[cell[i] + 1];
   }

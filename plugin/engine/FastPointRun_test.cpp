@@ -383,6 +383,49 @@ TEST(FastPointRun, MatchesThePlainRunOnACrowdedSite) {
   EXPECT_GT(ExpectThePlainRunsMinutes(buildings, CRoofRecordArray(), steps, points), 0);
 }
 
+// Records far beyond the plan's spans: the grid's size and counts overflow
+// nothing (its cells were once a product of spans, and cast before capping),
+// and far records change no point's minutes at the origin.
+TEST(FastPointRun, RecordsFarBeyondTheSiteChangeNothingNear) {
+  const CSolarStepArray steps = WinterSteps("10", M_PI / 2);
+  auto box = [](double x0, double y0, double x1, double y1, double height) {
+    CBuildingRecord b;
+    for (AcGePoint2d c : {AcGePoint2d(x0, y0), AcGePoint2d(x1, y0), AcGePoint2d(x1, y1), AcGePoint2d(x0, y1),
+                          AcGePoint2d(x0, y0)})
+      b.m_outline.append(AcGePoint3d(c.x, c.y, 0));
+    b.m_dBase = 0, b.m_dHeight = height;
+    b.m_circle = BoundingCircle(b.m_outline);
+    return b;
+  };
+  CBuildingRecordArray near;
+  for (int i = 0; i < 6; ++i) near.Add(box(i * 25.0, (i % 2) * 30.0, i * 25.0 + 15, (i % 2) * 30.0 + 10, 18 + 9 * i));
+  CSamplePointArray points;
+  for (int k = 0; k < 60; ++k) {
+    CSamplePoint p;
+    p.m_pt.set((k % 15) * 10.0 - 5, (k / 15) * 20.0 - 12, (k % 3) * 1.5);
+    points.Add(p);
+  }
+  CSamplePointArray want = points;
+  TestFacadePointsPerStepThreads(near, CRoofRecordArray(), steps, 0, 0, want, 1);
+  const struct {
+    const char* name;
+    double x0, y0, x1, y1;
+  } far[] = {
+      {"east", 5e307, 0, 6e307, 10},
+      {"north", 0, 5e307, 10, 6e307},
+      {"west and south", -1e307, -1e307, -9e306, -9e306},
+      {"its centre beyond any double", 1.5e308, 0, 1.7e308, 10},
+  };
+  for (const auto& f : far) {
+    CBuildingRecordArray buildings;
+    buildings.Copy(near);
+    buildings.Add(box(f.x0, f.y0, f.x1, f.y1, 30));
+    CSamplePointArray got = points;
+    TestFacadePointsPerStepThreads(buildings, CRoofRecordArray(), steps, 0, 0, got, 1);
+    for (INT_PTR i = 0; i < got.GetSize(); ++i) EXPECT_EQ(Minutes(want[i]), Minutes(got[i])) << f.name << ", point " << i;
+  }
+}
+
 // Step indices for runs that judge the steps themselves: the records' own
 // answers, step by step.
 TEST(FastPointRun, FindsShadedStepIndices) {

@@ -72,7 +72,7 @@ bool CShadowBuilding::LoadFromEntity(AcDbObjectId id) {
   if (!GetEntityBaseElevation(id, m_dBase) || !GetEntityHeight(id, m_dHeight)) return false;
   DivideEnt(id, m_outline, 8);
   // Fewer than two points make no building (the shadow routines read two).
-  if (m_outline.length() < 2) return false;
+  if (m_outline.length() < 2 || !PlanPointsInRange(id, m_outline, kBuildingKind)) return false;
   AcDbEntity* ent = nullptr;
   if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
   bool lineOrPolyline = AcDbLine::cast(ent) || AcDbPolyline::cast(ent) ||
@@ -105,7 +105,7 @@ bool CShadowBuilding::LoadFromEntityMm(AcDbObjectId id) {
   m_outline.removeAll();
   if (!GetEntityBaseElevation(id, m_dBase) || !GetEntityHeight(id, m_dHeight)) return false;
   DivideEnt(id, m_outline, 8);
-  if (m_outline.length() < 2) return false;
+  if (m_outline.length() < 2 || !PlanPointsInRange(id, m_outline, kBuildingKind)) return false;
   for (int i = 0; i < m_outline.length(); ++i) ScalePointToMm(&m_outline[i]);
   m_dTop = m_dElevationOffset + m_dBase + m_dHeight;
   double dir = LongestDirection(m_outline, nullptr);
@@ -241,6 +241,9 @@ int Extract(const AcDbObjectIdArray& ids, CRoofEdgeList& out, bool mm) {
       if (!GetXdata(id, kRoofHeightApp, kRoofHeightKey, 1010, h)) h.set(0, 0, 0);
       GetEntData(id, 10, s);
       GetEntData(id, 11, e);
+      AcGePoint3dArray ends;
+      ends.append(s), ends.append(e);
+      if (!RoofValuesInRange(id, ends, {h.y, h.z})) continue;
       CRoofEdge item;
       item.m_nKind = 2;
       item.m_start = flat(plan(s));
@@ -252,7 +255,7 @@ int Extract(const AcDbObjectIdArray& ids, CRoofEdgeList& out, bool mm) {
       out.append(item);
     } else if (onRoof && type.CompareNoCase("REGION") == 0) {
       AcGePoint3dArray pts;
-      if (!GetRegionBoundary(id, pts)) continue;
+      if (!GetRegionBoundary(id, pts) || !RoofValuesInRange(id, pts)) continue;
       CRoofEdge item;
       item.m_nKind = 2;
       item.m_bSloped = true;
@@ -266,6 +269,9 @@ int Extract(const AcDbObjectIdArray& ids, CRoofEdgeList& out, bool mm) {
       AcGePoint3dArray pts;
       DivideEntZ(id, pts, 8);
       if (pts.length() < 2) continue;
+      if (!StoredLevelsInRange(id, {pts[0].z}, kBuildingKind, "基底标高") ||
+          !StoredLevelsInRange(id, {t}, kBuildingKind, "高度") || !PlanPointsInRange(id, pts, kBuildingKind))
+        continue;
       if (IsPlineClosed(id) && !pts.last().isEqualTo(pts.first())) pts.append(pts[0]);
       double e = pts[0].z;
       for (int i = 0; i + 1 < pts.length(); ++i) {

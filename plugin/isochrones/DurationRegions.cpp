@@ -309,8 +309,14 @@ class CLineStartIndex {
   }
 
  private:
-  long long Cell(double v) const { return (long long)std::floor(v / m_cell); }
-  static long long Key(long long x, long long y) { return x * 73856093LL ^ y * 19349663LL; }
+  // Capped in double before the cast: far points share the outermost cells.
+  long long Cell(double v) const {
+    const double f = std::floor(v / m_cell), most = 1e15;
+    return !(f > -most) ? (long long)-most : (f < most ? (long long)f : (long long)most);
+  }
+  static long long Key(long long x, long long y) {
+    return (long long)((unsigned long long)x * 73856093ULL ^ (unsigned long long)y * 19349663ULL);
+  }
   double m_cell;
   std::unordered_map<long long, std::vector<int>> m_cells;
 };

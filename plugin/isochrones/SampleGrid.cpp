@@ -77,10 +77,11 @@ bool BuildSampleGrid(int boundaryKind, double spacing, const AcGePoint3dArray& b
   const double x0 = FirstGridNode(minX, s);
   const double y0 = FirstGridNode(minY, s);
   // Every row holds n slots; the rows run while below maxY. Both counts are
-  // bounded before they are cast or laid.
+  // bounded, each on its own (a flat box makes the product 0), before they
+  // are cast or laid.
   const double nx = std::fmax(0.0, std::trunc((maxX - x0) / s) + 1);
   const double ny = GridStepCount(y0, maxY, s);
-  if (!SampleCountFits(nx) || !SampleCountFits(nx * ny)) {
+  if (!SampleCountFits(nx) || !SampleCountFits(ny) || !SampleCountFits(nx * ny)) {
     if (tooLarge) *tooLarge = true;
     return false;
   }
