@@ -104,7 +104,9 @@ TEST(EnvelopeInCadhost, RunsLeftRunningStopAtTheirBudgetAndABigProjectIsRefused)
   CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1536ull << 20);
   unsetenv("KD_ENVELOPE_BUDGET");
   std::remove(big.c_str());
-  ASSERT_EQ(0, run.exitCode) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+  // Exit 7: the one failure box, the refused import's.
+  ASSERT_EQ(7, run.exitCode) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+  EXPECT_NE(std::string::npos, run.output.find("cadhost: 1 failure box was shown")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find("@dlg")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find("@pump")) << run.output;
   EXPECT_EQ(2, Occurrences(run.output, u8"记录的各代已达上限(195 KB)，推算已停止。")) << run.output;
