@@ -30,7 +30,11 @@ KD_FUZZ_TARGET(envelope_project) {
   if (ReadEnvelopeProject(path, 1.0, project, message)) {
     KD_FUZZ_REQUIRE(project.generations.GetSize() > 0);
     KD_FUZZ_REQUIRE(project.steps.GetSize() <= kPlotMaxSteps);
-    for (INT_PTR g = 0; g < project.generations.GetSize(); ++g) RequireCells(project.generations[g].m_cells);
+    for (int g = 0; g < project.generations.GetSize(); ++g) {
+      CPlotCellArray cells;
+      KD_FUZZ_REQUIRE(project.generations.Cells(g, cells));
+      RequireCells(cells);
+    }
     for (INT_PTR w = 0; w < project.envelopeWindows.GetSize(); ++w) {
       size_t minutes = 0;
       for (const auto& list : project.envelopeWindows[w].m_minuteLists) minutes += list.size();

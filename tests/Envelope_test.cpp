@@ -5,6 +5,7 @@
 // the outside reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,7 +36,90 @@ std::vector<int> ListCounts(const std::string& output) {
   return counts;
 }
 
+// The script with each run left to itself: the wait for generations and the
+// Stop after it give way to the wait for the run's own end.
+std::vector<std::string> LeftRunning(const std::vector<std::string>& script) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (script[i].rfind("@pump until CEnvelopeDlg 530 lines", 0) == 0 && i + 1 < script.size() &&
+        script[i + 1] == "@dlg CEnvelopeDlg click 532") {
+      ++i;
+      continue;
+    }
+    out.push_back(script[i]);
+  }
+  return out;
+}
+
+// A whole project of generations of 216 cells, about bytes long.
+void WriteProject(const std::string& path, size_t bytes) {
+  std::ofstream out(path, std::ios::binary);
+  std::string head =
+      "#BASE|0.000000|0.000000|24.000000|9.000000|30.000000|0\r\n"
+      "#INTERFACE|1|1|1|1.000000|120|0\r\n";
+  std::string cells = "#PTBEGIN\r\n";
+  for (int i = 0; i < 216; ++i) {
+    const int x = i % 24, y = i / 24;
+    cells += std::to_string(x) + "#" + std::to_string(y) + "*" + std::to_string(x + 1) + "#" + std::to_string(y) + "*" +
+             std::to_string(x + 1) + "#" + std::to_string(y + 1) + "*" + std::to_string(x) + "#" + std::to_string(y + 1);
+    cells += i % 5 == 4 || i == 215 ? "\r\n" : "|";
+  }
+  cells += "#PTEND\r\n";
+  std::string heights;
+  for (int i = 0; i < 216; ++i) heights += std::string(i % 20 ? "|" : "") + "30#12.5" + (i % 20 == 19 || i == 215 ? "\r\n" : "");
+  const std::string block = heights + "#PLOTEND\r\n";
+  const size_t count = bytes / (block.size() + 20) + 1;
+  out << head << "#PLOTCOUNT|" << count << "\r\n"
+      << "#PTARRBEGIN\r\n4|30|0#0|24#0|24#9|0#9\r\n#PTARREND\r\n"
+      << "#TAMBERBEGIN\r\n1#1#480#0.5\r\n#TAMBEREND\r\n"
+      << "#WINBEGIN|12|20|3|0|10\r\n480|600\r\n#WINEND\r\n" << cells;
+  for (size_t g = 1; g <= count; ++g) out << "#PLOTBEGIN|" << g << "\r\n" << block;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace
+
+// The sample with both runs left running, under a small budget and bounded
+// memory: each run stops itself with its line, as a Stop would, and the
+// outputs, export, import and continuation go on. Before the import, a
+// project far larger than the reading may hold (60 MB, which a whole
+// reading would have turned into gigabytes) is refused naming the file.
+TEST(EnvelopeInCadhost, RunsLeftRunningStopAtTheirBudgetAndABigProjectIsRefused) {
+  const std::string dir = ::testing::TempDir();
+  const std::string project = dir + "kd_budget_project.dat", big = dir + "kd_budget_big.dat";
+  std::remove(project.c_str());
+  WriteProject(big, 60u << 20);
+  std::vector<std::string> script = LeftRunning(Script(project));
+  // The refused import, just before the sample's own.
+  const auto second = std::find(std::find(script.begin(), script.end(), "@file " + project) + 1, script.end(),
+                                "@file " + project);
+  ASSERT_NE(script.end(), second);
+  script.insert(second, {"@file " + big, "@dlg CEnvelopeDlg click 541"});
+  setenv("KD_ENVELOPE_BUDGET", "200000", 1);
+  CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1536ull << 20);
+  unsetenv("KD_ENVELOPE_BUDGET");
+  std::remove(big.c_str());
+  // Exit 7: the one failure box, the refused import's.
+  ASSERT_EQ(7, run.exitCode) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+  EXPECT_NE(std::string::npos, run.output.find("cadhost: 1 failure box was shown")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find("@dlg")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find("@pump")) << run.output;
+  EXPECT_EQ(2, Occurrences(run.output, u8"记录的各代已达上限(195 KB)，推算已停止。")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find(u8"文件导入不成功!")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find(big + u8": 文件过大")) << run.output;
+
+  const std::vector<int> counts = ListCounts(run.output);
+  ASSERT_EQ(3u, counts.size()) << run.output;
+  EXPECT_GT(counts[0], 3) << run.output;
+  EXPECT_EQ(counts[0], counts[1]);
+  EXPECT_GE(counts[2], counts[1]);
+  std::remove(project.c_str());
+}
 
 TEST(EnvelopeInCadhost, SampleSiteRunOutputsExportAndImport) {
   const std::string project = ::testing::TempDir() + "kd_envelope_project.dat";

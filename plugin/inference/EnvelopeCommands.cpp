@@ -50,12 +50,16 @@ int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
   if (ids.isEmpty()) return 0;
   double height = 100;
   for (;;) {
-    acedInitGet(RSG_NONEG, nullptr);
+    acedInitGet(RSG_NONEG | RSG_NOZERO, nullptr);
     const int rc = acedGetReal(heightPrompt, &height);
     if (rc == RTNONE)
       height = 100;
     else if (rc != RTNORM)
       return 0;
+    if (height < kPlotMinHeightMetres) {
+      acutPrintf("\n包络体最大高度不能小于%g米!", kPlotMinHeightMetres);
+      continue;
+    }
     if (height <= kPlotMaxHeightMetres) break;
     acutPrintf("\n包络体最大高度不能大于%g米!", kPlotMaxHeightMetres);
   }

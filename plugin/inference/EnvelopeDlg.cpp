@@ -305,6 +305,10 @@ void CEnvelopeDlg::RunEffects() {
       case CEnvelopeEffect::kPreview:
         ShowInPreview(e.number);
         break;
+      case CEnvelopeEffect::kStopped:
+        // The run stopped itself: the window as after Stop.
+        OnStop();
+        break;
       case CEnvelopeEffect::kEnded:
         SetState(kIdle);
         if (m_bImported) Enable(IDC_MINUTES, false);
@@ -370,7 +374,8 @@ void ShadeWindowFloors(const CBuildingRecordArray& buildings, const CRoofRecordA
 bool CEnvelopeDlg::Prepare() {
   if (!UpdateData(TRUE)) return false;
   if (m_bPrepared) return true;
-  if (m_dSpacing < 1e-7) {
+  // Finer than the project file holds is no grid.
+  if (m_dSpacing < kEnvelopeMinSpacingMetres) {
     AfxMessageBox("网格间距必须大于0!");
     return false;
   }
@@ -528,8 +533,8 @@ void CEnvelopeDlg::OnAnalyse() {
       }
       m_list.ResetContent();
       m_search.SetGenerations(m_importedGenerations);
-      for (INT_PTR i = 0; i < m_importedGenerations.GetSize(); ++i)
-        AddListLine(GenerationLine((int)i + 1, m_importedGenerations[i].m_dVolume));
+      for (int i = 0; i < m_importedGenerations.GetSize(); ++i)
+        AddListLine(GenerationLine((int)i + 1, m_importedGenerations.Volume((int)i)));
     }
     m_nResumeStart = m_search.GenerationCount();
     m_search.m_bRun = true;
@@ -690,8 +695,8 @@ bool CEnvelopeDlg::ImportProject() {
   CEnvelopeProjectData project;
   CString message;
   if (!ReadEnvelopeProject(dlg.GetPathName(), scale, project, message)) return fail(message);
-  const CEnvelopeGenerationArray& gens = project.generations;
-  const int n = (int)gens.GetSize();
+  const CGenerationList& gens = project.generations;
+  const int n = gens.GetSize();
   int failed = 0;
   if (!RewriteWorkingFile(WorkingFilePath(), project.baseMin, project.baseMax, project.baseHeight, project.cumulative,
                           gens, failed)) {
@@ -725,13 +730,13 @@ bool CEnvelopeDlg::ImportProject() {
   m_search.SetGenerations(gens);
   m_progress.SetRange32(0, n);
   for (int g = 1; g <= n; ++g) {
-    AddListLine(GenerationLine(g, gens[g - 1].m_dVolume));
+    AddListLine(GenerationLine(g, gens.Volume(g - 1)));
     m_list.SetCurSel(g - 1);
     m_progress.SetPos(g);
   }
-  m_importedGenerations.Copy(gens);
+  m_importedGenerations = gens;
   m_progress.SetPos(0);
-  m_plotSet.m_cells.Copy(gens[n - 1].m_cells);
+  gens.Cells(n - 1, m_plotSet.m_cells);
   for (INT_PTR i = 0; i < m_plotSet.m_cells.GetSize(); ++i) m_plotSet.m_cells[i].m_dHeight = m_plotSet.m_cells[i].m_dMaxHeight;
   CEnvelopeGeneration best;
   const int at = FindBestGeneration(gens, best);

@@ -97,7 +97,7 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
   CEnvelopeSearch m_search;  // run, pause and busy flags; the generations
   CPlotSet m_plotSet;
   CPlotCellArray m_outputCells;
-  CEnvelopeGenerationArray m_importedGenerations;
+  CGenerationList m_importedGenerations;
   bool m_bCumulative = true;
   CAnalysisParams m_params;
   CSolarStepArray m_steps;

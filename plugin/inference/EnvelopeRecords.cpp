@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "GeomHelpers.h"
 #include "Meshing.h"
@@ -74,6 +75,158 @@ int FindBestGeneration(const CEnvelopeGenerationArray& gens, CEnvelopeGeneration
   return at;
 }
 
+// ---- Generation lists ----
+
+size_t EnvelopeRecordBudget() {
+  const char* text = std::getenv("KD_ENVELOPE_BUDGET");
+  if (text == nullptr || *text == '\0') return kEnvelopeRecordBudget;
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(text, &end, 10);
+  if (*end != '\0' || bytes >= kEnvelopeRecordBudget) return kEnvelopeRecordBudget;
+  return (size_t)bytes;
+}
+
+void CGenerationList::Clear() {
+  m_outlines.RemoveAll();
+  m_max.clear();
+  m_records.clear();
+  m_bytes = 0;
+}
+
+size_t CGenerationList::RecordBytes(size_t cells, bool ownMax) {
+  return sizeof(Record) + cells * sizeof(double) * (ownMax ? 2 : 1);
+}
+
+size_t CGenerationList::GridBytes(const CPlotOutlineArray& outlines) {
+  size_t bytes = 0;
+  for (INT_PTR i = 0; i < outlines.GetSize(); ++i) bytes += OutlineBytes(outlines[i]);
+  return bytes;
+}
+
+size_t CGenerationList::Bytes() const { return m_bytes; }
+
+void CGenerationList::SetGrid(const CPlotOutlineArray& outlines, const std::vector<double>& max) {
+  Clear();
+  m_outlines.Copy(outlines);
+  m_max = max;
+  m_bytes = GridBytes(outlines);
+}
+
+const std::vector<double>& CGenerationList::MaxHeights(int i) const {
+  const Record& r = m_records[(size_t)i];
+  return r.max.empty() ? m_max : r.max;
+}
+
+bool CGenerationList::AddHeights(std::vector<double> heights, std::vector<double> max, double volume) {
+  if (heights.size() != (size_t)m_outlines.GetSize()) return false;
+  if (!max.empty() && max.size() != heights.size()) return false;
+  Record r;
+  if (max == m_max) max.clear();
+  r.heights = std::move(heights);
+  r.max = std::move(max);
+  r.volume = volume;
+  m_bytes += RecordBytes(r.heights.size(), !r.max.empty());
+  m_records.push_back(std::move(r));
+  return true;
+}
+
+bool CGenerationList::Add(const CPlotCellArray& cells, double volume) {
+  const size_t n = (size_t)cells.GetSize();
+  if (m_records.empty() && m_outlines.GetSize() == 0) {
+    CPlotOutlineArray outlines;
+    std::vector<double> max(n);
+    outlines.SetSize((INT_PTR)n);
+    for (size_t k = 0; k < n; ++k) {
+      outlines[(INT_PTR)k] = cells[(INT_PTR)k].m_points;
+      max[k] = cells[(INT_PTR)k].m_dMaxHeight;
+    }
+    const double scale = m_dUnitScale;
+    SetGrid(outlines, max);
+    m_dUnitScale = scale;
+  } else {
+    if (n != (size_t)m_outlines.GetSize()) return false;
+    for (size_t k = 0; k < n; ++k) {
+      const AcGePoint3dArray& a = cells[(INT_PTR)k].m_points;
+      const AcGePoint3dArray& b = m_outlines[(INT_PTR)k];
+      if (a.length() != b.length()) return false;
+      for (int i = 0; i < a.length(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+    }
+  }
+  std::vector<double> heights(n), max(n);
+  for (size_t k = 0; k < n; ++k) {
+    heights[k] = cells[(INT_PTR)k].m_dHeight;
+    max[k] = cells[(INT_PTR)k].m_dMaxHeight;
+  }
+  return AddHeights(std::move(heights), std::move(max), volume);
+}
+
+bool CGenerationList::Cells(int i, CPlotCellArray& cells) const {
+  cells.RemoveAll();
+  if (i < 0 || i >= GetSize()) return false;
+  const std::vector<double>& heights = Heights(i);
+  const std::vector<double>& max = MaxHeights(i);
+  cells.SetSize((INT_PTR)heights.size());
+  for (size_t k = 0; k < heights.size(); ++k) {
+    CPlotCell& cell = cells[(INT_PTR)k];
+    cell.m_points = m_outlines[(INT_PTR)k];
+    cell.m_dMaxHeight = max[k];
+    cell.m_dHeight = heights[k];
+    cell.ComputeVolume(m_dUnitScale);
+  }
+  return true;
+}
+
+bool CGenerationList::At(int i, CEnvelopeGeneration& out) const {
+  if (!Cells(i, out.m_cells)) return false;
+  out.m_dVolume = Volume(i);
+  return true;
+}
+
+int CGenerationList::Best() const {
+  int at = -1;
+  for (int i = 0; i < GetSize(); ++i)
+    if (at < 0 || Volume(i) > Volume(at)) at = i;
+  return at;
+}
+
+void CGenerationList::ComputeVolumes(double unitScale) {
+  m_dUnitScale = unitScale;
+  std::vector<double> areas((size_t)m_outlines.GetSize());
+  for (size_t k = 0; k < areas.size(); ++k) areas[k] = std::fabs(PolygonArea(m_outlines[(INT_PTR)k]));
+  const double cube = unitScale * unitScale * unitScale;
+  for (Record& r : m_records) {
+    double volume = 0;
+    for (size_t k = 0; k < r.heights.size() && k < areas.size(); ++k) volume += areas[k] * r.heights[k] / cube;
+    r.volume = volume;
+  }
+}
+
+bool CGenerationList::FromArray(const CEnvelopeGenerationArray& gens) {
+  const double scale = m_dUnitScale;
+  Clear();
+  m_dUnitScale = scale;
+  for (INT_PTR g = 0; g < gens.GetSize(); ++g)
+    if (!Add(gens[g].m_cells, gens[g].m_dVolume)) {
+      Clear();
+      m_dUnitScale = scale;
+      return false;
+    }
+  return true;
+}
+
+void CGenerationList::ToArray(CEnvelopeGenerationArray& gens) const {
+  gens.RemoveAll();
+  gens.SetSize(GetSize());
+  for (int g = 0; g < GetSize(); ++g) At(g, gens[g]);
+}
+
+int FindBestGeneration(const CGenerationList& gens, CEnvelopeGeneration& best) {
+  const int at = gens.Best();
+  if (at >= 0) gens.At(at, best);
+  return at;
+}
+
 // ---- The plot set ----
 
 void CPlotSet::Clear() {
@@ -91,7 +244,7 @@ bool ReadPlotHeight(const AcDbObjectId& id, double& metres) {
   text.Trim();
   char* end = nullptr;
   const double v = std::strtod(text, &end);
-  if (text.IsEmpty() || end == nullptr || *end != '\0' || !(v >= 0 && v <= kPlotMaxHeightMetres)) return false;
+  if (text.IsEmpty() || end == nullptr || *end != '\0' || !(v >= kPlotMinHeightMetres && v <= kPlotMaxHeightMetres)) return false;
   metres = v;
   return true;
 }
@@ -140,6 +293,17 @@ bool CPlotSet::BuildCells(const CSolarStepArray& steps, double spacingMetres) {
     estimate += (std::floor((x1 - x0) / m_dSpacing) + 1) * (std::floor((y1 - y0) / m_dSpacing) + 1);
   }
   if (!(m_dSpacing > 0) || !(estimate <= kPlotMaxCells)) return false;
+  // The plots' rectangle as the working file's base holds it.
+  AcGePoint3d lo, hi;
+  bool any = false;
+  for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i)
+    for (int k = 0; k < m_outlines[i].length(); ++k) {
+      const AcGePoint3d& p = m_outlines[i][k];
+      if (!any) lo = hi = p;
+      any = true;
+      lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y), hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
+    }
+  if (any && !(std::max(hi.x - lo.x, hi.y - lo.y) <= kPlotMaxSiteMetres * m_dUnitScale)) return false;
   for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) {
     CKdOutlineArray pieces;
     if (!MeshPolygonGrid(m_outlines[i], m_dSpacing, pieces)) return false;

@@ -32,11 +32,27 @@ const int kMinutesPerDay = 1440;
 
 // The highest envelope a plot may take, metres: no building is higher.
 const double kPlotMaxHeightMetres = 1000;
+// The lowest: below a millimetre a plot holds nothing ("%f" in PLOTHEIGHT
+// keeps it, and no cell of it can be lowered beneath a ray's clearance).
+const double kPlotMinHeightMetres = 0.001;
+// The larger side of the plots' rectangle, metres (the working file's base).
+const double kPlotMaxSiteMetres = 20000;
 
 // The most cells a grid may have: 2 km square at 2 m.
 const int kPlotMaxCells = 1000000;
 
-// A plot's PLOTHEIGHT text (metres) when it is a number of 0 to the highest.
+// What a run's recorded generations may take, their memory and their blocks
+// in the working file counted together, before each is kept: 64 MB. Their
+// heaviest user, a project's import (the file's bytes and the parsed file,
+// then the list, the window's copy, the search's copy and the working file
+// rewritten), holds at most about 5 times as much (PlotReadBudget()), so
+// every path stays below 512 MB.
+const size_t kEnvelopeRecordBudget = (size_t)64 << 20;
+// The budget in force: kEnvelopeRecordBudget, or less when the environment
+// variable KD_ENVELOPE_BUDGET holds a smaller number of bytes (tests).
+size_t EnvelopeRecordBudget();
+
+// A plot's PLOTHEIGHT text (metres) when it is a number of the lowest to the highest.
 bool ReadPlotHeight(const AcDbObjectId& id, double& metres);
 
 // "%f" less every trailing '0', then every trailing '.'.
@@ -159,6 +175,59 @@ class CEnvelopeGeneration {
 };
 inline void SerializeElements(CArchive&, CEnvelopeGeneration*, INT_PTR) { AfxThrowNotSupportedException(); }
 typedef CArray<CEnvelopeGeneration, const CEnvelopeGeneration&> CEnvelopeGenerationArray;
+
+// Generations over one grid, as the search and the import keep them: the
+// cells' outlines and maximum heights held once, each generation its cell
+// heights and volume (a generation whose maximum heights differ from the
+// grid's keeps its own). Materialized cells carry their volumes at the
+// list's unit scale.
+class CGenerationList {
+ public:
+  int GetSize() const { return (int)m_records.size(); }
+  void Clear();
+  // Appends a generation; false (nothing added) when its outlines are not
+  // the grid's (the first generation sets the grid).
+  bool Add(const CPlotCellArray& cells, double volume);
+  // Appends heights over the grid (max empty: the grid's); false when the
+  // counts differ from the grid's.
+  bool AddHeights(std::vector<double> heights, std::vector<double> max, double volume);
+  // The grid of a list without generations.
+  void SetGrid(const CPlotOutlineArray& outlines, const std::vector<double>& max);
+  double Volume(int i) const { return m_records[(size_t)i].volume; }
+  const std::vector<double>& Heights(int i) const { return m_records[(size_t)i].heights; }
+  const std::vector<double>& MaxHeights(int i) const;
+  const CPlotOutlineArray& Outlines() const { return m_outlines; }
+  bool Cells(int i, CPlotCellArray& cells) const;
+  bool At(int i, CEnvelopeGeneration& out) const;
+  // The first of greatest volume; -1 for none.
+  int Best() const;
+  // Memory the records hold, the grid included.
+  size_t Bytes() const;
+  // What one more record of cells heights adds to Bytes().
+  static size_t RecordBytes(size_t cells, bool ownMax = false);
+  static size_t GridBytes(const CPlotOutlineArray& outlines);
+  // One cell of the grid: its outline and maximum height.
+  static size_t OutlineBytes(const AcGePoint3dArray& points) {
+    return sizeof(AcGePoint3dArray) + sizeof(double) + (size_t)points.length() * sizeof(AcGePoint3d);
+  }
+  // Every volume again from the heights: |area| x height / s^3 summed.
+  void ComputeVolumes(double unitScale);
+  bool FromArray(const CEnvelopeGenerationArray& gens);
+  void ToArray(CEnvelopeGenerationArray& gens) const;
+
+  double m_dUnitScale = 1.0;
+
+ private:
+  struct Record {
+    std::vector<double> heights, max;  // max empty: the grid's
+    double volume = 0;
+  };
+  CPlotOutlineArray m_outlines;
+  std::vector<double> m_max;
+  std::vector<Record> m_records;
+  size_t m_bytes = 0;
+};
+int FindBestGeneration(const CGenerationList& gens, CEnvelopeGeneration& best);
 
 // The first generation of greatest volume and its index (-1 for none).
 int FindBestGeneration(const CEnvelopeGenerationArray& gens, CEnvelopeGeneration& best);

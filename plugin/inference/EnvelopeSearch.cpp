@@ -2,15 +2,47 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "PlotFile.h"
+#include "WorkFiles.h"
 
 bool CEnvelopeSearch::s_bRefuseThreads = false;
+
+namespace {
+
+// The file's size in bytes, 0 when it cannot be read.
+size_t FileSizeOf(const CString& path) {
+  struct stat st;
+  if (stat(KdPath(path).c_str(), &st) != 0 || st.st_size < 0) return 0;
+  return (size_t)st.st_size;
+}
+
+// What the list holds for the outlines of cells.
+size_t GridBytesOf(const CPlotCellArray& cells) {
+  size_t bytes = 0;
+  for (INT_PTR i = 0; i < cells.GetSize(); ++i) bytes += CGenerationList::OutlineBytes(cells[i].m_points);
+  return bytes;
+}
+
+}  // namespace
 
 CString GenerationLine(int number, double volume) {
   CString s;
   s.Format("第%d代,体积:%.0f", number, volume);
+  return s;
+}
+
+CString BudgetStopLine(size_t budget) {
+  CString s;
+  if (budget >= ((size_t)1 << 20))
+    s.Format("\n记录的各代已达上限(%.0f MB)，推算已停止。", (double)budget / (1 << 20));
+  else
+    s.Format("\n记录的各代已达上限(%.0f KB)，推算已停止。", (double)budget / (1 << 10));
   return s;
 }
 
@@ -31,31 +63,37 @@ int CEnvelopeSearch::GenerationCount() const {
 
 bool CEnvelopeSearch::GenerationCells(int index, CPlotCellArray& cells) const {
   std::lock_guard<std::mutex> guard(m_generationsLock);
-  if (index < 0 || index >= m_generations.GetSize()) return false;
-  cells.Copy(m_generations[index].m_cells);
-  return true;
+  return m_generations.Cells(index, cells);
 }
 
 bool CEnvelopeSearch::GenerationAt(int index, CEnvelopeGeneration& out) const {
   std::lock_guard<std::mutex> guard(m_generationsLock);
-  if (index < 0 || index >= m_generations.GetSize()) return false;
-  out = m_generations[index];
-  return true;
+  return m_generations.At(index, out);
 }
 
 void CEnvelopeSearch::CopyGenerations(CEnvelopeGenerationArray& out) const {
   std::lock_guard<std::mutex> guard(m_generationsLock);
-  out.Copy(m_generations);
+  m_generations.ToArray(out);
+}
+
+void CEnvelopeSearch::CopyGenerations(CGenerationList& out) const {
+  std::lock_guard<std::mutex> guard(m_generationsLock);
+  out = m_generations;
 }
 
 void CEnvelopeSearch::SetGenerations(const CEnvelopeGenerationArray& gens) {
   std::lock_guard<std::mutex> guard(m_generationsLock);
-  m_generations.Copy(gens);
+  m_generations.FromArray(gens);
 }
 
-void CEnvelopeSearch::AppendGeneration(const CEnvelopeGeneration& gen) {
+void CEnvelopeSearch::SetGenerations(const CGenerationList& gens) {
   std::lock_guard<std::mutex> guard(m_generationsLock);
-  m_generations.Add(gen);
+  m_generations = gens;
+}
+
+bool CEnvelopeSearch::AppendGeneration(const CPlotCellArray& cells, double volume) {
+  std::lock_guard<std::mutex> guard(m_generationsLock);
+  return m_generations.Add(cells, volume);
 }
 
 void CEnvelopeSearch::Emit(CEnvelopeEffect::Kind kind, int number, const CString& text) {
@@ -84,20 +122,49 @@ bool CEnvelopeSearch::Start(const CEnvelopeRunInputs& inputs, bool resume, IEnve
   m_in.plots.m_steps.Copy(inputs.plots.m_steps);
   m_in.plots.m_dUnitScale = inputs.plots.m_dUnitScale;
   m_pSink = sink;
+  {
+    std::lock_guard<std::mutex> guard(m_generationsLock);
+    m_generations.m_dUnitScale = inputs.unitScale;
+  }
   if (s_bRefuseThreads) return false;
   m_bWorker = true;
   try {
-    m_thread = std::thread([this, resume]() {
-      if (resume)
-        RunResume();
-      else
-        RunFresh();
-    });
+    m_thread = std::thread([this, resume]() { Body(resume); });
   } catch (const std::system_error&) {
     m_bWorker = false;
     return false;
   }
   return true;
+}
+
+void CEnvelopeSearch::Body(bool resume) {
+  // Whatever the run throws ends the run with a message, never the host.
+  const char* failure = nullptr;
+  try {
+    if (resume)
+      RunResume();
+    else
+      RunFresh();
+    return;
+  } catch (const std::bad_alloc&) {
+    failure = "内存不足，包络体推算已停止!";
+  } catch (...) {
+    failure = "未处理的异常!";
+  }
+  m_bRun = false;
+  try {
+    Emit(CEnvelopeEffect::kMessage, 0, failure);
+    int best = 0;
+    {
+      std::lock_guard<std::mutex> guard(m_generationsLock);
+      best = std::max(0, m_generations.Best());
+    }
+    EndRun(best);
+  } catch (...) {
+    // Not even the end could be handed over: the window finds the worker gone.
+    m_bBusy = false;
+    m_bWorker = false;
+  }
 }
 
 void CEnvelopeSearch::StopAndJoin(const std::function<void()>& idle) {
@@ -128,6 +195,7 @@ void CEnvelopeSearch::RunFresh() {
   }
   std::vector<double> maxHeights;
   for (INT_PTR i = 0; i < m_in.plots.m_cells.GetSize(); ++i) maxHeights.push_back(m_in.plots.m_cells[i].m_dMaxHeight);
+  m_nRecordBytes = FileSizeOf(m_in.workingPath);  // the base block
   Passes(true, 0, 0, maxHeights, 0, 0);
 }
 
@@ -138,6 +206,8 @@ void CEnvelopeSearch::RunResume() {
     std::lock_guard<std::mutex> guard(m_generationsLock);
     FindBestGeneration(m_generations, best);
     count = (int)m_generations.GetSize();
+    // The records continued from: the list and the working file they were written to.
+    m_nRecordBytes = m_generations.Bytes() + FileSizeOf(m_in.workingPath);
   }
   CString text;
   text.Format("%.0f", best.m_dVolume);
@@ -158,15 +228,15 @@ void CEnvelopeSearch::Passes(bool fresh, double best, double previous, std::vect
   double bestListVolume = 0;
   {
     std::lock_guard<std::mutex> guard(m_generationsLock);
-    CEnvelopeGeneration g;
-    bestIndex = std::max(0, FindBestGeneration(m_generations, g));
-    bestListVolume = g.m_dVolume;
+    bestIndex = std::max(0, m_generations.Best());
+    bestListVolume = m_generations.GetSize() > 0 ? m_generations.Volume(bestIndex) : 0;
   }
   std::vector<double> current, cut;
   CMinutePairArray periods;
   bool first = fresh;
   CPlotFile file(m_in.workingPath);
   TieToSink(file);
+  const size_t budget = EnvelopeRecordBudget();
   while (m_bRun.load()) {
     CString counter;
     counter.Format("%d", passes);
@@ -219,14 +289,31 @@ void CEnvelopeSearch::Passes(bool fresh, double best, double previous, std::vect
     first = false;
     if (record) {
       const int number = recorded + 1;
-      if (!file.WriteGeneration(number, candidate.m_cells, number == 1, true)) {
+      // The record's size is known before it is kept: past the budget the
+      // run stops as a Stop would, keeping every generation recorded so far
+      // (the best among them).
+      const std::string block = GenerationBlockText(number, candidate.m_cells, number == 1);
+      size_t cost = block.size() + CGenerationList::RecordBytes((size_t)cellCount);
+      if (number == 1) cost += GridBytesOf(candidate.m_cells);
+      if (m_nRecordBytes + cost > budget) {
+        Emit(CEnvelopeEffect::kPrint, 0, BudgetStopLine(budget));
+        Emit(CEnvelopeEffect::kStopped);
+        m_bRun = false;
+        break;
+      }
+      if (!file.WriteBlock(block, true)) {
         CString text;
         text.Format("写第%d代数据出错!", number);
         Emit(CEnvelopeEffect::kMessage, 0, text);
         m_bRun = false;
         break;
       }
-      AppendGeneration(candidate);
+      if (!AppendGeneration(candidate.m_cells, volume)) {
+        Emit(CEnvelopeEffect::kMessage, 0, "未处理的异常!");
+        m_bRun = false;
+        break;
+      }
+      m_nRecordBytes += cost;
       previousHeights = current;
       previous = volume;
       Emit(CEnvelopeEffect::kAddLine, number, GenerationLine(number, volume));

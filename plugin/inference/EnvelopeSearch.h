@@ -32,6 +32,7 @@ struct CEnvelopeEffect {
     kPrint,       // a command-line line
     kPreview,     // generation number to preview
     kEnded,       // the run is over: idle state
+    kStopped,     // the run stopped itself, as Stop would have (before kEnded)
   };
   Kind kind;
   int number = 0;
@@ -80,7 +81,9 @@ class CEnvelopeSearch {
   bool GenerationCells(int index, CPlotCellArray& cells) const;
   bool GenerationAt(int index, CEnvelopeGeneration& out) const;
   void CopyGenerations(CEnvelopeGenerationArray& out) const;
+  void CopyGenerations(CGenerationList& out) const;
   void SetGenerations(const CEnvelopeGenerationArray& gens);
+  void SetGenerations(const CGenerationList& gens);
 
   std::atomic<bool> m_bRun{true};
   std::atomic<bool> m_bPause{false};
@@ -101,13 +104,19 @@ class CEnvelopeSearch {
               int recorded, int passes);
   void EndRun(int bestIndex);
 
-  void AppendGeneration(const CEnvelopeGeneration& gen);
+  bool AppendGeneration(const CPlotCellArray& cells, double volume);
+  void Body(bool resume);
 
   mutable std::mutex m_generationsLock;
-  CEnvelopeGenerationArray m_generations;
+  CGenerationList m_generations;
+  // What the run's records take so far, in memory and in the working file.
+  size_t m_nRecordBytes = 0;
   std::thread m_thread;
   std::atomic<bool> m_bWorker{false};
 };
+
+// The line of a run that stopped itself at the budget.
+CString BudgetStopLine(size_t budget);
 
 // The acceptance of a pass of volume V against the best B and previous P:
 // the first pass of a fresh run always; V <= 0.9 B never; |P - V| >= 1, or

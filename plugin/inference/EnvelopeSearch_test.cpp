@@ -5,7 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "EnvelopeTestSupport.h"
 #include "PlotFile.h"
@@ -276,6 +279,82 @@ TEST_F(EnvelopeSearchTest, ContinueStopContinueKeepsFileAndListTogether) {
         EXPECT_GT(e.number, n);
       }
   }
+}
+
+// Left running with a small budget, the search stops itself with its line,
+// as a Stop would: what it recorded, in the list and in the working file,
+// stays within the budget, and the working file exports and imports.
+TEST_F(EnvelopeSearchTest, StopsItselfAtTheRecordBudget) {
+  const size_t budget = 52 * 1024;
+  envelope_test::BudgetScope scope(budget);
+  CEnvelopeSearch search;
+  CollectingSink sink;
+  ASSERT_TRUE(search.Start(in_, false, &sink));
+  ASSERT_TRUE(WaitFor([&] { return !search.HasWorker(); }, 60000))
+      << "still running with " << search.GenerationCount() << " generations";
+  search.StopAndJoin();
+  const auto effects = sink.Take();
+  ASSERT_GE(effects.size(), 3u);
+  EXPECT_EQ(CEnvelopeEffect::kEnded, effects.back().kind);
+  size_t line = 0;
+  while (line < effects.size() && effects[line].kind != CEnvelopeEffect::kStopped) ++line;
+  ASSERT_LT(line, effects.size());
+  ASSERT_GT(line, 0u);
+  EXPECT_EQ(CEnvelopeEffect::kPrint, effects[line - 1].kind);
+  EXPECT_EQ(BudgetStopLine(budget), effects[line - 1].text);
+  EXPECT_EQ(0, sink.Count(CEnvelopeEffect::kMessage));
+
+  const int n = search.GenerationCount();
+  ASSERT_GE(n, 2);
+  CGenerationList list;
+  search.CopyGenerations(list);
+  struct stat st;
+  ASSERT_EQ(0, stat(path_, &st));
+  EXPECT_LE(list.Bytes() + (size_t)st.st_size, budget);
+  int inFile = 0;
+  ASSERT_TRUE(CPlotFile(path_).ReadMaxGeneration(inFile));
+  EXPECT_EQ(n, inFile);
+
+  envelope_test::ProjectHead h(envelope_test::Rect(0, 0, 130, 40), 60, 6);
+  h.head.spacing = 2;
+  h.head.minutes = 120;
+  const CString project = path_ + ".project";
+  CString message;
+  ASSERT_TRUE(ExportEnvelopeProject(path_, project, h.head, message)) << (const char*)message;
+  CEnvelopeProjectData data;
+  ASSERT_TRUE(ReadEnvelopeProject(project, 1, data, message)) << (const char*)message;
+  ASSERT_EQ(n, data.generations.GetSize());
+  for (int g = 0; g < n; ++g) EXPECT_NEAR(list.Volume(g), data.generations.Volume(g), 0.01);
+  std::remove(project);
+}
+
+// Whatever the worker throws ends the run with its message, never the host.
+TEST_F(EnvelopeSearchTest, AThrowingRunEndsWithItsMessage) {
+  struct ThrowingSink : CollectingSink {
+    void Deliver(const CEnvelopeEffect& e) override {
+      CollectingSink::Deliver(e);
+      if (e.kind == CEnvelopeEffect::kAddLine && !thrown) {
+        thrown = true;
+        throw std::bad_alloc();
+      }
+    }
+    bool thrown = false;
+  } sink;
+  CEnvelopeSearch search;
+  ASSERT_TRUE(search.Start(in_, false, &sink));
+  ASSERT_TRUE(WaitFor([&] { return !search.HasWorker(); }));
+  search.StopAndJoin();
+  const auto effects = sink.Take();
+  ASSERT_GE(effects.size(), 2u);
+  EXPECT_EQ(CEnvelopeEffect::kEnded, effects.back().kind);
+  int messages = 0;
+  for (const auto& e : effects)
+    if (e.kind == CEnvelopeEffect::kMessage) {
+      ++messages;
+      EXPECT_EQ(CString("内存不足，包络体推算已停止!"), e.text);
+    }
+  EXPECT_EQ(1, messages);
+  EXPECT_FALSE(search.m_bRun.load());
 }
 
 TEST(EnvelopeAcceptance, PassesRecordedByTheRules) {

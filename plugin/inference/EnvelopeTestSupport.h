@@ -3,12 +3,24 @@
 // under the winter sun at 40 N, 08:00-16:00 at 5 minutes.
 #pragma once
 
+#include <cstdlib>
+#include <string>
+
 #include "EnvelopeRecords.h"
 #include "PlotFile.h"
 #include "Meshing.h"
 #include "ObstructionTestSupport.h"
 
 namespace envelope_test {
+
+// KD_ENVELOPE_BUDGET set to bytes while it lives.
+class BudgetScope {
+ public:
+  explicit BudgetScope(size_t bytes) { setenv("KD_ENVELOPE_BUDGET", std::to_string(bytes).c_str(), 1); }
+  ~BudgetScope() { unsetenv("KD_ENVELOPE_BUDGET"); }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+};
 
 inline AcGePoint3dArray Rect(double x0, double y0, double x1, double y1) {
   AcGePoint3dArray r;

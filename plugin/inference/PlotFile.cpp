@@ -14,6 +14,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <random>
+
 #include "FileBeside.h"
 #include "UnitsAndPaths.h"
 #include "WorkFiles.h"
@@ -46,6 +48,7 @@ const char* const kOutOfRange = "数值超出范围";
 const char* const kBadCount = "数目与内容不符";
 const char* const kUnordered = "时段次序错误";
 const char* const kIncomplete = "文件不完整";
+const char* const kTooLarge = "文件过大";
 
 // ---- Writing ----
 
@@ -209,6 +212,19 @@ void GenerationBlocks(std::string& out, int number, const CPlotCellArray& cells,
   });
 }
 
+// Generation g + 1 of a list, the first with the grid's outlines.
+void GenerationListBlocks(std::string& out, const CGenerationList& gens, int g) {
+  const std::vector<double>& heights = gens.Heights(g);
+  const std::vector<double>& max = gens.MaxHeights(g);
+  if (g == 0)
+    OutlineBlock(out, (INT_PTR)heights.size(),
+                 [&](INT_PTR i) -> const AcGePoint3dArray& { return gens.Outlines()[i]; });
+  HeightBlock(out, g + 1, (INT_PTR)heights.size(), [&](INT_PTR i, double& m, double& c) {
+    m = max[(size_t)i];
+    c = heights[(size_t)i];
+  });
+}
+
 // While it lives, a write past the file size limit fails with EFBIG on this
 // thread instead of ending the process: SIGXFSZ is blocked for the calling
 // thread alone and a signal raised meanwhile is taken off before the mask
@@ -290,30 +306,62 @@ bool AppendText(const CString& path, const std::string& text, const char*& failu
 
 // ---- Reading ----
 
-// The lines of a file, one at a time, CR LF or LF.
+// The lines of a file or of bytes, one at a time, CR LF or LF; a line
+// longer than kPlotMaxLineBytes ends the reading (TooLong()) before it is held.
 class CLineSource {
  public:
   explicit CLineSource(FILE* f) : m_f(f) {}
-  ~CLineSource() { std::free(m_buf); }
+  explicit CLineSource(const std::string& bytes) : m_bytes(&bytes) {}
   // The next line (ends cut off, NUL-terminated, writable); false at the end.
   bool Next(char*& text, size_t& length) {
-    const ssize_t n = getline(&m_buf, &m_cap, m_f);
-    if (n < 0) return false;
+    if (!(m_f != nullptr ? FromFile() : FromBytes())) return false;
     ++m_line;
-    size_t len = (size_t)n;
+    size_t len = m_buf.size();
     while (len > 0 && (m_buf[len - 1] == '\n' || m_buf[len - 1] == '\r')) --len;
-    m_buf[len] = '\0';
-    text = m_buf;
+    m_buf.resize(len);
+    m_buf.push_back('\0');
+    text = m_buf.data();
     length = len;
     return true;
   }
   int Line() const { return m_line; }
+  bool TooLong() const { return m_tooLong; }
 
  private:
-  FILE* m_f;
-  char* m_buf = nullptr;
-  size_t m_cap = 0;
+  bool FromFile() {
+    m_buf.clear();
+    char chunk[65536];
+    while (std::fgets(chunk, sizeof chunk, m_f) != nullptr) {
+      const size_t n = std::strlen(chunk);
+      if (m_buf.size() + n > kPlotMaxLineBytes) {
+        m_tooLong = true;
+        return false;
+      }
+      m_buf.insert(m_buf.end(), chunk, chunk + n);
+      if (n > 0 && chunk[n - 1] == '\n') return true;
+    }
+    return !m_buf.empty();
+  }
+  bool FromBytes() {
+    m_buf.clear();
+    const std::string& b = *m_bytes;
+    if (m_at >= b.size()) return false;
+    size_t end = b.find('\n', m_at);
+    end = end == std::string::npos ? b.size() : end + 1;
+    if (end - m_at > kPlotMaxLineBytes) {
+      m_tooLong = true;
+      return false;
+    }
+    m_buf.assign(b.data() + m_at, b.data() + end);
+    m_at = end;
+    return true;
+  }
+  FILE* m_f = nullptr;
+  const std::string* m_bytes = nullptr;
+  size_t m_at = 0;
+  std::vector<char> m_buf;
   int m_line = 0;
+  bool m_tooLong = false;
 };
 
 // Splits text in place at sep (separators become NUL).
@@ -486,8 +534,13 @@ class CPlotFileParser {
           (m_blocks != m_out.declaredGenerations || m_out.maxGeneration != m_out.declaredGenerations))
         return FailFile(kIncomplete);
     }
-    BuildIndex();
-    return true;
+    return BuildIndex();
+  }
+  // A line past kPlotMaxLineBytes: the file is refused there.
+  bool LineTooLong(int line) {
+    m_line = line;
+    m_at = CPlotFileError::kFile;
+    return Fail(kTooLarge);
   }
 
  private:
@@ -505,6 +558,22 @@ class CPlotFileParser {
   bool FailFile(const char* reason) {
     m_line = 0;
     return Fail(reason);
+  }
+  // Memory the reading is about to build, counted before it is made.
+  bool Take(size_t bytes) {
+    if (bytes > m_budget - m_taken) return Fail(kTooLarge);
+    m_taken += bytes;
+    return true;
+  }
+  // Room for one more height pair of h.
+  bool HeightRoom(CPlotFileContents::Heights& h) {
+    const size_t cap = h.max.capacity();
+    if (h.max.size() < cap) return true;
+    const size_t more = cap == 0 ? 64 : cap;
+    if (!Take(more * 2 * sizeof(double))) return false;
+    h.max.reserve(cap + more);
+    h.current.reserve(cap + more);
+    return true;
   }
 
   bool Coordinate(const char* field, double& v) {
@@ -554,7 +623,7 @@ class CPlotFileParser {
       if (counts[i] < 0 || counts[i] > kPlotMaxCount) return Fail(kOutOfRange);
     }
     if (!ParseReal(f[4], spacing) || !ParseInt(f[5], minutes)) return Fail(kBadNumber);
-    if (!(spacing > 0) || spacing > kPlotMaxSpacingMetres || minutes < 0 || minutes > kPlotMaxMinutes)
+    if (!(spacing >= kEnvelopeMinSpacingMetres) || spacing > kPlotMaxSpacingMetres || minutes < 0 || minutes > kPlotMaxMinutes)
       return Fail(kOutOfRange);
     m_out.plotCount = counts[0];
     m_out.buildingCount = counts[1];
@@ -583,6 +652,7 @@ class CPlotFileParser {
     if (!ParseInt(f[0], n) || !ParseReal(f[1], height)) return Fail(kBadNumber);
     if (n < 0 || n > (int)f.size() - 2) return Fail(kBadCount);
     if (height < 0 || height > kPlotMaxHeightMetres) return Fail(kOutOfRange);
+    if (!Take(sizeof(AcGePoint3dArray) + sizeof(double) + (size_t)n * sizeof(AcGePoint3d))) return false;
     AcGePoint3dArray pts;
     for (int k = 0; k < n; ++k) {
       AcGePoint3d p;
@@ -590,6 +660,8 @@ class CPlotFileParser {
       if (!Point(f[(size_t)k + 2], p, taken)) return false;
       if (taken) pts.append(p);
     }
+    // A plot without points is no plot (its line is written empty).
+    if (pts.isEmpty()) return true;
     m_out.rangeOutlines.Add(pts);
     m_out.rangeHeights.Add(height);
     return true;
@@ -613,10 +685,12 @@ class CPlotFileParser {
       if (!ParseReal(m_parts[0], s.m_dShadowAzimuth) || !ParseReal(m_parts[1], s.m_dCotAltitude) ||
           !ParseReal(m_parts[2], s.m_dMinute) || !ParseReal(m_parts[3], s.m_dAltitude))
         return Fail(kBadNumber);
-      if (std::fabs(s.m_dShadowAzimuth) > kPlotMaxAzimuth || std::fabs(s.m_dCotAltitude) > kPlotMaxCotangent ||
+      // The azimuth's bound is no decimal of six places: its rounding is taken.
+      if (std::fabs(s.m_dShadowAzimuth) > kPlotMaxAzimuth + 1e-6 || std::fabs(s.m_dCotAltitude) > kPlotMaxCotangent ||
           s.m_dMinute < 0 || s.m_dMinute > kMinutesPerDay || std::fabs(s.m_dAltitude) > M_PI / 2 + 1e-9)
         return Fail(kOutOfRange);
       if (m_out.steps.GetSize() >= kPlotMaxSteps) return Fail(kBadCount);
+      if (!Take(sizeof(CSolarStep))) return false;
       m_out.steps.Add(s);
     }
     return true;
@@ -637,6 +711,7 @@ class CPlotFileParser {
     }
     if (!m_windowOpen) return true;
     if (IsKey(f[0], "#WINEND")) {
+      if (!Take(sizeof(CEnvelopeWindow))) return false;
       m_out.windows.Add(m_window);
       m_windowOpen = false;
       return true;
@@ -649,6 +724,9 @@ class CPlotFileParser {
       // Ascending and apart, as lit intervals are.
       if (e < s || (lit.GetSize() > 0 && s < lit[lit.GetSize() - 1].m_nEnd)) return Fail(kUnordered);
       if (lit.GetSize() >= kPlotMaxIntervals) return Fail(kBadCount);
+      // The pair, twice (the window is copied), and its minute list.
+      const size_t minutes = (size_t)((e - s) / m_window.m_nStep + 1);
+      if (!Take(2 * sizeof(CMinutePair) + sizeof(std::vector<unsigned>) + minutes * sizeof(unsigned))) return false;
       CMinutePair pair(s, e);
       lit.Add(pair);
     }
@@ -668,10 +746,10 @@ class CPlotFileParser {
           // Every block counts: its number must be one.
           if (!valid) return Fail(kBadNumber);
           m_out.maxGeneration = std::max(m_out.maxGeneration, number);
-          if (m_want & kHeights) OpenHeights(number);
+          if ((m_want & kHeights) && !OpenHeights(number)) return false;
         } else if (valid && number == m_generation && !m_found) {
           m_found = true;
-          OpenHeights(number);
+          if (!OpenHeights(number)) return false;
         }
       }
       return true;
@@ -683,6 +761,7 @@ class CPlotFileParser {
       }
       for (char* field : f) {
         SplitInPlace(field, '*', m_cellParts);
+        if (!Take(sizeof(AcGePoint3dArray) + m_cellParts.size() * sizeof(AcGePoint3d))) return false;
         AcGePoint3dArray pts;
         for (char* part : m_cellParts) {
           AcGePoint3d p;
@@ -712,30 +791,44 @@ class CPlotFileParser {
       char* current = m_parts[1];
       if (!Height(m_parts[0], m, true) || !Height(current, c, false)) return false;
       if (h.max.size() >= (size_t)kPlotMaxCells) return Fail(kBadCount);
+      if (!HeightRoom(h)) return false;
       h.max.push_back(m);
       h.current.push_back(c);
     }
     return true;
   }
 
-  void OpenHeights(int number) {
+  bool OpenHeights(int number) {
+    if (!Take(2 * sizeof(CPlotFileContents::Heights))) return false;
     m_block = kHeightBlock;
     m_out.generations.emplace_back();
-    m_out.generations.back().number = number;
+    CPlotFileContents::Heights& h = m_out.generations.back();
+    h.number = number;
+    // As many heights as the outlines, or the generation before.
+    const size_t expected = m_out.generations.size() > 1 ? m_out.generations[m_out.generations.size() - 2].max.size()
+                                                          : (size_t)m_out.cellOutlines.GetSize();
+    if (expected > 0 && expected <= (size_t)kPlotMaxCells) {
+      if (!Take(expected * 2 * sizeof(double))) return false;
+      h.max.reserve(expected);
+      h.current.reserve(expected);
+    }
+    return true;
   }
 
   // Generation number -> its first block (numbers are at most the blocks).
-  void BuildIndex() {
+  bool BuildIndex() {
     std::vector<int>& index = m_out.m_index;
     int top = 0;
     for (const auto& h : m_out.generations) top = std::max(top, h.number);
     index.clear();
-    if (top > m_blocks) return;  // one generation asked for: found by its number
+    if (top > m_blocks) return true;  // one generation asked for: found by its number
+    if (!Take(((size_t)top + 1) * sizeof(int))) return false;
     index.assign((size_t)top + 1, -1);
     for (size_t i = 0; i < m_out.generations.size(); ++i) {
       const int n = m_out.generations[i].number;
       if (index[(size_t)n] < 0) index[(size_t)n] = (int)i;
     }
+    return true;
   }
 
   unsigned m_want;
@@ -753,7 +846,21 @@ class CPlotFileParser {
   bool m_stopped = false;
   bool m_found = false;
   int m_blocks = 0;
+  size_t m_taken = 0;
+  size_t m_budget = PlotReadBudget();
 };
+
+// Every line through the parser; a line too long refuses the file.
+static bool ParseLines(CLineSource& lines, unsigned sections, int generation, CPlotFileContents& out, CPlotFileError& error) {
+  CPlotFileParser parser(sections, generation, out, error);
+  char* text;
+  size_t length;
+  bool ok = true;
+  while (ok && lines.Next(text, length)) ok = parser.Line(text, lines.Line());
+  if (ok && lines.TooLong()) ok = parser.LineTooLong(lines.Line() + 1);
+  if (ok) ok = parser.Finish(lines.Line());
+  return ok;
+}
 
 // ---- CPlotFile ----
 
@@ -769,12 +876,8 @@ bool CPlotFile::Read(unsigned sections, int generation, CPlotFileContents& out, 
   bool ok = true;
   {
     CBusyScope busy;
-    CPlotFileParser parser(sections, generation, out, m_error);
     CLineSource lines(f);
-    char* text;
-    size_t length;
-    while (ok && lines.Next(text, length)) ok = parser.Line(text, lines.Line());
-    if (ok) ok = parser.Finish(lines.Line());
+    ok = ParseLines(lines, sections, generation, out, m_error);
     std::fclose(f);
   }
   if (!ok) {
@@ -942,98 +1045,78 @@ bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows
 }
 
 bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
-                        double maxHeight, bool cumulative, const CEnvelopeGenerationArray& gens, int& failed) {
+                        double maxHeight, bool cumulative, const CGenerationList& gens, int& failed) {
   failed = 0;
   std::string text;
   BaseLine(text, minPt, maxPt, maxHeight, cumulative);
-  for (INT_PTR g = 0; g < gens.GetSize(); ++g) {
-    if (gens[g].m_cells.GetSize() == 0) {
-      failed = (int)g + 1;
+  for (int g = 0; g < gens.GetSize(); ++g) {
+    if (gens.Heights(g).empty()) {
+      failed = g + 1;
       return false;
     }
-    GenerationBlocks(text, (int)g + 1, gens[g].m_cells, g == 0);
+    GenerationListBlocks(text, gens, g);
   }
   return WriteWhole(path, text);
 }
 
-// ---- Projects ----
-
-bool ExportEnvelopeProject(const CString& workingPath, const CString& projectPath, const CEnvelopeProjectHead& head,
-                           CString& message, const std::function<void(int)>& progress) {
-  auto step = [&](int n) {
-    if (progress) progress(n);
-  };
-  auto fail = [&](const char* text, const CPlotFile* file) {
-    message = text;
-    if (file != nullptr && !file->Error().reason.IsEmpty()) message += "\n" + file->Error().Text(file->Path());
-    return false;
-  };
-  step(1);
-  CPlotFile working(workingPath);
-  CPlotFileContents c;
-  if (!working.ReadAll(c) || !c.hasBase) return fail("不能导出地块等基础信息!", &working);
-  std::string text;
-  BaseLine(text, c.baseMin, c.baseMax, c.baseHeight, c.baseCumulative);
-  InterfaceLine(text, head.plots, head.buildings, head.windows, head.spacing, head.minutes, c.baseCumulative);
-  CountLine(text, c.maxGeneration);
-  if (head.outlines == nullptr || head.heightsMetres == nullptr || head.outlines->GetSize() == 0 ||
-      head.outlines->GetSize() != head.heightsMetres->GetSize())
-    return fail("不能导出地块的范围信息!", nullptr);
-  RangeBlock(text, *head.outlines, *head.heightsMetres);
-  step(2);
-  if (head.steps == nullptr || head.steps->GetSize() == 0) return fail("不能写太阳信息!", nullptr);
-  StepBlock(text, *head.steps);
-  step(3);
-  if (head.envelopeWindows == nullptr || head.envelopeWindows->GetSize() == 0)
-    return fail("不能导出窗户信息!", nullptr);
-  WindowBlocks(text, *head.envelopeWindows);
-  step(4);
-  step(5);
-  // Every generation, or none: a project missing one is no project.
-  for (int g = 1; g <= c.maxGeneration; ++g) {
-    const CPlotFileContents::Heights* h = c.Find(g);
-    if (h == nullptr || h->max.empty() || h->max.size() != (size_t)h->outlines) {
-      message.Format("不能导出每代信息!\n不能从 %s 文件中读第%d代信息!", (const char*)workingPath, g);
-      return false;
-    }
-    if (g == 1)
-      OutlineBlock(text, (INT_PTR)h->max.size(),
-                   [&](INT_PTR i) -> const AcGePoint3dArray& { return c.cellOutlines[i]; });
-    HeightBlock(text, g, (INT_PTR)h->max.size(), [&](INT_PTR i, double& m, double& cur) {
-      m = h->max[(size_t)i];
-      cur = h->current[(size_t)i];
-    });
-  }
-  if (!WriteWhole(projectPath, text)) {
-    message.Format("导出工程失败!\n%s", (const char*)projectPath);
+bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
+                        double maxHeight, bool cumulative, const CEnvelopeGenerationArray& gens, int& failed) {
+  CGenerationList list;
+  if (!list.FromArray(gens)) {
+    failed = 1;
     return false;
   }
-  step(6);
-  return true;
+  return RewriteWorkingFile(path, minPt, maxPt, maxHeight, cumulative, list, failed);
 }
 
-bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProjectData& out, CString& message) {
+std::string GenerationBlockText(int number, const CPlotCellArray& cells, bool withOutlines) {
+  std::string text;
+  GenerationBlocks(text, number, cells, withOutlines);
+  return text;
+}
+
+bool CPlotFile::WriteBlock(const std::string& text, bool append) { return Write(text, append); }
+
+// ---- Projects ----
+
+namespace {
+
+// The message of the section a project was refused in.
+CString ProjectSectionMessage(const CPlotFileError& e) {
+  CString message;
+  switch (e.section) {
+    case CPlotFileError::kInterface: message = "不能读包络体推算界面上的参数!"; break;
+    case CPlotFileError::kRanges: message = "不能导入地块的范围信息!"; break;
+    case CPlotFileError::kSteps: message = "不能读太阳信息!"; break;
+    case CPlotFileError::kOutlines: message = "导入第一代数据出错!"; break;
+    case CPlotFileError::kHeights:
+      if (e.generation <= 1)
+        message = "导入第一代数据出错!";
+      else
+        message.Format("导入第%d代数据出错!", e.generation);
+      break;
+    default: message = "文件导入不成功!"; break;
+  }
+  return message;
+}
+
+// The project in bytes; false with the message and, when a line or the
+// whole was refused, why in error.
+bool ParseProject(const std::string& bytes, CEnvelopeProjectData& out, CString& message, CPlotFileError& error) {
   out = CEnvelopeProjectData();
-  CPlotFile file(path);
-  CPlotFileContents c;
-  if (!file.ReadAll(c)) {
-    // The message of the section that was refused, then where.
-    const CPlotFileError& e = file.Error();
-    switch (e.section) {
-      case CPlotFileError::kInterface: message = "不能读包络体推算界面上的参数!"; break;
-      case CPlotFileError::kRanges: message = "不能导入地块的范围信息!"; break;
-      case CPlotFileError::kSteps: message = "不能读太阳信息!"; break;
-      case CPlotFileError::kOutlines: message = "导入第一代数据出错!"; break;
-      case CPlotFileError::kHeights:
-        if (e.generation <= 1)
-          message = "导入第一代数据出错!";
-        else
-          message.Format("导入第%d代数据出错!", e.generation);
-        break;
-      default: message = "文件导入不成功!"; break;
-    }
-    if (!e.reason.IsEmpty()) message += "\n" + e.Text(path);
+  error = CPlotFileError();
+  if (bytes.size() > PlotMaxProjectBytes()) {
+    error.reason = kTooLarge;
+    message = "文件导入不成功!";
     return false;
+  }
+  CPlotFileContents c;
+  {
+    CLineSource lines(bytes);
+    if (!ParseLines(lines, CPlotFileParser::kAll, 0, c, error)) {
+      message = ProjectSectionMessage(error);
+      return false;
+    }
   }
   if (!c.hasBase) {
     message = "文件导入不成功!";
@@ -1059,30 +1142,22 @@ bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProject
     message = "导入工程至少要包含一代信息!";
     return false;
   }
-  // Each outline's area once; a cell's volume is its area times its height,
-  // as CPlotCell::ComputeVolume finds it.
-  std::vector<double> areas((size_t)c.cellOutlines.GetSize());
-  for (size_t k = 0; k < areas.size(); ++k) areas[k] = std::fabs(PolygonArea(c.cellOutlines[(INT_PTR)k]));
-  const double cube = unitScale * unitScale * unitScale;
-  out.generations.SetSize(c.maxGeneration);
+  // Every generation over the one grid of outlines; the heights move over.
   for (int g = 1; g <= c.maxGeneration; ++g) {
-    CEnvelopeGeneration& gen = out.generations[g - 1];
-    if (!c.Cells(g, gen.m_cells) || gen.m_cells.GetSize() == 0) {
-      out.generations.RemoveAll();
+    CPlotFileContents::Heights* h = const_cast<CPlotFileContents::Heights*>(c.Find(g));
+    const bool whole = h != nullptr && !h->max.empty() && h->max.size() == (size_t)h->outlines &&
+                       h->max.size() == (size_t)c.cellOutlines.GetSize();
+    if (whole && g == 1) out.generations.SetGrid(c.cellOutlines, h->max);
+    if (!whole || !out.generations.AddHeights(std::move(h->current), std::move(h->max), 0)) {
+      out.generations.Clear();
       if (g == 1)
         message = "导入第一代数据出错!";
       else
         message.Format("导入第%d代数据出错!", g);
       return false;
     }
-    double volume = 0;
-    for (INT_PTR k = 0; k < gen.m_cells.GetSize(); ++k) {
-      CPlotCell& cell = gen.m_cells[k];
-      cell.m_dVolume = areas[(size_t)k] * cell.m_dHeight / cube;
-      volume += cell.m_dVolume;
-    }
-    gen.m_dVolume = volume;
   }
+  out.generations.ComputeVolumes(GetUnitScale());
   out.baseMin = c.baseMin;
   out.baseMax = c.baseMax;
   out.baseHeight = c.baseHeight;
@@ -1098,6 +1173,291 @@ bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProject
   out.envelopeWindows.Copy(c.windows);
   for (INT_PTR i = 0; i < out.envelopeWindows.GetSize(); ++i) out.envelopeWindows[i].BuildMinuteLists();
   return true;
+}
+
+bool ParseProjectCodec(const std::string& bytes, CEnvelopeProjectData& out, CString& why) {
+  CPlotFileError error;
+  if (ParseProject(bytes, out, why, error)) return true;
+  if (!error.reason.IsEmpty()) why += "\n" + error.Text("工程文件");
+  return false;
+}
+
+std::string FormatProject(const CEnvelopeProjectData& p) {
+  std::string text;
+  const CGenerationList& gens = p.generations;
+  BaseLine(text, p.baseMin, p.baseMax, p.baseHeight, p.cumulative);
+  InterfaceLine(text, p.plots, p.buildings, p.windows, p.spacing, p.minutes, p.cumulative);
+  CountLine(text, gens.GetSize());
+  RangeBlock(text, p.outlines, p.heightsMetres);
+  StepBlock(text, p.steps);
+  WindowBlocks(text, p.envelopeWindows);
+  for (int g = 0; g < gens.GetSize(); ++g) GenerationListBlocks(text, gens, g);
+  return text;
+}
+
+// Equal as the file holds them: reals to the six decimals written.
+bool Near(double a, double b) { return std::fabs(a - b) <= 5e-7 + 4e-16 * std::fabs(a); }
+
+bool NearPoints(const AcGePoint3dArray& a, const AcGePoint3dArray& b) {
+  if (a.length() != b.length()) return false;
+  for (int i = 0; i < a.length(); ++i)
+    if (!Near(a[i].x, b[i].x) || !Near(a[i].y, b[i].y)) return false;
+  return true;
+}
+
+bool NearValues(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!Near(a[i], b[i])) return false;
+  return true;
+}
+
+bool SameProject(const CEnvelopeProjectData& a, const CEnvelopeProjectData& b) {
+  if (!Near(a.baseMin.x, b.baseMin.x) || !Near(a.baseMin.y, b.baseMin.y) || !Near(a.baseMax.x, b.baseMax.x) ||
+      !Near(a.baseMax.y, b.baseMax.y) || !Near(a.baseHeight, b.baseHeight) || a.cumulative != b.cumulative)
+    return false;
+  if (a.plots != b.plots || a.buildings != b.buildings || a.windows != b.windows || !Near(a.spacing, b.spacing) ||
+      a.minutes != b.minutes)
+    return false;
+  if (a.outlines.GetSize() != b.outlines.GetSize() || a.heightsMetres.GetSize() != b.heightsMetres.GetSize())
+    return false;
+  for (INT_PTR i = 0; i < a.outlines.GetSize(); ++i)
+    if (!NearPoints(a.outlines[i], b.outlines[i]) || !Near(a.heightsMetres[i], b.heightsMetres[i])) return false;
+  if (a.steps.GetSize() != b.steps.GetSize()) return false;
+  for (INT_PTR i = 0; i < a.steps.GetSize(); ++i) {
+    const CSolarStep &s = a.steps[i], &t = b.steps[i];
+    if (!Near(s.m_dShadowAzimuth, t.m_dShadowAzimuth) || !Near(s.m_dCotAltitude, t.m_dCotAltitude) ||
+        !Near(s.m_dMinute, t.m_dMinute) || !Near(s.m_dAltitude, t.m_dAltitude))
+      return false;
+  }
+  if (a.envelopeWindows.GetSize() != b.envelopeWindows.GetSize()) return false;
+  for (INT_PTR i = 0; i < a.envelopeWindows.GetSize(); ++i) {
+    const CEnvelopeWindow &w = a.envelopeWindows[i], &v = b.envelopeWindows[i];
+    if (!Near(w.m_point.x, v.m_point.x) || !Near(w.m_point.y, v.m_point.y) || !Near(w.m_point.z, v.m_point.z) ||
+        w.m_bCumulative != v.m_bCumulative || w.m_nStep != v.m_nStep ||
+        w.m_litIntervals.GetSize() != v.m_litIntervals.GetSize())
+      return false;
+    for (INT_PTR k = 0; k < w.m_litIntervals.GetSize(); ++k)
+      if (w.m_litIntervals[k].m_nStart != v.m_litIntervals[k].m_nStart ||
+          w.m_litIntervals[k].m_nEnd != v.m_litIntervals[k].m_nEnd)
+        return false;
+  }
+  const CGenerationList &g = a.generations, &h = b.generations;
+  if (g.GetSize() != h.GetSize() || g.Outlines().GetSize() != h.Outlines().GetSize()) return false;
+  for (INT_PTR i = 0; i < g.Outlines().GetSize(); ++i)
+    if (!NearPoints(g.Outlines()[i], h.Outlines()[i])) return false;
+  for (int i = 0; i < g.GetSize(); ++i)
+    if (!NearValues(g.Heights(i), h.Heights(i)) || !NearValues(g.MaxHeights(i), h.MaxHeights(i))) return false;
+  return true;
+}
+
+// The whole file, no larger than limit, under the lock.
+bool ReadWholeFile(const CString& path, size_t limit, std::string& bytes, bool& tooLarge) {
+  bytes.clear();
+  tooLarge = false;
+  std::lock_guard<std::mutex> guard(FileLock());
+  FILE* f = std::fopen(KdPath(path).c_str(), "rb");
+  if (f == nullptr) return false;
+  CBusyScope busy;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok && (unsigned long)size > limit) {
+    tooLarge = true;
+    ok = false;
+  }
+  if (ok) {
+    bytes.resize((size_t)size);
+    ok = std::fread(&bytes[0], 1, bytes.size(), f) == bytes.size();
+  }
+  std::fclose(f);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+}  // namespace
+
+const KdCodec<CEnvelopeProjectData>& EnvelopeProjectCodec() {
+  static const KdCodec<CEnvelopeProjectData> codec = {"包络体工程文件", ParseProjectCodec, FormatProject, SameProject};
+  return codec;
+}
+
+bool ExportEnvelopeProject(const CString& workingPath, const CString& projectPath, const CEnvelopeProjectHead& head,
+                           CString& message, const std::function<void(int)>& progress) {
+  auto step = [&](int n) {
+    if (progress) progress(n);
+  };
+  auto fail = [&](const char* text, const CPlotFile* file) {
+    message = text;
+    if (file != nullptr && !file->Error().reason.IsEmpty()) message += "\n" + file->Error().Text(file->Path());
+    return false;
+  };
+  step(1);
+  CEnvelopeProjectData project;
+  {
+    CPlotFile working(workingPath);
+    CPlotFileContents c;
+    if (!working.ReadAll(c) || !c.hasBase) return fail("不能导出地块等基础信息!", &working);
+    project.baseMin = c.baseMin;
+    project.baseMax = c.baseMax;
+    project.baseHeight = c.baseHeight;
+    project.cumulative = c.baseCumulative;
+    project.plots = head.plots;
+    project.buildings = head.buildings;
+    project.windows = head.windows;
+    project.spacing = head.spacing;
+    project.minutes = head.minutes;
+    if (head.outlines == nullptr || head.heightsMetres == nullptr || head.outlines->GetSize() == 0 ||
+        head.outlines->GetSize() != head.heightsMetres->GetSize())
+      return fail("不能导出地块的范围信息!", nullptr);
+    project.outlines.Copy(*head.outlines);
+    project.heightsMetres.Copy(*head.heightsMetres);
+    step(2);
+    if (head.steps == nullptr || head.steps->GetSize() == 0) return fail("不能写太阳信息!", nullptr);
+    project.steps.Copy(*head.steps);
+    step(3);
+    if (head.envelopeWindows == nullptr || head.envelopeWindows->GetSize() == 0)
+      return fail("不能导出窗户信息!", nullptr);
+    project.envelopeWindows.Copy(*head.envelopeWindows);
+    step(4);
+    step(5);
+    // Every generation, or none: a project missing one is no project.
+    for (int g = 1; g <= c.maxGeneration; ++g) {
+      CPlotFileContents::Heights* h = const_cast<CPlotFileContents::Heights*>(c.Find(g));
+      const bool whole = h != nullptr && !h->max.empty() && h->max.size() == (size_t)h->outlines &&
+                         h->max.size() <= (size_t)c.cellOutlines.GetSize();
+      if (whole && g == 1) {
+        CPlotOutlineArray grid;
+        grid.SetSize((INT_PTR)h->max.size());
+        for (INT_PTR i = 0; i < grid.GetSize(); ++i) grid[i] = c.cellOutlines[i];
+        project.generations.SetGrid(grid, h->max);
+      }
+      if (!whole || !project.generations.AddHeights(std::move(h->current), std::move(h->max), 0)) {
+        message.Format("不能导出每代信息!\n不能从 %s 文件中读第%d代信息!", (const char*)workingPath, g);
+        return false;
+      }
+    }
+  }
+  // Written only when the bytes read back as this project with the import's own reading.
+  const char* failure = nullptr;
+  CString why;
+  if (!KdWriteChecked<CEnvelopeProjectData>(
+          EnvelopeProjectCodec(), project,
+          [&](const std::string& bytes) { return WriteWhole(projectPath, bytes, failure); }, &why)) {
+    if (failure != nullptr) acutPrintf(failure);
+    message.Format("导出工程失败!\n%s\n%s", (const char*)projectPath, (const char*)why);
+    return false;
+  }
+  step(6);
+  return true;
+}
+
+bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProjectData& out, CString& message) {
+  out = CEnvelopeProjectData();
+  std::string bytes;
+  bool tooLarge = false;
+  if (!ReadWholeFile(path, PlotMaxProjectBytes(), bytes, tooLarge)) {
+    message = "文件导入不成功!";
+    if (tooLarge) {
+      CPlotFileError e;
+      e.reason = kTooLarge;
+      message += "\n" + e.Text(path);
+    } else {
+      message += "\n";
+      message += path;
+    }
+    return false;
+  }
+  CPlotFileError error;
+  const bool ok = ParseProject(bytes, out, message, error);
+  bytes = std::string();
+  if (!ok) {
+    if (!error.reason.IsEmpty()) {
+      message += "\n" + error.Text(path);
+    } else if (message.Find(path) < 0) {
+      message += "\n";
+      message += path;
+    }
+    out = CEnvelopeProjectData();
+    return false;
+  }
+  if (unitScale != out.generations.m_dUnitScale) out.generations.ComputeVolumes(unitScale);
+  return true;
+}
+
+CEnvelopeProjectData RandomEnvelopeProject(std::mt19937_64& random) {
+  const double unit = GetUnitScale();
+  auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const double top = kPlotMaxHeightMetres * unit;
+  CEnvelopeProjectData p;
+  // The plots' rectangle: drawing coordinates, at most the largest site.
+  const double x0 = real(-1e7, 1e7) * unit, y0 = real(-1e7, 1e7) * unit;
+  const double w = real(0, kPlotMaxSiteMetres) * unit, h = real(0, kPlotMaxSiteMetres) * unit;
+  p.baseMin.set(x0, y0, 0);
+  p.baseMax.set(x0 + w, y0 + h, 0);
+  p.baseHeight = real(0, top);
+  p.cumulative = whole(0, 1) == 1;
+  p.plots = whole(0, kPlotMaxCount);
+  p.buildings = whole(0, kPlotMaxCount);
+  p.windows = whole(0, kPlotMaxCount);
+  p.spacing = real(kEnvelopeMinSpacingMetres, kPlotMaxSpacingMetres);
+  p.minutes = whole(0, kPlotMaxMinutes);
+  auto outline = [&](int points) {
+    AcGePoint3dArray pts;
+    for (int k = 0; k < points; ++k) pts.append(AcGePoint3d(x0 + real(0, 1) * w, y0 + real(0, 1) * h, 0));
+    return pts;
+  };
+  for (int i = whole(1, 4); i > 0; --i) {
+    p.outlines.Add(outline(whole(3, 8)));
+    p.heightsMetres.Add(real(0, kPlotMaxHeightMetres));
+  }
+  for (int i = whole(1, 60); i > 0; --i) {
+    CSolarStep st;
+    st.m_dShadowAzimuth = real(-kPlotMaxAzimuth, kPlotMaxAzimuth);
+    st.m_dCotAltitude = real(-kPlotMaxCotangent, kPlotMaxCotangent);
+    st.m_dMinute = real(0, kMinutesPerDay);
+    st.m_dAltitude = real(-M_PI / 2, M_PI / 2);
+    p.steps.Add(st);
+  }
+  for (int i = whole(1, 5); i > 0; --i) {
+    CMinutePairArray lit;
+    int at = 0;
+    for (int k = whole(0, 12); k > 0 && at <= kMinutesPerDay; --k) {
+      const int start = whole(at, kMinutesPerDay), end = whole(start, kMinutesPerDay);
+      CMinutePair pair(start, end);
+      lit.Add(pair);
+      at = end;
+    }
+    CEnvelopeWindow window(AcGePoint3d(real(-1e7, 1e7) * unit, real(-1e7, 1e7) * unit, real(0, top)), lit,
+                           whole(0, 1) == 1, whole(1, kMinutesPerDay));
+    window.BuildMinuteLists();
+    p.envelopeWindows.Add(window);
+  }
+  const int cells = whole(1, 30);
+  CPlotOutlineArray grid;
+  std::vector<double> max;
+  for (int k = 0; k < cells; ++k) {
+    grid.Add(outline(whole(3, 5)));
+    max.push_back(real(0, top));
+  }
+  p.generations.SetGrid(grid, max);
+  for (int g = whole(1, 5); g > 0; --g) {
+    std::vector<double> heights, own;
+    const bool mine = whole(0, 3) == 0;
+    for (int k = 0; k < cells; ++k) {
+      own.push_back(mine ? real(0, top) : max[(size_t)k]);
+      // Below the maximum, by the clearance under a ray at most below the ground.
+      heights.push_back(real(-0.001 * unit, own.back()));
+    }
+    p.generations.AddHeights(std::move(heights), std::move(own), 0);
+  }
+  p.generations.ComputeVolumes(unit);
+  return p;
+}
+
+void AddEnvelopeCodecs(std::vector<KdCodecEntry>& entries) {
+  entries.push_back(KdMakeCodecEntry<CEnvelopeProjectData>(EnvelopeProjectCodec(), RandomEnvelopeProject));
 }
 
 // ---- Trimmed reals ----

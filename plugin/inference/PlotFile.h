@@ -26,20 +26,31 @@
 #include <string>
 #include <vector>
 
+#include "Codec.h"
 #include "EnvelopeRecords.h"
 
 extern std::atomic<bool> g_bPlotFileBusy;
 
 // What an envelope file may hold.
-const double kPlotMaxSiteMetres = 20000;     // the larger side of the plots' rectangle
 const double kPlotMaxCoordinate = 1e12;      // any coordinate, drawing units
 const double kPlotMaxSpacingMetres = 10000;  // the spacing edit's range
+// The finest grid spacing the window takes: the smallest "%f" holds.
+const double kEnvelopeMinSpacingMetres = 0.000001;
 const double kPlotMaxAzimuth = 4 * 3.14159265358979323846;     // a north angle less a solar azimuth
 const double kPlotMaxCotangent = 1e7;
 const int kPlotMaxMinutes = 10000;  // the required minutes edit's range
 const int kPlotMaxCount = 1000000;  // plots, buildings and windows of the interface line
 const int kPlotMaxSteps = kMinutesPerDay + 1;
 const int kPlotMaxIntervals = kMinutesPerDay + 1;
+// What one reading of a file may build in memory, counted before it grows,
+// and the longest line it takes: twice the records' budget, so that every
+// working file a run writes and every project exported from it reads again
+// (a record's memory and bytes in the file hold no more than its parsed
+// heights take). The longest line holds a plot outline of 100,000 points.
+inline size_t PlotReadBudget() { return 2 * EnvelopeRecordBudget(); }
+const size_t kPlotMaxLineBytes = (size_t)4 << 20;
+// The largest project file read or written: the same.
+inline size_t PlotMaxProjectBytes() { return PlotReadBudget(); }
 
 // Why a file was refused: its line (from 1; 0 for the file as a whole).
 struct CPlotFileError {
@@ -107,6 +118,8 @@ class CPlotFile {
   bool WriteWindows(const CEnvelopeWindowArray& windows, bool append);
   bool ReadWindows(CEnvelopeWindowArray& windows);
   bool WriteGeneration(int number, const CPlotCellArray& cells, bool withOutlines, bool append);
+  // Blocks formatted beforehand (GenerationBlockText).
+  bool WriteBlock(const std::string& text, bool append);
   bool ReadGeneration(int number, CPlotCellArray& cells);
   bool ReadMaxGeneration(int& number);
   // "#PLOTCOUNT|n".
@@ -146,7 +159,13 @@ bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows
 // renamed over it only when complete. failed takes the number of a
 // generation that could not be written (0 for the base block).
 bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
+                        double maxHeight, bool cumulative, const CGenerationList& gens, int& failed);
+bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
                         double maxHeight, bool cumulative, const CEnvelopeGenerationArray& gens, int& failed);
+
+// The blocks of generation number (with the cells' outlines when asked), as
+// the working file holds them: a record's size in the file before it is kept.
+std::string GenerationBlockText(int number, const CPlotCellArray& cells, bool withOutlines);
 
 // What the envelope window adds to a project beside the working file.
 struct CEnvelopeProjectHead {
@@ -180,12 +199,22 @@ struct CEnvelopeProjectData {
   CPlotHeightArray heightsMetres;
   CSolarStepArray steps;
   CEnvelopeWindowArray envelopeWindows;  // minute lists built
-  CEnvelopeGenerationArray generations;
+  CGenerationList generations;           // volumes at the reading's unit scale
 };
 
 // Reads a project whole; false with the message to show (the failing
-// section's, and the file and line).
+// section's, and the file and line; a file larger than
+// PlotMaxProjectBytes(), or whose reading would build more than
+// PlotReadBudget(), is refused before it is read or grows).
 bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProjectData& out, CString& message);
+
+// The project format's one codec: the export writes through it (bytes read
+// back before the file is replaced) and the import parses with it. Heights
+// and coordinates read back equal to the six decimals written.
+const KdCodec<CEnvelopeProjectData>& EnvelopeProjectCodec();
+// A random project over the range the envelope window and the search write.
+CEnvelopeProjectData RandomEnvelopeProject(std::mt19937_64& random);
+void AddEnvelopeCodecs(std::vector<KdCodecEntry>& entries);
 
 // A whole field as a finite number, blanks around it allowed (short plain
 // decimals without strtod, to the same double).

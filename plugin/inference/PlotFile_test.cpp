@@ -370,7 +370,7 @@ TEST_F(PlotFileTest, OnePassReadingAndExportEqualThePlainOnes) {
   for (int g = 1; g <= 40; ++g) {
     CPlotCellArray cells;
     ASSERT_TRUE(all.Cells(g, cells));
-    EXPECT_NEAR(SumCellVolumes(cells, 1), project.generations[g - 1].m_dVolume, 1e-9);
+    EXPECT_NEAR(SumCellVolumes(cells, 1), project.generations.Volume(g - 1), 1e-9);
   }
   std::remove(fast.c_str());
   std::remove(plain.c_str());
@@ -504,4 +504,96 @@ TEST(PlotFileWorking, StaleFilesOfEndedProcessesAreRemoved) {
   std::remove(other.c_str());
   rmdir(dir.c_str());
   EXPECT_NE(std::string::npos, std::string((const char*)WorkingFilePath()).find("PlotInfo." + std::to_string(getpid()) + ".dat"));
+}
+
+// A project the reading cannot hold is refused before it grows, with a
+// message naming the file: one larger than the largest project, one whose
+// parsed heights would pass the reading's budget, a line past the longest
+// line, counts declared far beyond the blocks.
+TEST_F(PlotFileTest, ProjectsBeyondTheReadingAreRefusedNamingTheFile) {
+  envelope_test::BudgetScope scope(64 * 1024);
+  ASSERT_EQ((size_t)128 * 1024, PlotReadBudget());
+  const std::string head =
+      "#BASE|0.000000|0.000000|10.000000|10.000000|30.000000|0\r\n"
+      "#INTERFACE|1|1|1|2.000000|120|0\r\n"
+      "#PTARRBEGIN\r\n4|30|0#0|10#0|10#10|0#10\r\n#PTARREND\r\n"
+      "#TAMBERBEGIN\r\n1#1#480#0.5\r\n#TAMBEREND\r\n"
+      "#WINBEGIN|0|20|3|0|10\r\n480|600\r\n#WINEND\r\n"
+      "#PTBEGIN\r\n0#0*1#0*1#1\r\n#PTEND\r\n";
+  std::string heights = "#PLOTBEGIN|1\r\n";
+  while (heights.size() < 100 * 1024) heights += "0#0|0#0|0#0|0#0|0#0|0#0|0#0|0#0|0#0|0#0\r\n";
+  heights += "#PLOTEND\r\n";
+  std::string big = head;
+  while (big.size() < 300 * 1024) big += heights;
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"larger than the largest project", big, "文件过大"},
+      {"heights past the reading's budget", head + heights, "文件过大"},
+      {"a line past the longest", head + std::string(kPlotMaxLineBytes + 10, '7') + "\r\n", "文件过大"},
+      {"declared counts far beyond the blocks", head + "#PLOTCOUNT|2000000000\r\n#PLOTBEGIN|2000000000\r\n0#0\r\n#PLOTEND\r\n",
+       "数目与内容不符"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(path_, c.text);
+    CEnvelopeProjectData data;
+    CString message;
+    EXPECT_FALSE(ReadEnvelopeProject(path_.c_str(), 1, data, message));
+    EXPECT_NE(-1, message.Find(path_.c_str())) << (const char*)message;
+    EXPECT_NE(-1, message.Find(c.reason)) << (const char*)message;
+    EXPECT_EQ(0, data.generations.GetSize());
+    // The same refusal, and its line, in the working file's readers.
+    CPlotFile file(path_.c_str());
+    CPlotFileContents contents;
+    headless::BeginCapture();
+    EXPECT_FALSE(file.ReadAll(contents));
+    headless::EndCapture();
+    EXPECT_EQ(CString(c.reason), file.Error().reason);
+  }
+}
+
+// The project codec: random projects over the range the window and the
+// search write read back equal, and so do damaged bytes it takes.
+TEST(EnvelopeCodecs, ProjectsRoundTrip) {
+  std::vector<KdCodecEntry> entries;
+  AddEnvelopeCodecs(entries);
+  ASSERT_EQ(1u, entries.size());
+  std::mt19937_64 random(56);
+  for (int i = 0; i < 300; ++i) {
+    CString why;
+    ASSERT_TRUE(entries[0].roundTripRandomValue(random, why)) << i << ": " << (const char*)why;
+  }
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int i = 0; i < 300; ++i) {
+    std::string bytes = EnvelopeProjectCodec().format(RandomEnvelopeProject(random));
+    std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
+    for (int k = i % 4; k >= 0; --k) bytes[at(random)] = (char)byte(random);
+    CString why;
+    ASSERT_TRUE(entries[0].roundTripBytes(bytes, why)) << i << ": " << (const char*)why;
+  }
+}
+
+// The export writes only what its import takes: a project that does not
+// read back (here, a plot outline on a line past the longest line) leaves
+// the old file and says why.
+TEST_F(PlotFileTest, ExportWritesOnlyWhatReadsBack) {
+  CPlotFile f(path_.c_str());
+  ASSERT_TRUE(f.WriteBase(AcGePoint3d(), AcGePoint3d(10, 10, 0), 30, true, false));
+  ASSERT_TRUE(f.WriteGeneration(1, Squares(3), true, true));
+  AcGePoint3dArray huge;
+  for (int i = 0; i < 300000; ++i) huge.append(AcGePoint3d(i * 1e-5 + 0.123456, 5.654321, 0));
+  envelope_test::ProjectHead h(huge, 30, 2);
+  h.head.spacing = 2;
+  const std::string project = path_ + ".project";
+  Put(project, "old project");
+  CString message;
+  EXPECT_FALSE(ExportEnvelopeProject(path_.c_str(), project.c_str(), h.head, message));
+  EXPECT_NE(-1, message.Find("导出工程失败!"));
+  EXPECT_NE(-1, message.Find("文件过大")) << (const char*)message;
+  EXPECT_EQ("old project", Slurp(project));
+  std::remove(project.c_str());
 }
