@@ -129,19 +129,42 @@ bool Parse(const std::string& xml, Node& root) {
   return stack.size() == 1;
 }
 
-// A member whole: what it holds, read piece by piece (the size the archive
-// declares is never allocated before the data is there), and that size.
-bool ReadMember(zip_t* z, const char* name, std::string& out) {
+// A member whole: read piece by piece to its end, so that its data is checked
+// against its CRC (the size the archive declares is never allocated before
+// the data is there). keep: where its bytes go, or null to check it only.
+bool ReadMember(zip_t* z, zip_uint64_t index, std::string* keep) {
   zip_stat_t st;
-  if (zip_stat(z, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
-  zip_file_t* f = zip_fopen(z, name, 0);
+  if (zip_stat_index(z, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+  zip_file_t* f = zip_fopen_index(z, index, 0);
   if (!f) return false;
-  out.clear();
+  if (keep) keep->clear();
   char buf[65536];
   zip_int64_t n = 0;
-  while (out.size() <= st.size && (n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+  zip_uint64_t size = 0;
+  while (size <= st.size && (n = zip_fread(f, buf, sizeof buf)) > 0) {
+    size += (zip_uint64_t)n;
+    if (keep) keep->append(buf, (size_t)n);
+  }
   zip_fclose(f);
-  return n >= 0 && out.size() == st.size;
+  return n >= 0 && size == st.size;
+}
+
+// Every member of the archive read whole, those named in parts kept: a
+// document is taken whole or not at all, whichever part is damaged. "" when
+// all read, else the damaged member's name. Parts missing stay absent.
+std::string ReadMembers(zip_t* z, std::map<std::string, std::string>& parts) {
+  std::map<std::string, std::string> found;
+  const zip_int64_t count = zip_get_num_entries(z, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(z, (zip_uint64_t)i, 0);
+    if (!name) return "#" + std::to_string(i);
+    const bool wanted = parts.count(name) != 0;
+    std::string data;
+    if (!ReadMember(z, (zip_uint64_t)i, wanted ? &data : nullptr)) return name;
+    if (wanted) found[name] = std::move(data);
+  }
+  parts = std::move(found);
+  return "";
 }
 
 // Word's own limits: tables of 1 to 63 columns and at most 32767 rows, font
@@ -277,24 +300,20 @@ std::shared_ptr<TableData> ReadTable(const Node& tbl) {
   return t;
 }
 
-// The paragraphs of the section's default footer: the part its reference
-// names through the document's relationships.
-std::vector<Paragraph> ReadFooter(zip_t* z, const Node* sectPr, const std::string& docRels, std::string& fault) {
-  std::vector<Paragraph> footer;
+// The id of the section's default footer, "" when it has none.
+std::string FooterId(const Node* sectPr) {
   std::string id;
   if (sectPr)
     for (const auto& c : sectPr->children)
       if (c->name == "w:footerReference" && c->Attr("w:type") != "first" && c->Attr("w:type") != "even")
         id = c->Attr("r:id");
-  Node rels;
-  if (id.empty() || !Parse(docRels, rels) || !rels.Child("Relationships")) return footer;
-  std::string target;
-  for (const auto& r : rels.Child("Relationships")->children)
-    if (r->Attr("Id") == id) target = r->Attr("Target");
-  std::string xml;
-  Node part;
-  if (target.empty() || !ReadMember(z, ("word/" + target).c_str(), xml) || !Parse(xml, part) || !part.Child("w:ftr"))
-    return footer;
+  return id;
+}
+
+// The paragraphs of the section's default footer, its part as the document's
+// relationships name it. fault says what cannot be read.
+std::vector<Paragraph> ReadFooter(const Node& part, std::string& fault) {
+  std::vector<Paragraph> footer;
   fault = Beyond(part);
   if (!fault.empty()) return footer;
   for (const auto& p : part.Child("w:ftr")->children)
@@ -311,28 +330,70 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
     error = "无法作为文档打开该文件";
     return false;
   }
-  std::string body, settings, custom, docRels;
-  bool hasBody = ReadMember(z, "word/document.xml", body);
-  bool hasSettings = ReadMember(z, "word/settings.xml", settings);
-  bool hasCustom = ReadMember(z, "docProps/custom.xml", custom);
-  bool hasRels = ReadMember(z, "word/_rels/document.xml.rels", docRels);
-  Node root;
-  if (!hasBody || !Parse(body, root)) {
-    zip_close(z);
+  const char* const kBody = "word/document.xml";
+  const char* const kSettings = "word/settings.xml";
+  const char* const kCustom = "docProps/custom.xml";
+  const char* const kRels = "word/_rels/document.xml.rels";
+  // The parts of word/ (the footer is known from the relationships only) and
+  // the custom properties are kept; the others are checked.
+  std::map<std::string, std::string> parts;
+  parts[kCustom];
+  const zip_int64_t count = zip_get_num_entries(z, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(z, (zip_uint64_t)i, 0);
+    if (name && std::string(name).compare(0, 5, "word/") == 0) parts[name];
+  }
+  const std::string damaged = ReadMembers(z, parts);
+  zip_close(z);
+  if (!damaged.empty()) {
+    error = "文档的部件 " + Gbk(damaged) + " 已损坏";
+    return false;
+  }
+  // A part that is there must be read; one that is missing is left out.
+  Node root, settingsXml, customXml, relsXml;
+  auto parsed = [&](const char* name, Node& node, const char* top) {
+    auto it = parts.find(name);
+    return it == parts.end() || (Parse(it->second, node) && node.Child(top));
+  };
+  if (!parts.count(kBody) || !Parse(parts[kBody], root)) {
     error = "文件中没有可读的文档";
     return false;
   }
   const Node* document = root.Child("w:document");
   const Node* b = document ? document->Child("w:body") : nullptr;
   if (!b) {
-    zip_close(z);
     error = "文件中没有文档正文";
+    return false;
+  }
+  if (!parsed(kSettings, settingsXml, "w:settings")) {
+    error = std::string("文档的部件 ") + kSettings + " 无法读取";
+    return false;
+  }
+  if (!parsed(kRels, relsXml, "Relationships")) {
+    error = std::string("文档的部件 ") + kRels + " 无法读取";
+    return false;
+  }
+  if (!parsed(kCustom, customXml, "Properties")) {
+    error = "无法读取文档属性";
     return false;
   }
   std::string fault = Beyond(*b);
   DocumentData d;
-  if (fault.empty()) d.footer = ReadFooter(z, b->Child("w:sectPr"), hasRels ? docRels : std::string(), fault);
-  zip_close(z);
+  const std::string footerId = fault.empty() ? FooterId(b->Child("w:sectPr")) : std::string();
+  if (!footerId.empty()) {
+    // The footer a section names must be there and readable.
+    std::string target;
+    if (const Node* rels = relsXml.Child("Relationships"))
+      for (const auto& r : rels->children)
+        if (r->Attr("Id") == footerId) target = r->Attr("Target");
+    Node footerXml;
+    auto it = parts.find("word/" + target);
+    if (target.empty() || it == parts.end() || !Parse(it->second, footerXml) || !footerXml.Child("w:ftr")) {
+      error = "文档的页脚 " + Gbk(target.empty() ? footerId : "word/" + target) + " 无法读取";
+      return false;
+    }
+    d.footer = ReadFooter(footerXml, fault);
+  }
   if (!fault.empty()) {
     error = "文档中的" + fault;
     return false;
@@ -356,22 +417,15 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
     p.para.alignment = 3;
     d.blocks.push_back(p);
   }
-  Node s;
-  if (hasSettings && Parse(settings, s)) {
-    const Node* set = s.Child("w:settings");
-    const Node* view = set ? set->Child("w:view") : nullptr;
+  if (const Node* set = settingsXml.Child("w:settings")) {
+    const Node* view = set->Child("w:view");
     if (view) {
       std::string v = view->Attr("w:val");
       d.viewType = v == "normal" ? 1 : v == "outline" ? 2 : v == "web" ? 6 : 3;
     }
   }
-  Node cp;
-  if (hasCustom) {
-    if (!Parse(custom, cp) || !cp.Child("Properties")) {
-      error = "无法读取文档属性";
-      return false;
-    }
-    for (const auto& p : cp.Child("Properties")->children) {
+  if (const Node* props = customXml.Child("Properties")) {
+    for (const auto& p : props->children) {
       if (p->name != "property") continue;
       std::string value;
       for (const auto& v : p->children) value += v->text;

@@ -4,6 +4,7 @@
 #include <headless.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -351,6 +352,81 @@ TEST(WordAutomation, OpenRefusesADocumentBeyondWordsLimits) {
     }
     if (*c.refused == 0) EXPECT_EQ("", refused);
     else EXPECT_NE(std::string::npos, refused.find(c.refused)) << refused;
+  }
+  app.Quit(&zero, &missing, &missing);
+}
+
+// A document is read whole: each member of each shipped template, damaged in
+// turn (its data no longer matching its CRC), refuses Open with the member
+// named, whichever part it is; a part that is there but cannot be read
+// (settings, relationships, custom properties, the footer a section names)
+// refuses it too.
+TEST(WordAutomation, OpenRefusesADocumentWithAnyPartDamaged) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  Word::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Word.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), none(""), zero((short)0), one((short)1);
+  Word::Documents docs(app.GetDocuments());
+  auto refusal = [&](const std::string& path) {
+    COleVariant name(path.c_str());
+    try {
+      Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &none, &none, &zero, &none, &none, &zero, &zero, &one));
+      doc.Close(&zero, &missing, &missing);
+    } catch (COleDispatchException* e) {
+      std::string why = headless::GbkToUtf8((LPCSTR)e->m_strDescription);
+      e->Delete();
+      return why;
+    }
+    return std::string();
+  };
+  for (const char* ext : {".srh", ".src", ".sra", ".srb"}) {
+    const std::string shipped = std::string(getenv("KD_SOURCE_DIR")) + "/install/TamberReport" + ext;
+    std::ifstream in(shipped, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = TempPath(std::string("damaged") + ext);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_EQ("", refusal(path)) << ext;
+    const std::vector<std::string> members = oleauto::ZipMembers(shipped);
+    EXPECT_GE(members.size(), 6u) << ext;
+    for (const std::string& member : members) {
+      SCOPED_TRACE(std::string(ext) + " " + member);
+      const std::string damaged = oleauto::WithBadCrc(bytes, member);
+      ASSERT_NE(bytes, damaged);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+      const std::string why = refusal(path);
+      EXPECT_NE(std::string::npos, why.find(u8"文档的部件 " + member + u8" 已损坏")) << why;
+    }
+  }
+  // Parts that are whole in the archive but cannot be read.
+  const std::string body = std::string(getenv("KD_SOURCE_DIR")) + "/install/TamberReport.srb";
+  const struct {
+    const char* member;
+    const char* content;  // nullptr: the member removed
+    const char* refused;
+  } parts[] = {
+      {"word/settings.xml", "<w:settings", u8"文档的部件 word/settings.xml 无法读取"},
+      {"word/_rels/document.xml.rels", "<Relationships><Rel", u8"文档的部件 word/_rels/document.xml.rels 无法读取"},
+      {"word/_rels/document.xml.rels", nullptr, u8"页脚"},
+      {"word/footer1.xml", nullptr, u8"文档的页脚 word/footer1.xml 无法读取"},
+      {"word/footer1.xml", "<w:hdr/>", u8"文档的页脚 word/footer1.xml 无法读取"},
+      {"docProps/custom.xml", "<Properties", u8"无法读取文档属性"},
+  };
+  for (const auto& p : parts) {
+    SCOPED_TRACE(std::string(p.member) + (p.content ? p.content : " removed"));
+    const std::string path = TempPath("part.doc");
+    fs::copy_file(body, path, fs::copy_options::overwrite_existing);
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), 0, &err);
+    ASSERT_NE(nullptr, z);
+    if (p.content) {
+      zip_source_t* src = zip_source_buffer(z, p.content, strlen(p.content), 0);
+      ASSERT_GE(zip_file_add(z, p.member, src, ZIP_FL_OVERWRITE), 0);
+    } else {
+      ASSERT_EQ(0, zip_delete(z, (zip_uint64_t)zip_name_locate(z, p.member, 0)));
+    }
+    ASSERT_EQ(0, zip_close(z));
+    const std::string why = refusal(path);
+    EXPECT_NE(std::string::npos, why.find(p.refused)) << why;
   }
   app.Quit(&zero, &missing, &missing);
 }

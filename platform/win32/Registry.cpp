@@ -7,9 +7,14 @@
 //   "Path"="/opt/kdtamber/install/"
 //   "Count"=dword:00000001
 //   "Blob"=hex(3):01,02,ff
-// In strings '\\' and '"' are escaped with '\\'. Names compare without regard
-// to ASCII case. The file is read again when another process has changed it,
-// and written (to a temporary file, then renamed) after every change.
+// In names and strings '\\' and '"' are escaped with '\\', CR as "\\r" and LF
+// as "\\n" (files of before had only the first two). A REG_SZ that is not GBK
+// text is kept as hex(1), so that any value reads back byte for byte. Names
+// compare without regard to ASCII case. The file is read again when another
+// process has changed it, and written after every change by one routine: the
+// text is formatted, parsed back with the reader's own parser and written (to
+// a temporary file, then renamed) only when it reads back as the registry
+// held; otherwise the change is refused and the file left as it was.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,23 +123,36 @@ std::vector<std::string> SplitPath(const char* p) {
   return parts;
 }
 
-// ---- Reading and writing the file ----
+// ---- The file's codec: one formatter and one parser ----
 std::string Escape(const std::string& s) {
   std::string r;
   for (char c : s) {
-    if (c == '\\' || c == '"') r += '\\';
-    r += c;
+    if (c == '\r') {
+      r += "\\r";
+    } else if (c == '\n') {
+      r += "\\n";
+    } else {
+      if (c == '\\' || c == '"') r += '\\';
+      r += c;
+    }
   }
   return r;
 }
 
 // Reads a quoted string at s[i] (which is '"'); i ends after the closing quote.
+// "\\r" and "\\n" are CR and LF; a backslash before any other character
+// stands for that character.
 bool Unquote(const std::string& s, size_t& i, std::string& out) {
   if (i >= s.size() || s[i] != '"') return false;
   ++i;
   out.clear();
   while (i < s.size() && s[i] != '"') {
-    if (s[i] == '\\' && i + 1 < s.size()) ++i;
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      ++i;
+      out += s[i] == 'r' ? '\r' : s[i] == 'n' ? '\n' : s[i];
+      ++i;
+      continue;
+    }
     out += s[i++];
   }
   if (i >= s.size()) return false;
@@ -142,15 +160,17 @@ bool Unquote(const std::string& s, size_t& i, std::string& out) {
   return true;
 }
 
-void Clear() {
-  for (Key& k : g_roots) {
+using Roots = Key[kRootCount];
+
+void Clear(Roots& roots) {
+  for (Key& k : roots) {
     k.children.clear();
     k.values.clear();
   }
 }
 
-Key* Walk(int root, const std::vector<std::string>& path, bool create, bool* created = nullptr) {
-  Key* k = &g_roots[root];
+Key* Walk(Roots& roots, int root, const std::vector<std::string>& path, bool create, bool* created = nullptr) {
+  Key* k = &roots[root];
   for (const std::string& part : path) {
     std::string l = Lower(part);
     auto it = k->children.find(l);
@@ -188,13 +208,9 @@ bool IsUtf8(const std::string& s) {
   return true;
 }
 
-void LoadFile() {
-  Clear();
-  std::ifstream file(File(), std::ios::binary);
-  if (!file) return;
-  std::stringstream whole;
-  whole << file.rdbuf();
-  std::string text = whole.str();
+// The file's text -> keys and values (lines it cannot take are passed over).
+void ParseText(std::string text, Roots& roots) {
+  Clear(roots);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   // Names and strings are held in GBK: a UTF-8 file's are converted, a GBK
   // file's (not valid UTF-8) taken as they are, bytes that are no GBK text
@@ -218,7 +234,7 @@ void LoadFile() {
       for (int r = 0; r < kRootCount; ++r)
         if (Lower(parts[0]) == Lower(kRootNames[r])) {
           parts.erase(parts.begin());
-          cur = Walk(r, parts, true);
+          cur = Walk(roots, r, parts, true);
           break;
         }
       continue;
@@ -270,6 +286,27 @@ void LoadFile() {
   }
 }
 
+void LoadFile() {
+  std::ifstream file(File(), std::ios::binary);
+  if (!file) {
+    Clear(g_roots);
+    return;
+  }
+  std::stringstream whole;
+  whole << file.rdbuf();
+  ParseText(whole.str(), g_roots);
+}
+
+// A REG_SZ written as a quoted string: one NUL at its end only, and GBK text
+// that reads back the same through UTF-8.
+bool WrittenAsText(const Value& v) {
+  if (v.type != REG_SZ || v.data.empty() || v.data.back() != 0 ||
+      std::find(v.data.begin(), v.data.end() - 1, (BYTE)0) != v.data.end() - 1)
+    return false;
+  const std::string s(v.data.begin(), v.data.end() - 1);
+  return headless::Utf8ToGbk(headless::GbkToUtf8(s)) == s;
+}
+
 void WriteKey(std::ostream& out, const std::string& path, const Key& k) {
   out << "[" << headless::GbkToUtf8(path) << "]\n";
   for (const Value& v : k.values) {
@@ -277,9 +314,7 @@ void WriteKey(std::ostream& out, const std::string& path, const Key& k) {
       out << "@=";
     else
       out << "\"" << Escape(headless::GbkToUtf8(v.name)) << "\"=";
-    bool sz = v.type == REG_SZ && !v.data.empty() && v.data.back() == 0 &&
-              std::find(v.data.begin(), v.data.end() - 1, (BYTE)0) == v.data.end() - 1;
-    if (sz) {
+    if (WrittenAsText(v)) {
       std::string s(v.data.begin(), v.data.end() - 1);
       out << "\"" << Escape(headless::GbkToUtf8(s)) << "\"\n";
     } else if (v.type == REG_DWORD && v.data.size() == 4) {
@@ -318,17 +353,55 @@ void RememberStamp() {
   }
 }
 
+// Keys and values -> the file's text.
+std::string FormatText(const Roots& roots) {
+  std::ostringstream out;
+  for (int r = 0; r < kRootCount; ++r) {
+    const Key& root = roots[r];
+    if (!root.values.empty()) {
+      WriteKey(out, kRootNames[r], root);   // with its children
+      continue;
+    }
+    for (const auto& c : root.children) WriteKey(out, std::string(kRootNames[r]) + "\\" + c.second->name, *c.second);
+  }
+  return out.str();
+}
+
+bool SameKey(const Key& a, const Key& b) {
+  if (a.name != b.name || a.values.size() != b.values.size() || a.children.size() != b.children.size())
+    return false;
+  for (size_t i = 0; i < a.values.size(); ++i)
+    if (a.values[i].name != b.values[i].name || a.values[i].type != b.values[i].type ||
+        a.values[i].data != b.values[i].data)
+      return false;
+  for (auto i = a.children.begin(), j = b.children.begin(); i != a.children.end(); ++i, ++j)
+    if (i->first != j->first || !SameKey(*i->second, *j->second)) return false;
+  return true;
+}
+
+// The one write of the file: formatted, read back with the parser, and put in
+// place only when it reads back as held. A change it refuses (a key name with
+// a line break, a name that is not GBK text) is dropped from memory too, by
+// reading the file again.
 LONG Save() {
+  const std::string text = FormatText(g_roots);
+  {
+    Roots back;
+    ParseText(text, back);
+    bool same = true;
+    for (int r = 0; r < kRootCount && same; ++r) same = SameKey(g_roots[r], back[r]);
+    if (!same) {
+      LoadFile();
+      RememberStamp();
+      return ERROR_INVALID_PARAMETER;
+    }
+  }
   MakeParentDirs(File());
   const std::string tmp = KdBesidePath(File());
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return ERROR_ACCESS_DENIED;
-    for (int r = 0; r < kRootCount; ++r) {
-      const Key& root = g_roots[r];
-      if (!root.values.empty()) WriteKey(out, kRootNames[r], root);
-      for (const auto& c : root.children) WriteKey(out, std::string(kRootNames[r]) + "\\" + c.second->name, *c.second);
-    }
+    out << text;
     if (!out.flush()) {
       out.close();
       unlink(tmp.c_str());
@@ -394,7 +467,7 @@ Key* KeyOf(HKEY key, LONG& err) {
     err = ERROR_INVALID_HANDLE;
     return nullptr;
   }
-  Key* k = Walk(root, path, false);
+  Key* k = Walk(g_roots, root, path, false);
   if (!k) err = ERROR_KEY_DELETED;
   return k;
 }
@@ -406,7 +479,7 @@ void RegSetStorageFile(const std::string& path) {
   g_file = path;
   g_fileSet = true;
   g_loaded = false;
-  Clear();
+  Clear(g_roots);
 }
 
 std::string RegGetStorageFile() {
@@ -422,9 +495,9 @@ LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
   int root;
   std::vector<std::string> path;
   if (!Resolve(key, root, path)) return ERROR_INVALID_HANDLE;
-  if (!Walk(root, path, false)) return ERROR_KEY_DELETED;
+  if (!Walk(g_roots, root, path, false)) return ERROR_KEY_DELETED;
   for (const std::string& p : SplitPath(subKey)) path.push_back(p);
-  if (!Walk(root, path, false)) return ERROR_FILE_NOT_FOUND;
+  if (!Walk(g_roots, root, path, false)) return ERROR_FILE_NOT_FOUND;
   *result = NewHandle(root, path);
   return ERROR_SUCCESS;
 }
@@ -442,10 +515,10 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, LPSECU
   int root;
   std::vector<std::string> path;
   if (!Resolve(key, root, path)) return ERROR_INVALID_HANDLE;
-  if (!Walk(root, path, false)) return ERROR_KEY_DELETED;
+  if (!Walk(g_roots, root, path, false)) return ERROR_KEY_DELETED;
   for (const std::string& p : SplitPath(subKey)) path.push_back(p);
   bool created = false;
-  Walk(root, path, true, &created);
+  Walk(g_roots, root, path, true, &created);
   if (created) {
     LONG err = Save();
     if (err != ERROR_SUCCESS) return err;
@@ -510,13 +583,13 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
   int root;
   std::vector<std::string> path;
   if (!Resolve(key, root, path)) return ERROR_INVALID_HANDLE;
-  if (!Walk(root, path, false)) return ERROR_KEY_DELETED;
+  if (!Walk(g_roots, root, path, false)) return ERROR_KEY_DELETED;
   std::vector<std::string> sub = SplitPath(subKey);
   if (sub.empty()) return ERROR_INVALID_PARAMETER;
   for (const std::string& p : sub) path.push_back(p);
   std::string last = Lower(path.back());
   path.pop_back();
-  Key* parent = Walk(root, path, false);
+  Key* parent = Walk(g_roots, root, path, false);
   if (!parent) return ERROR_FILE_NOT_FOUND;
   auto it = parent->children.find(last);
   if (it == parent->children.end()) return ERROR_FILE_NOT_FOUND;

@@ -131,6 +131,68 @@ TEST_F(RegistryTest, EnumerationDeletionAndErrorCodes) {
   EXPECT_EQ(none, (HKEY)NULL);
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Any text a value holds reads back byte for byte: line breaks, quotes,
+// backslashes (a backslash before "r" or "n" too), bytes that are not GBK
+// text; value names alike. Each value is read back from the file alone.
+TEST_F(RegistryTest, ValuesHoldingLineBreaksQuotesOrAnyBytesReadBack) {
+  const std::string texts[] = {
+      "/opt/a\r\nb/",  "\"quoted\"\r",  "\n",   "C:\\new\\rate\\",   "\\r\\n\\\\\\\"",
+      "\xB1\xB1\n\xBE\xA9", "lone lead \xB1", "\xFF\x80", "", "end\\",
+  };
+  HKEY h;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKey(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", &h));
+  int n = 0;
+  for (const std::string& t : texts) {
+    const std::string name = "v" + std::to_string(n++) + "\r\n\"";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(h, name.c_str(), 0, REG_SZ, (const BYTE*)t.c_str(), DWORD(t.size() + 1)));
+  }
+  RegCloseKey(h);
+  const std::string text = ReadFile(m_file);
+  RegSetStorageFile(m_file);   // read again from the file
+  n = 0;
+  for (const std::string& t : texts) {
+    const std::string name = "v" + std::to_string(n++) + "\r\n\"";
+    LONG err = 0;
+    EXPECT_EQ(t, QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", name.c_str(), &err)) << text;
+    EXPECT_EQ(ERROR_SUCCESS, err) << n;
+  }
+  // One line per value: no line break inside a string.
+  EXPECT_NE(std::string::npos, text.find("\"v0\\r\\n\\\"\"=\"/opt/a\\r\\nb/\"\n")) << text;
+  // A file written before line breaks were escaped: "\\r" there is a
+  // backslash and an "r".
+  std::ofstream(m_file, std::ios::binary) << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n"
+                                             "\"Path\"=\"C:\\\\rate\\\\new\\\\\\\"x\\\"\"\n";
+  RegSetStorageFile(m_file);
+  EXPECT_EQ("C:\\rate\\new\\\"x\"", QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", "Path"));
+}
+
+// A change the file cannot hold (a key name with a line break) is refused
+// before the file is touched, and is not kept in memory; later changes work.
+TEST_F(RegistryTest, AChangeThatWouldNotReadBackIsRefusedWhole) {
+  HKEY h;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKey(HKEY_LOCAL_MACHINE, "Software\\KELDARIX", &h));
+  const std::string before = ReadFile(m_file);
+  HKEY bad = (HKEY)1;
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKey(h, "Tamber\nLux", &bad));
+  EXPECT_EQ((HKEY)NULL, bad);
+  EXPECT_EQ(before, ReadFile(m_file));
+  char name[64];
+  DWORD cch = sizeof name;
+  EXPECT_EQ(ERROR_NO_MORE_ITEMS, RegEnumKeyEx(h, 0, name, &cch, NULL, NULL, NULL, NULL));
+  const char path[] = "/opt/x/";
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(h, "Path", 0, REG_SZ, (const BYTE*)path, sizeof path));
+  RegCloseKey(h);
+  RegSetStorageFile(m_file);
+  EXPECT_EQ(path, QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX", "Path"));
+}
+
 TEST_F(RegistryTest, HandWrittenFileIsRead) {
   {
     std::ofstream out(m_dir + "/hand.txt");

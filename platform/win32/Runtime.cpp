@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -160,22 +161,34 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     SetLastError(ERROR_INVALID_PARAMETER);   // not supported here
     return NULL;
   }
-  KernelObject* o = new KernelObject;
+  KernelObject* o = new (std::nothrow) KernelObject;
+  if (!o) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return NULL;
+  }
   o->kind = Kind::Thread;
   DWORD id = g_nextThreadId++;
-  if (threadId) *threadId = id;
   o->refs = 2;   // the handle and the running thread
-  o->thread = std::thread([o, start, parameter, id]() {
-    t_threadId = id;
-    DWORD code = start(parameter);
-    {
-      std::lock_guard<std::mutex> lock(o->m);
-      o->exitCode = code;
-      o->signaled = true;
-    }
-    o->cv.notify_all();
-    Release(o);
-  });
+  // A thread the system cannot start (its limit reached, no memory) is a
+  // failure to the caller, as CreateThread answers it, never the process's end.
+  try {
+    o->thread = std::thread([o, start, parameter, id]() {
+      t_threadId = id;
+      DWORD code = start(parameter);
+      {
+        std::lock_guard<std::mutex> lock(o->m);
+        o->exitCode = code;
+        o->signaled = true;
+      }
+      o->cv.notify_all();
+      Release(o);
+    });
+  } catch (const std::exception&) {
+    delete o;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return NULL;
+  }
+  if (threadId) *threadId = id;
   o->thread.detach();
   return (HANDLE)o;
 }

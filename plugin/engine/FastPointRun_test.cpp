@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <system_error>
 #include <vector>
 
 #include "BuildingRecord.h"
+#include "ParallelRun.h"
 #include "TestDrawing.h"
 
 namespace {
@@ -238,6 +240,28 @@ TEST(FastPointRun, MatchesThePlainRunWithStepsInNoOrderOrAtNight) {
     EXPECT_GT(ExpectThePlainRunsMinutes(site.buildings, site.roofs, steps, site.points, site.limit,
                                         site.facade, 2),
               0);
+  }
+}
+
+// Worker threads that cannot be started (the process limit reached): the
+// run goes on with those that did, down to the calling thread, and every
+// point's minutes are those of the run where all started.
+TEST(FastPointRun, SameMinutesWhenThreadsCannotStart) {
+  for (unsigned seed = 40; seed < 44; ++seed) {
+    Site site = MakeSite(seed);
+    CSamplePointArray normal = site.points;
+    TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, site.limit, site.facade, normal, 8);
+    for (int refused : {1, 2, 5}) {
+      SetParallelStartHookForTest([refused](int n) {
+        if (n >= refused) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      });
+      CSamplePointArray got = site.points;
+      TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, site.limit, site.facade, got, 8);
+      SetParallelStartHookForTest(nullptr);
+      for (INT_PTR i = 0; i < got.GetSize(); ++i)
+        EXPECT_EQ(Minutes(normal[i]), Minutes(got[i])) << "site " << seed << " refused from " << refused
+                                                       << " point " << i;
+    }
   }
 }
 

@@ -279,6 +279,33 @@ TEST_F(ReportWordTest, ADamagedTemplateIsNamedByItsPath) {
   }
 }
 
+// A template is read whole or the report stops naming it: each member of
+// each template damaged in turn (its data no longer matching its CRC: the
+// body's footer, the custom properties, the parts Word reads no text from)
+// ends the run with the template's path; no report, no work copy.
+TEST_F(ReportWordTest, EveryPartOfEachTemplateDamagedInTurnIsNamed) {
+  CReportData d = Data();
+  d.checks[kChkShadow] = 1;
+  for (const char* ext : {".srh", ".src", ".sra", ".srb"}) {
+    const std::string file = install_ + "TamberReport" + ext;
+    const std::string whole = Text(file);
+    for (const std::string& member : oleauto::ZipMembers(file)) {
+      SCOPED_TRACE(std::string(ext) + " " + member);
+      const std::string damaged = oleauto::WithBadCrc(whole, member);
+      ASSERT_NE(whole, damaged);
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+      const std::string out = Generate(d, false);
+      EXPECT_NE(std::string::npos,
+                out.find(headless::GbkToUtf8("报告模板文件 ") + file + headless::GbkToUtf8(" 已损坏，请重新安装软件！")))
+          << out;
+      EXPECT_EQ(std::string::npos, out.find("IDispatch")) << out;
+      EXPECT_TRUE(WorkFiles().empty()) << out;
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+      fs::remove_all(install_ + "TamberTemp");
+    }
+  }
+}
+
 // A report name another running process holds (a host that shows that
 // report to its planner) is not written over: the report takes the first
 // numbered name free; this process keeps its names for its next reports, and

@@ -152,8 +152,7 @@ void RunRegisteredCommand(AcEdCommand* cmd) {
   UndoBeginCommand(name);
   {
     CommandScope scope(Upper(name));
-    AcRxFunctionPtr fn = cmd->functionAddr();
-    fn();
+    RunGuarded(name, cmd->functionAddr());
   }
   UndoEndCommand();
   // The document may have been closed by the command.

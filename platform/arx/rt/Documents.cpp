@@ -250,10 +250,11 @@ std::vector<App*> Apps() {
 
 AcRx::AppRetCode SendAppMessage(App* app, AcRx::AppMsgCode msg) {
   if (!app || !app->entry) return AcRx::kRetError;
-  D().appStack.push_back(app);
-  AcRx::AppRetCode rc = app->entry(msg, app);
-  D().appStack.pop_back();
-  return rc;
+  struct Current {
+    explicit Current(App* a) { D().appStack.push_back(a); }
+    ~Current() { D().appStack.pop_back(); }
+  } current(app);
+  return app->entry(msg, app);
 }
 
 void SendAllApps(AcRx::AppMsgCode msg) {

@@ -11,6 +11,7 @@
 // returned; CancelCommandLine drops it. Arguments taken from acedCommand lists
 // are not echoed. Block insertion does not convert drawing units.
 #include <unordered_set>
+#include <set>
 #include <algorithm>
 #include <cstdarg>
 #include <cmath>
@@ -642,12 +643,25 @@ int CmdInsert(Args& a) {
     if (lower.size() < 4 || (lower.compare(lower.size() - 4, 4, ".dwg") != 0 &&
                              lower.compare(lower.size() - 4, 4, ".dxf") != 0))
       file += ".dwg";
-    std::string dxf = file.substr(0, file.size() - 4) + ".dxf";
-    if (!FileExists(file) && !FileExists(dxf)) throw Failed{"找不到文件: " + KdSystemPath(file)};
+    // A ".dwg" is read from the ".dxf" beside it: messages name the file read.
+    const bool dxfNamed = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".dxf") == 0;
+    const std::string read = dxfNamed ? file : file.substr(0, file.size() - 4) + ".dxf";
+    if (!FileExists(read)) throw Failed{"找不到文件: " + KdSystemPath(read)};
     AcDbDatabase source(false, true);
-    if (source.readDwgFile(file.c_str()) != Acad::eOk)
-      throw Failed{"无法读取图形 " + KdSystemPath(file) +
-                   (source.lastDxfError().empty() ? "" : ": " + source.lastDxfError())};
+    if (source.readDwgFile(read.c_str()) != Acad::eOk) {
+      const std::string message = "无法读取图形 " + KdSystemPath(read) +
+                                  (source.lastDxfError().empty() ? "" : ": " + source.lastDxfError());
+      // An application's command that inserts the block at every pick is
+      // told each time; the person sees the failure once in that command.
+      static long run = 0;
+      static std::set<std::string> told;
+      if (CommandRun() != run) {
+        run = CommandRun();
+        told.clear();
+      }
+      if (run != 0 && !told.insert(message).second) throw Failed{""};
+      throw Failed{message};
+    }
     // A file named for a block already defined redefines it; the insert goes on.
     Acad::ErrorStatus es = blockId.isNull() ? db->insert(blockId, name.c_str(), &source)
                                             : db->redefineBlock(blockId, &source);
@@ -1208,8 +1222,10 @@ int Execute(const std::string& name, Args& args) {
   } catch (const Cancelled&) {
     return RTCAN;
   } catch (const Failed& f) {
-    EnsureLineStart();
-    Print(f.message + "\n");
+    if (!f.message.empty()) {   // empty: told before
+      EnsureLineStart();
+      Print(f.message + "\n");
+    }
     if (args.Interactive()) CountRefusedLine();   // typed, not a program's command
     return RTERROR;
   }

@@ -524,12 +524,15 @@ bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& resu
   {
     CommandScope scope(Upper(name));
     auto direct = L().direct.find({def.app, def.code});
-    if (direct != L().direct.end()) {
-      status = direct->second();
-    } else {
-      SendAppMessage(def.app, AcRx::kInvkSubrMsg);
-      status = RTNORM;
-    }
+    status = RTERROR;
+    RunGuarded(name, [&] {
+      if (direct != L().direct.end()) {
+        status = direct->second();
+      } else {
+        SendAppMessage(def.app, AcRx::kInvkSubrMsg);
+        status = RTNORM;
+      }
+    });
   }
   Call done = L().calls.back();
   L().calls.pop_back();

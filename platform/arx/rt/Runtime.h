@@ -49,11 +49,18 @@ bool ParseInt(const std::string& text, long& value);
 
 // ---- Command state ----
 int CommandDepth();
+// The application command running now, counted from the first; 0 at the
+// idle prompt.
+long CommandRun();
 struct CommandScope {             // one running command or LISP call
   explicit CommandScope(const std::string& name);
   ~CommandScope();
 };
 bool RunTransparent(const std::string& text);   // "'name" typed at a prompt
+// The last guard of an application's command or function: an exception that
+// leaves fn (no memory, or any other) ends it with a box naming it, and the
+// host and the drawing go on. False when fn ended so.
+bool RunGuarded(const std::string& name, const std::function<void()>& fn);
 
 // ---- LISP ----
 struct LispValue;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,22 @@ void CmdKw() {
   Log("kw " + std::to_string(st) + " " + kw);
 }
 
+// TOOM: draws a line, then runs out of memory.
+void CmdOutOfMemory() {
+  AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(3, 4, 0)));
+  Log("oom");
+  throw std::bad_alloc();
+}
+
+// TFAIL: fails with a library exception after asking a point.
+void CmdFails() {
+  ads_point a;
+  acedGetPoint(nullptr, "\n点: ", a);
+  throw std::length_error("vector::_M_default_append");
+}
+
+int LispOutOfMemory() { throw std::bad_alloc(); }
+
 int LispAdd() {
   double sum = 0;
   for (resbuf* rb = acedGetArgs(); rb; rb = rb->rbnext) {
@@ -196,7 +214,8 @@ struct Def {
   const char* name;
   int (*fn)();
 };
-const Def kLisp[] = {{"tadd", LispAdd}, {"c:thello", LispHello}};
+const Def kLisp[] = {{"tadd", LispAdd}, {"c:thello", LispHello}, {"toom", LispOutOfMemory}};
+const int kLispCount = int(sizeof kLisp / sizeof kLisp[0]);
 
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
   switch (msg) {
@@ -212,19 +231,21 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TREAL", "TREAL", ACRX_CMD_MODAL, CmdReal);
       acedRegCmds->addCommand("KDTEST", "TKW", "TKW", ACRX_CMD_MODAL, CmdKw);
       acedRegCmds->addCommand("KDTEST", "TANG", "TANG", ACRX_CMD_MODAL, CmdAngle);
+      acedRegCmds->addCommand("KDTEST", "TOOM", "TOOM", ACRX_CMD_MODAL, CmdOutOfMemory);
+      acedRegCmds->addCommand("KDTEST", "TFAIL", "TFAIL", ACRX_CMD_MODAL, CmdFails);
       Log("init");
       break;
     case AcRx::kLoadDwgMsg:
-      for (int i = 0; i < 2; ++i) acedDefun(kLisp[i].name, i + 1);
+      for (int i = 0; i < kLispCount; ++i) acedDefun(kLisp[i].name, i + 1);
       Log("load dwg");
       break;
     case AcRx::kUnloadDwgMsg:
-      for (int i = 0; i < 2; ++i) acedUndef(kLisp[i].name, i + 1);
+      for (int i = 0; i < kLispCount; ++i) acedUndef(kLisp[i].name, i + 1);
       Log("unload dwg");
       break;
     case AcRx::kInvkSubrMsg: {
       int code = acedGetFunCode();
-      if (code >= 1 && code <= 2) kLisp[code - 1].fn();
+      if (code >= 1 && code <= kLispCount) kLisp[code - 1].fn();
       break;
     }
     case AcRx::kUnloadAppMsg:
@@ -750,8 +771,42 @@ TEST_F(HostTest, InsertDefinesTheBlockFromItsFile) {
   EXPECT_EQ(std::vector<std::string>{"LINE"}, live);
   // A missing file is reported and nothing is added.
   std::string out = host.Run(".insert\nnothere=/nonexistent/nothere.dwg\n");
-  EXPECT_NE(std::string::npos, out.find(u8"找不到文件")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"找不到文件: /nonexistent/nothere.dxf")) << out;
   EXPECT_EQ(2, CountEntities("INSERT"));
+}
+
+// A damaged block file is named as the file read (the ".dxf" of a ".dwg"
+// name), once in a command that inserts it again and again, and once more in
+// the next command.
+std::string g_insertArg;
+void CmdInsertTwice() {
+  for (int i = 0; i < 3; ++i) {
+    ads_point at = {double(i), 0, 0};
+    int st = acedCommand(RTSTR, ".insert", RTSTR, g_insertArg.c_str(), RTPOINT, at, RTREAL, 1.0, RTREAL, 1.0,
+                         RTREAL, 0.0, 0);
+    Log("insert " + std::to_string(st));
+  }
+}
+
+TEST_F(HostTest, ADamagedBlockFileIsNamedAsReadOnceACommand) {
+  const std::string dir = ::testing::TempDir();
+  std::ofstream(dir + "rt_damaged.dxf") << "  0\nSECTION\n  2\nENTITIES\n";   // cut short
+  g_insertArg = "damaged=" + dir + "rt_damaged.dwg";
+  for (auto& ch : g_insertArg)
+    if (ch == '/') ch = '\\';
+  acedRegCmds->addCommand("KDINS", "TINS3", "TINS3", ACRX_CMD_MODAL, CmdInsertTwice);
+  const std::string out = Run("tins3\ntins3\n");
+  acedRegCmds->removeGroup("KDINS");
+  const std::string told = u8"无法读取图形 " + dir + "rt_damaged.dxf: line ";
+  size_t count = 0;
+  for (size_t at = out.find(told); at != std::string::npos; at = out.find(told, at + 1)) ++count;
+  EXPECT_EQ(2u, count) << out;
+  EXPECT_EQ(std::string::npos, out.find("rt_damaged.dwg")) << out;
+  const std::string failed = "insert " + std::to_string(RTERROR) + "\n";
+  std::string want = "init\nload dwg\n";
+  for (int i = 0; i < 6; ++i) want += failed;
+  EXPECT_EQ(want, g_log);
+  EXPECT_EQ(0, CountEntities("INSERT"));
 }
 
 TEST_F(HostTest, PeditJoinsLinesIntoAClosedPolyline) {
@@ -847,6 +902,38 @@ class CNameDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_NAME_EDIT, m_name); }
 };
 
+// A window whose button runs out of memory.
+enum { IDD_WORK = 9303, IDC_NAME_WORK = 1002 };
+const AFX_DLGITEM kWorkItems[] = {
+    DLG_PUSHBUTTON("计算", IDC_NAME_WORK, 10, 10, 40, 14, 0),
+    DLG_DEFPUSHBUTTON("确定", IDOK, 10, 30, 40, 14, 0),
+};
+const AFX_DLGTEMPLATE kWorkTemplate = {IDD_WORK, "计算", 0, 0, 100, 50, WS_POPUP | WS_CAPTION, 0, "宋体", 9, 0,
+                                       DLG_ITEMS(kWorkItems)};
+class CWorkDlg : public CDialog {
+ public:
+  CWorkDlg() : CDialog(IDD_WORK, acedGetAcadFrame()) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetScriptName("CWorkDlg");
+    return TRUE;
+  }
+  afx_msg void OnWork() {
+    AddEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 2.0));
+    throw std::bad_alloc();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
+  ON_BN_CLICKED(IDC_NAME_WORK, OnWork)
+END_MESSAGE_MAP()
+
+void CmdWorkDialog() {
+  CWorkDlg dlg;
+  INT_PTR result = dlg.DoModal();
+  Log("work dialog " + std::to_string(result));
+}
+
 void CmdDialog() {
   CNameDlg dlg;
   INT_PTR result = dlg.DoModal();
@@ -877,7 +964,9 @@ class DialogTest : public HostTest {
     HostTest::SetUp();
     AfxRegisterDialogTemplate(&kNameTemplate);
     AfxRegisterDialogTemplate(&kPaneTemplate);
+    AfxRegisterDialogTemplate(&kWorkTemplate);
     acedRegCmds->addCommand("KDDLG", "TDLG", "TDLG", ACRX_CMD_MODAL, CmdDialog);
+    acedRegCmds->addCommand("KDDLG", "TWORK", "TWORK", ACRX_CMD_MODAL, CmdWorkDialog);
   }
   void TearDown() override {
     acedRegCmds->removeGroup("KDDLG");
@@ -898,6 +987,31 @@ TEST_F(DialogTest, CommandLineInputOrEscapeCancelsTheModalDialog) {
   Run("tdlg\n@dlg CNameDlg set 1001 x\ntline\n0,0\n1,1\ntdlg\n^C\ntdlg\n");
   EXPECT_EQ(u8"init\nload dwg\ndialog 2 \nline\ndialog 2 \ndialog 2 \n", LogUtf8());
   EXPECT_EQ(1, CountEntities("LINE"));
+}
+
+// What a command, a LISP function or a window's handler throws (out of
+// memory above all) ends it with a box; the host goes on with the drawing
+// open, and it saves with what was drawn before the failure.
+TEST_F(DialogTest, AFailureEndsItsCommandOrHandlerAndTheDrawingSaves) {
+  std::string file = ::testing::TempDir() + "rt_after_failure.dxf";
+  std::remove(file.c_str());
+  std::string out = Run("toom\n(toom 1)\ntfail\n1,1\ntwork\n@dlg CWorkDlg click 1002\n@dlg CWorkDlg click IDOK\n"
+                        "tline\n0,0\n5,5\n@save " + file + "\n@open " + file + "\n");
+  EXPECT_NE(std::string::npos, out.find(u8"内存不足，命令 TOOM 已中止。")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"命令: (toom 1)\n[AutoCAD] 内存不足，命令 TOOM 已中止。")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"命令 TFAIL 出错，已中止：vector::_M_default_append")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"内存不足，操作已中止。")) << out;
+  EXPECT_EQ(u8"init\nload dwg\noom\nwork dialog 1\nline\nload dwg\n", LogUtf8());
+  EXPECT_EQ(4u, headless::FailureBoxes().size());
+  headless::ClearFailureBoxes();
+  EXPECT_TRUE(kdhost::IsQuiescent());
+  EXPECT_EQ(2, acDocManager->documentCount()) << out;
+  EXPECT_EQ(2, CountEntities("LINE"));     // in the drawing read back
+  EXPECT_EQ(1, CountEntities("CIRCLE"));
+  // Nothing of the failed command is left on the command line.
+  resbuf active;
+  ASSERT_EQ(RTNORM, acedGetVar("CMDACTIVE", &active));
+  EXPECT_EQ(0, active.resval.rint);
 }
 
 TEST_F(DialogTest, ChildPaneOfTheFrameCanBeDriven) {

@@ -30,6 +30,7 @@ struct SessionState {
   bool running = false;
   int reading = 0;            // inside ReadEntry: a verb or a posted message runs
   int refused = 0;            // lines refused since the last reset
+  long runs = 0;              // commands begun at the idle prompt
 };
 
 SessionState& S() {
@@ -244,9 +245,38 @@ bool IsQuiescent() { return S().depth == 0 && !HasPendingCommand(); }
 
 int CommandDepth() { return S().depth; }
 
+long CommandRun() { return S().depth > 0 ? S().runs : 0; }
+
+bool RunGuarded(const std::string& name, const std::function<void()>& fn) {
+  CString text;
+  try {
+    fn();
+    return true;
+  } catch (const std::bad_alloc&) {
+    text.Format("内存不足，命令 %s 已中止。", name.c_str());
+  } catch (const std::exception& e) {
+    text.Format("命令 %s 出错，已中止：%s", name.c_str(), e.what());
+  } catch (CException* e) {
+    char why[512] = "";
+    if (!e->GetErrorMessage(why, sizeof why)) why[0] = '\0';
+    e->Delete();
+    text.Format("命令 %s 出错，已中止。%s", name.c_str(), why);
+  } catch (...) {
+    text.Format("命令 %s 出错，已中止。", name.c_str());
+  }
+  // Nothing of it waits for input any more; the drawing stays open.
+  if (HasPendingCommand()) DropPendingCommand();
+  EnsureLineStart();
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  return false;
+}
+
 CommandScope::CommandScope(const std::string& name) {
   S().commandNames.push_back(name);
-  if (S().depth++ == 0) SetSysVarInt("CMDACTIVE", 1);
+  if (S().depth++ == 0) {
+    ++S().runs;
+    SetSysVarInt("CMDACTIVE", 1);
+  }
   std::string names;
   for (auto& n : S().commandNames) names += (names.empty() ? "" : "'") + n;
   SetSysVarText("CMDNAMES", names);

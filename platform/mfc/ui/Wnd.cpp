@@ -212,12 +212,29 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   MSG m{hWnd, msg, wParam, lParam, 0, g_cursor};
   t_current.push(m);
-  LRESULT r;
-  if (CWnd* p = w->pWnd)
-    r = p->WindowProc(msg, wParam, lParam);
-  else
-    r = ClassProc(hWnd, msg, wParam, lParam);
+  LRESULT r = 0;
+  // The last guard of every handler: what it throws (no memory, or any other
+  // failure) ends that handler with a box; the window and the host go on.
+  CString failed;
+  try {
+    if (CWnd* p = w->pWnd)
+      r = p->WindowProc(msg, wParam, lParam);
+    else
+      r = ClassProc(hWnd, msg, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    failed = "内存不足，操作已中止。";
+  } catch (const std::exception& e) {
+    failed.Format("操作出错，已中止：%s", e.what());
+  } catch (CException* e) {
+    // A user exception follows a message already shown.
+    char why[512] = "";
+    if (!e->IsKindOf(RUNTIME_CLASS(CUserException)) && !e->GetErrorMessage(why, sizeof why))
+      strcpy(why, "操作出错，已中止。");
+    failed = why;
+    e->Delete();
+  }
   t_current.pop();
+  if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONSTOP);
   return r;
 }
 

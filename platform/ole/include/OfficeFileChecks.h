@@ -34,6 +34,39 @@ inline bool ReadZipEntry(const std::string& archive, const std::string& name, st
   return ok;
 }
 
+// The names of an archive's members, in its order.
+inline std::vector<std::string> ZipMembers(const std::string& archive) {
+  std::vector<std::string> names;
+  int err = 0;
+  zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+  if (!z) return names;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) names.push_back(zip_get_name(z, (zip_uint64_t)i, 0));
+  zip_close(z);
+  return names;
+}
+
+// The archive's bytes with the CRC of one member made wrong in its central
+// and local headers, as a damaged copy has it: its data no longer checks.
+// The bytes unchanged when the member is not found.
+inline std::string WithBadCrc(std::string zip, const std::string& member) {
+  auto u16 = [&](size_t at) { return (size_t)(unsigned char)zip[at] | (size_t)(unsigned char)zip[at + 1] << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos || end + 22 > zip.size()) return zip;
+  size_t at = u32(end + 16);
+  for (size_t n = u16(end + 10); n > 0 && at + 46 <= zip.size(); --n) {
+    const size_t nameLength = u16(at + 28), next = at + 46 + nameLength + u16(at + 30) + u16(at + 32);
+    if (zip.compare(at + 46, nameLength, member) == 0) {
+      const size_t local = u32(at + 42);
+      zip[at + 16] = (char)~zip[at + 16];
+      if (local + 30 <= zip.size()) zip[local + 14] = (char)~zip[local + 14];
+      return zip;
+    }
+    at = next;
+  }
+  return zip;
+}
+
 // What scripts/officecheck reads in the file, one item a line (see the
 // script for the lines). ok is false when a reader failed on the file or is
 // missing; text then holds the reason. The readers read alike whatever the
