@@ -76,13 +76,14 @@ size_t Dumps(const std::string& output, const std::string& window) {
 }
 
 // From the window's last dump: the lines that give its edits the refused
-// values, and then those that click each cell of its lists.
+// values, each followed by clicks on the cells of the first two rows of its
+// lists (the field refusing to be left), and then those that click each cell.
 std::vector<std::string> Refusals(const std::string& output, const std::string& window) {
   const std::vector<std::string> lines = Lines(output);
   size_t at = lines.size();
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].find("[window] " + window + " ") != std::string::npos) at = i;   // may follow a prompt
-  std::vector<std::string> edits, clicks;
+  std::vector<std::string> edits, firstClicks, clicks;
   for (size_t i = at + 1; i < lines.size() && lines[i].rfind("  ", 0) == 0; ++i) {
     const std::string& line = lines[i];
     if (line.rfind("    ", 0) == 0) continue;   // a list's columns and rows
@@ -101,12 +102,20 @@ std::vector<std::string> Refusals(const std::string& output, const std::string& 
         for (size_t p = head.find(" | "); p != std::string::npos; p = head.find(" | ", p + 3)) ++columns;
       }
       for (int r = 0; r < count; ++r)
-        for (size_t c = 0; c < columns; ++c)
-          clicks.push_back(prefix + "click " + id + " " + std::to_string(r) + " " + std::to_string(c));
+        for (size_t c = 0; c < columns; ++c) {
+          const std::string click = prefix + "click " + id + " " + std::to_string(r) + " " + std::to_string(c);
+          clicks.push_back(click);
+          if (r < 2) firstClicks.push_back(click);
+        }
     }
   }
-  edits.insert(edits.end(), clicks.begin(), clicks.end());
-  return edits;
+  std::vector<std::string> script;
+  for (const std::string& edit : edits) {
+    script.push_back(edit);
+    script.insert(script.end(), firstClicks.begin(), firstClicks.end());
+  }
+  script.insert(script.end(), clicks.begin(), clicks.end());
+  return script;
 }
 
 class RefusedValuesTest : public ::testing::TestWithParam<Opened> {};

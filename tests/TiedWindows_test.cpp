@@ -277,7 +277,10 @@ class CTiedControlsDlg : public CDialog {
     for (int i = 0; i < 3; ++i) rows.InsertItem(i, CString(char('A' + i)));
     for (int c = 0; c < 3; ++c) cells.InsertColumn(c, "层", LVCFMT_LEFT, 60);
     for (int i = 0; i < 3; ++i)
-      for (int c = 0; c < 3; ++c) c == 0 ? cells.InsertItem(i, "3") : cells.SetItemText(i, c, "3");
+      for (int c = 0; c < 3; ++c) {
+        const CString text(std::to_string(10 * (i + 1) + c).c_str());
+        c == 0 ? cells.InsertItem(i, text) : cells.SetItemText(i, c, text);
+      }
     auto* track = (CSliderCtrl*)GetDlgItem(kTrack);
     track->SetRange(0, 10);
     track->SetPos(3);
@@ -325,8 +328,11 @@ class CTiedControlsDlg : public CDialog {
           s += std::to_string(list->GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED)) + "]";
         }
         for (CWnd* e = c->GetWindow(GW_CHILD); e != nullptr; e = e->GetWindow(GW_HWNDNEXT)) {
-          e->GetWindowText(text);
-          s += " editor \"" + std::string(text) + "\"";
+          if (auto* editor = dynamic_cast<CCellEdit*>(CWnd::FromHandlePermanent(e->m_hWnd))) {
+            editor->GetWindowText(text);
+            s += " editor " + std::to_string(editor->GetItem()) + "," + std::to_string(editor->GetSubItem()) + " \"" +
+                 std::string(text) + "\"";
+          }
         }
       }
       s += "\n";
