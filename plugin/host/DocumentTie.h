@@ -13,8 +13,9 @@
 //   button pressed or wheel turned and before each change a script verb
 //   makes for a person), so a refused act leaves every control as it was:
 //   one box a key, click or choice; keys and buttons released silently;
-//   Enter and Esc that become a passing command pass (the command is judged).
-//   It refuses too: commands (buttons, check boxes, menus, accelerators, Enter), control
+//   input on a passing command's button, and Enter and Esc that become a
+//   passing command, pass (the command is judged). It refuses too: commands
+//   (buttons, check boxes, menus, accelerators, Enter), control
 //   notifications (edits, list and grid edits, clicks, selection and check
 //   changes), scroll bars and trackbars, the mouse buttons and wheel on the
 //   window, and closing it (WM_CLOSE, the system menu's Close and Esc as its
