@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DocEvents.h"
+#include "afxpriv.h"
 
 namespace {
 
@@ -82,6 +83,58 @@ bool Passing(UINT id, std::initializer_list<UINT> passing) {
   return false;
 }
 
+// The command the dialog manager makes of Enter or Esc pressed on a control
+// that does not take the key itself; 0 when the key stays a key.
+UINT KeyCommand(CWnd& window, const MSG& in) {
+  if (in.wParam != VK_RETURN && in.wParam != VK_ESCAPE) return 0;
+  const LRESULT code = ::SendMessage(in.hwnd, WM_GETDLGCODE, in.wParam, (LPARAM)&in);
+  if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return 0;
+  if (in.wParam == VK_ESCAPE) return IDCANCEL;
+  if (in.hwnd != window.m_hWnd && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+    return (UINT)::GetDlgCtrlID(in.hwnd);
+  CDialog* dialog = dynamic_cast<CDialog*>(&window);
+  return dialog != nullptr ? LOWORD(dialog->GetDefID()) : IDOK;
+}
+
+// A person's input on the window or one of its controls, before it acts
+// (WM_QUERYINPUT): keys, characters, buttons pressed and the wheel are acts;
+// what only follows one (a key or button released) is silent. Input on a
+// button of a passing command, Enter and Esc that become a passing command
+// pass (the command is judged when it comes), and so do moves (tool tips).
+Event InputEvent(CWnd& window, const MSG* in, std::initializer_list<UINT> passing) {
+  if (in == nullptr) return Event::kPasses;
+  char kind[32] = "";
+  if (::GetParent(in->hwnd) == window.m_hWnd && ::GetClassName(in->hwnd, kind, sizeof kind) > 0 &&
+      std::strcmp(kind, WC_BUTTON) == 0 && Passing((UINT)::GetDlgCtrlID(in->hwnd), passing))
+    return Event::kPasses;
+  switch (in->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      const UINT command = KeyCommand(window, *in);
+      return command != 0 && Passing(command, passing) ? Event::kPasses : Event::kAct;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
+      return Event::kAct;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      return Event::kSilent;
+    default:
+      return Event::kPasses;
+  }
+}
+
 }  // namespace
 
 CDocumentTie::CDocumentTie(std::function<void()> close) : m_close(std::move(close)) {}
@@ -135,6 +188,10 @@ bool CDocumentTie::Refuses(CWnd& window, UINT message, WPARAM wParam, LPARAM lPa
       event = NotifyEvent((const NMHDR*)lParam);
       if (event != Event::kPasses) result = RefusedNotifyAnswer((const NMHDR*)lParam);
       break;
+    case WM_QUERYINPUT:
+      event = InputEvent(window, (const MSG*)lParam, passing);
+      result = TRUE;
+      break;
     case WM_CLOSE:
       if (Passing(IDCANCEL, passing)) return false;
       event = Event::kAct;
@@ -170,7 +227,8 @@ bool CDocumentTie::Refuses(CWnd& window, UINT message, WPARAM wParam, LPARAM lPa
       return false;
   }
   if (event == Event::kPasses) return false;
-  if (event == Event::kAct) ConfirmCurrent(window);
+  // A window only asked whether it takes input tells the person nothing.
+  if (event == Event::kAct && !(message == WM_QUERYINPUT && wParam != 0)) ConfirmCurrent(window);
   return true;
 }
 

@@ -7,8 +7,15 @@
 // - while another drawing is current, every event a person gives the window
 //   and the commands that reach it are refused with a box naming its drawing,
 //   so that nothing of it is drawn into, or read from, another drawing. The
-//   window's WindowProc hands each message to Dispatch, which refuses:
-//   commands (buttons, check boxes, menus, accelerators, Enter), control
+//   window's WindowProc hands each message to Dispatch, which refuses a
+//   person's input on the window or any of its controls before it acts
+//   (WM_QUERYINPUT, asked by the framework before each key, character,
+//   button pressed or wheel turned and before each change a script verb
+//   makes for a person), so a refused act leaves every control as it was:
+//   one box a key, click or choice; keys and buttons released silently;
+//   input on a passing command's button, and Enter and Esc that become a
+//   passing command, pass (the command is judged). It refuses too: commands
+//   (buttons, check boxes, menus, accelerators, Enter), control
 //   notifications (edits, list and grid edits, clicks, selection and check
 //   changes), scroll bars and trackbars, the mouse buttons and wheel on the
 //   window, and closing it (WM_CLOSE, the system menu's Close and Esc as its

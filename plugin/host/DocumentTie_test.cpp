@@ -9,6 +9,7 @@
 
 #include "DocEvents.h"
 #include "afxcmn.h"
+#include "afxpriv.h"
 #include "acedhost.h"
 #include "headless.h"
 
@@ -75,6 +76,14 @@ TEST(DocumentTie, EveryEventActsOnlyWhileTheWindowsDrawingIsCurrent) {
   NMHDR rclick{w.list.m_hWnd, kList, (UINT)NM_RCLICK};
   NMHDR changed{w.list.m_hWnd, kList, (UINT)LVN_ITEMCHANGED};
   NMHDR focus{w.list.m_hWnd, kList, (UINT)NM_SETFOCUS};
+  // A person's input asked of the window before it reaches a control.
+  const HWND edit = w.edit.m_hWnd, close = w.close.m_hWnd, act = w.act.m_hWnd;
+  const MSG key{edit, WM_KEYDOWN, '2', 1, 0, {}}, typed{edit, WM_CHAR, '2', 1, 0, {}};
+  const MSG keyUp{edit, WM_KEYUP, '2', 0, 0, {}}, esc{edit, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+  const MSG enter{edit, WM_KEYDOWN, VK_RETURN, 1, 0, {}}, down{act, WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, {}};
+  const MSG up{act, WM_LBUTTONUP, 0, 0, 0, {}}, closeDown{close, WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, {}};
+  const MSG wheel{edit, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0, 0, {}}, rdown{edit, WM_RBUTTONDOWN, MK_RBUTTON, 0, 0, {}};
+  const MSG move{edit, WM_MOUSEMOVE, 0, 0, 0, {}}, onWindow{w.wnd.m_hWnd, WM_KEYDOWN, 'A', 1, 0, {}};
   NMLVDISPINFO begin{}, end{};
   begin.hdr = {w.list.m_hWnd, kList, (UINT)LVN_BEGINLABELEDIT};
   end.hdr = {w.list.m_hWnd, kList, (UINT)LVN_ENDLABELEDIT};
@@ -117,6 +126,21 @@ TEST(DocumentTie, EveryEventActsOnlyWhileTheWindowsDrawingIsCurrent) {
       {"closed, saving", WM_CLOSE, 0, 0, {}, kBox, 0},
       {"system menu Close, saving", WM_SYSCOMMAND, SC_CLOSE, 0, {}, kBox, 0},
       {"painted", WM_PAINT, 0, 0, {}, kPasses, 0},
+      {"key into an edit", WM_QUERYINPUT, FALSE, (LPARAM)&key, {IDCANCEL}, kBox, TRUE},
+      {"key only asked about", WM_QUERYINPUT, TRUE, (LPARAM)&key, {IDCANCEL}, kSilent, TRUE},
+      {"character", WM_QUERYINPUT, FALSE, (LPARAM)&typed, {IDCANCEL}, kBox, TRUE},
+      {"key released", WM_QUERYINPUT, FALSE, (LPARAM)&keyUp, {IDCANCEL}, kSilent, TRUE},
+      {"key on the window", WM_QUERYINPUT, FALSE, (LPARAM)&onWindow, {IDCANCEL}, kBox, TRUE},
+      {"Esc, Cancel passing", WM_QUERYINPUT, FALSE, (LPARAM)&esc, {IDCANCEL}, kPasses, 0},
+      {"Esc of a window that saves on closing", WM_QUERYINPUT, FALSE, (LPARAM)&esc, {}, kBox, TRUE},
+      {"Enter, OK refused", WM_QUERYINPUT, FALSE, (LPARAM)&enter, {IDCANCEL}, kBox, TRUE},
+      {"Enter, OK passing", WM_QUERYINPUT, FALSE, (LPARAM)&enter, {IDOK}, kPasses, 0},
+      {"button pressed", WM_QUERYINPUT, FALSE, (LPARAM)&down, {IDCANCEL}, kBox, TRUE},
+      {"button released", WM_QUERYINPUT, FALSE, (LPARAM)&up, {IDCANCEL}, kSilent, TRUE},
+      {"closing button pressed", WM_QUERYINPUT, FALSE, (LPARAM)&closeDown, {IDCANCEL}, kPasses, 0},
+      {"wheel on an edit", WM_QUERYINPUT, FALSE, (LPARAM)&wheel, {IDCANCEL}, kBox, TRUE},
+      {"right button on an edit", WM_QUERYINPUT, FALSE, (LPARAM)&rdown, {IDCANCEL}, kBox, TRUE},
+      {"mouse moved over an edit", WM_QUERYINPUT, FALSE, (LPARAM)&move, {IDCANCEL}, kPasses, 0},
       {"own message", WM_APP + 1, 0, 0, {}, kPasses, 0},
   };
   const std::string box = u8"窗口“结果”属于图形" + title + u8",请切换到该图形后再操作!";

@@ -289,8 +289,9 @@ void STARTCLEAR() {
   CClearScr* dlg = new CClearScr(acedGetAcadFrame());
   g_pClearScrDlg = dlg;
   if (!dlg->Create(IDD_CLEAR_SCR, acedGetAcadFrame())) {
+    // A window that failed half-way was freed by its own destruction.
+    if (g_pClearScrDlg == dlg) delete dlg;
     g_pClearScrDlg = nullptr;
-    delete dlg;
     return;
   }
   RegisterModelessWindow(&g_pClearScrDlg, [] { DestroyClearScr(); });

@@ -168,8 +168,9 @@ void CCellEdit::Widen() {
   }
 }
 
+// It takes Enter and Esc itself (PreTranslateMessage), never the dialog's OK or Cancel.
 UINT CCellEdit::OnGetDlgCode() {
-  return CKDNumEdit::OnGetDlgCode() | DLGC_WANTARROWS | DLGC_WANTTAB;
+  return CKDNumEdit::OnGetDlgCode() | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
 }
 
 // ============================ CEditListCtrl ============================
@@ -228,8 +229,17 @@ CCellEdit* CEditListCtrl::EditSubItem(int nItem, int nSubItem) {
   edit->m_nDecimals = -1;
   edit->m_dMin = 0;
   edit->m_dMax = 10000;
-  if (!edit->Create(style, rect, this, kEditorId)) {
-    delete edit;
+  // Taking the focus can make the field that had it refuse to be left and
+  // take it back: the editor then loses it, and with it its window, while it
+  // is being created. Held until Create has returned, it is freed here then.
+  ++edit->m_nDepth;
+  const BOOL created = edit->Create(style, rect, this, kEditorId);
+  --edit->m_nDepth;
+  if (!created || edit->m_hWnd == NULL) {
+    if (edit->m_hWnd != NULL)
+      edit->DestroyWindow();   // frees it
+    else
+      delete edit;
     return NULL;
   }
   return edit;

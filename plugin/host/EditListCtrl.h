@@ -31,13 +31,15 @@ class CCellEdit : public CKDNumEdit {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
+  friend class CEditListCtrl;   // holds the editor while creating it
+
   CEditListCtrl* m_pList;  // not owned
   int m_nItem;
   int m_nSubItem;
   CString m_strInitText;
   BYTE m_bEscape;
   BOOL m_bReported = FALSE;
-  int m_nDepth = 0;            // messages being handled
+  int m_nDepth = 0;            // messages being handled, and its creation
   BOOL m_bDeletePending = FALSE;
 
   void ReportEnd();

@@ -184,10 +184,12 @@ bool OpenLayerMgrDlg() {
   if (g_pLayerDlg != nullptr) return true;
   RegisterLayerMgrTemplate();
   ResourceScope resources;
-  g_pLayerDlg = new CLayerMgrDlg(acedGetAcadFrame());
-  if (!g_pLayerDlg->Create(IDD_LAYER_MGR, acedGetAcadFrame())) {
+  CLayerMgrDlg* dlg = new CLayerMgrDlg(acedGetAcadFrame());
+  g_pLayerDlg = dlg;
+  if (!dlg->Create(IDD_LAYER_MGR, acedGetAcadFrame())) {
     AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
-    delete g_pLayerDlg;
+    // A window that failed half-way was freed by its own destruction.
+    if (g_pLayerDlg == dlg) delete dlg;
     g_pLayerDlg = nullptr;
     return false;
   }

@@ -272,8 +272,9 @@ int OpenSysSettingsDlg() {
   CSelDis* dlg = new CSelDis();
   g_pSysSettingsDlg = dlg;
   if (!dlg->Create(CSelDis::IDD, acedGetAcadFrame())) {
+    // A window that failed half-way was freed by its own destruction.
+    if (g_pSysSettingsDlg == dlg) delete dlg;
     g_pSysSettingsDlg = nullptr;
-    delete dlg;
     return RTNORM;
   }
   RegisterModelessWindow(&g_pSysSettingsDlg, [] { DestroySysSettingsDlg(); });

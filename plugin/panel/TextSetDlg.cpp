@@ -159,8 +159,9 @@ void OpenTextSettingsDlg() {
   CSetFontDlg* dlg = new CSetFontDlg();
   g_pTextSettingsDlg = dlg;
   if (!dlg->Create(CSetFontDlg::IDD, acedGetAcadFrame())) {
+    // A window that failed half-way was freed by its own destruction.
+    if (g_pTextSettingsDlg == dlg) delete dlg;
     g_pTextSettingsDlg = nullptr;
-    delete dlg;
     return;
   }
   RegisterModelessWindow(&g_pTextSettingsDlg, [] { DestroyTextSettingsDlg(); });

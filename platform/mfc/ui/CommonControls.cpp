@@ -830,6 +830,9 @@ CEdit* CListCtrl::EditLabel(int nItem) {
   w->labelEdit = e;
   w->labelEditItem = nItem;
   ChangeFocus(e);
+  // A field that refuses to be left takes the focus back, which ends the edit
+  // (the editor is gone) before it began.
+  if (!::IsWindow(e)) return NULL;
   ::SendMessage(e, EM_SETSEL, 0, -1);
   return (CEdit*)CWnd::FromHandle(e);
 }

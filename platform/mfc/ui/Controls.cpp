@@ -301,6 +301,32 @@ LRESULT ClassProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           case VK_RIGHT: w->selStart = w->selEnd = NextChar(w->text, std::max(w->selStart, w->selEnd)); return 0;
         }
       }
+      if (w->style & WS_DISABLED) break;
+      // The space bar presses a button (it clicks when the key comes up).
+      if (btn >= 0 && btn != BS_GROUPBOX && wParam == VK_SPACE) {
+        w->pushed = true;
+        return 0;
+      }
+      // Up and down choose the item before or after a list box's or a drop-down
+      // list's choice.
+      if ((isList || (isCombo && !HasEditPart(w))) && (wParam == VK_UP || wParam == VK_DOWN) && !w->entries.empty()) {
+        const int last = (int)w->entries.size() - 1;
+        const int i = w->curSel < 0 ? 0 : std::max(0, std::min(last, w->curSel + (wParam == VK_DOWN ? 1 : -1)));
+        if (i == w->curSel) return 0;
+        ClassProc(h, isCombo ? CB_SETCURSEL : LB_SETCURSEL, (WPARAM)i, 0);
+        if (isCombo)
+          NotifyCommand(h, CBN_SELCHANGE);
+        else if (w->style & LBS_NOTIFY)
+          NotifyCommand(h, LBN_SELCHANGE);
+        return 0;
+      }
+      break;
+    case WM_KEYUP:
+      if (btn >= 0 && wParam == VK_SPACE && w->pushed) {
+        w->pushed = false;
+        ButtonClicked(h);
+        return 0;
+      }
       break;
     case EM_SETSEL: {
       int len = (int)w->text.size();

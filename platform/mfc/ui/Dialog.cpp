@@ -180,6 +180,23 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
           }
         }
         return TRUE;
+      case VK_UP:
+      case VK_DOWN:
+      case VK_LEFT:
+      case VK_RIGHT:
+        // Arrows on a button move the focus within its group; an automatic
+        // radio button reached is chosen.
+        if ((code & DLGC_WANTARROWS) || !(code & DLGC_BUTTON) || msg->hwnd == hDlg) return FALSE;
+        if (CWnd* dlg = CWnd::FromHandle(hDlg)) {
+          const BOOL back = msg->wParam == VK_UP || msg->wParam == VK_LEFT;
+          CWnd* next = dlg->GetNextDlgGroupItem(CWnd::FromHandle(msg->hwnd), back);
+          if (next && next->m_hWnd != msg->hwnd) {
+            HWND to = next->m_hWnd;
+            next->SetFocus();
+            if (::IsWindow(to) && ButtonType(Find(to)) == BS_AUTORADIOBUTTON) ::SendMessage(to, BM_CLICK, 0, 0);
+          }
+        }
+        return TRUE;
     }
     return FALSE;
   }

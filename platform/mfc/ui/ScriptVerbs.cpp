@@ -5,6 +5,7 @@
 
 #include "afxcmn.h"
 #include "afxext.h"
+#include "afxpriv.h"
 #include "headless.h"
 
 #include <cctype>
@@ -120,8 +121,10 @@ bool Usable(HWND h, std::string& error, const std::string& what) {
   return true;
 }
 
-// The host's message loop: pre-translation from the target up, then dispatch.
+// The host's message loop: input that the target's window refuses is dropped
+// before anything sees it; then pre-translation from the target up, dispatch.
 void Deliver(MSG msg) {
+  if (AfxRefusesInput(&msg)) return;
   for (HWND h = msg.hwnd; h; h = ::GetParent(h)) {
     CWnd* p = CWnd::FromHandlePermanent(h);
     if (p && p->PreTranslateMessage(&msg)) return;
@@ -161,6 +164,20 @@ void Click(HWND h, POINT client, bool dbl = false, bool right = false) {
 POINT Center(HWND h) {
   WndState* w = Find(h);
   return POINT{w ? w->rect.Width() / 2 : 0, w ? w->rect.Height() / 2 : 0};
+}
+
+// A person's click on control c, asked of its window before a verb changes
+// anything of the control: true when refused (the window has told the person).
+bool ActRefused(HWND c) {
+  const POINT at = Center(c);
+  const MSG m{c, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y), GetTickCount(), POINT{0, 0}};
+  return AfxRefusesInput(&m) != FALSE;
+}
+
+// Whether the window refuses input on control c, asked without a box.
+bool InputRefused(HWND c) {
+  const MSG m{c, WM_LBUTTONDOWN, MK_LBUTTON, 0, GetTickCount(), POINT{0, 0}};
+  return AfxRefusesInput(&m, TRUE) != FALSE;
 }
 
 bool KeyCode(const std::string& name, int& vk, bool& ctrl, bool& shift, bool& alt) {
@@ -392,7 +409,7 @@ bool DoDlg(const std::string& args, std::string& error) {
         return false;
       }
       if (!Usable(target, error, "control " + t[3])) return false;
-      FocusAsTab(target);
+      if (!InputRefused(target)) FocusAsTab(target);
     }
     if (!target || (target != dlg && !IsChild(dlg, target))) target = dlg;
     PressKey(target, vk, ctrl, shift, alt);
@@ -416,12 +433,14 @@ bool DoDlg(const std::string& args, std::string& error) {
 
   if (action == "set" || action == "type") {
     if (IsClass(w, DATETIMEPICK_CLASS)) {
-      ChangeFocus(c);
       COleDateTime now((DATE)Find(c)->dt), v;
       if (!ParseDateTime(value, now, v)) {
         error = "not a date or time: \"" + value + "\" (YYYY-MM-DD, HH:MM[:SS] or both)";
         return false;
       }
+      if (ActRefused(c)) return true;
+      ChangeFocus(c);
+      if (!IsWindow(c)) return true;
       KdPickerSet(c, v);
     } else if (IsClass(w, TRACKBAR_CLASS) || IsClass(w, UPDOWN_CLASS)) {
       char* end = nullptr;
@@ -430,6 +449,7 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "not a position: \"" + value + "\"";
         return false;
       }
+      if (ActRefused(c) || !(w = Find(c))) return true;
       HWND parent = w->parent;
       bool vert = IsClass(w, TRACKBAR_CLASS) ? (w->style & TBS_VERT) != 0 : !(w->style & UDS_HORZ);
       if (IsClass(w, UPDOWN_CLASS)) {
@@ -463,10 +483,13 @@ bool DoDlg(const std::string& args, std::string& error) {
         // it goes on from where the last key left it; a control newly reached
         // has its whole text selected first, as Tab selects it. set types the
         // whole value: it selects the whole text also when the edit has the focus.
-        bool whole = FocusAsTab(c);
+        // A window that refuses input refuses each key as it comes; nothing
+        // else moves the focus or the selection.
+        const bool refused = InputRefused(c);
+        bool whole = !refused && FocusAsTab(c);
         if (!IsWindow(c)) return true;
-        if (action == "set" && !whole) whole = SelectAll(c);
-        if (value.empty() && whole) {
+        if (action == "set" && !whole && !refused) whole = SelectAll(c);
+        if (value.empty() && (whole || refused)) {
           // Nothing to type: the selected text is deleted.
           Deliver(MSG{c, WM_KEYDOWN, (WPARAM)VK_DELETE, 1, GetTickCount(), POINT{0, 0}});
           if (IsWindow(c)) Deliver(MSG{c, WM_KEYUP, (WPARAM)VK_DELETE, (LPARAM)0xC0000001, GetTickCount(), POINT{0, 0}});
@@ -475,7 +498,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           if (!IsWindow(c)) break;
           TypeChar(c, ch);
         }
-        if (action == "set" && IsWindow(c)) {
+        if (action == "set" && IsWindow(c) && !refused) {
           // Leaving the field as Tab does: the focus goes on to the next tab
           // stop (or the window itself), so the control's kill-focus handling runs.
           CWnd* next = CWnd::FromHandle(dlg)->GetNextDlgTabItem(CWnd::FromHandle(c), FALSE);
@@ -489,6 +512,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           }
         }
       } else {
+        if (ActRefused(c)) return true;
         ChangeFocus(c);
         if (!(w = Find(c))) return true;
         w->text = value;
@@ -525,6 +549,7 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "no item \"" + value + "\" in " + what;
         return false;
       }
+      if (ActRefused(c)) return true;
       ChangeFocus(c);
       if (!(w = Find(c))) return true;
       if (IsClass(w, WC_COMBOBOX)) {
@@ -550,6 +575,7 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "no row \"" + value + "\" in " + what;
         return false;
       }
+      if (ActRefused(c)) return true;
       CListCtrl* list = (CListCtrl*)CWnd::FromHandle(c);
       list->EnsureVisible(i, FALSE);
       CRect r;
@@ -572,12 +598,11 @@ bool DoDlg(const std::string& args, std::string& error) {
           return false;
         }
         n = found;
-        if (b < value.size()) {
-          n->state |= TVIS_EXPANDED;
-          level = &n->children;
-        }
+        if (b < value.size()) level = &n->children;
         a = b + 1;
       }
+      if (ActRefused(c)) return true;
+      for (TreeNode* p = n->parent; p; p = p->parent) p->state |= TVIS_EXPANDED;
       CTreeCtrl* tree = (CTreeCtrl*)CWnd::FromHandle(c);
       CRect r;
       tree->GetItemRect((HTREEITEM)n, &r, FALSE);
@@ -600,13 +625,17 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "no row " + t[3] + " in " + what;
         return false;
       }
-      list->EnsureVisible(row, FALSE);
       CRect r;
       if (!list->GetSubItemRect(row, col, LVIR_BOUNDS, r)) {
         error = "no column " + std::to_string(col) + " in " + what;
         return false;
       }
+      if (ActRefused(c)) return true;
+      list->EnsureVisible(row, FALSE);
+      list->GetSubItemRect(row, col, LVIR_BOUNDS, r);
       at = POINT{r.left + std::min(20, std::max(1, r.Width() / 2)), r.top + r.Height() / 2};
+    } else if (ActRefused(c)) {
+      return true;
     }
     Click(c, at, dbl, right);
     headless::PumpHost();
@@ -629,6 +658,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           return false;
         }
         if ((list->GetCheck(row) != 0) != (want != 0)) {
+          if (ActRefused(c)) return true;
           list->EnsureVisible(row, FALSE);
           CRect r;
           list->GetItemRect(row, &r, LVIR_BOUNDS);
@@ -641,6 +671,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           return false;
         }
         if (box->GetCheck(row) != want) {
+          if (ActRefused(c)) return true;
           box->SetCheck(row, want);
           NotifyCommand(c, CLBN_CHKCHANGE);
         }
@@ -661,6 +692,8 @@ bool DoDlg(const std::string& args, std::string& error) {
       }
       Click(c, Center(c));
     } else {
+      // Clicked until it shows the state, unless its window refuses the click.
+      if ((int)::SendMessage(c, BM_GETCHECK, 0, 0) != want && ActRefused(c)) return true;
       for (int k = 0; k < 3 && IsWindow(c) && (int)::SendMessage(c, BM_GETCHECK, 0, 0) != want; ++k) {
         Click(c, Center(c));
         headless::PumpHost();
@@ -678,6 +711,7 @@ bool DoDlg(const std::string& args, std::string& error) {
     }
     CListCtrl* list = (CListCtrl*)CWnd::FromHandle(c);
     int row = atoi(t[3].c_str());
+    if (ActRefused(c)) return true;
     ChangeFocus(c);
     CEdit* e = list->EditLabel(row);
     if (!e) {
@@ -923,6 +957,15 @@ bool Queue(headless::Answer kind, const std::string& args, std::string& error, c
 }
 
 }  // namespace
+
+BOOL AfxRefusesInput(const MSG* pMsg, BOOL bOnlyAsk) {
+  for (HWND h = pMsg ? pMsg->hwnd : NULL; h;) {
+    if (::SendMessage(h, WM_QUERYINPUT, (WPARAM)bOnlyAsk, (LPARAM)pMsg)) return TRUE;
+    WndState* w = Find(h);
+    h = w && (w->style & WS_CHILD) ? w->parent : NULL;
+  }
+  return FALSE;
+}
 
 bool AfxScriptCondition(const std::string& text, std::function<bool()>& test, std::string& error) {
   // "<window> <control> lines N" or "<window> <control> enabled".

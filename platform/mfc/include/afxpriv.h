@@ -1,0 +1,17 @@
+// The framework's own messages and calls, beside the public window half.
+#pragma once
+
+#include "afxwin.h"
+
+// Sent, before a person's input acts, to the window it is meant for and to each
+// window above it (see AfxRefusesInput); lParam: the input (const MSG*), wParam:
+// TRUE when the sender only asks. A window that answers nonzero refuses the
+// input: it is dropped and changes nothing.
+#define WM_QUERYINPUT 0x037E
+
+// Whether the window a person's input is meant for (pMsg->hwnd), or a window
+// above it, refuses the input (WM_QUERYINPUT). The script verbs ask before each
+// key, click and wheel they deliver and before each change they make to a
+// control for a person, so a refused act leaves every control as it was.
+// bOnlyAsk: the windows answer without telling the person.
+BOOL AfxRefusesInput(const MSG* pMsg, BOOL bOnlyAsk = FALSE);
