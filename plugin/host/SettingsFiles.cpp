@@ -167,21 +167,153 @@ bool DefaultHeightColorBands(double maxHeight, double bandHeight, std::vector<De
   return true;
 }
 
+bool ColorTableHeightsFit(double maxHeight, double bandHeight) {
+  const double tol = 0.00001;
+  return std::isfinite(maxHeight) && std::isfinite(bandHeight) && bandHeight > tol &&
+         bandHeight <= maxHeight + tol && maxHeight <= kMaxColorTableHeight &&
+         maxHeight / bandHeight < kMaxHeightColorBands + 1;
+}
+
+namespace {
+
+std::vector<std::string> SplitBars(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = line.find('|', start);
+    out.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return out;
+}
+
+bool SameNoCase(const std::string& a, const char* b) { return CString(a.c_str()).CompareNoCase(b) == 0; }
+
+// A band height as the table holds it in the file.
+CString ColorDefHeightText(double height, bool grid) {
+  CString s;
+  if (!grid) {
+    s.Format("%f", height);
+    return s;
+  }
+  s.Format("%.3f", height);
+  s.TrimRight('0');
+  s.TrimRight('.');
+  return s;
+}
+
+bool ParseColorDef(const std::string& text, ColorDefTable& out, CString& why) {
+  ColorDefTable t;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t eol = text.find('\n', pos);
+    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+    pos = eol == std::string::npos ? text.size() : eol + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> fields = SplitBars(line);
+    if (fields.size() < 3) {
+      why = "行不完整";
+      return false;
+    }
+    if (SameNoCase(fields[0], "COLORBEGIN")) {
+      HeightColorBand b;
+      if (t.bands.size() >= size_t(kMaxHeightColorBands)) {
+        why = "层数超过10000";
+        return false;
+      }
+      if (!ParseIntField(fields[1].c_str(), 1, kMaxHeightColorBands, b.number) ||
+          b.number != int(t.bands.size()) + 1) {
+        why = "层号应从1起依次排列";
+        return false;
+      }
+      if (!ParseRealField(fields[2].c_str(), 0, kMaxColorTableHeight, b.height)) {
+        why = "层高超出范围";
+        return false;
+      }
+      b.colour = 1 + 5 * (b.number - 1);
+      if (fields.size() > 3 && !ParseIntField(fields[3].c_str(), 0, kMaxColorIndex, b.colour)) {
+        why = "颜色超出范围";
+        return false;
+      }
+      t.bands.push_back(b);
+    } else if (SameNoCase(fields[0], "BEGIN")) {
+      if (t.hasBegin) {
+        why = "BEGIN行重复";
+        return false;
+      }
+      if (!ParseRealField(fields[1].c_str(), 0, kMaxColorTableHeight, t.maxHeight) ||
+          !ParseRealField(fields[2].c_str(), 0, kMaxColorTableHeight, t.bandHeight) ||
+          !ColorTableHeightsFit(t.maxHeight, t.bandHeight)) {
+        why = "最大高度或层高超出范围";
+        return false;
+      }
+      t.hasBegin = true;
+    }
+  }
+  // No band at all (empty, one byte, only cut lines): nothing to draw with.
+  if (t.bands.empty()) {
+    why = "没有颜色层";
+    return false;
+  }
+  if (t.hasBegin) {
+    // The window keeps the bands summing to the maximum; each written height
+    // may be off by half of its last digit.
+    double total = 0;
+    for (const HeightColorBand& b : t.bands) total += b.height;
+    const double tol = 0.0005 * double(t.bands.size()) + 0.001;
+    if (std::fabs(total - t.maxHeight) > tol) {
+      why = "各层高度之和与最大高度不符";
+      return false;
+    }
+  }
+  out = t;
+  return true;
+}
+
+std::string FormatColorDef(const ColorDefTable& t) {
+  std::string text;
+  CString line;
+  if (t.hasBegin) {
+    line.Format("BEGIN|%f|%f\r\n", t.maxHeight, t.bandHeight);
+    text += (LPCSTR)line;
+  }
+  for (const HeightColorBand& b : t.bands) {
+    line.Format("COLORBEGIN|%d|%s|%d\r\n", b.number, (LPCSTR)ColorDefHeightText(b.height, t.hasBegin), b.colour);
+    text += (LPCSTR)line;
+  }
+  return text;
+}
+
+bool SameColorDef(const ColorDefTable& a, const ColorDefTable& b) {
+  if (a.hasBegin != b.hasBegin || a.bands.size() != b.bands.size()) return false;
+  if (a.hasBegin && (!KdSameAsWritten(a.maxHeight, b.maxHeight, "%f") ||
+                     !KdSameAsWritten(a.bandHeight, b.bandHeight, "%f")))
+    return false;
+  for (size_t i = 0; i < a.bands.size(); ++i) {
+    const HeightColorBand &x = a.bands[i], &y = b.bands[i];
+    if (x.number != y.number || x.colour != y.colour ||
+        ColorDefHeightText(x.height, a.hasBegin) != ColorDefHeightText(y.height, a.hasBegin))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const KdCodec<ColorDefTable> kColorDefCodec = {"colorDef.dat", ParseColorDef, FormatColorDef, SameColorDef};
+
 bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight) {
   CString path = InstallFile("colorDef.dat");
-  std::vector<DefaultHeightColorBand> bands;
-  if (path.IsEmpty() || !DefaultHeightColorBands(maxHeight, bandHeight, bands)) {
+  ColorDefTable table;
+  if (path.IsEmpty() || !DefaultHeightColorBands(maxHeight, bandHeight, table.bands)) {
     acutPrintf("默认文件创建失败！");
     return false;
   }
-  std::string text;
-  for (const DefaultHeightColorBand& b : bands) {
-    char line[512];  // "%f" of any double fits
-    std::snprintf(line, sizeof line, "COLORBEGIN|%d|%f|%d\r\n", b.number, b.height, b.colour);
-    text += line;
-  }
-  // Written beside the old file and moved over it, so a failed write keeps it.
-  if (!WriteFileWhole(path, text.data(), text.size())) {
+  // Through the codec: a table it would not read back is not written.
+  CString why;
+  if (!KdWriteSettingsFile(kColorDefCodec, table, path, &why)) {
     ReportFileFailure("默认文件创建失败！", path);
     return false;
   }

@@ -15,6 +15,8 @@
 
 #include <vector>
 
+#include "Codec.h"
+
 typedef CArray<int, int> CKdIntArray;
 
 // load 1: reads the count and the values into *values (emptied first; emptied
@@ -65,12 +67,40 @@ bool ParseRealField(const char* text, double lo, double hi, double& out);
 // Height colour tables hold at most this many bands.
 const int kMaxHeightColorBands = 10000;
 
-// One band of the default height colour table.
-struct DefaultHeightColorBand {
+// One band of a height colour table.
+struct HeightColorBand {
   int number;
   double height;
   int colour;
 };
+typedef HeightColorBand DefaultHeightColorBand;
+
+// Heights in metres; colours up to what the plus-5 rule gives for the most bands.
+const double kMaxColorTableHeight = 100000.0;
+const int kMaxColorIndex = 65535;
+
+// The two heights of a BEGIN line as the reader and the colour table window
+// take them: finite, a band above 0 and not above the maximum, a maximum not
+// above kMaxColorTableHeight, at most kMaxHeightColorBands bands.
+bool ColorTableHeightsFit(double maxHeight, double bandHeight);
+
+// colorDef.dat as a value: the BEGIN line (the colour table window's) and the bands.
+struct ColorDefTable {
+  bool hasBegin = false;
+  double maxHeight = 0;
+  double bandHeight = 0;
+  std::vector<HeightColorBand> bands;
+};
+// colorDef.dat: lines ended by CR LF, fields split at '|', the first compared
+// without case. "BEGIN|max|band" ("%f", the window's, at most once) and
+// "COLORBEGIN|number|height|colour": numbers 1, 2, 3 ... in order, heights
+// 0..kMaxColorTableHeight, colours 0..kMaxColorIndex (a missing colour is
+// 1 + 5 (number - 1)), 1 to kMaxHeightColorBands bands; with a BEGIN line the
+// heights sum to its maximum (within what the written heights round away).
+// A line of fewer than three fields refuses the file; other lines are
+// skipped. Heights are written as the window's grid shows them ("%.3f" less
+// trailing zeros) when there is a BEGIN line, else "%f" (the default table).
+extern const KdCodec<ColorDefTable> kColorDefCodec;
 // The default table: n = whole part of maxHeight / bandHeight bands of
 // bandHeight, the last taking what is left of maxHeight, colours
 // 1 + 5 (i - 1). False (and no band) when bandHeight is not above 0, maxHeight
