@@ -129,6 +129,9 @@ struct KdCodecEntry {
   // Bytes that the codec takes are formatted and read back equal; bytes it
   // refuses pass. False with why.
   std::function<bool(const std::string& bytes, CString& why)> roundTripBytes;
+  // The bytes of a random value over the writers' range (seeds for bytes
+  // that the codec takes).
+  std::function<std::string(std::mt19937_64& random)> formatRandomValue;
 };
 
 // The entry of a codec with a generator of random values over its writers' range.
@@ -167,5 +170,6 @@ KdCodecEntry KdMakeCodecEntry(const KdCodec<T>& codec, std::function<T(std::mt19
     }
     return true;
   };
+  e.formatRandomValue = [codec, generate](std::mt19937_64& random) { return codec.format(generate(random)); };
   return e;
 }

@@ -29,34 +29,57 @@ CString InstallFile(const char* name) {
 }  // namespace
 
 int ArchiveIntArray(CString path, CKdIntArray* values, int load) {
-  if (!values || path.IsEmpty()) return 0;
-  if (load != 1)
-    return StoreArchiveWhole(path, [&](CArchive& ar) {
-      ar << int(values->GetSize());
-      for (INT_PTR i = 0; i < values->GetSize(); ++i) ar << values->GetAt(i);
-    });
-  CFile file;
-  if (!file.Open(path, CFile::modeRead)) return 0;
-  int ok = 1;
-  try {
-    CArchive ar(&file, CArchive::load, 4096);
-    values->RemoveAll();
+  if (!values || path.IsEmpty() || load != 1) return 0;
+  values->RemoveAll();
+  std::string bytes;
+  if (!KdReadFileBytes(path, bytes)) return 0;
+  std::vector<int> read;
+  const bool ok = KdArchiveLoad(bytes, [&](CArchive& ar) {
     int count = 0;
     ar >> count;
     for (int i = 0; i < count; ++i) {
       int v = 0;
       ar >> v;
-      values->Add(v);
+      read.push_back(v);
     }
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ok = 0;
-    values->RemoveAll();
-  }
-  file.Close();
-  return ok;
+  });
+  if (!ok) return 0;
+  for (int v : read) values->Add(v);
+  return 1;
 }
+
+namespace {
+
+bool ParseLsthn(const std::string& bytes, int& out, CString& why) {
+  int count = 0, first = 0;
+  // The count, then as many values; the first is the duration.
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) {
+        ar >> count;
+        for (int i = 0; i < count; ++i) {
+          int v = 0;
+          ar >> v;
+          if (i == 0) first = v;
+        }
+      }) ||
+      count < 1) {
+    why = "文件不完整";
+    return false;
+  }
+  if (first < 0 || first > kMaxIsochroneMinutes) {
+    why = "时长超出一天";
+    return false;
+  }
+  out = first;
+  return true;
+}
+
+std::string FormatLsthn(const int& minutes) { return KdArchiveBytes([&](CArchive& ar) { ar << int(1) << minutes; }); }
+
+bool SameLsthn(const int& a, const int& b) { return a == b; }
+
+}  // namespace
+
+const KdCodec<int> kLsthnCodec = {"lsthn.sbd", ParseLsthn, FormatLsthn, SameLsthn};
 
 CString IsochroneHoursFile() { return InstallFile("lsthn.sbd"); }
 
@@ -64,22 +87,19 @@ int LoadDefaultIsochroneHours(int* out) {
   if (out) *out = 0;
   const CString path = IsochroneHoursFile();
   if (path.IsEmpty() || !FileExist(path)) return 0;
-  CKdIntArray values;
-  if (!ArchiveIntArray(path, &values, 1) || values.GetSize() < 1 || values[0] < 0 ||
-      values[0] > kMaxIsochroneMinutes) {
+  int minutes = 0;
+  if (KdReadSettingsFile(kLsthnCodec, path, minutes) != KdFileRead::Read) {
     ReportSettingsDefaults(path);
     return 0;
   }
-  if (out) *out = values[0];
+  if (out) *out = minutes;
   return 1;
 }
 
 int SaveDefaultIsochroneHours(int value) {
   const CString path = IsochroneHoursFile();
-  if (path.IsEmpty() || value < 0 || value > kMaxIsochroneMinutes) return 0;  // the reader's limits
-  CKdIntArray values;
-  values.Add(value);
-  if (ArchiveIntArray(path, &values, 0)) return 1;
+  if (path.IsEmpty() || !KdTakesBack(kLsthnCodec, value)) return 0;  // the reader's limits
+  if (KdWriteSettingsFile(kLsthnCodec, value, path)) return 1;
   ReportFileNotSaved(path);
   return 0;
 }
@@ -320,21 +340,27 @@ bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight) {
   return true;
 }
 
-bool SerializeSettingsFile(CObject& object, const CString& path, bool load) {
-  if (!load) return StoreArchiveWhole(path, [&](CArchive& ar) { object.Serialize(ar); }) != FALSE;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead)) return false;
-  bool done = true;
-  try {
-    CArchive ar(&file, CArchive::load, 4096);
-    object.Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    done = false;
+void SettingsTextLines(const std::string& bytes, CStringArray& lines) {
+  lines.RemoveAll();
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t end = bytes.find('\n', pos);
+    const size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    if (end == std::string::npos) end = bytes.size();
+    size_t len = end - pos;
+    if (len > 0 && bytes[pos + len - 1] == '\r') --len;
+    lines.Add(CString(bytes.substr(pos, len).c_str()));
+    pos = next;
   }
-  file.Close();
-  return done;
+}
+
+std::string SettingsTextBytes(const CStringArray& items) {
+  std::string text;
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+    text += (LPCSTR)items[i];
+    text += "\r\n";
+  }
+  return text;
 }
 
 double RealAsWritten(double value, const char* format) {

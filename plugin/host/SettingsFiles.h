@@ -13,20 +13,22 @@
 #include <afxcoll.h>
 #include <afxtempl.h>
 
-#include <vector>
-
 #include "Codec.h"
+
+#include <vector>
 
 typedef CArray<int, int> CKdIntArray;
 
 // load 1: reads the count and the values into *values (emptied first; emptied
-// again when the file is short or corrupt). load 0: writes the count and the
-// values as the whole file (beside it, then moved over it; a failure keeps
-// the previous file). 1 on success.
+// again when the file is short or corrupt); 1 on success. Nothing else is
+// done (0): lsthn.sbd is written through kLsthnCodec.
 int ArchiveIntArray(CString path, CKdIntArray* values, int load);
 
 // The remembered duration is in minutes of one day.
 const int kMaxIsochroneMinutes = 1440;
+// lsthn.sbd: the archive's count (at least 1) and values; the first value,
+// 0..kMaxIsochroneMinutes, is the duration; written as count 1 and it.
+extern const KdCodec<int> kLsthnCodec;
 // *out = the first value of lsthn.sbd; 0 and answer 0 when there is none,
 // and when the file cannot be used or its value lies outside
 // 0..kMaxIsochroneMinutes (then one line names the file).
@@ -51,6 +53,12 @@ void LoadHourColours(CUIntArray& out);
 // the same bytes of the file (read again as they are, it is not told again);
 // the run goes on. A missing file takes its defaults silently and is not told.
 void ReportSettingsDefaults(const CString& path);
+
+// The lines of a text file's bytes as Getline gives them: each without its LF
+// or CR LF, a last line without an end counted, a NUL ending its line's text.
+void SettingsTextLines(const std::string& bytes, CStringArray& lines);
+// Items written one a line, each ended by CR LF (as Writeline writes them).
+std::string SettingsTextBytes(const CStringArray& items);
 
 // A real as a settings file holds it once written with the printf format
 // (e.g. "%.2f") and read back; a value that is not finite is returned as is.
@@ -101,6 +109,10 @@ struct ColorDefTable {
 // skipped. Heights are written as the window's grid shows them ("%.3f" less
 // trailing zeros) when there is a BEGIN line, else "%f" (the default table).
 extern const KdCodec<ColorDefTable> kColorDefCodec;
+
+// The host's codecs (colorDef.dat as the default writer makes it, kdfont.dat)
+// for the round-trip property test.
+void AddHostCodecs(std::vector<KdCodecEntry>& out);
 // The default table: n = whole part of maxHeight / bandHeight bands of
 // bandHeight, the last taking what is left of maxHeight, colours
 // 1 + 5 (i - 1). False (and no band) when bandHeight is not above 0, maxHeight
@@ -113,8 +125,3 @@ bool DefaultHeightColorBands(double maxHeight, double bandHeight, std::vector<De
 // naming the file when it cannot be written.
 bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight);
 
-// A window's settings archive (its Serialize) read from or written to the
-// file, with a 4096-byte buffer. False when the file cannot be opened or the
-// archive fails part-way (a short file); a load may then have left part of it
-// in the object, a store has kept the previous file (written whole).
-bool SerializeSettingsFile(CObject& object, const CString& path, bool load);

@@ -395,6 +395,14 @@ void CPlotRatioDlg::LoadSettings() {
 }
 
 bool CPlotRatioDlg::SaveSettings() {
+  if (!SettingsFit()) return false;
+  const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+  if (KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) return true;
+  ReportFileNotSaved(SettingsPath());
+  return false;
+}
+
+bool CPlotRatioDlg::SettingsFit() {
   if (m_hWnd != NULL) UpdateData(TRUE);
   const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
   CString why;
@@ -408,9 +416,7 @@ bool CPlotRatioDlg::SaveSettings() {
     if (m_hWnd != NULL) GotoDlgCtrl(GetDlgItem(edit));
     return false;
   }
-  if (KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) return true;
-  ReportFileNotSaved(SettingsPath());
-  return false;
+  return true;
 }
 
 // ---- Window behaviour ----
@@ -423,7 +429,8 @@ LRESULT CPlotRatioDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CPlotRatioDlg::OnClose() {
-  if (!SaveSettings()) return;
+  if (!SettingsFit()) return;  // a refused value keeps the window open
+  SaveSettings();
   CloseAnyway();
 }
 

@@ -29,6 +29,9 @@ struct CPlotRatioSettings {
 // must lie within what the window takes (IsStoreyHeight, IsDensity,
 // IsDensityStep).
 extern const KdCodec<CPlotRatioSettings> kVolumeCodec;
+// The inference windows' settings codecs (volume.dat, wzts.dat, gdts.dat) for
+// the round-trip property test.
+void AddInferenceSettingsCodecs(std::vector<KdCodecEntry>& out);
 
 class CPlotRatioList : public CEditListCtrl {
  protected:
@@ -75,6 +78,9 @@ class CPlotRatioDlg : public CAcUiDialog {
   // window's message when a value is one the file does not take (the
   // offending edit is then selected), or after the failure box.
   bool SaveSettings();
+  // Whether volume.dat takes the edits' values; else the window's message is
+  // shown and the offending edit selected.
+  bool SettingsFit();
   CString SettingsPath() const;
   // Body of c:kdDrawVolTable.
   int DrawTable();

@@ -299,7 +299,16 @@ void CWztsDlg::LoadSettings() {
   if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
-bool CWztsDlg::SaveSettings() {
+bool CWztsDlg::SettingsFit(const CPositionSettings& v) {
+  CString why;
+  if (KdTakesBack(kWztsCodec, v, &why)) return true;
+  // Nothing written: the reason, the offending edit selected.
+  AfxMessageBox(why);
+  if (m_hWnd != NULL) GotoDlgCtrl(GetDlgItem(PositionSettingsFault(v, nullptr)));
+  return false;
+}
+
+CPositionSettings CWztsDlg::TypedSettings() {
   if (m_hWnd != NULL) UpdateData(TRUE);
   CPositionSettings v;
   v.standard = m_nStandard;
@@ -309,13 +318,12 @@ bool CWztsDlg::SaveSettings() {
   v.direction = m_dDirection;
   v.twoWay = m_bTwoWay;
   v.lineMode = m_nLineMode;
-  CString why;
-  if (!KdTakesBack(kWztsCodec, v, &why)) {
-    // Nothing written: the reason, the offending edit selected.
-    AfxMessageBox(why);
-    if (m_hWnd != NULL) GotoDlgCtrl(GetDlgItem(PositionSettingsFault(v, nullptr)));
-    return false;
-  }
+  return v;
+}
+
+bool CWztsDlg::SaveSettings() {
+  const CPositionSettings v = TypedSettings();
+  if (!SettingsFit(v)) return false;
   if (KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) return true;
   ReportFileNotSaved(SettingsPath());
   return false;
@@ -332,7 +340,8 @@ LRESULT CWztsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CWztsDlg::OnClose() {
   if (m_bBusy) return;
-  if (!SaveSettings()) return;  // a refused value keeps the window open
+  if (!SettingsFit(TypedSettings())) return;  // a refused value keeps the window open
+  SaveSettings();
   CloseNow();
 }
 

@@ -100,6 +100,10 @@ class CWztsDlg : public CAcUiDialog {
   bool SaveSettings();
   // Closes whatever the save answered (the window's drawing is closing).
   void CloseNow();
+  // The edits' values; whether wzts.dat takes them (else the reason is shown
+  // and the offending edit selected).
+  CPositionSettings TypedSettings();
+  bool SettingsFit(const CPositionSettings& v);
   CString SettingsPath() const;
 
   void Analyse();

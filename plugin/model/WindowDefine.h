@@ -47,6 +47,9 @@ struct CWindowDefineParams {
 // defwindow.dat: the 44-byte archive (floor height, floors, sill, width,
 // difference, window height), every value InRange.
 extern const KdCodec<CWindowDefineParams> kDefWindowCodec;
+// The model's codecs (WindowPara.dat, defwindow.dat) for the round-trip
+// property test.
+void AddModelCodecs(std::vector<KdCodecEntry>& out);
 
 // defwindow.dat: the 44-byte archive. The reader answers false (values
 // untouched) when the file is missing, short or unreadable, or holds a value

@@ -63,6 +63,10 @@ bool ReadColorDefFile(const CString& path, CColorBandArray& bands, double* maxHe
 // upper height. Empty when the file is missing or unreadable.
 bool LoadHeightColorTable(const CString& path, CColorEntryArray& entries);
 
+// The panel's codecs (colorDef.dat as the colour table window writes it) for
+// the round-trip property test.
+void AddPanelCodecs(std::vector<KdCodecEntry>& out);
+
 // The table the dialog's grid shows.
 class CColorBandTable {
  public:
