@@ -14,6 +14,7 @@
 #include "ColorTable.h"
 #include "PlotRatioDlg.h"
 #include "SettingsFiles.h"
+#include "StoreySettingsCodec.h"
 #include "WindowDefine.h"
 
 namespace {
@@ -25,6 +26,7 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddPanelCodecs(all);
   AddModelCodecs(all);
   AddInferenceSettingsCodecs(all);
+  AddStoreySettingsCodecs(all);
   // AddEnvelopeCodecs(all);        (envelope project: plugin/inference)
   // AddDrawingRecordCodecs(all);   (drawing records)
   return all;
@@ -56,7 +58,10 @@ TEST(Codecs, WrittenValuesReadBackEqual) {
   for (const KdCodecEntry& codec : AllCodecs()) {
     for (int i = 0; i < 300; ++i) {
       CString why;
-      ASSERT_TRUE(codec.roundTripRandomValue(random, why)) << (const char*)why;
+      if (!codec.roundTripRandomValue(random, why)) {
+        ADD_FAILURE() << (const char*)why;
+        break;  // one failure a codec
+      }
     }
   }
 }
@@ -70,7 +75,11 @@ TEST(Codecs, BytesTakenAreWrittenAndReadBackEqual) {
       for (char& c : noise) c = char(byte(random));
       for (const std::string& bytes : {noise, Changed(codec.formatRandomValue(random), random)}) {
         CString why;
-        ASSERT_TRUE(codec.roundTripBytes(bytes, why)) << (const char*)why;
+        if (!codec.roundTripBytes(bytes, why)) {
+          ADD_FAILURE() << (const char*)why;
+          i = 300;  // one failure a codec
+          break;
+        }
       }
     }
   }

@@ -278,11 +278,12 @@ bool ParseColorDef(const std::string& text, ColorDefTable& out, CString& why) {
     return false;
   }
   if (t.hasBegin) {
-    // The window keeps the bands summing to the maximum; each written height
-    // may be off by half of its last digit.
+    // The window keeps the bands summing to the maximum, each height as its
+    // grid shows it (three decimals): off by up to a millimetre a band, and
+    // edits may add to that, never half a band.
     double total = 0;
     for (const HeightColorBand& b : t.bands) total += b.height;
-    const double tol = 0.0005 * double(t.bands.size()) + 0.001;
+    const double tol = 0.001 * double(t.bands.size()) + 0.5 * t.bandHeight;
     if (std::fabs(total - t.maxHeight) > tol) {
       why = "各层高度之和与最大高度不符";
       return false;

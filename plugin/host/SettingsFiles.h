@@ -104,7 +104,7 @@ struct ColorDefTable {
 // "COLORBEGIN|number|height|colour": numbers 1, 2, 3 ... in order, heights
 // 0..kMaxColorTableHeight, colours 0..kMaxColorIndex (a missing colour is
 // 1 + 5 (number - 1)), 1 to kMaxHeightColorBands bands; with a BEGIN line the
-// heights sum to its maximum (within what the written heights round away).
+// heights sum to its maximum (within a millimetre a band and half a band).
 // A line of fewer than three fields refuses the file; other lines are
 // skipped. Heights are written as the window's grid shows them ("%.3f" less
 // trailing zeros) when there is a BEGIN line, else "%f" (the default table).

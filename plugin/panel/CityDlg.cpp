@@ -265,7 +265,10 @@ bool ParseCityFile(const std::string& bytes, CityFile& out, CString& why) {
             first = false;
           }
           const int t = LeadingTabs(line);
-          if (t == line.GetLength()) continue;  // nothing but tabs: no item
+          // An item's text ends at a NUL, as the tree takes it; nothing but
+          // tabs gives no item.
+          const CString text((LPCSTR)line.Mid(t));
+          if (text.IsEmpty()) continue;
           const int d = t - base;
           const int n = v.items.empty() ? 0 : v.items.back().depth;
           int depth = 0;
@@ -277,7 +280,7 @@ bool ParseCityFile(const std::string& bytes, CityFile& out, CString& why) {
             depth = d > 0 ? d : 0;
           else
             depth = n + 1;
-          v.items.push_back({depth, line.Mid(t), number});
+          v.items.push_back({depth, text, number});
         }
       })) {
     why = "文件不能读取";

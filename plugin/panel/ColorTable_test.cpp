@@ -200,7 +200,7 @@ TEST_F(ColorDefFileTest, ABadValueGivesTheDefaultTableWhole) {
       "COLORBEGIN|2|3|7\r\n",       "COLORBEGIN|1|3|7\r\nCOLORBEGIN|3|3|7\r\n",
       "COLORBEGIN|1|3|7\r\nCOLORBEGIN|1|3|7\r\n",
       "BEGIN|6|3\r\nCOLORBEGIN|1|3|1\r\nCOLORBEGIN|2|3|6\r\nBEGIN|6|3\r\n",
-      "BEGIN|6|3\r\nCOLORBEGIN|1|3|1\r\n", "BEGIN|6|3\r\nCOLORBEGIN|1|3|1\r\nCOLORBEGIN|2|4|6\r\n",
+      "BEGIN|6|3\r\nCOLORBEGIN|1|3|1\r\n", "BEGIN|6|3\r\nCOLORBEGIN|1|3|1\r\nCOLORBEGIN|2|5|6\r\n",
       // A cut line: fewer than three fields.
       "short|1\r\n",                  "COLORBEGIN|3\r\n",           "BEGIN|20\r\n",
       "|\r\n",                         "x\r\n",
