@@ -39,7 +39,6 @@ const std::set<std::string> kWriterHomes = {
 // The lead removes an entry when the helper owning it lands its codec.
 const std::set<std::string> kNotYetThroughACodec = {
     "plugin/inference/PlotFile.cpp",           // the envelope project and working file (envelope helper)
-    "plugin/presentation/ReportDlg.cpp",       // the report parameter file (.srp)
 };
 
 bool Scanned(const fs::path& p) {

@@ -13,6 +13,7 @@
 #include "Cadhost.h"
 #include "ColorTable.h"
 #include "PlotRatioDlg.h"
+#include "ReportParamCodec.h"
 #include "SettingsFiles.h"
 #include "StoreySettingsCodec.h"
 #include "WindowDefine.h"
@@ -27,6 +28,7 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddModelCodecs(all);
   AddInferenceSettingsCodecs(all);
   AddStoreySettingsCodecs(all);
+  AddReportParamCodec(all);
   // AddEnvelopeCodecs(all);        (envelope project: plugin/inference)
   // AddDrawingRecordCodecs(all);   (drawing records)
   return all;
