@@ -82,7 +82,7 @@ KD_FUZZ_TARGET(ztamberasy) {
     return 0;
   }
   // What is read stores and reads back the same.
-  KD_FUZZ_REQUIRE(DataIO((kdfuzz::InstallFolder() + "zTamberAsy.dat").c_str(), true, &dlg));
+  KD_FUZZ_REQUIRE(KdWriteSettingsFile(kAsyCodec, dlg.Texts(), (kdfuzz::InstallFolder() + "zTamberAsy.dat").c_str()));
   CAnaDescDlg back;
   KD_FUZZ_REQUIRE(back.LoadTexts());
   KD_FUZZ_REQUIRE(back.m_strCalcBasis == dlg.m_strCalcBasis && back.m_strSituation == dlg.m_strSituation &&

@@ -102,7 +102,12 @@ KD_FUZZ_TARGET(citypos) {
   kdfuzz::WriteInstallFile("citypos.dat", data, size);
   CCityDlg dlg;
   dlg.m_tree.Create(WS_CHILD | TVS_HASLINES, CRect(0, 0, 200, 200), nullptr, 1);
-  DataIO(CityFilePath(), false, &dlg);
+  if (dlg.LoadTree()) {
+    // The tree read, written as the window writes it, reads back the same.
+    const CityFile tree = dlg.TreeValue();
+    KD_FUZZ_REQUIRE(KdWriteSettingsFile(kCityCodec, tree, CityFilePath()));
+    KD_FUZZ_REQUIRE(dlg.LoadTree() && kCityCodec.same(tree, dlg.TreeValue()));
+  }
   dlg.m_tree.DestroyWindow();
   return 0;
 }

@@ -213,6 +213,7 @@ void CSinglePointDlg::OnDrawTable() {
 
 bool CSinglePointDlg::WriteExport(const CString& path) {
   // Written beside the chosen file and moved over it: a failure keeps it.
+  // output: read by other programs
   CFileBeside file(path);
   if (!file.Open(CFile::typeText)) return false;
   file.WriteString("\n");

@@ -84,6 +84,7 @@ CString ObstructionExportText(const CObstructionTable& table) {
 }
 
 bool WriteObstructionExport(const CString& path, const CObstructionTable& table) {
+  // output: read by other programs
   CFileBeside out(path);
   if (!out.Open(CFile::typeText)) return false;
   out.WriteString(ObstructionExportText(table));

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <afxwin.h>
 
 #include "DrawingRoutines.h"
 #include "FileBeside.h"
 #include "SettingsFiles.h"
+#include "StoreySettingsCodec.h"
 #include "UnitsAndPaths.h"
 #include "radove60.h"
 
@@ -174,28 +177,77 @@ CString StoreySettingsPath(const CString& fileName) {
   return folder + fileName;
 }
 
+namespace {
+
+// smlp.dat and mptcmp.dat as a value: the fields and the row texts an older
+// writer left (storey height, sill elevation; none or one per storey).
+struct StoreyFile {
+  CStoreySettings fields;
+  std::vector<std::pair<CString, CString>> rows;
+};
+
+bool ParseStoreyFile(const std::string& bytes, StoreyFile& out, CString& why) {
+  StoreyFile v;
+  bool fits = false, extra = false;
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) {
+        CStoreySettings& f = v.fields;
+        int rowTexts = 0;
+        ar >> f.m_dSpacing >> f.m_nControlHours >> f.m_nStoreyCount >> f.m_dStoreyHeight >> f.m_dIndoorOutdoorDiff >>
+            f.m_dSillHeight >> rowTexts;
+        // Values no window could hold, or row texts of another count: not our file.
+        fits = IsValidStoreySettings(f) && (rowTexts == 0 || rowTexts == f.m_nStoreyCount);
+        if (!fits) return;
+        for (int i = 0; i < rowTexts; ++i) {
+          CString storeyHeight, sillElevation;
+          ar >> storeyHeight >> sillElevation;
+          v.rows.push_back({storeyHeight, sillElevation});
+        }
+        BYTE byte = 0;
+        extra = ar.Read(&byte, 1) != 0;  // bytes past the layout
+      }) ||
+      !fits || extra) {
+    why = "文件格式错误";
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+std::string FormatStoreyFile(const StoreyFile& v) {
+  return KdArchiveBytes([&](CArchive& ar) {
+    const CStoreySettings& f = v.fields;
+    ar << f.m_dSpacing << f.m_nControlHours << f.m_nStoreyCount << f.m_dStoreyHeight << f.m_dIndoorOutdoorDiff
+       << f.m_dSillHeight << int(v.rows.size());
+    for (const auto& row : v.rows) ar << row.first << row.second;
+  });
+}
+
+bool SameStoreyFile(const StoreyFile& a, const StoreyFile& b) {
+  const CStoreySettings &x = a.fields, &y = b.fields;
+  return x.m_dSpacing == y.m_dSpacing && x.m_nControlHours == y.m_nControlHours &&
+         x.m_nStoreyCount == y.m_nStoreyCount && x.m_dStoreyHeight == y.m_dStoreyHeight &&
+         x.m_dIndoorOutdoorDiff == y.m_dIndoorOutdoorDiff && x.m_dSillHeight == y.m_dSillHeight && a.rows == b.rows;
+}
+
+// smlp.dat, mptcmp.dat: the six fields (each within StoreyLimits.h), the
+// count of row texts (0 or the storey count), those texts, nothing after.
+const KdCodec<StoreyFile> kStoreyCodec = {"smlp.dat/mptcmp.dat", ParseStoreyFile, FormatStoreyFile, SameStoreyFile};
+
+}  // namespace
+
 bool SaveStoreySettings(const CString& path, const CStoreySettings& fields) {
   if (path.IsEmpty()) return false;
   const CStoreySettings defaults;
-  CStoreySettings f = fields;
+  StoreyFile v;
+  CStoreySettings& f = v.fields;
+  f = fields;
   if (!IsSpacingValue(f.m_dSpacing)) f.m_dSpacing = defaults.m_dSpacing;
   if (!IsControlHoursValue(f.m_nControlHours)) f.m_nControlHours = defaults.m_nControlHours;
   if (!IsStoreyCountValue(f.m_nStoreyCount)) f.m_nStoreyCount = defaults.m_nStoreyCount;
   if (!IsStoreyHeightValue(f.m_dStoreyHeight)) f.m_dStoreyHeight = defaults.m_dStoreyHeight;
   if (!IsStoreyOffsetValue(f.m_dIndoorOutdoorDiff)) f.m_dIndoorOutdoorDiff = defaults.m_dIndoorOutdoorDiff;
   if (!IsStoreyOffsetValue(f.m_dSillHeight)) f.m_dSillHeight = defaults.m_dSillHeight;
-  CFileBeside out(path);
-  if (!out.Open()) return false;
-  try {
-    CArchive ar(&out.File(), CArchive::store);
-    ar << f.m_dSpacing << f.m_nControlHours << f.m_nStoreyCount << f.m_dStoreyHeight << f.m_dIndoorOutdoorDiff
-       << f.m_dSillHeight << int(0);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    out.Fail();
-  }
-  return out.Commit() != FALSE;
+  return KdWriteSettingsFile(kStoreyCodec, v, path);
 }
 
 bool SaveStoreySettings(const CString& path, CStoreyTableState& st) {
@@ -205,41 +257,38 @@ bool SaveStoreySettings(const CString& path, CStoreyTableState& st) {
 
 StoreySettingsLoad LoadStoreySettings(const CString& path, CStoreySettings& fields) {
   if (path.IsEmpty()) return kStoreySettingsDefaults;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead)) return kStoreySettingsDefaults;
-  CStoreySettings read;  // filled apart, kept only when the whole file read
-  StoreySettingsLoad result = kStoreySettingsRead;
-  try {
-    CArchive ar(&file, CArchive::load);
-    int rowTexts = 0;
-    ar >> read.m_dSpacing >> read.m_nControlHours >> read.m_nStoreyCount >> read.m_dStoreyHeight >>
-        read.m_dIndoorOutdoorDiff >> read.m_dSillHeight >> rowTexts;
-    // Values no window could hold, row texts of another count, or bytes
-    // past the layout: not our file.
-    if (!IsValidStoreySettings(read) || (rowTexts != 0 && rowTexts != read.m_nStoreyCount))
-      AfxThrowArchiveException(CArchiveException::badIndex);
-    if (rowTexts > 0) {
-      for (int i = 0; i < rowTexts; ++i) {
-        CString storeyHeight, sillElevation;
-        ar >> storeyHeight >> sillElevation;
-      }
-      result = kStoreySettingsRowTexts;
-    }
-    BYTE extra = 0;
-    if (ar.Read(&extra, 1) != 0) result = kStoreySettingsDefaults;
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    result = kStoreySettingsDefaults;
+  StoreyFile v;
+  switch (KdReadSettingsFile(kStoreyCodec, path, v)) {
+    case KdFileRead::Missing:
+      return kStoreySettingsDefaults;
+    case KdFileRead::Damaged:
+      ReportSettingsDefaults(path);
+      fields = CStoreySettings();
+      return kStoreySettingsDefaults;
+    case KdFileRead::Read:
+      break;
   }
-  file.Close();
-  if (result == kStoreySettingsDefaults) {
-    ReportSettingsDefaults(path);
-    fields = CStoreySettings();
-    return result;
-  }
-  fields = read;
-  return result;
+  fields = v.fields;
+  return v.rows.empty() ? kStoreySettingsRead : kStoreySettingsRowTexts;
+}
+
+void AddStoreySettingsCodecs(std::vector<KdCodecEntry>& out) {
+  // What the comparison windows' edits take (StoreyLimits.h); the row texts an
+  // older writer left are read and written back as they were.
+  out.push_back(KdMakeCodecEntry<StoreyFile>(kStoreyCodec, [](std::mt19937_64& random) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    StoreyFile v;
+    CStoreySettings& f = v.fields;
+    f.m_dSpacing = kMinSpacing + unit(random) * (kMaxStoreyLength - kMinSpacing);
+    f.m_nControlHours = std::uniform_int_distribution<int>(0, kMaxControlHours)(random);
+    f.m_nStoreyCount = std::uniform_int_distribution<int>(0, kMaxStoreyCount)(random);
+    f.m_dStoreyHeight = kMinStoreyHeight + unit(random) * (kMaxStoreyLength - kMinStoreyHeight);
+    f.m_dIndoorOutdoorDiff = unit(random) * kMaxStoreyLength;
+    f.m_dSillHeight = unit(random) * kMaxStoreyLength;
+    if (f.m_nStoreyCount > 0 && unit(random) < 0.2)
+      for (int i = 0; i < f.m_nStoreyCount; ++i) v.rows.push_back({"3", "0.9"});
+    return v;
+  }));
 }
 
 StoreySettingsLoad LoadStoreySettings(const CString& path, CStoreyTableState& st) {

@@ -56,6 +56,69 @@ bool KdWriteChecked(const KdCodec<T>& codec, const T& value,
   return true;
 }
 
+// ---- Settings files of the install folder ----
+
+enum class KdFileRead { Missing, Read, Damaged };
+
+// The whole file's bytes; false when it cannot be opened or read.
+bool KdReadFileBytes(const CString& path, std::string& bytes);
+// The commit of KdWriteSettingsFile: the bytes replace the file whole (written
+// beside it and moved over it); FALSE keeps the previous file.
+BOOL KdCommitFileWhole(const CString& path, const std::string& bytes);
+
+// The one read of a settings file: Missing (out untouched), Read (out = the
+// value) or Damaged (out untouched, why set when asked).
+template <class T>
+KdFileRead KdReadSettingsFile(const KdCodec<T>& codec, const CString& path, T& out, CString* why = nullptr) {
+  std::string bytes;
+  if (!KdReadFileBytes(path, bytes)) return KdFileRead::Missing;
+  T value{};
+  CString reason;
+  if (!codec.parse(bytes, value, reason)) {
+    if (why) *why = reason;
+    return KdFileRead::Damaged;
+  }
+  out = value;
+  return KdFileRead::Read;
+}
+
+// The one write of a settings file: KdWriteChecked with the whole-file
+// replace as its commit. False (why set, the file as it was) when the value
+// does not read back the same or the file cannot be written.
+template <class T>
+bool KdWriteSettingsFile(const KdCodec<T>& codec, const T& value, const CString& path, CString* why = nullptr) {
+  return KdWriteChecked<T>(
+      codec, value, [&](const std::string& bytes) { return KdCommitFileWhole(path, bytes) != FALSE; }, why);
+}
+
+// Framework archives in memory, for the codecs of archive files: the bytes
+// that store writes, and a load over bytes (false when the archive fails, a
+// short file; bytes left over after it are not read).
+std::string KdArchiveBytes(const std::function<void(CArchive&)>& store);
+bool KdArchiveLoad(const std::string& bytes, const std::function<void(CArchive&)>& load);
+
+// A real compared as a settings file holds it once written with the printf
+// format (e.g. "%.1f"): equal texts.
+bool KdSameAsWritten(double a, double b, const char* format);
+
+// Whether the value, formatted, reads back the same (what KdWriteChecked
+// checks before it commits); why, when it does not, is the codec's own
+// reason (a window's message) without the format's name.
+template <class T>
+bool KdTakesBack(const KdCodec<T>& codec, const T& value, CString* why = nullptr) {
+  T back{};
+  CString reason;
+  if (!codec.parse(codec.format(value), back, reason)) {
+    if (why) *why = reason;
+    return false;
+  }
+  if (!codec.same(value, back)) {
+    if (why) why->Format("%s: 写出的值读回不同", codec.name);
+    return false;
+  }
+  return true;
+}
+
 // A codec as the round-trip property test sees it.
 struct KdCodecEntry {
   const char* name;
@@ -66,6 +129,9 @@ struct KdCodecEntry {
   // Bytes that the codec takes are formatted and read back equal; bytes it
   // refuses pass. False with why.
   std::function<bool(const std::string& bytes, CString& why)> roundTripBytes;
+  // The bytes of a random value over the writers' range (seeds for bytes
+  // that the codec takes).
+  std::function<std::string(std::mt19937_64& random)> formatRandomValue;
 };
 
 // The entry of a codec with a generator of random values over its writers' range.
@@ -104,5 +170,6 @@ KdCodecEntry KdMakeCodecEntry(const KdCodec<T>& codec, std::function<T(std::mt19
     }
     return true;
   };
+  e.formatRandomValue = [codec, generate](std::mt19937_64& random) { return codec.format(generate(random)); };
   return e;
 }

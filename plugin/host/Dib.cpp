@@ -148,6 +148,7 @@ void CDib::PadRows() {
 BOOL CDib::Save(LPCSTR lpszFileName) {
   if (!m_pBits) return FALSE;
   // Written beside the file and moved over it: a failed save keeps the old one.
+  // output: read by other programs
   CFileBeside out(lpszFileName);
   if (!out.Open()) return FALSE;
   try {

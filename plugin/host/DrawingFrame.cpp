@@ -22,18 +22,64 @@ const double kBindingMargin = 25;
 
 bool IsLastSheetCode(char code) { return code == 'Z' || (code >= '0' && code <= '4'); }
 
+namespace {
+
+bool ParseTksize(const std::string& bytes, char& out, CString& why) {
+  // The one byte the writer writes, and nothing after it.
+  if (bytes.size() != 1 || !IsLastSheetCode(bytes[0])) {
+    why = "图幅代码错误";
+    return false;
+  }
+  out = bytes[0];
+  return true;
+}
+
+std::string FormatTksize(const char& code) { return std::string(1, code); }
+
+bool SameTksize(const char& a, const char& b) { return a == b; }
+
+bool ParseTkset(const std::string& bytes, CString& out, CString& why) {
+  CStringArray lines, fields;
+  SettingsTextLines(bytes, lines);
+  if (lines.GetSize() > 0) Str2StrArr(lines[0], fields, ';');
+  // Empty, or a size no sheet has.
+  if (fields.GetSize() == 0 || !IsSheetSettingText(fields[0])) {
+    why = "图幅错误";
+    return false;
+  }
+  out = fields[0];
+  return true;
+}
+
+std::string FormatTkset(const CString& size) {
+  CStringArray lines;
+  lines.Add(size + ";");
+  return SettingsTextBytes(lines);
+}
+
+bool SameTkset(const CString& a, const CString& b) { return a == b; }
+
+}  // namespace
+
+const KdCodec<char> kTksizeCodec = {"tksize.txt", ParseTksize, FormatTksize, SameTksize};
+const KdCodec<CString> kTksetCodec = {"tkset.dat", ParseTkset, FormatTkset, SameTkset};
+
+void AddDrawingFrameCodecs(std::vector<KdCodecEntry>& out) {
+  // The frame command's sheets, and what (taketk 0 "text") takes.
+  out.push_back(KdMakeCodecEntry<char>(kTksizeCodec, [](std::mt19937_64& random) {
+    return "01234Z"[std::uniform_int_distribution<int>(0, 5)(random)];
+  }));
+  out.push_back(KdMakeCodecEntry<CString>(kTksetCodec, [](std::mt19937_64& random) {
+    const char* const sizes[] = {"A0", "A1", "A2", "A3", "A4", "a0", "a4", "0", "3", "4", "Z", "z"};
+    return CString(sizes[std::uniform_int_distribution<int>(0, 11)(random)]);
+  }));
+}
+
 int ReadLastSheet(const CString& path) {
   // The default stored; not told when it cannot be (a missing file reads as it).
-  if (!FileExist(path)) WriteFileWhole(path, "2", 1);
-  CFile file;
-  char code[2] = {0, 0};
-  UINT got = 0;
-  if (file.Open(path, CFile::modeRead)) {
-    got = file.Read(code, 2);  // the one byte the writer writes, and nothing after it
-    file.Close();
-  }
-  if (got == 1 && code[0] == 'Z') return 'Z';
-  if (got == 1 && IsLastSheetCode(code[0])) return code[0] - '0';
+  if (!FileExist(path)) KdWriteSettingsFile(kTksizeCodec, '2', path);
+  char code = 0;
+  if (KdReadSettingsFile(kTksizeCodec, path, code) == KdFileRead::Read) return code == 'Z' ? 'Z' : code - '0';
   if (FileExist(path)) ReportSettingsDefaults(path);  // A2 is offered
   return -1;
 }
@@ -42,8 +88,8 @@ namespace {
 
 // Whole or not at all; a failure is told (the frame is drawn all the same).
 void WriteLastSheet(const CString& path, char code) {
-  if (!IsLastSheetCode(code)) return;  // the reader would refuse it
-  if (!WriteFileWhole(path, &code, 1)) ReportFileNotSaved(path);
+  if (!KdTakesBack(kTksizeCodec, code)) return;  // the reader would refuse it
+  if (!KdWriteSettingsFile(kTksizeCodec, code, path)) ReportFileNotSaved(path);
 }
 
 bool AskCustomSize(double* length, double* width) {
@@ -151,15 +197,13 @@ bool IsSheetSettingText(const CString& text) {
 
 bool ReadSheetSetting(const CString& path, CString& size) {
   size.Empty();
-  CStringArray lines, fields;
   if (!FileExist(path)) return false;
-  if (Getline(path, lines) && lines.GetSize() > 0) Str2StrArr(lines[0], fields, ';');
-  if (fields.GetSize() == 0 || !IsSheetSettingText(fields[0])) {
+  if (KdReadSettingsFile(kTksetCodec, path, size) != KdFileRead::Read) {
     // Empty, or a size no sheet has: told, and no size given.
+    size.Empty();
     ReportSettingsDefaults(path);
     return false;
   }
-  size = fields[0];
   if (size.GetLength() == 1 && size[0] >= '0' && size[0] <= '4') size = "A" + size;
   return true;
 }
@@ -180,9 +224,7 @@ int taketk() {
       acutPrintf("\n图幅%s不能使用，未保存", text->resval.rstring);
       return RTNORM;
     }
-    CStringArray lines;
-    lines.Add(CString(text->resval.rstring) + ";");
-    if (!Writeline(path, lines)) ReportFileNotSaved(path);
+    if (!KdWriteSettingsFile(kTksetCodec, CString(text->resval.rstring), path)) ReportFileNotSaved(path);
   } else if (mode == 1) {
     CString size;
     if (ReadSheetSetting(path, size))

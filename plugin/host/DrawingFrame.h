@@ -8,6 +8,10 @@
 
 #include <afx.h>
 
+#include <vector>
+
+#include "Codec.h"
+
 // Sizes of one sheet before the unit scale.
 struct SheetSize {
   double length;     // x
@@ -34,6 +38,13 @@ bool IsSheetSettingText(const CString& text);
 // put before a lone "0".."4"); false when there is none. A file whose field
 // is no such size (or empty) is named by one line.
 bool ReadSheetSetting(const CString& path, CString& size);
+
+// tksize.txt: exactly one byte, a code IsLastSheetCode takes.
+extern const KdCodec<char> kTksizeCodec;
+// tkset.dat: the first ';' field of the first line, a size IsSheetSettingText
+// takes; written as "<size>;" and CR LF.
+extern const KdCodec<CString> kTksetCodec;
+void AddDrawingFrameCodecs(std::vector<KdCodecEntry>& out);
 
 // (taketk 0 "text") writes tkset.dat (a text that is no sheet size is
 // refused with a line); (taketk 1) gives the stored size.

@@ -13,18 +13,22 @@
 #include <afxcoll.h>
 #include <afxtempl.h>
 
+#include "Codec.h"
+
 #include <vector>
 
 typedef CArray<int, int> CKdIntArray;
 
 // load 1: reads the count and the values into *values (emptied first; emptied
-// again when the file is short or corrupt). load 0: writes the count and the
-// values as the whole file (beside it, then moved over it; a failure keeps
-// the previous file). 1 on success.
+// again when the file is short or corrupt); 1 on success. Nothing else is
+// done (0): lsthn.sbd is written through kLsthnCodec.
 int ArchiveIntArray(CString path, CKdIntArray* values, int load);
 
 // The remembered duration is in minutes of one day.
 const int kMaxIsochroneMinutes = 1440;
+// lsthn.sbd: the archive's count (at least 1) and values; the first value,
+// 0..kMaxIsochroneMinutes, is the duration; written as count 1 and it.
+extern const KdCodec<int> kLsthnCodec;
 // *out = the first value of lsthn.sbd; 0 and answer 0 when there is none,
 // and when the file cannot be used or its value lies outside
 // 0..kMaxIsochroneMinutes (then one line names the file).
@@ -50,6 +54,12 @@ void LoadHourColours(CUIntArray& out);
 // the run goes on. A missing file takes its defaults silently and is not told.
 void ReportSettingsDefaults(const CString& path);
 
+// The lines of a text file's bytes as Getline gives them: each without its LF
+// or CR LF, a last line without an end counted, a NUL ending its line's text.
+void SettingsTextLines(const std::string& bytes, CStringArray& lines);
+// Items written one a line, each ended by CR LF (as Writeline writes them).
+std::string SettingsTextBytes(const CStringArray& items);
+
 // A real as a settings file holds it once written with the printf format
 // (e.g. "%.2f") and read back; a value that is not finite is returned as is.
 double RealAsWritten(double value, const char* format);
@@ -65,12 +75,44 @@ bool ParseRealField(const char* text, double lo, double hi, double& out);
 // Height colour tables hold at most this many bands.
 const int kMaxHeightColorBands = 10000;
 
-// One band of the default height colour table.
-struct DefaultHeightColorBand {
+// One band of a height colour table.
+struct HeightColorBand {
   int number;
   double height;
   int colour;
 };
+typedef HeightColorBand DefaultHeightColorBand;
+
+// Heights in metres; colours up to what the plus-5 rule gives for the most bands.
+const double kMaxColorTableHeight = 100000.0;
+const int kMaxColorIndex = 65535;
+
+// The two heights of a BEGIN line as the reader and the colour table window
+// take them: finite, a band above 0 and not above the maximum, a maximum not
+// above kMaxColorTableHeight, at most kMaxHeightColorBands bands.
+bool ColorTableHeightsFit(double maxHeight, double bandHeight);
+
+// colorDef.dat as a value: the BEGIN line (the colour table window's) and the bands.
+struct ColorDefTable {
+  bool hasBegin = false;
+  double maxHeight = 0;
+  double bandHeight = 0;
+  std::vector<HeightColorBand> bands;
+};
+// colorDef.dat: lines ended by CR LF, fields split at '|', the first compared
+// without case. "BEGIN|max|band" ("%f", the window's, at most once) and
+// "COLORBEGIN|number|height|colour": numbers 1, 2, 3 ... in order, heights
+// 0..kMaxColorTableHeight, colours 0..kMaxColorIndex (a missing colour is
+// 1 + 5 (number - 1)), 1 to kMaxHeightColorBands bands; with a BEGIN line the
+// heights sum to its maximum (within a millimetre a band and half a band).
+// A line of fewer than three fields refuses the file; other lines are
+// skipped. Heights are written as the window's grid shows them ("%.3f" less
+// trailing zeros) when there is a BEGIN line, else "%f" (the default table).
+extern const KdCodec<ColorDefTable> kColorDefCodec;
+
+// The host's codecs (colorDef.dat as the default writer makes it, kdfont.dat)
+// for the round-trip property test.
+void AddHostCodecs(std::vector<KdCodecEntry>& out);
 // The default table: n = whole part of maxHeight / bandHeight bands of
 // bandHeight, the last taking what is left of maxHeight, colours
 // 1 + 5 (i - 1). False (and no band) when bandHeight is not above 0, maxHeight
@@ -83,8 +125,3 @@ bool DefaultHeightColorBands(double maxHeight, double bandHeight, std::vector<De
 // naming the file when it cannot be written.
 bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight);
 
-// A window's settings archive (its Serialize) read from or written to the
-// file, with a 4096-byte buffer. False when the file cannot be opened or the
-// archive fails part-way (a short file); a load may then have left part of it
-// in the object, a store has kept the previous file (written whole).
-bool SerializeSettingsFile(CObject& object, const CString& path, bool load);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FileSizeLimitTesting.h"
@@ -42,32 +43,31 @@ class SettingsFilesTest : public ::testing::Test {
   std::string dir_;
 };
 
-struct Numbers : public CObject {
-  int a = 0, b = 0;
-  void Serialize(CArchive& ar) override {
-    if (ar.IsStoring())
-      ar << a << b;
-    else
-      ar >> a >> b;
-  }
-};
+// Two numbers in an archive, for a settings file of a test's own.
+bool ParseNumbers(const std::string& bytes, std::pair<int, int>& out, CString& why) {
+  why = "short";
+  return KdArchiveLoad(bytes, [&](CArchive& ar) { ar >> out.first >> out.second; });
+}
+std::string FormatNumbers(const std::pair<int, int>& v) {
+  return KdArchiveBytes([&](CArchive& ar) { ar << v.first << v.second; });
+}
+bool SameNumbers(const std::pair<int, int>& a, const std::pair<int, int>& b) { return a == b; }
+const KdCodec<std::pair<int, int>> kNumbers = {"window.dat", ParseNumbers, FormatNumbers, SameNumbers};
 
 }  // namespace
 
 TEST_F(SettingsFilesTest, AFullDiskKeepsThePreviousFiles) {
   ASSERT_EQ(1, SaveDefaultIsochroneHours(90));
-  Numbers numbers;
-  numbers.a = 1;
-  numbers.b = 2;
+  std::pair<int, int> numbers(1, 2);
   const CString settings = (dir_ + "window.dat").c_str();
-  ASSERT_TRUE(SerializeSettingsFile(numbers, settings, false));
+  ASSERT_TRUE(KdWriteSettingsFile(kNumbers, numbers, settings));
   const std::string hours = Read("lsthn.sbd"), stored = Read("window.dat");
-  numbers.a = 3;
+  numbers.first = 3;
   headless::BeginCapture();
   {
     FileSizeLimit full(4);
     EXPECT_EQ(0, SaveDefaultIsochroneHours(45));
-    EXPECT_FALSE(SerializeSettingsFile(numbers, settings, false));
+    EXPECT_FALSE(KdWriteSettingsFile(kNumbers, numbers, settings));
   }
   const std::string shown = headless::EndCapture();
   EXPECT_EQ(hours, Read("lsthn.sbd"));

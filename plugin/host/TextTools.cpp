@@ -34,32 +34,73 @@ bool g_dimHorizontalDefault = true;
 
 }  // namespace
 
+bool IsWholeGbkText(const CString& text) {
+  const unsigned char* p = (const unsigned char*)(LPCSTR)text;
+  const int n = text.GetLength();
+  for (int i = 0; i < n; ++i) {
+    if (p[i] < 0x81 || p[i] > 0xFE) continue;
+    if (i + 1 >= n || p[i + 1] < 0x40 || p[i + 1] > 0xFE || p[i + 1] == 0x7F) return false;
+    ++i;
+  }
+  return true;
+}
+
+namespace {
+
+bool ParseKdFont(const std::string& bytes, FontFile& out, CString& why) {
+  why = "格式错误";
+  std::string first = bytes.substr(0, bytes.find('\n'));
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  CStringArray fields;
+  Str2StrArr(CString(first.c_str()), fields, ';');  // a NUL ends the line, as a text line reads
+  if (fields.GetSize() < 4) return false;
+  FontFile v;
+  v.face = fields[0];
+  v.style = fields[3];
+  if (!ParseRealField(fields[1], 0, kMaxFontStandardHeight, v.standardHeight) ||
+      !ParseRealField(fields[2], 0, kMaxFontTitleHeight, v.titleHeight))
+    return false;
+  if (v.style.GetLength() > kMaxFontStyleLength || !IsWholeGbkText(v.face) || !IsWholeGbkText(v.style)) return false;
+  out = v;
+  return true;
+}
+
+std::string FormatKdFont(const FontFile& font) { return std::string((LPCSTR)FontFileLine(font)) + "\r\n"; }
+
+bool SameKdFont(const FontFile& a, const FontFile& b) {
+  return a.face == b.face && a.style == b.style && KdSameAsWritten(a.standardHeight, b.standardHeight, "%.1f") &&
+         KdSameAsWritten(a.titleHeight, b.titleHeight, "%.1f");
+}
+
+}  // namespace
+
+const KdCodec<FontFile> kKdFontCodec = {"kdfont.dat", ParseKdFont, FormatKdFont, SameKdFont};
+
 FontFileRead ReadFontFile(FontFile& font, bool tell) {
   const CString path = GetInstallPath() + "kdfont.dat";
-  if (!FileExist(path)) return FontFileRead::Missing;
-  CStringArray lines, fields;
-  FontFile read = font;
-  bool ok = Getline(path, lines) && lines.GetSize() > 0;
-  if (ok) Str2StrArr(lines[0], fields, ';');
-  const INT_PTR n = fields.GetSize();
-  if (n > 0 && !fields[0].IsEmpty()) read.face = fields[0];
-  ok = ok && n >= 4 && ParseRealField(fields[1], 0, kMaxFontStandardHeight, read.standardHeight) &&
-       ParseRealField(fields[2], 0, kMaxFontTitleHeight, read.titleHeight);
-  if (n > 3 && !fields[3].IsEmpty()) read.style = fields[3];
-  ok = ok && read.style.GetLength() <= kMaxFontStyleLength;
-  if (!ok) {
-    font = FontFile();
-    if (tell) ReportSettingsDefaults(path);
-    return FontFileRead::Damaged;
+  FontFile read;
+  switch (KdReadSettingsFile(kKdFontCodec, path, read)) {
+    case KdFileRead::Missing:
+      if (!FileExist(path)) return FontFileRead::Missing;
+      break;  // there but unreadable
+    case KdFileRead::Read:
+      if (read.face.IsEmpty()) read.face = font.face;
+      if (read.style.IsEmpty()) read.style = font.style;
+      font = read;
+      return FontFileRead::Read;
+    case KdFileRead::Damaged:
+      break;
   }
-  font = read;
-  return FontFileRead::Read;
+  font = FontFile();
+  if (tell) ReportSettingsDefaults(path);
+  return FontFileRead::Damaged;
 }
 
 bool FontFileWithinLimits(const FontFile& font) {
   return font.face.Find(';') < 0 && font.standardHeight >= 0 && font.standardHeight <= kMaxFontStandardHeight &&
          font.titleHeight >= 0 && font.titleHeight <= kMaxFontTitleHeight && !font.style.IsEmpty() &&
-         font.style.GetLength() <= kMaxFontStyleLength && font.style.Find(';') < 0;
+         font.style.GetLength() <= kMaxFontStyleLength && font.style.Find(';') < 0 && IsWholeGbkText(font.face) &&
+         IsWholeGbkText(font.style);
 }
 
 double FontHeightAsWritten(double height) { return RealAsWritten(height, "%.1f"); }

@@ -10,6 +10,8 @@
 
 #include <afx.h>
 
+#include "Codec.h"
+
 // First line of kdfont.dat: face;standard height;title height;style;
 struct FontFile {
   CString face = "宋体";
@@ -24,11 +26,22 @@ const double kMaxFontStandardHeight = 1e6;
 const double kMaxFontTitleHeight = 1e6;
 const int kMaxFontStyleLength = 255;
 
-// Every value within the limits above (a face without ";" as well).
+// Every value within the limits above (a face without ";" as well; face and
+// style whole GBK text, each lead byte followed by its trail byte).
 bool FontFileWithinLimits(const FontFile& font);
+// Text in which every GBK lead byte (0x81-0xFE) is followed by a trail byte
+// (0x40-0xFE but 0x7F): a lone lead byte would take the separator after it.
+bool IsWholeGbkText(const CString& text);
+// kdfont.dat: the first line "face;standard height;title height;style;" (CR
+// LF), split lead-byte aware; at least four fields, heights numbers within
+// the limits, face and style whole GBK text (the style at most
+// kMaxFontStyleLength bytes); an empty face or style is kept empty (the
+// reader's caller keeps its own). Heights compare as "%.1f" writes them.
+extern const KdCodec<FontFile> kKdFontCodec;
 // A height as the file holds it (one decimal).
 double FontHeightAsWritten(double height);
-// The first line as the window writes it: "face;height;title;style;".
+// The first line as the window writes it: "face;height;title;style;"
+// (without its line end).
 CString FontFileLine(const FontFile& font);
 
 enum class FontFileRead { Missing, Read, Damaged };

@@ -16,6 +16,7 @@ const char* const kResultLayer = "KD_RZ_BLT";
 }
 
 int CTableRows::WriteToFile(const CString& path) const {
+  // output: read by other programs
   CFileBeside out(path);
   if (!out.Open(CFile::typeText)) return 0;
   for (INT_PTR i = 0; i < m_rows.GetSize(); ++i) {

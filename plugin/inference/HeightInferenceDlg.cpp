@@ -225,6 +225,7 @@ void CGdtsDlg::OnCancel() {
     return;
   }
   UpdateData(TRUE);
+  if (!SettingsFit()) return;  // the window stays open, nothing written
   CloseHeightInferenceDlg();
 }
 
@@ -274,14 +275,32 @@ void CGdtsDlg::OnToggleMode() {
 
 // ---- Settings ----
 
-bool ReadHeightSettings(const CString& path, CHeightSettings& out) {
-  FILE* f = fopen(KdPath(path).c_str(), "rb");
-  if (f == nullptr) return false;
-  char line[512] = "";
-  const bool read = fgets(line, sizeof line, f) != nullptr;
-  fclose(f);
-  if (!read) return false;
-  CString text(line);
+namespace {
+
+// The edit of the first value out of its range, with the reason; 0 when all hold.
+int HeightSettingsFault(const CHeightSettings& v, CString* why) {
+  using inference_limits::kEditMax;
+  struct Check {
+    bool holds;
+    int edit;
+    const char* text;
+  } checks[] = {
+      {FiniteIn(v.step, 0, kEditMax), CGdtsDlg::IDC_STEP, "采样间隔必须在0到10000之间!"},
+      {v.minutes >= 0 && v.minutes <= kEditMax, CGdtsDlg::IDC_CONTROL_MINUTES, "控制时间必须在0到10000之间!"},
+      {FiniteIn(v.maxHeight, 0, kEditMax), CGdtsDlg::IDC_MAX_HEIGHT, "最大高度必须在0到10000之间!"},
+      {FiniteIn(v.precision, 0, kEditMax), CGdtsDlg::IDC_PRECISION, "推算精度必须在0到10000之间!"},
+  };
+  for (const Check& c : checks) {
+    if (c.holds) continue;
+    if (why) *why = c.text;
+    return c.edit;
+  }
+  return 0;
+}
+
+bool ParseGdts(const std::string& bytes, CHeightSettings& out, CString& why) {
+  why = "格式错误";
+  CString text(bytes.substr(0, bytes.find('\n')).c_str());
   text.TrimRight("\r\n");
   if (text.IsEmpty()) return false;
   std::vector<CString> fields;
@@ -293,27 +312,61 @@ bool ReadHeightSettings(const CString& path, CHeightSettings& out) {
     start = bar + 1;
   }
   if (fields.size() != 5) return false;
-  // Every field must hold, within its edit's range; the stored precision is
-  // not used, but a line that does not hold it is not ours either.
-  using inference_limits::kEditMax;
   CHeightSettings v;
   int mode = 0;
-  double precision = 0;
   if (!ParseWholeText(fields[0], mode) || (mode != 0 && mode != 1) || !ParseRealText(fields[1], v.step) ||
-      !FiniteIn(v.step, 0, kEditMax) || !ParseWholeText(fields[2], v.minutes) || v.minutes < 0 ||
-      v.minutes > kEditMax || !ParseRealText(fields[3], v.maxHeight) || !FiniteIn(v.maxHeight, 0, kEditMax) ||
-      !ParseRealText(fields[4], precision) || !FiniteIn(precision, 0, kEditMax))
+      !ParseWholeText(fields[2], v.minutes) || !ParseRealText(fields[3], v.maxHeight) ||
+      !ParseRealText(fields[4], v.precision))
     return false;
+  if (HeightSettingsFault(v, &why) != 0) return false;
   v.windowMode = mode == 1;
   out = v;
   return true;
+}
+
+std::string FormatGdts(const CHeightSettings& v) {
+  CString line;
+  line.Format("%d|%f|%d|%f|%f", v.windowMode ? 1 : 0, v.step, v.minutes, v.maxHeight, v.precision);
+  return std::string((LPCSTR)line, (size_t)line.GetLength());
+}
+
+bool SameGdts(const CHeightSettings& a, const CHeightSettings& b) {
+  return a.windowMode == b.windowMode && a.minutes == b.minutes && KdSameAsWritten(a.step, b.step, "%f") &&
+         KdSameAsWritten(a.maxHeight, b.maxHeight, "%f") && KdSameAsWritten(a.precision, b.precision, "%f");
+}
+
+}  // namespace
+
+const KdCodec<CHeightSettings> kGdtsCodec = {"gdts.dat", ParseGdts, FormatGdts, SameGdts};
+
+bool ReadHeightSettings(const CString& path, CHeightSettings& out) {
+  return KdReadSettingsFile(kGdtsCodec, path, out) == KdFileRead::Read;
+}
+
+CHeightSettings CGdtsDlg::TypedSettings() const {
+  CHeightSettings v;
+  v.windowMode = m_bWindowMode != 0;
+  v.step = m_dSampleStep;
+  v.minutes = m_nControlMinutes;
+  v.maxHeight = m_dMaxHeight;
+  v.precision = m_dPrecision;
+  return v;
+}
+
+bool CGdtsDlg::SettingsFit() {
+  const CHeightSettings v = TypedSettings();
+  CString why;
+  if (KdTakesBack(kGdtsCodec, v, &why)) return true;
+  AfxMessageBox(why);
+  if (m_hWnd != NULL) GotoDlgCtrl(GetDlgItem(HeightSettingsFault(v, nullptr)));
+  return false;
 }
 
 bool CGdtsDlg::LoadSaveSettings(bool load) {
   const CString path = GetInstallPath() + kSettingsFile;
   if (load) {
     CHeightSettings v;
-    if (!ReadHeightSettings(path, v)) {
+    if (KdReadSettingsFile(kGdtsCodec, path, v) != KdFileRead::Read) {
       if (FileExist(path)) ReportSettingsDefaults(path);
       return false;
     }
@@ -326,12 +379,14 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
     if (m_hWnd != NULL) UpdateData(FALSE);
     return true;
   }
-  CString line;
-  line.Format("%d|%f|%d|%f|%f", m_bWindowMode ? 1 : 0, m_dSampleStep, m_nControlMinutes, m_dMaxHeight,
-              m_dPrecision);
-  CFileBeside out(path);
-  if (out.Open(CFile::typeBinary)) out.WriteString(line);
-  if (out.Commit()) return true;
+  // The window is gone by now: a value the file would refuse is named on the
+  // command line and nothing is written.
+  CString why;
+  if (!KdTakesBack(kGdtsCodec, TypedSettings(), &why)) {
+    acutPrintf("\n%s未保存: %s\n", (LPCSTR)path, (LPCSTR)why);
+    return false;
+  }
+  if (KdWriteSettingsFile(kGdtsCodec, TypedSettings(), path)) return true;
   ReportFileNotSaved(path);
   return false;
 }

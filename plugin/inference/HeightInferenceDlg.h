@@ -15,6 +15,7 @@
 #include <afxwin.h>
 
 #include "AnalysisParams.h"
+#include "Codec.h"
 #include "DocumentTie.h"
 #include "HeightPlaces.h"
 #include "WindowGroup.h"
@@ -28,9 +29,14 @@ struct CHeightSettings {
   double step = 1.0;
   int minutes = 120;
   double maxHeight = 100.0;
+  double precision = 0.1;  // written, not used when read
 };
-// The file's one line read whole: false (nothing taken) when it is missing,
-// has not five fields, or any field is not a number within its edit's range.
+// gdts.dat: one line "mode|step|minutes|max height|precision" ("%d|%f|%d|%f|%f",
+// no line end), taken whole only when it has five fields, each a number
+// within its edit's range (the mode 0 or 1); reals compare as "%f" writes them.
+extern const KdCodec<CHeightSettings> kGdtsCodec;
+// The file read through kGdtsCodec: false (nothing taken) when it is missing
+// or refused.
 bool ReadHeightSettings(const CString& path, CHeightSettings& out);
 
 class CGdtsDlg : public CAcUiDialog {
@@ -103,6 +109,10 @@ class CGdtsDlg : public CAcUiDialog {
   bool SearchHeights();
   void StepProgress();
   bool LoadSaveSettings(bool load);
+  // Whether the typed values are ones gdts.dat takes; otherwise the reason is
+  // shown and the offending edit selected.
+  bool SettingsFit();
+  CHeightSettings TypedSettings() const;
   void ResetResults();
   // Body of gdtsSelEnt.
   int SelectEntities();

@@ -329,25 +329,45 @@ void CPlotRatioDlg::OnSize(UINT nType, int cx, int cy) {
 
 // ---- Settings ----
 
-void CPlotRatioDlg::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    if (m_hWnd != NULL) UpdateData(TRUE);
-    const double storey = std::fabs(m_dStoreyHeight) < 1e-5 ? 3.0 : m_dStoreyHeight;
-    ar << storey << m_dDensityStart << m_dDensityEnd << m_dDensityStep;
-  } else {
-    double storey, start, end, step;
-    ar >> storey >> start >> end >> step;
-    if (std::fabs(storey) < 1e-5) storey = 3.0;
-    // Any value beyond what its edit takes: the file is not taken (the caller keeps the defaults).
-    if (!IsStoreyHeight(storey) || !IsDensity(start) || !IsDensity(end) || !IsDensityStep(step))
-      AfxThrowArchiveException(CArchiveException::badIndex);
-    m_dStoreyHeight = storey;
-    m_dDensityStart = start;
-    m_dDensityEnd = end;
-    m_dDensityStep = step;
-    if (m_hWnd != NULL) UpdateData(FALSE);
+namespace {
+
+bool ParseVolume(const std::string& bytes, CPlotRatioSettings& out, CString& why) {
+  CPlotRatioSettings v;
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) { ar >> v.storey >> v.densityStart >> v.densityEnd >> v.densityStep; })) {
+    why = "文件不完整";
+    return false;
   }
+  if (std::fabs(v.storey) < 1e-5) v.storey = 3.0;
+  if (!IsStoreyHeight(v.storey)) {
+    why = kStoreyRange;
+    return false;
+  }
+  if (!IsDensity(v.densityStart) || !IsDensity(v.densityEnd)) {
+    why = kDensityRange;
+    return false;
+  }
+  if (!IsDensityStep(v.densityStep)) {
+    why = kDensityStepRange;
+    return false;
+  }
+  out = v;
+  return true;
 }
+
+std::string FormatVolume(const CPlotRatioSettings& v) {
+  const double storey = std::fabs(v.storey) < 1e-5 ? 3.0 : v.storey;
+  return KdArchiveBytes([&](CArchive& ar) { ar << storey << v.densityStart << v.densityEnd << v.densityStep; });
+}
+
+bool SameVolume(const CPlotRatioSettings& a, const CPlotRatioSettings& b) {
+  auto storey = [](double s) { return std::fabs(s) < 1e-5 ? 3.0 : s; };
+  return storey(a.storey) == storey(b.storey) && a.densityStart == b.densityStart &&
+         a.densityEnd == b.densityEnd && a.densityStep == b.densityStep;
+}
+
+}  // namespace
+
+const KdCodec<CPlotRatioSettings> kVolumeCodec = {"volume.dat", ParseVolume, FormatVolume, SameVolume};
 
 CString CPlotRatioDlg::SettingsPath() const {
   CString folder = GetInstallPath();
@@ -356,20 +376,47 @@ CString CPlotRatioDlg::SettingsPath() const {
 }
 
 void CPlotRatioDlg::LoadSettings() {
-  const double storey = m_dStoreyHeight, start = m_dDensityStart, end = m_dDensityEnd, step = m_dDensityStep;
-  if (SerializeSettingsFile(*this, SettingsPath(), true) || !FileExist(SettingsPath())) return;
-  // A short or damaged file leaves the values as they were.
-  ReportSettingsDefaults(SettingsPath());
-  m_dStoreyHeight = storey;
-  m_dDensityStart = start;
-  m_dDensityEnd = end;
-  m_dDensityStep = step;
+  CPlotRatioSettings v;
+  switch (KdReadSettingsFile(kVolumeCodec, SettingsPath(), v)) {
+    case KdFileRead::Missing:
+      return;
+    case KdFileRead::Damaged:
+      // A short or damaged file leaves the values as they were.
+      ReportSettingsDefaults(SettingsPath());
+      return;
+    case KdFileRead::Read:
+      break;
+  }
+  m_dStoreyHeight = v.storey;
+  m_dDensityStart = v.densityStart;
+  m_dDensityEnd = v.densityEnd;
+  m_dDensityStep = v.densityStep;
   if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
-void CPlotRatioDlg::SaveSettings() {
-  // Written beside the file and renamed over it when whole; a failure is told.
-  if (!SerializeSettingsFile(*this, SettingsPath(), false)) ReportFileNotSaved(SettingsPath());
+bool CPlotRatioDlg::SaveSettings() {
+  if (!SettingsFit()) return false;
+  const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+  if (KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) return true;
+  ReportFileNotSaved(SettingsPath());
+  return false;
+}
+
+bool CPlotRatioDlg::SettingsFit() {
+  if (m_hWnd != NULL) UpdateData(TRUE);
+  const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+  CString why;
+  if (!KdTakesBack(kVolumeCodec, v, &why)) {
+    // Nothing written: the window's message, the offending edit selected.
+    AfxMessageBox(why);
+    const int edit = !IsStoreyHeight(std::fabs(v.storey) < 1e-5 ? 3.0 : v.storey) ? IDC_STOREY
+                     : !IsDensity(v.densityStart)                            ? IDC_DENSITY_START
+                     : !IsDensity(v.densityEnd)                              ? IDC_DENSITY_END
+                                                                             : IDC_DENSITY_STEP;
+    if (m_hWnd != NULL) GotoDlgCtrl(GetDlgItem(edit));
+    return false;
+  }
+  return true;
 }
 
 // ---- Window behaviour ----
@@ -382,7 +429,12 @@ LRESULT CPlotRatioDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CPlotRatioDlg::OnClose() {
+  if (!SettingsFit()) return;  // a refused value keeps the window open
   SaveSettings();
+  CloseAnyway();
+}
+
+void CPlotRatioDlg::CloseAnyway() {
   if (g_pPlotRatioDlg == nullptr) {
     CAcUiDialog::OnCancel();
     return;

@@ -8,12 +8,30 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include "Codec.h"
 #include "DocumentTie.h"
 #include "EditListCtrl.h"
 #include "EnvelopeRecords.h"
 #include "PlotRatio.h"
 #include "acui.h"
 #include "dezad60.h"
+
+// The values of volume.dat: storey height (metres), density start, end and
+// step (percent), with the window's defaults.
+struct CPlotRatioSettings {
+  double storey = 3.0;
+  double densityStart = 15.0;
+  double densityEnd = 40.0;
+  double densityStep = 5.0;
+};
+// volume.dat: four doubles of the framework's archive. A storey height below
+// 1e-5 in absolute value stands for 3.0 (as read and as written); every value
+// must lie within what the window takes (IsStoreyHeight, IsDensity,
+// IsDensityStep).
+extern const KdCodec<CPlotRatioSettings> kVolumeCodec;
+// The inference windows' settings codecs (volume.dat, wzts.dat, gdts.dat) for
+// the round-trip property test.
+void AddInferenceSettingsCodecs(std::vector<KdCodecEntry>& out);
 
 class CPlotRatioList : public CEditListCtrl {
  protected:
@@ -55,17 +73,28 @@ class CPlotRatioDlg : public CAcUiDialog {
   void RebuildTable();
   // After a storey height of row r was edited to the text.
   void StoreyEdited(int row, const CString& text);
-  void Serialize(CArchive& ar) override;
   void LoadSettings();
-  void SaveSettings();
+  // Writes volume.dat through its codec; false (nothing written) after the
+  // window's message when a value is one the file does not take (the
+  // offending edit is then selected), or after the failure box.
+  bool SaveSettings();
+  // Whether volume.dat takes the edits' values; else the window's message is
+  // shown and the offending edit selected.
+  bool SettingsFit();
   CString SettingsPath() const;
   // Body of c:kdDrawVolTable.
   int DrawTable();
 
+  // Saves and closes; a refused value keeps the window open.
   afx_msg void OnClose();
+  // Closes whatever the save answers (the window's drawing is closing).
+  void CloseAnyway();
   // Closes the window when its drawing closes; refuses its buttons while
   // another drawing is current.
-  CDocumentTie m_docTie{[this] { OnClose(); }};
+  CDocumentTie m_docTie{[this] {
+    SaveSettings();
+    CloseAnyway();
+  }};
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

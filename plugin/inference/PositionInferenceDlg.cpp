@@ -163,7 +163,8 @@ CWztsDlg::CWztsDlg(CWnd* pParent)
       m_bTwoWay(1),
       m_docTie([this] {
         m_bBusy = 0;
-        OnClose();
+        SaveSettings();
+        CloseNow();
       }) {
   for (AcDbObjectIdArray* ids : {&m_existingBuildingIds, &m_existingLineIds, &m_existingWindowIds,
                                  &m_proposedBuildingIds, &m_proposedLineIds})
@@ -220,48 +221,63 @@ BOOL CWztsDlg::OnInitDialog() {
 
 // ---- Settings ----
 
-bool CPositionSettings::Holds() const {
+
+namespace {
+
+// The edit of the first value that does not hold, with the reason; 0 when all hold.
+int PositionSettingsFault(const CPositionSettings& v, CString* why) {
   using inference_limits::kDirectionMax;
   using inference_limits::kEditMax;
-  return standard >= 0 && standard <= kEditMax && FiniteIn(interval, 0, kEditMax) &&
-         FiniteIn(precision, 0, kEditMax) && maxShift >= 0 && maxShift <= kEditMax &&
-         FiniteIn(direction, 0, kDirectionMax) && (twoWay == 0 || twoWay == 1) &&
-         (lineMode == 0 || lineMode == 1);
+  struct Check {
+    bool holds;
+    int edit;
+    const char* text;
+  } checks[] = {
+      {v.standard >= 0 && v.standard <= kEditMax, CWztsDlg::IDC_STANDARD, "日照标准必须在0到10000之间!"},
+      {FiniteIn(v.interval, 0, kEditMax), CWztsDlg::IDC_INTERVAL, "沿线采样间隔必须在0到10000之间!"},
+      {FiniteIn(v.precision, 0, kEditMax), CWztsDlg::IDC_PRECISION, "推算精度必须在0到10000之间!"},
+      {v.maxShift >= 0 && v.maxShift <= kEditMax, CWztsDlg::IDC_MAX_SHIFT, "最大平移距离不能大于10000米！"},
+      {FiniteIn(v.direction, 0, kDirectionMax), CWztsDlg::IDC_DIRECTION, "平移方向必须在0到360度之间！"},
+      {v.twoWay == 0 || v.twoWay == 1, CWztsDlg::IDC_TWO_WAY, "双向标志必须为0或1!"},
+      {v.lineMode == 0 || v.lineMode == 1, CWztsDlg::IDC_EXISTING_KIND, "现状类别必须为0或1!"},
+  };
+  for (const Check& c : checks) {
+    if (c.holds) continue;
+    if (why) *why = c.text;
+    return c.edit;
+  }
+  return 0;
 }
 
-bool ReadPositionSettings(CArchive& ar, CPositionSettings& out) {
+bool ParseWzts(const std::string& bytes, CPositionSettings& out, CString& why) {
   CPositionSettings v;
-  try {
-    ar >> v.standard >> v.interval >> v.precision >> v.maxShift >> v.direction >> v.twoWay >> v.lineMode;
-  } catch (CException* e) {
-    e->Delete();
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) {
+        ar >> v.standard >> v.interval >> v.precision >> v.maxShift >> v.direction >> v.twoWay >> v.lineMode;
+      })) {
+    why = "文件不完整";
     return false;
   }
-  if (!v.Holds()) return false;
+  if (PositionSettingsFault(v, &why) != 0) return false;
   out = v;
   return true;
 }
 
-void CWztsDlg::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    if (m_hWnd != NULL) UpdateData(TRUE);
-    ar << m_nStandard << m_dInterval << m_dPrecision << m_nMaxShift << m_dDirection << m_bTwoWay << m_nLineMode;
-  } else {
-    // A short file or any value out of its edit's range gives the defaults
-    // (and the load tells it).
-    CPositionSettings v;
-    const bool read = ReadPositionSettings(ar, v);
-    m_nStandard = v.standard;
-    m_dInterval = v.interval;
-    m_dPrecision = v.precision;
-    m_nMaxShift = v.maxShift;
-    m_dDirection = v.direction;
-    m_bTwoWay = v.twoWay;
-    m_nLineMode = v.lineMode;
-    if (m_hWnd != NULL) UpdateData(FALSE);
-    if (!read) AfxThrowArchiveException(CArchiveException::badIndex);
-  }
+std::string FormatWzts(const CPositionSettings& v) {
+  return KdArchiveBytes([&](CArchive& ar) {
+    ar << v.standard << v.interval << v.precision << v.maxShift << v.direction << v.twoWay << v.lineMode;
+  });
 }
+
+bool SameWzts(const CPositionSettings& a, const CPositionSettings& b) {
+  return a.standard == b.standard && a.interval == b.interval && a.precision == b.precision &&
+         a.maxShift == b.maxShift && a.direction == b.direction && a.twoWay == b.twoWay && a.lineMode == b.lineMode;
+}
+
+}  // namespace
+
+const KdCodec<CPositionSettings> kWztsCodec = {"wzts.dat", ParseWzts, FormatWzts, SameWzts};
+
+bool CPositionSettings::Holds() const { return PositionSettingsFault(*this, nullptr) == 0; }
 
 CString CWztsDlg::SettingsPath() const {
   CString folder = GetInstallPath();
@@ -270,12 +286,45 @@ CString CWztsDlg::SettingsPath() const {
 }
 
 void CWztsDlg::LoadSettings() {
-  if (!SerializeSettingsFile(*this, SettingsPath(), true) && FileExist(SettingsPath()))
-    ReportSettingsDefaults(SettingsPath());
+  // A short file or any value out of its edit's range gives the defaults whole.
+  CPositionSettings v;
+  if (KdReadSettingsFile(kWztsCodec, SettingsPath(), v) == KdFileRead::Damaged) ReportSettingsDefaults(SettingsPath());
+  m_nStandard = v.standard;
+  m_dInterval = v.interval;
+  m_dPrecision = v.precision;
+  m_nMaxShift = v.maxShift;
+  m_dDirection = v.direction;
+  m_bTwoWay = v.twoWay;
+  m_nLineMode = v.lineMode;
+  if (m_hWnd != NULL) UpdateData(FALSE);
+}
+
+bool CWztsDlg::SettingsFit(const CPositionSettings& v) {
+  CString why;
+  if (KdTakesBack(kWztsCodec, v, &why)) return true;
+  // Nothing written: the reason, the offending edit selected.
+  AfxMessageBox(why);
+  if (m_hWnd != NULL) GotoDlgCtrl(GetDlgItem(PositionSettingsFault(v, nullptr)));
+  return false;
+}
+
+CPositionSettings CWztsDlg::TypedSettings() {
+  if (m_hWnd != NULL) UpdateData(TRUE);
+  CPositionSettings v;
+  v.standard = m_nStandard;
+  v.interval = m_dInterval;
+  v.precision = m_dPrecision;
+  v.maxShift = m_nMaxShift;
+  v.direction = m_dDirection;
+  v.twoWay = m_bTwoWay;
+  v.lineMode = m_nLineMode;
+  return v;
 }
 
 bool CWztsDlg::SaveSettings() {
-  if (SerializeSettingsFile(*this, SettingsPath(), false)) return true;
+  const CPositionSettings v = TypedSettings();
+  if (!SettingsFit(v)) return false;
+  if (KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) return true;
   ReportFileNotSaved(SettingsPath());
   return false;
 }
@@ -291,7 +340,12 @@ LRESULT CWztsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CWztsDlg::OnClose() {
   if (m_bBusy) return;
+  if (!SettingsFit(TypedSettings())) return;  // a refused value keeps the window open
   SaveSettings();
+  CloseNow();
+}
+
+void CWztsDlg::CloseNow() {
   if (g_pPositionInferenceDlg == nullptr) {
     CAcUiDialog::OnCancel();
     return;

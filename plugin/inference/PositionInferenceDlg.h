@@ -12,6 +12,7 @@
 #include <afxtempl.h>
 #include <afxwin.h>
 
+#include "Codec.h"
 #include "DocumentTie.h"
 #include "ShiftPoints.h"
 #include "acui.h"
@@ -30,9 +31,9 @@ struct CPositionSettings {
   // Every value within its edit's range (flags 0 or 1).
   bool Holds() const;
 };
-// The archive's seven values; false (out untouched) when it is short or any
-// value does not hold.
-bool ReadPositionSettings(CArchive& ar, CPositionSettings& out);
+// wzts.dat: the seven values in a framework archive (40 bytes), each within
+// its edit's range; a short file or any value out of range is refused whole.
+extern const KdCodec<CPositionSettings> kWztsCodec;
 
 class CWztsDlg : public CAcUiDialog {
  public:
@@ -91,11 +92,18 @@ class CWztsDlg : public CAcUiDialog {
   CString m_strForward, m_strBackward;
   CLabel m_labelExistingKind;
 
-  void Serialize(CArchive& ar) override;
   void LoadSettings();
   // False, with a line on the command line, when the file was not written
   // whole (the previous one then stays).
+  // Through kWztsCodec; false (nothing written) after the reason with the
+  // offending edit selected, or after the failure box.
   bool SaveSettings();
+  // Closes whatever the save answered (the window's drawing is closing).
+  void CloseNow();
+  // The edits' values; whether wzts.dat takes them (else the reason is shown
+  // and the offending edit selected).
+  CPositionSettings TypedSettings();
+  bool SettingsFit(const CPositionSettings& v);
   CString SettingsPath() const;
 
   void Analyse();

@@ -132,7 +132,7 @@ class NotesTest : public StandInPanelTest {
     CAnaDescDlg d;
     d.m_strCalcBasis = basis;
     d.m_strResult = result;
-    ASSERT_TRUE(DataIO(CString(m_install.c_str()) + "zTamberAsy.dat", true, &d));
+    ASSERT_TRUE(KdWriteSettingsFile(kAsyCodec, d.Texts(), CString(m_install.c_str()) + "zTamberAsy.dat"));
   }
   void ExpectEndState() {
     CString layer;

@@ -513,6 +513,7 @@ void CTamberAllLogFileDlg::OnExportLog() {
   CFileDialog dlg(FALSE, "txt", "ParseLog.txt", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, NULL, this);
   if (dlg.DoModal() != IDOK) return;
   // Written beside the chosen file and moved over it: a failure keeps it.
+  // output: read by other programs
   if (!WriteFileWhole(dlg.GetPathName(), (const char*)shown, (size_t)shown.GetLength()))
     ReportFileFailure("创建文件失败!", dlg.GetPathName());
 }

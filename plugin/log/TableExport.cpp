@@ -189,6 +189,7 @@ int WriteExportFile(ExportFileType type, const CString& path, const CString& tit
     WriteTableToExcel(title, rows, cols, table, path);
     return 0;
   }
+  // output: read by other programs
   CFileBeside file(path);
   if (file.Open(CFile::typeText)) file.WriteString(text);
   if (!file.Commit()) {

@@ -113,14 +113,54 @@ void CLayWindow::SetDefaults() {
   m_dWindowHeight = 1.8;
 }
 
-void CLayWindow::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar << m_nMode << m_dFloorHeight << m_nFloorCount << m_dSillHeight << m_dWindowWidth
-       << m_dHeightDiff << m_dWindowHeight;
-  } else {
-    ar >> m_nMode >> m_dFloorHeight >> m_nFloorCount >> m_dSillHeight >> m_dWindowWidth >>
-        m_dHeightDiff >> m_dWindowHeight;
+namespace {
+
+bool ParseWindowPara(const std::string& bytes, CLayWindowSettings& out, CString& why) {
+  CLayWindowSettings v;
+  CWindowDefineParams& p = v.params;
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) {
+        ar >> v.mode >> p.m_dFloorHeight >> p.m_nFloorCount >> p.m_dSillHeight >> p.m_dWindowWidth >>
+            p.m_dHeightDiff >> p.m_dWindowHeight;
+      })) {
+    why = "文件不完整";
+    return false;
   }
+  if (v.mode != CLayWindow::kModeMiddle && v.mode != CLayWindow::kModeEnds) {
+    why = "布置方式应为0或1!";
+    return false;
+  }
+  if (p.FirstOutOfRange(&why) != 0) return false;
+  out = v;
+  return true;
+}
+
+std::string FormatWindowPara(const CLayWindowSettings& v) {
+  const CWindowDefineParams& p = v.params;
+  return KdArchiveBytes([&](CArchive& ar) {
+    ar << v.mode << p.m_dFloorHeight << p.m_nFloorCount << p.m_dSillHeight << p.m_dWindowWidth << p.m_dHeightDiff
+       << p.m_dWindowHeight;
+  });
+}
+
+bool SameWindowPara(const CLayWindowSettings& a, const CLayWindowSettings& b) {
+  return a.mode == b.mode && a.params == b.params;
+}
+
+}  // namespace
+
+const KdCodec<CLayWindowSettings> kWindowParaCodec = {"WindowPara.dat", ParseWindowPara, FormatWindowPara,
+                                                      SameWindowPara};
+
+CLayWindowSettings CLayWindow::GetSettings() const {
+  CLayWindowSettings v;
+  v.mode = m_nMode;
+  v.params.m_nFloorCount = m_nFloorCount;
+  v.params.m_dFloorHeight = m_dFloorHeight;
+  v.params.m_dHeightDiff = m_dHeightDiff;
+  v.params.m_dSillHeight = m_dSillHeight;
+  v.params.m_dWindowWidth = m_dWindowWidth;
+  v.params.m_dWindowHeight = m_dWindowHeight;
+  return v;
 }
 
 CString CLayWindow::SettingsPath() const {
@@ -131,52 +171,33 @@ CString CLayWindow::SettingsPath() const {
 }
 
 bool CLayWindow::ReadSettings() {
-  CString path = SettingsPath();
-  CFile file;
-  if (path.IsEmpty() || !FileExist(path)) return false;
-  if (!file.Open(path, CFile::modeRead)) {
-    ReportSettingsDefaults(path);
-    return false;
+  const CString path = SettingsPath();
+  if (path.IsEmpty()) return false;
+  CLayWindowSettings v;
+  switch (KdReadSettingsFile(kWindowParaCodec, path, v)) {
+    case KdFileRead::Missing:
+      if (FileExist(path)) ReportSettingsDefaults(path);  // there but unreadable
+      return false;
+    case KdFileRead::Damaged:
+      // A short file or a value out of what the edits accept: the values as they were.
+      ReportSettingsDefaults(path);
+      return false;
+    case KdFileRead::Read:
+      break;
   }
-  // A short file leaves the values as they were.
-  const int mode = m_nMode, floors = m_nFloorCount;
-  const double floorHeight = m_dFloorHeight, sill = m_dSillHeight, width = m_dWindowWidth,
-               diff = m_dHeightDiff, windowHeight = m_dWindowHeight;
-  bool ok = true;
-  try {
-    CArchive ar(&file, CArchive::load, 4096);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ok = false;
-  }
-  file.Close();
-  // A value out of what the edits accept: the values as they were.
-  CWindowDefineParams read;
-  read.m_nFloorCount = m_nFloorCount;
-  read.m_dFloorHeight = m_dFloorHeight;
-  read.m_dHeightDiff = m_dHeightDiff;
-  read.m_dSillHeight = m_dSillHeight;
-  read.m_dWindowWidth = m_dWindowWidth;
-  read.m_dWindowHeight = m_dWindowHeight;
-  if ((m_nMode != kModeMiddle && m_nMode != kModeEnds) || !read.InRange()) ok = false;
-  if (!ok) {
-    ReportSettingsDefaults(path);
-    m_nMode = mode;
-    m_nFloorCount = floors;
-    m_dFloorHeight = floorHeight;
-    m_dSillHeight = sill;
-    m_dWindowWidth = width;
-    m_dHeightDiff = diff;
-    m_dWindowHeight = windowHeight;
-  }
-  return ok;
+  m_nMode = v.mode;
+  m_nFloorCount = v.params.m_nFloorCount;
+  m_dFloorHeight = v.params.m_dFloorHeight;
+  m_dSillHeight = v.params.m_dSillHeight;
+  m_dWindowWidth = v.params.m_dWindowWidth;
+  m_dHeightDiff = v.params.m_dHeightDiff;
+  m_dWindowHeight = v.params.m_dWindowHeight;
+  return true;
 }
 
 bool CLayWindow::WriteSettings() {
-  CString path = SettingsPath();
-  return !path.IsEmpty() && SerializeSettingsFile(*this, path, false);
+  const CString path = SettingsPath();
+  return !path.IsEmpty() && KdWriteSettingsFile(kWindowParaCodec, GetSettings(), path);
 }
 
 int CLayWindow::GetWindowNumber() const { return (int)m_editNumber.GetValue(); }
@@ -330,7 +351,17 @@ int OpenLayWindowDlg(UINT templateId) {
 
 int CloseLayWindowDlg() {
   CLayWindow* dlg = g_pLayWindowDlg;
-  if (dlg != nullptr && dlg->m_hWnd != NULL) dlg->Commit();
+  if (dlg != nullptr && dlg->m_hWnd != NULL) {
+    // A value the exchange refuses (its message shown, its edit selected) or
+    // one WindowPara.dat would not take back keeps the window open, nothing written.
+    if (!dlg->Commit()) return 0;
+    CString why;
+    if (!KdTakesBack(kWindowParaCodec, dlg->GetSettings(), &why)) {
+      AfxMessageBox(why);
+      if (const int edit = dlg->GetSettings().params.FirstOutOfRange()) dlg->GotoDlgCtrl(dlg->GetDlgItem(edit));
+      return 0;
+    }
+  }
   CancelCommandLine();
   if (dlg == nullptr) {
     ShowMainPanelWindow();

@@ -23,8 +23,18 @@
 
 #include <afxwin.h>
 
+#include "Codec.h"
+#include "WindowDefine.h"
 #include "acui.h"
 #include "dezad60.h"
+
+// The values of WindowPara.dat: the placement mode and the group's parameters.
+struct CLayWindowSettings {
+  int mode = 0;
+  CWindowDefineParams params;
+};
+// WindowPara.dat: the 48-byte archive; mode 0 or 1, the parameters InRange.
+extern const KdCodec<CLayWindowSettings> kWindowParaCodec;
 
 class CLayWindow : public CAcUiDialog {
   DECLARE_SERIAL(CLayWindow)
@@ -81,15 +91,15 @@ class CLayWindow : public CAcUiDialog {
   bool m_bMouseInside;
   HICON m_hIcon;
 
-  // The settings file's seven values in file order.
-  void Serialize(CArchive& ar) override;
   // Reads WindowPara.dat from the install folder; false (values untouched)
   // when the folder or the file is missing, the file is short, or a value is
   // out of what the edits accept (mode 0 or 1, WindowDefine's InRange).
   bool ReadSettings();
-  // Writes the committed values as the whole file; false (the previous file
-  // kept) when it cannot be written. Closing the window tells the user then.
+  // Writes the committed values as the whole file through kWindowParaCodec;
+  // false (nothing written) when a value is one the file does not take or it
+  // cannot be written. Closing the window tells the user then.
   bool WriteSettings();
+  CLayWindowSettings GetSettings() const;
   CString SettingsPath() const;
 
   // Back to the defaults: mode 0, 3.0 m floors, 2 floors, sill 0.9, width

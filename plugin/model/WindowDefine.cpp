@@ -121,46 +121,80 @@ void CWindowDefineParams::ApplyTo(CWindowGroup& group) const {
   group.m_dWindowHeight = m_dWindowHeight;
 }
 
-bool CWindowDefineParams::InRange() const {
-  if (m_nFloorCount < 1 || m_nFloorCount > kMaxDefineFloors) return false;
-  for (double v : {m_dFloorHeight, m_dHeightDiff, m_dSillHeight, m_dWindowWidth, m_dWindowHeight})
-    if (!(v >= 0 && v <= kMaxDefineLength)) return false;
+bool CWindowDefineParams::InRange() const { return FirstOutOfRange() == 0; }
+
+int CWindowDefineParams::FirstOutOfRange(CString* why) const {
+  // Edit ids shared by the lay-out and definition windows.
+  if (m_nFloorCount < 1 || m_nFloorCount > kMaxDefineFloors) {
+    if (why) *why = "层数应在1到1000之间!";
+    return CWinDefineDlg::IDC_FLOOR_COUNT;
+  }
+  const struct {
+    double v;
+    int edit;
+  } lengths[] = {{m_dFloorHeight, CWinDefineDlg::IDC_FLOOR_HEIGHT}, {m_dHeightDiff, CWinDefineDlg::IDC_HEIGHT_DIFF},
+                 {m_dSillHeight, CWinDefineDlg::IDC_SILL_HEIGHT}, {m_dWindowWidth, CWinDefineDlg::IDC_WINDOW_WIDTH},
+                 {m_dWindowHeight, CWinDefineDlg::IDC_WINDOW_HEIGHT}};
+  for (const auto& l : lengths) {
+    if (l.v >= 0 && l.v <= kMaxDefineLength) continue;
+    if (why) *why = "尺寸应在0到1000米之间!";
+    return l.edit;
+  }
+  return 0;
+}
+
+bool CWindowDefineParams::operator==(const CWindowDefineParams& o) const {
+  return m_nFloorCount == o.m_nFloorCount && m_dFloorHeight == o.m_dFloorHeight && m_dHeightDiff == o.m_dHeightDiff &&
+         m_dSillHeight == o.m_dSillHeight && m_dWindowWidth == o.m_dWindowWidth && m_dWindowHeight == o.m_dWindowHeight;
+}
+
+namespace {
+
+bool ParseDefWindow(const std::string& bytes, CWindowDefineParams& out, CString& why) {
+  CWindowDefineParams read;
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) {
+        ar >> read.m_dFloorHeight >> read.m_nFloorCount >> read.m_dSillHeight >> read.m_dWindowWidth >>
+            read.m_dHeightDiff >> read.m_dWindowHeight;
+      })) {
+    why = "文件不完整";
+    return false;
+  }
+  if (read.FirstOutOfRange(&why) != 0) return false;
+  out = read;
   return true;
 }
 
+std::string FormatDefWindow(const CWindowDefineParams& p) {
+  return KdArchiveBytes([&](CArchive& ar) {
+    ar << p.m_dFloorHeight << p.m_nFloorCount << p.m_dSillHeight << p.m_dWindowWidth << p.m_dHeightDiff
+       << p.m_dWindowHeight;
+  });
+}
+
+bool SameDefWindow(const CWindowDefineParams& a, const CWindowDefineParams& b) { return a == b; }
+
+}  // namespace
+
+const KdCodec<CWindowDefineParams> kDefWindowCodec = {"defwindow.dat", ParseDefWindow, FormatDefWindow, SameDefWindow};
+
 bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params) {
-  if (path.IsEmpty() || !FileExist(path)) return false;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead)) {
-    ReportSettingsDefaults(path);
-    return false;
+  if (path.IsEmpty()) return false;
+  switch (KdReadSettingsFile(kDefWindowCodec, path, params)) {
+    case KdFileRead::Read:
+      return true;
+    case KdFileRead::Damaged:
+      ReportSettingsDefaults(path);
+      return false;
+    case KdFileRead::Missing:
+      if (FileExist(path)) ReportSettingsDefaults(path);  // there but unreadable
+      return false;
   }
-  CWindowDefineParams read;
-  bool ok = true;
-  try {
-    CArchive ar(&file, CArchive::load, 4096);
-    ar >> read.m_dFloorHeight >> read.m_nFloorCount >> read.m_dSillHeight >>
-        read.m_dWindowWidth >> read.m_dHeightDiff >> read.m_dWindowHeight;
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ok = false;
-  }
-  file.Close();
-  if (!read.InRange()) ok = false;
-  if (ok)
-    params = read;
-  else
-    ReportSettingsDefaults(path);
-  return ok;
+  return false;
 }
 
 bool WriteDefWindowFile(const CString& path, const CWindowDefineParams& params) {
   if (path.IsEmpty()) return false;
-  return StoreArchiveWhole(path, [&](CArchive& ar) {
-           ar << params.m_dFloorHeight << params.m_nFloorCount << params.m_dSillHeight << params.m_dWindowWidth
-              << params.m_dHeightDiff << params.m_dWindowHeight;
-         }) != FALSE;
+  return KdWriteSettingsFile(kDefWindowCodec, params, path);
 }
 
 // ---------------------------------------------------------------------------
@@ -340,6 +374,13 @@ bool CloseWinDefineDlg() {
   bool destroyed = true;
   if (dlg->m_hWnd != NULL) {
     dlg->CommitTyped();
+    CString why;
+    if (!KdTakesBack(kDefWindowCodec, dlg->GetParams(), &why)) {
+      // Nothing written, the window stays open with the offending edit selected.
+      AfxMessageBox(why);
+      dlg->GotoDlgCtrl(dlg->GetDlgItem(dlg->GetParams().FirstOutOfRange()));
+      return false;
+    }
     const CString path = dlg->SettingsPath();
     if (!path.IsEmpty() && !WriteDefWindowFile(path, dlg->GetParams())) ReportFileNotSaved(path);
     destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it

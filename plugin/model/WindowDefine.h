@@ -16,6 +16,7 @@
 
 #include <afxwin.h>
 
+#include "Codec.h"
 #include "WindowGroup.h"
 #include "acui.h"
 #include "dbid.h"
@@ -37,7 +38,18 @@ struct CWindowDefineParams {
   // Every value inside what the lay-out window's edits accept: 1 to 1000
   // floors, lengths (finite) from 0 to 1000 metres.
   bool InRange() const;
+  // The edit (IDC_FLOOR_COUNT ... of the lay-out and definition windows) of
+  // the first value out of range, with the reason; 0 when all are in range.
+  int FirstOutOfRange(CString* why = nullptr) const;
+  bool operator==(const CWindowDefineParams& o) const;
 };
+
+// defwindow.dat: the 44-byte archive (floor height, floors, sill, width,
+// difference, window height), every value InRange.
+extern const KdCodec<CWindowDefineParams> kDefWindowCodec;
+// The model's codecs (WindowPara.dat, defwindow.dat) for the round-trip
+// property test.
+void AddModelCodecs(std::vector<KdCodecEntry>& out);
 
 // defwindow.dat: the 44-byte archive. The reader answers false (values
 // untouched) when the file is missing, short or unreadable, or holds a value

@@ -100,7 +100,9 @@ TEST(WindowDefineFile, LayoutAndShortFiles) {
   for (const Bad& b : bad) {
     CWindowDefineParams spoilt = p;
     b.spoil(spoilt);
-    ASSERT_TRUE(WriteDefWindowFile(path.c_str(), spoilt));
+    // The writer refuses what its reader would; the file made by hand.
+    EXPECT_FALSE(WriteDefWindowFile(path.c_str(), spoilt)) << b.what;
+    std::ofstream(path, std::ios::binary) << kDefWindowCodec.format(spoilt);
     CWindowDefineParams kept;
     headless::BeginCapture();
     EXPECT_FALSE(ReadDefWindowFile(path.c_str(), kept)) << b.what;

@@ -46,15 +46,56 @@ CAnaDescDlg::CAnaDescDlg(CWnd* pParent) : CDialog(IDD, pParent), m_strFileName("
   RegisterTemplates();
 }
 
-void CAnaDescDlg::Serialize(CArchive& ar) {
-  CString* texts[] = {&m_strCalcBasis, &m_strSituation, &m_strResult,
-                      &m_strBasicData, &m_strLocation,  &m_strStandardDay};
-  for (CString* text : texts) {
-    if (ar.IsStoring())
-      ar << *text;
-    else
-      ar >> *text;
+namespace {
+
+bool ParseAsy(const std::string& bytes, AnaDescTexts& out, CString& why) {
+  AnaDescTexts v;
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) {
+        for (CString& text : v.texts) ar >> text;
+      })) {
+    why = "文件不完整";
+    return false;
   }
+  out = v;
+  return true;
+}
+
+std::string FormatAsy(const AnaDescTexts& v) {
+  return KdArchiveBytes([&](CArchive& ar) {
+    for (const CString& text : v.texts) ar << text;
+  });
+}
+
+bool SameAsy(const AnaDescTexts& a, const AnaDescTexts& b) {
+  for (int i = 0; i < 6; ++i)
+    if (a.texts[i].GetLength() != b.texts[i].GetLength() ||
+        std::string((LPCSTR)a.texts[i], a.texts[i].GetLength()) != std::string((LPCSTR)b.texts[i], b.texts[i].GetLength()))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+const KdCodec<AnaDescTexts> kAsyCodec = {"zTamberAsy.dat", ParseAsy, FormatAsy, SameAsy};
+
+void AddAsyCodec(std::vector<KdCodecEntry>& out) {
+  // Six texts typed in the window's edits (any GBK text, lines included).
+  out.push_back(KdMakeCodecEntry<AnaDescTexts>(kAsyCodec, [](std::mt19937_64& random) {
+    const char* const words[] = {"日照分析", "依据《城市居住区规划设计标准》", "\r\n", "大寒日", "8:00-16:00", "A", ""};
+    AnaDescTexts v;
+    for (CString& text : v.texts)
+      for (int k = std::uniform_int_distribution<int>(0, 8)(random); k > 0; --k)
+        text += words[std::uniform_int_distribution<int>(0, 6)(random)];
+    return v;
+  }));
+}
+
+AnaDescTexts CAnaDescDlg::Texts() const {
+  AnaDescTexts v;
+  const CString* texts[] = {&m_strCalcBasis, &m_strSituation, &m_strResult,
+                            &m_strBasicData, &m_strLocation,  &m_strStandardDay};
+  for (int i = 0; i < 6; ++i) v.texts[i] = *texts[i];
+  return v;
 }
 
 void CAnaDescDlg::DoDataExchange(CDataExchange* pDX) {
@@ -69,13 +110,14 @@ void CAnaDescDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CAnaDescDlg::LoadTexts() {
   const CString path = GetInstallPath() + m_strFileName;
-  if (DataIO(path, false, this)) return true;
+  CString* texts[] = {&m_strCalcBasis, &m_strSituation, &m_strResult,
+                      &m_strBasicData, &m_strLocation,  &m_strStandardDay};
+  AnaDescTexts v;
+  const KdFileRead read = KdReadSettingsFile(kAsyCodec, path, v);
   // Missing or cut short: all six texts empty (cut short told).
-  if (FileExist(path)) ReportSettingsDefaults(path);
-  for (CString* text : {&m_strCalcBasis, &m_strSituation, &m_strResult, &m_strBasicData, &m_strLocation,
-                        &m_strStandardDay})
-    text->Empty();
-  return false;
+  if (read != KdFileRead::Read && FileExist(path)) ReportSettingsDefaults(path);
+  for (int i = 0; i < 6; ++i) *texts[i] = read == KdFileRead::Read ? v.texts[i] : CString();
+  return read == KdFileRead::Read;
 }
 
 BOOL CAnaDescDlg::OnInitDialog() {
@@ -90,6 +132,6 @@ void CAnaDescDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   // The notes take the texts all the same; only their memory is lost.
   const CString path = GetInstallPath() + m_strFileName;
-  if (!DataIO(path, true, this)) ReportFileNotSaved(path);
+  if (!KdWriteSettingsFile(kAsyCodec, Texts(), path)) ReportFileNotSaved(path);
   EndDialog(IDOK);
 }

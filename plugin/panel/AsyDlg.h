@@ -5,6 +5,18 @@
 
 #include <afxwin.h>
 
+#include <vector>
+
+#include "Codec.h"
+
+// zTamberAsy.dat: the six texts as archive strings (calculation basis,
+// situation, result, basic data, location, standard day).
+struct AnaDescTexts {
+  CString texts[6];
+};
+extern const KdCodec<AnaDescTexts> kAsyCodec;
+void AddAsyCodec(std::vector<KdCodecEntry>& out);
+
 class CAnaDescDlg : public CDialog {
   DECLARE_DYNAMIC(CAnaDescDlg)
  public:
@@ -19,7 +31,8 @@ class CAnaDescDlg : public CDialog {
   };
 
   explicit CAnaDescDlg(CWnd* pParent = NULL);
-  void Serialize(CArchive& ar) override;
+  // The six texts as the file holds them.
+  AnaDescTexts Texts() const;
   // The six texts from zTamberAsy.dat of the install folder; all empty (and
   // false) when it is missing or cut short.
   bool LoadTexts();

@@ -120,23 +120,10 @@ const BuiltInProvince kProvinces[] = {
     {"特别行政区", {{"香 港", 22, 18, 114, 10}, {"澳 门", 22, 12, 113, 33}}},
 };
 
-int Depth(CTreeCtrl& tree, HTREEITEM item) {
-  int depth = 0;
-  while ((item = tree.GetParentItem(item)) != NULL) ++depth;
-  return depth;
-}
-
 int LeadingTabs(const CString& line) {
   int t = 0;
   while (t < line.GetLength() && line[t] == '\t') ++t;
   return t;
-}
-
-void WriteItems(CArchive& ar, CTreeCtrl& tree, HTREEITEM item, int depth) {
-  for (; item != NULL; item = tree.GetNextSiblingItem(item)) {
-    ar.WriteString(CString('\t', depth) + tree.GetItemText(item) + "\r\n");
-    WriteItems(ar, tree, tree.GetChildItem(item), depth + 1);
-  }
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -238,7 +225,7 @@ void CCityDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCityDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (!DataIO(CityFilePath(), false, this)) {
+  if (!LoadTree()) {
     if (FileExist(CityFilePath())) ReportSettingsDefaults(CityFilePath());
     m_tree.DeleteAllItems();
     InsertBuiltInList();
@@ -262,50 +249,109 @@ void CCityDlg::InsertBuiltInList() {
   }
 }
 
-void CCityDlg::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    WriteItems(ar, m_tree, m_tree.GetRootItem(), 0);
-    return;
+namespace {
+
+bool ParseCityFile(const std::string& bytes, CityFile& out, CString& why) {
+  CityFile v;
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) {
+        CString line;
+        bool first = true;
+        int base = 0;
+        int number = 0;  // of the line in the file, kept with its item
+        while (ar.ReadString(line)) {
+          ++number;
+          if (first) {
+            base = LeadingTabs(line);
+            first = false;
+          }
+          const int t = LeadingTabs(line);
+          // An item's text ends at a NUL, as the tree takes it; nothing but
+          // tabs gives no item.
+          const CString text((LPCSTR)line.Mid(t));
+          if (text.IsEmpty()) continue;
+          const int d = t - base;
+          const int n = v.items.empty() ? 0 : v.items.back().depth;
+          int depth = 0;
+          if (v.items.empty())
+            depth = 0;
+          else if (d == n)
+            depth = n;
+          else if (d < n)
+            depth = d > 0 ? d : 0;
+          else
+            depth = n + 1;
+          v.items.push_back({depth, text, number});
+        }
+      })) {
+    why = "文件不能读取";
+    return false;
   }
-  CString line;
-  bool first = true;
-  int base = 0;
-  int number = 0;  // of the line in the file, kept with its item
-  HTREEITEM last = NULL;
-  while (ar.ReadString(line)) {
-    ++number;
-    if (first) {
-      base = LeadingTabs(line);
-      first = false;
-    }
-    if (line.IsEmpty()) continue;
-    int t = LeadingTabs(line);
-    CString text = line.Mid(t);
-    int d = t - base;
-    int n = last != NULL ? Depth(m_tree, last) : 0;
-    HTREEITEM parent = TVI_ROOT;
-    if (last == NULL) {
-      parent = TVI_ROOT;
-    } else if (d == n) {
-      HTREEITEM p = m_tree.GetParentItem(last);
-      parent = p != NULL ? p : TVI_ROOT;
-    } else if (d < n) {
-      if (d > 0) {
-        HTREEITEM a = last;
-        while (a != NULL && Depth(m_tree, a) > d - 1) a = m_tree.GetParentItem(a);
-        parent = a != NULL ? a : TVI_ROOT;
-      }
-    } else {
-      parent = last;
-    }
-    last = m_tree.InsertItem(text, parent, TVI_LAST);
-    m_tree.SetItemData(last, (DWORD_PTR)number);
+  out = v;
+  return true;
+}
+
+std::string FormatCityFile(const CityFile& v) {
+  return KdArchiveBytes([&](CArchive& ar) {
+    for (const CityFile::Item& item : v.items) ar.WriteString(CString('\t', item.depth) + item.text + "\r\n");
+  });
+}
+
+bool SameCityFile(const CityFile& a, const CityFile& b) {
+  if (a.items.size() != b.items.size()) return false;
+  for (size_t i = 0; i < a.items.size(); ++i)
+    if (a.items[i].depth != b.items[i].depth || a.items[i].text != b.items[i].text) return false;
+  return true;
+}
+
+void TreeItems(CTreeCtrl& tree, HTREEITEM item, int depth, CityFile& out) {
+  for (; item != NULL; item = tree.GetNextSiblingItem(item)) {
+    out.items.push_back({depth, tree.GetItemText(item), 0});
+    TreeItems(tree, tree.GetChildItem(item), depth + 1, out);
   }
+}
+
+}  // namespace
+
+const KdCodec<CityFile> kCityCodec = {"citypos.dat", ParseCityFile, FormatCityFile, SameCityFile};
+
+void AddCityCodec(std::vector<KdCodecEntry>& out) {
+  // Provinces and cities as the window adds and edits them: a tree of names
+  // with their coordinates.
+  out.push_back(KdMakeCodecEntry<CityFile>(kCityCodec, [](std::mt19937_64& random) {
+    const char* const names[] = {"北京", "河北省", "石家庄 38°02′ 114°30′", "A city 10 20 30 40", "新疆 维吾尔"};
+    CityFile v;
+    int depth = 0;
+    for (int k = std::uniform_int_distribution<int>(0, 30)(random); k > 0; --k) {
+      depth = v.items.empty() ? 0 : std::uniform_int_distribution<int>(0, depth + 1)(random);
+      v.items.push_back({depth, names[std::uniform_int_distribution<int>(0, 4)(random)], 0});
+    }
+    return v;
+  }));
+}
+
+CityFile CCityDlg::TreeValue() {
+  CityFile v;
+  TreeItems(m_tree, m_tree.GetRootItem(), 0, v);
+  return v;
+}
+
+bool CCityDlg::LoadTree() {
+  CityFile v;
+  if (KdReadSettingsFile(kCityCodec, CityFilePath(), v) != KdFileRead::Read) return false;
+  m_tree.DeleteAllItems();
+  std::vector<HTREEITEM> at;  // the last item of each depth
+  for (const CityFile::Item& item : v.items) {
+    at.resize(size_t(item.depth));
+    const HTREEITEM added = m_tree.InsertItem(item.text, at.empty() ? TVI_ROOT : at.back(), TVI_LAST);
+    m_tree.SetItemData(added, (DWORD_PTR)item.line);
+    at.push_back(added);
+  }
+  return true;
 }
 
 void CCityDlg::OnOK() {
   // The chosen city is taken all the same; the file keeps the old tree.
-  if (m_bChanged && !DataIO(CityFilePath(), true, this)) ReportFileNotSaved(CityFilePath());
+  if (m_bChanged && !KdWriteSettingsFile(kCityCodec, TreeValue(), CityFilePath())) ReportFileNotSaved(CityFilePath());
   HTREEITEM sel = m_tree.GetSelectedItem();
   CString text;
   bool city = sel != NULL && m_tree.GetParentItem(sel) != NULL;

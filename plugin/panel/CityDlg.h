@@ -7,7 +7,23 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <vector>
+
+#include "Codec.h"
 #include "dezad60.h"
+
+// citypos.dat: one item a line (archive text lines), its depth in leading
+// tabs relative to the first line's; a line of nothing but tabs gives no item.
+struct CityFile {
+  struct Item {
+    int depth;
+    CString text;
+    int line;  // of the file, 1-based (not written: the order gives it)
+  };
+  std::vector<Item> items;
+};
+extern const KdCodec<CityFile> kCityCodec;
+void AddCityCodec(std::vector<KdCodecEntry>& out);
 
 class CCityDlg : public CDialog {
  public:
@@ -15,7 +31,11 @@ class CCityDlg : public CDialog {
   enum { ID_CITY_EDIT = 32801, ID_CITY_DELETE = 32802, ID_CITY_ADD = 32803 };
 
   explicit CCityDlg(CWnd* pParent = NULL);
-  void Serialize(CArchive& ar) override;
+  // The tree from citypos.dat through kCityCodec (each item keeps its line
+  // number as its data); false, the tree untouched, when it cannot be read.
+  bool LoadTree();
+  // The tree as the file holds it.
+  CityFile TreeValue();
   // The built-in provinces and cities, appended at the top level.
   void InsertBuiltInList();
 

@@ -206,7 +206,7 @@ TEST_F(CityDlgTest, AddEditDeleteAndStore) {
 TEST_F(CityDlgTest, ShippedTableIsTheBuiltInList) {
   // Storing the built-in list gives the file shipped in install/.
   OpenPicker dlg;
-  dlg.check = [&](CCityDlg& d) { ASSERT_TRUE(DataIO(File().c_str(), true, &d)); };
+  dlg.check = [&](CCityDlg& d) { ASSERT_TRUE(KdWriteSettingsFile(kCityCodec, d.TreeValue(), File().c_str())); };
   kdhost::FeedLines({City("close")});
   dlg.DoModal();
   std::string shipped = ReadFile(std::string(getenv("KD_SOURCE_DIR")) + "/install/citypos.dat");

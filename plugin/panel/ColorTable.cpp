@@ -18,23 +18,6 @@ namespace {
 
 const double kTol = 0.00001;
 
-std::vector<std::string> SplitFields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t bar = line.find('|', start);
-    out.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return out;
-}
-
-bool SameNoCase(const std::string& a, const char* b) {
-  CString s(a.c_str());
-  return s.CompareNoCase(b) == 0;
-}
-
 }  // namespace
 
 CString ColorDefPath() { return GetInstallPath() + "colorDef.dat"; }
@@ -47,12 +30,6 @@ CString FormatBandHeight(double height) {
   return s;
 }
 
-bool ColorTableHeightsFit(double maxHeight, double bandHeight) {
-  return std::isfinite(maxHeight) && std::isfinite(bandHeight) && bandHeight > kTol &&
-         bandHeight <= maxHeight + kTol && maxHeight <= kMaxColorTableHeight &&
-         maxHeight / bandHeight < kMaxHeightColorBands + 1;
-}
-
 double ColorTableHeightAsWritten(double height) {
   if (!std::isfinite(height)) return height;
   CString text;
@@ -60,74 +37,34 @@ double ColorTableHeightAsWritten(double height) {
   return std::atof(text);
 }
 
-namespace {
-
-// The bands and heights of a file whose every value is good; false at the
-// first bad one.
-bool ParseColorDef(const std::string& text, CColorBandArray& bands, double& maxHeight, double& bandHeight,
-                   bool& hasBegin) {
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t eol = text.find('\n', pos);
-    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
-    pos = eol == std::string::npos ? text.size() : eol + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::vector<std::string> fields = SplitFields(line);
-    if (fields.size() < 3) return false;  // a cut line
-    if (SameNoCase(fields[0], "COLORBEGIN")) {
-      if (bands.GetSize() >= kMaxHeightColorBands) return false;
-      CColorBand b;
-      if (!ParseIntField(fields[1].c_str(), 1, kMaxHeightColorBands, b.nNumber) ||
-          !ParseRealField(fields[2].c_str(), 0, kMaxColorTableHeight, b.dHeight))
-        return false;
-      b.nAci = 1 + 5 * (b.nNumber - 1);
-      if (fields.size() > 3 && !ParseIntField(fields[3].c_str(), 0, kMaxColorIndex, b.nAci)) return false;
-      bands.Add(b);
-    } else if (SameNoCase(fields[0], "BEGIN")) {
-      // The dialog's own limits: a band above 0 and not above the maximum.
-      if (!ParseRealField(fields[1].c_str(), 0, kMaxColorTableHeight, maxHeight) ||
-          !ParseRealField(fields[2].c_str(), 0, kMaxColorTableHeight, bandHeight) ||
-          !ColorTableHeightsFit(maxHeight, bandHeight))
-        return false;
-      hasBegin = true;
-    }
-  }
-  // No band at all (empty, one byte, only cut lines): nothing to draw with.
-  return bands.GetSize() > 0;
-}
-
-}  // namespace
-
 bool ReadColorDefFile(const CString& path, CColorBandArray& bands, double* maxHeight,
                       double* bandHeight, bool* hasBegin) {
   bands.RemoveAll();
   if (hasBegin) *hasBegin = false;
-  FILE* f = std::fopen(KdPath(path).c_str(), "rb");
-  if (!f) return false;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
+  ColorDefTable table;
+  CString why;
+  const KdFileRead read = KdReadSettingsFile(kColorDefCodec, path, table, &why);
+  if (read == KdFileRead::Missing) return false;
   double m = maxHeight ? *maxHeight : 0, b = bandHeight ? *bandHeight : 0;
   bool begin = false;
-  if (!ParseColorDef(text, bands, m, b, begin)) {
+  if (read == KdFileRead::Damaged) {
     // A bad value: the default table whole, told.
     ReportSettingsDefaults(path);
-    bands.RemoveAll();
-    std::vector<DefaultHeightColorBand> defaults;
-    DefaultHeightColorBands(kDefaultColorMaxHeight, kDefaultColorBandHeight, defaults);
-    for (const DefaultHeightColorBand& d : defaults) {
-      CColorBand band;
-      band.nNumber = d.number;
-      band.dHeight = d.height;
-      band.nAci = d.colour;
-      bands.Add(band);
-    }
+    table = ColorDefTable();
+    DefaultHeightColorBands(kDefaultColorMaxHeight, kDefaultColorBandHeight, table.bands);
     m = kDefaultColorMaxHeight;
     b = kDefaultColorBandHeight;
-    begin = false;
+  } else if (table.hasBegin) {
+    m = table.maxHeight;
+    b = table.bandHeight;
+    begin = true;
+  }
+  for (const HeightColorBand& d : table.bands) {
+    CColorBand band;
+    band.nNumber = d.number;
+    band.dHeight = d.height;
+    band.nAci = d.colour;
+    bands.Add(band);
   }
   if (maxHeight) *maxHeight = m;
   if (bandHeight) *bandHeight = b;
@@ -261,37 +198,28 @@ CString CColorBandTable::RebalanceAfterEdit(int e, double oldH, double newH) {
   return CString();
 }
 
-CString CColorBandTable::FileText() const {
-  CString text, line;
-  line.Format("BEGIN|%f|%f\r\n", m_dMaxHeight, m_dBandHeight);
-  text += line;
-  for (int i = 0; i < m_bands.GetSize(); ++i) {
-    line.Format("COLORBEGIN|%d|%s|%d\r\n", m_bands[i].nNumber, (const char*)FormatBandHeight(m_bands[i].dHeight),
-                m_bands[i].nAci);
-    text += line;
-  }
-  return text;
+ColorDefTable CColorBandTable::FileValue() const {
+  ColorDefTable t;
+  t.hasBegin = true;
+  t.maxHeight = m_dMaxHeight;
+  t.bandHeight = m_dBandHeight;
+  for (int i = 0; i < m_bands.GetSize(); ++i) t.bands.push_back({m_bands[i].nNumber, m_bands[i].dHeight, m_bands[i].nAci});
+  return t;
 }
 
-bool CColorBandTable::WithinLimits() const {
-  CColorBandArray bands;
-  double m = 0, b = 0;
-  bool begin = false;
-  return ParseColorDef((LPCSTR)FileText(), bands, m, b, begin) && begin;
-}
+CString CColorBandTable::FileText() const { return kColorDefCodec.format(FileValue()).c_str(); }
+
+bool CColorBandTable::WithinLimits() const { return KdTakesBack(kColorDefCodec, FileValue()); }
 
 bool CColorBandTable::Save(const CString& path) const {
   // A table the reader would refuse is not written: the file keeps the old one.
-  if (!WithinLimits()) {
-    ReportFileFailure("高度颜色表超出范围(最大高度不超过100000，最多10000层)，未保存！", path);
+  CString why;
+  if (!KdTakesBack(kColorDefCodec, FileValue(), &why)) {
+    const CString text = "高度颜色表超出范围(最大高度不超过100000，最多10000层)，未保存！\n" + why;
+    ReportFileFailure(text, path);
     return false;
   }
-  // Written beside the old file and moved over it, so a failed write keeps it.
-  CFileBeside out(path);
-  if (out.Open(CFile::typeBinary)) {
-    out.WriteString(FileText());
-    if (out.Commit()) return true;
-  }
+  if (KdWriteSettingsFile(kColorDefCodec, FileValue(), path)) return true;
   ReportFileFailure("不能创建文件！", path);
   return false;
 }

@@ -26,14 +26,8 @@
 // The default table, written when the file is missing.
 const double kDefaultColorMaxHeight = 100.0;
 const double kDefaultColorBandHeight = 3.0;
-// Heights in metres; colours up to what the plus-5 rule gives for the most bands.
-const double kMaxColorTableHeight = 100000.0;
-const int kMaxColorIndex = 65535;
-
-// The two heights of a BEGIN line as the reader and the dialog take them:
-// finite, a band above 0 and not above the maximum, a maximum not above
-// kMaxColorTableHeight, at most kMaxHeightColorBands bands.
-bool ColorTableHeightsFit(double maxHeight, double bandHeight);
+// kMaxColorTableHeight, kMaxColorIndex, ColorTableHeightsFit and the file's
+// codec kColorDefCodec: SettingsFiles.h.
 // A height as a BEGIN line holds it ("%f").
 double ColorTableHeightAsWritten(double height);
 
@@ -59,14 +53,19 @@ CString ColorDefPath();
 // "%.3f" less trailing '0's and then a trailing '.' (3.000 -> "3", 2.5 -> "2.5").
 CString FormatBandHeight(double height);
 
-// Reads the file by the reading rules. hasBegin is set when a BEGIN line gave
-// maxHeight and bandHeight. False when the file cannot be opened.
+// Reads the file through kColorDefCodec; a file it refuses gives the default
+// table (100 and 3) whole and one line naming it. hasBegin is set when a BEGIN
+// line gave maxHeight and bandHeight. False when the file cannot be opened.
 bool ReadColorDefFile(const CString& path, CColorBandArray& bands, double* maxHeight,
                       double* bandHeight, bool* hasBegin);
 
 // The bands as colour entries: band 1 from 0, each next one from the previous
 // upper height. Empty when the file is missing or unreadable.
 bool LoadHeightColorTable(const CString& path, CColorEntryArray& entries);
+
+// The panel's codecs (colorDef.dat as the colour table window writes it) for
+// the round-trip property test.
+void AddPanelCodecs(std::vector<KdCodecEntry>& out);
 
 // The table the dialog's grid shows.
 class CColorBandTable {
@@ -86,10 +85,12 @@ class CColorBandTable {
   // Reads the table; a missing file is first written as the default table
   // (100 and 3, in the install folder). "文件不能打开！" when unreadable.
   bool Load(const CString& path);
-  // "BEGIN" line and one "COLORBEGIN" line a band; messages on failure. A
-  // table the reader would refuse is not written (a box naming the file).
+  // "BEGIN" line and one "COLORBEGIN" line a band, through kColorDefCodec;
+  // messages on failure. A table the reader would refuse is not written (a
+  // box with the reason, naming the file).
   bool Save(const CString& path) const;
-  // The file's text, and whether the reader takes it as it is.
+  // The table as the file's value, its text, and whether the reader takes it.
+  ColorDefTable FileValue() const;
   CString FileText() const;
   bool WithinLimits() const;
 

@@ -170,7 +170,7 @@ TEST_F(ColorDefFileTest, SaveAndReadBack) {
 
 TEST_F(ColorDefFileTest, ReadingRules) {
   std::ofstream(File(), std::ios::binary)
-      << "colorbegin|1|2|7\r\n\r\nOTHER|1|2|3\nColorBegin|2|3\r\nbegin|20|4\r\n";
+      << "colorbegin|1|2|7\r\n\r\nOTHER|1|2|3\nColorBegin|2|3\r\nbegin|5|4\r\n";
   CColorBandArray bands;
   double m = 0, b = 0;
   bool begin = false;
@@ -180,7 +180,7 @@ TEST_F(ColorDefFileTest, ReadingRules) {
   EXPECT_EQ(bands[1].nAci, 6);  // no colour field: the default table's colour
   EXPECT_DOUBLE_EQ(bands[1].dHeight, 3.0);
   EXPECT_TRUE(begin);
-  EXPECT_DOUBLE_EQ(m, 20.0);
+  EXPECT_DOUBLE_EQ(m, 5.0);
   EXPECT_DOUBLE_EQ(b, 4.0);
 }
 
@@ -195,6 +195,12 @@ TEST_F(ColorDefFileTest, ABadValueGivesTheDefaultTableWhole) {
       "COLORBEGIN|1|3|99999999999\r\n", "BEGIN|1e300|1e-300\r\n",     "BEGIN|100|0\r\n",
       "BEGIN|10|20\r\n",               "BEGIN|100|0.001\r\n",         "BEGIN|inf|3\r\n",
       tooMany,
+      // Bands not numbered 1, 2, 3 ... in order, a second BEGIN line, bands
+      // that do not sum to the BEGIN line's maximum (a table doubled).
+      "COLORBEGIN|2|3|7\r\n",       "COLORBEGIN|1|3|7\r\nCOLORBEGIN|3|3|7\r\n",
+      "COLORBEGIN|1|3|7\r\nCOLORBEGIN|1|3|7\r\n",
+      "BEGIN|6|3\r\nCOLORBEGIN|1|3|1\r\nCOLORBEGIN|2|3|6\r\nBEGIN|6|3\r\n",
+      "BEGIN|6|3\r\nCOLORBEGIN|1|3|1\r\n", "BEGIN|6|3\r\nCOLORBEGIN|1|3|1\r\nCOLORBEGIN|2|5|6\r\n",
       // A cut line: fewer than three fields.
       "short|1\r\n",                  "COLORBEGIN|3\r\n",           "BEGIN|20\r\n",
       "|\r\n",                         "x\r\n",

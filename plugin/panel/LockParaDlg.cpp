@@ -34,55 +34,71 @@ const int kDefaults[LOCK_FLAG_COUNT] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
 
 }  // namespace
 
+namespace {
+
+bool ParseLockPara(const std::string& bytes, LockParaFile& out, CString& why) {
+  // Empty or too short to hold nine flags, or a flag that is neither free nor locked.
+  why = "格式错误";
+  if (bytes.size() < 4 * LOCK_FLAG_COUNT) return false;
+  LockParaFile v;
+  for (int i = 0; i < LOCK_FLAG_COUNT; ++i) {
+    const unsigned char* b = (const unsigned char*)bytes.data() + 4 * i;
+    v.flags[i] = (int)((unsigned)b[0] | (unsigned)b[1] << 8 | (unsigned)b[2] << 16 | (unsigned)b[3] << 24);
+    if (!LockFlagValid(v.flags[i])) return false;
+  }
+  v.tail = bytes.substr(4 * LOCK_FLAG_COUNT);
+  out = v;
+  return true;
+}
+
+std::string FormatLockPara(const LockParaFile& v) {
+  std::string bytes(4 * LOCK_FLAG_COUNT, '\0');
+  for (int i = 0; i < LOCK_FLAG_COUNT; ++i)
+    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = (char)((unsigned)v.flags[i] >> (8 * b));
+  return bytes + v.tail;
+}
+
+bool SameLockPara(const LockParaFile& a, const LockParaFile& b) {
+  for (int i = 0; i < LOCK_FLAG_COUNT; ++i)
+    if (a.flags[i] != b.flags[i]) return false;
+  return a.tail == b.tail;
+}
+
+}  // namespace
+
+const KdCodec<LockParaFile> kLockParaCodec = {"lockpara.dat", ParseLockPara, FormatLockPara, SameLockPara};
+
 LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]) {
-  std::string file = KdPath(path);
-  if (access(file.c_str(), F_OK) != 0) return LockFileRead::Missing;
-  unsigned char bytes[4 * LOCK_FLAG_COUNT];
-  size_t n = 0;
-  if (FILE* f = fopen(file.c_str(), "rb")) {
-    n = fread(bytes, 1, sizeof bytes, f);
-    fclose(f);
-  }
-  int read[LOCK_FLAG_COUNT];
-  // Unopenable, empty or too short to hold nine flags, or a flag that is
-  // neither free nor locked.
-  bool ok = n == sizeof bytes;
-  for (int i = 0; ok && i < LOCK_FLAG_COUNT; ++i) {
-    read[i] = (int)((unsigned)bytes[4 * i] | (unsigned)bytes[4 * i + 1] << 8 | (unsigned)bytes[4 * i + 2] << 16 |
-                    (unsigned)bytes[4 * i + 3] << 24);
-    ok = LockFlagValid(read[i]);
-  }
-  if (!ok) {
+  if (access(KdPath(path).c_str(), F_OK) != 0) return LockFileRead::Missing;
+  LockParaFile v;
+  if (KdReadSettingsFile(kLockParaCodec, path, v) != KdFileRead::Read) {
     // Told once a run, by a box that names the file.
     if (FirstReportOfSettingsFile(path)) ReportFileFailure("运行时偶然错误，将使用默认值", path);
     return LockFileRead::Damaged;
   }
-  for (int i = 0; i < LOCK_FLAG_COUNT; ++i) flags[i] = read[i];
+  for (int i = 0; i < LOCK_FLAG_COUNT; ++i) flags[i] = v.flags[i];
   return LockFileRead::Read;
 }
 
 bool WriteLockParaFile(const CString& path, const int flags[LOCK_FLAG_COUNT]) {
   // The nine flags over the start of the old bytes (a longer file keeps its
-  // tail), the whole written beside the file and moved over it.
-  // Only what the reader takes.
-  for (int i = 0; i < LOCK_FLAG_COUNT; ++i)
-    if (!LockFlagValid(flags[i])) return false;
-  std::string bytes;
-  const std::string file = KdPath(path);
-  if (access(file.c_str(), F_OK) == 0) {
-    FILE* f = fopen(file.c_str(), "rb");
-    if (f == nullptr) return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    const bool read = ferror(f) == 0;
-    fclose(f);
-    if (!read) return false;
-  }
-  if (bytes.size() < 4 * LOCK_FLAG_COUNT) bytes.resize(4 * LOCK_FLAG_COUNT);
-  for (int i = 0; i < LOCK_FLAG_COUNT; ++i)
-    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = (char)((unsigned)flags[i] >> (8 * b));
-  return WriteFileWhole(path, bytes.data(), bytes.size()) != FALSE;
+  // tail); only what the reader takes.
+  LockParaFile v;
+  for (int i = 0; i < LOCK_FLAG_COUNT; ++i) v.flags[i] = flags[i];
+  std::string old;
+  if (access(KdPath(path).c_str(), F_OK) == 0 && !KdReadFileBytes(path, old)) return false;
+  if (old.size() > 4 * LOCK_FLAG_COUNT) v.tail = old.substr(4 * LOCK_FLAG_COUNT);
+  return KdWriteSettingsFile(kLockParaCodec, v, path);
+}
+
+void AddLockParaCodec(std::vector<KdCodecEntry>& out) {
+  // The window's nine check boxes, over a file that may carry a tail.
+  out.push_back(KdMakeCodecEntry<LockParaFile>(kLockParaCodec, [](std::mt19937_64& random) {
+    LockParaFile v;
+    for (int& f : v.flags) f = std::uniform_int_distribution<int>(0, 1)(random);
+    v.tail.assign(size_t(std::uniform_int_distribution<int>(0, 3)(random)), '\x7f');
+    return v;
+  }));
 }
 
 INT_PTR OpenLockParaDlg() {

@@ -6,6 +6,10 @@
 
 #include <afxwin.h>
 
+#include <string>
+#include <vector>
+
+#include "Codec.h"
 #include "acui.h"
 
 enum {
@@ -37,6 +41,16 @@ LockFileRead ReadLockParaFile(const CString& path, int flags[LOCK_FLAG_COUNT]);
 // missing; bytes after them kept), whole or not at all: false, the file
 // unchanged, when it cannot be read or written or a flag is not 0 or 1.
 bool WriteLockParaFile(const CString& path, const int flags[LOCK_FLAG_COUNT]);
+
+// lockpara.dat as a value: the nine flags (int32, little-endian) and the
+// bytes after them, which a write keeps.
+struct LockParaFile {
+  int flags[LOCK_FLAG_COUNT] = {0};
+  std::string tail;
+};
+// At least 36 bytes, every flag 0 or 1.
+extern const KdCodec<LockParaFile> kLockParaCodec;
+void AddLockParaCodec(std::vector<KdCodecEntry>& out);
 
 class CLockParaDlg : public CAcUiDialog {
   DECLARE_DYNAMIC(CLockParaDlg)

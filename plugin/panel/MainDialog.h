@@ -82,7 +82,6 @@ class Ctamberdlg : public CAcUiDialog {
   ~Ctamberdlg() override;
 
   BOOL Create(CWnd* pParent);
-  void Serialize(CArchive& ar) override;
 
   // Parameter checks (ParameterChecks.cpp).
   int DefaultIntervals();

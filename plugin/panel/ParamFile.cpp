@@ -153,42 +153,70 @@ CString ParamFilePath(const Ctamberdlg& dlg) {
 
 }  // namespace
 
-void Ctamberdlg::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar << m_strVersion << m_svCity << m_svLatDeg << m_svLatMin << m_svLonDeg << m_svLonMin
-       << m_svLatSec << m_svLonSec << m_svYear << m_svMonth << m_svDay << m_svSolarTerm
-       << m_svStartHour << m_svStartMinute << m_svStartSecond << m_svEndHour << m_svEndMinute
-       << m_svEndSecond << m_svMinAltitudeOn << m_svMinAltitude << m_svUnitMetre
-       << m_svUnitMillimetre << m_svContinuous << m_svCumulative << m_svContinuousStd
-       << m_svInterval << m_svBeijingTime << m_nReserved << m_strReserved;
-    return;
-  }
-  m_bSavedLoaded = 0;
+namespace {
+
+const char kParamFileVersion[] = "2002_09_26";
+
+bool ParseParamFile(const std::string& bytes, CSavedBlock& out, CString& why) {
   CString version;
-  ar >> version;
-  if (version != m_strVersion) return;
   CSavedBlock block;
-  block.Load(ar);  // throws on a short file: nothing assigned
-  if (!block.InRange()) return;
-  block.Give(*this);
-  m_bSavedLoaded = 1;
+  bool same = false;
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) {
+        ar >> version;
+        same = version == kParamFileVersion;
+        if (same) block.Load(ar);
+      })) {
+    why = "文件不完整";
+    return false;
+  }
+  if (!same) {
+    why = "版本不同";
+    return false;
+  }
+  if (!block.InRange()) {
+    why = "参数超出范围";
+    return false;
+  }
+  out = block;
+  return true;
 }
+
+std::string FormatParamFile(const CSavedBlock& b) {
+  return KdArchiveBytes([&](CArchive& ar) {
+    ar << CString(kParamFileVersion) << b.city << b.latDeg << b.latMin << b.lonDeg << b.lonMin << b.latSec
+       << b.lonSec << b.year << b.month << b.day << b.solarTerm << b.startHour << b.startMinute << b.startSecond
+       << b.endHour << b.endMinute << b.endSecond << b.minAltitudeOn << b.minAltitude << b.unitMetre
+       << b.unitMillimetre << b.continuous << b.cumulative << b.continuousStd << b.interval << b.beijingTime
+       << b.reserved << b.reservedText;
+  });
+}
+
+bool SameParamFile(const CSavedBlock& a, const CSavedBlock& b) {
+  return a.city == b.city && a.latDeg == b.latDeg && a.latMin == b.latMin && a.lonDeg == b.lonDeg &&
+         a.lonMin == b.lonMin && a.latSec == b.latSec && a.lonSec == b.lonSec && a.year == b.year &&
+         a.month == b.month && a.day == b.day && a.solarTerm == b.solarTerm && a.startHour == b.startHour &&
+         a.startMinute == b.startMinute && a.startSecond == b.startSecond && a.endHour == b.endHour &&
+         a.endMinute == b.endMinute && a.endSecond == b.endSecond && a.minAltitudeOn == b.minAltitudeOn &&
+         a.minAltitude == b.minAltitude && a.unitMetre == b.unitMetre && a.unitMillimetre == b.unitMillimetre &&
+         a.continuous == b.continuous && a.cumulative == b.cumulative && a.continuousStd == b.continuousStd &&
+         a.interval == b.interval && a.beijingTime == b.beijingTime && a.reserved == b.reserved &&
+         a.reservedText == b.reservedText;
+}
+
+// kdTamber.sbd: the version "2002_09_26" and the saved block in a framework
+// archive, every value within its control's range (PanelLimits.h).
+const KdCodec<CSavedBlock> kParamFileCodec = {"kdTamber.sbd", ParseParamFile, FormatParamFile, SameParamFile};
+
+}  // namespace
 
 int ReadPanelParamFile(Ctamberdlg& dlg) {
   dlg.m_bSavedLoaded = 0;
   CString path = ParamFilePath(dlg);
   if (path.IsEmpty() || !FileExist(path)) return 0;
-  CFile file;
-  if (file.Open(path, CFile::modeRead)) {
-    try {
-      CArchive ar(&file, CArchive::load);
-      dlg.Serialize(ar);
-      ar.Close();
-    } catch (CException* e) {
-      e->Delete();
-      dlg.m_bSavedLoaded = 0;
-    }
-    file.Close();
+  CSavedBlock block;
+  if (KdReadSettingsFile(kParamFileCodec, path, block) == KdFileRead::Read) {
+    block.Give(dlg);
+    dlg.m_bSavedLoaded = 1;
   }
   // Another version, cut short, damaged or unreadable: the defaults, told.
   if (!dlg.m_bSavedLoaded) ReportSettingsDefaults(path);
@@ -201,9 +229,49 @@ int WritePanelParamFile(Ctamberdlg& dlg) {
   // What the reader would refuse is not written: the previous file stays.
   CSavedBlock block;
   block.Take(dlg);
-  if (block.InRange() && SerializeSettingsFile(dlg, path, false)) return 1;
+  if (KdWriteSettingsFile(kParamFileCodec, block, path)) return 1;
   ReportFileNotSaved(path);
   return 0;
+}
+
+void AddParamFileCodec(std::vector<KdCodecEntry>& out) {
+  // The panel's controls: each value within its range, a valid date, texts
+  // of the city and term lists (any GBK text), seconds as the float holds them.
+  out.push_back(KdMakeCodecEntry<CSavedBlock>(kParamFileCodec, [](std::mt19937_64& random) {
+    auto in = [&](long long lo, long long hi) { return int(std::uniform_int_distribution<long long>(lo, hi)(random)); };
+    auto seconds = [&] { return float(std::uniform_real_distribution<double>(0, 59.999)(random)); };
+    const char* const texts[] = {"北京", "大寒", "冬至", "", "Shanghai", "乌鲁木齐"};
+    CSavedBlock b;
+    b.city = texts[in(0, 5)];
+    b.latDeg = in(kPanelLatDegrees.lo, kPanelLatDegrees.hi);
+    b.latMin = b.latDeg == kPanelLatDegrees.hi ? 0 : in(0, 59);
+    b.latSec = b.latDeg == kPanelLatDegrees.hi ? 0 : seconds();
+    b.lonDeg = in(kPanelLonDegrees.lo, kPanelLonDegrees.hi);
+    b.lonMin = b.lonDeg == kPanelLonDegrees.hi ? 0 : in(0, 59);
+    b.lonSec = b.lonDeg == kPanelLonDegrees.hi ? 0 : seconds();
+    b.year = in(1900, 2100);
+    b.month = in(1, 12);
+    b.day = in(1, 28);
+    b.solarTerm = texts[in(0, 5)];
+    b.startHour = in(0, 23);
+    b.startMinute = in(0, 59);
+    b.startSecond = in(0, 59);
+    b.endHour = in(0, 23);
+    b.endMinute = in(0, 59);
+    b.endSecond = in(0, 59);
+    b.minAltitudeOn = in(0, 1);
+    b.minAltitude = std::uniform_real_distribution<double>(0, kPanelMaxMinAltitude)(random);
+    b.unitMetre = in(0, 1);
+    b.unitMillimetre = in(0, 1);
+    b.continuous = in(0, 1);
+    b.cumulative = in(0, 1);
+    b.continuousStd = in(kPanelContinuousStd.lo, kPanelContinuousStd.hi);
+    b.interval = in(kPanelInterval.lo, kPanelInterval.hi);
+    b.beijingTime = in(0, 1);
+    b.reserved = in(-1000, 1000);
+    b.reservedText = texts[in(0, 5)];
+    return b;
+  }));
 }
 
 int Ctamberdlg::LoadFromDrawing() {

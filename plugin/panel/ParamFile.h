@@ -9,17 +9,26 @@
 
 #include <afx.h>
 
+#include <vector>
+
+#include "Codec.h"
+
 class Ctamberdlg;
 
-// Opens the install folder's parameter file and loads it through Serialize.
+// Reads the install folder's parameter file through its codec (the version
+// "2002_09_26" and the saved block in a framework archive).
 // A missing, short or corrupt file, one of another version or one with a
 // value outside its control's range leaves the saved block untouched and
 // m_bSavedLoaded 0; a file that exists is then named by one line, and the
 // panel's defaults are used. Answers m_bSavedLoaded.
 int ReadPanelParamFile(Ctamberdlg& dlg);
 
-// Stores the saved block through Serialize as the whole parameter file (an
+// Writes the saved block through the file's codec as the whole parameter
+// file; a block the reader would refuse is not written (then also the box). (An
 // older one is replaced only when every write succeeded). 0 without an
 // install folder, and when the file cannot be written: then the failure box
 // "文件<path>保存失败!" is shown and the previous file stays.
 int WritePanelParamFile(Ctamberdlg& dlg);
+
+// The parameter file's codec for the round-trip property test.
+void AddParamFileCodec(std::vector<KdCodecEntry>& out);

@@ -229,12 +229,10 @@ void CSelDis::OnOK() {
   // The reader's own check: a window never writes a file it would refuse.
   if (!SysSettingsWithinLimits(s)) return;
   m_dMinIncidence = s.dMinIncidenceDeg;
-  CStringArray items;
-  SysSettingsItems(s, items);
   CString path = SysSettingsPath();
   // The analyses read the options from the file: one that cannot be written
   // keeps the window open with the entered values.
-  if (!path.IsEmpty() && !Writeline(path, items)) {
+  if (!path.IsEmpty() && !KdWriteSettingsFile(kSysSetCodec, s, path)) {
     ReportFileNotSaved(path);
     return;
   }

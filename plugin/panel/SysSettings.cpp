@@ -24,24 +24,46 @@ CString SysSettingsPath() {
   return folder.IsEmpty() ? CString() : folder + "sysset.dat";
 }
 
-bool ReadSysSettings(CSysSettings& out, const CString& path) {
-  if (path.IsEmpty() || !FileExist(path)) return false;
+namespace {
+
+bool ParseSysSet(const std::string& bytes, CSysSettings& out, CString& why) {
   CStringArray items;
+  SettingsTextLines(bytes, items);
   CSysSettings s;
-  bool ok = Getline(path, items) == 1 && items.GetSize() >= 9;
-  if (ok) {
-    ok = Flag(items[0], s.nWindowRule) && Flag(items[1], s.nRoofMode) && Flag(items[2], s.bMinRunCheck) &&
-         Flag(items[4], s.bMaxRunsCheck) && Flag(items[6], s.bIncidenceCheck) && Flag(items[8], s.nDisplayMode) &&
-         ParseIntField(items[3], kMinRunLimits.lo, kMinRunLimits.hi, s.nMinRunMinutes) &&
-         ParseIntField(items[5], kMaxRunsLimits.lo, kMaxRunsLimits.hi, s.nMaxRuns) &&
-         ParseRealField(items[7], -DBL_MAX, DBL_MAX, s.dMinIncidenceDeg) && SysSettingsWithinLimits(s);
-  }
-  if (!ok) {
-    ReportSettingsDefaults(path);
+  why = "格式错误";
+  if (items.GetSize() < 9) return false;
+  if (!Flag(items[0], s.nWindowRule) || !Flag(items[1], s.nRoofMode) || !Flag(items[2], s.bMinRunCheck) ||
+      !Flag(items[4], s.bMaxRunsCheck) || !Flag(items[6], s.bIncidenceCheck) || !Flag(items[8], s.nDisplayMode) ||
+      !ParseIntField(items[3], kMinRunLimits.lo, kMinRunLimits.hi, s.nMinRunMinutes) ||
+      !ParseIntField(items[5], kMaxRunsLimits.lo, kMaxRunsLimits.hi, s.nMaxRuns) ||
+      !ParseRealField(items[7], -DBL_MAX, DBL_MAX, s.dMinIncidenceDeg) || !SysSettingsWithinLimits(s))
     return false;
-  }
   out = s;
   return true;
+}
+
+std::string FormatSysSet(const CSysSettings& s) {
+  CStringArray items;
+  SysSettingsItems(s, items);
+  return SettingsTextBytes(items);
+}
+
+bool SameSysSet(const CSysSettings& a, const CSysSettings& b) {
+  return a.nWindowRule == b.nWindowRule && a.nRoofMode == b.nRoofMode && a.bMinRunCheck == b.bMinRunCheck &&
+         a.nMinRunMinutes == b.nMinRunMinutes && a.bMaxRunsCheck == b.bMaxRunsCheck && a.nMaxRuns == b.nMaxRuns &&
+         a.bIncidenceCheck == b.bIncidenceCheck && KdSameAsWritten(a.dMinIncidenceDeg, b.dMinIncidenceDeg, "%.2f") &&
+         a.nDisplayMode == b.nDisplayMode;
+}
+
+}  // namespace
+
+const KdCodec<CSysSettings> kSysSetCodec = {"sysset.dat", ParseSysSet, FormatSysSet, SameSysSet};
+
+bool ReadSysSettings(CSysSettings& out, const CString& path) {
+  if (path.IsEmpty() || !FileExist(path)) return false;
+  if (KdReadSettingsFile(kSysSetCodec, path, out) == KdFileRead::Read) return true;
+  ReportSettingsDefaults(path);
+  return false;
 }
 
 double IncidenceAsWritten(double degrees) { return RealAsWritten(degrees, "%.2f"); }

@@ -8,6 +8,8 @@
 
 #include <climits>
 
+#include "Codec.h"
+
 struct CSysSettings {
   int nWindowRule = 0;          // 1: a window is fully lit when its centre is lit
   int nRoofMode = 0;            // 1 simplified roofs, 0 3D roofs
@@ -48,6 +50,10 @@ double IncidenceAsWritten(double degrees);
 // within the limits (the defaults are then used whole, and one line names the
 // file).
 bool ReadSysSettings(CSysSettings& out, const CString& path);
+
+// sysset.dat: the nine items one a line (CR LF), switches "0" or "1", numbers
+// within the limits above; the angle compares as "%.2f" writes it.
+extern const KdCodec<CSysSettings> kSysSetCodec;
 
 // The nine items as the settings window writes them.
 void SysSettingsItems(const CSysSettings& in, CStringArray& items);

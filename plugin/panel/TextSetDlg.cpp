@@ -99,7 +99,7 @@ void CSetFontDlg::OnOK() {
   CString face = m_strFace;
   int sel = m_comboFont.GetCurSel();
   if (sel != CB_ERR) m_comboFont.GetLBText(sel, face);
-  if (m_strStyle.IsEmpty() || m_strStyle.Find(';') >= 0) {
+  if (m_strStyle.IsEmpty() || m_strStyle.Find(';') >= 0 || !IsWholeGbkText(m_strStyle)) {
     AfxMessageBox("字型名不能为空，也不能含有分号!");
     return;
   }
@@ -110,18 +110,15 @@ void CSetFontDlg::OnOK() {
   font.titleHeight = m_dTitleHeight = FontHeightAsWritten(m_dTitleHeight);
   font.style = m_strStyle;
   if (!FontFileWithinLimits(font)) return;
-  const CString line = FontFileLine(font);
   if (g_pMainDlg != nullptr) {
     g_pMainDlg->m_strFontName = face;
     g_pMainDlg->m_strTextStyle = m_strStyle;
     g_pMainDlg->m_dTextHeight = m_dHeight;
     g_pMainDlg->m_dTitleTextHeight = m_dTitleHeight;
   }
-  CStringArray items;
-  items.Add(line);
   // The panel has the new values all the same; the file keeps the old ones.
   const CString path = TextSettingsPath();
-  if (!Writeline(path, items)) ReportFileNotSaved(path);
+  if (!KdWriteSettingsFile(kKdFontCodec, font, path)) ReportFileNotSaved(path);
   if (IsHostCommandActive()) CancelCommandLine();
   Set0();
   SendMsgToAutoCAD("(SETTEXTSTYLE 0)\n");

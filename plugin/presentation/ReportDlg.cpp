@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "MainDialog.h"
+#include "ReportParamCodec.h"
 #include "ReportWord.h"
 #include "UnitsAndPaths.h"
 #include "radove60.h"
@@ -301,6 +302,72 @@ int ReportTermIndex(const CString& name) {
   return -1;
 }
 
+namespace {
+
+bool ParseSrp(const std::string& bytes, CReportData& out, CString& why) {
+  CReportData d;
+  CReportData::LoadResult r = CReportData::kBadFile;
+  CString problem;
+  if (!KdArchiveLoad(bytes, [&](CArchive& ar) { r = d.Load(ar, &problem); })) r = CReportData::kBadFile;
+  if (r == CReportData::kLoaded) {
+    out = d;
+    return true;
+  }
+  why = r == CReportData::kOtherFile ? CString("不是报告参数文件") : problem;
+  return false;
+}
+
+std::string FormatSrp(const CReportData& d) {
+  return KdArchiveBytes([&](CArchive& ar) { d.Store(ar); });
+}
+
+// Equal values store the same bytes.
+bool SameSrp(const CReportData& a, const CReportData& b) { return FormatSrp(a) == FormatSrp(b); }
+
+// A report parameter file (.srp, TamberReport.srp of the install folder):
+// the version and every field within what its control holds (CReportData::Load).
+const KdCodec<CReportData> kSrpCodec = {"TamberReport.srp", ParseSrp, FormatSrp, SameSrp};
+
+}  // namespace
+
+void AddReportParamCodec(std::vector<KdCodecEntry>& out) {
+  // The report window's fields: boxes, plain texts (lines only where the
+  // field takes them), radio choices, a term, valid dates and times, and a
+  // position within its edits.
+  out.push_back(KdMakeCodecEntry<CReportData>(kSrpCodec, [](std::mt19937_64& random) {
+    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const char* const words[] = {"日照分析报告", "XX设计院", "A-1", "大寒日8:00-16:00", ""};
+    CReportData d;
+    for (int& c : d.checks) c = in(0, 1);
+    for (CString& t : d.texts) t = words[in(0, 4)];
+    d.conclusion = in(-1, 1);
+    d.statistics = in(-1, 1);
+    d.description = CString(words[in(0, 4)]) + "\r\n" + words[in(0, 4)];
+    d.conclusionText = words[in(0, 4)];
+    d.termIndex = in(0, 23);
+    d.rptYear = short(in(1601, 9999));
+    d.rptMonth = short(in(1, 12));
+    d.rptDay = short(in(1, 28));
+    d.anaYear = short(in(1601, 9999));
+    d.anaMonth = short(in(1, 12));
+    d.anaDay = short(in(1, 28));
+    d.startHour = short(in(0, 23));
+    d.startMinute = short(in(0, 59));
+    d.startSecond = short(in(0, 59));
+    d.endHour = short(in(0, 23));
+    d.endMinute = short(in(0, 59));
+    d.endSecond = short(in(0, 59));
+    d.lonDeg = in(0, 180);
+    d.lonMin = d.lonDeg == 180 ? 0 : in(0, 59);
+    d.latDeg = in(0, 90);
+    d.latMin = d.latDeg == 90 ? 0 : in(0, 59);
+    d.lonSec = d.lonDeg == 180 ? 0.0f : float(std::uniform_real_distribution<double>(0, 59.999)(random));
+    d.latSec = d.latDeg == 90 ? 0.0f : float(std::uniform_real_distribution<double>(0, 59.9999)(random));
+    d.reportUnit = words[in(0, 4)];
+    return d;
+  }));
+}
+
 IMPLEMENT_DYNCREATE(CReportDlg, CAcUiDialog)
 
 BEGIN_MESSAGE_MAP(CReportDlg, CAcUiDialog)
@@ -346,9 +413,16 @@ void CReportDlg::DoDataExchange(CDataExchange* pDX) {
 bool CReportDlg::LoadFile(const CString& path) {
   m_load = CReportData::kBadFile;
   m_strLoadProblem = "文件无法读取";
-  DataIO(path, false, this);
-  if (m_load == CReportData::kLoaded) return true;
-  if (m_load == CReportData::kOtherFile) m_strLoadProblem = "不是报告参数文件";
+  CReportData d;
+  switch (KdReadSettingsFile(kSrpCodec, path, d, &m_strLoadProblem)) {
+    case KdFileRead::Read:
+      m_data = d;
+      m_load = CReportData::kLoaded;
+      return true;
+    case KdFileRead::Damaged:
+    case KdFileRead::Missing:
+      break;
+  }
   AfxMessageBox("读取数据错误!\n" + path + "\n" + m_strLoadProblem, MB_OK | MB_ICONSTOP);
   return false;
 }
@@ -452,7 +526,7 @@ void CReportDlg::OnSaveParams() {
   CFileDialog dlg(FALSE, "srp", kParamFile, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR, kFilter, this);
   dlg.m_ofn.lpstrInitialDir = m_strInstallPath;
   if (dlg.DoModal() != IDOK) return;
-  if (DataIO(dlg.GetPathName(), true, this))
+  if (KdWriteSettingsFile(kSrpCodec, m_data, dlg.GetPathName()))
     AfxMessageBox("数据成功保存!");
   else  // the file that was there stays as it was
     AfxMessageBox("数据保存失败!\n" + dlg.GetPathName(), MB_OK | MB_ICONSTOP);

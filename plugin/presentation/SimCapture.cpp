@@ -48,6 +48,7 @@ bool CSimulationDlg::WriteGLViewBmp(const char* path) {
   memcpy(file.data() + 14, &ih, 40);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, GL_BGR_EXT, GL_UNSIGNED_BYTE, file.data() + 54);
+  // output: read by other programs
   return WriteFileWhole(path, file.data(), file.size()) != FALSE;  // a failure keeps the previous file
 }
 

@@ -80,6 +80,7 @@ bool WriteSolarBaseDataFile(const CString& folder, const CString& text, CString&
     path.Format("%stamberData%d.txt", (LPCSTR)folder, i);
     CFileStatus status;
     if (CFile::GetStatus(path, status)) continue;
+    // output: read by other programs
     CFileBeside file(path);
     if (file.Open(CFile::typeText)) file.WriteString(text);
     if (file.CommitNew()) return true;
