@@ -36,9 +36,9 @@ const std::set<std::string> kWriterHomes = {
 
 // ---- Formats not yet through a codec (to be emptied at merge) ----
 // Each line: a file of the source tree and the format it still writes raw.
-// The lead removes an entry when the helper owning it lands its codec.
+// An entry goes when its file's writers go through a codec.
 const std::set<std::string> kNotYetThroughACodec = {
-    "plugin/inference/PlotFile.cpp",           // the envelope project and working file (envelope helper)
+    "plugin/inference/PlotFile.cpp",  // the project goes through its codec; the working file's writers not yet
 };
 
 bool Scanned(const fs::path& p) {

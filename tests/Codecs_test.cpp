@@ -12,6 +12,7 @@
 
 #include "Cadhost.h"
 #include "ColorTable.h"
+#include "PlotFile.h"
 #include "PlotRatioDlg.h"
 #include "ReportParamCodec.h"
 #include "SettingsFiles.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-// ---- The registry: every module's codecs (the lead adds the others at merge) ----
+// ---- The registry: every module's codecs ----
 std::vector<KdCodecEntry> AllCodecs() {
   std::vector<KdCodecEntry> all;
   AddHostCodecs(all);
@@ -29,7 +30,7 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddInferenceSettingsCodecs(all);
   AddStoreySettingsCodecs(all);
   AddReportParamCodec(all);
-  // AddEnvelopeCodecs(all);        (envelope project: plugin/inference)
+  AddEnvelopeCodecs(all);
   // AddDrawingRecordCodecs(all);   (drawing records)
   return all;
 }
