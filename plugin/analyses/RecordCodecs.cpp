@@ -63,7 +63,40 @@ CWindowGroup RandomWindowGroup(std::mt19937_64& random) {
   return g;
 }
 
+SinglePointMarkerRecord RandomSinglePointMarker(std::mt19937_64& random) {
+  // The run's texts: "h:mm" durations and "(hh:mm - hh:mm ...)" of the steps.
+  auto clock = [](int m) {
+    CString s;
+    s.Format("%02d:%02d", m / 60, m % 60);
+    return s;
+  };
+  const int start = Uniform(random, 0, 24 * 60), end = Uniform(random, start, 24 * 60);
+  CString list, longest;
+  int total = 0, best = 0;
+  for (int t = start; t < end;) {
+    const int a = Uniform(random, t, end), b = Uniform(random, a, end);
+    if (b > a) {
+      list += clock(a) + " - " + clock(b) + " ";
+      total += b - a;
+      if (b - a > best) best = b - a, longest = "(" + clock(a) + " - " + clock(b) + ")";
+    }
+    t = b + 1;
+  }
+  list.TrimRight();
+  SinglePointMarkerRecord r;
+  r.cumulative = FormatMinutes(total) + (total > 0 ? "(" + list + ")" : CString());
+  r.longest = FormatMinutes(best) + longest;
+  r.unlit.Format("%d", end - start - total);
+  r.span = FormatMinutes(end - start);
+  r.periodStart = FormatMinutes(start);
+  r.periodEnd = FormatMinutes(end);
+  r.basis = Uniform(random, 0, 1) ? "TamberTime" : "BeiJingTime";
+  r.number = Uniform(random, 1, 32767);
+  return r;
+}
+
 void AddRecordCodecs(std::vector<KdCodecEntry>& out) {
   out.push_back(KdMakeCodecEntry<ShadowBothTimes>(kShadowBothTimesCodec, RandomShadowBothTimes));
   out.push_back(KdMakeCodecEntry<CWindowGroup>(kWindowGroupCodec, RandomWindowGroup));
+  out.push_back(KdMakeCodecEntry<SinglePointMarkerRecord>(kSinglePointMarkerCodec, RandomSinglePointMarker));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Codec.h"
+#include "SinglePointRun.h"
 #include "TimeLabelCodecs.h"
 #include "WindowGroup.h"
 
@@ -20,3 +21,6 @@ ShadowBothTimes RandomShadowBothTimes(std::mt19937_64& random);
 // kMaxWindowLength, floors and numbers within their limits, a facing angle of
 // a turn, up to 600 overrides.
 CWindowGroup RandomWindowGroup(std::mt19937_64& random);
+// A single-point marker as the run writes it: lit intervals of the day in
+// the run's basis, the period, the basis, a number of the 16-bit group.
+SinglePointMarkerRecord RandomSinglePointMarker(std::mt19937_64& random);

@@ -11,7 +11,7 @@ namespace {
 
 // A formatted value with a few bytes changed, cut or doubled.
 std::string Mutated(std::string bytes, std::mt19937_64& random) {
-  static const char kBytes[] = "0123456789-+.,|\n eE\xB0";
+  static const char kBytes[] = "0123456789-+.,|:()\n eE\xB0";
   std::uniform_int_distribution<int> pick(0, sizeof kBytes - 2);
   const int changes = int(random() % 4) + 1;
   for (int i = 0; i < changes && !bytes.empty(); ++i) {
@@ -44,6 +44,7 @@ TEST(RecordCodecs, RandomValuesAndBytesReadBackEqual) {
   for (int i = 0; i < 200; ++i) {
     seeds.push_back(kShadowBothTimesCodec.format(RandomShadowBothTimes(values)));
     seeds.push_back(kWindowGroupCodec.format(RandomWindowGroup(values)));
+    seeds.push_back(kSinglePointMarkerCodec.format(RandomSinglePointMarker(values)));
   }
   for (const KdCodecEntry& e : entries)
     for (const std::string& seed : seeds)

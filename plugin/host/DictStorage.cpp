@@ -74,12 +74,19 @@ size_t XdataBytes(const resbuf* chain) {
 }
 
 bool ReplaceXdataTexts(AcDbObjectId id, const char* app, const KeyedTexts& texts, CString* why) {
+  return ReplaceXdataItems(id, app, texts, KeyedShorts(), why);
+}
+
+bool ReplaceXdataItems(AcDbObjectId id, const char* app, const KeyedTexts& texts, const KeyedShorts& shorts,
+                       CString* why) {
   auto fail = [&](const CString& reason) {
     if (why) *why = reason;
     return false;
   };
   if (!app || !*app) return fail("没有应用名");
   for (const auto& t : texts)
+    if (t.first < 1 || t.first > 32767) return fail("扩展数据的键超出范围");
+  for (const auto& t : shorts)
     if (t.first < 1 || t.first > 32767) return fail("扩展数据的键超出范围");
   resbuf* head = acutBuildList(1001, app, 0);
   resbuf* tail = head;
@@ -88,6 +95,15 @@ bool ReplaceXdataTexts(AcDbObjectId id, const char* app, const KeyedTexts& texts
     key->resval.rint = (short)t.first;
     resbuf* value = acutNewRb(1000);
     value->resval.rstring = acutNewString(t.second.c_str());
+    key->rbnext = value;
+    tail->rbnext = key;
+    tail = value;
+  }
+  for (const auto& t : shorts) {
+    resbuf* key = acutNewRb(1070);
+    key->resval.rint = (short)t.first;
+    resbuf* value = acutNewRb(1070);
+    value->resval.rint = t.second;
     key->rbnext = value;
     tail->rbnext = key;
     tail = value;

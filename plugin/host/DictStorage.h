@@ -54,6 +54,10 @@ typedef std::vector<std::pair<int, std::string>> KeyedTexts;
 // opened for write, a key is not 1..32767, or the object's extended data
 // with them would pass kMaxXdataBytes.
 bool ReplaceXdataTexts(AcDbObjectId id, const char* app, const KeyedTexts& texts, CString* why);
+// The same with (1070 key, 1070 integer) pairs after the texts.
+typedef std::vector<std::pair<int, short>> KeyedShorts;
+bool ReplaceXdataItems(AcDbObjectId id, const char* app, const KeyedTexts& texts, const KeyedShorts& shorts,
+                       CString* why);
 
 // ---- Chain writers (append at the tail; all answer 1) ----
 int WriteRbInt(int value, resbuf** chain);
