@@ -32,6 +32,7 @@
 #include "SinglePointRun.h"
 #include "SinglePointTable.h"
 #include "StoreyLimits.h"
+#include "TimeLabelCodecs.h"
 #include "TimeText.h"
 #include "acutads.h"
 #include "dbents.h"
@@ -137,7 +138,8 @@ KD_FUZZ_TARGET(shadow_minute) {
       KD_FUZZ_REQUIRE(minute == -99);
       continue;
     }
-    KD_FUZZ_REQUIRE(minute >= 0 && minute <= 24 * 60);
+    // A day moved by the time difference of the panel's longitudes.
+    KD_FUZZ_REQUIRE(minute >= kMinOtherBasisMinute && minute <= kMaxOtherBasisMinute);
     KD_FUZZ_REQUIRE(ShadowStepPrompt(minute, beijing ? 1 : 2).GetLength() < 80);
   }
   return 0;

@@ -14,6 +14,7 @@
 #include "ModuleResources.h"
 #include "OutlineTests.h"
 #include "PanelHooks.h"
+#include "TimeLabelCodecs.h"
 #include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -35,7 +36,6 @@ namespace {
 const char* const kShadeLayer = "KD_RZ_SHADE";
 const char* const kShadeTimeApp = "TamberShadeTime";
 const int kShadeTimeKey = 10701;
-const char* const kBothTimesApp = "BjAndTamberTime";
 const char* const kMaxShadowApp = "MaxShadow";
 const int kTextKey = 10000;
 const int kMaxRangeColour = 151;
@@ -300,18 +300,16 @@ MergeResult MergeShadows(const Obstructions& o, double planeHeight, const CSolar
   return MergeResult::kMerged;
 }
 
-// "Beijing,true-solar" minutes of a step minute in the run's basis.
-CString StepTimesText(int minute, bool beijingBasis) {
-  int other = minute;
-  CString text;
-  if (beijingBasis) {
-    GetDialogTimeHours(minute, other);
-    text.Format("%d,%d", minute, other);
-  } else {
-    GetDialogTimeMinutes(minute, other);
-    text.Format("%d,%d", other, minute);
-  }
-  return text;
+// The Beijing and true-solar minutes of a step minute in the run's basis; the
+// other basis is held as converted, never wrapped into the day.
+ShadowBothTimes StepTimes(int minute, bool beijingBasis) {
+  ShadowBothTimes t;
+  t.beijing = t.solar = minute;
+  if (beijingBasis)
+    GetDialogTimeHours(minute, t.solar);
+  else
+    GetDialogTimeMinutes(minute, t.beijing);
+  return t;
 }
 
 const char* const kShadowDrawFailure = "\n阴影无法绘制，程序结束!";
@@ -324,11 +322,12 @@ bool DrawStepShadow(const ShadowMerge& merge, int stepNumber, int stepCount,
   if (made <= 0) return made == 0;
   const int colour = ShadowStepColour(stepNumber, stepCount);
   const int minute = int(step.m_dMinute);
-  const CString times = StepTimesText(minute, beijingBasis);
+  const ShadowBothTimes times = StepTimes(minute, beijingBasis);
   for (int i = 0; i < ids.length(); ++i) {
     SetEntData(ids[i], 62, colour);
     SetXdata(ids[i], kShadeTimeApp, kShadeTimeKey, 1070, minute);
-    SetXdata(ids[i], kBothTimesApp, kTextKey, 1000, (const char*)times);
+    CString why;
+    if (!WriteShadowBothTimes(ids[i], times, &why)) acutPrintf("\n%s", (const char*)why);
     if (setLayer) SetLayer(ids[i], kShadeLayer);
   }
   return true;

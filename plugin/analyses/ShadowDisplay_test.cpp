@@ -157,14 +157,15 @@ TEST_F(ShadowDisplay, PeriodWithoutUsableOutlines) {
   EXPECT_EQ("-211112", Modes(ids));
 }
 
-// An outline whose minutes are not whole minutes of the day is named and
-// left as it is; the others follow the period.
+// An outline whose minutes are not whole minutes of the day (in the other
+// basis: of the day moved by the time difference) is named and left as it
+// is; the others follow the period.
 TEST_F(ShadowDisplay, PeriodLeavesDamagedOutlinesAlone) {
   const struct {
     int stored;
     const char* both;
   } damaged[] = {{-5, nullptr},          {2000, nullptr},   {600, "99999999999,0"}, {600, "600,abc"},
-                 {600, "1e308,0"},       {600, "1441,1429"}, {600, "nan"},          {600, "600,-12"}};
+                 {600, "1e308,0"},       {600, "1951,1429"}, {600, "nan"},          {600, "600,-511"}};
   std::vector<AcDbObjectId> ids = StepOutlines();
   std::vector<AcDbObjectId> bad;
   for (const auto& d : damaged) {

@@ -14,10 +14,13 @@
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
+#include "SettingsFiles.h"
 #include "SinglePointDlg.h"
 #include "TextSpec.h"
 #include "TimeText.h"
 #include "UnitsAndPaths.h"
+
+#include <string>
 #include "acedads.h"
 #include "acutads.h"
 #include "dbapserv.h"
@@ -114,17 +117,17 @@ struct PeriodTexts {
 void WriteMarkerData(const AcDbObjectId& marker, int n, const CString& cell1, const CString& cell2,
                      const CString& cumulative, const PeriodTexts& period, bool solarTime) {
   if (marker.isNull()) return;
-  CString unlit;
-  unlit.Format("%d", UnlitMinutes(period.spanMinutes, cumulative));
-  SetXdata(marker, kSinglePointApp, 10001, 1000, (LPCSTR)cell1);
-  SetXdata(marker, kSinglePointApp, 10002, 1000, (LPCSTR)cell2);
-  SetXdata(marker, kSinglePointApp, 10003, 1000, (LPCSTR)unlit);
-  SetXdata(marker, kSinglePointApp, 10004, 1000, (LPCSTR)period.span);
-  SetXdata(marker, kSinglePointApp, 10005, 1000,
-           (LPCSTR)(solarTime ? period.solarStart : period.bjStart));
-  SetXdata(marker, kSinglePointApp, 10006, 1000, (LPCSTR)(solarTime ? period.solarEnd : period.bjEnd));
-  SetXdata(marker, kSinglePointApp, 10007, 1000, solarTime ? "TamberTime" : "BeiJingTime");
-  SetXdata(marker, kSinglePointApp, 10701, 1070, n);
+  SinglePointMarkerRecord r;
+  r.cumulative = cell1;
+  r.longest = cell2;
+  r.unlit.Format("%d", UnlitMinutes(period.spanMinutes, cumulative));
+  r.span = period.span;
+  r.periodStart = solarTime ? period.solarStart : period.bjStart;
+  r.periodEnd = solarTime ? period.solarEnd : period.bjEnd;
+  r.basis = solarTime ? "TamberTime" : "BeiJingTime";
+  r.number = n;
+  CString why;
+  if (!WriteSinglePointMarker(marker, r, &why)) acutPrintf("\n%s", (const char*)why);
 }
 
 // First run: step table, obstructions, window. False when the run ends here
@@ -290,3 +293,97 @@ struct AutoRegister {
   AutoRegister() { RegisterSinglePointWindow(); }
 } g_autoRegister;
 }  // namespace
+
+namespace {
+
+const int kMarkerTextKeys[7] = {10001, 10002, 10003, 10004, 10005, 10006, 10007};
+const int kMarkerNumberKey = 10701;
+
+CString SinglePointMarkerRecord::*const kMarkerTexts[7] = {
+    &SinglePointMarkerRecord::cumulative,  &SinglePointMarkerRecord::longest,
+    &SinglePointMarkerRecord::unlit,       &SinglePointMarkerRecord::span,
+    &SinglePointMarkerRecord::periodStart, &SinglePointMarkerRecord::periodEnd,
+    &SinglePointMarkerRecord::basis};
+
+std::string FormatMarker(const SinglePointMarkerRecord& r) {
+  std::string bytes;
+  for (auto text : kMarkerTexts) {
+    bytes += (const char*)(r.*text);
+    bytes += '\n';
+  }
+  CString number;
+  number.Format("%d", r.number);
+  return bytes + (const char*)number;
+}
+
+bool ParseMarker(const std::string& bytes, SinglePointMarkerRecord& r, CString& why) {
+  if (bytes.find('\0') != std::string::npos) {
+    why = "文字中有空字符";
+    return false;
+  }
+  size_t from = 0;
+  for (auto text : kMarkerTexts) {
+    const size_t end = bytes.find('\n', from);
+    if (end == std::string::npos) {
+      why = "单点数据不全";
+      return false;
+    }
+    r.*text = bytes.substr(from, end - from).c_str();
+    from = end + 1;
+  }
+  if (!ParseIntField(bytes.substr(from).c_str(), -32768, 32767, r.number)) {
+    why = "单点编号不是 -32768 ~ 32767 之间的整数";
+    return false;
+  }
+  // The interval texts hold times of the day.
+  CUIntArray minutes;
+  if (!ParseIntervalText(r.cumulative, minutes) || !ParseIntervalText(r.longest, minutes)) {
+    why = "日照时间段不在一天之内";
+    return false;
+  }
+  return true;
+}
+
+bool SameMarker(const SinglePointMarkerRecord& a, const SinglePointMarkerRecord& b) {
+  return FormatMarker(a) == FormatMarker(b);
+}
+
+}  // namespace
+
+const KdCodec<SinglePointMarkerRecord> kSinglePointMarkerCodec = {"ztamberlux", ParseMarker, FormatMarker,
+                                                                   SameMarker};
+
+bool WriteSinglePointMarker(const AcDbObjectId& marker, const SinglePointMarkerRecord& record, CString* why) {
+  CString commitWhy;
+  const bool written = KdWriteChecked<SinglePointMarkerRecord>(
+      kSinglePointMarkerCodec, record,
+      [&](const std::string& bytes) {
+        SinglePointMarkerRecord r;
+        CString unused;
+        ParseMarker(bytes, r, unused);
+        KeyedTexts texts;
+        for (int i = 0; i < 7; ++i) texts.emplace_back(kMarkerTextKeys[i], (const char*)(r.*kMarkerTexts[i]));
+        return ReplaceXdataItems(marker, kSinglePointApp, texts, {{kMarkerNumberKey, short(r.number)}}, &commitWhy);
+      },
+      why);
+  if (!written && why && !commitWhy.IsEmpty()) why->Format("%s: %s", kSinglePointMarkerCodec.name, (const char*)commitWhy);
+  return written;
+}
+
+bool ReadSinglePointMarker(const AcDbObjectId& marker, SinglePointMarkerRecord& record, CString& why) {
+  std::string bytes;
+  for (int key : kMarkerTextKeys) {
+    CString text;
+    GetXdata(marker, kSinglePointApp, key, 1000, text);
+    if (text.Find('\n') >= 0) {
+      why = "单点数据有误";
+      return false;
+    }
+    bytes += (const char*)text;
+    bytes += '\n';
+  }
+  int number = 0;
+  GetXdata(marker, kSinglePointApp, kMarkerNumberKey, 1070, number);
+  bytes += std::to_string(number);
+  return kSinglePointMarkerCodec.parse(bytes, record, why);
+}

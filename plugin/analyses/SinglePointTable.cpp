@@ -29,16 +29,20 @@ struct Marker {
   AcGePoint3d pos;
 };
 
+// A marker KeepReadableMarkers kept.
 void ReadMarker(const AcDbObjectId& id, Marker& m) {
   m.id = id;
-  if (!GetXdata(id, kSinglePointApp, 10701, 1070, m.number)) m.number = 0;
+  SinglePointMarkerRecord r;
+  CString why;
+  ReadSinglePointMarker(id, r, why);
+  m.number = r.number;
   CString basis;
   const bool has = GetXdata(id, kSinglePointApp, 10007, 1000, basis);
-  m.basis = MarkerTimeBasis(has, basis);
-  GetXdata(id, kSinglePointApp, 10001, 1000, m.cumulative);
-  GetXdata(id, kSinglePointApp, 10002, 1000, m.longest);
-  GetXdata(id, kSinglePointApp, 10005, 1000, m.periodStart);
-  GetXdata(id, kSinglePointApp, 10006, 1000, m.periodEnd);
+  m.basis = MarkerTimeBasis(has, r.basis);
+  m.cumulative = r.cumulative;
+  m.longest = r.longest;
+  m.periodStart = r.periodStart;
+  m.periodEnd = r.periodEnd;
   GetEntData(id, 10, m.pos);
 }
 
@@ -77,13 +81,9 @@ void Line(double x1, double y1, double x2, double y2, int colour = 256) {
 void KeepReadableMarkers(AcDbObjectIdArray& ids) {
   AcDbObjectIdArray kept;
   for (int i = 0; i < ids.length(); ++i) {
-    bool sound = true;
-    for (int key : {10001, 10002}) {
-      CString text;
-      CUIntArray minutes;
-      if (GetXdata(ids[i], kSinglePointApp, key, 1000, text) && !ParseIntervalText(text, minutes)) sound = false;
-    }
-    if (sound)
+    SinglePointMarkerRecord record;
+    CString why;
+    if (ReadSinglePointMarker(ids[i], record, why))
       kept.append(ids[i]);
     else
       acutPrintf("\n单点日照分析点<%s>的日照时间数据有误，已跳过！", (LPCSTR)HandleText(ids[i]));

@@ -61,6 +61,83 @@ bool LongText(const resbuf* rb, long* out) {
 
 }  // namespace
 
+// ---- Extended data of one application ----
+
+size_t XdataBytes(const resbuf* chain) {
+  size_t bytes = 0;
+  for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+    const bool text = (rb->restype >= 1000 && rb->restype <= 1005) && rb->restype != 1004;
+    const size_t length = text && rb->resval.rstring ? std::strlen(rb->resval.rstring) : 0;
+    bytes += 2 + (length ? length : 8);
+  }
+  return bytes;
+}
+
+bool ReplaceXdataTexts(AcDbObjectId id, const char* app, const KeyedTexts& texts, CString* why) {
+  return ReplaceXdataItems(id, app, texts, KeyedShorts(), why);
+}
+
+bool ReplaceXdataItems(AcDbObjectId id, const char* app, const KeyedTexts& texts, const KeyedShorts& shorts,
+                       CString* why) {
+  auto fail = [&](const CString& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!app || !*app) return fail("没有应用名");
+  for (const auto& t : texts)
+    if (t.first < 1 || t.first > 32767) return fail("扩展数据的键超出范围");
+  for (const auto& t : shorts)
+    if (t.first < 1 || t.first > 32767) return fail("扩展数据的键超出范围");
+  resbuf* head = acutBuildList(1001, app, 0);
+  resbuf* tail = head;
+  for (const auto& t : texts) {
+    resbuf* key = acutNewRb(1070);
+    key->resval.rint = (short)t.first;
+    resbuf* value = acutNewRb(1000);
+    value->resval.rstring = acutNewString(t.second.c_str());
+    key->rbnext = value;
+    tail->rbnext = key;
+    tail = value;
+  }
+  for (const auto& t : shorts) {
+    resbuf* key = acutNewRb(1070);
+    key->resval.rint = (short)t.first;
+    resbuf* value = acutNewRb(1070);
+    value->resval.rint = t.second;
+    key->rbnext = value;
+    tail->rbnext = key;
+    tail = value;
+  }
+  AcDbObject* obj = nullptr;
+  if (id.isNull() || acdbOpenObject(obj, id, AcDb::kForWrite) != Acad::eOk || !obj) {
+    acutRelRb(head);
+    return fail("对象无法打开");
+  }
+  // The object's other applications stay: they count too.
+  size_t bytes = XdataBytes(head);
+  resbuf* all = obj->xData(nullptr);
+  bool in = false;
+  for (const resbuf* rb = all; rb; rb = rb->rbnext) {
+    if (rb->restype == 1001) in = rb->resval.rstring && _stricmp(rb->resval.rstring, app) == 0;
+    if (in) continue;
+    resbuf one = *rb;
+    one.rbnext = nullptr;
+    bytes += XdataBytes(&one);
+  }
+  acutRelRb(all);
+  CString reason;
+  if (bytes > kMaxXdataBytes) {
+    reason.Format("扩展数据共 %u 字节，超过一个对象可存的 %u 字节", (unsigned)bytes, (unsigned)kMaxXdataBytes);
+  } else {
+    acdbRegApp(app);
+    const Acad::ErrorStatus es = obj->setXData(head);
+    if (es != Acad::eOk) reason.Format("扩展数据写入失败(%d)", (int)es);
+  }
+  obj->close();
+  acutRelRb(head);
+  return reason.IsEmpty() || fail(reason);
+}
+
 // ---- Xrecords ----
 
 int GetDictXrecord(const char* dictionary, const char* key, resbuf** out, AcDbDatabase* db) {

@@ -25,6 +25,10 @@
 
 #include "arx.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 // ---- Xrecords NOD[dictionary][key] ----
 int GetDictXrecord(const char* dictionary, const char* key, resbuf** out, AcDbDatabase* db);
 // The chain stays the caller's (the Xrecord keeps a copy).
@@ -36,6 +40,24 @@ int SetDictString(const char* dictionary, const char* key, CString value, AcDbDa
 int GetDictString(const char* dictionary, const char* key, CString& out, AcDbDatabase* db);
 // Removes and erases the entry; the sub-dictionary stays.
 int RemoveDictEntry(const char* dictionary, const char* key, AcDbDatabase* db);
+
+// ---- Extended data of one application, replaced whole ----
+// The extended data one object may hold, counted as the host counts it: per
+// item 2 bytes and its text (8 bytes for a number, a point or an empty text).
+constexpr size_t kMaxXdataBytes = 16383;
+size_t XdataBytes(const resbuf* chain);
+// Keyed texts: (1070 key, 1000 text) pairs, as ArxDbgAppXdata stores them.
+typedef std::vector<std::pair<int, std::string>> KeyedTexts;
+// Replaces the object's data of the application with the texts, in one
+// write: either all of them are stored and nothing else of the application
+// stays, or nothing changes. False (why says why) when the object cannot be
+// opened for write, a key is not 1..32767, or the object's extended data
+// with them would pass kMaxXdataBytes.
+bool ReplaceXdataTexts(AcDbObjectId id, const char* app, const KeyedTexts& texts, CString* why);
+// The same with (1070 key, 1070 integer) pairs after the texts.
+typedef std::vector<std::pair<int, short>> KeyedShorts;
+bool ReplaceXdataItems(AcDbObjectId id, const char* app, const KeyedTexts& texts, const KeyedShorts& shorts,
+                       CString* why);
 
 // ---- Chain writers (append at the tail; all answer 1) ----
 int WriteRbInt(int value, resbuf** chain);

@@ -8,6 +8,7 @@
 #include "DocData.h"
 #include "DocEvents.h"
 #include "SettingsFiles.h"
+#include "TimeLabelCodecs.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
 #include "acdocman.h"
@@ -144,14 +145,14 @@ CString TipTextForEntity(const AcDbObjectId& id) {
   // shows no tip.
   auto dayMinutes = [](int v) { return v >= 0 && v <= 1440; };
   if (GetXdata(id, "tambershadetime", 10701, 1070, m)) {
-    CString both;
-    if (GetXdata(id, "BjAndTamberTime", 10000, 1000, both)) {
+    ShadowBothTimes both;
+    bool present = false;
+    CString why;
+    const bool read = ReadShadowBothTimes(id, both, present, why);
+    if (present) {
+      if (!read) return CString();
       bool beijing = BeijingBasis();
-      int comma = both.Find(',');
-      CString part = comma < 0 ? both : (beijing ? both.Left(comma) : both.Mid(comma + 1));
-      int minute = 0;
-      if (!ParseIntField(part, 0, 1440, minute)) return CString();
-      return ShadowTime(beijing ? "北京时" : "太阳时", minute);
+      return ShadowTime(beijing ? "北京时" : "太阳时", beijing ? both.beijing : both.solar);
     }
     return dayMinutes(m) ? ShadowTime("", m) : CString();
   }

@@ -101,10 +101,14 @@ TEST(TipPointMonitor, TimeBasisAndMillimetreElevation) {
   EXPECT_EQ(u8"北京时10:00的阴影图", Tip(shadow));
   g_beijing = false;
   EXPECT_EQ(u8"太阳时9:35的阴影图", Tip(shadow));
-  // A time of the text that is no minute of the day shows no tip.
-  for (const char* both : {"99999999999,575", "-5,575", "60x,575", "600,1441"}) {
+  // The other basis beyond the day, as a run far from 120 deg E writes it.
+  SetXdata(shadow, "BjAndTamberTime", 10000, 1000, "1460,1020");
+  g_beijing = true;
+  EXPECT_EQ(u8"北京时24:20的阴影图", Tip(shadow));
+  // A time of the text beyond what a run writes shows no tip.
+  for (const char* both : {"99999999999,575", "-511,575", "60x,575", "600,1951"}) {
     SetXdata(shadow, "BjAndTamberTime", 10000, 1000, both);
-    g_beijing = std::string(both).find("1441") == std::string::npos;
+    g_beijing = std::string(both).find("1951") == std::string::npos;
     EXPECT_EQ("", Tip(shadow)) << both;
   }
   SetTipTimeBasisReader(nullptr);

@@ -9,6 +9,7 @@
 #include "MainDialog.h"
 #include "SettingsFiles.h"
 #include "TextSpec.h"
+#include "TimeLabelCodecs.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -98,24 +99,15 @@ bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& h
   hasBothTimes = false;
   int stored = 0;
   if (!GetXdata(id, kShadeTimeApp, kShadeTimeKey, 1070, stored)) return false;
-  // Minutes of the day, each time as a number and nothing else.
+  // The run's minute lies in the day; the text's minutes in the range its
+  // writer gives the other basis (TimeLabelCodecs.h).
   int read = stored;
-  bool sound = stored >= 0 && stored <= 24 * 60;
-  CString both;
-  const bool hasBoth = GetXdata(id, kShadeBothTimesApp, kShadeBothTimesKey, 1000, both);
-  if (hasBoth) {
-    const int comma = both.Find(',');
-    // A text without a comma reads as one number in either basis.
-    int bj = 0, solar = 0;
-    if (comma < 0) {
-      sound = sound && ParseIntField(both, 0, 24 * 60, bj);
-      solar = bj;
-    } else {
-      sound = sound && ParseIntField(both.Left(comma), 0, 24 * 60, bj) &&
-              ParseIntField(both.Mid(comma + 1), 0, 24 * 60, solar);
-    }
-    read = beijing ? bj : solar;
-  }
+  bool sound = stored >= kMinStepMinute && stored <= kMaxStepMinute;
+  ShadowBothTimes both;
+  bool hasBoth = false;
+  CString why;
+  if (!ReadShadowBothTimes(id, both, hasBoth, why) && hasBoth) sound = false;
+  if (hasBoth) read = beijing ? both.beijing : both.solar;
   if (!sound) {
     acutPrintf("\n阴影线<%s>的时刻数据有误，已跳过！", (LPCSTR)HandleText(id));
     return false;

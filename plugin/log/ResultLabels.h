@@ -63,8 +63,9 @@ int MakeResultLabelText(const AcGePoint3d& p, const char* text, double height, d
 // The step minute of a shadow outline in a time basis: the part of the
 // BjAndTamberTime text before the comma (Beijing) or after it (true solar),
 // else the TamberShadeTime minute. False when the outline has no
-// TamberShadeTime minute, and (named on the command line) when a minute is
-// not a whole number of 0..1440; minute is then kept. hasBothTimes tells
+// TamberShadeTime minute, and (named on the command line) when that minute is
+// not a whole number of the day or the text is not one of
+// kShadowBothTimesCodec (TimeLabelCodecs.h); minute is then kept. hasBothTimes tells
 // whether the text was there.
 bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& hasBothTimes);
 

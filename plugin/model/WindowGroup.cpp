@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <string>
+#include <vector>
+
+#include "DictStorage.h"
 #include "GeomHelpers.h"
 #include "TamberNames.h"
 #include "WindowNumbers.h"
@@ -204,38 +208,110 @@ CString FormatWindowGroupFloor(const CWindowGroupFloor& f) {
 
 double WindowBlockRotation(double facing) { return NormalizeAngle(facing + kHalfPi); }
 
-bool WindowGroupReadsBack(const CWindowGroup& group) {
+namespace {
+
+// The record's bytes: the header text, then one line per override.
+std::string FormatWindowGroupRecord(const CWindowGroup& g) {
+  std::string bytes = (const char*)FormatWindowGroupHeader(g);
+  for (INT_PTR i = 0; i < g.m_floors.GetSize(); ++i) {
+    bytes += '\n';
+    bytes += (const char*)FormatWindowGroupFloor(g.m_floors[i]);
+  }
+  return bytes;
+}
+
+bool ParseWindowGroupRecord(const std::string& bytes, CWindowGroup& g, CString& why) {
+  if (bytes.find('\0') != std::string::npos) {
+    why = "文字中有空字符";
+    return false;
+  }
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (;;) {
+    const size_t end = bytes.find('\n', from);
+    lines.push_back(bytes.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  if (lines.size() - 1 > size_t(kMaxWindowRecordFloors)) {
+    why.Format("楼层数据超过 %d 条", kMaxWindowRecordFloors);
+    return false;
+  }
   CStringArray fields;
-  Str2StrArr(FormatWindowGroupHeader(group), fields, '|');
-  CWindowGroup g;
-  if (!ParseWindowGroupHeader(fields, g)) return false;
-  for (INT_PTR i = 0; i < group.m_floors.GetSize(); ++i) {
+  Str2StrArr(lines[0].c_str(), fields, '|');
+  g.m_floors.RemoveAll();
+  if (!ParseWindowGroupHeader(fields, g)) {
+    why = "窗户组数据超出范围";
+    return false;
+  }
+  for (size_t i = 1; i < lines.size(); ++i) {
     CWindowGroupFloor floor;
-    if (!ParseWindowGroupFloor(FormatWindowGroupFloor(group.m_floors[i]), floor)) return false;
+    if (!ParseWindowGroupFloor(lines[i].c_str(), floor)) {
+      why.Format("第%d层数据超出范围", int(i));
+      return false;
+    }
+    g.m_floors.Add(floor);
   }
   return true;
 }
 
+// The same record once formatted: the texts hold lengths to the millimetre
+// and angles to 1e-9.
+bool SameWindowGroupRecord(const CWindowGroup& a, const CWindowGroup& b) {
+  return FormatWindowGroupRecord(a) == FormatWindowGroupRecord(b);
+}
+
+}  // namespace
+
+const KdCodec<CWindowGroup> kWindowGroupCodec = {"KD_TAMBERWIN", ParseWindowGroupRecord, FormatWindowGroupRecord,
+                                                 SameWindowGroupRecord};
+
+bool WindowGroupReadsBack(const CWindowGroup& group) {
+  CWindowGroup back;
+  CString why;
+  return ParseWindowGroupRecord(FormatWindowGroupRecord(group), back, why) &&
+         SameWindowGroupRecord(group, back);
+}
+
 bool IsWindowLengthValue(double v) { return std::isfinite(v) && v >= 0 && v <= kMaxWindowLength; }
 
-bool WriteWindowGroupXdata(const CWindowGroup& group) {
-  if (group.m_idBlock.isNull() || !group.m_idBlock.isValid() || group.m_idBlock.isErased())
+bool WriteWindowGroupXdata(const CWindowGroup& group, CString* why) {
+  if (group.m_idBlock.isNull() || !group.m_idBlock.isValid() || group.m_idBlock.isErased()) {
+    if (why) *why = "窗户块不存在";
     return false;
-  if (!WindowGroupReadsBack(group)) return false;  // nothing the reader would refuse
-  const char* app = group.m_strAppName;
-  bool ok = true;
-  double rotation = 0;
-  if (GetEntData(group.m_idBlock, 50, rotation)) {
-    double off = std::remainder(rotation - kHalfPi - group.m_dAngle, 2 * 3.14159265358979323846);
-    if (std::fabs(off) > 1e-9)
-      ok = SetEntData(group.m_idBlock, 50, WindowBlockRotation(group.m_dAngle)) && ok;
   }
-  ok = SetXdata(group.m_idBlock, app, kHeaderKey, 1000, (LPCTSTR)FormatWindowGroupHeader(group)) && ok;
-  for (INT_PTR i = 0; i < group.m_floors.GetSize(); ++i)
-    ok = SetXdata(group.m_idBlock, app, kHeaderKey + 1 + int(i), 1000,
-                  (LPCTSTR)FormatWindowGroupFloor(group.m_floors[i])) && ok;
-  return ok;
+  CString commitWhy;
+  const bool written = KdWriteChecked<CWindowGroup>(
+      kWindowGroupCodec, group,
+      [&](const std::string& bytes) {
+        // One write of the whole application: the header, then the overrides.
+        KeyedTexts texts;
+        size_t from = 0;
+        for (int key = kHeaderKey;; ++key) {
+          const size_t end = bytes.find('\n', from);
+          texts.emplace_back(key, bytes.substr(from, end == std::string::npos ? std::string::npos : end - from));
+          if (end == std::string::npos) break;
+          from = end + 1;
+        }
+        const CString app = group.m_strAppName.IsEmpty() ? KD_TAMBERWIN : group.m_strAppName;
+        if (!ReplaceXdataTexts(group.m_idBlock, app, texts, &commitWhy)) return false;
+        // The block turned to the facing the record was written with.
+        double rotation = 0;
+        if (GetEntData(group.m_idBlock, 50, rotation)) {
+          double off = std::remainder(rotation - kHalfPi - group.m_dAngle, 2 * 3.14159265358979323846);
+          if (std::fabs(off) > 1e-9 && !SetEntData(group.m_idBlock, 50, WindowBlockRotation(group.m_dAngle))) {
+            commitWhy = "窗户块无法旋转";
+            return false;
+          }
+        }
+        return true;
+      },
+      why);
+  if (!written && why && !commitWhy.IsEmpty()) why->Format("%s: %s", kWindowGroupCodec.name, (const char*)commitWhy);
+  return written;
 }
+
+bool WriteWindowGroupXdata(const CWindowGroup& group) { return WriteWindowGroupXdata(group, nullptr); }
 
 namespace {
 
@@ -281,14 +357,16 @@ bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {
 
   // Everything is read and checked before anything is taken or upgraded.
   CWindowGroup g(group);
-  g.m_floors.RemoveAll();
   g.m_idBlock = block;
-  bool sound = ParseWindowGroupHeader(fields, g);
-  for (INT_PTR i = 0; sound && i < floorTexts.GetSize(); ++i) {
-    CWindowGroupFloor floor;
-    sound = ParseWindowGroupFloor(floorTexts[i], floor);
-    g.m_floors.Add(floor);
+  std::string bytes = (const char*)text;
+  bool sound = text.Find('\n') < 0;
+  for (INT_PTR i = 0; i < floorTexts.GetSize(); ++i) {
+    sound = sound && floorTexts[i].Find('\n') < 0;
+    bytes += '\n';
+    bytes += (const char*)floorTexts[i];
   }
+  CString why;
+  sound = sound && kWindowGroupCodec.parse(bytes, g, why);
   double rotation = 0;
   const bool turned = fields.GetSize() >= 9 && fields[8].CompareNoCase(kVersion) == 0 &&
                       GetEntData(block, 50, rotation);

@@ -12,6 +12,7 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include "Codec.h"
 #include "Heap.h"
 #include "dbid.h"
 #include "gepnt3d.h"
@@ -98,18 +99,26 @@ constexpr double kMaxWindowLength = 10000.0;
 constexpr double kMaxWindowAngle = 1000.0;
 // A length an edit may give: finite, 0..kMaxWindowLength.
 bool IsWindowLengthValue(double v);
+// Overrides a record may hold: keys 10001 .. 32767.
+enum { kMaxWindowRecordFloors = 32767 - 10000 };
+
+// The record's codec: bytes are the header text and one line per override
+// (the texts under keys 10000, 10001, ...); two groups are the same when
+// their texts are. Its reader and writer below use it.
+extern const KdCodec<CWindowGroup> kWindowGroupCodec;
 // Whether the record the writer would store for the group reads back.
 bool WindowGroupReadsBack(const CWindowGroup& group);
 
-// Writes the header and one item per override under the group's application
-// to its block reference. Touches only keys 10000 .. 10000 + overrides; a
-// caller that shortens the override list clears the application first
-// (ClearEntityXdataApp). A block whose rotation does not carry the group's
-// facing (WindowBlockRotation, modulo 2 pi) is turned to it, so that the
-// group reads back with the facing it was written with; the window block is
-// symmetric about its insertion point, so a half turn does not move it.
-// False when the block reference is missing, the record would not read back
-// (WindowGroupReadsBack: nothing is written) or a write did not take.
+// Replaces the group's application on its block reference with the header
+// and one item per override, whole (KdWriteChecked, ReplaceXdataTexts): a
+// record that would not read back, or that would pass the extended data one
+// object may hold, is refused before anything is written. A block whose
+// rotation does not carry the group's facing (WindowBlockRotation, modulo
+// 2 pi) is then turned to it, so that the group reads back with the facing it
+// was written with; the window block is symmetric about its insertion point,
+// so a half turn does not move it. False (why set) when the block reference
+// is missing or the record was refused.
+bool WriteWindowGroupXdata(const CWindowGroup& group, CString* why);
 bool WriteWindowGroupXdata(const CWindowGroup& group);
 // Reads a group from a block reference, upgrading records older than "8.0"
 // in the drawing. False, with the overrides emptied and the application name

@@ -402,11 +402,10 @@ TEST(WindowGroup, RewriteWithFewerOverrides) {
     CWindowGroupFloor f = Floor(n, 3 + n * 0.1, 0.9, 1.5, 1.8);
     g.m_floors.Add(f);
   }
-  WriteWindowGroupXdata(g);
+  ASSERT_TRUE(WriteWindowGroupXdata(g));
   g.m_floors.RemoveAt(0, 2);
-  // Without clearing, the stale third item would still be read back.
-  ASSERT_TRUE(ClearEntityXdataApp(g.m_idBlock, "KD_TAMBERWIN"));
-  WriteWindowGroupXdata(g);
+  // The record is replaced whole: no stale override stays behind.
+  ASSERT_TRUE(WriteWindowGroupXdata(g));
   CWindowGroup back;
   ASSERT_TRUE(ReadWindowGroupXdata(g.m_idBlock, back));
   ASSERT_EQ(1, back.m_floors.GetSize());
@@ -509,4 +508,57 @@ TEST(WindowGroup, WhatTheWriterWritesTheReaderTakesBackEqual) {
   }
   EXPECT_GT(written, 20);
   EXPECT_GT(refused, 20);
+}
+
+// The extended data of one object holds at most 16383 bytes (2 per item and
+// its text, 8 for a number). A group whose record fills them exactly is
+// written and read back; one byte more is refused before anything is written,
+// and the block keeps its previous record whole, header and overrides.
+TEST(WindowGroup, RecordPastTheSizeOneObjectHoldsIsRefusedWhole) {
+  kdhost::HostFixture host;
+  CWindowGroup kept = Group(3, 0.3, 3, 0.9);
+  kept.m_strAppName = "KD_TAMBERWIN";
+  kept.m_nNumber = 1;
+  kept.m_idBlock = AddWindowBlock(AcGePoint3d(0, 0, 0), kHalfPi);
+  CWindowGroupFloor first = Floor(2, 3.3, 0.9, 1.5, 1.8);
+  kept.m_floors.Add(first);
+  ASSERT_TRUE(WriteWindowGroupXdata(kept));
+
+  // Overrides "nnn|3|0.9|1.5|1.8" take 10 + 2 + 17 bytes, "nnnn|..." one more.
+  CWindowGroup big = Group(1000, 0.3, 3, 0.9);
+  big.m_strAppName = "KD_TAMBERWIN";
+  big.m_nNumber = 2;
+  big.m_idBlock = kept.m_idBlock;
+  const int fixed = (2 + 12) + (10 + 2 + FormatWindowGroupHeader(big).GetLength());
+  const int n = (16383 - fixed) / 29, longer = 16383 - fixed - 29 * n;
+  ASSERT_LT(longer, n);
+  for (int i = 0; i < n; ++i) {
+    CWindowGroupFloor f = Floor(i < longer ? 1000 + i : 100 + i, 3, 0.9, 1.5, 1.8);
+    big.m_floors.Add(f);
+  }
+  ASSERT_EQ(17, FormatWindowGroupFloor(big.m_floors[n - 1]).GetLength());
+
+  CString why;
+  ASSERT_TRUE(WriteWindowGroupXdata(big, &why)) << (const char*)why;
+  CWindowGroup back;
+  ASSERT_TRUE(ReadWindowGroupXdata(big.m_idBlock, back));
+  EXPECT_TRUE(big.IsSameParams(back));
+  EXPECT_EQ(2, back.m_nNumber);
+
+  ASSERT_TRUE(WriteWindowGroupXdata(kept));
+  CWindowGroup past(big);
+  past.m_floors[n - 1].m_nFloor = 1000 + n;  // one byte more
+  for (CWindowGroup* g : {&past, &big}) {
+    if (g == &big) {
+      CWindowGroupFloor f = Floor(9999, 3, 0.9, 1.5, 1.8);
+      for (int i = 0; i < 100; ++i) big.m_floors.Add(f);
+    }
+    why.Empty();
+    EXPECT_FALSE(WriteWindowGroupXdata(*g, &why));
+    EXPECT_NE(-1, why.Find("16383")) << (const char*)why;
+    CWindowGroup now;
+    ASSERT_TRUE(ReadWindowGroupXdata(kept.m_idBlock, now));
+    EXPECT_TRUE(kept.IsSameParams(now));
+    EXPECT_EQ(1, now.m_nNumber);
+  }
 }

@@ -145,8 +145,26 @@ class Writer {
   }
   std::string ref(AcDbObjectId id) {
     if (id.isNull() || id.database() != m_db || (!id.isValid())) return "0";
-    return Hex(id.handle().value());
+    return handle(id.handle().value());
   }
+  // A handle that names an object: once the save's objects are known
+  // (know), one that names none of them is written as 0.
+  std::string handle(std::uint64_t h) {
+    if (h == 0) return "0";
+    m_refs.insert(h);
+    if (m_known && !m_known->count(h)) return "0";
+    return Hex(h);
+  }
+  // An object (or table) of the save, by its handle.
+  void written(std::uint64_t h) { m_objects.insert(h); }
+  // Whether every handle written names an object written.
+  bool refsResolve() const {
+    for (std::uint64_t h : m_refs)
+      if (!m_objects.count(h)) return false;
+    return true;
+  }
+  const std::set<std::uint64_t>& objects() const { return m_objects; }
+  void know(const std::set<std::uint64_t>* objects) { m_known = objects; }
 
   void item(const AcDbDxfItem& it) {
     switch (acdbDxfKind(it.code)) {
@@ -158,7 +176,7 @@ class Writer {
       case AcDbDxfKind::kObjectId: g(it.code, ref(it.id)); break;
       case AcDbDxfKind::kHandle:
         if (!it.id.isNull()) g(it.code, ref(it.id));
-        else g(it.code, it.str.empty() ? "0" : it.str);
+        else g(it.code, it.str.empty() ? "0" : handle(AcDbHandle(it.str.c_str()).value()));
         break;
       default: g(it.code, it.str); break;
     }
@@ -169,6 +187,7 @@ class Writer {
     AcDbDxfFiler f(m_db, AcDbDxfFiler::kFileFiler);
     obj->dxfOutFields(&f);
     const char* type = typeOverride ? typeOverride : obj->dxfName();
+    written(obj->handle().value());
     at(std::string(type) + " " + Hex(obj->handle().value()));
     g(0, type);
     g(AcDbDimStyleTableRecord::cast(obj) ? 105 : 5, Hex(obj->handle().value()));
@@ -187,6 +206,8 @@ class Writer {
   AcDbDatabase* m_db;
   std::string m_out;
   std::string m_where, m_fault;
+  std::set<std::uint64_t> m_objects, m_refs;
+  const std::set<std::uint64_t>* m_known = nullptr;
 };
 
 template <class T>
@@ -271,137 +292,149 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
       r->setBlockBeginEndHandles(NewHandle(this), NewHandle(this));
   }
   updateExt();
+  auto writeDxfText = [&](Writer& w) {
+    // HEADER
+    w.g(0, "SECTION");
+    w.g(2, "HEADER");
+    w.g(9, "$ACADVER");
+    w.g(1, "AC1015");
+    w.g(9, "$DWGCODEPAGE");
+    w.g(3, "ANSI_936");
+    w.g(9, "$INSBASE");
+    w.gp(10, AcGePoint3d());
+    w.g(9, "$EXTMIN");
+    w.gp(10, m_extmin.x <= m_extmax.x ? m_extmin : AcGePoint3d());
+    w.g(9, "$EXTMAX");
+    w.gp(10, m_extmin.x <= m_extmax.x ? m_extmax : AcGePoint3d());
+    w.g(9, "$LTSCALE");
+    w.gr(40, m_ltscale);
+    w.g(9, "$TEXTSIZE");
+    w.gr(40, m_textsize);
+    w.g(9, "$ELEVATION");
+    w.gr(40, m_elevation);
+    w.g(9, "$THICKNESS");
+    w.gr(40, m_thickness);
+    w.g(9, "$PDMODE");
+    w.gi(70, m_pdmode);
+    w.g(9, "$PDSIZE");
+    w.gr(40, m_pdsize);
+    w.g(9, "$CLAYER");
+    w.g(8, dbi::RecordName(m_clayer).empty() ? "0" : dbi::RecordName(m_clayer));
+    w.g(9, "$CELTYPE");
+    w.g(6, dbi::RecordName(m_celtype).empty() ? "ByLayer" : dbi::RecordName(m_celtype));
+    w.g(9, "$CECOLOR");
+    w.gi(62, m_cecolor.colorIndex());
+    w.g(9, "$CELTSCALE");
+    w.gr(40, m_celtscale);
+    w.g(9, "$TEXTSTYLE");
+    w.g(7, dbi::RecordName(m_textstyle).empty() ? "Standard" : dbi::RecordName(m_textstyle));
+    w.g(9, "$DIMSTYLE");
+    w.g(2, dbi::RecordName(m_dimstyle).empty() ? "Standard" : dbi::RecordName(m_dimstyle));
+    w.g(9, "$INSUNITS");
+    w.gi(70, m_insunits);
+    w.g(9, "$HANDSEED");
+    w.g(5, Hex(m_nextHandle));
+    w.g(0, "ENDSEC");
 
-  // HEADER
-  w.g(0, "SECTION");
-  w.g(2, "HEADER");
-  w.g(9, "$ACADVER");
-  w.g(1, "AC1015");
-  w.g(9, "$DWGCODEPAGE");
-  w.g(3, "ANSI_936");
-  w.g(9, "$INSBASE");
-  w.gp(10, AcGePoint3d());
-  w.g(9, "$EXTMIN");
-  w.gp(10, m_extmin.x <= m_extmax.x ? m_extmin : AcGePoint3d());
-  w.g(9, "$EXTMAX");
-  w.gp(10, m_extmin.x <= m_extmax.x ? m_extmax : AcGePoint3d());
-  w.g(9, "$LTSCALE");
-  w.gr(40, m_ltscale);
-  w.g(9, "$TEXTSIZE");
-  w.gr(40, m_textsize);
-  w.g(9, "$ELEVATION");
-  w.gr(40, m_elevation);
-  w.g(9, "$THICKNESS");
-  w.gr(40, m_thickness);
-  w.g(9, "$PDMODE");
-  w.gi(70, m_pdmode);
-  w.g(9, "$PDSIZE");
-  w.gr(40, m_pdsize);
-  w.g(9, "$CLAYER");
-  w.g(8, dbi::RecordName(m_clayer).empty() ? "0" : dbi::RecordName(m_clayer));
-  w.g(9, "$CELTYPE");
-  w.g(6, dbi::RecordName(m_celtype).empty() ? "ByLayer" : dbi::RecordName(m_celtype));
-  w.g(9, "$CECOLOR");
-  w.gi(62, m_cecolor.colorIndex());
-  w.g(9, "$CELTSCALE");
-  w.gr(40, m_celtscale);
-  w.g(9, "$TEXTSTYLE");
-  w.g(7, dbi::RecordName(m_textstyle).empty() ? "Standard" : dbi::RecordName(m_textstyle));
-  w.g(9, "$DIMSTYLE");
-  w.g(2, dbi::RecordName(m_dimstyle).empty() ? "Standard" : dbi::RecordName(m_dimstyle));
-  w.g(9, "$INSUNITS");
-  w.gi(70, m_insunits);
-  w.g(9, "$HANDSEED");
-  w.g(5, Hex(m_nextHandle));
-  w.g(0, "ENDSEC");
-
-  // TABLES
-  w.g(0, "SECTION");
-  w.g(2, "TABLES");
-  static const int order[9] = {8, 3, 1, 2, 4, 5, 6, 7, 0};
-  for (int k : order) {
-    auto* t = Get<AcDbSymbolTable>(m_tables[k]);
-    if (!t) continue;
-    AcDbDxfFiler f(this);
-    t->dxfOutFields(&f);
-    w.at(std::string("TABLE ") + t->tableName());
-    w.g(0, "TABLE");
-    w.g(2, t->tableName());
-    w.g(5, Hex(t->handle().value()));
-    w.g(330, "0");
-    for (const auto& it : f.items()) w.item(it);
-    if (k == 7) {
-      w.g(100, "AcDbDimStyleTable");
-      w.gi(71, 0);
+    // TABLES
+    w.g(0, "SECTION");
+    w.g(2, "TABLES");
+    static const int order[9] = {8, 3, 1, 2, 4, 5, 6, 7, 0};
+    for (int k : order) {
+      auto* t = Get<AcDbSymbolTable>(m_tables[k]);
+      if (!t) continue;
+      AcDbDxfFiler f(this);
+      t->dxfOutFields(&f);
+      w.at(std::string("TABLE ") + t->tableName());
+      w.g(0, "TABLE");
+      w.g(2, t->tableName());
+      w.written(t->handle().value());
+      w.g(5, Hex(t->handle().value()));
+      w.g(330, "0");
+      for (const auto& it : f.items()) w.item(it);
+      if (k == 7) {
+        w.g(100, "AcDbDimStyleTable");
+        w.gi(71, 0);
+      }
+      for (AcDbObjectId rid : t->recordIds()) {
+        if (rid.isErased() || !rid.isValid()) continue;
+        w.object(dbi::Peek(rid));
+      }
+      w.g(0, "ENDTAB");
     }
-    for (AcDbObjectId rid : t->recordIds()) {
+    w.g(0, "ENDSEC");
+
+    // BLOCKS
+    w.g(0, "SECTION");
+    w.g(2, "BLOCKS");
+    for (AcDbObjectId rid : bt->recordIds()) {
       if (rid.isErased() || !rid.isValid()) continue;
-      w.object(dbi::Peek(rid));
+      auto* r = Get<AcDbBlockTableRecord>(rid);
+      bool model = rid == m_modelSpace;
+      bool paper = rid == m_paperSpace;
+      w.at(std::string("BLOCK ") + r->getNameConst());
+      w.g(0, "BLOCK");
+      w.g(5, Hex(r->blockBeginHandle().value()));
+      w.g(330, w.ref(rid));
+      w.g(100, "AcDbEntity");
+      if (paper) w.gi(67, 1);
+      w.g(8, "0");
+      w.g(100, "AcDbBlockBegin");
+      w.g(2, r->getNameConst());
+      int flags = (r->isAnonymous() ? 1 : 0) | (r->hasAttributeDefinitions() ? 2 : 0);
+      w.gi(70, flags);
+      w.gp(10, r->origin());
+      w.g(3, r->getNameConst());
+      w.g(1, r->pathName());
+      if (!model)
+        for (AcDbObjectId eid : r->entityIds()) WriteEntity(w, eid);
+      w.g(0, "ENDBLK");
+      w.g(5, Hex(r->blockEndHandle().value()));
+      w.g(330, w.ref(rid));
+      w.g(100, "AcDbEntity");
+      if (paper) w.gi(67, 1);
+      w.g(8, "0");
+      w.g(100, "AcDbBlockEnd");
     }
-    w.g(0, "ENDTAB");
-  }
-  w.g(0, "ENDSEC");
+    w.g(0, "ENDSEC");
 
-  // BLOCKS
-  w.g(0, "SECTION");
-  w.g(2, "BLOCKS");
-  for (AcDbObjectId rid : bt->recordIds()) {
-    if (rid.isErased() || !rid.isValid()) continue;
-    auto* r = Get<AcDbBlockTableRecord>(rid);
-    bool model = rid == m_modelSpace;
-    bool paper = rid == m_paperSpace;
-    w.at(std::string("BLOCK ") + r->getNameConst());
-    w.g(0, "BLOCK");
-    w.g(5, Hex(r->blockBeginHandle().value()));
-    w.g(330, w.ref(rid));
-    w.g(100, "AcDbEntity");
-    if (paper) w.gi(67, 1);
-    w.g(8, "0");
-    w.g(100, "AcDbBlockBegin");
-    w.g(2, r->getNameConst());
-    int flags = (r->isAnonymous() ? 1 : 0) | (r->hasAttributeDefinitions() ? 2 : 0);
-    w.gi(70, flags);
-    w.gp(10, r->origin());
-    w.g(3, r->getNameConst());
-    w.g(1, r->pathName());
-    if (!model)
-      for (AcDbObjectId eid : r->entityIds()) WriteEntity(w, eid);
-    w.g(0, "ENDBLK");
-    w.g(5, Hex(r->blockEndHandle().value()));
-    w.g(330, w.ref(rid));
-    w.g(100, "AcDbEntity");
-    if (paper) w.gi(67, 1);
-    w.g(8, "0");
-    w.g(100, "AcDbBlockEnd");
-  }
-  w.g(0, "ENDSEC");
+    // ENTITIES
+    w.g(0, "SECTION");
+    w.g(2, "ENTITIES");
+    if (auto* ms = Get<AcDbBlockTableRecord>(m_modelSpace))
+      for (AcDbObjectId eid : ms->entityIds()) WriteEntity(w, eid);
+    w.g(0, "ENDSEC");
 
-  // ENTITIES
-  w.g(0, "SECTION");
-  w.g(2, "ENTITIES");
-  if (auto* ms = Get<AcDbBlockTableRecord>(m_modelSpace))
-    for (AcDbObjectId eid : ms->entityIds()) WriteEntity(w, eid);
-  w.g(0, "ENDSEC");
-
-  // OBJECTS: the named-object dictionary first, then every other live object.
-  w.g(0, "SECTION");
-  w.g(2, "OBJECTS");
-  w.object(dbi::Peek(m_nod));
-  std::vector<AcDbStub*> byHandle(m_stubs);
-  std::sort(byHandle.begin(), byHandle.end(), [](const AcDbStub* a, const AcDbStub* b) { return a->handle < b->handle; });
-  for (AcDbStub* s : byHandle) {
-    if (!s->obj || s->erased || AcDbObjectId(s) == m_nod) continue;
-    AcDbObject* o = s->obj;
-    if (AcDbEntity::cast(o) || AcDbSymbolTable::cast(o) || AcDbSymbolTableRecord::cast(o)) continue;
-    // Objects owned by erased owners are gone with them.
-    AcDbObjectId owner = o->ownerId();
-    if (!owner.isNull() && owner.isErased()) continue;
-    w.object(o);
+    // OBJECTS: the named-object dictionary first, then every other live object.
+    w.g(0, "SECTION");
+    w.g(2, "OBJECTS");
+    w.object(dbi::Peek(m_nod));
+    std::vector<AcDbStub*> byHandle(m_stubs);
+    std::sort(byHandle.begin(), byHandle.end(), [](const AcDbStub* a, const AcDbStub* b) { return a->handle < b->handle; });
+    for (AcDbStub* s : byHandle) {
+      if (!s->obj || s->erased || AcDbObjectId(s) == m_nod) continue;
+      AcDbObject* o = s->obj;
+      if (AcDbEntity::cast(o) || AcDbSymbolTable::cast(o) || AcDbSymbolTableRecord::cast(o)) continue;
+      // Objects owned by erased owners are gone with them.
+      AcDbObjectId owner = o->ownerId();
+      if (!owner.isNull() && owner.isErased()) continue;
+      w.object(o);
+    }
+    w.g(0, "ENDSEC");
+    w.g(0, "EOF");
+  };
+  writeDxfText(w);
+  // Every handle written names an object of this save: when one does not
+  // (an owner or a reference left out of every table), the text is written
+  // again with those handles as 0.
+  Writer known(this);
+  if (!w.refsResolve()) {
+    known.know(&w.objects());
+    writeDxfText(known);
   }
-  w.g(0, "ENDSEC");
-  w.g(0, "EOF");
-  if (!w.fault().empty()) {
-    m_dxfError = w.fault();
+  Writer& out = w.refsResolve() ? w : known;
+  if (!out.fault().empty()) {
+    m_dxfError = out.fault();
     return Acad::eInvalidInput;
   }
 
@@ -410,7 +443,7 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
   {
     std::ofstream os(tmp, std::ios::binary | std::ios::trunc);
     if (!os) return Acad::eFileAccessErr;
-    os.write(w.text().data(), std::streamsize(w.text().size()));
+    os.write(out.text().data(), std::streamsize(out.text().size()));
     os.close();
     if (!os) {
       std::remove(tmp.c_str());
@@ -1012,6 +1045,7 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   std::vector<AcDbDxfItem> items, xdata;
   std::string err;
   AcDbSymbolTable* table = nullptr;
+  bool tableMadeBefore = false;  // the current table was there before its TABLE
   AcDbBlockTableRecord* block = nullptr;     // current BLOCK
   AcDbVertexOwnerPolyline* polyline = nullptr;
   AcDbBlockReference* insert = nullptr;
@@ -1156,6 +1190,14 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       int k = TableIndex(name);
       table = nullptr;
       if (k < 0) continue;
+      // A table of a kind read (or made) before takes the records that follow:
+      // replaced, it would leave its records, and what they own, out of every save.
+      table = Get<AcDbSymbolTable>(m_tables[k]);
+      tableMadeBefore = table != nullptr && k != 8;  // viewport records share "*Active"
+      if (table) {
+        if (handle) newStub(handle);
+        continue;
+      }
       table = NewTable(k);
       rd.place(table, handle);
       m_tables[k] = table->objectId();
@@ -1167,6 +1209,21 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
     }
     if (section == "TABLES") {
       if (!table) continue;
+      // A record the reader made before the table came (sections out of
+      // order) takes the file's values and keeps what it owns.
+      std::string name;
+      for (const auto& it : items)
+        if (it.code == 2) name = it.str;
+      AcDbObjectId made =
+          !tableMadeBefore || name.empty() ? AcDbObjectId::kNull : dbi::FindRecord(table->objectId(), name);
+      if (auto* old = made.isNull() ? nullptr : Get<AcDbSymbolTableRecord>(made)) {
+        if (handle) newStub(handle);
+        AcDbDxfFiler f(this);
+        f.items() = items;
+        old->dxfInFields(&f);
+        old->setXDataItems(xdata);
+        continue;
+      }
       AcDbSymbolTableRecord* rec = table->newRecord();
       rd.place(rec, handle);
       rec->setOwnerId(table->objectId());

@@ -1374,3 +1374,62 @@ TEST(DxfFile, AnyTextWrittenReadsBackEqual) {
   std::remove(a.c_str());
   std::remove(b.c_str());
 }
+
+namespace {
+
+// Handles a saved text writes in references (owners, object ids, handles of
+// extended data) that name no object of that text ("" when none).
+std::string DanglingHandles(const std::string& text) {
+  std::istringstream is(text);
+  std::string code, value;
+  std::set<std::string> objects;
+  std::vector<std::pair<int, std::string>> refs;
+  while (std::getline(is, code) && std::getline(is, value)) {
+    const int c = std::atoi(code.c_str());
+    if (c == 5 || c == 105) objects.insert(value);
+    if ((c >= 320 && c <= 369) || c == 1005) refs.emplace_back(c, value);
+  }
+  std::string out;
+  for (const auto& r : refs)
+    if (r.second != "0" && !objects.count(r.second)) out += std::to_string(r.first) + "=" + r.second + " ";
+  return out;
+}
+
+}  // namespace
+
+// Every handle a save writes names an object of that save. Entities read
+// before their tables (a file's sections out of order) stay with the model
+// space the tables name; a reference to an object no table or section holds
+// is written as 0.
+TEST(DxfFile, EveryHandleASaveWritesNamesAnObjectOfIt) {
+  std::string first = SavedTwice(Regress("entities_before_their_tables.dxf"), "before_tables");
+  EXPECT_EQ("", DanglingHandles(first));
+  size_t widgets = 0;
+  for (size_t at = first.find("ACME_WIDGET\n"); at != std::string::npos; at = first.find("ACME_WIDGET\n", at + 1))
+    ++widgets;
+  EXPECT_EQ(5u, widgets);
+
+  dbtest::WorkingDb w;
+  // A layer record outside its table: no save holds it.
+  auto* loose = new AcDbLayerTableRecord;
+  loose->setName("LOOSE");
+  AcDbObjectId looseId;
+  ASSERT_EQ(Acad::eOk, w.db.addAcDbObject(looseId, loose));
+  loose->close();
+  dbtest::RegApp(w.db, "KDREF");
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  resbuf* xd = acutBuildList(1001, "KDREF", 0);
+  xd->rbnext = acutNewRb(1005);
+  char handle[32];
+  looseId.handle().getIntoAsciiBuffer(handle, sizeof handle);
+  xd->rbnext->resval.rstring = acutNewString(handle);
+  ASSERT_EQ(Acad::eOk, line->setXData(xd));
+  acutRelRb(xd);
+  Add(w.db, line);
+  const std::string saved = TempPath("loose_ref.dxf");
+  ASSERT_EQ(Acad::eOk, w.db.dxfOut(saved.c_str()));
+  const std::string text = ReadAll(saved);
+  EXPECT_EQ("", DanglingHandles(text));
+  EXPECT_NE(std::string::npos, text.find("1001\nKDREF\n1005\n0\n")) << text;
+  std::remove(saved.c_str());
+}
