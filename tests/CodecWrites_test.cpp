@@ -34,7 +34,7 @@ const std::set<std::string> kWriterHomes = {
     "libs/radove60/radove60.cpp", "libs/radove60/radove60.h",
 };
 
-// ---- Formats not yet through a codec (to be emptied at merge) ----
+// ---- Formats not yet through a codec ----
 // Each line: a file of the source tree and the format it still writes raw.
 // An entry goes when its file's writers go through a codec.
 const std::set<std::string> kNotYetThroughACodec = {

@@ -14,6 +14,7 @@
 #include "ColorTable.h"
 #include "PlotFile.h"
 #include "PlotRatioDlg.h"
+#include "RecordCodecs.h"
 #include "ReportParamCodec.h"
 #include "SettingsFiles.h"
 #include "StoreySettingsCodec.h"
@@ -31,7 +32,7 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddStoreySettingsCodecs(all);
   AddReportParamCodec(all);
   AddEnvelopeCodecs(all);
-  // AddDrawingRecordCodecs(all);   (drawing records)
+  AddRecordCodecs(all);
   return all;
 }
 
