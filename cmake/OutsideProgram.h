@@ -27,9 +27,10 @@ inline std::string KdShellQuoted(const std::string& s) {
 }
 
 // The Python of the outside readers: no PYTHON* variables, no user's packages, no
-// current folder on the path, UTF-8 output whatever the locale. The readers'
-// own settings are pinned in scripts/outsidereaders.py.
-inline std::string KdPython() { return "/usr/bin/python3 -I -X utf8"; }
+// current folder on the path, no compiled files left beside the scripts, UTF-8
+// output whatever the locale. The readers' own settings are pinned in
+// scripts/outsidereaders.py.
+inline std::string KdPython() { return "/usr/bin/python3 -I -B -X utf8"; }
 
 // Runs a shell command; standard error goes to a file of its own.
 inline KdOutsideRun KdRunOutside(const std::string& command) {

@@ -29,10 +29,12 @@ int main(int argc, char** argv) {
   }
   // A temporary folder of its own (the system and the tests keep fixed file
   // names there, and CTest runs the cases of one program side by side).
-  char dir[] = "/tmp/kdtest-XXXXXX";
-  if (mkdtemp(dir) != nullptr) {
+  // It lies in the caller's TMPDIR (scripts/test gives the suite one of its own).
+  const char* tmp = getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kdtest-XXXXXX";
+  if (mkdtemp(&dir[0]) != nullptr) {
     g_tempDir = dir;
-    setenv("TMPDIR", dir, 1);
+    setenv("TMPDIR", dir.c_str(), 1);
     setenv("TEST_TMPDIR", (g_tempDir + "/").c_str(), 1);
   }
   atexit(Cleanup);

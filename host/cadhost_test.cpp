@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -200,7 +201,8 @@ TEST_F(Cadhost, RegistryWithoutAUsableInstallFolderIsNamedAtLoad) {
   struct Case {
     std::string registryText, expected;
   } cases[] = {
-      {"", "names no install folder (HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux, \"Path\")"},
+      {"", "names no install folder: add a line \"Path\"=\"/path/to/install/\" under "
+           "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]"},
       {"\"Path\"=\"/nonexistent/kd/\"\n", "names the install folder /nonexistent/kd/, which does not exist"},
       {"\"Path\"=\"" + folder + "\"\n", "names the install folder " + folder + ", which lacks tuqian.dxf"},
   };
@@ -224,6 +226,62 @@ TEST_F(Cadhost, RegistryWithoutAUsableInstallFolderIsNamedAtLoad) {
   int status = 0;
   std::string shown = RunCommand(cadhost + " --registry " + registry + " --plugin " + plugin + " --script " + script, status);
   EXPECT_EQ(std::string::npos, shown.find("cadhost: registry")) << shown;
+}
+
+// Without --registry the file is the user's (XDG_CONFIG_HOME, else HOME):
+// the first start finds none, the plug-in makes it with empty keys, and the
+// line says so after the load; the next start finds it naming no folder.
+TEST_F(Cadhost, AMissingRegistryFileIsNamedWithWhatBecameOfIt) {
+  const std::string config = Temp("hosttest_config");
+  ASSERT_EQ(0, std::system(("rm -rf " + config).c_str()));
+  const std::string script = Temp("hosttest_first.scr");
+  std::ofstream(script) << "tdraw\n0,0\n1,1\n";
+  const std::string how = "add a line \"Path\"=\"/path/to/install/\" under [HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]";
+  struct Case {
+    std::string env, file;
+  } cases[] = {
+      {"XDG_CONFIG_HOME=" + config + "/xdg", config + "/xdg/kdtamber/registry.txt"},
+      {"-u XDG_CONFIG_HOME HOME=" + config + "/home", config + "/home/.config/kdtamber/registry.txt"},
+  };
+  for (const Case& c : cases) {
+    const std::string command =
+        "env -u KDTAMBER_REGISTRY " + c.env + " " + cadhost + " --plugin " + plugin + " --script " + script;
+    int status = 0;
+    std::string shown = RunCommand(command, status);
+    EXPECT_EQ(0, WEXITSTATUS(status)) << shown;
+    const std::string created = "cadhost: registry " + c.file +
+                                " did not exist: the plug-in created it with empty keys, so it names no install "
+                                "folder: " + how + " in it, or give cadhost --registry FILE\n";
+    EXPECT_NE(std::string::npos, shown.find(created)) << c.env << "\n" << shown;
+    EXPECT_GT(shown.find(created), shown.find("[init]")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find(c.file + " names")) << shown;
+    std::ifstream made(c.file);
+    std::string text((std::istreambuf_iterator<char>(made)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]")) << text;
+
+    shown = RunCommand(command, status);
+    const std::string again = "cadhost: registry " + c.file + " names no install folder: " + how + "\n";
+    EXPECT_NE(std::string::npos, shown.find(again)) << shown;
+    EXPECT_LT(shown.find(again), shown.find("[init]")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("did not exist")) << shown;
+  }
+}
+
+// Boxes and dialogs print their transcript on lines of their own, also right
+// after what was typed at the command line.
+TEST_F(Cadhost, BoxesAndDialogsStartOnALineOfTheirOwn) {
+  struct Case {
+    const char* script;
+    const char* shown;
+  } cases[] = {
+      {"TWARN\n", u8"命令: TWARN\n[测试] 请注意\n"},
+      {"@file a.txt\nTSAVE\n", u8"命令: TSAVE\n[file dialog]"},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    std::string shown = RunScript(c.script, status);
+    EXPECT_NE(std::string::npos, shown.find(c.shown)) << c.script << shown;
+  }
 }
 
 // Refused lines are counted whatever refused them; the run goes on; exit 6.

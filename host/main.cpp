@@ -37,13 +37,23 @@ int Fail(int code, const std::string& gbkMessage) {
   return code;
 }
 
+const char* const kProductKey = "HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux";
+
+// How a registry file names the install folder.
+std::string HowToNameTheFolder() {
+  return std::string("add a line \"Path\"=\"/path/to/install/\" under [") + kProductKey + "]";
+}
+
 // The install folder the registry names for the plug-in: one line on standard
-// error when it names none, or a folder that is missing or lacks a shipped file.
-void CheckInstallFolder() {
+// error when it names none, or a folder that is missing or lacks a shipped
+// file. False, with nothing said, when the registry file does not exist (yet):
+// TellMissingRegistry says what became of it once the plug-in has loaded.
+bool CheckInstallFolder() {
   static const char* const kShipped[] = {"citypos.dat", "lockpara.dat", "kdwinm.dxf", "kdwinmm.dxf", "sptamber.dxf",
                                          "tamber_north_ang.dxf", "tln.dxf", "tuqian.dxf", "TriAngle.dxf"};
-  const char* const kKey = "HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux";
   std::string file = RegGetStorageFile();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return false;
   std::string folder;
   HKEY key = nullptr;
   if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", 0, KEY_READ, &key) == ERROR_SUCCESS) {
@@ -60,7 +70,7 @@ void CheckInstallFolder() {
   const std::string shown = headless::GbkToUtf8(folder);
   std::string problem;
   if (folder.empty()) {
-    problem = std::string("names no install folder (") + kKey + ", \"Path\")";
+    problem = "names no install folder: " + HowToNameTheFolder();
   } else if (!std::filesystem::is_directory(native)) {
     problem = "names the install folder " + shown + ", which does not exist";
   } else {
@@ -69,9 +79,30 @@ void CheckInstallFolder() {
       if (!std::filesystem::exists(std::filesystem::path(native) / name)) missing += std::string(missing.empty() ? "" : ", ") + name;
     if (!missing.empty()) problem = "names the install folder " + shown + ", which lacks " + missing;
   }
-  if (problem.empty()) return;
+  if (!problem.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cadhost: registry %s %s\n", file.c_str(), problem.c_str());
+  }
+  return true;
+}
+
+// A registry file that did not exist before the plug-in loaded: created by
+// the plug-in (its keys without values) or still missing; either way it
+// names no install folder.
+void TellMissingRegistry() {
+  const std::string file = RegGetStorageFile();
+  std::error_code ec;
   std::fflush(stdout);
-  std::fprintf(stderr, "cadhost: registry %s %s\n", file.c_str(), problem.c_str());
+  if (std::filesystem::exists(file, ec))
+    std::fprintf(stderr,
+                 "cadhost: registry %s did not exist: the plug-in created it with empty keys, so it names no install "
+                 "folder: %s in it, or give cadhost --registry FILE\n",
+                 file.c_str(), HowToNameTheFolder().c_str());
+  else
+    std::fprintf(stderr,
+                 "cadhost: registry %s does not exist, so it names no install folder: make it and %s, or give "
+                 "cadhost --registry FILE\n",
+                 file.c_str(), HowToNameTheFolder().c_str());
 }
 
 }  // namespace
@@ -133,11 +164,12 @@ int main(int argc, char** argv) {
   }
   if (drawings.empty()) kdhost::NewDocument();
 
-  if (!plugin.empty()) CheckInstallFolder();
+  const bool registryExisted = plugin.empty() || CheckInstallFolder();
   if (!plugin.empty() && !kdhost::LoadModule(plugin, error)) {
     kdhost::Quit();
     return Fail(2, error);
   }
+  if (!registryExisted) TellMissingRegistry();
 
   kdhost::Run();
 

@@ -179,7 +179,8 @@ TEST(TamberPara, PolarDayAndNightAreDefined)
 
 TEST(TamberPara, PrintAppendsToExistingFileOnly)
 {
-    char folder[] = "/tmp/tamberparaXXXXXX";
+    std::string folderName = ::testing::TempDir() + "tamberparaXXXXXX";
+  char* folder = &folderName[0];
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/dump.txt";
     { std::ofstream(path) << "head"; }

@@ -18,7 +18,8 @@ class TamberRegistry : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char path[] = "/tmp/tamberregXXXXXX";
+        std::string pathName = ::testing::TempDir() + "tamberregXXXXXX";
+  char* path = &pathName[0];
         int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
         close(fd);

@@ -247,14 +247,17 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleScript, ::testing::ValuesIn(kSamples), N
 
 // Another planner's run on the same install folder: every panel value, the
 // height and position windows' settings and side (after an analysis, which
-// stores them), the window lay-out and the multi-floor storeys changed, and
-// report parameters of their own saved as the install folder's TamberReport.srp
-// (which the report window loads when it opens).
+// stores them), the window lay-out and definition and the multi-floor storeys
+// changed, and report parameters of their own saved as the install folder's
+// TamberReport.srp (which the report window loads when it opens).
 std::vector<std::string> AnotherPlannersRun() {
   return {"LINE", "10,-1", "30,-1", "",
           "bzch", "@dlg CLayWindow set 212 3", "@dlg CLayWindow set 213 2.8", "@dlg CLayWindow set 216 0.3",
           "@dlg CLayWindow set 214 1", "@dlg CLayWindow set 519 1.5", "@dlg CLayWindow set 215 1.2",
           "@dlg CLayWindow check 287", "@dlg CLayWindow click 2",
+          "WINDEFINE", "@dlg CWinDefineDlg set 212 5", "@dlg CWinDefineDlg set 213 2.8",
+          "@dlg CWinDefineDlg set 216 0.3", "@dlg CWinDefineDlg set 214 1", "@dlg CWinDefineDlg set 215 2",
+          "@dlg CWinDefineDlg set 519 1.5", "^C", "@dlg CWinDefineDlg close",
           "jzwwzfx", u8"@dlg CWztsDlg if 604 现状窗户： click 604",
           "@dlg CWztsDlg click 565", "R", "20,0", "", "@dlg CWztsDlg click 592", "R", "ALL", "",
           "@dlg CWztsDlg click 602", "R", "15,40", "", "1.35", "", "@dlg CWztsDlg click 603", "R", "20,-1", "", "",

@@ -152,6 +152,14 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("HOSTTEST", "TNOW", "TNOW", ACRX_CMD_MODAL, PrintNow);
       acedRegCmds->addCommand("HOSTTEST", "TWAIT", "TWAIT", ACRX_CMD_MODAL, Wait);
       acedRegCmds->addCommand("HOSTTEST", "TWORK", "TWORK", ACRX_CMD_MODAL, OpenWork);
+      {
+        // The product's key opened at load, made when missing, as the system does.
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_ALL_ACCESS, nullptr, &key, &disposition) == ERROR_SUCCESS)
+          RegCloseKey(key);
+      }
       acutPrintf("\n[init]");
       break;
     case AcRx::kLoadDwgMsg:

@@ -14,7 +14,8 @@ namespace {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/kdiniXXXXXX";
+    std::string dirName = ::testing::TempDir() + "kdiniXXXXXX";
+  char* dir = &dirName[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     m_dir = dir;
     std::ofstream(m_dir + "/kdtamber.ini", std::ios::binary)

@@ -14,7 +14,8 @@ namespace {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/kdregXXXXXX";
+    std::string dirName = ::testing::TempDir() + "kdregXXXXXX";
+  char* dir = &dirName[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     m_dir = dir;
     m_file = m_dir + "/sub/registry.txt";

@@ -56,7 +56,8 @@ TEST(Runtime, PathsAndFiles) {
   EXPECT_EQ(tmp[n - 1], '/');
   EXPECT_GT(GetTempPath(1, tmp), 1u);   // size needed
 
-  char dir[] = "/tmp/kdrtXXXXXX";
+  std::string dirName = ::testing::TempDir() + "kdrtXXXXXX";
+  char* dir = &dirName[0];
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string d = dir;
   std::string sub = d + "\\sub";
@@ -131,7 +132,8 @@ TEST(Runtime, WritersFilesOfEndedProcessesGoAtTheNextWrite) {
       {"t.txt." + dead + ".tmp.Ab3x", 0, 0},
       {"." + dead + ".tmp", 0, 0},
   };
-  char folder[] = "/tmp/kdendedXXXXXX";
+  std::string folderName = ::testing::TempDir() + "kdendedXXXXXX";
+  char* folder = &folderName[0];
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string dir = std::string(folder) + "/";
   for (const Case& c : cases) {
@@ -157,7 +159,8 @@ TEST(Runtime, WritersFilesOfEndedProcessesGoAtTheNextWrite) {
 // writes of it left. A bare name once looked for ".<name>" in the folder.
 TEST(Runtime, WritersFilesOfEndedProcessesGoWhateverFormTheTargetsPathTakes) {
   const std::string dead = std::to_string(EndedPid());
-  char folder[] = "/tmp/kdformsXXXXXX";
+  std::string folderName = ::testing::TempDir() + "kdformsXXXXXX";
+  char* folder = &folderName[0];
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string dir = std::string(folder) + "/";
   const std::string base = dir.substr(dir.rfind('/', dir.size() - 2) + 1);  // "kdformsXXXXXX/"

@@ -59,6 +59,23 @@ std::string Convert(const char* to, const char* from, const std::string& in) {
 std::mutex g_outMutex;
 bool g_capturing = false;
 std::string g_captured;
+// Whether standard output and the capture end at the start of a line.
+bool g_outAtLineStart = true;
+bool g_capturedAtLineStart = true;
+
+// Writes under g_outMutex; a line of its own starts on a fresh line.
+void Write(const std::string& utf8, bool ownLine) {
+  bool& atLineStart = g_capturing ? g_capturedAtLineStart : g_outAtLineStart;
+  const std::string text = ownLine && !atLineStart ? "\n" + utf8 : utf8;
+  if (text.empty()) return;
+  if (g_capturing) {
+    g_captured += text;
+  } else {
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+  }
+  atLineStart = text.back() == '\n';
+}
 
 std::mutex g_answerMutex;
 struct Queued {
@@ -125,20 +142,22 @@ std::string Utf8ToGbk(const std::string& utf8) { return Convert("GBK", "UTF-8", 
 void Out(const std::string& gbk) {
   std::string utf8 = GbkToUtf8(gbk);
   std::lock_guard<std::mutex> lock(g_outMutex);
-  if (g_capturing) {
-    g_captured += utf8;
-  } else {
-    fwrite(utf8.data(), 1, utf8.size(), stdout);
-    fflush(stdout);
-  }
+  Write(utf8, false);
 }
 
-void OutLine(const std::string& gbk) { Out(gbk + "\n"); }
+// A line of its own: after a line end when the output stops inside a line
+// (a box right after what was typed on the command line).
+void OutLine(const std::string& gbk) {
+  std::string utf8 = GbkToUtf8(gbk + "\n");
+  std::lock_guard<std::mutex> lock(g_outMutex);
+  Write(utf8, true);
+}
 
 void BeginCapture() {
   std::lock_guard<std::mutex> lock(g_outMutex);
   g_capturing = true;
   g_captured.clear();
+  g_capturedAtLineStart = true;
 }
 
 std::string EndCapture() {

@@ -23,6 +23,22 @@ TEST(Headless, CapturesOutputAsUtf8) {
   EXPECT_EQ(headless::EndCapture(), u8"\n命令:\n");
 }
 
+// A line of its own (a box's transcript) starts on a fresh line when the
+// output stops inside one, as after a typed command; a capture starts fresh.
+TEST(Headless, OutLineStartsOnALineOfItsOwn) {
+  headless::BeginCapture();
+  headless::Out("命令: spfx");
+  headless::OutLine("[AutoCAD] 请注意");
+  headless::OutLine("[确定] -> 确定");
+  headless::Out("\n指定点: ");
+  headless::OutLine("[file dialog] Open -> cancel");
+  EXPECT_EQ(headless::EndCapture(),
+            u8"命令: spfx\n[AutoCAD] 请注意\n[确定] -> 确定\n\n指定点: \n[file dialog] Open -> cancel\n");
+  headless::BeginCapture();
+  headless::OutLine("[AutoCAD] x");
+  EXPECT_EQ(headless::EndCapture(), u8"[AutoCAD] x\n");
+}
+
 TEST(Headless, AnswersAreTakenOldestFirstByKind) {
   headless::ClearAnswers();
   headless::PushAnswer(headless::Answer::MessageBox, "IDNO");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -58,8 +59,18 @@ Bytes MakeBmp(int width, int height, int bits, uint32_t clrUsed, uint32_t tableE
   return b;
 }
 
+// The tests' files, in a folder of the temporary folder removed at the end.
+struct TempFolder {
+  std::string path = ::testing::TempDir() + "dib_test_" + std::to_string(getpid()) + "/";
+  TempFolder() { std::filesystem::create_directories(path); }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
 std::string TempPath(const char* name) {
-  return std::string("/tmp/dib_test_") + std::to_string(getpid()) + "_" + name;
+  static TempFolder folder;
+  return folder.path + name;
 }
 std::string WriteFile(const char* name, const Bytes& b) {
   std::string p = TempPath(name);

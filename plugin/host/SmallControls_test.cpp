@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -81,8 +82,8 @@ TEST(FolderBrowser, CancelKeepsTheInitialFolderAndLongPathsAreShortened) {
   EXPECT_EQ(std::string(cancelled.GetPath()), "/tmp");
   EXPECT_NE(out.find(headless::GbkToUtf8("当前选择")), std::string::npos) << out;
 
-  std::string dir = "/tmp/kdfolder_" + std::to_string(getpid()) + "_";
-  dir.resize(40, 'x');
+  std::string dir = ::testing::TempDir() + "kdfolder_" + std::to_string(getpid()) + "_";
+  dir.resize(std::max<size_t>(dir.size(), 40), 'x');
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   CFolderBrowser chosen("/tmp");
   headless::PushAnswer(headless::Answer::FolderDialog, dir);
@@ -158,7 +159,7 @@ TEST(BmpDialog, PictureMakesButtonsAndStaticsTransparent) {
   EXPECT_NE(plain, (HBRUSH)dlg.m_brushNull.GetSafeHandle());
 
   // A 4 x 2 picture, 24 bits.
-  const std::string path = "/tmp/bmpdialog_test_" + std::to_string(getpid()) + ".bmp";
+  const std::string path = ::testing::TempDir() + "bmpdialog_test_" + std::to_string(getpid()) + ".bmp";
   {
     unsigned char b[54 + 16 * 2] = {'B', 'M'};
     auto put = [&](int at, unsigned v) {

@@ -22,7 +22,7 @@ using dbtest::Add;
 namespace {
 
 std::string TempPath(const char* name) {
-  return std::string("/tmp/kd_arxdb_") + std::to_string(getpid()) + "_" + name;
+  return ::testing::TempDir() + "kd_arxdb_" + std::to_string(getpid()) + "_" + name;
 }
 
 // A drawing with every entity kind, layers, extended data in Chinese, nested

@@ -149,7 +149,8 @@ TEST(EntityApi, AngleGroupsAreRadiansThroughGetAndMod) {
   EXPECT_DOUBLE_EQ(kPi, arcEnd(madeId));
 
   // The file keeps degrees: the insert turned to 1 radian reads 57.29... in the DXF.
-  char path[] = "/tmp/entityapi_angles_XXXXXX";
+  std::string pathName = ::testing::TempDir() + "entityapi_angles_XXXXXX";
+  char* path = &pathName[0];
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);

@@ -285,7 +285,8 @@ TEST(Archive, TextLines) {
 }
 
 TEST(Archive, FileWithSmallBufferAndLoadFlushPosition) {
-  char dir[] = "/tmp/kdarchXXXXXX";
+  std::string dirName = ::testing::TempDir() + "kdarchXXXXXX";
+  char* dir = &dirName[0];
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string path = std::string(dir) + "\\data.dat";   // backslash as the system writes it
   {

@@ -14,7 +14,8 @@ namespace {
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/kdfileXXXXXX";
+    std::string dirName = ::testing::TempDir() + "kdfileXXXXXX";
+  char* dir = &dirName[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     m_dir = dir;
   }

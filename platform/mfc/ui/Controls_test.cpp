@@ -329,7 +329,8 @@ TEST_F(ControlsTest, TrackbarTreeAndTips) {
 TEST(CommonDialogs, FileAndFolderAnswersFromTheScript) {
   AfxRegisterScriptVerbs();
   headless::ClearAnswers();
-  char dir[] = "/tmp/kdui_dlgXXXXXX";
+  std::string dirName = ::testing::TempDir() + "kdui_dlgXXXXXX";
+  char* dir = &dirName[0];
   ASSERT_NE(nullptr, mkdtemp(dir));
   std::string existing = std::string(dir) + "/a.txt";
   FILE* f = fopen(existing.c_str(), "w");
