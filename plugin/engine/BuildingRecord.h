@@ -12,6 +12,7 @@
 
 #include "AnalysisParams.h"
 #include "SamplePoint.h"
+#include "TypedSizes.h"
 #include "dbid.h"
 #include "gearc2d.h"
 #include "gearrays.h"
@@ -82,12 +83,7 @@ inline void SerializeElements(CArchive&, AcGePoint3dArray*, INT_PTR) { AfxThrowN
 typedef CArray<CBuildingRecord, const CBuildingRecord&> CBuildingRecordArray;
 typedef CArray<CRoofRecord, const CRoofRecord&> CRoofRecordArray;
 
-// The largest building height or base elevation (metres, either sign) read
-// from a drawing: far beyond any real building, also where a millimetre
-// drawing is read as metres before the run's unit question takes it as
-// millimetres (ten kilometres then). A value beyond it is refused by the
-// readers below with a line naming the entity.
-constexpr double kMaxBuildingLevel = 1e7;
+// kMaxBuildingLevel (TypedSizes.h): the largest level the readers below take.
 
 // The largest plan coordinate (x or y, drawing units, either sign) of an
 // outline or roof point read from a drawing. Within it every consumer holds

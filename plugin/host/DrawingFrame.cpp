@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "TypedSizes.h"
 #include "DrawingToolHooks.h"
 #include "FileBeside.h"
 #include "SettingsFiles.h"
@@ -92,11 +93,12 @@ void WriteLastSheet(const CString& path, char code) {
   if (!KdWriteSettingsFile(kTksizeCodec, code, path)) ReportFileNotSaved(path);
 }
 
+// Each side above 0 (no frame otherwise) and finite when drawn.
 bool AskCustomSize(double* length, double* width) {
-  acedInitGet(RSG_NONEG, nullptr);
-  if (acedGetReal("\n回车退出 / 请输入图框的长度:", length) != RTNORM) return false;
-  acedInitGet(RSG_NONEG, nullptr);
-  if (acedGetReal("\n回车退出 / 请输入图框的宽度:", width) != RTNORM) return false;
+  if (GetTypedReal(TypedSize::kDrawnSize, "\n回车退出 / 请输入图框的长度:", *length, RSG_NONEG) != RTNORM)
+    return false;
+  if (GetTypedReal(TypedSize::kDrawnSize, "\n回车退出 / 请输入图框的宽度:", *width, RSG_NONEG) != RTNORM)
+    return false;
   return true;
 }
 

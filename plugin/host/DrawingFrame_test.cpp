@@ -174,6 +174,18 @@ TEST_F(DrawingFrameTest, CustomSheetAsksItsSizeAgainOnEnter) {
   EXPECT_EQ(2, ReadFrame().polylines);
 }
 
+// Sides of no frame or of one no drawing holds are asked again.
+TEST_F(DrawingFrameTest, CustomSidesHaveBothBounds) {
+  std::string out = host.Run(Lines{"insert_tk", "z", "0", "1e308", "400", "1000001", "300", "0,0"});
+  size_t refused = 0;
+  for (size_t at = 0; (at = out.find(u8"尺寸应大于0且不大于1000000,请重新输入!", at)) != std::string::npos; ++at)
+    ++refused;
+  EXPECT_EQ(3u, refused) << out;
+  Frame f = ReadFrame();
+  ASSERT_EQ(2, f.polylines) << out;
+  EXPECT_TRUE(f.inner[2] == AcGePoint3d(395, 295, 0));
+}
+
 TEST_F(DrawingFrameTest, NothingWithoutThePanel) {
   SetPanelUnitScaleSource(nullptr);
   std::string out = host.Run(Lines{"insert_tk", "", "0,0"});

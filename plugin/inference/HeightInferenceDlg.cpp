@@ -1,5 +1,6 @@
 #include "HeightInferenceDlg.h"
 
+#include "TypedSizes.h"
 #include "ModelessFocus.h"
 
 #include <cctype>
@@ -105,8 +106,7 @@ void RemoveLines(const AcDbObjectIdArray& s, AcDbObjectIdArray& lines, CHeightAr
 bool AskPlaneHeight(const AcDbObjectIdArray& picks, double& height) {
   HighLight(picks);
   height = kDefaultPlaneHeight;
-  acedInitGet(RSG_NONEG, nullptr);
-  const int rc = acedGetReal("受影面高度(米)<1.35>:", &height);
+  const int rc = GetTypedReal(TypedSize::kPlaneHeight, "受影面高度(米)<1.35>:", height, RSG_NONEG);
   if (rc == RTNONE) height = kDefaultPlaneHeight;
   UnHighLight(picks);
   return rc == RTNORM || rc == RTNONE;

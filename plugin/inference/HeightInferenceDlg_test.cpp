@@ -194,7 +194,9 @@ TEST_F(HeightInferenceTest, PicksDropRepeatsAndMissingSelectionsAreNamed) {
   EXPECT_FALSE(Has(out, "nil")) << out;
   EXPECT_EQ(0, dlg->m_nSampleObjCount);
   EXPECT_TRUE(dlg->IsWindowVisible());
-  Pick(594, "", {"15,-2", "", "3"});
+  // A plane height beyond 1000 m is asked again.
+  out = Pick(594, "", {"15,-2", "", "1e308", "1000.5", "3"});
+  EXPECT_TRUE(Has(out, u8"受影面高度应在0到1000米之间,请重新输入!")) << out;
   EXPECT_EQ(1, dlg->m_nSampleObjCount);
   ASSERT_EQ(1, dlg->m_existingLineHeights.GetSize());
   EXPECT_EQ(3.0, dlg->m_existingLineHeights[0]);

@@ -181,6 +181,7 @@ int DrawContoursCommand() {
     if (rc == RTNORM && CString(answer) == "S") {
       double height = 0;
       for (;;) {
+        acedInitGet(RSG_NONEG, nullptr);  // no outline lies below the ground
         if (acedGetReal("\n输入高度:", &height) != RTNORM) return fail();
         if (height <= maxHeight) break;
         acutPrintf("\n高度值不能大于最大高度%f!", maxHeight);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "TypedSizes.h"
 #include "AnalysisParams.h"
 #include "AssayLog.h"
 #include "AssayLogInference.h"
@@ -475,7 +476,7 @@ void PickLines(int mode, bool replace, PickLists& lists) {
     CString prompt;
     prompt.Format("\n输入受影面高度(米)<%s>", (const char*)TrimmedReal(height));
     double value = 0;
-    const int rc = acedGetReal(prompt, &value);
+    const int rc = GetTypedReal(TypedSize::kPlaneHeight, prompt, value);
     if (rc == RTNORM)
       height = value;
     else if (rc != RTNONE)

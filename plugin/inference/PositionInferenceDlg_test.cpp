@@ -250,7 +250,9 @@ TEST_F(WztsTest, PicksKeepKindsApartAndTakeHeightsPassByPass) {
   EXPECT_EQ(4.5, dlg->m_existingLineHeights[2]);
   EXPECT_EQ(1.35, dlg->m_existingLineHeights[0]);  // Esc dropped the re-pick
   EXPECT_EQ(3, (int)dlg->GetDlgItemInt(CWztsDlg::IDC_EXISTING_SIDE_COUNT));
-  Pick(602, {"A", "15,39.9", "", "2", ""});
+  // Plane heights outside 0 to 1000 m are asked again.
+  out = Pick(602, {"A", "15,39.9", "", "1e308", "-1", "2", ""});
+  EXPECT_TRUE(Has(out, u8"受影面高度应在0到1000米之间,请重新输入!")) << out;
   EXPECT_EQ(2.0, dlg->m_existingLineHeights[0]);
   // A proposed line already an existing one is dropped.
   Pick(603, {"", "0,60", "", "", ""});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "TypedSizes.h"
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
 #include "UnitsAndPaths.h"
@@ -198,8 +199,8 @@ void ChangeTextHeight() {
   CString prompt = "\n输入文本高度:";
   if (common) prompt.Format("\n输入文本高度(%.2f):", first);
   double value = 0;
-  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);  // a text needs a height above 0
-  rc = acedGetReal(prompt, &value);
+  // A text needs a height above 0, and one a drawing holds.
+  rc = GetTypedReal(TypedSize::kDrawnSize, prompt, value, RSG_NOZERO | RSG_NONEG);
   if (rc == RTNORM)
     SetTextHeight(list, value);
   else if (rc == RTNONE && common)

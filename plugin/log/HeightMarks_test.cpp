@@ -196,13 +196,14 @@ TEST_F(MarksTest, TextHeightByLayerOrPickedTexts) {
   out = m_host.Run({"KDTEXTH", "0,0", "100,10", "", "P", ""});
   EXPECT_NE(std::string::npos, out.find(u8"输入文本高度(4.00):")) << out;
   EXPECT_EQ(4, HeightOf(a1));
-  // Zero and negative heights are refused and asked again.
-  out = m_host.Run({"KDTEXTH", "0,0", "100,10", "", "", "0", "-2", "1.25"});
+  // Zero, negative and unwritable heights are refused and asked again.
+  out = m_host.Run({"KDTEXTH", "0,0", "100,10", "", "", "0", "-2", "1e308", "1.25"});
+  EXPECT_NE(std::string::npos, out.find(u8"尺寸应大于0且不大于1000000,请重新输入!")) << out;
   size_t asked = 0;
   for (size_t at = out.find(u8"输入文本高度(4.00):"); at != std::string::npos;
        at = out.find(u8"输入文本高度(4.00):", at + 1))
     ++asked;
-  EXPECT_EQ(3u, asked) << out;
+  EXPECT_EQ(4u, asked) << out;
   EXPECT_EQ(1.25, HeightOf(a1));
   EXPECT_EQ(1.25, HeightOf(b1));
   EXPECT_EQ(4, HeightOf(a2));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BuildingRecord.h"
+#include "TypedSizes.h"
 
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
@@ -116,11 +117,7 @@ enum class Input { kDone, kSkip, kCancel, kEnd };
 
 // A typed height or base the building readers take back (kMaxBuildingLevel);
 // otherwise false after a line, and the prompt asks again.
-bool LevelTakenBack(double metres) {
-  if (metres <= kMaxBuildingLevel) return true;
-  acutPrintf("\n高度和标高不能大于%.0f米!", kMaxBuildingLevel);
-  return false;
-}
+bool LevelTakenBack(double metres) { return TypedSizeTakenBack(TypedSize::kLevel, metres); }
 
 // A non-negative real with the default shown in "%.3f"; Enter keeps it.
 Input AskReal(const char* text, double shown, double& value) {

@@ -11,6 +11,8 @@
 #include "ModuleResources.h"
 #include "RoofFaces.h"
 #include "RoofPicks.h"
+#include "RingTests.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "WorldUcs.h"
 #include "acdb.h"
@@ -27,6 +29,18 @@ namespace {
 bool IsMillimetres(double u) { return std::fabs(u - 1000.0) < 1e-5; }
 
 AcGePoint3d ToPoint(const ads_point p) { return AcGePoint3d(p[0], p[1], p[2]); }
+
+// A roof level as stored, in metres as the roof readers take it: a marked
+// entity of a millimetre drawing holds drawing units, any other metres.
+double ReadBackMetres(double stored, bool marked, double u) {
+  return marked && IsMillimetres(u) ? stored / u : stored;
+}
+
+bool HasUnitMark(const AcDbObjectId& id) {
+  CString mark;
+  return GetXdata(id, engine_names::kUnitMarkApp, engine_names::kTextKey, 1000, mark) &&
+         mark == roof_names::kUnitMarkValue;
+}
 
 // A real whose default is shown in the prompt by format, with the point
 // marked meanwhile. Enter takes the default. RTNORM or RTCAN.
@@ -75,12 +89,22 @@ class WriteLock {
   bool m_locked = false;
 };
 
-// The base height prompt of the ridge commands (metres). False on Esc.
+// The base height prompt of the ridge commands (metres), held to what the
+// roof readers take back. False on Esc.
 bool AskBase(double& base) {
-  acedInitGet(RSG_NONEG, nullptr);
-  int rc = acedGetReal("\n输入基高(m)<0>", &base);
+  int rc = GetTypedReal(TypedSize::kLevel, "\n输入基高(m)<0>", base, RSG_NONEG);
   if (rc == RTNONE) base = 0;
   return rc == RTNORM || rc == RTNONE;
+}
+
+// A height relative to base whose marked level (value + base) * u the roof
+// readers take back; asked again otherwise. RTNORM or RTCAN.
+int AskRoofLevel(const char* format, double def, const AcGePoint3d& mark, double base, double u,
+                 double& value) {
+  for (;;) {
+    if (AskHeight(format, def, mark, value) != RTNORM) return RTCAN;
+    if (TypedSizeTakenBack(TypedSize::kLevel, ReadBackMetres((value + base) * u, true, u))) return RTNORM;
+  }
 }
 
 struct RidgeInput {
@@ -97,7 +121,8 @@ int AskRidgeHeight(RidgeInput& in, AcGePoint3d& p) {
   if (GetRoofVertexHeight(p, found) && found / in.u - in.base > 0) def = found / in.u - in.base;
   for (;;) {
     double value = 0;
-    if (AskHeight("\n输入该点相对高度(m)<%s>", def, KdUtils::UcsToWcs(p), value) != RTNORM)
+    if (AskRoofLevel("\n输入该点相对高度(m)<%s>", def, KdUtils::UcsToWcs(p), in.base, in.u, value) !=
+        RTNORM)
       return RTCAN;
     if (value < -in.base) {
       acutPrintf("\n无效高度!");
@@ -182,8 +207,9 @@ bool PickBuilding(AcDbObjectId& building) {
 }
 
 // Height above the building's top (metres); below the top by more than the
-// building's height is refused. RTNORM or RTCAN.
-int AskHeightOnBuilding(const char* prompt, double def, double height, double& value) {
+// building's height is refused, and so is a level topMetres + value the roof
+// readers would not take back. RTNORM or RTCAN.
+int AskHeightOnBuilding(const char* prompt, double def, double height, double topMetres, double& value) {
   for (;;) {
     acedInitGet(0, nullptr);
     int rc = acedGetReal(prompt, &value);
@@ -196,6 +222,7 @@ int AskHeightOnBuilding(const char* prompt, double def, double height, double& v
       acutPrintf("\n该点高度不能低于建筑物基底!");
       continue;
     }
+    if (!TypedSizeTakenBack(TypedSize::kLevel, topMetres + value)) continue;
     return RTNORM;
   }
 }
@@ -285,7 +312,7 @@ int DefSimpleRoof() {
     for (AcGePoint3d& end : ends) {
       double def = end.z / in.u > 0 ? end.z / in.u - in.base : 0;
       double value = 0;
-      if (AskHeight("\n输入标注点相对高度(m)<%s>", def, end, value) != RTNORM) {
+      if (AskRoofLevel("\n输入标注点相对高度(m)<%s>", def, end, in.base, in.u, value) != RTNORM) {
         cancelled = true;
         break;
       }
@@ -320,11 +347,12 @@ int DrawRoofLinesOnBuilding() {
                                    1000, mark) && mark == roof_names::kUnitMarkValue;
     const double u = GetUnitScale();
     const double scale = unitMark && IsMillimetres(u) ? u : 1.0;
+    const double topMetres = ReadBackMetres(top, unitMark, u);
     for (;;) {
       ads_point first;
       if (acedGetPoint(nullptr, "\n 回车退出 /请点取屋顶线的顶点:", first) != RTNORM) break;
       double h = 0;
-      if (AskHeightOnBuilding("\n请输入该点相对于屋面的屋顶高(m):<0>", 0, height, h) != RTNORM)
+      if (AskHeightOnBuilding("\n请输入该点相对于屋面的屋顶高(m):<0>", 0, height, topMetres, h) != RTNORM)
         continue;
       AcGePoint3d prev = ToPoint(first);
       prev.z = top + h * scale;
@@ -335,7 +363,7 @@ int DrawRoofLinesOnBuilding() {
         CString prompt;
         prompt.Format("\n请输入该点相对于屋面的屋顶高(m):<%.3f>", h);
         double value = 0;
-        if (AskHeightOnBuilding(prompt, h, height, value) != RTNORM) continue;
+        if (AskHeightOnBuilding(prompt, h, height, topMetres, value) != RTNORM) continue;
         AcGePoint3d p = ToPoint(next);
         p.z = top + value * scale;
         MakeRidgeLine(prev, p, elevation, thickness, unitMark);
@@ -370,14 +398,46 @@ void ModifyRidgeVertexHeight() {
     AcGePoint3d level(0, 0, 0);
     GetXdata(id, engine_names::kRoofHeightApp, engine_names::kRoofHeightKey, 1010, level);
     const double l = (level.y + level.z) / u;
+    const bool marked = HasUnitMark(id);
     double value = 0;
-    if (AskHeight("\n输入该顶点相对于屋面的高度(m)<%s>", p.z / u - l, p, value) != RTNORM)
-      continue;
+    bool asked = false;
+    while (!asked) {
+      if (AskHeight("\n输入该顶点相对于屋面的高度(m)<%s>", p.z / u - l, p, value) != RTNORM) break;
+      asked = TypedSizeTakenBack(TypedSize::kLevel, ReadBackMetres((value + l) * u, marked, u));
+    }
+    if (!asked) continue;
     p.z = (value + l) * u;
     SetEntData(id, atStart ? 10 : 11, p);
   }
   acutRelRb(filter);
 }
+
+namespace {
+
+// Whether every point of the selected roofs, raised by dz drawing units,
+// keeps a level the roof readers take back; false after the level line.
+bool RaisedLevelsTakenBack(const AcDbObjectIdArray& ids, double dz, double u) {
+  for (int i = 0; i < ids.length(); ++i) {
+    AcGePoint3dArray pts;
+    CString type;
+    GetEntData(ids[i], 0, type);
+    if (type.CompareNoCase("LINE") == 0) {
+      AcGePoint3d a(0, 0, 0), b(0, 0, 0);
+      GetEntData(ids[i], 10, a);
+      GetEntData(ids[i], 11, b);
+      pts.append(a);
+      pts.append(b);
+    } else if (!GetRegionBoundary(ids[i], pts)) {
+      continue;
+    }
+    const bool marked = HasUnitMark(ids[i]);
+    for (int k = 0; k < pts.length(); ++k)
+      if (!TypedSizeTakenBack(TypedSize::kLevel, ReadBackMetres(pts[k].z + dz, marked, u))) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void RaiseRoofs() {
   const double u = GetUnitScale();
@@ -392,9 +452,12 @@ void RaiseRoofs() {
     ss.asArray(ids);
     acutPrintf("\n已选择 %d 个三维屋顶(或立壁)!\n", ids.length());
     HighLight(ids);
-    acedInitGet(0, nullptr);
     double value = 0;
-    int rc = acedGetReal("\n请输入需要升降的高度(负值为降)(米)：", &value);
+    int rc;
+    do {
+      acedInitGet(0, nullptr);
+      rc = acedGetReal("\n请输入需要升降的高度(负值为降)(米)：", &value);
+    } while (rc == RTNORM && !RaisedLevelsTakenBack(ids, value * u, u));
     UnHighLight(ids);
     if (rc == RTNORM) {
       CWorldUcs world;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "BuildingRecord.h"
@@ -309,4 +310,62 @@ TEST(RidgeLines, RidgeShadesInThePointTest) {
   EXPECT_TRUE(ridge.IsPointShaded(AcGePoint3d(5, 8, 0), step));
   EXPECT_FALSE(ridge.IsPointShaded(AcGePoint3d(5, 12, 0), step));
   EXPECT_FALSE(ridge.IsPointShaded(AcGePoint3d(5, -3, 0), step));
+}
+
+// Typed heights whose level the roof readers would refuse (beyond 1e7 m) are
+// asked again at every ridge command, so each line written is read back; a
+// level of exactly 1e7 m is taken.
+TEST(RidgeLines, LevelsTheReadersRefuseAreAskedAgain) {
+  auto modify = [] {
+    ModifyRidgeVertexHeight();
+    return RTNORM;
+  };
+  auto raise = [] {
+    RaiseRoofs();
+    return RTNORM;
+  };
+  const double top = kMaxBuildingLevel;
+  struct Case {
+    const char* name;
+    std::function<int()> command;
+    bool fromRidge;  // a ridge line 0,20,15>10,20,12 (level 12) drawn first
+    std::vector<std::string> lines;
+    int refused;                 // level lines shown
+    std::vector<double> levels;  // z of the last line's ends
+  } cases[] = {
+      {"drawn chain: base and heights", DrawSimpleRoof, false,
+       {"1e12", "5", "0,0", "1e12", "9999995", "10,0", "1e7", "-5", "", ""}, 3, {top, 0}},
+      {"defined line: each end", DefSimpleRoof, false,
+       {"5", "5,20.05", "1e300", "9999995", "-1e12", "0", "", ""}, 2, {top, 5}},
+      {"lines on a building: the level over its top 12",
+       [] { return RunPanelBody(kBodyIrregularRoof); }, false,
+       {"5,0", "3,3", "1e12", "9999988", "4,4", "9999989", "1", "", ""}, 2, {top, 13}},
+      {"a vertex changed", modify, true, {"9,20.05", "1e12", "9999988", ""}, 1, {15, top}},
+      {"roofs raised", raise, true, {"all", "", "1e7", "-1e12", "9999985"}, 2, {top, 9999997}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kdhost::HostFixture host;
+    RegisterModelBodies();
+    engine_test::AddBox(0, 0, 10, 10, 2, 10);
+    engine_test::AddLine(AcGePoint3d(0, 20, 0), AcGePoint3d(10, 20, 0), 0, "0");
+    if (c.fromRidge) RunCommand(host, DefSimpleRoof, {"12", "5,20.05", "3", "0", "", ""});
+    std::string out = RunCommand(host, c.command, c.lines);
+    int shown = 0;
+    for (size_t at = 0; (at = out.find(u8"\n高度和标高不能大于10000000米!", at)) != std::string::npos; ++at)
+      ++shown;
+    EXPECT_EQ(c.refused, shown) << out;
+    AcDbObjectIdArray roofs;
+    GetObjIdArrOnLayer(engine_names::kRoofLayer, roofs);
+    ASSERT_FALSE(roofs.isEmpty()) << out;
+    for (int i = 0; i < roofs.length(); ++i) {
+      CRoofRecord record;
+      EXPECT_TRUE(record.ReadFromEntity(roofs[i])) << i << "\n" << out;
+    }
+    AcDbObjectIdArray lines = EntitiesOf("LINE");
+    AcGePoint3d a, b;
+    GetEntData(lines[lines.length() - 1], 10, a);
+    GetEntData(lines[lines.length() - 1], 11, b);
+    EXPECT_EQ(c.levels, (std::vector<double>{a.z, b.z})) << out;
+  }
 }

@@ -8,6 +8,7 @@
 #include "ModuleResources.h"
 #include "RoofFaces.h"
 #include "RoofPicks.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "VertexHeights.h"
 #include "acdb.h"
@@ -46,7 +47,7 @@ int AskHeight(RoofInput& in, const AcGePoint3d& p, double& z) {
   const AcGePoint3d mark = KdUtils::UcsToWcs(p);
   double value = 0;
   if (AskMarkedReal(in.relative ? "\n输入该点相对高度(m):<%s>" : "\n输入该点绝对高度(m):<%s>", def,
-                    in.relative ? 0 : RSG_NONEG, nullptr, &mark, value) != RTNORM)
+                    in.relative ? 0 : RSG_NONEG, nullptr, &mark, value, in.relative ? in.base : 0) != RTNORM)
     return RTCAN;
   in.lastHeight = value;
   z = (in.relative ? value + in.base : value) * in.u;
@@ -157,9 +158,8 @@ int DrawRoofFaces(bool relative) {
   in.relative = relative;
   in.u = GetUnitScale();
   if (relative) {
-    acedInitGet(RSG_NONEG, nullptr);
     double base = 0;
-    int rc = acedGetReal("\n输入基高(m)<0>:", &base);
+    int rc = GetTypedReal(TypedSize::kLevel, "\n输入基高(m)<0>:", base, RSG_NONEG);
     if (rc == RTNONE) {
       base = 0;
     } else if (rc != RTNORM) {

@@ -10,6 +10,7 @@
 #include "RingTests.h"
 #include "RoofFaces.h"
 #include "RoofPicks.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "VertexHeights.h"
 #include "acdb.h"
@@ -76,7 +77,8 @@ struct Definition {
 // Asks a height with a marker at v. RTNORM (value set), RTKWORD or RTCAN.
 int AskHeight(const Definition& def, const CString& prompt, const AcGePoint3d& v,
               const char* keywords, double& value) {
-  return AskMarkedReal(prompt, def.Default(v), def.relative ? 0 : RSG_NONEG, keywords, &v, value);
+  return AskMarkedReal(prompt, def.Default(v), def.relative ? 0 : RSG_NONEG, keywords, &v, value,
+                       def.relative ? def.base : 0);
 }
 
 // Point mode: the next plane point is picked (nearest vertex). False when
@@ -220,8 +222,7 @@ int DefineRoofs(bool relative) {
   g_lastHeight = 0.0;
   double base = 0;
   if (relative) {
-    acedInitGet(RSG_NONEG, nullptr);
-    int rc = acedGetReal("\n输入基高(m)<0>:", &base);
+    int rc = GetTypedReal(TypedSize::kLevel, "\n输入基高(m)<0>:", base, RSG_NONEG);
     if (rc == RTNONE) {
       base = 0;
     } else if (rc != RTNORM) {

@@ -5,6 +5,7 @@
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "RoofFaces.h"
+#include "TypedSizes.h"
 #include "acdb.h"
 #include "acedads.h"
 #include "adscodes.h"
@@ -88,13 +89,16 @@ AcDbObjectId MarkAskedPoint(const AcGePoint3d& wcs) {
 }
 
 int AskMarkedReal(const char* format, double def, int flags, const char* keywords,
-                  const AcGePoint3d* mark, double& value) {
+                  const AcGePoint3d* mark, double& value, double levelBase) {
   CString prompt;
   prompt.Format(format, (const char*)FormatHeightText(def));
   AcDbObjectId marker;
   if (mark != nullptr) marker = MarkAskedPoint(*mark);
-  acedInitGet(flags, keywords);
-  int rc = acedGetReal(prompt, &value);
+  int rc;
+  do {
+    acedInitGet(flags, keywords);
+    rc = acedGetReal(prompt, &value);
+  } while (rc == RTNORM && !TypedSizeTakenBack(TypedSize::kLevel, levelBase + value));
   EraseEntity(marker);
   if (rc == RTNONE) {
     value = def;

@@ -38,9 +38,10 @@ AcDbObjectId MarkAskedPoint(const AcGePoint3d& wcs);
 // FormatHeightText) with the point marked meanwhile (no marker when mark is
 // null); flags and keywords go to acedInitGet. Enter takes the default.
 // RTNORM (value set), RTKWORD when keywords were given and one was typed,
-// else RTCAN.
+// else RTCAN. A typed height is asked again unless the level it gives,
+// levelBase + value metres, is one the roof readers take (kMaxBuildingLevel).
 int AskMarkedReal(const char* format, double def, int flags, const char* keywords,
-                  const AcGePoint3d* mark, double& value);
+                  const AcGePoint3d* mark, double& value, double levelBase = 0);
 
 // The two ends of the segment of pts whose line lies nearest the pick in
 // plan; segments whose ends coincide in plan (within planTol) are skipped.

@@ -32,7 +32,6 @@ bool IsSpacingValue(double v) { return Within(v, kMinSpacing, kMaxStoreyLength);
 bool IsControlHoursValue(double v) { return Within(v, 0, kMaxControlHours); }
 bool IsPointNumberValue(double v) { return Within(v, 1, kMaxPointNumber); }
 bool IsPlaneHeightValue(double v) { return Within(v, 0, kMaxPlaneHeight); }
-const char* const kPlaneHeightText = "受影面高度应在0到1000米之间,请重新输入!";
 
 bool ParseRealText(const CString& text, double& out) {
   double v = 0;

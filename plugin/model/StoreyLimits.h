@@ -25,11 +25,11 @@
 
 #include <afx.h>
 
+#include "TypedSizes.h"  // kMaxStoreyLength, kMaxPlaneHeight, kPlaneHeightText
+
 enum { kMaxStoreyCount = 200, kMaxControlHours = 10, kMaxPointNumber = 9999999 };
-constexpr double kMaxStoreyLength = 10000;
 constexpr double kMinStoreyHeight = 0.001;
 constexpr double kMinSpacing = 0.1;
-constexpr double kMaxPlaneHeight = 1000;
 
 bool IsStoreyCountValue(double v);
 bool IsStoreyHeightValue(double v);
@@ -38,8 +38,6 @@ bool IsSpacingValue(double v);
 bool IsControlHoursValue(double v);
 bool IsPointNumberValue(double v);
 bool IsPlaneHeightValue(double v);
-// The message of a plane height outside its limits.
-extern const char* const kPlaneHeightText;
 
 // The whole text as a finite number; false for an empty text or anything
 // but blanks after the number.

@@ -13,6 +13,7 @@
 #include "RingTests.h"
 #include "RoofFaces.h"
 #include "RoofPicks.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "VertexHeights.h"
 #include "acdb.h"
@@ -40,10 +41,11 @@ AcGePoint3d ToPoint(const ads_point p) { return AcGePoint3d(p[0], p[1], p[2]); }
 // A real with a default shown in the prompt, the point (current UCS) marked
 // meanwhile (no marker when mark is null). Enter takes the default. RTNORM
 // or RTCAN.
-int AskReal(const char* format, double def, int flags, const AcGePoint3d* mark, double& value) {
-  if (mark == nullptr) return AskMarkedReal(format, def, flags, nullptr, nullptr, value);
+int AskReal(const char* format, double def, int flags, const AcGePoint3d* mark, double& value,
+            double levelBase = 0) {
+  if (mark == nullptr) return AskMarkedReal(format, def, flags, nullptr, nullptr, value, levelBase);
   const AcGePoint3d wcs = KdUtils::UcsToWcs(*mark);
-  return AskMarkedReal(format, def, flags, nullptr, &wcs, value);
+  return AskMarkedReal(format, def, flags, nullptr, &wcs, value, levelBase);
 }
 
 // Height default at a point: the model's height there (a roof vertex, else a
@@ -169,7 +171,7 @@ int DrawRelativeWalls() {
   WallInput in;
   in.u = GetUnitScale();
   acedInitGet(RSG_NONEG, nullptr);
-  int rc = acedGetReal("\n输入基底高度(m)<0>:", &in.base);
+  int rc = GetTypedReal(TypedSize::kLevel, "\n输入基底高度(m)<0>:", in.base, RSG_NONEG);
   if (rc == RTNONE) {
     in.base = 0;
   } else if (rc != RTNORM) {
@@ -182,19 +184,19 @@ int DrawRelativeWalls() {
     if (rc != RTNORM) break;
     AcGePoint3d first = ToPoint(picked);
     double v1 = 0;
-    if (AskReal("\n 请输入该点高度(m)<%s>:", 0.0, 0, &first, v1) != RTNORM) continue;
+    if (AskReal("\n 请输入该点高度(m)<%s>:", 0.0, 0, &first, v1, in.base) != RTNORM) continue;
     first.z = (v1 + in.base) * in.u;
     rc = acedGetPoint(picked, "\n 回车退出 / 请点取立壁第二点：", picked);
     if (rc != RTNORM) break;
     AcGePoint3d second = ToPoint(picked);
     double v2 = 0;
-    if (AskReal("\n 请输入该点高度(m)<%s>:", v1, 0, &second, v2) != RTNORM) continue;
+    if (AskReal("\n 请输入该点高度(m)<%s>:", v1, 0, &second, v2, in.base) != RTNORM) continue;
     second.z = (v2 + in.base) * in.u;
     bool cancelled = false;
     double bottom = 0;
     for (;;) {
       double value = 0;
-      if (AskReal("\n 请输入墙底高度(m)<%s>:", in.lastDepth, 0, nullptr, value) != RTNORM) {
+      if (AskReal("\n 请输入墙底高度(m)<%s>:", in.lastDepth, 0, nullptr, value, in.base) != RTNORM) {
         cancelled = true;
         break;
       }

@@ -88,8 +88,13 @@ void DefineWindowsBySample() {
   const AcDbObjectId building = pick.m_id;
   HighLight(building);
   CShadowBuilding outline;
-  // An outline without height is still an outline here.
-  if (!outline.LoadFromEntity(building)) DivideEnt(building, outline.m_outline, 8);
+  // An outline the reader refuses (named by it: a level or plan coordinate
+  // beyond what the runs hold) gets no windows.
+  if (!outline.LoadFromEntity(building)) {
+    restorePicks();
+    UnHighLight(building);
+    return;
+  }
 
   // The sample: the pick settings are restored on every way on.
   CKDEntsel sample;

@@ -109,6 +109,8 @@ TEST_F(BySampleTest, ASingleLineBuildingAsksTheFacing) {
 TEST_F(BySampleTest, UnusableSelectionsMakeNothing) {
   AddBox(0, 0, 20, 10, 0, 9);
   WindowLine(4, -1, 6, -1);
+  AddBox(40, 0, 60, 10, 0, 1e12);
+  WindowLine(44, -1, 46, -1);
   AcDbObjectId text;
   AddNewLayer("NOTES");
   MakeText(AcGePoint3d(30, 30, 0), "x", 1, 0, text);
@@ -118,14 +120,19 @@ TEST_F(BySampleTest, UnusableSelectionsMakeNothing) {
     const char* what;
     std::vector<std::string> lines;
     const char* expect;
+    bool sampleAsked = true;
   } cases[] = {
       {"empty selection", {"LAYWINDOWBTNDEF", "0,5", "5,-1", ""}, u8"没有选择任何实体!"},
       {"no reference point", {"LAYWINDOWBTNDEF", "0,5", "30,30.3", "ALL", ""}, u8"\n加亮实体不可处理!"},
+      // refused by the building reader: named, and nothing asked after it
+      {"a building beyond the readers' levels", {"LAYWINDOWBTNDEF", "40,5"},
+       u8"的高度超出±10000000米，数据有误，已跳过！", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string out = Run(c.lines);
     EXPECT_TRUE(Has(out, c.expect)) << out;
+    EXPECT_EQ(c.sampleAsked, Has(out, u8"请选择要定义的窗户中的一个作为样本")) << out;
     EXPECT_EQ(0u, LaidWindows().size());
     EXPECT_TRUE(kdhost::IsQuiescent());
   }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "TypedSizes.h"
 #include "AnalysisParams.h"
 #include "FileBeside.h"
 #include "MainDialog.h"
@@ -102,8 +103,9 @@ void RunSolarBaseData() {
     return;
   }
   double pole = 1.0;
-  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);  // a pole has a height above 0
-  if (acedGetReal("\n输入杆高(m)<1.0>:", &pole) == RTCAN) return;  // Esc: nothing written
+  // A pole has a height above 0, a level as the pole shadows take it.
+  if (GetTypedReal(TypedSize::kLevel, "\n输入杆高(m)<1.0>:", pole, RSG_NOZERO | RSG_NONEG) == RTCAN)
+    return;  // Esc: nothing written
 
   CSolarBaseHeader hd;
   int hemisphere = 0;

@@ -158,7 +158,8 @@ TEST_F(SolarBaseDataRun, WritesNumberedFilesAndOpensNotepad) {
   std::string out = Run({"KDBASEDATA", ""});
   EXPECT_NE(out.find(u8"输入杆高(m)<1.0>:"), std::string::npos);
   EXPECT_NE(out.find("notepad.exe"), std::string::npos);
-  out = Run({"KDBASEDATA", "2"});
+  out = Run({"KDBASEDATA", "1e308", "2"});  // a height no level holds is asked again
+  EXPECT_NE(out.find(u8"高度和标高不能大于10000000米!"), std::string::npos) << out;
   std::string first = Read(install_ + "TamberTemp/tamberData1.txt");
   std::string second = Read(install_ + "TamberTemp/tamberData2.txt");
   ASSERT_FALSE(first.empty());

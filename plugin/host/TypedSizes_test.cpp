@@ -22,6 +22,9 @@ TEST(TypedSizes, BothBoundsOfEachKind) {
       {TypedSize::kSpacing, 0, false},         {TypedSize::kSpacing, -1, false},
       {TypedSize::kSpacing, 10000.5, false},   {TypedSize::kSpacing, 1e308, false},
       {TypedSize::kSpacing, inf, false},
+      {TypedSize::kDrawnSize, 1e-9, true},     {TypedSize::kDrawnSize, 1e6, true},
+      {TypedSize::kDrawnSize, 0, false},       {TypedSize::kDrawnSize, 1000000.5, false},
+      {TypedSize::kDrawnSize, 1e308, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.fits, TypedSizeFits(c.kind, c.value)) << int(c.kind) << " " << c.value;

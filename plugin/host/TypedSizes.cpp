@@ -2,20 +2,23 @@
 
 #include <cmath>
 
-#include "BuildingRecord.h"
-#include "StoreyLimits.h"
+#include "TextTools.h"
 #include "acedads.h"
 #include "acutads.h"
+
+const char* const kPlaneHeightText = "受影面高度应在0到1000米之间,请重新输入!";
 
 bool TypedSizeFits(TypedSize kind, double metres) {
   if (!std::isfinite(metres)) return false;
   switch (kind) {
     case TypedSize::kPlaneHeight:
-      return IsPlaneHeightValue(metres);
+      return metres >= 0 && metres <= kMaxPlaneHeight;
     case TypedSize::kLevel:
       return std::fabs(metres) <= kMaxBuildingLevel;
     case TypedSize::kSpacing:
       return metres > 0 && metres <= kMaxStoreyLength;
+    case TypedSize::kDrawnSize:
+      return metres > 0 && metres <= kMaxFontStandardHeight;
   }
   return false;
 }
@@ -28,8 +31,16 @@ const char* TypedSizeText(TypedSize kind) {
       return "高度和标高不能大于10000000米!";
     case TypedSize::kSpacing:
       return "间距应大于0且不大于10000米,请重新输入!";
+    case TypedSize::kDrawnSize:
+      return "尺寸应大于0且不大于1000000,请重新输入!";
   }
   return "";
+}
+
+bool TypedSizeTakenBack(TypedSize kind, double metres) {
+  if (TypedSizeFits(kind, metres)) return true;
+  acutPrintf("\n%s", TypedSizeText(kind));
+  return false;
 }
 
 namespace {
@@ -43,6 +54,8 @@ double UpperBound(TypedSize kind) {
       return kMaxBuildingLevel;
     case TypedSize::kSpacing:
       return kMaxStoreyLength;
+    case TypedSize::kDrawnSize:
+      return kMaxFontStandardHeight;
   }
   return 0;
 }
