@@ -11,9 +11,12 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "ModelEntries.h"
+#include "SamplePoints.h"
 #include "UnitsAndPaths.h"
+#include "WindowAnalysisRun.h"
 #include "WindowAnalysisStart.h"
 #include "acdocman.h"
+#include "acedads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "vuruve60.h"
@@ -401,6 +404,12 @@ void CWindowAnalysisDlg::ShowIdleControls(bool idle) {
 
 void CWindowAnalysisDlg::Analyse() {
   if (!UpdateData(TRUE)) return;
+  if (!SampleCountFits(WindowAnalysisWork(m_windows, m_params.m_nWindowRule != 0))) {
+    acutPrintf("\n%s\n", kTooManyWindowPointsText);
+    AfxMessageBox(kTooManyWindowPointsText);
+    ShowWindow(SW_SHOW);
+    return;
+  }
   m_grid.DeleteAll();
   BuildRows();
   ShowIdleControls(false);

@@ -283,6 +283,29 @@ TEST_F(WindowAnalysisTest, UnreadableBlocksListNoRow) {
   EXPECT_EQ("  C4-1", rows[1][0]);
 }
 
+// A run whose points pass the cap is refused before anything is laid: the
+// message printed and in a box, the grid as it was, nothing logged.
+TEST_F(WindowAnalysisTest, RunBeyondThePointCapIsRefused) {
+  AddBox(-6, -30, 6, -20, 0, 60);
+  AddWindowGroup(1, 0, 0, 1, 3.0);
+  Open();
+  ASSERT_NE(nullptr, g_pWindowAnalysisDlg);
+  CWindowAnalysisDlg* dlg = g_pWindowAnalysisDlg;
+  const std::vector<Row> before = GridRows();
+  CWindowGroup g = dlg->m_windows[0];
+  g.m_nFloorCount = kMaxWindowFloors;
+  dlg->m_windows.RemoveAll();
+  for (int i = 0; i < 501; ++i) dlg->m_windows.Add(g);  // two ends: 1,002,000 points
+  headless::BeginCapture();
+  dlg->Analyse();
+  std::string out = headless::EndCapture();
+  out += Run({""});
+  EXPECT_TRUE(Has(out, u8"计算点过多：点数×楼层数多于100万个，请减少窗户数!")) << out;
+  EXPECT_FALSE(Has(out, "SAVEWINDOWASSAYLOG")) << out;
+  EXPECT_EQ(before, GridRows());
+  EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
 // A row click zooms on the timer only with check 639 on; typed once per click
 // as long as the zoom command clears the flag.
 TEST_F(WindowAnalysisTest, RowClickZoomsOnTheTimerWithSwitchView) {

@@ -115,6 +115,15 @@ bool AnalyseWindowStorey(const CWindowGroup& group, int storey, const CWindowRun
   return true;
 }
 
+const char* const kTooManyWindowPointsText = "计算点过多：点数×楼层数多于100万个，请减少窗户数!";
+
+double WindowAnalysisWork(const CArray<CWindowGroup, const CWindowGroup&>& windows, bool centreRule) {
+  double total = 0;
+  for (INT_PTR i = 0; i < windows.GetSize(); ++i)
+    if (windows[i].m_nFloorCount > 0) total += (double)windows[i].m_nFloorCount;
+  return centreRule ? total : 2 * total;
+}
+
 CString CutLitSpans(const CString& text) {
   const int at = text.Find('(');
   return at < 0 ? text : text.Left(at);

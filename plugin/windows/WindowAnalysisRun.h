@@ -5,6 +5,7 @@
 #pragma once
 
 #include <afx.h>
+#include <afxtempl.h>
 
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
@@ -52,6 +53,12 @@ bool BuildStoreyPoints(const CWindowGroup& group, int storey, const CAnalysisPar
 // Applies the window-storey rule; false when the storey is not analysed.
 bool AnalyseWindowStorey(const CWindowGroup& group, int storey, const CWindowRunInputs& in,
                          CWindowLitTexts& out);
+
+// A run's sample points counted before anything is laid: every storey of
+// every window at one point (centre rule) or its two ends. Beyond
+// kMaxSamplePoints the run is refused with kTooManyWindowPointsText.
+extern const char* const kTooManyWindowPointsText;
+double WindowAnalysisWork(const CArray<CWindowGroup, const CWindowGroup&>& windows, bool centreRule);
 
 // A lit-time text as shown: whole with spans, else cut before its first "(".
 CString CutLitSpans(const CString& text);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "SamplePoints.h"
+#include "WindowEditor.h"
 #include "headless.h"
 
 namespace {
@@ -122,6 +124,24 @@ TEST(WindowStoreyPoints, EndsSitAcrossTheFacingAtTheSill) {
   ASSERT_EQ(1, pts.GetSize());
   EXPECT_NEAR(10, pts[0].m_pt.x, 1e-9);
   EXPECT_NEAR(g.GetSillLevel(1) * 1000, pts[0].m_pt.z, 1e-6);
+}
+
+// Every storey of every window counts one point under the centre rule and
+// its two ends otherwise, against the cap of a run's points.
+TEST(WindowRunWork, StoreysTimesPointsAgainstTheCap) {
+  CArray<CWindowGroup, const CWindowGroup&> windows;
+  CWindowGroup g;
+  g.m_nFloorCount = kMaxWindowFloors;
+  for (int i = 0; i < 500; ++i) windows.Add(g);
+  g.m_nFloorCount = 0;  // counts none
+  windows.Add(g);
+  EXPECT_EQ(5e5, WindowAnalysisWork(windows, true));
+  EXPECT_EQ(1e6, WindowAnalysisWork(windows, false));
+  EXPECT_TRUE(SampleCountFits(WindowAnalysisWork(windows, false)));
+  g.m_nFloorCount = 1;
+  windows.Add(g);
+  EXPECT_FALSE(SampleCountFits(WindowAnalysisWork(windows, false)));
+  EXPECT_TRUE(SampleCountFits(WindowAnalysisWork(windows, true)));
 }
 
 }  // namespace

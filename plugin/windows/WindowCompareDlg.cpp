@@ -11,6 +11,8 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "CompareRuns.h"
+#include "SamplePoints.h"
 #include "WindowSamplePoints.h"
 #include "acdocman.h"
 #include "acedads.h"
@@ -394,19 +396,27 @@ void CWindowCompareDlg::SelectWindows(bool replace) {
   acutRelRb(filter);
   AcDbObjectIdArray picked;
   set.asArray(picked);
-  if (replace) {
-    m_windowIds = picked;
-  } else {
+  AcDbObjectIdArray ids = replace ? picked : m_windowIds;
+  if (!replace) {
     for (int i = 0; i < picked.length(); ++i)
-      if (!Contains(m_windowIds, picked[i])) m_windowIds.append(picked[i]);
+      if (!Contains(ids, picked[i])) ids.append(picked[i]);
   }
+  CArray<CWindowGroup, const CWindowGroup&> groups;
+  for (int i = 0; i < ids.length(); ++i) {
+    CWindowGroup g;
+    if (ReadWindowGroupXdata(ids[i], g)) groups.Add(g);
+  }
+  // the points of both results are laid below: counted first, the pick
+  // refused beyond the cap with the windows as they were
+  if (!SampleCountFits(WindowCompareWork(groups, m_bCentreRule != 0))) {
+    acutPrintf("\n%s\n", kTooMuchCompareWorkText);
+    AfxMessageBox(kTooMuchCompareWorkText);
+    return;
+  }
+  m_windowIds = ids;
   m_nWindowCount = m_windowIds.length();
   UpdateData(FALSE);
-  m_windows.RemoveAll();
-  for (int i = 0; i < m_windowIds.length(); ++i) {
-    CWindowGroup g;
-    if (ReadWindowGroupXdata(m_windowIds[i], g)) m_windows.Add(g);
-  }
+  m_windows.Copy(groups);
   OnEntitiesSelected(!replace);
 }
 

@@ -284,6 +284,42 @@ TEST_F(WindowCompareTest, UserBreakKeepsPointsAndGrid) {
   EXPECT_FALSE(dlg->m_comboOptions.IsWindowEnabled());
 }
 
+// A pick or a run whose points pass the cap is refused before anything is
+// laid: the message printed and in a box, the windows, points and grid as
+// they were.
+TEST_F(WindowCompareTest, PickAndRunBeyondThePointCapAreRefused) {
+  Scene();
+  Run({"KDWINCMP"});
+  ASSERT_NE(nullptr, g_pWindowCompareDlg);
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  Pick(1);
+  Pick(3);
+  dlg->Analyse();
+  const std::vector<Row> before = GridRows();
+  const INT_PTR points = dlg->m_beforePoints.GetSize();
+  const char* const text = u8"计算点过多：点数×楼层数×方案数多于100万个，请减少点数或楼层数!";
+  // two ends, before and after: 2 * 2 * (3 + 250 * 1000) points
+  for (int i = 0; i < 250; ++i) AddWindowGroup(100 + i, 300 + 10 * i, 0, kMaxWindowFloors);
+  std::string out = Pick(3);
+  EXPECT_TRUE(Has(out, text)) << out;
+  EXPECT_EQ(2, dlg->m_windows.GetSize());
+  EXPECT_EQ(2, dlg->m_nWindowCount);
+  EXPECT_EQ(before, GridRows());
+  EXPECT_TRUE(dlg->IsWindowVisible());
+
+  CWindowGroup g = dlg->m_windows[0];
+  g.m_nFloorCount = kMaxWindowFloors;
+  dlg->m_windows.RemoveAll();
+  for (int i = 0; i < 251; ++i) dlg->m_windows.Add(g);  // 1,004,000
+  headless::BeginCapture();
+  dlg->Analyse();
+  out = headless::EndCapture();
+  EXPECT_TRUE(Has(out, text)) << out;
+  EXPECT_EQ(before, GridRows());
+  EXPECT_EQ(points, dlg->m_beforePoints.GetSize());
+  EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
 TEST_F(WindowCompareTest, ContinuousModeEndsShowTheirTotals) {
   g_pMainDlg->m_nStatMode = 0;
   Scene();

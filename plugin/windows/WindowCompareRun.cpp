@@ -3,9 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "CompareRuns.h"
 #include "DrawingRoutines.h"
 #include "LitIntervals.h"
 #include "SamplePoint.h"
+#include "SamplePoints.h"
 #include "TableExport.h"
 #include "TimeText.h"
 #include "WindowAnalysisRun.h"
@@ -77,6 +79,10 @@ int CompareFullWindowValue(const CAnalysisParams& params, const CMlPtFloor& left
   const int length = FindLongestInterval(overlap, longest);
   if (length > 0) shown.Add(longest);
   return length;
+}
+
+double WindowCompareWork(const CArray<CWindowGroup, const CWindowGroup&>& windows, bool centreRule) {
+  return 2 * WindowAnalysisWork(windows, centreRule);
 }
 
 bool RunComparePoints(CMlPtArray& points, const CBuildingRecordArray& buildings,
@@ -261,6 +267,12 @@ void CWindowCompareDlg::Analyse() {
           m_proposedRoofs.GetSize() ==
       0)
     return;
+  if (!SampleCountFits(WindowCompareWork(m_windows, m_bCentreRule != 0))) {
+    acutPrintf("\n%s\n", kTooMuchCompareWorkText);
+    AfxMessageBox(kTooMuchCompareWorkText);
+    ShowWindow(SW_SHOW);
+    return;
+  }
   CMlPtArray first;
   for (INT_PTR w = 0; w < m_windows.GetSize(); ++w) {
     CMlPt a, b;

@@ -15,6 +15,7 @@
 #include "BuildingRecord.h"
 #include "MinutePair.h"
 #include "MlPt.h"
+#include "WindowGroup.h"
 
 
 // 3 both results, 1 the before results, 2 the after results.
@@ -36,6 +37,12 @@ CString CompareElevationText(double elevation);
 // intervals; cumulative all of it, continuous its longest interval.
 int CompareFullWindowValue(const CAnalysisParams& params, const CMlPtFloor& left,
                            const CMlPtFloor& right, bool cumulative, CMinutePairArray& shown);
+
+// The run's work counted before anything is laid: every storey of every
+// window at one point (centre rule) or its two ends, held before and after.
+// Beyond kMaxSamplePoints the run is refused with the comparison's
+// kTooMuchCompareWorkText.
+double WindowCompareWork(const CArray<CWindowGroup, const CWindowGroup&>& windows, bool centreRule);
 
 // One run over the points: shaded minutes per storey for every step, then
 // lit intervals and both results, and the analysed flag. tick runs once per

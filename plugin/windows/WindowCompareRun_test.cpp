@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "SamplePoints.h"
+#include "WindowEditor.h"
+
 TEST(WindowCompareRules, ViewByCounts) {
   EXPECT_EQ(3, CompareViewByCounts(1, 2));
   EXPECT_EQ(1, CompareViewByCounts(1, 0));
@@ -49,4 +52,20 @@ TEST(WindowCompareRules, CellTexts) {
   EXPECT_EQ("(08:00 - 09:05 10:00 - 11:00)", CompareAllIntervalsText(list));
   EXPECT_EQ("1.2", CompareElevationText(1.2));
   EXPECT_EQ("4", CompareElevationText(4.0));
+}
+
+// Both results are held: every storey of every window, one point under the
+// centre rule and two ends otherwise, counts twice.
+TEST(WindowCompareRules, WorkAgainstTheCap) {
+  CArray<CWindowGroup, const CWindowGroup&> windows;
+  CWindowGroup g;
+  g.m_nFloorCount = kMaxWindowFloors;
+  for (int i = 0; i < 250; ++i) windows.Add(g);
+  EXPECT_EQ(5e5, WindowCompareWork(windows, true));
+  EXPECT_EQ(1e6, WindowCompareWork(windows, false));
+  EXPECT_TRUE(SampleCountFits(WindowCompareWork(windows, false)));
+  g.m_nFloorCount = 1;
+  windows.Add(g);
+  EXPECT_FALSE(SampleCountFits(WindowCompareWork(windows, false)));
+  EXPECT_TRUE(SampleCountFits(WindowCompareWork(windows, true)));
 }
