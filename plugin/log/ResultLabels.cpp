@@ -118,16 +118,20 @@ bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& h
 }
 
 CString ShadowStepPrompt(int minute, int basis) {
-  const int h = minute / 60, m = minute % 60;
+  // The other basis may lie before the day: its sign stands before the hour.
+  const int a = minute < 0 ? -minute : minute;
+  const int h = a / 60, m = a % 60;
+  CString hour;
+  hour.Format(minute < 0 ? "-%d" : "%d", h);
   const char* format = nullptr;
   if (basis == 1)
-    format = m < 10 ? "\n %2d:0%d(北京时)" : "\n %2d:%d(北京时)";
+    format = m < 10 ? "\n %2s:0%d(北京时)" : "\n %2s:%d(北京时)";
   else if (basis == 2)
-    format = m < 10 ? "\n %2d:0%d(太阳时)" : "\n %2d:%d(太阳时)";
+    format = m < 10 ? "\n %2s:0%d(太阳时)" : "\n %2s:%d(太阳时)";
   else
-    format = m < 10 ? "\n %2d:0%d" : "\n %2d:%d";
+    format = m < 10 ? "\n %2s:0%d" : "\n %2s:%d";
   CString s;
-  s.Format(format, h, m);
+  s.Format(format, (LPCSTR)hour, m);
   return s + "阴影区。回车显示下一时刻阴影";
 }
 

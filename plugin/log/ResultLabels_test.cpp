@@ -186,6 +186,26 @@ TEST_F(ResultLabels, FacadeLabelStandsOnTheWall) {
   EXPECT_EQ("", KdDxfCheck(path));
 }
 
+// The step prompt: minutes of the day as written, the other basis beyond the
+// day either way (a minute before the day keeps its sign before the hour).
+TEST(ShadowStepPrompt, MinutesInAndBeyondTheDay) {
+  const char* tail = "阴影区。回车显示下一时刻阴影";
+  struct Case {
+    int minute, basis;
+    const char* text;
+  } cases[] = {
+      {485, 1, "\n  8:05(北京时)"},
+      {1605, 1, "\n 26:45(北京时)"},
+      {600, 2, "\n 10:00(太阳时)"},
+      {-481, 2, "\n -8:01(太阳时)"},
+      {-30, 2, "\n -0:30(太阳时)"},
+      {-615, 0, "\n -10:15"},
+      {0, 0, "\n  0:00"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CString(c.text) + tail, ShadowStepPrompt(c.minute, c.basis)) << c.minute;
+}
+
 TEST(AssignValueRanks, EqualMinutesShareANumberWithoutGaps) {
   struct Case {
     std::vector<int> minutes, ranks;
