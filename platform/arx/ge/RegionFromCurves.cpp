@@ -135,7 +135,7 @@ class VertexIndex {
  public:
   int find(const AcGePoint2d& p) {
     const double cell = kTol * 4;
-    int64_t gx = static_cast<int64_t>(std::floor(p.x / cell)), gy = static_cast<int64_t>(std::floor(p.y / cell));
+    int64_t gx = Cell(p.x / cell), gy = Cell(p.y / cell);
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
         auto it = m_grid.find(key(gx + dx, gy + dy));
@@ -150,6 +150,15 @@ class VertexIndex {
   std::vector<AcGePoint2d> pts;
 
  private:
+  // The cell of a coordinate, held in double to a range where a neighbour's
+  // index still fits (far points share the edge cells; the distance decides).
+  static int64_t Cell(double v) {
+    const double limit = 1e18;
+    double c = std::floor(v);
+    if (!(c >= -limit)) c = -limit;
+    if (c > limit) c = limit;
+    return static_cast<int64_t>(c);
+  }
   static uint64_t key(int64_t x, int64_t y) {
     return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(y);
   }
