@@ -41,6 +41,49 @@ const std::set<std::string> kNotYetThroughACodec = {
     "plugin/inference/PlotFile.cpp",  // the project goes through its codec; the working file's writers not yet
 };
 
+// The host's raw writes of drawing records: an entity's extended data, an
+// Xrecord, a dictionary entry. Only their homes and the commits of
+// DrawingRecords.h, which ask for the pass that KdWriteChecked alone makes,
+// call them.
+const std::regex kRawRecordWrite(
+    R"(\bSetXdata\s*\(|\bsetXData\s*\(|\.setXdata\s*\(|\bReplaceXdata(Texts|Items)\s*\(|)"
+    R"(\bSetDict(XrecordChain|Chain|Int|String)\s*\(|\bsetFromRbChain\s*\()");
+
+const std::set<std::string> kRecordWriterHomes = {
+    "libs/razod60/Xdata.cpp",      "libs/razod60/razod60.h",      "plugin/host/DictStorage.cpp",
+    "plugin/host/DictStorage.h",   "plugin/host/DrawingRecords.cpp", "plugin/host/DrawingRecords.h",
+    "plugin/engine/TestDrawing.h",  // the tests' drawings, damaged records among them
+};
+
+// Records not yet written through their codecs. An entry goes when its file's
+// writers do.
+const std::set<std::string> kRecordsNotYetThroughACodec = {
+    "plugin/analyses/LineAnalysis.cpp",
+    "plugin/analyses/ShadowAnalysis.cpp",
+    "plugin/analyses/SinglePointRun.cpp",
+    "plugin/analyses/SolarCone.cpp",
+    "plugin/comparison/ComparePoints.cpp",
+    "plugin/engine/DynamicRun.cpp",
+    "plugin/engine/EntityEditing.cpp",
+    "plugin/engine/LitLabels.cpp",
+    "plugin/host/EntityHelpers.cpp",
+    "plugin/inference/EnvelopeCommands.cpp",
+    "plugin/inference/LevelOutlines.cpp",
+    "plugin/isochrones/FacadeIsochrones.cpp",
+    "plugin/isochrones/FacadeUnfold.cpp",
+    "plugin/isochrones/GridTracer.cpp",
+    "plugin/isochrones/PartialIsochrones.cpp",
+    "plugin/isochrones/SamplePointIsochrones.cpp",
+    "plugin/log/AssayLog.cpp",
+    "plugin/log/ResultLabels.cpp",
+    "plugin/model/BuildingDefinition.cpp",
+    "plugin/model/BuildingNames.cpp",
+    "plugin/model/HeightLabel.cpp",
+    "plugin/model/RidgeLines.cpp",
+    "plugin/model/RoofFaces.cpp",
+    "plugin/model/WallFaces.cpp",
+};
+
 bool Scanned(const fs::path& p) {
   const std::string name = p.filename().string();
   const std::string ext = p.extension().string();
@@ -98,4 +141,44 @@ TEST(CodecWrites, TheScanFindsAWriteWithoutItsCodec) {
   for (const char* text : {"  DataIO(path, false, this);", "  SerializeSettingsFile(*this, path, true);", "  FILE* f = fopen(p.c_str(), \"rb\");",
                            "  KdWriteSettingsFile(kVolumeCodec, v, SettingsPath());"})
     EXPECT_FALSE(std::regex_search(std::string(text), kRawWrite)) << text;
+}
+
+// Every raw write of a drawing record is in its home: the rest write through
+// a codec (KdWriteXdataItem, or KdWriteChecked with a commit of
+// DrawingRecords.h).
+TEST(CodecWrites, EveryRecordWriteIsACodecCommit) {
+  const fs::path root = fs::path(SourceFile("plugin")).parent_path();
+  std::vector<std::string> raw;
+  int homes = 0;
+  for (const char* top : {"plugin", "libs"}) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / top)) {
+      if (!e.is_regular_file() || !Scanned(e.path())) continue;
+      const std::string rel = fs::relative(e.path(), root).generic_string();
+      if (kRecordsNotYetThroughACodec.count(rel)) continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        const size_t code = line.find_first_not_of(" \t");
+        if (code == std::string::npos || line.compare(code, 2, "//") == 0) continue;
+        if (!std::regex_search(line.substr(0, line.find("//")), kRawRecordWrite)) continue;
+        if (kRecordWriterHomes.count(rel))
+          ++homes;
+        else
+          raw.push_back(rel + ":" + std::to_string(n) + ": " + line.substr(code));
+      }
+    }
+  }
+  std::string list;
+  for (const std::string& r : raw) list += "\n  " + r;
+  EXPECT_TRUE(raw.empty()) << "drawing records written without a codec (use KdWriteXdataItem, or KdWriteChecked "
+                              "with a commit of DrawingRecords.h):"
+                           << list;
+  EXPECT_GT(homes, 0);  // the scan does look
+  for (const char* text : {"  SetXdata(id, kApp, 10001, 1000, text);", "    ent->setXData(name);",
+                           "  xdata.setXdata(obj);", "  ok = SetDictInt(kind, kKey, k, nullptr) == 1;",
+                           "  ReplaceXdataTexts(block, app, texts, &why);", "  rec->setFromRbChain(chain);"})
+    EXPECT_TRUE(std::regex_search(std::string(text), kRawRecordWrite)) << text;
+  for (const char* text : {"  GetXdata(id, kApp, 10001, 1000, text);", "  KdWriteXdataItem(kShadeTime, id, minute, &why);",
+                           "  KdCommitXdataItems(pass, id, app, texts, {}, &why);"})
+    EXPECT_FALSE(std::regex_search(std::string(text), kRawRecordWrite)) << text;
 }

@@ -8,6 +8,7 @@
 #include "AssayLog.h"
 #include "BuildingRecord.h"
 #include "DictStorage.h"
+#include "DrawingRecords.h"
 #include "DocEvents.h"
 #include "DynamicSinglePoint.h"
 #include "LineAnalysisFrame.h"
@@ -357,13 +358,14 @@ bool WriteSinglePointMarker(const AcDbObjectId& marker, const SinglePointMarkerR
   CString commitWhy;
   const bool written = KdWriteChecked<SinglePointMarkerRecord>(
       kSinglePointMarkerCodec, record,
-      [&](const std::string& bytes) {
+      [&](const std::string& bytes, const KdRecordPass& pass) {
         SinglePointMarkerRecord r;
         CString unused;
         ParseMarker(bytes, r, unused);
         KeyedTexts texts;
         for (int i = 0; i < 7; ++i) texts.emplace_back(kMarkerTextKeys[i], (const char*)(r.*kMarkerTexts[i]));
-        return ReplaceXdataItems(marker, kSinglePointApp, texts, {{kMarkerNumberKey, short(r.number)}}, &commitWhy);
+        return KdCommitXdataItems(pass, marker, kSinglePointApp, texts, {{kMarkerNumberKey, short(r.number)}},
+                                  &commitWhy);
       },
       why);
   if (!written && why && !commitWhy.IsEmpty()) why->Format("%s: %s", kSinglePointMarkerCodec.name, (const char*)commitWhy);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,12 +33,25 @@ struct KdCodec {
   bool (*same)(const T& a, const T& b);
 };
 
+class KdRecordPass;
+template <class T, class Commit>
+bool KdWriteChecked(const KdCodec<T>& codec, const T& value, Commit&& commit, CString* why = nullptr);
+
+// What a raw write of a drawing record asks for (DrawingRecords.h): only
+// KdWriteChecked makes one, and hands it to its commit, so a record cannot be
+// written but through its codec.
+class KdRecordPass {
+  KdRecordPass() {}
+  template <class T, class Commit>
+  friend bool KdWriteChecked(const KdCodec<T>& codec, const T& value, Commit&& commit, CString* why);
+};
+
 // Formats value, reads the bytes back and commits them when they read back the
 // same. False (why set, nothing committed) when they do not, or when commit
-// answers false (why then names the failed write).
-template <class T>
-bool KdWriteChecked(const KdCodec<T>& codec, const T& value,
-                    const std::function<bool(const std::string& bytes)>& commit, CString* why = nullptr) {
+// answers false (why then names the failed write). The commit takes the bytes,
+// or the bytes and the KdRecordPass that a drawing record's write needs.
+template <class T, class Commit>
+bool KdWriteChecked(const KdCodec<T>& codec, const T& value, Commit&& commit, CString* why) {
   std::string bytes = codec.format(value);
   T back{};
   CString reason;
@@ -49,7 +63,12 @@ bool KdWriteChecked(const KdCodec<T>& codec, const T& value,
     if (why) why->Format("%s: 写出的值读回不同", codec.name);
     return false;
   }
-  if (!commit(bytes)) {
+  bool committed;
+  if constexpr (std::is_invocable_v<Commit, const std::string&, const KdRecordPass&>)
+    committed = commit(static_cast<const std::string&>(bytes), KdRecordPass());
+  else
+    committed = commit(static_cast<const std::string&>(bytes));
+  if (!committed) {
     if (why) why->Format("%s: 保存失败", codec.name);
     return false;
   }

@@ -1,5 +1,6 @@
 #include "TimeLabelCodecs.h"
 
+#include "DrawingRecords.h"
 #include "SettingsFiles.h"
 #include "razod60.h"
 
@@ -45,7 +46,9 @@ const KdCodec<ShadowBothTimes> kShadowBothTimesCodec = {"BjAndTamberTime", Parse
 bool WriteShadowBothTimes(const AcDbObjectId& outline, const ShadowBothTimes& times, CString* why) {
   return KdWriteChecked<ShadowBothTimes>(
       kShadowBothTimesCodec, times,
-      [&](const std::string& bytes) { return SetXdata(outline, kBothTimesApp, kBothTimesKey, 1000, bytes.c_str()); },
+      [&](const std::string& bytes, const KdRecordPass& pass) {
+        return KdCommitXdataItem(pass, outline, kBothTimesApp, kBothTimesKey, 1000, bytes);
+      },
       why);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DictStorage.h"
+#include "DrawingRecords.h"
 #include "GeomHelpers.h"
 #include "TamberNames.h"
 #include "WindowNumbers.h"
@@ -283,7 +284,7 @@ bool WriteWindowGroupXdata(const CWindowGroup& group, CString* why) {
   CString commitWhy;
   const bool written = KdWriteChecked<CWindowGroup>(
       kWindowGroupCodec, group,
-      [&](const std::string& bytes) {
+      [&](const std::string& bytes, const KdRecordPass& pass) {
         // One write of the whole application: the header, then the overrides.
         KeyedTexts texts;
         size_t from = 0;
@@ -294,7 +295,7 @@ bool WriteWindowGroupXdata(const CWindowGroup& group, CString* why) {
           from = end + 1;
         }
         const CString app = group.m_strAppName.IsEmpty() ? KD_TAMBERWIN : group.m_strAppName;
-        if (!ReplaceXdataTexts(group.m_idBlock, app, texts, &commitWhy)) return false;
+        if (!KdCommitXdataItems(pass, group.m_idBlock, app, texts, {}, &commitWhy)) return false;
         // The block turned to the facing the record was written with.
         double rotation = 0;
         if (GetEntData(group.m_idBlock, 50, rotation)) {
@@ -334,6 +335,27 @@ bool ReadWindowGroupTexts(const AcDbObjectId& block, const char* app, CString& h
   }
   return true;
 }
+
+// The header of an older record as its upgrade writes it: the old text with
+// the fields it lacked appended, read back as a header of this version.
+bool ParseUpgradedHeader(const std::string& bytes, std::string& out, CString& why) {
+  CStringArray fields;
+  CWindowGroup g;
+  if (!KdTextWithoutNul(bytes, why)) return false;
+  Str2StrArr(bytes.c_str(), fields, '|');
+  if (bytes.find('\n') != std::string::npos || fields.GetSize() < 9 || fields[8].CompareNoCase(kVersion) != 0 ||
+      !ParseWindowGroupHeader(fields, g)) {
+    why = "窗户组数据超出范围";
+    return false;
+  }
+  out = bytes;
+  return true;
+}
+
+const KdXdataItem<std::string> kUpgradedHeaderItem = {
+    "KD_TAMBERWIN", kHeaderKey, 1000,
+    {"KD_TAMBERWIN", ParseUpgradedHeader, [](const std::string& v) { return v; },
+     [](const std::string& a, const std::string& b) { return a == b; }}};
 
 void PrintDamagedGroup(const AcDbObjectId& block) {
   char handle[32] = "?";
@@ -387,7 +409,7 @@ bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {
     text += "|";
     text += kVersion;
     SetEntData(block, 50, g.m_dAngle + kHalfPi);
-    SetXdata(block, app, kHeaderKey, 1000, (LPCTSTR)text);
+    KdWriteXdataItem(kUpgradedHeaderItem, block, std::string((const char*)text));
   } else if (turned) {
     g.m_dAngle = rotation - kHalfPi;
   }
