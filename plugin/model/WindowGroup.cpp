@@ -352,10 +352,14 @@ bool ParseUpgradedHeader(const std::string& bytes, std::string& out, CString& wh
   return true;
 }
 
-const KdXdataItem<std::string> kUpgradedHeaderItem = {
+}  // namespace
+
+const KdXdataItem<std::string> kUpgradedWindowHeaderItem = {
     "KD_TAMBERWIN", kHeaderKey, 1000,
     {"KD_TAMBERWIN", ParseUpgradedHeader, [](const std::string& v) { return v; },
      [](const std::string& a, const std::string& b) { return a == b; }}};
+
+namespace {
 
 void PrintDamagedGroup(const AcDbObjectId& block) {
   char handle[32] = "?";
@@ -409,7 +413,7 @@ bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {
     text += "|";
     text += kVersion;
     SetEntData(block, 50, g.m_dAngle + kHalfPi);
-    KdWriteXdataItem(kUpgradedHeaderItem, block, std::string((const char*)text));
+    KdWriteXdataItem(kUpgradedWindowHeaderItem, block, std::string((const char*)text));
   } else if (turned) {
     g.m_dAngle = rotation - kHalfPi;
   }

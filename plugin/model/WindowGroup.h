@@ -13,6 +13,7 @@
 #include <afxtempl.h>
 
 #include "Codec.h"
+#include "DrawingRecords.h"
 #include "Heap.h"
 #include "dbid.h"
 #include "gepnt3d.h"
@@ -106,6 +107,9 @@ enum { kMaxWindowRecordFloors = 32767 - 10000 };
 // (the texts under keys 10000, 10001, ...); two groups are the same when
 // their texts are. Its reader and writer below use it.
 extern const KdCodec<CWindowGroup> kWindowGroupCodec;
+// The header of a record older than "8.0" as the first read upgrades it: the
+// old text with the window height and the version appended.
+extern const KdXdataItem<std::string> kUpgradedWindowHeaderItem;
 // Whether the record the writer would store for the group reads back.
 bool WindowGroupReadsBack(const CWindowGroup& group);
 
