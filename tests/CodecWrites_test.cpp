@@ -32,14 +32,14 @@ const char kOutputMark[] = "// output: read by other programs";
 const std::set<std::string> kWriterHomes = {
     "plugin/host/FileBeside.cpp", "plugin/host/FileBeside.h", "plugin/host/Codec.cpp", "plugin/host/Codec.h",
     "libs/radove60/radove60.cpp", "libs/radove60/radove60.h",
+    // The commits of the envelope files' codecs (whole and appended).
+    "plugin/inference/PlotFileCommit.cpp",
 };
 
 // ---- Formats not yet through a codec ----
 // Each line: a file of the source tree and the format it still writes raw.
 // An entry goes when its file's writers go through a codec.
-const std::set<std::string> kNotYetThroughACodec = {
-    "plugin/inference/PlotFile.cpp",  // the project goes through its codec; the working file's writers not yet
-};
+const std::set<std::string> kNotYetThroughACodec = {};
 
 // The host's raw writes of drawing records: an entity's extended data, an
 // Xrecord, a dictionary entry. Only their homes and the commits of

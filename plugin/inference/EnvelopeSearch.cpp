@@ -301,7 +301,7 @@ void CEnvelopeSearch::Passes(bool fresh, double best, double previous, std::vect
         m_bRun = false;
         break;
       }
-      if (!file.WriteBlock(block, true)) {
+      if (!file.WriteGeneration(number, candidate.m_cells, number == 1, true)) {
         CString text;
         text.Format("写第%d代数据出错!", number);
         Emit(CEnvelopeEffect::kMessage, 0, text);

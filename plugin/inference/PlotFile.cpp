@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -17,31 +18,15 @@
 #include <random>
 
 #include "FileBeside.h"
+#include "PlotFileCommit.h"
 #include "UnitsAndPaths.h"
 #include "WorkFiles.h"
 #include "acedads.h"
 #include "acutads.h"
 
-std::atomic<bool> g_bPlotFileBusy(false);
-
 namespace {
 
-std::mutex& FileLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-// Busy while a file is open.
-class CBusyScope {
- public:
-  CBusyScope() { g_bPlotFileBusy = true; }
-  ~CBusyScope() { g_bPlotFileBusy = false; }
-};
-
-const char* const kOpenFail = "\n无法打开文件!";
 const char* const kReadFail = "\n无法读文件!";
-const char* const kCreateFail = "\n无法创建文件!";
-const char* const kWriteFail = "\n无法写文件!";
 
 const char* const kBadNumber = "数值无效";
 const char* const kOutOfRange = "数值超出范围";
@@ -225,85 +210,6 @@ void GenerationListBlocks(std::string& out, const CGenerationList& gens, int g) 
   });
 }
 
-// While it lives, a write past the file size limit fails with EFBIG on this
-// thread instead of ending the process: SIGXFSZ is blocked for the calling
-// thread alone and a signal raised meanwhile is taken off before the mask
-// goes back (the process's handlers are never changed).
-class CFileSizeSignalHold {
- public:
-  CFileSizeSignalHold() {
-    sigemptyset(&m_set);
-    sigaddset(&m_set, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
-  }
-  ~CFileSizeSignalHold() {
-    if (sigismember(&m_old, SIGXFSZ) == 0) {
-      const timespec now = {0, 0};
-      while (sigtimedwait(&m_set, nullptr, &now) == SIGXFSZ) {
-      }
-      pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-  }
-  CFileSizeSignalHold(const CFileSizeSignalHold&) = delete;
-  CFileSizeSignalHold& operator=(const CFileSizeSignalHold&) = delete;
-
- private:
-  sigset_t m_set, m_old;
-};
-
-// The text as the whole file, beside it and renamed over it; under the lock.
-// On failure the line that tells it is left in failure.
-bool WriteWhole(const CString& path, const std::string& text, const char*& failure) {
-  std::lock_guard<std::mutex> guard(FileLock());
-  CFileBeside out(path);
-  CBusyScope busy;
-  if (!out.Open(CFile::typeBinary)) {
-    failure = kCreateFail;
-    return false;
-  }
-  CFileSizeSignalHold hold;
-  for (size_t at = 0; at < text.size(); at += 0x10000000)
-    out.Write(text.data() + at, (UINT)std::min<size_t>(text.size() - at, 0x10000000));
-  if (!out.Commit()) {
-    failure = kWriteFail;
-    return false;
-  }
-  return true;
-}
-
-// The same on the command line's thread, telling a failure there.
-bool WriteWhole(const CString& path, const std::string& text) {
-  const char* failure = nullptr;
-  if (WriteWhole(path, text, failure)) return true;
-  acutPrintf(failure);
-  return false;
-}
-
-// The text at the end of an existing file; a failed write, flush or close
-// cuts the file back to its length before.
-bool AppendText(const CString& path, const std::string& text, const char*& failure) {
-  std::lock_guard<std::mutex> guard(FileLock());
-  const std::string native = KdPath(path);
-  FILE* f = std::fopen(native.c_str(), "r+b");
-  if (f == nullptr) {
-    failure = kOpenFail;
-    return false;
-  }
-  CBusyScope busy;
-  CFileSizeSignalHold hold;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long before = ok ? std::ftell(f) : -1;
-  ok = ok && before >= 0;
-  if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fflush(f) != 0) ok = false;
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    if (before >= 0) (void)truncate(native.c_str(), (off_t)before);
-    failure = kWriteFail;
-  }
-  return ok;
-}
-
 // ---- Reading ----
 
 // The lines of a file or of bytes, one at a time, CR LF or LF; a line
@@ -481,6 +387,9 @@ class CPlotFileParser {
     kCount = 128,
     kMaxGeneration = 256,
     kAll = 511,
+    // The bytes are blocks on their own (a codec's), not a file: generation
+    // numbers are not held to the blocks present.
+    kAlone = 512,
   };
 
   CPlotFileParser(unsigned sections, int generation, CPlotFileContents& out, CPlotFileError& error)
@@ -527,7 +436,7 @@ class CPlotFileParser {
     m_at = m_block == kHeightBlock ? CPlotFileError::kHeights : CPlotFileError::kOutlines;
     if (m_block != kNone) return Fail(kIncomplete);
     m_at = CPlotFileError::kFile;
-    if (m_generation == 0 && (m_want & (kHeights | kMaxGeneration))) {
+    if (m_generation == 0 && (m_want & (kHeights | kMaxGeneration)) && !(m_want & kAlone)) {
       // No number beyond the blocks the file holds.
       if (m_out.maxGeneration > m_blocks) return FailFile(kBadCount);
       if ((m_want & kCount) && m_out.declaredGenerations >= 0 &&
@@ -592,11 +501,12 @@ class CPlotFileParser {
     return true;
   }
   // A height in drawing units: finite, at most the highest building; a
-  // current height may lie a clearance below the ground.
+  // current height may lie below the ground as deep as a window's cut takes
+  // it (a clearance under the lowest window a file holds).
   bool Height(const char* field, double& v, bool maximum) {
     if (!ParseReal(field, v)) return Fail(kBadNumber);
     const double limit = kPlotMaxHeightMetres * m_unit;
-    if (v > limit || v < (maximum ? 0 : -limit)) return Fail(kOutOfRange);
+    if (v > limit || v < (maximum ? 0 : -(kPlotMaxCoordinate + limit))) return Fail(kOutOfRange);
     return true;
   }
 
@@ -605,8 +515,11 @@ class CPlotFileParser {
     for (int i = 0; i < 4; ++i)
       if (!Coordinate(f[(size_t)i + 1], v[i])) return false;
     if (!Height(f[5], v[4], true)) return false;
+    // The site's width as the window takes it, give or take the six decimals written.
     const double extent = std::max(v[2] - v[0], v[3] - v[1]);
-    if (v[2] < v[0] || v[3] < v[1] || extent > kPlotMaxSiteMetres * m_unit) return Fail(kOutOfRange);
+    const double far = std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2]), std::fabs(v[3])});
+    const double site = kPlotMaxSiteMetres * m_unit;
+    if (v[2] < v[0] || v[3] < v[1] || extent > site + 1e-6 + 1e-15 * (far + site)) return Fail(kOutOfRange);
     m_out.baseMin.set(v[0], v[1], 0);
     m_out.baseMax.set(v[2], v[3], 0);
     m_out.baseHeight = v[4];
@@ -862,12 +775,304 @@ static bool ParseLines(CLineSource& lines, unsigned sections, int generation, CP
   return ok;
 }
 
+// ---- The blocks' codecs ----
+
+namespace {
+
+// Equal as the file holds them: reals to the six decimals written.
+bool Near(double a, double b) { return std::fabs(a - b) <= 5e-7 + 4e-16 * std::fabs(a); }
+
+bool NearPoints(const AcGePoint3dArray& a, const AcGePoint3dArray& b) {
+  if (a.length() != b.length()) return false;
+  for (int i = 0; i < a.length(); ++i)
+    if (!Near(a[i].x, b[i].x) || !Near(a[i].y, b[i].y)) return false;
+  return true;
+}
+
+bool NearValues(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!Near(a[i], b[i])) return false;
+  return true;
+}
+
+// What the parser found of each block kind, for the readers and the codecs alike.
+bool TakeBase(CPlotFileContents& c, CPlotBaseBlock& b) {
+  if (!c.hasBase) return false;
+  b.lo = c.baseMin;
+  b.hi = c.baseMax;
+  b.height = c.baseHeight;
+  b.cumulative = c.baseCumulative;
+  return true;
+}
+
+bool TakeInterface(CPlotFileContents& c, CPlotInterfaceBlock& b) {
+  if (!c.hasInterface) return false;
+  b.plots = c.plotCount;
+  b.buildings = c.buildingCount;
+  b.windows = c.windowCount;
+  b.spacing = c.spacing;
+  b.minutes = c.minutes;
+  b.cumulative = c.cumulative;
+  return true;
+}
+
+bool TakeCount(CPlotFileContents& c, CPlotCountBlock& b) {
+  if (c.declaredGenerations < 0) return false;
+  b.count = c.declaredGenerations;
+  return true;
+}
+
+bool TakeRanges(CPlotFileContents& c, CPlotRangesBlock& b) {
+  if (c.rangeOutlines.GetSize() == 0) return false;
+  b.outlines.Copy(c.rangeOutlines);
+  b.heightsMetres.Copy(c.rangeHeights);
+  return true;
+}
+
+bool TakeSteps(CPlotFileContents& c, CPlotStepsBlock& b) {
+  if (c.steps.GetSize() == 0) return false;
+  b.steps.Copy(c.steps);
+  return true;
+}
+
+bool TakeWindows(CPlotFileContents& c, CPlotWindowsBlock& b) {
+  if (c.windows.GetSize() == 0) return false;
+  b.windows.Copy(c.windows);
+  return true;
+}
+
+// Bytes of a block kind through the file's parser, as blocks on their own.
+template <class T, unsigned kSection, bool (*Take)(CPlotFileContents&, T&)>
+bool ParseBlock(const std::string& bytes, T& out, CString& why) {
+  CPlotFileContents c;
+  CPlotFileError error;
+  CLineSource lines(bytes);
+  if (!ParseLines(lines, kSection | CPlotFileParser::kAlone, 0, c, error)) {
+    why = error.reason;
+    return false;
+  }
+  if (!Take(c, out)) {
+    why = kIncomplete;
+    return false;
+  }
+  return true;
+}
+
+// One generation's blocks: the height block whole, and the outline block
+// before it, when there is one, of as many cells.
+bool TakeGeneration(CPlotFileContents& c, CPlotGenerationBlock& b) {
+  if (c.generations.size() != 1) return false;
+  CPlotFileContents::Heights& h = c.generations.front();
+  const INT_PTR outlines = c.cellOutlines.GetSize();
+  if (h.max.empty() || (outlines > 0 && (outlines != h.outlines || (size_t)outlines != h.max.size()))) return false;
+  b.number = h.number;
+  b.withOutlines = outlines > 0;
+  b.outlines.Copy(c.cellOutlines);
+  b.max = std::move(h.max);
+  b.current = std::move(h.current);
+  return true;
+}
+
+std::string FormatBase(const CPlotBaseBlock& b) {
+  std::string text;
+  BaseLine(text, b.lo, b.hi, b.height, b.cumulative);
+  return text;
+}
+
+std::string FormatInterface(const CPlotInterfaceBlock& b) {
+  std::string text;
+  InterfaceLine(text, b.plots, b.buildings, b.windows, b.spacing, b.minutes, b.cumulative);
+  return text;
+}
+
+std::string FormatCount(const CPlotCountBlock& b) {
+  std::string text;
+  CountLine(text, b.count);
+  return text;
+}
+
+std::string FormatRanges(const CPlotRangesBlock& b) {
+  std::string text;
+  // A height for every outline: what has none is not written.
+  if (b.outlines.GetSize() == b.heightsMetres.GetSize()) RangeBlock(text, b.outlines, b.heightsMetres);
+  return text;
+}
+
+std::string FormatSteps(const CPlotStepsBlock& b) {
+  std::string text;
+  StepBlock(text, b.steps);
+  return text;
+}
+
+std::string FormatWindows(const CPlotWindowsBlock& b) {
+  std::string text;
+  WindowBlocks(text, b.windows);
+  return text;
+}
+
+std::string FormatGeneration(const CPlotGenerationBlock& b) {
+  std::string text;
+  if (b.withOutlines)
+    OutlineBlock(text, b.outlines.GetSize(), [&](INT_PTR i) -> const AcGePoint3dArray& { return b.outlines[i]; });
+  HeightBlock(text, b.number, (INT_PTR)std::min(b.max.size(), b.current.size()), [&](INT_PTR i, double& m, double& c) {
+    m = b.max[(size_t)i];
+    c = b.current[(size_t)i];
+  });
+  return text;
+}
+
+bool SameBase(const CPlotBaseBlock& a, const CPlotBaseBlock& b) {
+  return Near(a.lo.x, b.lo.x) && Near(a.lo.y, b.lo.y) && Near(a.hi.x, b.hi.x) && Near(a.hi.y, b.hi.y) &&
+         Near(a.height, b.height) && a.cumulative == b.cumulative;
+}
+
+bool SameInterface(const CPlotInterfaceBlock& a, const CPlotInterfaceBlock& b) {
+  return a.plots == b.plots && a.buildings == b.buildings && a.windows == b.windows && Near(a.spacing, b.spacing) &&
+         a.minutes == b.minutes && a.cumulative == b.cumulative;
+}
+
+bool SameCount(const CPlotCountBlock& a, const CPlotCountBlock& b) { return a.count == b.count; }
+
+bool SameRanges(const CPlotOutlineArray& o, const CPlotHeightArray& h, const CPlotOutlineArray& p,
+                const CPlotHeightArray& k) {
+  if (o.GetSize() != p.GetSize() || h.GetSize() != k.GetSize() || o.GetSize() != h.GetSize()) return false;
+  for (INT_PTR i = 0; i < o.GetSize(); ++i)
+    if (!NearPoints(o[i], p[i]) || !Near(h[i], k[i])) return false;
+  return true;
+}
+
+bool SameRangesBlock(const CPlotRangesBlock& a, const CPlotRangesBlock& b) {
+  return SameRanges(a.outlines, a.heightsMetres, b.outlines, b.heightsMetres);
+}
+
+bool SameSteps(const CSolarStepArray& a, const CSolarStepArray& b) {
+  if (a.GetSize() != b.GetSize()) return false;
+  for (INT_PTR i = 0; i < a.GetSize(); ++i) {
+    const CSolarStep &s = a[i], &t = b[i];
+    if (!Near(s.m_dShadowAzimuth, t.m_dShadowAzimuth) || !Near(s.m_dCotAltitude, t.m_dCotAltitude) ||
+        !Near(s.m_dMinute, t.m_dMinute) || !Near(s.m_dAltitude, t.m_dAltitude))
+      return false;
+  }
+  return true;
+}
+
+bool SameStepsBlock(const CPlotStepsBlock& a, const CPlotStepsBlock& b) { return SameSteps(a.steps, b.steps); }
+
+bool SameWindows(const CEnvelopeWindowArray& a, const CEnvelopeWindowArray& b) {
+  if (a.GetSize() != b.GetSize()) return false;
+  for (INT_PTR i = 0; i < a.GetSize(); ++i) {
+    const CEnvelopeWindow &w = a[i], &v = b[i];
+    if (!Near(w.m_point.x, v.m_point.x) || !Near(w.m_point.y, v.m_point.y) || !Near(w.m_point.z, v.m_point.z) ||
+        w.m_bCumulative != v.m_bCumulative || w.m_nStep != v.m_nStep ||
+        w.m_litIntervals.GetSize() != v.m_litIntervals.GetSize())
+      return false;
+    for (INT_PTR k = 0; k < w.m_litIntervals.GetSize(); ++k)
+      if (w.m_litIntervals[k].m_nStart != v.m_litIntervals[k].m_nStart ||
+          w.m_litIntervals[k].m_nEnd != v.m_litIntervals[k].m_nEnd)
+        return false;
+  }
+  return true;
+}
+
+bool SameWindowsBlock(const CPlotWindowsBlock& a, const CPlotWindowsBlock& b) {
+  return SameWindows(a.windows, b.windows);
+}
+
+bool SameGeneration(const CPlotGenerationBlock& a, const CPlotGenerationBlock& b) {
+  if (a.number != b.number || a.withOutlines != b.withOutlines || a.outlines.GetSize() != b.outlines.GetSize())
+    return false;
+  for (INT_PTR i = 0; i < a.outlines.GetSize(); ++i)
+    if (!NearPoints(a.outlines[i], b.outlines[i])) return false;
+  return NearValues(a.max, b.max) && NearValues(a.current, b.current);
+}
+
+// Generation g + 1 of a list, the first with the grid's outlines.
+CPlotGenerationBlock GenerationListBlock(const CGenerationList& gens, int g) {
+  CPlotGenerationBlock b;
+  b.number = g + 1;
+  b.max = gens.MaxHeights(g);
+  b.current = gens.Heights(g);
+  b.withOutlines = g == 0;
+  if (b.withOutlines) {
+    b.outlines.SetSize((INT_PTR)b.current.size());
+    for (INT_PTR i = 0; i < b.outlines.GetSize(); ++i) b.outlines[i] = gens.Outlines()[i];
+  }
+  return b;
+}
+
+}  // namespace
+
+const KdCodec<CPlotBaseBlock>& PlotBaseCodec() {
+  static const KdCodec<CPlotBaseBlock> codec = {
+      "PlotInfo.dat #BASE", ParseBlock<CPlotBaseBlock, CPlotFileParser::kBase, TakeBase>, FormatBase, SameBase};
+  return codec;
+}
+
+const KdCodec<CPlotInterfaceBlock>& PlotInterfaceCodec() {
+  static const KdCodec<CPlotInterfaceBlock> codec = {
+      "PlotInfo.dat #INTERFACE", ParseBlock<CPlotInterfaceBlock, CPlotFileParser::kInterface, TakeInterface>,
+      FormatInterface, SameInterface};
+  return codec;
+}
+
+const KdCodec<CPlotCountBlock>& PlotCountCodec() {
+  static const KdCodec<CPlotCountBlock> codec = {
+      "PlotInfo.dat #PLOTCOUNT", ParseBlock<CPlotCountBlock, CPlotFileParser::kCount, TakeCount>, FormatCount,
+      SameCount};
+  return codec;
+}
+
+const KdCodec<CPlotRangesBlock>& PlotRangesCodec() {
+  static const KdCodec<CPlotRangesBlock> codec = {
+      "PlotInfo.dat #PTARRBEGIN", ParseBlock<CPlotRangesBlock, CPlotFileParser::kRanges, TakeRanges>, FormatRanges,
+      SameRangesBlock};
+  return codec;
+}
+
+const KdCodec<CPlotStepsBlock>& PlotStepsCodec() {
+  static const KdCodec<CPlotStepsBlock> codec = {
+      "PlotInfo.dat #TAMBERBEGIN", ParseBlock<CPlotStepsBlock, CPlotFileParser::kSteps, TakeSteps>, FormatSteps,
+      SameStepsBlock};
+  return codec;
+}
+
+const KdCodec<CPlotWindowsBlock>& PlotWindowsCodec() {
+  static const KdCodec<CPlotWindowsBlock> codec = {
+      "PlotInfo.dat #WINBEGIN", ParseBlock<CPlotWindowsBlock, CPlotFileParser::kWindows, TakeWindows>, FormatWindows,
+      SameWindowsBlock};
+  return codec;
+}
+
+const KdCodec<CPlotGenerationBlock>& PlotGenerationCodec() {
+  static const KdCodec<CPlotGenerationBlock> codec = {
+      "PlotInfo.dat #PLOTBEGIN",
+      ParseBlock<CPlotGenerationBlock, CPlotFileParser::kOutlines | CPlotFileParser::kHeights, TakeGeneration>,
+      FormatGeneration, SameGeneration};
+  return codec;
+}
+
+CPlotGenerationBlock GenerationBlockOf(int number, const CPlotCellArray& cells, bool withOutlines) {
+  CPlotGenerationBlock b;
+  b.number = number;
+  b.withOutlines = withOutlines;
+  if (withOutlines) b.outlines.SetSize(cells.GetSize());
+  b.max.reserve((size_t)cells.GetSize());
+  b.current.reserve((size_t)cells.GetSize());
+  for (INT_PTR i = 0; i < cells.GetSize(); ++i) {
+    if (withOutlines) b.outlines[i] = cells[i].m_points;
+    b.max.push_back(cells[i].m_dMaxHeight);
+    b.current.push_back(cells[i].m_dHeight);
+  }
+  return b;
+}
+
 // ---- CPlotFile ----
 
 bool CPlotFile::Read(unsigned sections, int generation, CPlotFileContents& out, const char* openFail) {
   out = CPlotFileContents();
   m_error = CPlotFileError();
-  std::lock_guard<std::mutex> guard(FileLock());
+  std::lock_guard<std::mutex> guard(PlotFileLock());
   FILE* f = std::fopen(KdPath(m_strPath).c_str(), "rb");
   if (f == nullptr) {
     Tell(openFail);
@@ -875,7 +1080,7 @@ bool CPlotFile::Read(unsigned sections, int generation, CPlotFileContents& out, 
   }
   bool ok = true;
   {
-    CBusyScope busy;
+    CPlotFileBusy busy;
     CLineSource lines(f);
     ok = ParseLines(lines, sections, generation, out, m_error);
     std::fclose(f);
@@ -894,126 +1099,148 @@ void CPlotFile::Tell(const CString& text) const {
     acutPrintf("%s", (const char*)text);
 }
 
-bool CPlotFile::Write(const std::string& text, bool append) {
+// Written only when the bytes read back as the value; a value they do not is
+// told with why, the file as it was.
+template <class T>
+bool CPlotFile::Write(const KdCodec<T>& codec, const T& value, bool append) {
   const char* failure = nullptr;
-  if (append ? AppendText(m_strPath, text, failure) : WriteWhole(m_strPath, text, failure)) return true;
-  if (failure != nullptr) Tell(failure);
+  CString why;
+  const bool ok = KdWriteChecked<T>(
+      codec, value,
+      [&](const std::string& bytes) {
+        return append ? CommitPlotFileAppend(m_strPath, bytes, failure) : CommitPlotFileWhole(m_strPath, bytes, failure);
+      },
+      &why);
+  if (ok) return true;
+  Tell(failure != nullptr ? CString(failure) : "\n" + why);
   return false;
 }
 
 bool CPlotFile::WriteInterface(int plots, int buildings, int windows, double spacing, int minutes,
                                bool cumulative, bool append) {
-  std::string text;
-  InterfaceLine(text, plots, buildings, windows, spacing, minutes, cumulative);
-  return Write(text, append);
+  CPlotInterfaceBlock b;
+  b.plots = plots;
+  b.buildings = buildings;
+  b.windows = windows;
+  b.spacing = spacing;
+  b.minutes = minutes;
+  b.cumulative = cumulative;
+  return Write(PlotInterfaceCodec(), b, append);
 }
 
 bool CPlotFile::ReadInterface(int& plots, int& buildings, int& windows, double& spacing, int& minutes,
                               bool& cumulative) {
   CPlotFileContents c;
-  if (!Read(CPlotFileParser::kInterface, 0, c, kReadFail) || !c.hasInterface) return false;
-  plots = c.plotCount;
-  buildings = c.buildingCount;
-  windows = c.windowCount;
-  spacing = c.spacing;
-  minutes = c.minutes;
-  cumulative = c.cumulative;
+  CPlotInterfaceBlock b;
+  if (!Read(CPlotFileParser::kInterface, 0, c, kReadFail) || !TakeInterface(c, b)) return false;
+  plots = b.plots;
+  buildings = b.buildings;
+  windows = b.windows;
+  spacing = b.spacing;
+  minutes = b.minutes;
+  cumulative = b.cumulative;
   return true;
 }
 
 bool CPlotFile::WriteBase(const AcGePoint3d& minPt, const AcGePoint3d& maxPt, double maxHeight, bool cumulative,
                           bool append) {
-  std::string text;
-  BaseLine(text, minPt, maxPt, maxHeight, cumulative);
-  return Write(text, append);
+  CPlotBaseBlock b;
+  b.lo = minPt;
+  b.hi = maxPt;
+  b.height = maxHeight;
+  b.cumulative = cumulative;
+  return Write(PlotBaseCodec(), b, append);
 }
 
 bool CPlotFile::ReadBase(AcGePoint3d& minPt, AcGePoint3d& maxPt, double& maxHeight, bool& cumulative) {
   CPlotFileContents c;
-  if (!Read(CPlotFileParser::kBase, 0, c, kReadFail) || !c.hasBase) return false;
-  minPt = c.baseMin;
-  maxPt = c.baseMax;
-  maxHeight = c.baseHeight;
-  cumulative = c.baseCumulative;
+  CPlotBaseBlock b;
+  if (!Read(CPlotFileParser::kBase, 0, c, kReadFail) || !TakeBase(c, b)) return false;
+  minPt = b.lo;
+  maxPt = b.hi;
+  maxHeight = b.height;
+  cumulative = b.cumulative;
   return true;
 }
 
 bool CPlotFile::WritePlotRanges(const CPlotOutlineArray& outlines, const CPlotHeightArray& heights, bool append) {
   if (outlines.GetSize() == 0 || outlines.GetSize() != heights.GetSize()) return false;
-  std::string text;
-  RangeBlock(text, outlines, heights);
-  return Write(text, append);
+  CPlotRangesBlock b;
+  b.outlines.Copy(outlines);
+  b.heightsMetres.Copy(heights);
+  return Write(PlotRangesCodec(), b, append);
 }
 
 bool CPlotFile::ReadPlotRanges(CPlotOutlineArray& outlines, CPlotHeightArray& heights) {
   outlines.RemoveAll();
   heights.RemoveAll();
   CPlotFileContents c;
-  if (!Read(CPlotFileParser::kRanges, 0, c, kOpenFail) || c.rangeOutlines.GetSize() == 0) return false;
-  outlines.Copy(c.rangeOutlines);
-  heights.Copy(c.rangeHeights);
+  CPlotRangesBlock b;
+  if (!Read(CPlotFileParser::kRanges, 0, c, kPlotOpenFail) || !TakeRanges(c, b)) return false;
+  outlines.Copy(b.outlines);
+  heights.Copy(b.heightsMetres);
   return true;
 }
 
 bool CPlotFile::WriteSteps(const CSolarStepArray& steps, bool append) {
   if (steps.GetSize() == 0) return false;
-  std::string text;
-  StepBlock(text, steps);
-  return Write(text, append);
+  CPlotStepsBlock b;
+  b.steps.Copy(steps);
+  return Write(PlotStepsCodec(), b, append);
 }
 
 bool CPlotFile::ReadSteps(CSolarStepArray& steps) {
   steps.RemoveAll();
   CPlotFileContents c;
-  if (!Read(CPlotFileParser::kSteps, 0, c, kOpenFail) || c.steps.GetSize() == 0) return false;
-  steps.Copy(c.steps);
+  CPlotStepsBlock b;
+  if (!Read(CPlotFileParser::kSteps, 0, c, kPlotOpenFail) || !TakeSteps(c, b)) return false;
+  steps.Copy(b.steps);
   return true;
 }
 
 bool CPlotFile::WriteWindows(const CEnvelopeWindowArray& windows, bool append) {
   if (windows.GetSize() == 0) return false;
-  std::string text;
-  WindowBlocks(text, windows);
-  return Write(text, append);
+  CPlotWindowsBlock b;
+  b.windows.Copy(windows);
+  return Write(PlotWindowsCodec(), b, append);
 }
 
 bool CPlotFile::ReadWindows(CEnvelopeWindowArray& windows) {
   windows.RemoveAll();
   CPlotFileContents c;
-  if (!Read(CPlotFileParser::kWindows, 0, c, kOpenFail) || c.windows.GetSize() == 0) return false;
-  windows.Copy(c.windows);
+  CPlotWindowsBlock b;
+  if (!Read(CPlotFileParser::kWindows, 0, c, kPlotOpenFail) || !TakeWindows(c, b)) return false;
+  windows.Copy(b.windows);
   return true;
 }
 
 bool CPlotFile::WriteGeneration(int number, const CPlotCellArray& cells, bool withOutlines, bool append) {
   if (cells.GetSize() == 0) return false;
-  std::string text;
-  GenerationBlocks(text, number, cells, withOutlines);
-  return Write(text, append);
+  return Write(PlotGenerationCodec(), GenerationBlockOf(number, cells, withOutlines), append);
 }
 
 bool CPlotFile::ReadGeneration(int number, CPlotCellArray& cells) {
   cells.RemoveAll();
   CPlotFileContents c;
-  if (!Read(CPlotFileParser::kOutlines | CPlotFileParser::kHeights, number, c, kOpenFail)) return false;
+  if (!Read(CPlotFileParser::kOutlines | CPlotFileParser::kHeights, number, c, kPlotOpenFail)) return false;
   return c.Cells(number, cells);
 }
 
 bool CPlotFile::ReadMaxGeneration(int& number) {
   number = 0;
   CPlotFileContents c;
-  if (!Read(CPlotFileParser::kMaxGeneration, 0, c, kOpenFail)) return false;
+  if (!Read(CPlotFileParser::kMaxGeneration, 0, c, kPlotOpenFail)) return false;
   number = c.maxGeneration;
   return true;
 }
 
 bool CPlotFile::WriteGenerationCount(int count, bool append) {
-  std::string text;
-  CountLine(text, count);
-  return Write(text, append);
+  CPlotCountBlock b;
+  b.count = count;
+  return Write(PlotCountCodec(), b, append);
 }
 
-bool CPlotFile::ReadAll(CPlotFileContents& contents) { return Read(CPlotFileParser::kAll, 0, contents, kOpenFail); }
+bool CPlotFile::ReadAll(CPlotFileContents& contents) { return Read(CPlotFileParser::kAll, 0, contents, kPlotOpenFail); }
 
 // ---- The working file ----
 
@@ -1047,16 +1274,34 @@ bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows
 bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
                         double maxHeight, bool cumulative, const CGenerationList& gens, int& failed) {
   failed = 0;
+  // Each block through its codec into the file's bytes, then the file whole.
   std::string text;
-  BaseLine(text, minPt, maxPt, maxHeight, cumulative);
+  const auto add = [&](const std::string& bytes) {
+    text += bytes;
+    return true;
+  };
+  CString why;
+  CPlotBaseBlock base;
+  base.lo = minPt;
+  base.hi = maxPt;
+  base.height = maxHeight;
+  base.cumulative = cumulative;
+  if (!KdWriteChecked<CPlotBaseBlock>(PlotBaseCodec(), base, add, &why)) {
+    acutPrintf("\n%s", (const char*)why);
+    return false;
+  }
   for (int g = 0; g < gens.GetSize(); ++g) {
-    if (gens.Heights(g).empty()) {
+    if (gens.Heights(g).empty() ||
+        !KdWriteChecked<CPlotGenerationBlock>(PlotGenerationCodec(), GenerationListBlock(gens, g), add, &why)) {
+      if (!why.IsEmpty()) acutPrintf("\n%s", (const char*)why);
       failed = g + 1;
       return false;
     }
-    GenerationListBlocks(text, gens, g);
   }
-  return WriteWhole(path, text);
+  const char* failure = nullptr;
+  if (CommitPlotFileWhole(path, text, failure)) return true;
+  acutPrintf(failure);
+  return false;
 }
 
 bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
@@ -1074,8 +1319,6 @@ std::string GenerationBlockText(int number, const CPlotCellArray& cells, bool wi
   GenerationBlocks(text, number, cells, withOutlines);
   return text;
 }
-
-bool CPlotFile::WriteBlock(const std::string& text, bool append) { return Write(text, append); }
 
 // ---- Projects ----
 
@@ -1195,23 +1438,6 @@ std::string FormatProject(const CEnvelopeProjectData& p) {
   return text;
 }
 
-// Equal as the file holds them: reals to the six decimals written.
-bool Near(double a, double b) { return std::fabs(a - b) <= 5e-7 + 4e-16 * std::fabs(a); }
-
-bool NearPoints(const AcGePoint3dArray& a, const AcGePoint3dArray& b) {
-  if (a.length() != b.length()) return false;
-  for (int i = 0; i < a.length(); ++i)
-    if (!Near(a[i].x, b[i].x) || !Near(a[i].y, b[i].y)) return false;
-  return true;
-}
-
-bool NearValues(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!Near(a[i], b[i])) return false;
-  return true;
-}
-
 bool SameProject(const CEnvelopeProjectData& a, const CEnvelopeProjectData& b) {
   if (!Near(a.baseMin.x, b.baseMin.x) || !Near(a.baseMin.y, b.baseMin.y) || !Near(a.baseMax.x, b.baseMax.x) ||
       !Near(a.baseMax.y, b.baseMax.y) || !Near(a.baseHeight, b.baseHeight) || a.cumulative != b.cumulative)
@@ -1219,29 +1445,9 @@ bool SameProject(const CEnvelopeProjectData& a, const CEnvelopeProjectData& b) {
   if (a.plots != b.plots || a.buildings != b.buildings || a.windows != b.windows || !Near(a.spacing, b.spacing) ||
       a.minutes != b.minutes)
     return false;
-  if (a.outlines.GetSize() != b.outlines.GetSize() || a.heightsMetres.GetSize() != b.heightsMetres.GetSize())
+  if (!SameRanges(a.outlines, a.heightsMetres, b.outlines, b.heightsMetres) || !SameSteps(a.steps, b.steps) ||
+      !SameWindows(a.envelopeWindows, b.envelopeWindows))
     return false;
-  for (INT_PTR i = 0; i < a.outlines.GetSize(); ++i)
-    if (!NearPoints(a.outlines[i], b.outlines[i]) || !Near(a.heightsMetres[i], b.heightsMetres[i])) return false;
-  if (a.steps.GetSize() != b.steps.GetSize()) return false;
-  for (INT_PTR i = 0; i < a.steps.GetSize(); ++i) {
-    const CSolarStep &s = a.steps[i], &t = b.steps[i];
-    if (!Near(s.m_dShadowAzimuth, t.m_dShadowAzimuth) || !Near(s.m_dCotAltitude, t.m_dCotAltitude) ||
-        !Near(s.m_dMinute, t.m_dMinute) || !Near(s.m_dAltitude, t.m_dAltitude))
-      return false;
-  }
-  if (a.envelopeWindows.GetSize() != b.envelopeWindows.GetSize()) return false;
-  for (INT_PTR i = 0; i < a.envelopeWindows.GetSize(); ++i) {
-    const CEnvelopeWindow &w = a.envelopeWindows[i], &v = b.envelopeWindows[i];
-    if (!Near(w.m_point.x, v.m_point.x) || !Near(w.m_point.y, v.m_point.y) || !Near(w.m_point.z, v.m_point.z) ||
-        w.m_bCumulative != v.m_bCumulative || w.m_nStep != v.m_nStep ||
-        w.m_litIntervals.GetSize() != v.m_litIntervals.GetSize())
-      return false;
-    for (INT_PTR k = 0; k < w.m_litIntervals.GetSize(); ++k)
-      if (w.m_litIntervals[k].m_nStart != v.m_litIntervals[k].m_nStart ||
-          w.m_litIntervals[k].m_nEnd != v.m_litIntervals[k].m_nEnd)
-        return false;
-  }
   const CGenerationList &g = a.generations, &h = b.generations;
   if (g.GetSize() != h.GetSize() || g.Outlines().GetSize() != h.Outlines().GetSize()) return false;
   for (INT_PTR i = 0; i < g.Outlines().GetSize(); ++i)
@@ -1255,10 +1461,10 @@ bool SameProject(const CEnvelopeProjectData& a, const CEnvelopeProjectData& b) {
 bool ReadWholeFile(const CString& path, size_t limit, std::string& bytes, bool& tooLarge) {
   bytes.clear();
   tooLarge = false;
-  std::lock_guard<std::mutex> guard(FileLock());
+  std::lock_guard<std::mutex> guard(PlotFileLock());
   FILE* f = std::fopen(KdPath(path).c_str(), "rb");
   if (f == nullptr) return false;
-  CBusyScope busy;
+  CPlotFileBusy busy;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(f) : -1;
   ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
@@ -1343,7 +1549,7 @@ bool ExportEnvelopeProject(const CString& workingPath, const CString& projectPat
   CString why;
   if (!KdWriteChecked<CEnvelopeProjectData>(
           EnvelopeProjectCodec(), project,
-          [&](const std::string& bytes) { return WriteWhole(projectPath, bytes, failure); }, &why)) {
+          [&](const std::string& bytes) { return CommitPlotFileWhole(projectPath, bytes, failure); }, &why)) {
     if (failure != nullptr) acutPrintf(failure);
     message.Format("导出工程失败!\n%s\n%s", (const char*)projectPath, (const char*)why);
     return false;
@@ -1447,8 +1653,9 @@ CEnvelopeProjectData RandomEnvelopeProject(std::mt19937_64& random) {
     const bool mine = whole(0, 3) == 0;
     for (int k = 0; k < cells; ++k) {
       own.push_back(mine ? real(0, top) : max[(size_t)k]);
-      // Below the maximum, by the clearance under a ray at most below the ground.
-      heights.push_back(real(-0.001 * unit, own.back()));
+      // Below the maximum: by the clearance under a ray at most below the
+      // ground, or under a window as deep as a file holds one.
+      heights.push_back(whole(0, 7) == 0 ? real(-(kPlotMaxCoordinate + top), own.back()) : real(-0.001 * unit, own.back()));
     }
     p.generations.AddHeights(std::move(heights), std::move(own), 0);
   }
@@ -1456,8 +1663,154 @@ CEnvelopeProjectData RandomEnvelopeProject(std::mt19937_64& random) {
   return p;
 }
 
+namespace {
+
+// Random blocks over what the search and the window write (drawing units at
+// the current unit scale).
+class CRandomBlocks {
+ public:
+  explicit CRandomBlocks(std::mt19937_64& random) : m_random(random), m_unit(GetUnitScale()) {}
+  double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_random); }
+  int Whole(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_random); }
+  // A coordinate of any size a file holds, from near the origin to the largest.
+  double Coordinate(double room) {
+    const double far = std::min(kPlotMaxCoordinate - room, std::pow(10.0, Real(-3, 12)));
+    return Real(-far, far);
+  }
+  // The corner and size of a site the window takes.
+  void Site(double& x0, double& y0, double& w, double& h) {
+    const double site = kPlotMaxSiteMetres * m_unit;
+    w = Whole(0, 9) == 0 ? site : Real(0, site);
+    h = Whole(0, 9) == 0 ? site : Real(0, site);
+    x0 = Coordinate(site);
+    y0 = Coordinate(site);
+  }
+  AcGePoint3dArray Outline(double x0, double y0, double w, double h, int points) {
+    AcGePoint3dArray pts;
+    for (int k = 0; k < points; ++k) pts.append(AcGePoint3d(x0 + Real(0, 1) * w, y0 + Real(0, 1) * h, 0));
+    return pts;
+  }
+  // A height up to the highest plot; a current one below it, down to a
+  // clearance under a window as deep as a file holds one.
+  double MaxHeight() { return Whole(0, 9) == 0 ? Top() : Real(0, Top()); }
+  double CurrentHeight(double max) {
+    switch (Whole(0, 3)) {
+      case 0: return max;
+      case 1: return Real(-(kPlotMaxCoordinate + Top()), max);
+      default: return Real(-0.001 * m_unit, max);
+    }
+  }
+  double Top() const { return kPlotMaxHeightMetres * m_unit; }
+  double Unit() const { return m_unit; }
+
+ private:
+  std::mt19937_64& m_random;
+  double m_unit;
+};
+
+CPlotBaseBlock RandomBase(std::mt19937_64& random) {
+  CRandomBlocks r(random);
+  double x0, y0, w, h;
+  r.Site(x0, y0, w, h);
+  CPlotBaseBlock b;
+  b.lo.set(x0, y0, 0);
+  b.hi.set(x0 + w, y0 + h, 0);
+  b.height = r.MaxHeight();
+  b.cumulative = r.Whole(0, 1) == 1;
+  return b;
+}
+
+CPlotInterfaceBlock RandomInterface(std::mt19937_64& random) {
+  CRandomBlocks r(random);
+  CPlotInterfaceBlock b;
+  b.plots = r.Whole(0, kPlotMaxCount);
+  b.buildings = r.Whole(0, kPlotMaxCount);
+  b.windows = r.Whole(0, kPlotMaxCount);
+  b.spacing = r.Whole(0, 9) == 0 ? kEnvelopeMinSpacingMetres : r.Real(kEnvelopeMinSpacingMetres, kPlotMaxSpacingMetres);
+  b.minutes = r.Whole(0, kPlotMaxMinutes);
+  b.cumulative = r.Whole(0, 1) == 1;
+  return b;
+}
+
+CPlotCountBlock RandomCount(std::mt19937_64& random) {
+  CPlotCountBlock b;
+  b.count = CRandomBlocks(random).Whole(0, INT_MAX);
+  return b;
+}
+
+CPlotRangesBlock RandomRanges(std::mt19937_64& random) {
+  CRandomBlocks r(random);
+  double x0, y0, w, h;
+  r.Site(x0, y0, w, h);
+  CPlotRangesBlock b;
+  for (int i = r.Whole(1, 4); i > 0; --i) {
+    b.outlines.Add(r.Outline(x0, y0, w, h, r.Whole(1, 40)));
+    b.heightsMetres.Add(r.Real(0.001, kPlotMaxHeightMetres));
+  }
+  return b;
+}
+
+CPlotStepsBlock RandomSteps(std::mt19937_64& random) {
+  CRandomBlocks r(random);
+  CPlotStepsBlock b;
+  for (int i = r.Whole(0, 9) == 0 ? kPlotMaxSteps : r.Whole(1, 60); i > 0; --i) {
+    CSolarStep st;
+    st.m_dShadowAzimuth = r.Real(-kPlotMaxAzimuth, kPlotMaxAzimuth);
+    st.m_dCotAltitude = r.Real(-kPlotMaxCotangent, kPlotMaxCotangent);
+    st.m_dMinute = r.Real(0, kMinutesPerDay);
+    st.m_dAltitude = r.Real(-M_PI / 2, M_PI / 2);
+    b.steps.Add(st);
+  }
+  return b;
+}
+
+CPlotWindowsBlock RandomWindows(std::mt19937_64& random) {
+  CRandomBlocks r(random);
+  CPlotWindowsBlock b;
+  for (int i = r.Whole(1, 5); i > 0; --i) {
+    CMinutePairArray lit;
+    int at = 0;
+    for (int k = r.Whole(0, 12); k > 0 && at <= kMinutesPerDay; --k) {
+      const int start = r.Whole(at, kMinutesPerDay), end = r.Whole(start, kMinutesPerDay);
+      CMinutePair pair(start, end);
+      lit.Add(pair);
+      at = end;
+    }
+    // A storey's elevation, within the levels the drawing's readers take.
+    const double level = 1e7 * r.Unit();
+    CEnvelopeWindow window(AcGePoint3d(r.Coordinate(0), r.Coordinate(0), r.Real(-level, level)), lit,
+                           r.Whole(0, 1) == 1, r.Whole(1, kMinutesPerDay));
+    b.windows.Add(window);
+  }
+  return b;
+}
+
+CPlotGenerationBlock RandomGeneration(std::mt19937_64& random) {
+  CRandomBlocks r(random);
+  double x0, y0, w, h;
+  r.Site(x0, y0, w, h);
+  CPlotGenerationBlock b;
+  b.number = r.Whole(0, 3) == 0 ? r.Whole(1, INT_MAX) : r.Whole(1, 100);
+  b.withOutlines = r.Whole(0, 1) == 1;
+  for (int k = r.Whole(1, 60); k > 0; --k) {
+    if (b.withOutlines) b.outlines.Add(r.Outline(x0, y0, w, h, r.Whole(1, 6)));
+    b.max.push_back(r.MaxHeight());
+    b.current.push_back(r.CurrentHeight(b.max.back()));
+  }
+  return b;
+}
+
+}  // namespace
+
 void AddEnvelopeCodecs(std::vector<KdCodecEntry>& entries) {
   entries.push_back(KdMakeCodecEntry<CEnvelopeProjectData>(EnvelopeProjectCodec(), RandomEnvelopeProject));
+  entries.push_back(KdMakeCodecEntry<CPlotBaseBlock>(PlotBaseCodec(), RandomBase));
+  entries.push_back(KdMakeCodecEntry<CPlotInterfaceBlock>(PlotInterfaceCodec(), RandomInterface));
+  entries.push_back(KdMakeCodecEntry<CPlotCountBlock>(PlotCountCodec(), RandomCount));
+  entries.push_back(KdMakeCodecEntry<CPlotRangesBlock>(PlotRangesCodec(), RandomRanges));
+  entries.push_back(KdMakeCodecEntry<CPlotStepsBlock>(PlotStepsCodec(), RandomSteps));
+  entries.push_back(KdMakeCodecEntry<CPlotWindowsBlock>(PlotWindowsCodec(), RandomWindows));
+  entries.push_back(KdMakeCodecEntry<CPlotGenerationBlock>(PlotGenerationCodec(), RandomGeneration));
 }
 
 // ---- Trimmed reals ----

@@ -12,6 +12,12 @@
 // Error() and printed). A file is written beside its path and renamed over
 // it when whole; an append that fails is cut back to the file as it was.
 //
+// Each block kind has one codec (PlotBaseCodec() ...): every writer formats
+// its block with it, reads the bytes back with it and writes them only when
+// they read back as the value written (KdWriteChecked); otherwise nothing is
+// written and why is told where the file's failure lines go. The codecs
+// parse with the readers' own parser: one grammar.
+//
 // A project carries "#PLOTCOUNT|n" after its "#INTERFACE" line: a project
 // with it holds exactly n whole generations (older projects without it are
 // read as they are).
@@ -100,6 +106,56 @@ struct CPlotFileContents {
   std::vector<int> m_index;  // generation number -> place in generations, -1 none
 };
 
+// ---- The blocks, one codec each ----
+// "#BASE|x|y|x|y|height|c": the plots' rectangle and highest plot (drawing units).
+struct CPlotBaseBlock {
+  AcGePoint3d lo, hi;  // z is not written
+  double height = 0;
+  bool cumulative = false;
+};
+// "#INTERFACE|plots|buildings|windows|spacing|minutes|c".
+struct CPlotInterfaceBlock {
+  int plots = 0, buildings = 0, windows = 0;
+  double spacing = 0;
+  int minutes = 0;
+  bool cumulative = false;
+};
+// "#PLOTCOUNT|n".
+struct CPlotCountBlock {
+  int count = 0;
+};
+// "#PTARRBEGIN" .. "#PTARREND": plot outlines and heights in metres.
+struct CPlotRangesBlock {
+  CPlotOutlineArray outlines;
+  CPlotHeightArray heightsMetres;
+};
+// "#TAMBERBEGIN" .. "#TAMBEREND".
+struct CPlotStepsBlock {
+  CSolarStepArray steps;
+};
+// "#WINBEGIN" .. "#WINEND" of each window (minute lists not built).
+struct CPlotWindowsBlock {
+  CEnvelopeWindowArray windows;
+};
+// A generation: "#PTBEGIN" .. "#PTEND" with the cells' outlines when it has
+// them, then "#PLOTBEGIN|n" .. "#PLOTEND" with each cell's maximum and
+// current height.
+struct CPlotGenerationBlock {
+  int number = 0;
+  bool withOutlines = false;
+  CPlotOutlineArray outlines;  // empty without
+  std::vector<double> max, current;
+};
+const KdCodec<CPlotBaseBlock>& PlotBaseCodec();
+const KdCodec<CPlotInterfaceBlock>& PlotInterfaceCodec();
+const KdCodec<CPlotCountBlock>& PlotCountCodec();
+const KdCodec<CPlotRangesBlock>& PlotRangesCodec();
+const KdCodec<CPlotStepsBlock>& PlotStepsCodec();
+const KdCodec<CPlotWindowsBlock>& PlotWindowsCodec();
+const KdCodec<CPlotGenerationBlock>& PlotGenerationCodec();
+// The block of generation number of cells (their outlines when asked).
+CPlotGenerationBlock GenerationBlockOf(int number, const CPlotCellArray& cells, bool withOutlines);
+
 class CPlotFile {
  public:
   explicit CPlotFile(const CString& path) : m_strPath(path) {}
@@ -118,8 +174,6 @@ class CPlotFile {
   bool WriteWindows(const CEnvelopeWindowArray& windows, bool append);
   bool ReadWindows(CEnvelopeWindowArray& windows);
   bool WriteGeneration(int number, const CPlotCellArray& cells, bool withOutlines, bool append);
-  // Blocks formatted beforehand (GenerationBlockText).
-  bool WriteBlock(const std::string& text, bool append);
   bool ReadGeneration(int number, CPlotCellArray& cells);
   bool ReadMaxGeneration(int& number);
   // "#PLOTCOUNT|n".
@@ -136,7 +190,9 @@ class CPlotFile {
 
  private:
   bool Read(unsigned sections, int generation, CPlotFileContents& out, const char* openFail);
-  bool Write(const std::string& text, bool append);
+  // The block through its codec, replacing the file or appended to it.
+  template <class T>
+  bool Write(const KdCodec<T>& codec, const T& value, bool append);
   void Tell(const CString& text) const;
   CString m_strPath;
   CPlotFileError m_error;
@@ -155,16 +211,18 @@ int RemoveStaleWorkingFiles(const CString& folder);
 bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows, int& failed);
 
 // The working file rebuilt from generations: the base block, then every
-// generation (the first with its outlines), written beside the path and
-// renamed over it only when complete. failed takes the number of a
-// generation that could not be written (0 for the base block).
+// generation (the first with its outlines), each through its codec, written
+// beside the path and renamed over it only when complete. failed takes the
+// number of a generation that could not be written (0 for the base block);
+// a block its codec refuses is told on the command line, nothing written.
 bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
                         double maxHeight, bool cumulative, const CGenerationList& gens, int& failed);
 bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcGePoint3d& maxPt,
                         double maxHeight, bool cumulative, const CEnvelopeGenerationArray& gens, int& failed);
 
 // The blocks of generation number (with the cells' outlines when asked), as
-// the working file holds them: a record's size in the file before it is kept.
+// the working file holds them (PlotGenerationCodec's bytes): a record's size
+// in the file before it is kept.
 std::string GenerationBlockText(int number, const CPlotCellArray& cells, bool withOutlines);
 
 // What the envelope window adds to a project beside the working file.
@@ -214,6 +272,7 @@ bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProject
 const KdCodec<CEnvelopeProjectData>& EnvelopeProjectCodec();
 // A random project over the range the envelope window and the search write.
 CEnvelopeProjectData RandomEnvelopeProject(std::mt19937_64& random);
+// The project codec first, then the working file's block codecs.
 void AddEnvelopeCodecs(std::vector<KdCodecEntry>& entries);
 
 // A whole field as a finite number, blanks around it allowed (short plain

@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "EnvelopeTestSupport.h"
+#include "UnitsAndPaths.h"
 #include "FileSizeLimitTesting.h"
 #include "headless.h"
 
@@ -556,24 +559,29 @@ TEST_F(PlotFileTest, ProjectsBeyondTheReadingAreRefusedNamingTheFile) {
   }
 }
 
-// The project codec: random projects over the range the window and the
-// search write read back equal, and so do damaged bytes it takes.
-TEST(EnvelopeCodecs, ProjectsRoundTrip) {
+// The project codec and the working file's block codecs: random values over
+// the range the window and the search write read back equal, and so do
+// damaged bytes each takes.
+TEST(EnvelopeCodecs, ProjectsAndBlocksRoundTrip) {
   std::vector<KdCodecEntry> entries;
   AddEnvelopeCodecs(entries);
-  ASSERT_EQ(1u, entries.size());
+  ASSERT_FALSE(entries.empty());
+  EXPECT_STREQ(EnvelopeProjectCodec().name, entries[0].name);
   std::mt19937_64 random(56);
-  for (int i = 0; i < 300; ++i) {
-    CString why;
-    ASSERT_TRUE(entries[0].roundTripRandomValue(random, why)) << i << ": " << (const char*)why;
-  }
-  std::uniform_int_distribution<int> byte(0, 255);
-  for (int i = 0; i < 300; ++i) {
-    std::string bytes = EnvelopeProjectCodec().format(RandomEnvelopeProject(random));
-    std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
-    for (int k = i % 4; k >= 0; --k) bytes[at(random)] = (char)byte(random);
-    CString why;
-    ASSERT_TRUE(entries[0].roundTripBytes(bytes, why)) << i << ": " << (const char*)why;
+  for (const KdCodecEntry& codec : entries) {
+    SCOPED_TRACE(codec.name);
+    for (int i = 0; i < 300; ++i) {
+      CString why;
+      ASSERT_TRUE(codec.roundTripRandomValue(random, why)) << i << ": " << (const char*)why;
+    }
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < 300; ++i) {
+      std::string bytes = codec.formatRandomValue(random);
+      std::uniform_int_distribution<size_t> at(0, bytes.size() - 1);
+      for (int k = i % 4; k >= 0; --k) bytes[at(random)] = (char)byte(random);
+      CString why;
+      ASSERT_TRUE(codec.roundTripBytes(bytes, why)) << i << ": " << (const char*)why;
+    }
   }
 }
 
@@ -596,4 +604,64 @@ TEST_F(PlotFileTest, ExportWritesOnlyWhatReadsBack) {
   EXPECT_NE(-1, message.Find("文件过大")) << (const char*)message;
   EXPECT_EQ("old project", Slurp(project));
   std::remove(project.c_str());
+}
+
+// A block its reader would refuse is not written: the working file stays as
+// it was (a whole write keeps the old file, an append adds nothing) and the
+// reason is told. A current height as deep as a low window's cut is written
+// and read back.
+TEST_F(PlotFileTest, RefusedBlocksLeaveTheWorkingFileAsItWas) {
+  const double top = kPlotMaxHeightMetres * GetUnitScale();
+  const double site = kPlotMaxSiteMetres * GetUnitScale();
+  CPlotFile f(path_.c_str());
+  ASSERT_TRUE(f.WriteBase(AcGePoint3d(), AcGePoint3d(10, 10, 0), 30, true, false));
+  ASSERT_TRUE(f.WriteGeneration(1, Squares(3), true, true));
+  const std::string before = Slurp(path_);
+  const auto cells = [](double max, double current, double x) {
+    CPlotCellArray c = Squares(3);
+    c[1].m_dMaxHeight = max;
+    c[1].m_dHeight = current;
+    c[2].m_points[1].x = x;
+    return c;
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> write;
+    const char* reason;
+  } cases[] = {
+      // "1.#QNAN" holds a '#': the reader would lose the cell.
+      {"current height not a number", [&] { return f.WriteGeneration(2, cells(30, NAN, 1), false, true); }, "读回不同"},
+      {"maximum above the highest plot", [&] { return f.WriteGeneration(2, cells(2 * top, 1, 1), false, true); }, "数值超出范围"},
+      {"outline point beyond any coordinate", [&] { return f.WriteGeneration(2, cells(30, 1, 1e13), true, true); }, "数值超出范围"},
+      {"outline point infinite", [&] { return f.WriteGeneration(2, cells(30, 1, INFINITY), true, true); }, "读回不同"},
+      {"base wider than a site", [&] { return f.WriteBase(AcGePoint3d(), AcGePoint3d(2 * site, 1, 0), 30, true, false); }, "数值超出范围"},
+      {"base height negative", [&] { return f.WriteBase(AcGePoint3d(), AcGePoint3d(10, 10, 0), -1, true, false); }, "数值超出范围"},
+      {"negative generation count", [&] { return f.WriteGenerationCount(-1, true); }, "数值超出范围"},
+      {"spacing below the finest", [&] { return f.WriteInterface(1, 1, 1, 0, 60, true, true); }, "数值超出范围"},
+      {"rebuilt with a base wider than a site",
+       [&] {
+         CGenerationList none;
+         int failed = -1;
+         return RewriteWorkingFile(path_.c_str(), AcGePoint3d(), AcGePoint3d(2 * site, 1, 0), 30, true, none, failed);
+       },
+       "数值超出范围"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::BeginCapture();
+    EXPECT_FALSE(c.write());
+    const std::string told = headless::EndCapture();
+    EXPECT_NE(std::string::npos, told.find(headless::GbkToUtf8(c.reason))) << told;
+    EXPECT_EQ(before, Slurp(path_));
+  }
+
+  // The search's record size is the bytes the codec writes.
+  CPlotCellArray deep = cells(30, -5e6 * GetUnitScale(), 1);
+  EXPECT_EQ(GenerationBlockText(2, deep, false), PlotGenerationCodec().format(GenerationBlockOf(2, deep, false)));
+  ASSERT_TRUE(f.WriteGeneration(2, deep, false, true));
+  CPlotFileContents all;
+  ASSERT_TRUE(f.ReadAll(all)) << (const char*)f.Error().reason;
+  CPlotCellArray back;
+  ASSERT_TRUE(all.Cells(2, back));
+  EXPECT_EQ(-5e6 * GetUnitScale(), back[1].m_dHeight);
 }
