@@ -859,6 +859,26 @@ bool ParseBlock(const std::string& bytes, T& out, CString& why) {
   return true;
 }
 
+// A whole working file as its readers take it.
+bool ParseWholeWorkingFile(const std::string& bytes, std::string& out, CString& why) {
+  CPlotFileContents c;
+  CPlotFileError error;
+  CLineSource lines(bytes);
+  if (!ParseLines(lines, CPlotFileParser::kAll, 0, c, error)) {
+    why = error.reason;
+    return false;
+  }
+  out = bytes;
+  return true;
+}
+
+const KdCodec<std::string>& WholeWorkingFileCodec() {
+  static const KdCodec<std::string> codec = {"PlotInfo.dat", ParseWholeWorkingFile,
+                                             [](const std::string& v) { return v; },
+                                             [](const std::string& a, const std::string& b) { return a == b; }};
+  return codec;
+}
+
 // One generation's blocks: the height block whole, and the outline block
 // before it, when there is one, of as many cells.
 bool TakeGeneration(CPlotFileContents& c, CPlotGenerationBlock& b) {
@@ -1107,8 +1127,9 @@ bool CPlotFile::Write(const KdCodec<T>& codec, const T& value, bool append) {
   CString why;
   const bool ok = KdWriteChecked<T>(
       codec, value,
-      [&](const std::string& bytes) {
-        return append ? CommitPlotFileAppend(m_strPath, bytes, failure) : CommitPlotFileWhole(m_strPath, bytes, failure);
+      [&](const std::string& bytes, const KdRecordPass& pass) {
+        return append ? CommitPlotFileAppend(pass, m_strPath, bytes, failure)
+                      : CommitPlotFileWhole(pass, m_strPath, bytes, failure);
       },
       &why);
   if (ok) return true;
@@ -1298,9 +1319,14 @@ bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcG
       return false;
     }
   }
+  // The file as a whole reads back too, then replaces the old one.
   const char* failure = nullptr;
-  if (CommitPlotFileWhole(path, text, failure)) return true;
-  acutPrintf(failure);
+  if (KdWriteChecked<std::string>(
+          WholeWorkingFileCodec(), text,
+          [&](const std::string& bytes, const KdRecordPass& pass) { return CommitPlotFileWhole(pass, path, bytes, failure); },
+          &why))
+    return true;
+  acutPrintf(failure != nullptr ? failure : (const char*)("\n" + why));
   return false;
 }
 
@@ -1549,7 +1575,10 @@ bool ExportEnvelopeProject(const CString& workingPath, const CString& projectPat
   CString why;
   if (!KdWriteChecked<CEnvelopeProjectData>(
           EnvelopeProjectCodec(), project,
-          [&](const std::string& bytes) { return CommitPlotFileWhole(projectPath, bytes, failure); }, &why)) {
+          [&](const std::string& bytes, const KdRecordPass& pass) {
+            return CommitPlotFileWhole(pass, projectPath, bytes, failure);
+          },
+          &why)) {
     if (failure != nullptr) acutPrintf(failure);
     message.Format("导出工程失败!\n%s\n%s", (const char*)projectPath, (const char*)why);
     return false;

@@ -51,7 +51,7 @@ class CFileSizeSignalHold {
 
 }  // namespace
 
-bool CommitPlotFileWhole(const CString& path, const std::string& bytes, const char*& failure) {
+bool CommitPlotFileWhole(const KdRecordPass&, const CString& path, const std::string& bytes, const char*& failure) {
   std::lock_guard<std::mutex> guard(PlotFileLock());
   CFileBeside out(path);
   CPlotFileBusy busy;
@@ -69,7 +69,7 @@ bool CommitPlotFileWhole(const CString& path, const std::string& bytes, const ch
   return true;
 }
 
-bool CommitPlotFileAppend(const CString& path, const std::string& bytes, const char*& failure) {
+bool CommitPlotFileAppend(const KdRecordPass&, const CString& path, const std::string& bytes, const char*& failure) {
   std::lock_guard<std::mutex> guard(PlotFileLock());
   const std::string native = KdPath(path);
   FILE* f = std::fopen(native.c_str(), "r+b");

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "Codec.h"
+
 extern std::atomic<bool> g_bPlotFileBusy;
 
 // The lock of every read and write of an envelope file.
@@ -29,9 +31,11 @@ extern const char* const kPlotOpenFail;    // "\n无法打开文件!"
 extern const char* const kPlotCreateFail;  // "\n无法创建文件!"
 extern const char* const kPlotWriteFail;   // "\n无法写文件!"
 
+// Both ask for the pass that only KdWriteChecked makes (Codec.h): the bytes
+// are a codec's, read back as the value written.
 // The bytes as the whole file, beside it and renamed over it; false (the
 // previous file kept, failure set to its line) when that fails.
-bool CommitPlotFileWhole(const CString& path, const std::string& bytes, const char*& failure);
+bool CommitPlotFileWhole(const KdRecordPass&, const CString& path, const std::string& bytes, const char*& failure);
 // The bytes at the end of an existing file; a failed write, flush or close
 // cuts the file back to its length before (no half block is left).
-bool CommitPlotFileAppend(const CString& path, const std::string& bytes, const char*& failure);
+bool CommitPlotFileAppend(const KdRecordPass&, const CString& path, const std::string& bytes, const char*& failure);
