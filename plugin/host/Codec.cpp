@@ -19,7 +19,7 @@ bool KdReadFileBytes(const CString& path, std::string& bytes) {
   return ok;
 }
 
-BOOL KdCommitFileWhole(const CString& path, const std::string& bytes) {
+BOOL KdCommitFileWhole(const KdRecordPass&, const CString& path, const std::string& bytes) {
   if (path.IsEmpty()) return FALSE;
   return WriteFileWhole(path, bytes.data(), bytes.size());
 }

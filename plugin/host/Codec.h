@@ -37,9 +37,10 @@ class KdRecordPass;
 template <class T, class Commit>
 bool KdWriteChecked(const KdCodec<T>& codec, const T& value, Commit&& commit, CString* why = nullptr);
 
-// What a raw write of a drawing record asks for (DrawingRecords.h): only
-// KdWriteChecked makes one, and hands it to its commit, so a record cannot be
-// written but through its codec.
+// What the raw write of a format's bytes asks for (a drawing record's
+// commits in DrawingRecords.h, a settings file's KdCommitFileWhole, the
+// envelope files' commits): only KdWriteChecked makes one, and hands it to
+// its commit, so such a format cannot be written but through its codec.
 class KdRecordPass {
   KdRecordPass() {}
   template <class T, class Commit>
@@ -83,7 +84,7 @@ enum class KdFileRead { Missing, Read, Damaged };
 bool KdReadFileBytes(const CString& path, std::string& bytes);
 // The commit of KdWriteSettingsFile: the bytes replace the file whole (written
 // beside it and moved over it); FALSE keeps the previous file.
-BOOL KdCommitFileWhole(const CString& path, const std::string& bytes);
+BOOL KdCommitFileWhole(const KdRecordPass&, const CString& path, const std::string& bytes);
 
 // The one read of a settings file: Missing (out untouched), Read (out = the
 // value) or Damaged (out untouched, why set when asked).
@@ -107,7 +108,9 @@ KdFileRead KdReadSettingsFile(const KdCodec<T>& codec, const CString& path, T& o
 template <class T>
 bool KdWriteSettingsFile(const KdCodec<T>& codec, const T& value, const CString& path, CString* why = nullptr) {
   return KdWriteChecked<T>(
-      codec, value, [&](const std::string& bytes) { return KdCommitFileWhole(path, bytes) != FALSE; }, why);
+      codec, value,
+      [&](const std::string& bytes, const KdRecordPass& pass) { return KdCommitFileWhole(pass, path, bytes) != FALSE; },
+      why);
 }
 
 // Framework archives in memory, for the codecs of archive files: the bytes
