@@ -161,7 +161,8 @@ void DefineWindowsBySample() {
     group.m_idBlock = block;
     group.m_ptInsert = f;
     group.m_dAngle = facing;
-    WriteWindowGroupXdata(group);
+    // A refused record would be refused for the next objects as well.
+    if (!WriteNewWindowGroup(group)) break;
     CString text;
     text.Format("C%d", group.m_nNumber);
     AcDbObjectId labelId;

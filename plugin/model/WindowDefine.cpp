@@ -433,6 +433,22 @@ void EnsureWindowGroupLayer() {
   if (!current.IsEmpty()) SetSysVar("CLAYER", (const char*)current);
 }
 
+CString WindowGroupNotSavedText(const CWindowGroup& group, const CString& why) {
+  CString text;
+  text.Format("窗户C%d的窗户组数据未保存：%s", group.m_nNumber, (const char*)why);
+  return text;
+}
+
+bool WriteNewWindowGroup(const CWindowGroup& group) {
+  CString why;
+  if (WriteWindowGroupXdata(group, &why)) return true;
+  acutPrintf("\n%s", (const char*)WindowGroupNotSavedText(group, why));
+  AcDbObjectIdArray block;
+  block.append(group.m_idBlock);
+  EraseSs(block);
+  return false;
+}
+
 AcGePoint3d GetPointsBoxCentre(const AcGePoint3dArray& points) {
   if (points.length() == 0) return AcGePoint3d(0, 0, 0);
   double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
@@ -512,7 +528,10 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
   }
   group.m_idBlock = block;
   GetEntData(block, 10, group.m_ptInsert);
-  WriteWindowGroupXdata(group);
+  if (!WriteNewWindowGroup(group)) {
+    UnHighLight(entity);
+    return false;
+  }
 
   CString text;
   text.Format("C%d", group.m_nNumber);

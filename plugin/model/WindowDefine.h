@@ -151,3 +151,10 @@ bool InsertWindowBlock(const CString& spec, const AcGePoint3d& at, double xScale
 double UprightLabelAngle(double angle);
 // Creates the layer KD_RZ_WINGRP when missing; the current layer stays.
 void EnsureWindowGroupLayer();
+// "窗户C<n>的窗户组数据未保存：<why>": how a command or a window names a group
+// whose record the writer refused.
+CString WindowGroupNotSavedText(const CWindowGroup& group, const CString& why);
+// Writes the group of the block reference a command has just inserted. When
+// the record is refused, the command line names the window and the reason and
+// the block is erased, so no window block is left without its record.
+bool WriteNewWindowGroup(const CWindowGroup& group);

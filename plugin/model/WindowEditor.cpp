@@ -4,13 +4,13 @@
 #include <new>
 
 #include "DocEvents.h"
-#include "EntityEditing.h"
 #include "FloorParaDlg.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "TamberNames.h"
 #include "UnitsAndPaths.h"
+#include "WindowDefine.h"
 #include "acdocman.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -302,23 +302,22 @@ bool CDlgEditWin::SaveChanges(bool withMessage) {
   bool locked = doc != nullptr &&
                 acDocManager->lockDocument(doc, AcAp::kWrite, NULL, NULL, true) == Acad::eOk;
   if (CommitGrid()) {
-    bool failed = false;
+    CString failed;
     for (INT_PTR i = 0; i < m_groups.GetSize() && i < m_savedGroups.GetSize(); ++i) {
       const CWindowGroup& g = m_groups[i];
       if (g.IsSameParams(m_savedGroups[i])) continue;
-      if (!ClearEntityXdataApp(g.m_idBlock, g.m_strAppName)) AfxMessageBox("处理窗户实体出错！", MB_OK | MB_ICONSTOP);
-      if (WriteWindowGroupXdata(g)) {
+      // The writer replaces the application whole, or refuses before
+      // anything is written: a refused group keeps its old record, and the
+      // edit stays unsaved in the grid.
+      CString why;
+      if (WriteWindowGroupXdata(g, &why)) {
         m_savedGroups[i] = g;
         continue;
       }
-      // The group keeps its old values: put them back, and the edit stays
-      // unsaved in the grid.
-      failed = true;
-      ClearEntityXdataApp(m_savedGroups[i].m_idBlock, m_savedGroups[i].m_strAppName);
-      WriteWindowGroupXdata(m_savedGroups[i]);
+      failed += "\n" + WindowGroupNotSavedText(g, why);
     }
-    if (failed)
-      AfxMessageBox("写入窗户参数出错，修改未保存！", MB_OK | MB_ICONSTOP);
+    if (!failed.IsEmpty())
+      AfxMessageBox("写入窗户参数出错，修改未保存！" + failed, MB_OK | MB_ICONSTOP);
     else if (withMessage)
       MessageBox("修改参数完成!", "Keldar提示", MB_OK | MB_ICONINFORMATION);
   }

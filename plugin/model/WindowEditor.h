@@ -71,6 +71,8 @@ class CDlgEditWin : public CAcUiDialog {
   bool CommitGrid();
   // Commits and writes the changed groups under the document lock; false,
   // nothing written, while another drawing is current (the tie's box shown).
+  // Groups whose record is refused keep their old records and stay unsaved,
+  // each named in the error box.
   bool SaveChanges(bool withMessage);
   // Commits and offers to save unsaved changes; false when the commit failed
   // or the save was refused.

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "BuildingTestSupport.h"
+#include "DictStorage.h"
 #include "ModelEntries.h"
 #include "TestDrawing.h"
 #include "WindowEditor.h"
 #include "WindowGroup.h"
 #include "accmd.h"
 #include "dbents.h"
+#include "razod60.h"
 
 namespace wineditor_test {
 
@@ -54,6 +56,36 @@ inline AcDbObjectId AddGroup(int number, int floors, double x, double y) {
   CWindowGroup g = MakeGroup(number, floors, x, y);
   WriteWindowGroupXdata(g);
   return g.m_idBlock;
+}
+
+// Stores on the group's block its header and overrides "<n>|3.3|.9|1.5|1.8"
+// for floors 1, 2, ... while they fit the 16383 bytes one object holds (2 for
+// the application, 12 and the text for each item). The reader takes ".9"; the
+// writer stores "0.9", one byte more an override, so no rewrite of the group
+// fits. The stored texts, header first.
+inline std::vector<std::string> StoreRecordAtTheLimit(const CWindowGroup& g) {
+  KeyedTexts texts = {{10000, (const char*)FormatWindowGroupHeader(g)}};
+  size_t bytes = 2 + 12 + 12 + texts[0].second.size();
+  for (int n = 1; n <= g.m_nFloorCount; ++n) {
+    CString t;
+    t.Format("%d|3.3|.9|1.5|1.8", n);
+    if (bytes + 12 + t.GetLength() > 16383) break;
+    bytes += 12 + t.GetLength();
+    texts.emplace_back(10000 + n, (const char*)t);
+  }
+  CString why;
+  EXPECT_TRUE(ReplaceXdataTexts(g.m_idBlock, "KD_TAMBERWIN", texts, &why)) << (const char*)why;
+  std::vector<std::string> stored;
+  for (const auto& t : texts) stored.push_back(t.second);
+  return stored;
+}
+
+// The texts under keys 10000, 10001, ... up to the first missing key.
+inline std::vector<std::string> StoredTexts(const AcDbObjectId& id) {
+  std::vector<std::string> texts;
+  CString s;
+  for (int key = 10000; GetXdata(id, "KD_TAMBERWIN", key, 1000, s); ++key) texts.push_back((const char*)s);
+  return texts;
 }
 
 inline CWindowGroup ReadGroup(const AcDbObjectId& id) {

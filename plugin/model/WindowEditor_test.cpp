@@ -339,6 +339,29 @@ TEST_F(WindowEditorTest, FailedWriteIsReportedAndKeepsTheOldValues) {
   EXPECT_TRUE(Has(out, u8"窗户参数被修改，请选择是否保存修改！")) << out;
 }
 
+// A group whose record the writer refuses (one that would pass the 16383
+// bytes one object holds) keeps its record whole, even though it cannot be
+// written back either; the box names the window and the reason, and the edit
+// stays unsaved.
+TEST_F(WindowEditorTest, RefusedRecordIsNamedAndKeptWhole) {
+  CWindowGroup g = MakeGroup(1, 1000, 0, 0);
+  const std::vector<std::string> stored = StoreRecordAtTheLimit(g);
+  ASSERT_GT(stored.size(), 500u);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  EditFloorCell(0, 900, 4, "2");
+  std::string out = Save();
+  EXPECT_TRUE(Has(out, u8"写入窗户参数出错，修改未保存！")) << out;
+  EXPECT_TRUE(Has(out, u8"窗户C1的窗户组数据未保存：")) << out;
+  EXPECT_TRUE(Has(out, "16383")) << out;
+  EXPECT_FALSE(Has(out, u8"修改参数完成!")) << out;
+  EXPECT_EQ(stored, StoredTexts(g.m_idBlock));
+  EXPECT_EQ(int(stored.size()) - 1, g_pEditWinDlg->m_savedGroups[0].m_floors.GetSize());
+  out = Run({"@answer no", "@dlg CDlgEditWin click IDCANCEL"});
+  EXPECT_TRUE(Has(out, u8"窗户参数被修改，请选择是否保存修改！")) << out;
+  EXPECT_EQ(stored, StoredTexts(g.m_idBlock));
+}
+
 TEST_F(WindowEditorTest, LeavingWithChangesAsksToSave) {
   AcDbObjectId id = AddGroup(1, 2, 0, 0);
   OpenAndSelectAll();

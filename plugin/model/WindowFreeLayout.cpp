@@ -119,7 +119,10 @@ bool PlaceLaidWindow(CWindowGroup& group, const AcGePoint3d& at, const CString& 
   }
   group.m_idBlock = block;
   group.m_ptInsert = at;
-  WriteWindowGroupXdata(group);
+  if (!WriteNewWindowGroup(group)) {
+    RestoreVar(vars);
+    return false;
+  }
 
   CString text;
   text.Format("C%d", group.m_nNumber);

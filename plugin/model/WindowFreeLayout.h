@@ -44,7 +44,8 @@ CWindowGroup MakeLaidGroup(double width, double facing, bool independent);
 // u, the label rotation and colour 7, RestoreVar, block and label grouped,
 // the history extended and the dialog's number edit moved on (number + 1, or
 // the largest in use + 1 when that one exists). False when no block was
-// inserted (nothing else is made then).
+// inserted or its record was refused (WriteNewWindowGroup: the block erased,
+// nothing else made).
 bool PlaceLaidWindow(CWindowGroup& group, const AcGePoint3d& at, const CString& blockSpec,
                      double blockRotation, double labelRotation, CLaidWindows& history);
 

@@ -144,6 +144,21 @@ TEST_F(FreeLayoutTest, RefusalsEndTheRun) {
   }
 }
 
+// Ends 10002 m apart: a width the group's record cannot hold. The window is
+// named with the reason, its block erased, and the run ends.
+TEST_F(FreeLayoutTest, RefusedRecordLeavesNoBlock) {
+  AddBox(0, 0, 20000, 10, 0, 9);
+  std::string out = Run({"@dlg CLayWindow set 635 7", "@dlg CLayWindow check 287",
+                         "@dlg CLayWindow click 484", "0,5", "1,-1", "10003,-2"});
+  EXPECT_TRUE(Has(out, u8"\n窗户C7的窗户组数据未保存：")) << out;
+  AcDbObjectIdArray blocks;
+  GetObjIdArrOnLayer("KD_RZ_WINGRP", blocks, "INSERT");
+  EXPECT_EQ(0, blocks.length());
+  EXPECT_EQ(0, Labels().length());
+  EXPECT_EQ(7, g_pLayWindowDlg->GetWindowNumber());
+  EXPECT_EQ(0, g_pLayWindowDlg->m_bRunning);
+}
+
 TEST_F(FreeLayoutTest, ChangingTheModeOrClosingTheDialogEndsTheRun) {
   AddBox(0, 0, 20, 10, 0, 9);
   std::vector<int> running;

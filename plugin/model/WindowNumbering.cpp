@@ -8,6 +8,7 @@
 #include "TamberNames.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
+#include "WindowDefine.h"
 #include "WindowEditor.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -84,6 +85,14 @@ bool RenumberOnce() {
   }
 
   KdUndoBegin();
+  // A group whose record cannot be written again keeps its number (named on
+  // the command line) and counts with the groups kept.
+  for (size_t i = groups.size(); i-- > 0;) {
+    CString why;
+    if (WriteWindowGroupXdata(groups[i], &why)) continue;
+    acutPrintf("\n%s", (const char*)WindowGroupNotSavedText(groups[i], why));
+    groups.erase(groups.begin() + i);
+  }
   CArray<CWindowGroup*, CWindowGroup*> selected, ordered;
   for (CWindowGroup& g : groups) selected.Add(&g);
   OrderGroupsInPlan(selected, ordered);
@@ -126,11 +135,18 @@ bool RenumberOnce() {
   AssignWindowNumbers(start, others, numbers, (int)ordered.GetSize());
   for (INT_PTR i = 0; i < ordered.GetSize(); ++i) {
     CWindowGroup& g = *ordered[i];
+    CWindowGroup renumbered(g);
+    renumbered.m_nNumber = numbers[i];
+    // A refused record keeps the old number and its label.
+    CString why;
+    if (!WriteWindowGroupXdata(renumbered, &why)) {
+      acutPrintf("\n%s", (const char*)WindowGroupNotSavedText(g, why));
+      continue;
+    }
     CString old = WindowLabel(g.m_nNumber);
     g.m_nNumber = numbers[i];
     for (const TextItem& t : texts)
       if (t.text == old) SetEntData(t.id, 1, (const char*)WindowLabel(g.m_nNumber));
-    WriteWindowGroupXdata(g);
   }
   KdUndoEnd();
   return g_pEditWinDlg != nullptr;

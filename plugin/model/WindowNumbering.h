@@ -19,7 +19,8 @@ void AssignWindowNumbers(int start, const CArray<int, int>& others, CArray<int, 
 
 // c:kdEditWinDlg_ReNameWin: renumbers selected groups again and again until
 // the selection is empty or cancelled; only while the window editor is open.
-// RTNORM.
+// A group whose record is refused keeps its number and label, named on the
+// command line. RTNORM.
 int RenumberWindowGroups();
 
 // WINDIM: number labels of picked window groups (leader, short line, text on

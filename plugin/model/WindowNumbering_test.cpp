@@ -160,6 +160,26 @@ TEST_F(WindowNumberingTest, RefusedGroupsKeepTheirRecords) {
   EXPECT_EQ(before, OnLayer("KD_RZ_WINGRP", "LINE,TEXT").length());
 }
 
+// A group whose record cannot be written again (it would pass the 16383 bytes
+// one object holds) keeps its record, number and label, named on the command
+// line with the reason; the others are numbered around it.
+TEST_F(WindowNumberingTest, RefusedRecordKeepsItsNumberAndLabel) {
+  AcDbObjectId other = AddGroup(2, 1, 10, 0);
+  CWindowGroup full = MakeGroup(1, 1000, 20, 0);
+  const std::vector<std::string> stored = StoreRecordAtTheLimit(full);
+  AcDbObjectId otherLabel = AddLabel("C2", 10, 5);
+  AcDbObjectId fullLabel = AddLabel("C1", 20, 5);
+  ASSERT_TRUE(OpenEditWinDlg());
+  std::string out = Run({"kdEditWinDlg_ReNameWin", "10,0", "20,0", "", "1", ""});
+  EXPECT_TRUE(Has(out, u8"\n窗户C1的窗户组数据未保存：")) << out;
+  EXPECT_TRUE(Has(out, "16383")) << out;
+  EXPECT_EQ(stored, StoredTexts(full.m_idBlock));
+  EXPECT_EQ("C1", std::string(TextOf(fullLabel)));
+  // 1 stays held by the refused group.
+  EXPECT_EQ(2, ReadGroup(other).m_nNumber);
+  EXPECT_EQ("C2", std::string(TextOf(otherLabel)));
+}
+
 TEST_F(WindowNumberingTest, RenumberingNeedsTheEditor) {
   AcDbObjectId id = AddGroup(5, 1, 0, 0);
   std::string out = Run({"kdEditWinDlg_ReNameWin"});

@@ -141,7 +141,7 @@ bool DefineOnWall(AcDbObjectId object, AcDbObjectId building, CWindowGroup& grou
     return false;
   group.m_idBlock = block;
   GetEntData(block, 10, group.m_ptInsert);
-  WriteWindowGroupXdata(group);
+  if (!WriteNewWindowGroup(group)) return false;
 
   double textHeight = g_pMainDlg != nullptr ? g_pMainDlg->m_dTextHeight : 0;
   CString text;

@@ -2,7 +2,9 @@
 // window groups on the nearest point of one picked building outline, facing
 // out of it, numbered from the define-window dialog's number edit
 // (WindowDefine.h). Each group is a window block on KD_RZ_WINGRP with its
-// KD_TAMBERWIN data and a "C<n>" label, both in one anonymous group.
+// KD_TAMBERWIN data and a "C<n>" label, both in one anonymous group. A group
+// whose record is refused is named on the command line and its block erased
+// (WriteNewWindowGroup); its object stays highlighted as one not usable.
 #pragma once
 
 #include "dbid.h"

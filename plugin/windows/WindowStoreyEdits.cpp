@@ -5,6 +5,7 @@
 #include "FloorParaDlg.h"
 #include "UnitsAndPaths.h"
 #include "WindowAnalysisDlg.h"
+#include "WindowDefine.h"
 #include "WindowGroup.h"
 #include "radove60.h"
 #include "vuruve60.h"
@@ -171,18 +172,19 @@ void CWindowAnalysisDlg::SaveEdits() {
       r.m_bModified = true;
     }
   }
-  bool failed = false;
+  CString failed;
   for (INT_PTR i = 0; i < m_windows.GetSize(); ++i) {
     CWindowGroup& r = m_windows[i];
     if (!r.m_bModified) continue;
-    if (!WriteWindowGroupXdata(r)) {
-      failed = true;  // kept marked: not saved
+    CString why;
+    if (!WriteWindowGroupXdata(r, &why)) {
+      failed += "\n" + WindowGroupNotSavedText(r, why);  // kept marked: not saved
       continue;
     }
     r.m_bModified = false;
   }
-  if (failed)
-    AfxMessageBox("写入窗户参数出错，修改未保存！", MB_OK | MB_ICONSTOP);
+  if (!failed.IsEmpty())
+    AfxMessageBox("写入窗户参数出错，修改未保存！" + failed, MB_OK | MB_ICONSTOP);
   else
     MessageBox("修改参数完成!", "Keldar提示", MB_ICONINFORMATION);
 }

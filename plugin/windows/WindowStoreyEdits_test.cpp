@@ -96,6 +96,31 @@ TEST_F(StoreyEditsTest, SameStoreyEditThenSaveWritesTheBlocks) {
   EXPECT_EQ(1, dlg_->m_arrStoreyEdits.GetSize());
 }
 
+// A group whose record would pass the 16383 bytes one object holds (here
+// 700 storey overrides) is named with the reason; its block keeps its record
+// and the group stays marked, unsaved. The other groups are saved.
+TEST_F(StoreyEditsTest, RefusedRecordIsNamedAndStaysUnsaved) {
+  SameStoreyTwo();
+  CWindowGroup& c1 = dlg_->m_windows[0];
+  ASSERT_EQ(1, c1.m_nNumber);
+  c1.m_nFloorCount = 1000;
+  for (int k = 3; k < 703; ++k) {
+    CWindowGroupFloor f;
+    f.m_nFloor = k;
+    f.m_dFloorHeight = 3.3;
+    c1.m_floors.Add(f);
+  }
+  c1.m_bModified = true;
+  std::string out = Drive({}, [&] { dlg_->SaveEdits(); });
+  EXPECT_TRUE(Has(out, u8"写入窗户参数出错，修改未保存！")) << out;
+  EXPECT_TRUE(Has(out, u8"窗户C1的窗户组数据未保存：")) << out;
+  EXPECT_TRUE(Has(out, "16383")) << out;
+  EXPECT_EQ(1, Stored(0).m_nFloorCount);
+  EXPECT_EQ(0, Stored(0).m_floors.GetSize());
+  EXPECT_TRUE(dlg_->m_windows[0].m_bModified);
+  EXPECT_EQ(2, Stored(1).m_floors.GetSize());
+}
+
 TEST_F(StoreyEditsTest, RefilledGridDropsCellEditsButKeepsWindowHeights) {
   SameStoreyTwo();
   Run({"@dlg CWindowAnalysisDlg check 642 0"});
