@@ -8,7 +8,6 @@
 namespace {
 
 constexpr double kFullTurn = 2 * 3.14159265358979323846;
-constexpr const char* kLitApp = "tamberluxtime";
 
 std::string FormatAngle(const double& radians) {
   char text[64];
@@ -124,7 +123,7 @@ bool WriteLitMinutes(AcDbObjectId label, const LitMinutes& minutes, CString* why
       [&](const std::string& bytes, const KdRecordPass& pass) {
         LitMinutes m;
         ParseLitMinutes(bytes, m, commitWhy);
-        return KdCommitXdataItems(pass, label, kLitApp, KeyedTexts(), LitItems(m), &commitWhy);
+        return KdCommitXdataItems(pass, label, kLitTotalRecord.app, KeyedTexts(), LitItems(m), &commitWhy);
       },
       &reason);
   if (!written) Refused(why, label, FormatLitMinutes(minutes), commitWhy.IsEmpty() ? reason : commitWhy);
@@ -139,8 +138,9 @@ bool WriteFacadeLabelRecords(AcDbObjectId label, const FacadeLabelRecords& recor
         FacadeLabelRecords r;
         ParseFacadeLabel(bytes, r, commitWhy);
         // The minutes replace the application's data whole; the angle after them.
-        return KdCommitXdataItems(pass, label, kLitApp, KeyedTexts(), LitItems(r.minutes), &commitWhy) &&
-               KdCommitXdataItem(pass, label, kLitApp, kFacadeAngleItemKey, 1000, kFacadeAngleCodec.format(r.angle),
+        return KdCommitXdataItems(pass, label, kLitTotalRecord.app, KeyedTexts(), LitItems(r.minutes), &commitWhy) &&
+               KdCommitXdataItem(pass, label, kLabelFacadeAngleRecord.app, kLabelFacadeAngleRecord.key,
+                                 kLabelFacadeAngleRecord.group, kLabelFacadeAngleRecord.codec.format(r.angle),
                                  &commitWhy) &&
                KdCommitXdataItem(pass, label, kFacadeLabelMarkRecord.app, kFacadeLabelMarkRecord.key,
                                  kFacadeLabelMarkRecord.group, kFacadeLabelMarkRecord.codec.format(KdMark()),
