@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "LabelRecords.h"
 #include "acedhost.h"
 #include "razod60.h"
 
@@ -57,7 +58,7 @@ TEST_P(PolarDay, SinglePointAndAreaGetNoneOrAllOfThePeriod) {
   ASSERT_GE(labels.length(), 16);
   for (int i = 0; i < labels.length(); ++i) {
     int total = -1;
-    ASSERT_TRUE(GetXdata(labels[i], "tamberluxtime", 10701, 1070, total));
+    ASSERT_EQ(KdRecordRead::Read, KdReadXdataItem(kLitTotalRecord, labels[i], total));
     EXPECT_EQ(c.minutes, total) << "label " << i;
   }
 }

@@ -13,6 +13,7 @@
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
 #include "DictStorage.h"
+#include "LabelRecords.h"
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "PanelTestSupport.h"
@@ -140,8 +141,8 @@ inline std::vector<PointLabel> MultiPointLabels() {
     l.colour = t->colorIndex();
     t->close();
     l.total = l.longest = -1;
-    GetXdata(ids[i], "tamberluxtime", 10701, 1070, l.total);
-    GetXdata(ids[i], "tamberluxtime", 10702, 1070, l.longest);
+    KdReadXdataItem(kLitTotalRecord, ids[i], l.total);
+    KdReadXdataItem(kLitLongestRecord, ids[i], l.longest);
     out.push_back(l);
   }
   return out;

@@ -9,8 +9,10 @@
 #include "BuildingRecord.h"
 #include "DictStorage.h"
 #include "DrawingRecords.h"
+#include "DrawingRoutines.h"
 #include "DocEvents.h"
 #include "DynamicSinglePoint.h"
+#include "LabelRecords.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
@@ -104,9 +106,10 @@ bool DrawPoint(int n, const AcGePoint3d& pt, double h, double u, const CString& 
   CString number;
   number.Format("%d", n);
   textId = AcDbObjectId::kNull;
+  CString why;
   if (MakeCenteredText(AcGePoint3d(pt.x, pt.y, h), number, 1.5 * u, 0.0, &textId) == RTNORM &&
-      !textId.isNull())
-    SetXdata(textId, kSinglePointNumberApp, 10001, 1000, (LPCSTR)number);
+      !textId.isNull() && !KdWriteXdataItem(kSinglePointNumberRecord, textId, n, &why))
+    acutPrintf("\n编号文字<%s>的编号%d有误，未写入！(%s)", (LPCSTR)HandleText(textId), n, (LPCSTR)why);
   return made;
 }
 

@@ -244,6 +244,24 @@ TEST_F(SinglePointRunTest, FirstRunMarksNumbersAndLogsAPointLikeTheEngine) {
   EXPECT_EQ("8", Row(0, 0));
 }
 
+// A number beyond the 16 bits its marker holds it in: the text shows it but
+// carries no number record, and the run names it.
+TEST_F(SinglePointRunTest, NumberBeyondSixteenBitsIsNamedNotWritten) {
+  AddBox(-10, -30, 10, -20, 0, 100);
+  std::string out = Run({"spfx", "ALL", "", "0,0", ""});
+  ASSERT_NE(nullptr, g_pSinglePointDlg) << out;
+  Run({"@dlg CSinglePointDlg click 2"});
+  SetSysVar("USERI1", 32767);
+  out = Run({"spfx", "ALL", "", "3,3", ""});
+  std::vector<Drawn> texts = OnResultLayer("TEXT");
+  ASSERT_EQ(2u, texts.size()) << out;
+  EXPECT_EQ("32768", std::string((LPCSTR)texts[1].text));
+  CString number;
+  EXPECT_FALSE(GetXdata(texts[1].id, kSinglePointNumberApp, 10001, 1000, number)) << (LPCSTR)number;
+  EXPECT_NE(std::string::npos, out.find(u8"的编号32768有误，未写入！")) << out;
+  EXPECT_EQ("1", Key(texts[0].id, kSinglePointNumberApp, 10001));
+}
+
 // In a millimetre drawing the marker is scaled 2000 and the number text is
 // 1500 high; both stand 1.35 above the plane and the point is evaluated at
 // 1350.

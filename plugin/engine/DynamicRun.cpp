@@ -1,6 +1,7 @@
 #include "DynamicRun.h"
 
 #include "BuildingRecord.h"
+#include "LabelRecords.h"
 #include "MainDialog.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
@@ -79,8 +80,8 @@ void WriteLabel(const CAnalysisPointRecord& p, int v, double textHeight, const C
   AcDbObjectId id;
   MakeCenteredTextOnLayer(AcGePoint3d(p.m_pt.x, p.m_pt.y, 0), FormatDynamicLabel(v), textHeight, 0, colour, &id);
   if (id.isNull()) return;
-  SetXdata(id, "tamberluxtime", 10701, 1070, p.m_nTotalLit);
-  SetXdata(id, "tamberluxtime", 10702, 1070, p.m_nLongestLit);
+  CString why;
+  if (!WriteLitMinutes(id, {p.m_nTotalLit, p.m_nLongestLit}, &why)) acutPrintf("\n%s", (const char*)why);
   labelIds.append(id);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "LabelRecords.h"
 #include "MainDialog.h"
 #include "TestDrawing.h"
 #include "acedhost.h"
@@ -77,7 +78,7 @@ TEST(DynamicRun, LineWallShadesInTheStepsBasis) {
     text->close();
   }
   int longest = 0;
-  ASSERT_TRUE(GetXdata(labels[0], "tamberluxtime", 10702, 1070, longest));
+  ASSERT_EQ(KdRecordRead::Read, KdReadXdataItem(kLitLongestRecord, labels[0], longest));
   EXPECT_EQ(355, longest);
 }
 

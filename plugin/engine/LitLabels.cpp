@@ -1,5 +1,6 @@
 #include "LitLabels.h"
 
+#include "LabelRecords.h"
 #include "MainDialog.h"
 #include "TextSpec.h"
 #include "acedads.h"
@@ -75,8 +76,8 @@ void WriteLitTimeLabels(const CArray<CSamplePoint>& points, const CEngineUIntArr
     AcDbObjectId id;
     MakeCenteredTextOnLayer(AcGePoint3d(p.m_pt.x, p.m_pt.y, 0), text, textHeight, 0, colour, &id);
     if (id.isNull()) continue;
-    SetXdata(id, "tamberluxtime", 10701, 1070, p.m_nTotalLit);
-    SetXdata(id, "tamberluxtime", 10702, 1070, p.m_nLongestLit);
+    CString why;
+    if (!WriteLitMinutes(id, {p.m_nTotalLit, p.m_nLongestLit}, &why)) acutPrintf("\n%s", (const char*)why);
   }
   acedRestoreStatusBar();
 }

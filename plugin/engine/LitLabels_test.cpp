@@ -10,6 +10,7 @@
 #include "acedhost.h"
 #include "dbents.h"
 #include "dbmain.h"
+#include "LabelRecords.h"
 #include "MainDialog.h"
 #include "headless.h"
 #include "razod60.h"
@@ -40,8 +41,8 @@ std::vector<Label> Labels() {
     if (acdbOpenObject(ent, id, AcDb::kForRead) != Acad::eOk) continue;
     if (AcDbText* t = AcDbText::cast(ent)) {
       Label l{t->textStringConst(), t->colorIndex(), -1, -1, t->alignmentPoint()};
-      GetXdata(id, "tamberluxtime", 10701, 1070, l.total);
-      GetXdata(id, "tamberluxtime", 10702, 1070, l.longest);
+      KdReadXdataItem(kLitTotalRecord, id, l.total);
+      KdReadXdataItem(kLitLongestRecord, id, l.longest);
       out.push_back(l);
     }
     ent->close();

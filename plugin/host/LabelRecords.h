@@ -3,6 +3,9 @@
 // definition each, written and read through DrawingRecords.h.
 #pragma once
 
+#include <random>
+#include <vector>
+
 #include "DrawingRecords.h"
 
 // Minutes of a day that a lit duration holds.
@@ -14,6 +17,18 @@ constexpr int kMaxLitMinutes = 24 * 60;
 extern const KdXdataItem<int> kLitTotalRecord;
 extern const KdXdataItem<int> kLitLongestRecord;
 
+// Both items of a label, written together: "<total>,<longest>", each part as
+// its item's codec takes it.
+struct LitMinutes {
+  int total = 0;
+  int longest = 0;
+};
+extern const KdCodec<LitMinutes> kLitMinutesCodec;
+// Replaces the label's "tamberluxtime" data whole with 10701 and 10702 when
+// both read back; false (nothing written, why names the label and the
+// minutes) otherwise.
+bool WriteLitMinutes(AcDbObjectId label, const LitMinutes& minutes, CString* why);
+
 // The angle of the wall a facade result or isochrone stands on, in radians
 // ("%f"; at most a full turn either way), key 10703 of "tamberluxtime" on
 // facade labels and of "TAMBER_MAPLINE" on facade isochrones.
@@ -21,3 +36,30 @@ constexpr int kFacadeAngleItemKey = 10703;
 extern const KdCodec<double> kFacadeAngleCodec;
 extern const KdXdataItem<double> kLabelFacadeAngleRecord;     // "tamberluxtime"
 extern const KdXdataItem<double> kIsochroneFacadeAngleRecord;  // "TAMBER_MAPLINE"
+// The same direction within a full turn: an angle beyond a turn either way
+// loses whole turns (fmod, exact); one within a turn is kept as it is.
+double FacadeAngleWithinTurn(double radians);
+
+// The mark of a facade label: "LMFLAG" 10009, an empty text; the unfold
+// selects the labels by it.
+extern const KdXdataItem<KdMark> kFacadeLabelMarkRecord;
+
+// What a facade label carries: its lit minutes, then the wall angle after
+// them, then the mark. "<total>,<longest>,<angle>".
+struct FacadeLabelRecords {
+  LitMinutes minutes;
+  double angle = 0;
+};
+extern const KdCodec<FacadeLabelRecords> kFacadeLabelCodec;
+// Writes the three when all read back (the minutes replace the application's
+// data whole, the angle follows them); false (nothing written, why names the
+// label and the value) otherwise.
+bool WriteFacadeLabelRecords(AcDbObjectId label, const FacadeLabelRecords& records, CString* why);
+
+// The number text of a single-point result: "ztamberspbh" 10001, the point's
+// number in decimal, of the 16-bit range its marker holds it in.
+extern const KdXdataItem<int> kSinglePointNumberRecord;
+
+// The codecs above with generators over their writers' range, for the
+// round-trip property test.
+void AddLabelRecordCodecs(std::vector<KdCodecEntry>& out);

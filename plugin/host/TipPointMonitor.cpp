@@ -7,6 +7,7 @@
 
 #include "DocData.h"
 #include "DocEvents.h"
+#include "LabelRecords.h"
 #include "SettingsFiles.h"
 #include "TimeLabelCodecs.h"
 #include "UnitsAndPaths.h"
@@ -156,10 +157,11 @@ CString TipTextForEntity(const AcDbObjectId& id) {
     }
     return dayMinutes(m) ? ShadowTime("", m) : CString();
   }
-  if (GetXdata(id, "tamberluxtime", 10701, 1070, m)) {
-    if (!dayMinutes(m)) return CString();
+  const KdRecordRead total = KdReadXdataItem(kLitTotalRecord, id, m);
+  if (total != KdRecordRead::Missing) {
+    if (total == KdRecordRead::Damaged) return CString();
     CString text = HoursMinutes("该点累计日照时间为:", m, "");
-    if (GetXdata(id, "tamberluxtime", 10702, 1070, m2) && dayMinutes(m2)) {
+    if (KdReadXdataItem(kLitLongestRecord, id, m2) == KdRecordRead::Read) {
       text += HoursMinutes(";最大连续日照时间为:", m2, "。");
     } else {
       text += "。";

@@ -5,6 +5,7 @@
 
 #include "DrawingRoutines.h"
 #include "EngineUtils.h"
+#include "LabelRecords.h"
 #include "LitLabels.h"
 #include "MainDialog.h"
 #include "SettingsFiles.h"
@@ -23,8 +24,8 @@ const double kPi = 3.14159265358979323846;
 RedrawObserver g_redrawObserver = nullptr;
 
 void AddDurationData(AcDbObjectId id, const CSamplePoint& sample) {
-  SetXdata(id, kLabelTimeApp, 10701, 1070, sample.m_nTotalLit);
-  SetXdata(id, kLabelTimeApp, 10702, 1070, sample.m_nLongestLit);
+  CString why;
+  if (!WriteLitMinutes(id, {sample.m_nTotalLit, sample.m_nLongestLit}, &why)) acutPrintf("\n%s", (const char*)why);
 }
 
 // The ids of the records numbered r.
@@ -88,11 +89,12 @@ void LabelFacadeResults(CSamplePoint sample, const CUIntArray& hourColours, doub
   if (label.isNull()) return;
   RotateEntity(label, kPi / 2, sample.m_pt, 0);
   RotateEntity(label, wallAngle, sample.m_pt, 2);
-  AddDurationData(label, sample);
-  CString angle;
-  angle.Format("%f", wallAngle);
-  SetXdata(label, kLabelTimeApp, 10703, 1000, (const char*)angle);
-  SetXdata(label, "LMFLAG", 10009, 1000, "");
+  // The minutes, the angle within a turn after them, and the mark: all or none.
+  FacadeLabelRecords records;
+  records.minutes = {sample.m_nTotalLit, sample.m_nLongestLit};
+  records.angle = FacadeAngleWithinTurn(wallAngle);
+  CString why;
+  if (!WriteFacadeLabelRecords(label, records, &why)) acutPrintf("\n%s", (const char*)why);
 }
 
 bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& hasBothTimes) {

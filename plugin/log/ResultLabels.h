@@ -6,7 +6,9 @@
 // panel's statistics mode asks for, coloured by its hour, with the total and
 // the longest lit minutes as tamberluxtime 10701 and 10702 (group 1070).
 // Plan labels lie flat at the analysis-plane height; facade labels stand up,
-// turned to the wall, and also carry the wall angle (10703) and LMFLAG 10009.
+// turned to the wall, and also carry the wall angle (10703, within a turn)
+// and LMFLAG 10009. A label's records are written whole through
+// LabelRecords.h, or not at all and named on the command line.
 // A duration of 24 hours or more takes the colour of hour 23 (the last one).
 //
 // Shadow outlines (LWPOLYLINE on KD_RZ_SHADE) carry their step minute as

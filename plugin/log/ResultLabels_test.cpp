@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "LabelRecords.h"
 #include "MainDialog.h"
 #include "PanelTestSupport.h"
 #include "TestDrawing.h"
@@ -39,6 +40,29 @@ CSamplePoint Sample(double x, double y, double z, int total, int longest) {
   s.m_nTotalLit = total;
   s.m_nLongestLit = longest;
   return s;
+}
+
+// The object's extended data in order: "<app>: <group>=<value> ..." an
+// application a line.
+std::string XdataChain(AcDbObjectId id) {
+  AcDbObject* obj = nullptr;
+  if (acdbOpenObject(obj, id, AcDb::kForRead) != Acad::eOk) return "?";
+  resbuf* chain = obj->xData(nullptr);
+  obj->close();
+  std::string out;
+  for (resbuf* rb = chain; rb != nullptr; rb = rb->rbnext) {
+    if (rb->restype == 1001) {
+      out += std::string(out.empty() ? "" : "\n") + rb->resval.rstring + ":";
+    } else if (rb->restype == 1070) {
+      out += " 1070=" + std::to_string(rb->resval.rint);
+    } else if (rb->restype == 1000) {
+      out += std::string(" 1000=") + rb->resval.rstring;
+    } else {
+      out += " " + std::to_string(rb->restype) + "=?";
+    }
+  }
+  acutRelRb(chain);
+  return out;
 }
 
 AcDbObjectId LastText() {
@@ -109,7 +133,9 @@ TEST_F(ResultLabels, PlanLabelTextsAndColours) {
       {750, 750, 0, false, "12:30", 22},
       {90, 50, 1, false, "01:30", 11},  // runs of 50 and 40, cumulative
       {90, 50, 0, false, "00:50", 10},  // the same, continuous
-      {1500, 1500, 0, false, "25:00", 33},  // beyond the list: the last colour
+      // Beyond the list: the last colour; minutes no day holds are not
+      // written (their readers take minutes of one day).
+      {1500, 1500, 0, false, "25:00", 33},
   };
   CUIntArray colours = TestColours();
   for (const Case& c : cases) {
@@ -128,8 +154,10 @@ TEST_F(ResultLabels, PlanLabelTextsAndColours) {
     EXPECT_TRUE(t->alignmentPoint().isEqualTo(AcGePoint3d(3, 4, 0)));  // plane height 0
     t->close();
     int total = -1, longest = -1;
-    EXPECT_TRUE(GetXdata(id, kLabelTimeApp, 10701, 1070, total));
-    EXPECT_TRUE(GetXdata(id, kLabelTimeApp, 10702, 1070, longest));
+    const bool written = c.total <= kMaxLitMinutes;
+    EXPECT_EQ(written, GetXdata(id, kLabelTimeApp, 10701, 1070, total)) << c.total;
+    EXPECT_EQ(written, GetXdata(id, kLabelTimeApp, 10702, 1070, longest)) << c.total;
+    if (!written) continue;
     EXPECT_EQ(c.total, total);
     EXPECT_EQ(c.longest, longest);
   }
@@ -178,12 +206,63 @@ TEST_F(ResultLabels, FacadeLabelStandsOnTheWall) {
   EXPECT_EQ(130, total);
   EXPECT_TRUE(GetXdata(id, "LMFLAG", 10009, 1000, flag));
   EXPECT_STREQ("", flag);
+  // The items and their order as they have always been.
+  EXPECT_EQ("tamberluxtime: 1070=10701 1070=130 1070=10702 1070=70 1070=10703 1000=1.570796\nLMFLAG: 1070=10009 1000=",
+            XdataChain(id));
 
   // The labels and their data (the empty flag text included) save clean.
   LabelAreaResults(Sample(1, 2, 0, 60, 60), TestColours(), 1, params);
   std::string path = ::testing::TempDir() + "kd_result_labels.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(host_->Document(), path, error)) << error;
   EXPECT_EQ("", KdDxfCheck(path));
+}
+
+// A label's records read back as they were written, or are not written at
+// all: a wall angle beyond a turn loses whole turns; minutes no day holds or
+// an angle that is no number leave the label without data and are named.
+TEST_F(ResultLabels, LabelRecordsReadBackOrAreNotWritten) {
+  CAnalysisParams params;
+  struct Case {
+    bool facade;
+    int total;
+    double wallAngle;
+    const char* angle;  // stored; null: nothing written
+  } cases[] = {
+      {true, 130, 2 * M_PI + 0.5, "0.500000"},
+      {true, 130, -7.0, "-0.716815"},
+      {true, 130, 2 * M_PI, "6.283185"},  // a full turn stays as it is
+      {true, 1500, 1.0, nullptr},
+      {true, 130, std::nan(""), nullptr},
+      {false, 1441, 0, nullptr},
+      {false, -1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    headless::BeginCapture();
+    AcDbObjectId id;
+    if (c.facade) {
+      LabelFacadeResults(Sample(10, 5, 3, c.total, 70), TestColours(), 0.5, c.wallAngle, params, id);
+    } else {
+      LabelAreaResults(Sample(1, 2, 0, c.total, 60), TestColours(), 1, params);
+      id = LastText();
+    }
+    const std::string out = headless::EndCapture();
+    ASSERT_FALSE(id.isNull());
+    const std::string what = std::to_string(c.total) + " " + std::to_string(c.wallAngle);
+    if (c.angle == nullptr) {
+      EXPECT_EQ("", XdataChain(id)) << what;
+      EXPECT_TRUE(Has(out, u8"的日照数据(" + std::to_string(c.total))) << what << out;
+      EXPECT_TRUE(Has(out, u8"未写入！")) << what << out;
+      continue;
+    }
+    EXPECT_EQ("", out) << what;
+    int total = 0;
+    double angle = 0;
+    EXPECT_EQ(KdRecordRead::Read, KdReadXdataItem(kLitTotalRecord, id, total)) << what;
+    EXPECT_EQ(KdRecordRead::Read, KdReadXdataItem(kLabelFacadeAngleRecord, id, angle)) << what;
+    CString text;
+    EXPECT_TRUE(GetXdata(id, kLabelTimeApp, kFacadeAngleItemKey, 1000, text));
+    EXPECT_STREQ(c.angle, text) << what;
+  }
 }
 
 // The step prompt: minutes of the day as written, the other basis beyond the
