@@ -12,6 +12,8 @@
 
 #include "Cadhost.h"
 #include "ColorTable.h"
+#include "EnvelopeRecords.h"
+#include "IsochroneRecords.h"
 #include "PlotFile.h"
 #include "PlotRatioDlg.h"
 #include "RecordCodecs.h"
@@ -33,6 +35,8 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddReportParamCodec(all);
   AddEnvelopeCodecs(all);
   AddRecordCodecs(all);
+  AddIsochroneRecordCodecs(all);
+  AddEnvelopeRecordCodecs(all);
   return all;
 }
 
