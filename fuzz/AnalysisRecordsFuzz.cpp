@@ -26,6 +26,7 @@
 #include "EngineNames.h"
 #include "EnvelopeRecords.h"
 #include "FacadeUnfold.h"
+#include "LabelRecords.h"
 #include "LineAnalysis.h"
 #include "LineAnalysisFrame.h"
 #include "ResultLabels.h"
@@ -121,7 +122,7 @@ KD_FUZZ_TARGET(affected_height) {
 KD_FUZZ_TARGET(facade_angle) {
   if (!SetInput(2, kFacadeApp, kOtherApp, data, size)) return 0;
   double a = 99;
-  if (!ReadFacadeAngle(Holder(2), kFacadeApp, a)) {
+  if (!ReadFacadeAngle(Holder(2), kIsochroneFacadeAngleRecord, a)) {
     KD_FUZZ_REQUIRE(a == 99);
     return 0;
   }

@@ -13,6 +13,8 @@
 #include "Cadhost.h"
 #include "ColorTable.h"
 #include "LabelRecords.h"
+#include "EnvelopeRecords.h"
+#include "IsochroneRecords.h"
 #include "PlotFile.h"
 #include "PlotRatioDlg.h"
 #include "RecordCodecs.h"
@@ -35,6 +37,8 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddEnvelopeCodecs(all);
   AddRecordCodecs(all);
   AddLabelRecordCodecs(all);
+  AddIsochroneRecordCodecs(all);
+  AddEnvelopeRecordCodecs(all);
   return all;
 }
 

@@ -8,6 +8,7 @@
 #include "DocData.h"
 #include "DocEvents.h"
 #include "LabelRecords.h"
+#include "ResultLineRecords.h"
 #include "SettingsFiles.h"
 #include "TimeLabelCodecs.h"
 #include "UnitsAndPaths.h"
@@ -168,10 +169,15 @@ CString TipTextForEntity(const AcDbObjectId& id) {
     }
     return text;
   }
-  if (GetXdata(id, "TAMBER_MAPLINE", 10701, 1070, m))
-    return dayMinutes(m) ? Duration("累计日照时间为", m, "的等时线") : CString();
-  if (GetXdata(id, "TAMBER_MAPLINE", 10702, 1070, m))
-    return dayMinutes(m) ? Duration("连续日照时间为", m, "的等时线") : CString();
+  int isoKey = 0;
+  switch (ReadIsochroneMinutes(id, m, &isoKey)) {
+    case KdRecordRead::Read:
+      return Duration(isoKey == kIsochroneTotalKey ? "累计日照时间为" : "连续日照时间为", m, "的等时线");
+    case KdRecordRead::Damaged:
+      return CString();
+    case KdRecordRead::Missing:
+      break;
+  }
   if (GetXdata(id, "ztamberlux", 10001, 1000, t)) return LuxPointText(id, t);
   if (GetXdata(id, "tambercone", 10000, 1000, t)) return t;
   if (GetXdata(id, "maxShadow", 10000, 1000, t)) {
@@ -183,7 +189,8 @@ CString TipTextForEntity(const AcDbObjectId& id) {
   if (!ReadGroups(id, g)) return CString();
   double scale = GetUnitScale();
   if (scale == 0.0) scale = 1.0;
-  if (GetXdata(id, "kdblt", 10000, 1000, t) && g.hasThickness) {
+  KdMark levelOutline;
+  if (KdReadXdataItem(kLevelOutlineMark, id, levelOutline) == KdRecordRead::Read && g.hasThickness) {
     CString v;
     v.Format("%f", g.thickness / scale);
     v.TrimRight('0');

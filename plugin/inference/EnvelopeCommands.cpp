@@ -6,6 +6,7 @@
 #include "ColorTable.h"
 #include "DrawingRoutines.h"
 #include "EnvelopeDlg.h"
+#include "EnvelopeRecords.h"
 #include "EnvelopeOutput.h"
 #include "FileBeside.h"
 #include "LineAnalysisFrame.h"
@@ -24,7 +25,6 @@ namespace {
 
 const char* const kPlotLayer = "KD_RZ_PLOT";
 const char* const kResultLayer = "KD_RZ_BLT";
-const char* const kPlotApp = "PLOTHEIGHT";
 
 // Picks with the filter; kNone, kCanceled... as the set answers.
 ArxDbgSelSet::SelSetStatus Pick(const char* prompt, resbuf* filter, AcDbObjectIdArray& ids) {
@@ -63,14 +63,19 @@ int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
     if (height <= kPlotMaxHeightMetres) break;
     acutPrintf("\n包络体最大高度不能大于%g米!", kPlotMaxHeightMetres);
   }
-  CString text;
-  text.Format("%f", height);
+  // A polyline whose height does not read back stays as it was.
+  AcDbObjectIdArray defined;
   for (int i = 0; i < ids.length(); ++i) {
+    if (!KdWriteXdataItem(kPlotHeightRecord, ids[i], height)) {
+      acutPrintf("\n多段线<%s>的包络体最大高度 %f 米数据有误，未写入！", (LPCSTR)HandleText(ids[i]), height);
+      continue;
+    }
     SetEntData(ids[i], 8, kPlotLayer);
     SetEntData(ids[i], 62, 2);
-    SetXdata(ids[i], kPlotApp, 10001, 1000, (const char*)text);
+    defined.append(ids[i]);
   }
-  return 1;
+  ids = defined;
+  return ids.isEmpty() ? 0 : 1;
 }
 
 // R replaces the list, A appends the new ids and reports the repeated ones.
@@ -154,7 +159,7 @@ int GeneSelEntCommand() {
       if (rc > 0) dlg->m_plotIds = picked;
     } else {
       Pick("\n选择包络体基底:",
-           acutBuildList(RTDXF0, "*POLYLINE", 8, kPlotLayer, -3, 1001, kPlotApp, RTNONE), picked);
+           acutBuildList(RTDXF0, "*POLYLINE", 8, kPlotLayer, -3, 1001, kPlotHeightRecord.app, RTNONE), picked);
       MergeIds(dlg->m_plotIds, picked, key == 'R');
     }
     dlg->m_nPlotCount = dlg->m_plotIds.length();

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "DrawingRoutines.h"
 #include "DxfCheck.h"
 #include "InferenceEntries.h"
 #include "MainDialog.h"
@@ -430,6 +431,26 @@ TEST_F(EnvelopeDlgTest, DefPlotMarksClosedPolylinesWithTheirHeight) {
   EXPECT_FALSE(GetXdata(open, "PLOTHEIGHT", 10001, 1000, none));
   Run({"DEFPLOT", ""});
   EXPECT_EQ(RTERROR, g_lastResult);
+}
+
+// A polyline whose extended data has no room left for its height is named
+// and stays as it was (its layer and colour); the other becomes a plot.
+TEST_F(EnvelopeDlgTest, DefPlotLeavesAPolylineWhoseHeightCannotBeWrittenAsItWas) {
+  const AcDbObjectId full = AddPline({{200, 0}, {210, 0}, {210, 5}, {200, 5}}, true, 0, 0, "0");
+  int key = 1;
+  for (int size : {200, 20, 1})
+    while (SetXdata(full, "KD_FILL", key, 1000, std::string(size_t(size), 'x').c_str())) ++key;
+  const std::string out = Run({"DEFPLOT", "-40,5", "200,2", "", ""});
+  EXPECT_TRUE(Has(out, u8"多段线<" + std::string(HandleText(full)) + u8">的包络体最大高度 100.000000 米数据有误，未写入！"))
+      << out;
+  CString text, layer;
+  EXPECT_FALSE(GetXdata(full, "PLOTHEIGHT", 10001, 1000, text));
+  GetEntData(full, 8, layer);
+  EXPECT_EQ(CString("0"), layer);
+  ASSERT_TRUE(GetXdata(plot_, "PLOTHEIGHT", 10001, 1000, text));
+  EXPECT_EQ(CString("100.000000"), text);
+  GetEntData(plot_, 8, layer);
+  EXPECT_EQ(CString("KD_RZ_PLOT"), layer);
 }
 
 // Plot heights follow the drawing unit; a plot without its height is refused

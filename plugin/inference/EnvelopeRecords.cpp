@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "GeomHelpers.h"
 #include "Meshing.h"
+#include "ResultLineRecords.h"
 #include "RoofFaces.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -238,15 +242,51 @@ void CPlotSet::Clear() {
   m_plotIds.removeAll();
 }
 
-bool ReadPlotHeight(const AcDbObjectId& id, double& metres) {
-  CString text;
-  if (!GetXdata(id, "PLOTHEIGHT", 10001, 1000, text)) return false;
+namespace {
+
+bool ParsePlotHeight(const std::string& bytes, double& out, CString& why) {
+  if (!KdTextWithoutNul(bytes, why)) return false;
+  CString text(bytes.c_str());
   text.Trim();
   char* end = nullptr;
   const double v = std::strtod(text, &end);
-  if (text.IsEmpty() || end == nullptr || *end != '\0' || !(v >= kPlotMinHeightMetres && v <= kPlotMaxHeightMetres)) return false;
-  metres = v;
+  if (text.IsEmpty() || end == nullptr || *end != '\0' || !(v >= kPlotMinHeightMetres && v <= kPlotMaxHeightMetres)) {
+    why.Format("高度不是 %g ~ %g 米之间的数", kPlotMinHeightMetres, kPlotMaxHeightMetres);
+    return false;
+  }
+  out = v;
   return true;
+}
+
+std::string FormatPlotHeight(const double& metres) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", metres);
+  return text;
+}
+
+bool SamePlotHeight(const double& a, const double& b) { return FormatPlotHeight(a) == FormatPlotHeight(b); }
+
+}  // namespace
+
+const KdXdataItem<double> kPlotHeightRecord = {"PLOTHEIGHT", 10001, 1000,
+                                               {"PLOTHEIGHT", ParsePlotHeight, FormatPlotHeight, SamePlotHeight}};
+
+bool ReadPlotHeight(const AcDbObjectId& id, double& metres) {
+  return KdReadXdataItem(kPlotHeightRecord, id, metres) == KdRecordRead::Read;
+}
+
+void AddEnvelopeRecordCodecs(std::vector<KdCodecEntry>& out) {
+  // What c:DefPlot's prompt lets through: any real of the lowest to the
+  // highest, the bounds and the reals next to them among them.
+  out.push_back(KdMakeCodecEntry<double>(kPlotHeightRecord.codec, [](std::mt19937_64& random) {
+    switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+      case 0: return kPlotMinHeightMetres;
+      case 1: return kPlotMaxHeightMetres;
+      case 2: return std::uniform_real_distribution<double>(kPlotMinHeightMetres, 0.01)(random);
+      default: return std::uniform_real_distribution<double>(kPlotMinHeightMetres, kPlotMaxHeightMetres)(random);
+    }
+  }));
+  out.push_back(KdMakeCodecEntry<KdMark>(kLevelOutlineMark.codec, [](std::mt19937_64&) { return KdMark(); }));
 }
 
 bool CPlotSet::SetPlots(const AcDbObjectIdArray& ids) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BuildingRecord.h"
+#include "DrawingRecords.h"
 #include "MinutePair.h"
 #include "SolarStep.h"
 #include "dbid.h"
@@ -52,8 +53,16 @@ const size_t kEnvelopeRecordBudget = (size_t)64 << 20;
 // variable KD_ENVELOPE_BUDGET holds a smaller number of bytes (tests).
 size_t EnvelopeRecordBudget();
 
-// A plot's PLOTHEIGHT text (metres) when it is a number of the lowest to the highest.
+// A plot's height in metres ("PLOTHEIGHT" 10001, "%f"): a number of the
+// lowest to the highest and nothing else but blanks around it.
+extern const KdXdataItem<double> kPlotHeightRecord;
+// The plot's height when its record reads (kPlotHeightRecord).
 bool ReadPlotHeight(const AcDbObjectId& id, double& metres);
+
+// The codecs of the envelope's drawing records (the plot height, the level
+// outline mark) with generators over their writers' range, for the
+// round-trip property test.
+void AddEnvelopeRecordCodecs(std::vector<KdCodecEntry>& out);
 
 // "%f" less every trailing '0', then every trailing '.'.
 CString TrimmedReal(double value);

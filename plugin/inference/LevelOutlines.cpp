@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "ColorTable.h"
+#include "DrawingRoutines.h"
 #include "EntityHelpers.h"
 #include "MainDialog.h"
 #include "Meshing.h"
 #include "OutlineTests.h"
 #include "PlotRatioDlg.h"
+#include "ResultLineRecords.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "VertexHeights.h"
@@ -207,7 +209,8 @@ int DrawContoursCommand() {
     SetEntThickness(id, H);
     const int colour = LevelColorIndex(H, bands, s);
     SetEntData(id, 62, colour);
-    SetXdata(id, "kdblt", 10000, 1000, "");
+    if (!KdWriteXdataItem(kLevelOutlineMark, id, KdMark()))
+      acutPrintf("\n等高线<%s>的高度标记数据有误，未写入！", (LPCSTR)HandleText(id));
     AcDbObjectId region;
     if (!MakeRegionFromEntity(id, &region) || region.isNull()) continue;
     SetEntData(region, 62, colour);

@@ -25,6 +25,8 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 
+const KdXdataItem<std::string> kFacadeKeyRecord = {kFacadeFlagApp, kFacadeFlagKey, 1000, KdTextCodec<255>("LMFLAG")};
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -39,7 +41,13 @@ void AddToSet(const AcDbObjectId& id, ads_name ss) {
 }
 
 void Flag(const AcDbObjectId& id, const char* text) {
-  SetXdata(id, kFacadeFlagApp, kFacadeFlagKey, 1000, text);
+  if (!KdWriteXdataItem(kFacadeKeyRecord, id, std::string(text)))
+    acutPrintf("\n立面<%s>的标识 %s 数据有误，未写入！", (LPCSTR)HandleText(id), text);
+}
+
+void TagAngle(const AcDbObjectId& id, double angle) {
+  if (!KdWriteXdataItem(kIsochroneFacadeAngleRecord, id, angle))
+    acutPrintf("\n立面<%s>的方向 %f 数据有误，未写入！", (LPCSTR)HandleText(id), angle);
 }
 
 // Reads the walls; false when cancelled or none was given.
@@ -211,13 +219,11 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
       TraceGridIsochrones(&grid[j][i], run.selector, run.d, &run.colours, &grid, nr, nc, &levels);
 
   // 10. Levels stood up and tagged.
-  CString angle;
-  angle.Format("%f", A);
   for (INT_PTR k = 0; k < levels.GetSize(); ++k) {
     const AcDbObjectIdArray& level = levels[k];
     SetEntityPointsZ(level, 0);
     for (int i = 0; i < level.length(); ++i) {
-      SetXdata(level[i], "TAMBER_MAPLINE", kFacadeAngleKey, 1000, (LPCSTR)angle);
+      TagAngle(level[i], A);
       Flag(level[i], "");
       AddToSet(level[i], ss);
     }
@@ -230,7 +236,7 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
     char key[20] = {0};
     ids[0].handle().getIntoAsciiBuffer(key, sizeof key);
     for (int i = 0; i < ids.length(); ++i) {
-      SetXdata(ids[i], "TAMBER_MAPLINE", kFacadeAngleKey, 1000, (LPCSTR)angle);
+      TagAngle(ids[i], A);
       Flag(ids[i], key);
     }
   }

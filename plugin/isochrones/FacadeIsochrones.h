@@ -10,8 +10,10 @@
 
 #include <afx.h>
 
+#include <string>
 #include <vector>
 
+#include "LabelRecords.h"
 #include "SampleGrid.h"
 #include "dbid.h"
 #include "gelnsg3d.h"
@@ -19,7 +21,11 @@
 // Extended data of the facade pictures.
 constexpr const char* kFacadeFlagApp = "LMFLAG";
 constexpr int kFacadeFlagKey = 10009;
-constexpr int kFacadeAngleKey = 10703;
+constexpr int kFacadeAngleKey = kFacadeAngleItemKey;
+// The wall key of a facade picture's entity (LMFLAG 10009, a text: empty, or
+// the handle text of the wall's first network line); the angle is
+// kIsochroneFacadeAngleRecord (LabelRecords.h).
+extern const KdXdataItem<std::string> kFacadeKeyRecord;
 
 void RunFacadeIsochrones();
 

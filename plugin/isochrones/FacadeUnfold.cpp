@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "DrawingRoutines.h"
 #include "EngineUtils.h"
 #include "FacadeIsochrones.h"
+#include "LabelRecords.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "MovedBuildings.h"
@@ -42,7 +44,7 @@ AcGePoint3d ReferencePoint(const AcDbObjectId& id) {
 resbuf* UnfoldFilter(bool isochrones) {
   return acutBuildList(RTDXF0, isochrones ? "LINE,TEXT" : "TEXT", 8,
                        isochrones ? "KD_RZ_SML,KD_RZ_SML_NETWORK" : "KD_RZ_MFX", -3, 1001,
-                       kFacadeFlagApp, -4, "<NOT", -3, 1001, "PM", -4, "NOT>", RTNONE);
+                       kFacadeFlagApp, -4, "<NOT", -3, 1001, kUnfoldedMark.app, -4, "NOT>", RTNONE);
 }
 
 int End(const CString& set0) {
@@ -53,13 +55,20 @@ int End(const CString& set0) {
 
 typedef std::vector<AcDbObjectIdArray> CFacadeGroups;
 
+// The wall key of a facade picture's entity; empty when it has none.
+CString FacadeKey(const AcDbObjectId& id) {
+  std::string key;
+  KdReadXdataItem(kFacadeKeyRecord, id, key);
+  return CString(key.c_str());
+}
+
 }  // namespace
 
-bool ReadFacadeAngle(const AcDbObjectId& id, const char* app, double& radians) {
-  CString text;
-  GetXdata(id, app, kFacadeAngleKey, 1000, text);
-  const double a = std::atof(text);
-  if (!(std::fabs(a) <= 2 * kPi)) return false;
+const KdXdataItem<KdMark> kUnfoldedMark = {"PM", 10000, 1000, KdMarkCodec("PM")};
+
+bool ReadFacadeAngle(const AcDbObjectId& id, const KdXdataItem<double>& record, double& radians) {
+  double a = 0;  // none: the facade runs along X
+  if (KdReadXdataItem(record, id, a) == KdRecordRead::Damaged) return false;
   radians = a;
   return true;
 }
@@ -119,15 +128,13 @@ int RunFacadeUnfold() {
   CFacadeGroups groups;
   if (isochrones) {
     for (int i = 0; i < selected.length(); ++i) {
-      CString key;
-      GetXdata(selected[i], kFacadeFlagApp, kFacadeFlagKey, 1000, key);
+      const CString key = FacadeKey(selected[i]);
       if (StringListContains(names, key)) continue;
       names.Add(key);
       groups.push_back(AcDbObjectIdArray());
     }
     for (int i = 0; i < all.length(); ++i) {
-      CString key;
-      GetXdata(all[i], kFacadeFlagApp, kFacadeFlagKey, 1000, key);
+      const CString key = FacadeKey(all[i]);
       for (INT_PTR g = 0; g < names.GetSize(); ++g)
         if (names[g].CompareNoCase(key) == 0) {
           groups[g].append(all[i]);
@@ -151,11 +158,11 @@ int RunFacadeUnfold() {
 
   // The facade angles, read before anything changes: a facade whose angle
   // is out of bounds is named and left as it is.
-  const char* angleApp = isochrones ? "TAMBER_MAPLINE" : "tamberluxtime";
+  const KdXdataItem<double>& angleRecord = isochrones ? kIsochroneFacadeAngleRecord : kLabelFacadeAngleRecord;
   std::vector<double> angles;
   for (size_t g = 0; g < groups.size();) {
     double a = 0;
-    if (groups[g].isEmpty() || ReadFacadeAngle(groups[g][0], angleApp, a)) {
+    if (groups[g].isEmpty() || ReadFacadeAngle(groups[g][0], angleRecord, a)) {
       angles.push_back(a);
       ++g;
       continue;
@@ -189,7 +196,9 @@ int RunFacadeUnfold() {
     if (group.isEmpty()) continue;
     ads_point r;
     AcGePoint3d ref = ReferencePoint(group[0]);
-    for (int i = 0; i < group.length(); ++i) SetXdata(group[i], "PM", 10000, 1000, "");
+    for (int i = 0; i < group.length(); ++i)
+      if (!KdWriteXdataItem(kUnfoldedMark, group[i], KdMark()))
+        acutPrintf("\n立面<%s>的展开标记数据有误，未写入！", (LPCSTR)HandleText(group[i]));
     ads_name ss;
     if (!ObjIdArr2Ss(group, ss)) continue;
     const double a = angles[g];

@@ -6,15 +6,20 @@
 
 #include <afx.h>
 
+#include "DrawingRecords.h"
 #include "dbid.h"
 
 int RunFacadeUnfold();
 
-// The facade angle of an entity (key 10703 of app, radians, read as atof
-// reads it: an unreadable text is 0). False for an angle that is not finite
-// or beyond a full turn either way: such a facade is named and left as it
-// is, before anything of the run changes.
-bool ReadFacadeAngle(const AcDbObjectId& id, const char* app, double& radians);
+// The mark of an unfolded facade's entity ("PM" 10000, an empty text): the
+// unfolding selects no entity that carries it.
+extern const KdXdataItem<KdMark> kUnfoldedMark;
+
+// The facade angle of an entity (the record's key 10703, radians; 0 when the
+// entity has none). False for a text that is not a number within a full turn
+// either way (kFacadeAngleCodec): such a facade is named and left as it is,
+// before anything of the run changes.
+bool ReadFacadeAngle(const AcDbObjectId& id, const KdXdataItem<double>& record, double& radians);
 
 // The gap after a facade of W x H (drawing units) with n entities, in metres:
 // 2 * int(sqrt((W/u) * (H/u) / n) + 1).

@@ -136,11 +136,12 @@ TEST_F(UnfoldRun, TwoFacadesSideBySide) {
   EXPECT_FALSE(Has(again, u8"点取展开的位置:")) << again;
 }
 
-// A facade whose angle is not finite or beyond a full turn is named and left
-// as it was (no copy, no mark, not moved); the other facade is unfolded.
+// A facade whose angle is not a number, not finite or beyond a full turn is
+// named and left as it was (no copy, no mark, not moved); the other facade is
+// unfolded.
 TEST_F(UnfoldRun, FacadeWithADamagedAngleIsLeftAlone) {
-  const char* damaged[] = {"1e308", "nan", "-inf", "-6.3"};
-  for (int k = 0; k < 4; ++k) {
+  const char* damaged[] = {"1e308", "nan", "-inf", "-6.3", "abc", "1.5x"};
+  for (int k = 0; k < int(sizeof damaged / sizeof *damaged); ++k) {
     SCOPED_TRACE(damaged[k]);
     const double y = 1000.0 * k;
     const AcDbObjectIdArray bad = AddFacade(AcGePoint3d(10, y + 10, 0), 0, ("D" + std::to_string(k)).c_str());

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "DrawingRoutines.h"
+#include "ResultLineRecords.h"
 #include "TamberNames.h"
 #include "acutads.h"
 #include "razod60.h"
@@ -98,8 +100,16 @@ AcDbObjectId DrawIsochroneSegment(CIsochroneSegment segment) {
   AcDbObjectId id;
   MakeLine(segment.start, segment.end, id, segment.colour);
   SetLayer(id, KD_RZ_SML);
-  SetXdata(id, TAMBER_MAPLINE, segment.selector, 1070, segment.level);
+  WriteIsochroneMinutes(id, segment.selector, segment.level);
   return id;
+}
+
+bool WriteIsochroneMinutes(const AcDbObjectId& id, int selector, int minutes) {
+  const KdXdataItem<int>* record = IsochroneMinutesRecord(selector);
+  CString why;
+  if (record != nullptr && KdWriteXdataItem(*record, id, minutes, &why)) return true;
+  acutPrintf("\n等时线<%s>的时长 %d 分钟数据有误，未写入！", (LPCSTR)HandleText(id), minutes);
+  return false;
 }
 
 bool CountLevelsToTrace(const CGridTrace& t, const CSamplePoint& node, int& count, int& first) {

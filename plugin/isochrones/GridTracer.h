@@ -40,6 +40,11 @@ struct CIsochroneSegment {
 // A LINE on KD_RZ_SML with the colour and the level under the selector key.
 AcDbObjectId DrawIsochroneSegment(CIsochroneSegment segment);
 
+// The isochrone's minutes under the selector's key (ResultLineRecords.h);
+// false, with the line and the minutes named on the command line and nothing
+// written, when they do not read back.
+bool WriteIsochroneMinutes(const AcDbObjectId& id, int selector, int minutes);
+
 // Draws the levels around the node; false when the node is not analysed, has
 // no higher 4-neighbour, or a level index reaches the size of the level table.
 bool TraceGridIsochrones(CSamplePoint* node, int selector, int interval, CUIntArray* hourColours,

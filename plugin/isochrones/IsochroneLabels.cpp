@@ -4,6 +4,7 @@
 
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
+#include "ResultLineRecords.h"
 #include "TextSpec.h"
 #include "TimeText.h"
 #include "UnitsAndPaths.h"
@@ -15,10 +16,7 @@
 namespace {
 
 const char* const kIsoLayer = "KD_RZ_SML";
-const char* const kIsoApp = "TAMBER_MAPLINE";
 const char* const kLabelLayer = "KD_RZ_DIMSML";
-// The longest duration a line of a day can carry.
-const int kDayMinutes = 1440;
 
 void ToAds(const AcGePoint3d& p, ads_point out) {
   out[0] = p.x;
@@ -39,9 +37,8 @@ void IsochroneLabelGeometry(const AcGePoint3d& p, const AcGePoint3d& q, double u
   t = Polar(GetMidPt(q, r), M_PI / 2, 1.2 * u);
 }
 
-bool GetIsochroneMinutes(const AcDbObjectId& id, int& minutes) {
-  return GetXdata(id, kIsoApp, 10701, 1070, minutes) ||
-         GetXdata(id, kIsoApp, 10702, 1070, minutes);
+KdRecordRead GetIsochroneMinutes(const AcDbObjectId& id, int& minutes, CString* stored) {
+  return ReadIsochroneMinutes(id, minutes, nullptr, stored);
 }
 
 void RunIsochroneLabels() {
@@ -51,7 +48,7 @@ void RunIsochroneLabels() {
   pick.SetPrompt("\n回车退出 / 回退一步U / 选择要标注的日照等时线:");
   pick.SetType("*POLYLINE,LINE");
   pick.SetLayer(kIsoLayer);
-  pick.SetApp(kIsoApp);
+  pick.SetApp(kIsochroneTotalRecord.app);
   pick.SetKeyword("U");
   const double u = GetUnitScale();
   Ctamberdlg* panel = g_pMainDlg;
@@ -75,9 +72,11 @@ void RunIsochroneLabels() {
     }
     if (rc != 1) break;
     int minutes = 0;
-    if (!GetIsochroneMinutes(pick.m_id, minutes)) continue;
-    if (minutes < 0 || minutes > kDayMinutes) {
-      acutPrintf("\n该等时线的时长 %d 分钟不在 0 ~ %d 之内，未标注。", minutes, kDayMinutes);
+    CString stored;
+    const KdRecordRead read = GetIsochroneMinutes(pick.m_id, minutes, &stored);
+    if (read == KdRecordRead::Missing) continue;
+    if (read == KdRecordRead::Damaged) {
+      acutPrintf("\n该等时线的时长 %s 分钟不在 0 ~ %d 之内，未标注。", (LPCSTR)stored, kMaxIsochroneMinutes);
       continue;
     }
 

@@ -4,6 +4,7 @@
 // line's colour, one undo step per label ("U" takes the last one back).
 #pragma once
 
+#include "ResultLineRecords.h"
 #include "dbid.h"
 #include "gebasic.h"
 
@@ -13,9 +14,10 @@
 void IsochroneLabelGeometry(const AcGePoint3d& p, const AcGePoint3d& q, double u, AcGePoint3d& r,
                             AcGePoint3d& t);
 
-// The duration stored on an isochrone line (key 10701, else 10702); false
-// when it carries neither.
-bool GetIsochroneMinutes(const AcDbObjectId& id, int& minutes);
+// The duration stored on an isochrone line (key 10701, else 10702): Missing
+// when it carries neither, Damaged (stored = the number kept) when it lies
+// outside a day.
+KdRecordRead GetIsochroneMinutes(const AcDbObjectId& id, int& minutes, CString* stored = nullptr);
 
 // Body of DIMMAPLINE.
 void RunIsochroneLabels();

@@ -7,6 +7,7 @@
 #include "BuildingRecord.h"
 #include "DictStorage.h"
 #include "EngineNames.h"
+#include "GridTracer.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
@@ -27,7 +28,6 @@
 namespace {
 
 const char* const kIsoLayer = "KD_RZ_SML";
-const char* const kIsoApp = "TAMBER_MAPLINE";
 
 bool IsLine(const AcDbObjectId& id) {
   AcDbEntity* ent = nullptr;
@@ -193,7 +193,7 @@ int CShadowRunFrame::HourColour(int minutes) const { return IsochroneHourColour(
 void CShadowRunFrame::Tag(const AcDbObjectId& id, int minutes) const {
   SetLayer(id, kIsoLayer);
   SetEntData(id, 62, HourColour(minutes));
-  SetXdata(id, kIsoApp, m_nSelector, 1070, minutes);
+  WriteIsochroneMinutes(id, m_nSelector, minutes);
 }
 
 void CShadowRunFrame::DrawRegionRings(AcDbRegion* region, int minutes) const {
@@ -249,7 +249,7 @@ void CShadowRunFrame::DrawJoinedLines(const CLineList& lines, int minutes,
       if (IsLine(created[i])) {
         pending.append(created[i]);
       } else if (!joined.contains(created[i])) {
-        SetXdata(created[i], kIsoApp, m_nSelector, 1070, minutes);
+        WriteIsochroneMinutes(created[i], m_nSelector, minutes);
         joined.append(created[i]);
       }
     }

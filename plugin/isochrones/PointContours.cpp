@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GridTracer.h"
+#include "ResultLineRecords.h"
 #include "SettingsFiles.h"
 #include "TamberNames.h"
 #include "acutads.h"
@@ -19,14 +20,15 @@ int Usage(int n) {
   return RTNORM;
 }
 
-// Point, id and keyed value of selection item i.
-bool ReadItem(ads_name ss, long i, int key, AcGePoint3d& p, int& value) {
+// Point, id and keyed value of selection item i: Missing when one of them
+// cannot be read, Damaged (stored = the value kept) for minutes outside a day.
+KdRecordRead ReadItem(ads_name ss, long i, int key, AcGePoint3d& p, int& value, CString& stored) {
   ads_name name;
-  if (acedSSName(ss, i, name) != RTNORM) return false;
-  if (!GetEntData(name, 11, p)) return false;
+  if (acedSSName(ss, i, name) != RTNORM) return KdRecordRead::Missing;
+  if (!GetEntData(name, 11, p)) return KdRecordRead::Missing;
   AcDbObjectId id;
-  if (acdbGetObjectId(id, name) != Acad::eOk) return false;
-  return GetXdata(id, TAMBER_MAPLINE, key, 1070, value);
+  if (acdbGetObjectId(id, name) != Acad::eOk) return KdRecordRead::Missing;
+  return ReadIsochroneMinutesUnder(id, key, value, &stored);
 }
 
 template <class Key>
@@ -202,13 +204,14 @@ bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* p
                     CString* refusal) {
   if (refusal != nullptr) refusal->Empty();
   // Entity k refused: its minutes, or its place for the cell size.
-  auto badMinutes = [points, refusal](long k, int minutes) {
+  auto badMinutes = [points, refusal](long k, const CString& minutes) {
     points->RemoveAll();
     if (refusal != nullptr)
-      refusal->Format("\n 函数 <TamberMapLine>：第 %ld 个实体的时长 %d 分钟不在 0 ~ %d 之内，未绘制等时线。\n",
-                      k + 1, minutes, kMaxPointMinutes);
+      refusal->Format("\n 函数 <TamberMapLine>：第 %ld 个实体的时长 %s 分钟不在 0 ~ %d 之内，未绘制等时线。\n",
+                      k + 1, (LPCSTR)minutes, kMaxPointMinutes);
     return false;
   };
+  CString stored;
   auto tooFar = [points, refusal, cell](long k) {
     points->RemoveAll();
     if (refusal != nullptr)
@@ -220,8 +223,14 @@ bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* p
   if (acedSSLength(ss, &n) != RTNORM || n <= 0) return false;
   AcGePoint3d p0;
   int v0 = 0;
-  if (!ReadItem(ss, 0, key, p0, v0)) return false;
-  if (v0 < 0 || v0 > kMaxPointMinutes) return badMinutes(0, v0);
+  switch (ReadItem(ss, 0, key, p0, v0, stored)) {
+    case KdRecordRead::Missing:
+      return false;
+    case KdRecordRead::Damaged:
+      return badMinutes(0, stored);
+    case KdRecordRead::Read:
+      break;
+  }
   points->SetSize(n);
   CGridPoint& first = (*points)[0];
   first.m_pt = p0;
@@ -229,11 +238,15 @@ bool LoadGridPoints(ads_name ss, int key, const double* cell, CGridPointArray* p
   first.m_bValid = 1;
   for (long k = 1; k < n; ++k) {
     CGridPoint& g = (*points)[k];
-    if (!ReadItem(ss, k, key, g.m_pt, g.m_nValue)) {
-      points->RemoveAll();
-      return false;
+    switch (ReadItem(ss, k, key, g.m_pt, g.m_nValue, stored)) {
+      case KdRecordRead::Missing:
+        points->RemoveAll();
+        return false;
+      case KdRecordRead::Damaged:
+        return badMinutes(k, stored);
+      case KdRecordRead::Read:
+        break;
     }
-    if (g.m_nValue < 0 || g.m_nValue > kMaxPointMinutes) return badMinutes(k, g.m_nValue);
     g.m_bValid = 1;
   }
   int cmin = 0, rmin = 0;

@@ -10,6 +10,7 @@
 #include <afxcoll.h>
 #include <afxtempl.h>
 
+#include "ResultLineRecords.h"
 #include "acedads.h"
 #include "gearrays.h"
 
@@ -40,8 +41,8 @@ const double kMaxGridCells = 100000;
 // kMaxGridCells.
 bool GridIndex(double offset, double cell, int& out);
 
-// The most minutes a point can carry: a day.
-const int kMaxPointMinutes = 1440;
+// The most minutes a point can carry: a day, as the isochrones' record holds.
+const int kMaxPointMinutes = kMaxIsochroneMinutes;
 
 // The selection's points and values; false (array empty) when a length,
 // name, point, id or value cannot be read, or when a value lies outside 0 ..

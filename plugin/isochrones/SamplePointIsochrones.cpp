@@ -8,6 +8,7 @@
 #include "BoundaryInput.h"
 #include "BuildingRecord.h"
 #include "EngineNames.h"
+#include "GridTracer.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
@@ -33,7 +34,6 @@
 namespace {
 
 const char* const kIsoLayer = "KD_RZ_SML";
-const char* const kIsoApp = "TAMBER_MAPLINE";
 const char* const kNoData = "\n数据不足，无法生成日照等时线，程序退出!";
 
 bool Broken() { return acedUsrBrk() != 0; }
@@ -52,7 +52,7 @@ void GroupIds(const AcDbObjectIdArray& ids) {
 void Tag(const AcDbObjectId& id, int colour, int selector, int minutes) {
   SetLayer(id, kIsoLayer);
   SetEntData(id, 62, colour);
-  SetXdata(id, kIsoApp, selector, 1070, minutes);
+  WriteIsochroneMinutes(id, selector, minutes);
 }
 
 // Every ring of the region moved back by the centre, as tagged polylines
