@@ -106,7 +106,7 @@ const KdCodec<double> kFacadeAngleCodec = {"墙面角度", ParseAngle, FormatAng
 const KdXdataItem<double> kLabelFacadeAngleRecord = {"tamberluxtime", kFacadeAngleItemKey, 1000, kFacadeAngleCodec};
 const KdXdataItem<double> kIsochroneFacadeAngleRecord = {"TAMBER_MAPLINE", kFacadeAngleItemKey, 1000,
                                                          kFacadeAngleCodec};
-const KdXdataItem<KdMark> kFacadeLabelMarkRecord = {"LMFLAG", 10009, 1000, KdMarkCodec("LMFLAG")};
+const KdXdataItem<std::string> kFacadeKeyRecord = {"LMFLAG", 10009, 1000, KdTextCodec<255>("LMFLAG")};
 const KdCodec<FacadeLabelRecords> kFacadeLabelCodec = {"tamberluxtime", ParseFacadeLabel, FormatFacadeLabel,
                                                        SameFacadeLabel};
 const KdXdataItem<int> kSinglePointNumberRecord = {"ztamberspbh", 10001, 1000,
@@ -142,8 +142,8 @@ bool WriteFacadeLabelRecords(AcDbObjectId label, const FacadeLabelRecords& recor
                KdCommitXdataItem(pass, label, kLabelFacadeAngleRecord.app, kLabelFacadeAngleRecord.key,
                                  kLabelFacadeAngleRecord.group, kLabelFacadeAngleRecord.codec.format(r.angle),
                                  &commitWhy) &&
-               KdCommitXdataItem(pass, label, kFacadeLabelMarkRecord.app, kFacadeLabelMarkRecord.key,
-                                 kFacadeLabelMarkRecord.group, kFacadeLabelMarkRecord.codec.format(KdMark()),
+               KdCommitXdataItem(pass, label, kFacadeKeyRecord.app, kFacadeKeyRecord.key, kFacadeKeyRecord.group,
+                                 kFacadeKeyRecord.codec.format(std::string()),
                                  &commitWhy);
       },
       &reason);
@@ -180,7 +180,6 @@ void AddLabelRecordCodecs(std::vector<KdCodecEntry>& out) {
     r.angle = angle(random);
     return r;
   }));
-  out.push_back(KdMakeCodecEntry<KdMark>(kFacadeLabelMarkRecord.codec, [](std::mt19937_64&) { return KdMark(); }));
   // The run numbers from USERI1 (16 bits) on.
   out.push_back(KdMakeCodecEntry<int>(kSinglePointNumberRecord.codec, [](std::mt19937_64& random) {
     return std::uniform_int_distribution<int>(-32768, 32767)(random);

@@ -40,9 +40,10 @@ extern const KdXdataItem<double> kIsochroneFacadeAngleRecord;  // "TAMBER_MAPLIN
 // loses whole turns (fmod, exact); one within a turn is kept as it is.
 double FacadeAngleWithinTurn(double radians);
 
-// The mark of a facade label: "LMFLAG" 10009, an empty text; the unfold
-// selects the labels by it.
-extern const KdXdataItem<KdMark> kFacadeLabelMarkRecord;
+// The facade key ("LMFLAG" 10009, a text of at most 255 bytes): empty on a
+// facade label, which the unfold selects by it; on a facade picture's entity
+// empty, or the handle text of the wall's first network line.
+extern const KdXdataItem<std::string> kFacadeKeyRecord;
 
 // What a facade label carries: its lit minutes, then the wall angle after
 // them, then the mark. "<total>,<longest>,<angle>".

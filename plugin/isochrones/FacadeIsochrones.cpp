@@ -25,8 +25,6 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 
-const KdXdataItem<std::string> kFacadeKeyRecord = {kFacadeFlagApp, kFacadeFlagKey, 1000, KdTextCodec<255>("LMFLAG")};
-
 namespace {
 
 const double kPi = 3.14159265358979323846;

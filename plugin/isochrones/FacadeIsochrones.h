@@ -22,10 +22,8 @@
 constexpr const char* kFacadeFlagApp = "LMFLAG";
 constexpr int kFacadeFlagKey = 10009;
 constexpr int kFacadeAngleKey = kFacadeAngleItemKey;
-// The wall key of a facade picture's entity (LMFLAG 10009, a text: empty, or
-// the handle text of the wall's first network line); the angle is
+// The wall key of a facade picture's entity is kFacadeKeyRecord, its angle
 // kIsochroneFacadeAngleRecord (LabelRecords.h).
-extern const KdXdataItem<std::string> kFacadeKeyRecord;
 
 void RunFacadeIsochrones();
 
