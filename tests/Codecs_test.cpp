@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisRecordCodecs.h"
 #include "Cadhost.h"
 #include "ColorTable.h"
+#include "ComparePoints.h"
 #include "PlotFile.h"
 #include "PlotRatioDlg.h"
 #include "RecordCodecs.h"
@@ -33,6 +35,8 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddReportParamCodec(all);
   AddEnvelopeCodecs(all);
   AddRecordCodecs(all);
+  AddAnalysisRecordCodecs(all);
+  AddComparePointRecordCodecs(all);
   return all;
 }
 
