@@ -58,9 +58,6 @@ const std::set<std::string> kRecordWriterHomes = {
 // Records not yet written through their codecs. An entry goes when its file's
 // writers do.
 const std::set<std::string> kRecordsNotYetThroughACodec = {
-    "plugin/analyses/LineAnalysis.cpp",
-    "plugin/analyses/ShadowAnalysis.cpp",
-    "plugin/analyses/SolarCone.cpp",
     "plugin/comparison/ComparePoints.cpp",
     "plugin/engine/EntityEditing.cpp",
     "plugin/host/EntityHelpers.cpp",

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisRecordCodecs.h"
 #include "Cadhost.h"
 #include "ColorTable.h"
 #include "LabelRecords.h"
 #include "EnvelopeRecords.h"
 #include "IsochroneRecords.h"
+#include "ComparePoints.h"
 #include "PlotFile.h"
 #include "PlotRatioDlg.h"
 #include "RecordCodecs.h"
@@ -39,6 +41,8 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddLabelRecordCodecs(all);
   AddIsochroneRecordCodecs(all);
   AddEnvelopeRecordCodecs(all);
+  AddAnalysisRecordCodecs(all);
+  AddComparePointRecordCodecs(all);
   return all;
 }
 

@@ -95,13 +95,15 @@ double GetDefaultAffectedHeight(const AcDbObjectIdArray& picked) {
   bool found = false;
   double common = 0;
   for (int i = 0; i < picked.length(); ++i) {
-    CString layer, value;
+    CString layer;
     if (!GetLayerFromObjId(picked[i], layer)) continue;
     if (layer.CompareNoCase(engine_names::kBuildingLayer) != 0) continue;
-    if (!GetXdata(picked[i], kAffectedHeightApp, kAffectedHeightKey, 1000, value)) continue;
-    if (value.IsEmpty()) continue;
+    const KdXdataItem<double>& r = kAffectedHeightRecord;
+    std::string value;
+    if (!KdReadXdataItemBytes(picked[i], r.app, r.key, r.group, value) || value.empty()) continue;
     double h = 0;
-    if (!ParseRealText(value, h) || !IsPlaneHeightValue(h)) {
+    CString why;
+    if (!r.codec.parse(value, h, why)) {
       acutPrintf("\n线<%s>的受影面高度数据有误，已忽略！", (LPCSTR)HandleText(picked[i]));
       continue;
     }
@@ -114,10 +116,35 @@ double GetDefaultAffectedHeight(const AcDbObjectIdArray& picked) {
   return found ? common : kDefaultAffectedHeight;
 }
 
-bool WriteAffectedHeight(AcDbObjectId id, double height) {
+namespace {
+
+std::string FormatAffectedHeight(const double& metres) {
   CString text;
-  text.Format("%.2f", height);
-  return SetXdata(id, kAffectedHeightApp, kAffectedHeightKey, 1000, (const char*)text);
+  text.Format("%.2f", metres);
+  return (const char*)text;
+}
+
+bool ParseAffectedHeight(const std::string& bytes, double& out, CString& why) {
+  if (!KdTextWithoutNul(bytes, why)) return false;
+  double h = 0;
+  if (!ParseRealText(bytes.c_str(), h) || !IsPlaneHeightValue(h)) {
+    why.Format("受影面高度不是 0 ~ %.0f 米之间的数", kMaxPlaneHeight);
+    return false;
+  }
+  out = h;
+  return true;
+}
+
+bool SameAffectedHeight(const double& a, const double& b) { return KdSameAsWritten(a, b, "%.2f"); }
+
+}  // namespace
+
+const KdXdataItem<double> kAffectedHeightRecord = {
+    kAffectedHeightApp, kAffectedHeightKey, 1000,
+    {kAffectedHeightApp, ParseAffectedHeight, FormatAffectedHeight, SameAffectedHeight}};
+
+bool WriteAffectedHeight(AcDbObjectId id, double height, CString* why) {
+  return KdWriteXdataItem(kAffectedHeightRecord, id, height, why);
 }
 
 int RunLineAnalysis() {
@@ -165,7 +192,9 @@ int RunLineAnalysis() {
     }
     lastHeight = height;
     for (int i = 0; i < picked.length(); ++i) {
-      WriteAffectedHeight(picked[i], height);
+      CString why;
+      if (!WriteAffectedHeight(picked[i], height, &why))
+        acutPrintf("\n线<%s>的受影面高度%.2f未写入：%s", (LPCSTR)HandleText(picked[i]), height, (const char*)why);
       lines.AddOrReplace(picked[i], height, g_dLineMinIncidence);
     }
     accepted = true;

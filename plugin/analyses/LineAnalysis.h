@@ -11,6 +11,7 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include "DrawingRecords.h"
 #include "dbid.h"
 
 // The analysis lines of a run in the order of first picking: three parallel
@@ -37,8 +38,13 @@ extern double g_dLineMinIncidence;
 // else, within the plane limits) is named on the command line and left out.
 double GetDefaultAffectedHeight(const AcDbObjectIdArray& picked);
 
-// Writes the affected height ("%.2f" metres) as the line's shadowh value.
-bool WriteAffectedHeight(AcDbObjectId id, double height);
+// A line's affected height (shadowh 10001, group 1000): "%.2f" metres, read
+// as a number and nothing else within the plane limits.
+extern const KdXdataItem<double> kAffectedHeightRecord;
+
+// Writes the affected height as the line's shadowh value; false (nothing
+// written, why set) when it does not read back or the line takes no data.
+bool WriteAffectedHeight(AcDbObjectId id, double height, CString* why = nullptr);
 
 // The run behind lineanalyse and c:mlfx; always RTNORM.
 int RunLineAnalysis();

@@ -205,6 +205,18 @@ TEST_F(LineRun, HeightOutsideThePlaneLimitsIsAskedAgain) {
   EXPECT_EQ(3u, Labels().size()) << out;
 }
 
+// A line whose extended data is full takes no height: the run names it and
+// still analyses the line at the typed height.
+TEST_F(LineRun, HeightThatCannotBeWrittenIsNamed) {
+  AddBox(-6, -30, 6, -20, 0, 60);
+  AcDbObjectId line = AddLine(AcGePoint3d(-5, 0, 0), AcGePoint3d(5, 0, 0), 0, "0");
+  ASSERT_TRUE(SetXdata(line, "KD_OTHER_APP", 10000, 1000, std::string(16383 - 26, 'x').c_str()));
+  std::string out = Run({"KDLINE", "ALL", "", "5", "2,0", "", "2", "", ""});
+  EXPECT_TRUE(Has(out, u8"线<" + std::string(HandleText(line)) + u8">的受影面高度2.00未写入")) << out;
+  EXPECT_EQ("none", HeightOf(line));
+  EXPECT_EQ(3u, Labels().size()) << out;
+}
+
 // The default height comes from the common shadowh of picked outlines on
 // KD_RZ_LK; other layers never set it.
 TEST_F(LineRun, DefaultHeightOfPickedLines) {

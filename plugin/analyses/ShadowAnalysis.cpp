@@ -34,10 +34,6 @@ const char* const kDrawingUnitWarning =
 namespace {
 
 const char* const kShadeLayer = "KD_RZ_SHADE";
-const char* const kShadeTimeApp = "TamberShadeTime";
-const int kShadeTimeKey = 10701;
-const char* const kMaxShadowApp = "MaxShadow";
-const int kTextKey = 10000;
 const int kMaxRangeColour = 151;
 
 // A message of a failed step: a plain OK box or a command-line text.
@@ -325,9 +321,13 @@ bool DrawStepShadow(const ShadowMerge& merge, int stepNumber, int stepCount,
   const ShadowBothTimes times = StepTimes(minute, beijingBasis);
   for (int i = 0; i < ids.length(); ++i) {
     SetEntData(ids[i], 62, colour);
-    SetXdata(ids[i], kShadeTimeApp, kShadeTimeKey, 1070, minute);
+    // The text goes with the minute: an outline without the minute is no
+    // step outline.
     CString why;
-    if (!WriteShadowBothTimes(ids[i], times, &why)) acutPrintf("\n%s", (const char*)why);
+    if (!KdWriteXdataItem(kShadeTimeRecord, ids[i], minute, &why))
+      acutPrintf("\n阴影线<%s>的时刻%d未写入：%s", (LPCSTR)HandleText(ids[i]), minute, (const char*)why);
+    else if (!WriteShadowBothTimes(ids[i], times, &why))
+      acutPrintf("\n%s", (const char*)why);
     if (setLayer) SetLayer(ids[i], kShadeLayer);
   }
   return true;
@@ -469,7 +469,10 @@ void RunShadowsOrRange(bool maxRange) {
     for (int i = 0; i < ids.length(); ++i) {
       SetEntData(ids[i], 62, kMaxRangeColour);
       SetLayer(ids[i], kShadeLayer);
-      SetXdata(ids[i], kMaxShadowApp, kTextKey, 1000, (const char*)text);
+      CString why;
+      if (!KdWriteXdataItem(kMaxShadowRecord, ids[i], std::string((const char*)text), &why))
+        acutPrintf("\n最大阴影范围<%s>的时段\"%s\"未写入：%s", (LPCSTR)HandleText(ids[i]), (const char*)text,
+                   (const char*)why);
     }
   }
   o.Clear();

@@ -6,6 +6,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ResultLabels.h"
+#include "TimeLabelCodecs.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbmain.h"
@@ -120,7 +121,8 @@ int ShowShadowsInPeriod() {
   for (int i = 0; i < outlines.length(); ++i) {
     CShadowDisplayRecord r;
     r.m_id = outlines[i];
-    if (!GetXdata(outlines[i], kShadeTimeApp, kShadeTimeKey, 1070, r.m_nMinute)) continue;
+    // A damaged minute is listed: ReadShadowOutlineMinute names it below.
+    if (KdReadXdataItem(kShadeTimeRecord, outlines[i], r.m_nMinute) == KdRecordRead::Missing) continue;
     records.Add(r);
   }
   AssignValueRanks(records);

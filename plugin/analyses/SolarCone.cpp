@@ -9,6 +9,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "TimeLabelCodecs.h"
 #include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -20,8 +21,6 @@ namespace {
 
 const char* const kConeLayer = "KD_RZ_CONE";
 const char* const kHiddenLayer = "KD_RZ_BLT";
-const char* const kConeApp = "tambercone";
-const int kConeKey = 10000;
 
 int Colour(bool blocked) { return blocked ? 1 : 2; }
 
@@ -68,7 +67,9 @@ bool AddConeEntity(AcDbEntity* ent, const CString& text, AcDbObjectIdArray& ids)
     delete ent;
     return false;
   }
-  SetXdata(id, kConeApp, kConeKey, 1000, text);
+  CString why;
+  if (!KdWriteXdataItem(kConeTextRecord, id, std::string((const char*)text), &why))
+    acutPrintf("\n光线<%s>的文字\"%s\"未写入：%s", (LPCSTR)HandleText(id), (const char*)text, (const char*)why);
   ids.append(id);
   return true;
 }

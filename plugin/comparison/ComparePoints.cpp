@@ -1,9 +1,11 @@
 #include "ComparePoints.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
 #include "BuildingNames.h"
+#include "DrawingRecords.h"
 #include "StoreyLimits.h"
 #include "dbents.h"
 #include "radove60.h"
@@ -90,33 +92,68 @@ bool Whole(const CString& text, bool (*good)(double), int& out) {
   return ParseWholeText(text, out) && good(out);
 }
 
-// The record's values from the object's items into pt; false when they are
-// damaged (pt then holds part of them).
-bool ReadRecordItems(const ArxDbgAppXdata& xd, const CString& base, CCmpPt& pt) {
+// The codec's bytes are the record's items, one a line: item 20000, then the
+// overrides on the keys after it. An empty last line is an item too.
+std::vector<std::string> SplitItems(const std::string& bytes) {
+  std::vector<std::string> items;
+  size_t from = 0;
+  for (size_t end; (end = bytes.find('\n', from)) != std::string::npos; from = end + 1)
+    items.push_back(bytes.substr(from, end - from));
+  items.push_back(bytes.substr(from));
+  return items;
+}
+
+std::string FormatCmpPtRecord(const CCmpPt& pt) {
+  CString text;
+  text.Format("%i|%i|%.3f|%.3f|%.3f", pt.number, pt.storeyCount, pt.storeyHeight, pt.indoorOutdoorDiff,
+              pt.sillHeight);
+  std::string bytes = (const char*)text;
+  for (INT_PTR i = 0; i < pt.overrides.GetSize(); ++i) {
+    const CCmpPtFloor& f = pt.overrides[i];
+    text.Format("%d|%.3f|%.3f", f.storeyNumber, f.storeyHeight, f.sillHeight);
+    bytes += '\n';
+    bytes += (const char*)text;
+  }
+  return bytes;
+}
+
+// Number, storey count and the defaults of item 20000, then one override per
+// edited storey: never more than the storeys, each naming one of them.
+bool ParseCmpPtRecord(const std::string& bytes, CCmpPt& pt, CString& why) {
+  if (!KdTextWithoutNul(bytes, why)) return false;
+  const std::vector<std::string> items = SplitItems(bytes);
   CStringArray fields;
-  if (!SplitFields(base, 5, fields) || !Whole(fields[0], IsPointNumberValue, pt.number) ||
+  if (!SplitFields(items[0].c_str(), 5, fields) || !Whole(fields[0], IsPointNumberValue, pt.number) ||
       !Whole(fields[1], IsStoreyCountValue, pt.storeyCount) ||
       !Real(fields[2], IsStoreyHeightValue, pt.storeyHeight) ||
       !Real(fields[3], IsStoreyOffsetValue, pt.indoorOutdoorDiff) ||
-      !Real(fields[4], IsStoreyOffsetValue, pt.sillHeight))
+      !Real(fields[4], IsStoreyOffsetValue, pt.sillHeight)) {
+    why = "编号、层数、层高、室内外高差或窗台高不在限值内";
     return false;
-  // One override per edited storey, on consecutive keys: never more than the
-  // storeys, each naming one of them.
-  for (int key = kBaseKey + 1; key <= 32767; ++key) {
-    CString item;
-    if (!xd.getString(key, item)) break;
-    if (pt.overrides.GetSize() >= pt.storeyCount) return false;
+  }
+  pt.overrides.RemoveAll();
+  if (items.size() - 1 > size_t(pt.storeyCount)) {
+    why = "逐层数据多于层数";
+    return false;
+  }
+  for (size_t i = 1; i < items.size(); ++i) {
     CCmpPtFloor f;
-    if (!SplitFields(item, 3, fields) || !ParseWholeText(fields[0], f.storeyNumber) || f.storeyNumber < 0 ||
-        f.storeyNumber >= pt.storeyCount || !Real(fields[1], IsStoreyHeightValue, f.storeyHeight) ||
-        !Real(fields[2], IsStoreyOffsetValue, f.sillHeight))
+    if (!SplitFields(items[i].c_str(), 3, fields) || !ParseWholeText(fields[0], f.storeyNumber) ||
+        f.storeyNumber < 0 || f.storeyNumber >= pt.storeyCount ||
+        !Real(fields[1], IsStoreyHeightValue, f.storeyHeight) || !Real(fields[2], IsStoreyOffsetValue, f.sillHeight)) {
+      why = "逐层数据不是本点的层、层高和窗台高";
       return false;
+    }
     pt.overrides.Add(f);
   }
   return true;
 }
 
+bool SameCmpPtRecord(const CCmpPt& a, const CCmpPt& b) { return FormatCmpPtRecord(a) == FormatCmpPtRecord(b); }
+
 }  // namespace
+
+const KdCodec<CCmpPt> kCmpPtCodec = {"KD_TAMBERWINPT", ParseCmpPtRecord, FormatCmpPtRecord, SameCmpPtRecord};
 
 CmpPtRecord ReadCmpPtRecord(AcDbObjectId id, CCmpPt& out) {
   out.xdataApp = kCmpPtApp;
@@ -126,12 +163,21 @@ CmpPtRecord ReadCmpPtRecord(AcDbObjectId id, CCmpPt& out) {
   ArxDbgAppXdata xd(kCmpPtApp);
   const bool read = xd.getXdata(obj) == Acad::eOk;
   obj->close();
-  CString base;
-  if (!read || !xd.getString(kBaseKey, base)) return kCmpPtNone;
+  CString item;
+  if (!read || !xd.getString(kBaseKey, item)) return kCmpPtNone;
+  // The items on consecutive keys, one a line of the codec's bytes.
+  if (item.Find('\n') >= 0) return kCmpPtDamaged;
+  std::string bytes = (const char*)item;
+  for (int key = kBaseKey + 1; key <= 32767 && xd.getString(key, item); ++key) {
+    if (item.Find('\n') >= 0) return kCmpPtDamaged;
+    bytes += '\n';
+    bytes += (const char*)item;
+  }
   CCmpPt pt;
+  CString why;
+  if (!kCmpPtCodec.parse(bytes, pt, why)) return kCmpPtDamaged;
   pt.xdataApp = kCmpPtApp;
   pt.entityId = id;
-  if (!ReadRecordItems(xd, base, pt)) return kCmpPtDamaged;
   if (!GetEntData(id, 10, pt.insertionPoint)) pt.insertionPoint.set(0, 0, 0);
   if (!std::isfinite(pt.insertionPoint.x) || !std::isfinite(pt.insertionPoint.y) ||
       !std::isfinite(pt.insertionPoint.z))
@@ -142,20 +188,65 @@ CmpPtRecord ReadCmpPtRecord(AcDbObjectId id, CCmpPt& out) {
 
 bool ReadCmpPtXdata(AcDbObjectId id, CCmpPt& out) { return ReadCmpPtRecord(id, out) == kCmpPtRead; }
 
-bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset) {
-  const char* app = pt.xdataApp;
-  CString text;
-  text.Format("%i|%i|%.3f|%.3f|%.3f", pt.number + idOffset, pt.storeyCount, pt.storeyHeight,
-              pt.indoorOutdoorDiff, pt.sillHeight);
-  bool ok = SetXdata(pt.entityId, app, kBaseKey, 1000, (const char*)text);
-  int key = kBaseKey + 1;
+bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset, CString* why) {
+  const long long number = (long long)pt.number + idOffset;
+  if (number < INT_MIN || number > INT_MAX) {
+    if (why) why->Format("%s: 编号 %lld 超出范围", kCmpPtCodec.name, number);
+    return false;
+  }
+  CCmpPt record;
+  record.number = (int)number;
+  record.storeyCount = pt.storeyCount;
+  record.storeyHeight = pt.storeyHeight;
+  record.indoorOutdoorDiff = pt.indoorOutdoorDiff;
+  record.sillHeight = pt.sillHeight;
   for (INT_PTR i = 0; i < pt.storeys.GetSize(); ++i) {
     if (!pt.storeys[i].edited) continue;
-    CString item;
-    item.Format("%d|%.3f|%.3f", (int)i, pt.storeys[i].storeyHeight, pt.storeys[i].sillHeight);
-    ok = SetXdata(pt.entityId, app, key++, 1000, (const char*)item) && ok;
+    CCmpPtFloor f;
+    f.storeyNumber = (int)i;
+    f.storeyHeight = pt.storeys[i].storeyHeight;
+    f.sillHeight = pt.storeys[i].sillHeight;
+    record.overrides.Add(f);
   }
-  return ok;
+  // The application's data replaced whole: no item of an earlier record stays.
+  CString commitWhy;
+  const bool written = KdWriteChecked<CCmpPt>(
+      kCmpPtCodec, record,
+      [&](const std::string& bytes, const KdRecordPass& pass) {
+        const std::vector<std::string> items = SplitItems(bytes);
+        KeyedTexts texts;
+        for (size_t i = 0; i < items.size(); ++i) texts.emplace_back(kBaseKey + int(i), items[i]);
+        return KdCommitXdataItems(pass, pt.entityId, kCmpPtApp, texts, {}, &commitWhy);
+      },
+      why);
+  if (!written && why && !commitWhy.IsEmpty()) why->Format("%s: %s", kCmpPtCodec.name, (const char*)commitWhy);
+  return written;
+}
+
+CCmpPt RandomCmpPtRecord(std::mt19937_64& random) {
+  auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  CCmpPt pt;
+  pt.number = whole(1, kMaxPointNumber);
+  pt.storeyCount = whole(0, kMaxStoreyCount);
+  pt.storeyHeight = whole(0, 9) == 0 ? kMinStoreyHeight : real(kMinStoreyHeight, kMaxStoreyLength);
+  pt.indoorOutdoorDiff = real(0, kMaxStoreyLength);
+  pt.sillHeight = whole(0, 9) == 0 ? 0 : real(0, kMaxStoreyLength);
+  // The edited storeys in storey order, as the writer stores them.
+  const int edited = whole(0, 2);
+  for (int i = 0; i < pt.storeyCount; ++i) {
+    if (whole(0, 2) >= edited) continue;
+    CCmpPtFloor f;
+    f.storeyNumber = i;
+    f.storeyHeight = real(kMinStoreyHeight, kMaxStoreyLength);
+    f.sillHeight = real(0, kMaxStoreyLength);
+    pt.overrides.Add(f);
+  }
+  return pt;
+}
+
+void AddComparePointRecordCodecs(std::vector<KdCodecEntry>& out) {
+  out.push_back(KdMakeCodecEntry<CCmpPt>(kCmpPtCodec, RandomCmpPtRecord));
 }
 
 CStoreyParaRecord::CStoreyParaRecord() : storeyCount(0) {}

@@ -9,6 +9,10 @@
 #include <afxcoll.h>
 #include <afxtempl.h>
 
+#include <random>
+#include <vector>
+
+#include "Codec.h"
 #include "dbid.h"
 #include "gepnt3d.h"
 
@@ -60,6 +64,10 @@ class CCmpPt {
 bool IdGreater(const CCmpPt& a, const CCmpPt& b);
 bool IdLess(const CCmpPt& a, const CCmpPt& b);
 
+// The codec of a point's record: the items 20000, 20001, ... one a line. The
+// value holds number, storeyCount, the three defaults and the overrides.
+extern const KdCodec<CCmpPt> kCmpPtCodec;
+
 // A point's record: none (no item 20000), damaged (an item that is not five
 // resp. three numbers within the limits of StoreyLimits.h, more overrides
 // than storeys, an override of a storey the point has not) or read. Only a
@@ -68,9 +76,16 @@ enum CmpPtRecord { kCmpPtNone, kCmpPtDamaged, kCmpPtRead };
 CmpPtRecord ReadCmpPtRecord(AcDbObjectId id, CCmpPt& out);
 // True for a record read whole.
 bool ReadCmpPtXdata(AcDbObjectId id, CCmpPt& out);
-// Stores number + idOffset and the defaults, then the edited storeys; false
-// when a write failed.
-bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset);
+// Stores number + idOffset and the defaults, then the edited storeys, as the
+// point's whole KD_TAMBERWINPT data in one write. False (nothing written, why
+// set) when the record would not read back, or the object takes no data or
+// would pass the bytes it may hold.
+bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset, CString* why = nullptr);
+
+// A record as the writer stores it: a number of the numbering, storeys and
+// defaults within the limits, some storeys edited.
+CCmpPt RandomCmpPtRecord(std::mt19937_64& random);
+void AddComparePointRecordCodecs(std::vector<KdCodecEntry>& out);
 
 class CStoreyParaRecord {
  public:

@@ -130,6 +130,47 @@ TEST(ComparePoints, DamagedRecordsAreRefusedWhole) {
   }
 }
 
+// A point's data is replaced whole: an override of an earlier record never
+// outlives it, and a record that does not fit leaves the earlier one as it was.
+TEST(ComparePoints, RecordsAreReplacedWhole) {
+  kdhost::HostFixture host;
+  CCmpPt pt;
+  pt.entityId = Holder(AcGePoint3d(0, 0, 0));
+  pt.xdataApp = kCmpPtApp;
+  pt.number = 4;
+  pt.storeyCount = 3;
+  pt.storeyHeight = 3.0;
+  pt.RebuildStoreys();
+  for (int i : {0, 2}) {
+    pt.storeys[i].storeyHeight = 3.3;
+    pt.storeys[i].edited = 1;
+  }
+  ASSERT_TRUE(WriteCmpPtXdata(pt, 0));
+  EXPECT_STREQ("2|3.300|0.000", Item(pt.entityId, 20002));
+
+  pt.storeys[2].edited = 0;
+  ASSERT_TRUE(WriteCmpPtXdata(pt, 0));
+  CCmpPt read;
+  ASSERT_TRUE(ReadCmpPtXdata(pt.entityId, read));
+  ASSERT_EQ(1, read.overrides.GetSize());
+  EXPECT_EQ(0, read.overrides[0].storeyNumber);
+
+  // Another application's text fills the object's 16383 bytes with the
+  // record as it is (the host counts 2 bytes a group and its text, 10 for a
+  // number): the new one, two overrides longer, does not fit.
+  const size_t record = (2 + 14) + (10 + 2 + 21) + (10 + 2 + 13);
+  const std::string other(16383 - record - (2 + 12) - (10 + 2), 'x');
+  ASSERT_TRUE(SetXdata(pt.entityId, "KD_OTHER_APP", 10000, 1000, other.c_str()));
+  pt.number = 8;
+  for (int i = 0; i < 3; ++i) pt.storeys[i].edited = 1;
+  CString why;
+  EXPECT_FALSE(WriteCmpPtXdata(pt, 0, &why));
+  EXPECT_FALSE(why.IsEmpty());
+  ASSERT_TRUE(ReadCmpPtXdata(pt.entityId, read));
+  EXPECT_EQ(4, read.number);
+  EXPECT_EQ(1, read.overrides.GetSize());
+}
+
 TEST(ComparePoints, RecordsCopyDeepAndOrder) {
   CCmpPt a;
   EXPECT_EQ(-1, a.number);

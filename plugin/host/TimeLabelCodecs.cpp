@@ -58,3 +58,10 @@ bool ReadShadowBothTimes(const AcDbObjectId& outline, ShadowBothTimes& times, bo
   if (!present) return false;
   return ParseBothTimes(std::string((const char*)text), times, why);
 }
+
+const KdXdataItem<int> kShadeTimeRecord = {"TamberShadeTime", 10701, 1070,
+                                           KdWholeNumberCodec<kMinStepMinute, kMaxStepMinute>("TamberShadeTime")};
+
+const KdXdataItem<std::string> kMaxShadowRecord = {"MaxShadow", 10000, 1000, KdTextCodec<kMaxXdataBytes>("MaxShadow")};
+
+const KdXdataItem<std::string> kConeTextRecord = {"tambercone", 10000, 1000, KdTextCodec<kMaxXdataBytes>("tambercone")};

@@ -1,5 +1,6 @@
-// Codecs of the time labels kept on shadow outlines, read by every layer (the
-// tip monitor here, the step displays and the shadow analyses above).
+// Codecs of the time labels kept on shadow outlines and solar-cone rays, read
+// by every layer (the tip monitor here, the step displays and the analyses
+// above).
 //
 // A shadow outline carries its step minute in the run's time basis
 // (TamberShadeTime 10701, group 1070) and the text "<Beijing>,<true solar>"
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "Codec.h"
+#include "DrawingRecords.h"
 #include "dbid.h"
 
 // Minutes of a step in the run's basis: the panel's clock times, a day.
@@ -43,3 +45,16 @@ bool WriteShadowBothTimes(const AcDbObjectId& outline, const ShadowBothTimes& ti
 // The outline's BjAndTamberTime text: false when it has none (present false)
 // or when the text is not two minutes within range (present true, why set).
 bool ReadShadowBothTimes(const AcDbObjectId& outline, ShadowBothTimes& times, bool& present, CString& why);
+
+// The step minute of a shadow outline in the run's basis (TamberShadeTime
+// 10701, group 1070): a whole number of the day.
+extern const KdXdataItem<int> kShadeTimeRecord;
+
+// The period text of a maximum-shadow outline (MaxShadow 10000, group 1000):
+// "<Beijing text>,<true-solar text>", or one text for both. Any text the
+// object can hold: the tip shows it as stored.
+extern const KdXdataItem<std::string> kMaxShadowRecord;
+
+// The text of a solar-cone face or ray (tambercone 10000, group 1000), shown
+// by the tip as stored.
+extern const KdXdataItem<std::string> kConeTextRecord;

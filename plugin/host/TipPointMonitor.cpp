@@ -146,7 +146,8 @@ CString TipTextForEntity(const AcDbObjectId& id) {
   // Times and durations are minutes of one day; anything else is damage and
   // shows no tip.
   auto dayMinutes = [](int v) { return v >= 0 && v <= 1440; };
-  if (GetXdata(id, "tambershadetime", 10701, 1070, m)) {
+  const KdRecordRead shadeTime = KdReadXdataItem(kShadeTimeRecord, id, m);
+  if (shadeTime != KdRecordRead::Missing) {
     ShadowBothTimes both;
     bool present = false;
     CString why;
@@ -156,7 +157,7 @@ CString TipTextForEntity(const AcDbObjectId& id) {
       bool beijing = BeijingBasis();
       return ShadowTime(beijing ? "北京时" : "太阳时", beijing ? both.beijing : both.solar);
     }
-    return dayMinutes(m) ? ShadowTime("", m) : CString();
+    return shadeTime == KdRecordRead::Read ? ShadowTime("", m) : CString();
   }
   const KdRecordRead total = KdReadXdataItem(kLitTotalRecord, id, m);
   if (total != KdRecordRead::Missing) {
@@ -179,8 +180,13 @@ CString TipTextForEntity(const AcDbObjectId& id) {
       break;
   }
   if (GetXdata(id, "ztamberlux", 10001, 1000, t)) return LuxPointText(id, t);
-  if (GetXdata(id, "tambercone", 10000, 1000, t)) return t;
-  if (GetXdata(id, "maxShadow", 10000, 1000, t)) {
+  std::string record;
+  KdRecordRead read = KdReadXdataItem(kConeTextRecord, id, record);
+  if (read != KdRecordRead::Missing) return read == KdRecordRead::Read ? CString(record.c_str()) : CString();
+  read = KdReadXdataItem(kMaxShadowRecord, id, record);
+  if (read != KdRecordRead::Missing) {
+    if (read == KdRecordRead::Damaged) return CString();
+    t = record.c_str();
     int comma = t.Find(',');
     if (comma < 0) return t;
     return BeijingBasis() ? t.Left(comma) : t.Mid(comma + 1);

@@ -100,11 +100,12 @@ void LabelFacadeResults(CSamplePoint sample, const CUIntArray& hourColours, doub
 bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& hasBothTimes) {
   hasBothTimes = false;
   int stored = 0;
-  if (!GetXdata(id, kShadeTimeApp, kShadeTimeKey, 1070, stored)) return false;
+  const KdRecordRead step = KdReadXdataItem(kShadeTimeRecord, id, stored);
+  if (step == KdRecordRead::Missing) return false;
   // The run's minute lies in the day; the text's minutes in the range its
   // writer gives the other basis (TimeLabelCodecs.h).
   int read = stored;
-  bool sound = stored >= kMinStepMinute && stored <= kMaxStepMinute;
+  bool sound = step == KdRecordRead::Read;
   ShadowBothTimes both;
   bool hasBoth = false;
   CString why;
