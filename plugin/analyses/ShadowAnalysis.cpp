@@ -500,13 +500,21 @@ int ShadowStepColour(int step, int count) {
   return colour;
 }
 
+namespace {
+
+// "h:mm"; the other basis may lie before the day: its sign stands before the hour.
+CString ClockText(int minute) {
+  const int a = minute < 0 ? -minute : minute;
+  CString text;
+  text.Format(minute < 0 ? "-%d:%02d" : "%d:%02d", a / 60, a % 60);
+  return text;
+}
+
+}  // namespace
+
 CString MaxShadowRangeText(int beijingStart, int beijingEnd, int solarStart, int solarEnd) {
-  CString beijing, solar;
-  beijing.Format("北京时%d:%02d - %d:%02d的最大阴影范围,", beijingStart / 60, beijingStart % 60,
-                 beijingEnd / 60, beijingEnd % 60);
-  solar.Format("太阳时%d:%02d - %d:%02d的最大阴影范围", solarStart / 60, solarStart % 60,
-               solarEnd / 60, solarEnd % 60);
-  return beijing + solar;
+  return "北京时" + ClockText(beijingStart) + " - " + ClockText(beijingEnd) + "的最大阴影范围," + "太阳时" +
+         ClockText(solarStart) + " - " + ClockText(solarEnd) + "的最大阴影范围";
 }
 
 void RunShadowAnalysis() { RunShadowsOrRange(false); }

@@ -115,6 +115,11 @@ TEST(ShadowStepColour, FoldsIntoTheIndexRangeAndTheLastStepIntoOneToSix) {
 TEST(MaxShadowRangeText, TwoDigitMinutesInBothBases) {
   EXPECT_STREQ("北京时8:00 - 16:00的最大阴影范围,太阳时7:47 - 15:47的最大阴影范围",
                (const char*)MaxShadowRangeText(480, 960, 467, 947));
+  // The other basis before and beyond the day (a panel far west of 120 deg E).
+  EXPECT_STREQ("北京时6:00 - 20:00的最大阴影范围,太阳时-0:40 - 13:20的最大阴影范围",
+               (const char*)MaxShadowRangeText(360, 1200, -40, 800));
+  EXPECT_STREQ("北京时0:00 - 26:05的最大阴影范围,太阳时-2:40 - 24:00的最大阴影范围",
+               (const char*)MaxShadowRangeText(0, 1565, -160, 1440));
 }
 
 // One 10 x 10 box, 20 high, from 8:00 to 16:00 Beijing time every hour: nine
