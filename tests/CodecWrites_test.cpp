@@ -74,7 +74,6 @@ const std::set<std::string> kRecordsNotYetThroughACodec = {
     "plugin/isochrones/GridTracer.cpp",
     "plugin/isochrones/PartialIsochrones.cpp",
     "plugin/isochrones/SamplePointIsochrones.cpp",
-    "plugin/log/AssayLog.cpp",
     "plugin/log/ResultLabels.cpp",
     "plugin/model/BuildingDefinition.cpp",
     "plugin/model/BuildingNames.cpp",

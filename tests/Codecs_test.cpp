@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AssayLogCodecs.h"
 #include "Cadhost.h"
 #include "ColorTable.h"
 #include "PlotFile.h"
@@ -33,6 +34,7 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddReportParamCodec(all);
   AddEnvelopeCodecs(all);
   AddRecordCodecs(all);
+  AddAssayLogCodecs(all);
   return all;
 }
 

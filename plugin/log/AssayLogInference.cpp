@@ -371,18 +371,23 @@ int CPosAssayLog::FillListRow(CCheckListCtrl* list, CArray<int, int>* rowMap) co
 
 void CPosAssayLog::GetHighlightHandles(AcDbHandleArray& out) const { out = m_params.m_entities; }
 
+// ---- Codecs ----
+
+const KdCodec<CHeightAssayLog> kHeightAssayLogCodec = AssayLogRecordCodec<CHeightAssayLog>("高度推算日志记录");
+const KdCodec<CPosAssayLog> kPosAssayLogCodec = AssayLogRecordCodec<CPosAssayLog>("位置推算日志记录");
+
 // ---- Writers ----
 
 int WriteHeightAssayLog(const CString& kind, Ctamberdlg* panel, const CHeightAssaySource* window) {
   if (!panel || !window) return 0;
   CHeightAssayLog record;
   record.Set(kind, panel, window);
-  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+  return StoreAssayLogEntry(kind, record, kHeightAssayLogCodec);
 }
 
 int WritePosAssayLog(const CString& kind, Ctamberdlg* panel, const CPosAssaySource* window) {
   if (!panel || !window) return 0;
   CPosAssayLog record;
   record.Set(kind, panel, window);
-  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+  return StoreAssayLogEntry(kind, record, kPosAssayLogCodec);
 }
