@@ -178,7 +178,7 @@ CHeightAssayLog RandomHeightAssayLog(std::mt19937_64& random) {
   const int planes = p.m_bWindowMode ? 2 * Uniform(random, 0, 200) : p.m_lists[3].length();
   p.m_nResultCount = p.m_bWindowMode ? planes : 0;
   for (int i = 0; i < planes; ++i)
-    p.m_results.append(p.m_bWindowMode ? Uniform(random, -1e6, 1e6) : Uniform(random, 0.0, 1000.0));
+    p.m_results.append(p.m_bWindowMode ? Uniform(random, -20000.0, 1001 * 10000.0) : Uniform(random, 0.0, 1000.0));
   for (int i = 0; i < p.m_lists[4].length(); ++i) p.m_results.append(Uniform(random, 0.0, 1000.0));
   for (int i = 0; i < p.m_lists[1].length(); ++i) p.m_heights.append(Uniform(random, 0.0, p.m_dMaxHeight));
   return r;
