@@ -197,7 +197,7 @@ void AddAssayLogCodecs(std::vector<KdCodecEntry>& out) {
   out.push_back(KdMakeCodecEntry<AssayLogIndex>(kAssayLogIndexCodec, [](std::mt19937_64& random) {
     AssayLogIndex index;
     const int list = Uniform(random, 1, 2);
-    index.kind = RandomKind(random, list, list == 1 ? ASSAY_KIND1_COUNT : ASSAY_KIND2_COUNT);
+    index.kind = RandomKind(random, list, list == 1 ? int(ASSAY_KIND1_COUNT) : int(ASSAY_KIND2_COUNT));
     index.number = Uniform(random, 1, kMaxLogNumber);
     return index;
   }));
