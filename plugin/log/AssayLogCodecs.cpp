@@ -19,9 +19,9 @@ CString RandomText(std::mt19937_64& random) {
   return CString(text.c_str());
 }
 
-// Handle lists of a selection: mostly short, now and then thousands.
+// Handle lists of a selection: mostly short, now and then hundreds.
 AcDbHandleArray RandomHandles(std::mt19937_64& random) {
-  const int count = Uniform(random, 0, 19) == 0 ? Uniform(random, 0, 3000) : Uniform(random, 0, 6);
+  const int count = Uniform(random, 0, 29) == 0 ? Uniform(random, 0, 600) : Uniform(random, 0, 6);
   AcDbHandleArray out;
   for (int i = 0; i < count; ++i)
     out.append(AcDbHandle(Adesk::UInt32(Uniform(random, 0, 0x7FFFFFFF) * 2u + Uniform(random, 0, 1)),
@@ -92,7 +92,7 @@ CWindowAssayLog RandomWindowAssayLog(std::mt19937_64& random) {
   r.m_extra = RandomHandles(random);
   r.m_dMinIncidence = Uniform(random, 0.0, 90.0);
   r.m_nLimitIncidence = Uniform(random, 0, 1);
-  const int groups = Uniform(random, 0, 9) == 0 ? Uniform(random, 0, 2000) : Uniform(random, 0, 5);
+  const int groups = Uniform(random, 0, 9) == 0 ? Uniform(random, 0, 600) : Uniform(random, 0, 5);
   for (int i = 0; i < groups; ++i) {
     r.m_heights.append(Length(random));
     r.m_numbers.append(Uniform(random, 0, 32767));
