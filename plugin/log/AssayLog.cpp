@@ -504,8 +504,10 @@ int StoreCheckedAssayLogEntry(const CString& kind, CAssayLog& record, const Assa
   // Every part is checked (formatted and read back) before the first write:
   // the record's check calls the counters' and the index's, whose innermost
   // commit writes them all, or puts every part back.
+  // Each level keeps its own reason: an outer one that only saw its commit
+  // fail would hide the check that refused.
   bool checked = false;
-  CString why;
+  CString whyRecord, whyKind, whyTotal, whyIndex;
   const bool stored = write(
       [&](const std::string& recordBytes, const KdRecordPass&) {
         return KdWriteChecked<int>(kAssayLogCounterCodec, k, [&](const std::string&, const KdRecordPass&) {
@@ -531,13 +533,20 @@ int StoreCheckedAssayLogEntry(const CString& kind, CAssayLog& record, const Assa
                   if (!totalDictExisted) RemoveSubDictionary(kTotalDict);
                   return false;
                 },
-                &why);
-          }, &why);
-        }, &why);
+                &whyIndex);
+          }, &whyTotal);
+        }, &whyKind);
       },
-      &why);
+      &whyRecord);
   if (stored) return 1;
-  if (!checked) acutPrintf("\n分析日志的记录有误(%s)，本次分析未记入日志！", (LPCSTR)why);
+  if (!checked) {
+    // The deepest reason is the check that refused.
+    const CString& why = !whyIndex.IsEmpty()   ? whyIndex
+                         : !whyTotal.IsEmpty() ? whyTotal
+                         : !whyKind.IsEmpty()  ? whyKind
+                                               : whyRecord;
+    acutPrintf("\n分析日志的记录有误(%s)，本次分析未记入日志！", (LPCSTR)why);
+  }
   if (!record.m_strViewName.IsEmpty()) {
     DeleteNamedView(record.m_strViewName);
     record.m_strViewName.Empty();

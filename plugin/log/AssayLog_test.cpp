@@ -583,18 +583,21 @@ TEST_F(AssayLogStore, RecordsThatWouldNotReadBackAreRefusedWhole) {
   struct {
     const char* name;
     const char* kind;
+    const char* record;  // the record the line names
     std::function<int()> write;
   } cases[] = {
-      {"receiving height not finite", "单点分析",
+      {"receiving height not finite", "单点分析", "分析日志记录",
        [&] { return LogPointAnalysis(an, AcDbHandleArray(), "单点分析", g_pMainDlg, INFINITY); }},
-      {"interval the panel refuses", "单点分析",
+      {"kind the index string cannot hold", "单点,分析", "分析日志索引",
+       [&] { return LogPointAnalysis(an, AcDbHandleArray(), "单点,分析", g_pMainDlg, 1.35); }},
+      {"interval the panel refuses", "单点分析", "分析日志记录",
        [&] {
          g_pMainDlg->m_strInterval = "500";
          const int ok = LogPointAnalysis(an, AcDbHandleArray(), "单点分析", g_pMainDlg, 1.35);
          g_pMainDlg->m_strInterval = "5";
          return ok;
        }},
-      {"more plane heights than its lists", "高度推算",
+      {"more plane heights than its lists", "高度推算", "高度推算日志记录",
        [] {
          CHeightAssaySource window;
          window.m_nWindowMode = 1;
@@ -609,7 +612,8 @@ TEST_F(AssayLogStore, RecordsThatWouldNotReadBackAreRefusedWhole) {
     headless::BeginCapture();
     EXPECT_EQ(0, c.write()) << c.name;
     const std::string out = headless::EndCapture();
-    EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("\n分析日志的记录有误("))) << c.name << out;
+    const std::string line = headless::GbkToUtf8((CString("\n分析日志的记录有误(") + c.record + ": ").GetString());
+    EXPECT_NE(std::string::npos, out.find(line)) << c.name << out;
     EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("本次分析未记入日志！"))) << c.name << out;
     EXPECT_FALSE(HasSubDict("Log_TotalCmdNumber")) << c.name;
     EXPECT_FALSE(HasSubDict(c.kind)) << c.name;
