@@ -2,7 +2,7 @@
 // commands use:
 //   assaylog   the analysis log's dictionaries: the counters, the index strings
 //              and every record, loaded as the log window loads them, with the
-//              detail text of each row;
+//              detail text of each row; what it loads, its codec takes back;
 //   buildings  building outlines, roofs and walls with their extended data, as
 //              the analyses turn them into records, then asked for shadows (the
 //              fast point run answering what the plain run does);
@@ -32,6 +32,8 @@
 #include <afxcmn.h>
 
 #include "AssayLog.h"
+#include "AssayLogInference.h"
+#include "AssayLogRecords.h"
 #include "BuildingRecord.h"
 #include "DictStorage.h"
 #include "DocData.h"
@@ -132,6 +134,18 @@ int FillLogWindow() {
     dlg.m_list.InitColumns();
     dlg.FillCheckList();
     rows = dlg.m_list.GetItemCount();
+    // What the window read, its store's check takes back (a height record of
+    // the older layout is only read: written, it takes the present header).
+    auto takesBack = [](const auto& records, const auto& codec) {
+      for (const auto& record : records) KD_FUZZ_REQUIRE(KdTakesBack(codec, record));
+    };
+    takesBack(dlg.m_general, kGeneralAssayLogCodec);
+    takesBack(dlg.m_facade, kFacadeAssayLogCodec);
+    takesBack(dlg.m_window, kWindowAssayLogCodec);
+    takesBack(dlg.m_compare, kCompareAssayLogCodec);
+    takesBack(dlg.m_pos, kPosAssayLogCodec);
+    for (const CHeightAssayLog& record : dlg.m_height)
+      if (record.m_nOwnLayout) KD_FUZZ_REQUIRE(KdTakesBack(kHeightAssayLogCodec, record));
     for (int row = 0; row < rows; ++row) {
       int entry = 0;
       if (!dlg.m_list.GetEntryNumber(row, &entry)) continue;

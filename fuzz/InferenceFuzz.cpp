@@ -116,15 +116,17 @@ resbuf* LogChain(const uint8_t* data, size_t size) {
 // is always written in the present form, so earlier ones are only read.
 bool WritesBack(const CHeightAssayLog&) { return true; }
 bool WritesBack(const CPosAssayLog& record) { return record.GetVersion() >= 8; }
+const KdCodec<CHeightAssayLog>& CodecOf(const CHeightAssayLog&) { return kHeightAssayLogCodec; }
+const KdCodec<CPosAssayLog>& CodecOf(const CPosAssayLog&) { return kPosAssayLogCodec; }
 
-// A record read from the chain is listed and shown, and (when it has the
-// present layout and writes back its form: the older ones are only read)
-// written back reads again to the same chain.
+// A record read from the chain (the reader of its codec) is listed and
+// shown, and (when it has the present layout and writes back its form: the
+// older ones are only read) written back reads again to the same chain, as
+// its codec's check before a store finds.
 template <class Record>
 void ReadLogRecord(resbuf* chain) {
   Record record;
-  resbuf* cursor = chain;
-  if (!record.FromRb(&cursor)) return;
+  if (!ReadAssayLogChain(chain, record)) return;
   record.GetText();
   AcDbHandleArray handles;
   record.GetHighlightHandles(handles);
@@ -144,6 +146,8 @@ void ReadLogRecord(resbuf* chain) {
   KD_FUZZ_REQUIRE(a == nullptr && b == nullptr);
   acutRelRb(written);
   acutRelRb(rewritten);
+  // Its store's check passes: the codec reads the bytes back the same.
+  KD_FUZZ_REQUIRE(KdTakesBack(CodecOf(record), record));
 }
 
 }  // namespace

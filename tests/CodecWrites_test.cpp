@@ -61,7 +61,6 @@ const std::set<std::string> kRecordsNotYetThroughACodec = {
     "plugin/comparison/ComparePoints.cpp",
     "plugin/engine/EntityEditing.cpp",
     "plugin/host/EntityHelpers.cpp",
-    "plugin/log/AssayLog.cpp",
     "plugin/model/BuildingDefinition.cpp",
     "plugin/model/BuildingNames.cpp",
     "plugin/model/HeightLabel.cpp",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AnalysisRecordCodecs.h"
+#include "AssayLogCodecs.h"
 #include "Cadhost.h"
 #include "ColorTable.h"
 #include "LabelRecords.h"
@@ -43,6 +44,7 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddEnvelopeRecordCodecs(all);
   AddAnalysisRecordCodecs(all);
   AddComparePointRecordCodecs(all);
+  AddAssayLogCodecs(all);
   return all;
 }
 

@@ -283,6 +283,97 @@ int RemoveDictEntry(const char* dictionary, const char* key, AcDbDatabase* db) {
   return ok;
 }
 
+// ---- Chain bytes ----
+
+std::string ChainBytes(const resbuf* chain) {
+  std::string out;
+  char number[32];
+  for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+    snprintf(number, sizeof number, "%d:", int(rb->restype));
+    out += number;
+    if (IsText(rb)) {
+      const size_t length = std::strlen(rb->resval.rstring);
+      snprintf(number, sizeof number, "%zu:", length);
+      out += number;
+      out.append(rb->resval.rstring, length);
+    } else if (rb->restype == 40) {
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &rb->resval.rreal, sizeof bits);
+      snprintf(number, sizeof number, "%016llx", (unsigned long long)bits);
+      out += number;
+    } else {
+      out += '?';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+namespace {
+
+// A decimal of at most nine digits in its shortest form, ending at stop.
+bool ShortDecimal(const std::string& bytes, size_t& at, char stop, size_t& out) {
+  const size_t from = at;
+  out = 0;
+  while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && at - from < 10) out = out * 10 + size_t(bytes[at++] - '0');
+  const size_t digits = at - from;
+  if (digits == 0 || digits > 9 || (digits > 1 && bytes[from] == '0')) return false;
+  if (at >= bytes.size() || bytes[at] != stop) return false;
+  ++at;
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool BytesChain(const std::string& bytes, resbuf** out) {
+  if (!out) return false;
+  *out = nullptr;
+  resbuf* head = nullptr;
+  resbuf* tail = nullptr;
+  auto fail = [&]() {
+    acutRelRb(head);
+    return false;
+  };
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t code = 0;
+    if (!ShortDecimal(bytes, at, ':', code)) return fail();
+    resbuf* rb = nullptr;
+    if (code == 1) {
+      size_t length = 0;
+      if (!ShortDecimal(bytes, at, ':', length) || length > bytes.size() - at) return fail();
+      const std::string text = bytes.substr(at, length);
+      if (text.find('\0') != std::string::npos) return fail();
+      at += length;
+      rb = NewText(text.c_str());
+    } else if (code == 40) {
+      if (bytes.size() - at < 16) return fail();
+      std::uint64_t bits = 0;
+      for (int i = 0; i < 16; ++i) {
+        const int digit = HexDigit(bytes[at++]);
+        if (digit < 0) return fail();
+        bits = (bits << 4) | std::uint64_t(digit);
+      }
+      rb = acutNewRb(40);
+      std::memcpy(&rb->resval.rreal, &bits, sizeof bits);
+    } else {
+      return fail();
+    }
+    (tail ? tail->rbnext : head) = rb;
+    tail = rb;
+    if (at >= bytes.size() || bytes[at] != '\n') return fail();
+    ++at;
+  }
+  *out = head;
+  return true;
+}
+
 // ---- Writers ----
 
 int WriteRbInt(int value, resbuf** chain) {

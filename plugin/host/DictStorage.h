@@ -41,6 +41,18 @@ int GetDictString(const char* dictionary, const char* key, CString& out, AcDbDat
 // Removes and erases the entry; the sub-dictionary stays.
 int RemoveDictEntry(const char* dictionary, const char* key, AcDbDatabase* db);
 
+// ---- An Xrecord's item chain as bytes (the bytes of the Xrecords' codecs) ----
+// One line an item: the group code in decimal and ':', then for a text item
+// (group 1) its length in decimal, ':' and its bytes, for a real item
+// (group 40) the 16 lower-case hex digits of its bits; then '\n'. Other
+// groups, and a text without its string, are written as the code and "?",
+// which BytesChain refuses.
+std::string ChainBytes(const resbuf* chain);
+// The chain that ChainBytes wrote these bytes from (the caller releases it);
+// false, with *out null, for any other bytes (a NUL in a text, a number not
+// in its shortest form, bytes left over).
+bool BytesChain(const std::string& bytes, resbuf** out);
+
 // ---- Extended data of one application, replaced whole ----
 // The extended data one object may hold, counted as the host counts it: per
 // item 2 bytes and its text (8 bytes for a number, a point or an empty text).

@@ -7,9 +7,11 @@
 
 #include "CheckListCtrl.h"
 #include "DictStorage.h"
+#include "DrawingRecords.h"
 #include "TamberNames.h"
 #include "acedads.h"
 #include "dbdict.h"
+#include "radove60.h"
 
 namespace {
 
@@ -106,15 +108,60 @@ struct SavedXrecord {
     existed = GetDictXrecord(dict, key, &chain, nullptr);
   }
   ~SavedXrecord() { acutRelRb(chain); }
-  void Restore() const {
+  void Restore(const KdRecordPass& pass) const {
     if (existed)
-      SetDictXrecordChain(dict, key, chain, nullptr);
+      KdCommitXrecord(pass, dict, key, chain);
     else
       RemoveDictEntry(dict, key, nullptr);
   }
 };
 
+// The text of the record's first item (what GetDictInt and GetDictString
+// read): Missing, or Read / Damaged through the counter's codec.
+KdRecordRead ReadCounter(const char* dictionary, const char* key, int& out) {
+  CString text;
+  if (!GetDictString(dictionary, key, text, nullptr)) return KdRecordRead::Missing;
+  CString why;
+  int value = 0;
+  if (!kAssayLogCounterCodec.parse(std::string((LPCSTR)text, size_t(text.GetLength())), value, why))
+    return KdRecordRead::Damaged;
+  out = value;
+  return KdRecordRead::Read;
+}
+
+bool ParseIndex(const std::string& bytes, AssayLogIndex& out, CString& why) {
+  if (!KdTextWithoutNul(bytes, why)) return false;
+  CStringArray parts;
+  Str2StrArr(CString(bytes.c_str()), parts, ',');
+  if (parts.GetSize() != 2 || parts[0].IsEmpty()) {
+    why = "不是“类别,编号”";
+    return false;
+  }
+  const std::string digits((LPCSTR)parts[1], size_t(parts[1].GetLength()));
+  int number = 0;
+  if (!KdParseWholeNumber(digits, 1, kMaxLogNumber, number, why)) return false;
+  if (std::to_string(number) != digits) {
+    why = "编号不是最简的十进制";
+    return false;
+  }
+  out.kind = parts[0];
+  out.number = number;
+  return true;
+}
+
+std::string FormatIndex(const AssayLogIndex& index) {
+  return std::string((LPCSTR)index.kind, size_t(index.kind.GetLength())) + "," + std::to_string(index.number);
+}
+
+bool SameIndex(const AssayLogIndex& a, const AssayLogIndex& b) {
+  return a.kind == b.kind && a.number == b.number;
+}
+
 }  // namespace
+
+const KdCodec<CGeneralAssayLog> kGeneralAssayLogCodec = AssayLogRecordCodec<CGeneralAssayLog>("分析日志记录");
+const KdCodec<int> kAssayLogCounterCodec = KdWholeNumberCodec<1, kMaxLogNumber>("分析日志编号");
+const KdCodec<AssayLogIndex> kAssayLogIndexCodec = {"分析日志索引", ParseIndex, FormatIndex, SameIndex};
 
 // ---- Kind names ----
 
@@ -428,13 +475,12 @@ int GetNorthAngle(double& angle) {
 
 int NextAssayLogNumber(const char* dictionary, const char* counterKey) {
   int counter = 0;
-  if (!GetDictInt(dictionary, counterKey, &counter, nullptr) || counter < 0 || counter > kMaxLogNumber) counter = 0;
+  if (ReadCounter(dictionary, counterKey, counter) != KdRecordRead::Read) counter = 0;
   const int last = std::max(counter, HighestNumberedKey(dictionary));
   return last < kMaxLogNumber ? last + 1 : 0;
 }
 
-int StoreAssayLogEntry(const CString& kind, CAssayLog& record,
-                       const std::function<void(resbuf**)>& writeChain) {
+int StoreCheckedAssayLogEntry(const CString& kind, CAssayLog& record, const AssayLogCheckedWrite& write) {
   if (kind.IsEmpty() || !WorkingDb()) return 0;
   const int k = NextAssayLogNumber(kind, kKindCounterKey);
   const int n = NextAssayLogNumber(kTotalDict, kTotalKey);
@@ -451,23 +497,56 @@ int StoreAssayLogEntry(const CString& kind, CAssayLog& record,
   SavedXrecord oldTotal(kTotalDict, kTotalKey), oldIndex(kTotalDict, nText);
 
   record.SetCmdInfo(n, k);
+  AssayLogIndex index;
+  index.kind = kind;
+  index.number = k;
 
-  resbuf* chain = nullptr;
-  writeChain(&chain);
-  bool ok = chain != nullptr && SetDictXrecordChain(kind, kText, chain, nullptr) == 1;
-  acutRelRb(chain);
-  ok = ok && SetDictInt(kind, kKindCounterKey, k, nullptr) == 1;
-  ok = ok && SetDictInt(kTotalDict, kTotalKey, n, nullptr) == 1;
-  ok = ok && SetDictString(kTotalDict, nText, kind + "," + kText, nullptr) == 1;
-  if (ok) return 1;
-
-  // Not whole: take every part back.
-  oldIndex.Restore();
-  oldTotal.Restore();
-  oldKindCounter.Restore();
-  oldRecord.Restore();
-  if (!kindDictExisted) RemoveSubDictionary(kind);
-  if (!totalDictExisted) RemoveSubDictionary(kTotalDict);
+  // Every part is checked (formatted and read back) before the first write:
+  // the record's check calls the counters' and the index's, whose innermost
+  // commit writes them all, or puts every part back.
+  // Each level keeps its own reason: an outer one that only saw its commit
+  // fail would hide the check that refused.
+  bool checked = false;
+  CString whyRecord, whyKind, whyTotal, whyIndex;
+  const bool stored = write(
+      [&](const std::string& recordBytes, const KdRecordPass&) {
+        return KdWriteChecked<int>(kAssayLogCounterCodec, k, [&](const std::string&, const KdRecordPass&) {
+          return KdWriteChecked<int>(kAssayLogCounterCodec, n, [&](const std::string&, const KdRecordPass&) {
+            return KdWriteChecked<AssayLogIndex>(
+                kAssayLogIndexCodec, index,
+                [&](const std::string& indexBytes, const KdRecordPass& pass) {
+                  checked = true;
+                  resbuf* chain = nullptr;
+                  bool ok = BytesChain(recordBytes, &chain) && chain != nullptr &&
+                            KdCommitXrecord(pass, kind, kText, chain);
+                  acutRelRb(chain);
+                  ok = ok && KdCommitDictInt(pass, kind, kKindCounterKey, k);
+                  ok = ok && KdCommitDictInt(pass, kTotalDict, kTotalKey, n);
+                  ok = ok && KdCommitDictString(pass, kTotalDict, nText, CString(indexBytes.c_str()));
+                  if (ok) return true;
+                  // Not whole: take every part back.
+                  oldIndex.Restore(pass);
+                  oldTotal.Restore(pass);
+                  oldKindCounter.Restore(pass);
+                  oldRecord.Restore(pass);
+                  if (!kindDictExisted) RemoveSubDictionary(kind);
+                  if (!totalDictExisted) RemoveSubDictionary(kTotalDict);
+                  return false;
+                },
+                &whyIndex);
+          }, &whyTotal);
+        }, &whyKind);
+      },
+      &whyRecord);
+  if (stored) return 1;
+  if (!checked) {
+    // The deepest reason is the check that refused.
+    const CString& why = !whyIndex.IsEmpty()   ? whyIndex
+                         : !whyTotal.IsEmpty() ? whyTotal
+                         : !whyKind.IsEmpty()  ? whyKind
+                                               : whyRecord;
+    acutPrintf("\n分析日志的记录有误(%s)，本次分析未记入日志！", (LPCSTR)why);
+  }
   if (!record.m_strViewName.IsEmpty()) {
     DeleteNamedView(record.m_strViewName);
     record.m_strViewName.Empty();
@@ -489,7 +568,7 @@ int WriteGeneralAssayLog(const AcDbHandleArray& analysed, const AcDbHandleArray&
   if (!panel) return 0;
   CGeneralAssayLog record;
   record.Set(kind, panel, analysed, related, extra, first, second, step);
-  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+  return StoreAssayLogEntry(kind, record, kGeneralAssayLogCodec);
 }
 
 int LogShadowAnalysis(const AcDbHandleArray& analysed, const AcDbHandleArray& related,

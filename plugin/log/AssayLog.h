@@ -8,14 +8,16 @@
 // plus a named view "tamberview_<n>" (made unique) saved with the entry.
 //
 // Numbers n and k run from 1 to kMaxLogNumber (keys of at most nine
-// digits). A counter outside 0..kMaxLogNumber is damage and is passed over:
+// digits). A counter outside 1..kMaxLogNumber is damage and is passed over:
 // the next number follows the highest numbered key there. When that would
 // pass kMaxLogNumber the entry is not stored and a line says so.
 //
-// Writers answer 1 when the entry was stored completely, else 0. An entry is
-// written whole or not at all: when any step fails, the record, its counters,
-// its index string, the dictionaries the write created and its named view are
-// taken back, and the drawing is as it was before the call.
+// Each of these Xrecords has its codec (below). Writers answer 1 when the
+// entry was stored completely, else 0. An entry is written whole or not at
+// all: every part is checked through its codec before the first write, and
+// when any step fails, the record, its counters, its index string, the
+// dictionaries the write created and its named view are taken back, and the
+// drawing is as it was before the call.
 #pragma once
 
 #include <afx.h>
@@ -25,8 +27,13 @@
 
 #include <functional>
 
+#include <string>
+
 #include "AnalysisParaRecord.h"
+#include "Codec.h"
+#include "DictStorage.h"
 #include "arx.h"
+#include "acutads.h"
 
 class Ctamberdlg;
 class CCheckListCtrl;
@@ -167,18 +174,94 @@ void MakeUniqueViewName(CString& out, const CString& base);
 // angle -1 when there is none, more than one, or it cannot be read.
 int GetNorthAngle(double& angle);
 
+// ---- Codecs of the log's Xrecords ----
+
+// The bytes of a record are those of its chain (ChainBytes); a record reads
+// them with its own FromRb, the one reader of the log window too
+// (ReadAssayLogChain); two records are the same when their bytes are.
+template <class Record>
+bool ReadAssayLogChain(const resbuf* chain, Record& out) {
+  Record record;
+  resbuf* cursor = const_cast<resbuf*>(chain);
+  if (!record.FromRb(&cursor)) return false;
+  out = record;
+  return true;
+}
+
+template <class Record>
+std::string FormatAssayLogRecord(const Record& record) {
+  resbuf* chain = nullptr;
+  record.ToRb(&chain);
+  std::string bytes = ChainBytes(chain);
+  acutRelRb(chain);
+  return bytes;
+}
+
+template <class Record>
+bool ParseAssayLogRecord(const std::string& bytes, Record& out, CString& why) {
+  resbuf* chain = nullptr;
+  if (!BytesChain(bytes, &chain)) {
+    why = "不是记录的数据项";
+    return false;
+  }
+  const bool read = ReadAssayLogChain(chain, out);
+  acutRelRb(chain);
+  if (!read) why = "记录读不出";
+  return read;
+}
+
+template <class Record>
+bool SameAssayLogRecord(const Record& a, const Record& b) {
+  return FormatAssayLogRecord(a) == FormatAssayLogRecord(b);
+}
+
+template <class Record>
+constexpr KdCodec<Record> AssayLogRecordCodec(const char* name) {
+  return {name, ParseAssayLogRecord<Record>, FormatAssayLogRecord<Record>, SameAssayLogRecord<Record>};
+}
+
+// The general record (the kinds of list 1).
+extern const KdCodec<CGeneralAssayLog> kGeneralAssayLogCodec;
+
+// A counter ("NO_Number" of a kind, "Log_TotalCmdNumber"): a whole number
+// 1..kMaxLogNumber in decimal.
+extern const KdCodec<int> kAssayLogCounterCodec;
+
+// An index string of the total dictionary: the kind, ',' and the per-kind
+// number in decimal (shortest form), as the log window finds the record.
+struct AssayLogIndex {
+  CString kind;
+  int number = 0;
+};
+extern const KdCodec<AssayLogIndex> kAssayLogIndexCodec;
+
 // ---- Store ----
 
 // The number after the counter under counterKey of the dictionary and after
 // every numbered record already there (a damaged counter never leads to
-// overwriting a record; one outside 0..kMaxLogNumber is passed over). 0 when
+// overwriting a record; one outside 1..kMaxLogNumber is passed over). 0 when
 // the numbers are used up.
 int NextAssayLogNumber(const char* dictionary, const char* counterKey);
 
-// The write steps shared by every record class: numbers the record, lets it
-// write its chain and stores the entry whole, or rolls everything back.
-int StoreAssayLogEntry(const CString& kind, CAssayLog& record,
-                       const std::function<void(resbuf**)>& writeChain);
+// A record's checked write: formats the record, reads it back with its codec
+// and, when it reads back the same, calls commit with its bytes and the pass
+// of the drawing's record writes (KdWriteChecked); false with why otherwise.
+typedef std::function<bool(const std::string& bytes, const KdRecordPass& pass)> AssayLogCommit;
+typedef std::function<bool(const AssayLogCommit& commit, CString* why)> AssayLogCheckedWrite;
+
+// The write steps shared by every record class: numbers the record (its view
+// saved), checks the record, both counters and the index string through their
+// codecs before anything is written, then stores the entry whole or puts
+// every part back. A record that would not read back is refused whole with a
+// line (the view taken back, nothing of the log changed).
+int StoreCheckedAssayLogEntry(const CString& kind, CAssayLog& record, const AssayLogCheckedWrite& write);
+
+template <class Record>
+int StoreAssayLogEntry(const CString& kind, Record& record, const KdCodec<Record>& codec) {
+  return StoreCheckedAssayLogEntry(kind, record, [&](const AssayLogCommit& commit, CString* why) {
+    return KdWriteChecked<Record>(codec, record, commit, why);
+  });
+}
 
 // Deletes one entry: record Xrecord k of the kind and the named view. The
 // counters and the index string stay.

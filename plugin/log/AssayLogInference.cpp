@@ -10,9 +10,11 @@ namespace {
 
 const double kPresentVersion = 8.0;
 // Stored values of the height window: its numeric edits' bound; receiving
-// heights up to the top of the highest window group (1000 floors of it).
+// heights up to the top of the highest window group the window editors take
+// (the 1000th floor: 999 floors of 10000 m, a sill and a height difference
+// of 10000 m each).
 const double kEditMax = 10000.0;
-const double kMaxPlaneHeight = 1e7;
+const double kMaxPlaneHeight = 1001 * 10000.0;
 
 // A 1 or a 0.
 int ReadRbFlag(int* out, resbuf** cursor) { return ReadRbInt(out, cursor) && (*out == 0 || *out == 1); }
@@ -371,18 +373,23 @@ int CPosAssayLog::FillListRow(CCheckListCtrl* list, CArray<int, int>* rowMap) co
 
 void CPosAssayLog::GetHighlightHandles(AcDbHandleArray& out) const { out = m_params.m_entities; }
 
+// ---- Codecs ----
+
+const KdCodec<CHeightAssayLog> kHeightAssayLogCodec = AssayLogRecordCodec<CHeightAssayLog>("高度推算日志记录");
+const KdCodec<CPosAssayLog> kPosAssayLogCodec = AssayLogRecordCodec<CPosAssayLog>("位置推算日志记录");
+
 // ---- Writers ----
 
 int WriteHeightAssayLog(const CString& kind, Ctamberdlg* panel, const CHeightAssaySource* window) {
   if (!panel || !window) return 0;
   CHeightAssayLog record;
   record.Set(kind, panel, window);
-  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+  return StoreAssayLogEntry(kind, record, kHeightAssayLogCodec);
 }
 
 int WritePosAssayLog(const CString& kind, Ctamberdlg* panel, const CPosAssaySource* window) {
   if (!panel || !window) return 0;
   CPosAssayLog record;
   record.Set(kind, panel, window);
-  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+  return StoreAssayLogEntry(kind, record, kPosAssayLogCodec);
 }

@@ -180,6 +180,11 @@ class CPosAssayLog : public CAssayLog {
   CPosAssayParams m_params;
 };
 
+// ---- Codecs of their Xrecords (AssayLog.h) ----
+
+extern const KdCodec<CHeightAssayLog> kHeightAssayLogCodec;
+extern const KdCodec<CPosAssayLog> kPosAssayLogCodec;
+
 // ---- Writers ----
 
 int WriteHeightAssayLog(const CString& kind, Ctamberdlg* panel, const CHeightAssaySource* window);

@@ -557,6 +557,26 @@ TEST_F(InferenceWriters, HeightWriterStoresTheWindowsValues) {
   EXPECT_FALSE(GetDictString("Log_TotalCmdNumber", "2", index, nullptr));
 }
 
+// The window points of the highest window group the window editors take
+// (1000 floors of 10000 m, sill and height difference of 10000 m) are
+// logged and read back.
+TEST_F(InferenceWriters, HeightWriterTakesTheTopOfTheHighestWindowGroup) {
+  CHeightAssaySource window;
+  window.m_nWindowMode = 1;
+  window.m_nResultCount = 2;
+  const double top = 999 * 10000.0 + 10000 + 10000, bottom = -20000;
+  window.m_results = Reals({bottom, top});
+  const CString kind = GetAssayKindName(2, ASSAY_HEIGHT);
+  headless::BeginCapture();
+  ASSERT_EQ(1, WriteHeightAssayLog(kind, g_pMainDlg, &window));
+  headless::EndCapture();
+  CHeightAssayLog back;
+  ASSERT_TRUE(ReadEntry("高度推算", "1", back));
+  ASSERT_EQ(2, back.m_params.m_results.length());
+  EXPECT_EQ(bottom, back.m_params.m_results[0]);
+  EXPECT_EQ(top, back.m_params.m_results[1]);
+}
+
 TEST_F(InferenceWriters, PositionWriterTakesTheModesList) {
   AcDbObjectId ids[5];
   for (int i = 0; i < 5; ++i) ids[i] = AddLine(i);

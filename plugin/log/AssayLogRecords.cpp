@@ -255,13 +255,19 @@ void CCompareAssayLog::GetHighlightHandles(AcDbHandleArray& out) const {
   for (const AcDbHandleArray& list : m_params.m_lists) AppendAll(out, list);
 }
 
+// ---- Codecs ----
+
+const KdCodec<CWindowAssayLog> kWindowAssayLogCodec = AssayLogRecordCodec<CWindowAssayLog>("窗户分析日志记录");
+const KdCodec<CFacadeAssayLog> kFacadeAssayLogCodec = AssayLogRecordCodec<CFacadeAssayLog>("立面日志记录");
+const KdCodec<CCompareAssayLog> kCompareAssayLogCodec = AssayLogRecordCodec<CCompareAssayLog>("多层比较日志记录");
+
 // ---- Writers ----
 
 int WriteWindowAssayLog(const CString& kind, Ctamberdlg* panel, const CWindowAssaySource* window) {
   if (!panel || !window) return 0;
   CWindowAssayLog record;
   record.FillFromDialog(kind, panel, window);
-  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+  return StoreAssayLogEntry(kind, record, kWindowAssayLogCodec);
 }
 
 int WriteFacadeAssayLog(const AcDbHandleArray& analysed, const AcDbHandleArray& related,
@@ -272,7 +278,7 @@ int WriteFacadeAssayLog(const AcDbHandleArray& analysed, const AcDbHandleArray& 
   CFacadeAssayLog record;
   record.Set(kind, panel, analysed, related, wall1, wall2, bottom, top, spacing, step, second,
              third);
-  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+  return StoreAssayLogEntry(kind, record, kFacadeAssayLogCodec);
 }
 
 int WriteLineCompareAssayLog(const CString& kind, Ctamberdlg* panel,
@@ -280,7 +286,7 @@ int WriteLineCompareAssayLog(const CString& kind, Ctamberdlg* panel,
   if (!panel || !window) return 0;
   CCompareAssayLog record;
   record.SetLine(kind, panel, *window);
-  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+  return StoreAssayLogEntry(kind, record, kCompareAssayLogCodec);
 }
 
 int WritePointCompareAssayLog(const CString& kind, Ctamberdlg* panel,
@@ -288,5 +294,5 @@ int WritePointCompareAssayLog(const CString& kind, Ctamberdlg* panel,
   if (!panel || !window) return 0;
   CCompareAssayLog record;
   record.SetPoint(kind, panel, *window);
-  return StoreAssayLogEntry(kind, record, [&record](resbuf** chain) { record.ToRb(chain); });
+  return StoreAssayLogEntry(kind, record, kCompareAssayLogCodec);
 }

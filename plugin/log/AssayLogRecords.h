@@ -172,6 +172,12 @@ class CSpareAssayLog : public CGeneralAssayLog {
   AcGeIntArray m_values;
 };
 
+// ---- Codecs of their Xrecords (AssayLog.h) ----
+
+extern const KdCodec<CWindowAssayLog> kWindowAssayLogCodec;
+extern const KdCodec<CFacadeAssayLog> kFacadeAssayLogCodec;
+extern const KdCodec<CCompareAssayLog> kCompareAssayLogCodec;  // both comparison kinds
+
 // ---- Writers ----
 
 int WriteWindowAssayLog(const CString& kind, Ctamberdlg* panel, const CWindowAssaySource* window);

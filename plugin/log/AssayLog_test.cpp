@@ -11,6 +11,7 @@
 
 #include "CheckListCtrl.h"
 #include "DictStorage.h"
+#include "AssayLogInference.h"
 #include "AssayLogTestSupport.h"
 #include "MainDialog.h"
 #include "PanelTestSupport.h"
@@ -572,6 +573,55 @@ TEST_F(AssayLogStore, FailedWriteIsRolledBack) {
   EXPECT_EQ(1, Write(A));
   EXPECT_EQ("单点分析,1", DictText("Log_TotalCmdNumber", "1"));
   EXPECT_EQ("1", DictText(A, "NO_Number"));
+}
+
+// A record that its own reader would not take back is refused whole before
+// anything is written: no record, counter, index string, dictionary or view,
+// and a line says so. The next entry is number 1.
+TEST_F(AssayLogStore, RecordsThatWouldNotReadBackAreRefusedWhole) {
+  const AcDbHandleArray an = Handles({AcDbHandle(0x2Au, 0u)});
+  struct {
+    const char* name;
+    const char* kind;
+    const char* record;  // the record the line names
+    std::function<int()> write;
+  } cases[] = {
+      {"receiving height not finite", "单点分析", "分析日志记录",
+       [&] { return LogPointAnalysis(an, AcDbHandleArray(), "单点分析", g_pMainDlg, INFINITY); }},
+      {"kind the index string cannot hold", "单点,分析", "分析日志索引",
+       [&] { return LogPointAnalysis(an, AcDbHandleArray(), "单点,分析", g_pMainDlg, 1.35); }},
+      {"interval the panel refuses", "单点分析", "分析日志记录",
+       [&] {
+         g_pMainDlg->m_strInterval = "500";
+         const int ok = LogPointAnalysis(an, AcDbHandleArray(), "单点分析", g_pMainDlg, 1.35);
+         g_pMainDlg->m_strInterval = "5";
+         return ok;
+       }},
+      {"more plane heights than its lists", "高度推算", "高度推算日志记录",
+       [] {
+         CHeightAssaySource window;
+         window.m_nWindowMode = 1;
+         window.m_nResultCount = 1;
+         window.m_results.append(3.0);
+         window.m_results.append(4.5);
+         return WriteHeightAssayLog("高度推算", g_pMainDlg, &window);
+       }},
+  };
+  for (const auto& c : cases) {
+    kdhost::NewDocument();
+    headless::BeginCapture();
+    EXPECT_EQ(0, c.write()) << c.name;
+    const std::string out = headless::EndCapture();
+    const std::string line = headless::GbkToUtf8((CString("\n分析日志的记录有误(") + c.record + ": ").GetString());
+    EXPECT_NE(std::string::npos, out.find(line)) << c.name << out;
+    EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("本次分析未记入日志！"))) << c.name << out;
+    EXPECT_FALSE(HasSubDict("Log_TotalCmdNumber")) << c.name;
+    EXPECT_FALSE(HasSubDict(c.kind)) << c.name;
+    EXPECT_EQ(0, HasNamedView("tamberview_1", nullptr)) << c.name;
+  }
+  ASSERT_EQ(1, Write("单点分析"));
+  EXPECT_EQ("单点分析,1", DictText("Log_TotalCmdNumber", "1"));
+  EXPECT_EQ("1", DictText("单点分析", "NO_Number"));
 }
 
 TEST_F(AssayLogStore, EntriesSurviveDxfSaveAndLoad) {

@@ -254,8 +254,7 @@ namespace {
 template <class Record>
 int LoadInto(resbuf* chain, CLogListCtrl& list, std::vector<Record>& store) {
   Record record;
-  resbuf* cursor = chain;
-  if (!record.FromRb(&cursor)) return 0;
+  if (!ReadAssayLogChain(chain, record)) return 0;
   record.FillListRow(&list, &list.m_rowMap);
   store.push_back(record);
   return 1;
@@ -269,12 +268,12 @@ int CTamberAllLogFileDlg::LoadEntry(int n) {
     AfxMessageBox("GetFromDictXrecord Error!", MB_OK | MB_ICONSTOP);
     return 0;
   }
-  CStringArray parts;
-  Str2StrArr(index, parts, ',');
-  if (parts.GetSize() < 2) return 0;
-  const CString kind = parts[0];
+  AssayLogIndex entry;
+  CString why;
+  if (!kAssayLogIndexCodec.parse(std::string((LPCSTR)index, size_t(index.GetLength())), entry, why)) return 0;
+  const CString kind = entry.kind;
   resbuf* chain = nullptr;
-  if (!GetDictXrecord(kind, parts[1], &chain, nullptr) || chain == nullptr) return 0;
+  if (!GetDictXrecord(kind, Decimal(entry.number), &chain, nullptr) || chain == nullptr) return 0;
   int result = 1;
   switch (ClassOfKind(kind)) {
     case kFacade: result = LoadInto(chain, m_list, m_facade); break;
@@ -320,11 +319,15 @@ std::vector<int> IndexNumbers() {
 }  // namespace
 
 int CTamberAllLogFileDlg::LoadAll() {
-  int total = 0;
-  if (!GetDictInt(kTotalDict, kTotalDict, &total, nullptr)) return 0;
+  CString counter;
+  if (!GetDictString(kTotalDict, kTotalDict, counter, nullptr)) return 0;
   const std::vector<int> numbers = IndexNumbers();
-  // A counter outside the numbers' range is damage: every entry there counts.
-  if (total < 0 || total > kMaxLogNumber) total = numbers.empty() ? 0 : numbers.back();
+  // A counter that its codec refuses (no number, or one outside the numbers'
+  // range) is damage: every entry there counts.
+  int total = 0;
+  CString why;
+  if (!kAssayLogCounterCodec.parse(std::string((LPCSTR)counter, size_t(counter.GetLength())), total, why))
+    total = numbers.empty() ? 0 : numbers.back();
   // The numbers up to the counter that have an index string are loaded; the
   // first one without is told once. A damaged store can leave the counter or
   // an index string far beyond the rest, and every number between would each

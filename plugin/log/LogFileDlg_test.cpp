@@ -313,12 +313,12 @@ TEST_F(LogFileDlgTest, LoaderSkipsGapsOfTheStore) {
   EXPECT_EQ(5, dlg->m_list.GetItemCount());
 }
 
-// A total counter outside the numbers' range (as an overflow left it) does
-// not hide the entries.
+// A total counter outside the numbers' range (as an overflow left it), or
+// no number at all, does not hide the entries.
 TEST_F(LogFileDlgTest, CounterOutOfItsRangeListsEveryEntry) {
   const AcDbObjectId a = AddLine(0);
   for (int i = 0; i < 2; ++i) WriteGeneral(ASSAY_POINT, a);
-  for (const char* counter : {"-2147483648", "1000000000"}) {
+  for (const char* counter : {"-2147483648", "1000000000", "0", "abc", ""}) {
     ASSERT_EQ(1, SetDictString("Log_TotalCmdNumber", "Log_TotalCmdNumber", counter, nullptr));
     CloseLogFileDlg();
     headless::BeginCapture();
