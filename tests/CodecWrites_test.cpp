@@ -64,9 +64,7 @@ const std::set<std::string> kRecordsNotYetThroughACodec = {
     "plugin/analyses/SolarCone.cpp",
     "plugin/comparison/ComparePoints.cpp",
     "plugin/engine/DynamicRun.cpp",
-    "plugin/engine/EntityEditing.cpp",
     "plugin/engine/LitLabels.cpp",
-    "plugin/host/EntityHelpers.cpp",
     "plugin/inference/EnvelopeCommands.cpp",
     "plugin/inference/LevelOutlines.cpp",
     "plugin/isochrones/FacadeIsochrones.cpp",
@@ -76,12 +74,6 @@ const std::set<std::string> kRecordsNotYetThroughACodec = {
     "plugin/isochrones/SamplePointIsochrones.cpp",
     "plugin/log/AssayLog.cpp",
     "plugin/log/ResultLabels.cpp",
-    "plugin/model/BuildingDefinition.cpp",
-    "plugin/model/BuildingNames.cpp",
-    "plugin/model/HeightLabel.cpp",
-    "plugin/model/RidgeLines.cpp",
-    "plugin/model/RoofFaces.cpp",
-    "plugin/model/WallFaces.cpp",
 };
 
 bool Scanned(const fs::path& p) {

@@ -12,6 +12,7 @@
 
 #include "Cadhost.h"
 #include "ColorTable.h"
+#include "ModelRecordCodecs.h"
 #include "PlotFile.h"
 #include "PlotRatioDlg.h"
 #include "RecordCodecs.h"
@@ -33,6 +34,7 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddReportParamCodec(all);
   AddEnvelopeCodecs(all);
   AddRecordCodecs(all);
+  AddModelRecordCodecs(all);
   return all;
 }
 
