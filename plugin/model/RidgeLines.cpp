@@ -45,13 +45,13 @@ int AskHeight(const char* format, double def, const AcGePoint3d& mark, double& v
 }
 
 // The ridge-line data: colour 1, the KD_RZ_WDDG point (0, a, b) and, when
-// asked, the KDENTVER marker. A record not written is named on the command
-// line.
-void WriteRidgeData(const AcDbObjectId& line, double a, double b, bool unitMark) {
+// asked, the KDENTVER marker. False when a record was not written (named on
+// the command line).
+bool WriteRidgeData(const AcDbObjectId& line, double a, double b, bool unitMark) {
   SetEntData(line, 62, 1);
   ads_name en;
-  if (acdbGetAdsName(en, line) == Acad::eOk) SetRoofPointXdata(en, AcGePoint3d(0, a, b));
-  if (unitMark) WriteUnitMarker(line, "屋脊线");
+  if (acdbGetAdsName(en, line) != Acad::eOk || !SetRoofPointXdata(en, AcGePoint3d(0, a, b))) return false;
+  return !unitMark || WriteUnitMarker(line, "屋脊线");
 }
 
 // A ridge line between two points of the current UCS; null when none was made.
@@ -59,7 +59,11 @@ AcDbObjectId MakeRidgeLine(const AcGePoint3d& from, const AcGePoint3d& to, doubl
                            bool unitMark) {
   AcDbObjectId line;
   if (!MakeLine(KdUtils::UcsToWcs(from), KdUtils::UcsToWcs(to), line, 1)) return AcDbObjectId();
-  WriteRidgeData(line, a, b, unitMark);
+  // No ridge line without its data: the roof readers would take it as level 0.
+  if (!WriteRidgeData(line, a, b, unitMark)) {
+    EraseEntity(line);
+    return AcDbObjectId();
+  }
   return line;
 }
 
