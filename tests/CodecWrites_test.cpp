@@ -57,17 +57,7 @@ const std::set<std::string> kRecordWriterHomes = {
 
 // Records not yet written through their codecs. An entry goes when its file's
 // writers do.
-const std::set<std::string> kRecordsNotYetThroughACodec = {
-    "plugin/comparison/ComparePoints.cpp",
-    "plugin/engine/EntityEditing.cpp",
-    "plugin/host/EntityHelpers.cpp",
-    "plugin/model/BuildingDefinition.cpp",
-    "plugin/model/BuildingNames.cpp",
-    "plugin/model/HeightLabel.cpp",
-    "plugin/model/RidgeLines.cpp",
-    "plugin/model/RoofFaces.cpp",
-    "plugin/model/WallFaces.cpp",
-};
+const std::set<std::string> kRecordsNotYetThroughACodec = {};
 
 bool Scanned(const fs::path& p) {
   const std::string name = p.filename().string();

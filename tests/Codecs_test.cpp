@@ -18,6 +18,7 @@
 #include "EnvelopeRecords.h"
 #include "IsochroneRecords.h"
 #include "ComparePoints.h"
+#include "ModelRecordCodecs.h"
 #include "PlotFile.h"
 #include "PlotRatioDlg.h"
 #include "RecordCodecs.h"
@@ -45,6 +46,7 @@ std::vector<KdCodecEntry> AllCodecs() {
   AddAnalysisRecordCodecs(all);
   AddComparePointRecordCodecs(all);
   AddAssayLogCodecs(all);
+  AddModelRecordCodecs(all);
   return all;
 }
 

@@ -315,7 +315,7 @@ void DrawNumberLabel(AcGePoint3d point, int number, double height) {
   AcDbObjectId text;
   if (MakeText(point, label, height, 0.0, text, "mc") && !text.isNull()) {
     SetTextMiddleCentre(text);
-    SetXdata(text, building_names::kNumberApp, kNumberKey, 1000, (const char*)label);
+    WriteNumberMark(text, number);
   }
   AcDbObjectId circle;
   MakeCircle(point, 0.1 * height, circle);

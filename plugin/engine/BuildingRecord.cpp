@@ -17,16 +17,11 @@ using namespace engine_names;
 namespace {
 bool TypeIs(const CString& type, const char* name) { return type.CompareNoCase(name) == 0; }
 
-bool MarkedInDrawingUnits(AcDbObjectId id) {
-  CString mark;
-  return GetXdata(id, kUnitMarkApp, kTextKey, 1000, mark) && mark.CompareNoCase("5.5") == 0;
-}
-
 bool MillimetreDrawing() { return std::fabs(GetUnitScale() - 1000.0) < 1e-5; }
 
 // The value as the drawing stores it, read in metres.
 double ToMetres(AcDbObjectId id, double v) {
-  if (MarkedInDrawingUnits(id) && MillimetreDrawing()) v /= GetUnitScale();
+  if (ReadUnitMark(id) && MillimetreDrawing()) v /= GetUnitScale();
   return v;
 }
 
@@ -67,6 +62,16 @@ bool PlanPointsInRange(AcDbObjectId id, const AcGePoint3dArray& pts, const char*
 bool RoofValuesInRange(AcDbObjectId id, const AcGePoint3dArray& pts, std::vector<double> levels) {
   for (int i = 0; i < pts.length(); ++i) levels.push_back(pts[i].z);
   return StoredLevelsInRange(id, levels, kRoofKind, "标高") && PlanPointsInRange(id, pts, kRoofKind);
+}
+
+bool ReadRoofPoint(AcDbObjectId id, AcGePoint3d& point) {
+  point.set(0, 0, 0);
+  CString why;
+  if (KdReadXdataItem(kRoofPointRecord, id, point, &why) != KdRecordRead::Damaged) return true;
+  char handle[32] = "?";
+  PrintHandle(id, handle);
+  acutPrintf("\n%s<%s>的%s，数据有误，已跳过！", kRoofKind, handle, (const char*)why);
+  return false;
 }
 
 namespace {
@@ -171,7 +176,8 @@ bool CBuildingRecord::ReadFromEntity(AcDbObjectId id) {
   m_dBase *= GetUnitScale();
   m_dHeight *= GetUnitScale();
   m_strName.Empty();
-  GetXdata(id, kBuildingNameApp, kTextKey, 1000, m_strName);
+  std::string name;
+  if (KdReadXdataItem(kBuildingNameRecord, id, name) == KdRecordRead::Read) m_strName = name.c_str();
 
   m_outline.removeAll();
   DivideEnt(id, m_outline, 8);
@@ -228,7 +234,7 @@ bool CRoofRecord::ReadFromEntity(AcDbObjectId id) {
   if (m_bLine) {
     m_points.removeAll();
     AcGePoint3d h(0, 0, 0), s(0, 0, 0), e(0, 0, 0);
-    if (!GetXdata(id, kRoofHeightApp, kRoofHeightKey, 1010, h)) h.set(0, 0, 0);
+    if (!ReadRoofPoint(id, h)) return false;
     m_dBase = h.y;
     m_dRoofLevel = h.z;
     GetEntData(id, 10, s);

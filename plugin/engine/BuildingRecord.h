@@ -110,6 +110,10 @@ bool PlanPointsInRange(AcDbObjectId id, const AcGePoint3dArray& pts, const char*
 // other levels (a roof line's base and roof level) as stored, and its plan
 // (kind kRoofKind). The roof readers of both engines take it.
 bool RoofValuesInRange(AcDbObjectId id, const AcGePoint3dArray& pts, std::vector<double> levels = {});
+// The roof point of a roof line (kRoofPointRecord): (0, 0, 0) when it has
+// none; false after the line "屋顶<handle>的<why>，数据有误，已跳过！" when
+// its record is damaged. Every roof-point reader takes it.
+bool ReadRoofPoint(AcDbObjectId id, AcGePoint3d& point);
 
 bool SplitRoofEntities(const AcDbObjectIdArray& selection, AcDbObjectIdArray& buildings,
                        AcDbObjectIdArray& roofs);

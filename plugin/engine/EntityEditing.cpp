@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DictStorage.h"
 #include "acdb.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -188,16 +189,5 @@ bool SetEntityElevation(AcDbObjectId entity, double elevation) {
 }
 
 bool ClearEntityXdataApp(AcDbObjectId entity, CString application) {
-  if (entity.isNull() || !entity.isValid() || entity.isErased()) return false;
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, entity, AcDb::kForWrite) != Acad::eOk || ent == nullptr) return false;
-  resbuf* data = ent->xData(application);
-  if (data != nullptr) {
-    acutRelRb(data);
-    resbuf* name = acutBuildList(1001, (const char*)application, 0);
-    ent->setXData(name);
-    acutRelRb(name);
-  }
-  ent->close();
-  return true;
+  return RemoveXdataApplication(entity, application);
 }

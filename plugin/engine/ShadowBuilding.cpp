@@ -39,9 +39,7 @@ void CloseRing(AcGePoint3dArray& pts) {
 }
 
 bool Marked55(AcDbObjectId id) {
-  CString mark;
-  return GetXdata(id, kUnitMarkApp, kTextKey, 1000, mark) && mark.CompareNoCase("5.5") == 0 &&
-         std::fabs(GetUnitScale() - 1000.0) < 1e-5;
+  return ReadUnitMark(id) && std::fabs(GetUnitScale() - 1000.0) < 1e-5;
 }
 
 // Farthest of the projections from a reference (first of equal ones).
@@ -238,7 +236,7 @@ int Extract(const AcDbObjectIdArray& ids, CRoofEdgeList& out, bool mm) {
     double div = Marked55(id) ? 1000.0 : 1.0;
     if (onRoof && type.CompareNoCase("LINE") == 0) {
       AcGePoint3d h(0, 0, 0), s(0, 0, 0), e(0, 0, 0);
-      if (!GetXdata(id, kRoofHeightApp, kRoofHeightKey, 1010, h)) h.set(0, 0, 0);
+      if (!ReadRoofPoint(id, h)) continue;
       GetEntData(id, 10, s);
       GetEntData(id, 11, e);
       AcGePoint3dArray ends;

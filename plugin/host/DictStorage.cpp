@@ -138,6 +138,22 @@ bool ReplaceXdataItems(AcDbObjectId id, const char* app, const KeyedTexts& texts
   return reason.IsEmpty() || fail(reason);
 }
 
+bool RemoveXdataApplication(AcDbObjectId id, const char* app) {
+  if (id.isNull() || !id.isValid() || id.isErased() || !app || !*app) return false;
+  AcDbObject* obj = nullptr;
+  if (acdbOpenObject(obj, id, AcDb::kForWrite) != Acad::eOk || !obj) return false;
+  resbuf* data = obj->xData(app);
+  if (data) {
+    acutRelRb(data);
+    // The application's name alone removes its data.
+    resbuf* name = acutBuildList(1001, app, 0);
+    obj->setXData(name);
+    acutRelRb(name);
+  }
+  obj->close();
+  return true;
+}
+
 // ---- Xrecords ----
 
 int GetDictXrecord(const char* dictionary, const char* key, resbuf** out, AcDbDatabase* db) {

@@ -70,6 +70,10 @@ bool ReplaceXdataTexts(AcDbObjectId id, const char* app, const KeyedTexts& texts
 typedef std::vector<std::pair<int, short>> KeyedShorts;
 bool ReplaceXdataItems(AcDbObjectId id, const char* app, const KeyedTexts& texts, const KeyedShorts& shorts,
                        CString* why);
+// Removes the application's data from the object (its other applications
+// stay); true also when it had none. False when the object is null, erased
+// or cannot be opened for write.
+bool RemoveXdataApplication(AcDbObjectId id, const char* app);
 
 // ---- Chain writers (append at the tail; all answer 1) ----
 int WriteRbInt(int value, resbuf** chain);

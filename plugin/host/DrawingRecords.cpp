@@ -1,6 +1,8 @@
 #include "DrawingRecords.h"
 
+#include <cfloat>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "SettingsFiles.h"
@@ -22,6 +24,10 @@ bool KdCommitXdataItem(const KdRecordPass&, AcDbObjectId id, const char* app, in
     int value = 0;
     if (!ParseIntField(bytes.c_str(), SHRT_MIN, SHRT_MAX, value)) return fail("整数超出16位的范围");
     stored = SetXdata(id, app, key, group, value);
+  } else if (group == 1010) {
+    double x = 0, y = 0, z = 0;
+    if (!KdParsePointBytes(bytes, x, y, z)) return fail("点的坐标不是有限的数");
+    stored = SetXdata(id, app, key, group, AcGePoint3d(x, y, z));
   } else {
     return fail("扩展数据的组码不可写");
   }
@@ -52,9 +58,36 @@ bool KdReadXdataItemBytes(AcDbObjectId id, const char* app, int key, short group
     bytes.assign((const char*)text, size_t(text.GetLength()));
     return true;
   }
+  if (group == 1010) {
+    AcGePoint3d p;
+    if (!GetXdata(id, app, key, group, p)) return false;
+    bytes = KdFormatPointBytes(p.x, p.y, p.z);
+    return true;
+  }
   int value = 0;
   if (!GetXdata(id, app, key, group, value)) return false;
   bytes = std::to_string(value);
+  return true;
+}
+
+std::string KdFormatPointBytes(double x, double y, double z) {
+  char text[3 * 32];
+  std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g", x, y, z);
+  return text;
+}
+
+bool KdParsePointBytes(const std::string& bytes, double& x, double& y, double& z) {
+  if (bytes.find('\0') != std::string::npos) return false;
+  double* out[3] = {&x, &y, &z};
+  size_t from = 0;
+  for (int i = 0; i < 3; ++i) {
+    const size_t end = i < 2 ? bytes.find(',', from) : bytes.size();
+    if (end == std::string::npos) return false;
+    const std::string field = bytes.substr(from, end - from);
+    if (field.find(',') != std::string::npos || !ParseRealField(field.c_str(), -DBL_MAX, DBL_MAX, *out[i]))
+      return false;
+    from = end + 1;
+  }
   return true;
 }
 

@@ -24,7 +24,7 @@
 
 // One keyed item of the application (the other items stay): group 1000 holds
 // the bytes as its text, group 1070 the bytes as a decimal whole number of
-// 16 bits. False (why set, nothing changed) when the object cannot be written,
+// 16 bits, group 1010 the bytes as a point (KdParsePointBytes). False (why set, nothing changed) when the object cannot be written,
 // the bytes do not fit the group, or the object's extended data would pass
 // kMaxXdataBytes.
 bool KdCommitXdataItem(const KdRecordPass&, AcDbObjectId id, const char* app, int key, short group,
@@ -41,14 +41,14 @@ bool KdCommitDictString(const KdRecordPass&, const char* dictionary, const char*
 // ---- Records of one keyed item ----
 
 // Item bytes as read: the text of a group 1000 item, the decimal of a
-// group 1070 item. False when the object has no such item.
+// group 1070 item, the point of a group 1010 item (KdFormatPointBytes). False when the object has no such item.
 bool KdReadXdataItemBytes(AcDbObjectId id, const char* app, int key, short group, std::string& bytes);
 
 template <class T>
 struct KdXdataItem {
   const char* app;
   int key;
-  short group;  // 1000 (text) or 1070 (whole number)
+  short group;  // 1000 (text), 1070 (whole number) or 1010 (point)
   KdCodec<T> codec;
 };
 
@@ -86,6 +86,11 @@ KdRecordRead KdReadXdataItem(const KdXdataItem<T>& item, AcDbObjectId id, T& out
 }
 
 // ---- Common codecs of one item ----
+
+// The bytes of a point: x, y and z with "%.17g", separated by commas (each
+// double read back exactly). Parse: three finite reals, false otherwise.
+std::string KdFormatPointBytes(double x, double y, double z);
+bool KdParsePointBytes(const std::string& bytes, double& x, double& y, double& z);
 
 // A text without NUL (what a group 1000 item can hold); why set otherwise.
 bool KdTextWithoutNul(const std::string& bytes, CString& why);

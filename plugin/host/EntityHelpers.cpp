@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ModelRecords.h"
 #include "acdb.h"
 #include "acedads.h"
 #include "dbmain.h"
@@ -97,18 +98,11 @@ int RemoveIds(AcDbObjectIdArray& ids, const AcDbObjectIdArray& remove) {
   return ids.length();
 }
 
-void SetRoofPointXdata(ads_name entity, const CString& application, const AcGePoint3d& point) {
+bool SetRoofPointXdata(ads_name entity, const AcGePoint3d& point) {
   AcDbObjectId id;
   acdbGetObjectId(id, entity);
-  AcDbObject* obj = nullptr;
-  Acad::ErrorStatus es = acdbOpenObject(obj, id, AcDb::kForWrite);
-  if (es != Acad::eOk || obj == nullptr) {
-    KdUtils::RxErrorMsg(es, "SetRoofPointXdata");
-    return;
-  }
-  ArxDbgAppXdata xdata(application);
-  xdata.getXdata(obj);
-  xdata.setPoint(10101, point);
-  xdata.setXdata(obj);
-  obj->close();
+  CString why;
+  if (KdWriteXdataItem(kRoofPointRecord, id, point, &why)) return true;
+  TellRecordNotWritten(id, "屋顶", "屋顶高度点", why);
+  return false;
 }

@@ -20,5 +20,6 @@ bool MakeRegionFromEntity(const AcDbObjectId& curve, AcDbObjectId* outRegion);
 bool ExplodeSelection(ads_name ss, ads_name outSs, ads_name lastEnt);
 // Removes from ids the first equal id for each id of remove; the count left.
 int RemoveIds(AcDbObjectIdArray& ids, const AcDbObjectIdArray& remove);
-// Stores point under key 10101 of the application's extended data.
-void SetRoofPointXdata(ads_name entity, const CString& application, const AcGePoint3d& point);
+// Stores the roof point (kRoofPointRecord, ModelRecords.h); false after the
+// line naming the entity when it was not written.
+bool SetRoofPointXdata(ads_name entity, const AcGePoint3d& point);

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "DocData.h"
 #include "DocEvents.h"
 #include "LabelRecords.h"
 #include "ResultLineRecords.h"
+#include "ModelRecords.h"
 #include "SettingsFiles.h"
 #include "TimeLabelCodecs.h"
 #include "UnitsAndPaths.h"
@@ -105,10 +107,8 @@ CString LuxPointText(const AcDbObjectId& id, const CString& total) {
   EntityGroups g;
   ReadGroups(id, g);
   double z = g.point.z;
-  CString ver;
   double scale = GetUnitScale();
-  if (GetXdata(id, "KDENTVER", 10001, 1000, ver) && ver.CompareNoCase("5.5") == 0 &&
-      std::fabs(scale - 1000.0) < 0.00001)
+  if (ReadUnitMark(id) && std::fabs(scale - 1000.0) < 0.00001)
     z /= scale;
   CString zText;
   zText.Format("%.3f", z);
@@ -204,9 +204,10 @@ CString TipTextForEntity(const AcDbObjectId& id) {
     return "高度" + v + "米";
   }
   if (g.layer.CompareNoCase("KD_RZ_LK") == 0) {
-    CString name, text, rest;
-    if (GetXdata(id, "jzwname", 10001, 1000, name)) {
-      text.Format("建筑物名称: %s\n", (const char*)name);
+    CString text, rest;
+    std::string name;
+    if (KdReadXdataItem(kBuildingNameRecord, id, name) == KdRecordRead::Read) {
+      text.Format("建筑物名称: %s\n", name.c_str());
     } else {
       text = "建筑物名称:\n";
     }

@@ -5,6 +5,7 @@
 #include "TypedSizes.h"
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
+#include "ModelRecords.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
 #include "acedads.h"
@@ -18,9 +19,7 @@ namespace {
 constexpr const char* kMarkLayer = "KD_RZ_JZBG";
 
 bool InDrawingUnits(AcDbObjectId outline) {
-  CString marker;
-  return GetXdata(outline, "KDENTVER", 10001, 1000, marker) && marker.CompareNoCase("5.5") == 0 &&
-         std::fabs(GetUnitScale() - 1000.0) < 1e-5;
+  return ReadUnitMark(outline) && std::fabs(GetUnitScale() - 1000.0) < 1e-5;
 }
 
 // Distinct layers of the entities, in order of first appearance.

@@ -9,6 +9,7 @@
 #include "EngineNames.h"
 #include "EntityEditing.h"
 #include "HeightLabel.h"
+#include "ModelRecords.h"
 #include "ModuleResources.h"
 #include "OutlineCheck.h"
 #include "UnitsAndPaths.h"
@@ -142,7 +143,8 @@ Input AskReal(const char* text, double shown, double& value) {
 // Height and base of one outline (the one-outline case and the "F" mode).
 Input AskOne(AcDbObjectId id, double u, double baseShown) {
   double thickness = StoredThickness(id);
-  WriteUnitMarker(id);
+  // Values in drawing units only with the mark that says so.
+  if (!WriteUnitMarker(id)) return Input::kSkip;
   double h = 0, b = 0;
   Input in = AskReal("\n输入建筑高度(m)", thickness / u, h);
   if (in != Input::kDone) return in;
@@ -185,7 +187,7 @@ Input AskHeights(const AcDbObjectIdArray& outlines, double u) {
     Input in = AskCommonBase(hasBase, b);
     if (in != Input::kDone) return in;
     for (int i = 0; i < outlines.length(); ++i) {
-      WriteUnitMarker(outlines[i]);
+      if (!WriteUnitMarker(outlines[i])) continue;
       if (rc == RTNORM) SetEntThickness(outlines[i], h * u);
       if (hasBase) SetEntityElevation(outlines[i], b * u);
     }
@@ -296,8 +298,11 @@ bool DefineCycle(double u, const SavedState& saved) {
 
 }  // namespace
 
-bool WriteUnitMarker(AcDbObjectId id) {
-  return SetXdata(id, kUnitMarkApp, kTextKey, 1000, building_def::kUnitMarkValue);
+bool WriteUnitMarker(AcDbObjectId id, const char* what) {
+  CString why;
+  if (KdWriteXdataItem(kUnitMarkRecord, id, KdMark(), &why)) return true;
+  TellRecordNotWritten(id, what, "单位标记", why);
+  return false;
 }
 
 int DefineBuildings() {

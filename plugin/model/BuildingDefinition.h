@@ -12,11 +12,12 @@
 
 namespace building_def {
 constexpr const char* kWindowGroupLayer = "KD_RZ_WINGRP";
-constexpr const char* kUnitMarkValue = "5.5";
 }  // namespace building_def
 
-// Writes KDENTVER "5.5" (key 10001, group 1000) on the entity.
-bool WriteUnitMarker(AcDbObjectId id);
+// Writes the unit mark (kUnitMarkRecord, KDENTVER "5.5") on the entity; false
+// after the line naming the entity (what it is, "建筑物" by default) when it
+// was not written.
+bool WriteUnitMarker(AcDbObjectId id, const char* what = "建筑物");
 
 // c:jzg; answers 0 on every path.
 int DefineBuildings();

@@ -55,10 +55,7 @@ bool MillimetreDrawing() { return std::fabs(GetUnitScale() - 1000.0) < 1e-5; }
 
 // A stored height or base read in metres (KDENTVER "5.5" in a millimetre drawing).
 double ToMetres(AcDbObjectId id, double stored) {
-  CString mark;
-  if (GetXdata(id, kUnitMarkApp, kTextKey, 1000, mark) && mark.CompareNoCase("5.5") == 0 &&
-      MillimetreDrawing())
-    return stored / 1000.0;
+  if (ReadUnitMark(id) && MillimetreDrawing()) return stored / 1000.0;
   return stored;
 }
 
@@ -168,10 +165,12 @@ void CJzwHeight::OnModify() {
   } else {
     double scale = MillimetreDrawing() ? 1000.0 : 1.0;
     SetLayer(m_building, kBuildingLayer);
-    WriteUnitMarker(m_building);
-    SetEntThickness(m_building, m_dHeight * scale);
-    SetEntityElevation(m_building, m_dBase * scale);
-    UpdateHeightLabels(m_building, true);
+    // Values in drawing units only with the mark that says so.
+    if (WriteUnitMarker(m_building)) {
+      SetEntThickness(m_building, m_dHeight * scale);
+      SetEntityElevation(m_building, m_dBase * scale);
+      UpdateHeightLabels(m_building, true);
+    }
   }
   ActivateHostFrame();
   if (locked) acDocManager->unlockDocument(doc);
@@ -351,8 +350,7 @@ void DefineBuildingsFromWindow() {
       ++failed;
       continue;
     }
-    WriteUnitMarker(id);
-    if (!SetEntThickness(id, h * u) || !SetLayer(id, kBuildingLayer) ||
+    if (!WriteUnitMarker(id) || !SetEntThickness(id, h * u) || !SetLayer(id, kBuildingLayer) ||
         !SetEntityElevation(id, b * u))
       ++failed;
   }

@@ -206,6 +206,27 @@ TEST_F(BuildingHeightDlgTest, DefineButtonUsesTheWindowsValuesAndUpdatesLabels) 
   EXPECT_TRUE(LabelBelongsTo(texts[1], BuildingHandleText(fresh)));
 }
 
+// An outline whose extended data has no room for the unit mark keeps its
+// values: written in millimetres without the mark, they would read a thousand
+// times too high. The outline is named and counted as not defined.
+TEST_F(BuildingHeightDlgTest, DefineWritesNoValuesWithoutTheUnitMark) {
+  m_panel.m_nUnitScale = 1000;
+  AcDbObjectId full = AddBox(0, 0, 20000, 10000, 0, 0, "0");
+  // 17 bytes of the application and its key: 16360 more leave no room for
+  // the mark's 25.
+  ASSERT_TRUE(SetXdata(full, "KDFULL", 10001, 1000, std::string(16360, 'x').c_str()));
+  char handle[32] = "";
+  full.handle().getIntoAsciiBuffer(handle, sizeof handle);
+  SetSysVar("CLAYER", "0");
+  ASSERT_TRUE(OpenBuildingHeightDlg());
+  std::string out = m_host.Run({"@dlg CJzwHeight set 245 12", "@dlg CJzwHeight set 212 3",
+                                "@dlg CJzwHeight click 246", "-1000,-1000", "30000,20000", ""});
+  EXPECT_TRUE(Has(out, std::string(u8"建筑物<") + handle + u8">的单位标记数据有误，未写入！")) << out;
+  EXPECT_TRUE(Has(out, u8"有 1 个建筑物高度没定义成功!")) << out;
+  EXPECT_EQ(0, Group(full, 39));
+  EXPECT_EQ(0, Group(full, 38));
+}
+
 TEST_F(BuildingHeightDlgTest, DefineStopsAtOverlapsAndCrossings) {
   const struct {
     std::vector<AcGePoint2d> pts;

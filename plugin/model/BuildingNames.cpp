@@ -6,6 +6,7 @@
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "MainDialog.h"
+#include "ModelRecords.h"
 #include "OutlineTests.h"
 #include "StoreyLimits.h"
 #include "TextSpec.h"
@@ -118,12 +119,28 @@ bool ReadNumber(CString text, int& value, bool* beyond) {
 
 }  // namespace
 
+const KdXdataItem<int> kNumberTextRecord = {kNumberApp, kTextKey, 1000,
+                                            KdWholeNumberCodec<1, kMaxPointNumber>(kNumberApp)};
+
+bool WriteNumberMark(AcDbObjectId text, int number) {
+  CString why;
+  if (KdWriteXdataItem(kNumberTextRecord, text, number, &why)) return true;
+  TellRecordNotWritten(text, "编号文字", "编号", why);
+  return false;
+}
+
 bool ReadBuildingName(AcDbObjectId outline, CString& name) {
-  return GetXdata(outline, kBuildingNameApp, kTextKey, 1000, name);
+  std::string text;
+  if (KdReadXdataItem(kBuildingNameRecord, outline, text) != KdRecordRead::Read) return false;
+  name = text.c_str();
+  return true;
 }
 
 bool WriteBuildingName(AcDbObjectId outline, const char* name) {
-  return SetXdata(outline, kBuildingNameApp, kTextKey, 1000, name);
+  CString why;
+  if (KdWriteXdataItem(kBuildingNameRecord, outline, std::string(name), &why)) return true;
+  TellRecordNotWritten(outline, "建筑物", "名称", why);
+  return false;
 }
 
 CString NamePrefix(const CString& typed) {
@@ -163,9 +180,10 @@ int GetMaxNumberLabel(const char* layer, int* out) {
   bool found = false;
   int best = 0;
   for (int i = 0; i < texts.length(); ++i) {
-    CString mark, text;
-    int n = 0;
-    if (!GetXdata(texts[i], kNumberApp, kTextKey, 1000, mark)) continue;
+    CString text;
+    int n = 0, mark = 0;
+    // The mark's presence counts; the number is the text's.
+    if (KdReadXdataItem(kNumberTextRecord, texts[i], mark) == KdRecordRead::Missing) continue;
     bool beyond = false;
     if (!GetEntData(texts[i], 1, text)) continue;
     if (!ReadNumber(text, n, &beyond)) {
@@ -280,7 +298,7 @@ void PlaceBuildingNumbers() {
     number.Format("%d", n);
     AcDbObjectId text;
     MakeCenteredText(AcGePoint3d(pt[0], pt[1], pt[2]), number, 5 * u, 6.283185, &text);
-    if (!text.isNull()) SetXdata(text, kNumberApp, kTextKey, 1000, (const char*)number);
+    if (!text.isNull()) WriteNumberMark(text, n);
   }
 
   Set1(layer);

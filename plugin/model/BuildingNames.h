@@ -15,6 +15,7 @@
 
 #include <afx.h>
 
+#include "DrawingRecords.h"
 #include "dbid.h"
 
 namespace building_names {
@@ -23,8 +24,18 @@ constexpr const char* kNumberLayer = "KD_RZ_JZWBHBZ";
 constexpr const char* kNumberApp = "kdnumtxt";
 }  // namespace building_names
 
-// The outline's name; false when it has none.
+// The number of a number label's text, "kdnumtxt" 10001 (group 1000): a
+// whole number 1..kMaxPointNumber in decimal. Its presence marks the text;
+// the number read is the text's own.
+extern const KdXdataItem<int> kNumberTextRecord;
+// Marks the number label's text with its number; false after the line naming
+// the text when it was not written.
+bool WriteNumberMark(AcDbObjectId text, int number);
+
+// The outline's name (kBuildingNameRecord, ModelRecords.h); false when it has
+// none.
 bool ReadBuildingName(AcDbObjectId outline, CString& name);
+// False after the line naming the outline when the name was not written.
 bool WriteBuildingName(AcDbObjectId outline, const char* name);
 
 // The name with blanks and then trailing '-' removed, as the prefix of

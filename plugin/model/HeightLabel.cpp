@@ -1,5 +1,6 @@
 #include "HeightLabel.h"
 
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "MainDialog.h"
+#include "ModelRecords.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
 #include "acedads.h"
@@ -63,7 +65,21 @@ void SelectOnLayer(const char* types, const char* layer, AcDbObjectIdArray& ids)
 }
 
 bool SetBuildHandle(AcDbObjectId id, const CString& handle) {
-  return SetXdata(id, kBuildHandleApp, kHandleKey, 1000, (const char*)handle);
+  CString why;
+  if (KdWriteXdataItem(kBuildHandleRecord, id, std::string((const char*)handle), &why)) return true;
+  TellRecordNotWritten(id, "高度标注", "建筑物句柄", why);
+  return false;
+}
+
+bool ParseBuildHandle(const std::string& bytes, std::string& out, CString& why) {
+  bool hex = !bytes.empty() && bytes.size() <= 16;
+  for (char c : bytes) hex = hex && std::isxdigit((unsigned char)c);
+  if (!hex) {
+    why = "不是1到16位十六进制数字";
+    return false;
+  }
+  out = bytes;
+  return true;
 }
 
 // Inserts the block; the new insert, or null when nothing was inserted.
@@ -125,6 +141,11 @@ void EraseEmptiedGroups(const AcDbObjectIdArray& erased) {
 
 }  // namespace
 
+const KdXdataItem<std::string> kBuildHandleRecord = {
+    kBuildHandleApp, kHandleKey, 1000,
+    {kBuildHandleApp, ParseBuildHandle, [](const std::string& v) { return v; },
+     [](const std::string& a, const std::string& b) { return a == b; }}};
+
 CString BuildingHandleText(AcDbObjectId building) {
   AcDbObject* obj = nullptr;
   if (acdbOpenObject(obj, building, AcDb::kForRead) != Acad::eOk) return CString();
@@ -136,9 +157,9 @@ CString BuildingHandleText(AcDbObjectId building) {
 }
 
 bool LabelBelongsTo(AcDbObjectId label, const CString& handle) {
-  CString text;
-  if (handle.IsEmpty() || !GetXdata(label, kBuildHandleApp, kHandleKey, 1000, text)) return false;
-  return text.CompareNoCase(handle) == 0;
+  std::string text;
+  if (handle.IsEmpty() || KdReadXdataItem(kBuildHandleRecord, label, text) != KdRecordRead::Read) return false;
+  return handle.CompareNoCase(text.c_str()) == 0;
 }
 
 bool IsBuildingLabelled(AcDbObjectId building) {

@@ -11,6 +11,9 @@
 
 #include <afx.h>
 
+#include <string>
+
+#include "DrawingRecords.h"
 #include "dbid.h"
 #include "gepnt3d.h"
 
@@ -20,6 +23,10 @@ constexpr const char* kBuildHandleApp = "BuildHandle";
 constexpr int kHandleKey = 10001;
 constexpr const char* kBlockName = "TriAngle";
 }  // namespace height_label
+
+// A label's building, BuildHandle 10001 (group 1000): the building's handle,
+// 1 to 16 hexadecimal digits.
+extern const KdXdataItem<std::string> kBuildHandleRecord;
 
 // The building's handle as the host writes it (hexadecimal digits); empty
 // when the object cannot be read.

@@ -4,10 +4,12 @@
 
 #include <cmath>
 
+#include "BuildingDefinition.h"
 #include "BuildingRecord.h"
 #include "EngineNames.h"
 #include "EntityHelpers.h"
 #include "MainDialog.h"
+#include "ModelRecords.h"
 #include "ModuleResources.h"
 #include "RoofFaces.h"
 #include "RoofPicks.h"
@@ -36,12 +38,6 @@ double ReadBackMetres(double stored, bool marked, double u) {
   return marked && IsMillimetres(u) ? stored / u : stored;
 }
 
-bool HasUnitMark(const AcDbObjectId& id) {
-  CString mark;
-  return GetXdata(id, engine_names::kUnitMarkApp, engine_names::kTextKey, 1000, mark) &&
-         mark == roof_names::kUnitMarkValue;
-}
-
 // A real whose default is shown in the prompt by format, with the point
 // marked meanwhile. Enter takes the default. RTNORM or RTCAN.
 int AskHeight(const char* format, double def, const AcGePoint3d& mark, double& value) {
@@ -49,15 +45,13 @@ int AskHeight(const char* format, double def, const AcGePoint3d& mark, double& v
 }
 
 // The ridge-line data: colour 1, the KD_RZ_WDDG point (0, a, b) and, when
-// asked, the KDENTVER marker.
-void WriteRidgeData(const AcDbObjectId& line, double a, double b, bool unitMark) {
+// asked, the KDENTVER marker. False when a record was not written (named on
+// the command line).
+bool WriteRidgeData(const AcDbObjectId& line, double a, double b, bool unitMark) {
   SetEntData(line, 62, 1);
   ads_name en;
-  if (acdbGetAdsName(en, line) == Acad::eOk)
-    SetRoofPointXdata(en, engine_names::kRoofHeightApp, AcGePoint3d(0, a, b));
-  if (unitMark)
-    SetXdata(line, engine_names::kUnitMarkApp, engine_names::kTextKey, 1000,
-             roof_names::kUnitMarkValue);
+  if (acdbGetAdsName(en, line) != Acad::eOk || !SetRoofPointXdata(en, AcGePoint3d(0, a, b))) return false;
+  return !unitMark || WriteUnitMarker(line, "屋脊线");
 }
 
 // A ridge line between two points of the current UCS; null when none was made.
@@ -65,7 +59,11 @@ AcDbObjectId MakeRidgeLine(const AcGePoint3d& from, const AcGePoint3d& to, doubl
                            bool unitMark) {
   AcDbObjectId line;
   if (!MakeLine(KdUtils::UcsToWcs(from), KdUtils::UcsToWcs(to), line, 1)) return AcDbObjectId();
-  WriteRidgeData(line, a, b, unitMark);
+  // No ridge line without its data: the roof readers would take it as level 0.
+  if (!WriteRidgeData(line, a, b, unitMark)) {
+    EraseEntity(line);
+    return AcDbObjectId();
+  }
   return line;
 }
 
@@ -342,9 +340,7 @@ int DrawRoofLinesOnBuilding() {
     GetEntData(building, 39, thickness);
     const double elevation = StoredElevation(building);
     const double top = elevation + thickness;
-    CString mark;
-    const bool unitMark = GetXdata(building, engine_names::kUnitMarkApp, engine_names::kTextKey,
-                                   1000, mark) && mark == roof_names::kUnitMarkValue;
+    const bool unitMark = ReadUnitMark(building);
     const double u = GetUnitScale();
     const double scale = unitMark && IsMillimetres(u) ? u : 1.0;
     const double topMetres = ReadBackMetres(top, unitMark, u);
@@ -396,9 +392,9 @@ void ModifyRidgeVertexHeight() {
     const bool atStart = GetDist2d(pick, start) < GetDist2d(pick, end);
     AcGePoint3d p = atStart ? start : end;
     AcGePoint3d level(0, 0, 0);
-    GetXdata(id, engine_names::kRoofHeightApp, engine_names::kRoofHeightKey, 1010, level);
+    if (!ReadRoofPoint(id, level)) continue;
     const double l = (level.y + level.z) / u;
-    const bool marked = HasUnitMark(id);
+    const bool marked = ReadUnitMark(id);
     double value = 0;
     bool asked = false;
     while (!asked) {
@@ -430,7 +426,7 @@ bool RaisedLevelsTakenBack(const AcDbObjectIdArray& ids, double dz, double u) {
     } else if (!GetRegionBoundary(ids[i], pts)) {
       continue;
     }
-    const bool marked = HasUnitMark(ids[i]);
+    const bool marked = ReadUnitMark(ids[i]);
     for (int k = 0; k < pts.length(); ++k)
       if (!TypedSizeTakenBack(TypedSize::kLevel, ReadBackMetres(pts[k].z + dz, marked, u))) return false;
   }

@@ -189,6 +189,15 @@ TEST(RidgeLines, RoofLinesOnABuilding) {
        {"3000,3000,11000>4000,4000,12000"},
        "0,0,10000",
        {}},
+      {"a base beyond what a roof point holds: no ridge line without its data",
+       false,
+       false,
+       2e10,
+       -2e10 + 10,
+       {"3,3", "1", "4,4", "2", "", ""},
+       {},
+       "",
+       {u8"的屋顶高度点数据有误，未写入！"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "BuildingDefinition.h"
 #include "EngineNames.h"
 #include "EntityEditing.h"
 #include "EntityHelpers.h"
+#include "ModelRecords.h"
 #include "RingTests.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
@@ -55,6 +57,22 @@ int MakeClosed3dPolyline(AcGePoint3dArray points, AcDbObjectId& out, bool closed
   return 1;
 }
 
+namespace {
+bool ParseWallMark(const std::string& bytes, KdMark&, CString& why) {
+  if (!KdTextWithoutNul(bytes, why)) return false;
+  if (bytes != roof_names::kWallValue) {
+    why.Format("不是%s", roof_names::kWallValue);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+const KdXdataItem<KdMark> kWallMarkRecord = {
+    roof_names::kWallApp, roof_names::kWallKey, 1000,
+    {roof_names::kWallApp, ParseWallMark, [](const KdMark&) { return std::string(roof_names::kWallValue); },
+     [](const KdMark&, const KdMark&) { return true; }}};
+
 bool MakeRoofFace(AcGePoint3dArray vertices) {
   if (vertices.length() < 3) return false;
   const double u = GetUnitScale();
@@ -77,11 +95,10 @@ bool MakeRoofFace(AcGePoint3dArray vertices) {
     if (acdbGetAdsName(pn, polyline) == Acad::eOk) acdbEntDel(pn);
     acutPrintf("\n顶点高不符合共面要求,不能生成面，请重新画!");
   } else {
-    SetXdata(region, engine_names::kUnitMarkApp, engine_names::kTextKey, 1000,
-             roof_names::kUnitMarkValue);
+    WriteUnitMarker(region, "屋顶");
     ads_name rn;
     if (acdbGetAdsName(rn, region) == Acad::eOk) {
-      SetRoofPointXdata(rn, engine_names::kRoofHeightApp, AcGePoint3d(0, 0, 0));
+      SetRoofPointXdata(rn, AcGePoint3d(0, 0, 0));
       if (mm) {
         ads_point origin = {0, 0, 0};
         acedCommand(RTSTR, "._SCALE", RTENAME, rn, RTSTR, "", RT3DPOINT, origin, RTREAL, 1000.0,

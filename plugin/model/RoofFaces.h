@@ -13,16 +13,21 @@
 
 #include <afx.h>
 
+#include "DrawingRecords.h"
+
 #include "dbid.h"
 #include "gearrays.h"
 #include "gepnt3d.h"
 
 namespace roof_names {
-constexpr const char* kUnitMarkValue = "5.5";  // KDENTVER: stored in drawing units
 constexpr const char* kWallApp = "WALL";
 constexpr int kWallKey = 10002;
 constexpr const char* kWallValue = "WALL";
 }  // namespace roof_names
+
+// The wall mark WALL 10002 (group 1000) "WALL" of a wall face; any other text
+// is not the mark (read as Damaged).
+extern const KdXdataItem<KdMark> kWallMarkRecord;
 
 // A closed (or open) simple 3D polyline through the points, given in the
 // current UCS, on the current layer. 1 when it was added, else 0 (fewer than

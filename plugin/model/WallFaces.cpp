@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BuildingDefinition.h"
 #include "EngineNames.h"
 #include "EntityEditing.h"
 #include "EntityHelpers.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "ModelRecords.h"
 #include "RingTests.h"
 #include "RoofFaces.h"
 #include "RoofPicks.h"
@@ -257,11 +259,11 @@ bool MakeWallFace(double d, AcGePoint3d a, AcGePoint3d b) {
           acedCommand(RTSTR, "._SCALE", RTENAME, rn, RTSTR, "", RT3DPOINT, origin, RTREAL, 1000.0,
                       RTNONE);
         }
-        SetXdata(region, engine_names::kUnitMarkApp, engine_names::kTextKey, 1000,
-                 roof_names::kUnitMarkValue);
-        SetXdata(region, roof_names::kWallApp, roof_names::kWallKey, 1000,
-                 roof_names::kWallValue);
-        SetRoofPointXdata(rn, engine_names::kRoofHeightApp, AcGePoint3d(0, 0, 0));
+        WriteUnitMarker(region, "立壁");
+        CString why;
+        if (!KdWriteXdataItem(kWallMarkRecord, region, KdMark(), &why))
+          TellRecordNotWritten(region, "立壁", "立壁标记", why);
+        SetRoofPointXdata(rn, AcGePoint3d(0, 0, 0));
       }
     } else {
       acutPrintf("\n多段线各点可能不共面!");

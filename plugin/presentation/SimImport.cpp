@@ -9,6 +9,7 @@
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
 #include "RingTests.h"
+#include "RoofFaces.h"
 #include "SimulationCommands.h"
 #include "SimulationDlg.h"
 #include "TamberNames.h"
@@ -65,8 +66,8 @@ bool MakeWindowGroup(const AcDbObjectId& id, double scale, CSimWindowGroup& out)
 }
 
 bool IsWallRegion(const AcDbObjectId& id) {
-  CString v;
-  return GetXdata(id, "WALL", 10002, 1000, v) && v == "WALL";
+  KdMark mark;
+  return KdReadXdataItem(kWallMarkRecord, id, mark) == KdRecordRead::Read;
 }
 
 }  // namespace
