@@ -14,7 +14,6 @@
 namespace {
 
 const int kBaseKey = 20000;
-const int kNumberKey = 10001;
 
 }  // namespace
 

@@ -145,7 +145,6 @@ CString TipTextForEntity(const AcDbObjectId& id) {
   CString t;
   // Times and durations are minutes of one day; anything else is damage and
   // shows no tip.
-  auto dayMinutes = [](int v) { return v >= 0 && v <= 1440; };
   const KdRecordRead shadeTime = KdReadXdataItem(kShadeTimeRecord, id, m);
   if (shadeTime != KdRecordRead::Missing) {
     ShadowBothTimes both;
