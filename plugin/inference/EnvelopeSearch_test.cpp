@@ -185,15 +185,20 @@ TEST_F(EnvelopeSearchTest, TheListReadWhileTheWorkerAppends) {
   CEnvelopeSearch search;
   CollectingSink sink;
   ASSERT_TRUE(search.Start(in_, false, &sink));
-  int reads = 0;
-  while (search.GenerationCount() < 10 && search.HasWorker() && reads < 2000000) {
+  // Bounded by time, not by reads: a slow worker (sanitizers, a loaded
+  // machine) may record its first generation only after many reads. Reads go
+  // on for two seconds once one is there (the search may settle below ten).
+  const auto start = std::chrono::steady_clock::now();
+  const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+  while (search.GenerationCount() < 10 && search.HasWorker() && elapsed() < std::chrono::seconds(60) &&
+         (search.GenerationCount() == 0 || elapsed() < std::chrono::seconds(2))) {
     const int n = search.GenerationCount();
     CPlotCellArray cells;
     if (n > 0) {
       ASSERT_TRUE(search.GenerationCells(n - 1, cells));
       ASSERT_EQ(20, cells.GetSize());
     }
-    ++reads;
+    std::this_thread::yield();  // a reader spinning on the list's lock would starve the worker
   }
   search.StopAndJoin();
   EXPECT_GE(search.GenerationCount(), 1);
