@@ -9,6 +9,7 @@
 #include "SettingsFiles.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
+#include "acdb.h"
 #include "acedads.h"
 #include "radove60.h"
 #include "razod60.h"
@@ -58,7 +59,8 @@ bool ParseKdFont(const std::string& bytes, FontFile& out, CString& why) {
   v.face = fields[0];
   v.style = fields[3];
   if (!ParseRealField(fields[1], 0, kMaxFontStandardHeight, v.standardHeight) ||
-      !ParseRealField(fields[2], 0, kMaxFontTitleHeight, v.titleHeight))
+      !ParseRealField(fields[2], 0, kMaxFontTitleHeight, v.titleHeight) ||
+      !FontHeightUsable(v.standardHeight, kMaxFontStandardHeight) || !FontHeightUsable(v.titleHeight, kMaxFontTitleHeight))
     return false;
   if (v.style.GetLength() > kMaxFontStyleLength || !IsWholeGbkText(v.face) || !IsWholeGbkText(v.style)) return false;
   out = v;
@@ -96,9 +98,24 @@ FontFileRead ReadFontFile(FontFile& font, bool tell) {
   return FontFileRead::Damaged;
 }
 
+bool FontHeightUsable(double height, double max) {
+  return std::isfinite(height) && height <= max && FontHeightAsWritten(height) > 0;
+}
+
+bool FontHeightKept(double height, double max) {
+  return FontHeightUsable(height, max) && FontHeightAsWritten(height) == height;
+}
+
+bool FontStyleNameUsable(const CString& style) {
+  // The host trims the name it is given: a blank at either end names another style.
+  const int n = style.GetLength();
+  if (n == 0 || n > kMaxFontStyleLength || style[0] == ' ' || style[n - 1] == ' ') return false;
+  return IsWholeGbkText(style) && acdbSNValid(style, 1) == RTNORM;
+}
+
 bool FontFileWithinLimits(const FontFile& font) {
-  return font.face.Find(';') < 0 && font.standardHeight >= 0 && font.standardHeight <= kMaxFontStandardHeight &&
-         font.titleHeight >= 0 && font.titleHeight <= kMaxFontTitleHeight && !font.style.IsEmpty() &&
+  return font.face.Find(';') < 0 && FontHeightUsable(font.standardHeight, kMaxFontStandardHeight) &&
+         FontHeightUsable(font.titleHeight, kMaxFontTitleHeight) && !font.style.IsEmpty() &&
          font.style.GetLength() <= kMaxFontStyleLength && font.style.Find(';') < 0 && IsWholeGbkText(font.face) &&
          IsWholeGbkText(font.style);
 }

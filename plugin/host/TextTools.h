@@ -29,14 +29,25 @@ const int kMaxFontStyleLength = 255;
 // Every value within the limits above (a face without ";" as well; face and
 // style whole GBK text, each lead byte followed by its trail byte).
 bool FontFileWithinLimits(const FontFile& font);
+// A height the file and the texts can use: finite, at most max, and above
+// 0 as the file writes it (0.04 would be written 0.0: a text of no height).
+bool FontHeightUsable(double height, double max);
+// A height the window takes: usable, and kept whole by the file's one
+// decimal (1.05 is not: it would be written 1.1).
+bool FontHeightKept(double height, double max);
+// A style name the host can create: 1 to kMaxFontStyleLength bytes of whole
+// GBK text, no blank at either end, none of the characters a symbol name
+// refuses (<>/\":;?*,=`| and control characters).
+bool FontStyleNameUsable(const CString& style);
 // Text in which every GBK lead byte (0x81-0xFE) is followed by a trail byte
 // (0x40-0xFE but 0x7F): a lone lead byte would take the separator after it.
 bool IsWholeGbkText(const CString& text);
 // kdfont.dat: the first line "face;standard height;title height;style;" (CR
 // LF), split lead-byte aware; at least four fields, heights numbers within
-// the limits, face and style whole GBK text (the style at most
-// kMaxFontStyleLength bytes); an empty face or style is kept empty (the
-// reader's caller keeps its own). Heights compare as "%.1f" writes them.
+// the limits and above 0 as written (FontHeightUsable), face and style whole
+// GBK text (the style at most kMaxFontStyleLength bytes); an empty face or
+// style is kept empty (the reader's caller keeps its own). Heights compare as
+// "%.1f" writes them.
 extern const KdCodec<FontFile> kKdFontCodec;
 // A height as the file holds it (one decimal).
 double FontHeightAsWritten(double height);

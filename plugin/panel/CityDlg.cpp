@@ -201,6 +201,21 @@ CString ReadCityText(const CString& text, CString* name, int numbers[4]) {
   return CString();
 }
 
+bool IsCityNameText(const CString& text) {
+  const unsigned char* p = (const unsigned char*)(LPCSTR)text;
+  const int n = text.GetLength();
+  for (int i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    if (c >= 0x81 && c <= 0xFE) {
+      if (i + 1 >= n || p[i + 1] < 0x40 || p[i + 1] == 0x7F || p[i + 1] == 0xFF) return false;
+      ++i;
+    } else if (c < 0x20 || c >= 0x7F) {
+      return false;
+    }
+  }
+  return true;
+}
+
 CString CityFilePath() { return GetInstallPath() + "citypos.dat"; }
 
 INT_PTR OpenCityDlg() {
@@ -388,15 +403,19 @@ void CCityDlg::OnOK() {
 void CCityDlg::OnAdd() {
   if (g_pMainDlg == nullptr) return;
   HTREEITEM sel = m_tree.GetSelectedItem();
+  // A city goes under a province: at the top level it could be neither
+  // chosen, edited nor deleted.
+  if (sel == NULL) {
+    MessageBox("请先选择要添加城市的省份!", "Keldar提示");
+    m_tree.SetFocus();
+    return;
+  }
   g_pMainDlg->m_strNewCityEntry.Empty();
   CCityInputDlg input(this);
   if (input.DoModal() != IDOK || g_pMainDlg == nullptr || g_pMainDlg->m_strNewCityEntry.IsEmpty()) return;
-  HTREEITEM parent = TVI_ROOT;
-  if (sel != NULL) {
-    HTREEITEM p = m_tree.GetParentItem(sel);
-    parent = p != NULL ? p : sel;
-  }
-  m_tree.InsertItem(g_pMainDlg->m_strNewCityEntry, parent, TVI_LAST);
+  HTREEITEM p = m_tree.GetParentItem(sel);
+  const HTREEITEM added = m_tree.InsertItem(g_pMainDlg->m_strNewCityEntry, p != NULL ? p : sel, TVI_LAST);
+  m_tree.SetItemData(added, 0);  // not a line of the file
   m_bChanged = 1;
 }
 
@@ -473,6 +492,16 @@ void CCityInputDlg::OnOK() {
       MessageBox("城市名称不能输入数字!", "Keldar提示", MB_ICONQUESTION);
       return;
     }
+  }
+  // The name goes to the panel, its drawing records and the report: whole
+  // GBK characters only (no €, no control character).
+  if (!IsCityNameText(m_strName)) {
+    MessageBox("城市名称含有不能使用的字符!", "Keldar提示", MB_ICONQUESTION);
+    if (CEdit* name = (CEdit*)GetDlgItem(IDC_NAME)) {
+      name->SetFocus();
+      name->SetSel(0, -1);
+    }
+    return;
   }
   CString* texts[] = {&m_strName, &m_strLatDeg, &m_strLatMin, &m_strLonDeg, &m_strLonMin};
   bool all = true;

@@ -76,6 +76,10 @@ class CCityInputDlg : public CDialog {
 // is such a city, else the fault naming its field ("纬度的分数有误", ...).
 CString ReadCityText(const CString& text, CString* name, int numbers[4]);
 
+// A city name of whole GBK characters without control characters (the
+// report's parameter file keeps no other): a lone € (0x80) is refused.
+bool IsCityNameText(const CString& text);
+
 // citypos.dat in the install folder.
 CString CityFilePath();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "SettingsFiles.h"
 #include "aced.h"
 #include "acedads.h"
 
@@ -35,15 +36,19 @@ void RegisterTemplates() {
   AfxRegisterDialogTemplate(&kColorTemplate);
 }
 
-double EditValue(CWnd* dlg, int id) {
+// The edit's text as a number, nothing else in it; false when it is none.
+bool EditValue(CWnd* dlg, int id, double& value) {
   CString text;
   dlg->GetDlgItemText(id, text);
-  return std::atof(text);
+  return ParseRealField(text, -HUGE_VAL, HUGE_VAL, value);
 }
 
+// As the BEGIN line keeps it ("%f"), without trailing zeros.
 void ShowValue(CWnd* dlg, int id, double value) {
   CString text;
-  text.Format("%g", value);
+  text.Format("%f", value);
+  text.TrimRight('0');
+  text.TrimRight('.');
   dlg->SetDlgItemText(id, text);
 }
 
@@ -114,7 +119,16 @@ void CColorGrid::OnEditCell(int row, int col, UINT nChar) {
 
 void CColorGrid::OnEndEditCell(int row, int col, CString text) {
   CKDGridCtrl::OnEndEditCell(row, col, text);
-  m_dNewHeight = std::atof(GetItemText(row, 1));
+  // A cell keeps three decimals: a text that is no number, or has more
+  // digits, is refused and the band keeps its height.
+  double typed = 0;
+  const CString message = ReadBandHeightText(GetItemText(row, 1), typed);
+  if (!message.IsEmpty()) {
+    AfxMessageBox(message);
+    ShowBands();
+    return;
+  }
+  m_dNewHeight = typed;
   m_nEditRow = row;
   RebalanceAfterEdit();
 }
@@ -155,6 +169,7 @@ BOOL CColorTableDlg::OnInitDialog() {
   ShowHeights();
   LoadColorFile(ColorDefPath());
   m_grid.SetHeights(m_dMaxHeight, m_dBandHeight);
+  m_strLoaded = m_grid.m_table.FileText();
   return TRUE;
 }
 
@@ -199,48 +214,85 @@ void CColorTableDlg::RebuildBands() {
   m_grid.ResetColumnWidths();
 }
 
+CString CColorTableDlg::CheckHeights(double maxHeight, double bandHeight, int* field) const {
+  // A height the edit shows unchanged is taken as it is; a new one keeps at
+  // most three decimals, as the grid's bands do.
+  auto digits = [](double typed, double kept) {
+    return ColorTableHeightAsWritten(typed) == kept || BandHeightKept(typed);
+  };
+  *field = IDC_MAX_HEIGHT;
+  if (!(maxHeight > kTol) || maxHeight < bandHeight - kTol) return "最大高度应大于0且大于层高！";
+  if (!(maxHeight <= kMaxColorTableHeight)) return kTooManyBands;
+  if (!digits(maxHeight, m_dMaxHeight)) return "最大高度最多三位小数！";
+  *field = IDC_BAND_HEIGHT;
+  if (!(bandHeight > kTol) || bandHeight > maxHeight + kTol) return "层高大于0且小于最大高度！";
+  if (!digits(bandHeight, m_dBandHeight)) return "层高最多三位小数！";
+  if (!ColorTableHeightsFit(maxHeight, bandHeight)) return kTooManyBands;
+  return CString();
+}
+
+void CColorTableDlg::TakeHeights(double maxHeight, double bandHeight) {
+  maxHeight = ColorTableHeightAsWritten(maxHeight);
+  bandHeight = ColorTableHeightAsWritten(bandHeight);
+  if (std::fabs(maxHeight - m_dMaxHeight) < kTol && std::fabs(bandHeight - m_dBandHeight) < kTol) return;
+  m_dMaxHeight = maxHeight;
+  m_dBandHeight = bandHeight;
+  RebuildBands();
+}
+
+bool CColorTableDlg::CommitHeights() {
+  double maxHeight = 0, bandHeight = 0;
+  int field = IDC_MAX_HEIGHT;
+  CString message;
+  if (!EditValue(this, IDC_MAX_HEIGHT, maxHeight)) {
+    message = "最大高度应大于0且大于层高！";
+  } else if (!EditValue(this, IDC_BAND_HEIGHT, bandHeight)) {
+    message = "层高大于0且小于最大高度！";
+    field = IDC_BAND_HEIGHT;
+  } else {
+    message = CheckHeights(maxHeight, bandHeight, &field);
+  }
+  if (!message.IsEmpty()) {
+    AfxMessageBox(message);
+    if (CEdit* edit = (CEdit*)GetDlgItem(field)) {
+      edit->SetFocus();
+      edit->SetSel(0, -1);
+    }
+    return false;
+  }
+  TakeHeights(maxHeight, bandHeight);
+  return true;
+}
+
 void CColorTableDlg::OnOK() {
-  SaveColorFile(ColorDefPath());
+  // A refused height keeps the window open with its edit selected, and the
+  // file as it was; so does a table that cannot be written.
+  if (!CommitHeights() || !SaveColorFile(ColorDefPath())) return;
   CAcUiDialog::OnOK();
 }
 
+void CColorTableDlg::OnCancel() {
+  // 取消 and the close box keep what was typed, as OK does; with nothing
+  // changed the file is left alone.
+  if (!CommitHeights()) return;
+  if (m_grid.m_table.FileText() != m_strLoaded && !SaveColorFile(ColorDefPath())) return;
+  CAcUiDialog::OnCancel();
+}
+
 void CColorTableDlg::OnBandHeightChange() {
-  // As the file will hold it.
-  double v = ColorTableHeightAsWritten(EditValue(this, IDC_BAND_HEIGHT));
-  if (!(v > kTol) || v > m_dMaxHeight + kTol) {
-    AfxMessageBox("层高大于0且小于最大高度！");
-    GetDlgItem(IDC_BAND_HEIGHT)->SetFocus();
-    ShowValue(this, IDC_BAND_HEIGHT, m_dBandHeight);
-    return;
-  }
-  if (!ColorTableHeightsFit(m_dMaxHeight, v)) {
-    AfxMessageBox(kTooManyBands);
-    GetDlgItem(IDC_BAND_HEIGHT)->SetFocus();
-    ShowValue(this, IDC_BAND_HEIGHT, m_dBandHeight);
-    return;
-  }
-  if (std::fabs(v - m_dBandHeight) < kTol) return;
-  m_dBandHeight = v;
-  RebuildBands();
+  // Taken while typed when it can be; otherwise left to the closing, which
+  // names it. The edit's text is the person's alone.
+  double band = 0;
+  int field = 0;
+  if (EditValue(this, IDC_BAND_HEIGHT, band) && CheckHeights(m_dMaxHeight, band, &field).IsEmpty())
+    TakeHeights(m_dMaxHeight, band);
 }
 
 void CColorTableDlg::OnMaxHeightKillFocus() {
-  double v = ColorTableHeightAsWritten(EditValue(this, IDC_MAX_HEIGHT));
-  if (!(v > kTol) || v < m_dBandHeight - kTol) {
-    AfxMessageBox("最大高度应大于0且大于层高！");
-    GetDlgItem(IDC_MAX_HEIGHT)->SetFocus();
-    ShowValue(this, IDC_MAX_HEIGHT, m_dMaxHeight);
-    return;
-  }
-  if (!ColorTableHeightsFit(v, m_dBandHeight)) {
-    AfxMessageBox(kTooManyBands);
-    GetDlgItem(IDC_MAX_HEIGHT)->SetFocus();
-    ShowValue(this, IDC_MAX_HEIGHT, m_dMaxHeight);
-    return;
-  }
-  if (std::fabs(v - m_dMaxHeight) < kTol) return;
-  m_dMaxHeight = v;
-  RebuildBands();
+  double maxHeight = 0;
+  int field = 0;
+  if (EditValue(this, IDC_MAX_HEIGHT, maxHeight) && CheckHeights(maxHeight, m_dBandHeight, &field).IsEmpty())
+    TakeHeights(maxHeight, m_dBandHeight);
 }
 
 void CColorTableDlg::OnGridClick(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -1,8 +1,9 @@
 // The height colour table window "高度颜色表" (dialog 330): a grid of height
 // bands (number, height, colour) over colorDef.dat, generated from a maximum
 // height and a band height; single band heights and colours can be edited,
-// and the grid keeps the bands summing to the maximum height. OK writes the
-// file, Cancel leaves it as it was.
+// and the grid keeps the bands summing to the maximum height. OK, Cancel and
+// the close box take the typed heights and write the file (Cancel only after
+// a change); a refused height keeps the window open.
 #pragma once
 
 #include <afxwin.h>
@@ -54,10 +55,19 @@ class CColorTableDlg : public CAcUiDialog {
   CAcUiColorComboBox m_colours;
   double m_dMaxHeight = 100.0;
   double m_dBandHeight = 3.0;
+  CString m_strLoaded;  // the table as the file held it at opening
 
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
+  void OnCancel() override;
+  // The two edits: empty when they hold a table, else the refusal and the
+  // edit it names (*field).
+  CString CheckHeights(double maxHeight, double bandHeight, int* field) const;
+  // The heights as the file keeps them; the bands rebuilt when they changed.
+  void TakeHeights(double maxHeight, double bandHeight);
+  // Both edits taken; false after the refusal box, the edit selected.
+  bool CommitHeights();
   afx_msg void OnBandHeightChange();
   afx_msg void OnMaxHeightKillFocus();
   afx_msg void OnGridClick(NMHDR* pNMHDR, LRESULT* pResult);

@@ -30,6 +30,16 @@ CString FormatBandHeight(double height) {
   return s;
 }
 
+bool BandHeightKept(double height) { return std::isfinite(height) && std::atof(FormatBandHeight(height)) == height; }
+
+CString ReadBandHeightText(const CString& text, double& height) {
+  double v = 0;
+  if (!ParseRealField(text, -HUGE_VAL, HUGE_VAL, v)) return "输入的层高不是数字！";
+  if (!BandHeightKept(v)) return "层高最多三位小数！";
+  height = v;
+  return CString();
+}
+
 double ColorTableHeightAsWritten(double height) {
   if (!std::isfinite(height)) return height;
   CString text;

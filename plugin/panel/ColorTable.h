@@ -52,6 +52,11 @@ CString ColorDefPath();
 
 // "%.3f" less trailing '0's and then a trailing '.' (3.000 -> "3", 2.5 -> "2.5").
 CString FormatBandHeight(double height);
+// A band height kept whole by the grid's three decimals (1.0005 is not).
+bool BandHeightKept(double height);
+// A band height typed into the grid: empty with *height set when it is a
+// number of at most three decimals, else the refusal to show.
+CString ReadBandHeightText(const CString& text, double& height);
 
 // Reads the file through kColorDefCodec; a file it refuses gives the default
 // table (100 and 3) whole and one line naming it. hasBegin is set when a BEGIN

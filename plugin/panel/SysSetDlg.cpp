@@ -1,5 +1,6 @@
 #include "SysSetDlg.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,7 +10,9 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
+#include "SettingsFiles.h"
 #include "SysSettings.h"
+#include "acedads.h"
 #include "dezad60.h"
 #include "radove60.h"
 #include "rxmfcapi.h"
@@ -87,11 +90,11 @@ END_MESSAGE_MAP()
 CSelDis::CSelDis(CWnd* pParent, HINSTANCE hInstance)
     : CAcUiDialog(IDD, pParent, hInstance), m_nPictureBitmap(0), m_nRoofRadio(2) {
   RegisterTemplates();
-  // What the analysis parameter builder reads: the defaults, and the file
-  // only while the panel's sampling interval is a positive number.
+  // The file as it is (the panel's interval decides what an analysis
+  // takes, not what the file holds); the defaults without one.
   CSysSettings s;
-  if (g_pMainDlg != nullptr && atoi((LPCSTR)g_pMainDlg->m_strInterval) >= 1)
-    ReadSysSettings(s, SysSettingsPath());
+  ReadSysSettings(s, SysSettingsPath());
+  m_opened = s;
   m_nWindowRule = s.nWindowRule;
   m_nRoofMode = s.nRoofMode;
   m_bMinRunCheck = s.bMinRunCheck;
@@ -105,13 +108,31 @@ CSelDis::CSelDis(CWnd* pParent, HINSTANCE hInstance)
 
 void CSelDis::DoDataExchange(CDataExchange* pDX) {
   CAcUiDialog::DoDataExchange(pDX);
-  DDX_Text(pDX, IDC_MIN_RUN, m_nMinRunMinutes);
-  DDV_MinMaxInt(pDX, m_nMinRunMinutes, kMinRunLimits.lo, kMinRunLimits.hi);  // within a day, as the file is read
-  DDX_Text(pDX, IDC_MAX_RUNS, m_nMaxRuns);
-  DDX_Text(pDX, IDC_INCIDENCE, m_dMinIncidence);
   DDX_Check(pDX, IDC_INCIDENCE_ON, m_bIncidenceCheck);
   DDX_Check(pDX, IDC_MIN_RUN_ON, m_bMinRunCheck);
   DDX_Check(pDX, IDC_MAX_RUNS_ON, m_bMaxRunsCheck);
+  DDX_Text(pDX, IDC_MIN_RUN, m_nMinRunMinutes);
+  DDV_MinMaxInt(pDX, m_nMinRunMinutes, kMinRunLimits.lo, kMinRunLimits.hi);  // within a day, as the file is read
+  DDX_Text(pDX, IDC_MAX_RUNS, m_nMaxRuns);
+  // At least one period, whether its switch is on or off.
+  if (pDX->m_bSaveAndValidate && m_nMaxRuns < kMaxRunsLimits.lo) {
+    AfxMessageBox("最大连续时间段数必须大于0!");
+    pDX->Fail();
+  }
+  DDX_Text(pDX, IDC_INCIDENCE, m_dMinIncidence);
+  if (pDX->m_bSaveAndValidate) {
+    // Any finite angle while its switch is off (what the file may hold then).
+    if (!std::isfinite(m_dMinIncidence) ||
+        (m_bIncidenceCheck && !(m_dMinIncidence >= kIncidenceLimits.lo && m_dMinIncidence <= kIncidenceLimits.hi))) {
+      AfxMessageBox("最小入射角必须在0-89.99之间!");
+      pDX->Fail();
+    }
+    // The file keeps two decimals: 0.004 would be kept as 0.
+    if (IncidenceAsWritten(m_dMinIncidence) != m_dMinIncidence) {
+      AfxMessageBox("最小入射角最多两位小数!");
+      pDX->Fail();
+    }
+  }
 }
 
 BOOL CSelDis::OnInitDialog() {
@@ -197,14 +218,16 @@ void CSelDis::OnRoof3d() {
 }
 
 void CSelDis::OnSwitches() {
-  UpdateData(TRUE);
+  // The switches alone: an edit being typed is committed when the window closes.
+  m_bMinRunCheck = IsDlgButtonChecked(IDC_MIN_RUN_ON) != 0;
+  m_bMaxRunsCheck = IsDlgButtonChecked(IDC_MAX_RUNS_ON) != 0;
+  m_bIncidenceCheck = IsDlgButtonChecked(IDC_INCIDENCE_ON) != 0;
   EnableEdits();
 }
 
 LRESULT CSelDis::OnKeepFocus(WPARAM, LPARAM) { return 1; }
 
-void CSelDis::OnOK() {
-  if (!UpdateData(TRUE)) return;
+CSysSettings CSelDis::Shown() {
   CSysSettings s;
   s.nWindowRule = m_nWindowRule != 0;
   s.nRoofMode = m_nRoofMode == 1;
@@ -213,43 +236,96 @@ void CSelDis::OnOK() {
   s.bMaxRunsCheck = m_bMaxRunsCheck != 0;
   s.nMaxRuns = m_nMaxRuns;
   s.bIncidenceCheck = m_bIncidenceCheck != 0;
+  s.dMinIncidenceDeg = m_dMinIncidence;
   s.nDisplayMode = GetCheckedRadioButton(IDC_DISPLAY_SIMPLE, IDC_DISPLAY_EXACT) == IDC_DISPLAY_SIMPLE;
-  if (m_nMaxRuns < kMaxRunsLimits.lo) {
-    AfxMessageBox("最大连续时间段数必须大于0!");
-    return;
-  }
-  // Any finite angle while its switch is off (what the file may hold then).
-  if (!std::isfinite(m_dMinIncidence) ||
-      (m_bIncidenceCheck && !(m_dMinIncidence >= kIncidenceLimits.lo && m_dMinIncidence <= kIncidenceLimits.hi))) {
-    AfxMessageBox("最小入射角必须在0-89.99之间!");
-    return;
-  }
-  // The angle as the file will hold it, so that what is written reads back.
-  s.dMinIncidenceDeg = IncidenceAsWritten(m_dMinIncidence);
+  return s;
+}
+
+bool CSelDis::Store(const CSysSettings& s) {
   // The reader's own check: a window never writes a file it would refuse.
-  if (!SysSettingsWithinLimits(s)) return;
-  m_dMinIncidence = s.dMinIncidenceDeg;
+  if (!SysSettingsWithinLimits(s)) return false;
   CString path = SysSettingsPath();
   // The analyses read the options from the file: one that cannot be written
   // keeps the window open with the entered values.
   if (!path.IsEmpty() && !KdWriteSettingsFile(kSysSetCodec, s, path)) {
     ReportFileNotSaved(path);
-    return;
+    return false;
   }
+  m_opened = s;
+  return true;
+}
+
+void CSelDis::Close() {
   CAcUiDialog::OnOK();
   DestroySysSettingsDlg();  // deletes this window
   if (g_pMainDlg != nullptr) g_pMainDlg->BuildRoofMenu();
 }
 
+void CSelDis::OnOK() {
+  // A refused value keeps the window open with its field selected.
+  if (!UpdateData(TRUE) || !Store(Shown())) return;
+  Close();
+}
+
 void CSelDis::OnCancel() {
-  UpdateData(TRUE);
-  DestroySysSettingsDlg();
+  // 取消 and the close box keep what was typed, as OK does; with nothing
+  // changed the file is left alone.
+  if (!UpdateData(TRUE)) return;
+  const CSysSettings s = Shown();
+  if (!kSysSetCodec.same(s, m_opened) && !Store(s)) return;
+  Close();
+}
+
+void CSelDis::SaveTyped() {
+  if (m_hWnd == NULL) return;
+  CSysSettings s = m_opened;
+  const CSysSettings shown = Shown();
+  s.nWindowRule = shown.nWindowRule;
+  s.nRoofMode = shown.nRoofMode;
+  s.nDisplayMode = shown.nDisplayMode;
+  s.bMinRunCheck = IsDlgButtonChecked(IDC_MIN_RUN_ON) != 0;
+  s.bMaxRunsCheck = IsDlgButtonChecked(IDC_MAX_RUNS_ON) != 0;
+  s.bIncidenceCheck = IsDlgButtonChecked(IDC_INCIDENCE_ON) != 0;
+  CString refused;
+  auto text = [&](int id) {
+    CString t;
+    GetDlgItemText(id, t);
+    return t;
+  };
+  auto refuse = [&](const char* field) { refused += CString(refused.IsEmpty() ? "" : "、") + field; };
+  int minutes = 0, runs = 0;
+  double angle = 0;
+  if (ParseIntField(text(IDC_MIN_RUN), kMinRunLimits.lo, kMinRunLimits.hi, minutes))
+    s.nMinRunMinutes = minutes;
+  else
+    refuse("最小连续时间");
+  if (ParseIntField(text(IDC_MAX_RUNS), kMaxRunsLimits.lo, kMaxRunsLimits.hi, runs))
+    s.nMaxRuns = runs;
+  else
+    refuse("最大时间段数");
+  if (ParseRealField(text(IDC_INCIDENCE), -DBL_MAX, DBL_MAX, angle) && IncidenceAsWritten(angle) == angle)
+    s.dMinIncidenceDeg = angle;
+  else
+    refuse("最小入射角");
+  // An angle out of range while its switch is on keeps the saved angle and switch.
+  if (!SysSettingsWithinLimits(s)) {
+    s.dMinIncidenceDeg = m_opened.dMinIncidenceDeg;
+    s.bIncidenceCheck = m_opened.bIncidenceCheck;
+    refuse("最小入射角");
+  }
+  if (!refused.IsEmpty()) acutPrintf("\n参数设置: %s不能采用，保留原值\n", (LPCSTR)refused);
+  if (!kSysSetCodec.same(s, m_opened)) Store(s);
 }
 
 void CSelDis::PostNcDestroy() {
   if (g_pSysSettingsDlg == this) g_pSysSettingsDlg = nullptr;
   UnregisterModelessWindow(&g_pSysSettingsDlg);
   delete this;
+}
+
+void CloseSysSettingsDlgSaving() {
+  if (CSelDis* dlg = g_pSysSettingsDlg) dlg->SaveTyped();
+  DestroySysSettingsDlg();
 }
 
 void DestroySysSettingsDlg() {
@@ -275,7 +351,7 @@ int OpenSysSettingsDlg() {
     g_pSysSettingsDlg = nullptr;
     return RTNORM;
   }
-  RegisterModelessWindow(&g_pSysSettingsDlg, [] { DestroySysSettingsDlg(); });
+  RegisterModelessWindow(&g_pSysSettingsDlg, [] { CloseSysSettingsDlgSaving(); });
   dlg->ShowWindow(SW_SHOW);
   return RTNORM;
 }
@@ -283,5 +359,5 @@ int OpenSysSettingsDlg() {
 void RegisterSysSettingsWindow() {
   SetPanelBody(kBodySystemSettings, OpenSysSettingsDlg);
   RegisterDocWindow(kDocWndSysSettings, [] { return (CWnd*)g_pSysSettingsDlg; },
-                    DestroySysSettingsDlg);
+                    CloseSysSettingsDlgSaving);
 }

@@ -1,11 +1,13 @@
 // The system settings window "参数设置" (dialog 306): the nine options of
 // sysset.dat. Modeless, one at a time through g_pSysSettingsDlg; opened by
-// SETMPOINTDIS, closed by OK, Cancel, a document closing or unload.
+// SETMPOINTDIS, closed by OK, Cancel, a document closing or unload, each
+// keeping what was typed.
 #pragma once
 
 #include <afxext.h>
 #include <afxwin.h>
 
+#include "SysSettings.h"
 #include "acui.h"
 
 class CSelDis : public CAcUiDialog {
@@ -42,6 +44,12 @@ class CSelDis : public CAcUiDialog {
   int m_nRoofRadio;   // accepted radio: 1 simplified, 2 3D
   int m_bMinRunCheck, m_bMaxRunsCheck, m_bIncidenceCheck;
   int m_nDisplayMode;  // 1 simplified
+  CSysSettings m_opened;  // the file's values at opening, or saved last
+
+  // Closing that cannot stay open (a document closing, unload): saves every
+  // value that can be taken; a refused one keeps its last saved value (one
+  // line names it). Nothing is written when nothing changed.
+  void SaveTyped();
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -63,6 +71,11 @@ class CSelDis : public CAcUiDialog {
   void ShowPicture(UINT bitmap);
   void EnableEdits();
   void AcceptRoof(int mode);
+  // The members and radios as the file's value.
+  CSysSettings Shown();
+  // Writes s; false (nothing written, told) when it cannot be.
+  bool Store(const CSysSettings& s);
+  void Close();
 };
 
 // "注意" (dialog 308): the two roof forms do not mix.
@@ -74,6 +87,8 @@ class CRoofModeNoteDlg : public CDialog {
 
 extern CSelDis* g_pSysSettingsDlg;
 
+// Saves what the open window holds (CSelDis::SaveTyped), then destroys it.
+void CloseSysSettingsDlgSaving();
 // Destroys the open window and clears the pointer.
 void DestroySysSettingsDlg();
 // The body of SETMPOINTDIS: creates and shows the window when none is open.

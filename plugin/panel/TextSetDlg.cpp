@@ -8,7 +8,9 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "TextTools.h"
+#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
+#include "acedads.h"
 #include "dezad60.h"
 #include "radove60.h"
 #include "razod60.h"
@@ -43,6 +45,28 @@ void RegisterTemplates() {
   AfxRegisterDialogTemplate(&kFontTemplate);
 }
 
+// The height edits take what the file keeps: above 0, one decimal at most.
+void DDV_FontHeight(CDataExchange* pDX, double height, double max, const char* field) {
+  if (!pDX->m_bSaveAndValidate || FontHeightKept(height, max)) return;
+  CString text;
+  text.Format("%s: 请输入一个在 0.1 和 %.0f 之间、最多一位小数的数字。", field, max);
+  AfxMessageBox(text, MB_ICONEXCLAMATION);
+  pDX->Fail();
+}
+
+const char kStyleRefused[] = "字型名不能为空，首尾不能有空格，也不能含有 < > / \\ \" : ; ? * , = ` | 等字符!";
+
+void DDV_StyleName(CDataExchange* pDX, const CString& style) {
+  if (!pDX->m_bSaveAndValidate || FontStyleNameUsable(style)) return;
+  AfxMessageBox(kStyleRefused, MB_ICONEXCLAMATION);
+  pDX->Fail();
+}
+
+bool SameFont(const FontFile& a, const FontFile& b) {
+  return a.face == b.face && a.standardHeight == b.standardHeight && a.titleHeight == b.titleHeight &&
+         a.style == b.style;
+}
+
 }  // namespace
 
 CString TextSettingsPath() { return GetInstallPath() + "kdfont.dat"; }
@@ -63,11 +87,12 @@ void CSetFontDlg::DoDataExchange(CDataExchange* pDX) {
   CAdUiDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_FONT, m_comboFont);
   DDX_Text(pDX, IDC_HEIGHT, m_dHeight);
-  DDV_MinMaxDouble(pDX, m_dHeight, 0, kMaxFontStandardHeight);
+  DDV_FontHeight(pDX, m_dHeight, kMaxFontStandardHeight, "标准字高");
   DDX_Text(pDX, IDC_TITLE_HEIGHT, m_dTitleHeight);
-  DDV_MinMaxDouble(pDX, m_dTitleHeight, 0, kMaxFontTitleHeight);
+  DDV_FontHeight(pDX, m_dTitleHeight, kMaxFontTitleHeight, "标题字高");
   DDX_Text(pDX, IDC_STYLE, m_strStyle);
   DDV_MaxChars(pDX, m_strStyle, kMaxFontStyleLength);
+  DDV_StyleName(pDX, m_strStyle);
 }
 
 BOOL CSetFontDlg::OnInitDialog() {
@@ -91,43 +116,89 @@ void CSetFontDlg::Load() {
   m_dTitleHeight = font.titleHeight;
   m_strStyle = font.style;
   UpdateData(FALSE);
+  m_opened = font;
+  m_opened.face = SelectedFace();
 }
 
-void CSetFontDlg::OnOK() {
-  if (!UpdateData(TRUE)) return;
+CString CSetFontDlg::SelectedFace() {
   // Without a choice in the list the face the window opened with is kept.
   CString face = m_strFace;
   int sel = m_comboFont.GetCurSel();
   if (sel != CB_ERR) m_comboFont.GetLBText(sel, face);
-  if (m_strStyle.IsEmpty() || m_strStyle.Find(';') >= 0 || !IsWholeGbkText(m_strStyle)) {
-    AfxMessageBox("字型名不能为空，也不能含有分号!");
-    return;
-  }
-  // The heights as the file will hold them, so that what is written reads back.
-  FontFile font;
-  font.face = face;
-  font.standardHeight = m_dHeight = FontHeightAsWritten(m_dHeight);
-  font.titleHeight = m_dTitleHeight = FontHeightAsWritten(m_dTitleHeight);
+  return face;
+}
+
+bool CSetFontDlg::Commit(FontFile& font) {
+  // A refused value keeps the window open with its field selected (told by
+  // the exchange).
+  if (!UpdateData(TRUE)) return false;
+  font.face = SelectedFace();
+  font.standardHeight = m_dHeight;
+  font.titleHeight = m_dTitleHeight;
   font.style = m_strStyle;
-  if (!FontFileWithinLimits(font)) return;
+  return FontFileWithinLimits(font);
+}
+
+void CSetFontDlg::Store(const FontFile& font, bool defineStyle) {
   if (g_pMainDlg != nullptr) {
-    g_pMainDlg->m_strFontName = face;
-    g_pMainDlg->m_strTextStyle = m_strStyle;
-    g_pMainDlg->m_dTextHeight = m_dHeight;
-    g_pMainDlg->m_dTitleTextHeight = m_dTitleHeight;
+    g_pMainDlg->m_strFontName = font.face;
+    g_pMainDlg->m_strTextStyle = font.style;
+    g_pMainDlg->m_dTextHeight = font.standardHeight;
+    g_pMainDlg->m_dTitleTextHeight = font.titleHeight;
   }
   // The panel has the new values all the same; the file keeps the old ones.
   const CString path = TextSettingsPath();
   if (!KdWriteSettingsFile(kKdFontCodec, font, path)) ReportFileNotSaved(path);
+  m_opened = font;
+  if (!defineStyle) return;
   if (IsHostCommandActive()) CancelCommandLine();
   Set0();
   SendMsgToAutoCAD("(SETTEXTSTYLE 0)\n");
+}
+
+void CSetFontDlg::OnOK() {
+  FontFile font;
+  if (!Commit(font)) return;
+  Store(font, true);
   DestroyTextSettingsDlg();  // deletes this window
 }
 
-void CSetFontDlg::OnCancel() { DestroyTextSettingsDlg(); }
+void CSetFontDlg::OnCancel() {
+  // 退出 and the close box keep what was typed, as OK does; with nothing
+  // changed the file and the style are left alone.
+  FontFile font;
+  if (!Commit(font)) return;
+  if (!SameFont(font, m_opened)) Store(font, true);
+  DestroyTextSettingsDlg();
+}
 
-void CSetFontDlg::OnClose() { DestroyTextSettingsDlg(); }
+void CSetFontDlg::OnClose() { OnCancel(); }
+
+void CSetFontDlg::SaveTyped() {
+  if (m_hWnd == NULL) return;
+  FontFile font = m_opened;
+  font.face = SelectedFace();
+  CString refused;
+  auto height = [&](int id, double max, double& out, const char* field) {
+    CString text;
+    GetDlgItemText(id, text);
+    double v = 0;
+    if (ParseRealField(text, -max, max, v) && FontHeightKept(v, max))
+      out = v;
+    else
+      refused += CString(refused.IsEmpty() ? "" : "、") + field;
+  };
+  height(IDC_HEIGHT, kMaxFontStandardHeight, font.standardHeight, "标准字高");
+  height(IDC_TITLE_HEIGHT, kMaxFontTitleHeight, font.titleHeight, "标题字高");
+  CString style;
+  GetDlgItemText(IDC_STYLE, style);
+  if (FontStyleNameUsable(style))
+    font.style = style;
+  else
+    refused += CString(refused.IsEmpty() ? "" : "、") + "字型";
+  if (!refused.IsEmpty()) acutPrintf("\n文字设置: %s不能采用，保留原值\n", (LPCSTR)refused);
+  if (!SameFont(font, m_opened) && FontFileWithinLimits(font)) Store(font, false);
+}
 
 LRESULT CSetFontDlg::OnKeepFocus(WPARAM, LPARAM) { return 1; }
 
@@ -135,6 +206,12 @@ void CSetFontDlg::PostNcDestroy() {
   if (g_pTextSettingsDlg == this) g_pTextSettingsDlg = nullptr;
   UnregisterModelessWindow(&g_pTextSettingsDlg);
   delete this;
+}
+
+void CloseTextSettingsDlgSaving() {
+  if (CSetFontDlg* dlg = g_pTextSettingsDlg) dlg->SaveTyped();
+  if (CSetFontDlg* dlg = g_pTextSettingsDlg)
+    if (dlg->m_hWnd == NULL || dlg->DestroyWindow()) g_pTextSettingsDlg = nullptr;
 }
 
 void DestroyTextSettingsDlg() {
@@ -161,15 +238,17 @@ void OpenTextSettingsDlg() {
     g_pTextSettingsDlg = nullptr;
     return;
   }
-  RegisterModelessWindow(&g_pTextSettingsDlg, [] { DestroyTextSettingsDlg(); });
+  // Unloading keeps what was typed, as a closing document does.
+  RegisterModelessWindow(&g_pTextSettingsDlg, [] {
+    CloseTextSettingsDlgSaving();
+    DestroyTextSettingsDlg();
+  });
   dlg->ShowWindow(SW_SHOW);
 }
 
 void RegisterTextSettingsWindow() {
   SetTextSettingsOpener(OpenTextSettingsDlg);
-  RegisterDocWindow(kDocWndTextSettings, [] { return (CWnd*)g_pTextSettingsDlg; }, [] {
-    // A closing document only destroys the window (the panel stays as it is).
-    if (CSetFontDlg* dlg = g_pTextSettingsDlg)
-      if (dlg->m_hWnd == NULL || dlg->DestroyWindow()) g_pTextSettingsDlg = nullptr;
-  });
+  // A closing document saves what was typed and destroys the window (the
+  // panel is not shown again).
+  RegisterDocWindow(kDocWndTextSettings, [] { return (CWnd*)g_pTextSettingsDlg; }, CloseTextSettingsDlgSaving);
 }

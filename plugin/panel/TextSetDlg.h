@@ -1,13 +1,14 @@
 // The text settings window "文字设置" (dialog 291): font, standard and title
 // text heights and the text style name, kept in kdfont.dat as one line
 // "font;height;title height;style;". Modeless, one at a time through
-// g_pTextSettingsDlg; opened by STARTFONT, closed by OK, Cancel, close, a
-// document closing or unload.
+// g_pTextSettingsDlg; opened by STARTFONT, closed by OK, 退出, close, a
+// document closing or unload, each keeping what was typed.
 #pragma once
 
 #include <afxwin.h>
 
 #include "FontCombo.h"
+#include "TextTools.h"
 #include "adui.h"
 
 class CSetFontDlg : public CAdUiDialog {
@@ -22,6 +23,12 @@ class CSetFontDlg : public CAdUiDialog {
   double m_dTitleHeight;
   CString m_strStyle;
   CString m_strFace;  // the face read when the window opened
+  FontFile m_opened;  // the values shown at opening, or saved last
+
+  // Closing that cannot stay open (a document closing, unload): saves every
+  // value that can be taken; a refused one keeps its last saved value (one
+  // line names it). Nothing is written when nothing changed.
+  void SaveTyped();
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -35,6 +42,12 @@ class CSetFontDlg : public CAdUiDialog {
 
  private:
   void Load();
+  CString SelectedFace();
+  // The controls into font; false (told, the field selected) when refused.
+  bool Commit(FontFile& font);
+  // Hands font to the panel and writes the file; defineStyle then makes the
+  // host redefine the style.
+  void Store(const FontFile& font, bool defineStyle);
   // Prefix selection in the font list (from the second entry, wrapping).
   void SelectFont(const CString& face);
 };
@@ -43,6 +56,8 @@ extern CSetFontDlg* g_pTextSettingsDlg;
 
 // kdfont.dat in the install folder.
 CString TextSettingsPath();
+// Saves what the open window holds (CSetFontDlg::SaveTyped), then destroys it.
+void CloseTextSettingsDlgSaving();
 // Destroys the window when it exists, clears the pointer and shows the panel.
 void DestroyTextSettingsDlg();
 // Creates and shows the window when none is open (the body of STARTFONT).

@@ -171,6 +171,10 @@ bool IsPlainText(const CString& text, bool multiline) {
   return true;
 }
 
+// The seconds the DMS edits take, as float.
+const float kMaxLonSeconds = 59.999f;
+const float kMaxLatSeconds = 59.9999f;
+
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int DaysInMonth(int y, int m) {
@@ -195,7 +199,9 @@ class CReportReader {
     m_ar >> v;
     return v >= lo && v <= hi ? true : Refuse(Number(v));
   }
-  bool Float(float& v, const char* name, double hi) {
+  // The seconds are kept as float: the limit compares in float too (the
+  // edit's 59.999 is 59.99900055 as a float).
+  bool Float(float& v, const char* name, float hi) {
     Next(name);
     m_ar >> v;
     if (std::isfinite(v) && v >= 0 && v <= hi) return true;
@@ -282,8 +288,8 @@ CReportData::LoadResult CReportData::Load(CArchive& ar, CString* problem) {
          // At 180° of longitude or 90° of latitude the minutes and seconds are 0.
          r.Int(d.lonDeg, "经度(度)", 0, 180) && r.Int(d.lonMin, "经度(分)", 0, d.lonDeg == 180 ? 0 : 59) &&
          r.Int(d.latDeg, "纬度(度)", 0, 90) && r.Int(d.latMin, "纬度(分)", 0, d.latDeg == 90 ? 0 : 59) &&
-         r.Float(d.lonSec, "经度(秒)", d.lonDeg == 180 ? 0 : 59.999) &&
-         r.Float(d.latSec, "纬度(秒)", d.latDeg == 90 ? 0 : 59.9999) && r.Text(d.reportUnit, "报告单位", false);
+         r.Float(d.lonSec, "经度(秒)", d.lonDeg == 180 ? 0.0f : kMaxLonSeconds) &&
+         r.Float(d.latSec, "纬度(秒)", d.latDeg == 90 ? 0.0f : kMaxLatSeconds) && r.Text(d.reportUnit, "报告单位", false);
   } catch (CException* e) {  // the file ends early, or cannot be read
     e->Delete();
     ok = false;
@@ -361,8 +367,13 @@ void AddReportParamCodec(std::vector<KdCodecEntry>& out) {
     d.lonMin = d.lonDeg == 180 ? 0 : in(0, 59);
     d.latDeg = in(0, 90);
     d.latMin = d.latDeg == 90 ? 0 : in(0, 59);
-    d.lonSec = d.lonDeg == 180 ? 0.0f : float(std::uniform_real_distribution<double>(0, 59.999)(random));
-    d.latSec = d.latDeg == 90 ? 0.0f : float(std::uniform_real_distribution<double>(0, 59.9999)(random));
+    // The edits' last seconds among them.
+    d.lonSec = d.lonDeg == 180 ? 0.0f
+               : in(0, 7) == 0 ? kMaxLonSeconds
+                               : float(std::uniform_real_distribution<double>(0, 59.999)(random));
+    d.latSec = d.latDeg == 90 ? 0.0f
+               : in(0, 7) == 0 ? kMaxLatSeconds
+                               : float(std::uniform_real_distribution<double>(0, 59.9999)(random));
     d.reportUnit = words[in(0, 4)];
     return d;
   }));
@@ -453,11 +464,29 @@ void CReportDlg::ShowDerivedFields() {
   m_dtpReportDate.SetTime(COleDateTime(m_data.rptYear, m_data.rptMonth, m_data.rptDay, 0, 0, 0));
   m_dtpStart.SetTime(COleDateTime(1899, 12, 30, m_data.startHour, m_data.startMinute, m_data.startSecond));
   m_dtpEnd.SetTime(COleDateTime(1899, 12, 30, m_data.endHour, m_data.endMinute, m_data.endSecond));
-  m_editLon.SetDms(0, m_data.lonDeg, m_data.lonMin, m_data.lonSec);
-  m_editLat.SetDms(0, m_data.latDeg, m_data.latMin, m_data.latSec);
+  // The file's reader holds the position within the edits: what it took,
+  // the edits show; one that refuses is named.
+  if (!m_editLon.SetDms(0, m_data.lonDeg, m_data.lonMin, m_data.lonSec))
+    RefuseField(IDC_LONGITUDE, "文件中的经度不能显示!");
+  else if (!m_editLat.SetDms(0, m_data.latDeg, m_data.latMin, m_data.latSec))
+    RefuseField(IDC_LATITUDE, "文件中的纬度不能显示!");
 }
 
-void CReportDlg::RefuseField(int id, const char* message) {
+bool ReportTextsFit(const CReportData& d, int* control, const char** name) {
+  auto refuse = [&](int id, const char* what) {
+    if (control) *control = id;
+    if (name) *name = what;
+    return false;
+  };
+  for (int i = 0; i < kReportTextCount; ++i)
+    if (!IsPlainText(d.texts[i], false)) return refuse(kReportTextIds[i], kTextNames[i]);
+  if (!IsPlainText(d.description, true)) return refuse(CReportDlg::IDC_DESCRIPTION, "项目说明");
+  if (!IsPlainText(d.conclusionText, true)) return refuse(CReportDlg::IDC_CONCLUSION_TEXT, "结论说明");
+  if (!IsPlainText(d.reportUnit, false)) return refuse(CReportDlg::IDC_REPORT_UNIT, "报告单位");
+  return true;
+}
+
+void CReportDlg::RefuseField(int id, const CString& message) {
   AfxMessageBox(message, MB_OK | MB_ICONSTOP);
   CWnd* control = GetDlgItem(id);
   control->SetFocus();
@@ -517,6 +546,22 @@ bool CReportDlg::Validate() {
       return false;
     }
   }
+  // Texts the file cannot keep (a € among them) are refused by their field.
+  int id = 0;
+  const char* name = nullptr;
+  if (!ReportTextsFit(d, &id, &name)) {
+    RefuseField(id, CString(name) + "含有不能保存的字符!");
+    return false;
+  }
+  // The position as its edits give it; the file's reader takes it back.
+  if (!(d.lonSec <= (d.lonDeg == 180 ? 0.0f : kMaxLonSeconds))) {
+    RefuseField(IDC_LONGITUDE, "经度不合法!");
+    return false;
+  }
+  if (!(d.latSec <= (d.latDeg == 90 ? 0.0f : kMaxLatSeconds))) {
+    RefuseField(IDC_LATITUDE, "纬度不合法!");
+    return false;
+  }
   m_data = d;
   return true;
 }
@@ -526,10 +571,11 @@ void CReportDlg::OnSaveParams() {
   CFileDialog dlg(FALSE, "srp", kParamFile, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR, kFilter, this);
   dlg.m_ofn.lpstrInitialDir = m_strInstallPath;
   if (dlg.DoModal() != IDOK) return;
-  if (KdWriteSettingsFile(kSrpCodec, m_data, dlg.GetPathName()))
+  CString why;
+  if (KdWriteSettingsFile(kSrpCodec, m_data, dlg.GetPathName(), &why))
     AfxMessageBox("数据成功保存!");
   else  // the file that was there stays as it was
-    AfxMessageBox("数据保存失败!\n" + dlg.GetPathName(), MB_OK | MB_ICONSTOP);
+    AfxMessageBox("数据保存失败!\n" + dlg.GetPathName() + "\n" + why, MB_OK | MB_ICONSTOP);
 }
 
 void CReportDlg::OnOpenParams() {
@@ -550,16 +596,27 @@ void CReportDlg::OnOpenParams() {
 void CReportDlg::OnFetchParams() {
   if (g_pMainDlg == nullptr) return;
   UpdateData(TRUE);
+  // A value the report cannot take keeps the report's own, and is named.
+  CString refused;
+  int first = 0;
+  auto refuse = [&](int id, const char* what) {
+    refused += refused.IsEmpty() ? "" : "、";
+    refused += what;
+    if (first == 0) first = id;
+  };
   CString city;
   g_pMainDlg->GetDlgItemText(IDC_CITY_NAME, city);
   city.Trim();
-  m_data.texts[kTxtCity] = city;
+  if (IsPlainText(city, false))
+    m_data.texts[kTxtCity] = city;
+  else
+    refuse(kReportTextIds[kTxtCity], "城市");
   int hemisphere = 0, degrees = 0, minutes = 0;
   float seconds = 0;
   g_pMainDlg->m_editLongitude.GetDms(&hemisphere, &degrees, &minutes, &seconds);
-  m_editLon.SetDms(hemisphere, degrees, minutes, seconds);
+  if (!m_editLon.SetDms(hemisphere, degrees, minutes, seconds)) refuse(IDC_LONGITUDE, "经度");
   g_pMainDlg->m_editLatitude.GetDms(&hemisphere, &degrees, &minutes, &seconds);
-  m_editLat.SetDms(hemisphere, degrees, minutes, seconds);
+  if (!m_editLat.SetDms(hemisphere, degrees, minutes, seconds)) refuse(IDC_LATITUDE, "纬度");
   COleDateTime t;
   g_pMainDlg->m_dtpDate.GetTime(t);
   m_dtpAnalysisDate.SetTime(t);
@@ -570,9 +627,15 @@ void CReportDlg::OnFetchParams() {
   m_dtpStart.SetTime(t);
   g_pMainDlg->m_dtpEnd.GetTime(t);
   m_dtpEnd.SetTime(t);
-  g_pMainDlg->GetDlgItemText(IDC_CONTINUOUS_STD, m_data.texts[kTxtStandard]);
+  CString standard;
+  g_pMainDlg->GetDlgItemText(IDC_CONTINUOUS_STD, standard);
+  if (IsPlainText(standard, false))
+    m_data.texts[kTxtStandard] = standard;
+  else
+    refuse(kReportTextIds[kTxtStandard], "控制标准");
   m_data.statistics = g_pMainDlg->m_nStatMode;
   UpdateData(FALSE);
+  if (first != 0) RefuseField(first, "主面板的" + refused + "不能提取，报告保留原值!");
 }
 
 void CReportDlg::OnGenerate() {

@@ -50,6 +50,11 @@ struct CReportData {
   LoadResult Load(CArchive& ar, CString* problem = nullptr);
 };
 
+// True when every text of d is one the parameter file keeps (GBK text
+// without control characters; the two multi-line texts keep their line
+// ends). Otherwise false with the first refused text's control and name.
+bool ReportTextsFit(const CReportData& d, int* control = nullptr, const char** name = nullptr);
+
 // Position of a term name among the 24; 12 when it is none of them.
 int ReportTermIndex(const CString& name);
 
@@ -91,7 +96,8 @@ class CReportDlg : public CAcUiDialog {
   // True when the file was read and taken over; otherwise, after a message
   // naming the file and the problem, false with nothing changed.
   bool LoadFile(const CString& path);
-  void RefuseField(int id, const char* message);
+  // The message box, then the control focused with its whole text selected.
+  void RefuseField(int id, const CString& message);
   // The term, dates, times and location from their controls (Validate).
   void ReadDerivedFields(CReportData& d);
 
