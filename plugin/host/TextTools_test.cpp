@@ -150,7 +150,10 @@ TEST_F(TextToolsTest, DamagedFontFileGivesTheDefaultsWhole) {
       {"宋体;1000000.1;3.5;S;", false, 2.5, 5.0},
       {"黑体;1e52;1e37;S;", false, 2.5, 5.0},
       {"黑体;1000000;1000000;" + std::string(255, 'S') + ";", true, 1e6, 1e6},
-      {"黑体;0;0;S;", true, 0, 0},
+      // A height written as 0.0 makes texts of no height.
+      {"黑体;0;5;S;", false, 2.5, 5.0},
+      {"黑体;2.5;0.04;S;", false, 2.5, 5.0},
+      {"黑体;0.05;0.1;S;", true, 0.05, 0.1},
   };
   for (const auto& c : cases) {
     std::ofstream(path, std::ios::binary) << c.line << (c.line.empty() ? "" : "\r\n");

@@ -220,12 +220,17 @@ CString CColorTableDlg::CheckHeights(double maxHeight, double bandHeight, int* f
   auto digits = [](double typed, double kept) {
     return ColorTableHeightAsWritten(typed) == kept || BandHeightKept(typed);
   };
+  // A band above the maximum is the fault of the one that was changed (the
+  // band when both were).
+  const bool maxChanged = ColorTableHeightAsWritten(maxHeight) != m_dMaxHeight;
+  const bool bandChanged = ColorTableHeightAsWritten(bandHeight) != m_dBandHeight;
+  const bool crossed = !(bandHeight <= maxHeight + kTol);
   *field = IDC_MAX_HEIGHT;
-  if (!(maxHeight > kTol) || maxHeight < bandHeight - kTol) return "最大高度应大于0且大于层高！";
+  if (!(maxHeight > kTol) || (crossed && maxChanged && !bandChanged)) return "最大高度应大于0且大于层高！";
   if (!(maxHeight <= kMaxColorTableHeight)) return kTooManyBands;
   if (!digits(maxHeight, m_dMaxHeight)) return "最大高度最多三位小数！";
   *field = IDC_BAND_HEIGHT;
-  if (!(bandHeight > kTol) || bandHeight > maxHeight + kTol) return "层高大于0且小于最大高度！";
+  if (!(bandHeight > kTol) || crossed) return "层高大于0且小于最大高度！";
   if (!digits(bandHeight, m_dBandHeight)) return "层高最多三位小数！";
   if (!ColorTableHeightsFit(maxHeight, bandHeight)) return kTooManyBands;
   return CString();

@@ -40,19 +40,104 @@ class ColorDefDlgTest : public PanelHostTest {
 };
 
 TEST_F(ColorDefDlgTest, BandHeightRebuildsAndOkWrites) {
-  std::string out = Run({L("set 590 0"), L("set 590 25"), L("click IDOK")});
-  EXPECT_NE(out.find(U("层高大于0且小于最大高度！")), std::string::npos) << out;
+  std::string out = Run({L("set 590 25"), L("click IDOK")});
   EXPECT_EQ(Read(),
             "BEGIN|100.000000|25.000000\r\nCOLORBEGIN|1|25|1\r\nCOLORBEGIN|2|25|6\r\n"
-            "COLORBEGIN|3|25|11\r\nCOLORBEGIN|4|25|16\r\n");
+            "COLORBEGIN|3|25|11\r\nCOLORBEGIN|4|25|16\r\n") << out;
 }
 
-TEST_F(ColorDefDlgTest, CancelKeepsTheFile) {
-  std::ofstream(File(), std::ios::binary) << "BEGIN|10|3\r\nCOLORBEGIN|1|10|7\r\n";
-  std::string before = Read();
-  std::string out = Run({L("set 589 2"), L("set 590 5"), L("click IDCANCEL")});
-  EXPECT_NE(out.find(U("最大高度应大于0且大于层高！")), std::string::npos) << out;
-  EXPECT_EQ(Read(), before);
+// Keys typed into the band height: the edit shows what was typed, never a
+// value written back into it; a value the table cannot take is refused when
+// the window closes, by name, with the edit selected and the file as it was.
+TEST_F(ColorDefDlgTest, TypedBandHeightIsThePersonsUntilTheWindowCloses) {
+  struct Case {
+    const char* typed;
+    const char* refused;  // nullptr: taken
+    int bands;
+  } cases[] = {
+      {"-0.5", "层高大于0且小于最大高度！", 0}, {"1e308", "层高大于0且小于最大高度！", 0},
+      {"0", "层高大于0且小于最大高度！", 0},    {"nan", "层高大于0且小于最大高度！", 0},
+      {"", "层高大于0且小于最大高度！", 0},     {"0.0004", "层高最多三位小数！", 0},
+      {"1.2345", "层高最多三位小数！", 0},      {"0.001", "最大高度不能超过100000，且最多分10000层！", 0},
+      {"1.5", nullptr, 66},                     {"12.5", nullptr, 8},
+      {"0.053", nullptr, 1886},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::remove(File().c_str());
+    struct Looking : CColorTableDlg {
+      std::string shown;
+      int focus = 0;
+      bool whole = false;
+      void OnOK() override {
+        CString text;
+        GetDlgItemText(IDC_BAND_HEIGHT, text);
+        shown = (LPCSTR)text;
+        CColorTableDlg::OnOK();
+        CWnd* f = CWnd::GetFocus();
+        focus = f && f->GetParent() == this ? f->GetDlgCtrlID() : 0;
+        int from = -1, to = -1;
+        if (focus == IDC_BAND_HEIGHT) ((CEdit*)f)->GetSel(from, to);
+        whole = from == 0 && to == f->GetWindowTextLength();
+      }
+    } dlg;
+    // The default table is written when the window opens on no file.
+    // type gives the edit the focus with its whole text selected, as Tab.
+    std::vector<std::string> lines = {*c.typed ? L(std::string("type 590 ") + c.typed) : L("key delete 590"),
+                                      L("click IDOK")};
+    kdhost::FeedLines(lines);
+    headless::BeginCapture();
+    dlg.DoModal();
+    const std::string out = headless::EndCapture();
+    EXPECT_EQ(c.typed, dlg.shown) << out;
+    CColorBandArray bands;
+    double m = 0, b = 0;
+    bool begin = false;
+    headless::BeginCapture();
+    ASSERT_TRUE(ReadColorDefFile(ColorDefPath(), bands, &m, &b, &begin));
+    headless::EndCapture();
+    if (c.refused) {
+      const size_t at = out.find(U(c.refused));
+      EXPECT_NE(std::string::npos, at) << out;
+      EXPECT_EQ(CColorTableDlg::IDC_BAND_HEIGHT, dlg.focus) << out;
+      EXPECT_TRUE(dlg.whole);
+      EXPECT_FALSE(begin) << "the default table stays as it was";
+    } else {
+      EXPECT_EQ(std::string::npos, out.find("[AutoCAD]")) << out;
+      EXPECT_TRUE(begin);
+      EXPECT_EQ(std::atof(c.typed), b);
+      EXPECT_EQ(c.bands, bands.GetSize());
+    }
+  }
+}
+
+// 取消 and the close box keep what was typed, as OK; without a change the
+// file is left byte for byte; a refused height keeps the window open and the
+// file as it was.
+TEST_F(ColorDefDlgTest, CancelAndCloseKeepWhatWasTyped) {
+  const std::string saved = "BEGIN|10|3\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|7|2\r\n";
+  struct Case {
+    std::vector<std::string> lines;
+    const char* file;     // nullptr: as before
+    const char* refused;
+  } cases[] = {
+      {{L("set 590 5"), L("close")}, "BEGIN|10.000000|5.000000\r\nCOLORBEGIN|1|5|7\r\nCOLORBEGIN|2|5|2\r\n", nullptr},
+      {{L("set 589 12"), L("click IDCANCEL")},
+       "BEGIN|12.000000|3.000000\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|3|2\r\nCOLORBEGIN|3|3|7\r\n"
+       "COLORBEGIN|4|3|12\r\n",
+       nullptr},
+      {{L("click IDCANCEL")}, nullptr, nullptr},
+      {{L("set 589 2"), L("set 590 5"), L("click IDCANCEL")}, nullptr, "最大高度应大于0且大于层高！"},
+      {{L("set 589 10.0005"), L("close")}, nullptr, "最大高度最多三位小数！"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(File(), std::ios::binary) << saved;
+    const std::string out = Run(c.lines);
+    EXPECT_EQ(c.file ? c.file : saved, Read()) << out;
+    if (c.refused) {
+      EXPECT_NE(std::string::npos, out.find(U(c.refused))) << out;
+    }
+  }
 }
 
 TEST_F(ColorDefDlgTest, ColourCellClickPicksAnotherIndex) {
@@ -80,6 +165,8 @@ TEST_F(ColorDefDlgTest, EditedBandHeightRebalancesTheGrid) {
     BOOL OnInitDialog() override {
       CColorTableDlg::OnInitDialog();
       m_grid.EditCell(1, 1, "0");  // refused, the cell keeps 3
+      m_grid.EditCell(1, 1, "2.0005");  // more than the cell keeps: refused, not rounded
+      m_grid.EditCell(1, 1, "nan");
       m_grid.EditCell(2, 1, "1");  // 3, 1, 6 split into 3, 1, 3, 3
       return TRUE;
     }
@@ -89,6 +176,8 @@ TEST_F(ColorDefDlgTest, EditedBandHeightRebalancesTheGrid) {
   dlg.DoModal();
   std::string out = headless::EndCapture();
   EXPECT_NE(out.find(U("输入的层高小于或等于0！")), std::string::npos) << out;
+  EXPECT_NE(out.find(U("层高最多三位小数！")), std::string::npos) << out;
+  EXPECT_NE(out.find(U("输入的层高不是数字！")), std::string::npos) << out;
   EXPECT_EQ(Read(),
             "BEGIN|10.000000|3.000000\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|1|2\r\n"
             "COLORBEGIN|3|3|5\r\nCOLORBEGIN|4|3|1\r\n");  // 10 is stored as 1: same red
@@ -105,7 +194,7 @@ TEST_F(ColorDefDlgTest, WhatTheWindowWritesReadsBackEqual) {
   std::vector<Case> cases = {
       {"50000", "3", false, false},    {"100001", "50000", false, false}, {"1e300", "1e299", false, false},
       {"30000", "3", false, true},     {"100000", "10", true, true},      {"30000", "2.9", false, false},
-      {"20000", "2", false, true},     {"12.345", "1.2345", true, true},
+      {"20000", "2", false, true},     {"12.345", "1.234", true, true},
   };
   // Random heights the window takes: a band its first table holds, then a
   // maximum (the band edit takes each key, so a band below 1 cannot be typed).
@@ -114,7 +203,7 @@ TEST_F(ColorDefDlgTest, WhatTheWindowWritesReadsBackEqual) {
     const double band = std::pow(10.0, std::uniform_real_distribution<double>(0, 2)(random));
     const double max = std::min(100000.0, band * std::uniform_real_distribution<double>(1, 500)(random));
     char m[64], b[64];
-    std::snprintf(m, sizeof m, "%.5g", max);
+    std::snprintf(m, sizeof m, "%.3f", max);
     std::snprintf(b, sizeof b, "%.4g", band);
     cases.push_back({m, b, true, true});
   }
@@ -129,12 +218,14 @@ TEST_F(ColorDefDlgTest, WhatTheWindowWritesReadsBackEqual) {
     headless::BeginCapture();
     ASSERT_TRUE(ReadColorDefFile(ColorDefPath(), bands, &m, &b, &begin));
     EXPECT_EQ("", headless::EndCapture()) << Read().substr(0, 80);
-    ASSERT_TRUE(begin);
-    const bool taken = m == std::atof(c.max.c_str()) && b == std::atof(c.band.c_str());
-    EXPECT_EQ(c.taken, taken) << m << " " << b << out;
-    if (!c.taken) {
+    if (!c.taken) {  // refused when the window closes: the default table stays
+      EXPECT_FALSE(begin);
       EXPECT_NE(std::string::npos, out.find(U("最大高度不能超过100000，且最多分10000层！"))) << out;
+      continue;
     }
+    ASSERT_TRUE(begin) << out;
+    EXPECT_EQ(std::atof(c.max.c_str()), m) << out;
+    EXPECT_EQ(std::atof(c.band.c_str()), b) << out;
     double sum = 0;
     for (INT_PTR k = 0; k < bands.GetSize(); ++k) sum += bands[k].dHeight;
     EXPECT_NEAR(m, sum, 0.001 * bands.GetSize());

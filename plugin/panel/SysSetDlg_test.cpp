@@ -82,6 +82,12 @@ TEST_F(SysSetDlgTest, OkRefusesBadCountsAndAngles) {
       {{"@dlg CSelDis check 651 1", "@dlg CSelDis set 521 -30"}, "请输入一个在 0 和 1440 之间的整数。", "none"},
       {{"@dlg CSelDis check 651 1", "@dlg CSelDis set 521 1441"}, "请输入一个在 0 和 1440 之间的整数。", "none"},
       {{"@dlg CSelDis check 651 1", "@dlg CSelDis set 521 1440"}, "", "0|0|1|1440|0|2|0|0.00|1|"},
+      // The file keeps two decimals: more are refused, not dropped (0.004 would be 0).
+      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 0.004"}, "最小入射角最多两位小数!", "none"},
+      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 12.345"}, "最小入射角最多两位小数!", "none"},
+      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 1e-7", "@dlg CSelDis check 487 0"}, "最小入射角最多两位小数!",
+       "none"},
+      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 0.01"}, "", "0|0|0|0|0|2|1|0.01|1|"},
   };
   for (const Case& c : cases) {
     std::remove(File().c_str());
@@ -94,6 +100,14 @@ TEST_F(SysSetDlgTest, OkRefusesBadCountsAndAngles) {
     if (*c.message) {
       EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8(c.message))) << out;
       EXPECT_EQ(dlg, g_pSysSettingsDlg);
+      // The refused edit has the focus, its whole text selected.
+      CWnd* focus = CWnd::GetFocus();
+      ASSERT_NE(nullptr, focus) << c.message;
+      int from = -1, to = -1;
+      ((CEdit*)focus)->GetSel(from, to);
+      EXPECT_TRUE(focus->GetDlgCtrlID() == 486 || focus->GetDlgCtrlID() == 521 || focus->GetDlgCtrlID() == 539);
+      EXPECT_EQ(0, from);
+      EXPECT_EQ(focus->GetWindowTextLength(), to);
       DestroySysSettingsDlg();
     } else {
       EXPECT_EQ(nullptr, g_pSysSettingsDlg) << out;
@@ -119,7 +133,7 @@ TEST_F(SysSetDlgTest, RoofModeNeedsTheNoteAndReachesThePanel) {
   EXPECT_EQ("0|1|0|0|0|2|0|0.00|1|", Items()) << out;
   EXPECT_EQ(1, g_pMainDlg->m_nRoofMenuMode);
 
-  // Reopened from the file: simplified roofs; cancel writes nothing.
+  // Reopened from the file: simplified roofs; cancel without a change writes nothing.
   dlg = Open();
   ASSERT_NE(nullptr, dlg);
   EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_ROOF_SIMPLE));
@@ -127,6 +141,58 @@ TEST_F(SysSetDlgTest, RoofModeNeedsTheNoteAndReachesThePanel) {
   out = host_->Run("@dlg CSelDis click IDCANCEL");
   EXPECT_EQ(nullptr, g_pSysSettingsDlg) << out;
   EXPECT_EQ("none", Items());
+}
+
+// Every way out keeps what was typed: 取消 and the close box as OK (a
+// refused value keeps the window open and the file as it was); a closing
+// document and unloading save what can be taken and keep the saved value of
+// the rest, named on the command line. The window opens on the file's values
+// whatever the panel's interval.
+TEST_F(SysSetDlgTest, EveryCloseRouteKeepsWhatWasTyped) {
+  const char kSaved[] = "0\r\n0\r\n1\r\n30\r\n1\r\n2\r\n1\r\n5.00\r\n1\r\n";
+  struct Case {
+    const char* route;
+    std::vector<std::string> lines;
+    const char* items;    // nullptr: the file as it was
+    const char* refused;  // told once
+  } cases[] = {
+      {"@dlg CSelDis click IDCANCEL", {"@dlg CSelDis set 521 45"}, "0|0|1|45|1|2|1|5.00|1|", nullptr},
+      {"@dlg CSelDis close", {"@dlg CSelDis set 486 12.5"}, "0|0|1|30|1|2|1|12.50|1|", nullptr},
+      {"@dlg CSelDis close", {"@dlg CSelDis set 486 0.004"}, nullptr, "最小入射角最多两位小数!"},
+      {"@dlg CSelDis click IDCANCEL", {"@dlg CSelDis set 539 0"}, nullptr, "最大连续时间段数必须大于0!"},
+      {"unload", {"@dlg CSelDis set 521 60", "@dlg CSelDis set 486 95"}, "0|0|1|60|1|2|1|5.00|1|",
+       "参数设置: 最小入射角不能采用，保留原值"},
+      {"document", {"@dlg CSelDis set 521 abc", "@dlg CSelDis set 539 3"}, "0|0|1|30|1|3|1|5.00|1|",
+       "参数设置: 最小连续时间不能采用，保留原值"},
+  };
+  g_pMainDlg->m_strInterval = "0";  // an analysis would not read the file now
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    std::ofstream(File(), std::ios::binary) << kSaved;
+    CSelDis* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    CString text;
+    dlg->GetDlgItemText(CSelDis::IDC_MIN_RUN, text);
+    EXPECT_STREQ("30", text);
+    std::string out = host_->Run(c.lines);
+    const std::string route = c.route;
+    kdhost::BeginCapture();
+    if (route == "document")
+      OnDocumentToBeDestroyed(host_->Document());
+    else if (route == "unload")
+      CloseSysSettingsDlgSaving();  // the unload's routine for this window
+    out += kdhost::EndCapture();
+    if (route != "document" && route != "unload") out += host_->Run(route);
+    EXPECT_EQ(c.items ? c.items : "0|0|1|30|1|2|1|5.00|1|", Items()) << out;
+    const bool closed = c.items != nullptr;
+    EXPECT_EQ(closed, g_pSysSettingsDlg == nullptr) << out;
+    if (c.refused) {
+      const size_t at = out.find(headless::GbkToUtf8(c.refused));
+      EXPECT_NE(std::string::npos, at) << out;
+      EXPECT_EQ(std::string::npos, out.find(headless::GbkToUtf8(c.refused), at + 1)) << "told once\n" << out;
+    }
+    DestroySysSettingsDlg();
+  }
 }
 
 TEST_F(SysSetDlgTest, ClosingADocumentClosesTheWindow) {

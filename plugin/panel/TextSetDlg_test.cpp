@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 
+#include "DocEvents.h"
 #include "DrawingToolHooks.h"
 #include "MainDialog.h"
 #include "PanelTestSupport.h"
@@ -63,13 +66,17 @@ TEST_F(TextSetDlgTest, MissingFileProposesDefaultsAndOkStoresThem) {
   EXPECT_EQ(3.5, dlg->m_dTitleHeight);
   EXPECT_EQ("TAMBERTXT", Text(CSetFontDlg::IDC_STYLE));
   EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS));
+  // The file keeps one decimal: 2.56 is refused by name, not rounded.
   std::string out = host_->Run({T("set 211 2.56"), T("click IDOK")});
+  ASSERT_NE(nullptr, g_pTextSettingsDlg) << out;
+  EXPECT_NE(std::string::npos, out.find(U("标准字高: 请输入一个在 0.1 和 1000000 之间、最多一位小数的数字。"))) << out;
+  EXPECT_FALSE(FileExist(File().c_str()));
+  out = host_->Run({T("set 211 2.6"), T("click IDOK")});
   EXPECT_EQ(nullptr, g_pTextSettingsDlg) << out;
   EXPECT_EQ("宋体;2.6;3.5;TAMBERTXT;\r\n", Read());
   EXPECT_STREQ("宋体", g_pMainDlg->m_strFontName);
   EXPECT_DOUBLE_EQ(2.6, g_pMainDlg->m_dTextHeight);  // what the file holds
   EXPECT_DOUBLE_EQ(3.5, g_pMainDlg->m_dTitleTextHeight);
-  // Read back with one decimal.
   Open();
   EXPECT_EQ(2.6, g_pTextSettingsDlg->m_dHeight);
 }
@@ -103,16 +110,108 @@ TEST_F(TextSetDlgTest, FileValuesUnknownFontAndUnreadableFile) {
   system(("chmod 644 " + File()).c_str());
 }
 
-TEST_F(TextSetDlgTest, LongStyleIsRefusedAndCancelKeepsTheFile) {
+TEST_F(TextSetDlgTest, LongStyleIsRefusedAndExitWithoutChangeKeepsTheFile) {
   Open();
   // Longer than a person can type into the edit: the program puts it there.
   g_pTextSettingsDlg->SetDlgItemText(231, std::string(256, 'S').c_str());
   std::string out = host_->Run({T("click IDOK")});
   ASSERT_NE(nullptr, g_pTextSettingsDlg) << out;
   EXPECT_FALSE(FileExist(File().c_str()));
-  host_->Run({T("click IDCANCEL")});
+  out = host_->Run({T("click IDCANCEL")});  // refused again: 退出 commits too
+  ASSERT_NE(nullptr, g_pTextSettingsDlg) << out;
+  g_pTextSettingsDlg->SetDlgItemText(231, "TAMBERTXT");
+  host_->Run({T("click IDCANCEL")});  // as it opened: nothing to write
   EXPECT_EQ(nullptr, g_pTextSettingsDlg);
   EXPECT_FALSE(FileExist(File().c_str()));
+}
+
+// Every way out keeps what was typed: 退出 and the close box as OK (a
+// refused value keeps the window open, told once, the file as it was); a
+// closing document and unloading save what can be taken and keep the saved
+// value of the rest, named on the command line.
+TEST_F(TextSetDlgTest, EveryCloseRouteKeepsWhatWasTyped) {
+  std::ofstream(File(), std::ios::binary) << "宋体;2.5;5.0;OLD;\r\n";
+  struct Case {
+    const char* route;  // a script line, or "document" / "unload"
+    const char *height, *title, *style;
+    const char* file;     // afterwards; nullptr: as before
+    const char* refused;  // what is told
+  } cases[] = {
+      {"click IDCANCEL", "3.5", "7", "NEW", "宋体;3.5;7.0;NEW;\r\n", nullptr},
+      {"close", "1.5", "5", "OLD", "宋体;1.5;5.0;OLD;\r\n", nullptr},
+      {"close", "2.5", "0.04", "OLD", nullptr, "标题字高: 请输入一个在 0.1 和 1000000 之间、最多一位小数的数字。"},
+      {"click IDCANCEL", "1.05", "5", "OLD", nullptr, "标准字高: 请输入"},
+      {"click IDOK", "0", "5", "OLD", nullptr, "标准字高: 请输入"},
+      {"unload", "abc", "6", "NEW", "宋体;2.5;6.0;NEW;\r\n", "文字设置: 标准字高不能采用，保留原值"},
+      // Last: the document's closing takes the panel too.
+      {"document", "3.5", "0.04", "A|B", "宋体;3.5;5.0;OLD;\r\n", "文字设置: 标题字高、字型不能采用，保留原值"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + " " + c.height + " " + c.title + " " + c.style);
+    std::ofstream(File(), std::ios::binary) << "宋体;2.5;5.0;OLD;\r\n";
+    const std::string before = Read();
+    Open();
+    std::string out = host_->Run({T((std::string("set 211 ") + c.height).c_str()),
+                                  T((std::string("set 230 ") + c.title).c_str()),
+                                  T((std::string("set 231 ") + c.style).c_str())});
+    const std::string route = c.route;
+    kdhost::BeginCapture();
+    if (route == "document")
+      OnDocumentToBeDestroyed(host_->Document());
+    else if (route == "unload")
+      CloseTextSettingsDlgSaving();  // the unload's routine for this window
+    out += kdhost::EndCapture();
+    if (route != "document" && route != "unload") out += host_->Run({T(c.route)});
+    EXPECT_EQ(c.file ? c.file : before, Read()) << out;
+    const bool closed = c.file != nullptr || route == "document" || route == "unload";
+    EXPECT_EQ(closed, g_pTextSettingsDlg == nullptr) << out;
+    if (c.refused) {
+      const size_t at = out.find(U(c.refused));
+      EXPECT_NE(std::string::npos, at) << out;
+      EXPECT_EQ(std::string::npos, out.find(U(c.refused), at + 1)) << "told once\n" << out;
+    }
+    if (!closed) {
+      // The refused edit has the focus with its whole text selected.
+      CWnd* focus = CWnd::GetFocus();
+      ASSERT_NE(nullptr, focus);
+      EXPECT_EQ(g_pTextSettingsDlg, focus->GetParent());
+      int from = -1, to = -1;
+      ((CEdit*)focus)->GetSel(from, to);
+      EXPECT_EQ(0, from);
+      EXPECT_EQ(focus->GetWindowTextLength(), to);
+    }
+    DestroyTextSettingsDlg();
+  }
+}
+
+// Style names the host cannot create are refused in the window, the style
+// field selected, before anything is saved; a € is a name it takes.
+TEST_F(TextSetDlgTest, StyleNamesTheHostRefusesAreRefusedInTheWindow) {
+  for (const char* style : {"?", "A<B", "A|B", "\\", " A", "A ", "A*", "A\"B", "A=B"}) {
+    SCOPED_TRACE(style);
+    std::remove(File().c_str());
+    Open();
+    g_pTextSettingsDlg->SetDlgItemText(CSetFontDlg::IDC_STYLE, style);
+    const std::string out = host_->Run({T("click IDOK")});
+    ASSERT_NE(nullptr, g_pTextSettingsDlg) << out;
+    EXPECT_NE(std::string::npos, out.find(U("字型名不能为空，首尾不能有空格"))) << out;
+    EXPECT_EQ(std::string::npos, out.find(U("创建字型失败"))) << out;
+    EXPECT_FALSE(FileExist(File().c_str()));
+    CWnd* focus = CWnd::GetFocus();
+    EXPECT_EQ(CSetFontDlg::IDC_STYLE, focus ? focus->GetDlgCtrlID() : 0);
+    DestroyTextSettingsDlg();
+  }
+  for (const char* style : {"A B", "\x80", "样式-1"}) {
+    SCOPED_TRACE(style);
+    Open();
+    g_pTextSettingsDlg->SetDlgItemText(CSetFontDlg::IDC_STYLE, style);
+    const std::string out = host_->Run({T("click IDOK")});
+    EXPECT_EQ(nullptr, g_pTextSettingsDlg) << out;
+    EXPECT_EQ(std::string::npos, out.find(U("创建字型失败"))) << out;
+    FontFile got;
+    ASSERT_EQ(FontFileRead::Read, ReadFontFile(got));
+    EXPECT_EQ(std::string(style), std::string(got.style));
+  }
 }
 
 // What the window accepts reads back equal through the one reader, for the
@@ -121,15 +220,17 @@ TEST_F(TextSetDlgTest, LongStyleIsRefusedAndCancelKeepsTheFile) {
 TEST_F(TextSetDlgTest, WhatTheWindowWritesReadsBackEqual) {
   std::mt19937 random(51);
   std::uniform_real_distribution<double> height(0, kMaxFontStandardHeight);
+  // Heights of one decimal, as the file keeps them.
+  auto tenths = [](double v) { return std::max(0.1, std::round(v * 10) / 10); };
   for (int i = 0; i < 40; ++i) {
-    const double h = i == 0 ? kMaxFontStandardHeight : i == 1 ? 0 : height(random) / (i % 2 ? 1 : 1e5);
-    const double t = i == 0 ? kMaxFontTitleHeight : height(random) / (i % 3 ? 1e5 : 1);
+    const double h = i == 0 ? kMaxFontStandardHeight : i == 1 ? 0.1 : tenths(height(random) / (i % 2 ? 1 : 1e5));
+    const double t = i == 0 ? kMaxFontTitleHeight : tenths(height(random) / (i % 3 ? 1e5 : 1));
     const std::string style = "S" + std::to_string(i) + std::string(i % 5 == 0 ? kMaxFontStyleLength - 3 : 0, 'x');
     Open();
     char typed[96];
-    std::snprintf(typed, sizeof typed, "set 211 %.17g", h);
+    std::snprintf(typed, sizeof typed, "set 211 %.1f", h);
     std::string out = host_->Run({T(typed)});
-    std::snprintf(typed, sizeof typed, "set 230 %.17g", t);
+    std::snprintf(typed, sizeof typed, "set 230 %.1f", t);
     out += host_->Run({T(typed)});
     g_pTextSettingsDlg->SetDlgItemText(CSetFontDlg::IDC_STYLE, style.c_str());
     out += host_->Run({T("click IDOK")});
@@ -138,8 +239,8 @@ TEST_F(TextSetDlgTest, WhatTheWindowWritesReadsBackEqual) {
     ASSERT_EQ(FontFileRead::Read, ReadFontFile(got)) << Read();
     EXPECT_EQ(g_pMainDlg->m_dTextHeight, got.standardHeight) << Read();
     EXPECT_EQ(g_pMainDlg->m_dTitleTextHeight, got.titleHeight) << Read();
-    EXPECT_NEAR(h, got.standardHeight, 0.05);
-    EXPECT_NEAR(t, got.titleHeight, 0.05);
+    EXPECT_EQ(h, got.standardHeight);
+    EXPECT_EQ(t, got.titleHeight);
     EXPECT_EQ(style, std::string(got.style));
     EXPECT_EQ(std::string(g_pMainDlg->m_strFontName), std::string(got.face));
   }
@@ -151,6 +252,8 @@ TEST_F(TextSetDlgTest, WhatTheWindowWritesReadsBackEqual) {
   } refused[] = {
       {"1000000.1", "5", "S"}, {"-0.1", "5", "S"}, {"2.5", "1000000.1", "S"}, {"2.5", "-0.1", "S"},
       {"1e52", "5", "S"},      {"2.5", "5", ""},   {"2.5", "5", "A;B"},
+      // Digits the file drops, and heights it would keep as 0.
+      {"1.05", "5", "S"},      {"2.5", "0.04", "S"}, {"0", "5", "S"}, {"2.5", "1e-7", "S"}, {"nan", "5", "S"},
   };
   for (const auto& c : refused) {
     Open();
