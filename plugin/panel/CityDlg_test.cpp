@@ -203,6 +203,33 @@ TEST_F(CityDlgTest, AddEditDeleteAndStore) {
   EXPECT_NE(std::string::npos, ReadFile(File()).find("老城"));
 }
 
+// A city goes under a province: with nothing selected 添加 is refused (no
+// entry opens) and the file keeps no top-level city; a name with a character
+// the report cannot keep (€, GBK 0x80) is refused in the entry by name.
+TEST_F(CityDlgTest, AddNeedsAProvinceAndANameTheReportKeeps) {
+  std::ofstream(File(), std::ios::binary) << "北 京\r\n\t北 京 39°57′ 116°19′\r\n";
+  const std::string before = ReadFile(File());
+  std::string out = RunPicker({City("click 32803"), City("click IDOK")});
+  EXPECT_NE(std::string::npos, out.find(U("请先选择要添加城市的省份!"))) << out;
+  EXPECT_EQ(std::string::npos, out.find(U("请输入城市地理位置"))) << out;
+  EXPECT_EQ(before, ReadFile(File()));
+
+  out = RunPicker({City(U("choose 227 \"北 京\"")), City("click 32803"), Input(U("set 211 新\x80城")),
+                   Input("set 231 39"), Input("set 233 57"), Input("set 230 116"), Input("set 232 19"),
+                   Input("click IDOK"), Input(U("set 211 新城")), Input("click IDOK"), City("click IDOK")});
+  EXPECT_NE(std::string::npos, out.find(U("城市名称含有不能使用的字符!"))) << out;
+  EXPECT_EQ("北 京\r\n\t北 京 39°57′ 116°19′\r\n\t新城 39°57′  116°19′\r\n", ReadFile(File()));
+}
+
+TEST(CityText, NamesTheReportKeeps) {
+  struct Case {
+    const char* name;
+    bool kept;
+  } cases[] = {{"北京", true}, {"New York", true}, {"新\x80城", false}, {"A\tB", false},
+               {"\xB1", false}, {"\xB1\x7F", false}, {"", true}};
+  for (const Case& c : cases) EXPECT_EQ(c.kept, IsCityNameText(c.name)) << U(c.name);
+}
+
 TEST_F(CityDlgTest, ShippedTableIsTheBuiltInList) {
   // Storing the built-in list gives the file shipped in install/.
   OpenPicker dlg;

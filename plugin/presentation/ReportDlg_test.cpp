@@ -159,6 +159,14 @@ TEST(ReportParameterFile, DamagedValuesAreRefusedByPlaceAndName) {
   edge.lonDeg = 180, edge.lonMin = 0, edge.lonSec = 0, edge.latDeg = 90, edge.latMin = 0, edge.latSec = 0;
   edge.anaYear = 2024, edge.anaMonth = 2, edge.anaDay = 29;
   EXPECT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
+  // The edits' last seconds as floats (59.999 is 59.99900055): read back.
+  edge = Sample();
+  edge.lonSec = 59.999f, edge.latSec = 59.9999f;
+  ASSERT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
+  EXPECT_EQ(59.999f, d.lonSec);
+  EXPECT_EQ(59.9999f, d.latSec);
+  edge.lonSec = std::nextafter(59.999f, 60.0f);
+  EXPECT_EQ(2, Loaded(d, Stored(edge), &problem));
 }
 
 TEST(ReportParameterFile, TermIndexByName) {
@@ -272,6 +280,45 @@ TEST_F(ReportDlgTest, ValidationRefusesWithFocusOrSaves) {
   EXPECT_NE(std::string::npos, out.find(U("no item \"夏季\""))) << out;
 }
 
+// A text the parameter file cannot keep (a €, GBK 0x80) is refused when the
+// window's values are read, naming its field, with the focus on it and
+// nothing saved; a longitude of 59.999 seconds (the edit's last) is saved
+// and read back.
+TEST_F(ReportDlgTest, ValuesTheFileCannotKeepAreRefusedByName) {
+  struct Case {
+    const char* set;  // a script line's rest
+    const char* message;
+    int focus;
+  } cases[] = {
+      {"set 353 规划\x80院", "委托方单位含有不能保存的字符!", 353},
+      {"set 236 北\x80京", "城市含有不能保存的字符!", 236},
+      {"set 393 说明\x80", "项目说明含有不能保存的字符!", 393},
+      {"set 430 设计\x80院", "报告单位含有不能保存的字符!", 430},
+      {"set 237 \"116 23 59.999\"", "数据成功保存!", 0},
+  };
+  const std::string saved = File("saved.srp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::remove(saved.c_str());
+    int focus = -1;
+    // The report unit is typed last: it changes the caption.
+    const std::string last = c.focus == 430 ? U("@dlg \"设计\x80院日照分析报告书\" click 420") : D("click 420");
+    std::vector<std::string> lines = {D("set 357 100001"), D("set 367 200000"), D("set 243 120"),
+                                      D("set 428 08:00"),  D("set 429 16:00"),  D(U("choose 424 大寒")),
+                                      D(U(c.set)),         "@file " + saved,    last};
+    std::string out = Run(lines, [&](CReportDlg& d) { focus = c.focus ? Focused(d) : 0; });
+    EXPECT_NE(std::string::npos, out.find(U(c.message))) << out;
+    EXPECT_EQ(std::string::npos, out.find(U("数据保存失败!"))) << out;
+    EXPECT_EQ(c.focus, focus);
+    EXPECT_EQ(c.focus == 0, std::ifstream(saved).good());
+  }
+  CReportData d;
+  ASSERT_EQ(0, Loaded(d, Read(saved)));
+  EXPECT_EQ(116, d.lonDeg);
+  EXPECT_EQ(23, d.lonMin);
+  EXPECT_EQ(59.999f, d.lonSec);
+}
+
 // Opening: a missing file, a cut file, a damaged one and another
 // program's file change nothing and say so, naming the file (and the value
 // that is wrong); a good file fills the controls. The install folder's
@@ -372,6 +419,23 @@ TEST_F(ReportDlgTest, FetchTakesThePanelParameters) {
             [&](CReportDlg& dlg) { valid = dlg.Validate(); });
   EXPECT_FALSE(valid);
   EXPECT_NE(std::string::npos, out.find(U("节气不合法!"))) << out;
+
+  // What the report cannot keep stays the report's own and is named: a city
+  // with a €, and a longitude beyond the report's edit.
+  g_pMainDlg->m_comboSolarTerm.SetWindowText("大寒");
+  g_pMainDlg->SetDlgItemText(IDC_CITY_NAME, "新\x80城");
+  g_pMainDlg->m_editLongitude.m_fSeconds = 60.5f;
+  out = Run({D("set 357 100001"), D("set 367 100002"), D(U("set 236 上海")), D("click 422")}, [&](CReportDlg& dlg) {
+    EXPECT_TRUE(dlg.Validate());
+    d = dlg.m_data;
+  });
+  EXPECT_NE(std::string::npos, out.find(U("主面板的城市、经度不能提取，报告保留原值!"))) << out;
+  EXPECT_STREQ("上海", d.texts[kTxtCity]);
+  EXPECT_EQ(0, d.lonDeg);
+  EXPECT_EQ(0.0f, d.lonSec);
+  EXPECT_EQ(54, d.latMin);  // the rest is taken
+  EXPECT_EQ(1, d.termIndex);
+  g_pMainDlg->m_editLongitude.m_fSeconds = 0;
 }
 
 }  // namespace
