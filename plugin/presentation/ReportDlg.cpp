@@ -487,7 +487,8 @@ bool ReportTextsFit(const CReportData& d, int* control, const char** name) {
 }
 
 void CReportDlg::RefuseField(int id, const CString& message) {
-  AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+  // A value refused as typed is a warning, as the data exchange's own.
+  AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
   CWnd* control = GetDlgItem(id);
   control->SetFocus();
   char kind[16] = "";

@@ -1,0 +1,114 @@
+// The settings windows typed as a person types, closed by each way out, and
+// reopened in the next run of cadhost: the height colour table, 参数设置,
+// 文字设置, the report and the city picker.
+#include <gtest/gtest.h>
+
+#include <afx.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Cadhost.h"
+#include "Codec.h"
+#include "ReportDlg.h"
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Refused values keep the window open and are told once a try; what was
+// typed last is kept by the close box (the colour table) and by quitting
+// (参数设置 and 文字设置 left open), and the next run shows it.
+TEST(SettingsWindowsInCadhost, TypedValuesReachTheNextRun) {
+  CadhostRun first = RunCadhost(
+      {
+          "calvolume",
+          "@dlg CEnvelopeDlg click 649",
+          "@dlg CColorTableDlg type 590 -0.5",
+          "@dlg CColorTableDlg click IDOK",
+          "@dlg CColorTableDlg type 590 1e308",
+          "@dlg CColorTableDlg close",
+          "@dlg CColorTableDlg set 590 2.5",
+          "@dlg CColorTableDlg close",
+          "setmpointdis",
+          "@dlg CSelDis check 487 1",
+          "@dlg CSelDis type 486 0.004",
+          "@dlg CSelDis click IDOK",
+          "@dlg CSelDis set 486 0.25",
+          "startfont",
+          u8"@dlg 文字设置 type 230 0.04",
+          u8"@dlg 文字设置 click IDOK",
+          u8"@dlg 文字设置 set 231 \"A|B\"",
+          u8"@dlg 文字设置 set 230 4.5",
+          u8"@dlg 文字设置 click IDOK",
+          u8"@dlg 文字设置 set 231 MYSTYLE",
+      },
+      {SourceFile("samples/site.dxf")});
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  EXPECT_EQ(2u, Count(first.output, u8"层高大于0且小于最大高度！")) << first.output;
+  EXPECT_EQ(1u, Count(first.output, u8"最小入射角最多两位小数!")) << first.output;
+  EXPECT_EQ(1u, Count(first.output, u8"标题字高: 请输入一个在 0.1 和 1000000 之间、最多一位小数的数字。")) << first.output;
+  EXPECT_EQ(1u, Count(first.output, u8"字型名不能为空")) << first.output;
+  EXPECT_EQ(std::string::npos, first.output.find(u8"创建字型失败")) << first.output;
+
+  CadhostRun next = RunCadhost(
+      {
+          "calvolume",
+          "@dlg CEnvelopeDlg click 649",
+          "@dlg CColorTableDlg dump",
+          "@dlg CColorTableDlg click IDCANCEL",
+          "setmpointdis",
+          "@dlg CSelDis dump",
+          "startfont",
+          u8"@dlg 文字设置 dump",
+      },
+      {SourceFile("samples/site.dxf")}, "", true);
+  ASSERT_EQ(0, next.exitCode) << next.output;
+  for (const char* shown : {"590 Edit \"2.5\"\n", "486 Edit \"0.25\"\n", "230 Edit \"4.5\"\n", "231 Edit \"MYSTYLE\"\n"})
+    EXPECT_NE(std::string::npos, next.output.find(shown)) << shown << "\n" << next.output;
+  EXPECT_EQ(std::string::npos, next.output.find("[AutoCAD]")) << next.output;
+}
+
+std::string R(const std::string& rest) { return u8"@dlg 日照分析报告书 " + rest; }
+
+// The report: a € in a text is refused by its field, not at the save; the
+// longitude's last seconds (59.999, kept as a float) are saved and read back.
+// The city picker adds a city under a province only.
+TEST(SettingsWindowsInCadhost, ReportAndCityRefuseWhatTheirFilesCannotKeep) {
+  const std::vector<std::string> fields = {R("set 357 100001"), R("set 367 200002"), R("set 243 120"),
+                                           R("set 428 08:00"), R("set 429 16:00"), R(u8"choose 424 大寒"),
+                                           R("set 237 \"116 23 59.999\"")};
+  // The install folder RunCadhost makes for this test.
+  const std::string install = testing::TempDir() + "kd_e2e_" + std::to_string(::getpid()) +
+                              "_ReportAndCityRefuseWhatTheirFilesCannotKeep/install/";
+  std::vector<std::string> script = {"tamberreport"};
+  script.insert(script.end(), fields.begin(), fields.end());
+  for (const std::string& line : {R(u8"set 353 规划€院"), R("click 420"), R(u8"set 353 规划院"),
+                                  "@file " + install + "TamberReport.srp", R("click 420"), R("click IDCANCEL"),
+                                  std::string("@dlg Ctamberdlg click 226"),
+                                  std::string(u8"@dlg \"主要城市 [纬度] [经度]\" click 32803"),
+                                  std::string(u8"@dlg \"主要城市 [纬度] [经度]\" click IDCANCEL")})
+    script.push_back(line);
+  CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  EXPECT_EQ(1u, Count(run.output, u8"委托方单位含有不能保存的字符!")) << run.output;
+  EXPECT_EQ(1u, Count(run.output, u8"数据成功保存!")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find(u8"数据保存失败!")) << run.output;
+  EXPECT_EQ(1u, Count(run.output, u8"请先选择要添加城市的省份!")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find(u8"请输入城市地理位置")) << run.output;
+  std::string bytes;
+  ASSERT_TRUE(KdReadFileBytes((run.install + "TamberReport.srp").c_str(), bytes)) << run.output;
+  CReportData d;
+  ASSERT_TRUE(KdArchiveLoad(bytes, [&](CArchive& ar) { ASSERT_EQ(CReportData::kLoaded, d.Load(ar)); }));
+  EXPECT_EQ(116, d.lonDeg);
+  EXPECT_EQ(23, d.lonMin);
+  EXPECT_EQ(59.999f, d.lonSec);
+  EXPECT_STREQ("\xB9\xE6\xBB\xAE\xD4\xBA", (LPCSTR)d.texts[kTxtClientUnit]);  // 规划院
+}
+
+}  // namespace
