@@ -51,7 +51,8 @@ void AddHostCodecs(std::vector<KdCodecEntry>& out) {
   // The text settings window: a face of the list, heights of its edits, a style typed.
   out.push_back(KdMakeCodecEntry<FontFile>(kKdFontCodec, [](std::mt19937_64& random) {
     FontFile f;
-    std::uniform_real_distribution<double> standard(0, kMaxFontStandardHeight), title(0, kMaxFontTitleHeight);
+    // From 0.1: a height written as 0.0 is refused.
+    std::uniform_real_distribution<double> standard(0.1, kMaxFontStandardHeight), title(0.1, kMaxFontTitleHeight);
     f.face = RandomGbkText(random, 40, ';');
     f.standardHeight = FontHeightAsWritten(standard(random));
     f.titleHeight = FontHeightAsWritten(title(random));
