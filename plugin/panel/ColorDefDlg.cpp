@@ -169,7 +169,6 @@ BOOL CColorTableDlg::OnInitDialog() {
   ShowHeights();
   LoadColorFile(ColorDefPath());
   m_grid.SetHeights(m_dMaxHeight, m_dBandHeight);
-  m_strLoaded = m_grid.m_table.FileText();
   return TRUE;
 }
 
@@ -276,16 +275,8 @@ void CColorTableDlg::OnOK() {
   CAcUiDialog::OnOK();
 }
 
-void CColorTableDlg::OnCancel() {
-  // 取消 and the close box keep what was typed, as OK does; with nothing
-  // changed the file is left alone.
-  if (!CommitHeights()) return;
-  if (m_grid.m_table.FileText() != m_strLoaded && !SaveColorFile(ColorDefPath())) return;
-  CAcUiDialog::OnCancel();
-}
-
 void CColorTableDlg::OnBandHeightChange() {
-  // Taken while typed when it can be; otherwise left to the closing, which
+  // Taken while typed when it can be; otherwise left to OK, which
   // names it. The edit's text is the person's alone.
   double band = 0;
   int field = 0;

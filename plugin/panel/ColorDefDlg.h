@@ -1,9 +1,9 @@
 // The height colour table window "高度颜色表" (dialog 330): a grid of height
 // bands (number, height, colour) over colorDef.dat, generated from a maximum
 // height and a band height; single band heights and colours can be edited,
-// and the grid keeps the bands summing to the maximum height. OK, Cancel and
-// the close box take the typed heights and write the file (Cancel only after
-// a change); a refused height keeps the window open.
+// and the grid keeps the bands summing to the maximum height. OK takes the
+// typed heights and writes the file (a refused height keeps the window
+// open); Cancel and the close box leave the file as it was.
 #pragma once
 
 #include <afxwin.h>
@@ -55,12 +55,10 @@ class CColorTableDlg : public CAcUiDialog {
   CAcUiColorComboBox m_colours;
   double m_dMaxHeight = 100.0;
   double m_dBandHeight = 3.0;
-  CString m_strLoaded;  // the table as the file held it at opening
 
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override;
   // The two edits: empty when they hold a table, else the refusal and the
   // edit it names (*field).
   CString CheckHeights(double maxHeight, double bandHeight, int* field) const;

@@ -1,6 +1,5 @@
 #include "SysSetDlg.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,9 +9,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
-#include "SettingsFiles.h"
 #include "SysSettings.h"
-#include "acedads.h"
 #include "dezad60.h"
 #include "radove60.h"
 #include "rxmfcapi.h"
@@ -94,7 +91,6 @@ CSelDis::CSelDis(CWnd* pParent, HINSTANCE hInstance)
   // takes, not what the file holds); the defaults without one.
   CSysSettings s;
   ReadSysSettings(s, SysSettingsPath());
-  m_opened = s;
   m_nWindowRule = s.nWindowRule;
   m_nRoofMode = s.nRoofMode;
   m_bMinRunCheck = s.bMinRunCheck;
@@ -114,13 +110,16 @@ void CSelDis::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_MIN_RUN, m_nMinRunMinutes);
   DDV_MinMaxInt(pDX, m_nMinRunMinutes, kMinRunLimits.lo, kMinRunLimits.hi);  // within a day, as the file is read
   DDX_Text(pDX, IDC_MAX_RUNS, m_nMaxRuns);
+  // OK's checks of what it stores; Cancel stores nothing and runs the
+  // exchange alone.
+  const bool storing = pDX->m_bSaveAndValidate && !m_bDiscarding;
   // At least one period, whether its switch is on or off.
-  if (pDX->m_bSaveAndValidate && m_nMaxRuns < kMaxRunsLimits.lo) {
+  if (storing && m_nMaxRuns < kMaxRunsLimits.lo) {
     AfxMessageBox("最大连续时间段数必须大于0!");
     pDX->Fail();
   }
   DDX_Text(pDX, IDC_INCIDENCE, m_dMinIncidence);
-  if (pDX->m_bSaveAndValidate) {
+  if (storing) {
     // Any finite angle while its switch is off (what the file may hold then).
     if (!std::isfinite(m_dMinIncidence) ||
         (m_bIncidenceCheck && !(m_dMinIncidence >= kIncidenceLimits.lo && m_dMinIncidence <= kIncidenceLimits.hi))) {
@@ -251,7 +250,6 @@ bool CSelDis::Store(const CSysSettings& s) {
     ReportFileNotSaved(path);
     return false;
   }
-  m_opened = s;
   return true;
 }
 
@@ -268,64 +266,17 @@ void CSelDis::OnOK() {
 }
 
 void CSelDis::OnCancel() {
-  // 取消 and the close box keep what was typed, as OK does; with nothing
-  // changed the file is left alone.
-  if (!UpdateData(TRUE)) return;
-  const CSysSettings s = Shown();
-  if (!kSysSetCodec.same(s, m_opened) && !Store(s)) return;
-  Close();
-}
-
-void CSelDis::SaveTyped() {
-  if (m_hWnd == NULL) return;
-  CSysSettings s = m_opened;
-  const CSysSettings shown = Shown();
-  s.nWindowRule = shown.nWindowRule;
-  s.nRoofMode = shown.nRoofMode;
-  s.nDisplayMode = shown.nDisplayMode;
-  s.bMinRunCheck = IsDlgButtonChecked(IDC_MIN_RUN_ON) != 0;
-  s.bMaxRunsCheck = IsDlgButtonChecked(IDC_MAX_RUNS_ON) != 0;
-  s.bIncidenceCheck = IsDlgButtonChecked(IDC_INCIDENCE_ON) != 0;
-  CString refused;
-  auto text = [&](int id) {
-    CString t;
-    GetDlgItemText(id, t);
-    return t;
-  };
-  auto refuse = [&](const char* field) { refused += CString(refused.IsEmpty() ? "" : "、") + field; };
-  int minutes = 0, runs = 0;
-  double angle = 0;
-  if (ParseIntField(text(IDC_MIN_RUN), kMinRunLimits.lo, kMinRunLimits.hi, minutes))
-    s.nMinRunMinutes = minutes;
-  else
-    refuse("最小连续时间");
-  if (ParseIntField(text(IDC_MAX_RUNS), kMaxRunsLimits.lo, kMaxRunsLimits.hi, runs))
-    s.nMaxRuns = runs;
-  else
-    refuse("最大时间段数");
-  if (ParseRealField(text(IDC_INCIDENCE), -DBL_MAX, DBL_MAX, angle) && IncidenceAsWritten(angle) == angle)
-    s.dMinIncidenceDeg = angle;
-  else
-    refuse("最小入射角");
-  // An angle out of range while its switch is on keeps the saved angle and switch.
-  if (!SysSettingsWithinLimits(s)) {
-    s.dMinIncidenceDeg = m_opened.dMinIncidenceDeg;
-    s.bIncidenceCheck = m_opened.bIncidenceCheck;
-    refuse("最小入射角");
-  }
-  if (!refused.IsEmpty()) acutPrintf("\n参数设置: %s不能采用，保留原值\n", (LPCSTR)refused);
-  if (!kSysSetCodec.same(s, m_opened)) Store(s);
+  // The exchange alone (a field that holds no number draws the framework's
+  // prompt); nothing is written and the window closes all the same.
+  m_bDiscarding = true;
+  UpdateData(TRUE);
+  DestroySysSettingsDlg();
 }
 
 void CSelDis::PostNcDestroy() {
   if (g_pSysSettingsDlg == this) g_pSysSettingsDlg = nullptr;
   UnregisterModelessWindow(&g_pSysSettingsDlg);
   delete this;
-}
-
-void CloseSysSettingsDlgSaving() {
-  if (CSelDis* dlg = g_pSysSettingsDlg) dlg->SaveTyped();
-  DestroySysSettingsDlg();
 }
 
 void DestroySysSettingsDlg() {
@@ -351,7 +302,7 @@ int OpenSysSettingsDlg() {
     g_pSysSettingsDlg = nullptr;
     return RTNORM;
   }
-  RegisterModelessWindow(&g_pSysSettingsDlg, [] { CloseSysSettingsDlgSaving(); });
+  RegisterModelessWindow(&g_pSysSettingsDlg, [] { DestroySysSettingsDlg(); });
   dlg->ShowWindow(SW_SHOW);
   return RTNORM;
 }
@@ -359,5 +310,5 @@ int OpenSysSettingsDlg() {
 void RegisterSysSettingsWindow() {
   SetPanelBody(kBodySystemSettings, OpenSysSettingsDlg);
   RegisterDocWindow(kDocWndSysSettings, [] { return (CWnd*)g_pSysSettingsDlg; },
-                    CloseSysSettingsDlgSaving);
+                    DestroySysSettingsDlg);
 }

@@ -1,7 +1,7 @@
 // The system settings window "参数设置" (dialog 306): the nine options of
 // sysset.dat. Modeless, one at a time through g_pSysSettingsDlg; opened by
-// SETMPOINTDIS, closed by OK, Cancel, a document closing or unload, each
-// keeping what was typed.
+// SETMPOINTDIS, closed by OK, Cancel, a document closing or unload; only OK
+// writes.
 #pragma once
 
 #include <afxext.h>
@@ -44,12 +44,7 @@ class CSelDis : public CAcUiDialog {
   int m_nRoofRadio;   // accepted radio: 1 simplified, 2 3D
   int m_bMinRunCheck, m_bMaxRunsCheck, m_bIncidenceCheck;
   int m_nDisplayMode;  // 1 simplified
-  CSysSettings m_opened;  // the file's values at opening, or saved last
-
-  // Closing that cannot stay open (a document closing, unload): saves every
-  // value that can be taken; a refused one keeps its last saved value (one
-  // line names it). Nothing is written when nothing changed.
-  void SaveTyped();
+  bool m_bDiscarding = false;  // Cancel: the exchange without OK's checks
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -87,8 +82,6 @@ class CRoofModeNoteDlg : public CDialog {
 
 extern CSelDis* g_pSysSettingsDlg;
 
-// Saves what the open window holds (CSelDis::SaveTyped), then destroys it.
-void CloseSysSettingsDlgSaving();
 // Destroys the open window and clears the pointer.
 void DestroySysSettingsDlg();
 // The body of SETMPOINTDIS: creates and shows the window when none is open.

@@ -8,9 +8,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "TextTools.h"
-#include "SettingsFiles.h"
 #include "UnitsAndPaths.h"
-#include "acedads.h"
 #include "dezad60.h"
 #include "radove60.h"
 #include "razod60.h"
@@ -62,11 +60,6 @@ void DDV_StyleName(CDataExchange* pDX, const CString& style) {
   pDX->Fail();
 }
 
-bool SameFont(const FontFile& a, const FontFile& b) {
-  return a.face == b.face && a.standardHeight == b.standardHeight && a.titleHeight == b.titleHeight &&
-         a.style == b.style;
-}
-
 }  // namespace
 
 CString TextSettingsPath() { return GetInstallPath() + "kdfont.dat"; }
@@ -116,8 +109,6 @@ void CSetFontDlg::Load() {
   m_dTitleHeight = font.titleHeight;
   m_strStyle = font.style;
   UpdateData(FALSE);
-  m_opened = font;
-  m_opened.face = SelectedFace();
 }
 
 CString CSetFontDlg::SelectedFace() {
@@ -139,7 +130,7 @@ bool CSetFontDlg::Commit(FontFile& font) {
   return FontFileWithinLimits(font);
 }
 
-void CSetFontDlg::Store(const FontFile& font, bool defineStyle) {
+void CSetFontDlg::Store(const FontFile& font) {
   if (g_pMainDlg != nullptr) {
     g_pMainDlg->m_strFontName = font.face;
     g_pMainDlg->m_strTextStyle = font.style;
@@ -149,8 +140,6 @@ void CSetFontDlg::Store(const FontFile& font, bool defineStyle) {
   // The panel has the new values all the same; the file keeps the old ones.
   const CString path = TextSettingsPath();
   if (!KdWriteSettingsFile(kKdFontCodec, font, path)) ReportFileNotSaved(path);
-  m_opened = font;
-  if (!defineStyle) return;
   if (IsHostCommandActive()) CancelCommandLine();
   Set0();
   SendMsgToAutoCAD("(SETTEXTSTYLE 0)\n");
@@ -159,46 +148,14 @@ void CSetFontDlg::Store(const FontFile& font, bool defineStyle) {
 void CSetFontDlg::OnOK() {
   FontFile font;
   if (!Commit(font)) return;
-  Store(font, true);
+  Store(font);
   DestroyTextSettingsDlg();  // deletes this window
 }
 
-void CSetFontDlg::OnCancel() {
-  // 退出 and the close box keep what was typed, as OK does; with nothing
-  // changed the file and the style are left alone.
-  FontFile font;
-  if (!Commit(font)) return;
-  if (!SameFont(font, m_opened)) Store(font, true);
-  DestroyTextSettingsDlg();
-}
+// 退出 and the close box write nothing.
+void CSetFontDlg::OnCancel() { DestroyTextSettingsDlg(); }
 
-void CSetFontDlg::OnClose() { OnCancel(); }
-
-void CSetFontDlg::SaveTyped() {
-  if (m_hWnd == NULL) return;
-  FontFile font = m_opened;
-  font.face = SelectedFace();
-  CString refused;
-  auto height = [&](int id, double max, double& out, const char* field) {
-    CString text;
-    GetDlgItemText(id, text);
-    double v = 0;
-    if (ParseRealField(text, -max, max, v) && FontHeightKept(v, max))
-      out = v;
-    else
-      refused += CString(refused.IsEmpty() ? "" : "、") + field;
-  };
-  height(IDC_HEIGHT, kMaxFontStandardHeight, font.standardHeight, "标准字高");
-  height(IDC_TITLE_HEIGHT, kMaxFontTitleHeight, font.titleHeight, "标题字高");
-  CString style;
-  GetDlgItemText(IDC_STYLE, style);
-  if (FontStyleNameUsable(style))
-    font.style = style;
-  else
-    refused += CString(refused.IsEmpty() ? "" : "、") + "字型";
-  if (!refused.IsEmpty()) acutPrintf("\n文字设置: %s不能采用，保留原值\n", (LPCSTR)refused);
-  if (!SameFont(font, m_opened) && FontFileWithinLimits(font)) Store(font, false);
-}
+void CSetFontDlg::OnClose() { DestroyTextSettingsDlg(); }
 
 LRESULT CSetFontDlg::OnKeepFocus(WPARAM, LPARAM) { return 1; }
 
@@ -206,12 +163,6 @@ void CSetFontDlg::PostNcDestroy() {
   if (g_pTextSettingsDlg == this) g_pTextSettingsDlg = nullptr;
   UnregisterModelessWindow(&g_pTextSettingsDlg);
   delete this;
-}
-
-void CloseTextSettingsDlgSaving() {
-  if (CSetFontDlg* dlg = g_pTextSettingsDlg) dlg->SaveTyped();
-  if (CSetFontDlg* dlg = g_pTextSettingsDlg)
-    if (dlg->m_hWnd == NULL || dlg->DestroyWindow()) g_pTextSettingsDlg = nullptr;
 }
 
 void DestroyTextSettingsDlg() {
@@ -238,17 +189,15 @@ void OpenTextSettingsDlg() {
     g_pTextSettingsDlg = nullptr;
     return;
   }
-  // Unloading keeps what was typed, as a closing document does.
-  RegisterModelessWindow(&g_pTextSettingsDlg, [] {
-    CloseTextSettingsDlgSaving();
-    DestroyTextSettingsDlg();
-  });
+  RegisterModelessWindow(&g_pTextSettingsDlg, [] { DestroyTextSettingsDlg(); });
   dlg->ShowWindow(SW_SHOW);
 }
 
 void RegisterTextSettingsWindow() {
   SetTextSettingsOpener(OpenTextSettingsDlg);
-  // A closing document saves what was typed and destroys the window (the
-  // panel is not shown again).
-  RegisterDocWindow(kDocWndTextSettings, [] { return (CWnd*)g_pTextSettingsDlg; }, CloseTextSettingsDlgSaving);
+  RegisterDocWindow(kDocWndTextSettings, [] { return (CWnd*)g_pTextSettingsDlg; }, [] {
+    // A closing document only destroys the window (the panel stays as it is).
+    if (CSetFontDlg* dlg = g_pTextSettingsDlg)
+      if (dlg->m_hWnd == NULL || dlg->DestroyWindow()) g_pTextSettingsDlg = nullptr;
+  });
 }

@@ -2,7 +2,7 @@
 // text heights and the text style name, kept in kdfont.dat as one line
 // "font;height;title height;style;". Modeless, one at a time through
 // g_pTextSettingsDlg; opened by STARTFONT, closed by OK, 退出, close, a
-// document closing or unload, each keeping what was typed.
+// document closing or unload; only OK writes.
 #pragma once
 
 #include <afxwin.h>
@@ -23,12 +23,6 @@ class CSetFontDlg : public CAdUiDialog {
   double m_dTitleHeight;
   CString m_strStyle;
   CString m_strFace;  // the face read when the window opened
-  FontFile m_opened;  // the values shown at opening, or saved last
-
-  // Closing that cannot stay open (a document closing, unload): saves every
-  // value that can be taken; a refused one keeps its last saved value (one
-  // line names it). Nothing is written when nothing changed.
-  void SaveTyped();
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -45,9 +39,9 @@ class CSetFontDlg : public CAdUiDialog {
   CString SelectedFace();
   // The controls into font; false (told, the field selected) when refused.
   bool Commit(FontFile& font);
-  // Hands font to the panel and writes the file; defineStyle then makes the
-  // host redefine the style.
-  void Store(const FontFile& font, bool defineStyle);
+  // Hands font to the panel, writes the file and makes the host redefine
+  // the style.
+  void Store(const FontFile& font);
   // Prefix selection in the font list (from the second entry, wrapping).
   void SelectFont(const CString& face);
 };
@@ -56,8 +50,6 @@ extern CSetFontDlg* g_pTextSettingsDlg;
 
 // kdfont.dat in the install folder.
 CString TextSettingsPath();
-// Saves what the open window holds (CSetFontDlg::SaveTyped), then destroys it.
-void CloseTextSettingsDlgSaving();
 // Destroys the window when it exists, clears the pointer and shows the panel.
 void DestroyTextSettingsDlg();
 // Creates and shows the window when none is open (the body of STARTFONT).
