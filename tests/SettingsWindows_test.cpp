@@ -21,10 +21,16 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// Refused values keep the window open and are told once a try; what was
-// typed last is kept by the close box (the colour table) and by quitting
-// (参数设置 and 文字设置 left open), and the next run shows it.
-TEST(SettingsWindowsInCadhost, TypedValuesReachTheNextRun) {
+std::string FileBytes(const std::string& path) {
+  std::string bytes;
+  return KdReadFileBytes(path.c_str(), bytes) ? bytes : "none";
+}
+
+// OK refuses a value by name with the window kept open, told once a try, and
+// keeps what was typed last. Every other way out — 取消/退出, the close box,
+// the drawing closing and quitting — writes nothing: the files stay byte for
+// byte and the next run shows what OK kept.
+TEST(SettingsWindowsInCadhost, OkKeepsTypedValuesAndEveryOtherRouteWritesNothing) {
   CadhostRun first = RunCadhost(
       {
           "calvolume",
@@ -32,14 +38,15 @@ TEST(SettingsWindowsInCadhost, TypedValuesReachTheNextRun) {
           "@dlg CColorTableDlg type 590 -0.5",
           "@dlg CColorTableDlg click IDOK",
           "@dlg CColorTableDlg type 590 1e308",
-          "@dlg CColorTableDlg close",
+          "@dlg CColorTableDlg click IDOK",
           "@dlg CColorTableDlg set 590 2.5",
-          "@dlg CColorTableDlg close",
+          "@dlg CColorTableDlg click IDOK",
           "setmpointdis",
           "@dlg CSelDis check 487 1",
           "@dlg CSelDis type 486 0.004",
           "@dlg CSelDis click IDOK",
           "@dlg CSelDis set 486 0.25",
+          "@dlg CSelDis click IDOK",
           "startfont",
           u8"@dlg 文字设置 type 230 0.04",
           u8"@dlg 文字设置 click IDOK",
@@ -47,6 +54,7 @@ TEST(SettingsWindowsInCadhost, TypedValuesReachTheNextRun) {
           u8"@dlg 文字设置 set 230 4.5",
           u8"@dlg 文字设置 click IDOK",
           u8"@dlg 文字设置 set 231 MYSTYLE",
+          u8"@dlg 文字设置 click IDOK",
       },
       {SourceFile("samples/site.dxf")});
   ASSERT_EQ(0, first.exitCode) << first.output;
@@ -55,6 +63,47 @@ TEST(SettingsWindowsInCadhost, TypedValuesReachTheNextRun) {
   EXPECT_EQ(1u, Count(first.output, u8"标题字高: 请输入一个在 0.1 和 1000000 之间、最多一位小数的数字。")) << first.output;
   EXPECT_EQ(1u, Count(first.output, u8"字型名不能为空")) << first.output;
   EXPECT_EQ(std::string::npos, first.output.find(u8"创建字型失败")) << first.output;
+  const std::vector<std::string> files = {"colorDef.dat", "sysset.dat", "kdfont.dat"};
+  std::vector<std::string> kept;
+  for (const std::string& f : files) kept.push_back(FileBytes(first.install + f));
+
+  // Valid values typed, then each way out but OK.
+  CadhostRun discard = RunCadhost(
+      {
+          "calvolume",
+          "@dlg CEnvelopeDlg click 649",
+          "@dlg CColorTableDlg type 590 7",
+          "@dlg CColorTableDlg close",
+          "@dlg CEnvelopeDlg click 649",
+          "@dlg CColorTableDlg set 589 50",
+          "@dlg CColorTableDlg click IDCANCEL",
+          "setmpointdis",
+          "@dlg CSelDis type 486 30",
+          "@dlg CSelDis click IDCANCEL",
+          "setmpointdis",
+          "@dlg CSelDis type 486 31",
+          "@dlg CSelDis close",
+          "startfont",
+          u8"@dlg 文字设置 type 230 9.5",
+          u8"@dlg 文字设置 click IDCANCEL",
+          "startfont",
+          u8"@dlg 文字设置 type 230 8.5",
+          u8"@dlg 文字设置 close",
+          "setmpointdis",
+          "@dlg CSelDis type 486 40",
+          "startfont",
+          u8"@dlg 文字设置 type 230 7.5",
+          "@close",
+          "@open " + SourceFile("samples/site.dxf"),
+          "setmpointdis",
+          "@dlg CSelDis type 486 50",
+          "startfont",
+          u8"@dlg 文字设置 type 230 6.5",
+      },
+      {SourceFile("samples/site.dxf")}, "", true);
+  ASSERT_EQ(0, discard.exitCode) << discard.output;
+  EXPECT_EQ(std::string::npos, discard.output.find("[AutoCAD]")) << discard.output;
+  for (size_t k = 0; k < files.size(); ++k) EXPECT_EQ(kept[k], FileBytes(discard.install + files[k])) << files[k];
 
   CadhostRun next = RunCadhost(
       {
@@ -69,7 +118,8 @@ TEST(SettingsWindowsInCadhost, TypedValuesReachTheNextRun) {
       },
       {SourceFile("samples/site.dxf")}, "", true);
   ASSERT_EQ(0, next.exitCode) << next.output;
-  for (const char* shown : {"590 Edit \"2.5\"\n", "486 Edit \"0.25\"\n", "230 Edit \"4.5\"\n", "231 Edit \"MYSTYLE\"\n"})
+  for (const char* shown : {"589 Edit \"100\"\n", "590 Edit \"2.5\"\n", "486 Edit \"0.25\"\n", "230 Edit \"4.5\"\n",
+                            "231 Edit \"MYSTYLE\"\n"})
     EXPECT_NE(std::string::npos, next.output.find(shown)) << shown << "\n" << next.output;
   EXPECT_EQ(std::string::npos, next.output.find("[AutoCAD]")) << next.output;
 }

@@ -111,31 +111,55 @@ TEST_F(ColorDefDlgTest, TypedBandHeightIsThePersonsUntilTheWindowCloses) {
   }
 }
 
-// 取消 and the close box keep what was typed, as OK; without a change the
-// file is left byte for byte; a refused height keeps the window open and the
-// file as it was.
-TEST_F(ColorDefDlgTest, CancelAndCloseKeepWhatWasTyped) {
+// 取消 and the close box write nothing, whatever was typed or edited in the
+// grid, taken or refused: the file stays byte for byte and the next opening
+// shows its heights.
+TEST_F(ColorDefDlgTest, CancelAndCloseKeepTheFile) {
   const std::string saved = "BEGIN|10|3\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|7|2\r\n";
-  struct Case {
-    std::vector<std::string> lines;
-    const char* file;     // nullptr: as before
-    const char* refused;
-  } cases[] = {
-      {{L("set 590 5"), L("close")}, "BEGIN|10.000000|5.000000\r\nCOLORBEGIN|1|5|7\r\nCOLORBEGIN|2|5|2\r\n", nullptr},
-      {{L("set 589 12"), L("click IDCANCEL")},
-       "BEGIN|12.000000|3.000000\r\nCOLORBEGIN|1|3|7\r\nCOLORBEGIN|2|3|2\r\nCOLORBEGIN|3|3|7\r\n"
-       "COLORBEGIN|4|3|12\r\n",
-       nullptr},
-      {{L("click IDCANCEL")}, nullptr, nullptr},
-      {{L("set 589 2"), L("set 590 5"), L("click IDCANCEL")}, nullptr, "最大高度应大于0且大于层高！"},
-      {{L("set 589 10.0005"), L("close")}, nullptr, "最大高度最多三位小数！"},
+  struct Edits : CColorTableDlg {
+    bool grid = false;
+    std::string shown;
+    BOOL OnInitDialog() override {
+      CColorTableDlg::OnInitDialog();
+      if (grid) m_grid.EditCell(1, 1, "2");
+      return TRUE;
+    }
+    void OnCancel() override {
+      CString max, band;
+      GetDlgItemText(IDC_MAX_HEIGHT, max);
+      GetDlgItemText(IDC_BAND_HEIGHT, band);
+      shown = std::string((LPCSTR)max) + " " + (LPCSTR)band;
+      CColorTableDlg::OnCancel();
+    }
   };
-  for (const Case& c : cases) {
-    std::ofstream(File(), std::ios::binary) << saved;
-    const std::string out = Run(c.lines);
-    EXPECT_EQ(c.file ? c.file : saved, Read()) << out;
-    if (c.refused) {
-      EXPECT_NE(std::string::npos, out.find(U(c.refused))) << out;
+  const std::vector<std::vector<std::string>> typed = {
+      {},
+      {L("set 590 5")},                     // taken while typed
+      {L("type 589 12"), L("key tab 589")}, // taken when the edit loses the focus
+      {L("set 589 2"), L("set 590 5")},     // refused: a band above the maximum
+      {L("set 589 10.0005")},               // refused: digits the file drops
+      {L("type 590 -0.5")},
+  };
+  for (const char* route : {"click IDCANCEL", "close"}) {
+    for (size_t k = 0; k <= typed.size(); ++k) {
+      SCOPED_TRACE(std::string(route) + " " + std::to_string(k));
+      std::ofstream(File(), std::ios::binary) << saved;
+      Edits dlg;
+      dlg.grid = k == typed.size();  // a band edited in the grid
+      std::vector<std::string> lines = k < typed.size() ? typed[k] : std::vector<std::string>{};
+      lines.push_back(L(route));
+      kdhost::FeedLines(lines);
+      headless::BeginCapture();
+      dlg.DoModal();
+      const std::string out = headless::EndCapture();
+      EXPECT_EQ(saved, Read()) << out;
+      EXPECT_EQ(std::string::npos, out.find("[AutoCAD]")) << out;
+      Edits again;
+      kdhost::FeedLines({L("click IDCANCEL")});
+      headless::BeginCapture();
+      again.DoModal();
+      headless::EndCapture();
+      EXPECT_EQ("10 3", again.shown);
     }
   }
 }

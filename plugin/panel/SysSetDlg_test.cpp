@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "DocEvents.h"
 #include "MainDialog.h"
+#include "ModelessRegistry.h"
 #include "PanelTestSupport.h"
 #include "PanelEntries.h"
 #include "acedhost.h"
@@ -133,7 +135,7 @@ TEST_F(SysSetDlgTest, RoofModeNeedsTheNoteAndReachesThePanel) {
   EXPECT_EQ("0|1|0|0|0|2|0|0.00|1|", Items()) << out;
   EXPECT_EQ(1, g_pMainDlg->m_nRoofMenuMode);
 
-  // Reopened from the file: simplified roofs; cancel without a change writes nothing.
+  // Reopened from the file: simplified roofs; cancel writes nothing.
   dlg = Open();
   ASSERT_NE(nullptr, dlg);
   EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_ROOF_SIMPLE));
@@ -143,55 +145,58 @@ TEST_F(SysSetDlgTest, RoofModeNeedsTheNoteAndReachesThePanel) {
   EXPECT_EQ("none", Items());
 }
 
-// Every way out keeps what was typed: 取消 and the close box as OK (a
-// refused value keeps the window open and the file as it was); a closing
-// document and unloading save what can be taken and keep the saved value of
-// the rest, named on the command line. The window opens on the file's values
-// whatever the panel's interval.
-TEST_F(SysSetDlgTest, EveryCloseRouteKeepsWhatWasTyped) {
-  const char kSaved[] = "0\r\n0\r\n1\r\n30\r\n1\r\n2\r\n1\r\n5.00\r\n1\r\n";
-  struct Case {
-    const char* route;
-    std::vector<std::string> lines;
-    const char* items;    // nullptr: the file as it was
-    const char* refused;  // told once
-  } cases[] = {
-      {"@dlg CSelDis click IDCANCEL", {"@dlg CSelDis set 521 45"}, "0|0|1|45|1|2|1|5.00|1|", nullptr},
-      {"@dlg CSelDis close", {"@dlg CSelDis set 486 12.5"}, "0|0|1|30|1|2|1|12.50|1|", nullptr},
-      {"@dlg CSelDis close", {"@dlg CSelDis set 486 0.004"}, nullptr, "最小入射角最多两位小数!"},
-      {"@dlg CSelDis click IDCANCEL", {"@dlg CSelDis set 539 0"}, nullptr, "最大连续时间段数必须大于0!"},
-      {"unload", {"@dlg CSelDis set 521 60", "@dlg CSelDis set 486 95"}, "0|0|1|60|1|2|1|5.00|1|",
-       "参数设置: 最小入射角不能采用，保留原值"},
-      {"document", {"@dlg CSelDis set 521 abc", "@dlg CSelDis set 539 3"}, "0|0|1|30|1|3|1|5.00|1|",
-       "参数设置: 最小连续时间不能采用，保留原值"},
+// Every way out but OK is a discard: 取消, the close box, a closing document
+// and unloading close the window and leave sysset.dat byte for byte, and the
+// next opening shows the saved values. 取消 and the close box run the
+// exchange first, so a field that holds no number draws the framework's
+// prompt; OK's own refusals are not shown. The window opens on the file's
+// values whatever the panel's interval.
+TEST_F(SysSetDlgTest, EveryRouteButOkWritesNothing) {
+  const std::string saved = "0\r\n0\r\n1\r\n30\r\n1\r\n2\r\n1\r\n5.00\r\n1\r\n";
+  auto bytes = [this] {
+    std::ifstream in(File(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
+  const std::vector<std::vector<std::string>> typed = {
+      {"@dlg CSelDis set 521 45", "@dlg CSelDis set 486 12.5", "@dlg CSelDis check 650 0", "@dlg CSelDis check 237"},
+      {"@dlg CSelDis set 539 0"},     // OK refuses: fewer than one period
+      {"@dlg CSelDis set 486 0.004"}, // OK refuses: digits the file drops
+      {"@dlg CSelDis set 486 95"},    // OK refuses: beyond 89.99 with its switch on
+      {"@dlg CSelDis set 521 abc"},   // no number: the exchange's prompt
+  };
+  const char* okOnly[] = {"最大连续时间段数必须大于0!", "最小入射角最多两位小数!", "最小入射角必须在0-89.99之间!"};
   g_pMainDlg->m_strInterval = "0";  // an analysis would not read the file now
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.route);
-    std::ofstream(File(), std::ios::binary) << kSaved;
-    CSelDis* dlg = Open();
-    ASSERT_NE(nullptr, dlg);
-    CString text;
-    dlg->GetDlgItemText(CSelDis::IDC_MIN_RUN, text);
-    EXPECT_STREQ("30", text);
-    std::string out = host_->Run(c.lines);
-    const std::string route = c.route;
-    kdhost::BeginCapture();
-    if (route == "document")
-      OnDocumentToBeDestroyed(host_->Document());
-    else if (route == "unload")
-      CloseSysSettingsDlgSaving();  // the unload's routine for this window
-    out += kdhost::EndCapture();
-    if (route != "document" && route != "unload") out += host_->Run(route);
-    EXPECT_EQ(c.items ? c.items : "0|0|1|30|1|2|1|5.00|1|", Items()) << out;
-    const bool closed = c.items != nullptr;
-    EXPECT_EQ(closed, g_pSysSettingsDlg == nullptr) << out;
-    if (c.refused) {
-      const size_t at = out.find(headless::GbkToUtf8(c.refused));
-      EXPECT_NE(std::string::npos, at) << out;
-      EXPECT_EQ(std::string::npos, out.find(headless::GbkToUtf8(c.refused), at + 1)) << "told once\n" << out;
+  // Last: the document's closing takes the panel too.
+  for (const std::string route : {"@dlg CSelDis click IDCANCEL", "@dlg CSelDis close", "unload", "document"}) {
+    for (size_t k = 0; k < typed.size(); ++k) {
+      SCOPED_TRACE(route + " " + typed[k][0]);
+      std::ofstream(File(), std::ios::binary) << saved;
+      ASSERT_NE(nullptr, Open());
+      std::string out = host_->Run(typed[k]);
+      kdhost::BeginCapture();
+      if (route == "document")
+        OnDocumentToBeDestroyed(host_->Document());
+      else if (route == "unload")
+        DestroyModelessWindows();
+      out += kdhost::EndCapture();
+      if (route != "document" && route != "unload") out += host_->Run(route);
+      EXPECT_EQ(nullptr, g_pSysSettingsDlg) << out;
+      EXPECT_EQ(saved, bytes()) << out;
+      for (const char* message : okOnly) EXPECT_EQ(std::string::npos, out.find(headless::GbkToUtf8(message))) << out;
+      const bool prompted = out.find(headless::GbkToUtf8("请输入一个整数。")) != std::string::npos;
+      EXPECT_EQ(k == 4 && route.find("@dlg") == 0, prompted) << out;
+      // Reopened: the saved values.
+      CSelDis* dlg = Open();
+      ASSERT_NE(nullptr, dlg);
+      CString text;
+      dlg->GetDlgItemText(CSelDis::IDC_MIN_RUN, text);
+      EXPECT_STREQ("30", text);
+      dlg->GetDlgItemText(CSelDis::IDC_INCIDENCE, text);
+      EXPECT_EQ(5.0, atof(text));
+      EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_MAX_RUNS_ON));
+      EXPECT_TRUE(dlg->IsDlgButtonChecked(CSelDis::IDC_DISPLAY_SIMPLE));
+      DestroySysSettingsDlg();
     }
-    DestroySysSettingsDlg();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "DocEvents.h"
 #include "DrawingToolHooks.h"
 #include "MainDialog.h"
+#include "ModelessRegistry.h"
 #include "PanelTestSupport.h"
 #include "TextTools.h"
 #include "acedhost.h"
@@ -110,77 +111,94 @@ TEST_F(TextSetDlgTest, FileValuesUnknownFontAndUnreadableFile) {
   system(("chmod 644 " + File()).c_str());
 }
 
-TEST_F(TextSetDlgTest, LongStyleIsRefusedAndExitWithoutChangeKeepsTheFile) {
+TEST_F(TextSetDlgTest, LongStyleIsRefusedAndCancelKeepsTheFile) {
   Open();
   // Longer than a person can type into the edit: the program puts it there.
   g_pTextSettingsDlg->SetDlgItemText(231, std::string(256, 'S').c_str());
   std::string out = host_->Run({T("click IDOK")});
   ASSERT_NE(nullptr, g_pTextSettingsDlg) << out;
   EXPECT_FALSE(FileExist(File().c_str()));
-  out = host_->Run({T("click IDCANCEL")});  // refused again: 退出 commits too
-  ASSERT_NE(nullptr, g_pTextSettingsDlg) << out;
-  g_pTextSettingsDlg->SetDlgItemText(231, "TAMBERTXT");
-  host_->Run({T("click IDCANCEL")});  // as it opened: nothing to write
+  host_->Run({T("click IDCANCEL")});
   EXPECT_EQ(nullptr, g_pTextSettingsDlg);
   EXPECT_FALSE(FileExist(File().c_str()));
 }
 
-// Every way out keeps what was typed: 退出 and the close box as OK (a
-// refused value keeps the window open, told once, the file as it was); a
-// closing document and unloading save what can be taken and keep the saved
-// value of the rest, named on the command line.
-TEST_F(TextSetDlgTest, EveryCloseRouteKeepsWhatWasTyped) {
-  std::ofstream(File(), std::ios::binary) << "宋体;2.5;5.0;OLD;\r\n";
+// OK refuses a height the file cannot keep by its field's name, told once,
+// with that edit selected and the file as it was.
+TEST_F(TextSetDlgTest, OkRefusesByNameWithTheFieldSelected) {
+  const std::string saved = "宋体;2.5;5.0;OLD;\r\n";
   struct Case {
-    const char* route;  // a script line, or "document" / "unload"
-    const char *height, *title, *style;
-    const char* file;     // afterwards; nullptr: as before
-    const char* refused;  // what is told
+    const char *height, *title;
+    int field;
+    const char* refused;
   } cases[] = {
-      {"click IDCANCEL", "3.5", "7", "NEW", "宋体;3.5;7.0;NEW;\r\n", nullptr},
-      {"close", "1.5", "5", "OLD", "宋体;1.5;5.0;OLD;\r\n", nullptr},
-      {"close", "2.5", "0.04", "OLD", nullptr, "标题字高: 请输入一个在 0.1 和 1000000 之间、最多一位小数的数字。"},
-      {"click IDCANCEL", "1.05", "5", "OLD", nullptr, "标准字高: 请输入"},
-      {"click IDOK", "0", "5", "OLD", nullptr, "标准字高: 请输入"},
-      {"unload", "abc", "6", "NEW", "宋体;2.5;6.0;NEW;\r\n", "文字设置: 标准字高不能采用，保留原值"},
-      // Last: the document's closing takes the panel too.
-      {"document", "3.5", "0.04", "A|B", "宋体;3.5;5.0;OLD;\r\n", "文字设置: 标题字高、字型不能采用，保留原值"},
+      {"0", "5", CSetFontDlg::IDC_HEIGHT, "标准字高: 请输入一个在 0.1 和 1000000 之间、最多一位小数的数字。"},
+      {"1.05", "5", CSetFontDlg::IDC_HEIGHT, "标准字高: 请输入"},
+      {"2.5", "0.04", CSetFontDlg::IDC_TITLE_HEIGHT, "标题字高: 请输入一个在 0.1 和 1000000 之间、最多一位小数的数字。"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.route) + " " + c.height + " " + c.title + " " + c.style);
-    std::ofstream(File(), std::ios::binary) << "宋体;2.5;5.0;OLD;\r\n";
-    const std::string before = Read();
+    SCOPED_TRACE(std::string(c.height) + " " + c.title);
+    std::ofstream(File(), std::ios::binary) << saved;
     Open();
-    std::string out = host_->Run({T((std::string("set 211 ") + c.height).c_str()),
-                                  T((std::string("set 230 ") + c.title).c_str()),
-                                  T((std::string("set 231 ") + c.style).c_str())});
-    const std::string route = c.route;
-    kdhost::BeginCapture();
-    if (route == "document")
-      OnDocumentToBeDestroyed(host_->Document());
-    else if (route == "unload")
-      CloseTextSettingsDlgSaving();  // the unload's routine for this window
-    out += kdhost::EndCapture();
-    if (route != "document" && route != "unload") out += host_->Run({T(c.route)});
-    EXPECT_EQ(c.file ? c.file : before, Read()) << out;
-    const bool closed = c.file != nullptr || route == "document" || route == "unload";
-    EXPECT_EQ(closed, g_pTextSettingsDlg == nullptr) << out;
-    if (c.refused) {
-      const size_t at = out.find(U(c.refused));
-      EXPECT_NE(std::string::npos, at) << out;
-      EXPECT_EQ(std::string::npos, out.find(U(c.refused), at + 1)) << "told once\n" << out;
-    }
-    if (!closed) {
-      // The refused edit has the focus with its whole text selected.
-      CWnd* focus = CWnd::GetFocus();
-      ASSERT_NE(nullptr, focus);
-      EXPECT_EQ(g_pTextSettingsDlg, focus->GetParent());
-      int from = -1, to = -1;
-      ((CEdit*)focus)->GetSel(from, to);
-      EXPECT_EQ(0, from);
-      EXPECT_EQ(focus->GetWindowTextLength(), to);
-    }
+    const std::string out = host_->Run({T((std::string("set 211 ") + c.height).c_str()),
+                                        T((std::string("set 230 ") + c.title).c_str()), T("click IDOK")});
+    EXPECT_EQ(saved, Read()) << out;
+    ASSERT_NE(nullptr, g_pTextSettingsDlg) << out;
+    const size_t at = out.find(U(c.refused));
+    EXPECT_NE(std::string::npos, at) << out;
+    EXPECT_EQ(std::string::npos, out.find(U(c.refused), at + 1)) << "told once\n" << out;
+    CWnd* focus = CWnd::GetFocus();
+    ASSERT_NE(nullptr, focus);
+    EXPECT_EQ(g_pTextSettingsDlg, focus->GetParent());
+    EXPECT_EQ(c.field, focus->GetDlgCtrlID());
+    int from = -1, to = -1;
+    ((CEdit*)focus)->GetSel(from, to);
+    EXPECT_EQ(0, from);
+    EXPECT_EQ(focus->GetWindowTextLength(), to);
     DestroyTextSettingsDlg();
+  }
+}
+
+// Every way out but OK is a discard: 退出, the close box, unloading and a
+// closing document close the window without a word, leave kdfont.dat byte
+// for byte and the panel's text values as they were, valid values typed or
+// not; the next opening shows the saved values.
+TEST_F(TextSetDlgTest, EveryRouteButOkWritesNothing) {
+  const std::string saved = "宋体;2.5;5.0;OLD;\r\n";
+  struct Typed {
+    const char *height, *title, *style;
+  } typed[] = {{"3.5", "7", "NEW"}, {"2.5", "0.04", "A|B"}, {"abc", "1.05", "?"}};
+  // Last: the document's closing takes the panel too.
+  for (const std::string route : {"click IDCANCEL", "close", "unload", "document"}) {
+    for (const Typed& t : typed) {
+      SCOPED_TRACE(route + " " + t.height + " " + t.title + " " + t.style);
+      std::ofstream(File(), std::ios::binary) << saved;
+      Open();
+      const double panelHeight = g_pMainDlg ? g_pMainDlg->m_dTextHeight : 0;
+      std::string out = host_->Run({T((std::string("set 211 ") + t.height).c_str()),
+                                    T((std::string("set 230 ") + t.title).c_str()),
+                                    T((std::string("set 231 ") + t.style).c_str())});
+      kdhost::BeginCapture();
+      if (route == "document")
+        OnDocumentToBeDestroyed(host_->Document());
+      else if (route == "unload")
+        DestroyModelessWindows();
+      out += kdhost::EndCapture();
+      if (route != "document" && route != "unload") out += host_->Run({T(route.c_str())});
+      EXPECT_EQ(nullptr, g_pTextSettingsDlg) << out;
+      EXPECT_EQ(saved, Read()) << out;
+      EXPECT_EQ(std::string::npos, out.find(U("请输入"))) << out;
+      EXPECT_EQ(std::string::npos, out.find(U("字型名不能为空"))) << out;
+      if (g_pMainDlg) {
+        EXPECT_EQ(panelHeight, g_pMainDlg->m_dTextHeight);
+      }
+      // Reopened: the saved values.
+      ASSERT_NE(nullptr, Open());
+      EXPECT_EQ(2.5, g_pTextSettingsDlg->m_dHeight);
+      EXPECT_EQ(5.0, g_pTextSettingsDlg->m_dTitleHeight);
+      EXPECT_EQ("OLD", Text(CSetFontDlg::IDC_STYLE));
+      DestroyTextSettingsDlg();
+    }
   }
 }
 
