@@ -1,8 +1,5 @@
 #include "CompareDialogs.h"
 
-#include <cfloat>
-#include <cstdio>
-
 #include "AssayLogRecords.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
@@ -381,9 +378,7 @@ void CCompareDlgBase::ShowTyped() {
                  {IDC_INDOOR_OUTDOOR, m_storey.m_edits.m_strIndoorOutdoor},
                  {IDC_SILL, m_storey.m_edits.m_strSill}};
   for (const auto& e : storeys) SetDlgItemText(e.id, e.text);
-  char spacing[64];
-  snprintf(spacing, sizeof spacing, "%.*g", DBL_DIG, m_dSpacing);
-  SetDlgItemText(IDC_SPACING, spacing);
+  SetDlgItemText(IDC_SPACING, FormatStoreyNumber(m_dSpacing));
   CString hours;
   hours.Format("%d", m_nControlHours);
   SetDlgItemText(IDC_CONTROL_HOURS, hours);

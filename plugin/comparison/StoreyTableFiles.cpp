@@ -18,11 +18,17 @@
 
 namespace {
 
-CString FormatNumber(double value) {
+}  // namespace
+
+CString FormatStoreyNumber(double value) {
+  // The shortest of 15 and 17 digits that reads back as the same value.
   char buf[64];
   snprintf(buf, sizeof buf, "%.*g", DBL_DIG, value);
+  if (std::strtod(buf, nullptr) != value) snprintf(buf, sizeof buf, "%.17g", value);
   return CString(buf);
 }
+
+namespace {
 
 double Value(const CString& text) { return atof(text); }
 
@@ -92,9 +98,9 @@ void CStoreyTableState::ShowFields() {
   CString count;
   count.Format("%d", m_fields.m_nStoreyCount);
   m_edits.m_strCount = count;
-  m_edits.m_strStoreyHeight = FormatNumber(m_fields.m_dStoreyHeight);
-  m_edits.m_strIndoorOutdoor = FormatNumber(m_fields.m_dIndoorOutdoorDiff);
-  m_edits.m_strSill = FormatNumber(m_fields.m_dSillHeight);
+  m_edits.m_strStoreyHeight = FormatStoreyNumber(m_fields.m_dStoreyHeight);
+  m_edits.m_strIndoorOutdoor = FormatStoreyNumber(m_fields.m_dIndoorOutdoorDiff);
+  m_edits.m_strSill = FormatStoreyNumber(m_fields.m_dSillHeight);
 }
 
 void BuildUniformStoreyTable(int n, double h, double s, double d, CStoreyRowArray& rows) {

@@ -51,6 +51,10 @@ struct CStoreyTableState {
 enum { IDC_STOREY_COUNT = 494, IDC_STOREY_HEIGHT = 495, IDC_INDOOR_OUTDOOR = 496,
        IDC_STOREY_SILL = 497 };
 
+// A value as an edit shows it: 15 significant digits, 17 when 15 would not
+// read back as the same value.
+CString FormatStoreyNumber(double value);
+
 // Whether every field is one a window can hold (StoreyLimits.h).
 bool IsValidStoreySettings(const CStoreySettings& f);
 

@@ -222,6 +222,16 @@ TEST(StoreySettingsFile, WritesTheLayoutAndReadsItBack) {
   EXPECT_EQ(Layout(2.5, 3, 9, 2.9, 0.3, 1.1, 0), ReadBytes(path));
 }
 
+TEST(StoreySettingsFile, EveryValueTheFileKeepsIsShownAsTheSameValue) {
+  // Values whose 15 digits read back as another value are shown with 17.
+  for (double v : {0.1, 1.05, 3.0000000000000004, 0.45000000000000001, 9999.9999999999982, 0.001}) {
+    const CString shown = FormatStoreyNumber(v);
+    EXPECT_EQ(v, atof(shown)) << (const char*)shown;
+  }
+  EXPECT_STREQ("1.05", (const char*)FormatStoreyNumber(1.05));
+  EXPECT_STREQ("3.0000000000000004", (const char*)FormatStoreyNumber(3.0000000000000004));
+}
+
 TEST(StoreySettingsFile, RowTextsAreSkippedWithoutRecheck) {
   std::string path = TempFile("mptcmp.dat");
   std::string texts;
