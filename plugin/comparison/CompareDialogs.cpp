@@ -399,15 +399,35 @@ bool CCompareDlgBase::CommitTyped() {
     if (CWnd* edit = GetDlgItem(m_nRefusedId)) GotoDlgCtrl(edit);
     return false;
   }
-  // The storey edit with the focus commits as when it is left; then all four
-  // are checked.
+  // The storey edit with the focus commits as when it is left (a closing
+  // by the close box moves no focus); a storey text not committed otherwise
+  // is checked as leaving the storey height does. Nothing runs when every
+  // storey edit shows its field.
   CWnd* focus = GetFocus();
   const int focusId = focus != nullptr && focus->GetParent() == this ? focus->GetDlgCtrlID() : 0;
   int (*leave)(CStoreyTableState&) = focusId == IDC_STOREY_COUNT    ? ::OnKillFocusStoreyCount
                                      : focusId == IDC_SILL           ? ::OnKillFocusSill
                                      : focusId == IDC_INDOOR_OUTDOOR ? ::OnKillFocusIndoorOutdoor
-                                                                     : ::RecheckStoreys;
-  const int refused = RunStoreyRoutine(leave);
+                                     : focusId == IDC_STOREY_HEIGHT  ? ::RecheckStoreys
+                                                                     : nullptr;
+  if (leave == nullptr) {
+    CStoreyTableState committed;
+    committed.m_fields = m_storey.m_fields;
+    committed.ShowFields();
+    const struct {
+      int id;
+      const CString& text;
+    } storeys[] = {{IDC_STOREY_COUNT, committed.m_edits.m_strCount},
+                   {IDC_STOREY_HEIGHT, committed.m_edits.m_strStoreyHeight},
+                   {IDC_INDOOR_OUTDOOR, committed.m_edits.m_strIndoorOutdoor},
+                   {IDC_SILL, committed.m_edits.m_strSill}};
+    for (const auto& e : storeys) {
+      CString text;
+      GetDlgItemText(e.id, text);
+      if (text != e.text) leave = ::RecheckStoreys;
+    }
+  }
+  const int refused = leave == nullptr ? 0 : RunStoreyRoutine(leave);
   if (refused != 0) {
     if (refused > 0)
       if (CWnd* edit = GetDlgItem(refused)) GotoDlgCtrl(edit);

@@ -259,6 +259,10 @@ TEST_F(CompareDialogsTest, DefinedLinesStartWithoutHeights) {
   EXPECT_EQ(0, dlg->m_lineStoreyParas[0].heights.GetSize());
   EXPECT_EQ(0, dlg->m_nLineCount);
   EXPECT_TRUE(dlg->IsWindowVisible());
+  // 分析 and 关闭 commit the typed fields without a storey check when every
+  // storey edit shows its field: the line keeps no heights.
+  Run({"@dlg CSetMLayParaDlg click 509"});
+  EXPECT_EQ(0, dlg->m_lineStoreyParas[0].heights.GetSize());
 }
 
 TEST_F(CompareDialogsTest, PointListKeepsNumberOrderAndDeletes) {
