@@ -9,6 +9,7 @@
 #include "ModelessFocus.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
+#include "StoreyLimits.h"
 #include "acdocman.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
@@ -189,6 +190,16 @@ void CSinglePointDlg::ClearStalePicking() {
 void CSinglePointDlg::OnOK() {
   ClearStalePicking();
   if (m_bPicking == 1) return;  // the run's loop is waiting for a point already
+  // The run reads the height as the edit shows it: never an empty or
+  // unusable one as if it were 0.
+  CString height;
+  GetDlgItemText(IDC_HEIGHT, height);
+  double h = 0;
+  if (!ParseRealText(height, h) || h < 0 || h > 8848) {
+    AfxMessageBox("测试点高应在0到8848米之间,请重新输入!");
+    GotoDlgCtrl(GetDlgItem(IDC_HEIGHT));
+    return;
+  }
   if (!UpdateData(TRUE)) return;
   m_bKeepFocus = 0;
   if (CWnd* pick = GetDlgItem(IDC_PICK)) pick->EnableWindow(FALSE);
@@ -237,7 +248,7 @@ void CSinglePointDlg::OnExport() {
 void CSinglePointDlg::OnCancel() {
   ClearStalePicking();
   if (m_bPicking == 1) return;
-  UpdateData(TRUE);
+  if (!UpdateData(TRUE)) return;  // a refused value: told, selected, the window stays
   m_bPicking = 0;
   CloseSinglePointDlg();
 }

@@ -270,3 +270,31 @@ TEST_F(SinglePointDlgTest, FailedCreationLeavesNoWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SinglePointDlgTest, AnUnusableTestHeightStartsNoRunAndAFailedCommitKeepsTheWindow) {
+  CSinglePointDlg* dlg = Open();
+  // Empty, a lone point, beyond the edit's range: told, selected, no spfx.
+  for (const char* height : {"", ".", "8848.5"}) {
+    SCOPED_TRACE(height);
+    dlg->SetDlgItemText(CSinglePointDlg::IDC_HEIGHT, height);
+    const std::string out = Run({"@dlg CSinglePointDlg click 1"});
+    EXPECT_NE(std::string::npos, out.find(u8"测试点高应在0到8848米之间,请重新输入!")) << out;
+    EXPECT_EQ(std::string::npos, out.find("spfx")) << out;
+    EXPECT_EQ(0, dlg->m_bPicking);
+    CWnd* focus = CWnd::GetFocus();
+    EXPECT_TRUE(focus != nullptr && focus->GetDlgCtrlID() == CSinglePointDlg::IDC_HEIGHT);
+  }
+  // Safety minutes that are no number: 退出 tells it and the window stays.
+  dlg->SetDlgItemText(CSinglePointDlg::IDC_HEIGHT, "0");
+  Run({"@dlg CSinglePointDlg check 495 1"});
+  dlg->SetDlgItemText(CSinglePointDlg::IDC_SAFETY_MINUTES, "");
+  Run({"@dlg CSinglePointDlg click 2"});
+  EXPECT_EQ(dlg, g_pSinglePointDlg);
+  dlg->SetDlgItemText(CSinglePointDlg::IDC_SAFETY_MINUTES, "5");
+  Run({"@dlg CSinglePointDlg click 2"});
+  EXPECT_EQ(nullptr, g_pSinglePointDlg);
+}
+
+}  // namespace

@@ -125,13 +125,6 @@ const CCompareDlgIds kPointIds = {
 const char* const kFilters[] = {"全部", "建后不满足", "建前满足,建后满足", "建前满足,建后不满足",
                                 "建前不满足,建后不满足"};
 
-bool IsWholeNumber(const CString& text) {
-  if (text.IsEmpty()) return false;
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
 void HidePanel() {
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);
@@ -164,7 +157,7 @@ BEGIN_MESSAGE_MAP(CCompareDlgBase, CAcUiDialog)
   ON_BN_CLICKED(IDC_ANALYSE, OnAnalyse)
   ON_BN_CLICKED(IDC_EXPORT, OnExport)
   ON_BN_CLICKED(IDC_DRAW_TABLE, OnDrawTable)
-  ON_BN_CLICKED(IDC_CLOSE, OnClose)
+  ON_BN_CLICKED(IDC_CLOSE, OnCloseButton)
   ON_BN_CLICKED(CSetMLayParaDlg::IDC_MODIFY, OnModifyStoreys)
   ON_BN_CLICKED(CSetMLayParaPTDlg::IDC_MODIFY, OnModifyStoreys)
   ON_CBN_SELCHANGE(CSetMLayParaDlg::IDC_FILTER, OnFilterChanged)
@@ -200,8 +193,9 @@ CCompareDlgBase::CCompareDlgBase(const CCompareDlgIds& ids, CWnd* pParent)
       m_nFilter(0),
       m_bMouseInside(0),
       m_strFileName(ids.settingsFile),
-      m_docTie([this] { OnClose(); }),
-      m_ids(ids) {
+      m_docTie([this] { CloseForced(); }),
+      m_ids(ids),
+      m_nRefusedId(0) {
   RegisterTemplates();
   m_storey.ShowFields();
 }
@@ -222,12 +216,6 @@ void CCompareDlgBase::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_EXISTING_COUNT, m_nExistingCount);
   DDX_Text(pDX, IDC_PROPOSED_COUNT, m_nProposedCount);
   DDX_Text(pDX, IDC_LINE_COUNT, m_nLineCount);
-  DDX_Text(pDX, IDC_SPACING, m_dSpacing);
-  DDX_Text(pDX, IDC_CONTROL_HOURS, m_nControlHours);
-  DDX_Text(pDX, IDC_STOREY_COUNT, m_storey.m_edits.m_strCount);
-  DDX_Text(pDX, IDC_STOREY_HEIGHT, m_storey.m_edits.m_strStoreyHeight);
-  DDX_Text(pDX, IDC_SILL, m_storey.m_edits.m_strSill);
-  DDX_Text(pDX, IDC_INDOOR_OUTDOOR, m_storey.m_edits.m_strIndoorOutdoor);
   DDX_Check(pDX, m_ids.showSame, m_bShowSame);
   DDX_Check(pDX, m_ids.showPeriods, m_bShowPeriods);
 }
@@ -272,7 +260,9 @@ BOOL CCompareDlgBase::OnInitDialog() {
   PlaceOnFrame(m_grid);
   SetFourColumns(IsLineWindow() ? LVCFMT_LEFT : LVCFMT_CENTER);
   LoadStoreySettings(StoreySettingsPath(m_strFileName), m_storey);
+  m_saved = m_storey.m_fields;
   UpdateData(FALSE);
+  ShowTyped();
   for (const char* text : kFilters) m_comboFilter.AddString(text);
   m_comboFilter.SetDroppedWidth(170);
   m_comboFilter.SetCurSel(0);
@@ -371,9 +361,139 @@ void CCompareDlgBase::OnShowPeriodsClicked() {
 void CCompareDlgBase::OnControlHoursChanged() {
   CString text;
   GetDlgItemText(IDC_CONTROL_HOURS, text);
-  // A half-typed value (empty while retyping) waits for the next change.
-  if (!IsWholeNumber(text) || !UpdateData(TRUE)) return;
+  // Only this field is committed, and its text is left as typed; a
+  // half-typed value (empty while retyping) waits for the next change.
+  int hours = 0;
+  if (!ParseWholeText(text, hours) || !IsControlHoursValue(hours)) return;
+  m_nControlHours = hours;
   if (m_grid.GetHeaderCtrl()->GetItemCount() > 2 && m_results.GetSize() > 0) RefillGrid(m_bShowSame != 0);
+}
+
+void CCompareDlgBase::ShowTyped() {
+  const struct {
+    int id;
+    const CString& text;
+  } storeys[] = {{IDC_STOREY_COUNT, m_storey.m_edits.m_strCount},
+                 {IDC_STOREY_HEIGHT, m_storey.m_edits.m_strStoreyHeight},
+                 {IDC_INDOOR_OUTDOOR, m_storey.m_edits.m_strIndoorOutdoor},
+                 {IDC_SILL, m_storey.m_edits.m_strSill}};
+  for (const auto& e : storeys) SetDlgItemText(e.id, e.text);
+  SetDlgItemText(IDC_SPACING, FormatStoreyNumber(m_dSpacing));
+  CString hours;
+  hours.Format("%d", m_nControlHours);
+  SetDlgItemText(IDC_CONTROL_HOURS, hours);
+}
+
+bool CCompareDlgBase::RefuseField(int id, const char* box) {
+  AfxMessageBox(box);
+  if (CWnd* edit = GetDlgItem(id)) {
+    if (!edit->IsWindowEnabled()) edit->EnableWindow(TRUE);  // so that it can be corrected
+    GotoDlgCtrl(edit);
+  }
+  return false;
+}
+
+bool CCompareDlgBase::CommitTyped() {
+  // Already told by the focus change of this act (a click on a button).
+  if (m_nRefusedId != 0) {
+    if (CWnd* edit = GetDlgItem(m_nRefusedId)) GotoDlgCtrl(edit);
+    return false;
+  }
+  // The storey edit with the focus commits as when it is left (a closing
+  // by the close box moves no focus); a storey text not committed otherwise
+  // is checked as leaving the storey height does. Nothing runs when every
+  // storey edit shows its field.
+  CWnd* focus = GetFocus();
+  const int focusId = focus != nullptr && focus->GetParent() == this ? focus->GetDlgCtrlID() : 0;
+  int (*leave)(CStoreyTableState&) = focusId == IDC_STOREY_COUNT    ? ::OnKillFocusStoreyCount
+                                     : focusId == IDC_SILL           ? ::OnKillFocusSill
+                                     : focusId == IDC_INDOOR_OUTDOOR ? ::OnKillFocusIndoorOutdoor
+                                     : focusId == IDC_STOREY_HEIGHT  ? ::RecheckStoreys
+                                                                     : nullptr;
+  if (leave == nullptr) {
+    CStoreyTableState committed;
+    committed.m_fields = m_storey.m_fields;
+    committed.ShowFields();
+    const struct {
+      int id;
+      const CString& text;
+    } storeys[] = {{IDC_STOREY_COUNT, committed.m_edits.m_strCount},
+                   {IDC_STOREY_HEIGHT, committed.m_edits.m_strStoreyHeight},
+                   {IDC_INDOOR_OUTDOOR, committed.m_edits.m_strIndoorOutdoor},
+                   {IDC_SILL, committed.m_edits.m_strSill}};
+    for (const auto& e : storeys) {
+      CString text;
+      GetDlgItemText(e.id, text);
+      if (text != e.text) leave = ::RecheckStoreys;
+    }
+  }
+  const int refused = leave == nullptr ? 0 : RunStoreyRoutine(leave);
+  if (refused != 0) {
+    if (refused > 0)
+      if (CWnd* edit = GetDlgItem(refused)) GotoDlgCtrl(edit);
+    return false;
+  }
+  CString text;
+  GetDlgItemText(IDC_SPACING, text);
+  double spacing = 0;
+  if (!ParseRealText(text, spacing) || !IsSpacingValue(spacing))
+    return RefuseField(IDC_SPACING, "采样间距应在0.1到10000之间,请重新输入!");
+  GetDlgItemText(IDC_CONTROL_HOURS, text);
+  int hours = 0;
+  if (!ParseWholeText(text, hours) || !IsControlHoursValue(hours))
+    return RefuseField(IDC_CONTROL_HOURS, "控制小时数应在0到10之间,请重新输入!");
+  m_dSpacing = spacing;
+  m_nControlHours = hours;
+  return true;
+}
+
+bool CCompareDlgBase::SaveOnForcedClose() {
+  if (m_hWnd == NULL) return false;
+  CStoreySettings f = m_saved;
+  const struct {
+    int id;
+    const char* name;
+  } fields[] = {{IDC_STOREY_COUNT, "层数"}, {IDC_STOREY_HEIGHT, "层高"}, {IDC_INDOOR_OUTDOOR, "室内外高差"},
+                {IDC_SILL, "窗台高"},      {IDC_SPACING, "采样间距"},   {IDC_CONTROL_HOURS, "控制小时数"}};
+  for (const auto& field : fields) {
+    CString text;
+    GetDlgItemText(field.id, text);
+    double v = 0;
+    int whole = 0;
+    bool good = true;
+    switch (field.id) {
+      case IDC_SPACING:
+        good = ParseRealText(text, v) && IsSpacingValue(v);
+        if (good) f.m_dSpacing = v;
+        break;
+      case IDC_CONTROL_HOURS:
+        good = ParseWholeText(text, whole) && IsControlHoursValue(whole);
+        if (good) f.m_nControlHours = whole;
+        break;
+      default:
+        good = StoreyEditValue(field.id, text, v);
+        if (!good) break;
+        if (field.id == IDC_STOREY_COUNT) f.m_nStoreyCount = (int)v;
+        if (field.id == IDC_STOREY_HEIGHT) f.m_dStoreyHeight = v;
+        if (field.id == IDC_INDOOR_OUTDOOR) f.m_dIndoorOutdoorDiff = v;
+        if (field.id == IDC_SILL) f.m_dSillHeight = v;
+    }
+    if (!good) acutPrintf("\n%s: %s\"%s\"不能保存,保留上次保存的值。", m_ids.caption, field.name, (const char*)text);
+  }
+  return SaveWithBox(f);
+}
+
+bool CCompareDlgBase::SaveWithBox(const CStoreySettings& fields) {
+  const CString path = StoreySettingsPath(m_strFileName);
+  if (path.IsEmpty()) return false;
+  if (SaveStoreySettings(path, fields)) {
+    m_saved = fields;
+    return true;
+  }
+  CString text;
+  text.Format("设置文件%s保存失败!", (const char*)path);
+  AfxMessageBox(text, MB_ICONERROR);
+  return false;
 }
 
 int CCompareDlgBase::RunStoreyRoutine(int (*routine)(CStoreyTableState&)) {
@@ -399,11 +519,16 @@ int CCompareDlgBase::RunStoreyRoutine(int (*routine)(CStoreyTableState&)) {
   return rc;
 }
 
+void CCompareDlgBase::LeaveStoreyEdit(int (*routine)(CStoreyTableState&)) {
+  const int rc = RunStoreyRoutine(routine);
+  if (rc >= 0) m_nRefusedId = rc;
+}
+
 void CCompareDlgBase::RecheckStoreys() { RunStoreyRoutine(::RecheckStoreys); }
-void CCompareDlgBase::OnKillFocusStoreyCount() { RunStoreyRoutine(::OnKillFocusStoreyCount); }
-void CCompareDlgBase::OnKillFocusStoreyHeight() { RunStoreyRoutine(::RecheckStoreys); }
-void CCompareDlgBase::OnKillFocusSill() { RunStoreyRoutine(::OnKillFocusSill); }
-void CCompareDlgBase::OnKillFocusIndoorOutdoor() { RunStoreyRoutine(::OnKillFocusIndoorOutdoor); }
+void CCompareDlgBase::OnKillFocusStoreyCount() { LeaveStoreyEdit(::OnKillFocusStoreyCount); }
+void CCompareDlgBase::OnKillFocusStoreyHeight() { LeaveStoreyEdit(::RecheckStoreys); }
+void CCompareDlgBase::OnKillFocusSill() { LeaveStoreyEdit(::OnKillFocusSill); }
+void CCompareDlgBase::OnKillFocusIndoorOutdoor() { LeaveStoreyEdit(::OnKillFocusIndoorOutdoor); }
 
 void CCompareDlgBase::OnModifyStoreys() {
   m_floorDlg.m_nMode = m_ids.floorMode;
@@ -436,12 +561,13 @@ void CCompareDlgBase::OnDrawTable() {
 }
 
 void CCompareDlgBase::OnAnalyse() {
-  if (!UpdateData(TRUE)) return;  // the exchange has shown what is wrong
+  if (!CommitTyped() || !UpdateData(TRUE)) return;  // what is wrong has been shown
   BeforeAnalyse();
   SendMsgToAutoCAD(m_ids.analyseCommand);
 }
 
 void CCompareDlgBase::Pick(int appendArg) {
+  if (!CommitTyped()) return;
   UpdateData(TRUE);
   ShowWindow(SW_HIDE);
   acedInitGet(0, "A R");
@@ -466,6 +592,15 @@ void CCompareDlgBase::OnPickLines() {
 LRESULT CCompareDlgBase::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
 
 BOOL CCompareDlgBase::PreTranslateMessage(MSG* pMsg) {
+  // A new act of the person: a refusal by an earlier focus change is told.
+  switch (pMsg->message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      m_nRefusedId = 0;
+  }
   TrackMouseInside(*this, m_bMouseInside, pMsg);
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
@@ -476,21 +611,19 @@ LRESULT CCompareDlgBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void CCompareDlgBase::OnClose() {
-  for (int id : {IDC_STOREY_COUNT, IDC_STOREY_HEIGHT, IDC_INDOOR_OUTDOOR, IDC_SILL}) {
-    CString text;
-    GetDlgItemText(id, text);
-    if (id == IDC_STOREY_COUNT) m_storey.m_edits.m_strCount = text;
-    if (id == IDC_STOREY_HEIGHT) m_storey.m_edits.m_strStoreyHeight = text;
-    if (id == IDC_INDOOR_OUTDOOR) m_storey.m_edits.m_strIndoorOutdoor = text;
-    if (id == IDC_SILL) m_storey.m_edits.m_strSill = text;
-  }
-  UpdateData(TRUE);
-  const CString path = StoreySettingsPath(m_strFileName);
-  if (!path.IsEmpty() && !SaveStoreySettings(path, m_storey)) {
-    CString text;
-    text.Format("设置文件%s保存失败!", (const char*)path);
-    AfxMessageBox(text, MB_ICONERROR);
-  }
+  m_nRefusedId = 0;  // the close box moves no focus: the fields are checked anew
+  OnCloseButton();
+}
+
+void CCompareDlgBase::OnCloseButton() {
+  if (!CommitTyped()) return;  // stays open on the refused field, nothing written
+  SaveWithBox(m_storey.m_fields);
+  ShowMainPanelWindow();
+  Close();
+}
+
+void CCompareDlgBase::CloseForced() {
+  SaveOnForcedClose();
   ShowMainPanelWindow();
   Close();
 }
@@ -601,6 +734,7 @@ void CSetMLayParaPTDlg::BeforeAnalyse() {
 }
 
 void CSetMLayParaPTDlg::OnInsertPoints() {
+  if (!CommitTyped()) return;
   CancelCommandLine();
   SendMsgToAutoCAD("INSERTCMPPT\n");
 }
@@ -636,7 +770,11 @@ int OpenCompareDlg(Dlg*& slot, UINT templateId, const char* allocText, BOOL (*cl
     ShowMainPanelWindow();
     return 0;
   }
-  RegisterModelessWindow(&slot, [close] { close(); });
+  // At unload the window saves what a closing that cannot stay open keeps.
+  RegisterModelessWindow(&slot, [&slot, close] {
+    if (slot != nullptr) slot->SaveOnForcedClose();
+    close();
+  });
   slot->ShowWindow(SW_SHOW);
   HidePanel();
   return 1;

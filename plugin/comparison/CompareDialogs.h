@@ -8,8 +8,19 @@
 //
 // The storey model (count, storey height, sill, indoor/outdoor difference
 // and the storey table) is a CStoreyTableState; the storey edits are bound to
-// its texts and committed to its fields by the storey routines, the other
-// controls by data exchange.
+// its texts and committed to its fields by the storey routines. The typed
+// fields (storey edits, spacing, control hours) are not in the data
+// exchange: the window commits them itself (CommitTyped), so that no
+// exchange rewrites what a person is typing; the counts and check boxes are
+// exchanged.
+//
+// Closing by 关闭 or the close box commits every typed field first: a refused
+// one is told once (one box naming it), selected, and the window stays open
+// with nothing written. Closing with the drawing or at unload cannot stay
+// open: every field that holds a good value is saved, a refused one keeps the
+// value last read from or written to the file (a line names it). The
+// commands the window starts (分析, the picks, 选点) do not start while a
+// typed field is refused.
 #pragma once
 
 #include <afxcmn.h>
@@ -127,6 +138,23 @@ class CCompareDlgBase : public CAcUiDialog, public CMlayParaOwner {
 
   const CCompareDlgIds& m_ids;
 
+  // Commits the typed fields: the storey edit with the focus runs its
+  // routine, then every storey edit, the spacing and the control hours are
+  // checked. False (told once, the field selected, nothing changed beyond
+  // the storey routine's own) when one is refused, also when a storey edit
+  // was refused by the focus change of the act that asks.
+  bool CommitTyped();
+  // Shows the committed typed fields in their edits.
+  void ShowTyped();
+  // Saves what the closing that cannot stay open keeps (see above); true
+  // when the file was written.
+  bool SaveOnForcedClose();
+  // The settings as last read from or written to the file.
+  CStoreySettings m_saved;
+  // The storey edit refused by the focus change of the current act (a
+  // click's or key's), 0 when none.
+  int m_nRefusedId;
+
   afx_msg void OnFilterChanged();
   afx_msg void OnShowSameClicked();
   afx_msg void OnShowPeriodsClicked();
@@ -143,6 +171,7 @@ class CCompareDlgBase : public CAcUiDialog, public CMlayParaOwner {
   afx_msg void OnPickProposed();
   afx_msg void OnPickLines();
   afx_msg void OnClose();
+  afx_msg void OnCloseButton();
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -168,6 +197,15 @@ class CCompareDlgBase : public CAcUiDialog, public CMlayParaOwner {
 
   // Edit texts in, storey routine, texts out; the routine's answer.
   int RunStoreyRoutine(int (*routine)(CStoreyTableState&));
+  // A kill-focus handler's routine: a refusal is remembered for the act.
+  void LeaveStoreyEdit(int (*routine)(CStoreyTableState&));
+  // Box, the field selected; false.
+  bool RefuseField(int id, const char* box);
+  // Saves at closing; the box of a file that cannot be written.
+  bool SaveWithBox(const CStoreySettings& fields);
+  // The closing that cannot stay open: saves what it keeps, shows the panel
+  // (when it is not the drawing's last), closes.
+  void CloseForced();
   void Pick(int appendArg);
   void PlaceOnFrame(CWnd& wnd);
 };

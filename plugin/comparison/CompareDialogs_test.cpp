@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "CompareSelection.h"
 #include "CompareTestSupport.h"
 #include "ModelessRegistry.h"
@@ -256,6 +259,10 @@ TEST_F(CompareDialogsTest, DefinedLinesStartWithoutHeights) {
   EXPECT_EQ(0, dlg->m_lineStoreyParas[0].heights.GetSize());
   EXPECT_EQ(0, dlg->m_nLineCount);
   EXPECT_TRUE(dlg->IsWindowVisible());
+  // 分析 and 关闭 commit the typed fields without a storey check when every
+  // storey edit shows its field: the line keeps no heights.
+  Run({"@dlg CSetMLayParaDlg click 509"});
+  EXPECT_EQ(0, dlg->m_lineStoreyParas[0].heights.GetSize());
 }
 
 TEST_F(CompareDialogsTest, PointListKeepsNumberOrderAndDeletes) {
@@ -432,4 +439,149 @@ TEST_F(CompareDialogsTest, WindowsCloseWithTheirDrawing) {
   CStoreySettings saved;
   EXPECT_EQ(kStoreySettingsRead, LoadStoreySettings(StoreySettingsPath("smlp.dat"), saved));
   EXPECT_EQ(2.5, saved.m_dSpacing);
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(CompareDialogsTest, ARefusedFieldKeepsTheWindowOpenToldOnceAndWritesNothing) {
+  const std::string path = install_ + "smlp.dat";
+  // A file saved before: spacing 2.5, 12 storeys.
+  ASSERT_NE(nullptr, OpenLine());
+  Run({"@dlg CSetMLayParaDlg set 520 2.5", "@dlg CSetMLayParaDlg set 494 12", "@dlg CSetMLayParaDlg click 510"});
+  ASSERT_EQ(nullptr, g_pLineCompareDlg);
+  const std::string saved = FileBytes(path);
+  ASSERT_FALSE(saved.empty());
+  const struct {
+    int id;
+    const char* typed;
+    const char* box;
+  } refused[] = {
+      {520, "0.05", u8"采样间距应在0.1到10000之间,请重新输入!"},
+      {520, "0.099", u8"采样间距应在0.1到10000之间,请重新输入!"},
+      {520, "0", u8"采样间距应在0.1到10000之间,请重新输入!"},
+      {520, "", u8"采样间距应在0.1到10000之间,请重新输入!"},
+      {520, ".", u8"采样间距应在0.1到10000之间,请重新输入!"},
+      {521, "", u8"控制小时数应在0到10之间,请重新输入!"},
+      {495, "0", u8"层高应在0.001到10000之间,请重新输入"},
+      {494, "201", u8"层数应在0到200之间,请重新输入"},
+      {497, "", u8"参数无效,请重新输入"},
+  };
+  for (const char* route : {"click 510", "close"}) {
+    for (const auto& r : refused) {
+      SCOPED_TRACE(std::string(route) + " " + std::to_string(r.id) + " \"" + r.typed + "\"");
+      CSetMLayParaDlg* dlg = OpenLine();
+      ASSERT_NE(nullptr, dlg);
+      // A good value typed first, then the refused one: neither is written.
+      dlg->m_comboFilter.EnableWindow(TRUE);  // the control hours in use
+      Run({"@dlg CSetMLayParaDlg choose 579 #1", "@dlg CSetMLayParaDlg set 496 0.6"});
+      const std::string id = std::to_string(r.id);
+      Run({*r.typed ? "@dlg CSetMLayParaDlg type " + id + " " + r.typed : "@dlg CSetMLayParaDlg key delete " + id});
+      const std::string out = Run({"@dlg CSetMLayParaDlg " + std::string(route)});
+      EXPECT_EQ(1u, Count(out, r.box)) << out;
+      ASSERT_EQ(dlg, g_pLineCompareDlg);  // still open
+      CWnd* focus = CWnd::GetFocus();
+      EXPECT_TRUE(focus != nullptr && focus->GetDlgCtrlID() == r.id);
+      EXPECT_EQ(saved, FileBytes(path));
+      // A good value then closes it: the others typed are kept.
+      dlg->SetDlgItemText(r.id, r.id == 520 ? "0.1" : r.id == 521 ? "10" : r.id == 494 ? "200" : "1");
+      const std::string closed = Run({"@dlg CSetMLayParaDlg " + std::string(route)});
+      EXPECT_EQ(nullptr, g_pLineCompareDlg) << closed;
+      CStoreySettings f;
+      ASSERT_EQ(kStoreySettingsRead, LoadStoreySettings(path.c_str(), f));
+      EXPECT_EQ(0.6, f.m_dIndoorOutdoorDiff);
+      if (r.id == 520) {
+        EXPECT_EQ(0.1, f.m_dSpacing);
+      }
+      // The file as it was for the next case.
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
+    }
+  }
+}
+
+TEST_F(CompareDialogsTest, CommandsDoNotStartWhileAFieldIsRefused) {
+  CSetMLayParaDlg* line = OpenLine();
+  ASSERT_NE(nullptr, line);
+  line->SetDlgItemText(520, "0.05");
+  std::string out = Run({"@dlg CSetMLayParaDlg click 509"});
+  EXPECT_EQ(1u, Count(out, u8"采样间距应在0.1到10000之间,请重新输入!")) << out;
+  EXPECT_FALSE(Has(out, u8"请选择现状建筑物或拟建建筑物中的一种")) << out;  // the run did not start
+  out = Run({"@dlg CSetMLayParaDlg click 502"});
+  EXPECT_FALSE(Has(out, u8"重选(R) / 追加(A)<A>:")) << out;
+  EXPECT_TRUE(line->IsWindowVisible());
+  // A storey value refused as the click leaves its edit: one box, no run.
+  line->SetDlgItemText(520, "1");
+  Run({"@dlg CSetMLayParaDlg type 495 0"});
+  out = Run({"@dlg CSetMLayParaDlg click 509"});
+  EXPECT_EQ(1u, Count(out, u8"层高应在0.001到10000之间,请重新输入")) << out;
+  EXPECT_FALSE(Has(out, u8"请选择现状建筑物或拟建建筑物中的一种")) << out;
+  CWnd* focus = CWnd::GetFocus();
+  EXPECT_TRUE(focus != nullptr && focus->GetDlgCtrlID() == 495);
+  // The next click finds the field shown again and runs.
+  out = Run({"@dlg CSetMLayParaDlg click 509"});
+  EXPECT_TRUE(Has(out, u8"请选择现状建筑物或拟建建筑物中的一种")) << out;
+  // The point window's 选点 the same.
+  CSetMLayParaPTDlg* point = OpenPoint();
+  ASSERT_NE(nullptr, point);
+  point->SetDlgItemText(521, "");
+  out = Run({"@dlg CSetMLayParaPTDlg click 508"});
+  EXPECT_EQ(1u, Count(out, u8"控制小时数应在0到10之间,请重新输入!")) << out;
+  EXPECT_FALSE(Has(out, u8"INSERTCMPPT")) << out;
+}
+
+TEST_F(CompareDialogsTest, ClosingsThatCannotStayOpenSaveWhatTheyCanAndKeepTheSavedSpacing) {
+  const std::string path = install_ + "smlp.dat";
+  for (const char* route : {"drawing", "unload"}) {
+    SCOPED_TRACE(route);
+    CStoreySettings before;
+    before.m_dSpacing = 2.5;
+    before.m_nStoreyCount = 12;
+    ASSERT_TRUE(SaveStoreySettings(path.c_str(), before));
+    if (std::string(route) == "drawing") Run({"@new"});
+    CSetMLayParaDlg* dlg = OpenLine();
+    ASSERT_NE(nullptr, dlg);
+    // Typed, not left: 9 storeys, sill 1.05, the spacing refused.
+    Run({"@dlg CSetMLayParaDlg set 497 1.05", "@dlg CSetMLayParaDlg type 494 9"});
+    dlg->SetDlgItemText(520, "0.05");
+    std::string out;
+    if (std::string(route) == "drawing")
+      out = Run({"@close"});
+    else
+      DestroyModelessWindows();
+    EXPECT_EQ(nullptr, g_pLineCompareDlg);
+    CStoreySettings f;
+    ASSERT_EQ(kStoreySettingsRead, LoadStoreySettings(path.c_str(), f));
+    EXPECT_EQ(2.5, f.m_dSpacing);
+    EXPECT_EQ(9, f.m_nStoreyCount);
+    EXPECT_EQ(1.05, f.m_dSillHeight);
+  }
+}
+
+TEST_F(CompareDialogsTest, TypingTheControlHoursLeavesTheirTextAndTheOtherFields) {
+  CSetMLayParaDlg* dlg = OpenLine();
+  ASSERT_NE(nullptr, dlg);
+  dlg->m_comboFilter.EnableWindow(TRUE);
+  Run({"@dlg CSetMLayParaDlg choose 579 #1"});
+  // Another field holds a refused text: typing the hours shows no box for it.
+  dlg->SetDlgItemText(520, "abc");
+  const std::string out = Run({"@dlg CSetMLayParaDlg type 521 \"\"", "@dlg CSetMLayParaDlg type 521 07"});
+  EXPECT_FALSE(Has(out, u8"请输入")) << out;
+  EXPECT_FALSE(Has(out, u8"采样间距")) << out;
+  EXPECT_EQ("07", Text(dlg, 521));
+  EXPECT_EQ(7, dlg->m_nControlHours);
+  EXPECT_EQ("abc", Text(dlg, 520));
 }

@@ -305,7 +305,10 @@ void CZdfxDlg::OnHeightEdited(int row, const CString& text) {
     AfxMessageBox(kPlaneHeightText);
     return;
   }
-  if (std::fabs(height - record.m_dHeight) < 1e-5) return;
+  // The list shows millimetres: the height kept is the one the cell shows.
+  height = std::round(height * 1000) / 1000;
+  m_list.SetItemText(row, 1, FormatRowHeight(height));
+  if (height == record.m_dHeight) return;
   record.m_dHeight = height;
   CBuildingRecordArray related;
   AnalyseRow(record.m_building, height * m_params.m_dUnitScale, related, record.m_bObstructed);

@@ -79,7 +79,8 @@ class CZdfxDlg : public CAcUiDialog {
                   bool obstructedRow);
   bool FindRelated(const AcDbObjectIdArray& ids, const CHeightArray& heights,
                    AcDbObjectIdArray& out, bool obstructedChosen);
-  // A height typed into row's height cell.
+  // A height typed into row's height cell: refused with a box, or kept to
+  // the millimetre the cell shows.
   void OnHeightEdited(int row, const CString& text);
   // The list as displayed.
   CObstructionTable ListTable();

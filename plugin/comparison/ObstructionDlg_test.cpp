@@ -191,10 +191,17 @@ TEST_F(ObstructionDlgTest, HeightEditsRecomputeTheRow) {
   ASSERT_NE(nullptr, g_pObstructionDlg);
   CZdfxDlg* dlg = g_pObstructionDlg;
   ASSERT_EQ("A-2", Cell(0, 2));
-  // Within 1e-5 of the height: nothing recomputed, the typed text stays.
-  Run({"@dlg CZdfxDlg edit 624 0 1.350001"});
-  EXPECT_EQ("1.350001", Cell(0, 1));
-  EXPECT_DOUBLE_EQ(1.35, dlg->m_rows[0].m_dHeight);
+  // The cell shows millimetres: a height is kept as the cell shows it, so a
+  // change below half a millimetre recomputes nothing and shows the height
+  // kept, not the typed text.
+  for (const char* typed : {"1.350001", "1.3504", "1.35"}) {
+    Run({std::string("@dlg CZdfxDlg edit 624 0 ") + typed});
+    EXPECT_EQ("1.35", Cell(0, 1)) << typed;
+    EXPECT_EQ(1.35, dlg->m_rows[0].m_dHeight) << typed;
+  }
+  Run({"@dlg CZdfxDlg edit 624 0 1.3505"});
+  EXPECT_EQ("1.351", Cell(0, 1));
+  EXPECT_EQ(1.351, dlg->m_rows[0].m_dHeight);
   // Above every top: no obstruction; the bar is hidden again.
   Run({"@dlg CZdfxDlg edit 624 0 20"});
   EXPECT_EQ("20", Cell(0, 1));

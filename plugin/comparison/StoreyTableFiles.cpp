@@ -18,11 +18,17 @@
 
 namespace {
 
-CString FormatNumber(double value) {
+}  // namespace
+
+CString FormatStoreyNumber(double value) {
+  // The shortest of 15 and 17 digits that reads back as the same value.
   char buf[64];
   snprintf(buf, sizeof buf, "%.*g", DBL_DIG, value);
+  if (std::strtod(buf, nullptr) != value) snprintf(buf, sizeof buf, "%.17g", value);
   return CString(buf);
 }
+
+namespace {
 
 double Value(const CString& text) { return atof(text); }
 
@@ -60,11 +66,15 @@ CString CommittedText(const CStoreyTableState& st, int id) {
   return CString();
 }
 
-// An edit's text that a window may commit: only digits, signs and points,
-// and a value within its limits.
-bool GoodEditText(const StoreyEdit& e, const CString& text) {
-  return IsNumberChars(text) && e.good(Value(text));
+// An edit's text is a number: only digits, signs and points, read whole; the
+// storey count a whole one.
+bool NumberText(const StoreyEdit& e, const CString& text) {
+  if (!IsNumberChars(text)) return false;
+  return e.id != IDC_STOREY_COUNT || Value(text) == std::floor(Value(text));
 }
+
+// An edit's text that a window may commit: a number within its limits.
+bool GoodEditText(const StoreyEdit& e, const CString& text) { return NumberText(e, text) && e.good(Value(text)); }
 
 // The edits committed to the fields, each only when its text is good.
 void CommitGoodEdits(CStoreyTableState& st) {
@@ -88,9 +98,9 @@ void CStoreyTableState::ShowFields() {
   CString count;
   count.Format("%d", m_fields.m_nStoreyCount);
   m_edits.m_strCount = count;
-  m_edits.m_strStoreyHeight = FormatNumber(m_fields.m_dStoreyHeight);
-  m_edits.m_strIndoorOutdoor = FormatNumber(m_fields.m_dIndoorOutdoorDiff);
-  m_edits.m_strSill = FormatNumber(m_fields.m_dSillHeight);
+  m_edits.m_strStoreyHeight = FormatStoreyNumber(m_fields.m_dStoreyHeight);
+  m_edits.m_strIndoorOutdoor = FormatStoreyNumber(m_fields.m_dIndoorOutdoorDiff);
+  m_edits.m_strSill = FormatStoreyNumber(m_fields.m_dSillHeight);
 }
 
 void BuildUniformStoreyTable(int n, double h, double s, double d, CStoreyRowArray& rows) {
@@ -108,7 +118,7 @@ void BuildUniformStoreyTable(int n, double h, double s, double d, CStoreyRowArra
 int CheckStoreyEdits(CStoreyTableState& st) {
   for (const StoreyEdit& e : kStoreyEdits) {
     CString& text = st.m_edits.*e.text;
-    const char* box = !IsNumberChars(text) ? "参数无效,请重新输入" : !e.good(Value(text)) ? e.outside : nullptr;
+    const char* box = !NumberText(e, text) ? "参数无效,请重新输入" : !e.good(Value(text)) ? e.outside : nullptr;
     if (box == nullptr) continue;
     text = CommittedText(st, e.id);
     AfxMessageBox(box);
@@ -163,6 +173,15 @@ int OnKillFocusIndoorOutdoor(CStoreyTableState& st) {
   if (const int refused = CheckStoreyEdits(st)) return refused;
   if (Value(st.m_edits.m_strIndoorOutdoor) != st.m_fields.m_dIndoorOutdoorDiff) UniformRebuild(st);
   return RecheckStoreys(st);
+}
+
+bool StoreyEditValue(int id, const CString& text, double& value) {
+  for (const StoreyEdit& e : kStoreyEdits)
+    if (e.id == id && GoodEditText(e, text)) {
+      value = Value(text);
+      return true;
+    }
+  return false;
 }
 
 void StoreyElevations(const CStoreyRowArray& rows, int storeyCount, CArray<double, double>& heights) {
@@ -236,17 +255,9 @@ const KdCodec<StoreyFile> kStoreyCodec = {"smlp.dat/mptcmp.dat", ParseStoreyFile
 }  // namespace
 
 bool SaveStoreySettings(const CString& path, const CStoreySettings& fields) {
-  if (path.IsEmpty()) return false;
-  const CStoreySettings defaults;
+  if (path.IsEmpty() || !IsValidStoreySettings(fields)) return false;
   StoreyFile v;
-  CStoreySettings& f = v.fields;
-  f = fields;
-  if (!IsSpacingValue(f.m_dSpacing)) f.m_dSpacing = defaults.m_dSpacing;
-  if (!IsControlHoursValue(f.m_nControlHours)) f.m_nControlHours = defaults.m_nControlHours;
-  if (!IsStoreyCountValue(f.m_nStoreyCount)) f.m_nStoreyCount = defaults.m_nStoreyCount;
-  if (!IsStoreyHeightValue(f.m_dStoreyHeight)) f.m_dStoreyHeight = defaults.m_dStoreyHeight;
-  if (!IsStoreyOffsetValue(f.m_dIndoorOutdoorDiff)) f.m_dIndoorOutdoorDiff = defaults.m_dIndoorOutdoorDiff;
-  if (!IsStoreyOffsetValue(f.m_dSillHeight)) f.m_dSillHeight = defaults.m_dSillHeight;
+  v.fields = fields;
   return KdWriteSettingsFile(kStoreyCodec, v, path);
 }
 

@@ -51,6 +51,10 @@ struct CStoreyTableState {
 enum { IDC_STOREY_COUNT = 494, IDC_STOREY_HEIGHT = 495, IDC_INDOOR_OUTDOOR = 496,
        IDC_STOREY_SILL = 497 };
 
+// A value as an edit shows it: 15 significant digits, 17 when 15 would not
+// read back as the same value.
+CString FormatStoreyNumber(double value);
+
 // Whether every field is one a window can hold (StoreyLimits.h).
 bool IsValidStoreySettings(const CStoreySettings& f);
 
@@ -58,8 +62,8 @@ bool IsValidStoreySettings(const CStoreySettings& f);
 void BuildUniformStoreyTable(int n, double h, double s, double d, CStoreyRowArray& rows);
 
 // Checks the four edits in the order 494, 495, 496, 497: the first that is
-// empty or holds another character than a digit, '+', '-' or '.' gets the
-// box "参数无效,请重新输入"; the first whose value is outside its limits
+// not a number (empty, another character than a digit, '+', '-' or '.', not
+// read whole; a count that is not whole) gets the box "参数无效,请重新输入"; the first whose value is outside its limits
 // gets a box naming that value and its limits. That edit shows its committed
 // field again and its id is answered; 0 when all four are good.
 int CheckStoreyEdits(CStoreyTableState& st);
@@ -78,6 +82,10 @@ int OnKillFocusStoreyCount(CStoreyTableState& st);
 int OnKillFocusSill(CStoreyTableState& st);
 int OnKillFocusIndoorOutdoor(CStoreyTableState& st);
 
+// The value of a storey edit's text (494..497) when a window may commit it:
+// a number within the edit's limits, a whole one for the count.
+bool StoreyEditValue(int id, const CString& text, double& value);
+
 // Sill elevations of storeys 1..storeyCount (fewer when the table is
 // shorter), storey 1 first: the heights an analysis line with a storey table
 // of its own receives after every recheck of the along-line window.
@@ -86,9 +94,9 @@ void StoreyElevations(const CStoreyRowArray& rows, int storeyCount, CArray<doubl
 // Install folder + name; empty when no install folder is recorded.
 CString StoreySettingsPath(const CString& fileName);
 
-// Writes the file anew with the fields and R = 0 (a field outside its limits
-// as its default); false, the previous file kept, when it cannot be written
-// whole.
+// Writes the file anew with the fields and R = 0; false, the previous file
+// kept, when a field is outside its limits (nothing is written) or the file
+// cannot be written whole.
 bool SaveStoreySettings(const CString& path, const CStoreySettings& fields);
 
 // What a window does at closing: commits the storey edits that hold a good

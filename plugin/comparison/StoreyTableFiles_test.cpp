@@ -122,6 +122,8 @@ TEST(StoreyTable, RefusedEditsShowTheirFieldAgainAndChangeNothing) {
       {&CStoreyEditTexts::m_strCount, "10000", IDC_STOREY_COUNT, u8"层数应在0到200之间,请重新输入", "7"},
       {&CStoreyEditTexts::m_strCount, "201", IDC_STOREY_COUNT, u8"层数应在0到200之间,请重新输入", "7"},
       {&CStoreyEditTexts::m_strCount, "-1", IDC_STOREY_COUNT, u8"层数应在0到200之间,请重新输入", "7"},
+      {&CStoreyEditTexts::m_strCount, "5.5", IDC_STOREY_COUNT, u8"参数无效,请重新输入", "7"},
+      {&CStoreyEditTexts::m_strSill, ".", IDC_STOREY_SILL, u8"参数无效,请重新输入", "0.9"},
       {&CStoreyEditTexts::m_strStoreyHeight, "0", IDC_STOREY_HEIGHT, u8"层高应在0.001到10000之间,请重新输入", "3"},
       {&CStoreyEditTexts::m_strStoreyHeight, "10000.5", IDC_STOREY_HEIGHT, u8"层高应在0.001到10000之间,请重新输入",
        "3"},
@@ -187,12 +189,26 @@ TEST(StoreySettingsFile, WritesTheLayoutAndReadsItBack) {
 
   EXPECT_FALSE(SaveStoreySettings((TempFile("no/such/dir/") + "smlp.dat").c_str(), f));
 
-  // A value outside its limits is written as its default, the others kept;
-  // an edit the window would refuse keeps the committed field.
-  f.m_dSpacing = 0;
-  f.m_nStoreyCount = 5000;
-  ASSERT_TRUE(SaveStoreySettings(path.c_str(), f));
-  EXPECT_EQ(Layout(1.0, 3, 7, 2.9, 0.3, 1.0, 0), ReadBytes(path));
+  // A value outside its limits is never replaced: nothing is written, the
+  // file saved before stays whole.
+  const std::string before = ReadBytes(path);
+  const struct {
+    double CStoreySettings::*field;
+    double value;
+  } outside[] = {{&CStoreySettings::m_dSpacing, 0},     {&CStoreySettings::m_dSpacing, 0.05},
+                 {&CStoreySettings::m_dSpacing, 0.099}, {&CStoreySettings::m_dSpacing, -1},
+                 {&CStoreySettings::m_dStoreyHeight, 0}, {&CStoreySettings::m_dSillHeight, 10000.5}};
+  for (const auto& o : outside) {
+    CStoreySettings bad = f;
+    bad.*o.field = o.value;
+    EXPECT_FALSE(SaveStoreySettings(path.c_str(), bad)) << o.value;
+    EXPECT_EQ(before, ReadBytes(path)) << o.value;
+  }
+  CStoreySettings badCount = f;
+  badCount.m_nStoreyCount = 5000;
+  EXPECT_FALSE(SaveStoreySettings(path.c_str(), badCount));
+  EXPECT_EQ(before, ReadBytes(path));
+  // An edit the window would refuse keeps the committed field.
   st.m_edits.m_strStoreyHeight = "0";
   st.m_edits.m_strSill = "1.1";
   ASSERT_TRUE(SaveStoreySettings(path.c_str(), st));
@@ -204,6 +220,16 @@ TEST(StoreySettingsFile, WritesTheLayoutAndReadsItBack) {
     EXPECT_FALSE(SaveStoreySettings(path.c_str(), f));
   }
   EXPECT_EQ(Layout(2.5, 3, 9, 2.9, 0.3, 1.1, 0), ReadBytes(path));
+}
+
+TEST(StoreySettingsFile, EveryValueTheFileKeepsIsShownAsTheSameValue) {
+  // Values whose 15 digits read back as another value are shown with 17.
+  for (double v : {0.1, 1.05, 3.0000000000000004, 0.45000000000000001, 9999.9999999999982, 0.001}) {
+    const CString shown = FormatStoreyNumber(v);
+    EXPECT_EQ(v, atof(shown)) << (const char*)shown;
+  }
+  EXPECT_STREQ("1.05", (const char*)FormatStoreyNumber(1.05));
+  EXPECT_STREQ("3.0000000000000004", (const char*)FormatStoreyNumber(3.0000000000000004));
 }
 
 TEST(StoreySettingsFile, RowTextsAreSkippedWithoutRecheck) {

@@ -412,6 +412,14 @@ void CSimulationDlg::OnRefresh() {
 
 void CSimulationDlg::OnStepChange() {
   if (!m_bInitDone) return;
+  // Only a step the edit shows as it is used refreshes; any other text
+  // (half typed, or one the step rules change) waits for the edit to be
+  // left, so that the text being typed is never rewritten.
+  CString text;
+  m_stepEdit.GetWindowText(text);
+  CString shown;
+  shown.Format("%d", CorrectStepMinutes(text));
+  if (shown != text) return;
   m_timeBar.SetPos(0);
   OnRefresh();
 }
@@ -419,12 +427,18 @@ void CSimulationDlg::OnStepChange() {
 void CSimulationDlg::OnStepKillFocus() {
   CString text;
   m_stepEdit.GetWindowText(text);
+  const int step = CorrectStepMinutes(text);
   CString shown;
-  shown.Format("%d", CorrectStepMinutes(text));
+  shown.Format("%d", step);
   if (shown != text) {
     m_bInitDone = false;  // a correction is no new value
     m_stepEdit.SetWindowText(shown);
     m_bInitDone = true;
+  }
+  // The step shown is the one in use.
+  if (m_pView != nullptr && step != m_params.m_nStep) {
+    m_timeBar.SetPos(0);
+    OnRefresh();
   }
 }
 

@@ -386,3 +386,23 @@ TEST_F(SimulationDlgTest, EndNotAfterStartRefusesToOpen) {
 }
 
 }  // namespace
+
+TEST_F(SimulationDlgTest, TheStepBeingTypedIsNeverRewrittenAndTheStepLeftIsTheOneInUse) {
+  CSimulationDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  CSimGLView* v = dlg->m_pView;
+  ASSERT_NE(nullptr, v);
+  // Typed key by key: "45" stays as typed (the old rules made it 30, or 51
+  // after an emptied edit showed 1 with the caret before it).
+  Run({"@dlg CSimulationDlg key delete 211", "@dlg CSimulationDlg type 211 45"});
+  CString text;
+  dlg->m_stepEdit.GetWindowText(text);
+  EXPECT_EQ("45", text);
+  EXPECT_EQ(4, dlg->m_params.m_nStep);  // the last step shown as it is used
+  // Left: the step rules show 30, and 30 is the step in use.
+  Run({"@dlg CSimulationDlg key tab 211", "@timer CSimulationDlg"});
+  dlg->m_stepEdit.GetWindowText(text);
+  EXPECT_EQ("30", text);
+  EXPECT_EQ(30, dlg->m_params.m_nStep);
+  EXPECT_EQ(17, v->m_steps.GetSize());  // 08:00-16:00 every 30 minutes
+}

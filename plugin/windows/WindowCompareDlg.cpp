@@ -95,6 +95,7 @@ BEGIN_MESSAGE_MAP(CWindowCompareDlg, CAcUiDialog)
   ON_BN_CLICKED(IDC_SHOW_EQUAL, OnCheckChanged)
   ON_BN_CLICKED(IDC_SHOW_SPANS, OnCheckChanged)
   ON_EN_CHANGE(IDC_CONTROL_MINUTES, OnControlMinutesChanged)
+  ON_EN_KILLFOCUS(IDC_CONTROL_MINUTES, OnControlMinutesKillFocus)
   ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
   ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
   ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
@@ -124,8 +125,9 @@ void CWindowCompareDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_PROPOSED_COUNT, m_nProposedCount);
   DDX_Control(pDX, IDC_WINDOW_COUNT, m_editWindows);
   DDX_Text(pDX, IDC_WINDOW_COUNT, m_nWindowCount);
+  // The control minutes are committed by their own handlers, never by the
+  // exchange, which would rewrite them while they are typed.
   DDX_Control(pDX, IDC_CONTROL_MINUTES, m_editControlMinutes);
-  DDX_Text(pDX, IDC_CONTROL_MINUTES, m_nControlMinutes);
   DDX_Check(pDX, IDC_SHOW_EQUAL, m_bShowEqual);
   DDX_Check(pDX, IDC_SHOW_SPANS, m_bShowSpans);
   DDX_Control(pDX, IDC_GRID_FRAME, m_staticFrame);
@@ -161,6 +163,10 @@ BOOL CWindowCompareDlg::OnInitDialog() {
     SetWindowText(m_nCumulative ? "窗户比较分析(北京时,累计)" : "窗户比较分析(北京时,连续)");
   SetControlProperty(kResize, sizeof kResize / sizeof kResize[0]);
   m_editControlMinutes.SetRange(0, 10000);
+  m_editControlMinutes.m_nDecimals = 0;  // whole minutes
+  CString minutes;
+  minutes.Format("%d", m_nControlMinutes);
+  m_editControlMinutes.SetWindowText(minutes);
   PlaceGrid();
   m_staticFrame.ShowWindow(SW_HIDE);
   SetupColumns(true);

@@ -91,6 +91,7 @@ class CWindowCompareDlg : public CAcUiDialog {
   afx_msg void OnOptionChanged();
   afx_msg void OnCheckChanged();
   afx_msg void OnControlMinutesChanged();
+  afx_msg void OnControlMinutesKillFocus();
   afx_msg void OnExport();
   afx_msg void OnDrawTable();
 

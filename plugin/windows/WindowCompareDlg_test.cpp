@@ -582,3 +582,32 @@ TEST_F(WindowCompareTest, RunMatchesThePlainRun) {
   EXPECT_EQ(3, ticks);
   EXPECT_EQ(0, broken[0].flag);
 }
+
+namespace {
+
+TEST_F(WindowCompareTest, TypedControlMinutesStayAsTypedAndOneLeftUnusableIsShownAgain) {
+  Run({"KDWINCMP"});
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  ASSERT_NE(nullptr, dlg);
+  dlg->m_comboOptions.EnableWindow(TRUE);
+  Run({"@dlg CWindowCompareDlg choose 222 #1"});
+  // Emptied and retyped: no box while typing, the text as typed.
+  std::string out = Run({"@dlg CWindowCompareDlg key delete 571", "@dlg CWindowCompareDlg type 571 0480"});
+  EXPECT_EQ(std::string::npos, out.find(u8"请输入")) << out;
+  CString text;
+  dlg->GetDlgItemText(571, text);
+  EXPECT_EQ("0480", text);
+  EXPECT_EQ(480, dlg->m_nControlMinutes);
+  // A check box clicked keeps the typed text too.
+  Run({"@dlg CWindowCompareDlg check 574 1"});
+  dlg->GetDlgItemText(571, text);
+  EXPECT_EQ("0480", text);
+  // Left empty: told once, the minutes in use shown again.
+  out = Run({"@dlg CWindowCompareDlg set 571 \"\""});
+  EXPECT_NE(std::string::npos, out.find(u8"控制时间应在0到10000分钟之间,请重新输入!")) << out;
+  dlg->GetDlgItemText(571, text);
+  EXPECT_EQ("480", text);
+  EXPECT_EQ(480, dlg->m_nControlMinutes);
+}
+
+}  // namespace

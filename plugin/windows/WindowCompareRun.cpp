@@ -8,6 +8,7 @@
 #include "LitIntervals.h"
 #include "SamplePoint.h"
 #include "SamplePoints.h"
+#include "StoreyLimits.h"
 #include "TableExport.h"
 #include "TimeText.h"
 #include "WindowAnalysisRun.h"
@@ -336,11 +337,30 @@ void CWindowCompareDlg::OnOptionChanged() {
 
 void CWindowCompareDlg::OnCheckChanged() { FillGrid(m_beforePoints, m_afterPoints, ViewByCounts()); }
 
+// The typed minutes alone are committed, their text left as typed; a
+// half-typed value (empty while retyping) waits for the next change.
+static bool ControlMinutesText(CWnd& edit, int& minutes) {
+  CString text;
+  edit.GetWindowText(text);
+  return ParseWholeText(text, minutes) && minutes >= 0 && minutes <= 10000;
+}
+
 void CWindowCompareDlg::OnControlMinutesChanged() {
-  const int stored = m_nControlMinutes;
-  if (m_hWnd != NULL) UpdateData(TRUE);
-  if (m_nControlMinutes == stored) return;
+  int minutes = 0;
+  if (m_editControlMinutes.m_hWnd == NULL || !ControlMinutesText(m_editControlMinutes, minutes)) return;
+  if (minutes == m_nControlMinutes) return;
+  m_nControlMinutes = minutes;
   FillGrid(m_beforePoints, m_afterPoints, ViewByCounts());
+}
+
+void CWindowCompareDlg::OnControlMinutesKillFocus() {
+  int minutes = 0;
+  if (ControlMinutesText(m_editControlMinutes, minutes)) return;
+  // Left empty or outside its range: told, and the minutes in use shown again.
+  AfxMessageBox("控制时间应在0到10000分钟之间,请重新输入!");
+  CString shown;
+  shown.Format("%d", m_nControlMinutes);
+  m_editControlMinutes.SetWindowText(shown);
 }
 
 void CWindowCompareDlg::OnExport() { ExportWindowCompareTable("窗户比较分析", "wincompare.txt", 4, &m_grid); }
