@@ -289,7 +289,10 @@ int DefSimpleRoof() {
       // The picked segment of a polyline: the piece of its explosion that
       // holds the point nearest the pick.
       AcGePoint3d closest;
-      if (!GetClosestPoint(id, pick, closest)) continue;
+      if (!GetClosestPoint(id, pick, closest)) {
+        AskAgain();
+        continue;
+      }
       AcDbObjectId before;
       GetLastEnt(before);
       AcDbVoidPtrArray pieces;

@@ -104,9 +104,15 @@ void WallsFromLines(WallInput& in) {
     GetEntData(id, 8, layer);
     AcGePoint3dArray pts;
     bool read = type.CompareNoCase("REGION") == 0 ? GetRegionBoundary(id, pts) : GetEntPtb(id, pts);
-    if (!read || pts.length() < 2) continue;
+    if (!read || pts.length() < 2) {
+      AskAgain();
+      continue;
+    }
     AcGePoint3d ends[2];
-    if (!NearestSegment(pts, pick, 0.001, ends[0], ends[1])) continue;
+    if (!NearestSegment(pts, pick, 0.001, ends[0], ends[1])) {
+      AskAgain();
+      continue;
+    }
     bool cancelled = false;
     if (layer.CompareNoCase(engine_names::kRoofLayer) != 0) {
       for (AcGePoint3d& end : ends) {
