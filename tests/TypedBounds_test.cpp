@@ -126,7 +126,7 @@ TEST(TypedBounds, ASizeBeyondItsBoundIsAskedAgain) {
     std::remove(saved.c_str());
     script.push_back("@save " + saved);
     const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 3ull << 30);
-    EXPECT_EQ(0, run.exitCode) << Tail(run.output);
+    EXPECT_EQ(6, run.exitCode) << Tail(run.output);   // the refused answer is a refused line
     EXPECT_NE(std::string::npos, run.output.find(c.refusal)) << Tail(run.output);
     EXPECT_EQ(std::string::npos, run.output.find("10000000000000000000000")) << Tail(run.output);
     EXPECT_EQ(std::string::npos, run.output.find("is not finite")) << Tail(run.output);

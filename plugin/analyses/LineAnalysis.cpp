@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "AnalysisParams.h"
+#include "AskAgain.h"
 #include "AssayLog.h"
 #include "BuildingRecord.h"
 #include "DictStorage.h"
@@ -184,7 +185,7 @@ int RunLineAnalysis() {
       rc = acedGetReal(prompt, &height);
       if (rc == RTNONE) height = def;
       if ((rc != RTNORM && rc != RTNONE) || IsPlaneHeightValue(height)) break;
-      acutPrintf("\n%s", kPlaneHeightText);
+      AskAgain(kPlaneHeightText);
     }
     if (rc != RTNORM && rc != RTNONE) {
       lastHeight = def;

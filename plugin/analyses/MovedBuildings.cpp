@@ -1,6 +1,7 @@
 #include "MovedBuildings.h"
 
 #include "AnalysisParams.h"
+#include "AskAgain.h"
 #include "EngineNames.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
@@ -167,8 +168,10 @@ void RunMovedBuildingsAnalysis() {
       return;
     }
     if (rc != RTNORM || (type != GR_DRAG && type != GR_PICK) ||
-        (input.restype != RT3DPOINT && input.restype != RTPOINT))
+        (input.restype != RT3DPOINT && input.restype != RTPOINT)) {
+      if (rc == RTNORM && type == GR_KEY) AskAgain();   // a typed answer is no point
       continue;
+    }
     const AcGePoint3d at(input.resval.rpoint[X], input.resval.rpoint[Y], input.resval.rpoint[Z]);
     if (current.distanceTo(at) > unitScale * 0.001) {
       EraseLabels(labels);

@@ -5,6 +5,7 @@
 
 #include <afxdlgs.h>
 
+#include "AskAgain.h"
 #include "BuildingNames.h"
 #include "BuildingNaming.h"
 #include "DrawingRoutines.h"
@@ -76,7 +77,7 @@ bool AskPlaneHeight(double& height) {
     if (rc == RTNONE) height = kDefaultAffectedHeight;
     if (rc != RTNORM && rc != RTNONE) return false;
     if (IsPlaneHeightValue(height)) return true;
-    acutPrintf("\n%s", kPlaneHeightText);
+    AskAgain(kPlaneHeightText);
   }
 }
 

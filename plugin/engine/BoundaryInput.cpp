@@ -3,6 +3,7 @@
 #include <afxcoll.h>
 #include <cstring>
 
+#include "AskAgain.h"
 #include "acedads.h"
 #include "adscodes.h"
 #include "razod60.h"
@@ -117,7 +118,7 @@ struct Drawing {
   bool Accept(int count) {
     if (!Ptbjc(chain)) return true;
     chain.setLogicalLength(chain.length() - count);
-    acutPrintf(kCrossing);
+    AskAgain(kCrossing + 1);
     return false;
   }
   void Record(const AcDbObjectId& id, UINT kind, const AcGePoint3d& end) {
@@ -149,7 +150,7 @@ struct Drawing {
     chain.append(chain.first());
     if (Ptbjc(chain)) {
       chain.removeLast();
-      acutPrintf(kCrossing);
+      AskAgain(kCrossing + 1);
       return -1;
     }
     bool ok = JoinSs(ents, id, true);
@@ -213,7 +214,7 @@ bool InputBoundaryPolyline(AcDbObjectId& polylineId, AcGePoint3dArray& points, C
       } else if (n == 1) {
         return false;
       } else if (n == 2) {
-        acutPrintf(kTooFew);
+        AskAgain(kTooFew + 1);
       } else {
         int r = d.Close(polylineId, points);
         if (r >= 0) return r == 1;
@@ -252,7 +253,7 @@ bool InputBoundaryPolyline(AcDbObjectId& polylineId, AcGePoint3dArray& points, C
       CString k(kword);
       if (k.CompareNoCase("C") == 0) {
         if (n < 3) {
-          acutPrintf(kTooFew);
+          AskAgain(kTooFew + 1);
         } else {
           int r = d.Close(polylineId, points);
           if (r >= 0) return r == 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AskAgain.h"
 #include "TextTools.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -39,7 +40,7 @@ const char* TypedSizeText(TypedSize kind) {
 
 bool TypedSizeTakenBack(TypedSize kind, double metres) {
   if (TypedSizeFits(kind, metres)) return true;
-  acutPrintf("\n%s", TypedSizeText(kind));
+  AskAgain(TypedSizeText(kind));
   return false;
 }
 
@@ -72,7 +73,7 @@ int AskUntilFits(TypedSize kind, double scale, double& value, int initBits, bool
       value = answer;
       return rc;
     }
-    acutPrintf("\n%s", TypedSizeText(kind));
+    AskAgain(TypedSizeText(kind));
   }
 }
 

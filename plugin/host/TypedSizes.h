@@ -10,7 +10,8 @@
 //                                        zero would lay no point
 //   drawn size    above 0, up to 1e6     the text settings' largest height
 //                                        (text heights, sheet sides)
-// An answer outside them is named on the command line and asked again.
+// An answer outside them is named on the command line and asked again
+// (AskAgain.h: counted as a refused answer).
 #pragma once
 
 #include "adsdef.h"
@@ -34,7 +35,8 @@ enum class TypedSize { kPlaneHeight, kLevel, kSpacing, kDrawnSize };
 bool TypedSizeFits(TypedSize kind, double metres);
 // The line that refuses a value of the kind.
 const char* TypedSizeText(TypedSize kind);
-// TypedSizeFits, else false after the kind's line.
+// TypedSizeFits, else false after the kind's line, the answer counted as
+// refused (AskAgain): for prompts that ask again.
 bool TypedSizeTakenBack(TypedSize kind, double metres);
 
 // acedGetReal with acedInitGet(initBits) before each ask, asked again after

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "AskAgain.h"
 #include "ColorTable.h"
 #include "DrawingRoutines.h"
 #include "EnvelopeDlg.h"
@@ -58,10 +59,12 @@ int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
       return 0;
     if (height < kPlotMinHeightMetres) {
       acutPrintf("\n包络体最大高度不能小于%g米!", kPlotMinHeightMetres);
+      AskAgain();
       continue;
     }
     if (height <= kPlotMaxHeightMetres) break;
     acutPrintf("\n包络体最大高度不能大于%g米!", kPlotMaxHeightMetres);
+    AskAgain();
   }
   // A polyline whose height does not read back stays as it was.
   AcDbObjectIdArray defined;

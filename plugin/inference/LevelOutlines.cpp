@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AskAgain.h"
 #include "ColorTable.h"
 #include "DrawingRoutines.h"
 #include "EntityHelpers.h"
@@ -187,6 +188,7 @@ int DrawContoursCommand() {
         if (acedGetReal("\n输入高度:", &height) != RTNORM) return fail();
         if (height <= maxHeight) break;
         acutPrintf("\n高度值不能大于最大高度%f!", maxHeight);
+        AskAgain();
       }
       CStoreyHeightArray single;
       single.Add(height);

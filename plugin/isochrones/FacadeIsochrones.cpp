@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "AskAgain.h"
 #include "AssayLog.h"
 #include "AssayLogRecords.h"
 #include "BuildingRecord.h"
@@ -64,7 +65,7 @@ bool InputWalls(std::vector<AcGeLineSeg3d>& walls, double& bottom, double& top) 
       if (rc != RTNORM) return false;
       const AcGePoint3d p(next[0], next[1], 0);
       if (p.isEqualTo(prev)) {
-        acutPrintf("\n两点相等！");
+        AskAgain("两点相等！");
         continue;
       }
       walls.push_back(AcGeLineSeg3d(prev, p));
@@ -87,7 +88,7 @@ bool InputWalls(std::vector<AcGeLineSeg3d>& walls, double& bottom, double& top) 
     set.asArray(found);
     AcGeLineSeg3d wall;
     if (found.isEmpty() || !FindWallSegment(found[0], p, wall)) {
-      acutPrintf("\n没有选中投影壁，请选择line或pline!");
+      AskAgain("没有选中投影壁，请选择line或pline!");
       continue;
     }
     walls.push_back(wall);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AskAgain.h"
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
 #include "ResultLineRecords.h"
@@ -74,9 +75,13 @@ void RunIsochroneLabels() {
     int minutes = 0;
     CString stored;
     const KdRecordRead read = GetIsochroneMinutes(pick.m_id, minutes, &stored);
-    if (read == KdRecordRead::Missing) continue;
+    if (read == KdRecordRead::Missing) {
+      AskAgain();
+      continue;
+    }
     if (read == KdRecordRead::Damaged) {
       acutPrintf("\n该等时线的时长 %s 分钟不在 0 ~ %d 之内，未标注。", (LPCSTR)stored, kMaxIsochroneMinutes);
+      AskAgain();
       continue;
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AskAgain.h"
 #include "AssayLog.h"
 #include "DictStorage.h"
 #include "MainDialog.h"
@@ -70,6 +71,7 @@ bool AskDuration(int span, int& minutes) {
   if (rc != RTNORM && rc != RTNONE) return false;
   int D = HoursToMinutes(entry);
   while (D > span || D < 0) {
+    AskAgain();
     prompt.Format("\n时间错误，请输入所求等时线小时数(0-%d)<%.1f小时>:", bound, hours);
     rc = acedGetReal(prompt, &entry);
     if (rc != RTNORM && rc != RTNONE) return false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "AskAgain.h"
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "MainDialog.h"
@@ -80,6 +81,7 @@ bool NameOneByOne(const AcDbObjectIdArray& outlines, const AcDbObjectIdArray& al
       name.Trim();
       if (!NameInUse(others, name)) break;
       prompt = CString("\n输入建筑物编号已存在，请重新输入") + "<" + name + ">:";
+      AskAgain();
     }
     WriteBuildingName(outline, name);
     UnHighLight(outline);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "AskAgain.h"
 #include "BuildingDefinition.h"
 #include "BuildingRecord.h"
 #include "EngineNames.h"
@@ -123,7 +124,7 @@ int AskRidgeHeight(RidgeInput& in, AcGePoint3d& p) {
         RTNORM)
       return RTCAN;
     if (value < -in.base) {
-      acutPrintf("\n无效高度!");
+      AskAgain("无效高度!");
       continue;
     }
     in.lastRelative = value;
@@ -157,7 +158,7 @@ void DrawRidgeChain(RidgeInput& in, AcGePoint3dArray& pts) {
         KdUndoEnd();
         return;
       } else {
-        acutPrintf("\n无效输入!");
+        AskAgain("无效输入!");
       }
       continue;
     }
@@ -194,11 +195,14 @@ bool PickBuilding(AcDbObjectId& building) {
     type.MakeUpper();
     if (type != "POLYLINE" && type != "LWPOLYLINE" && type != "LINE" && type != "CIRCLE" &&
         type != "ARC") {
-      acutPrintf("\n请选择定义高度的建筑物!");
+      AskAgain("请选择定义高度的建筑物!");
       continue;
     }
     GetEntData(id, 8, layer);
-    if (layer.CompareNoCase(engine_names::kBuildingLayer) != 0) continue;
+    if (layer.CompareNoCase(engine_names::kBuildingLayer) != 0) {
+      AskAgain();
+      continue;
+    }
     building = id;
     return true;
   }
@@ -217,7 +221,7 @@ int AskHeightOnBuilding(const char* prompt, double def, double height, double to
       return RTCAN;
     }
     if (value < 0 && -value > height) {
-      acutPrintf("\n该点高度不能低于建筑物基底!");
+      AskAgain("该点高度不能低于建筑物基底!");
       continue;
     }
     if (!TypedSizeTakenBack(TypedSize::kLevel, topMetres + value)) continue;
@@ -244,7 +248,7 @@ int DrawSimpleRoof() {
     ads_point picked;
     int rc = acedGetPoint(nullptr, "\n回车退出 /指定屋脊线起点:", picked);
     if (rc == RTKWORD) {
-      acutPrintf("\n无效输入!");
+      AskAgain("无效输入!");
       continue;
     }
     if (rc != RTNORM) break;
@@ -275,7 +279,7 @@ int DefSimpleRoof() {
     int rc = PickEntityPreferLayer(id, pick, "\n回车退出 /选择线:", filter,
                                    engine_names::kRoofLayer);
     if (rc == RTKWORD) {
-      acutPrintf("\n无效输入!");
+      AskAgain("无效输入!");
       continue;
     }
     if (rc != RTNORM) break;
@@ -285,7 +289,10 @@ int DefSimpleRoof() {
       // The picked segment of a polyline: the piece of its explosion that
       // holds the point nearest the pick.
       AcGePoint3d closest;
-      if (!GetClosestPoint(id, pick, closest)) continue;
+      if (!GetClosestPoint(id, pick, closest)) {
+        AskAgain();
+        continue;
+      }
       AcDbObjectId before;
       GetLastEnt(before);
       AcDbVoidPtrArray pieces;
@@ -382,7 +389,7 @@ void ModifyRidgeVertexHeight() {
     acedInitGet(RSG_OTHER, nullptr);
     int rc = PickFilteredEntity(id, pick, "\n回车退出 /选择屋脊线:", filter);
     if (rc == RTKWORD) {
-      acutPrintf("\n无效输入!");
+      AskAgain("无效输入!");
       continue;
     }
     if (rc != RTNORM) break;
@@ -392,7 +399,10 @@ void ModifyRidgeVertexHeight() {
     const bool atStart = GetDist2d(pick, start) < GetDist2d(pick, end);
     AcGePoint3d p = atStart ? start : end;
     AcGePoint3d level(0, 0, 0);
-    if (!ReadRoofPoint(id, level)) continue;
+    if (!ReadRoofPoint(id, level)) {
+      AskAgain();
+      continue;
+    }
     const double l = (level.y + level.z) / u;
     const bool marked = ReadUnitMark(id);
     double value = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "AskAgain.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "RoofFaces.h"
@@ -96,6 +97,7 @@ void DrawFace(RoofInput& in) {
       acedGetInput(text);
       if (CString(text).CompareNoCase("U") != 0) {
         acutPrintf("无效输入!");
+        AskAgain();
       } else if (!in.edges.isEmpty() && KdUndoStep()) {
         in.edges.removeLast();
         if (k >= 2) in.vertices.removeLast();
@@ -110,9 +112,9 @@ void DrawFace(RoofInput& in) {
     const int at = FindVertex(in.vertices, p);
     if (at >= 0) {
       if (k < 3) {
-        acutPrintf("\n重复点，请重新指定!");
+        AskAgain("重复点，请重新指定!");
       } else if (at != 0) {
-        acutPrintf("\n指定起点或回车闭合!");
+        AskAgain("指定起点或回车闭合!");
       } else {
         CloseFace(in);
         return;
@@ -120,12 +122,12 @@ void DrawFace(RoofInput& in) {
       continue;
     }
     if (CrossesEarlierEdges(p, in.vertices)) {
-      acutPrintf("\n不能交叉!");
+      AskAgain("不能交叉!");
       continue;
     }
     if (k >= 3) {
       if (!PlaneHeightAt(in.vertices[0], in.vertices[1], in.vertices[2], p)) {
-        acutPrintf("\n三点共线，请重新指定!");
+        AskAgain("三点共线，请重新指定!");
         continue;
       }
       double shown = p.z / in.u;
@@ -177,7 +179,7 @@ int DrawRoofFaces(bool relative) {
     ads_point picked;
     int rc = acedGetPoint(nullptr, "\n回车退出 /指定起点:", picked);
     if (rc == RTKWORD) {
-      acutPrintf("\n无效输入!");
+      AskAgain("无效输入!");
       continue;
     }
     if (rc != RTNORM) break;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AskAgain.h"
 #include "DrawingNotes.h"
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
@@ -133,11 +134,17 @@ void LabelRoofHeights() {
     if (rc != RTNORM) break;
     AcDbObjectId id;
     CString type;
-    if (acdbGetObjectId(id, en) != Acad::eOk || !IsRoofEntity(id, type)) continue;
+    if (acdbGetObjectId(id, en) != Acad::eOk || !IsRoofEntity(id, type)) {
+      AskAgain();
+      continue;
+    }
     AddNewLayer(roof_label::kLabelLayer);
     const AcGePoint3d pick(pt[0], pt[1], 0);
     AcGePoint3d a, b;
-    if (!PickedEdge(id, type, pick, a, b)) continue;
+    if (!PickedEdge(id, type, pick, a, b)) {
+      AskAgain();
+      continue;
+    }
     const RoofHeightLabel label = LayOutRoofHeightLabel(a, b, u);
     AcGePoint3d l;
     FootOfPerpendicular(pick, Plan(a), Plan(b), &l);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "AskAgain.h"
 #include "EngineNames.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
@@ -92,14 +93,14 @@ bool PickPlanePoint(Definition& def) {
     ads_point picked;
     int rc = acedGetPoint(nullptr, prompt, picked);
     if (rc == RTKWORD) {
-      acutPrintf("\n无效输入!");
+      AskAgain("无效输入!");
       continue;
     }
     if (rc != RTNORM) return false;
     AcGePoint3d v;
     NearestVertexInPlan(AcGePoint3d(picked[0], picked[1], picked[2]), def.vertices, v);
     if (def.IsPlanePoint(v)) {
-      acutPrintf("\n该点重复!");
+      AskAgain("该点重复!");
       continue;
     }
     double value = 0;
@@ -111,6 +112,7 @@ bool PickPlanePoint(Definition& def) {
     SetVertexHeightInPlan(v, def.vertices);
     if (n == 2 && OnLineInPlan(v, def.planePoints[0], def.planePoints[1])) {
       acutPrintf(def.relative ? "\n三点共线,重新点取!" : "\n三点共线,请重新点取!");
+      AskAgain();
       continue;
     }
     def.planePoints.append(v);
@@ -241,7 +243,7 @@ int DefineRoofs(bool relative) {
     acedInitGet(RSG_OTHER, nullptr);
     int rc = PickFilteredEntities(ids, pick, "\n回车退出 / 选择闭合的多段线或域:", filter);
     if (rc == RTKWORD) {
-      acutPrintf("\n无效输入!");
+      AskAgain("无效输入!");
       continue;
     }
     if (rc != RTNORM) {
@@ -253,7 +255,7 @@ int DefineRoofs(bool relative) {
     CString type;
     GetEntData(id, 0, type);
     if (type.CompareNoCase("REGION") != 0 && !IsClosedCurve(id)) {
-      acutPrintf("\n多段线没有闭合!");
+      AskAgain("多段线没有闭合!");
       continue;
     }
     handedOn = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AskAgain.h"
 #include "BuildingDefinition.h"
 #include "EngineNames.h"
 #include "EntityEditing.h"
@@ -75,7 +76,7 @@ int AskDepth(const WallInput& in, double h1, double h2, int flags, double& last,
   for (;;) {
     if (AskReal("\n 输入悬高(m)<%s>:", last, flags, nullptr, depth) != RTNORM) return RTCAN;
     if (std::fabs(h1 - h2) / in.u < 1e-5 && depth < 1e-5) {
-      acutPrintf("\n无效悬高!");
+      AskAgain("无效悬高!");
       continue;
     }
     last = depth;
@@ -94,7 +95,7 @@ void WallsFromLines(WallInput& in) {
     int rc = PickEntityPreferLayer(id, pick, "\n 回车返回 / 选择线:", filter,
                                    engine_names::kRoofLayer);
     if (rc == RTKWORD) {
-      acutPrintf("\n无效输入!");
+      AskAgain("无效输入!");
       continue;
     }
     if (rc != RTNORM) break;
@@ -103,9 +104,15 @@ void WallsFromLines(WallInput& in) {
     GetEntData(id, 8, layer);
     AcGePoint3dArray pts;
     bool read = type.CompareNoCase("REGION") == 0 ? GetRegionBoundary(id, pts) : GetEntPtb(id, pts);
-    if (!read || pts.length() < 2) continue;
+    if (!read || pts.length() < 2) {
+      AskAgain();
+      continue;
+    }
     AcGePoint3d ends[2];
-    if (!NearestSegment(pts, pick, 0.001, ends[0], ends[1])) continue;
+    if (!NearestSegment(pts, pick, 0.001, ends[0], ends[1])) {
+      AskAgain();
+      continue;
+    }
     bool cancelled = false;
     if (layer.CompareNoCase(engine_names::kRoofLayer) != 0) {
       for (AcGePoint3d& end : ends) {
@@ -154,7 +161,7 @@ int DrawAbsoluteWalls() {
     acedInitGet(RSG_OTHER | RSG_NOLIM, nullptr);
     rc = acedGetPoint(picked, "\n 回车退出 / 下一点：", picked);
     if (rc == RTKWORD) {
-      acutPrintf("\n无效输入!");
+      AskAgain("无效输入!");
       continue;
     }
     if (rc != RTNORM) break;
@@ -206,7 +213,7 @@ int DrawRelativeWalls() {
       bool above = bottom > first.z && bottom > second.z;
       bool level = std::fabs(bottom - first.z) < 1e-5 && std::fabs(bottom - second.z) < 1e-5;
       if (above || level) {
-        acutPrintf("\n 墙底高度不能大于等于第一点和第二点的高度!");
+        AskAgain(" 墙底高度不能大于等于第一点和第二点的高度!");
         continue;
       }
       in.lastDepth = value;

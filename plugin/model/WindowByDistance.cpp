@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AskAgain.h"
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "GeomHelpers.h"
@@ -63,7 +64,7 @@ Answer AskWidth(WallRun& run, const AcGePoint3d& p, AcGePoint3d& q) {
     else if (rc != RTNORM) return kEnd;
     run.lastWidth = width;
     if (GetDist2d(p, run.far) <= width || std::fabs(width) <= 0.00001) {
-      acutPrintf("\n无效窗宽!");
+      AskAgain("无效窗宽!");
       continue;
     }
     if (!GetClosestPoint(run.wall, Polar(p, run.direction, width), q)) return kEnd;
@@ -75,7 +76,7 @@ Answer AskWidth(WallRun& run, const AcGePoint3d& p, AcGePoint3d& q) {
 Answer LayAt(WallRun& run, double d) {
   if (!CheckLayoutNumber(run.echo)) return kEnd;
   if (GetDist2d(run.R(), run.far) <= d) {
-    acutPrintf("\n无效距离!");
+    AskAgain("无效距离!");
     return kAgain;
   }
   AcGePoint3d p;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "AskAgain.h"
 #include "Heap.h"
 #include "TamberNames.h"
 #include "TextSpec.h"
@@ -199,7 +200,10 @@ void LabelWindowNumbers() {
     CKDEntsel pick;
     if (pick.KDEntsel("\n空选结束 / 选择要分析的窗户:", "INSERT", KD_RZ_WINGRP, KD_TAMBERWIN) != 1) break;
     CWindowGroup group;
-    if (!ReadWindowGroupXdata(pick.m_id, group)) continue;
+    if (!ReadWindowGroupXdata(pick.m_id, group)) {
+      AskAgain();
+      continue;
+    }
     AcGePoint3d b = group.m_ptInsert;
     ads_point base = {b.x, b.y, b.z}, picked;
     if (acedGetPoint(base, "\n点取标注位置:", picked) != RTNORM) continue;

@@ -68,6 +68,11 @@ class Args {
 
   bool HasTokens() const { return m_pos < m_tokens.size(); }
 
+  // An answer the command did not take, asked on: counted when typed.
+  void Refused() const {
+    if (m_interactive) CountRefusedLine();
+  }
+
   std::string Text(const char* prompt) {
     Token t = Next(prompt);
     return AsText(t);
@@ -1032,6 +1037,7 @@ int CmdLinetype(Args& a) {
       std::vector<LinetypeDef> defs;
       if (!LinetypeFileDefs(file, defs)) {
         Print("找不到文件“" + file + "”。\n");
+        a.Refused();
         continue;
       }
       bool any = false;
@@ -1055,12 +1061,19 @@ int CmdLinetype(Args& a) {
         AddSymbol(db->linetypeTableId(), rec);
         a.Note("线型“" + def.name + "”已加载。\n");
       }
-      if (!any) Print("找不到线型“" + names + "”。\n");
+      if (!any) {
+        Print("找不到线型“" + names + "”。\n");
+        a.Refused();
+      }
     } else if (opt == "S") {
       std::string name = Trim(a.Text("指定线型名或 [?] <BYLAYER>: "));
       AcDbObjectId id = FindSymbol(db->linetypeTableId(), name.empty() ? "ByLayer" : name);
-      if (id.isNull()) Print("找不到线型“" + name + "”。\n");
-      else db->setCeltype(id);
+      if (id.isNull()) {
+        Print("找不到线型“" + name + "”。\n");
+        a.Refused();
+      } else {
+        db->setCeltype(id);
+      }
     } else {
       throw Failed{"不支持的线型选项: " + opt};
     }

@@ -8,6 +8,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "headless.h"
+#include "kdhostext.h"
 
 namespace kdhost {
 
@@ -228,6 +229,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
     if (ok && (kind == Ask::Real || kind == Ask::Int || kind == Ask::Dist)) {
       if ((flags & RSG_NOZERO) && out.value == 0) {
         Print("值必须非零。\n");
+        CountRefusedLine();
         continue;
       }
       if ((flags & RSG_NONEG) && out.value < 0) {
@@ -295,6 +297,8 @@ static int PickOne(const char* prompt, ads_name ent, ads_point pt) {
 }  // namespace kdhost
 
 using namespace kdhost;
+
+void kdhostAnswerRefused() { CountRefusedLine(); }
 
 int acedInitGet(int flags, const char* keywords) {
   In().flags = flags;

@@ -64,6 +64,8 @@ AcEdJig::DragStatus AcEdJig::drag() {
       Echo(e.text);
       if (e.text.empty()) {
         if (m_controls & kNullResponseAccepted) return kNull;
+        Print(m_keywords.empty() ? "\n点无效。" : "\n需要点或选项关键字。");
+        CountRefusedLine();
         break;
       }
       int index = -1;

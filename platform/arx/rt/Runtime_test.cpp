@@ -20,6 +20,7 @@
 #include "dbregion.h"
 #include "dbsymtb.h"
 #include "headless.h"
+#include "kdhostext.h"
 #include <afxwin.h>
 
 namespace {
@@ -160,6 +161,41 @@ void CmdReal() {
   Log(buf);
 }
 
+// TSTEP: a spacing that is neither zero nor negative.
+void CmdStep() {
+  double r = 0;
+  acedInitGet(RSG_NOZERO | RSG_NONEG, nullptr);
+  int st = acedGetDist(nullptr, "\n间距: ", &r);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "step %d %g", st, r);
+  Log(buf);
+}
+
+// TAGAIN: a number up to 10; the application refuses a larger one and asks again.
+void CmdAgain() {
+  double r = 0;
+  int st;
+  while ((st = acedGetReal("\n不大于10: ", &r)) == RTNORM && r > 10) {
+    acutPrintf("\n太大,请重新输入!");
+    kdhostAnswerRefused();
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "again %d %g", st, r);
+  Log(buf);
+}
+
+// TONE: one entity, selected with ":S".
+void CmdOne() {
+  ads_name ss;
+  int st = acedSSGet(":S", nullptr, nullptr, nullptr, ss);
+  long n = 0;
+  if (st == RTNORM) {
+    acedSSLength(ss, &n);
+    acedSSFree(ss);
+  }
+  Log("one " + std::to_string(st) + " " + std::to_string(n));
+}
+
 // TANG: an angle.
 void CmdAngle() {
   double a = -1;
@@ -233,6 +269,9 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TANG", "TANG", ACRX_CMD_MODAL, CmdAngle);
       acedRegCmds->addCommand("KDTEST", "TOOM", "TOOM", ACRX_CMD_MODAL, CmdOutOfMemory);
       acedRegCmds->addCommand("KDTEST", "TFAIL", "TFAIL", ACRX_CMD_MODAL, CmdFails);
+      acedRegCmds->addCommand("KDTEST", "TSTEP", "TSTEP", ACRX_CMD_MODAL, CmdStep);
+      acedRegCmds->addCommand("KDTEST", "TAGAIN", "TAGAIN", ACRX_CMD_MODAL, CmdAgain);
+      acedRegCmds->addCommand("KDTEST", "TONE", "TONE", ACRX_CMD_MODAL, CmdOne);
       Log("init");
       break;
     case AcRx::kLoadDwgMsg:
@@ -317,6 +356,38 @@ TEST_F(HostTest, WrongAnswersAreRefusedAndAskedAgain) {
   for (const Case& c : cases) {
     g_log.clear();
     std::string out = Run(c.script);
+    EXPECT_NE(std::string::npos, LogUtf8().find(c.logged)) << c.script << "\n" << LogUtf8();
+    EXPECT_NE(std::string::npos, out.find(c.shown)) << c.script << "\n" << out;
+  }
+}
+
+// Every answer a prompt asks again for is a refused line, whoever refused
+// it: the host's prompts, a selection of one, a host command or the
+// application itself; the good answer after it is taken.
+TEST_F(HostTest, EveryAnswerAskedAgainIsARefusedLine) {
+  AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(100, 0, 0)));
+  const std::string noFile = ::testing::TempDir() + "no_such.lin";
+  struct Case {
+    std::string script;
+    int refused;
+    const char* logged;
+    const char* shown;
+  } cases[] = {
+      {"tstep\n0\n2.5\n", 1, "step 5100 2.5", u8"值必须非零。"},
+      {"tstep\n-2\n2.5\n", 1, "step 5100 2.5", u8"值必须为正。"},
+      {"tstep\n0\n-2\n0,0\n3,4\n", 2, "step 5100 5", u8"值必须非零。"},
+      {"tstep\n2.5\n", 0, "step 5100 2.5", u8"间距: 2.5"},
+      {"tagain\n50\n11\n10\n", 2, "again 5100 10", u8"太大,请重新输入!"},
+      {"tagain\n^C\n", 0, "again -5002", u8"*取消*"},
+      // A selection of one: an empty window takes nothing and is asked again.
+      {"tone\n200,200\n210,210\n50,0\n", 1, "one 5100 1", u8"找到 0 个"},
+      {"-linetype\nl\ndot\n" + noFile + "\nl\nnosuch\n\ns\nnosuch\n\n", 3, "", u8"找不到线型“nosuch”。"},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    const int before = kdhost::RefusedLines();
+    std::string out = Run(c.script);
+    EXPECT_EQ(c.refused, kdhost::RefusedLines() - before) << c.script << "\n" << out;
     EXPECT_NE(std::string::npos, LogUtf8().find(c.logged)) << c.script << "\n" << LogUtf8();
     EXPECT_NE(std::string::npos, out.find(c.shown)) << c.script << "\n" << out;
   }
@@ -618,6 +689,12 @@ TEST_F(HostTest, JigFollowsDragLinesUntilAnAnswer) {
   EXPECT_EQ(AcEdJig::kKW1, jig.drag());
   EXPECT_DOUBLE_EQ(1.0, jig.circle->radius());
   EXPECT_EQ(AcEdJig::kCancel, jig.drag());
+  // Enter where no empty answer is taken: refused, asked again.
+  const int before = kdhost::RefusedLines();
+  kdhost::FeedLines({"", "@drag 2,0", "2"});
+  EXPECT_EQ(AcEdJig::kNormal, jig.drag());
+  EXPECT_EQ(1, kdhost::RefusedLines() - before);
+  EXPECT_DOUBLE_EQ(2.0, jig.circle->radius());
   AcDbObjectId id = jig.append();
   EXPECT_FALSE(id.isNull());
   EXPECT_EQ(1, CountEntities("CIRCLE"));

@@ -653,6 +653,7 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
     steps.push_back(step);
     PrintFound(picked, static_cast<int>(found.size()) - added, filteredOut);
     if (single && !ids.empty()) break;
+    if (single) CountRefusedLine();   // nothing taken: asked again
   }
   return !ids.empty();
 }
