@@ -468,3 +468,30 @@ INSTANTIATE_TEST_SUITE_P(Windows, TypedFieldsTest, ::testing::ValuesIn(Shards())
                          });
 
 }  // namespace
+
+// An analysis uses what the panel shows, or names the field it cannot use:
+// with a panel field emptied, the single-point analysis names the field (by
+// its label) and gives no result.
+TEST(PanelFieldsUsed, AnEmptiedFieldIsNamedAndNoResultIsGiven) {
+  struct Row {
+    int field;
+    const char* label;
+  } rows[] = {{1023, u8"经度"}, {1020, u8"采样间隔"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    std::vector<std::string> script;
+    for (const std::string& line : ReadLines(SourceFile("samples/single-point.scr"))) {
+      if (line == "spfx") break;
+      script.push_back(line);
+    }
+    script.push_back("@dlg Ctamberdlg key delete " + std::to_string(row.field));
+    script.push_back("@dlg Ctamberdlg key tab");
+    script.push_back(Marker(1));
+    for (const char* line : {"spfx", "ALL", "", "10,40", ""}) script.push_back(line);
+    script.push_back("@dlg CSinglePointDlg dump");
+    const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+    const std::string analysis = Between(run.output, 1);
+    EXPECT_NE(std::string::npos, analysis.find(row.label)) << analysis;
+    EXPECT_EQ(std::string::npos, analysis.find(" | 1.35")) << "a result row\n" << analysis;
+  }
+}
