@@ -45,6 +45,7 @@ struct Route {
   std::vector<std::string> lines;
   Kind kind;
   bool closes = true;  // false: the window stays open; a refusal is a box
+  const char* starts = nullptr;  // a button that starts a command: its first prompt
 };
 
 struct Window {
@@ -82,6 +83,19 @@ std::vector<std::string> ReportValues() {
   return lines;
 }
 
+// The envelope window with a generation, as its sample leaves it, and the
+// plot-ratio window opened on it.
+std::vector<std::string> PlotRatioOpening() {
+  std::vector<std::string> lines;
+  for (const std::string& line : ReadLines(SourceFile("samples/envelope.scr"))) {
+    lines.push_back(line);
+    if (line == "@timer") break;
+  }
+  lines.push_back("@dlg CEnvelopeDlg choose 530 #0");
+  lines.push_back("@dlg CEnvelopeDlg click 546");
+  return lines;
+}
+
 const std::vector<Window>& Windows() {
   static const std::vector<Window> windows = {
       {"panel", "samples/site.dxf", "Ctamberdlg", {"@dlg Ctamberdlg "},
@@ -97,40 +111,53 @@ const std::vector<Window>& Windows() {
        {"STARTFONT"},
        {Button("OK", "IDOK", kCommit), Button(u8"退出", "IDCANCEL", kDiscard), kCloseBoxDiscards,
         {"drawing closes", {"@close"}, kDiscard}, kQuitDiscards},
-       {}, true, 1},
+       {}, true, 2},
       {"color_table", "samples/site.dxf", "CColorTableDlg", {},
        {"calvolume", "@dlg CEnvelopeDlg click 649"},
        {Button("OK", "IDOK", kCommit), Button(u8"取消", "IDCANCEL", kDiscard), kCloseBoxDiscards, kQuitDiscards},
        {}, true, 1},
       {"window_define", "samples/site.dxf", "CWinDefineDlg", {},
        {"WINDEFINE", ""},
-       {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
-       {635}, true, 2},
+       {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit,
+        {u8"定义", {"@dlg %W click 3"}, kCommit, false, u8"选择窗户所在的建筑物"}},
+       {635}, true, 3},
       {"window_layout", "samples/site.dxf", "CLayWindow", {},
        {"bzch"},
-       {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
-       {635}, true, 2},
+       {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit,
+        {u8"任意布置", {"@dlg %W click 484"}, kCommit, false, u8"选择窗户所在的建筑物"}},
+       {635}, true, 3},
       {"height_inference", "samples/site.dxf", "CGdtsDlg", {},
        {"@menu 32845"},
        {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
-       {}, true, 1},
+       {}, true, 2},
       {"position_inference", "samples/site.dxf", "CWztsDlg", {},
        {"jzwwzfx"},
        {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
-       {}, true, 2},
+       {}, true, 3},
       {"line_compare", "samples/site.dxf", "CSetMLayParaDlg", {},
        {"@menu 32897"},
        {Button(u8"关闭", "510", kCommit), kCloseBox, kDrawingCloses, kQuit},
-       {}, true, 2},
+       {}, true, 3},
       {"point_compare", "samples/site.dxf", "CSetMLayParaPTDlg", {},
        {"@menu 32898"},
        {Button(u8"关闭", "510", kCommit), kCloseBox, kDrawingCloses, kQuit},
        {}, true, 2},
+      // The first city of the first province, edited (编辑) and the tree kept (确定).
+      {"city", "samples/site.dxf", "CCityInputDlg", {},
+       {"@dlg Ctamberdlg click 226", "@dlg CCityDlg choose 227 #0/#0", "@dlg CCityDlg click 32801"},
+       {{"OK", {"@dlg %W click IDOK", "@dlg CCityDlg click IDOK"}, kCommit},
+        {u8"取消", {"@dlg %W click IDCANCEL", "@dlg CCityDlg click IDOK"}, kDiscard},
+        {"close box", {"@dlg %W close", "@dlg CCityDlg click IDOK"}, kDiscard}, kQuitDiscards},
+       {}, true, 2},
+      {"plot_ratio", "samples/site.dxf", "CPlotRatioDlg", {},
+       PlotRatioOpening(),
+       {Button(u8"关闭", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
+       {}, true, 4},
       {"report", "samples/site.dxf", "CReportDlg", {},
        {"tamberreport"},
        {{u8"存入文件", {"@file %I/TamberReport.srp", "@dlg %W click 420"}, kCommit, false},
         Button(u8"取消", "IDCANCEL", kDiscard), kCloseBoxDiscards, kQuitDiscards},
-       {}, true, 5, ReportValues()},
+       {}, true, 9, ReportValues()},
       // Windows that keep their values while they are open only.
       {"single_point", "samples/site.dxf", "CSinglePointDlg", {},
        {"spfx", "ALL", "", "10,40", "", "@dlg CSinglePointDlg check 495 1"},
@@ -204,6 +231,7 @@ struct Case {
   size_t field;
   std::string value;
   size_t route;
+  int pick = 0;  // 1: a value the main route took, -1: one it refused (chosen when the case comes)
 };
 
 // The values typed into a field: the edges of its range when known, then
@@ -217,7 +245,7 @@ std::vector<std::string> Values(const Field& f) {
     const double step = f.range.integer ? 1 : 0.001;
     for (double x : {f.range.min, f.range.max, f.range.min - step, f.range.max + step}) v.push_back(Format(x));
   }
-  for (const char* x : {"0", "-0", "", "5.5", "1.05", "59.999", "1e-7", "nan"}) v.push_back(x);
+  for (const char* x : {"0", "-0", "", "5.5", "1.05", "59.999", "1e-7", "0.0000001", "nan"}) v.push_back(x);
   std::vector<std::string> unique;
   for (const std::string& x : v)
     if (std::find(unique.begin(), unique.end(), x) == unique.end()) unique.push_back(x);
@@ -341,6 +369,15 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
   for (size_t i = 0; i < fields.size(); ++i) cases.push_back({i, Values(fields[i]).front(), 0});
   Expect expect;
   for (size_t k = 0; k < cases.size(); ++k) {
+    if (cases[k].pick) {
+      // A seeded choice among the values the main route took (or refused).
+      std::vector<std::string> known;
+      for (const std::string& v : Values(fields[cases[k].field]))
+        if (taken.count({fields[cases[k].field].id, v}) && taken[{fields[cases[k].field].id, v}] == cases[k].pick)
+          known.push_back(v);
+      if (known.empty()) continue;
+      cases[k].value = known[random() % known.size()];
+    }
     const Case c = cases[k];
     Field& f = fields[c.field];
     const Route& route = w.routes[c.route];
@@ -376,7 +413,8 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
       const bool keysInOrder = Subsequence(shownTyped, c.value) || shownTyped == old->text ||
                                (f.kind == kAngle && told);
       if (!told || !keysInOrder)
-        Fail(label + ": typing shows \"" + shownTyped + "\"" + (told ? " (a key was told)" : ", not told"));
+        Fail(label + ": typing shows \"" + shownTyped + "\"" + (shownTyped == old->text ? " (as before)" : "") +
+             (told ? " (a key was told)" : ", not told"));
     }
 
     const std::string routeSegment = Between(run.output, 4);
@@ -409,9 +447,15 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
         expect.shown = old->text;
       } else {
         taken[{f.id, c.value}] = boxes.empty() ? 1 : -1;
-        if (!boxes.empty()) Fail(label + ": closed after telling \"" + boxes.front() + "\" (" + std::to_string(boxes.size()) + " boxes)");
         expect.shown = shownTyped;
+        if (!boxes.empty()) {
+          Fail(label + ": closed after telling \"" + boxes.front() + "\" (" + std::to_string(boxes.size()) + " boxes)");
+          expect.other = old->text;  // told once above
+          expect.either = true;
+        }
       }
+      if (route.starts && open && run.output.find(route.starts, run.output.find(Marker(4))) != std::string::npos)
+        Fail(label + ": refused, yet the command started");
       if (!f.probed) {
         f.probed = true;
         f.range = RangeOf(boxes);
@@ -422,9 +466,11 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
     } else {
       auto t = taken.find({f.id, c.value});
       if (t == taken.end()) {
+        // Taken, or dropped with a word (a box while typing, closing or quitting).
         expect.shown = shownTyped;
+        const bool told = !Boxes(typedSegment).empty() || !boxes.empty() || !Boxes(Between(run.output, 5)).empty();
+        expect.either = told;
         expect.other = old->text;
-        expect.either = true;
       } else if (t->second > 0) {
         expect.shown = shownTyped;
       } else {
@@ -444,7 +490,8 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
         if (full) {
           for (const std::string& v : values) more.push_back({c.field, v, r});
         } else {
-          more.push_back({c.field, values[random() % values.size()], r});
+          more.push_back({c.field, "", r, 1});
+          more.push_back({c.field, "", r, -1});
         }
       }
       cases.insert(cases.begin() + k + 1, more.begin(), more.end());
@@ -456,8 +503,8 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  printf("%s shard %d: %zu fields, %zu cases, %d runs, %.1f s of the hosts' processor time\n", w.name,
-         GetParam().shard, fields.size(), cases.size(), runs_, cpu);
+  printf("%s shard %d: %zu fields, %d cases, %d runs, %.1f s of the hosts' processor time\n", w.name,
+         GetParam().shard, fields.size(), runs_ - 2, runs_, cpu);
   for (const std::string& f : failures_) printf("FAILURE %s\n", f.c_str());
 }
 

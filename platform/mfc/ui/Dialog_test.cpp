@@ -299,7 +299,7 @@ TEST_F(DialogTest, KeysGoOnInTheFocusedEditAndANewFocusSelectsTheWholeText) {
   // The focus verb names the control that has the focus and an edit's selection.
   dlg()->SetDlgItemText(IDC_HEIGHT, "2.5");
   headless::BeginCapture();
-  EXPECT_EQ("", Verb("dlg CTestDlg type 1002 \"\""));
+  EXPECT_EQ("", Verb("dlg CTestDlg set 1001 5"));   // Tab on to the height edit: its text selected
   EXPECT_EQ("", Verb("dlg CTestDlg focus"));
   EXPECT_EQ("", Verb("dlg CTestDlg type 1002 1"));
   EXPECT_EQ("", Verb("dlg CTestDlg focus"));

@@ -610,6 +610,11 @@ bool DoDlg(const std::string& args, std::string& error) {
         TreeNode* found = nullptr;
         for (TreeNode* k : *level)
           if (k->text == part) found = k;
+        // "#n": the n-th item of its level (from 0).
+        if (!found && part.size() > 1 && part[0] == '#' && part.find_first_not_of("0123456789", 1) == std::string::npos) {
+          const size_t n = (size_t)atoi(part.c_str() + 1);
+          if (n < level->size()) found = (*level)[n];
+        }
         if (!found) {
           error = "no item \"" + value + "\" in " + what;
           return false;
