@@ -143,12 +143,14 @@ const std::vector<Window>& Windows() {
        {Button(u8"关闭", "510", kCommit), kCloseBox, kDrawingCloses, kQuit},
        {}, true, 2},
       // The first city of the first province, edited (编辑) and the tree kept (确定).
-      {"city", "samples/site.dxf", "CCityInputDlg", {},
+      // The panel keeps the place the city picker last gave it (no file
+      // changes when a refusal keeps the picker from giving one).
+      {"city", "samples/site.dxf", "CCityInputDlg", {"@dlg Ctamberdlg set 1021", "@dlg Ctamberdlg set 1023"},
        {"@dlg Ctamberdlg click 226", "@dlg CCityDlg choose 227 #0/#0", "@dlg CCityDlg click 32801"},
        {{"OK", {"@dlg %W click IDOK", "@dlg CCityDlg click IDOK"}, kCommit},
         {u8"取消", {"@dlg %W click IDCANCEL", "@dlg CCityDlg click IDOK"}, kDiscard},
         {"close box", {"@dlg %W close", "@dlg CCityDlg click IDOK"}, kDiscard}, kQuitDiscards},
-       {}, true, 2},
+       {}, true, 3},
       {"plot_ratio", "samples/site.dxf", "CPlotRatioDlg", {},
        PlotRatioOpening(),
        {Button(u8"关闭", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
@@ -302,10 +304,8 @@ class TypedFieldsTest : public ::testing::TestWithParam<Shard> {
     return run;
   }
 
-  void Fail(const std::string& what) {
-    failures_.push_back(what);
-    ADD_FAILURE() << what;
-  }
+  // A case that breaks the property: listed at the end, a line each.
+  void Fail(const std::string& what) { failures_.push_back(what); }
 
   // What the next reopening must show.
   struct Expect {
@@ -400,7 +400,7 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
     expect = Expect();
     const Control* old = Find(reopened, f.id);
     if (!old) {
-      Fail(label + ": the field is not in the window's dump\n" + run.output);
+      Fail(label + ": the field is not in the window's dump:\n" + Between(run.output, 1).substr(0, 2000));
       continue;
     }
     const std::string typedSegment = Between(run.output, 3);
@@ -490,8 +490,10 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
         if (full) {
           for (const std::string& v : values) more.push_back({c.field, v, r});
         } else {
-          more.push_back({c.field, "", r, 1});
-          more.push_back({c.field, "", r, -1});
+          // A closing that commits: a refused value; a cancel: a taken one;
+          // one that cannot stay open: one of each.
+          if (w.routes[r].kind != kCommit) more.push_back({c.field, "", r, 1});
+          if (w.routes[r].kind != kDiscard) more.push_back({c.field, "", r, -1});
         }
       }
       cases.insert(cases.begin() + k + 1, more.begin(), more.end());
@@ -505,7 +507,9 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
   const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   printf("%s shard %d: %zu fields, %d cases, %d runs, %.1f s of the hosts' processor time\n", w.name,
          GetParam().shard, fields.size(), runs_ - 2, runs_, cpu);
-  for (const std::string& f : failures_) printf("FAILURE %s\n", f.c_str());
+  std::string list;
+  for (const std::string& f : failures_) list += "FAILURE " + f + "\n";
+  EXPECT_TRUE(failures_.empty()) << failures_.size() << " cases break the property:\n" << list;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TypedFieldsTest, ::testing::ValuesIn(Shards()),
