@@ -318,6 +318,10 @@ TEST_F(ControlsTest, TrackbarTreeAndTips) {
   EXPECT_EQ(b2, tree->GetSelectedItem());
   std::vector<std::string> want = {"scroll 12", "customdraw", "tree 2号楼"};
   EXPECT_EQ(want, dlg.log);
+  // By position: the first item of each level.
+  EXPECT_EQ("", Verb("dlg CHostDlg choose 302 #0/#0"));
+  EXPECT_EQ(tree->GetChildItem(root), tree->GetSelectedItem());
+  EXPECT_NE("", Verb("dlg CHostDlg choose 302 #0/#2"));
 
   headless::BeginCapture();
   EXPECT_EQ("", Verb("mouse CHostDlg 303"));

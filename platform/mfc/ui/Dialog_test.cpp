@@ -295,6 +295,15 @@ TEST_F(DialogTest, KeysGoOnInTheFocusedEditAndANewFocusSelectsTheWholeText) {
   dlg()->PrevDlgCtrl();
   EXPECT_EQ("", Verb("dlg CTestDlg type 1001 6"));
   EXPECT_EQ("6", Text(IDC_INTERVAL));
+
+  // The focus verb names the control that has the focus and an edit's selection.
+  dlg()->SetDlgItemText(IDC_HEIGHT, "2.5");
+  headless::BeginCapture();
+  EXPECT_EQ("", Verb("dlg CTestDlg set 1001 5"));   // Tab on to the height edit: its text selected
+  EXPECT_EQ("", Verb("dlg CTestDlg focus"));
+  EXPECT_EQ("", Verb("dlg CTestDlg type 1002 1"));
+  EXPECT_EQ("", Verb("dlg CTestDlg focus"));
+  EXPECT_EQ("[focus] CTestDlg 1002 sel=0,3\n[focus] CTestDlg 1002 sel=1,1\n", headless::EndCapture());
 }
 
 TEST_F(DialogTest, TimersAndPostsGoThroughThePump) {

@@ -326,10 +326,12 @@ std::string Describe(HWND h) {
   std::string s = std::to_string(w->id) + " " + w->cls + " \"" + w->text + "\"";
   if (!(w->style & WS_VISIBLE)) s += " hidden";
   if (w->style & WS_DISABLED) s += " disabled";
+  if (IsClass(w, WC_EDIT) && (w->style & ES_READONLY)) s += " readonly";
   int bt = ButtonType(w);
   if (bt >= 0 && bt != BS_PUSHBUTTON && bt != BS_DEFPUSHBUTTON && bt != BS_GROUPBOX && w->check) s += " checked";
   if (IsClass(w, WC_COMBOBOX) || IsClass(w, WC_LISTBOX)) {
     s += " items=" + std::to_string(w->entries.size()) + " sel=" + std::to_string(w->curSel);
+    if (IsClass(w, WC_COMBOBOX) && (w->style & 3) == CBS_DROPDOWN) s += " editable";
   }
   if (IsClass(w, WC_LISTVIEW)) s += " rows=" + std::to_string(w->rows.size());
   if (IsClass(w, TRACKBAR_CLASS) || IsClass(w, PROGRESS_CLASS) || IsClass(w, UPDOWN_CLASS))
@@ -340,7 +342,7 @@ std::string Describe(HWND h) {
 bool DoDlg(const std::string& args, std::string& error) {
   std::vector<std::string> t = Split(args);
   if (t.size() < 2) {
-    error = "usage: @dlg <window> set|type|click|dblclick|rclick|check|choose|edit|key|close|dump ...";
+    error = "usage: @dlg <window> set|type|click|dblclick|rclick|check|choose|edit|key|close|dump|focus ...";
     return false;
   }
   CWnd* pWnd = AfxFindScriptWindow(t[0].c_str());
@@ -370,6 +372,21 @@ bool DoDlg(const std::string& args, std::string& error) {
         for (const LvRow& row : k->rows) headless::OutLine("    " + join(row.texts));
       }
     }
+    return true;
+  }
+  if (action == "focus") {
+    // The control of this window that has the focus and, for an edit, its
+    // selection: "[focus] W 215 sel=0,3" ("none" when the focus is elsewhere).
+    HWND f = ::GetFocus();
+    WndState* k = f && (f == dlg || ::IsChild(dlg, f)) ? Find(f) : nullptr;
+    std::string line = "[focus] " + Name(dlg) + " ";
+    if (!k || f == dlg) {
+      line += "none";
+    } else {
+      line += std::to_string(k->id);
+      if (IsClass(k, WC_EDIT)) line += " sel=" + std::to_string(k->selStart) + "," + std::to_string(k->selEnd);
+    }
+    headless::OutLine(line);
     return true;
   }
   if (action == "if") {
@@ -593,6 +610,11 @@ bool DoDlg(const std::string& args, std::string& error) {
         TreeNode* found = nullptr;
         for (TreeNode* k : *level)
           if (k->text == part) found = k;
+        // "#n": the n-th item of its level (from 0).
+        if (!found && part.size() > 1 && part[0] == '#' && part.find_first_not_of("0123456789", 1) == std::string::npos) {
+          const size_t n = (size_t)atoi(part.c_str() + 1);
+          if (n < level->size()) found = (*level)[n];
+        }
         if (!found) {
           error = "no item \"" + value + "\" in " + what;
           return false;

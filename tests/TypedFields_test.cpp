@@ -1,0 +1,548 @@
+// What a person types into a window's field is what the system keeps. Each
+// window is opened as a person opens it; its fields are the edits its dump
+// shows. Each field is typed by keys with values at the edges, the window is
+// closed by one of its routes (OK, 退出, the close box, its drawing closing,
+// the host quitting), and the next run on the same install folder reopens it:
+// - the field shows the value it showed before closing (as numbers when both
+//   are numbers), or
+// - the window refused the value visibly: it stayed open, told it once, the
+//   field has the focus with its whole text selected, and no file of the
+//   install folder changed; the next run shows the value from before.
+// A route that discards (a cancel) shows the value from before, no file
+// changed; routes that cannot stay open keep a value the window takes and
+// the last saved one for a value it refuses. While typing, the field shows
+// what was typed, or a refused key is told.
+// Runs are chained: each run checks the previous case's reopening, then types
+// its own case. KD_TYPED_FIELDS_FULL=1 types every value through every route.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "Cadhost.h"
+#include "TypedFieldsSupport.h"
+
+namespace {
+
+using namespace typed;
+
+enum Kind {
+  kCommit,   // commits; a refused value keeps the window open
+  kDiscard,  // a cancel: nothing typed is kept
+  kNoStay,   // cannot stay open (the drawing closing, quitting): commits what it can
+};
+
+struct Route {
+  const char* name;
+  std::vector<std::string> lines;
+  Kind kind;
+  bool closes = true;  // false: the window stays open; a refusal is a box
+  const char* starts = nullptr;  // a button that starts a command: its first prompt
+};
+
+struct Window {
+  const char* name;
+  const char* drawing;
+  const char* title;                       // the window's name in scripts
+  std::vector<std::string> drop;           // preamble lines left out (those setting this window)
+  std::vector<std::string> open;           // what opens it
+  std::vector<Route> routes;               // the first is the main route
+  std::vector<int> derived;                // fields the window computes when it opens (kept nowhere)
+  bool keeps;                              // keeps its values for the next run
+  int shards;
+  std::vector<std::string> prepare = {};   // the first run: values the fields start from
+};
+
+// Routes.
+Route Button(const char* name, const char* id, Kind kind) {
+  return {name, {std::string("@dlg %W click ") + id}, kind};
+}
+const Route kCloseBox = {"close box", {"@dlg %W close"}, kCommit};
+const Route kCloseBoxDiscards = {"close box", {"@dlg %W close"}, kDiscard};
+const Route kDrawingCloses = {"drawing closes", {"@close"}, kNoStay};
+const Route kQuit = {"quit", {}, kNoStay};
+const Route kQuitDiscards = {"quit", {}, kDiscard};
+
+// The report's values as its sample sets them, saved where the window reads them.
+std::vector<std::string> ReportValues() {
+  std::vector<std::string> lines;
+  for (const std::string& line : ReadLines(SourceFile("samples/report.scr")))
+    if (line.rfind("@dlg CReportDlg set ", 0) == 0 || line.rfind("@dlg CReportDlg check ", 0) == 0 ||
+        line == "@dlg CReportDlg click 422")
+      lines.push_back(line);
+  lines.push_back("@file %I/TamberReport.srp");
+  lines.push_back("@dlg CReportDlg click 420");
+  return lines;
+}
+
+// The envelope window with a generation, as its sample leaves it, and the
+// plot-ratio window opened on it.
+std::vector<std::string> PlotRatioOpening() {
+  std::vector<std::string> lines;
+  for (const std::string& line : ReadLines(SourceFile("samples/envelope.scr"))) {
+    lines.push_back(line);
+    if (line == "@timer") break;
+  }
+  lines.push_back("@dlg CEnvelopeDlg choose 530 #0");
+  lines.push_back("@dlg CEnvelopeDlg click 546");
+  return lines;
+}
+
+const std::vector<Window>& Windows() {
+  static const std::vector<Window> windows = {
+      {"panel", "samples/site.dxf", "Ctamberdlg", {"@dlg Ctamberdlg "},
+       {"@dlg Ctamberdlg check 439 1"},
+       {{"quit", {"@dlg Ctamberdlg key tab"}, kNoStay}, kDrawingCloses},
+       {}, true, 2},
+      {"system_settings", "samples/site.dxf", "CSelDis", {"SetMPointDis", "@dlg CSelDis "},
+       {"SetMPointDis", "@dlg CSelDis check 651 1", "@dlg CSelDis check 650 1", "@dlg CSelDis check 487 1"},
+       {Button("OK", "IDOK", kCommit), Button(u8"取消", "IDCANCEL", kDiscard), kCloseBoxDiscards,
+        {"drawing closes", {"@close"}, kDiscard}, kQuitDiscards},
+       {}, true, 2},
+      {"text_settings", "samples/site.dxf", "CSetFontDlg", {"STARTFONT", u8"@dlg 文字设置 "},
+       {"STARTFONT"},
+       {Button("OK", "IDOK", kCommit), Button(u8"退出", "IDCANCEL", kDiscard), kCloseBoxDiscards,
+        {"drawing closes", {"@close"}, kDiscard}, kQuitDiscards},
+       {}, true, 2},
+      {"color_table", "samples/site.dxf", "CColorTableDlg", {},
+       {"calvolume", "@dlg CEnvelopeDlg click 649"},
+       {Button("OK", "IDOK", kCommit), Button(u8"取消", "IDCANCEL", kDiscard), kCloseBoxDiscards, kQuitDiscards},
+       {}, true, 1},
+      {"window_define", "samples/site.dxf", "CWinDefineDlg", {},
+       {"WINDEFINE", ""},
+       {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit,
+        {u8"定义", {"@dlg %W click 3"}, kCommit, false, u8"选择窗户所在的建筑物"}},
+       {635}, true, 3},
+      {"window_layout", "samples/site.dxf", "CLayWindow", {},
+       {"bzch"},
+       {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit,
+        {u8"任意布置", {"@dlg %W click 484"}, kCommit, false, u8"选择窗户所在的建筑物"}},
+       {635}, true, 3},
+      {"height_inference", "samples/site.dxf", "CGdtsDlg", {},
+       {"@menu 32845"},
+       {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
+       {}, true, 2},
+      {"position_inference", "samples/site.dxf", "CWztsDlg", {},
+       {"jzwwzfx"},
+       {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
+       {}, true, 3},
+      {"line_compare", "samples/site.dxf", "CSetMLayParaDlg", {},
+       {"@menu 32897"},
+       {Button(u8"关闭", "510", kCommit), kCloseBox, kDrawingCloses, kQuit},
+       {}, true, 3},
+      {"point_compare", "samples/site.dxf", "CSetMLayParaPTDlg", {},
+       {"@menu 32898"},
+       {Button(u8"关闭", "510", kCommit), kCloseBox, kDrawingCloses, kQuit},
+       {}, true, 2},
+      // The first city of the first province, edited (编辑) and the tree kept (确定).
+      // The panel keeps the place the city picker last gave it (no file
+      // changes when a refusal keeps the picker from giving one).
+      {"city", "samples/site.dxf", "CCityInputDlg", {"@dlg Ctamberdlg set 1021", "@dlg Ctamberdlg set 1023"},
+       {"@dlg Ctamberdlg click 226", "@dlg CCityDlg choose 227 #0/#0", "@dlg CCityDlg click 32801"},
+       {{"OK", {"@dlg %W click IDOK", "@dlg CCityDlg click IDOK"}, kCommit},
+        {u8"取消", {"@dlg %W click IDCANCEL", "@dlg CCityDlg click IDOK"}, kDiscard},
+        {"close box", {"@dlg %W close", "@dlg CCityDlg click IDOK"}, kDiscard}, kQuitDiscards},
+       {}, true, 3},
+      {"plot_ratio", "samples/site.dxf", "CPlotRatioDlg", {},
+       PlotRatioOpening(),
+       {Button(u8"关闭", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
+       {}, true, 4},
+      {"report", "samples/site.dxf", "CReportDlg", {},
+       {"tamberreport"},
+       {{u8"存入文件", {"@file %I/TamberReport.srp", "@dlg %W click 420"}, kCommit, false},
+        Button(u8"取消", "IDCANCEL", kDiscard), kCloseBoxDiscards, kQuitDiscards},
+       {}, true, 9, ReportValues()},
+      // Windows that keep their values while they are open only.
+      {"single_point", "samples/site.dxf", "CSinglePointDlg", {},
+       {"spfx", "ALL", "", "10,40", "", "@dlg CSinglePointDlg check 495 1"},
+       {Button(u8"退出", "2", kCommit), kCloseBox},
+       {}, false, 1},
+      {"building_height", "samples/site.dxf", "CJzwHeight", {},
+       {"gjzg"},
+       {Button(u8"退出", "2", kCommit), kCloseBox},
+       {}, false, 1},
+      {"envelope", "samples/site.dxf", "CEnvelopeDlg", {},
+       {"calvolume"},
+       {kCloseBox},
+       {}, false, 1},
+      {"simulation", "samples/site.dxf", "CSimulationDlg", {},
+       {"kdEmluator", "@timer CSimulationDlg"},
+       {kCloseBox},
+       {}, false, 1},
+  };
+  return windows;
+}
+
+struct Shard {
+  size_t window;
+  int shard;
+};
+
+void PrintTo(const Shard& s, std::ostream* os) { *os << Windows()[s.window].name << "_" << s.shard; }
+
+std::vector<Shard> Shards() {
+  std::vector<Shard> shards;
+  for (size_t i = 0; i < Windows().size(); ++i)
+    for (int s = 0; s < Windows()[i].shards; ++s) shards.push_back({i, s});
+  return shards;
+}
+
+std::string Replace(std::string line, const std::string& what, const std::string& with) {
+  for (size_t at = line.find(what); at != std::string::npos; at = line.find(what, at + with.size()))
+    line.replace(at, what.size(), with);
+  return line;
+}
+
+// Every character of a appears in b, in order.
+bool Subsequence(const std::string& a, const std::string& b) {
+  size_t at = 0;
+  for (char ch : a) {
+    at = b.find(ch, at);
+    if (at == std::string::npos) return false;
+    ++at;
+  }
+  return true;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Format(double v) {
+  char buf[40];
+  snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+enum FieldKind { kNumber, kAngle, kText };
+
+struct Field {
+  int id;
+  FieldKind kind;
+  Range range;
+  bool probed = false;  // its first value (which may show its range) typed
+};
+
+struct Case {
+  size_t field;
+  std::string value;
+  size_t route;
+  int pick = 0;  // 1: a value the main route took, -1: one it refused (chosen when the case comes)
+};
+
+// The values typed into a field: the edges of its range when known, then
+// the values that catch codecs, set routines and rounding.
+std::vector<std::string> Values(const Field& f) {
+  std::vector<std::string> v;
+  if (f.kind == kAngle) return {"116 23 59.999", "0 0 0", "90 0 0", "180 0 0", "181 0 0", "1 59 59.999", ""};
+  if (f.kind == kText) return {u8"A€B", "", "?", "A<B", " A B ", "1.05"};
+  v.push_back("1e308");  // first: a refusal box names the range
+  if (f.range.known) {
+    const double step = f.range.integer ? 1 : 0.001;
+    for (double x : {f.range.min, f.range.max, f.range.min - step, f.range.max + step}) v.push_back(Format(x));
+  }
+  for (const char* x : {"0", "-0", "", "5.5", "1.05", "59.999", "1e-7", "0.0000001", "nan"}) v.push_back(x);
+  std::vector<std::string> unique;
+  for (const std::string& x : v)
+    if (std::find(unique.begin(), unique.end(), x) == unique.end()) unique.push_back(x);
+  return unique;
+}
+
+class TypedFieldsTest : public ::testing::TestWithParam<Shard> {
+ protected:
+  const Window& W() { return Windows()[GetParam().window]; }
+
+  // Where RunCadhost keeps this test's install folder.
+  static std::string Install() {
+    return ::testing::TempDir() + "kd_e2e_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/install";
+  }
+
+  std::string Line(const std::string& line) { return Replace(Replace(line, "%W", W().title), "%I", Install()); }
+
+  // The samples' preamble (the single-point sample up to its analysis)
+  // without the lines that set this window.
+  std::vector<std::string> Preamble() {
+    std::vector<std::string> lines;
+    for (const std::string& line : ReadLines(SourceFile("samples/single-point.scr"))) {
+      if (line == "spfx") break;
+      bool drop = false;
+      for (const std::string& d : W().drop) drop = drop || line.rfind(d, 0) == 0;
+      if (!drop) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // Types the value as a person does: the field reached (its text
+  // selected), the keys; an empty value deletes the text.
+  // Form 1 deletes the text first (printed before Marker(3)).
+  std::vector<std::string> Typing(const Field& f, const std::string& value, int form) {
+    const std::string prefix = std::string("@dlg ") + W().title + " ";
+    const std::string id = std::to_string(f.id);
+    if (value.empty()) return {Marker(3), prefix + "key delete " + id};
+    if (form == 1) return {prefix + "key delete " + id, Marker(3), prefix + "type " + id + " " + Quoted(value)};
+    return {Marker(3), prefix + "type " + id + " " + Quoted(value)};
+  }
+
+  CadhostRun Run(const std::vector<std::string>& body) {
+    std::vector<std::string> script = Preamble();
+    script.push_back(Marker(0));
+    for (const std::string& line : W().open) script.push_back(Line(line));
+    script.push_back(Marker(1));
+    script.push_back(std::string("@dlg ") + W().title + " dump");
+    script.insert(script.end(), body.begin(), body.end());
+    CadhostRun run = RunCadhost(script, {SourceFile(W().drawing)}, "", started_);
+    started_ = true;
+    install_ = run.install;
+    ++runs_;
+    return run;
+  }
+
+  // A case that breaks the property: listed at the end, a line each.
+  void Fail(const std::string& what) { failures_.push_back(what); }
+
+  // What the next reopening must show.
+  struct Expect {
+    bool set = false;
+    std::string label;  // the case
+    int field = 0;
+    std::string shown, other;  // other: also taken ("" none)
+    bool either = false;
+  };
+
+  void CheckReopen(const std::vector<Control>& reopened, const Expect& e) {
+    if (!e.set || !W().keeps) return;
+    const Control* c = Find(reopened, e.field);
+    if (!c) {
+      Fail(e.label + ": the window did not open again");
+      return;
+    }
+    if (SameValue(c->text, e.shown) || (e.either && SameValue(c->text, e.other))) return;
+    Fail(e.label + ": reopened shows \"" + c->text + "\", expected \"" + e.shown + "\"" +
+         (e.either ? " or \"" + e.other + "\"" : ""));
+  }
+
+  bool started_ = false;
+  std::string install_;
+  int runs_ = 0;
+  std::vector<std::string> failures_;
+};
+
+TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
+  const Window& w = W();
+  const bool full = std::getenv("KD_TYPED_FIELDS_FULL") && *std::getenv("KD_TYPED_FIELDS_FULL") == '1';
+  const unsigned seed = 20270120;
+  std::mt19937 random(seed);
+  printf("%s shard %d: seed %u%s\n", w.name, GetParam().shard, seed, full ? ", every value through every route" : "");
+
+  // The first run: the window as it opens (its files written once), its fields.
+  std::vector<std::string> prepare;
+  for (const std::string& line : w.prepare) prepare.push_back(Line(line));
+  prepare.push_back(Marker(7));
+  prepare.push_back(std::string("@dlg ") + w.title + " dump");
+  CadhostRun first = Run(prepare);
+  std::vector<Control> shown = Dump(Between(first.output, 7), w.title);
+  ASSERT_FALSE(shown.empty()) << first.output;
+  std::vector<Field> fields;
+  int index = 0;
+  for (const Control& c : shown) {
+    if (!c.Typable() || std::count(w.derived.begin(), w.derived.end(), c.id)) continue;
+    if (index++ % w.shards != GetParam().shard) continue;
+    double x;
+    FieldKind kind = Angle(c.text) && c.text.find(':') != std::string::npos ? kAngle
+                     : Number(c.text, &x)                                  ? kNumber
+                                                                           : kText;
+    fields.push_back({c.id, kind, {}});
+  }
+  ASSERT_FALSE(fields.empty()) << first.output;
+
+  // Each field's values through the main route (its first value first: its
+  // refusal may name the range), then the other routes.
+  std::map<std::pair<int, std::string>, int> taken;  // main route: 1 taken, -1 refused
+  std::vector<Case> cases;
+  for (size_t i = 0; i < fields.size(); ++i) cases.push_back({i, Values(fields[i]).front(), 0});
+  Expect expect;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    if (cases[k].pick) {
+      // A seeded choice among the values the main route took (or refused).
+      std::vector<std::string> known;
+      for (const std::string& v : Values(fields[cases[k].field]))
+        if (taken.count({fields[cases[k].field].id, v}) && taken[{fields[cases[k].field].id, v}] == cases[k].pick)
+          known.push_back(v);
+      if (known.empty()) continue;
+      cases[k].value = known[random() % known.size()];
+    }
+    const Case c = cases[k];
+    Field& f = fields[c.field];
+    const Route& route = w.routes[c.route];
+    const std::string label = std::string(w.name) + " " + std::to_string(f.id) + " \"" + c.value + "\" " + route.name;
+    const int form = (int)(k % 2);
+    std::vector<std::string> body = {Marker(2)};
+    for (const std::string& line : Typing(f, c.value, form)) body.push_back(line);
+    body.push_back(std::string("@dlg ") + w.title + " dump");
+    body.push_back(Marker(4));
+    for (const std::string& line : route.lines) body.push_back(Line(line));
+    body.push_back(std::string("@dlg ") + w.title + " dump");
+    body.push_back(std::string("@dlg ") + w.title + " focus");
+    body.push_back(Marker(5));
+    const auto before = Files(install_);
+    CadhostRun run = Run(body);
+    const auto after = Files(install_);
+    
+    const std::vector<Control> reopened = Dump(Between(run.output, 1), w.title);
+    CheckReopen(reopened, expect);
+    expect = Expect();
+    const Control* old = Find(reopened, f.id);
+    if (!old) {
+      Fail(label + ": the field is not in the window's dump:\n" + Between(run.output, 1).substr(0, 2000));
+      continue;
+    }
+    const std::string typedSegment = Between(run.output, 3);
+    const Control* typed = Find(Dump(typedSegment, w.title), f.id);
+    const std::string shownTyped = typed ? typed->text : "";
+    // What was typed, or told: a refused key leaves the keys before it (the
+    // text shown holds the typed keys in order), a refused value the old text.
+    if (!SameValue(shownTyped, c.value)) {
+      const bool told = !Boxes(typedSegment).empty();
+      const bool keysInOrder = Subsequence(shownTyped, c.value) || shownTyped == old->text ||
+                               (f.kind == kAngle && told);
+      if (!told || !keysInOrder)
+        Fail(label + ": typing shows \"" + shownTyped + "\"" + (shownTyped == old->text ? " (as before)" : "") +
+             (told ? " (a key was told)" : ", not told"));
+    }
+
+    const std::string routeSegment = Between(run.output, 4);
+    std::vector<std::string> boxes;
+    for (const std::string& box : Boxes(routeSegment))
+      if (box.find(u8"成功") == std::string::npos) boxes.push_back(box);  // "数据成功保存!"
+    const bool open = route.closes ? Dumped(routeSegment, w.title) && !route.lines.empty() : !boxes.empty();
+    const std::vector<std::string> changed = Changed(before, after);
+    auto unchanged = [&](const char* why) {
+      if (!changed.empty()) {
+        std::string names;
+        for (const std::string& n : changed) names += " " + n;
+        Fail(label + ": " + why + ", yet files changed:" + names);
+      }
+    };
+    expect.set = true;
+    expect.label = label;
+    expect.field = f.id;
+    if (route.kind == kCommit) {
+      if (open) {
+        taken[{f.id, c.value}] = -1;
+        if (boxes.size() != 1) Fail(label + ": refused and told " + std::to_string(boxes.size()) + " times");
+        const Control* now = Find(Dump(routeSegment, w.title), f.id);
+        const Focus focus = FocusOf(routeSegment, w.title);
+        const int length = now ? GbkLength(now->text) : -1;
+        if (focus.id != f.id || focus.selStart != 0 || focus.selEnd != length)
+          Fail(label + ": refused, but the field is not selected (focus " + std::to_string(focus.id) + " sel=" +
+               std::to_string(focus.selStart) + "," + std::to_string(focus.selEnd) + ")");
+        unchanged("refused");
+        expect.shown = old->text;
+      } else {
+        taken[{f.id, c.value}] = boxes.empty() ? 1 : -1;
+        expect.shown = shownTyped;
+        if (!boxes.empty()) {
+          Fail(label + ": closed after telling \"" + boxes.front() + "\" (" + std::to_string(boxes.size()) + " boxes)");
+          expect.other = old->text;  // told once above
+          expect.either = true;
+        }
+      }
+      if (route.starts && open && run.output.find(route.starts, run.output.find(Marker(4))) != std::string::npos)
+        Fail(label + ": refused, yet the command started");
+      if (!f.probed) {
+        f.probed = true;
+        f.range = RangeOf(boxes);
+      }
+    } else if (route.kind == kDiscard) {
+      unchanged("discarded");
+      expect.shown = old->text;
+    } else {
+      auto t = taken.find({f.id, c.value});
+      if (t == taken.end()) {
+        // Taken, or dropped with a word (a box while typing, closing or quitting).
+        expect.shown = shownTyped;
+        const bool told = !Boxes(typedSegment).empty() || !boxes.empty() || !Boxes(Between(run.output, 5)).empty();
+        expect.either = told;
+        expect.other = old->text;
+      } else if (t->second > 0) {
+        expect.shown = shownTyped;
+      } else {
+        unchanged("refused by the main route");
+        expect.shown = old->text;
+      }
+    }
+
+    // The field's next values once its first one has been typed.
+    if (c.route == 0 && c.value == Values(f).front() && cases.size() < 100000) {
+      if (!f.probed) f.probed = true;
+      const std::vector<std::string> values = Values(f);
+      std::vector<Case> more;
+      for (size_t v = 1; v < values.size(); ++v) more.push_back({c.field, values[v], 0});
+      for (size_t r = 1; r < w.routes.size(); ++r) {
+        if (!w.keeps && w.routes[r].kind == kNoStay) continue;
+        if (full) {
+          for (const std::string& v : values) more.push_back({c.field, v, r});
+        } else {
+          // A closing that commits: a refused value; a cancel: a taken one;
+          // one that cannot stay open: one of each.
+          if (w.routes[r].kind != kCommit) more.push_back({c.field, "", r, 1});
+          if (w.routes[r].kind != kDiscard) more.push_back({c.field, "", r, -1});
+        }
+      }
+      cases.insert(cases.begin() + k + 1, more.begin(), more.end());
+    }
+  }
+  // The last case's reopening.
+  CadhostRun last = Run({});
+  CheckReopen(Dump(Between(last.output, 1), w.title), expect);
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  printf("%s shard %d: %zu fields, %d cases, %d runs, %.1f s of the hosts' processor time\n", w.name,
+         GetParam().shard, fields.size(), runs_ - 2, runs_, cpu);
+  std::string list;
+  for (const std::string& f : failures_) list += "FAILURE " + f + "\n";
+  EXPECT_TRUE(failures_.empty()) << failures_.size() << " cases break the property:\n" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TypedFieldsTest, ::testing::ValuesIn(Shards()),
+                         [](const ::testing::TestParamInfo<Shard>& info) {
+                           return std::string(Windows()[info.param.window].name) + "_" +
+                                  std::to_string(info.param.shard);
+                         });
+
+}  // namespace
+
+// An analysis uses what the panel shows, or names the field it cannot use:
+// with a panel field emptied, the single-point analysis names the field (by
+// its label) and gives no result.
+TEST(PanelFieldsUsed, AnEmptiedFieldIsNamedAndNoResultIsGiven) {
+  struct Row {
+    int field;
+    const char* label;
+  } rows[] = {{1023, u8"经度"}, {1020, u8"采样间隔"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    std::vector<std::string> script;
+    for (const std::string& line : ReadLines(SourceFile("samples/single-point.scr"))) {
+      if (line == "spfx") break;
+      script.push_back(line);
+    }
+    script.push_back("@dlg Ctamberdlg key delete " + std::to_string(row.field));
+    script.push_back("@dlg Ctamberdlg key tab");
+    script.push_back(Marker(1));
+    for (const char* line : {"spfx", "ALL", "", "10,40", ""}) script.push_back(line);
+    script.push_back("@dlg CSinglePointDlg dump");
+    const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+    const std::string analysis = Between(run.output, 1);
+    EXPECT_NE(std::string::npos, analysis.find(row.label)) << analysis;
+    EXPECT_EQ(std::string::npos, analysis.find(" | 1.35")) << "a result row\n" << analysis;
+  }
+}
