@@ -161,9 +161,11 @@ TEST_F(WindowOnWallTest, DefineClickTakesTypedValues) {
   EXPECT_TRUE(Has(out, u8"之间的")) << out;
   EXPECT_FALSE(Has(out, u8"选择窗户所在的建筑物")) << out;
   EXPECT_EQ(9, g_pWinDefineDlg->m_nFloorCount);
+  // The refused text stays, selected, for the person to put right.
   CString shown;
   g_pWinDefineDlg->GetDlgItemText(CWinDefineDlg::IDC_FLOOR_COUNT, shown);
-  EXPECT_STREQ("9", shown);
+  EXPECT_STREQ("5000", shown);
+  EXPECT_EQ(CWinDefineDlg::IDC_FLOOR_COUNT, CWnd::GetFocus()->GetDlgCtrlID());
 }
 
 TEST_F(WindowOnWallTest, ClassSelectionNumbersAroundTakenNumbers) {
