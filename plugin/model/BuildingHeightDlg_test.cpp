@@ -295,6 +295,36 @@ TEST_F(BuildingHeightDlgTest, OneWindowClosedByItsButtonsDocumentsAndUnload) {
   }
 }
 
+// While a value is refused the buttons that use the values act on nothing:
+// "修改" changes no building and "定义" starts no definition; told once each,
+// naming the field.
+TEST_F(BuildingHeightDlgTest, ARefusedValueModifiesAndDefinesNothing) {
+  AcDbObjectId box = AddBox(0, 0, 20, 10, 0, 9);
+  m_host.Run({"XGJZWG", "20,5", ""});
+  ASSERT_NE(nullptr, g_pBuildingHeightDlg);
+  const struct {
+    int id;
+    const char* text;
+    const char* message;
+  } cases[] = {{CJzwHeight::IDC_HEIGHT, "", u8"建筑高度: 请输入一个在 0 和 10000000 之间的数字。"},
+               {CJzwHeight::IDC_HEIGHT, ".", u8"建筑高度: 请输入一个在 0 和 10000000 之间的数字。"},
+               {CJzwHeight::IDC_BASE, "", u8"架空高度: 请输入一个在 0 和 10000000 之间的数字。"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    m_host.Run(std::vector<std::string>{"@dlg CJzwHeight set 245 12", "@dlg CJzwHeight set 212 3"});
+    std::string out = m_host.Run(std::vector<std::string>{
+        "@dlg CJzwHeight set " + std::to_string(c.id) + " \"" + c.text + "\"", "@dlg CJzwHeight click 244",
+        "@dlg CJzwHeight click 246"});
+    EXPECT_EQ(9, Group(box, 39)) << out;
+    EXPECT_EQ(0, Group(box, 38)) << out;
+    EXPECT_FALSE(Has(out, u8"选择要定义的建筑物")) << out;
+    size_t first = out.find(c.message);
+    ASSERT_NE(std::string::npos, first) << out;
+    EXPECT_NE(std::string::npos, out.find(c.message, first + 1)) << out;
+    EXPECT_EQ(c.id, CWnd::GetFocus()->GetDlgCtrlID());
+  }
+}
+
 TEST_F(BuildingHeightDlgTest, FailedCreationLeavesNoWindow) {
   headless::BeginCapture();
   EXPECT_FALSE(OpenBuildingHeightDlg(9999));
