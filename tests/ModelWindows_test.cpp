@@ -3,8 +3,6 @@
 // the window open (told once, naming the field) and starts no lay-out.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,11 +24,6 @@ std::vector<std::string> ScriptUpTo(std::vector<std::string> lines, const std::s
     }
   ADD_FAILURE() << "no line " << last;
   return lines;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The dump line of an edit: its id and the text it shows.

@@ -184,6 +184,17 @@ TEST_F(LayWindowDlgTest, RefusedValuesStartNothingAndNoWayOutLosesValidOnes) {
     }
   }
 
+  // The placement mode does not change while a value is refused.
+  Run({"bzch"});
+  std::string out = Run({"@dlg CLayWindow set 212 0", "@dlg CLayWindow check 287"});
+  EXPECT_EQ(1, Count(out, u8"层数: 请输入一个在 1 和 1000 之间的整数。")) << out;
+  EXPECT_EQ(0, g_pLayWindowDlg->m_nMode);
+  EXPECT_TRUE(g_pLayWindowDlg->IsDlgButtonChecked(CLayWindow::IDC_MODE_MIDDLE));
+  EXPECT_FALSE(g_pLayWindowDlg->IsDlgButtonChecked(CLayWindow::IDC_MODE_ENDS));
+  EXPECT_TRUE(Enabled(CLayWindow::IDC_WINDOW_WIDTH));
+  Run({"@dlg CLayWindow set 212 2"});
+  DestroyLayWindowDlg();
+
   // The unload: the valid values are saved, a refused one keeps its last good value.
   std::remove(SettingsFile().c_str());
   Run({"bzch"});
@@ -191,7 +202,7 @@ TEST_F(LayWindowDlgTest, RefusedValuesStartNothingAndNoWayOutLosesValidOnes) {
        "@dlg CLayWindow set 212 0"});
   headless::BeginCapture();
   DestroyModelessWindows();
-  const std::string out = headless::EndCapture();
+  out = headless::EndCapture();
   EXPECT_EQ(nullptr, g_pLayWindowDlg);
   EXPECT_FALSE(Has(out, u8"请输入")) << out;
   CLayWindowSettings saved;
