@@ -111,6 +111,17 @@ inline CString KdFormatExact(double value) {
   return text;
 }
 
+// The fewest decimals that read back as the value, without an exponent (for
+// texts that take digits and one point only); no trailing zeros.
+inline CString KdFormatFixedExact(double value) {
+  CString text;
+  for (int decimals = 0; decimals <= 20; ++decimals) {
+    text.Format("%.*f", decimals, value);
+    if (std::strtod(text, nullptr) == value) return text;
+  }
+  return KdFormatExact(value);
+}
+
 inline CString KdIntRangeText(const char* name, int minValue, int maxValue) {
   CString text;
   text.Format("%s: 请输入一个在 %d 和 %d 之间的整数。", name, minValue, maxValue);

@@ -58,17 +58,6 @@ void RegisterResources() {
 
 CString Trimmed(double value) { return FormatTrimmed3(value); }
 
-// The fewest decimals that read back as the value, without an exponent (a
-// grid cell takes digits and one point only); trailing zeros trimmed.
-CString FixedExact(double value) {
-  CString text;
-  for (int decimals = 0; decimals <= 20; ++decimals) {
-    text.Format("%.*f", decimals, value);
-    if (atof(text) == value) return text;
-  }
-  return KdFormatExact(value);
-}
-
 CString FloorLabel(int number, int floor) {
   CString s;
   s.Format("C%d-%d", number, floor);
@@ -380,7 +369,7 @@ void CDlgEditWin::OnSameFloor() {
   if (dlg.DoModal() != IDOK) return;
   // Every digit the window height was given with ("%f" kept six decimals:
   // 0.0000004 became 0), as a number the grid takes.
-  const CString winHeight = FixedExact(dlg.m_dWindowHeight);
+  const CString winHeight = KdFormatFixedExact(dlg.m_dWindowHeight);
   for (int i = 0; i < m_grid.GetRootCount(); ++i) {
     CTreeItem* root = m_grid.GetRootItem(i);
     POSITION pos = m_grid.GetHeadPosition(root);
