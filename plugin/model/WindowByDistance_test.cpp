@@ -103,7 +103,7 @@ TEST_F(ByDistanceTest, RefusedValueEndsTheRunTold) {
     size_t windows;
   } cases[] = {
       {"before the wall is picked",
-       {"@dlg CLayWindow click 3", set + "212 0", "3,0"},
+       {"@dlg CLayWindow click 3", set + "212 0", "3,0", "1"},
        CLayWindow::IDC_FLOOR_COUNT, "0", u8"层数: 请输入一个在 1 和 1000 之间的整数。", 0},
       {"between distances",
        {"@dlg CLayWindow click 3", "3,0", "1", set + "212 0", "2"},

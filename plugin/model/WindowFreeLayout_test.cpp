@@ -158,7 +158,7 @@ TEST_F(FreeLayoutTest, RefusedValueEndsTheRunTold) {
     size_t windows;
   } cases[] = {
       {"before the building is picked",
-       {"@dlg CLayWindow click 484", set + "212 0", "0,5"},
+       {"@dlg CLayWindow click 484", set + "212 0", "0,5", "2,-1"},
        CLayWindow::IDC_FLOOR_COUNT, "0", u8"层数: 请输入一个在 1 和 1000 之间的整数。", 0},
       {"between middle points",
        {"@dlg CLayWindow click 484", "0,5", "2,-1", set + "212 0", "6,-1"},
