@@ -77,7 +77,9 @@ TEST(SettingsCodecsInCadhost, PlotRatioStoreyAndDoubledColourTable) {
 
 // windows.scr up to its lay-out window: 0 storeys typed and 退出. The
 // exchange refuses it (its message), the window stays open and writes
-// nothing; with 6 storeys 退出 saves a file the next opening takes.
+// nothing; the quit then saves the other values typed, the storeys keeping
+// their last good value. With 6 storeys 退出 saves a file the next opening
+// takes.
 TEST(SettingsCodecsInCadhost, LayOutWindowRefusesZeroStoreysBeforeSaving) {
   std::vector<std::string> script = ScriptUpTo(ReadLines(SourceFile("samples/windows.scr")), "@dlg CLayWindow set 215 1.5");
   const CadhostRun fresh = RunCadhost({""});
@@ -86,7 +88,13 @@ TEST(SettingsCodecsInCadhost, LayOutWindowRefusesZeroStoreysBeforeSaving) {
     script.push_back(line);
   const CadhostRun refused = RunCadhost(script, {SourceFile("samples/site.dxf")}, "", true);
   EXPECT_EQ(std::string::npos, refused.output.find("@dlg")) << refused.output;
-  EXPECT_FALSE(std::filesystem::exists(refused.install + "WindowPara.dat")) << refused.output;
+  EXPECT_NE(std::string::npos, refused.output.find(u8"层数: 请输入一个在 1 和 1000 之间的整数。")) << refused.output;
+  CLayWindowSettings atQuit;
+  CString whyNot;
+  ASSERT_TRUE(kWindowParaCodec.parse(FileBytes(refused.install + "WindowPara.dat"), atQuit, whyNot))
+      << (const char*)whyNot << refused.output;
+  EXPECT_EQ(2, atQuit.params.m_nFloorCount);  // the last good value, never 0
+  EXPECT_EQ(1.5, atQuit.params.m_dWindowWidth);
 
   script.push_back("@dlg CLayWindow set 212 6");
   script.push_back("@dlg CLayWindow click IDCANCEL");

@@ -4,6 +4,9 @@
 
 #include <afxwin.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <tuple>
 
@@ -27,4 +30,156 @@ bool CommitTypedValues(CWnd& wnd, std::tuple<T&...> fields, const std::function<
   }
   fields = kept;
   return false;
+}
+
+// ---------------------------------------------------------------------------
+// Named number fields
+// ---------------------------------------------------------------------------
+// DDX_NamedInt and DDX_NamedDouble exchange an edit's number as DDX_Text and a
+// range check do, with three differences:
+// - a refusal names the field: "窗宽: 请输入一个在 0 和 1000 之间的数字。"
+//   (the edit is then selected and the exchange stops, as the framework does);
+// - a double is shown with the fewest digits that read back as the same value,
+//   so what the edit shows is what the window keeps;
+// - an edit whose text already reads as the value is left alone ("1.50" stays,
+//   and so does the caret of the person typing it).
+// A text is taken when it is one number with blanks around it at most, within
+// the range (a double finite as well).
+//
+// Inside a KdQuietExchange scope a refused field keeps its member's value
+// without a word and the exchange goes on: how the routes that cannot stay
+// open (the unload, a drawing closing) take every value they can.
+
+inline int& KdQuietExchangeDepth() {
+  static int depth = 0;
+  return depth;
+}
+
+class KdQuietExchange {
+ public:
+  KdQuietExchange() { ++KdQuietExchangeDepth(); }
+  ~KdQuietExchange() { --KdQuietExchangeDepth(); }
+  KdQuietExchange(const KdQuietExchange&) = delete;
+  KdQuietExchange& operator=(const KdQuietExchange&) = delete;
+};
+
+// UpdateData(TRUE) inside a KdQuietExchange: every value the window can take.
+inline void KdTakeWhatCanBeTaken(CWnd& wnd) {
+  KdQuietExchange quiet;
+  wnd.UpdateData(TRUE);
+}
+
+namespace kd_typed {
+
+inline bool OnlyBlanksFrom(const char* p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  return *p == 0;
+}
+
+}  // namespace kd_typed
+
+inline bool KdReadTypedInt(const char* text, int minValue, int maxValue, int& out) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p || errno == ERANGE || !kd_typed::OnlyBlanksFrom(end)) return false;
+  if (v < minValue || v > maxValue) return false;
+  out = (int)v;
+  return true;
+}
+
+inline bool KdReadTypedDouble(const char* text, double minValue, double maxValue, double& out) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  const double v = std::strtod(p, &end);
+  if (end == p || !kd_typed::OnlyBlanksFrom(end) || !std::isfinite(v)) return false;
+  if (!(v >= minValue && v <= maxValue)) return false;
+  out = v;
+  return true;
+}
+
+// The fewest significant digits (15 to 17) that read back as the value.
+inline CString KdFormatExact(double value) {
+  CString text;
+  for (int digits = 15; digits <= 17; ++digits) {
+    text.Format("%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+// The fewest decimals that read back as the value, without an exponent (for
+// texts that take digits and one point only); no trailing zeros.
+inline CString KdFormatFixedExact(double value) {
+  CString text;
+  for (int decimals = 0; decimals <= 20; ++decimals) {
+    text.Format("%.*f", decimals, value);
+    if (std::strtod(text, nullptr) == value) return text;
+  }
+  return KdFormatExact(value);
+}
+
+inline CString KdIntRangeText(const char* name, int minValue, int maxValue) {
+  CString text;
+  text.Format("%s: 请输入一个在 %d 和 %d 之间的整数。", name, minValue, maxValue);
+  return text;
+}
+
+inline CString KdRealRangeText(const char* name, double minValue, double maxValue) {
+  CString text;
+  text.Format("%s: 请输入一个在 %.15g 和 %.15g 之间的数字。", name, minValue, maxValue);
+  return text;
+}
+
+namespace kd_typed {
+
+inline CString EditText(HWND h) {
+  CString text;
+  if (CWnd* w = CWnd::FromHandle(h)) w->GetWindowText(text);
+  return text;
+}
+
+inline void Refuse(CDataExchange* pDX, const CString& message) {
+  AfxMessageBox(message, MB_ICONEXCLAMATION);
+  pDX->Fail();
+}
+
+}  // namespace kd_typed
+
+inline void DDX_NamedInt(CDataExchange* pDX, int id, int& value, int minValue, int maxValue, const char* name) {
+  HWND h = pDX->PrepareEditCtrl(id);
+  const CString text = kd_typed::EditText(h);
+  int typed = 0;
+  const bool read = KdReadTypedInt(text, minValue, maxValue, typed);
+  if (pDX->m_bSaveAndValidate) {
+    if (read) {
+      value = typed;
+    } else if (KdQuietExchangeDepth() == 0) {
+      kd_typed::Refuse(pDX, KdIntRangeText(name, minValue, maxValue));
+    }
+  } else if (!read || typed != value) {
+    CString shown;
+    shown.Format("%d", value);
+    ::SetWindowText(h, shown);
+  }
+}
+
+inline void DDX_NamedDouble(CDataExchange* pDX, int id, double& value, double minValue, double maxValue,
+                            const char* name) {
+  HWND h = pDX->PrepareEditCtrl(id);
+  const CString text = kd_typed::EditText(h);
+  double typed = 0;
+  const bool read = KdReadTypedDouble(text, minValue, maxValue, typed);
+  if (pDX->m_bSaveAndValidate) {
+    if (read) {
+      value = typed;
+    } else if (KdQuietExchangeDepth() == 0) {
+      kd_typed::Refuse(pDX, KdRealRangeText(name, minValue, maxValue));
+    }
+  } else if (!read || typed != value) {
+    ::SetWindowText(h, KdFormatExact(value));
+  }
 }

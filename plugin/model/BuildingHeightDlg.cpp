@@ -14,6 +14,8 @@
 #include "ModuleResources.h"
 #include "OutlineCheck.h"
 #include "PanelEntries.h"
+#include "TypedSizes.h"
+#include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "acdocman.h"
 #include "acutads.h"
@@ -109,10 +111,10 @@ void CJzwHeight::DoDataExchange(CDataExchange* pDX) {
   CAcUiDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_HEIGHT, m_editHeight);
   DDX_Control(pDX, IDC_BASE, m_editBase);
-  DDX_Text(pDX, IDC_BASE, m_dBase);
-  DDV_MinMaxDouble(pDX, m_dBase, 0, 8848);
-  DDX_Text(pDX, IDC_HEIGHT, m_dHeight);
-  DDV_MinMaxDouble(pDX, m_dHeight, 0, 600);
+  // Any height and base a building definition takes (c:jzg), so that every
+  // building looked up can be shown, changed and left.
+  DDX_NamedDouble(pDX, IDC_BASE, m_dBase, 0, kMaxBuildingLevel, "架空高度");
+  DDX_NamedDouble(pDX, IDC_HEIGHT, m_dHeight, 0, kMaxBuildingLevel, "建筑高度");
 }
 
 BOOL CJzwHeight::OnInitDialog() {
@@ -120,8 +122,11 @@ BOOL CJzwHeight::OnInitDialog() {
   m_docTie.TieToCurrent();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
-  m_editHeight.SetRange(0, 600);
-  m_editBase.SetRange(0, 8848);
+  m_editHeight.SetRange(0, kMaxBuildingLevel);
+  m_editBase.SetRange(0, kMaxBuildingLevel);
+  // The values it starts with (0 and 0) are shown, never an empty edit
+  // taken as 0.
+  UpdateData(FALSE);
   return TRUE;
 }
 
@@ -133,13 +138,7 @@ void CJzwHeight::SetBuilding(AcDbObjectId building, double base, double height) 
   UpdateData(FALSE);
 }
 
-bool CJzwHeight::ReadValues() {
-  double base = m_dBase, height = m_dHeight;
-  if (UpdateData(TRUE)) return true;
-  m_dBase = base;
-  m_dHeight = height;
-  return false;
-}
+bool CJzwHeight::ReadValues() { return CommitTypedValues(*this, std::tie(m_dBase, m_dHeight)); }
 
 bool CJzwHeight::HasValidBuilding() const {
   if (m_building.isNull()) return false;
@@ -151,12 +150,16 @@ bool CJzwHeight::HasValidBuilding() const {
 }
 
 void CJzwHeight::OnLookup() { SendMsgToAutoCAD("xgjzwg\n"); }
-void CJzwHeight::OnDefine() { SendMsgToAutoCAD("dyjzwg\n"); }
+// A refused value (told, its edit selected) starts nothing.
+void CJzwHeight::OnDefine() {
+  if (ReadValues()) SendMsgToAutoCAD("dyjzwg\n");
+}
 void CJzwHeight::OnLabel() { SendMsgToAutoCAD("bzjzwg\n"); }
 
 void CJzwHeight::OnModify() {
   if (!HasValidBuilding()) return;
-  ReadValues();
+  // A refused value (told, its edit selected) changes nothing.
+  if (!ReadValues()) return;
   AcApDocument* doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
   bool locked = doc != nullptr &&
                 acDocManager->lockDocument(doc, AcAp::kWrite, "Command:") == Acad::eOk;
@@ -178,11 +181,10 @@ void CJzwHeight::OnModify() {
 
 void CJzwHeight::OnOK() {}  // Enter in an edit does nothing
 
-// The window's own ways out read the values first; whatever the check gave,
-// the window goes.
+// The window's own ways out read the values first; a refused one keeps the
+// window open with its edit selected.
 void CJzwHeight::OnCancel() {
-  ReadValues();
-  CloseBuildingHeightDlg();
+  if (ReadValues()) CloseBuildingHeightDlg();
 }
 
 void CJzwHeight::OnCloseCommand() { OnCancel(); }
@@ -206,7 +208,8 @@ LRESULT CJzwHeight::OnKeepFocus(WPARAM, LPARAM) {
   if (GetCursorPos(&cursor) && window.PtInRect(CPoint(cursor.x, cursor.y))) {
     m_bMouseInside = true;
   } else {
-    ReadValues();
+    // Without a word: a refused value is told by the button that uses it.
+    KdTakeWhatCanBeTaken(*this);
     m_bMouseInside = false;
   }
   return answer;
@@ -333,10 +336,14 @@ void DefineBuildingsFromWindow() {
     }
   }
 
-  // The window may have been closed while the selection was going on.
+  // The window may have been closed while the selection was going on; a
+  // value refused meanwhile (told) defines nothing.
   double h = 0, b = 0;
   if (CJzwHeight* dlg = g_pBuildingHeightDlg) {
-    if (dlg->m_hWnd != NULL) dlg->ReadValues();
+    if (dlg->m_hWnd != NULL && !dlg->ReadValues()) {
+      restore();
+      return;
+    }
     h = dlg->m_dHeight;
     b = dlg->m_dBase;
   }

@@ -4,10 +4,12 @@
 // building under a document lock ("修改"), and types "xgjzwg", "dyjzwg" and
 // "bzjzwg" for its other buttons. It does not hide the main panel.
 //
-// Closing ("退出", the close command 8 or the system menu) reads the values
-// and destroys the window whatever the reading gave; the reactor and the
-// unload destroy it without reading (no range message box then). A value refused by the
-// range check keeps the previous one, which "修改" and DYJZWG then use.
+// Heights and bases from 0 to kMaxBuildingLevel (what c:jzg takes), shown
+// with the digits that read back the same. Closing ("退出", the close command
+// 8 or the system menu) reads the values first: a refused one (told naming
+// the field) keeps the window open with its edit selected. The reactor and
+// the unload destroy it without reading (the window keeps nothing). While a
+// value is refused "修改" changes nothing and "定义" and DYJZWG define nothing.
 // The document reactor destroys the window when a document is created; the
 // unload destroys it too.
 #pragma once
@@ -37,8 +39,8 @@ class CJzwHeight : public CAcUiDialog {
 
   explicit CJzwHeight(CWnd* pParent = NULL);
 
-  CKDNumEdit m_editHeight;  // 245, 0 to 600
-  CKDNumEdit m_editBase;    // 212, 0 to 8848
+  CKDNumEdit m_editHeight;  // 245, 0 to kMaxBuildingLevel
+  CKDNumEdit m_editBase;    // 212, 0 to kMaxBuildingLevel
   double m_dBase;           // metres
   double m_dHeight;         // metres
   AcDbObjectId m_building;  // last picked by XGJZWG

@@ -100,8 +100,8 @@ TEST_F(BuildingHeightDlgTest, LookUpInMillimetresThenModifyUnderTheLock) {
   } cases[] = {
       {"24", "0", 24000, 0, "24.000"},
       {"24", "3", 24000, 3000, "24.000(3.000)"},
-      // Beyond the range: the edit refuses the last digit, as it does for a person.
-      {"700", "3", 70000, 3000, "70.000(3.000)"},
+      // Any height a building definition takes (600 m was the limit once).
+      {"700", "3", 700000, 3000, "700.000(3.000)"},
       {"12.5", "0", 12500, 0, "12.500"},
   };
   AcAp::DocLockMode lockBefore = acDocManager->curDocument()->myLockMode();
@@ -114,7 +114,7 @@ TEST_F(BuildingHeightDlgTest, LookUpInMillimetresThenModifyUnderTheLock) {
     EXPECT_EQ(c.thickness, Group(box, 39));
     EXPECT_EQ(c.elevation, Group(box, 38));
     EXPECT_EQ(c.label, std::string(TextOf(text)));
-    EXPECT_EQ(std::string(c.height) == "700", Has(out, "shows \"70\" after typing \"700\"")) << out;
+    EXPECT_FALSE(Has(out, "@dlg")) << out;
     // Texts are rewritten in place.
     AcGePoint3d after;
     GetEntData(text, 10, after);
@@ -269,9 +269,10 @@ TEST_F(BuildingHeightDlgTest, OneWindowClosedByItsButtonsDocumentsAndUnload) {
     c_gjzg();
     EXPECT_FALSE(dlg->IsIconic());
 
-    // A value out of range: the window's own ways out say so and close all
-    // the same; the reactor and the unload close without a word.
-    dlg->SetDlgItemText(CJzwHeight::IDC_HEIGHT, "700");
+    // A value refused: the window's own ways out say so, naming the field,
+    // and keep the window open with the edit selected; the reactor and the
+    // unload close without a word (the window keeps nothing).
+    dlg->SetDlgItemText(CJzwHeight::IDC_HEIGHT, "abc");
     bool own = closer[0] == '@';
     headless::BeginCapture();
     if (std::string(closer) == "doc")
@@ -279,12 +280,48 @@ TEST_F(BuildingHeightDlgTest, OneWindowClosedByItsButtonsDocumentsAndUnload) {
     else if (std::string(closer) == "unload")
       DestroyModelessWindows();
     std::string out = headless::EndCapture();
-    if (own) out = m_host.Run(std::string(closer));
-    EXPECT_EQ(own, Has(out, headless::GbkToUtf8("请输入一个在 0 和 600 之间的数字。"))) << out;
+    if (own) {
+      out = m_host.Run(std::string(closer));
+      ASSERT_EQ(dlg, g_pBuildingHeightDlg) << out;
+      EXPECT_EQ(CJzwHeight::IDC_HEIGHT, CWnd::GetFocus()->GetDlgCtrlID());
+      // 700 m (beyond the old 600) is a height the window takes.
+      out += m_host.Run(std::vector<std::string>{"@dlg CJzwHeight set 245 700", closer});
+    }
+    EXPECT_EQ(own, Has(out, u8"建筑高度: 请输入一个在 0 和 10000000 之间的数字。")) << out;
     EXPECT_EQ(nullptr, g_pBuildingHeightDlg);
     EXPECT_FALSE(IsModelessWindowRegistered(&g_pBuildingHeightDlg));
     EXPECT_EQ(nullptr, DocWindow(kDocWndBuildingHeight));
     EXPECT_TRUE(CloseBuildingHeightDlg());
+  }
+}
+
+// While a value is refused the buttons that use the values act on nothing:
+// "修改" changes no building and "定义" starts no definition; told once each,
+// naming the field.
+TEST_F(BuildingHeightDlgTest, ARefusedValueModifiesAndDefinesNothing) {
+  AcDbObjectId box = AddBox(0, 0, 20, 10, 0, 9);
+  m_host.Run({"XGJZWG", "20,5", ""});
+  ASSERT_NE(nullptr, g_pBuildingHeightDlg);
+  const struct {
+    int id;
+    const char* text;
+    const char* message;
+  } cases[] = {{CJzwHeight::IDC_HEIGHT, "", u8"建筑高度: 请输入一个在 0 和 10000000 之间的数字。"},
+               {CJzwHeight::IDC_HEIGHT, ".", u8"建筑高度: 请输入一个在 0 和 10000000 之间的数字。"},
+               {CJzwHeight::IDC_BASE, "", u8"架空高度: 请输入一个在 0 和 10000000 之间的数字。"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    m_host.Run(std::vector<std::string>{"@dlg CJzwHeight set 245 12", "@dlg CJzwHeight set 212 3"});
+    std::string out = m_host.Run(std::vector<std::string>{
+        "@dlg CJzwHeight set " + std::to_string(c.id) + " \"" + c.text + "\"", "@dlg CJzwHeight click 244",
+        "@dlg CJzwHeight click 246"});
+    EXPECT_EQ(9, Group(box, 39)) << out;
+    EXPECT_EQ(0, Group(box, 38)) << out;
+    EXPECT_FALSE(Has(out, u8"选择要定义的建筑物")) << out;
+    size_t first = out.find(c.message);
+    ASSERT_NE(std::string::npos, first) << out;
+    EXPECT_NE(std::string::npos, out.find(c.message, first + 1)) << out;
+    EXPECT_EQ(c.id, CWnd::GetFocus()->GetDlgCtrlID());
   }
 }
 

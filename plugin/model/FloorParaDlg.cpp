@@ -1,8 +1,10 @@
 #include "FloorParaDlg.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "StoreyLimits.h"
+#include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "vuruve60.h"
 
@@ -81,6 +83,13 @@ CString Format(const char* format, double value) {
 
 CString FormatTrimmed3(double value) { return StrTrim0(Format("%.3f", value)); }
 
+namespace {
+
+// How the difference dialog shows a group's difference.
+CString ShownDifference(double value) { return Format("%.3f", value); }
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // CFloorParaDlg
 // ---------------------------------------------------------------------------
@@ -119,15 +128,15 @@ void CFloorParaDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_TICK_WINDOW_WIDTH, m_bWindowWidth);
   DDX_Check(pDX, IDC_TICK_WINDOW_HEIGHT, m_bWindowHeight);
   DDX_Control(pDX, IDC_WINDOW_HEIGHT, m_editWindowHeight);
-  DDX_Text(pDX, IDC_WINDOW_HEIGHT, m_dWindowHeight);
-  DDV_MinMaxDouble(pDX, m_dWindowHeight, 0, 1000);
+  // What a window group's record keeps, as the other three lengths.
+  DDX_NamedDouble(pDX, IDC_WINDOW_HEIGHT, m_dWindowHeight, 0, kMaxWindowLength, "窗高");
 }
 
 BOOL CFloorParaDlg::OnInitDialog() {
   m_bFloorHeight = 1;
   m_bSillHeight = m_bWindowWidth = m_bWindowHeight = 0;
   CDialog::OnInitDialog();
-  m_editWindowHeight.SetRange(0, 1000);
+  m_editWindowHeight.SetRange(0, kMaxWindowLength);
   CString s;
   s.Format("%d", m_nFloor);
   m_editFloorNumber.SetWindowText(s);
@@ -164,7 +173,8 @@ void CFloorParaDlg::OnOK() {
   m_editSillHeight.GetWindowText(sill);
   m_editWindowWidth.GetWindowText(width);
 
-  if (!IsNumberText(floor) || atof(floor) < 1) {
+  // A floor number is whole: "2.5" would silently become floor 2.
+  if (!IsNumberText(floor) || atof(floor) < 1 || atof(floor) != std::floor(atof(floor))) {
     Refuse(IDC_FLOOR_NUMBER, "楼层号必须为大于零的整数!");
     return;
   }
@@ -239,10 +249,9 @@ BOOL CWinGroupDiffDlg::OnInitDialog() {
   m_propList.RemoveAllItems();  // the object may run again
   m_propList.AddItem("窗组编号", "室内外高差(m)", 1);
   for (int i = 0; i < m_nGroups && m_pGroups != nullptr; ++i) {
-    CString name, value;
+    CString name;
     name.Format("C%d", m_pGroups[i].m_nNumber);
-    value.Format("%.3f", m_pGroups[i].m_dHeightDiff);
-    m_propList.AddItem(name, value, 6);
+    m_propList.AddItem(name, ShownDifference(m_pGroups[i].m_dHeightDiff), 6);
   }
   return TRUE;
 }
@@ -263,9 +272,12 @@ void CWinGroupDiffDlg::OnOK() {
   }
   for (INT_PTR i = 1; i < names.GetSize() && i < values.GetSize(); ++i) {
     int number = atoi(names[i].Mid(1));
-    double value = atof(values[i]);
     for (int g = 0; g < m_nGroups && m_pGroups != nullptr; ++g) {
       if (m_pGroups[g].m_nNumber != number) continue;
+      // A value still showing its text keeps the exact value behind it (more
+      // than three decimals are not taken as an edit).
+      const double value = values[i] == ShownDifference(m_pGroups[g].m_dHeightDiff) ? m_pGroups[g].m_dHeightDiff
+                                                                                       : atof(values[i]);
       if (m_pGroups[g].m_dHeightDiff != value) {
         m_pGroups[g].m_dHeightDiff = value;
         m_pGroups[g].m_bModified = true;
@@ -401,14 +413,10 @@ void CSameFloorModifyDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_FLOOR_HEIGHT, m_editFloorHeight);
   DDX_Control(pDX, IDC_HEIGHT_DIFF, m_editHeightDiff);
   DDX_Control(pDX, IDC_START_HEIGHT, m_editStartHeight);
-  DDX_Text(pDX, IDC_FLOOR_NUMBER, m_nFloor);
-  DDV_MinMaxInt(pDX, m_nFloor, 0, 10000);
-  DDX_Text(pDX, IDC_FLOOR_HEIGHT, m_dFloorHeight);
-  DDV_MinMaxDouble(pDX, m_dFloorHeight, 0, 10000);
-  DDX_Text(pDX, IDC_HEIGHT_DIFF, m_dHeightDiff);
-  DDV_MinMaxDouble(pDX, m_dHeightDiff, 0, 10000);
-  DDX_Text(pDX, IDC_START_HEIGHT, m_dStartHeight);
-  DDV_MinMaxDouble(pDX, m_dStartHeight, 0, 10000);
+  DDX_NamedInt(pDX, IDC_FLOOR_NUMBER, m_nFloor, 0, 10000, "层号");
+  DDX_NamedDouble(pDX, IDC_FLOOR_HEIGHT, m_dFloorHeight, 0, 10000, "层高");
+  DDX_NamedDouble(pDX, IDC_HEIGHT_DIFF, m_dHeightDiff, 0, 10000, "室内外高差");
+  DDX_NamedDouble(pDX, IDC_START_HEIGHT, m_dStartHeight, 0, 10000, "起点高");
 }
 
 BOOL CSameFloorModifyDlg::OnInitDialog() {

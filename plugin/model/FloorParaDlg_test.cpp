@@ -58,7 +58,9 @@ TEST_F(FloorParaDlgTest, FloorParametersAreCheckedInOrderWhetherTickedOrNot) {
       {"99999999999", "3", "0.9", u8"楼层号不能大于10000!"},
       {"2", "10001", "0.9", u8"层高不能大于10000!"},
       {"2", "3", "10000.5", u8"窗台高不能大于10000!"},
-      {"2.5", "3.3", "1", ""},
+      // a floor number is whole: 2.5 is not floor 2
+      {"2.5", "3.3", "1", u8"楼层号必须为大于零的整数!"},
+      {"2", "3.3", "1", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.floor + std::string(" ") + c.height + " " + c.sill);
@@ -97,6 +99,29 @@ TEST_F(FloorParaDlgTest, FloorParametersAreCheckedInOrderWhetherTickedOrNot) {
   wide.m_dWindowWidth = 10001;
   EXPECT_EQ(IDCANCEL, Run(wide, {"@dlg CFloorParaDlg click IDOK", "@dlg CFloorParaDlg click IDCANCEL"}, &out));
   EXPECT_TRUE(Has(out, u8"窗宽不能大于10000!")) << out;
+
+  // The window height takes what a group's record keeps, and a refusal names
+  // the field.
+  const struct {
+    const char* text;
+    double taken;  // < 0: refused
+  } heights[] = {{"5000", 5000}, {"10000", 10000}, {"0.0000004", 0.0000004}, {"", -1}, {".", -1}};
+  for (const auto& h : heights) {
+    SCOPED_TRACE(h.text);
+    CFloorParaDlg dlg;
+    std::vector<std::string> lines = {"@dlg CFloorParaDlg check 638 1",
+                                      std::string("@dlg CFloorParaDlg set 519 \"") + h.text + "\"",
+                                      "@dlg CFloorParaDlg click IDOK"};
+    if (h.taken < 0) lines.push_back("@dlg CFloorParaDlg click IDCANCEL");
+    const INT_PTR r = Run(dlg, lines, &out);
+    if (h.taken < 0) {
+      EXPECT_EQ(IDCANCEL, r);
+      EXPECT_TRUE(Has(out, u8"窗高: 请输入一个在 0 和 10000 之间的数字。")) << out;
+    } else {
+      EXPECT_EQ(IDOK, r) << out;
+      EXPECT_EQ(h.taken, dlg.m_dWindowHeight) << out;
+    }
+  }
 }
 
 TEST_F(FloorParaDlgTest, DifferenceDialogListsGroupsAndChangesOnlyNewValues) {
@@ -143,10 +168,13 @@ TEST_F(FloorParaDlgTest, DifferenceDialogListsGroupsAndChangesOnlyNewValues) {
   EXPECT_TRUE(Has(out, u8"室内外高差不能大于10000")) << out;
   EXPECT_FALSE(groups[1].m_bModified);
 
+  // A value of more decimals than shown is kept when its text is not edited.
+  groups[0].m_dHeightDiff = 0.4567;
   value = "0.6";
   EXPECT_EQ(IDOK, Run(dlg, {"@kdgroupdiff", "@dlg CWinGroupDiffDlg click IDOK"}));
+  EXPECT_EQ(u8"C4=0.457", shown[1]);
   EXPECT_FALSE(groups[0].m_bModified);
-  EXPECT_EQ(0.45, groups[0].m_dHeightDiff);
+  EXPECT_EQ(0.4567, groups[0].m_dHeightDiff);
   EXPECT_TRUE(groups[1].m_bModified);
   EXPECT_EQ(0.6, groups[1].m_dHeightDiff);
 }
@@ -218,6 +246,9 @@ TEST_F(FloorParaDlgTest, SameFloorDialogChecks) {
       {"0", "0.9", false, u8"层号必须大于0小于等于5!"},
       {"6", "0.9", false, u8"层号必须大于0小于等于5!"},
       {"5", "0.9", true, u8"至少需要选择一个复选框!"},
+      // the exchange names the field it refuses
+      {"\"\"", "0.9", false, u8"层号: 请输入一个在 0 和 10000 之间的整数。"},
+      {"5", ".", false, u8"起点高: 请输入一个在 0 和 10000 之间的数字。"},
       {"5", "0.9", false, ""},
   };
   for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "SettingsFiles.h"
+#include "TypedValues.h"
 #include "ParameterChecks.h"
 #include "UnitsAndPaths.h"
 #include "WindowDefine.h"
@@ -69,6 +70,12 @@ void HidePanel() {
 }
 
 CWnd* LayWindowOfSlot() { return g_pLayWindowDlg; }
+
+// The edits' ranges: those of WindowPara.dat (CWindowDefineParams::InRange)
+// and of the number edit.
+const int kMaxFloors = 1000;
+const double kMaxLength = 1000.0;
+const int kMaxNumber = 9999999;
 
 }  // namespace
 
@@ -217,14 +224,14 @@ void CLayWindow::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_WINDOW_WIDTH, m_editWidth);
   DDX_Control(pDX, IDC_FLOOR_HEIGHT, m_editFloorHeight);
   DDX_Radio(pDX, IDC_MODE_MIDDLE, m_nMode);
-  DDX_Text(pDX, IDC_FLOOR_HEIGHT, m_dFloorHeight);
-  DDX_Text(pDX, IDC_FLOOR_COUNT, m_nFloorCount);
-  DDV_MinMaxInt(pDX, m_nFloorCount, 1, 1000);
-  DDX_Text(pDX, IDC_SILL_HEIGHT, m_dSillHeight);
-  DDX_Text(pDX, IDC_WINDOW_WIDTH, m_dWindowWidth);
-  DDX_Text(pDX, IDC_HEIGHT_DIFF, m_dHeightDiff);
+  // What WindowPara.dat and a window group's record keep.
+  DDX_NamedDouble(pDX, IDC_FLOOR_HEIGHT, m_dFloorHeight, 0, kMaxLength, "层高");
+  DDX_NamedInt(pDX, IDC_FLOOR_COUNT, m_nFloorCount, 1, kMaxFloors, "层数");
+  DDX_NamedDouble(pDX, IDC_SILL_HEIGHT, m_dSillHeight, 0, kMaxLength, "窗台高");
+  DDX_NamedDouble(pDX, IDC_WINDOW_WIDTH, m_dWindowWidth, 0, kMaxLength, "窗宽");
+  DDX_NamedDouble(pDX, IDC_HEIGHT_DIFF, m_dHeightDiff, 0, kMaxLength, "室内外高差");
   DDX_Control(pDX, IDC_WINDOW_HEIGHT, m_editWindowHeight);
-  DDX_Text(pDX, IDC_WINDOW_HEIGHT, m_dWindowHeight);
+  DDX_NamedDouble(pDX, IDC_WINDOW_HEIGHT, m_dWindowHeight, 0, kMaxLength, "窗高");
   DDX_Check(pDX, IDC_INDEPENDENT, m_bIndependent);
   DDX_Control(pDX, IDC_NUMBER, m_editNumber);
 }
@@ -234,13 +241,13 @@ BOOL CLayWindow::OnInitDialog() {
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   m_nMode = kModeMiddle;
-  m_editHeightDiff.SetRange(0, 1000);
-  m_editFloorCount.SetRange(1, 1000);
-  m_editSill.SetRange(0, 1000);
-  m_editWidth.SetRange(0, 1000);
-  m_editFloorHeight.SetRange(0, 1000);
-  m_editWindowHeight.SetRange(0, 1000);
-  m_editNumber.SetRange(1, 9999999);
+  m_editHeightDiff.SetRange(0, kMaxLength);
+  m_editFloorCount.SetRange(1, kMaxFloors);
+  m_editSill.SetRange(0, kMaxLength);
+  m_editWidth.SetRange(0, kMaxLength);
+  m_editFloorHeight.SetRange(0, kMaxLength);
+  m_editWindowHeight.SetRange(0, kMaxLength);
+  m_editNumber.SetRange(1, kMaxNumber);
   SetWindowNumber(GetMaxWindowNumber() + 1);
   if (!ReadSettings()) SetDefaults();
   m_bIndependent = 0;
@@ -249,8 +256,33 @@ BOOL CLayWindow::OnInitDialog() {
   return TRUE;
 }
 
+BOOL CLayWindow::Commit() {
+  // All or nothing: a refused value (told naming the field, its edit
+  // selected) leaves the last good values.
+  return CommitTypedValues(*this, std::tie(m_nMode, m_dFloorHeight, m_nFloorCount, m_dSillHeight, m_dWindowWidth,
+                                           m_dHeightDiff, m_dWindowHeight, m_bIndependent))
+             ? TRUE
+             : FALSE;
+}
+
+void CLayWindow::TakeWhatCanBeTaken() { KdTakeWhatCanBeTaken(*this); }
+
+bool CLayWindow::CheckWindowNumber() {
+  CString text;
+  m_editNumber.GetWindowText(text);
+  int number = 0;
+  if (KdReadTypedInt(text, 1, kMaxNumber, number)) return true;
+  AfxMessageBox(KdIntRangeText("编号", 1, kMaxNumber), MB_ICONEXCLAMATION);
+  GotoDlgCtrl(&m_editNumber);
+  return false;
+}
+
 void CLayWindow::ModeChanged(bool widthEnabled) {
-  Commit();
+  if (!Commit()) {
+    // The mode stays while a value is refused (told, its edit selected).
+    CheckRadioButton(IDC_MODE_MIDDLE, IDC_MODE_ENDS, m_nMode == kModeEnds ? IDC_MODE_ENDS : IDC_MODE_MIDDLE);
+    return;
+  }
   m_bMouseInside = false;
   m_editWidth.EnableWindow(widthEnabled);
   // The new mode takes effect at the next start of a lay-out command.
@@ -262,12 +294,14 @@ void CLayWindow::OnModeMiddle() { ModeChanged(true); }
 void CLayWindow::OnModeEnds() { ModeChanged(false); }
 
 void CLayWindow::StartLayout(const char* command) {
-  Commit();
+  // A refused value starts nothing, told once naming its field.
+  if (!Commit() || !CheckWindowNumber()) return;
   if (m_dFloorHeight >= 0.00001) {
     UpdateData(FALSE);
     SendMsgToAutoCAD(command);
   } else {
     AfxMessageBox("层高必须大于零!");
+    GotoDlgCtrl(&m_editFloorHeight);
   }
 }
 
@@ -304,7 +338,8 @@ LRESULT CLayWindow::GetKeepFocus() {
     GetClientRect(&client);
     if (!client.PtInRect(pt)) {
       m_bMouseInside = false;
-      Commit();
+      // Without a word: a refused value is told by the route that uses it.
+      TakeWhatCanBeTaken();
     }
   }
   return answer;
@@ -349,24 +384,11 @@ int OpenLayWindowDlg(UINT templateId) {
   return 1;
 }
 
-int CloseLayWindowDlg() {
-  CLayWindow* dlg = g_pLayWindowDlg;
-  if (dlg != nullptr && dlg->m_hWnd != NULL) {
-    // A value the exchange refuses (its message shown, its edit selected) or
-    // one WindowPara.dat would not take back keeps the window open, nothing written.
-    if (!dlg->Commit()) return 0;
-    CString why;
-    if (!KdTakesBack(kWindowParaCodec, dlg->GetSettings(), &why)) {
-      AfxMessageBox(why);
-      if (const int edit = dlg->GetSettings().params.FirstOutOfRange()) dlg->GotoDlgCtrl(dlg->GetDlgItem(edit));
-      return 0;
-    }
-  }
-  CancelCommandLine();
-  if (dlg == nullptr) {
-    ShowMainPanelWindow();
-    return 1;
-  }
+namespace {
+
+// Cancels a running lay-out command, writes WindowPara.dat (a failure told
+// naming the file), destroys the dialog and clears the pointer.
+void SaveAndDestroy(CLayWindow* dlg) {
   if (dlg->m_bRunning) {
     CancelCommandLine();
     dlg->m_bRunning = 0;
@@ -382,6 +404,29 @@ int CloseLayWindowDlg() {
     g_pLayWindowDlg = nullptr;
     UnregisterModelessWindow(&g_pLayWindowDlg);
   }
+}
+
+}  // namespace
+
+int CloseLayWindowDlg() {
+  CLayWindow* dlg = g_pLayWindowDlg;
+  if (dlg != nullptr && dlg->m_hWnd != NULL) {
+    // A value the exchange refuses (its message shown, its edit selected) or
+    // one WindowPara.dat would not take back keeps the window open, nothing written.
+    if (!dlg->Commit()) return 0;
+    CString why;
+    if (!KdTakesBack(kWindowParaCodec, dlg->GetSettings(), &why)) {
+      AfxMessageBox(why, MB_ICONEXCLAMATION);
+      if (const int edit = dlg->GetSettings().params.FirstOutOfRange()) dlg->GotoDlgCtrl(dlg->GetDlgItem(edit));
+      return 0;
+    }
+  }
+  CancelCommandLine();
+  if (dlg == nullptr) {
+    ShowMainPanelWindow();
+    return 1;
+  }
+  SaveAndDestroy(dlg);
   ShowMainPanelWindow();
   return g_pLayWindowDlg == nullptr ? 1 : 0;
 }
@@ -389,11 +434,10 @@ int CloseLayWindowDlg() {
 void DestroyLayWindowDlg() {
   CLayWindow* dlg = g_pLayWindowDlg;
   if (dlg == nullptr) return;
-  if (dlg->m_hWnd != NULL) {
-    dlg->DestroyWindow();
-  } else {
-    delete dlg;
-  }
+  // The valid values typed are kept; a refused one keeps its last good value.
+  if (dlg->m_hWnd != NULL) dlg->TakeWhatCanBeTaken();
+  SaveAndDestroy(dlg);
+  // Gone also when the destruction failed: the pointer never outlives this.
   g_pLayWindowDlg = nullptr;
   UnregisterModelessWindow(&g_pLayWindowDlg);
 }

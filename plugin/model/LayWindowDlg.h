@@ -12,8 +12,8 @@
 // no header: mode (int32), floor height (double), floor count (int32), sill,
 // width, indoor/outdoor difference, window height (doubles). A missing, short
 // or unreadable file gives the defaults (the values are taken only when the
-// whole file was read). The file is written when the user closes the dialog,
-// not when the unload destroys it.
+// whole file was read). The file is written when the user closes the dialog
+// and when the unload destroys it.
 //
 // Enter in the dialog does nothing: the key is swallowed before the dialog
 // manager would press the default button "任意布置".
@@ -108,10 +108,19 @@ class CLayWindow : public CAcUiDialog {
   // The number edit, truncated to an integer / shown.
   int GetWindowNumber() const;
   void SetWindowNumber(int number);
-  // Commits the controls (data exchange from the controls).
-  BOOL Commit() { return UpdateData(TRUE); }
+  // Commits the controls (data exchange from the controls), all or nothing:
+  // a refused value is told naming its field, its edit selected, and every
+  // member keeps its last good value (FALSE).
+  BOOL Commit();
+  // Every typed value that can be taken, without a word; a refused one keeps
+  // its last good value. The edits keep their texts.
+  void TakeWhatCanBeTaken();
+  // The number edit holds a whole number 1 to 9999999; otherwise told naming
+  // the field, the edit selected, false.
+  bool CheckWindowNumber();
   // The keep-focus answer (the mouse flag as it stood); clears the flag and
-  // commits the controls when the cursor is outside the client area.
+  // takes what can be taken (TakeWhatCanBeTaken) when the cursor is outside
+  // the client area.
   LRESULT GetKeepFocus();
 
  protected:
@@ -142,12 +151,15 @@ extern CLayWindow* g_pLayWindowDlg;
 // dialog exists afterwards. The template id is for tests (a missing template
 // is how creation fails here).
 int OpenLayWindowDlg(UINT templateId = CLayWindow::IDD);
-// The dialog's exit: commits, cancels the running command, writes
-// WindowPara.dat, destroys the dialog and shows the main panel (only the
-// panel when there is no dialog). 1 when no dialog is left.
+// The dialog's exit ("退出", the close box): commits; a refused value keeps
+// the dialog open with its edit selected (told once, nothing written, 0).
+// Otherwise cancels the running command, writes WindowPara.dat, destroys the
+// dialog and shows the main panel (only the panel when there is no dialog).
+// 1 when no dialog is left.
 int CloseLayWindowDlg();
-// What the reactor and the unload do: destroys the dialog without writing
-// the settings file and clears the pointer.
+// The unload's way out, which cannot stay open: takes every value it can (a
+// refused one keeps its last good value), writes WindowPara.dat, destroys the
+// dialog and clears the pointer.
 void DestroyLayWindowDlg();
 
 // c:bzch: the guards, then the dialog when none exists. Always RTNORM.

@@ -125,12 +125,93 @@ TEST_F(LayWindowDlgTest, ExitWritesTheFileAndTheNextOpeningRestoresIt) {
   EXPECT_EQ(before, FileBytes());
   EXPECT_NE(std::string::npos, out.find(u8"WindowPara.dat保存失败!")) << out;
 
-  // The unload destroys it without writing the file.
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A refused value: the lay-out buttons start nothing and 退出 and the close
+// box keep the window open with its edit selected, each told once naming
+// the field, nothing written. The unload cannot stay open: it saves the valid
+// values typed (left open at quit, they were lost) and keeps the last good
+// value of a refused one.
+TEST_F(LayWindowDlgTest, RefusedValuesStartNothingAndNoWayOutLosesValidOnes) {
+  const struct {
+    int id;
+    const char* typed;  // by keys, as the edit takes them
+    const char* message;
+  } cases[] = {
+      {CLayWindow::IDC_FLOOR_COUNT, "0", u8"层数: 请输入一个在 1 和 1000 之间的整数。"},
+      {CLayWindow::IDC_FLOOR_COUNT, "\"\"", u8"层数: 请输入一个在 1 和 1000 之间的整数。"},
+      {CLayWindow::IDC_FLOOR_HEIGHT, ".", u8"层高: 请输入一个在 0 和 1000 之间的数字。"},
+      {CLayWindow::IDC_WINDOW_HEIGHT, "\"\"", u8"窗高: 请输入一个在 0 和 1000 之间的数字。"},
+      {CLayWindow::IDC_NUMBER, "\"\"", u8"编号: 请输入一个在 1 和 9999999 之间的整数。"},
+  };
+  for (const char* closer : {"@dlg CLayWindow close", "@dlg CLayWindow click IDCANCEL"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(closer) + " " + std::to_string(c.id) + " " + c.typed);
+      std::remove(SettingsFile().c_str());
+      Run({"bzch"});
+      ASSERT_NE(nullptr, g_pLayWindowDlg);
+      const int other = c.id == CLayWindow::IDC_FLOOR_HEIGHT ? CLayWindow::IDC_SILL_HEIGHT : CLayWindow::IDC_FLOOR_HEIGHT;
+      std::string out = Run({"@dlg CLayWindow set " + std::to_string(other) + " 2.5",
+                             "@dlg CLayWindow set " + std::to_string(c.id) + " " + c.typed, "@dlg CLayWindow click 484",
+                             "@dlg CLayWindow click 3", closer});
+      EXPECT_FALSE(Has(out, "@dlg")) << out;
+      EXPECT_FALSE(Has(out, u8"选择窗户所在")) << out;  // no lay-out started
+      EXPECT_FALSE(Has(out, u8"未保存")) << out;
+      // Each button told once; the number is no value the close keeps.
+      const int boxes = c.id == CLayWindow::IDC_NUMBER ? 2 : 3;
+      EXPECT_EQ(boxes, Count(out, c.message)) << out;
+      EXPECT_EQ(boxes, Count(out, u8"请输入")) << out;
+      if (c.id != CLayWindow::IDC_NUMBER) {
+        ASSERT_NE(nullptr, g_pLayWindowDlg) << out;
+        EXPECT_FALSE(std::ifstream(SettingsFile()).good());
+        CWnd* focus = CWnd::GetFocus();
+        ASSERT_NE(nullptr, focus);
+        EXPECT_EQ(c.id, focus->GetDlgCtrlID());
+        out = Run({"@dlg CLayWindow set " + std::to_string(c.id) + " 7", closer});
+      }
+      EXPECT_EQ(nullptr, g_pLayWindowDlg) << out;
+      CLayWindowSettings saved;
+      CString why;
+      ASSERT_TRUE(kWindowParaCodec.parse(FileBytes(), saved, why)) << (const char*)why;
+      EXPECT_EQ(2.5, other == CLayWindow::IDC_FLOOR_HEIGHT ? saved.params.m_dFloorHeight
+                                                             : saved.params.m_dSillHeight);
+    }
+  }
+
+  // The placement mode does not change while a value is refused.
   Run({"bzch"});
+  std::string out = Run({"@dlg CLayWindow set 212 0", "@dlg CLayWindow check 287"});
+  EXPECT_EQ(1, Count(out, u8"层数: 请输入一个在 1 和 1000 之间的整数。")) << out;
+  EXPECT_EQ(0, g_pLayWindowDlg->m_nMode);
+  EXPECT_TRUE(g_pLayWindowDlg->IsDlgButtonChecked(CLayWindow::IDC_MODE_MIDDLE));
+  EXPECT_FALSE(g_pLayWindowDlg->IsDlgButtonChecked(CLayWindow::IDC_MODE_ENDS));
+  EXPECT_TRUE(Enabled(CLayWindow::IDC_WINDOW_WIDTH));
+  Run({"@dlg CLayWindow set 212 2"});
+  DestroyLayWindowDlg();
+
+  // The unload: the valid values are saved, a refused one keeps its last good value.
   std::remove(SettingsFile().c_str());
+  Run({"bzch"});
+  Run({"@dlg CLayWindow set 213 2.5", "@dlg CLayWindow set 215 1.25", "@dlg CLayWindow check 287",
+       "@dlg CLayWindow set 212 0"});
+  headless::BeginCapture();
   DestroyModelessWindows();
+  out = headless::EndCapture();
   EXPECT_EQ(nullptr, g_pLayWindowDlg);
-  EXPECT_FALSE(std::ifstream(SettingsFile()).good());
+  EXPECT_FALSE(Has(out, u8"请输入")) << out;
+  CLayWindowSettings saved;
+  CString why;
+  ASSERT_TRUE(kWindowParaCodec.parse(FileBytes(), saved, why)) << (const char*)why;
+  EXPECT_EQ(1, saved.mode);
+  EXPECT_EQ(2, saved.params.m_nFloorCount);
+  EXPECT_EQ(2.5, saved.params.m_dFloorHeight);
+  EXPECT_EQ(1.25, saved.params.m_dWindowWidth);
 }
 
 TEST_F(LayWindowDlgTest, ButtonsRefuseAFlatFloorAndEnterDoesNothing) {

@@ -74,7 +74,8 @@ Answer AskWidth(WallRun& run, const AcGePoint3d& p, AcGePoint3d& q) {
 
 // One typed distance d from R. kAgain asks the distance again.
 Answer LayAt(WallRun& run, double d) {
-  if (!CheckLayoutNumber(run.echo)) return kEnd;
+  // Values typed meanwhile; a refused one ends the run (told once).
+  if (!TakeLayoutValues(true) || !CheckLayoutNumber(run.echo)) return kEnd;
   if (GetDist2d(run.R(), run.far) <= d) {
     AskAgain("无效距离!");
     return kAgain;
@@ -100,9 +101,8 @@ Answer LayAt(WallRun& run, double d) {
       return kEnd;
     }
   }
-  dlg = g_pLayWindowDlg;
-  if (dlg == nullptr) return kEnd;
-  dlg->Commit();
+  // Values typed while the width was asked.
+  if (!TakeLayoutValues(true)) return kEnd;
   double wallDir = 0, outward = 0;
   if (!GetWallDirectionsAtPoint(run.wall, w, &wallDir, &outward)) return kEnd;
   CWindowGroup group = MakeLaidGroup(width, outward, run.independent);
@@ -172,8 +172,7 @@ int DeployWindowsByDistance() {
   acutRelRb(filter);
   SetSysVar("APERTURE", aperture);
   SetSysVar("PICKBOX", pickbox);
-  if (rc != RTNORM || g_pLayWindowDlg == nullptr) return RTNORM;
-  g_pLayWindowDlg->Commit();
+  if (rc != RTNORM || !TakeLayoutValues(true)) return RTNORM;
   run.independent = g_pLayWindowDlg->m_bIndependent != 0;
 
   AcGePoint3d c, a, b;

@@ -128,7 +128,11 @@ void DefineWindowsBySample() {
   if (g_pLayWindowDlg == nullptr) return;
 
   CLayWindow* dlg = g_pLayWindowDlg;
-  dlg->Commit();
+  // A value refused (told once, naming the field) makes nothing.
+  if (!dlg->Commit()) {
+    UnHighLight(sample.m_id);
+    return;
+  }
   CWindowGroup group;
   group.m_strAppName = "KD_TAMBERWIN";
   group.m_nNumber = number + 1;

@@ -106,6 +106,37 @@ TEST_F(BySampleTest, ASingleLineBuildingAsksTheFacing) {
   }
 }
 
+// A value refused while the command runs makes nothing, told once naming
+// the field; the refused text stays in its edit.
+TEST_F(BySampleTest, RefusedValueMakesNothing) {
+  AddBox(0, 0, 20, 10, 0, 9);
+  WindowLine(4, -1, 6, -1);
+  const struct {
+    int id;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {CLayWindow::IDC_FLOOR_COUNT, "0", u8"层数: 请输入一个在 1 和 1000 之间的整数。"},
+      {CLayWindow::IDC_WINDOW_WIDTH, "", u8"窗宽: 请输入一个在 0 和 1000 之间的数字。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string out =
+        Run({"LAYWINDOWBTNDEF", "0,5", "@dlg CLayWindow set " + std::to_string(c.id) + " " + (*c.typed ? c.typed : "\"\""), "5,-1", "ALL", ""});
+    EXPECT_FALSE(Has(out, "@dlg")) << out;
+    size_t told = 0;
+    for (size_t at = out.find(c.message); at != std::string::npos; at = out.find(c.message, at + 1)) ++told;
+    EXPECT_EQ(1u, told) << out;
+    EXPECT_EQ(0u, LaidWindows().size()) << out;
+    EXPECT_TRUE(kdhost::IsQuiescent());
+    EXPECT_EQ(0, g_pLayWindowDlg->m_bRunning);
+    CString shown;
+    g_pLayWindowDlg->GetDlgItemText(c.id, shown);
+    EXPECT_STREQ(c.typed, shown);
+    Run({"@dlg CLayWindow set 212 2", "@dlg CLayWindow set 215 1.5"});
+  }
+}
+
 TEST_F(BySampleTest, UnusableSelectionsMakeNothing) {
   AddBox(0, 0, 20, 10, 0, 9);
   WindowLine(4, -1, 6, -1);

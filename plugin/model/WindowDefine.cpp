@@ -33,6 +33,8 @@ const double kHalfPi = 1.5707963267948966;
 // dialog's, lengths as the window height edit's.
 const int kMaxDefineFloors = 1000;
 const double kMaxDefineLength = 1000.0;
+// The number edit's range.
+const int kMaxDefineNumber = 9999999;
 
 const AFX_DLGITEM kItems[] = {
     DLG_GROUPBOX("窗户参数", CWinDefineDlg::IDC_PARAMS_BOX, 7, 4, 150, 118, 0),
@@ -80,16 +82,8 @@ void ShowDialogIfHidden() {
     g_pWinDefineDlg->ShowWindow(SW_SHOW);
 }
 
-// The unload destroys the dialog without writing its settings.
-void DestroyFromRegistry() {
-  CWinDefineDlg* dlg = g_pWinDefineDlg;
-  if (dlg == nullptr) return;
-  g_pWinDefineDlg = nullptr;
-  if (dlg->m_hWnd != NULL)
-    dlg->DestroyWindow();
-  else
-    delete dlg;
-}
+// The unload: what can be taken is saved, then the dialog goes.
+void DestroyFromRegistry() { DestroyWinDefineDlg(); }
 
 CString TypeName(AcDbObjectId id) {
   CString type;
@@ -229,19 +223,14 @@ void CWinDefineDlg::DoDataExchange(CDataExchange* pDX) {
   CAcUiDialog::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_WINDOW_HEIGHT, m_editWindowHeight);
   DDX_Control(pDX, IDC_NUMBER, m_editNumber);
-  DDX_Text(pDX, IDC_FLOOR_COUNT, m_nFloorCount);
   // The ranges a window group's record and defwindow.dat keep (a group of
   // more floors would be refused when read back).
-  DDV_MinMaxInt(pDX, m_nFloorCount, 1, kMaxDefineFloors);
-  DDX_Text(pDX, IDC_FLOOR_HEIGHT, m_dFloorHeight);
-  DDV_MinMaxDouble(pDX, m_dFloorHeight, 0, kMaxDefineLength);
-  DDX_Text(pDX, IDC_HEIGHT_DIFF, m_dHeightDiff);
-  DDV_MinMaxDouble(pDX, m_dHeightDiff, 0, kMaxDefineLength);
-  DDX_Text(pDX, IDC_SILL_HEIGHT, m_dSillHeight);
-  DDV_MinMaxDouble(pDX, m_dSillHeight, 0, kMaxDefineLength);
-  DDX_Text(pDX, IDC_WINDOW_WIDTH, m_dWindowWidth);
-  DDV_MinMaxDouble(pDX, m_dWindowWidth, 0, kMaxDefineLength);
-  DDX_Text(pDX, IDC_WINDOW_HEIGHT, m_dWindowHeight);
+  DDX_NamedInt(pDX, IDC_FLOOR_COUNT, m_nFloorCount, 1, kMaxDefineFloors, "层数");
+  DDX_NamedDouble(pDX, IDC_FLOOR_HEIGHT, m_dFloorHeight, 0, kMaxDefineLength, "层高");
+  DDX_NamedDouble(pDX, IDC_HEIGHT_DIFF, m_dHeightDiff, 0, kMaxDefineLength, "室内外高差");
+  DDX_NamedDouble(pDX, IDC_SILL_HEIGHT, m_dSillHeight, 0, kMaxDefineLength, "窗台高");
+  DDX_NamedDouble(pDX, IDC_WINDOW_WIDTH, m_dWindowWidth, 0, kMaxDefineLength, "窗宽");
+  DDX_NamedDouble(pDX, IDC_WINDOW_HEIGHT, m_dWindowHeight, 0, kMaxDefineLength, "窗高");
 }
 
 CString CWinDefineDlg::SettingsPath() const {
@@ -254,9 +243,9 @@ BOOL CWinDefineDlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
-  m_editNumber.SetRange(1, 9999999);
+  m_editNumber.SetRange(1, kMaxDefineNumber);
   SetWindowNumber(GetMaxWindowNumber() + 1);
-  m_editWindowHeight.SetRange(0, 1000);
+  m_editWindowHeight.SetRange(0, kMaxDefineLength);
   CWindowDefineParams params;
   ReadDefWindowFile(SettingsPath(), params);  // defaults when it cannot be read
   m_nFloorCount = params.m_nFloorCount;
@@ -284,27 +273,38 @@ int CWinDefineDlg::GetWindowNumber() const { return int(m_editNumber.GetValue())
 
 void CWinDefineDlg::SetWindowNumber(int number) { m_editNumber.SetValue(number, 0); }
 
+bool CWinDefineDlg::CheckWindowNumber() {
+  CString text;
+  m_editNumber.GetWindowText(text);
+  int number = 0;
+  if (KdReadTypedInt(text, 1, kMaxDefineNumber, number)) return true;
+  AfxMessageBox(KdIntRangeText("编号", 1, kMaxDefineNumber), MB_ICONEXCLAMATION);
+  GotoDlgCtrl(&m_editNumber);
+  return false;
+}
+
 void CWinDefineDlg::OnDefine() {
-  // What was typed is taken first; a refused value starts nothing.
-  const bool taken = CommitTyped();
+  // What was typed is taken first; a refused value (told, its edit selected)
+  // starts nothing.
+  if (!CommitTyped() || !CheckWindowNumber()) return;
   UpdateData(FALSE);
-  if (taken && IsWindowVisible()) SendMsgToAutoCAD("WINDEFINE\n");
+  if (IsWindowVisible()) SendMsgToAutoCAD("WINDEFINE\n");
 }
 
 void CWinDefineDlg::OnWidthChange() {
-  // Showing the values again changes the edit's text at most once.
-  static bool busy = false;
-  if (busy) return;
-  busy = true;
-  if (CommitTyped()) UpdateData(FALSE);
-  busy = false;
+  // The values that can be taken are; the edit being typed keeps its text
+  // (showing it again would put the caret first: "1.5" would become 51).
+  TakeWhatCanBeTaken();
 }
 
 bool CWinDefineDlg::CommitTyped() {
-  // A value the range check refused (and told) leaves the last good ones.
+  // A value the range check refused (told, its edit selected) leaves the
+  // last good ones.
   return CommitTypedValues(*this, std::tie(m_nFloorCount, m_dFloorHeight, m_dHeightDiff, m_dSillHeight,
                                            m_dWindowWidth, m_dWindowHeight));
 }
+
+void CWinDefineDlg::TakeWhatCanBeTaken() { KdTakeWhatCanBeTaken(*this); }
 
 void CWinDefineDlg::OnOK() {}  // Enter neither commits nor closes
 
@@ -326,7 +326,8 @@ LRESULT CWinDefineDlg::OnKeepFocus(WPARAM, LPARAM) {
   ClientToScreen(&client);
   if (!GetCursorPos(&cursor) || !client.PtInRect(CPoint(cursor.x, cursor.y))) {
     m_bMouseInside = false;
-    CommitTyped();
+    // Without a word: a refused value is told by the route that uses it.
+    TakeWhatCanBeTaken();
   }
   return answer;
 }
@@ -364,23 +365,13 @@ bool OpenWinDefineDlg(UINT templateId) {
   return true;
 }
 
-bool CloseWinDefineDlg() {
-  CWinDefineDlg* dlg = g_pWinDefineDlg;
-  if (dlg == nullptr) {
-    ShowMainPanelAgain();
-    return true;
-  }
-  CancelCommandLine();
+namespace {
+
+// Writes defwindow.dat (a failure told naming the file), destroys the dialog
+// and shows the main panel again.
+bool SaveAndDestroy(CWinDefineDlg* dlg) {
   bool destroyed = true;
   if (dlg->m_hWnd != NULL) {
-    dlg->CommitTyped();
-    CString why;
-    if (!KdTakesBack(kDefWindowCodec, dlg->GetParams(), &why)) {
-      // Nothing written, the window stays open with the offending edit selected.
-      AfxMessageBox(why);
-      dlg->GotoDlgCtrl(dlg->GetDlgItem(dlg->GetParams().FirstOutOfRange()));
-      return false;
-    }
     const CString path = dlg->SettingsPath();
     if (!path.IsEmpty() && !WriteDefWindowFile(path, dlg->GetParams())) ReportFileNotSaved(path);
     destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
@@ -391,6 +382,37 @@ bool CloseWinDefineDlg() {
   UnregisterModelessWindow(&g_pWinDefineDlg);
   ShowMainPanelAgain();
   return destroyed;
+}
+
+}  // namespace
+
+bool CloseWinDefineDlg() {
+  CWinDefineDlg* dlg = g_pWinDefineDlg;
+  if (dlg == nullptr) {
+    ShowMainPanelAgain();
+    return true;
+  }
+  if (dlg->m_hWnd != NULL) {
+    // A refused value keeps the window open with its edit selected, told
+    // once; nothing is written.
+    if (!dlg->CommitTyped()) return false;
+    CString why;
+    if (!KdTakesBack(kDefWindowCodec, dlg->GetParams(), &why)) {
+      AfxMessageBox(why, MB_ICONEXCLAMATION);
+      dlg->GotoDlgCtrl(dlg->GetDlgItem(dlg->GetParams().FirstOutOfRange()));
+      return false;
+    }
+  }
+  CancelCommandLine();
+  return SaveAndDestroy(dlg);
+}
+
+void DestroyWinDefineDlg() {
+  CWinDefineDlg* dlg = g_pWinDefineDlg;
+  if (dlg == nullptr) return;
+  // The valid values typed are kept; a refused one keeps its last good value.
+  if (dlg->m_hWnd != NULL) dlg->TakeWhatCanBeTaken();
+  SaveAndDestroy(dlg);
 }
 
 // ---------------------------------------------------------------------------
@@ -477,7 +499,11 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
   group.m_nNumber = GetMaxWindowNumber() + 1;
   CWindowDefineParams params;
   if (g_pWinDefineDlg != nullptr && g_pWinDefineDlg->m_hWnd != NULL) {
-    g_pWinDefineDlg->CommitTyped();
+    // A refused value (told) makes nothing.
+    if (!g_pWinDefineDlg->CommitTyped()) {
+      UnHighLight(entity);
+      return false;
+    }
     params = g_pWinDefineDlg->GetParams();
   }
   params.ApplyTo(group);

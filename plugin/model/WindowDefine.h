@@ -92,8 +92,15 @@ class CWinDefineDlg : public CAcUiDialog {
   // The committed parameters.
   CWindowDefineParams GetParams() const;
   // The typed values taken (UpdateData); false, with the last good ones kept,
-  // when the range check refused one.
+  // when the range check refused one (told naming the field, its edit
+  // selected).
   bool CommitTyped();
+  // Every typed value that can be taken, without a word; a refused one keeps
+  // its last good value. The edits keep their texts.
+  void TakeWhatCanBeTaken();
+  // The number edit holds a whole number 1 to 9999999; otherwise told naming
+  // the field, the edit selected, false.
+  bool CheckWindowNumber();
   // The number edit, truncated to an integer / shown.
   int GetWindowNumber() const;
   void SetWindowNumber(int number);
@@ -108,7 +115,7 @@ class CWinDefineDlg : public CAcUiDialog {
   void PostNcDestroy() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg void OnDefine();
-  afx_msg void OnWidthChange();
+  afx_msg void OnWidthChange();  // takes the values, never shows them again
   afx_msg void OnCloseCommand();
   afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
@@ -120,10 +127,16 @@ extern CWinDefineDlg* g_pWinDefineDlg;
 // panel. True when the dialog exists afterwards. The template id is for
 // tests (a missing template is how creation fails here).
 bool OpenWinDefineDlg(UINT templateId = CWinDefineDlg::IDD);
-// Cancels the host's running command, commits the controls, writes
-// defwindow.dat, destroys the dialog and shows the main panel (only the
-// panel when there is no dialog). True when no dialog is left.
+// "退出" and the close box: commits the controls; a refused value keeps the
+// dialog open with its edit selected (told once, nothing written, false).
+// Otherwise cancels the host's running command, writes defwindow.dat,
+// destroys the dialog and shows the main panel (only the panel when there is
+// no dialog). True when no dialog is left.
 bool CloseWinDefineDlg();
+// The unload's way out, which cannot stay open: takes every value it can (a
+// refused one keeps its last good value), writes defwindow.dat and destroys
+// the dialog.
+void DestroyWinDefineDlg();
 
 // DEFINEWIN.
 void DefineWindowsCommand();

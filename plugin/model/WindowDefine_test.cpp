@@ -12,6 +12,7 @@
 #include "GeomHelpers.h"
 #include "TextSpec.h"
 #include "WindowTestSupport.h"
+#include "ModelessRegistry.h"
 #include "headless.h"
 
 using namespace window_test;
@@ -34,6 +35,12 @@ std::string ControlText(int id) {
 }
 
 class WindowDefineTest : public WindowHost {};
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -318,7 +325,9 @@ TEST_F(WindowDefineTest, KeepFocusCommitsTypedValuesWhenTheCursorLeaves) {
   EXPECT_EQ(1, dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0));
   EXPECT_EQ(11, dlg->m_nFloorCount);
   EXPECT_EQ(0, dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0));
-  // Values a window group's record would not keep are refused, the last good ones kept.
+  // Values a window group's record would not keep are not taken, without a
+  // word (the route that uses them tells), the last good ones kept and the
+  // edit's text left as typed.
   const struct {
     int id;
     const char* text;
@@ -332,7 +341,8 @@ TEST_F(WindowDefineTest, KeepFocusCommitsTypedValuesWhenTheCursorLeaves) {
     headless::BeginCapture();
     dlg->SendMessage(WM_HOST_KEEPFOCUS, 0, 0);
     const std::string out = headless::EndCapture();
-    EXPECT_TRUE(Has(out, u8"之间的")) << c.text << out;
+    EXPECT_FALSE(Has(out, u8"之间的")) << c.text << out;
+    EXPECT_EQ(c.text, ControlText(c.id));
     EXPECT_EQ(11, dlg->m_nFloorCount) << c.text;
     EXPECT_EQ(3.0, dlg->m_dFloorHeight) << c.text;
     EXPECT_EQ(1.5, dlg->m_dWindowWidth) << c.text;
@@ -351,4 +361,102 @@ TEST_F(WindowDefineTest, MissingBlockFileTagsNothing) {
   EXPECT_FALSE(GetXdata(line, "KD_TAMBERWIN", 10000, 1000, header));
   EXPECT_TRUE(Groups().empty());
   EXPECT_EQ(0, Labels().length());
+}
+
+// Keys typed into the width edit are the width kept: the edit is never shown
+// again while it is typed (1.5 became 51 when it was).
+TEST_F(WindowDefineTest, TypedWidthIsTheWidthTaken) {
+  ASSERT_TRUE(OpenWinDefineDlg());
+  const struct {
+    const char* typed;
+    double taken;
+  } cases[] = {{"1.5", 1.5}, {"1.05", 1.05}, {"2.", 2}, {"0.125", 0.125}, {"1000", 1000},
+               {"1000.001", 1000}};  // refused: the last good value stays
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string out = m_host.Run(std::string("@dlg CWinDefineDlg set 215 ") + c.typed);
+    EXPECT_FALSE(Has(out, "@dlg")) << out;
+    EXPECT_EQ(c.typed, ControlText(CWinDefineDlg::IDC_WINDOW_WIDTH));
+    EXPECT_EQ(c.taken, g_pWinDefineDlg->m_dWindowWidth);
+  }
+  // Key by key, the caret stays where the keys left it.
+  m_host.Run({"@dlg CWinDefineDlg set 215 3", "@dlg CWinDefineDlg type 215 1", "@dlg CWinDefineDlg key end",
+              "@dlg CWinDefineDlg type 215 .05"});
+  EXPECT_EQ("1.05", ControlText(CWinDefineDlg::IDC_WINDOW_WIDTH));
+  EXPECT_EQ(1.05, g_pWinDefineDlg->m_dWindowWidth);
+  EXPECT_TRUE(CloseWinDefineDlg());
+  CWindowDefineParams saved;
+  ASSERT_TRUE(ReadDefWindowFile(SettingsFile().c_str(), saved));
+  EXPECT_EQ(1.05, saved.m_dWindowWidth);
+}
+
+// A value refused at 退出 or the close box keeps the window open with its edit
+// selected, told once naming the field, nothing written; no valid value typed
+// before it is lost, and "定义" starts nothing meanwhile.
+TEST_F(WindowDefineTest, ARefusedValueKeepsTheWindowOpenAndLosesNoOtherValue) {
+  const struct {
+    int id;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {CWinDefineDlg::IDC_FLOOR_COUNT, "0", u8"层数: 请输入一个在 1 和 1000 之间的整数。"},
+      {CWinDefineDlg::IDC_FLOOR_COUNT, "1001", u8"层数: 请输入一个在 1 和 1000 之间的整数。"},
+      {CWinDefineDlg::IDC_FLOOR_COUNT, "abc", u8"层数: 请输入一个在 1 和 1000 之间的整数。"},
+      {CWinDefineDlg::IDC_FLOOR_COUNT, "\"\"", u8"层数: 请输入一个在 1 和 1000 之间的整数。"},
+      {CWinDefineDlg::IDC_FLOOR_COUNT, "5.5", u8"层数: 请输入一个在 1 和 1000 之间的整数。"},
+      {CWinDefineDlg::IDC_FLOOR_HEIGHT, "-1", u8"层高: 请输入一个在 0 和 1000 之间的数字。"},
+      {CWinDefineDlg::IDC_FLOOR_HEIGHT, "1000.001", u8"层高: 请输入一个在 0 和 1000 之间的数字。"},
+      {CWinDefineDlg::IDC_HEIGHT_DIFF, "\"\"", u8"室内外高差: 请输入一个在 0 和 1000 之间的数字。"},
+      {CWinDefineDlg::IDC_SILL_HEIGHT, "nan", u8"窗台高: 请输入一个在 0 和 1000 之间的数字。"},
+      {CWinDefineDlg::IDC_WINDOW_WIDTH, "inf", u8"窗宽: 请输入一个在 0 和 1000 之间的数字。"},
+      {CWinDefineDlg::IDC_WINDOW_WIDTH, "1e308", u8"窗宽: 请输入一个在 0 和 1000 之间的数字。"},
+      {CWinDefineDlg::IDC_WINDOW_HEIGHT, "\"\"", u8"窗高: 请输入一个在 0 和 1000 之间的数字。"},
+  };
+  for (const char* closer : {"@dlg CWinDefineDlg close", "@dlg CWinDefineDlg click IDCANCEL"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(closer) + " " + std::to_string(c.id) + " " + c.text);
+      std::remove(SettingsFile().c_str());
+      ASSERT_TRUE(OpenWinDefineDlg());
+      // A valid value typed before the refused one.
+      const int other = c.id == CWinDefineDlg::IDC_FLOOR_HEIGHT ? CWinDefineDlg::IDC_SILL_HEIGHT
+                                                                : CWinDefineDlg::IDC_FLOOR_HEIGHT;
+      std::string out = m_host.Run({"@dlg CWinDefineDlg set " + std::to_string(other) + " 2.5",
+                                    "@dlg CWinDefineDlg set " + std::to_string(c.id) + " " + c.text,
+                                    "@dlg CWinDefineDlg click 3", closer});
+      ASSERT_NE(nullptr, g_pWinDefineDlg) << out;
+      EXPECT_FALSE(Has(out, u8"选择窗户所在的建筑物")) << out;  // 定义 started nothing
+      // Told once for 定义 and once for the close, and no other box.
+      EXPECT_EQ(2, Count(out, c.message)) << out;
+      EXPECT_EQ(2, Count(out, u8"请输入")) << out;
+      EXPECT_FALSE(std::ifstream(SettingsFile()).good());
+      CWnd* focus = CWnd::GetFocus();
+      ASSERT_NE(nullptr, focus);
+      EXPECT_EQ(c.id, focus->GetDlgCtrlID());
+      // Put right, the close saves the value typed before.
+      out = m_host.Run({"@dlg CWinDefineDlg set " + std::to_string(c.id) + " 7", closer});
+      EXPECT_EQ(nullptr, g_pWinDefineDlg) << out;
+      CWindowDefineParams saved;
+      ASSERT_TRUE(ReadDefWindowFile(SettingsFile().c_str(), saved));
+      EXPECT_EQ(2.5, other == CWinDefineDlg::IDC_FLOOR_HEIGHT ? saved.m_dFloorHeight : saved.m_dSillHeight);
+    }
+  }
+}
+
+// The unload cannot stay open: it saves every valid value typed, and a
+// refused one keeps its last good value.
+TEST_F(WindowDefineTest, TheUnloadSavesWhatCanBeTaken) {
+  ASSERT_TRUE(OpenWinDefineDlg());
+  m_host.Run({"@dlg CWinDefineDlg set 213 2.5", "@dlg CWinDefineDlg set 212 0", "@dlg CWinDefineDlg set 215 1.25",
+              "@dlg CWinDefineDlg set 519 \"\""});
+  headless::BeginCapture();
+  DestroyModelessWindows();
+  const std::string out = headless::EndCapture();
+  EXPECT_EQ(nullptr, g_pWinDefineDlg);
+  EXPECT_FALSE(Has(out, u8"请输入")) << out;
+  CWindowDefineParams saved;
+  ASSERT_TRUE(ReadDefWindowFile(SettingsFile().c_str(), saved));
+  EXPECT_EQ(7, saved.m_nFloorCount);
+  EXPECT_EQ(2.5, saved.m_dFloorHeight);
+  EXPECT_EQ(1.25, saved.m_dWindowWidth);
+  EXPECT_EQ(1.8, saved.m_dWindowHeight);
 }

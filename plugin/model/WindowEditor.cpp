@@ -9,6 +9,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "TamberNames.h"
+#include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "WindowDefine.h"
 #include "acdocman.h"
@@ -366,9 +367,9 @@ void CDlgEditWin::OnHeightDiff() {
 void CDlgEditWin::OnSameFloor() {
   CFloorParaDlg dlg(this);
   if (dlg.DoModal() != IDOK) return;
-  CString winHeight;
-  winHeight.Format("%f", dlg.m_dWindowHeight);
-  winHeight = StrTrim0(winHeight);
+  // Every digit the window height was given with ("%f" kept six decimals:
+  // 0.0000004 became 0), as a number the grid takes.
+  const CString winHeight = KdFormatFixedExact(dlg.m_dWindowHeight);
   for (int i = 0; i < m_grid.GetRootCount(); ++i) {
     CTreeItem* root = m_grid.GetRootItem(i);
     POSITION pos = m_grid.GetHeadPosition(root);

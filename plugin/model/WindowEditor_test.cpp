@@ -289,7 +289,7 @@ TEST_F(WindowEditorTest, SameFloorChangeReachesOnlyGroupsWithThatFloor) {
               "@dlg CFloorParaDlg check 636 1", "@dlg CFloorParaDlg set 213 1.10",
               "@dlg CFloorParaDlg check 638 1", "@dlg CFloorParaDlg set 519 2.25",
               "@dlg CFloorParaDlg click IDOK"});
-  // The entered text goes in as typed, the window height as "%f" trimmed.
+  // The entered text goes in as typed, the window height with its digits.
   // (The floor height box is ticked from the start.)
   EXPECT_EQ("C2-7|3.000|1.10|2.25|1.5", RowText(FloorItem(1, 7)));
   EXPECT_EQ("C2-6|3|0.9|1.8|1.5", RowText(FloorItem(1, 6)));
@@ -297,6 +297,11 @@ TEST_F(WindowEditorTest, SameFloorChangeReachesOnlyGroupsWithThatFloor) {
   Save();
   EXPECT_TRUE(Overrides(six).empty());
   EXPECT_EQ((std::vector<std::string>{"7|3|1.1|1.5|2.25"}), Overrides(eight));
+
+  // Every digit reaches the cell: "%f" made 0.0000004 a window height of 0.
+  Run({"@dlg CDlgEditWin click 633", "@dlg CFloorParaDlg set 486 7", "@dlg CFloorParaDlg check 638 1",
+       "@dlg CFloorParaDlg set 519 0.0000004", "@dlg CFloorParaDlg click IDOK"});
+  EXPECT_EQ("C2-7|3.000|1.10|0.0000004|1.5", RowText(FloorItem(1, 7)));
 }
 
 TEST_F(WindowEditorTest, HeightDifferenceDialogMarksOnlyChangedGroups) {

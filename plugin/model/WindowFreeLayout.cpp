@@ -34,7 +34,6 @@ void AdvanceNumber(CLayWindow* dlg) {
   int next = dlg->GetWindowNumber() + 1;
   if (FindWindowBlockByNumber(next)) next = GetMaxWindowNumber() + 1;
   dlg->SetWindowNumber(next);
-  dlg->Commit();
 }
 
 // State of one free lay-out run.
@@ -56,7 +55,6 @@ bool LayOne(FreeRun& run, const AcGePoint3d& w, double width) {
   GetClosestPoint(run.building, w, onOutline);
   double label = LayoutLabelAngle(run.building, onOutline);
   CWindowGroup group = MakeLaidGroup(width, outward, run.independent);
-  if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->UpdateData(FALSE);
   if (width < 1e-7) {
     acutPrintf("\n窗宽太小,不能布窗");
     return false;
@@ -72,8 +70,7 @@ bool PickEnds(FreeRun& run, const AcGePoint3d& first) {
   acedInitGet(0, nullptr);
   if (acedGetPoint(base, "\n回车退出 / 点取窗户第二个端点:", picked) != RTNORM) return false;
   if (!GetClosestPoint(run.building, ToPoint(picked), b)) return false;
-  if (g_pLayWindowDlg == nullptr) return false;
-  g_pLayWindowDlg->Commit();
+  if (!TakeLayoutValues(true)) return false;
   AcGePoint3d w;
   double angle = 0;
   if (!GetEntDirectionAtPoint(run.building, GetMidPt(a, b), w, angle)) return false;
@@ -81,6 +78,12 @@ bool PickEnds(FreeRun& run, const AcGePoint3d& first) {
 }
 
 }  // namespace
+
+bool TakeLayoutValues(bool withNumber) {
+  CLayWindow* dlg = g_pLayWindowDlg;
+  if (dlg == nullptr || dlg->m_hWnd == NULL) return false;
+  return dlg->Commit() && (!withNumber || dlg->CheckWindowNumber());
+}
 
 bool CheckLayoutNumber(const CString& commandEcho) {
   CLayWindow* dlg = g_pLayWindowDlg;
@@ -189,7 +192,7 @@ void LayWindowsFreely() {
   if (rc != 1 || g_pLayWindowDlg == nullptr) return;
   run.building = pick.m_id;
 
-  g_pLayWindowDlg->Commit();
+  if (!TakeLayoutValues(true)) return;
   run.independent = g_pLayWindowDlg->m_bIndependent != 0;
   HighLight(run.building);
   run.echo = Set0();
@@ -215,7 +218,8 @@ void LayWindowsFreely() {
       continue;
     }
     if (rc != RTNORM) break;
-    if (!CheckLayoutNumber(run.echo)) break;
+    // Values typed meanwhile; a refused one ends the run (told once).
+    if (!TakeLayoutValues(true) || !CheckLayoutNumber(run.echo)) break;
     if (ends) {
       if (!PickEnds(run, ToPoint(picked))) break;
     } else {

@@ -26,6 +26,12 @@ struct CLaidWindows {
   int Count() const { return (int)numbers.GetSize(); }
 };
 
+// The lay-out dialog's typed values taken (and its number edit holding a
+// whole number, when the command uses it): true. Otherwise the refusal is
+// told once naming the field, its edit selected with the text as typed, and
+// the caller ends its command (false); so is a missing dialog.
+bool TakeLayoutValues(bool withNumber);
+
 // The dialog's number is free: true. Otherwise shows "此窗户编号已经存在！",
 // sets the number edit to the largest number in use + 1 and answers false
 // (the caller ends its command). commandEcho: the layer Set0 answered, for

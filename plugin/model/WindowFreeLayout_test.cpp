@@ -144,6 +144,53 @@ TEST_F(FreeLayoutTest, RefusalsEndTheRun) {
   }
 }
 
+// A value refused while the command runs ends it before the next window,
+// told once naming the field; the refused text stays in its edit.
+TEST_F(FreeLayoutTest, RefusedValueEndsTheRunTold) {
+  AddBox(0, 0, 20, 10, 0, 9);
+  const std::string set = "@dlg CLayWindow set ";
+  const struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    int id;
+    const char* shown;
+    const char* message;
+    size_t windows;
+  } cases[] = {
+      {"before the building is picked",
+       {"@dlg CLayWindow click 484", set + "212 0", "0,5", "2,-1"},
+       CLayWindow::IDC_FLOOR_COUNT, "0", u8"层数: 请输入一个在 1 和 1000 之间的整数。", 0},
+      {"between middle points",
+       {"@dlg CLayWindow click 484", "0,5", "2,-1", set + "212 0", "6,-1"},
+       CLayWindow::IDC_FLOOR_COUNT, "0", u8"层数: 请输入一个在 1 和 1000 之间的整数。", 1},
+      {"between the ends",
+       {"@dlg CLayWindow check 287", "@dlg CLayWindow click 484", "0,5", "1,-1", set + "213 .", "3,-1"},
+       CLayWindow::IDC_FLOOR_HEIGHT, ".", u8"层高: 请输入一个在 0 和 1000 之间的数字。", 0},
+      {"the number emptied",
+       {"@dlg CLayWindow check 285", "@dlg CLayWindow click 484", "0,5", "2,-1", set + "635 \"\"", "6,-1"},
+       CLayWindow::IDC_NUMBER, "", u8"编号: 请输入一个在 1 和 9999999 之间的整数。", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run({set + "212 2", set + "213 3", set + "635 1"});
+    AcDbObjectIdArray old = Labels();
+    GetObjIdArrOnLayer("KD_RZ_WINGRP", old, "INSERT");
+    if (!old.isEmpty()) EraseSs(old);
+    std::string out = Run(c.lines);
+    EXPECT_FALSE(Has(out, "@dlg")) << out;
+    size_t told = 0;
+    for (size_t at = out.find(c.message); at != std::string::npos; at = out.find(c.message, at + 1)) ++told;
+    EXPECT_EQ(1u, told) << out;
+    EXPECT_EQ(c.windows, LaidWindows().size()) << out;
+    for (const Laid& w : LaidWindows()) EXPECT_EQ(2, w.group.m_nFloorCount);
+    EXPECT_TRUE(kdhost::IsQuiescent());
+    EXPECT_EQ(0, g_pLayWindowDlg->m_bRunning);
+    CString shown;
+    g_pLayWindowDlg->GetDlgItemText(c.id, shown);
+    EXPECT_STREQ(c.shown, shown);
+  }
+}
+
 // Ends 10002 m apart: a width the group's record cannot hold. The window is
 // named with the reason, its block erased, and the run ends.
 TEST_F(FreeLayoutTest, RefusedRecordLeavesNoBlock) {

@@ -256,10 +256,11 @@ void DefineWindowsOnWall() {
     // The pass's template from the dialog.
     CWinDefineDlg* dlg = g_pWinDefineDlg;
     if (dlg == nullptr || dlg->m_hWnd == NULL) break;
-    dlg->CommitTyped();
+    // A refused value (told once naming the field, the text as typed) ends
+    // the command.
+    if (!dlg->CommitTyped() || !dlg->CheckWindowNumber()) break;
     CWindowGroup group;
     group.m_strAppName = KD_TAMBERWIN;
-    dlg->UpdateData(FALSE);
     int number = dlg->GetWindowNumber();
     if (FindWindowBlockByNumber(number)) {
       AfxMessageBox("此窗户编号已经存在！");

@@ -161,9 +161,48 @@ TEST_F(WindowOnWallTest, DefineClickTakesTypedValues) {
   EXPECT_TRUE(Has(out, u8"之间的")) << out;
   EXPECT_FALSE(Has(out, u8"选择窗户所在的建筑物")) << out;
   EXPECT_EQ(9, g_pWinDefineDlg->m_nFloorCount);
+  // The refused text stays, selected, for the person to put right.
   CString shown;
   g_pWinDefineDlg->GetDlgItemText(CWinDefineDlg::IDC_FLOOR_COUNT, shown);
-  EXPECT_STREQ("9", shown);
+  EXPECT_STREQ("5000", shown);
+  EXPECT_EQ(CWinDefineDlg::IDC_FLOOR_COUNT, CWnd::GetFocus()->GetDlgCtrlID());
+}
+
+// A value refused while the command waits for the objects ends the pass,
+// told once naming the field; nothing is made and the refused text stays in
+// its edit (it was shown again as the last good value).
+TEST_F(WindowOnWallTest, RefusedValueEndsThePass) {
+  AddBox(0, 0, 20, 10, 0, 9);
+  AddEntity(new AcDbLine(AcGePoint3d(4, -3, 0), AcGePoint3d(6, -3, 0)), "WIN");
+  ASSERT_TRUE(OpenWinDefineDlg());
+  g_pWinDefineDlg->SetWindowNumber(3);
+  const struct {
+    int id;
+    const char* typed;
+    const char* shown;
+    const char* message;
+    const char* good;
+  } cases[] = {
+      {CWinDefineDlg::IDC_FLOOR_COUNT, "0", "0", u8"层数: 请输入一个在 1 和 1000 之间的整数。", "7"},
+      {CWinDefineDlg::IDC_WINDOW_HEIGHT, ".", ".", u8"窗高: 请输入一个在 0 和 1000 之间的数字。", "1.8"},
+      {CWinDefineDlg::IDC_NUMBER, "\"\"", "", u8"编号: 请输入一个在 1 和 9999999 之间的整数。", "3"},
+      {CWinDefineDlg::IDC_NUMBER, "2.5", "2.5", u8"编号: 请输入一个在 1 和 9999999 之间的整数。", "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.typed);
+    std::string out = Run({"WINDEFINE", "10,0", "@dlg CWinDefineDlg set " + std::to_string(c.id) + " " + c.typed,
+                           "5,-3"});
+    EXPECT_FALSE(Has(out, "@dlg")) << out;
+    size_t told = 0;
+    for (size_t at = out.find(c.message); at != std::string::npos; at = out.find(c.message, at + 1)) ++told;
+    EXPECT_EQ(1u, told) << out;
+    EXPECT_EQ(0u, Groups().size()) << out;
+    EXPECT_TRUE(kdhost::IsQuiescent());
+    CString shown;
+    g_pWinDefineDlg->GetDlgItemText(c.id, shown);
+    EXPECT_STREQ(c.shown, shown);
+    Run({"@dlg CWinDefineDlg set " + std::to_string(c.id) + " " + c.good});
+  }
 }
 
 TEST_F(WindowOnWallTest, ClassSelectionNumbersAroundTakenNumbers) {

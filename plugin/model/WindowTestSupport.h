@@ -36,7 +36,7 @@ class WindowHost : public building_test::PanelHost {
     SetSysVar("CLAYER", "0");
   }
   void TearDown() override {
-    CloseWinDefineDlg();
+    DestroyWinDefineDlg();
     acedRegCmds->removeGroup("KD_WD_TEST");
     PanelHost::TearDown();
   }

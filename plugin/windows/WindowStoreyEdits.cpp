@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "FloorParaDlg.h"
+#include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "WindowAnalysisDlg.h"
 #include "WindowDefine.h"
@@ -28,10 +29,10 @@ CString Trimmed3(double v) {
 }  // namespace
 
 CString StoreyEditText(int storey, double windowHeight) {
-  CString s, h;
-  s.Format("%d", storey);
-  h.Format("|%f", windowHeight);
-  return s + h;
+  // Every digit of the height ("%f" kept six decimals: 0.0000004 became 0).
+  CString s;
+  s.Format("%d|", storey);
+  return s + KdFormatFixedExact(windowHeight);
 }
 
 void PutStoreyEdit(CStringArray& edits, int storey, double windowHeight) {

@@ -4,14 +4,16 @@
 // bodies are members of the window (WindowStoreyEdits.cpp); this header holds
 // the pending-edit texts they keep in m_arrStoreyEdits.
 //
-// A pending edit is "<storey>|<window height>" ("%d" and "%f"); at most one
+// A pending edit is "<storey>|<window height>" (the height with every digit
+// it was given, no exponent); at most one
 // per storey. The grid edits change the grid's cells only: a refill from the
 // result rows discards them, the pending window heights stay.
 #pragma once
 
 #include <afxcoll.h>
 
-// "%d|%f" of the storey and the window height.
+// "<storey>|<window height>", the height with the fewest decimals that read
+// back as it.
 CString StoreyEditText(int storey, double windowHeight);
 // Removes every pending edit of the storey (first part compared without case)
 // and appends the new one.

@@ -22,7 +22,23 @@ TEST(PendingStoreyEdits, OnePerStorey) {
   PutStoreyEdit(edits, 3, 1.8);
   PutStoreyEdit(edits, 1, 2.0);
   PutStoreyEdit(edits, 3, 2.5);
-  EXPECT_EQ((std::vector<std::string>{"x|y|z", "1|2.000000", "3|2.500000"}), Texts(edits));
+  EXPECT_EQ((std::vector<std::string>{"x|y|z", "1|2", "3|2.5"}), Texts(edits));
+}
+
+// The pending text keeps every digit of the window height ("%f" kept six
+// decimals: 0.0000004 became 0, 999.999999999 became 1000).
+TEST(PendingStoreyEdits, KeepTheWindowHeightsDigits) {
+  const struct {
+    double height;
+    const char* text;
+  } cases[] = {{0, "4|0"},           {2, "4|2"},         {1.05, "4|1.05"},   {0.0000004, "4|0.0000004"},
+               {1e-9, "4|0.000000001"}, {999.999999999, "4|999.999999999"}, {1000, "4|1000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const CString text = StoreyEditText(4, c.height);
+    EXPECT_STREQ(c.text, text);
+    EXPECT_EQ(c.height, atof((const char*)text + 2));
+  }
 }
 
 class StoreyEditsTest : public WindowDlgTest {
@@ -65,7 +81,7 @@ class StoreyEditsTest : public WindowDlgTest {
 
 TEST_F(StoreyEditsTest, SameStoreyEditThenSaveWritesTheBlocks) {
   std::string out = SameStoreyTwo();
-  EXPECT_EQ((std::vector<std::string>{"2|2.000000"}), Texts(dlg_->m_arrStoreyEdits)) << out;
+  EXPECT_EQ((std::vector<std::string>{"2|2"}), Texts(dlg_->m_arrStoreyEdits)) << out;
   EXPECT_EQ((std::vector<std::string>{"3.3", "1", "1.500"}), Cells("C2-2"));  // as typed
   EXPECT_EQ((std::vector<std::string>{"3", "1.2", "1.5"}), Cells("C2-1"));
   // Storey height 0: its storey rows are left alone.
@@ -94,6 +110,27 @@ TEST_F(StoreyEditsTest, SameStoreyEditThenSaveWritesTheBlocks) {
   Drive({}, [&] { dlg_->SaveEdits(); });
   EXPECT_EQ(2, Stored(1).m_floors.GetSize());
   EXPECT_EQ(1, dlg_->m_arrStoreyEdits.GetSize());
+}
+
+// The window height typed in the same-storey edit reaches the block's
+// record as typed.
+TEST_F(StoreyEditsTest, TypedWindowHeightIsSavedWithItsDigits) {
+  const struct {
+    const char* typed;
+    double saved;
+  } cases[] = {{"0.0000004", 0.0000004}, {"999.999999999", 999.999999999}, {"1.05", 1.05}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string out = Drive({"@dlg CFloorParaDlg set 486 2", "@dlg CFloorParaDlg check 638 1",
+                             std::string("@dlg CFloorParaDlg set 519 ") + c.typed, "@dlg CFloorParaDlg click IDOK"},
+                            [&] { Click(CWindowAnalysisDlg::IDC_SAME_STOREY); });
+    out += Drive({}, [&] { dlg_->SaveEdits(); });
+    EXPECT_TRUE(Has(out, u8"修改参数完成!")) << out;
+    CWindowGroup c2 = Stored(1);
+    ASSERT_EQ(2, c2.m_floors.GetSize()) << out;
+    EXPECT_EQ(2, c2.m_floors[1].m_nFloor);
+    EXPECT_EQ(c.saved, c2.m_floors[1].m_dWindowHeight);
+  }
 }
 
 // A group whose record would pass the 16383 bytes one object holds (here

@@ -1,0 +1,86 @@
+// The window definition and lay-out windows through cadhost: what is typed by
+// keys is what the next start shows, on every way out; a refused value keeps
+// the window open (told once, naming the field) and starts no lay-out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Cadhost.h"
+
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::string> ScriptUpTo(std::vector<std::string> lines, const std::string& last) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == last) {
+      lines.resize(i + 1);
+      return lines;
+    }
+  ADD_FAILURE() << "no line " << last;
+  return lines;
+}
+
+// The dump line of an edit: its id and the text it shows.
+bool Shows(const std::string& out, int id, const std::string& text) {
+  return out.find(std::to_string(id) + " Edit \"" + text + "\"") != std::string::npos;
+}
+
+}  // namespace
+
+// 定义窗户: a valid floor height, then 0 storeys and the close box: the window
+// stays open, told once, and the file is not touched; quitting then saves
+// the valid values (the refused storeys keep their last value). The width is
+// typed by keys as a person types it.
+TEST(ModelWindowsInCadhost, DefinitionWindowKeepsTypedValuesAcrossRuns) {
+  const CadhostRun fresh = RunCadhost({""});
+  std::remove((fresh.install + "defwindow.dat").c_str());
+  const CadhostRun first = RunCadhost(
+      {"WINDEFINE", "", "@dlg CWinDefineDlg set 213 2.5", "@dlg CWinDefineDlg set 215 1.05",
+       "@dlg CWinDefineDlg set 212 0", "@dlg CWinDefineDlg close", "@dlg CWinDefineDlg dump"},
+      {SourceFile("samples/site.dxf")}, "", true);
+  EXPECT_EQ(0, first.exitCode) << first.output;
+  EXPECT_EQ(1, Count(first.output, u8"层数: 请输入一个在 1 和 1000 之间的整数。")) << first.output;
+  EXPECT_TRUE(Shows(first.output, 212, "0")) << first.output;  // still open, as typed
+  EXPECT_TRUE(Shows(first.output, 215, "1.05")) << first.output;
+
+  const CadhostRun next =
+      RunCadhost({"WINDEFINE", "", "@dlg CWinDefineDlg dump", "@dlg CWinDefineDlg click IDCANCEL"},
+                 {SourceFile("samples/site.dxf")}, "", true);
+  EXPECT_EQ(0, next.exitCode) << next.output;
+  EXPECT_TRUE(Shows(next.output, 213, "2.5")) << next.output;
+  EXPECT_TRUE(Shows(next.output, 215, "1.05")) << next.output;
+  EXPECT_TRUE(Shows(next.output, 212, "7")) << next.output;
+}
+
+// 布置窗户 (windows.scr up to the window): 0 storeys, then 任意布置: one box
+// naming the field and no lay-out. Left open at quit, the valid values typed
+// are what the next start shows.
+TEST(ModelWindowsInCadhost, LayOutWindowRefusesToStartAndSavesAtQuit) {
+  std::vector<std::string> script = ScriptUpTo(ReadLines(SourceFile("samples/windows.scr")), "bzch");
+  const CadhostRun fresh = RunCadhost({""});
+  std::remove((fresh.install + "WindowPara.dat").c_str());
+  std::vector<std::string> first = script;
+  for (const char* line : {"@dlg CLayWindow set 213 2.5", "@dlg CLayWindow set 215 1.05", "@dlg CLayWindow set 212 0",
+                           "@dlg CLayWindow click 484", "@dlg CLayWindow set 212 4"})
+    first.push_back(line);
+  const CadhostRun run = RunCadhost(first, {SourceFile("samples/site.dxf")}, "", true);
+  EXPECT_EQ(0, run.exitCode) << run.output;
+  EXPECT_EQ(1, Count(run.output, u8"层数: 请输入一个在 1 和 1000 之间的整数。")) << run.output;
+  EXPECT_EQ(1, Count(run.output, u8"请输入")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find(u8"选择窗户所在的建筑物")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find(u8"未保存")) << run.output;
+
+  std::vector<std::string> second = script;
+  second.push_back("@dlg CLayWindow dump");
+  const CadhostRun next = RunCadhost(second, {SourceFile("samples/site.dxf")}, "", true);
+  EXPECT_EQ(0, next.exitCode) << next.output;
+  EXPECT_TRUE(Shows(next.output, 212, "4")) << next.output;
+  EXPECT_TRUE(Shows(next.output, 213, "2.5")) << next.output;
+  EXPECT_TRUE(Shows(next.output, 215, "1.05")) << next.output;
+}
