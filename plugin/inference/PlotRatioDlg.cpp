@@ -173,11 +173,9 @@ BEGIN_MESSAGE_MAP(CPlotRatioDlg, CAcUiDialog)
   ON_BN_CLICKED(IDC_CONTOURS, OnContours)
   ON_BN_CLICKED(IDC_LEGEND, OnLegend)
   ON_EN_CHANGE(IDC_STOREY, OnStoreyHeightChange)
-  ON_EN_KILLFOCUS(IDC_STOREY, OnStoreyKillFocus)
   ON_EN_CHANGE(IDC_DENSITY_START, OnDensityChange)
   ON_EN_CHANGE(IDC_DENSITY_END, OnDensityChange)
   ON_EN_CHANGE(IDC_DENSITY_STEP, OnDensityChange)
-  ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_DENSITY_START, IDC_DENSITY_STEP, OnDensityKillFocus)
   ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
   ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
   ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
@@ -254,12 +252,6 @@ void CPlotRatioDlg::MarkReadOnlyColumns() {
     if (c != 1) m_table.m_readOnlyCols.Add(c);
 }
 
-void CPlotRatioDlg::ShowValue(int id, double value) {
-  CString text;
-  text.Format("%.15g", value);
-  SetDlgItemText(id, text);
-}
-
 // The table from the members; the edits are the person's and are not shown again.
 void CPlotRatioDlg::RebuildTable() {
   m_table.DeleteAllItems();
@@ -290,24 +282,15 @@ void CPlotRatioDlg::RebuildTable() {
 }
 
 // While a person types, a text that is a storey height is taken and the
-// table follows; any other text (empty, "1." on the way to 1.5 is taken as 1,
-// 0 on the way to 0.5) is left for the focus to leave or the value to be
-// used. The edit's text is never written here.
+// table follows ("1." on the way to 1.5 is taken as 1); any other text
+// (empty, 0 on the way to 0.5) waits for its use: the close and the buttons
+// refuse it with its message. The edit's text is never written here.
 void CPlotRatioDlg::OnStoreyHeightChange() {
   double v = 0;
   if (!ReadEditReal(*this, IDC_STOREY, v) || !IsStoreyHeight(v) || std::fabs(v - m_dStoreyHeight) < 1e-7) return;
   m_dStoreyHeight = v;
   RebuildStoreys();
   RebuildTable();
-}
-
-// A number that is no storey height is refused when the edit loses the
-// focus: the message, the last taken height back in this edit.
-void CPlotRatioDlg::OnStoreyKillFocus() {
-  double v = 0;
-  if (!ReadEditReal(*this, IDC_STOREY, v) || IsStoreyHeight(v)) return;
-  AfxMessageBox(std::fabs(v) < 1e-5 || v < 0 ? kZeroStorey : kStoreyRange);
-  ShowValue(IDC_STOREY, m_dStoreyHeight);
 }
 
 // As the storey: each density edit whose text is a value it takes is taken;
@@ -329,17 +312,6 @@ void CPlotRatioDlg::OnDensityChange() {
   RebuildTable();
 }
 
-// A number the density edit does not take is refused when it loses the
-// focus, as the storey: the message, the last taken value back in this edit.
-void CPlotRatioDlg::OnDensityKillFocus(UINT id) {
-  CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
-  const double kept = Field(v, (int)id);
-  if (!ReadEditReal(*this, (int)id, Field(v, (int)id))) return;
-  const CString why = PlotFieldFault(v, (int)id);
-  if (why.IsEmpty()) return;
-  AfxMessageBox(why);
-  ShowValue((int)id, kept);
-}
 
 void CPlotRatioDlg::OnShowByHeight() {
   ResourceScope resources;

@@ -118,17 +118,13 @@ class CPlotRatioDlg : public CAcUiDialog {
   afx_msg void OnLegend();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnStoreyHeightChange();
-  afx_msg void OnStoreyKillFocus();
   afx_msg void OnDensityChange();
-  afx_msg void OnDensityKillFocus(UINT id);
   afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
   afx_msg LRESULT OnDocCreated(WPARAM, LPARAM);
   afx_msg LRESULT OnDocToBeDestroyed(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
-  // Shows a value in its edit alone (as the data exchange writes it).
-  void ShowValue(int id, double value);
   // Every column but the storey heights' is read-only.
   void MarkReadOnlyColumns();
   void RebuildStoreys() { FillStoreyHeights(m_dStoreyHeight, m_dMaxHeight, m_storeyHeights); }
