@@ -12,6 +12,7 @@
 #include "ColorDefDlg.h"
 #include "DocEvents.h"
 #include "EnvelopeOutput.h"
+#include "InferenceLimits.h"
 #include "EnvelopePreview.h"
 #include "FileBeside.h"
 #include "LitIntervals.h"
@@ -377,6 +378,14 @@ bool CEnvelopeDlg::Prepare() {
   // Finer than the project file holds is no grid.
   if (m_dSpacing < kEnvelopeMinSpacingMetres) {
     AfxMessageBox("网格间距必须大于0!");
+    SelectControl(*this, IDC_SPACING);
+    return false;
+  }
+  // The project file keeps six decimals.
+  const CString digits = CheckSixDecimals(m_dSpacing, "网格间距");
+  if (!digits.IsEmpty()) {
+    AfxMessageBox(digits);
+    SelectControl(*this, IDC_SPACING);
     return false;
   }
   if (m_buildingIds.isEmpty()) {

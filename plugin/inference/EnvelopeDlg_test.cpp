@@ -341,6 +341,15 @@ TEST_F(EnvelopeDlgTest, PreparationRefusals) {
   Run({"@dlg CEnvelopeDlg click 537", "", "200,202", ""});
   out = Run({"@dlg CEnvelopeDlg click 526"});
   EXPECT_TRUE(Has(out, u8"请选择包络体基底!")) << out;
+  // A spacing the project file cannot keep: refused with the edit selected.
+  for (const char* spacing : {"0", "2.0000004"}) {
+    Run({std::string("@dlg CEnvelopeDlg set 584 ") + spacing});
+    out = Run({"@dlg CEnvelopeDlg click 526"});
+    EXPECT_TRUE(Has(out, *spacing == '0' ? u8"网格间距必须大于0!" : u8"网格间距最多保留6位小数！")) << out;
+    EXPECT_EQ(584, CWnd::GetFocus() != nullptr ? CWnd::GetFocus()->GetDlgCtrlID() : 0);
+    EXPECT_FALSE(g_pEnvelopeDlg->m_search.HasWorker());
+  }
+  Run({"@dlg CEnvelopeDlg set 584 2"});
   // R with an empty pick empties the list.
   Run({"@dlg CEnvelopeDlg click 537", "R", ""});
   EXPECT_EQ(0, g_pEnvelopeDlg->m_buildingIds.length());
