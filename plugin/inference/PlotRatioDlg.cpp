@@ -451,8 +451,9 @@ bool CPlotRatioDlg::TakeTyped() {
     SelectControl(*this, edit);
     return false;
   }
-  // Taken values the change handlers left (the exchange reads as they do).
-  RebuildStoreys();
+  // Taken values the change handlers left; a storey height edited in the
+  // table stays unless the window's storey changed.
+  if (std::fabs(m_dStoreyHeight - std::get<0>(kept)) >= 1e-7) RebuildStoreys();
   RebuildTable();
   return true;
 }
