@@ -12,6 +12,7 @@
 #include "ColorDefDlg.h"
 #include "DocEvents.h"
 #include "EnvelopeOutput.h"
+#include "InferenceLimits.h"
 #include "EnvelopePreview.h"
 #include "FileBeside.h"
 #include "LitIntervals.h"
@@ -377,6 +378,14 @@ bool CEnvelopeDlg::Prepare() {
   // Finer than the project file holds is no grid.
   if (m_dSpacing < kEnvelopeMinSpacingMetres) {
     AfxMessageBox("网格间距必须大于0!");
+    SelectControl(*this, IDC_SPACING);
+    return false;
+  }
+  // The project file keeps six decimals.
+  const CString digits = CheckSixDecimals(m_dSpacing, "网格间距");
+  if (!digits.IsEmpty()) {
+    AfxMessageBox(digits);
+    SelectControl(*this, IDC_SPACING);
     return false;
   }
   if (m_buildingIds.isEmpty()) {
@@ -408,6 +417,7 @@ bool CEnvelopeDlg::Prepare() {
     AfxMessageBox("无法设置地块，请检查图形单位和网格间距是否正确!");
     return false;
   }
+  m_dGridSpacing = m_dSpacing;
   AcDbObjectIdArray outlineIds, roofIds;
   if (!SplitRoofEntities(m_buildingIds, outlineIds, roofIds)) {
     AfxMessageBox("提取建筑物参数错误!", MB_OK | MB_ICONSTOP);
@@ -475,6 +485,7 @@ bool CEnvelopeDlg::StartRun(bool resume) {
   in.plots.m_steps.Copy(m_plotSet.m_steps);
   in.plots.m_dUnitScale = GetUnitScale();
   in.requiredMinutes = m_nRequired;
+  m_nRunMinutes = m_nRequired;
   in.unitScale = GetUnitScale();
   in.workingPath = WorkingFilePath();
   in.cumulative = m_bCumulative;
@@ -594,8 +605,9 @@ void CEnvelopeDlg::OnPick(int mode) {
     AfxMessageBox("当前为导入工程，不能选择实体");
     return;
   }
+  // No pick while a typed value is refused (the exchange told it).
+  if (!UpdateData(TRUE)) return;
   m_nSelectMode = mode;
-  UpdateData(TRUE);
   SendMsgToAutoCAD("kdGeneSelEnt\n");
 }
 
@@ -660,8 +672,8 @@ bool CEnvelopeDlg::ExportProject() {
   head.plots = m_nPlotCount;
   head.buildings = m_nBuildingCount;
   head.windows = m_nWindowCount;
-  head.spacing = m_dSpacing;
-  head.minutes = m_nRequired;
+  head.spacing = m_dGridSpacing;
+  head.minutes = m_nRunMinutes;
   head.outlines = &m_plotSet.m_outlines;
   head.heightsMetres = &metres;
   head.steps = &m_plotSet.m_steps;
@@ -715,8 +727,8 @@ bool CEnvelopeDlg::ImportProject() {
   m_nPlotCount = project.plots;
   m_nBuildingCount = project.buildings;
   m_nWindowCount = project.windows;
-  m_dSpacing = project.spacing;
-  m_nRequired = project.minutes;
+  m_dSpacing = m_dGridSpacing = project.spacing;
+  m_nRequired = m_nRunMinutes = project.minutes;
   UpdateData(FALSE);
   m_plotSet.Clear();
   m_plotSet.m_outlines.Copy(project.outlines);

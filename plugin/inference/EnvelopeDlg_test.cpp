@@ -341,6 +341,15 @@ TEST_F(EnvelopeDlgTest, PreparationRefusals) {
   Run({"@dlg CEnvelopeDlg click 537", "", "200,202", ""});
   out = Run({"@dlg CEnvelopeDlg click 526"});
   EXPECT_TRUE(Has(out, u8"请选择包络体基底!")) << out;
+  // A spacing the project file cannot keep: refused with the edit selected.
+  for (const char* spacing : {"0", "2.0000004"}) {
+    Run({std::string("@dlg CEnvelopeDlg set 584 ") + spacing});
+    out = Run({"@dlg CEnvelopeDlg click 526"});
+    EXPECT_TRUE(Has(out, *spacing == '0' ? u8"网格间距必须大于0!" : u8"网格间距最多保留6位小数！")) << out;
+    EXPECT_EQ(584, CWnd::GetFocus() != nullptr ? CWnd::GetFocus()->GetDlgCtrlID() : 0);
+    EXPECT_FALSE(g_pEnvelopeDlg->m_search.HasWorker());
+  }
+  Run({"@dlg CEnvelopeDlg set 584 2"});
   // R with an empty pick empties the list.
   Run({"@dlg CEnvelopeDlg click 537", "R", ""});
   EXPECT_EQ(0, g_pEnvelopeDlg->m_buildingIds.length());
@@ -765,4 +774,26 @@ TEST_F(EnvelopeDlgTest, AWorkingFileThatCannotGrowIsToldThroughTheWindowsThread)
   struct sigaction after {};
   ASSERT_EQ(0, sigaction(SIGXFSZ, nullptr, &after));
   EXPECT_EQ(SIG_DFL, after.sa_handler);
+}
+
+// An export writes the spacing and minutes its generations were found with,
+// whatever was typed into the edits since; a pick does not start while a
+// typed value is refused.
+TEST_F(EnvelopeDlgTest, ExportKeepsTheRunsValuesAndRefusedValuesStartNoPick) {
+  Run({"CALVOLUME"});
+  PickAll();
+  Run({"@dlg CEnvelopeDlg click 526"});
+  ASSERT_TRUE(RunUntilLines(2));
+  ASSERT_TRUE(StopAndSettle());
+  Run({"@dlg CEnvelopeDlg set 584 3.5", "@dlg CEnvelopeDlg set 536 90"});
+  const std::string project = install_ + "typed.dat";
+  Run({"@file " + project, "@dlg CEnvelopeDlg click 547"});
+  EXPECT_TRUE(Has(Slurp(project), "\r\n#INTERFACE|1|1|1|2.000000|120|0\r\n")) << Slurp(project).substr(0, 200);
+  Run({"@dlg CEnvelopeDlg set 536 5.5"});
+  const int mode = g_pEnvelopeDlg->m_nSelectMode;
+  const std::string out = Run({"@dlg CEnvelopeDlg click 537"});
+  EXPECT_EQ(mode, g_pEnvelopeDlg->m_nSelectMode);
+  EXPECT_TRUE(Has(out, u8"请输入一个整数。")) << out;
+  EXPECT_FALSE(Has(out, u8"选择")) << out;
+  EXPECT_EQ(120, g_pEnvelopeDlg->m_nRequired);  // nothing typed was taken
 }

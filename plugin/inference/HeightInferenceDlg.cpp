@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "BuildingRecord.h"
@@ -14,7 +15,6 @@
 #include "FileBeside.h"
 #include "InferenceLimits.h"
 #include "StoreyLimits.h"
-#include "TypedValues.h"
 #include "HeightSearch.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
@@ -224,8 +224,7 @@ void CGdtsDlg::OnCancel() {
     CAcUiDialog::OnCancel();
     return;
   }
-  UpdateData(TRUE);
-  if (!SettingsFit()) return;  // the window stays open, nothing written
+  if (!TakeTyped(false)) return;  // the window stays open, nothing written
   CloseHeightInferenceDlg();
 }
 
@@ -298,6 +297,45 @@ int HeightSettingsFault(const CHeightSettings& v, CString* why) {
   return 0;
 }
 
+const int kSettingEdits[] = {CGdtsDlg::IDC_STEP, CGdtsDlg::IDC_CONTROL_MINUTES, CGdtsDlg::IDC_MAX_HEIGHT,
+                             CGdtsDlg::IDC_PRECISION};
+
+// The member of v that edit shows (the real ones).
+template <class V>
+auto& RealField(V& v, int edit) {
+  return edit == CGdtsDlg::IDC_STEP ? v.step : edit == CGdtsDlg::IDC_MAX_HEIGHT ? v.maxHeight : v.precision;
+}
+
+// Why gdts.dat would not keep the value of edit in v as the window shows it,
+// or empty: out of the edit's range, or for the spacing and the height zero
+// or finer than the six decimals "%f" writes.
+CString HeightFieldFault(const CHeightSettings& v, int edit) {
+  using inference_limits::kEditMax;
+  switch (edit) {
+    case CGdtsDlg::IDC_STEP:
+      if (!FiniteIn(v.step, 0, kEditMax)) return "采样间隔必须在0到10000之间!";
+      return CheckSixDecimals(v.step, "采样间隔");
+    case CGdtsDlg::IDC_CONTROL_MINUTES:
+      return v.minutes >= 0 && v.minutes <= kEditMax ? CString() : CString("控制时间必须在0到10000之间!");
+    case CGdtsDlg::IDC_MAX_HEIGHT:
+      if (!FiniteIn(v.maxHeight, 0, kEditMax)) return "最大高度必须在0到10000之间!";
+      return CheckSixDecimals(v.maxHeight, "最大控制高度");
+    default:
+      return FiniteIn(v.precision, 0, kEditMax) ? CString() : CString("推算精度必须在0到10000之间!");
+  }
+}
+
+// The first fault of HeightFieldFault, with its edit.
+CString HeightSaveFault(const CHeightSettings& v, int* control) {
+  for (int edit : kSettingEdits) {
+    const CString why = HeightFieldFault(v, edit);
+    if (why.IsEmpty()) continue;
+    if (control) *control = edit;
+    return why;
+  }
+  return CString();
+}
+
 bool ParseGdts(const std::string& bytes, CHeightSettings& out, CString& why) {
   why = "格式错误";
   CString text(bytes.substr(0, bytes.find('\n')).c_str());
@@ -353,13 +391,53 @@ CHeightSettings CGdtsDlg::TypedSettings() const {
   return v;
 }
 
-bool CGdtsDlg::SettingsFit() {
-  const CHeightSettings v = TypedSettings();
-  CString why;
-  if (KdTakesBack(kGdtsCodec, v, &why)) return true;
-  AfxMessageBox(why);
-  if (m_hWnd != NULL) GotoDlgCtrl(GetDlgItem(HeightSettingsFault(v, nullptr)));
+bool CGdtsDlg::TakeTyped(bool runLimits) {
+  if (m_hWnd == NULL) return true;
+  auto fields = std::tie(m_dSampleStep, m_nControlMinutes, m_dMaxHeight, m_dPrecision);
+  const std::tuple<double, int, double, double> kept(fields);
+  if (!UpdateData(TRUE)) {  // the exchange told it and selected the edit
+    fields = kept;
+    return false;
+  }
+  if (fields == kept) return true;
+  int control = 0;
+  // Without run parameters the standard cannot be checked; the analysis refuses.
+  CString message = runLimits && m_bRunReady ? CheckValues(&control) : CString();
+  if (message.IsEmpty()) message = HeightSaveFault(TypedSettings(), &control);
+  if (message.IsEmpty()) return true;
+  fields = kept;
+  AfxMessageBox(message);
+  SelectControl(*this, control);
   return false;
+}
+
+void CGdtsDlg::TakeEachTyped() {
+  if (m_hWnd == NULL) return;
+  CHeightSettings taken = TypedSettings();
+  for (int edit : kSettingEdits) {
+    CHeightSettings candidate = m_saved;
+    CString why;
+    const bool read = edit == IDC_CONTROL_MINUTES ? ReadEditWhole(*this, edit, candidate.minutes, &why)
+                                                  : ReadEditReal(*this, edit, RealField(candidate, edit), &why);
+    if (read) why = HeightFieldFault(candidate, edit);
+    const CHeightSettings& from = why.IsEmpty() ? candidate : m_saved;
+    if (edit == IDC_CONTROL_MINUTES)
+      taken.minutes = from.minutes;
+    else
+      RealField(taken, edit) = RealField(from, edit);
+    if (why.IsEmpty()) continue;
+    CString text, label;
+    GetDlgItemText(edit, text);
+    label = edit == IDC_STEP              ? "采样间隔(米)"
+            : edit == IDC_CONTROL_MINUTES ? "日照控制标准(分钟)"
+            : edit == IDC_MAX_HEIGHT      ? "最大控制高度(米)"
+                                          : "推算精度(米)";
+    acutPrintf("\n%s\"%s\"未保存：%s", (LPCSTR)label, (LPCSTR)text, (LPCSTR)why);
+  }
+  m_dSampleStep = taken.step;
+  m_nControlMinutes = taken.minutes;
+  m_dMaxHeight = taken.maxHeight;
+  m_dPrecision = taken.precision;
 }
 
 bool CGdtsDlg::LoadSaveSettings(bool load) {
@@ -375,6 +453,7 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
     m_nControlMinutes = v.minutes;
     m_dMaxHeight = v.maxHeight;
     m_dPrecision = 0.1;  // the stored precision is not used
+    m_saved = TypedSettings();
     ShowModeLabel();
     if (m_hWnd != NULL) UpdateData(FALSE);
     return true;
@@ -386,7 +465,10 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
     acutPrintf("\n%s未保存: %s\n", (LPCSTR)path, (LPCSTR)why);
     return false;
   }
-  if (KdWriteSettingsFile(kGdtsCodec, TypedSettings(), path)) return true;
+  if (KdWriteSettingsFile(kGdtsCodec, TypedSettings(), path)) {
+    m_saved = TypedSettings();
+    return true;
+  }
   ReportFileNotSaved(path);
   return false;
 }
@@ -421,7 +503,7 @@ void CGdtsDlg::ResetResults() {
 
 void CGdtsDlg::AskSelection(int appendAction, int reselectAction) {
   CancelCommandLine();
-  UpdateData(TRUE);
+  if (!CommitTyped()) return;  // no pick while a typed value is refused
   ShowWindow(SW_HIDE);
   acedInitGet(0, "A R");
   char keyword[64] = "";
@@ -586,16 +668,19 @@ void CGdtsDlg::StepProgress() {
 }
 
 void CGdtsDlg::OnAnalyse() {
+  // A refused value is told once with its edit selected; nothing runs.
+  if (!CommitTyped()) return;
   m_progress.ShowWindow(SW_SHOW);
   GetDlgItem(IDC_ANALYSE)->ShowWindow(SW_HIDE);
   GetDlgItem(IDC_CLOSE)->ShowWindow(SW_HIDE);
-  UpdateData(TRUE);
-  const CString refusal = m_bRunReady ? CheckValues() : CString();
+  int control = 0;
+  const CString refusal = m_bRunReady ? CheckValues(&control) : CString();
   if (!m_bRunReady) {
     // Without steps every building would pass at the maximum height.
     AfxMessageBox("提取基础参数错误!", MB_OK | MB_ICONSTOP);
   } else if (!refusal.IsEmpty()) {
     AfxMessageBox(refusal);
+    SelectControl(*this, control);
   } else {
     DropErasedSelections();
     if (PrepareAnalysis()) {
@@ -611,22 +696,26 @@ void CGdtsDlg::OnAnalyse() {
   m_progress.ShowWindow(SW_HIDE);
 }
 
-bool CGdtsDlg::CommitTyped() {
-  // Without run parameters the standard cannot be checked; the analysis refuses.
-  return CommitTypedValues(*this, std::tie(m_dSampleStep, m_nControlMinutes, m_dMaxHeight, m_dPrecision),
-                           [this] { return m_bRunReady ? CheckValues() : CString(); });
-}
+bool CGdtsDlg::CommitTyped() { return TakeTyped(true); }
 
-CString CGdtsDlg::CheckValues() const {
+CString CGdtsDlg::CheckValues(int* control) const {
   namespace lim = inference_limits;
-  CString message = CheckLength(m_dSampleStep, "采样间隔", lim::kMinSpacing, lim::kEditMax);
-  if (message.IsEmpty())
-    message = CheckStandardMinutes(m_nControlMinutes, m_places.m_params, "日照控制标准");
-  if (message.IsEmpty()) message = CheckLength(m_dMaxHeight, "最大控制高度", 0, lim::kEditMax);
-  if (message.IsEmpty())
-    message = CheckLength(m_dPrecision, "推算精度", lim::kMinHeightPrecision, lim::kEditMax);
-  if (message.IsEmpty() && m_dPrecision > m_dMaxHeight) message = "推算精度不能大于最大控制高度！";
-  return message;
+  const struct {
+    CString message;
+    int edit;
+  } checks[] = {
+      {CheckLength(m_dSampleStep, "采样间隔", lim::kMinSpacing, lim::kEditMax), IDC_STEP},
+      {CheckStandardMinutes(m_nControlMinutes, m_places.m_params, "日照控制标准"), IDC_CONTROL_MINUTES},
+      {CheckLength(m_dMaxHeight, "最大控制高度", 0, lim::kEditMax), IDC_MAX_HEIGHT},
+      {CheckLength(m_dPrecision, "推算精度", lim::kMinHeightPrecision, lim::kEditMax), IDC_PRECISION},
+      {m_dPrecision > m_dMaxHeight ? CString("推算精度不能大于最大控制高度！") : CString(), IDC_MAX_HEIGHT},
+  };
+  for (const auto& c : checks) {
+    if (c.message.IsEmpty()) continue;
+    if (control) *control = c.edit;
+    return c.message;
+  }
+  return CString();
 }
 
 void CGdtsDlg::DropErasedSelections() {
@@ -782,6 +871,9 @@ int OpenHeightInferenceDlg(UINT templateId) {
 }
 
 int CloseHeightInferenceDlg() {
+  // Every route takes what was typed first (退出 and the close box have
+  // refused what they refuse already).
+  if (g_pHeightInferenceDlg != nullptr) g_pHeightInferenceDlg->TakeEachTyped();
   const bool done = DestroyModelessWindow(g_pHeightInferenceDlg);
   ShowMainPanelWindow();
   return done ? 1 : 0;

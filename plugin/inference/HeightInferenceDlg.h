@@ -98,20 +98,28 @@ class CGdtsDlg : public CAcUiDialog {
   // Labels drawn by gdtsBldgH and the building of each.
   AcDbObjectIdArray m_labelIds, m_labelOwnerIds;
 
-  // The message for the first control value out of its limits, or empty.
-  CString CheckValues() const;
+  // The message for the first control value out of its limits, or empty;
+  // control gets its edit.
+  CString CheckValues(int* control = nullptr) const;
   // The typed control values taken with those limits; false, the last good
-  // values kept, after the message of one refused.
+  // values kept, after the message of one refused with its edit selected.
   bool CommitTyped();
+  // The same with the limits of gdts.dat alone (closing with 退出 or the
+  // close box): the exchange's own refusal, or a value "%f" would not keep.
+  // Values that did not change are not checked.
+  bool TakeTyped(bool runLimits);
+  // For the routes that cannot stay open (the drawing closing, the unload):
+  // every edit read alone; a value gdts.dat keeps is taken, a refused one
+  // keeps its last saved value, with a line naming it.
+  void TakeEachTyped();
+  // The values gdts.dat last gave or took (the defaults without a file).
+  CHeightSettings m_saved;
   // Picks erased since they were made leave their lists, each with a line.
   void DropErasedSelections();
   bool PrepareAnalysis();
   bool SearchHeights();
   void StepProgress();
   bool LoadSaveSettings(bool load);
-  // Whether the typed values are ones gdts.dat takes; otherwise the reason is
-  // shown and the offending edit selected.
-  bool SettingsFit();
   CHeightSettings TypedSettings() const;
   void ResetResults();
   // Body of gdtsSelEnt.

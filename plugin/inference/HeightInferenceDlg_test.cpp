@@ -21,6 +21,7 @@
 #include "HeightResults.h"
 #include "InferenceEntries.h"
 #include "MainDialog.h"
+#include "ModelessRegistry.h"
 #include "PanelEntries.h"
 #include "TestDrawing.h"
 #include "WindowGroup.h"
@@ -525,3 +526,116 @@ TEST(HeightLabels, TextsTrimZeros) {
 
 }  // namespace
 
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Message boxes in an output: each prints its buttons and the one chosen.
+int Boxes(const std::string& out) {
+  int n = 0;
+  for (size_t at = out.find("] -> "); at != std::string::npos; at = out.find("] -> ", at + 1)) ++n;
+  return n;
+}
+
+int FocusedControl() {
+  CWnd* focus = CWnd::GetFocus();
+  return focus != nullptr ? focus->GetDlgCtrlID() : 0;
+}
+
+}  // namespace
+
+// 退出, the close box and Esc take every typed value; one they refuse keeps
+// the window open with its edit selected after one box, gdts.dat untouched.
+TEST_F(HeightInferenceTest, CloseRoutesTakeTypedValuesOrStayOpenOnARefusedOne) {
+  const std::string before = "0|2.500000|90|60.000000|0.100000";
+  const struct {
+    int control;
+    const char* typed;
+    const char* message;
+  } refused[] = {
+      {571, "", u8"请输入一个整数。"},
+      {571, "5.5", u8"请输入一个整数。"},
+      {604, "", u8"请输入一个数字。"},
+      {602, "", u8"请输入一个数字。"},
+      {604, "0", u8"采样间隔必须大于0！"},
+      {602, "0", u8"最大控制高度必须大于0！"},
+      {604, "0.0000004", u8"采样间隔最多保留6位小数！"},
+      {602, "45.0000001", u8"最大控制高度最多保留6位小数！"},
+  };
+  for (const char* route : {"click 2", "close", "key escape"}) {
+    for (const auto& r : refused) {
+      SCOPED_TRACE(std::string(route) + ": " + std::to_string(r.control) + "=" + r.typed);
+      std::ofstream(install_ + "gdts.dat", std::ios::binary) << before;
+      ASSERT_NE(nullptr, Open());
+      // A valid value typed first in another edit.
+      const int other = r.control == 604 ? 602 : 604;
+      Run({"@dlg CGdtsDlg set " + std::to_string(other) + " 3.5",
+           "@dlg CGdtsDlg set " + std::to_string(r.control) + " " + r.typed});
+      std::string out = Run({std::string("@dlg CGdtsDlg ") + route});
+      EXPECT_NE(nullptr, g_pHeightInferenceDlg);
+      EXPECT_TRUE(Has(out, r.message)) << out;
+      EXPECT_EQ(1, Boxes(out)) << out;
+      EXPECT_EQ(r.control, FocusedControl());
+      EXPECT_EQ(before, Slurp(install_ + "gdts.dat"));
+      // Put right, the same route closes with both values.
+      Run({"@dlg CGdtsDlg set " + std::to_string(r.control) + (r.control == 571 ? " 100" : " 7.25")});
+      out = Run({std::string("@dlg CGdtsDlg ") + route});
+      EXPECT_EQ(nullptr, g_pHeightInferenceDlg) << out;
+      const std::string step = other == 604 ? "3.500000" : r.control == 604 ? "7.250000" : "2.500000";
+      const std::string height = other == 602 ? "3.500000" : r.control == 602 ? "7.250000" : "60.000000";
+      EXPECT_EQ("0|" + step + "|" + (r.control == 571 ? "100" : "90") + "|" + height + "|0.100000",
+                Slurp(install_ + "gdts.dat"));
+      CloseHeightInferenceDlg();
+    }
+  }
+}
+
+// The drawing closing and the unload cannot stay open: every value gdts.dat
+// keeps is taken, a refused one keeps its saved value, named on a line.
+TEST_F(HeightInferenceTest, DrawingClosingAndUnloadSaveEveryValueTheyCanTake) {
+  for (bool drawing : {true, false}) {
+    SCOPED_TRACE(drawing ? "drawing closes" : "unload");
+    std::ofstream(install_ + "gdts.dat", std::ios::binary) << "0|2.500000|90|60.000000|0.100000";
+    ASSERT_NE(nullptr, Open());
+    Run({"@dlg CGdtsDlg set 604 3.25", "@dlg CGdtsDlg set 571 100", "@dlg CGdtsDlg set 602 0.0000004"});
+    std::string out;
+    if (drawing) {
+      out = Run({"@new", "@doc 1", "@close"});
+    } else {
+      headless::BeginCapture();
+      DestroyModelessWindows();
+      out = headless::EndCapture();
+    }
+    EXPECT_EQ(nullptr, g_pHeightInferenceDlg);
+    EXPECT_EQ("0|3.250000|100|60.000000|0.100000", Slurp(install_ + "gdts.dat"));
+    EXPECT_TRUE(Has(out, u8"最大控制高度(米)\"0.0000004\"未保存：最大控制高度最多保留6位小数！")) << out;
+    // Empty edits keep their saved values too.
+    ASSERT_NE(nullptr, Open());
+    Run({"@dlg CGdtsDlg set 571 "});
+    if (drawing)
+      Run({"@new", "@doc 1", "@close"});
+    else
+      DestroyModelessWindows();
+    EXPECT_EQ("0|3.250000|100|60.000000|0.100000", Slurp(install_ + "gdts.dat"));
+  }
+}
+
+// The select buttons and 分析 start nothing while a typed value is refused.
+TEST_F(HeightInferenceTest, RefusedValuesStartNoPickAndNoAnalysis) {
+  ASSERT_NE(nullptr, Open());
+  for (const char* button : {"592", "565", "594", "566", "601"}) {
+    SCOPED_TRACE(button);
+    Run({"@dlg CGdtsDlg set 571 5.5"});
+    const std::string out = Run({std::string("@dlg CGdtsDlg click ") + button});
+    EXPECT_EQ(1, Boxes(out)) << out;
+    EXPECT_FALSE(Has(out, u8"重选(R)")) << out;
+    EXPECT_FALSE(Has(out, u8"请选择")) << out;
+    EXPECT_TRUE(g_pHeightInferenceDlg->IsWindowVisible());
+    EXPECT_EQ(571, FocusedControl());
+    EXPECT_EQ(120, g_pHeightInferenceDlg->m_nControlMinutes);
+  }
+}

@@ -1,6 +1,9 @@
 #include "InferenceLimits.h"
 
 #include <cmath>
+#include <cstdlib>
+
+#include "StoreyLimits.h"
 
 using namespace inference_limits;
 
@@ -28,4 +31,41 @@ CString CheckLength(double value, const char* label, double least, double most) 
   else if (value > most)
     message.Format("%s不能大于%g米！", label, most);
   return message;
+}
+
+CString CheckSixDecimals(double value, const char* label) {
+  CString message;
+  if (!std::isfinite(value)) {
+    message.Format("%s必须是有效的数值！", label);
+    return message;
+  }
+  if (std::fabs(value) < 1e-7) {
+    message.Format("%s必须大于0！", label);
+    return message;
+  }
+  CString written;
+  written.Format("%f", value);
+  if (std::atof(written) != value) message.Format("%s最多保留6位小数！", label);
+  return message;
+}
+
+bool ReadEditReal(CWnd& window, int id, double& out, CString* why) {
+  CString text;
+  window.GetDlgItemText(id, text);
+  if (ParseRealText(text, out)) return true;
+  if (why) *why = "请输入一个数字。";
+  return false;
+}
+
+bool ReadEditWhole(CWnd& window, int id, int& out, CString* why) {
+  CString text;
+  window.GetDlgItemText(id, text);
+  if (ParseWholeText(text, out)) return true;
+  if (why) *why = "请输入一个整数。";
+  return false;
+}
+
+void SelectControl(CDialog& window, int id) {
+  CWnd* control = window.m_hWnd != NULL ? window.GetDlgItem(id) : nullptr;
+  if (control != nullptr) window.GotoDlgCtrl(control);
 }

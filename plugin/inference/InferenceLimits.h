@@ -7,6 +7,7 @@
 #pragma once
 
 #include <afx.h>
+#include <afxwin.h>
 
 #include "AnalysisParams.h"
 
@@ -29,3 +30,18 @@ CString CheckStandardMinutes(int standard, const CAnalysisParams& params, const 
 // The message for a length (metres) that is not a number, not above 0, below
 // least or above most; empty when it holds. label names the value.
 CString CheckLength(double value, const char* label, double least, double most);
+
+// The message for a length that "%f" (six decimals) cannot keep as typed: a
+// value below 1e-7 is no length ("<label>必须大于0！"), one with digits
+// beyond the sixth decimal would be written as another number; empty when
+// "%f" keeps it.
+CString CheckSixDecimals(double value, const char* label);
+
+// The text of a window's edit read as its data exchange reads it, apart from
+// the other edits: a finite number (whole for ReadEditWhole); false for an
+// empty text or anything else, with the exchange's own message in why.
+bool ReadEditReal(CWnd& window, int id, double& out, CString* why = nullptr);
+bool ReadEditWhole(CWnd& window, int id, int& out, CString* why = nullptr);
+// The window's control selected (its text selected in an edit), as after a
+// refused exchange.
+void SelectControl(CDialog& window, int id);

@@ -1,5 +1,8 @@
 // The inference windows' settings codecs for the round-trip property test,
 // with values over the range the windows let through to their save.
+#include <cstdlib>
+#include <string>
+
 #include "HeightInferenceDlg.h"
 #include "InferenceLimits.h"
 #include "PlotRatio.h"
@@ -9,24 +12,25 @@
 void AddInferenceSettingsCodecs(std::vector<KdCodecEntry>& out) {
   using inference_limits::kDirectionMax;
   using inference_limits::kEditMax;
-  // The storey edit takes 0 to 10000; below 1 m the window refuses it before
-  // saving, and 0 is saved as 3.0. Densities 0-100, a step 0 or 0.1-100.
+  // The storey edit takes 0 to 10000; below 1 m (0 included) the window
+  // refuses it before saving. Densities 0-100, a step 0 or 0.1-100.
   out.push_back(KdMakeCodecEntry<CPlotRatioSettings>(kVolumeCodec, [](std::mt19937_64& random) {
     std::uniform_real_distribution<double> storey(kPlotMinStorey, kPlotMaxStorey), density(0, 100),
         step(kPlotMinDensityStep, 100);
     std::uniform_int_distribution<int> pick(0, 9);
     CPlotRatioSettings v;
-    v.storey = pick(random) == 0 ? 0.0 : storey(random);
+    v.storey = storey(random);
     v.densityStart = density(random);
     v.densityEnd = density(random);
     v.densityStep = pick(random) == 0 ? 0.0 : step(random);
     return v;
   }));
-  // Every edit 0 to 10000 (whole numbers for the standard and the shift), the
-  // direction 0 to 360, the flags 0 or 1.
+  // Every edit 0 to 10000 (whole numbers for the standard and the shift; the
+  // spacing and the precision not below 1e-7), the direction 0 to 360, the
+  // flags 0 or 1.
   out.push_back(KdMakeCodecEntry<CPositionSettings>(kWztsCodec, [](std::mt19937_64& random) {
     std::uniform_int_distribution<int> whole(0, int(kEditMax)), flag(0, 1);
-    std::uniform_real_distribution<double> real(0, kEditMax), direction(0, kDirectionMax);
+    std::uniform_real_distribution<double> real(1e-7, kEditMax), direction(0, kDirectionMax);
     CPositionSettings v;
     v.standard = whole(random);
     v.interval = real(random);
@@ -37,14 +41,18 @@ void AddInferenceSettingsCodecs(std::vector<KdCodecEntry>& out) {
     v.lineMode = flag(random);
     return v;
   }));
+  // The spacing and the maximum height 0.000001 to 10000 with at most the
+  // six decimals "%f" keeps; the precision (not read back) anything in range.
   out.push_back(KdMakeCodecEntry<CHeightSettings>(kGdtsCodec, [](std::mt19937_64& random) {
     std::uniform_int_distribution<int> whole(0, int(kEditMax)), flag(0, 1);
+    std::uniform_int_distribution<long long> micro(1, (long long)kEditMax * 1000000);
     std::uniform_real_distribution<double> real(0, kEditMax);
+    const auto sixDecimals = [&] { return std::atof(std::to_string(micro(random) / 1e6).c_str()); };
     CHeightSettings v;
     v.windowMode = flag(random) == 1;
-    v.step = real(random);
+    v.step = sixDecimals();
     v.minutes = whole(random);
-    v.maxHeight = real(random);
+    v.maxHeight = sixDecimals();
     v.precision = real(random);
     return v;
   }));

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "DocEvents.h"
 #include "FileBeside.h"
+#include "InferenceLimits.h"
 #include "EnvelopeDlg.h"
 #include "EnvelopePreview.h"
 #include "MainDialog.h"
@@ -16,6 +18,7 @@
 #include "PanelEntries.h"
 #include "PlotFile.h"
 #include "SettingsFiles.h"
+#include "StoreyLimits.h"
 #include "TableExport.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
@@ -32,6 +35,32 @@ const char* const kZeroStorey = "输入层高为0米，请重新输入！";
 const char* const kStoreyRange = "层高应在1到10000米之间，请重新输入！";
 const char* const kDensityRange = "密度应在0到100之间，请重新输入！";
 const char* const kDensityStepRange = "密度步长应为0或在0.1到100之间，请重新输入！";
+const char* const kStoreyAboveTop = "层高超出包络体最大高度，请重新输入！";
+
+const int kSettingEdits[] = {CPlotRatioDlg::IDC_STOREY, CPlotRatioDlg::IDC_DENSITY_START,
+                             CPlotRatioDlg::IDC_DENSITY_END, CPlotRatioDlg::IDC_DENSITY_STEP};
+
+template <class V>
+auto& Field(V& v, int edit) {
+  return edit == CPlotRatioDlg::IDC_STOREY          ? v.storey
+         : edit == CPlotRatioDlg::IDC_DENSITY_START ? v.densityStart
+         : edit == CPlotRatioDlg::IDC_DENSITY_END   ? v.densityEnd
+                                                    : v.densityStep;
+}
+
+// Why volume.dat would not keep the value of edit as the window shows it (a
+// storey of 0 would come back as 3.0), or empty.
+CString PlotFieldFault(const CPlotRatioSettings& v, int edit) {
+  const double x = Field(v, edit);
+  switch (edit) {
+    case CPlotRatioDlg::IDC_STOREY:
+      return IsStoreyHeight(x) ? "" : std::fabs(x) < 1e-5 || x < 0 ? kZeroStorey : kStoreyRange;
+    case CPlotRatioDlg::IDC_DENSITY_STEP:
+      return IsDensityStep(x) ? "" : kDensityStepRange;
+    default:
+      return IsDensity(x) ? "" : kDensityRange;
+  }
+}
 
 const AFX_DLGITEM kItems[] = {
     DLG_CONTROL("", CPlotRatioDlg::IDC_TABLE, WC_LISTVIEW, WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, 4, 4,
@@ -91,8 +120,11 @@ void CPlotRatioList::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CPlotRatioDlg::StoreyEdited(int row, const CString& text) {
-  const double v = atof(text);
-  if (v > m_dMaxHeight || std::fabs(v) < 1e-5 || v < 0) {
+  // A refused height is told; the row shows its old value again.
+  double v = 0;
+  const bool number = ParseRealText(text, v);
+  if (!number || std::fabs(v) < 1e-5 || v < 0) {
+    AfxMessageBox(kZeroStorey);
     RebuildTable();
     return;
   }
@@ -103,7 +135,8 @@ void CPlotRatioDlg::StoreyEdited(int row, const CString& text) {
   }
   double below = 0;
   for (int k = 0; k < row && k < m_storeyHeights.GetSize(); ++k) below += m_storeyHeights[k];
-  if (v + below > m_dMaxHeight) {
+  if (v > m_dMaxHeight || v + below > m_dMaxHeight) {
+    AfxMessageBox(kStoreyAboveTop);
     RebuildTable();
     return;
   }
@@ -140,7 +173,6 @@ BEGIN_MESSAGE_MAP(CPlotRatioDlg, CAcUiDialog)
   ON_BN_CLICKED(IDC_CONTOURS, OnContours)
   ON_BN_CLICKED(IDC_LEGEND, OnLegend)
   ON_EN_CHANGE(IDC_STOREY, OnStoreyHeightChange)
-  ON_EN_KILLFOCUS(IDC_STOREY, OnStoreyKillFocus)
   ON_EN_CHANGE(IDC_DENSITY_START, OnDensityChange)
   ON_EN_CHANGE(IDC_DENSITY_END, OnDensityChange)
   ON_EN_CHANGE(IDC_DENSITY_STEP, OnDensityChange)
@@ -159,8 +191,7 @@ CPlotRatioDlg::CPlotRatioDlg(CWnd* pParent)
       m_dStoreyHeight(3.0),
       m_dDensityStart(15.0),
       m_dDensityEnd(40.0),
-      m_dDensityStep(5.0),
-      m_dGoodStorey(3.0) {
+      m_dDensityStep(5.0) {
   m_strWorkingFile = PendingFile();
   m_nGeneration = PendingGeneration();
   RegisterTemplate();
@@ -209,7 +240,6 @@ BOOL CPlotRatioDlg::OnInitDialog() {
   for (int c = 0; c < 5; ++c) m_table.InsertColumn(c, columns[c].title, LVCFMT_LEFT, columns[c].width);
   LoadSettings();
   UpdateData(TRUE);
-  m_dGoodStorey = m_dStoreyHeight;
   RebuildStoreys();
   RebuildTable();
   MarkReadOnlyColumns();
@@ -222,17 +252,8 @@ void CPlotRatioDlg::MarkReadOnlyColumns() {
     if (c != 1) m_table.m_readOnlyCols.Add(c);
 }
 
-bool CPlotRatioDlg::CheckStoreyNotZero() {
-  if (IsStoreyHeight(m_dStoreyHeight)) return true;
-  AfxMessageBox(std::fabs(m_dStoreyHeight) < 1e-5 ? kZeroStorey : kStoreyRange);
-  m_dStoreyHeight = m_dGoodStorey;
-  UpdateData(FALSE);
-  return false;
-}
-
+// The table from the members; the edits are the person's and are not shown again.
 void CPlotRatioDlg::RebuildTable() {
-  UpdateData(TRUE);
-  CheckStoreyNotZero();
   m_table.DeleteAllItems();
   if (m_cells.GetSize() == 0 || m_storeyHeights.GetSize() == 0 || m_dStoreyHeight > m_dMaxHeight ||
       m_dDensityEnd < m_dDensityStart || m_dDensityEnd - m_dDensityStart < m_dDensityStep)
@@ -258,48 +279,39 @@ void CPlotRatioDlg::RebuildTable() {
       m_table.SetItemText(item, 4 + (int)c, text);
     }
   }
-  UpdateData(FALSE);
 }
 
+// While a person types, a text that is a storey height is taken and the
+// table follows ("1." on the way to 1.5 is taken as 1); any other text
+// (empty, 0 on the way to 0.5) waits for its use: the close and the buttons
+// refuse it with its message. The edit's text is never written here.
 void CPlotRatioDlg::OnStoreyHeightChange() {
-  const double old = m_dStoreyHeight;
-  UpdateData(TRUE);
-  if (std::fabs(m_dStoreyHeight - old) < 1e-7) return;
-  if (m_dStoreyHeight < 0 || !(m_dStoreyHeight <= kPlotMaxStorey)) {
-    AfxMessageBox(m_dStoreyHeight < 0 ? kZeroStorey : kStoreyRange);
-    m_dStoreyHeight = old;
-    UpdateData(FALSE);
-    return;
-  }
-  // Zero and short storeys are checked when the edit loses the focus or the
-  // value is used (typing 1.5 passes through 1., typing 2 through nothing).
-  if (!IsStoreyHeight(m_dStoreyHeight)) return;
-  m_dGoodStorey = m_dStoreyHeight;
+  double v = 0;
+  if (!ReadEditReal(*this, IDC_STOREY, v) || !IsStoreyHeight(v) || std::fabs(v - m_dStoreyHeight) < 1e-7) return;
+  m_dStoreyHeight = v;
   RebuildStoreys();
   RebuildTable();
 }
 
-void CPlotRatioDlg::OnStoreyKillFocus() {
-  UpdateData(TRUE);
-  CheckStoreyNotZero();
+// As the storey: each density edit whose text is a value it takes is taken;
+// the others wait for their use. No edit is written here.
+void CPlotRatioDlg::OnDensityChange() {
+  CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+  bool changed = false;
+  for (int edit : {IDC_DENSITY_START, IDC_DENSITY_END, IDC_DENSITY_STEP}) {
+    CPlotRatioSettings typed = v;
+    if (!ReadEditReal(*this, edit, Field(typed, edit)) || !PlotFieldFault(typed, edit).IsEmpty()) continue;
+    if (std::fabs(Field(typed, edit) - Field(v, edit)) < 1e-7) continue;
+    Field(v, edit) = Field(typed, edit);
+    changed = true;
+  }
+  if (!changed) return;
+  m_dDensityStart = v.densityStart;
+  m_dDensityEnd = v.densityEnd;
+  m_dDensityStep = v.densityStep;
+  RebuildTable();
 }
 
-void CPlotRatioDlg::OnDensityChange() {
-  const double start = m_dDensityStart, end = m_dDensityEnd, step = m_dDensityStep;
-  UpdateData(TRUE);
-  const bool densities = IsDensity(m_dDensityStart) && IsDensity(m_dDensityEnd);
-  if (!densities || !IsDensityStep(m_dDensityStep)) {
-    AfxMessageBox(densities ? kDensityStepRange : kDensityRange);
-    m_dDensityStart = start;
-    m_dDensityEnd = end;
-    m_dDensityStep = step;
-    UpdateData(FALSE);
-    return;
-  }
-  if (std::fabs(start - m_dDensityStart) >= 1e-7 || std::fabs(end - m_dDensityEnd) >= 1e-7 ||
-      std::fabs(step - m_dDensityStep) >= 1e-7)
-    RebuildTable();
-}
 
 void CPlotRatioDlg::OnShowByHeight() {
   ResourceScope resources;
@@ -307,15 +319,24 @@ void CPlotRatioDlg::OnShowByHeight() {
   SendMsgToAutoCAD("kdShowDgxStepByStep\n");
 }
 
-void CPlotRatioDlg::OnExportTable() { ExportVolumeRatioTable(&m_table, "容积率报表"); }
+// The buttons that use the table or the storeys start nothing while a typed
+// value is refused.
+void CPlotRatioDlg::OnExportTable() {
+  if (TakeTyped()) ExportVolumeRatioTable(&m_table, "容积率报表");
+}
 
-void CPlotRatioDlg::OnDrawTable() { SendMsgToAutoCAD("kdDrawVolTable\n"); }
+void CPlotRatioDlg::OnDrawTable() {
+  if (TakeTyped()) SendMsgToAutoCAD("kdDrawVolTable\n");
+}
 
 void CPlotRatioDlg::OnContours() {
+  if (!TakeTyped()) return;
   if (m_storeyHeights.GetSize() > 0 && m_cells.GetSize() > 0) SendMsgToAutoCAD("kdDrawDgy\n");
 }
 
-void CPlotRatioDlg::OnLegend() { SendMsgToAutoCAD("kdgdtl\n"); }
+void CPlotRatioDlg::OnLegend() {
+  if (TakeTyped()) SendMsgToAutoCAD("kdgdtl\n");
+}
 
 void CPlotRatioDlg::OnSize(UINT nType, int cx, int cy) {
   CAcUiDialog::OnSize(nType, cx, cy);
@@ -379,10 +400,12 @@ void CPlotRatioDlg::LoadSettings() {
   CPlotRatioSettings v;
   switch (KdReadSettingsFile(kVolumeCodec, SettingsPath(), v)) {
     case KdFileRead::Missing:
+      m_saved = CPlotRatioSettings{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
       return;
     case KdFileRead::Damaged:
       // A short or damaged file leaves the values as they were.
       ReportSettingsDefaults(SettingsPath());
+      m_saved = CPlotRatioSettings{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
       return;
     case KdFileRead::Read:
       break;
@@ -391,32 +414,71 @@ void CPlotRatioDlg::LoadSettings() {
   m_dDensityStart = v.densityStart;
   m_dDensityEnd = v.densityEnd;
   m_dDensityStep = v.densityStep;
+  m_saved = v;
   if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
 bool CPlotRatioDlg::SaveSettings() {
-  if (!SettingsFit()) return false;
   const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
-  if (KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) return true;
+  CString why;
+  if (!KdTakesBack(kVolumeCodec, v, &why)) {
+    acutPrintf("\n%s未保存: %s\n", (LPCSTR)SettingsPath(), (LPCSTR)why);
+    return false;
+  }
+  if (KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) {
+    m_saved = v;
+    return true;
+  }
   ReportFileNotSaved(SettingsPath());
   return false;
 }
 
-bool CPlotRatioDlg::SettingsFit() {
-  if (m_hWnd != NULL) UpdateData(TRUE);
-  const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
-  CString why;
-  if (!KdTakesBack(kVolumeCodec, v, &why)) {
-    // Nothing written: the window's message, the offending edit selected.
-    AfxMessageBox(why);
-    const int edit = !IsStoreyHeight(std::fabs(v.storey) < 1e-5 ? 3.0 : v.storey) ? IDC_STOREY
-                     : !IsDensity(v.densityStart)                            ? IDC_DENSITY_START
-                     : !IsDensity(v.densityEnd)                              ? IDC_DENSITY_END
-                                                                             : IDC_DENSITY_STEP;
-    if (m_hWnd != NULL) GotoDlgCtrl(GetDlgItem(edit));
+bool CPlotRatioDlg::TakeTyped() {
+  if (m_hWnd == NULL) return true;
+  auto fields = std::tie(m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep);
+  const std::tuple<double, double, double, double> kept(fields);
+  if (!UpdateData(TRUE)) {  // the exchange told it and selected the edit
+    fields = kept;
     return false;
   }
+  if (fields == kept) return true;
+  const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+  for (int edit : kSettingEdits) {
+    const CString why = PlotFieldFault(v, edit);
+    if (why.IsEmpty()) continue;
+    fields = kept;
+    AfxMessageBox(why);
+    SelectControl(*this, edit);
+    return false;
+  }
+  // Taken values the change handlers left; a storey height edited in the
+  // table stays unless the window's storey changed.
+  if (std::fabs(m_dStoreyHeight - std::get<0>(kept)) >= 1e-7) RebuildStoreys();
+  RebuildTable();
   return true;
+}
+
+void CPlotRatioDlg::TakeEachTyped() {
+  if (m_hWnd == NULL) return;
+  CPlotRatioSettings taken{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+  for (int edit : kSettingEdits) {
+    CPlotRatioSettings candidate = m_saved;
+    CString why;
+    if (ReadEditReal(*this, edit, Field(candidate, edit), &why)) why = PlotFieldFault(candidate, edit);
+    Field(taken, edit) = Field(why.IsEmpty() ? candidate : m_saved, edit);
+    if (why.IsEmpty()) continue;
+    CString text;
+    GetDlgItemText(edit, text);
+    const char* label = edit == IDC_STOREY          ? "层高(米)"
+                        : edit == IDC_DENSITY_START ? "密度(%)"
+                        : edit == IDC_DENSITY_END   ? "密度(%)至"
+                                                    : "密度步长";
+    acutPrintf("\n%s\"%s\"未保存：%s", label, (LPCSTR)text, (LPCSTR)why);
+  }
+  m_dStoreyHeight = taken.storey;
+  m_dDensityStart = taken.densityStart;
+  m_dDensityEnd = taken.densityEnd;
+  m_dDensityStep = taken.densityStep;
 }
 
 // ---- Window behaviour ----
@@ -429,7 +491,7 @@ LRESULT CPlotRatioDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CPlotRatioDlg::OnClose() {
-  if (!SettingsFit()) return;  // a refused value keeps the window open
+  if (!TakeTyped()) return;  // a refused value keeps the window open, nothing written
   SaveSettings();
   CloseAnyway();
 }
@@ -528,7 +590,13 @@ int OpenPlotRatioDlg(const CString& workingFile, int generation, UINT templateId
   PendingFile() = workingFile;
   PendingGeneration() = generation;
   if (!CreateModelessWindow(g_pPlotRatioDlg, templateId)) return 0;
-  RegisterModelessWindow(&g_pPlotRatioDlg, [] { ClosePlotRatioDlg(); });
+  RegisterModelessWindow(&g_pPlotRatioDlg, [] {
+    if (CPlotRatioDlg* dlg = g_pPlotRatioDlg) {
+      dlg->TakeEachTyped();
+      dlg->SaveSettings();
+    }
+    ClosePlotRatioDlg();
+  });
   g_pPlotRatioDlg->ShowWindow(SW_SHOW);
   if (g_pEnvelopeDlg != nullptr && g_pEnvelopeDlg->m_hWnd != NULL && g_pEnvelopeDlg->IsWindowVisible())
     g_pEnvelopeDlg->ShowWindow(SW_HIDE);

@@ -74,13 +74,20 @@ class CPlotRatioDlg : public CAcUiDialog {
   // After a storey height of row r was edited to the text.
   void StoreyEdited(int row, const CString& text);
   void LoadSettings();
-  // Writes volume.dat through its codec; false (nothing written) after the
-  // window's message when a value is one the file does not take (the
-  // offending edit is then selected), or after the failure box.
+  // Writes the members to volume.dat through its codec; false (nothing
+  // written) after a line with the reason, or after the failure box.
   bool SaveSettings();
-  // Whether volume.dat takes the edits' values; else the window's message is
-  // shown and the offending edit selected.
-  bool SettingsFit();
+  // The typed values taken when volume.dat keeps them as typed (closing, and
+  // before a button uses them); false, the last good values kept, after the
+  // exchange's refusal or the window's message with the edit selected.
+  // Values that did not change are not checked.
+  bool TakeTyped();
+  // For the routes that cannot stay open (the drawing closing, the unload):
+  // every edit read alone; a value volume.dat keeps is taken, a refused one
+  // keeps its last saved value, with a line naming it.
+  void TakeEachTyped();
+  // The values volume.dat last gave or took (the defaults without a file).
+  CPlotRatioSettings m_saved;
   CString SettingsPath() const;
   // Body of c:kdDrawVolTable.
   int DrawTable();
@@ -92,6 +99,7 @@ class CPlotRatioDlg : public CAcUiDialog {
   // Closes the window when its drawing closes; refuses its buttons while
   // another drawing is current.
   CDocumentTie m_docTie{[this] {
+    TakeEachTyped();
     SaveSettings();
     CloseAnyway();
   }};
@@ -110,7 +118,6 @@ class CPlotRatioDlg : public CAcUiDialog {
   afx_msg void OnLegend();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnStoreyHeightChange();
-  afx_msg void OnStoreyKillFocus();
   afx_msg void OnDensityChange();
   afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
   afx_msg LRESULT OnDocCreated(WPARAM, LPARAM);
@@ -118,12 +125,9 @@ class CPlotRatioDlg : public CAcUiDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // A zero storey height in the edit: the message, the last good value back.
-  bool CheckStoreyNotZero();
   // Every column but the storey heights' is read-only.
   void MarkReadOnlyColumns();
   void RebuildStoreys() { FillStoreyHeights(m_dStoreyHeight, m_dMaxHeight, m_storeyHeights); }
-  double m_dGoodStorey;  // last accepted storey height
 };
 
 extern CPlotRatioDlg* g_pPlotRatioDlg;

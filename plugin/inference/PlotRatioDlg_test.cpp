@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -232,8 +233,12 @@ TEST_F(PlotRatioDlgTest, TypedValuesOutsideTheirLimitsAreRefused) {
     SCOPED_TRACE(c.name);
     Open();
     ASSERT_NE(nullptr, g_pPlotRatioDlg);
-    const std::string out = Run({std::string("@dlg CPlotRatioDlg ") + c.verb});
+    // Refused when used (here the close), not while typed.
+    std::string out = Run({std::string("@dlg CPlotRatioDlg ") + c.verb});
+    EXPECT_FALSE(Has(out, c.message)) << out;
+    out = Run({"@dlg CPlotRatioDlg close"});
     EXPECT_TRUE(Has(out, c.message)) << out;
+    EXPECT_NE(nullptr, g_pPlotRatioDlg);
     EXPECT_GE(g_pPlotRatioDlg->m_dStoreyHeight, 1.0);
     EXPECT_TRUE(g_pPlotRatioDlg->m_dDensityStep == 0 || g_pPlotRatioDlg->m_dDensityStep >= 0.1);
     EXPECT_LE(Table().GetItemCount(), 10);
@@ -288,7 +293,7 @@ TEST_F(PlotRatioDlgTest, StoreyHeightsEditedInTheTable) {
   }
 }
 
-TEST_F(PlotRatioDlgTest, StoreyHeightZeroRefusedWhenLeftNotWhileTyping) {
+TEST_F(PlotRatioDlgTest, StoreyHeightZeroRefusedWhenUsedNotWhileTyping) {
   Open();
   ASSERT_NE(nullptr, g_pPlotRatioDlg);
   std::string out = Run({"@dlg CPlotRatioDlg set 519 1.5"});
@@ -298,9 +303,13 @@ TEST_F(PlotRatioDlgTest, StoreyHeightZeroRefusedWhenLeftNotWhileTyping) {
   EXPECT_EQ(7, Table().GetItemCount());
   EXPECT_EQ("28", Cell(6, 2));
   out = Run({"@dlg CPlotRatioDlg set 519 0"});
-  EXPECT_TRUE(Has(out, u8"输入层高为0米，请重新输入！")) << out;
+  EXPECT_FALSE(Has(out, u8"输入层高为0米，请重新输入！")) << out;
   EXPECT_EQ(4.0, g_pPlotRatioDlg->m_dStoreyHeight);
   EXPECT_EQ(7, Table().GetItemCount());
+  out = Run({"@dlg CPlotRatioDlg click 2"});
+  EXPECT_TRUE(Has(out, u8"输入层高为0米，请重新输入！")) << out;
+  EXPECT_NE(nullptr, g_pPlotRatioDlg);
+  EXPECT_EQ(4.0, g_pPlotRatioDlg->m_dStoreyHeight);
 }
 
 TEST_F(PlotRatioDlgTest, DrawsTheTableOnItsLayer) {
@@ -532,4 +541,111 @@ TEST_F(ContourTest, LegendOfTheColourBands) {
   }
   EXPECT_NEAR(25, box.maxPoint().x - box.minPoint().x, 1e-9);
   EXPECT_NEAR(15, box.maxPoint().y - box.minPoint().y, 1e-9);
+}
+
+namespace {
+
+int Boxes(const std::string& out) {
+  int n = 0;
+  for (size_t at = out.find("] -> "); at != std::string::npos; at = out.find("] -> ", at + 1)) ++n;
+  return n;
+}
+
+int FocusedControl() {
+  CWnd* focus = CWnd::GetFocus();
+  return focus != nullptr ? focus->GetDlgCtrlID() : 0;
+}
+
+std::vector<double> Volume(const std::string& path) {
+  const std::string bytes = Slurp(path);
+  std::vector<double> v(bytes.size() / 8);
+  if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 8);
+  return v;
+}
+
+}  // namespace
+
+// Keys typed as a person types: the edit shows them as typed (it is never
+// written back while typed), no box comes while typing, and the close takes
+// the value or, refused, stays open with the edit selected after one box.
+TEST_F(PlotRatioDlgTest, KeysTypedStayAsTypedAndTheCloseTakesOrRefusesThem) {
+  const struct {
+    int control;
+    const char* keys;
+    const char* refusal;  // the close's message; nullptr: taken
+    std::vector<double> saved;
+  } cases[] = {
+      {551, "0.15", nullptr, {3, 15, 40, 0.15}},
+      {551, "1.5", nullptr, {3, 15, 40, 1.5}},
+      {551, "0.099", u8"密度步长应为0或在0.1到100之间，请重新输入！", {}},
+      {519, "1.5", nullptr, {1.5, 15, 40, 5}},
+      {519, "12.5", nullptr, {12.5, 15, 40, 5}},
+      {519, "1.05", nullptr, {1.05, 15, 40, 5}},
+      {549, "1.05", nullptr, {3, 1.05, 40, 5}},
+      {550, "99.5", nullptr, {3, 15, 99.5, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.control) + " typed " + c.keys);
+    std::remove((install_ + "volume.dat").c_str());
+    Open();
+    ASSERT_NE(nullptr, g_pPlotRatioDlg);
+    std::string out = Run({"@dlg CPlotRatioDlg type " + std::to_string(c.control) + " " + c.keys});
+    EXPECT_EQ(0, Boxes(out)) << out;
+    CString shown;
+    g_pPlotRatioDlg->GetDlgItemText(c.control, shown);
+    EXPECT_EQ(c.keys, std::string(shown));
+    out = Run({"@dlg CPlotRatioDlg close"});
+    if (c.refusal != nullptr) {
+      EXPECT_NE(nullptr, g_pPlotRatioDlg);
+      EXPECT_TRUE(Has(out, c.refusal)) << out;
+      EXPECT_EQ(1, Boxes(out)) << out;
+      EXPECT_EQ(c.control, FocusedControl());
+      EXPECT_EQ("", Slurp(install_ + "volume.dat"));
+      ClosePlotRatioDlg();
+    } else {
+      EXPECT_EQ(nullptr, g_pPlotRatioDlg) << out;
+      EXPECT_EQ(c.saved, Volume(install_ + "volume.dat"));
+    }
+  }
+}
+
+// The drawing closing and the unload cannot stay open: every value volume.dat
+// keeps is taken, a refused one keeps its saved value, named on a line.
+TEST_F(PlotRatioDlgTest, DrawingClosingAndUnloadSaveEveryValueTheyCanTake) {
+  for (bool drawing : {true, false}) {
+    SCOPED_TRACE(drawing ? "drawing closes" : "unload");
+    WriteVolume(install_ + "volume.dat", 3.5, 10, 30, 10);
+    Open();
+    ASSERT_NE(nullptr, g_pPlotRatioDlg);
+    Run({"@dlg CPlotRatioDlg type 519 4.5", "@dlg CPlotRatioDlg type 551 0.05", "@dlg CPlotRatioDlg type 549 12",
+         "@dlg CPlotRatioDlg set 550 "});
+    std::string out;
+    if (drawing) {
+      out = Run({"@new", "@doc 1", "@close"});
+    } else {
+      headless::BeginCapture();
+      DestroyModelessWindows();
+      out = headless::EndCapture();
+    }
+    EXPECT_EQ(nullptr, g_pPlotRatioDlg);
+    EXPECT_EQ((std::vector<double>{4.5, 12, 30, 10}), Volume(install_ + "volume.dat"));
+    EXPECT_TRUE(Has(out, u8"密度步长\"0.05\"未保存：密度步长应为0或在0.1到100之间，请重新输入！")) << out;
+    EXPECT_TRUE(Has(out, u8"密度(%)至\"\"未保存：请输入一个数字。")) << out;
+  }
+}
+
+// The buttons that use the values start nothing while one is refused.
+TEST_F(PlotRatioDlgTest, RefusedValuesStartNoCommand) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  for (const char* button : {"525", "587", "588"}) {
+    SCOPED_TRACE(button);
+    g_result = -1;
+    Run({"@dlg CPlotRatioDlg type 551 0.05"});
+    const std::string out = Run({std::string("@dlg CPlotRatioDlg click ") + button});
+    EXPECT_EQ(1, Boxes(out)) << out;
+    EXPECT_EQ(-1, g_result) << out;
+    EXPECT_EQ(551, FocusedControl());
+    Run({"@dlg CPlotRatioDlg set 551 5"});
+  }
 }

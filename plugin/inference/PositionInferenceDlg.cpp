@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "TypedSizes.h"
@@ -25,7 +26,6 @@
 #include "PanelHooks.h"
 #include "PositionSearch.h"
 #include "ShiftCandidates.h"
-#include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "acdocman.h"
 #include "acedads.h"
@@ -164,6 +164,7 @@ CWztsDlg::CWztsDlg(CWnd* pParent)
       m_bTwoWay(1),
       m_docTie([this] {
         m_bBusy = 0;
+        TakeEachTyped();
         SaveSettings();
         CloseNow();
       }) {
@@ -250,6 +251,45 @@ int PositionSettingsFault(const CPositionSettings& v, CString* why) {
   return 0;
 }
 
+const int kSettingEdits[] = {CWztsDlg::IDC_STANDARD, CWztsDlg::IDC_INTERVAL, CWztsDlg::IDC_PRECISION,
+                             CWztsDlg::IDC_MAX_SHIFT, CWztsDlg::IDC_DIRECTION};
+
+bool IsWholeEdit(int edit) { return edit == CWztsDlg::IDC_STANDARD || edit == CWztsDlg::IDC_MAX_SHIFT; }
+template <class V>
+auto& WholeField(V& v, int edit) {
+  return edit == CWztsDlg::IDC_STANDARD ? v.standard : v.maxShift;
+}
+template <class V>
+auto& RealField(V& v, int edit) {
+  return edit == CWztsDlg::IDC_INTERVAL ? v.interval : edit == CWztsDlg::IDC_PRECISION ? v.precision : v.direction;
+}
+
+// Why wzts.dat would not keep the value of edit in v: out of the edit's
+// range, or a spacing or precision of zero (below 1e-7, as the analysis
+// counts it); empty when it holds.
+CString PositionFieldFault(const CPositionSettings& v, int edit) {
+  CString why;
+  CPositionSettings alone;  // the defaults, which hold, with the one value
+  if (IsWholeEdit(edit))
+    WholeField(alone, edit) = WholeField(v, edit);
+  else
+    RealField(alone, edit) = RealField(v, edit);
+  if (PositionSettingsFault(alone, &why) != 0) return why;
+  if (edit == CWztsDlg::IDC_INTERVAL && v.interval < 1e-7) return "沿线采样间隔必须大于0！";
+  if (edit == CWztsDlg::IDC_PRECISION && v.precision < 1e-7) return "推算精度必须大于0！";
+  return CString();
+}
+
+CString PositionSaveFault(const CPositionSettings& v, int* control) {
+  for (int edit : kSettingEdits) {
+    const CString why = PositionFieldFault(v, edit);
+    if (why.IsEmpty()) continue;
+    if (control) *control = edit;
+    return why;
+  }
+  return CString();
+}
+
 bool ParseWzts(const std::string& bytes, CPositionSettings& out, CString& why) {
   CPositionSettings v;
   if (!KdArchiveLoad(bytes, [&](CArchive& ar) {
@@ -297,20 +337,63 @@ void CWztsDlg::LoadSettings() {
   m_dDirection = v.direction;
   m_bTwoWay = v.twoWay;
   m_nLineMode = v.lineMode;
+  m_saved = v;
   if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
-bool CWztsDlg::SettingsFit(const CPositionSettings& v) {
-  CString why;
-  if (KdTakesBack(kWztsCodec, v, &why)) return true;
-  // Nothing written: the reason, the offending edit selected.
-  AfxMessageBox(why);
-  if (m_hWnd != NULL) GotoDlgCtrl(GetDlgItem(PositionSettingsFault(v, nullptr)));
+bool CWztsDlg::TakeTyped(bool runLimits) {
+  if (m_hWnd == NULL) return true;
+  auto fields = std::tie(m_nStandard, m_dInterval, m_dPrecision, m_nMaxShift, m_dDirection, m_bTwoWay);
+  const std::tuple<int, double, double, int, double, int> kept(fields);
+  if (!UpdateData(TRUE)) {  // the exchange told it and selected the edit
+    fields = kept;
+    return false;
+  }
+  if (fields == kept) return true;
+  int control = 0;
+  CString message = runLimits ? CheckTypedValues(&control) : CString();
+  if (message.IsEmpty()) message = PositionSaveFault(TypedSettings(), &control);
+  if (message.IsEmpty()) return true;
+  fields = kept;
+  AfxMessageBox(message);
+  SelectControl(*this, control);
   return false;
 }
 
-CPositionSettings CWztsDlg::TypedSettings() {
-  if (m_hWnd != NULL) UpdateData(TRUE);
+void CWztsDlg::TakeEachTyped() {
+  if (m_hWnd == NULL) return;
+  CPositionSettings taken = TypedSettings();
+  for (int edit : kSettingEdits) {
+    CPositionSettings candidate = m_saved;
+    CString why;
+    const bool read = IsWholeEdit(edit) ? ReadEditWhole(*this, edit, WholeField(candidate, edit), &why)
+                                        : ReadEditReal(*this, edit, RealField(candidate, edit), &why);
+    if (read) why = PositionFieldFault(candidate, edit);
+    CPositionSettings& from = why.IsEmpty() ? candidate : m_saved;
+    if (IsWholeEdit(edit))
+      WholeField(taken, edit) = WholeField(from, edit);
+    else
+      RealField(taken, edit) = RealField(from, edit);
+    if (why.IsEmpty()) continue;
+    CString text;
+    GetDlgItemText(edit, text);
+    const char* label = edit == IDC_STANDARD   ? "日照标准(分钟)"
+                        : edit == IDC_INTERVAL  ? "沿线采样间隔(米)"
+                        : edit == IDC_PRECISION ? "推算精度(米)"
+                        : edit == IDC_MAX_SHIFT ? "最大平移距离(米)"
+                                                : "平移方向(度)";
+    acutPrintf("\n%s\"%s\"未保存：%s", label, (LPCSTR)text, (LPCSTR)why);
+  }
+  taken.twoWay = IsDlgButtonChecked(IDC_TWO_WAY) == BST_CHECKED ? 1 : 0;
+  m_nStandard = taken.standard;
+  m_dInterval = taken.interval;
+  m_dPrecision = taken.precision;
+  m_nMaxShift = taken.maxShift;
+  m_dDirection = taken.direction;
+  m_bTwoWay = taken.twoWay;
+}
+
+CPositionSettings CWztsDlg::TypedSettings() const {
   CPositionSettings v;
   v.standard = m_nStandard;
   v.interval = m_dInterval;
@@ -324,8 +407,15 @@ CPositionSettings CWztsDlg::TypedSettings() {
 
 bool CWztsDlg::SaveSettings() {
   const CPositionSettings v = TypedSettings();
-  if (!SettingsFit(v)) return false;
-  if (KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) return true;
+  CString why;
+  if (!KdTakesBack(kWztsCodec, v, &why)) {
+    acutPrintf("\n%s未保存: %s\n", (LPCSTR)SettingsPath(), (LPCSTR)why);
+    return false;
+  }
+  if (KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) {
+    m_saved = v;
+    return true;
+  }
   ReportFileNotSaved(SettingsPath());
   return false;
 }
@@ -341,7 +431,7 @@ LRESULT CWztsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CWztsDlg::OnClose() {
   if (m_bBusy) return;
-  if (!SettingsFit(TypedSettings())) return;  // a refused value keeps the window open
+  if (!TakeTyped(false)) return;  // a refused value keeps the window open, nothing written
   SaveSettings();
   CloseNow();
 }
@@ -398,7 +488,7 @@ void CWztsDlg::OnToggleExistingKind() {
 // ---- Picking ----
 
 void CWztsDlg::StartPick(int mode) {
-  UpdateData(TRUE);
+  if (!CommitTyped()) return;  // no pick while a typed value is refused
   m_nSelectMode = mode;
   SendMsgToAutoCAD("wztsSelect\n");
 }
@@ -672,25 +762,32 @@ CString CWztsDlg::CheckValues() const {
   return CheckTypedValues();
 }
 
-CString CWztsDlg::CheckTypedValues() const {
+CString CWztsDlg::CheckTypedValues(int* control) const {
   using namespace inference_limits;
-  if (m_nStandard < 1) return "日照标准必须大于0!";
-  CString message = CheckLength(m_dInterval, "沿线采样间隔", kMinSpacing, kEditMax);
-  if (message.IsEmpty()) message = CheckLength(m_dPrecision, "推算精度", 0, kEditMax);
-  if (!message.IsEmpty()) return message;
-  if (m_nMaxShift < 1) return "最大平移距离必须大于0！";
-  if (m_nMaxShift > kEditMax) return "最大平移距离不能大于10000米！";
-  if (m_nMaxShift < m_dPrecision) return "推算精度必须小于最大平移距离!";
-  if (m_nMaxShift / m_dPrecision > kMaxShiftSteps)
-    return "推算精度太小：最大平移距离不能超过推算精度的1000000倍！";
-  if (!FiniteIn(m_dDirection, 0, kDirectionMax)) return "平移方向必须在0到360度之间！";
+  const struct {
+    bool fails;
+    CString message;
+    int edit;
+  } checks[] = {
+      {m_nStandard < 1, "日照标准必须大于0!", IDC_STANDARD},
+      {true, CheckLength(m_dInterval, "沿线采样间隔", kMinSpacing, kEditMax), IDC_INTERVAL},
+      {true, CheckLength(m_dPrecision, "推算精度", 0, kEditMax), IDC_PRECISION},
+      {m_nMaxShift < 1, "最大平移距离必须大于0！", IDC_MAX_SHIFT},
+      {m_nMaxShift > kEditMax, "最大平移距离不能大于10000米！", IDC_MAX_SHIFT},
+      {m_nMaxShift < m_dPrecision, "推算精度必须小于最大平移距离!", IDC_PRECISION},
+      {m_nMaxShift / m_dPrecision > kMaxShiftSteps, "推算精度太小：最大平移距离不能超过推算精度的1000000倍！",
+       IDC_PRECISION},
+      {!FiniteIn(m_dDirection, 0, kDirectionMax), "平移方向必须在0到360度之间！", IDC_DIRECTION},
+  };
+  for (const auto& c : checks) {
+    if (!c.fails || c.message.IsEmpty()) continue;
+    if (control) *control = c.edit;
+    return c.message;
+  }
   return CString();
 }
 
-bool CWztsDlg::CommitTyped() {
-  return CommitTypedValues(*this, std::tie(m_nStandard, m_dInterval, m_dPrecision, m_nMaxShift, m_dDirection, m_bTwoWay),
-                           [this] { return CheckTypedValues(); });
-}
+bool CWztsDlg::CommitTyped() { return TakeTyped(true); }
 
 void CWztsDlg::RebuildWindowGroups() { ReadWindowGroups(m_existingWindowIds, m_windowGroups); }
 
@@ -711,7 +808,8 @@ void CWztsDlg::DropErasedSelections() {
 }
 
 void CWztsDlg::Analyse() {
-  UpdateData(TRUE);
+  // A refused value is told once with its edit selected; nothing runs.
+  if (!CommitTyped()) return;
   m_dForwardStart = m_dForwardEnd = m_dBackwardStart = m_dBackwardEnd = 0;
   m_strForward.Empty();
   m_strBackward.Empty();
@@ -853,7 +951,11 @@ int OpenPositionInferenceDlg(UINT templateId) {
   ResourceScope resources;
   if (!CreateModelessWindow(g_pPositionInferenceDlg, templateId)) return 0;
   RegisterModelessWindow(&g_pPositionInferenceDlg, [] {
-    if (g_pPositionInferenceDlg != nullptr) g_pPositionInferenceDlg->m_bBusy = 0;
+    if (CWztsDlg* dlg = g_pPositionInferenceDlg) {
+      dlg->m_bBusy = 0;
+      dlg->TakeEachTyped();
+      dlg->SaveSettings();
+    }
     ClosePositionInferenceDlg();
   });
   g_pPositionInferenceDlg->ShowWindow(SW_SHOW);
@@ -883,7 +985,7 @@ int SaveWztsLogCommand() {
   if (g_pMainDlg == nullptr) return RTERROR;
   CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
   if (dlg == nullptr) return RTERROR;
-  if (dlg->m_hWnd != NULL) dlg->UpdateData(TRUE);
+  // The values the analysis took (it commits what was typed first).
   CPosAssaySource source;
   source.m_lists[0] = dlg->m_existingBuildingIds;
   source.m_lists[1] = dlg->m_existingLineIds;

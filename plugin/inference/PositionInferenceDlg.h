@@ -93,18 +93,25 @@ class CWztsDlg : public CAcUiDialog {
   CLabel m_labelExistingKind;
 
   void LoadSettings();
-  // False, with a line on the command line, when the file was not written
-  // whole (the previous one then stays).
-  // Through kWztsCodec; false (nothing written) after the reason with the
-  // offending edit selected, or after the failure box.
+  // Writes the members through kWztsCodec; false (nothing written) after the
+  // reason, or after the failure box.
   bool SaveSettings();
   // Closes whatever the save answered (the window's drawing is closing).
   void CloseNow();
-  // The edits' values; whether wzts.dat takes them (else the reason is shown
-  // and the offending edit selected).
-  CPositionSettings TypedSettings();
-  bool SettingsFit(const CPositionSettings& v);
+  // The members as wzts.dat keeps them.
+  CPositionSettings TypedSettings() const;
   CString SettingsPath() const;
+  // The typed values taken when wzts.dat keeps them (closing with 退出 or the
+  // close box), with the checks of an analysis too when runLimits; false, the
+  // last good values kept, after the exchange's refusal or one message with
+  // the edit selected. Values that did not change are not checked.
+  bool TakeTyped(bool runLimits);
+  // For the routes that cannot stay open (the drawing closing, the unload):
+  // every edit read alone; a value wzts.dat keeps is taken, a refused one
+  // keeps its last saved value, with a line naming it.
+  void TakeEachTyped();
+  // The values wzts.dat last gave or took (the defaults without a file).
+  CPositionSettings m_saved;
 
   void Analyse();
   // Body of c:wztsSelect.
@@ -148,8 +155,8 @@ class CWztsDlg : public CAcUiDialog {
   void RebuildWindowGroups();
   // The message of the first check of an analysis that fails, or empty.
   CString CheckValues() const;
-  // Its checks of the control values alone.
-  CString CheckTypedValues() const;
+  // Its checks of the control values alone; control gets the edit.
+  CString CheckTypedValues(int* control = nullptr) const;
   // Picks erased since they were made leave their lists, each with a line.
   void DropErasedSelections();
   // The controls back after an analysis (or its end on a check).

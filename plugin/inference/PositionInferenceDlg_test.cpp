@@ -577,3 +577,105 @@ TEST_F(WztsTest, TheBreakKeyCancelsWithoutOutputOrLog) {
   EXPECT_EQ(0, LogCount("位置推算"));
   EXPECT_EQ(0u, Inserts("darrow").size());
 }
+
+namespace {
+
+int Boxes(const std::string& out) {
+  int n = 0;
+  for (size_t at = out.find("] -> "); at != std::string::npos; at = out.find("] -> ", at + 1)) ++n;
+  return n;
+}
+
+int FocusedControl() {
+  CWnd* focus = CWnd::GetFocus();
+  return focus != nullptr ? focus->GetDlgCtrlID() : 0;
+}
+
+}  // namespace
+
+// 退出, the close box and Esc take every typed value; one they refuse keeps
+// the window open with its edit selected after one box, wzts.dat untouched.
+TEST_F(WztsTest, CloseRoutesTakeTypedValuesOrStayOpenOnARefusedOne) {
+  const Settings saved{90, 2.0, 3.0, 50, 45.0, 0, 1};
+  const struct {
+    int control;
+    const char* typed;
+    const char* message;
+  } refused[] = {
+      {571, "", u8"请输入一个整数。"},       {571, "5.5", u8"请输入一个整数。"},
+      {551, "", u8"请输入一个数字。"},       {551, "0", u8"沿线采样间隔必须大于0！"},
+      {597, "0", u8"推算精度必须大于0！"},   {584, "5.5", u8"请输入一个整数。"},
+      {595, "", u8"请输入一个数字。"},
+  };
+  for (const char* route : {"click 2", "close", "key escape"}) {
+    for (const auto& r : refused) {
+      SCOPED_TRACE(std::string(route) + ": " + std::to_string(r.control) + "=" + r.typed);
+      WriteSettings(install_ + "wzts.dat", saved);
+      const std::string before = ReadFile(install_ + "wzts.dat");
+      ASSERT_NE(nullptr, Open());
+      const int other = r.control == 551 ? 597 : 551;
+      Run({"@dlg CWztsDlg set " + std::to_string(other) + " 2.5",
+           "@dlg CWztsDlg set " + std::to_string(r.control) + " " + r.typed});
+      std::string out = Run({std::string("@dlg CWztsDlg ") + route});
+      EXPECT_NE(nullptr, g_pPositionInferenceDlg);
+      EXPECT_TRUE(Has(out, r.message)) << out;
+      EXPECT_EQ(1, Boxes(out)) << out;
+      EXPECT_EQ(r.control, FocusedControl());
+      EXPECT_EQ(before, ReadFile(install_ + "wzts.dat"));
+      Run({"@dlg CWztsDlg set " + std::to_string(r.control) + " 7"});
+      out = Run({std::string("@dlg CWztsDlg ") + route});
+      EXPECT_EQ(nullptr, g_pPositionInferenceDlg) << out;
+      Settings expected = saved;
+      (other == 551 ? expected.interval : expected.precision) = 2.5;
+      switch (r.control) {
+        case 571: expected.standard = 7; break;
+        case 551: expected.interval = 7; break;
+        case 597: expected.precision = 7; break;
+        case 584: expected.maxShift = 7; break;
+        default: expected.direction = 7; break;
+      }
+      WriteSettings(install_ + "expected.dat", expected);
+      EXPECT_EQ(ReadFile(install_ + "expected.dat"), ReadFile(install_ + "wzts.dat"));
+      ClosePositionInferenceDlg();
+    }
+  }
+}
+
+// The drawing closing and the unload cannot stay open: every value wzts.dat
+// keeps is taken, a refused one keeps its saved value, named on a line.
+TEST_F(WztsTest, DrawingClosingAndUnloadSaveEveryValueTheyCanTake) {
+  for (bool drawing : {true, false}) {
+    SCOPED_TRACE(drawing ? "drawing closes" : "unload");
+    WriteSettings(install_ + "wzts.dat", {90, 2.0, 3.0, 50, 45.0, 0, 1});
+    ASSERT_NE(nullptr, Open());
+    Run({"@dlg CWztsDlg set 571 100", "@dlg CWztsDlg set 551 0", "@dlg CWztsDlg set 584 ",
+         "@dlg CWztsDlg set 595 30.5", "@dlg CWztsDlg check 598 1"});
+    std::string out;
+    if (drawing) {
+      out = Run({"@new", "@doc 1", "@close"});
+    } else {
+      headless::BeginCapture();
+      DestroyModelessWindows();
+      out = headless::EndCapture();
+    }
+    EXPECT_EQ(nullptr, g_pPositionInferenceDlg);
+    WriteSettings(install_ + "expected.dat", {100, 2.0, 3.0, 50, 30.5, 1, 1});
+    EXPECT_EQ(ReadFile(install_ + "expected.dat"), ReadFile(install_ + "wzts.dat"));
+    EXPECT_TRUE(Has(out, u8"沿线采样间隔(米)\"0\"未保存：沿线采样间隔必须大于0！")) << out;
+    EXPECT_TRUE(Has(out, u8"最大平移距离(米)\"\"未保存：请输入一个整数。")) << out;
+  }
+}
+
+// The pick buttons and 分析 start nothing while a typed value is refused.
+TEST_F(WztsTest, RefusedValuesStartNoPickAndNoAnalysis) {
+  ASSERT_NE(nullptr, Open());
+  for (const char* button : {"592", "565", "602", "603", "567", "601"}) {
+    SCOPED_TRACE(button);
+    Run({"@dlg CWztsDlg set 584 5.5"});
+    const std::string out = Run({std::string("@dlg CWztsDlg click ") + button});
+    EXPECT_EQ(1, Boxes(out)) << out;
+    EXPECT_FALSE(Has(out, u8"选择")) << out;
+    EXPECT_EQ(584, FocusedControl());
+    EXPECT_EQ(100, g_pPositionInferenceDlg->m_nMaxShift);
+  }
+}
