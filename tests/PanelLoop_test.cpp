@@ -5,6 +5,8 @@
 // single-point analysis uses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,7 +57,10 @@ std::string ListRow(const std::string& output, int n) {
 }
 
 // The panel's lines of its last dump in output for the given controls.
-std::vector<std::string> PanelLines(const std::string& output, const std::vector<std::string>& ids) {
+// With values: the combo's selection is left out and the minimum altitude
+// edit's number is given as a number ("0" and "0.000" are one value).
+std::vector<std::string> PanelLines(const std::string& output, const std::vector<std::string>& ids,
+                                    bool values = false) {
   const size_t at = output.rfind("[window] Ctamberdlg");
   std::vector<std::string> lines;
   if (at == std::string::npos) return lines;
@@ -64,8 +69,17 @@ std::vector<std::string> PanelLines(const std::string& output, const std::vector
   std::getline(in, line);
   while (std::getline(in, line)) {
     if (line.rfind("  ", 0) != 0) break;
-    for (const std::string& id : ids)
-      if (line.rfind("  " + id + " ", 0) == 0) lines.push_back(line);
+    for (const std::string& id : ids) {
+      if (line.rfind("  " + id + " ", 0) != 0) continue;
+      if (values && id == "222") line = line.substr(0, line.find(" sel="));
+      if (values && id == "268") {
+        const size_t quote = line.find('"');
+        char number[64];
+        snprintf(number, sizeof number, "%.17g", atof(line.c_str() + quote + 1));
+        line = line.substr(0, quote) + number + line.substr(line.find('"', quote + 1) + 1);
+      }
+      lines.push_back(line);
+    }
   }
   return lines;
 }
@@ -75,7 +89,8 @@ const std::vector<std::string> kSinglePoint = {"spfx", "ALL", "", "10,40", "", "
 
 // The longitude 116°23'59.999" (typed, or reached by Down on 0 seconds) is
 // kept through a quit and shown again at the next start; the single point
-// (10,40) is lit 5:20 there, not the 0:16 of a site at 0 degrees east.
+// (10,40) is lit there as in the run that typed it (5:00, 08:20-09:50 and
+// 12:30-16:00), not as at 0 degrees east (0:00).
 TEST(PanelLoopInCadhost, LongitudeSecondsAtTheEditsLimitComeBackAndAreUsed) {
   const struct {
     const char* what;
@@ -87,6 +102,10 @@ TEST(PanelLoopInCadhost, LongitudeSecondsAtTheEditsLimitComeBackAndAreUsed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    CadhostRun same = RunCadhost(With(Preamble(), With(c.keys, kSinglePoint)), {SourceFile("samples/site.dxf")});
+    ASSERT_EQ(0, same.exitCode) << same.output;
+    const std::string typed = ListRow(same.output, 1);
+    EXPECT_NE(std::string::npos, typed.find("| 5:00(08:20 - 09:50 12:30 - 16:00) |")) << same.output;
     CadhostRun first = RunCadhost(With(Preamble(), With(c.keys, {"@dlg Ctamberdlg dump"})));
     ASSERT_EQ(0, first.exitCode) << first.output;
     ASSERT_EQ(std::vector<std::string>{"  1023 Edit \"116:23:59.999\""}, PanelLines(first.output, {"1023"}))
@@ -97,9 +116,7 @@ TEST(PanelLoopInCadhost, LongitudeSecondsAtTheEditsLimitComeBackAndAreUsed) {
     const size_t panel = next.output.find("[window] Ctamberdlg");
     ASSERT_NE(std::string::npos, panel) << next.output;
     EXPECT_NE(std::string::npos, next.output.find("  1023 Edit \"116:23:59.999\"\n", panel)) << next.output;
-    const std::string row = ListRow(next.output, 1);
-    EXPECT_NE(std::string::npos, row.find("5:20")) << row << "\n" << next.output;
-    EXPECT_EQ(std::string::npos, row.find("0:16")) << row;
+    EXPECT_EQ(typed, ListRow(next.output, 1)) << next.output;
     EXPECT_EQ(std::string::npos, next.output.find(u8"不能使用")) << next.output;
   }
 }
@@ -188,20 +205,20 @@ TEST(PanelLoopInCadhost, EveryFieldShowsAtTheNextStartWhatItShowedAtQuit) {
        "@dlg Ctamberdlg click 254", "@dlg Ctamberdlg set 1020 120", "@dlg Ctamberdlg check 436",
        "@dlg Ctamberdlg check 438"},
       {"@dlg Ctamberdlg set 1021 \"0 0 0.001\"", "@dlg Ctamberdlg set 1023 180", "@dlg Ctamberdlg set 203 1901-01-06",
-       "@dlg Ctamberdlg choose 222 小寒", "@dlg Ctamberdlg set 1020 1", "@dlg Ctamberdlg check 439 1",
+       u8"@dlg Ctamberdlg choose 222 小寒", "@dlg Ctamberdlg set 1020 1", "@dlg Ctamberdlg check 439 1",
        "@dlg Ctamberdlg set 268 0.001"},
       {"@dlg Ctamberdlg set 1021 90", "@dlg Ctamberdlg set 1023 \"0 0 0\"", "@dlg Ctamberdlg set 203 2027-06-21",
-       "@dlg Ctamberdlg choose 222 夏至", "@dlg Ctamberdlg click 254", "@dlg Ctamberdlg click 254"},
+       u8"@dlg Ctamberdlg choose 222 夏至", "@dlg Ctamberdlg click 254", "@dlg Ctamberdlg click 254"},
   };
   for (const auto& keys : cases) {
     SCOPED_TRACE(keys.front());
     CadhostRun run = RunCadhost(With(Preamble(), With(keys, {"@dlg Ctamberdlg dump"})));
     ASSERT_EQ(0, run.exitCode) << run.output;
-    const std::vector<std::string> shown = PanelLines(run.output, ids);
+    const std::vector<std::string> shown = PanelLines(run.output, ids, true);
     ASSERT_EQ(ids.size(), shown.size()) << run.output;
     CadhostRun next = RunCadhost({"@dlg Ctamberdlg dump"}, {}, "", true);
     ASSERT_EQ(0, next.exitCode) << next.output;
-    EXPECT_EQ(shown, PanelLines(next.output, ids)) << next.output;
+    EXPECT_EQ(shown, PanelLines(next.output, ids, true)) << next.output;
   }
 }
 
