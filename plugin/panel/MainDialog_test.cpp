@@ -619,10 +619,12 @@ TEST_F(PanelTest, UnusableFieldsAreNamedAndKeptAtUnload) {
     EXPECT_EQ(116, panel_->m_svLonDeg);
     EXPECT_EQ(57, panel_->m_svLatMin);
 
-    // The guard: the analysis does not run (an empty interval whose edit has
-    // not the focus takes its default 5 there, shown).
+    // The guard, the panel hidden: the analysis does not run, and the panel
+    // shows the field (an empty interval whose edit has not the focus takes
+    // its default 5 there, shown).
     int rc = 0;
     panel_->m_btnCity.SetFocus();
+    panel_->ShowWindow(SW_HIDE);
     out = Check(&rc);
     if (c.id == IDC_INTERVAL && !*c.text) {
       EXPECT_EQ(RTNORM, rc) << out;
@@ -632,6 +634,7 @@ TEST_F(PanelTest, UnusableFieldsAreNamedAndKeptAtUnload) {
     EXPECT_EQ(3, rc) << c.told;
     EXPECT_NE(std::string::npos, out.find(told)) << out;
     EXPECT_TRUE(panel_->IsWindowVisible());
+    EXPECT_EQ(panel_->GetDlgItem(c.id)->m_hWnd, CWnd::GetFocus()->m_hWnd) << c.told;
   }
 }
 

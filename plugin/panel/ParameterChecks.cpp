@@ -116,7 +116,9 @@ int Ctamberdlg::FirstRefusedField(bool tell) {
     if (!c.refused) continue;
     if (tell) {
       CRnvLib::AfxMessageBox(c.message);
-      // The field selected, as a failed data exchange leaves it.
+      // The field selected, as a failed data exchange leaves it, in the panel
+      // shown (a command typed while it was hidden).
+      if (!IsWindowVisible()) ShowAgain();
       if (CWnd* field = GetDlgItem(c.id)) GotoDlgCtrl(field);
     }
     return c.id;
