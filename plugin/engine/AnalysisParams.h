@@ -87,8 +87,9 @@ bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double u
 // the file is missing, unreadable or short.
 bool ReadSyssetOptions(CAnalysisParams& out, const CString& path);
 
-// The panel form: false without the panel (the record untouched) or with an
-// interval below 1 (the fields up to the north angle set, options default).
+// The panel form: false without the panel or when a location edit of its
+// window shows no angle (the record untouched), or with an interval below 1
+// (the fields up to the north angle set, options default).
 bool GetAnalysisParams(CAnalysisParams& out);
 
 // Step minutes in Beijing time: start, start + step, ... below the end, then

@@ -27,6 +27,9 @@ class CSolarDayGeometry : public ISolarGeometry {
 bool GetAnalysisParams(CAnalysisParams& out) {
   Ctamberdlg* dlg = g_pMainDlg;
   if (dlg == nullptr) return false;
+  // A location edit that shows no angle is not read as 0 degrees.
+  if (dlg->m_hWnd != NULL && (!dlg->m_editLatitude.HasAngle() || !dlg->m_editLongitude.HasAngle()))
+    return false;
   CPanelTimes panel;
   panel.nStatMode = dlg->m_nStatMode;
   panel.bBeijingTime = dlg->m_bBeijingTime != 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PanelTestSupport.h"
 #include "TestDrawing.h"
 #include "headless.h"
 #include "radove60.h"
@@ -158,3 +159,25 @@ TEST(AnalysisParams, AltitudeWithoutCotangentStopsTheTable) {
   EXPECT_EQ(3, steps.GetSize());
   EXPECT_EQ(750, steps[2].m_dMinute);
 }
+
+namespace {
+
+class AnalysisParamsPanelTest : public PanelHostTest {
+ protected:
+  AnalysisParamsPanelTest() : PanelHostTest("analysisparams") {}
+  void PrepareInstall() override { std::remove((install_ + "kdTamber.sbd").c_str()); }
+};
+
+// A location edit that shows no angle is not read as 0 degrees.
+TEST_F(AnalysisParamsPanelTest, NoParametersFromAnEmptyLocationEdit) {
+  CAnalysisParams params;
+  ASSERT_TRUE(GetAnalysisParams(params));
+  for (CDmsEdit* edit : {(CDmsEdit*)&g_pMainDlg->m_editLatitude, (CDmsEdit*)&g_pMainDlg->m_editLongitude}) {
+    edit->SetWindowText("");
+    EXPECT_FALSE(GetAnalysisParams(params));
+    ASSERT_EQ(1, edit->SetDms(0, 40, 0, 0.0f));
+    EXPECT_TRUE(GetAnalysisParams(params));
+  }
+}
+
+}  // namespace

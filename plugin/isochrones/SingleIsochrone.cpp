@@ -24,21 +24,35 @@
 
 int g_nDefaultIsochroneMinutes = 0;
 
+namespace {
+// The duration lsthn.sbd held when it was read; -1 when it was missing or
+// could not be used (then the value is written at unload).
+int g_nReadIsochroneMinutes = -1;
+}  // namespace
+
 void LoadIsochroneDefault() {
   int minutes = 0;
-  if (!LoadDefaultIsochroneHours(&minutes)) minutes = 0;
+  const bool read = LoadDefaultIsochroneHours(&minutes) != 0;
+  if (!read) minutes = 0;
   g_nDefaultIsochroneMinutes = minutes;
+  g_nReadIsochroneMinutes = read ? minutes : -1;
 }
 
-bool SaveIsochroneDefault() { return SaveDefaultIsochroneHours(g_nDefaultIsochroneMinutes) != 0; }
+bool SaveIsochroneDefault() {
+  // The file already holds the value: it stays as it is.
+  if (g_nReadIsochroneMinutes >= 0 && g_nDefaultIsochroneMinutes == g_nReadIsochroneMinutes) return true;
+  if (SaveDefaultIsochroneHours(g_nDefaultIsochroneMinutes) == 0) return false;
+  g_nReadIsochroneMinutes = g_nDefaultIsochroneMinutes;
+  return true;
+}
 
 bool IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours) {
   bound = span / 60;
-  // The remembered duration is checked as an entry is: beyond the period it
-  // is not offered.
-  const bool taken = storedMinutes >= 0 && storedMinutes <= span;
-  defaultHours = taken ? storedMinutes / 60.0 : 0;
-  return taken;
+  // The remembered duration stays what it is; only the default offered
+  // lies within today's period, as an entry must.
+  const int offered = std::min(std::max(storedMinutes, 0), std::max(span, 0));
+  defaultHours = offered / 60.0;
+  return offered == storedMinutes;
 }
 
 int HoursToMinutes(double hours) {
@@ -59,11 +73,7 @@ bool IsEmptyRegion(AcDbRegion* region) {
 bool AskDuration(int span, int& minutes) {
   int bound = 0;
   double hours = 0;
-  if (!IsochroneDurationPrompt(span, g_nDefaultIsochroneMinutes, bound, hours)) {
-    const CString file = IsochroneHoursFile();
-    if (!file.IsEmpty() && FileExist(file)) ReportSettingsDefaults(file);
-    g_nDefaultIsochroneMinutes = 0;
-  }
+  IsochroneDurationPrompt(span, g_nDefaultIsochroneMinutes, bound, hours);
   CString prompt;
   prompt.Format("\n请输入所求等时线小时数(0-%d)<%.1f小时>:", bound, hours);
   double entry = hours;

@@ -9,13 +9,16 @@
 
 // Duration of the last accepted run in minutes (lsthn.sbd).
 extern int g_nDefaultIsochroneMinutes;
-// Loads the default from lsthn.sbd (0 when that fails) / stores it back.
+// Loads the default from lsthn.sbd (0 when that fails) / stores it back:
+// written only when it differs from what the file held (a missing or unusable
+// file is written). False when the write failed.
 void LoadIsochroneDefault();
 bool SaveIsochroneDefault();
 
 // The duration prompt's values for a span of S minutes: the bound H (whole
-// hours) and the default in hours: stored minutes / 60 when they lie within
-// 0..S, as an entry must; else 0 and false (the caller names the file).
+// hours) and the default in hours: the stored minutes limited to 0..S, as an
+// entry must lie; false when they were limited. The stored value is not
+// judged by the period: it stays until a run takes another.
 bool IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours);
 // Minutes of an entry in hours, to the nearest minute (2.05 h is 123, not
 // the 122 that truncating 2.05 * 60 = 122.99... gives); -1 for an entry

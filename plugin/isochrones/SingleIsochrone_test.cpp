@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,16 +27,21 @@ using namespace isochrones_test;
 
 namespace {
 
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(SingleIsochronePrompt, BoundDefaultAndMinutes) {
-  // A stored duration beyond the period is not offered (an entry of it is
-  // refused): the default 0 instead, and the caller names the file.
+  // A stored duration beyond the period is offered limited to it (an entry
+  // beyond it is refused); the stored value itself is not judged.
   struct Case {
     int span, stored, bound;
     double hours;
     bool taken;
-  } cases[] = {{480, 0, 8, 0.0, true},   {480, 90, 8, 1.5, true},  {480, 600, 8, 0.0, false},
-               {490, 540, 8, 0.0, false}, {490, 485, 8, 485 / 60.0, true}, {60, 0, 1, 0.0, true},
-               {480, -30, 8, 0.0, false}, {480, 1144, 8, 0.0, false}};
+  } cases[] = {{480, 0, 8, 0.0, true},   {480, 90, 8, 1.5, true},  {480, 600, 8, 8.0, false},
+               {490, 540, 8, 490 / 60.0, false}, {490, 485, 8, 485 / 60.0, true}, {60, 0, 1, 0.0, true},
+               {480, -30, 8, 0.0, false}, {480, 1144, 8, 8.0, false}, {360, 480, 6, 6.0, false}};
   for (const Case& c : cases) {
     int bound = -1;
     double hours = -1;
@@ -128,29 +135,37 @@ TEST_F(SingleIsochroneTest, LineMatchesThePointTest) {
   EXPECT_DOUBLE_EQ(2.0, g_dLastPlaneHeight);
 }
 
-// The duration remembered in lsthn.sbd is offered only when an entry of it
-// would be taken: one beyond the period names the file once a run and
-// offers 0.
-TEST_F(SingleIsochroneTest, StoredDurationBeyondThePeriodIsToldAndNotOffered) {
+// The duration remembered in lsthn.sbd is the file's value, whatever
+// today's period: one beyond it is offered limited to the period, nothing is
+// told, and a cancelled prompt leaves the file as it was.
+TEST_F(SingleIsochroneTest, StoredDurationBeyondThePeriodIsKeptAndOfferedWithinIt) {
   AddBox(0, 0, 10, 10, 0, 20);
   const std::string file = install_ + "lsthn.sbd";
-  const std::string told = u8"\n文件" + file + u8"不能使用，将使用默认值";
   const struct {
     int stored;
     const char* offered;
-    int toldTimes;
-  } cases[] = {{1144, u8"(0-2)<0.0小时>:", 1}, {121, u8"(0-2)<0.0小时>:", 1}, {120, u8"(0-2)<2.0小时>:", 0},
-               {90, u8"(0-2)<1.5小时>:", 0}};
+  } cases[] = {{1144, u8"(0-2)<2.0小时>:"}, {121, u8"(0-2)<2.0小时>:"}, {120, u8"(0-2)<2.0小时>:"},
+               {90, u8"(0-2)<1.5小时>:"}};
   for (const auto& c : cases) {
     ASSERT_EQ(1, SaveDefaultIsochroneHours(c.stored));
+    const std::string before = ReadBytes(file);
     LoadIsochroneDefault();  // as the plug-in loads
     const std::string out = host_->Run(std::vector<std::string>{"LOCMAPLINE", "^C"}) +
                             host_->Run(std::vector<std::string>{"LOCMAPLINE", "^C"});
     EXPECT_TRUE(Has(out, c.offered)) << c.stored << out;
-    size_t n = 0;
-    for (size_t at = out.find(told); at != std::string::npos; at = out.find(told, at + 1)) ++n;
-    EXPECT_EQ(size_t(c.toldTimes), n) << c.stored << out;
+    EXPECT_FALSE(Has(out, u8"不能使用")) << c.stored << out;
+    EXPECT_EQ(c.stored, g_nDefaultIsochroneMinutes);
+    EXPECT_TRUE(SaveIsochroneDefault());  // as the plug-in unloads
+    EXPECT_EQ(before, ReadBytes(file)) << c.stored;
   }
+  // Enter takes the offered value: a run that is stored.
+  ASSERT_EQ(1, SaveDefaultIsochroneHours(480));
+  LoadIsochroneDefault();
+  host_->Run({"LOCMAPLINE", "", "ALL", "", ""});
+  EXPECT_EQ(120, g_nDefaultIsochroneMinutes);
+  EXPECT_TRUE(SaveIsochroneDefault());
+  LoadIsochroneDefault();
+  EXPECT_EQ(120, g_nDefaultIsochroneMinutes);
 }
 
 // A duration beyond the period asks again in the error form; Enter there

@@ -100,7 +100,7 @@ CLonEdit::CLonEdit() : CDmsEdit(180, true) {}
 int CDmsEdit::SetDms(int hemisphere, int degrees, int minutes, float seconds) {
   if ((unsigned)degrees > (unsigned)m_nDegreeLimit) return 0;
   if ((unsigned)minutes > 59u) return 0;
-  if ((double)seconds > (m_bLongitude ? 59.999 : 59.9999)) return 0;
+  if (seconds > (m_bLongitude ? kLonSecondsMax : kLatSecondsMax)) return 0;
   m_nHemisphere = hemisphere;
   m_nDegrees = degrees;
   m_nMinutes = minutes;
@@ -109,6 +109,8 @@ int CDmsEdit::SetDms(int hemisphere, int degrees, int minutes, float seconds) {
   Redisplay();
   return 1;
 }
+
+bool CDmsEdit::HasAngle() const { return m_hWnd != NULL && GetWindowTextLength() > 0; }
 
 void CDmsEdit::GetDms(int* hemisphere, int* degrees, int* minutes, float* seconds) const {
   *hemisphere = m_nHemisphere;

@@ -40,8 +40,16 @@ class CColorEdit : public CEdit {
 class CDmsEdit : public CColorEdit {
   DECLARE_DYNAMIC(CDmsEdit)
  public:
+  // The largest seconds SetDms takes. Seconds are kept as floats, so they
+  // are compared as floats: the float nearest 59.999, which typing and Down
+  // on 0 give, is taken.
+  static constexpr float kLatSecondsMax = 59.9999f;
+  static constexpr float kLonSecondsMax = 59.999f;
+
   ~CDmsEdit() override;
   int SetDms(int hemisphere, int degrees, int minutes, float seconds);
+  // Whether the edit shows an angle (false before the first SetDms it took).
+  bool HasAngle() const;
   void GetDms(int* hemisphere, int* degrees, int* minutes, float* seconds) const;
   double GetDegrees() const;
   // The current field: 0 degrees, 1 minutes, 2 seconds, -1 before the first focus.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "MainDialog.h"
@@ -92,6 +93,41 @@ TEST_F(DmsEditTest, SetDmsLimitsAndDegrees) {
   EXPECT_EQ(0, lon.SetDms(0, 10, 60, 0));
   EXPECT_EQ(1, lat.SetDms(0, 10, 0, 59.9995f));
   EXPECT_EQ(0, lon.SetDms(0, 10, 0, 59.9995f));
+  // Seconds are kept as floats: each edit takes its limit as the float holds
+  // it (the float nearest 59.999 lies above the double 59.999), and nothing
+  // beyond.
+  const struct {
+    CDmsEdit* edit;
+    float seconds;
+    int taken;
+    const char* text;
+  } limits[] = {{&lon, 59.999f, 1, "116:23:59.999"},
+                {&lon, std::nextafter(59.999f, 60.0f), 0, nullptr},
+                {&lat, 59.9999f, 1, "39:54:60.000"},
+                {&lat, std::nextafter(59.9999f, 60.0f), 0, nullptr},
+                {&lat, 59.999f, 1, "39:54:59.999"}};
+  for (const auto& c : limits) {
+    ASSERT_EQ(1, c.edit->SetDms(0, c.edit == &lon ? 116 : 39, c.edit == &lon ? 23 : 54, 0));
+    EXPECT_EQ(c.taken, c.edit->SetDms(0, c.edit == &lon ? 116 : 39, c.edit == &lon ? 23 : 54, c.seconds))
+        << c.seconds;
+    if (c.text) {
+      EXPECT_EQ(c.text, Text(*c.edit));
+    }
+  }
+  // What Down on 0 seconds gives, SetDms takes back.
+  ASSERT_EQ(1, lon.SetDms(0, 116, 23, 0));
+  lon.SetFocus();
+  lon.SendMessage(WM_SETFOCUS);
+  Keys(lon, "<v");
+  int hemisphere = 0, degrees = 0, minutes = 0;
+  float seconds = 0;
+  lon.GetDms(&hemisphere, &degrees, &minutes, &seconds);
+  EXPECT_EQ(59.999f, seconds);
+  EXPECT_EQ(1, lon.SetDms(0, 116, 23, seconds));
+  EXPECT_EQ("116:23:59.999", Text(lon));
+  EXPECT_TRUE(lon.HasAngle());
+  lon.SetWindowText("");
+  EXPECT_FALSE(lon.HasAngle());
   ASSERT_EQ(1, lat.SetDms(0, 39, 54, 27.0f));
   EXPECT_NEAR(39.9075, lat.GetDegrees(), 1e-12);
   ASSERT_EQ(1, lat.SetDms(1, 39, 54, 27.0f));

@@ -6,6 +6,7 @@
 #include "CityDlg.h"
 #include "LockParaDlg.h"
 #include "PanelLimits.h"
+#include "ParameterChecks.h"
 #include "ParamFile.h"
 #include "PictureDialogs.h"
 #include "SysSetDlg.h"
@@ -339,8 +340,9 @@ void Ctamberdlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_CONTINUOUS_STD, m_strContinuousStd);
   DDX_Text(pDX, IDC_SUNSET, m_strSunsetText);
   DDX_Text(pDX, IDC_SUNRISE, m_strSunriseText);
-  DDX_Text(pDX, IDC_MIN_ALTITUDE, m_dMinAltitudeInput);
-  DDV_MinMaxDouble(pDX, m_dMinAltitudeInput, 0, kPanelMaxMinAltitude);
+  // Edit 268 is not exchanged: showing a typed value again ("1." as "1")
+  // would put the caret at the start of the edit being typed. Its handler
+  // takes each value it reads (MinAltitudeTyped) and nothing writes it back.
   DDX_Check(pDX, IDC_MIN_ALTITUDE_ON, m_bMinAltitudeChecked);
 }
 
@@ -375,14 +377,33 @@ void Ctamberdlg::LoadDefaults() {
   m_strReserved.Empty();
 }
 
-void Ctamberdlg::CollectParams() {
+void Ctamberdlg::CollectParams(CString* kept) {
   if (!m_hWnd) return;
   CString city;
   GetDlgItemText(IDC_CITY_NAME, city);
   m_svCity = city;
+  // A value the panel cannot use keeps the one last saved, and is named in
+  // kept: "\n<field>“<text>”不能使用，保存原值<saved>".
+  auto keep = [kept](const char* field, const CString& text, const CString& saved) {
+    if (kept == nullptr) return;
+    CString line;
+    line.Format("\n%s“%s”不能使用，保存原值%s", field, (const char*)text, (const char*)saved);
+    *kept += line;
+  };
+  auto angle = [](const char* format, int d, int m, float s) {
+    CString text;
+    text.Format(format, d, m, (double)s);
+    return text;
+  };
   int hemisphere = 0;
-  m_editLatitude.GetDms(&hemisphere, &m_svLatDeg, &m_svLatMin, &m_svLatSec);
-  m_editLongitude.GetDms(&hemisphere, &m_svLonDeg, &m_svLonMin, &m_svLonSec);
+  if (m_editLatitude.HasAngle())
+    m_editLatitude.GetDms(&hemisphere, &m_svLatDeg, &m_svLatMin, &m_svLatSec);
+  else
+    keep("纬度", "", angle("%02d:%02d:%06.3f", m_svLatDeg, m_svLatMin, m_svLatSec));
+  if (m_editLongitude.HasAngle())
+    m_editLongitude.GetDms(&hemisphere, &m_svLonDeg, &m_svLonMin, &m_svLonSec);
+  else
+    keep("经度", "", angle("%03d:%02d:%06.3f", m_svLonDeg, m_svLonMin, m_svLonSec));
   COleDateTime t;
   m_dtpDate.GetTime(t);
   m_svYear = t.GetYear();
@@ -404,18 +425,28 @@ void Ctamberdlg::CollectParams() {
   m_svCumulative = m_btnCumulative.GetCheck();
   // An edit whose text the panel would refuse (empty, not a whole number, out
   // of its range) keeps the value last saved: the file never holds it.
-  auto take = [](CKDNumEdit& edit, const PanelLimit& limit, int& saved) {
+  auto take = [&](const char* field, CKDNumEdit& edit, const PanelLimit& limit, int& saved) {
     CString text;
     edit.GetWindowText(text);
-    text.Trim();
-    const char* p = text;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(p, &end, 10);
-    if (end != p && *end == '\0' && errno == 0 && limit.Holds(v)) saved = (int)v;
+    int v = 0;
+    if (PanelWholeNumber(text, limit, &v)) {
+      saved = v;
+      return;
+    }
+    CString old;
+    old.Format("%d", saved);
+    keep(field, text, old);
   };
-  take(m_editContinuousStd, kPanelContinuousStd, m_svContinuousStd);
-  take(m_editInterval, kPanelInterval, m_svInterval);
+  take("日照时间控制标准（分钟）", m_editContinuousStd, kPanelContinuousStd, m_svContinuousStd);
+  take("分析采样间隔(分钟)", m_editInterval, kPanelInterval, m_svInterval);
+  // The minimum altitude is kept current by its handler with every value it
+  // takes; one it cannot take while switched on is named.
+  double altitude = 0;
+  if (m_chkMinAltitude.GetCheck() && !MinAltitudeTyped(&altitude)) {
+    CString text;
+    m_editMinAltitude.GetWindowText(text);
+    keep("有效太阳高度角（度）", text, MinAltitudeText(m_svMinAltitude));
+  }
 }
 
 // The saved block into the controls and their fields (time basis, place,
@@ -452,8 +483,8 @@ void Ctamberdlg::PushSavedBlock() {
   m_nEndSecond = m_svEndSecond;
 
   CString text;
-  text.Format("%.3f", m_svMinAltitude);
-  m_editMinAltitude.SetWindowText(text);
+  m_editMinAltitude.SetWindowText(MinAltitudeText(m_svMinAltitude));
+  m_dMinAltitudeInput = m_svMinAltitude;
   m_dMinAltitude = m_svMinAltitudeOn ? m_svMinAltitude : 0;
   m_chkMinAltitude.SetCheck(m_svMinAltitudeOn);
   m_editMinAltitude.EnableWindow(m_svMinAltitudeOn != 0);
@@ -717,8 +748,10 @@ void Ctamberdlg::ShowAgain() {
 void Ctamberdlg::OnOK() { DefaultIntervals(); }
 
 // Escape, close and the hide command: commit the controls and hide; the
-// panel and its window stay.
+// panel and its window stay. A typed value the panel cannot keep holds it
+// open, told once, with that field selected.
 void Ctamberdlg::OnCancel() {
+  if (FirstRefusedField(true) != 0) return;
   UpdateData(TRUE);
   ShowWindow(SW_HIDE);
 }
@@ -830,7 +863,11 @@ int DestroyMainDialog() {
   CWnd* parent = g_pMainDlg->GetParent();
   if (parent != nullptr && parent->m_hWnd == NULL) return 1;
   g_pMainDlg->RemoveRoofMenu();
-  g_pMainDlg->CollectParams();
+  // The panel closes whatever it holds: a value it cannot keep is told, and
+  // the file keeps the one saved before.
+  CString kept;
+  g_pMainDlg->CollectParams(&kept);
+  if (!kept.IsEmpty()) acutPrintf("%s", (const char*)kept);
   WritePanelParamFile(*g_pMainDlg);
   Ctamberdlg* panel = g_pMainDlg;
   BOOL destroyed = panel->DestroyWindow();

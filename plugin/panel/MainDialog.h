@@ -89,7 +89,21 @@ class Ctamberdlg : public CAcUiDialog {
   bool StartBeforeSunrise();
   // Saved block.
   void LoadDefaults();
-  void CollectParams();
+  // The controls into the saved block. A field whose text the panel cannot
+  // use (an empty location edit, an interval or standard that is no whole
+  // number in its range, a minimum altitude that is no number 0 to 90 while
+  // switched on) keeps the value last saved; with kept, one line for each
+  // is appended there.
+  void CollectParams(CString* kept = nullptr);
+  // The first typed field of the panel that an analysis or the file cannot
+  // use: the location edits, the minimum altitude while switched on, the
+  // continuous standard and the interval (ParameterChecks.cpp). 0 when
+  // there is none; else its control id, and with tell after one box that
+  // names it, with the field selected.
+  int FirstRefusedField(bool tell);
+  // The minimum altitude edit's text as a number 0 to 90; false for an
+  // empty text or anything else.
+  bool MinAltitudeTyped(double* value) const;
   // The parameter Xrecord of the drawing (ParamFile.cpp): read into the saved
   // block, pushed into the controls; ReloadFromDrawing does both.
   int LoadFromDrawing();

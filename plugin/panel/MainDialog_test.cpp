@@ -143,6 +143,8 @@ TEST_F(PanelTest, BadInputShowsTheMessageAndStops) {
       {"60", 0, 0, "分析采样间隔应在1分钟和120分钟之间。", "00"},
       {"60", 0, 0, "分析采样间隔应在1分钟和120分钟之间。", "0.5"},
       {"60", 0, 0, "分析采样间隔应在1分钟和120分钟之间。", "121"},
+      // A step the analyses would take as 5 is no interval the edit shows.
+      {"60", 0, 0, "分析采样间隔应在1分钟和120分钟之间。", "5.5"},
       {"60", 0, 0, "", "1"},
       {"60", 0, 0, "", "120"},
   };
@@ -540,6 +542,100 @@ TEST_F(PanelTest, MinimumAltitudeWindowAndBack) {
   EXPECT_EQ(9, start.GetHour());
   EXPECT_EQ(0, start.GetMinute());
   EXPECT_DOUBLE_EQ(0.0, panel_->m_dMinAltitude);
+}
+
+// Keys typed into the minimum altitude edit stay as typed (the edit is not
+// shown again while it is typed), and each number is taken at once.
+TEST_F(PanelTest, MinimumAltitudeKeepsWhatIsTyped) {
+  panel_->ShowWindow(SW_SHOW);
+  panel_->m_chkMinAltitude.SetCheck(1);
+  panel_->OnMinAltitudeCheck();
+  const struct {
+    const char* keys;
+    double taken;
+  } cases[] = {{"1.05", 1.05}, {"12.5", 12.5}, {"0.001", 0.001}, {"90", 90}, {"7.", 7}, {"1.23456", 1.23456}};
+  for (const auto& c : cases) {
+    panel_->GotoDlgCtrl(&panel_->m_editMinAltitude);  // all its text selected
+    for (const char* k = c.keys; *k; ++k) panel_->m_editMinAltitude.SendMessage(WM_CHAR, (unsigned char)*k);
+    CString text;
+    panel_->m_editMinAltitude.GetWindowText(text);
+    EXPECT_STREQ(c.keys, text);
+    EXPECT_EQ(c.taken, panel_->m_svMinAltitude) << c.keys;
+    EXPECT_EQ(c.taken, panel_->m_dMinAltitude) << c.keys;
+    EXPECT_EQ(0, panel_->FirstRefusedField(false)) << c.keys;
+  }
+  // The edit shows the value as the next start shows it: three decimals
+  // when they hold it, all its digits otherwise.
+  EXPECT_STREQ("1.050", MinAltitudeText(1.05));
+  EXPECT_STREQ("90.000", MinAltitudeText(90));
+  EXPECT_STREQ("1.23456", MinAltitudeText(1.23456));
+  EXPECT_EQ(0.1 + 0.2, atof(MinAltitudeText(0.1 + 0.2)));
+}
+
+// A field an analysis or the file cannot use is refused where the panel can
+// stay open (the guard, the close box): one box naming it, the field
+// selected, the panel shown. At unload it keeps the value saved before, named.
+TEST_F(PanelTest, UnusableFieldsAreNamedAndKeptAtUnload) {
+  const struct {
+    int id;
+    const char* text;  // for the location edits: emptied
+    const char* told;
+    const char* kept;  // the line CollectParams gives
+  } cases[] = {
+      {IDC_INTERVAL, "0", "分析采样间隔应在1分钟和120分钟之间。", "分析采样间隔(分钟)“0”不能使用，保存原值10"},
+      {IDC_INTERVAL, "5.5", "分析采样间隔应在1分钟和120分钟之间。", "分析采样间隔(分钟)“5.5”不能使用，保存原值10"},
+      {IDC_INTERVAL, "", "分析采样间隔应在1分钟和120分钟之间。", "分析采样间隔(分钟)“”不能使用，保存原值10"},
+      {IDC_MIN_ALTITUDE, "", "有效太阳高度角（度）: 请输入一个在 0 和 90 之间的数字。",
+       "有效太阳高度角（度）“”不能使用，保存原值0.000"},
+      {IDC_MIN_ALTITUDE, ".", "有效太阳高度角（度）: 请输入一个在 0 和 90 之间的数字。",
+       "有效太阳高度角（度）“.”不能使用，保存原值0.000"},
+      {IDC_LONGITUDE, "", "经度: 请输入一个在 0 和 180 之间的度数。", "经度“”不能使用，保存原值116:19:00.000"},
+      {IDC_LATITUDE, "", "纬度: 请输入一个在 0 和 90 之间的度数。", "纬度“”不能使用，保存原值39:57:00.000"},
+  };
+  for (const auto& c : cases) {
+    panel_->PushSavedBlock();
+    panel_->m_chkMinAltitude.SetCheck(c.id == IDC_MIN_ALTITUDE);
+    panel_->GetDlgItem(c.id)->SetWindowText(c.text);
+    panel_->ShowWindow(SW_SHOW);
+    panel_->m_btnCity.SetFocus();
+    EXPECT_EQ(c.id, panel_->FirstRefusedField(false)) << c.told;
+
+    // The close box.
+    headless::BeginCapture();
+    panel_->SendMessage(WM_CLOSE);
+    std::string out = headless::EndCapture();
+    EXPECT_TRUE(panel_->IsWindowVisible()) << c.told;
+    EXPECT_EQ(panel_->GetDlgItem(c.id)->m_hWnd, CWnd::GetFocus()->m_hWnd) << c.told;
+    const std::string told = headless::GbkToUtf8(c.told);
+    ASSERT_NE(std::string::npos, out.find(told)) << out;
+    EXPECT_EQ(std::string::npos, out.find(told, out.find(told) + 1)) << out;  // once
+
+    // Unload: the value saved before stays, and is named.
+    CString kept;
+    panel_->m_svInterval = 10;
+    panel_->CollectParams(&kept);
+    EXPECT_STREQ(CString("\n") + c.kept, kept);
+    EXPECT_EQ(10, panel_->m_svInterval);
+    EXPECT_EQ(116, panel_->m_svLonDeg);
+    EXPECT_EQ(57, panel_->m_svLatMin);
+
+    // The guard, the panel hidden: the analysis does not run, and the panel
+    // shows the field (an empty interval whose edit has not the focus takes
+    // its default 5 there, shown).
+    int rc = 0;
+    panel_->m_btnCity.SetFocus();
+    panel_->ShowWindow(SW_HIDE);
+    out = Check(&rc);
+    if (c.id == IDC_INTERVAL && !*c.text) {
+      EXPECT_EQ(RTNORM, rc) << out;
+      EXPECT_STREQ("5", panel_->m_strInterval);
+      continue;
+    }
+    EXPECT_EQ(3, rc) << c.told;
+    EXPECT_NE(std::string::npos, out.find(told)) << out;
+    EXPECT_TRUE(panel_->IsWindowVisible());
+    EXPECT_EQ(panel_->GetDlgItem(c.id)->m_hWnd, CWnd::GetFocus()->m_hWnd) << c.told;
+  }
 }
 
 TEST_F(PanelTest, DialogItemsOpenTheirWindows) {

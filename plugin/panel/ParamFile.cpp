@@ -63,15 +63,17 @@ struct CSavedBlock {
   // Every value within its field's range (PanelLimits.h: what the panel's
   // controls can hold); anything else is damage.
   bool InRange() const {
-    auto seconds = [](float s) { return Seconds(s); };
+    // The seconds as the location edits take them (CDmsEdit::SetDms).
+    auto latSeconds = [](float s) { return Seconds(s) && s <= CDmsEdit::kLatSecondsMax; };
+    auto lonSeconds = [](float s) { return Seconds(s) && s <= CDmsEdit::kLonSecondsMax; };
     auto flag = [](int v) { return kPanelFlag.Holds(v); };
     auto time = [](int h, int m, int s) {
       return kPanelHours.Holds(h) && kPanelMinutes.Holds(m) && kPanelMinutes.Holds(s);
     };
-    if (!kPanelLatDegrees.Holds(latDeg) || !kPanelMinutes.Holds(latMin) || !seconds(latSec) ||
+    if (!kPanelLatDegrees.Holds(latDeg) || !kPanelMinutes.Holds(latMin) || !latSeconds(latSec) ||
         (latDeg == kPanelLatDegrees.hi && (latMin > 0 || latSec > 0)))
       return false;
-    if (!kPanelLonDegrees.Holds(lonDeg) || !kPanelMinutes.Holds(lonMin) || !seconds(lonSec) ||
+    if (!kPanelLonDegrees.Holds(lonDeg) || !kPanelMinutes.Holds(lonMin) || !lonSeconds(lonSec) ||
         (lonDeg == kPanelLonDegrees.hi && (lonMin > 0 || lonSec > 0)))
       return false;
     if (COleDateTime(year, month, day, 0, 0, 0).GetStatus() != COleDateTime::valid) return false;
@@ -239,16 +241,16 @@ void AddParamFileCodec(std::vector<KdCodecEntry>& out) {
   // of the city and term lists (any GBK text), seconds as the float holds them.
   out.push_back(KdMakeCodecEntry<CSavedBlock>(kParamFileCodec, [](std::mt19937_64& random) {
     auto in = [&](long long lo, long long hi) { return int(std::uniform_int_distribution<long long>(lo, hi)(random)); };
-    auto seconds = [&] { return float(std::uniform_real_distribution<double>(0, 59.999)(random)); };
+    auto seconds = [&](float max) { return std::uniform_real_distribution<float>(0, max)(random); };
     const char* const texts[] = {"北京", "大寒", "冬至", "", "Shanghai", "乌鲁木齐"};
     CSavedBlock b;
     b.city = texts[in(0, 5)];
     b.latDeg = in(kPanelLatDegrees.lo, kPanelLatDegrees.hi);
     b.latMin = b.latDeg == kPanelLatDegrees.hi ? 0 : in(0, 59);
-    b.latSec = b.latDeg == kPanelLatDegrees.hi ? 0 : seconds();
+    b.latSec = b.latDeg == kPanelLatDegrees.hi ? 0 : seconds(CDmsEdit::kLatSecondsMax);
     b.lonDeg = in(kPanelLonDegrees.lo, kPanelLonDegrees.hi);
     b.lonMin = b.lonDeg == kPanelLonDegrees.hi ? 0 : in(0, 59);
-    b.lonSec = b.lonDeg == kPanelLonDegrees.hi ? 0 : seconds();
+    b.lonSec = b.lonDeg == kPanelLonDegrees.hi ? 0 : seconds(CDmsEdit::kLonSecondsMax);
     b.year = in(1900, 2100);
     b.month = in(1, 12);
     b.day = in(1, 28);

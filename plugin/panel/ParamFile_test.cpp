@@ -182,6 +182,43 @@ TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
   EXPECT_EQ(31, panel->m_svLatDeg);
 }
 
+// Location seconds at the edits' limits, as floats: a file holding what an
+// edit takes loads and the edit shows it; one beyond is refused whole (told,
+// the defaults), never taken and then dropped by the edit.
+TEST_F(ParamFileTest, LocationSecondsAsTheEditsTakeThem) {
+  std::string changed = DefaultFile();
+  auto with = [&](size_t at, float seconds) { return std::string(changed).replace(at, 4, Bytes(seconds)); };
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool loaded;
+    const char* lat;
+    const char* lon;
+  } cases[] = {
+      {"longitude 59.999", with(36, 59.999f), true, "39:57:00.000", "116:19:59.999"},
+      {"longitude past 59.999", with(36, std::nextafter(59.999f, 60.0f)), false, "39:57:00.000", "116:19:00.000"},
+      {"latitude 59.9999", with(32, 59.9999f), true, "39:57:60.000", "116:19:00.000"},
+      {"latitude past 59.9999", with(32, std::nextafter(59.9999f, 60.0f)), false, "39:57:00.000", "116:19:00.000"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(c.bytes);
+    Ctamberdlg* panel = Open();
+    ASSERT_NE(nullptr, panel) << c.what;
+    EXPECT_EQ(c.loaded ? 1 : 0, panel->m_bSavedLoaded) << c.what;
+    EXPECT_EQ(!c.loaded, opened_.find(Told()) != std::string::npos) << c.what << ": " << opened_;
+    CString text;
+    panel->m_editLatitude.GetWindowText(text);
+    EXPECT_STREQ(c.lat, text) << c.what;
+    panel->m_editLongitude.GetWindowText(text);
+    EXPECT_STREQ(c.lon, text) << c.what;
+    Close();
+    // What was loaded is written back unchanged.
+    if (c.loaded) {
+      EXPECT_EQ(c.bytes, ReadFile()) << c.what;
+    }
+  }
+}
+
 // The settings files the panel reads as it opens, each damaged: the panel
 // takes their defaults (text heights, every group locked), and a line names
 // each file.

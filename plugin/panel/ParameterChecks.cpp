@@ -1,5 +1,6 @@
 #include "ParameterChecks.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -29,22 +30,17 @@ bool FocusOn(Ctamberdlg* panel, int id) {
   return focus != nullptr && focus->m_hWnd != NULL && focus->m_hWnd == panel->GetDlgItem(id)->m_hWnd;
 }
 
-// The range check of a numeric edit of the panel; false after the message,
-// with the focus on the edit.
-bool EditInRange(CKDNumEdit& edit, const char* message) {
-  double v = edit.GetValue();
-  if (edit.m_bRange && !(v >= edit.m_dMin && v <= edit.m_dMax)) {
-    CRnvLib::AfxMessageBox(message);
-    edit.SetFocus();
-    return false;
-  }
-  return true;
-}
+// The fields' own refusals, where the system has none for them.
+const char kLatitudeBad[] = "纬度: 请输入一个在 0 和 90 之间的度数。";
+const char kLongitudeBad[] = "经度: 请输入一个在 0 和 180 之间的度数。";
+const char kMinAltitudeBad[] = "有效太阳高度角（度）: 请输入一个在 0 和 90 之间的数字。";
 
-// The continuous standard (edit 1022), then the sampling interval (1020).
-bool EditsInRange(Ctamberdlg* panel) {
-  return EditInRange(panel->m_editContinuousStd, kContinuousRange) &&
-         EditInRange(panel->m_editInterval, kIntervalBad);
+// A whole number of the edit's range (its value as an analysis takes it).
+bool WholeInRange(CKDNumEdit& edit, const PanelLimit& limit) {
+  CString text;
+  edit.GetWindowText(text);
+  int v = 0;
+  return PanelWholeNumber(text, limit, &v);
 }
 
 // An edit that holds no number (empty, or no digits) takes its default; a
@@ -69,6 +65,66 @@ void UpdateSunriseSunset(Ctamberdlg* panel, CSolarDay& day) {
 }
 
 }  // namespace
+
+bool PanelWholeNumber(const char* text, const PanelLimit& limit, int* value) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p || errno == ERANGE) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0' || !limit.Holds(v)) return false;
+  *value = (int)v;
+  return true;
+}
+
+bool PanelMinAltitude(const char* text, double* value) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  const double v = std::strtod(p, &end);
+  if (end == p) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0' || !(v >= 0 && v <= kPanelMaxMinAltitude)) return false;
+  *value = v;
+  return true;
+}
+
+CString MinAltitudeText(double degrees) {
+  CString text;
+  text.Format("%.3f", degrees);
+  for (int digits = 1; digits <= 17 && std::strtod(text, nullptr) != degrees; ++digits)
+    text.Format("%.*g", digits, degrees);
+  return text;
+}
+
+int Ctamberdlg::FirstRefusedField(bool tell) {
+  double altitude = 0;
+  struct Check {
+    int id;
+    bool refused;
+    const char* message;
+  } checks[] = {
+      {IDC_LATITUDE, !m_editLatitude.HasAngle(), kLatitudeBad},
+      {IDC_LONGITUDE, !m_editLongitude.HasAngle(), kLongitudeBad},
+      {IDC_MIN_ALTITUDE, m_chkMinAltitude.GetCheck() && !MinAltitudeTyped(&altitude), kMinAltitudeBad},
+      {IDC_CONTINUOUS_STD, !WholeInRange(m_editContinuousStd, kPanelContinuousStd), kContinuousRange},
+      {IDC_INTERVAL, !WholeInRange(m_editInterval, kPanelInterval), kIntervalBad},
+  };
+  for (const Check& c : checks) {
+    if (!c.refused) continue;
+    if (tell) {
+      CRnvLib::AfxMessageBox(c.message);
+      // The field selected, as a failed data exchange leaves it, in the panel
+      // shown (a command typed while it was hidden).
+      if (!IsWindowVisible()) ShowAgain();
+      if (CWnd* field = GetDlgItem(c.id)) GotoDlgCtrl(field);
+    }
+    return c.id;
+  }
+  return 0;
+}
 
 static void ComputeTimeWindow(Ctamberdlg* panel, CSolarDay& day) {
   const COleDateTime& start = panel->m_timeStart;
@@ -112,7 +168,8 @@ int checktamberpara() {
   if (panel == nullptr || panel->m_hWnd == NULL) return 3;
   panel->DefaultIntervals();
   if (!panel->UpdateData(TRUE)) return 3;
-  if (!EditsInRange(panel)) return 3;
+  // An empty or unusable field is named; the analysis does not run on it.
+  if (panel->FirstRefusedField(true) != 0) return 3;
   panel->m_nContinuousStd = atoi(panel->m_strContinuousStd);
   panel->m_nInterval = atoi(panel->m_strInterval);
   CSolarDay day(panel->m_editLatitude.GetDegrees(), panel->m_editLongitude.GetDegrees(),
@@ -129,7 +186,7 @@ int checktamberpara() {
 
 void Ctamberdlg::CheckAndSend(CString command) {
   DefaultIntervals();
-  if (!EditsInRange(this)) return;
+  if (FirstRefusedField(true) != 0) return;
   m_nInterval = atoi(m_strInterval);
   CSolarDay day(m_editLatitude.GetDegrees(), m_editLongitude.GetDegrees(), m_date);
   UpdateSunriseSunset(this, day);

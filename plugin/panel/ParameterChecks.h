@@ -4,6 +4,19 @@
 // code. Entries whose features are not built yet do nothing.
 #pragma once
 
+#include <afx.h>
+
+#include "PanelLimits.h"
+
+// A whole number within limit as the panel's integer edits take it: blanks
+// around it, nothing else ("5.5", "" and "0x5" are none).
+bool PanelWholeNumber(const char* text, const PanelLimit& limit, int* value);
+// A number 0 to 90 as the minimum altitude edit takes it (blanks around it).
+bool PanelMinAltitude(const char* text, double* value);
+// The minimum altitude as its edit shows it: "%.3f", or as many digits as
+// give the value back when three decimals do not.
+CString MinAltitudeText(double degrees);
+
 // The second guard: commits and validates the panel's parameters.
 int checktamberpara();
 // c:spbz: single-point labels.

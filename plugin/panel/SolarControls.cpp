@@ -258,6 +258,8 @@ void Ctamberdlg::OnMinAltitudeCheck() {
   m_svMinAltitudeOn = m_chkMinAltitude.GetCheck();
   if (m_svMinAltitudeOn) {
     m_editMinAltitude.EnableWindow(TRUE);
+    // The edit's last value taken (a text it cannot take is refused when
+    // the panel's values are committed).
     m_svMinAltitude = m_dMinAltitudeInput;
     if (!m_bStartPickerUnlocked) m_dtpStart.EnableWindow(FALSE);
     if (!m_bEndPickerUnlocked) m_dtpEnd.EnableWindow(FALSE);
@@ -270,15 +272,23 @@ void Ctamberdlg::OnMinAltitudeCheck() {
   UpdateSolarInfo();
 }
 
+// While the person types, each text that is a number 0 to 90 is taken; any
+// other (empty, a lone point) waits for the commit, which refuses it. The
+// edit's text is never written here: the other controls show the result.
 void Ctamberdlg::OnMinAltitudeChange() {
   if (!m_bReady) return;
-  if (!UpdateData(TRUE)) return;
-  CString text;
-  m_editMinAltitude.GetWindowText(text);
-  if (text.IsEmpty()) return;
-  m_svMinAltitude = m_dMinAltitudeInput;
+  double value = 0;
+  if (!MinAltitudeTyped(&value)) return;
+  m_dMinAltitudeInput = value;
+  m_svMinAltitude = value;
   ApplyMinAltitudeWindow();
   UpdateSolarInfo();
+}
+
+bool Ctamberdlg::MinAltitudeTyped(double* value) const {
+  CString text;
+  m_editMinAltitude.GetWindowText(text);
+  return PanelMinAltitude(text, value);
 }
 
 void Ctamberdlg::OnUnitOrStatRadio(UINT id) {
