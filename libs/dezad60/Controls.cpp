@@ -83,7 +83,12 @@ void CKDNumEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (start < 0 || start > text.GetLength()) start = text.GetLength();
   if (end < start || end > text.GetLength()) end = start;
   CString next = text.Left(start) + CString((char)nChar) + text.Mid(end);
-  if (!IsAcceptable(next)) return;  // refused
+  if (!IsAcceptable(next)) {
+    // Refused as the system's number edits refuse a key: a beep, the text,
+    // caret and selection as they were.
+    MessageBeep(MB_OK);
+    return;
+  }
   CEdit::OnChar(nChar, nRepCnt, nFlags);
 }
 

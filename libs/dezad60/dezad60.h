@@ -20,7 +20,9 @@
 // (m_bRange), a keystroke that takes the value beyond the range in the
 // direction more digits cannot undo is refused too: above m_dMax for
 // positive values, below m_dMin for negative ones. A value still short of the
-// lower bound can be typed on; the owner checks it with IsInRange.
+// lower bound can be typed on; the owner checks it with IsInRange. A refused
+// key beeps (MessageBeep, as an ES_NUMBER edit refuses a letter) and leaves
+// the text, caret and selection as they were.
 class CKDNumEdit : public CEdit {
   DECLARE_DYNAMIC(CKDNumEdit)
 public:

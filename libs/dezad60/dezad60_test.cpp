@@ -66,6 +66,51 @@ TEST_F(Controls, NumEditRefusesWhatLeavesNumberOrRange) {
   EXPECT_TRUE(edit.IsAcceptable("-1.2"));
 }
 
+// A refused key is told (a beep) and leaves the text, caret and selection as
+// they were; an accepted key is silent.
+TEST_F(Controls, NumEditTellsARefusedKeyAndKeepsTextAndCaret) {
+  CKDNumEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &parent, 1023));
+  struct Case {
+    double min, max;
+    int decimals;
+    const char* text;
+    int selStart, selEnd;
+    char key;
+    bool refused;
+  } cases[] = {
+      {0, 10000, 0, "5", 1, 1, '.', true},        // storey count: no point
+      {0, 10, 0, "1", 1, 1, '1', true},           // control hours: 11 is past the range
+      {0, 10000, -1, "1", 1, 1, 'e', true},       // spacing: no exponent
+      {0, 10000, -1, "1", 1, 1, '-', true},       // nor a sign
+      {0, 10000, -1, "12.5", 1, 3, 'x', true},    // a selection stays selected
+      {0, 10000, -1, "12.5", 0, 0, '-', true},    // no negative values in the range
+      {-90, 90, -1, "12", 0, 0, '-', false},      // a sign first where the range has negatives
+      {0, 10000, -1, "1", 1, 1, '.', false},
+  };
+  for (const Case& c : cases) {
+    edit.SetRange(c.min, c.max);
+    edit.m_nDecimals = c.decimals;
+    edit.SetWindowText(c.text);
+    edit.SetSel(c.selStart, c.selEnd);
+    headless::BeginCapture();
+    edit.SendMessage(WM_CHAR, (WPARAM)(unsigned char)c.key, 1);
+    const std::string out = headless::EndCapture();
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    const std::string what = std::string(c.text) + " + " + c.key;
+    if (c.refused) {
+      EXPECT_EQ("[beep]\n", out) << what;
+      EXPECT_STREQ(c.text, (LPCTSTR)Text(edit)) << what;
+      EXPECT_EQ(c.selStart, start) << what;
+      EXPECT_EQ(c.selEnd, end) << what;
+    } else {
+      EXPECT_EQ("", out) << what;
+      EXPECT_NE(std::string(c.text), std::string((LPCTSTR)Text(edit))) << what;
+    }
+  }
+}
+
 TEST_F(Controls, LabelLinkNotifiesParentAndIconIsSet) {
   CLabel label;
   ASSERT_TRUE(label.Create("现状窗户：", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &parent, 604));

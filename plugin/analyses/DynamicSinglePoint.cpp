@@ -3,6 +3,7 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,16 +40,6 @@ CListCtrl* ResultList() {
   return static_cast<CListCtrl*>(Dialog()->GetDlgItem(kResultList));
 }
 
-// The test height in metres as the edit shows it.
-double TestHeight() {
-  if (!DialogOpen()) return 0.0;
-  CString text;
-  if (Dialog()->GetDlgItem(kTestHeightEdit) != nullptr)
-    Dialog()->GetDlgItemText(kTestHeightEdit, text);
-  else
-    text = Dialog()->m_strTestHeight;
-  return atof(text);
-}
 
 bool ShowsCumulative() { return DialogOpen() && Dialog()->m_bShowCumulative != 0; }
 
@@ -173,7 +164,9 @@ CDynamicSinglePoint::CDynamicSinglePoint()
       m_dViewSize(0.0),
       m_dUnitsPerPixel(0.0),
       m_screenSize(0.0, 0.0),
-      m_dUnitScale(1.0) {
+      m_dUnitScale(1.0),
+      m_dTestHeight(1.35),
+      m_strTestHeight("1.35") {
   m_ssLiveText[0] = m_ssLiveText[1] = 0;
   m_entLiveText[0] = m_entLiveText[1] = 0;
 
@@ -253,7 +246,15 @@ int CDynamicSinglePoint::PickTestPoint(AcGePoint3d& out) {
       break;
     }
     case RTNORM:
-      m_cursor = AcGePoint3d(pt[0], pt[1], TestHeight() * m_dUnitScale);
+      // A point is analysed at a height the run can use: an emptied or
+      // unusable edit is named and the picking stops, never read as 0 m.
+      if (!TakeTestHeight()) {
+        SetDisplayBox(DynamicDisplayDefaultText());
+        RefuseTestHeight();
+        status = RTNONE;
+        break;
+      }
+      m_cursor = AcGePoint3d(pt[0], pt[1], m_dTestHeight * m_dUnitScale);
       out = m_cursor;
       Evaluate(m_cursor);
       break;
@@ -363,10 +364,53 @@ int DynamicPointDragSampler(ads_point point, ads_matrix matrix) {
     self->m_cursor = AcGePoint3d(point[0], point[1], self->m_cursor.z);
     AcGePoint3d snapped;
     if (self->GetSnappedPoint(snapped)) self->m_cursor = snapped;
-    self->m_cursor.z = TestHeight() * self->m_dUnitScale;
+    self->TakeTestHeight();   // the live display keeps the last usable height
+    self->m_cursor.z = self->m_dTestHeight * self->m_dUnitScale;
     self->Evaluate(self->m_cursor);
   }
   return RTNORM;
+}
+
+const char kTestHeightRefused[] = "测试点高应在0到8848米之间,请重新输入!";
+
+CString SinglePointHeightText() {
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
+  if (dlg == nullptr) return "1.35";
+  if (!::IsWindow(dlg->GetSafeHwnd()) || dlg->GetDlgItem(kTestHeightEdit) == nullptr) return dlg->m_strTestHeight;
+  CString text;
+  dlg->GetDlgItemText(kTestHeightEdit, text);
+  return text;
+}
+
+bool ReadTestHeight(const CString& text, double& metres) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  char* end = nullptr;
+  const double v = std::strtod(p, &end);
+  if (end == p) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != 0 || !std::isfinite(v) || v < 0 || v > 8848) return false;
+  metres = v;
+  return true;
+}
+
+void RefuseTestHeight() {
+  AfxMessageBox(kTestHeightRefused);
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
+  if (dlg == nullptr || !::IsWindow(dlg->GetSafeHwnd())) return;
+  if (CWnd* edit = dlg->GetDlgItem(kTestHeightEdit)) {
+    dlg->GotoDlgCtrl(edit);
+    static_cast<CEdit*>(edit)->SetSel(0, -1);
+  }
+}
+
+bool CDynamicSinglePoint::TakeTestHeight() {
+  const CString text = SinglePointHeightText();
+  double metres = 0;
+  if (!ReadTestHeight(text, metres)) return false;
+  m_dTestHeight = metres;
+  m_strTestHeight = text;
+  return true;
 }
 
 CString DynamicDisplayDefaultText() {

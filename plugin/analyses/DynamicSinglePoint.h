@@ -99,6 +99,9 @@ class CDynamicSinglePoint : public CDynamicPointMonitor {
   void UpdateDisplay(const char* text);
   // The keyword of the last input.
   int ReadKeyword(CString& out);
+  // Takes the single-point window's test height when its text is one the run
+  // can use (ReadTestHeight); false, with the last one taken kept, when not.
+  bool TakeTestHeight();
 
   ads_name m_ssLiveText;
   AcGePoint3d m_cursor;
@@ -124,7 +127,19 @@ class CDynamicSinglePoint : public CDynamicPointMonitor {
   double m_dUnitsPerPixel;
   AcGePoint2d m_screenSize;
   double m_dUnitScale;
+  double m_dTestHeight;     // metres, the last usable height taken (1.35 at first)
+  CString m_strTestHeight;  // its text as typed
 };
+
+// The single-point window's test height as its edit shows it ("1.35" without
+// the window).
+CString SinglePointHeightText();
+// A test height the analysis can use: one number (blanks around it at most)
+// from 0 to 8848 m.
+bool ReadTestHeight(const CString& text, double& metres);
+// Names the test height the run cannot use ("测试点高应在0到8848米之间,请重新输入!")
+// and selects its edit.
+void RefuseTestHeight();
 
 // The current object (null when none); the drag callback reaches it here.
 extern CDynamicSinglePoint* g_pDynamicSinglePoint;

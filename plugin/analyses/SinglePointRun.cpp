@@ -58,16 +58,6 @@ bool BlockFileThere(const CString& dwg) {
   return FileThere(dwg.Left(dwg.GetLength() - 4) + ".dxf");
 }
 
-// The test height as typed in the window (metres).
-CString TestHeightText() {
-  CSinglePointDlg* dlg = g_pSinglePointDlg;
-  if (dlg == nullptr) return "1.35";
-  if (dlg->GetDlgItem(CSinglePointDlg::IDC_HEIGHT) == nullptr) return dlg->m_strTestHeight;
-  CString text;
-  dlg->GetDlgItemText(CSinglePointDlg::IDC_HEIGHT, text);
-  return text;
-}
-
 // The drawing holds a marker of an earlier run.
 bool DrawingHasMarkers() {
   resbuf* filter = acutBuildList(RTDXF0, "INSERT", 8, kSinglePointLayer, -3, 1001,
@@ -173,8 +163,9 @@ void PickPoints(CDynamicSinglePoint& dyn, int& number, double u, const CString& 
 
     int n = ++number;
     SetSysVar("USERI1", n);
-    CString heightText = TestHeightText();
-    double h = atof(heightText);
+    // The height the pick was analysed at (the pick refuses an unusable one).
+    const CString heightText = dyn.m_strTestHeight;
+    const double h = dyn.m_dTestHeight;
     AcDbObjectId markerId, textId;
     DrawPoint(n, pt, h, u, markerArg, markerId, textId);
 
@@ -231,7 +222,16 @@ int RunSinglePointAnalysis() {
     g_pSinglePointDlg->ShowWindow(SW_RESTORE);
   }
   CSinglePointDlg* dlg = g_pSinglePointDlg;
-  double h = atof(TestHeightText());
+  // A run starts only at a test height it can use: an empty or unusable edit
+  // is named and the run ends, never analysed as 0 m.
+  CString heightText = SinglePointHeightText();
+  double h = 0;
+  if (!ReadTestHeight(heightText, h)) {
+    RefuseTestHeight();
+    RestoreLayer(layer);
+    ReleaseDialog();
+    return RTNORM;
+  }
   AcDbHandleArray handles, related;
   IdArrToHandleArr(handles, dlg->m_obstructionIds);
 
@@ -253,6 +253,8 @@ int RunSinglePointAnalysis() {
   }
 
   CDynamicSinglePoint* dyn = new CDynamicSinglePoint();
+  dyn->m_dTestHeight = h;
+  dyn->m_strTestHeight = heightText;
   AcDbObjectIdArray buildingIds, roofIds;
   if (!SplitRoofEntities(dlg->m_obstructionIds, buildingIds, roofIds)) {
     acutPrintf("\n提取建筑物参数错误，程序结束!");
@@ -276,7 +278,10 @@ int RunSinglePointAnalysis() {
   SetSysVar("CMDECHO", 1);
   RestoreLayer(layer);
 
-  if (g_pSinglePointDlg != nullptr) h = atof(TestHeightText());
+  // The log keeps the height as the window shows it now, or the last one the
+  // run used when the edit holds none it can use.
+  if (g_pSinglePointDlg != nullptr) dyn->TakeTestHeight();
+  h = dyn->m_dTestHeight;
   if (g_pMainDlg != nullptr)
     LogPointAnalysis(handles, related, GetAssayKindName(1, ASSAY_POINT), g_pMainDlg, h);
   ReleaseDialog();

@@ -363,6 +363,62 @@ TEST_F(SinglePointRunTest, NothingSelectedShowsThePanelAgain) {
   EXPECT_NE(std::string::npos, headless::EndCapture().find(u8"设置基础参数出错!"));
 }
 
+// The test height emptied while the run picks: the next pick names the field
+// and the picking stops; no point is analysed at 0 m. A run started on an
+// empty height does not start; a usable one typed later is the one used.
+TEST_F(SinglePointRunTest, UnusableTestHeightIsNamedAndStopsTheRun) {
+  AddBox(-10, -30, 10, -20, 0, 100);
+  const std::string refused = u8"测试点高应在0到8848米之间,请重新输入!";
+  std::string out = Run({"spfx", "ALL", "", "0,0", "@dlg CSinglePointDlg set 278 \"\"", "5,5"});
+  ASSERT_NE(nullptr, g_pSinglePointDlg) << out;
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
+  EXPECT_NE(std::string::npos, out.find(refused)) << out;
+  ASSERT_EQ(1, dlg->m_list.GetItemCount()) << out;
+  EXPECT_EQ("1.35", Row(0, 3));
+  EXPECT_EQ(1u, OnResultLayer("INSERT").size());
+  EXPECT_EQ(1, LogEntries());
+  EXPECT_EQ(0, dlg->m_bPicking);
+  EXPECT_EQ(dlg->GetDlgItem(CSinglePointDlg::IDC_HEIGHT), CWnd::GetFocus());
+
+  out = Run({"@dlg CSinglePointDlg click 1"});
+  EXPECT_NE(std::string::npos, out.find(refused)) << out;
+  EXPECT_EQ(std::string::npos, out.find(u8"指定测试点")) << out;
+  EXPECT_EQ(1, LogEntries());
+  EXPECT_EQ(0, dlg->m_bPicking);
+  EXPECT_TRUE(dlg->GetDlgItem(CSinglePointDlg::IDC_PICK)->IsWindowEnabled());
+
+  out = Run({"@dlg CSinglePointDlg set 278 2.5", "@dlg CSinglePointDlg click 1", "1,1", ""});
+  ASSERT_EQ(2, dlg->m_list.GetItemCount()) << out;
+  EXPECT_EQ("2.5", Row(0, 3));
+  std::vector<Drawn> markers = OnResultLayer("INSERT");
+  ASSERT_EQ(2u, markers.size());
+  EXPECT_DOUBLE_EQ(2.5, markers[1].position.z);
+  EXPECT_EQ(2, LogEntries());
+}
+
+// The host's keep-focus question takes the window's values without a word:
+// an emptied safety-minutes edit keeps its last good value and shows no box
+// however often the host asks; the height typed is taken. The route that
+// uses the values (选点) tells the refusal.
+TEST_F(SinglePointRunTest, KeepFocusQuestionTakesValuesWithoutABox) {
+  AddBox(-10, -30, 10, -20, 0, 100);
+  std::string out = Run({"spfx", "ALL", "", ""});
+  ASSERT_NE(nullptr, g_pSinglePointDlg) << out;
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
+  Run({"@dlg CSinglePointDlg check 495 1", "@dlg CSinglePointDlg set 496 20"});
+  dlg->UpdateData(TRUE);
+  ASSERT_EQ(20, dlg->m_nSafetyMinutes);
+  Run({"@dlg CSinglePointDlg set 496 \"\"", "@dlg CSinglePointDlg set 278 3.5", "@mouse 3000,3000"});
+  headless::BeginCapture();
+  for (int i = 0; i < 3; ++i) dlg->SendMessage(WM_HOST_KEEPFOCUS);
+  EXPECT_EQ("", headless::EndCapture());
+  EXPECT_EQ(20, dlg->m_nSafetyMinutes);
+  EXPECT_EQ("3.5", std::string((LPCSTR)dlg->m_strTestHeight));
+
+  out = Run({"@dlg CSinglePointDlg click 1"});
+  EXPECT_NE(std::string::npos, out.find(u8"请输入一个整数。")) << out;
+}
+
 TEST(SinglePointTexts, UnlitMinutes) {
   EXPECT_EQ(215, UnlitMinutes(480, "4:25"));
   EXPECT_EQ(0, UnlitMinutes(480, "8:00"));

@@ -4,10 +4,21 @@
 #include <afxwin.h>
 
 #include "acdocman.h"
+#include "kdquietdx.h"
+
+// Reads the window's controls into its members without a word: every field
+// that reads is taken, a refused one keeps its last good value, no box comes
+// up and the focus stays. Answers the number of fields refused. A refusal is
+// told by the route that uses the value (a button, a close), not here.
+inline int TakeTypedValuesQuietly(CWnd& wnd) {
+  KdQuietDataExchange quiet;
+  wnd.UpdateData(TRUE);
+  return quiet.Refused();
+}
 
 // The answer is the mouse-inside flag as it stood; when the cursor has left
-// the window's client area the flag is cleared and the window's data read
-// back from its controls.
+// the window's client area the flag is cleared and the window's values taken
+// quietly from its controls (the host asks this often: it never shows a box).
 inline LRESULT AnswerKeepFocus(CWnd& wnd, BYTE& mouseInside) {
   LRESULT answer = mouseInside;
   POINT cursor;
@@ -17,7 +28,7 @@ inline LRESULT AnswerKeepFocus(CWnd& wnd, BYTE& mouseInside) {
     wnd.ClientToScreen(&client);
     if (!client.PtInRect(CPoint(cursor.x, cursor.y))) {
       mouseInside = 0;
-      wnd.UpdateData(TRUE);
+      TakeTypedValuesQuietly(wnd);
     }
   }
   return answer;

@@ -2,11 +2,13 @@
 #include "WndImpl.h"
 
 #include "afxcmn.h"
+#include "kdquietdx.h"
 
 #include <cerrno>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace kdui;
@@ -46,9 +48,43 @@ std::string Fill(const char* fmt, const std::string& a, const std::string& b) {
   return s;
 }
 
+// The quiet exchange: its depth, the refusals counted, and how to put back
+// the member the current field's exchange has taken.
+thread_local int t_quietDepth = 0;
+thread_local int t_quietRefused = 0;
+thread_local std::function<void()> t_undoTaken;
+
+bool Quiet(CDataExchange* pDX) { return t_quietDepth > 0 && pDX->m_bSaveAndValidate; }
+
+// A member takes a value read from its control; a quiet exchange remembers the
+// old one for a range check that refuses it.
+template <class T>
+void Take(T& member, const T& value) {
+  if (t_quietDepth > 0) {
+    T* p = &member;
+    T old = member;
+    t_undoTaken = [p, old] { *p = old; };
+  }
+  member = value;
+}
+
+// A refused field: the box and Fail(), or, quietly, counted and gone on from
+// (a caller that reads returns without taking the value).
 void Report(CDataExchange* pDX, UINT id, const std::string& a = "", const std::string& b = "") {
+  if (Quiet(pDX)) {
+    ++t_quietRefused;
+    t_undoTaken = nullptr;
+    return;
+  }
   AfxMessageBox(Fill(Prompt(id), a, b).c_str(), MB_ICONEXCLAMATION, id);
   pDX->Fail();
+}
+
+// A range check's refusal: quietly, the member gets back its value from
+// before the field's exchange.
+void ReportRange(CDataExchange* pDX, UINT id, const std::string& a = "", const std::string& b = "") {
+  if (Quiet(pDX) && t_undoTaken) t_undoTaken();
+  Report(pDX, id, a, b);
 }
 
 std::string WindowText(HWND h) {
@@ -94,8 +130,8 @@ void TextInt(CDataExchange* pDX, int nIDC, T& value, bool isUnsigned, const char
     // A number the field cannot hold is no number it takes (it wrapped).
     if (!ScanLong(WindowText(h), v, isUnsigned) || v < (long long)std::numeric_limits<T>::min() ||
         (v > 0 && (unsigned long long)v > (unsigned long long)std::numeric_limits<T>::max()))
-      Report(pDX, isUnsigned ? AFX_IDP_PARSE_UINT : AFX_IDP_PARSE_INT);
-    value = (T)v;
+      return Report(pDX, isUnsigned ? AFX_IDP_PARSE_UINT : AFX_IDP_PARSE_INT);
+    Take(value, (T)v);
   } else {
     char buf[64];
     snprintf(buf, sizeof buf, fmt, value);
@@ -110,7 +146,7 @@ void MinMax(CDataExchange* pDX, T value, T minVal, T maxVal, const char* fmt, UI
   char a[64], b[64];
   snprintf(a, sizeof a, fmt, minVal);
   snprintf(b, sizeof b, fmt, maxVal);
-  Report(pDX, id, a, b);
+  ReportRange(pDX, id, a, b);
 }
 
 }  // namespace
@@ -126,6 +162,7 @@ HWND CDataExchange::PrepareCtrl(int nIDC) {
   }
   m_hWndLastControl = h;
   m_idLastControl = (UINT)nIDC;
+  t_undoTaken = nullptr;   // a new field: nothing of it taken yet
   m_bEditLastControl = FALSE;
   return h;
 }
@@ -136,12 +173,25 @@ HWND CDataExchange::PrepareEditCtrl(int nIDC) {
 }
 void CDataExchange::Fail() {
   if (!m_bSaveAndValidate) AfxThrowUserException();
+  if (Quiet(this)) {
+    // A window's own check failing inside a quiet exchange: it stops there,
+    // the focus and selection stay.
+    ++t_quietRefused;
+    AfxThrowUserException();
+  }
   if (m_hWndLastControl && IsWindow(m_hWndLastControl)) {
     ChangeFocus(m_hWndLastControl);
     if (m_bEditLastControl) ::SendMessage(m_hWndLastControl, EM_SETSEL, 0, -1);
   }
   AfxThrowUserException();
 }
+
+KdQuietDataExchange::KdQuietDataExchange() : m_nRefusedBefore(t_quietRefused) { ++t_quietDepth; }
+KdQuietDataExchange::~KdQuietDataExchange() {
+  if (--t_quietDepth == 0) t_undoTaken = nullptr;
+}
+int KdQuietDataExchange::Refused() const { return t_quietRefused - m_nRefusedBefore; }
+bool KdQuietDataExchange::Active() { return t_quietDepth > 0; }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (rControl.m_hWnd == NULL) {
@@ -154,8 +204,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value) {
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     long long x = 0;
-    if (!ScanLong(WindowText(h), x, false) || x < 0 || x > 255) Report(pDX, AFX_IDP_PARSE_BYTE);
-    value = (BYTE)x;
+    if (!ScanLong(WindowText(h), x, false) || x < 0 || x > 255) return Report(pDX, AFX_IDP_PARSE_BYTE);
+    Take(value, (BYTE)x);
   } else {
     char buf[16];
     snprintf(buf, sizeof buf, "%u", (unsigned)v);
@@ -169,7 +219,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, long& value) { TextInt(pDX, nIDC, va
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate)
-    value = WindowText(h).c_str();
+    Take(value, CString(WindowText(h).c_str()));
   else
     SetText(h, value);
 }
@@ -188,8 +238,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, float& value) {
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     double d = 0;
-    if (!ScanDouble(WindowText(h), d)) Report(pDX, AFX_IDP_PARSE_REAL);
-    value = (float)d;
+    if (!ScanDouble(WindowText(h), d)) return Report(pDX, AFX_IDP_PARSE_REAL);
+    Take(value, (float)d);
   } else {
     char buf[64];
     snprintf(buf, sizeof buf, "%.*g", FLT_DIG, (double)value);
@@ -200,8 +250,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     double d = 0;
-    if (!ScanDouble(WindowText(h), d)) Report(pDX, AFX_IDP_PARSE_REAL);
-    value = d;
+    if (!ScanDouble(WindowText(h), d)) return Report(pDX, AFX_IDP_PARSE_REAL);
+    Take(value, d);
   } else {
     char buf[64];
     snprintf(buf, sizeof buf, "%.*g", DBL_DIG, value);
@@ -325,7 +375,7 @@ void DDV_MinMaxFloat(CDataExchange* pDX, float const& value, float minVal, float
   char a[64], b[64];
   snprintf(a, sizeof a, "%.*g", FLT_DIG, (double)minVal);
   snprintf(b, sizeof b, "%.*g", FLT_DIG, (double)maxVal);
-  Report(pDX, AFX_IDP_PARSE_REAL_RANGE, a, b);
+  ReportRange(pDX, AFX_IDP_PARSE_REAL_RANGE, a, b);
 }
 void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, double maxVal) {
   if (value >= minVal && value <= maxVal) return;
@@ -333,13 +383,13 @@ void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, do
   char a[64], b[64];
   snprintf(a, sizeof a, "%.*g", DBL_DIG, minVal);
   snprintf(b, sizeof b, "%.*g", DBL_DIG, maxVal);
-  Report(pDX, AFX_IDP_PARSE_REAL_RANGE, a, b);
+  ReportRange(pDX, AFX_IDP_PARSE_REAL_RANGE, a, b);
 }
 void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars) {
   if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) {
     char a[32];
     snprintf(a, sizeof a, "%d", nChars);
-    Report(pDX, AFX_IDP_PARSE_STRING_SIZE, a);
+    ReportRange(pDX, AFX_IDP_PARSE_STRING_SIZE, a);
   } else if (pDX->m_hWndLastControl && pDX->m_bEditLastControl) {
     ::SendMessage(pDX->m_hWndLastControl, EM_LIMITTEXT, (WPARAM)nChars, 0);
   }
@@ -370,13 +420,13 @@ void DDV_MinMaxDateTime(CDataExchange* pDX, COleDateTime& refValue, const COleDa
                         const COleDateTime* refMaxRange) {
   if (!pDX->m_bSaveAndValidate) return;
   if ((refMinRange && refValue < *refMinRange) || (refMaxRange && refValue > *refMaxRange))
-    Report(pDX, AFX_IDP_PARSE_DATETIME);
+    ReportRange(pDX, AFX_IDP_PARSE_DATETIME);
 }
 void DDX_Slider(CDataExchange* pDX, int nIDC, int& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   CSliderCtrl* p = (CSliderCtrl*)CWnd::FromHandle(h);
   if (pDX->m_bSaveAndValidate)
-    value = p->GetPos();
+    Take(value, p->GetPos());
   else
     p->SetPos(value);
 }

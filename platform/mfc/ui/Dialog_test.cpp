@@ -4,6 +4,7 @@
 
 #include "afxwin.h"
 #include "headless.h"
+#include "kdquietdx.h"
 
 #include <string>
 #include <vector>
@@ -223,6 +224,65 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
   EXPECT_NE(std::string::npos, Verb("dlg CTestDlg click 1").find("is hidden"));
   EXPECT_NE(std::string::npos, Verb("dlg CNoSuchDlg click 1").find("no open window"));
   EXPECT_NE(std::string::npos, Verb("dlg CTestDlg choose 1006 立春").find("no item"));
+}
+
+// A quiet exchange takes every field that reads; a refused one keeps its last
+// good value (a range check puts back what was just taken); no box, and the
+// focus and selection stay where they were.
+TEST_F(DialogTest, QuietExchangeTakesWhatReadsAndKeepsRefusedFieldsWithoutABox) {
+  struct Case {
+    const char* interval;
+    const char* height;
+    const char* name;
+    int refused;
+    int wantInterval;
+    double wantHeight;
+    const char* wantName;
+  } cases[] = {
+      {"30", "4.5", "ab", 0, 30, 4.5, "ab"},
+      {"", "4.5", "ab", 1, 10, 4.5, "ab"},       // no integer: the rest still read
+      {"500", "4.5", "ab", 1, 10, 4.5, "ab"},    // past the range: put back
+      {"30", "abc", "ab", 1, 30, 2.5, "ab"},
+      {"30", "90.5", "abcde", 2, 30, 2.5, ""},   // past the range, too long
+      {"x", "-1", "abcde", 3, 10, 2.5, ""},
+  };
+  for (const Case& c : cases) {
+    dlg()->m_nInterval = 10;
+    dlg()->m_dHeight = 2.5;
+    dlg()->m_strName = "";
+    dlg()->SetDlgItemText(IDC_INTERVAL, c.interval);
+    dlg()->SetDlgItemText(IDC_HEIGHT, c.height);
+    dlg()->SetDlgItemText(IDC_NAME, c.name);
+    CEdit* name = (CEdit*)dlg()->GetDlgItem(IDC_NAME);
+    name->SetFocus();
+    name->SetSel(1, 1);
+    const std::string what = std::string(c.interval) + "|" + c.height + "|" + c.name;
+    headless::BeginCapture();
+    int refused = -1;
+    BOOL ok = FALSE;
+    {
+      KdQuietDataExchange quiet;
+      ok = dlg()->UpdateData(TRUE);
+      refused = quiet.Refused();
+    }
+    EXPECT_EQ("", headless::EndCapture()) << what;
+    EXPECT_TRUE(ok) << what;
+    EXPECT_EQ(c.refused, refused) << what;
+    EXPECT_EQ(c.wantInterval, dlg()->m_nInterval) << what;
+    EXPECT_EQ(c.wantHeight, dlg()->m_dHeight) << what;
+    EXPECT_EQ(std::string(c.wantName), std::string((LPCSTR)dlg()->m_strName)) << what;
+    EXPECT_EQ(name, CWnd::GetFocus()) << what;
+    int start = -1, end = -1;
+    name->GetSel(start, end);
+    EXPECT_EQ(1, start) << what;
+    EXPECT_EQ(1, end) << what;
+    EXPECT_EQ(std::string(c.interval), Text(IDC_INTERVAL)) << what;   // the texts stay as typed
+  }
+  // Outside the scope the exchange tells again.
+  dlg()->SetDlgItemText(IDC_INTERVAL, "");
+  headless::BeginCapture();
+  EXPECT_FALSE(dlg()->UpdateData(TRUE));
+  EXPECT_NE("", headless::EndCapture());
 }
 
 TEST_F(DialogTest, TypedTextReachesTheEditExactlyAsWritten) {

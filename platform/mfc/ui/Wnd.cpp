@@ -627,7 +627,11 @@ SHORT GetAsyncKeyState(int vKey) { return GetKeyState(vKey); }
 void KdSetKeyDown(int vKey, bool down) {
   if (vKey >= 0 && vKey < 256) g_keys[vKey] = down ? (SHORT)0x8000 : 0;
 }
-BOOL MessageBeep(UINT) { return TRUE; }
+// A beep is heard, so a script run shows it: "[beep]".
+BOOL MessageBeep(UINT) {
+  headless::OutLine("[beep]");
+  return TRUE;
+}
 // A window that asked for TME_LEAVE gets WM_MOUSELEAVE when the mouse moves to another window.
 static HWND g_trackLeave = NULL;
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT tme) {
