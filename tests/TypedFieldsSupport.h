@@ -111,6 +111,17 @@ inline Focus FocusOf(const std::string& text, const std::string& window) {
   return f;
 }
 
+// A refused key is told by the edit's beep.
+inline bool Beeped(const std::string& segment) { return segment.find("[beep]") != std::string::npos; }
+
+// A closing that cannot stay open names on the command line what it could
+// not keep (each window in its own words).
+inline bool NotKept(const std::string& segment) {
+  for (const char* words : {u8"未保存", u8"不能保存", u8"不能使用"})
+    if (segment.find(words) != std::string::npos) return true;
+  return false;
+}
+
 // The message boxes in the text: "[caption] text" (the line before the
 // buttons' line "[确定] -> 确定").
 inline std::vector<std::string> Boxes(const std::string& text) {

@@ -409,7 +409,7 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
     // What was typed, or told: a refused key leaves the keys before it (the
     // text shown holds the typed keys in order), a refused value the old text.
     if (!SameValue(shownTyped, c.value)) {
-      const bool told = !Boxes(typedSegment).empty();
+      const bool told = !Boxes(typedSegment).empty() || Beeped(typedSegment);
       const bool keysInOrder = Subsequence(shownTyped, c.value) || shownTyped == old->text ||
                                (f.kind == kAngle && told);
       if (!told || !keysInOrder)
@@ -468,7 +468,9 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
       if (t == taken.end()) {
         // Taken, or dropped with a word (a box while typing, closing or quitting).
         expect.shown = shownTyped;
-        const bool told = !Boxes(typedSegment).empty() || !boxes.empty() || !Boxes(Between(run.output, 5)).empty();
+        const bool told = !Boxes(typedSegment).empty() || Beeped(typedSegment) || !boxes.empty() ||
+                          NotKept(routeSegment) || !Boxes(Between(run.output, 5)).empty() ||
+                          NotKept(Between(run.output, 5));
         expect.either = told;
         expect.other = old->text;
       } else if (t->second > 0) {
@@ -520,29 +522,28 @@ INSTANTIATE_TEST_SUITE_P(Windows, TypedFieldsTest, ::testing::ValuesIn(Shards())
 
 }  // namespace
 
-// An analysis uses what the panel shows, or names the field it cannot use:
-// with a panel field emptied, the single-point analysis names the field (by
-// its label) and gives no result.
-TEST(PanelFieldsUsed, AnEmptiedFieldIsNamedAndNoResultIsGiven) {
-  struct Row {
-    int field;
-    const char* label;
-  } rows[] = {{1023, u8"经度"}, {1020, u8"采样间隔"}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.field);
-    std::vector<std::string> script;
-    for (const std::string& line : ReadLines(SourceFile("samples/single-point.scr"))) {
-      if (line == "spfx") break;
-      script.push_back(line);
-    }
-    script.push_back("@dlg Ctamberdlg key delete " + std::to_string(row.field));
-    script.push_back("@dlg Ctamberdlg key tab");
-    script.push_back(Marker(1));
-    for (const char* line : {"spfx", "ALL", "", "10,40", ""}) script.push_back(line);
-    script.push_back("@dlg CSinglePointDlg dump");
-    const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
-    const std::string analysis = Between(run.output, 1);
-    EXPECT_NE(std::string::npos, analysis.find(row.label)) << analysis;
-    EXPECT_EQ(std::string::npos, analysis.find(" | 1.35")) << "a result row\n" << analysis;
+// An analysis uses what the panel shows, or names the field it cannot use.
+// The degree edits cannot be emptied by keys, and an unusable minimum
+// altitude is named (PanelLoop_test); an interval emptied and left takes its
+// default, which the panel then shows.
+TEST(PanelFieldsUsed, AnEmptiedIntervalIsShownAsTheDefaultTheAnalysisUses) {
+  std::vector<std::string> script;
+  for (const std::string& line : ReadLines(SourceFile("samples/single-point.scr"))) {
+    if (line == "spfx") break;
+    script.push_back(line);
   }
+  script.push_back("@dlg Ctamberdlg key delete 1020");
+  script.push_back("@dlg Ctamberdlg key tab");
+  script.push_back(Marker(1));
+  for (const char* line : {"spfx", "ALL", "", "10,40", ""}) script.push_back(line);
+  script.push_back("@dlg CSinglePointDlg dump");
+  script.push_back("@dlg Ctamberdlg dump");
+  const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+  const std::string analysis = Between(run.output, 1);
+  const std::vector<Control> panel = Dump(analysis, "Ctamberdlg");
+  const Control* interval = Find(panel, 1020);
+  ASSERT_NE(nullptr, interval) << analysis;
+  EXPECT_EQ("5", interval->text) << analysis;
+  // Every 5 minutes: 08:20 to 09:50 and 12:30 to 16:00 at (10,40).
+  EXPECT_NE(std::string::npos, analysis.find("5:00(08:20 - 09:50 12:30 - 16:00)")) << analysis;
 }

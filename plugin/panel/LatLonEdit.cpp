@@ -325,6 +325,8 @@ void CDmsEdit::OnChar(UINT nChar, UINT, UINT) {
       m_bFresh = false;
       int d = (int)(nChar - '0');
       int candidate = fresh ? d : m_nDegrees * 10 + d;
+      // Past the limit the field starts again from the digit, told by a beep.
+      if (candidate > m_nDegreeLimit) MessageBeep(MB_OK);
       m_nDegrees = candidate <= m_nDegreeLimit ? candidate : d;
       if (m_nDegrees == m_nDegreeLimit) {
         m_nMinutes = 0;
@@ -334,16 +336,24 @@ void CDmsEdit::OnChar(UINT nChar, UINT, UINT) {
       break;
     }
     case 1: {
-      if (m_nDegrees == m_nDegreeLimit || !digit) return;
+      if (!digit) return;
+      if (m_nDegrees == m_nDegreeLimit) {
+        MessageBeep(MB_OK);  // no minutes at the limit
+        return;
+      }
       m_bFresh = false;
       int d = (int)(nChar - '0');
       int candidate = fresh ? d : m_nMinutes * 10 + d;
+      if (candidate >= 60) MessageBeep(MB_OK);
       m_nMinutes = candidate >= 60 ? d : candidate;
       Redisplay();
       break;
     }
     case 2:
-      if (m_nDegrees == m_nDegreeLimit) return;
+      if (m_nDegrees == m_nDegreeLimit) {
+        if (digit || nChar == '.') MessageBeep(MB_OK);  // no seconds at the limit
+        return;
+      }
       if (nChar == VK_BACK) {
         m_szSeconds[0] = 0;
         return;

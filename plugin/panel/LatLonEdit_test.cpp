@@ -7,6 +7,7 @@
 
 #include "MainDialog.h"
 #include "acedhost.h"
+#include "headless.h"
 
 namespace {
 
@@ -52,25 +53,26 @@ TEST_F(DmsEditTest, TypingAndSteppingFields) {
     float sec;
     const char* keys;  // typed from the degrees field
     const char* text;
+    int beeps;  // digits past a field's limit, told
   } cases[] = {
-      {false, 0, 30, 10, "90", "90:00:00.000"},        // the limit zeroes minutes and seconds
-      {false, 0, 0, 0, "90>45^", "90:00:00.000"},     // nothing moves at the limit
-      {false, 0, 0, 0, "91", "01:00:00.000"},          // 91 exceeds the limit: the digit alone
-      {false, 1, 0, 0, "90", "90:00:00.000"},          // typed over the 1: 9, then 90
-      {false, 1, 0, 0, "9^0", "00:00:00.000"},         // 9, 10 by Up, then a new entry: 0
-      {false, 8, 0, 0, "7", "07:00:00.000"},           // a digit typed over the field replaces it
-      {false, 32, 3, 0, ">54", "32:54:00.000"},
-      {true, 0, 0, 0, "181", "001:00:00.000"},         // 1, 18, 181 > 180: 1
-      {false, 90, 0, 0, "^", "00:00:00.000"},          // Up wraps the degrees
-      {true, 0, 5, 0, "v", "180:00:00.000"},           // Down wraps to the limit
-      {false, 10, 0, 0, ">59", "10:59:00.000"},
-      {false, 10, 0, 0, ">65", "10:05:00.000"},        // 65 is 60 or more: 6, then 5
-      {false, 10, 0, 0, "<v", "10:00:59.999"},         // seconds below 0 wrap
-      {false, 10, 0, 59.999f, "<^", "10:00:00.000"},
-      {false, 10, 0, 0, "<.5", "10:00:00.500"},
-      {false, 10, 0, 0, "<59.9997", "10:00:07.000"},   // a full entry starts again
-      {false, 10, 0, 0, "<61", "10:00:01.000"},        // a 6 cannot begin two-digit seconds
-      {false, 10, 20, 0, ">b", "10:00:00.000"},        // Backspace zeroes the field
+      {false, 0, 30, 10, "90", "90:00:00.000", 0},        // the limit zeroes minutes and seconds
+      {false, 0, 0, 0, "90>45^", "90:00:00.000", 2},     // nothing moves at the limit
+      {false, 0, 0, 0, "91", "01:00:00.000", 1},          // 91 exceeds the limit: the digit alone
+      {false, 1, 0, 0, "90", "90:00:00.000", 0},          // typed over the 1: 9, then 90
+      {false, 1, 0, 0, "9^0", "00:00:00.000", 0},         // 9, 10 by Up, then a new entry: 0
+      {false, 8, 0, 0, "7", "07:00:00.000", 0},           // a digit typed over the field replaces it
+      {false, 32, 3, 0, ">54", "32:54:00.000", 0},
+      {true, 0, 0, 0, "181", "001:00:00.000", 1},         // 1, 18, 181 > 180: 1
+      {false, 90, 0, 0, "^", "00:00:00.000", 0},          // Up wraps the degrees
+      {true, 0, 5, 0, "v", "180:00:00.000", 0},           // Down wraps to the limit
+      {false, 10, 0, 0, ">59", "10:59:00.000", 0},
+      {false, 10, 0, 0, ">65", "10:05:00.000", 1},        // 65 is 60 or more: 6, then 5
+      {false, 10, 0, 0, "<v", "10:00:59.999", 0},         // seconds below 0 wrap
+      {false, 10, 0, 59.999f, "<^", "10:00:00.000", 0},
+      {false, 10, 0, 0, "<.5", "10:00:00.500", 0},
+      {false, 10, 0, 0, "<59.9997", "10:00:07.000", 0},   // a full entry starts again
+      {false, 10, 0, 0, "<61", "10:00:01.000", 0},        // a 6 cannot begin two-digit seconds
+      {false, 10, 20, 0, ">b", "10:00:00.000", 0},        // Backspace zeroes the field
   };
   for (const Case& c : cases) {
     CDmsEdit& e = c.longitude ? (CDmsEdit&)g_pMainDlg->m_editLongitude
@@ -79,8 +81,13 @@ TEST_F(DmsEditTest, TypingAndSteppingFields) {
     e.m_szSeconds[0] = 0;
     e.SetFocus();
     e.SendMessage(WM_SETFOCUS);
+    headless::BeginCapture();
     Keys(e, c.keys);
+    const std::string out = headless::EndCapture();
     EXPECT_EQ(c.text, Text(e)) << c.keys;
+    size_t beeps = 0;
+    for (size_t at = out.find("[beep]"); at != std::string::npos; at = out.find("[beep]", at + 1)) ++beeps;
+    EXPECT_EQ(size_t(c.beeps), beeps) << c.keys;
   }
 }
 
