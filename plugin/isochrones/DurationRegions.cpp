@@ -805,6 +805,25 @@ DurationStatus CDurationRegions::FormMicroRegions() {
 DurationStatus CDurationRegions::AssignDurations(const CStepShadows& shadows) {
   CPhaseProgress progress;
   progress.Open("计算...", m_micro.length());
+  // The rings filed, in order, under every cell of the grid that their box
+  // meets: a point is tested against the rings of its cell alone, not every
+  // ring of the run (a ring whose box misses the point cannot hold it; the
+  // rings of a step stay together, so the hole rule below sees the same
+  // rings of the step that hold the point).
+  const int rings = shadows.m_rings.length();
+  const double cw = (m_max.x - m_min.x) / m_nColumns, ch = (m_max.y - m_min.y) / m_nRows;
+  auto column = [&](double x) { return std::min(m_nColumns - 1, std::max(0, int(std::floor((x - m_min.x) / cw)))); };
+  auto row = [&](double y) { return std::min(m_nRows - 1, std::max(0, int(std::floor((y - m_min.y) / ch)))); };
+  std::vector<CPlanBox> boxes(rings);
+  std::vector<std::vector<int>> filed(m_bPlain ? 0 : size_t(m_nColumns) * m_nRows);
+  for (int r = 0; r < rings && !m_bPlain; ++r) {
+    boxes[r].SetRing(shadows.m_rings[r]);
+    for (int c = column(boxes[r].x0); c <= column(boxes[r].x1); ++c)
+      for (int w = row(boxes[r].y0); w <= row(boxes[r].y1); ++w) filed[size_t(c) * m_nRows + w].push_back(r);
+  }
+  std::vector<int> all;
+  if (m_bPlain)
+    for (int r = 0; r < rings; ++r) all.push_back(r);
   for (int m = 0; m < m_micro.length(); ++m) {
     progress.Tick();
     if (BrokenByUser()) return kDurationsBreak;
@@ -813,7 +832,10 @@ DurationStatus CDurationRegions::AssignDurations(const CStepShadows& shadows) {
     point.m_pt = micro.m_ptInterior;
     bool inHole = false;
     int remembered = -1;
-    for (int r = 0; r < shadows.m_rings.length(); ++r) {
+    const std::vector<int>& candidates =
+        m_bPlain ? all : filed[size_t(column(micro.m_ptInterior.x)) * m_nRows + row(micro.m_ptInterior.y)];
+    for (int r : candidates) {
+      if (!m_bPlain && !boxes[r].Holds(micro.m_ptInterior)) continue;
       const int minute = shadows.m_minutes[r];
       if (inHole && minute == remembered) continue;
       remembered = minute;
