@@ -66,6 +66,46 @@ AcGePoint3dArray CellRing(const AcGePoint3d& lo, const AcGePoint3d& hi) {
   return box;
 }
 
+// Items filed under the cells of a grid that their boxes meet, so that the
+// items whose boxes may meet a box are found among its cells' items instead
+// of among all of them.
+class CItemCells {
+ public:
+  CItemCells(const AcGePoint3d& lo, double cw, double ch, int columns, int rows, int items)
+      : m_lo(lo), m_cw(cw), m_ch(ch), m_columns(columns), m_rows(rows),
+        m_cells(size_t(columns) * rows), m_seen(size_t(items), -1) {}
+  // Files the item under every cell its box meets (again after the box grew).
+  void File(int item, const CPlanBox& box) {
+    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
+      for (int r = Row(box.y0); r <= Row(box.y1); ++r) m_cells[size_t(c) * m_rows + r].push_back(item);
+  }
+  // The items above `after` filed under a cell that the box meets, each
+  // once, in ascending order: every item whose box meets the box is among
+  // them (the boxes' common points lie in such a cell).
+  void Near(const CPlanBox& box, int after, std::vector<int>& out) {
+    out.clear();
+    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
+      for (int r = Row(box.y0); r <= Row(box.y1); ++r)
+        for (int item : m_cells[size_t(c) * m_rows + r])
+          if (item > after && m_seen[size_t(item)] != after) {
+            m_seen[size_t(item)] = after;
+            out.push_back(item);
+          }
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  int Column(double x) const {
+    return std::min(m_columns - 1, std::max(0, int(std::floor((x - m_lo.x) / m_cw))));
+  }
+  int Row(double y) const { return std::min(m_rows - 1, std::max(0, int(std::floor((y - m_lo.y) / m_ch)))); }
+  AcGePoint3d m_lo;
+  double m_cw, m_ch;
+  int m_columns, m_rows;
+  std::vector<std::vector<int>> m_cells;
+  std::vector<int> m_seen;
+};
+
 }  // namespace
 
 AcDbRegion* MakeRegionFromRing(const AcGePoint3dArray& ring) {
@@ -634,10 +674,44 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
   // Phase two: overlapping edges collapse into the later item.
   // Pairs whose boxes are apart cannot overlap; the fast path skips them
   // (the boxes are taken as the pairs come, since the items grow).
+  // The fast path finds those pairs among the items filed under the cells
+  // of the grid (an item grown is filed again), and the meter counts items.
   const double margin = SegmentPairMargin(kSegmentTol);
   int n = m_items.length();
-  progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
-  for (int i = 0; i < n; ++i) {
+  const double cellW = (m_max.x - m_min.x) / m_nColumns, cellH = (m_max.y - m_min.y) / m_nRows;
+  std::vector<int> near;
+  if (!m_bPlain) {
+    CItemCells cells(m_min, cellW, cellH, m_nColumns, m_nRows, n);
+    for (int i = 0; i < n; ++i) {
+      CPlanBox b;
+      b.Set(m_items[i].m_start, m_items[i].m_end, 0);
+      cells.File(i, b);
+    }
+    progress.Open("分析<二>...", n);
+    for (int i = 0; i < n; ++i) {
+      progress.Tick();
+      CPlanBox bi;
+      bi.Set(m_items[i].m_start, m_items[i].m_end, margin);
+      cells.Near(bi, i, near);
+      for (int j : near) {
+        CPlanBox bj;
+        bj.Set(m_items[j].m_start, m_items[j].m_end, 0);
+        if (!bi.Meets(bj)) continue;
+        AcGeLineSeg3d si(m_items[i].m_start, m_items[i].m_end);
+        AcGeLineSeg3d sj(m_items[j].m_start, m_items[j].m_end);
+        AcGeLinearEnt3d* common = nullptr;
+        if (sj.overlap(si, common, tol)) {
+          delete common;
+          m_items[i].m_nKind = 0;
+          m_items[j].SpanWith(m_items[i]);
+          bj.Set(m_items[j].m_start, m_items[j].m_end, 0);
+          cells.File(j, bj);
+        }
+      }
+    }
+  }
+  if (m_bPlain) progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
+  for (int i = 0; i < n && m_bPlain; ++i) {
     CPlanBox bi;
     bi.Set(m_items[i].m_start, m_items[i].m_end, margin);
     for (int j = i + 1; j < n; ++j) {
@@ -679,9 +753,21 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
   std::vector<CPlanBox> boxes(n);
   for (int i = 0; i < n; ++i) boxes[i].Set(m_items[i].m_start, m_items[i].m_end, margin / 2);
   progress.Open("分析<三>...", double(n - 2) * double(n - 1) / 2.0);
+  // The fast path takes the pairs whose boxes meet from the grid's cells,
+  // in the same order.
+  std::vector<int> all;
+  CItemCells cells(m_min, cw, ch, m_nColumns, m_nRows, m_bPlain ? 0 : n);
+  for (int i = 0; i < n && !m_bPlain; ++i)
+    if (m_items[i].m_nKind != 0) cells.File(i, boxes[i]);
   for (int i = 0; i < n; ++i) {
     if (m_items[i].m_nKind == 0) continue;
-    for (int j = i + 1; j < n; ++j) {
+    if (m_bPlain) {
+      all.clear();
+      for (int j = i + 1; j < n; ++j) all.push_back(j);
+    } else {
+      cells.Near(boxes[i], i, all);
+    }
+    for (int j : all) {
       if (m_items[j].m_nKind == 0) continue;
       if (!m_bPlain && !boxes[i].Meets(boxes[j])) continue;
       progress.Tick();
