@@ -462,6 +462,50 @@ void CStepShadows::Free() {
   m_holes.removeAll();
 }
 
+namespace {
+
+// SortRingsByArea and MarkNestedRings in n log n: the areas worked out once
+// and sorted stably (the same order as the engine's exchange sort), and each
+// ring's interior point tested against the larger rings filed under its cell
+// of a grid over the rings' boxes alone (a ring whose box misses the point
+// cannot hold it): the same order and the same flags.
+void SortAndMarkRings(CRingList& rings, AcArray<int>& flags) {
+  const int n = rings.length();
+  std::vector<std::pair<double, int>> order(n);
+  for (int i = 0; i < n; ++i) order[i] = {std::fabs(GetPolygonArea(rings[i])), i};
+  std::stable_sort(order.begin(), order.end(),
+                   [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+  CRingList sorted;
+  for (int i = 0; i < n; ++i) sorted.append(rings[order[i].second]);
+  rings = sorted;
+  flags.removeAll();
+  for (int i = 0; i < n; ++i) flags.append(0);
+  std::vector<CPlanBox> boxes(n);
+  CPlanBox all;
+  for (int i = 0; i < n; ++i) {
+    boxes[i].SetRing(rings[i]);
+    if (i == 0) all = boxes[i];
+    all.x0 = std::min(all.x0, boxes[i].x0), all.y0 = std::min(all.y0, boxes[i].y0);
+    all.x1 = std::max(all.x1, boxes[i].x1), all.y1 = std::max(all.y1, boxes[i].y1);
+  }
+  const int side = std::max(1, std::min(1000, int(std::sqrt(double(n)))));
+  const double cw = std::max(1e-9, (all.x1 - all.x0) / side), ch = std::max(1e-9, (all.y1 - all.y0) / side);
+  CItemCells cells(AcGePoint3d(all.x0, all.y0, 0), cw, ch, side, side, n);
+  for (int i = 0; i < n; ++i) cells.File(i, boxes[i]);
+  std::vector<int> near;
+  for (int i = 0; i + 1 < n; ++i) {
+    AcGePoint3d p(0, 0, 0);
+    GetPolygonInteriorPoint(p, rings[i]);
+    CPlanBox at;
+    at.x0 = at.x1 = p.x, at.y0 = at.y1 = p.y;
+    cells.Near(at, i, near);
+    for (int j : near)
+      if (boxes[j].Holds(p) && IsPointInPolygonByRay(p, rings[j])) flags[i] = 1 - flags[i];
+  }
+}
+
+}  // namespace
+
 void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute) {
   CSegmentList edges;
   GetBrepEdgeSegments(region, edges);
@@ -472,8 +516,7 @@ void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute) {
   if (rings.length() == 1) {
     flags.append(0);
   } else {
-    SortRingsByArea(rings);
-    MarkNestedRings(rings, flags);
+    SortAndMarkRings(rings, flags);
   }
   for (int r = 0; r < rings.length(); ++r) {
     out.m_rings.append(rings[r]);
