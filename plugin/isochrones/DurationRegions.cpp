@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +67,13 @@ AcGePoint3dArray CellRing(const AcGePoint3d& lo, const AcGePoint3d& hi) {
   return box;
 }
 
+// floor(v) held to 0 .. count-1 (before it is made an int).
+int Clamped(double v, int count) {
+  const double f = std::floor(v);
+  if (!(f > 0)) return 0;
+  return f >= count - 1 ? count - 1 : int(f);
+}
+
 // Items filed under the cells of a grid that their boxes meet, so that the
 // items whose boxes may meet a box are found among its cells' items instead
 // of among all of them.
@@ -95,15 +103,56 @@ class CItemCells {
   }
 
  private:
-  int Column(double x) const {
-    return std::min(m_columns - 1, std::max(0, int(std::floor((x - m_lo.x) / m_cw))));
-  }
-  int Row(double y) const { return std::min(m_rows - 1, std::max(0, int(std::floor((y - m_lo.y) / m_ch)))); }
+  int Column(double x) const { return Clamped((x - m_lo.x) / m_cw, m_columns); }
+  int Row(double y) const { return Clamped((y - m_lo.y) / m_ch, m_rows); }
   AcGePoint3d m_lo;
   double m_cw, m_ch;
   int m_columns, m_rows;
   std::vector<std::vector<int>> m_cells;
   std::vector<int> m_seen;
+};
+
+// IsPointInPolygonByRay for many points on one long ring: the ring's edges
+// filed by horizontal slabs, and a point's crossings counted over the edges
+// of its slab alone, by the same rule and arithmetic (an edge counts when one
+// end lies above the point and the other not, and it meets the ray to the
+// right), so the same answers. Short rings are tested as they are.
+class CRingRay {
+ public:
+  explicit CRingRay(const AcGePoint3dArray& ring) : m_ring(ring) {
+    const int n = ring.length();
+    if (n <= kShort) return;
+    m_box.SetRing(ring);
+    m_slabs = std::max(1, n / 4);
+    m_height = std::max(1e-300, (m_box.y1 - m_box.y0) / m_slabs);
+    m_edges.resize(size_t(m_slabs));
+    for (int i = 0; i + 1 < n; ++i) {
+      const int lo = Slab(std::min(ring[i].y, ring[i + 1].y)), hi = Slab(std::max(ring[i].y, ring[i + 1].y));
+      for (int k = lo; k <= hi; ++k) m_edges[size_t(k)].push_back(i);
+    }
+  }
+  bool Holds(const AcGePoint3d& point) const {
+    if (m_edges.empty()) return IsPointInPolygonByRay(point, m_ring);
+    if (!m_box.Holds(point)) return false;
+    int count = 0;
+    for (int i : m_edges[size_t(Slab(point.y))]) {
+      const AcGePoint3d& a = m_ring[i];
+      const AcGePoint3d& b = m_ring[i + 1];
+      if ((a.y > point.y) == (b.y > point.y)) continue;
+      const double x = a.x + (point.y - a.y) / (b.y - a.y) * (b.x - a.x);
+      if (x >= point.x) ++count;
+    }
+    return count % 2 == 1;
+  }
+
+ private:
+  static const int kShort = 32;
+  int Slab(double y) const { return Clamped((y - m_box.y0) / m_height, m_slabs); }
+  const AcGePoint3dArray& m_ring;
+  CPlanBox m_box;
+  int m_slabs = 0;
+  double m_height = 1;
+  std::vector<std::vector<int>> m_edges;
 };
 
 }  // namespace
@@ -493,14 +542,18 @@ void SortAndMarkRings(CRingList& rings, AcArray<int>& flags) {
   CItemCells cells(AcGePoint3d(all.x0, all.y0, 0), cw, ch, side, side, n);
   for (int i = 0; i < n; ++i) cells.File(i, boxes[i]);
   std::vector<int> near;
+  std::vector<std::unique_ptr<CRingRay>> rays(n);
   for (int i = 0; i + 1 < n; ++i) {
     AcGePoint3d p(0, 0, 0);
     GetPolygonInteriorPoint(p, rings[i]);
     CPlanBox at;
     at.x0 = at.x1 = p.x, at.y0 = at.y1 = p.y;
     cells.Near(at, i, near);
-    for (int j : near)
-      if (boxes[j].Holds(p) && IsPointInPolygonByRay(p, rings[j])) flags[i] = 1 - flags[i];
+    for (int j : near) {
+      if (!boxes[j].Holds(p)) continue;
+      if (!rays[j]) rays[j].reset(new CRingRay(rings[j]));
+      if (rays[j]->Holds(p)) flags[i] = 1 - flags[i];
+    }
   }
 }
 
@@ -941,8 +994,8 @@ DurationStatus CDurationRegions::AssignDurations(const CStepShadows& shadows) {
   // rings of the step that hold the point).
   const int rings = shadows.m_rings.length();
   const double cw = (m_max.x - m_min.x) / m_nColumns, ch = (m_max.y - m_min.y) / m_nRows;
-  auto column = [&](double x) { return std::min(m_nColumns - 1, std::max(0, int(std::floor((x - m_min.x) / cw)))); };
-  auto row = [&](double y) { return std::min(m_nRows - 1, std::max(0, int(std::floor((y - m_min.y) / ch)))); };
+  auto column = [&](double x) { return Clamped((x - m_min.x) / cw, m_nColumns); };
+  auto row = [&](double y) { return Clamped((y - m_min.y) / ch, m_nRows); };
   std::vector<CPlanBox> boxes(rings);
   std::vector<std::vector<int>> filed(m_bPlain ? 0 : size_t(m_nColumns) * m_nRows);
   for (int r = 0; r < rings && !m_bPlain; ++r) {
@@ -953,6 +1006,7 @@ DurationStatus CDurationRegions::AssignDurations(const CStepShadows& shadows) {
   std::vector<int> all;
   if (m_bPlain)
     for (int r = 0; r < rings; ++r) all.push_back(r);
+  std::vector<std::unique_ptr<CRingRay>> rays(m_bPlain ? 0 : rings);
   for (int m = 0; m < m_micro.length(); ++m) {
     progress.Tick();
     if (BrokenByUser()) return kDurationsBreak;
@@ -969,7 +1023,10 @@ DurationStatus CDurationRegions::AssignDurations(const CStepShadows& shadows) {
       if (inHole && minute == remembered) continue;
       remembered = minute;
       inHole = false;
-      if (!IsPointInPolygonByRay(micro.m_ptInterior, shadows.m_rings[r])) continue;
+      if (m_bPlain ? !IsPointInPolygonByRay(micro.m_ptInterior, shadows.m_rings[r])
+                   : !(rays[r] ? rays[r] : rays[r] = std::make_unique<CRingRay>(shadows.m_rings[r]))
+                          ->Holds(micro.m_ptInterior))
+        continue;
       if (shadows.m_holes[r] != 0)
         inHole = true;
       else
