@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "AnalysisParams.h"
 #include "AssayLog.h"
@@ -14,6 +15,7 @@
 #include "ModuleResources.h"
 #include "OutlineTests.h"
 #include "PanelHooks.h"
+#include "RegionPhases.h"
 #include "TimeLabelCodecs.h"
 #include "TypedSizes.h"
 #include "UnitsAndPaths.h"
@@ -191,25 +193,70 @@ class Progress {
   int m_counter = 0;
 };
 
-// The merged shadow of one step (or of the whole run) and the scratch
-// polygon for the next operand. Unite and Subtract answer false when the
-// polygon library refuses the ring (the merged shadow is then as it was).
+// The merged shadow of one step (or of the whole run). The shadow polygons
+// are taken one by one (Add, as the records come) and united all at once
+// (Merge): pairwise, not one at a time into the merged polygon. Subtract
+// takes a second set's polygons away from the merged shadow.
 class ShadowMerge {
  public:
-  void Clear() { m_merged.Clear(); }
-  bool IsEmpty() const { return m_merged.IsEmpty(); }
-  bool Unite(const AcGePoint3dArray& ring) {
-    if (m_merged.IsEmpty()) return m_merged.SetPoints(ring);
-    return m_scratch.SetPoints(ring) && m_merged.BoolOper(kdAcdbPolyGon::kUnion, m_scratch);
+  void Clear() {
+    m_parts.clear();
+    m_merged.Clear();
   }
-  bool Subtract(const AcGePoint3dArray& ring) {
-    if (m_merged.IsEmpty()) return true;
-    return m_scratch.SetPoints(ring) && m_merged.BoolOper(kdAcdbPolyGon::kDifference, m_scratch);
+  bool IsEmpty() const { return m_merged.IsEmpty(); }
+  // False when the polygon library refuses the ring (nothing taken).
+  // subtract: a polygon to take away, passed over while the merged shadow
+  // is empty.
+  bool Add(const AcGePoint3dArray& ring, const AcDbObjectId& id, bool roof, bool subtract) {
+    if (subtract && m_merged.IsEmpty()) return true;
+    Part part{kdAcdbPolyGon(), id, roof};
+    if (!part.polygon.SetPoints(ring)) return false;
+    if (!part.polygon.IsEmpty()) m_parts.push_back(part);
+    return true;
+  }
+  // The polygons taken since the last merge united with (subtract: taken
+  // away from) the merged shadow: united pairwise (UniteShadowPolygons),
+  // then taken away at once; up to a block of them are taken away one at a
+  // time, as they come. False when the library fails; failed then names the
+  // record whose polygon it fails on one at a time, as the polygons came,
+  // and the merged shadow holds those before it.
+  bool Merge(bool subtract, AcDbObjectId& failed, bool& failedRoof) {
+    std::vector<Part> parts;
+    parts.swap(m_parts);
+    if (parts.empty()) return true;
+    if (!subtract || parts.size() > kFoldBlock) {
+      // The merged shadow first: it keeps its elevation (the first polygon's).
+      std::vector<kdAcdbPolyGon> polygons;
+      polygons.reserve(parts.size() + 1);
+      if (!subtract && !m_merged.IsEmpty()) polygons.push_back(m_merged);
+      for (const Part& p : parts) polygons.push_back(p.polygon);
+      if (UniteShadowPolygons(polygons)) {
+        if (!subtract) {
+          m_merged = polygons[0];
+          return true;
+        }
+        if (m_merged.BoolOper(kdAcdbPolyGon::kDifference, polygons[0])) return true;
+      }
+    }
+    for (const Part& p : parts) {
+      const bool ok = subtract ? m_merged.IsEmpty() || m_merged.BoolOper(kdAcdbPolyGon::kDifference, p.polygon)
+                               : m_merged.BoolOper(kdAcdbPolyGon::kUnion, p.polygon);
+      if (ok) continue;
+      failed = p.id, failedRoof = p.roof;
+      return false;
+    }
+    return true;
   }
   int Draw(AcDbObjectIdArray& ids) const { return m_merged.CreateToPolyline(ids); }
 
  private:
-  kdAcdbPolyGon m_merged, m_scratch;
+  struct Part {
+    kdAcdbPolyGon polygon;
+    AcDbObjectId id;
+    bool roof;
+  };
+  std::vector<Part> m_parts;
+  kdAcdbPolyGon m_merged;
 };
 
 // The message of a record whose shadow the run cannot merge: the building or
@@ -264,11 +311,11 @@ bool ShadowsWithinRange(std::initializer_list<const Obstructions*> sets, double 
 
 enum class MergeResult { kMerged, kBroken, kFailed };
 
-// Adds (or takes away) every shadow of the records at the step. kBroken on a
-// user break when breaks are polled per record; kFailed (failed names the
-// record, failedRoof its kind) when the polygon library refuses a shadow. With
-// the sun below the horizon there is no shadow to draw (everything is dark):
-// nothing is added.
+// Takes every shadow of the records at the step into the merge (subtract:
+// to take away); Merge then unites them. kBroken on a user break when breaks
+// are polled per record; kFailed (failed names the record, failedRoof its
+// kind) when the polygon library refuses a shadow. With the sun below the
+// horizon there is no shadow to draw (everything is dark): nothing is added.
 MergeResult MergeShadows(const Obstructions& o, double planeHeight, const CSolarStep& step,
                          ShadowMerge& merge, bool subtract, Progress& progress, bool pollBreak,
                          AcDbObjectId& failed, bool& failedRoof) {
@@ -279,7 +326,7 @@ MergeResult MergeShadows(const Obstructions& o, double planeHeight, const CSolar
     if (pollBreak && acedUsrBrk()) return MergeResult::kBroken;
     if (dark || !o.buildings[i].GetShadowPolygons(planeHeight, step, polygons)) continue;
     for (INT_PTR k = 0; k < polygons.GetSize(); ++k) {
-      if (subtract ? merge.Subtract(polygons[k]) : merge.Unite(polygons[k])) continue;
+      if (merge.Add(polygons[k], o.buildings[i].m_id, false, subtract)) continue;
       failed = o.buildings[i].m_id, failedRoof = false;
       return MergeResult::kFailed;
     }
@@ -289,7 +336,7 @@ MergeResult MergeShadows(const Obstructions& o, double planeHeight, const CSolar
     progress.Count();
     if (pollBreak && acedUsrBrk()) return MergeResult::kBroken;
     if (dark || !o.roofs[i].GetShadowOutline(planeHeight, step, outline)) continue;
-    if (subtract ? merge.Subtract(outline) : merge.Unite(outline)) continue;
+    if (merge.Add(outline, o.roofs[i].m_id, true, subtract)) continue;
     failed = o.roofs[i].m_id, failedRoof = true;
     return MergeResult::kFailed;
   }
@@ -441,7 +488,10 @@ void RunShadowsOrRange(bool maxRange) {
   AcDbObjectId failedId;
   for (int i = 0; i < stepCount && !broken && !failed; ++i) {
     if (!maxRange) merge.Clear();
-    const MergeResult r = MergeShadows(o, planeHeight, steps[i], merge, false, progress, true, failedId, failedRoof);
+    MergeResult r = MergeShadows(o, planeHeight, steps[i], merge, false, progress, true, failedId, failedRoof);
+    // The range unites every step's shadows at once, after the last step.
+    const bool unite = r == MergeResult::kMerged && (!maxRange || i + 1 == stepCount);
+    if (unite && !merge.Merge(false, failedId, failedRoof)) r = MergeResult::kFailed;
     broken = r == MergeResult::kBroken;
     failed = r == MergeResult::kFailed;
     if (r == MergeResult::kMerged && !maxRange &&
@@ -498,6 +548,19 @@ int ShadowStepColour(int step, int count) {
   int colour = step <= 255 ? step : (step - 1) % 255 + 1;
   if (step == count) colour = WrapTo1To6(colour);
   return colour;
+}
+
+static_assert(kFoldBlock == 256, "UniteShadowPolygons's default block");
+
+bool UniteShadowPolygons(std::vector<kdAcdbPolyGon>& polygons, size_t block) {
+  return FoldPairwise(
+      polygons.size(),
+      [&](size_t i, size_t j) {
+        const bool ok = polygons[i].BoolOper(kdAcdbPolyGon::kUnion, polygons[j]);
+        polygons[j].Clear();
+        return ok;
+      },
+      block);
 }
 
 namespace {
@@ -600,8 +663,10 @@ void RunShadowDifference() {
     merge.Clear();
     failed = MergeShadows(first, planeHeight, steps[i], merge, false, progress, false, failedId, failedRoof) ==
                  MergeResult::kFailed ||
+             !merge.Merge(false, failedId, failedRoof) ||
              MergeShadows(second, planeHeight, steps[i], merge, true, progress, false, failedId, failedRoof) ==
                  MergeResult::kFailed ||
+             !merge.Merge(true, failedId, failedRoof) ||
              !DrawStepShadow(merge, i + 1, stepCount, steps[i], params.m_bBeijingTime, true);
   }
   if (failed) ReportMergeFailure(failedId, failedRoof, true);

@@ -16,6 +16,10 @@
 
 #include <afx.h>
 
+#include <vector>
+
+#include "doDeraraz15.h"
+
 // Receiving-plane height in metres offered by the shadow runs and by the
 // shadow-method isochrones; 1.35 when the plug-in is loaded.
 extern double g_dLastPlaneHeight;
@@ -36,6 +40,13 @@ int ShadowStepColour(int step, int count);
 // The maximum range's period text from the start and end minutes of day in
 // both time bases.
 CString MaxShadowRangeText(int beijingStart, int beijingEnd, int solarStart, int solarEnd);
+
+// The union of the polygons into polygons[0], in blocks and pairwise
+// (FoldPairwise: n polygons cost n log n, not n squared as one at a time);
+// the same region as uniting them one at a time, and the same points up to
+// a block of them. The others are emptied. False when the polygon library
+// fails (polygons[0] then holds a part of the union).
+bool UniteShadowPolygons(std::vector<kdAcdbPolyGon>& polygons, size_t block = 256);
 
 // Registers the three bodies with the panel's entries (also done when this
 // module is loaded).

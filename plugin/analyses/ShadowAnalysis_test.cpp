@@ -458,3 +458,140 @@ TEST_F(ShadowTest, RoofFaceShadowIsItsMovedCopy) {
   ASSERT_EQ(2u, outlines.size());
   for (const Outline& o : outlines) EXPECT_NEAR(40.0, o.area, 1e-6);
 }
+
+namespace {
+
+// A box's shadow on the plane: the hull of the box's outline and the same
+// outline moved by v (a hexagon, or the box itself for v = 0).
+AcGePoint3dArray BoxShadow(double x, double y, double w, double d, double vx, double vy) {
+  std::vector<AcGePoint2d> pts;
+  const double cx[4] = {x, x + w, x + w, x}, cy[4] = {y, y, y + d, y + d};
+  for (int k = 0; k < 4; ++k) {
+    pts.emplace_back(cx[k], cy[k]);
+    pts.emplace_back(cx[k] + vx, cy[k] + vy);
+  }
+  std::sort(pts.begin(), pts.end(), [](const AcGePoint2d& a, const AcGePoint2d& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+  });
+  auto cross = [](const AcGePoint2d& o, const AcGePoint2d& a, const AcGePoint2d& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<AcGePoint2d> hull(2 * pts.size());
+  size_t k = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
+    hull[k++] = pts[i - 1];
+  }
+  AcGePoint3dArray ring;
+  for (size_t i = 0; i + 1 < k; ++i) ring.append(AcGePoint3d(hull[i].x, hull[i].y, 0));
+  return ring;
+}
+
+// Random shadows on a 0.5 grid (so that many touch along sides and at
+// corners), and frames of four boxes around an empty middle (holes).
+std::vector<kdAcdbPolyGon> RandomShadows(unsigned seed, int count) {
+  unsigned state = seed * 2654435761u + 1;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return int((state >> 8) % unsigned(n));
+  };
+  std::vector<kdAcdbPolyGon> out;
+  auto add = [&](const AcGePoint3dArray& ring) {
+    kdAcdbPolyGon p;
+    EXPECT_TRUE(p.SetPoints(ring));
+    if (!p.IsEmpty()) out.push_back(p);
+  };
+  while (int(out.size()) < count) {
+    const double x = 0.5 * next(120), y = 0.5 * next(120);
+    if (next(5) == 0) {  // a frame: its middle is a hole unless something covers it
+      const double s = 2 + 0.5 * next(8), t = 1 + 0.5 * next(2);
+      add(BoxShadow(x, y, s, t, 0, 0));
+      add(BoxShadow(x, y + s - t, s, t, 0, 0));
+      add(BoxShadow(x, y, t, s, 0, 0));
+      add(BoxShadow(x + s - t, y, t, s, 0, 0));
+      continue;
+    }
+    const double w = 0.5 * (1 + next(10)), d = 0.5 * (1 + next(10));
+    const double vx = next(3) == 0 ? 0 : 0.5 * (next(21) - 10), vy = next(3) == 0 ? 0 : 0.5 * (next(21) - 10);
+    add(BoxShadow(x, y, w, d, vx, vy));
+  }
+  return out;
+}
+
+// The shadows united one at a time into the first, as the runs did.
+kdAcdbPolyGon OneAtATime(const std::vector<kdAcdbPolyGon>& polygons) {
+  kdAcdbPolyGon merged;
+  for (const kdAcdbPolyGon& p : polygons) EXPECT_TRUE(merged.BoolOper(kdAcdbPolyGon::kUnion, p));
+  return merged;
+}
+
+// Holes larger than a sliver (the library rounds crossings to its grid of
+// 1e-6; another grouping rounds them otherwise).
+int Contours(const kdAcdbPolyGon& p, bool holes) {
+  int count = 0;
+  for (int i = 0; i < p.NumContours(); ++i) {
+    AcGePoint3dArray ring;
+    p.GetContour(i, ring);
+    double area = 0;
+    for (int k = 0; k < ring.length(); ++k) {
+      const AcGePoint3d& a = ring[k];
+      const AcGePoint3d& b = ring[(k + 1) % ring.length()];
+      area += a.x * b.y - b.x * a.y;
+    }
+    if (std::fabs(area) / 2 > 1e-4 && p.IsHole(i) == holes) ++count;
+  }
+  return count;
+}
+int Holes(const kdAcdbPolyGon& p) { return Contours(p, true); }
+
+}  // namespace
+
+// Pairwise (block 1), in blocks of 4 and as the runs unite (blocks of 256)
+// against one at a time: the same region, holes included (their exclusive
+// or no more than slivers of the library's grid; the contours themselves may
+// differ, as a hole touching its outer contour at a point may be a hole or a
+// part of that contour), on sets of up to 600 overlapping and touching
+// shadows.
+TEST(ShadowUnion, PairwiseUnionIsTheOneAtATimeRegion) {
+  int holesSeen = 0;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const int count = seed <= 4 ? 30 : seed <= 8 ? 200 : 600;
+    const std::vector<kdAcdbPolyGon> shadows = RandomShadows(seed, count);
+    const kdAcdbPolyGon plain = OneAtATime(shadows);
+    ASSERT_FALSE(plain.IsEmpty());
+    holesSeen += Holes(plain);
+    for (size_t block : {size_t(1), size_t(4), size_t(256)}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << shadows.size() << " shadows, block " << block);
+      std::vector<kdAcdbPolyGon> polygons = shadows;
+      ASSERT_TRUE(UniteShadowPolygons(polygons, block));
+      const kdAcdbPolyGon& merged = polygons[0];
+      kdAcdbPolyGon difference = merged;
+      ASSERT_TRUE(difference.BoolOper(kdAcdbPolyGon::kXor, plain));
+      EXPECT_NEAR(merged.Area(), plain.Area(), 1e-4);
+      EXPECT_LT(difference.Area(), 1e-4) << "of " << plain.Area();
+      for (size_t i = 1; i < polygons.size(); ++i) EXPECT_TRUE(polygons[i].IsEmpty());
+    }
+  }
+  EXPECT_GT(holesSeen, 5);  // the sets do make holes
+}
+
+// Up to a block of shadows the union is the one at a time union point for
+// point: the drawings of small sites stay as they were.
+TEST(ShadowUnion, UpToABlockTheSamePoints) {
+  const std::vector<kdAcdbPolyGon> shadows = RandomShadows(99, 250);
+  const kdAcdbPolyGon plain = OneAtATime(shadows);
+  std::vector<kdAcdbPolyGon> polygons = shadows;
+  ASSERT_TRUE(UniteShadowPolygons(polygons));
+  ASSERT_EQ(plain.NumContours(), polygons[0].NumContours());
+  for (int i = 0; i < plain.NumContours(); ++i) {
+    AcGePoint3dArray a, b;
+    plain.GetContour(i, a);
+    polygons[0].GetContour(i, b);
+    ASSERT_EQ(a.length(), b.length()) << "contour " << i;
+    for (int k = 0; k < a.length(); ++k) EXPECT_EQ(a[k], b[k]) << "contour " << i << " point " << k;
+  }
+}

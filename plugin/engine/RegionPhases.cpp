@@ -15,27 +15,25 @@ void Release(std::vector<AcDbRegion*>& list) {
   list.clear();
 }
 
-// Folds the owned regions into the first non-null one. Frees everything and
-// answers null when a Boolean operation fails.
+// Folds the owned regions into the first non-null one, pairwise. Frees
+// everything and answers null when a Boolean operation fails.
 AcDbRegion* Fold(std::vector<AcDbRegion*> list, AcDb::BoolOperType op) {
-  AcDbRegion* result = nullptr;
-  for (size_t i = 0; i < list.size(); ++i) {
-    AcDbRegion* r = list[i];
-    list[i] = nullptr;
-    if (!r) continue;
-    if (!result) {
-      result = r;
-      continue;
-    }
-    Acad::ErrorStatus es = result->booleanOper(op, r);
-    delete r;
-    if (es != Acad::eOk) {
-      delete result;
-      Release(list);
-      return nullptr;
-    }
+  size_t kept = 0;
+  for (AcDbRegion* r : list)
+    if (r) list[kept++] = r;
+  list.resize(kept);
+  if (list.empty()) return nullptr;
+  const bool done = FoldPairwise(list.size(), [&](size_t i, size_t j) {
+    Acad::ErrorStatus es = list[i]->booleanOper(op, list[j]);
+    delete list[j];
+    list[j] = nullptr;
+    return es == Acad::eOk;
+  });
+  if (!done) {
+    Release(list);
+    return nullptr;
   }
-  return result;
+  return list[0];
 }
 
 // Clones of regions[i] for the given indices folded, in order. An index

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +66,94 @@ AcGePoint3dArray CellRing(const AcGePoint3d& lo, const AcGePoint3d& hi) {
   box.append(lo);
   return box;
 }
+
+// floor(v) held to 0 .. count-1 (before it is made an int).
+int Clamped(double v, int count) {
+  const double f = std::floor(v);
+  if (!(f > 0)) return 0;
+  return f >= count - 1 ? count - 1 : int(f);
+}
+
+// Items filed under the cells of a grid that their boxes meet, so that the
+// items whose boxes may meet a box are found among its cells' items instead
+// of among all of them.
+class CItemCells {
+ public:
+  CItemCells(const AcGePoint3d& lo, double cw, double ch, int columns, int rows, int items)
+      : m_lo(lo), m_cw(cw), m_ch(ch), m_columns(columns), m_rows(rows),
+        m_cells(size_t(columns) * rows), m_seen(size_t(items), -1) {}
+  // Files the item under every cell its box meets (again after the box grew).
+  void File(int item, const CPlanBox& box) {
+    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
+      for (int r = Row(box.y0); r <= Row(box.y1); ++r) m_cells[size_t(c) * m_rows + r].push_back(item);
+  }
+  // The items above `after` filed under a cell that the box meets, each
+  // once, in ascending order: every item whose box meets the box is among
+  // them (the boxes' common points lie in such a cell).
+  void Near(const CPlanBox& box, int after, std::vector<int>& out) {
+    out.clear();
+    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
+      for (int r = Row(box.y0); r <= Row(box.y1); ++r)
+        for (int item : m_cells[size_t(c) * m_rows + r])
+          if (item > after && m_seen[size_t(item)] != after) {
+            m_seen[size_t(item)] = after;
+            out.push_back(item);
+          }
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  int Column(double x) const { return Clamped((x - m_lo.x) / m_cw, m_columns); }
+  int Row(double y) const { return Clamped((y - m_lo.y) / m_ch, m_rows); }
+  AcGePoint3d m_lo;
+  double m_cw, m_ch;
+  int m_columns, m_rows;
+  std::vector<std::vector<int>> m_cells;
+  std::vector<int> m_seen;
+};
+
+// IsPointInPolygonByRay for many points on one long ring: the ring's edges
+// filed by horizontal slabs, and a point's crossings counted over the edges
+// of its slab alone, by the same rule and arithmetic (an edge counts when one
+// end lies above the point and the other not, and it meets the ray to the
+// right), so the same answers. Short rings are tested as they are.
+class CRingRay {
+ public:
+  explicit CRingRay(const AcGePoint3dArray& ring) : m_ring(ring) {
+    const int n = ring.length();
+    if (n <= kShort) return;
+    m_box.SetRing(ring);
+    m_slabs = std::max(1, n / 4);
+    m_height = std::max(1e-300, (m_box.y1 - m_box.y0) / m_slabs);
+    m_edges.resize(size_t(m_slabs));
+    for (int i = 0; i + 1 < n; ++i) {
+      const int lo = Slab(std::min(ring[i].y, ring[i + 1].y)), hi = Slab(std::max(ring[i].y, ring[i + 1].y));
+      for (int k = lo; k <= hi; ++k) m_edges[size_t(k)].push_back(i);
+    }
+  }
+  bool Holds(const AcGePoint3d& point) const {
+    if (m_edges.empty()) return IsPointInPolygonByRay(point, m_ring);
+    if (!m_box.Holds(point)) return false;
+    int count = 0;
+    for (int i : m_edges[size_t(Slab(point.y))]) {
+      const AcGePoint3d& a = m_ring[i];
+      const AcGePoint3d& b = m_ring[i + 1];
+      if ((a.y > point.y) == (b.y > point.y)) continue;
+      const double x = a.x + (point.y - a.y) / (b.y - a.y) * (b.x - a.x);
+      if (x >= point.x) ++count;
+    }
+    return count % 2 == 1;
+  }
+
+ private:
+  static const int kShort = 32;
+  int Slab(double y) const { return Clamped((y - m_box.y0) / m_height, m_slabs); }
+  const AcGePoint3dArray& m_ring;
+  CPlanBox m_box;
+  int m_slabs = 0;
+  double m_height = 1;
+  std::vector<std::vector<int>> m_edges;
+};
 
 }  // namespace
 
@@ -422,6 +511,54 @@ void CStepShadows::Free() {
   m_holes.removeAll();
 }
 
+namespace {
+
+// SortRingsByArea and MarkNestedRings in n log n: the areas worked out once
+// and sorted stably (the same order as the engine's exchange sort), and each
+// ring's interior point tested against the larger rings filed under its cell
+// of a grid over the rings' boxes alone (a ring whose box misses the point
+// cannot hold it): the same order and the same flags.
+void SortAndMarkRings(CRingList& rings, AcArray<int>& flags) {
+  const int n = rings.length();
+  std::vector<std::pair<double, int>> order(n);
+  for (int i = 0; i < n; ++i) order[i] = {std::fabs(GetPolygonArea(rings[i])), i};
+  std::stable_sort(order.begin(), order.end(),
+                   [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+  CRingList sorted;
+  for (int i = 0; i < n; ++i) sorted.append(rings[order[i].second]);
+  rings = sorted;
+  flags.removeAll();
+  for (int i = 0; i < n; ++i) flags.append(0);
+  std::vector<CPlanBox> boxes(n);
+  CPlanBox all;
+  for (int i = 0; i < n; ++i) {
+    boxes[i].SetRing(rings[i]);
+    if (i == 0) all = boxes[i];
+    all.x0 = std::min(all.x0, boxes[i].x0), all.y0 = std::min(all.y0, boxes[i].y0);
+    all.x1 = std::max(all.x1, boxes[i].x1), all.y1 = std::max(all.y1, boxes[i].y1);
+  }
+  const int side = std::max(1, std::min(1000, int(std::sqrt(double(n)))));
+  const double cw = std::max(1e-9, (all.x1 - all.x0) / side), ch = std::max(1e-9, (all.y1 - all.y0) / side);
+  CItemCells cells(AcGePoint3d(all.x0, all.y0, 0), cw, ch, side, side, n);
+  for (int i = 0; i < n; ++i) cells.File(i, boxes[i]);
+  std::vector<int> near;
+  std::vector<std::unique_ptr<CRingRay>> rays(n);
+  for (int i = 0; i + 1 < n; ++i) {
+    AcGePoint3d p(0, 0, 0);
+    GetPolygonInteriorPoint(p, rings[i]);
+    CPlanBox at;
+    at.x0 = at.x1 = p.x, at.y0 = at.y1 = p.y;
+    cells.Near(at, i, near);
+    for (int j : near) {
+      if (!boxes[j].Holds(p)) continue;
+      if (!rays[j]) rays[j].reset(new CRingRay(rings[j]));
+      if (rays[j]->Holds(p)) flags[i] = 1 - flags[i];
+    }
+  }
+}
+
+}  // namespace
+
 void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute) {
   CSegmentList edges;
   GetBrepEdgeSegments(region, edges);
@@ -432,8 +569,7 @@ void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute) {
   if (rings.length() == 1) {
     flags.append(0);
   } else {
-    SortRingsByArea(rings);
-    MarkNestedRings(rings, flags);
+    SortAndMarkRings(rings, flags);
   }
   for (int r = 0; r < rings.length(); ++r) {
     out.m_rings.append(rings[r]);
@@ -634,10 +770,44 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
   // Phase two: overlapping edges collapse into the later item.
   // Pairs whose boxes are apart cannot overlap; the fast path skips them
   // (the boxes are taken as the pairs come, since the items grow).
+  // The fast path finds those pairs among the items filed under the cells
+  // of the grid (an item grown is filed again), and the meter counts items.
   const double margin = SegmentPairMargin(kSegmentTol);
   int n = m_items.length();
-  progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
-  for (int i = 0; i < n; ++i) {
+  const double cellW = (m_max.x - m_min.x) / m_nColumns, cellH = (m_max.y - m_min.y) / m_nRows;
+  std::vector<int> near;
+  if (!m_bPlain) {
+    CItemCells cells(m_min, cellW, cellH, m_nColumns, m_nRows, n);
+    for (int i = 0; i < n; ++i) {
+      CPlanBox b;
+      b.Set(m_items[i].m_start, m_items[i].m_end, 0);
+      cells.File(i, b);
+    }
+    progress.Open("分析<二>...", n);
+    for (int i = 0; i < n; ++i) {
+      progress.Tick();
+      CPlanBox bi;
+      bi.Set(m_items[i].m_start, m_items[i].m_end, margin);
+      cells.Near(bi, i, near);
+      for (int j : near) {
+        CPlanBox bj;
+        bj.Set(m_items[j].m_start, m_items[j].m_end, 0);
+        if (!bi.Meets(bj)) continue;
+        AcGeLineSeg3d si(m_items[i].m_start, m_items[i].m_end);
+        AcGeLineSeg3d sj(m_items[j].m_start, m_items[j].m_end);
+        AcGeLinearEnt3d* common = nullptr;
+        if (sj.overlap(si, common, tol)) {
+          delete common;
+          m_items[i].m_nKind = 0;
+          m_items[j].SpanWith(m_items[i]);
+          bj.Set(m_items[j].m_start, m_items[j].m_end, 0);
+          cells.File(j, bj);
+        }
+      }
+    }
+  }
+  if (m_bPlain) progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
+  for (int i = 0; i < n && m_bPlain; ++i) {
     CPlanBox bi;
     bi.Set(m_items[i].m_start, m_items[i].m_end, margin);
     for (int j = i + 1; j < n; ++j) {
@@ -679,9 +849,21 @@ DurationStatus CDurationRegions::Arrange(const CStepShadows& shadows) {
   std::vector<CPlanBox> boxes(n);
   for (int i = 0; i < n; ++i) boxes[i].Set(m_items[i].m_start, m_items[i].m_end, margin / 2);
   progress.Open("分析<三>...", double(n - 2) * double(n - 1) / 2.0);
+  // The fast path takes the pairs whose boxes meet from the grid's cells,
+  // in the same order.
+  std::vector<int> all;
+  CItemCells cells(m_min, cw, ch, m_nColumns, m_nRows, m_bPlain ? 0 : n);
+  for (int i = 0; i < n && !m_bPlain; ++i)
+    if (m_items[i].m_nKind != 0) cells.File(i, boxes[i]);
   for (int i = 0; i < n; ++i) {
     if (m_items[i].m_nKind == 0) continue;
-    for (int j = i + 1; j < n; ++j) {
+    if (m_bPlain) {
+      all.clear();
+      for (int j = i + 1; j < n; ++j) all.push_back(j);
+    } else {
+      cells.Near(boxes[i], i, all);
+    }
+    for (int j : all) {
       if (m_items[j].m_nKind == 0) continue;
       if (!m_bPlain && !boxes[i].Meets(boxes[j])) continue;
       progress.Tick();
@@ -805,6 +987,26 @@ DurationStatus CDurationRegions::FormMicroRegions() {
 DurationStatus CDurationRegions::AssignDurations(const CStepShadows& shadows) {
   CPhaseProgress progress;
   progress.Open("计算...", m_micro.length());
+  // The rings filed, in order, under every cell of the grid that their box
+  // meets: a point is tested against the rings of its cell alone, not every
+  // ring of the run (a ring whose box misses the point cannot hold it; the
+  // rings of a step stay together, so the hole rule below sees the same
+  // rings of the step that hold the point).
+  const int rings = shadows.m_rings.length();
+  const double cw = (m_max.x - m_min.x) / m_nColumns, ch = (m_max.y - m_min.y) / m_nRows;
+  auto column = [&](double x) { return Clamped((x - m_min.x) / cw, m_nColumns); };
+  auto row = [&](double y) { return Clamped((y - m_min.y) / ch, m_nRows); };
+  std::vector<CPlanBox> boxes(rings);
+  std::vector<std::vector<int>> filed(m_bPlain ? 0 : size_t(m_nColumns) * m_nRows);
+  for (int r = 0; r < rings && !m_bPlain; ++r) {
+    boxes[r].SetRing(shadows.m_rings[r]);
+    for (int c = column(boxes[r].x0); c <= column(boxes[r].x1); ++c)
+      for (int w = row(boxes[r].y0); w <= row(boxes[r].y1); ++w) filed[size_t(c) * m_nRows + w].push_back(r);
+  }
+  std::vector<int> all;
+  if (m_bPlain)
+    for (int r = 0; r < rings; ++r) all.push_back(r);
+  std::vector<std::unique_ptr<CRingRay>> rays(m_bPlain ? 0 : rings);
   for (int m = 0; m < m_micro.length(); ++m) {
     progress.Tick();
     if (BrokenByUser()) return kDurationsBreak;
@@ -813,12 +1015,18 @@ DurationStatus CDurationRegions::AssignDurations(const CStepShadows& shadows) {
     point.m_pt = micro.m_ptInterior;
     bool inHole = false;
     int remembered = -1;
-    for (int r = 0; r < shadows.m_rings.length(); ++r) {
+    const std::vector<int>& candidates =
+        m_bPlain ? all : filed[size_t(column(micro.m_ptInterior.x)) * m_nRows + row(micro.m_ptInterior.y)];
+    for (int r : candidates) {
+      if (!m_bPlain && !boxes[r].Holds(micro.m_ptInterior)) continue;
       const int minute = shadows.m_minutes[r];
       if (inHole && minute == remembered) continue;
       remembered = minute;
       inHole = false;
-      if (!IsPointInPolygonByRay(micro.m_ptInterior, shadows.m_rings[r])) continue;
+      if (m_bPlain ? !IsPointInPolygonByRay(micro.m_ptInterior, shadows.m_rings[r])
+                   : !(rays[r] ? rays[r] : rays[r] = std::make_unique<CRingRay>(shadows.m_rings[r]))
+                          ->Holds(micro.m_ptInterior))
+        continue;
       if (shadows.m_holes[r] != 0)
         inHole = true;
       else

@@ -1,6 +1,11 @@
 #include "PartialIsochrones.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "AssayLog.h"
 #include "BoundaryInput.h"
@@ -212,12 +217,41 @@ void CShadowRunFrame::DrawRegionRings(AcDbRegion* region, int minutes) const {
   if (ids.length() > 1) GroupIsochroneIds(ids);
 }
 
+namespace {
+
+// Groups of the lines (indices into ends) that a join can chain together:
+// lines whose ends lie within the join's tolerance are in one group (ends
+// in the same or neighbouring cells of a 1 cm grid: more lines may share a
+// group, never fewer). Answers each line's group number.
+std::vector<int> JoinGroups(const std::vector<std::pair<AcGePoint3d, AcGePoint3d>>& ends) {
+  std::vector<int> parent(ends.size());
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = int(i);
+  std::function<int(int)> root = [&](int i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+  const double cell = 0.01;
+  std::map<std::pair<long long, long long>, std::vector<int>> cells;
+  for (size_t i = 0; i < ends.size(); ++i)
+    for (const AcGePoint3d& p : {ends[i].first, ends[i].second})
+      cells[{(long long)std::floor(p.x / cell), (long long)std::floor(p.y / cell)}].push_back(int(i));
+  for (const auto& c : cells)
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy) {
+        auto other = cells.find({c.first.first + dx, c.first.second + dy});
+        if (other == cells.end()) continue;
+        for (int a : c.second)
+          for (int b : other->second) parent[root(a)] = root(b);
+      }
+  std::vector<int> group(ends.size());
+  for (size_t i = 0; i < ends.size(); ++i) group[i] = root(int(i));
+  return group;
+}
+
+}  // namespace
+
 void CShadowRunFrame::DrawJoinedLines(const CLineList& lines, int minutes,
                                       const AcGePoint3dArray* skipSides) const {
   const int colour = HourColour(minutes);
-  AcDbObjectId last;
-  GetLastEnt(last);
   AcDbObjectIdArray pending;
+  std::vector<std::pair<AcGePoint3d, AcGePoint3d>> ends;
   for (int i = 0; i < lines.length(); ++i) {
     if (lines[i] == nullptr) continue;
     const AcGePoint3d a = Out(lines[i]->startPoint()), b = Out(lines[i]->endPoint());
@@ -232,28 +266,36 @@ void CShadowRunFrame::DrawJoinedLines(const CLineList& lines, int minutes,
     SetLayer(id, kIsoLayer);
     SetEntData(id, 62, colour);
     pending.append(id);
+    ends.push_back({a, b});
   }
+  // The first line left is joined with the lines left, in their order, as
+  // polylines until none is left. Only the lines of its group are offered:
+  // the join takes no other, and offering every line left to every join
+  // made the lines cost their number squared.
+  const std::vector<int> group = JoinGroups(ends);
+  std::map<int, std::vector<int>> members;
+  for (int i = 0; i < pending.length(); ++i) members[group[i]].push_back(i);
   AcDbObjectIdArray joined;
-  while (pending.length() > 0) {
-    ads_name ss, first;
-    if (!ObjIdArr2Ss(pending, ss)) break;
-    if (acdbGetAdsName(first, pending[0]) == Acad::eOk)
-      acedCommand(RTSTR, "_.pedit", RTENAME, first, RTSTR, "Y", RTSTR, "J", RTPICKS, ss, RTSTR,
+  for (int first = 0; first < pending.length(); ++first) {
+    if (pending[first].isErased()) continue;
+    AcDbObjectIdArray offered;
+    for (int i : members[group[first]])
+      if (i >= first && !pending[i].isErased()) offered.append(pending[i]);
+    AcDbObjectId before;
+    GetLastEnt(before);
+    ads_name ss, name;
+    if (!ObjIdArr2Ss(offered, ss)) break;
+    if (acdbGetAdsName(name, pending[first]) == Acad::eOk)
+      acedCommand(RTSTR, "_.pedit", RTENAME, name, RTSTR, "Y", RTSTR, "J", RTPICKS, ss, RTSTR,
                   "", RTSTR, "", RTNONE);
     acedSSFree(ss);
-    const int before = pending.length();
-    pending.removeAll();
-    AcDbObjectIdArray created;
-    GetSsFromLastEnt(last, created);
-    for (int i = 0; i < created.length(); ++i) {
-      if (IsLine(created[i])) {
-        pending.append(created[i]);
-      } else if (!joined.contains(created[i])) {
-        WriteIsochroneMinutes(created[i], m_nSelector, minutes);
-        joined.append(created[i]);
-      }
+    // The join made the first line a polyline, the last entity.
+    AcDbObjectId made;
+    if (GetLastEnt(made) && made != before && !IsLine(made)) {
+      WriteIsochroneMinutes(made, m_nSelector, minutes);
+      joined.append(made);
     }
-    if (pending.length() >= before) break;  // the edit joined nothing
+    if (!pending[first].isErased()) break;  // the edit joined nothing
   }
   if (joined.length() > 0) GroupIsochroneIds(joined);
 }

@@ -107,16 +107,15 @@ struct StepShadows {
 };
 
 // Unites the list into its first region (the others deleted); null for none.
+// In blocks and pairwise (FoldPairwise): a step's n shadows cost n log n.
 AcDbRegion* UniteInto(CRegionPtrList& list) {
-  AcDbRegion* into = nullptr;
-  for (int i = 0; i < list.length(); ++i) {
-    if (into == nullptr) {
-      into = list[i];
-      continue;
-    }
-    into->booleanOper(AcDb::kBoolUnite, list[i]);
-    delete list[i];
-  }
+  if (list.isEmpty()) return nullptr;
+  FoldPairwise(size_t(list.length()), [&](size_t i, size_t j) {
+    list[int(i)]->booleanOper(AcDb::kBoolUnite, list[int(j)]);
+    delete list[int(j)];
+    return true;
+  });
+  AcDbRegion* into = list[0];
   list.removeAll();
   return into;
 }

@@ -1,0 +1,222 @@
+// The shadow runs on tiled sites (not run by ctest): samples/site.dxf copied
+// N x N times, 100 m apart in x and 90 m in y, each size written as a DXF by
+// this program; then, in cadhost end to end as a planner runs them, every
+// isochrone command of samples/isochrones.scr and yyfx and kdMSR of
+// samples/shadows.scr, each alone after the sample's panel lines. Prints the
+// seconds of each run less the time to open the site and set the panel
+// (itself printed as "load"), and for each size the ratio to the size before
+// (4 x the buildings from 10 x 10 to 20 x 20).
+//
+//   plugin_shadows_bench [--limit S] [--only CMD,CMD] [--build DIR] [N ...]
+//                                                          (default 10 20)
+//
+// A run longer than the limit (default 900 s) is stopped and shown as ">S".
+// --keep leaves the tiled drawings in the program's folder under /tmp.
+// Uses the build's cadhost, plug-in and install folder (scripts/build
+// kdtamber cadhost kd_install first).
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acedhost.h"
+#include "dbents.h"
+#include "dbmain.h"
+#include "dbsymtb.h"
+#include "gemat3d.h"
+
+namespace {
+
+const std::string kSource = KD_SOURCE_DIR_VALUE;
+std::string kBuild = KD_BUILD_DIR_VALUE;  // --build DIR: another build's programs
+
+// samples/site.dxf tiled n x n into path; answers the entities drawn.
+int WriteTiledSite(int n, const std::string& path) {
+  kdhost::HostFixture host(kSource + "/samples/site.dxf");
+  AcDbDatabase* db = host.Database();
+  AcDbBlockTable* table = nullptr;
+  db->getBlockTable(table, AcDb::kForRead);
+  AcDbBlockTableRecord* space = nullptr;
+  table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite);
+  table->close();
+  std::vector<AcDbObjectId> ids;
+  AcDbBlockTableRecordIterator* it = nullptr;
+  space->newIterator(it);
+  for (; !it->done(); it->step()) {
+    AcDbObjectId id;
+    it->getEntityId(id);
+    ids.push_back(id);
+  }
+  delete it;
+  int drawn = 0;
+  for (const AcDbObjectId& id : ids) {
+    AcDbEntity* original = nullptr;
+    if (acdbOpenObject(original, id, AcDb::kForRead) != Acad::eOk) continue;
+    ++drawn;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        if (i == 0 && j == 0) continue;
+        AcDbEntity* copy = static_cast<AcDbEntity*>(original->clone());
+        if (copy == nullptr) continue;
+        copy->transformBy(AcGeMatrix3d::translation(AcGeVector3d(100.0 * i, 90.0 * j, 0)));
+        AcDbObjectId copyId;
+        if (space->appendAcDbEntity(copyId, copy) == Acad::eOk) {
+          copy->close();
+          ++drawn;
+        } else {
+          delete copy;
+        }
+      }
+    original->close();
+  }
+  space->close();
+  db->saveAs(path.c_str());
+  return drawn;
+}
+
+std::vector<std::string> Lines(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct Sample {
+  std::vector<std::string> panel;                      // the lines before the first command
+  std::vector<std::pair<std::string, std::vector<std::string>>> runs;  // command, its lines
+};
+
+// The sample split at the given commands: what comes before the first, and
+// each command with the lines up to the next.
+Sample Split(const std::string& file, const std::vector<std::string>& commands) {
+  Sample s;
+  for (const std::string& line : Lines(file)) {
+    bool command = false;
+    for (const std::string& c : commands) command = command || line == c;
+    if (command)
+      s.runs.push_back({line, {line}});
+    else if (s.runs.empty())
+      s.panel.push_back(line);
+    else
+      s.runs.back().second.push_back(line);
+  }
+  return s;
+}
+
+// Seconds cadhost takes on the drawing with the script; negative past the limit.
+double Time(const std::string& dir, const std::string& drawing, const std::vector<std::string>& script,
+            int limit) {
+  {
+    std::ofstream out(dir + "/run.scr");
+    for (const std::string& line : script) out << line << "\n";
+  }
+  const std::string command = "cd " + dir + " && timeout " + std::to_string(limit) + " " + kBuild +
+                              "/host/cadhost --registry " + dir + "/registry.txt --plugin " + kBuild +
+                              "/plugin/kdtamber.so --open " + drawing + " --script " + dir +
+                              "/run.scr > " + dir + "/output.txt 2>&1";
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = std::system(command.c_str());
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (WIFEXITED(rc) && WEXITSTATUS(rc) == 124) return -1;
+  if (rc != 0) std::printf("(cadhost ended with status %d: %s/output.txt)\n", rc, dir.c_str());
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int limit = 900;
+  bool keep = false;
+  std::vector<int> sizes;
+  std::vector<std::string> only;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--keep") {
+      keep = true;
+    } else if (a == "--build" && i + 1 < argc) {
+      kBuild = argv[++i];
+    } else if (a == "--limit" && i + 1 < argc) {
+      limit = std::atoi(argv[++i]);
+    } else if (a == "--only" && i + 1 < argc) {
+      std::stringstream list(argv[++i]);
+      for (std::string c; std::getline(list, c, ',');) only.push_back(c);
+    } else {
+      sizes.push_back(std::atoi(a.c_str()));
+    }
+  }
+  if (sizes.empty()) sizes = {10, 20};
+
+  const Sample iso = Split(kSource + "/samples/isochrones.scr",
+                           {"dsx", "LOCMAPLINE", "NEWTIMELINE", "PARTMAPLINE", "CMDMAPLINE", "DIVMAPLINE"});
+  const Sample shadows = Split(kSource + "/samples/shadows.scr", {"yyfx", "kdMSR"});
+  struct Run {
+    std::string name;
+    const std::vector<std::string>* panel;
+    const std::vector<std::string>* lines;
+  };
+  std::vector<Run> runs;
+  for (const auto& r : iso.runs) runs.push_back({r.first, &iso.panel, &r.second});
+  for (const auto& r : shadows.runs) runs.push_back({r.first, &shadows.panel, &r.second});
+  if (!only.empty()) {
+    std::vector<Run> kept;
+    for (const Run& r : runs)
+      for (const std::string& o : only)
+        if (r.name == o) kept.push_back(r);
+    runs = kept;
+  }
+
+  const std::string dir = "/tmp/kdtamber_shadows_bench_" + std::to_string(getpid());
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir + "/sim-out/steps && cp -r " + kBuild + "/install " +
+               dir + "/install")
+                  .c_str());
+  std::ofstream(dir + "/registry.txt") << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\""
+                                       << dir << "/install/\"\n";
+
+  std::map<std::string, double> previous;
+  int previousSize = 0;
+  std::printf("%-8s %9s %-12s %10s %8s\n", "site", "entities", "run", "seconds", "ratio");
+  for (int n : sizes) {
+    const std::string drawing = dir + "/site-" + std::to_string(n) + ".dxf";
+    const int entities = WriteTiledSite(n, drawing);
+    const std::string site = std::to_string(n) + "x" + std::to_string(n);
+    const double load = Time(dir, drawing, shadows.panel, limit);
+    std::printf("%-8s %9d %-12s %10.2f\n", site.c_str(), entities, "load", load);
+    std::fflush(stdout);
+    for (const Run& r : runs) {
+      std::vector<std::string> script = *r.panel;
+      script.insert(script.end(), r.lines->begin(), r.lines->end());
+      const double total = Time(dir, drawing, script, limit);
+      const double s = total < 0 ? -1 : std::max(0.0, total - load);
+      char ratio[32] = "";
+      auto before = previous.find(r.name);
+      if (s > 0 && before != previous.end() && before->second > 0)
+        std::snprintf(ratio, sizeof ratio, "%.2f", s / before->second);
+      if (s < 0)
+        std::printf("%-8s %9d %-12s %10s %8s\n", site.c_str(), entities, r.name.c_str(),
+                    (">" + std::to_string(limit)).c_str(), "");
+      else
+        std::printf("%-8s %9d %-12s %10.2f %8s\n", site.c_str(), entities, r.name.c_str(), s, ratio);
+      std::fflush(stdout);
+      previous[r.name] = s;
+    }
+    if (previousSize > 0)
+      std::printf("(ratio: %d x %d against %d x %d, %.1f x the buildings)\n", n, n, previousSize, previousSize,
+                  double(n * n) / (previousSize * previousSize));
+    previousSize = n;
+  }
+  if (keep)
+    std::printf("(drawings and the last run's script and output kept in %s)\n", dir.c_str());
+  else
+    std::system(("rm -rf " + dir).c_str());
+  return 0;
+}
