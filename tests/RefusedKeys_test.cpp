@@ -71,7 +71,8 @@ TEST(RefusedKeys, MultiFloorWindowTellsEachKeyAndCountsTheLine) {
 }
 
 TEST(RefusedKeys, CityEntryTellsEachKeyAndCountsTheLine) {
-  std::vector<std::string> script = {"@dlg Ctamberdlg click 226", "@dlg CCityDlg click 32803"};
+  std::vector<std::string> script = {"@dlg Ctamberdlg click 226", u8"@dlg CCityDlg choose 227 \"河 北\"",
+                                      "@dlg CCityDlg click 32803"};
   std::vector<Keys> rows(std::begin(kCity), std::end(kCity));
   for (const Keys& k : rows) script.push_back(std::string("@dlg ") + k.window + " set " + k.control + " " + k.typed);
   script.push_back("@dlg CCityInputDlg set 230 116");

@@ -174,7 +174,12 @@ inline bool SameValue(const std::string& a, const std::string& b) {
     q.resize(3, 0.0);
     return p == q;
   }
-  return a == b;
+  // Blanks at either end of a name are not kept as part of it (a city's).
+  auto trimmed = [](const std::string& t) {
+    const size_t from = t.find_first_not_of(' '), to = t.find_last_not_of(' ');
+    return from == std::string::npos ? std::string() : t.substr(from, to - from + 1);
+  };
+  return a == b || trimmed(a) == trimmed(b);
 }
 
 // The length of a UTF-8 text in the system's code page (GBK): what an

@@ -365,6 +365,9 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
   // Each field's values through the main route (its first value first: its
   // refusal may name the range), then the other routes.
   std::map<std::pair<int, std::string>, int> taken;  // main route: 1 taken, -1 refused
+  // The same by the text the field showed (keys refused one by one leave
+  // another text than the value typed).
+  std::map<std::pair<int, std::string>, int> takenShown;
   std::vector<Case> cases;
   for (size_t i = 0; i < fields.size(); ++i) cases.push_back({i, Values(fields[i]).front(), 0});
   Expect expect;
@@ -436,6 +439,7 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
     if (route.kind == kCommit) {
       if (open) {
         taken[{f.id, c.value}] = -1;
+        takenShown[{f.id, shownTyped}] = -1;
         if (boxes.size() != 1) Fail(label + ": refused and told " + std::to_string(boxes.size()) + " times");
         const Control* now = Find(Dump(routeSegment, w.title), f.id);
         const Focus focus = FocusOf(routeSegment, w.title);
@@ -447,6 +451,7 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
         expect.shown = old->text;
       } else {
         taken[{f.id, c.value}] = boxes.empty() ? 1 : -1;
+        takenShown[{f.id, shownTyped}] = boxes.empty() ? 1 : -1;
         expect.shown = shownTyped;
         if (!boxes.empty()) {
           Fail(label + ": closed after telling \"" + boxes.front() + "\" (" + std::to_string(boxes.size()) + " boxes)");
@@ -464,8 +469,8 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
       unchanged("discarded");
       expect.shown = old->text;
     } else {
-      auto t = taken.find({f.id, c.value});
-      if (t == taken.end()) {
+      auto t = takenShown.find({f.id, shownTyped});
+      if (t == takenShown.end()) {
         // Taken, or dropped with a word (a box while typing, closing or quitting).
         expect.shown = shownTyped;
         const bool told = !Boxes(typedSegment).empty() || Beeped(typedSegment) || !boxes.empty() ||

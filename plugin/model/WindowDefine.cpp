@@ -306,6 +306,17 @@ bool CWinDefineDlg::CommitTyped() {
 
 void CWinDefineDlg::TakeWhatCanBeTaken() { KdTakeWhatCanBeTaken(*this); }
 
+void CWinDefineDlg::ShowSavedMembers() {
+  CWindowDefineParams params;
+  ReadDefWindowFile(SettingsPath(), params);  // defaults when it cannot be read
+  m_nFloorCount = params.m_nFloorCount;
+  m_dFloorHeight = params.m_dFloorHeight;
+  m_dHeightDiff = params.m_dHeightDiff;
+  m_dSillHeight = params.m_dSillHeight;
+  m_dWindowWidth = params.m_dWindowWidth;
+  m_dWindowHeight = params.m_dWindowHeight;
+}
+
 void CWinDefineDlg::OnOK() {}  // Enter neither commits nor closes
 
 void CWinDefineDlg::OnCancel() { CloseWinDefineDlg(); }
@@ -410,8 +421,12 @@ bool CloseWinDefineDlg() {
 void DestroyWinDefineDlg() {
   CWinDefineDlg* dlg = g_pWinDefineDlg;
   if (dlg == nullptr) return;
-  // The valid values typed are kept; a refused one keeps its last good value.
-  if (dlg->m_hWnd != NULL) dlg->TakeWhatCanBeTaken();
+  // The valid values typed are kept; a refused one keeps its saved value
+  // (the width is taken while typed: "1e3" on the way to "1e308" is not kept).
+  if (dlg->m_hWnd != NULL) {
+    dlg->ShowSavedMembers();
+    dlg->TakeWhatCanBeTaken();
+  }
   SaveAndDestroy(dlg);
 }
 

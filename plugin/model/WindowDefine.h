@@ -98,6 +98,9 @@ class CWinDefineDlg : public CAcUiDialog {
   // Every typed value that can be taken, without a word; a refused one keeps
   // its last good value. The edits keep their texts.
   void TakeWhatCanBeTaken();
+  // The values defwindow.dat holds (the defaults without it), so that a
+  // field refused at a closing keeps its saved value, not one typed on the way.
+  void ShowSavedMembers();
   // The number edit holds a whole number 1 to 9999999; otherwise told naming
   // the field, the edit selected, false.
   bool CheckWindowNumber();

@@ -487,33 +487,38 @@ BOOL CCityInputDlg::OnInitDialog() {
 
 void CCityInputDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
+  // A refusal is told once and leaves its field selected.
+  auto refuse = [this](const char* text, int field) {
+    MessageBox(text, "Keldar提示", MB_ICONQUESTION);
+    if (CEdit* edit = (CEdit*)GetDlgItem(field)) {
+      edit->SetFocus();
+      edit->SetSel(0, -1);
+    }
+  };
   for (int i = 0; i < m_strName.GetLength(); ++i) {
     if (IsDigit(m_strName[i])) {
-      MessageBox("城市名称不能输入数字!", "Keldar提示", MB_ICONQUESTION);
+      refuse("城市名称不能输入数字!", IDC_NAME);
       return;
     }
   }
   // The name goes to the panel, its drawing records and the report: whole
   // GBK characters only (no €, no control character).
   if (!IsCityNameText(m_strName)) {
-    MessageBox("城市名称含有不能使用的字符!", "Keldar提示", MB_ICONQUESTION);
-    if (CEdit* name = (CEdit*)GetDlgItem(IDC_NAME)) {
-      name->SetFocus();
-      name->SetSel(0, -1);
-    }
+    refuse("城市名称含有不能使用的字符!", IDC_NAME);
     return;
   }
   CString* texts[] = {&m_strName, &m_strLatDeg, &m_strLatMin, &m_strLonDeg, &m_strLonMin};
-  bool all = true;
-  for (CString* s : texts) {
-    s->Trim(" ");
-    if (s->IsEmpty()) all = false;
+  const int fields[] = {IDC_NAME, IDC_LAT_DEG, IDC_LAT_MIN, IDC_LON_DEG, IDC_LON_MIN};
+  int empty = 0;
+  for (int i = 0; i < 5; ++i) {
+    texts[i]->Trim(" ");
+    if (texts[i]->IsEmpty() && empty == 0) empty = fields[i];
   }
-  if (g_pMainDlg != nullptr && all) {
+  if (g_pMainDlg != nullptr && empty == 0) {
     // A latitude beyond 0 to 90 degrees (or minutes beyond 59) is refused.
     int latDeg = atoi(m_strLatDeg), latMin = atoi(m_strLatMin);
     if (latDeg < 0 || latDeg > 90 || latMin < 0 || latMin > 59 || (latDeg == 90 && latMin > 0)) {
-      MessageBox("纬度必须在0到90度之间!", "Keldar提示", MB_ICONQUESTION);
+      refuse("纬度必须在0到90度之间!", latDeg < 0 || latDeg > 90 ? IDC_LAT_DEG : IDC_LAT_MIN);
       return;
     }
     const CString entry =
@@ -523,12 +528,16 @@ void CCityInputDlg::OnOK() {
     int numbers[4];
     const CString fault = ReadCityText(entry, &name, numbers);
     if (!fault.IsEmpty()) {
-      MessageBox(fault + "!", "Keldar提示", MB_ICONQUESTION);
+      // The fault names the angle and its part.
+      const bool lat = fault.Find("纬度") >= 0, lon = fault.Find("经度") >= 0;
+      const bool minutes = fault.Find("分数") >= 0;
+      refuse(fault + "!", lat ? (minutes ? IDC_LAT_MIN : IDC_LAT_DEG)
+                              : lon ? (minutes ? IDC_LON_MIN : IDC_LON_DEG) : IDC_NAME);
       return;
     }
     g_pMainDlg->m_strNewCityEntry = entry;
     CDialog::OnOK();
     return;
   }
-  MessageBox("请输入全部数据!", "Keldar提示", MB_ICONQUESTION);
+  refuse("请输入全部数据!", empty != 0 ? empty : IDC_NAME);
 }

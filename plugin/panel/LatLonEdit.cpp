@@ -265,6 +265,9 @@ void CDmsEdit::OnKeyDown(UINT nChar, UINT, UINT) {
     case 'X':
       SelectField(2);
       break;
+    case VK_DELETE:
+      MessageBeep(MB_OK);  // an angle is never empty: Backspace zeroes a field
+      break;
     default:
       break;
   }
