@@ -188,10 +188,20 @@ struct Shard {
 
 void PrintTo(const Shard& s, std::ostream* os) { *os << Windows()[s.window].name << "_" << s.shard; }
 
+// Under the sanitizers a host runs several times slower: the cases are
+// spread over more shards, so that each stays well within the test timeout.
+int ShardsOf(const Window& w) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return w.shards * 4;
+#else
+  return w.shards;
+#endif
+}
+
 std::vector<Shard> Shards() {
   std::vector<Shard> shards;
   for (size_t i = 0; i < Windows().size(); ++i)
-    for (int s = 0; s < Windows()[i].shards; ++s) shards.push_back({i, s});
+    for (int s = 0; s < ShardsOf(Windows()[i]); ++s) shards.push_back({i, s});
   return shards;
 }
 
@@ -353,7 +363,7 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
   int index = 0;
   for (const Control& c : shown) {
     if (!c.Typable() || std::count(w.derived.begin(), w.derived.end(), c.id)) continue;
-    if (index++ % w.shards != GetParam().shard) continue;
+    if (index++ % ShardsOf(w) != GetParam().shard) continue;
     double x;
     FieldKind kind = Angle(c.text) && c.text.find(':') != std::string::npos ? kAngle
                      : Number(c.text, &x)                                  ? kNumber
