@@ -265,7 +265,7 @@ BOOL CLayWindow::Commit() {
              : FALSE;
 }
 
-void CLayWindow::TakeWhatCanBeTaken() { KdTakeWhatCanBeTaken(*this); }
+void CLayWindow::TakeWhatCanBeTaken() { TakeTypedValuesQuietly(*this); }
 
 bool CLayWindow::CheckWindowNumber() {
   CString text;

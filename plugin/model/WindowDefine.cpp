@@ -304,7 +304,7 @@ bool CWinDefineDlg::CommitTyped() {
                                            m_dWindowWidth, m_dWindowHeight));
 }
 
-void CWinDefineDlg::TakeWhatCanBeTaken() { KdTakeWhatCanBeTaken(*this); }
+void CWinDefineDlg::TakeWhatCanBeTaken() { TakeTypedValuesQuietly(*this); }
 
 void CWinDefineDlg::OnOK() {}  // Enter neither commits nor closes
 
