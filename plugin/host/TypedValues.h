@@ -136,6 +136,18 @@ inline CString KdRealRangeText(const char* name, double minValue, double maxValu
   return text;
 }
 
+// An edit's text read as DDX_NamedInt reads it; a refusal is told with its
+// message and the edit is selected.
+inline bool KdCheckNamedIntEdit(CDialog& dlg, CWnd& edit, int minValue, int maxValue, const char* name) {
+  CString text;
+  edit.GetWindowText(text);
+  int number = 0;
+  if (KdReadTypedInt(text, minValue, maxValue, number)) return true;
+  AfxMessageBox(KdIntRangeText(name, minValue, maxValue), MB_ICONEXCLAMATION);
+  dlg.GotoDlgCtrl(&edit);
+  return false;
+}
+
 namespace kd_typed {
 
 inline CString EditText(HWND h) {
