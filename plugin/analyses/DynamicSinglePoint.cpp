@@ -10,6 +10,7 @@
 #include "SinglePointDlg.h"
 #include "LitIntervals.h"
 #include "TimeText.h"
+#include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "acapdoc.h"
 #include "acdocman.h"
@@ -382,17 +383,7 @@ CString SinglePointHeightText() {
   return text;
 }
 
-bool ReadTestHeight(const CString& text, double& metres) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  char* end = nullptr;
-  const double v = std::strtod(p, &end);
-  if (end == p) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != 0 || !std::isfinite(v) || v < 0 || v > 8848) return false;
-  metres = v;
-  return true;
-}
+bool ReadTestHeight(const CString& text, double& metres) { return KdReadTypedDouble(text, 0, 8848, metres); }
 
 void RefuseTestHeight() {
   AfxMessageBox(kTestHeightRefused);

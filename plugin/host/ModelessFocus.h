@@ -4,17 +4,7 @@
 #include <afxwin.h>
 
 #include "acdocman.h"
-#include "kdquietdx.h"
-
-// Reads the window's controls into its members without a word: every field
-// that reads is taken, a refused one keeps its last good value, no box comes
-// up and the focus stays. Answers the number of fields refused. A refusal is
-// told by the route that uses the value (a button, a close), not here.
-inline int TakeTypedValuesQuietly(CWnd& wnd) {
-  KdQuietDataExchange quiet;
-  wnd.UpdateData(TRUE);
-  return quiet.Refused();
-}
+#include "TypedValues.h"
 
 // The answer is the mouse-inside flag as it stood; when the cursor has left
 // the window's client area the flag is cleared and the window's values taken

@@ -10,6 +10,8 @@
 #include <functional>
 #include <tuple>
 
+#include "kdquietdx.h"
+
 // Reads the controls into the members (UpdateData) and answers whether the
 // typed values were taken. The exchange refuses a value that is no number or
 // outside its range, with the framework's message; `check`, when given,
@@ -46,25 +48,25 @@ bool CommitTypedValues(CWnd& wnd, std::tuple<T&...> fields, const std::function<
 // A text is taken when it is one number with blanks around it at most, within
 // the range (a double finite as well).
 //
-// Inside a KdQuietExchange scope a refused field keeps its member's value
-// without a word and the exchange goes on: how the routes that cannot stay
-// open (the unload, a drawing closing) take every value they can.
-
-inline int& KdQuietExchangeDepth() {
-  static int depth = 0;
-  return depth;
-}
-
+// Inside a KdQuietExchange scope (the framework's quiet exchange) a refused
+// field keeps its member's value without a word and the exchange goes on: how
+// the routes that cannot stay open (the unload, a drawing closing, the host's
+// keep-focus question) take every value they can.
 class KdQuietExchange {
  public:
-  KdQuietExchange() { ++KdQuietExchangeDepth(); }
-  ~KdQuietExchange() { --KdQuietExchangeDepth(); }
+  KdQuietExchange() = default;
   KdQuietExchange(const KdQuietExchange&) = delete;
   KdQuietExchange& operator=(const KdQuietExchange&) = delete;
+
+ private:
+  KdQuietDataExchange m_quiet;
 };
 
-// UpdateData(TRUE) inside a KdQuietExchange: every value the window can take.
-inline void KdTakeWhatCanBeTaken(CWnd& wnd) {
+// Reads the window's controls into its members without a word: every field
+// that reads is taken, a refused one keeps its last good value, no box comes
+// up and the focus stays. A refusal is told by the route that uses the value
+// (a button, a close), not here.
+inline void TakeTypedValuesQuietly(CWnd& wnd) {
   KdQuietExchange quiet;
   wnd.UpdateData(TRUE);
 }
@@ -134,6 +136,18 @@ inline CString KdRealRangeText(const char* name, double minValue, double maxValu
   return text;
 }
 
+// An edit's text read as DDX_NamedInt reads it; a refusal is told with its
+// message and the edit is selected.
+inline bool KdCheckNamedIntEdit(CDialog& dlg, CWnd& edit, int minValue, int maxValue, const char* name) {
+  CString text;
+  edit.GetWindowText(text);
+  int number = 0;
+  if (KdReadTypedInt(text, minValue, maxValue, number)) return true;
+  AfxMessageBox(KdIntRangeText(name, minValue, maxValue), MB_ICONEXCLAMATION);
+  dlg.GotoDlgCtrl(&edit);
+  return false;
+}
+
 namespace kd_typed {
 
 inline CString EditText(HWND h) {
@@ -157,7 +171,7 @@ inline void DDX_NamedInt(CDataExchange* pDX, int id, int& value, int minValue, i
   if (pDX->m_bSaveAndValidate) {
     if (read) {
       value = typed;
-    } else if (KdQuietExchangeDepth() == 0) {
+    } else if (!KdQuietDataExchange::Active()) {
       kd_typed::Refuse(pDX, KdIntRangeText(name, minValue, maxValue));
     }
   } else if (!read || typed != value) {
@@ -176,7 +190,7 @@ inline void DDX_NamedDouble(CDataExchange* pDX, int id, double& value, double mi
   if (pDX->m_bSaveAndValidate) {
     if (read) {
       value = typed;
-    } else if (KdQuietExchangeDepth() == 0) {
+    } else if (!KdQuietDataExchange::Active()) {
       kd_typed::Refuse(pDX, KdRealRangeText(name, minValue, maxValue));
     }
   } else if (!read || typed != value) {

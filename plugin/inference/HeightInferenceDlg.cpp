@@ -393,22 +393,13 @@ CHeightSettings CGdtsDlg::TypedSettings() const {
 
 bool CGdtsDlg::TakeTyped(bool runLimits) {
   if (m_hWnd == NULL) return true;
-  auto fields = std::tie(m_dSampleStep, m_nControlMinutes, m_dMaxHeight, m_dPrecision);
-  const std::tuple<double, int, double, double> kept(fields);
-  if (!UpdateData(TRUE)) {  // the exchange told it and selected the edit
-    fields = kept;
-    return false;
-  }
-  if (fields == kept) return true;
-  int control = 0;
-  // Without run parameters the standard cannot be checked; the analysis refuses.
-  CString message = runLimits && m_bRunReady ? CheckValues(&control) : CString();
-  if (message.IsEmpty()) message = HeightSaveFault(TypedSettings(), &control);
-  if (message.IsEmpty()) return true;
-  fields = kept;
-  AfxMessageBox(message);
-  SelectControl(*this, control);
-  return false;
+  return TakeTypedFields(*this, std::tie(m_dSampleStep, m_nControlMinutes, m_dMaxHeight, m_dPrecision),
+                         [&](int* control) {
+                           // Without run parameters the standard cannot be checked; the analysis refuses.
+                           CString message = runLimits && m_bRunReady ? CheckValues(control) : CString();
+                           if (message.IsEmpty()) message = HeightSaveFault(TypedSettings(), control);
+                           return message;
+                         });
 }
 
 void CGdtsDlg::TakeEachTyped() {

@@ -9,6 +9,9 @@
 #include <afx.h>
 #include <afxwin.h>
 
+#include <functional>
+#include <tuple>
+
 #include "AnalysisParams.h"
 
 namespace inference_limits {
@@ -45,3 +48,24 @@ bool ReadEditWhole(CWnd& window, int id, int& out, CString* why = nullptr);
 // The window's control selected (its text selected in an edit), as after a
 // refused exchange.
 void SelectControl(CDialog& window, int id);
+
+// What a window's edits hold, taken into `fields` (UpdateData); values that
+// changed are checked by `check`, which answers the message of one it refuses
+// and the control to select, or empty. A refusal (the exchange's, or the
+// check's, shown here) puts back the fields' last good values.
+template <class... T>
+bool TakeTypedFields(CDialog& window, std::tuple<T&...> fields, const std::function<CString(int* control)>& check) {
+  const std::tuple<T...> kept(fields);
+  if (!window.UpdateData(TRUE)) {  // the exchange told it and selected the edit
+    fields = kept;
+    return false;
+  }
+  if (fields == kept) return true;
+  int control = 0;
+  const CString message = check(&control);
+  if (message.IsEmpty()) return true;
+  fields = kept;
+  AfxMessageBox(message);
+  SelectControl(window, control);
+  return false;
+}

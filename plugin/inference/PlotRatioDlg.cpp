@@ -435,25 +435,25 @@ bool CPlotRatioDlg::SaveSettings() {
 
 bool CPlotRatioDlg::TakeTyped() {
   if (m_hWnd == NULL) return true;
-  auto fields = std::tie(m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep);
-  const std::tuple<double, double, double, double> kept(fields);
-  if (!UpdateData(TRUE)) {  // the exchange told it and selected the edit
-    fields = kept;
-    return false;
-  }
-  if (fields == kept) return true;
-  const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
-  for (int edit : kSettingEdits) {
-    const CString why = PlotFieldFault(v, edit);
-    if (why.IsEmpty()) continue;
-    fields = kept;
-    AfxMessageBox(why);
-    SelectControl(*this, edit);
-    return false;
-  }
+  const double storeyBefore = m_dStoreyHeight;
+  bool changed = false;
+  const bool taken =
+      TakeTypedFields(*this, std::tie(m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep),
+                      [&](int* control) {
+                        changed = true;
+                        const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+                        for (int edit : kSettingEdits) {
+                          const CString why = PlotFieldFault(v, edit);
+                          if (why.IsEmpty()) continue;
+                          *control = edit;
+                          return why;
+                        }
+                        return CString();
+                      });
+  if (!taken || !changed) return taken;
   // Taken values the change handlers left; a storey height edited in the
   // table stays unless the window's storey changed.
-  if (std::fabs(m_dStoreyHeight - std::get<0>(kept)) >= 1e-7) RebuildStoreys();
+  if (std::fabs(m_dStoreyHeight - storeyBefore) >= 1e-7) RebuildStoreys();
   RebuildTable();
   return true;
 }

@@ -343,21 +343,12 @@ void CWztsDlg::LoadSettings() {
 
 bool CWztsDlg::TakeTyped(bool runLimits) {
   if (m_hWnd == NULL) return true;
-  auto fields = std::tie(m_nStandard, m_dInterval, m_dPrecision, m_nMaxShift, m_dDirection, m_bTwoWay);
-  const std::tuple<int, double, double, int, double, int> kept(fields);
-  if (!UpdateData(TRUE)) {  // the exchange told it and selected the edit
-    fields = kept;
-    return false;
-  }
-  if (fields == kept) return true;
-  int control = 0;
-  CString message = runLimits ? CheckTypedValues(&control) : CString();
-  if (message.IsEmpty()) message = PositionSaveFault(TypedSettings(), &control);
-  if (message.IsEmpty()) return true;
-  fields = kept;
-  AfxMessageBox(message);
-  SelectControl(*this, control);
-  return false;
+  return TakeTypedFields(*this, std::tie(m_nStandard, m_dInterval, m_dPrecision, m_nMaxShift, m_dDirection, m_bTwoWay),
+                         [&](int* control) {
+                           CString message = runLimits ? CheckTypedValues(control) : CString();
+                           if (message.IsEmpty()) message = PositionSaveFault(TypedSettings(), control);
+                           return message;
+                         });
 }
 
 void CWztsDlg::TakeEachTyped() {

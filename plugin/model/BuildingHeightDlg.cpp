@@ -209,7 +209,7 @@ LRESULT CJzwHeight::OnKeepFocus(WPARAM, LPARAM) {
     m_bMouseInside = true;
   } else {
     // Without a word: a refused value is told by the button that uses it.
-    KdTakeWhatCanBeTaken(*this);
+    TakeTypedValuesQuietly(*this);
     m_bMouseInside = false;
   }
   return answer;

@@ -265,16 +265,10 @@ BOOL CLayWindow::Commit() {
              : FALSE;
 }
 
-void CLayWindow::TakeWhatCanBeTaken() { KdTakeWhatCanBeTaken(*this); }
+void CLayWindow::TakeWhatCanBeTaken() { TakeTypedValuesQuietly(*this); }
 
 bool CLayWindow::CheckWindowNumber() {
-  CString text;
-  m_editNumber.GetWindowText(text);
-  int number = 0;
-  if (KdReadTypedInt(text, 1, kMaxNumber, number)) return true;
-  AfxMessageBox(KdIntRangeText("编号", 1, kMaxNumber), MB_ICONEXCLAMATION);
-  GotoDlgCtrl(&m_editNumber);
-  return false;
+  return KdCheckNamedIntEdit(*this, m_editNumber, 1, kMaxNumber, "编号");
 }
 
 void CLayWindow::ModeChanged(bool widthEnabled) {

@@ -274,13 +274,7 @@ int CWinDefineDlg::GetWindowNumber() const { return int(m_editNumber.GetValue())
 void CWinDefineDlg::SetWindowNumber(int number) { m_editNumber.SetValue(number, 0); }
 
 bool CWinDefineDlg::CheckWindowNumber() {
-  CString text;
-  m_editNumber.GetWindowText(text);
-  int number = 0;
-  if (KdReadTypedInt(text, 1, kMaxDefineNumber, number)) return true;
-  AfxMessageBox(KdIntRangeText("编号", 1, kMaxDefineNumber), MB_ICONEXCLAMATION);
-  GotoDlgCtrl(&m_editNumber);
-  return false;
+  return KdCheckNamedIntEdit(*this, m_editNumber, 1, kMaxDefineNumber, "编号");
 }
 
 void CWinDefineDlg::OnDefine() {
@@ -304,7 +298,7 @@ bool CWinDefineDlg::CommitTyped() {
                                            m_dWindowWidth, m_dWindowHeight));
 }
 
-void CWinDefineDlg::TakeWhatCanBeTaken() { KdTakeWhatCanBeTaken(*this); }
+void CWinDefineDlg::TakeWhatCanBeTaken() { TakeTypedValuesQuietly(*this); }
 
 void CWinDefineDlg::ShowSavedMembers() {
   CWindowDefineParams params;

@@ -11,6 +11,7 @@
 #include "SolarDay.h"
 #include "TextSpec.h"
 #include "TimeText.h"
+#include "TypedValues.h"
 #include "acedads.h"
 #include "razod60.h"
 
@@ -80,15 +81,7 @@ bool PanelWholeNumber(const char* text, const PanelLimit& limit, int* value) {
 }
 
 bool PanelMinAltitude(const char* text, double* value) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  char* end = nullptr;
-  const double v = std::strtod(p, &end);
-  if (end == p) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0' || !(v >= 0 && v <= kPanelMaxMinAltitude)) return false;
-  *value = v;
-  return true;
+  return KdReadTypedDouble(text, 0, kPanelMaxMinAltitude, *value);
 }
 
 CString MinAltitudeText(double degrees) {
