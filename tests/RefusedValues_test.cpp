@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "TypedFieldsSupport.h"
 
 namespace {
 
@@ -53,18 +54,6 @@ std::vector<std::string> Opening(const Opened& w) {
   EXPECT_NE(lines.end(), end) << w.sample << ": " << w.cutAfter;
   if (end != lines.end()) lines.erase(end + 1, lines.end());
   lines.insert(lines.end(), w.more.begin(), w.more.end());
-  return lines;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(from, end - from));
-    from = end + 1;
-  }
   return lines;
 }
 

@@ -246,14 +246,7 @@ BOOL CWinDefineDlg::OnInitDialog() {
   m_editNumber.SetRange(1, kMaxDefineNumber);
   SetWindowNumber(GetMaxWindowNumber() + 1);
   m_editWindowHeight.SetRange(0, kMaxDefineLength);
-  CWindowDefineParams params;
-  ReadDefWindowFile(SettingsPath(), params);  // defaults when it cannot be read
-  m_nFloorCount = params.m_nFloorCount;
-  m_dFloorHeight = params.m_dFloorHeight;
-  m_dHeightDiff = params.m_dHeightDiff;
-  m_dSillHeight = params.m_dSillHeight;
-  m_dWindowWidth = params.m_dWindowWidth;
-  m_dWindowHeight = params.m_dWindowHeight;
+  ShowSavedMembers();
   UpdateData(FALSE);
   return TRUE;
 }
