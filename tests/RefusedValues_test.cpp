@@ -15,6 +15,8 @@
 
 namespace {
 
+using typed::Lines;
+
 struct Opened {
   const char* name;
   const char* drawing;
