@@ -417,7 +417,8 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
       continue;
     }
     const std::string typedSegment = Between(run.output, 3);
-    const Control* typed = Find(Dump(typedSegment, w.title), f.id);
+    const std::vector<Control> typedDump = Dump(typedSegment, w.title);
+    const Control* typed = Find(typedDump, f.id);
     const std::string shownTyped = typed ? typed->text : "";
     // What was typed, or told: a refused key leaves the keys before it (the
     // text shown holds the typed keys in order), a refused value the old text.
@@ -451,7 +452,8 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
         taken[{f.id, c.value}] = -1;
         takenShown[{f.id, shownTyped}] = -1;
         if (boxes.size() != 1) Fail(label + ": refused and told " + std::to_string(boxes.size()) + " times");
-        const Control* now = Find(Dump(routeSegment, w.title), f.id);
+        const std::vector<Control> routeDump = Dump(routeSegment, w.title);
+        const Control* now = Find(routeDump, f.id);
         const Focus focus = FocusOf(routeSegment, w.title);
         const int length = now ? GbkLength(now->text) : -1;
         if (focus.id != f.id || focus.selStart != 0 || focus.selEnd != length)

@@ -74,7 +74,8 @@ struct State {
 State StateAt(const std::string& output, int marker, const Opening& o, int field) {
   State s;
   const std::string part = Between(output, marker);
-  const Control* c = Find(Dump(part, o.title), field);
+  const std::vector<Control> controls = Dump(part, o.title);
+  const Control* c = Find(controls, field);
   s.text = c ? c->text : "<no field>";
   const Focus f = FocusOf(part, o.title);
   if (f.id == field) {
