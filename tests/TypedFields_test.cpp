@@ -370,6 +370,8 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
                                                                            : kText;
     fields.push_back({c.id, kind, {}});
   }
+  // A window of fewer fields than the sanitizers' shards leaves the last ones none.
+  if (fields.empty() && GetParam().shard >= w.shards) return;
   ASSERT_FALSE(fields.empty()) << first.output;
 
   // Each field's values through the main route (its first value first: its
