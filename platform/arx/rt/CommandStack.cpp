@@ -150,11 +150,14 @@ void RunRegisteredCommand(AcEdCommand* cmd) {
   bool lock = doc && !(cmd->commandFlags() & ACRX_CMD_SESSION);
   if (lock) acDocManager->lockDocument(doc, AcAp::kAutoWrite);
   UndoBeginCommand(name);
+  bool done;
   {
     CommandScope scope(Upper(name));
-    RunGuarded(name, cmd->functionAddr());
+    done = RunGuarded(name, cmd->functionAddr());
   }
-  UndoEndCommand();
+  // A command ended by the guard leaves nothing of what it did.
+  if (done) UndoEndCommand();
+  else UndoAbandonCommand();
   // The document may have been closed by the command.
   for (AcApDocument* d : Documents())
     if (lock && d == doc) acDocManager->unlockDocument(doc);

@@ -99,11 +99,14 @@ DocState& D() {
   return s;
 }
 
+// Each reactor is the application's code: it runs under the last guard, and
+// one that fails leaves the others and the host going.
 template <class F>
 void Notify(F f) {
   std::vector<AcApDocManagerReactor*> copy = D().reactors;
   for (AcApDocManagerReactor* r : copy)
-    if (std::find(D().reactors.begin(), D().reactors.end(), r) != D().reactors.end()) f(r);
+    if (std::find(D().reactors.begin(), D().reactors.end(), r) != D().reactors.end())
+      RunGuardedCall("文档通知", [&] { f(r); });
 }
 
 void MakeCurrent(DocumentImpl* doc) {
@@ -248,13 +251,36 @@ std::vector<App*> Apps() {
   return r;
 }
 
+namespace {
+
+// What a message asks of the application, for the guard's box.
+std::string MessageAct(const App* app, AcRx::AppMsgCode msg) {
+  const char* what = "消息";
+  switch (msg) {
+    case AcRx::kInitAppMsg: what = "加载"; break;
+    case AcRx::kUnloadAppMsg: what = "卸载"; break;
+    case AcRx::kLoadDwgMsg: what = "图形加载通知"; break;
+    case AcRx::kUnloadDwgMsg: what = "图形卸载通知"; break;
+    case AcRx::kPreQuitMsg:
+    case AcRx::kQuitMsg: what = "退出通知"; break;
+    default: break;
+  }
+  return "应用程序 " + app->name + " 的" + what;
+}
+
+}  // namespace
+
 AcRx::AppRetCode SendAppMessage(App* app, AcRx::AppMsgCode msg) {
   if (!app || !app->entry) return AcRx::kRetError;
   struct Current {
     explicit Current(App* a) { D().appStack.push_back(a); }
     ~Current() { D().appStack.pop_back(); }
   } current(app);
-  return app->entry(msg, app);
+  // A function call runs under its own guard (the LISP call's).
+  if (msg == AcRx::kInvkSubrMsg) return app->entry(msg, app);
+  AcRx::AppRetCode rc = AcRx::kRetError;
+  RunGuardedCall(MessageAct(app, msg), [&] { rc = app->entry(msg, app); });
+  return rc;
 }
 
 void SendAllApps(AcRx::AppMsgCode msg) {

@@ -1316,18 +1316,35 @@ int RunTokens(std::vector<Token> tokens, bool interactive) {
   if (name.empty()) return RTNORM;
   std::vector<Token> rest(tokens.begin() + 1, tokens.end());
   Args args(rest, interactive);
-  bool topLevel = CommandDepth() == 0 && !IsUndoCommand(name);
+  const bool outer = CommandDepth() == 0;
+  bool topLevel = outer && !IsUndoCommand(name);
   if (topLevel) UndoBeginCommand(name);
-  int st;
-  try {
+  int st = RTERROR;
+  bool needMore = false;
+  auto run = [&] {
     CommandScope scope(name);
-    st = Execute(name, args);
-  } catch (const NeedMore&) {
+    try {
+      st = Execute(name, args);
+    } catch (const NeedMore&) {
+      needMore = true;
+    }
+  };
+  // Typed at the idle prompt, the command has the last guard of its own; one
+  // that an application's command runs fails with that command.
+  bool done = true;
+  if (outer)
+    done = RunGuarded(name, run);
+  else
+    run();
+  if (needMore) {
     ThePending().active = true;
     ThePending().tokens = tokens;
     st = RTNORM;
   }
-  if (topLevel) UndoEndCommand();
+  if (topLevel) {
+    if (done) UndoEndCommand();
+    else UndoAbandonCommand();
+  }
   return st;
 }
 

@@ -61,6 +61,10 @@ bool RunTransparent(const std::string& text);   // "'name" typed at a prompt
 // leaves fn (no memory, or any other) ends it with a box naming it, and the
 // host and the drawing go on. False when fn ended so.
 bool RunGuarded(const std::string& name, const std::function<void()>& fn);
+// The same guard for every other call into an application (an input-point
+// monitor, a document reactor, an application message): `act` names it in
+// the box ("内存不足，<act>已中止。", "<act>出错，已中止：<what>").
+bool RunGuardedCall(const std::string& act, const std::function<void()>& fn);
 
 // ---- LISP ----
 struct LispValue;
@@ -152,6 +156,9 @@ AcGePoint3d GetSysVarPoint(const std::string& name);
 // ---- Undo ----
 void UndoBeginCommand(const std::string& name);
 void UndoEndCommand();
+// Ends the command that the guard ended: what it changed is undone (when it
+// is the outermost one) and no step of it stays.
+void UndoAbandonCommand();
 int UndoBack(int steps);                       // steps undone
 int UndoToMark();
 void UndoMark();

@@ -464,6 +464,27 @@ TEST_F(HostTest, HostCommandsAndUndo) {
   EXPECT_EQ(0, CountEntities("LINE"));
 }
 
+// A command that the guard ends is undone to where it began and leaves no
+// step of its own: U then undoes what came before it.
+TEST_F(HostTest, ACommandEndedByTheGuardIsUndone) {
+  struct Row {
+    const char* script;
+  } rows[] = {
+      {"tline\n0,0\n10,0\ntoom\n"},
+      {"undo\nbe\ntline\n0,0\n10,0\ntoom\nundo\ne\n"},   // inside a group: the group's line stays
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script);
+    Run("erase\nall\n\n");
+    std::string out = Run(row.script);
+    EXPECT_NE(std::string::npos, out.find(u8"内存不足，命令 TOOM 已中止。")) << out;
+    headless::ClearFailureBoxes();
+    EXPECT_EQ(1, CountEntities("LINE")) << out;
+    Run("u\n");
+    EXPECT_EQ(0, CountEntities("LINE"));
+  }
+}
+
 TEST_F(HostTest, FilterGrammar) {
   AddLayer("KD_RZ_LK");
   AddLayer("KD_RZ_WD");
@@ -1068,7 +1089,8 @@ TEST_F(DialogTest, CommandLineInputOrEscapeCancelsTheModalDialog) {
 
 // What a command, a LISP function or a window's handler throws (out of
 // memory above all) ends it with a box; the host goes on with the drawing
-// open, and it saves with what was drawn before the failure.
+// open, and it saves with what was drawn before the failure; what the failed
+// command drew is undone.
 TEST_F(DialogTest, AFailureEndsItsCommandOrHandlerAndTheDrawingSaves) {
   std::string file = ::testing::TempDir() + "rt_after_failure.dxf";
   std::remove(file.c_str());
@@ -1083,7 +1105,7 @@ TEST_F(DialogTest, AFailureEndsItsCommandOrHandlerAndTheDrawingSaves) {
   headless::ClearFailureBoxes();
   EXPECT_TRUE(kdhost::IsQuiescent());
   EXPECT_EQ(2, acDocManager->documentCount()) << out;
-  EXPECT_EQ(2, CountEntities("LINE"));     // in the drawing read back
+  EXPECT_EQ(1, CountEntities("LINE"));     // in the drawing read back: TOOM's line undone
   EXPECT_EQ(1, CountEntities("CIRCLE"));
   // Nothing of the failed command is left on the command line.
   resbuf active;

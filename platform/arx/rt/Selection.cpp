@@ -270,8 +270,13 @@ std::vector<AcDbObjectId> SpaceEntities(bool withPaper) {
   for (AcDbObjectId sp : spaces) {
     AcDbBlockTableRecord* btr = nullptr;
     if (sp.isNull() || acdbOpenObject(btr, sp, AcDb::kForRead) != Acad::eOk) continue;
-    for (AcDbObjectId id : btr->entityIds())
-      if (!id.isErased()) ids.push_back(id);
+    try {
+      for (AcDbObjectId id : btr->entityIds())
+        if (!id.isErased()) ids.push_back(id);
+    } catch (...) {
+      btr->close();   // out of memory: the space is not left open
+      throw;
+    }
     btr->close();
   }
   return ids;
@@ -661,30 +666,33 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
 void CallPointMonitors(const AcGePoint3d& pt, bool print) {
   AcApDocument* doc = acDocManager->curDocument();
   if (!doc) return;
-  std::vector<AcDbObjectId> under;
-  PickEntities(pt, ApertureSize(), under);
-  AcArray<AcDbObjectId> aperture;
-  for (auto& id : under) aperture.append(id);
-  AcArray<AcDbCustomOsnapMode*> modes;
-  AcArray<AcDbObjectIdArray> nested;
-  AcArray<int> marks;
-  AcArray<AcDbObjectId> keyPoints;
-  AcArray<AcGeCurve3d*> paths;
-  std::vector<AcEdInputPointMonitor*> monitors = MonitorsOf(doc);
-  std::string tips;
-  AcGePoint3d last = GetSysVarPoint("LASTPOINT");
-  for (AcEdInputPointMonitor* m : monitors) {
-    bool append = false;
-    char* text = nullptr;
-    m->monitorInputPoint(append, text, nullptr, doc, true, 0, last, pt, pt, pt, pt,
-                         AcDb::OsnapMask(0), modes, AcDb::OsnapMask(0), modes, aperture, nested,
-                         marks, keyPoints, nested, marks, paths, pt, nullptr);
-    if (append && text && *text) tips += (tips.empty() ? "" : "\n") + std::string(text);
-  }
-  if (print && !tips.empty()) {
-    EnsureLineStart();
-    Print("[提示] " + tips + "\n");
-  }
+  // The monitors are the application's code: they run under the last guard.
+  RunGuardedCall("输入点监视器", [&] {
+    std::vector<AcDbObjectId> under;
+    PickEntities(pt, ApertureSize(), under);
+    AcArray<AcDbObjectId> aperture;
+    for (auto& id : under) aperture.append(id);
+    AcArray<AcDbCustomOsnapMode*> modes;
+    AcArray<AcDbObjectIdArray> nested;
+    AcArray<int> marks;
+    AcArray<AcDbObjectId> keyPoints;
+    AcArray<AcGeCurve3d*> paths;
+    std::vector<AcEdInputPointMonitor*> monitors = MonitorsOf(doc);
+    std::string tips;
+    AcGePoint3d last = GetSysVarPoint("LASTPOINT");
+    for (AcEdInputPointMonitor* m : monitors) {
+      bool append = false;
+      char* text = nullptr;
+      m->monitorInputPoint(append, text, nullptr, doc, true, 0, last, pt, pt, pt, pt,
+                           AcDb::OsnapMask(0), modes, AcDb::OsnapMask(0), modes, aperture, nested,
+                           marks, keyPoints, nested, marks, paths, pt, nullptr);
+      if (append && text && *text) tips += (tips.empty() ? "" : "\n") + std::string(text);
+    }
+    if (print && !tips.empty()) {
+      EnsureLineStart();
+      Print("[提示] " + tips + "\n");
+    }
+  });
 }
 
 }  // namespace kdhost

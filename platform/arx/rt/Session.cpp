@@ -247,29 +247,41 @@ int CommandDepth() { return S().depth; }
 
 long CommandRun() { return S().depth > 0 ? S().runs : 0; }
 
-bool RunGuarded(const std::string& name, const std::function<void()>& fn) {
+namespace {
+
+// `what` names the act in the box: "命令 X " for a command, so its texts read
+// "内存不足，命令 X 已中止。" and "命令 X 出错，已中止：...".
+bool Guard(const std::string& what, const std::function<void()>& fn, bool command) {
   CString text;
   try {
     fn();
     return true;
   } catch (const std::bad_alloc&) {
-    text.Format("内存不足，命令 %s 已中止。", name.c_str());
+    text.Format("内存不足，%s已中止。", what.c_str());
   } catch (const std::exception& e) {
-    text.Format("命令 %s 出错，已中止：%s", name.c_str(), e.what());
+    text.Format("%s出错，已中止：%s", what.c_str(), e.what());
   } catch (CException* e) {
     char why[512] = "";
     if (!e->GetErrorMessage(why, sizeof why)) why[0] = '\0';
     e->Delete();
-    text.Format("命令 %s 出错，已中止。%s", name.c_str(), why);
+    text.Format("%s出错，已中止。%s", what.c_str(), why);
   } catch (...) {
-    text.Format("命令 %s 出错，已中止。", name.c_str());
+    text.Format("%s出错，已中止。", what.c_str());
   }
   // Nothing of it waits for input any more; the drawing stays open.
-  if (HasPendingCommand()) DropPendingCommand();
+  if (command && HasPendingCommand()) DropPendingCommand();
   EnsureLineStart();
   AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   return false;
 }
+
+}  // namespace
+
+bool RunGuarded(const std::string& name, const std::function<void()>& fn) {
+  return Guard("命令 " + name + " ", fn, true);
+}
+
+bool RunGuardedCall(const std::string& act, const std::function<void()>& fn) { return Guard(act, fn, false); }
 
 CommandScope::CommandScope(const std::string& name) {
   S().commandNames.push_back(name);

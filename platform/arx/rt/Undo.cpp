@@ -26,6 +26,8 @@ class Recorder : public AcDbDatabaseReactor {
   std::vector<Change> log;
   int active = 0;         // commands running
   int groupDepth = 0;     // UNDO BEgin ... End
+  size_t commandStart = 0;   // log size when the outermost command began
+  int commandGroups = 0;     // groupDepth then
   bool replaying = false;
 
   bool Recording() const { return !replaying && (active > 0 || groupDepth > 0); }
@@ -78,6 +80,23 @@ class Recorder : public AcDbDatabaseReactor {
     c.id = obj->objectId();
     c.erased = erased;
     log.push_back(c);
+  }
+
+  // Undoes the entries from `start` on, newest first, and drops them.
+  void RevertFrom(size_t start) {
+    replaying = true;
+    stale = true;
+    try {
+      while (log.size() > start) {
+        Change c = log.back();
+        log.pop_back();
+        Revert(c);
+      }
+    } catch (...) {
+      // What could not be undone stays; the record of it goes.
+      log.resize(std::min(log.size(), start));
+    }
+    replaying = false;
   }
 
   void Revert(const Change& c) {
@@ -163,6 +182,15 @@ void UndoReset(AcDbDatabase* db) {
 void UndoBeginCommand(const std::string& name) {
   Recorder* r = Cur();
   if (!r) return;
+  if (r->active == 0) {
+    r->commandStart = r->log.size();
+    r->commandGroups = r->groupDepth;
+    // Inside a group, states saved before this command do not count for it:
+    // a command ended by the guard is undone to where it began.
+    r->saved.clear();
+    r->indexed = r->log.size();
+    r->stale = false;
+  }
   if (r->active++ == 0 && r->groupDepth == 0) {
     Change c;
     c.kind = Change::Boundary;
@@ -174,6 +202,14 @@ void UndoBeginCommand(const std::string& name) {
 void UndoEndCommand() {
   Recorder* r = Cur();
   if (r && r->active > 0) --r->active;
+}
+
+void UndoAbandonCommand() {
+  Recorder* r = Cur();
+  if (!r || r->active == 0) return;
+  if (--r->active > 0) return;     // the command that called it goes on
+  r->RevertFrom(r->commandStart);
+  r->groupDepth = r->commandGroups;
 }
 
 void UndoGroupBegin() {
