@@ -13,7 +13,9 @@
 // the error icon) was shown.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,25 @@ void TellMissingRegistry() {
                  file.c_str(), HowToNameTheFolder().c_str());
 }
 
+// Runs a step of the host; an exception that leaves it (every call into the
+// plug-in has its own guard, so this is the host's own failure) ends that
+// step with a failure box naming it.
+template <class F>
+void LastGuard(const char* step, F run) {
+  std::string text;
+  try {
+    run();
+    return;
+  } catch (const std::bad_alloc&) {
+    text = std::string("内存不足，") + step + "已中止。";
+  } catch (const std::exception& e) {
+    text = std::string(step) + "出错，已中止：" + e.what();
+  } catch (...) {
+    text = std::string(step) + "出错，已中止。";
+  }
+  ::MessageBox(NULL, text.c_str(), "cadhost", MB_OK | MB_ICONSTOP);
+}
+
 }  // namespace
 
 // Sanitizer builds: LeakSanitizer's stop-the-world tracer crashes now and then
@@ -171,14 +192,19 @@ int main(int argc, char** argv) {
   }
   if (!registryExisted) TellMissingRegistry();
 
-  kdhost::Run();
+  // The host's last guard: what leaves the loop ends the script with a box,
+  // and the drawing is still saved.
+  LastGuard("脚本", [] { kdhost::Run(); });
 
   int status = 0;
   if (!save.empty()) {
     AcApDocument* doc = acDocManager->curDocument();
-    if (!doc || !kdhost::SaveDocument(doc, save, error)) status = Fail(5, doc ? error : "没有打开的图形");
+    bool saved = false;
+    error.clear();
+    LastGuard("保存", [&] { saved = doc && kdhost::SaveDocument(doc, save, error); });
+    if (!saved) status = Fail(5, doc ? (error.empty() ? "无法保存图形" : error) : "没有打开的图形");
   }
-  kdhost::Quit();
+  LastGuard("退出", [] { kdhost::Quit(); });
   std::fflush(stdout);
   if (int refused = kdhost::RefusedLines()) {
     std::fprintf(stderr, "cadhost: %d script line%s refused\n", refused, refused == 1 ? " was" : "s were");

@@ -1,6 +1,14 @@
 // A small application for the cadhost test: a command group with one
 // command, and a LISP function per drawing.
+//
+// KD_HOSTTEST_THROW (a comma list) makes its callbacks throw: init and load
+// (kInitAppMsg, kLoadDwgMsg), unload (kUnloadAppMsg), monitor (the
+// input-point monitor), reactor (a drawing created), close (a drawing about
+// to be destroyed), window (a button of the TWIN window), erase (the third
+// object erased, out of memory, once).
+#include "acdocman.h"
 #include "aced.h"
+#include "acedinpt.h"
 #include "dbents.h"
 #include "dbmain.h"
 #include "dbsymtb.h"
@@ -9,10 +17,63 @@
 #include <afxdlgs.h>
 #include <afxwin.h>
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
+
+bool Throws(const char* where) {
+  const char* list = std::getenv("KD_HOSTTEST_THROW");
+  if (!list) return false;
+  const std::string all = std::string(",") + list + ",";
+  return all.find(std::string(",") + where + ",") != std::string::npos;
+}
+
+void ThrowIf(const char* where) {
+  if (Throws(where)) throw std::runtime_error(std::string("注入 ") + where);
+}
+
+class Monitor : public AcEdInputPointMonitor {
+ public:
+  Acad::ErrorStatus monitorInputPoint(bool& append, char*& text, AcGiViewportDraw*, AcApDocument*, bool, int,
+                                      const AcGePoint3d&, const AcGePoint3d&, const AcGePoint3d&,
+                                      const AcGePoint3d&, const AcGePoint3d&, AcDb::OsnapMask,
+                                      const AcArray<AcDbCustomOsnapMode*>&, AcDb::OsnapMask,
+                                      const AcArray<AcDbCustomOsnapMode*>&, const AcArray<AcDbObjectId>&,
+                                      const AcArray<AcDbObjectIdArray>&, const AcArray<int>&,
+                                      const AcArray<AcDbObjectId>&, const AcArray<AcDbObjectIdArray>&,
+                                      const AcArray<int>&, const AcArray<AcGeCurve3d*>&, const AcGePoint3d&,
+                                      const char*) override {
+    ThrowIf("monitor");
+    static char tip[] = "测试提示";
+    append = true;
+    text = tip;
+    return Acad::eOk;
+  }
+} g_monitor;
+
+class DocReactor : public AcApDocManagerReactor {
+ public:
+  void documentCreated(AcApDocument*) override { ThrowIf("reactor"); }
+  void documentToBeDestroyed(AcApDocument*) override { ThrowIf("close"); }
+} g_docReactor;
+
+// Out of memory at the third erase after it is read, once.
+class DbReactor : public AcDbDatabaseReactor {
+ public:
+  int erased = 0;
+  void objectErased(const AcDbDatabase*, const AcDbObject*, bool) override {
+    if (++erased == 3 && Throws("erase")) throw std::bad_alloc();
+  }
+} g_dbReactor;
 
 void DrawLine() {
   ads_point a, b;
@@ -118,6 +179,88 @@ BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
+// A modeless window whose button throws what is not a std::exception.
+enum { IDD_THROW = 9701, IDC_THROW_BUTTON = 100 };
+const AFX_DLGITEM kThrowItems[] = {DLG_PUSHBUTTON("按钮", IDC_THROW_BUTTON, 4, 4, 50, 14, 0)};
+const AFX_DLGTEMPLATE kThrowTemplate = {IDD_THROW, "抛出", 0, 0, 80, 30, WS_POPUP | WS_VISIBLE, 0, "宋体", 9, 0,
+                                        DLG_ITEMS(kThrowItems)};
+
+class CThrowDlg : public CDialog {
+ public:
+  CThrowDlg() : CDialog(IDD_THROW) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetScriptName("TThrow");
+    return TRUE;
+  }
+  void OnCancel() override { DestroyWindow(); }
+  void PostNcDestroy() override { delete this; }
+  afx_msg void OnButton() {
+    if (Throws("window")) throw 42;
+    acutPrintf("\n[button]");
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CThrowDlg, CDialog)
+  ON_BN_CLICKED(IDC_THROW_BUTTON, OnButton)
+END_MESSAGE_MAP()
+
+HWND g_throw = NULL;
+
+void OpenThrow() {
+  AfxRegisterDialogTemplate(&kThrowTemplate);
+  CThrowDlg* dlg = new CThrowDlg;
+  if (dlg->Create(IDD_THROW, NULL))
+    g_throw = dlg->m_hWnd;
+  else
+    delete dlg;
+}
+
+// Lines from 0,N to 1,N for N below the count given.
+void ManyLines() {
+  double count = 0;
+  if (acedGetReal("\n条数: ", &count) != RTNORM) return;
+  const long n = static_cast<long>(count);
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTableRecord* ms = nullptr;
+  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) return;
+  for (long i = 0; i < n; ++i) {
+    auto* line = new AcDbLine(AcGePoint3d(0, double(i), 0), AcGePoint3d(1, double(i), 0));
+    line->setDatabaseDefaults(db);
+    ms->appendAcDbEntity(line);
+    line->close();
+  }
+  ms->close();
+}
+
+// Address space taken until none is left (under ulimit -v), then the given
+// megabytes given back; the rest is held until TFREE (or the host quits).
+// Mapped directly, so that giving it back frees the address space whatever
+// the allocator does with its own.
+const size_t kChunk = 1 << 20;
+std::vector<void*> g_ballast;
+
+void FreeBallast() {
+  for (void* p : g_ballast) munmap(p, kChunk);
+  g_ballast.clear();
+}
+
+void Fill() {
+  double spare = 0;
+  if (acedGetReal("\n留下兆字节: ", &spare) != RTNORM) return;
+  g_ballast.reserve(1 << 16);
+  while (g_ballast.size() < g_ballast.capacity()) {
+    void* p = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) break;
+    g_ballast.push_back(p);
+  }
+  for (int i = 0; i < int(spare) && !g_ballast.empty(); ++i) {
+    munmap(g_ballast.back(), kChunk);
+    g_ballast.pop_back();
+  }
+}
+
 // The open window, closed with its worker before the module unloads.
 HWND g_work = NULL;
 
@@ -133,6 +276,8 @@ void OpenWork() {
 void CloseWork() {
   if (g_work && ::IsWindow(g_work)) ::DestroyWindow(g_work);
   g_work = NULL;
+  if (g_throw && ::IsWindow(g_throw)) ::DestroyWindow(g_throw);
+  g_throw = NULL;
 }
 
 }  // namespace
@@ -152,6 +297,12 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("HOSTTEST", "TNOW", "TNOW", ACRX_CMD_MODAL, PrintNow);
       acedRegCmds->addCommand("HOSTTEST", "TWAIT", "TWAIT", ACRX_CMD_MODAL, Wait);
       acedRegCmds->addCommand("HOSTTEST", "TWORK", "TWORK", ACRX_CMD_MODAL, OpenWork);
+      acedRegCmds->addCommand("HOSTTEST", "TWIN", "TWIN", ACRX_CMD_MODAL, OpenThrow);
+      acedRegCmds->addCommand("HOSTTEST", "TMANY", "TMANY", ACRX_CMD_MODAL, ManyLines);
+      acedRegCmds->addCommand("HOSTTEST", "TFILL", "TFILL", ACRX_CMD_MODAL, Fill);
+      acedRegCmds->addCommand("HOSTTEST", "TFREE", "TFREE", ACRX_CMD_MODAL, FreeBallast);
+      acDocManager->addReactor(&g_docReactor);
+      ThrowIf("init");
       {
         // The product's key opened at load, made when missing, as the system does.
         HKEY key = nullptr;
@@ -164,16 +315,22 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       break;
     case AcRx::kLoadDwgMsg:
       acedDefun("greet", 1);
+      curDoc()->inputPointManager()->addPointMonitor(&g_monitor);
+      curDoc()->database()->addReactor(&g_dbReactor);
       acutPrintf("\n[load dwg]");
+      ThrowIf("load");
       break;
     case AcRx::kInvkSubrMsg:
       if (acedGetFunCode() == 1) Greet();
       break;
     case AcRx::kUnloadDwgMsg:
       acedUndef("greet", 1);
+      curDoc()->inputPointManager()->removePointMonitor(&g_monitor);
+      curDoc()->database()->removeReactor(&g_dbReactor);
       acutPrintf("\n[unload dwg]");
       break;
     case AcRx::kPreQuitMsg:
+      FreeBallast();
       acutPrintf("\n[prequit]");
       break;
     case AcRx::kQuitMsg:
@@ -182,7 +339,9 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
     case AcRx::kUnloadAppMsg:
       CloseWork();
       acedRegCmds->removeGroup("HOSTTEST");
+      acDocManager->removeReactor(&g_docReactor);
       acutPrintf("\n[unload app]\n");
+      ThrowIf("unload");
       break;
     default:
       break;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -17,11 +18,48 @@
 namespace headless {
 namespace {
 
+// A converter opened once (at load, or again while opening fails) and kept:
+// opening one needs memory, which may be short when text is printed.
+struct Converter {
+  const char* to;
+  const char* from;
+  iconv_t cd = (iconv_t)-1;
+  std::mutex mx;
+  bool told = false;
+  Converter(const char* t, const char* f) : to(t), from(f) { cd = iconv_open(to, from); }
+};
+
+Converter& ToUtf8() {
+  static Converter c("UTF-8", "GBK");
+  return c;
+}
+Converter& ToGbk() {
+  static Converter c("GBK", "UTF-8");
+  return c;
+}
+const bool g_convertersOpened = (ToUtf8(), ToGbk(), true);
+
 // iconv with a replacement loop: glibc's //IGNORE still reports an error, so
-// bad input bytes are skipped one at a time and replaced by '?'.
-std::string Convert(const char* to, const char* from, const std::string& in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == (iconv_t)-1) return in;
+// bad input bytes are skipped one at a time and replaced by '?'. Without a
+// converter, bytes above ASCII become '?' (never the other encoding's bytes),
+// and standard error says so once.
+std::string Convert(Converter& c, const std::string& in) {
+  std::lock_guard<std::mutex> lock(c.mx);
+  if (c.cd == (iconv_t)-1) c.cd = iconv_open(c.to, c.from);
+  if (c.cd == (iconv_t)-1) {
+    const int why = errno;
+    if (!c.told) {
+      c.told = true;
+      std::fprintf(stderr, "headless: no %s to %s converter (%s): other characters are shown as '?'\n", c.from,
+                   c.to, std::strerror(why));
+    }
+    std::string out = in;
+    for (char& ch : out)
+      if (static_cast<unsigned char>(ch) >= 0x80) ch = '?';
+    return out;
+  }
+  iconv_t cd = c.cd;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string out;
   out.resize(in.size() * 4 + 16);
   char* src = const_cast<char*>(in.data());
@@ -52,7 +90,6 @@ std::string Convert(const char* to, const char* from, const std::string& in) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   out.resize(dst - out.data());
-  iconv_close(cd);
   return out;
 }
 
@@ -136,8 +173,8 @@ std::map<std::string, VerbHandler>& Verbs() {
 
 }  // namespace
 
-std::string GbkToUtf8(const std::string& gbk) { return Convert("UTF-8", "GBK", gbk); }
-std::string Utf8ToGbk(const std::string& utf8) { return Convert("GBK", "UTF-8", utf8); }
+std::string GbkToUtf8(const std::string& gbk) { return Convert(ToUtf8(), gbk); }
+std::string Utf8ToGbk(const std::string& utf8) { return Convert(ToGbk(), utf8); }
 
 void Out(const std::string& gbk) {
   std::string utf8 = GbkToUtf8(gbk);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
 #include "DbInternal.h"
@@ -253,7 +254,9 @@ void WriteToCheck(Writer& w, AcDbDatabase* db, const AcDbObject* obj) {
 
 }  // namespace
 
-Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
+// A save that cannot finish (no memory for the text, a write that fails)
+// leaves the file as it was, and says why in lastDxfError.
+Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) try {
   m_dxfError.clear();
   if (!fileName || !*fileName) return Acad::eInvalidInput;
   Writer w(this);
@@ -442,20 +445,29 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) {
   const std::string tmp = KdBesidePath(fileName);
   {
     std::ofstream os(tmp, std::ios::binary | std::ios::trunc);
-    if (!os) return Acad::eFileAccessErr;
+    if (!os) {
+      m_dxfError = std::strerror(errno);
+      return Acad::eFileAccessErr;
+    }
     os.write(out.text().data(), std::streamsize(out.text().size()));
     os.close();
     if (!os) {
+      m_dxfError = "写入未完成";
       std::remove(tmp.c_str());
       return Acad::eFileSystemErr;
     }
   }
   if (std::rename(tmp.c_str(), fileName) != 0) {
+    m_dxfError = std::strerror(errno);
     std::remove(tmp.c_str());
     return Acad::eFileAccessErr;
   }
   m_filename = fileName;
   return Acad::eOk;
+} catch (const std::bad_alloc&) {
+  std::remove(KdBesidePath(fileName).c_str());   // a text cut short, if any
+  m_dxfError = "内存不足";
+  return Acad::eOutOfMemory;
 }
 
 // ---------------------------------------------------------------- reading --

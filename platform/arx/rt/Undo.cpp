@@ -18,6 +18,7 @@ struct Change {
   AcDbObjectId id;
   std::shared_ptr<AcDbObject> before;  // Modified: state before
   bool erased = false;                 // Erased: the new erase state
+  AcDbObject* live = nullptr;          // Appended, Modified: the object opened for write
 };
 
 class Recorder : public AcDbDatabaseReactor {
@@ -59,6 +60,7 @@ class Recorder : public AcDbDatabaseReactor {
     Change c;
     c.kind = Change::Appended;
     c.id = obj->objectId();
+    c.live = const_cast<AcDbObject*>(obj);
     log.push_back(c);
   }
 
@@ -69,6 +71,7 @@ class Recorder : public AcDbDatabaseReactor {
     Change c;
     c.kind = Change::Modified;
     c.id = obj->objectId();
+    c.live = const_cast<AcDbObject*>(obj);
     c.before.reset(copy);
     log.push_back(c);
   }
@@ -82,11 +85,14 @@ class Recorder : public AcDbDatabaseReactor {
     log.push_back(c);
   }
 
-  // Undoes the entries from `start` on, newest first, and drops them.
+  // Undoes the entries from `start` on, newest first, and drops them. What
+  // the ended command left open for write is closed first.
   void RevertFrom(size_t start) {
     replaying = true;
     stale = true;
     try {
+      for (size_t i = start; i < log.size(); ++i)
+        if (log[i].live && log[i].live->isWriteEnabled()) log[i].live->close();
       while (log.size() > start) {
         Change c = log.back();
         log.pop_back();

@@ -195,6 +195,32 @@ static BOOL Destroy(HWND h) {
   return TRUE;
 }
 
+// The last guard of every handler: what it throws (no memory, or any other
+// failure) ends that handler with a box; the window and the host go on.
+// `after` runs before the box is shown.
+template <class F, class A>
+void GuardHandler(F run, A after) {
+  CString failed;
+  try {
+    run();
+  } catch (const std::bad_alloc&) {
+    failed = "内存不足，操作已中止。";
+  } catch (const std::exception& e) {
+    failed.Format("操作出错，已中止：%s", e.what());
+  } catch (CException* e) {
+    // A user exception follows a message already shown.
+    char why[512] = "";
+    if (!e->IsKindOf(RUNTIME_CLASS(CUserException)) && !e->GetErrorMessage(why, sizeof why))
+      strcpy(why, "操作出错，已中止。");
+    failed = why;
+    e->Delete();
+  } catch (...) {
+    failed = "操作出错，已中止。";
+  }
+  after();
+  if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONSTOP);
+}
+
 }  // namespace kdui
 
 using namespace kdui;
@@ -213,28 +239,12 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MSG m{hWnd, msg, wParam, lParam, 0, g_cursor};
   t_current.push(m);
   LRESULT r = 0;
-  // The last guard of every handler: what it throws (no memory, or any other
-  // failure) ends that handler with a box; the window and the host go on.
-  CString failed;
-  try {
+  kdui::GuardHandler([&] {
     if (CWnd* p = w->pWnd)
       r = p->WindowProc(msg, wParam, lParam);
     else
       r = ClassProc(hWnd, msg, wParam, lParam);
-  } catch (const std::bad_alloc&) {
-    failed = "内存不足，操作已中止。";
-  } catch (const std::exception& e) {
-    failed.Format("操作出错，已中止：%s", e.what());
-  } catch (CException* e) {
-    // A user exception follows a message already shown.
-    char why[512] = "";
-    if (!e->IsKindOf(RUNTIME_CLASS(CUserException)) && !e->GetErrorMessage(why, sizeof why))
-      strcpy(why, "操作出错，已中止。");
-    failed = why;
-    e->Delete();
-  }
-  t_current.pop();
-  if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONSTOP);
+  }, [] { t_current.pop(); });
   return r;
 }
 
@@ -1571,7 +1581,7 @@ int AfxFireTimers(CWnd* pWnd, UINT_PTR nIDEvent) {
       auto it = w->timers.find(id);
       if (it == w->timers.end()) return;
       if (TIMERPROC proc = it->second)
-        proc(h, WM_TIMER, id, GetTickCount());
+        GuardHandler([&] { proc(h, WM_TIMER, id, GetTickCount()); }, [] {});
       else
         ::SendMessage(h, WM_TIMER, id, 0);
     });
