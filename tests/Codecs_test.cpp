@@ -20,6 +20,7 @@
 #include "ComparePoints.h"
 #include "ModelRecordCodecs.h"
 #include "PlotFile.h"
+#include "PlotFileTestSupport.h"
 #include "PlotRatioDlg.h"
 #include "RecordCodecs.h"
 #include "ReportParamCodec.h"

@@ -148,7 +148,7 @@ int RunSolarCone() {
   else if (rc != RTNORM)
     return Fail();
   double r = 0.0;
-  if (GetTypedDist(TypedSize::kLevel, pick, "\n指定圆锥面半径:", u, r) != RTNORM) return Fail();
+  if (GetTypedDist(TypedSize::kRadius, pick, "\n指定圆锥面半径:", u, r) != RTNORM) return Fail();
 
   const CString layer = Set0();
   SetLayerOnOff(kHiddenLayer, true);

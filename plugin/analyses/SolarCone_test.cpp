@@ -144,18 +144,25 @@ TEST_F(SolarConeTest, FreeFanOfThreeSteps) {
 
 // A narrow tall building due south blocks the noon ray only; a building
 // beyond the square around the point is not considered, though it shades.
+// A radius beyond the largest is refused as a radius and asked again.
 TEST_F(SolarConeTest, BlockedRayIsRedOnlyWithinTheRadius) {
   Period(false, "11:00:00", "13:00:00", 60);
   AddBox(-2, -30, 2, -20, 0, 100);
   struct {
     const char* radius;
     int colours[3];
-  } cases[] = {{"50", {2, 1, 2}}, {"15", {2, 2, 2}}};
+    const char* refused;  // answered first, nullptr for none
+  } cases[] = {{"50", {2, 1, 2}, nullptr}, {"15", {2, 2, 2}, nullptr}, {"15", {2, 2, 2}, "2e7"}};
   for (const auto& c : cases) {
     AcDbObjectIdArray old;
     GetObjIdArrOnLayer("KD_RZ_CONE", old);
     EraseSs(old);
-    host_->Run({"TAMBERCONE", "0,0", "", c.radius});
+    std::vector<std::string> lines = {"TAMBERCONE", "0,0", ""};
+    if (c.refused) lines.push_back(c.refused);
+    lines.push_back(c.radius);
+    const std::string out = host_->Run(lines);
+    EXPECT_EQ(c.refused != nullptr, out.find(u8"\n半径不能大于10000000米!") != std::string::npos) << out;
+    EXPECT_EQ(std::string::npos, out.find(u8"高度和标高")) << out;
     std::vector<Ray> rays = Rays();
     ASSERT_EQ(3u, rays.size()) << c.radius;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(c.colours[i], rays[i].colour) << c.radius << " ray " << i;

@@ -314,7 +314,7 @@ int RunTimeBoundary() {
   angles.Add(incidence);
   CSamplePointArray samples;
   if (!SampleBoundaryPoints(curve, angles, samples, spacing) || samples.GetSize() == 0) {
-    acutPrintf("\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
+    acutPrintf("%s", (const char*)NoSampleText(curve, spacing, u));
     return quit();
   }
   for (INT_PTR i = 0; i < samples.GetSize(); ++i) samples[i].m_pt.z = height * u;

@@ -409,6 +409,9 @@ TEST_F(BoundaryRun, EarlyEnds) {
       {"Esc at the height", {"KDTB", "10,0", "ALL", "", "^C"}, nullptr, true},
       {"Esc at the spacing", {"KDTB", "10,0", "ALL", "", "", "^C"}, nullptr, true},
       {"no sample", {"KDTB", "10,0", "ALL", "", "", "0"}, u8"没有得到计算点", true},
+      // the 20 m wall gives no sample at ten times its length or more
+      {"spacing beyond the wall", {"KDTB", "10,0", "ALL", "", "", "300"},
+       u8"\n采样点间距(300米)大于线长(20米)，没有得到计算点!", true},
       {"break in the sweep", {"KDTB", "10,0", "ALL", "", "", "", "@break"}, nullptr, true},
   };
   for (const Case& c : cases) {

@@ -264,7 +264,7 @@ void RunLineComparison() {
   for (int i = 0; i < lines.length(); ++i) angles.Add(minDeg);
   CArray<CSamplePoint> samples;
   if (!SampleBoundaryPoints(lines, angles, samples, spacing)) {
-    acutPrintf("\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
+    acutPrintf("%s", (const char*)NoSampleText(lines, spacing, scale));
     ShowMainPanelWindow();
     return;
   }

@@ -369,15 +369,23 @@ TEST_F(CompareRunsTest, LineRunRefusalsChangeNothing) {
   EXPECT_TRUE(dlg->IsWindowVisible());
   EXPECT_EQ(0, dlg->m_results.GetSize());
   EXPECT_EQ(0, LogCount("多层沿线比较"));
-  // A spacing outside its limits is named, not taken for a unit mismatch.
+  // A spacing outside its limits, or one the 20 m line gives no point at,
+  // is named, not taken for a unit mismatch.
   dlg->m_lineIds.append(line_);
-  for (double spacing : {0.0, 0.05}) {
-    dlg->m_dSpacing = spacing;
+  const struct {
+    double spacing;
+    const char* message;
+    int logged;  // the run's log entries after it
+  } spacings[] = {{0.0, u8"采样间距应在0.1到10000之间,请重新输入!", 0},
+                  {0.05, u8"采样间距应在0.1到10000之间,请重新输入!", 0},
+                  {10000, u8"\n采样点间距(10000米)大于线长(20米)，没有得到计算点!", 1}};
+  for (const auto& s : spacings) {
+    dlg->m_dSpacing = s.spacing;
     out = Run({"TAMBERCMDLINECOMPAREANALYZE"});
-    EXPECT_TRUE(Has(out, u8"采样间距应在0.1到10000之间,请重新输入!")) << out;
-    EXPECT_FALSE(Has(out, u8"没有得到计算点")) << out;
+    EXPECT_TRUE(Has(out, s.message)) << out;
+    EXPECT_FALSE(Has(out, u8"请检查图形单位")) << out;
     EXPECT_EQ(0, dlg->m_results.GetSize());
-    EXPECT_EQ(0, LogCount("多层沿线比较"));
+    EXPECT_EQ(s.logged, LogCount("多层沿线比较"));
   }
   dlg->m_dSpacing = 1.0;
   // A defined line without heights gives records without values.

@@ -174,6 +174,26 @@ double CurveSampleCount(const AcDbObjectIdArray& curves, double spacing) {
   return total;
 }
 
+CString NoSampleText(const AcDbObjectIdArray& curves, double spacing, double unitScale) {
+  double longest = 0;
+  for (int i = 0; i < curves.length(); ++i) {
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenObject(ent, curves[i], AcDb::kForRead) != Acad::eOk || ent == nullptr) continue;
+    const AcDbCurve* c = AcDbCurve::cast(ent);
+    double endParam = 0, length = 0;
+    if (c && c->getEndParam(endParam) == Acad::eOk && c->getDistAtParam(endParam, length) == Acad::eOk)
+      longest = std::fmax(longest, length);
+    ent->close();
+  }
+  const double scale = unitScale > 0 ? unitScale : 1.0;
+  CString text;
+  if (longest > 0 && spacing > longest && std::isfinite(spacing))
+    text.Format("\n采样点间距(%g米)大于线长(%g米)，没有得到计算点!", spacing / scale, longest / scale);
+  else
+    text = "\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!";
+  return text;
+}
+
 bool SampleCurve(AcDbObjectId curve, double spacing, AcGePoint3dArray& positions,
                  CArray<double>& directions, double maxPoints) {
   positions.removeAll();

@@ -35,6 +35,12 @@ double CurveSampleCount(const AcDbObjectIdArray& curves, double spacing);
 bool SampleBoundaryPoints(const AcDbObjectIdArray& curves, const CArray<double>& anglesDeg,
                           CArray<CSamplePoint>& points, double spacing);
 
+// The line told when sampling the curves gave no point: a spacing longer than
+// every curve is named with the longest curve's length, both in metres at
+// unitScale drawing units a metre ("\n采样点间距(300米)大于线长(20米)，没有得到计算点!");
+// otherwise the unit-check line.
+CString NoSampleText(const AcDbObjectIdArray& curves, double spacing, double unitScale);
+
 // Positions along one curve and, for lines, arcs, circles and polylines, the
 // direction at each (-1 at corners and ends). Both lists are emptied first.
 // False (nothing laid) when the curve would give more than maxPoints points.

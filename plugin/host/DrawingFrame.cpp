@@ -2,10 +2,12 @@
 
 #include <cmath>
 
-#include "TypedSizes.h"
+#include "AskAgain.h"
 #include "DrawingToolHooks.h"
 #include "FileBeside.h"
 #include "SettingsFiles.h"
+#include "TextTools.h"
+#include "TypedSizes.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "radove60.h"
@@ -93,11 +95,32 @@ void WriteLastSheet(const CString& path, char code) {
   if (!KdWriteSettingsFile(kTksizeCodec, code, path)) ReportFileNotSaved(path);
 }
 
-// Each side above 0 (no frame otherwise) and finite when drawn.
+// A side longer than least and no larger than a drawn size, asked again with
+// both limits named until one is typed; value changes only on RTNORM.
+int AskSheetSide(const char* prompt, const char* side, double least, double& value) {
+  for (;;) {
+    double answer = value;
+    acedInitGet(RSG_NONEG, nullptr);
+    const int rc = acedGetReal(prompt, &answer);
+    if (rc != RTNORM) return rc;
+    if (answer > least && TypedSizeFits(TypedSize::kDrawnSize, answer)) {
+      value = answer;
+      return rc;
+    }
+    CString line;
+    line.Format("图框的%s应大于%g且不大于%.0f,请重新输入!", side, least, kMaxFontStandardHeight);
+    AskAgain(line);
+  }
+}
+
+// Sides whose inner border lies inside the outer one: the length beyond the
+// binding margin and the margin, the width beyond two margins (the margin
+// follows the length), and each finite when drawn.
 bool AskCustomSize(double* length, double* width) {
-  if (GetTypedReal(TypedSize::kDrawnSize, "\n回车退出 / 请输入图框的长度:", *length, RSG_NONEG) != RTNORM)
+  if (AskSheetSide("\n回车退出 / 请输入图框的长度:", "长度", kBindingMargin + CustomSheet(0, 0).margin, *length) !=
+      RTNORM)
     return false;
-  if (GetTypedReal(TypedSize::kDrawnSize, "\n回车退出 / 请输入图框的宽度:", *width, RSG_NONEG) != RTNORM)
+  if (AskSheetSide("\n回车退出 / 请输入图框的宽度:", "宽度", 2 * CustomSheet(*length, 0).margin, *width) != RTNORM)
     return false;
   return true;
 }

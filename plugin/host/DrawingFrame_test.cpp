@@ -174,16 +174,35 @@ TEST_F(DrawingFrameTest, CustomSheetAsksItsSizeAgainOnEnter) {
   EXPECT_EQ(2, ReadFrame().polylines);
 }
 
-// Sides of no frame or of one no drawing holds are asked again.
+// Sides of no frame, of one whose inner border would not lie inside the
+// outer one, or of one no drawing holds are asked again with their limits.
 TEST_F(DrawingFrameTest, CustomSidesHaveBothBounds) {
-  std::string out = host.Run(Lines{"insert_tk", "z", "0", "1e308", "400", "1000001", "300", "0,0"});
-  size_t refused = 0;
-  for (size_t at = 0; (at = out.find(u8"尺寸应大于0且不大于1000000,请重新输入!", at)) != std::string::npos; ++at)
-    ++refused;
-  EXPECT_EQ(3u, refused) << out;
-  Frame f = ReadFrame();
-  ASSERT_EQ(2, f.polylines) << out;
-  EXPECT_TRUE(f.inner[2] == AcGePoint3d(395, 295, 0));
+  const char* const kLength = u8"图框的长度应大于30且不大于1000000,请重新输入!";
+  const struct {
+    std::vector<std::string> sides;  // answers, the refused one among them
+    const char* refusal;
+    AcGePoint3d innerTop;  // the inner border's upper right corner
+  } cases[] = {
+      {{"0", "400", "300"}, kLength, {395, 295, 0}},
+      {{"1e-308", "400", "300"}, kLength, {395, 295, 0}},
+      {{"30", "400", "300"}, kLength, {395, 295, 0}},
+      {{"1e308", "400", "300"}, kLength, {395, 295, 0}},
+      {{"400", "1000001", "300"}, u8"图框的宽度应大于10且不大于1000000,请重新输入!", {395, 295, 0}},
+      {{"400", "10", "300"}, u8"图框的宽度应大于10且不大于1000000,请重新输入!", {395, 295, 0}},
+      {{"420", "20", "300"}, u8"图框的宽度应大于20且不大于1000000,请重新输入!", {410, 290, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sides[0] + " " + c.sides[1]);
+    host.Run(Lines{"ERASE", "ALL", ""});
+    Lines lines{"insert_tk", "z"};
+    lines.insert(lines.end(), c.sides.begin(), c.sides.end());
+    lines.push_back("0,0");
+    const std::string out = host.Run(lines);
+    EXPECT_EQ(1u, Count(out, c.refusal)) << out;
+    Frame f = ReadFrame();
+    ASSERT_EQ(2, f.polylines) << out;
+    EXPECT_TRUE(f.inner[2] == c.innerTop) << f.inner[2].x << " " << f.inner[2].y;
+  }
 }
 
 TEST_F(DrawingFrameTest, NothingWithoutThePanel) {

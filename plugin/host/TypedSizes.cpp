@@ -15,6 +15,7 @@ bool TypedSizeFits(TypedSize kind, double metres) {
     case TypedSize::kPlaneHeight:
       return metres >= 0 && metres <= kMaxPlaneHeight;
     case TypedSize::kLevel:
+    case TypedSize::kRadius:
       return std::fabs(metres) <= kMaxBuildingLevel;
     case TypedSize::kSpacing:
       return metres > 0 && metres <= kMaxStoreyLength;
@@ -30,6 +31,8 @@ const char* TypedSizeText(TypedSize kind) {
       return kPlaneHeightText;
     case TypedSize::kLevel:
       return "高度和标高不能大于10000000米!";
+    case TypedSize::kRadius:
+      return "半径不能大于10000000米!";
     case TypedSize::kSpacing:
       return "间距应大于0且不大于10000米,请重新输入!";
     case TypedSize::kDrawnSize:
@@ -52,6 +55,7 @@ double UpperBound(TypedSize kind) {
     case TypedSize::kPlaneHeight:
       return kMaxPlaneHeight;
     case TypedSize::kLevel:
+    case TypedSize::kRadius:
       return kMaxBuildingLevel;
     case TypedSize::kSpacing:
       return kMaxStoreyLength;

@@ -10,6 +10,7 @@
 //                                        zero would lay no point
 //   drawn size    above 0, up to 1e6     the text settings' largest height
 //                                        (text heights, sheet sides)
+//   radius        within ±1e7 m          as a level (the cone's radius)
 // An answer outside them is named on the command line and asked again
 // (AskAgain.h: counted as a refused answer).
 #pragma once
@@ -29,7 +30,7 @@ constexpr double kMaxPlaneHeight = 1000;
 // The message of a plane height outside 0..kMaxPlaneHeight.
 extern const char* const kPlaneHeightText;
 
-enum class TypedSize { kPlaneHeight, kLevel, kSpacing, kDrawnSize };
+enum class TypedSize { kPlaneHeight, kLevel, kSpacing, kDrawnSize, kRadius };
 
 // Whether metres fit the kind (false for a value that is not finite).
 bool TypedSizeFits(TypedSize kind, double metres);

@@ -25,7 +25,23 @@ TEST(TypedSizes, BothBoundsOfEachKind) {
       {TypedSize::kDrawnSize, 1e-9, true},     {TypedSize::kDrawnSize, 1e6, true},
       {TypedSize::kDrawnSize, 0, false},       {TypedSize::kDrawnSize, 1000000.5, false},
       {TypedSize::kDrawnSize, 1e308, false},
+      {TypedSize::kRadius, 1e7, true},         {TypedSize::kRadius, 1.0000001e7, false},
+      {TypedSize::kRadius, nan, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.fits, TypedSizeFits(c.kind, c.value)) << int(c.kind) << " " << c.value;
+}
+
+// Each refusal speaks of what was typed.
+TEST(TypedSizes, EachKindIsRefusedInItsOwnWords) {
+  const struct {
+    TypedSize kind;
+    const char* words;
+  } cases[] = {{TypedSize::kPlaneHeight, "受影面高度"}, {TypedSize::kLevel, "高度和标高"},
+               {TypedSize::kSpacing, "间距"},           {TypedSize::kDrawnSize, "尺寸"},
+               {TypedSize::kRadius, "半径"}};
+  for (const auto& c : cases) {
+    const std::string text = TypedSizeText(c.kind);
+    EXPECT_EQ(0u, text.find(c.words)) << text;
+  }
 }

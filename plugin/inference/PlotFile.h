@@ -270,10 +270,6 @@ bool ReadEnvelopeProject(const CString& path, double unitScale, CEnvelopeProject
 // back before the file is replaced) and the import parses with it. Heights
 // and coordinates read back equal to the six decimals written.
 const KdCodec<CEnvelopeProjectData>& EnvelopeProjectCodec();
-// A random project over the range the envelope window and the search write.
-CEnvelopeProjectData RandomEnvelopeProject(std::mt19937_64& random);
-// The project codec first, then the working file's block codecs.
-void AddEnvelopeCodecs(std::vector<KdCodecEntry>& entries);
 
 // A whole field as a finite number, blanks around it allowed (short plain
 // decimals without strtod, to the same double).

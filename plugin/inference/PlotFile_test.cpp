@@ -16,6 +16,7 @@
 #include <string>
 
 #include "EnvelopeTestSupport.h"
+#include "PlotFileTestSupport.h"
 #include "UnitsAndPaths.h"
 #include "FileSizeLimitTesting.h"
 #include "headless.h"
