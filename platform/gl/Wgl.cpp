@@ -39,7 +39,6 @@ bool ThreadsStart(int n) {
     if (*fail && std::string(fail) != "0") return false;
   struct Gate {
     std::mutex mx;
-    bool open = false;
   } gate;
   std::unique_lock<std::mutex> hold(gate.mx);
   pthread_attr_t attr;
