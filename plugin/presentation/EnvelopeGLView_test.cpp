@@ -186,6 +186,9 @@ CPlotCellArray Cells(int count, int n) {
 // as under an address-space limit: with no renderer threads (whose own
 // arenas grow with what a frame draws).
 TEST_F(PreviewFixture, CountedBytesBoundTheDisplayList) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator maps its memory ahead of what is allocated";
+#endif
   setenv("KD_GL_FAIL_THREAD_START", "1", 1);
   Open(160, 120);
   unsetenv("KD_GL_FAIL_THREAD_START");
