@@ -48,6 +48,14 @@ CadhostRun RunCadhostLimited(const std::vector<std::string>& script,
   return run;
 }
 
+CadhostRun RunCadhostThrough(const std::string& launcher, const std::vector<std::string>& script,
+                             const std::vector<std::string>& open, const std::string& save) {
+  g_commandPrefix = launcher + " ";
+  CadhostRun run = RunCadhost(script, open, save);
+  g_commandPrefix.clear();
+  return run;
+}
+
 CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<std::string>& open,
                       const std::string& save, bool keepInstall) {
   CadhostRun run;

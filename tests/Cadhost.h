@@ -26,6 +26,11 @@ CadhostRun RunCadhost(const std::vector<std::string>& script,
 CadhostRun RunCadhostLimited(const std::vector<std::string>& script,
                              const std::vector<std::string>& open, unsigned long long bytes);
 
+// RunCadhost with cadhost started through a launcher put before it (such as
+// "prlimit --nproc=1 --"), in the same shell.
+CadhostRun RunCadhostThrough(const std::string& launcher, const std::vector<std::string>& script,
+                             const std::vector<std::string>& open = {}, const std::string& save = "");
+
 // cadhost with these arguments, run in the folder dir (no install folder or
 // registry of its own: the arguments name them).
 CadhostRun RunCadhostIn(const std::string& dir, const std::vector<std::string>& args);

@@ -2,6 +2,12 @@
 
 #include <afxwin.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -135,5 +141,111 @@ TEST(Wgl, RefusesWhatItCannotDo) {
   EXPECT_EQ(0, w);
   wnd.DestroyWindow();
 }
+
+// ---- The renderer's threads and memory, each in a process of its own ----
+
+// Draws a green left half on red into a 40 x 30 window; answers whether the
+// frame read back is that.
+bool DrawsHalfGreen() {
+  GlWindow g(40, 30);
+  if (!g.rc || !wglMakeCurrent(g.dc, g.rc)) return false;
+  glViewport(0, 0, 40, 30);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, 40, 0, 30);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor3ub(0, 255, 0);
+  glRecti(0, 0, 20, 30);
+  SwapBuffers(g.dc);
+  wglMakeCurrent(NULL, NULL);
+  int w = 0, h = 0;
+  const std::vector<unsigned char> px = KdGlReadContextPixels(g.rc, &w, &h);
+  if (w != 40 || h != 30) return false;
+  const unsigned char* left = &px[(5 * 40 + 5) * 4];
+  const unsigned char* right = &px[(5 * 40 + 35) * 4];
+  return left[0] == 0 && left[1] == 255 && right[0] == 255 && right[1] == 0;
+}
+
+bool ThreadStarts() {
+  pthread_t t;
+  if (pthread_create(&t, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0) return false;
+  pthread_join(t, nullptr);
+  return true;
+}
+
+// Exit codes of the child processes below.
+enum { kDrew = 0, kWrong = 1, kNoSetup = 2 };
+
+// No thread can start: the renderer draws without any instead of waiting
+// for them forever.
+[[noreturn]] void NoThreadCanStart() {
+  // A renderer that waits for threads that never started ends here.
+  alarm(300);
+  // One process for the user: no thread can start (the privileged
+  // user is not held to it, so the child becomes an unprivileged one).
+  const struct rlimit one = {1, 1};
+  if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(kNoSetup);
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kNoSetup);
+  if (ThreadStarts()) _exit(kNoSetup);
+  _exit(DrawsHalfGreen() && KdGlRendererThreads() == 0 ? kDrew : kWrong);
+}
+
+TEST(WglRenderer, DrawsWithNoThreadWhenNoneCanStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(NoThreadCanStart(), ::testing::ExitedWithCode(kDrew), "");
+}
+
+// The test switch: the layer takes threads as unable to start.
+[[noreturn]] void ThreadStartFailsBySwitch() {
+  alarm(300);
+  setenv("KD_GL_FAIL_THREAD_START", "1", 1);
+  setenv("LP_NUM_THREADS", "4", 1);
+  _exit(DrawsHalfGreen() && KdGlRendererThreads() == 0 ? kDrew : kWrong);
+}
+
+TEST(WglRenderer, ThreadsThatCannotStartByTheTestSwitchAreNotAskedFor) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ThreadStartFailsBySwitch(), ::testing::ExitedWithCode(kDrew), "");
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+size_t MappedBytes() {
+  unsigned long long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
+}
+
+// Under an address-space limit the renderer gets no threads (each reserves
+// tens of MB), and no context is made or made current without the
+// renderer's reserve free: it does not survive a failed allocation.
+[[noreturn]] void UnderAddressSpaceLimit() {
+  alarm(300);
+  setenv("LP_NUM_THREADS", "4", 1);
+  if (KdGlAddressSpaceLeft() != SIZE_MAX) _exit(kNoSetup);
+  const struct rlimit limit = {MappedBytes() + (512u << 20), MappedBytes() + (512u << 20)};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kNoSetup);
+  if (!DrawsHalfGreen() || KdGlRendererThreads() != 0) _exit(kWrong);
+  GlWindow kept(8, 8);
+  if (!kept.rc) _exit(kWrong);
+  // Less than the reserve left: neither a new context nor a current one.
+  const size_t block = KdGlAddressSpaceLeft() - kKdGlRendererReserve / 2;
+  void* taken = mmap(nullptr, block, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (taken == MAP_FAILED) _exit(kNoSetup);
+  const bool refused = !wglMakeCurrent(kept.dc, kept.rc) && GlWindow(8, 8).rc == NULL;
+  munmap(taken, block);
+  _exit(refused && wglMakeCurrent(kept.dc, kept.rc) ? kDrew : kWrong);
+}
+
+TEST(WglRenderer, AddressSpaceLimitGivesNoThreadsAndRefusesWithoutTheReserve) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(UnderAddressSpaceLimit(), ::testing::ExitedWithCode(kDrew), "");
+}
+#endif
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "EnvelopeGLView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <new>
 
 #include "EnvelopePreview.h"
 #include "PlotFile.h"
@@ -27,6 +30,24 @@ void PreviewGridSpacing(double extent, double unitScale, int& step, int& w) {
   w = step > 0 ? (int)(extent / step) : 0;
 }
 
+size_t PreviewListBytes(const CPlotCellArray& cells, double extent, double unitScale) {
+  double faces = 0, vertices = 0;
+  for (INT_PTR i = 0; i < cells.GetSize(); ++i) {
+    const AcGePoint3dArray& pts = cells[i].m_points;
+    int n = pts.length();
+    if (n > 1 && pts[n - 1].distanceTo(pts[0]) <= 1e-6) --n;
+    if (n < 2) continue;
+    // n sides of four vertices; a bottom and a top of one face each up to
+    // four points, else of n - 2 triangles.
+    faces += n + (n <= 4 ? 2 : 2 * (n - 2));
+    vertices += 4.0 * n + (n <= 4 ? 2 * n : 6 * (n - 2));
+  }
+  const int step = (int)(5 * unitScale);
+  if (step > 0) vertices += 4 * (2 * std::floor(extent / step) + 1);  // the ground grid's lines
+  const double bytes = faces * kPreviewBytesPerFace + vertices * kPreviewBytesPerVertex;
+  return bytes < (double)SIZE_MAX / 2 ? (size_t)bytes : SIZE_MAX / 2;
+}
+
 bool CEnvelopeGLView::Setup(CWnd* area) {
   m_hArea = area != nullptr ? area->m_hWnd : NULL;
   if (m_hArea == NULL) return false;
@@ -40,7 +61,10 @@ bool CEnvelopeGLView::Setup(CWnd* area) {
   if (format == 0) AfxMessageBox("没找到合适的显示模式!", MB_OK | MB_ICONSTOP);
   if (!SetPixelFormat(m_hDC, format, &pfd)) AfxMessageBox("Can't Set The PixelFormat.", MB_OK | MB_ICONSTOP);
   m_hRC = wglCreateContext(m_hDC);
-  if (m_hRC == NULL) AfxMessageBox("Can't Create A GL Rendering Context.", MB_OK | MB_ICONSTOP);
+  if (m_hRC == NULL) {
+    AfxMessageBox("Can't Create A GL Rendering Context.", MB_OK | MB_ICONSTOP);
+    return false;
+  }
   if (!wglMakeCurrent(m_hDC, m_hRC)) {
     AfxMessageBox("Can't Activate The GL Rendering Context.", MB_OK | MB_ICONSTOP);
     return false;
@@ -71,7 +95,14 @@ bool CEnvelopeGLView::Setup(CWnd* area) {
 }
 
 void CEnvelopeGLView::Render() {
-  if (m_hRC == NULL || !wglMakeCurrent(m_hDC, m_hRC)) return;
+  if (m_hRC == NULL) return;
+  if (!wglMakeCurrent(m_hDC, m_hRC)) {
+    // Told once until a frame is drawn again.
+    if (!m_bRenderFailed) AfxMessageBox("Can't Activate The GL Rendering Context.", MB_OK | MB_ICONSTOP);
+    m_bRenderFailed = true;
+    return;
+  }
+  m_bRenderFailed = false;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
   gluLookAt(m_eye.x, m_eye.y, m_eye.z, m_target.x, m_target.y, m_target.z, m_up.x, m_up.y, m_up.z);
@@ -84,6 +115,17 @@ void CEnvelopeGLView::Render() {
 }
 
 bool CEnvelopeGLView::BuildPreview(const CString& path, int generation) {
+  try {
+    return Build(path, generation);
+  } catch (const std::bad_alloc&) {
+    // What was read or compiled is given back; the window goes on.
+    DropList();
+    AfxMessageBox("内存不足，三维预览未能显示!", MB_OK | MB_ICONSTOP);
+    return true;
+  }
+}
+
+bool CEnvelopeGLView::Build(const CString& path, int generation) {
   CPlotFile file(path);
   AcGePoint3d minPt, maxPt;
   double maxHeight = 0;
@@ -98,34 +140,78 @@ bool CEnvelopeGLView::BuildPreview(const CString& path, int generation) {
   }
   CPlotCellArray cells;
   if (!file.ReadGeneration(generation, cells)) return false;
-  if (m_hRC == NULL || !wglMakeCurrent(m_hDC, m_hRC)) return false;
+  if (m_hRC == NULL) return true;  // no context: told at set-up
+  // Counted before it is built: the renderer does not survive running out.
+  const size_t need = PreviewListBytes(cells, m_dExtent, GetUnitScale());
+  const size_t left = KdGlAddressSpaceLeft();
+  size_t room = kPreviewBudget;
+  if (left != SIZE_MAX) room = std::min(room, left > kKdGlRendererReserve ? left - kKdGlRendererReserve : 0);
+  if (need > room) {
+    DropList();
+    Render();
+    CString text;
+    text.Format("三维预览所需内存过多：第%d代的%d个网格需要约%.0f MB，可用%.0f MB，不显示预览!", generation,
+                (int)cells.GetSize(), std::ceil(need / 1048576.0), std::floor(room / 1048576.0));
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return true;
+  }
+  if (!wglMakeCurrent(m_hDC, m_hRC)) {
+    AfxMessageBox("Can't Activate The GL Rendering Context.", MB_OK | MB_ICONSTOP);
+    return true;
+  }
   if (m_nList >= 0) glDeleteLists(m_nList, 1);
+  while (glGetError() != GL_NO_ERROR) {
+  }
   m_nList = (int)glGenLists(1);
   glNewList(m_nList, GL_COMPILE);
-  CRenderMesh mesh;
-  const CVector3d colour(125, 186, 175);
-  for (INT_PTR i = 0; i < cells.GetSize(); ++i)
-    if (AddPlotOutlineToMesh(cells[i].m_points, centre, colour, cells[i].m_dHeight, mesh)) mesh.Draw();
-  int step = 0, w = 0;
-  PreviewGridSpacing(m_dExtent, GetUnitScale(), step, w);
-  const int half = w * step;
-  glNormal3d(0, 0, 1);
-  glDisable(GL_LIGHTING);
-  glColor3ub(255, 255, 255);
-  glBegin(GL_LINES);
-  for (int k = 0; k <= 2 * w; ++k) {
-    const int c = -half + k * step;
-    glVertex3i(-half, c, 0);
-    glVertex3i(half, c, 0);
-    glVertex3i(c, -half, 0);
-    glVertex3i(c, half, 0);
+  bool built = true;
+  try {
+    CRenderMesh mesh;
+    const CVector3d colour(125, 186, 175);
+    for (INT_PTR i = 0; i < cells.GetSize(); ++i)
+      if (AddPlotOutlineToMesh(cells[i].m_points, centre, colour, cells[i].m_dHeight, mesh)) mesh.Draw();
+  } catch (const std::bad_alloc&) {
+    built = false;
   }
-  glEnd();
-  glEnable(GL_LIGHTING);
+  if (built) {
+    int step = 0, w = 0;
+    PreviewGridSpacing(m_dExtent, GetUnitScale(), step, w);
+    const int half = w * step;
+    glNormal3d(0, 0, 1);
+    glDisable(GL_LIGHTING);
+    glColor3ub(255, 255, 255);
+    glBegin(GL_LINES);
+    for (int k = 0; k <= 2 * w; ++k) {
+      const int c = -half + k * step;
+      glVertex3i(-half, c, 0);
+      glVertex3i(half, c, 0);
+      glVertex3i(c, -half, 0);
+      glVertex3i(c, half, 0);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+  }
+  // The list is always ended: a context left compiling blocks its later calls.
   glEndList();
+  if (glGetError() == GL_OUT_OF_MEMORY) built = false;
   wglMakeCurrent(NULL, NULL);
+  if (!built) {
+    DropList();
+    Render();
+    AfxMessageBox("内存不足，三维预览未能显示!", MB_OK | MB_ICONSTOP);
+    return true;
+  }
   Render();
   return true;
+}
+
+void CEnvelopeGLView::DropList() {
+  if (m_nList < 0) return;
+  if (m_hRC != NULL && wglMakeCurrent(m_hDC, m_hRC)) {
+    glDeleteLists(m_nList, 1);
+    wglMakeCurrent(NULL, NULL);
+  }
+  m_nList = -1;
 }
 
 void CEnvelopeGLView::Orbit(int dx, int dy) {

@@ -7,8 +7,18 @@
 
 #include <afxwin.h>
 
+#include "EnvelopeRecords.h"
 #include "RenderModel.h"
 #include "wgl.h"
+
+// What a preview's display list takes in the renderer, each face (one
+// begin-end) and each vertex (a four-point cell, 6 faces of 24 vertices,
+// measured at about 2.6 KB; these give 3.4 KB).
+constexpr size_t kPreviewBytesPerFace = 400;
+constexpr size_t kPreviewBytesPerVertex = 40;
+// The most one preview may take: some 75,000 cells of four points, more than
+// the preview's pixels show.
+constexpr size_t kPreviewBudget = 256u << 20;
 
 class CEnvelopeGLView {
  public:
@@ -24,9 +34,15 @@ class CEnvelopeGLView {
   HWND m_hArea = NULL;  // static 641
   bool m_bDragging = false;
   CPoint m_last;
+  bool m_bRenderFailed = false;  // told until a frame is drawn again
 
   // Context on the area's device context, GL state, camera and projection.
   bool Setup(CWnd* area);
+  // False when the file does not hold the generation. A generation whose
+  // preview does not fit (its counted memory above the budget or, with the
+  // renderer's reserve, above the address space left) or that runs out of
+  // memory is told in a box and leaves an empty preview; a failed context
+  // leaves it as it was.
   bool BuildPreview(const CString& path, int generation);
   void Render();
   void Orbit(int dx, int dy);
@@ -35,11 +51,20 @@ class CEnvelopeGLView {
   // Window mouse messages; the point in screen coordinates.
   void Mouse(UINT message, CPoint screen, short wheel);
   void Release();
+
+ private:
+  bool Build(const CString& path, int generation);
+  // Deletes the display list.
+  void DropList();
 };
 
 // Ground grid of an extent (drawing units): step = 5 m in drawing units
 // (whole), w = whole steps in the extent; lines from -w x step to w x step.
 void PreviewGridSpacing(double extent, double unitScale, int& step, int& w);
+
+// Bytes the preview's display list of the cells takes, with the ground grid
+// of the extent (drawing units).
+size_t PreviewListBytes(const CPlotCellArray& cells, double extent, double unitScale);
 
 // The view of the envelope window (null while none); for tests.
 CEnvelopeGLView* EnvelopePreviewView();

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
+
+#include "headless.h"
 
 #include "PlotFile.h"
 
@@ -146,6 +150,92 @@ TEST_F(PreviewFixture, TallCellIsLitAndTheGridWhiteOnBlack) {
     white += found;
   }
   EXPECT_EQ(4, white);
+}
+
+// ---- What a preview takes ----
+
+namespace {
+
+size_t MappedBytes() {
+  unsigned long long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
+}
+
+// A regular polygon cell of n points and radius r centred at (x, y).
+CPlotCell Polygon(double x, double y, double r, int n, double height) {
+  AcGePoint3dArray pts;
+  for (int k = 0; k < n; ++k) pts.append(AcGePoint3d(x + r * std::cos(k * 6.283185307 / n), y + r * std::sin(k * 6.283185307 / n), 0));
+  return CPlotCell(pts, height);
+}
+
+// count cells of n points in rows over the 80 x 50 plots.
+CPlotCellArray Cells(int count, int n) {
+  CPlotCellArray cells;
+  cells.SetSize(0, count);
+  for (int i = 0; i < count; ++i) cells.Add(Polygon(0.1 + 0.2 * (i % 400), 0.1 + 0.2 * ((i / 400) % 250), 0.09, n, 3 + i % 7));
+  return cells;
+}
+
+}  // namespace
+
+// The count is what the renderer's display list takes, not far above it,
+// as under an address-space limit: with no renderer threads (whose own
+// arenas grow with what a frame draws).
+TEST_F(PreviewFixture, CountedBytesBoundTheDisplayList) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator maps its memory ahead of what is allocated";
+#endif
+  setenv("KD_GL_FAIL_THREAD_START", "1", 1);
+  Open(160, 120);
+  unsetenv("KD_GL_FAIL_THREAD_START");
+  if (KdGlRendererThreads() != 0) GTEST_SKIP() << "the renderer of this process already has threads";
+  // The renderer's own first frames, over the whole view, are not the list's.
+  const std::string one = path + ".one";
+  CPlotCellArray whole;
+  whole.Add(Square(40, 25, 80, 50));
+  Write(whole);
+  std::rename(path.c_str(), one.c_str());
+  ASSERT_TRUE(view.BuildPreview(one.c_str(), 1));
+  view.Zoom(120);
+  view.Render();
+  for (const int n : {4, 6}) {
+    const CPlotCellArray cells = Cells(20000, n);
+    Write(cells);
+    const size_t counted = PreviewListBytes(cells, 80, 1);
+    const size_t before = MappedBytes();
+    ASSERT_TRUE(view.BuildPreview(path.c_str(), 1));
+    const size_t grown = MappedBytes() - before;
+    EXPECT_LE(grown, counted) << n;
+    EXPECT_LE(counted, 2 * grown) << n;
+    ASSERT_TRUE(view.BuildPreview(one.c_str(), 1));
+  }
+  std::remove(one.c_str());
+}
+
+// A preview above the budget (100,000 small cells take some 320 MB) is told,
+// not built, and leaves an empty preview; the next one is drawn.
+TEST_F(PreviewFixture, PreviewAboveTheBudgetIsToldAndNotBuilt) {
+  Open(160, 120);
+  const std::string one = path + ".one";
+  Write(Cells(1, 4));
+  std::rename(path.c_str(), one.c_str());
+  Write(Cells(100000, 4));
+  ASSERT_TRUE(view.BuildPreview(one.c_str(), 1));
+  ASSERT_GE(view.m_nList, 0);
+  headless::ClearFailureBoxes();
+  EXPECT_TRUE(view.BuildPreview(path.c_str(), 1));
+  const std::vector<std::string> boxes = headless::FailureBoxes();
+  headless::ClearFailureBoxes();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].find("三维预览所需内存过多：第1代的100000个网格需要约")) << boxes[0];
+  EXPECT_EQ(-1, view.m_nList);
+  ASSERT_TRUE(view.BuildPreview(one.c_str(), 1));
+  EXPECT_GE(view.m_nList, 0);
+  std::remove(one.c_str());
 }
 
 // ---- In the envelope window ----

@@ -240,18 +240,25 @@ void CSimGLView::BuildSceneList() {
   if (m_nSceneList != -1) glDeleteLists(m_nSceneList, 1);
   m_nSceneList = (GLint)glGenLists(1);
   glNewList(m_nSceneList, GL_COMPILE);
-  double s = m_dHalfExtent;
-  glColor3ub(0, 184, 46);
-  glBegin(GL_QUADS);
-  glNormal3d(0, 0, 1);
-  glVertex3d(-5 * s, -5 * s, 0);
-  glVertex3d(-5 * s, 5 * s, 0);
-  glVertex3d(5 * s, 5 * s, 0);
-  glVertex3d(5 * s, -5 * s, 0);
-  glEnd();
-  for (const CRenderMesh& m : m_meshes) m.Draw();
-  glColor3ub(127, 159, 255);
-  for (const CSimWindowGroup& w : m_windows) w.Draw();
+  // The list is ended whatever ends the drawing: a context left compiling
+  // blocks its later calls (closing too).
+  try {
+    double s = m_dHalfExtent;
+    glColor3ub(0, 184, 46);
+    glBegin(GL_QUADS);
+    glNormal3d(0, 0, 1);
+    glVertex3d(-5 * s, -5 * s, 0);
+    glVertex3d(-5 * s, 5 * s, 0);
+    glVertex3d(5 * s, 5 * s, 0);
+    glVertex3d(5 * s, -5 * s, 0);
+    glEnd();
+    for (const CRenderMesh& m : m_meshes) m.Draw();
+    glColor3ub(127, 159, 255);
+    for (const CSimWindowGroup& w : m_windows) w.Draw();
+  } catch (...) {
+    glEndList();
+    throw;
+  }
   glEndList();
 }
 
@@ -261,7 +268,13 @@ void CSimGLView::BuildShadowList() {
   m_nShadowList = (GLint)glGenLists(1);
   glNewList(m_nShadowList, GL_COMPILE);
   glDisable(GL_LIGHTING);
-  for (const CRenderMesh& m : m_meshes) DrawShadowVolume(m, m_light, 1.0e7);
+  try {
+    for (const CRenderMesh& m : m_meshes) DrawShadowVolume(m, m_light, 1.0e7);
+  } catch (...) {
+    glEnable(GL_LIGHTING);
+    glEndList();
+    throw;
+  }
   glEnable(GL_LIGHTING);
   glEndList();
 }
@@ -297,7 +310,10 @@ void CSimGLView::DrawClock() {
 }
 
 void CSimGLView::RenderFrame() {
-  if (!MakeCurrent()) return;
+  if (!MakeCurrent()) {
+    TellFailure("Can't Activate The GL Rendering Context.");
+    return;
+  }
   UpdateShadows();
   glEnable(GL_DEPTH_TEST);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -311,8 +327,7 @@ void CSimGLView::RenderFrame() {
   DrawScene();
   // With the sun below the horizon nothing is lit: the ambient pass is all.
   if (StepInTable() && m_steps[m_nCurrentStep].BelowHorizon()) {
-    glFinish();
-    SwapBuffers(m_hDC);
+    FinishFrame();
     return;
   }
   // Volumes into the stencil (depth fail).
@@ -341,8 +356,25 @@ void CSimGLView::RenderFrame() {
   DrawScene();
   glDepthFunc(GL_LESS);
   glDisable(GL_STENCIL_TEST);
+  FinishFrame();
+}
+
+void CSimGLView::FinishFrame() {
   glFinish();
   SwapBuffers(m_hDC);
+  // The lists or the frame ran out of memory in the renderer.
+  GLenum error = GL_NO_ERROR, last;
+  while ((last = glGetError()) != GL_NO_ERROR)
+    if (last == GL_OUT_OF_MEMORY) error = last;
+  if (error == GL_OUT_OF_MEMORY)
+    TellFailure("内存不足，三维仿真未能显示!");
+  else
+    m_bFailureTold = false;
+}
+
+void CSimGLView::TellFailure(const char* text) {
+  if (!m_bFailureTold) ::MessageBox(NULL, text, "ERROR", MB_OK | MB_ICONSTOP);
+  m_bFailureTold = true;
 }
 
 void CSimGLView::Pan(double dx, double dy) {

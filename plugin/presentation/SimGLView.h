@@ -51,6 +51,8 @@ class CSimGLView {
   bool CreateContext(HDC dc);
   void InitGL();
   void Reshape(int width, int height);
+  // A frame that cannot be drawn (no context current, the renderer out of
+  // memory) is told once until one is drawn again.
   void RenderFrame();
   void UpdateShadows();
   void BuildSceneList();
@@ -88,4 +90,9 @@ class CSimGLView {
   float m_light[4] = {1, 1, 1, 0};
   int m_nViewWidth = 1, m_nViewHeight = 1;
   CVector3d m_sceneMin{0, 0, 0}, m_sceneMax{100, 100, 100};
+  bool m_bFailureTold = false;
+
+ private:
+  void FinishFrame();
+  void TellFailure(const char* text);
 };

@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #ifndef GL_BGR_EXT
@@ -70,6 +72,18 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc);
 HGLRC wglGetCurrentContext();
 HDC wglGetCurrentDC();
 BOOL SwapBuffers(HDC hdc);
+
+// The renderer runs with no thread of its own when threads cannot start
+// (tried before the first context) or the address space is limited; it is
+// given a context, and a context is made current, only while the process may
+// still map the renderer's reserve, as a failed allocation inside it is not
+// survived. KD_GL_FAIL_THREAD_START=1 makes the try fail (tests).
+extern const size_t kKdGlRendererReserve;
+// Bytes the process may still map under its address-space limit; SIZE_MAX
+// without a limit.
+size_t KdGlAddressSpaceLeft();
+// Threads the renderer was given (-1 before the first context).
+int KdGlRendererThreads();
 
 // Test helper: the pixels of a context's buffer as RGBA rows, bottom row first;
 // width and height receive its size. Empty for an unknown context.

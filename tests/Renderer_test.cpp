@@ -1,0 +1,184 @@
+// The 3D windows in cadhost when the renderer cannot have what it would
+// take: no thread able to start (the GL layer's test switch, or a limit of
+// one process for an unprivileged user), and a memory limit after the
+// envelope search stopped at its budget. Nothing waits forever or aborts,
+// the pictures are those drawn with threads, the windows close.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Cadhost.h"
+
+namespace {
+
+std::string Dir() { return ::testing::TempDir(); }
+
+// A sample script with the folders and files it names moved: sim-out to out,
+// project.dat to project.
+std::vector<std::string> Sample(const std::string& name, const std::string& out, const std::string& project) {
+  std::vector<std::string> lines = ReadLines(SourceFile(name));
+  for (std::string& line : lines) {
+    const size_t at = line.find("sim-out");
+    if (at != std::string::npos) line.replace(at, 7, out);
+    if (line == "@file project.dat") line = "@file " + project;
+  }
+  return lines;
+}
+
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// A fresh output folder of the simulation, with its steps folder.
+std::string SimOut(const std::string& name) {
+  const std::string out = Dir() + name;
+  std::system(("rm -rf '" + out + "' && mkdir -p '" + out + "/steps'").c_str());
+  return out;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The simulation's picture, its 49 step pictures and its video are the same
+// in both folders.
+void ExpectSamePictures(const std::string& a, const std::string& b) {
+  std::vector<std::string> files = {"picture.bmp", "day.avi"};
+  for (int m = 480; m <= 960; m += 10)
+    files.push_back("steps/" + std::to_string(m / 60) + "-" + (m % 60 < 10 ? "0" : "") + std::to_string(m % 60) + ".bmp");
+  for (const std::string& f : files) {
+    const std::string first = Bytes(a + "/" + f);
+    EXPECT_FALSE(first.empty()) << f;
+    EXPECT_TRUE(first == Bytes(b + "/" + f)) << f;
+  }
+}
+
+void ExpectCleanRun(const CadhostRun& run) {
+  ASSERT_EQ(0, run.exitCode) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  for (const char* refused : {"@dlg", "@pump", "@mouse", u8"未知命令"})
+    EXPECT_EQ(std::string::npos, run.output.find(refused)) << refused << "\n" << run.output;
+  EXPECT_NE(std::string::npos, run.output.find(u8"[图形打包] 生成AVI文件完毕!")) << run.output;
+}
+
+}  // namespace
+
+// The layer told that no thread can start: the simulation, the envelope
+// window (its run, preview, export and import) and the plot-ratio window
+// after an import draw without renderer threads, with the same pictures.
+TEST(RendererInCadhost, NoThreadAbleToStartByTheSwitchGivesTheSamePictures) {
+  const std::string threaded = SimOut("kd_render_threaded"), none = SimOut("kd_render_none");
+  const std::string project = Dir() + "kd_render_project.dat";
+  std::remove(project.c_str());
+  const CadhostRun reference =
+      RunCadhost(Sample("samples/simulation.scr", threaded, project), {SourceFile("samples/site.dxf")});
+  ExpectCleanRun(reference);
+
+  setenv("KD_GL_FAIL_THREAD_START", "1", 1);
+  const CadhostRun run = RunCadhost(Joined({Sample("samples/simulation.scr", none, project),
+                                            Sample("samples/envelope.scr", none, project),
+                                            Sample("samples/plotratio.scr", none, project)}),
+                                    {SourceFile("samples/site.dxf")});
+  unsetenv("KD_GL_FAIL_THREAD_START");
+  ExpectCleanRun(run);
+  EXPECT_NE(std::string::npos, run.output.find(u8"[file dialog] Open \"导入工程\"")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("[window] CPlotRatioDlg")) << run.output;
+  ExpectSamePictures(threaded, none);
+  std::remove(project.c_str());
+}
+
+// For real: an unprivileged user held to one process, so that no thread of
+// the host can start. The envelope's search needs one (it says so); the
+// simulation and the plot ratio of an imported project do not.
+TEST(RendererInCadhost, OneProcessForTheUserGivesTheSamePictures) {
+  if (geteuid() == 0) GTEST_SKIP() << "the privileged user is not held to a processes limit";
+  if (std::system("prlimit --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+  const std::string threaded = SimOut("kd_render_threaded"), none = SimOut("kd_render_none");
+  const std::string project = Dir() + "kd_render_project.dat";
+  std::remove(project.c_str());
+  const CadhostRun reference = RunCadhost(Joined({Sample("samples/simulation.scr", threaded, project),
+                                                  Sample("samples/envelope.scr", threaded, project)}),
+                                          {SourceFile("samples/site.dxf")});
+  ExpectCleanRun(reference);
+
+  const CadhostRun run = RunCadhostThrough("prlimit --nproc=1 --",
+                                           Joined({Sample("samples/simulation.scr", none, project),
+                                                   Sample("samples/plotratio.scr", none, project)}),
+                                           {SourceFile("samples/site.dxf")});
+  ExpectCleanRun(run);
+  EXPECT_NE(std::string::npos, run.output.find("[window] CPlotRatioDlg")) << run.output;
+  ExpectSamePictures(threaded, none);
+  std::remove(project.c_str());
+}
+
+namespace {
+
+// A project of one generation of nx x ny square cells of 0.5 m on one plot.
+void WriteBigProject(const std::string& path, int nx, int ny) {
+  std::ofstream out(path, std::ios::binary);
+  const double side = 0.5, w = nx * side, h = ny * side;
+  char line[256];
+  std::snprintf(line, sizeof line, "#BASE|0.000000|0.000000|%f|%f|30.000000|0\r\n", w, h);
+  out << line << "#INTERFACE|1|1|1|0.500000|120|0\r\n#PLOTCOUNT|1\r\n#PTARRBEGIN\r\n";
+  std::snprintf(line, sizeof line, "4|30|0#0|%g#0|%g#%g|0#%g\r\n", w, w, h, h);
+  out << line << "#PTARREND\r\n#TAMBERBEGIN\r\n1#1#480#0.5\r\n#TAMBEREND\r\n"
+      << "#WINBEGIN|12|20|3|0|10\r\n480|600\r\n#WINEND\r\n#PTBEGIN\r\n";
+  const int n = nx * ny;
+  for (int i = 0; i < n; ++i) {
+    const double x = (i % nx) * side, y = (i / nx) * side;
+    std::snprintf(line, sizeof line, "%g#%g*%g#%g*%g#%g*%g#%g", x, y, x + side, y, x + side, y + side, x, y + side);
+    out << line << (i % 5 == 4 || i == n - 1 ? "\r\n" : "|");
+  }
+  out << "#PTEND\r\n#PLOTBEGIN|1\r\n";
+  for (int i = 0; i < n; ++i) out << "30#" << 3 + i % 20 << (i % 20 == 19 || i == n - 1 ? "\r\n" : "|");
+  out << "#PLOTEND\r\n";
+}
+
+}  // namespace
+
+// Under an address-space limit of 800 MB the envelope search stops at its
+// budget and previews its best generation; the window is idle and closes,
+// and the drawing is saved. An imported generation too big for a preview
+// (100,000 cells, some 320 MB) is told and not drawn, and the window closes.
+TEST(RendererInCadhost, EnvelopeStoppedAtItsBudgetPreviewsUnderAMemoryLimit) {
+  const std::string saved = Dir() + "kd_render_saved.dxf";
+  std::remove(saved.c_str());
+  std::vector<std::string> script = ReadLines(SourceFile("samples/envelope.scr"));
+  script.erase(std::find(script.begin(), script.end(), "@dlg CEnvelopeDlg click 526"), script.end());
+  script.insert(script.end(), {"@dlg CEnvelopeDlg set 584 0.5", "@dlg CEnvelopeDlg click 526",
+                               "@pump until CEnvelopeDlg 526 enabled", "@timer", "@dlg CEnvelopeDlg dump",
+                               "@dlg CEnvelopeDlg choose 530 #0", "@timer", "@dlg CEnvelopeDlg close",
+                               "@save " + saved});
+  setenv("KD_ENVELOPE_BUDGET", "1000000", 1);
+  CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 800ull << 20);
+  unsetenv("KD_ENVELOPE_BUDGET");
+  ASSERT_EQ(0, run.exitCode) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  EXPECT_NE(std::string::npos, run.output.find(u8"记录的各代已达上限(977 KB)，推算已停止。")) << run.output;
+  for (const char* refused : {"@dlg", "@pump", "@save"})
+    EXPECT_EQ(std::string::npos, run.output.find(refused)) << refused << "\n" << run.output;
+  EXPECT_NE(std::string::npos, run.output.find(u8"  526 Button \"分析\"\n")) << run.output;
+  EXPECT_EQ("", DxfCheck(saved));
+  std::remove(saved.c_str());
+
+  const std::string big = Dir() + "kd_render_big.dat";
+  WriteBigProject(big, 400, 250);
+  run = RunCadhostLimited({"calvolume", "@file " + big, "@dlg CEnvelopeDlg click 541", "@timer",
+                           "@dlg CEnvelopeDlg dump", "@dlg CEnvelopeDlg close"},
+                          {SourceFile("samples/site.dxf")}, 800ull << 20);
+  std::remove(big.c_str());
+  // Exit 7: the one failure box, the refused preview's.
+  ASSERT_EQ(7, run.exitCode) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  EXPECT_NE(std::string::npos, run.output.find("cadhost: 1 failure box was shown")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find(u8"三维预览所需内存过多：第1代的100000个网格需要约321 MB")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find("@dlg")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find(u8"  526 Button \"分析\"\n")) << run.output;
+}
