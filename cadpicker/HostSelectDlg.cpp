@@ -1,5 +1,6 @@
 #include "HostSelectDlg.h"
 
+#include "HostKeyPath.h"
 #include "kdfile70.h"
 
 namespace {
@@ -185,8 +186,14 @@ void CHostSelectDlg::OnOK() {
     AfxMessageBox("请先选择一个CAD平台！", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
+  // The key path as the plug-in reads it back; one it would refuse is not
+  // recorded (nothing is).
+  const CString& keyPath = m_arrKeyPaths[m_nSelected];
+  CString back, why;
+  const bool readsBack =
+      ParseHostKeyPath(FormatHostKeyPath(keyPath), back, why) && SameHostKeyPath(keyPath, back);
   CKey key;
-  if (!OpenExisting(key, kProductKey)) {
+  if (!readsBack || !OpenExisting(key, kProductKey)) {
     AfxMessageBox("注册表操作失败，请重试！", MB_OK | MB_ICONSTOP);
     CDialog::OnOK();
     return;
@@ -195,7 +202,7 @@ void CHostSelectDlg::OnOK() {
   key.SetStringValue(m_arrLocations[m_nSelected], "cadpath");
   key.SetStringValue(m_arrProducts[m_nSelected], "cadname");
   key.SetStringValue(m_strVersion, "cadversion");
-  key.SetStringValue(m_arrKeyPaths[m_nSelected], "cadkeypath");
+  key.SetStringValue(FormatHostKeyPath(keyPath).c_str(), "cadkeypath");
   key.Close();
   CDialog::OnOK();
 }

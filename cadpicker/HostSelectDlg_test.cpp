@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "HostKeyPath.h"
 #include "headless.h"
 
 namespace fs = std::filesystem;
@@ -269,6 +270,40 @@ TEST_F(HostSelect, ProgramWritesTheRegistryFile) {
                                std::string("\"cadversion\"=\"R15\""), "\"cadpath\"=\"" + (dir_ / "a2000").string() + "\"",
                                std::string("\"cadkeypath\"=\"Software\\\\Autodesk\\\\AutoCAD\\\\R15.0\\\\ACAD-1:804\"")})
     EXPECT_NE(std::string::npos, text.find(v)) << v << "\n" << text << "\n" << out;
+}
+
+// The recorded key path as the plug-in reads it back: what the dialog lists
+// is taken as written; anything else the reader refuses, and so the writer
+// never records it.
+TEST(HostKeyPath, OneParseForTheWriterAndTheReader) {
+  const struct {
+    const char* bytes;
+    const char* read;  // nullptr: refused
+  } cases[] = {
+      {"Software\\Autodesk\\AutoCAD\\R16.0\\ACAD-201:804", "Software\\Autodesk\\AutoCAD\\R16.0\\ACAD-201:804"},
+      {"software\\autodesk\\autocad\\r15.0\\acad-1:804\\\\", "software\\autodesk\\autocad\\r15.0\\acad-1:804"},
+      {"", nullptr},
+      {"Software\\Autodesk\\AutoCAD\\R16.0", nullptr},
+      {"Software\\Autodesk\\AutoCAD\\R16.0\\ACAD-201:804\\Profiles", nullptr},
+      {"Software\\KELDARIX\\TamberLux\\R16.0\\ACAD-201:804", nullptr},
+      {"Software\\Autodesk\\AutoCAD\\..\\ACAD-201:804", nullptr},
+      {"Software\\Autodesk\\AutoCAD\\\\ACAD-201:804", nullptr},
+      {"Software\\Autodesk\\AutoCAD\\R16.0\\ACAD/201", nullptr},
+      {"Software\\Autodesk\\AutoCAD\\R16.0\\ACAD\t201", nullptr},
+  };
+  for (const auto& c : cases) {
+    CString path, why;
+    const bool read = ParseHostKeyPath(c.bytes, path, why);
+    EXPECT_EQ(c.read != nullptr, read) << c.bytes;
+    if (!read) {
+      EXPECT_FALSE(why.IsEmpty()) << c.bytes;
+      continue;
+    }
+    EXPECT_STREQ(c.read, path) << c.bytes;
+    CString back;
+    EXPECT_TRUE(ParseHostKeyPath(FormatHostKeyPath(path), back, why));
+    EXPECT_TRUE(SameHostKeyPath(path, back));
+  }
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ void AddAnalysisRecordCodecs(std::vector<KdCodecEntry>& out) {
     return Whole(random, kMinStepMinute, kMaxStepMinute);
   }));
   // Either basis's period ends, the other basis beyond the day as converted.
-  out.push_back(KdMakeCodecEntry<std::string>(kMaxShadowRecord.codec, [](std::mt19937_64& random) {
+  out.push_back(KdMakeCodecEntry<MaxShadowRange>(kMaxShadowRecord.codec, [](std::mt19937_64& random) {
     auto minute = [&] { return Whole(random, kMinOtherBasisMinute, kMaxOtherBasisMinute); };
     const int a = minute(), b = minute(), c = minute(), d = minute();
-    return std::string((const char*)MaxShadowRangeText(a, b, c, d));
+    return MaxShadowRangeOf(a, b, c, d);
   }));
   out.push_back(KdMakeCodecEntry<std::string>(kConeTextRecord.codec, [](std::mt19937_64& random) {
     const CString text =

@@ -100,14 +100,4 @@ void AddRecordCodecs(std::vector<KdCodecEntry>& out) {
   out.push_back(KdMakeCodecEntry<ShadowBothTimes>(kShadowBothTimesCodec, RandomShadowBothTimes));
   out.push_back(KdMakeCodecEntry<CWindowGroup>(kWindowGroupCodec, RandomWindowGroup));
   out.push_back(KdMakeCodecEntry<SinglePointMarkerRecord>(kSinglePointMarkerCodec, RandomSinglePointMarker));
-  // An older header of seven or eight fields as the window editors wrote
-  // them, with what the upgrade appends.
-  out.push_back(KdMakeCodecEntry<std::string>(kUpgradedWindowHeaderItem.codec, [](std::mt19937_64& random) {
-    CStringArray fields;
-    Str2StrArr(FormatWindowGroupHeader(RandomWindowGroup(random)), fields, '|');
-    std::string text;
-    const int kept = Uniform(random, 7, 8);
-    for (int i = 0; i < kept; ++i) text += std::string(i ? "|" : "") + (const char*)fields[i];
-    return text + (kept == 7 ? "|1.8" : "") + "|8.0";
-  }));
 }

@@ -512,7 +512,8 @@ void RunShadowsOrRange(bool maxRange) {
       GetDialogTimeMinutes(solarStart, bjStart);
       GetDialogTimeMinutes(solarEnd, bjEnd);
     }
-    const CString text = MaxShadowRangeText(bjStart, bjEnd, solarStart, solarEnd);
+    const MaxShadowRange range = MaxShadowRangeOf(bjStart, bjEnd, solarStart, solarEnd);
+    const CString text = kMaxShadowRangeCodec.format(range).c_str();
     AcDbObjectIdArray ids;
     const int made = merge.Draw(ids);
     if (made < 0) ReportMergeFailure(AcDbObjectId(), false, box);
@@ -520,7 +521,7 @@ void RunShadowsOrRange(bool maxRange) {
       SetEntData(ids[i], 62, kMaxRangeColour);
       SetLayer(ids[i], kShadeLayer);
       CString why;
-      if (!KdWriteXdataItem(kMaxShadowRecord, ids[i], std::string((const char*)text), &why))
+      if (!KdWriteXdataItem(kMaxShadowRecord, ids[i], range, &why))
         acutPrintf("\n最大阴影范围<%s>的时段\"%s\"未写入：%s", (LPCSTR)HandleText(ids[i]), (const char*)text,
                    (const char*)why);
     }
@@ -575,9 +576,15 @@ CString ClockText(int minute) {
 
 }  // namespace
 
+MaxShadowRange MaxShadowRangeOf(int beijingStart, int beijingEnd, int solarStart, int solarEnd) {
+  MaxShadowRange range;
+  range.beijing = (const char*)("北京时" + ClockText(beijingStart) + " - " + ClockText(beijingEnd) + "的最大阴影范围");
+  range.solar = (const char*)("太阳时" + ClockText(solarStart) + " - " + ClockText(solarEnd) + "的最大阴影范围");
+  return range;
+}
+
 CString MaxShadowRangeText(int beijingStart, int beijingEnd, int solarStart, int solarEnd) {
-  return "北京时" + ClockText(beijingStart) + " - " + ClockText(beijingEnd) + "的最大阴影范围," + "太阳时" +
-         ClockText(solarStart) + " - " + ClockText(solarEnd) + "的最大阴影范围";
+  return kMaxShadowRangeCodec.format(MaxShadowRangeOf(beijingStart, beijingEnd, solarStart, solarEnd)).c_str();
 }
 
 void RunShadowAnalysis() { RunShadowsOrRange(false); }

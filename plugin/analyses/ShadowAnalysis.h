@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "MaxShadowRecord.h"
 #include "doDeraraz15.h"
 
 // Receiving-plane height in metres offered by the shadow runs and by the
@@ -37,8 +38,9 @@ void RunShadowDifference();
 // 1 .. 6.
 int ShadowStepColour(int step, int count);
 
-// The maximum range's period text from the start and end minutes of day in
-// both time bases.
+// The maximum range's period from the start and end minutes of day in both
+// time bases, and its text as the record holds it.
+MaxShadowRange MaxShadowRangeOf(int beijingStart, int beijingEnd, int solarStart, int solarEnd);
 CString MaxShadowRangeText(int beijingStart, int beijingEnd, int solarStart, int solarEnd);
 
 // The union of the polygons into polygons[0], in blocks and pairwise

@@ -12,30 +12,18 @@
 #include <afx.h>
 
 #include "Codec.h"
+#include "SinglePointRecords.h"
 #include "dbid.h"
 
-// Layer, block and extended-data names of the single-point results.
+// Layer, block and extended-data names of the single-point results (the
+// marker's record and its codec: SinglePointRecords.h).
 constexpr const char* kSinglePointLayer = "KD_RZ_SFX";
 constexpr const char* kSinglePointBlock = "sptamber";
-constexpr const char* kSinglePointApp = "ztamberlux";
 constexpr const char* kSinglePointNumberApp = "ztamberspbh";
 
-// A marker's record: the texts of keys 10001-10007 and the number 10701
-// (group 1070, a 16-bit integer). The interval texts (cumulative and longest
-// run, "h:mm(hh:mm - hh:mm ...)") hold times of the day, as the run's steps
-// give them.
-struct SinglePointMarkerRecord {
-  CString cumulative, longest, unlit, span, periodStart, periodEnd, basis;
-  int number = 0;
-};
-// Bytes: the seven texts, one a line, then the number.
-extern const KdCodec<SinglePointMarkerRecord> kSinglePointMarkerCodec;
 // Replaces the marker's record whole, when it reads back equal; false (why
 // set, nothing written) otherwise.
 bool WriteSinglePointMarker(const AcDbObjectId& marker, const SinglePointMarkerRecord& record, CString* why);
-// The marker's record as the codec takes it (a key missing reads as an empty
-// text); false with why when the codec refuses it.
-bool ReadSinglePointMarker(const AcDbObjectId& marker, SinglePointMarkerRecord& record, CString& why);
 
 // The run; RTNORM in every case.
 int RunSinglePointAnalysis();

@@ -29,21 +29,19 @@ struct Marker {
   AcGePoint3d pos;
 };
 
-// A marker KeepReadableMarkers kept.
-void ReadMarker(const AcDbObjectId& id, Marker& m) {
-  m.id = id;
+// The marker from its record; false when the codec refuses the record.
+bool ReadMarker(const AcDbObjectId& id, Marker& m, CString& why) {
   SinglePointMarkerRecord r;
-  CString why;
-  ReadSinglePointMarker(id, r, why);
+  if (!ReadSinglePointMarker(id, r, why)) return false;
+  m.id = id;
   m.number = r.number;
-  CString basis;
-  const bool has = GetXdata(id, kSinglePointApp, 10007, 1000, basis);
-  m.basis = MarkerTimeBasis(has, r.basis);
+  m.basis = MarkerTimeBasis(!r.basis.IsEmpty(), r.basis);
   m.cumulative = r.cumulative;
   m.longest = r.longest;
   m.periodStart = r.periodStart;
   m.periodEnd = r.periodEnd;
   GetEntData(id, 10, m.pos);
+  return true;
 }
 
 // Width of a temporary centred text of "0"s, truncated, plus 1.6 th. With
@@ -76,17 +74,20 @@ void Line(double x1, double y1, double x2, double y2, int colour = 256) {
   MakeLine(AcGePoint3d(x1, y1, 0), AcGePoint3d(x2, y2, 0), id, colour);
 }
 
-// The markers whose interval texts hold times of the day; each other one is
-// named on the command line and left out of the table.
-void KeepReadableMarkers(AcDbObjectIdArray& ids) {
+// The markers whose records read (their interval texts hold times of the
+// day); each other one is named on the command line and left out.
+void ReadMarkers(AcDbObjectIdArray& ids, std::vector<Marker>& markers) {
   AcDbObjectIdArray kept;
+  markers.clear();
   for (int i = 0; i < ids.length(); ++i) {
-    SinglePointMarkerRecord record;
+    Marker m;
     CString why;
-    if (ReadSinglePointMarker(ids[i], record, why))
+    if (ReadMarker(ids[i], m, why)) {
       kept.append(ids[i]);
-    else
+      markers.push_back(m);
+    } else {
       acutPrintf("\n单点日照分析点<%s>的日照时间数据有误，已跳过！", (LPCSTR)HandleText(ids[i]));
+    }
   }
   ids = kept;
 }
@@ -145,7 +146,8 @@ int RunSinglePointTable() {
     acutRelRb(filter);
     if (status == ArxDbgSelSet::kSelected) set.asArray(ids);
   }
-  KeepReadableMarkers(ids);
+  std::vector<Marker> markers;
+  ReadMarkers(ids, markers);
   if (ids.isEmpty()) {
     Set1(kSinglePointLayer);
     return RTNORM;
@@ -164,8 +166,6 @@ int RunSinglePointTable() {
   const AcGePoint3d P(corner[X], corner[Y], corner[Z]);
   const CString vars = SaveVar();
 
-  std::vector<Marker> markers(ids.length());
-  for (int i = 0; i < ids.length(); ++i) ReadMarker(ids[i], markers[i]);
   std::stable_sort(markers.begin(), markers.end(),
                    [](const Marker& l, const Marker& r) { return l.number < r.number; });
   bool anyBeijing = false, anySolar = false;

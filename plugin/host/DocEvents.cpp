@@ -1,6 +1,7 @@
 #include "DocEvents.h"
 
 #include "DocData.h"
+#include "TipPointMonitor.h"
 
 namespace {
 
@@ -26,8 +27,18 @@ void Destroy(DocWindowSlot slot) {
 }
 
 void EnsureMonitor(AcApDocument* doc) {
-  CDocData& data = g_DocDataManager.Current();
-  if (data.m_pMonitor == nullptr && g_factory != nullptr) data.m_pMonitor = g_factory(doc);
+  if (doc == nullptr || g_factory == nullptr) return;
+  CDocData& data = g_DocDataManager.DocData(doc);
+  if (data.m_pMonitor == nullptr) data.m_pMonitor = g_factory(doc);
+}
+
+template <class F>
+void ForEachDocument(F f) {
+  if (acDocManager == nullptr) return;
+  AcApDocumentIterator* it = acDocManager->newAcApDocumentIterator();
+  if (it == nullptr) return;
+  for (; !it->done(); it->step()) f(it->document());
+  delete it;
 }
 
 void BecameCurrentOrActivated(AcApDocument* doc, bool current) {
@@ -60,12 +71,21 @@ CWnd* DocWindow(DocWindowSlot slot) {
 
 void SetTipMonitorFactory(TipMonitorFactory factory) { g_factory = factory; }
 
+void GiveOpenDocumentsTheirMonitors() { ForEachDocument(EnsureMonitor); }
+
+void RemoveTipMonitors() {
+  ForEachDocument([](AcApDocument* doc) {
+    if (!g_DocDataManager.HasRecord(doc)) return;
+    CDocData& data = g_DocDataManager.DocData(doc);
+    CTipPointMonitor* monitor = data.m_pMonitor;
+    data.m_pMonitor = nullptr;
+    delete monitor;
+  });
+}
+
 void OnDocumentCreated(AcApDocument* doc) {
   if (doc == nullptr) return;
-  if (g_factory != nullptr) {
-    CDocData& data = g_DocDataManager.Current();
-    if (data.m_pMonitor == nullptr) data.m_pMonitor = g_factory(doc);
-  }
+  EnsureMonitor(doc);
   Send(kDocWndMainPanel, WM_DOC_CREATED);
   RefreshNorthAngle();
   Send(kDocWndBuildingHeight, WM_DOC_CREATED);

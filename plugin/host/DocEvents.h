@@ -48,6 +48,11 @@ CWnd* DocWindow(DocWindowSlot slot);
 class CTipPointMonitor;
 typedef CTipPointMonitor* (*TipMonitorFactory)(AcApDocument* doc);
 void SetTipMonitorFactory(TipMonitorFactory factory);
+// At load: every drawing already open gets its monitor (those opened later
+// get theirs from the events below). At unload: every monitor is removed
+// from its drawing and deleted.
+void GiveOpenDocumentsTheirMonitors();
+void RemoveTipMonitors();
 
 void OnDocumentCreated(AcApDocument* doc);
 void OnDocumentToBeDestroyed(AcApDocument* doc);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DrawingFrame.h"
+#include "HostMenu.h"
 #include "SettingsFiles.h"
 #include "TextTools.h"
 
@@ -59,5 +60,12 @@ void AddHostCodecs(std::vector<KdCodecEntry>& out) {
     do f.style = RandomGbkText(random, kMaxFontStyleLength, ';');
     while (f.style.IsEmpty());
     return f;
+  }));
+  // cadpicker's "cadkeypath": an installation key it lists.
+  out.push_back(KdMakeCodecEntry<CString>(kHostKeyPathCodec, [](std::mt19937_64& random) {
+    std::uniform_int_distribution<int> release(15, 16), minor(0, 2), install(1, 999);
+    CString path;
+    path.Format("Software\\Autodesk\\AutoCAD\\R%d.%d\\ACAD-%d:804", release(random), minor(random), install(random));
+    return path;
   }));
 }

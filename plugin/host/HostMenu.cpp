@@ -3,6 +3,7 @@
 #include <afxcoll.h>
 #include <windows.h>
 
+#include "HostKeyPath.h"
 #include "radove60.h"
 
 namespace {
@@ -39,6 +40,26 @@ bool IsPlainValue(const CString& text) {
 
 }  // namespace
 
+const KdCodec<CString> kHostKeyPathCodec = {"cadkeypath", ParseHostKeyPath, FormatHostKeyPath, SameHostKeyPath};
+
+KdRecordRead ReadRecordedHostKey(CString& path, CString* why) {
+  CKDRegistry product;
+  product.SetHKey(HKEY_LOCAL_MACHINE);
+  CString bytes;
+  bool present = false;
+  if (product.Open(kProductKey)) {
+    present = product.Read("cadkeypath", bytes) != FALSE;
+    product.Close();
+  }
+  if (!present || bytes.IsEmpty()) return KdRecordRead::Missing;
+  CString reason;
+  if (!kHostKeyPathCodec.parse(std::string((const char*)bytes), path, reason)) {
+    if (why) *why = reason;
+    return KdRecordRead::Damaged;
+  }
+  return KdRecordRead::Read;
+}
+
 bool CheckHostMenuKey(const CString& menuKey, CString& profileKey) {
   profileKey.Empty();
   CStringArray parts;
@@ -48,16 +69,14 @@ bool CheckHostMenuKey(const CString& menuKey, CString& profileKey) {
   for (const auto& f : fixed)
     if (parts[f.part].CompareNoCase(f.name) != 0) return false;
   CString install = parts[0] + "\\" + parts[1] + "\\" + parts[2] + "\\" + parts[3] + "\\" + parts[4];
+  // A recorded installation that cannot be read accepts none.
   CString recorded;
-  CKDRegistry product;
-  product.SetHKey(HKEY_LOCAL_MACHINE);
-  if (product.Open(kProductKey)) {
-    if (!product.Read("cadkeypath", recorded)) recorded.Empty();
-    product.Close();
-  }
-  if (!recorded.IsEmpty()) {
-    recorded.TrimRight("\\");
-    if (recorded.CompareNoCase(install) != 0) return false;
+  switch (ReadRecordedHostKey(recorded)) {
+    case KdRecordRead::Missing: break;
+    case KdRecordRead::Damaged: return false;
+    case KdRecordRead::Read:
+      if (!SameHostKeyPath(recorded, install)) return false;
+      break;
   }
   CString profile = install + "\\" + parts[5] + "\\" + parts[6];
   if (!KeyExists(HKEY_CURRENT_USER, profile)) return false;

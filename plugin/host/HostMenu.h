@@ -14,6 +14,13 @@
 
 #include <afx.h>
 
+#include "DrawingRecords.h"
+
+// "cadkeypath" as cadpicker records it (cadpicker/HostKeyPath.h): its codec
+// and its one reader here. Missing also for an empty value.
+extern const KdCodec<CString> kHostKeyPathCodec;
+KdRecordRead ReadRecordedHostKey(CString& path, CString* why = nullptr);
+
 void RestoreHostMenuConfig();
 
 // menuKey accepted as above: profileKey = menuKey without its "\Menus".

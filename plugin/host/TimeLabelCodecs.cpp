@@ -62,6 +62,4 @@ bool ReadShadowBothTimes(const AcDbObjectId& outline, ShadowBothTimes& times, bo
 const KdXdataItem<int> kShadeTimeRecord = {"TamberShadeTime", 10701, 1070,
                                            KdWholeNumberCodec<kMinStepMinute, kMaxStepMinute>("TamberShadeTime")};
 
-const KdXdataItem<std::string> kMaxShadowRecord = {"MaxShadow", 10000, 1000, KdTextCodec<kMaxXdataBytes>("MaxShadow")};
-
 const KdXdataItem<std::string> kConeTextRecord = {"tambercone", 10000, 1000, KdTextCodec<kMaxXdataBytes>("tambercone")};

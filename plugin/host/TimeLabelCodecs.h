@@ -50,11 +50,6 @@ bool ReadShadowBothTimes(const AcDbObjectId& outline, ShadowBothTimes& times, bo
 // 10701, group 1070): a whole number of the day.
 extern const KdXdataItem<int> kShadeTimeRecord;
 
-// The period text of a maximum-shadow outline (MaxShadow 10000, group 1000):
-// "<Beijing text>,<true-solar text>", or one text for both. Any text the
-// object can hold: the tip shows it as stored.
-extern const KdXdataItem<std::string> kMaxShadowRecord;
-
 // The text of a solar-cone face or ray (tambercone 10000, group 1000), shown
 // by the tip as stored.
 extern const KdXdataItem<std::string> kConeTextRecord;

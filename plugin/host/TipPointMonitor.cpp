@@ -9,9 +9,11 @@
 #include "DocData.h"
 #include "DocEvents.h"
 #include "LabelRecords.h"
+#include "MaxShadowRecord.h"
 #include "ResultLineRecords.h"
 #include "ModelRecords.h"
 #include "SettingsFiles.h"
+#include "SinglePointRecords.h"
 #include "TimeLabelCodecs.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
@@ -103,7 +105,13 @@ int Split(const CString& text, const char* sep, CString parts[], int max) {
   return n;
 }
 
-CString LuxPointText(const AcDbObjectId& id, const CString& total) {
+// The single-point marker's tip, from its record (T is its cumulative text);
+// a record the codec refuses shows no tip.
+CString LuxPointText(const AcDbObjectId& id) {
+  SinglePointMarkerRecord marker;
+  CString why;
+  if (!ReadSinglePointMarker(id, marker, why)) return CString();
+  const CString& total = marker.cumulative;
   EntityGroups g;
   ReadGroups(id, g);
   double z = g.point.z;
@@ -133,8 +141,7 @@ CString LuxPointText(const AcDbObjectId& id, const CString& total) {
     c.Format("时间段:%s", (const char*)halves[1]);
     text = a + b + c;
   }
-  CString longest;
-  if (GetXdata(id, "ztamberlux", 10002, 1000, longest)) text += ",最大连续日照:" + longest;
+  if (!marker.longest.IsEmpty()) text += ",最大连续日照:" + marker.longest;
   return text;
 }
 
@@ -142,7 +149,6 @@ CString LuxPointText(const AcDbObjectId& id, const CString& total) {
 
 CString TipTextForEntity(const AcDbObjectId& id) {
   int m = 0, m2 = 0;
-  CString t;
   // Times and durations are minutes of one day; anything else is damage and
   // shows no tip.
   const KdRecordRead shadeTime = KdReadXdataItem(kShadeTimeRecord, id, m);
@@ -178,18 +184,14 @@ CString TipTextForEntity(const AcDbObjectId& id) {
     case KdRecordRead::Missing:
       break;
   }
-  if (GetXdata(id, "ztamberlux", 10001, 1000, t)) return LuxPointText(id, t);
+  if (HasSinglePointMarker(id)) return LuxPointText(id);
   std::string record;
   KdRecordRead read = KdReadXdataItem(kConeTextRecord, id, record);
   if (read != KdRecordRead::Missing) return read == KdRecordRead::Read ? CString(record.c_str()) : CString();
-  read = KdReadXdataItem(kMaxShadowRecord, id, record);
-  if (read != KdRecordRead::Missing) {
-    if (read == KdRecordRead::Damaged) return CString();
-    t = record.c_str();
-    int comma = t.Find(',');
-    if (comma < 0) return t;
-    return BeijingBasis() ? t.Left(comma) : t.Mid(comma + 1);
-  }
+  MaxShadowRange range;
+  read = KdReadXdataItem(kMaxShadowRecord, id, range);
+  if (read != KdRecordRead::Missing)
+    return read == KdRecordRead::Read ? CString(MaxShadowText(range, BeijingBasis()).c_str()) : CString();
   EntityGroups g;
   if (!ReadGroups(id, g)) return CString();
   double scale = GetUnitScale();
@@ -222,7 +224,7 @@ CTipPointMonitor::CTipPointMonitor(bool attach, AcApDocument* document) : m_pDoc
   m_pDocument = document;
   if (document != nullptr && document->inputPointManager() != nullptr)
     document->inputPointManager()->addPointMonitor(this);
-  g_DocDataManager.Current().m_pMonitor = this;
+  if (document != nullptr) g_DocDataManager.DocData(document).m_pMonitor = this;
 }
 
 CTipPointMonitor::~CTipPointMonitor() {

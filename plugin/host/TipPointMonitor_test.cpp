@@ -124,6 +124,47 @@ TEST(TipPointMonitor, TimeBasisAndMillimetreElevation) {
   SetPanelUnitScaleSource(nullptr);
 }
 
+// The single-point marker and the maximum shadow read through their codecs:
+// a marker whose record the codec refuses shows no tip, though its first text
+// alone would make one; the maximum shadow's two texts by the basis.
+TEST(TipPointMonitor, RecordsReadThroughTheirCodecs) {
+  kdhost::HostFixture host;
+  const struct {
+    const char* cumulative;
+    const char* longest;  // nullptr: none
+    const char* expected;
+  } markers[] = {
+      {"3:20(8:00-11:20)", "2:00", u8"该点计算标高为：0米,累计日照:3小时20分钟,时间段:8:00-11:20,最大连续日照:2:00"},
+      {"3:20", nullptr, u8"该点计算标高为:0米,累计日照:3小时20分钟"},
+      {"3:20(8:00-11:20)", "2:00(7:00 - 24:01)", ""},
+      {"3:20(8:00-11:20)", "2:00(5:75 - 9:00)", ""},
+      {"3:20(8:00-11:20)", "2:00\n1", ""},
+  };
+  double x = 0;
+  for (const auto& c : markers) {
+    AcDbObjectId id = AddLine(x += 10);
+    SetXdata(id, "ztamberlux", 10001, 1000, c.cumulative);
+    if (c.longest) SetXdata(id, "ztamberlux", 10002, 1000, c.longest);
+    EXPECT_EQ(c.expected, Tip(id)) << c.cumulative << " / " << (c.longest ? c.longest : "-");
+  }
+
+  SetTipTimeBasisReader(Basis);
+  const struct {
+    const char* text;
+    const char* beijing;
+    const char* solar;
+  } ranges[] = {{"a,b", "a", "b"}, {"a", "a", "a"}, {"a,b,c", "a", "b,c"}, {",b", "", "b"}};
+  for (const auto& r : ranges) {
+    AcDbObjectId id = AddLine(x += 10);
+    SetXdata(id, "MaxShadow", 10000, 1000, r.text);
+    g_beijing = true;
+    EXPECT_EQ(r.beijing, Tip(id)) << r.text;
+    g_beijing = false;
+    EXPECT_EQ(r.solar, Tip(id)) << r.text;
+  }
+  SetTipTimeBasisReader(nullptr);
+}
+
 TEST(TipPointMonitor, EachNewDocumentGetsOne) {
   kdhost::HostFixture host;
   CDocData& data = g_DocDataManager.Current();

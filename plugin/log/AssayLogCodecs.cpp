@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "LogFileDlg.h"
 #include "TamberNames.h"
 
 namespace {
@@ -185,6 +186,10 @@ CHeightAssayLog RandomHeightAssayLog(std::mt19937_64& random) {
 }
 
 void AddAssayLogCodecs(std::vector<KdCodecEntry>& out) {
+  // The log window's corner as a screen places it.
+  out.push_back(KdMakeCodecEntry<int>(kLogWindowCoordinateCodec, [](std::mt19937_64& random) {
+    return Uniform(random, -32767, 32767);
+  }));
   out.push_back(KdMakeCodecEntry<CGeneralAssayLog>(kGeneralAssayLogCodec, RandomGeneralAssayLog));
   out.push_back(KdMakeCodecEntry<CWindowAssayLog>(kWindowAssayLogCodec, RandomWindowAssayLog));
   out.push_back(KdMakeCodecEntry<CFacadeAssayLog>(kFacadeAssayLogCodec, RandomFacadeAssayLog));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "MainDialog.h"
+#include "SinglePointRecords.h"
 #include "TextSpec.h"
 #include "TimeText.h"
 #include "acedads.h"
@@ -118,10 +119,11 @@ int ReadPointIntervals(const AcDbObjectIdArray& points, int& startHour, int& end
   if (points.length() == 0) return 0;
   unsigned lo = 1440, hi = 0;
   for (int i = 0; i < points.length(); ++i) {
-    CString text;
-    if (!GetXdata(points[i], "ztamberlux", 10001, 1000, text)) continue;
+    SinglePointMarkerRecord marker;
+    CString why;
+    if (!ReadSinglePointMarker(points[i], marker, why)) continue;
     CUIntArray minutes;
-    if (!ParseIntervalText(text, minutes) || minutes.GetSize() == 0) continue;
+    if (!ParseIntervalText(marker.cumulative, minutes) || minutes.GetSize() == 0) continue;
     if (minutes[minutes.GetSize() - 1] > hi) hi = minutes[minutes.GetSize() - 1];
     if (minutes[0] < lo) lo = minutes[0];
   }

@@ -37,9 +37,10 @@ bool PointLineDistance(AcGePoint3d p, AcGePoint3d a, AcGePoint3d b, double& dist
 bool WindowOnWall(AcDbObjectId outline, AcGePoint3d w, AcGePoint3d& wallStart,
                   AcGePoint3d& wallEnd);
 
-// The hour range covering the lit intervals ("ztamberlux" 10001) of the
-// points: 0 for an empty list (hours 0, 0), else 1. Points without interval
-// data give 24 and 0; a text with a time beyond the day counts as none.
+// The hour range covering the lit intervals of the points' single-point
+// markers (the cumulative text of SinglePointMarkerRecord): 0 for an empty
+// list (hours 0, 0), else 1. Points without interval data give 24 and 0; a
+// marker whose record the codec refuses counts as none.
 int ReadPointIntervals(const AcDbObjectIdArray& points, int& startHour, int& endHour);
 
 // The entity's handle as hexadecimal text ("?" for a null id), which names

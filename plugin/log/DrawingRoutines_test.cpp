@@ -24,9 +24,10 @@ int GroupCount() {
   return n;
 }
 
-AcDbObjectId AddPoint(const char* intervals) {
+AcDbObjectId AddPoint(const char* intervals, const char* longest = nullptr) {
   AcDbObjectId id = AddEntity(new AcDbPoint(AcGePoint3d(1, 2, 0)), "0");
   if (intervals) SetXdata(id, "ztamberlux", 10001, 1000, intervals);
+  if (longest) SetXdata(id, "ztamberlux", 10002, 1000, longest);
   return id;
 }
 
@@ -158,6 +159,15 @@ TEST(DrawingRoutines, ReadPointIntervals) {
     EXPECT_EQ(1, ReadPointIntervals(one, from, to)) << damaged;
     EXPECT_EQ(8, from) << damaged;
     EXPECT_EQ(16, to) << damaged;
+  }
+  // The marker's record is read whole: sound lit intervals beside a longest
+  // run the record cannot hold count as none either.
+  for (const char* longest : {"(7:00 - 24:01)", "(5:75 - 9:00)"}) {
+    AcDbObjectIdArray one = points;
+    one.append(AddPoint("(6:00 - 20:00)", longest));
+    EXPECT_EQ(1, ReadPointIntervals(one, from, to)) << longest;
+    EXPECT_EQ(8, from) << longest;
+    EXPECT_EQ(16, to) << longest;
   }
 }
 

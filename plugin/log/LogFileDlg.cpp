@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DictStorage.h"
+#include "DrawingRecords.h"
 #include "FileBeside.h"
 #include "DocEvents.h"
 #include "DrawingRoutines.h"
@@ -24,10 +25,32 @@
 
 CTamberAllLogFileDlg* g_pLogFileDlg = nullptr;
 
-namespace {
+const KdCodec<int> kLogWindowCoordinateCodec = KdWholeNumberCodec<-32767, 32767>("xpos/ypos");
 
-// Window positions the log window takes back from the registry.
-const int kMaxScreenPosition = 32767;
+bool ReadLogWindowCorner(int& x, int& y) {
+  int read[2] = {0, 0};
+  const char* names[2] = {"xpos", "ypos"};
+  for (int i = 0; i < 2; ++i) {
+    CString text, why;
+    if (!ReadSettingString(names[i], text) ||
+        !kLogWindowCoordinateCodec.parse(std::string((const char*)text), read[i], why))
+      return false;
+  }
+  x = read[0];
+  y = read[1];
+  return true;
+}
+
+bool WriteLogWindowCorner(int x, int y) {
+  if (!KdTakesBack(kLogWindowCoordinateCodec, x) || !KdTakesBack(kLogWindowCoordinateCodec, y)) return false;
+  const auto store = [](const char* name) {
+    return [name](const std::string& bytes) { return WriteSettingString(name, bytes.c_str()); };
+  };
+  const bool wroteX = KdWriteChecked<int>(kLogWindowCoordinateCodec, x, store("xpos"));
+  return KdWriteChecked<int>(kLogWindowCoordinateCodec, y, store("ypos")) && wroteX;
+}
+
+namespace {
 
 const char* const kTotalDict = "Log_TotalCmdNumber";
 const char* const kNotesLayer = "KD_RZ_FXSM";
@@ -218,10 +241,7 @@ BOOL CTamberAllLogFileDlg::OnInitDialog() {
 
   // A position no screen has (a damaged value) leaves the window where it is.
   int x = 0, y = 0;
-  if (GetSettingInt("xpos", &x) && GetSettingInt("ypos", &y) && std::abs(x) <= kMaxScreenPosition &&
-      std::abs(y) <= kMaxScreenPosition) {
-    window.OffsetRect(x - window.left, y - window.top);
-  }
+  if (ReadLogWindowCorner(x, y)) window.OffsetRect(x - window.left, y - window.top);
   MoveWindow(window.left, window.top, window.Width(), m_nFoldedHeight);
 
   SendMsgToAutoCAD("LOGDLGFILLCHECKLIST\n");
@@ -555,8 +575,7 @@ void CTamberAllLogFileDlg::OnClose() {
   if (!IsIconic()) {
     CRect window;
     GetWindowRect(&window);
-    SetSettingInt("xpos", window.left);
-    SetSettingInt("ypos", window.top);
+    WriteLogWindowCorner(window.left, window.top);
   }
   CloseLogFileDlg();
 }

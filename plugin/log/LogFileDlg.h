@@ -25,7 +25,19 @@
 #include "AssayLogInference.h"
 #include "AssayLogRecords.h"
 #include "CheckListCtrl.h"
+#include "Codec.h"
 #include "HotLabel.h"
+
+// Each coordinate of the window's top-left corner kept in the registry
+// settings "xpos" and "ypos": a whole number of pixels a screen has
+// (-32767..32767). The one codec of the writer at closing and the reader at
+// opening.
+extern const KdCodec<int> kLogWindowCoordinateCodec;
+// The corner as stored; false when either value is missing or refused (the
+// window then stays where it opens).
+bool ReadLogWindowCorner(int& x, int& y);
+// Stores both, or neither when either would not read back the same.
+bool WriteLogWindowCorner(int x, int y);
 
 // The log list: a check list whose row map holds each row's total entry
 // number.

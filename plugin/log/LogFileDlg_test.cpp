@@ -551,13 +551,40 @@ TEST_F(LogFileDlgTest, ClosingRemembersThePlaceAndDocumentsCloseTheWindow) {
   CRect rect;
   dlg->GetWindowRect(&rect);
   EXPECT_EQ(CRect(50, 60, 50 + 340, 60 + 148), rect);
-  // A place no screen has (a damaged value) is not taken.
-  CloseLogFileDlg();
-  ASSERT_EQ(1, SetSettingInt("xpos", 2147483647));
-  dlg = Open();
-  dlg->GetWindowRect(&rect);
-  EXPECT_NE(2147483647, rect.left);
-  EXPECT_NE(60, rect.top);
+  // What the reader refuses the writer does not store, and a stored value
+  // the reader refuses is not taken.
+  const struct {
+    int left, top;             // the window's corner at closing
+    const char *xpos, *ypos;   // then stored (nullptr: as the closing left it)
+    const char *keptX, *keptY; // what the registry holds after the closing
+    int openX, openY;          // the corner at the next opening
+  } cases[] = {
+      {70, 80, nullptr, nullptr, "70", "80", 70, 80},
+      {40000, 80, nullptr, nullptr, "70", "80", 70, 80},
+      {90, -40000, nullptr, nullptr, "70", "80", 70, 80},
+      {90, 100, "2147483647", nullptr, "90", "100", -1, -1},
+      {90, 100, nullptr, "12abc", "90", "100", -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+    dlg->MoveWindow(c.left, c.top, 340, 148);
+    Run({"@dlg CTamberAllLogFileDlg close"});
+    CString kept;
+    EXPECT_TRUE(ReadSettingString("xpos", kept));
+    EXPECT_STREQ(c.keptX, kept);
+    EXPECT_TRUE(ReadSettingString("ypos", kept));
+    EXPECT_STREQ(c.keptY, kept);
+    if (c.xpos) WriteSettingString("xpos", c.xpos);
+    if (c.ypos) WriteSettingString("ypos", c.ypos);
+    dlg = Open();
+    dlg->GetWindowRect(&rect);
+    if (c.openX >= 0) {
+      EXPECT_EQ(CPoint(c.openX, c.openY), rect.TopLeft());
+    } else {
+      EXPECT_NE(2147483647, rect.left);
+      EXPECT_NE(100, rect.top);
+    }
+  }
   // Enter leaves it open.
   Run({"@dlg CTamberAllLogFileDlg key enter"});
   EXPECT_EQ(dlg, g_pLogFileDlg);

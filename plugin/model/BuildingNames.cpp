@@ -1,6 +1,5 @@
 #include "BuildingNames.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "AskAgain.h"
@@ -100,25 +99,6 @@ void LabelOutlines(const AcDbObjectIdArray& outlines) {
   SetSysVar("OSMODE", osmode);
 }
 
-// Strict decimal integer (blanks around allowed); *beyond set when it is one
-// outside the number labels' 1..kMaxPointNumber (then false).
-bool ReadNumber(CString text, int& value, bool* beyond) {
-  *beyond = false;
-  text.Trim();
-  if (text.IsEmpty()) return false;
-  const char* p = text;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(p, &end, 10);
-  if (end == p || *end != '\0') return false;
-  if (errno == ERANGE || v < 1 || v > kMaxPointNumber) {
-    *beyond = true;
-    return false;
-  }
-  value = (int)v;
-  return true;
-}
-
 }  // namespace
 
 const KdXdataItem<int> kNumberTextRecord = {kNumberApp, kTextKey, 1000,
@@ -182,18 +162,13 @@ int GetMaxNumberLabel(const char* layer, int* out) {
   bool found = false;
   int best = 0;
   for (int i = 0; i < texts.length(); ++i) {
-    CString text;
-    int n = 0, mark = 0;
-    // The mark's presence counts; the number is the text's.
-    if (KdReadXdataItem(kNumberTextRecord, texts[i], mark) == KdRecordRead::Missing) continue;
-    bool beyond = false;
-    if (!GetEntData(texts[i], 1, text)) continue;
-    if (!ReadNumber(text, n, &beyond)) {
-      if (beyond) {
-        char handle[32] = "?";
-        texts[i].handle().getIntoAsciiBuffer(handle, sizeof handle);
-        acutPrintf("\n编号文字<%s>的编号%s超出1到%d，已跳过！", handle, (LPCSTR)text, (int)kMaxPointNumber);
-      }
+    // The record's number counts, whatever the text shows now.
+    int n = 0;
+    CString why;
+    const KdRecordRead read = KdReadXdataItem(kNumberTextRecord, texts[i], n, &why);
+    if (read == KdRecordRead::Missing) continue;
+    if (read == KdRecordRead::Damaged) {
+      acutPrintf("\n编号文字<%s>的编号数据有误，已跳过！(%s)", (LPCSTR)HandleText(texts[i]), (LPCSTR)why);
       continue;
     }
     if (!found || n > best) best = n;

@@ -26,7 +26,7 @@ constexpr const char* kNumberApp = "kdnumtxt";
 
 // The number of a number label's text, "kdnumtxt" 10001 (group 1000): a
 // whole number 1..kMaxPointNumber in decimal. Its presence marks the text;
-// the number read is the text's own.
+// the number read is the record's (an edited text string does not change it).
 extern const KdXdataItem<int> kNumberTextRecord;
 // Marks the number label's text with its number; false after the line naming
 // the text when it was not written.
@@ -46,9 +46,9 @@ CString NamePrefix(const CString& typed);
 // KD_RZ_JZBG; false when no text could be made.
 bool MakeNameLabel(AcDbObjectId outline, AcDbObjectId* text = nullptr);
 
-// 1 and the largest number among the TEXT entities on the layer that carry
-// kdnumtxt; 0 when no such text reads as a number. Numbers are whole,
-// 1..kMaxPointNumber (StoreyLimits.h); a text of a whole number beyond them is
+// 1 and the largest number among the records (kNumberTextRecord) of the
+// TEXT entities on the layer; 0 when no such record reads. Numbers are whole,
+// 1..kMaxPointNumber (StoreyLimits.h); a record that does not read as one is
 // named by a line and left out. Callers that add to the largest stop at that
 // limit with a message.
 int GetMaxNumberLabel(const char* layer, int* out);

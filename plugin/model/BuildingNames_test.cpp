@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "BuildingTestSupport.h"
 #include "ModelEntries.h"
@@ -242,6 +243,36 @@ TEST_F(BuildingNamesTest, LargestNumberReadsOnlyMarkedNumberTexts) {
   EXPECT_EQ(8, n);
 }
 
+// The record's number counts, not the label's text: an edited text changes
+// nothing, and a record that does not read is named and left out.
+TEST_F(BuildingNamesTest, LargestNumberIsTheRecordsNotTheTexts) {
+  const struct {
+    const char* text;
+    const char* record;
+    int largest;  // with a label "3" whose text and record agree
+    bool named;
+  } cases[] = {{"90", "7", 7, false}, {"x", "12", 12, false}, {"5", "y", 3, true}, {"8", "8", 8, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    AcDbObjectIdArray all;
+    GetObjIdArrOnLayer("*", all);
+    EraseSs(all);
+    AddNewLayer("KD_RZ_JZWBHBZ");
+    for (const auto& label : {std::make_pair("3", "3"), std::make_pair(c.text, c.record)}) {
+      AcDbObjectId id;
+      ASSERT_TRUE(MakeText(AcGePoint3d(0, 0, 0), label.first, 1, 0, id));
+      SetLayer(id, "KD_RZ_JZWBHBZ");
+      SetXdata(id, "kdnumtxt", 10001, 1000, label.second);
+    }
+    int n = -1;
+    headless::BeginCapture();
+    EXPECT_EQ(1, GetMaxNumberLabel("KD_RZ_JZWBHBZ", &n));
+    const std::string read = headless::EndCapture();
+    EXPECT_EQ(c.largest, n);
+    EXPECT_EQ(c.named, Has(read, u8"的编号数据有误，已跳过！")) << read;
+  }
+}
+
 // A number label beyond what a number may be (an int would overflow on the
 // next one, or the text would read as another number) is named and left
 // out; at the last number no label is added.
@@ -274,7 +305,7 @@ TEST_F(BuildingNamesTest, NumbersBeyondTheirLimitAreNamedAndNotContinued) {
     EXPECT_EQ(1, GetMaxNumberLabel("KD_RZ_JZWBHBZ", &n));
     const std::string read = headless::EndCapture();
     EXPECT_EQ(c.largest, n);
-    EXPECT_EQ(c.named, Has(read, std::string(u8"的编号") + c.text + u8"超出1到9999999，已跳过！")) << read;
+    EXPECT_EQ(c.named, Has(read, u8"的编号数据有误，已跳过！(不是 1 ~ 9999999 之间的整数)")) << read;
     SetSysVar("CLAYER", "0");
     const std::string out = m_host.Run({"BZJZWN", "50,50", ""});
     AcDbObjectIdArray circles = OnLayer("KD_RZ_JZWBHBZ", "CIRCLE");

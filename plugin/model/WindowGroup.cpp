@@ -297,13 +297,12 @@ bool WriteWindowGroupXdata(const CWindowGroup& group, CString* why) {
         const CString app = group.m_strAppName.IsEmpty() ? KD_TAMBERWIN : group.m_strAppName;
         if (!KdCommitXdataItems(pass, group.m_idBlock, app, texts, {}, &commitWhy)) return false;
         // The block turned to the facing the record was written with.
-        double rotation = 0;
-        if (GetEntData(group.m_idBlock, 50, rotation)) {
-          double off = std::remainder(rotation - kHalfPi - group.m_dAngle, 2 * 3.14159265358979323846);
-          if (std::fabs(off) > 1e-9 && !SetEntData(group.m_idBlock, 50, WindowBlockRotation(group.m_dAngle))) {
-            commitWhy = "窗户块无法旋转";
-            return false;
-          }
+        double rotation = 0;  // none stored: not turned
+        GetEntData(group.m_idBlock, 50, rotation);
+        const double off = std::remainder(rotation - kHalfPi - group.m_dAngle, 2 * 3.14159265358979323846);
+        if (std::fabs(off) > 1e-9 && !SetEntData(group.m_idBlock, 50, WindowBlockRotation(group.m_dAngle))) {
+          commitWhy = "窗户块无法旋转";
+          return false;
         }
         return true;
       },
@@ -336,31 +335,6 @@ bool ReadWindowGroupTexts(const AcDbObjectId& block, const char* app, CString& h
   return true;
 }
 
-// The header of an older record as its upgrade writes it: the old text with
-// the fields it lacked appended, read back as a header of this version.
-bool ParseUpgradedHeader(const std::string& bytes, std::string& out, CString& why) {
-  CStringArray fields;
-  CWindowGroup g;
-  if (!KdTextWithoutNul(bytes, why)) return false;
-  Str2StrArr(bytes.c_str(), fields, '|');
-  if (bytes.find('\n') != std::string::npos || fields.GetSize() < 9 || fields[8].CompareNoCase(kVersion) != 0 ||
-      !ParseWindowGroupHeader(fields, g)) {
-    why = "窗户组数据超出范围";
-    return false;
-  }
-  out = bytes;
-  return true;
-}
-
-}  // namespace
-
-const KdXdataItem<std::string> kUpgradedWindowHeaderItem = {
-    "KD_TAMBERWIN", kHeaderKey, 1000,
-    {"KD_TAMBERWIN", ParseUpgradedHeader, [](const std::string& v) { return v; },
-     [](const std::string& a, const std::string& b) { return a == b; }}};
-
-namespace {
-
 void PrintDamagedGroup(const AcDbObjectId& block) {
   char handle[32] = "?";
   block.handle().getIntoAsciiBuffer(handle, sizeof handle);
@@ -381,7 +355,7 @@ bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {
   Str2StrArr(text, fields, '|');
   if (fields.GetSize() < 7) return false;
 
-  // Everything is read and checked before anything is taken or upgraded.
+  // Everything is read and checked before anything is taken.
   CWindowGroup g(group);
   g.m_idBlock = block;
   std::string bytes = (const char*)text;
@@ -393,30 +367,15 @@ bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group) {
   }
   CString why;
   sound = sound && kWindowGroupCodec.parse(bytes, g, why);
-  double rotation = 0;
-  const bool turned = fields.GetSize() >= 9 && fields[8].CompareNoCase(kVersion) == 0 &&
-                      GetEntData(block, 50, rotation);
-  if (turned && !std::isfinite(rotation)) sound = false;
   if (!sound) {
     PrintDamagedGroup(block);
     return false;
   }
-
-  if (fields.GetSize() < 8) {
-    // Records without a window height had 1.8 m windows.
-    text += "|1.8";
-    g.m_dWindowHeight = 1.8;
-  }
-  if (fields.GetSize() < 9) {
-    // Before "8.0" the block was not turned with the facade: turn it now and
-    // mark the record, keeping the angle of the text.
-    text += "|";
-    text += kVersion;
-    SetEntData(block, 50, g.m_dAngle + kHalfPi);
-    KdWriteXdataItem(kUpgradedWindowHeaderItem, block, std::string((const char*)text));
-  } else if (turned) {
-    g.m_dAngle = rotation - kHalfPi;
-  }
+  // The facing is the record's, whatever the block's rotation. An older
+  // record (without window height or version) is taken as it is, records
+  // without a window height with 1.8 m windows; it is written in this
+  // version, and the block turned, only when a command writes the group.
+  if (fields.GetSize() < 8) g.m_dWindowHeight = 1.8;
   GetEntData(block, 10, g.m_ptInsert);
   group = g;  // the target keeps its own modified mark
   return true;

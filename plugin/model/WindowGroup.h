@@ -4,9 +4,9 @@
 // under key 10000 and one item per floor override under 10001, 10002, ...
 //
 // Lengths are metres whatever the drawing unit; the facing angle is radians
-// in the plan (counter-clockwise from +X). Records of format "8.0" take the
-// facing angle from the block's rotation (rotation - pi/2); older records are
-// upgraded by the first read (header completed, block turned).
+// in the plan (counter-clockwise from +X), the record's own; the writer turns
+// the block to it. Records older than format "8.0" are read as they are and
+// upgraded (header completed, block turned) when a command writes the group.
 #pragma once
 
 #include <afx.h>
@@ -84,9 +84,8 @@ struct CHeapKey<CWindowGroup> {
 };
 
 // The block rotation that carries a facing angle: facing + pi/2, in
-// [0, 2 pi). The reader takes the facing of an "8.0" record from the block
-// (rotation - pi/2), so every command that inserts a window block turns it
-// by this rotation.
+// [0, 2 pi). Every command that inserts a window block turns it by this
+// rotation (the facing itself is read from the record).
 double WindowBlockRotation(double facing);
 
 // Limits of a stored record, which its reader applies: a sane floor count
@@ -107,9 +106,6 @@ enum { kMaxWindowRecordFloors = 32767 - 10000 };
 // (the texts under keys 10000, 10001, ...); two groups are the same when
 // their texts are. Its reader and writer below use it.
 extern const KdCodec<CWindowGroup> kWindowGroupCodec;
-// The header of a record older than "8.0" as the first read upgrades it: the
-// old text with the window height and the version appended.
-extern const KdXdataItem<std::string> kUpgradedWindowHeaderItem;
 // Whether the record the writer would store for the group reads back.
 bool WindowGroupReadsBack(const CWindowGroup& group);
 
@@ -124,9 +120,13 @@ bool WindowGroupReadsBack(const CWindowGroup& group);
 // is missing or the record was refused.
 bool WriteWindowGroupXdata(const CWindowGroup& group, CString* why);
 bool WriteWindowGroupXdata(const CWindowGroup& group);
-// Reads a group from a block reference, upgrading records older than "8.0"
-// in the drawing. False, with the overrides emptied and the application name
-// set, when the block has no header or the header has fewer than 7 fields.
+// Reads a group from a block reference through kWindowGroupCodec; it never
+// writes. The facing is the record's angle, whatever the block's rotation;
+// a record older than "8.0" is taken as it is (without a window height: 1.8)
+// and upgraded only when a command writes the group. False, with the
+// overrides emptied and the application name set, when the block has no
+// header or the header has fewer than 7 fields; false after a line naming the
+// block when the codec refuses the record.
 bool ReadWindowGroupXdata(AcDbObjectId block, CWindowGroup& group);
 
 // The groups of the blocks that carry one, in the blocks' order (blocks

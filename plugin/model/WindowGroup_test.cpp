@@ -69,8 +69,9 @@ CString Header(const AcDbObjectId& id) {
   return s;
 }
 
+// The block's rotation (0 when the entity stores none).
 double Rotation(const AcDbObjectId& id) {
-  double r = -1;
+  double r = 0;
   GetEntData(id, 50, r);
   return r;
 }
@@ -224,10 +225,12 @@ TEST(WindowGroup, RoundTripThroughBlockAndDxf) {
     EXPECT_EQ(written.m_idBlock, read.m_idBlock);
     ExpectSameGroup(written, read);
 
-    // The facing angle of an 8.0 record follows the block, not the text.
+    // A block turned since: the record's facing stands, and reading turns
+    // nothing back.
     SetEntData(written.m_idBlock, 50, 1.0 + kHalfPi);
     ASSERT_TRUE(ReadWindowGroupXdata(written.m_idBlock, read));
-    EXPECT_NEAR(1.0, read.m_dAngle, 1e-12);
+    EXPECT_NEAR(0.75, read.m_dAngle, 1e-12);
+    EXPECT_DOUBLE_EQ(1.0 + kHalfPi, Rotation(written.m_idBlock));
     SetEntData(written.m_idBlock, 50, written.m_dAngle + kHalfPi);
 
     path = testing::TempDir();
@@ -254,41 +257,46 @@ TEST(WindowGroup, RoundTripThroughBlockAndDxf) {
   EXPECT_EQ("", KdDxfCheck(path));
 }
 
-TEST(WindowGroup, OldRecordsAreUpgraded) {
+TEST(WindowGroup, OldRecordsAreReadAsTheyAreAndUpgradedWhenWritten) {
   kdhost::HostFixture host;
-  // Seven fields: gains the window height 1.8 and the version; the block is
-  // turned to the text's angle + pi/2.
+  // Seven fields: read with the window height 1.8 and the text's angle; the
+  // drawing is left as it was until a command writes the group.
   AcDbObjectId seven = AddWindowBlock(AcGePoint3d(1, 2, 0), 0);
   SetXdata(seven, "KD_TAMBERWIN", 10000, 1000, "4|6|3.000|0.450|0.900|1.500|0.5");
   SetXdata(seven, "KD_TAMBERWIN", 10001, 1000, "2|3.6|0.9|1.5");
   CWindowGroup g;
   ASSERT_TRUE(ReadWindowGroupXdata(seven, g));
-  EXPECT_STREQ("4|6|3.000|0.450|0.900|1.500|0.5|1.8|8.0", Header(seven));
-  EXPECT_DOUBLE_EQ(0.5 + kHalfPi, Rotation(seven));
+  EXPECT_STREQ("4|6|3.000|0.450|0.900|1.500|0.5", Header(seven));
+  EXPECT_DOUBLE_EQ(0, Rotation(seven));
   EXPECT_DOUBLE_EQ(0.5, g.m_dAngle);
   EXPECT_DOUBLE_EQ(1.8, g.m_dWindowHeight);
   EXPECT_EQ(4, g.m_nNumber);
   EXPECT_EQ(6, g.m_nFloorCount);
   EXPECT_DOUBLE_EQ(0.45, g.m_dHeightDiff);
   EXPECT_TRUE(g.m_ptInsert.isEqualTo(AcGePoint3d(1, 2, 0)));
-  ASSERT_EQ(1, g.m_floors.GetSize());  // overrides are read, not rewritten
+  ASSERT_EQ(1, g.m_floors.GetSize());
   EXPECT_DOUBLE_EQ(3.6, g.m_floors[0].m_dFloorHeight);
   EXPECT_DOUBLE_EQ(0, g.m_floors[0].m_dWindowHeight);
   CString item;
   GetXdata(seven, "KD_TAMBERWIN", 10001, 1000, item);
   EXPECT_STREQ("2|3.6|0.9|1.5", item);
+  // Written by a command: this version's header, the block turned to the
+  // facing; read again the same.
+  ASSERT_TRUE(WriteWindowGroupXdata(g));
+  EXPECT_STREQ("4|6|3|0.45|0.9|1.5|0.500000000|1.8|8.0", Header(seven));
+  EXPECT_DOUBLE_EQ(0.5 + kHalfPi, Rotation(seven));
   CWindowGroup again;
   ASSERT_TRUE(ReadWindowGroupXdata(seven, again));
-  EXPECT_NEAR(0.5, again.m_dAngle, 1e-15);
-  EXPECT_STREQ("4|6|3.000|0.450|0.900|1.500|0.5|1.8|8.0", Header(seven));
+  ExpectSameGroup(g, again);
 
-  // Eight fields keep their window height and gain only the version.
-  AcDbObjectId eight = AddWindowBlock(AcGePoint3d(0, 0, 0), 0);
+  // Eight fields keep their window height; the header stays as it is.
+  AcDbObjectId eight = AddWindowBlock(AcGePoint3d(0, 0, 0), 0.25);
   SetXdata(eight, "KD_TAMBERWIN", 10000, 1000, "5|3|3|0.3|0.9|1.2|3.14159|1.5");
   ASSERT_TRUE(ReadWindowGroupXdata(eight, g));
-  EXPECT_STREQ("5|3|3|0.3|0.9|1.2|3.14159|1.5|8.0", Header(eight));
+  EXPECT_STREQ("5|3|3|0.3|0.9|1.2|3.14159|1.5", Header(eight));
   EXPECT_DOUBLE_EQ(1.5, g.m_dWindowHeight);
-  EXPECT_DOUBLE_EQ(3.14159 + kHalfPi, Rotation(eight));
+  EXPECT_DOUBLE_EQ(3.14159, g.m_dAngle);
+  EXPECT_DOUBLE_EQ(0.25, Rotation(eight));
   EXPECT_EQ(0, g.m_floors.GetSize());  // emptied before reading
 
   // Another version in the ninth field: the text's angle, nothing rewritten.

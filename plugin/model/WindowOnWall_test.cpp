@@ -257,8 +257,9 @@ TEST_F(WindowOnWallTest, WallAt200DegreesGetsItsLabelAt20) {
   std::vector<CWindowGroup> groups = Groups();
   ASSERT_EQ(1u, groups.size()) << out;
   EXPECT_TRUE(groups[0].m_ptInsert.isEqualTo(mid, AcGeTol())) << out;
-  // A line's outward side is its left: 290 degrees.
-  EXPECT_NEAR(290, Deg(NormalizeAngle(groups[0].m_dAngle)), 1e-9);
+  // A line's outward side is its left: 290 degrees (the record holds the
+  // angle to 1e-9 radians).
+  EXPECT_NEAR(290, Deg(NormalizeAngle(groups[0].m_dAngle)), 1e-6);
   double r = -1;
   ASSERT_TRUE(GetEntData(Labels()[0], 50, r));
   EXPECT_NEAR(20, Deg(r), 1e-9);

@@ -9,6 +9,7 @@
 
 #include "AnalysesEntries.h"
 #include "ComparisonEntries.h"
+#include "DocEvents.h"
 #include "DocReactor.h"
 #include "DrawingCleanup.h"
 #include "DrawingFrame.h"
@@ -266,6 +267,7 @@ void RegisterCommands() {
     AddCommand(kCommandGroup, c.name, c.name, c.flags, c.function);
   // One reactor for the life of the application, registered by itself.
   if (g_pDocReactor == nullptr) g_pDocReactor = new CDocReactor(true);
+  GiveOpenDocumentsTheirMonitors();
   RegisterPanelToolHooks();
   RegisterAnalysesBodies();
   RegisterModelBodies();
@@ -298,6 +300,7 @@ void UnloadApp() {
     delete g_pDocReactor;
     g_pDocReactor = nullptr;
   }
+  RemoveTipMonitors();
   OnPreQuit();
 }
 

@@ -15,8 +15,12 @@
 #include "acdocman.h"
 #include "acedads.h"
 #include "acedhost.h"
+#include "DocData.h"
 #include "DocReactor.h"
 #include "ModelessRegistry.h"
+#include "TipPointMonitor.h"
+#include "dbents.h"
+#include "razod60.h"
 #include "radove60.h"
 
 namespace {
@@ -130,6 +134,35 @@ TEST_F(EntryPointTest, LoadCallEverythingAndUnload) {
   // Another unload after both finds nothing left to undo.
   EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(AcRx::kUnloadAppMsg, nullptr));
   EXPECT_EQ(nullptr, g_pDocReactor);
+}
+
+// Drawings already open when the plug-in loads get their tip monitors, each
+// on its own drawing; the unload takes them off again.
+TEST_F(EntryPointTest, DrawingsOpenAtLoadGetTheirTipMonitors) {
+  kdhost::HostFixture host;
+  AcApDocument* first = host.Document();
+  AcDbObjectId shadow;
+  ASSERT_EQ(Acad::eOk, AddToDb(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 10, 0)), shadow));
+  SetXdata(shadow, "tambershadetime", 10701, 1070, 545);
+  AcDbObjectId otherShadow;
+  AcApDocument* second = kdhost::NewDocument();
+  ASSERT_EQ(Acad::eOk, AddToDb(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(0, 10, 0)), otherShadow));
+  SetXdata(otherShadow, "tambershadetime", 10701, 1070, 605);
+  ASSERT_TRUE(kdhost::LoadApplication("kdtamber", acrxEntryPoint));
+  for (AcApDocument* doc : {first, second}) {
+    ASSERT_TRUE(g_DocDataManager.HasRecord(doc));
+    CTipPointMonitor* monitor = g_DocDataManager.DocData(doc).m_pMonitor;
+    ASSERT_NE(nullptr, monitor);
+    EXPECT_EQ(doc, monitor->m_pDocument);
+  }
+  EXPECT_NE(std::string::npos, host.Run("@hover 0,5").find(u8"10:05的阴影图"));
+  ASSERT_EQ(Acad::eOk, acDocManager->setCurDocument(first));
+  EXPECT_NE(std::string::npos, host.Run("@hover 0,5").find(u8"9:05的阴影图"));
+
+  EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(AcRx::kUnloadAppMsg, nullptr));
+  for (AcApDocument* doc : {first, second}) EXPECT_EQ(nullptr, g_DocDataManager.DocData(doc).m_pMonitor);
+  EXPECT_EQ(std::string::npos, host.Run("@hover 0,5").find(u8"的阴影图"));
+  kdhost::Quit();
 }
 
 TEST_F(EntryPointTest, UnknownFunctionCodeCallsNothing) {
