@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, FarCoordinates, ::testing::ValuesIn(kGroups),
 
 // One step past the limit the buildings are named and skipped, and so is
 // every calculation point: no point gets hours (the single points' list stays
-// empty, the multi-floor comparison lists no point as lit).
+// empty, the facade gets no label, the multi-floor comparison lists no point
+// as lit).
 TEST(FarCoordinates, PastTheLimitPointsAreNamedAndSkipped) {
   const double past = kMaxPlanCoordinate * 1.0000001;
   const Results points = RunMoved(kGroups[0], past, past, "past");
@@ -205,6 +206,12 @@ TEST(FarCoordinates, PastTheLimitPointsAreNamedAndSkipped) {
   EXPECT_NE(std::string::npos, points.output.find(u8"计算点<1>超出可计算的范围，已跳过！")) << points.output;
   EXPECT_NE(std::string::npos, points.output.find("rows=0")) << points.output;
   EXPECT_TRUE(points.texts.empty());
+
+  // The facade's grid: every point named, none labelled.
+  const Results facade = RunMoved(kGroups[3], past, past, "past");
+  EXPECT_EQ(0, facade.exitCode) << facade.output;
+  EXPECT_NE(std::string::npos, facade.output.find(u8"计算点<1>超出可计算的范围，已跳过！")) << facade.output;
+  EXPECT_TRUE(facade.texts.empty()) << facade.texts.size();
 
   const Results multifloor = RunMoved(kGroups[8], past, past, "past");
   // The sample's exports find nothing to take: those lines are refused (6).
