@@ -37,10 +37,10 @@ struct RangeCase {
 void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const kHeightRefused = u8"建筑物<2F>的高度超出±10000000米，数据有误，已跳过！";
-const char* const kShadowRefused = u8"建筑物<2F>的阴影超出可计算的范围，程序结束!";
 
-const char* const kFarRefused = u8"建筑物<32>的平面坐标超出±1000000000000000，数据有误，已跳过！";
-const char* const kTowerRefused = u8"建筑物<31>的平面坐标超出±1000000000000000，数据有误，已跳过！";
+const char* const kFarRefused = u8"建筑物<32>的平面坐标超出±100000000000，数据有误，已跳过！";
+const char* const kFar2FRefused = u8"建筑物<2F>的平面坐标超出±100000000000，数据有误，已跳过！";
+const char* const kTowerRefused = u8"建筑物<31>的平面坐标超出±100000000000，数据有误，已跳过！";
 
 // Building 2F: its thickness (group 39) on line 1066, its first x on line 1068.
 // Building 32 (55..75 x 10..22): its thickness on line 1192, the x and y of its
@@ -52,9 +52,8 @@ const RangeCase kRangeCases[] = {
     {"height_1e10_shadows", "samples/shadows.scr", 1066, "18.0", "1e10", kHeightRefused, 0, false, "KD_RZ_SHADE", "LWPOLYLINE", 0},
     {"height_1e20_shadows", "samples/shadows.scr", 1066, "18.0", "1e20", kHeightRefused, 0, false, "KD_RZ_SHADE", "LWPOLYLINE", 0},
     {"height_minus_1e12_shadows", "samples/shadows.scr", 1066, "18.0", "-1e12", kHeightRefused, 0, false, "KD_RZ_SHADE", "LWPOLYLINE", 0},
-    // Out there the shadow cannot enter the polygon library: the hour-by-hour
-    // run ends with a failure box, the range run with a line.
-    {"vertex_1e15_shadows", "samples/shadows.scr", 1068, "0.0", "1e15", kShadowRefused, 7, true, "KD_RZ_SHADE", "LWPOLYLINE", 0},
+    // Past the plan limit the building is named and skipped; the others' shadows are drawn.
+    {"vertex_1e15_shadows", "samples/shadows.scr", 1068, "0.0", "1e15", kFar2FRefused, 0, false, "KD_RZ_SHADE", "LWPOLYLINE", 0},
     // A vertex no grid of the point test could hold (the host ended in
     // std::length_error), either sign, either axis.
     {"vertex_1e308_facade", "samples/facade.scr", 1204, "22.0", "1e308", kFarRefused, 0, false, "KD_RZ_MFX", "TEXT", 1192},

@@ -7,6 +7,7 @@
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "ResultLabels.h"
+#include "BuildingRecord.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "TypedSizes.h"
@@ -136,6 +137,7 @@ int RunAreaAnalysis() {
 
   CSamplePointArray samples;
   const bool laid = MakeAreaSamples(areas, spacing, params.m_dUnitScale, buildings, samples);
+  DropPointsBeyondRange(samples);
   if (samples.GetSize() == 0) {
     if (laid) acutPrintf("\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
     acedRestoreStatusBar();

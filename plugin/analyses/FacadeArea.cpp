@@ -5,6 +5,7 @@
 
 #include "AssayLog.h"
 #include "AssayLogRecords.h"
+#include "BuildingRecord.h"
 #include "DictStorage.h"
 #include "DrawingRoutines.h"
 #include "LineAnalysisFrame.h"
@@ -257,10 +258,13 @@ int RunFacadeAreaAnalysis() {
   MeterSteps meter((long)grid.m_nRows * grid.m_nCols);
   for (INT_PTR i = 0; i < grid.m_samples.GetSize(); ++i) {
     CSamplePoint& sample = grid.m_samples[i];
-    ComputeLitIntervals(params, steps, sample);
-    AcDbObjectId label;
-    LabelFacadeResults(sample, hourColours, textHeight, angle, params, label);
-    if (!label.isNull()) labels.append(label);
+    // A point beyond the plan limit is named and gets no label.
+    if (CalcPointInRange(sample.m_pt, int(i + 1))) {
+      ComputeLitIntervals(params, steps, sample);
+      AcDbObjectId label;
+      LabelFacadeResults(sample, hourColours, textHeight, angle, params, label);
+      if (!label.isNull()) labels.append(label);
+    }
     meter.Advance();
   }
 

@@ -230,6 +230,7 @@ int RunLineAnalysis() {
 
   CSamplePointArray samples;
   MakeSamples(lines, spacing, params.m_dUnitScale, samples);
+  DropPointsBeyondRange(samples);
   if (samples.GetSize() == 0) {
     ShowMainPanelAfterRun();
     return RTNORM;

@@ -87,6 +87,21 @@ struct Obstructions {
     }
   }
   int RecordCount() const { return int(buildings.GetSize() + roofs.GetSize()); }
+  // The records' plan moved by `by`: a run works relative to a local origin,
+  // so that far from the origin (survey coordinates) the shadows' shared
+  // edges come out as they do near it.
+  void MovePlan(const AcGeVector3d& by) {
+    for (INT_PTR i = 0; i < buildings.GetSize(); ++i) {
+      CBuildingRecord& b = buildings[i];
+      for (int k = 0; k < b.m_outline.length(); ++k) b.m_outline[k] += by;
+      b.m_circle.setCenter(b.m_circle.center() + AcGeVector2d(by.x, by.y));
+    }
+    for (INT_PTR i = 0; i < roofs.GetSize(); ++i) {
+      CRoofRecord& r = roofs[i];
+      for (int k = 0; k < r.m_points.length(); ++k) r.m_points[k] += by;
+      r.m_circle.setCenter(r.m_circle.center() + AcGeVector2d(by.x, by.y));
+    }
+  }
   void Clear() {
     buildings.RemoveAll();
     roofs.RemoveAll();
@@ -111,6 +126,8 @@ struct Extents {
     for (INT_PTR i = 0; i < o.buildings.GetSize(); ++i) Add(o.buildings[i].m_outline);
     for (INT_PTR i = 0; i < o.roofs.GetSize(); ++i) Add(o.roofs[i].m_points);
   }
+  // The run's local origin: near the middle of the records.
+  AcGeVector3d Origin() const { return LocalPlanOrigin(x0 / 2 + x1 / 2, y0 / 2 + y1 / 2); }
 };
 
 enum UnitCheck { kNoPoints, kUnitsKept, kUnitsConfirmed, kMillimetres, kUnitsCancelled };
@@ -196,9 +213,12 @@ class Progress {
 // The merged shadow of one step (or of the whole run). The shadow polygons
 // are taken one by one (Add, as the records come) and united all at once
 // (Merge): pairwise, not one at a time into the merged polygon. Subtract
-// takes a second set's polygons away from the merged shadow.
+// takes a second set's polygons away from the merged shadow. The polygons are
+// relative to the run's local origin (Obstructions::MovePlan); Draw puts the
+// outlines back in place.
 class ShadowMerge {
  public:
+  explicit ShadowMerge(const AcGeVector3d& origin) : m_origin(origin) {}
   void Clear() {
     m_parts.clear();
     m_merged.Clear();
@@ -247,7 +267,18 @@ class ShadowMerge {
     }
     return true;
   }
-  int Draw(AcDbObjectIdArray& ids) const { return m_merged.CreateToPolyline(ids); }
+  int Draw(AcDbObjectIdArray& ids) const {
+    const int first = ids.length();
+    const int made = m_merged.CreateToPolyline(ids);
+    if (made <= 0 || m_origin.isZeroLength()) return made;
+    for (int i = first; i < ids.length(); ++i) {
+      AcDbEntity* ent = nullptr;
+      if (acdbOpenObject(ent, ids[i], AcDb::kForWrite) != Acad::eOk || ent == nullptr) continue;
+      ent->transformBy(AcGeMatrix3d::translation(m_origin));
+      ent->close();
+    }
+    return made;
+  }
 
  private:
   struct Part {
@@ -257,6 +288,7 @@ class ShadowMerge {
   };
   std::vector<Part> m_parts;
   kdAcdbPolyGon m_merged;
+  AcGeVector3d m_origin;
 };
 
 // The message of a record whose shadow the run cannot merge: the building or
@@ -468,6 +500,8 @@ void RunShadowsOrRange(bool maxRange) {
   extents.Add(o);
   if (!ApplyUnitCheck(extents, 10000, box, false, params)) return;
   const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
+  const AcGeVector3d origin = extents.Origin();
+  o.MovePlan(-origin);
   if (!ShadowsWithinRange({&o}, planeHeight, steps, box)) return;
 
   DrawingBracket bracket;
@@ -483,7 +517,7 @@ void RunShadowsOrRange(bool maxRange) {
   if (maxRange) TIME_0();
   bracket.Open();
 
-  ShadowMerge merge;
+  ShadowMerge merge(origin);
   bool broken = false, failed = false, failedRoof = false;
   AcDbObjectId failedId;
   for (int i = 0; i < stepCount && !broken && !failed; ++i) {
@@ -644,6 +678,9 @@ void RunShadowDifference() {
   extents.Add(second);
   if (!ApplyUnitCheck(extents, 1000, true, true, params)) return;
   const double planeHeight = g_dLastPlaneHeight * params.m_dUnitScale;
+  const AcGeVector3d origin = extents.Origin();
+  first.MovePlan(-origin);
+  second.MovePlan(-origin);
   if (!ShadowsWithinRange({&first, &second}, planeHeight, steps, true)) return;
 
   DrawingBracket bracket;
@@ -659,7 +696,7 @@ void RunShadowDifference() {
   TIME_0();
   bracket.Open();
 
-  ShadowMerge merge;
+  ShadowMerge merge(origin);
   bool broken = false, failed = false, failedRoof = false;
   AcDbObjectId failedId;
   for (int i = 0; i < stepCount && !failed; ++i) {

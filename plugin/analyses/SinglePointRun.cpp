@@ -160,6 +160,8 @@ void PickPoints(CDynamicSinglePoint& dyn, int& number, double u, const CString& 
     } while (rc == RTKWORD);
     if (rc != RTNORM || g_pSinglePointDlg == nullptr) break;
     CSinglePointDlg* dlg = g_pSinglePointDlg;
+    // A pick beyond the plan range is named by the number it would get and skipped.
+    if (!CalcPointInRange(pt, number + 1)) continue;
 
     int n = ++number;
     SetSysVar("USERI1", n);

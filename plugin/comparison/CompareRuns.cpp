@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AssayLog.h"
+#include "BuildingRecord.h"
 #include "AssayLogRecords.h"
 #include "BuildingNames.h"
 #include "CompareDialogs.h"
@@ -268,6 +269,7 @@ void RunLineComparison() {
     ShowMainPanelWindow();
     return;
   }
+  DropPointsBeyondRange(samples);
   int largest = 0;
   GetMaxNumberLabel(kLineLabelLayer, &largest);
   if (samples.GetSize() > kMaxPointNumber - largest) {
@@ -363,9 +365,13 @@ void RunPointComparison() {
   source.m_nFurther = dlg->m_nSingleScheme;
   WritePointCompareAssayLog(GetAssayKindName(2, ASSAY_POINT_COMPARE), g_pMainDlg, &source);
   acutPrintf("\n正在分析，请等候......");
+  // A point beyond the plan range is named and left out of the run.
+  CSamplePointArray points;
   CCompareRecordArray records;
   for (INT_PTR i = 0; i < dlg->m_points.GetSize(); ++i) {
     const CSamplePoint& p = dlg->m_points[i];
+    if (!CalcPointInRange(p.m_pt, p.m_nIndex)) continue;
+    points.Add(p);
     CCompareRecord r;
     r.position = p.m_pt;
     r.number = p.m_nIndex;
@@ -391,7 +397,6 @@ void RunPointComparison() {
   const bool allTexts = dlg->m_bCumulative != 0;
   const double scale = params.m_dUnitScale;
   auto every = [](const CSamplePoint&) { return true; };
-  CSamplePointArray& points = dlg->m_points;
   for (int k = 0; k < storeys && !meter.Broken(); ++k) {
     const double z = scale * dlg->m_storeyRows[k].m_dAbsHeight;
     for (int pass = 0; pass < 2 && meter.Step(); ++pass) {

@@ -59,6 +59,32 @@ bool PlanPointsInRange(AcDbObjectId id, const AcGePoint3dArray& pts, const char*
   return true;
 }
 
+bool CalcPointInRange(const AcGePoint3d& p, int number) {
+  if (PlanPointInRange(p)) return true;
+  acutPrintf("\n计算点<%d>超出可计算的范围，已跳过！", number);
+  return false;
+}
+
+int DropPointsBeyondRange(CSamplePointArray& points) {
+  int dropped = 0;
+  INT_PTR kept = 0;
+  for (INT_PTR i = 0; i < points.GetSize(); ++i) {
+    if (!CalcPointInRange(points[i].m_pt, int(i + 1))) {
+      ++dropped;
+      continue;
+    }
+    if (kept != i) points[kept] = points[i];
+    ++kept;
+  }
+  points.SetSize(kept);
+  return dropped;
+}
+
+AcGeVector3d LocalPlanOrigin(double x, double y) {
+  auto round = [](double v) { return std::isfinite(v) ? std::round(v / 1024) * 1024 : 0.0; };
+  return AcGeVector3d(round(x), round(y), 0);
+}
+
 bool RoofValuesInRange(AcDbObjectId id, const AcGePoint3dArray& pts, std::vector<double> levels) {
   for (int i = 0; i < pts.length(); ++i) levels.push_back(pts[i].z);
   return StoredLevelsInRange(id, levels, kRoofKind, "标高") && PlanPointsInRange(id, pts, kRoofKind);

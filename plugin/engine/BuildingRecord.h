@@ -5,6 +5,7 @@
 // values).
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include <afx.h>
@@ -86,11 +87,27 @@ typedef CArray<CRoofRecord, const CRoofRecord&> CRoofRecordArray;
 // kMaxBuildingLevel (TypedSizes.h): the largest level the readers below take.
 
 // The largest plan coordinate (x or y, drawing units, either sign) of an
-// outline or roof point read from a drawing. Within it every consumer holds
-// the plan: spans and squares stay finite, and a building a vertex of which
-// lies that far still gives the hours of a very long building (at 1e16 they
-// move). Survey coordinates, in millimetres too, lie far inside.
-constexpr double kMaxPlanCoordinate = 1e15;
+// outline, roof or calculation point read from a drawing. Every analysis gives
+// the hours, labels and outlines it gives at the origin for a site moved
+// anywhere within it (the labels first move at 1e13, a point's hours at 9e14);
+// survey coordinates, in millimetres too (4.4e9), lie inside.
+constexpr double kMaxPlanCoordinate = 1e11;
+
+// Whether a point's x and y lie within kMaxPlanCoordinate.
+inline bool PlanPointInRange(const AcGePoint3d& p) {
+  return std::fabs(p.x) <= kMaxPlanCoordinate && std::fabs(p.y) <= kMaxPlanCoordinate;
+}
+// The same; otherwise false after the line
+// "计算点<number>超出可计算的范围，已跳过！".
+bool CalcPointInRange(const AcGePoint3d& p, int number);
+// The points beyond kMaxPlanCoordinate taken out of the array, each named by
+// its number (index + 1) as CalcPointInRange does; answers how many.
+int DropPointsBeyondRange(CSamplePointArray& points);
+
+// A run's local origin for plan work that loses bits far from the origin (the
+// polygon library's integer grid): the point rounded to a multiple of 1024
+// drawing units, so that a site's points less it are exact and small.
+AcGeVector3d LocalPlanOrigin(double x, double y);
 
 // What the lines below call a record.
 extern const char* const kBuildingKind;  // "建筑物"

@@ -165,7 +165,7 @@ TEST(BuildingRecord, LevelsBeyondTheLimitAreRefusedByName) {
   }
 }
 
-// A plan coordinate beyond 1e15 drawing units, and a roof level beyond 1e7 m
+// A plan coordinate beyond 1e11 drawing units, and a roof level beyond 1e7 m
 // (after the unit mark), is refused by every reader of it, naming the
 // entity: outlines by both engines' building readers, roofs by both roof
 // readers. The record is not made; the others of the selection are.
@@ -182,21 +182,23 @@ TEST(BuildingRecord, PlanAndRoofValuesBeyondTheLimitsAreRefusedByEveryReader) {
     AcGePoint3d level;  // a roof line's KD_RZ_WDDG point
     const char* refused;  // the line's record and value, or nullptr
   } cases[] = {
-      {"vertex at 1e15", kBox, 1, false, {1e15, 10, 0}, {}, nullptr},
-      {"vertex at -1e15 in y", kBox, 1, false, {10, -1e15, 0}, {}, nullptr},
+      {"vertex at 1e11", kBox, 1, false, {1e11, 10, 0}, {}, nullptr},
+      {"vertex at -1e11 in y", kBox, 1, false, {10, -1e11, 0}, {}, nullptr},
+      {"vertex just past 1e11", kBox, 1, false, {1.0000001e11, 10, 0}, {}, u8"建筑物<%s>的平面坐标超出±100000000000"},
+      {"vertex at 9e14", kBox, 1, false, {9e14, 10, 0}, {}, u8"建筑物<%s>的平面坐标超出±100000000000"},
       {"survey millimetres", kBox, 1000, false, {5e8, 4.4e9, 0}, {}, nullptr},
-      {"vertex at 1e16", kBox, 1, false, {1e16, 10, 0}, {}, u8"建筑物<%s>的平面坐标超出±1000000000000000"},
-      {"vertex at 1e308 in y", kBox, 1, false, {10, 1e308, 0}, {}, u8"建筑物<%s>的平面坐标超出±1000000000000000"},
-      {"vertex at -1e307", kBox, 1, false, {-1e307, 10, 0}, {}, u8"建筑物<%s>的平面坐标超出±1000000000000000"},
+      {"vertex at 1e16", kBox, 1, false, {1e16, 10, 0}, {}, u8"建筑物<%s>的平面坐标超出±100000000000"},
+      {"vertex at 1e308 in y", kBox, 1, false, {10, 1e308, 0}, {}, u8"建筑物<%s>的平面坐标超出±100000000000"},
+      {"vertex at -1e307", kBox, 1, false, {-1e307, 10, 0}, {}, u8"建筑物<%s>的平面坐标超出±100000000000"},
       {"roof line 10 km up", kRoofLine, 1, false, {10, 0, 1e7}, {0, 0, 1e7}, nullptr},
       {"roof line end 1e12 up", kRoofLine, 1, false, {10, 0, 1e12}, {0, 0, 30}, u8"屋顶<%s>的标高超出±10000000米"},
       {"roof level 1e12", kRoofLine, 1, false, {10, 0, 35}, {0, 0, 1e12}, u8"屋顶<%s>的标高超出±10000000米"},
       {"roof base -1e10", kRoofLine, 1, false, {10, 0, 35}, {0, -1e10, 30}, u8"屋顶<%s>的标高超出±10000000米"},
       {"roof line marked, 10 km in millimetres", kRoofLine, 1000, true, {10, 0, 1e10}, {0, 0, 1e10}, nullptr},
       {"roof line marked, beyond", kRoofLine, 1000, true, {10, 0, 1.1e10}, {0, 0, 30}, u8"屋顶<%s>的标高超出±10000000米"},
-      {"roof line end at 1e300", kRoofLine, 1, false, {1e300, 0, 35}, {0, 0, 30}, u8"屋顶<%s>的平面坐标超出±1000000000000000"},
+      {"roof line end at 1e300", kRoofLine, 1, false, {1e300, 0, 35}, {0, 0, 30}, u8"屋顶<%s>的平面坐标超出±100000000000"},
       {"roof face 1e12 up", kRoofFace, 1, false, {10, 10, 1e12}, {}, u8"屋顶<%s>的标高超出±10000000米"},
-      {"roof face at 1e16", kRoofFace, 1, false, {1e16, 10, 20}, {}, u8"屋顶<%s>的平面坐标超出±1000000000000000"},
+      {"roof face at 1e16", kRoofFace, 1, false, {1e16, 10, 20}, {}, u8"屋顶<%s>的平面坐标超出±100000000000"},
       {"roof face within", kRoofFace, 1, false, {10, 10, 20}, {}, nullptr},
   };
   for (const Case& c : cases) {
@@ -246,6 +248,32 @@ TEST(BuildingRecord, PlanAndRoofValuesBeyondTheLimitsAreRefusedByEveryReader) {
         EXPECT_EQ("", reads[k].second) << c.name << ", reader " << k;
     }
   }
+}
+
+// Calculation points beyond the plan limit (either axis, either sign, not a
+// number) are named by their number and taken out; the others keep their order.
+TEST(BuildingRecord, PointsBeyondThePlanLimitAreNamedAndDropped) {
+  kdhost::HostFixture host;
+  const double nan = std::nan("");
+  const AcGePoint3d at[] = {{10, 40, 0},   {1e11, -1e11, 0}, {1.0000001e11, 0, 0}, {5e8, 4.4e9, 1},
+                            {0, -2e11, 0}, {nan, 0, 0},      {-1e11, 1e11, 0}};
+  CSamplePointArray points;
+  for (const AcGePoint3d& p : at) {
+    CSamplePoint s;
+    s.m_pt = p;
+    points.Add(s);
+  }
+  headless::BeginCapture();
+  EXPECT_EQ(3, DropPointsBeyondRange(points));
+  const std::string out = headless::EndCapture();
+  ASSERT_EQ(4, points.GetSize());
+  const int kept[] = {0, 1, 3, 6};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(at[kept[k]], points[k].m_pt) << k;
+  for (int n : {3, 5, 6}) {
+    const std::string line = u8"计算点<" + std::to_string(n) + u8">超出可计算的范围，已跳过！";
+    EXPECT_NE(std::string::npos, out.find(line)) << out;
+  }
+  for (int n : {1, 2, 4, 7}) EXPECT_EQ(std::string::npos, out.find(u8"计算点<" + std::to_string(n) + ">")) << out;
 }
 
 TEST(BuildingRecord, BlockedBearingRange) {

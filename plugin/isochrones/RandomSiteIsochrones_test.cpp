@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AnalysesTestSupport.h"
+#include "BuildingRecord.h"
 #include "IsochroneTestSupport.h"
 #include "SamplePointIsochrones.h"
 #include "ShadowIsochrones.h"
@@ -110,10 +111,10 @@ TEST_F(RandomSiteIsochrones, LinesSeparateTheDurationsOfEachRunsRule) {
 }
 
 // Two blocks so far apart that the arrangement's grid would hold more than a
-// million cells (at 1e12 m more than the ints of its counts hold; there the
-// shadow method's millimetres are beyond the Boolean operations and it ends
-// with no shadow first): after the unit question the run ends with its
-// message and draws no line beyond the 0-minute one.
+// million cells (up to the plan limit, where the shadow method's millimetres
+// are beyond the Boolean operations and it ends with no shadow first): after
+// the unit question the run ends with its message and draws no line beyond
+// the 0-minute one.
 TEST_F(RandomSiteIsochrones, ASiteBeyondTheGridIsRefused) {
   RegisterShadowMethodCommands("KD_RANDOMISO_FAR");
   SetPanelPeriod(*host_, true, "10:00:00", "14:00:00", 10);
@@ -122,7 +123,7 @@ TEST_F(RandomSiteIsochrones, ASiteBeyondTheGridIsRefused) {
     const char* command;
     const char* first;  // the level step or the hours
   } cases[] = {{1e8, "NEWTIMELINE", "60"}, {1e8, "LOCMAPLINE", "2"}, {1e8, "CMDMAPLINE", "60"},
-               {1e12, "CMDMAPLINE", "60"}};
+               {kMaxPlanCoordinate - 10, "CMDMAPLINE", "60"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.far));
     AcDbObjectIdArray old;
