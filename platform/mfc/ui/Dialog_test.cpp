@@ -456,12 +456,14 @@ class COwnerDlg : public CDialog {
   COwnerDlg() : CDialog(IDD_TEST) {}
   ~COwnerDlg() override { g_deleted = true; }
   CModalDlg m_child;
-  INT_PTR m_nResult = 0;
-  afx_msg void OnApply() { m_nResult = m_child.DoModal(); }
+  static INT_PTR s_result;   // the object may be gone when DoModal returns
+  afx_msg void OnApply() { s_result = m_child.DoModal(); }
   afx_msg void OnClose() { DestroyWindow(); }
   void PostNcDestroy() override { delete this; }
   DECLARE_MESSAGE_MAP()
 };
+
+INT_PTR COwnerDlg::s_result = 0;
 
 BEGIN_MESSAGE_MAP(COwnerDlg, CDialog)
   ON_BN_CLICKED(IDC_APPLY, OnApply)
@@ -493,7 +495,7 @@ TEST(ModalDialog, OwnerOfAParentlessDialogWaitsForIt) {
   EXPECT_EQ("", Verb("dlg COwnerDlg click 1007"));
   ASSERT_TRUE(::IsWindow(hOwner));
   EXPECT_FALSE(g_deleted);
-  EXPECT_EQ(IDCANCEL, owner->m_nResult);
+  EXPECT_EQ(IDCANCEL, COwnerDlg::s_result);
   EXPECT_EQ((std::vector<std::string>{"COwnerDlg is disabled", "COwnerDlg is disabled", ""}), errors);
   EXPECT_TRUE(::IsWindowEnabled(hOwner));
 
@@ -508,7 +510,9 @@ TEST(ModalDialog, OwnerOfAParentlessDialogWaitsForIt) {
     ADD_FAILURE() << "the loop went on after its dialog was deleted";
     return FALSE;
   });
+  COwnerDlg::s_result = 0;
   EXPECT_EQ("", Verb("dlg COwnerDlg click 1007"));
+  EXPECT_EQ(IDCANCEL, COwnerDlg::s_result);
   EXPECT_TRUE(g_deleted);
   EXPECT_FALSE(::IsWindow(hOwner));
   AfxSetModalLoopHook(nullptr);
