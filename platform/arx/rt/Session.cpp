@@ -29,6 +29,11 @@ struct SessionState {
   bool verbsRegistered = false;
   bool running = false;
   int reading = 0;            // inside ReadEntry: a verb or a posted message runs
+  // Loops that take script lines under the idle prompt's own, innermost last:
+  // a prompt (of a command, a jig, a selection, a window's pick) or a modal
+  // dialog's turn. What they stand on must stay: the document verbs wait for
+  // the idle prompt.
+  std::vector<char> loops;    // 'p' prompt, 'm' modal dialog
   int refused = 0;            // lines refused since the last reset
   long runs = 0;              // commands begun at the idle prompt
 };
@@ -348,6 +353,15 @@ struct ReadingScope {
   ReadingScope() { ++S().reading; }
   ~ReadingScope() { --S().reading; }
 };
+struct LoopScope {
+  explicit LoopScope(char kind) : on(kind != 0) {
+    if (on) S().loops.push_back(kind);
+  }
+  ~LoopScope() {
+    if (on) S().loops.pop_back();
+  }
+  bool on;
+};
 }  // namespace
 
 // Answers queued for a script line that no box took while it ran are refused.
@@ -366,9 +380,12 @@ static void TakeScriptLine() {
   RefuseAnswers(headless::BeginScriptLine());
 }
 
-Entry ReadEntry(bool wantDrag) {
+// The next entry. idle: the idle prompt's read (Run's own); every other read
+// is a prompt that something waits on.
+static Entry ReadLine(bool wantDrag, bool idle) {
   RegisterHostVerbs();
   ReadingScope reading;
+  LoopScope loop(idle ? 0 : 'p');
   for (;;) {
     headless::PumpHost();
     Entry e;
@@ -421,6 +438,8 @@ Entry ReadEntry(bool wantDrag) {
     return e;
   }
 }
+
+Entry ReadEntry(bool wantDrag) { return ReadLine(wantDrag, false); }
 
 static void RunCommandLineEntry(const std::string& text) {
   std::string t = Trim(text);
@@ -504,6 +523,7 @@ static BOOL ModalStep() {
     TakeScriptLine();
     std::string verbLine = t.substr(1);
     std::string error;
+    LoopScope loop('m');
     if (!headless::RunVerb(verbLine, error)) {
       EnsureLineStart();
       Print("@" + verbLine + ": " + error + "\n");
@@ -527,7 +547,7 @@ void Run() {
       ResumePendingCommand();
       continue;
     }
-    Entry e = ReadEntry(false);
+    Entry e = ReadLine(false, true);
     if (e.kind == EntryKind::End) break;
     if (e.kind == EntryKind::Cancel) {
       EnsureLineStart();
@@ -595,10 +615,17 @@ static bool VerbPoint(const std::string& args, AcGePoint3d& pt, std::string& err
 void BreakRequested();
 
 // Documents change only at the idle prompt: a command in progress holds on
-// to its drawing.
+// to its drawing, a modal dialog to the window that opened it and to the
+// drawing it works on, a prompt to the code that asked.
 static bool Idle(std::string& error) {
-  if (S().depth == 0) return true;
-  error = "命令进行中，不能切换或关闭图形";
+  const char inner = S().loops.empty() ? 0 : S().loops.back();
+  if (inner == 0 && S().depth == 0) return true;
+  if (inner == 'm')
+    error = "对话框打开时不能切换或关闭图形";
+  else if (S().depth > 0)
+    error = "命令进行中，不能切换或关闭图形";
+  else
+    error = "等待输入时不能切换或关闭图形";
   return false;
 }
 

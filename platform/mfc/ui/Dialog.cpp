@@ -222,7 +222,32 @@ CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd)
     : m_lpszTemplateName(lpszTemplateName), m_pParentWnd(pParentWnd) {
   if (IS_INTRESOURCE(lpszTemplateName)) m_nIDTemplate = (UINT)(ULONG_PTR)lpszTemplateName;
 }
+namespace {
+// The modal loops running on this thread, innermost first: a dialog object
+// destroyed under its own loop (its owner deleted it) is marked gone, and the
+// loop then touches nothing of it. Plain pointers, so that a dialog destroyed
+// late in the thread's end still finds the list whole.
+struct ModalFrame {
+  CDialog* dialog;
+  bool gone;
+  ModalFrame* outer;
+};
+thread_local ModalFrame* t_modal = nullptr;
+
+// The window a dialog without a parent is owned by: as the framework takes
+// the active window, the top-level window whose message is being handled
+// (the one the person used to open the dialog), else none.
+HWND ModalOwner(HWND parent, const MSG* current) {
+  if (parent) return parent;
+  HWND h = current->hwnd;
+  while (h && (::GetWindowLong(h, GWL_STYLE) & WS_CHILD)) h = ::GetParent(h);
+  return ::IsWindow(h) ? h : NULL;
+}
+}  // namespace
+
 CDialog::~CDialog() {
+  for (ModalFrame* f = t_modal; f; f = f->outer)
+    if (f->dialog == this) f->gone = true;
   if (m_hWnd) DestroyWindow();
 }
 
@@ -331,32 +356,46 @@ INT_PTR CDialog::DoModal() {
   const AFX_DLGTEMPLATE* t = AfxFindDialogTemplate(m_nIDTemplate);
   if (!t) return -1;
   CWnd* parent = m_pParentWnd;
-  HWND hParent = KdSafeHwnd(parent);
-  BOOL parentEnabled = hParent && ::IsWindowEnabled(hParent);
-  if (parentEnabled) ::EnableWindow(hParent, FALSE);
+  // The owner is disabled while the dialog runs, so nothing a person does can
+  // close it under the loop.
+  const HWND hOwner = ModalOwner(KdSafeHwnd(parent), GetCurrentMessage());
+  const BOOL ownerEnabled = hOwner && ::IsWindowEnabled(hOwner);
+  if (ownerEnabled) ::EnableWindow(hOwner, FALSE);
   m_bModal = TRUE;
   AFX_DLGTEMPLATE visible = *t;
   visible.dwStyle |= WS_VISIBLE;
+  ModalFrame frame{this, false, t_modal};
+  struct Pop {
+    ModalFrame& f;
+    ~Pop() { t_modal = f.outer; }
+  } pop{frame};
+  t_modal = &frame;
   if (!CreateFromTemplate(&visible, parent)) {
-    m_bModal = FALSE;
-    if (parentEnabled && ::IsWindow(hParent)) ::EnableWindow(hParent, TRUE);
+    if (!frame.gone) m_bModal = FALSE;
+    if (ownerEnabled && ::IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);
     return -1;
   }
-  HWND h = m_hWnd;
-  while (!m_bEnded && ::IsWindow(h)) {
+  const HWND h = m_hWnd;
+  // After each call out, the object itself may be gone: nothing of it is read then.
+  auto ended = [&] { return frame.gone || !::IsWindow(h) || m_bEnded; };
+  while (!ended()) {
     headless::PumpHost();
-    if (m_bEnded || !::IsWindow(h)) break;
+    if (ended()) break;
     std::function<BOOL()> hook = g_modalHook;
     if (!hook || !hook()) {
       // No more input: the dialog is cancelled as Escape would.
-      if (!m_bEnded && ::IsWindow(h)) ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      if (!m_bEnded) m_nModalResult = IDCANCEL, m_bEnded = TRUE;
+      if (!ended()) ::SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      if (!frame.gone && !m_bEnded) m_nModalResult = IDCANCEL, m_bEnded = TRUE;
     }
   }
-  if (parentEnabled && ::IsWindow(hParent)) ::EnableWindow(hParent, TRUE);
+  if (ownerEnabled && ::IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);
+  if (frame.gone) {
+    if (::IsWindow(h)) ::DestroyWindow(h);
+    return IDCANCEL;
+  }
   int result = m_nModalResult;
   if (::IsWindow(h)) ::DestroyWindow(h);
-  m_bModal = FALSE;
+  if (!frame.gone) m_bModal = FALSE;
   return result;
 }
 

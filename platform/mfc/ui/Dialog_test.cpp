@@ -449,4 +449,74 @@ TEST(ModalDialog, RunsTheHookUntilEndedOrCancelsWithoutInput) {
   AfxResetWindows();
 }
 
+// A modeless window whose button runs a modal dialog that is its member, and
+// that deletes itself when destroyed.
+class COwnerDlg : public CDialog {
+ public:
+  COwnerDlg() : CDialog(IDD_TEST) {}
+  ~COwnerDlg() override { g_deleted = true; }
+  CModalDlg m_child;
+  static INT_PTR s_result;   // the object may be gone when DoModal returns
+  afx_msg void OnApply() { s_result = m_child.DoModal(); }
+  afx_msg void OnClose() { DestroyWindow(); }
+  void PostNcDestroy() override { delete this; }
+  DECLARE_MESSAGE_MAP()
+};
+
+INT_PTR COwnerDlg::s_result = 0;
+
+BEGIN_MESSAGE_MAP(COwnerDlg, CDialog)
+  ON_BN_CLICKED(IDC_APPLY, OnApply)
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+// The window whose button opened a dialog without a parent is its owner: a
+// person cannot use or close it while the dialog runs (the dialog, its
+// member, would go under its own loop), and it is usable again afterwards.
+// Deleted by the program under the loop, the dialog ends and its loop reads
+// nothing of it (the address sanitizer sees every such read).
+TEST(ModalDialog, OwnerOfAParentlessDialogWaitsForIt) {
+  AfxRegisterDialogTemplate(&kTemplate);
+  AfxRegisterScriptVerbs();
+  g_deleted = false;
+  COwnerDlg* owner = new COwnerDlg;
+  ASSERT_TRUE(owner->Create(IDD_TEST, NULL));
+  owner->ShowWindow(SW_SHOW);
+  const HWND hOwner = owner->m_hWnd;
+  std::vector<std::string> errors;
+  std::vector<std::string> script = {"dlg COwnerDlg close", "dlg COwnerDlg click 1007", "dlg CModalDlg key escape"};
+  size_t next = 0;
+  AfxSetModalLoopHook([&]() -> BOOL {
+    if (next >= script.size()) return FALSE;
+    std::string error;
+    errors.push_back(headless::RunVerb(script[next++], error) ? "" : error);
+    return TRUE;
+  });
+  EXPECT_EQ("", Verb("dlg COwnerDlg click 1007"));
+  ASSERT_TRUE(::IsWindow(hOwner));
+  EXPECT_FALSE(g_deleted);
+  EXPECT_EQ(IDCANCEL, COwnerDlg::s_result);
+  EXPECT_EQ((std::vector<std::string>{"COwnerDlg is disabled", "COwnerDlg is disabled", ""}), errors);
+  EXPECT_TRUE(::IsWindowEnabled(hOwner));
+
+  // The program deletes the owner, and the dialog with it, while the dialog runs.
+  next = 0;
+  script = {"dlg CModalDlg dump"};
+  AfxSetModalLoopHook([&]() -> BOOL {
+    if (next++ == 0) {
+      owner->DestroyWindow();
+      return TRUE;
+    }
+    ADD_FAILURE() << "the loop went on after its dialog was deleted";
+    return FALSE;
+  });
+  COwnerDlg::s_result = 0;
+  EXPECT_EQ("", Verb("dlg COwnerDlg click 1007"));
+  EXPECT_EQ(IDCANCEL, COwnerDlg::s_result);
+  EXPECT_TRUE(g_deleted);
+  EXPECT_FALSE(::IsWindow(hOwner));
+  AfxSetModalLoopHook(nullptr);
+  AfxResetWindows();
+}
+
 }  // namespace
