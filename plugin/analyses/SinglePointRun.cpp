@@ -314,36 +314,35 @@ CString SinglePointMarkerRecord::*const kMarkerTexts[7] = {
     &SinglePointMarkerRecord::periodStart, &SinglePointMarkerRecord::periodEnd,
     &SinglePointMarkerRecord::basis};
 
+// The bytes are the marker's items as it keeps them (KdFormatAppItems).
 std::string FormatMarker(const SinglePointMarkerRecord& r) {
-  std::string bytes;
-  for (auto text : kMarkerTexts) {
-    bytes += (const char*)(r.*text);
-    bytes += '\n';
-  }
-  CString number;
-  number.Format("%d", r.number);
-  return bytes + (const char*)number;
+  KdAppItems app{kSinglePointApp, {}};
+  for (int i = 0; i < 7; ++i) app.items.push_back({kMarkerTextKeys[i], 1000, (const char*)(r.*kMarkerTexts[i])});
+  app.items.push_back({kMarkerNumberKey, 1070, std::to_string(r.number)});
+  return KdFormatAppItems({app});
 }
 
+// A key missing reads as an empty text (the number as 0), as markers of
+// earlier runs hold them.
 bool ParseMarker(const std::string& bytes, SinglePointMarkerRecord& r, CString& why) {
-  if (bytes.find('\0') != std::string::npos) {
-    why = "文字中有空字符";
-    return false;
-  }
-  size_t from = 0;
-  for (auto text : kMarkerTexts) {
-    const size_t end = bytes.find('\n', from);
-    if (end == std::string::npos) {
-      why = "单点数据不全";
+  std::vector<KdAppItems> apps;
+  if (!KdParseAppItems(bytes, apps, why)) return false;
+  const KdAppItems* marker = nullptr;
+  for (const KdAppItems& a : apps) {
+    if (_stricmp(a.app.c_str(), kSinglePointApp) != 0) {
+      why = "单点数据有其他应用的数据";
       return false;
     }
-    r.*text = bytes.substr(from, end - from).c_str();
-    from = end + 1;
+    marker = &a;
   }
-  if (!ParseIntField(bytes.substr(from).c_str(), -32768, 32767, r.number)) {
-    why = "单点编号不是 -32768 ~ 32767 之间的整数";
-    return false;
+  const KdAppItems none{};
+  if (!marker) marker = &none;
+  for (int i = 0; i < 7; ++i) {
+    const KdKeyedItem* it = KdFindKeyedItem(*marker, kMarkerTextKeys[i]);
+    r.*kMarkerTexts[i] = it && it->group == 1000 ? it->value.c_str() : "";
   }
+  const KdKeyedItem* number = KdFindKeyedItem(*marker, kMarkerNumberKey);
+  r.number = number && number->group == 1070 ? std::atoi(number->value.c_str()) : 0;
   // The interval texts hold times of the day.
   CUIntArray minutes;
   if (!ParseIntervalText(r.cumulative, minutes) || !ParseIntervalText(r.longest, minutes)) {
@@ -366,15 +365,7 @@ bool WriteSinglePointMarker(const AcDbObjectId& marker, const SinglePointMarkerR
   CString commitWhy;
   const bool written = KdWriteChecked<SinglePointMarkerRecord>(
       kSinglePointMarkerCodec, record,
-      [&](const std::string& bytes, const KdRecordPass& pass) {
-        SinglePointMarkerRecord r;
-        CString unused;
-        ParseMarker(bytes, r, unused);
-        KeyedTexts texts;
-        for (int i = 0; i < 7; ++i) texts.emplace_back(kMarkerTextKeys[i], (const char*)(r.*kMarkerTexts[i]));
-        return KdCommitXdataItems(pass, marker, kSinglePointApp, texts, {{kMarkerNumberKey, short(r.number)}},
-                                  &commitWhy);
-      },
+      [&](const std::string& bytes, const KdRecordPass& pass) { return KdCommitAppItems(pass, marker, bytes, &commitWhy); },
       why);
   if (!written && why && !commitWhy.IsEmpty()) why->Format("%s: %s", kSinglePointMarkerCodec.name, (const char*)commitWhy);
   return written;
@@ -382,18 +373,9 @@ bool WriteSinglePointMarker(const AcDbObjectId& marker, const SinglePointMarkerR
 
 bool ReadSinglePointMarker(const AcDbObjectId& marker, SinglePointMarkerRecord& record, CString& why) {
   std::string bytes;
-  for (int key : kMarkerTextKeys) {
-    CString text;
-    GetXdata(marker, kSinglePointApp, key, 1000, text);
-    if (text.Find('\n') >= 0) {
-      why = "单点数据有误";
-      return false;
-    }
-    bytes += (const char*)text;
-    bytes += '\n';
+  if (!KdReadAppItemsBytes(marker, {kSinglePointApp}, bytes)) {
+    why = "单点标记无法读取";
+    return false;
   }
-  int number = 0;
-  GetXdata(marker, kSinglePointApp, kMarkerNumberKey, 1070, number);
-  bytes += std::to_string(number);
   return kSinglePointMarkerCodec.parse(bytes, record, why);
 }

@@ -28,7 +28,8 @@ struct SinglePointMarkerRecord {
   CString cumulative, longest, unlit, span, periodStart, periodEnd, basis;
   int number = 0;
 };
-// Bytes: the seven texts, one a line, then the number.
+// Bytes: the marker's items as it keeps them (KdFormatAppItems): the seven
+// texts, then the number.
 extern const KdCodec<SinglePointMarkerRecord> kSinglePointMarkerCodec;
 // Replaces the marker's record whole, when it reads back equal; false (why
 // set, nothing written) otherwise.
