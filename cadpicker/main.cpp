@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   }
   if (!registry.empty()) RegSetStorageFile(registry);
   if (!script.empty()) {
-    std::ifstream in(script, std::ios::binary);
+    std::ifstream in(script, std::ios::binary);  // input: written by other programs
     if (!in) {
       std::fprintf(stderr, "cadpicker: cannot open the script \"%s\"\n", script.c_str());
       return 4;

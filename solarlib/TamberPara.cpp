@@ -167,6 +167,7 @@ void CTamberPara::CalValidTimeSeg(double altitudeDeg, CTamberTime& begin, CTambe
 void CTamberPara::Print(CString path, bool full) const
 {
     CStdioFile file;
+    // output: read by other programs
     if (!file.Open(path, CFile::modeWrite | CFile::modeNoTruncate | CFile::typeText))
         return;
     file.SeekToEnd();

@@ -32,9 +32,11 @@ public:
         if (!m_hKey)
             return false;
         DWORD type = 0, size = 0;
+        // input: written by other programs
         if (RegQueryValueEx(m_hKey, name, NULL, &type, NULL, &size) != ERROR_SUCCESS)
             return false;
         BYTE* buffer = new BYTE[size + 1];
+        // input: written by other programs
         LONG result = RegQueryValueEx(m_hKey, name, NULL, &type, buffer, &size);
         if (result == ERROR_SUCCESS)
         {

@@ -4,10 +4,12 @@
 // read back equal.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "AnalysisRecordCodecs.h"
@@ -18,7 +20,9 @@
 #include "EnvelopeRecords.h"
 #include "IsochroneRecords.h"
 #include "ComparePoints.h"
+#include "DictStorage.h"
 #include "ModelRecordCodecs.h"
+#include "ModelRecords.h"
 #include "PlotFile.h"
 #include "PlotFileTestSupport.h"
 #include "PlotRatioDlg.h"
@@ -27,6 +31,18 @@
 #include "SettingsFiles.h"
 #include "StoreySettingsCodec.h"
 #include "WindowDefine.h"
+#include "acedhost.h"
+#include "dbents.h"
+#include "razod60.h"
+
+// The pass that a raw record or file write asks for is made by KdWriteChecked
+// alone and handed to its commit by const reference: it cannot be copied,
+// moved or kept.
+static_assert(!std::is_copy_constructible_v<KdRecordPass>);
+static_assert(!std::is_move_constructible_v<KdRecordPass>);
+static_assert(!std::is_copy_assignable_v<KdRecordPass>);
+static_assert(!std::is_move_assignable_v<KdRecordPass>);
+static_assert(!std::is_default_constructible_v<KdRecordPass>);
 
 namespace {
 
@@ -153,4 +169,97 @@ TEST(Codecs, FilesTheWritersNeverWriteAreRefused) {
     EXPECT_FALSE(kColorDefCodec.parse(bad, table, why)) << bad;
   // Without a BEGIN line (the default table) the bands give the total.
   EXPECT_TRUE(kColorDefCodec.parse("COLORBEGIN|1|3.000000|1\r\nCOLORBEGIN|2|4.000000|6\r\n", table, why));
+}
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+AcDbObjectId NewText() {
+  AcDbText* t = new AcDbText;
+  t->setTextString("0");
+  AcDbObjectId id;
+  if (AddToDb(t, id) != Acad::eOk) delete t;
+  return id;
+}
+
+std::string HandleText(AcDbObjectId id) {
+  char text[32] = "";
+  id.handle().getIntoAsciiBuffer(text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+// What a record's commit stores is the bytes its codec checked: the codec's
+// bytes stand in the saved drawing as they are (group codes and values, one a
+// line), and the record read from the drawing opened again is the value
+// written.
+TEST(Codecs, CheckedBytesAreTheRecordAsTheSavedDrawingHoldsIt) {
+  std::mt19937_64 random(58);
+  const SinglePointMarkerRecord marker = RandomSinglePointMarker(random);
+  const LitMinutes lit{1440, 37};
+  FacadeLabelRecords facade;
+  facade.minutes = {0, 1439};
+  facade.angle = -3.5;
+  const std::string dxf = ::testing::TempDir() + "codecs_as_saved.dxf";
+  std::string markerHandle;
+  {
+    kdhost::HostFixture host;
+    const AcDbObjectId a = NewText(), b = NewText(), c = NewText();
+    CString why;
+    ASSERT_TRUE(WriteLitMinutes(a, lit, &why)) << (const char*)why;
+    ASSERT_TRUE(WriteFacadeLabelRecords(b, facade, &why)) << (const char*)why;
+    ASSERT_TRUE(WriteSinglePointMarker(c, marker, &why)) << (const char*)why;
+    markerHandle = HandleText(c);
+    ASSERT_EQ(Acad::eOk, host.Database()->dxfOut(dxf.c_str()));
+  }
+  const std::string saved = FileText(dxf);
+  const struct {
+    const char* record;
+    std::string bytes;
+  } rows[] = {
+      {"lit minutes", kLitMinutesCodec.format(lit)},
+      {"facade label with its key", kFacadeLabelCodec.format(facade)},
+      {"single-point marker", kSinglePointMarkerCodec.format(marker)},
+  };
+  for (const auto& row : rows) EXPECT_NE(std::string::npos, saved.find(row.bytes)) << row.record << ":\n" << row.bytes;
+
+  kdhost::HostFixture again(dxf);
+  AcDbObjectId id;
+  ASSERT_EQ(1, HandleToId(&id, AcDbHandle(markerHandle.c_str())));
+  SinglePointMarkerRecord back;
+  CString why;
+  ASSERT_TRUE(ReadSinglePointMarker(id, back, why)) << (const char*)why;
+  EXPECT_EQ(kSinglePointMarkerCodec.format(marker), kSinglePointMarkerCodec.format(back));
+}
+
+// A saved drawing writes CR and LF of a text as blanks: the codecs refuse
+// such texts, so nothing is written that reads back otherwise once saved.
+TEST(Codecs, TextsASavedDrawingCannotKeepAreRefused) {
+  CString why;
+  std::string text;
+  for (const char* bad : {"a\nb", "a\rb", "\n"}) {
+    EXPECT_FALSE(kBuildingNameRecord.codec.parse(bad, text, why)) << bad;
+    EXPECT_FALSE(kMaxShadowRecord.codec.parse(bad, text, why)) << bad;
+    resbuf* chain = nullptr;
+    EXPECT_FALSE(BytesChain("1:" + std::to_string(std::strlen(bad)) + ":" + bad + "\n", &chain)) << bad;
+    acutRelRb(chain);
+  }
+  std::mt19937_64 random(59);
+  SinglePointMarkerRecord marker = RandomSinglePointMarker(random);
+  marker.basis = "Tamber\rTime";
+  kdhost::HostFixture host;
+  const AcDbObjectId id = NewText();
+  EXPECT_FALSE(WriteSinglePointMarker(id, marker, &why));
+  resbuf* data = nullptr;
+  AcDbObject* obj = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(obj, id, AcDb::kForRead));
+  data = obj->xData(kSinglePointApp);
+  obj->close();
+  EXPECT_EQ(nullptr, data) << "nothing written";
+  acutRelRb(data);
 }

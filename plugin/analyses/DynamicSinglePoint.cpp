@@ -435,7 +435,7 @@ int MakeAlignedText(const AcGePoint3d& pos, const char* text, double height, dou
   if (h != AcDb::kTextLeft || v != AcDb::kTextBase) t->setAlignmentPoint(pos);
   t->setHeight(height);
   t->setRotation(rotation);
-  t->setTextString(text != nullptr ? text : "");
+  t->setTextString(text != nullptr ? text : "");  // shown only
 
   AcDbObjectId style;
   AcDbTextStyleTable* table = nullptr;
@@ -461,7 +461,7 @@ int MakeAlignedText(const AcGePoint3d& pos, const char* text, double height, dou
 bool SetTextString(AcDbObjectId id, const char* text) {
   AcDbText* t = OpenText(id);
   if (t == nullptr) return false;
-  t->setTextString(text != nullptr ? text : "");
+  t->setTextString(text != nullptr ? text : "");  // shown only
   t->close();
   return true;
 }

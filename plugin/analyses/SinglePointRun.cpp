@@ -309,16 +309,7 @@ bool WriteSinglePointMarker(const AcDbObjectId& marker, const SinglePointMarkerR
   CString commitWhy;
   const bool written = KdWriteChecked<SinglePointMarkerRecord>(
       kSinglePointMarkerCodec, record,
-      [&](const std::string& bytes, const KdRecordPass& pass) {
-        SinglePointMarkerRecord r;
-        CString unused;
-        kSinglePointMarkerCodec.parse(bytes, r, unused);
-        KeyedTexts texts;
-        for (int i = 0; i < 7; ++i)
-          texts.emplace_back(kSinglePointMarkerTextKeys[i], (const char*)(r.*kSinglePointMarkerTexts[i]));
-        return KdCommitXdataItems(pass, marker, kSinglePointApp, texts, {{kSinglePointMarkerNumberKey, short(r.number)}},
-                                  &commitWhy);
-      },
+      [&](const std::string& bytes, const KdRecordPass& pass) { return KdCommitAppItems(pass, marker, bytes, &commitWhy); },
       why);
   if (!written && why && !commitWhy.IsEmpty()) why->Format("%s: %s", kSinglePointMarkerCodec.name, (const char*)commitWhy);
   return written;

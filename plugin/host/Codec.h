@@ -41,7 +41,16 @@ bool KdWriteChecked(const KdCodec<T>& codec, const T& value, Commit&& commit, CS
 // commits in DrawingRecords.h, a settings file's KdCommitFileWhole, the
 // envelope files' commits): only KdWriteChecked makes one, and hands it to
 // its commit, so such a format cannot be written but through its codec.
+// It is handed by const reference only: it cannot be copied, moved or kept
+// past the commit.
 class KdRecordPass {
+ public:
+  KdRecordPass(const KdRecordPass&) = delete;
+  KdRecordPass(KdRecordPass&&) = delete;
+  KdRecordPass& operator=(const KdRecordPass&) = delete;
+  KdRecordPass& operator=(KdRecordPass&&) = delete;
+
+ private:
   KdRecordPass() {}
   template <class T, class Commit>
   friend bool KdWriteChecked(const KdCodec<T>& codec, const T& value, Commit&& commit, CString* why);

@@ -68,7 +68,7 @@ BOOL CDib::Draw(CDC* pDC, const CPoint& pt) {
 
 BOOL CDib::Load(LPCSTR lpszFileName) {
   CFile file;
-  if (!file.Open(lpszFileName, CFile::modeRead | CFile::shareDenyWrite)) return FALSE;
+  if (!file.Open(lpszFileName, CFile::modeRead | CFile::shareDenyWrite)) return FALSE;  // input: written by other programs
   return Read(file);
 }
 

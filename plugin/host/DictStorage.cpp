@@ -365,7 +365,8 @@ bool BytesChain(const std::string& bytes, resbuf** out) {
       size_t length = 0;
       if (!ShortDecimal(bytes, at, ':', length) || length > bytes.size() - at) return fail();
       const std::string text = bytes.substr(at, length);
-      if (text.find('\0') != std::string::npos) return fail();
+      // A saved drawing keeps no NUL, and writes CR and LF as blanks.
+      if (text.find_first_of(std::string("\0\r\n", 3)) != std::string::npos) return fail();
       at += length;
       rb = NewText(text.c_str());
     } else if (code == 40) {

@@ -49,8 +49,9 @@ int RemoveDictEntry(const char* dictionary, const char* key, AcDbDatabase* db);
 // which BytesChain refuses.
 std::string ChainBytes(const resbuf* chain);
 // The chain that ChainBytes wrote these bytes from (the caller releases it);
-// false, with *out null, for any other bytes (a NUL in a text, a number not
-// in its shortest form, bytes left over).
+// false, with *out null, for any other bytes (a NUL, CR or LF in a text,
+// which a saved drawing does not keep; a number not in its shortest form,
+// bytes left over).
 bool BytesChain(const std::string& bytes, resbuf** out);
 
 // ---- Extended data of one application, replaced whole ----

@@ -228,17 +228,18 @@ TEST(RbChain, DamagedNumbersAreNoItems) {
   EXPECT_EQ(42, c);
 }
 
-// The bytes of a chain give the chain back item for item (texts with line
-// ends and colons, every bit of a real); bytes that no chain gives are
-// refused, so that the bytes of a chain are one.
+// The bytes of a chain give the chain back item for item (texts with colons,
+// every bit of a real); bytes that no chain gives are refused, so that the
+// bytes of a chain are one, and so is a text with a line end, which a saved
+// drawing writes as a blank.
 TEST(RbChain, ChainBytesAreExactAndStrict) {
   resbuf* chain = nullptr;
-  WriteRbString("a:1\n2", &chain);
+  WriteRbString("a:1 2", &chain);
   WriteRbString("", &chain);
   WriteRbReal(-0.0, &chain);
   WriteRbReal(1.0 / 3, &chain);
   const std::string bytes = ChainBytes(chain);
-  EXPECT_EQ("1:5:a:1\n2\n1:0:\n40:8000000000000000\n40:3fd5555555555555\n", bytes);
+  EXPECT_EQ("1:5:a:1 2\n1:0:\n40:8000000000000000\n40:3fd5555555555555\n", bytes);
   resbuf* back = nullptr;
   ASSERT_TRUE(BytesChain(bytes, &back));
   EXPECT_EQ(bytes, ChainBytes(back));
@@ -256,7 +257,8 @@ TEST(RbChain, ChainBytesAreExactAndStrict) {
   acutRelRb(point);
   const std::string refused[] = {"01:1:a\n", "1:01:a\n", "1:2:a\n", "1:1:a", "1:1:ab\n", "+1:1:a\n",
                                  "1:1:a\n\n", "10:?\n", "40:3FD5555555555555\n", "40:3fd555555555555\n",
-                                 "40:3fd5555555555555x\n", std::string("1:1:\0\n", 6), "1:9999999999:a\n"};
+                                 "40:3fd5555555555555x\n", std::string("1:1:\0\n", 6), "1:9999999999:a\n",
+                                 "1:5:a:1\n2\n", "1:3:a\rb\n"};
   for (const std::string& bytes : refused) {
     resbuf* out = nullptr;
     EXPECT_FALSE(BytesChain(bytes, &out)) << bytes;

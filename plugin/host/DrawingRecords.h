@@ -15,6 +15,7 @@
 #include <afx.h>
 
 #include <string>
+#include <vector>
 
 #include "Codec.h"
 #include "DictStorage.h"
@@ -37,6 +38,41 @@ bool KdCommitXdataItems(const KdRecordPass&, AcDbObjectId id, const char* app, c
 bool KdCommitXrecord(const KdRecordPass&, const char* dictionary, const char* key, resbuf* chain);
 bool KdCommitDictInt(const KdRecordPass&, const char* dictionary, const char* key, int value);
 bool KdCommitDictString(const KdRecordPass&, const char* dictionary, const char* key, const CString& value);
+
+// ---- Records of several items: the items as the entity keeps them ----
+
+// One keyed item of an application: group 1000 holds value as its text, group
+// 1070 value as the decimal of a 16-bit whole number.
+struct KdKeyedItem {
+  int key = 0;
+  short group = 1000;
+  std::string value;
+};
+struct KdAppItems {
+  std::string app;
+  std::vector<KdKeyedItem> items;
+};
+// The bytes of such a record are its groups as a saved drawing writes them,
+// code and value one a line each: "1001\n<app>\n", then per item
+// "1070\n<key>\n<group>\n<value>\n"; applications follow each other.
+std::string KdFormatAppItems(const std::vector<KdAppItems>& apps);
+// False with why for bytes that no saved drawing holds so: groups out of
+// that order, an application twice or without items, a key out of 1..32767,
+// a whole number out of 16 bits or not as "%d" writes it, a text with NUL, CR
+// or LF (a saved drawing writes CR and LF as blanks).
+bool KdParseAppItems(const std::string& bytes, std::vector<KdAppItems>& out, CString& why);
+// The item of the key (the last one when the key is there twice), nullptr
+// when there is none.
+const KdKeyedItem* KdFindKeyedItem(const KdAppItems& app, int key);
+// The commit of such a record: each application of the bytes replaces the
+// object's data of that application whole, in one write; nothing changes
+// when the bytes do not parse or the object cannot be written (why set).
+bool KdCommitAppItems(const KdRecordPass&, AcDbObjectId id, const std::string& bytes, CString* why = nullptr);
+// The object's data of the applications as such bytes, in the object's
+// order (an application it lacks is left out; an item that the bytes cannot
+// hold is written so that the parse refuses it). False when the object
+// cannot be opened.
+bool KdReadAppItemsBytes(AcDbObjectId id, const std::vector<std::string>& apps, std::string& bytes);
 
 // ---- Records of one keyed item ----
 
@@ -92,20 +128,23 @@ KdRecordRead KdReadXdataItem(const KdXdataItem<T>& item, AcDbObjectId id, T& out
 std::string KdFormatPointBytes(double x, double y, double z);
 bool KdParsePointBytes(const std::string& bytes, double& x, double& y, double& z);
 
-// A text without NUL (what a group 1000 item can hold); why set otherwise.
+// A text without NUL; why set otherwise.
 bool KdTextWithoutNul(const std::string& bytes, CString& why);
+// A text that a group 1000 item keeps through a save: without NUL, CR or LF
+// (a saved drawing writes CR and LF as blanks); why set otherwise.
+bool KdTextAsSaved(const std::string& bytes, CString& why);
 
 // A mark whose presence is all it says (an empty text is written; any text
 // reads as the mark).
 struct KdMark {};
 KdCodec<KdMark> KdMarkCodec(const char* name);
 
-// A text of at most maxBytes bytes without NUL.
+// A text of at most maxBytes bytes that a save keeps (KdTextAsSaved).
 template <size_t MaxBytes>
 KdCodec<std::string> KdTextCodec(const char* name) {
   return {name,
           [](const std::string& bytes, std::string& out, CString& why) {
-            if (!KdTextWithoutNul(bytes, why)) return false;
+            if (!KdTextAsSaved(bytes, why)) return false;
             if (bytes.size() > MaxBytes) {
               why.Format("文字超过 %u 字节", unsigned(MaxBytes));
               return false;

@@ -26,55 +26,78 @@ bool ParseAngle(const std::string& bytes, double& out, CString& why) {
 
 bool SameAngle(const double& a, const double& b) { return FormatAngle(a) == FormatAngle(b); }
 
-// ---- Lit minutes of a label: "<total>,<longest>" ----
+// ---- Lit minutes of a label: 10701 and 10702 of "tamberluxtime" ----
+// The bytes are the items as the label keeps them (KdFormatAppItems).
 
-std::string FormatLitMinutes(const LitMinutes& m) {
-  return kLitTotalRecord.codec.format(m.total) + "," + kLitLongestRecord.codec.format(m.longest);
+const char* const kLabelApp = "tamberluxtime";
+
+std::vector<KdKeyedItem> LitItems(const LitMinutes& m) {
+  return {{kLitTotalRecord.key, kLitTotalRecord.group, kLitTotalRecord.codec.format(m.total)},
+          {kLitLongestRecord.key, kLitLongestRecord.group, kLitLongestRecord.codec.format(m.longest)}};
 }
 
-// The bytes up to the next comma from `from` (to the end without one).
-std::string Field(const std::string& bytes, size_t& from, bool last) {
-  const size_t comma = last ? std::string::npos : bytes.find(',', from);
-  std::string field = bytes.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-  from = comma == std::string::npos ? bytes.size() + 1 : comma + 1;
-  return field;
+std::string FormatLitMinutes(const LitMinutes& m) { return KdFormatAppItems({{kLabelApp, LitItems(m)}}); }
+
+// The application's items among the parsed ones; false (why set) when it is not there.
+bool AppOf(const std::vector<KdAppItems>& apps, const char* name, const KdAppItems*& out, CString& why) {
+  for (const KdAppItems& a : apps)
+    if (_stricmp(a.app.c_str(), name) == 0) {
+      out = &a;
+      return true;
+    }
+  why.Format("没有%s的数据", name);
+  return false;
 }
 
-bool ParseLitMinutesFrom(const std::string& bytes, size_t& from, bool last, LitMinutes& out, CString& why) {
-  const std::string total = Field(bytes, from, false);
-  if (from > bytes.size()) {
-    why = "日照时间不全";
+// The item of the record read through its codec; false (why set) when it is missing.
+template <class T>
+bool ItemOf(const KdAppItems& app, const KdXdataItem<T>& record, T& out, CString& why) {
+  const KdKeyedItem* it = KdFindKeyedItem(app, record.key);
+  if (!it || it->group != record.group) {
+    why.Format("%s 缺少 %d", record.app, record.key);
     return false;
   }
-  const std::string longest = Field(bytes, from, last);
-  return kLitTotalRecord.codec.parse(total, out.total, why) && kLitLongestRecord.codec.parse(longest, out.longest, why);
+  return record.codec.parse(it->value, out, why);
+}
+
+bool ParseLitItems(const std::vector<KdAppItems>& apps, LitMinutes& out, const KdAppItems*& label, CString& why) {
+  return AppOf(apps, kLabelApp, label, why) && ItemOf(*label, kLitTotalRecord, out.total, why) &&
+         ItemOf(*label, kLitLongestRecord, out.longest, why);
 }
 
 bool ParseLitMinutes(const std::string& bytes, LitMinutes& out, CString& why) {
-  size_t from = 0;
-  return ParseLitMinutesFrom(bytes, from, true, out, why);
+  std::vector<KdAppItems> apps;
+  const KdAppItems* label = nullptr;
+  return KdParseAppItems(bytes, apps, why) && ParseLitItems(apps, out, label, why);
 }
 
 bool SameLitMinutes(const LitMinutes& a, const LitMinutes& b) { return a.total == b.total && a.longest == b.longest; }
 
-KeyedShorts LitItems(const LitMinutes& m) {
-  return {{kLitTotalRecord.key, short(m.total)}, {kLitLongestRecord.key, short(m.longest)}};
-}
-
-// ---- A facade label: "<total>,<longest>,<angle>" ----
+// ---- A facade label: the minutes and the angle (10703) of "tamberluxtime",
+// and the empty facade key of "LMFLAG" ----
 
 std::string FormatFacadeLabel(const FacadeLabelRecords& r) {
-  return FormatLitMinutes(r.minutes) + "," + kFacadeAngleCodec.format(r.angle);
+  std::vector<KdKeyedItem> label = LitItems(r.minutes);
+  label.push_back({kLabelFacadeAngleRecord.key, kLabelFacadeAngleRecord.group, kFacadeAngleCodec.format(r.angle)});
+  return KdFormatAppItems({{kLabelApp, label},
+                           {kFacadeKeyRecord.app, {{kFacadeKeyRecord.key, kFacadeKeyRecord.group,
+                                                    kFacadeKeyRecord.codec.format(std::string())}}}});
 }
 
 bool ParseFacadeLabel(const std::string& bytes, FacadeLabelRecords& out, CString& why) {
-  size_t from = 0;
-  if (!ParseLitMinutesFrom(bytes, from, false, out.minutes, why)) return false;
-  if (from > bytes.size()) {
-    why = "立面标注数据不全";
+  std::vector<KdAppItems> apps;
+  const KdAppItems* label = nullptr;
+  const KdAppItems* flag = nullptr;
+  std::string key;
+  if (!KdParseAppItems(bytes, apps, why) || !ParseLitItems(apps, out.minutes, label, why) ||
+      !ItemOf(*label, kLabelFacadeAngleRecord, out.angle, why) || !AppOf(apps, kFacadeKeyRecord.app, flag, why) ||
+      !ItemOf(*flag, kFacadeKeyRecord, key, why))
+    return false;
+  if (!key.empty()) {
+    why = "立面标注的立面标记不是空文字";
     return false;
   }
-  return kFacadeAngleCodec.parse(bytes.substr(from), out.angle, why);
+  return true;
 }
 
 bool SameFacadeLabel(const FacadeLabelRecords& a, const FacadeLabelRecords& b) {
@@ -120,13 +143,11 @@ bool WriteLitMinutes(AcDbObjectId label, const LitMinutes& minutes, CString* why
   CString reason, commitWhy;
   const bool written = KdWriteChecked<LitMinutes>(
       kLitMinutesCodec, minutes,
-      [&](const std::string& bytes, const KdRecordPass& pass) {
-        LitMinutes m;
-        ParseLitMinutes(bytes, m, commitWhy);
-        return KdCommitXdataItems(pass, label, kLitTotalRecord.app, KeyedTexts(), LitItems(m), &commitWhy);
-      },
+      [&](const std::string& bytes, const KdRecordPass& pass) { return KdCommitAppItems(pass, label, bytes, &commitWhy); },
       &reason);
-  if (!written) Refused(why, label, FormatLitMinutes(minutes), commitWhy.IsEmpty() ? reason : commitWhy);
+  if (!written)
+    Refused(why, label, std::to_string(minutes.total) + "," + std::to_string(minutes.longest),
+            commitWhy.IsEmpty() ? reason : commitWhy);
   return written;
 }
 
@@ -134,20 +155,13 @@ bool WriteFacadeLabelRecords(AcDbObjectId label, const FacadeLabelRecords& recor
   CString reason, commitWhy;
   const bool written = KdWriteChecked<FacadeLabelRecords>(
       kFacadeLabelCodec, records,
-      [&](const std::string& bytes, const KdRecordPass& pass) {
-        FacadeLabelRecords r;
-        ParseFacadeLabel(bytes, r, commitWhy);
-        // The minutes replace the application's data whole; the angle after them.
-        return KdCommitXdataItems(pass, label, kLitTotalRecord.app, KeyedTexts(), LitItems(r.minutes), &commitWhy) &&
-               KdCommitXdataItem(pass, label, kLabelFacadeAngleRecord.app, kLabelFacadeAngleRecord.key,
-                                 kLabelFacadeAngleRecord.group, kLabelFacadeAngleRecord.codec.format(r.angle),
-                                 &commitWhy) &&
-               KdCommitXdataItem(pass, label, kFacadeKeyRecord.app, kFacadeKeyRecord.key, kFacadeKeyRecord.group,
-                                 kFacadeKeyRecord.codec.format(std::string()),
-                                 &commitWhy);
-      },
+      [&](const std::string& bytes, const KdRecordPass& pass) { return KdCommitAppItems(pass, label, bytes, &commitWhy); },
       &reason);
-  if (!written) Refused(why, label, FormatFacadeLabel(records), commitWhy.IsEmpty() ? reason : commitWhy);
+  if (!written)
+    Refused(why, label,
+            std::to_string(records.minutes.total) + "," + std::to_string(records.minutes.longest) + "," +
+                kFacadeAngleCodec.format(records.angle),
+            commitWhy.IsEmpty() ? reason : commitWhy);
   return written;
 }
 

@@ -17,8 +17,9 @@ constexpr int kMaxLitMinutes = 24 * 60;
 extern const KdXdataItem<int> kLitTotalRecord;
 extern const KdXdataItem<int> kLitLongestRecord;
 
-// Both items of a label, written together: "<total>,<longest>", each part as
-// its item's codec takes it.
+// Both items of a label, written together. The bytes are the items as the
+// label keeps them (KdFormatAppItems): the two of "tamberluxtime", each value
+// as its item's codec takes it.
 struct LitMinutes {
   int total = 0;
   int longest = 0;
@@ -46,15 +47,16 @@ double FacadeAngleWithinTurn(double radians);
 extern const KdXdataItem<std::string> kFacadeKeyRecord;
 
 // What a facade label carries: its lit minutes, then the wall angle after
-// them, then the mark. "<total>,<longest>,<angle>".
+// them ("tamberluxtime" 10701, 10702, 10703), then the empty facade key
+// ("LMFLAG" 10009). The bytes are these items as the label keeps them.
 struct FacadeLabelRecords {
   LitMinutes minutes;
   double angle = 0;
 };
 extern const KdCodec<FacadeLabelRecords> kFacadeLabelCodec;
-// Writes the three when all read back (the minutes replace the application's
-// data whole, the angle follows them); false (nothing written, why names the
-// label and the value) otherwise.
+// Writes them when all read back (each application's data replaced whole,
+// in one write); false (nothing written, why names the label and the value)
+// otherwise.
 bool WriteFacadeLabelRecords(AcDbObjectId label, const FacadeLabelRecords& records, CString* why);
 
 // The number text of a single-point result: "ztamberspbh" 10001, the point's

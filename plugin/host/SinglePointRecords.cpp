@@ -1,8 +1,11 @@
 #include "SinglePointRecords.h"
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "DictStorage.h"
+#include "DrawingRecords.h"
 #include "SettingsFiles.h"
 #include "TimeText.h"
 #include "razod60.h"
@@ -17,36 +20,36 @@ CString SinglePointMarkerRecord::*const kSinglePointMarkerTexts[7] = {
 
 namespace {
 
+// The bytes are the marker's items as it keeps them (KdFormatAppItems).
 std::string FormatMarker(const SinglePointMarkerRecord& r) {
-  std::string bytes;
-  for (auto text : kSinglePointMarkerTexts) {
-    bytes += (const char*)(r.*text);
-    bytes += '\n';
-  }
-  CString number;
-  number.Format("%d", r.number);
-  return bytes + (const char*)number;
+  KdAppItems app{kSinglePointApp, {}};
+  for (int i = 0; i < 7; ++i)
+    app.items.push_back({kSinglePointMarkerTextKeys[i], 1000, (const char*)(r.*kSinglePointMarkerTexts[i])});
+  app.items.push_back({kSinglePointMarkerNumberKey, 1070, std::to_string(r.number)});
+  return KdFormatAppItems({app});
 }
 
+// A key missing reads as an empty text (the number as 0), as markers of
+// earlier runs hold them.
 bool ParseMarker(const std::string& bytes, SinglePointMarkerRecord& r, CString& why) {
-  if (bytes.find('\0') != std::string::npos) {
-    why = "文字中有空字符";
-    return false;
-  }
-  size_t from = 0;
-  for (auto text : kSinglePointMarkerTexts) {
-    const size_t end = bytes.find('\n', from);
-    if (end == std::string::npos) {
-      why = "单点数据不全";
+  std::vector<KdAppItems> apps;
+  if (!KdParseAppItems(bytes, apps, why)) return false;
+  const KdAppItems* marker = nullptr;
+  for (const KdAppItems& a : apps) {
+    if (_stricmp(a.app.c_str(), kSinglePointApp) != 0) {
+      why = "单点数据有其他应用的数据";
       return false;
     }
-    r.*text = bytes.substr(from, end - from).c_str();
-    from = end + 1;
+    marker = &a;
   }
-  if (!ParseIntField(bytes.substr(from).c_str(), -32768, 32767, r.number)) {
-    why = "单点编号不是 -32768 ~ 32767 之间的整数";
-    return false;
+  const KdAppItems none{};
+  if (!marker) marker = &none;
+  for (int i = 0; i < 7; ++i) {
+    const KdKeyedItem* it = KdFindKeyedItem(*marker, kSinglePointMarkerTextKeys[i]);
+    r.*kSinglePointMarkerTexts[i] = it && it->group == 1000 ? it->value.c_str() : "";
   }
+  const KdKeyedItem* number = KdFindKeyedItem(*marker, kSinglePointMarkerNumberKey);
+  r.number = number && number->group == 1070 ? std::atoi(number->value.c_str()) : 0;
   // The interval texts hold times of the day.
   CUIntArray minutes;
   if (!ParseIntervalText(r.cumulative, minutes) || !ParseIntervalText(r.longest, minutes)) {
@@ -67,19 +70,10 @@ const KdCodec<SinglePointMarkerRecord> kSinglePointMarkerCodec = {"ztamberlux", 
 
 bool ReadSinglePointMarker(const AcDbObjectId& marker, SinglePointMarkerRecord& record, CString& why) {
   std::string bytes;
-  for (int key : kSinglePointMarkerTextKeys) {
-    CString text;
-    GetXdata(marker, kSinglePointApp, key, 1000, text);
-    if (text.Find('\n') >= 0) {
-      why = "单点数据有误";
-      return false;
-    }
-    bytes += (const char*)text;
-    bytes += '\n';
+  if (!KdReadAppItemsBytes(marker, {kSinglePointApp}, bytes)) {
+    why = "单点标记无法读取";
+    return false;
   }
-  int number = 0;
-  GetXdata(marker, kSinglePointApp, kSinglePointMarkerNumberKey, 1070, number);
-  bytes += std::to_string(number);
   return kSinglePointMarkerCodec.parse(bytes, record, why);
 }
 

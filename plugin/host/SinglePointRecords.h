@@ -23,7 +23,8 @@ extern const int kSinglePointMarkerTextKeys[7];
 extern CString SinglePointMarkerRecord::*const kSinglePointMarkerTexts[7];
 constexpr int kSinglePointMarkerNumberKey = 10701;
 
-// Bytes: the seven texts, one a line, then the number.
+// Bytes: the marker's items as it keeps them (KdFormatAppItems): the seven
+// texts, then the number.
 extern const KdCodec<SinglePointMarkerRecord> kSinglePointMarkerCodec;
 
 // The marker's record as the codec takes it (a key missing reads as an empty

@@ -28,7 +28,7 @@ CString GetInstallPath() {
   CString path;
   CKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux")) {
-    if (!key.GetStringValue(path, "Path")) path.Empty();
+    if (!key.GetStringValue(path, "Path")) path.Empty();  // input: written by other programs
     key.Close();
   }
   return path;

@@ -76,7 +76,7 @@ Acad::ErrorStatus CTableDrawer::AddLine(const AcGePoint3d& from, const AcGePoint
 Acad::ErrorStatus CTableDrawer::AddText(const CString& text, const AcGePoint3d& position, double height) {
   AcDbText* t = new AcDbText;
   t->setDatabaseDefaults();
-  t->setTextString(text);
+  t->setTextString(text);  // shown only
   t->setHeight(height);
   t->setPosition(AcGePoint3d(position.x, position.y - height, position.z));
   AcDbObjectId id;

@@ -12,11 +12,15 @@ double Uniform(std::mt19937_64& random, double lo, double hi) {
   return std::uniform_real_distribution<double>(lo, hi)(random);
 }
 
-// Any text an edit can hold: bytes without NUL, now and then long.
+// Any text a one-line edit can hold: bytes without NUL, CR or LF, now and
+// then long.
 CString RandomText(std::mt19937_64& random) {
   const int length = Uniform(random, 0, 9) == 0 ? Uniform(random, 0, 3000) : Uniform(random, 0, 24);
   std::string text;
-  for (int i = 0; i < length; ++i) text += char(Uniform(random, 1, 255));
+  while (int(text.size()) < length) {
+    const char c = char(Uniform(random, 1, 255));
+    if (c != '\r' && c != '\n') text += c;
+  }
   return CString(text.c_str());
 }
 

@@ -81,7 +81,7 @@ void AddTextNearPoint(CString text, const AcGePoint3d& p, AcDbObjectId& id, doub
   t->setPosition(AcGePoint3d(p.x + 1.5 * h, p.y + 0.25 * h, 0));
   t->setHeight(h);
   t->setRotation(0);
-  t->setTextString(text);
+  t->setTextString(text);  // shown only
   if (AddToDb(t, id) != Acad::eOk) {
     delete t;
     id = AcDbObjectId();

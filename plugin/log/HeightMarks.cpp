@@ -103,7 +103,7 @@ void DrawBuildingHeightMark(AcDbObjectId outline, AcGePoint3d p, HeightLabelMake
     AcDbObjectId text;
     if (maker(outline, &p, h, b, &text, nullptr)) {
       CString wanted = HeightMarkText(h, b), shown;
-      if (GetEntData(text, 1, shown) && shown != wanted) SetEntData(text, 1, (const char*)wanted);
+      if (GetEntData(text, 1, shown) && shown != wanted) SetEntData(text, 1, (const char*)wanted);  // shown only
     }
     KdUndoEnd();
   }

@@ -61,7 +61,7 @@ int MakeResultLabelText(const AcGePoint3d& p, const char* text, double height, d
   t->setAlignmentPoint(at);
   t->setHeight(height);
   t->setRotation(rotation);
-  t->setTextString(text != nullptr ? text : "");
+  t->setTextString(text != nullptr ? text : "");  // shown only
   t->setColorIndex((Adesk::UInt16)colour, true);
   TransformToWcs(t, acdbHostApplicationServices()->workingDatabase());
   if (AddToDb(t, id) != Acad::eOk) {

@@ -295,7 +295,7 @@ int UpdateHeightLabels(AcDbObjectId building, bool textsOnly) {
     AcDbEntity* ent = nullptr;
     if (acdbOpenAcDbEntity(ent, ids[i], AcDb::kForWrite) != Acad::eOk) continue;
     if (AcDbText* t = AcDbText::cast(ent)) {
-      t->setTextString(label);
+      t->setTextString(label);  // shown only
       if (!textsOnly) {
         AcGePoint3d pos = t->position();
         pos.z = elevation;

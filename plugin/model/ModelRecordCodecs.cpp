@@ -13,12 +13,14 @@ namespace {
 
 KdMark AnyMark(std::mt19937_64&) { return KdMark(); }
 
-// A typed name (the prompt takes up to 511 bytes, any but NUL) or an
-// automatic one, "<prefix>-<k>".
+// A typed name (the prompt takes up to 511 bytes, any but NUL, and ends at
+// the line's end) or an automatic one, "<prefix>-<k>".
 std::string RandomName(std::mt19937_64& random) {
   std::uniform_int_distribution<int> length(0, 511), byte(1, 255), kind(0, 1), k(1, 100000);
   std::string s(size_t(length(random)), 'A');
-  for (char& c : s) c = char(byte(random));
+  for (char& c : s)
+    do c = char(byte(random));
+    while (c == '\r' || c == '\n');
   if (kind(random) == 0) s = s.substr(0, 64) + "-" + std::to_string(k(random));
   return s;
 }

@@ -105,7 +105,7 @@ bool RenumberOnce() {
   for (int i = 0; i < textIds.length(); ++i) {
     TextItem item;
     item.id = textIds[i];
-    GetEntData(item.id, 1, item.text);
+    GetEntData(item.id, 1, item.text);  // shown only
     texts.push_back(item);
   }
 
@@ -147,7 +147,7 @@ bool RenumberOnce() {
     CString old = WindowLabel(g.m_nNumber);
     g.m_nNumber = numbers[i];
     for (const TextItem& t : texts)
-      if (t.text == old) SetEntData(t.id, 1, (const char*)WindowLabel(g.m_nNumber));
+      if (t.text == old) SetEntData(t.id, 1, (const char*)WindowLabel(g.m_nNumber));  // shown only
   }
   KdUndoEnd();
   return g_pEditWinDlg != nullptr;

@@ -270,7 +270,7 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
   std::vector<CString> made;
   auto copy = [&](const char* from, const CString& to) {
     made.push_back(to);
-    if (CopyFile(installPath + from, to, FALSE)) return true;
+    if (CopyFile(installPath + from, to, FALSE)) return true;  // output: read by other programs
     AfxMessageBox("无法写入文件 " + to + " !", MB_OK | MB_ICONSTOP);
     return false;
   };

@@ -129,7 +129,7 @@ void CSimulationDlg::OnPackAvi() {
     fail("写入视频帧失败, 视频文件未生成!");
   } else if (GetFileAttributes(temp) == INVALID_FILE_ATTRIBUTES) {
     fail("文件未能写完, 视频文件未生成!");
-  } else if (std::rename(KdPath(temp).c_str(), KdPath(path).c_str()) != 0) {
+  } else if (std::rename(KdPath(temp).c_str(), KdPath(path).c_str()) != 0) {  // output: read by other programs
     fail("无法替换原有文件, 视频文件未生成!");
   } else {
     MessageBox("生成AVI文件完毕!", "图形打包");
