@@ -17,6 +17,7 @@
 #include "Cadhost.h"
 #include "ColorTable.h"
 #include "LabelRecords.h"
+#include "MaxShadowRecord.h"
 #include "EnvelopeRecords.h"
 #include "IsochroneRecords.h"
 #include "ComparePoints.h"
@@ -244,7 +245,8 @@ TEST(Codecs, TextsASavedDrawingCannotKeepAreRefused) {
   std::string text;
   for (const char* bad : {"a\nb", "a\rb", "\n"}) {
     EXPECT_FALSE(kBuildingNameRecord.codec.parse(bad, text, why)) << bad;
-    EXPECT_FALSE(kMaxShadowRecord.codec.parse(bad, text, why)) << bad;
+    MaxShadowRange range;
+    EXPECT_FALSE(kMaxShadowRecord.codec.parse(bad, range, why)) << bad;
     resbuf* chain = nullptr;
     EXPECT_FALSE(BytesChain("1:" + std::to_string(std::strlen(bad)) + ":" + bad + "\n", &chain)) << bad;
     acutRelRb(chain);

@@ -7,7 +7,7 @@ namespace {
 std::string FormatRange(const MaxShadowRange& r) { return r.oneText ? r.beijing : r.beijing + "," + r.solar; }
 
 bool ParseRange(const std::string& bytes, MaxShadowRange& r, CString& why) {
-  if (!KdTextWithoutNul(bytes, why)) return false;
+  if (!KdTextAsSaved(bytes, why)) return false;
   if (bytes.size() > kMaxXdataBytes) {
     why.Format("文字超过 %u 字节", unsigned(kMaxXdataBytes));
     return false;
