@@ -541,15 +541,16 @@ int CmdPedit(Args& a) {
       std::vector<Vert> chain;
       double elev = 0;
       CurveVerts(pl, chain, elev);
-      // Each piece's vertices; none for the target, what is not a curve and an
-      // entity selected again (it is erased once joined).
+      // Each piece's vertices; none for the target, what is not a curve, what
+      // cannot be opened to be erased (a locked layer) and an entity selected
+      // again (it is erased once joined).
       std::vector<JoinVerts> pieces(ids.size());
       std::unordered_set<AcDbStub*> seen;
       if (!pl->isClosed())
         for (size_t k = 0; k < ids.size(); ++k) {
           if (ids[k] == target || !seen.insert(ids[k]).second) continue;
           AcDbEntity* c = nullptr;
-          if (acdbOpenAcDbEntity(c, ids[k], AcDb::kForRead) != Acad::eOk) continue;
+          if (acdbOpenAcDbEntity(c, ids[k], AcDb::kForWrite) != Acad::eOk) continue;
           double e2 = 0;
           if (!CurveVerts(c, pieces[k], e2)) pieces[k].clear();
           c->close();
