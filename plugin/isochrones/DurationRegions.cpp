@@ -112,50 +112,88 @@ class CItemCells {
   std::vector<int> m_seen;
 };
 
-// IsPointInPolygonByRay for many points on one long ring: the ring's edges
-// filed by horizontal slabs, and a point's crossings counted over the edges
-// of its slab alone, by the same rule and arithmetic (an edge counts when one
-// end lies above the point and the other not, and it meets the ray to the
-// right), so the same answers. Short rings are tested as they are.
-class CRingRay {
- public:
-  explicit CRingRay(const AcGePoint3dArray& ring) : m_ring(ring) {
-    const int n = ring.length();
-    if (n <= kShort) return;
-    m_box.SetRing(ring);
-    m_slabs = std::max(1, n / 4);
-    m_height = std::max(1e-300, (m_box.y1 - m_box.y0) / m_slabs);
-    m_edges.resize(size_t(m_slabs));
-    for (int i = 0; i + 1 < n; ++i) {
-      const int lo = Slab(std::min(ring[i].y, ring[i + 1].y)), hi = Slab(std::max(ring[i].y, ring[i + 1].y));
-      for (int k = lo; k <= hi; ++k) m_edges[size_t(k)].push_back(i);
-    }
-  }
-  bool Holds(const AcGePoint3d& point) const {
-    if (m_edges.empty()) return IsPointInPolygonByRay(point, m_ring);
-    if (!m_box.Holds(point)) return false;
-    int count = 0;
-    for (int i : m_edges[size_t(Slab(point.y))]) {
-      const AcGePoint3d& a = m_ring[i];
-      const AcGePoint3d& b = m_ring[i + 1];
-      if ((a.y > point.y) == (b.y > point.y)) continue;
-      const double x = a.x + (point.y - a.y) / (b.y - a.y) * (b.x - a.x);
-      if (x >= point.x) ++count;
-    }
-    return count % 2 == 1;
-  }
-
- private:
-  static const int kShort = 32;
-  int Slab(double y) const { return Clamped((y - m_box.y0) / m_height, m_slabs); }
-  const AcGePoint3dArray& m_ring;
-  CPlanBox m_box;
-  int m_slabs = 0;
-  double m_height = 1;
-  std::vector<std::vector<int>> m_edges;
-};
 
 }  // namespace
+
+// The slab of y, a slab of the ring's box.
+int CRingRay::Slab(double y) const { return Clamped((y - m_box.y0) / m_height, m_slabs); }
+
+CRingRay::CRingRay(const AcGePoint3dArray& ring) : m_ring(ring) {
+  const int n = ring.length();
+  if (n <= kShort) return;
+  m_box.SetRing(ring);
+  m_slabs = std::max(1, n / 4);
+  m_height = std::max(1e-300, (m_box.y1 - m_box.y0) / m_slabs);
+  m_partial.resize(size_t(m_slabs));
+  m_through.resize(size_t(m_slabs));
+  // A point is filed in a slab with its y a little beyond the slab's bounds at
+  // most (the rounding of Slab): edges through the slab and that much beyond
+  // it straddle every such point.
+  const double dy = 1e-9 * m_height + 1e-12 * (std::fabs(m_box.y0) + std::fabs(m_box.y1) + 1);
+  std::vector<std::vector<CThrough>> through{size_t(m_slabs)};
+  for (int i = 0; i + 1 < n; ++i) {
+    const AcGePoint3d& a = ring[i];
+    const AcGePoint3d& b = ring[i + 1];
+    const double ylo = std::min(a.y, b.y), yhi = std::max(a.y, b.y);
+    const int lo = Slab(ylo), hi = Slab(yhi);
+    const double dx = 1e-9 * (std::fabs(a.x) + std::fabs(b.x) + 1);
+    for (int k = lo; k <= hi; ++k) {
+      const double s0 = m_box.y0 + k * m_height - dy, s1 = m_box.y0 + (k + 1) * m_height + dy;
+      if (!(ylo < s0 && yhi > s1)) {
+        m_partial[size_t(k)].push_back(i);
+        continue;
+      }
+      // The edge's x over the slab, widened beyond the rounding of Holds.
+      const double x0 = a.x + (s0 - a.y) / (b.y - a.y) * (b.x - a.x);
+      const double x1 = a.x + (s1 - a.y) / (b.y - a.y) * (b.x - a.x);
+      through[size_t(k)].push_back({std::min(x0, x1) - dx, std::max(x0, x1) + dx, i});
+    }
+  }
+  // The edges through a slab, left to right: where both their left and right
+  // bounds rise in that order (so for the sides of a ring that does not cross
+  // itself), the edges a point's x falls within are a run of them, and those
+  // wholly to its right count without a test. Otherwise the slab's edges are
+  // all tested.
+  for (int k = 0; k < m_slabs; ++k) {
+    std::vector<CThrough>& t = through[size_t(k)];
+    std::sort(t.begin(), t.end(), [](const CThrough& u, const CThrough& v) { return u.x0 < v.x0; });
+    bool ordered = true;
+    for (size_t j = 1; j < t.size() && ordered; ++j) ordered = t[j - 1].x1 <= t[j].x1;
+    if (ordered) {
+      m_through[size_t(k)] = std::move(t);
+    } else {
+      for (const CThrough& e : t) m_partial[size_t(k)].push_back(e.edge);
+    }
+  }
+}
+
+bool CRingRay::Crosses(int i, const AcGePoint3d& point) const {
+  const AcGePoint3d& a = m_ring[i];
+  const AcGePoint3d& b = m_ring[i + 1];
+  if ((a.y > point.y) == (b.y > point.y)) return false;
+  const double x = a.x + (point.y - a.y) / (b.y - a.y) * (b.x - a.x);
+  return x >= point.x;
+}
+
+bool CRingRay::Holds(const AcGePoint3d& point) const {
+  if (m_partial.empty()) return IsPointInPolygonByRay(point, m_ring);
+  if (!m_box.Holds(point)) return false;
+  const size_t k = size_t(Slab(point.y));
+  int count = 0;
+  for (int i : m_partial[k]) count += Crosses(i, point) ? 1 : 0;
+  const std::vector<CThrough>& t = m_through[k];
+  // Edges from `first` on end at or right of the point; those before `beyond`
+  // start at or left of it; from `beyond` on they lie wholly right of it.
+  const size_t first = size_t(std::lower_bound(t.begin(), t.end(), point.x,
+                                               [](const CThrough& e, double x) { return e.x1 < x; }) -
+                              t.begin());
+  const size_t beyond = size_t(std::upper_bound(t.begin(), t.end(), point.x,
+                                                [](double x, const CThrough& e) { return x < e.x0; }) -
+                               t.begin());
+  for (size_t j = first; j < beyond; ++j) count += Crosses(t[j].edge, point) ? 1 : 0;
+  count += int(t.size() - std::max(first, beyond));
+  return count % 2 == 1;
+}
 
 AcDbRegion* MakeRegionFromRing(const AcGePoint3dArray& ring) {
   if (ring.length() < 3) return nullptr;

@@ -58,6 +58,33 @@ struct CPlanBox {
   bool Meets(const CPlanBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
   bool Holds(const AcGePoint3d& p) const { return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1; }
 };
+// IsPointInPolygonByRay for many points on one long ring: the ring's edges
+// filed by horizontal slabs, and a point's crossings counted over the edges
+// of its slab alone, by the same rule and arithmetic (an edge counts when one
+// end lies above the point and the other not, and it meets the ray to the
+// right), so the same answers. The edges that run through a slab are sorted
+// left to right, so that those clear of the point are counted without a test.
+// Short rings are tested as they are. The ring must outlive the object.
+class CRingRay {
+ public:
+  explicit CRingRay(const AcGePoint3dArray& ring);
+  bool Holds(const AcGePoint3d& point) const;
+
+ private:
+  struct CThrough {
+    double x0, x1;  // its x over the slab, widened
+    int edge;
+  };
+  static const int kShort = 32;
+  int Slab(double y) const;
+  bool Crosses(int edge, const AcGePoint3d& point) const;
+  const AcGePoint3dArray& m_ring;
+  CPlanBox m_box;
+  int m_slabs = 0;
+  double m_height = 1;
+  std::vector<std::vector<int>> m_partial;        // per slab: edges tested
+  std::vector<std::vector<CThrough>> m_through;   // per slab: edges through it, left to right
+};
 // The most cells an arrangement's grid may have: a million cells of 35 m
 // cover a square of 35 km, far beyond any site, and stay within what the
 // cell table and its int indices hold.

@@ -368,3 +368,59 @@ TEST(DurationRegionsFastPaths, IndexedLineSearchesTakeTheFirstMatch) {
     EXPECT_EQ(got[1], got[0]);
   }
 }
+
+// Long rings as united shadows make them: combs of long slanted teeth (many
+// sides through each slab), star-shaped rings, a ring crossing itself; points
+// anywhere in the box, at the vertices' heights and on the sides.
+TEST(DurationRegionsFastPaths, RingRayAnswersAsTheRayTest) {
+  isochrones_test::RandomSite rnd(5);
+  std::vector<AcGePoint3dArray> rings;
+  for (int teeth : {9, 40, 200}) {
+    AcGePoint3dArray comb;
+    comb.append(AcGePoint3d(0, 0, 0));
+    for (int t = 0; t < teeth; ++t) {
+      const double x = 10.0 * t, lean = rnd(0, 30);
+      comb.append(AcGePoint3d(x + 2 + lean, rnd(80, 120), 0));
+      comb.append(AcGePoint3d(x + 6 + lean, rnd(80, 120), 0));
+      comb.append(AcGePoint3d(x + 10, 0.5 * (t % 2), 0));
+    }
+    comb.append(AcGePoint3d(10.0 * teeth, -20, 0));
+    comb.append(AcGePoint3d(0, -20, 0));
+    comb.append(comb[0]);
+    rings.push_back(comb);
+  }
+  for (int n : {40, 400}) {
+    AcGePoint3dArray star;
+    for (int k = 0; k < n; ++k) {
+      const double a = 2 * M_PI * k / n, r = rnd(20, 100);
+      star.append(AcGePoint3d(4.5e5 + r * std::cos(a), 3.1e6 + r * std::sin(a), 0));
+    }
+    star.append(star[0]);
+    rings.push_back(star);
+  }
+  AcGePoint3dArray crossed;
+  for (int k = 0; k < 60; ++k) crossed.append(AcGePoint3d(rnd(0, 50), rnd(0, 50), 0));
+  crossed.append(crossed[0]);
+  rings.push_back(crossed);
+  for (size_t r = 0; r < rings.size(); ++r) {
+    const AcGePoint3dArray& ring = rings[r];
+    CRingRay ray(ring);
+    CPlanBox box;
+    box.SetRing(ring);
+    std::vector<AcGePoint3d> points;
+    for (int k = 0; k < 3000; ++k)
+      points.push_back(AcGePoint3d(rnd(box.x0 - 1, box.x1 + 1), rnd(box.y0 - 1, box.y1 + 1), 0));
+    for (int i = 0; i + 1 < ring.length(); ++i) {
+      points.push_back(AcGePoint3d(rnd(box.x0, box.x1), ring[i].y, 0));
+      points.push_back(ring[i]);
+      points.push_back(ring[i] + (ring[i + 1] - ring[i]) * 0.5);
+    }
+    int inside = 0;
+    for (const AcGePoint3d& p : points) {
+      const bool want = IsPointInPolygonByRay(p, ring);
+      inside += want ? 1 : 0;
+      ASSERT_EQ(want, ray.Holds(p)) << "ring " << r << " at " << p.x << ", " << p.y;
+    }
+    EXPECT_GT(inside, 100) << r;
+  }
+}

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include "DbInternal.h"
 
 namespace {
@@ -212,56 +216,99 @@ int acdbEntMakeX(const resbuf* list, ads_name result) {
 int acdbEntMake(const resbuf* list) { return acdbEntMakeX(list, nullptr); }
 
 // Model space in order, each main entity followed by its sub-entities.
-static std::vector<AcDbObjectId> EntitySequence(AcDbDatabase* db) {
+static std::vector<AcDbObjectId> SubEntities(AcDbObject* o) {
   std::vector<AcDbObjectId> seq;
-  auto* ms = AcDbBlockTableRecord::cast(dbi::Peek(db->modelSpaceId()));
-  if (!ms) return seq;
-  for (AcDbObjectId id : ms->entityIds()) {
-    if (id.isErased() || !id.isValid()) continue;
-    seq.push_back(id);
-    AcDbObject* o = dbi::Peek(id);
-    if (auto* pl = AcDbVertexOwnerPolyline::cast(o)) {
-      for (AcDbObjectId v : pl->liveVertices()) seq.push_back(v);
-      if (pl->seqendId().isValid()) seq.push_back(pl->seqendId());
-    } else if (auto* br = AcDbBlockReference::cast(o)) {
-      std::vector<AcDbObjectId> atts = br->liveAttributes();
-      for (AcDbObjectId a : atts) seq.push_back(a);
-      if (!atts.empty() && br->seqendId().isValid()) seq.push_back(br->seqendId());
-    }
+  if (auto* pl = AcDbVertexOwnerPolyline::cast(o)) {
+    seq = pl->liveVertices();
+    if (pl->seqendId().isValid()) seq.push_back(pl->seqendId());
+  } else if (auto* br = AcDbBlockReference::cast(o)) {
+    seq = br->liveAttributes();
+    if (!seq.empty() && br->seqendId().isValid()) seq.push_back(br->seqendId());
   }
   return seq;
 }
+
+namespace {
+
+// Where each model-space id stands in its block's list, built again whenever
+// an id is missing or no longer at its place (appended, reordered, another
+// drawing), so that a walk costs one pass over the list.
+struct EntityIndex {
+  const AcDbBlockTableRecord* block = nullptr;
+  std::unordered_map<AcDbStub*, size_t> at;
+
+  // The position of id in the block's list, or npos; without rebuild, npos
+  // also when the index does not hold it.
+  size_t Find(const AcDbBlockTableRecord* ms, AcDbObjectId id, bool rebuild = true) {
+    const std::vector<AcDbObjectId>& ids = ms->entityIds();
+    if (block == ms) {
+      auto it = at.find(id);
+      if (it != at.end() && it->second < ids.size() && ids[it->second] == id) return it->second;
+    }
+    if (!rebuild) return std::string::npos;
+    block = ms;
+    at.clear();
+    for (size_t k = 0; k < ids.size(); ++k) at.emplace(ids[k], k);
+    auto it = at.find(id);
+    return it == at.end() ? std::string::npos : it->second;
+  }
+};
+
+std::mutex g_indexMutex;
+EntityIndex g_index;
+
+bool Live(AcDbObjectId id) { return !id.isErased() && id.isValid(); }
+
+// The first live entity of the list from position k on.
+bool FirstLiveFrom(const std::vector<AcDbObjectId>& ids, size_t k, ads_name result) {
+  for (; k < ids.size(); ++k)
+    if (Live(ids[k])) {
+      dbi::SetName(result, ids[k]);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
 
 int acdbEntNext(const ads_name ent, ads_name result) {
   if (!result) return RTERROR;
   AcDbDatabase* db = dbi::WorkingDb();
   if (!db) return RTERROR;
-  std::vector<AcDbObjectId> seq = EntitySequence(db);
-  size_t pos = 0;
-  if (ent && !ads_name_nil(ent)) {
-    AcDbObjectId cur = dbi::IdFromName(ent);
-    size_t k = 0;
-    for (; k < seq.size(); ++k)
-      if (seq[k] == cur) break;
-    if (k == seq.size()) {
-      // An erased entity still leads to the one after it in its block.
-      auto* ms = AcDbBlockTableRecord::cast(dbi::Peek(db->modelSpaceId()));
-      bool found = false;
-      if (ms)
-        for (AcDbObjectId id : ms->entityIds()) {
-          if (found && !id.isErased() && id.isValid()) {
-            dbi::SetName(result, id);
-            return RTNORM;
-          }
-          if (id == cur) found = true;
-        }
-      return RTERROR;
+  auto* ms = AcDbBlockTableRecord::cast(dbi::Peek(db->modelSpaceId()));
+  if (!ms) return RTERROR;
+  const std::vector<AcDbObjectId>& ids = ms->entityIds();
+  if (!ent || ads_name_nil(ent)) return FirstLiveFrom(ids, 0, result) ? RTNORM : RTERROR;
+  AcDbObjectId cur = dbi::IdFromName(ent);
+  std::lock_guard<std::mutex> lock(g_indexMutex);
+  // A sub-entity is owned by an entity, not by the block.
+  AcDbObject* o = dbi::Peek(cur);
+  AcDbObjectId owner = o ? o->ownerId() : AcDbObjectId::kNull;
+  bool sub = !owner.isNull() && owner != ms->objectId() && AcDbEntity::cast(dbi::Peek(owner));
+  size_t k = g_index.Find(ms, cur, !sub);
+  if (k != std::string::npos) {
+    // A live entity leads to its first sub-entity; an erased one, to the entity after it.
+    if (Live(cur)) {
+      std::vector<AcDbObjectId> subs = SubEntities(dbi::Peek(cur));
+      if (!subs.empty()) {
+        dbi::SetName(result, subs.front());
+        return RTNORM;
+      }
     }
-    pos = k + 1;
+    return FirstLiveFrom(ids, k + 1, result) ? RTNORM : RTERROR;
   }
-  if (pos >= seq.size()) return RTERROR;
-  dbi::SetName(result, seq[pos]);
-  return RTNORM;
+  // A sub-entity of a live model-space entity: the next one, or the entity after the owner.
+  if (!sub) return RTERROR;
+  size_t at = g_index.Find(ms, owner);
+  if (at == std::string::npos || !Live(owner)) return RTERROR;
+  std::vector<AcDbObjectId> subs = SubEntities(dbi::Peek(owner));
+  auto it = std::find(subs.begin(), subs.end(), cur);
+  if (it == subs.end()) return RTERROR;
+  if (++it != subs.end()) {
+    dbi::SetName(result, *it);
+    return RTNORM;
+  }
+  return FirstLiveFrom(ids, at + 1, result) ? RTNORM : RTERROR;
 }
 
 int acdbEntLast(ads_name result) {

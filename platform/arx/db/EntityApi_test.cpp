@@ -4,8 +4,10 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <random>
 #include <unistd.h>
 #include "DbTestSupport.h"
+#include "dbsort.h"
 
 using dbtest::Add;
 
@@ -170,4 +172,129 @@ TEST(EntityApi, AngleGroupsAreRadiansThroughGetAndMod) {
   EXPECT_NEAR(1.0, Nth(again, 50)->resval.rreal, 1e-12);
   acutRelRb(again);
   std::remove(path);
+}
+
+namespace {
+
+// The plain walk: model space in order, each live entity followed by its live
+// vertices and end, or its live attributes and end.
+std::vector<AcDbObjectId> PlainSequence(AcDbDatabase& db) {
+  std::vector<AcDbObjectId> seq;
+  auto* ms = AcDbBlockTableRecord::cast(static_cast<AcDbStub*>(db.modelSpaceId())->obj);
+  for (AcDbObjectId id : ms->entityIds()) {
+    if (id.isErased() || !id.isValid()) continue;
+    seq.push_back(id);
+    AcDbObject* o = static_cast<AcDbStub*>(id)->obj;
+    if (auto* pl = AcDbVertexOwnerPolyline::cast(o)) {
+      for (AcDbObjectId v : pl->liveVertices()) seq.push_back(v);
+      if (pl->seqendId().isValid()) seq.push_back(pl->seqendId());
+    } else if (auto* br = AcDbBlockReference::cast(o)) {
+      std::vector<AcDbObjectId> atts = br->liveAttributes();
+      for (AcDbObjectId a : atts) seq.push_back(a);
+      if (!atts.empty() && br->seqendId().isValid()) seq.push_back(br->seqendId());
+    }
+  }
+  return seq;
+}
+
+AcDbObjectId Next(AcDbObjectId from) {
+  ads_name cur, next;
+  acdbGetAdsName(cur, from);
+  if (acdbEntNext(from.isNull() ? nullptr : cur, next) != RTNORM) return AcDbObjectId::kNull;
+  AcDbObjectId id;
+  acdbGetObjectId(id, next);
+  return id;
+}
+
+}  // namespace
+
+// Appends, erasures (of entities, vertices and attributes), vertices added to
+// a polyline already walked and draw-order moves between walks: each walk and
+// each step from an erased entity as the plain walk has it.
+TEST(EntityApi, EntNextWalksAsThePlainSequence) {
+  dbtest::WorkingDb w;
+  AcDbObjectId block = BlockNamed(w.db, "B");
+  std::mt19937 rng(11);
+  std::vector<AcDbObjectId> mains, subs;
+  auto pick = [&](std::vector<AcDbObjectId>& from) { return from[rng() % from.size()]; };
+  for (int round = 0; round < 60; ++round) {
+    for (int op = 0; op < 6; ++op) {
+      switch (rng() % 7) {
+        case 0: case 1:
+          mains.push_back(Add(w.db, new AcDbLine(AcGePoint3d(round, op, 0), AcGePoint3d(round + 1, op, 0))));
+          break;
+        case 2: {
+          AcGePoint3dArray pts;
+          for (int k = 0; k < 3; ++k) pts.append(AcGePoint3d(k, round, 0));
+          AcDbObjectId id = Add(w.db, new AcDb2dPolyline(AcDb::k2dSimplePoly, pts));
+          mains.push_back(id);
+          AcDbObject* o = static_cast<AcDbStub*>(id)->obj;
+          for (AcDbObjectId v : AcDbVertexOwnerPolyline::cast(o)->liveVertices()) subs.push_back(v);
+          break;
+        }
+        case 3: {
+          AcDbObjectId id = Add(w.db, new AcDbBlockReference(AcGePoint3d(round, 0, 0), block));
+          mains.push_back(id);
+          AcDbBlockReference* ref = nullptr;
+          acdbOpenObject(ref, id, AcDb::kForWrite);
+          for (int k = 0; k < int(rng() % 3); ++k) {
+            AcDbObjectId att;
+            ref->appendAttribute(att, new AcDbAttribute(AcGePoint3d(0, 0, 0), "v", "TAG"));
+            subs.push_back(att);
+          }
+          ref->close();
+          break;
+        }
+        case 4: case 5: {
+          std::vector<AcDbObjectId>& from = (rng() % 2 || subs.empty()) ? mains : subs;
+          if (from.empty()) break;
+          AcDbObject* o = nullptr;
+          if (acdbOpenObject(o, pick(from), AcDb::kForWrite) == Acad::eOk) {
+            o->erase();
+            o->close();
+          }
+          break;
+        }
+        case 6: {
+          if (mains.empty()) break;
+          AcDbObjectId id = pick(mains);
+          AcDb2dPolyline* pl = nullptr;
+          if (acdbOpenObject(pl, id, AcDb::kForWrite) == Acad::eOk) {
+            AcDbObjectId v;
+            pl->appendVertex(v, new AcDb2dVertex(AcGePoint3d(9, round, 0)));
+            subs.push_back(v);
+            pl->close();
+          } else {
+            AcDbSortentsTable order;
+            AcDbObjectIdArray moved;
+            moved.append(id);
+            order.moveToBottom(moved);
+          }
+          break;
+        }
+      }
+    }
+    SCOPED_TRACE(round);
+    std::vector<AcDbObjectId> plain = PlainSequence(w.db), walked;
+    for (AcDbObjectId id = Next(AcDbObjectId::kNull); !id.isNull() && walked.size() <= plain.size();
+         id = Next(id))
+      walked.push_back(id);
+    ASSERT_EQ(plain, walked);
+    // From an erased entity: the next live entity of the block; from an erased
+    // vertex or attribute: none.
+    auto* ms = AcDbBlockTableRecord::cast(static_cast<AcDbStub*>(w.db.modelSpaceId())->obj);
+    const std::vector<AcDbObjectId>& ids = ms->entityIds();
+    for (size_t k = 0; k < ids.size(); ++k) {
+      if (!ids[k].isErased()) continue;
+      AcDbObjectId want;
+      for (size_t j = k + 1; j < ids.size() && want.isNull(); ++j)
+        if (!ids[j].isErased()) want = ids[j];
+      EXPECT_EQ(want, Next(ids[k])) << k;
+    }
+    for (AcDbObjectId v : subs) {
+      if (v.isErased()) {
+        EXPECT_TRUE(Next(v).isNull());
+      }
+    }
+  }
 }

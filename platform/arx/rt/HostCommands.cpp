@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "PolylineJoin.h"
 #include "Runtime.h"
 #include "brbrep.h"
 #include "dbdim.h"
@@ -441,10 +442,7 @@ int CmdMirror(Args& a) {
 }
 
 // ---- pedit ----
-struct Vert {
-  AcGePoint2d pt;
-  double bulge = 0;
-};
+using Vert = JoinVert;
 
 bool CurveVerts(AcDbEntity* e, std::vector<Vert>& v, double& elevation) {
   v.clear();
@@ -478,16 +476,6 @@ bool CurveVerts(AcDbEntity* e, std::vector<Vert>& v, double& elevation) {
   }
   return false;
 }
-
-std::vector<Vert> Reversed(const std::vector<Vert>& v) {
-  std::vector<Vert> r(v.rbegin(), v.rend());
-  size_t n = v.size();
-  for (size_t j = 0; j + 1 < n; ++j) r[j].bulge = -v[n - 2 - j].bulge;
-  r[n - 1].bulge = 0;
-  return r;
-}
-
-bool Same(const AcGePoint2d& a, const AcGePoint2d& b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-6; }
 
 void WritePolyline(AcDbPolyline* p, const std::vector<Vert>& v) {
   while (p->numVerts() > 0) p->removeVertexAt(p->numVerts() - 1);
@@ -553,54 +541,29 @@ int CmdPedit(Args& a) {
       std::vector<Vert> chain;
       double elev = 0;
       CurveVerts(pl, chain, elev);
-      int joined = 0;
-      bool progress = true;
-      std::vector<bool> used(ids.size(), false);
-      while (progress && !pl->isClosed()) {
-        progress = false;
+      // Each piece's vertices; none for the target, what is not a curve, what
+      // cannot be opened to be erased (a locked layer) and an entity selected
+      // again (it is erased once joined).
+      std::vector<JoinVerts> pieces(ids.size());
+      std::unordered_set<AcDbStub*> seen;
+      if (!pl->isClosed())
         for (size_t k = 0; k < ids.size(); ++k) {
-          if (used[k] || ids[k] == target) continue;
+          if (ids[k] == target || !seen.insert(ids[k]).second) continue;
           AcDbEntity* c = nullptr;
           if (acdbOpenAcDbEntity(c, ids[k], AcDb::kForWrite) != Acad::eOk) continue;
-          std::vector<Vert> v;
           double e2 = 0;
-          bool ok = CurveVerts(c, v, e2);
-          bool attached = false;
-          if (ok) {
-            if (Same(chain.back().pt, v.front().pt)) {
-              chain.pop_back();
-              chain.insert(chain.end(), v.begin(), v.end());
-              attached = true;
-            } else if (Same(chain.back().pt, v.back().pt)) {
-              std::vector<Vert> r = Reversed(v);
-              chain.pop_back();
-              chain.insert(chain.end(), r.begin(), r.end());
-              attached = true;
-            } else if (Same(chain.front().pt, v.back().pt)) {
-              v.pop_back();
-              v.back().bulge = v.back().bulge;
-              std::vector<Vert> nv = v;
-              nv.insert(nv.end(), chain.begin(), chain.end());
-              chain = nv;
-              attached = true;
-            } else if (Same(chain.front().pt, v.front().pt)) {
-              std::vector<Vert> r = Reversed(v);
-              r.pop_back();
-              r.insert(r.end(), chain.begin(), chain.end());
-              chain = r;
-              attached = true;
-            }
-          }
-          if (attached) {
-            c->erase();
-            used[k] = true;
-            ++joined;
-            progress = true;
-          }
+          if (!CurveVerts(c, pieces[k], e2)) pieces[k].clear();
           c->close();
         }
+      std::vector<size_t> taken = JoinPieces(chain, pieces);
+      for (size_t k : taken) {
+        AcDbEntity* c = nullptr;
+        if (acdbOpenAcDbEntity(c, ids[k], AcDb::kForWrite) != Acad::eOk) continue;
+        c->erase();
+        c->close();
       }
-      bool closed = chain.size() > 2 && Same(chain.front().pt, chain.back().pt);
+      int joined = int(taken.size());
+      bool closed = chain.size() > 2 && JoinEndsMeet(chain.front().pt, chain.back().pt);
       if (closed) chain.pop_back();
       WritePolyline(pl, chain);
       if (closed) pl->setClosed(true);
