@@ -126,9 +126,9 @@ BOOL CHostSelectDlg::OnInitDialog() {
     CKey key;
     CString location, language, product;
     if (OpenExisting(key, m_arrKeyPaths[i])) {
-      key.GetStringValue(location, "AcadLocation");
-      key.GetStringValue(language, "Language");
-      key.GetStringValue(product, "ProductName");
+      key.GetStringValue(location, "AcadLocation");  // input: written by other programs
+      key.GetStringValue(language, "Language");  // input: written by other programs
+      key.GetStringValue(product, "ProductName");  // input: written by other programs
     }
     m_arrLocations.Add(location);
     m_arrLanguages.Add(language);

@@ -57,6 +57,11 @@ const std::set<std::string> kWriterHomes = {
     "plugin/host/DictStorage.cpp", "plugin/host/DictStorage.h",
     // The commits of the envelope files' codecs (whole and appended).
     "plugin/inference/PlotFileCommit.cpp",
+    // The log window's corner (xpos, ypos), committed through its codec.
+    "plugin/log/LogFileDlg.cpp",
+    // cadpicker's own values in the product key (cadname, cadpath, cadversion,
+    // IsConfigOK), and cadkeypath written only when it reads back.
+    "cadpicker/HostSelectDlg.cpp",
 };
 
 // ---- Drawing records written ----
@@ -103,7 +108,8 @@ const std::set<std::string> kRecordReaderHomes = {
     "plugin/host/DrawingRecords.h",
     "libs/razod60/Selection.cpp",            // whether an object has an application at all
     "plugin/host/TimeLabelCodecs.cpp",       // BjAndTamberTime
-    "plugin/analyses/SinglePointRun.cpp",    // ztamberlux
+    "plugin/host/SinglePointRecords.cpp",    // ztamberlux
+    "plugin/host/MaxShadowRecord.cpp",       // MaxShadow
     "plugin/comparison/ComparePoints.cpp",   // the compare points
     "plugin/model/WindowGroup.cpp",          // KD_TAMBERWIN
     "plugin/log/AssayLog.cpp",               // the analysis log's Xrecords
@@ -130,7 +136,13 @@ const std::set<std::string> kFileReaderHomes = {
     "plugin/host/SettingsFiles.cpp",       // the settings files' reports
     "plugin/panel/LockParaDlg.cpp",        // lockpara.dat, whose tail a write keeps
     "plugin/inference/PlotFile.cpp",       // the envelope files' codecs
+    "plugin/inference/PlotFileParser.cpp",
+    "plugin/inference/PlotBlockCodecs.cpp",
+    "plugin/inference/PlotProject.cpp",
     "plugin/inference/PlotFileCommit.cpp",
+    "plugin/log/LogFileDlg.cpp",      // the log window's corner (xpos, ypos) and its codec
+    "plugin/host/HostMenu.cpp",       // cadkeypath, read through kHostKeyPathCodec
+    "cadpicker/HostSelectDlg.cpp",    // cadpicker's own values in the product key
 };
 
 // ---- Being moved to codecs ----
@@ -138,14 +150,6 @@ const std::set<std::string> kFileReaderHomes = {
 // codecs: each line names the file and what it still does raw. An entry
 // goes when its file's records and settings go through their codecs.
 const std::map<std::string, std::string> kBeingMovedToCodecs = {
-    {"plugin/host/TipPointMonitor.cpp", "reads ztamberlux 10001/10002 and splits the MaxShadow text"},
-    {"plugin/log/DrawingRoutines.cpp", "ReadPointIntervals reads ztamberlux 10001"},
-    {"plugin/analyses/SinglePointTable.cpp", "reads ztamberlux 10007"},
-    {"plugin/model/BuildingNames.cpp", "takes a building's number from its label's text"},
-    {"plugin/log/LogFileDlg.cpp",
-     "writes and reads the window position in the registry raw; reads the analysis log's dictionaries"},
-    {"plugin/host/HostMenu.cpp", "reads cadpicker's cadkeypath and the menu ini; writes the host's menu keys"},
-    {"cadpicker/HostSelectDlg.cpp", "writes and reads its values in the registry raw"},
 };
 
 struct Scan {

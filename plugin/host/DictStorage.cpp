@@ -20,14 +20,20 @@ AcDbDatabase* Db(AcDbDatabase* db) {
   return services ? services->workingDatabase() : nullptr;
 }
 
-void Append(resbuf** chain, resbuf* item) {
-  if (!*chain) {
-    *chain = item;
-    return;
-  }
-  resbuf* tail = *chain;
-  while (tail->rbnext) tail = tail->rbnext;
-  tail->rbnext = item;
+// The slot after the chain's last item (the head when it is empty).
+resbuf** EndOf(resbuf** chain) {
+  while (*chain) chain = &(*chain)->rbnext;
+  return chain;
+}
+
+void Append(resbuf** chain, resbuf* item) { *EndOf(chain) = item; }
+
+resbuf* NewLongText(long value) {
+  char text[24];
+  snprintf(text, sizeof text, "%ld", value);
+  resbuf* rb = acutNewRb(1);
+  rb->resval.rstring = acutNewString(text);
+  return rb;
 }
 
 resbuf* NewText(const char* text) {
@@ -432,22 +438,37 @@ int WriteRbLongPair(long first, long second, resbuf** chain) {
   return 1;
 }
 
+// The arrays find the chain's end once and append after the item last
+// written, so a long array costs its length, not its length squared.
 int WriteRbPairArr(const AcDbHandleArray& pairs, resbuf** chain) {
   WriteRbInt(pairs.length(), chain);
-  for (int i = 0; i < pairs.length(); ++i)
-    WriteRbLongPair(long(std::int32_t(pairs[i].low())), long(std::int32_t(pairs[i].high())), chain);
+  resbuf** end = EndOf(chain);
+  for (int i = 0; i < pairs.length(); ++i) {
+    *end = NewLongText(long(std::int32_t(pairs[i].high())));
+    end = &(*end)->rbnext;
+    *end = NewLongText(long(std::int32_t(pairs[i].low())));
+    end = &(*end)->rbnext;
+  }
   return 1;
 }
 
 int WriteRbRealArr(const AcGeDoubleArray& values, resbuf** chain) {
   WriteRbInt(values.length(), chain);
-  for (int i = 0; i < values.length(); ++i) WriteRbReal(values[i], chain);
+  resbuf** end = EndOf(chain);
+  for (int i = 0; i < values.length(); ++i) {
+    WriteRbReal(values[i], end);
+    end = &(*end)->rbnext;
+  }
   return 1;
 }
 
 int WriteRbIntArr(const AcGeIntArray& values, resbuf** chain) {
   WriteRbInt(values.length(), chain);
-  for (int i = 0; i < values.length(); ++i) WriteRbInt(values[i], chain);
+  resbuf** end = EndOf(chain);
+  for (int i = 0; i < values.length(); ++i) {
+    WriteRbInt(values[i], end);
+    end = &(*end)->rbnext;
+  }
   return 1;
 }
 

@@ -44,10 +44,6 @@ bool KdCommitXrecord(const KdRecordPass&, const char* dictionary, const char* ke
   return SetDictXrecordChain(dictionary, key, chain, nullptr) == 1;
 }
 
-bool KdCommitDictInt(const KdRecordPass&, const char* dictionary, const char* key, int value) {
-  return SetDictInt(dictionary, key, value, nullptr) == 1;
-}
-
 bool KdCommitDictString(const KdRecordPass&, const char* dictionary, const char* key, const CString& value) {
   return SetDictString(dictionary, key, value, nullptr) == 1;
 }

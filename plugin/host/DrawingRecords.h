@@ -36,7 +36,6 @@ bool KdCommitXdataItems(const KdRecordPass&, AcDbObjectId id, const char* app, c
 // An Xrecord NOD[dictionary][key] replaced by the chain (the chain stays the
 // caller's).
 bool KdCommitXrecord(const KdRecordPass&, const char* dictionary, const char* key, resbuf* chain);
-bool KdCommitDictInt(const KdRecordPass&, const char* dictionary, const char* key, int value);
 bool KdCommitDictString(const KdRecordPass&, const char* dictionary, const char* key, const CString& value);
 
 // ---- Records of several items: the items as the entity keeps them ----

@@ -87,7 +87,7 @@ bool CheckHostMenuKey(const CString& menuKey, CString& profileKey) {
 void RestoreHostMenuConfig() {
   CString path = GetTempPathA() + "kdsavemenutmp.ini";
   if (!FileExist(path)) return;
-  CIniFile ini(path);
+  CIniFile ini(path);  // input: written by other programs
   CStringArray keys, values;
   bool havePairs = ini.GetValue("pop", keys, values);
   CString menuKey = ini.GetValue("pop", "menukey");
@@ -98,7 +98,7 @@ void RestoreHostMenuConfig() {
   if (havePairs) {
     CKDRegistry reg;
     reg.SetHKey(HKEY_CURRENT_USER);
-    if (reg.CreateKey(menuKey)) {
+    if (reg.CreateKey(menuKey)) {  // output: read by other programs
       for (INT_PTR i = 0; i < keys.GetSize() && i < values.GetSize(); ++i)
         if (!keys[i].IsEmpty() && IsPlainValue(values[i])) reg.Write(keys[i], values[i]);
       reg.Close();
@@ -107,7 +107,7 @@ void RestoreHostMenuConfig() {
   if (!menuFile.IsEmpty() && IsPlainValue(menuFile)) {
     CKey config;
     if (config.Open(HKEY_CURRENT_USER, profileKey + "\\General Configuration")) {
-      config.SetStringValue(menuFile, "MenuFile");
+      config.SetStringValue(menuFile, "MenuFile");  // output: read by other programs
       config.Close();
     }
   }

@@ -159,6 +159,25 @@ bool SameIndex(const AssayLogIndex& a, const AssayLogIndex& b) {
 
 }  // namespace
 
+KdRecordRead ReadAssayLogTotal(int& total) { return ReadCounter(kTotalDict, kTotalKey, total); }
+
+KdRecordRead ReadAssayLogIndex(int n, AssayLogIndex& out) {
+  CString text, why;
+  if (!GetDictString(kTotalDict, Decimal(n), text, nullptr)) return KdRecordRead::Missing;
+  if (!kAssayLogIndexCodec.parse(std::string((LPCSTR)text, size_t(text.GetLength())), out, why))
+    return KdRecordRead::Damaged;
+  return KdRecordRead::Read;
+}
+
+resbuf* ReadAssayLogRecordChain(const AssayLogIndex& index) {
+  resbuf* chain = nullptr;
+  if (!GetDictXrecord(index.kind, Decimal(index.number), &chain, nullptr)) {
+    acutRelRb(chain);
+    return nullptr;
+  }
+  return chain;
+}
+
 const KdCodec<CGeneralAssayLog> kGeneralAssayLogCodec = AssayLogRecordCodec<CGeneralAssayLog>("分析日志记录");
 const KdCodec<int> kAssayLogCounterCodec = KdWholeNumberCodec<1, kMaxLogNumber>("分析日志编号");
 const KdCodec<AssayLogIndex> kAssayLogIndexCodec = {"分析日志索引", ParseIndex, FormatIndex, SameIndex};
@@ -510,8 +529,8 @@ int StoreCheckedAssayLogEntry(const CString& kind, CAssayLog& record, const Assa
   CString whyRecord, whyKind, whyTotal, whyIndex;
   const bool stored = write(
       [&](const std::string& recordBytes, const KdRecordPass&) {
-        return KdWriteChecked<int>(kAssayLogCounterCodec, k, [&](const std::string&, const KdRecordPass&) {
-          return KdWriteChecked<int>(kAssayLogCounterCodec, n, [&](const std::string&, const KdRecordPass&) {
+        return KdWriteChecked<int>(kAssayLogCounterCodec, k, [&](const std::string& kBytes, const KdRecordPass&) {
+          return KdWriteChecked<int>(kAssayLogCounterCodec, n, [&](const std::string& nBytes, const KdRecordPass&) {
             return KdWriteChecked<AssayLogIndex>(
                 kAssayLogIndexCodec, index,
                 [&](const std::string& indexBytes, const KdRecordPass& pass) {
@@ -520,8 +539,9 @@ int StoreCheckedAssayLogEntry(const CString& kind, CAssayLog& record, const Assa
                   bool ok = BytesChain(recordBytes, &chain) && chain != nullptr &&
                             KdCommitXrecord(pass, kind, kText, chain);
                   acutRelRb(chain);
-                  ok = ok && KdCommitDictInt(pass, kind, kKindCounterKey, k);
-                  ok = ok && KdCommitDictInt(pass, kTotalDict, kTotalKey, n);
+                  // The counters as checked: one text item each.
+                  ok = ok && KdCommitDictString(pass, kind, kKindCounterKey, CString(kBytes.c_str()));
+                  ok = ok && KdCommitDictString(pass, kTotalDict, kTotalKey, CString(nBytes.c_str()));
                   ok = ok && KdCommitDictString(pass, kTotalDict, nText, CString(indexBytes.c_str()));
                   if (ok) return true;
                   // Not whole: take every part back.

@@ -32,6 +32,7 @@
 #include "AnalysisParaRecord.h"
 #include "Codec.h"
 #include "DictStorage.h"
+#include "DrawingRecords.h"
 #include "arx.h"
 #include "acutads.h"
 
@@ -234,6 +235,16 @@ struct AssayLogIndex {
   int number = 0;
 };
 extern const KdCodec<AssayLogIndex> kAssayLogIndexCodec;
+
+// ---- Read back (the log window) ----
+
+// The counter of all entries: Missing, or Read / Damaged through its codec.
+KdRecordRead ReadAssayLogTotal(int& total);
+// Entry n's index string through its codec: Missing, Read or Damaged.
+KdRecordRead ReadAssayLogIndex(int n, AssayLogIndex& out);
+// The record an index names, as the log keeps it; null when there is none.
+// The caller reads it with ReadAssayLogChain and frees it.
+resbuf* ReadAssayLogRecordChain(const AssayLogIndex& index);
 
 // ---- Store ----
 

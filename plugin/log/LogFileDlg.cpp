@@ -283,17 +283,16 @@ int LoadInto(resbuf* chain, CLogListCtrl& list, std::vector<Record>& store) {
 }  // namespace
 
 int CTamberAllLogFileDlg::LoadEntry(int n) {
-  CString index;
-  if (!GetDictString(kTotalDict, Decimal(n), index, nullptr)) {
+  AssayLogIndex entry;
+  const KdRecordRead read = ReadAssayLogIndex(n, entry);
+  if (read == KdRecordRead::Missing) {
     AfxMessageBox("GetFromDictXrecord Error!", MB_OK | MB_ICONSTOP);
     return 0;
   }
-  AssayLogIndex entry;
-  CString why;
-  if (!kAssayLogIndexCodec.parse(std::string((LPCSTR)index, size_t(index.GetLength())), entry, why)) return 0;
+  if (read != KdRecordRead::Read) return 0;
   const CString kind = entry.kind;
-  resbuf* chain = nullptr;
-  if (!GetDictXrecord(kind, Decimal(entry.number), &chain, nullptr) || chain == nullptr) return 0;
+  resbuf* chain = ReadAssayLogRecordChain(entry);
+  if (chain == nullptr) return 0;
   int result = 1;
   switch (ClassOfKind(kind)) {
     case kFacade: result = LoadInto(chain, m_list, m_facade); break;
@@ -339,15 +338,13 @@ std::vector<int> IndexNumbers() {
 }  // namespace
 
 int CTamberAllLogFileDlg::LoadAll() {
-  CString counter;
-  if (!GetDictString(kTotalDict, kTotalDict, counter, nullptr)) return 0;
+  int total = 0;
+  const KdRecordRead read = ReadAssayLogTotal(total);
+  if (read == KdRecordRead::Missing) return 0;
   const std::vector<int> numbers = IndexNumbers();
   // A counter that its codec refuses (no number, or one outside the numbers'
   // range) is damage: every entry there counts.
-  int total = 0;
-  CString why;
-  if (!kAssayLogCounterCodec.parse(std::string((LPCSTR)counter, size_t(counter.GetLength())), total, why))
-    total = numbers.empty() ? 0 : numbers.back();
+  if (read != KdRecordRead::Read) total = numbers.empty() ? 0 : numbers.back();
   // The numbers up to the counter that have an index string are loaded; the
   // first one without is told once. A damaged store can leave the counter or
   // an index string far beyond the rest, and every number between would each
