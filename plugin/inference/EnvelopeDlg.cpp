@@ -309,6 +309,7 @@ void CEnvelopeDlg::RunEffects() {
       case CEnvelopeEffect::kStopped:
         // The run stopped itself: the window as after Stop.
         OnStop();
+        m_bBudgetStopped = true;
         break;
       case CEnvelopeEffect::kEnded:
         SetState(kIdle);
@@ -398,6 +399,15 @@ bool CEnvelopeDlg::Prepare() {
   }
   if (m_windowIds.isEmpty()) {
     AfxMessageBox("请选择窗户!");
+    return false;
+  }
+  // The grid counted before anything of it is built.
+  const double cells = EnvelopeGridCells(m_plotSet.m_outlines, m_dSpacing * GetUnitScale());
+  if (!EnvelopeGridFits(cells)) {
+    const CString text = EnvelopeGridRefusal(cells, FinestFittingSpacing(m_plotSet.m_outlines, GetUnitScale()));
+    acutPrintf("\n%s\n", (const char*)text);
+    AfxMessageBox(text);
+    SelectControl(*this, IDC_SPACING);
     return false;
   }
   if (!GetAnalysisParams(m_params)) {
@@ -535,6 +545,7 @@ void CEnvelopeDlg::OnAnalyse() {
       StopWorker();
     }
     if (m_bRestoreImported) {
+      if (!DropAfterBudgetStop(m_search.GenerationCount() - m_importedGenerations.GetSize(), true)) return;
       // The working file goes back to the imported generations with the list.
       int failed = 0;
       if (!RewriteWorkingFile(WorkingFilePath(), m_baseMin, m_baseMax, m_dBaseHeight, m_bCumulative,
@@ -555,6 +566,7 @@ void CEnvelopeDlg::OnAnalyse() {
     SetState(kRunning);
     return;
   }
+  if (!DropAfterBudgetStop(m_search.GenerationCount(), false)) return;
   m_progress.SetPos(0);
   if (m_search.HasWorker()) {
     WaitWhileFileBusy();
@@ -571,6 +583,19 @@ void CEnvelopeDlg::OnAnalyse() {
   if (!StartRun(false)) return;
   Enable(IDC_MINUTES, false);
   SetState(kRunning);
+}
+
+bool CEnvelopeDlg::DropAfterBudgetStop(int generations, bool imported) {
+  if (!m_bBudgetStopped || generations <= 0) return true;
+  CString text;
+  if (imported)
+    text.Format("推算已在记录上限处停止。继续分析将从导入的各代重新开始，删除其后记录的%d代结果。\n\n是否继续?",
+                generations);
+  else
+    text.Format("推算已在记录上限处停止。重新分析将删除已记录的%d代结果。\n\n是否重新分析?", generations);
+  if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  m_bBudgetStopped = false;
+  return true;
 }
 
 void CEnvelopeDlg::OnStop() {
@@ -757,6 +782,7 @@ bool CEnvelopeDlg::ImportProject() {
   ShowInPreview(at + 1);
   m_bImported = true;
   m_bRestoreImported = false;
+  m_bBudgetStopped = false;
   SetState(kImported);
   SetDlgItemText(IDC_MINUTES_LABEL, m_bCumulative ? "最小累计日照时间:" : "最小连续日照时间:");
   return true;

@@ -94,6 +94,9 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
   std::atomic<int> m_nLineToSelect{-1};
   bool m_bImported = false;
   bool m_bRestoreImported = false;
+  // The last run stopped itself at the record budget: an Analyse that would
+  // drop what it recorded asks first.
+  bool m_bBudgetStopped = false;
   CEnvelopeSearch m_search;  // run, pause and busy flags; the generations
   CPlotSet m_plotSet;
   CPlotCellArray m_outputCells;
@@ -171,6 +174,10 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
   void AddListLine(const CString& text);
   void ShowInPreview(int generation);
   bool StartRun(bool resume);
+  // After a budget stop, whether the person lets an Analyse drop that many
+  // recorded generations (all of them, or those after the import); true
+  // when nothing would be dropped.
+  bool DropAfterBudgetStop(int generations, bool imported);
 
   std::mutex m_effectsLock;
   std::deque<CEnvelopeEffect> m_effects;

@@ -1,5 +1,6 @@
 #include "EnvelopeSearch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "InferenceLimits.h"
 #include "PlotFile.h"
 #include "WorkFiles.h"
 
@@ -43,6 +45,52 @@ CString BudgetStopLine(size_t budget) {
     s.Format("\n记录的各代已达上限(%.0f MB)，推算已停止。", (double)budget / (1 << 20));
   else
     s.Format("\n记录的各代已达上限(%.0f KB)，推算已停止。", (double)budget / (1 << 10));
+  return s;
+}
+
+double EnvelopeGridCells(const CPlotOutlineArray& outlines, double spacing) {
+  double cells = 0;
+  for (INT_PTR i = 0; i < outlines.GetSize(); ++i) {
+    const AcGePoint3dArray& pts = outlines[i];
+    if (pts.isEmpty()) continue;
+    double x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+    for (int k = 1; k < pts.length(); ++k) {
+      x0 = std::min(x0, pts[k].x), x1 = std::max(x1, pts[k].x);
+      y0 = std::min(y0, pts[k].y), y1 = std::max(y1, pts[k].y);
+    }
+    cells += (std::floor((x1 - x0) / spacing) + 1) * (std::floor((y1 - y0) / spacing) + 1);
+  }
+  return cells;
+}
+
+double EnvelopeMaxCells() {
+  return std::floor(std::min(kEnvelopeRunBudget / kEnvelopeCellBytes,
+                             (double)EnvelopeRecordBudget() / kEnvelopeCellRecordBytes));
+}
+
+bool EnvelopeGridFits(double cells) { return cells >= 0 && cells <= EnvelopeMaxCells(); }
+
+double FinestFittingSpacing(const CPlotOutlineArray& outlines, double unitScale) {
+  auto fits = [&](long cm) { return EnvelopeGridFits(EnvelopeGridCells(outlines, cm / 100.0 * unitScale)); };
+  long lo = 1, hi = 1000000;  // 0.01 m .. 10000 m
+  if (!fits(hi)) return 0;
+  while (lo < hi) {
+    const long mid = lo + (hi - lo) / 2;
+    if (fits(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo / 100.0;
+}
+
+CString EnvelopeGridRefusal(double cells, double spacingMetres) {
+  CString s;
+  if (spacingMetres > 0)
+    s.Format("网格采样间距过小：包络体基底将分成%.0f个网格，多于%.0f个，请将网格采样间距设为%s米或更大!", cells,
+             EnvelopeMaxCells(), (const char*)TrimmedReal(spacingMetres));
+  else
+    s.Format("网格过多：包络体基底将分成%.0f个网格，多于%.0f个，请减少包络体基底!", cells, EnvelopeMaxCells());
   return s;
 }
 

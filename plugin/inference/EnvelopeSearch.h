@@ -118,6 +118,22 @@ class CEnvelopeSearch {
 // The line of a run that stopped itself at the budget.
 CString BudgetStopLine(size_t budget);
 
+// The grid counted before it is built: at most the cells of every outline's
+// rectangle at the spacing (drawing units), as CPlotSet::BuildCells counts.
+double EnvelopeGridCells(const CPlotOutlineArray& outlines, double spacing);
+// The most cells a run may have: its memory (kEnvelopeCellBytes each within
+// kEnvelopeRunBudget) and its first generation's record (kEnvelopeCellRecordBytes
+// each within EnvelopeRecordBudget()).
+double EnvelopeMaxCells();
+// Whether a grid of cells (maybe not finite) fits EnvelopeMaxCells().
+bool EnvelopeGridFits(double cells);
+// The finest spacing in whole centimetres (metres, at most the edit's 10000)
+// at which the outlines' grid fits; 0 when none does.
+double FinestFittingSpacing(const CPlotOutlineArray& outlines, double unitScale);
+// The refusal of a grid of cells, naming the spacing to type (0: none fits,
+// fewer plots).
+CString EnvelopeGridRefusal(double cells, double spacingMetres);
+
 // The acceptance of a pass of volume V against the best B and previous P:
 // the first pass of a fresh run always; V <= 0.9 B never; |P - V| >= 1, or
 // some height 0.0001 or more from the previous ones.

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "EnvelopeTestSupport.h"
+#include "InferenceLimits.h"
 #include "PlotFile.h"
 
 namespace {
@@ -380,4 +381,43 @@ TEST(EnvelopeAcceptance, PassesRecordedByTheRules) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.record, ShouldRecordPass(c.first, c.v, c.b, c.p, c.heights, prev)) << c.name;
+}
+
+// The grid counted before it is built: at the budget and one cell past it,
+// the first generation's share of a smaller record budget, and the spacing
+// the refusal names.
+TEST(EnvelopeGridCount, CellsAgainstTheBudget) {
+  const double most = kEnvelopeRunBudget / kEnvelopeCellBytes;
+  ASSERT_EQ(most, EnvelopeMaxCells());
+  CPlotOutlineArray outlines;
+  outlines.Add(envelope_test::Rect(0, 0, 255, 255));  // 256 x 256 cells at 1
+  ASSERT_EQ(65536, EnvelopeGridCells(outlines, 1));
+  EXPECT_EQ(most >= 65536, EnvelopeGridFits(EnvelopeGridCells(outlines, 1)));
+  EXPECT_TRUE(EnvelopeGridFits(most));
+  EXPECT_FALSE(EnvelopeGridFits(most + 1));
+  {
+    envelope_test::BudgetScope scope(1 << 20);
+    EXPECT_EQ((1 << 20) / kEnvelopeCellRecordBytes, EnvelopeMaxCells());
+  }
+  // The sample's two plots: 0.05 m is refused; the named spacing fits and
+  // one centimetre less does not, in metres and in millimetres alike.
+  CPlotOutlineArray plots;
+  plots.Add(envelope_test::Rect(8, -2, 32, 17));
+  plots.Add(envelope_test::Rect(53, 8, 77, 24));
+  EXPECT_FALSE(EnvelopeGridFits(EnvelopeGridCells(plots, 0.05)));
+  const double s = FinestFittingSpacing(plots, 1);
+  EXPECT_TRUE(EnvelopeGridFits(EnvelopeGridCells(plots, s)));
+  EXPECT_FALSE(EnvelopeGridFits(EnvelopeGridCells(plots, s - 0.01)));
+  CPlotOutlineArray mm;
+  mm.Add(envelope_test::Rect(8000, -2000, 32000, 17000));
+  mm.Add(envelope_test::Rect(53000, 8000, 77000, 24000));
+  EXPECT_EQ(s, FinestFittingSpacing(mm, 1000));
+  const CString text = EnvelopeGridRefusal(EnvelopeGridCells(plots, 0.05), s);
+  EXPECT_NE(-1, text.Find(TrimmedReal(s) + "米")) << (const char*)text;
+  // More plots than cells a grid may have: no spacing fits, and the refusal
+  // asks for fewer plots.
+  CPlotOutlineArray many;
+  for (int i = 0; i <= (int)most; ++i) many.Add(envelope_test::Rect(i, 0, i + 0.5, 0.5));
+  EXPECT_EQ(0, FinestFittingSpacing(many, 1));
+  EXPECT_NE(-1, EnvelopeGridRefusal(most + 1, 0).Find("请减少包络体基底")) << (const char*)EnvelopeGridRefusal(most + 1, 0);
 }

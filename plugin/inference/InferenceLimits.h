@@ -22,6 +22,22 @@ const double kMinHeightPrecision = 0.1;
 const int kMaxShiftSteps = 1000000;
 }  // namespace inference_limits
 
+// What one envelope grid may take in memory, counted per cell before the run
+// is prepared: a grid whose cells cannot fit is refused naming the spacing
+// to type (EnvelopeGridRefusal in EnvelopeSearch.h).
+const double kEnvelopeRunBudget = 256.0 * (1 << 20);
+// A cell in the search and its records: the window's cells and the run's
+// copies of them, the pass's candidate and heights, the first generation's
+// outline and heights in the list and its block in the working file.
+const double kEnvelopeCellSearchBytes = 1536;
+// A cell in the 3D preview as it stands (its prism's mesh and what the
+// renderer keeps of it): about 3.8 KB per cell were measured in all.
+const double kEnvelopeCellPreviewBytes = 2560;
+const double kEnvelopeCellBytes = kEnvelopeCellSearchBytes + kEnvelopeCellPreviewBytes;
+// The first generation of a grid, recorded whole (outlines, heights and its
+// block): its share of the record budget (EnvelopeRecordBudget()) per cell.
+const double kEnvelopeCellRecordBytes = 256;
+
 // v is a finite number in [lo, hi].
 bool FiniteIn(double v, double lo, double hi);
 

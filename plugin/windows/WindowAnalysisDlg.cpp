@@ -410,9 +410,26 @@ void CWindowAnalysisDlg::Analyse() {
     ShowWindow(SW_SHOW);
     return;
   }
+  if (!WindowRowsFit(WindowAnalysisRows(m_windows))) {
+    const CString text = WindowRowsRefusal();
+    acutPrintf("\n%s\n", (const char*)text);
+    AfxMessageBox(text);
+    ShowWindow(SW_SHOW);
+    return;
+  }
   m_grid.DeleteAll();
   BuildRows();
   ShowIdleControls(false);
+  // The buttons come back however the run ends (a failed allocation too).
+  struct IdleAtEnd {
+    CWindowAnalysisDlg* dlg;
+    ~IdleAtEnd() {
+      try {
+        dlg->ShowIdleControls(true);
+      } catch (...) {
+      }
+    }
+  } idleAtEnd{this};
   int total = 0;
   for (INT_PTR i = 0; i < m_windows.GetSize(); ++i)
     if (m_windows[i].m_nFloorCount > 0) total += m_windows[i].m_nFloorCount;
@@ -440,7 +457,6 @@ void CWindowAnalysisDlg::Analyse() {
   }
   FillGrid();
   m_progress.SetPos(total);
-  ShowIdleControls(true);
   SendMsgToAutoCAD("SAVEWINDOWASSAYLOG\n");
 }
 
@@ -461,6 +477,14 @@ void CWindowAnalysisDlg::FillAssaySource(CWindowAssaySource& out) {
 }
 
 void CWindowAnalysisDlg::OnOK() {}
+
+ShowAnalysisWindowAtEnd::~ShowAnalysisWindowAtEnd() {
+  try {
+    if (g_pWindowAnalysisDlg != nullptr && g_pWindowAnalysisDlg->m_hWnd != NULL)
+      g_pWindowAnalysisDlg->ShowWindow(SW_SHOW);
+  } catch (...) {
+  }
+}
 
 void CWindowAnalysisDlg::CloseFromUser() {
   KillTimer(kTimerZoom);

@@ -216,6 +216,12 @@ class CWindowAnalysisDlg : public CAcUiDialog {
 
 extern CWindowAnalysisDlg* g_pWindowAnalysisDlg;
 
+// Shows the open window again when the command it was hidden for ends,
+// however it ends (a failure the command's guard catches included).
+struct ShowAnalysisWindowAtEnd {
+  ~ShowAnalysisWindowAtEnd();
+};
+
 // Creates the window when none is open. 1 when it exists afterwards, 0 after
 // the window's own message box. The template id is for tests (a missing
 // template is the way creation fails here).

@@ -5,6 +5,8 @@
 
 #include "DrawingRoutines.h"
 #include "LitIntervals.h"
+#include "SamplePoints.h"
+#include "TimeText.h"
 #include "razod60.h"
 
 namespace {
@@ -122,6 +124,40 @@ double WindowAnalysisWork(const CArray<CWindowGroup, const CWindowGroup&>& windo
   for (INT_PTR i = 0; i < windows.GetSize(); ++i)
     if (windows[i].m_nFloorCount > 0) total += (double)windows[i].m_nFloorCount;
   return centreRule ? total : 2 * total;
+}
+
+double WindowAnalysisRows(const CArray<CWindowGroup, const CWindowGroup&>& windows) {
+  return WindowAnalysisWork(windows, true);
+}
+
+namespace {
+
+int MaxWindowRows() { return (int)(kWindowWorkBudget / kWindowRowBytes); }
+int MaxWindowTableEntities() { return (int)(kWindowWorkBudget / kWindowTableEntityBytes); }
+
+}  // namespace
+
+bool WindowRowsFit(double rows) { return SampleCountFits(rows, MaxWindowRows()); }
+
+CString WindowRowsRefusal() {
+  CString s;
+  s.Format("窗户楼层过多：窗户数×楼层数多于%d个，请减少窗户数!", MaxWindowRows());
+  return s;
+}
+
+int WindowTableRowEntities(const CString& fullText, bool centre) {
+  CUIntArray minutes;
+  ParseIntervalText(fullText, minutes);
+  return 1 + (centre ? 3 : 5) + (int)(minutes.GetSize() / 2);
+}
+
+bool WindowTableFits(double entities) { return SampleCountFits(entities, MaxWindowTableEntities()); }
+
+CString WindowTableRefusal(int rows, double entities) {
+  CString s;
+  s.Format("表格过大：%d行共%.0f个图元，多于%d个，请选择窗户(S)减少要绘制的窗户!", rows, entities,
+           MaxWindowTableEntities());
+  return s;
 }
 
 CString CutLitSpans(const CString& text) {

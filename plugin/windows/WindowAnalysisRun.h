@@ -60,6 +60,28 @@ bool AnalyseWindowStorey(const CWindowGroup& group, int storey, const CWindowRun
 extern const char* const kTooManyWindowPointsText;
 double WindowAnalysisWork(const CArray<CWindowGroup, const CWindowGroup&>& windows, bool centreRule);
 
+// What the window's rows and the table drawn from them may take in memory.
+const double kWindowWorkBudget = 128.0 * (1 << 20);
+// One storey row of the window: its result row, grid item and texts
+// (about 1.2 KB measured, with the run's points of the row).
+const double kWindowRowBytes = 2048;
+// One entity of the window table in the drawing: a row's line, texts and
+// bars (about 0.9 KB measured).
+const double kWindowTableEntityBytes = 1024;
+// The storey rows of a run: every storey of every window.
+double WindowAnalysisRows(const CArray<CWindowGroup, const CWindowGroup&>& windows);
+// Whether rows storey rows (maybe not finite) fit kWindowWorkBudget; past it
+// the run is refused with WindowRowsRefusal().
+bool WindowRowsFit(double rows);
+CString WindowRowsRefusal();
+// The entities a table row draws: its line, its texts (3 in the centre-point
+// layout, 5 with both ends) and one bar per interval of its full-window text.
+int WindowTableRowEntities(const CString& fullText, bool centre);
+// Whether a table of that many entities fits kWindowWorkBudget; past it the
+// table is refused with WindowTableRefusal, nothing drawn.
+bool WindowTableFits(double entities);
+CString WindowTableRefusal(int rows, double entities);
+
 // A lit-time text as shown: whole with spans, else cut before its first "(".
 CString CutLitSpans(const CString& text);
 // The minutes of a full-window text (cut before "("): h:mm as h * 60 + mm,

@@ -144,4 +144,45 @@ TEST(WindowRunWork, StoreysTimesPointsAgainstTheCap) {
   EXPECT_TRUE(SampleCountFits(WindowAnalysisWork(windows, true)));
 }
 
+// The storey rows a run holds, at the memory budget and one past it.
+TEST(WindowRunWork, StoreyRowsAgainstTheMemoryBudget) {
+  const int most = (int)(kWindowWorkBudget / kWindowRowBytes);
+  CArray<CWindowGroup, const CWindowGroup&> windows;
+  CWindowGroup g;
+  g.m_nFloorCount = kMaxWindowFloors;
+  for (int i = 0; i < most / kMaxWindowFloors; ++i) windows.Add(g);
+  g.m_nFloorCount = most % kMaxWindowFloors;
+  windows.Add(g);
+  ASSERT_EQ(most, WindowAnalysisRows(windows));
+  EXPECT_TRUE(WindowRowsFit(WindowAnalysisRows(windows)));
+  g.m_nFloorCount = 1;
+  windows.Add(g);
+  EXPECT_FALSE(WindowRowsFit(WindowAnalysisRows(windows)));
+  // Far fewer than the points' cap: 76 windows of 1000 storeys are refused.
+  EXPECT_FALSE(WindowRowsFit(76 * 1000));
+  EXPECT_NE(-1, WindowRowsRefusal().Find(std::to_string(most).c_str())) << (const char*)WindowRowsRefusal();
+}
+
+// A table row draws its line, its texts and a bar per lit interval; the
+// table's entities against the memory budget.
+TEST(WindowTableWork, EntitiesPerRowAndTheBudget) {
+  const struct {
+    const char* full;
+    bool centre;
+    int entities;
+  } cases[] = {
+      {"", true, 4},
+      {"", false, 6},
+      {"0", false, 6},
+      {"2:00(08:00 - 10:00)", true, 5},
+      {"3:00(08:00 - 09:00 12:00 - 14:00)", false, 8},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.entities, WindowTableRowEntities(c.full, c.centre)) << c.full;
+  const double most = kWindowWorkBudget / kWindowTableEntityBytes;
+  EXPECT_TRUE(WindowTableFits(most));
+  EXPECT_FALSE(WindowTableFits(most + 1));
+  const CString text = WindowTableRefusal(20000, most + 1);
+  EXPECT_NE(-1, text.Find("20000")) << (const char*)text;
+}
+
 }  // namespace

@@ -37,6 +37,7 @@ void DrawWindowElevation() {
   CWindowAnalysisDlg* dlg = WindowOnCurrentDrawing(g_pWindowAnalysisDlg);
   if (dlg == nullptr) return;
   dlg->ShowWindow(SW_HIDE);
+  ShowAnalysisWindowAtEnd shown;
   const CString snapshot = Set0();
   MakePanelTextStyleCurrent();
 

@@ -184,6 +184,7 @@ int SelectWindowsForAnalysis() {
   (void)args;
   CWindowAnalysisDlg* dlg = WindowOnCurrentDrawing(g_pWindowAnalysisDlg);
   if (dlg == nullptr) return RTNORM;
+  ShowAnalysisWindowAtEnd shown;
   resbuf* filter = acutBuildList(RTDXF0, "INSERT", 8, (const char*)KD_RZ_WINGRP, -3, 1001,
                                  (const char*)KD_TAMBERWIN, 0);
   ArxDbgSelSet set;

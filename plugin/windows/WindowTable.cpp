@@ -10,6 +10,7 @@
 #include "TextSpec.h"
 #include "TimeText.h"
 #include "WindowAnalysisDlg.h"
+#include "WindowAnalysisRun.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
@@ -77,13 +78,20 @@ bool SelectListedGroups(CWindowAnalysisDlg& dlg, AcDbObjectIdArray& listed) {
 
 // Both layouts; centre is the centre-point layout.
 int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
-  const CString snapshot = Set0();
+  // However the command ends, the window comes back and the drawing's
+  // settings are restored.
+  ShowAnalysisWindowAtEnd shown;
+  struct Restore {
+    const CString snapshot = Set0();
+    ~Restore() {
+      try {
+        Set1(snapshot);
+      } catch (...) {
+      }
+    }
+  } restore;
   MakePanelTextStyleCurrent();
-  auto finish = [&]() {
-    dlg.ShowWindow(SW_SHOW);
-    Set1(snapshot);
-    return RTNORM;
-  };
+  auto finish = [&]() { return RTNORM; };
 
   ads_point pick;
   acedInitGet(0, "S");
@@ -102,6 +110,33 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
     return finish();
   }
   const AcGePoint3d P(pick[0], pick[1], pick[2]);
+
+  // The table counted before anything is drawn.
+  {
+    const int fullItem = centre ? 3 : 5;
+    int rows = 0;
+    double entities = 0;
+    CWinResultGrid& grid = dlg.m_grid;
+    for (int i = 0; i < grid.GetRootCount(); ++i) {
+      CTreeItem* root = grid.GetRootItem(i);
+      CWinResultRow* groupRow = RowOf(grid, root);
+      if (groupRow == nullptr || groupRow->m_nWindow < 0 || groupRow->m_nWindow >= dlg.m_windows.GetSize())
+        continue;
+      if (selecting && !listed.contains(dlg.m_windows[groupRow->m_nWindow].m_idBlock)) continue;
+      POSITION pos = grid.GetHeadPosition(root);
+      while (pos != nullptr) {
+        CItemInfo* info = grid.GetData(grid.GetNextChild(root, pos));
+        ++rows;
+        entities += WindowTableRowEntities(info->GetSubItem(fullItem), centre);
+      }
+    }
+    if (!WindowTableFits(entities)) {
+      const CString text = WindowTableRefusal(rows, entities);
+      acutPrintf("\n%s\n", (const char*)text);
+      AfxMessageBox(text);
+      return finish();
+    }
+  }
 
   Ctamberdlg* panel = g_pMainDlg;
   const double k = dlg.m_dUnitScale;

@@ -3,11 +3,21 @@
 // time spans, and the ways out of its prompts.
 #include "WindowTable.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "TextSpec.h"
 #include "WindowTableTestSupport.h"
 #include "DxfCheck.h"
 
 using namespace windraw_test;
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define KD_FAILING_NEW 1
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+#endif
 
 namespace {
 
@@ -253,6 +263,38 @@ TEST_F(WindowTableTest, ButtonsDrawTableAndElevation) {
   EXPECT_TRUE(Has(out, u8"请点取窗户立面图左下角:")) << out;
   EXPECT_NE(nullptr, FindText(DrawnOnLayer(), u8"(累计日照时间、北京时、左右端)"));
   EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
+#ifdef KD_FAILING_NEW
+long g_failAt = 0;
+// The table with the g_failAt-th allocation of its body made to fail.
+void FailingTableCommand() {
+  g_failIn = g_failAt;
+  DrawTableCommand();
+  g_failIn = 0;
+}
+#endif
+
+// Whichever allocation of the table fails, the command's guard ends it and
+// the window it was hidden for is shown again.
+TEST_F(WindowTableTest, AFailedAllocationInTheTableShowsTheWindowAgain) {
+#ifndef KD_FAILING_NEW
+  GTEST_SKIP() << "allocations cannot be made to fail under a sanitizer";
+#else
+  CWindowAnalysisDlg* dlg = OpenTwoGroups(480, 960);
+  ASSERT_NE(nullptr, dlg);
+  acedRegCmds->addCommand("KD_WD_TEST", "KDFAILTABLE", "KDFAILTABLE", ACRX_CMD_MODAL, FailingTableCommand);
+  int guarded = 0;
+  for (g_failAt = 1; g_failAt < 1000000; g_failAt = g_failAt * 3 / 2 + 1) {
+    dlg->ShowWindow(SW_HIDE);
+    const std::string out = Run({"KDFAILTABLE", "0,0"});
+    g_failIn = 0;
+    if (!Has(out, u8"内存不足，命令 KDFAILTABLE 已中止")) break;  // the whole table was drawn
+    ++guarded;
+    EXPECT_TRUE(dlg->IsWindowVisible()) << g_failAt << "\n" << out;
+  }
+  EXPECT_GE(guarded, 5);
+#endif
 }
 
 class WindowTableCentreTest : public WindowTableTest {
