@@ -478,14 +478,6 @@ void CWindowAnalysisDlg::FillAssaySource(CWindowAssaySource& out) {
 
 void CWindowAnalysisDlg::OnOK() {}
 
-ShowAnalysisWindowAtEnd::~ShowAnalysisWindowAtEnd() {
-  try {
-    if (g_pWindowAnalysisDlg != nullptr && g_pWindowAnalysisDlg->m_hWnd != NULL)
-      g_pWindowAnalysisDlg->ShowWindow(SW_SHOW);
-  } catch (...) {
-  }
-}
-
 void CWindowAnalysisDlg::CloseFromUser() {
   KillTimer(kTimerZoom);
   UpdateData(TRUE);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -611,3 +612,58 @@ TEST_F(WindowCompareTest, TypedControlMinutesStayAsTypedAndOneLeftUnusableIsShow
 }
 
 }  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_compareFailAt = 0;
+void FailingSelEntCmd() {
+  g_failIn = g_compareFailAt;
+  c_kdSelEnt();
+  g_failIn = 0;
+}
+void FailingTableCmd() {
+  g_failIn = g_compareFailAt;
+  c_WincompareTable();
+  g_failIn = 0;
+}
+
+// Whichever allocation of a pick or of the table fails, the command's guard
+// ends it and the window it hid itself for is shown again.
+TEST_F(WindowCompareTest, AFailedAllocationInAPickOrTheTableShowsTheWindowAgain) {
+  Scene();
+  Run({"KDWINCMP"});
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  ASSERT_NE(nullptr, dlg);
+  Pick(1);
+  Pick(3);
+  acedRegCmds->addCommand("KD_WC_TEST", "KDFAILSEL", "KDFAILSEL", ACRX_CMD_MODAL, FailingSelEntCmd);
+  acedRegCmds->addCommand("KD_WC_TEST", "KDFAILWCTABLE", "KDFAILWCTABLE", ACRX_CMD_MODAL, FailingTableCmd);
+  struct Case {
+    const char* command;
+    std::vector<std::string> answers;
+  };
+  for (const Case& c : {Case{"KDFAILSEL", {"A", "ALL", ""}}, Case{"KDFAILWCTABLE", {"0,0"}}}) {
+    int guarded = 0, stopped = 0;  // failures, those that ended the command
+    for (g_compareFailAt = 1; g_compareFailAt < 1000000; g_compareFailAt = g_compareFailAt * 3 / 2 + 1) {
+      dlg->m_nSelectMode = 1;
+      std::vector<std::string> lines{c.command};
+      lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+      const std::string out = Run(lines);
+      g_failIn = 0;
+      if (!Has(out, u8"内存不足")) break;  // it ran through
+      ++guarded;
+      if (Has(out, std::string(u8"内存不足，命令 ") + c.command + u8" 已中止")) ++stopped;
+      EXPECT_TRUE(dlg->IsWindowVisible()) << c.command << " " << g_compareFailAt << "\n" << out;
+      if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
+    }
+    EXPECT_GE(guarded, 3) << c.command;
+    EXPECT_GE(stopped, 1) << c.command;
+  }
+}
+
+}  // namespace
+#endif
