@@ -667,3 +667,27 @@ TEST_F(WindowCompareTest, AFailedAllocationInAPickOrTheTableShowsTheWindowAgain)
 
 }  // namespace
 #endif
+
+namespace {
+
+// A window past the plan limit is named by its number and left out of the
+// comparison; the others are compared as before.
+TEST_F(WindowCompareTest, AWindowPastThePlanLimitIsNamedAndLeftOut) {
+  Scene();
+  AddWindowGroup(3, kMaxPlanCoordinate * 1.0000001, 0, 1);
+  Run({"KDWINCMP"});
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  ASSERT_NE(nullptr, dlg);
+  Pick(1);
+  Pick(3);
+  ASSERT_EQ(3, dlg->m_windows.GetSize());
+  const std::string out = Run({"KDWCANALYSE"});
+  EXPECT_TRUE(Has(out, u8"计算点<3>超出可计算的范围，已跳过！")) << out;
+  EXPECT_FALSE(Has(out, u8"计算点<1>")) << out;
+  EXPECT_FALSE(Has(out, u8"计算点<2>")) << out;
+  for (INT_PTR i = 0; i < dlg->m_beforePoints.GetSize(); ++i)
+    EXPECT_LT(std::fabs(dlg->m_beforePoints[i].basePoint.x), kMaxPlanCoordinate) << i;
+  EXPECT_GT(dlg->m_beforePoints.GetSize(), 0);
+}
+
+}  // namespace
