@@ -2,6 +2,7 @@
 
 #include "TypedSizes.h"
 #include "ModelessFocus.h"
+#include "ShowAtEnd.h"
 
 #include <cctype>
 #include <cstdio>
@@ -530,6 +531,8 @@ void CGdtsDlg::DropStrayProposedLines() {
 }
 
 int CGdtsDlg::SelectEntities() {
+  // The window hid itself for the pick (AskSelection).
+  ShowWindowAtEnd<CGdtsDlg> shown(g_pHeightInferenceDlg);
   CAnalysisParams options;
   GetAnalysisParams(options);
   const int action = m_nSelectAction;

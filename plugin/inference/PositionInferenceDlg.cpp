@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TypedSizes.h"
+#include "ShowAtEnd.h"
 #include "AnalysisParams.h"
 #include "AssayLog.h"
 #include "AssayLogInference.h"
@@ -592,6 +593,7 @@ int CWztsDlg::Select() {
   CWztsDlg* const dlg = this;
   auto alive = [dlg] { return g_pPositionInferenceDlg == dlg; };
   ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CWztsDlg> shown(g_pPositionInferenceDlg);
   const int mode = m_nSelectMode;
   if (mode == 6) {
     ads_point base, to;
