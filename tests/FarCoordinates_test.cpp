@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, FarCoordinates, ::testing::ValuesIn(kGroups),
 // One step past the limit the buildings are named and skipped, and so is
 // every calculation point: no point gets hours (the single points' list stays
 // empty, the facade gets no label, the multi-floor comparison lists no point
-// as lit).
+// as lit, the position inference draws no shift).
 TEST(FarCoordinates, PastTheLimitPointsAreNamedAndSkipped) {
   const double past = kMaxPlanCoordinate * 1.0000001;
   const Results points = RunMoved(kGroups[0], past, past, "past");
@@ -223,6 +223,24 @@ TEST(FarCoordinates, PastTheLimitPointsAreNamedAndSkipped) {
         << multifloor.output;
   // Nothing computed: no storey row holds a time.
   EXPECT_EQ(std::string::npos, multifloor.output.find("8:00(08:00 - 16:00)")) << multifloor.output;
+
+  // The obstruction analysis takes no calculation points: its buildings are
+  // named and skipped, nothing is drawn.
+  const Results obstruction = RunMoved(kGroups[9], past, past, "past");
+  EXPECT_NE(std::string::npos, obstruction.output.find(u8"建筑物<2F>的平面坐标超出±100000000000，数据有误，已跳过！"))
+      << obstruction.output;
+  EXPECT_NE(std::string::npos, obstruction.output.find(u8"没有可绘制的分析结果！")) << obstruction.output;
+
+  // The position inference: the sample-line points named and left out, so
+  // there is nothing to keep lit and no shift is drawn.
+  const Results position = RunMoved(kGroups[10], past, past, "past");
+  EXPECT_EQ(0, position.exitCode) << position.output;
+  for (int n : {1, 2})
+    EXPECT_NE(std::string::npos,
+              position.output.find(u8"计算点<" + std::to_string(n) + u8">超出可计算的范围，已跳过！"))
+        << position.output;
+  EXPECT_NE(std::string::npos, position.output.find(u8"现状采样线和拟建采样线上建前没有日照!")) << position.output;
+  EXPECT_EQ(std::string::npos, position.output.find("wztsOutput")) << position.output;
 }
 
 }  // namespace

@@ -271,6 +271,8 @@ int CDynamicSinglePoint::PickTestPoint(AcGePoint3d& out) {
 
 bool CDynamicSinglePoint::Evaluate(const AcGePoint3d& point) {
   if (!DialogOpen() || (m_buildings.GetSize() == 0 && m_roofs.GetSize() == 0)) return false;
+  // Beyond the plan limit no hours: the pick's run names the point.
+  if (!PlanPointInRange(point)) return false;
   m_sample.m_pt = point;
   m_sample.m_shadedMinutes.RemoveAll();
   int cachedBuilding = -1, cachedRoof = -1;

@@ -318,6 +318,9 @@ int RunTimeBoundary() {
     return quit();
   }
   for (INT_PTR i = 0; i < samples.GetSize(); ++i) samples[i].m_pt.z = height * u;
+  // Points beyond the plan limit are named and left out.
+  DropPointsBeyondRange(samples);
+  if (samples.GetSize() == 0) return quit();
 
   const CString layer = Set0();
   TIME_0();

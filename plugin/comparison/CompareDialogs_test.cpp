@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -585,3 +586,57 @@ TEST_F(CompareDialogsTest, TypingTheControlHoursLeavesTheirTextAndTheOtherFields
   EXPECT_EQ(7, dlg->m_nControlHours);
   EXPECT_EQ("abc", Text(dlg, 520));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_failAt = 0;
+void (*g_failing)() = nullptr;
+void FailingCommand() {
+  g_failIn = g_failAt;
+  g_failing();
+  g_failIn = 0;
+}
+
+// Whichever allocation of a command the windows hide themselves for fails
+// (a pick, a table), the command's guard ends it and the window is shown
+// again.
+TEST_F(CompareDialogsTest, AFailedAllocationInAPickOrATableShowsTheWindowAgain) {
+  AddLine(AcGePoint3d(0, -5, 0), AcGePoint3d(50, -5, 0), 0, "0");
+  acedRegCmds->addCommand("KD_MLCMP_TEST", "KDFAILING", "KDFAILING", ACRX_CMD_MODAL, FailingCommand);
+  struct Case {
+    const char* name;
+    void (*command)();
+    bool pointWindow;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {{"define", DefineLineStoreyTables, false, {"C", "1,-4", "2,-6", ""}},
+                        {"line table", DrawLineCompareTable, false, {"0,0"}},
+                        {"point table", DrawPointCompareTable, true, {"0,0"}},
+                        {"points", InsertComparisonPoints, true, {"5,5", ""}}};
+  for (const Case& c : cases) {
+    CWnd* dlg = c.pointWindow ? static_cast<CWnd*>(OpenPoint()) : static_cast<CWnd*>(OpenLine());
+    ASSERT_NE(nullptr, dlg) << c.name;
+    g_failing = c.command;
+    int guarded = 0, stopped = 0;  // failures, those that ended the command
+    for (g_failAt = 1; g_failAt < 1000000; g_failAt = g_failAt * 3 / 2 + 1) {
+      std::vector<std::string> lines{"KDFAILING"};
+      lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+      const std::string out = Run(lines);
+      g_failIn = 0;
+      if (!Has(out, u8"内存不足")) break;  // it ran through
+      ++guarded;
+      if (Has(out, u8"内存不足，命令 KDFAILING 已中止")) ++stopped;
+      EXPECT_TRUE(dlg->IsWindowVisible()) << c.name << " " << g_failAt << "\n" << out;
+      if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
+    }
+    EXPECT_GE(guarded, 2) << c.name;
+    EXPECT_GE(stopped, 1) << c.name;
+  }
+}
+
+}  // namespace
+#endif

@@ -2,6 +2,7 @@
 
 #include "EntityHelpers.h"
 #include "MainDialog.h"
+#include "ShowAtEnd.h"
 #include "StoreyTableFiles.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
@@ -118,14 +119,16 @@ void SelectIntoPointWindow(CSetMLayParaPTDlg& dlg, int n) {
 
 namespace {
 
-// A selection call-back on the open window, RTERROR when it is closed.
+// A selection call-back on the open window, RTERROR when it is closed. The
+// window hid itself for it and is shown again however it ends.
 template <class Dlg>
-int SelectionCallBack(Dlg* dlg, void (*select)(Dlg&, int)) {
-  if (WindowOnCurrentDrawing(dlg) == nullptr) return RTERROR;
+int SelectionCallBack(Dlg*& window, void (*select)(Dlg&, int)) {
+  Dlg* dlg = WindowOnCurrentDrawing(window);
+  if (dlg == nullptr) return RTERROR;
+  ShowWindowAtEnd<Dlg> shown(window);
   const int n = SelectionArgument();
   if (n == 0) {
     AfxMessageBox("\n内部调用错误!", MB_OK | MB_ICONSTOP);
-    dlg->ShowWindow(SW_SHOW);
   } else {
     select(*dlg, n);
   }
@@ -143,6 +146,7 @@ void DefineLineStoreyTables() {
   CSetMLayParaDlg* dlg = WindowOnCurrentDrawing(g_pLineCompareDlg);
   if (dlg == nullptr) return;
   dlg->ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CSetMLayParaDlg> shown(g_pLineCompareDlg);
   AcDbObjectIdArray picked;
   if (Select("\n回车退出 / 请选择要定义层参数的分析沿线:", LineFilter(), picked) && picked.length() > 0) {
     // The window keeps no per-storey list: the tables start without heights
@@ -154,7 +158,6 @@ void DefineLineStoreyTables() {
       dlg->m_lineStoreyParas.Add(table);
     }
   }
-  dlg->ShowWindow(SW_SHOW);
 }
 
 void OpenLineCompareCommand() {
@@ -295,6 +298,7 @@ void InsertComparisonPoints() {
   if (WindowOnCurrentDrawing(g_pPointCompareDlg) == nullptr) return;
   g_pPointCompareDlg->ShowPointList(true);
   g_pPointCompareDlg->ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CSetMLayParaPTDlg> shown(g_pPointCompareDlg);
   const CString layer = Set0();
   CString folder = GetInstallPath();
   ConfirmBackslash(folder);
@@ -319,5 +323,4 @@ void InsertComparisonPoints() {
   }
   if (locked) acDocManager->unlockDocument(doc);
   Set1(layer);
-  if (g_pPointCompareDlg != nullptr) g_pPointCompareDlg->ShowWindow(SW_SHOW);
 }

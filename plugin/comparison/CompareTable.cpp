@@ -6,6 +6,7 @@
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
 #include "SettingsFiles.h"
+#include "ShowAtEnd.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -150,15 +151,15 @@ void DrawGridTable(const CGridTable& data, const CGridTableLayout& L) {
 
 namespace {
 
-void DrawCompareTable(CCompareDlgBase* dlg, const char* layer, const char* title) {
-  if (WindowOnCurrentDrawing(dlg) == nullptr) return;
+template <class Dlg>
+void DrawCompareTable(Dlg*& window, const char* layer, const char* title) {
+  CCompareDlgBase* dlg = WindowOnCurrentDrawing(window);
+  if (dlg == nullptr) return;
   dlg->ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<Dlg> shown(window);
   const CString saved = Set0();
   MakePanelTextStyleCurrent();
-  auto finish = [&] {
-    dlg->ShowWindow(SW_SHOW);
-    Set1(saved);
-  };
+  auto finish = [&] { Set1(saved); };
   ads_point corner;
   if (acedGetPoint(nullptr, "\n点取表格左上角:", corner) != RTNORM) return finish();
   AddNewLayer(layer);

@@ -19,6 +19,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "ShowAtEnd.h"
 #include "StoreyLimits.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -490,6 +491,7 @@ bool CZdfxDlg::ShowRelated() {
 
 int CZdfxDlg::SelectBuildings() {
   ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CZdfxDlg> shown(g_pObstructionDlg);
   m_pickedIds.removeAll();
   m_pickedHeights.RemoveAll();
   const char* prompt = m_nMode == 0   ? "\n回车退出 / 请选择被遮挡建筑物:"
@@ -536,6 +538,7 @@ int CZdfxDlg::SelectBuildings() {
 
 int CZdfxDlg::ViewRelated() {
   ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CZdfxDlg> shown(g_pObstructionDlg);
   CAnalysisParams params;
   GetAnalysisParams(params);
   acedInitGet(0, "P B");
@@ -599,6 +602,7 @@ int CZdfxDlg::DrawTable() {
     return RTNORM;
   }
   ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CZdfxDlg> shown(g_pObstructionDlg);
   ads_point picked;
   if (acedGetPoint(nullptr, "\n指定表格左上角位置：", picked) != RTNORM) {
     ShowWindow(SW_SHOW);

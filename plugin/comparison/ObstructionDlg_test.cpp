@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <fstream>
 #include <sstream>
 
@@ -374,3 +376,50 @@ TEST_F(ObstructionDlgTest, TheWindowClosesWithItsDrawing) {
   Run({"@doc 2", "@close"});
   EXPECT_NE(nullptr, g_pObstructionDlg);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_zdFailAt = 0;
+int (*g_zdFailing)() = nullptr;
+void FailingZdCommand() {
+  g_failIn = g_zdFailAt;
+  g_zdFailing();
+  g_failIn = 0;
+}
+
+// Whichever allocation of a command the window hides itself for fails (the
+// picks, the table), the window is shown again.
+TEST_F(ObstructionDlgTest, AFailedAllocationInAPickOrTheTableShowsTheWindowAgain) {
+  PickNorthBlock();
+  CZdfxDlg* dlg = g_pObstructionDlg;
+  ASSERT_NE(nullptr, dlg);
+  acedRegCmds->addCommand("KD_ZD_TEST", "KDZDFAIL", "KDZDFAIL", ACRX_CMD_MODAL, FailingZdCommand);
+  struct Case {
+    const char* name;
+    int (*command)();
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {{"view", c_ZdfxDynamicAnaSel, {"B", "10,40", ""}}, {"table", c_ZdfxDrawtable, {"0,0"}}};
+  for (const Case& c : cases) {
+    g_zdFailing = c.command;
+    int guarded = 0;
+    for (g_zdFailAt = 1; g_zdFailAt < 1000000; g_zdFailAt = g_zdFailAt * 3 / 2 + 1) {
+      std::vector<std::string> lines{"KDZDFAIL"};
+      lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+      const std::string out = Run(lines);
+      g_failIn = 0;
+      if (!Has(out, u8"内存不足")) break;  // it ran through
+      ++guarded;
+      EXPECT_TRUE(dlg->IsWindowVisible()) << c.name << " " << g_zdFailAt << "\n" << out;
+      if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
+    }
+    EXPECT_GE(guarded, 2) << c.name;
+  }
+}
+
+}  // namespace
+#endif

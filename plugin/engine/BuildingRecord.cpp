@@ -65,11 +65,11 @@ bool CalcPointInRange(const AcGePoint3d& p, int number) {
   return false;
 }
 
-int DropPointsBeyondRange(CSamplePointArray& points) {
+int DropPointsBeyondRange(CSamplePointArray& points, int first) {
   int dropped = 0;
   INT_PTR kept = 0;
   for (INT_PTR i = 0; i < points.GetSize(); ++i) {
-    if (!CalcPointInRange(points[i].m_pt, int(i + 1))) {
+    if (!CalcPointInRange(points[i].m_pt, first + int(i))) {
       ++dropped;
       continue;
     }

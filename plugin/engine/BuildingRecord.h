@@ -101,8 +101,8 @@ inline bool PlanPointInRange(const AcGePoint3d& p) {
 // "计算点<number>超出可计算的范围，已跳过！".
 bool CalcPointInRange(const AcGePoint3d& p, int number);
 // The points beyond kMaxPlanCoordinate taken out of the array, each named by
-// its number (index + 1) as CalcPointInRange does; answers how many.
-int DropPointsBeyondRange(CSamplePointArray& points);
+// its number (first + index) as CalcPointInRange does; answers how many.
+int DropPointsBeyondRange(CSamplePointArray& points, int first = 1);
 
 // A run's local origin for plan work that loses bits far from the origin (the
 // polygon library's integer grid): the point rounded to a multiple of 1024

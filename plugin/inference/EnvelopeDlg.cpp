@@ -447,6 +447,8 @@ bool CEnvelopeDlg::Prepare() {
   const double scale = GetUnitScale();
   CMlPtArray points;  // one per group (centre) or two (ends)
   for (INT_PTR g = 0; g < m_windowGroups.GetSize(); ++g) {
+    // A window beyond the plan limit is named by its number and left out.
+    if (!CalcPointInRange(m_windowGroups[g].m_ptInsert, m_windowGroups[g].m_nNumber)) continue;
     CMlPt first, second;
     if (!BuildWindowSamplePoints(m_windowGroups[g], first, second, centre)) continue;
     points.Add(first);

@@ -2,6 +2,7 @@
 
 #include "TypedSizes.h"
 #include "ModelessFocus.h"
+#include "ShowAtEnd.h"
 
 #include <cctype>
 #include <cstdio>
@@ -530,6 +531,8 @@ void CGdtsDlg::DropStrayProposedLines() {
 }
 
 int CGdtsDlg::SelectEntities() {
+  // The window hid itself for the pick (AskSelection).
+  ShowWindowAtEnd<CGdtsDlg> shown(g_pHeightInferenceDlg);
   CAnalysisParams options;
   GetAnalysisParams(options);
   const int action = m_nSelectAction;
@@ -772,6 +775,18 @@ bool CGdtsDlg::PrepareAnalysis() {
       return false;
     }
     CHeightPlaces::BuildWindowPoints(m_windowGroups, p.m_windowPoints, p.m_bCentreRule);
+    // Points beyond the plan limit are named and left out, a window's two
+    // ends together.
+    const INT_PTR step = p.m_bCentreRule ? 1 : 2;
+    CSamplePointArray kept;
+    for (INT_PTR i = 0; i < p.m_windowPoints.GetSize(); i += step) {
+      bool inRange = true;
+      for (INT_PTR k = i; k < i + step && k < p.m_windowPoints.GetSize(); ++k)
+        if (!CalcPointInRange(p.m_windowPoints[k].m_pt, int(k + 1))) inRange = false;
+      for (INT_PTR k = i; inRange && k < i + step && k < p.m_windowPoints.GetSize(); ++k)
+        kept.Add(p.m_windowPoints[k]);
+    }
+    p.m_windowPoints.Copy(kept);
     for (INT_PTR i = 0; i < p.m_windowPoints.GetSize(); ++i)
       p.m_windowPointHeights.Add(p.m_windowPoints[i].m_pt.z);
     if (p.m_windowPoints.GetSize() == 0) return false;
@@ -780,6 +795,7 @@ bool CGdtsDlg::PrepareAnalysis() {
       AfxMessageBox("请选择现状沿线！");
       return false;
     }
+    int number = 0;
     for (int i = 0; i < m_existingLineIds.length(); ++i) {
       AcDbObjectIdArray one;
       one.append(m_existingLineIds[i]);
@@ -788,6 +804,9 @@ bool CGdtsDlg::PrepareAnalysis() {
         acutPrintf("\n没有得到采样点，请检查绘图单位是否与该图相匹配！");
         return false;
       }
+      // Named by their number over all the lines.
+      const int dropped = DropPointsBeyondRange(points, number + 1);
+      number += int(points.GetSize()) + dropped;
       p.m_existingLinePoints.Append(points);
       const double h = i < m_existingLineHeights.GetSize() ? m_existingLineHeights[i] : 0.0;
       for (INT_PTR k = 0; k < points.GetSize(); ++k) p.m_existingLinePointHeights.Add(h);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TypedSizes.h"
+#include "ShowAtEnd.h"
 #include "AnalysisParams.h"
 #include "AssayLog.h"
 #include "AssayLogInference.h"
@@ -592,6 +593,7 @@ int CWztsDlg::Select() {
   CWztsDlg* const dlg = this;
   auto alive = [dlg] { return g_pPositionInferenceDlg == dlg; };
   ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CWztsDlg> shown(g_pPositionInferenceDlg);
   const int mode = m_nSelectMode;
   if (mode == 6) {
     ads_point base, to;
@@ -860,6 +862,11 @@ void CWztsDlg::Analyse() {
   if (m_proposedLineIds.length() > 0)
     MeasureCurvesToShiftPoints(m_proposedLineIds, m_proposedLineHeights, m_dInterval * unit, in.proposedPoints);
   in.pairs = !m_nLineMode && in.params.m_nWindowRule == 0;
+  // Points beyond the plan limit are named (existing first, the proposed
+  // numbered on) and left out.
+  const int existingCount = int(in.existingPoints.GetSize());
+  DropShiftPointsBeyondRange(in.existingPoints, in.pairs, 1);
+  DropShiftPointsBeyondRange(in.proposedPoints, false, existingCount + 1);
   in.cumulative = m_bCumulative != 0;
   in.standard = m_nStandard;
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -679,3 +681,41 @@ TEST_F(WztsTest, RefusedValuesStartNoPickAndNoAnalysis) {
     EXPECT_EQ(100, g_pPositionInferenceDlg->m_nMaxShift);
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_wzFailAt = 0;
+void FailingSelectCommand() {
+  g_failIn = g_wzFailAt;
+  c_wztsSelect();
+  g_failIn = 0;
+}
+
+// Whichever allocation of a pick fails, the window it hid itself for is
+// shown again.
+TEST_F(WztsTest, AFailedAllocationInAPickShowsTheWindowAgain) {
+  Site();
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZFAIL", "KDWZFAIL", ACRX_CMD_MODAL, FailingSelectCommand);
+  int guarded = 0;
+  for (g_wzFailAt = 1; g_wzFailAt < 1000000; g_wzFailAt = g_wzFailAt * 3 / 2 + 1) {
+    dlg->m_nSelectMode = 1;
+    dlg->ShowWindow(SW_HIDE);
+    const std::string out = Run({"KDWZFAIL", "R", "0,46", ""});
+    g_failIn = 0;
+    if (!Has(out, u8"内存不足")) break;  // it ran through
+    ++guarded;
+    EXPECT_TRUE(dlg->IsWindowVisible()) << g_wzFailAt << "\n" << out;
+    if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
+  }
+  EXPECT_GE(guarded, 2);
+  acedRegCmds->removeGroup("KD_WZ_TEST");
+}
+
+}  // namespace
+#endif

@@ -1,5 +1,6 @@
 #include "ShiftPoints.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "GeomHelpers.h"
@@ -80,6 +81,26 @@ bool OffsetShiftPoints(CShiftPointArray& points, double angle, double distance) 
   if (points.GetSize() == 0) return false;
   for (INT_PTR i = 0; i < points.GetSize(); ++i) points[i].m_pt = Polar(points[i].m_pt, angle, distance);
   return true;
+}
+
+int DropShiftPointsBeyondRange(CShiftPointArray& points, bool pairs, int first) {
+  const INT_PTR step = pairs ? 2 : 1;
+  int named = 0;
+  INT_PTR kept = 0;
+  for (INT_PTR i = 0; i < points.GetSize(); i += step) {
+    const INT_PTR end = std::min(i + step, points.GetSize());
+    bool inRange = true;
+    for (INT_PTR k = i; k < end; ++k)
+      if (!CalcPointInRange(points[k].m_pt, first + int(k))) {
+        inRange = false;
+        ++named;
+      }
+    if (!inRange) continue;
+    for (INT_PTR k = i; k < end; ++k, ++kept)
+      if (kept != k) points[kept] = points[k];
+  }
+  points.SetSize(kept);
+  return named;
 }
 
 void OffsetBuildingRecords(CBuildingRecordArray& records, double angle, double distance) {

@@ -57,6 +57,11 @@ double WindowFloorReceivingHeight(const CWindowGroup& group, int k);
 // rule), floor after floor, group after group.
 void WindowGroupsToShiftPoints(const CWindowGroupArray& groups, bool centreRule, CShiftPointArray& out);
 
+// The points beyond the plan limit taken out, each named as CalcPointInRange
+// does by its number (first + index); with pairs, a pair goes with either of
+// its points. Answers how many points were named.
+int DropShiftPointsBeyondRange(CShiftPointArray& points, bool pairs, int first = 1);
+
 // Every point moved by the distance (drawing units) along the plan angle;
 // false for an empty array.
 bool OffsetShiftPoints(CShiftPointArray& points, double angle, double distance);

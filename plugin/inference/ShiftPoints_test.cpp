@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ShiftSiteSupport.h"
 #include "TestDrawing.h"
 #include "acedhost.h"
+#include "headless.h"
 
 using namespace engine_test;
 
@@ -152,4 +154,34 @@ TEST(ShiftPoints, OnlyCrossingEdgesCountAsOverlap) {
   EXPECT_FALSE(OutlinesIntersect(existing, inside, 0, 0));
   EXPECT_FALSE(OutlinesIntersect(none, proposed, 0, 0));
   EXPECT_FALSE(OutlinesIntersect(existing, none, 0, 0));
+}
+
+// Points past the plan limit are named by their number from the first given
+// and taken out; a both-ends pair goes whole with either of its points.
+TEST(ShiftPoints, PointsPastThePlanLimitAreNamedAndDropped) {
+  kdhost::HostFixture host;
+  const double far = kMaxPlanCoordinate * 1.0000001;
+  const double xs[] = {0, 1, far, 3, 4, 5};
+  struct Case {
+    bool pairs;
+    int first;
+    std::vector<double> kept;
+    std::vector<int> named;
+  };
+  const Case cases[] = {{false, 1, {0, 1, 3, 4, 5}, {3}}, {true, 1, {0, 1, 4, 5}, {3}}, {false, 7, {0, 1, 3, 4, 5}, {9}}};
+  for (const Case& c : cases) {
+    CShiftPointArray pts;
+    for (double x : xs) {
+      CShiftPoint p;
+      p.m_pt = AcGePoint3d(x, 0, 0);
+      pts.Add(p);
+    }
+    headless::BeginCapture();
+    EXPECT_EQ((int)c.named.size(), DropShiftPointsBeyondRange(pts, c.pairs, c.first));
+    const std::string out = headless::EndCapture();
+    ASSERT_EQ((INT_PTR)c.kept.size(), pts.GetSize()) << c.pairs;
+    for (size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(c.kept[i], pts[(INT_PTR)i].m_pt.x) << i;
+    for (int n : c.named)
+      EXPECT_NE(std::string::npos, out.find(u8"计算点<" + std::to_string(n) + u8">超出可计算的范围，已跳过！")) << out;
+  }
 }

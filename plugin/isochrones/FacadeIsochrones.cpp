@@ -139,6 +139,16 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
   CSampleGrid grid;
   int nr = 0, nc = 0;
   BuildFacadeIsochroneGrid(p0, p1, run.b, run.t, run.s, u, grid, nr, nc);
+  // The nodes beyond the plan limit are named; a wall with any of them is
+  // skipped (its isochrones need every node).
+  bool beyond = false;
+  for (int j = 0; j < nr; ++j)
+    for (int i = 0; i < nc; ++i)
+      if (!CalcPointInRange(grid[j][i].m_pt, j * nc + i + 1)) beyond = true;
+  if (beyond) {
+    SetSysVar("clayer", (LPCSTR)layer);
+    return kWallDone;
+  }
 
   // 3. Point tests.
   if (acedUsrBrk()) {

@@ -5,6 +5,7 @@
 
 #include "AssayLog.h"
 #include "BoundaryInput.h"
+#include "BuildingRecord.h"
 #include "DictStorage.h"
 #include "DrawingRoutines.h"
 #include "GridTracer.h"
@@ -209,6 +210,16 @@ int RunGridIsochrones() {
     acedRestoreStatusBar();
     return EndWith(RTNORM);
   }
+
+  // A node beyond the plan limit is named (by its number among the grid's
+  // nodes) and left out like a node outside the boundary.
+  int number = 0;
+  for (INT_PTR r = 0; r < grid.GetSize(); ++r)
+    for (INT_PTR c = 0; c < grid[r].GetSize(); ++c) {
+      CSamplePoint& node = grid[r][c];
+      if (!IsAnalysed(node)) continue;
+      if (!CalcPointInRange(node.m_pt, ++number)) node.m_nRow = node.m_nCol = -1;
+    }
 
   // 13-14. Point tests.
   CUIntArray colours;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "AnalysesTestSupport.h"
+#include "BuildingRecord.h"
 #include "GridTracer.h"
 #include "IsochroneEntries.h"
 #include "PanelEntries.h"
@@ -234,4 +236,26 @@ TEST_F(GridRun, EarlyEndsAndBreak) {
   EXPECT_EQ(1, LogCount("网格法等时线"));
   EXPECT_EQ(0, CountOn("KD_RZ_MFX") + CountOn("KD_RZ_SML_NETWORK") + CountOn("KD_RZ_SML"));
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+// A window across the plan limit: the nodes past it are named and left out
+// (no label there), the nodes within it are labelled.
+TEST_F(GridRun, NodesPastThePlanLimitAreNamedAndLeftOut) {
+  AddBox(-2, -2, 2, 2, 0, 10);
+  char a[64], b[64];
+  std::snprintf(a, sizeof a, "%.17g,-3", kMaxPlanCoordinate - 2.5);
+  std::snprintf(b, sizeof b, "%.17g,3", kMaxPlanCoordinate + 2.5);
+  const std::string out = Run({"KDDSX", "ALL", "", a, b, "", "", ""});
+  EXPECT_TRUE(Has(out, u8"超出可计算的范围，已跳过！")) << out;
+  AcDbObjectIdArray texts;
+  GetObjIdArrOnLayer("KD_RZ_MFX", texts, "TEXT");
+  int within = 0;
+  for (int i = 0; i < texts.length(); ++i) {
+    AcDbText* t = nullptr;
+    if (acdbOpenObject(t, texts[i], AcDb::kForRead) != Acad::eOk) continue;
+    EXPECT_LT(t->position().x, kMaxPlanCoordinate + 0.5) << i;
+    ++within;
+    t->close();
+  }
+  EXPECT_GT(within, 0);
 }

@@ -443,9 +443,12 @@ void CWindowAnalysisDlg::Analyse() {
   for (INT_PTR i = 0; root != nullptr && i < root->m_children.GetSize(); ++i) {
     CWinResultRow* group = root->m_children[i];
     const CWindowGroup& record = m_windows[group->m_nWindow];
+    // A window beyond the plan limit is named by its number; its storeys get no hours.
+    const bool inRange = CalcPointInRange(record.m_ptInsert, record.m_nNumber);
     for (INT_PTR j = 0; j < group->m_children.GetSize(); ++j) {
       CWinResultRow* row = group->m_children[j];
       m_progress.StepIt();
+      if (!inRange) continue;
       CWindowLitTexts lit;
       if (!AnalyseWindowStorey(record, row->m_nStorey, in, lit)) continue;
       CWinRowTexts texts = m_resultTree.GetTexts(row);
@@ -477,14 +480,6 @@ void CWindowAnalysisDlg::FillAssaySource(CWindowAssaySource& out) {
 }
 
 void CWindowAnalysisDlg::OnOK() {}
-
-ShowAnalysisWindowAtEnd::~ShowAnalysisWindowAtEnd() {
-  try {
-    if (g_pWindowAnalysisDlg != nullptr && g_pWindowAnalysisDlg->m_hWnd != NULL)
-      g_pWindowAnalysisDlg->ShowWindow(SW_SHOW);
-  } catch (...) {
-  }
-}
 
 void CWindowAnalysisDlg::CloseFromUser() {
   KillTimer(kTimerZoom);

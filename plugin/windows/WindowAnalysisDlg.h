@@ -17,6 +17,7 @@
 #include "BuildingRecord.h"
 #include "DocumentTie.h"
 #include "RegionArray.h"
+#include "ShowAtEnd.h"
 #include "StoreyGrid.h"
 #include "WindowAnalysisRun.h"
 #include "WindowEditor.h"
@@ -218,8 +219,8 @@ extern CWindowAnalysisDlg* g_pWindowAnalysisDlg;
 
 // Shows the open window again when the command it was hidden for ends,
 // however it ends (a failure the command's guard catches included).
-struct ShowAnalysisWindowAtEnd {
-  ~ShowAnalysisWindowAtEnd();
+struct ShowAnalysisWindowAtEnd : ShowWindowAtEnd<CWindowAnalysisDlg> {
+  ShowAnalysisWindowAtEnd() : ShowWindowAtEnd(g_pWindowAnalysisDlg) {}
 };
 
 // Creates the window when none is open. 1 when it exists afterwards, 0 after

@@ -350,3 +350,26 @@ TEST_F(WindowAnalysisTest, DocumentMessagesAndClosing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window past the plan limit is named by its number and its storeys get no
+// hours; the others are analysed as before.
+TEST_F(WindowAnalysisTest, AWindowPastThePlanLimitIsNamedAndGetsNoHours) {
+  AddBox(-6, -30, 6, -20, 0, 60);
+  AddWindowGroup(1, 200, 0, 1, 3.0);
+  AddWindowGroup(2, kMaxPlanCoordinate * 1.0000001, 0, 1, 3.0);
+  Open();
+  ASSERT_NE(nullptr, g_pWindowAnalysisDlg);
+  const std::string out = Run({"@dlg CWindowAnalysisDlg click 4"});
+  EXPECT_TRUE(Has(out, u8"计算点<2>超出可计算的范围，已跳过！")) << out;
+  EXPECT_FALSE(Has(out, u8"计算点<1>")) << out;
+  const std::vector<Row> rows = GridRows();
+  ASSERT_EQ(4u, rows.size());
+  EXPECT_EQ("  C1-1", rows[1][0]);
+  EXPECT_EQ("8:00(08:00 - 16:00)", rows[1][6]);
+  EXPECT_EQ("  C2-1", rows[3][0]);
+  for (int c = 4; c <= 6; ++c) EXPECT_EQ("", rows[3][c]) << c;
+}
+
+}  // namespace

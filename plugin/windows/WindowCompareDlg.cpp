@@ -13,6 +13,7 @@
 #include "ParameterChecks.h"
 #include "CompareRuns.h"
 #include "SamplePoints.h"
+#include "ShowAtEnd.h"
 #include "WindowSamplePoints.h"
 #include "acdocman.h"
 #include "acedads.h"
@@ -429,6 +430,7 @@ void CWindowCompareDlg::SelectWindows(bool replace) {
 int CWindowCompareDlg::SelectEntities() {
   const int mode = m_nSelectMode;
   ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CWindowCompareDlg> shown(g_pWindowCompareDlg);
   auto showAgain = [this] {
     UpdateData(FALSE);
     ShowWindow(SW_SHOW);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -608,6 +609,85 @@ TEST_F(WindowCompareTest, TypedControlMinutesStayAsTypedAndOneLeftUnusableIsShow
   dlg->GetDlgItemText(571, text);
   EXPECT_EQ("480", text);
   EXPECT_EQ(480, dlg->m_nControlMinutes);
+}
+
+}  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_compareFailAt = 0;
+void FailingSelEntCmd() {
+  g_failIn = g_compareFailAt;
+  c_kdSelEnt();
+  g_failIn = 0;
+}
+void FailingTableCmd() {
+  g_failIn = g_compareFailAt;
+  c_WincompareTable();
+  g_failIn = 0;
+}
+
+// Whichever allocation of a pick or of the table fails, the command's guard
+// ends it and the window it hid itself for is shown again.
+TEST_F(WindowCompareTest, AFailedAllocationInAPickOrTheTableShowsTheWindowAgain) {
+  Scene();
+  Run({"KDWINCMP"});
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  ASSERT_NE(nullptr, dlg);
+  Pick(1);
+  Pick(3);
+  acedRegCmds->addCommand("KD_WC_TEST", "KDFAILSEL", "KDFAILSEL", ACRX_CMD_MODAL, FailingSelEntCmd);
+  acedRegCmds->addCommand("KD_WC_TEST", "KDFAILWCTABLE", "KDFAILWCTABLE", ACRX_CMD_MODAL, FailingTableCmd);
+  struct Case {
+    const char* command;
+    std::vector<std::string> answers;
+  };
+  for (const Case& c : {Case{"KDFAILSEL", {"A", "ALL", ""}}, Case{"KDFAILWCTABLE", {"0,0"}}}) {
+    int guarded = 0, stopped = 0;  // failures, those that ended the command
+    for (g_compareFailAt = 1; g_compareFailAt < 1000000; g_compareFailAt = g_compareFailAt * 3 / 2 + 1) {
+      dlg->m_nSelectMode = 1;
+      std::vector<std::string> lines{c.command};
+      lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+      const std::string out = Run(lines);
+      g_failIn = 0;
+      if (!Has(out, u8"内存不足")) break;  // it ran through
+      ++guarded;
+      if (Has(out, std::string(u8"内存不足，命令 ") + c.command + u8" 已中止")) ++stopped;
+      EXPECT_TRUE(dlg->IsWindowVisible()) << c.command << " " << g_compareFailAt << "\n" << out;
+      if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
+    }
+    EXPECT_GE(guarded, 3) << c.command;
+    EXPECT_GE(stopped, 1) << c.command;
+  }
+}
+
+}  // namespace
+#endif
+
+namespace {
+
+// A window past the plan limit is named by its number and left out of the
+// comparison; the others are compared as before.
+TEST_F(WindowCompareTest, AWindowPastThePlanLimitIsNamedAndLeftOut) {
+  Scene();
+  AddWindowGroup(3, kMaxPlanCoordinate * 1.0000001, 0, 1);
+  Run({"KDWINCMP"});
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  ASSERT_NE(nullptr, dlg);
+  Pick(1);
+  Pick(3);
+  ASSERT_EQ(3, dlg->m_windows.GetSize());
+  const std::string out = Run({"KDWCANALYSE"});
+  EXPECT_TRUE(Has(out, u8"计算点<3>超出可计算的范围，已跳过！")) << out;
+  EXPECT_FALSE(Has(out, u8"计算点<1>")) << out;
+  EXPECT_FALSE(Has(out, u8"计算点<2>")) << out;
+  for (INT_PTR i = 0; i < dlg->m_beforePoints.GetSize(); ++i)
+    EXPECT_LT(std::fabs(dlg->m_beforePoints[i].basePoint.x), kMaxPlanCoordinate) << i;
+  EXPECT_GT(dlg->m_beforePoints.GetSize(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BuildingRecord.h"
 #include "CompareRuns.h"
 #include "DrawingRoutines.h"
 #include "LitIntervals.h"
@@ -276,6 +277,8 @@ void CWindowCompareDlg::Analyse() {
   }
   CMlPtArray first;
   for (INT_PTR w = 0; w < m_windows.GetSize(); ++w) {
+    // A window beyond the plan limit is named by its number and left out.
+    if (!CalcPointInRange(m_windows[w].m_ptInsert, m_windows[w].m_nNumber)) continue;
     CMlPt a, b;
     if (!BuildWindowSamplePoints(m_windows[w], a, b, m_bCentreRule != 0)) continue;
     first.Add(a);

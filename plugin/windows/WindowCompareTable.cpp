@@ -4,6 +4,7 @@
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
 #include "SettingsFiles.h"
+#include "ShowAtEnd.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "WindowCompareDlg.h"
@@ -60,10 +61,10 @@ int WinCompareTableCommand() {
   CWindowCompareDlg* dlg = WindowOnCurrentDrawing(g_pWindowCompareDlg);
   if (dlg == nullptr) return RTNORM;
   dlg->ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CWindowCompareDlg> shown(g_pWindowCompareDlg);
   const CString layer = Set0();
   MakePanelTextStyleCurrent();
   auto finish = [&](int rc) {
-    dlg->ShowWindow(SW_SHOW);
     Set1(layer);
     return rc;
   };
