@@ -339,10 +339,9 @@ TEST_F(ShadowTest, UnitQuestionOnLargeSites) {
   }
 }
 
-// Shadows the polygon library cannot hold: a building far from the origin,
-// or one whose shadow under the run's sun crosses the edge of the library's
-// range (its height within the readers' limit). Each run names the building
-// (a box for YYFX and the difference, a line for kdMSR) and draws nothing; the
+// Buildings whose shadows the polygon library could not hold: far from the
+// origin, or near the edge of the library's range. They lie beyond the plan
+// limit, so the reader names each and skips it; the run draws nothing and the
 // host goes on. They used to end the program with the library's exception.
 TEST_F(ShadowTest, ShadowsBeyondTheLibrarysRangeAreNamed) {
   Period(true, "08:00:00", "16:00:00", 60);
@@ -367,7 +366,8 @@ TEST_F(ShadowTest, ShadowsBeyondTheLibrarysRangeAreNamed) {
     std::vector<std::string> lines = {c.command, "ALL", "", ""};
     if (difference) lines = {c.command, "L", "", "ALL", "", ""};
     const std::string out = host_->Run(lines);
-    const std::string line = u8"建筑物<" + std::string(HandleText(id)) + u8">的阴影超出可计算的范围，程序结束!";
+    const std::string line =
+        u8"建筑物<" + std::string(HandleText(id)) + u8">的平面坐标超出±100000000000，数据有误，已跳过！";
     EXPECT_TRUE(Has(out, line)) << c.name << "\n" << out;
     EXPECT_TRUE(Outlines().empty()) << c.name;
     EXPECT_TRUE(g_pMainDlg->IsWindowVisible()) << c.name;
