@@ -3,6 +3,7 @@
 // select, type forms and run host commands.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +23,10 @@
 #include "headless.h"
 #include "kdhostext.h"
 #include <afxwin.h>
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+#endif
 
 namespace {
 
@@ -220,6 +225,15 @@ void CmdOutOfMemory() {
   throw std::bad_alloc();
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// TOOMALL: runs out of memory, and the next allocation (the guard's own box)
+// fails too.
+void CmdOutOfAllMemory() {
+  g_failIn = 1;
+  throw std::bad_alloc();
+}
+#endif
+
 // TFAIL: fails with a library exception after asking a point.
 void CmdFails() {
   ads_point a;
@@ -269,6 +283,9 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TANG", "TANG", ACRX_CMD_MODAL, CmdAngle);
       acedRegCmds->addCommand("KDTEST", "TOOM", "TOOM", ACRX_CMD_MODAL, CmdOutOfMemory);
       acedRegCmds->addCommand("KDTEST", "TFAIL", "TFAIL", ACRX_CMD_MODAL, CmdFails);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+      acedRegCmds->addCommand("KDTEST", "TOOMALL", "TOOMALL", ACRX_CMD_MODAL, CmdOutOfAllMemory);
+#endif
       acedRegCmds->addCommand("KDTEST", "TSTEP", "TSTEP", ACRX_CMD_MODAL, CmdStep);
       acedRegCmds->addCommand("KDTEST", "TAGAIN", "TAGAIN", ACRX_CMD_MODAL, CmdAgain);
       acedRegCmds->addCommand("KDTEST", "TONE", "TONE", ACRX_CMD_MODAL, CmdOne);
@@ -483,6 +500,21 @@ TEST_F(HostTest, ACommandEndedByTheGuardIsUndone) {
     Run("u\n");
     EXPECT_EQ(0, CountEntities("LINE"));
   }
+}
+
+// With no memory even for its box, the guard still ends the command and the
+// host goes on.
+TEST_F(HostTest, TheGuardEndsACommandWhenItsBoxCannotBeMade) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#else
+  Run("erase\nall\n\n");
+  std::string out;
+  EXPECT_NO_THROW(out = Run("toomall\ntline\n0,0\n10,0\n"));
+  g_failIn = 0;
+  headless::ClearFailureBoxes();
+  EXPECT_EQ(1, CountEntities("LINE")) << out;
+#endif
 }
 
 TEST_F(HostTest, FilterGrammar) {

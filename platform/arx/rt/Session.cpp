@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -257,26 +259,38 @@ namespace {
 // `what` names the act in the box: "命令 X " for a command, so its texts read
 // "内存不足，命令 X 已中止。" and "命令 X 出错，已中止：...".
 bool Guard(const std::string& what, const std::function<void()>& fn, bool command) {
-  CString text;
+  std::exception_ptr failure;
   try {
     fn();
     return true;
-  } catch (const std::bad_alloc&) {
-    text.Format("内存不足，%s已中止。", what.c_str());
-  } catch (const std::exception& e) {
-    text.Format("%s出错，已中止：%s", what.c_str(), e.what());
-  } catch (CException* e) {
-    char why[512] = "";
-    if (!e->GetErrorMessage(why, sizeof why)) why[0] = '\0';
-    e->Delete();
-    text.Format("%s出错，已中止。%s", what.c_str(), why);
   } catch (...) {
-    text.Format("%s出错，已中止。", what.c_str());
+    failure = std::current_exception();
   }
-  // Nothing of it waits for input any more; the drawing stays open.
-  if (command && HasPendingCommand()) DropPendingCommand();
-  EnsureLineStart();
-  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  try {
+    CString text;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+      text.Format("内存不足，%s已中止。", what.c_str());
+    } catch (const std::exception& e) {
+      text.Format("%s出错，已中止：%s", what.c_str(), e.what());
+    } catch (CException* e) {
+      char why[512] = "";
+      if (!e->GetErrorMessage(why, sizeof why)) why[0] = '\0';
+      e->Delete();
+      text.Format("%s出错，已中止。%s", what.c_str(), why);
+    } catch (...) {
+      text.Format("%s出错，已中止。", what.c_str());
+    }
+    // Nothing of it waits for input any more; the drawing stays open.
+    if (command && HasPendingCommand()) DropPendingCommand();
+    EnsureLineStart();
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  } catch (...) {
+    // No memory left even for the box: a fixed line, nothing allocated.
+    static const char kLine[] = u8"\n内存不足，操作已中止（出错框未能显示）。\n";
+    std::fwrite(kLine, 1, sizeof kLine - 1, stderr);
+  }
   return false;
 }
 

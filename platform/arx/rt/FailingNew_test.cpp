@@ -1,0 +1,2 @@
+// The host tests' allocations that fail on demand.
+#include "FailingNewTesting.h"
