@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -111,4 +112,36 @@ std::vector<std::string> SampleScriptAnsweringFiles(const std::string& name, con
   for (std::string& line : lines)
     if (line.rfind("@file ", 0) == 0) line = "@file " + path;
   return lines;
+}
+
+std::vector<std::string> ScriptOnMovedSite(const std::string& sample, double dx, double dy) {
+  std::vector<std::string> script;
+  char shift[64];
+  std::snprintf(shift, sizeof shift, "%.17g,%.17g", dx, dy);
+  if (dx != 0 || dy != 0) script = {"MOVE", "ALL", "", "0,0", shift};
+  for (const std::string& line : ReadLines(SourceFile(sample))) {
+    double x = 0, y = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%lf,%lf%n", &x, &y, &used) == 2 && used == (int)line.size()) {
+      char moved[64];
+      std::snprintf(moved, sizeof moved, "%.17g,%.17g", x + dx, y + dy);
+      script.push_back(moved);
+    } else {
+      script.push_back(line);
+    }
+  }
+  return script;
+}
+
+std::vector<int> ListBoxItemCounts(const std::string& output, int control) {
+  const std::string mark = std::to_string(control) + " ListBox ";
+  std::vector<int> counts;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find(mark) == std::string::npos) continue;
+    const size_t at = line.find("items=");
+    if (at != std::string::npos) counts.push_back(std::atoi(line.c_str() + at + 6));
+  }
+  return counts;
 }

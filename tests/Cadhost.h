@@ -48,5 +48,12 @@ inline std::string ShippedInstallFolder() { return SourceFile("install"); }
 // name the given path instead.
 std::vector<std::string> SampleScriptAnsweringFiles(const std::string& name, const std::string& path);
 
+// A sample script run on the site moved by (dx, dy) first (MOVE ALL), every
+// typed point "x,y" of it moved with the site.
+std::vector<std::string> ScriptOnMovedSite(const std::string& sample, double dx, double dy);
+
+// The item count of list box `control` in every dump of a window in output.
+std::vector<int> ListBoxItemCounts(const std::string& output, int control);
+
 // The DXF checker's verdict on a file: "" when clean, else its report.
 inline std::string DxfCheck(const std::string& path) { return KdDxfCheck(path); }

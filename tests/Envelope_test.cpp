@@ -23,18 +23,6 @@ std::vector<std::string> Script(const std::string& project) {
   return SampleScriptAnsweringFiles("samples/envelope.scr", project);
 }
 
-// The item count of list box 530 in every dump of the window.
-std::vector<int> ListCounts(const std::string& output) {
-  std::vector<int> counts;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("530 ListBox ") == std::string::npos) continue;
-    const size_t at = line.find("items=");
-    if (at != std::string::npos) counts.push_back(std::atoi(line.c_str() + at + 6));
-  }
-  return counts;
-}
 
 // The script with each run left to itself: the wait for generations and the
 // Stop after it give way to the wait for the run's own end.
@@ -113,7 +101,7 @@ TEST(EnvelopeInCadhost, RunsLeftRunningStopAtTheirBudgetAndABigProjectIsRefused)
   EXPECT_NE(std::string::npos, run.output.find(u8"文件导入不成功!")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find(big + u8": 文件过大")) << run.output;
 
-  const std::vector<int> counts = ListCounts(run.output);
+  const std::vector<int> counts = ListBoxItemCounts(run.output, 530);
   ASSERT_EQ(3u, counts.size()) << run.output;
   EXPECT_GT(counts[0], 3) << run.output;
   EXPECT_EQ(counts[0], counts[1]);
@@ -131,7 +119,7 @@ TEST(EnvelopeInCadhost, SampleSiteRunOutputsExportAndImport) {
   EXPECT_EQ(std::string::npos, run.output.find(u8"未知命令")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find(u8"输出完成!")) << run.output;
 
-  const std::vector<int> counts = ListCounts(run.output);
+  const std::vector<int> counts = ListBoxItemCounts(run.output, 530);
   ASSERT_EQ(3u, counts.size()) << run.output;
   EXPECT_GT(counts[0], 0) << run.output;
   // The import lists the exported generations; the continuation adds to them.

@@ -24,21 +24,7 @@ namespace {
 
 // The script run on its drawing moved by (dx, dy) first, its typed points moved with it.
 std::vector<std::string> MovedBy(const char* sample, double dx, double dy, const std::string& saved) {
-  std::vector<std::string> script;
-  char shift[64];
-  std::snprintf(shift, sizeof shift, "%.17g,%.17g", dx, dy);
-  if (dx != 0 || dy != 0) script = {"MOVE", "ALL", "", "0,0", shift};
-  for (const std::string& line : ReadLines(SourceFile(sample))) {
-    double x = 0, y = 0;
-    int used = 0;
-    if (std::sscanf(line.c_str(), "%lf,%lf%n", &x, &y, &used) == 2 && used == (int)line.size()) {
-      char moved[64];
-      std::snprintf(moved, sizeof moved, "%.17g,%.17g", x + dx, y + dy);
-      script.push_back(moved);
-    } else {
-      script.push_back(line);
-    }
-  }
+  std::vector<std::string> script = ScriptOnMovedSite(sample, dx, dy);
   script.push_back("@save " + saved);
   return script;
 }

@@ -160,33 +160,12 @@ INSTANTIATE_TEST_SUITE_P(Drawing, GeometryRange, ::testing::ValuesIn(kRangeCases
 
 // ---- Survey coordinates ----
 
-// A sample script run on the site moved by (dx, dy) first, its picked points
-// moved with it.
-std::vector<std::string> MovedScript(const char* sample, double dx, double dy) {
-  std::vector<std::string> script;
-  char shift[64];
-  std::snprintf(shift, sizeof shift, "%.17g,%.17g", dx, dy);
-  if (dx != 0 || dy != 0) script = {"MOVE", "ALL", "", "0,0", shift};
-  for (const std::string& line : ReadLines(SourceFile(sample))) {
-    double x = 0, y = 0;
-    int used = 0;
-    if (std::sscanf(line.c_str(), "%lf,%lf%n", &x, &y, &used) == 2 && used == (int)line.size()) {
-      char moved[64];
-      std::snprintf(moved, sizeof moved, "%.17g,%.17g", x + dx, y + dy);
-      script.push_back(moved);
-    } else {
-      script.push_back(line);
-    }
-  }
-  return script;
-}
-
 // What a run of the site moved by (dx, dy) gives: the single points' table,
 // and the facade's labels (texts) in order.
 std::string HoursOfMovedSite(double dx, double dy) {
   const std::string site = SourceFile("samples/site.dxf");
   std::string hours;
-  CadhostRun points = RunCadhost(MovedScript("samples/single-point.scr", dx, dy), {site});
+  CadhostRun points = RunCadhost(ScriptOnMovedSite("samples/single-point.scr", dx, dy), {site});
   EXPECT_EQ(0, points.exitCode) << points.output;
   {
     std::ifstream in(points.install + "../points.txt", std::ios::binary);
@@ -195,7 +174,7 @@ std::string HoursOfMovedSite(double dx, double dy) {
   EXPECT_NE(std::string::npos, hours.find("08:00")) << hours;
   const std::string saved = ::testing::TempDir() + "kd_range_survey_facade.dxf";
   std::remove(saved.c_str());
-  CadhostRun facade = RunCadhost(MovedScript("samples/facade.scr", dx, dy), {site}, saved);
+  CadhostRun facade = RunCadhost(ScriptOnMovedSite("samples/facade.scr", dx, dy), {site}, saved);
   EXPECT_EQ(0, facade.exitCode) << facade.output;
   kdhost::HostFixture host(saved);
   AcDbObjectIdArray labels;

@@ -48,18 +48,6 @@ std::vector<std::string> WindowRun(int windows, int storeys, const std::vector<s
   return out;
 }
 
-// The item count of list box 530 in every dump of the envelope window.
-std::vector<int> ListCounts(const std::string& output) {
-  std::vector<int> counts;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("530 ListBox ") == std::string::npos) continue;
-    const size_t at = line.find("items=");
-    if (at != std::string::npos) counts.push_back(std::atoi(line.c_str() + at + 6));
-  }
-  return counts;
-}
 
 }  // namespace
 
@@ -109,7 +97,7 @@ TEST(TypedWork, EnvelopeGridCountedAndABudgetStopAsksBeforeDropping) {
       << Tail(run.output);
   EXPECT_EQ(2, Occurrences(run.output, u8"记录的各代已达上限(195 KB)，推算已停止。")) << Tail(run.output);
   EXPECT_EQ(2, Occurrences(run.output, u8"重新分析将删除已记录的")) << Tail(run.output);
-  const std::vector<int> counts = ListCounts(run.output);
+  const std::vector<int> counts = ListBoxItemCounts(run.output, 530);
   ASSERT_EQ(3u, counts.size()) << Tail(run.output);
   EXPECT_GT(counts[0], 1);
   EXPECT_EQ(counts[0], counts[1]);
