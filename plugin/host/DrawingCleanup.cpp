@@ -4,6 +4,7 @@
 #include "HostCommandLine.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
+#include "ShowAtEnd.h"
 #include "acdocman.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -298,10 +299,28 @@ void STARTCLEAR() {
   dlg->ShowWindow(SW_SHOW);
 }
 
+namespace {
+
+// The cleanup window comes back with its erase button enabled however the
+// erase ends.
+struct ClearScrBackAtEnd : ShowWindowAtEnd<CClearScr> {
+  ClearScrBackAtEnd() : ShowWindowAtEnd(g_pClearScrDlg) {}
+  ~ClearScrBackAtEnd() {
+    try {
+      if (g_pClearScrDlg != nullptr && g_pClearScrDlg->m_hWnd != NULL)
+        if (CWnd* erase = g_pClearScrDlg->GetDlgItem(IDC_CLEAR_ERASE)) erase->EnableWindow(TRUE);
+    } catch (...) {
+    }
+  }
+};
+
+}  // namespace
+
 void CLEARSCR() {
   CClearScr* dlg = g_pClearScrDlg;
   if (dlg == nullptr || !dlg->HasFilter()) return;
   CWaitCursor wait;
+  ClearScrBackAtEnd back;
   dlg->ShowWindow(SW_HIDE);
   dlg->GetDlgItem(IDC_CLEAR_ERASE)->EnableWindow(FALSE);
   resbuf* filter = dlg->TakeJoinedFilter();
@@ -314,10 +333,6 @@ void CLEARSCR() {
   acutRelRb(filter);
   if (ids.length() > 0) EraseSs(ids);
   SendToCurrentDocument(LayerSwitchCall("ALL", 3));
-  if (g_pClearScrDlg != nullptr) {
-    g_pClearScrDlg->ShowWindow(SW_SHOW);
-    g_pClearScrDlg->GetDlgItem(IDC_CLEAR_ERASE)->EnableWindow(TRUE);
-  }
 }
 
 int c_kdClear() {

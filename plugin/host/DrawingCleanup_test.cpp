@@ -5,6 +5,8 @@
 #include "UnitsAndPaths.h"
 #include "acutads.h"
 
+#include <atomic>
+
 using namespace drawtools_test;
 
 namespace {
@@ -198,3 +200,45 @@ TEST_F(DrawingCleanupTest, DoubleClickTogglesEveryRow) {
   EXPECT_FALSE(GetLayerState("KD_RZ_SHADE").off);
   EXPECT_EQ(1, dlg->m_nToggleAll);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_clearFailAt = 0;
+void FailingClearScr() {
+  g_failIn = g_clearFailAt;
+  CLEARSCR();
+  g_failIn = 0;
+}
+
+}  // namespace
+
+// Whichever allocation of the erase fails, the command's guard ends it and
+// the window comes back with its erase button enabled.
+TEST_F(DrawingCleanupTest, AFailedAllocationInTheEraseShowsTheWindowAgain) {
+  host.Run("STARTCLEAR");
+  CClearScr* dlg = g_pClearScrDlg;
+  ASSERT_NE(nullptr, dlg);
+  acedRegCmds->addCommand("KD_CLEAR_TEST", "KDCLEARFAIL", "KDCLEARFAIL", ACRX_CMD_MODAL, FailingClearScr);
+  int guarded = 0;
+  for (g_clearFailAt = 1; g_clearFailAt < 1000000; g_clearFailAt = g_clearFailAt * 3 / 2 + 1) {
+    PlineOn("KD_RZ_SHADE", 0, 0);
+    dlg->m_filters.Add(ClearCategoryFilter(1));
+    const std::string out = host.Run("KDCLEARFAIL");
+    g_failIn = 0;
+    dlg->ReleaseFilters();
+    if (!Contains(out, u8"内存不足")) break;  // it ran through
+    ++guarded;
+    EXPECT_TRUE(dlg->IsWindowVisible()) << g_clearFailAt << "\n" << out;
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_CLEAR_ERASE)->IsWindowEnabled()) << g_clearFailAt;
+    dlg->ShowWindow(SW_SHOW);
+    dlg->GetDlgItem(IDC_CLEAR_ERASE)->EnableWindow(TRUE);
+  }
+  acedRegCmds->removeGroup("KD_CLEAR_TEST");
+  EXPECT_GE(guarded, 3);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+}
+#endif

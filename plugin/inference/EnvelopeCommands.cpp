@@ -16,6 +16,7 @@
 #include "ParameterChecks.h"
 #include "PlotFile.h"
 #include "RoofFaces.h"
+#include "ShowAtEnd.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -128,12 +129,10 @@ int GeneSelEntCommand() {
   CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
   dlg->ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CEnvelopeDlg> shown(g_pEnvelopeDlg);
   CAnalysisParams params;
   GetAnalysisParams(params);
-  auto cancel = [dlg]() {
-    dlg->ShowWindow(SW_SHOW);
-    return RTERROR;
-  };
+  const auto cancel = [] { return RTERROR; };
   AcDbObjectIdArray picked;
   if (dlg->m_nSelectMode == 1 || dlg->m_nSelectMode == 2) {
     const char key = AskKeyword("R A", "\n重选(R) / 追加(A)<A>:");
@@ -171,7 +170,6 @@ int GeneSelEntCommand() {
   }
   dlg->UpdateData(FALSE);
   dlg->m_bPrepared = false;
-  dlg->ShowWindow(SW_SHOW);
   return RTNORM;
 }
 
@@ -186,6 +184,7 @@ int DrawGeneTextCommand() {
   // reals: a height from the working file may lie beyond any int).
   const double divisor = std::fabs(dlg->m_outputCells[0].m_dMaxHeight / 1000) >= 1 ? 1000 : 1;
   dlg->ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CEnvelopeDlg> shown(g_pEnvelopeDlg);
   const CString layer = Set0();
   AddNewLayer(kResultLayer);
   CPlotCellArray cells;
@@ -235,7 +234,6 @@ int DrawGeneTextCommand() {
     }
   }
   Set1(layer);
-  dlg->ShowWindow(SW_SHOW);
   return result;
 }
 
@@ -260,10 +258,10 @@ int DrawGeneTableCommand() {
   AddNewLayer(kResultLayer);
   if (GenerationTableRows(WorkingFilePath(), GetUnitScale(), rows)) {
     dlg->ShowWindow(SW_HIDE);
+    ShowWindowAtEnd<CEnvelopeDlg> shown(g_pEnvelopeDlg);
     if (CWnd* frame = acedGetAcadFrame()) frame->SetFocus();
     const bool millimetre = g_pMainDlg != nullptr && g_pMainDlg->m_nUnitScale == 1000;
     rows.DrawEnvelopeTable(millimetre, 5.0, 4.0);
-    dlg->ShowWindow(SW_SHOW);
   }
   Set1(layer);
   return RTNORM;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -797,3 +798,60 @@ TEST_F(EnvelopeDlgTest, ExportKeepsTheRunsValuesAndRefusedValuesStartNoPick) {
   EXPECT_FALSE(Has(out, u8"选择")) << out;
   EXPECT_EQ(120, g_pEnvelopeDlg->m_nRequired);  // nothing typed was taken
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_envFailAt = 0;
+int (*g_envFailBody)() = nullptr;
+void FailingEnvelopeCmd() {
+  g_failIn = g_envFailAt;
+  g_lastResult = g_envFailBody();
+  g_failIn = 0;
+}
+
+// Whichever allocation of a pick, the plan labels or the table fails, the
+// command's guard ends it and the window it hid is shown again.
+TEST_F(EnvelopeDlgTest, AFailedAllocationInAPickOrAnOutputShowsTheWindowAgain) {
+  Run({"CALVOLUME"});
+  CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+  ASSERT_NE(nullptr, dlg);
+  // One generation of two cells in the working file and the output.
+  CPlotCellArray cells;
+  cells.Add(CPlotCell(Rect(0, 0, 10, 10), 20));
+  cells.Add(CPlotCell(Rect(10, 0, 20, 10), 30));
+  CPlotFile file(WorkingFilePath());
+  ASSERT_TRUE(file.WriteBase(AcGePoint3d(), AcGePoint3d(20, 10, 0), 50, true, false));
+  ASSERT_TRUE(file.WriteGeneration(1, cells, true, true));
+  dlg->m_outputCells.Copy(cells);
+  acedRegCmds->addCommand("KD_ENV_TEST", "KDENVFAIL", "KDENVFAIL", ACRX_CMD_MODAL, FailingEnvelopeCmd);
+  struct Case {
+    const char* name;
+    int (*body)();
+    std::vector<std::string> answers;
+  };
+  for (const Case& c : {Case{"pick", c_kdGeneSelEnt, {"A", "200,202", ""}}, Case{"plan", c_DrawGeneText, {"300,300"}},
+                        Case{"table", c_DrawGeneTable, {"500,500"}}}) {
+    g_envFailBody = c.body;
+    int guarded = 0;
+    for (g_envFailAt = 1; g_envFailAt < 1000000; g_envFailAt = g_envFailAt * 3 / 2 + 1) {
+      dlg->m_nSelectMode = 1;
+      std::vector<std::string> lines{"KDENVFAIL"};
+      lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+      const std::string out = Run(lines);
+      g_failIn = 0;
+      if (!Has(out, u8"内存不足")) break;  // it ran through
+      ++guarded;
+      EXPECT_TRUE(dlg->IsWindowVisible()) << c.name << " " << g_envFailAt << "\n" << out;
+      if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
+    }
+    EXPECT_GE(guarded, 3) << c.name;
+    EXPECT_TRUE(dlg->IsWindowVisible()) << c.name;
+  }
+}
+
+}  // namespace
+#endif

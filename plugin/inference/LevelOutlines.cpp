@@ -11,6 +11,7 @@
 #include "OutlineTests.h"
 #include "PlotRatioDlg.h"
 #include "ResultLineRecords.h"
+#include "ShowAtEnd.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "VertexHeights.h"
@@ -126,13 +127,13 @@ int LevelColorIndex(double height, const CColorEntryArray& bands, double unitSca
 
 namespace {
 
-void ShowPlotRatioWindow() {
-  if (g_pPlotRatioDlg != nullptr && g_pPlotRatioDlg->m_hWnd != NULL) g_pPlotRatioDlg->ShowWindow(SW_SHOW);
-}
-
-void HidePlotRatioWindow() {
-  if (g_pPlotRatioDlg != nullptr && g_pPlotRatioDlg->m_hWnd != NULL) g_pPlotRatioDlg->ShowWindow(SW_HIDE);
-}
+// Hides the plot-ratio window for the command and shows it again however
+// the command ends.
+struct HidePlotRatioWindow : ShowWindowAtEnd<CPlotRatioDlg> {
+  HidePlotRatioWindow() : ShowWindowAtEnd(g_pPlotRatioDlg) {
+    if (g_pPlotRatioDlg != nullptr && g_pPlotRatioDlg->m_hWnd != NULL) g_pPlotRatioDlg->ShowWindow(SW_HIDE);
+  }
+};
 
 // The window's cells and storeys; false when there is no window or either is empty.
 bool WindowInputs(CPlotCellArray& cells, CStoreyHeightArray& storeys) {
@@ -166,11 +167,8 @@ int DrawContoursCommand() {
   CStoreyHeightArray storeys;
   if (!WindowInputs(cells, storeys)) return RTERROR;
   const double maxHeight = g_pPlotRatioDlg->m_dMaxHeight;
-  HidePlotRatioWindow();
-  auto fail = [] {
-    ShowPlotRatioWindow();
-    return RTERROR;
-  };
+  HidePlotRatioWindow hidden;
+  const auto fail = [] { return RTERROR; };
   char answer[64] = {0};
   acedInitGet(0, "C Q");
   int rc = acedGetKword("\n按层输出(C) / 按区域输出(Q) <Q>:", answer);
@@ -223,13 +221,12 @@ int DrawContoursCommand() {
     acdbEntDel(rn);
   }
   Set1(layer);
-  ShowPlotRatioWindow();
   return RTNORM;
 }
 
 int DrawHeightLegendCommand() {
   if (WindowOnCurrentDrawing(g_pPlotRatioDlg) == nullptr) return RTERROR;
-  HidePlotRatioWindow();
+  HidePlotRatioWindow hidden;
   const double s = GetUnitScale();
   double T = 3.0, E = 1.5;
   if (g_pMainDlg != nullptr) {
@@ -240,16 +237,10 @@ int DrawHeightLegendCommand() {
     if (E <= 0) E = 1.5;
   }
   CColorEntryArray bands;
-  if (!LoadHeightColorTable(ColorDefPath(), bands) || bands.GetSize() == 0) {
-    ShowPlotRatioWindow();
-    return RTERROR;
-  }
+  if (!LoadHeightColorTable(ColorDefPath(), bands) || bands.GetSize() == 0) return RTERROR;
   const int n = (int)bands.GetSize();
   ads_point picked;
-  if (acedGetPoint(nullptr, "\n指定插入点：", picked) != RTNORM) {
-    ShowPlotRatioWindow();
-    return RTERROR;
-  }
+  if (acedGetPoint(nullptr, "\n指定插入点：", picked) != RTNORM) return RTERROR;
   const double x0 = picked[0], y0 = picked[1];
   const CString layer = Set0();
   AddNewLayer("KD_RZ_BLT");
@@ -279,6 +270,5 @@ int DrawHeightLegendCommand() {
     MakeCenteredText(AcGePoint3d(x0 + A + B / 2, cy, 0), text, s * E, 0, nullptr);
   }
   Set1(layer);
-  ShowPlotRatioWindow();
   return RTNORM;
 }

@@ -18,6 +18,7 @@
 #include "PanelEntries.h"
 #include "PlotFile.h"
 #include "SettingsFiles.h"
+#include "ShowAtEnd.h"
 #include "StoreyLimits.h"
 #include "TableExport.h"
 #include "TextSpec.h"
@@ -527,18 +528,13 @@ int CPlotRatioDlg::DrawTable() {
   const double T = g_pMainDlg->m_dTitleTextHeight * u;
   const double t = g_pMainDlg->m_dTextHeight * u;
   ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CPlotRatioDlg> shown(g_pPlotRatioDlg);
   ads_point picked;
-  if (acedGetPoint(nullptr, "\n点取表格左上角:", picked) != RTNORM) {
-    if (g_pPlotRatioDlg != nullptr) g_pPlotRatioDlg->ShowWindow(SW_SHOW);
-    return RTERROR;
-  }
+  if (acedGetPoint(nullptr, "\n点取表格左上角:", picked) != RTNORM) return RTERROR;
   if (g_pPlotRatioDlg == nullptr) return RTERROR;
   CHeaderCtrl* header = m_table.GetHeaderCtrl();
   const int columns = header != nullptr ? header->GetItemCount() : 0;
-  if (columns <= 3) {
-    ShowWindow(SW_SHOW);
-    return RTERROR;
-  }
+  if (columns <= 3) return RTERROR;
   CStringArray titles;
   for (int c = 0; c < columns; ++c) {
     char buffer[257] = {0};
@@ -548,7 +544,6 @@ int CPlotRatioDlg::DrawTable() {
     column.cchTextMax = 256;
     if (!m_table.GetColumn(c, &column)) {
       AfxMessageBox("无法取得列表的列标题!", MB_OK | MB_ICONSTOP);
-      ShowWindow(SW_SHOW);
       return RTERROR;
     }
     titles.Add(buffer);
@@ -577,7 +572,6 @@ int CPlotRatioDlg::DrawTable() {
   }
   MakeLine(AcGePoint3d(p0.x, p0.y - n * h, 0), AcGePoint3d(p0.x + W, p0.y - n * h, 0), id);
   Set1(layer);
-  ShowWindow(SW_SHOW);
   return RTNORM;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -649,3 +650,51 @@ TEST_F(PlotRatioDlgTest, RefusedValuesStartNoCommand) {
     Run({"@dlg CPlotRatioDlg set 551 5"});
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_prFailAt = 0;
+int (*g_prFailBody)() = nullptr;
+void FailingPlotRatioCmd() {
+  g_failIn = g_prFailAt;
+  g_result = g_prFailBody();
+  g_failIn = 0;
+}
+
+// Whichever allocation of the drawn table, the outlines or the legend fails,
+// the command's guard ends it and the window it hid is shown again.
+TEST_F(ContourTest, AFailedAllocationInADrawingCommandShowsTheWindowAgain) {
+  Open();
+  CPlotRatioDlg* dlg = g_pPlotRatioDlg;
+  ASSERT_NE(nullptr, dlg);
+  acedRegCmds->addCommand("KD_PR_TEST", "KDPRFAIL", "KDPRFAIL", ACRX_CMD_MODAL, FailingPlotRatioCmd);
+  struct Case {
+    const char* name;
+    int (*body)();
+    std::vector<std::string> answers;
+  };
+  for (const Case& c : {Case{"table", c_kdDrawVolTable, {"0,0"}}, Case{"outlines", c_kdDrawDgy, {"C", "A"}},
+                        Case{"legend", c_kdgdtl, {"0,0"}}}) {
+    g_prFailBody = c.body;
+    int guarded = 0;
+    for (g_prFailAt = 1; g_prFailAt < 1000000; g_prFailAt = g_prFailAt * 3 / 2 + 1) {
+      std::vector<std::string> lines{"KDPRFAIL"};
+      lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+      const std::string out = Run(lines);
+      g_failIn = 0;
+      if (!Has(out, u8"内存不足")) break;  // it ran through
+      ++guarded;
+      EXPECT_TRUE(dlg->IsWindowVisible()) << c.name << " " << g_prFailAt << "\n" << out;
+      if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
+    }
+    EXPECT_GE(guarded, 3) << c.name;
+    EXPECT_TRUE(dlg->IsWindowVisible()) << c.name;
+  }
+}
+
+}  // namespace
+#endif

@@ -17,6 +17,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
+#include "ShowAtEnd.h"
 #include "acedads.h"
 #include "adscodes.h"
 #include "radove60.h"
@@ -507,8 +508,8 @@ bool CTamberAllLogFileDlg::DeleteRow(int row) {
     m_strDelView = record->m_strViewName;
     m_bDeleting = 1;
     ShowWindow(SW_HIDE);
+    ShowWindowAtEnd<CTamberAllLogFileDlg> shown(g_pLogFileDlg);
     DeleteAssayLogEntry(m_strDelKind, record->m_nKindNumber, m_strDelView);
-    ShowWindow(SW_SHOW);
   }
   m_list.DeleteItem(row);
   m_list.Renumber(row);
@@ -700,11 +701,11 @@ void LogDlgInsertPara() {
   if (g_pMainDlg == nullptr || dlg == nullptr || dlg->m_hWnd == NULL) return;
   if (dlg->m_strDetail.IsEmpty()) return;
   dlg->ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CTamberAllLogFileDlg> shown(g_pLogFileDlg);
   CString saved = SaveVar();
   Set0();
   InsertAnalysisNotes();
   RestoreVar(saved);
-  dlg->ShowWindow(SW_SHOW);
 }
 
 void LogDlgDeleteItem() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -629,3 +630,55 @@ TEST_F(LogFileDlgTest, ShownAgainByTheMenuAndFailedCreation) {
   EXPECT_TRUE(Contains(out, u8"\n不能创建对话框.\n")) << out;
   EXPECT_EQ(nullptr, g_pLogFileDlg);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_logFailAt = 0;
+void (*g_logFailBody)() = nullptr;
+void FailingLogCmd() {
+  g_failIn = g_logFailAt;
+  g_logFailBody();
+  g_failIn = 0;
+}
+
+// Whichever allocation of a deletion or of the inserted notes fails, the
+// command's guard ends it and the window it hid is shown again.
+TEST_F(LogFileDlgTest, AFailedAllocationInADeletionOrTheNotesShowsTheWindowAgain) {
+  const AcDbObjectId a = AddLine(0);
+  for (int i = 0; i < 40; ++i) WriteGeneral(ASSAY_POINT, a);
+  CTamberAllLogFileDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  acedRegCmds->addCommand("KD_LOGWIN_TEST", "KDLOGFAIL", "KDLOGFAIL", ACRX_CMD_MODAL, FailingLogCmd);
+  struct Case {
+    const char* name;
+    void (*body)();
+    std::vector<std::string> answers;
+  };
+  for (const Case& c : {Case{"delete", LOGDLGDELITEM, {}}, Case{"notes", LOGDLGINSERTPARA, {"10,20"}}}) {
+    g_logFailBody = c.body;
+    int guarded = 0;
+    for (g_logFailAt = 1; g_logFailAt < 1000000; g_logFailAt = g_logFailAt * 3 / 2 + 1) {
+      Run({"LOGDLGFILLCHECKLIST"});
+      ASSERT_GT(dlg->m_list.GetItemCount(), 0);
+      dlg->m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+      dlg->m_strDetail = "first\r\nsecond";
+      std::vector<std::string> lines{"KDLOGFAIL"};
+      lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+      const std::string out = Run(lines);
+      g_failIn = 0;
+      if (!Contains(out, u8"内存不足")) break;  // it ran through
+      ++guarded;
+      EXPECT_TRUE(dlg->IsWindowVisible()) << c.name << " " << g_logFailAt << "\n" << out;
+      if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
+    }
+    EXPECT_GE(guarded, 3) << c.name;
+    EXPECT_TRUE(dlg->IsWindowVisible()) << c.name;
+  }
+}
+
+}  // namespace
+#endif

@@ -8,6 +8,7 @@
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
+#include "ShowAtEnd.h"
 #include "TamberNames.h"
 #include "TypedValues.h"
 #include "UnitsAndPaths.h"
@@ -552,6 +553,7 @@ int OpenEditWinCommand() {
 
 int SelectWindowsIntoEditor() {
   if (WindowOnCurrentDrawing(g_pEditWinDlg) == nullptr) return RTNORM;
+  ShowWindowAtEnd<CDlgEditWin> shown(g_pEditWinDlg);
   resbuf* filter = acutBuildList(RTDXF0, "INSERT", 8, (const char*)KD_RZ_WINGRP, -3, 1001,
                                  (const char*)KD_TAMBERWIN, 0);
   ArxDbgSelSet set;
@@ -561,7 +563,6 @@ int SelectWindowsIntoEditor() {
     if (g_pEditWinDlg != nullptr) g_pEditWinDlg->LoadSelection(ids);
   }
   acutRelRb(filter);
-  if (g_pEditWinDlg != nullptr) g_pEditWinDlg->ShowWindow(SW_SHOW);
   return RTNORM;
 }
 

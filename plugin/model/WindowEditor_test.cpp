@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -495,3 +496,53 @@ TEST_F(WindowEditorTest, AnotherDrawingCurrentRefusesEveryEventAndTheSavingClose
   EXPECT_EQ(nullptr, g_pEditWinDlg);
   EXPECT_TRUE(Overrides(id).empty());
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_editFailAt = 0;
+int (*g_editFailBody)() = nullptr;
+void FailingEditorCmd() {
+  g_failIn = g_editFailAt;
+  g_editFailBody();
+  g_failIn = 0;
+}
+
+// Whichever allocation of the selection or of the renumbering fails, the
+// command's guard ends it and the editor that hid itself is shown again.
+TEST_F(WindowEditorTest, AFailedAllocationInASelectionOrRenumberingShowsTheEditorAgain) {
+  AddGroup(12, 2, 0, 0);
+  AddGroup(7, 1, 20, 0);
+  Run({"kdEditWin"});
+  CDlgEditWin* dlg = g_pEditWinDlg;
+  ASSERT_NE(nullptr, dlg);
+  acedRegCmds->addCommand("KD_WINEDIT_TEST", "KDEDITFAIL", "KDEDITFAIL", ACRX_CMD_MODAL, FailingEditorCmd);
+  struct Case {
+    const char* name;
+    int (*body)();
+    std::vector<std::string> answers;
+  };
+  for (const Case& c : {Case{"select", c_kdEditWinDlg_SelWin, {"-100,-100", "200,200", ""}},
+                        Case{"renumber", c_kdEditWinDlg_ReNameWin, {"-100,-100", "200,200", "", "1", ""}}}) {
+    g_editFailBody = c.body;
+    int guarded = 0;
+    for (g_editFailAt = 1; g_editFailAt < 1000000; g_editFailAt = g_editFailAt * 3 / 2 + 1) {
+      dlg->ShowWindow(SW_HIDE);  // as its button leaves it
+      std::vector<std::string> lines{"KDEDITFAIL"};
+      lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+      const std::string out = Run(lines);
+      g_failIn = 0;
+      if (!Has(out, u8"内存不足")) break;  // it ran through
+      ++guarded;
+      EXPECT_TRUE(dlg->IsWindowVisible()) << c.name << " " << g_editFailAt << "\n" << out;
+    }
+    EXPECT_GE(guarded, 3) << c.name;
+    EXPECT_TRUE(dlg->IsWindowVisible()) << c.name;
+  }
+}
+
+}  // namespace
+#endif

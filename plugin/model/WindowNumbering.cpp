@@ -6,6 +6,7 @@
 
 #include "AskAgain.h"
 #include "Heap.h"
+#include "ShowAtEnd.h"
 #include "TamberNames.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
@@ -187,6 +188,7 @@ void AssignWindowNumbers(int start, const CArray<int, int>& others, CArray<int, 
 
 int RenumberWindowGroups() {
   if (WindowOnCurrentDrawing(g_pEditWinDlg) == nullptr) return RTNORM;
+  ShowWindowAtEnd<CDlgEditWin> shown(g_pEditWinDlg);
   KdUndoInit();
   while (RenumberOnce()) {
   }

@@ -11,6 +11,7 @@
 #include "RingTests.h"
 #include "RoofFaces.h"
 #include "SimulationCommands.h"
+#include "ShowAtEnd.h"
 #include "SimulationDlg.h"
 #include "TamberNames.h"
 #include "UnitsAndPaths.h"
@@ -182,6 +183,7 @@ int SelectRenderModel() {
   if (dlg == nullptr) return RTERROR;
   ResourceScope resources;
   dlg->ShowWindow(SW_HIDE);
+  ShowWindowAtEnd<CSimulationDlg> shown(g_pSimulationDlg);
   resbuf* filter = SceneFilter();
   ArxDbgSelSet ss;
   ss.userSelect("\n回车退出 / 请选择建筑物,屋顶及窗户:", nullptr, filter);
@@ -204,6 +206,5 @@ int SelectRenderModel() {
     dlg->m_bReady = true;
     dlg->RebuildView();
   }
-  dlg->ShowWindow(SW_SHOW);
   return RTNORM;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -406,3 +407,38 @@ TEST_F(SimulationDlgTest, TheStepBeingTypedIsNeverRewrittenAndTheStepLeftIsTheOn
   EXPECT_EQ(30, dlg->m_params.m_nStep);
   EXPECT_EQ(17, v->m_steps.GetSize());  // 08:00-16:00 every 30 minutes
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+long g_simFailAt = 0;
+void FailingSelectCmd() {
+  g_failIn = g_simFailAt;
+  SelectRenderModel();
+  g_failIn = 0;
+}
+
+}  // namespace
+
+// Whichever allocation of the pick fails, the command's guard ends it and
+// the window it hid is shown again.
+TEST_F(SimulationDlgTest, AFailedAllocationInThePickShowsTheWindowAgain) {
+  CSimulationDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  acedRegCmds->addCommand("KD_SIM_TEST", "KDSIMFAIL", "KDSIMFAIL", ACRX_CMD_MODAL, FailingSelectCmd);
+  int guarded = 0;
+  for (g_simFailAt = 1; g_simFailAt < 1000000; g_simFailAt = g_simFailAt * 3 / 2 + 1) {
+    const std::string out = Run({"KDSIMFAIL", "0,5", ""});
+    g_failIn = 0;
+    if (!Has(out, u8"内存不足")) break;  // it ran through
+    ++guarded;
+    EXPECT_TRUE(dlg->IsWindowVisible()) << g_simFailAt << "\n" << out;
+    if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
+  }
+  EXPECT_GE(guarded, 3);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+}
+#endif
