@@ -521,15 +521,26 @@ void FreeLines(CLineList& lines) {
 void CPhaseProgress::Open(const char* text, double total) {
   m_dDivisor = std::max(1.0, std::floor(total / 100.0));
   m_dCounter = 0;
+  m_dNext = m_dDivisor;
   m_nPos = 0;
   acedSetStatusBarProgressMeter(text, 0, 100);
   acedSetStatusBarProgressMeterPos(0);
 }
 
-void CPhaseProgress::Tick() {
-  m_dCounter += 1;
-  if (std::fmod(m_dCounter, m_dDivisor) == 0 && m_nPos < 100)
-    acedSetStatusBarProgressMeterPos(++m_nPos);
+// The meter moves at every multiple of the divisor, up to 100.
+void CPhaseProgress::Step() {
+  m_dNext += m_dDivisor;
+  if (m_nPos < 100) acedSetStatusBarProgressMeterPos(++m_nPos);
+}
+
+void CPhaseProgress::Advance(double count) {
+  if (!(count > 0)) return;
+  m_dCounter += count;
+  if (m_dCounter < m_dNext) return;
+  // The multiples passed, each a position as a Tick would give it.
+  const double passed = std::floor((m_dCounter - m_dNext) / m_dDivisor) + 1;
+  m_dNext += passed * m_dDivisor;
+  for (double k = 0; k < passed && m_nPos < 100; ++k) acedSetStatusBarProgressMeterPos(++m_nPos);
 }
 
 void CPhaseProgress::Close() { acedRestoreStatusBar(); }

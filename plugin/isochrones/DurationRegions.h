@@ -157,12 +157,18 @@ void CancelSharedBoundaryLines(const CLineList& a, CLineList& b, double tol, boo
 class CPhaseProgress {
  public:
   void Open(const char* text, double total);
-  void Tick();
+  void Tick() {
+    if (++m_dCounter == m_dNext) Step();
+  }
+  // As many Ticks at once: the meter passes the same positions.
+  void Advance(double count);
   static void Close();
 
  private:
+  void Step();
   double m_dDivisor = 1;
   double m_dCounter = 0;
+  double m_dNext = 1;  // the count at which the meter moves next
   int m_nPos = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "BoundaryInput.h"
@@ -198,21 +199,111 @@ struct RunEnd {
 
 namespace {
 
+// Items (segments or rings) filed under the cells of a grid that their boxes
+// meet, so that those whose boxes may meet a box or hold a point are found
+// among its cells' items instead of among all of them.
+class CBoxCells {
+ public:
+  CBoxCells(double x0, double y0, double cw, double ch, int columns, int rows, int items)
+      : m_x0(x0), m_y0(y0), m_cw(cw), m_ch(ch), m_columns(columns), m_rows(rows),
+        m_cells(size_t(columns) * rows), m_seen(size_t(items), -1) {}
+  // Files the item under every cell its box meets (again after the box grew).
+  void File(int item, const CPlanBox& box) {
+    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
+      for (int r = Row(box.y0); r <= Row(box.y1); ++r) m_cells[size_t(c) * m_rows + r].push_back(item);
+  }
+  // The items above `after` filed under a cell that the box meets, each
+  // once, ascending: every item whose box meets the box is among them (the
+  // boxes' common points lie in such a cell).
+  void Near(const CPlanBox& box, int after, std::vector<int>& out) {
+    out.clear();
+    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
+      for (int r = Row(box.y0); r <= Row(box.y1); ++r)
+        for (int item : m_cells[size_t(c) * m_rows + r])
+          if (item > after && m_seen[size_t(item)] != after) {
+            m_seen[size_t(item)] = after;
+            out.push_back(item);
+          }
+    std::sort(out.begin(), out.end());
+  }
+  // The items filed under the point's cell (ascending, each once if filed
+  // once): every item whose box holds the point is among them.
+  const std::vector<int>& At(const AcGePoint3d& p) const {
+    return m_cells[size_t(Column(p.x)) * m_rows + Row(p.y)];
+  }
+
+ private:
+  static int Clamped(double v, int count) {
+    const double f = std::floor(v);
+    if (!(f > 0)) return 0;
+    return f >= count - 1 ? count - 1 : int(f);
+  }
+  int Column(double x) const { return Clamped((x - m_x0) / m_cw, m_columns); }
+  int Row(double y) const { return Clamped((y - m_y0) / m_ch, m_rows); }
+  double m_x0, m_y0, m_cw, m_ch;
+  int m_columns, m_rows;
+  std::vector<std::vector<int>> m_cells;
+  std::vector<int> m_seen;
+};
+
 // The point inside an odd number of the rings of each step: the minutes of
-// the steps that shade it. boxes may be null (every ring tested).
+// the steps that shade it (a step's rings follow one another with its
+// minute).
 void ShadedMinutes(const AcGePoint3d& p, const CRingList& rings, const AcArray<int>& minutes,
-                   const std::vector<CPlanBox>* boxes, std::vector<int>& out) {
+                   std::vector<int>& out) {
   out.clear();
   for (int r = 0; r < rings.length();) {
     const int minute = minutes[r];
     int inside = 0;
-    for (; r < rings.length() && minutes[r] == minute; ++r) {
-      if (boxes != nullptr && !(*boxes)[r].Holds(p)) continue;
+    for (; r < rings.length() && minutes[r] == minute; ++r)
       if (kdPtInArea(p, rings[r], false)) ++inside;
-    }
     if (inside % 2 == 1) out.push_back(minute);
   }
 }
+
+// ShadedMinutes over the rings whose box holds the point alone, found among
+// those filed under its cell of a grid over the boxes: the same parity per
+// step, so the same minutes.
+class CRingIndex {
+ public:
+  CRingIndex(const CRingList& rings, const AcArray<int>& minutes) : m_rings(rings), m_minutes(minutes) {
+    const int n = rings.length();
+    m_boxes.resize(size_t(n));
+    m_step.resize(size_t(n));
+    CPlanBox all;
+    for (int r = 0; r < n; ++r) {
+      m_boxes[r].SetRing(rings[r]);
+      m_step[r] = r > 0 && minutes[r] == minutes[r - 1] ? m_step[r - 1] : r;
+      if (r == 0) all = m_boxes[r];
+      all.x0 = std::min(all.x0, m_boxes[r].x0), all.x1 = std::max(all.x1, m_boxes[r].x1);
+      all.y0 = std::min(all.y0, m_boxes[r].y0), all.y1 = std::max(all.y1, m_boxes[r].y1);
+    }
+    const int side = std::max(1, int(std::sqrt(double(n))));
+    const double bw = std::max(all.x1 - all.x0, 1e-9) / side, bh = std::max(all.y1 - all.y0, 1e-9) / side;
+    m_cells.reset(new CBoxCells(all.x0, all.y0, bw, bh, side, side, 0));
+    for (int r = 0; r < n; ++r) m_cells->File(r, m_boxes[r]);
+  }
+  void Shaded(const AcGePoint3d& p, std::vector<int>& out) const {
+    out.clear();
+    int step = -1, inside = 0;
+    for (int r : m_cells->At(p)) {
+      if (!m_boxes[r].Holds(p) || !kdPtInArea(p, m_rings[r], false)) continue;
+      if (m_step[r] != step) {
+        if (inside % 2 == 1) out.push_back(m_minutes[step]);
+        step = m_step[r], inside = 0;
+      }
+      ++inside;
+    }
+    if (inside % 2 == 1) out.push_back(m_minutes[step]);
+  }
+
+ private:
+  const CRingList& m_rings;
+  const AcArray<int>& m_minutes;
+  std::vector<CPlanBox> m_boxes;
+  std::vector<int> m_step;  // the first ring of the ring's step
+  std::unique_ptr<CBoxCells> m_cells;
+};
 
 // The regions (taken over) united into zone (null: their union alone):
 // neighbours a group at a time in one pass each, then the groups pairwise
@@ -298,31 +389,54 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
   }
 
   // Phase two: an item overlapping a later one merges into it. Pairs whose
-  // boxes are apart cannot overlap; the fast path skips them (the items
-  // grow as they merge, so the boxes are taken as the pairs come).
+  // boxes are apart cannot overlap; the fast path takes the pairs whose
+  // boxes meet from the cells of the arrangement's grid (an item grown is
+  // filed again), in the same order, and moves the meter over the others.
   int n = items.length();
+  const double cw = width / columns, ch = height / rows;
   progress.Open("分析<二>...", double(n - 2) * double(n - 1) / 2.0);
-  for (int i = 0; i < n; ++i) {
-    CPlanBox bi;
-    bi.Set(items[i].m_start, items[i].m_end, margin);
-    for (int j = i + 1; j < n; ++j) {
-      progress.Tick();
-      if (!m_bPlain) {
+  auto overlapInto = [&](int i, int j) {
+    AcGeLineSeg3d si(items[i].m_start, items[i].m_end), sj(items[j].m_start, items[j].m_end);
+    AcGeLinearEnt3d* common = nullptr;
+    if (!sj.overlap(si, common, gtol)) return false;
+    delete common;
+    items[i].m_nKind = 0;
+    items[j].SpanWith(items[i]);
+    return true;
+  };
+  if (m_bPlain) {
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) {
+        progress.Tick();
+        overlapInto(i, j);
+      }
+  } else {
+    CBoxCells cells(lo.x, lo.y, cw, ch, columns, rows, n);
+    for (int i = 0; i < n; ++i) {
+      CPlanBox b;
+      b.Set(items[i].m_start, items[i].m_end, 0);
+      cells.File(i, b);
+    }
+    std::vector<int> near;
+    for (int i = 0; i < n; ++i) {
+      CPlanBox bi;
+      bi.Set(items[i].m_start, items[i].m_end, margin);
+      cells.Near(bi, i, near);
+      int last = i;  // the pairs (i, up to last) are counted
+      for (int j : near) {
         CPlanBox bj;
         bj.Set(items[j].m_start, items[j].m_end, 0);
         if (!bi.Meets(bj)) continue;
+        progress.Advance(j - last);
+        last = j;
+        if (!overlapInto(i, j)) continue;
+        bj.Set(items[j].m_start, items[j].m_end, 0);
+        cells.File(j, bj);
       }
-      AcGeLineSeg3d si(items[i].m_start, items[i].m_end), sj(items[j].m_start, items[j].m_end);
-      AcGeLinearEnt3d* common = nullptr;
-      if (sj.overlap(si, common, gtol)) {
-        delete common;
-        items[i].m_nKind = 0;
-        items[j].SpanWith(items[i]);
-      }
+      progress.Advance(n - 1 - last);
     }
   }
 
-  const double cw = width / columns, ch = height / rows;
   for (int k = 0; k <= rows; ++k) {
     CSegmentItem item;
     item.SetSegment(AcGePoint3d(lo.x, lo.y + k * ch, 0), AcGePoint3d(hi.x, lo.y + k * ch, 0));
@@ -341,18 +455,35 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
   std::vector<CPlanBox> boxes(n);
   for (int i = 0; i < n; ++i) boxes[i].Set(items[i].m_start, items[i].m_end, margin / 2);
   progress.Open("分析<三>...", double(n - 2) * double(n - 1) / 2.0);
+  // The meter counts the pairs of items in use; the fast path takes the
+  // pairs whose boxes meet from the grid's cells, in the same order, and
+  // moves the meter over the others (used[k]: items in use below k).
+  std::vector<int> used(size_t(n) + 1, 0), near;
+  for (int i = 0; i < n; ++i) used[i + 1] = used[i] + (items[i].m_nKind != 0 ? 1 : 0);
+  CBoxCells cells(lo.x, lo.y, cw, ch, columns, rows, m_bPlain ? 0 : n);
+  for (int i = 0; i < n && !m_bPlain; ++i)
+    if (items[i].m_nKind != 0) cells.File(i, boxes[i]);
   for (int i = 0; i < n; ++i) {
     if (items[i].m_nKind == 0) continue;
-    for (int j = i + 1; j < n; ++j) {
+    if (m_bPlain) {
+      near.clear();
+      for (int j = i + 1; j < n; ++j) near.push_back(j);
+    } else {
+      cells.Near(boxes[i], i, near);
+    }
+    int last = i;  // the pairs (i, up to last) are counted
+    for (int j : near) {
       if (items[j].m_nKind == 0) continue;
       if (!m_bPlain && !boxes[i].Meets(boxes[j])) continue;
-      progress.Tick();
+      progress.Advance(used[j + 1] - used[last + 1]);
+      last = j;
       if (Broken()) return false;
       AcGeLineSeg3d si(items[i].m_start, items[i].m_end), sj(items[j].m_start, items[j].m_end);
       AcGePoint3d x;
       if (!si.intersectWith(sj, x, gtol)) continue;
       SplitAtCrossing(items[i], items[j], x, gtol);
     }
+    progress.Advance(used[n] - used[last + 1]);
   }
 
   progress.Open("分析<四>...", n);
@@ -488,9 +619,10 @@ bool CSamplePointCells::Durations(const CRingList& rings, const AcArray<int>& mi
   record.m_nStep = step;
   const int n = m_micro.length();
   // The point tests are pure geometry: the fast path runs them on every
-  // core, a block of micro-regions at a time, with the ring boxes first.
-  std::vector<CPlanBox> boxes(rings.length());
-  for (int r = 0; r < rings.length(); ++r) boxes[r].SetRing(rings[r]);
+  // core, a block of micro-regions at a time, over the rings whose box
+  // holds the point alone.
+  std::unique_ptr<CRingIndex> index;
+  if (!m_bPlain) index.reset(new CRingIndex(rings, minutes));
   const int block = m_bPlain ? 1 : 1024;
   std::vector<std::vector<int>> shaded(block);
   CPhaseProgress progress;
@@ -501,7 +633,7 @@ bool CSamplePointCells::Durations(const CRingList& rings, const AcArray<int>& mi
       RunPointsInParallel(last - first, 0, [&](INT_PTR from, INT_PTR to) {
         for (INT_PTR k = from; k < to; ++k) {
           const CMicroRegion& micro = m_micro[first + int(k)];
-          if (micro.m_bInUse) ShadedMinutes(micro.m_ptInterior, rings, minutes, &boxes, shaded[k]);
+          if (micro.m_bInUse) index->Shaded(micro.m_ptInterior, shaded[k]);
         }
       });
     }
@@ -511,7 +643,7 @@ bool CSamplePointCells::Durations(const CRingList& rings, const AcArray<int>& mi
       CMicroRegion& micro = m_micro[m];
       if (!micro.m_bInUse) continue;
       std::vector<int>& steps = shaded[m - first];
-      if (m_bPlain) ShadedMinutes(micro.m_ptInterior, rings, minutes, nullptr, steps);
+      if (m_bPlain) ShadedMinutes(micro.m_ptInterior, rings, minutes, steps);
       record.m_pt = micro.m_ptInterior;
       record.m_events.RemoveAll();
       for (int minute : steps) {
