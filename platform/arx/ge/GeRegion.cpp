@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 
 namespace geregion {
+
+bool g_plainNesting = false;
 
 namespace {
 const double kPi = 3.14159265358979323846;
@@ -355,6 +358,93 @@ void collectFaces(const ClipperLib::PolyNode& node, const Frame& fr, std::vector
   }
 }
 
+// Whether inner lies in outer: decided by the first of inner's points that
+// is not on outer's boundary (inside when all of them are).
+bool pathInPath(const Path& inner, const Path& outer) {
+  for (const IntPoint& p : inner) {
+    const int res = ClipperLib::PointInPolygon(p, outer);
+    if (res >= 0) return res > 0;
+  }
+  return true;
+}
+
+// The faces of Clipper's result paths, as collectFaces takes them from the
+// tree Clipper would build: each hole in the smallest outer holding it, each
+// outer in the smallest hole holding it (none: a face of the top level);
+// children in path order, and a hole's islands before the face it is a hole
+// of. The candidates are the paths of the other kind whose box holds the
+// path's box, found through a grid of the boxes; a hole always lies in an
+// outer, so the largest candidate of a hole holds it without a test.
+void nestedFaces(const Paths& all, const Frame& fr, std::vector<Face>& out) {
+  Paths paths;
+  for (const Path& p : all)
+    if (p.size() >= 3) paths.push_back(p);
+  const int n = int(paths.size());
+  struct Box {
+    cInt x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes(n);
+  std::vector<double> areas(n);
+  std::vector<char> outer(n);
+  Box total{0, 0, 0, 0};
+  for (int i = 0; i < n; ++i) {
+    Box b{paths[i][0].X, paths[i][0].Y, paths[i][0].X, paths[i][0].Y};
+    for (const IntPoint& q : paths[i]) {
+      b.x0 = std::min(b.x0, q.X), b.x1 = std::max(b.x1, q.X);
+      b.y0 = std::min(b.y0, q.Y), b.y1 = std::max(b.y1, q.Y);
+    }
+    boxes[i] = b;
+    areas[i] = std::fabs(ClipperLib::Area(paths[i]));
+    outer[i] = ClipperLib::Orientation(paths[i]) ? 1 : 0;
+    if (i == 0) total = b;
+    total.x0 = std::min(total.x0, b.x0), total.x1 = std::max(total.x1, b.x1);
+    total.y0 = std::min(total.y0, b.y0), total.y1 = std::max(total.y1, b.y1);
+  }
+  const int side = std::max(1, int(std::sqrt(double(n))));
+  const double cw = std::max(1.0, (double(total.x1) - double(total.x0) + 1) / side);
+  const double ch = std::max(1.0, (double(total.y1) - double(total.y0) + 1) / side);
+  auto column = [&](cInt x) { return std::min(side - 1, std::max(0, int((double(x) - double(total.x0)) / cw))); };
+  auto row = [&](cInt y) { return std::min(side - 1, std::max(0, int((double(y) - double(total.y0)) / ch))); };
+  std::vector<std::vector<int>> cells(size_t(side) * side);
+  for (int i = 0; i < n; ++i)
+    for (int c = column(boxes[i].x0); c <= column(boxes[i].x1); ++c)
+      for (int r = row(boxes[i].y0); r <= row(boxes[i].y1); ++r) cells[size_t(c) * side + r].push_back(i);
+  std::vector<int> parent(n, -1), candidates;
+  for (int i = 0; i < n; ++i) {
+    const Box& b = boxes[i];
+    candidates.clear();
+    for (int k : cells[size_t(column(b.x0)) * side + row(b.y0)]) {
+      const Box& o = boxes[k];
+      if (k != i && outer[k] != outer[i] && o.x0 <= b.x0 && b.x1 <= o.x1 && o.y0 <= b.y0 && b.y1 <= o.y1)
+        candidates.push_back(k);
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [&](int a, int c) { return areas[a] != areas[c] ? areas[a] < areas[c] : a < c; });
+    for (size_t k = 0; k < candidates.size(); ++k) {
+      const bool last = k + 1 == candidates.size();
+      if ((last && !outer[i]) || pathInPath(paths[i], paths[candidates[k]])) {
+        parent[i] = candidates[k];
+        break;
+      }
+    }
+  }
+  std::vector<std::vector<int>> children(n);
+  std::vector<int> roots;
+  for (int i = 0; i < n; ++i) (parent[i] < 0 ? roots : children[parent[i]]).push_back(i);
+  std::function<void(const std::vector<int>&)> collect = [&](const std::vector<int>& level) {
+    for (int o : level) {
+      Face f;
+      f.outer = fromPath(paths[o], fr);
+      for (int h : children[o]) {
+        f.holes.push_back(fromPath(paths[h], fr));
+        collect(children[h]);
+      }
+      out.push_back(f);
+    }
+  };
+  collect(roots);
+}
+
 // Runs Clipper on subject and clip face sets (all in one plane frame).
 Status runClipper(ClipperLib::ClipType ct, const std::vector<std::vector<Face>>& subjects,
                   const std::vector<Face>* clip, std::vector<Face>& result) {
@@ -367,10 +457,18 @@ Status runClipper(ClipperLib::ClipType ct, const std::vector<std::vector<Face>>&
     ClipperLib::Clipper c;
     for (const auto& s : subjects) c.AddPaths(cleanPaths(s, fr), ClipperLib::ptSubject, true);
     if (clip) c.AddPaths(cleanPaths(*clip, fr), ClipperLib::ptClip, true);
-    ClipperLib::PolyTree tree;
-    if (!c.Execute(ct, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) return Status::kInvalidInput;
     result.clear();
-    collectFaces(tree, fr, result);
+    if (g_plainNesting) {
+      ClipperLib::PolyTree tree;
+      if (!c.Execute(ct, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) return Status::kInvalidInput;
+      collectFaces(tree, fr, result);
+    } else {
+      // Clipper's tree costs a containment test against every ring of the
+      // result whenever a ring splits off a hole; the paths cost none.
+      Paths paths;
+      if (!c.Execute(ct, paths, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) return Status::kInvalidInput;
+      nestedFaces(paths, fr, result);
+    }
   } catch (const std::exception&) {  // the library's failure (its range, memory)
     return Status::kInvalidInput;
   }

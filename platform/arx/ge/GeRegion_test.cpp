@@ -281,6 +281,78 @@ TEST(RegionBoolean, UniteAllAtOnce) {
   EXPECT_EQ(out.faces()[0].outer.edges.size(), 4u);  // collinear vertices cleaned away
 }
 
+// Random cell sets: unit squares touching side to side and corner to corner,
+// frames (a square with a square hole) with islands in their holes, and
+// rectangles overlapping them off the grid. Every Boolean nests its result's
+// loops as Clipper's own tree does (the same faces, holes and order), and
+// the cells united at once cover the ground of the one-at-a-time union.
+TEST(RegionBoolean, NestingAgreesWithClippersTree) {
+  std::mt19937 rnd(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  // Faces, holes per face, and every loop's points.
+  auto shape = [](const Region& r) {
+    std::ostringstream s;
+    s.precision(17);
+    for (const Face& f : r.faces()) {
+      s << "face " << f.holes.size() << ":";
+      for (const AcGePoint2d& p : f.outer.vertices()) s << " " << p.x << "," << p.y;
+      for (const Loop& h : f.holes) {
+        s << " |";
+        for (const AcGePoint2d& p : h.vertices()) s << " " << p.x << "," << p.y;
+      }
+      s << "\n";
+    }
+    return s.str();
+  };
+  for (int site = 0; site < 8; ++site) {
+    SCOPED_TRACE("site " + std::to_string(site));
+    std::vector<Region> cells;
+    for (int i = 0; i < 14; ++i)
+      for (int j = 0; j < 14; ++j) {
+        const double pick = u(rnd);
+        if (pick < 0.35) {
+          cells.push_back(regionOf({box(i, j, i + 1, j + 1)}));
+        } else if (pick < 0.42) {
+          cells.push_back(regionOf({box(i, j, i + 1, j + 1), box(i + 0.2, j + 0.2, i + 0.8, j + 0.8)}));
+          if (u(rnd) < 0.5) cells.push_back(regionOf({box(i + 0.4, j + 0.4, i + 0.6, j + 0.6)}));
+        } else if (pick < 0.47) {
+          const double x = i + u(rnd), y = j + u(rnd);
+          cells.push_back(regionOf({box(x, y, x + 0.3 + 2 * u(rnd), y + 0.3 + 2 * u(rnd))}));
+        }
+      }
+    std::string shapes[2];
+    Region united[2];
+    for (int plain = 0; plain < 2; ++plain) {
+      geregion::g_plainNesting = plain == 1;
+      Region all, inter = regionOf({box(2.5, 2.5, 11.5, 11.5)}), diff = regionOf({box(-1, -1, 15, 15)});
+      for (const Region& c : cells) {
+        Region a = c, b = c;
+        ASSERT_EQ(all.booleanOper(BoolOp::kUnite, a), Status::kOk);
+        ASSERT_EQ(diff.booleanOper(BoolOp::kSubtract, b), Status::kOk);
+      }
+      Region whole = all;
+      ASSERT_EQ(inter.booleanOper(BoolOp::kIntersect, whole), Status::kOk);
+      std::vector<const Region*> ptrs;
+      for (const Region& c : cells) ptrs.push_back(&c);
+      ASSERT_EQ(geregion::UniteAll(ptrs, united[plain]), Status::kOk);
+      shapes[plain] = shape(all) + "--\n" + shape(inter) + "--\n" + shape(diff) + "--\n" + shape(united[plain]);
+      if (plain == 0) {
+        // At once and one at a time: the same ground.
+        int holes = 0;
+        for (const Face& f : all.faces()) holes += int(f.holes.size());
+        EXPECT_GT(holes, 3);
+        Region a = all, b = united[0], c = united[0], d = all;
+        ASSERT_EQ(a.booleanOper(BoolOp::kSubtract, b), Status::kOk);
+        ASSERT_EQ(c.booleanOper(BoolOp::kSubtract, d), Status::kOk);
+        EXPECT_LT(a.area() + c.area(), 1e-9);
+        EXPECT_GT(all.area(), 50);
+      }
+    }
+    geregion::g_plainNesting = false;
+    EXPECT_EQ(shapes[1], shapes[0]);
+  }
+}
+
 TEST(RegionTransform, SimilarityKeepsArcsOthersChord) {
   Region d = disk(1, 0, 1);
   ASSERT_EQ(d.transformBy(AcGeMatrix3d::rotation(kPi / 2, AcGeVector3d::kXAxis)), Status::kOk);

@@ -151,4 +151,9 @@ Status FromCurves(const std::vector<Curve>& curves, std::vector<Region>& out);
 // takes the plane of the first non-empty region.
 Status UniteAll(const std::vector<const Region*>& regions, Region& out);
 
+// Booleans nest their result's loops through Clipper's own tree instead of
+// the indexed containment (the same faces); false in use, for the tests that
+// compare the two.
+extern bool g_plainNesting;
+
 }  // namespace geregion
