@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,42 @@ TEST(ArrangementPieces, EndJustShortOfAMergedLineStillBoundsTheFaces) {
   }
 }
 
+// The meter passes the same positions whether the work is counted one by one
+// or in bulk: a mark after every chunk shows where it stood then (the host
+// prints every tenth).
+TEST(PhaseProgress, AdvanceMovesTheMeterAsTicksDo) {
+  kdhost::HostFixture host;
+  const struct {
+    double total;
+    std::vector<int> chunks;
+  } cases[] = {
+      {1000, {99, 1, 0, 99, 1, 5, 295, 500}},  // one short of a tenth, then on it
+      {1000, {199, 2, 898, 1, 5000}},          // past the end: held at 100
+      {57, {3, 50, 10}},                       // below 100: a move per count
+      {250000, {24999, 1, 100000, 125000}},
+  };
+  for (const auto& c : cases) {
+    std::string transcripts[2];
+    for (int bulk = 0; bulk < 2; ++bulk) {
+      headless::BeginCapture();
+      CPhaseProgress progress;
+      progress.Open("meter", c.total);
+      for (size_t k = 0; k < c.chunks.size(); ++k) {
+        if (bulk) {
+          progress.Advance(c.chunks[k]);
+        } else {
+          for (int t = 0; t < c.chunks[k]; ++t) progress.Tick();
+        }
+        acutPrintf("\nmark %d\n", int(k));
+      }
+      CPhaseProgress::Close();
+      transcripts[bulk] = headless::EndCapture();
+    }
+    EXPECT_TRUE(Has(transcripts[0], "meter 100%") || c.total == 57) << transcripts[0];
+    EXPECT_EQ(transcripts[0], transcripts[1]) << c.total;
+  }
+}
+
 // Random sites: a few steps, each the union of random quadrilaterals, long
 // slivers and small squares that lie inside a cell without touching it (so
 // that nested micro-regions occur). The fast pair and point loops and the
@@ -278,11 +315,17 @@ TEST(SamplePointCells, FastPathsMatchThePlainOnesOnRandomSites) {
     AcDbRegion* allDay = IntersectRegionList(shaded);
     CSamplePointCells plain, fast;
     plain.m_bPlain = true;
+    std::string meters[2];  // the meter's tenths but for the cells' phase
     for (CSamplePointCells* cells : {&plain, &fast}) {
+      headless::BeginCapture();
       ASSERT_TRUE(cells->Arrange(edges, 1.0, 0.001));
       ASSERT_TRUE(cells->Overlaps());
       ASSERT_TRUE(cells->Durations(rings, minutes, 480, 480 + 30 * (steps - 1), 30, site % 2 == 0));
+      std::istringstream lines(headless::EndCapture());
+      for (std::string line; std::getline(lines, line);)
+        if (line.find(u8"分析<五>") == std::string::npos) meters[cells == &fast] += line + "\n";
     }
+    EXPECT_EQ(meters[0], meters[1]);
     ASSERT_EQ(plain.m_micro.length(), fast.m_micro.length());
     int unused = 0;
     for (int m = 0; m < plain.m_micro.length(); ++m) {
