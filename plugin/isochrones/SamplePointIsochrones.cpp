@@ -261,18 +261,80 @@ void ShadedMinutes(const AcGePoint3d& p, const CRingList& rings, const AcArray<i
   }
 }
 
+// kdPtInArea(p, ring, false) for many points: a long ring's edges are filed
+// by horizontal slabs (as far as the boundary band reaches), and a point's
+// crossings are counted over the edges of its slab alone by the same rule
+// and arithmetic; a point near an edge of its slab takes the full test. The
+// same answers. The ring must outlive the object.
+class CRingPoints {
+ public:
+  explicit CRingPoints(const AcGePoint3dArray& ring) : m_ring(ring) {
+    int n = ring.length();
+    if (n > 1 && GetDist2d(ring[0], ring[n - 1]) <= AcGeContext::gTol.equalPoint()) --n;
+    m_n = n;
+    if (n <= kShort) return;
+    double y0 = ring[0].y, y1 = ring[0].y, reach = 0;
+    for (int i = 0; i < n; ++i) {
+      y0 = std::min(y0, ring[i].y), y1 = std::max(y1, ring[i].y);
+      reach = std::max(reach, std::fabs(ring[i].x) + std::fabs(ring[i].y));
+    }
+    // Wider than kdPtInArea's band (1e-6) and the rounding of its distances.
+    m_band = 2e-6 + 1e-9 * reach;
+    m_y0 = y0;
+    m_slabs = std::max(1, n / 4);
+    m_height = std::max(1e-300, (y1 - y0) / m_slabs);
+    m_edges.resize(size_t(m_slabs));
+    for (int i = 0; i < n; ++i) {
+      const AcGePoint3d& a = ring[i];
+      const AcGePoint3d& b = ring[i == 0 ? n - 1 : i - 1];
+      const int lo = Slab(std::min(a.y, b.y) - m_band), hi = Slab(std::max(a.y, b.y) + m_band);
+      for (int k = lo; k <= hi; ++k) m_edges[k].push_back(i);
+    }
+  }
+  bool Holds(const AcGePoint3d& p) const {
+    if (m_n <= kShort) return kdPtInArea(p, m_ring, false);
+    bool inside = false;
+    for (int i : m_edges[Slab(p.y)]) {
+      const AcGePoint3d& a = m_ring[i];
+      const AcGePoint3d& b = m_ring[i == 0 ? m_n - 1 : i - 1];
+      if (std::min(a.x, b.x) - m_band <= p.x && p.x <= std::max(a.x, b.x) + m_band &&
+          std::min(a.y, b.y) - m_band <= p.y && p.y <= std::max(a.y, b.y) + m_band)
+        return kdPtInArea(p, m_ring, false);
+      if ((a.y > p.y) != (b.y > p.y)) {
+        const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+        if (p.x < x) inside = !inside;
+      }
+    }
+    return inside;
+  }
+
+ private:
+  static const int kShort = 32;
+  int Slab(double y) const {
+    const double f = std::floor((y - m_y0) / m_height);
+    if (!(f > 0)) return 0;
+    return f >= m_slabs - 1 ? m_slabs - 1 : int(f);
+  }
+  const AcGePoint3dArray& m_ring;
+  int m_n = 0, m_slabs = 0;
+  double m_y0 = 0, m_height = 1, m_band = 0;
+  std::vector<std::vector<int>> m_edges;
+};
+
 // ShadedMinutes over the rings whose box holds the point alone, found among
-// those filed under its cell of a grid over the boxes: the same parity per
-// step, so the same minutes.
+// those filed under its cell of a grid over the boxes, each tested by its
+// CRingPoints: the same parity per step, so the same minutes.
 class CRingIndex {
  public:
-  CRingIndex(const CRingList& rings, const AcArray<int>& minutes) : m_rings(rings), m_minutes(minutes) {
+  CRingIndex(const CRingList& rings, const AcArray<int>& minutes) : m_minutes(minutes) {
     const int n = rings.length();
     m_boxes.resize(size_t(n));
     m_step.resize(size_t(n));
+    m_tests.reserve(size_t(n));
     CPlanBox all;
     for (int r = 0; r < n; ++r) {
       m_boxes[r].SetRing(rings[r]);
+      m_tests.emplace_back(rings[r]);
       m_step[r] = r > 0 && minutes[r] == minutes[r - 1] ? m_step[r - 1] : r;
       if (r == 0) all = m_boxes[r];
       all.x0 = std::min(all.x0, m_boxes[r].x0), all.x1 = std::max(all.x1, m_boxes[r].x1);
@@ -287,7 +349,7 @@ class CRingIndex {
     out.clear();
     int step = -1, inside = 0;
     for (int r : m_cells->At(p)) {
-      if (!m_boxes[r].Holds(p) || !kdPtInArea(p, m_rings[r], false)) continue;
+      if (!m_boxes[r].Holds(p) || !m_tests[r].Holds(p)) continue;
       if (m_step[r] != step) {
         if (inside % 2 == 1) out.push_back(m_minutes[step]);
         step = m_step[r], inside = 0;
@@ -298,10 +360,10 @@ class CRingIndex {
   }
 
  private:
-  const CRingList& m_rings;
   const AcArray<int>& m_minutes;
   std::vector<CPlanBox> m_boxes;
   std::vector<int> m_step;  // the first ring of the ring's step
+  std::vector<CRingPoints> m_tests;
   std::unique_ptr<CBoxCells> m_cells;
 };
 

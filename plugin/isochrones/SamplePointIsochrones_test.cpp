@@ -162,6 +162,67 @@ TEST(SamplePointCells, CourtyardIsLitAndIslandShaded) {
     EXPECT_EQ(cases[i].total, cells.m_micro[int(i)].m_nDuration) << cases[i].x;
 }
 
+// Long rings (a toothed outline with a toothed courtyard, of a step; a
+// star of another) and points on a fine grid, on their vertices and sides,
+// and just off them within and beyond the ring test's band: the fast point
+// loop shades each at the same steps as the plain one.
+TEST(SamplePointCells, LongRingsShadeAsThePlainLoop) {
+  kdhost::HostFixture host;
+  auto toothed = [](double x0, double y0, double x1, int teeth, double depth) {
+    AcGePoint3dArray r;
+    const double w = (x1 - x0) / teeth;
+    for (int k = 0; k < teeth; ++k) {
+      r.append(AcGePoint3d(x0 + k * w, y0, 0));
+      r.append(AcGePoint3d(x0 + (k + 0.5) * w, y0 - depth, 0));
+    }
+    r.append(AcGePoint3d(x1, y0, 0));
+    r.append(AcGePoint3d(x1, y0 + (x1 - x0), 0));
+    r.append(AcGePoint3d(x0, y0 + (x1 - x0), 0));
+    r.append(r[0]);
+    return r;
+  };
+  AcGePoint3dArray star;
+  for (int k = 0; k < 90; ++k) {
+    const double a = k * 3.14159265358979 / 45, rad = k % 2 ? 9 : 25;
+    star.append(AcGePoint3d(30 + rad * std::cos(a), 20 + rad * std::sin(a), 0));
+  }
+  CRingList rings;
+  AcArray<int> minutes;
+  rings.append(toothed(0, 0, 40, 40, 3)), minutes.append(540);
+  rings.append(toothed(10, 10, 30, 25, 2)), minutes.append(540);
+  rings.append(star), minutes.append(570);
+  CSamplePointCells plain, fast;
+  plain.m_bPlain = true;
+  std::vector<AcGePoint3d> pts;
+  for (double x = -6; x <= 56; x += 0.7)
+    for (double y = -6; y <= 46; y += 0.7) pts.push_back(AcGePoint3d(x + 0.013, y + 0.017, 0));
+  for (int r = 0; r < rings.length(); ++r)
+    for (int k = 0; k + 1 < rings[r].length(); k += 3) {
+      const AcGePoint3d a = rings[r][k], b = rings[r][k + 1];
+      const AcGePoint3d mid((a.x + b.x) / 2, (a.y + b.y) / 2, 0);
+      for (double off : {0.0, 5e-7, -5e-7, 3e-6, -3e-6}) {
+        pts.push_back(AcGePoint3d(a.x + off, a.y, 0));
+        pts.push_back(AcGePoint3d(mid.x, mid.y + off, 0));
+      }
+    }
+  for (CSamplePointCells* cells : {&plain, &fast})
+    for (const AcGePoint3d& p : pts) {
+      CMicroRegion m;
+      m.m_ptInterior = p;
+      cells->m_micro.append(m);
+      cells->m_first.append(Square(p.x - 0.1, p.y - 0.1, p.x + 0.1, p.y + 0.1));
+    }
+  ASSERT_TRUE(plain.Durations(rings, minutes, 480, 600, 30, true));
+  ASSERT_TRUE(fast.Durations(rings, minutes, 480, 600, 30, true));
+  std::set<int> seen;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    EXPECT_EQ(plain.m_micro[int(i)].m_nDuration, fast.m_micro[int(i)].m_nDuration)
+        << pts[i].x << "," << pts[i].y;
+    seen.insert(plain.m_micro[int(i)].m_nDuration);
+  }
+  EXPECT_EQ((std::set<int>{60, 90, 120}), seen);  // under both, one, neither
+}
+
 // Two steps whose top sides lie half a tolerance apart (they merge into one
 // line) and a side of the later shadow that ends on its own top, now half a
 // tolerance short of the merged line: the side still splits the faces, so
