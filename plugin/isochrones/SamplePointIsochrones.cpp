@@ -367,15 +367,9 @@ class CRingIndex {
   std::unique_ptr<CBoxCells> m_cells;
 };
 
-// The regions (taken over) united into zone (null: their union alone):
-// neighbours a group at a time in one pass each, then the groups pairwise
-// until one is left, which zone takes. Then zone is cleaned as a further
-// union would clean it (slivers narrower than the grid of the Boolean
-// operations, left between neighbours whose shared sides differ by rounding,
-// close), as the one by one way's later unions clean it. The same ground as
-// one by one, to that grid.
-void UniteAllInto(AcDbRegion*& zone, std::vector<AcDbRegion*>& regions) {
-  if (regions.empty()) return;
+// The regions (taken over) united into one, in order: neighbours a group at
+// a time in one pass each, then the groups pairwise until one is left.
+AcDbRegion* UniteInOrder(std::vector<AcDbRegion*>& regions) {
   // One pass over many neighbours at once slows down as they multiply; a
   // group of 16 keeps each pass short.
   const size_t group = 16;
@@ -405,13 +399,90 @@ void UniteAllInto(AcDbRegion*& zone, std::vector<AcDbRegion*>& regions) {
     }
     regions.resize(kept);
   }
-  if (zone == nullptr) {
-    zone = regions[0];
-  } else {
-    zone->booleanOper(AcDb::kBoolUnite, regions[0]);
-    delete regions[0];
-  }
+  AcDbRegion* into = regions[0];
   regions.clear();
+  return into;
+}
+
+// The regions split into clusters whose boxes (grown a little beyond the
+// grid of the Boolean operations) meet those of the same cluster alone:
+// regions of different clusters share no point, so the union of all is
+// the faces of each cluster's union side by side. Each cluster keeps the
+// regions' order.
+std::vector<std::vector<AcDbRegion*>> Clusters(const std::vector<AcDbRegion*>& regions) {
+  const int n = int(regions.size());
+  std::vector<CPlanBox> boxes(static_cast<size_t>(n));
+  CPlanBox all;
+  for (int i = 0; i < n; ++i) {
+    CPlanBox& b = boxes[i];
+    bool first = true;
+    for (const geregion::Face& f : regions[i]->region().faces())
+      for (const geregion::Edge& e : f.outer.edges) {
+        if (first) b.x0 = b.x1 = e.start.x, b.y0 = b.y1 = e.start.y, first = false;
+        b.x0 = std::min(b.x0, e.start.x), b.x1 = std::max(b.x1, e.start.x);
+        b.y0 = std::min(b.y0, e.start.y), b.y1 = std::max(b.y1, e.start.y);
+      }
+    const double grow = 1e-5 + 1e-9 * (std::fabs(b.x0) + std::fabs(b.x1) + std::fabs(b.y0) + std::fabs(b.y1));
+    b.x0 -= grow, b.y0 -= grow, b.x1 += grow, b.y1 += grow;
+    if (i == 0) all = b;
+    all.x0 = std::min(all.x0, b.x0), all.x1 = std::max(all.x1, b.x1);
+    all.y0 = std::min(all.y0, b.y0), all.y1 = std::max(all.y1, b.y1);
+  }
+  std::vector<int> root(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) root[i] = i;
+  std::function<int(int)> find = [&](int i) { return root[i] == i ? i : root[i] = find(root[i]); };
+  const int side = std::max(1, int(std::sqrt(double(n))));
+  const double cw = std::max(all.x1 - all.x0, 1e-9) / side, ch = std::max(all.y1 - all.y0, 1e-9) / side;
+  CBoxCells cells(all.x0, all.y0, cw, ch, side, side, n);
+  for (int i = 0; i < n; ++i) cells.File(i, boxes[i]);
+  std::vector<int> near;
+  for (int i = 0; i < n; ++i) {
+    cells.Near(boxes[i], i, near);
+    for (int j : near)
+      if (boxes[i].Meets(boxes[j])) root[find(j)] = find(i);
+  }
+  std::vector<std::vector<AcDbRegion*>> out;
+  std::vector<int> slot(size_t(n), -1);
+  for (int i = 0; i < n; ++i) {
+    int& k = slot[find(i)];
+    if (k < 0) k = int(out.size()), out.emplace_back();
+    out[k].push_back(regions[i]);
+  }
+  return out;
+}
+
+// The regions (taken over) united into zone (null: their union alone): each
+// cluster apart (UniteInOrder), the clusters' faces put together, which zone
+// takes. Then zone is cleaned as a further union would clean it (slivers
+// narrower than the grid of the Boolean operations, left between neighbours
+// whose shared sides differ by rounding, close), as the one by one way's
+// later unions clean it. The same ground as one by one, to that grid.
+void UniteAllInto(AcDbRegion*& zone, std::vector<AcDbRegion*>& regions) {
+  if (regions.empty()) return;
+  std::vector<std::vector<AcDbRegion*>> clusters = Clusters(regions);
+  regions.clear();
+  AcDbRegion* united = nullptr;
+  geregion::Region faces;
+  for (std::vector<AcDbRegion*>& cluster : clusters) {
+    AcDbRegion* one = UniteInOrder(cluster);
+    if (united == nullptr) {
+      united = one;
+      faces = united->region();
+      continue;
+    }
+    for (const geregion::Face& f : one->region().faces()) faces.addFace(f);
+    delete one;
+  }
+  if (clusters.size() > 1) {
+    faces.normalize();
+    united->setRegion(faces);
+  }
+  if (zone == nullptr) {
+    zone = united;
+  } else {
+    zone->booleanOper(AcDb::kBoolUnite, united);
+    delete united;
+  }
   geregion::Region cleaned;
   if (geregion::UniteAll({&zone->region()}, cleaned) == geregion::Status::kOk) zone->setRegion(cleaned);
 }
