@@ -338,6 +338,36 @@ TEST(PhaseProgress, AdvanceMovesTheMeterAsTicksDo) {
   }
 }
 
+// The same shadow at many steps beside a small one of each step's own: all
+// but the last copy of each of its edges merge away, and the crossings'
+// meter counts the pairs of the edges left alone, as the plain loops do,
+// with the same faces.
+TEST(SamplePointCells, MergedEdgesLeaveTheMeterAsThePlainLoops) {
+  kdhost::HostFixture host;
+  CSegmentList edges;
+  const AcGePoint3dArray square = Square(3, 4, 33, 29);
+  for (int step = 0; step < 12; ++step) {
+    // A small shadow of its own first, so that merged edges lie between
+    // those left.
+    const AcGePoint3dArray own = Square(5 + 2 * step, 6, 6 + 2 * step, 7);
+    for (int k = 0; k + 1 < own.length(); ++k) edges.append(AcGeLineSeg3d(own[k], own[k + 1]));
+    for (int k = 0; k + 1 < square.length(); ++k) edges.append(AcGeLineSeg3d(square[k], square[k + 1]));
+  }
+  std::string meters[2];
+  CSamplePointCells plain, fast;
+  plain.m_bPlain = true;
+  for (CSamplePointCells* cells : {&plain, &fast}) {
+    headless::BeginCapture();
+    ASSERT_TRUE(cells->Arrange(edges, 1.0, 0.001));
+    std::istringstream lines(headless::EndCapture());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(u8"分析<五>") == std::string::npos) meters[cells == &fast] += line + "\n";
+  }
+  EXPECT_EQ(meters[0], meters[1]);
+  ASSERT_EQ(plain.m_micro.length(), fast.m_micro.length());
+  for (int m = 0; m < plain.m_micro.length(); ++m) EXPECT_EQ(plain.m_first[m], fast.m_first[m]) << m;
+}
+
 // Random sites: a few steps, each the union of random quadrilaterals, long
 // slivers and small squares that lie inside a cell without touching it (so
 // that nested micro-regions occur). The fast pair and point loops and the
