@@ -59,15 +59,17 @@ class CSamplePointCells {
   // visited in order (each deleted after its visit), those in use with a
   // duration from v - L on are united into zone (the all-day shadow; null
   // for none), and draw(v, whether any was) follows. The fast path unites a
-  // level's regions with zone in one pass, the plain one one by one. False
+  // level's regions cluster by cluster and then with zone, the plain one one
+  // by one. False
   // on a user break (that level is not drawn).
   bool UniteLevels(AcDbRegion*& zone, int L, int span, const std::function<void(int, bool)>& draw);
 
   AcArray<CMicroRegion> m_micro;
   CRingList m_first;  // the first ring of each micro-region
   std::vector<int> m_darkMinutes;  // steps with the sun below the horizon
-  // The plain pair and point loops instead of the fast ones (box tests,
-  // cell filing, every core); both give the same micro-regions.
+  // The plain pair and point loops instead of the fast ones (pairs and
+  // rings found through grids, cell filing, every core); both give the same
+  // micro-regions and the same meter.
   bool m_bPlain = false;
   bool m_bTooLarge = false;  // the grid had more cells than kMaxArrangementCells
 };
