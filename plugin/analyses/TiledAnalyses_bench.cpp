@@ -7,11 +7,12 @@
 // for each size the ratio to the size before (4 x the buildings from 10 x 10
 // to 20 x 20).
 //
-//   plugin_analyses_bench [--limit S] [--only NAME,NAME] [--keep] [--build DIR] [N ...]
-//                                                          (default 10 20)
+//   plugin_analyses_bench [--limit S] [--only NAME,NAME] [--repeat R] [--keep] [--build DIR]
+//                         [N ...]                          (default 10 20)
 //
 // NAME is a sample's file name less .scr (along-line, area, obstruction,
-// simulation, envelope). A run longer than the limit (default 900 s) is
+// simulation, envelope). --repeat R runs each R times and takes the least
+// time of the load and of the sample (default 1). A run longer than the limit (default 900 s) is
 // stopped and shown as ">S". --keep leaves the drawings, run.scr and the
 // install copy in the program's folder under /tmp (to rerun cadhost under
 // perf). Uses the build's cadhost, plug-in and install folder (scripts/build
@@ -52,7 +53,7 @@ Sample Read(const std::string& name, const std::string& command) {
 
 int main(int argc, char** argv) {
   std::string build = KD_BUILD_DIR_VALUE;
-  int limit = 900;
+  int limit = 900, repeat = 1;
   bool keep = false;
   std::vector<int> sizes;
   std::vector<std::string> only;
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
       keep = true;
     } else if (a == "--build" && i + 1 < argc) {
       build = argv[++i];
+    } else if (a == "--repeat" && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--limit" && i + 1 < argc) {
       limit = std::atoi(argv[++i]);
     } else if (a == "--only" && i + 1 < argc) {
@@ -94,8 +97,14 @@ int main(int argc, char** argv) {
     const int entities = kdbench::WriteTiledSite(kSource + "/samples/site.dxf", n, drawing);
     const std::string site = std::to_string(n) + "x" + std::to_string(n);
     for (const Sample& sample : samples) {
-      const double load = kdbench::Time(build, dir, drawing, sample.panel, limit);
-      const double total = kdbench::Time(build, dir, drawing, sample.all, limit);
+      double load = -1, total = -1;
+      for (int r = 0; r < repeat; ++r) {
+        const double l = kdbench::Time(build, dir, drawing, sample.panel, limit);
+        const double t = kdbench::Time(build, dir, drawing, sample.all, limit);
+        if (l >= 0 && (load < 0 || l < load)) load = l;
+        if (t < 0) break;  // past the limit: once is enough
+        if (total < 0 || t < total) total = t;
+      }
       const double s = total < 0 ? -1 : std::max(0.0, total - load);
       char ratio[32] = "";
       auto before = previous.find(sample.name);
