@@ -74,12 +74,11 @@ void MakeSamples(const CAnalysisLineList& lines, double spacing, double unitScal
 }  // namespace
 
 void CAnalysisLineList::AddOrReplace(AcDbObjectId id, double height, double incidenceDeg) {
-  for (int i = 0; i < m_ids.length(); ++i) {
-    if (m_ids[i] == id) {
-      m_heights[i] = height;
-      m_incidences[i] = incidenceDeg;
-      return;
-    }
+  auto listed = m_at.emplace(id, m_ids.length());
+  if (!listed.second) {
+    m_heights[listed.first->second] = height;
+    m_incidences[listed.first->second] = incidenceDeg;
+    return;
   }
   m_ids.append(id);
   m_heights.Add(height);
@@ -87,6 +86,7 @@ void CAnalysisLineList::AddOrReplace(AcDbObjectId id, double height, double inci
 }
 
 void CAnalysisLineList::RemoveAll() {
+  m_at.clear();
   m_ids.removeAll();
   m_heights.RemoveAll();
   m_incidences.RemoveAll();

@@ -11,6 +11,8 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include <map>
+
 #include "DrawingRecords.h"
 #include "dbid.h"
 
@@ -26,6 +28,9 @@ class CAnalysisLineList {
   AcDbObjectIdArray m_ids;
   CArray<double> m_heights;
   CArray<double> m_incidences;
+
+ private:
+  std::map<AcDbObjectId, int> m_at;  // the index of each listed id
 };
 
 // The run's minimum incidence angle (degrees): the system settings' value

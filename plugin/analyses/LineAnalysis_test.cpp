@@ -341,4 +341,14 @@ TEST(LineAnalysis, LineListKeepsFirstPlace) {
   EXPECT_DOUBLE_EQ(3.0, list.m_heights[0]);
   EXPECT_DOUBLE_EQ(15, list.m_incidences[0]);
   EXPECT_DOUBLE_EQ(2.0, list.m_heights[1]);
+  list.AddOrReplace(b, 4.0, 0);
+  ASSERT_EQ(2, list.GetCount());
+  EXPECT_DOUBLE_EQ(4.0, list.m_heights[1]);
+  // Emptied, the list starts again from the first place.
+  list.RemoveAll();
+  list.AddOrReplace(b, 5.0, 0);
+  list.AddOrReplace(b, 6.0, 0);
+  ASSERT_EQ(1, list.GetCount());
+  EXPECT_EQ(b, list.m_ids[0]);
+  EXPECT_DOUBLE_EQ(6.0, list.m_heights[0]);
 }

@@ -10,6 +10,7 @@
 #include "DictStorage.h"
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
+#include "IdIndex.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
@@ -650,8 +651,11 @@ void RunShadowDifference() {
   }
   // An entity of both selections casts shadow 1 only.
   const int selected = second.ids.length();
-  for (int i = second.ids.length() - 1; i >= 0; --i)
-    if (first.ids.contains(second.ids[i])) second.ids.removeAt(i);
+  const CIdIndex firstIds(first.ids);
+  AcDbObjectIdArray kept;
+  for (int i = 0; i < second.ids.length(); ++i)
+    if (!firstIds.Contains(second.ids[i])) kept.append(second.ids[i]);
+  second.ids = kept;
   const int repeated = selected - second.ids.length();
   if (second.ids.isEmpty()) {
     acutPrintf("\n没有选择产生阴影2的建筑物及屋顶!");

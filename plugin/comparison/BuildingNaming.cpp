@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "BuildingNames.h"
 #include "DrawingRoutines.h"
@@ -96,17 +98,49 @@ bool IsBuildingNameUsed(const CBuildingRecordArray& records, const CString& name
   return false;
 }
 
-void SortBuildingsForNaming(CBuildingRecordArray& records) {
+namespace {
+
+// True when the keys hold no NaN or infinity and no two lowest points lie
+// level within 1e-7 without being equal: then the adjacent exchanges order
+// by y descending, equal y by x ascending, a strict weak order that a
+// stable sort gives as well.
+bool LevelsApart(const std::vector<NamingKey>& keys) {
+  std::vector<double> ys;
+  ys.reserve(keys.size());
+  for (const NamingKey& k : keys) {
+    if (!std::isfinite(k.x) || !std::isfinite(k.y)) return false;
+    ys.push_back(k.y);
+  }
+  std::sort(ys.begin(), ys.end());
+  for (size_t i = 1; i < ys.size(); ++i)
+    if (ys[i] != ys[i - 1] && ys[i] - ys[i - 1] < 1e-7) return false;
+  return true;
+}
+
+}  // namespace
+
+void SortBuildingsForNaming(CBuildingRecordArray& records, bool plain) {
   const INT_PTR n = records.GetSize();
-  for (INT_PTR pass = 1; pass < n; ++pass)
-    for (INT_PTR i = 0; i + 1 <= n - pass; ++i) {
-      NamingKey a = KeyOf(records[i]), b = KeyOf(records[i + 1]);
-      bool swap = a.y < b.y || (a.y - b.y < 1e-7 && b.x < a.x);
-      if (!swap) continue;
-      CBuildingRecord t = records[i];
-      records[i] = records[i + 1];
-      records[i + 1] = t;
-    }
+  std::vector<NamingKey> keys((size_t)n);
+  for (INT_PTR i = 0; i < n; ++i) keys[i] = KeyOf(records[i]);
+  std::vector<INT_PTR> order((size_t)n);
+  for (INT_PTR i = 0; i < n; ++i) order[i] = i;
+  if (!plain && LevelsApart(keys)) {
+    std::stable_sort(order.begin(), order.end(), [&](INT_PTR a, INT_PTR b) {
+      return keys[a].y > keys[b].y || (keys[a].y == keys[b].y && keys[a].x < keys[b].x);
+    });
+  } else {
+    for (INT_PTR pass = 1; pass < n; ++pass)
+      for (INT_PTR i = 0; i + 1 <= n - pass; ++i) {
+        const NamingKey& a = keys[order[i]];
+        const NamingKey& b = keys[order[i + 1]];
+        if (a.y < b.y || (a.y - b.y < 1e-7 && b.x < a.x)) std::swap(order[i], order[i + 1]);
+      }
+  }
+  CBuildingRecordArray sorted;
+  sorted.SetSize(n);
+  for (INT_PTR i = 0; i < n; ++i) sorted[i] = records[order[i]];
+  records.Copy(sorted);
 }
 
 CString StartNameOf(const CString& name) {
@@ -128,12 +162,16 @@ CString DefaultStartName() {
 void NameBuildingsInOrder(CBuildingRecordArray unnamed, const CBuildingRecordArray& inUse,
                           const CString& start, AcDbObjectIdArray& named) {
   SortBuildingsForNaming(unnamed);
+  // The names in use, equal as IsBuildingNameUsed finds them (case aside).
+  const auto noCase = [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; };
+  std::set<CString, decltype(noCase)> used(noCase);
+  for (INT_PTR i = 0; i < inUse.GetSize(); ++i) used.insert(inUse[i].m_strName);
   int counter = 0;
   for (INT_PTR i = 0; i < unnamed.GetSize(); ++i) {
     CString name;
     do {
       name.Format("%s-%d", (const char*)start, ++counter);
-    } while (IsBuildingNameUsed(inUse, name));
+    } while (used.count(name) > 0);
     WriteBuildingName(unnamed[i].m_id, name);
     named.append(unnamed[i].m_id);
   }

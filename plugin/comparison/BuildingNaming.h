@@ -33,8 +33,10 @@ bool IsBuildingNameUsed(const CBuildingRecordArray& records, const CString& name
 
 // Top to bottom by the lowest outline point, left to right (lowest x) where
 // the lowest points lie level (within 1e-7); adjacent exchanges, equal keys
-// stay.
-void SortBuildingsForNaming(CBuildingRecordArray& records);
+// stay. Sorted once by the keys unless two lowest points lie level within
+// 1e-7 without being equal (or a key is not finite); plain, or in that case,
+// by the adjacent exchanges themselves.
+void SortBuildingsForNaming(CBuildingRecordArray& records, bool plain = false);
 
 // The start name offered: from the first outline on KD_RZ_LK (drawing order)
 // whose name is neither empty nor one blank, the part before its first "-"

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <string>
+
 #include "BuildingNames.h"
 #include "PanelTestSupport.h"
 #include "TestDrawing.h"
@@ -32,6 +36,28 @@ int LabelCount() {
 }
 
 class BuildingNamingTest : public StandInPanelTest {};
+
+// A record whose outline's lowest point is (x, y), tagged by its name.
+CBuildingRecord Keyed(double x, double y, const char* tag) {
+  CBuildingRecord r;
+  r.m_strName = tag;
+  r.m_outline.append(AcGePoint3d(x + 3, y + 1, 0));
+  r.m_outline.append(AcGePoint3d(x, y + 2, 0));
+  r.m_outline.append(AcGePoint3d(x + 1, y, 0));
+  return r;
+}
+
+CString Tags(const CBuildingRecordArray& records) {
+  CString tags;
+  for (INT_PTR i = 0; i < records.GetSize(); ++i) tags += records[i].m_strName + " ";
+  return tags;
+}
+
+// The order of the adjacent exchanges.
+CString SortedTags(CBuildingRecordArray records, bool plain) {
+  SortBuildingsForNaming(records, plain);
+  return Tags(records);
+}
 
 }  // namespace
 
@@ -103,4 +129,33 @@ TEST_F(BuildingNamingTest, StartNameFromTheFirstNamedBuilding) {
   ids.append(AddBox(20, 50, 30, 60, 0, 10));
   DrawBuildingNameLabels(ids);
   EXPECT_EQ(0, LabelCount());
+}
+
+// The sort by keys gives the adjacent exchanges' order: many equal levels and
+// equal x (equal keys keep their order), and levels within 1e-7 of each
+// other, where the exchanges are no strict order and the sort is theirs.
+TEST(BuildingNamingOrder, SameOrderAsTheAdjacentExchanges) {
+  std::mt19937 random(64);
+  for (int round = 0; round < 40; ++round) {
+    const bool nearLevels = round % 4 == 3;
+    CBuildingRecordArray records;
+    const int n = 1 + round * 3;
+    for (int i = 0; i < n; ++i) {
+      double y = 90.0 * (random() % 5) + 10.0 * (random() % 3);
+      if (nearLevels && random() % 3 == 0) y += 1e-8 * (random() % 20);
+      const double x = 100.0 * (random() % 4) + (random() % 2);
+      records.Add(Keyed(x, y, std::to_string(i).c_str()));
+    }
+    EXPECT_EQ(SortedTags(records, true), SortedTags(records, false)) << "round " << round;
+  }
+  // Levels 0.5e-7 apart: the exchanges put the left one first, unlike y
+  // descending.
+  CBuildingRecordArray near;
+  near.Add(Keyed(10, 0.5e-7, "right"));
+  near.Add(Keyed(0, 0, "left"));
+  EXPECT_EQ("left right ", SortedTags(near, false));
+  // A level not a number: no exchange passes it.
+  CBuildingRecordArray odd;
+  for (double y : {0.0, std::nan(""), 2.0, 3.0}) odd.Add(Keyed(0, y, std::to_string(odd.GetSize()).c_str()));
+  EXPECT_EQ("0 1 3 2 ", SortedTags(odd, false));
 }

@@ -6,6 +6,7 @@
 
 #include "BuildingNames.h"
 #include "DrawingRecords.h"
+#include "IdIndex.h"
 #include "StoreyLimits.h"
 #include "dbents.h"
 #include "radove60.h"
@@ -289,8 +290,9 @@ void CollectStoreyParaIds(const CStoreyParaArray& tables, AcDbObjectIdArray& out
 
 int KeepDefinedLines(AcDbObjectIdArray& lines, const AcDbObjectIdArray& definedIds) {
   AcDbObjectIdArray kept;
+  const CIdIndex defined(definedIds);
   for (int i = 0; i < lines.length(); ++i)
-    if (definedIds.contains(lines[i])) kept.append(lines[i]);
+    if (defined.Contains(lines[i])) kept.append(lines[i]);
   lines = kept;
   return lines.length();
 }

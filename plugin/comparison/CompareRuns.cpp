@@ -9,6 +9,7 @@
 #include "AssayLogRecords.h"
 #include "BuildingNames.h"
 #include "CompareDialogs.h"
+#include "IdIndex.h"
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
@@ -73,8 +74,9 @@ bool SplitSchemes(const AcDbObjectIdArray& existing, const AcDbObjectIdArray& pr
     return false;
   }
   before.setLogicalLength(0);
+  const CIdIndex proposedIds(proposed);
   for (int i = 0; i < after.length(); ++i)
-    if (!proposed.contains(after[i])) before.append(after[i]);
+    if (!proposedIds.Contains(after[i])) before.append(after[i]);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "FileBeside.h"
+#include "IdIndex.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
@@ -61,8 +62,9 @@ void ReadBuildingOutlines(CBuildingRecordArray& out, const AcDbObjectIdArray& le
   out.RemoveAll();
   AcDbObjectIdArray ids;
   GetObjIdArrOnLayer(engine_names::kBuildingLayer, ids);
+  const CIdIndex left(leaveOut);
   for (int i = 0; i < ids.length(); ++i) {
-    if (leaveOut.contains(ids[i])) continue;
+    if (left.Contains(ids[i])) continue;
     CBuildingRecord r;
     if (r.ReadFromEntity(ids[i])) out.Add(r);
   }
@@ -403,9 +405,9 @@ bool CZdfxDlg::FindRelated(const AcDbObjectIdArray& ids, const CHeightArray& hei
     AfxMessageBox("提取建筑物错误！", MB_OK | MB_ICONSTOP);
     return false;
   }
+  const CIdIndex picked(ids);
   auto heightOf = [&](const AcDbObjectId& id) {
-    int at = -1;
-    ids.find(id, at);
+    const int at = picked.Find(id);
     return at >= 0 && at < heights.GetSize() ? heights[at] : kDefaultAffectedHeight;
   };
   CBuildingRecordArray chosenBuildings, others;

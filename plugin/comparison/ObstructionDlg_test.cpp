@@ -241,6 +241,12 @@ TEST_F(ObstructionDlgTest, HighlightingViewFindsTheShadingBuildings) {
   ASSERT_TRUE(dlg->ShowRelated());
   ASSERT_EQ(1, dlg->m_highlighted.length());
   EXPECT_EQ(s, dlg->m_highlighted[0]);
+  // The height given with the pick: at 30 m, above the south block, nothing
+  // shades the north one.
+  dlg->m_viewHeights[0] = 30;
+  dlg->ShowRelated();
+  EXPECT_EQ(0, dlg->m_highlighted.length());
+  dlg->m_viewHeights[0] = 1.35;
   dlg->m_nMode = 3;
   dlg->m_viewIds.removeAll();
   dlg->m_viewIds.append(s);

@@ -2,6 +2,7 @@
 // and picking plots, buildings and windows, and the three outputs.
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "AskAgain.h"
 #include "ColorTable.h"
@@ -89,8 +90,9 @@ void MergeIds(AcDbObjectIdArray& list, const AcDbObjectIdArray& picked, bool rep
     return;
   }
   int repeated = 0;
+  std::unordered_set<AcDbObjectId> listed(list.begin(), list.end());
   for (int i = 0; i < picked.length(); ++i) {
-    if (list.contains(picked[i]))
+    if (!listed.insert(picked[i]).second)
       ++repeated;
     else
       list.append(picked[i]);

@@ -17,6 +17,7 @@
 #include "InferenceLimits.h"
 #include "StoreyLimits.h"
 #include "HeightSearch.h"
+#include "IdIndex.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
@@ -81,26 +82,39 @@ const double kUnitSpan = 1000.0;
 
 // Removes from s the ids found in any of the lists; answers how many.
 int RemoveFound(AcDbObjectIdArray& s, std::initializer_list<const AcDbObjectIdArray*> lists) {
-  int removed = 0;
-  for (int i = s.length() - 1; i >= 0; --i) {
-    for (const AcDbObjectIdArray* list : lists) {
-      if (list->contains(s[i])) {
-        s.removeAt(i);
-        ++removed;
-        break;
-      }
-    }
+  std::vector<CIdIndex> indexes;
+  for (const AcDbObjectIdArray* list : lists) indexes.emplace_back(*list);
+  AcDbObjectIdArray kept;
+  for (int i = 0; i < s.length(); ++i) {
+    bool found = false;
+    for (const CIdIndex& index : indexes) found = found || index.Contains(s[i]);
+    if (!found) kept.append(s[i]);
   }
+  const int removed = s.length() - kept.length();
+  s = kept;
   return removed;
+}
+
+// Keeps the lines (with their heights) for which keep(i) holds; heights past
+// the end of the lines stay.
+template <class Keep>
+void KeepLines(AcDbObjectIdArray& lines, CHeightArray& heights, Keep keep) {
+  AcDbObjectIdArray keptLines;
+  CHeightArray keptHeights;
+  for (int i = 0; i < lines.length(); ++i) {
+    if (!keep(i)) continue;
+    keptLines.append(lines[i]);
+    if (i < heights.GetSize()) keptHeights.Add(heights[i]);
+  }
+  for (INT_PTR i = lines.length(); i < heights.GetSize(); ++i) keptHeights.Add(heights[i]);
+  lines = keptLines;
+  heights.Copy(keptHeights);
 }
 
 // Removes the ids of s from the line list with their heights.
 void RemoveLines(const AcDbObjectIdArray& s, AcDbObjectIdArray& lines, CHeightArray& heights) {
-  for (int i = lines.length() - 1; i >= 0; --i) {
-    if (!s.contains(lines[i])) continue;
-    lines.removeAt(i);
-    heights.RemoveAt(i);
-  }
+  const CIdIndex removed(s);
+  KeepLines(lines, heights, [&](int i) { return !removed.Contains(lines[i]); });
 }
 
 // The plane height question with the picks highlighted; false on Esc.
@@ -522,11 +536,9 @@ void CGdtsDlg::OnSelectProposedLines() { AskSelection(9, 10); }
 void CGdtsDlg::RebuildWindowGroups() { ReadWindowGroups(m_windowIds, m_windowGroups); }
 
 void CGdtsDlg::DropStrayProposedLines() {
-  for (int i = m_proposedLineIds.length() - 1; i >= 0; --i) {
-    if (m_proposedBldgIds.contains(m_proposedLineIds[i])) continue;
-    m_proposedLineIds.removeAt(i);
-    if (i < m_proposedLineHeights.GetSize()) m_proposedLineHeights.RemoveAt(i);
-  }
+  const CIdIndex buildings(m_proposedBldgIds);
+  KeepLines(m_proposedLineIds, m_proposedLineHeights,
+            [&](int i) { return buildings.Contains(m_proposedLineIds[i]); });
   m_nProposedLineCount = m_proposedLineIds.length();
 }
 
@@ -620,8 +632,11 @@ int CGdtsDlg::SelectEntities() {
         RemoveFound(s, {&m_proposedLineIds});
       } else {
         RemoveFound(s, {&m_existingLineIds});
-        for (int i = s.length() - 1; i >= 0; --i)
-          if (!m_proposedBldgIds.contains(s[i])) s.removeAt(i);
+        const CIdIndex buildings(m_proposedBldgIds);
+        AcDbObjectIdArray onBuildings;
+        for (int i = 0; i < s.length(); ++i)
+          if (buildings.Contains(s[i])) onBuildings.append(s[i]);
+        s = onBuildings;
       }
       if (!replace && lines.length() != heights.GetSize()) {
         lines.setLogicalLength(0);
@@ -823,8 +838,9 @@ bool CGdtsDlg::PrepareAnalysis() {
   p.m_proposedLineIds.setLogicalLength(0);
   p.m_proposedLineHeights.RemoveAll();
   p.m_lineOwners.clear();
+  const CIdIndex buildings(m_proposedBldgIds);
   for (int i = 0; i < m_proposedLineIds.length() && i < m_proposedLineHeights.GetSize(); ++i) {
-    const int owner = m_proposedBldgIds.find(m_proposedLineIds[i]);
+    const int owner = buildings.Find(m_proposedLineIds[i]);
     if (owner < 0) continue;
     p.m_proposedLineIds.append(m_proposedLineIds[i]);
     p.m_proposedLineHeights.Add(m_proposedLineHeights[i]);

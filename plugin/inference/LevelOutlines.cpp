@@ -1,5 +1,6 @@
 #include "LevelOutlines.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "AskAgain.h"
@@ -30,25 +31,61 @@ bool Unite(const AcGePoint3dArray& a, const AcGePoint3dArray& b, CKdOutlineArray
   return UnitePolygonOutlines(ca, cb, out) == 1;
 }
 
+CLevelOutlineSet::Box BoxOf(const AcGePoint3dArray& pts) {
+  CLevelOutlineSet::Box b{0, 0, 0, 0, pts.length() == 0};
+  for (int i = 0; i < pts.length(); ++i) {
+    if (i == 0 || pts[i].x < b.x0) b.x0 = pts[i].x;
+    if (i == 0 || pts[i].y < b.y0) b.y0 = pts[i].y;
+    if (i == 0 || pts[i].x > b.x1) b.x1 = pts[i].x;
+    if (i == 0 || pts[i].y > b.y1) b.y1 = pts[i].y;
+  }
+  return b;
+}
+
 }  // namespace
 
 double CLevelOutlineSet::Scale() const { return m_dUnitScale > 0 ? m_dUnitScale : GetUnitScale(); }
 
+void CLevelOutlineSet::SyncBoxes() {
+  if (m_boxes.size() == (size_t)m_outlines.GetSize()) return;
+  m_boxes.clear();
+  for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) m_boxes.push_back(BoxOf(m_outlines[i].m_outline));
+}
+
+// Sides overlap only where they lie within the geometry's point tolerance
+// (1e-10) of each other: boxes further apart than a margin well above it
+// share no side.
+bool CLevelOutlineSet::Apart(INT_PTR i, const Box& b) const {
+  if (m_bPlain) return false;
+  const Box& a = m_boxes[(size_t)i];
+  if (a.empty || b.empty) return true;
+  const double size = std::max(std::max(std::fabs(a.x0), std::fabs(a.x1)), std::max(std::fabs(a.y0), std::fabs(a.y1))) +
+                      std::max(std::max(std::fabs(b.x0), std::fabs(b.x1)), std::max(std::fabs(b.y0), std::fabs(b.y1)));
+  const double m = 1e-6 + 1e-9 * size;
+  return a.x1 + m < b.x0 || b.x1 + m < a.x0 || a.y1 + m < b.y0 || b.y1 + m < a.y0;
+}
+
 void CLevelOutlineSet::AppendPieces(double height, const CKdOutlineArray& pieces) {
+  SyncBoxes();
   for (int k = 0; k < pieces.length(); ++k) {
     CLevelOutline piece;
     piece.m_dHeight = height;
     piece.m_outline = pieces[k];
     m_outlines.Add(piece);
+    m_boxes.push_back(BoxOf(pieces[k]));
   }
 }
 
 void CLevelOutlineSet::AddOutline(double height, const AcGePoint3dArray& outline) {
+  SyncBoxes();
+  const Box box = BoxOf(outline);
   for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) {
     if (std::fabs(m_outlines[i].m_dHeight - height) >= kTol) continue;
+    if (Apart(i, box)) continue;
     CKdOutlineArray united;
     if (!Unite(m_outlines[i].m_outline, outline, united)) continue;
     m_outlines.RemoveAt(i);
+    m_boxes.erase(m_boxes.begin() + i);
     AppendPieces(height, united);
     return;
   }
@@ -56,19 +93,24 @@ void CLevelOutlineSet::AddOutline(double height, const AcGePoint3dArray& outline
   added.m_dHeight = height;
   added.m_outline = outline;
   m_outlines.Add(added);
+  m_boxes.push_back(box);
 }
 
 void CLevelOutlineSet::MergeAll() {
+  SyncBoxes();
   for (bool changed = true; changed;) {
     changed = false;
     for (INT_PTR i = 0; i < m_outlines.GetSize() && !changed; ++i) {
       for (INT_PTR j = i + 1; j < m_outlines.GetSize() && !changed; ++j) {
         if (std::fabs(m_outlines[i].m_dHeight - m_outlines[j].m_dHeight) >= kTol) continue;
+        if (Apart(i, m_boxes[(size_t)j])) continue;
         CKdOutlineArray united;
         if (!Unite(m_outlines[i].m_outline, m_outlines[j].m_outline, united)) continue;
         const double height = m_outlines[i].m_dHeight;
         m_outlines.RemoveAt(j);
         m_outlines.RemoveAt(i);
+        m_boxes.erase(m_boxes.begin() + j);
+        m_boxes.erase(m_boxes.begin() + i);
         AppendPieces(height, united);
         changed = true;
       }
@@ -78,6 +120,7 @@ void CLevelOutlineSet::MergeAll() {
 
 bool CLevelOutlineSet::BuildHeightContours(const CPlotCellArray& cells, const CStoreyHeightArray& storeys) {
   m_outlines.RemoveAll();
+  m_boxes.clear();
   if (cells.GetSize() == 0 || storeys.GetSize() == 0) return false;
   const double s = Scale();
   double level = 0;
@@ -94,6 +137,7 @@ bool CLevelOutlineSet::BuildHeightContours(const CPlotCellArray& cells, const CS
 
 bool CLevelOutlineSet::BuildHeightRegions(const CPlotCellArray& cells, const CStoreyHeightArray& storeys) {
   m_outlines.RemoveAll();
+  m_boxes.clear();
   if (cells.GetSize() == 0 || storeys.GetSize() == 0) return false;
   const double s = Scale();
   CPlotCellArray copy;

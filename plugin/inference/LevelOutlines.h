@@ -6,6 +6,8 @@
 
 #include <afxtempl.h>
 
+#include <vector>
+
 #include "ColorTable.h"
 #include "EnvelopeRecords.h"
 #include "PlotRatio.h"
@@ -31,12 +33,24 @@ class CLevelOutlineSet {
   void MergeAll();
   // Unit scale used by the builders (GetUnitScale when not set).
   double m_dUnitScale = 0;
+  // Plain: every outline of the height tried in turn. Otherwise one whose
+  // plan box lies apart from the other's is passed over (no side of it can
+  // lie on a side of the other): the same unions in the same order.
+  bool m_bPlain = false;
 
   CArray<CLevelOutline, const CLevelOutline&> m_outlines;
+
+  struct Box {
+    double x0, y0, x1, y1;
+    bool empty;
+  };
 
  private:
   double Scale() const;
   void AppendPieces(double height, const AcArray<AcGePoint3dArray>& pieces);
+  void SyncBoxes();
+  bool Apart(INT_PTR i, const Box& b) const;
+  std::vector<Box> m_boxes;  // of m_outlines, kept beside it
 };
 
 // Colour index of the height (drawing units) from the colour bands (metres):

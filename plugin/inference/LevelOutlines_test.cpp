@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -109,4 +110,41 @@ TEST(LevelOutlines, ColourOfALevelFromTheBands) {
     int colour;
   } cases[] = {{6, 1, 12}, {5.9, 1, 11}, {0, 1, 10}, {12, 1, 0}, {6000, 1000, 12}, {5999.5, 1000, 11}};
   for (const auto& c : cases) EXPECT_EQ(c.colour, LevelColorIndex(c.height, bands, c.scale)) << c.height;
+}
+
+// Passing over outlines whose boxes lie apart changes nothing: the same
+// outlines, point for point, in the same order as trying every one. Random
+// heights on grids with gaps (holes, clusters touching only at a corner),
+// by level and by region.
+TEST(LevelOutlines, BoxesPassOverOnlyWhatCannotUnite) {
+  std::mt19937 random(64);
+  for (int round = 0; round < 12; ++round) {
+    const int k = 3 + round % 5;
+    CPlotCellArray cells;
+    for (int i = 0; i < k; ++i)
+      for (int j = 0; j < k; ++j) {
+        if (random() % 6 == 0) continue;  // a gap
+        cells.Add(Cell(i * 10, j * 10, 3.0 * (1 + random() % 3)));
+      }
+    for (bool regions : {false, true}) {
+      CLevelOutlineSet plain, fast;
+      plain.m_dUnitScale = fast.m_dUnitScale = 1;
+      plain.m_bPlain = true;
+      const CStoreyHeightArray storeys = Storeys({3, 3, 3});
+      if (regions) {
+        plain.BuildHeightRegions(cells, storeys);
+        fast.BuildHeightRegions(cells, storeys);
+      } else {
+        plain.BuildHeightContours(cells, storeys);
+        fast.BuildHeightContours(cells, storeys);
+      }
+      ASSERT_EQ(plain.m_outlines.GetSize(), fast.m_outlines.GetSize()) << round;
+      for (INT_PTR i = 0; i < plain.m_outlines.GetSize(); ++i) {
+        EXPECT_EQ(plain.m_outlines[i].m_dHeight, fast.m_outlines[i].m_dHeight);
+        const AcGePoint3dArray &a = plain.m_outlines[i].m_outline, &b = fast.m_outlines[i].m_outline;
+        ASSERT_EQ(a.length(), b.length()) << round << " outline " << i;
+        for (int p = 0; p < a.length(); ++p) EXPECT_TRUE(a[p] == b[p]) << round << " outline " << i << " point " << p;
+      }
+    }
+  }
 }

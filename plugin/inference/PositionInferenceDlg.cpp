@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "InferenceLimits.h"
 #include "GeomHelpers.h"
 #include "HotLabel.h"
+#include "IdIndex.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
 #include "ModelessFocus.h"
@@ -522,8 +525,9 @@ void PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& list
   const AcDbObjectIdArray& other = mode == 1 ? lists.proposedBuildings : lists.existingBuildings;
   int repeats = 0;
   AcDbObjectIdArray rest;
+  const CIdIndex others(other);
   for (int i = 0; i < picked.length(); ++i) {
-    if (other.contains(picked[i]))
+    if (others.Contains(picked[i]))
       ++repeats;
     else
       rest.append(picked[i]);
@@ -531,8 +535,9 @@ void PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& list
   if (replace) {
     mine = rest;
   } else {
+    std::set<AcDbObjectId> listed(mine.begin(), mine.end());
     for (int i = 0; i < rest.length(); ++i) {
-      if (mine.contains(rest[i]))
+      if (!listed.insert(rest[i]).second)
         ++repeats;
       else
         mine.append(rest[i]);
@@ -563,11 +568,14 @@ void PickLines(int mode, bool replace, PickLists& lists) {
       height = value;
     else if (rc != RTNONE)
       continue;
+    const CIdIndex others(other);
+    std::map<AcDbObjectId, int> at;  // the first index of each listed line
+    for (int i = 0; i < mine.length(); ++i) at.emplace(mine[i], i);
     for (int i = 0; i < picked.length(); ++i) {
-      if (other.contains(picked[i])) continue;
-      int at = -1;
-      if (mine.find(picked[i], at))
-        heights[at] = height;
+      if (others.Contains(picked[i])) continue;
+      auto listed = at.emplace(picked[i], mine.length());
+      if (!listed.second)
+        heights[listed.first->second] = height;
       else {
         mine.append(picked[i]);
         heights.Add(height);
@@ -583,8 +591,9 @@ void PickWindows(bool replace, PickLists& lists) {
     lists.existingWindows = picked;
     return;
   }
+  std::set<AcDbObjectId> listed(lists.existingWindows.begin(), lists.existingWindows.end());
   for (int i = 0; i < picked.length(); ++i)
-    if (!lists.existingWindows.contains(picked[i])) lists.existingWindows.append(picked[i]);
+    if (listed.insert(picked[i]).second) lists.existingWindows.append(picked[i]);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "AskAgain.h"
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
+#include "IdIndex.h"
 #include "MainDialog.h"
 #include "ModelRecords.h"
 #include "OutlineTests.h"
@@ -36,8 +37,9 @@ resbuf* OutlineFilter() {
 // The ids of all minus the ones to leave out.
 AcDbObjectIdArray Without(const AcDbObjectIdArray& all, const AcDbObjectIdArray& out) {
   AcDbObjectIdArray rest;
+  const CIdIndex left(out);
   for (int i = 0; i < all.length(); ++i)
-    if (!out.contains(all[i])) rest.append(all[i]);
+    if (!left.Contains(all[i])) rest.append(all[i]);
   return rest;
 }
 

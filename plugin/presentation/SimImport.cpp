@@ -1,5 +1,6 @@
 // Opening the simulation window and filling its scene from the drawing.
 #include <cmath>
+#include <unordered_map>
 
 #include "AnalysisParams.h"
 #include "BuildingRecord.h"
@@ -193,16 +194,17 @@ int SelectRenderModel() {
   if (ids.length() > 0 && dlg->m_pView != nullptr) {
     dlg->m_bReady = false;
     CSimGLView* view = dlg->m_pView;
-    for (CRenderMesh& m : view->m_meshes) {
-      int at = ids.find(m.m_nSource);
-      m.m_bVisible = at >= 0;
-      if (at >= 0) ids.removeAt(at);
-    }
-    for (CSimWindowGroup& w : view->m_windows) {
-      int at = ids.find(w.m_id);
-      w.m_bVisible = at >= 0;
-      if (at >= 0) ids.removeAt(at);
-    }
+    // Each picked id shows one mesh or window group, the first that has it.
+    std::unordered_map<AcDbObjectId, int> left;
+    for (const AcDbObjectId& id : ids) ++left[id];
+    auto take = [&left](AcDbObjectId id) {
+      auto it = left.find(id);
+      if (it == left.end() || it->second == 0) return false;
+      --it->second;
+      return true;
+    };
+    for (CRenderMesh& m : view->m_meshes) m.m_bVisible = take(m.m_nSource);
+    for (CSimWindowGroup& w : view->m_windows) w.m_bVisible = take(w.m_id);
     dlg->m_bReady = true;
     dlg->RebuildView();
   }

@@ -1,0 +1,108 @@
+// Helpers of the benchmarks that run samples on tiled sites in cadhost (not
+// part of the plug-in): samples/site.dxf copied n x n times, a sample's lines,
+// and the seconds one cadhost run takes.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "acedhost.h"
+#include "dbents.h"
+#include "dbmain.h"
+#include "dbsymtb.h"
+#include "gemat3d.h"
+
+namespace kdbench {
+
+// The site drawing source copied n x n times, 100 m apart in x and 90 m in y,
+// into path (the original stays in the 0,0 tile); answers the entities drawn.
+inline int WriteTiledSite(const std::string& source, int n, const std::string& path) {
+  kdhost::HostFixture host(source);
+  AcDbDatabase* db = host.Database();
+  AcDbBlockTable* table = nullptr;
+  db->getBlockTable(table, AcDb::kForRead);
+  AcDbBlockTableRecord* space = nullptr;
+  table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite);
+  table->close();
+  std::vector<AcDbObjectId> ids;
+  AcDbBlockTableRecordIterator* it = nullptr;
+  space->newIterator(it);
+  for (; !it->done(); it->step()) {
+    AcDbObjectId id;
+    it->getEntityId(id);
+    ids.push_back(id);
+  }
+  delete it;
+  int drawn = 0;
+  for (const AcDbObjectId& id : ids) {
+    AcDbEntity* original = nullptr;
+    if (acdbOpenObject(original, id, AcDb::kForRead) != Acad::eOk) continue;
+    ++drawn;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        if (i == 0 && j == 0) continue;
+        AcDbEntity* copy = static_cast<AcDbEntity*>(original->clone());
+        if (copy == nullptr) continue;
+        copy->transformBy(AcGeMatrix3d::translation(AcGeVector3d(100.0 * i, 90.0 * j, 0)));
+        AcDbObjectId copyId;
+        if (space->appendAcDbEntity(copyId, copy) == Acad::eOk) {
+          copy->close();
+          ++drawn;
+        } else {
+          delete copy;
+        }
+      }
+    original->close();
+  }
+  space->close();
+  db->saveAs(path.c_str());
+  return drawn;
+}
+
+inline std::vector<std::string> Lines(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Seconds cadhost (of the build folder) takes on the drawing with the script,
+// run in dir with dir/registry.txt; negative past the limit.
+inline double Time(const std::string& build, const std::string& dir, const std::string& drawing,
+                   const std::vector<std::string>& script, int limit) {
+  {
+    std::ofstream out(dir + "/run.scr");
+    for (const std::string& line : script) out << line << "\n";
+  }
+  const std::string command = "cd " + dir + " && timeout " + std::to_string(limit) + " " + build +
+                              "/host/cadhost --registry " + dir + "/registry.txt --plugin " + build +
+                              "/plugin/kdtamber.so --open " + drawing + " --script " + dir +
+                              "/run.scr > " + dir + "/output.txt 2>&1";
+  const auto t0 = std::chrono::steady_clock::now();
+  const int rc = std::system(command.c_str());
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (WIFEXITED(rc) && WEXITSTATUS(rc) == 124) return -1;
+  if (rc != 0) std::printf("(cadhost ended with status %d: %s/output.txt)\n", rc, dir.c_str());
+  return s;
+}
+
+// A scratch folder dir with a copy of the build's install folder, a registry
+// naming it and sim-out/steps for the simulation's pictures.
+inline void MakeRunFolder(const std::string& build, const std::string& dir) {
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir + "/sim-out/steps && cp -r " + build + "/install " +
+               dir + "/install")
+                  .c_str());
+  std::ofstream(dir + "/registry.txt") << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\""
+                                       << dir << "/install/\"\n";
+}
+
+}  // namespace kdbench
