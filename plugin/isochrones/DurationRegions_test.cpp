@@ -10,6 +10,7 @@
 #include "dbregion.h"
 #include "IsochroneTestSupport.h"
 #include "RegionPhases.h"
+#include "TestDrawing.h"
 
 namespace {
 
@@ -561,5 +562,42 @@ TEST(StepShadowUnions, FastUnionIsTheFoldOneAtATime) {
     }
     delete plain;
     delete fast;
+  }
+}
+
+// Blocks of boxes apart (each block's shadows meeting or not, fewer than
+// kGroupBlock to a block), under a low sun from three sides and a high one:
+// every step's shadow built the fast way is the plain fold's, to the last bit.
+TEST(StepShadowUnions, StepShadowsAreThePlainFolds) {
+  kdhost::HostFixture host;
+  isochrones_test::RandomSite rnd(17);
+  CShadowBuildingList buildings;
+  for (int block = 0; block < 6; ++block)
+    for (int k = 0; k < 8; ++k) {
+      const double x = block % 3 * 600 + rnd(0, 80), y = block / 3 * 600 + rnd(0, 80);
+      CShadowBuilding b;
+      ASSERT_TRUE(b.LoadFromEntityMm(engine_test::AddBox(x, y, x + rnd(8, 30), y + rnd(8, 20), 0, rnd(10, 60))));
+      buildings.append(b);
+    }
+  Day run;
+  CSolarStepArray steps;
+  const double sun[][2] = {{0.6, 6}, {1.5, 4}, {2.6, 6}, {1.6, 0.8}};  // shadow azimuth, cot(altitude)
+  for (int s = 0; s < 4; ++s) {
+    CSolarStep step;
+    step.m_dShadowAzimuth = sun[s][0];
+    step.m_dCotAltitude = sun[s][1];
+    step.m_dAltitude = std::atan(1 / sun[s][1]);
+    step.m_dMinute = 480 + 60 * s;
+    steps.Add(step);
+  }
+  CStepShadows plain, fast;
+  ASSERT_TRUE(BuildStepShadows(run.params, steps, buildings, CRoofEdgeList(), 0.1, plain, true));
+  ASSERT_TRUE(BuildStepShadows(run.params, steps, buildings, CRoofEdgeList(), 0.1, fast));
+  ASSERT_EQ(4, plain.m_steps.length());
+  ASSERT_EQ(4, fast.m_steps.length());
+  for (int s = 0; s < 4; ++s) {
+    ASSERT_NE(nullptr, plain.m_steps[s]);
+    ASSERT_NE(nullptr, fast.m_steps[s]);
+    EXPECT_EQ(Loops(plain.m_steps[s]), Loops(fast.m_steps[s])) << s;
   }
 }
