@@ -43,12 +43,6 @@ bool Fold(AcDbRegion* into, AcDbRegion* other, AcDb::BoolOperType op) {
   return es == Acad::eOk;
 }
 
-// The regions united into the first; null for none or a failed operation.
-AcDbRegion* UniteAll(CRegionPtrList& list) {
-  if (list.isEmpty()) return nullptr;
-  return UniteRegionList(list);
-}
-
 void DeleteCurves(AcDbVoidPtrArray& curves) {
   for (int i = 0; i < curves.length(); ++i) delete static_cast<AcDbEntity*>(curves[i]);
   curves.removeAll();
@@ -608,6 +602,203 @@ void SortAndMarkRings(CRingList& rings, AcArray<int>& flags) {
 
 }  // namespace
 
+namespace {
+
+// Plan distance from p to the segment a-b.
+double PointSegmentDistance(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoint2d& b) {
+  const AcGeVector2d ab = b - a;
+  const double len2 = ab.dotProduct(ab);
+  const double t = len2 > 0 ? std::max(0.0, std::min(1.0, (p - a).dotProduct(ab) / len2)) : 0.0;
+  return p.distanceTo(a + ab * t);
+}
+
+// Whether the segments a-b and c-d cross or come within margin of each other.
+bool SegmentsNear(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& c, const AcGePoint2d& d,
+                  double margin) {
+  auto side = [](const AcGePoint2d& o, const AcGePoint2d& p, const AcGePoint2d& q) {
+    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+  };
+  const double d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  return PointSegmentDistance(a, c, d) <= margin || PointSegmentDistance(b, c, d) <= margin ||
+         PointSegmentDistance(c, a, b) <= margin || PointSegmentDistance(d, a, b) <= margin;
+}
+
+// Even-odd test of p against every loop of the region.
+bool LoopsHold(const std::vector<std::vector<AcGePoint2d>>& loops, const AcGePoint2d& p) {
+  bool in = false;
+  for (const std::vector<AcGePoint2d>& l : loops)
+    for (size_t i = 0, j = l.size() - 1; i < l.size(); j = i++)
+      if ((l[i].y > p.y) != (l[j].y > p.y) &&
+          p.x < l[j].x + (p.y - l[j].y) / (l[i].y - l[j].y) * (l[i].x - l[j].x))
+        in = !in;
+  return in;
+}
+
+// The regions (taken over) folded into the first, kGroupBlock at a time and
+// then pairwise (FoldPairwise); null after a failed operation.
+AcDbRegion* UniteInBlocks(std::vector<AcDbRegion*>& list) {
+  const bool done = FoldPairwise(list.size(), [&list](size_t i, size_t j) {
+    const Acad::ErrorStatus es = list[i]->booleanOper(AcDb::kBoolUnite, list[j]);
+    delete list[j];
+    list[j] = nullptr;
+    return es == Acad::eOk;
+  }, kGroupBlock);
+  if (done) return list[0];
+  for (AcDbRegion* r : list) delete r;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> ApartGroups(const std::vector<const AcDbRegion*>& regions) {
+  const int n = int(regions.size());
+  // Every loop of every region in plan, with the regions' boxes and the sides.
+  std::vector<std::vector<std::vector<AcGePoint2d>>> loops(static_cast<size_t>(n));
+  std::vector<CPlanBox> boxes(static_cast<size_t>(n));
+  std::vector<bool> has(static_cast<size_t>(n), false);
+  struct CSide {
+    AcGePoint2d a, b;
+    int region;
+  };
+  std::vector<CSide> sides;
+  CPlanBox all;
+  bool any = false;
+  for (int i = 0; i < n; ++i) {
+    if (regions[size_t(i)] == nullptr) continue;
+    const geregion::Region& r = regions[size_t(i)]->region();
+    for (const std::vector<AcGePoint3d>& pts : r.loopPoints(true)) {
+      if (pts.size() < 2) continue;
+      std::vector<AcGePoint2d> l;
+      for (const AcGePoint3d& p : pts) l.emplace_back(p.x, p.y);
+      for (size_t k = 0; k < l.size(); ++k) {
+        sides.push_back({l[k], l[(k + 1) % l.size()], i});
+        CPlanBox& b = boxes[size_t(i)];
+        if (!has[size_t(i)]) b.x0 = b.x1 = l[k].x, b.y0 = b.y1 = l[k].y;
+        has[size_t(i)] = true;
+        b.x0 = std::min(b.x0, l[k].x), b.x1 = std::max(b.x1, l[k].x);
+        b.y0 = std::min(b.y0, l[k].y), b.y1 = std::max(b.y1, l[k].y);
+      }
+      loops[size_t(i)].push_back(std::move(l));
+    }
+    if (!has[size_t(i)]) continue;
+    if (!any) all = boxes[size_t(i)];
+    any = true;
+    all.x0 = std::min(all.x0, boxes[size_t(i)].x0), all.y0 = std::min(all.y0, boxes[size_t(i)].y0);
+    all.x1 = std::max(all.x1, boxes[size_t(i)].x1), all.y1 = std::max(all.y1, boxes[size_t(i)].y1);
+  }
+  std::vector<int> parent(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) parent[size_t(i)] = i;
+  auto root = [&parent](int i) {
+    while (parent[size_t(i)] != i) i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+  };
+  auto join = [&](int i, int j) {
+    const int a = root(i), b = root(j);
+    if (a != b) parent[size_t(std::max(a, b))] = std::min(a, b);
+  };
+  if (any) {
+    // Well beyond the Boolean operations' grid and the rounding of the sides.
+    const double margin =
+        1e-3 + 1e-9 * (std::fabs(all.x0) + std::fabs(all.y0) + std::fabs(all.x1) + std::fabs(all.y1));
+    const AcGePoint3d lo(all.x0 - margin, all.y0 - margin, 0);
+    const double w = all.x1 - all.x0 + 2 * margin, h = all.y1 - all.y0 + 2 * margin;
+    // Sides that cross or come within the margin join their regions.
+    {
+      const int side = std::max(1, std::min(2000, int(std::sqrt(double(sides.size())))));
+      CItemCells cells(lo, std::max(1e-9, w / side), std::max(1e-9, h / side), side, side, int(sides.size()));
+      std::vector<CPlanBox> sb(sides.size());
+      for (size_t k = 0; k < sides.size(); ++k) {
+        sb[k].Set(AcGePoint3d(sides[k].a.x, sides[k].a.y, 0), AcGePoint3d(sides[k].b.x, sides[k].b.y, 0),
+                  margin);
+        cells.File(int(k), sb[k]);
+      }
+      std::vector<int> near;
+      for (size_t k = 0; k < sides.size(); ++k) {
+        cells.Near(sb[k], int(k), near);
+        for (int m : near) {
+          const CSide& u = sides[k];
+          const CSide& v = sides[size_t(m)];
+          if (u.region == v.region || root(u.region) == root(v.region) || !sb[k].Meets(sb[size_t(m)])) continue;
+          if (SegmentsNear(u.a, u.b, v.a, v.b, margin)) join(u.region, v.region);
+        }
+      }
+    }
+    // A region within another, their sides apart: its first vertex lies
+    // inside the other (among the pairs whose boxes meet).
+    const int side = std::max(1, std::min(1000, int(std::sqrt(double(n)))));
+    CItemCells cells(lo, std::max(1e-9, w / side), std::max(1e-9, h / side), side, side, n);
+    for (int i = 0; i < n; ++i)
+      if (has[size_t(i)]) cells.File(i, boxes[size_t(i)]);
+    auto within = [&](int i, int j) {
+      const AcGePoint2d& p = loops[size_t(i)][0][0];
+      return boxes[size_t(j)].Holds(AcGePoint3d(p.x, p.y, 0)) && LoopsHold(loops[size_t(j)], p);
+    };
+    std::vector<int> near;
+    for (int i = 0; i < n; ++i) {
+      if (!has[size_t(i)]) continue;
+      cells.Near(boxes[size_t(i)], i, near);
+      for (int j : near)
+        if (has[size_t(j)] && root(j) != root(i) && boxes[size_t(i)].Meets(boxes[size_t(j)]) &&
+            (within(i, j) || within(j, i)))
+          join(i, j);
+    }
+  }
+  // Regions without sides (empty) go with the first region.
+  std::vector<std::vector<int>> groups;
+  std::vector<int> groupOf(static_cast<size_t>(n), -1);
+  for (int i = 0; i < n; ++i) {
+    const int r = has[size_t(i)] ? root(i) : 0;
+    const int top = root(r);
+    if (groupOf[size_t(top)] < 0) {
+      groupOf[size_t(top)] = int(groups.size());
+      groups.emplace_back();
+    }
+    groups[size_t(groupOf[size_t(top)])].push_back(i);
+  }
+  return groups;
+}
+
+AcDbRegion* UniteApartGroups(CRegionPtrList& regions, bool plain) {
+  if (regions.isEmpty()) return nullptr;
+  const int n = regions.length();
+  if (plain || n < 3) return UniteRegionList(regions);
+  std::vector<const AcDbRegion*> view;
+  std::vector<AcDbRegion*> owned;
+  for (int i = 0; i < n; ++i) {
+    owned.push_back(regions[i]);
+    view.push_back(regions[i]);
+  }
+  const std::vector<std::vector<int>> groups = ApartGroups(view);
+  regions.setLogicalLength(0);
+  // Each group folded as the list would be; then the groups, apart, joined
+  // in one pass.
+  std::vector<AcDbRegion*> united;
+  bool failed = false;
+  for (const std::vector<int>& g : groups) {
+    std::vector<AcDbRegion*> list;
+    for (int i : g) list.push_back(owned[size_t(i)]);
+    AcDbRegion* u = failed ? nullptr : UniteInBlocks(list);
+    if (u == nullptr)
+      failed = true;
+    else
+      united.push_back(u);
+  }
+  if (!failed && united.size() == 1) return united[0];
+  AcDbRegion* out = nullptr;
+  if (!failed) {
+    std::vector<const geregion::Region*> parts;
+    for (AcDbRegion* u : united) parts.push_back(&u->region());
+    geregion::Region joined;
+    if (geregion::UniteAll(parts, joined) == geregion::Status::kOk) {
+      out = new AcDbRegion;
+      out->setRegion(joined);
+    }
+  }
+  for (AcDbRegion* u : united) delete u;
+  return out;
+}
+
 void AddStepRegion(CStepShadows& out, AcDbRegion* region, int minute) {
   CSegmentList edges;
   GetBrepEdgeSegments(region, edges);
@@ -650,7 +841,7 @@ bool CStepShadows::AnyDark() const { return m_dark.contains(1); }
 
 bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
                       const CShadowBuildingList& buildings, const CRoofEdgeList& roofs,
-                      double minArea, CStepShadows& out) {
+                      double minArea, CStepShadows& out, bool plain) {
   CPhaseProgress progress;
   progress.Open("分析建筑物...",
                 double(steps.GetSize()) * double(buildings.length() + roofs.length()));
@@ -675,7 +866,7 @@ bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& step
         else
           delete r;
       }
-      AcDbRegion* region = UniteAll(wallRegions);
+      AcDbRegion* region = wallRegions.isEmpty() ? nullptr : UniteRegionList(wallRegions);
       AcGePoint3dArray top;
       if (GetTopOutlineShadow(params.m_dUnitScale, buildings[b], params, step, top)) {
         AcDbRegion* t = MakeRegionFromRing(top);
@@ -702,8 +893,8 @@ bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& step
       else
         delete r;
     }
-    AcDbRegion* a = UniteAll(buildingList);
-    AcDbRegion* b = UniteAll(roofList);
+    AcDbRegion* a = UniteApartGroups(buildingList, plain);
+    AcDbRegion* b = UniteApartGroups(roofList, plain);
     AcDbRegion* region = a != nullptr ? a : b;
     if (a != nullptr && b != nullptr && !Fold(a, b, AcDb::kBoolUnite)) {
       delete a;

@@ -208,11 +208,31 @@ void AddDarkStep(CStepShadows& out);
 // ground gets 0 minutes, so there is no line to draw.
 extern const char* const kSunBelowHorizonText;
 
+// The regions apart: groups (indices in ascending order, the groups by their
+// first index) of the regions whose sides cross or come within a small margin
+// of each other, or that lie one within the other, directly or through
+// others. Regions of different groups share no point. A null or empty region
+// goes with the first.
+std::vector<std::vector<int>> ApartGroups(const std::vector<const AcDbRegion*>& regions);
+// The largest group that UniteApartGroups folds one region at a time.
+const size_t kGroupBlock = 16;
+// The regions of the list united (the list emptied, the regions taken over;
+// null for none or a failed operation). Each group of ApartGroups is folded
+// alone, in list order, one region at a time up to kGroupBlock and pairwise
+// beyond (FoldPairwise), and the groups' unions joined in one pass: a fold
+// meets no region of another group and the groups' rings are the same to
+// the last bit in the final pass, so for groups up to kGroupBlock the same
+// region as the plain fold; beyond, crossings may move by the grid of the
+// Boolean operations. The cost grows with the groups' sizes times their log
+// instead of the list's square. Plain: UniteRegionList on the whole list.
+AcDbRegion* UniteApartGroups(CRegionPtrList& regions, bool plain = false);
+
 // Step shadows of all obstructions, step by step. False on a user break
-// (what was built stays in out). Minimum area: minArea.
+// (what was built stays in out). Minimum area: minArea. Plain: the
+// obstructions' shadows of a step united as one list (UniteApartGroups).
 bool BuildStepShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
                       const CShadowBuildingList& buildings, const CRoofEdgeList& roofs,
-                      double minArea, CStepShadows& out);
+                      double minArea, CStepShadows& out, bool plain = false);
 
 // The region whose boundary is the 0-minute isochrone / the whole-period
 // outline over the time steps but the last (a step without shadow counts);

@@ -10,6 +10,7 @@
 #include "dbregion.h"
 #include "IsochroneTestSupport.h"
 #include "RegionPhases.h"
+#include "TestDrawing.h"
 
 namespace {
 
@@ -422,5 +423,181 @@ TEST(DurationRegionsFastPaths, RingRayAnswersAsTheRayTest) {
       ASSERT_EQ(want, ray.Holds(p)) << "ring " << r << " at " << p.x << ", " << p.y;
     }
     EXPECT_GT(inside, 100) << r;
+  }
+}
+
+namespace {
+
+AcGePoint3dArray Ring(std::initializer_list<std::pair<double, double>> pts) {
+  AcGePoint3dArray r;
+  for (const auto& p : pts) r.append(AcGePoint3d(p.first, p.second, 0));
+  r.append(r[0]);
+  return r;
+}
+
+AcGePoint3dArray Box(double x0, double y0, double x1, double y1) {
+  return Ring({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+// A square frame: the outer box less the inner one.
+AcDbRegion* Frame(double x0, double y0, double x1, double y1, double wall) {
+  AcDbRegion* r = MakeRegionFromRing(Box(x0, y0, x1, y1));
+  AcDbRegion* hole = MakeRegionFromRing(Box(x0 + wall, y0 + wall, x1 - wall, y1 - wall));
+  r->booleanOper(AcDb::kBoolSubtract, hole);
+  delete hole;
+  return r;
+}
+
+// Every loop's coordinates, to the last bit.
+std::vector<std::vector<double>> Loops(const AcDbRegion* r) {
+  std::vector<std::vector<double>> out;
+  for (const std::vector<AcGePoint3d>& loop : r->region().loopPoints()) {
+    out.emplace_back();
+    for (const AcGePoint3d& p : loop) out.back().insert(out.back().end(), {p.x, p.y});
+  }
+  return out;
+}
+
+// Area of a less b (copies).
+double AreaLess(const AcDbRegion* a, const AcDbRegion* b) {
+  AcDbRegion* x = static_cast<AcDbRegion*>(a->clone());
+  AcDbRegion* y = static_cast<AcDbRegion*>(b->clone());
+  x->booleanOper(AcDb::kBoolSubtract, y);
+  const double area = x->isNull() ? 0 : Area(x);
+  delete x;
+  delete y;
+  return area;
+}
+
+}  // namespace
+
+// Regions share a point exactly when they are grouped: sides met or crossed,
+// one within another, or through a third; not when only their boxes meet or
+// one lies in the other's hole.
+TEST(StepShadowUnions, ApartGroupsJoinRegionsThatShareAPoint) {
+  using Groups = std::vector<std::vector<int>>;
+  const struct Case {
+    const char* name;
+    std::vector<AcDbRegion*> regions;
+    Groups want;
+  } cases[] = {
+      {"apart", {MakeRegionFromRing(Box(0, 0, 10, 10)), MakeRegionFromRing(Box(20, 0, 30, 10))}, {{0}, {1}}},
+      {"a side shared",
+       {MakeRegionFromRing(Box(0, 0, 10, 10)), MakeRegionFromRing(Box(10, 2, 20, 8))}, {{0, 1}}},
+      {"a corner shared",
+       {MakeRegionFromRing(Box(0, 0, 10, 10)), MakeRegionFromRing(Box(10, 10, 20, 20))}, {{0, 1}}},
+      {"crossing sides",
+       {MakeRegionFromRing(Box(0, 4, 30, 6)), MakeRegionFromRing(Box(14, -10, 16, 20))}, {{0, 1}}},
+      {"one within the other, either way",
+       {MakeRegionFromRing(Box(40, 40, 60, 60)), MakeRegionFromRing(Box(0, 0, 100, 100)),
+        MakeRegionFromRing(Box(45, 45, 50, 50))},
+       {{0, 1, 2}}},
+      {"an island in a hole",
+       {Frame(0, 0, 100, 100, 10), MakeRegionFromRing(Box(40, 40, 60, 60)), MakeRegionFromRing(Box(5, 5, 8, 8))},
+       {{0, 2}, {1}}},
+      {"slanted strips whose boxes meet",
+       {MakeRegionFromRing(Ring({{0, 0}, {100, 100}, {100, 103}, {0, 3}})),
+        MakeRegionFromRing(Ring({{0, 10}, {100, 110}, {100, 113}, {0, 13}}))},
+       {{0}, {1}}},
+      {"joined through a later one",
+       {MakeRegionFromRing(Box(0, 0, 10, 10)), MakeRegionFromRing(Box(50, 0, 60, 10)),
+        MakeRegionFromRing(Box(200, 0, 210, 10)), MakeRegionFromRing(Box(5, 4, 55, 6))},
+       {{0, 1, 3}, {2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<const AcDbRegion*> view(c.regions.begin(), c.regions.end());
+    EXPECT_EQ(c.want, ApartGroups(view));
+    for (AcDbRegion* r : c.regions) delete r;
+  }
+}
+
+// Random sets of overlapping and touching shadows, frames with islands in
+// their holes among them, in clusters apart: the fast union is the fold one
+// at a time to the last bit. A chain of shadows beyond kGroupBlock is folded
+// pairwise: the same region to the grid of the Boolean operations.
+TEST(StepShadowUnions, FastUnionIsTheFoldOneAtATime) {
+  isochrones_test::RandomSite rnd(64);
+  auto make = [&rnd](CRegionPtrList& list, int clusters, int chain) {
+    for (int c = 0; c < clusters; ++c) {
+      CRegionPtrList quads;
+      rnd.AddQuads(quads, 1 + c % 9, 15, 30, 20, 1000);
+      for (int i = 0; i < quads.length(); ++i) {
+        quads[i]->transformBy(AcGeMatrix3d::translation(AcGeVector3d(c % 4 * 2e5, c / 4 * 2e5, 0)));
+        list.append(quads[i]);
+      }
+      const double x = c % 4 * 2e5 + 60e3, y = c / 4 * 2e5;
+      if (c % 3 == 0) {  // a frame with an island in its hole and a box on its side
+        list.append(Frame(x, y, x + 40e3, y + 40e3, 5e3));
+        list.append(MakeRegionFromRing(Box(x + 15e3, y + 15e3, x + 25e3, y + 25e3)));
+        list.append(MakeRegionFromRing(Box(x + 40e3, y + 10e3, x + 50e3, y + 20e3)));
+      }
+    }
+    for (int k = 0; k < chain; ++k) {  // askew strips, each over the one before
+      const double x = 1e6 + 7e3 * k + rnd(0, 2e3), y = rnd(0, 3e3);
+      list.append(MakeRegionFromRing(Ring({{x, y}, {x + 9e3, y + 1e3}, {x + 8e3, y + 6e3}, {x - 1e3, y + 5e3}})));
+    }
+  };
+  for (int chain : {0, 3 * int(kGroupBlock)}) {
+    SCOPED_TRACE("chain " + std::to_string(chain));
+    CRegionPtrList lists[2];
+    isochrones_test::RandomSite again = rnd;
+    make(lists[0], 12, chain);
+    rnd = again;
+    make(lists[1], 12, chain);
+    AcDbRegion* plain = UniteApartGroups(lists[0], true);
+    AcDbRegion* fast = UniteApartGroups(lists[1]);
+    ASSERT_NE(nullptr, plain);
+    ASSERT_NE(nullptr, fast);
+    EXPECT_TRUE(lists[0].isEmpty() && lists[1].isEmpty());
+    if (chain == 0) {
+      EXPECT_EQ(Loops(plain), Loops(fast));
+    } else {
+      // Crossings moved by the grid (1e-6) at most: ten grid steps along the sides.
+      double perimeter = 0;
+      plain->getPerimeter(perimeter);
+      EXPECT_EQ(Loops(plain).size(), Loops(fast).size());
+      EXPECT_LT(AreaLess(plain, fast), 1e-5 * perimeter);
+      EXPECT_LT(AreaLess(fast, plain), 1e-5 * perimeter);
+    }
+    delete plain;
+    delete fast;
+  }
+}
+
+// Blocks of boxes apart (each block's shadows meeting or not, fewer than
+// kGroupBlock to a block), under a low sun from three sides and a high one:
+// every step's shadow built the fast way is the plain fold's, to the last bit.
+TEST(StepShadowUnions, StepShadowsAreThePlainFolds) {
+  kdhost::HostFixture host;
+  isochrones_test::RandomSite rnd(17);
+  CShadowBuildingList buildings;
+  for (int block = 0; block < 6; ++block)
+    for (int k = 0; k < 8; ++k) {
+      const double x = block % 3 * 600 + rnd(0, 80), y = block / 3 * 600 + rnd(0, 80);
+      CShadowBuilding b;
+      ASSERT_TRUE(b.LoadFromEntityMm(engine_test::AddBox(x, y, x + rnd(8, 30), y + rnd(8, 20), 0, rnd(10, 60))));
+      buildings.append(b);
+    }
+  Day run;
+  CSolarStepArray steps;
+  const double sun[][2] = {{0.6, 6}, {1.5, 4}, {2.6, 6}, {1.6, 0.8}};  // shadow azimuth, cot(altitude)
+  for (int s = 0; s < 4; ++s) {
+    CSolarStep step;
+    step.m_dShadowAzimuth = sun[s][0];
+    step.m_dCotAltitude = sun[s][1];
+    step.m_dAltitude = std::atan(1 / sun[s][1]);
+    step.m_dMinute = 480 + 60 * s;
+    steps.Add(step);
+  }
+  CStepShadows plain, fast;
+  ASSERT_TRUE(BuildStepShadows(run.params, steps, buildings, CRoofEdgeList(), 0.1, plain, true));
+  ASSERT_TRUE(BuildStepShadows(run.params, steps, buildings, CRoofEdgeList(), 0.1, fast));
+  ASSERT_EQ(4, plain.m_steps.length());
+  ASSERT_EQ(4, fast.m_steps.length());
+  for (int s = 0; s < 4; ++s) {
+    ASSERT_NE(nullptr, plain.m_steps[s]);
+    ASSERT_NE(nullptr, fast.m_steps[s]);
+    EXPECT_EQ(Loops(plain.m_steps[s]), Loops(fast.m_steps[s])) << s;
   }
 }
