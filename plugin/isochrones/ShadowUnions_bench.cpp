@@ -14,82 +14,24 @@
 // --keep leaves the tiled drawings in the program's folder under /tmp.
 // Uses the build's cadhost, plug-in and install folder (scripts/build
 // kdtamber cadhost kd_install first).
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "acedhost.h"
-#include "dbents.h"
-#include "dbmain.h"
-#include "dbsymtb.h"
-#include "gemat3d.h"
+#include "../analyses/TiledSite.h"
 
 namespace {
 
 const std::string kSource = KD_SOURCE_DIR_VALUE;
 std::string kBuild = KD_BUILD_DIR_VALUE;  // --build DIR: another build's programs
 
-// samples/site.dxf tiled n x n into path; answers the entities drawn.
-int WriteTiledSite(int n, const std::string& path) {
-  kdhost::HostFixture host(kSource + "/samples/site.dxf");
-  AcDbDatabase* db = host.Database();
-  AcDbBlockTable* table = nullptr;
-  db->getBlockTable(table, AcDb::kForRead);
-  AcDbBlockTableRecord* space = nullptr;
-  table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite);
-  table->close();
-  std::vector<AcDbObjectId> ids;
-  AcDbBlockTableRecordIterator* it = nullptr;
-  space->newIterator(it);
-  for (; !it->done(); it->step()) {
-    AcDbObjectId id;
-    it->getEntityId(id);
-    ids.push_back(id);
-  }
-  delete it;
-  int drawn = 0;
-  for (const AcDbObjectId& id : ids) {
-    AcDbEntity* original = nullptr;
-    if (acdbOpenObject(original, id, AcDb::kForRead) != Acad::eOk) continue;
-    ++drawn;
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        if (i == 0 && j == 0) continue;
-        AcDbEntity* copy = static_cast<AcDbEntity*>(original->clone());
-        if (copy == nullptr) continue;
-        copy->transformBy(AcGeMatrix3d::translation(AcGeVector3d(100.0 * i, 90.0 * j, 0)));
-        AcDbObjectId copyId;
-        if (space->appendAcDbEntity(copyId, copy) == Acad::eOk) {
-          copy->close();
-          ++drawn;
-        } else {
-          delete copy;
-        }
-      }
-    original->close();
-  }
-  space->close();
-  db->saveAs(path.c_str());
-  return drawn;
-}
-
-std::vector<std::string> Lines(const std::string& file) {
-  std::ifstream in(file);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
+using kdbench::Lines;
 
 struct Sample {
   std::vector<std::string> panel;                      // the lines before the first command
@@ -110,25 +52,6 @@ Sample Split(const std::string& file, const std::vector<std::string>& commands) 
     else
       s.runs.back().second.push_back(line);
   }
-  return s;
-}
-
-// Seconds cadhost takes on the drawing with the script; negative past the limit.
-double Time(const std::string& dir, const std::string& drawing, const std::vector<std::string>& script,
-            int limit) {
-  {
-    std::ofstream out(dir + "/run.scr");
-    for (const std::string& line : script) out << line << "\n";
-  }
-  const std::string command = "cd " + dir + " && timeout " + std::to_string(limit) + " " + kBuild +
-                              "/host/cadhost --registry " + dir + "/registry.txt --plugin " + kBuild +
-                              "/plugin/kdtamber.so --open " + drawing + " --script " + dir +
-                              "/run.scr > " + dir + "/output.txt 2>&1";
-  const auto t0 = std::chrono::steady_clock::now();
-  const int rc = std::system(command.c_str());
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  if (WIFEXITED(rc) && WEXITSTATUS(rc) == 124) return -1;
-  if (rc != 0) std::printf("(cadhost ended with status %d: %s/output.txt)\n", rc, dir.c_str());
   return s;
 }
 
@@ -176,26 +99,22 @@ int main(int argc, char** argv) {
   }
 
   const std::string dir = "/tmp/kdtamber_shadows_bench_" + std::to_string(getpid());
-  std::system(("rm -rf " + dir + " && mkdir -p " + dir + "/sim-out/steps && cp -r " + kBuild + "/install " +
-               dir + "/install")
-                  .c_str());
-  std::ofstream(dir + "/registry.txt") << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\""
-                                       << dir << "/install/\"\n";
+  kdbench::MakeRunFolder(kBuild, dir);
 
   std::map<std::string, double> previous;
   int previousSize = 0;
   std::printf("%-8s %9s %-12s %10s %8s\n", "site", "entities", "run", "seconds", "ratio");
   for (int n : sizes) {
     const std::string drawing = dir + "/site-" + std::to_string(n) + ".dxf";
-    const int entities = WriteTiledSite(n, drawing);
+    const int entities = kdbench::WriteTiledSite(kSource + "/samples/site.dxf", n, drawing);
     const std::string site = std::to_string(n) + "x" + std::to_string(n);
-    const double load = Time(dir, drawing, shadows.panel, limit);
+    const double load = kdbench::Time(kBuild, dir, drawing, shadows.panel, limit);
     std::printf("%-8s %9d %-12s %10.2f\n", site.c_str(), entities, "load", load);
     std::fflush(stdout);
     for (const Run& r : runs) {
       std::vector<std::string> script = *r.panel;
       script.insert(script.end(), r.lines->begin(), r.lines->end());
-      const double total = Time(dir, drawing, script, limit);
+      const double total = kdbench::Time(kBuild, dir, drawing, script, limit);
       const double s = total < 0 ? -1 : std::max(0.0, total - load);
       char ratio[32] = "";
       auto before = previous.find(r.name);
