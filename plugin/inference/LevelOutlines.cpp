@@ -98,6 +98,10 @@ void CLevelOutlineSet::AddOutline(double height, const AcGePoint3dArray& outline
 
 void CLevelOutlineSet::MergeAll() {
   SyncBoxes();
+  if (!m_bPlain) {
+    MergeAllOnce();
+    return;
+  }
   for (bool changed = true; changed;) {
     changed = false;
     for (INT_PTR i = 0; i < m_outlines.GetSize() && !changed; ++i) {
@@ -112,6 +116,49 @@ void CLevelOutlineSet::MergeAll() {
         m_boxes.erase(m_boxes.begin() + j);
         m_boxes.erase(m_boxes.begin() + i);
         AppendPieces(height, united);
+        changed = true;
+      }
+    }
+  }
+}
+
+// The plain loop starts again from the first pair after every union, and
+// every pair that failed before fails again (a union depends on the two
+// outlines only). Each outline gets a serial (the array stays in serial
+// order: pieces are appended) and keeps the serial of the last partner it
+// was tried with; a row takes up from there: the same unions in the same
+// order, each pair tried once.
+void CLevelOutlineSet::MergeAllOnce() {
+  std::vector<long> serial, done;
+  long next = 0;
+  for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) {
+    serial.push_back(next++);
+    done.push_back(-1);
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (INT_PTR i = 0; i < m_outlines.GetSize() && !changed; ++i) {
+      INT_PTR j = std::upper_bound(serial.begin() + i + 1, serial.end(), done[(size_t)i]) - serial.begin();
+      for (; j < m_outlines.GetSize() && !changed; ++j) {
+        done[(size_t)i] = serial[(size_t)j];
+        if (std::fabs(m_outlines[i].m_dHeight - m_outlines[j].m_dHeight) >= kTol) continue;
+        if (Apart(i, m_boxes[(size_t)j])) continue;
+        CKdOutlineArray united;
+        if (!Unite(m_outlines[i].m_outline, m_outlines[j].m_outline, united)) continue;
+        const double height = m_outlines[i].m_dHeight;
+        m_outlines.RemoveAt(j);
+        m_outlines.RemoveAt(i);
+        m_boxes.erase(m_boxes.begin() + j);
+        m_boxes.erase(m_boxes.begin() + i);
+        serial.erase(serial.begin() + j);
+        serial.erase(serial.begin() + i);
+        done.erase(done.begin() + j);
+        done.erase(done.begin() + i);
+        AppendPieces(height, united);
+        while ((INT_PTR)serial.size() < m_outlines.GetSize()) {
+          serial.push_back(next++);
+          done.push_back(-1);
+        }
         changed = true;
       }
     }
