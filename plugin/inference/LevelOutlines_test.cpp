@@ -112,7 +112,7 @@ TEST(LevelOutlines, ColourOfALevelFromTheBands) {
   for (const auto& c : cases) EXPECT_EQ(c.colour, LevelColorIndex(c.height, bands, c.scale)) << c.height;
 }
 
-// Passing over outlines whose boxes lie apart, and trying each pair once in
+// Passing over outlines and sides whose boxes lie apart, and trying each pair once in
 // the final merging, change nothing: the same outlines, point for point, in
 // the same order as trying every one. Random heights on grids with gaps
 // (holes, clusters touching only at a corner), by level and by region; from
@@ -126,7 +126,10 @@ TEST(LevelOutlines, BoxesPassOverOnlyWhatCannotUnite) {
     for (int i = 0; i < k; ++i)
       for (int j = 0; j < k; ++j) {
         if (random() % 6 == 0) continue;  // a gap
-        cells.Add(Cell(i * 10, j * 10, 3.0 * (1 + random() % 3)));
+        // From round 18 on some cells lie 5e-11 off the grid: their sides
+        // still meet within the point tolerance.
+        const double off = round >= 18 && random() % 2 ? 5e-11 : 0;
+        cells.Add(Cell(i * 10 + off, j * 10, 3.0 * (1 + random() % 3)));
       }
     if (round >= 12) {
       for (INT_PTR i = cells.GetSize() - 1; i > 0; --i) {
