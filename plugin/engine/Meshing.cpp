@@ -30,20 +30,45 @@ bool IsOverlap(const AcGeLineSeg3d& s, const CKdSegmentArray& overlaps) {
 }
 
 // Crossing points of every edge pair; overlaps too when wanted.
+// The plan box of a segment widened by a margin well above the mesh tolerance
+// and the last bits of its coordinates and direction: segments whose boxes
+// lie apart neither cross nor overlap.
+struct SegmentBox {
+  double x0, y0, x1, y1;
+  explicit SegmentBox(const AcGeLineSeg3d& s) {
+    const AcGePoint3d p = s.startPoint(), q = s.endPoint();
+    const double size = std::max(std::max(std::fabs(p.x), std::fabs(q.x)), std::max(std::fabs(p.y), std::fabs(q.y)));
+    const double m = 10 * kTol + 1e-6 * p.distanceTo(q) + 1e-9 * size;
+    x0 = std::min(p.x, q.x) - m;
+    y0 = std::min(p.y, q.y) - m;
+    x1 = std::max(p.x, q.x) + m;
+    y1 = std::max(p.y, q.y) + m;
+  }
+  bool Apart(const SegmentBox& o) const { return x1 < o.x0 || o.x1 < x0 || y1 < o.y0 || o.y1 < y0; }
+};
+
 void FindCrossings(const AcGePoint3dArray& a, const AcGePoint3dArray& b, bool overlapsAlways,
-                   AcGePoint3dArray& crossings, CKdSegmentArray& overlaps) {
+                   AcGePoint3dArray& crossings, CKdSegmentArray& overlaps, bool nearOnly = false) {
   AcGeTol tol = MeshTol();
   CKdSegmentArray sa, sb;
   OutlineSegments(a, sa);
   OutlineSegments(b, sb);
+  std::vector<SegmentBox> ba, bb;
+  if (nearOnly) {
+    for (int i = 0; i < sa.length(); ++i) ba.emplace_back(sa[i]);
+    for (int j = 0; j < sb.length(); ++j) bb.emplace_back(sb[j]);
+  }
+  auto apart = [&](int i, int j) { return nearOnly && ba[(size_t)i].Apart(bb[(size_t)j]); };
   for (int i = 0; i < sa.length(); ++i)
     for (int j = 0; j < sb.length(); ++j) {
+      if (apart(i, j)) continue;
       AcGePoint3d hit;
       if (sa[i].intersectWith(sb[j], hit, tol)) crossings.append(hit);
     }
   if (!overlapsAlways && crossings.isEmpty()) return;
   for (int i = 0; i < sa.length(); ++i)
     for (int j = 0; j < sb.length(); ++j) {
+      if (apart(i, j)) continue;
       AcGeLinearEnt3d* common = nullptr;
       if (sa[i].overlap(sb[j], common, tol) && common) {
         AcGeLineSeg3d* seg = dynamic_cast<AcGeLineSeg3d*>(common);
@@ -151,8 +176,8 @@ void FindCellCrossings(const AcGePoint3dArray& cell, const AcGePoint3dArray& out
 }
 
 void FindOutlineCrossings(const AcGePoint3dArray& a, const AcGePoint3dArray& b,
-                          AcGePoint3dArray& crossings, CKdSegmentArray& overlaps) {
-  FindCrossings(a, b, true, crossings, overlaps);
+                          AcGePoint3dArray& crossings, CKdSegmentArray& overlaps, bool nearOnly) {
+  FindCrossings(a, b, true, crossings, overlaps, nearOnly);
 }
 
 void KeepSegmentsInOutline(const CKdSegmentArray& pieces, const AcGePoint3dArray& outline,
@@ -317,7 +342,7 @@ bool MeshPolygonGrid(const AcGePoint3dArray& outline, double step, CKdOutlineArr
   return !out.isEmpty();
 }
 
-int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArray& out) {
+int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArray& out, bool nearOnly) {
   if (a.length() < 3 || b.length() < 3) return -1;
   if (a.length() == b.length()) {
     bool same = true;
@@ -329,7 +354,7 @@ int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArr
   AcGePoint3dArray wa = a, wb = b;
   AcGePoint3dArray crossings;
   CKdSegmentArray overlaps;
-  FindOutlineCrossings(wa, wb, crossings, overlaps);
+  FindOutlineCrossings(wa, wb, crossings, overlaps, nearOnly);
   if (crossings.isEmpty()) return 0;
   CKdSegmentArray inA, outA, inB, outB;
   SplitAndClassifySegments(wa, wb, crossings, overlaps, inA, outA);

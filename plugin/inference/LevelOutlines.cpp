@@ -70,7 +70,7 @@ bool Unite(const AcGePoint3dArray& a, const AcGePoint3dArray& b, CKdOutlineArray
   AcGePoint3dArray ca = a, cb = b;
   if (plain ? !PolylinesShareSegment(ca, cb) : !ShareSideNear(a, b)) return false;
   out.setLogicalLength(0);
-  return UnitePolygonOutlines(ca, cb, out) == 1;
+  return UnitePolygonOutlines(ca, cb, out, !plain) == 1;
 }
 
 CLevelOutlineSet::Box BoxOf(const AcGePoint3dArray& pts) {
