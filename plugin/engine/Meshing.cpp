@@ -257,6 +257,69 @@ bool ChainSegments(CKdSegmentArray pieces, CKdSegmentArray spare, CKdOutlineArra
   return true;
 }
 
+namespace {
+
+// ChainSegments without shifting the pieces left at each step: each piece is
+// marked used and the search starts at the first unused one, so that each
+// step takes the same piece (the first that fits) as ChainSegments.
+bool ChainSegmentsInPlace(const CKdSegmentArray& pieces, CKdSegmentArray spare, CKdOutlineArray& out) {
+  const int n = pieces.length();
+  std::vector<bool> used((size_t)n, false);
+  int first = 0, left = n;
+  auto take = [&](int i) {
+    used[(size_t)i] = true;
+    --left;
+    while (first < n && used[(size_t)first]) ++first;
+  };
+  while (left > 0) {
+    AcGePoint3dArray ring;
+    ring.append(pieces[first].startPoint());
+    ring.append(pieces[first].endPoint());
+    take(first);
+    AcGePoint3d cur = ring.last();
+    for (;;) {
+      bool moved = false;
+      for (int i = first; i < n; ++i) {
+        if (used[(size_t)i]) continue;
+        if (SamePoint(pieces[i].startPoint(), cur)) {
+          cur = pieces[i].endPoint();
+        } else if (SamePoint(pieces[i].endPoint(), cur)) {
+          cur = pieces[i].startPoint();
+        } else {
+          continue;
+        }
+        ring.append(cur);
+        take(i);
+        moved = true;
+        break;
+      }
+      if (moved) continue;
+      if (SamePoint(cur, ring.first())) break;
+      bool spared = false;
+      for (int i = 0; i < spare.length(); ++i) {
+        if (SamePoint(spare[i].startPoint(), cur)) {
+          cur = spare[i].endPoint();
+        } else if (SamePoint(spare[i].endPoint(), cur)) {
+          cur = spare[i].startPoint();
+        } else {
+          continue;
+        }
+        ring.append(cur);
+        spare.removeAt(i);
+        spared = true;
+        break;
+      }
+      if (!spared) return false;
+      if (SamePoint(cur, ring.first())) break;
+    }
+    ring.removeLast();
+    out.append(ring);
+  }
+  return true;
+}
+
+}  // namespace
+
 void ClipCellToOutline(const AcGePoint3dArray& outline, const AcGePoint3dArray& cell,
                        CKdOutlineArray& out) {
   AcGePoint3dArray crossings;
@@ -363,5 +426,5 @@ int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArr
   AppendSegments(all, outA);
   AppendSegments(all, outB);
   if (all.isEmpty()) return 1;
-  return ChainSegments(all, overlaps, out) ? 1 : -1;
+  return (nearOnly ? ChainSegmentsInPlace(all, overlaps, out) : ChainSegments(all, overlaps, out)) ? 1 : -1;
 }

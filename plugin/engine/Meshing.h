@@ -34,9 +34,10 @@ bool MeshPolygonGrid(const AcGePoint3dArray& outline, double step, CKdOutlineArr
 // The outline(s) of the union of two crossing outlines. -1: an outline of
 // fewer than 3 points, the same outline twice, or pieces that do not chain;
 // 0: no crossing point (nothing appended); 1: appended. Unless refused at the
-// first test, a and b are closed in place (first point appended). nearOnly:
-// pairs of sides whose boxes lie apart are not tested for crossing (the same
-// result, for long outlines).
+// first test, a and b are closed in place (first point appended). nearOnly,
+// the same result for long outlines: pairs of sides whose boxes lie apart are
+// not tested for crossing, and the pieces are chained without shifting the
+// list at each step.
 int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArray& out, bool nearOnly = false);
 
 // Segment routines.
