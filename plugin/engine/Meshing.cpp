@@ -30,20 +30,45 @@ bool IsOverlap(const AcGeLineSeg3d& s, const CKdSegmentArray& overlaps) {
 }
 
 // Crossing points of every edge pair; overlaps too when wanted.
+// The plan box of a segment widened by a margin well above the mesh tolerance
+// and the last bits of its coordinates and direction: segments whose boxes
+// lie apart neither cross nor overlap.
+struct SegmentBox {
+  double x0, y0, x1, y1;
+  explicit SegmentBox(const AcGeLineSeg3d& s) {
+    const AcGePoint3d p = s.startPoint(), q = s.endPoint();
+    const double size = std::max(std::max(std::fabs(p.x), std::fabs(q.x)), std::max(std::fabs(p.y), std::fabs(q.y)));
+    const double m = 10 * kTol + 1e-6 * p.distanceTo(q) + 1e-9 * size;
+    x0 = std::min(p.x, q.x) - m;
+    y0 = std::min(p.y, q.y) - m;
+    x1 = std::max(p.x, q.x) + m;
+    y1 = std::max(p.y, q.y) + m;
+  }
+  bool Apart(const SegmentBox& o) const { return x1 < o.x0 || o.x1 < x0 || y1 < o.y0 || o.y1 < y0; }
+};
+
 void FindCrossings(const AcGePoint3dArray& a, const AcGePoint3dArray& b, bool overlapsAlways,
-                   AcGePoint3dArray& crossings, CKdSegmentArray& overlaps) {
+                   AcGePoint3dArray& crossings, CKdSegmentArray& overlaps, bool nearOnly = false) {
   AcGeTol tol = MeshTol();
   CKdSegmentArray sa, sb;
   OutlineSegments(a, sa);
   OutlineSegments(b, sb);
+  std::vector<SegmentBox> ba, bb;
+  if (nearOnly) {
+    for (int i = 0; i < sa.length(); ++i) ba.emplace_back(sa[i]);
+    for (int j = 0; j < sb.length(); ++j) bb.emplace_back(sb[j]);
+  }
+  auto apart = [&](int i, int j) { return nearOnly && ba[(size_t)i].Apart(bb[(size_t)j]); };
   for (int i = 0; i < sa.length(); ++i)
     for (int j = 0; j < sb.length(); ++j) {
+      if (apart(i, j)) continue;
       AcGePoint3d hit;
       if (sa[i].intersectWith(sb[j], hit, tol)) crossings.append(hit);
     }
   if (!overlapsAlways && crossings.isEmpty()) return;
   for (int i = 0; i < sa.length(); ++i)
     for (int j = 0; j < sb.length(); ++j) {
+      if (apart(i, j)) continue;
       AcGeLinearEnt3d* common = nullptr;
       if (sa[i].overlap(sb[j], common, tol) && common) {
         AcGeLineSeg3d* seg = dynamic_cast<AcGeLineSeg3d*>(common);
@@ -151,8 +176,8 @@ void FindCellCrossings(const AcGePoint3dArray& cell, const AcGePoint3dArray& out
 }
 
 void FindOutlineCrossings(const AcGePoint3dArray& a, const AcGePoint3dArray& b,
-                          AcGePoint3dArray& crossings, CKdSegmentArray& overlaps) {
-  FindCrossings(a, b, true, crossings, overlaps);
+                          AcGePoint3dArray& crossings, CKdSegmentArray& overlaps, bool nearOnly) {
+  FindCrossings(a, b, true, crossings, overlaps, nearOnly);
 }
 
 void KeepSegmentsInOutline(const CKdSegmentArray& pieces, const AcGePoint3dArray& outline,
@@ -231,6 +256,69 @@ bool ChainSegments(CKdSegmentArray pieces, CKdSegmentArray spare, CKdOutlineArra
   }
   return true;
 }
+
+namespace {
+
+// ChainSegments without shifting the pieces left at each step: each piece is
+// marked used and the search starts at the first unused one, so that each
+// step takes the same piece (the first that fits) as ChainSegments.
+bool ChainSegmentsInPlace(const CKdSegmentArray& pieces, CKdSegmentArray spare, CKdOutlineArray& out) {
+  const int n = pieces.length();
+  std::vector<bool> used((size_t)n, false);
+  int first = 0, left = n;
+  auto take = [&](int i) {
+    used[(size_t)i] = true;
+    --left;
+    while (first < n && used[(size_t)first]) ++first;
+  };
+  while (left > 0) {
+    AcGePoint3dArray ring;
+    ring.append(pieces[first].startPoint());
+    ring.append(pieces[first].endPoint());
+    take(first);
+    AcGePoint3d cur = ring.last();
+    for (;;) {
+      bool moved = false;
+      for (int i = first; i < n; ++i) {
+        if (used[(size_t)i]) continue;
+        if (SamePoint(pieces[i].startPoint(), cur)) {
+          cur = pieces[i].endPoint();
+        } else if (SamePoint(pieces[i].endPoint(), cur)) {
+          cur = pieces[i].startPoint();
+        } else {
+          continue;
+        }
+        ring.append(cur);
+        take(i);
+        moved = true;
+        break;
+      }
+      if (moved) continue;
+      if (SamePoint(cur, ring.first())) break;
+      bool spared = false;
+      for (int i = 0; i < spare.length(); ++i) {
+        if (SamePoint(spare[i].startPoint(), cur)) {
+          cur = spare[i].endPoint();
+        } else if (SamePoint(spare[i].endPoint(), cur)) {
+          cur = spare[i].startPoint();
+        } else {
+          continue;
+        }
+        ring.append(cur);
+        spare.removeAt(i);
+        spared = true;
+        break;
+      }
+      if (!spared) return false;
+      if (SamePoint(cur, ring.first())) break;
+    }
+    ring.removeLast();
+    out.append(ring);
+  }
+  return true;
+}
+
+}  // namespace
 
 void ClipCellToOutline(const AcGePoint3dArray& outline, const AcGePoint3dArray& cell,
                        CKdOutlineArray& out) {
@@ -317,7 +405,7 @@ bool MeshPolygonGrid(const AcGePoint3dArray& outline, double step, CKdOutlineArr
   return !out.isEmpty();
 }
 
-int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArray& out) {
+int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArray& out, bool nearOnly) {
   if (a.length() < 3 || b.length() < 3) return -1;
   if (a.length() == b.length()) {
     bool same = true;
@@ -329,7 +417,7 @@ int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArr
   AcGePoint3dArray wa = a, wb = b;
   AcGePoint3dArray crossings;
   CKdSegmentArray overlaps;
-  FindOutlineCrossings(wa, wb, crossings, overlaps);
+  FindOutlineCrossings(wa, wb, crossings, overlaps, nearOnly);
   if (crossings.isEmpty()) return 0;
   CKdSegmentArray inA, outA, inB, outB;
   SplitAndClassifySegments(wa, wb, crossings, overlaps, inA, outA);
@@ -338,5 +426,5 @@ int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArr
   AppendSegments(all, outA);
   AppendSegments(all, outB);
   if (all.isEmpty()) return 1;
-  return ChainSegments(all, overlaps, out) ? 1 : -1;
+  return (nearOnly ? ChainSegmentsInPlace(all, overlaps, out) : ChainSegments(all, overlaps, out)) ? 1 : -1;
 }

@@ -34,8 +34,11 @@ bool MeshPolygonGrid(const AcGePoint3dArray& outline, double step, CKdOutlineArr
 // The outline(s) of the union of two crossing outlines. -1: an outline of
 // fewer than 3 points, the same outline twice, or pieces that do not chain;
 // 0: no crossing point (nothing appended); 1: appended. Unless refused at the
-// first test, a and b are closed in place (first point appended).
-int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArray& out);
+// first test, a and b are closed in place (first point appended). nearOnly,
+// the same result for long outlines: pairs of sides whose boxes lie apart are
+// not tested for crossing, and the pieces are chained without shifting the
+// list at each step.
+int UnitePolygonOutlines(AcGePoint3dArray& a, AcGePoint3dArray& b, CKdOutlineArray& out, bool nearOnly = false);
 
 // Segment routines.
 bool SamePoint(const AcGePoint3d& p, const AcGePoint3d& q);
@@ -50,7 +53,7 @@ void SplitSegmentsAtPoints(const CKdSegmentArray& segs, const AcGePoint3dArray& 
 void FindCellCrossings(const AcGePoint3dArray& cell, const AcGePoint3dArray& outline,
                        AcGePoint3dArray& crossings, CKdSegmentArray& overlaps);
 void FindOutlineCrossings(const AcGePoint3dArray& a, const AcGePoint3dArray& b,
-                          AcGePoint3dArray& crossings, CKdSegmentArray& overlaps);
+                          AcGePoint3dArray& crossings, CKdSegmentArray& overlaps, bool nearOnly = false);
 void KeepSegmentsInOutline(const CKdSegmentArray& pieces, const AcGePoint3dArray& outline,
                            const CKdSegmentArray& overlaps, CKdSegmentArray& kept);
 void KeepSegmentsInRect(const CKdSegmentArray& pieces, const AcGePoint3dArray& cell,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AskAgain.h"
 #include "ColorTable.h"
@@ -17,18 +18,59 @@
 #include "UnitsAndPaths.h"
 #include "VertexHeights.h"
 #include "acedads.h"
+#include "gelnsg3d.h"
 #include "razod60.h"
 
 namespace {
 
 const double kTol = 0.00001;
 
+// The ring closed as PolylinesShareSegment closes it.
+AcGePoint3dArray Closed(const AcGePoint3dArray& ring) {
+  AcGePoint3dArray out = ring;
+  if (out.length() > 0 && !out[out.length() - 1].isEqualTo(out[0])) out.append(out[0]);
+  return out;
+}
+
+// PolylinesShareSegment's answer, the pairs of sides whose boxes lie apart
+// passed over: sides overlap only within the geometry's point tolerance
+// (1e-10), far below the margin.
+bool ShareSideNear(const AcGePoint3dArray& ring_a, const AcGePoint3dArray& ring_b) {
+  const AcGePoint3dArray a = Closed(ring_a), b = Closed(ring_b);
+  struct Side {
+    double x0, y0, x1, y1;
+  };
+  auto sideOf = [](const AcGePoint3d& p, const AcGePoint3d& q) {
+    return Side{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+  };
+  auto size = [](const Side& s) {
+    return std::max(std::max(std::fabs(s.x0), std::fabs(s.x1)), std::max(std::fabs(s.y0), std::fabs(s.y1)));
+  };
+  std::vector<Side> sb;
+  for (int j = 0; j + 1 < b.length(); ++j) sb.push_back(sideOf(b[j], b[j + 1]));
+  for (int i = 0; i + 1 < a.length(); ++i) {
+    const Side s = sideOf(a[i], a[i + 1]);
+    AcGeLineSeg3d sa(a[i], a[i + 1]);
+    for (int j = 0; j + 1 < b.length(); ++j) {
+      const Side& t = sb[(size_t)j];
+      const double m = 1e-6 + 1e-9 * (size(s) + size(t));
+      if (s.x1 + m < t.x0 || t.x1 + m < s.x0 || s.y1 + m < t.y0 || t.y1 + m < s.y0) continue;
+      AcGeLinearEnt3d* common = nullptr;
+      if (sa.overlap(AcGeLineSeg3d(b[j], b[j + 1]), common)) {
+        delete common;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Unites a and b when they share an edge; the union's outlines in out.
-bool Unite(const AcGePoint3dArray& a, const AcGePoint3dArray& b, CKdOutlineArray& out) {
+bool Unite(const AcGePoint3dArray& a, const AcGePoint3dArray& b, CKdOutlineArray& out, bool plain) {
   AcGePoint3dArray ca = a, cb = b;
-  if (!PolylinesShareSegment(ca, cb)) return false;
+  if (plain ? !PolylinesShareSegment(ca, cb) : !ShareSideNear(a, b)) return false;
   out.setLogicalLength(0);
-  return UnitePolygonOutlines(ca, cb, out) == 1;
+  return UnitePolygonOutlines(ca, cb, out, !plain) == 1;
 }
 
 CLevelOutlineSet::Box BoxOf(const AcGePoint3dArray& pts) {
@@ -83,7 +125,7 @@ void CLevelOutlineSet::AddOutline(double height, const AcGePoint3dArray& outline
     if (std::fabs(m_outlines[i].m_dHeight - height) >= kTol) continue;
     if (Apart(i, box)) continue;
     CKdOutlineArray united;
-    if (!Unite(m_outlines[i].m_outline, outline, united)) continue;
+    if (!Unite(m_outlines[i].m_outline, outline, united, m_bPlain)) continue;
     m_outlines.RemoveAt(i);
     m_boxes.erase(m_boxes.begin() + i);
     AppendPieces(height, united);
@@ -98,6 +140,10 @@ void CLevelOutlineSet::AddOutline(double height, const AcGePoint3dArray& outline
 
 void CLevelOutlineSet::MergeAll() {
   SyncBoxes();
+  if (!m_bPlain) {
+    MergeAllOnce();
+    return;
+  }
   for (bool changed = true; changed;) {
     changed = false;
     for (INT_PTR i = 0; i < m_outlines.GetSize() && !changed; ++i) {
@@ -105,13 +151,56 @@ void CLevelOutlineSet::MergeAll() {
         if (std::fabs(m_outlines[i].m_dHeight - m_outlines[j].m_dHeight) >= kTol) continue;
         if (Apart(i, m_boxes[(size_t)j])) continue;
         CKdOutlineArray united;
-        if (!Unite(m_outlines[i].m_outline, m_outlines[j].m_outline, united)) continue;
+        if (!Unite(m_outlines[i].m_outline, m_outlines[j].m_outline, united, m_bPlain)) continue;
         const double height = m_outlines[i].m_dHeight;
         m_outlines.RemoveAt(j);
         m_outlines.RemoveAt(i);
         m_boxes.erase(m_boxes.begin() + j);
         m_boxes.erase(m_boxes.begin() + i);
         AppendPieces(height, united);
+        changed = true;
+      }
+    }
+  }
+}
+
+// The plain loop starts again from the first pair after every union, and
+// every pair that failed before fails again (a union depends on the two
+// outlines only). Each outline gets a serial (the array stays in serial
+// order: pieces are appended) and keeps the serial of the last partner it
+// was tried with; a row takes up from there: the same unions in the same
+// order, each pair tried once.
+void CLevelOutlineSet::MergeAllOnce() {
+  std::vector<long> serial, done;
+  long next = 0;
+  for (INT_PTR i = 0; i < m_outlines.GetSize(); ++i) {
+    serial.push_back(next++);
+    done.push_back(-1);
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (INT_PTR i = 0; i < m_outlines.GetSize() && !changed; ++i) {
+      INT_PTR j = std::upper_bound(serial.begin() + i + 1, serial.end(), done[(size_t)i]) - serial.begin();
+      for (; j < m_outlines.GetSize() && !changed; ++j) {
+        done[(size_t)i] = serial[(size_t)j];
+        if (std::fabs(m_outlines[i].m_dHeight - m_outlines[j].m_dHeight) >= kTol) continue;
+        if (Apart(i, m_boxes[(size_t)j])) continue;
+        CKdOutlineArray united;
+        if (!Unite(m_outlines[i].m_outline, m_outlines[j].m_outline, united, m_bPlain)) continue;
+        const double height = m_outlines[i].m_dHeight;
+        m_outlines.RemoveAt(j);
+        m_outlines.RemoveAt(i);
+        m_boxes.erase(m_boxes.begin() + j);
+        m_boxes.erase(m_boxes.begin() + i);
+        serial.erase(serial.begin() + j);
+        serial.erase(serial.begin() + i);
+        done.erase(done.begin() + j);
+        done.erase(done.begin() + i);
+        AppendPieces(height, united);
+        while ((INT_PTR)serial.size() < m_outlines.GetSize()) {
+          serial.push_back(next++);
+          done.push_back(-1);
+        }
         changed = true;
       }
     }

@@ -33,9 +33,11 @@ class CLevelOutlineSet {
   void MergeAll();
   // Unit scale used by the builders (GetUnitScale when not set).
   double m_dUnitScale = 0;
-  // Plain: every outline of the height tried in turn. Otherwise one whose
-  // plan box lies apart from the other's is passed over (no side of it can
-  // lie on a side of the other): the same unions in the same order.
+  // Plain: every outline of the height tried in turn, and MergeAll starts
+  // again from the first pair after each union. Otherwise one whose plan box
+  // lies apart from the other's is passed over (no side of it can lie on a
+  // side of the other), and MergeAll tries each pair once: the same unions in
+  // the same order.
   bool m_bPlain = false;
 
   CArray<CLevelOutline, const CLevelOutline&> m_outlines;
@@ -49,6 +51,7 @@ class CLevelOutlineSet {
   double Scale() const;
   void AppendPieces(double height, const AcArray<AcGePoint3dArray>& pieces);
   void SyncBoxes();
+  void MergeAllOnce();
   bool Apart(INT_PTR i, const Box& b) const;
   std::vector<Box> m_boxes;  // of m_outlines, kept beside it
 };

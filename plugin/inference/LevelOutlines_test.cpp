@@ -112,20 +112,33 @@ TEST(LevelOutlines, ColourOfALevelFromTheBands) {
   for (const auto& c : cases) EXPECT_EQ(c.colour, LevelColorIndex(c.height, bands, c.scale)) << c.height;
 }
 
-// Passing over outlines whose boxes lie apart changes nothing: the same
-// outlines, point for point, in the same order as trying every one. Random
-// heights on grids with gaps (holes, clusters touching only at a corner),
-// by level and by region.
+// Passing over outlines and sides whose boxes lie apart, and trying each pair once in
+// the final merging, change nothing: the same outlines, point for point, in
+// the same order as trying every one. Random heights on grids with gaps
+// (holes, clusters touching only at a corner), by level and by region; from
+// round 12 on the cells come in shuffled order, so that many pieces are left
+// for the final merging.
 TEST(LevelOutlines, BoxesPassOverOnlyWhatCannotUnite) {
   std::mt19937 random(64);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 24; ++round) {
     const int k = 3 + round % 5;
     CPlotCellArray cells;
     for (int i = 0; i < k; ++i)
       for (int j = 0; j < k; ++j) {
         if (random() % 6 == 0) continue;  // a gap
-        cells.Add(Cell(i * 10, j * 10, 3.0 * (1 + random() % 3)));
+        // From round 18 on some cells lie 5e-11 off the grid: their sides
+        // still meet within the point tolerance.
+        const double off = round >= 18 && random() % 2 ? 5e-11 : 0;
+        cells.Add(Cell(i * 10 + off, j * 10, 3.0 * (1 + random() % 3)));
       }
+    if (round >= 12) {
+      for (INT_PTR i = cells.GetSize() - 1; i > 0; --i) {
+        const INT_PTR j = (INT_PTR)(random() % (unsigned)(i + 1));
+        const CPlotCell c = cells[i];
+        cells[i] = cells[j];
+        cells[j] = c;
+      }
+    }
     for (bool regions : {false, true}) {
       CLevelOutlineSet plain, fast;
       plain.m_dUnitScale = fast.m_dUnitScale = 1;
