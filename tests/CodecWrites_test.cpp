@@ -176,7 +176,7 @@ bool Scanned(const fs::path& p) {
   const std::string name = p.filename().string();
   const std::string ext = p.extension().string();
   if (ext != ".cpp" && ext != ".h") return false;
-  for (const char* skip : {"_test.cpp", "_bench.cpp", "TestSupport.h", "Testing.h"})
+  for (const char* skip : {"_test.cpp", "_bench.cpp", "_bench.h", "TestSupport.h", "Testing.h"})
     if (name.size() >= std::string(skip).size() &&
         name.compare(name.size() - std::string(skip).size(), std::string::npos, skip) == 0)
       return false;

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "TiledSite.h"
+#include "TiledSite_bench.h"
 
 namespace {
 

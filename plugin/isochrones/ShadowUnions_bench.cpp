@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "../analyses/TiledSite.h"
+#include "../analyses/TiledSite_bench.h"
 
 namespace {
 
