@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,48 @@ inline void MakeRunFolder(const std::string& build, const std::string& dir) {
                   .c_str());
   std::ofstream(dir + "/registry.txt") << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\""
                                        << dir << "/install/\"\n";
+}
+
+// The printed table: a row per run (seconds, or ">limit" when stopped) with
+// its ratio to the same run on the size before.
+class Table {
+ public:
+  explicit Table(int limit) : m_limit(limit) {
+    std::printf("%-8s %9s %-12s %10s %8s\n", "site", "entities", "run", "seconds", "ratio");
+  }
+  void Row(const std::string& site, int entities, const std::string& name, double s, const std::string& note = "") {
+    char ratio[32] = "";
+    auto before = m_previous.find(name);
+    if (s > 0 && before != m_previous.end() && before->second > 0)
+      std::snprintf(ratio, sizeof ratio, "%.2f", s / before->second);
+    if (s < 0)
+      std::printf("%-8s %9d %-12s %10s %8s\n", site.c_str(), entities, name.c_str(),
+                  (">" + std::to_string(m_limit)).c_str(), "");
+    else
+      std::printf("%-8s %9d %-12s %10.2f %8s%s\n", site.c_str(), entities, name.c_str(), s, ratio, note.c_str());
+    std::fflush(stdout);
+    m_previous[name] = s;
+  }
+  // After the rows of the n x n site.
+  void EndSize(int n) {
+    if (m_previousSize > 0)
+      std::printf("(ratio: %d x %d against %d x %d, %.1f x the buildings)\n", n, n, m_previousSize, m_previousSize,
+                  double(n * n) / (m_previousSize * m_previousSize));
+    m_previousSize = n;
+  }
+
+ private:
+  int m_limit;
+  std::map<std::string, double> m_previous;
+  int m_previousSize = 0;
+};
+
+// The run folder removed, or named when kept.
+inline void EndRuns(bool keep, const std::string& dir) {
+  if (keep)
+    std::printf("(drawings and the last run's script and output kept in %s)\n", dir.c_str());
+  else
+    std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace kdbench

@@ -210,6 +210,28 @@ void SplitAndClassifySegments(const AcGePoint3dArray& outline, const AcGePoint3d
 
 void AppendSegments(CKdSegmentArray& to, const CKdSegmentArray& from) { to.append(from); }
 
+namespace {
+
+// The first spare piece with an end at cur, taken: cur moves to its other
+// end, which the ring gains. False when none has.
+bool TakeSpare(CKdSegmentArray& spare, AcGePoint3d& cur, AcGePoint3dArray& ring) {
+  for (int i = 0; i < spare.length(); ++i) {
+    if (SamePoint(spare[i].startPoint(), cur)) {
+      cur = spare[i].endPoint();
+    } else if (SamePoint(spare[i].endPoint(), cur)) {
+      cur = spare[i].startPoint();
+    } else {
+      continue;
+    }
+    ring.append(cur);
+    spare.removeAt(i);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ChainSegments(CKdSegmentArray pieces, CKdSegmentArray spare, CKdOutlineArray& out) {
   while (!pieces.isEmpty()) {
     AcGePoint3dArray ring;
@@ -234,21 +256,7 @@ bool ChainSegments(CKdSegmentArray pieces, CKdSegmentArray spare, CKdOutlineArra
       }
       if (moved) continue;
       if (SamePoint(cur, ring.first())) break;
-      bool spared = false;
-      for (int i = 0; i < spare.length(); ++i) {
-        if (SamePoint(spare[i].startPoint(), cur)) {
-          cur = spare[i].endPoint();
-        } else if (SamePoint(spare[i].endPoint(), cur)) {
-          cur = spare[i].startPoint();
-        } else {
-          continue;
-        }
-        ring.append(cur);
-        spare.removeAt(i);
-        spared = true;
-        break;
-      }
-      if (!spared) return false;
+      if (!TakeSpare(spare, cur, ring)) return false;
       if (SamePoint(cur, ring.first())) break;
     }
     ring.removeLast();
@@ -295,21 +303,7 @@ bool ChainSegmentsInPlace(const CKdSegmentArray& pieces, CKdSegmentArray spare, 
       }
       if (moved) continue;
       if (SamePoint(cur, ring.first())) break;
-      bool spared = false;
-      for (int i = 0; i < spare.length(); ++i) {
-        if (SamePoint(spare[i].startPoint(), cur)) {
-          cur = spare[i].endPoint();
-        } else if (SamePoint(spare[i].endPoint(), cur)) {
-          cur = spare[i].startPoint();
-        } else {
-          continue;
-        }
-        ring.append(cur);
-        spare.removeAt(i);
-        spared = true;
-        break;
-      }
-      if (!spared) return false;
+      if (!TakeSpare(spare, cur, ring)) return false;
       if (SamePoint(cur, ring.first())) break;
     }
     ring.removeLast();

@@ -68,46 +68,29 @@ int Clamped(double v, int count) {
   return f >= count - 1 ? count - 1 : int(f);
 }
 
-// Items filed under the cells of a grid that their boxes meet, so that the
-// items whose boxes may meet a box are found among its cells' items instead
-// of among all of them.
-class CItemCells {
- public:
-  CItemCells(const AcGePoint3d& lo, double cw, double ch, int columns, int rows, int items)
-      : m_lo(lo), m_cw(cw), m_ch(ch), m_columns(columns), m_rows(rows),
-        m_cells(size_t(columns) * rows), m_seen(size_t(items), -1) {}
-  // Files the item under every cell its box meets (again after the box grew).
-  void File(int item, const CPlanBox& box) {
-    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
-      for (int r = Row(box.y0); r <= Row(box.y1); ++r) m_cells[size_t(c) * m_rows + r].push_back(item);
-  }
-  // The items above `after` filed under a cell that the box meets, each
-  // once, in ascending order: every item whose box meets the box is among
-  // them (the boxes' common points lie in such a cell).
-  void Near(const CPlanBox& box, int after, std::vector<int>& out) {
-    out.clear();
-    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
-      for (int r = Row(box.y0); r <= Row(box.y1); ++r)
-        for (int item : m_cells[size_t(c) * m_rows + r])
-          if (item > after && m_seen[size_t(item)] != after) {
-            m_seen[size_t(item)] = after;
-            out.push_back(item);
-          }
-    std::sort(out.begin(), out.end());
-  }
-
- private:
-  int Column(double x) const { return Clamped((x - m_lo.x) / m_cw, m_columns); }
-  int Row(double y) const { return Clamped((y - m_lo.y) / m_ch, m_rows); }
-  AcGePoint3d m_lo;
-  double m_cw, m_ch;
-  int m_columns, m_rows;
-  std::vector<std::vector<int>> m_cells;
-  std::vector<int> m_seen;
-};
 
 
 }  // namespace
+
+void CItemCells::File(int item, const CPlanBox& box) {
+  for (int c = Column(box.x0); c <= Column(box.x1); ++c)
+    for (int r = Row(box.y0); r <= Row(box.y1); ++r) m_cells[size_t(c) * m_rows + r].push_back(item);
+}
+
+void CItemCells::Near(const CPlanBox& box, int after, std::vector<int>& out) {
+  out.clear();
+  for (int c = Column(box.x0); c <= Column(box.x1); ++c)
+    for (int r = Row(box.y0); r <= Row(box.y1); ++r)
+      for (int item : m_cells[size_t(c) * m_rows + r])
+        if (item > after && m_seen[size_t(item)] != after) {
+          m_seen[size_t(item)] = after;
+          out.push_back(item);
+        }
+  std::sort(out.begin(), out.end());
+}
+
+int CItemCells::Column(double x) const { return Clamped((x - m_lo.x) / m_cw, m_columns); }
+int CItemCells::Row(double y) const { return Clamped((y - m_lo.y) / m_ch, m_rows); }
 
 // The slab of y, a slab of the ring's box.
 int CRingRay::Slab(double y) const { return Clamped((y - m_box.y0) / m_height, m_slabs); }

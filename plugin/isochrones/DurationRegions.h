@@ -58,6 +58,35 @@ struct CPlanBox {
   bool Meets(const CPlanBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
   bool Holds(const AcGePoint3d& p) const { return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1; }
 };
+// Items (segments or rings) filed under the cells of a grid that their boxes
+// meet, so that the items whose boxes may meet a box or hold a point are
+// found among its cells' items instead of among all of them.
+class CItemCells {
+ public:
+  CItemCells(const AcGePoint3d& lo, double cw, double ch, int columns, int rows, int items)
+      : m_lo(lo), m_cw(cw), m_ch(ch), m_columns(columns), m_rows(rows),
+        m_cells(size_t(columns) * rows), m_seen(size_t(items), -1) {}
+  // Files the item under every cell its box meets (again after the box grew).
+  void File(int item, const CPlanBox& box);
+  // The items above `after` filed under a cell that the box meets, each
+  // once, in ascending order: every item whose box meets the box is among
+  // them (the boxes' common points lie in such a cell).
+  void Near(const CPlanBox& box, int after, std::vector<int>& out);
+  // The items filed under the point's cell (ascending, each once if filed
+  // once): every item whose box holds the point is among them.
+  const std::vector<int>& At(const AcGePoint3d& p) const {
+    return m_cells[size_t(Column(p.x)) * m_rows + Row(p.y)];
+  }
+
+ private:
+  int Column(double x) const;
+  int Row(double y) const;
+  AcGePoint3d m_lo;
+  double m_cw, m_ch;
+  int m_columns, m_rows;
+  std::vector<std::vector<int>> m_cells;
+  std::vector<int> m_seen;
+};
 // IsPointInPolygonByRay for many points on one long ring: the ring's edges
 // filed by horizontal slabs, and a point's crossings counted over the edges
 // of its slab alone, by the same rule and arithmetic (an edge counts when one

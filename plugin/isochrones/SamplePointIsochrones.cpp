@@ -199,53 +199,6 @@ struct RunEnd {
 
 namespace {
 
-// Items (segments or rings) filed under the cells of a grid that their boxes
-// meet, so that those whose boxes may meet a box or hold a point are found
-// among its cells' items instead of among all of them.
-class CBoxCells {
- public:
-  CBoxCells(double x0, double y0, double cw, double ch, int columns, int rows, int items)
-      : m_x0(x0), m_y0(y0), m_cw(cw), m_ch(ch), m_columns(columns), m_rows(rows),
-        m_cells(size_t(columns) * rows), m_seen(size_t(items), -1) {}
-  // Files the item under every cell its box meets (again after the box grew).
-  void File(int item, const CPlanBox& box) {
-    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
-      for (int r = Row(box.y0); r <= Row(box.y1); ++r) m_cells[size_t(c) * m_rows + r].push_back(item);
-  }
-  // The items above `after` filed under a cell that the box meets, each
-  // once, ascending: every item whose box meets the box is among them (the
-  // boxes' common points lie in such a cell).
-  void Near(const CPlanBox& box, int after, std::vector<int>& out) {
-    out.clear();
-    for (int c = Column(box.x0); c <= Column(box.x1); ++c)
-      for (int r = Row(box.y0); r <= Row(box.y1); ++r)
-        for (int item : m_cells[size_t(c) * m_rows + r])
-          if (item > after && m_seen[size_t(item)] != after) {
-            m_seen[size_t(item)] = after;
-            out.push_back(item);
-          }
-    std::sort(out.begin(), out.end());
-  }
-  // The items filed under the point's cell (ascending, each once if filed
-  // once): every item whose box holds the point is among them.
-  const std::vector<int>& At(const AcGePoint3d& p) const {
-    return m_cells[size_t(Column(p.x)) * m_rows + Row(p.y)];
-  }
-
- private:
-  static int Clamped(double v, int count) {
-    const double f = std::floor(v);
-    if (!(f > 0)) return 0;
-    return f >= count - 1 ? count - 1 : int(f);
-  }
-  int Column(double x) const { return Clamped((x - m_x0) / m_cw, m_columns); }
-  int Row(double y) const { return Clamped((y - m_y0) / m_ch, m_rows); }
-  double m_x0, m_y0, m_cw, m_ch;
-  int m_columns, m_rows;
-  std::vector<std::vector<int>> m_cells;
-  std::vector<int> m_seen;
-};
-
 // The point inside an odd number of the rings of each step: the minutes of
 // the steps that shade it (a step's rings follow one another with its
 // minute).
@@ -342,7 +295,7 @@ class CRingIndex {
     }
     const int side = std::max(1, int(std::sqrt(double(n))));
     const double bw = std::max(all.x1 - all.x0, 1e-9) / side, bh = std::max(all.y1 - all.y0, 1e-9) / side;
-    m_cells.reset(new CBoxCells(all.x0, all.y0, bw, bh, side, side, 0));
+    m_cells.reset(new CItemCells(AcGePoint3d(all.x0, all.y0, 0), bw, bh, side, side, 0));
     for (int r = 0; r < n; ++r) m_cells->File(r, m_boxes[r]);
   }
   void Shaded(const AcGePoint3d& p, std::vector<int>& out) const {
@@ -364,7 +317,7 @@ class CRingIndex {
   std::vector<CPlanBox> m_boxes;
   std::vector<int> m_step;  // the first ring of the ring's step
   std::vector<CRingPoints> m_tests;
-  std::unique_ptr<CBoxCells> m_cells;
+  std::unique_ptr<CItemCells> m_cells;
 };
 
 // The regions (taken over) united into one, in order: neighbours a group at
@@ -433,7 +386,7 @@ std::vector<std::vector<AcDbRegion*>> Clusters(const std::vector<AcDbRegion*>& r
   std::function<int(int)> find = [&](int i) { return root[i] == i ? i : root[i] = find(root[i]); };
   const int side = std::max(1, int(std::sqrt(double(n))));
   const double cw = std::max(all.x1 - all.x0, 1e-9) / side, ch = std::max(all.y1 - all.y0, 1e-9) / side;
-  CBoxCells cells(all.x0, all.y0, cw, ch, side, side, n);
+  CItemCells cells(AcGePoint3d(all.x0, all.y0, 0), cw, ch, side, side, n);
   for (int i = 0; i < n; ++i) cells.File(i, boxes[i]);
   std::vector<int> near;
   for (int i = 0; i < n; ++i) {
@@ -544,7 +497,7 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
         overlapInto(i, j);
       }
   } else {
-    CBoxCells cells(lo.x, lo.y, cw, ch, columns, rows, n);
+    CItemCells cells(lo, cw, ch, columns, rows, n);
     for (int i = 0; i < n; ++i) {
       CPlanBox b;
       b.Set(items[i].m_start, items[i].m_end, 0);
@@ -593,7 +546,7 @@ bool CSamplePointCells::Arrange(const CSegmentList& edges, double unit, double t
   // moves the meter over the others (used[k]: items in use below k).
   std::vector<int> used(size_t(n) + 1, 0), near;
   for (int i = 0; i < n; ++i) used[i + 1] = used[i] + (items[i].m_nKind != 0 ? 1 : 0);
-  CBoxCells cells(lo.x, lo.y, cw, ch, columns, rows, m_bPlain ? 0 : n);
+  CItemCells cells(lo, cw, ch, columns, rows, m_bPlain ? 0 : n);
   for (int i = 0; i < n && !m_bPlain; ++i)
     if (items[i].m_nKind != 0) cells.File(i, boxes[i]);
   for (int i = 0; i < n; ++i) {

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,9 +100,7 @@ int main(int argc, char** argv) {
   const std::string dir = "/tmp/kdtamber_shadows_bench_" + std::to_string(getpid());
   kdbench::MakeRunFolder(kBuild, dir);
 
-  std::map<std::string, double> previous;
-  int previousSize = 0;
-  std::printf("%-8s %9s %-12s %10s %8s\n", "site", "entities", "run", "seconds", "ratio");
+  kdbench::Table table(limit);
   for (int n : sizes) {
     const std::string drawing = dir + "/site-" + std::to_string(n) + ".dxf";
     const int entities = kdbench::WriteTiledSite(kSource + "/samples/site.dxf", n, drawing);
@@ -115,27 +112,10 @@ int main(int argc, char** argv) {
       std::vector<std::string> script = *r.panel;
       script.insert(script.end(), r.lines->begin(), r.lines->end());
       const double total = kdbench::Time(kBuild, dir, drawing, script, limit);
-      const double s = total < 0 ? -1 : std::max(0.0, total - load);
-      char ratio[32] = "";
-      auto before = previous.find(r.name);
-      if (s > 0 && before != previous.end() && before->second > 0)
-        std::snprintf(ratio, sizeof ratio, "%.2f", s / before->second);
-      if (s < 0)
-        std::printf("%-8s %9d %-12s %10s %8s\n", site.c_str(), entities, r.name.c_str(),
-                    (">" + std::to_string(limit)).c_str(), "");
-      else
-        std::printf("%-8s %9d %-12s %10.2f %8s\n", site.c_str(), entities, r.name.c_str(), s, ratio);
-      std::fflush(stdout);
-      previous[r.name] = s;
+      table.Row(site, entities, r.name, total < 0 ? -1 : std::max(0.0, total - load));
     }
-    if (previousSize > 0)
-      std::printf("(ratio: %d x %d against %d x %d, %.1f x the buildings)\n", n, n, previousSize, previousSize,
-                  double(n * n) / (previousSize * previousSize));
-    previousSize = n;
+    table.EndSize(n);
   }
-  if (keep)
-    std::printf("(drawings and the last run's script and output kept in %s)\n", dir.c_str());
-  else
-    std::system(("rm -rf " + dir).c_str());
+  kdbench::EndRuns(keep, dir);
   return 0;
 }
