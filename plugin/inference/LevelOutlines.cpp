@@ -138,6 +138,22 @@ void CLevelOutlineSet::AddOutline(double height, const AcGePoint3dArray& outline
   m_boxes.push_back(box);
 }
 
+// Outlines i < j united when they lie level and their union is one: both
+// removed, the union's pieces appended. False, changing nothing, otherwise.
+bool CLevelOutlineSet::UnitePair(INT_PTR i, INT_PTR j) {
+  if (std::fabs(m_outlines[i].m_dHeight - m_outlines[j].m_dHeight) >= kTol) return false;
+  if (Apart(i, m_boxes[(size_t)j])) return false;
+  CKdOutlineArray united;
+  if (!Unite(m_outlines[i].m_outline, m_outlines[j].m_outline, united, m_bPlain)) return false;
+  const double height = m_outlines[i].m_dHeight;
+  m_outlines.RemoveAt(j);
+  m_outlines.RemoveAt(i);
+  m_boxes.erase(m_boxes.begin() + j);
+  m_boxes.erase(m_boxes.begin() + i);
+  AppendPieces(height, united);
+  return true;
+}
+
 void CLevelOutlineSet::MergeAll() {
   SyncBoxes();
   if (!m_bPlain) {
@@ -148,17 +164,7 @@ void CLevelOutlineSet::MergeAll() {
     changed = false;
     for (INT_PTR i = 0; i < m_outlines.GetSize() && !changed; ++i) {
       for (INT_PTR j = i + 1; j < m_outlines.GetSize() && !changed; ++j) {
-        if (std::fabs(m_outlines[i].m_dHeight - m_outlines[j].m_dHeight) >= kTol) continue;
-        if (Apart(i, m_boxes[(size_t)j])) continue;
-        CKdOutlineArray united;
-        if (!Unite(m_outlines[i].m_outline, m_outlines[j].m_outline, united, m_bPlain)) continue;
-        const double height = m_outlines[i].m_dHeight;
-        m_outlines.RemoveAt(j);
-        m_outlines.RemoveAt(i);
-        m_boxes.erase(m_boxes.begin() + j);
-        m_boxes.erase(m_boxes.begin() + i);
-        AppendPieces(height, united);
-        changed = true;
+        changed = UnitePair(i, j);
       }
     }
   }
@@ -183,20 +189,11 @@ void CLevelOutlineSet::MergeAllOnce() {
       INT_PTR j = std::upper_bound(serial.begin() + i + 1, serial.end(), done[(size_t)i]) - serial.begin();
       for (; j < m_outlines.GetSize() && !changed; ++j) {
         done[(size_t)i] = serial[(size_t)j];
-        if (std::fabs(m_outlines[i].m_dHeight - m_outlines[j].m_dHeight) >= kTol) continue;
-        if (Apart(i, m_boxes[(size_t)j])) continue;
-        CKdOutlineArray united;
-        if (!Unite(m_outlines[i].m_outline, m_outlines[j].m_outline, united, m_bPlain)) continue;
-        const double height = m_outlines[i].m_dHeight;
-        m_outlines.RemoveAt(j);
-        m_outlines.RemoveAt(i);
-        m_boxes.erase(m_boxes.begin() + j);
-        m_boxes.erase(m_boxes.begin() + i);
+        if (!UnitePair(i, j)) continue;
         serial.erase(serial.begin() + j);
         serial.erase(serial.begin() + i);
         done.erase(done.begin() + j);
         done.erase(done.begin() + i);
-        AppendPieces(height, united);
         while ((INT_PTR)serial.size() < m_outlines.GetSize()) {
           serial.push_back(next++);
           done.push_back(-1);

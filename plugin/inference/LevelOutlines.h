@@ -52,6 +52,7 @@ class CLevelOutlineSet {
   void AppendPieces(double height, const AcArray<AcGePoint3dArray>& pieces);
   void SyncBoxes();
   void MergeAllOnce();
+  bool UnitePair(INT_PTR i, INT_PTR j);
   bool Apart(INT_PTR i, const Box& b) const;
   std::vector<Box> m_boxes;  // of m_outlines, kept beside it
 };
