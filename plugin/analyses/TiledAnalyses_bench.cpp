@@ -51,29 +51,8 @@ Sample Read(const std::string& name, const std::string& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string build = KD_BUILD_DIR_VALUE;
-  int limit = 900, repeat = 1;
-  bool keep = false;
-  std::vector<int> sizes;
-  std::vector<std::string> only;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--keep") {
-      keep = true;
-    } else if (a == "--build" && i + 1 < argc) {
-      build = argv[++i];
-    } else if (a == "--repeat" && i + 1 < argc) {
-      repeat = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--limit" && i + 1 < argc) {
-      limit = std::atoi(argv[++i]);
-    } else if (a == "--only" && i + 1 < argc) {
-      std::stringstream list(argv[++i]);
-      for (std::string c; std::getline(list, c, ',');) only.push_back(c);
-    } else {
-      sizes.push_back(std::atoi(a.c_str()));
-    }
-  }
-  if (sizes.empty()) sizes = {10, 20};
+  const kdbench::Options o = kdbench::ReadOptions(argc, argv, KD_BUILD_DIR_VALUE);
+  const std::vector<std::string>& only = o.only;
 
   std::vector<Sample> samples = {Read("along-line", "mlfx"), Read("area", "mpfx"),
                                  Read("obstruction", "Zdfx"), Read("simulation", "kdEmluator"),
@@ -86,28 +65,22 @@ int main(int argc, char** argv) {
                   samples.end());
 
   const std::string dir = "/tmp/kdtamber_analyses_bench_" + std::to_string(getpid());
-  kdbench::MakeRunFolder(build, dir);
+  kdbench::MakeRunFolder(o.build, dir);
 
-  kdbench::Table table(limit);
-  for (int n : sizes) {
+  kdbench::Table table(o.limit);
+  for (int n : o.sizes) {
     const std::string drawing = dir + "/site-" + std::to_string(n) + ".dxf";
     const int entities = kdbench::WriteTiledSite(kSource + "/samples/site.dxf", n, drawing);
     const std::string site = std::to_string(n) + "x" + std::to_string(n);
     for (const Sample& sample : samples) {
-      double load = -1, total = -1;
-      for (int r = 0; r < repeat; ++r) {
-        const double l = kdbench::Time(build, dir, drawing, sample.panel, limit);
-        const double t = kdbench::Time(build, dir, drawing, sample.all, limit);
-        if (l >= 0 && (load < 0 || l < load)) load = l;
-        if (t < 0) break;  // past the limit: once is enough
-        if (total < 0 || t < total) total = t;
-      }
+      const double load = kdbench::LeastTime(o, dir, drawing, sample.panel);
+      const double total = kdbench::LeastTime(o, dir, drawing, sample.all);
       char note[32];
       std::snprintf(note, sizeof note, "   (load %.2f)", load);
       table.Row(site, entities, sample.name, total < 0 ? -1 : std::max(0.0, total - load), note);
     }
     table.EndSize(n);
   }
-  kdbench::EndRuns(keep, dir);
+  kdbench::EndRuns(o.keep, dir);
   return 0;
 }

@@ -5,11 +5,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,53 @@ inline void MakeRunFolder(const std::string& build, const std::string& dir) {
                   .c_str());
   std::ofstream(dir + "/registry.txt") << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n\"Path\"=\""
                                        << dir << "/install/\"\n";
+}
+
+// The command line of a tiled-site benchmark:
+//   [--limit S] [--only NAME,NAME] [--repeat R] [--keep] [--build DIR] [N ...]
+struct Options {
+  int limit = 900;        // seconds, past which a run is stopped
+  int repeat = 1;         // runs of each, the least time taken
+  bool keep = false;      // leave the run folder
+  std::string build;      // the build whose programs run
+  std::vector<int> sizes; // N of the N x N sites (default 10 20)
+  std::vector<std::string> only;
+};
+
+inline Options ReadOptions(int argc, char** argv, const std::string& build) {
+  Options o;
+  o.build = build;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--keep") {
+      o.keep = true;
+    } else if (a == "--build" && i + 1 < argc) {
+      o.build = argv[++i];
+    } else if (a == "--repeat" && i + 1 < argc) {
+      o.repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--limit" && i + 1 < argc) {
+      o.limit = std::atoi(argv[++i]);
+    } else if (a == "--only" && i + 1 < argc) {
+      std::stringstream list(argv[++i]);
+      for (std::string c; std::getline(list, c, ',');) o.only.push_back(c);
+    } else {
+      o.sizes.push_back(std::atoi(a.c_str()));
+    }
+  }
+  if (o.sizes.empty()) o.sizes = {10, 20};
+  return o;
+}
+
+// The least of repeat timed runs (a run past the limit ends the repeats).
+inline double LeastTime(const Options& o, const std::string& dir, const std::string& drawing,
+                        const std::vector<std::string>& script) {
+  double least = -1;
+  for (int r = 0; r < o.repeat; ++r) {
+    const double t = Time(o.build, dir, drawing, script, o.limit);
+    if (t < 0) return -1;
+    if (least < 0 || t < least) least = t;
+  }
+  return least;
 }
 
 // The printed table: a row per run (seconds, or ">limit" when stopped) with

@@ -7,11 +7,12 @@
 // (itself printed as "load"), and for each size the ratio to the size before
 // (4 x the buildings from 10 x 10 to 20 x 20).
 //
-//   plugin_shadows_bench [--limit S] [--only CMD,CMD] [--build DIR] [N ...]
-//                                                          (default 10 20)
+//   plugin_shadows_bench [--limit S] [--only CMD,CMD] [--repeat R] [--keep] [--build DIR]
+//                        [N ...]                           (default 10 20)
 //
 // A run longer than the limit (default 900 s) is stopped and shown as ">S".
-// --keep leaves the tiled drawings in the program's folder under /tmp.
+// --repeat R takes the least time of R runs (default 1). --keep leaves the
+// tiled drawings in the program's folder under /tmp.
 // Uses the build's cadhost, plug-in and install folder (scripts/build
 // kdtamber cadhost kd_install first).
 #include <unistd.h>
@@ -28,7 +29,6 @@
 namespace {
 
 const std::string kSource = KD_SOURCE_DIR_VALUE;
-std::string kBuild = KD_BUILD_DIR_VALUE;  // --build DIR: another build's programs
 
 using kdbench::Lines;
 
@@ -57,26 +57,8 @@ Sample Split(const std::string& file, const std::vector<std::string>& commands) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int limit = 900;
-  bool keep = false;
-  std::vector<int> sizes;
-  std::vector<std::string> only;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--keep") {
-      keep = true;
-    } else if (a == "--build" && i + 1 < argc) {
-      kBuild = argv[++i];
-    } else if (a == "--limit" && i + 1 < argc) {
-      limit = std::atoi(argv[++i]);
-    } else if (a == "--only" && i + 1 < argc) {
-      std::stringstream list(argv[++i]);
-      for (std::string c; std::getline(list, c, ',');) only.push_back(c);
-    } else {
-      sizes.push_back(std::atoi(a.c_str()));
-    }
-  }
-  if (sizes.empty()) sizes = {10, 20};
+  const kdbench::Options o = kdbench::ReadOptions(argc, argv, KD_BUILD_DIR_VALUE);
+  const std::vector<std::string>& only = o.only;
 
   const Sample iso = Split(kSource + "/samples/isochrones.scr",
                            {"dsx", "LOCMAPLINE", "NEWTIMELINE", "PARTMAPLINE", "CMDMAPLINE", "DIVMAPLINE"});
@@ -98,24 +80,24 @@ int main(int argc, char** argv) {
   }
 
   const std::string dir = "/tmp/kdtamber_shadows_bench_" + std::to_string(getpid());
-  kdbench::MakeRunFolder(kBuild, dir);
+  kdbench::MakeRunFolder(o.build, dir);
 
-  kdbench::Table table(limit);
-  for (int n : sizes) {
+  kdbench::Table table(o.limit);
+  for (int n : o.sizes) {
     const std::string drawing = dir + "/site-" + std::to_string(n) + ".dxf";
     const int entities = kdbench::WriteTiledSite(kSource + "/samples/site.dxf", n, drawing);
     const std::string site = std::to_string(n) + "x" + std::to_string(n);
-    const double load = kdbench::Time(kBuild, dir, drawing, shadows.panel, limit);
+    const double load = kdbench::LeastTime(o, dir, drawing, shadows.panel);
     std::printf("%-8s %9d %-12s %10.2f\n", site.c_str(), entities, "load", load);
     std::fflush(stdout);
     for (const Run& r : runs) {
       std::vector<std::string> script = *r.panel;
       script.insert(script.end(), r.lines->begin(), r.lines->end());
-      const double total = kdbench::Time(kBuild, dir, drawing, script, limit);
+      const double total = kdbench::LeastTime(o, dir, drawing, script);
       table.Row(site, entities, r.name, total < 0 ? -1 : std::max(0.0, total - load));
     }
     table.EndSize(n);
   }
-  kdbench::EndRuns(keep, dir);
+  kdbench::EndRuns(o.keep, dir);
   return 0;
 }
