@@ -144,8 +144,9 @@ const char* const kTooMuchCompareWorkText = "计算点过多：点数×楼层数
 double LineComparisonWork(const CStoreyParaArray& tables, const AcDbObjectIdArray& lines, double spacing,
                           int passes) {
   double total = 0;
+  const CIdIndex lineIds(lines);
   for (INT_PTR t = 0; t < tables.GetSize(); ++t) {
-    if (!lines.contains(tables[t].objectId)) continue;
+    if (!lineIds.Contains(tables[t].objectId)) continue;
     AcDbObjectIdArray one;
     one.append(tables[t].objectId);
     total += CurveSampleCount(one, spacing) * (double)tables[t].heights.GetSize() * passes;

@@ -3,6 +3,7 @@
 // that ask once per building or per picked entity.
 #pragma once
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -20,3 +21,7 @@ class CIdIndex {
  private:
   std::vector<std::pair<AcDbObjectId, int>> m_sorted;  // by id, then index
 };
+
+// Appends the ids of picked that the list does not hold yet, in order (an id
+// picked twice goes in once); answers how many it held already or took twice.
+int AppendNewIds(AcDbObjectIdArray& list, const AcDbObjectIdArray& picked);

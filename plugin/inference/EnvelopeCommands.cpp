@@ -2,7 +2,6 @@
 // and picking plots, buildings and windows, and the three outputs.
 #include <cmath>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "AskAgain.h"
 #include "ColorTable.h"
@@ -14,6 +13,7 @@
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "IdIndex.h"
 #include "ParameterChecks.h"
 #include "PlotFile.h"
 #include "RoofFaces.h"
@@ -89,14 +89,7 @@ void MergeIds(AcDbObjectIdArray& list, const AcDbObjectIdArray& picked, bool rep
     list = picked;
     return;
   }
-  int repeated = 0;
-  std::unordered_set<AcDbObjectId> listed(list.begin(), list.end());
-  for (int i = 0; i < picked.length(); ++i) {
-    if (!listed.insert(picked[i]).second)
-      ++repeated;
-    else
-      list.append(picked[i]);
-  }
+  const int repeated = AppendNewIds(list, picked);
   if (repeated > 0) acutPrintf("\n共选择<%d>个对象，<%d>个重复!", picked.length(), repeated);
 }
 

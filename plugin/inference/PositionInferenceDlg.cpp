@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <tuple>
 #include <vector>
 
@@ -535,13 +534,7 @@ void PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& list
   if (replace) {
     mine = rest;
   } else {
-    std::set<AcDbObjectId> listed(mine.begin(), mine.end());
-    for (int i = 0; i < rest.length(); ++i) {
-      if (!listed.insert(rest[i]).second)
-        ++repeats;
-      else
-        mine.append(rest[i]);
-    }
+    repeats += AppendNewIds(mine, rest);
   }
   if (repeats > 0) acutPrintf("\n共选择<%d>个对象,<%d>个重复!", picked.length(), repeats);
 }
@@ -591,9 +584,7 @@ void PickWindows(bool replace, PickLists& lists) {
     lists.existingWindows = picked;
     return;
   }
-  std::set<AcDbObjectId> listed(lists.existingWindows.begin(), lists.existingWindows.end());
-  for (int i = 0; i < picked.length(); ++i)
-    if (listed.insert(picked[i]).second) lists.existingWindows.append(picked[i]);
+  AppendNewIds(lists.existingWindows, picked);
 }
 
 }  // namespace

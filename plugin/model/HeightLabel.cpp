@@ -7,6 +7,7 @@
 #include "BuildingRecord.h"
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
+#include "IdIndex.h"
 #include "MainDialog.h"
 #include "ModelRecords.h"
 #include "UnitsAndPaths.h"
@@ -122,12 +123,13 @@ void EraseEmptiedGroups(const AcDbObjectIdArray& erased) {
   std::vector<AcDbObjectId> groups;
   for (const auto& entry : dict->entries()) groups.push_back(entry.id);
   dict->close();
+  const CIdIndex erasedIds(erased);
   for (const AcDbObjectId& gid : groups) {
     AcDbGroup* grp = nullptr;
     if (acdbOpenObject(grp, gid, AcDb::kForRead) != Acad::eOk) continue;
     bool touched = false, live = false;
     for (const AcDbObjectId& member : grp->ids()) {
-      if (erased.contains(member)) touched = true;
+      if (erasedIds.Contains(member)) touched = true;
       else if (!member.isErased()) live = true;
     }
     bool drop = touched && !live && grp->isAnonymous();

@@ -4,6 +4,7 @@
 
 #include "DocEvents.h"
 #include "Heap.h"
+#include "IdIndex.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
 #include "ModelessFocus.h"
@@ -77,8 +78,6 @@ void RegisterTemplate() {
   done = true;
   AfxRegisterDialogTemplate(&kTemplate);
 }
-
-bool Contains(const AcDbObjectIdArray& ids, const AcDbObjectId& id) { return ids.contains(id); }
 
 }  // namespace
 
@@ -352,22 +351,17 @@ int CWindowCompareDlg::SelectBuildings(int mode, bool replace) {
   const AcDbObjectIdArray& other = mode == 1 ? m_proposedIds : m_existingIds;
   int repeats = 0;
   AcDbObjectIdArray kept;
+  const CIdIndex others(other);
   for (int i = 0; i < picked.length(); ++i) {
-    if (Contains(other, picked[i]))
+    if (others.Contains(picked[i]))
       ++repeats;
     else
       kept.append(picked[i]);
   }
-  if (replace) {
+  if (replace)
     mine = kept;
-  } else {
-    for (int i = 0; i < kept.length(); ++i) {
-      if (Contains(mine, kept[i]))
-        ++repeats;
-      else
-        mine.append(kept[i]);
-    }
-  }
+  else
+    repeats += AppendNewIds(mine, kept);
   (mode == 1 ? m_nExistingCount : m_nProposedCount) = mine.length();
   if (repeats > 0) acutPrintf("\n共选择<%d>个对象,<%d>个重复!", picked.length(), repeats);
   CBuildingRecordArray& buildings = mode == 1 ? m_existingBuildings : m_proposedBuildings;
@@ -404,10 +398,7 @@ void CWindowCompareDlg::SelectWindows(bool replace) {
   AcDbObjectIdArray picked;
   set.asArray(picked);
   AcDbObjectIdArray ids = replace ? picked : m_windowIds;
-  if (!replace) {
-    for (int i = 0; i < picked.length(); ++i)
-      if (!Contains(ids, picked[i])) ids.append(picked[i]);
-  }
+  if (!replace) AppendNewIds(ids, picked);
   CArray<CWindowGroup, const CWindowGroup&> groups;
   for (int i = 0; i < ids.length(); ++i) {
     CWindowGroup g;

@@ -1,9 +1,11 @@
 #include "WindowTable.h"
 
 #include <cstdlib>
+#include <set>
 
 #include "DrawingRoutines.h"
 #include "GeomHelpers.h"
+#include "IdIndex.h"
 #include "MainDialog.h"
 #include "SettingsFiles.h"
 #include "TamberNames.h"
@@ -59,12 +61,14 @@ bool SelectListedGroups(CWindowAnalysisDlg& dlg, AcDbObjectIdArray& listed) {
   if (set.userSelect("\n选择要绘制表格的窗户:", "", filter) == ArxDbgSelSet::kSelected)
     set.asArray(picked);
   acutRelRb(filter);
+  const CIdIndex pickedIds(picked);
+  std::set<AcDbObjectId> inList(listed.begin(), listed.end());
   CWinResultGrid& grid = dlg.m_grid;
   for (int i = 0; i < grid.GetRootCount(); ++i) {
     CWinResultRow* row = RowOf(grid, grid.GetRootItem(i));
     if (row == nullptr || row->m_nWindow < 0 || row->m_nWindow >= dlg.m_windows.GetSize()) continue;
     const AcDbObjectId id = dlg.m_windows[row->m_nWindow].m_idBlock;
-    if (picked.contains(id) && !listed.contains(id)) listed.append(id);
+    if (pickedIds.Contains(id) && inList.insert(id).second) listed.append(id);
   }
   if (listed.isEmpty()) {
     acutPrintf("\n选择的所有窗户不在列表中，无法绘制表格!");
@@ -109,6 +113,7 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
   } else if (rc != RTNORM) {
     return finish();
   }
+  const CIdIndex listedIds(listed);
   const AcGePoint3d P(pick[0], pick[1], pick[2]);
 
   // The table counted before anything is drawn.
@@ -122,7 +127,7 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
       CWinResultRow* groupRow = RowOf(grid, root);
       if (groupRow == nullptr || groupRow->m_nWindow < 0 || groupRow->m_nWindow >= dlg.m_windows.GetSize())
         continue;
-      if (selecting && !listed.contains(dlg.m_windows[groupRow->m_nWindow].m_idBlock)) continue;
+      if (selecting && !listedIds.Contains(dlg.m_windows[groupRow->m_nWindow].m_idBlock)) continue;
       POSITION pos = grid.GetHeadPosition(root);
       while (pos != nullptr) {
         CItemInfo* info = grid.GetData(grid.GetNextChild(root, pos));
@@ -238,7 +243,7 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
         groupRow->m_nWindow >= dlg.m_windows.GetSize())
       continue;
     const CWindowGroup group = dlg.m_windows[groupRow->m_nWindow];
-    if (selecting && !listed.contains(group.m_idBlock)) continue;
+    if (selecting && !listedIds.Contains(group.m_idBlock)) continue;
     POSITION pos = grid.GetHeadPosition(root);
     while (pos != nullptr) {
       CItemInfo* info = grid.GetData(grid.GetNextChild(root, pos));
