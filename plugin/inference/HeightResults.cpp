@@ -6,6 +6,7 @@
 #include "DictStorage.h"
 #include "ErasedPicks.h"
 #include "HeightInferenceDlg.h"
+#include "IdIndex.h"
 #include "MainDialog.h"
 #include "TextSpec.h"
 #include "acedads.h"
@@ -49,9 +50,10 @@ void FillHeightAssaySource(const CGdtsDlg& w, CHeightAssaySource& out) {
   out.m_lists[4] = w.m_proposedLineIds;
   out.m_lists[1].setLogicalLength(0);
   out.m_heights.setLogicalLength(0);
+  const CIdIndex decided(w.m_decidedIds);
   for (int i = 0; i < w.m_proposedBldgIds.length(); ++i) {
     const AcDbObjectId& id = w.m_proposedBldgIds[i];
-    const int k = w.m_decidedIds.find(id);
+    const int k = decided.Find(id);
     if (k < 0 || k >= w.m_decidedHeights.GetSize() || !Opens(id)) continue;
     out.m_lists[1].append(id);
     out.m_heights.append(w.m_decidedHeights[k]);
