@@ -3,6 +3,7 @@
 #include "EnvelopeGLView.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <unistd.h>
 
@@ -165,6 +166,13 @@ size_t MappedBytes() {
   return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
 }
 
+// The bytes the allocator has handed out and not taken back: unlike the
+// mapping, it grows by what is allocated even where freed memory is reused.
+size_t AllocatedBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 // A regular polygon cell of n points and radius r centred at (x, y).
 CPlotCell Polygon(double x, double y, double r, int n, double height) {
   AcGePoint3dArray pts;
@@ -206,11 +214,13 @@ TEST_F(PreviewFixture, CountedBytesBoundTheDisplayList) {
     const CPlotCellArray cells = Cells(20000, n);
     Write(cells);
     const size_t counted = PreviewListBytes(cells, 80, 1);
-    const size_t before = MappedBytes();
+    const size_t before = MappedBytes(), allocatedBefore = AllocatedBytes();
     ASSERT_TRUE(view.BuildPreview(path.c_str(), 1));
-    const size_t grown = MappedBytes() - before;
+    const size_t grown = MappedBytes() - before, allocated = AllocatedBytes() - allocatedBefore;
+    // The count bounds what the mapping grew by, and is not far above what
+    // the list holds (the mapping grows less where freed memory is reused).
     EXPECT_LE(grown, counted) << n;
-    EXPECT_LE(counted, 2 * grown) << n;
+    EXPECT_LE(counted, 2 * allocated) << n;
     ASSERT_TRUE(view.BuildPreview(one.c_str(), 1));
   }
   std::remove(one.c_str());
