@@ -55,9 +55,9 @@ public:
   bool BoolOper(int op, const kdAcdbPolyGon& other);
 
   // Draws the polygon as closed polylines in model space (current layer and
-  // defaults); appends their ids and answers how many were made, -1 when the
-  // library failed (nothing drawn).
-  int CreateToPolyline(AcDbObjectIdArray& ids) const;
+  // defaults), every vertex moved by shift; appends their ids and answers how
+  // many were made, -1 when the library failed (nothing drawn).
+  int CreateToPolyline(AcDbObjectIdArray& ids, const AcGeVector2d& shift = AcGeVector2d(0, 0)) const;
 
   bool IsEmpty() const;
   double Area() const;

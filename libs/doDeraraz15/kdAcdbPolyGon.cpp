@@ -161,7 +161,7 @@ bool kdAcdbPolyGon::BoolOper(int op, const kdAcdbPolyGon& other) {
   return true;
 }
 
-int kdAcdbPolyGon::CreateToPolyline(AcDbObjectIdArray& ids) const {
+int kdAcdbPolyGon::CreateToPolyline(AcDbObjectIdArray& ids, const AcGeVector2d& shift) const {
   if (IsEmpty()) return 0;
   Paths pieces;
   try {
@@ -197,7 +197,7 @@ int kdAcdbPolyGon::CreateToPolyline(AcDbObjectIdArray& ids) const {
     if (piece.size() < 3) continue;
     AcDbPolyline* pl = new AcDbPolyline((unsigned)piece.size());
     for (size_t i = 0; i < piece.size(); ++i)
-      pl->addVertexAt((unsigned)i, AcGePoint2d(ToReal(piece[i].X), ToReal(piece[i].Y)));
+      pl->addVertexAt((unsigned)i, AcGePoint2d(ToReal(piece[i].X) + shift.x, ToReal(piece[i].Y) + shift.y));
     pl->setDatabaseDefaults(db);
     pl->setElevation(m_z);
     pl->setClosed(true);

@@ -11,6 +11,7 @@
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "IdIndex.h"
+#include "LayerTools.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
@@ -215,8 +216,8 @@ class Progress {
 // are taken one by one (Add, as the records come) and united all at once
 // (Merge): pairwise, not one at a time into the merged polygon. Subtract
 // takes a second set's polygons away from the merged shadow. The polygons are
-// relative to the run's local origin (Obstructions::MovePlan); Draw puts the
-// outlines back in place.
+// relative to the run's local origin (Obstructions::MovePlan); Draw makes the
+// outlines in place.
 class ShadowMerge {
  public:
   explicit ShadowMerge(const AcGeVector3d& origin) : m_origin(origin) {}
@@ -268,17 +269,9 @@ class ShadowMerge {
     }
     return true;
   }
+  // The outlines are made in place: no entity is moved after it is made.
   int Draw(AcDbObjectIdArray& ids) const {
-    const int first = ids.length();
-    const int made = m_merged.CreateToPolyline(ids);
-    if (made <= 0 || m_origin.isZeroLength()) return made;
-    for (int i = first; i < ids.length(); ++i) {
-      AcDbEntity* ent = nullptr;
-      if (acdbOpenObject(ent, ids[i], AcDb::kForWrite) != Acad::eOk || ent == nullptr) continue;
-      ent->transformBy(AcGeMatrix3d::translation(m_origin));
-      ent->close();
-    }
-    return made;
+    return m_merged.CreateToPolyline(ids, AcGeVector2d(m_origin.x, m_origin.y));
   }
 
  private:
@@ -466,6 +459,11 @@ void LogRun(const AcDbObjectIdArray& ids, int kind, bool emptyListForm) {
 // second. Messages go to boxes for YYFX and to the command line for c:kdMSR.
 void RunShadowsOrRange(bool maxRange) {
   const bool box = !maxRange;
+  // The outlines get their colour and times after they are made.
+  if (RefusedOnLockedLayer({kShadeLayer})) {
+    ShowMainPanelWindow();
+    return;
+  }
   CAnalysisParams params;
   CSolarStepArray steps;
   if (!LoadRun(params, steps, "\n 设置基础参数出错!", "\n 设置太阳位置参数错误!", box)) return;
@@ -627,6 +625,10 @@ void RunShadowAnalysis() { RunShadowsOrRange(false); }
 void RunMaxShadowRange() { RunShadowsOrRange(true); }
 
 void RunShadowDifference() {
+  if (RefusedOnLockedLayer({kShadeLayer})) {
+    ShowMainPanelWindow();
+    return;
+  }
   CAnalysisParams params;
   CSolarStepArray steps;
   if (!LoadRun(params, steps, "提取基础参数错误!", "太阳参数设置错误!", true)) return;

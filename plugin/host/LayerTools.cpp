@@ -111,6 +111,29 @@ bool IsResultLayer(const char* name) {
 
 }  // namespace
 
+bool IsLayerLocked(const char* layer) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  if (!db || !layer || !*layer) return false;
+  AcDbLayerTable* table = nullptr;
+  if (db->getLayerTable(table, AcDb::kForRead) != Acad::eOk || !table) return false;
+  AcDbLayerTableRecord* rec = nullptr;
+  const bool found = table->getAt(layer, rec, AcDb::kForRead) == Acad::eOk && rec;
+  table->close();
+  if (!found) return false;
+  const bool locked = rec->isLocked();
+  rec->close();
+  return locked;
+}
+
+bool RefusedOnLockedLayer(std::initializer_list<const char*> layers) {
+  for (const char* layer : layers)
+    if (IsLayerLocked(layer)) {
+      acutPrintf("\n图层%s已锁定，命令未执行！", layer);
+      return true;
+    }
+  return false;
+}
+
 IMPLEMENT_DYNAMIC(CLayerMgrDlg, CAcUiDialog)
 
 BEGIN_MESSAGE_MAP(CLayerMgrDlg, CAcUiDialog)

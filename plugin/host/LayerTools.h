@@ -9,6 +9,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <initializer_list>
+
 #include "acui.h"
 
 #define IDD_LAYER_MGR 277
@@ -50,6 +52,12 @@ bool PickLayers(CString verb, CStringArray& layers);
 
 // The result layers that setlayeronoff switches as a group (modes 2 and 3).
 extern const char* const kResultLayers[20];
+
+// True when the drawing has the layer and it is locked.
+bool IsLayerLocked(const char* layer);
+// True (after the message naming it) when one of the layers a command puts or
+// changes its results on is locked: the command refuses before it starts.
+bool RefusedOnLockedLayer(std::initializer_list<const char*> layers);
 
 // Shows or toggles the layer-manager window.
 void TCGL();
