@@ -113,10 +113,12 @@ TEST_P(LockedLayers, SecondRunLandsOrRefuses) {
   const CadhostRun run1 = RunCadhost(Script(s, true, first), {SourceFile(s.drawing)});
   ASSERT_EQ(0, run1.exitCode) << run1.output;
 
-  // The result layers: those the first run put entities on.
+  // The result layers: the plug-in's layers the first run put entities on
+  // (the lines a sample draws itself go on the current layer).
   const std::map<std::string, int> before = EntitiesByLayer(SourceFile(s.drawing));
   std::set<std::string> results;
   for (const auto& [layer, count] : EntitiesByLayer(first)) {
+    if (layer.rfind("KD_", 0) != 0) continue;
     auto it = before.find(layer);
     if (it == before.end() || it->second < count) results.insert(layer);
   }
