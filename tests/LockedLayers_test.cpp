@@ -78,6 +78,39 @@ std::string Unlocked(const std::string& drawing, const std::string& tag) {
   return text;
 }
 
+// Every entity on the plug-in's layers (KD_...) as its DXF groups, in
+// drawing order: what a refused command must leave as it was.
+std::vector<std::string> PluginEntities(const std::string& drawing) {
+  kdhost::HostFixture host(drawing);
+  AcDbObjectIdArray ids;
+  GetObjIdArrOnLayer("KD_*", ids);
+  std::vector<std::string> out;
+  for (int i = 0; i < ids.length(); ++i) {
+    ads_name name;
+    acdbGetAdsName(name, ids[i]);
+    resbuf* list = acdbEntGet(name);
+    std::ostringstream text;
+    for (resbuf* rb = list; rb; rb = rb->rbnext) {
+      text << rb->restype << "=";
+      const int g = rb->restype;
+      if ((g >= 0 && g <= 9) || (g >= 100 && g <= 109) || (g >= 1000 && g <= 1009))
+        text << (rb->resval.rstring ? rb->resval.rstring : "");
+      else if ((g >= 10 && g <= 39) || (g >= 1010 && g <= 1039))
+        text << rb->resval.rpoint[0] << "," << rb->resval.rpoint[1] << "," << rb->resval.rpoint[2];
+      else if ((g >= 40 && g <= 59) || (g >= 140 && g <= 149) || (g >= 1040 && g <= 1042))
+        text << rb->resval.rreal;
+      else if ((g >= 60 && g <= 79) || (g >= 170 && g <= 179) || g == 1070)
+        text << rb->resval.rint;
+      else if ((g >= 90 && g <= 99) || g == 1071)
+        text << rb->resval.rlong;
+      text << ";";
+    }
+    acutRelRb(list);
+    out.push_back(text.str());
+  }
+  return out;
+}
+
 // The first lines where two drawings differ, for the failure message.
 std::string Difference(const std::string& a, const std::string& b) {
   std::istringstream ia(a), ib(b);
@@ -123,6 +156,9 @@ TEST_P(LockedLayers, SecondRunLandsOrRefuses) {
     if (it == before.end() || it->second < count) results.insert(layer);
   }
   ASSERT_FALSE(results.empty()) << run1.output;
+  std::string locks;
+  for (const std::string& layer : results) locks += layer + " ";
+  SCOPED_TRACE("locked: " + locks);
   {
     kdhost::HostFixture host(first);
     for (const std::string& layer : results) ASSERT_TRUE(CKDLayer::SetIsLocked(layer.c_str(), true)) << layer;
@@ -142,10 +178,10 @@ TEST_P(LockedLayers, SecondRunLandsOrRefuses) {
                                            at - from - std::string(u8"图层").size());
   }
   if (!refusedLayer.empty()) {
-    // Refused: the layer named is one of the locked ones, the drawing as it was.
+    // Refused: the layer named is one of the locked ones, the plug-in's
+    // entities as they were (the lines a sample draws itself aside).
     EXPECT_TRUE(results.count(refusedLayer)) << refusedLayer;
-    const std::string was = Unlocked(first, std::string(s.name) + "_a");
-    EXPECT_TRUE(was == lockedResult) << Difference(was, lockedResult) << lockedRun.output;
+    EXPECT_TRUE(PluginEntities(first) == PluginEntities(onLocked)) << lockedRun.output;
   } else {
     EXPECT_EQ(unlockedRun.exitCode, lockedRun.exitCode) << lockedRun.output;
     const std::string expected = Unlocked(again, std::string(s.name) + "_c");

@@ -1,5 +1,6 @@
 #include "AnalysesEntries.h"
 
+#include "LayerTools.h"
 #include "FacadeArea.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
@@ -33,6 +34,7 @@ void DYNAMIC() {
 
 void LMAREAPT() {
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
+  if (RefusedOnLockedLayer({"KD_RZ_MFX"})) return;
   RunFacadeAreaAnalysis();
 }
 

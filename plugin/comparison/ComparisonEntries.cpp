@@ -1,12 +1,15 @@
 #include "ComparisonEntries.h"
 
+#include "LayerTools.h"
 #include "CompareRuns.h"
 #include "CompareSelection.h"
 #include "CompareTable.h"
 #include "ObstructionDlg.h"
 #include "acedads.h"
 
-void TAMBERCMDLINECOMPARE() { OpenLineCompareCommand(); }
+void TAMBERCMDLINECOMPARE() {
+  if (!RefusedOnLockedLayer({"KD_RZ_DIMLINECMP", "KD_RZ_DCDDCMP"})) OpenLineCompareCommand();
+}
 
 void DEFINEMLAYPARABUILD() { DefineLineStoreyTables(); }
 
@@ -18,7 +21,9 @@ void INSERTCMPPT() { InsertComparisonPoints(); }
 
 void TAMBERCMDPTCOMPAREANALYZE() { RunPointComparison(); }
 
-void TAMBERCMDPTCOMPARE() { OpenPointCompareCommand(); }
+void TAMBERCMDPTCOMPARE() {
+  if (!RefusedOnLockedLayer({"KD_RZ_DIMLINECMP", "KD_RZ_DCDDCMP"})) OpenPointCompareCommand();
+}
 
 void MPTDLGDRAWTABLE() { DrawPointCompareTable(); }
 
@@ -35,6 +40,7 @@ int c_InsertMlPt() {
 }
 
 int c_Zdfx() {
+  if (RefusedOnLockedLayer({"KD_RZ_ZDFX"})) return RTNORM;
   return ZdfxCommand();
 }
 

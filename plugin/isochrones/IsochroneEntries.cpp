@@ -1,6 +1,7 @@
 #include "IsochroneEntries.h"
 
 #include "IsochroneLabels.h"
+#include "LayerTools.h"
 #include "PartialIsochrones.h"
 #include "PointContours.h"
 #include "RegionPointIsochrones.h"
@@ -12,13 +13,19 @@
 #include "SingleIsochrone.h"
 #include "acedads.h"
 
-void LMDSX() { RunFacadeIsochrones(); }
+void LMDSX() {
+  if (!RefusedOnLockedLayer({"KD_RZ_SML", "KD_RZ_SML_NETWORK", "KD_RZ_MFX"})) RunFacadeIsochrones();
+}
 
-void CMDMAPLINE() { RunSamplePointIsochrones(); }
+void CMDMAPLINE() {
+  if (!RefusedOnLockedLayer({"KD_RZ_SML", "KD_RZ_DIMSML"})) RunSamplePointIsochrones();
+}
 
 void DIMMAPLINE() { RunIsochroneLabels(); }
 
-void DIVMAPLINE() { RunRegionPointIsochrones(); }
+void DIVMAPLINE() {
+  if (!RefusedOnLockedLayer({"KD_RZ_SML", "KD_RZ_DIMSML"})) RunRegionPointIsochrones();
+}
 
 int mapline() { return RunPointContours(); }
 

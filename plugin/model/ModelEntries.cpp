@@ -1,5 +1,6 @@
 #include "ModelEntries.h"
 
+#include "LayerTools.h"
 #include "BuildingDefinition.h"
 #include "BuildingHeightDlg.h"
 #include "BuildingNames.h"
@@ -72,6 +73,7 @@ int modientelv() {
 }
 
 int c_bzch() {
+  if (RefusedOnLockedLayer({"KD_RZ_WINGRP"})) return RTNORM;
   return OpenLayWindowCommand();
 }
 
