@@ -10,7 +10,7 @@ namespace geregion {
 namespace {
 
 constexpr std::size_t kBase = std::size_t(256) << 10;  // bytes per call
-constexpr std::size_t kPerVertex = 1024;               // edges, output points, joins
+constexpr std::size_t kPerVertex = 512;                // edges, output points, joins
 constexpr std::size_t kKept = std::size_t(4) << 20;    // kept between calls up to this
 
 // The reserve is mapped, not taken from the heap: unmapped, it is free to

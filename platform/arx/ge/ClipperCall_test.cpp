@@ -58,6 +58,9 @@ std::vector<const Region*> Pointers(const std::vector<Region>& rs) {
   return p;
 }
 
+// One allocation (an operator call, which the compiler keeps).
+void Allocate() { ::operator delete(::operator new(16)); }
+
 bool Same(const Region& a, const Region& b) {
   const auto pa = a.loopPoints(), pb = b.loopPoints();
   if (pa.size() != pb.size()) return false;
@@ -133,7 +136,7 @@ TEST(ClipperCall, AFailureReleasesTheReserveOfEveryRunningCall) {
     EXPECT_NE(nullptr, std::get_new_handler());
     std::thread other([] {
       g_failIn = 1;
-      delete new int(1);  // fails once, made room, given
+      Allocate();  // fails once, made room, given
     });
     other.join();
     EXPECT_EQ(0, g_failIn.load());
@@ -141,11 +144,11 @@ TEST(ClipperCall, AFailureReleasesTheReserveOfEveryRunningCall) {
     EXPECT_THROW(b.Finish(), std::bad_alloc);
     // Nothing left to release: the next failure is the caller's.
     g_failIn = 1;
-    EXPECT_THROW(delete new int(1), std::bad_alloc);
+    EXPECT_THROW(Allocate(), std::bad_alloc);
   }
   EXPECT_EQ(nullptr, std::get_new_handler());
   ClipperCall c(10);
-  delete new int(1);
+  Allocate();
   EXPECT_NO_THROW(c.Finish());
 }
 
