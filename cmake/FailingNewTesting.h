@@ -11,10 +11,19 @@
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 std::atomic<long> g_failIn{0};
 
+// A failure, injected or not, goes through the new-handler as the standard
+// operator new does: one that returns has made room, and the allocation is
+// tried again.
 void* operator new(std::size_t n) {
-  if (g_failIn.load(std::memory_order_relaxed) > 0 && g_failIn.fetch_sub(1) == 1) throw std::bad_alloc();
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+  bool fail = g_failIn.load(std::memory_order_relaxed) > 0 && g_failIn.fetch_sub(1) == 1;
+  for (;;) {
+    if (!fail)
+      if (void* p = std::malloc(n ? n : 1)) return p;
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+    fail = false;
+  }
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -13,8 +13,9 @@
 // half of that (about 2.3e12 drawing units from the origin), so the cuts and
 // margins of the drawing stay within the range too. A point beyond it is
 // refused: the call answers false and the polygon keeps what it held. A
-// failure of the library itself (its exception) is answered the same way; no
-// exception leaves this class.
+// refusal of the library itself (its exception) is answered the same way.
+// Memory running short is no answer: std::bad_alloc leaves the call, the
+// polygon unchanged and nothing drawn.
 //
 // Drawing: every outer contour becomes one closed lightweight polyline. An
 // outer contour with holes is first cut by vertical lines through the holes

@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <cmath>
-#include <exception>
-
 #include <polyclipping/clipper.hpp>
 
+#include "ClipperCall.h"
 #include "doDeraraz15.h"
 
 namespace {
@@ -12,6 +11,7 @@ using ClipperLib::cInt;
 using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
+using geregion::ClipperCall;
 
 const double kScale = 1e6;
 // Scaled coordinates stay below half of Clipper's range: the drawing's cuts
@@ -25,27 +25,40 @@ inline double ToReal(cInt v) { return (double)v / kScale; }
 
 Paths& P(void* p) { return *static_cast<Paths*>(p); }
 
+size_t PointCount(const Paths& ps) {
+  size_t n = 0;
+  for (const Path& p : ps) n += p.size();
+  return n;
+}
+
 // A cleaned contour as non-zero filled polygons, outer ones counter-clockwise.
 Paths Clean(const AcGePoint3dArray& pts) {
   Path path;
   for (int i = 0; i < pts.length(); ++i) path.push_back(IntPoint(ToInt(pts[i].x), ToInt(pts[i].y)));
+  ClipperCall call(path.size());
   ClipperLib::CleanPolygon(path);
   Paths out;
-  if (path.size() < 3) return out;
-  if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
-  ClipperLib::SimplifyPolygon(path, out, ClipperLib::pftNonZero);
-  ClipperLib::CleanPolygons(out);
+  if (path.size() >= 3) {
+    if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+    ClipperLib::SimplifyPolygon(path, out, ClipperLib::pftNonZero);
+    ClipperLib::CleanPolygons(out);
+  }
+  call.Finish();
   out.erase(std::remove_if(out.begin(), out.end(), [](const Path& p) { return p.size() < 3; }),
             out.end());
   return out;
 }
 
+// Execute answers false with nothing to clip too (every input empty or
+// degenerate): the result is empty then.
 Paths Run(ClipperLib::ClipType type, const Paths& a, const Paths& b) {
+  ClipperCall call(PointCount(a) + PointCount(b));
   ClipperLib::Clipper c;
   c.AddPaths(a, ClipperLib::ptSubject, true);
   c.AddPaths(b, ClipperLib::ptClip, true);
   Paths out;
   c.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  call.Finish();
   return out;
 }
 
@@ -120,7 +133,7 @@ bool kdAcdbPolyGon::SetPoints(const AcGePoint3dArray& pts) {
   if (!Holds(pts)) return false;
   try {
     P(m_paths) = Clean(pts);
-  } catch (const std::exception&) {  // the library's failure; nothing changed
+  } catch (const ClipperLib::clipperException&) {  // the library's refusal; nothing changed
     return false;
   }
   m_z = pts.length() > 0 ? pts[0].z : 0.0;
@@ -132,7 +145,7 @@ bool kdAcdbPolyGon::AddPoints(const AcGePoint3dArray& pts) {
   if (!Holds(pts)) return false;
   try {
     P(m_paths) = Run(ClipperLib::ctUnion, P(m_paths), Clean(pts));
-  } catch (const std::exception&) {
+  } catch (const ClipperLib::clipperException&) {
     return false;
   }
   return true;
@@ -155,7 +168,7 @@ bool kdAcdbPolyGon::BoolOper(int op, const kdAcdbPolyGon& other) {
   }
   try {
     P(m_paths) = Run(type, P(m_paths), P(other.m_paths));
-  } catch (const std::exception&) {
+  } catch (const ClipperLib::clipperException&) {
     return false;
   }
   return true;
@@ -165,6 +178,8 @@ int kdAcdbPolyGon::CreateToPolyline(AcDbObjectIdArray& ids, const AcGeVector2d& 
   if (IsEmpty()) return 0;
   Paths pieces;
   try {
+    // The cuts around holes add points: room for twice the polygon's.
+    ClipperCall call(2 * PointCount(P(m_paths)));
     ClipperLib::Clipper c;
     c.AddPaths(P(m_paths), ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
@@ -181,7 +196,8 @@ int kdAcdbPolyGon::CreateToPolyline(AcDbObjectIdArray& ids, const AcGeVector2d& 
     // Unions of touching shadows can leave repeated points and zero-width
     // spikes (a vertex whose two edges run back on each other): drop them.
     ClipperLib::CleanPolygons(pieces);
-  } catch (const std::exception&) {
+    call.Finish();
+  } catch (const ClipperLib::clipperException&) {
     return -1;
   }
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "AnalysisParams.h"
+#include "ClipperCall.h"
 #include "DictStorage.h"
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
@@ -378,6 +380,47 @@ TEST_F(ShadowTest, ShadowsBeyondTheLibrarysRangeAreNamed) {
   host_->Run({"YYFX", "ALL", "", ""});
   EXPECT_EQ(9u, Outlines().size());
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+// An allocation failing inside the polygon library, in the first, a middle
+// and the last of its calls: the guard's memory box, no building blamed, and
+// the command undone (no outline, no log entry).
+TEST_F(ShadowTest, AFailedAllocationInThePolygonLibraryIsOutOfMemory) {
+  Period(true, "08:00:00", "16:00:00", 60);
+  AddBox(0, 0, 10, 10, 0, 20);
+  AddBox(6, 4, 18, 12, 0, 35);
+  AddBox(-8, 14, 3, 22, 0, 28);
+  std::atomic<long> calls{0};
+  long armAt = 0, failAt = 0;
+  geregion::SetClipperCallHookForTest([&] {
+    if (++calls == armAt) g_failIn = failAt;
+  });
+  struct NoHookAtEnd {
+    ~NoHookAtEnd() { geregion::SetClipperCallHookForTest(nullptr); }
+  } noHookAtEnd;
+  host_->Run({"YYFX", "ALL", "", ""});
+  const long total = calls.exchange(0);
+  ASSERT_GT(total, 2);
+  ASSERT_EQ(1, LogCount("阴影分析"));
+  host_->Run("U");
+  ASSERT_TRUE(Outlines().empty());
+  ASSERT_EQ(0, LogCount("阴影分析"));
+  for (long at : {1L, total / 2, total})
+    for (long n : {1L, 3L, 10L, 40L}) {
+      armAt = at, failAt = n;
+      const std::string out = host_->Run({"YYFX", "ALL", "", ""});
+      calls = 0;
+      ASSERT_EQ(0, g_failIn.exchange(0)) << at << "/" << n;  // it failed
+      EXPECT_TRUE(Has(out, u8"内存不足，命令 YYFX 已中止。")) << at << "/" << n << "\n" << out;
+      EXPECT_FALSE(Has(out, u8"的阴影无法计算")) << at << "/" << n;
+      EXPECT_TRUE(Outlines().empty()) << at << "/" << n;
+      EXPECT_EQ(0, LogCount("阴影分析")) << at << "/" << n;
+    }
+}
+#endif
 
 // Only 3D polylines: no record reads; the hour-by-hour and range runs end
 // after their log entry. An empty selection ends before it.

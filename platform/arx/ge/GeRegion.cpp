@@ -4,6 +4,8 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include "ClipperCall.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -327,6 +329,12 @@ Path toPath(const Loop& l, const Frame& fr) {
   return p;
 }
 
+size_t pointCount(const Paths& ps) {
+  size_t n = 0;
+  for (const Path& p : ps) n += p.size();
+  return n;
+}
+
 // One region's loops as cleaned, consistently oriented Clipper paths.
 Paths cleanPaths(const std::vector<Face>& faces, const Frame& fr) {
   Paths ps;
@@ -334,8 +342,10 @@ Paths cleanPaths(const std::vector<Face>& faces, const Frame& fr) {
     ps.push_back(toPath(f.outer, fr));
     for (const Loop& h : f.holes) ps.push_back(toPath(h, fr));
   }
+  ClipperCall call(pointCount(ps));
   ClipperLib::CleanPolygons(ps);
   ClipperLib::SimplifyPolygons(ps, ClipperLib::pftEvenOdd);
+  call.Finish();
   return ps;
 }
 
@@ -453,23 +463,39 @@ Status runClipper(ClipperLib::ClipType ct, const std::vector<std::vector<Face>>&
   if (clip) all.push_back(clip);
   Frame fr = frameFor(all);
   if (!fr.ok) return Status::kInvalidInput;
+  // A failed allocation reaches the caller as std::bad_alloc; only the
+  // library's own refusal (its range) is an answer.
   try {
+    std::vector<Paths> subjectPaths;
+    size_t points = 0;
+    for (const auto& s : subjects) {
+      subjectPaths.push_back(cleanPaths(s, fr));
+      points += pointCount(subjectPaths.back());
+    }
+    Paths clipPaths;
+    if (clip) clipPaths = cleanPaths(*clip, fr);
+    points += pointCount(clipPaths);
+    ClipperCall call(points);
     ClipperLib::Clipper c;
-    for (const auto& s : subjects) c.AddPaths(cleanPaths(s, fr), ClipperLib::ptSubject, true);
-    if (clip) c.AddPaths(cleanPaths(*clip, fr), ClipperLib::ptClip, true);
+    for (const Paths& s : subjectPaths) c.AddPaths(s, ClipperLib::ptSubject, true);
+    if (clip) c.AddPaths(clipPaths, ClipperLib::ptClip, true);
     result.clear();
     if (g_plainNesting) {
       ClipperLib::PolyTree tree;
-      if (!c.Execute(ct, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) return Status::kInvalidInput;
+      const bool ok = c.Execute(ct, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      call.Finish();
+      if (!ok) return Status::kInvalidInput;
       collectFaces(tree, fr, result);
     } else {
       // Clipper's tree costs a containment test against every ring of the
       // result whenever a ring splits off a hole; the paths cost none.
       Paths paths;
-      if (!c.Execute(ct, paths, ClipperLib::pftNonZero, ClipperLib::pftNonZero)) return Status::kInvalidInput;
+      const bool ok = c.Execute(ct, paths, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      call.Finish();
+      if (!ok) return Status::kInvalidInput;
       nestedFaces(paths, fr, result);
     }
-  } catch (const std::exception&) {  // the library's failure (its range, memory)
+  } catch (const ClipperLib::clipperException&) {  // the library's refusal (its range)
     return Status::kInvalidInput;
   }
   return Status::kOk;

@@ -109,7 +109,8 @@ class Region {
 
   // This region becomes this (op) other; other becomes empty, as with the
   // host. An empty result leaves this region empty. Regions in different
-  // planes give kNotCoplanar and change nothing.
+  // planes give kNotCoplanar and change nothing. Memory running short throws
+  // std::bad_alloc, both regions unchanged (see ClipperCall.h).
   Status booleanOper(BoolOp op, Region& other);
 
  private:

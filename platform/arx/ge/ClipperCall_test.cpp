@@ -1,0 +1,187 @@
+#include "ClipperCall.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "GeRegion.h"
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+using geregion::BoolOp;
+using geregion::ClipperCall;
+using geregion::Edge;
+using geregion::Face;
+using geregion::Loop;
+using geregion::Region;
+using geregion::Status;
+
+namespace {
+
+Loop polygon(double cx, double cy, double r, int sides, bool ccw) {
+  std::vector<AcGePoint2d> pts;
+  for (int i = 0; i < sides; ++i) {
+    const double a = (ccw ? 1 : -1) * 2 * 3.14159265358979323846 * i / sides + 0.1;
+    pts.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+  }
+  Loop l;
+  for (size_t i = 0; i < pts.size(); ++i) l.edges.push_back(Edge{pts[i], pts[(i + 1) % pts.size()], 0.0});
+  return l;
+}
+
+// Twenty overlapping rings around a circle: many crossings.
+std::vector<Region> Rings() {
+  std::vector<Region> rings;
+  for (int i = 0; i < 20; ++i) {
+    const double a = 2 * 3.14159265358979323846 * i / 20;
+    Face f;
+    f.outer = polygon(10 * std::cos(a), 10 * std::sin(a), 4, 12, true);
+    f.holes.push_back(polygon(10 * std::cos(a), 10 * std::sin(a), 2.5, 9, false));
+    Region r;
+    r.addFace(f);
+    r.normalize();
+    rings.push_back(r);
+  }
+  return rings;
+}
+
+std::vector<const Region*> Pointers(const std::vector<Region>& rs) {
+  std::vector<const Region*> p;
+  for (const Region& r : rs) p.push_back(&r);
+  return p;
+}
+
+// One allocation (an operator call, which the compiler keeps).
+void Allocate() { ::operator delete(::operator new(16)); }
+
+bool Same(const Region& a, const Region& b) {
+  const auto pa = a.loopPoints(), pb = b.loopPoints();
+  if (pa.size() != pb.size()) return false;
+  for (size_t i = 0; i < pa.size(); ++i) {
+    if (pa[i].size() != pb[i].size()) return false;
+    for (size_t k = 0; k < pa[i].size(); ++k)
+      if (!pa[i][k].isEqualTo(pb[i][k])) return false;
+  }
+  return true;
+}
+
+// Each allocation in turn failing: the operation throws std::bad_alloc with
+// its operands unchanged, or gives the whole result; never an empty or
+// partial answer, never a crash.
+TEST(ClipperCall, AnAllocationFailingInsideTheLibraryIsBadAllocOrTheWholeResult) {
+  const std::vector<Region> rings = Rings();
+  Region united;
+  ASSERT_EQ(Status::kOk, geregion::UniteAll(Pointers(rings), united));
+  Region left = united, right = rings[3], difference = united;
+  Region rightCopy = right;
+  ASSERT_EQ(Status::kOk, difference.booleanOper(BoolOp::kSubtract, rightCopy));
+
+  struct Case {
+    const char* name;
+    std::function<Status(Region&)> run;
+    const Region& expected;
+  } cases[] = {
+      {"union of 20 rings", [&](Region& out) { return geregion::UniteAll(Pointers(rings), out); }, united},
+      {"difference", [&](Region& out) {
+         out = left;
+         Region other = right;
+         try {
+           return out.booleanOper(BoolOp::kSubtract, other);
+         } catch (const std::bad_alloc&) {
+           EXPECT_TRUE(Same(out, left));
+           EXPECT_TRUE(Same(other, right));
+           throw;
+         }
+       }, difference},
+  };
+  for (const Case& c : cases) {
+    int failed = 0;
+    for (long n = 1;; ++n) {
+      Region out;
+      Status st = Status::kInvalidInput;
+      bool threw = false;
+      g_failIn = n;
+      try {
+        st = c.run(out);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      const bool ranThrough = g_failIn.exchange(0) > 0;
+      if (threw) {
+        ++failed;
+        continue;
+      }
+      ASSERT_EQ(Status::kOk, st) << c.name << ", allocation " << n;
+      ASSERT_TRUE(Same(out, c.expected)) << c.name << ", allocation " << n;
+      if (ranThrough) break;
+    }
+    EXPECT_GT(failed, 100) << c.name;
+  }
+}
+
+// A failure on any thread, inside the calls or not, releases the one
+// reserve: every call then running ends with std::bad_alloc, and the
+// new-handler goes when the last call ends.
+TEST(ClipperCall, AFailureReleasesTheReserveOfEveryRunningCall) {
+  ASSERT_EQ(nullptr, std::get_new_handler());
+  {
+    ClipperCall a(10), b(1000);
+    EXPECT_NE(nullptr, std::get_new_handler());
+    std::thread other([] {
+      g_failIn = 1;
+      Allocate();  // fails once, made room, given
+    });
+    other.join();
+    EXPECT_EQ(0, g_failIn.load());
+    EXPECT_THROW(a.Finish(), std::bad_alloc);
+    EXPECT_THROW(b.Finish(), std::bad_alloc);
+    // Nothing left to release: the next failure is the caller's.
+    g_failIn = 1;
+    EXPECT_THROW(Allocate(), std::bad_alloc);
+  }
+  EXPECT_EQ(nullptr, std::get_new_handler());
+  ClipperCall c(10);
+  Allocate();
+  EXPECT_NO_THROW(c.Finish());
+}
+
+// Unions on four threads, one allocation failing among them: each thread
+// has the whole result or std::bad_alloc.
+TEST(ClipperCall, UnionsOnThreadsWithOneFailure) {
+  const std::vector<Region> rings = Rings();
+  Region united;
+  ASSERT_EQ(Status::kOk, geregion::UniteAll(Pointers(rings), united));
+  for (long n : {1L, 50L, 400L, 2000L}) {
+    std::atomic<int> failed{0}, wrong{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&] {
+        while (!go) std::this_thread::yield();
+        for (int k = 0; k < 5; ++k) {
+          Region out;
+          try {
+            if (geregion::UniteAll(Pointers(rings), out) != Status::kOk || !Same(out, united)) ++wrong;
+          } catch (const std::bad_alloc&) {
+            ++failed;
+          }
+        }
+      });
+    g_failIn = n;
+    go = true;
+    for (std::thread& t : threads) t.join();
+    g_failIn = 0;
+    EXPECT_EQ(0, wrong.load()) << n;
+    EXPECT_GE(failed.load(), 1) << n;
+  }
+}
+
+}  // namespace
+#endif

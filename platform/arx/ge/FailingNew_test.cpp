@@ -1,0 +1,2 @@
+// The geometry tests' allocations that fail on demand.
+#include "FailingNewTesting.h"

@@ -1,0 +1,2 @@
+// The analyses tests' allocations that fail on demand.
+#include "FailingNewTesting.h"
