@@ -1,4 +1,5 @@
 #include "HeightInferenceDlg.h"
+#include "PickKeyword.h"
 
 #include "TypedSizes.h"
 #include "ModelessFocus.h"
@@ -511,15 +512,12 @@ void CGdtsDlg::AskSelection(int appendAction, int reselectAction) {
   CancelCommandLine();
   if (!CommitTyped()) return;  // no pick while a typed value is refused
   ShowWindow(SW_HIDE);
-  acedInitGet(0, "A R");
-  char keyword[64] = "";
-  const int rc = acedGetKword("重选(R) / 追加(A)<A>:", keyword);
-  if (rc == RTNORM)
-    m_nSelectAction = toupper((unsigned char)keyword[0]) == 'R' ? reselectAction : appendAction;
-  else if (rc == RTNONE)
-    m_nSelectAction = appendAction;
-  else
-    ShowWindow(SW_SHOW);
+  const char key = AskPickKeyword("A R", "重选(R) / 追加(A)<A>:");
+  if (key == 0) {
+    ShowWindow(SW_SHOW);  // Esc ends the pick: nothing is typed after it
+    return;
+  }
+  m_nSelectAction = key == 'R' ? reselectAction : appendAction;
   SendMsgToAutoCAD("(gdtsSelEnt)\n");
 }
 
@@ -645,16 +643,17 @@ int CGdtsDlg::SelectEntities() {
         showAgain();
         return RTERROR;
       }
+      // Esc at the height leaves the list as it was.
+      double height = kDefaultPlaneHeight;
+      if (!AskPlaneHeight(s, height)) {
+        ShowWindow(SW_SHOW);
+        return RTNORM;
+      }
       if (replace) {
         lines.setLogicalLength(0);
         heights.RemoveAll();
       } else {
         RemoveLines(s, lines, heights);
-      }
-      double height = kDefaultPlaneHeight;
-      if (!AskPlaneHeight(s, height)) {
-        ShowWindow(SW_SHOW);
-        return RTNORM;
       }
       for (int i = 0; i < s.length(); ++i) {
         lines.append(s[i]);
