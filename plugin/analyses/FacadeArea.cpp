@@ -256,10 +256,11 @@ int RunFacadeAreaAnalysis() {
 
   AcDbObjectIdArray labels;
   MeterSteps meter((long)grid.m_nRows * grid.m_nCols);
+  CBeyondRangePoints beyond;  // named once after the points
   for (INT_PTR i = 0; i < grid.m_samples.GetSize(); ++i) {
     CSamplePoint& sample = grid.m_samples[i];
-    // A point beyond the plan limit is named and gets no label.
-    if (CalcPointInRange(sample.m_pt, int(i + 1))) {
+    // A point beyond the plan limit gets no label.
+    if (beyond.InRange(sample.m_pt, int(i + 1))) {
       ComputeLitIntervals(params, steps, sample);
       AcDbObjectId label;
       LabelFacadeResults(sample, hourColours, textHeight, angle, params, label);
@@ -267,6 +268,7 @@ int RunFacadeAreaAnalysis() {
     }
     meter.Advance();
   }
+  beyond.Tell();
 
   acedSetStatusBarProgressMeterPos(100);
   acedRestoreStatusBar();

@@ -213,7 +213,16 @@ int RunLineAnalysis() {
     return RTNORM;
   }
   if (records == 0) {
-    AfxMessageBox(kExtractError, MB_OK | MB_ICONSTOP);
+    // A site wholly beyond the plan limit: its buildings were named and
+    // skipped, its points are too; no failure.
+    CSamplePointArray far;
+    MakeSamples(lines, spacing, params.m_dUnitScale, far);
+    bool allBeyond = far.GetSize() > 0;
+    for (INT_PTR i = 0; allBeyond && i < far.GetSize(); ++i) allBeyond = !PlanPointInRange(far[i].m_pt);
+    if (allBeyond)
+      DropPointsBeyondRange(far);
+    else
+      AfxMessageBox(kExtractError, MB_OK | MB_ICONSTOP);
     ShowMainPanelAfterRun();
     return RTNORM;
   }

@@ -6,6 +6,7 @@
 #include "ModelessFocus.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
+#include "PickKeyword.h"
 #include "TableExport.h"
 #include "acedads.h"
 #include "razod60.h"
@@ -570,14 +571,12 @@ void CCompareDlgBase::Pick(int appendArg) {
   if (!CommitTyped()) return;
   UpdateData(TRUE);
   ShowWindow(SW_HIDE);
-  acedInitGet(0, "A R");
-  char keyword[32] = "";
-  const int rc = acedGetKword("重选(R) / 追加(A)<A>:", keyword);
-  if (rc == RTCAN) {
+  const char key = AskPickKeyword("A R", "重选(R) / 追加(A)<A>:");
+  if (key == 0) {
     ShowWindow(SW_SHOW);
     return;
   }
-  const bool replace = rc == RTNORM && CString(keyword) == "R";
+  const bool replace = key == 'R';
   CString typed;
   typed.Format(m_ids.pickFunction, replace ? appendArg + 1 : appendArg);
   SendMsgToAutoCAD(typed);

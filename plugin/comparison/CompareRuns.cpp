@@ -371,9 +371,10 @@ void RunPointComparison() {
   // A point beyond the plan range is named and left out of the run.
   CSamplePointArray points;
   CCompareRecordArray records;
+  CBeyondRangePoints beyond;
   for (INT_PTR i = 0; i < dlg->m_points.GetSize(); ++i) {
     const CSamplePoint& p = dlg->m_points[i];
-    if (!CalcPointInRange(p.m_pt, p.m_nIndex)) continue;
+    if (!beyond.InRange(p.m_pt, p.m_nIndex)) continue;
     points.Add(p);
     CCompareRecord r;
     r.position = p.m_pt;
@@ -382,6 +383,7 @@ void RunPointComparison() {
     r.valid = 1;
     records.Add(r);
   }
+  beyond.Tell();
   AcDbObjectIdArray after, before;
   if (!SplitSchemes(existing, proposed, after, before)) return;
   TIME_0();

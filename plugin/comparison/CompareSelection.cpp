@@ -94,16 +94,17 @@ void SelectIntoLineWindow(CSetMLayParaDlg& dlg, int n) {
       dlg.m_lineIds.append(picked);
       dlg.m_nLineCount = dlg.m_lineIds.length();
       dlg.UpdateData(FALSE);
-    }
-    dlg.m_lineStoreyParas.RemoveAll();
-    for (int i = 0; i < dlg.m_lineIds.length(); ++i) {
-      CStoreyParaRecord table;
-      table.objectId = dlg.m_lineIds[i];
-      table.storeyCount = dlg.m_nStoreyCount;
-      for (int k = 0; k < dlg.m_nStoreyCount; ++k)
-        table.heights.Add(k * dlg.m_dStoreyHeight + dlg.m_dSillHeight + dlg.m_dIndoorOutdoorDiff);
-      RemoveStoreyPara(dlg.m_lineStoreyParas, table.objectId);
-      dlg.m_lineStoreyParas.Add(table);
+      // Esc at the pick keeps the lines' storey tables too.
+      dlg.m_lineStoreyParas.RemoveAll();
+      for (int i = 0; i < dlg.m_lineIds.length(); ++i) {
+        CStoreyParaRecord table;
+        table.objectId = dlg.m_lineIds[i];
+        table.storeyCount = dlg.m_nStoreyCount;
+        for (int k = 0; k < dlg.m_nStoreyCount; ++k)
+          table.heights.Add(k * dlg.m_dStoreyHeight + dlg.m_dSillHeight + dlg.m_dIndoorOutdoorDiff);
+        RemoveStoreyPara(dlg.m_lineStoreyParas, table.objectId);
+        dlg.m_lineStoreyParas.Add(table);
+      }
     }
   }
   dlg.ShowWindow(SW_SHOW);

@@ -1,6 +1,7 @@
 #include "BuildingRecord.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "EngineNames.h"
@@ -65,11 +66,30 @@ bool CalcPointInRange(const AcGePoint3d& p, int number) {
   return false;
 }
 
-int DropPointsBeyondRange(CSamplePointArray& points, int first) {
+bool CBeyondRangePoints::InRange(const AcGePoint3d& p, int number) {
+  if (PlanPointInRange(p)) return true;
+  if (m_count < kNamed) m_numbers[m_count] = number;
+  ++m_count;
+  return false;
+}
+
+void CBeyondRangePoints::Tell() {
+  if (m_count == 1) acutPrintf("\n计算点<%d>超出可计算的范围，已跳过！", m_numbers[0]);
+  if (m_count > 1) {
+    char names[kNamed * 24] = "";
+    int at = 0;
+    for (int i = 0; i < m_count && i < kNamed; ++i)
+      at += std::snprintf(names + at, sizeof names - at, i == 0 ? "<%d>" : "、<%d>", m_numbers[i]);
+    acutPrintf("\n计算点%s%s共%d个超出可计算的范围，已跳过！", names, m_count > kNamed ? "等" : "", m_count);
+  }
+  m_count = 0;
+}
+
+int DropPointsBeyondRange(CSamplePointArray& points, int first, CBeyondRangePoints& beyond) {
   int dropped = 0;
   INT_PTR kept = 0;
   for (INT_PTR i = 0; i < points.GetSize(); ++i) {
-    if (!CalcPointInRange(points[i].m_pt, first + int(i))) {
+    if (!beyond.InRange(points[i].m_pt, first + int(i))) {
       ++dropped;
       continue;
     }
@@ -77,6 +97,13 @@ int DropPointsBeyondRange(CSamplePointArray& points, int first) {
     ++kept;
   }
   points.SetSize(kept);
+  return dropped;
+}
+
+int DropPointsBeyondRange(CSamplePointArray& points, int first) {
+  CBeyondRangePoints beyond;
+  const int dropped = DropPointsBeyondRange(points, first, beyond);
+  beyond.Tell();
   return dropped;
 }
 

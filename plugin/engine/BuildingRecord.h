@@ -100,9 +100,31 @@ inline bool PlanPointInRange(const AcGePoint3d& p) {
 // The same; otherwise false after the line
 // "计算点<number>超出可计算的范围，已跳过！".
 bool CalcPointInRange(const AcGePoint3d& p, int number);
-// The points beyond kMaxPlanCoordinate taken out of the array, each named by
-// its number (first + index) as CalcPointInRange does; answers how many.
+// The points beyond kMaxPlanCoordinate taken out of the array, told in one
+// line by their numbers (first + index) as CBeyondRangePoints tells them;
+// answers how many.
 int DropPointsBeyondRange(CSamplePointArray& points, int first = 1);
+class CBeyondRangePoints;
+// The same, noting the points in a run's list, which tells them later.
+int DropPointsBeyondRange(CSamplePointArray& points, int first, CBeyondRangePoints& beyond);
+
+// The calculation points of one run that lie beyond kMaxPlanCoordinate, told
+// once: one point as CalcPointInRange tells it, more as
+// "计算点<1>、<2>、<3>、<4>、<5>等共N个超出可计算的范围，已跳过！" (the first
+// kNamed numbers; without "等" when all are named).
+class CBeyondRangePoints {
+ public:
+  static constexpr int kNamed = 5;
+  // Whether p lies within; otherwise its number is noted.
+  bool InRange(const AcGePoint3d& p, int number);
+  int Count() const { return m_count; }
+  // The line for the noted points (nothing when none); starts anew.
+  void Tell();
+
+ private:
+  int m_count = 0;
+  int m_numbers[kNamed] = {};
+};
 
 // A run's local origin for plan work that loses bits far from the origin (the
 // polygon library's integer grid): the point rounded to a multiple of 1024

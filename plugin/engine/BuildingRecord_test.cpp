@@ -269,11 +269,44 @@ TEST(BuildingRecord, PointsBeyondThePlanLimitAreNamedAndDropped) {
   ASSERT_EQ(4, points.GetSize());
   const int kept[] = {0, 1, 3, 6};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(at[kept[k]], points[k].m_pt) << k;
-  for (int n : {3, 5, 6}) {
-    const std::string line = u8"计算点<" + std::to_string(n) + u8">超出可计算的范围，已跳过！";
-    EXPECT_NE(std::string::npos, out.find(line)) << out;
+  // One line for all of them.
+  EXPECT_EQ(u8"\n计算点<3>、<5>、<6>共3个超出可计算的范围，已跳过！", out) << out;
+}
+
+// The points beyond the limit of one run are told in one line: one point by
+// itself, up to five by number, more by the first five and their count.
+TEST(BuildingRecord, PointsBeyondThePlanLimitAreToldOnce) {
+  kdhost::HostFixture host;
+  const struct {
+    int beyond;  // points beyond, numbered 1, 3, 5...; one within between each
+    const char* line;
+  } cases[] = {
+      {0, ""},
+      {1, u8"\n计算点<1>超出可计算的范围，已跳过！"},
+      {2, u8"\n计算点<1>、<3>共2个超出可计算的范围，已跳过！"},
+      {5, u8"\n计算点<1>、<3>、<5>、<7>、<9>共5个超出可计算的范围，已跳过！"},
+      {6, u8"\n计算点<1>、<3>、<5>、<7>、<9>等共6个超出可计算的范围，已跳过！"},
+      {1000000, u8"\n计算点<1>、<3>、<5>、<7>、<9>等共1000000个超出可计算的范围，已跳过！"},
+  };
+  for (const auto& c : cases) {
+    CBeyondRangePoints beyond;
+    headless::BeginCapture();
+    int within = 0;
+    for (int i = 0; i < 2 * c.beyond; ++i) {
+      const bool far = i % 2 == 0;
+      const bool in = beyond.InRange(AcGePoint3d(far ? -2e11 : 10, 0, 0), i + 1);
+      EXPECT_EQ(!far, in) << i;
+      within += in ? 1 : 0;
+    }
+    EXPECT_EQ(c.beyond, beyond.Count());
+    beyond.Tell();
+    EXPECT_EQ(c.line, headless::EndCapture()) << c.beyond;
+    // Told: a second Tell says nothing.
+    headless::BeginCapture();
+    beyond.Tell();
+    EXPECT_EQ("", headless::EndCapture());
+    EXPECT_EQ(c.beyond, within);
   }
-  for (int n : {1, 2, 4, 7}) EXPECT_EQ(std::string::npos, out.find(u8"计算点<" + std::to_string(n) + ">")) << out;
 }
 
 TEST(BuildingRecord, BlockedBearingRange) {

@@ -15,6 +15,7 @@
 #include "PanelEntries.h"
 #include "IdIndex.h"
 #include "ParameterChecks.h"
+#include "PickKeyword.h"
 #include "PlotFile.h"
 #include "RoofFaces.h"
 #include "ShowAtEnd.h"
@@ -93,14 +94,9 @@ void MergeIds(AcDbObjectIdArray& list, const AcDbObjectIdArray& picked, bool rep
   if (repeated > 0) acutPrintf("\n共选择<%d>个对象，<%d>个重复!", picked.length(), repeated);
 }
 
-// The keyword answer: 'R', 'A', 'D', or 0 after a cancel.
-char AskKeyword(const char* keywords, const char* prompt) {
-  acedInitGet(0, keywords);
-  char word[64] = "";
-  const int rc = acedGetKword(prompt, word);
-  if (rc == RTNONE) return 'A';
-  if (rc != RTNORM) return 0;
-  return (char)toupper((unsigned char)word[0]);
+// Whether a pick ended at Esc: the list stays as it was.
+bool Cancelled(ArxDbgSelSet::SelSetStatus status) {
+  return status == ArxDbgSelSet::kCanceled || status == ArxDbgSelSet::kRejected;
 }
 
 }  // namespace
@@ -130,15 +126,18 @@ int GeneSelEntCommand() {
   const auto cancel = [] { return RTERROR; };
   AcDbObjectIdArray picked;
   if (dlg->m_nSelectMode == 1 || dlg->m_nSelectMode == 2) {
-    const char key = AskKeyword("R A", "\n重选(R) / 追加(A)<A>:");
+    const char key = AskPickKeyword("R A", "\n重选(R) / 追加(A)<A>:");
     if (key == 0) return cancel();
     if (dlg->m_nSelectMode == 1) {
-      Pick("\n选择现状建筑:", BuildObstructionFilter(params.m_bSimplifiedRoofs), picked);
+      if (Cancelled(Pick("\n选择现状建筑:", BuildObstructionFilter(params.m_bSimplifiedRoofs), picked)))
+        return cancel();
       MergeIds(dlg->m_buildingIds, picked, key == 'R');
       dlg->m_nBuildingCount = dlg->m_buildingIds.length();
     } else {
-      Pick("\n选择窗户:",
-           acutBuildList(RTDXF0, "INSERT", 8, "KD_RZ_WINGRP", -3, 1001, "KD_TAMBERWIN", RTNONE), picked);
+      if (Cancelled(Pick("\n选择窗户:",
+                         acutBuildList(RTDXF0, "INSERT", 8, "KD_RZ_WINGRP", -3, 1001, "KD_TAMBERWIN", RTNONE),
+                         picked)))
+        return cancel();
       MergeIds(dlg->m_windowIds, picked, key == 'R');
       dlg->m_nWindowCount = dlg->m_windowIds.length();
       dlg->m_windowGroups.RemoveAll();
@@ -148,15 +147,17 @@ int GeneSelEntCommand() {
       }
     }
   } else if (dlg->m_nSelectMode == 3) {
-    const char key = AskKeyword("D R A", "\n定义(D) / 重选(R) / 追加(A)<A>:");
+    const char key = AskPickKeyword("D R A", "\n定义(D) / 重选(R) / 追加(A)<A>:");
     if (key == 0) return cancel();
     if (key == 'D') {
       const int rc = DefinePlots("\n输入包络体最大限高(m)<100>", picked);
       if (rc < 0) return cancel();
       if (rc > 0) dlg->m_plotIds = picked;
     } else {
-      Pick("\n选择包络体基底:",
-           acutBuildList(RTDXF0, "*POLYLINE", 8, kPlotLayer, -3, 1001, kPlotHeightRecord.app, RTNONE), picked);
+      if (Cancelled(Pick("\n选择包络体基底:",
+                         acutBuildList(RTDXF0, "*POLYLINE", 8, kPlotLayer, -3, 1001, kPlotHeightRecord.app, RTNONE),
+                         picked)))
+        return cancel();
       MergeIds(dlg->m_plotIds, picked, key == 'R');
     }
     dlg->m_nPlotCount = dlg->m_plotIds.length();

@@ -446,14 +446,16 @@ bool CEnvelopeDlg::Prepare() {
   const bool centre = m_params.m_nWindowRule != 0;
   const double scale = GetUnitScale();
   CMlPtArray points;  // one per group (centre) or two (ends)
+  CBeyondRangePoints beyond;
   for (INT_PTR g = 0; g < m_windowGroups.GetSize(); ++g) {
-    // A window beyond the plan limit is named by its number and left out.
-    if (!CalcPointInRange(m_windowGroups[g].m_ptInsert, m_windowGroups[g].m_nNumber)) continue;
+    // A window beyond the plan limit is named by its number (once for all) and left out.
+    if (!beyond.InRange(m_windowGroups[g].m_ptInsert, m_windowGroups[g].m_nNumber)) continue;
     CMlPt first, second;
     if (!BuildWindowSamplePoints(m_windowGroups[g], first, second, centre)) continue;
     points.Add(first);
     if (!centre) points.Add(second);
   }
+  beyond.Tell();
   ShadeWindowFloors(buildings, roofs, m_steps, scale, points);
   CAnalysisParams lit = m_params;
   if (!centre) lit.m_nMinRunMinutes = 0;

@@ -1,4 +1,5 @@
 #include "HeightInferenceDlg.h"
+#include "PickKeyword.h"
 
 #include "TypedSizes.h"
 #include "ModelessFocus.h"
@@ -511,15 +512,12 @@ void CGdtsDlg::AskSelection(int appendAction, int reselectAction) {
   CancelCommandLine();
   if (!CommitTyped()) return;  // no pick while a typed value is refused
   ShowWindow(SW_HIDE);
-  acedInitGet(0, "A R");
-  char keyword[64] = "";
-  const int rc = acedGetKword("重选(R) / 追加(A)<A>:", keyword);
-  if (rc == RTNORM)
-    m_nSelectAction = toupper((unsigned char)keyword[0]) == 'R' ? reselectAction : appendAction;
-  else if (rc == RTNONE)
-    m_nSelectAction = appendAction;
-  else
-    ShowWindow(SW_SHOW);
+  const char key = AskPickKeyword("A R", "重选(R) / 追加(A)<A>:");
+  if (key == 0) {
+    ShowWindow(SW_SHOW);  // Esc ends the pick: nothing is typed after it
+    return;
+  }
+  m_nSelectAction = key == 'R' ? reselectAction : appendAction;
   SendMsgToAutoCAD("(gdtsSelEnt)\n");
 }
 
@@ -645,16 +643,17 @@ int CGdtsDlg::SelectEntities() {
         showAgain();
         return RTERROR;
       }
+      // Esc at the height leaves the list as it was.
+      double height = kDefaultPlaneHeight;
+      if (!AskPlaneHeight(s, height)) {
+        ShowWindow(SW_SHOW);
+        return RTNORM;
+      }
       if (replace) {
         lines.setLogicalLength(0);
         heights.RemoveAll();
       } else {
         RemoveLines(s, lines, heights);
-      }
-      double height = kDefaultPlaneHeight;
-      if (!AskPlaneHeight(s, height)) {
-        ShowWindow(SW_SHOW);
-        return RTNORM;
       }
       for (int i = 0; i < s.length(); ++i) {
         lines.append(s[i]);
@@ -789,19 +788,14 @@ bool CGdtsDlg::PrepareAnalysis() {
       AfxMessageBox("请选择窗户！");
       return false;
     }
-    CHeightPlaces::BuildWindowPoints(m_windowGroups, p.m_windowPoints, p.m_bCentreRule);
-    // Points beyond the plan limit are named and left out, a window's two
-    // ends together.
-    const INT_PTR step = p.m_bCentreRule ? 1 : 2;
-    CSamplePointArray kept;
-    for (INT_PTR i = 0; i < p.m_windowPoints.GetSize(); i += step) {
-      bool inRange = true;
-      for (INT_PTR k = i; k < i + step && k < p.m_windowPoints.GetSize(); ++k)
-        if (!CalcPointInRange(p.m_windowPoints[k].m_pt, int(k + 1))) inRange = false;
-      for (INT_PTR k = i; inRange && k < i + step && k < p.m_windowPoints.GetSize(); ++k)
-        kept.Add(p.m_windowPoints[k]);
-    }
-    p.m_windowPoints.Copy(kept);
+    // A window beyond the plan limit (by its insertion point) is named by its
+    // number, once for all of them, and left out.
+    CArray<CWindowGroup, const CWindowGroup&> inRange;
+    CBeyondRangePoints beyond;
+    for (INT_PTR g = 0; g < m_windowGroups.GetSize(); ++g)
+      if (beyond.InRange(m_windowGroups[g].m_ptInsert, m_windowGroups[g].m_nNumber)) inRange.Add(m_windowGroups[g]);
+    beyond.Tell();
+    CHeightPlaces::BuildWindowPoints(inRange, p.m_windowPoints, p.m_bCentreRule);
     for (INT_PTR i = 0; i < p.m_windowPoints.GetSize(); ++i)
       p.m_windowPointHeights.Add(p.m_windowPoints[i].m_pt.z);
     if (p.m_windowPoints.GetSize() == 0) return false;
@@ -811,21 +805,24 @@ bool CGdtsDlg::PrepareAnalysis() {
       return false;
     }
     int number = 0;
+    CBeyondRangePoints beyond;  // named once for all the lines
     for (int i = 0; i < m_existingLineIds.length(); ++i) {
       AcDbObjectIdArray one;
       one.append(m_existingLineIds[i]);
       CSamplePointArray points;
       if (!MeasureCurvesToSamplePoints(one, points, p.m_dSampleSpacing)) {
+        beyond.Tell();
         acutPrintf("\n没有得到采样点，请检查绘图单位是否与该图相匹配！");
         return false;
       }
       // Named by their number over all the lines.
-      const int dropped = DropPointsBeyondRange(points, number + 1);
+      const int dropped = DropPointsBeyondRange(points, number + 1, beyond);
       number += int(points.GetSize()) + dropped;
       p.m_existingLinePoints.Append(points);
       const double h = i < m_existingLineHeights.GetSize() ? m_existingLineHeights[i] : 0.0;
       for (INT_PTR k = 0; k < points.GetSize(); ++k) p.m_existingLinePointHeights.Add(h);
     }
+    beyond.Tell();
     if (p.m_existingLinePoints.GetSize() == 0 ||
         m_existingLineIds.length() != m_existingLineHeights.GetSize())
       return false;

@@ -27,6 +27,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
+#include "PickKeyword.h"
 #include "PositionSearch.h"
 #include "ShiftCandidates.h"
 #include "UnitsAndPaths.h"
@@ -502,24 +503,27 @@ struct PickLists {
   CArray<double, double> existingHeights, proposedHeights;
 };
 
-AcDbObjectIdArray PickIds(const char* prompt, resbuf* filter) {
+// The picked ids; false at Esc.
+bool PickIds(const char* prompt, resbuf* filter, AcDbObjectIdArray& ids) {
   ArxDbgSelSet set;
-  set.userSelect(prompt, nullptr, filter);
+  const ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
   acutRelRb(filter);
-  AcDbObjectIdArray ids;
-  if (set.lastStatus() == ArxDbgSelSet::kSelected) set.asArray(ids);
-  return ids;
+  ids.setLogicalLength(0);
+  if (status == ArxDbgSelSet::kCanceled || status == ArxDbgSelSet::kRejected) return false;
+  if (status == ArxDbgSelSet::kSelected) set.asArray(ids);
+  return true;
 }
 
 // Buildings of mode 1 (existing) or 4 (proposed); ids of the other kind
-// and ids already listed count as repeated.
-void PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& lists) {
+// and ids already listed count as repeated. false at Esc.
+bool PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& lists) {
   resbuf* filter =
       mode == 1 ? acutBuildList(-4, "<OR", -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8, "KD_RZ_LK", -4,
                                 "AND>", -4, "<AND", RTDXF0, simplifiedRoofs ? "LINE" : "REGION", 8, "KD_RZ_WD",
                                 -3, 1001, "KD_RZ_WDDG", -4, "AND>", -4, "OR>", RTNONE)
                 : acutBuildList(RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8, "KD_RZ_LK", RTNONE);
-  const AcDbObjectIdArray picked = PickIds(mode == 1 ? "\n选择现状建筑:" : "\n选择拟建建筑:", filter);
+  AcDbObjectIdArray picked;
+  if (!PickIds(mode == 1 ? "\n选择现状建筑:" : "\n选择拟建建筑:", filter, picked)) return false;
   AcDbObjectIdArray& mine = mode == 1 ? lists.existingBuildings : lists.proposedBuildings;
   const AcDbObjectIdArray& other = mode == 1 ? lists.proposedBuildings : lists.existingBuildings;
   int repeats = 0;
@@ -537,11 +541,12 @@ void PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& list
     repeats += AppendNewIds(mine, rest);
   }
   if (repeats > 0) acutPrintf("\n共选择<%d>个对象,<%d>个重复!", picked.length(), repeats);
+  return true;
 }
 
 // Sample lines of mode 2 (existing) or 5 (proposed), pass after pass, each
-// pass with its receiving height.
-void PickLines(int mode, bool replace, PickLists& lists) {
+// pass with its receiving height. false at Esc, at a pick or a height.
+bool PickLines(int mode, bool replace, PickLists& lists) {
   AcDbObjectIdArray& mine = mode == 2 ? lists.existingLines : lists.proposedLines;
   CArray<double, double>& heights = mode == 2 ? lists.existingHeights : lists.proposedHeights;
   const AcDbObjectIdArray& other = mode == 2 ? lists.proposedLines : lists.existingLines;
@@ -551,14 +556,17 @@ void PickLines(int mode, bool replace, PickLists& lists) {
   }
   double height = 1.35;
   for (;;) {
-    const AcDbObjectIdArray picked = PickIds(mode == 2 ? "\n选择现状采样线:" : "\n选择拟建采样线:", CurveFilter());
-    if (picked.length() == 0) return;
+    AcDbObjectIdArray picked;
+    if (!PickIds(mode == 2 ? "\n选择现状采样线:" : "\n选择拟建采样线:", CurveFilter(), picked)) return false;
+    if (picked.length() == 0) return true;
     CString prompt;
     prompt.Format("\n输入受影面高度(米)<%s>", (const char*)TrimmedReal(height));
     double value = 0;
     const int rc = GetTypedReal(TypedSize::kPlaneHeight, prompt, value);
     if (rc == RTNORM)
       height = value;
+    else if (rc == RTCAN)
+      return false;
     else if (rc != RTNONE)
       continue;
     const CIdIndex others(other);
@@ -577,14 +585,16 @@ void PickLines(int mode, bool replace, PickLists& lists) {
   }
 }
 
-void PickWindows(bool replace, PickLists& lists) {
-  const AcDbObjectIdArray picked =
-      PickIds("\n选择窗户:", acutBuildList(RTDXF0, "INSERT", 8, "KD_RZ_WINGRP", -3, 1001, "KD_TAMBERWIN", RTNONE));
-  if (replace) {
+bool PickWindows(bool replace, PickLists& lists) {
+  AcDbObjectIdArray picked;
+  if (!PickIds("\n选择窗户:", acutBuildList(RTDXF0, "INSERT", 8, "KD_RZ_WINGRP", -3, 1001, "KD_TAMBERWIN", RTNONE),
+               picked))
+    return false;
+  if (replace)
     lists.existingWindows = picked;
-    return;
-  }
-  AppendNewIds(lists.existingWindows, picked);
+  else
+    AppendNewIds(lists.existingWindows, picked);
+  return true;
 }
 
 }  // namespace
@@ -614,20 +624,20 @@ int CWztsDlg::Select() {
     lists.proposedLines = m_proposedLineIds;
     lists.existingHeights.Copy(m_existingLineHeights);
     lists.proposedHeights.Copy(m_proposedLineHeights);
-    acedInitGet(0, "R A");
-    char keyword[64] = "";
-    const int rc = acedGetKword("\n重选(R) / 追加(A)<A>:", keyword);
-    if (rc == RTCAN) {
+    const char key = AskPickKeyword("R A", "\n重选(R) / 追加(A)<A>:");
+    const bool replace = key == 'R';
+    // Esc at the keyword, a pick or a height ends the pick; no list changes.
+    bool picked = false;
+    if (key != 0 && (mode == 1 || mode == 4))
+      picked = PickBuildings(mode, replace, params.m_bSimplifiedRoofs, lists);
+    else if (key != 0 && (mode == 2 || mode == 5))
+      picked = PickLines(mode, replace, lists);
+    else if (key != 0)
+      picked = PickWindows(replace, lists);
+    if (!picked) {
       if (alive() && !IsWindowVisible()) ShowWindow(SW_SHOW);
       return RTERROR;
     }
-    const bool replace = rc == RTNORM && CString(keyword).CompareNoCase("R") == 0;
-    if (mode == 1 || mode == 4)
-      PickBuildings(mode, replace, params.m_bSimplifiedRoofs, lists);
-    else if (mode == 2 || mode == 5)
-      PickLines(mode, replace, lists);
-    else
-      PickWindows(replace, lists);
     if (!alive()) return RTERROR;
     if (mode == 1) {
       m_existingBuildingIds = lists.existingBuildings;

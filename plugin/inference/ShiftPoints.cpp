@@ -87,11 +87,12 @@ int DropShiftPointsBeyondRange(CShiftPointArray& points, bool pairs, int first) 
   const INT_PTR step = pairs ? 2 : 1;
   int named = 0;
   INT_PTR kept = 0;
+  CBeyondRangePoints beyond;
   for (INT_PTR i = 0; i < points.GetSize(); i += step) {
     const INT_PTR end = std::min(i + step, points.GetSize());
     bool inRange = true;
     for (INT_PTR k = i; k < end; ++k)
-      if (!CalcPointInRange(points[k].m_pt, first + int(k))) {
+      if (!beyond.InRange(points[k].m_pt, first + int(k))) {
         inRange = false;
         ++named;
       }
@@ -100,6 +101,7 @@ int DropShiftPointsBeyondRange(CShiftPointArray& points, bool pairs, int first) 
       if (kept != k) points[kept] = points[k];
   }
   points.SetSize(kept);
+  beyond.Tell();
   return named;
 }
 

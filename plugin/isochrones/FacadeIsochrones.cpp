@@ -117,6 +117,7 @@ struct Run {
   double b = 0, t = 18, s = 1;
   int d = 60;
   int roofCache = -1;
+  CBeyondRangePoints beyond;  // told once, at the run's end
 };
 
 enum WallResult { kWallDone, kWallBroken };
@@ -139,12 +140,12 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
   CSampleGrid grid;
   int nr = 0, nc = 0;
   BuildFacadeIsochroneGrid(p0, p1, run.b, run.t, run.s, u, grid, nr, nc);
-  // The nodes beyond the plan limit are named; a wall with any of them is
-  // skipped (its isochrones need every node).
+  // The nodes beyond the plan limit are noted (named once at the run's end);
+  // a wall with any of them is skipped (its isochrones need every node).
   bool beyond = false;
   for (int j = 0; j < nr; ++j)
     for (int i = 0; i < nc; ++i)
-      if (!CalcPointInRange(grid[j][i].m_pt, j * nc + i + 1)) beyond = true;
+      if (!run.beyond.InRange(grid[j][i].m_pt, j * nc + i + 1)) beyond = true;
   if (beyond) {
     SetSysVar("clayer", (LPCSTR)layer);
     return kWallDone;
@@ -438,6 +439,7 @@ void RunFacadeIsochrones() {
       break;
     }
   }
+  run.beyond.Tell();
 
   // 11. End.
   acedRestoreStatusBar();

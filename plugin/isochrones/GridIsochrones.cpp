@@ -211,15 +211,17 @@ int RunGridIsochrones() {
     return EndWith(RTNORM);
   }
 
-  // A node beyond the plan limit is named (by its number among the grid's
-  // nodes) and left out like a node outside the boundary.
+  // The nodes beyond the plan limit are named once (by their numbers among
+  // the grid's nodes) and left out like nodes outside the boundary.
   int number = 0;
+  CBeyondRangePoints beyond;
   for (INT_PTR r = 0; r < grid.GetSize(); ++r)
     for (INT_PTR c = 0; c < grid[r].GetSize(); ++c) {
       CSamplePoint& node = grid[r][c];
       if (!IsAnalysed(node)) continue;
-      if (!CalcPointInRange(node.m_pt, ++number)) node.m_nRow = node.m_nCol = -1;
+      if (!beyond.InRange(node.m_pt, ++number)) node.m_nRow = node.m_nCol = -1;
     }
+  beyond.Tell();
 
   // 13-14. Point tests.
   CUIntArray colours;

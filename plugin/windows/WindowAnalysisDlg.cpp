@@ -440,11 +440,12 @@ void CWindowAnalysisDlg::Analyse() {
   GetAnalysisParams(fresh);
   CWindowRunInputs in{&m_params, &fresh, &m_steps, &m_buildings, &m_roofs, m_nCumulative};
   CWinResultRow* root = m_resultTree.GetRoot();
+  CBeyondRangePoints beyond;
   for (INT_PTR i = 0; root != nullptr && i < root->m_children.GetSize(); ++i) {
     CWinResultRow* group = root->m_children[i];
     const CWindowGroup& record = m_windows[group->m_nWindow];
-    // A window beyond the plan limit is named by its number; its storeys get no hours.
-    const bool inRange = CalcPointInRange(record.m_ptInsert, record.m_nNumber);
+    // A window beyond the plan limit is named by its number (once for all); its storeys get no hours.
+    const bool inRange = beyond.InRange(record.m_ptInsert, record.m_nNumber);
     for (INT_PTR j = 0; j < group->m_children.GetSize(); ++j) {
       CWinResultRow* row = group->m_children[j];
       m_progress.StepIt();
@@ -458,6 +459,7 @@ void CWindowAnalysisDlg::Analyse() {
       m_resultTree.SetTexts(row, texts);
     }
   }
+  beyond.Tell();
   FillGrid();
   m_progress.SetPos(total);
   SendMsgToAutoCAD("SAVEWINDOWASSAYLOG\n");

@@ -12,6 +12,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "PickKeyword.h"
 #include "CompareRuns.h"
 #include "SamplePoints.h"
 #include "ShowAtEnd.h"
@@ -337,16 +338,28 @@ void CWindowCompareDlg::OnEntitiesSelected(bool append) {
 
 // ---- Picking ----
 
+namespace {
+
+// The picked ids; false at Esc, which leaves every list as it was.
+bool PickIds(const char* prompt, resbuf* filter, AcDbObjectIdArray& ids) {
+  ArxDbgSelSet set;
+  const ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
+  acutRelRb(filter);
+  ids.setLogicalLength(0);
+  if (status == ArxDbgSelSet::kCanceled || status == ArxDbgSelSet::kRejected) return false;
+  if (status == ArxDbgSelSet::kSelected) set.asArray(ids);
+  return true;
+}
+
+}  // namespace
+
 int CWindowCompareDlg::SelectBuildings(int mode, bool replace) {
   resbuf* filter = acutBuildList(
       -4, "<OR", -4, "<AND", RTDXF0, "*POLYLINE,LINE,ARC,CIRCLE", 8, "KD_RZ_LK", -4, "AND>", -4,
       "<AND", RTDXF0, m_params.m_bSimplifiedRoofs ? "LINE" : "REGION", 8, "KD_RZ_WD", -3, 1001,
       "KD_RZ_WDDG", -4, "AND>", -4, "OR>", RTNONE);
-  ArxDbgSelSet set;
-  set.userSelect(mode == 1 ? "\n选择现状建筑:" : "\n选择拟建建筑:", nullptr, filter);
-  acutRelRb(filter);
   AcDbObjectIdArray picked;
-  set.asArray(picked);
+  if (!PickIds(mode == 1 ? "\n选择现状建筑:" : "\n选择拟建建筑:", filter, picked)) return RTCAN;
   AcDbObjectIdArray& mine = mode == 1 ? m_existingIds : m_proposedIds;
   const AcDbObjectIdArray& other = mode == 1 ? m_proposedIds : m_existingIds;
   int repeats = 0;
@@ -392,11 +405,8 @@ int CWindowCompareDlg::SelectBuildings(int mode, bool replace) {
 void CWindowCompareDlg::SelectWindows(bool replace) {
   resbuf* filter = acutBuildList(RTDXF0, "INSERT", 8, "KD_RZ_WINGRP", -3, 1001, "KD_TAMBERWIN",
                                  RTNONE);
-  ArxDbgSelSet set;
-  set.userSelect("\n选择窗户:", nullptr, filter);
-  acutRelRb(filter);
   AcDbObjectIdArray picked;
-  set.asArray(picked);
+  if (!PickIds("\n选择窗户:", filter, picked)) return;
   AcDbObjectIdArray ids = replace ? picked : m_windowIds;
   if (!replace) AppendNewIds(ids, picked);
   CArray<CWindowGroup, const CWindowGroup&> groups;
@@ -437,20 +447,19 @@ int CWindowCompareDlg::SelectEntities() {
     showAgain();
     return RTERROR;
   }
-  acedInitGet(0, "R A");
-  char kword[64] = "";
-  const int rc = acedGetKword("\n重选(R) / 追加(A)<A>:", kword);
-  if (rc != RTNORM && rc != RTNONE) {
+  const char key = AskPickKeyword("R A", "\n重选(R) / 追加(A)<A>:");
+  if (key == 0) {
     showAgain();
     return RTERROR;
   }
-  const bool replace = rc == RTNORM && CString(kword).CompareNoCase("R") == 0;
+  const bool replace = key == 'R';
+  bool cancelled = false;
   if (mode == 1 || mode == 2)
-    SelectBuildings(mode, replace);
+    cancelled = SelectBuildings(mode, replace) == RTCAN;
   else if (mode == 3)
     SelectWindows(replace);
   if (!IsWindowVisible()) showAgain();
-  if (mode == 1 || mode == 2) {
+  if ((mode == 1 || mode == 2) && !cancelled) {
     if (m_nExistingCount > 0 && m_nProposedCount > 0)
       m_comboOptions.EnableWindow(TRUE);
     else

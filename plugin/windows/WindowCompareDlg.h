@@ -116,6 +116,7 @@ class CWindowCompareDlg : public CAcUiDialog {
 
  private:
   void PlaceGrid();
+  // Each pick leaves its lists as they were at Esc (SelectBuildings: RTCAN).
   int SelectBuildings(int mode, bool replace);
   void SelectWindows(bool replace);
 };

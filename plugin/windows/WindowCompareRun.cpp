@@ -276,14 +276,16 @@ void CWindowCompareDlg::Analyse() {
     return;
   }
   CMlPtArray first;
+  CBeyondRangePoints beyond;
   for (INT_PTR w = 0; w < m_windows.GetSize(); ++w) {
-    // A window beyond the plan limit is named by its number and left out.
-    if (!CalcPointInRange(m_windows[w].m_ptInsert, m_windows[w].m_nNumber)) continue;
+    // A window beyond the plan limit is named by its number (once for all) and left out.
+    if (!beyond.InRange(m_windows[w].m_ptInsert, m_windows[w].m_nNumber)) continue;
     CMlPt a, b;
     if (!BuildWindowSamplePoints(m_windows[w], a, b, m_bCentreRule != 0)) continue;
     first.Add(a);
     if (!m_bCentreRule) first.Add(b);
   }
+  beyond.Tell();
   CMlPtArray second;
   second.Copy(first);
   const int stepCount = (int)m_steps.GetSize();

@@ -174,6 +174,12 @@ bool ActRefused(HWND c) {
   return AfxRefusesInput(&m) != FALSE;
 }
 
+// An act its window refused (and told): a refused script line.
+bool Refused(const std::string& what, std::string& error) {
+  error = what + " refused the act (its window took no input)";
+  return false;
+}
+
 // Whether the window refuses input on control c, asked without a box.
 bool InputRefused(HWND c) {
   const MSG m{c, WM_LBUTTONDOWN, MK_LBUTTON, 0, GetTickCount(), POINT{0, 0}};
@@ -429,7 +435,10 @@ bool DoDlg(const std::string& args, std::string& error) {
       if (!InputRefused(target)) FocusAsTab(target);
     }
     if (!target || (target != dlg && !IsChild(dlg, target))) target = dlg;
+    const MSG key{target, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}};
+    const bool refused = AfxRefusesInput(&key, TRUE) != FALSE;
     PressKey(target, vk, ctrl, shift, alt);
+    if (refused) return Refused("key " + t[2] + " in " + Name(dlg), error);
     return true;
   }
   if (t.size() < 3) {
@@ -455,7 +464,7 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "not a date or time: \"" + value + "\" (YYYY-MM-DD, HH:MM[:SS] or both)";
         return false;
       }
-      if (ActRefused(c)) return true;
+      if (ActRefused(c)) return Refused(what, error);
       ChangeFocus(c);
       if (!IsWindow(c)) return true;
       KdPickerSet(c, v);
@@ -466,7 +475,8 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "not a position: \"" + value + "\"";
         return false;
       }
-      if (ActRefused(c) || !(w = Find(c))) return true;
+      if (ActRefused(c)) return Refused(what, error);
+      if (!(w = Find(c))) return true;
       HWND parent = w->parent;
       bool vert = IsClass(w, TRACKBAR_CLASS) ? (w->style & TBS_VERT) != 0 : !(w->style & UDS_HORZ);
       if (IsClass(w, UPDOWN_CLASS)) {
@@ -515,7 +525,11 @@ bool DoDlg(const std::string& args, std::string& error) {
           if (!IsWindow(c)) break;
           TypeChar(c, ch);
         }
-        if (action == "set" && IsWindow(c) && !refused) {
+        if (refused) {
+          headless::PumpHost();
+          return Refused(what, error);
+        }
+        if (action == "set" && IsWindow(c)) {
           // Leaving the field as Tab does: the focus goes on to the next tab
           // stop (or the window itself), so the control's kill-focus handling runs.
           CWnd* next = CWnd::FromHandle(dlg)->GetNextDlgTabItem(CWnd::FromHandle(c), FALSE);
@@ -529,7 +543,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           }
         }
       } else {
-        if (ActRefused(c)) return true;
+        if (ActRefused(c)) return Refused(what, error);
         ChangeFocus(c);
         if (!(w = Find(c))) return true;
         w->text = value;
@@ -566,7 +580,7 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "no item \"" + value + "\" in " + what;
         return false;
       }
-      if (ActRefused(c)) return true;
+      if (ActRefused(c)) return Refused(what, error);
       ChangeFocus(c);
       if (!(w = Find(c))) return true;
       if (IsClass(w, WC_COMBOBOX)) {
@@ -592,7 +606,7 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "no row \"" + value + "\" in " + what;
         return false;
       }
-      if (ActRefused(c)) return true;
+      if (ActRefused(c)) return Refused(what, error);
       CListCtrl* list = (CListCtrl*)CWnd::FromHandle(c);
       list->EnsureVisible(i, FALSE);
       CRect r;
@@ -623,7 +637,7 @@ bool DoDlg(const std::string& args, std::string& error) {
         if (b < value.size()) level = &n->children;
         a = b + 1;
       }
-      if (ActRefused(c)) return true;
+      if (ActRefused(c)) return Refused(what, error);
       for (TreeNode* p = n->parent; p; p = p->parent) p->state |= TVIS_EXPANDED;
       CTreeCtrl* tree = (CTreeCtrl*)CWnd::FromHandle(c);
       CRect r;
@@ -652,12 +666,12 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "no column " + std::to_string(col) + " in " + what;
         return false;
       }
-      if (ActRefused(c)) return true;
+      if (ActRefused(c)) return Refused(what, error);
       list->EnsureVisible(row, FALSE);
       list->GetSubItemRect(row, col, LVIR_BOUNDS, r);
       at = POINT{r.left + std::min(20, std::max(1, r.Width() / 2)), r.top + r.Height() / 2};
     } else if (ActRefused(c)) {
-      return true;
+      return Refused(what, error);
     }
     Click(c, at, dbl, right);
     headless::PumpHost();
@@ -680,7 +694,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           return false;
         }
         if ((list->GetCheck(row) != 0) != (want != 0)) {
-          if (ActRefused(c)) return true;
+          if (ActRefused(c)) return Refused(what, error);
           list->EnsureVisible(row, FALSE);
           CRect r;
           list->GetItemRect(row, &r, LVIR_BOUNDS);
@@ -693,7 +707,7 @@ bool DoDlg(const std::string& args, std::string& error) {
           return false;
         }
         if (box->GetCheck(row) != want) {
-          if (ActRefused(c)) return true;
+          if (ActRefused(c)) return Refused(what, error);
           box->SetCheck(row, want);
           NotifyCommand(c, CLBN_CHKCHANGE);
         }
@@ -712,10 +726,11 @@ bool DoDlg(const std::string& args, std::string& error) {
         error = "a radio button is cleared by choosing another one";
         return false;
       }
+      if (ActRefused(c)) return Refused(what, error);
       Click(c, Center(c));
     } else {
       // Clicked until it shows the state, unless its window refuses the click.
-      if ((int)::SendMessage(c, BM_GETCHECK, 0, 0) != want && ActRefused(c)) return true;
+      if ((int)::SendMessage(c, BM_GETCHECK, 0, 0) != want && ActRefused(c)) return Refused(what, error);
       for (int k = 0; k < 3 && IsWindow(c) && (int)::SendMessage(c, BM_GETCHECK, 0, 0) != want; ++k) {
         Click(c, Center(c));
         headless::PumpHost();
@@ -733,7 +748,7 @@ bool DoDlg(const std::string& args, std::string& error) {
     }
     CListCtrl* list = (CListCtrl*)CWnd::FromHandle(c);
     int row = atoi(t[3].c_str());
-    if (ActRefused(c)) return true;
+    if (ActRefused(c)) return Refused(what, error);
     ChangeFocus(c);
     CEdit* e = list->EditLabel(row);
     if (!e) {

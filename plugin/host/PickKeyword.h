@@ -1,0 +1,8 @@
+// The keyword question that opens a pick into a window's list (重选 / 追加 and
+// the like).
+#pragma once
+
+// Asks prompt with the keywords (for example "R A"); answers the keyword's
+// first letter in upper case, 'A' for Enter, and 0 for Esc or any other
+// answer: the pick ends there, nothing is typed after it and no list changes.
+char AskPickKeyword(const char* keywords, const char* prompt);
