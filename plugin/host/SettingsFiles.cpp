@@ -19,12 +19,7 @@
 namespace {
 
 // Install folder + name; empty when the install folder is not recorded.
-CString InstallFile(const char* name) {
-  CString folder = GetInstallPath();
-  if (folder.IsEmpty()) return CString();
-  ConfirmBackslash(folder);
-  return folder + name;
-}
+CString InstallFile(const char* name) { return InstallFilePath(name); }
 
 }  // namespace
 
