@@ -316,7 +316,7 @@ TEST(WorkFilesInCadhost, NoInstallFolderLeavesTheCurrentFolderAsItWas) {
       RunCadhostIn(project.string(), {"--registry", (dir / "registry.txt").string(), "--plugin", KD_PLUGIN_PATH,
                                       "--open", (project / "site.dxf").string(), "--script", (dir / "run.scr").string()});
   EXPECT_NE(std::string::npos, run.output.find("names no install folder")) << run.output;
-  EXPECT_NE(std::string::npos, run.output.find(u8"[window] CSetFontDlg")) << run.output;  // the windows were used
+  EXPECT_NE(std::string::npos, run.output.find("[window] CReportDlg ")) << run.output;  // the script ran through
   const std::map<std::string, std::string> after = FolderFiles(project);
   for (const auto& f : after) EXPECT_TRUE(before.count(f.first)) << f.first << " is new";
   EXPECT_EQ(before, after);
