@@ -80,7 +80,7 @@ void AddDrawingFrameCodecs(std::vector<KdCodecEntry>& out) {
 
 int ReadLastSheet(const CString& path) {
   // The default stored; not told when it cannot be (a missing file reads as it).
-  if (!path.IsEmpty() && !FileExist(path)) KdWriteSettingsFile(kTksizeCodec, '2', path);
+  if (!path.IsEmpty() && !FileExist(path)) KdWriteNewSettingsFile(kTksizeCodec, '2', path);
   char code = 0;
   if (KdReadSettingsFile(kTksizeCodec, path, code) == KdFileRead::Read) return code == 'Z' ? 'Z' : code - '0';
   if (FileExist(path)) ReportSettingsDefaults(path);  // A2 is offered
