@@ -53,12 +53,12 @@ int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& s
 int RemoveEndedBesideFile(const CString& path) { return path.IsEmpty() ? 0 : KdRemoveEndedBeside(KdPath(path)); }
 
 int TakeFirstFreeName(const std::function<CString(int)>& nameOf, int first, int last, CString& path) {
-  for (int number = first; number <= last; ++number) {
-    path = nameOf(number);
+  for (long long number = first; number <= last; ++number) {  // last may be INT_MAX
+    path = nameOf((int)number);
     const int fd = open(KdPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);
-      return number;
+      return (int)number;
     }
     if (errno != EEXIST) return -1;
   }
