@@ -147,7 +147,10 @@ TEST(Runtime, OnlyOneOfProcessesCopyingOrMovingToOneNameMakesIt) {
       for (int p = 0; p < kProcesses; ++p) {
         int status = 0;
         waitpid(children[p], &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) made = p, ++count;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+          made = p;
+          ++count;
+        }
       }
       ASSERT_EQ(1, count);
       FILE* f = fopen(target.c_str(), "rb");
@@ -156,7 +159,9 @@ TEST(Runtime, OnlyOneOfProcessesCopyingOrMovingToOneNameMakesIt) {
       const size_t n = fread(text, 1, sizeof text - 1, f);
       fclose(f);
       EXPECT_EQ("process " + std::to_string(made), std::string(text, n));
-      if (move) EXPECT_NE(0, access((d + "from" + std::to_string(made)).c_str(), F_OK));
+      if (move) {
+        EXPECT_NE(0, access((d + "from" + std::to_string(made)).c_str(), F_OK));
+      }
     }
   }
   ASSERT_EQ(0, system(("rm -rf '" + dirName + "'").c_str()));
