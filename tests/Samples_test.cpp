@@ -363,8 +363,23 @@ TEST_P(SampleTwice, GivesTheSameResultsAfterAnotherPlannersRun) {
 
   CadhostRun second = RunSample(dir, s.script);
   ASSERT_EQ(0, second.exitCode) << second.output;
-  EXPECT_EQ(Seen(first.output), Seen(second.output));
-  const std::map<std::string, std::string> again = WrittenFiles(dir);
+  // A report made again for the same unit takes the next number, the first
+  // one kept: it is compared with the first.
+  std::string secondSeen = Seen(second.output);
+  const std::string plain = u8"日照分析报告书.doc", next = u8"日照分析报告书(2).doc";
+  for (size_t at; (at = secondSeen.find(next)) != std::string::npos;) secondSeen.replace(at, next.size(), plain);
+  EXPECT_EQ(Seen(first.output), secondSeen);
+  std::map<std::string, std::string> again = WrittenFiles(dir);
+  for (auto it = again.begin(); it != again.end();) {
+    const size_t at = it->first.find(next);
+    if (at == std::string::npos) {
+      ++it;
+      continue;
+    }
+    const std::string name = it->first.substr(0, at) + plain;
+    EXPECT_EQ(written.count(name) ? written.at(name) : "", it->second) << it->first << " differs from " << name;
+    it = again.erase(it);
+  }
   for (const auto& file : written) {
     auto it = again.find(file.first);
     if (it == again.end()) {

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,8 @@ namespace {
 // of its own, in that folder; Finish answers its output and exit status.
 struct Host {
   FILE* pipe = nullptr;
-  void Start(const fs::path& dir, const std::string& name, const std::vector<std::string>& script) {
+  void Start(const fs::path& dir, const std::string& name, const std::vector<std::string>& script,
+             const std::string& open = "") {
     const fs::path file = dir / (name + ".scr");
     {
       std::ofstream out(file);
@@ -32,7 +36,7 @@ struct Host {
     }
     const std::string command = "cd '" + dir.string() + "' && '" + KD_CADHOST_PATH + "' --registry '" +
                                 (dir / "registry.txt").string() + "' --plugin '" + KD_PLUGIN_PATH + "' --script '" +
-                                file.string() + "' 2>&1";
+                                file.string() + "'" + (open.empty() ? "" : " --open '" + open + "'") + " 2>&1";
     pipe = popen(command.c_str(), "r");
   }
   CadhostRun Finish() {
@@ -99,8 +103,11 @@ TEST(WorkFilesInCadhost, TwoHostsMakeTheirReportsAtOnce) {
   const fs::path dir = fs::path(first.install).parent_path().parent_path();
   const std::string work = first.install + "TamberTemp/";
   const std::string clients[2] = {u8"委托甲", u8"委托乙"};
+  // Each round reports for the same units again: a report made before is
+  // never written over, the next takes the next number.
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    const std::string tail = round == 1 ? u8"日照分析报告书.doc" : u8"日照分析报告书(" + std::to_string(round) + ").doc";
     Host hosts[2];
     for (int h = 0; h < 2; ++h) hosts[h].Start(dir, "host" + std::to_string(h), ThreeReports(clients[h]));
     for (int h = 0; h < 2; ++h) {
@@ -109,9 +116,8 @@ TEST(WorkFilesInCadhost, TwoHostsMakeTheirReportsAtOnce) {
       for (int i = 1; i <= 3; ++i) {
         const std::string unit = clients[h] + std::to_string(i);
         // Shown as the platform writes paths.
-        EXPECT_NE(std::string::npos, run.output.find("[Word] visible: " + work + unit + u8"日照分析报告书.doc"))
-            << run.output;
-        const oleauto::OfficeContent read = oleauto::ReadOfficeFile(work + unit + u8"日照分析报告书.doc");
+        EXPECT_NE(std::string::npos, run.output.find("[Word] visible: " + work + unit + tail)) << run.output;
+        const oleauto::OfficeContent read = oleauto::ReadOfficeFile(work + unit + tail);
         ASSERT_TRUE(read.ok) << unit << "\n" << read.text;
         EXPECT_TRUE(read.Has("field m_szOwner: " + unit)) << read.text;
         EXPECT_TRUE(read.Has("field m_szCompany: " + clients[h])) << read.text;
@@ -119,7 +125,7 @@ TEST(WorkFilesInCadhost, TwoHostsMakeTheirReportsAtOnce) {
       }
     }
     // Only the reports: no work copy outlives its run.
-    EXPECT_EQ(6, std::distance(fs::directory_iterator(work), fs::directory_iterator()));
+    EXPECT_EQ(6 * round, std::distance(fs::directory_iterator(work), fs::directory_iterator()));
   }
 }
 
@@ -162,7 +168,7 @@ TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
 
 // Two hosts report for the same unit at once with different clients: the
 // report one host shows its planner is never written over by the other's;
-// the other gets a document of its own.
+// the other gets a document of its own, and so does a later one.
 TEST(WorkFilesInCadhost, TwoHostsReportForTheSameUnitAtOnce) {
   const CadhostRun first = RunCadhost({""});
   ASSERT_EQ(0, first.exitCode) << first.output;
@@ -212,8 +218,107 @@ TEST(WorkFilesInCadhost, TwoHostsReportForTheSameUnitAtOnce) {
   ASSERT_TRUE(theirs.ok) << theirs.text;
   EXPECT_TRUE(mine.Has(u8"field m_szCompany: 委托甲")) << mine.text;
   EXPECT_TRUE(theirs.Has(u8"field m_szCompany: 委托乙")) << theirs.text;
-  // Once the first host has ended, a report for the unit takes the plain name again.
-  const CadhostRun later = RunCadhost(OneReport(u8"委托乙", unit, 0), {}, "", true);
+  // Once the first host has ended, its report stays: the next takes the next number.
+  const CadhostRun later = RunCadhost(OneReport(u8"委托丙", unit, 0), {}, "", true);
   EXPECT_EQ(0, later.exitCode) << later.output;
-  EXPECT_NE(std::string::npos, later.output.find("[Word] visible: " + plain)) << later.output;
+  const std::string third = work + unit + u8"日照分析报告书(3).doc";
+  EXPECT_NE(std::string::npos, later.output.find("[Word] visible: " + third)) << later.output;
+  EXPECT_TRUE(oleauto::ReadOfficeFile(plain).Has(u8"field m_szCompany: 委托甲"));
+  EXPECT_TRUE(oleauto::ReadOfficeFile(third).Has(u8"field m_szCompany: 委托丙"));
+}
+
+namespace {
+
+// What a run printed after "[Word] visible: " (the report it shows), or "".
+std::string ShownReport(const std::string& output) {
+  const std::string mark = "[Word] visible: ";
+  const size_t at = output.find(mark);
+  if (at == std::string::npos) return std::string();
+  const size_t end = output.find('\n', at);
+  return output.substr(at + mark.size(), end == std::string::npos ? std::string::npos : end - at - mark.size());
+}
+
+// Every file under a folder by its relative path, with its bytes.
+std::map<std::string, std::string> FolderFiles(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string rel = fs::relative(e.path(), dir).string();
+    if (!e.is_regular_file()) {
+      out[rel + "/"] = "";
+      continue;
+    }
+    std::ifstream in(e.path(), std::ios::binary);
+    out[rel] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return out;
+}
+
+}  // namespace
+
+// Pairs of hosts make the sample report for the same reporting unit at once,
+// each with its own client: each shows a report of its own that holds its
+// client, and no report of an earlier pair is written over.
+TEST(WorkFilesInCadhost, PairsMakingTheSampleReportAtOnceKeepTheirClients) {
+  const CadhostRun first = RunCadhost({""});
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  const fs::path dir = fs::path(first.install).parent_path().parent_path();
+  const std::string clientLine = u8"@dlg CReportDlg set 353 某房地产开发有限公司";
+  const std::vector<std::string> sample = ReadLines(SourceFile("samples/report.scr"));
+  ASSERT_EQ(1, std::count(sample.begin(), sample.end(), clientLine));
+  std::map<std::string, std::string> shown;  // report -> client
+  const int kPairs = 6;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    Host hosts[2];
+    std::string clients[2];
+    for (int h = 0; h < 2; ++h) {
+      clients[h] = u8"委托方" + std::to_string(pair) + "-" + std::to_string(h);
+      std::vector<std::string> script = sample;
+      std::replace(script.begin(), script.end(), clientLine, u8"@dlg CReportDlg set 353 " + clients[h]);
+      const fs::path site = dir / ("site" + std::to_string(h) + ".dxf");
+      fs::copy_file(SourceFile("samples/site.dxf"), site, fs::copy_options::overwrite_existing);
+      hosts[h].Start(dir, "pair" + std::to_string(h), script, site.string());
+    }
+    for (int h = 0; h < 2; ++h) {
+      SCOPED_TRACE("pair " + std::to_string(pair) + " host " + std::to_string(h));
+      const CadhostRun run = hosts[h].Finish();
+      EXPECT_EQ(0, run.exitCode) << run.output;
+      const std::string report = ShownReport(run.output);
+      ASSERT_NE("", report) << run.output;
+      EXPECT_EQ(0u, shown.count(report)) << report << " shown before for " << shown[report];
+      shown[report] = clients[h];
+    }
+  }
+  EXPECT_EQ(size_t(2 * kPairs), shown.size());
+  for (const auto& r : shown) {
+    const oleauto::OfficeContent read = oleauto::ReadOfficeFile(r.first);
+    ASSERT_TRUE(read.ok) << r.first << "\n" << read.text;
+    EXPECT_TRUE(read.Has("field m_szCompany: " + r.second)) << r.first << "\n" << read.text;
+  }
+}
+
+// A registry naming no install folder: a run that opens and confirms the
+// settings windows (locks, system and text settings, the panel, the report)
+// leaves the folder it runs in, the planner's project folder, as it was.
+TEST(WorkFilesInCadhost, NoInstallFolderLeavesTheCurrentFolderAsItWas) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("kd_noinstall_" + std::to_string(getpid()));
+  const fs::path project = dir / u8"项目";
+  fs::remove_all(dir);
+  fs::create_directories(project);
+  fs::copy_file(SourceFile("samples/site.dxf"), project / "site.dxf");
+  std::ofstream(project / "notes.txt") << "the planner's own";
+  std::ofstream(dir / "registry.txt") << "[HKEY_LOCAL_MACHINE\\Software\\KELDARIX\\TamberLux]\n";
+  {
+    std::ofstream scr(dir / "run.scr");
+    for (const std::string& line : ReadLines(SourceFile("samples/report.scr"))) scr << line << "\n";
+  }
+  const std::map<std::string, std::string> before = FolderFiles(project);
+  const CadhostRun run =
+      RunCadhostIn(project.string(), {"--registry", (dir / "registry.txt").string(), "--plugin", KD_PLUGIN_PATH,
+                                      "--open", (project / "site.dxf").string(), "--script", (dir / "run.scr").string()});
+  EXPECT_NE(std::string::npos, run.output.find("names no install folder")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("[window] CReportDlg ")) << run.output;  // the script ran through
+  const std::map<std::string, std::string> after = FolderFiles(project);
+  for (const auto& f : after) EXPECT_TRUE(before.count(f.first)) << f.first << " is new";
+  EXPECT_EQ(before, after);
+  fs::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 // Paths handed back to the system (temporary folder, current folder, found
 // file names) are converted the other way.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,16 +197,18 @@ BOOL PathFileExists(LPCSTR path) { return path && Exists(KdPath(path)); }
 BOOL CopyFile(LPCSTR existing, LPCSTR newFile, BOOL failIfExists) {
   if (!existing || !newFile) return Fail(EINVAL);
   std::string from = KdPath(existing), to = KdPath(newFile);
-  if (failIfExists && Exists(to)) {
-    SetLastError(ERROR_FILE_EXISTS);
-    return FALSE;
-  }
   FILE* in = fopen(from.c_str(), "rb");
   if (!in) return Fail(errno);
-  FILE* out = fopen(to.c_str(), "wb");
+  // Failing if it exists, the copy is made by an exclusive create: a file
+  // made meanwhile is never written over.
+  FILE* out = fopen(to.c_str(), failIfExists ? "wbx" : "wb");
   if (!out) {
     int err = errno;
     fclose(in);
+    if (err == EEXIST) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return FALSE;
+    }
     return Fail(err);
   }
   char buf[65536];
@@ -239,11 +242,17 @@ BOOL MoveFile(LPCSTR existing, LPCSTR newFile) {
   if (!existing || !newFile) return Fail(EINVAL);
   std::string from = KdPath(existing), to = KdPath(newFile);
   if (!Exists(from)) return Fail(ENOENT);
-  if (Exists(to)) {
+  // Moved without replacing: a file made meanwhile under the new name is kept.
+  int moved = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system without it: a hard link
+    moved = link(from.c_str(), to.c_str());
+    if (moved == 0) unlink(from.c_str());
+  }
+  if (moved == 0) return TRUE;
+  if (errno == EEXIST) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
-  if (rename(from.c_str(), to.c_str()) == 0) return TRUE;
   if (errno != EXDEV) return Fail(errno);
   if (!CopyFile(existing, newFile, TRUE)) return FALSE;
   unlink(from.c_str());

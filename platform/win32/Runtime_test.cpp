@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "headless.h"
 #include "kdfiles.h"
@@ -108,6 +109,64 @@ long EndedPid() {
 // The writers' files of a target that ended processes left go when the
 // target is written again; the running ones', this process's and other
 // names stay.
+// Processes copying (failing if it exists) or moving their own file to one
+// name at once: exactly one of them makes it, and it holds that one's bytes.
+TEST(Runtime, OnlyOneOfProcessesCopyingOrMovingToOneNameMakesIt) {
+  std::string dirName = ::testing::TempDir() + "kdrtXXXXXX";
+  ASSERT_NE(mkdtemp(&dirName[0]), nullptr);
+  const std::string d = dirName + "/", target = d + "target.dat";
+  const int kRounds = 20, kProcesses = 6;
+  for (bool move : {false, true}) {
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(std::string(move ? "move" : "copy") + " round " + std::to_string(round));
+      unlink(target.c_str());
+      for (int p = 0; p < kProcesses; ++p) {
+        FILE* f = fopen((d + "from" + std::to_string(p)).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fprintf(f, "process %d", p);
+        fclose(f);
+      }
+      int go[2];
+      ASSERT_EQ(0, pipe(go));
+      std::vector<pid_t> children;
+      for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        if (child == 0) {
+          close(go[1]);
+          char c;
+          if (read(go[0], &c, 1) != 0) _exit(2);  // all start when the pipe closes
+          const std::string from = d + "from" + std::to_string(p);
+          const BOOL made = move ? MoveFile(from.c_str(), target.c_str()) : CopyFile(from.c_str(), target.c_str(), TRUE);
+          _exit(made ? 0 : 1);
+        }
+        children.push_back(child);
+      }
+      close(go[0]);
+      close(go[1]);
+      int made = -1, count = 0;
+      for (int p = 0; p < kProcesses; ++p) {
+        int status = 0;
+        waitpid(children[p], &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+          made = p;
+          ++count;
+        }
+      }
+      ASSERT_EQ(1, count);
+      FILE* f = fopen(target.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      char text[64] = "";
+      const size_t n = fread(text, 1, sizeof text - 1, f);
+      fclose(f);
+      EXPECT_EQ("process " + std::to_string(made), std::string(text, n));
+      if (move) {
+        EXPECT_NE(0, access((d + "from" + std::to_string(made)).c_str(), F_OK));
+      }
+    }
+  }
+  ASSERT_EQ(0, system(("rm -rf '" + dirName + "'").c_str()));
+}
+
 TEST(Runtime, WritersFilesOfEndedProcessesGoAtTheNextWrite) {
   const std::string dead = std::to_string(EndedPid()), mine = std::to_string((long)getpid());
   EXPECT_FALSE(KdProcessRuns(std::stol(dead)));

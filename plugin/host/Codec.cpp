@@ -24,6 +24,13 @@ BOOL KdCommitFileWhole(const KdRecordPass&, const CString& path, const std::stri
   return WriteFileWhole(path, bytes.data(), bytes.size());
 }
 
+BOOL KdCommitNewFileWhole(const KdRecordPass&, const CString& path, const std::string& bytes) {
+  if (path.IsEmpty()) return FALSE;
+  CFileBeside out(path);
+  if (out.Open()) out.Write(bytes.data(), (UINT)bytes.size());
+  return out.CommitNew() || out.Taken();
+}
+
 std::string KdArchiveBytes(const std::function<void(CArchive&)>& store) {
   CMemFile file;
   {

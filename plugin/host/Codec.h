@@ -94,6 +94,10 @@ bool KdReadFileBytes(const CString& path, std::string& bytes);
 // The commit of KdWriteSettingsFile: the bytes replace the file whole (written
 // beside it and moved over it); FALSE keeps the previous file.
 BOOL KdCommitFileWhole(const KdRecordPass&, const CString& path, const std::string& bytes);
+// The commit of KdWriteNewSettingsFile: the bytes written whole under the
+// name only while no file has it (an atomic create); TRUE when a file of the
+// name is there, this one or one another process made meanwhile.
+BOOL KdCommitNewFileWhole(const KdRecordPass&, const CString& path, const std::string& bytes);
 
 // The one read of a settings file: Missing (out untouched), Read (out = the
 // value) or Damaged (out untouched, why set when asked).
@@ -119,6 +123,16 @@ bool KdWriteSettingsFile(const KdCodec<T>& codec, const T& value, const CString&
   return KdWriteChecked<T>(
       codec, value,
       [&](const std::string& bytes, const KdRecordPass& pass) { return KdCommitFileWhole(pass, path, bytes) != FALSE; },
+      why);
+}
+
+// KdWriteSettingsFile for a default stored when the file is missing: it never
+// replaces a file, so a file another process wrote meanwhile is kept.
+template <class T>
+bool KdWriteNewSettingsFile(const KdCodec<T>& codec, const T& value, const CString& path, CString* why = nullptr) {
+  return KdWriteChecked<T>(
+      codec, value,
+      [&](const std::string& bytes, const KdRecordPass& pass) { return KdCommitNewFileWhole(pass, path, bytes) != FALSE; },
       why);
 }
 

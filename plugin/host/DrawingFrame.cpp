@@ -80,7 +80,7 @@ void AddDrawingFrameCodecs(std::vector<KdCodecEntry>& out) {
 
 int ReadLastSheet(const CString& path) {
   // The default stored; not told when it cannot be (a missing file reads as it).
-  if (!FileExist(path)) KdWriteSettingsFile(kTksizeCodec, '2', path);
+  if (!path.IsEmpty() && !FileExist(path)) KdWriteNewSettingsFile(kTksizeCodec, '2', path);
   char code = 0;
   if (KdReadSettingsFile(kTksizeCodec, path, code) == KdFileRead::Read) return code == 'Z' ? 'Z' : code - '0';
   if (FileExist(path)) ReportSettingsDefaults(path);  // A2 is offered
@@ -91,7 +91,7 @@ namespace {
 
 // Whole or not at all; a failure is told (the frame is drawn all the same).
 void WriteLastSheet(const CString& path, char code) {
-  if (!KdTakesBack(kTksizeCodec, code)) return;  // the reader would refuse it
+  if (path.IsEmpty() || !KdTakesBack(kTksizeCodec, code)) return;  // no install folder; the reader would refuse it
   if (!KdWriteSettingsFile(kTksizeCodec, code, path)) ReportFileNotSaved(path);
 }
 
@@ -158,7 +158,7 @@ int c_insert_tk() {
     return 0;
   };
 
-  CString sizeFile = GetInstallPath() + "tksize.txt";
+  CString sizeFile = InstallFilePath("tksize.txt");
   int last = ReadLastSheet(sizeFile);
   CString lastKeyword = last == 'Z' ? CString("Z") : last >= 0 ? CString("A") + char('0' + last) : "A2";
   acedInitGet(0, "A0 A1 A2 A3 A4 0 1 2 3 4 Z");
@@ -241,7 +241,7 @@ int taketk() {
              : args->restype == RTLONG ? (int)args->resval.rlong
              : args->restype == RTREAL && std::fabs(args->resval.rreal) < 2e9 ? (int)args->resval.rreal
                                                                               : -1;
-  CString path = GetInstallPath() + "tkset.dat";
+  CString path = InstallFilePath("tkset.dat");
   if (mode == 0) {
     const resbuf* text = args->rbnext;
     if (text == nullptr || text->restype != RTSTR || text->resval.rstring == nullptr) return RTNORM;
@@ -249,7 +249,8 @@ int taketk() {
       acutPrintf("\n图幅%s不能使用，未保存", text->resval.rstring);
       return RTNORM;
     }
-    if (!KdWriteSettingsFile(kTksetCodec, CString(text->resval.rstring), path)) ReportFileNotSaved(path);
+    if (!path.IsEmpty() && !KdWriteSettingsFile(kTksetCodec, CString(text->resval.rstring), path))
+      ReportFileNotSaved(path);
   } else if (mode == 1) {
     CString size;
     if (ReadSheetSetting(path, size))

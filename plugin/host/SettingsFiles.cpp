@@ -19,12 +19,7 @@
 namespace {
 
 // Install folder + name; empty when the install folder is not recorded.
-CString InstallFile(const char* name) {
-  CString folder = GetInstallPath();
-  if (folder.IsEmpty()) return CString();
-  ConfirmBackslash(folder);
-  return folder + name;
-}
+CString InstallFile(const char* name) { return InstallFilePath(name); }
 
 }  // namespace
 
@@ -334,7 +329,7 @@ bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight) {
   }
   // Through the codec: a table it would not read back is not written.
   CString why;
-  if (!KdWriteSettingsFile(kColorDefCodec, table, path, &why)) {
+  if (!KdWriteNewSettingsFile(kColorDefCodec, table, path, &why)) {  // a table written meanwhile is kept
     ReportFileFailure("默认文件创建失败！", path);
     return false;
   }

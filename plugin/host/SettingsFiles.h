@@ -119,7 +119,8 @@ void AddHostCodecs(std::vector<KdCodecEntry>& out);
 // is below 0, or n would exceed kMaxHeightColorBands.
 bool DefaultHeightColorBands(double maxHeight, double bandHeight, std::vector<DefaultHeightColorBand>& out);
 
-// Writes colorDef.dat anew: the default table's bands as lines
+// Writes colorDef.dat where there is none (a table another process wrote
+// meanwhile is kept): the default table's bands as lines
 // "COLORBEGIN|i|height|colour", CR LF line ends. Answers false after
 // "默认文件创建失败！": printed when there is no table to write, in a failure box
 // naming the file when it cannot be written.

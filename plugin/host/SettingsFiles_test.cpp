@@ -152,7 +152,12 @@ TEST_F(SettingsFilesTest, HourColours) {
 }
 
 TEST_F(SettingsFilesTest, DefaultHeightColourTable) {
+  // Written where there is none: a table there (another host's, written
+  // since the file was looked for) is kept.
   Write("colorDef.dat", "old");
+  ASSERT_TRUE(WriteDefaultHeightColorTable(10, 3));
+  EXPECT_EQ("old", Read("colorDef.dat"));
+  std::remove((dir_ + "colorDef.dat").c_str());
   ASSERT_TRUE(WriteDefaultHeightColorTable(10, 3));
   EXPECT_EQ(
       "COLORBEGIN|1|3.000000|1\r\n"
@@ -160,6 +165,7 @@ TEST_F(SettingsFilesTest, DefaultHeightColourTable) {
       "COLORBEGIN|3|4.000000|11\r\n",
       Read("colorDef.dat"));
 
+  std::remove((dir_ + "colorDef.dat").c_str());
   ASSERT_TRUE(WriteDefaultHeightColorTable(100, 3));
   CStringArray lines;
   ASSERT_EQ(33, ReadData((dir_ + "colorDef.dat").c_str(), lines));
@@ -172,7 +178,8 @@ TEST_F(SettingsFilesTest, DefaultHeightColourTable) {
   EXPECT_NE(std::string::npos, kdhost::EndCapture().find(u8"默认文件创建失败！"));
   EXPECT_EQ(33, ReadData((dir_ + "colorDef.dat").c_str(), lines));  // left as it was
 
-  // A file that cannot be written: a failure box naming it; the file kept.
+  // A file that cannot be written: a failure box naming it; nothing left.
+  std::remove((dir_ + "colorDef.dat").c_str());
   headless::ClearFailureBoxes();
   {
     FileSizeLimit full(10);
@@ -182,5 +189,5 @@ TEST_F(SettingsFilesTest, DefaultHeightColourTable) {
   headless::ClearFailureBoxes();
   ASSERT_EQ(1u, boxes.size());
   EXPECT_NE(std::string::npos, boxes[0].find("默认文件创建失败！\n" + dir_ + "colorDef.dat")) << boxes[0];
-  EXPECT_EQ(33, ReadData((dir_ + "colorDef.dat").c_str(), lines));
+  EXPECT_EQ("", Read("colorDef.dat"));
 }

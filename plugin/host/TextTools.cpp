@@ -79,7 +79,7 @@ bool SameKdFont(const FontFile& a, const FontFile& b) {
 const KdCodec<FontFile> kKdFontCodec = {"kdfont.dat", ParseKdFont, FormatKdFont, SameKdFont};
 
 FontFileRead ReadFontFile(FontFile& font, bool tell) {
-  const CString path = GetInstallPath() + "kdfont.dat";
+  const CString path = InstallFilePath("kdfont.dat");
   FontFile read;
   switch (KdReadSettingsFile(kKdFontCodec, path, read)) {
     case KdFileRead::Missing:

@@ -34,6 +34,13 @@ CString GetInstallPath() {
   return path;
 }
 
+CString InstallFilePath(const char* name) {
+  CString folder = GetInstallPath();
+  if (folder.IsEmpty()) return CString();
+  ConfirmBackslash(folder);
+  return folder + name;
+}
+
 int WrapTo1To6(int n) {
   if (n > 6) n = n % 6;
   if (n <= 0) n = 1;

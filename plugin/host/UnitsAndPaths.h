@@ -20,6 +20,10 @@ double ScaleRatio(double a, double b, double c);
 // Registry value "Path" under HKEY_LOCAL_MACHINE Software\KELDARIX\TamberLux,
 // as stored (with its trailing backslash); empty when missing.
 CString GetInstallPath();
+// A settings file of the install folder: its path, or empty when the registry
+// names no install folder (then nothing is read from or written into the
+// folder the host runs in, and the writers write nothing).
+CString InstallFilePath(const char* name);
 
 // n mod 6 when n > 6, else n; 0 or less becomes 1.
 int WrapTo1To6(int n);

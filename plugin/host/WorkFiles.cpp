@@ -1,17 +1,13 @@
 #include "WorkFiles.h"
 
 #include <kdfiles.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <windows.h>
 
 #include <cerrno>
-#include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 CString ProcessFileName(const char* stem, const char* ext) {
@@ -56,55 +52,15 @@ int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& s
 
 int RemoveEndedBesideFile(const CString& path) { return path.IsEmpty() ? 0 : KdRemoveEndedBeside(KdPath(path)); }
 
-namespace {
-
-// The names this process holds, by their full path (the folder resolved),
-// with the socket that holds each.
-std::map<std::string, int>& HeldNames() {
-  static std::map<std::string, int> held;
-  return held;
-}
-
-// The folder resolved (links, "." and ".."), the name kept; empty when the
-// folder does not exist.
-std::string ResolvedPath(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  char* real = realpath(folder.c_str(), nullptr);
-  if (real == nullptr) return std::string();
-  std::string resolved = std::string(real) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
-  free(real);
-  return resolved;
-}
-
-}  // namespace
-
-int HoldNameWhileRunning(const CString& path) {
-  const std::string key = ResolvedPath(KdPath(path));
-  if (key.empty()) return -1;
-  if (HeldNames().count(key)) return 1;
-  // An abstract socket address of the path's hash: binding it is atomic, and
-  // the system frees it when the process ends, however it ends.
-  unsigned long long hash = 14695981039346656037ull;
-  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
-  char name[64];
-  const int length = std::snprintf(name, sizeof name, "kdtamber-name-%016llx", hash);
-  sockaddr_un address;
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path + 1, name, (size_t)length);  // sun_path[0] = 0: no file
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0) {
-    HeldNames()[key] = fd;
-    return 1;
+int TakeFirstFreeName(const std::function<CString(int)>& nameOf, int first, int last, CString& path) {
+  for (long long number = first; number <= last; ++number) {  // last may be INT_MAX
+    path = nameOf((int)number);
+    const int fd = open(KdPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return (int)number;
+    }
+    if (errno != EEXIST) return -1;
   }
-  const int error = errno;
-  close(fd);
-  return error == EADDRINUSE ? 0 : -1;
-}
-
-void ReleaseHeldNames() {
-  for (const auto& held : HeldNames()) close(held.second);
-  HeldNames().clear();
+  return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <afx.h>
 
+#include <functional>
 #include <vector>
 
 // stem + "." + this process's id + ext, e.g. "PlotInfo.<pid>.dat".
@@ -25,12 +26,11 @@ int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& s
 // processes that no longer run; answers how many.
 int RemoveEndedBesideFile(const CString& path);
 
-// A name held for this process as long as it runs (a report shown to its
-// planner), without a file: the system lets it go when the process ends,
-// however it ends. The same file named through another path form (relative,
-// links) is the same name. 1 when the name is this process's (held before,
-// or free and taken now, atomically), 0 when another running process holds
-// it, -1 when it cannot be held (its folder missing).
-int HoldNameWhileRunning(const CString& path);
-// Lets every name this process holds go.
-void ReleaseHeldNames();
+// Takes the first free name of nameOf(first) .. nameOf(last) by creating the
+// file empty and exclusively: a name a file has (whoever made it, whenever)
+// is never written over, and two processes never take the same one. Answers
+// the number taken with path its name; 0 when every name is taken; -1 when a
+// name cannot be created for another reason (its folder missing, no right to
+// write), path the name tried. The caller writes the file's content over it
+// (or deletes it) as its own.
+int TakeFirstFreeName(const std::function<CString(int)>& nameOf, int first, int last, CString& path);

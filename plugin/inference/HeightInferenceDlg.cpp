@@ -448,7 +448,7 @@ void CGdtsDlg::TakeEachTyped() {
 }
 
 bool CGdtsDlg::LoadSaveSettings(bool load) {
-  const CString path = GetInstallPath() + kSettingsFile;
+  const CString path = InstallFilePath(kSettingsFile);
   if (load) {
     CHeightSettings v;
     if (KdReadSettingsFile(kGdtsCodec, path, v) != KdFileRead::Read) {
@@ -472,7 +472,7 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
     acutPrintf("\n%s未保存: %s\n", (LPCSTR)path, (LPCSTR)why);
     return false;
   }
-  if (KdWriteSettingsFile(kGdtsCodec, TypedSettings(), path)) {
+  if (path.IsEmpty() || KdWriteSettingsFile(kGdtsCodec, TypedSettings(), path)) {  // none: nothing kept
     m_saved = TypedSettings();
     return true;
   }

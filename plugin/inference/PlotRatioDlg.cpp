@@ -392,9 +392,7 @@ bool SameVolume(const CPlotRatioSettings& a, const CPlotRatioSettings& b) {
 const KdCodec<CPlotRatioSettings> kVolumeCodec = {"volume.dat", ParseVolume, FormatVolume, SameVolume};
 
 CString CPlotRatioDlg::SettingsPath() const {
-  CString folder = GetInstallPath();
-  ConfirmBackslash(folder);
-  return folder + m_strSettingsFile;
+  return InstallFilePath(m_strSettingsFile);
 }
 
 void CPlotRatioDlg::LoadSettings() {
@@ -426,7 +424,7 @@ bool CPlotRatioDlg::SaveSettings() {
     acutPrintf("\n%s未保存: %s\n", (LPCSTR)SettingsPath(), (LPCSTR)why);
     return false;
   }
-  if (KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) {
+  if (SettingsPath().IsEmpty() || KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) {  // none: nothing kept
     m_saved = v;
     return true;
   }

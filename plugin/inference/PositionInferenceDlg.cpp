@@ -325,9 +325,7 @@ const KdCodec<CPositionSettings> kWztsCodec = {"wzts.dat", ParseWzts, FormatWzts
 bool CPositionSettings::Holds() const { return PositionSettingsFault(*this, nullptr) == 0; }
 
 CString CWztsDlg::SettingsPath() const {
-  CString folder = GetInstallPath();
-  ConfirmBackslash(folder);
-  return folder + m_strSettingsFile;
+  return InstallFilePath(m_strSettingsFile);
 }
 
 void CWztsDlg::LoadSettings() {
@@ -407,7 +405,7 @@ bool CWztsDlg::SaveSettings() {
     acutPrintf("\n%s未保存: %s\n", (LPCSTR)SettingsPath(), (LPCSTR)why);
     return false;
   }
-  if (KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) {
+  if (SettingsPath().IsEmpty() || KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) {  // none: nothing kept
     m_saved = v;
     return true;
   }

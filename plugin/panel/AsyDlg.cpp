@@ -109,7 +109,7 @@ void CAnaDescDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 bool CAnaDescDlg::LoadTexts() {
-  const CString path = GetInstallPath() + m_strFileName;
+  const CString path = InstallFilePath(m_strFileName);
   CString* texts[] = {&m_strCalcBasis, &m_strSituation, &m_strResult,
                       &m_strBasicData, &m_strLocation,  &m_strStandardDay};
   AnaDescTexts v;
@@ -131,7 +131,7 @@ BOOL CAnaDescDlg::OnInitDialog() {
 void CAnaDescDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   // The notes take the texts all the same; only their memory is lost.
-  const CString path = GetInstallPath() + m_strFileName;
-  if (!KdWriteSettingsFile(kAsyCodec, Texts(), path)) ReportFileNotSaved(path);
+  const CString path = InstallFilePath(m_strFileName);
+  if (!path.IsEmpty() && !KdWriteSettingsFile(kAsyCodec, Texts(), path)) ReportFileNotSaved(path);
   EndDialog(IDOK);
 }

@@ -216,7 +216,7 @@ bool IsCityNameText(const CString& text) {
   return true;
 }
 
-CString CityFilePath() { return GetInstallPath() + "citypos.dat"; }
+CString CityFilePath() { return InstallFilePath("citypos.dat"); }
 
 INT_PTR OpenCityDlg() {
   CCityDlg dlg;
@@ -366,7 +366,8 @@ bool CCityDlg::LoadTree() {
 
 void CCityDlg::OnOK() {
   // The chosen city is taken all the same; the file keeps the old tree.
-  if (m_bChanged && !KdWriteSettingsFile(kCityCodec, TreeValue(), CityFilePath())) ReportFileNotSaved(CityFilePath());
+  if (m_bChanged && !CityFilePath().IsEmpty() && !KdWriteSettingsFile(kCityCodec, TreeValue(), CityFilePath()))
+    ReportFileNotSaved(CityFilePath());
   HTREEITEM sel = m_tree.GetSelectedItem();
   CString text;
   bool city = sel != NULL && m_tree.GetParentItem(sel) != NULL;

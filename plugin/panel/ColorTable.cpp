@@ -20,7 +20,7 @@ const double kTol = 0.00001;
 
 }  // namespace
 
-CString ColorDefPath() { return GetInstallPath() + "colorDef.dat"; }
+CString ColorDefPath() { return InstallFilePath("colorDef.dat"); }
 
 CString FormatBandHeight(double height) {
   CString s;
@@ -229,6 +229,7 @@ bool CColorBandTable::Save(const CString& path) const {
     ReportFileFailure(text, path);
     return false;
   }
+  if (path.IsEmpty()) return true;  // no install folder: nothing is kept
   if (KdWriteSettingsFile(kColorDefCodec, FileValue(), path)) return true;
   ReportFileFailure("不能创建文件！", path);
   return false;

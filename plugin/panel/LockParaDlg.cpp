@@ -150,7 +150,7 @@ BOOL CLockParaDlg::OnInitDialog() {
                         solarTime ? "开始/结束太阳时" : "开始/结束北京时",
                         "有效太阳高度角", "图形单位", "日照时间图面表示", "分析采样间隔"};
   for (const char* row : rows) m_list.AddString(row);
-  m_strPath = GetInstallPath() + "lockpara.dat";
+  m_strPath = InstallFilePath("lockpara.dat");
   ReadLockParaFile(m_strPath, m_nFlags);
   const int byRow[8] = {0, 1, 2, 3, 5, 6, 7, 8};
   for (int r = 0; r < 8; ++r) m_list.SetCheck(r, m_nFlags[byRow[r]] != 0);
@@ -174,7 +174,7 @@ void CLockParaDlg::OnOK() {
   for (int r = 0; r < 8; ++r) m_nFlags[byRow[r]] = m_list.GetCheck(r) ? 1 : 0;
   m_nFlags[LOCK_END_TIME] = m_nFlags[LOCK_START_TIME];
 
-  if (!WriteLockParaFile(m_strPath, m_nFlags)) {
+  if (!m_strPath.IsEmpty() && !WriteLockParaFile(m_strPath, m_nFlags)) {
     ReportFileFailure("运行时偶然错误", m_strPath);
     ResetDefaults();
   }

@@ -622,7 +622,7 @@ BOOL Ctamberdlg::OnInitDialog() {
 int Ctamberdlg::ApplyLocks() {
   int flags[9];
   for (int& f : flags) f = 1;
-  ReadLockParaFile(m_strInstallPath + "lockpara.dat", flags);  // all locked when missing or damaged
+  ReadLockParaFile(InstallFilePath("lockpara.dat"), flags);  // all locked when missing or damaged
   m_editLatitude.EnableWindow(flags[0] == 0);
   m_editLongitude.EnableWindow(flags[0] == 0);
   m_btnCity.EnableWindow(flags[0] == 0);

@@ -62,7 +62,7 @@ void DDV_StyleName(CDataExchange* pDX, const CString& style) {
 
 }  // namespace
 
-CString TextSettingsPath() { return GetInstallPath() + "kdfont.dat"; }
+CString TextSettingsPath() { return InstallFilePath("kdfont.dat"); }
 
 IMPLEMENT_DYNAMIC(CSetFontDlg, CAdUiDialog)
 
@@ -139,7 +139,7 @@ void CSetFontDlg::Store(const FontFile& font) {
   }
   // The panel has the new values all the same; the file keeps the old ones.
   const CString path = TextSettingsPath();
-  if (!KdWriteSettingsFile(kKdFontCodec, font, path)) ReportFileNotSaved(path);
+  if (!path.IsEmpty() && !KdWriteSettingsFile(kKdFontCodec, font, path)) ReportFileNotSaved(path);
   if (IsHostCommandActive()) CancelCommandLine();
   Set0();
   SendMsgToAutoCAD("(SETTEXTSTYLE 0)\n");

@@ -255,16 +255,14 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     CoUninitialize();
     return false;
   }
-  // A report another running host shows its planner is never written over.
-  CString report = work + ReportFileName(d.reportUnit);
-  for (int number = 2; HoldNameWhileRunning(report) == 0; ++number) {
-    const CString next = work + ReportFileName(d.reportUnit, number);
-    if (number > kMaxReportNumber || !FileNameFits(next)) {
-      CoUninitialize();
-      AfxMessageBox("无法写入文件 " + report + " !", MB_OK | MB_ICONSTOP);
-      return false;
-    }
-    report = next;
+  // The report takes the first free name, plain or numbered, by creating it:
+  // a report made before, by this host or another, is never written over.
+  CString report;
+  if (TakeFirstFreeName([&](int n) { return work + ReportFileName(d.reportUnit, n); }, 1, kMaxReportNumber,
+                        report) <= 0) {
+    CoUninitialize();
+    AfxMessageBox("无法写入文件 " + report + " !", MB_OK | MB_ICONSTOP);
+    return false;
   }
   // The work copies made by this run; none of them outlives it.
   std::vector<CString> made;
@@ -276,6 +274,7 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
   };
   auto end = [&](bool done) {
     for (const CString& f : made) DeleteFile(f);
+    if (!done) DeleteFile(report);  // the name taken goes with a report not made
     CoUninitialize();
     return done;
   };

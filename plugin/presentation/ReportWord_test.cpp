@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "FileSizeLimitTesting.h"
-#include "WorkFiles.h"
 #include "PanelTestSupport.h"
 #include "headless.h"
 
@@ -306,55 +305,33 @@ TEST_F(ReportWordTest, EveryPartOfEachTemplateDamagedInTurnIsNamed) {
   }
 }
 
-// A report name another running process holds (a host that shows that
-// report to its planner) is not written over: the report takes the first
-// numbered name free; this process keeps its names for its next reports, and
-// a name freed by its process ending is taken plain again.
-TEST_F(ReportWordTest, AReportAnotherRunningHostShowsIsNotWrittenOver) {
-  ReleaseHeldNames();  // what earlier reports of this process held
+// A report of the same name made before, by this host or another, is never
+// written over: each report takes the first name no file has; with every
+// numbered name taken the report is refused by name and nothing is left.
+TEST_F(ReportWordTest, AReportMadeBeforeIsNotWrittenOver) {
   CReportData d = Data();
   fs::create_directories(install_ + "TamberTemp");
-  std::ofstream(Report()) << "shown by the other host";
-  int answer[2], hold[2];
-  ASSERT_EQ(0, pipe(answer));
-  ASSERT_EQ(0, pipe(hold));
-  const pid_t other = fork();
-  if (other == 0) {
-    close(answer[0]);
-    close(hold[1]);
-    const char held = char('0' + HoldNameWhileRunning(CString((install_ + "TamberTemp/").c_str()) +
-                                                      ReportFileName(d.reportUnit)));
-    if (write(answer[1], &held, 1) != 1) _exit(1);
-    char c;
-    while (read(hold[0], &c, 1) > 0) {
-    }
-    _exit(0);
-  }
-  close(answer[1]);
-  close(hold[0]);
-  char held = 0;
-  ASSERT_EQ(1, read(answer[0], &held, 1));
-  ASSERT_EQ('1', held);
-  // Through another form of the same path too.
-  EXPECT_EQ(0, HoldNameWhileRunning(CString((install_ + "TamberTemp/../TamberTemp/").c_str()) +
-                                    ReportFileName(d.reportUnit)));
+  std::ofstream(Report()) << "made before";
+  std::ofstream(Report("规划院日照分析报告书(3).doc")) << "made before 3";
   std::string out = Generate(d, true);
-  EXPECT_EQ("shown by the other host", Text(Report()));
   const std::string second = Report("规划院日照分析报告书(2).doc");
   EXPECT_NE(std::string::npos, out.find("[Word] visible: " + second)) << out;
   EXPECT_TRUE(oleauto::ReadOfficeFile(second).ok);
-  out = Generate(d, true);  // this process's name from now on
-  EXPECT_NE(std::string::npos, out.find("[Word] visible: " + second)) << out;
-  EXPECT_EQ("shown by the other host", Text(Report()));
-  close(hold[1]);  // the other host ends
-  int status = 0;
-  waitpid(other, &status, 0);
-  close(answer[0]);
-  ReleaseHeldNames();
   out = Generate(d, true);
-  EXPECT_NE(std::string::npos, out.find("[Word] visible: " + Report())) << out;
-  EXPECT_TRUE(oleauto::ReadOfficeFile(Report()).ok);
-  ReleaseHeldNames();
+  const std::string fourth = Report("规划院日照分析报告书(4).doc");
+  EXPECT_NE(std::string::npos, out.find("[Word] visible: " + fourth)) << out;
+  EXPECT_TRUE(oleauto::ReadOfficeFile(fourth).ok);
+  EXPECT_EQ("made before", Text(Report()));
+  EXPECT_EQ("made before 3", Text(Report("规划院日照分析报告书(3).doc")));
+
+  for (int n = 5; n <= 999; ++n)
+    std::ofstream(install_ + "TamberTemp/" + headless::GbkToUtf8(ReportFileName("规划院", n))) << n;
+  const std::vector<std::string> before = WorkFiles();
+  out = Generate(d, false);
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("无法写入文件 ") + Report("规划院日照分析报告书(999).doc")))
+      << out;
+  EXPECT_EQ(std::string::npos, out.find("[Word]")) << out;
+  EXPECT_EQ(before, WorkFiles());
 }
 
 // A reporting unit whose report name the file system cannot hold (80

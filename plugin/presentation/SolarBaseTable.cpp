@@ -11,6 +11,7 @@
 #include "ParameterChecks.h"
 #include "TamberTime.h"
 #include "UnitsAndPaths.h"
+#include "WorkFiles.h"
 #include "WorkFolder.h"
 #include "acedads.h"
 #include "vuruve60.h"
@@ -77,16 +78,17 @@ CString FormatSolarBaseTable(const CSolarBaseHeader& hd, const CSolarStepArray& 
 }
 
 bool WriteSolarBaseDataFile(const CString& folder, const CString& text, CString& path) {
-  for (int i = 1; i < INT_MAX; ++i) {
-    path.Format("%stamberData%d.txt", (LPCSTR)folder, i);
-    CFileStatus status;
-    if (CFile::GetStatus(path, status)) continue;
-    // output: read by other programs
-    CFileBeside file(path);
-    if (file.Open(CFile::typeText)) file.WriteString(text);
-    if (file.CommitNew()) return true;
-    if (!file.Taken()) return false;  // else another process took the name meanwhile
-  }
+  auto nameOf = [&](int i) {
+    CString name;
+    name.Format("%stamberData%d.txt", (LPCSTR)folder, i);
+    return name;
+  };
+  if (TakeFirstFreeName(nameOf, 1, INT_MAX, path) <= 0) return false;
+  // output: read by other programs; written whole over the name taken
+  CFileBeside file(path);
+  if (file.Open(CFile::typeText)) file.WriteString(text);
+  if (file.Commit()) return true;
+  DeleteFile(path);
   return false;
 }
 

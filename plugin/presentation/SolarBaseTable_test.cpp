@@ -14,6 +14,7 @@
 #include "AnalysesTestSupport.h"
 #include "FileSizeLimitTesting.h"
 #include "PresentationEntries.h"
+#include "WorkFolder.h"
 #include "headless.h"
 
 namespace {
@@ -127,6 +128,41 @@ TEST(SolarBaseDataFile, ProcessesWritingAtOnceEachGetTheirOwnFile) {
   EXPECT_EQ(size_t(kProcesses * kTables), texts.size());
   EXPECT_EQ(0u, texts.count(""));
   EXPECT_EQ(size_t(kProcesses * kTables), size_t(std::distance(std::filesystem::directory_iterator(dir), {})));
+  std::filesystem::remove_all(dir);
+}
+
+// Processes making the missing work folder at once each have it: none of
+// them takes the folder another made meanwhile for a failure.
+TEST(WorkFolder, ProcessesMakingItAtOnceEachGetIt) {
+  const std::string dir = ::testing::TempDir() + "kd_workfolder_" + std::to_string(getpid()) + "/";
+  const int kRounds = 30, kProcesses = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    int go[2];
+    ASSERT_EQ(0, pipe(go));
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+      const pid_t child = fork();
+      if (child == 0) {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) != 0) _exit(2);  // all start when the pipe closes
+        _exit(EnsureWorkFolder(WorkFolderPath(dir.c_str())) ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    int failed = 0;
+    for (pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(0, failed) << "round " << round;
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "TamberTemp"));
+  }
   std::filesystem::remove_all(dir);
 }
 

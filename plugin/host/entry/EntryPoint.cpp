@@ -294,7 +294,6 @@ void UnloadApp() {
   g_bStoreAtUnload = false;
   DestroyMainDialog();
   DestroyModelessWindows();
-  ReleaseHeldNames();  // the reports shown: another host may take their names now
   if (g_pDocReactor != nullptr) {
     g_pDocReactor->Detach();
     delete g_pDocReactor;
