@@ -91,6 +91,7 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj)
   id.setNull();
   if (!obj) return Acad::eNullObjectPointer;
   if (obj->stub()) return Acad::eAlreadyInDb;
+  dbi::NotifyToChange(this, 1);
   AcDbStub* s = newStub();
   s->obj = obj;
   obj->attachStub(s);

@@ -98,6 +98,7 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* key, AcDbObject* obj, AcDbOb
     Entry& e = m_entries[size_t(i)];
     if (e.id != id && e.id.isValid() && !e.id.isErased()) {
       AcDbStub* s = e.id;
+      dbi::NotifyToChange(database(), s->obj ? 1 : 0);
       s->erased = true;
       dbi::NotifyErased(s->obj, true);
     }

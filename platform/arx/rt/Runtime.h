@@ -85,7 +85,8 @@ std::string LispToText(const LispPtr& v);
 // Evaluates a typed form; false with the host's error printed.
 bool LispEvalText(const std::string& text, LispPtr& result);
 // Calls a defined external function; false when the name is not defined.
-bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& result, int& status);
+bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& result, int& status,
+                      const std::string& step = "");
 bool LispIsDefined(const std::string& name);
 void LispDocumentClosed(AcApDocument* doc);
 
