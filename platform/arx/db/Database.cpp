@@ -95,7 +95,16 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj)
   AcDbStub* s = newStub();
   s->obj = obj;
   obj->attachStub(s);
-  obj->openAs(AcDb::kForWrite);
+  try {
+    obj->openAs(AcDb::kForWrite);
+  } catch (...) {
+    // Its state could not be recorded: the object stays out of the drawing
+    // (the handle is spent).
+    obj->attachStub(nullptr);
+    s->obj = nullptr;
+    s->erased = true;
+    throw;
+  }
   id = s;
   dbi::NotifyAppended(obj);
   // Children made before their owner was in the database.

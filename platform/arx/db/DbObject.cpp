@@ -649,9 +649,11 @@ void NotifyToChange(AcDbDatabase* db, int notices) {
   if (db && notices > 0)
     for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectsToChange(db, notices);
 }
+// Heard after the change, so they allocate nothing (the list is walked by
+// index: a reactor may remove itself).
 void NotifyAppended(AcDbObject* o) {
   if (AcDbDatabase* db = o->database())
-    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectAppended(db, o);
+    for (size_t i = 0; i < db->reactors().size(); ++i) db->reactors()[i]->objectAppended(db, o);
 }
 void NotifyModify(AcDbObject* o) {
   if (AcDbDatabase* db = o->database())
@@ -663,7 +665,7 @@ void NotifyModified(AcDbObject* o) {
 }
 void NotifyErased(AcDbObject* o, bool e) {
   if (AcDbDatabase* db = o->database())
-    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectErased(db, o, e);
+    for (size_t i = 0; i < db->reactors().size(); ++i) db->reactors()[i]->objectErased(db, o, e);
 }
 
 AcGeMatrix3d OcsToWcs(const AcGeVector3d& n) { return AcGeMatrix3d::planeToWorld(n); }

@@ -120,8 +120,14 @@ Acad::ErrorStatus AcDbDictionary::remove(const char* key, AcDbObjectId& id) {
   long i = find(key);
   if (i < 0) return Acad::eKeyNotFound;
   id = m_entries[size_t(i)].id;
+  // The entry's owner changes too: heard (for undo) before anything changes.
+  AcDbObject* o = dbi::Peek(id);
+  if (o) dbi::NotifyModify(o);
   m_entries.erase(m_entries.begin() + i);
-  if (AcDbObject* o = dbi::Peek(id)) o->setOwnerId(AcDbObjectId::kNull);
+  if (o) {
+    o->setOwnerId(AcDbObjectId::kNull);
+    dbi::NotifyModified(o);
+  }
   return Acad::eOk;
 }
 

@@ -109,6 +109,7 @@ struct DocumentImpl;
 DocumentImpl* Impl(AcApDocument* doc);
 AcDbDatabase* CurDb();
 std::vector<AcApDocument*> Documents();
+bool IsOpenDocument(const AcApDocument* doc);   // allocates nothing
 
 // ---- Host commands ----
 struct Token {

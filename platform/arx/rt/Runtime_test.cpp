@@ -727,17 +727,23 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
     WriteRecord("1", 1);
     const std::string before = SavedDrawing(db);
 
-    // Run whole once, counting; it changes the drawing, and U takes it back.
-    g_armAt = 1L << 40;
-    counter.last = 0;
-    std::string out = Run(row.script);
-    g_armAt = 0;
-    g_failIn = 0;
-    const long records = counter.last;
+    // Run whole, counting (twice: the second run allocates as the later
+    // ones do); it changes the drawing, and U takes it back.
+    long records = 0;
+    std::string after, out;
+    for (int pass = 0; pass < 2; ++pass) {
+      g_armAt = 1L << 40;
+      counter.last = 0;
+      out = Run(row.script);
+      g_armAt = 0;
+      g_failIn = 0;
+      records = counter.last;
+      after = SavedDrawing(db);
+      Run("u\n");
+      ASSERT_EQ(before, SavedDrawing(db)) << out;
+    }
     ASSERT_GT(records, 0) << out;
-    ASSERT_NE(before, SavedDrawing(db)) << out;
-    Run("u\n");
-    ASSERT_EQ(before, SavedDrawing(db));
+    ASSERT_NE(before, after) << out;
 
     for (long k = 1; k <= records; ++k) {
       g_armAt = k;
@@ -745,7 +751,7 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
         out = Run(row.script);
       } catch (const std::bad_alloc&) {
         // Failed outside the guarded calls of a typed form: on to the last guard.
-        out = headless::EndCapture();
+        out = kdhost::EndCapture();
       }
       g_armAt = 0;
       g_failIn = 0;

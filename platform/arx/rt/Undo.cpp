@@ -24,6 +24,7 @@ struct Change {
   std::string name;                    // Boundary: command name
   AcDbObjectId id;
   std::shared_ptr<AcDbObject> before;  // Modified: state before
+  AcDbObjectId owner, xdict;           // Modified: owner and extension dictionary before (a copy has none)
   bool erased = false;                 // Erased: the new erase state
   AcDbObject* live = nullptr;          // Appended, Modified: the object opened for write
 };
@@ -99,6 +100,8 @@ class Recorder : public AcDbDatabaseReactor {
     c.id = obj->objectId();
     c.live = const_cast<AcDbObject*>(obj);
     c.before = std::move(copy);
+    c.owner = obj->ownerId();
+    c.xdict = obj->extensionDictionary();
     log.reserve(log.size() + 1 + size_t(promised));
     log.push_back(std::move(c));
   }
@@ -127,6 +130,7 @@ class Recorder : public AcDbDatabaseReactor {
         Revert(c);
       }
     } catch (...) {
+      if (getenv("KDDBG")) fprintf(stderr, "revert threw\n");
       // What could not be undone stays; the record of it goes.
       log.resize(std::min(log.size(), start));
     }
@@ -135,6 +139,7 @@ class Recorder : public AcDbDatabaseReactor {
 
   void Revert(const Change& c) {
     AcDbObject* obj = nullptr;
+    if (getenv("KDDBG")) fprintf(stderr, "revert %d %llx\n", int(c.kind), (unsigned long long)c.id.handle().value());
     switch (c.kind) {
       case Change::Appended:
         if (acdbOpenObject(obj, c.id, AcDb::kForWrite, true) == Acad::eOk) {
@@ -145,6 +150,8 @@ class Recorder : public AcDbDatabaseReactor {
       case Change::Modified:
         if (acdbOpenObject(obj, c.id, AcDb::kForWrite, true) == Acad::eOk) {
           obj->copyFrom(c.before.get());
+          obj->setOwnerId(c.owner);
+          obj->setExtensionDictionaryId(c.xdict);
           obj->close();
         }
         break;
