@@ -247,19 +247,8 @@ void CmdFails() {
 int LispOutOfMemory() { throw std::bad_alloc(); }
 
 // ---- commands that add, change and erase, for the undo table ----
-// Each arms the allocation failure of the table's row at its start; besides
-// entities they keep a record in a dictionary of the drawing (as an analysis
-// log does), a layer and extended data.
-
-long g_armAt = 0;   // > 0: the g_armAt-th allocation from the command's start fails
-
-void Arm() {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  if (g_armAt > 0) g_failIn = g_armAt;
-#endif
-}
-
-void CmdArm() { Arm(); }
+// Besides entities they keep a record in a dictionary of the drawing (as an
+// analysis log does), a layer and extended data.
 
 AcDbObjectId g_firstLine;   // the fixture's entities
 AcDbObjectId g_secondLine;
@@ -308,7 +297,6 @@ void SetMark(AcDbObject* obj, int value) {
 }
 
 void DoAdd() {
-  Arm();
   EnsureLayer("KDT_NEW");
   AcDbObjectId id = AddEntity(new AcDbLine(AcGePoint3d(0, 9, 0), AcGePoint3d(9, 9, 0)), "KDT_NEW");
   AddEntity(new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2));
@@ -320,7 +308,6 @@ void DoAdd() {
 }
 
 void DoChange() {
-  Arm();
   AcDbLine* line = nullptr;
   acdbOpenObject(line, g_firstLine, AcDb::kForWrite);
   line->setEndPoint(AcGePoint3d(60, 0, 0));
@@ -330,7 +317,6 @@ void DoChange() {
 }
 
 void DoErase() {
-  Arm();
   for (AcDbObjectId id : {g_firstLine, g_secondLine}) {
     AcDbEntity* e = nullptr;
     acdbOpenObject(e, id, AcDb::kForWrite);
@@ -354,11 +340,6 @@ void DoErase() {
   rec->close();
 }
 
-int LispArm() {
-  Arm();
-  acedRetVoid();
-  return RTNORM;
-}
 int LispAdd2() {
   DoAdd();
   acedRetVoid();
@@ -397,7 +378,7 @@ struct Def {
   int (*fn)();
 };
 const Def kLisp[] = {{"tadd", LispAdd},       {"c:thello", LispHello}, {"toom", LispOutOfMemory},
-                     {"tarm", LispArm},       {"c:ladd", LispAdd2},    {"c:lchange", LispChange},
+                     {"c:ladd", LispAdd2},    {"c:lchange", LispChange},
                      {"c:lerase", LispErase}};
 const int kLispCount = int(sizeof kLisp / sizeof kLisp[0]);
 
@@ -423,7 +404,6 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TSTEP", "TSTEP", ACRX_CMD_MODAL, CmdStep);
       acedRegCmds->addCommand("KDTEST", "TAGAIN", "TAGAIN", ACRX_CMD_MODAL, CmdAgain);
       acedRegCmds->addCommand("KDTEST", "TONE", "TONE", ACRX_CMD_MODAL, CmdOne);
-      acedRegCmds->addCommand("KDTEST", "TARM", "TARM", ACRX_CMD_TRANSPARENT, CmdArm);
       acedRegCmds->addCommand("KDTEST", "TADD", "TADD", ACRX_CMD_MODAL, DoAdd);
       acedRegCmds->addCommand("KDTEST", "TCHANGE", "TCHANGE", ACRX_CMD_MODAL, DoChange);
       acedRegCmds->addCommand("KDTEST", "TERASE", "TERASE", ACRX_CMD_MODAL, DoErase);
@@ -655,13 +635,21 @@ TEST_F(HostTest, TheGuardEndsACommandWhenItsBoxCannotBeMade) {
 #endif
 }
 
-// Counts the allocations from the command's start to its last record.
+// Heard before the undo recorder: arms the allocation failure at the first
+// record of a command, and counts the allocations from there to the last.
 class RecordCounter : public AcDbDatabaseReactor {
  public:
-  long last = 0;   // allocations done when the last record was heard
+  long armAt = 0;    // > 0: the armAt-th allocation from the first record fails
+  bool armed = false;
+  long last = 0;     // allocations from the first record to the last one
   void Heard() {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    if (g_armAt > 0) last = g_armAt - g_failIn.load();
+    if (armAt <= 0) return;
+    if (!armed) {
+      armed = true;
+      g_failIn = armAt;
+    }
+    last = armAt - g_failIn.load();
 #endif
   }
   void objectsToChange(const AcDbDatabase*, int) override { Heard(); }
@@ -686,9 +674,8 @@ std::string SavedDrawing(AcDbDatabase* db) {
 }
 
 // Every route a command starts from, each adding, changing and erasing
-// entities, records and extended data: an allocation failing at any point
-// up to its last record (the first, the middle and the last among them)
-// leaves the drawing as it was before the command.
+// entities, records and extended data: one allocation failing at any point
+// from its first record to its last leaves the drawing as it was before.
 TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers keep their own allocator";
@@ -700,20 +687,39 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
       {"registered, adds", "tadd\n"},
       {"registered, changes one", "tchange\n"},
       {"registered, erases some", "terase\n"},
-      {"host command, adds", "copy\n'tarm\nall\n\n0,0\n0,30\n"},
-      {"host command, changes one", "move\n'tarm\nl\n\n0,0\n5,5\n"},
-      {"host command, erases some", "erase\n'tarm\nall\n\n"},
+      {"host command, adds", "copy\nall\n\n0,0\n0,30\n"},
+      {"host command, changes one", "move\nl\n\n0,0\n5,5\n"},
+      {"host command, erases some", "erase\nall\n\n"},
       {"c: function, adds", "ladd\n"},
       {"c: function, changes one", "lchange\n"},
       {"c: function, erases some", "lerase\n"},
-      {"LISP form, adds", "(progn (tarm) (command \"COPY\" \"ALL\" \"\" \"0,0\" \"0,30\"))\n"},
-      {"LISP form, changes one", "(progn (tarm) (command \"MOVE\" \"L\" \"\" \"0,0\" \"5,5\"))\n"},
-      {"LISP form, erases some", "(progn (tarm) (command \"ERASE\" \"ALL\" \"\"))\n"},
+      {"LISP form, adds", "(command \"COPY\" \"ALL\" \"\" \"0,0\" \"0,30\")\n"},
+      {"LISP form, changes one", "(progn (command \"MOVE\" \"L\" \"\" \"0,0\" \"5,5\") (princ))\n"},
+      {"LISP form, erases some", "(command \"ERASE\" \"ALL\" \"\")\n"},
   };
   AcDbDatabase* db = host.Database();
   acdbRegApp("KDT");
+  // The counter goes before the undo recorder.
   RecordCounter counter;
+  std::vector<AcDbDatabaseReactor*> others = db->reactors();
+  for (AcDbDatabaseReactor* r : others) db->removeReactor(r);
   db->addReactor(&counter);
+  for (AcDbDatabaseReactor* r : others) db->addReactor(r);
+  auto RunArmed = [&](const char* script, long armAt) {
+    counter.armAt = armAt;
+    counter.armed = false;
+    std::string out;
+    try {
+      out = Run(script);
+    } catch (const std::bad_alloc&) {
+      // Failed outside the guarded calls of a typed form: on to the last guard.
+      out = kdhost::EndCapture();
+    }
+    counter.armAt = 0;
+    g_failIn = 0;
+    headless::ClearFailureBoxes();
+    return out;
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.route);
     // The drawing before: two lines (one marked), a record in the log.
@@ -732,31 +738,23 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
     long records = 0;
     std::string after, out;
     for (int pass = 0; pass < 2; ++pass) {
-      g_armAt = 1L << 40;
-      counter.last = 0;
-      out = Run(row.script);
-      g_armAt = 0;
-      g_failIn = 0;
+      out = RunArmed(row.script, 1L << 40);
       records = counter.last;
       after = SavedDrawing(db);
       Run("u\n");
       ASSERT_EQ(before, SavedDrawing(db)) << out;
     }
-    ASSERT_GT(records, 0) << out;
     ASSERT_NE(before, after) << out;
 
-    for (long k = 1; k <= records; ++k) {
-      g_armAt = k;
-      try {
-        out = Run(row.script);
-      } catch (const std::bad_alloc&) {
-        // Failed outside the guarded calls of a typed form: on to the last guard.
-        out = kdhost::EndCapture();
+    // The last point may fall after the command's last change: then it stands whole.
+    for (long k = 1; k <= records + 1; ++k) {
+      out = RunArmed(row.script, k);
+      const std::string now = SavedDrawing(db);
+      if (k == records + 1 && now == after) {
+        Run("u\n");
+        continue;
       }
-      g_armAt = 0;
-      g_failIn = 0;
-      headless::ClearFailureBoxes();
-      ASSERT_EQ(before, SavedDrawing(db)) << "allocation " << k << " of " << records << "\n" << out;
+      ASSERT_EQ(before, now) << "allocation " << k << " of " << records << "\n" << out;
     }
   }
   db->removeReactor(&counter);

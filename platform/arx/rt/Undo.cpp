@@ -130,7 +130,6 @@ class Recorder : public AcDbDatabaseReactor {
         Revert(c);
       }
     } catch (...) {
-      if (getenv("KDDBG")) fprintf(stderr, "revert threw\n");
       // What could not be undone stays; the record of it goes.
       log.resize(std::min(log.size(), start));
     }
@@ -139,7 +138,6 @@ class Recorder : public AcDbDatabaseReactor {
 
   void Revert(const Change& c) {
     AcDbObject* obj = nullptr;
-    if (getenv("KDDBG")) fprintf(stderr, "revert %d %llx\n", int(c.kind), (unsigned long long)c.id.handle().value());
     switch (c.kind) {
       case Change::Appended:
         if (acdbOpenObject(obj, c.id, AcDb::kForWrite, true) == Acad::eOk) {
