@@ -91,10 +91,20 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj)
   id.setNull();
   if (!obj) return Acad::eNullObjectPointer;
   if (obj->stub()) return Acad::eAlreadyInDb;
+  dbi::NotifyToChange(this, 1);
   AcDbStub* s = newStub();
   s->obj = obj;
   obj->attachStub(s);
-  obj->openAs(AcDb::kForWrite);
+  try {
+    obj->openAs(AcDb::kForWrite);
+  } catch (...) {
+    // Its state could not be recorded: the object stays out of the drawing
+    // (the handle is spent).
+    obj->attachStub(nullptr);
+    s->obj = nullptr;
+    s->erased = true;
+    throw;
+  }
   id = s;
   dbi::NotifyAppended(obj);
   // Children made before their owner was in the database.

@@ -58,6 +58,7 @@ Adesk::UInt16 ColorIndexOr(long long v, Adesk::UInt16 def);
 void WriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n);  // 210 when not +Z
 
 // Fires the reactors.
+void NotifyToChange(AcDbDatabase* db, int notices);   // before an append or erase
 void NotifyAppended(AcDbObject* obj);
 void NotifyModify(AcDbObject* obj);
 void NotifyModified(AcDbObject* obj);

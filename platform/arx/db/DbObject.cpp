@@ -251,8 +251,6 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   if (!m_stub) return Acad::eNotInDatabase;
   if (!m_writer) return Acad::eNotOpenForWrite;
   if (erasing == m_stub->erased) return erasing ? Acad::eWasErased : Acad::eWasNotErased;
-  m_stub->erased = erasing;
-  dbi::NotifyErased(this, erasing);
   // Owned children follow their owner.
   std::vector<AcDbObjectId> children;
   if (auto* d = AcDbDictionary::cast(this))
@@ -266,6 +264,12 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
     children.push_back(br->seqendId());
   }
   if (!m_xdict.isNull()) children.push_back(m_xdict);
+  int notices = 1;
+  for (AcDbObjectId c : children)
+    if (c.database() && c.isErased() != erasing && static_cast<AcDbStub*>(c)->obj) ++notices;
+  dbi::NotifyToChange(database(), notices);
+  m_stub->erased = erasing;
+  dbi::NotifyErased(this, erasing);
   for (AcDbObjectId c : children)
     if (c.database() && c.isErased() != erasing) {
       AcDbStub* s = c;
@@ -641,9 +645,15 @@ void WriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n) {
   if (!(n.x == 0 && n.y == 0 && n.z == 1)) f->writeVector3d(210, n);
 }
 
+void NotifyToChange(AcDbDatabase* db, int notices) {
+  if (db && notices > 0)
+    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectsToChange(db, notices);
+}
+// Heard after the change, so they allocate nothing (the list is walked by
+// index: a reactor may remove itself).
 void NotifyAppended(AcDbObject* o) {
   if (AcDbDatabase* db = o->database())
-    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectAppended(db, o);
+    for (size_t i = 0; i < db->reactors().size(); ++i) db->reactors()[i]->objectAppended(db, o);
 }
 void NotifyModify(AcDbObject* o) {
   if (AcDbDatabase* db = o->database())
@@ -655,7 +665,7 @@ void NotifyModified(AcDbObject* o) {
 }
 void NotifyErased(AcDbObject* o, bool e) {
   if (AcDbDatabase* db = o->database())
-    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectErased(db, o, e);
+    for (size_t i = 0; i < db->reactors().size(); ++i) db->reactors()[i]->objectErased(db, o, e);
 }
 
 AcGeMatrix3d OcsToWcs(const AcGeVector3d& n) { return AcGeMatrix3d::planeToWorld(n); }

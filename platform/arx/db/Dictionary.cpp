@@ -98,6 +98,7 @@ Acad::ErrorStatus AcDbDictionary::setAt(const char* key, AcDbObject* obj, AcDbOb
     Entry& e = m_entries[size_t(i)];
     if (e.id != id && e.id.isValid() && !e.id.isErased()) {
       AcDbStub* s = e.id;
+      dbi::NotifyToChange(database(), s->obj ? 1 : 0);
       s->erased = true;
       dbi::NotifyErased(s->obj, true);
     }
@@ -119,8 +120,14 @@ Acad::ErrorStatus AcDbDictionary::remove(const char* key, AcDbObjectId& id) {
   long i = find(key);
   if (i < 0) return Acad::eKeyNotFound;
   id = m_entries[size_t(i)].id;
+  // The entry's owner changes too: heard (for undo) before anything changes.
+  AcDbObject* o = dbi::Peek(id);
+  if (o) dbi::NotifyModify(o);
   m_entries.erase(m_entries.begin() + i);
-  if (AcDbObject* o = dbi::Peek(id)) o->setOwnerId(AcDbObjectId::kNull);
+  if (o) {
+    o->setOwnerId(AcDbObjectId::kNull);
+    dbi::NotifyModified(o);
+  }
   return Acad::eOk;
 }
 

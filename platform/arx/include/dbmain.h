@@ -273,6 +273,10 @@ class AcDbDatabaseReactor {
   virtual void objectOpenedForModify(const AcDbDatabase*, const AcDbObject*) {}  // before the change
   virtual void objectModified(const AcDbDatabase*, const AcDbObject*) {}
   virtual void objectErased(const AcDbDatabase*, const AcDbObject*, bool = true) {}
+  // This host's own: heard before an append or an erase changes anything,
+  // with the number of objectAppended/objectErased notices that follow. A
+  // reactor that could not keep them throws, and nothing changes.
+  virtual void objectsToChange(const AcDbDatabase*, int) {}
 };
 
 // ---- Database ----

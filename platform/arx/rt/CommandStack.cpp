@@ -159,8 +159,7 @@ void RunRegisteredCommand(AcEdCommand* cmd) {
   if (done) UndoEndCommand();
   else UndoAbandonCommand();
   // The document may have been closed by the command.
-  for (AcApDocument* d : Documents())
-    if (lock && d == doc) acDocManager->unlockDocument(doc);
+  if (lock && IsOpenDocument(doc)) acDocManager->unlockDocument(doc);
 }
 
 void CommandStackReset() { TheStack().groups.clear(); }

@@ -151,6 +151,12 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
+bool IsOpenDocument(const AcApDocument* doc) {
+  for (auto& d : D().docs)
+    if (d.get() == doc) return true;
+  return false;
+}
+
 std::vector<AcApDocument*> Documents() {
   std::vector<AcApDocument*> r;
   for (auto& d : D().docs) r.push_back(d.get());

@@ -512,20 +512,31 @@ bool LispIsDefined(const std::string& name) {
   return defs.count(Upper(name)) > 0;
 }
 
-bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& result, int& status) {
+bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& result, int& status,
+                      const std::string& step) {
   auto& defs = CurDefs();
   auto it = defs.find(Upper(name));
   if (it == defs.end()) return false;
   Def def = it->second;
+  bool done = false;
   Call call;
   call.code = def.code;
   call.args = acutCopyRb(args);
   L().calls.push_back(call);
   {
     CommandScope scope(Upper(name));
+    // The call is a command of its own for undo: one the guard ends is
+    // undone, whatever called it.
+    try {
+      UndoBeginCommand(step.empty() ? Upper(name) : step);
+    } catch (...) {
+      L().calls.pop_back();
+      acutRelRb(call.args);
+      throw;
+    }
     auto direct = L().direct.find({def.app, def.code});
     status = RTERROR;
-    RunGuarded(name, [&] {
+    done = RunGuarded(name, [&] {
       if (direct != L().direct.end()) {
         status = direct->second();
       } else {
@@ -534,10 +545,12 @@ bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& resu
       }
     });
   }
-  Call done = L().calls.back();
+  if (done) UndoEndCommand();
+  else UndoAbandonCommand();
+  Call ended = L().calls.back();
   L().calls.pop_back();
-  acutRelRb(done.args);
-  result = done.result;
+  acutRelRb(ended.args);
+  result = ended.result;
   return true;
 }
 

@@ -85,7 +85,8 @@ std::string LispToText(const LispPtr& v);
 // Evaluates a typed form; false with the host's error printed.
 bool LispEvalText(const std::string& text, LispPtr& result);
 // Calls a defined external function; false when the name is not defined.
-bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& result, int& status);
+bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& result, int& status,
+                      const std::string& step = "");
 bool LispIsDefined(const std::string& name);
 void LispDocumentClosed(AcApDocument* doc);
 
@@ -108,6 +109,7 @@ struct DocumentImpl;
 DocumentImpl* Impl(AcApDocument* doc);
 AcDbDatabase* CurDb();
 std::vector<AcApDocument*> Documents();
+bool IsOpenDocument(const AcApDocument* doc);   // allocates nothing
 
 // ---- Host commands ----
 struct Token {

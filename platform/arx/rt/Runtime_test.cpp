@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -14,12 +15,14 @@
 
 #include "aced.h"
 #include "acedhost.h"
+#include "dbdict.h"
 #include "dbents.h"
 #include "dbhatch.h"
 #include "dbjig.h"
 #include "dbmain.h"
 #include "dbregion.h"
 #include "dbsymtb.h"
+#include "dbxrecrd.h"
 #include "headless.h"
 #include "kdhostext.h"
 #include <afxwin.h>
@@ -243,6 +246,116 @@ void CmdFails() {
 
 int LispOutOfMemory() { throw std::bad_alloc(); }
 
+// ---- commands that add, change and erase, for the undo table ----
+// Besides entities they keep a record in a dictionary of the drawing (as an
+// analysis log does), a layer and extended data.
+
+AcDbObjectId g_firstLine;   // the fixture's entities
+AcDbObjectId g_secondLine;
+
+void EnsureLayer(const char* name) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbLayerTable* t = nullptr;
+  db->getLayerTable(t, AcDb::kForWrite);
+  if (!t->has(name)) {
+    auto* rec = new AcDbLayerTableRecord();
+    rec->setName(name);
+    t->add(rec);
+    rec->close();
+  }
+  t->close();
+}
+
+// The record `key` of the log dictionary, made when missing, holds `value`.
+void WriteRecord(const char* key, int value) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbDictionary* nod = nullptr;
+  acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForWrite);
+  AcDbDictionary* log = nullptr;
+  AcDbObjectId logId;
+  if (nod->getAt("KDT_LOG", logId) == Acad::eOk) {
+    acdbOpenObject(log, logId, AcDb::kForWrite);
+  } else {
+    log = new AcDbDictionary;
+    nod->setAt("KDT_LOG", log, logId);
+  }
+  nod->close();
+  auto* rec = new AcDbXrecord;
+  resbuf* data = acutBuildList(AcDb::kDxfInt32, value, AcDb::kDxfText, "record", 0);
+  rec->setFromRbChain(*data);
+  acutRelRb(data);
+  AcDbObjectId recId;
+  log->setAt(key, rec, recId);   // replaces (erases) a record of that key
+  rec->close();
+  log->close();
+}
+
+void SetMark(AcDbObject* obj, int value) {
+  resbuf* xd = acutBuildList(AcDb::kDxfRegAppName, "KDT", AcDb::kDxfXdInteger32, value, 0);
+  obj->setXData(xd);
+  acutRelRb(xd);
+}
+
+void DoAdd() {
+  EnsureLayer("KDT_NEW");
+  AcDbObjectId id = AddEntity(new AcDbLine(AcGePoint3d(0, 9, 0), AcGePoint3d(9, 9, 0)), "KDT_NEW");
+  AddEntity(new AcDbCircle(AcGePoint3d(5, 5, 0), AcGeVector3d::kZAxis, 2));
+  AcDbEntity* e = nullptr;
+  acdbOpenObject(e, id, AcDb::kForWrite);
+  SetMark(e, 7);
+  e->close();
+  WriteRecord("2", 2);
+}
+
+void DoChange() {
+  AcDbLine* line = nullptr;
+  acdbOpenObject(line, g_firstLine, AcDb::kForWrite);
+  line->setEndPoint(AcGePoint3d(60, 0, 0));
+  SetMark(line, 60);
+  line->close();
+  WriteRecord("1", 11);
+}
+
+void DoErase() {
+  for (AcDbObjectId id : {g_firstLine, g_secondLine}) {
+    AcDbEntity* e = nullptr;
+    acdbOpenObject(e, id, AcDb::kForWrite);
+    e->erase();
+    e->close();
+  }
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbDictionary* nod = nullptr;
+  acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForRead);
+  AcDbObjectId logId;
+  nod->getAt("KDT_LOG", logId);
+  nod->close();
+  AcDbDictionary* log = nullptr;
+  acdbOpenObject(log, logId, AcDb::kForWrite);
+  AcDbObjectId recId;
+  log->remove("1", recId);
+  log->close();
+  AcDbObject* rec = nullptr;
+  acdbOpenObject(rec, recId, AcDb::kForWrite);
+  rec->erase();
+  rec->close();
+}
+
+int LispAdd2() {
+  DoAdd();
+  acedRetVoid();
+  return RTNORM;
+}
+int LispChange() {
+  DoChange();
+  acedRetVoid();
+  return RTNORM;
+}
+int LispErase() {
+  DoErase();
+  acedRetVoid();
+  return RTNORM;
+}
+
 int LispAdd() {
   double sum = 0;
   for (resbuf* rb = acedGetArgs(); rb; rb = rb->rbnext) {
@@ -264,7 +377,9 @@ struct Def {
   const char* name;
   int (*fn)();
 };
-const Def kLisp[] = {{"tadd", LispAdd}, {"c:thello", LispHello}, {"toom", LispOutOfMemory}};
+const Def kLisp[] = {{"tadd", LispAdd},       {"c:thello", LispHello}, {"toom", LispOutOfMemory},
+                     {"c:ladd", LispAdd2},    {"c:lchange", LispChange},
+                     {"c:lerase", LispErase}};
 const int kLispCount = int(sizeof kLisp / sizeof kLisp[0]);
 
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
@@ -289,6 +404,9 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TSTEP", "TSTEP", ACRX_CMD_MODAL, CmdStep);
       acedRegCmds->addCommand("KDTEST", "TAGAIN", "TAGAIN", ACRX_CMD_MODAL, CmdAgain);
       acedRegCmds->addCommand("KDTEST", "TONE", "TONE", ACRX_CMD_MODAL, CmdOne);
+      acedRegCmds->addCommand("KDTEST", "TADD", "TADD", ACRX_CMD_MODAL, DoAdd);
+      acedRegCmds->addCommand("KDTEST", "TCHANGE", "TCHANGE", ACRX_CMD_MODAL, DoChange);
+      acedRegCmds->addCommand("KDTEST", "TERASE", "TERASE", ACRX_CMD_MODAL, DoErase);
       Log("init");
       break;
     case AcRx::kLoadDwgMsg:
@@ -514,6 +632,132 @@ TEST_F(HostTest, TheGuardEndsACommandWhenItsBoxCannotBeMade) {
   g_failIn = 0;
   headless::ClearFailureBoxes();
   EXPECT_EQ(1, CountEntities("LINE")) << out;
+#endif
+}
+
+// Heard before the undo recorder: arms the allocation failure at the first
+// record of a command, and counts the allocations from there to the last.
+class RecordCounter : public AcDbDatabaseReactor {
+ public:
+  long armAt = 0;    // > 0: the armAt-th allocation from the first record fails
+  bool armed = false;
+  long last = 0;     // allocations from the first record to the last one
+  void Heard() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    if (armAt <= 0) return;
+    if (!armed) {
+      armed = true;
+      g_failIn = armAt;
+    }
+    last = armAt - g_failIn.load();
+#endif
+  }
+  void objectsToChange(const AcDbDatabase*, int) override { Heard(); }
+  void objectAppended(const AcDbDatabase*, const AcDbObject*) override { Heard(); }
+  void objectOpenedForModify(const AcDbDatabase*, const AcDbObject*) override { Heard(); }
+  void objectErased(const AcDbDatabase*, const AcDbObject*, bool) override { Heard(); }
+};
+
+// The drawing as saved; the handle seed left out (handles are not reused).
+std::string SavedDrawing(AcDbDatabase* db) {
+  const std::string path = ::testing::TempDir() + "runtime_undo_table.dxf";
+  EXPECT_EQ(Acad::eOk, db->dxfOut(path.c_str()));
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  const size_t seed = text.find("$HANDSEED");
+  if (seed != std::string::npos) {
+    size_t value = text.find('\n', text.find('\n', seed) + 1) + 1;
+    text.erase(value, text.find('\n', value) - value);
+  }
+  return text;
+}
+
+// Every route a command starts from, each adding, changing and erasing
+// entities, records and extended data: one allocation failing at any point
+// from its first record to its last leaves the drawing as it was before.
+TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#else
+  struct Row {
+    const char* route;
+    const char* script;
+  } rows[] = {
+      {"registered, adds", "tadd\n"},
+      {"registered, changes one", "tchange\n"},
+      {"registered, erases some", "terase\n"},
+      {"host command, adds", "copy\nall\n\n0,0\n0,30\n"},
+      {"host command, changes one", "move\nl\n\n0,0\n5,5\n"},
+      {"host command, erases some", "erase\nall\n\n"},
+      {"c: function, adds", "ladd\n"},
+      {"c: function, changes one", "lchange\n"},
+      {"c: function, erases some", "lerase\n"},
+      {"LISP form, adds", "(command \"COPY\" \"ALL\" \"\" \"0,0\" \"0,30\")\n"},
+      {"LISP form, changes one", "(progn (command \"MOVE\" \"L\" \"\" \"0,0\" \"5,5\") (princ))\n"},
+      {"LISP form, erases some", "(command \"ERASE\" \"ALL\" \"\")\n"},
+  };
+  AcDbDatabase* db = host.Database();
+  acdbRegApp("KDT");
+  // The counter goes before the undo recorder.
+  RecordCounter counter;
+  std::vector<AcDbDatabaseReactor*> others = db->reactors();
+  for (AcDbDatabaseReactor* r : others) db->removeReactor(r);
+  db->addReactor(&counter);
+  for (AcDbDatabaseReactor* r : others) db->addReactor(r);
+  auto RunArmed = [&](const char* script, long armAt) {
+    counter.armAt = armAt;
+    counter.armed = false;
+    std::string out;
+    try {
+      out = Run(script);
+    } catch (const std::bad_alloc&) {
+      // Failed outside the guarded calls of a typed form: on to the last guard.
+      out = kdhost::EndCapture();
+    }
+    counter.armAt = 0;
+    g_failIn = 0;
+    headless::ClearFailureBoxes();
+    return out;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.route);
+    // The drawing before: two lines (one marked), a record in the log.
+    Run("erase\nall\n\n");
+    g_firstLine = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+    g_secondLine = AddEntity(new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(10, 3, 0)));
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(e, g_firstLine, AcDb::kForWrite));
+    SetMark(e, 1);
+    e->close();
+    WriteRecord("1", 1);
+    const std::string before = SavedDrawing(db);
+
+    // Run whole, counting (twice: the second run allocates as the later
+    // ones do); it changes the drawing, and U takes it back.
+    long records = 0;
+    std::string after, out;
+    for (int pass = 0; pass < 2; ++pass) {
+      out = RunArmed(row.script, 1L << 40);
+      records = counter.last;
+      after = SavedDrawing(db);
+      Run("u\n");
+      ASSERT_EQ(before, SavedDrawing(db)) << out;
+    }
+    ASSERT_NE(before, after) << out;
+
+    // The last point may fall after the command's last change: then it stands whole.
+    for (long k = 1; k <= records + 1; ++k) {
+      out = RunArmed(row.script, k);
+      const std::string now = SavedDrawing(db);
+      if (k == records + 1 && now == after) {
+        Run("u\n");
+        continue;
+      }
+      ASSERT_EQ(before, now) << "allocation " << k << " of " << records << "\n" << out;
+    }
+  }
+  db->removeReactor(&counter);
 #endif
 }
 

@@ -302,23 +302,42 @@ bool RunGuarded(const std::string& name, const std::function<void()>& fn) {
 
 bool RunGuardedCall(const std::string& act, const std::function<void()>& fn) { return Guard(act, fn, false); }
 
-CommandScope::CommandScope(const std::string& name) {
-  S().commandNames.push_back(name);
-  if (S().depth++ == 0) {
-    ++S().runs;
-    SetSysVarInt("CMDACTIVE", 1);
-  }
+namespace {
+std::string CommandNamesText() {
   std::string names;
   for (auto& n : S().commandNames) names += (names.empty() ? "" : "'") + n;
-  SetSysVarText("CMDNAMES", names);
+  return names;
+}
+}  // namespace
+
+CommandScope::CommandScope(const std::string& name) {
+  S().commandNames.push_back(name);
+  if (S().depth++ == 0) ++S().runs;
+  try {
+    if (S().depth == 1) SetSysVarInt("CMDACTIVE", 1);
+    SetSysVarText("CMDNAMES", CommandNamesText());
+  } catch (...) {
+    // Short of memory: the command does not start, and the scope is left.
+    S().commandNames.pop_back();
+    if (--S().depth == 0) {
+      try {
+        SetSysVarInt("CMDACTIVE", 0);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
 }
 
 CommandScope::~CommandScope() {
   S().commandNames.pop_back();
-  if (--S().depth == 0) SetSysVarInt("CMDACTIVE", 0);
-  std::string names;
-  for (auto& n : S().commandNames) names += (names.empty() ? "" : "'") + n;
-  SetSysVarText("CMDNAMES", names);
+  const bool last = --S().depth == 0;
+  // A destructor must not throw: short of memory, the variables lag behind.
+  try {
+    if (last) SetSysVarInt("CMDACTIVE", 0);
+    SetSysVarText("CMDNAMES", CommandNamesText());
+  } catch (...) {
+  }
 }
 
 // ---------------------------------------------------------------- script
@@ -464,7 +483,13 @@ static void RunCommandLineEntry(const std::string& text) {
   if (t[0] == '(') {
     LispPtr result;
     UndoBeginCommand(t);
-    bool ok = LispEvalText(t, result);
+    bool ok = false;
+    try {
+      ok = LispEvalText(t, result);
+    } catch (...) {
+      UndoAbandonCommand();   // what it did goes with it
+      throw;
+    }
     UndoEndCommand();
     if (ok) Print(LispToText(result) + "\n");
     return;
@@ -485,9 +510,7 @@ static void RunCommandLineEntry(const std::string& text) {
     if (LispIsDefined("C:" + upper)) {
       LispPtr result;
       int status = RTNORM;
-      UndoBeginCommand(upper);
-      LispCallExternal("C:" + upper, nullptr, result, status);
-      UndoEndCommand();
+      LispCallExternal("C:" + upper, nullptr, result, status, upper);
       if (result) Print(LispToText(result) + "\n");   // void shows nothing
       return;
     }

@@ -3,7 +3,14 @@
 // about to be modified (a copy of their state before), erasures. Undoing a
 // step erases what it appended, copies the saved states back and reverses
 // the erasures, newest first. Marks split the record for UNDO BACK.
+// A change is recorded before it is made: a state before modification is
+// copied when the object opens for write, and room for appends and erasures
+// is kept when the database announces them, so a change that cannot be
+// recorded fails (bad_alloc) before it happens. Every command, also one run
+// by another, is a level of its own: a level the guard ends is undone alone.
 #include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "Runtime.h"
@@ -17,6 +24,7 @@ struct Change {
   std::string name;                    // Boundary: command name
   AcDbObjectId id;
   std::shared_ptr<AcDbObject> before;  // Modified: state before
+  AcDbObjectId owner, xdict;           // Modified: owner and extension dictionary before (a copy has none)
   bool erased = false;                 // Erased: the new erase state
   AcDbObject* live = nullptr;          // Appended, Modified: the object opened for write
 };
@@ -25,16 +33,20 @@ class Recorder : public AcDbDatabaseReactor {
  public:
   AcDbDatabase* db = nullptr;
   std::vector<Change> log;
-  int active = 0;         // commands running
+  struct Level {
+    size_t start;   // log size when the command began
+    int groups;     // groupDepth then
+  };
+  std::vector<Level> levels;   // commands running, outermost first
   int groupDepth = 0;     // UNDO BEgin ... End
-  size_t commandStart = 0;   // log size when the outermost command began
-  int commandGroups = 0;     // groupDepth then
+  int promised = 0;       // appends and erasures announced, not yet heard
   bool replaying = false;
 
-  bool Recording() const { return !replaying && (active > 0 || groupDepth > 0); }
+  bool Recording() const { return !replaying && (!levels.empty() || groupDepth > 0); }
 
-  // Ids appended or saved since the last boundary or mark, kept up to date
-  // with the log (entries [0, indexed) are folded in; undoing rebuilds it).
+  // Ids appended or saved since the last boundary or mark or the start of the
+  // innermost command, kept up to date with the log (entries [0, indexed)
+  // are folded in; undoing or a level's end rebuilds it).
   std::unordered_set<Adesk::IntDbId> saved;
   size_t indexed = 0;
   bool stale = false;
@@ -43,6 +55,7 @@ class Recorder : public AcDbDatabaseReactor {
     if (stale) {
       size_t i = log.size();
       while (i > 0 && log[i - 1].kind != Change::Boundary && log[i - 1].kind != Change::Mark) --i;
+      if (!levels.empty()) i = std::max(i, std::min(levels.back().start, log.size()));
       saved.clear();
       indexed = i;
       stale = false;
@@ -55,25 +68,42 @@ class Recorder : public AcDbDatabaseReactor {
     return saved.count(id.asOldId()) > 0;
   }
 
+  // Room for the announced notices; throws (and nothing changes) without it.
+  void objectsToChange(const AcDbDatabase*, int notices) override {
+    if (!Recording()) return;
+    log.reserve(log.size() + size_t(promised) + size_t(notices));
+    promised += notices;
+  }
+
+  // Heard after the change: the room was kept when it was announced.
+  void Keep(Change&& c) {
+    if (promised > 0) --promised;
+    log.push_back(std::move(c));
+  }
+
   void objectAppended(const AcDbDatabase*, const AcDbObject* obj) override {
     if (!Recording()) return;
     Change c;
     c.kind = Change::Appended;
     c.id = obj->objectId();
     c.live = const_cast<AcDbObject*>(obj);
-    log.push_back(c);
+    Keep(std::move(c));
   }
 
+  // Before the change: a state that cannot be copied or kept fails the open.
   void objectOpenedForModify(const AcDbDatabase*, const AcDbObject* obj) override {
     if (!Recording() || SavedSinceBoundary(obj->objectId())) return;
-    AcDbObject* copy = AcDbObject::cast(obj->clone());
-    if (!copy) return;
+    std::shared_ptr<AcDbObject> copy(AcDbObject::cast(obj->clone()));
+    if (!copy) throw std::logic_error(std::string("no copy of ") + obj->isA()->name() + " for undo");
     Change c;
     c.kind = Change::Modified;
     c.id = obj->objectId();
     c.live = const_cast<AcDbObject*>(obj);
-    c.before.reset(copy);
-    log.push_back(c);
+    c.before = std::move(copy);
+    c.owner = obj->ownerId();
+    c.xdict = obj->extensionDictionary();
+    log.reserve(log.size() + 1 + size_t(promised));
+    log.push_back(std::move(c));
   }
 
   void objectErased(const AcDbDatabase*, const AcDbObject* obj, bool erased) override {
@@ -82,7 +112,7 @@ class Recorder : public AcDbDatabaseReactor {
     c.kind = Change::Erased;
     c.id = obj->objectId();
     c.erased = erased;
-    log.push_back(c);
+    Keep(std::move(c));
   }
 
   // Undoes the entries from `start` on, newest first, and drops them. What
@@ -90,6 +120,7 @@ class Recorder : public AcDbDatabaseReactor {
   void RevertFrom(size_t start) {
     replaying = true;
     stale = true;
+    promised = 0;
     try {
       for (size_t i = start; i < log.size(); ++i)
         if (log[i].live && log[i].live->isWriteEnabled()) log[i].live->close();
@@ -117,6 +148,8 @@ class Recorder : public AcDbDatabaseReactor {
       case Change::Modified:
         if (acdbOpenObject(obj, c.id, AcDb::kForWrite, true) == Acad::eOk) {
           obj->copyFrom(c.before.get());
+          obj->setOwnerId(c.owner);
+          obj->setExtensionDictionaryId(c.xdict);
           obj->close();
         }
         break;
@@ -188,42 +221,50 @@ void UndoReset(AcDbDatabase* db) {
 void UndoBeginCommand(const std::string& name) {
   Recorder* r = Cur();
   if (!r) return;
-  if (r->active == 0) {
-    r->commandStart = r->log.size();
-    r->commandGroups = r->groupDepth;
-    // Inside a group, states saved before this command do not count for it:
-    // a command ended by the guard is undone to where it began.
-    r->saved.clear();
-    r->indexed = r->log.size();
-    r->stale = false;
-  }
-  if (r->active++ == 0 && r->groupDepth == 0) {
+  const size_t start = r->log.size();
+  const bool boundary = r->levels.empty() && r->groupDepth == 0;
+  if (boundary) {
     Change c;
     c.kind = Change::Boundary;
     c.name = name;
-    r->log.push_back(c);
+    r->log.push_back(std::move(c));
   }
+  try {
+    r->levels.push_back({start, r->groupDepth});
+  } catch (...) {
+    if (boundary) r->log.pop_back();
+    throw;
+  }
+  // States saved before this command do not count for it: a command ended
+  // by the guard is undone to where it began.
+  r->saved.clear();
+  r->indexed = r->log.size();
+  r->stale = false;
 }
 
 void UndoEndCommand() {
   Recorder* r = Cur();
-  if (r && r->active > 0) --r->active;
+  if (!r || r->levels.empty()) return;
+  r->levels.pop_back();
+  r->stale = true;
 }
 
 void UndoAbandonCommand() {
   Recorder* r = Cur();
-  if (!r || r->active == 0) return;
-  if (--r->active > 0) return;     // the command that called it goes on
-  r->RevertFrom(r->commandStart);
-  r->groupDepth = r->commandGroups;
+  if (!r || r->levels.empty()) return;
+  const Recorder::Level level = r->levels.back();
+  r->levels.pop_back();
+  // Only this command's part: a command that ran it goes on.
+  r->RevertFrom(level.start);
+  r->groupDepth = level.groups;
 }
 
 void UndoGroupBegin() {
   Recorder* r = Cur();
   if (!r) return;
-  if (r->groupDepth++ == 0 && r->active <= 1) {
+  if (r->groupDepth++ == 0 && r->levels.size() <= 1) {
     // A group opened by a command still belongs to that command's step.
-    if (r->active == 0) {
+    if (r->levels.empty()) {
       Change c;
       c.kind = Change::Boundary;
       c.name = "GROUP";
