@@ -38,12 +38,7 @@ bool CSimulationDlg::WriteGLViewBmp(const char* path) {
   BITMAPFILEHEADER fh;
   BITMAPINFOHEADER ih;
   FillBmpHeaders(w, h, fh, ih);
-  std::vector<unsigned char> file;
-  try {
-    file.resize(54 + (size_t)w * h * 3);
-  } catch (...) {
-    return false;
-  }
+  std::vector<unsigned char> file(54 + (size_t)w * h * 3);  // no memory: the handler's guard says so
   memcpy(file.data(), &fh, 14);
   memcpy(file.data() + 14, &ih, 40);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);

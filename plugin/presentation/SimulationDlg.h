@@ -97,7 +97,8 @@ class CSimulationDlg : public CAcUiDialog {
   void SetProgress(int pos);
   void ShowProgress(bool show);
   void SetReadyText(const CString& text);
-  // The pixels of the viewport (width rounded down to 4) into a BMP file.
+  // The pixels of the viewport (width rounded down to 4) into a BMP file;
+  // false when it cannot be written, std::bad_alloc when memory runs short.
   bool WriteGLViewBmp(const char* path);
   // Handlers, public for the commands and tests.
   void OnRefresh();

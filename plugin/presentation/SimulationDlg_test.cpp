@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "AnalysesTestSupport.h"
 #include "AviRecorder.h"
@@ -440,5 +442,33 @@ TEST_F(SimulationDlgTest, AFailedAllocationInThePickShowsTheWindowAgain) {
   }
   EXPECT_GE(guarded, 3);
   EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
+// Memory running short while a picture is taken is no failure of its file:
+// each allocation in turn failing throws std::bad_alloc, for the window's
+// guard, never a false that would name the file.
+TEST_F(SimulationDlgTest, APictureWithoutMemoryIsOutOfMemory) {
+  CSimulationDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  const std::string path = ::testing::TempDir() + "kd_sim_picture.bmp";
+  ASSERT_TRUE(dlg->WriteGLViewBmp(path.c_str()));
+  int failed = 0;
+  for (long n = 1;; ++n) {
+    g_failIn = n;
+    bool written = false, threw = false;
+    try {
+      written = dlg->WriteGLViewBmp(path.c_str());
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    if (g_failIn.exchange(0) > 0) {  // it ran through
+      EXPECT_TRUE(written);
+      break;
+    }
+    EXPECT_TRUE(threw) << "allocation " << n;
+    ++failed;
+  }
+  EXPECT_GE(failed, 1);
+  std::remove(path.c_str());
 }
 #endif
