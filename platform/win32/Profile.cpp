@@ -31,10 +31,16 @@ std::vector<std::string> ReadLines(const std::string& path, bool& exists) {
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
   exists = (bool)in;
+  // A line that finds no memory throws (the stream would end the file there,
+  // and a write would then drop the rest); a read error ends it as before.
+  in.exceptions(std::ios::badbit);
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  try {
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+  } catch (const std::ios_base::failure&) {
   }
   return lines;
 }
