@@ -141,7 +141,9 @@ void WriteAll(const char* text, size_t size) {
   }
 }
 
+// Once: the later steps would only say it again.
 void SayNoMemory(const char* line) {
+  if (g_memoryShort) return;
   std::fflush(stdout);
   WriteAll(line, std::strlen(line));
   g_memoryShort = true;
