@@ -1,5 +1,6 @@
 // For tests: allocations that fail on demand. Armed with n (g_failIn = n), the
-// n-th allocation after it throws std::bad_alloc, once. Included by exactly
+// n-th allocation after it throws std::bad_alloc, once; with g_failStays set,
+// that one and every one after it, until g_failStays is cleared. Included by exactly
 // one source of a test program, as it replaces operator new there. The
 // sanitizers keep their own allocator, so their builds leave it out.
 #pragma once
@@ -10,19 +11,22 @@
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 std::atomic<long> g_failIn{0};
+std::atomic<bool> g_failStays{false};
 
 // A failure, injected or not, goes through the new-handler as the standard
 // operator new does: one that returns has made room, and the allocation is
 // tried again.
 void* operator new(std::size_t n) {
   bool fail = g_failIn.load(std::memory_order_relaxed) > 0 && g_failIn.fetch_sub(1) == 1;
+  if (fail && g_failStays.load(std::memory_order_relaxed)) g_failIn.store(1);
   for (;;) {
     if (!fail)
       if (void* p = std::malloc(n ? n : 1)) return p;
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
-    fail = false;
+    // Memory that stays short stays short for the retry too.
+    fail = g_failStays.load(std::memory_order_relaxed) && g_failIn.load(std::memory_order_relaxed) > 0;
   }
 }
 void operator delete(void* p) noexcept { std::free(p); }

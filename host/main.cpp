@@ -11,6 +11,10 @@
 // missing, 5 the drawing was not saved, 6 the script ran but some of its
 // lines were refused, 7 the script ran but a failure box (a message box with
 // the error icon) was shown.
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -107,23 +111,80 @@ void TellMissingRegistry() {
                  file.c_str(), HowToNameTheFolder().c_str());
 }
 
+// What cadhost says when memory stays short, prebuilt (UTF-8, whatever the
+// strings' own code page) and written as it stands: saying it allocates
+// nothing.
+struct Step {
+  const char* name;     // the box's words (GBK)
+  const char* noMemory; // the line on standard error when not even the box could be shown
+};
+const Step kScript{"脚本", u8"cadhost: 内存不足，脚本已中止。\n"};
+const Step kSave{"保存", u8"cadhost: 内存不足，保存已中止。\n"};
+const Step kQuit{"退出", u8"cadhost: 内存不足，退出已中止。\n"};
+const char kReportNoMemory[] = u8"cadhost: 内存不足，失败框未列出。\n";
+const char kStartNoMemory[] = u8"cadhost: 内存不足，已中止。\n";
+
+// The status a run ends with when memory runs out outside the guarded steps:
+// that of the step under way (the script read, a drawing's open, the load).
+int g_stepStatus = 4;
+
+// Set once a line stood in for a box: the run ends as if a failure box was shown.
+bool g_memoryShort = false;
+
+void WriteAll(const char* text, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(2, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// Once: the later steps would only say it again.
+void SayNoMemory(const char* line) {
+  if (g_memoryShort) return;
+  std::fflush(stdout);
+  WriteAll(line, std::strlen(line));
+  g_memoryShort = true;
+}
+
 // Runs a step of the host; an exception that leaves it (every call into the
 // plug-in has its own guard, so this is the host's own failure) ends that
-// step with a failure box naming it.
+// step with a failure box naming it, or with the step's line when memory is
+// too short for the box.
 template <class F>
-void LastGuard(const char* step, F run) {
-  std::string text;
+void LastGuard(const Step& step, F run) {
   try {
-    run();
-    return;
+    try {
+      run();
+    } catch (const std::bad_alloc&) {
+      ::MessageBox(NULL, (std::string("内存不足，") + step.name + "已中止。").c_str(), "cadhost", MB_OK | MB_ICONSTOP);
+    } catch (const std::exception& e) {
+      ::MessageBox(NULL, (std::string(step.name) + "出错，已中止：" + e.what()).c_str(), "cadhost", MB_OK | MB_ICONSTOP);
+    } catch (...) {
+      ::MessageBox(NULL, (std::string(step.name) + "出错，已中止。").c_str(), "cadhost", MB_OK | MB_ICONSTOP);
+    }
   } catch (const std::bad_alloc&) {
-    text = std::string("内存不足，") + step + "已中止。";
-  } catch (const std::exception& e) {
-    text = std::string(step) + "出错，已中止：" + e.what();
-  } catch (...) {
-    text = std::string(step) + "出错，已中止。";
+    SayNoMemory(step.noMemory);
   }
-  ::MessageBox(NULL, text.c_str(), "cadhost", MB_OK | MB_ICONSTOP);
+}
+
+// A save that did not finish, said without allocating when memory is short.
+int SaveFailed(const std::string& path, bool hadDocument, const std::string& error) {
+  try {
+    return Fail(5, !hadDocument ? "没有打开的图形" : error.empty() ? "无法保存图形" : error);
+  } catch (const std::bad_alloc&) {
+    static const char kHead[] = u8"cadhost: 无法保存图形 \"";
+    static const char kTail[] = u8"\": 内存不足\n";
+    std::fflush(stdout);
+    iovec parts[] = {{const_cast<char*>(kHead), sizeof kHead - 1},
+                     {const_cast<char*>(path.data()), path.size()},
+                     {const_cast<char*>(kTail), sizeof kTail - 1}};
+    while (::writev(2, parts, 3) < 0 && errno == EINTR) {
+    }
+    return 5;
+  }
 }
 
 }  // namespace
@@ -134,7 +195,9 @@ void LastGuard(const char* step, F run) {
 // test programs load the plug-in in process and keep it.
 extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   if (argc < 2) {
     Usage();
     return 1;
@@ -177,6 +240,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!script.empty() && !kdhost::FeedScriptFile(script, error)) return Fail(4, error);
 
+  g_stepStatus = 3;
   for (const auto& d : drawings) {
     if (!kdhost::OpenDocument(d, error)) {
       kdhost::Quit();
@@ -185,40 +249,58 @@ int main(int argc, char** argv) {
   }
   if (drawings.empty()) kdhost::NewDocument();
 
+  g_stepStatus = 2;
   const bool registryExisted = plugin.empty() || CheckInstallFolder();
   if (!plugin.empty() && !kdhost::LoadModule(plugin, error)) {
     kdhost::Quit();
     return Fail(2, error);
   }
   if (!registryExisted) TellMissingRegistry();
+  g_stepStatus = 7;
 
   // The host's last guard: what leaves the loop ends the script with a box,
   // and the drawing is still saved.
-  LastGuard("脚本", [] { kdhost::Run(); });
+  LastGuard(kScript, [] { kdhost::Run(); });
 
   int status = 0;
   if (!save.empty()) {
     AcApDocument* doc = acDocManager->curDocument();
     bool saved = false;
     error.clear();
-    LastGuard("保存", [&] { saved = doc && kdhost::SaveDocument(doc, save, error); });
-    if (!saved) status = Fail(5, doc ? (error.empty() ? "无法保存图形" : error) : "没有打开的图形");
+    LastGuard(kSave, [&] { saved = doc && kdhost::SaveDocument(doc, save, error); });
+    if (!saved) status = SaveFailed(save, doc != nullptr, error);
   }
-  LastGuard("退出", [] { kdhost::Quit(); });
+  LastGuard(kQuit, [] { kdhost::Quit(); });
   std::fflush(stdout);
   if (int refused = kdhost::RefusedLines()) {
     std::fprintf(stderr, "cadhost: %d script line%s refused\n", refused, refused == 1 ? " was" : "s were");
     if (status == 0) status = 6;
   }
-  std::vector<std::string> failures = headless::FailureBoxes();
-  if (!failures.empty()) {
-    std::fprintf(stderr, "cadhost: %zu failure box%s shown:\n", failures.size(), failures.size() == 1 ? " was" : "es were");
-    for (std::string box : failures) {
-      for (char& c : box)
-        if (c == '\n' || c == '\r') c = ' ';
-      std::fprintf(stderr, "cadhost:   %s\n", headless::GbkToUtf8(box).c_str());
+  try {
+    std::vector<std::string> failures = headless::FailureBoxes();
+    if (!failures.empty()) {
+      std::fprintf(stderr, "cadhost: %zu failure box%s shown:\n", failures.size(), failures.size() == 1 ? " was" : "es were");
+      for (std::string box : failures) {
+        for (char& c : box)
+          if (c == '\n' || c == '\r') c = ' ';
+        std::fprintf(stderr, "cadhost:   %s\n", headless::GbkToUtf8(box).c_str());
+      }
+      if (status == 0) status = 7;
     }
-    if (status == 0) status = 7;
+  } catch (const std::bad_alloc&) {
+    SayNoMemory(kReportNoMemory);
   }
+  if (g_memoryShort && status == 0) status = 7;
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    SayNoMemory(kStartNoMemory);
+    return g_stepStatus;
+  }
 }

@@ -136,4 +136,27 @@ TEST(HostGuard, ASaveThatCannotFinishKeepsTheEarlierFile) {
   EXPECT_TRUE(before == ReadFile(out)) << "the earlier file changed";
 }
 
+// Every allocation failing from some point of a command on: the guards'
+// boxes cannot be built either. cadhost ends with a line and a status, never
+// a signal, and the earlier drawing stays as it was.
+TEST(HostGuard, MemoryThatStaysShortEndsWithAStatusNotASignal) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers keep their own allocator";
+  const std::string out = Temp("short.dxf");
+  std::remove(out.c_str());
+  KdOutsideRun first = RunHost("", "tdraw\n0,0\n10,0\n", out);
+  ASSERT_EQ(0, first.status) << first.Report();
+  const std::string before = ReadFile(out);
+
+  // The allocation of the command from which on none succeeds.
+  for (int from : {1, 2, 5, 20, 100, 1000}) {
+    const std::string at = "from allocation " + std::to_string(from) + "\n";
+    KdOutsideRun run = RunHost("", "tshort\n" + std::to_string(from) + "\ntdraw\n0,1\n10,1\n", out,
+                               "LD_PRELOAD=" + KdShellQuoted(KD_FAILING_NEW_PRELOAD) + " ");
+    EXPECT_EQ(std::string::npos, run.out.find("[no failing allocator]")) << at << run.Report();
+    EXPECT_EQ(5, run.status) << at << run.Report();
+    EXPECT_NE(std::string::npos, run.err.find(u8"内存不足")) << at << run.Report();
+    EXPECT_TRUE(before == ReadFile(out)) << at << "the earlier file changed";
+  }
+}
+
 }  // namespace

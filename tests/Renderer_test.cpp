@@ -145,6 +145,15 @@ void WriteBigProject(const std::string& path, int nx, int ny) {
 
 }  // namespace
 
+// The renderer's libraries load with the first 3D view, not with the plug-in:
+// under a limit that leaves no room for them the plug-in loads and the
+// script runs.
+TEST(RendererInCadhost, ThePlugInLoadsUnderALimitBelowTheRenderersLibraries) {
+  const CadhostRun run = RunCadhostLimited({"(+ 1 2)"}, {SourceFile("samples/site.dxf")}, 150ull << 20);
+  EXPECT_EQ(0, run.exitCode) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("(+ 1 2)\n3\n")) << run.output;
+}
+
 // Under an address-space limit of 800 MB the envelope search stops at its
 // budget and previews its best generation; the window is idle and closes,
 // and the drawing is saved. An imported generation too big for a preview

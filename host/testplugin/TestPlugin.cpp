@@ -17,6 +17,7 @@
 #include <afxdlgs.h>
 #include <afxwin.h>
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -234,6 +235,29 @@ void ManyLines() {
   ms->close();
 }
 
+// From the n-th allocation on every one fails (a test preloads the
+// allocator that can), then the command draws on.
+void ShortFromHere() {
+  double n = 0;
+  if (acedGetReal("\n第几次分配起: ", &n) != RTNORM) return;
+  auto failFrom = reinterpret_cast<void (*)(long)>(dlsym(RTLD_DEFAULT, "KdFailAllocationsFrom"));
+  if (!failFrom) {
+    acutPrintf("\n[no failing allocator]");
+    return;
+  }
+  failFrom(static_cast<long>(n));
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTableRecord* ms = nullptr;
+  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) return;
+  for (int i = 0; i < 1000; ++i) {
+    auto* line = new AcDbLine(AcGePoint3d(0, -double(i), 0), AcGePoint3d(1, -double(i), 0));
+    line->setDatabaseDefaults(db);
+    ms->appendAcDbEntity(line);
+    line->close();
+  }
+  ms->close();
+}
+
 // Address space taken until none is left (under ulimit -v), then the given
 // megabytes given back; the rest is held until TFREE (or the host quits).
 // Mapped directly, so that giving it back frees the address space whatever
@@ -301,6 +325,7 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("HOSTTEST", "TMANY", "TMANY", ACRX_CMD_MODAL, ManyLines);
       acedRegCmds->addCommand("HOSTTEST", "TFILL", "TFILL", ACRX_CMD_MODAL, Fill);
       acedRegCmds->addCommand("HOSTTEST", "TFREE", "TFREE", ACRX_CMD_MODAL, FreeBallast);
+      acedRegCmds->addCommand("HOSTTEST", "TSHORT", "TSHORT", ACRX_CMD_MODAL, ShortFromHere);
       acDocManager->addReactor(&g_docReactor);
       ThrowIf("init");
       {

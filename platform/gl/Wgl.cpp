@@ -3,14 +3,17 @@
 #include "wgl.h"
 
 #include <GL/osmesa.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -86,6 +89,122 @@ void PrepareRenderer() {
 
 bool RoomToRender() { return KdGlAddressSpaceLeft() >= kKdGlRendererReserve; }
 
+// ---- The renderer's libraries, loaded when first needed ----
+//
+// Mesa's off-screen renderer brings LLVM, some 190 MB of address space that
+// dies ("out of memory", an abort) when a limit cuts its loading short. So
+// the layer loads it with the first context (or the first GL call), only
+// while that and the reserve still fit, and the calls below go to it.
+
+#define KD_GL_CALLS(X) \
+  X(Gl, void, glBegin, (GLenum mode), (mode)) \
+  X(Gl, void, glBitmap, (GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove, const GLubyte *bitmap), (width, height, xorig, yorig, xmove, ymove, bitmap)) \
+  X(Gl, void, glCallList, (GLuint list), (list)) \
+  X(Gl, void, glClear, (GLbitfield mask), (mask)) \
+  X(Gl, void, glClearColor, (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha), (red, green, blue, alpha)) \
+  X(Gl, void, glColor3f, (GLfloat red, GLfloat green, GLfloat blue), (red, green, blue)) \
+  X(Gl, void, glColor3ub, (GLubyte red, GLubyte green, GLubyte blue), (red, green, blue)) \
+  X(Gl, void, glColorMask, (GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha), (red, green, blue, alpha)) \
+  X(Gl, void, glColorMaterial, (GLenum face, GLenum mode), (face, mode)) \
+  X(Gl, void, glCullFace, (GLenum mode), (mode)) \
+  X(Gl, void, glDeleteLists, (GLuint list, GLsizei range), (list, range)) \
+  X(Gl, void, glDepthFunc, (GLenum func), (func)) \
+  X(Gl, void, glDepthMask, (GLboolean flag), (flag)) \
+  X(Gl, void, glDisable, (GLenum cap), (cap)) \
+  X(Gl, void, glEnable, (GLenum cap), (cap)) \
+  X(Gl, void, glEnd, (), ()) \
+  X(Gl, void, glEndList, (), ()) \
+  X(Gl, void, glFinish, (), ()) \
+  X(Gl, GLuint, glGenLists, (GLsizei range), (range)) \
+  X(Gl, void, glGetDoublev, (GLenum pname, GLdouble *params), (pname, params)) \
+  X(Gl, GLenum, glGetError, (), ()) \
+  X(Gl, void, glGetIntegerv, (GLenum pname, GLint *params), (pname, params)) \
+  X(Gl, void, glHint, (GLenum target, GLenum mode), (target, mode)) \
+  X(Gl, void, glLightModelfv, (GLenum pname, const GLfloat *params), (pname, params)) \
+  X(Gl, void, glLightfv, (GLenum light, GLenum pname, const GLfloat *params), (light, pname, params)) \
+  X(Gl, void, glLoadIdentity, (), ()) \
+  X(Gl, void, glMaterialfv, (GLenum face, GLenum pname, const GLfloat *params), (face, pname, params)) \
+  X(Gl, void, glMateriali, (GLenum face, GLenum pname, GLint param), (face, pname, param)) \
+  X(Gl, void, glMatrixMode, (GLenum mode), (mode)) \
+  X(Gl, void, glNewList, (GLuint list, GLenum mode), (list, mode)) \
+  X(Gl, void, glNormal3d, (GLdouble nx, GLdouble ny, GLdouble nz), (nx, ny, nz)) \
+  X(Gl, void, glOrtho, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_val, GLdouble far_val), (left, right, bottom, top, near_val, far_val)) \
+  X(Gl, void, glPixelStorei, (GLenum pname, GLint param), (pname, param)) \
+  X(Gl, void, glPopAttrib, (), ()) \
+  X(Gl, void, glPopMatrix, (), ()) \
+  X(Gl, void, glPushAttrib, (GLbitfield mask), (mask)) \
+  X(Gl, void, glPushMatrix, (), ()) \
+  X(Gl, void, glRasterPos2i, (GLint x, GLint y), (x, y)) \
+  X(Gl, void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid *pixels), (x, y, width, height, format, type, pixels)) \
+  X(Gl, void, glRecti, (GLint x1, GLint y1, GLint x2, GLint y2), (x1, y1, x2, y2)) \
+  X(Gl, void, glShadeModel, (GLenum mode), (mode)) \
+  X(Gl, void, glStencilFunc, (GLenum func, GLint ref, GLuint mask), (func, ref, mask)) \
+  X(Gl, void, glStencilOp, (GLenum fail, GLenum zfail, GLenum zpass), (fail, zfail, zpass)) \
+  X(Gl, void, glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z)) \
+  X(Gl, void, glVertex2d, (GLdouble x, GLdouble y), (x, y)) \
+  X(Gl, void, glVertex3d, (GLdouble x, GLdouble y, GLdouble z), (x, y, z)) \
+  X(Gl, void, glVertex3i, (GLint x, GLint y, GLint z), (x, y, z)) \
+  X(Gl, void, glVertex4d, (GLdouble x, GLdouble y, GLdouble z, GLdouble w), (x, y, z, w)) \
+  X(Gl, void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height)) \
+  X(Glu, void, gluLookAt, (GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY, GLdouble centerZ, GLdouble upX, GLdouble upY, GLdouble upZ), (eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ)) \
+  X(Glu, void, gluOrtho2D, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top), (left, right, bottom, top)) \
+  X(Glu, void, gluPerspective, (GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar), (fovy, aspect, zNear, zFar)) \
+  X(Glu, GLint, gluProject, (GLdouble objX, GLdouble objY, GLdouble objZ, const GLdouble *model, const GLdouble *proj, const GLint *view, GLdouble *winX, GLdouble *winY, GLdouble *winZ), (objX, objY, objZ, model, proj, view, winX, winY, winZ))
+
+#define KD_GL_INDEX(lib, ret, name, params, args) k_##name,
+enum Call { KD_GL_CALLS(KD_GL_INDEX) kCalls };
+#undef KD_GL_INDEX
+
+#define KD_GL_NAME(lib, ret, name, params, args) #name,
+const char* const kCallNames[] = {KD_GL_CALLS(KD_GL_NAME)};
+#undef KD_GL_NAME
+
+// The libraries' address space, and what their loading allocates besides.
+const size_t kLibrariesSize = 200u << 20;
+
+struct Renderer {
+  std::mutex mx;
+  std::atomic<bool> loaded{false};
+  void* calls[kCalls] = {};
+  OSMesaContext (*createContext)(GLenum, GLint, GLint, GLint, OSMesaContext) = nullptr;
+  GLboolean (*makeCurrent)(OSMesaContext, void*, GLenum, GLsizei, GLsizei) = nullptr;
+  void (*destroyContext)(OSMesaContext) = nullptr;
+};
+Renderer& R() {
+  static Renderer r;
+  return r;
+}
+
+// The renderer, loaded on the first call that needs it; false while it
+// cannot be (not enough address space left, or a library missing), and
+// tried again on the next call.
+bool LoadRenderer() {
+  Renderer& r = R();
+  if (r.loaded.load(std::memory_order_acquire)) return true;
+  std::lock_guard<std::mutex> lock(r.mx);
+  if (r.loaded.load(std::memory_order_relaxed)) return true;
+  const size_t left = KdGlAddressSpaceLeft();
+  if (left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve) return false;
+  PrepareRenderer();
+  // GL global, so that GLU's own GL calls reach it.
+  void* gl = dlopen("libOSMesa.so.8", RTLD_NOW | RTLD_GLOBAL);
+  if (!gl) return false;
+  void* glu = dlopen("libGLU.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!glu) return false;
+  r.createContext = reinterpret_cast<decltype(r.createContext)>(dlsym(gl, "OSMesaCreateContextExt"));
+  r.makeCurrent = reinterpret_cast<decltype(r.makeCurrent)>(dlsym(gl, "OSMesaMakeCurrent"));
+  r.destroyContext = reinterpret_cast<decltype(r.destroyContext)>(dlsym(gl, "OSMesaDestroyContext"));
+  if (!r.createContext || !r.makeCurrent || !r.destroyContext) return false;
+  for (int i = 0; i < kCalls; ++i) {
+    const bool fromGlu = std::strncmp(kCallNames[i], "glu", 3) == 0;
+    r.calls[i] = dlsym(fromGlu ? glu : gl, kCallNames[i]);
+    if (!r.calls[i]) return false;
+  }
+  r.loaded.store(true, std::memory_order_release);
+  return true;
+}
+
+
 struct GlContext {
   OSMesaContext mesa = nullptr;
   std::vector<unsigned char> pixels;
@@ -137,7 +256,7 @@ BOOL Bind(HDC hdc, GlContext* c) {
     c->width = w;
     c->height = h;
   }
-  return OSMesaMakeCurrent(c->mesa, c->pixels.data(), GL_UNSIGNED_BYTE, w, h) ? TRUE : FALSE;
+  return R().makeCurrent(c->mesa, c->pixels.data(), GL_UNSIGNED_BYTE, w, h) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -200,8 +319,8 @@ HGLRC wglCreateContext(HDC hdc) {
   if (GetPixelFormat(hdc) != kFormat) return NULL;
   PrepareRenderer();
   // The renderer does not survive a failed allocation: no room, no context.
-  if (!RoomToRender()) return NULL;
-  OSMesaContext mesa = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, NULL);
+  if (!LoadRenderer() || !RoomToRender()) return NULL;
+  OSMesaContext mesa = R().createContext(OSMESA_RGBA, 24, 8, 0, NULL);
   if (!mesa) return NULL;
   try {
     auto c = std::make_unique<GlContext>();
@@ -212,7 +331,7 @@ HGLRC wglCreateContext(HDC hdc) {
     s.contexts[h] = std::move(c);
     return h;
   } catch (const std::bad_alloc&) {
-    OSMesaDestroyContext(mesa);
+    R().destroyContext(mesa);
     return NULL;
   }
 }
@@ -231,7 +350,7 @@ BOOL wglDeleteContext(HGLRC hglrc) {
     t_current = NULL;
     t_currentDc = NULL;
   }
-  OSMesaDestroyContext(c->mesa);
+  R().destroyContext(c->mesa);
   return TRUE;
 }
 
@@ -272,3 +391,15 @@ std::vector<unsigned char> KdGlReadContextPixels(HGLRC hglrc, int* width, int* h
   if (height) *height = c->height;
   return c->pixels;
 }
+
+bool KdGlRendererLoaded() { return R().loaded.load(std::memory_order_acquire); }
+
+// The GL and GLU calls: to the renderer once it is loaded, and nothing (a
+// zero) before it can be, when no context can be current either.
+#define KD_GL_FORWARD(lib, ret, name, params, args)                              \
+  extern "C" ret name params {                                                   \
+    if (!LoadRenderer()) return ret();                                           \
+    return reinterpret_cast<ret(*) params>(R().calls[k_##name]) args;           \
+  }
+KD_GL_CALLS(KD_GL_FORWARD)
+#undef KD_GL_FORWARD

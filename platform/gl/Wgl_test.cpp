@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -245,6 +248,34 @@ size_t MappedBytes() {
 TEST(WglRenderer, AddressSpaceLimitGivesNoThreadsAndRefusesWithoutTheReserve) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(UnderAddressSpaceLimit(), ::testing::ExitedWithCode(kDrew), "");
+}
+
+bool RendererMapped() {
+  std::ifstream maps("/proc/self/maps");
+  const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return all.find("libOSMesa") != std::string::npos;
+}
+
+// The renderer's libraries load with the first context, not with the layer:
+// a process whose limit leaves no room for them runs on (a GL call does
+// nothing, no context is made) and makes one once there is room.
+[[noreturn]] void LoadsTheRendererWhenFirstNeeded() {
+  alarm(300);
+  if (RendererMapped() || KdGlRendererLoaded()) _exit(kWrong);
+  const struct rlimit tight = {MappedBytes() + (128u << 20), MappedBytes() + (1024u << 20)};
+  if (setrlimit(RLIMIT_AS, &tight) != 0) _exit(kNoSetup);
+  {
+    GlWindow none(8, 8);
+    if (none.rc != NULL || glGetError() != GL_NO_ERROR || RendererMapped() || KdGlRendererLoaded()) _exit(kWrong);
+  }
+  const struct rlimit room = {tight.rlim_max, tight.rlim_max};
+  if (setrlimit(RLIMIT_AS, &room) != 0) _exit(kNoSetup);
+  _exit(DrawsHalfGreen() && RendererMapped() && KdGlRendererLoaded() ? kDrew : kWrong);
+}
+
+TEST(WglRenderer, LoadsTheRendererWhenFirstNeeded) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LoadsTheRendererWhenFirstNeeded(), ::testing::ExitedWithCode(kDrew), "");
 }
 #endif
 

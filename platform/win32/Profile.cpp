@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "windows.h"
 
 namespace {
@@ -31,10 +33,16 @@ std::vector<std::string> ReadLines(const std::string& path, bool& exists) {
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
   exists = (bool)in;
+  // A line that finds no memory throws (the stream would end the file there,
+  // and a write would then drop the rest); a read error ends it as before.
+  in.exceptions(std::ios::badbit);
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  try {
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+  } catch (const std::ios_base::failure&) {
   }
   return lines;
 }
@@ -207,15 +215,31 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
       lines.push_back(std::string(key) + "=" + value);
     }
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    SetLastError(KdErrnoToWin32(errno));
-    return FALSE;
+  // Written beside and moved over: a write that fails, or finds no memory
+  // for the stream, leaves the file as it was.
+  const std::string tmp = KdBesidePath(path);
+  try {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      SetLastError(KdErrnoToWin32(errno));
+      return FALSE;
+    }
+    for (const std::string& l : lines) out << l << "\r\n";
+    out.flush();
+    if (!out) {
+      out.close();
+      unlink(tmp.c_str());
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+  } catch (...) {
+    unlink(tmp.c_str());
+    throw;
   }
-  for (const std::string& l : lines) out << l << "\r\n";
-  out.flush();
-  if (!out) {
-    SetLastError(ERROR_DISK_FULL);
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    unlink(tmp.c_str());
+    SetLastError(KdErrnoToWin32(error));
     return FALSE;
   }
   return TRUE;

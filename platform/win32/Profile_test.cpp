@@ -2,12 +2,19 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <new>
 #include <sstream>
 #include <string>
 
 #include "windows.h"
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+#endif
 
 namespace {
 
@@ -86,5 +93,33 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
   EXPECT_TRUE(WritePrivateProfileString("Other", NULL, NULL, m_ini.c_str()));
   EXPECT_EQ(Get("Other", "iUnit", "-"), "-");
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A write that finds no memory, at any of its allocations, throws and leaves
+// the file as it was: never the lines read before the failure alone.
+TEST_F(ProfileTest, AWriteThatFindsNoMemoryLeavesTheFileWhole) {
+  const std::string file = m_dir + "/kdtamber.ini";
+  auto read = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = read();
+  for (long n = 1;; ++n) {
+    bool threw = false;
+    g_failIn = n;
+    try {
+      WritePrivateProfileString("New", "k", "v", m_ini.c_str());
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    g_failIn = 0;
+    if (!threw) {
+      EXPECT_EQ(before + "[New]\r\nk=v\r\n", read()) << n;
+      break;
+    }
+    ASSERT_EQ(before, read()) << "allocation " << n << " failed";
+  }
+}
+#endif
 
 }  // namespace

@@ -24,9 +24,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -220,6 +222,7 @@ void ParseText(std::string text, Roots& roots) {
     return headless::Utf8ToGbk(utf8 ? t : headless::GbkToUtf8(t));
   };
   std::istringstream in(text);
+  in.exceptions(std::ios::badbit);   // a line that found no memory throws, not ends the text
   std::string line;
   Key* cur = nullptr;
   while (std::getline(in, line)) {
@@ -273,6 +276,7 @@ void ParseText(std::string text, Roots& roots) {
       }
       ++i;
       std::stringstream ss(line.substr(i));
+      ss.exceptions(std::ios::badbit);
       std::string byte;
       while (std::getline(ss, byte, ','))
         if (!byte.empty()) v.data.push_back((BYTE)strtoul(byte.c_str(), nullptr, 16));
@@ -292,9 +296,14 @@ void LoadFile() {
     Clear(g_roots);
     return;
   }
-  std::stringstream whole;
-  whole << file.rdbuf();
-  ParseText(whole.str(), g_roots);
+  // Read whole; no memory for it throws (a stream would end the text short).
+  std::string whole;
+  try {
+    whole.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    whole.clear();   // unreadable: as an empty file
+  }
+  ParseText(whole, g_roots);
 }
 
 // A REG_SZ written as a quoted string: one NUL at its end only, and GBK text
@@ -364,6 +373,9 @@ std::string FormatText(const Roots& roots) {
     }
     for (const auto& c : root.children) WriteKey(out, std::string(kRootNames[r]) + "\\" + c.second->name, *c.second);
   }
+  // A string stream goes bad only when its text finds no memory: never a
+  // short text to write over the file.
+  if (out.bad()) throw std::bad_alloc();
   return out.str();
 }
 

@@ -2,12 +2,18 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 
 #include "windows.h"
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+#endif
 
 namespace {
 
@@ -248,5 +254,43 @@ TEST_F(RegistryTest, AKeyPathIsTakenFromItsFirstPartOnly) {
   QueryString(HKEY_CURRENT_USER, "x", "b", &err);
   EXPECT_EQ(err, ERROR_FILE_NOT_FOUND);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A change that finds no memory, at any of its allocations, throws; the file
+// keeps every value it held (its text is never written short), read back
+// whole.
+TEST_F(RegistryTest, AChangeThatFindsNoMemoryKeepsEveryValueOfTheFile) {
+  HKEY h;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h,
+                           NULL),
+            ERROR_SUCCESS);
+  const int kValues = 40;
+  for (int i = 0; i < kValues; ++i) {
+    const std::string name = "v" + std::to_string(i), value(60, char('a' + i % 26));
+    ASSERT_EQ(RegSetValueEx(h, name.c_str(), 0, REG_SZ, (const BYTE*)value.c_str(), value.size() + 1), ERROR_SUCCESS);
+  }
+  RegCloseKey(h);
+  for (long n = 1;; ++n) {
+    bool threw = false;
+    g_failIn = n;
+    try {
+      if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
+        RegSetValueEx(h, "added", 0, REG_SZ, (const BYTE*)"x", 2);
+        RegCloseKey(h);
+      }
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    g_failIn = 0;
+    RegSetStorageFile(m_file);   // read again from the file
+    for (int i = 0; i < kValues; ++i)
+      ASSERT_EQ(std::string(60, char('a' + i % 26)),
+                QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", ("v" + std::to_string(i)).c_str()))
+          << "allocation " << n << " failed";
+    if (!threw) break;
+  }
+  EXPECT_EQ("x", QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", "added"));
+}
+#endif
 
 }  // namespace

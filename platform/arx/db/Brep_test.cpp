@@ -2,7 +2,11 @@
 // vertices shared by neighbouring edges, curves of straight and arc edges.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "brbftrav.h"
@@ -10,6 +14,10 @@
 #include "brletrav.h"
 #include "brlvtrav.h"
 #include "dball.h"
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+#endif
 
 namespace {
 
@@ -252,5 +260,38 @@ TEST(RegionSat, ChainsThatRunInCirclesAreRefused) {
     EXPECT_FALSE(AcDbRegion::fromSat(bad, read)) << c.name;
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A region's SAT text, written or read, with an allocation failing at each
+// point: it throws, or gives the whole text and the whole region; never a
+// text cut short nor a text taken for a bad one.
+TEST(RegionSat, AFailedAllocationThrowsAndNeverCutsTheText) {
+  const geregion::Region region = RegionOf(Rect(0, 0, 1, 1))->region();
+  const std::string sat = AcDbRegion::toSat(region);
+  const struct {
+    const char* name;
+    std::function<bool()> whole;   // the run gave all it should
+  } cases[] = {
+      {"write", [&] { return AcDbRegion::toSat(region) == sat; }},
+      {"read", [&] {
+         geregion::Region read;
+         return AcDbRegion::fromSat(sat, read) && read.faces().size() == 1 && read.faces()[0].outer.edges.size() == 4;
+       }},
+  };
+  for (const auto& c : cases)
+    for (long n = 1;; ++n) {
+      g_failIn = n;
+      try {
+        const bool whole = c.whole();
+        const bool reached = g_failIn == 0;
+        g_failIn = 0;
+        EXPECT_TRUE(whole) << c.name << ": allocation " << n << " failed";
+        if (!reached) break;
+      } catch (const std::bad_alloc&) {
+        g_failIn = 0;
+      }
+    }
+}
+#endif
 
 }  // namespace

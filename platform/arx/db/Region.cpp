@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -246,11 +247,14 @@ std::string AcDbRegion::toSat(const geregion::Region& r) {
   os << "1 9.9999999999999995e-07 1e-10\n";
   for (const auto& line : rec) os << line << "\n";
   os << "End-of-ACIS-data\n";
+  // A string stream goes bad only when its text finds no memory.
+  if (os.bad()) throw std::bad_alloc();
   return os.str();
 }
 
 bool AcDbRegion::fromSat(const std::string& sat, geregion::Region& out) {
   std::istringstream is(sat);
+  is.exceptions(std::ios::badbit);   // no memory for a token throws, not ends the record
   std::string line;
   // Header: three lines; then records ended by '#'.
   for (int i = 0; i < 3; ++i)
@@ -403,6 +407,7 @@ Acad::ErrorStatus AcDbRegion::dxfOutFields(AcDbDxfFiler* f) const {
   f->writeSubclass("AcDbModelerGeometry");
   f->writeInt16(70, 1);
   std::istringstream is(m_sat.empty() ? toSat(m_region) : m_sat);
+  is.exceptions(std::ios::badbit);
   std::string line;
   while (std::getline(is, line)) {
     // Lines of at most about 200 characters, broken between tokens.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "PolylineJoin.h"
@@ -982,9 +983,14 @@ bool LinetypeFileDefs(const std::string& file, std::vector<LinetypeDef>& defs) {
   }
   std::ifstream in(KdPath(file.c_str()), std::ios::binary);
   if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  defs = ParseLinetypes(text.str());
+  // Read whole: no memory for it throws (a stream would end the text short).
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    text.clear();   // unreadable: as an empty file
+  }
+  defs = ParseLinetypes(text);
   return true;
 }
 

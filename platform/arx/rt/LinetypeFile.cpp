@@ -12,6 +12,7 @@ namespace kdhost {
 std::vector<LinetypeDef> ParseLinetypes(const std::string& text) {
   std::vector<LinetypeDef> defs;
   std::istringstream in(text);
+  in.exceptions(std::ios::badbit);   // a line that finds no memory throws, not ends the file
   std::string line;
   LinetypeDef current;
   bool open = false;   // a "*NAME" line waits for its pattern

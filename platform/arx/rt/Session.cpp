@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -373,9 +374,13 @@ bool FeedScriptFile(const std::string& path, std::string& error) {
     error = "cannot open the script \"" + KdSystemPath(path) + "\"";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  // Read whole: no memory for it throws (a stream would end the script short).
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    text.clear();   // unreadable: as an empty script
+  }
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text = text.substr(3);
   FeedText(text);
   return true;

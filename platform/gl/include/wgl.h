@@ -84,6 +84,9 @@ extern const size_t kKdGlRendererReserve;
 size_t KdGlAddressSpaceLeft();
 // Threads the renderer was given (-1 before the first context).
 int KdGlRendererThreads();
+// Whether the renderer's libraries are loaded (with the first context or GL
+// call that found room for them).
+bool KdGlRendererLoaded();
 
 // Test helper: the pixels of a context's buffer as RGBA rows, bottom row first;
 // width and height receive its size. Empty for an unknown context.

@@ -1,0 +1,2 @@
+// The database tests' allocations that fail on demand.
+#include "FailingNewTesting.h"

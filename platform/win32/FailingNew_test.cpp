@@ -1,0 +1,2 @@
+// The win32 tests' allocations that fail on demand.
+#include "FailingNewTesting.h"
