@@ -53,7 +53,10 @@ AcDbObjectId AddEntity(AcDbEntity* ent, const char* layer = nullptr) {
   ent->setDatabaseDefaults(db);
   if (layer) ent->setLayer(layer);
   AcDbBlockTableRecord* ms = nullptr;
-  acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite);
+  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) {
+    delete ent;
+    throw std::runtime_error("model space not opened");
+  }
   AcDbObjectId id;
   ms->appendAcDbEntity(id, ent);
   ms->close();
@@ -256,7 +259,7 @@ AcDbObjectId g_secondLine;
 void EnsureLayer(const char* name) {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbLayerTable* t = nullptr;
-  db->getLayerTable(t, AcDb::kForWrite);
+  if (db->getLayerTable(t, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("layer table not opened");
   if (!t->has(name)) {
     auto* rec = new AcDbLayerTableRecord();
     rec->setName(name);
@@ -270,11 +273,15 @@ void EnsureLayer(const char* name) {
 void WriteRecord(const char* key, int value) {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbDictionary* nod = nullptr;
-  acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForWrite);
+  if (acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForWrite) != Acad::eOk)
+    throw std::runtime_error("dictionary not opened");
   AcDbDictionary* log = nullptr;
   AcDbObjectId logId;
   if (nod->getAt("KDT_LOG", logId) == Acad::eOk) {
-    acdbOpenObject(log, logId, AcDb::kForWrite);
+    if (acdbOpenObject(log, logId, AcDb::kForWrite) != Acad::eOk) {
+      nod->close();
+      throw std::runtime_error("log not opened");
+    }
   } else {
     log = new AcDbDictionary;
     nod->setAt("KDT_LOG", log, logId);
@@ -309,7 +316,7 @@ void DoAdd() {
 
 void DoChange() {
   AcDbLine* line = nullptr;
-  acdbOpenObject(line, g_firstLine, AcDb::kForWrite);
+  if (acdbOpenObject(line, g_firstLine, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("line not opened");
   line->setEndPoint(AcGePoint3d(60, 0, 0));
   SetMark(line, 60);
   line->close();
@@ -319,23 +326,24 @@ void DoChange() {
 void DoErase() {
   for (AcDbObjectId id : {g_firstLine, g_secondLine}) {
     AcDbEntity* e = nullptr;
-    acdbOpenObject(e, id, AcDb::kForWrite);
+    if (acdbOpenObject(e, id, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("line not opened");
     e->erase();
     e->close();
   }
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbDictionary* nod = nullptr;
-  acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForRead);
+  if (acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForRead) != Acad::eOk)
+    throw std::runtime_error("dictionary not opened");
   AcDbObjectId logId;
   nod->getAt("KDT_LOG", logId);
   nod->close();
   AcDbDictionary* log = nullptr;
-  acdbOpenObject(log, logId, AcDb::kForWrite);
+  if (acdbOpenObject(log, logId, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("log not opened");
   AcDbObjectId recId;
   log->remove("1", recId);
   log->close();
   AcDbObject* rec = nullptr;
-  acdbOpenObject(rec, recId, AcDb::kForWrite);
+  if (acdbOpenObject(rec, recId, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("record not opened");
   rec->erase();
   rec->close();
 }
@@ -673,6 +681,17 @@ std::string SavedDrawing(AcDbDatabase* db) {
   return text;
 }
 
+// Nothing the ended command opened stays open: the tables and dictionaries
+// it wrote open for write again.
+void ExpectNothingLeftOpen(AcDbDatabase* db) {
+  for (AcDbObjectId id : {db->layerTableId(), db->modelSpaceId(), db->namedObjectsDictionaryId(), g_firstLine,
+                          g_secondLine}) {
+    AcDbObject* obj = nullptr;
+    EXPECT_EQ(Acad::eOk, acdbOpenObject(obj, id, AcDb::kForWrite));
+    if (obj) obj->close();
+  }
+}
+
 // Every route a command starts from, each adding, changing and erasing
 // entities, records and extended data: one allocation failing at any point
 // from its first record to its last leaves the drawing as it was before.
@@ -755,6 +774,8 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
         continue;
       }
       ASSERT_EQ(before, now) << "allocation " << k << " of " << records << "\n" << out;
+      ExpectNothingLeftOpen(db);
+      if (HasFailure()) FAIL() << "allocation " << k << " of " << records << "\n" << out;
     }
   }
   db->removeReactor(&counter);
