@@ -348,6 +348,27 @@ void DoErase() {
   rec->close();
 }
 
+// tfailadd: draws a line, then runs out of memory.
+int LispAddThenFail() {
+  AddEntity(new AcDbLine(AcGePoint3d(0, 7, 0), AcGePoint3d(7, 7, 0)));
+  throw std::bad_alloc();
+}
+
+// TNEST: with the layer table open for write, calls tfailadd, then draws a
+// line of its own.
+void CmdNest() {
+  AcDbLayerTable* t = nullptr;
+  acdbHostApplicationServices()->workingDatabase()->getLayerTable(t, AcDb::kForWrite);
+  resbuf* call = acutBuildList(RTSTR, "tfailadd", 0);
+  resbuf* result = nullptr;
+  acedInvoke(call, &result);
+  acutRelRb(call);
+  acutRelRb(result);
+  Log(t->isWriteEnabled() ? "table still open" : "table closed");
+  t->close();
+  AddEntity(new AcDbLine(AcGePoint3d(0, 20, 0), AcGePoint3d(7, 20, 0)));
+}
+
 int LispAdd2() {
   DoAdd();
   acedRetVoid();
@@ -387,7 +408,7 @@ struct Def {
 };
 const Def kLisp[] = {{"tadd", LispAdd},       {"c:thello", LispHello}, {"toom", LispOutOfMemory},
                      {"c:ladd", LispAdd2},    {"c:lchange", LispChange},
-                     {"c:lerase", LispErase}};
+                     {"c:lerase", LispErase}, {"tfailadd", LispAddThenFail}};
 const int kLispCount = int(sizeof kLisp / sizeof kLisp[0]);
 
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
@@ -413,6 +434,7 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TAGAIN", "TAGAIN", ACRX_CMD_MODAL, CmdAgain);
       acedRegCmds->addCommand("KDTEST", "TONE", "TONE", ACRX_CMD_MODAL, CmdOne);
       acedRegCmds->addCommand("KDTEST", "TADD", "TADD", ACRX_CMD_MODAL, DoAdd);
+      acedRegCmds->addCommand("KDTEST", "TNEST", "TNEST", ACRX_CMD_MODAL, CmdNest);
       acedRegCmds->addCommand("KDTEST", "TCHANGE", "TCHANGE", ACRX_CMD_MODAL, DoChange);
       acedRegCmds->addCommand("KDTEST", "TERASE", "TERASE", ACRX_CMD_MODAL, DoErase);
       Log("init");
@@ -626,6 +648,19 @@ TEST_F(HostTest, ACommandEndedByTheGuardIsUndone) {
     Run("u\n");
     EXPECT_EQ(0, CountEntities("LINE"));
   }
+}
+
+// A function that a command calls and the guard ends is undone alone: the
+// command goes on with what it opened still open, and keeps its own work.
+TEST_F(HostTest, AFunctionACommandCallsIsUndoneAlone) {
+  Run("erase\nall\n\n");
+  std::string out = Run("tnest\n");
+  headless::ClearFailureBoxes();
+  EXPECT_NE(std::string::npos, out.find(u8"内存不足，命令 tfailadd 已中止。")) << out;
+  EXPECT_NE(std::string::npos, g_log.find("table still open")) << out;
+  EXPECT_EQ(1, CountEntities("LINE")) << out;
+  Run("u\n");
+  EXPECT_EQ(0, CountEntities("LINE"));
 }
 
 // With no memory even for its box, the guard still ends the command and the
