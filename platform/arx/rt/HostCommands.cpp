@@ -354,7 +354,13 @@ int CmdCopy(Args& a) {
   for (auto& id : ids) {
     AcDbEntity* ent = nullptr;
     if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
-    AcDbEntity* copy = AcDbEntity::cast(ent->clone());
+    AcDbEntity* copy = nullptr;
+    try {
+      copy = AcDbEntity::cast(ent->clone());
+    } catch (...) {
+      ent->close();   // short of memory: the original is not left open
+      throw;
+    }
     ent->close();
     if (!copy) continue;
     copy->transformBy(m);

@@ -53,7 +53,10 @@ AcDbObjectId AddEntity(AcDbEntity* ent, const char* layer = nullptr) {
   ent->setDatabaseDefaults(db);
   if (layer) ent->setLayer(layer);
   AcDbBlockTableRecord* ms = nullptr;
-  acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite);
+  if (acdbOpenObject(ms, db->modelSpaceId(), AcDb::kForWrite) != Acad::eOk) {
+    delete ent;
+    throw std::runtime_error("model space not opened");
+  }
   AcDbObjectId id;
   ms->appendAcDbEntity(id, ent);
   ms->close();
@@ -256,7 +259,7 @@ AcDbObjectId g_secondLine;
 void EnsureLayer(const char* name) {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbLayerTable* t = nullptr;
-  db->getLayerTable(t, AcDb::kForWrite);
+  if (db->getLayerTable(t, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("layer table not opened");
   if (!t->has(name)) {
     auto* rec = new AcDbLayerTableRecord();
     rec->setName(name);
@@ -270,11 +273,15 @@ void EnsureLayer(const char* name) {
 void WriteRecord(const char* key, int value) {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbDictionary* nod = nullptr;
-  acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForWrite);
+  if (acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForWrite) != Acad::eOk)
+    throw std::runtime_error("dictionary not opened");
   AcDbDictionary* log = nullptr;
   AcDbObjectId logId;
   if (nod->getAt("KDT_LOG", logId) == Acad::eOk) {
-    acdbOpenObject(log, logId, AcDb::kForWrite);
+    if (acdbOpenObject(log, logId, AcDb::kForWrite) != Acad::eOk) {
+      nod->close();
+      throw std::runtime_error("log not opened");
+    }
   } else {
     log = new AcDbDictionary;
     nod->setAt("KDT_LOG", log, logId);
@@ -309,7 +316,7 @@ void DoAdd() {
 
 void DoChange() {
   AcDbLine* line = nullptr;
-  acdbOpenObject(line, g_firstLine, AcDb::kForWrite);
+  if (acdbOpenObject(line, g_firstLine, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("line not opened");
   line->setEndPoint(AcGePoint3d(60, 0, 0));
   SetMark(line, 60);
   line->close();
@@ -319,25 +326,47 @@ void DoChange() {
 void DoErase() {
   for (AcDbObjectId id : {g_firstLine, g_secondLine}) {
     AcDbEntity* e = nullptr;
-    acdbOpenObject(e, id, AcDb::kForWrite);
+    if (acdbOpenObject(e, id, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("line not opened");
     e->erase();
     e->close();
   }
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbDictionary* nod = nullptr;
-  acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForRead);
+  if (acdbOpenObject(nod, db->namedObjectsDictionaryId(), AcDb::kForRead) != Acad::eOk)
+    throw std::runtime_error("dictionary not opened");
   AcDbObjectId logId;
   nod->getAt("KDT_LOG", logId);
   nod->close();
   AcDbDictionary* log = nullptr;
-  acdbOpenObject(log, logId, AcDb::kForWrite);
+  if (acdbOpenObject(log, logId, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("log not opened");
   AcDbObjectId recId;
   log->remove("1", recId);
   log->close();
   AcDbObject* rec = nullptr;
-  acdbOpenObject(rec, recId, AcDb::kForWrite);
+  if (acdbOpenObject(rec, recId, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("record not opened");
   rec->erase();
   rec->close();
+}
+
+// tfailadd: draws a line, then runs out of memory.
+int LispAddThenFail() {
+  AddEntity(new AcDbLine(AcGePoint3d(0, 7, 0), AcGePoint3d(7, 7, 0)));
+  throw std::bad_alloc();
+}
+
+// TNEST: with the layer table open for write, calls tfailadd, then draws a
+// line of its own.
+void CmdNest() {
+  AcDbLayerTable* t = nullptr;
+  acdbHostApplicationServices()->workingDatabase()->getLayerTable(t, AcDb::kForWrite);
+  resbuf* call = acutBuildList(RTSTR, "tfailadd", 0);
+  resbuf* result = nullptr;
+  acedInvoke(call, &result);
+  acutRelRb(call);
+  acutRelRb(result);
+  Log(t->isWriteEnabled() ? "table still open" : "table closed");
+  t->close();
+  AddEntity(new AcDbLine(AcGePoint3d(0, 20, 0), AcGePoint3d(7, 20, 0)));
 }
 
 int LispAdd2() {
@@ -379,7 +408,7 @@ struct Def {
 };
 const Def kLisp[] = {{"tadd", LispAdd},       {"c:thello", LispHello}, {"toom", LispOutOfMemory},
                      {"c:ladd", LispAdd2},    {"c:lchange", LispChange},
-                     {"c:lerase", LispErase}};
+                     {"c:lerase", LispErase}, {"tfailadd", LispAddThenFail}};
 const int kLispCount = int(sizeof kLisp / sizeof kLisp[0]);
 
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
@@ -405,6 +434,7 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TAGAIN", "TAGAIN", ACRX_CMD_MODAL, CmdAgain);
       acedRegCmds->addCommand("KDTEST", "TONE", "TONE", ACRX_CMD_MODAL, CmdOne);
       acedRegCmds->addCommand("KDTEST", "TADD", "TADD", ACRX_CMD_MODAL, DoAdd);
+      acedRegCmds->addCommand("KDTEST", "TNEST", "TNEST", ACRX_CMD_MODAL, CmdNest);
       acedRegCmds->addCommand("KDTEST", "TCHANGE", "TCHANGE", ACRX_CMD_MODAL, DoChange);
       acedRegCmds->addCommand("KDTEST", "TERASE", "TERASE", ACRX_CMD_MODAL, DoErase);
       Log("init");
@@ -620,6 +650,19 @@ TEST_F(HostTest, ACommandEndedByTheGuardIsUndone) {
   }
 }
 
+// A function that a command calls and the guard ends is undone alone: the
+// command goes on with what it opened still open, and keeps its own work.
+TEST_F(HostTest, AFunctionACommandCallsIsUndoneAlone) {
+  Run("erase\nall\n\n");
+  std::string out = Run("tnest\n");
+  headless::ClearFailureBoxes();
+  EXPECT_NE(std::string::npos, out.find(u8"内存不足，命令 tfailadd 已中止。")) << out;
+  EXPECT_NE(std::string::npos, g_log.find("table still open")) << out;
+  EXPECT_EQ(1, CountEntities("LINE")) << out;
+  Run("u\n");
+  EXPECT_EQ(0, CountEntities("LINE"));
+}
+
 // With no memory even for its box, the guard still ends the command and the
 // host goes on.
 TEST_F(HostTest, TheGuardEndsACommandWhenItsBoxCannotBeMade) {
@@ -671,6 +714,17 @@ std::string SavedDrawing(AcDbDatabase* db) {
     text.erase(value, text.find('\n', value) - value);
   }
   return text;
+}
+
+// Nothing the ended command opened stays open: the tables and dictionaries
+// it wrote open for write again.
+void ExpectNothingLeftOpen(AcDbDatabase* db) {
+  for (AcDbObjectId id : {db->layerTableId(), db->modelSpaceId(), db->namedObjectsDictionaryId(), g_firstLine,
+                          g_secondLine}) {
+    AcDbObject* obj = nullptr;
+    EXPECT_EQ(Acad::eOk, acdbOpenObject(obj, id, AcDb::kForWrite));
+    if (obj) obj->close();
+  }
 }
 
 // Every route a command starts from, each adding, changing and erasing
@@ -755,6 +809,8 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
         continue;
       }
       ASSERT_EQ(before, now) << "allocation " << k << " of " << records << "\n" << out;
+      ExpectNothingLeftOpen(db);
+      if (HasFailure()) FAIL() << "allocation " << k << " of " << records << "\n" << out;
     }
   }
   db->removeReactor(&counter);

@@ -68,10 +68,16 @@ class Recorder : public AcDbDatabaseReactor {
     return saved.count(id.asOldId()) > 0;
   }
 
+  // Room for `more` entries beyond those promised, grown by doubling.
+  void Room(size_t more) {
+    const size_t need = log.size() + size_t(promised) + more;
+    if (need > log.capacity()) log.reserve(std::max(need, 2 * log.capacity()));
+  }
+
   // Room for the announced notices; throws (and nothing changes) without it.
   void objectsToChange(const AcDbDatabase*, int notices) override {
     if (!Recording()) return;
-    log.reserve(log.size() + size_t(promised) + size_t(notices));
+    Room(size_t(notices));
     promised += notices;
   }
 
@@ -102,7 +108,7 @@ class Recorder : public AcDbDatabaseReactor {
     c.before = std::move(copy);
     c.owner = obj->ownerId();
     c.xdict = obj->extensionDictionary();
-    log.reserve(log.size() + 1 + size_t(promised));
+    Room(1);
     log.push_back(std::move(c));
   }
 
