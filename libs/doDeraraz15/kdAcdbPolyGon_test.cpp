@@ -109,6 +109,36 @@ TEST(PolyGon, DrawsHoleFreeClosedPolylines) {
   EXPECT_EQ(kdAcdbPolyGon().CreateToPolyline(none), 0);
 }
 
+// Drawn with a shift, the outlines are those drawn in place and then moved,
+// vertex for vertex.
+TEST(PolyGon, DrawsShiftedOutlinesAsMovedOnes) {
+  kdhost::HostFixture host;
+  kdAcdbPolyGon p = Poly(Rect(-3.25, -1.5, 10.125, 10, 2));
+  p.BoolOper(0, Poly(Rect(4, 4, 6, 6)));
+  const AcGeVector2d shift(100352, -99328.5);
+  AcDbObjectIdArray moved, shifted;
+  ASSERT_EQ(p.CreateToPolyline(moved), 2);
+  ASSERT_EQ(p.CreateToPolyline(shifted, shift), 2);
+  for (int i = 0; i < 2; ++i) {
+    AcDbPolyline* a = nullptr;
+    ASSERT_EQ(acdbOpenObject(a, moved[i], AcDb::kForWrite), Acad::eOk);
+    a->transformBy(AcGeMatrix3d::translation(AcGeVector3d(shift.x, shift.y, 0)));
+    AcDbPolyline* b = nullptr;
+    ASSERT_EQ(acdbOpenObject(b, shifted[i], AcDb::kForRead), Acad::eOk);
+    ASSERT_EQ(a->numVerts(), b->numVerts());
+    EXPECT_EQ(a->elevation(), b->elevation());
+    for (unsigned k = 0; k < a->numVerts(); ++k) {
+      AcGePoint2d pa, pb;
+      a->getPointAt(k, pa);
+      b->getPointAt(k, pb);
+      EXPECT_EQ(pa.x, pb.x) << i << " " << k;
+      EXPECT_EQ(pa.y, pb.y) << i << " " << k;
+    }
+    a->close();
+    b->close();
+  }
+}
+
 // Points beyond Clipper's integer range (scaled by 1e6) are refused and leave
 // the polygon as it was; they used to end the program with the library's
 // exception (3e12) or overflow the conversion (1e22).

@@ -1,7 +1,7 @@
 #include "AnalysesEntries.h"
 
-#include "LayerTools.h"
 #include "FacadeArea.h"
+#include "LayerTools.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
 #include "AreaAnalysis.h"

@@ -3,6 +3,7 @@
 #include "AnalysisParams.h"
 #include "AskAgain.h"
 #include "EngineNames.h"
+#include "LayerTools.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
@@ -97,6 +98,8 @@ void TranslateSelection(const AcGePoint3d& from, const AcGePoint3d& to, const ad
 void RunMovedBuildingsAnalysis() {
   CommandState state;
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
+  // The labels of an earlier run are erased there.
+  if (RefusedOnLockedLayer({kLabelLayer})) return;
 
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {

@@ -4,6 +4,7 @@
 
 #include "DocData.h"
 #include "DrawingRoutines.h"
+#include "LayerTools.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
@@ -122,6 +123,7 @@ double PoleShadowLabelRotation(double azimuth, double clockHours, double noonHou
 
 void RunPoleShadowDiagram() {
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
+  if (RefusedOnLockedLayer({kDiagramLayer})) return;
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
     ShowBox("\n 设置基础参数出错!");
@@ -199,6 +201,8 @@ void RunPoleShadowDiagram() {
 }
 
 void RunRegionToHatch() {
+  // The regions picked are replaced by hatches on their own layer.
+  if (RefusedOnLockedLayer({kSpotLayer})) return;
   resbuf* filter = acutBuildList(RTDXF0, "REGION", 8, kSpotLayer, RTNONE);
   ArxDbgSelSet set;
   set.userSelect("\n选择要转换的光斑:", nullptr, filter);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DrawingRoutines.h"
+#include "LayerTools.h"
 #include "MainDialog.h"
 #include "SettingsFiles.h"
 #include "SinglePointRun.h"
@@ -129,6 +130,8 @@ int MarkerTimeBasis(bool hasValue, const CString& value) {
 int RunSinglePointTable() {
   Ctamberdlg* panel = g_pMainDlg;
   if (panel == nullptr) return RTERROR;
+  // The table of an earlier run is erased there.
+  if (RefusedOnLockedLayer({kSinglePointLayer})) return RTERROR;
 
   Set0();
   MakePanelTextStyleCurrent();

@@ -5,6 +5,7 @@
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
 #include "GeomHelpers.h"
+#include "LayerTools.h"
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
@@ -126,6 +127,7 @@ AcGePoint3d SolarConeRayEnd(const AcGePoint3d& apex, double r, const CSolarStep&
 
 int RunSolarCone() {
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return RTERROR;
+  if (RefusedOnLockedLayer({kConeLayer})) return RTERROR;
 
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {

@@ -1,9 +1,9 @@
 #include "ComparisonEntries.h"
 
-#include "LayerTools.h"
 #include "CompareRuns.h"
 #include "CompareSelection.h"
 #include "CompareTable.h"
+#include "LayerTools.h"
 #include "ObstructionDlg.h"
 #include "acedads.h"
 

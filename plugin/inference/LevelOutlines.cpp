@@ -8,6 +8,7 @@
 #include "ColorTable.h"
 #include "DrawingRoutines.h"
 #include "EntityHelpers.h"
+#include "LayerTools.h"
 #include "MainDialog.h"
 #include "Meshing.h"
 #include "OutlineTests.h"
@@ -293,6 +294,8 @@ int DrawLevelOutlinesCommand() {
 }
 
 int DrawContoursCommand() {
+  // Each contour is made at the base and moved up to its height there.
+  if (RefusedOnLockedLayer({"KD_RZ_BLT"})) return RTERROR;
   CPlotCellArray cells;
   CStoreyHeightArray storeys;
   if (!WindowInputs(cells, storeys)) return RTERROR;

@@ -21,6 +21,7 @@
 #include "GeomHelpers.h"
 #include "HotLabel.h"
 #include "IdIndex.h"
+#include "LayerTools.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
 #include "ModelessFocus.h"
@@ -668,6 +669,8 @@ int CWztsDlg::Select() {
 // ---- Output ----
 
 int CWztsDlg::Output() {
+  // The arrows of an earlier output are erased and the new ones coloured there.
+  if (RefusedOnLockedLayer({"KD_RZ_TSFX"})) return RTERROR;
   const CString layer = Set0();
   const CString vars = SaveVar();
   const double unit = GetUnitScale();

@@ -21,7 +21,9 @@ void CMDMAPLINE() {
   if (!RefusedOnLockedLayer({"KD_RZ_SML", "KD_RZ_DIMSML"})) RunSamplePointIsochrones();
 }
 
-void DIMMAPLINE() { RunIsochroneLabels(); }
+void DIMMAPLINE() {
+  if (!RefusedOnLockedLayer({"KD_RZ_DIMSML"})) RunIsochroneLabels();
+}
 
 void DIVMAPLINE() {
   if (!RefusedOnLockedLayer({"KD_RZ_SML", "KD_RZ_DIMSML"})) RunRegionPointIsochrones();

@@ -1,11 +1,11 @@
 #include "ModelEntries.h"
 
-#include "LayerTools.h"
 #include "BuildingDefinition.h"
 #include "BuildingHeightDlg.h"
 #include "BuildingNames.h"
 #include "HeightLabel.h"
 #include "HeightMarks.h"
+#include "LayerTools.h"
 
 #include "RoofDrawing.h"
 #include "RidgeLines.h"

@@ -21,7 +21,7 @@ bool ResultLayerLocked(PanelBody body) {
     case kBodyGridIsochrones:
       return RefusedOnLockedLayer({"KD_RZ_MFX", "KD_RZ_SML", "KD_RZ_SML_NETWORK"});
     case kBodyTimeBoundary:
-      return RefusedOnLockedLayer({"KD_RZ_RZSJBZ"});
+      return RefusedOnLockedLayer({"KD_RZ_RZSJBZ", "KD_RZ_MFX"});
     case kBodyIsochroneSingleHour:
     case kBodyIsochronesPartial:
     case kBodyIsochronesAll:
