@@ -513,7 +513,9 @@ int CmdPedit(Args& a) {
     std::string yes = a.Keyword("选定的对象不是多段线\n是否将其转换为多段线? <Y> ");
     if (!yes.empty() && yes[0] != 'Y') return RTNORM;
     AcDbEntity* src = nullptr;
-    acdbOpenAcDbEntity(src, target, AcDb::kForWrite);
+    Acad::ErrorStatus es = acdbOpenAcDbEntity(src, target, AcDb::kForWrite);
+    if (es == Acad::eOnLockedLayer) throw Failed{"对象在锁定的图层上。"};
+    if (es != Acad::eOk) throw Failed{"无法打开多段线。"};
     std::vector<Vert> v;
     double elev = 0;
     CurveVerts(src, v, elev);
@@ -530,21 +532,26 @@ int CmdPedit(Args& a) {
     std::string opt = a.Keyword("输入选项 [闭合(C)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: ");
     if (opt.empty() || opt == "X") break;
     AcDbPolyline* pl = nullptr;
-    if (acdbOpenObject(pl, target, AcDb::kForWrite) != Acad::eOk) throw Failed{"无法打开多段线。"};
+    auto openTarget = [&] {
+      Acad::ErrorStatus es = acdbOpenObject(pl, target, AcDb::kForWrite);
+      if (es == Acad::eOnLockedLayer) throw Failed{"对象在锁定的图层上。"};
+      if (es != Acad::eOk) throw Failed{"无法打开多段线。"};
+    };
+    openTarget();
     if (opt == "C" || opt == "O") {
       pl->setClosed(opt == "C");
       pl->close();
     } else if (opt == "W") {
       pl->close();
       double w = a.Real("指定所有线段的新宽度: ", 0);
-      acdbOpenObject(pl, target, AcDb::kForWrite);
+      openTarget();
       pl->setConstantWidth(w);
       pl->close();
     } else if (opt == "J") {
       pl->close();
       std::vector<AcDbObjectId> ids;
       a.Selection(ids);
-      acdbOpenObject(pl, target, AcDb::kForWrite);
+      openTarget();
       std::vector<Vert> chain;
       double elev = 0;
       CurveVerts(pl, chain, elev);

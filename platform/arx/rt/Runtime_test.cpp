@@ -1266,6 +1266,37 @@ TEST_F(HostTest, PeditJoinsLinesIntoAClosedPolyline) {
   pl->close();
 }
 
+// A line or polyline on a locked layer: PEDIT refuses with the host's words,
+// and the entity stays as it was.
+TEST_F(HostTest, PeditRefusesEntitiesOnALockedLayer) {
+  AddLayer("LOCKED");
+  AcDbObjectId line = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)), "LOCKED");
+  auto* poly = new AcDbPolyline();
+  poly->addVertexAt(0, AcGePoint2d(0, 5));
+  poly->addVertexAt(1, AcGePoint2d(10, 5));
+  AcDbObjectId pid = AddEntity(poly, "LOCKED");
+  AcDbLayerTable* t = nullptr;
+  acdbHostApplicationServices()->workingDatabase()->getLayerTable(t, AcDb::kForRead);
+  AcDbObjectId lid;
+  ASSERT_EQ(Acad::eOk, t->getAt("LOCKED", lid));
+  t->close();
+  AcDbLayerTableRecord* rec = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(rec, lid, AcDb::kForWrite));
+  rec->setIsLocked(true);
+  rec->close();
+  ads_name e;
+  acdbGetAdsName(e, line);
+  EXPECT_NE(RTNORM, acedCommand(RTSTR, ".pedit", RTENAME, e, RTSTR, "y", RTSTR, "", 0));
+  acdbGetAdsName(e, pid);
+  EXPECT_NE(RTNORM, acedCommand(RTSTR, ".pedit", RTENAME, e, RTSTR, "c", RTSTR, "", 0));
+  EXPECT_EQ(1, CountEntities("LINE"));
+  ASSERT_EQ(1, CountEntities("LWPOLYLINE"));
+  AcDbPolyline* pl = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(pl, pid, AcDb::kForRead));
+  EXPECT_FALSE(pl->isClosed());
+  pl->close();
+}
+
 TEST_F(HostTest, CommandsWaitingForInput) {
   // A PAUSE reads the script; a command whose list ends early takes the next
   // acedCommand; CancelCommandLine drops it.
