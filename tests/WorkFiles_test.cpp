@@ -319,6 +319,9 @@ TEST(WorkFilesInCadhost, NoInstallFolderLeavesTheCurrentFolderAsItWas) {
   EXPECT_NE(std::string::npos, run.output.find("[window] CReportDlg ")) << run.output;  // the script ran through
   const std::map<std::string, std::string> after = FolderFiles(project);
   for (const auto& f : after) EXPECT_TRUE(before.count(f.first)) << f.first << " is new";
-  EXPECT_EQ(before, after);
+  for (const auto& f : before) {
+    auto it = after.find(f.first);
+    EXPECT_TRUE(it != after.end() && it->second == f.second) << f.first << " is gone or changed";
+  }
   fs::remove_all(dir);
 }

@@ -325,7 +325,7 @@ TEST_F(ReportWordTest, AReportMadeBeforeIsNotWrittenOver) {
   EXPECT_EQ("made before 3", Text(Report("规划院日照分析报告书(3).doc")));
 
   for (int n = 5; n <= 999; ++n)
-    std::ofstream(install_ + "TamberTemp/" + headless::GbkToUtf8(ReportFileName("规划院", n))) << n;
+    std::ofstream(install_ + "TamberTemp/" + headless::GbkToUtf8((LPCSTR)ReportFileName("规划院", n))) << n;
   const std::vector<std::string> before = WorkFiles();
   out = Generate(d, false);
   EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("无法写入文件 ") + Report("规划院日照分析报告书(999).doc")))
