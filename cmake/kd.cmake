@@ -13,12 +13,12 @@ function(kd_library name)
   endif()
 endfunction()
 
-# kd_test(NAME SOURCES ... [LIBS ...])
-#   A GoogleTest executable whose cases are registered with CTest. Its main
-#   (cmake/test_main.cpp) sets KD_SOURCE_DIR, KD_BUILD_DIR and a
-#   private KDTAMBER_REGISTRY file for the tests.
+# kd_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
+#   A GoogleTest executable whose cases are registered with CTest (with the
+#   given labels). Its main (cmake/test_main.cpp) sets KD_SOURCE_DIR,
+#   KD_BUILD_DIR and a private KDTAMBER_REGISTRY file for the tests.
 function(kd_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
@@ -29,9 +29,14 @@ function(kd_test name)
   # disk; cmake/OutsideProgram.h: an outside program run with its output and its
   # error output apart, and the Python of the outside readers.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
+  set(properties "")
+  if(A_LABELS)
+    set(properties PROPERTIES LABELS "${A_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST)
+    DISCOVERY_MODE PRE_TEST
+    ${properties})
 endfunction()
 
 

@@ -39,7 +39,7 @@ const char kShownMark[] = "// shown only";
 // Whole-file writes, archives and text lines stored, the framework's and the
 // C library's files opened for writing (a mode in a variable among them),
 // files moved or copied over others, registry values and keys written.
-const std::regex kRawWrite(
+const char kRawWriteSource[] =
     R"(\bWriteFileWhole\s*\(|\bStoreArchiveWhole\s*\(|\bCFileBeside\s+\w+\s*[({]|\bWriteline\s*\(|)"
     R"(\bDataIO\s*\([^;]*,\s*(true|TRUE|1)\s*,|\bfopen\s*\([^;]*"[wa]|\bfopen\s*\([^;]*"r\+|\bofstream\b|)"
     R"(\bfopen\s*\([^;]*,\s*[A-Za-z_][\w.>:\[\]-]*\s*\)\s*([;){?]|&&|\|\||[!=]=|$)|\bfstream\b|)"
@@ -47,7 +47,14 @@ const std::regex kRawWrite(
     R"(\bSerializeSettingsFile\s*\([^;]*,\s*false\s*\)|\brename\s*\(|\bMoveFile\w*\s*\(|\bCopyFile\w*\s*\(|)"
     R"(\bcopy_file\s*\(|\bRegSetValue\w*\s*\(|\bRegCreateKey\w*\s*\(|\bRegDelete\w*\s*\(|\bSetStringValue\s*\(|)"
     R"(\bCreateKey\s*\(|\bWriteProfile\w*\s*\(|\bRegWriteString\s*\(|\bWriteSettingString\s*\(|)"
-    R"(\bSetSettingInt\s*\()");
+    R"(\bSetSettingInt\s*\()";
+const std::regex kRawWrite(kRawWriteSource);
+// Every match of the pattern holds one of these words.
+const std::vector<std::string> kRawWriteWords = {
+    "WriteFileWhole", "StoreArchiveWhole", "CFileBeside", "Writeline", "DataIO", "fopen", "ofstream", "fstream",
+    "CArchive::store", "modeWrite", "modeReadWrite", "fwrite", "zip_open", "SerializeSettingsFile", "rename",
+    "MoveFile", "CopyFile", "copy_file", "RegSetValue", "RegCreateKey", "RegDelete", "SetStringValue", "CreateKey",
+    "WriteProfile", "RegWriteString", "WriteSettingString", "SetSettingInt"};
 
 // Where the raw writers are defined, and the codecs' one commit.
 const std::set<std::string> kWriterHomes = {
@@ -69,11 +76,15 @@ const std::set<std::string> kWriterHomes = {
 // The host's raw writes of drawing records: an entity's extended data (by
 // the keyed helpers, the object's setter or an entity list), an Xrecord, a
 // dictionary entry, an entity's text.
-const std::regex kRawRecordWrite(
+const char kRawRecordWriteSource[] =
     R"(\bSetXdata\s*\(|\bsetX[Dd]ata\s*\(|\bReplaceXdata(Texts|Items)\s*\(|)"
     R"(\bSetDict(XrecordChain|Chain|Int|String)\s*\(|\bsetFromRbChain\s*\(|\bacdbEntMod\s*\(|)"
     R"(\bsetAt\s*\(\s*[^,()]+(\([^()]*\))?\s*,\s*[^,()]+(\([^()]*\))?\s*,|)"
-    R"(\bsetTextString\s*\(|\bSetEntData\s*\([^;]*,\s*1\s*,)");
+    R"(\bsetTextString\s*\(|\bSetEntData\s*\([^;]*,\s*1\s*,)";
+const std::regex kRawRecordWrite(kRawRecordWriteSource);
+const std::vector<std::string> kRawRecordWriteWords = {
+    "SetXdata", "setX", "ReplaceXdata", "SetDict", "setFromRbChain", "acdbEntMod", "setAt", "setTextString",
+    "SetEntData"};
 
 const std::set<std::string> kRecordWriterHomes = {
     "libs/razod60/Xdata.cpp",      "libs/razod60/razod60.h",      "plugin/host/DictStorage.cpp",
@@ -95,10 +106,14 @@ const std::map<std::string, std::string> kNotRecords = {
 // Raw reads of a record's application: keyed items, an object's extended
 // data, an entity list with it, an Xrecord or dictionary entry, an item's
 // bytes; and an entity's text taken back.
-const std::regex kRawRecordRead(
+const char kRawRecordReadSource[] =
     R"(\bGetXdata\s*\(|\bgetX[Dd]ata\s*\(|(\.|->)xData\s*\(|\bacdbEntGetX\s*\(|)"
     R"(\bGetDict(Xrecord|Int|String)\s*\(|(\.|->)rbChain\s*\(|\bxd\.get(String|Integer|Real|Point)\s*\(|)"
-    R"(\bKdRead(XdataItem|AppItems)Bytes\s*\(|\btextString\s*\(|\bGetEntData\s*\([^;]*,\s*1\s*,)");
+    R"(\bKdRead(XdataItem|AppItems)Bytes\s*\(|\btextString\s*\(|\bGetEntData\s*\([^;]*,\s*1\s*,)";
+const std::regex kRawRecordRead(kRawRecordReadSource);
+const std::vector<std::string> kRawRecordReadWords = {
+    "GetXdata", "getX", "xData", "acdbEntGetX", "GetDict", "rbChain", "xd.get", "KdRead", "textString",
+    "GetEntData"};
 
 // Where the raw readers are defined, and the homes of the codecs that read
 // their records with them.
@@ -122,12 +137,17 @@ const std::set<std::string> kRecordReaderHomes = {
 
 // Raw reads of a file's bytes (the C library's, the streams', the
 // framework's, archives and text lines loaded) and of registry values.
-const std::regex kRawFileRead(
+const char kRawFileReadSource[] =
     R"(\bKdReadFileBytes\s*\(|\bfopen\s*\([^;]*"r[bt]?"|\bifstream\b|\bmodeRead\b|)"
     R"(\bDataIO\s*\([^;]*,\s*(false|FALSE|0)\s*,|\bSerializeSettingsFile\s*\([^;]*,\s*true\s*\)|)"
     R"(\bLoadArchiveWhole\s*\(|\bGetline\s*\(|\bReadData\s*\(|\bCIniFile\b|)"
     R"(\bRegQueryValue\w*\s*\(|\bGetStringValue\s*\(|\bGetProfile\w*\s*\(|\bRegReadString\s*\(|)"
-    R"(\bReadSettingString\s*\(|\bGetSettingInt\s*\(|\.Read\s*\(\s*"[^"]*"\s*,)");
+    R"(\bReadSettingString\s*\(|\bGetSettingInt\s*\(|\.Read\s*\(\s*"[^"]*"\s*,)";
+const std::regex kRawFileRead(kRawFileReadSource);
+const std::vector<std::string> kRawFileReadWords = {
+    "KdReadFileBytes", "fopen", "ifstream", "modeRead", "DataIO", "SerializeSettingsFile", "LoadArchiveWhole",
+    "Getline", "ReadData", "CIniFile", "RegQueryValue", "GetStringValue", "GetProfile", "RegReadString",
+    "ReadSettingString", "GetSettingInt", ".Read"};
 
 const std::set<std::string> kFileReaderHomes = {
     "plugin/host/Codec.cpp", "plugin/host/Codec.h", "plugin/host/FileBeside.cpp", "plugin/host/FileBeside.h",
@@ -155,20 +175,25 @@ const std::map<std::string, std::string> kBeingMovedToCodecs = {
 struct Scan {
   const char* name;
   const std::regex* pattern;
+  const char* source;                      // the pattern's text
+  const std::vector<std::string>* words;  // a line holding none of them cannot match
   const std::set<std::string>* homes;
   const char* mark;  // a line marked so (or under a line marked so) passes; nullptr: none does
   const char* advice;
 };
 
-const Scan kFileWrites = {"file and registry writes", &kRawWrite, &kWriterHomes, kOutputMark,
+const Scan kFileWrites = {"file and registry writes", &kRawWrite, kRawWriteSource, &kRawWriteWords, &kWriterHomes, kOutputMark,
                           "use KdWriteSettingsFile with the format's codec, or mark an export \"// output: read "
                           "by other programs\""};
-const Scan kRecordWrites = {"record writes", &kRawRecordWrite, &kRecordWriterHomes, kShownMark,
+const Scan kRecordWrites = {"record writes", &kRawRecordWrite, kRawRecordWriteSource, &kRawRecordWriteWords,
+                            &kRecordWriterHomes, kShownMark,
                             "use KdWriteXdataItem, or KdWriteChecked with a commit of DrawingRecords.h; mark a "
                             "text for the eye \"// shown only\""};
-const Scan kRecordReads = {"record reads", &kRawRecordRead, &kRecordReaderHomes, kShownMark,
+const Scan kRecordReads = {"record reads", &kRawRecordRead, kRawRecordReadSource, &kRawRecordReadWords,
+                           &kRecordReaderHomes, kShownMark,
                            "read through the record's codec (KdReadXdataItem, or the codec's reader in its home)"};
-const Scan kFileReads = {"settings reads", &kRawFileRead, &kFileReaderHomes, kInputMark,
+const Scan kFileReads = {"settings reads", &kRawFileRead, kRawFileReadSource, &kRawFileReadWords,
+                         &kFileReaderHomes, kInputMark,
                          "use KdReadSettingsFile with the format's codec, or mark what other programs write "
                          "\"// input: written by other programs\""};
 
@@ -185,12 +210,22 @@ bool Scanned(const fs::path& p) {
 
 enum class Seen { None, Finding, Home, Marked, NotARecord };
 
+bool HoldsAWord(const Scan& scan, const std::string& code) {
+  for (const std::string& w : *scan.words)
+    if (code.find(w) != std::string::npos) return true;
+  return false;
+}
+
 // What the scan makes of the line of the file (rel: its path from the
-// source root), previous being the line above it.
-Seen Look(const Scan& scan, const std::string& rel, const std::string& line, const std::string& previous) {
+// source root), previous being the line above it. byWords: the pattern is
+// tried only on a line holding one of the scan's words (false: on every line).
+Seen Look(const Scan& scan, const std::string& rel, const std::string& line, const std::string& previous,
+          bool byWords = true) {
   const size_t code = line.find_first_not_of(" \t");
   if (code == std::string::npos || line.compare(code, 2, "//") == 0 || line[code] == '#') return Seen::None;
-  if (!std::regex_search(line.substr(0, line.find("//")), *scan.pattern)) return Seen::None;
+  const std::string text = line.substr(0, line.find("//"));
+  if (byWords && !HoldsAWord(scan, text)) return Seen::None;
+  if (!std::regex_search(text, *scan.pattern)) return Seen::None;
   if (scan.homes->count(rel)) return Seen::Home;
   if (scan.mark && (line.find(scan.mark) != std::string::npos || previous.find(scan.mark) != std::string::npos))
     return Seen::Marked;
@@ -204,9 +239,22 @@ struct Tally {
   int matches = 0, homes = 0, marked = 0;
 };
 
-Tally ScanTree(const Scan& scan) {
+const Scan* const kScans[] = {&kFileWrites, &kRecordWrites, &kRecordReads, &kFileReads};
+
+void Count(Tally& t, Seen seen, const std::string& rel, int n, const std::string& line) {
+  if (seen == Seen::None) return;
+  ++t.matches;
+  if (seen == Seen::Home) ++t.homes;
+  if (seen == Seen::Marked) ++t.marked;
+  if (seen == Seen::Finding)
+    t.findings.push_back(rel + ":" + std::to_string(n) + ": " + line.substr(line.find_first_not_of(" \t")));
+}
+
+// The scanned files of the source tree, by path from its root, read once
+// and looked at by every scan in the same pass.
+std::map<const Scan*, Tally> ScanTree() {
   const fs::path root = fs::path(SourceFile("plugin")).parent_path();
-  Tally t;
+  std::map<const Scan*, Tally> tallies;
   for (const char* top : {"plugin", "libs", "solarlib", "cadpicker"}) {
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / top)) {
       if (!e.is_regular_file() || !Scanned(e.path())) continue;
@@ -214,18 +262,16 @@ Tally ScanTree(const Scan& scan) {
       if (kBeingMovedToCodecs.count(rel)) continue;
       std::ifstream in(e.path());
       std::string line, previous;
-      for (int n = 1; std::getline(in, line); ++n, previous = line) {
-        const Seen seen = Look(scan, rel, line, previous);
-        if (seen == Seen::None) continue;
-        ++t.matches;
-        if (seen == Seen::Home) ++t.homes;
-        if (seen == Seen::Marked) ++t.marked;
-        if (seen == Seen::Finding)
-          t.findings.push_back(rel + ":" + std::to_string(n) + ": " + line.substr(line.find_first_not_of(" \t")));
-      }
+      for (int n = 1; std::getline(in, line); ++n, previous = line)
+        for (const Scan* scan : kScans) Count(tallies[scan], Look(*scan, rel, line, previous), rel, n, line);
     }
   }
-  return t;
+  return tallies;
+}
+
+const Tally& TreeTally(const Scan& scan) {
+  static const std::map<const Scan*, Tally> tallies = ScanTree();
+  return tallies.at(&scan);
 }
 
 void ExpectNoFindings(const Scan& scan, const Tally& t) {
@@ -238,17 +284,17 @@ void ExpectNoFindings(const Scan& scan, const Tally& t) {
 }  // namespace
 
 TEST(CodecWrites, EveryRawWriteIsACodecCommitOrAMarkedOutput) {
-  const Tally t = ScanTree(kFileWrites);
+  const Tally& t = TreeTally(kFileWrites);
   ExpectNoFindings(kFileWrites, t);
   EXPECT_GT(t.marked, 0);  // it sees the marked exports
 }
 
-TEST(CodecWrites, EveryRecordWriteIsACodecCommit) { ExpectNoFindings(kRecordWrites, ScanTree(kRecordWrites)); }
+TEST(CodecWrites, EveryRecordWriteIsACodecCommit) { ExpectNoFindings(kRecordWrites, TreeTally(kRecordWrites)); }
 
-TEST(CodecWrites, EveryRecordIsReadInItsCodecsHome) { ExpectNoFindings(kRecordReads, ScanTree(kRecordReads)); }
+TEST(CodecWrites, EveryRecordIsReadInItsCodecsHome) { ExpectNoFindings(kRecordReads, TreeTally(kRecordReads)); }
 
 TEST(CodecWrites, EverySettingsFileIsReadInItsCodecsHome) {
-  const Tally t = ScanTree(kFileReads);
+  const Tally& t = TreeTally(kFileReads);
   ExpectNoFindings(kFileReads, t);
   EXPECT_GT(t.marked, 0);  // it sees the marked inputs
 }
@@ -364,4 +410,105 @@ TEST(CodecWrites, TheScansCatchEachIdiom) {
       {&kFileReads, "  if (file.Read(&bf, sizeof bf) != sizeof bf) return FALSE;"},
   };
   for (const auto& p : passed) EXPECT_EQ(Seen::None, Look(*p.scan, plain, p.line, "")) << p.line;
+}
+
+namespace {
+
+// Where each character of a pattern's text stands: its depth in groups, and
+// whether it is inside a bracket or escaped.
+struct PatternPlace {
+  int depth = 0;
+  bool inBracket = false, escaped = false;
+};
+
+std::vector<PatternPlace> Places(const std::string& re) {
+  std::vector<PatternPlace> places(re.size());
+  PatternPlace now;
+  for (size_t i = 0; i < re.size(); ++i) {
+    places[i] = now;
+    places[i].escaped = false;
+    const char c = re[i];
+    if (c == '\\' && i + 1 < re.size()) {
+      places[++i] = now;
+      places[i].escaped = true;
+    } else if (now.inBracket) {
+      now.inBracket = c != ']';
+    } else if (c == '[') {
+      now.inBracket = true;
+      places[i].inBracket = true;
+    } else if (c == '(') {
+      ++now.depth;
+    } else if (c == ')') {
+      --now.depth;
+      places[i].depth = now.depth;
+    }
+  }
+  return places;
+}
+
+// The top-level alternatives of a pattern's text.
+std::vector<std::string> Alternatives(const std::string& re) {
+  const std::vector<PatternPlace> places = Places(re);
+  std::vector<std::string> out(1);
+  for (size_t i = 0; i < re.size(); ++i) {
+    if (re[i] == '|' && places[i].depth == 0 && !places[i].inBracket && !places[i].escaped)
+      out.emplace_back();
+    else
+      out.back() += re[i];
+  }
+  return out;
+}
+
+// Whether every text the alternative matches holds the word: the word (its
+// dots escaped) stands in it outside groups and brackets, and no repeat
+// follows it.
+bool WordStandsIn(const std::string& alternative, const std::string& word) {
+  std::string literal;
+  for (char c : word) literal += c == '.' ? std::string("\\.") : std::string(1, c);
+  const std::vector<PatternPlace> places = Places(alternative);
+  for (size_t at = alternative.find(literal); at != std::string::npos; at = alternative.find(literal, at + 1)) {
+    const size_t end = at + literal.size();
+    bool plain = !places[at].escaped;
+    for (size_t i = at; i < end && plain; ++i) plain = places[i].depth == 0 && !places[i].inBracket;
+    const char next = end < alternative.size() ? alternative[end] : '\0';
+    if (plain && next != '?' && next != '*' && next != '{') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A line holding none of a scan's words is never tried on its pattern: every
+// alternative of the pattern holds one of the words wherever it matches, and
+// on the lines of the scans' homes, where the matches are, the scan by words
+// sees what the pattern alone sees.
+TEST(CodecWrites, TheWordsKeepEveryMatch) {
+  EXPECT_TRUE(WordStandsIn(R"(\bfopen\s*\([^;]*"[wa])", "fopen"));
+  EXPECT_TRUE(WordStandsIn(R"((\.|->)xData\s*\()", "xData"));
+  EXPECT_TRUE(WordStandsIn(R"(\.Read\s*\(\s*")", ".Read"));
+  EXPECT_FALSE(WordStandsIn(R"(\bRead\s*\()", ".Read"));
+  EXPECT_FALSE(WordStandsIn(R"(\b(f|x)open\s*\()", "fopen"));
+  EXPECT_FALSE(WordStandsIn(R"(\bfopen?\s*\()", "fopen"));
+  EXPECT_FALSE(WordStandsIn(R"(\bf[o]pen\s*\()", "fopen"));
+  EXPECT_EQ(3u, Alternatives(R"(a(b|c)|[|]d|e\|f)").size());
+
+  const fs::path root = fs::path(SourceFile("plugin")).parent_path();
+  for (const Scan* scan : kScans) {
+    for (const std::string& alternative : Alternatives(scan->source)) {
+      bool held = false;
+      for (const std::string& word : *scan->words) held = held || WordStandsIn(alternative, word);
+      EXPECT_TRUE(held) << scan->name << ": none of the words stands in " << alternative;
+    }
+    int matches = 0;
+    for (const std::string& rel : *scan->homes) {
+      std::ifstream in(root / rel);
+      std::string line, previous;
+      for (; std::getline(in, line); previous = line) {
+        const Seen plain = Look(*scan, rel, line, previous, false);
+        EXPECT_EQ(plain, Look(*scan, rel, line, previous)) << scan->name << ": " << rel << ": " << line;
+        matches += plain != Seen::None;
+      }
+    }
+    EXPECT_GT(matches, 0) << scan->name;
+  }
 }

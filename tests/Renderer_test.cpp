@@ -4,6 +4,8 @@
 // envelope search stopped at its budget. Nothing waits forever or aborts,
 // the pictures are those drawn with threads, the windows close.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,69 @@
 namespace {
 
 std::string Dir() { return ::testing::TempDir(); }
+
+// An environment variable set for the life of the scope.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+  ~EnvScope() { unsetenv(name_); }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+};
+
+// A folder's mode changed for the life of the scope.
+class ModeScope {
+ public:
+  ModeScope(const std::string& path, mode_t mode) : path_(path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && chmod(path.c_str(), mode) == 0) old_ = st.st_mode & 07777;
+  }
+  ~ModeScope() {
+    if (old_ != mode_t(-1)) chmod(path_.c_str(), old_);
+  }
+  ModeScope(const ModeScope&) = delete;
+  ModeScope& operator=(const ModeScope&) = delete;
+
+ private:
+  std::string path_;
+  mode_t old_ = mode_t(-1);
+};
+
+// What starts cadhost as an unprivileged user held to one process: the user
+// itself, or, as root (whom no process limit holds), nobody through setpriv,
+// the run's folder handed to it first (cadhost writes there). "" with why
+// where no such user can be taken.
+std::string OneProcessLauncher(std::string& why) {
+  if (std::system("prlimit --version >/dev/null 2>&1") != 0) {
+    why = "no prlimit";
+    return "";
+  }
+  const std::string limit = "prlimit --nproc=1 --";
+  if (geteuid() != 0) return limit;
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == 0) {
+    why = "run as root, and no unprivileged user nobody to run as";
+    return "";
+  }
+  if (std::system("setpriv --version >/dev/null 2>&1") != 0) {
+    why = "run as root, and no setpriv to run as nobody";
+    return "";
+  }
+  const std::string owner = std::to_string(nobody->pw_uid) + ":" + std::to_string(nobody->pw_gid);
+  const std::string as = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
+                         " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups --";
+  const std::string reach = "test -x " + KdShellQuoted(KD_CADHOST_PATH) + " && test -r " +
+                            KdShellQuoted(KD_PLUGIN_PATH) + " && test -r " +
+                            KdShellQuoted(SourceFile("samples/site.dxf")) + " && test -x " + KdShellQuoted(Dir());
+  if (std::system((as + " sh -c " + KdShellQuoted(reach)).c_str()) != 0) {
+    why = "run as root, and nobody cannot reach cadhost, the plug-in, the samples or " + Dir();
+    return "";
+  }
+  return "chown -R " + owner + " . && " + as + " " + limit;
+}
 
 // A sample script with the folders and files it names moved: sim-out to out,
 // project.dat to project.
@@ -83,12 +148,14 @@ TEST(RendererInCadhost, NoThreadAbleToStartByTheSwitchGivesTheSamePictures) {
       RunCadhost(Sample("samples/simulation.scr", threaded, project), {SourceFile("samples/site.dxf")});
   ExpectCleanRun(reference);
 
-  setenv("KD_GL_FAIL_THREAD_START", "1", 1);
-  const CadhostRun run = RunCadhost(Joined({Sample("samples/simulation.scr", none, project),
-                                            Sample("samples/envelope.scr", none, project),
-                                            Sample("samples/plotratio.scr", none, project)}),
-                                    {SourceFile("samples/site.dxf")});
-  unsetenv("KD_GL_FAIL_THREAD_START");
+  CadhostRun run;
+  {
+    EnvScope failing("KD_GL_FAIL_THREAD_START", "1");
+    run = RunCadhost(Joined({Sample("samples/simulation.scr", none, project),
+                             Sample("samples/envelope.scr", none, project),
+                             Sample("samples/plotratio.scr", none, project)}),
+                     {SourceFile("samples/site.dxf")});
+  }
   ExpectCleanRun(run);
   EXPECT_NE(std::string::npos, run.output.find(u8"[file dialog] Open \"导入工程\"")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("[window] CPlotRatioDlg")) << run.output;
@@ -97,11 +164,15 @@ TEST(RendererInCadhost, NoThreadAbleToStartByTheSwitchGivesTheSamePictures) {
 }
 
 // For real: an unprivileged user held to one process, so that no thread of
-// the host can start. The envelope's search needs one (it says so); the
-// simulation and the plot ratio of an imported project do not.
+// the host can start (run as root, the user nobody). The envelope's search
+// needs one (it says so); the simulation and the plot ratio of an imported
+// project do not.
 TEST(RendererInCadhost, OneProcessForTheUserGivesTheSamePictures) {
-  if (geteuid() == 0) GTEST_SKIP() << "the privileged user is not held to a processes limit";
-  if (std::system("prlimit --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+  // The test's folder (private to its user) passable by nobody while it runs.
+  ModeScope passable(Dir(), 0711);
+  std::string why;
+  const std::string launcher = OneProcessLauncher(why);
+  if (launcher.empty()) GTEST_SKIP() << why;
   const std::string threaded = SimOut("kd_render_threaded"), none = SimOut("kd_render_none");
   const std::string project = Dir() + "kd_render_project.dat";
   std::remove(project.c_str());
@@ -109,8 +180,13 @@ TEST(RendererInCadhost, OneProcessForTheUserGivesTheSamePictures) {
                                                   Sample("samples/envelope.scr", threaded, project)}),
                                           {SourceFile("samples/site.dxf")});
   ExpectCleanRun(reference);
+  if (geteuid() == 0) {
+    // What the run as nobody writes or rewrites.
+    const std::string owner = "chown -R nobody " + KdShellQuoted(none) + " " + KdShellQuoted(project);
+    ASSERT_EQ(0, std::system(owner.c_str())) << owner;
+  }
 
-  const CadhostRun run = RunCadhostThrough("prlimit --nproc=1 --",
+  const CadhostRun run = RunCadhostThrough(launcher,
                                            Joined({Sample("samples/simulation.scr", none, project),
                                                    Sample("samples/plotratio.scr", none, project)}),
                                            {SourceFile("samples/site.dxf")});
@@ -167,9 +243,11 @@ TEST(RendererInCadhost, EnvelopeStoppedAtItsBudgetPreviewsUnderAMemoryLimit) {
                                "@pump until CEnvelopeDlg 526 enabled", "@timer", "@dlg CEnvelopeDlg dump",
                                "@dlg CEnvelopeDlg choose 530 #0", "@timer", "@dlg CEnvelopeDlg close",
                                "@save " + saved});
-  setenv("KD_ENVELOPE_BUDGET", "1000000", 1);
-  CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 800ull << 20);
-  unsetenv("KD_ENVELOPE_BUDGET");
+  CadhostRun run;
+  {
+    EnvScope budget("KD_ENVELOPE_BUDGET", "1000000");
+    run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 800ull << 20);
+  }
   ASSERT_EQ(0, run.exitCode) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
   EXPECT_NE(std::string::npos, run.output.find(u8"记录的各代已达上限(977 KB)，推算已停止。")) << run.output;
   for (const char* refused : {"@dlg", "@pump", "@save"})

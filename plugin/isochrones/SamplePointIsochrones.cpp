@@ -820,11 +820,9 @@ bool AdjustSamplePointPeriod(CAnalysisParams& params, int levelStep, int& span) 
   return true;
 }
 
-bool g_bSamplePointPlainRun = false;
-
 void RunSamplePointIsochrones() { RunSamplePointIsochronesIn(false); }
 
-void RunSamplePointIsochronesIn(bool inRegion) {
+void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
   if (confirmtamberstart() != RTNORM) return;
   if (checktamberpara() != RTNORM) return;
 
@@ -986,7 +984,7 @@ void RunSamplePointIsochronesIn(bool inRegion) {
     return end();
   }
   CSamplePointCells cells;
-  cells.m_bPlain = g_bSamplePointPlainRun;
+  cells.m_bPlain = plain;
   cells.m_darkMinutes = shadows.darkMinutes;
   if (!cells.Arrange(shadows.edges, unit, tol)) {
     CPhaseProgress::Close();

@@ -25,11 +25,10 @@ void RunSamplePointIsochrones();
 // when the span is below L. span gets S.
 bool AdjustSamplePointPeriod(CAnalysisParams& params, int levelStep, int& span);
 
-// One run of either command; inRegion asks for the analysis region.
-void RunSamplePointIsochronesIn(bool inRegion);
-// The plain loops in the runs of both commands instead of the fast ones
-// (the same lines), for the benchmarks that time the two; false in use.
-extern bool g_bSamplePointPlainRun;
+// One run of either command; inRegion asks for the analysis region. plain:
+// the plain loops instead of the fast ones (the same lines), for the
+// benchmarks that time the two.
+void RunSamplePointIsochronesIn(bool inRegion, bool plain = false);
 
 // Micro-regions of the arrangement with the overlap pass and their
 // durations; what the run's later steps use.

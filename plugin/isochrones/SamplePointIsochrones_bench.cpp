@@ -16,8 +16,10 @@
 #include "razod60.h"
 
 namespace {
-void CmdMapLine() { CMDMAPLINE(); }
-void DivMapLine() { DIVMAPLINE(); }
+// The plain loops in the commands' runs: set by the benchmark that registers them.
+bool g_plain = false;
+void CmdMapLine() { RunSamplePointIsochronesIn(false, g_plain); }
+void DivMapLine() { RunSamplePointIsochronesIn(true, g_plain); }
 
 // The panel as the sample scripts set it.
 const std::vector<std::string> kPanel = {
@@ -52,18 +54,16 @@ void RunOnSite(benchmark::State& state, const std::vector<std::string>& command)
 }
 }  // namespace
 
-// Argument 1: the plain loops and the one by one union (g_bSamplePointPlainRun).
+// Argument 1: the plain loops and the one by one union.
 static void BM_CmdMapLineSite(benchmark::State& state) {
-  g_bSamplePointPlainRun = state.range(0) != 0;
+  g_plain = state.range(0) != 0;
   RunOnSite(state, {"KDCMDMAPLINE", "60", "ALL", "", "0"});
-  g_bSamplePointPlainRun = false;
 }
 BENCHMARK(BM_CmdMapLineSite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 static void BM_DivMapLineSite(benchmark::State& state) {
-  g_bSamplePointPlainRun = state.range(0) != 0;
+  g_plain = state.range(0) != 0;
   RunOnSite(state, {"KDDIVMAPLINE", "60", "ALL", "", "0", "0,20", "40,38"});
-  g_bSamplePointPlainRun = false;
 }
 BENCHMARK(BM_DivMapLineSite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

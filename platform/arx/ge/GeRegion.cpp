@@ -15,8 +15,6 @@
 
 namespace geregion {
 
-bool g_plainNesting = false;
-
 namespace {
 const double kPi = 3.14159265358979323846;
 const double kTwoPi = 2 * kPi;
@@ -457,7 +455,7 @@ void nestedFaces(const Paths& all, const Frame& fr, std::vector<Face>& out) {
 
 // Runs Clipper on subject and clip face sets (all in one plane frame).
 Status runClipper(ClipperLib::ClipType ct, const std::vector<std::vector<Face>>& subjects,
-                  const std::vector<Face>* clip, std::vector<Face>& result) {
+                  const std::vector<Face>* clip, Nesting nesting, std::vector<Face>& result) {
   std::vector<const std::vector<Face>*> all;
   for (const auto& s : subjects) all.push_back(&s);
   if (clip) all.push_back(clip);
@@ -480,7 +478,7 @@ Status runClipper(ClipperLib::ClipType ct, const std::vector<std::vector<Face>>&
     for (const Paths& s : subjectPaths) c.AddPaths(s, ClipperLib::ptSubject, true);
     if (clip) c.AddPaths(clipPaths, ClipperLib::ptClip, true);
     result.clear();
-    if (g_plainNesting) {
+    if (nesting == Nesting::kClipperTree) {
       ClipperLib::PolyTree tree;
       const bool ok = c.Execute(ct, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
       call.Finish();
@@ -503,7 +501,7 @@ Status runClipper(ClipperLib::ClipType ct, const std::vector<std::vector<Face>>&
 
 }  // namespace
 
-Status Region::booleanOper(BoolOp op, Region& other) {
+Status Region::booleanOper(BoolOp op, Region& other, Nesting nesting) {
   if (&other == this) return Status::kInvalidInput;
   if (other.isEmpty() || isEmpty()) {
     if (op == BoolOp::kIntersect) m_faces.clear();
@@ -517,7 +515,7 @@ Status Region::booleanOper(BoolOp op, Region& other) {
                             : op == BoolOp::kIntersect ? ClipperLib::ctIntersection
                                                         : ClipperLib::ctDifference;
   std::vector<Face> result;
-  Status st = runClipper(ct, {m_faces}, &theirs, result);
+  Status st = runClipper(ct, {m_faces}, &theirs, nesting, result);
   if (st != Status::kOk) return st;
   m_faces = std::move(result);
   normalize();
@@ -525,7 +523,7 @@ Status Region::booleanOper(BoolOp op, Region& other) {
   return Status::kOk;
 }
 
-Status UniteAll(const std::vector<const Region*>& regions, Region& out) {
+Status UniteAll(const std::vector<const Region*>& regions, Region& out, Nesting nesting) {
   const Region* first = nullptr;
   for (const Region* r : regions)
     if (r && !r->isEmpty()) {
@@ -543,7 +541,7 @@ Status UniteAll(const std::vector<const Region*>& regions, Region& out) {
     subjects.push_back(facesIn(*r, *first));
   }
   std::vector<Face> result;
-  Status st = runClipper(ClipperLib::ctUnion, subjects, nullptr, result);
+  Status st = runClipper(ClipperLib::ctUnion, subjects, nullptr, nesting, result);
   if (st != Status::kOk) return st;
   Region r(first->normal(), first->elevation());
   r.faces() = std::move(result);

@@ -16,6 +16,7 @@ using geregion::Curve;
 using geregion::Edge;
 using geregion::Face;
 using geregion::Loop;
+using geregion::Nesting;
 using geregion::Region;
 using geregion::Status;
 
@@ -323,18 +324,18 @@ TEST(RegionBoolean, NestingAgreesWithClippersTree) {
     std::string shapes[2];
     Region united[2];
     for (int plain = 0; plain < 2; ++plain) {
-      geregion::g_plainNesting = plain == 1;
+      const Nesting nesting = plain == 1 ? Nesting::kClipperTree : Nesting::kIndexed;
       Region all, inter = regionOf({box(2.5, 2.5, 11.5, 11.5)}), diff = regionOf({box(-1, -1, 15, 15)});
       for (const Region& c : cells) {
         Region a = c, b = c;
-        ASSERT_EQ(all.booleanOper(BoolOp::kUnite, a), Status::kOk);
-        ASSERT_EQ(diff.booleanOper(BoolOp::kSubtract, b), Status::kOk);
+        ASSERT_EQ(all.booleanOper(BoolOp::kUnite, a, nesting), Status::kOk);
+        ASSERT_EQ(diff.booleanOper(BoolOp::kSubtract, b, nesting), Status::kOk);
       }
       Region whole = all;
-      ASSERT_EQ(inter.booleanOper(BoolOp::kIntersect, whole), Status::kOk);
+      ASSERT_EQ(inter.booleanOper(BoolOp::kIntersect, whole, nesting), Status::kOk);
       std::vector<const Region*> ptrs;
       for (const Region& c : cells) ptrs.push_back(&c);
-      ASSERT_EQ(geregion::UniteAll(ptrs, united[plain]), Status::kOk);
+      ASSERT_EQ(geregion::UniteAll(ptrs, united[plain], nesting), Status::kOk);
       shapes[plain] = shape(all) + "--\n" + shape(inter) + "--\n" + shape(diff) + "--\n" + shape(united[plain]);
       if (plain == 0) {
         // At once and one at a time: the same ground.
@@ -348,7 +349,6 @@ TEST(RegionBoolean, NestingAgreesWithClippersTree) {
         EXPECT_GT(all.area(), 50);
       }
     }
-    geregion::g_plainNesting = false;
     EXPECT_EQ(shapes[1], shapes[0]);
   }
 }

@@ -46,6 +46,11 @@ enum class Status {
 
 enum class BoolOp { kUnite = 0, kIntersect = 1, kSubtract = 2 };  // the host's kBool* order
 
+// How a Boolean nests its result's loops: by the indexed containment, or
+// through Clipper's own tree (the same faces, slower; the tests compare the
+// two).
+enum class Nesting { kIndexed, kClipperTree };
+
 struct Edge {
   AcGePoint2d start;
   AcGePoint2d end;
@@ -111,7 +116,7 @@ class Region {
   // host. An empty result leaves this region empty. Regions in different
   // planes give kNotCoplanar and change nothing. Memory running short throws
   // std::bad_alloc, both regions unchanged (see ClipperCall.h).
-  Status booleanOper(BoolOp op, Region& other);
+  Status booleanOper(BoolOp op, Region& other, Nesting nesting = Nesting::kIndexed);
 
  private:
   AcGeVector3d m_normal;
@@ -150,11 +155,6 @@ Status FromCurves(const std::vector<Curve>& curves, std::vector<Region>& out);
 
 // Unites all the regions (one Clipper pass, not pairwise) into out, which
 // takes the plane of the first non-empty region.
-Status UniteAll(const std::vector<const Region*>& regions, Region& out);
-
-// Booleans nest their result's loops through Clipper's own tree instead of
-// the indexed containment (the same faces); false in use, for the tests that
-// compare the two.
-extern bool g_plainNesting;
+Status UniteAll(const std::vector<const Region*>& regions, Region& out, Nesting nesting = Nesting::kIndexed);
 
 }  // namespace geregion
