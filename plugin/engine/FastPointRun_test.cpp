@@ -252,12 +252,17 @@ TEST(FastPointRun, SameMinutesWhenThreadsCannotStart) {
     CSamplePointArray normal = site.points;
     TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, site.limit, site.facade, normal, 8);
     for (int refused : {1, 2, 5}) {
-      SetParallelStartHookForTest([refused](int n) {
-        if (n >= refused) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-      });
       CSamplePointArray got = site.points;
-      TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, site.limit, site.facade, got, 8);
-      SetParallelStartHookForTest(nullptr);
+      {
+        // The hook is cleared however the run ends.
+        struct HookScope {
+          ~HookScope() { SetParallelStartHookForTest(nullptr); }
+        } scope;
+        SetParallelStartHookForTest([refused](int n) {
+          if (n >= refused) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+        TestFacadePointsPerStepThreads(site.buildings, site.roofs, site.steps, site.limit, site.facade, got, 8);
+      }
       for (INT_PTR i = 0; i < got.GetSize(); ++i)
         EXPECT_EQ(Minutes(normal[i]), Minutes(got[i])) << "site " << seed << " refused from " << refused
                                                        << " point " << i;
