@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "AnalysisParams.h"
+#include "kdquietdx.h"
 
 namespace inference_limits {
 const double kEditMax = 10000.0;     // the numeric edits' upper bound
@@ -71,6 +72,7 @@ void SelectControl(CDialog& window, int id);
 // check's, shown here) puts back the fields' last good values.
 template <class... T>
 bool TakeTypedFields(CDialog& window, std::tuple<T&...> fields, const std::function<CString(int* control)>& check) {
+  KdPutBackQuietTakes(window.m_hWnd);  // values taken quietly are checked as typed
   const std::tuple<T...> kept(fields);
   if (!window.UpdateData(TRUE)) {  // the exchange told it and selected the edit
     fields = kept;
