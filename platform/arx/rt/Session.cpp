@@ -17,6 +17,7 @@
 
 // The window layer registers its verbs (dlg, menu, answer, file, timer, ...).
 #include <afxwin.h>
+#include "kdkeepfocus.h"
 
 namespace kdhost {
 namespace {
@@ -400,6 +401,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
   RegisterHostVerbs();
   ReadingScope reading;
   LoopScope loop(idle ? 0 : 'p');
+  if (idle) KdAskKeepFocus();  // the host asks its modeless windows at each idle turn
   for (;;) {
     headless::PumpHost();
     Entry e;
