@@ -396,7 +396,9 @@ TEST_F(WztsTest, EveryRouteReadsATypedNumberTheSameWay) {
     dlg->SetDlgItemText(CWztsDlg::IDC_DIRECTION, headless::Utf8ToGbk(c.text).c_str());
     double alone = -1;
     EXPECT_EQ(number, ReadEditReal(*dlg, CWztsDlg::IDC_DIRECTION, alone));
-    if (number) EXPECT_EQ(c.value, alone);
+    if (number) {
+      EXPECT_EQ(c.value, alone);
+    }
     // The keep-focus answer, the cursor outside the window.
     dlg->m_dDirection = 90;
     SetCursorPos(-5000, -5000);

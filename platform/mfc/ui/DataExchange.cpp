@@ -436,7 +436,7 @@ void DDX_Slider(CDataExchange* pDX, int nIDC, int& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   CSliderCtrl* p = (CSliderCtrl*)CWnd::FromHandle(h);
   if (pDX->m_bSaveAndValidate)
-    Take(value, p->GetPos());
+    Take(pDX, value, p->GetPos());
   else
     p->SetPos(value);
 }

@@ -250,10 +250,14 @@ TEST_F(DialogTest, TheExchangeReadsNumbersAsEveryReaderOfTypedNumbers) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
     double real = -1;
     EXPECT_EQ(c.real, KdReadRealText(c.text, real));
-    if (c.real) EXPECT_EQ(c.value, real);
+    if (c.real) {
+      EXPECT_EQ(c.value, real);
+    }
     long long whole = -1;
     EXPECT_EQ(c.whole, KdReadWholeText(c.text, whole));
-    if (c.whole) EXPECT_EQ((long long)c.value, whole);
+    if (c.whole) {
+      EXPECT_EQ((long long)c.value, whole);
+    }
     // The exchange: the height (a double) and the interval (an int, 1 to 120).
     dlg()->m_dHeight = 2.5;
     dlg()->m_nInterval = 10;
@@ -272,7 +276,9 @@ TEST_F(DialogTest, TheExchangeReadsNumbersAsEveryReaderOfTypedNumbers) {
     const BOOL intervalTaken = dlg()->UpdateData(TRUE);
     const std::string intervalOut = headless::EndCapture();
     EXPECT_EQ(!c.whole, intervalOut.find(u8"请输入一个整数。") != std::string::npos) << intervalOut;
-    if (!c.whole) EXPECT_FALSE(intervalTaken);
+    if (!c.whole) {
+      EXPECT_FALSE(intervalTaken);
+    }
   }
 }
 
