@@ -313,10 +313,11 @@ TEST_F(WztsTest, EachCheckShowsItsMessageAndChangesNothing) {
       {u8"沿线采样间隔不能小于0.01米！", {"@dlg CWztsDlg set 551 0.001"}, true, true},
       {u8"推算精度太小：最大平移距离不能超过推算精度的1000000倍！", {"@dlg CWztsDlg set 597 0.00001"}, true, true},
       {u8"日照标准(600分钟)不能大于分析时段的480分钟！", {"@dlg CWztsDlg set 571 600"}, true, true},
-      // Values the edits do not take by typing, as a pasted text brings them.
-      {u8"推算精度必须是有效的数值！", {"=597 nan"}, true, true},
-      {u8"沿线采样间隔必须是有效的数值！", {"=551 nan"}, true, true},
-      {u8"平移方向必须在0到360度之间！", {"=595 nan"}, true, true},
+      // Values the edits do not take by typing, as a pasted text brings them:
+      // no number to the exchange.
+      {u8"请输入一个数字。", {"=597 nan"}, true, true},
+      {u8"请输入一个数字。", {"=551 nan"}, true, true},
+      {u8"请输入一个数字。", {"=595 nan"}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

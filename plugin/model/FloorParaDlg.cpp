@@ -174,8 +174,8 @@ void CFloorParaDlg::OnOK() {
   m_editWindowWidth.GetWindowText(width);
 
   // A floor number is whole: "2.5" would silently become floor 2.
-  int floorNumber = 0;
-  if (!ParseWholeText(floor, floorNumber) || floorNumber < 1) {
+  long long floorNumber = 0;
+  if (!KdReadWholeText(floor, floorNumber) || floorNumber < 1) {
     Refuse(IDC_FLOOR_NUMBER, "楼层号必须为大于零的整数!");
     return;
   }
@@ -217,7 +217,7 @@ void CFloorParaDlg::OnOK() {
     Refuse(IDC_WINDOW_WIDTH, "窗宽不能大于10000!");
     return;
   }
-  m_nFloor = floorNumber;
+  m_nFloor = (int)floorNumber;
   m_dFloorHeight = floorHeight;
   m_dSillHeight = sillHeight;
   m_dWindowWidth = windowWidth;
