@@ -258,6 +258,8 @@ std::vector<std::string> Values(const Field& f) {
     for (double x : {f.range.min, f.range.max, f.range.min - step, f.range.max + step}) v.push_back(Format(x));
   }
   for (const char* x : {"0", "-0", "", "5.5", "1.05", "59.999", "1e-7", "0.0000001", "nan"}) v.push_back(x);
+  // Texts that readers of numbers have read apart.
+  for (const char* x : {".0", "-.0", "+1", " 1", "1.", "1e2", "0x10", u8"１", "1,5"}) v.push_back(x);
   std::vector<std::string> unique;
   for (const std::string& x : v)
     if (std::find(unique.begin(), unique.end(), x) == unique.end()) unique.push_back(x);

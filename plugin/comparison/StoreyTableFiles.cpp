@@ -66,11 +66,12 @@ CString CommittedText(const CStoreyTableState& st, int id) {
   return CString();
 }
 
-// An edit's text is a number: only digits, signs and points, read whole; the
-// storey count a whole one.
+// An edit's text is a number, read as every typed number is; the storey
+// count a whole one.
 bool NumberText(const StoreyEdit& e, const CString& text) {
-  if (!IsNumberChars(text)) return false;
-  return e.id != IDC_STOREY_COUNT || Value(text) == std::floor(Value(text));
+  double v = 0;
+  if (!ParseRealText(text, v)) return false;
+  return e.id != IDC_STOREY_COUNT || v == std::floor(v);
 }
 
 // An edit's text that a window may commit: a number within its limits.

@@ -118,7 +118,7 @@ TEST(StoreyTable, RefusedEditsShowTheirFieldAgainAndChangeNothing) {
       {&CStoreyEditTexts::m_strCount, "", IDC_STOREY_COUNT, u8"参数无效,请重新输入", "7"},
       {&CStoreyEditTexts::m_strStoreyHeight, "3m", IDC_STOREY_HEIGHT, u8"参数无效,请重新输入", "3"},
       {&CStoreyEditTexts::m_strIndoorOutdoor, "0,45", IDC_INDOOR_OUTDOOR, u8"参数无效,请重新输入", "0.45"},
-      {&CStoreyEditTexts::m_strSill, "1e3", IDC_STOREY_SILL, u8"参数无效,请重新输入", "0.9"},
+      {&CStoreyEditTexts::m_strSill, "1,5", IDC_STOREY_SILL, u8"参数无效,请重新输入", "0.9"},
       {&CStoreyEditTexts::m_strCount, "10000", IDC_STOREY_COUNT, u8"层数应在0到200之间,请重新输入", "7"},
       {&CStoreyEditTexts::m_strCount, "201", IDC_STOREY_COUNT, u8"层数应在0到200之间,请重新输入", "7"},
       {&CStoreyEditTexts::m_strCount, "-1", IDC_STOREY_COUNT, u8"层数应在0到200之间,请重新输入", "7"},

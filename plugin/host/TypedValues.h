@@ -10,6 +10,7 @@
 #include <functional>
 #include <tuple>
 
+#include "kdnumtext.h"
 #include "kdquietdx.h"
 
 // Reads the controls into the members (UpdateData) and answers whether the
@@ -17,12 +18,14 @@
 // outside its range, with the framework's message; `check`, when given,
 // answers the window's own message for values it refuses (shown here), or
 // empty. On a refusal the members of `fields` get their last good values back.
-// Values that did not change are not checked, so a click with nothing typed
-// shows no message.
+// Values that did not change since they were last checked are not checked
+// again, so a click with nothing typed shows no message (a value a quiet
+// exchange took in between is checked).
 //
 //   CommitTypedValues(*this, std::tie(m_dStep, m_nMinutes), [this] { return CheckValues(); });
 template <class... T>
 bool CommitTypedValues(CWnd& wnd, std::tuple<T&...> fields, const std::function<CString()>& check = nullptr) {
+  KdPutBackQuietTakes(wnd.m_hWnd);  // values taken quietly are checked as typed
   const std::tuple<T...> kept(fields);
   if (wnd.UpdateData(TRUE)) {
     if (!check || fields == kept) return true;
@@ -71,34 +74,16 @@ inline void TakeTypedValuesQuietly(CWnd& wnd) {
   wnd.UpdateData(TRUE);
 }
 
-namespace kd_typed {
-
-inline bool OnlyBlanksFrom(const char* p) {
-  while (*p == ' ' || *p == '\t') ++p;
-  return *p == 0;
-}
-
-}  // namespace kd_typed
-
 inline bool KdReadTypedInt(const char* text, int minValue, int maxValue, int& out) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(p, &end, 10);
-  if (end == p || errno == ERANGE || !kd_typed::OnlyBlanksFrom(end)) return false;
-  if (v < minValue || v > maxValue) return false;
+  long long v = 0;
+  if (!KdReadWholeText(text, v) || v < minValue || v > maxValue) return false;
   out = (int)v;
   return true;
 }
 
 inline bool KdReadTypedDouble(const char* text, double minValue, double maxValue, double& out) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  char* end = nullptr;
-  const double v = std::strtod(p, &end);
-  if (end == p || !kd_typed::OnlyBlanksFrom(end) || !std::isfinite(v)) return false;
-  if (!(v >= minValue && v <= maxValue)) return false;
+  double v = 0;
+  if (!KdReadRealText(text, v) || !(v >= minValue && v <= maxValue)) return false;
   out = v;
   return true;
 }
@@ -170,7 +155,7 @@ inline void DDX_NamedInt(CDataExchange* pDX, int id, int& value, int minValue, i
   const bool read = KdReadTypedInt(text, minValue, maxValue, typed);
   if (pDX->m_bSaveAndValidate) {
     if (read) {
-      value = typed;
+      KdTakeMember(pDX, value, typed);
     } else if (!KdQuietDataExchange::Active()) {
       kd_typed::Refuse(pDX, KdIntRangeText(name, minValue, maxValue));
     }
@@ -189,7 +174,7 @@ inline void DDX_NamedDouble(CDataExchange* pDX, int id, double& value, double mi
   const bool read = KdReadTypedDouble(text, minValue, maxValue, typed);
   if (pDX->m_bSaveAndValidate) {
     if (read) {
-      value = typed;
+      KdTakeMember(pDX, value, typed);
     } else if (!KdQuietDataExchange::Active()) {
       kd_typed::Refuse(pDX, KdRealRangeText(name, minValue, maxValue));
     }

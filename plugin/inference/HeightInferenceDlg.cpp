@@ -421,26 +421,14 @@ bool CGdtsDlg::TakeTyped(bool runLimits) {
 void CGdtsDlg::TakeEachTyped() {
   if (m_hWnd == NULL) return;
   CHeightSettings taken = TypedSettings();
-  for (int edit : kSettingEdits) {
-    CHeightSettings candidate = m_saved;
-    CString why;
-    const bool read = edit == IDC_CONTROL_MINUTES ? ReadEditWhole(*this, edit, candidate.minutes, &why)
-                                                  : ReadEditReal(*this, edit, RealField(candidate, edit), &why);
-    if (read) why = HeightFieldFault(candidate, edit);
-    const CHeightSettings& from = why.IsEmpty() ? candidate : m_saved;
-    if (edit == IDC_CONTROL_MINUTES)
-      taken.minutes = from.minutes;
-    else
-      RealField(taken, edit) = RealField(from, edit);
-    if (why.IsEmpty()) continue;
-    CString text, label;
-    GetDlgItemText(edit, text);
-    label = edit == IDC_STEP              ? "采样间隔(米)"
-            : edit == IDC_CONTROL_MINUTES ? "日照控制标准(分钟)"
-            : edit == IDC_MAX_HEIGHT      ? "最大控制高度(米)"
-                                          : "推算精度(米)";
-    acutPrintf("\n%s\"%s\"未保存：%s", (LPCSTR)label, (LPCSTR)text, (LPCSTR)why);
-  }
+  TakeEachTypedEdit(*this,
+                    {{IDC_STEP, "采样间隔(米)", false},
+                     {IDC_CONTROL_MINUTES, "日照控制标准(分钟)", true},
+                     {IDC_MAX_HEIGHT, "最大控制高度(米)", false},
+                     {IDC_PRECISION, "推算精度(米)", false}},
+                    m_saved, taken, [](CHeightSettings& v, int) -> int& { return v.minutes; },
+                    [](CHeightSettings& v, int edit) -> double& { return RealField(v, edit); },
+                    [](const CHeightSettings& v, int edit) { return HeightFieldFault(v, edit); });
   m_dSampleStep = taken.step;
   m_nControlMinutes = taken.minutes;
   m_dMaxHeight = taken.maxHeight;

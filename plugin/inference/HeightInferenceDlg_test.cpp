@@ -435,7 +435,7 @@ TEST_F(HeightInferenceTest, TypedValuesOutOfTheirLimitsAreRefusedByName) {
       {602, "0.05", u8"推算精度不能大于最大控制高度！"},
       // The precision's edit is hidden; its value still passes the checks.
       {597, "0.01", u8"推算精度不能小于0.1米！"},
-      {597, "nan", u8"推算精度必须是有效的数值！"},
+      {597, "nan", u8"请输入一个数字。"},  // no number to the exchange
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.control) + "=" + c.value);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "StoreyLimits.h"
+#include "acedads.h"
 
 using namespace inference_limits;
 
@@ -68,4 +69,8 @@ bool ReadEditWhole(CWnd& window, int id, int& out, CString* why) {
 void SelectControl(CDialog& window, int id) {
   CWnd* control = window.m_hWnd != NULL ? window.GetDlgItem(id) : nullptr;
   if (control != nullptr) window.GotoDlgCtrl(control);
+}
+
+void PrintNotKept(const char* label, const CString& text, const CString& why) {
+  acutPrintf("\n%s\"%s\"未保存：%s", label, (LPCSTR)text, (LPCSTR)why);
 }

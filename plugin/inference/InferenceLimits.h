@@ -11,8 +11,10 @@
 
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "AnalysisParams.h"
+#include "kdquietdx.h"
 
 namespace inference_limits {
 const double kEditMax = 10000.0;     // the numeric edits' upper bound
@@ -65,12 +67,45 @@ bool ReadEditWhole(CWnd& window, int id, int& out, CString* why = nullptr);
 // refused exchange.
 void SelectControl(CDialog& window, int id);
 
+// The routes that cannot stay open (the drawing closing, the unload,
+// quitting) take what can be taken: each edit alone, read as the exchange
+// reads it (whole for a whole edit) into a copy of the saved settings and
+// checked by `fault`. A value taken goes into `taken`; a refused one keeps
+// the saved value there and is named on the command line:
+// "<label>\"<text>\"未保存：<reason>".
+void PrintNotKept(const char* label, const CString& text, const CString& why);
+struct EachTypedEdit {
+  int id;
+  const char* label;
+  bool whole;
+};
+template <class Settings, class WholeOf, class RealOf, class Fault>
+void TakeEachTypedEdit(CWnd& window, const std::vector<EachTypedEdit>& edits, const Settings& saved, Settings& taken,
+                       WholeOf wholeOf, RealOf realOf, Fault fault) {
+  for (const EachTypedEdit& e : edits) {
+    Settings candidate = saved;
+    CString why;
+    const bool read = e.whole ? ReadEditWhole(window, e.id, wholeOf(candidate, e.id), &why)
+                              : ReadEditReal(window, e.id, realOf(candidate, e.id), &why);
+    if (read) why = fault(candidate, e.id);
+    Settings from = why.IsEmpty() ? candidate : saved;
+    if (e.whole)
+      wholeOf(taken, e.id) = wholeOf(from, e.id);
+    else
+      realOf(taken, e.id) = realOf(from, e.id);
+    if (why.IsEmpty()) continue;
+    CString text;
+    window.GetDlgItemText(e.id, text);
+    PrintNotKept(e.label, text, why);
+  }
+}
 // What a window's edits hold, taken into `fields` (UpdateData); values that
 // changed are checked by `check`, which answers the message of one it refuses
 // and the control to select, or empty. A refusal (the exchange's, or the
 // check's, shown here) puts back the fields' last good values.
 template <class... T>
 bool TakeTypedFields(CDialog& window, std::tuple<T&...> fields, const std::function<CString(int* control)>& check) {
+  KdPutBackQuietTakes(window.m_hWnd);  // values taken quietly are checked as typed
   const std::tuple<T...> kept(fields);
   if (!window.UpdateData(TRUE)) {  // the exchange told it and selected the edit
     fields = kept;

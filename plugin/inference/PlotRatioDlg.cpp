@@ -460,20 +460,15 @@ bool CPlotRatioDlg::TakeTyped() {
 void CPlotRatioDlg::TakeEachTyped() {
   if (m_hWnd == NULL) return;
   CPlotRatioSettings taken{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
-  for (int edit : kSettingEdits) {
-    CPlotRatioSettings candidate = m_saved;
-    CString why;
-    if (ReadEditReal(*this, edit, Field(candidate, edit), &why)) why = PlotFieldFault(candidate, edit);
-    Field(taken, edit) = Field(why.IsEmpty() ? candidate : m_saved, edit);
-    if (why.IsEmpty()) continue;
-    CString text;
-    GetDlgItemText(edit, text);
-    const char* label = edit == IDC_STOREY          ? "层高(米)"
-                        : edit == IDC_DENSITY_START ? "密度(%)"
-                        : edit == IDC_DENSITY_END   ? "密度(%)至"
-                                                    : "密度步长";
-    acutPrintf("\n%s\"%s\"未保存：%s", label, (LPCSTR)text, (LPCSTR)why);
-  }
+  int noWhole = 0;
+  TakeEachTypedEdit(*this,
+                    {{IDC_STOREY, "层高(米)", false},
+                     {IDC_DENSITY_START, "密度(%)", false},
+                     {IDC_DENSITY_END, "密度(%)至", false},
+                     {IDC_DENSITY_STEP, "密度步长", false}},
+                    m_saved, taken, [&](CPlotRatioSettings&, int) -> int& { return noWhole; },
+                    [](CPlotRatioSettings& v, int edit) -> double& { return Field(v, edit); },
+                    [](const CPlotRatioSettings& v, int edit) { return PlotFieldFault(v, edit); });
   m_dStoreyHeight = taken.storey;
   m_dDensityStart = taken.densityStart;
   m_dDensityEnd = taken.densityEnd;

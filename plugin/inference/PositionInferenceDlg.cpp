@@ -357,27 +357,15 @@ bool CWztsDlg::TakeTyped(bool runLimits) {
 void CWztsDlg::TakeEachTyped() {
   if (m_hWnd == NULL) return;
   CPositionSettings taken = TypedSettings();
-  for (int edit : kSettingEdits) {
-    CPositionSettings candidate = m_saved;
-    CString why;
-    const bool read = IsWholeEdit(edit) ? ReadEditWhole(*this, edit, WholeField(candidate, edit), &why)
-                                        : ReadEditReal(*this, edit, RealField(candidate, edit), &why);
-    if (read) why = PositionFieldFault(candidate, edit);
-    CPositionSettings& from = why.IsEmpty() ? candidate : m_saved;
-    if (IsWholeEdit(edit))
-      WholeField(taken, edit) = WholeField(from, edit);
-    else
-      RealField(taken, edit) = RealField(from, edit);
-    if (why.IsEmpty()) continue;
-    CString text;
-    GetDlgItemText(edit, text);
-    const char* label = edit == IDC_STANDARD   ? "日照标准(分钟)"
-                        : edit == IDC_INTERVAL  ? "沿线采样间隔(米)"
-                        : edit == IDC_PRECISION ? "推算精度(米)"
-                        : edit == IDC_MAX_SHIFT ? "最大平移距离(米)"
-                                                : "平移方向(度)";
-    acutPrintf("\n%s\"%s\"未保存：%s", label, (LPCSTR)text, (LPCSTR)why);
-  }
+  TakeEachTypedEdit(*this,
+                    {{IDC_STANDARD, "日照标准(分钟)", true},
+                     {IDC_INTERVAL, "沿线采样间隔(米)", false},
+                     {IDC_PRECISION, "推算精度(米)", false},
+                     {IDC_MAX_SHIFT, "最大平移距离(米)", true},
+                     {IDC_DIRECTION, "平移方向(度)", false}},
+                    m_saved, taken, [](CPositionSettings& v, int edit) -> int& { return WholeField(v, edit); },
+                    [](CPositionSettings& v, int edit) -> double& { return RealField(v, edit); },
+                    [](const CPositionSettings& v, int edit) { return PositionFieldFault(v, edit); });
   taken.twoWay = IsDlgButtonChecked(IDC_TWO_WAY) == BST_CHECKED ? 1 : 0;
   m_nStandard = taken.standard;
   m_dInterval = taken.interval;

@@ -19,6 +19,7 @@
 #include "DxfCheck.h"
 #include "FileSizeLimitTesting.h"
 #include "InferenceEntries.h"
+#include "InferenceLimits.h"
 #include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "PanelHooks.h"
@@ -312,10 +313,11 @@ TEST_F(WztsTest, EachCheckShowsItsMessageAndChangesNothing) {
       {u8"沿线采样间隔不能小于0.01米！", {"@dlg CWztsDlg set 551 0.001"}, true, true},
       {u8"推算精度太小：最大平移距离不能超过推算精度的1000000倍！", {"@dlg CWztsDlg set 597 0.00001"}, true, true},
       {u8"日照标准(600分钟)不能大于分析时段的480分钟！", {"@dlg CWztsDlg set 571 600"}, true, true},
-      // Values the edits do not take by typing, as a pasted text brings them.
-      {u8"推算精度必须是有效的数值！", {"=597 nan"}, true, true},
-      {u8"沿线采样间隔必须是有效的数值！", {"=551 nan"}, true, true},
-      {u8"平移方向必须在0到360度之间！", {"=595 nan"}, true, true},
+      // Values the edits do not take by typing, as a pasted text brings them:
+      // no number to the exchange.
+      {u8"请输入一个数字。", {"=597 nan"}, true, true},
+      {u8"请输入一个数字。", {"=551 nan"}, true, true},
+      {u8"请输入一个数字。", {"=595 nan"}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -373,6 +375,57 @@ TEST_F(WztsTest, KindClickTakesTypedValuesWithTheirChecks) {
       },
       cases);
   EXPECT_EQ(cases.size() % 2 == 1 ? !lineMode : lineMode, dlg->m_nLineMode != 0);  // every click changed the kind
+}
+
+// A number typed reads one way on every route: the click that commits (the
+// exchange), the host's keep-focus question (taken quietly) and the routes
+// that cannot stay open (each edit read alone).
+TEST_F(WztsTest, EveryRouteReadsATypedNumberTheSameWay) {
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  const struct {
+    const char* text;
+    double value;  // NAN: no number
+  } cases[] = {
+      {".0", 0},   {"-0", 0},    {"-.0", 0},      {"+1", 1},   {" 1", 1},  {"1.", 1},
+      {"1e2", 100}, {"0x10", NAN}, {u8"１", NAN}, {"1,5", NAN}, {"", NAN}, {"inf", NAN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    const bool number = !std::isnan(c.value);
+    // The forced routes' reading.
+    dlg->SetDlgItemText(CWztsDlg::IDC_DIRECTION, headless::Utf8ToGbk(c.text).c_str());
+    double alone = -1;
+    EXPECT_EQ(number, ReadEditReal(*dlg, CWztsDlg::IDC_DIRECTION, alone));
+    if (number) {
+      EXPECT_EQ(c.value, alone);
+    }
+    // The keep-focus answer, the cursor outside the window.
+    dlg->m_dDirection = 90;
+    SetCursorPos(-5000, -5000);
+    dlg->SendMessage(WM_HOST_KEEPFOCUS);
+    EXPECT_EQ(number ? c.value : 90, dlg->m_dDirection);
+    // The click that commits.
+    dlg->m_dDirection = 90;
+    const std::string out = Run({"@dlg CWztsDlg click 604"});
+    EXPECT_EQ(!number, Has(out, u8"请输入一个数字。")) << out;
+    EXPECT_EQ(number ? c.value : 90, dlg->m_dDirection) << out;
+  }
+}
+
+// The keep-focus answer takes what was typed quietly; the next click still
+// checks it, and a refused value gives back the last one checked.
+TEST_F(WztsTest, AKeepFocusAnswerLeavesTheChecksToTheNextClick) {
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Run({"@dlg CWztsDlg set 551 2", "@dlg CWztsDlg click 604"});
+  ASSERT_EQ(2, dlg->m_dInterval);
+  dlg->SetDlgItemText(CWztsDlg::IDC_INTERVAL, "0");
+  SetCursorPos(-5000, -5000);
+  dlg->SendMessage(WM_HOST_KEEPFOCUS);
+  const std::string out = Run({"@dlg CWztsDlg click 604"});
+  EXPECT_TRUE(Has(out, u8"沿线采样间隔必须大于0！")) << out;
+  EXPECT_EQ(2, dlg->m_dInterval);
 }
 
 TEST_F(WztsTest, DamagedSettingsFileGivesTheDefaults) {

@@ -174,51 +174,53 @@ void CFloorParaDlg::OnOK() {
   m_editWindowWidth.GetWindowText(width);
 
   // A floor number is whole: "2.5" would silently become floor 2.
-  if (!IsNumberText(floor) || atof(floor) < 1 || atof(floor) != std::floor(atof(floor))) {
+  long long floorNumber = 0;
+  if (!KdReadWholeText(floor, floorNumber) || floorNumber < 1) {
     Refuse(IDC_FLOOR_NUMBER, "楼层号必须为大于零的整数!");
     return;
   }
   // The window group record's limits (WindowGroup.h).
-  if (atof(floor) > kMaxWindowFloorNumber) {
+  if (floorNumber > kMaxWindowFloorNumber) {
     Refuse(IDC_FLOOR_NUMBER, "楼层号不能大于10000!");
     return;
   }
-  if (!IsNumberText(height)) {
+  double floorHeight = 0, sillHeight = 0, windowWidth = 0;
+  if (!ParseRealText(height, floorHeight)) {
     Refuse(IDC_FLOOR_HEIGHT, "层高大于零的实数!");
     return;
   }
-  if (atof(height) < 0.00001) {
+  if (floorHeight < 0.00001) {
     Refuse(IDC_FLOOR_HEIGHT, "层高必须为大于零的实数!");
     return;
   }
-  if (!IsWindowLengthValue(atof(height))) {
+  if (!IsWindowLengthValue(floorHeight)) {
     Refuse(IDC_FLOOR_HEIGHT, "层高不能大于10000!");
     return;
   }
-  if (!IsNumberText(sill) || atof(sill) < 0) {
+  if (!ParseRealText(sill, sillHeight) || sillHeight < 0) {
     Refuse(IDC_SILL_HEIGHT, "窗台高必须为大于等于零的实数!");
     return;
   }
-  if (!IsWindowLengthValue(atof(sill))) {
+  if (!IsWindowLengthValue(sillHeight)) {
     Refuse(IDC_SILL_HEIGHT, "窗台高不能大于10000!");
     return;
   }
-  if (!IsNumberText(width)) {
+  if (!ParseRealText(width, windowWidth)) {
     Refuse(IDC_WINDOW_WIDTH, "窗宽必须为大于等于零的实数!");
     return;
   }
-  if (atof(width) < 0.02) {
+  if (windowWidth < 0.02) {
     Refuse(IDC_WINDOW_WIDTH, "窗宽必须为大于等于 0.02 的实数!");
     return;
   }
-  if (!IsWindowLengthValue(atof(width))) {
+  if (!IsWindowLengthValue(windowWidth)) {
     Refuse(IDC_WINDOW_WIDTH, "窗宽不能大于10000!");
     return;
   }
-  m_nFloor = atoi(floor);
-  m_dFloorHeight = atof(height);
-  m_dSillHeight = atof(sill);
-  m_dWindowWidth = atof(width);
+  m_nFloor = (int)floorNumber;
+  m_dFloorHeight = floorHeight;
+  m_dSillHeight = sillHeight;
+  m_dWindowWidth = windowWidth;
   m_strFloorHeight = height;
   m_strSillHeight = sill;
   m_strWindowWidth = width;
@@ -261,11 +263,12 @@ void CWinGroupDiffDlg::OnOK() {
   m_propList.GetAllNames(names);
   m_propList.GetAllValues(values);
   for (INT_PTR i = 1; i < values.GetSize(); ++i) {
-    if (!IsNumberText(values[i]) || atof(values[i]) < 0) {
+    double value = 0;
+    if (!ParseRealText(values[i], value) || value < 0) {
       AfxMessageBox("室内外高差必须为大于等于零的实数");
       return;
     }
-    if (!IsWindowLengthValue(atof(values[i]))) {
+    if (!IsWindowLengthValue(value)) {
       AfxMessageBox("室内外高差不能大于10000");
       return;
     }
@@ -276,8 +279,8 @@ void CWinGroupDiffDlg::OnOK() {
       if (m_pGroups[g].m_nNumber != number) continue;
       // A value still showing its text keeps the exact value behind it (more
       // than three decimals are not taken as an edit).
-      const double value = values[i] == ShownDifference(m_pGroups[g].m_dHeightDiff) ? m_pGroups[g].m_dHeightDiff
-                                                                                       : atof(values[i]);
+      double value = m_pGroups[g].m_dHeightDiff;
+      if (values[i] != ShownDifference(value)) ParseRealText(values[i], value);
       if (m_pGroups[g].m_dHeightDiff != value) {
         m_pGroups[g].m_dHeightDiff = value;
         m_pGroups[g].m_bModified = true;
@@ -348,13 +351,14 @@ void CMlayPara::FillList() {
 
 void CMlayPara::OnCellEdited(int row, int column, const CString& text) {
   if (row < 0 || row >= m_rows.GetSize()) return;
-  double value = atof(text);
+  double value = 0;
+  const bool number = ParseRealText(text, value);
   // Text that is no number, or a floor height or sill outside what the
   // comparison windows take (a floor of 0 would shift every absolute height
   // above), keeps the old value.
-  if (column == 1 && (!IsNumberText(text) || !IsStoreyHeightValue(value))) {
+  if (column == 1 && (!number || !IsStoreyHeightValue(value))) {
     AfxMessageBox("层高必须为大于零的实数!");
-  } else if (column == 2 && (!IsNumberText(text) || !IsStoreyOffsetValue(value))) {
+  } else if (column == 2 && (!number || !IsStoreyOffsetValue(value))) {
     AfxMessageBox("窗台高必须为大于等于零的实数!");
   } else if (column == 1) {
     double delta = value - m_rows[row].m_dFloorHeight;

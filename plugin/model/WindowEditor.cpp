@@ -9,6 +9,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "ShowAtEnd.h"
+#include "StoreyLimits.h"
 #include "TamberNames.h"
 #include "TypedValues.h"
 #include "UnitsAndPaths.h"
@@ -267,8 +268,9 @@ bool CDlgEditWin::CommitGrid() {
       for (int c = 0; c < 4; ++c) {
         CString text = info != nullptr ? info->GetSubItem(c) : CString();
         // The record's limits (WindowGroup.h): a value beyond them is refused here.
-        const bool number = IsNumberText(text) && atof(text) >= 0;
-        if (!number || !IsWindowLengthValue(atof(text))) {
+        double typed = 0;
+        const bool number = ParseRealText(text, typed) && typed >= 0;
+        if (!number || !IsWindowLengthValue(typed)) {
           m_grid.Expand(root);
           int index = m_grid.NodeToIndex(child);
           m_grid.EnsureVisible(index, FALSE);
@@ -276,7 +278,7 @@ bool CDlgEditWin::CommitGrid() {
           AfxMessageBox(number ? kTooLarge[c] : kMessages[c]);
           return false;
         }
-        v[c] = text == Trimmed(shown[c]) ? shown[c] : atof(text);
+        v[c] = text == Trimmed(shown[c]) ? shown[c] : typed;
       }
       if (v[0] != group.m_dFloorHeight || v[1] != group.m_dSillHeight ||
           v[2] != group.m_dWindowHeight || v[3] != group.m_dWindowWidth) {

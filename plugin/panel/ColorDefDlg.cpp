@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "SettingsFiles.h"
+#include "kdnumtext.h"
 #include "aced.h"
 #include "acedads.h"
 
@@ -36,11 +37,12 @@ void RegisterTemplates() {
   AfxRegisterDialogTemplate(&kColorTemplate);
 }
 
-// The edit's text as a number, nothing else in it; false when it is none.
+// The edit's text as a number, read as every typed number is; false when it
+// is none.
 bool EditValue(CWnd* dlg, int id, double& value) {
   CString text;
   dlg->GetDlgItemText(id, text);
-  return ParseRealField(text, -HUGE_VAL, HUGE_VAL, value);
+  return KdReadRealText(text, value);
 }
 
 // As the BEGIN line keeps it ("%f"), without trailing zeros.

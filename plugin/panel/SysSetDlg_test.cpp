@@ -78,9 +78,10 @@ TEST_F(SysSetDlgTest, OkRefusesBadCountsAndAngles) {
        "", "1|0|1|30|0|2|1|89.99|0|"},
       {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 -1", "@dlg CSelDis check 487 0"}, "", "0|0|0|0|0|2|0|-1.00|1|"},
       // What the file could not hold: a NaN angle, a minimum time beyond a day.
-      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 nan"}, "最小入射角必须在0-89.99之间!", "none"},
-      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 inf", "@dlg CSelDis check 487 0"},
-       "最小入射角必须在0-89.99之间!", "none"},
+      // no number to the exchange
+      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 nan"}, "请输入一个数字。", "none"},
+      {{"@dlg CSelDis check 487 1", "@dlg CSelDis set 486 inf", "@dlg CSelDis check 487 0"}, "请输入一个数字。",
+       "none"},
       {{"@dlg CSelDis check 651 1", "@dlg CSelDis set 521 -30"}, "请输入一个在 0 和 1440 之间的整数。", "none"},
       {{"@dlg CSelDis check 651 1", "@dlg CSelDis set 521 1441"}, "请输入一个在 0 和 1440 之间的整数。", "none"},
       {{"@dlg CSelDis check 651 1", "@dlg CSelDis set 521 1440"}, "", "0|0|1|1440|0|2|0|0.00|1|"},

@@ -18,6 +18,7 @@
 
 // The window layer registers its verbs (dlg, menu, answer, file, timer, ...).
 #include <afxwin.h>
+#include "kdkeepfocus.h"
 
 namespace kdhost {
 namespace {
@@ -424,6 +425,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
   RegisterHostVerbs();
   ReadingScope reading;
   LoopScope loop(idle ? 0 : 'p');
+  if (idle) KdAskKeepFocus();  // the host asks its modeless windows at each idle turn
   for (;;) {
     headless::PumpHost();
     Entry e;

@@ -2,6 +2,7 @@
 #include "WndImpl.h"
 
 #include "afxcmn.h"
+#include "kdnumtext.h"
 #include "kdquietdx.h"
 
 #include <cerrno>
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
+#include <utility>
+#include <vector>
 
 using namespace kdui;
 
@@ -59,13 +63,20 @@ bool Quiet(CDataExchange* pDX) { return t_quietDepth > 0 && pDX->m_bSaveAndValid
 // A member takes a value read from its control; a quiet exchange remembers the
 // old one for a range check that refuses it.
 template <class T>
-void Take(T& member, const T& value) {
+void Take(CDataExchange* pDX, T& member, const T& value) {
   if (t_quietDepth > 0) {
     T* p = &member;
     T old = member;
     t_undoTaken = [p, old] { *p = old; };
   }
-  member = value;
+  KdTakeMember(pDX, member, value);
+}
+
+// Per dialog: the members quiet exchanges changed, with a way to put back
+// each one's value from before.
+std::map<HWND, std::vector<std::pair<const void*, std::function<void()>>>>& QuietTakes() {
+  static std::map<HWND, std::vector<std::pair<const void*, std::function<void()>>>> takes;
+  return takes;
 }
 
 // A refused field: the box and Fail(), or, quietly, counted and gone on from
@@ -92,28 +103,12 @@ std::string WindowText(HWND h) {
   return w ? w->text : std::string();
 }
 
-// The framework's simple scanners: leading blanks, the number, trailing blanks, end.
+// An edit's number, read as every reader of typed numbers reads it.
 bool ScanLong(const std::string& text, long long& v, bool isUnsigned) {
-  const char* p = text.c_str();
-  while (*p == ' ' || *p == '\t') ++p;
-  if (isUnsigned && *p == '-') return false;
-  char* end = nullptr;
-  errno = 0;
-  v = strtoll(p, &end, 10);
-  if (end == p || errno == ERANGE) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  return *end == 0;
+  if (!KdReadWholeText(text.c_str(), v)) return false;
+  return !(isUnsigned && v < 0);
 }
-bool ScanDouble(const std::string& text, double& d) {
-  const char* p = text.c_str();
-  while (*p == ' ' || *p == '\t') ++p;
-  char first = *p;
-  char* end = nullptr;
-  d = strtod(p, &end);
-  if (d == 0.0 && first != '0') return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  return *end == 0;
-}
+bool ScanDouble(const std::string& text, double& d) { return KdReadRealText(text.c_str(), d); }
 
 // As the framework's AfxSetWindowText: an edit already showing the text is left
 // alone, so its caret and selection stay where the person's typing left them.
@@ -131,7 +126,7 @@ void TextInt(CDataExchange* pDX, int nIDC, T& value, bool isUnsigned, const char
     if (!ScanLong(WindowText(h), v, isUnsigned) || v < (long long)std::numeric_limits<T>::min() ||
         (v > 0 && (unsigned long long)v > (unsigned long long)std::numeric_limits<T>::max()))
       return Report(pDX, isUnsigned ? AFX_IDP_PARSE_UINT : AFX_IDP_PARSE_INT);
-    Take(value, (T)v);
+    Take(pDX, value, (T)v);
   } else {
     char buf[64];
     snprintf(buf, sizeof buf, fmt, value);
@@ -190,6 +185,21 @@ KdQuietDataExchange::KdQuietDataExchange() : m_nRefusedBefore(t_quietRefused) { 
 KdQuietDataExchange::~KdQuietDataExchange() {
   if (--t_quietDepth == 0) t_undoTaken = nullptr;
 }
+void KdNoteQuietTake(CDataExchange* pDX, const void* member, std::function<void()> putBack) {
+  if (pDX == nullptr || pDX->m_pDlgWnd == nullptr) return;
+  auto& takes = QuietTakes()[pDX->m_pDlgWnd->m_hWnd];
+  for (const auto& t : takes)
+    if (t.first == member) return;  // the first value is the one to put back
+  takes.emplace_back(member, std::move(putBack));
+}
+void KdPutBackQuietTakes(HWND dialog) {
+  auto it = QuietTakes().find(dialog);
+  if (it == QuietTakes().end()) return;
+  auto takes = std::move(it->second);
+  QuietTakes().erase(it);
+  if (!Find(dialog)) return;  // gone with its window
+  for (auto& t : takes) t.second();
+}
 int KdQuietDataExchange::Refused() const { return t_quietRefused - m_nRefusedBefore; }
 bool KdQuietDataExchange::Active() { return t_quietDepth > 0; }
 
@@ -205,7 +215,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value) {
   if (pDX->m_bSaveAndValidate) {
     long long x = 0;
     if (!ScanLong(WindowText(h), x, false) || x < 0 || x > 255) return Report(pDX, AFX_IDP_PARSE_BYTE);
-    Take(value, (BYTE)x);
+    Take(pDX, value, (BYTE)x);
   } else {
     char buf[16];
     snprintf(buf, sizeof buf, "%u", (unsigned)v);
@@ -219,7 +229,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, long& value) { TextInt(pDX, nIDC, va
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate)
-    Take(value, CString(WindowText(h).c_str()));
+    Take(pDX, value, CString(WindowText(h).c_str()));
   else
     SetText(h, value);
 }
@@ -239,7 +249,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, float& value) {
   if (pDX->m_bSaveAndValidate) {
     double d = 0;
     if (!ScanDouble(WindowText(h), d)) return Report(pDX, AFX_IDP_PARSE_REAL);
-    Take(value, (float)d);
+    Take(pDX, value, (float)d);
   } else {
     char buf[64];
     snprintf(buf, sizeof buf, "%.*g", FLT_DIG, (double)value);
@@ -251,7 +261,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
   if (pDX->m_bSaveAndValidate) {
     double d = 0;
     if (!ScanDouble(WindowText(h), d)) return Report(pDX, AFX_IDP_PARSE_REAL);
-    Take(value, d);
+    Take(pDX, value, d);
   } else {
     char buf[64];
     snprintf(buf, sizeof buf, "%.*g", DBL_DIG, value);
@@ -261,7 +271,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
-    value = (int)::SendMessage(h, BM_GETCHECK, 0, 0);
+    Take(pDX, value, (int)::SendMessage(h, BM_GETCHECK, 0, 0));
   } else {
     if (value < 0 || value > 2) value = 0;
     ::SendMessage(h, BM_SETCHECK, (WPARAM)value, 0);
@@ -426,7 +436,7 @@ void DDX_Slider(CDataExchange* pDX, int nIDC, int& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   CSliderCtrl* p = (CSliderCtrl*)CWnd::FromHandle(h);
   if (pDX->m_bSaveAndValidate)
-    Take(value, p->GetPos());
+    Take(pDX, value, p->GetPos());
   else
     p->SetPos(value);
 }

@@ -4,6 +4,7 @@
 
 #include "afxwin.h"
 #include "headless.h"
+#include "kdnumtext.h"
 #include "kdquietdx.h"
 
 #include <string>
@@ -224,6 +225,89 @@ TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {
   EXPECT_NE(std::string::npos, Verb("dlg CTestDlg click 1").find("is hidden"));
   EXPECT_NE(std::string::npos, Verb("dlg CNoSuchDlg click 1").find("no open window"));
   EXPECT_NE(std::string::npos, Verb("dlg CTestDlg choose 1006 立春").find("no item"));
+}
+
+// The exchange reads a typed number as KdReadRealText / KdReadWholeText do,
+// and they as the plain rule: blanks around, a sign, decimal digits with one
+// point at most, an exponent; finite.
+TEST_F(DialogTest, TheExchangeReadsNumbersAsEveryReaderOfTypedNumbers) {
+  const struct {
+    const char* text;
+    bool real;      // a number
+    double value;
+    bool whole;     // a whole number
+  } cases[] = {
+      {"0", true, 0, true},          {".0", true, 0, false},       {"-0", true, 0, true},
+      {"-.0", true, 0, false},       {"+1", true, 1, true},         {" 1\t", true, 1, true},
+      {"1.", true, 1, false},        {"1e2", true, 100, false},     {"1E+2", true, 100, false},
+      {"0x10", false, 0, false},     {"\xA3\xB1", false, 0, false}, {"1,5", false, 0, false},
+      {"", false, 0, false},         {" ", false, 0, false},        {".", false, 0, false},
+      {"-", false, 0, false},        {"1e", false, 0, false},       {"inf", false, 0, false},
+      {"nan", false, 0, false},      {"1e400", false, 0, false},    {"1 2", false, 0, false},
+      {"99999999999999999999", true, 1e20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    double real = -1;
+    EXPECT_EQ(c.real, KdReadRealText(c.text, real));
+    if (c.real) {
+      EXPECT_EQ(c.value, real);
+    }
+    long long whole = -1;
+    EXPECT_EQ(c.whole, KdReadWholeText(c.text, whole));
+    if (c.whole) {
+      EXPECT_EQ((long long)c.value, whole);
+    }
+    // The exchange: the height (a double) and the interval (an int, 1 to 120).
+    dlg()->m_dHeight = 2.5;
+    dlg()->m_nInterval = 10;
+    dlg()->SetDlgItemText(IDC_HEIGHT, c.text);
+    dlg()->SetDlgItemText(IDC_INTERVAL, "30");
+    headless::BeginCapture();
+    const BOOL heightTaken = dlg()->UpdateData(TRUE);
+    const std::string heightOut = headless::EndCapture();
+    // A number is taken (past 90 the range check refuses it then).
+    EXPECT_EQ(c.real && c.value <= 90, heightTaken != FALSE) << heightOut;
+    EXPECT_EQ(!c.real, heightOut.find(u8"请输入一个数字。") != std::string::npos) << heightOut;
+    EXPECT_EQ(c.real ? c.value : 2.5, dlg()->m_dHeight);
+    dlg()->SetDlgItemText(IDC_HEIGHT, "2.5");
+    dlg()->SetDlgItemText(IDC_INTERVAL, c.text);
+    headless::BeginCapture();
+    const BOOL intervalTaken = dlg()->UpdateData(TRUE);
+    const std::string intervalOut = headless::EndCapture();
+    EXPECT_EQ(!c.whole, intervalOut.find(u8"请输入一个整数。") != std::string::npos) << intervalOut;
+    if (!c.whole) {
+      EXPECT_FALSE(intervalTaken);
+    }
+  }
+}
+
+// The members a quiet exchange changed get their values from before back,
+// once, for a check of what was typed.
+TEST_F(DialogTest, QuietTakesArePutBackOnce) {
+  dlg()->SetDlgItemText(IDC_HEIGHT, "4.5");
+  dlg()->SetDlgItemText(IDC_INTERVAL, "20");
+  {
+    KdQuietDataExchange quiet;
+    dlg()->UpdateData(TRUE);
+  }
+  dlg()->SetDlgItemText(IDC_HEIGHT, "5.5");
+  {
+    KdQuietDataExchange quiet;
+    dlg()->UpdateData(TRUE);
+  }
+  EXPECT_EQ(5.5, dlg()->m_dHeight);
+  EXPECT_EQ(20, dlg()->m_nInterval);
+  KdPutBackQuietTakes(dlg()->m_hWnd);
+  EXPECT_EQ(2.5, dlg()->m_dHeight);  // the value before the first quiet take
+  EXPECT_EQ(10, dlg()->m_nInterval);
+  dlg()->m_dHeight = 7;
+  KdPutBackQuietTakes(dlg()->m_hWnd);  // nothing noted since
+  EXPECT_EQ(7, dlg()->m_dHeight);
+  // An exchange that tells its refusals notes nothing.
+  EXPECT_TRUE(dlg()->UpdateData(TRUE));
+  KdPutBackQuietTakes(dlg()->m_hWnd);
+  EXPECT_EQ(5.5, dlg()->m_dHeight);
 }
 
 // A quiet exchange takes every field that reads; a refused one keeps its last
