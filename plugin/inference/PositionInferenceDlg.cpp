@@ -875,8 +875,10 @@ void CWztsDlg::Analyse() {
   // Points beyond the plan limit are named (existing first, the proposed
   // numbered on) and left out.
   const int existingCount = int(in.existingPoints.GetSize());
-  DropShiftPointsBeyondRange(in.existingPoints, in.pairs, 1);
-  DropShiftPointsBeyondRange(in.proposedPoints, false, existingCount + 1);
+  CBeyondRangePoints beyond;  // named once for both kinds
+  DropShiftPointsBeyondRange(in.existingPoints, in.pairs, 1, beyond);
+  DropShiftPointsBeyondRange(in.proposedPoints, false, existingCount + 1, beyond);
+  beyond.Tell();
   in.cumulative = m_bCumulative != 0;
   in.standard = m_nStandard;
 
