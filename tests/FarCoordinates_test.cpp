@@ -179,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, FarCoordinates, ::testing::ValuesIn(kGroups),
 
 // ---- Past the limit ----
 
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 // One step past the limit the buildings are named and skipped, and so is
 // every calculation point: no point gets hours (the single points' list stays
 // empty, the facade gets no label, the multi-floor comparison lists no point
@@ -193,20 +199,25 @@ TEST(FarCoordinates, PastTheLimitPointsAreNamedAndSkipped) {
   EXPECT_NE(std::string::npos, points.output.find("rows=0")) << points.output;
   EXPECT_TRUE(points.texts.empty());
 
-  // The facade's grid: every point named, none labelled.
-  const Results facade = RunMoved(kGroups[3], past, past, "past");
-  EXPECT_EQ(0, facade.exitCode) << facade.output;
-  EXPECT_NE(std::string::npos, facade.output.find(u8"计算点<1>超出可计算的范围，已跳过！")) << facade.output;
-  EXPECT_TRUE(facade.texts.empty()) << facade.texts.size();
+  // The facade's grid and the along-line run (a site wholly past the limit):
+  // every point named in one line, none labelled, no failure.
+  for (int g : {1, 3}) {
+    const Results grid = RunMoved(kGroups[g], past, past, "past");
+    SCOPED_TRACE(kGroups[g].name);
+    EXPECT_EQ(0, grid.exitCode) << grid.output;
+    EXPECT_EQ(1u, Count(grid.output, u8"超出可计算的范围，已跳过！")) << grid.output;
+    EXPECT_NE(std::string::npos, grid.output.find(u8"计算点<1>、<2>、<3>、<4>、<5>等共")) << grid.output;
+    EXPECT_EQ(std::string::npos, grid.output.find(u8"提取建筑物参数错误")) << grid.output;
+    EXPECT_TRUE(grid.texts.empty()) << grid.texts.size();
+  }
 
   const Results multifloor = RunMoved(kGroups[8], past, past, "past");
   // The sample's exports find nothing to take: those lines are refused (6).
   EXPECT_EQ(6, multifloor.exitCode) << multifloor.output;
   EXPECT_NE(std::string::npos, multifloor.output.find(u8"没有可导出的数据!")) << multifloor.output;
-  for (int n : {1, 2, 3})
-    EXPECT_NE(std::string::npos,
-              multifloor.output.find(u8"计算点<" + std::to_string(n) + u8">超出可计算的范围，已跳过！"))
-        << multifloor.output;
+  // The three compared points, in one line.
+  EXPECT_NE(std::string::npos, multifloor.output.find(u8"计算点<1>、<2>、<3>共3个超出可计算的范围，已跳过！"))
+      << multifloor.output;
   // Nothing computed: no storey row holds a time.
   EXPECT_EQ(std::string::npos, multifloor.output.find("8:00(08:00 - 16:00)")) << multifloor.output;
 
@@ -221,12 +232,12 @@ TEST(FarCoordinates, PastTheLimitPointsAreNamedAndSkipped) {
   // there is nothing to keep lit and no shift is drawn.
   const Results position = RunMoved(kGroups[10], past, past, "past");
   EXPECT_EQ(0, position.exitCode) << position.output;
-  for (int n : {1, 2})
-    EXPECT_NE(std::string::npos,
-              position.output.find(u8"计算点<" + std::to_string(n) + u8">超出可计算的范围，已跳过！"))
-        << position.output;
+  // The existing and the proposed points, in one line.
+  EXPECT_EQ(1u, Count(position.output, u8"超出可计算的范围，已跳过！")) << position.output;
+  EXPECT_NE(std::string::npos, position.output.find(u8"计算点<1>、<2>、<3>、<4>、<5>等共125个")) << position.output;
   EXPECT_NE(std::string::npos, position.output.find(u8"现状采样线和拟建采样线上建前没有日照!")) << position.output;
   EXPECT_EQ(std::string::npos, position.output.find("wztsOutput")) << position.output;
+
 }
 
 }  // namespace

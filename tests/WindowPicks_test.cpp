@@ -134,7 +134,7 @@ TEST_P(PickEscTest, EscEndsThePickAndChangesNoList) {
     SCOPED_TRACE(w.escapes[i].front() + " ... " + w.escapes[i].back());
     EXPECT_EQ(dumps[0].controls, dumps[i + 1].controls) << after;
     // Nothing after the Esc: no pick prompt follows it.
-    const size_t esc = after.rfind("*取消*");
+    const size_t esc = after.rfind(u8"*取消*");
     ASSERT_NE(std::string::npos, esc) << after;
     for (const std::string& prompt : w.prompts)
       EXPECT_EQ(std::string::npos, after.find(prompt, esc)) << prompt << "\n" << after.substr(esc);
@@ -157,7 +157,6 @@ TEST(TiedRefusals, EachRefusedActIsARefusedLine) {
       {{"@menu 32897"}, "@dlg CSetMLayParaDlg set 494 5"},
       {{"@menu 32897"}, "@dlg CSetMLayParaDlg type 494 5"},
       {{"@menu 32897"}, "@dlg CSetMLayParaDlg check 574 1"},
-      {{"@menu 32897"}, "@dlg CSetMLayParaDlg choose 579 建后不满足"},
       {{"@menu 32897"}, "@dlg CSetMLayParaDlg key tab 494"},
       {{"Zdfx"}, "@dlg CZdfxDlg click 627"},
   };

@@ -24,6 +24,7 @@
 #include "ModelessRegistry.h"
 #include "PanelEntries.h"
 #include "TestDrawing.h"
+#include "BuildingRecord.h"
 #include "WindowGroup.h"
 #include "acedhost.h"
 #include "dbents.h"
@@ -182,11 +183,12 @@ TEST_F(HeightInferenceTest, PicksDropRepeatsAndMissingSelectionsAreNamed) {
   EXPECT_TRUE(Has(out, u8"请选择窗户！")) << out;
   Run({"@dlg CGdtsDlg click 606"});
 
-  // Esc at the keyword question shows the window and selects with the
-  // action as it was (append). The typed call shows no value.
-  out = Pick(592, "^C", {"C", "-1,-1", "31,13", ""});
-  EXPECT_TRUE(Has(out, u8"请选择要追加的建筑物！")) << out;
+  // Esc at the keyword question ends the pick: the window is shown again,
+  // nothing is typed after it and the list stays as it was.
+  out = Run({"@dlg CGdtsDlg click 592", "^C"});
+  EXPECT_FALSE(Has(out, u8"请选择")) << out;
   EXPECT_FALSE(Has(out, "nil")) << out;
+  EXPECT_TRUE(dlg->IsWindowVisible());
   EXPECT_EQ(1, dlg->m_nExistingBldgCount);
 
   // Esc at the height question keeps the count.
@@ -352,6 +354,41 @@ TEST_F(HeightInferenceTest, TwoEndsWindowsAreLoggedPerEnd) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(1.2, entry.m_params.m_results[i], 1e-9);
   EXPECT_EQ(3, entry.m_params.m_lists[2].length());
   EXPECT_EQ(0, entry.m_params.m_lists[3].length());
+}
+
+// A window beyond the plan limit is judged by its insertion point and named
+// by its window number, as the window runs name it; the others are analysed.
+TEST_F(HeightInferenceTest, WindowsBeyondThePlanLimitAreNamedByNumber) {
+  Scene();
+  for (double x : {5.0, 15.0, 25.0}) {
+    AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(x, -0.1, 0), AcDbObjectId());
+    CWindowGroup g;
+    g.m_strAppName = "KD_TAMBERWIN";
+    g.m_nNumber = (int)x + 100;
+    g.m_nFloorCount = 1;
+    g.m_dFloorHeight = 3.0;
+    g.m_dSillHeight = 0.9;
+    g.m_dWindowWidth = 1.5;
+    g.m_dAngle = -M_PI / 2;
+    g.m_ptInsert = AcGePoint3d(x, -0.1, 0);
+    g.m_idBlock = AddEntity(ref, "KD_RZ_WINGRP");
+    WriteWindowGroupXdata(g);
+  }
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  Pick(592, "", {"C", "-1,-1", "31,13", ""});
+  Pick(565, "", {"C", "-1,-43", "71,-29", ""});
+  Run({"@dlg CGdtsDlg click 606"});
+  Pick(594, "", {"C", "0,-1", "30,1", ""});
+  ASSERT_EQ(3, dlg->m_windowGroups.GetSize());
+  // The third window (number 125) moved past the limit after its pick.
+  const int far = dlg->m_windowGroups[2].m_nNumber;
+  ASSERT_EQ(125, far);
+  dlg->m_windowGroups[2].m_ptInsert.x = kMaxPlanCoordinate * 1.0000001;
+  const std::string out = Run({"@dlg CGdtsDlg click 601"});
+  EXPECT_NE(std::string::npos, out.find(u8"\n计算点<125>超出可计算的范围，已跳过！")) << out;
+  EXPECT_EQ(out.find(u8"超出可计算的范围"), out.rfind(u8"超出可计算的范围")) << out;
+  EXPECT_EQ(4, dlg->m_places.m_windowPoints.GetSize()) << out;  // two ends of each of the other two
 }
 
 TEST_F(HeightInferenceTest, NoRunParametersNoAnalysis) {

@@ -532,7 +532,8 @@ bool PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& list
 }
 
 // Sample lines of mode 2 (existing) or 5 (proposed), pass after pass, each
-// pass with its receiving height. false at Esc, at a pick or a height.
+// pass with its receiving height. Esc at a pick or a height ends the passes
+// and drops that pass; false when no pass was taken before it.
 bool PickLines(int mode, bool replace, PickLists& lists) {
   AcDbObjectIdArray& mine = mode == 2 ? lists.existingLines : lists.proposedLines;
   CArray<double, double>& heights = mode == 2 ? lists.existingHeights : lists.proposedHeights;
@@ -542,9 +543,9 @@ bool PickLines(int mode, bool replace, PickLists& lists) {
     heights.RemoveAll();
   }
   double height = 1.35;
-  for (;;) {
+  for (bool taken = false;; taken = true) {
     AcDbObjectIdArray picked;
-    if (!PickIds(mode == 2 ? "\n选择现状采样线:" : "\n选择拟建采样线:", CurveFilter(), picked)) return false;
+    if (!PickIds(mode == 2 ? "\n选择现状采样线:" : "\n选择拟建采样线:", CurveFilter(), picked)) return taken;
     if (picked.length() == 0) return true;
     CString prompt;
     prompt.Format("\n输入受影面高度(米)<%s>", (const char*)TrimmedReal(height));
@@ -553,7 +554,7 @@ bool PickLines(int mode, bool replace, PickLists& lists) {
     if (rc == RTNORM)
       height = value;
     else if (rc == RTCAN)
-      return false;
+      return taken;
     else if (rc != RTNONE)
       continue;
     const CIdIndex others(other);
@@ -864,8 +865,10 @@ void CWztsDlg::Analyse() {
   // Points beyond the plan limit are named (existing first, the proposed
   // numbered on) and left out.
   const int existingCount = int(in.existingPoints.GetSize());
-  DropShiftPointsBeyondRange(in.existingPoints, in.pairs, 1);
-  DropShiftPointsBeyondRange(in.proposedPoints, false, existingCount + 1);
+  CBeyondRangePoints beyond;  // named once for both kinds
+  DropShiftPointsBeyondRange(in.existingPoints, in.pairs, 1, beyond);
+  DropShiftPointsBeyondRange(in.proposedPoints, false, existingCount + 1, beyond);
+  beyond.Tell();
   in.cumulative = m_bCumulative != 0;
   in.standard = m_nStandard;
 

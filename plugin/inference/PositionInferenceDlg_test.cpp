@@ -242,7 +242,7 @@ TEST_F(WztsTest, PicksKeepKindsApartAndTakeHeightsPassByPass) {
   EXPECT_EQ(1, (int)dlg->GetDlgItemInt(CWztsDlg::IDC_EXISTING_COUNT));
   // Existing lines in three passes: 1.35, 4.5, then Enter keeps 4.5; the
   // first line picked again takes the later height.
-  out = Pick(602, {"R", "15,39.9", "", "", "0,60", "", "4.5", "0,70", "", "", "15,39.9", "", "^C", ""});
+  out = Pick(602, {"R", "15,39.9", "", "", "0,60", "", "4.5", "0,70", "", "", "15,39.9", "", "^C"});
   EXPECT_TRUE(Has(out, u8"输入受影面高度(米)<1.35>")) << out;
   EXPECT_TRUE(Has(out, u8"输入受影面高度(米)<4.5>")) << out;
   ASSERT_EQ(3, dlg->m_existingLineIds.length());

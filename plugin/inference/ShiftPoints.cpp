@@ -84,10 +84,16 @@ bool OffsetShiftPoints(CShiftPointArray& points, double angle, double distance) 
 }
 
 int DropShiftPointsBeyondRange(CShiftPointArray& points, bool pairs, int first) {
+  CBeyondRangePoints beyond;
+  const int named = DropShiftPointsBeyondRange(points, pairs, first, beyond);
+  beyond.Tell();
+  return named;
+}
+
+int DropShiftPointsBeyondRange(CShiftPointArray& points, bool pairs, int first, CBeyondRangePoints& beyond) {
   const INT_PTR step = pairs ? 2 : 1;
   int named = 0;
   INT_PTR kept = 0;
-  CBeyondRangePoints beyond;
   for (INT_PTR i = 0; i < points.GetSize(); i += step) {
     const INT_PTR end = std::min(i + step, points.GetSize());
     bool inRange = true;
@@ -101,7 +107,6 @@ int DropShiftPointsBeyondRange(CShiftPointArray& points, bool pairs, int first) 
       if (kept != k) points[kept] = points[k];
   }
   points.SetSize(kept);
-  beyond.Tell();
   return named;
 }
 

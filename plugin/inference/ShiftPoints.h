@@ -57,10 +57,12 @@ double WindowFloorReceivingHeight(const CWindowGroup& group, int k);
 // rule), floor after floor, group after group.
 void WindowGroupsToShiftPoints(const CWindowGroupArray& groups, bool centreRule, CShiftPointArray& out);
 
-// The points beyond the plan limit taken out, each named as CalcPointInRange
-// does by its number (first + index); with pairs, a pair goes with either of
-// its points. Answers how many points were named.
+// The points beyond the plan limit taken out, named in one line by their
+// numbers (first + index) as CBeyondRangePoints tells them; with pairs, a
+// pair goes with either of its points. Answers how many points were named.
 int DropShiftPointsBeyondRange(CShiftPointArray& points, bool pairs, int first = 1);
+// The same, noting the points in a run's list, which tells them later.
+int DropShiftPointsBeyondRange(CShiftPointArray& points, bool pairs, int first, CBeyondRangePoints& beyond);
 
 // Every point moved by the distance (drawing units) along the plan angle;
 // false for an empty array.

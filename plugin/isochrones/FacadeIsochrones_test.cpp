@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "AnalysesTestSupport.h"
+#include "BuildingRecord.h"
 #include "GridIsochrones.h"
 #include "GridTracer.h"
 #include "IsochroneEntries.h"
@@ -262,6 +264,25 @@ TEST_F(FacadeIsoRun, TheWholeRunIsCountedNotEachWall) {
   EXPECT_EQ(0, LogCount("立面等时线"));
   EXPECT_EQ(0, All("KD_RZ_SML_NETWORK").length() + All("KD_RZ_SML").length());
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
+}
+
+// Two walls across the plan limit: their nodes beyond it are named in one
+// line for the run (not one per node nor one per wall), and no wall with such
+// a node is drawn.
+TEST_F(FacadeIsoRun, NodesPastThePlanLimitAreToldOnce) {
+  AddBox(1, -12, 4, -8, 0, 12);
+  char a[64], b[64], c[64];
+  std::snprintf(a, sizeof a, "%.17g,0", kMaxPlanCoordinate - 2);
+  std::snprintf(b, sizeof b, "%.17g,0", kMaxPlanCoordinate + 2);
+  std::snprintf(c, sizeof c, "%.17g,4", kMaxPlanCoordinate + 2);
+  const std::string out = Run({"KDLMDSX", "ALL", "", a, b, c, "", "0", "4", "1", ""});
+  size_t lines = 0;
+  for (size_t at = out.find(u8"超出可计算的范围"); at != std::string::npos; at = out.find(u8"超出可计算的范围", at + 1))
+    ++lines;
+  EXPECT_EQ(1u, lines) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"\n计算点<")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"等共")) << out;
+  EXPECT_EQ(0, All("KD_RZ_SML").length()) << out;
 }
 
 // A break in the point tests draws nothing for the wall, keeps the log entry

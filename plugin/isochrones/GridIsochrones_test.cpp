@@ -246,7 +246,10 @@ TEST_F(GridRun, NodesPastThePlanLimitAreNamedAndLeftOut) {
   std::snprintf(a, sizeof a, "%.17g,-3", kMaxPlanCoordinate - 2.5);
   std::snprintf(b, sizeof b, "%.17g,3", kMaxPlanCoordinate + 2.5);
   const std::string out = Run({"KDDSX", "ALL", "", a, b, "", "", ""});
-  EXPECT_TRUE(Has(out, u8"超出可计算的范围，已跳过！")) << out;
+  // One line for all of them.
+  const std::string told = u8"超出可计算的范围，已跳过！";
+  EXPECT_TRUE(Has(out, told)) << out;
+  EXPECT_EQ(out.find(told), out.rfind(told)) << out;
   AcDbObjectIdArray texts;
   GetObjIdArrOnLayer("KD_RZ_MFX", texts, "TEXT");
   int within = 0;
