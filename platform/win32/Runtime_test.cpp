@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessesAtOnceTesting.h"
 #include "headless.h"
 #include "kdfiles.h"
 #include "windows.h"
@@ -126,28 +127,14 @@ TEST(Runtime, OnlyOneOfProcessesCopyingOrMovingToOneNameMakesIt) {
         fprintf(f, "process %d", p);
         fclose(f);
       }
-      int go[2];
-      ASSERT_EQ(0, pipe(go));
-      std::vector<pid_t> children;
-      for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = fork();
-        if (child == 0) {
-          close(go[1]);
-          char c;
-          if (read(go[0], &c, 1) != 0) _exit(2);  // all start when the pipe closes
-          const std::string from = d + "from" + std::to_string(p);
-          const BOOL made = move ? MoveFile(from.c_str(), target.c_str()) : CopyFile(from.c_str(), target.c_str(), TRUE);
-          _exit(made ? 0 : 1);
-        }
-        children.push_back(child);
-      }
-      close(go[0]);
-      close(go[1]);
+      const std::vector<int> codes = RunProcessesAtOnce(kProcesses, [&](int p) {
+        const std::string from = d + "from" + std::to_string(p);
+        const BOOL made = move ? MoveFile(from.c_str(), target.c_str()) : CopyFile(from.c_str(), target.c_str(), TRUE);
+        return made ? 0 : 1;
+      });
       int made = -1, count = 0;
       for (int p = 0; p < kProcesses; ++p) {
-        int status = 0;
-        waitpid(children[p], &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (codes[p] == 0) {
           made = p;
           ++count;
         }

@@ -7,6 +7,7 @@
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "acdocman.h"
+#include "PickKeyword.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
@@ -29,17 +30,6 @@ resbuf* ComparisonPointFilter() {
   return acutBuildList(RTDXF0, "INSERT", 8, "KD_RZ_DCDDCMP,KD_RZ_SPML", -3, 1001, kCmpPtApp, RTNONE);
 }
 
-// The user's selection; false when cancelled.
-bool Select(const char* prompt, resbuf* filter, AcDbObjectIdArray& picked) {
-  ArxDbgSelSet set;
-  const ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
-  acutRelRb(filter);
-  picked.setLogicalLength(0);
-  if (status == ArxDbgSelSet::kCanceled || status == ArxDbgSelSet::kRejected) return false;
-  if (status == ArxDbgSelSet::kSelected) set.asArray(picked);
-  return true;
-}
-
 // The argument of a selection call-back: 1..6, else 0.
 int SelectionArgument() {
   const resbuf* args = acedGetArgs();
@@ -58,7 +48,7 @@ int SelectionArgument() {
 void SelectBuildings(CCompareDlgBase& dlg, int n) {
   const bool append = n == 1 || n == 3;
   AcDbObjectIdArray picked;
-  if (!Select(append ? "\n回车返回 / 选择要追加的建筑物:" : "\n回车返回 / 选择建筑物:", BuildingFilter(), picked)) return;
+  if (!PickIds(append ? "\n回车返回 / 选择要追加的建筑物:" : "\n回车返回 / 选择建筑物:", BuildingFilter(), picked)) return;
   AcDbObjectIdArray& mine = n <= 2 ? dlg.m_existingIds : dlg.m_proposedIds;
   const AcDbObjectIdArray& other = n <= 2 ? dlg.m_proposedIds : dlg.m_existingIds;
   const int selected = picked.length();
@@ -89,7 +79,7 @@ void SelectIntoLineWindow(CSetMLayParaDlg& dlg, int n) {
     SelectBuildings(dlg, n);
   } else {
     AcDbObjectIdArray picked;
-    if (Select(n == 5 ? "\n回车返回 / 选择要追加的分析沿线:" : "\n回车返回 / 选择分析沿线:", LineFilter(), picked)) {
+    if (PickIds(n == 5 ? "\n回车返回 / 选择要追加的分析沿线:" : "\n回车返回 / 选择分析沿线:", LineFilter(), picked)) {
       if (n == 6) dlg.m_lineIds.setLogicalLength(0);
       dlg.m_lineIds.append(picked);
       dlg.m_nLineCount = dlg.m_lineIds.length();
@@ -149,7 +139,7 @@ void DefineLineStoreyTables() {
   dlg->ShowWindow(SW_HIDE);
   ShowWindowAtEnd<CSetMLayParaDlg> shown(g_pLineCompareDlg);
   AcDbObjectIdArray picked;
-  if (Select("\n回车退出 / 请选择要定义层参数的分析沿线:", LineFilter(), picked) && picked.length() > 0) {
+  if (PickIds("\n回车退出 / 请选择要定义层参数的分析沿线:", LineFilter(), picked) && picked.length() > 0) {
     // The window keeps no per-storey list: the tables start without heights
     // and take the window's at its next storey check.
     for (int i = 0; i < picked.length(); ++i) {
@@ -228,7 +218,7 @@ void Erase(AcDbObjectId id) {
 // damaged is skipped with a message. False when the selection was cancelled.
 bool AddExistingPoints(CSetMLayParaPTDlg& dlg) {
   AcDbObjectIdArray picked;
-  if (!Select("\n选择要分析的多层点:", ComparisonPointFilter(), picked)) return false;
+  if (!PickIds("\n选择要分析的多层点:", ComparisonPointFilter(), picked)) return false;
   CCmpPtArray points;
   for (int i = 0; i < picked.length(); ++i) {
     CCmpPt pt;

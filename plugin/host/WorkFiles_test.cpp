@@ -1,5 +1,7 @@
 #include "WorkFiles.h"
 
+#include "ProcessesAtOnceTesting.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,32 +82,16 @@ TEST_F(TakeFirstFreeNameTest, TakesTheFirstNameNoFileHas) {
 // every number once.
 TEST_F(TakeFirstFreeNameTest, ProcessesAtOnceNeverShareAName) {
   const int kProcesses = 8, kTakes = 25;
-  int go[2];
-  ASSERT_EQ(0, pipe(go));
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t child = fork();
-    if (child == 0) {
-      close(go[1]);
-      char c;
-      if (read(go[0], &c, 1) != 0) _exit(2);  // all start when the pipe closes
-      for (int t = 0; t < kTakes; ++t) {
-        CString path;
-        const int n = TakeFirstFreeName(Names(dir_), 1, kProcesses * kTakes, path);
-        if (n <= 0) _exit(1);
-        std::ofstream(path, std::ios::app) << p << "." << t << "\n";
-      }
-      _exit(0);
+  const std::vector<int> codes = RunProcessesAtOnce(kProcesses, [&](int p) {
+    for (int t = 0; t < kTakes; ++t) {
+      CString path;
+      const int n = TakeFirstFreeName(Names(dir_), 1, kProcesses * kTakes, path);
+      if (n <= 0) return 1;
+      std::ofstream(path, std::ios::app) << p << "." << t << "\n";
     }
-    children.push_back(child);
-  }
-  close(go[0]);
-  close(go[1]);
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return 0;
+  });
+  for (int code : codes) EXPECT_EQ(0, code);
   std::set<std::string> writers;
   for (int n = 1; n <= kProcesses * kTakes; ++n) {
     const std::string text = Read(dir_ + "report(" + std::to_string(n) + ").doc");

@@ -110,6 +110,34 @@ class HeightInferenceTest : public PanelHostTest {
     ASSERT_EQ(2, dlg->m_nProposedBldgCount);
     ASSERT_EQ(1, dlg->m_nSampleObjCount);
   }
+  // The scene with a window group of one floor at x = 5, 15 and 25 on the
+  // existing block's south side (numbers x + numberBase), the window mode on
+  // and the three picked; the open window.
+  CGdtsDlg* OpenOnThreeWindows(int numberBase, double heightDiff) {
+    Scene();
+    for (double x : {5.0, 15.0, 25.0}) {
+      AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(x, -0.1, 0), AcDbObjectId());
+      CWindowGroup g;
+      g.m_strAppName = "KD_TAMBERWIN";
+      g.m_nNumber = (int)x + numberBase;
+      g.m_nFloorCount = 1;
+      g.m_dHeightDiff = heightDiff;
+      g.m_dFloorHeight = 3.0;
+      g.m_dSillHeight = 0.9;
+      g.m_dWindowWidth = 1.5;
+      g.m_dAngle = -M_PI / 2;
+      g.m_ptInsert = AcGePoint3d(x, -0.1, 0);
+      g.m_idBlock = AddEntity(ref, "KD_RZ_WINGRP");
+      WriteWindowGroupXdata(g);
+    }
+    CGdtsDlg* dlg = Open();
+    if (!dlg) return nullptr;
+    Pick(592, "", {"C", "-1,-1", "31,13", ""});
+    Pick(565, "", {"C", "-1,-43", "71,-29", ""});
+    Run({"@dlg CGdtsDlg click 606"});
+    Pick(594, "", {"C", "0,-1", "30,1", ""});
+    return dlg;
+  }
   AcDbObjectId existing_, line_, p1_, p2_;
 };
 
@@ -316,28 +344,8 @@ TEST_F(HeightInferenceTest, BreakDiscardsAndUnitCancelShowsThePanel) {
 }
 
 TEST_F(HeightInferenceTest, TwoEndsWindowsAreLoggedPerEnd) {
-  Scene();
-  for (double x : {5.0, 15.0, 25.0}) {
-    AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(x, -0.1, 0), AcDbObjectId());
-    CWindowGroup g;
-    g.m_strAppName = "KD_TAMBERWIN";
-    g.m_nNumber = (int)x;
-    g.m_nFloorCount = 1;
-    g.m_dHeightDiff = 0.3;
-    g.m_dFloorHeight = 3.0;
-    g.m_dSillHeight = 0.9;
-    g.m_dWindowWidth = 1.5;
-    g.m_dAngle = -M_PI / 2;
-    g.m_ptInsert = AcGePoint3d(x, -0.1, 0);
-    g.m_idBlock = AddEntity(ref, "KD_RZ_WINGRP");
-    WriteWindowGroupXdata(g);
-  }
-  CGdtsDlg* dlg = Open();
+  CGdtsDlg* dlg = OpenOnThreeWindows(0, 0.3);
   ASSERT_NE(nullptr, dlg);
-  Pick(592, "", {"C", "-1,-1", "31,13", ""});
-  Pick(565, "", {"C", "-1,-43", "71,-29", ""});
-  Run({"@dlg CGdtsDlg click 606"});
-  Pick(594, "", {"C", "0,-1", "30,1", ""});
   ASSERT_EQ(3, dlg->m_nSampleObjCount);
   ASSERT_EQ(3, dlg->m_windowGroups.GetSize());
   std::string out = Run({"@dlg CGdtsDlg click 601"});
@@ -359,27 +367,8 @@ TEST_F(HeightInferenceTest, TwoEndsWindowsAreLoggedPerEnd) {
 // A window beyond the plan limit is judged by its insertion point and named
 // by its window number, as the window runs name it; the others are analysed.
 TEST_F(HeightInferenceTest, WindowsBeyondThePlanLimitAreNamedByNumber) {
-  Scene();
-  for (double x : {5.0, 15.0, 25.0}) {
-    AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(x, -0.1, 0), AcDbObjectId());
-    CWindowGroup g;
-    g.m_strAppName = "KD_TAMBERWIN";
-    g.m_nNumber = (int)x + 100;
-    g.m_nFloorCount = 1;
-    g.m_dFloorHeight = 3.0;
-    g.m_dSillHeight = 0.9;
-    g.m_dWindowWidth = 1.5;
-    g.m_dAngle = -M_PI / 2;
-    g.m_ptInsert = AcGePoint3d(x, -0.1, 0);
-    g.m_idBlock = AddEntity(ref, "KD_RZ_WINGRP");
-    WriteWindowGroupXdata(g);
-  }
-  CGdtsDlg* dlg = Open();
+  CGdtsDlg* dlg = OpenOnThreeWindows(100, 0);
   ASSERT_NE(nullptr, dlg);
-  Pick(592, "", {"C", "-1,-1", "31,13", ""});
-  Pick(565, "", {"C", "-1,-43", "71,-29", ""});
-  Run({"@dlg CGdtsDlg click 606"});
-  Pick(594, "", {"C", "0,-1", "30,1", ""});
   ASSERT_EQ(3, dlg->m_windowGroups.GetSize());
   // The third window (number 125) moved past the limit after its pick.
   const int far = dlg->m_windowGroups[2].m_nNumber;

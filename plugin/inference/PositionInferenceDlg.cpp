@@ -490,17 +490,6 @@ struct PickLists {
   CArray<double, double> existingHeights, proposedHeights;
 };
 
-// The picked ids; false at Esc.
-bool PickIds(const char* prompt, resbuf* filter, AcDbObjectIdArray& ids) {
-  ArxDbgSelSet set;
-  const ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
-  acutRelRb(filter);
-  ids.setLogicalLength(0);
-  if (status == ArxDbgSelSet::kCanceled || status == ArxDbgSelSet::kRejected) return false;
-  if (status == ArxDbgSelSet::kSelected) set.asArray(ids);
-  return true;
-}
-
 // Buildings of mode 1 (existing) or 4 (proposed); ids of the other kind
 // and ids already listed count as repeated. false at Esc.
 bool PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& lists) {

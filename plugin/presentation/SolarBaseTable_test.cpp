@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "AnalysesTestSupport.h"
 #include "FileSizeLimitTesting.h"
+#include "ProcessesAtOnceTesting.h"
 #include "PresentationEntries.h"
 #include "WorkFolder.h"
 #include "headless.h"
@@ -101,25 +103,16 @@ TEST(SolarBaseDataFile, ProcessesWritingAtOnceEachGetTheirOwnFile) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const int kProcesses = 6, kTables = 40;
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t child = fork();
-    if (child == 0) {
-      bool ok = true;
-      for (int t = 0; t < kTables; ++t) {
-        CString text, path;
-        text.Format("process %d table %d", p, t);
-        ok = WriteSolarBaseDataFile(dir.c_str(), text, path) && ok;
-      }
-      _exit(ok ? 0 : 1);
+  const std::vector<int> codes = RunProcessesAtOnce(kProcesses, [&](int p) {
+    bool ok = true;
+    for (int t = 0; t < kTables; ++t) {
+      CString text, path;
+      text.Format("process %d table %d", p, t);
+      ok = WriteSolarBaseDataFile(dir.c_str(), text, path) && ok;
     }
-    children.push_back(child);
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok ? 0 : 1;
+  });
+  for (int code : codes) EXPECT_EQ(0, code);
   std::set<std::string> texts;
   for (int i = 1; i <= kProcesses * kTables; ++i) {
     std::ifstream in(dir + "tamberData" + std::to_string(i) + ".txt", std::ios::binary);
@@ -139,27 +132,9 @@ TEST(WorkFolder, ProcessesMakingItAtOnceEachGetIt) {
   for (int round = 0; round < kRounds; ++round) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    int go[2];
-    ASSERT_EQ(0, pipe(go));
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-      const pid_t child = fork();
-      if (child == 0) {
-        close(go[1]);
-        char c;
-        if (read(go[0], &c, 1) != 0) _exit(2);  // all start when the pipe closes
-        _exit(EnsureWorkFolder(WorkFolderPath(dir.c_str())) ? 0 : 1);
-      }
-      children.push_back(child);
-    }
-    close(go[0]);
-    close(go[1]);
-    int failed = 0;
-    for (pid_t child : children) {
-      int status = 0;
-      waitpid(child, &status, 0);
-      failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const std::vector<int> codes =
+        RunProcessesAtOnce(kProcesses, [&](int) { return EnsureWorkFolder(WorkFolderPath(dir.c_str())) ? 0 : 1; });
+    const long failed = std::count_if(codes.begin(), codes.end(), [](int code) { return code != 0; });
     ASSERT_EQ(0, failed) << "round " << round;
     EXPECT_TRUE(std::filesystem::is_directory(dir + "TamberTemp"));
   }

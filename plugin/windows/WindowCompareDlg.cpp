@@ -340,17 +340,6 @@ void CWindowCompareDlg::OnEntitiesSelected(bool append) {
 
 namespace {
 
-// The picked ids; false at Esc, which leaves every list as it was.
-bool PickIds(const char* prompt, resbuf* filter, AcDbObjectIdArray& ids) {
-  ArxDbgSelSet set;
-  const ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
-  acutRelRb(filter);
-  ids.setLogicalLength(0);
-  if (status == ArxDbgSelSet::kCanceled || status == ArxDbgSelSet::kRejected) return false;
-  if (status == ArxDbgSelSet::kSelected) set.asArray(ids);
-  return true;
-}
-
 }  // namespace
 
 int CWindowCompareDlg::SelectBuildings(int mode, bool replace) {
