@@ -14,6 +14,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "IdIndex.h"
+#include "LayerTools.h"
 #include "ParameterChecks.h"
 #include "PlotFile.h"
 #include "RoofFaces.h"
@@ -43,6 +44,11 @@ ArxDbgSelSet::SelSetStatus Pick(const char* prompt, resbuf* filter, AcDbObjectId
 // when some were defined (ids), 0 when none was left or the height was
 // cancelled, -1 when nothing was picked.
 int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
+  // The polylines are moved to the plot layer and coloured there.
+  if (RefusedOnLockedLayer({kPlotLayer})) {
+    ids.removeAll();
+    return -1;
+  }
   Pick("\n回车退出 / 选择闭合的多段线:", acutBuildList(RTDXF0, "*POLYLINE", RTNONE), ids);
   if (ids.isEmpty()) return -1;
   AcDbObjectIdArray closed;
@@ -171,6 +177,7 @@ int GeneSelEntCommand() {
 int DrawGeneTextCommand() {
   CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
+  if (RefusedOnLockedLayer({kResultLayer})) return RTERROR;
   if (dlg->m_outputCells.GetSize() == 0) {
     acutPrintf("\n不能输出到平面!");
     return RTERROR;
@@ -235,6 +242,7 @@ int DrawGeneTextCommand() {
 int DrawPlotCommand() {
   CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
+  if (RefusedOnLockedLayer({kResultLayer})) return RTERROR;
   CPlotCellArray cells;
   cells.Copy(dlg->m_outputCells);
   const CString layer = Set0();
@@ -248,6 +256,7 @@ int DrawPlotCommand() {
 int DrawGeneTableCommand() {
   CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
+  if (RefusedOnLockedLayer({kResultLayer})) return RTERROR;
   CTableRows rows;
   const CString layer = Set0();
   AddNewLayer(kResultLayer);
