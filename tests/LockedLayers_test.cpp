@@ -41,6 +41,7 @@ const Sample kSamples[] = {
     {"obstruction", "samples/obstruction.scr", "samples/site.dxf", 0},
     {"position", "samples/position-inference.scr", "samples/site.dxf", 0},
     {"height", "samples/height.scr", "samples/height-site.dxf", 0},
+    {"envelope", "samples/envelope.scr", "samples/site.dxf", 0},
 };
 
 // The entities of model space by layer name.
