@@ -23,6 +23,7 @@ struct Sample {
   const char* script;
   const char* drawing;
   double shift;  // the site moved by (shift, shift) first
+  std::vector<std::string> after = {};  // typed after the sample's script
 };
 
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.name; }
@@ -42,6 +43,12 @@ const Sample kSamples[] = {
     {"position", "samples/position-inference.scr", "samples/site.dxf", 0},
     {"height", "samples/height.scr", "samples/height-site.dxf", 0},
     {"envelope", "samples/envelope.scr", "samples/site.dxf", 0},
+    // Result commands typed after a sample: the facade points unfolded, the
+    // legend inserted, a point analysed through the LISP function.
+    {"facade_unfold", "samples/facade.scr", "samples/site.dxf", 0, {"lmzk", "P", "ALL", "", "200,0"}},
+    {"legend", "samples/single-point.scr", "samples/site.dxf", 0, {"InsertColor", "300,0"}},
+    {"point_function", "samples/single-point.scr", "samples/site.dxf", 0,
+     {"(ptanalyse)", "ALL", "", "20,60", "", "@dlg CSinglePointDlg close"}},
 };
 
 // The entities of model space by layer name.
@@ -131,6 +138,7 @@ std::vector<std::string> Script(const Sample& s, bool moveFirst, const std::stri
   std::vector<std::string> script = ScriptOnMovedSite(s.script, s.shift, s.shift);
   // The drawing already moved: only the typed points go with it.
   if (s.shift != 0 && !moveFirst) script.erase(script.begin(), script.begin() + 5);
+  script.insert(script.end(), s.after.begin(), s.after.end());
   script.push_back("@save " + saved);
   return script;
 }
