@@ -3,6 +3,7 @@
 // refuses, naming the locked layer, and the drawing stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -23,6 +24,8 @@ struct Sample {
   const char* script;
   const char* drawing;
   double shift;  // the site moved by (shift, shift) first
+  std::vector<std::string> after = {};  // typed after the sample's script
+  const char* stopAt = nullptr;         // the sample's script ends before this line
 };
 
 void PrintTo(const Sample& s, std::ostream* os) { *os << s.name; }
@@ -41,6 +44,14 @@ const Sample kSamples[] = {
     {"obstruction", "samples/obstruction.scr", "samples/site.dxf", 0},
     {"position", "samples/position-inference.scr", "samples/site.dxf", 0},
     {"height", "samples/height.scr", "samples/height-site.dxf", 0},
+    // The plots defined, before the search and its outputs.
+    {"envelope_plots", "samples/envelope.scr", "samples/site.dxf", 0, {}, "calvolume"},
+    // Result commands typed after a sample: the facade points unfolded, the
+    // legend inserted, a point analysed through the LISP function.
+    {"facade_unfold", "samples/facade.scr", "samples/site.dxf", 0, {"lmzk", "P", "ALL", "", "200,0"}},
+    {"legend", "samples/single-point.scr", "samples/site.dxf", 0, {"InsertColor", "300,0"}},
+    {"point_function", "samples/single-point.scr", "samples/site.dxf", 0,
+     {"(ptanalyse)", "ALL", "", "20,60", "", "@dlg CSinglePointDlg close"}},
 };
 
 // The entities of model space by layer name.
@@ -130,6 +141,8 @@ std::vector<std::string> Script(const Sample& s, bool moveFirst, const std::stri
   std::vector<std::string> script = ScriptOnMovedSite(s.script, s.shift, s.shift);
   // The drawing already moved: only the typed points go with it.
   if (s.shift != 0 && !moveFirst) script.erase(script.begin(), script.begin() + 5);
+  if (s.stopAt != nullptr) script.erase(std::find(script.begin(), script.end(), s.stopAt), script.end());
+  script.insert(script.end(), s.after.begin(), s.after.end());
   script.push_back("@save " + saved);
   return script;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "LineAnalysisFrame.h"
+#include "LayerTools.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ResultLabels.h"
@@ -72,6 +73,11 @@ int PeriodValueToMinute(double value) {
 
 int ReshowShadowsAndResults() {
   if (confirmtamberstart() != RTNORM) {
+    ShowMainPanelAfterRun();
+    return 0;
+  }
+  // The points' texts and lines are made visible again there.
+  if (RefusedOnLockedLayer({kMultiPointLayer})) {
     ShowMainPanelAfterRun();
     return 0;
   }

@@ -210,6 +210,25 @@ TEST_F(ShadowDisplay, ReshowShowsOutlinesAndResults) {
     EXPECT_EQ(AcDb::kVisible, e->visibility());
     e->close();
   }
+
+  // A locked layer of the points: refused, naming it, nothing redrawn or shown.
+  for (AcDbObjectId id : {text, line}) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(e, id, AcDb::kForWrite));
+    e->setVisibility(AcDb::kInvisible);
+    e->close();
+  }
+  ASSERT_TRUE(CKDLayer::SetIsLocked(kMultiPointLayer, true));
+  g_redraws.clear();
+  out = host_->Run(std::vector<std::string>{"KDRESHOW"});
+  EXPECT_TRUE(Has(out, u8"\n图层KD_RZ_MFX已锁定，命令未执行！")) << out;
+  EXPECT_EQ("------", Modes(ids));
+  for (AcDbObjectId id : {text, line}) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(e, id, AcDb::kForRead));
+    EXPECT_EQ(AcDb::kInvisible, e->visibility());
+    e->close();
+  }
 }
 
 // c:ssshow steps through the outlines and answers RTNORM; the panel is up

@@ -10,6 +10,7 @@
 #include "DictStorage.h"
 #include "DrawingRecords.h"
 #include "DrawingRoutines.h"
+#include "LayerTools.h"
 #include "DocEvents.h"
 #include "DynamicSinglePoint.h"
 #include "LabelRecords.h"
@@ -195,6 +196,8 @@ int UnlitMinutes(int span, const CString& cumulativeText) {
 int RunSinglePointAnalysis() {
   // A later run goes on with the window's obstructions: only in its drawing.
   if (g_pSinglePointDlg != nullptr && WindowOnCurrentDrawing(g_pSinglePointDlg) == nullptr) return RTNORM;
+  // The live text follows the cursor there and the undo erases markers.
+  if (RefusedOnLockedLayer({kSinglePointLayer})) return RTNORM;
   RunActiveScope active;
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {

@@ -14,6 +14,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "IdIndex.h"
+#include "LayerTools.h"
 #include "ParameterChecks.h"
 #include "PickKeyword.h"
 #include "PlotFile.h"
@@ -44,6 +45,11 @@ ArxDbgSelSet::SelSetStatus Pick(const char* prompt, resbuf* filter, AcDbObjectId
 // when some were defined (ids), 0 when none was left or the height was
 // cancelled, -1 when nothing was picked.
 int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
+  // The polylines are moved to the plot layer and coloured there.
+  if (RefusedOnLockedLayer({kPlotLayer})) {
+    ids.removeAll();
+    return -1;
+  }
   Pick("\n回车退出 / 选择闭合的多段线:", acutBuildList(RTDXF0, "*POLYLINE", RTNONE), ids);
   if (ids.isEmpty()) return -1;
   AcDbObjectIdArray closed;
@@ -172,6 +178,7 @@ int GeneSelEntCommand() {
 int DrawGeneTextCommand() {
   CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
+  if (RefusedOnLockedLayer({kResultLayer})) return RTERROR;
   if (dlg->m_outputCells.GetSize() == 0) {
     acutPrintf("\n不能输出到平面!");
     return RTERROR;
@@ -236,6 +243,7 @@ int DrawGeneTextCommand() {
 int DrawPlotCommand() {
   CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
+  if (RefusedOnLockedLayer({kResultLayer})) return RTERROR;
   CPlotCellArray cells;
   cells.Copy(dlg->m_outputCells);
   const CString layer = Set0();
@@ -249,6 +257,7 @@ int DrawPlotCommand() {
 int DrawGeneTableCommand() {
   CEnvelopeDlg* dlg = WindowOnCurrentDrawing(g_pEnvelopeDlg);
   if (dlg == nullptr) return RTERROR;
+  if (RefusedOnLockedLayer({kResultLayer})) return RTERROR;
   CTableRows rows;
   const CString layer = Set0();
   AddNewLayer(kResultLayer);

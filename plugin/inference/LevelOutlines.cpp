@@ -277,6 +277,8 @@ bool WindowInputs(CPlotCellArray& cells, CStoreyHeightArray& storeys) {
 }  // namespace
 
 int DrawLevelOutlinesCommand() {
+  // The outlines are given their heights there.
+  if (RefusedOnLockedLayer({"KD_RZ_BLT"})) return RTERROR;
   CPlotCellArray cells;
   CStoreyHeightArray storeys;
   if (!WindowInputs(cells, storeys)) return RTERROR;
@@ -359,6 +361,7 @@ int DrawContoursCommand() {
 
 int DrawHeightLegendCommand() {
   if (WindowOnCurrentDrawing(g_pPlotRatioDlg) == nullptr) return RTERROR;
+  if (RefusedOnLockedLayer({"KD_RZ_BLT"})) return RTERROR;
   HidePlotRatioWindow hidden;
   const double s = GetUnitScale();
   double T = 3.0, E = 1.5;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DrawingRoutines.h"
+#include "LayerTools.h"
 #include "EngineUtils.h"
 #include "FacadeIsochrones.h"
 #include "LabelRecords.h"
@@ -90,6 +91,9 @@ int RunFacadeUnfold() {
   const int rc = acedGetKword("\n展开立面等时线 L / 立面多点 <P>:", kword);
   if (rc != RTNORM && rc != RTNONE) return End(set0);
   const bool isochrones = rc == RTNORM && (kword[0] == 'L' || kword[0] == 'l');
+  // The picked pictures are marked, turned and moved on their layers.
+  if (isochrones ? RefusedOnLockedLayer({"KD_RZ_SML", "KD_RZ_SML_NETWORK"}) : RefusedOnLockedLayer({"KD_RZ_MFX"}))
+    return End(set0);
 
   // 3. Selection.
   resbuf* filter = UnfoldFilter(isochrones);

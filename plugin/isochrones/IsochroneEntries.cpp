@@ -29,7 +29,12 @@ void DIVMAPLINE() {
   if (!RefusedOnLockedLayer({"KD_RZ_SML", "KD_RZ_DIMSML"})) RunRegionPointIsochrones();
 }
 
-int mapline() { return RunPointContours(); }
+// Each line is made on the current layer, then given its layer and minutes.
+int mapline() {
+  if (!RefusedOnLockedLayer({"KD_RZ_SML"})) return RunPointContours();
+  acedRetNil();
+  return RTNORM;
+}
 
 int c_lmzk() { return RunFacadeUnfold(); }
 

@@ -8,6 +8,7 @@
 #include "MainDialog.h"
 #include "SettingsFiles.h"
 #include "EntityHelpers.h"
+#include "LayerTools.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -150,6 +151,8 @@ void InsertDrawingNotes() {
 
 void InsertLegend() {
   if (g_pMainDlg == nullptr) return;
+  // The legend is exploded and its pieces recoloured there.
+  if (RefusedOnLockedLayer({kLegendLayer})) return;
   CString layer;
   GetSysVar("CLAYER", layer);
   SetSysVar("CMDECHO", 0);
