@@ -541,6 +541,154 @@ INSTANTIATE_TEST_SUITE_P(Windows, TypedFieldsTest, ::testing::ValuesIn(Shards())
                                   std::to_string(info.param.shard);
                          });
 
+// The storey values of window groups live in the drawing: each text is typed
+// into the window editor's 同层修改 (修改某层参数) or into a floor cell, the
+// route taken, the edits saved (保存修改) and the drawing saved; the next run
+// reopens the editor on the saved drawing. A text that is no number is never
+// kept; a number is kept as typed or refused (told once, the dialog open); a
+// cancel keeps nothing. Runs are chained like the windows' above.
+struct StoreyCase {
+  const char* what;
+  std::vector<std::string> typing;  // %V: the text typed; %H: a floor height typed with it
+  std::vector<std::string> route;
+  int column;                       // the cell of floor row C1-1 the value shows in
+  int edit = 0;                     // the dialog's edit typed into (0: the cell)
+  bool floorNumber = false;         // the text is the floor number (the row takes %H)
+  bool cancel = false;              // the dialog's 取消: nothing is kept
+};
+
+// 同层修改 with the edit's box ticked, the text typed into it.
+std::vector<std::string> FloorTyping(const char* tick, int edit) {
+  const std::string e = std::to_string(edit);
+  std::vector<std::string> lines = {"@dlg CDlgEditWin click 633"};
+  if (*tick) lines.push_back(std::string("@dlg CFloorParaDlg check ") + tick + " 1");
+  lines.push_back("@dlg CFloorParaDlg key delete " + e);
+  lines.push_back("@dlg CFloorParaDlg type " + e + " %V");
+  lines.push_back("@dlg CFloorParaDlg dump");
+  return lines;
+}
+// The dialog's button; a dump after it shows a dialog that refused.
+std::vector<std::string> FloorRoute(const char* button) {
+  return {std::string("@dlg CFloorParaDlg click ") + button, "@dlg CFloorParaDlg dump",
+          "@dlg CFloorParaDlg click IDCANCEL"};
+}
+std::vector<std::string> CellTyping(int column) {
+  const std::string c = std::to_string(column);
+  return {"@dlg CDlgEditWin click 103 1 " + c, "@dlg CDlgEditWin edit 103 1 %V", "@dlg CDlgEditWin dump"};
+}
+
+// A floor row's cells as the editor's dump shows them ("C1-1 | 3 | 0.9 | 1.8 | 1.5").
+std::vector<std::string> FloorRow(const std::string& output, const std::string& label) {
+  for (const std::string& line : Lines(output)) {
+    if (line.rfind("    " + label + " | ", 0) != 0) continue;
+    std::vector<std::string> cells;
+    size_t from = 4;
+    for (size_t bar; (bar = line.find(" | ", from)) != std::string::npos; from = bar + 3)
+      cells.push_back(line.substr(from, bar - from));
+    cells.push_back(line.substr(from));
+    return cells;
+  }
+  return {};
+}
+
+// The storey values of window groups live in the drawing: each text is typed
+// into the window editor's 同层修改 (修改某层参数) or into a floor cell, the
+// route taken, the edits saved (保存修改) with the drawing; the next run
+// reopens the editor on the saved drawing. What the field showed is kept when
+// it is a number the field takes; otherwise nothing changes and the refusal
+// is told once (the dialog stays open); a cancel keeps nothing.
+TEST(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNumber) {
+  const std::vector<std::string> texts = {".0", "-0", "-.0", "+1", " 1", "1.", "1e2", "0x10", u8"１",
+                                          "1,5", "", "2.5", "1000.001", "nan", u8"€"};
+  const std::vector<StoreyCase> windows = {
+      {u8"同层修改 层高", FloorTyping("", 212), FloorRoute("IDOK"), 1, 212},
+      {u8"同层修改 窗台高", FloorTyping("636", 213), FloorRoute("IDOK"), 2, 213},
+      {u8"同层修改 窗高", FloorTyping("638", 519), FloorRoute("IDOK"), 3, 519},
+      {u8"同层修改 窗宽", FloorTyping("637", 214), FloorRoute("IDOK"), 4, 214},
+      {u8"同层修改 层号",
+       {"@dlg CDlgEditWin click 633", "@dlg CFloorParaDlg key delete 486", "@dlg CFloorParaDlg type 486 %V",
+        "@dlg CFloorParaDlg set 212 %H", "@dlg CFloorParaDlg dump"},
+       FloorRoute("IDOK"), 1, 486, true},
+      {u8"同层修改 层高 取消", FloorTyping("", 212), FloorRoute("IDCANCEL"), 1, 212, false, true},
+      {u8"层高 cell", CellTyping(1), {}, 1},
+      {u8"窗台高 cell", CellTyping(2), {}, 2},
+      {u8"窗高 cell", CellTyping(3), {}, 3},
+      {u8"窗宽 cell", CellTyping(4), {}, 4},
+  };
+  // The windows sample lays out two window groups of six storeys.
+  std::vector<std::string> prepare;
+  for (const std::string& line : ReadLines(SourceFile("samples/windows.scr"))) {
+    prepare.push_back(line);
+    if (line == "@dlg CLayWindow click 2") break;
+  }
+  const std::string dir = ::testing::TempDir() + "kd_e2e_" + std::to_string(::getpid()) + "_" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string drawing = dir + "/storeys.dxf";
+  CadhostRun first = RunCadhost(prepare, {SourceFile("samples/site.dxf")}, drawing);
+  ASSERT_EQ(0, first.exitCode) << first.output;
+
+  const std::vector<std::string> opening = {"kdEditWin", "@dlg CDlgEditWin click 631", "ALL", "",
+                                            "@dlg CDlgEditWin dblclick 103 0 0", "@dlg CDlgEditWin dump"};
+  std::vector<std::string> failures;
+  int runs = 0;
+  for (const StoreyCase& w : windows) {
+    for (const std::string& text : texts) {
+      const std::string label = std::string(w.what) + " \"" + text + "\"";
+      // The floor height typed with a floor number tells which row took it.
+      const std::string height = Format(3 + 0.25 * (++runs % 40));
+      std::vector<std::string> script = opening;
+      script.push_back(Marker(1));
+      for (const std::string& line : w.typing) script.push_back(Replace(Replace(line, "%V", Quoted(text)), "%H", height));
+      script.push_back(Marker(2));
+      script.insert(script.end(), w.route.begin(), w.route.end());
+      script.push_back("@dlg CDlgEditWin click 567");
+      CadhostRun run = RunCadhost(script, {drawing}, drawing, true);
+      CadhostRun reopened = RunCadhost(opening, {drawing}, "", true);
+      const std::vector<std::string> before = FloorRow(run.output, "C1-1");
+      const std::vector<std::string> after = FloorRow(reopened.output, "C1-1");
+      if (before.size() != 5 || after.size() != 5) {
+        failures.push_back(label + ": no floor row C1-1:\n" + reopened.output.substr(0, 2000));
+        continue;
+      }
+      // What the field showed once typed (a refused key leaves the others).
+      const std::string typedSegment = Between(run.output, 1), routeSegment = Between(run.output, 2);
+      std::string shown;
+      if (w.edit) {
+        const Control* c = Find(Dump(typedSegment, "CFloorParaDlg"), w.edit);
+        shown = c ? c->text : "";
+      } else {
+        const std::vector<std::string> row = FloorRow(typedSegment, "C1-1");
+        shown = row.size() == 5 ? row[w.column] : "";
+      }
+      std::vector<std::string> boxes = Boxes(typedSegment);
+      for (const std::string& box : Boxes(routeSegment))
+        if (box.find(u8"完成") == std::string::npos) boxes.push_back(box);
+      const bool open = w.edit && Dumped(routeSegment, "CFloorParaDlg");
+      double x;
+      const bool number = w.floorNumber ? Number(shown, &x) && x == std::floor(x) && x >= 1 &&
+                                              shown.find_first_of(".eE") == std::string::npos
+                                        : Number(shown, &x);
+      const std::string kept = w.floorNumber ? height : shown;
+      const bool changed = before != after;
+      const bool taken = changed && SameValue(after[w.column], kept);
+      if (changed && !taken)
+        failures.push_back(label + ": C1-1 became \"" + after[w.column] + "\" (was \"" + before[w.column] + "\")");
+      if (taken && (!number || w.cancel))
+        failures.push_back(label + ": kept as \"" + after[w.column] + "\"" + (w.cancel ? " by a cancel" : ""));
+      if (!changed && !w.cancel && !(number && SameValue(before[w.column], kept))) {
+        if (boxes.size() != 1)
+          failures.push_back(label + ": not kept, told " + std::to_string(boxes.size()) + " times");
+        if (w.edit && !open) failures.push_back(label + ": not kept, yet the dialog closed");
+      }
+      if (w.cancel && !boxes.empty()) failures.push_back(label + ": a cancel told \"" + boxes.front() + "\"");
+    }
+  }
+  std::string list;
+  for (const std::string& f : failures) list += "FAILURE " + f + "\n";
+  printf("storey windows: %zu fields and routes, %zu texts, %d cases\n", windows.size(), texts.size(), runs);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " cases break the property:\n" << list;
+}
+
 }  // namespace
 
 // An analysis uses what the panel shows, or names the field it cannot use.

@@ -1,5 +1,7 @@
 #include "CompareDialogs.h"
 
+#include <cmath>
+
 #include "AssayLogRecords.h"
 #include "MainDialog.h"
 #include "ModelessCreate.h"
@@ -8,6 +10,7 @@
 #include "ModuleResources.h"
 #include "PickKeyword.h"
 #include "TableExport.h"
+#include "TypedTake.h"
 #include "acedads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
@@ -450,37 +453,54 @@ bool CCompareDlgBase::CommitTyped() {
 
 bool CCompareDlgBase::SaveOnForcedClose() {
   if (m_hWnd == NULL) return false;
-  CStoreySettings f = m_saved;
-  const struct {
-    int id;
-    const char* name;
-  } fields[] = {{IDC_STOREY_COUNT, "层数"}, {IDC_STOREY_HEIGHT, "层高"}, {IDC_INDOOR_OUTDOOR, "室内外高差"},
-                {IDC_SILL, "窗台高"},      {IDC_SPACING, "采样间距"},   {IDC_CONTROL_HOURS, "控制小时数"}};
-  for (const auto& field : fields) {
-    CString text;
-    GetDlgItemText(field.id, text);
-    double v = 0;
-    int whole = 0;
-    bool good = true;
-    switch (field.id) {
-      case IDC_SPACING:
-        good = ParseRealText(text, v) && IsSpacingValue(v);
-        if (good) f.m_dSpacing = v;
-        break;
-      case IDC_CONTROL_HOURS:
-        good = ParseWholeText(text, whole) && IsControlHoursValue(whole);
-        if (good) f.m_nControlHours = whole;
-        break;
-      default:
-        good = StoreyEditValue(field.id, text, v);
-        if (!good) break;
-        if (field.id == IDC_STOREY_COUNT) f.m_nStoreyCount = (int)v;
-        if (field.id == IDC_STOREY_HEIGHT) f.m_dStoreyHeight = v;
-        if (field.id == IDC_INDOOR_OUTDOOR) f.m_dIndoorOutdoorDiff = v;
-        if (field.id == IDC_SILL) f.m_dSillHeight = v;
+  // The storey count is read as the other edits (a whole number such as
+  // "2.0" is a count, as the committing routes read it).
+  struct Typed {
+    double count, storey, diff, sill, spacing;
+    int hours;
+  };
+  const Typed saved{(double)m_saved.m_nStoreyCount, m_saved.m_dStoreyHeight, m_saved.m_dIndoorOutdoorDiff,
+                    m_saved.m_dSillHeight, m_saved.m_dSpacing, m_saved.m_nControlHours};
+  Typed taken = saved;
+  auto real = [](Typed& t, int id) -> double& {
+    switch (id) {
+      case IDC_STOREY_COUNT: return t.count;
+      case IDC_STOREY_HEIGHT: return t.storey;
+      case IDC_INDOOR_OUTDOOR: return t.diff;
+      case IDC_SILL: return t.sill;
+      default: return t.spacing;
     }
-    if (!good) acutPrintf("\n%s: %s\"%s\"不能保存,保留上次保存的值。", m_ids.caption, field.name, (const char*)text);
-  }
+  };
+  auto fault = [&](Typed& t, int id) -> CString {
+    bool good = true;
+    switch (id) {
+      case IDC_STOREY_COUNT: good = t.count == std::floor(t.count) && IsStoreyCountValue(t.count); break;
+      case IDC_STOREY_HEIGHT: good = IsStoreyHeightValue(t.storey); break;
+      case IDC_INDOOR_OUTDOOR: good = IsStoreyOffsetValue(t.diff); break;
+      case IDC_SILL: good = IsStoreyOffsetValue(t.sill); break;
+      case IDC_SPACING: good = IsSpacingValue(t.spacing); break;
+      default: good = IsControlHoursValue(t.hours);
+    }
+    return good ? CString() : CString("outside");
+  };
+  TakeEachTypedEdit(*this,
+                    {{IDC_STOREY_COUNT, "层数", false},
+                     {IDC_STOREY_HEIGHT, "层高", false},
+                     {IDC_INDOOR_OUTDOOR, "室内外高差", false},
+                     {IDC_SILL, "窗台高", false},
+                     {IDC_SPACING, "采样间距", false},
+                     {IDC_CONTROL_HOURS, "控制小时数", true}},
+                    saved, taken, [](Typed& t, int) -> int& { return t.hours; }, real, fault,
+                    [&](const char* name, const CString& text, const CString&) {
+                      acutPrintf("\n%s: %s\"%s\"不能保存,保留上次保存的值。", m_ids.caption, name, (const char*)text);
+                    });
+  CStoreySettings f = m_saved;
+  f.m_nStoreyCount = (int)taken.count;
+  f.m_dStoreyHeight = taken.storey;
+  f.m_dIndoorOutdoorDiff = taken.diff;
+  f.m_dSillHeight = taken.sill;
+  f.m_dSpacing = taken.spacing;
+  f.m_nControlHours = taken.hours;
   return SaveWithBox(f);
 }
 

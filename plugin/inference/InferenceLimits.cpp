@@ -50,27 +50,8 @@ CString CheckSixDecimals(double value, const char* label) {
   return message;
 }
 
-bool ReadEditReal(CWnd& window, int id, double& out, CString* why) {
-  CString text;
-  window.GetDlgItemText(id, text);
-  if (ParseRealText(text, out)) return true;
-  if (why) *why = "请输入一个数字。";
-  return false;
-}
-
-bool ReadEditWhole(CWnd& window, int id, int& out, CString* why) {
-  CString text;
-  window.GetDlgItemText(id, text);
-  if (ParseWholeText(text, out)) return true;
-  if (why) *why = "请输入一个整数。";
-  return false;
-}
-
 void SelectControl(CDialog& window, int id) {
   CWnd* control = window.m_hWnd != NULL ? window.GetDlgItem(id) : nullptr;
   if (control != nullptr) window.GotoDlgCtrl(control);
 }
 
-void PrintNotKept(const char* label, const CString& text, const CString& why) {
-  acutPrintf("\n%s\"%s\"未保存：%s", label, (LPCSTR)text, (LPCSTR)why);
-}

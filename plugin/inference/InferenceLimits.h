@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AnalysisParams.h"
+#include "TypedTake.h"
 #include "kdquietdx.h"
 
 namespace inference_limits {
@@ -58,47 +59,10 @@ CString CheckLength(double value, const char* label, double least, double most);
 // "%f" keeps it.
 CString CheckSixDecimals(double value, const char* label);
 
-// The text of a window's edit read as its data exchange reads it, apart from
-// the other edits: a finite number (whole for ReadEditWhole); false for an
-// empty text or anything else, with the exchange's own message in why.
-bool ReadEditReal(CWnd& window, int id, double& out, CString* why = nullptr);
-bool ReadEditWhole(CWnd& window, int id, int& out, CString* why = nullptr);
 // The window's control selected (its text selected in an edit), as after a
 // refused exchange.
 void SelectControl(CDialog& window, int id);
 
-// The routes that cannot stay open (the drawing closing, the unload,
-// quitting) take what can be taken: each edit alone, read as the exchange
-// reads it (whole for a whole edit) into a copy of the saved settings and
-// checked by `fault`. A value taken goes into `taken`; a refused one keeps
-// the saved value there and is named on the command line:
-// "<label>\"<text>\"未保存：<reason>".
-void PrintNotKept(const char* label, const CString& text, const CString& why);
-struct EachTypedEdit {
-  int id;
-  const char* label;
-  bool whole;
-};
-template <class Settings, class WholeOf, class RealOf, class Fault>
-void TakeEachTypedEdit(CWnd& window, const std::vector<EachTypedEdit>& edits, const Settings& saved, Settings& taken,
-                       WholeOf wholeOf, RealOf realOf, Fault fault) {
-  for (const EachTypedEdit& e : edits) {
-    Settings candidate = saved;
-    CString why;
-    const bool read = e.whole ? ReadEditWhole(window, e.id, wholeOf(candidate, e.id), &why)
-                              : ReadEditReal(window, e.id, realOf(candidate, e.id), &why);
-    if (read) why = fault(candidate, e.id);
-    Settings from = why.IsEmpty() ? candidate : saved;
-    if (e.whole)
-      wholeOf(taken, e.id) = wholeOf(from, e.id);
-    else
-      realOf(taken, e.id) = realOf(from, e.id);
-    if (why.IsEmpty()) continue;
-    CString text;
-    window.GetDlgItemText(e.id, text);
-    PrintNotKept(e.label, text, why);
-  }
-}
 // What a window's edits hold, taken into `fields` (UpdateData); values that
 // changed are checked by `check`, which answers the message of one it refuses
 // and the control to select, or empty. A refusal (the exchange's, or the
