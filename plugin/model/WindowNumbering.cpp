@@ -6,6 +6,7 @@
 
 #include "AskAgain.h"
 #include "Heap.h"
+#include "LayerTools.h"
 #include "ShowAtEnd.h"
 #include "TamberNames.h"
 #include "TextSpec.h"
@@ -196,6 +197,9 @@ int RenumberWindowGroups() {
 }
 
 void LabelWindowNumbers() {
+  // The labels are moved to the windows' layer once made: refused while it
+  // is locked, before the first question.
+  if (RefusedOnLockedLayer({(const char*)KD_RZ_WINGRP})) return;
   double u = GetUnitScale();
   double h = 1.8 * u;
   for (;;) {

@@ -236,3 +236,17 @@ TEST_F(WindowNumberingTest, LabelsRunToTheSideOfThePickedPoint) {
   ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
   EXPECT_EQ("", KdDxfCheck(path));
 }
+
+// The labels are moved to the windows' layer once made: with it locked the
+// command refuses before its first question, naming the layer, and draws
+// nothing.
+TEST_F(WindowNumberingTest, LabelsRefuseOnALockedLayer) {
+  AddGroup(3, 1, 0, 0);
+  ASSERT_TRUE(CKDLayer::SetIsLocked("KD_RZ_WINGRP", true));
+  const int before = OnLayer("KD_RZ_WINGRP", "LINE,TEXT").length();
+  std::string out = Run({"WINDIM", "0,0", "-10,0", ""});
+  EXPECT_TRUE(Has(out, u8"图层KD_RZ_WINGRP已锁定，命令未执行！")) << out;
+  EXPECT_FALSE(Has(out, u8"点取标注位置:")) << out;
+  EXPECT_EQ(before, OnLayer("KD_RZ_WINGRP", "LINE,TEXT").length());
+  CKDLayer::SetIsLocked("KD_RZ_WINGRP", false);
+}
