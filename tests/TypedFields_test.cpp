@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -597,10 +598,10 @@ std::vector<std::string> FloorRow(const std::string& output, const std::string& 
 // reopens the editor on the saved drawing. What the field showed is kept when
 // it is a number the field takes; otherwise nothing changes and the refusal
 // is told once (the dialog stays open); a cancel keeps nothing.
-TEST(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNumber) {
-  const std::vector<std::string> texts = {".0", "-0", "-.0", "+1", " 1", "1.", "1e2", "0x10", u8"１",
-                                          "1,5", "", "2.5", "1000.001", "nan", u8"€"};
-  const std::vector<StoreyCase> windows = {
+// One shard a field and route (the cases of one take a minute under the
+// sanitizers).
+std::vector<StoreyCase> StoreyCases() {
+  return {
       {u8"同层修改 层高", FloorTyping("", 212), FloorRoute("IDOK"), 1, 212},
       {u8"同层修改 窗台高", FloorTyping("636", 213), FloorRoute("IDOK"), 2, 213},
       {u8"同层修改 窗高", FloorTyping("638", 519), FloorRoute("IDOK"), 3, 519},
@@ -615,14 +616,23 @@ TEST(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNumb
       {u8"窗高 cell", CellTyping(3), {}, 3},
       {u8"窗宽 cell", CellTyping(4), {}, 4},
   };
+}
+
+class StoreyWindowsTypedFields : public ::testing::TestWithParam<int> {};
+
+TEST_P(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNumber) {
+  const std::vector<std::string> texts = {".0", "-0", "-.0", "+1", " 1", "1.", "1e2", "0x10", u8"１",
+                                          "1,5", "", "2.5", "1000.001", "nan", u8"€"};
+  const std::vector<StoreyCase> windows = {StoreyCases()[GetParam()]};
   // The windows sample lays out two window groups of six storeys.
   std::vector<std::string> prepare;
   for (const std::string& line : ReadLines(SourceFile("samples/windows.scr"))) {
     prepare.push_back(line);
     if (line == "@dlg CLayWindow click 2") break;
   }
-  const std::string dir = ::testing::TempDir() + "kd_e2e_" + std::to_string(::getpid()) + "_" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string dir = ::testing::TempDir() + "kd_e2e_" + std::to_string(::getpid()) + "_storeys_" +
+                          std::to_string(GetParam());
+  std::filesystem::create_directories(dir);
   const std::string drawing = dir + "/storeys.dxf";
   CadhostRun first = RunCadhost(prepare, {SourceFile("samples/site.dxf")}, drawing);
   ASSERT_EQ(0, first.exitCode) << first.output;
@@ -685,9 +695,11 @@ TEST(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNumb
   }
   std::string list;
   for (const std::string& f : failures) list += "FAILURE " + f + "\n";
-  printf("storey windows: %zu fields and routes, %zu texts, %d cases\n", windows.size(), texts.size(), runs);
+  printf("storey windows: %s, %zu texts, %d cases\n", windows[0].what, texts.size(), runs);
   EXPECT_TRUE(failures.empty()) << failures.size() << " cases break the property:\n" << list;
 }
+
+INSTANTIATE_TEST_SUITE_P(Storeys, StoreyWindowsTypedFields, ::testing::Range(0, int(StoreyCases().size())));
 
 }  // namespace
 
