@@ -702,7 +702,7 @@ class RecordCounter : public AcDbDatabaseReactor {
 };
 
 // The drawing as saved; the handle seed left out (handles are not reused).
-std::string SavedDrawing(AcDbDatabase* db) {
+[[maybe_unused]] std::string SavedDrawing(AcDbDatabase* db) {
   const std::string path = ::testing::TempDir() + "runtime_undo_table.dxf";
   EXPECT_EQ(Acad::eOk, db->dxfOut(path.c_str()));
   std::ifstream in(path, std::ios::binary);
@@ -718,7 +718,7 @@ std::string SavedDrawing(AcDbDatabase* db) {
 
 // Nothing the ended command opened stays open: the tables and dictionaries
 // it wrote open for write again.
-void ExpectNothingLeftOpen(AcDbDatabase* db) {
+[[maybe_unused]] void ExpectNothingLeftOpen(AcDbDatabase* db) {
   for (AcDbObjectId id : {db->layerTableId(), db->modelSpaceId(), db->namedObjectsDictionaryId(), g_firstLine,
                           g_secondLine}) {
     AcDbObject* obj = nullptr;
