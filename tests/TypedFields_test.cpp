@@ -664,7 +664,8 @@ TEST_P(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNu
       const std::string typedSegment = Between(run.output, 1), routeSegment = Between(run.output, 2);
       std::string shown;
       if (w.edit) {
-        const Control* c = Find(Dump(typedSegment, "CFloorParaDlg"), w.edit);
+        const std::vector<Control> controls = Dump(typedSegment, "CFloorParaDlg");
+        const Control* c = Find(controls, w.edit);
         shown = c ? c->text : "";
       } else {
         const std::vector<std::string> row = FloorRow(typedSegment, "C1-1");
