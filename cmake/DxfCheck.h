@@ -3,6 +3,7 @@
 // that read a saved file with the same reader.
 #pragma once
 
+#include "KdDirs.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +16,7 @@
 
 // The command that checks path.
 inline std::string KdDxfCheckCommand(const std::string& path) {
-  return KdPython() + " " + KdShellQuoted(std::string(KD_SOURCE_DIR_VALUE) + "/scripts/dxfcheck") + " " +
+  return KdPython() + " " + KdShellQuoted(KdSourceDir() + "/scripts/dxfcheck") + " " +
          KdShellQuoted(path);
 }
 
@@ -43,7 +44,7 @@ inline KdOutsideRun KdRunEzdxfScript(const std::string& script, const std::vecto
   }
   close(fd);
   std::string folder = "'";  // the scripts' folder as a Python string
-  for (char c : std::string(KD_SOURCE_DIR_VALUE) + "/scripts")
+  for (char c : KdSourceDir() + "/scripts")
     folder += c == '\\' || c == '\'' ? std::string("\\") + c : std::string(1, c);
   folder += "'";
   std::ofstream(file) << "import sys\n"

@@ -21,9 +21,11 @@ function(kd_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    KD_SOURCE_DIR_VALUE="${PROJECT_SOURCE_DIR}"
-    KD_BUILD_DIR_VALUE="${PROJECT_BINARY_DIR}")
+  # Only the main holds the build's folders (it puts them into the environment,
+  # cmake/KdDirs.h reads them there): the tests' own objects stay the same
+  # whatever folder the build is in, so a compiler cache serves other checkouts.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_main.cpp PROPERTIES
+    COMPILE_DEFINITIONS "KD_SOURCE_DIR_VALUE=\"${PROJECT_SOURCE_DIR}\";KD_BUILD_DIR_VALUE=\"${PROJECT_BINARY_DIR}\"")
   # cmake/DxfCheck.h: the project's DXF check for tests and scripts of tests on its
   # reader; cmake/FileSizeLimitTesting.h: writes that fail past a size, as on a full
   # disk; cmake/OutsideProgram.h: an outside program run with its output and its

@@ -1,5 +1,7 @@
 #include "Cadhost.h"
 
+#include "KdDirs.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -75,7 +77,7 @@ CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<
     std::ofstream scr(dir / "run.scr");
     for (const std::string& line : script) scr << line << "\n";
   }
-  std::vector<std::string> args = {"--registry", (dir / "registry.txt").string(), "--plugin", KD_PLUGIN_PATH};
+  std::vector<std::string> args = {"--registry", (dir / "registry.txt").string(), "--plugin", PluginPath()};
   for (const std::string& d : open) args.insert(args.end(), {"--open", d});
   args.insert(args.end(), {"--script", (dir / "run.scr").string()});
   if (!save.empty()) args.insert(args.end(), {"--save", save});
@@ -86,8 +88,26 @@ CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<
   return run;
 }
 
+// The scenarios take them from the build folder (their objects then hold no
+// folder of their own); the other programs name them when they are compiled.
+std::string CadhostPath() {
+#ifdef KD_CADHOST_PATH
+  return KD_CADHOST_PATH;
+#else
+  return KdBuildDir() + "/host/cadhost";
+#endif
+}
+
+std::string PluginPath() {
+#ifdef KD_PLUGIN_PATH
+  return KD_PLUGIN_PATH;
+#else
+  return KdBuildDir() + "/plugin/kdtamber.so";
+#endif
+}
+
 CadhostRun RunCadhostIn(const std::string& dir, const std::vector<std::string>& args) {
-  std::string command = KdShellQuoted(KD_CADHOST_PATH);
+  std::string command = KdShellQuoted(CadhostPath());
   for (const std::string& a : args) command += " " + KdShellQuoted(a);
   CadhostRun run;
   run.output = Capture("cd " + KdShellQuoted(dir) + " && " + g_commandPrefix + command + " 2>&1", &run.exitCode);

@@ -36,6 +36,10 @@ CadhostRun RunCadhostThrough(const std::string& launcher, const std::vector<std:
 CadhostRun RunCadhostIn(const std::string& dir, const std::vector<std::string>& args);
 
 // A file of the source tree (samples, install) by its relative path.
+// The built host and plug-in that the tests run.
+std::string CadhostPath();
+std::string PluginPath();
+
 std::string SourceFile(const std::string& name);
 // The lines of a script file, without their line ends.
 std::vector<std::string> ReadLines(const std::string& path);

@@ -49,7 +49,7 @@ TEST(ChinesePathsInCadhost, SamplesRunWithChineseFolderAndFileNames) {
       for (const std::string& l : lines) out << l << "\n";
     }
     CadhostRun run = RunCadhostIn(work.string(), {"--registry", (root / u8"注册 表.txt").string(), "--plugin",
-                                                  KD_PLUGIN_PATH, "--open", drawing, "--script", script, "--save",
+                                                  PluginPath(), "--open", drawing, "--script", script, "--save",
                                                   saved});
     ASSERT_EQ(0, run.exitCode) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("does not exist")) << run.output;

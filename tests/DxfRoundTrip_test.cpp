@@ -1,6 +1,7 @@
 // DXF regression inputs through cadhost: each is opened and saved three times;
 // the second and third saves are byte-identical and every save passes the
 // outside reader. Damaged inputs are refused with the line number.
+#include "KdDirs.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -65,7 +66,7 @@ std::string WriteRegionDrawing() {
 }  // namespace
 
 TEST(DxfRoundTrip, RegressionInputsSaveStablyThroughCadhost) {
-  const std::string dir = std::string(KD_SOURCE_DIR_VALUE) + "/platform/arx/db/testdata/regress/";
+  const std::string dir = KdSourceDir() + "/platform/arx/db/testdata/regress/";
   std::vector<std::string> inputs;
   for (const char* name : {"enums_out_of_range.dxf", "group_without_tables.dxf", "unknown_entities.dxf",
                            "handseed_at_the_top.dxf"})
@@ -99,7 +100,7 @@ TEST(DxfRoundTrip, DamagedInputsAreRefusedWithTheLine) {
       // Handle B made 1A: model space's layout would point at another object.
       {"site_handle_twice.dxf", nullptr, "line 1932: handle 1A already used at line 1764"},
   };
-  const std::string regress = std::string(KD_SOURCE_DIR_VALUE) + "/platform/arx/db/testdata/regress/";
+  const std::string regress = KdSourceDir() + "/platform/arx/db/testdata/regress/";
   for (const Case& c : cases) {
     std::string in = c.content ? Temp(std::string(c.name) + ".dxf") : regress + c.name;
     std::string out = Temp(std::string(c.name) + "_out.dxf"), printed;

@@ -75,8 +75,8 @@ std::string OneProcessLauncher(std::string& why) {
   const std::string owner = std::to_string(nobody->pw_uid) + ":" + std::to_string(nobody->pw_gid);
   const std::string as = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
                          " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups --";
-  const std::string reach = "test -x " + KdShellQuoted(KD_CADHOST_PATH) + " && test -r " +
-                            KdShellQuoted(KD_PLUGIN_PATH) + " && test -r " +
+  const std::string reach = "test -x " + KdShellQuoted(CadhostPath()) + " && test -r " +
+                            KdShellQuoted(PluginPath()) + " && test -r " +
                             KdShellQuoted(SourceFile("samples/site.dxf")) + " && test -x " + KdShellQuoted(Dir());
   if (std::system((as + " sh -c " + KdShellQuoted(reach)).c_str()) != 0) {
     why = "run as root, and nobody cannot reach cadhost, the plug-in, the samples or " + Dir();

@@ -34,8 +34,8 @@ struct Host {
       std::ofstream out(file);
       for (const std::string& line : script) out << line << "\n";
     }
-    const std::string command = "cd '" + dir.string() + "' && '" + KD_CADHOST_PATH + "' --registry '" +
-                                (dir / "registry.txt").string() + "' --plugin '" + KD_PLUGIN_PATH + "' --script '" +
+    const std::string command = "cd '" + dir.string() + "' && '" + CadhostPath() + "' --registry '" +
+                                (dir / "registry.txt").string() + "' --plugin '" + PluginPath() + "' --script '" +
                                 file.string() + "'" + (open.empty() ? "" : " --open '" + open + "'") + " 2>&1";
     pipe = popen(command.c_str(), "r");
   }
@@ -181,6 +181,7 @@ TEST(WorkFilesInCadhost, TwoHostsReportForTheSameUnitAtOnce) {
     std::ofstream out(script);
     for (const std::string& line : OneReport(u8"委托甲", unit, 120000)) out << line << "\n";
   }
+  const std::string cadhost = CadhostPath(), plugin = PluginPath();
   int pipeFds[2];
   ASSERT_EQ(0, pipe(pipeFds));
   const pid_t stays = fork();
@@ -189,7 +190,7 @@ TEST(WorkFilesInCadhost, TwoHostsReportForTheSameUnitAtOnce) {
     dup2(pipeFds[1], 2);
     close(pipeFds[0]);
     if (chdir(dir.c_str()) != 0) _exit(127);
-    execl(KD_CADHOST_PATH, KD_CADHOST_PATH, "--registry", (dir / "registry.txt").c_str(), "--plugin", KD_PLUGIN_PATH,
+    execl(cadhost.c_str(), cadhost.c_str(), "--registry", (dir / "registry.txt").c_str(), "--plugin", plugin.c_str(),
           "--script", script.c_str(), (char*)nullptr);
     _exit(127);
   }
@@ -313,7 +314,7 @@ TEST(WorkFilesInCadhost, NoInstallFolderLeavesTheCurrentFolderAsItWas) {
   }
   const std::map<std::string, std::string> before = FolderFiles(project);
   const CadhostRun run =
-      RunCadhostIn(project.string(), {"--registry", (dir / "registry.txt").string(), "--plugin", KD_PLUGIN_PATH,
+      RunCadhostIn(project.string(), {"--registry", (dir / "registry.txt").string(), "--plugin", PluginPath(),
                                       "--open", (project / "site.dxf").string(), "--script", (dir / "run.scr").string()});
   EXPECT_NE(std::string::npos, run.output.find("names no install folder")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("[window] CReportDlg ")) << run.output;  // the script ran through

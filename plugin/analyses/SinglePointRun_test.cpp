@@ -1,5 +1,6 @@
 // The single-point run end to end in the host: the panel's c:spfx, the
 // obstruction selection, picks, markers, number texts, rows and the log.
+#include "KdDirs.h"
 #include "SinglePointRun.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ const TestLispFn kFns[] = {{"c:spfx", c_spfx}, {"ptanalyse", ptanalyse}};
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
 
 // The block drawing as shipped.
-std::string ShippedBlock() { return std::string(KD_SOURCE_DIR_VALUE) + "/install/sptamber.dxf"; }
+std::string ShippedBlock() { return KdSourceDir() + "/install/sptamber.dxf"; }
 
 struct Drawn {
   AcDbObjectId id;

@@ -1,3 +1,4 @@
+#include "KdDirs.h"
 #include "DrawingFrame.h"
 
 #include <fstream>
@@ -79,7 +80,7 @@ class DrawingFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_install = UseScratchInstallFolder();
-    std::ifstream block(std::string(KD_SOURCE_DIR_VALUE) + "/install/tuqian.dxf", std::ios::binary);
+    std::ifstream block(KdSourceDir() + "/install/tuqian.dxf", std::ios::binary);
     std::ofstream(m_install + "tuqian.dxf", std::ios::binary) << block.rdbuf();
     ASSERT_TRUE(kdhost::LoadApplication("drawtools", Entry));
     g_panelShown = 0;

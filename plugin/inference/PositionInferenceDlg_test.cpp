@@ -2,6 +2,7 @@
 // body, wzts.dat, the picks with their repeats, heights and Esc, the label
 // switching lines and windows, the direction by two points, the checks of an
 // analysis, an analysis with its output and log entry, and closing.
+#include "KdDirs.h"
 #include "PositionInferenceDlg.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ class WztsTest : public PanelHostTest {
  protected:
   WztsTest() : PanelHostTest("wzts") { clear_install_ = true; }
   void PrepareInstall() override {
-    std::ifstream block(std::string(KD_SOURCE_DIR_VALUE) + "/install/darrow.dxf", std::ios::binary);
+    std::ifstream block(KdSourceDir() + "/install/darrow.dxf", std::ios::binary);
     std::ofstream(install_ + "darrow.dxf", std::ios::binary) << block.rdbuf();
     WriteSysset(install_);
   }

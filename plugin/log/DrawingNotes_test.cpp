@@ -1,3 +1,4 @@
+#include "KdDirs.h"
 #include "DrawingNotes.h"
 
 #include <gtest/gtest.h>
@@ -251,7 +252,7 @@ TEST_F(NotesTest, UnreadableLegendLeavesTheDrawingAlone) {
 }
 
 TEST_F(NotesTest, ShippedLegendHasEightHourHatches) {
-  std::ifstream shipped(std::string(KD_SOURCE_DIR_VALUE) + "/install/tln.dxf", std::ios::binary);
+  std::ifstream shipped(KdSourceDir() + "/install/tln.dxf", std::ios::binary);
   ASSERT_TRUE(shipped.good());
   std::ofstream(m_install + "tln.dxf", std::ios::binary) << shipped.rdbuf();
   m_host.Run(std::vector<std::string>{"KDLEGEND", "0,0"});
@@ -261,7 +262,7 @@ TEST_F(NotesTest, ShippedLegendHasEightHourHatches) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(101 + i, Colour(hatches[i])) << i;
   std::string path = ::testing::TempDir() + "kd_legend_inserted.dxf", error;
   ASSERT_TRUE(kdhost::SaveDocument(m_host.Document(), path, error)) << error;
-  for (std::string file : {std::string(KD_SOURCE_DIR_VALUE) + "/install/tln.dxf", path})
+  for (std::string file : {KdSourceDir() + "/install/tln.dxf", path})
     EXPECT_EQ("", KdDxfCheck(file));
 }
 

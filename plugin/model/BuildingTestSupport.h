@@ -3,6 +3,7 @@
 // the label block, and small drawing queries.
 #pragma once
 
+#include "KdDirs.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,7 +27,7 @@ class PanelHost : public StandInPanelTest {
     // A scratch install folder holding the label block of the source tree.
     std::string dir = ::testing::TempDir() + "kd_model_install/";
     CreateDirectory(dir.c_str(), NULL);
-    std::ifstream block(std::string(KD_SOURCE_DIR_VALUE) + "/install/TriAngle.dxf", std::ios::binary);
+    std::ifstream block(KdSourceDir() + "/install/TriAngle.dxf", std::ios::binary);
     std::ofstream(dir + "TriAngle.dxf", std::ios::binary) << block.rdbuf();
     UseInstall(dir);
     StandInPanelTest::SetUp();

@@ -3,6 +3,7 @@
 // as the plug-in's tables do, and readers of the laid windows.
 #pragma once
 
+#include "KdDirs.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,7 +43,7 @@ class LayoutTest : public PanelHostTest {
     open_panel_ = false;  // the test application loads first
   }
   void PrepareInstall() override {
-    const std::string src = std::string(KD_SOURCE_DIR_VALUE) + "/install/";
+    const std::string src = KdSourceDir() + "/install/";
     ASSERT_EQ(0, system(("cp " + src + "kdwinm.dxf " + src + "kdwinmm.dxf " + install_).c_str()));
   }
   void SetUp() override {

@@ -1,3 +1,4 @@
+#include "KdDirs.h"
 #include "WindowGroup.h"
 
 #include <gtest/gtest.h>
@@ -430,7 +431,7 @@ TEST(WindowGroup, WindowBlocksSpanTheWindowWidth) {
     double width;  // drawing units of an X scale of 1.5
   } cases[] = {{"kdwinm", 1.5}, {"kdwinmm", 1500}};
   for (const Case& c : cases) {
-    std::string path = std::string(KD_SOURCE_DIR_VALUE) + "/install/" + c.name + ".dxf";
+    std::string path = KdSourceDir() + "/install/" + c.name + ".dxf";
     std::string spec = std::string(c.name) + "=" + path;
     ads_point at = {10, 20, 0};
     ASSERT_EQ(RTNORM, acedCommand(RTSTR, "_.INSERT", RTSTR, spec.c_str(), RTPOINT, at, RTREAL, 1.5,

@@ -3,6 +3,7 @@
 // and readers of the groups and labels they draw.
 #pragma once
 
+#include "KdDirs.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,7 +28,7 @@ class WindowHost : public building_test::PanelHost {
     PanelHost::SetUp();
     m_dir = ::testing::TempDir() + "kd_model_install/";
     for (const char* name : {"kdwinm.dxf", "kdwinmm.dxf"}) {
-      std::ifstream block(std::string(KD_SOURCE_DIR_VALUE) + "/install/" + name, std::ios::binary);
+      std::ifstream block(KdSourceDir() + "/install/" + name, std::ios::binary);
       std::ofstream(m_dir + name, std::ios::binary) << block.rdbuf();
     }
     std::remove(SettingsFile().c_str());
