@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -96,6 +98,37 @@ WorkbookObj* BookOf(IDispatch* owner) {
   if (!b || !b->app) AfxThrowOleDispatchException("工作簿已关闭。");
   b->app->CheckRunning();
   return b;
+}
+
+// A text set as a value is stored as the number it reads as, as the
+// spreadsheet does: an optional sign, digits with at most one decimal point
+// and at least one digit ("007" is 7, "-.5" is -0.5). Anything else stays a
+// text: blanks around it, exponents, thousands separators, percents, dates,
+// digits beyond the 15 significant ones a number cell holds (a long code
+// would lose its tail) and a magnitude no number reaches.
+bool PlainNumber(const CString& text, double& out) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0, significant = 0, trailingZeros = 0;
+  bool point = false;
+  for (; *p != 0; ++p) {
+    if (*p == '.' && !point) {
+      point = true;
+    } else if (*p >= '0' && *p <= '9') {
+      ++digits;
+      if (significant == 0 && *p == '0') continue;  // leading zeros
+      ++significant;
+      trailingZeros = *p == '0' ? trailingZeros + 1 : 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  // Zeros that end the digits only place the point ("1200", "1.500").
+  if (significant - trailingZeros > 15) return false;
+  out = strtod(text, nullptr);
+  if (out == 0) out = 0;  // "-0" is 0
+  return std::isfinite(out);  // beyond the largest number: a text
 }
 
 long LongValue(const VARIANT& v, const char* what) {
@@ -365,12 +398,15 @@ void Range::SetValue(const VARIANT& newValue) {
     double d;
     if (!oleval::ToDouble(newValue, d)) AfxThrowOleDispatchException("类型不匹配。", DISP_E_TYPEMISMATCH);
   }
+  COleVariant value(newValue);
+  double number = 0;
+  if (newValue.vt == VT_BSTR && PlainNumber(newValue.bstrVal, number)) value = COleVariant(number);
   for (long row = r->r1; row <= r->r2; ++row)
     for (long col = r->c1; col <= r->c2; ++col) {
       if (empty)
         s.values.erase({row, col});
       else
-        s.values[{row, col}] = COleVariant(newValue);
+        s.values[{row, col}] = value;
     }
 }
 

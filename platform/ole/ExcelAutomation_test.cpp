@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "KdDirs.h"
 #include "OfficeFileChecks.h"
 
 namespace fs = std::filesystem;
@@ -116,7 +118,7 @@ TEST(ExcelAutomation, CentredTextCellsAndWidthsReachTheWorkbook) {
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/styles.xml", styles));
   // Shared strings in the order written; the empty text is no cell.
   size_t at = 0;
-  for (const char* s : {u8"编号", u8"日照时间", "12", "1:30", "a&lt;b&amp;c"}) {
+  for (const char* s : {u8"编号", u8"日照时间", "1:30", "a&lt;b&amp;c"}) {
     size_t i = strings.find(std::string("<t>") + s + "</t>", at);
     EXPECT_NE(std::string::npos, i) << s;
     at = i;
@@ -125,11 +127,75 @@ TEST(ExcelAutomation, CentredTextCellsAndWidthsReachTheWorkbook) {
     EXPECT_NE(std::string::npos, sheet1.find(std::string("r=\"") + ref + "\"") ) << ref;
   EXPECT_EQ(std::string::npos, sheet1.find("r=\"C1\""));
   EXPECT_NE(std::string::npos, sheet1.find("t=\"s\""));
+  EXPECT_EQ(std::string::npos, strings.find("<t>12</t>"));  // a number, below
   EXPECT_NE(std::string::npos, sheet1.find("<col min=\"1\" max=\"1\" width=\"4.7109375\""));
   EXPECT_NE(std::string::npos, sheet1.find("<col min=\"3\" max=\"3\" width=\"0\""));
   EXPECT_NE(std::string::npos, styles.find("horizontal=\"center\" vertical=\"center\""));
   std::string sheet3;
   EXPECT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet3.xml", sheet3));
+}
+
+// A text set as a value is kept as the number it reads as when it is a
+// plain decimal number; every other text stays a text. Checked on the value
+// read back and on the types openpyxl reads in the saved file.
+TEST(ExcelAutomation, TextsThatReadAsPlainNumbersAreStoredAsNumbers) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  struct Case {
+    const char* text;
+    bool number;
+    double value;
+  };
+  const Case cases[] = {
+      {"3", true, 3},          {"1.35", true, 1.35},     {"-1.5", true, -1.5},
+      {"+2", true, 2},         {".5", true, 0.5},        {"4.", true, 4},
+      {"007", true, 7},        {"-0", true, 0},          {"1.500", true, 1.5},
+      {"123456789012345", true, 123456789012345.0},      {"1200000000000000000000", true, 1.2e21},
+      {"1234567890123456", false, 0},                    {"0.1234567890123456", false, 0},
+      {"1e3", false, 0},       {" 12", false, 0},        {"12 ", false, 0},
+      {"1,000", false, 0},     {"50%", false, 0},        {"1:30", false, 0},
+      {"2006-12-22", false, 0}, {"1.2.3", false, 0},     {"+-1", false, 0},
+      {".", false, 0},         {"-", false, 0},          {"0x10", false, 0},
+      {"C1-1", false, 0},      {"第3层", false, 0},
+  };
+  Excel::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR);
+  Excel::Workbooks books(app.GetWorkbooks());
+  Excel::_Workbook book(books.Add(missing));
+  Excel::Worksheets sheets(book.GetWorksheets());
+  Excel::_Worksheet sheet(sheets.GetItem(COleVariant((short)1)));
+  Excel::Range cells(sheet.GetCells());
+  std::string want;
+  long row = 0;
+  for (const Case& c : cases) {
+    ++row;
+    cells.SetItem(COleVariant(row), COleVariant(1L), COleVariant(c.text));
+    Excel::Range cell(cells.GetItem(COleVariant(row), COleVariant(1L)));
+    const COleVariant v(cell.GetValue());
+    if (c.number) {
+      EXPECT_EQ(VT_R8, v.vt) << c.text;
+      EXPECT_EQ(c.value, v.dblVal) << c.text;
+      EXPECT_EQ(std::signbit(c.value), std::signbit(v.dblVal)) << c.text;  // "-0" is 0
+    } else {
+      EXPECT_EQ(VT_BSTR, v.vt) << c.text;
+      EXPECT_STREQ(c.text, v.bstrVal) << c.text;
+    }
+    want += "A" + std::to_string(row) + (c.number ? " n\n" : " s\n");
+  }
+  std::string path = TempPath("numbers.xls");
+  fs::remove(path);
+  COleVariant name(path.c_str()), format((long)Excel::xlWorkbookNormal), empty(""), zero((short)0);
+  book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero);
+  app.Quit();
+  const std::string script =
+      "import sys; sys.path.insert(0, sys.argv[1]); import outsidereaders; outsidereaders.office()\n"
+      "import openpyxl\n"
+      "for row in openpyxl.load_workbook(open(sys.argv[2], 'rb')).worksheets[0].iter_rows():\n"
+      "    for c in row: print(c.coordinate, c.data_type)\n";
+  const KdOutsideRun run = KdRunOutside(KdPython() + " -c " + KdShellQuoted(script) + " " +
+                                        KdShellQuoted(KdSourceDir() + "/scripts") + " " + KdShellQuoted(path));
+  ASSERT_EQ(0, run.status) << run.Report();
+  EXPECT_EQ(want, run.out);
 }
 
 TEST(ExcelAutomation, RefusedSavesWriteNothing) {
