@@ -29,6 +29,20 @@ void CAnalysisParams::SetDefaults() {
   m_bSimpleDisplay = true;
 }
 
+namespace {
+
+// The Beijing window starts after the minute of rise and ends before the
+// minute of fall (decimal hours; NaN: no clipping).
+void ClipWindow(CAnalysisParams& out, double riseHour, double fallHour) {
+  if (std::isnan(riseHour) || std::isnan(fallHour)) return;
+  int riseMin = (int)(riseHour * 60.0);
+  int fallMin = (int)(fallHour * 60.0);
+  if (out.m_nStartMinBj <= riseMin) out.m_nStartMinBj = riseMin + 1;
+  if (out.m_nEndMinBj >= fallMin) out.m_nEndMinBj = fallMin - 1;
+}
+
+}  // namespace
+
 bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double unitScale) {
   out.SetDefaults();
   out.m_bCumulative = panel.nStatMode != 0;
@@ -41,12 +55,8 @@ bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double u
   out.m_nStartSecSolar = panel.nStartSecSolar;
   out.m_dUnitScale = unitScale;
 
-  if (!std::isnan(panel.dSunriseHour) && !std::isnan(panel.dSunsetHour)) {
-    int sunriseMin = (int)(panel.dSunriseHour * 60.0);
-    int sunsetMin = (int)(panel.dSunsetHour * 60.0);
-    if (out.m_nStartMinBj <= sunriseMin) out.m_nStartMinBj = sunriseMin + 1;
-    if (out.m_nEndMinBj >= sunsetMin) out.m_nEndMinBj = sunsetMin - 1;
-  }
+  ClipWindow(out, panel.dSunriseHour, panel.dSunsetHour);
+  ClipWindow(out, panel.dAltitudeRiseHour, panel.dAltitudeFallHour);
   if (out.m_nEndMinBj < out.m_nStartMinBj) out.m_nEndMinBj = out.m_nStartMinBj;
   out.m_nSpan = out.m_nEndMinBj - out.m_nStartMinBj;
 

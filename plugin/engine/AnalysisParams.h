@@ -10,6 +10,8 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include <cmath>
+
 #include "SolarStep.h"
 
 class CAnalysisParams {
@@ -53,6 +55,10 @@ struct CPanelTimes {
   // Beijing decimal hours; NaN on a day without sunrise and sunset (polar
   // night or midnight sun), when the window is not clipped.
   double dSunriseHour = 0.0, dSunsetHour = 0.0;
+  // Beijing decimal hours at which the sun rises to and falls below the
+  // minimum altitude in force; NaN when none is in force (or the sun stays
+  // above it all day). The window is clipped to them as to sunrise and sunset.
+  double dAltitudeRiseHour = std::nan(""), dAltitudeFallHour = std::nan("");
   CString strInterval;                            // the interval edit's text
   bool bBeijingTime = true;
   int nStatMode = 0;  // 0 continuous, 1 cumulative
@@ -78,8 +84,8 @@ struct CStepInputs {
 
 // Fills out from explicit panel values (steps 2 to 7 of the panel reader):
 // defaults, times, clipping to the sunlit day (none without a sunrise: a
-// step with the sun below the horizon is never lit), span, step and step
-// count.
+// step with the sun below the horizon is never lit) and to the times of the
+// minimum altitude, span, step and step count.
 // False when the interval is below 1 (fields up to the step count are set).
 bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double unitScale);
 

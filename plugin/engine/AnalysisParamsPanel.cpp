@@ -22,6 +22,20 @@ class CSolarDayGeometry : public ISolarGeometry {
  private:
   CSolarDay& m_day;
 };
+// The Beijing hours between which the sun stands above the minimum altitude:
+// on a day it never reaches it, both at true solar noon (nothing is lit); on
+// a day it never falls below it, none (NaN).
+void MinAltitudeHours(CSolarDay& day, double degrees, CPanelTimes& panel) {
+  day.TimesOfAltitude(degrees);
+  if (!day.AltitudeUnreached()) {
+    panel.dAltitudeRiseHour = day.SolarToBeijing(day.m_dAltitudeMorning);
+    panel.dAltitudeFallHour = day.SolarToBeijing(day.m_dAltitudeAfternoon);
+  } else if (std::sin(degrees * M_PI / 180) >
+             day.m_dSinLatitude * day.m_dSinDeclination + day.m_dCosLatitude * day.m_dCosDeclination) {
+    panel.dAltitudeRiseHour = panel.dAltitudeFallHour = day.SolarToBeijing(12.0);
+  }
+}
+
 }  // namespace
 
 bool GetAnalysisParams(CAnalysisParams& out) {
@@ -46,6 +60,9 @@ bool GetAnalysisParams(CAnalysisParams& out) {
   CSolarDay day(dlg->m_editLatitude.GetDegrees(), dlg->m_editLongitude.GetDegrees(), dlg->m_date);
   day.Calc();
   if (day.IsPolar()) panel.dSunriseHour = panel.dSunsetHour = std::nan("");
+  // While the minimum altitude is switched on, no minute below it counts,
+  // whatever times the pickers hold.
+  if (dlg->m_svMinAltitudeOn != 0) MinAltitudeHours(day, dlg->m_dMinAltitude, panel);
   panel.strInterval = dlg->m_strInterval;
   if (!FillAnalysisParams(out, panel, GetUnitScale())) return false;
   RefreshNorthAngle();

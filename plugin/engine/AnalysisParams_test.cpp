@@ -33,6 +33,7 @@ TEST(AnalysisParams, ClipsToTheSunlitDayAndCountsSteps) {
     const char* interval;
     bool ok;
     int wantStart, wantEnd, wantSpan, wantSteps;
+    double rise = std::nan(""), fall = std::nan("");  // the minimum altitude's hours
   } cases[] = {
       {444, 600, 444.6 / 60, 1011.9 / 60, "5", true, 445, 600, 155, 31},
       {445, 600, 444.6 / 60, 1011.9 / 60, "5", true, 445, 600, 155, 31},
@@ -44,11 +45,26 @@ TEST(AnalysisParams, ClipsToTheSunlitDayAndCountsSteps) {
       {480, 541, 6.0, 18.0, "0", false, 480, 541, 61, 0},
       // No sunrise or sunset (polar night, midnight sun): nothing to clip to.
       {60, 1380, std::nan(""), std::nan(""), "10", true, 60, 1380, 1320, 132},
+      // The minimum altitude's times clip as sunrise and sunset do, inside
+      // them; a window beside them closes; without them (NaN) only the day.
+      {480, 960, 444.6 / 60, 1011.9 / 60, "10", true, 520, 960, 440, 44, 519.4 / 60, 971.3 / 60},
+      {519, 972, 444.6 / 60, 1011.9 / 60, "10", true, 520, 970, 450, 45, 519.4 / 60, 971.3 / 60},
+      {520, 970, 444.6 / 60, 1011.9 / 60, "10", true, 520, 970, 450, 45, 519.4 / 60, 971.3 / 60},
+      {444, 1011, 444.6 / 60, 1011.9 / 60, "10", true, 520, 970, 450, 45, 519.4 / 60, 971.3 / 60},
+      {400, 500, 444.6 / 60, 1011.9 / 60, "10", true, 520, 520, 0, 0, 519.4 / 60, 971.3 / 60},
+      {990, 1000, 444.6 / 60, 1011.9 / 60, "10", true, 990, 990, 0, 0, 519.4 / 60, 971.3 / 60},
+      // A sun that never reaches the altitude: both times at noon.
+      {480, 960, 444.6 / 60, 1011.9 / 60, "10", true, 729, 729, 0, 0, 728.5 / 60, 728.5 / 60},
+      {800, 960, 444.6 / 60, 1011.9 / 60, "10", true, 800, 800, 0, 0, 728.5 / 60, 728.5 / 60},
+      // Midnight sun above the altitude all day: nothing clips.
+      {60, 1380, std::nan(""), std::nan(""), "10", true, 60, 1380, 1320, 132, std::nan(""), std::nan("")},
   };
   for (const Case& c : cases) {
     CAnalysisParams p;
-    EXPECT_EQ(c.ok, FillAnalysisParams(p, Panel(c.start, c.end, c.sunrise, c.sunset, c.interval), 1.0))
-        << c.start << "-" << c.end << " " << c.interval;
+    CPanelTimes panel = Panel(c.start, c.end, c.sunrise, c.sunset, c.interval);
+    panel.dAltitudeRiseHour = c.rise;
+    panel.dAltitudeFallHour = c.fall;
+    EXPECT_EQ(c.ok, FillAnalysisParams(p, panel, 1.0)) << c.start << "-" << c.end << " " << c.interval;
     EXPECT_EQ(c.wantStart, p.m_nStartMinBj);
     EXPECT_EQ(c.wantEnd, p.m_nEndMinBj);
     EXPECT_EQ(c.wantSpan, p.m_nSpan);
