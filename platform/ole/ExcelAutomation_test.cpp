@@ -30,16 +30,36 @@ bool Throws(const std::function<void()>& fn) {
   return false;
 }
 
+// The substitute started, with a new workbook.
+struct NewWorkbook {
+  Excel::_Application app;
+  Excel::Workbooks books;
+  Excel::_Workbook book;
+  bool started = false;
+  NewWorkbook() {
+    unsetenv("KDTAMBER_NO_OFFICE");
+    started = app.CreateDispatch("Excel.Application");
+    if (!started) return;
+    books.AttachDispatch(app.GetWorkbooks());
+    book.AttachDispatch(books.Add(COleVariant((long)DISP_E_PARAMNOTFOUND, VT_ERROR)));
+  }
+  // SaveAs in the normal format, the file removed first; then Quit.
+  void SaveAndQuit(const std::string& path) {
+    fs::remove(path);
+    COleVariant name(path.c_str()), format((long)Excel::xlWorkbookNormal), empty(""), zero((short)0);
+    book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero);
+    app.Quit();
+  }
+};
+
 // The calls of a table writer: sheet-wide centring, window state, text
 // values, column widths, SaveAs; then what the workbook holds.
 TEST(ExcelAutomation, CentredTextCellsAndWidthsReachTheWorkbook) {
-  unsetenv("KDTAMBER_NO_OFFICE");
-  Excel::_Application app;
-  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
-  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR);
-  Excel::Workbooks books(app.GetWorkbooks());
-  Excel::_Workbook book(books.Add(missing));
-  Excel::Worksheets sheets(book.GetWorksheets());
+  NewWorkbook w;
+  ASSERT_TRUE(w.started);
+  Excel::_Application& app = w.app;
+  Excel::Workbooks& books = w.books;
+  Excel::Worksheets sheets(w.book.GetWorksheets());
   EXPECT_EQ(3, sheets.GetCount());
   Excel::_Worksheet sheet(sheets.GetItem(COleVariant((short)1)));
   EXPECT_STREQ("Sheet1", sheet.GetName());
@@ -66,10 +86,7 @@ TEST(ExcelAutomation, CentredTextCellsAndWidthsReachTheWorkbook) {
   EXPECT_TRUE(Throws([&] { b2.SetHorizontalAlignment(COleVariant(7L)); }));
 
   std::string path = TempPath("table.xls");
-  fs::remove(path);
-  COleVariant name(path.c_str()), format((long)Excel::xlWorkbookNormal), empty(""), zero((short)0);
-  book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero);
-  app.Quit();
+  w.SaveAndQuit(path);
   EXPECT_TRUE(Throws([&] { books.GetCount(); }));
 
   EXPECT_NE(0, oleauto::ConvertsWithSoffice(path, "csv"));
@@ -139,7 +156,6 @@ TEST(ExcelAutomation, CentredTextCellsAndWidthsReachTheWorkbook) {
 // plain decimal number; every other text stays a text. Checked on the value
 // read back and on the types openpyxl reads in the saved file.
 TEST(ExcelAutomation, TextsThatReadAsPlainNumbersAreStoredAsNumbers) {
-  unsetenv("KDTAMBER_NO_OFFICE");
   struct Case {
     const char* text;
     bool number;
@@ -157,12 +173,9 @@ TEST(ExcelAutomation, TextsThatReadAsPlainNumbersAreStoredAsNumbers) {
       {".", false, 0},         {"-", false, 0},          {"0x10", false, 0},
       {"C1-1", false, 0},      {"第3层", false, 0},
   };
-  Excel::_Application app;
-  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
-  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR);
-  Excel::Workbooks books(app.GetWorkbooks());
-  Excel::_Workbook book(books.Add(missing));
-  Excel::Worksheets sheets(book.GetWorksheets());
+  NewWorkbook w;
+  ASSERT_TRUE(w.started);
+  Excel::Worksheets sheets(w.book.GetWorksheets());
   Excel::_Worksheet sheet(sheets.GetItem(COleVariant((short)1)));
   Excel::Range cells(sheet.GetCells());
   std::string want;
@@ -183,10 +196,7 @@ TEST(ExcelAutomation, TextsThatReadAsPlainNumbersAreStoredAsNumbers) {
     want += "A" + std::to_string(row) + (c.number ? " n\n" : " s\n");
   }
   std::string path = TempPath("numbers.xls");
-  fs::remove(path);
-  COleVariant name(path.c_str()), format((long)Excel::xlWorkbookNormal), empty(""), zero((short)0);
-  book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero);
-  app.Quit();
+  w.SaveAndQuit(path);
   const std::string script =
       "import sys; sys.path.insert(0, sys.argv[1]); import outsidereaders; outsidereaders.office()\n"
       "import openpyxl\n"
