@@ -196,4 +196,43 @@ TEST_F(AnalysisParamsPanelTest, NoParametersFromAnEmptyLocationEdit) {
   }
 }
 
+// While switched on, the minimum altitude clips the window as sunrise and
+// sunset do; switched off, a value still in force (as a reload of saved
+// parameters leaves it) clips nothing. A sun that never reaches it leaves one
+// step just after true solar noon (12:12:51 at 116°19' E on 12-22); a sun that
+// never falls below it leaves the window as typed.
+TEST_F(AnalysisParamsPanelTest, MinimumAltitudeClipsOnlyWhileSwitchedOn) {
+  Ctamberdlg* dlg = g_pMainDlg;
+  dlg->m_strInterval = "10";
+  auto window = [&](int latitude, int month, int on, double degrees) {
+    EXPECT_EQ(1, dlg->m_editLatitude.SetDms(0, latitude, 0, 0.0f));
+    dlg->m_date = COleDateTime(1987, month, 22, 0, 0, 0);
+    dlg->m_nStartMinBj = 420;
+    dlg->m_nEndMinBj = 1020;
+    dlg->m_svMinAltitudeOn = on;
+    dlg->m_dMinAltitude = degrees;
+    CAnalysisParams p;
+    EXPECT_TRUE(GetAnalysisParams(p));
+    return std::make_pair(p.m_nStartMinBj, p.m_nEndMinBj);
+  };
+  const std::pair<int, int> day = window(39, 12, 0, 0);  // sunrise and sunset only
+  EXPECT_LT(420, day.first);
+  EXPECT_GT(1020, day.second);
+  struct Case {
+    const char* name;
+    int latitude, month, on;
+    double degrees;
+    std::pair<int, int> want;
+  } cases[] = {
+      {"off, a value left in force", 39, 12, 0, 40, day},
+      {"on, above the noon sun", 39, 12, 1, 40, {733, 733}},
+      {"on, polar night", 80, 12, 1, 5, {733, 733}},
+      {"on, midnight sun above it all day", 80, 6, 1, 5, {420, 1020}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, window(c.latitude, c.month, c.on, c.degrees)) << c.name;
+  const std::pair<int, int> ten = window(39, 12, 1, 10);
+  EXPECT_LT(day.first, ten.first);
+  EXPECT_GT(day.second, ten.second);
+}
+
 }  // namespace
