@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <atomic>
@@ -18,7 +19,7 @@ namespace {
 class FileBesideTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "kdtamber_beside/";
+    dir_ = ::testing::TempDir() + "kdtamber_beside_" + std::to_string(getpid()) + "/";
     std::string cmd = "rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'";
     ASSERT_EQ(0, std::system(cmd.c_str()));
   }
