@@ -146,6 +146,10 @@ TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
       work / (u8"规划院日照分析报告书.doc." + dead + ".tmp"),
       work / (u8"规划院日照分析报告书.doc." + dead + ".tmp.a1B2c3"),
       work / ("tamberData2.txt." + dead + ".tmp"),
+      // A name taken by a host killed before it filled it, and its mark.
+      work / u8"规划院日照分析报告书(2).doc",
+      work / (u8"规划院日照分析报告书(2).doc." + dead + ".taken"),
+      work / ("tamberData3.txt." + dead + ".taken"),
       dir / ("site.dxf." + dead + ".tmp"),
       dir / ("registry.txt." + dead + ".tmp"),
   };
@@ -155,11 +159,17 @@ TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
       work / "TamberRptBody.1.doc",
       install / ("notes." + dead + ".txt"),   // not a file of ours
       work / "tamberData1.txt",
+      work / "tamberData3.txt",              // filled before the kill
+      work / u8"规划院日照分析报告书(4).doc",   // held by a running process
+      work / u8"规划院日照分析报告书(4).doc.1.taken",
       work / ("TamberRptHeader." + dead + ".docx"),
       dir / ("other.dxf." + dead + ".tmp"),   // beside no file of this start
   };
   for (const auto& p : gone) Touch(p);
   for (const auto& p : kept) Touch(p);
+  // Names taken and never filled are empty.
+  for (const auto& p : {work / u8"规划院日照分析报告书(2).doc", work / u8"规划院日照分析报告书(4).doc"})
+    std::ofstream{p};
   const CadhostRun run = RunCadhost({""}, {(dir / "site.dxf").string()}, "", true);
   ASSERT_EQ(0, run.exitCode) << run.output;
   for (const auto& p : gone) EXPECT_FALSE(fs::exists(p)) << p;

@@ -137,6 +137,10 @@ bool DataIO(CString path, bool store, CObject* object) {
     e->Delete();
     ok = false;
     file.Abort();
+  } catch (...) {  // no memory: the file beside goes, the failure goes on
+    file.Abort();
+    if (store) remove(tmp.c_str());
+    throw;
   }
   if (store && (!ok || rename(tmp.c_str(), fs.c_str()) != 0)) {
     remove(tmp.c_str());

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <new>
 #include <string>
 
 namespace {
@@ -176,6 +177,18 @@ TEST(DataIO, StoresLoadsAndRefusesBadFiles) {
     }
   } failing;
   EXPECT_FALSE(DataIO(path.c_str(), true, &failing));
+  ASSERT_TRUE(DataIO(path.c_str(), false, &in));
+  EXPECT_EQ(in.a, 42);
+  // One that runs out of memory goes on as memory, keeps the old file and
+  // leaves nothing beside it.
+  struct Short : public CObject {
+    void Serialize(CArchive& ar) override {
+      ar << 1;
+      throw std::bad_alloc();
+    }
+  } shortOfMemory;
+  EXPECT_THROW(DataIO(path.c_str(), true, &shortOfMemory), std::bad_alloc);
+  EXPECT_FALSE(std::ifstream(KdBesidePath(path)).good());
   ASSERT_TRUE(DataIO(path.c_str(), false, &in));
   EXPECT_EQ(in.a, 42);
   Spit(path, "\x01\x00");  // short file

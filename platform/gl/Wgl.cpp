@@ -315,13 +315,26 @@ int DescribePixelFormat(HDC, int format, UINT size, LPPIXELFORMATDESCRIPTOR pfd)
   return 1;
 }
 
+// A context refused for memory says so (GetLastError), as the system's does.
+HGLRC NoMemoryForContext() {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return NULL;
+}
+
 HGLRC wglCreateContext(HDC hdc) {
+  SetLastError(ERROR_SUCCESS);
   if (GetPixelFormat(hdc) != kFormat) return NULL;
   PrepareRenderer();
   // The renderer does not survive a failed allocation: no room, no context.
-  if (!LoadRenderer() || !RoomToRender()) return NULL;
+  if (!LoadRenderer()) {
+    const size_t left = KdGlAddressSpaceLeft();
+    if (left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve) return NoMemoryForContext();
+    SetLastError(ERROR_FILE_NOT_FOUND);  // a library missing
+    return NULL;
+  }
+  if (!RoomToRender()) return NoMemoryForContext();
   OSMesaContext mesa = R().createContext(OSMESA_RGBA, 24, 8, 0, NULL);
-  if (!mesa) return NULL;
+  if (!mesa) return NoMemoryForContext();
   try {
     auto c = std::make_unique<GlContext>();
     c->mesa = mesa;
@@ -332,7 +345,7 @@ HGLRC wglCreateContext(HDC hdc) {
     return h;
   } catch (const std::bad_alloc&) {
     R().destroyContext(mesa);
-    return NULL;
+    return NoMemoryForContext();
   }
 }
 

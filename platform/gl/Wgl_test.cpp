@@ -33,6 +33,7 @@ struct GlWindow {
   CStatic wnd;
   HDC dc = NULL;
   HGLRC rc = NULL;
+  DWORD error = 0;  // GetLastError after the context was asked for
   GlWindow(int w, int h) {
     frame.CreateEx(0, NULL, "", WS_VISIBLE, 0, 0, 200, 200, NULL, NULL);
     wnd.Create("", WS_VISIBLE, CRect(0, 0, w, h), &frame, 1000);
@@ -41,6 +42,7 @@ struct GlWindow {
     int f = ChoosePixelFormat(dc, &pfd);
     EXPECT_TRUE(SetPixelFormat(dc, f, &pfd));
     rc = wglCreateContext(dc);
+    error = GetLastError();
   }
   ~GlWindow() {
     wglDeleteContext(rc);
@@ -129,8 +131,9 @@ TEST(Wgl, RefusesWhatItCannotDo) {
   CWnd wnd;
   wnd.CreateEx(0, NULL, "", WS_VISIBLE, 0, 0, 10, 10, NULL, NULL);
   HDC dc = ::GetDC(wnd.GetSafeHwnd());
-  // No format set yet: no context.
+  // No format set yet: no context, and not for memory.
   EXPECT_EQ(NULL, wglCreateContext(dc));
+  EXPECT_NE(ERROR_NOT_ENOUGH_MEMORY, (long)GetLastError());
   PIXELFORMATDESCRIPTOR pfd = ViewFormat(16);
   EXPECT_EQ(0, ChoosePixelFormat(dc, &pfd));
   pfd = ViewFormat(8);
@@ -240,7 +243,10 @@ size_t MappedBytes() {
   const size_t block = KdGlAddressSpaceLeft() - kKdGlRendererReserve / 2;
   void* taken = mmap(nullptr, block, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (taken == MAP_FAILED) _exit(kNoSetup);
-  const bool refused = !wglMakeCurrent(kept.dc, kept.rc) && GlWindow(8, 8).rc == NULL;
+  // Refused for memory, and told so.
+  GlWindow refusedWindow(8, 8);
+  const bool refused = !wglMakeCurrent(kept.dc, kept.rc) && refusedWindow.rc == NULL &&
+                       refusedWindow.error == ERROR_NOT_ENOUGH_MEMORY;
   munmap(taken, block);
   _exit(refused && wglMakeCurrent(kept.dc, kept.rc) ? kDrew : kWrong);
 }
@@ -266,7 +272,9 @@ bool RendererMapped() {
   if (setrlimit(RLIMIT_AS, &tight) != 0) _exit(kNoSetup);
   {
     GlWindow none(8, 8);
-    if (none.rc != NULL || glGetError() != GL_NO_ERROR || RendererMapped() || KdGlRendererLoaded()) _exit(kWrong);
+    if (none.rc != NULL || none.error != ERROR_NOT_ENOUGH_MEMORY || glGetError() != GL_NO_ERROR || RendererMapped() ||
+        KdGlRendererLoaded())
+      _exit(kWrong);
   }
   const struct rlimit room = {tight.rlim_max, tight.rlim_max};
   if (setrlimit(RLIMIT_AS, &room) != 0) _exit(kNoSetup);

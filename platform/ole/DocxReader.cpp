@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <memory>
 
 #include "OleDispatchDriver.h"
@@ -136,7 +137,10 @@ bool ReadMember(zip_t* z, zip_uint64_t index, std::string* keep) {
   zip_stat_t st;
   if (zip_stat_index(z, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
   zip_file_t* f = zip_fopen_index(z, index, 0);
-  if (!f) return false;
+  if (!f) {
+    if (zip_error_code_zip(zip_get_error(z)) == ZIP_ER_MEMORY) throw std::bad_alloc();
+    return false;
+  }
   if (keep) keep->clear();
   char buf[65536];
   zip_int64_t n = 0;
@@ -145,7 +149,9 @@ bool ReadMember(zip_t* z, zip_uint64_t index, std::string* keep) {
     size += (zip_uint64_t)n;
     if (keep) keep->append(buf, (size_t)n);
   }
+  const bool shortOfMemory = n < 0 && zip_error_code_zip(zip_file_get_error(f)) == ZIP_ER_MEMORY;
   zip_fclose(f);
+  if (shortOfMemory) throw std::bad_alloc();
   return n >= 0 && size == st.size;
 }
 
@@ -327,6 +333,7 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
   int err = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
   if (!z) {
+    if (err == ZIP_ER_MEMORY) throw std::bad_alloc();  // memory, not a damaged document
     error = "无法作为文档打开该文件";
     return false;
   }
@@ -343,7 +350,13 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
     const char* name = zip_get_name(z, (zip_uint64_t)i, 0);
     if (name && std::string(name).compare(0, 5, "word/") == 0) parts[name];
   }
-  const std::string damaged = ReadMembers(z, parts);
+  std::string damaged;
+  try {
+    damaged = ReadMembers(z, parts);
+  } catch (...) {
+    zip_discard(z);
+    throw;
+  }
   zip_close(z);
   if (!damaged.empty()) {
     error = "文档的部件 " + Gbk(damaged) + " 已损坏";

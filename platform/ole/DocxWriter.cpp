@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <ctime>
 
 #include "WordDocument.h"
@@ -227,6 +228,7 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
   int err = 0;
   zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!z) {
+    if (err == ZIP_ER_MEMORY) throw std::bad_alloc();  // memory is told as memory, not as the file
     error = "无法创建文件";
     return false;
   }
@@ -244,15 +246,20 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
     if (!src || (index = zip_file_add(z, part.first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)) < 0 ||
         zip_file_set_dostime(z, (zip_uint64_t)index, dosTime, dosDate, 0) < 0) {
       if (src && index < 0) zip_source_free(src);
+      const bool shortOfMemory = !src || zip_error_code_zip(zip_get_error(z)) == ZIP_ER_MEMORY;
       error = "无法写入文件";
       zip_discard(z);
+      std::remove(tmp.c_str());
+      if (shortOfMemory) throw std::bad_alloc();
       return false;
     }
   }
   if (zip_close(z) != 0) {
+    const bool shortOfMemory = zip_error_code_zip(zip_get_error(z)) == ZIP_ER_MEMORY;
     error = "无法写入文件";
     zip_discard(z);
     std::remove(tmp.c_str());
+    if (shortOfMemory) throw std::bad_alloc();
     return false;
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "OleServers.h"
@@ -226,8 +227,11 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   for (const SheetData& s : book.sheets) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
     if (!ws) {
+      // A name the library takes that still gives no sheet: it had no memory.
+      const bool shortOfMemory = workbook_validate_sheet_name(wb, s.name.c_str()) == LXW_NO_ERROR;
       workbook_close(wb);
       std::remove(tmp.c_str());
+      if (shortOfMemory) throw std::bad_alloc();
       return "无法添加工作表";
     }
     lxw_format* sheetFormat = FormatFor(wb, formats, s.all);
@@ -261,6 +265,7 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   lxw_error e = workbook_close(wb);
   if (e != LXW_NO_ERROR) {
     std::remove(tmp.c_str());
+    if (e == LXW_ERROR_MEMORY_MALLOC_FAILED) throw std::bad_alloc();
     return "无法写入文件";
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {

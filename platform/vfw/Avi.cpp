@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -104,11 +105,12 @@ std::vector<BYTE> Headers(const KdAviStream& s, DWORD riffSize, DWORD moviSize) 
 
 bool WriteAll(FILE* f, const void* p, size_t n) { return n == 0 || fwrite(p, 1, n, f) == n; }
 
-// Headers with the final sizes, the index, then the rename.
-void Finish(KdAviFile* af) {
+// Headers with the final sizes, the index, then the rename. Never throws (it
+// runs as a file is released): a video that cannot be finished is removed.
+void Finish(KdAviFile* af) noexcept {
   KdAviStream* s = af->stream;
   bool ok = !af->failed && af->f && s && s->started;
-  if (ok) {
+  if (ok) try {
     std::vector<BYTE> idx;
     PutFourcc(idx, "idx1");
     Put32(idx, (DWORD)(16 * s->sizes.size()));
@@ -128,6 +130,8 @@ void Finish(KdAviFile* af) {
     head = Headers(*s, riff, movi);
     ok = fseek(af->f, 0, SEEK_END) == 0 && WriteAll(af->f, idx.data(), idx.size()) && fseek(af->f, 0, SEEK_SET) == 0 &&
          WriteAll(af->f, head.data(), head.size());
+  } catch (const std::bad_alloc&) {
+    ok = false;
   }
   if (af->f && fclose(af->f) != 0) ok = false;
   af->f = nullptr;
@@ -241,6 +245,9 @@ HRESULT AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, LPVOID lpBuf
   const BITMAPINFOHEADER* bi = (const BITMAPINFOHEADER*)s->format.data();
   if (lSamples != 1 || cbBuffer != (LONG)bi->biSizeImage) return AVIERR_BADSIZE;
   if (lStart != (LONG)s->sizes.size()) return AVIERR_BADPARAM;
+  // Room for the frame's index entry before any of its bytes is written: a
+  // frame is in the file and its index, or in neither.
+  if (s->sizes.size() == s->sizes.capacity()) s->sizes.reserve(2 * s->sizes.size() + 16);
   if (!s->started) {
     std::vector<BYTE> head = Headers(*s, 0, 0);
     if (!WriteAll(af->f, head.data(), head.size())) {

@@ -410,7 +410,7 @@ LONG Save() {
   }
   MakeParentDirs(File());
   const std::string tmp = KdBesidePath(File());
-  {
+  try {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return ERROR_ACCESS_DENIED;
     out << text;
@@ -419,6 +419,9 @@ LONG Save() {
       unlink(tmp.c_str());
       return ERROR_ACCESS_DENIED;
     }
+  } catch (...) {  // no memory for the stream: nothing is left beside the file
+    unlink(tmp.c_str());
+    throw;
   }
   if (rename(tmp.c_str(), File().c_str()) != 0) {
     unlink(tmp.c_str());

@@ -9,9 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
-CFileBeside::CFileBeside(const CString& target) : m_strTarget(target) {
-  m_temp = KdBesidePath(KdPath(target));
-}
+CFileBeside::CFileBeside(const CString& target)
+    : m_strTarget(target), m_target(KdPath(target)), m_temp(KdBesidePath(m_target)) {}
 
 CFileBeside::~CFileBeside() {
   if (m_bOpen) Abandon();
@@ -23,8 +22,16 @@ BOOL CFileBeside::Open(UINT nType) {
     return FALSE;
   }
   // The framework's file takes the system's path (m_temp is the file system's).
-  if (!m_file.Open(KdBesideSystemPath((LPCSTR)m_strTarget).c_str(), CFile::modeCreate | CFile::modeWrite | nType)) {
-    m_bFailed = TRUE;
+  const std::string temp = KdBesideSystemPath((LPCSTR)m_strTarget);
+  BOOL opened = FALSE;
+  try {
+    opened = m_file.Open(temp.c_str(), CFile::modeCreate | CFile::modeWrite | nType);
+  } catch (...) {  // memory: the file it may have made goes, the failure goes on
+    Abandon();
+    throw;
+  }
+  if (!opened) {
+    Abandon();
     return FALSE;
   }
   m_bOpen = TRUE;
@@ -97,9 +104,8 @@ BOOL CFileBeside::Finish(bool replace) {
     return FALSE;
   }
   m_bOpen = FALSE;
-  const std::string target = KdPath(m_strTarget);
   bool taken = false;
-  if (replace ? std::rename(m_temp.c_str(), target.c_str()) != 0 : !MoveToNewName(m_temp, target, taken)) {
+  if (replace ? std::rename(m_temp.c_str(), m_target.c_str()) != 0 : !MoveToNewName(m_temp, m_target, taken)) {
     std::remove(m_temp.c_str());
     m_bFailed = TRUE;
     m_bTaken = taken;

@@ -50,7 +50,7 @@ class CFileBeside {
   BOOL Finish(bool replace);
 
   CString m_strTarget;
-  std::string m_temp;
+  std::string m_target, m_temp;  // the file system's paths, made before any file is
   CStdioFile m_file;
   BOOL m_bOpen = FALSE;
   BOOL m_bFailed = FALSE;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -16,7 +19,7 @@ namespace {
 class FileBesideTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "kdtamber_beside/";
+    dir_ = ::testing::TempDir() + "kdtamber_beside_" + std::to_string(getpid()) + "/";
     std::string cmd = "rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'";
     ASSERT_EQ(0, std::system(cmd.c_str()));
   }
@@ -88,3 +91,35 @@ TEST_F(FileBesideTest, AnUnwritableFolderOrAnAbandonedWriteChangesNothing) {
   EXPECT_EQ("old", Read("a.txt"));
   EXPECT_EQ(1, Entries());
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+// Whichever allocation of a whole write fails (the beside name, the open, a
+// write, the move), the failure goes on as memory and leaves the previous file
+// as it was and nothing beside it.
+TEST_F(FileBesideTest, AFailedAllocationAtAnyPointKeepsThePreviousFileAndLeavesNothing) {
+  int failed = 0;
+  for (long at = 1; at < 10000; ++at) {
+    std::ofstream(dir_ + "a.txt") << "old";
+    bool done = false;
+    g_failIn = at;
+    try {
+      CFileBeside out((dir_ + "a.txt").c_str());
+      if (out.Open(CFile::typeText)) out.WriteString("new\n");
+      done = out.Commit() != FALSE;
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    }
+    const bool ranThrough = g_failIn.exchange(0) > 0;
+    EXPECT_EQ(1, Entries()) << at;
+    EXPECT_EQ(done ? "new\r\n" : "old", Read("a.txt")) << at;
+    if (ranThrough) {
+      EXPECT_TRUE(done);
+      break;
+    }
+  }
+  EXPECT_GE(failed, 3);
+}
+#endif

@@ -5,7 +5,12 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <new>
+#include <set>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,6 +34,30 @@ long ProcessFilePid(const char* name, const std::vector<CString>& stems, const c
   return 0;
 }
 
+namespace {
+
+const char kTakenTail[] = ".taken";
+
+// The process id of a mark "<name>.<pid>.taken" and the name it marks, else 0.
+long TakenMarkPid(const char* file, std::string& name) {
+  const size_t length = std::strlen(file), tail = sizeof kTakenTail - 1;
+  if (length <= tail || std::strcmp(file + length - tail, kTakenTail) != 0) return 0;
+  size_t at = length - tail, count = 0;
+  while (at > 0 && file[at - 1] >= '0' && file[at - 1] <= '9' && count < 10) --at, ++count;
+  if (count == 0 || count > 9 || at < 2 || file[at - 1] != '.') return 0;
+  name.assign(file, at - 1);
+  return std::strtol(file + at, nullptr, 10);
+}
+
+std::string TakenMark(const std::string& name) { return name + "." + std::to_string((long)getpid()) + kTakenTail; }
+
+bool EmptyFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+}  // namespace
+
 int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& stems, const char* ext) {
   if (folder.IsEmpty()) return 0;
   CString base = folder;
@@ -37,13 +66,22 @@ int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& s
   HANDLE find = FindFirstFile(base + "*", &data);
   if (find == INVALID_HANDLE_VALUE) return 0;
   std::vector<CString> ended;
+  std::set<std::string> endedNames, heldNames;  // of taken names' marks
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string name;
     long pid = KdBesidePid(data.cFileName);
     if (pid == 0) pid = ProcessFilePid(data.cFileName, stems, ext);
+    if (pid == 0 && (pid = TakenMarkPid(data.cFileName, name)) != 0) {
+      const bool ended = pid == (long)getpid() || !KdProcessRuns(pid);
+      (ended ? endedNames : heldNames).insert(name);
+    }
     if (pid != 0 && (pid == (long)getpid() || !KdProcessRuns(pid))) ended.push_back(base + data.cFileName);
   } while (FindNextFile(find, &data));
   FindClose(find);
+  // A name an ended process took and never filled, no running one holding it.
+  for (const std::string& name : endedNames)
+    if (!heldNames.count(name) && EmptyFile(KdPath(base + name.c_str()))) ended.push_back(base + name.c_str());
   int removed = 0;
   for (const CString& path : ended)
     if (DeleteFile(path)) ++removed;
@@ -52,15 +90,47 @@ int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& s
 
 int RemoveEndedBesideFile(const CString& path) { return path.IsEmpty() ? 0 : KdRemoveEndedBeside(KdPath(path)); }
 
-int TakeFirstFreeName(const std::function<CString(int)>& nameOf, int first, int last, CString& path) {
+CTakenName::~CTakenName() {
+  if (!m_held) return;
+  std::remove(m_name.c_str());
+  std::remove(m_mark.c_str());
+}
+
+int CTakenName::Take(const std::function<CString(int)>& nameOf, int first, int last) {
+  if (m_held) return -1;
   for (long long number = first; number <= last; ++number) {  // last may be INT_MAX
-    path = nameOf((int)number);
-    const int fd = open(KdPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    m_path = nameOf((int)number);
+    m_name = KdPath(m_path);
+    m_mark = TakenMark(m_name);
+    // The mark first: a process killed at any point leaves its name marked.
+    const int mark = open(m_mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (mark < 0) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      return -1;
+    }
+    close(mark);
+    const int fd = open(m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int err = errno;
     if (fd >= 0) {
       close(fd);
+      m_held = true;
       return (int)number;
     }
-    if (errno != EEXIST) return -1;
+    std::remove(m_mark.c_str());
+    if (err == ENOMEM) throw std::bad_alloc();
+    if (err != EEXIST) return -1;
   }
   return 0;
 }
+
+void CTakenName::Keep() noexcept {
+  if (!m_held) return;
+  std::remove(m_mark.c_str());
+  m_held = false;
+}
+
+CMadeFiles::~CMadeFiles() {
+  for (const std::string& name : m_names) std::remove(name.c_str());
+}
+
+void CMadeFiles::Add(const CString& path) { m_names.push_back(KdPath(path)); }

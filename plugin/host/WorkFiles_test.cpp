@@ -11,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TakeFirstFreeNameTest : public ::testing::Test {
+class TakenNameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = ::testing::TempDir() + "kdtamber_firstfree_" + std::to_string(getpid()) + "/";
@@ -44,7 +45,7 @@ class TakeFirstFreeNameTest : public ::testing::Test {
 // Names a file or a folder has are passed by and left as they were; the first
 // free one is made, empty; none free answers 0; a name that cannot be made
 // for another reason answers -1 with that name.
-TEST_F(TakeFirstFreeNameTest, TakesTheFirstNameNoFileHas) {
+TEST_F(TakenNameTest, TakesTheFirstNameNoFileHas) {
   struct Case {
     const char* what;
     std::vector<int> files, folders;
@@ -63,8 +64,10 @@ TEST_F(TakeFirstFreeNameTest, TakesTheFirstNameNoFileHas) {
     fs::create_directories(dir_);
     for (int n : c.files) std::ofstream(dir_ + "report(" + std::to_string(n) + ").doc") << "made before " << n;
     for (int n : c.folders) fs::create_directories(dir_ + "report(" + std::to_string(n) + ").doc");
-    CString path;
-    EXPECT_EQ(c.taken, TakeFirstFreeName(Names(dir_), c.first, c.last, path));
+    CTakenName taken;
+    EXPECT_EQ(c.taken, taken.Take(Names(dir_), c.first, c.last));
+    const CString path = taken.Path();
+    taken.Keep();
     if (c.taken > 0) {
       EXPECT_EQ(dir_ + "report(" + std::to_string(c.taken) + ").doc", std::string(path));
       EXPECT_TRUE(fs::is_regular_file((LPCSTR)path));
@@ -72,22 +75,22 @@ TEST_F(TakeFirstFreeNameTest, TakesTheFirstNameNoFileHas) {
     }
     for (int n : c.files) EXPECT_EQ("made before " + std::to_string(n), Read(dir_ + "report(" + std::to_string(n) + ").doc"));
   }
-  CString path;
-  EXPECT_EQ(-1, TakeFirstFreeName(Names(dir_ + "missing/"), 1, 5, path));
-  EXPECT_EQ(dir_ + "missing/report(1).doc", std::string(path));
+  CTakenName taken;
+  EXPECT_EQ(-1, taken.Take(Names(dir_ + "missing/"), 1, 5));
+  EXPECT_EQ(dir_ + "missing/report(1).doc", std::string(taken.Path()));
   EXPECT_FALSE(fs::exists(dir_ + "missing"));
 }
 
 // Processes taking names at once each get their own: as many files as takes,
 // every number once.
-TEST_F(TakeFirstFreeNameTest, ProcessesAtOnceNeverShareAName) {
+TEST_F(TakenNameTest, ProcessesAtOnceNeverShareAName) {
   const int kProcesses = 8, kTakes = 25;
   const std::vector<int> codes = RunProcessesAtOnce(kProcesses, [&](int p) {
     for (int t = 0; t < kTakes; ++t) {
-      CString path;
-      const int n = TakeFirstFreeName(Names(dir_), 1, kProcesses * kTakes, path);
-      if (n <= 0) return 1;
-      std::ofstream(path, std::ios::app) << p << "." << t << "\n";
+      CTakenName taken;
+      if (taken.Take(Names(dir_), 1, kProcesses * kTakes) <= 0) return 1;
+      std::ofstream((LPCSTR)taken.Path(), std::ios::app) << p << "." << t << "\n";
+      taken.Keep();
     }
     return 0;
   });
@@ -102,3 +105,77 @@ TEST_F(TakeFirstFreeNameTest, ProcessesAtOnceNeverShareAName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process id that no process has now: a child's that has ended.
+long EndedPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+}  // namespace
+
+// A name taken and not kept goes with its owner, whatever ends the run; one
+// kept stays; a mark is there only while the name is held.
+TEST_F(TakenNameTest, ANameNotKeptGoesOnEveryWayOut) {
+  auto files = [&] {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.insert(e.path().filename().string());
+    return out;
+  };
+  {
+    CTakenName taken;
+    ASSERT_EQ(1, taken.Take(Names(dir_), 1, 5));
+    EXPECT_EQ((std::set<std::string>{"report(1).doc", "report(1).doc." + std::to_string(getpid()) + ".taken"}),
+              files());
+  }
+  EXPECT_TRUE(files().empty());
+  try {
+    CTakenName taken;
+    ASSERT_EQ(1, taken.Take(Names(dir_), 1, 5));
+    throw std::bad_alloc();
+  } catch (const std::bad_alloc&) {
+  }
+  EXPECT_TRUE(files().empty());
+  {
+    CTakenName taken;
+    ASSERT_EQ(1, taken.Take(Names(dir_), 1, 5));
+    std::ofstream((LPCSTR)taken.Path()) << "whole";
+    taken.Keep();
+  }
+  EXPECT_EQ(std::set<std::string>{"report(1).doc"}, files());
+  {
+    CMadeFiles made;
+    made.Add((dir_ + "work.1.doc").c_str());
+    std::ofstream(dir_ + "work.1.doc") << "copy";
+  }
+  EXPECT_EQ(std::set<std::string>{"report(1).doc"}, files());
+}
+
+// The next start removes the name a killed process took and never filled,
+// with its mark; a name filled, or marked by a running process too, stays.
+TEST_F(TakenNameTest, ANameAKilledProcessTookGoesAtTheNextStart) {
+  const pid_t child = fork();
+  if (child == 0) {
+    CTakenName taken;
+    _exit(taken.Take(Names(dir_), 1, 5) == 1 ? 0 : 1);  // killed: no owner's end
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(0, WEXITSTATUS(status));
+  const std::string dead = std::to_string(EndedPid());
+  std::ofstream(dir_ + "report(2).doc") << "filled";
+  std::ofstream(dir_ + "report(2).doc." + dead + ".taken");
+  std::ofstream(dir_ + "report(3).doc");
+  std::ofstream(dir_ + "report(3).doc." + dead + ".taken");
+  std::ofstream(dir_ + "report(3).doc.1.taken");  // process 1 runs
+  std::ofstream(dir_ + "report(4).doc");           // no mark: not a taken name
+  EXPECT_EQ(4, RemoveEndedProcessFiles(dir_.c_str()));  // the child's name and mark, two dead marks
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename().string());
+  EXPECT_EQ((std::set<std::string>{"report(2).doc", "report(3).doc", "report(3).doc.1.taken", "report(4).doc"}),
+            left);
+}

@@ -248,6 +248,7 @@ BOOL CWinDefineDlg::OnInitDialog() {
   m_editWindowHeight.SetRange(0, kMaxDefineLength);
   ShowSavedMembers();
   UpdateData(FALSE);
+  m_bValuesShown = true;
   return TRUE;
 }
 
@@ -365,12 +366,12 @@ bool OpenWinDefineDlg(UINT templateId) {
 
 namespace {
 
-// Writes defwindow.dat (a failure told naming the file), destroys the dialog
-// and shows the main panel again.
+// Writes defwindow.dat (a failure told naming the file) when the window
+// showed its values, destroys the dialog and shows the main panel again.
 bool SaveAndDestroy(CWinDefineDlg* dlg) {
   bool destroyed = true;
   if (dlg->m_hWnd != NULL) {
-    const CString path = dlg->SettingsPath();
+    const CString path = dlg->m_bValuesShown ? dlg->SettingsPath() : CString();
     if (!path.IsEmpty() && !WriteDefWindowFile(path, dlg->GetParams())) ReportFileNotSaved(path);
     destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
   } else {
@@ -410,7 +411,7 @@ void DestroyWinDefineDlg() {
   if (dlg == nullptr) return;
   // The valid values typed are kept; a refused one keeps its saved value
   // (the width is taken while typed: "1e3" on the way to "1e308" is not kept).
-  if (dlg->m_hWnd != NULL) {
+  if (dlg->m_hWnd != NULL && dlg->m_bValuesShown) {
     dlg->ShowSavedMembers();
     dlg->TakeWhatCanBeTaken();
   }

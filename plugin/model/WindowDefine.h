@@ -88,6 +88,10 @@ class CWinDefineDlg : public CAcUiDialog {
   CKDNumEdit m_editNumber;        // 1 to 9999999
   bool m_bMouseInside;
   HICON m_hIcon;
+  // Set once the window shows the values read: only then are its values
+  // defwindow.dat's to write (a window that failed while opening keeps the
+  // file as it was).
+  bool m_bValuesShown = false;
 
   // The committed parameters.
   CWindowDefineParams GetParams() const;

@@ -62,6 +62,7 @@ bool CEnvelopeGLView::Setup(CWnd* area) {
   if (!SetPixelFormat(m_hDC, format, &pfd)) AfxMessageBox("Can't Set The PixelFormat.", MB_OK | MB_ICONSTOP);
   m_hRC = wglCreateContext(m_hDC);
   if (m_hRC == NULL) {
+    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();  // told as memory by the guard
     AfxMessageBox("Can't Create A GL Rendering Context.", MB_OK | MB_ICONSTOP);
     return false;
   }

@@ -245,49 +245,42 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     AfxMessageBox("初始化对象失败!", MB_OK | MB_ICONSTOP);
     return false;
   }
+  struct ComUse {
+    ~ComUse() { CoUninitialize(); }
+  } comUse;
   for (const char* t : kTemplates)
     if (!FileExist(installPath + t)) {
-      CoUninitialize();
       AfxMessageBox("TAMBER日照分析程序被破坏，请重新安装软件！", MB_OK | MB_ICONSTOP);
       return false;
     }
-  if (!EnsureWorkFolder(work)) {
-    CoUninitialize();
-    return false;
-  }
+  if (!EnsureWorkFolder(work)) return false;
   // The report takes the first free name, plain or numbered, by creating it:
   // a report made before, by this host or another, is never written over.
-  CString report;
-  if (TakeFirstFreeName([&](int n) { return work + ReportFileName(d.reportUnit, n); }, 1, kMaxReportNumber,
-                        report) <= 0) {
-    CoUninitialize();
-    AfxMessageBox("无法写入文件 " + report + " !", MB_OK | MB_ICONSTOP);
+  // The name goes again with a report not made, whatever ends the run.
+  CTakenName taken;
+  if (taken.Take([&](int n) { return work + ReportFileName(d.reportUnit, n); }, 1, kMaxReportNumber) <= 0) {
+    AfxMessageBox("无法写入文件 " + taken.Path() + " !", MB_OK | MB_ICONSTOP);
     return false;
   }
+  const CString report = taken.Path();
   // The work copies made by this run; none of them outlives it.
-  std::vector<CString> made;
+  CMadeFiles made;
   auto copy = [&](const char* from, const CString& to) {
-    made.push_back(to);
+    made.Add(to);
     if (CopyFile(installPath + from, to, FALSE)) return true;  // output: read by other programs
     AfxMessageBox("无法写入文件 " + to + " !", MB_OK | MB_ICONSTOP);
     return false;
   };
-  auto end = [&](bool done) {
-    for (const CString& f : made) DeleteFile(f);
-    if (!done) DeleteFile(report);  // the name taken goes with a report not made
-    CoUninitialize();
-    return done;
-  };
   // The template behind the work copy being read: Word's failure names it.
   const char* reading = nullptr;
   const CString headerDoc = WorkCopy(work, kHeaderStem), appendDoc = WorkCopy(work, kAppendStem);
-  if (!copy(kTemplates[0], headerDoc) || !copy(kTemplates[2], appendDoc)) return end(false);
+  if (!copy(kTemplates[0], headerDoc) || !copy(kTemplates[2], appendDoc)) return false;
 
   Word::_Application app;
   if (!app.CreateDispatch("Word.Application")) {
     AfxMessageBox("打开 Word 失败!请确认您机器上安装了Microsoft Word2000 以上版本!",
                   MB_OK | MB_SETFOREGROUND | MB_ICONSTOP);
-    return end(false);
+    return false;
   }
   try {
     Word::Documents docs(app.GetDocuments());
@@ -298,13 +291,13 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     reading = kTemplates[1];
     for (int i = 0; i < 8; ++i) {
       if (!d.checks[kReportSchemes[i].check]) continue;
-      if (!copy(kTemplates[1], SchemePage(work, i))) return end(false);
+      if (!copy(kTemplates[1], SchemePage(work, i))) return false;
       FillDocument(docs, SchemePage(work, i), scheme, kReportSchemes[i].name);
     }
     // The body is filled under a work name and saved as the report at the
     // end, so a failure keeps a report of the same name made before.
     const CString body = WorkCopy(work, kBodyStem);
-    if (!copy(kTemplates[3], body)) return end(false);
+    if (!copy(kTemplates[3], body)) return false;
     COleVariant name(body), zero((short)0), one((short)1), empty("");
     reading = kTemplates[3];
     Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &empty, &empty, &zero, &empty, &empty, &zero, &zero,
@@ -325,7 +318,8 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     else
       e->ReportError(MB_OK | MB_ICONSTOP);
     e->Delete();
-    return end(false);
+    return false;
   }
-  return end(true);
+  taken.Keep();
+  return true;
 }

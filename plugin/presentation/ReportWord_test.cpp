@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -386,3 +388,40 @@ TEST_F(ReportWordTest, MissingPropertyAndUnitWithSeparators) {
 }
 
 }  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+// Allocations failing at points spread over a report: the failure goes on as
+// memory, never told as a damaged template or a file that cannot be written,
+// and the work folder is left empty: no name taken, no work copy, nothing
+// beside them. The next report takes the plain name.
+TEST_F(ReportWordTest, AFailedAllocationLeavesNoNameAndNoWorkCopy) {
+  CReportData d = Data();
+  d.checks[kChkShadow] = 1;
+  int failed = 0;
+  for (long at = 1; at < 100000000; at = at * 5 / 4 + 1) {
+    headless::BeginCapture();
+    bool made = false;
+    g_failIn = at;
+    try {
+      made = GenerateWordReport(d, install_.c_str());
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    }
+    const bool ranThrough = g_failIn.exchange(0) > 0;
+    const std::string out = headless::EndCapture();
+    if (ranThrough) {
+      EXPECT_TRUE(made) << out;
+      EXPECT_EQ(std::vector<std::string>{headless::GbkToUtf8("规划院日照分析报告书.doc")}, WorkFiles());
+      break;
+    }
+    EXPECT_EQ(std::string::npos, out.find(headless::GbkToUtf8("报告模板文件"))) << at << "\n" << out;
+    EXPECT_EQ(std::string::npos, out.find(headless::GbkToUtf8("无法写入文件"))) << at << "\n" << out;
+    EXPECT_TRUE(made || WorkFiles().empty()) << at;
+    if (made) fs::remove_all(install_ + "TamberTemp");
+  }
+  EXPECT_GE(failed, 10);
+}
+#endif

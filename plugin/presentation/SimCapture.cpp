@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "AviRecorder.h"
@@ -10,6 +11,7 @@
 #include "FolderBrowser.h"
 #include "ModuleResources.h"
 #include "SimulationDlg.h"
+#include "WorkFiles.h"
 
 namespace {
 
@@ -19,6 +21,24 @@ struct NotReady {
   explicit NotReady(bool& r) : ready(r) { ready = false; }
   ~NotReady() { ready = true; }
 };
+
+// Before a frame is drawn: the errors of earlier frames are not its own.
+void ClearGlErrors() {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
+// After a frame is read: false when drawing or reading it failed (part of it
+// lost); no memory for it throws.
+bool FrameWhole() {
+  bool whole = true;
+  GLenum e;
+  for (int i = 0; i < 16 && (e = glGetError()) != GL_NO_ERROR; ++i) {
+    if (e == GL_OUT_OF_MEMORY) throw std::bad_alloc();  // memory is told as memory
+    whole = false;
+  }
+  return whole;
+}
 
 }  // namespace
 
@@ -43,6 +63,7 @@ bool CSimulationDlg::WriteGLViewBmp(const char* path) {
   memcpy(file.data() + 14, &ih, 40);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, GL_BGR_EXT, GL_UNSIGNED_BYTE, file.data() + 54);
+  if (!FrameWhole()) return false;  // a picture that lost part of the frame is not written
   // output: read by other programs
   return WriteFileWhole(path, file.data(), file.size()) != FALSE;  // a failure keeps the previous file
 }
@@ -57,6 +78,7 @@ void CSimulationDlg::OnCapture() {
     if (m_pView->StepInTable()) name = StepPictureName(m_pView->m_steps[m_pView->m_nCurrentStep]);
     CFileDialog dlg(FALSE, "bmp", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "bmp Files (*.bmp)|*.bmp||", this);
     if (dlg.DoModal() != IDOK) return;
+    if (m_pView->MakeCurrent()) ClearGlErrors();  // the frame's own errors only
     m_pView->RenderFrame();
     if (!WriteGLViewBmp(dlg.GetPathName()))
       AfxMessageBox("无法写入图片文件 " + dlg.GetPathName() + " !", MB_OK | MB_ICONSTOP);
@@ -67,6 +89,7 @@ void CSimulationDlg::OnCapture() {
     int remembered = m_timeBar.GetPos();
     CStringArray failed;
     for (int i = 0; i < m_pView->m_steps.GetSize(); ++i) {
+      if (m_pView->MakeCurrent()) ClearGlErrors();
       ShowStep(i);
       CString file = StepPictureName(m_pView->m_steps[i]) + ".bmp";
       if (!WriteGLViewBmp(folder + "\\" + file)) failed.Add(file);
@@ -94,13 +117,14 @@ void CSimulationDlg::OnPackAvi() {
   // failure keeps the previous video.
   const CString temp = KdBesideSystemPath((LPCSTR)path).c_str();
   ::DeleteFile(temp);
+  CMadeFiles made;  // the video beside goes on every way out but its move over the file
+  made.Add(temp);
   CAviRecorder rec;
   rec.m_nFramesPerSecond = 20;
   rec.SetFrameFromViewport();
   rec.m_strFileName = temp;
   std::vector<unsigned char> pixels((size_t)rec.m_format.biWidth * rec.m_format.biHeight * 3);
   auto fail = [&](const CString& why) {
-    ::DeleteFile(temp);
     AfxMessageBox("无法写入视频文件 " + path + " :\n" + why, MB_OK | MB_ICONSTOP);
   };
   if (rec.Open() < 0) {
@@ -112,11 +136,14 @@ void CSimulationDlg::OnPackAvi() {
   ShowStep(0);
   bool ok = true;
   for (int i = 0; i < m_pView->m_steps.GetSize() && ok; ++i) {
+    if (m_pView->MakeCurrent()) ClearGlErrors();
     ShowStep(i);
-    m_pView->MakeCurrent();
+    // A frame not drawn or not read whole loses the video.
+    ok = m_pView->MakeCurrent();
+    if (!ok) break;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, rec.m_format.biWidth, rec.m_format.biHeight, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels.data());
-    if (rec.AddFrame(pixels.data()) < 0) ok = false;
+    if (!FrameWhole() || rec.AddFrame(pixels.data()) < 0) ok = false;
   }
   ShowStep(remembered);
   rec.Close();  // the file is finished here; one that could not be finished is not there

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "GeomHelpers.h"
 #include "ViewPixelFormat.h"
@@ -171,6 +172,7 @@ bool CSimGLView::CreateContext(HDC dc) {
   }
   m_hRC = wglCreateContext(dc);
   if (!m_hRC) {
+    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();  // told as memory by the guard
     ::MessageBox(NULL, "Can't Create A GL Rendering Context.", "ERROR", MB_OK | MB_ICONSTOP);
     return false;
   }

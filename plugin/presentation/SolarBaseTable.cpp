@@ -83,13 +83,16 @@ bool WriteSolarBaseDataFile(const CString& folder, const CString& text, CString&
     name.Format("%stamberData%d.txt", (LPCSTR)folder, i);
     return name;
   };
-  if (TakeFirstFreeName(nameOf, 1, INT_MAX, path) <= 0) return false;
+  CTakenName taken;  // goes unless the table is written whole over it
+  const int number = taken.Take(nameOf, 1, INT_MAX);
+  path = taken.Path();
+  if (number <= 0) return false;
   // output: read by other programs; written whole over the name taken
   CFileBeside file(path);
   if (file.Open(CFile::typeText)) file.WriteString(text);
-  if (file.Commit()) return true;
-  DeleteFile(path);
-  return false;
+  if (!file.Commit()) return false;
+  taken.Keep();
+  return true;
 }
 
 void RunSolarBaseData() {

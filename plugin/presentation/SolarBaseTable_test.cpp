@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <set>
 #include <sstream>
 
@@ -123,6 +125,40 @@ TEST(SolarBaseDataFile, ProcessesWritingAtOnceEachGetTheirOwnFile) {
   EXPECT_EQ(size_t(kProcesses * kTables), size_t(std::distance(std::filesystem::directory_iterator(dir), {})));
   std::filesystem::remove_all(dir);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+// Whichever allocation of a table's write fails, the failure goes on as
+// memory and no file is left: no empty name taken, nothing beside it.
+TEST(SolarBaseDataFile, AFailedAllocationLeavesNoFile) {
+  const std::string dir = ::testing::TempDir() + "kd_basedata_short_" + std::to_string(getpid()) + "/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  int failed = 0;
+  for (long at = 1; at < 10000; ++at) {
+    CString path;
+    bool written = false;
+    g_failIn = at;
+    try {
+      written = WriteSolarBaseDataFile(dir.c_str(), "table\n", path);
+    } catch (const std::bad_alloc&) {
+      ++failed;
+    }
+    const bool ranThrough = g_failIn.exchange(0) > 0;
+    const auto files = std::distance(std::filesystem::directory_iterator(dir), {});
+    EXPECT_EQ(written ? 1 : 0, files) << at;
+    if (ranThrough) {
+      EXPECT_TRUE(written);
+      break;
+    }
+    if (written) std::filesystem::remove((LPCSTR)path);
+  }
+  EXPECT_GE(failed, 3);
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 // Processes making the missing work folder at once each have it: none of
 // them takes the folder another made meanwhile for a failure.

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
@@ -79,6 +81,7 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
   }
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
+    if (errno == ENOMEM) throw std::bad_alloc();  // memory is told as memory, not as a file that cannot be made
     FillError(pError, errno, lpszFileName);
     return FALSE;
   }
@@ -242,15 +245,32 @@ BOOL CStdioFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pErr
   if ((mode[0] == 'r' && (nOpenFlags & modeReadWrite)) || (mode[0] != 'r' && !(nOpenFlags & modeWrite)))
     mode += '+';
   m_bText = !(nOpenFlags & typeBinary);
-  if (!CFile::Open(lpszFileName, nOpenFlags & ~(UINT)typeText & ~(UINT)typeBinary, pError)) return FALSE;
+  // The file is truncated only once its stream is there, and one this call
+  // made goes again when the stream cannot be had: a failure leaves the file
+  // as it was.
+  const bool truncate =
+      (nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && (nOpenFlags & (modeWrite | modeReadWrite));
+  struct stat st;
+  const std::string path = lpszFileName ? KdPath(lpszFileName) : std::string();
+  const bool existed = ::stat(path.c_str(), &st) == 0;
+  if (!CFile::Open(lpszFileName, (nOpenFlags | (truncate ? modeNoTruncate : 0)) & ~(UINT)typeText & ~(UINT)typeBinary,
+                   pError))
+    return FALSE;
   m_pStream = fdopen(m_hFile, mode.c_str());
-  if (m_pStream == NULL) {
-    int err = errno;
+  if (m_pStream == NULL || (truncate && ::ftruncate(m_hFile, 0) != 0)) {
+    const int err = errno;
+    if (m_pStream != NULL) {
+      fclose(m_pStream);  // closes m_hFile too
+      m_pStream = NULL;
+      m_hFile = hFileNull;
+    }
     CFile::Abort();
+    if (!existed) ::unlink(path.c_str());
+    // A stream the C library could not allocate is memory, not the file.
+    if (err == ENOMEM) throw std::bad_alloc();
     FillError(pError, err, lpszFileName);
     return FALSE;
   }
-  m_strFileName = lpszFileName;
   return TRUE;
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -139,3 +142,51 @@ TEST(MemFile, GrowsAndSeeks) {
 }
 
 }  // namespace
+
+// The C library's stream that cannot be allocated, on demand: this program's
+// fdopen stands before the library's.
+namespace {
+bool g_noStream = false;
+}  // namespace
+
+extern "C" FILE* fdopen(int fd, const char* mode) {
+  using Fdopen = FILE* (*)(int, const char*);
+  static const Fdopen real = reinterpret_cast<Fdopen>(dlsym(RTLD_NEXT, "fdopen"));
+  if (g_noStream) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return real(fd, mode);
+}
+
+// A stream that cannot be allocated is memory, not a file that cannot be
+// made: the open throws std::bad_alloc, and the file is as it was (a new one
+// not there, an old one not truncated).
+TEST_F(FileTest, AStreamWithoutMemoryThrowsAndLeavesTheFileAsItWas) {
+  Put("old.txt", "old");
+  struct Case {
+    const char* name;
+    UINT flags;
+    bool existed;
+  } cases[] = {
+      {"new.txt", CFile::modeCreate | CFile::modeWrite | CFile::typeText, false},
+      {"old.txt", CFile::modeCreate | CFile::modeWrite | CFile::typeText, true},
+      {"old.txt", CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary, true},
+      {"old.txt", CFile::modeRead, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStdioFile f;
+    g_noStream = true;
+    EXPECT_THROW(f.Open(WinPath(c.name).c_str(), c.flags), std::bad_alloc);
+    g_noStream = false;
+    EXPECT_EQ(c.existed, access((m_dir + "/" + c.name).c_str(), F_OK) == 0);
+    if (c.existed) {
+      EXPECT_EQ("old", Bytes(c.name));
+    }
+  }
+  CStdioFile f;  // and with a stream, truncated as asked
+  ASSERT_TRUE(f.Open(WinPath("old.txt").c_str(), CFile::modeCreate | CFile::modeWrite));
+  f.Close();
+  EXPECT_EQ("", Bytes("old.txt"));
+}

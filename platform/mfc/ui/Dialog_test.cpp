@@ -1,5 +1,6 @@
 // A modeless dialog with a template, a message map, data exchange and a timer,
 // driven through the script verbs and through direct calls.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "afxwin.h"
@@ -7,8 +8,23 @@
 #include "kdnumtext.h"
 #include "kdquietdx.h"
 
+#include <new>
 #include <string>
 #include <vector>
+
+// The C++ library's demangler out of memory, on demand: this program's stands
+// before the library's.
+bool g_noDemangleMemory = false;
+
+extern "C" char* __cxa_demangle(const char* name, char* out, size_t* length, int* status) {
+  using Demangle = char* (*)(const char*, char*, size_t*, int*);
+  static const Demangle real = reinterpret_cast<Demangle>(dlsym(RTLD_NEXT, "__cxa_demangle"));
+  if (g_noDemangleMemory) {
+    if (status) *status = -1;
+    return nullptr;
+  }
+  return real(name, out, length, status);
+}
 
 namespace {
 
@@ -486,6 +502,11 @@ TEST_F(DialogTest, WindowLookupAndGeometry) {
   EXPECT_EQ(dlg(), AfxFindScriptWindow("测试"));
   dlg()->SetScriptName("panel");
   EXPECT_EQ(dlg(), AfxFindScriptWindow("panel"));
+  // A class name that cannot be made for memory is memory, not a window that
+  // is not there.
+  g_noDemangleMemory = true;
+  EXPECT_THROW(AfxFindScriptWindow("ctestdlg"), std::bad_alloc);
+  g_noDemangleMemory = false;
   CRect r;
   dlg()->GetWindowRect(&r);
   EXPECT_EQ(CRect(100, 50, 250, 180), r);

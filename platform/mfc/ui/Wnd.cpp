@@ -9,6 +9,7 @@
 #include <cctype>
 #include <future>
 #include <mutex>
+#include <new>
 #include <cstring>
 #include <typeinfo>
 
@@ -1519,6 +1520,9 @@ void CWnd::OnCancelMode() { Default(); }
 static std::string Demangle(const char* name) {
   int status = 0;
   char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  // A name that could not be made for memory is memory: a window looked up
+  // by its class is not taken for one that is not there.
+  if (status == -1) throw std::bad_alloc();
   std::string r = (status == 0 && d) ? d : name;
   free(d);
   // The class name without its namespaces.
