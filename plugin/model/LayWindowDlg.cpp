@@ -11,6 +11,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "SettingsFiles.h"
+#include "StoreyLimits.h"
 #include "TypedValues.h"
 #include "ParameterChecks.h"
 #include "UnitsAndPaths.h"
@@ -287,16 +288,26 @@ void CLayWindow::OnModeMiddle() { ModeChanged(true); }
 
 void CLayWindow::OnModeEnds() { ModeChanged(false); }
 
-void CLayWindow::StartLayout(const char* command) {
-  // A refused value starts nothing, told once naming its field.
-  if (!Commit() || !CheckWindowNumber()) return;
-  if (m_dFloorHeight >= 0.00001) {
-    UpdateData(FALSE);
-    SendMsgToAutoCAD(command);
-  } else {
+bool CLayWindow::CheckFloorValues() {
+  if (WindowValueFault(WindowValue::kFloorHeight, m_dFloorHeight) != nullptr) {
     AfxMessageBox("层高必须大于零!");
     GotoDlgCtrl(&m_editFloorHeight);
+    return false;
   }
+  if (m_nMode != kModeMiddle) return true;
+  if (const char* fault = WindowValueFault(WindowValue::kWindowWidth, m_dWindowWidth)) {
+    AfxMessageBox(fault);
+    GotoDlgCtrl(&m_editWidth);
+    return false;
+  }
+  return true;
+}
+
+void CLayWindow::StartLayout(const char* command) {
+  // A refused value starts nothing, told once naming its field.
+  if (!Commit() || !CheckWindowNumber() || !CheckFloorValues()) return;
+  UpdateData(FALSE);
+  SendMsgToAutoCAD(command);
 }
 
 void CLayWindow::OnLayExact() { StartLayout("DEPLOYWINDOW\n"); }

@@ -82,7 +82,7 @@ bool PickEnds(FreeRun& run, const AcGePoint3d& first) {
 bool TakeLayoutValues(bool withNumber) {
   CLayWindow* dlg = g_pLayWindowDlg;
   if (dlg == nullptr || dlg->m_hWnd == NULL) return false;
-  return dlg->Commit() && (!withNumber || dlg->CheckWindowNumber());
+  return dlg->Commit() && (!withNumber || dlg->CheckWindowNumber()) && dlg->CheckFloorValues();
 }
 
 bool CheckLayoutNumber(const CString& commandEcho) {
