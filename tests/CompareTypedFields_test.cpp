@@ -99,15 +99,9 @@ std::vector<std::vector<double>> StoreyRows(const std::string& text) {
   for (const std::string& line : typed::Lines(text.substr(dump))) {
     if (line.rfind("    ", 0) != 0) continue;
     std::vector<double> cells;
-    size_t from = 4;
-    for (;;) {
-      const size_t bar = line.find(" | ", from);
-      double v = 0;
-      if (!typed::Number(line.substr(from, bar == std::string::npos ? std::string::npos : bar - from), &v)) break;
-      cells.push_back(v);
-      if (bar == std::string::npos) break;
-      from = bar + 3;
-    }
+    double v = 0;
+    for (const std::string& cell : typed::ListCells(line))
+      if (typed::Number(cell, &v)) cells.push_back(v);
     if (cells.size() == 4) rows.push_back(cells);
   }
   return rows;

@@ -585,13 +585,7 @@ std::vector<std::string> CellTyping(int column) {
 // A floor row's cells as the editor's dump shows them ("C1-1 | 3 | 0.9 | 1.8 | 1.5").
 std::vector<std::string> FloorRow(const std::string& output, const std::string& label) {
   for (const std::string& line : Lines(output)) {
-    if (line.rfind("    " + label + " | ", 0) != 0) continue;
-    std::vector<std::string> cells;
-    size_t from = 4;
-    for (size_t bar; (bar = line.find(" | ", from)) != std::string::npos; from = bar + 3)
-      cells.push_back(line.substr(from, bar - from));
-    cells.push_back(line.substr(from));
-    return cells;
+    if (line.rfind("    " + label + " | ", 0) == 0) return ListCells(line);
   }
   return {};
 }
@@ -721,13 +715,7 @@ std::vector<std::string> ListRow(const std::string& text, const std::string& win
       titles = false;
       continue;
     }
-    if (n++ != row) continue;
-    std::vector<std::string> cells;
-    size_t from = 4;
-    for (size_t bar; (bar = line.find(" | ", from)) != std::string::npos; from = bar + 3)
-      cells.push_back(line.substr(from, bar - from));
-    cells.push_back(line.substr(from));
-    return cells;
+    if (n++ == row) return ListCells(line);
   }
   return {};
 }
