@@ -8,6 +8,7 @@
 #include "GeomHelpers.h"
 #include "LayWindowDlg.h"
 #include "MainDialog.h"
+#include "StoreyLimits.h"
 #include "RoofFaces.h"
 #include "RoofPicks.h"
 #include "UnitsAndPaths.h"
@@ -63,7 +64,8 @@ Answer AskWidth(WallRun& run, const AcGePoint3d& p, AcGePoint3d& q) {
     if (rc == RTNONE) width = run.lastWidth;
     else if (rc != RTNORM) return kEnd;
     run.lastWidth = width;
-    if (GetDist2d(p, run.far) <= width || std::fabs(width) <= 0.00001) {
+    // At least the width the floor rule takes (StoreyLimits.h), in metres.
+    if (GetDist2d(p, run.far) <= width || !(width / run.u >= kMinWindowWidth)) {
       AskAgain("无效窗宽!");
       continue;
     }

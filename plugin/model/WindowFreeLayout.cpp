@@ -8,6 +8,7 @@
 #include "GeomHelpers.h"
 #include "LayWindowDlg.h"
 #include "MainDialog.h"
+#include "StoreyLimits.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "WindowDefine.h"
@@ -55,7 +56,9 @@ bool LayOne(FreeRun& run, const AcGePoint3d& w, double width) {
   GetClosestPoint(run.building, w, onOutline);
   double label = LayoutLabelAngle(run.building, onOutline);
   CWindowGroup group = MakeLaidGroup(width, outward, run.independent);
-  if (width < 1e-7) {
+  // Narrower than the floor rule takes (StoreyLimits.h); one too wide for
+  // the group's record is named by its writer.
+  if (!(width >= kMinWindowWidth)) {
     acutPrintf("\n窗宽太小,不能布窗");
     return false;
   }
