@@ -289,18 +289,8 @@ void CLayWindow::OnModeMiddle() { ModeChanged(true); }
 void CLayWindow::OnModeEnds() { ModeChanged(false); }
 
 bool CLayWindow::CheckFloorValues() {
-  if (WindowValueFault(WindowValue::kFloorHeight, m_dFloorHeight) != nullptr) {
-    AfxMessageBox("层高必须大于零!");
-    GotoDlgCtrl(&m_editFloorHeight);
-    return false;
-  }
-  if (m_nMode != kModeMiddle) return true;
-  if (const char* fault = WindowValueFault(WindowValue::kWindowWidth, m_dWindowWidth)) {
-    AfxMessageBox(fault);
-    GotoDlgCtrl(&m_editWidth);
-    return false;
-  }
-  return true;
+  return CheckFloorEdits(*this, m_dFloorHeight, IDC_FLOOR_HEIGHT, "层高必须大于零!",
+                         m_nMode == kModeMiddle ? &m_dWindowWidth : nullptr, IDC_WINDOW_WIDTH);
 }
 
 void CLayWindow::StartLayout(const char* command) {

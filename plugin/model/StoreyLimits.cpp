@@ -1,5 +1,7 @@
 #include "StoreyLimits.h"
 
+#include <afxwin.h>
+
 #include <climits>
 #include <cmath>
 
@@ -43,6 +45,27 @@ const char* WindowValueFault(WindowValue which, double v) {
   const auto& rule = kRules[(int)which];
   if (!std::isfinite(v) || v < rule.low) return rule.below;
   return v > kMaxWindowLength ? rule.above : nullptr;
+}
+
+bool CheckFloorEdits(CWnd& window, double floorHeight, int floorEdit, const char* floorMessage,
+                     const double* width, int widthEdit) {
+  const char* fault = WindowValueFault(WindowValue::kFloorHeight, floorHeight);
+  int edit = floorEdit;
+  if (fault != nullptr) {
+    if (floorMessage != nullptr) fault = floorMessage;
+  } else if (width != nullptr) {
+    fault = WindowValueFault(WindowValue::kWindowWidth, *width);
+    edit = widthEdit;
+  }
+  if (fault == nullptr) return true;
+  AfxMessageBox(fault);
+  if (CWnd* control = window.GetDlgItem(edit)) {
+    if (CDialog* dialog = dynamic_cast<CDialog*>(&window))
+      dialog->GotoDlgCtrl(control);
+    else
+      control->SetFocus();
+  }
+  return false;
 }
 
 bool ParseRealText(const CString& text, double& out) { return KdReadRealText(text, out); }

@@ -64,6 +64,13 @@ constexpr double kMinWindowWidth = 0.02;
 // 同层修改 that refuses it ("层高必须为大于零的实数!", "窗宽不能大于10000!" ...).
 const char* WindowValueFault(WindowValue which, double v);
 
+class CWnd;
+// A window's floor height and, when given, window width by that rule: on a
+// refusal its message (floorMessage in place of the rule's, when given) in
+// a box, the edit selected, false.
+bool CheckFloorEdits(CWnd& window, double floorHeight, int floorEdit, const char* floorMessage,
+                     const double* width, int widthEdit);
+
 // The whole text as a finite number; false for an empty text or anything
 // but blanks after the number.
 bool ParseRealText(const CString& text, double& out);
