@@ -88,7 +88,8 @@ Answer LayAt(WallRun& run, double d) {
   if (dlg == nullptr) return kEnd;
   AcGePoint3d w, next;
   double width = 0;
-  if (dlg->m_nMode == CLayWindow::kModeEnds) {
+  const bool ends = dlg->m_nMode == CLayWindow::kModeEnds;
+  if (ends) {
     AcGePoint3d q;
     if (AskWidth(run, p, q) != kGot) return kEnd;
     w = GetMidPt(p, q);
@@ -96,15 +97,12 @@ Answer LayAt(WallRun& run, double d) {
     next = q;
   } else {
     w = p;
-    width = dlg->m_dWindowWidth;
     next = p;
-    if (width < 1e-7) {
-      acutPrintf("\n窗宽太小,不能布窗");
-      return kEnd;
-    }
   }
-  // Values typed while the width was asked.
+  // Values typed while the width was asked; in middle-point mode the width
+  // is the dialog's, as taken now (a narrow one refused by the floor rule).
   if (!TakeLayoutValues(true)) return kEnd;
+  if (!ends) width = g_pLayWindowDlg->m_dWindowWidth;
   double wallDir = 0, outward = 0;
   if (!GetWallDirectionsAtPoint(run.wall, w, &wallDir, &outward)) return kEnd;
   CWindowGroup group = MakeLaidGroup(width, outward, run.independent);
