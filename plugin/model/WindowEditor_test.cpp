@@ -571,14 +571,17 @@ TEST_F(WindowEditorTest, CellsAndSameFloorJudgeEachValueAlike) {
       {4, "637", "214", "0.02", true},  {4, "637", "214", "", false},
   };
   auto boxes = [](const std::string& out) { return Count(out, "] -> ") - Count(out, u8"修改参数完成"); };
+  for (const bool doubleClicked : {false, true})  // none yet in the first round
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("\"") + c.text + "\" in column " + std::to_string(c.column));
+    SCOPED_TRACE(std::string("\"") + c.text + "\" in column " + std::to_string(c.column) +
+                 (doubleClicked ? " after a double click" : ""));
     const std::string row = std::to_string(grid.NodeToIndex(FloorItem(0, 1)));
-    // Another cell double clicked first: the grid saves that cell's text.
+    // Another cell double clicked first (the grid saves that cell's text), or none.
     const std::string other = c.column == 4 ? "2" : "4";
-    std::string out = Run({"@dlg CDlgEditWin dblclick 103 " + row + " " + other,
-                           "@dlg CDlgEditWin click 103 " + row + " " + std::to_string(c.column),
-                           "@dlg CDlgEditWin edit 103 " + row + " \"" + c.text + "\""});
+    std::vector<std::string> editing = {"@dlg CDlgEditWin click 103 " + row + " " + std::to_string(c.column),
+                                        "@dlg CDlgEditWin edit 103 " + row + " \"" + c.text + "\""};
+    if (doubleClicked) editing.insert(editing.begin(), "@dlg CDlgEditWin dblclick 103 " + row + " " + other);
+    std::string out = Run(editing);
     out += Save();
     if (c.taken) {
       EXPECT_EQ(c.text, U(grid.GetData(FloorItem(0, 1))->GetSubItem(c.column - 1))) << out;
