@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "TypedFieldsSupport.h"
 
 namespace {
 
@@ -85,4 +86,90 @@ TEST(CompareTypedFields, ThePointWindowRefusesAStoreyCountOnceAndKeepsTheOthersT
                                      {SourceFile("samples/site.dxf")}, "", true);
   EXPECT_EQ("7", Shown(next.output, "CSetMLayParaPTDlg", 494)) << next.output;
   EXPECT_EQ("2.8", Shown(next.output, "CSetMLayParaPTDlg", 495)) << next.output;
+}
+
+namespace {
+
+// The storey rows of the last dump of 修改参数 in the text: number, floor
+// height, sill, absolute height.
+std::vector<std::vector<double>> StoreyRows(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  const size_t dump = text.rfind("[window] CMlayPara ");
+  if (dump == std::string::npos) return rows;
+  for (const std::string& line : typed::Lines(text.substr(dump))) {
+    if (line.rfind("    ", 0) != 0) continue;
+    std::vector<double> cells;
+    double v = 0;
+    for (const std::string& cell : typed::ListCells(line))
+      if (typed::Number(cell, &v)) cells.push_back(v);
+    if (cells.size() == 4) rows.push_back(cells);
+  }
+  return rows;
+}
+
+}  // namespace
+
+// The storey table of 修改参数, in both windows: a cell edit is judged with
+// its row's other value (the sill below the floor height), whichever cell is
+// edited, and told once, whatever follows (确定, 取消, the close box, the
+// analysis typed right after); 确定 keeps exactly what the table showed.
+TEST(CompareTypedFields, TheStoreyTableKeepsEveryFloorAboveItsSillAndTellsARefusalOnce) {
+  const struct {
+    const char* title;
+    const char* button;  // 修改参数
+  } windows[] = {{"CSetMLayParaDlg", "606"}, {"CSetMLayParaPTDlg", "648"}};
+  const struct {
+    int row, column;
+    const char* text;
+    bool taken;
+  } edits[] = {{1, 1, "0.5", false}, {1, 1, "0.9", false}, {1, 1, "3.5", true}, {2, 2, "3", false},
+               {2, 2, "1.2", true},  {3, 1, "0", false},   {0, 1, "2.95", true}};
+  const char* const routes[] = {"click IDOK", "click IDCANCEL", "close"};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.title);
+    const std::string dlg = std::string("@dlg ") + w.title + " ";
+    std::vector<std::string> script = {w.title == std::string("CSetMLayParaDlg") ? "@menu 32897" : "@menu 32898",
+                                       dlg + "click " + w.button, "@dlg CMlayPara dump", "@dlg CMlayPara click IDCANCEL"};
+    int marker = 0;
+    for (const auto& e : edits)
+      for (const char* route : routes) {
+        script.push_back(typed::Marker(marker++));
+        script.push_back(dlg + "click " + w.button);
+        script.push_back("@dlg CMlayPara click 607 " + std::to_string(e.row) + " " + std::to_string(e.column));
+        script.push_back(std::string("@dlg CMlayPara type 1001 ") + e.text);
+        script.push_back("@dlg CMlayPara key enter");
+        script.push_back(std::string("@dlg CMlayPara ") + route);
+        script.push_back(dlg + "click 509");  // the analysis, right after
+        script.push_back(dlg + "click " + w.button);
+        script.push_back("@dlg CMlayPara dump");
+        script.push_back("@dlg CMlayPara click IDCANCEL");
+      }
+    script.push_back(typed::Marker(marker));
+    const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+    std::vector<std::vector<double>> table = StoreyRows(run.output.substr(0, run.output.find("KDMARK0 dump")));
+    ASSERT_GE(table.size(), 4u) << run.output;
+    marker = 0;
+    for (const auto& e : edits)
+      for (const char* route : routes) {
+        const std::string segment = typed::Between(run.output, marker++);
+        const std::string label = std::string(e.text) + " in " + std::to_string(e.row) + "," +
+                                  std::to_string(e.column) + " then " + route;
+        const size_t told = Count(segment, u8"窗台高必须小于层高") + Count(segment, u8"层高必须为大于零的实数!");
+        EXPECT_EQ(e.taken ? 0u : 1u, told) << label << "\n" << segment;
+        if (e.taken && route == routes[0]) {
+          const double v = std::stod(e.text), delta = v - table[e.row][e.column];
+          table[e.row][e.column] = v;
+          if (e.column == 1)
+            for (size_t r = e.row + 1; r < table.size(); ++r) table[r][3] += delta;
+          else
+            table[e.row][3] += delta;
+        }
+        const std::vector<std::vector<double>> shown = StoreyRows(segment);
+        ASSERT_EQ(table.size(), shown.size()) << label << "\n" << segment;
+        for (size_t r = 0; r < table.size(); ++r) {
+          EXPECT_LT(shown[r][2], shown[r][1]) << label << " row " << r;
+          for (int c = 1; c < 4; ++c) EXPECT_NEAR(table[r][c], shown[r][c], 1e-6) << label << " row " << r;
+        }
+      }
+  }
 }

@@ -59,6 +59,17 @@ inline std::string Between(const std::string& output, int n) {
   return output.substr(a + 1, b == std::string::npos ? std::string::npos : b - a);
 }
 
+// The cells of a list's line in a dump ("    1 | 3 | 0.9"), in order.
+inline std::vector<std::string> ListCells(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t from = line.find_first_not_of(' ');
+  if (from == std::string::npos) return cells;
+  for (size_t bar; (bar = line.find(" | ", from)) != std::string::npos; from = bar + 3)
+    cells.push_back(line.substr(from, bar - from));
+  cells.push_back(line.substr(from));
+  return cells;
+}
+
 inline bool Dumped(const std::string& text, const std::string& window) {
   return text.find("[window] " + window + " ") != std::string::npos;
 }

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <regex>
 #include <set>
 #include <filesystem>
 #include <string>
@@ -573,21 +574,18 @@ std::vector<std::string> FloorRoute(const char* button) {
   return {std::string("@dlg CFloorParaDlg click ") + button, "@dlg CFloorParaDlg dump",
           "@dlg CFloorParaDlg click IDCANCEL"};
 }
+// Another cell of the row double clicked first: a refused text shows the
+// cell's own value again, never the text that double click saved.
 std::vector<std::string> CellTyping(int column) {
-  const std::string c = std::to_string(column);
-  return {"@dlg CDlgEditWin click 103 1 " + c, "@dlg CDlgEditWin edit 103 1 %V", "@dlg CDlgEditWin dump"};
+  const std::string c = std::to_string(column), other = column == 4 ? "2" : "4";
+  return {"@dlg CDlgEditWin dblclick 103 1 " + other, "@dlg CDlgEditWin click 103 1 " + c,
+          "@dlg CDlgEditWin edit 103 1 %V", "@dlg CDlgEditWin dump"};
 }
 
 // A floor row's cells as the editor's dump shows them ("C1-1 | 3 | 0.9 | 1.8 | 1.5").
 std::vector<std::string> FloorRow(const std::string& output, const std::string& label) {
   for (const std::string& line : Lines(output)) {
-    if (line.rfind("    " + label + " | ", 0) != 0) continue;
-    std::vector<std::string> cells;
-    size_t from = 4;
-    for (size_t bar; (bar = line.find(" | ", from)) != std::string::npos; from = bar + 3)
-      cells.push_back(line.substr(from, bar - from));
-    cells.push_back(line.substr(from));
-    return cells;
+    if (line.rfind("    " + label + " | ", 0) == 0) return ListCells(line);
   }
   return {};
 }
@@ -621,8 +619,10 @@ std::vector<StoreyCase> StoreyCases() {
 class StoreyWindowsTypedFields : public ::testing::TestWithParam<int> {};
 
 TEST_P(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNumber) {
+  // With the edges of the floor values' rule: a floor of 0, a negative
+  // sill, a window 1 cm wide.
   const std::vector<std::string> texts = {".0", "-0", "-.0", "+1", " 1", "1.", "1e2", "0x10", u8"１",
-                                          "1,5", "", "2.5", "1000.001", "nan", u8"€"};
+                                          "1,5", "", "2.5", "1000.001", "nan", u8"€", "0", "-1", "0.01"};
   const std::vector<StoreyCase> windows = {StoreyCases()[GetParam()]};
   // The windows sample lays out two window groups of six storeys.
   std::vector<std::string> prepare;
@@ -701,6 +701,110 @@ TEST_P(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNu
 }
 
 INSTANTIATE_TEST_SUITE_P(Storeys, StoreyWindowsTypedFields, ::testing::Range(0, int(StoreyCases().size())));
+
+// The cells of a list's row in the window's dump ("1 | 3 | 3 | 840.0 | ..."),
+// rows counted from 0 after the titles.
+std::vector<std::string> ListRow(const std::string& text, const std::string& window, size_t row) {
+  const size_t dump = text.rfind("[window] " + window + " ");
+  if (dump == std::string::npos) return {};
+  size_t n = 0;
+  bool titles = true;
+  for (const std::string& line : Lines(text.substr(dump))) {
+    if (line.rfind("    ", 0) != 0) continue;
+    if (titles) {
+      titles = false;
+      continue;
+    }
+    if (n++ == row) return ListCells(line);
+  }
+  return {};
+}
+
+// 容积率's table: a storey height typed into a cell and ended with Enter,
+// then the export typed right after. The row shows the height typed, or
+// the refusal is told once (not again by the export) and the row keeps
+// its height.
+TEST(PlotRatioTableTypedFields, ARowShowsTheHeightTypedOrTheRefusalIsToldOnce) {
+  const std::vector<std::string> texts = {"0", "-2", "0.5", "31", "", ".", "12", "5", "3", "2.5"};
+  std::vector<std::string> script = PlotRatioOpening();
+  script.push_back("@dlg CPlotRatioDlg dump");
+  for (size_t k = 0; k < texts.size(); ++k) {
+    script.push_back(Marker((int)k));
+    script.push_back("@dlg CPlotRatioDlg click 509 1 1");
+    if (texts[k].empty())
+      script.push_back("@dlg CPlotRatioDlg key delete 1001");
+    else
+      script.push_back("@dlg CPlotRatioDlg type 1001 " + Quoted(texts[k]));
+    script.push_back("@dlg CPlotRatioDlg key enter");
+    script.push_back("@file cancel");
+    script.push_back("@dlg CPlotRatioDlg click 547");
+    script.push_back("@dlg CPlotRatioDlg dump");
+  }
+  script.push_back(Marker((int)texts.size()));
+  const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+  std::vector<std::string> before = ListRow(run.output.substr(0, run.output.find("KDMARK0 dump")), "CPlotRatioDlg", 1);
+  ASSERT_GE(before.size(), 3u) << run.output;
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::string segment = Between(run.output, (int)k), label = "\"" + texts[k] + "\"";
+    const std::vector<std::string> after = ListRow(segment, "CPlotRatioDlg", 1);
+    ASSERT_GE(after.size(), 3u) << label << segment;
+    const size_t boxes = Boxes(segment).size();
+    if (boxes == 0) {
+      EXPECT_TRUE(SameValue(texts[k], after[1])) << label << " shows " << after[1] << segment;
+    } else {
+      EXPECT_EQ(1u, boxes) << label << segment;
+      EXPECT_EQ(before, after) << label << segment;
+    }
+    before = after;
+  }
+}
+
+// jzg over several outlines: a negative height is refused (told once and
+// asked again) as over one outline, whatever its size; the single-point
+// analysis typed right after gives what the height typed next gives.
+TEST(BuildingHeightTypedFields, ANegativeHeightOverSeveralOutlinesIsAskedAgain) {
+  std::vector<std::string> preamble;
+  for (const std::string& line : ReadLines(SourceFile("samples/single-point.scr"))) {
+    if (line == "spfx") break;
+    preamble.push_back(line);
+  }
+  auto run = [&](const std::vector<std::string>& answers) {
+    std::vector<std::string> script = preamble;
+    // Two outlines picked, then the heights.
+    script.push_back(Marker(1));
+    for (const char* line : {"jzg", "20,40", "65,52", ""}) script.push_back(line);
+    script.insert(script.end(), answers.begin(), answers.end());
+    for (const char* line : {"", "", "spfx", "ALL", "", "10,40", "35,40", "60,40", ""}) script.push_back(line);
+    script.push_back(Marker(2));
+    script.push_back("@dlg CSinglePointDlg dump");
+    return RunCadhost(script, {SourceFile("samples/site.dxf")});
+  };
+  // The lines refused, the markers' included.
+  auto refusedLines = [](const CadhostRun& r) {
+    std::smatch m;
+    static const std::regex count("cadhost: (\\d+) script lines? (was|were) refused");
+    return std::regex_search(r.output, m, count) ? std::stoi(m[1]) : 0;
+  };
+  // The analysis window's dump, without the host's last line.
+  auto analysis = [](const CadhostRun& r) {
+    const std::string dump = Between(r.output, 2);
+    return dump.substr(0, dump.find("cadhost:"));
+  };
+  const CadhostRun reference = run({"45"});
+  const std::string points = analysis(reference);
+  ASSERT_TRUE(Dumped(points, "CSinglePointDlg")) << reference.output;
+  for (const char* negative : {"-45", "-0.001", "-1e8"}) {
+    SCOPED_TRACE(negative);
+    const CadhostRun refused = run({negative, "45"});
+    EXPECT_EQ(refusedLines(reference) + 1, refusedLines(refused)) << refused.output;  // a refused line
+    const std::string heights = Between(refused.output, 1);
+    size_t told = 0;
+    for (size_t at = heights.find(u8"值必须为正。"); at != std::string::npos; at = heights.find(u8"值必须为正。", at + 1))
+      ++told;
+    EXPECT_EQ(1u, told) << heights;
+    EXPECT_EQ(points, analysis(refused));
+  }
+}
 
 }  // namespace
 

@@ -134,9 +134,11 @@ void CCellEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     return;
   }
   if (nChar == VK_RETURN) {
+    // Reported once: the next row's first cell takes the edit, or (the last
+    // row, a read-only column) the edit ends here.
     ReportEnd();
-    m_bReported = FALSE;   // leaving the cell later reports it again
-    m_pList->EditSubItem(m_nItem + 1, 0);
+    if (!::IsWindow(m_hWnd)) return;  // the report closed the list
+    if (m_pList->EditSubItem(m_nItem + 1, 0) == NULL && ::IsWindow(m_hWnd)) m_pList->SetFocus();
     return;
   }
   if (nChar == VK_ESCAPE) {

@@ -2,7 +2,8 @@
 // small numeric editor, CCellEdit, that moves between cells with Tab, Enter,
 // the arrow keys and Page Up / Page Down.
 //
-// Leaving a cell reports the end of the edit to the list's parent as
+// Leaving a cell (or Enter, which then edits the next row's first cell or
+// ends the edit) reports the end of the edit, once, to the list's parent as
 // LVN_ENDLABELEDIT with the list's control id (item = row, sub-item = column,
 // the text, or no text after Escape); the list's reflected handler stores the
 // text. Subclasses replace OnEndLabelEdit to write the value into their own

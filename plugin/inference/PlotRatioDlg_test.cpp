@@ -39,6 +39,12 @@ void LegendCmd() { g_result = c_kdgdtl(); }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 std::string Slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -286,9 +292,11 @@ TEST_F(PlotRatioDlgTest, StoreyHeightsEditedInTheTable) {
   EditStorey(1, "3");
   ASSERT_EQ(10, Table().GetItemCount());
   EXPECT_EQ("30", Cell(9, 2));
-  // Zero, negative, or past the maximum: the table as it was.
+  // Zero, negative, or past the maximum: the table as it was, told once
+  // (the next button, 导出表格, tells nothing again).
   for (const char* bad : {"0", "-2", "31", "28"}) {
-    EditStorey(1, bad);
+    std::string told = EditStorey(1, bad) + Run({"@file cancel", "@dlg CPlotRatioDlg click 547"});
+    EXPECT_EQ(1u, Count(told, "] -> ")) << bad << told;
     ASSERT_EQ(10, Table().GetItemCount()) << bad;
     EXPECT_EQ("3", Cell(1, 1)) << bad;
   }

@@ -116,20 +116,24 @@ void LevelLines(const AcDbObjectIdArray& ids) {
 
 enum class Input { kDone, kSkip, kCancel, kEnd };
 
-// A typed height or base the building readers take back (kMaxBuildingLevel);
-// otherwise false after a line, and the prompt asks again.
-bool LevelTakenBack(double metres) { return TypedSizeTakenBack(TypedSize::kLevel, metres); }
+// Every height and base prompt of jzg: a level the building readers take
+// back, not negative (the host refuses a negative and asks again) and
+// within kMaxBuildingLevel (otherwise a line, and the prompt asks again).
+int GetLevel(const char* prompt, const char* keywords, double& v) {
+  int rc;
+  do {
+    acedInitGet(RSG_NONEG, keywords);
+    rc = acedGetReal(prompt, &v);
+  } while (rc == RTNORM && !TypedSizeTakenBack(TypedSize::kLevel, v));
+  return rc;
+}
 
 // A non-negative real with the default shown in "%.3f"; Enter keeps it.
 Input AskReal(const char* text, double shown, double& value) {
   CString prompt;
   prompt.Format("%s <%.3f>:", text, shown);
   double v = 0;
-  int rc;
-  do {
-    acedInitGet(RSG_NONEG, nullptr);
-    rc = acedGetReal(prompt, &v);
-  } while (rc == RTNORM && !LevelTakenBack(v));
+  const int rc = GetLevel(prompt, nullptr, v);
   if (rc == RTCAN) return Input::kCancel;
   if (rc == RTNONE) {
     value = shown;
@@ -159,11 +163,7 @@ Input AskOne(AcDbObjectId id, double u, double baseShown) {
 // number was typed.
 Input AskCommonBase(bool& hasBase, double& b) {
   hasBase = false;
-  int rc;
-  do {
-    acedInitGet(RSG_NONEG, nullptr);
-    rc = acedGetReal("\n输入建筑基底标高(m) <0>:", &b);
-  } while (rc == RTNORM && !LevelTakenBack(b));
+  const int rc = GetLevel("\n输入建筑基底标高(m) <0>:", nullptr, b);
   if (rc == RTCAN) return Input::kCancel;
   if (rc == RTNORM) hasBase = true;
   else if (rc != RTNONE) return Input::kSkip;
@@ -174,12 +174,10 @@ Input AskCommonBase(bool& hasBase, double& b) {
 Input AskHeights(const AcDbObjectIdArray& outlines, double u) {
   if (outlines.length() == 1) return AskOne(outlines[0], u, StartZ(outlines[0]));
 
+  // Refuses a negative height as the one-outline prompt does: a negative
+  // thickness casts no shadow.
   double h = 0;
-  int rc;
-  do {
-    acedInitGet(0, "E F");
-    rc = acedGetReal("退出E / 分别定义F / 输入建筑高度(m)<0>:", &h);
-  } while (rc == RTNORM && !LevelTakenBack(std::fabs(h)));
+  const int rc = GetLevel("退出E / 分别定义F / 输入建筑高度(m)<0>:", "E F", h);
   if (rc == RTCAN) return Input::kCancel;
   if (rc == RTNORM || rc == RTNONE) {
     bool hasBase = false;

@@ -249,7 +249,9 @@ TEST_F(DefineTest, LevelsTheReadersRefuseAreAskedAgain) {
     double height, base;
   } cases[] = {
       {{"jzg", "-10,-10", "60,30", "", "1e12", "18", "2e7", "3", ""}, 18, 3},
-      {{"jzg", "-10,-10", "60,30", "", "-1e8", "7", "", ""}, 7, 0},
+      // A negative height over several outlines is refused as over one
+      // (a negative thickness casts no shadow), whatever its size.
+      {{"jzg", "-10,-10", "60,30", "", "-45", "-1e8", "1e8", "7", "", ""}, 7, 0},
       {{"jzg", "-10,-10", "60,30", "", "F", "1e300", "12", "1e7", "12", "1e7", ""}, 12, 1e7},
   };
   for (const Case& c : cases) {
@@ -257,6 +259,7 @@ TEST_F(DefineTest, LevelsTheReadersRefuseAreAskedAgain) {
     AcDbObjectId b = AddBox(30, 0, 50, 10, 0, 0, "0");
     std::string out = m_host.Run(c.answers);
     EXPECT_TRUE(Has(out, u8"高度和标高不能大于10000000米!")) << out;
+    EXPECT_EQ(c.answers[4][0] == '-', Has(out, u8"值必须为正。")) << out;
     for (AcDbObjectId id : {a, b}) {
       double h = -1, base = -1;
       EXPECT_TRUE(GetEntityHeight(id, h)) << c.answers[4];

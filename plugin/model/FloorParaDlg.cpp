@@ -184,38 +184,28 @@ void CFloorParaDlg::OnOK() {
     Refuse(IDC_FLOOR_NUMBER, "楼层号不能大于10000!");
     return;
   }
+  // Each value by the rule every window of the groups' floors uses.
   double floorHeight = 0, sillHeight = 0, windowWidth = 0;
-  if (!ParseRealText(height, floorHeight)) {
-    Refuse(IDC_FLOOR_HEIGHT, "层高大于零的实数!");
-    return;
-  }
-  if (floorHeight < 0.00001) {
-    Refuse(IDC_FLOOR_HEIGHT, "层高必须为大于零的实数!");
-    return;
-  }
-  if (!IsWindowLengthValue(floorHeight)) {
-    Refuse(IDC_FLOOR_HEIGHT, "层高不能大于10000!");
-    return;
-  }
-  if (!ParseRealText(sill, sillHeight) || sillHeight < 0) {
-    Refuse(IDC_SILL_HEIGHT, "窗台高必须为大于等于零的实数!");
-    return;
-  }
-  if (!IsWindowLengthValue(sillHeight)) {
-    Refuse(IDC_SILL_HEIGHT, "窗台高不能大于10000!");
-    return;
-  }
-  if (!ParseRealText(width, windowWidth)) {
-    Refuse(IDC_WINDOW_WIDTH, "窗宽必须为大于等于零的实数!");
-    return;
-  }
-  if (windowWidth < 0.02) {
-    Refuse(IDC_WINDOW_WIDTH, "窗宽必须为大于等于 0.02 的实数!");
-    return;
-  }
-  if (!IsWindowLengthValue(windowWidth)) {
-    Refuse(IDC_WINDOW_WIDTH, "窗宽不能大于10000!");
-    return;
+  const struct {
+    int edit;
+    const CString& text;
+    double& value;
+    WindowValue which;
+    const char* noNumber;
+  } values[] = {
+      {IDC_FLOOR_HEIGHT, height, floorHeight, WindowValue::kFloorHeight, "层高大于零的实数!"},
+      {IDC_SILL_HEIGHT, sill, sillHeight, WindowValue::kSillHeight, "窗台高必须为大于等于零的实数!"},
+      {IDC_WINDOW_WIDTH, width, windowWidth, WindowValue::kWindowWidth, "窗宽必须为大于等于零的实数!"},
+  };
+  for (const auto& v : values) {
+    if (!ParseRealText(v.text, v.value)) {
+      Refuse(v.edit, v.noNumber);
+      return;
+    }
+    if (const char* fault = WindowValueFault(v.which, v.value)) {
+      Refuse(v.edit, fault);
+      return;
+    }
   }
   m_nFloor = (int)floorNumber;
   m_dFloorHeight = floorHeight;
@@ -350,27 +340,24 @@ void CMlayPara::FillList() {
 }
 
 void CMlayPara::OnCellEdited(int row, int column, const CString& text) {
-  if (row < 0 || row >= m_rows.GetSize()) return;
+  if (row < 0 || row >= m_rows.GetSize() || (column != 1 && column != 2)) return;
+  // The storey with the edited value, judged whole: text that is no number,
+  // a floor height or sill outside what the comparison windows take, or a
+  // sill at or above the floor height (whichever cell changed) keeps the
+  // old values: each would shift the absolute heights above.
+  CStoreyRow edited = m_rows[row];
   double value = 0;
-  const bool number = ParseRealText(text, value);
-  // Text that is no number, or a floor height or sill outside what the
-  // comparison windows take (a floor of 0 would shift every absolute height
-  // above), keeps the old value.
-  if (column == 1 && (!number || !IsStoreyHeightValue(value))) {
-    AfxMessageBox("层高必须为大于零的实数!");
-  } else if (column == 2 && (!number || !IsStoreyOffsetValue(value))) {
-    AfxMessageBox("窗台高必须为大于等于零的实数!");
+  if (!ParseRealText(text, value)) value = NAN;  // refused as the value of that cell
+  (column == 1 ? edited.m_dFloorHeight : edited.m_dSillHeight) = value;
+  if (const char* fault = StoreyRowFault(edited.m_dFloorHeight, edited.m_dSillHeight)) {
+    AfxMessageBox(fault);
   } else if (column == 1) {
-    double delta = value - m_rows[row].m_dFloorHeight;
+    const double delta = value - m_rows[row].m_dFloorHeight;
     m_rows[row].m_dFloorHeight = value;
     for (INT_PTR i = row + 1; i < m_rows.GetSize(); ++i) m_rows[i].m_dAbsHeight += delta;
-  } else if (column == 2) {
-    if (value >= m_rows[row].m_dFloorHeight) {
-      AfxMessageBox("窗台高必须小于层高");
-    } else {
-      m_rows[row].m_dAbsHeight += value - m_rows[row].m_dSillHeight;
-      m_rows[row].m_dSillHeight = value;
-    }
+  } else {
+    m_rows[row].m_dAbsHeight += value - m_rows[row].m_dSillHeight;
+    m_rows[row].m_dSillHeight = value;
   }
   FillList();
 }

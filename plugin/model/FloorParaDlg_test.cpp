@@ -212,7 +212,8 @@ TEST_F(FloorParaDlgTest, StoreyTableEditsMoveAbsoluteHeights) {
     // Floor heights of 0 or less or too small to show (0.0001 shows as 0)
     // or beyond any storey, negative sills and text that is no number keep
     // the old values (they would shift every absolute height above).
-    for (const char* bad : {"0", "0.0001", "10000.5", "-3", "abc"}) dlg.OnCellEdited(2, 1, bad);
+    // A floor height at or below its sill (0.9) too, as the sill cell refuses the pair.
+    for (const char* bad : {"0", "0.0001", "0.5", "0.9", "10000.5", "-3", "abc"}) dlg.OnCellEdited(2, 1, bad);
     for (const char* bad : {"-0.5", "x"}) dlg.OnCellEdited(3, 2, bad);
     for (int r = 0; r < 4; ++r) rows.push_back(Cells(dlg, r));
     return true;
@@ -243,6 +244,33 @@ TEST_F(FloorParaDlgTest, StoreyTableEditsMoveAbsoluteHeights) {
   EXPECT_EQ((std::vector<std::string>{"4|4|0.9|10.85"}), rows);
   EXPECT_EQ(3.0, owner.table[3].m_dFloorHeight);
   EXPECT_EQ(1, owner.rechecks);
+}
+
+// A cell refused by the table is told once: neither Enter's move nor the
+// button that follows (确定, 取消) tells it again; nothing is taken.
+TEST_F(FloorParaDlgTest, ARefusedStoreyCellIsToldOnce) {
+  for (const char* button : {"IDOK", "IDCANCEL"}) {
+    for (int row : {1, 3}) {  // a row with one below it, the last row
+      SCOPED_TRACE(std::string(button) + " row " + std::to_string(row));
+      Owner owner;
+      for (int i = 0; i < 4; ++i) owner.table.Add({i + 1, 3.0, 0.9, 0.45 + 3.0 * i + 0.9});
+      CMlayPara dlg;
+      dlg.m_nMode = 1;
+      dlg.m_pOwner = &owner;
+      const std::string cell = std::to_string(row) + " 1";
+      std::string out;
+      Run(dlg, {"@dlg CMlayPara click 607 " + cell, "@dlg CMlayPara type 1001 0.5", "@dlg CMlayPara key enter",
+                std::string("@dlg CMlayPara click ") + button},
+          &out);
+      size_t told = 0;
+      for (size_t at = out.find(u8"窗台高必须小于层高"); at != std::string::npos;
+           at = out.find(u8"窗台高必须小于层高", at + 1))
+        ++told;
+      EXPECT_EQ(1u, told) << out;
+      EXPECT_EQ(3.0, owner.table[row].m_dFloorHeight);
+      EXPECT_NEAR(0.45 + 3.0 * 3 + 0.9, owner.table[3].m_dAbsHeight, 1e-12);
+    }
+  }
 }
 
 TEST_F(FloorParaDlgTest, SameFloorDialogChecks) {

@@ -11,6 +11,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "SettingsFiles.h"
+#include "StoreyLimits.h"
 #include "TypedValues.h"
 #include "ParameterChecks.h"
 #include "UnitsAndPaths.h"
@@ -287,16 +288,16 @@ void CLayWindow::OnModeMiddle() { ModeChanged(true); }
 
 void CLayWindow::OnModeEnds() { ModeChanged(false); }
 
+bool CLayWindow::CheckFloorValues() {
+  return CheckFloorEdits(*this, m_dFloorHeight, IDC_FLOOR_HEIGHT, "层高必须大于零!",
+                         m_nMode == kModeMiddle ? &m_dWindowWidth : nullptr, IDC_WINDOW_WIDTH);
+}
+
 void CLayWindow::StartLayout(const char* command) {
   // A refused value starts nothing, told once naming its field.
-  if (!Commit() || !CheckWindowNumber()) return;
-  if (m_dFloorHeight >= 0.00001) {
-    UpdateData(FALSE);
-    SendMsgToAutoCAD(command);
-  } else {
-    AfxMessageBox("层高必须大于零!");
-    GotoDlgCtrl(&m_editFloorHeight);
-  }
+  if (!Commit() || !CheckWindowNumber() || !CheckFloorValues()) return;
+  UpdateData(FALSE);
+  SendMsgToAutoCAD(command);
 }
 
 void CLayWindow::OnLayExact() { StartLayout("DEPLOYWINDOW\n"); }

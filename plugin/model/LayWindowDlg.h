@@ -118,6 +118,10 @@ class CLayWindow : public CAcUiDialog {
   // The number edit holds a whole number 1 to 9999999; otherwise told naming
   // the field, the edit selected, false.
   bool CheckWindowNumber();
+  // The committed floor height and (in middle-point mode, where the edit
+  // gives it) window width by the rule of a window group's floor
+  // (StoreyLimits.h); otherwise told once, the edit selected, false.
+  bool CheckFloorValues();
   // The keep-focus answer (the mouse flag as it stood); clears the flag and
   // takes what can be taken (TakeWhatCanBeTaken) when the cursor is outside
   // the client area.

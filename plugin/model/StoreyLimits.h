@@ -18,6 +18,17 @@
 //   plane height        0..1000       no building reaches 1000 m; above every
 //                                     roof there is nothing left to obstruct
 //
+// The storey table of a comparison window (修改参数) holds a storey's height
+// and sill together: a sill at or above its storey's height is refused,
+// whichever of the two cells is edited.
+//
+// A window group's floor values, wherever a window takes one (the window
+// editor's cells and its save, 同层修改, 布置窗户):
+//   floor height        0.00001..10000  a floor has a height
+//   sill, window height 0..10000
+//   window width        0.02..10000     the narrowest window a floor shows
+// with the record's upper limit (WindowGroup.h).
+//
 // Numbers in texts (records, typed cells) are read whole: blanks around
 // them are allowed, anything else after the number is not, and a value that
 // is not finite is no number.
@@ -38,6 +49,27 @@ bool IsSpacingValue(double v);
 bool IsControlHoursValue(double v);
 bool IsPointNumberValue(double v);
 bool IsPlaneHeightValue(double v);
+
+// The storey table's rules: nullptr when taken, else the message.
+const char* StoreyHeightFault(double v);  // "层高必须为大于零的实数!"
+const char* StoreySillFault(double v);    // "窗台高必须为大于等于零的实数!"
+// A storey whose height and sill are each taken, with the sill below the
+// height ("窗台高必须小于层高").
+const char* StoreyRowFault(double height, double sill);
+
+enum class WindowValue { kFloorHeight, kSillHeight, kWindowHeight, kWindowWidth };
+constexpr double kMinWindowFloorHeight = 0.00001;
+constexpr double kMinWindowWidth = 0.02;
+// nullptr when a window group's floor takes the value; else the message of
+// 同层修改 that refuses it ("层高必须为大于零的实数!", "窗宽不能大于10000!" ...).
+const char* WindowValueFault(WindowValue which, double v);
+
+class CWnd;
+// A window's floor height and, when given, window width by that rule: on a
+// refusal its message (floorMessage in place of the rule's, when given) in
+// a box, the edit selected, false.
+bool CheckFloorEdits(CWnd& window, double floorHeight, int floorEdit, const char* floorMessage,
+                     const double* width, int widthEdit);
 
 // The whole text as a finite number; false for an empty text or anything
 // but blanks after the number.

@@ -8,6 +8,7 @@
 #include "GeomHelpers.h"
 #include "LayWindowDlg.h"
 #include "MainDialog.h"
+#include "StoreyLimits.h"
 #include "RoofFaces.h"
 #include "RoofPicks.h"
 #include "UnitsAndPaths.h"
@@ -63,7 +64,8 @@ Answer AskWidth(WallRun& run, const AcGePoint3d& p, AcGePoint3d& q) {
     if (rc == RTNONE) width = run.lastWidth;
     else if (rc != RTNORM) return kEnd;
     run.lastWidth = width;
-    if (GetDist2d(p, run.far) <= width || std::fabs(width) <= 0.00001) {
+    // At least the width the floor rule takes (StoreyLimits.h), in metres.
+    if (GetDist2d(p, run.far) <= width || !(width / run.u >= kMinWindowWidth)) {
       AskAgain("无效窗宽!");
       continue;
     }
@@ -86,7 +88,8 @@ Answer LayAt(WallRun& run, double d) {
   if (dlg == nullptr) return kEnd;
   AcGePoint3d w, next;
   double width = 0;
-  if (dlg->m_nMode == CLayWindow::kModeEnds) {
+  const bool ends = dlg->m_nMode == CLayWindow::kModeEnds;
+  if (ends) {
     AcGePoint3d q;
     if (AskWidth(run, p, q) != kGot) return kEnd;
     w = GetMidPt(p, q);
@@ -94,15 +97,12 @@ Answer LayAt(WallRun& run, double d) {
     next = q;
   } else {
     w = p;
-    width = dlg->m_dWindowWidth;
     next = p;
-    if (width < 1e-7) {
-      acutPrintf("\n窗宽太小,不能布窗");
-      return kEnd;
-    }
   }
-  // Values typed while the width was asked.
+  // Values typed while the width was asked; in middle-point mode the width
+  // is the dialog's, as taken now (a narrow one refused by the floor rule).
   if (!TakeLayoutValues(true)) return kEnd;
+  if (!ends) width = g_pLayWindowDlg->m_dWindowWidth;
   double wallDir = 0, outward = 0;
   if (!GetWallDirectionsAtPoint(run.wall, w, &wallDir, &outward)) return kEnd;
   CWindowGroup group = MakeLaidGroup(width, outward, run.independent);

@@ -149,12 +149,12 @@ TEST_F(ByDistanceTest, RefusalsAskAgainOrEnd) {
        u8"此窗户编号已经存在！", 1},
       {"width to the far end",
        {"@dlg CLayWindow set 635 2", "@dlg CLayWindow check 287", "@dlg CLayWindow click 3",
-        "3,0", "10", "2", "0", "1", "E"},
+        "3,0", "10", "2", "0", "0.01", "1", "E"},  // 0.01: narrower than the floor rule takes
        u8"无效窗宽!", 2},
       {"zero width in middle-point mode",
        {"@dlg CLayWindow check 285", "@dlg CLayWindow set 215 0", "@dlg CLayWindow click 3",
         "3,0", "1"},
-       u8"窗宽太小,不能布窗", 2},
+       u8"窗宽必须为大于等于 0.02 的实数!", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

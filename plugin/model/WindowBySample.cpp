@@ -129,7 +129,7 @@ void DefineWindowsBySample() {
 
   CLayWindow* dlg = g_pLayWindowDlg;
   // A value refused (told once, naming the field) makes nothing.
-  if (!dlg->Commit()) {
+  if (!dlg->Commit() || !dlg->CheckFloorValues()) {
     UnHighLight(sample.m_id);
     return;
   }

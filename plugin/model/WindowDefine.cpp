@@ -11,6 +11,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "SettingsFiles.h"
+#include "StoreyLimits.h"
 #include "TamberNames.h"
 #include "TextSpec.h"
 #include "TypedValues.h"
@@ -271,10 +272,14 @@ bool CWinDefineDlg::CheckWindowNumber() {
   return KdCheckNamedIntEdit(*this, m_editNumber, 1, kMaxDefineNumber, "编号");
 }
 
+bool CWinDefineDlg::CheckFloorValues() {
+  return CheckFloorEdits(*this, m_dFloorHeight, IDC_FLOOR_HEIGHT, nullptr, &m_dWindowWidth, IDC_WINDOW_WIDTH);
+}
+
 void CWinDefineDlg::OnDefine() {
   // What was typed is taken first; a refused value (told, its edit selected)
   // starts nothing.
-  if (!CommitTyped() || !CheckWindowNumber()) return;
+  if (!CommitTyped() || !CheckWindowNumber() || !CheckFloorValues()) return;
   UpdateData(FALSE);
   if (IsWindowVisible()) SendMsgToAutoCAD("WINDEFINE\n");
 }
@@ -503,7 +508,7 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
   CWindowDefineParams params;
   if (g_pWinDefineDlg != nullptr && g_pWinDefineDlg->m_hWnd != NULL) {
     // A refused value (told) makes nothing.
-    if (!g_pWinDefineDlg->CommitTyped()) {
+    if (!g_pWinDefineDlg->CommitTyped() || !g_pWinDefineDlg->CheckFloorValues()) {
       UnHighLight(entity);
       return false;
     }

@@ -108,6 +108,9 @@ class CWinDefineDlg : public CAcUiDialog {
   // The number edit holds a whole number 1 to 9999999; otherwise told naming
   // the field, the edit selected, false.
   bool CheckWindowNumber();
+  // The committed floor height and window width by the rule of a window
+  // group's floor (StoreyLimits.h); otherwise told, the edit selected, false.
+  bool CheckFloorValues();
   // The number edit, truncated to an integer / shown.
   int GetWindowNumber() const;
   void SetWindowNumber(int number);

@@ -442,6 +442,32 @@ TEST_F(WindowDefineTest, ARefusedValueKeepsTheWindowOpenAndLosesNoOtherValue) {
   }
 }
 
+// 定义 takes a floor height and a window width by the rule of a window
+// group's floor (the one 同层修改 and the lay-out use): a floor of 0 or a
+// window 1 cm wide is told once, its edit selected, and starts nothing; the
+// close still keeps it (the file takes it).
+TEST_F(WindowDefineTest, DefiningRefusesAFloorValueNoGroupFloorTakes) {
+  const struct {
+    int id;
+    const char* text;
+    const char* message;
+  } cases[] = {{CWinDefineDlg::IDC_FLOOR_HEIGHT, "0", u8"层高必须为大于零的实数!"},
+               {CWinDefineDlg::IDC_WINDOW_WIDTH, "0.01", u8"窗宽必须为大于等于 0.02 的实数!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(OpenWinDefineDlg());
+    std::string out = m_host.Run({"@dlg CWinDefineDlg set " + std::to_string(c.id) + " " + c.text,
+                                  "@dlg CWinDefineDlg click 3"});
+    EXPECT_FALSE(Has(out, u8"选择窗户所在的建筑物")) << out;
+    EXPECT_EQ(1, Count(out, c.message)) << out;
+    CWnd* focus = CWnd::GetFocus();
+    ASSERT_NE(nullptr, focus);
+    EXPECT_EQ(c.id, focus->GetDlgCtrlID());
+    m_host.Run({"@dlg CWinDefineDlg set " + std::to_string(c.id) + " 3", "@dlg CWinDefineDlg click IDCANCEL"});
+    EXPECT_EQ(nullptr, g_pWinDefineDlg);
+  }
+}
+
 // The unload cannot stay open: it saves every valid value typed, and a
 // refused one keeps its last good value.
 TEST_F(WindowDefineTest, TheUnloadSavesWhatCanBeTaken) {

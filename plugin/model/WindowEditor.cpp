@@ -1,5 +1,6 @@
 #include "WindowEditor.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -81,6 +82,10 @@ void ShowPanel() {
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) g_pMainDlg->ShowAgain();
 }
 
+// The floor cells' columns 1 to 4, in the grid's order.
+const WindowValue kCellValues[4] = {WindowValue::kFloorHeight, WindowValue::kSillHeight,
+                                    WindowValue::kWindowHeight, WindowValue::kWindowWidth};
+
 std::function<void()>& WindowAnalysisSaveEdits() {
   static std::function<void()> saveEdits;
   return saveEdits;
@@ -89,6 +94,17 @@ std::function<void()>& WindowAnalysisSaveEdits() {
 }  // namespace
 
 BOOL CEditWinGrid::OnDeleteItem(CTreeItem*, int) { return TRUE; }
+
+// A negative value is told in the grid's words; any other text the floor
+// does not take (no number, a floor height of 0, a window 1 cm wide) by
+// the rule 同层修改 uses.
+CString CEditWinGrid::CellFault(int column, const CString& text) {
+  CString fault = CStoreyGrid::CellFault(column, text);
+  if (!fault.IsEmpty() || column < 1 || column > 4) return fault;
+  double v = 0;
+  if (!ParseRealText(text, v)) v = NAN;
+  return WindowValueFault(kCellValues[column - 1], v);
+}
 
 IMPLEMENT_DYNAMIC(CDlgEditWin, CAcUiDialog)
 
@@ -240,8 +256,6 @@ bool CDlgEditWin::CommitGrid() {
   static const char* const kMessages[4] = {
       "加亮行层高必须为大于等于零的实数!", "加亮行窗台高高必须为大于等于零的实数!",
       "加亮行窗高必须为大于等于零的实数!", "加亮行窗宽必须为大于等于零的实数!"};
-  static const char* const kTooLarge[4] = {"加亮行层高不能大于10000!", "加亮行窗台高不能大于10000!",
-                                           "加亮行窗高不能大于10000!", "加亮行窗宽不能大于10000!"};
   int roots = m_grid.GetRootCount();
   for (int i = 0; i < roots && i < m_groups.GetSize(); ++i) {
     CTreeItem* root = m_grid.GetRootItem(i);
@@ -267,18 +281,23 @@ bool CDlgEditWin::CommitGrid() {
       double v[4] = {0, 0, 0, 0};  // floor height, sill, window height, width
       for (int c = 0; c < 4; ++c) {
         CString text = info != nullptr ? info->GetSubItem(c) : CString();
-        // The record's limits (WindowGroup.h): a value beyond them is refused here.
+        if (text == Trimmed(shown[c])) {
+          v[c] = shown[c];
+          continue;
+        }
+        // A changed cell by the rule of its value (the record's limits included).
         double typed = 0;
         const bool number = ParseRealText(text, typed) && typed >= 0;
-        if (!number || !IsWindowLengthValue(typed)) {
+        const char* fault = number ? WindowValueFault(kCellValues[c], typed) : nullptr;
+        if (!number || fault != nullptr) {
           m_grid.Expand(root);
           int index = m_grid.NodeToIndex(child);
           m_grid.EnsureVisible(index, FALSE);
           m_grid.SelectNode(child);
-          AfxMessageBox(number ? kTooLarge[c] : kMessages[c]);
+          AfxMessageBox(number ? CString("加亮行") + fault : CString(kMessages[c]));
           return false;
         }
-        v[c] = text == Trimmed(shown[c]) ? shown[c] : typed;
+        v[c] = typed;
       }
       if (v[0] != group.m_dFloorHeight || v[1] != group.m_dSillHeight ||
           v[2] != group.m_dWindowHeight || v[3] != group.m_dWindowWidth) {

@@ -27,10 +27,12 @@ inline void SerializeElements(CArchive&, CWindowGroup*, INT_PTR) { AfxThrowNotSu
 
 typedef CArray<CWindowGroup, const CWindowGroup&> CWindowGroupArray;
 
-// The editor's grid: a storey grid that lets the editor delete floor rows.
+// The editor's grid: a storey grid that lets the editor delete floor rows
+// and judges its floor cells by the rule of their value (StoreyLimits.h).
 class CEditWinGrid : public CStoreyGrid {
  public:
   BOOL OnDeleteItem(CTreeItem* pItem, int nIndex) override;
+  CString CellFault(int column, const CString& text) override;
 };
 
 bool CloseEditWinDlg();

@@ -546,3 +546,66 @@ TEST_F(WindowEditorTest, AFailedAllocationInASelectionOrRenumberingShowsTheEdito
 
 }  // namespace
 #endif
+
+// One rule per floor value: a text typed into a floor cell is taken exactly
+// when 同层修改 takes it. A refused cell is told once (not again by the
+// save) and shows its own value from before, whatever another cell's double
+// click saved; the save then writes nothing.
+TEST_F(WindowEditorTest, CellsAndSameFloorJudgeEachValueAlike) {
+  const AcDbObjectId id = AddGroup(1, 2, 0, 0);
+  OpenAndSelectAll();
+  ASSERT_NE(nullptr, g_pEditWinDlg);
+  CEditWinGrid& grid = g_pEditWinDlg->m_grid;
+  grid.Expand(grid.GetRootItem(0));
+  const std::string standard = "C1-1|3|0.9|1.8|1.5";
+  const struct {
+    int column;
+    const char* tick;  // 同层修改's box ("" for the floor height: ticked from the start) and edit
+    const char* edit;
+    const char* text;
+    bool taken;
+  } cases[] = {
+      {1, "", "212", "0", false},       {1, "", "212", "0.00001", true},  {1, "", "212", "-1", false},
+      {1, "", "212", "10001", false},   {1, "", "212", "abc", false},     {2, "636", "213", "-1", false},
+      {2, "636", "213", "0", true},     {2, "636", "213", "1 .3", false}, {4, "637", "214", "0.01", false},
+      {4, "637", "214", "0.02", true},  {4, "637", "214", "", false},
+  };
+  auto boxes = [](const std::string& out) { return Count(out, "] -> ") - Count(out, u8"修改参数完成"); };
+  for (const bool doubleClicked : {false, true})  // none yet in the first round
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\" in column " + std::to_string(c.column) +
+                 (doubleClicked ? " after a double click" : ""));
+    const std::string row = std::to_string(grid.NodeToIndex(FloorItem(0, 1)));
+    // Another cell double clicked first (the grid saves that cell's text), or none.
+    const std::string other = c.column == 4 ? "2" : "4";
+    std::vector<std::string> editing = {"@dlg CDlgEditWin click 103 " + row + " " + std::to_string(c.column),
+                                        "@dlg CDlgEditWin edit 103 " + row + " \"" + c.text + "\""};
+    if (doubleClicked) editing.insert(editing.begin(), "@dlg CDlgEditWin dblclick 103 " + row + " " + other);
+    std::string out = Run(editing);
+    out += Save();
+    if (c.taken) {
+      EXPECT_EQ(c.text, U(grid.GetData(FloorItem(0, 1))->GetSubItem(c.column - 1))) << out;
+      EXPECT_EQ(0u, boxes(out)) << out;
+    } else {
+      EXPECT_EQ(standard, RowText(FloorItem(0, 1))) << out;
+      EXPECT_EQ(1u, boxes(out)) << out;
+      EXPECT_TRUE(Overrides(id).empty()) << out;
+    }
+    // The same text through 同层修改 on floor 1.
+    std::vector<std::string> lines = {"@dlg CDlgEditWin click 633"};
+    if (*c.tick) lines.push_back(std::string("@dlg CFloorParaDlg check ") + c.tick + " 1");
+    lines.push_back(std::string("@dlg CFloorParaDlg set ") + c.edit + " \"" + c.text + "\"");
+    lines.push_back("@dlg CFloorParaDlg click IDOK");
+    if (!c.taken) lines.push_back("@dlg CFloorParaDlg click IDCANCEL");  // open after its refusal
+    out = Run(lines);
+    EXPECT_EQ(c.taken ? 0u : 1u, boxes(out)) << out;
+    if (c.taken) {
+      EXPECT_EQ(c.text, U(grid.GetData(FloorItem(0, 1))->GetSubItem(c.column - 1))) << out;
+    }
+    // Back to the standard values.
+    CItemInfo* info = grid.GetData(FloorItem(0, 1));
+    const char* const texts[4] = {"3", "0.9", "1.8", "1.5"};
+    for (int col = 0; col < 4; ++col) info->SetSubItemText(col, texts[col]);
+    Save();
+  }
+}

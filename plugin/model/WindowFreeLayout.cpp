@@ -8,6 +8,7 @@
 #include "GeomHelpers.h"
 #include "LayWindowDlg.h"
 #include "MainDialog.h"
+#include "StoreyLimits.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "WindowDefine.h"
@@ -55,7 +56,9 @@ bool LayOne(FreeRun& run, const AcGePoint3d& w, double width) {
   GetClosestPoint(run.building, w, onOutline);
   double label = LayoutLabelAngle(run.building, onOutline);
   CWindowGroup group = MakeLaidGroup(width, outward, run.independent);
-  if (width < 1e-7) {
+  // Narrower than the floor rule takes (StoreyLimits.h); one too wide for
+  // the group's record is named by its writer.
+  if (!(width >= kMinWindowWidth)) {
     acutPrintf("\n窗宽太小,不能布窗");
     return false;
   }
@@ -82,7 +85,7 @@ bool PickEnds(FreeRun& run, const AcGePoint3d& first) {
 bool TakeLayoutValues(bool withNumber) {
   CLayWindow* dlg = g_pLayWindowDlg;
   if (dlg == nullptr || dlg->m_hWnd == NULL) return false;
-  return dlg->Commit() && (!withNumber || dlg->CheckWindowNumber());
+  return dlg->Commit() && (!withNumber || dlg->CheckWindowNumber()) && dlg->CheckFloorValues();
 }
 
 bool CheckLayoutNumber(const CString& commandEcho) {

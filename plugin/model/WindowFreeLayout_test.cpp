@@ -127,7 +127,9 @@ TEST_F(FreeLayoutTest, RefusalsEndTheRun) {
     int numberAfter;
   } cases[] = {
       {"number in use", "20", "1.5", u8"此窗户编号已经存在！", 21},
-      {"zero width", "5", "0", u8"窗宽太小,不能布窗", 5},
+      // A width no floor of a group takes starts nothing (the floor rule).
+      {"zero width", "5", "0", u8"窗宽必须为大于等于 0.02 的实数!", 5},
+      {"a width of 1 cm", "5", "0.01", u8"窗宽必须为大于等于 0.02 的实数!", 5},
   };
   AddBox(0, 0, 20, 10, 0, 9);
   AddWindowGroup(20, 50, 50);
@@ -203,6 +205,16 @@ TEST_F(FreeLayoutTest, RefusedRecordLeavesNoBlock) {
   EXPECT_EQ(0, blocks.length());
   EXPECT_EQ(0, Labels().length());
   EXPECT_EQ(7, g_pLayWindowDlg->GetWindowNumber());
+  EXPECT_EQ(0, g_pLayWindowDlg->m_bRunning);
+}
+
+// Ends 1 cm apart: narrower than any floor of a group takes; nothing laid.
+TEST_F(FreeLayoutTest, EndsCloserThanTheNarrowestWindowEndTheRun) {
+  AddBox(0, 0, 20, 10, 0, 9);
+  std::string out = Run({"@dlg CLayWindow set 635 7", "@dlg CLayWindow check 287", "@dlg CLayWindow click 484",
+                         "0,5", "1,-1", "1.01,-1"});
+  EXPECT_TRUE(Has(out, u8"窗宽太小,不能布窗")) << out;
+  EXPECT_TRUE(LaidWindows().empty());
   EXPECT_EQ(0, g_pLayWindowDlg->m_bRunning);
 }
 

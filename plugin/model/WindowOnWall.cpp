@@ -258,7 +258,7 @@ void DefineWindowsOnWall() {
     if (dlg == nullptr || dlg->m_hWnd == NULL) break;
     // A refused value (told once naming the field, the text as typed) ends
     // the command.
-    if (!dlg->CommitTyped() || !dlg->CheckWindowNumber()) break;
+    if (!dlg->CommitTyped() || !dlg->CheckWindowNumber() || !dlg->CheckFloorValues()) break;
     CWindowGroup group;
     group.m_strAppName = KD_TAMBERWIN;
     int number = dlg->GetWindowNumber();

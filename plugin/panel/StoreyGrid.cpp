@@ -71,19 +71,23 @@ int CStoreyGrid::GetIcon(const CTreeItem* pItem) {
 
 COLORREF CStoreyGrid::GetCellRGB() { return RGB(192, 0, 0); }
 
+CString CStoreyGrid::CellFault(int column, const CString& text) {
+  static const char* const kMessages[] = {"层高不能小于零", "窗台高不能小于零", "窗高不能小于零", "窗宽不能小于零"};
+  if (m_nEditMode == 3 && column >= 1 && column <= 4 && atof(text) < 0) return kMessages[column - 1];
+  return CString();
+}
+
 BOOL CStoreyGrid::OnUpdateListViewItem(CTreeItem* lpItem, LV_ITEM* plvItem) {
   if (!lpItem || !plvItem || !plvItem->pszText) return FALSE;
   CString text = plvItem->pszText;
-  if (m_nEditMode == 3) {
-    static const char* const kMessages[] = {"层高不能小于零", "窗台高不能小于零", "窗高不能小于零",
-                                            "窗宽不能小于零"};
-    int col = plvItem->iSubItem;
-    if (col >= 1 && col <= 4 && atof(text) < 0) {
-      AfxMessageBox(kMessages[col - 1]);
-      text = m_strSavedText;
-    }
-  }
   CItemInfo* data = GetData(lpItem);
+  const CString fault = CellFault(plvItem->iSubItem, text);
+  if (!fault.IsEmpty()) {
+    // Told once; the cell keeps its own text from before the edit.
+    AfxMessageBox(fault);
+    if (data == nullptr) return FALSE;
+    text = plvItem->iSubItem == 0 ? data->GetItemText() : data->GetSubItem(plvItem->iSubItem - 1);
+  }
   if (text == "Bugs: Impossible" && data) {
     text += " ( ya right )";
     if (plvItem->iSubItem == 0)

@@ -19,6 +19,10 @@ class CStoreyGrid : public CSuperGridCtrl {
   // Opens the drop-down list of choices on a cell (null when none opened).
   CComboBox* ShowList(int nItem, int nCol, CStringList* lstItems);
 
+  // Why the text typed into a cell is refused (empty: taken). In edit mode 3
+  // a negative value of columns 1 to 4; owners judge their own values.
+  virtual CString CellFault(int column, const CString& text);
+
   CItemInfo* CopyData(CItemInfo* lpSrc) override;
   int GetIcon(const CTreeItem* pItem) override;
   COLORREF GetCellRGB() override;
@@ -33,7 +37,7 @@ class CStoreyGrid : public CSuperGridCtrl {
   BOOL OnVkReturn() override;
   BOOL OnItemLButtonDown(LVHITTESTINFO& ht) override;
 
-  CString m_strSavedText;   // the cell's text when its edit began
+  CString m_strSavedText;   // the cell's text at the last double click
   CImageList m_image;
   int m_bClicked;
   int m_nEditMode;          // -1, 0, 1, 2 or 3 (set by the owner)

@@ -8,6 +8,7 @@
 #include "WindowAnalysisDlg.h"
 #include "WindowDefine.h"
 #include "WindowGroup.h"
+#include "StoreyLimits.h"
 #include "radove60.h"
 #include "vuruve60.h"
 
@@ -86,8 +87,9 @@ bool CWindowAnalysisDlg::CollectGridEdits() {
   static const char* const kMessages[3] = {"加亮行层高必须为大于等于零的实数!",
                                            "加亮行窗台高高必须为大于等于零的实数!",
                                            "加亮行窗宽必须为大于等于零的实数!"};
-  static const char* const kTooLarge[3] = {"加亮行层高不能大于10000!", "加亮行窗台高不能大于10000!",
-                                           "加亮行窗宽不能大于10000!"};
+  // Columns 1 to 3: floor height, sill, window width.
+  static const WindowValue kValues[3] = {WindowValue::kFloorHeight, WindowValue::kSillHeight,
+                                         WindowValue::kWindowWidth};
   for (int i = 0; i < m_grid.GetRootCount(); ++i) {
     TreeItem* root = m_grid.GetRootItem(i);
     const CWinResultRow* groupRow = RowOf(m_grid, root);
@@ -101,25 +103,31 @@ bool CWindowAnalysisDlg::CollectGridEdits() {
       const CWinResultRow* row = RowOf(m_grid, child);
       CItemInfo* info = m_grid.GetData(child);
       const int k = row != nullptr ? row->m_nStorey : 0;
-      double v[3];
-      for (int c = 0; c < 3; ++c) {
-        const CString text = info->GetSubItem(c);
-        // The record's limits (WindowGroup.h): a value beyond them is refused here.
-        const bool number = IsNumberText(text) && atof(text) >= 0;
-        if (!number || !IsWindowLengthValue(atof(text))) {
-          if (m_grid.IsCollapsed(root)) m_grid.Expand(root);
-          m_grid.SelectNode(child);
-          AfxMessageBox(number ? kTooLarge[c] : kMessages[c]);
-          return false;
-        }
-        v[c] = atof(text);
-      }
       CWindowGroupFloor* floor = nullptr;
       for (INT_PTR f = 0; f < r.m_floors.GetSize(); ++f)
         if (r.m_floors[f].m_nFloor == k) {
           floor = &r.m_floors[f];
           break;
         }
+      const double standard[3] = {r.m_dFloorHeight, r.m_dSillHeight, r.m_dWindowWidth};
+      const double own[3] = {floor ? floor->m_dFloorHeight : standard[0], floor ? floor->m_dSillHeight : standard[1],
+                             floor ? floor->m_dWindowWidth : standard[2]};
+      double v[3];
+      for (int c = 0; c < 3; ++c) {
+        const CString text = info->GetSubItem(c);
+        v[c] = atof(text);
+        // A value the record does not hold already (one 同层修改 gave) by
+        // the rule of the floor's value, the record's limits included.
+        const bool number = IsNumberText(text) && v[c] >= 0;
+        const bool recorded = v[c] == standard[c] || v[c] == own[c];
+        const char* fault = number && !recorded ? WindowValueFault(kValues[c], v[c]) : nullptr;
+        if (!number || fault != nullptr) {
+          if (m_grid.IsCollapsed(root)) m_grid.Expand(root);
+          m_grid.SelectNode(child);
+          AfxMessageBox(number ? CString("加亮行") + fault : CString(kMessages[c]));
+          return false;
+        }
+      }
       bool changed = v[0] != r.m_dFloorHeight || v[1] != r.m_dSillHeight || v[2] != r.m_dWindowWidth;
       if (floor != nullptr)
         changed = changed || v[0] != floor->m_dFloorHeight || v[1] != floor->m_dSillHeight ||

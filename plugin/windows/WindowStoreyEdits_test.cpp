@@ -190,7 +190,10 @@ TEST_F(StoreyEditsTest, BadCellStopsTheSave) {
                // beyond what the group's record holds
                {0, "10001", u8"加亮行层高不能大于10000!"},
                {1, "10000.001", u8"加亮行窗台高不能大于10000!"},
-               {2, "1000000000", u8"加亮行窗宽不能大于10000!"}};
+               {2, "1000000000", u8"加亮行窗宽不能大于10000!"},
+               // a value no record holds by the floor rule 同层修改 uses
+               {0, "0", u8"加亮行层高必须为大于零的实数!"},
+               {2, "0.01", u8"加亮行窗宽必须为大于等于 0.02 的实数!"}};
   for (const Case& c : cases) {
     CSuperGridCtrl::CTreeItem* row = RowNamed("C1-1");
     CItemInfo* info = dlg_->m_grid.GetData(row);
