@@ -58,7 +58,8 @@ void CWindowAnalysisDlg::SameStoreyModify() {
       const CWinResultRow* row = RowOf(m_grid, child);
       CItemInfo* info = m_grid.GetData(child);
       if (row == nullptr || row->m_nStorey != dlg.m_nFloor) continue;
-      if (atof(info->GetSubItem(0)) < 0.00001) continue;
+      double height = 0;
+      if (!KdReadRealText(info->GetSubItem(0), height) || height < 0.00001) continue;
       info->SetSubItemText(0, dlg.m_strFloorHeight);
       info->SetSubItemText(1, dlg.m_strSillHeight);
       info->SetSubItemText(2, dlg.m_strWindowWidth);
@@ -105,14 +106,14 @@ bool CWindowAnalysisDlg::CollectGridEdits() {
       for (int c = 0; c < 3; ++c) {
         const CString text = info->GetSubItem(c);
         // The record's limits (WindowGroup.h): a value beyond them is refused here.
-        const bool number = IsNumberText(text) && atof(text) >= 0;
-        if (!number || !IsWindowLengthValue(atof(text))) {
+        // A cell is read as every typed number is.
+        const bool number = KdReadRealText(text, v[c]) && v[c] >= 0;
+        if (!number || !IsWindowLengthValue(v[c])) {
           if (m_grid.IsCollapsed(root)) m_grid.Expand(root);
           m_grid.SelectNode(child);
           AfxMessageBox(number ? kTooLarge[c] : kMessages[c]);
           return false;
         }
-        v[c] = atof(text);
       }
       CWindowGroupFloor* floor = nullptr;
       for (INT_PTR f = 0; f < r.m_floors.GetSize(); ++f)
