@@ -302,6 +302,8 @@ void CSinglePointDlg::OnSetfocusHeight() {
 }
 
 void CSinglePointDlg::OnSafetyCheck() {
+  // Enabled first: a margin refused as the box is ticked is selected for mending.
+  m_editSafety.EnableWindow(IsDlgButtonChecked(IDC_SAFETY) == BST_CHECKED);
   UpdateData(TRUE);
   m_editSafety.EnableWindow(m_bSafety == 1);
 }
