@@ -11,7 +11,9 @@
 // A route that discards (a cancel) shows the value from before, no file
 // changed; routes that cannot stay open keep a value the window takes and
 // the last saved one for a value it refuses. While typing, the field shows
-// what was typed, or a refused key is told.
+// what was typed, or a refused key is told. Where a command uses the field,
+// it runs right after the edit, before the route, and uses what the field
+// shows or tells its refusal.
 // Runs are chained: each run checks the previous case's reopening, then types
 // its own case. KD_TYPED_FIELDS_FULL=1 types every value through every route.
 #include <gtest/gtest.h>
