@@ -47,9 +47,9 @@ inline std::vector<std::string> Lines(const std::string& text) {
 inline std::string Marker(int n) { return "@dlg KDMARK" + std::to_string(n) + " dump"; }
 
 // The part of the output between the lines printed by Marker(n) and
-// Marker(n + 1) (to the end when there is none).
-inline std::string Between(const std::string& output, int n) {
-  const std::string from = "KDMARK" + std::to_string(n) + " dump", to = "KDMARK" + std::to_string(n + 1) + " dump";
+// Marker(m) (to the end when there is none).
+inline std::string Segment(const std::string& output, int n, int m) {
+  const std::string from = "KDMARK" + std::to_string(n) + " dump", to = "KDMARK" + std::to_string(m) + " dump";
   size_t a = output.find(from);
   if (a == std::string::npos) return "";
   a = output.find('\n', a);
@@ -69,6 +69,9 @@ inline std::vector<std::string> ListCells(const std::string& line) {
   cells.push_back(line.substr(from));
   return cells;
 }
+
+// Between the lines of Marker(n) and Marker(n + 1).
+inline std::string Between(const std::string& output, int n) { return Segment(output, n, n + 1); }
 
 inline bool Dumped(const std::string& text, const std::string& window) {
   return text.find("[window] " + window + " ") != std::string::npos;
@@ -97,6 +100,34 @@ inline std::vector<Control> Dump(const std::string& text, const std::string& win
     controls.push_back(c);
   }
   return controls;
+}
+
+// The rows of a list control in the window's first dump in the text, each
+// split into its cells (the column headers left out).
+inline std::vector<std::vector<std::string>> ListRows(const std::string& text, const std::string& window, int id) {
+  std::vector<std::vector<std::string>> rows;
+  const std::vector<std::string> lines = Lines(text);
+  size_t at = lines.size();
+  for (size_t i = 0; i < lines.size() && at == lines.size(); ++i)
+    if (lines[i].find("[window] " + window + " ") != std::string::npos) at = i;
+  const std::string control = "  " + std::to_string(id) + " ";
+  while (++at < lines.size() && lines[at].rfind("  ", 0) == 0 && lines[at].rfind(control, 0) != 0) {
+  }
+  bool header = true;
+  while (++at < lines.size() && lines[at].rfind("    ", 0) == 0) {
+    if (header) {
+      header = false;
+      continue;
+    }
+    std::vector<std::string> cells;
+    const std::string& line = lines[at];
+    size_t from = 4;
+    for (size_t bar; (bar = line.find(" | ", from)) != std::string::npos; from = bar + 3)
+      cells.push_back(line.substr(from, bar - from));
+    cells.push_back(line.substr(from));
+    rows.push_back(cells);
+  }
+  return rows;
 }
 
 inline const Control* Find(const std::vector<Control>& controls, int id) {
@@ -157,6 +188,49 @@ inline bool Number(const std::string& text, double* value) {
     if (std::isalpha((unsigned char)*p) && *p != 'e' && *p != 'E') return false;  // inf, nan, hex
   *value = v;
   return true;
+}
+
+// A whole number as typed numbers are read: a sign at most, digits, blanks
+// around; false otherwise.
+inline bool Whole(const std::string& text, long long* value) {
+  static const std::regex whole(R"([ \t]*[+-]?\d{1,18}[ \t]*)");
+  if (!std::regex_match(text, whole)) return false;
+  *value = std::strtoll(text.c_str(), nullptr, 10);
+  return true;
+}
+
+// The heights of the texts on a layer of a drawing saved as DXF.
+inline std::vector<double> TextHeights(const std::string& dxf, const std::string& layer) {
+  std::vector<double> heights;
+  const std::vector<std::string> lines = Lines(dxf);
+  bool text = false, onLayer = false;
+  double height = 0;
+  auto end = [&] {
+    if (text && onLayer) heights.push_back(height);
+  };
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const int code = std::atoi(lines[i].c_str());
+    std::string value = lines[i + 1];
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    if (code == 0) {
+      end();
+      text = value == "TEXT";
+      onLayer = false;
+    } else if (code == 8) {
+      onLayer = value == layer;
+    } else if (code == 40) {
+      height = std::strtod(value.c_str(), nullptr);
+    }
+  }
+  end();
+  return heights;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // The numbers of a text in order ("116:23:59.999" gives 116, 23, 59.999).

@@ -11,7 +11,9 @@
 // A route that discards (a cancel) shows the value from before, no file
 // changed; routes that cannot stay open keep a value the window takes and
 // the last saved one for a value it refuses. While typing, the field shows
-// what was typed, or a refused key is told.
+// what was typed, or a refused key is told. Where a command uses the field,
+// it runs right after the edit, before the route, and uses what the field
+// shows or tells its refusal.
 // Runs are chained: each run checks the previous case's reopening, then types
 // its own case. KD_TYPED_FIELDS_FULL=1 types every value through every route.
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <regex>
 #include <set>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,15 @@ struct Route {
   const char* starts = nullptr;  // a button that starts a command: its first prompt
 };
 
+// What a command run right after an edit saw.
+struct CommandRun {
+  int field;
+  std::string shown;    // the field's text once typed
+  std::string opened;   // the window's dump as it opened
+  std::string segment;  // what the command printed, with the window's dump after it
+  std::string saved;    // the drawing it saved (DXF), when it saves one
+};
+
 struct Window {
   const char* name;
   const char* drawing;
@@ -61,6 +73,11 @@ struct Window {
   bool keeps;                              // keeps its values for the next run
   int shards;
   std::vector<std::string> prepare = {};   // the first run: values the fields start from
+  // A command run right after each edit (%S: a drawing it may save), and
+  // whether it used what the field showed or refused it in a word: the
+  // failure ("" none).
+  std::vector<std::string> command = {};
+  std::function<std::string(const CommandRun&)> used = nullptr;
 };
 
 // Routes.
@@ -85,17 +102,73 @@ std::vector<std::string> ReportValues() {
   return lines;
 }
 
-// The envelope window with a generation, as its sample leaves it, and the
-// plot-ratio window opened on it.
-std::vector<std::string> PlotRatioOpening() {
+// The envelope window with a generation, as its sample leaves it, the first
+// chosen; with spacing, the grid's spacing it is found with.
+std::vector<std::string> EnvelopeOpening(const char* spacing = nullptr) {
   std::vector<std::string> lines;
   for (const std::string& line : ReadLines(SourceFile("samples/envelope.scr"))) {
+    if (spacing && line == "@dlg CEnvelopeDlg click 526") lines.push_back(std::string("@dlg CEnvelopeDlg set 584 ") + spacing);
     lines.push_back(line);
     if (line == "@timer") break;
   }
   lines.push_back("@dlg CEnvelopeDlg choose 530 #0");
+  return lines;
+}
+
+// The plot-ratio window opened on it.
+std::vector<std::string> PlotRatioOpening() {
+  std::vector<std::string> lines = EnvelopeOpening();
   lines.push_back("@dlg CEnvelopeDlg click 546");
   return lines;
+}
+
+// The single-point window: the point (10,40) analysed again right after the
+// edit by "spfx" typed on the command line, the mouse on the drawing as a
+// person's is. A test height from 0 to 8848 m and a safety margin of whole
+// minutes within a day either way are used as shown; any other is told once
+// and no point is analysed.
+std::string SinglePointUsed(const CommandRun& c) {
+  const std::vector<std::vector<std::string>> before = ListRows(c.opened, "CSinglePointDlg", 279);
+  const std::vector<std::vector<std::string>> after = ListRows(c.segment, "CSinglePointDlg", 279);
+  const std::vector<std::string> boxes = Boxes(c.segment);
+  double metres = 0;
+  long long minutes = 0;
+  const bool usable = c.field == 278 ? Number(c.shown, &metres) && metres >= 0 && metres <= 8848
+                                     : Whole(c.shown, &minutes) && minutes >= -1440 && minutes <= 1440;
+  if (!usable) {
+    if (boxes.size() != 1) return "spfx told \"" + c.shown + "\" " + std::to_string(boxes.size()) + " times";
+    if (after.size() != before.size()) return "spfx analysed a point at \"" + c.shown + "\"";
+    return "";
+  }
+  if (!boxes.empty()) return "spfx refused \"" + c.shown + "\": " + boxes.front();
+  if (after.size() != before.size() + 1 || after.front().size() != 4) return "spfx analysed no point";
+  const std::vector<std::string>& row = after.front();
+  if (c.field == 278) return SameValue(row[3], c.shown) ? "" : "the point was analysed at " + row[3];
+  // The total shown is the lit minutes of the intervals with the margin, never below 0.
+  const std::vector<double> numbers = Numbers(row[1]);
+  if (numbers.size() < 2) return "no total in " + row[1];
+  const long long total = (long long)numbers[0] * 60 + (long long)numbers[1];
+  long long lit = 0;
+  for (size_t i = 2; i + 3 < numbers.size(); i += 4)
+    lit += (long long)(numbers[i + 2] * 60 + numbers[i + 3]) - (long long)(numbers[i] * 60 + numbers[i + 1]);
+  const bool listed = numbers.size() > 2;
+  if (listed ? total == std::max(0LL, lit + minutes) : total == 0 && minutes < 0) return "";
+  return "the margin " + std::to_string(minutes) + " gave " + row[1];
+}
+
+// The envelope's plan drawn right after the edit: its labels are half the
+// spacing the generation was found with (the edit's as the window opened),
+// whatever the edit holds now.
+std::string EnvelopePlanUsed(const CommandRun& c) {
+  const std::vector<Control> opened = Dump(c.opened, "CEnvelopeDlg");
+  const Control* spacing = Find(opened, 584);
+  double metres = 0;
+  if (!spacing || !Number(spacing->text, &metres)) return "no spacing as the window opened";
+  const std::vector<double> heights = TextHeights(c.saved, "KD_RZ_BLT");
+  if (heights.empty()) return "no plan drawn";
+  for (double h : heights)
+    if (h != metres * 0.5) return "a label " + std::to_string(h) + " high for a grid of " + spacing->text;
+  return "";
 }
 
 const std::vector<Window>& Windows() {
@@ -166,15 +239,19 @@ const std::vector<Window>& Windows() {
       {"single_point", "samples/site.dxf", "CSinglePointDlg", {},
        {"spfx", "ALL", "", "10,40", "", "@dlg CSinglePointDlg check 495 1"},
        {Button(u8"退出", "2", kCommit), kCloseBox},
-       {}, false, 1},
+       {}, false, 1, {},
+       {"@mouse 1020,760", "spfx", "10,40", "", "@dlg CSinglePointDlg dump"}, SinglePointUsed},
       {"building_height", "samples/site.dxf", "CJzwHeight", {},
        {"gjzg"},
        {Button(u8"退出", "2", kCommit), kCloseBox},
        {}, false, 1},
+      // With a generation, its first chosen for the plan (labels of 1.5, not
+      // the drawing's default text height).
       {"envelope", "samples/site.dxf", "CEnvelopeDlg", {},
-       {"calvolume"},
+       EnvelopeOpening("3"),
        {kCloseBox},
-       {}, false, 1},
+       {}, false, 1, {},
+       {"@dlg CEnvelopeDlg click 545", "100,100", "@save %S"}, EnvelopePlanUsed},
       {"simulation", "samples/site.dxf", "CSimulationDlg", {},
        {"kdEmluator", "@timer CSimulationDlg"},
        {kCloseBox},
@@ -261,7 +338,7 @@ std::vector<std::string> Values(const Field& f) {
   }
   for (const char* x : {"0", "-0", "", "5.5", "1.05", "59.999", "1e-7", "0.0000001", "nan"}) v.push_back(x);
   // Texts that readers of numbers have read apart.
-  for (const char* x : {".0", "-.0", "+1", " 1", "1.", "1e2", "0x10", u8"１", "1,5"}) v.push_back(x);
+  for (const char* x : {".0", "-.0", "+1", " 1", "1.", "1e2", "0x10", u8"１", "1,5", "1 20"}) v.push_back(x);
   std::vector<std::string> unique;
   for (const std::string& x : v)
     if (std::find(unique.begin(), unique.end(), x) == unique.end()) unique.push_back(x);
@@ -278,7 +355,11 @@ class TypedFieldsTest : public ::testing::TestWithParam<Shard> {
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/install";
   }
 
-  std::string Line(const std::string& line) { return Replace(Replace(line, "%W", W().title), "%I", Install()); }
+  std::string Line(const std::string& line) {
+    return Replace(Replace(Replace(line, "%W", W().title), "%I", Install()), "%S", Saved());
+  }
+  // Where a command saves the drawing: beside the install folder, so that no file of it changes.
+  static std::string Saved() { return Install() + "/../command.dxf"; }
 
   // The samples' preamble (the single-point sample up to its analysis)
   // without the lines that set this window.
@@ -405,15 +486,18 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
     std::vector<std::string> body = {Marker(2)};
     for (const std::string& line : Typing(f, c.value, form)) body.push_back(line);
     body.push_back(std::string("@dlg ") + w.title + " dump");
+    body.push_back(Marker(6));
+    for (const std::string& line : w.command) body.push_back(Line(line));
     body.push_back(Marker(4));
     for (const std::string& line : route.lines) body.push_back(Line(line));
     body.push_back(std::string("@dlg ") + w.title + " dump");
     body.push_back(std::string("@dlg ") + w.title + " focus");
     body.push_back(Marker(5));
     const auto before = Files(install_);
+    std::remove(Saved().c_str());
     CadhostRun run = Run(body);
     const auto after = Files(install_);
-    
+
     const std::vector<Control> reopened = Dump(Between(run.output, 1), w.title);
     CheckReopen(reopened, expect);
     expect = Expect();
@@ -422,10 +506,15 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
       Fail(label + ": the field is not in the window's dump:\n" + Between(run.output, 1).substr(0, 2000));
       continue;
     }
-    const std::string typedSegment = Between(run.output, 3);
+    const std::string typedSegment = Segment(run.output, 3, 6);
     const std::vector<Control> typedDump = Dump(typedSegment, w.title);
     const Control* typed = Find(typedDump, f.id);
     const std::string shownTyped = typed ? typed->text : "";
+    if (w.used) {
+      const std::string failure =
+          w.used({f.id, shownTyped, Between(run.output, 1), Segment(run.output, 6, 4), ReadFile(Saved())});
+      if (!failure.empty()) Fail(label + ": " + failure);
+    }
     // What was typed, or told: a refused key leaves the keys before it (the
     // text shown holds the typed keys in order), a refused value the old text.
     if (!SameValue(shownTyped, c.value)) {

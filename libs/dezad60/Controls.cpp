@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dezad60.h"
+#include "kdnumtext.h"
 
 // ---- CKDNumEdit ----
 
@@ -18,7 +19,8 @@ CKDNumEdit::CKDNumEdit() : m_bRange(FALSE), m_dMin(0), m_dMax(0), m_nDecimals(-1
 double CKDNumEdit::GetValue() const {
   CString text;
   GetWindowText(text);
-  return atof(text);
+  double value = 0;
+  return KdReadRealText(text, value) ? value : 0;
 }
 
 void CKDNumEdit::SetValue(double value, int decimals) {

@@ -28,7 +28,8 @@ class CKDNumEdit : public CEdit {
 public:
   CKDNumEdit();
 
-  // The text read as atof does (0 for an empty text).
+  // The text read as every typed number is (KdReadRealText); 0 for a text
+  // that is no number, an empty one among them.
   double GetValue() const;
   // Shows the value with the given decimals (-1: as "%g").
   void SetValue(double value, int decimals = -1);

@@ -56,6 +56,13 @@ TEST_F(Controls, NumEditRefusesWhatLeavesNumberOrRange) {
   }
   edit.SetWindowText("150");
   EXPECT_DOUBLE_EQ(edit.GetValue(), 150);
+  // Read as every typed number is: no leading number of a longer text.
+  for (const char* none : {"", "1 50", "150abc", "0x10", "nan"}) {
+    edit.SetWindowText(none);
+    EXPECT_EQ(0, edit.GetValue()) << none;
+  }
+  edit.SetWindowText(" +1.5e2 ");
+  EXPECT_DOUBLE_EQ(edit.GetValue(), 150);
   EXPECT_TRUE(edit.IsInRange());
   edit.SetWindowText("6");
   EXPECT_FALSE(edit.IsInRange());

@@ -255,6 +255,12 @@ int CDynamicSinglePoint::PickTestPoint(AcGePoint3d& out) {
         status = RTNONE;
         break;
       }
+      // So is the safety margin: the one the window shows, or none.
+      if (Dialog() != nullptr && !Dialog()->TakeSafetyMinutes(true)) {
+        SetDisplayBox(DynamicDisplayDefaultText());
+        status = RTNONE;
+        break;
+      }
       m_cursor = AcGePoint3d(pt[0], pt[1], m_dTestHeight * m_dUnitScale);
       out = m_cursor;
       Evaluate(m_cursor);
@@ -303,10 +309,8 @@ bool CDynamicSinglePoint::Evaluate(const AcGePoint3d& point) {
 
   int total = m_sample.m_nTotalLit, longest = m_sample.m_nLongestLit;
   if (Dialog()->m_bSafety) {
-    total += Dialog()->m_nSafetyMinutes;
-    longest += Dialog()->m_nSafetyMinutes;
-    if (total < 0) total = 0;
-    if (longest < 0) longest = 0;
+    total = WithSafetyMargin(total, Dialog()->m_nSafetyMinutes);
+    longest = WithSafetyMargin(longest, Dialog()->m_nSafetyMinutes);
   }
   m_strCumulative = FormatMinutes(total);
   m_strLongest = FormatMinutes(longest);

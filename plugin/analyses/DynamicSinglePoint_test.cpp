@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <string>
 
@@ -348,6 +350,17 @@ TEST_F(DynamicSinglePointTest, SafetyMarginChangesOnlyTheTimes) {
     EXPECT_EQ(c.intervals, std::string(obj_->m_strIntervals)) << c.minutes;
     EXPECT_EQ(c.range, std::string(obj_->m_strLongestRange)) << c.minutes;
   }
+}
+
+// The margin's sum never wraps: whatever a margin, the minutes shown lie
+// between 0 and the largest int.
+TEST(SafetyMarginSum, NeverBelowZeroNorWrapping) {
+  struct Case {
+    int minutes, margin, sum;
+  } cases[] = {{420, 30, 450},     {420, -420, 0},          {420, -421, 0},         {420, 1440, 1860},
+               {0, -1440, 0},      {420, INT_MAX, INT_MAX}, {INT_MAX, 1, INT_MAX}, {420, INT_MIN, 0},
+               {INT_MIN, -1, 0}};
+  for (const Case& c : cases) EXPECT_EQ(c.sum, WithSafetyMargin(c.minutes, c.margin)) << c.minutes << " " << c.margin;
 }
 
 TEST_F(DynamicSinglePointTest, EvaluateNeedsRecordsAndTheDialog) {

@@ -1,5 +1,6 @@
 #include "SinglePointDlg.h"
 
+#include <climits>
 #include <new>
 
 #include "DocEvents.h"
@@ -10,6 +11,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "StoreyLimits.h"
+#include "TypedValues.h"
 #include "acdocman.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
@@ -19,6 +21,8 @@ CSinglePointDlg* g_pSinglePointDlg = nullptr;
 namespace {
 
 bool g_bRunActive = false;
+
+const char kSafetyName[] = "安全值";
 
 // Hidden statics and check boxes: no WS_VISIBLE.
 #define SP_HIDDEN_TEXT(text, id, x, y, cx, cy) {WC_STATIC, text, id, x, y, cx, cy, SS_LEFT, 0}
@@ -130,7 +134,34 @@ void CSinglePointDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_DISPLAY, m_display);
   DDX_Text(pDX, IDC_HEIGHT, m_strTestHeight);
   DDX_Check(pDX, IDC_SAFETY, m_bSafety);
-  DDX_Text(pDX, IDC_SAFETY_MINUTES, m_nSafetyMinutes);
+  auto margin = [&] {
+    DDX_NamedInt(pDX, IDC_SAFETY_MINUTES, m_nSafetyMinutes, -kMaxSafetyMinutes, kMaxSafetyMinutes, kSafetyName);
+  };
+  if (pDX->m_bSaveAndValidate && !m_bSafety) {
+    // A margin that does not apply is taken when it reads and refused without
+    // a word: its edit is disabled, so a refusal could not be mended.
+    KdQuietExchange quiet;
+    margin();
+  } else {
+    margin();
+  }
+}
+
+bool CSinglePointDlg::TakeSafetyMinutes(bool tell) {
+  CWnd* edit = m_hWnd != NULL ? GetDlgItem(IDC_SAFETY_MINUTES) : nullptr;
+  if (edit == nullptr) return true;
+  m_bSafety = IsDlgButtonChecked(IDC_SAFETY) == BST_CHECKED ? 1 : 0;
+  if (!m_bSafety) return true;
+  CString text;
+  edit->GetWindowText(text);
+  if (KdReadTypedInt(text, -kMaxSafetyMinutes, kMaxSafetyMinutes, m_nSafetyMinutes)) return true;
+  if (tell) KdCheckNamedIntEdit(*this, *edit, -kMaxSafetyMinutes, kMaxSafetyMinutes, kSafetyName);
+  return false;
+}
+
+int WithSafetyMargin(int minutes, int margin) {
+  const long long sum = (long long)minutes + margin;
+  return sum < 0 ? 0 : sum > INT_MAX ? INT_MAX : (int)sum;
 }
 
 BOOL CSinglePointDlg::OnInitDialog() {
@@ -141,6 +172,7 @@ BOOL CSinglePointDlg::OnInitDialog() {
   m_labelHeight.SetWindowText(CString("测试点高") + "(米)" + "：");
   m_editHeight.SetRange(0, 8848);
   m_editSafety.m_nDecimals = 0;
+  m_editSafety.SetRange(-kMaxSafetyMinutes, kMaxSafetyMinutes);
   SetControlProperty(kResize, sizeof kResize / sizeof kResize[0]);
 
   m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES);
@@ -270,6 +302,8 @@ void CSinglePointDlg::OnSetfocusHeight() {
 }
 
 void CSinglePointDlg::OnSafetyCheck() {
+  // Enabled first: a margin refused as the box is ticked is selected for mending.
+  m_editSafety.EnableWindow(IsDlgButtonChecked(IDC_SAFETY) == BST_CHECKED);
   UpdateData(TRUE);
   m_editSafety.EnableWindow(m_bSafety == 1);
 }

@@ -63,7 +63,7 @@ class CSinglePointDlg : public CAcUiDialog {
   CStatic m_display;        // 606
   CString m_strTestHeight;  // "1.35"
   int m_bSafety;
-  int m_nSafetyMinutes;
+  int m_nSafetyMinutes;     // -kMaxSafetyMinutes to kMaxSafetyMinutes
   HICON m_hIcon;
   // Closes the window when its drawing closes; refuses its buttons (and a
   // later run) while another drawing is current.
@@ -80,6 +80,12 @@ class CSinglePointDlg : public CAcUiDialog {
   // another command): without a run in progress the flag is stale. Button 1
   // is enabled again with it.
   void ClearStalePicking();
+
+  // The safety margin as the window shows it, for a run and each pick: true
+  // when the box is not ticked, or when the edit holds a whole number of
+  // minutes within the range (taken into m_nSafetyMinutes). A refused text
+  // keeps the last margin and is told (the edit selected) when `tell`.
+  bool TakeSafetyMinutes(bool tell);
 
   // Writes the export file: an empty line, the time-basis line, then one
   // line per row from the oldest to the newest. False when the file cannot
@@ -111,6 +117,13 @@ class CSinglePointDlg : public CAcUiDialog {
 };
 
 extern CSinglePointDlg* g_pSinglePointDlg;
+
+// A margin of minutes within a day either way: every total it is added to
+// lies within a day too.
+constexpr int kMaxSafetyMinutes = 1440;
+
+// Lit minutes with the safety margin added: never below 0 (nor beyond int).
+int WithSafetyMargin(int minutes, int margin);
 
 // Creates the window when none is open (hiding the main panel when it is
 // visible). 1 when the window exists afterwards, 0 after the window's own

@@ -21,6 +21,12 @@ using namespace analyses_test;
 
 namespace {
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 std::string G(const char* utf8) { return headless::Utf8ToGbk(utf8); }
 
 class SinglePointDlgTest : public PanelHostTest {
@@ -139,6 +145,17 @@ TEST_F(SinglePointDlgTest, SafetyCheckEnablesItsEdit) {
   Run({"@dlg CSinglePointDlg set 496 30", "@dlg CSinglePointDlg check 495 0"});
   EXPECT_FALSE(minutes->IsWindowEnabled());
   EXPECT_EQ(0, dlg->m_bSafety);
+  EXPECT_EQ(30, dlg->m_nSafetyMinutes);
+  // A margin that is none: nothing told while the box is cleared, told once
+  // and selected when it is ticked again.
+  Run({"@dlg CSinglePointDlg check 495 1"});
+  dlg->SetDlgItemText(CSinglePointDlg::IDC_SAFETY_MINUTES, "");
+  std::string out = Run({"@dlg CSinglePointDlg check 495 0"});
+  EXPECT_EQ(std::string::npos, out.find(u8"安全值")) << out;
+  out = Run({"@dlg CSinglePointDlg check 495 1"});
+  EXPECT_EQ(1u, Count(out, u8"安全值: 请输入一个在 -1440 和 1440 之间的整数。")) << out;
+  EXPECT_TRUE(minutes->IsWindowEnabled());
+  EXPECT_EQ(minutes, CWnd::GetFocus());
   EXPECT_EQ(30, dlg->m_nSafetyMinutes);
 }
 

@@ -237,6 +237,12 @@ int RunSinglePointAnalysis() {
     ReleaseDialog();
     return RTNORM;
   }
+  // Nor at a safety margin other than the one the window shows.
+  if (!dlg->TakeSafetyMinutes(true)) {
+    RestoreLayer(layer);
+    ReleaseDialog();
+    return RTNORM;
+  }
   AcDbHandleArray handles, related;
   IdArrToHandleArr(handles, dlg->m_obstructionIds);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -417,7 +419,48 @@ TEST_F(SinglePointRunTest, KeepFocusQuestionTakesValuesWithoutABox) {
   EXPECT_EQ("3.5", std::string((LPCSTR)dlg->m_strTestHeight));
 
   out = Run({"@dlg CSinglePointDlg click 1"});
-  EXPECT_NE(std::string::npos, out.find(u8"请输入一个整数。")) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"安全值: 请输入一个在 -1440 和 1440 之间的整数。")) << out;
+}
+
+// A run typed right after the margin's edit, and each pick, take the margin
+// the window shows: a whole number of minutes within a day either way; any
+// other text is told once and no point is analysed. With the box cleared the
+// edit's text is not used.
+TEST_F(SinglePointRunTest, RunsTakeTheSafetyMarginTheWindowShows) {
+  AcDbObjectId box = AddBox(-10, -30, 10, -20, 0, 100);
+  std::string out = Run({"spfx", "ALL", "", ""});
+  ASSERT_NE(nullptr, g_pSinglePointDlg) << out;
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
+  const int plain = EngineResult(box, AcGePoint3d(0, 0, 1.35)).total;
+  const char kRefused[] = u8"安全值: 请输入一个在 -1440 和 1440 之间的整数。";
+  struct Case {
+    const char* shown;
+    int check;
+    int margin;  // the minutes added; -1 when the text is refused
+  } cases[] = {
+      {"30", 1, 30},          {"+30", 1, 30},          {" -30 ", 1, -30},     {"1440", 1, 1440},
+      {"-1440", 1, -1440},    {"1441", 1, -1},         {"-1441", 1, -1},      {"2147483647", 1, -1},
+      {"-2147483648", 1, -1}, {"99999999999999999999", 1, -1}, {"", 1, -1}, {"1e1", 1, -1},
+      {"3.0", 1, -1},         {"1 0", 1, -1},          {"2147483647", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.shown + "\" ticked " + std::to_string(c.check));
+    Run({std::string("@dlg CSinglePointDlg check 495 ") + (c.check ? "1" : "0")});
+    dlg->SetDlgItemText(CSinglePointDlg::IDC_SAFETY_MINUTES, c.shown);
+    const int rows = dlg->m_list.GetItemCount();
+    out = Run({"spfx", "0,0", ""});
+    size_t told = 0;
+    for (size_t at = out.find(kRefused); at != std::string::npos; at = out.find(kRefused, at + 1)) ++told;
+    if (c.margin == -1) {
+      EXPECT_EQ(1u, told) << out;
+      EXPECT_EQ(rows, dlg->m_list.GetItemCount()) << out;
+      continue;
+    }
+    EXPECT_EQ(0u, told) << out;
+    ASSERT_EQ(rows + 1, dlg->m_list.GetItemCount()) << out;
+    const std::string shown = U(FormatMinutes(std::max(0, plain + c.margin)));
+    EXPECT_EQ(shown, Row(0, 1).substr(0, shown.size())) << out;
+  }
 }
 
 TEST(SinglePointTexts, UnlitMinutes) {

@@ -6,6 +6,7 @@
 #include "SysSettings.h"
 #include "TimeText.h"
 #include "afxwin.h"
+#include "kdnumtext.h"
 #include "radove60.h"
 
 void CAnalysisParams::SetDefaults() {
@@ -60,8 +61,10 @@ bool FillAnalysisParams(CAnalysisParams& out, const CPanelTimes& panel, double u
   if (out.m_nEndMinBj < out.m_nStartMinBj) out.m_nEndMinBj = out.m_nStartMinBj;
   out.m_nSpan = out.m_nEndMinBj - out.m_nStartMinBj;
 
-  out.m_nStep = atoi((LPCSTR)panel.strInterval);
-  if (out.m_nStep < 1) return false;
+  // The interval as every typed number is read: whole minutes, none beyond a day.
+  long long step = 0;
+  if (!KdReadWholeText(panel.strInterval, step) || step < 1 || step > 1440) return false;
+  out.m_nStep = (int)step;
   out.m_nSteps = out.m_nSpan / out.m_nStep + (out.m_nSpan % out.m_nStep != 0 ? 1 : 0);
   return true;
 }

@@ -43,6 +43,11 @@ TEST(AnalysisParams, ClipsToTheSunlitDayAndCountsSteps) {
       {480, 541, 6.0, 18.0, "20", true, 480, 541, 61, 4},
       {480, 541, 6.0, 18.0, "abc", false, 480, 541, 61, 0},
       {480, 541, 6.0, 18.0, "0", false, 480, 541, 61, 0},
+      // Read as every typed number is: "1 20" is no interval, "+20" is 20.
+      {480, 541, 6.0, 18.0, "1 20", false, 480, 541, 61, 0},
+      {480, 541, 6.0, 18.0, "20abc", false, 480, 541, 61, 0},
+      {480, 541, 6.0, 18.0, "99999999999", false, 480, 541, 61, 0},
+      {480, 541, 6.0, 18.0, " +20", true, 480, 541, 61, 4},
       // No sunrise or sunset (polar night, midnight sun): nothing to clip to.
       {60, 1380, std::nan(""), std::nan(""), "10", true, 60, 1380, 1320, 132},
       // The minimum altitude's times clip as sunrise and sunset do, inside

@@ -202,7 +202,8 @@ int DrawGeneTextCommand() {
       ReportFileFailure("不能读包络体基底信息!", WorkingFilePath());
     } else {
       const double dx = picked[0] - lo.x, dy = picked[1] - hi.y;
-      const double textHeight = dlg->m_dSpacing * 0.5 * GetUnitScale();
+      // The labels fit the generation's cells, whatever the spacing edit shows since.
+      const double textHeight = dlg->m_dGridSpacing * 0.5 * GetUnitScale();
       CColorEntryArray bands;
       LoadHeightColorTable(ColorDefPath(), bands);
       AcDbObjectIdArray outlines;

@@ -27,6 +27,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "headless.h"
+#include "kdnumtext.h"
 #include "razod60.h"
 
 CEnvelopeDlg* g_pEnvelopeDlg = nullptr;
@@ -621,12 +622,13 @@ void CEnvelopeDlg::OnPause() {
 
 void CEnvelopeDlg::OnSpacingChange() {
   if (m_spacingEdit.m_hWnd == NULL) return;
-  const double before = m_dSpacing;
+  // A text being typed is no spacing yet (the exchange takes it when a
+  // button uses it); one that is not the prepared grid's makes the next
+  // analysis prepare again.
   CString text;
   GetDlgItemText(IDC_SPACING, text);
-  const double now = std::atof(text);
-  m_dSpacing = now;
-  if (std::fabs(now - before) > 1e-7) m_bPrepared = false;
+  double typed = 0;
+  if (!KdReadRealText(text, typed) || std::fabs(typed - m_dGridSpacing) > 1e-7) m_bPrepared = false;
 }
 
 void CEnvelopeDlg::OnPick(int mode) {

@@ -119,8 +119,8 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
   int m_nBuildingCount = 0, m_nPlotCount = 0, m_nWindowCount = 0;
   double m_dSpacing = 2.0;
   // The grid spacing (metres) and minutes the recorded generations were
-  // found with (a run's or the imported project's); an export writes these,
-  // whatever the edits show since.
+  // found with (a run's or the imported project's); an export and the plan's
+  // labels take these, whatever the edits show since.
   double m_dGridSpacing = 2.0;
   int m_nRunMinutes = 120;
   State m_state = kOpened;

@@ -557,6 +557,39 @@ TEST_F(EnvelopeDlgTest, PlanLabelsAndTheirColours) {
   g_pMainDlg->m_nUnitScale = 1;
 }
 
+// The plan's labels are half the spacing its generation was found with,
+// whatever the spacing edit holds since: a text being typed, a refused one or
+// another spacing.
+TEST_F(EnvelopeDlgTest, PlanLabelsTakeTheGenerationsSpacingWhateverTheEditHolds) {
+  for (double u : {1.0, 1000.0}) {
+    g_pMainDlg->m_nUnitScale = (int)u;
+    Run({"CALVOLUME"});
+    CEnvelopeDlg* dlg = g_pEnvelopeDlg;
+    ASSERT_NE(nullptr, dlg);
+    dlg->m_dGridSpacing = 3;  // as a run or an import leaves it
+    CPlotCell c(Rect(0, 0, 3 * u, 3 * u), 40 * u);
+    c.m_dHeight = 12 * u;
+    dlg->m_outputCells.Add(c);
+    ASSERT_TRUE(CPlotFile(Working().c_str()).WriteBase(AcGePoint3d(0, 0, 0), AcGePoint3d(3 * u, 3 * u, 0), 40 * u, false, false));
+    for (const char* shown : {"", ".", "0", "-", "7", "3"}) {
+      SCOPED_TRACE(std::string(shown) + " at unit " + std::to_string(u));
+      dlg->SetDlgItemText(584, shown);
+      AcDbObjectIdArray before, after;
+      GetObjIdArrOnLayer("KD_RZ_BLT", before, "TEXT");
+      const std::string out = Run({"DRAWGENETEXT", "1000,1000"});
+      EXPECT_EQ(RTNORM, g_lastResult) << out;
+      GetObjIdArrOnLayer("KD_RZ_BLT", after, "TEXT");
+      ASSERT_EQ(before.length() + 1, after.length());
+      double height = 0;
+      GetEntData(after[before.length()], 40, height);
+      EXPECT_EQ(1.5 * u, height);
+    }
+    Run({"@dlg CEnvelopeDlg close"});
+    ASSERT_EQ(nullptr, g_pEnvelopeDlg);
+  }
+  g_pMainDlg->m_nUnitScale = 1;
+}
+
 // Heights beyond any whole-number type are labelled by their whole part; a
 // working file that cannot be read is named in the box.
 TEST_F(EnvelopeDlgTest, PlanLabelsOfAnyHeightAndAnUnreadableWorkingFile) {

@@ -9,6 +9,7 @@
 #include "MainDialog.h"
 #include "ReportParamCodec.h"
 #include "ReportWord.h"
+#include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "radove60.h"
 #include "vuruve60.h"
@@ -142,6 +143,11 @@ void RegisterTemplates() {
 CString WithoutBlanks(CString s) {
   s.Remove(' ');
   s.Remove('\t');
+  return s;
+}
+
+CString WithoutOuterBlanks(CString s) {
+  s.Trim(" \t");
   return s;
 }
 
@@ -521,25 +527,34 @@ bool CReportDlg::Validate() {
   const int start = d.startHour * 3600 + d.startMinute * 60 + d.startSecond;
   const int end = d.endHour * 3600 + d.endMinute * 60 + d.endSecond;
   // A postcode has six digits; a height is a number of metres up to 8848; a
-  // standard is a number of minutes above 0 that the period can hold.
+  // standard is a number of minutes above 0 that the period can hold. The
+  // numbers are read as every typed number is.
   auto zip = [](const CString& t) { return t.GetLength() == 6 && t.SpanIncluding("0123456789") == t; };
-  auto height = [](const CString& t) { return t.IsEmpty() || (IsNumberText(t) && atof(t) >= 0 && atof(t) <= 8848); };
-  auto standard = [&](const CString& t) { return IsNumberText(t) && atof(t) > 0 && atof(t) * 60 <= end - start; };
+  auto height = [](const CString& t) {
+    double metres = 0;
+    return t.IsEmpty() || KdReadTypedDouble(t, 0, 8848, metres);
+  };
+  auto standard = [&](const CString& t) {
+    double minutes = 0;
+    return KdReadRealText(t, minutes) && minutes > 0 && minutes * 60 <= end - start;
+  };
   struct Rule {
     int text;
     std::function<bool(const CString&)> ok;
     int control;
     const char* message;
-  } rules[] = {{kTxtClientZip, zip, 357, "委托方邮编不合法!"},
-               {kTxtContractorZip, zip, 367, "受托方邮编不合法!"},
-               {kTxtHeight, height, 244, "分析高度不合法!"},
-               {-1, [&](const CString&) { return end > start; }, IDC_END_TIME, "结束时间不合法!"},
-               {kTxtStandard, standard, 243, "控制标准不合法!"},
-               {-1, [&](const CString&) { return d.termIndex >= 0; }, IDC_TERM, "节气不合法!"}};
+    bool number;  // blanks around it go; a postcode loses every blank
+  } rules[] = {{kTxtClientZip, zip, 357, "委托方邮编不合法!", false},
+               {kTxtContractorZip, zip, 367, "受托方邮编不合法!", false},
+               {kTxtHeight, height, 244, "分析高度不合法!", true},
+               {-1, [&](const CString&) { return end > start; }, IDC_END_TIME, "结束时间不合法!", false},
+               {kTxtStandard, standard, 243, "控制标准不合法!", true},
+               {-1, [&](const CString&) { return d.termIndex >= 0; }, IDC_TERM, "节气不合法!", false}};
   for (const Rule& r : rules) {
     CString text;
     if (r.text >= 0) {  // the edit and the field lose their blanks even when refused
-      text = m_data.texts[r.text] = d.texts[r.text] = WithoutBlanks(d.texts[r.text]);
+      text = r.number ? WithoutOuterBlanks(d.texts[r.text]) : WithoutBlanks(d.texts[r.text]);
+      m_data.texts[r.text] = d.texts[r.text] = text;
       SetDlgItemText(r.control, text);
     }
     if (!r.ok(text)) {

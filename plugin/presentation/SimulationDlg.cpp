@@ -10,6 +10,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "acdocman.h"
+#include "kdnumtext.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 
@@ -108,11 +109,11 @@ int BuildTimeLabels(int start, int end, CStringArray& labels) {
 }
 
 int CorrectStepMinutes(const CString& text) {
-  CString t = text;
-  t.Trim();
-  int v = t.IsEmpty() ? 0 : atoi(t);
-  if (v <= 0) return 1;
-  if (v > 60) return 60;
+  // Read as every typed number is; no number is no step.
+  double typed = 0;
+  if (!KdReadRealText(text, typed) || !(typed >= 1)) return 1;
+  if (typed > 60) return 60;
+  int v = (int)typed;
   while (60 % v != 0) --v;
   return v;
 }

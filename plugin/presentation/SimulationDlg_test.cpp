@@ -49,7 +49,9 @@ TEST(SimulationRules, StepEditAndStatusTexts) {
   struct Case {
     const char* text;
     int minutes;
-  } cases[] = {{"0", 1}, {"", 1}, {"61", 60}, {"7", 6}, {"25", 20}, {"45", 30}, {"-5", 1}, {"10", 10}, {"60", 60}};
+  } cases[] = {{"0", 1},  {"", 1},       {"61", 60},   {"7", 6},     {"25", 20},  {"45", 30},
+               {"-5", 1}, {"10", 10},    {"60", 60},   {" 7 ", 6},   {"+15", 15}, {"1e1", 10},
+               {"1 5", 1}, {"abc", 1},   {"99999999999999999999", 60}, {"0.5", 1}};
   for (const Case& c : cases) EXPECT_EQ(c.minutes, CorrectStepMinutes(c.text)) << c.text;
   EXPECT_EQ(u8"北京时:  8:00 - 16:05", U(PeriodStatusText(true, 480, 965)));
   EXPECT_EQ(u8"太阳时:  7:43 - 15:43", U(PeriodStatusText(false, 463, 943)));

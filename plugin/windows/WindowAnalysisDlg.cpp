@@ -9,6 +9,7 @@
 #include "ModelessCreate.h"
 #include "ModelessFocus.h"
 #include "ModelessRegistry.h"
+#include "TypedValues.h"
 #include "ModuleResources.h"
 #include "ModelEntries.h"
 #include "SamplePoints.h"
@@ -373,7 +374,15 @@ void CWindowAnalysisDlg::FillGrid() {
   CWinResultRow* root = m_resultTree.GetRoot();
   if (root == nullptr) return;
   const bool twoEnds = m_params.m_nWindowRule == 0;
-  const int control = m_editControlMinutes.m_hWnd != NULL ? (int)m_editControlMinutes.GetValue() : 0;
+  // The control minutes as every typed number is read, within the edit's
+  // range; no number is none.
+  double minutes = 0;
+  if (m_editControlMinutes.m_hWnd != NULL) {
+    CString text;
+    m_editControlMinutes.GetWindowText(text);
+    if (!KdReadTypedDouble(text, 0, 10000, minutes)) minutes = 0;
+  }
+  const int control = (int)minutes;
   for (INT_PTR i = 0; i < root->m_children.GetSize(); ++i) {
     CWinResultRow* group = root->m_children[i];
     CTreeItem* groupItem = nullptr;

@@ -183,6 +183,16 @@ TEST_F(WindowAnalysisTest, AnalysisFillsEveryStoreyAndLogsTheRun) {
   ASSERT_EQ(5u, rows.size());
   EXPECT_EQ("C1", rows[0][0]);
   EXPECT_EQ("C3", rows[3][0]);
+  // The minutes are read as every typed number is: a text that is none
+  // filters as an empty edit does, whatever number it starts with.
+  g_pWindowAnalysisDlg->SetDlgItemText(CWindowAnalysisDlg::IDC_CONTROL_MINUTES, "");
+  const std::vector<Row> none = GridRows();
+  for (const char* text : {"480abc", "4 80", "1e400"}) {
+    g_pWindowAnalysisDlg->SetDlgItemText(CWindowAnalysisDlg::IDC_CONTROL_MINUTES, text);
+    EXPECT_EQ(none, GridRows()) << text;
+  }
+  g_pWindowAnalysisDlg->SetDlgItemText(CWindowAnalysisDlg::IDC_CONTROL_MINUTES, " +4.8e2 ");
+  EXPECT_EQ(rows, GridRows());
 }
 
 TEST_F(WindowAnalysisTest, CentreRuleInContinuousMode) {

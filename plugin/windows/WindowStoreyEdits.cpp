@@ -59,7 +59,8 @@ void CWindowAnalysisDlg::SameStoreyModify() {
       const CWinResultRow* row = RowOf(m_grid, child);
       CItemInfo* info = m_grid.GetData(child);
       if (row == nullptr || row->m_nStorey != dlg.m_nFloor) continue;
-      if (atof(info->GetSubItem(0)) < 0.00001) continue;
+      double height = 0;
+      if (!KdReadRealText(info->GetSubItem(0), height) || height < 0.00001) continue;
       info->SetSubItemText(0, dlg.m_strFloorHeight);
       info->SetSubItemText(1, dlg.m_strSillHeight);
       info->SetSubItemText(2, dlg.m_strWindowWidth);
@@ -115,10 +116,10 @@ bool CWindowAnalysisDlg::CollectGridEdits() {
       double v[3];
       for (int c = 0; c < 3; ++c) {
         const CString text = info->GetSubItem(c);
-        v[c] = atof(text);
-        // A value the record does not hold already (one 同层修改 gave) by
-        // the rule of the floor's value, the record's limits included.
-        const bool number = IsNumberText(text) && v[c] >= 0;
+        // A cell is read as every typed number is; a value the record does
+        // not hold already (one 同层修改 gave) is judged by the rule of the
+        // floor's value, the record's limits included.
+        const bool number = KdReadRealText(text, v[c]) && v[c] >= 0;
         const bool recorded = v[c] == standard[c] || v[c] == own[c];
         const char* fault = number && !recorded ? WindowValueFault(kValues[c], v[c]) : nullptr;
         if (!number || fault != nullptr) {

@@ -185,6 +185,8 @@ TEST_F(StoreyEditsTest, BadCellStopsTheSave) {
     const char* text;
     const char* message;
   } cases[] = {{0, "abc", u8"加亮行层高必须为大于等于零的实数!"},
+               {0, "1 20", u8"加亮行层高必须为大于等于零的实数!"},
+               {1, "0x1", u8"加亮行窗台高高必须为大于等于零的实数!"},
                {1, "-1", u8"加亮行窗台高高必须为大于等于零的实数!"},
                {2, "", u8"加亮行窗宽必须为大于等于零的实数!"},
                // beyond what the group's record holds
@@ -206,6 +208,13 @@ TEST_F(StoreyEditsTest, BadCellStopsTheSave) {
     info->SetSubItemText(c.column, kept);
   }
   EXPECT_EQ(1, Stored(1).m_floors.GetSize());
+  // A number written another way is the number: a sign, an exponent, blanks around.
+  CItemInfo* info = dlg_->m_grid.GetData(RowNamed("C1-1"));
+  info->SetSubItemText(0, " +3.5e0 ");
+  std::string out = Drive({}, [&] { dlg_->SaveEdits(); });
+  EXPECT_TRUE(Has(out, u8"修改参数完成!")) << out;
+  ASSERT_EQ(1, Stored(0).m_floors.GetSize());
+  EXPECT_DOUBLE_EQ(3.5, Stored(0).m_floors[0].m_dFloorHeight);
 }
 
 TEST_F(StoreyEditsTest, HeightDifferenceEditRewritesGroupRows) {
