@@ -15,3 +15,10 @@ int KdAskKeepFocus() {
   }
   return asked;
 }
+
+void KdCursorCameTo(HWND target) {
+  // The drawing is what the frame shows where none of its panes lies.
+  const bool drawing = target == NULL || (::GetParent(target) == NULL &&
+                                          dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(target)) != nullptr);
+  if (drawing) KdAskKeepFocus();
+}

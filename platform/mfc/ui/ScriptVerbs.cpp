@@ -7,6 +7,7 @@
 #include "afxext.h"
 #include "afxpriv.h"
 #include "headless.h"
+#include "kdkeepfocus.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -345,7 +346,50 @@ std::string Describe(HWND h) {
   return s;
 }
 
+bool DoDlgAction(const std::string& args, std::string& error);
+
+// What ends a window a person uses: its close box, Enter or Escape, and a
+// push button that is its OK or Cancel or is captioned as closing it.
+bool Commits(HWND dlg, const std::vector<std::string>& t) {
+  const std::string action = Lower(t[1]);
+  if (action == "close") return true;
+  if (action == "key") return t.size() >= 3 && (Lower(t[2]) == "return" || Lower(t[2]) == "enter" ||
+                                                 Lower(t[2]) == "escape" || Lower(t[2]) == "esc");
+  int id;
+  HWND c = NULL;
+  if (action != "click" || t.size() < 3 || !ParseId(t[2], id) || !(c = FindControl(dlg, id))) return false;
+  WndState* w = Find(c);
+  const int bt = ButtonType(w);
+  if (bt != BS_PUSHBUTTON && bt != BS_DEFPUSHBUTTON) return false;
+  if (id == IDOK || id == IDCANCEL) return true;
+  std::string caption;
+  for (char ch : w->text)
+    if (ch != '&') caption += ch;
+  for (const char* closing : {"确定", "取消", "关闭", "退出"})
+    if (caption == closing) return true;
+  return false;
+}
+
+// A commit that the window refuses (it told why in a box and stayed open)
+// is a refused line, whichever way the window refused it.
 bool DoDlg(const std::string& args, std::string& error) {
+  std::vector<std::string> t = Split(args);
+  CWnd* pWnd = t.size() >= 2 ? AfxFindScriptWindow(t[0].c_str()) : nullptr;
+  const HWND dlg = pWnd ? pWnd->m_hWnd : NULL;
+  const bool commit = dlg && Commits(dlg, t);
+  const int boxes = TellingBoxesShown();
+  const long lines = headless::ScriptLinesBegun();
+  if (!DoDlgAction(args, error)) return false;
+  // (Boxes of a loop the action ran, which took lines of its own, are theirs.)
+  if (commit && ::IsWindow(dlg) && ::IsWindowVisible(dlg) && TellingBoxesShown() > boxes &&
+      headless::ScriptLinesBegun() == lines) {
+    error = Name(dlg) + " refused it: it told why and stayed open";
+    return false;
+  }
+  return true;
+}
+
+bool DoDlgAction(const std::string& args, std::string& error) {
   std::vector<std::string> t = Split(args);
   if (t.size() < 2) {
     error = "usage: @dlg <window> set|type|click|dblclick|rclick|check|choose|edit|key|close|dump|focus ...";
@@ -965,6 +1009,7 @@ bool DoMouse(const std::string& args, std::string& error) {
     ::ScreenToClient(target, &client);
     Deliver(MSG{target, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), GetTickCount(), screen});
   }
+  KdCursorCameTo(target);
   if (toolbar && IsWindow(toolbar)) {
     CControlBar* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(toolbar));
     if (bar && (bar->m_dwStyle & CBRS_TOOLTIPS)) {
