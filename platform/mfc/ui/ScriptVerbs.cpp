@@ -420,6 +420,11 @@ bool DoDlgAction(const std::string& args, std::string& error) {
         for (const LvColumn& col : k->columns) heads.push_back(col.text);
         if (!heads.empty()) headless::OutLine("    " + join(heads));
         for (const LvRow& row : k->rows) headless::OutLine("    " + join(row.texts));
+      } else if (k) {
+        // A control keeping cells of its own (a grid, a property list).
+        std::vector<std::string> rows;
+        ::SendMessage(c, WM_KDDUMPROWS, 0, (LPARAM)&rows);
+        for (const std::string& row : rows) headless::OutLine("    " + row);
       }
     }
     return true;
@@ -714,6 +719,16 @@ bool DoDlgAction(const std::string& args, std::string& error) {
       list->EnsureVisible(row, FALSE);
       list->GetSubItemRect(row, col, LVIR_BOUNDS, r);
       at = POINT{r.left + std::min(20, std::max(1, r.Width() / 2)), r.top + r.Height() / 2};
+    } else if (t.size() >= 4) {
+      // A cell of a control that knows its cells (a grid, a property list).
+      const int row = atoi(t[3].c_str()), col = t.size() >= 5 ? atoi(t[4].c_str()) : 0;
+      RECT r{};
+      if (!::SendMessage(c, WM_KDCELLRECT, MAKEWPARAM(row, col), (LPARAM)&r)) {
+        error = "no cell " + t[3] + "," + std::to_string(col) + " in " + what;
+        return false;
+      }
+      if (ActRefused(c)) return Refused(what, error);
+      at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     } else if (ActRefused(c)) {
       return Refused(what, error);
     }
