@@ -589,8 +589,9 @@ std::vector<std::string> CellTyping(int column) {
   return {"@dlg CDlgEditWin click 103 1 " + c, "@dlg CDlgEditWin edit 103 1 %V", "@dlg CDlgEditWin dump"};
 }
 
-// A floor row's cells as the editor's dump shows them ("C1-1 | 3 | 0.9 | 1.8 | 1.5").
-std::vector<std::string> FloorRow(const std::string& output, const std::string& label) {
+// The cells of a dump's row that starts with label: a floor row of the
+// editor ("C1-1 | 3 | 0.9 | 1.8 | 1.5"), a band of the colour grid ("2 | 3 | RGB(...)").
+std::vector<std::string> DumpRow(const std::string& output, const std::string& label) {
   for (const std::string& line : Lines(output)) {
     if (line.rfind("    " + label + " | ", 0) != 0) continue;
     std::vector<std::string> cells;
@@ -665,8 +666,8 @@ TEST_P(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNu
       script.push_back("@dlg CDlgEditWin click 567");
       CadhostRun run = RunCadhost(script, {drawing}, drawing, true);
       CadhostRun reopened = RunCadhost(opening, {drawing}, "", true);
-      const std::vector<std::string> before = FloorRow(run.output, "C1-1");
-      const std::vector<std::string> after = FloorRow(reopened.output, "C1-1");
+      const std::vector<std::string> before = DumpRow(run.output, "C1-1");
+      const std::vector<std::string> after = DumpRow(reopened.output, "C1-1");
       if (before.size() != 5 || after.size() != 5) {
         failures.push_back(label + ": no floor row C1-1:\n" + reopened.output.substr(0, 2000));
         continue;
@@ -679,7 +680,7 @@ TEST_P(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNu
         const Control* c = Find(controls, w.edit);
         shown = c ? c->text : "";
       } else {
-        const std::vector<std::string> row = FloorRow(typedSegment, "C1-1");
+        const std::vector<std::string> row = DumpRow(typedSegment, "C1-1");
         shown = row.size() == 5 ? row[w.column] : "";
       }
       std::vector<std::string> boxes = Boxes(typedSegment);
@@ -745,20 +746,6 @@ const std::vector<CellWindow>& CellWindows() {
        "@dlg CLayWindow click 2"},
   };
   return windows;
-}
-
-// The cells of the dump's row that starts with label ("2 | 3 | RGB(...)").
-std::vector<std::string> DumpRow(const std::string& output, const std::string& label) {
-  for (const std::string& line : Lines(output)) {
-    if (line.rfind("    " + label + " | ", 0) != 0) continue;
-    std::vector<std::string> cells;
-    size_t from = 4;
-    for (size_t bar; (bar = line.find(" | ", from)) != std::string::npos; from = bar + 3)
-      cells.push_back(line.substr(from, bar - from));
-    cells.push_back(line.substr(from));
-    return cells;
-  }
-  return {};
 }
 
 class CellFields : public ::testing::TestWithParam<size_t> {};
@@ -872,19 +859,21 @@ TEST(PanelFieldsUsed, AnEmptiedIntervalIsShownAsTheDefaultTheAnalysisUses) {
 TEST(CommandAfterEdit, UsesWhatTheWindowShows) {
   struct Case {
     const char* what;
-    std::vector<std::string> edit;
+    std::vector<std::string> setup;  // before the cursor is moved (a click moves it)
+    std::string edit;
     std::vector<std::string> command;
     const char* row;  // the point's row of the single-point window
   };
-  const std::vector<std::string> points = {"spfx", "ALL", "", "10,40", "60,40", ""};
   const std::vector<Case> cases = {
       // 安全值 100 minutes: (60,40), lit 08:00-15:00, counts 7:00 + 1:40.
       {u8"单点分析 安全值",
-       {"@dlg CSinglePointDlg check 495 1", "@dlg CSinglePointDlg set 496 100"},
+       {"spfx", "ALL", "", "10,40", "60,40", "", "@dlg CSinglePointDlg check 495 1"},
+       "@dlg CSinglePointDlg set 496 100",
        {"spfx", "60,40", ""},
        "3 | 8:40(08:00 - 15:00)"},
       // The panel's interval of 5 minutes at (10,40).
-      {u8"面板 间隔", {"@dlg Ctamberdlg set 1020 5"}, {"spfx", "ALL", "", "10,40", ""}, "5:00(08:20 - 09:50 12:30 - 16:00)"},
+      {u8"面板 间隔", {}, "@dlg Ctamberdlg set 1020 5", {"spfx", "ALL", "", "10,40", ""},
+       "5:00(08:20 - 09:50 12:30 - 16:00)"},
   };
   std::vector<std::string> preamble;
   for (const std::string& line : ReadLines(SourceFile("samples/single-point.scr"))) {
@@ -892,14 +881,19 @@ TEST(CommandAfterEdit, UsesWhatTheWindowShows) {
     preamble.push_back(line);
   }
   for (const Case& c : cases) {
-    // Right after the edit, and with a line typed at the idle prompt between.
-    for (const std::vector<std::string>& between :
-         {std::vector<std::string>{"@mouse 1020,760"}, std::vector<std::string>{"@mouse 1020,760", "(+ 1 1)"}}) {
-      SCOPED_TRACE(std::string(c.what) + " / " + between.back());
+    // The cursor brought onto the drawing after the edit or before it (the
+    // command line is then what makes the host ask), and with a line typed
+    // at the idle prompt between.
+    const std::string mouse = "@mouse 1020,760";
+    for (const auto& order : std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+             {{}, {mouse}}, {{mouse}, {}}, {{}, {mouse, "(+ 1 1)"}}}) {
+      SCOPED_TRACE(std::string(c.what) + (order.first.empty() ? " / after the edit: " : " / before the edit") +
+                   (order.second.empty() ? "" : order.second.back()));
       std::vector<std::string> script = preamble;
-      if (c.edit.front().rfind("@dlg CSinglePointDlg", 0) == 0) script.insert(script.end(), points.begin(), points.end());
-      script.insert(script.end(), c.edit.begin(), c.edit.end());
-      script.insert(script.end(), between.begin(), between.end());
+      script.insert(script.end(), c.setup.begin(), c.setup.end());
+      script.insert(script.end(), order.first.begin(), order.first.end());
+      script.push_back(c.edit);
+      script.insert(script.end(), order.second.begin(), order.second.end());
       script.push_back(Marker(1));
       script.insert(script.end(), c.command.begin(), c.command.end());
       script.push_back("@dlg CSinglePointDlg dump");

@@ -10,5 +10,6 @@ struct HWND__;
 int KdAskKeepFocus();
 
 // The cursor was moved onto `target` (the window under it, NULL for none):
-// over the drawing (the host's frame itself or no window) the question is put.
+// over the drawing (the host's frame itself, or no window on the screen) the
+// question is put.
 void KdCursorCameTo(HWND__* target);

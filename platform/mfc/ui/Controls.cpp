@@ -199,11 +199,8 @@ LRESULT ClassProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       if (w->style & WS_DISABLED) return 0;
       if (btn >= 0 && btn != BS_GROUPBOX) {
-        // A box shown while the focus came here (a field left that refused
-        // what it holds) takes the mouse: the press is lost, as the capture is.
-        const int boxes = BoxesShown();
         ChangeFocus(h);
-        if ((w = Find(h)) && BoxesShown() == boxes) w->pushed = true;
+        if ((w = Find(h))) w->pushed = true;
         return 0;
       }
       if (isEdit || isCombo || isList) {

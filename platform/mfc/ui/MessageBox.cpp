@@ -47,17 +47,14 @@ int ParseAnswer(const std::string& s) {
   return 0;
 }
 
-int g_boxes = 0;
 int g_tellingBoxes = 0;
 
 }  // namespace
 
-int kdui::BoxesShown() { return g_boxes; }
 int kdui::TellingBoxesShown() { return g_tellingBoxes; }
 
 int MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   std::vector<int> buttons = ButtonsOf(type);
-  ++g_boxes;
   if (buttons.size() == 1) ++g_tellingBoxes;
   size_t def = (type & MB_DEFMASK) >> 8;
   if (def >= buttons.size()) def = 0;

@@ -348,15 +348,23 @@ std::string Describe(HWND h) {
 
 bool DoDlgAction(const std::string& args, std::string& error);
 
-// What ends a window a person uses: its close box, Enter or Escape, and a
-// push button that is its OK or Cancel or is captioned as closing it.
+// What ends a window a person uses: its close box, Enter or Escape (unless
+// the control they go to wants them, as an in-place editor does), and a push
+// button that is its OK or Cancel or is captioned as closing it.
 bool Commits(HWND dlg, const std::vector<std::string>& t) {
   const std::string action = Lower(t[1]);
   if (action == "close") return true;
-  if (action == "key") return t.size() >= 3 && (Lower(t[2]) == "return" || Lower(t[2]) == "enter" ||
-                                                 Lower(t[2]) == "escape" || Lower(t[2]) == "esc");
   int id;
   HWND c = NULL;
+  if (action == "key") {
+    int vk;
+    bool ctrl, shift, alt;
+    if (t.size() < 3 || !KeyCode(t[2], vk, ctrl, shift, alt) || (vk != VK_RETURN && vk != VK_ESCAPE)) return false;
+    HWND target = t.size() >= 4 && ParseId(t[3], id) ? FindControl(dlg, id) : ::GetFocus();
+    if (!target || (target != dlg && !::IsChild(dlg, target))) return true;
+    MSG key{target, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}};
+    return !(::SendMessage(target, WM_GETDLGCODE, (WPARAM)vk, (LPARAM)&key) & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE));
+  }
   if (action != "click" || t.size() < 3 || !ParseId(t[2], id) || !(c = FindControl(dlg, id))) return false;
   WndState* w = Find(c);
   const int bt = ButtonType(w);
