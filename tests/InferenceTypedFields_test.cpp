@@ -71,7 +71,9 @@ TEST(InferenceTypedFields, PositionCloseBoxRefusesOnceAndQuittingKeepsTheOthers)
                    {"@dlg CWztsDlg set 571 120", "@dlg CWztsDlg set 551 1", "@dlg CWztsDlg close", "jzwwzfx",
                     "@dlg CWztsDlg type 551 2.5", "@dlg CWztsDlg set 571 5.5", "@dlg CWztsDlg close"}),
       {drawing});
-  EXPECT_EQ(0, run.exitCode) << run.output;
+  // The refused close is a refused line.
+  EXPECT_EQ(6, run.exitCode) << run.output;
+  EXPECT_EQ(1, Count(run.output, "@dlg CWztsDlg close: CWztsDlg refused it")) << run.output;
   // One box; the window stays open and the quit saves the spacing typed.
   EXPECT_EQ(1, Count(run.output, u8"] 请输入一个整数。")) << run.output;
   EXPECT_TRUE(Has(run.output, u8"日照标准(分钟)\"5.5\"未保存：请输入一个整数。")) << run.output;

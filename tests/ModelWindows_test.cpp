@@ -44,7 +44,7 @@ TEST(ModelWindowsInCadhost, DefinitionWindowKeepsTypedValuesAcrossRuns) {
       {"WINDEFINE", "", "@dlg CWinDefineDlg set 213 2.5", "@dlg CWinDefineDlg set 215 1.05",
        "@dlg CWinDefineDlg set 212 0", "@dlg CWinDefineDlg close", "@dlg CWinDefineDlg dump"},
       {SourceFile("samples/site.dxf")}, "", true);
-  EXPECT_EQ(0, first.exitCode) << first.output;
+  EXPECT_EQ(6, first.exitCode) << first.output;  // the refused close
   EXPECT_EQ(1, Count(first.output, u8"层数: 请输入一个在 1 和 1000 之间的整数。")) << first.output;
   EXPECT_TRUE(Shows(first.output, 212, "0")) << first.output;  // still open, as typed
   EXPECT_TRUE(Shows(first.output, 215, "1.05")) << first.output;

@@ -157,7 +157,7 @@ TEST(PanelLoopInCadhost, RefusedIntervalKeepsThePanelOpenAndTheFileAsItWas) {
     CadhostRun run = RunCadhost({"@dlg Ctamberdlg set 1020 \"" + std::string(typed) + "\"", "@dlg Ctamberdlg close",
                                  "@dlg Ctamberdlg dump"},
                                 {}, "", true);
-    ASSERT_EQ(0, run.exitCode) << run.output;
+    ASSERT_EQ(6, run.exitCode) << run.output;  // the refused close
     const std::string told = u8"[AutoCAD] 分析采样间隔应在1分钟和120分钟之间。";
     const size_t at = run.output.find(told);
     ASSERT_NE(std::string::npos, at) << run.output;

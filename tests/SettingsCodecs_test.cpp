@@ -32,6 +32,15 @@ std::vector<std::string> ScriptUpTo(std::vector<std::string> lines, const std::s
   return lines;
 }
 
+// The script lines cadhost printed (a refused one each): only the refused
+// commit, or none.
+std::vector<std::string> PrintedScriptLines(const std::string& output) {
+  std::vector<std::string> lines;
+  for (size_t at = output.find("@dlg"); at != std::string::npos; at = output.find("@dlg", at + 1))
+    lines.push_back(output.substr(at, output.find(':', at) - at));
+  return lines;
+}
+
 }  // namespace
 
 // envelope.scr, then plotratio.scr up to the plot-ratio window, on an install
@@ -61,8 +70,8 @@ TEST(SettingsCodecsInCadhost, PlotRatioStoreyAndDoubledColourTable) {
                            "@dlg CPlotRatioDlg set 519 3", "@dlg CPlotRatioDlg close", "@dlg CEnvelopeDlg close"})
     script.push_back(line);
   const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")}, "", true);
-  EXPECT_EQ(0, run.exitCode) << run.output;
-  EXPECT_EQ(std::string::npos, run.output.find("@dlg")) << run.output;
+  EXPECT_EQ(6, run.exitCode) << run.output;  // the refused close
+  EXPECT_EQ(std::vector<std::string>{"@dlg CPlotRatioDlg close"}, PrintedScriptLines(run.output)) << run.output;
   EXPECT_NE(std::string::npos, run.output.find(u8"层高应在1到10000米之间，请重新输入！")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find(u8"colorDef.dat不能使用，将使用默认值")) << run.output;
 
@@ -87,7 +96,9 @@ TEST(SettingsCodecsInCadhost, LayOutWindowRefusesZeroStoreysBeforeSaving) {
   for (const char* line : {"@dlg CLayWindow set 212 0", "@dlg CLayWindow click IDCANCEL", "@dlg CLayWindow dump"})
     script.push_back(line);
   const CadhostRun refused = RunCadhost(script, {SourceFile("samples/site.dxf")}, "", true);
-  EXPECT_EQ(std::string::npos, refused.output.find("@dlg")) << refused.output;
+  EXPECT_EQ(6, refused.exitCode) << refused.output;
+  EXPECT_EQ(std::vector<std::string>{"@dlg CLayWindow click IDCANCEL"}, PrintedScriptLines(refused.output))
+      << refused.output;
   EXPECT_NE(std::string::npos, refused.output.find(u8"层数: 请输入一个在 1 和 1000 之间的整数。")) << refused.output;
   CLayWindowSettings atQuit;
   CString whyNot;
@@ -99,7 +110,8 @@ TEST(SettingsCodecsInCadhost, LayOutWindowRefusesZeroStoreysBeforeSaving) {
   script.push_back("@dlg CLayWindow set 212 6");
   script.push_back("@dlg CLayWindow click IDCANCEL");
   const CadhostRun saved = RunCadhost(script, {SourceFile("samples/site.dxf")}, "", true);
-  EXPECT_EQ(std::string::npos, saved.output.find("@dlg")) << saved.output;
+  EXPECT_EQ(std::vector<std::string>{"@dlg CLayWindow click IDCANCEL"}, PrintedScriptLines(saved.output))
+      << saved.output;  // the first 退出, refused
   CLayWindowSettings v;
   CString why;
   ASSERT_TRUE(kWindowParaCodec.parse(FileBytes(saved.install + "WindowPara.dat"), v, why)) << (const char*)why;

@@ -57,7 +57,8 @@ TEST(SettingsWindowsInCadhost, OkKeepsTypedValuesAndEveryOtherRouteWritesNothing
           u8"@dlg 文字设置 click IDOK",
       },
       {SourceFile("samples/site.dxf")});
-  ASSERT_EQ(0, first.exitCode) << first.output;
+  // Each refused OK is a refused line.
+  ASSERT_EQ(6, first.exitCode) << first.output;
   EXPECT_EQ(2u, Count(first.output, u8"层高大于0且小于最大高度！")) << first.output;
   EXPECT_EQ(1u, Count(first.output, u8"最小入射角最多两位小数!")) << first.output;
   EXPECT_EQ(1u, Count(first.output, u8"标题字高: 请输入一个在 0.1 和 1000000 之间、最多一位小数的数字。")) << first.output;

@@ -78,7 +78,17 @@ struct Window {
   // failure ("" none).
   std::vector<std::string> command = {};
   std::function<std::string(const CommandRun&)> used = nullptr;
+  bool modal = false;                      // a command line typed while it is open cancels it
 };
+
+// Right after each edit of a modeless window a command is typed with the
+// cursor on the drawing, as a person goes on working: the host asks the
+// window whether it keeps the focus (and the window takes its fields
+// quietly) before the command runs.
+const std::vector<std::string> kCommandAfterEdit = {"@mouse 1020,760", "redraw"};
+
+// The control id of a grid's or property list's in-place editor.
+const int kInPlaceEditor = 32767;
 
 // Routes.
 Route Button(const char* name, const char* id, Kind kind) {
@@ -190,7 +200,7 @@ const std::vector<Window>& Windows() {
       {"color_table", "samples/site.dxf", "CColorTableDlg", {},
        {"calvolume", "@dlg CEnvelopeDlg click 649"},
        {Button("OK", "IDOK", kCommit), Button(u8"取消", "IDCANCEL", kDiscard), kCloseBoxDiscards, kQuitDiscards},
-       {}, true, 1},
+       {}, true, 1, {}, true},
       {"window_define", "samples/site.dxf", "CWinDefineDlg", {},
        {"WINDEFINE", ""},
        {Button(u8"退出", "2", kCommit), kCloseBox, kDrawingCloses, kQuit,
@@ -225,7 +235,7 @@ const std::vector<Window>& Windows() {
        {{"OK", {"@dlg %W click IDOK", "@dlg CCityDlg click IDOK"}, kCommit},
         {u8"取消", {"@dlg %W click IDCANCEL", "@dlg CCityDlg click IDOK"}, kDiscard},
         {"close box", {"@dlg %W close", "@dlg CCityDlg click IDOK"}, kDiscard}, kQuitDiscards},
-       {}, true, 3},
+       {}, true, 3, {}, true},
       {"plot_ratio", "samples/site.dxf", "CPlotRatioDlg", {},
        PlotRatioOpening(),
        {Button(u8"关闭", "2", kCommit), kCloseBox, kDrawingCloses, kQuit},
@@ -234,7 +244,7 @@ const std::vector<Window>& Windows() {
        {"tamberreport"},
        {{u8"存入文件", {"@file %I/TamberReport.srp", "@dlg %W click 420"}, kCommit, false},
         Button(u8"取消", "IDCANCEL", kDiscard), kCloseBoxDiscards, kQuitDiscards},
-       {}, true, 9, ReportValues()},
+       {}, true, 9, ReportValues(), true},
       // Windows that keep their values while they are open only.
       {"single_point", "samples/site.dxf", "CSinglePointDlg", {},
        {"spfx", "ALL", "", "10,40", "", "@dlg CSinglePointDlg check 495 1"},
@@ -487,7 +497,10 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
     for (const std::string& line : Typing(f, c.value, form)) body.push_back(line);
     body.push_back(std::string("@dlg ") + w.title + " dump");
     body.push_back(Marker(6));
-    for (const std::string& line : w.command) body.push_back(Line(line));
+    if (!w.command.empty())
+      for (const std::string& line : w.command) body.push_back(Line(line));
+    else if (!w.modal)
+      body.insert(body.end(), kCommandAfterEdit.begin(), kCommandAfterEdit.end());
     body.push_back(Marker(4));
     for (const std::string& line : route.lines) body.push_back(Line(line));
     body.push_back(std::string("@dlg ") + w.title + " dump");
@@ -671,8 +684,9 @@ std::vector<std::string> CellTyping(int column) {
           "@dlg CDlgEditWin edit 103 1 %V", "@dlg CDlgEditWin dump"};
 }
 
-// A floor row's cells as the editor's dump shows them ("C1-1 | 3 | 0.9 | 1.8 | 1.5").
-std::vector<std::string> FloorRow(const std::string& output, const std::string& label) {
+// The cells of a dump's row that starts with label: a floor row of the
+// editor ("C1-1 | 3 | 0.9 | 1.8 | 1.5"), a band of the colour grid ("2 | 3 | RGB(...)").
+std::vector<std::string> DumpRow(const std::string& output, const std::string& label) {
   for (const std::string& line : Lines(output)) {
     if (line.rfind("    " + label + " | ", 0) == 0) return ListCells(line);
   }
@@ -743,8 +757,8 @@ TEST_P(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNu
       script.push_back("@dlg CDlgEditWin click 567");
       CadhostRun run = RunCadhost(script, {drawing}, drawing, true);
       CadhostRun reopened = RunCadhost(opening, {drawing}, "", true);
-      const std::vector<std::string> before = FloorRow(run.output, "C1-1");
-      const std::vector<std::string> after = FloorRow(reopened.output, "C1-1");
+      const std::vector<std::string> before = DumpRow(run.output, "C1-1");
+      const std::vector<std::string> after = DumpRow(reopened.output, "C1-1");
       if (before.size() != 5 || after.size() != 5) {
         failures.push_back(label + ": no floor row C1-1:\n" + reopened.output.substr(0, 2000));
         continue;
@@ -757,7 +771,7 @@ TEST_P(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNu
         const Control* c = Find(controls, w.edit);
         shown = c ? c->text : "";
       } else {
-        const std::vector<std::string> row = FloorRow(typedSegment, "C1-1");
+        const std::vector<std::string> row = DumpRow(typedSegment, "C1-1");
         shown = row.size() == 5 ? row[w.column] : "";
       }
       std::vector<std::string> boxes = Boxes(typedSegment);
@@ -895,6 +909,117 @@ TEST(BuildingHeightTypedFields, ANegativeHeightOverSeveralOutlinesIsAskedAgain) 
   }
 }
 
+// Cells a person edits in place (a grid's, a property list's): a double
+// click opens the cell's editor, the text is typed into it and the window is
+// left by one of its routes. The value kept is the text typed when it is a
+// number the window takes; otherwise the window told it once and kept the
+// value from before (a route that commits then stays open, a refused line).
+// A cancel keeps nothing.
+struct CellWindow {
+  const char* name;
+  const char* title;
+  std::vector<std::string> open;    // after the preparation
+  int control, row, col;
+  std::string label;                // the row's first cell in the dump
+  std::vector<std::string> kept;    // lines that close it if open and show what it kept, the row `label`
+  std::vector<Route> routes;        // the first commits
+  int decimals = -1;                // the window shows its values with so many decimals (-1: as typed)
+  const char* prepare = nullptr;    // a sample run first, up to its line
+};
+
+const std::vector<CellWindow>& CellWindows() {
+  static const std::vector<CellWindow> windows = {
+      {"colour_grid", "CColorTableDlg", {"calvolume", "@dlg CEnvelopeDlg click 649"}, 32930, 2, 1, "2",
+       {"@dlg CColorTableDlg click IDCANCEL", "@dlg CEnvelopeDlg click 649", "@dlg CColorTableDlg dump",
+        "@dlg CColorTableDlg click IDCANCEL"},
+       {Button("OK", "IDOK", kCommit), Button(u8"取消", "IDCANCEL", kDiscard), kCloseBoxDiscards}},
+      {"group_difference", "CWinGroupDiffDlg",
+       {"kdEditWin", "@dlg CDlgEditWin click 631", "ALL", "", "@dlg CDlgEditWin click 634"}, 487, 1, 1, "C1",
+       {"@dlg CWinGroupDiffDlg click IDCANCEL", "@dlg CDlgEditWin click 634", "@dlg CWinGroupDiffDlg dump",
+        "@dlg CWinGroupDiffDlg click IDCANCEL"},
+       {Button(u8"确定", "IDOK", kCommit), Button(u8"取消", "IDCANCEL", kDiscard), kCloseBoxDiscards}, 3,
+       "@dlg CLayWindow click 2"},
+  };
+  return windows;
+}
+
+class CellFields : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(CellFields, KeptAsTypedOrToldOnceAndKeptAsBefore) {
+  const CellWindow& w = CellWindows()[GetParam()];
+  const bool full = std::getenv("KD_TYPED_FIELDS_FULL") && *std::getenv("KD_TYPED_FIELDS_FULL") == '1';
+  const std::vector<std::string> texts = {"2.5", "0", "-1", "abc", "", "1e1", "0x10", "1,5", " 1", "+1",
+                                          "1.", ".5", "nan", "4.1234", "10000.5", u8"１"};
+  std::vector<std::string> prepare;
+  if (w.prepare)
+    for (const std::string& line : ReadLines(SourceFile("samples/windows.scr"))) {
+      prepare.push_back(line);
+      if (line == w.prepare) break;
+    }
+  const std::string prefix = std::string("@dlg ") + w.title + " ";
+  const std::string cell = std::to_string(w.control) + " " + std::to_string(w.row) + " " + std::to_string(w.col);
+  std::vector<std::string> failures;
+  int cases = 0;
+  for (size_t r = 0; r < w.routes.size(); ++r) {
+    for (const std::string& text : texts) {
+      if (r > 0 && !full && text != "2.5" && text != "abc") continue;
+      const Route& route = w.routes[r];
+      const std::string label = std::string(w.name) + " \"" + text + "\" " + route.name;
+      ++cases;
+      std::vector<std::string> script = prepare;
+      script.insert(script.end(), w.open.begin(), w.open.end());
+      script.push_back(prefix + "dump");
+      script.push_back(Marker(1));
+      script.push_back(prefix + "dblclick " + cell);
+      // An empty text: the editor's text (selected as it opens) deleted.
+      script.push_back(prefix + (text.empty() ? "key delete " : "type ") + std::to_string(kInPlaceEditor) +
+                       (text.empty() ? "" : " " + Quoted(text)));
+      script.push_back(Marker(2));
+      for (const std::string& line : route.lines) script.push_back(Replace(line, "%W", w.title));
+      script.push_back(prefix + "dump");
+      script.push_back(Marker(3));
+      script.insert(script.end(), w.kept.begin(), w.kept.end());
+      const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+      const std::vector<std::string> before = DumpRow(run.output.substr(0, run.output.find("KDMARK1")), w.label);
+      const std::vector<std::string> after = DumpRow(Between(run.output, 3), w.label);
+      if (before.size() <= (size_t)w.col || after.size() <= (size_t)w.col) {
+        failures.push_back(label + ": no row " + w.label + ":\n" + run.output.substr(0, 3000));
+        continue;
+      }
+      const std::string routeSegment = Between(run.output, 2);
+      const std::vector<std::string> boxes = Boxes(routeSegment);
+      const bool open = Dumped(routeSegment, w.title);
+      const std::string old = before[w.col], now = after[w.col];
+      const bool changed = !SameValue(old, now);
+      double x;
+      const bool number = Number(text, &x);
+      std::string shown = text;  // the text typed as the window shows it
+      if (number && w.decimals >= 0) {
+        char buf[64];
+        snprintf(buf, sizeof buf, "%.*f", w.decimals, x);
+        shown = buf;
+      }
+      if (changed && !(route.kind == kCommit && number && SameValue(now, shown)))
+        failures.push_back(label + ": kept \"" + now + "\" (was \"" + old + "\")");
+      if (route.kind == kCommit && !changed && !SameValue(old, shown)) {
+        // Not kept: told once, the window open, a refused line.
+        if (boxes.size() != 1) failures.push_back(label + ": not kept, told " + std::to_string(boxes.size()) + " times");
+        if (!open) failures.push_back(label + ": not kept, yet the window closed");
+        if (run.exitCode != 6) failures.push_back(label + ": not kept, yet cadhost ended with " + std::to_string(run.exitCode));
+      }
+      if (route.kind == kCommit && changed && (open || !boxes.empty()))
+        failures.push_back(label + ": kept, yet " + (open ? "the window stayed open" : "a box was shown"));
+    }
+  }
+  std::string list;
+  for (const std::string& f : failures) list += "FAILURE " + f + "\n";
+  printf("%s: %d cases\n", w.name, cases);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " cases break the property:\n" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, CellFields, ::testing::Range<size_t>(0, CellWindows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return CellWindows()[info.param].name; });
+
 }  // namespace
 
 // An analysis uses what the panel shows, or names the field it cannot use.
@@ -921,4 +1046,55 @@ TEST(PanelFieldsUsed, AnEmptiedIntervalIsShownAsTheDefaultTheAnalysisUses) {
   EXPECT_EQ("5", interval->text) << analysis;
   // Every 5 minutes: 08:20 to 09:50 and 12:30 to 16:00 at (10,40).
   EXPECT_NE(std::string::npos, analysis.find("5:00(08:20 - 09:50 12:30 - 16:00)")) << analysis;
+}
+
+// A command typed right after a window's edit, the cursor moved onto the
+// drawing, uses what the window shows: the same rows as with a line typed at
+// the idle prompt between the edit and the command.
+TEST(CommandAfterEdit, UsesWhatTheWindowShows) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> setup;  // before the cursor is moved (a click moves it)
+    std::string edit;
+    std::vector<std::string> command;
+    const char* row;  // the point's row of the single-point window
+  };
+  const std::vector<Case> cases = {
+      // 安全值 100 minutes: (60,40), lit 08:00-15:00, counts 7:00 + 1:40.
+      {u8"单点分析 安全值",
+       {"spfx", "ALL", "", "10,40", "60,40", "", "@dlg CSinglePointDlg check 495 1"},
+       "@dlg CSinglePointDlg set 496 100",
+       {"spfx", "60,40", ""},
+       "3 | 8:40(08:00 - 15:00)"},
+      // The panel's interval of 5 minutes at (10,40).
+      {u8"面板 间隔", {}, "@dlg Ctamberdlg set 1020 5", {"spfx", "ALL", "", "10,40", ""},
+       "5:00(08:20 - 09:50 12:30 - 16:00)"},
+  };
+  std::vector<std::string> preamble;
+  for (const std::string& line : ReadLines(SourceFile("samples/single-point.scr"))) {
+    if (line == "spfx") break;
+    preamble.push_back(line);
+  }
+  for (const Case& c : cases) {
+    // The cursor brought onto the drawing after the edit or before it (the
+    // command line is then what makes the host ask), and with a line typed
+    // at the idle prompt between.
+    const std::string mouse = "@mouse 1020,760";
+    for (const auto& order : std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+             {{}, {mouse}}, {{mouse}, {}}, {{}, {mouse, "(+ 1 1)"}}}) {
+      SCOPED_TRACE(std::string(c.what) + (order.first.empty() ? " / after the edit: " : " / before the edit") +
+                   (order.second.empty() ? "" : order.second.back()));
+      std::vector<std::string> script = preamble;
+      script.insert(script.end(), c.setup.begin(), c.setup.end());
+      script.insert(script.end(), order.first.begin(), order.first.end());
+      script.push_back(c.edit);
+      script.insert(script.end(), order.second.begin(), order.second.end());
+      script.push_back(Marker(1));
+      script.insert(script.end(), c.command.begin(), c.command.end());
+      script.push_back("@dlg CSinglePointDlg dump");
+      const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+      EXPECT_NE(std::string::npos, run.output.find("cadhost: 1 script line was refused")) << run.output;  // the marker
+      EXPECT_NE(std::string::npos, Between(run.output, 1).find(c.row)) << Between(run.output, 1);
+    }
+  }
 }

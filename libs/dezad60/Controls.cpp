@@ -6,6 +6,8 @@
 #include "dezad60.h"
 #include "kdnumtext.h"
 
+#include <afxpriv.h>
+
 // ---- CKDNumEdit ----
 
 IMPLEMENT_DYNAMIC(CKDNumEdit, CEdit)
@@ -171,12 +173,66 @@ void SetKeldarwareIcon(CWnd* pWnd) {
   pWnd->SetIcon(icon, FALSE);
 }
 
+// ---- CInPlaceEdit ----
+
+BEGIN_MESSAGE_MAP(CInPlaceEdit, CEdit)
+  ON_WM_GETDLGCODE()
+  ON_WM_KEYDOWN()
+  ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+BOOL CInPlaceEdit::Open(CWnd* owner, const CRect& rect, const CString& text, Ending ending) {
+  End(true);
+  if (!owner || !Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rect, owner, kInPlaceEditId)) return FALSE;
+  SetWindowText(text);
+  m_ending = std::move(ending);
+  SetFocus();
+  // A field that refuses to be left takes the focus back, which ends the
+  // edit before it began.
+  if (!IsOpen()) return FALSE;
+  SetSel(0, -1);
+  return TRUE;
+}
+
+void CInPlaceEdit::End(bool taken) {
+  if (!IsOpen() || !m_ending) return;
+  Ending ending = std::move(m_ending);
+  m_ending = nullptr;
+  CString text;
+  GetWindowText(text);
+  CWnd* owner = GetParent();
+  if (GetFocus() == this && owner) owner->SetFocus();
+  DestroyWindow();
+  ending(taken, text);
+}
+
+UINT CInPlaceEdit::OnGetDlgCode() { return DLGC_WANTALLKEYS | DLGC_WANTCHARS; }
+
+void CInPlaceEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_RETURN || nChar == VK_ESCAPE) {
+    End(nChar == VK_RETURN);
+    return;
+  }
+  CEdit::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CInPlaceEdit::OnKillFocus(CWnd* pNewWnd) {
+  CEdit::OnKillFocus(pNewWnd);
+  End(true);
+}
+
 // ---- CPropertyList ----
 
 CPropertyItem::CPropertyItem(CString name, CString value, int itemType, CString choices)
     : m_propName(name), m_curValue(value), m_nItemType(itemType), m_cmbItems(choices) {}
 
 IMPLEMENT_DYNAMIC(CPropertyList, CListBox)
+
+BEGIN_MESSAGE_MAP(CPropertyList, CListBox)
+  ON_WM_LBUTTONUP()
+  ON_MESSAGE(WM_KDCELLRECT, OnCellRect)
+  ON_MESSAGE(WM_KDDUMPROWS, OnDumpRows)
+END_MESSAGE_MAP()
 
 CPropertyList::CPropertyList() : m_nDivider(0) {}
 
@@ -230,7 +286,51 @@ void CPropertyList::GetAllValues(CStringArray& values) const {
   for (CPropertyItem* item : m_items) values.Add(item->m_curValue);
 }
 
+BOOL CPropertyList::ValueRect(int index, CRect& rect) const {
+  if (!GetSafeHwnd() || index < 0 || index >= GetCount() || GetItemRect(index, &rect) == LB_ERR) return FALSE;
+  rect.left = m_nDivider;
+  return TRUE;
+}
+
+BOOL CPropertyList::EditValue(int index) {
+  CPropertyItem* item = GetPropItem(index);
+  CRect rect;
+  if (!item || (item->m_nItemType != PIT_EDIT && item->m_nItemType != PIT_NUMBER) || !ValueRect(index, rect))
+    return FALSE;
+  return m_editor.Open(this, rect, item->m_curValue, [this, index](bool taken, const CString& text) {
+    if (taken) SetPropValue(index, text);
+  });
+}
+
+void CPropertyList::OnLButtonUp(UINT nFlags, CPoint point) {
+  CListBox::OnLButtonUp(nFlags, point);
+  BOOL outside = TRUE;
+  const int index = (int)ItemFromPoint(point, outside);
+  if (!outside) EditValue(index);
+}
+
+// A row's name (column 0) or value (column 1).
+LRESULT CPropertyList::OnCellRect(WPARAM wParam, LPARAM lParam) {
+  const int row = (short)LOWORD(wParam), col = (short)HIWORD(wParam);
+  CRect rect;
+  if ((col != 0 && col != 1) || !ValueRect(row, rect)) return FALSE;
+  if (col == 0) {
+    rect.right = rect.left;
+    rect.left = 0;
+  }
+  *reinterpret_cast<RECT*>(lParam) = rect;
+  return TRUE;
+}
+
+LRESULT CPropertyList::OnDumpRows(WPARAM, LPARAM lParam) {
+  auto* rows = reinterpret_cast<std::vector<std::string>*>(lParam);
+  for (CPropertyItem* item : m_items)
+    rows->push_back(std::string(item->m_propName) + " | " + std::string(item->m_curValue));
+  return TRUE;
+}
+
 void CPropertyList::RemoveAllItems() {
+  m_editor.End(false);
   if (GetSafeHwnd()) ResetContent();
   for (CPropertyItem* item : m_items) delete item;
   m_items.clear();

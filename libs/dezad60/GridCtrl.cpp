@@ -1,6 +1,8 @@
 // Grid of text cells.
 #include "dezad60.h"
 
+#include <afxpriv.h>
+
 namespace {
 const int kDefaultWidth = 80;
 const int kDefaultHeight = 20;
@@ -11,6 +13,8 @@ IMPLEMENT_DYNAMIC(CGridCtrl, CWnd)
 BEGIN_MESSAGE_MAP(CGridCtrl, CWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
+  ON_MESSAGE(WM_KDCELLRECT, OnCellRect)
+  ON_MESSAGE(WM_KDDUMPROWS, OnDumpRows)
 END_MESSAGE_MAP()
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols)
@@ -243,6 +247,41 @@ BOOL CGridCtrl::EditCell(int row, int col, LPCSTR text) {
   return TRUE;
 }
 
+BOOL CGridCtrl::BeginEditCell(int row, int col) {
+  CRect rect;
+  if (!IsCellEditable(row, col) || !CellRect(row, col, rect)) return FALSE;
+  OnEditCell(row, col, VK_LBUTTON);
+  return m_editor.Open(this, rect, GetItemText(row, col), [this, row, col](bool taken, const CString& text) {
+    if (taken && IsValid(row, col)) OnEndEditCell(row, col, text);
+  });
+}
+
+BOOL CGridCtrl::CellRect(int row, int col, CRect& rect) const {
+  if (!IsValid(row, col)) return FALSE;
+  int x = 0, y = 0;
+  for (int c = 0; c < col; ++c) x += m_widths[c];
+  for (int r = 0; r < row; ++r) y += m_heights[r];
+  rect.SetRect(x, y, x + m_widths[col], y + m_heights[row]);
+  return TRUE;
+}
+
+LRESULT CGridCtrl::OnCellRect(WPARAM wParam, LPARAM lParam) {
+  CRect rect;
+  if (!CellRect((short)LOWORD(wParam), (short)HIWORD(wParam), rect)) return FALSE;
+  *reinterpret_cast<RECT*>(lParam) = rect;
+  return TRUE;
+}
+
+LRESULT CGridCtrl::OnDumpRows(WPARAM, LPARAM lParam) {
+  auto* rows = reinterpret_cast<std::vector<std::string>*>(lParam);
+  for (const auto& cells : m_cells) {
+    std::string line;
+    for (size_t c = 0; c < cells.size(); ++c) line += (c ? " | " : "") + std::string(cells[c].text);
+    rows->push_back(line);
+  }
+  return TRUE;
+}
+
 void CGridCtrl::ClickCell(int row, int col) {
   if (!IsValid(row, col)) return;
   SetFocusCell(row, col);
@@ -259,6 +298,7 @@ void CGridCtrl::OnLButtonDblClk(UINT, CPoint point) {
   if (!CellFromPoint(point, row, col)) return;
   SetFocusCell(row, col);
   Notify(NM_DBLCLK, row, col);
+  if (GetSafeHwnd()) BeginEditCell(row, col);
 }
 
 IMPLEMENT_DYNAMIC(CKDGridCtrl, CGridCtrl)

@@ -9,6 +9,8 @@
 
 #include <afxwin.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -93,9 +95,39 @@ public:
 void SetKeldarwareIcon(CWnd* pWnd);
 
 // ---------------------------------------------------------------------------
-// CPropertyList: a list of named properties with values.
+// CInPlaceEdit: the editor a grid or property list opens over a cell. It has
+// the control id kInPlaceEditId, starts with the cell's text selected and the
+// focus, and ends on Enter (taken), Escape (dropped) or losing the focus
+// (taken): the edit goes, then its owner is told once.
 // ---------------------------------------------------------------------------
-enum { PIT_COMBO = 0, PIT_EDIT = 1, PIT_COLOR = 2, PIT_FONT = 3, PIT_FILE = 4 };
+const UINT kInPlaceEditId = 32767;
+
+class CInPlaceEdit : public CEdit {
+public:
+  typedef std::function<void(bool taken, const CString& text)> Ending;
+  // Opens over the rectangle of the owner's client area; false when it could not.
+  BOOL Open(CWnd* owner, const CRect& rect, const CString& text, Ending ending);
+  BOOL IsOpen() const { return GetSafeHwnd() != NULL; }
+  void End(bool taken);
+
+protected:
+  afx_msg UINT OnGetDlgCode();
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  Ending m_ending;
+};
+
+// ---------------------------------------------------------------------------
+// CPropertyList: a list of named properties with values. A click on the
+// value of a row that can be edited opens an in-place editor over it; what
+// it ends with becomes the value (SetPropValue). Rows of kind PIT_CAPTION
+// are captions and are not edited; PIT_NUMBER rows hold numbers, which their
+// owner checks.
+// ---------------------------------------------------------------------------
+enum { PIT_COMBO = 0, PIT_CAPTION = 1, PIT_COLOR = 2, PIT_FONT = 3, PIT_FILE = 4, PIT_EDIT = 5, PIT_NUMBER = 6 };
 
 class CPropertyItem {
 public:
@@ -123,10 +155,21 @@ public:
   void RemoveAllItems();
   void SetDivider(int x) { m_nDivider = x; }
   int GetDivider() const { return m_nDivider; }
+  // Opens the in-place editor on the row's value; false for a row that is
+  // not edited here.
+  BOOL EditValue(int index);
+
+protected:
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg LRESULT OnCellRect(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDumpRows(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 
 private:
+  BOOL ValueRect(int index, CRect& rect) const;
   std::vector<CPropertyItem*> m_items;
   int m_nDivider;
+  CInPlaceEdit m_editor;
 };
 
 // ---------------------------------------------------------------------------
@@ -199,6 +242,10 @@ public:
   // OnEndEditCell and the parent's GVN_ENDLABELEDIT. False for a read-only or
   // fixed cell or when the grid is not editable.
   BOOL EditCell(int row, int col, LPCSTR text);
+  // Opens the in-place editor over an editable cell (what a double click on
+  // it does): OnEditCell now, OnEndEditCell with the text it is left with.
+  BOOL BeginEditCell(int row, int col);
+  BOOL CellRect(int row, int col, CRect& rect) const;
   // A click on the cell: focus and the parent's NM_CLICK.
   void ClickCell(int row, int col);
 
@@ -208,6 +255,8 @@ public:
 protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg LRESULT OnCellRect(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDumpRows(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
   LRESULT Notify(UINT code, int row, int col);
 
@@ -224,6 +273,7 @@ private:
   int m_nFocusRow, m_nFocusCol;
   BOOL m_bEditable, m_bListMode;
   COLORREF m_crTextBk;
+  CInPlaceEdit m_editor;
   Cell* CellAt(int row, int col);
   const Cell* CellAt(int row, int col) const;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "afxpriv.h"
 #include "dezad60.h"
 #include "headless.h"
 
@@ -178,6 +179,77 @@ TEST_F(Controls, GridEditsCellsAndNotifies) {
   EXPECT_EQ(sink.lastCol, 1);
   EXPECT_TRUE(grid.DeleteRow(row));
   EXPECT_EQ(grid.GetRowCount(), 1);
+  sink.DestroyWindow();
+}
+
+// The in-place editors of the grid and the property list: opened over the
+// cell with its text selected; Enter and leaving take the text, Escape drops
+// it; captions, fixed and read-only cells open none.
+TEST_F(Controls, InPlaceEditorsTakeWhatTheyEndWith) {
+  NotifySink sink;
+  ASSERT_TRUE(sink.CreateEx(0, NULL, "sink", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, NULL, NULL));
+  CKDGridCtrl grid;
+  ASSERT_TRUE(grid.Create(CRect(0, 0, 240, 200), &sink, 32930));
+  grid.SetColumnCount(3);
+  grid.SetFixedRowCount(1);
+  grid.SetFixedColumnCount(1);
+  grid.SetRowCount(2);
+  grid.SetItemText(1, 1, "3");
+  grid.SetItemState(1, 2, GVIS_READONLY);
+  CPropertyList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &sink, 487));
+  list.SetDivider(100);
+  list.AddItem("窗组编号", "室内外高差(m)", PIT_CAPTION);
+  list.AddItem("C1", "0.450", PIT_NUMBER);
+  CButton other;
+  ASSERT_TRUE(other.Create("x", WS_CHILD | WS_VISIBLE, CRect(250, 250, 290, 290), &sink, 1));
+
+  struct Ending {
+    const char* how;
+    UINT key;  // 0: the focus leaves
+    bool taken;
+  };
+  for (const Ending& e : {Ending{"Enter", VK_RETURN, true}, Ending{"Escape", VK_ESCAPE, false},
+                          Ending{"leaving", 0, true}}) {
+    SCOPED_TRACE(e.how);
+    for (int control = 0; control < 2; ++control) {
+      const int edits = sink.edits;
+      ASSERT_TRUE(control == 0 ? grid.BeginEditCell(1, 1) : list.EditValue(1));
+      CWnd* editor = CWnd::GetFocus();
+      ASSERT_NE(nullptr, editor);
+      EXPECT_EQ((int)kInPlaceEditId, editor->GetDlgCtrlID());
+      int from = -1, to = -1;
+      ((CEdit*)editor)->GetSel(from, to);
+      EXPECT_EQ(0, from);
+      EXPECT_EQ(control == 0 ? 1 : 5, to);
+      editor->SetWindowText("-7");
+      if (e.key) {
+        editor->SendMessage(WM_KEYDOWN, e.key, 1);
+      } else {
+        other.SetFocus();
+      }
+      EXPECT_EQ(nullptr, sink.GetDlgItem(kInPlaceEditId));
+      EXPECT_EQ(nullptr, grid.GetDlgItem(kInPlaceEditId));
+      EXPECT_EQ(nullptr, list.GetDlgItem(kInPlaceEditId));
+      const CString shown = control == 0 ? grid.GetItemText(1, 1) : list.GetPropItem(1)->m_curValue;
+      EXPECT_STREQ(e.taken ? "-7" : (control == 0 ? "3" : "0.450"), (LPCTSTR)shown) << control;
+      if (control == 0) {
+        EXPECT_EQ(edits + (e.taken ? 1 : 0), sink.edits);
+      }
+      grid.SetItemText(1, 1, "3");
+      list.SetPropValue(1, "0.450");
+    }
+  }
+  EXPECT_FALSE(grid.BeginEditCell(0, 1));  // fixed
+  EXPECT_FALSE(grid.BeginEditCell(1, 2));  // read-only
+  EXPECT_FALSE(list.EditValue(0));         // caption
+  // The script reaches cells by their rectangles.
+  RECT r{};
+  EXPECT_TRUE(grid.SendMessage(WM_KDCELLRECT, MAKEWPARAM(1, 1), (LPARAM)&r));
+  EXPECT_EQ(CRect(80, 20, 160, 40), CRect(r));
+  EXPECT_FALSE(grid.SendMessage(WM_KDCELLRECT, MAKEWPARAM(5, 1), (LPARAM)&r));
+  EXPECT_TRUE(list.SendMessage(WM_KDCELLRECT, MAKEWPARAM(1, 1), (LPARAM)&r));
+  EXPECT_EQ(100, r.left);
   sink.DestroyWindow();
 }
 

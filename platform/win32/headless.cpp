@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -260,7 +261,11 @@ std::vector<StaleAnswer> TakeStale(bool all) {
 }
 }  // namespace
 
+static std::atomic<long> g_linesBegun{0};
+long ScriptLinesBegun() { return g_linesBegun; }
+
 std::vector<StaleAnswer> BeginScriptLine() {
+  ++g_linesBegun;
   std::lock_guard<std::mutex> lock(g_answerMutex);
   if (!g_lineQueued) ++g_linesDone;   // the line before took or refused its answers
   g_lineQueued = false;

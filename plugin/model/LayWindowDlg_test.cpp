@@ -160,7 +160,11 @@ TEST_F(LayWindowDlgTest, RefusedValuesStartNothingAndNoWayOutLosesValidOnes) {
       std::string out = Run({"@dlg CLayWindow set " + std::to_string(other) + " 2.5",
                              "@dlg CLayWindow set " + std::to_string(c.id) + " " + c.typed, "@dlg CLayWindow click 484",
                              "@dlg CLayWindow click 3", closer});
-      EXPECT_FALSE(Has(out, "@dlg")) << out;
+      // Only the refused close is printed, a refused line (the number is no
+      // value the close keeps: it closes).
+      const std::string refusedClose = std::string(closer) + ": CLayWindow refused it";
+      EXPECT_EQ(c.id == CLayWindow::IDC_NUMBER ? 0 : 1, Count(out, refusedClose)) << out;
+      EXPECT_EQ(Count(out, "@dlg"), Count(out, refusedClose)) << out;
       EXPECT_FALSE(Has(out, u8"选择窗户所在")) << out;  // no lay-out started
       EXPECT_FALSE(Has(out, u8"未保存")) << out;
       // Each button told once; the number is no value the close keeps.

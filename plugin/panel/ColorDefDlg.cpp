@@ -126,7 +126,7 @@ void CColorGrid::OnEndEditCell(int row, int col, CString text) {
   double typed = 0;
   const CString message = ReadBandHeightText(GetItemText(row, 1), typed);
   if (!message.IsEmpty()) {
-    AfxMessageBox(message);
+    Refuse(message);
     ShowBands();
     return;
   }
@@ -137,8 +137,34 @@ void CColorGrid::OnEndEditCell(int row, int col, CString text) {
 
 void CColorGrid::RebalanceAfterEdit() {
   CString msg = m_table.RebalanceAfterEdit(m_nEditRow, m_dOldHeight, m_dNewHeight);
-  if (!msg.IsEmpty()) AfxMessageBox(msg);
+  if (!msg.IsEmpty()) Refuse(msg);
   ShowBands();
+}
+
+namespace {
+const UINT kRefusalOver = WM_APP + 0x31;
+}
+
+BEGIN_MESSAGE_MAP(CColorGrid, CKDGridCtrl)
+  ON_MESSAGE(kRefusalOver, OnRefusalOver)
+END_MESSAGE_MAP()
+
+void CColorGrid::Refuse(const CString& message) {
+  // The act ends before posted messages are delivered: the flag lasts as long.
+  m_bRefused = true;
+  PostMessage(kRefusalOver);
+  AfxMessageBox(message);
+}
+
+LRESULT CColorGrid::OnRefusalOver(WPARAM, LPARAM) {
+  m_bRefused = false;
+  return 0;
+}
+
+bool CColorGrid::TakeRefusal() {
+  const bool refused = m_bRefused;
+  m_bRefused = false;
+  return refused;
 }
 
 BEGIN_MESSAGE_MAP(CColorTableDlg, CAcUiDialog)
@@ -272,8 +298,9 @@ bool CColorTableDlg::CommitHeights() {
 
 void CColorTableDlg::OnOK() {
   // A refused height keeps the window open with its edit selected, and the
-  // file as it was; so does a table that cannot be written.
-  if (!CommitHeights() || !SaveColorFile(ColorDefPath())) return;
+  // file as it was; so do a cell refused as OK ended its edit and a table
+  // that cannot be written.
+  if (m_grid.TakeRefusal() || !CommitHeights() || !SaveColorFile(ColorDefPath())) return;
   CAcUiDialog::OnOK();
 }
 

@@ -25,10 +25,20 @@ class CColorGrid : public CKDGridCtrl {
   void OnEditCell(int row, int col, UINT nChar) override;
   void OnEndEditCell(int row, int col, CString text) override;
 
+  // A cell's edit refused (told) by the act under way: the button whose
+  // press ended the edit commits nothing, the window stays for the person.
+  bool TakeRefusal();
+
   int m_nEditRow = 0;
   double m_dOldHeight = 0.0;
   double m_dNewHeight = 0.0;
+  bool m_bRefused = false;
   CColorBandTable m_table;  // the rows' values, the two heights among them
+
+ protected:
+  void Refuse(const CString& message);
+  afx_msg LRESULT OnRefusalOver(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
 };
 
 COLORREF GetAciColor(int aci);

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "FileBeside.h"
+#include "kdnumtext.h"
 #include "SettingsFiles.h"
 #include "radove60.h"
 #include "UnitsAndPaths.h"
@@ -34,7 +35,7 @@ bool BandHeightKept(double height) { return std::isfinite(height) && std::atof(F
 
 CString ReadBandHeightText(const CString& text, double& height) {
   double v = 0;
-  if (!ParseRealField(text, -HUGE_VAL, HUGE_VAL, v)) return "输入的层高不是数字！";
+  if (!KdReadRealText(text, v)) return "输入的层高不是数字！";  // the one reader of typed numbers
   if (!BandHeightKept(v)) return "层高最多三位小数！";
   height = v;
   return CString();

@@ -425,7 +425,9 @@ static Entry ReadLine(bool wantDrag, bool idle) {
   RegisterHostVerbs();
   ReadingScope reading;
   LoopScope loop(idle ? 0 : 'p');
-  if (idle) KdAskKeepFocus();  // the host asks its modeless windows at each idle turn
+  // The host asks its modeless windows at each idle turn and again before a
+  // command line is taken (the lines between may have been windows' edits).
+  if (idle) KdAskKeepFocus();
   for (;;) {
     headless::PumpHost();
     Entry e;
@@ -435,6 +437,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
       if (t == "^C") {
         e.kind = EntryKind::Cancel;
       } else {
+        if (idle) KdAskKeepFocus();
         e.kind = EntryKind::Text;
         e.text = t;
       }
@@ -472,6 +475,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
       }
       continue;
     }
+    if (idle) KdAskKeepFocus();
     e.kind = EntryKind::Text;
     // Keep blanks inside an answer; drop those around it.
     e.text = t;

@@ -1,7 +1,15 @@
 // The keep-focus question of the CAD host (message 0x7101).
 #pragma once
 
+struct HWND__;
+
 // Puts the question to every visible, enabled top-level window, as the host
-// does at each idle turn while a modeless window is open; answers the number
-// of windows asked.
+// does while a modeless window is open: at each idle turn, before a command
+// line is taken and whenever the cursor comes onto the drawing; answers the
+// number of windows asked.
 int KdAskKeepFocus();
+
+// The cursor was moved onto `target` (the window under it, NULL for none):
+// over the drawing (the host's frame itself, or no window on the screen) the
+// question is put.
+void KdCursorCameTo(HWND__* target);

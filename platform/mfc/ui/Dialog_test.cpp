@@ -530,13 +530,21 @@ class CModalDlg : public CDialog {
 TEST(ModalDialog, RunsTheHookUntilEndedOrCancelsWithoutInput) {
   AfxRegisterDialogTemplate(&kTemplate);
   AfxRegisterScriptVerbs();
-  std::vector<std::string> script = {"dlg CModalDlg set 1001 0", "answer ok", "dlg CModalDlg key enter",
-                                     "dlg CModalDlg set 1001 42", "dlg CModalDlg key enter"};
+  // The first Enter is a commit the dialog refuses (its box, still open): the verb fails.
+  const std::vector<std::pair<std::string, bool>> script = {{"dlg CModalDlg set 1001 0", true},
+                                                            {"answer ok", true},
+                                                            {"dlg CModalDlg key enter", false},
+                                                            {"dlg CModalDlg set 1001 42", true},
+                                                            {"dlg CModalDlg key enter", true}};
   size_t next = 0;
   AfxSetModalLoopHook([&]() -> BOOL {
     if (next >= script.size()) return FALSE;
     std::string error;
-    EXPECT_TRUE(headless::RunVerb(script[next++], error)) << error;
+    const auto& line = script[next++];
+    EXPECT_EQ(line.second, headless::RunVerb(line.first, error)) << line.first << ": " << error;
+    if (!line.second) {
+      EXPECT_EQ("CModalDlg refused it: it told why and stayed open", error);
+    }
     return TRUE;
   });
   CModalDlg d;

@@ -47,10 +47,15 @@ int ParseAnswer(const std::string& s) {
   return 0;
 }
 
+int g_tellingBoxes = 0;
+
 }  // namespace
+
+int kdui::TellingBoxesShown() { return g_tellingBoxes; }
 
 int MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   std::vector<int> buttons = ButtonsOf(type);
+  if (buttons.size() == 1) ++g_tellingBoxes;
   size_t def = (type & MB_DEFMASK) >> 8;
   if (def >= buttons.size()) def = 0;
   int answer = buttons[def];

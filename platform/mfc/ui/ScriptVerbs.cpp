@@ -7,6 +7,7 @@
 #include "afxext.h"
 #include "afxpriv.h"
 #include "headless.h"
+#include "kdkeepfocus.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -345,7 +346,58 @@ std::string Describe(HWND h) {
   return s;
 }
 
+bool DoDlgAction(const std::string& args, std::string& error);
+
+// What ends a window a person uses: its close box, Enter or Escape (unless
+// the control they go to wants them, as an in-place editor does), and a push
+// button that is its OK or Cancel or is captioned as closing it.
+bool Commits(HWND dlg, const std::vector<std::string>& t) {
+  const std::string action = Lower(t[1]);
+  if (action == "close") return true;
+  int id;
+  HWND c = NULL;
+  if (action == "key") {
+    int vk;
+    bool ctrl, shift, alt;
+    if (t.size() < 3 || !KeyCode(t[2], vk, ctrl, shift, alt) || (vk != VK_RETURN && vk != VK_ESCAPE)) return false;
+    HWND target = t.size() >= 4 && ParseId(t[3], id) ? FindControl(dlg, id) : ::GetFocus();
+    if (!target || (target != dlg && !::IsChild(dlg, target))) return true;
+    MSG key{target, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}};
+    return !(::SendMessage(target, WM_GETDLGCODE, (WPARAM)vk, (LPARAM)&key) & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE));
+  }
+  if (action != "click" || t.size() < 3 || !ParseId(t[2], id) || !(c = FindControl(dlg, id))) return false;
+  WndState* w = Find(c);
+  const int bt = ButtonType(w);
+  if (bt != BS_PUSHBUTTON && bt != BS_DEFPUSHBUTTON) return false;
+  if (id == IDOK || id == IDCANCEL) return true;
+  std::string caption;
+  for (char ch : w->text)
+    if (ch != '&') caption += ch;
+  for (const char* closing : {"确定", "取消", "关闭", "退出"})
+    if (caption == closing) return true;
+  return false;
+}
+
+// A commit that the window refuses (it told why in a box and stayed open)
+// is a refused line, whichever way the window refused it.
 bool DoDlg(const std::string& args, std::string& error) {
+  std::vector<std::string> t = Split(args);
+  CWnd* pWnd = t.size() >= 2 ? AfxFindScriptWindow(t[0].c_str()) : nullptr;
+  const HWND dlg = pWnd ? pWnd->m_hWnd : NULL;
+  const bool commit = dlg && Commits(dlg, t);
+  const int boxes = TellingBoxesShown();
+  const long lines = headless::ScriptLinesBegun();
+  if (!DoDlgAction(args, error)) return false;
+  // (Boxes of a loop the action ran, which took lines of its own, are theirs.)
+  if (commit && ::IsWindow(dlg) && ::IsWindowVisible(dlg) && TellingBoxesShown() > boxes &&
+      headless::ScriptLinesBegun() == lines) {
+    error = Name(dlg) + " refused it: it told why and stayed open";
+    return false;
+  }
+  return true;
+}
+
+bool DoDlgAction(const std::string& args, std::string& error) {
   std::vector<std::string> t = Split(args);
   if (t.size() < 2) {
     error = "usage: @dlg <window> set|type|click|dblclick|rclick|check|choose|edit|key|close|dump|focus ...";
@@ -376,6 +428,11 @@ bool DoDlg(const std::string& args, std::string& error) {
         for (const LvColumn& col : k->columns) heads.push_back(col.text);
         if (!heads.empty()) headless::OutLine("    " + join(heads));
         for (const LvRow& row : k->rows) headless::OutLine("    " + join(row.texts));
+      } else if (k) {
+        // A control keeping cells of its own (a grid, a property list).
+        std::vector<std::string> rows;
+        ::SendMessage(c, WM_KDDUMPROWS, 0, (LPARAM)&rows);
+        for (const std::string& row : rows) headless::OutLine("    " + row);
       }
     }
     return true;
@@ -670,6 +727,16 @@ bool DoDlg(const std::string& args, std::string& error) {
       list->EnsureVisible(row, FALSE);
       list->GetSubItemRect(row, col, LVIR_BOUNDS, r);
       at = POINT{r.left + std::min(20, std::max(1, r.Width() / 2)), r.top + r.Height() / 2};
+    } else if (t.size() >= 4) {
+      // A cell of a control that knows its cells (a grid, a property list).
+      const int row = atoi(t[3].c_str()), col = t.size() >= 5 ? atoi(t[4].c_str()) : 0;
+      RECT r{};
+      if (!::SendMessage(c, WM_KDCELLRECT, MAKEWPARAM(row, col), (LPARAM)&r)) {
+        error = "no cell " + t[3] + "," + std::to_string(col) + " in " + what;
+        return false;
+      }
+      if (ActRefused(c)) return Refused(what, error);
+      at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     } else if (ActRefused(c)) {
       return Refused(what, error);
     }
@@ -965,6 +1032,7 @@ bool DoMouse(const std::string& args, std::string& error) {
     ::ScreenToClient(target, &client);
     Deliver(MSG{target, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), GetTickCount(), screen});
   }
+  KdCursorCameTo(target);
   if (toolbar && IsWindow(toolbar)) {
     CControlBar* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(toolbar));
     if (bar && (bar->m_dwStyle & CBRS_TOOLTIPS)) {

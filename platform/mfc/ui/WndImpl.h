@@ -154,6 +154,10 @@ LRESULT NotifyCommand(HWND ctl, UINT code);
 LRESULT NotifyParent(HWND ctl, NMHDR* hdr);
 void NotifyListItemChanged(HWND h, int item, UINT oldState, UINT newState);
 
+// Message boxes shown so far that only tell (their one button is OK): a
+// refusal, where a question leaves the choice to its answer.
+int TellingBoxesShown();
+
 // Focus change with the kill/set focus messages.
 HWND ChangeFocus(HWND h);
 

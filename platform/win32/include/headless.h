@@ -46,6 +46,9 @@ struct StaleAnswer {
 };
 std::vector<StaleAnswer> BeginScriptLine();
 std::vector<StaleAnswer> EndScript();
+// Script lines begun so far (BeginScriptLine calls): a line's action that
+// took none saw no other line's doing.
+long ScriptLinesBegun();
 const char* AnswerVerb(Answer kind);    // "file" for FileDialog ...
 const char* AnswerTaker(Answer kind);   // "file dialog" ...
 
