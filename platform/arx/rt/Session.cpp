@@ -686,7 +686,11 @@ void Run() {
   RegisterHostVerbs();
   InstallModalLoop();
   if (S().running) return;
-  S().running = true;
+  // Whatever ends the run (a failure outside every guard too), the next one starts.
+  struct Running {
+    Running() { S().running = true; }
+    ~Running() { S().running = false; }
+  } running;
   for (;;) {
     headless::PumpHost();
     if (HasPendingCommand()) {
@@ -709,7 +713,6 @@ void Run() {
   headless::Pump();
   RefuseAnswers(headless::EndScript());
   EnsureLineStart();
-  S().running = false;
 }
 
 // A break line waiting next in the script is the person pressing Esc while
