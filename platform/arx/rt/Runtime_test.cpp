@@ -1527,6 +1527,45 @@ BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
   ON_BN_CLICKED(IDC_NAME_WORK, OnWork)
 END_MESSAGE_MAP()
 
+// A modeless window whose buttons change the drawing under the document's
+// lock: one unlocks, the other runs out of memory with the lock held.
+enum { IDD_LOCKED = 9304, IDC_LOCKED_ADD = 1003, IDC_LOCKED_FAIL = 1004 };
+const AFX_DLGITEM kLockedItems[] = {
+    DLG_PUSHBUTTON("加", IDC_LOCKED_ADD, 10, 10, 40, 14, 0),
+    DLG_PUSHBUTTON("败", IDC_LOCKED_FAIL, 10, 30, 40, 14, 0),
+};
+const AFX_DLGTEMPLATE kLockedTemplate = {IDD_LOCKED, "改图", 0, 0, 100, 50, WS_POPUP | WS_VISIBLE, 0, "宋体", 9, 0,
+                                         DLG_ITEMS(kLockedItems)};
+class CLockedDlg : public CDialog {
+ public:
+  CLockedDlg() : CDialog(IDD_LOCKED) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    SetScriptName("CLockedDlg");
+    return TRUE;
+  }
+  void PostNcDestroy() override { delete this; }
+  void Add(bool fail) {
+    AcApDocument* doc = acDocManager->curDocument();
+    acDocManager->lockDocument(doc, AcAp::kWrite, NULL, NULL, true);
+    AddEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 2.0));
+    if (fail) throw std::bad_alloc();
+    acDocManager->unlockDocument(doc);
+  }
+  afx_msg void OnAdd() { Add(false); }
+  afx_msg void OnFail() { Add(true); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CLockedDlg, CDialog)
+  ON_BN_CLICKED(IDC_LOCKED_ADD, OnAdd)
+  ON_BN_CLICKED(IDC_LOCKED_FAIL, OnFail)
+END_MESSAGE_MAP()
+
+void CmdLockedWindow() {
+  auto* dlg = new CLockedDlg;
+  if (!dlg->Create(IDD_LOCKED, nullptr)) delete dlg;
+}
+
 void CmdWorkDialog() {
   CWorkDlg dlg;
   INT_PTR result = dlg.DoModal();
@@ -1564,7 +1603,9 @@ class DialogTest : public HostTest {
     AfxRegisterDialogTemplate(&kNameTemplate);
     AfxRegisterDialogTemplate(&kPaneTemplate);
     AfxRegisterDialogTemplate(&kWorkTemplate);
+    AfxRegisterDialogTemplate(&kLockedTemplate);
     acedRegCmds->addCommand("KDDLG", "TDLG", "TDLG", ACRX_CMD_MODAL, CmdDialog);
+    acedRegCmds->addCommand("KDDLG", "TLOCKED", "TLOCKED", ACRX_CMD_MODAL, CmdLockedWindow);
     acedRegCmds->addCommand("KDDLG", "TWORK", "TWORK", ACRX_CMD_MODAL, CmdWorkDialog);
   }
   void TearDown() override {
@@ -1612,6 +1653,24 @@ TEST_F(DialogTest, AFailureEndsItsCommandOrHandlerAndTheDrawingSaves) {
   resbuf active;
   ASSERT_EQ(RTNORM, acedGetVar("CMDACTIVE", &active));
   EXPECT_EQ(0, active.resval.rint);
+}
+
+// A modeless window's change of the drawing under the document's lock is a
+// command of its own: U takes it back, and a handler that fails with the
+// lock held leaves neither its change nor the lock.
+TEST_F(DialogTest, AWindowsChangeUnderTheLockIsOneCommand) {
+  Run("erase\nall\n\n");
+  std::string out = Run("tlocked\n@dlg CLockedDlg click 1004\n");
+  EXPECT_NE(std::string::npos, out.find(u8"内存不足，操作已中止。")) << out;
+  headless::ClearFailureBoxes();
+  EXPECT_EQ(0, CountEntities("CIRCLE")) << out;
+  EXPECT_EQ(AcAp::kNotLocked, acDocManager->curDocument()->myLockMode());
+  out = Run("tline\n0,0\n5,5\n@dlg CLockedDlg click 1003\n");
+  EXPECT_EQ(1, CountEntities("CIRCLE")) << out;
+  EXPECT_EQ(AcAp::kNotLocked, acDocManager->curDocument()->myLockMode());
+  Run("u\n");
+  EXPECT_EQ(0, CountEntities("CIRCLE"));
+  EXPECT_EQ(1, CountEntities("LINE"));
 }
 
 TEST_F(DialogTest, ChildPaneOfTheFrameCanBeDriven) {

@@ -391,7 +391,12 @@ void CommandScope::Unwind(int steps) noexcept {
     else UndoEndCommand(m_level);
   }
   // The document may have been closed by the command.
-  if (steps >= 2 && m_lock && IsOpenDocument(m_lock)) acDocManager->unlockDocument(m_lock);
+  if (steps >= 2 && m_lock && IsOpenDocument(m_lock)) {
+    try {
+      acDocManager->unlockDocument(m_lock);   // unlocked first, then the reactors are told
+    } catch (...) {
+    }
+  }
   if (steps >= 1 && m_counted) {
     S().commandNames.pop_back();
     const bool last = --S().depth == 0;

@@ -152,8 +152,13 @@ class Recorder : public AcDbDatabaseReactor {
   int RevertFrom(size_t start) noexcept {
     Replay replay(this);
     int failed = 0;
-    for (size_t i = start; i < log.size(); ++i)
-      if (log[i].live && log[i].live->isWriteEnabled()) log[i].live->close();
+    for (size_t i = start; i < log.size(); ++i) {
+      try {
+        if (log[i].live && log[i].live->isWriteEnabled()) log[i].live->close();
+      } catch (...) {
+        // a reactor's failure on the close: the object is closed
+      }
+    }
     for (size_t i = log.size(); i-- > start;) {
       if (!Apply(log[i], nullptr) && !Apply(log[i], nullptr)) ++failed;
     }
