@@ -25,6 +25,7 @@
 #include "dbxrecrd.h"
 #include "headless.h"
 #include "kdhostext.h"
+#include "Runtime.h"
 #include <afxwin.h>
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -388,6 +389,25 @@ void CmdArm() {
 }
 #endif
 
+// TREFUSE: draws two lines, each refused afterwards (as a locked layer's
+// write is), and ends well.
+void CmdRefused() {
+  for (int i = 0; i < 2; ++i) {
+    AddEntity(new AcDbLine(AcGePoint3d(0, 30 + i, 0), AcGePoint3d(5, 30 + i, 0)));
+    kdhost::FailCommand("图层KDT已锁定，命令未执行！");
+  }
+}
+
+int LispRead() {
+  CmdChangeThenFailReading();
+  return RTNORM;
+}
+int LispRefused() {
+  CmdRefused();
+  acedRetVoid();
+  return RTNORM;
+}
+
 int LispAdd2() {
   DoAdd();
   acedRetVoid();
@@ -427,7 +447,8 @@ struct Def {
 };
 const Def kLisp[] = {{"tadd", LispAdd},       {"c:thello", LispHello}, {"toom", LispOutOfMemory},
                      {"c:ladd", LispAdd2},    {"c:lchange", LispChange},
-                     {"c:lerase", LispErase}, {"tfailadd", LispAddThenFail}};
+                     {"c:lerase", LispErase}, {"tfailadd", LispAddThenFail},
+                     {"c:lread", LispRead},   {"c:lrefuse", LispRefused}};
 const int kLispCount = int(sizeof kLisp / sizeof kLisp[0]);
 
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
@@ -457,6 +478,7 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TCHANGE", "TCHANGE", ACRX_CMD_MODAL, DoChange);
       acedRegCmds->addCommand("KDTEST", "TERASE", "TERASE", ACRX_CMD_MODAL, DoErase);
       acedRegCmds->addCommand("KDTEST", "TREAD", "TREAD", ACRX_CMD_MODAL, CmdChangeThenFailReading);
+      acedRegCmds->addCommand("KDTEST", "TREFUSE", "TREFUSE", ACRX_CMD_TRANSPARENT, CmdRefused);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
       acedRegCmds->addCommand("KDTEST", "TARM", "TARM", ACRX_CMD_TRANSPARENT, CmdArm);
 #endif
@@ -864,7 +886,8 @@ TEST_F(HostTest, AFailedCommandClosesWhatItOpenedBeforeItIsUndone) {
     const char* script;
   } rows[] = {
       {"registered command", "tread\n"},
-      {"LISP form calling it", "(command \"TREAD\")\n"},
+      {"c: function", "lread\n"},
+      {"LISP form calling one", "(c:lread)\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.route);
@@ -880,6 +903,26 @@ TEST_F(HostTest, AFailedCommandClosesWhatItOpenedBeforeItIsUndone) {
     ASSERT_EQ(Acad::eOk, acdbOpenObject(line, g_secondLine, AcDb::kForRead));
     EXPECT_DOUBLE_EQ(4.0, line->startPoint().y) << out;
     line->close();
+  }
+}
+
+// A command whose writes were refused is undone whole when it ends, however
+// it ends, and says so once; the command the person started goes with it
+// when the refusal comes from one it ran.
+TEST_F(HostTest, ACommandMarkedFailedIsUndoneWholeAndToldOnce) {
+  EXPECT_FALSE(kdhost::FailCommand("idle"));
+  for (const char* script : {"trefuse\n", "lrefuse\n", "(c:lrefuse)\n", "line\n0,0\n9,0\n'trefuse\n\n"}) {
+    SCOPED_TRACE(script);
+    Run("erase\nall\n\n");
+    Run("tline\n0,5\n10,5\n");
+    const std::string out = Run(script);
+    const std::string told = u8"图层KDT已锁定，命令未执行！";
+    const size_t at = out.find(told);
+    EXPECT_NE(std::string::npos, at) << out;
+    EXPECT_EQ(std::string::npos, out.find(told, at + 1)) << out;
+    EXPECT_EQ(1, CountEntities("LINE")) << out;
+    Run("u\n");
+    EXPECT_EQ(0, CountEntities("LINE"));
   }
 }
 
