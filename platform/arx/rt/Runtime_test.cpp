@@ -772,6 +772,19 @@ class RecordCounter : public AcDbDatabaseReactor {
   }
 }
 
+// The drawing of the undo tests: two lines (the first marked) and a record
+// in the log; answers it as saved.
+[[maybe_unused]] std::string MakeUndoFixture(AcDbDatabase* db) {
+  g_firstLine = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+  g_secondLine = AddEntity(new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(10, 3, 0)));
+  AcDbEntity* e = nullptr;
+  EXPECT_EQ(Acad::eOk, acdbOpenObject(e, g_firstLine, AcDb::kForWrite));
+  SetMark(e, 1);
+  e->close();
+  WriteRecord("1", 1);
+  return SavedDrawing(db);
+}
+
 // Every route a command starts from, each adding, changing and erasing
 // entities, records and extended data: one allocation failing at any point
 // from its first record to its last leaves the drawing as it was before.
@@ -821,16 +834,8 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.route);
-    // The drawing before: two lines (one marked), a record in the log.
     Run("erase\nall\n\n");
-    g_firstLine = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
-    g_secondLine = AddEntity(new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(10, 3, 0)));
-    AcDbEntity* e = nullptr;
-    ASSERT_EQ(Acad::eOk, acdbOpenObject(e, g_firstLine, AcDb::kForWrite));
-    SetMark(e, 1);
-    e->close();
-    WriteRecord("1", 1);
-    const std::string before = SavedDrawing(db);
+    const std::string before = MakeUndoFixture(db);
 
     // Run whole, counting (twice: the second run allocates as the later
     // ones do); it changes the drawing, and U takes it back.
@@ -862,38 +867,18 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
 #endif
 }
 
-// The drawing of the undo tests: two lines (the first marked) and a record
-// in the log; answers it as saved.
-std::string MakeUndoFixture(AcDbDatabase* db) {
-  g_firstLine = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
-  g_secondLine = AddEntity(new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(10, 3, 0)));
-  AcDbEntity* e = nullptr;
-  EXPECT_EQ(Acad::eOk, acdbOpenObject(e, g_firstLine, AcDb::kForWrite));
-  SetMark(e, 1);
-  e->close();
-  WriteRecord("1", 1);
-  return SavedDrawing(db);
-}
-
 // A command that fails with objects open, read ones too: they are closed
 // before its undo, so the undo passes over none of its changes, and a later
 // command reaches every object.
 TEST_F(HostTest, AFailedCommandClosesWhatItOpenedBeforeItIsUndone) {
   AcDbDatabase* db = host.Database();
   acdbRegApp("KDT");
-  struct Row {
-    const char* route;
-    const char* script;
-  } rows[] = {
-      {"registered command", "tread\n"},
-      {"c: function", "lread\n"},
-      {"LISP form calling one", "(c:lread)\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.route);
+  // A registered command, a c: function, a form calling it.
+  for (const char* script : {"tread\n", "lread\n", "(c:lread)\n"}) {
+    SCOPED_TRACE(script);
     Run("erase\nall\n\n");
     const std::string before = MakeUndoFixture(db);
-    std::string out = Run(row.script);
+    std::string out = Run(script);
     headless::ClearFailureBoxes();
     EXPECT_EQ(before, SavedDrawing(db)) << out;
     ExpectNothingLeftOpen(db);
@@ -1544,11 +1529,15 @@ class CNameDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_NAME_EDIT, m_name); }
 };
 
-// A window whose button runs out of memory.
-enum { IDD_WORK = 9303, IDC_NAME_WORK = 1002 };
+// A window whose button runs out of memory. Opened modeless, its other
+// buttons change the drawing under the document's lock: one unlocks, the
+// other runs out of memory with the lock held.
+enum { IDD_WORK = 9303, IDC_NAME_WORK = 1002, IDC_LOCKED_ADD = 1003, IDC_LOCKED_FAIL = 1004 };
 const AFX_DLGITEM kWorkItems[] = {
     DLG_PUSHBUTTON("计算", IDC_NAME_WORK, 10, 10, 40, 14, 0),
     DLG_DEFPUSHBUTTON("确定", IDOK, 10, 30, 40, 14, 0),
+    DLG_PUSHBUTTON("加", IDC_LOCKED_ADD, 55, 10, 40, 14, 0),
+    DLG_PUSHBUTTON("败", IDC_LOCKED_FAIL, 55, 30, 40, 14, 0),
 };
 const AFX_DLGTEMPLATE kWorkTemplate = {IDD_WORK, "计算", 0, 0, 100, 50, WS_POPUP | WS_CAPTION, 0, "宋体", 9, 0,
                                        DLG_ITEMS(kWorkItems)};
@@ -1560,53 +1549,38 @@ class CWorkDlg : public CDialog {
     SetScriptName("CWorkDlg");
     return TRUE;
   }
+  bool m_modeless = false;
+  void PostNcDestroy() override {
+    if (m_modeless) delete this;
+  }
   afx_msg void OnWork() {
     AddEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 2.0));
     throw std::bad_alloc();
   }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
-  ON_BN_CLICKED(IDC_NAME_WORK, OnWork)
-END_MESSAGE_MAP()
-
-// A modeless window whose buttons change the drawing under the document's
-// lock: one unlocks, the other runs out of memory with the lock held.
-enum { IDD_LOCKED = 9304, IDC_LOCKED_ADD = 1003, IDC_LOCKED_FAIL = 1004 };
-const AFX_DLGITEM kLockedItems[] = {
-    DLG_PUSHBUTTON("加", IDC_LOCKED_ADD, 10, 10, 40, 14, 0),
-    DLG_PUSHBUTTON("败", IDC_LOCKED_FAIL, 10, 30, 40, 14, 0),
-};
-const AFX_DLGTEMPLATE kLockedTemplate = {IDD_LOCKED, "改图", 0, 0, 100, 50, WS_POPUP | WS_VISIBLE, 0, "宋体", 9, 0,
-                                         DLG_ITEMS(kLockedItems)};
-class CLockedDlg : public CDialog {
- public:
-  CLockedDlg() : CDialog(IDD_LOCKED) {}
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    SetScriptName("CLockedDlg");
-    return TRUE;
-  }
-  void PostNcDestroy() override { delete this; }
-  void Add(bool fail) {
+  void AddLocked(bool fail) {
     AcApDocument* doc = acDocManager->curDocument();
     acDocManager->lockDocument(doc, AcAp::kWrite, NULL, NULL, true);
     AddEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 2.0));
     if (fail) throw std::bad_alloc();
     acDocManager->unlockDocument(doc);
   }
-  afx_msg void OnAdd() { Add(false); }
-  afx_msg void OnFail() { Add(true); }
+  afx_msg void OnAdd() { AddLocked(false); }
+  afx_msg void OnFail() { AddLocked(true); }
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(CLockedDlg, CDialog)
+BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
+  ON_BN_CLICKED(IDC_NAME_WORK, OnWork)
   ON_BN_CLICKED(IDC_LOCKED_ADD, OnAdd)
   ON_BN_CLICKED(IDC_LOCKED_FAIL, OnFail)
 END_MESSAGE_MAP()
 
 void CmdLockedWindow() {
-  auto* dlg = new CLockedDlg;
-  if (!dlg->Create(IDD_LOCKED, nullptr)) delete dlg;
+  auto* dlg = new CWorkDlg;
+  dlg->m_modeless = true;
+  if (dlg->Create(IDD_WORK, nullptr))
+    dlg->ShowWindow(SW_SHOW);
+  else
+    delete dlg;
 }
 
 void CmdWorkDialog() {
@@ -1646,7 +1620,6 @@ class DialogTest : public HostTest {
     AfxRegisterDialogTemplate(&kNameTemplate);
     AfxRegisterDialogTemplate(&kPaneTemplate);
     AfxRegisterDialogTemplate(&kWorkTemplate);
-    AfxRegisterDialogTemplate(&kLockedTemplate);
     acedRegCmds->addCommand("KDDLG", "TDLG", "TDLG", ACRX_CMD_MODAL, CmdDialog);
     acedRegCmds->addCommand("KDDLG", "TLOCKED", "TLOCKED", ACRX_CMD_MODAL, CmdLockedWindow);
     acedRegCmds->addCommand("KDDLG", "TWORK", "TWORK", ACRX_CMD_MODAL, CmdWorkDialog);
@@ -1703,12 +1676,12 @@ TEST_F(DialogTest, AFailureEndsItsCommandOrHandlerAndTheDrawingSaves) {
 // lock held leaves neither its change nor the lock.
 TEST_F(DialogTest, AWindowsChangeUnderTheLockIsOneCommand) {
   Run("erase\nall\n\n");
-  std::string out = Run("tlocked\n@dlg CLockedDlg click 1004\n");
+  std::string out = Run("tlocked\n@dlg CWorkDlg click 1004\n");
   EXPECT_NE(std::string::npos, out.find(u8"内存不足，操作已中止。")) << out;
   headless::ClearFailureBoxes();
   EXPECT_EQ(0, CountEntities("CIRCLE")) << out;
   EXPECT_EQ(AcAp::kNotLocked, acDocManager->curDocument()->myLockMode());
-  out = Run("tline\n0,0\n5,5\n@dlg CLockedDlg click 1003\n");
+  out = Run("tline\n0,0\n5,5\n@dlg CWorkDlg click 1003\n");
   EXPECT_EQ(1, CountEntities("CIRCLE")) << out;
   EXPECT_EQ(AcAp::kNotLocked, acDocManager->curDocument()->myLockMode());
   Run("u\n");
