@@ -313,13 +313,11 @@ bool RunGuarded(const std::string& name, const std::function<void()>& fn) {
 
 bool RunGuardedCall(const std::string& act, const std::function<void()>& fn) { return Guard(act, fn, false); }
 
-namespace {
 std::string CommandNamesText() {
   std::string names;
   for (auto& n : S().commandNames) names += (names.empty() ? "" : "'") + n;
   return names;
 }
-}  // namespace
 
 namespace {
 CommandScope*& Innermost() {
@@ -343,13 +341,11 @@ CommandScope::CommandScope(const std::string& name, const Options& options) {
     m_name = name;
     m_message.reserve(160);   // Fail's message, copied without allocating
     if (options.command) {
-      S().commandNames.push_back(name);
+      S().commandNames.push_back(name);   // CMDNAMES and CMDACTIVE read them
       if (S().depth++ == 0) ++S().runs;
       m_counted = true;
     }
     m_steps = 1;
-    if (m_counted && S().depth == 1) SetSysVarInt("CMDACTIVE", 1);
-    if (m_counted) SetSysVarText("CMDNAMES", CommandNamesText());
     if (options.lock && acDocManager->lockDocument(options.lock, AcAp::kAutoWrite) == Acad::eOk) m_lock = options.lock;
     m_steps = 2;
     if (options.undoLevel) m_level = UndoBeginCommand(options.step.empty() ? name : options.step);
@@ -399,13 +395,7 @@ void CommandScope::Unwind(int steps) noexcept {
   }
   if (steps >= 1 && m_counted) {
     S().commandNames.pop_back();
-    const bool last = --S().depth == 0;
-    // Short of memory, the variables lag behind.
-    try {
-      if (last) SetSysVarInt("CMDACTIVE", 0);
-      SetSysVarText("CMDNAMES", CommandNamesText());
-    } catch (...) {
-    }
+    --S().depth;
   }
   if (steps < 4 || !m_failed || (notUndone == 0 && !m_messageSet)) return;
   try {
