@@ -69,7 +69,12 @@ LibraryRoom::LibraryRoom(std::size_t bytes) : m_size(bytes ? bytes : 1) {
 }
 
 LibraryRoom::~LibraryRoom() {
-  RoomAccess::t_innermost = m_outer;
+  // Rooms held across calls (a binding's) may end out of order.
+  for (LibraryRoom** r = &RoomAccess::t_innermost; *r; r = &(*r)->m_outer)
+    if (*r == this) {
+      *r = m_outer;
+      break;
+    }
   if (m_block) munmap(m_block, m_size);
   if (m_given && KdRoomGiven) KdRoomGiven(0);
   std::lock_guard<std::mutex> g(I().lock);
