@@ -16,7 +16,11 @@ std::atomic<bool> g_failStays{false};
 // What a library's reserve gave back to this thread (kdroom.h): served before
 // failing again, as the system serves memory given back.
 thread_local std::size_t t_roomGiven = 0;
-extern "C" void KdRoomGiven(std::size_t bytes) { t_roomGiven = bytes; }
+std::atomic<long> g_reservesGiven{0};  // how many were given
+extern "C" void KdRoomGiven(std::size_t bytes) {
+  t_roomGiven = bytes;
+  if (bytes) g_reservesGiven.fetch_add(1);
+}
 
 // A failure, injected or not, goes through the new-handler as the standard
 // operator new does: one that returns has made room, and the allocation is

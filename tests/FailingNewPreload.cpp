@@ -6,9 +6,12 @@
 //
 //   @failalloc N       the N-th allocation after the line fails, once
 //   @failalloc N on    that one and every later one
-//   @failalloc off     none fails from here on
-//   @failalloc count   writes on standard error the allocations since the
-//                      last count ("failalloc: N allocations"), and counts anew
+//   @failalloc off     none fails from here on; prints how many reserves of
+//                      outside libraries (kdroom.h) failures took since the
+//                      last arming ("failalloc: N reserves taken"), if any
+//   @failalloc count   prints the allocations since the last count
+//                      ("failalloc: N allocations", 0 for the first), and
+//                      counts anew
 //   @failspace MB      an address-space limit: what is mapped now and MB more
 //   @failspace off     the limit the process started with
 #include <sys/resource.h>
@@ -43,14 +46,14 @@ bool FailAlloc(const std::string& args, std::string& error) {
     g_failStays.store(false);
     g_failIn.store(0);
     g_countFrom = 0;
+    if (const long taken = g_reservesGiven.exchange(0))
+      headless::OutLine("failalloc: " + std::to_string(taken) + " reserves taken");
     return true;
   }
   if (what == "count") {
-    if (g_countFrom) {
-      char line[64];
-      const int n = std::snprintf(line, sizeof line, "failalloc: %ld allocations\n", g_countFrom - g_failIn.load());
-      if (write(STDERR_FILENO, line, (size_t)n) < 0) return false;
-    }
+    const long counted = g_countFrom ? g_countFrom - g_failIn.load() : 0;
+    g_failIn.store(0);
+    headless::OutLine("failalloc: " + std::to_string(counted) + " allocations");
     g_failStays.store(false);
     g_failIn.store(kCounting);
     g_countFrom = kCounting;
@@ -63,6 +66,7 @@ bool FailAlloc(const std::string& args, std::string& error) {
     return false;
   }
   g_countFrom = 0;
+  g_reservesGiven.store(0);
   g_failStays.store(on == "on");
   g_failIn.store(n);
   return true;
