@@ -90,7 +90,11 @@ void PrepareRenderer() {
   });
 }
 
-bool RoomToRender() { return KdGlAddressSpaceLeft() >= kKdGlRendererReserve; }
+bool RoomToRender() {
+  if (KdGlAddressSpaceLeft() >= kKdGlRendererReserve) return true;
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return false;
+}
 
 // ---- The renderer's libraries, loaded when first needed ----
 //
@@ -197,7 +201,10 @@ bool LoadRenderer() {
   std::lock_guard<std::mutex> lock(r.mx);
   if (r.loaded.load(std::memory_order_relaxed)) return true;
   const size_t left = KdGlAddressSpaceLeft();
-  if (left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve) return false;
+  if (left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   PrepareRenderer();
   kdroom::LibraryRoom room(kLoadRoom);
   // GL global, so that GLU's own GL calls reach it.
@@ -289,6 +296,7 @@ BOOL Bind(HDC hdc, GlContext* c) {
     } catch (const std::bad_alloc&) {
       c->pixels.clear();
       c->width = c->height = 0;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return FALSE;
     }
     c->width = w;
@@ -355,13 +363,17 @@ int DescribePixelFormat(HDC, int format, UINT size, LPPIXELFORMATDESCRIPTOR pfd)
 
 HGLRC wglCreateContext(HDC hdc) {
   if (GetPixelFormat(hdc) != kFormat) return NULL;
-  PrepareRenderer();
-  // The renderer does not survive a failed allocation: no room, no context.
-  if (!LoadRenderer() || !RoomToRender()) return NULL;
+  // The renderer does not survive a failed allocation: no room, no context,
+  // and the last error says so.
   OSMesaContext mesa = nullptr;
-  {
+  try {
+    PrepareRenderer();
+    if (!LoadRenderer() || !RoomToRender()) return NULL;
     kdroom::LibraryRoom room(kCallRoom);
     mesa = R().createContext(OSMESA_RGBA, 24, 8, 0, NULL);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return NULL;
   }
   if (!mesa) return NULL;
   try {
@@ -374,6 +386,7 @@ HGLRC wglCreateContext(HDC hdc) {
     return h;
   } catch (const std::bad_alloc&) {
     R().destroyContext(mesa);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return NULL;
   }
 }
@@ -406,6 +419,7 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   try {
     t_room.emplace(kCallRoom);
   } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   t_lost = false;

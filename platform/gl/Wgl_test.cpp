@@ -236,7 +236,8 @@ size_t MappedBytes() {
 
 // Under an address-space limit the renderer gets no threads (each reserves
 // tens of MB), and no context is made or made current without the
-// renderer's reserve free: it does not survive a failed allocation.
+// renderer's reserve free: it does not survive a failed allocation. The last
+// error tells it as memory.
 [[noreturn]] void UnderAddressSpaceLimit() {
   alarm(300);
   setenv("LP_NUM_THREADS", "4", 1);
@@ -250,7 +251,10 @@ size_t MappedBytes() {
   const size_t block = KdGlAddressSpaceLeft() - kKdGlRendererReserve / 2;
   void* taken = mmap(nullptr, block, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (taken == MAP_FAILED) _exit(kNoSetup);
-  const bool refused = !wglMakeCurrent(kept.dc, kept.rc) && GlWindow(8, 8).rc == NULL;
+  SetLastError(0);
+  bool refused = !wglMakeCurrent(kept.dc, kept.rc) && GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+  SetLastError(0);
+  refused = refused && GlWindow(8, 8).rc == NULL && GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
   munmap(taken, block);
   _exit(refused && wglMakeCurrent(kept.dc, kept.rc) ? kDrew : kWrong);
 }
