@@ -173,8 +173,8 @@ const size_t kLibrariesSize = 200u << 20;
 // an allocation fails inside it. So it is entered only with room of its own
 // (kdroom::LibraryRoom): its loading and each context's making with a reserve
 // of their own, and every call on a thread with a current context with the
-// binding's reserve. A reserve taken by a call (which then ends whole) is
-// had again before the next call; a call that finds no room is not made and
+// binding's reserve, inside the renderer only while a call runs. A reserve
+// taken by a call (which then ends whole) is had again before the next call; a call that finds no room is not made and
 // the frame is lost: reading it back is std::bad_alloc.
 const size_t kLoadRoom = 16u << 20;
 const size_t kCallRoom = 8u << 20;
@@ -263,7 +263,7 @@ bool EnterRenderer(bool reads) {
   if (!t_current || (t_room && !t_room->Given())) return true;
   t_room.reset();
   try {
-    t_room.emplace(kCallRoom);
+    t_room.emplace(kCallRoom, false);
     return true;
   } catch (const std::bad_alloc&) {
     t_lost = true;
@@ -302,6 +302,7 @@ BOOL Bind(HDC hdc, GlContext* c) {
     c->width = w;
     c->height = h;
   }
+  kdroom::LibraryRoom::Inside inside(t_room ? &*t_room : nullptr);
   return R().makeCurrent(c->mesa, c->pixels.data(), GL_UNSIGNED_BYTE, w, h) ? TRUE : FALSE;
 }
 
@@ -417,7 +418,7 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   if (!RoomToRender()) return FALSE;
   EndBinding();
   try {
-    t_room.emplace(kCallRoom);
+    t_room.emplace(kCallRoom, false);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
@@ -471,6 +472,7 @@ bool LoadedForCall() {
 #define KD_GL_FORWARD(lib, ret, name, params, args)                                          \
   extern "C" ret name params {                                                               \
     if (!LoadedForCall() || !EnterRenderer(k_##name == k_glReadPixels)) return ret();        \
+    kdroom::LibraryRoom::Inside inside(t_room ? &*t_room : nullptr);                         \
     return reinterpret_cast<ret(*) params>(R().calls[k_##name]) args;                       \
   }
 KD_GL_CALLS(KD_GL_FORWARD)

@@ -13,7 +13,7 @@ struct RoomAccess {
   // Gives up this thread's innermost reserve not yet given; false when none is left.
   static bool GiveOne() {
     for (LibraryRoom* r = t_innermost; r; r = r->m_outer) {
-      if (r->m_given) continue;
+      if (r->m_given || !r->m_inside) continue;
       munmap(r->m_block, r->m_size);
       r->m_block = nullptr;
       r->m_given = true;
@@ -58,7 +58,7 @@ void* Map(std::size_t bytes) {
 
 }  // namespace
 
-LibraryRoom::LibraryRoom(std::size_t bytes) : m_size(bytes ? bytes : 1) {
+LibraryRoom::LibraryRoom(std::size_t bytes, bool inside) : m_size(bytes ? bytes : 1), m_inside(inside) {
   m_block = Map(m_size);
   {
     std::lock_guard<std::mutex> g(I().lock);
