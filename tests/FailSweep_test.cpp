@@ -1,7 +1,7 @@
 // The failure sweep's CI slice (scripts/failsweep --slice): a few commands of
-// the samples, each kind of point (one allocation failing at points of the
-// command and near its end, an address-space limit), the polygon library's
-// and the renderer's among them. The whole sweep is the script's.
+// the samples, one allocation failing at points of the command and near its
+// end (inside the polygon library and the renderer among them) and an
+// address-space limit. The whole sweep is the script's.
 #include <gtest/gtest.h>
 
 #include "KdDirs.h"
