@@ -157,11 +157,8 @@ TEST(Wgl, RefusesWhatItCannotDo) {
 
 // ---- The renderer's threads and memory, each in a process of its own ----
 
-// Draws a green left half on red into a 40 x 30 window; answers whether the
-// frame read back is that.
-bool DrawsHalfGreen() {
-  GlWindow g(40, 30);
-  if (!g.rc || !wglMakeCurrent(g.dc, g.rc)) return false;
+// A green left half on red, drawn into the current 40 x 30 context.
+void DrawHalfGreen(HDC dc) {
   glViewport(0, 0, 40, 30);
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -172,7 +169,15 @@ bool DrawsHalfGreen() {
   glLoadIdentity();
   glColor3ub(0, 255, 0);
   glRecti(0, 0, 20, 30);
-  SwapBuffers(g.dc);
+  SwapBuffers(dc);
+}
+
+// Draws a green left half on red into a 40 x 30 window; answers whether the
+// frame read back is that.
+bool DrawsHalfGreen() {
+  GlWindow g(40, 30);
+  if (!g.rc || !wglMakeCurrent(g.dc, g.rc)) return false;
+  DrawHalfGreen(g.dc);
   wglMakeCurrent(NULL, NULL);
   int w = 0, h = 0;
   const std::vector<unsigned char> px = KdGlReadContextPixels(g.rc, &w, &h);
@@ -315,17 +320,7 @@ const int kShort = 3;  // memory ran short and was told
   try {
     rc = wglCreateContext(dc);
     if (rc && wglMakeCurrent(dc, rc)) {
-      glViewport(0, 0, 40, 30);
-      glClearColor(1, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glMatrixMode(GL_PROJECTION);
-      glLoadIdentity();
-      gluOrtho2D(0, 40, 0, 30);
-      glMatrixMode(GL_MODELVIEW);
-      glLoadIdentity();
-      glColor3ub(0, 255, 0);
-      glRecti(0, 0, 20, 30);
-      SwapBuffers(dc);
+      DrawHalfGreen(dc);
       glReadPixels(5, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr);
       glReadPixels(35, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr + 3);
     }
