@@ -13,6 +13,15 @@
 std::atomic<long> g_failIn{0};
 std::atomic<bool> g_failStays{false};
 
+// What a library's reserve gave back to this thread (kdroom.h): served before
+// failing again, as the system serves memory given back.
+thread_local std::size_t t_roomGiven = 0;
+std::atomic<long> g_reservesGiven{0};  // how many were given
+extern "C" void KdRoomGiven(std::size_t bytes) {
+  t_roomGiven = bytes;
+  if (bytes) g_reservesGiven.fetch_add(1);
+}
+
 // A failure, injected or not, goes through the new-handler as the standard
 // operator new does: one that returns has made room, and the allocation is
 // tried again.
@@ -20,6 +29,10 @@ void* operator new(std::size_t n) {
   bool fail = g_failIn.load(std::memory_order_relaxed) > 0 && g_failIn.fetch_sub(1) == 1;
   if (fail && g_failStays.load(std::memory_order_relaxed)) g_failIn.store(1);
   for (;;) {
+    if (fail && t_roomGiven >= n) {
+      t_roomGiven -= n;
+      fail = false;
+    }
     if (!fail)
       if (void* p = std::malloc(n ? n : 1)) return p;
     std::new_handler handler = std::get_new_handler();

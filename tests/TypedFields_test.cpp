@@ -73,12 +73,12 @@ struct Window {
   bool keeps;                              // keeps its values for the next run
   int shards;
   std::vector<std::string> prepare = {};   // the first run: values the fields start from
+  bool modal = false;                      // a command line typed while it is open cancels it
   // A command run right after each edit (%S: a drawing it may save), and
   // whether it used what the field showed or refused it in a word: the
-  // failure ("" none).
+  // failure ("" none); without one a modeless window gets kCommandAfterEdit.
   std::vector<std::string> command = {};
   std::function<std::string(const CommandRun&)> used = nullptr;
-  bool modal = false;                      // a command line typed while it is open cancels it
 };
 
 // Right after each edit of a modeless window a command is typed with the
@@ -249,7 +249,7 @@ const std::vector<Window>& Windows() {
       {"single_point", "samples/site.dxf", "CSinglePointDlg", {},
        {"spfx", "ALL", "", "10,40", "", "@dlg CSinglePointDlg check 495 1"},
        {Button(u8"退出", "2", kCommit), kCloseBox},
-       {}, false, 1, {},
+       {}, false, 1, {}, false,
        {"@mouse 1020,760", "spfx", "10,40", "", "@dlg CSinglePointDlg dump"}, SinglePointUsed},
       {"building_height", "samples/site.dxf", "CJzwHeight", {},
        {"gjzg"},
@@ -260,7 +260,7 @@ const std::vector<Window>& Windows() {
       {"envelope", "samples/site.dxf", "CEnvelopeDlg", {},
        EnvelopeOpening("3"),
        {kCloseBox},
-       {}, false, 1, {},
+       {}, false, 1, {}, false,
        {"@dlg CEnvelopeDlg click 545", "100,100", "@save %S"}, EnvelopePlanUsed},
       {"simulation", "samples/site.dxf", "CSimulationDlg", {},
        {"kdEmluator", "@timer CSimulationDlg"},

@@ -98,11 +98,15 @@ void HoleFreePieces(const ClipperLib::PolyNode* outer, Paths& pieces) {
   edges.push_back(x1 + 1);
   for (size_t i = 0; i + 1 < edges.size(); ++i) {
     Paths strip{Rect(edges[i], y0 - 1, edges[i + 1], y1 + 1)};
-    ClipperLib::Clipper c;
-    c.AddPaths(shape, ClipperLib::ptSubject, true);
-    c.AddPaths(strip, ClipperLib::ptClip, true);
     ClipperLib::PolyTree tree;
-    c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    {
+      ClipperCall call(PointCount(shape) + 4);
+      ClipperLib::Clipper c;
+      c.AddPaths(shape, ClipperLib::ptSubject, true);
+      c.AddPaths(strip, ClipperLib::ptClip, true);
+      c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      call.Finish();
+    }
     for (const ClipperLib::PolyNode* node : tree.Childs) HoleFreePieces(node, pieces);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <GL/osmesa.h>
 #include <dlfcn.h>
+#include <kdroom.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +50,7 @@ bool ThreadsStart(int n) {
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 64 * 1024);
   std::vector<pthread_t> started;
+  started.reserve((size_t)n);  // nothing allocated once a thread waits on the gate
   for (int i = 0; i < n; ++i) {
     pthread_t t;
     auto wait = [](void* g) -> void* {
@@ -87,7 +90,11 @@ void PrepareRenderer() {
   });
 }
 
-bool RoomToRender() { return KdGlAddressSpaceLeft() >= kKdGlRendererReserve; }
+bool RoomToRender() {
+  if (KdGlAddressSpaceLeft() >= kKdGlRendererReserve) return true;
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return false;
+}
 
 // ---- The renderer's libraries, loaded when first needed ----
 //
@@ -162,6 +169,16 @@ const char* const kCallNames[] = {KD_GL_CALLS(KD_GL_NAME)};
 // The libraries' address space, and what their loading allocates besides.
 const size_t kLibrariesSize = 200u << 20;
 
+// The renderer (its compiler included) aborts, crashes or is left locked when
+// an allocation fails inside it. So it is entered only with room of its own
+// (kdroom::LibraryRoom): its loading and each context's making with a reserve
+// of their own, and every call on a thread with a current context with the
+// binding's reserve, inside the renderer only while a call runs. A reserve
+// taken by a call (which then ends whole) is had again before the next call; a call that finds no room is not made and
+// the frame is lost: reading it back is std::bad_alloc.
+const size_t kLoadRoom = 16u << 20;
+const size_t kCallRoom = 8u << 20;
+
 struct Renderer {
   std::mutex mx;
   std::atomic<bool> loaded{false};
@@ -184,8 +201,12 @@ bool LoadRenderer() {
   std::lock_guard<std::mutex> lock(r.mx);
   if (r.loaded.load(std::memory_order_relaxed)) return true;
   const size_t left = KdGlAddressSpaceLeft();
-  if (left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve) return false;
+  if (left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   PrepareRenderer();
+  kdroom::LibraryRoom room(kLoadRoom);
   // GL global, so that GLU's own GL calls reach it.
   void* gl = dlopen("libOSMesa.so.8", RTLD_NOW | RTLD_GLOBAL);
   if (!gl) return false;
@@ -225,6 +246,30 @@ GlState& State() {
 // Per thread, as in WGL: the current context and the DC it draws for.
 thread_local HGLRC t_current = NULL;
 thread_local HDC t_currentDc = NULL;
+// The binding's room, and whether a call of its frame was not made.
+thread_local std::optional<kdroom::LibraryRoom> t_room;
+thread_local bool t_lost = false;
+
+void EndBinding() {
+  t_current = NULL;
+  t_currentDc = NULL;
+  t_room.reset();
+}
+
+// Before a call into the renderer: false when it must not be made (no room).
+// Reading back a frame that lost a call is std::bad_alloc.
+bool EnterRenderer(bool reads) {
+  if (reads && t_lost) throw std::bad_alloc();
+  if (!t_current || (t_room && !t_room->Given())) return true;
+  t_room.reset();
+  try {
+    t_room.emplace(kCallRoom, false);
+    return true;
+  } catch (const std::bad_alloc&) {
+    t_lost = true;
+    return false;
+  }
+}
 
 GlContext* Find(HGLRC h) {
   GlState& s = State();
@@ -251,11 +296,13 @@ BOOL Bind(HDC hdc, GlContext* c) {
     } catch (const std::bad_alloc&) {
       c->pixels.clear();
       c->width = c->height = 0;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return FALSE;
     }
     c->width = w;
     c->height = h;
   }
+  kdroom::LibraryRoom::Inside inside(t_room ? &*t_room : nullptr);
   return R().makeCurrent(c->mesa, c->pixels.data(), GL_UNSIGNED_BYTE, w, h) ? TRUE : FALSE;
 }
 
@@ -324,16 +371,21 @@ HGLRC NoMemoryForContext() {
 HGLRC wglCreateContext(HDC hdc) {
   SetLastError(ERROR_SUCCESS);
   if (GetPixelFormat(hdc) != kFormat) return NULL;
-  PrepareRenderer();
-  // The renderer does not survive a failed allocation: no room, no context.
-  if (!LoadRenderer()) {
-    const size_t left = KdGlAddressSpaceLeft();
-    if (left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve) return NoMemoryForContext();
-    SetLastError(ERROR_FILE_NOT_FOUND);  // a library missing
-    return NULL;
+  // The renderer does not survive a failed allocation: no room, no context,
+  // and the last error says so.
+  OSMesaContext mesa = nullptr;
+  try {
+    PrepareRenderer();
+    if (!LoadRenderer()) {
+      if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) SetLastError(ERROR_FILE_NOT_FOUND);  // a library missing
+      return NULL;
+    }
+    if (!RoomToRender()) return NULL;
+    kdroom::LibraryRoom room(kCallRoom);
+    mesa = R().createContext(OSMESA_RGBA, 24, 8, 0, NULL);
+  } catch (const std::bad_alloc&) {
+    return NoMemoryForContext();
   }
-  if (!RoomToRender()) return NoMemoryForContext();
-  OSMesaContext mesa = R().createContext(OSMESA_RGBA, 24, 8, 0, NULL);
   if (!mesa) return NoMemoryForContext();
   try {
     auto c = std::make_unique<GlContext>();
@@ -359,10 +411,7 @@ BOOL wglDeleteContext(HGLRC hglrc) {
     c = std::move(it->second);
     s.contexts.erase(it);
   }
-  if (t_current == hglrc) {
-    t_current = NULL;
-    t_currentDc = NULL;
-  }
+  if (t_current == hglrc) EndBinding();
   R().destroyContext(c->mesa);
   return TRUE;
 }
@@ -370,13 +419,24 @@ BOOL wglDeleteContext(HGLRC hglrc) {
 BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   if (!hglrc) {
     // Mesa keeps its own binding; a null context only ends ours.
-    t_current = NULL;
-    t_currentDc = NULL;
+    EndBinding();
     return TRUE;
   }
   GlContext* c = Find(hglrc);
   if (!c || GetPixelFormat(hdc) != kFormat) return FALSE;
-  if (!RoomToRender() || !Bind(hdc, c)) return FALSE;
+  if (!RoomToRender()) return FALSE;
+  EndBinding();
+  try {
+    t_room.emplace(kCallRoom, false);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  t_lost = false;
+  if (!Bind(hdc, c)) {
+    EndBinding();
+    return FALSE;
+  }
   t_current = hglrc;
   t_currentDc = hdc;
   return TRUE;
@@ -407,12 +467,22 @@ std::vector<unsigned char> KdGlReadContextPixels(HGLRC hglrc, int* width, int* h
 
 bool KdGlRendererLoaded() { return R().loaded.load(std::memory_order_acquire); }
 
-// The GL and GLU calls: to the renderer once it is loaded, and nothing (a
-// zero) before it can be, when no context can be current either.
-#define KD_GL_FORWARD(lib, ret, name, params, args)                              \
-  extern "C" ret name params {                                                   \
-    if (!LoadRenderer()) return ret();                                           \
-    return reinterpret_cast<ret(*) params>(R().calls[k_##name]) args;           \
+// The GL and GLU calls: to the renderer once it is loaded and there is room
+// for the call, and nothing (a zero) otherwise; before the renderer can be
+// loaded no context can be current either.
+bool LoadedForCall() {
+  try {
+    return LoadRenderer();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+#define KD_GL_FORWARD(lib, ret, name, params, args)                                          \
+  extern "C" ret name params {                                                               \
+    if (!LoadedForCall() || !EnterRenderer(k_##name == k_glReadPixels)) return ret();        \
+    kdroom::LibraryRoom::Inside inside(t_room ? &*t_room : nullptr);                         \
+    return reinterpret_cast<ret(*) params>(R().calls[k_##name]) args;                       \
   }
 KD_GL_CALLS(KD_GL_FORWARD)
 #undef KD_GL_FORWARD

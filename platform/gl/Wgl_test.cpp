@@ -5,12 +5,22 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails (with
+// g_failStays, every one from there on).
+extern std::atomic<long> g_failIn;
+extern std::atomic<bool> g_failStays;
+#endif
 
 namespace {
 
@@ -150,11 +160,8 @@ TEST(Wgl, RefusesWhatItCannotDo) {
 
 // ---- The renderer's threads and memory, each in a process of its own ----
 
-// Draws a green left half on red into a 40 x 30 window; answers whether the
-// frame read back is that.
-bool DrawsHalfGreen() {
-  GlWindow g(40, 30);
-  if (!g.rc || !wglMakeCurrent(g.dc, g.rc)) return false;
+// A green left half on red, drawn into the current 40 x 30 context.
+void DrawHalfGreen(HDC dc) {
   glViewport(0, 0, 40, 30);
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -165,7 +172,15 @@ bool DrawsHalfGreen() {
   glLoadIdentity();
   glColor3ub(0, 255, 0);
   glRecti(0, 0, 20, 30);
-  SwapBuffers(g.dc);
+  SwapBuffers(dc);
+}
+
+// Draws a green left half on red into a 40 x 30 window; answers whether the
+// frame read back is that.
+bool DrawsHalfGreen() {
+  GlWindow g(40, 30);
+  if (!g.rc || !wglMakeCurrent(g.dc, g.rc)) return false;
+  DrawHalfGreen(g.dc);
   wglMakeCurrent(NULL, NULL);
   int w = 0, h = 0;
   const std::vector<unsigned char> px = KdGlReadContextPixels(g.rc, &w, &h);
@@ -229,7 +244,8 @@ size_t MappedBytes() {
 
 // Under an address-space limit the renderer gets no threads (each reserves
 // tens of MB), and no context is made or made current without the
-// renderer's reserve free: it does not survive a failed allocation.
+// renderer's reserve free: it does not survive a failed allocation. The last
+// error tells it as memory.
 [[noreturn]] void UnderAddressSpaceLimit() {
   alarm(300);
   setenv("LP_NUM_THREADS", "4", 1);
@@ -244,9 +260,10 @@ size_t MappedBytes() {
   void* taken = mmap(nullptr, block, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (taken == MAP_FAILED) _exit(kNoSetup);
   // Refused for memory, and told so.
+  SetLastError(0);
+  bool refused = !wglMakeCurrent(kept.dc, kept.rc) && GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
   GlWindow refusedWindow(8, 8);
-  const bool refused = !wglMakeCurrent(kept.dc, kept.rc) && refusedWindow.rc == NULL &&
-                       refusedWindow.error == ERROR_NOT_ENOUGH_MEMORY;
+  refused = refused && refusedWindow.rc == NULL && refusedWindow.error == ERROR_NOT_ENOUGH_MEMORY;
   munmap(taken, block);
   _exit(refused && wglMakeCurrent(kept.dc, kept.rc) ? kDrew : kWrong);
 }
@@ -284,6 +301,56 @@ bool RendererMapped() {
 TEST(WglRenderer, LoadsTheRendererWhenFirstNeeded) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LoadsTheRendererWhenFirstNeeded(), ::testing::ExitedWithCode(kDrew), "");
+}
+
+// Every allocation failing from a point on, while the renderer loads, makes
+// a context and draws (its compiler included): the frame is drawn whole, or
+// the failure is std::bad_alloc outside the renderer or no context; never an abort, and
+// the renderer, not left locked, draws again once memory is back.
+const int kShort = 3;  // memory ran short and was told
+
+[[noreturn]] void ShortFrom(long n) {
+  alarm(300);
+  CWnd frame;
+  CStatic wnd;
+  frame.CreateEx(0, NULL, "", WS_VISIBLE, 0, 0, 200, 200, NULL, NULL);
+  wnd.Create("", WS_VISIBLE, CRect(0, 0, 40, 30), &frame, 1000);
+  HDC dc = ::GetDC(wnd.GetSafeHwnd());
+  PIXELFORMATDESCRIPTOR pfd = ViewFormat(8);
+  if (!SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd)) _exit(kNoSetup);
+  HGLRC rc = NULL;
+  unsigned char bgr[6] = {};
+  bool shortened = false;
+  g_failStays = true;
+  g_failIn = n;
+  try {
+    rc = wglCreateContext(dc);
+    if (rc && wglMakeCurrent(dc, rc)) {
+      DrawHalfGreen(dc);
+      glReadPixels(5, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr);
+      glReadPixels(35, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr + 3);
+    }
+  } catch (const std::bad_alloc&) {
+    shortened = true;
+  }
+  g_failStays = false;
+  g_failIn = 0;
+  const bool whole = bgr[1] == 255 && bgr[2] == 0 && bgr[4] == 0 && bgr[5] == 255;
+  if (rc) wglMakeCurrent(NULL, NULL), wglDeleteContext(rc);
+  frame.DestroyWindow();
+  if (!DrawsHalfGreen()) _exit(kWrong);
+  // Memory ran short: told (std::bad_alloc), or no context (the renderer
+  // answered none, as it does for what it cannot have).
+  _exit(whole ? kDrew : shortened || !rc ? kShort : kWrong);
+}
+
+TEST(WglRenderer, AllocationsFailingFromAPointOnAreToldAndLeaveTheRendererWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto drewOrTold = [](int status) {
+    return WIFEXITED(status) && (WEXITSTATUS(status) == kDrew || WEXITSTATUS(status) == kShort);
+  };
+  for (long n : {1L, 30L, 300L, 3000L, 10000L, 30000L, 100000L, 300000L})
+    EXPECT_EXIT(ShortFrom(n), drewOrTold, "") << n;
 }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <headless.h>
+#include <kdroom.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -167,11 +168,14 @@ void ForAlignment(RangeObj* r, F f) {
     }
 }
 
+// The workbook's format for an alignment, made on its first use; `cache` holds
+// every alignment used beforehand, so nothing is allocated here.
 lxw_format* FormatFor(lxw_workbook* wb, std::map<Align, lxw_format*>& cache, const Align& a) {
   if (a == Align()) return NULL;
   auto it = cache.find(a);
-  if (it != cache.end()) return it->second;
+  if (it->second) return it->second;
   lxw_format* f = workbook_add_format(wb);
+  if (!f) return NULL;
   switch (a.h) {
     case Excel::xlLeft: format_set_align(f, LXW_ALIGN_LEFT); break;
     case Excel::xlCenter: format_set_align(f, LXW_ALIGN_CENTER); break;
@@ -183,7 +187,7 @@ lxw_format* FormatFor(lxw_workbook* wb, std::map<Align, lxw_format*>& cache, con
     case Excel::xlCenter: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
     default: format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
   }
-  cache[a] = f;
+  it->second = f;
   return f;
 }
 
@@ -212,8 +216,63 @@ class LibraryQuiet {
   int saved_ = -1;
 };
 
+// A sheet as the library is given it, built whole before the library is
+// entered: the library does not survive a failed allocation, so nothing of
+// ours allocates while it works.
+struct CellOut {
+  lxw_row_t row;
+  lxw_col_t col;
+  const Align* align;  // NULL: the sheet's
+  enum { kString, kBool, kNumber } kind;
+  std::string text;  // UTF-8
+  double number;
+};
+struct SheetOut {
+  const SheetData* data;
+  std::vector<CellOut> cells;
+};
+
+// The room the library takes for a workbook: its own structures, every cell
+// and string held until the close, and the compressor's buffers.
+size_t LibraryRoom(const std::vector<SheetOut>& sheets) {
+  size_t bytes = 8u << 20;
+  for (const SheetOut& s : sheets) {
+    bytes += 64u << 10;
+    for (const CellOut& c : s.cells) bytes += 256 + 2 * c.text.size();
+  }
+  return bytes;
+}
+
 std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
+  std::vector<SheetOut> sheets;
+  std::map<Align, lxw_format*> formats;
+  sheets.reserve(book.sheets.size());
+  for (const SheetData& s : book.sheets) {
+    sheets.push_back(SheetOut{&s, {}});
+    std::vector<CellOut>& cells = sheets.back().cells;
+    cells.reserve(s.values.size());
+    formats.emplace(s.all, nullptr);
+    for (const auto& cell : s.values) {
+      auto a = s.cellAlign.find(cell.first);
+      CellOut out{(lxw_row_t)(cell.first.first - 1), (lxw_col_t)(cell.first.second - 1),
+                  a == s.cellAlign.end() ? nullptr : &a->second, CellOut::kNumber, std::string(), 0};
+      if (out.align) formats.emplace(*out.align, nullptr);
+      const VARIANT& v = cell.second;
+      if (v.vt == VT_BSTR) {
+        if (v.bstrVal.IsEmpty()) continue;
+        out.kind = CellOut::kString;
+        out.text = headless::GbkToUtf8((LPCSTR)v.bstrVal);
+      } else if (v.vt == VT_BOOL) {
+        out.kind = CellOut::kBool;
+        out.number = v.boolVal != 0;
+      } else if (!oleval::ToDouble(v, out.number)) {
+        continue;
+      }
+      cells.push_back(std::move(out));
+    }
+  }
   const std::string tmp = KdBesidePath(path);
+  kdroom::CheckRoom(LibraryRoom(sheets));
   std::remove(tmp.c_str());
   LibraryQuiet quiet;
   lxw_workbook* wb = workbook_new(tmp.c_str());
@@ -223,8 +282,8 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   std::memset(&properties, 0, sizeof properties);
   properties.created = (time_t)headless::Now();
   workbook_set_properties(wb, &properties);
-  std::map<Align, lxw_format*> formats;
-  for (const SheetData& s : book.sheets) {
+  for (const SheetOut& out : sheets) {
+    const SheetData& s = *out.data;
     lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
     if (!ws) {
       // A name the library takes that still gives no sheet: it had no memory.
@@ -246,20 +305,11 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
       }
       c = e + 1;
     }
-    for (const auto& cell : s.values) {
-      auto a = s.cellAlign.find(cell.first);
-      lxw_format* f = a == s.cellAlign.end() ? sheetFormat : FormatFor(wb, formats, a->second);
-      lxw_row_t row = (lxw_row_t)(cell.first.first - 1);
-      lxw_col_t col = (lxw_col_t)(cell.first.second - 1);
-      const VARIANT& v = cell.second;
-      double d = 0;
-      if (v.vt == VT_BSTR) {
-        if (!v.bstrVal.IsEmpty()) worksheet_write_string(ws, row, col, headless::GbkToUtf8((LPCSTR)v.bstrVal).c_str(), f);
-      } else if (v.vt == VT_BOOL) {
-        worksheet_write_boolean(ws, row, col, v.boolVal != 0, f);
-      } else if (oleval::ToDouble(v, d)) {
-        worksheet_write_number(ws, row, col, d, f);
-      }
+    for (const CellOut& cell : out.cells) {
+      lxw_format* f = cell.align ? FormatFor(wb, formats, *cell.align) : sheetFormat;
+      if (cell.kind == CellOut::kString) worksheet_write_string(ws, cell.row, cell.col, cell.text.c_str(), f);
+      else if (cell.kind == CellOut::kBool) worksheet_write_boolean(ws, cell.row, cell.col, cell.number != 0, f);
+      else worksheet_write_number(ws, cell.row, cell.col, cell.number, f);
     }
   }
   lxw_error e = workbook_close(wb);

@@ -2,15 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "KdDirs.h"
 #include "OfficeFileChecks.h"
 
 namespace fs = std::filesystem;
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+#endif
 
 namespace {
 
@@ -224,5 +236,87 @@ TEST(ExcelAutomation, RefusedSavesWriteNothing) {
   EXPECT_FALSE(fs::exists(path));
   app.Quit();
 }
+
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A saved workbook of text cells with their own alignment; its file's bytes
+// ("" when there is none).
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void FillBook(Excel::_Workbook& book) {
+  Excel::Worksheets sheets(book.GetWorksheets());
+  Excel::_Worksheet sheet(sheets.GetItem(COleVariant((short)1)));
+  Excel::Range cells(sheet.GetCells());
+  for (long r = 1; r <= 6; ++r)
+    for (long c = 1; c <= 4; ++c) {
+      Excel::Range cell(cells.GetItem(COleVariant(r), COleVariant(c)));
+      cell.SetItem(COleVariant(1L), COleVariant(1L), COleVariant(c % 2 ? "日照" : "1:30"));
+      if (r == c) cell.SetHorizontalAlignment(COleVariant((long)Excel::xlRight));
+    }
+}
+
+// The spreadsheet writer does not survive a failed allocation, so a save
+// builds what it hands over before entering it and checks its room: an
+// allocation failing at any point of a save, or no room, is std::bad_alloc
+// with the earlier file as it was and nothing beside it; or the save is whole.
+TEST(ExcelAutomation, ASaveShortOfMemoryIsBadAllocAndLeavesTheEarlierFile) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  Excel::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), empty(""), zero((short)0), format(-4143L);
+  Excel::Workbooks books(app.GetWorkbooks());
+  Excel::_Workbook book(books.Add(missing));
+  FillBook(book);
+  const std::string path = TempPath("short.xls");
+  const fs::path dir = fs::path(path).parent_path();
+  { std::ofstream(path, std::ios::binary) << "earlier"; }
+  const auto folderNames = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+  };
+  const std::vector<std::string> before = folderNames();
+  COleVariant name(path.c_str());
+  const auto save = [&] { book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero); };
+  int failed = 0;
+  for (long n = 1;; ++n) {
+    g_failIn = n;
+    bool threw = false;
+    try {
+      save();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const bool ranThrough = g_failIn.exchange(0) > 0;
+    if (!threw) {
+      ASSERT_NE("earlier", ReadAll(path)) << n;
+      ASSERT_TRUE(ranThrough) << "allocation " << n << " failed unseen";
+      break;
+    }
+    ++failed;
+    ASSERT_EQ("earlier", ReadAll(path)) << n;
+    ASSERT_EQ(before, folderNames()) << n;
+  }
+  EXPECT_GT(failed, 10);
+  // No room for the writer: the same, before it starts.
+  { std::ofstream(path, std::ios::binary) << "earlier"; }
+  const auto saveWithoutRoom = [&] {
+    const struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_AS, &none);
+    try {
+      save();
+    } catch (const std::bad_alloc&) {
+      _exit(ReadAll(path) == "earlier" && folderNames() == before ? 0 : 1);
+    }
+    _exit(2);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(saveWithoutRoom(), ::testing::ExitedWithCode(0), "");
+  app.Quit();
+}
+#endif
 
 }  // namespace

@@ -14,6 +14,7 @@
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
 extern std::atomic<long> g_failIn;
+extern std::atomic<bool> g_failStays;
 
 using geregion::BoolOp;
 using geregion::ClipperCall;
@@ -72,9 +73,9 @@ bool Same(const Region& a, const Region& b) {
   return true;
 }
 
-// Each allocation in turn failing: the operation throws std::bad_alloc with
-// its operands unchanged, or gives the whole result; never an empty or
-// partial answer, never a crash.
+// Each allocation in turn failing, once or from there on (memory that stays
+// short): the operation throws std::bad_alloc with its operands unchanged, or
+// gives the whole result; never an empty or partial answer, never a crash.
 TEST(ClipperCall, AnAllocationFailingInsideTheLibraryIsBadAllocOrTheWholeResult) {
   const std::vector<Region> rings = Rings();
   Region united;
@@ -95,56 +96,80 @@ TEST(ClipperCall, AnAllocationFailingInsideTheLibraryIsBadAllocOrTheWholeResult)
          try {
            return out.booleanOper(BoolOp::kSubtract, other);
          } catch (const std::bad_alloc&) {
+           g_failStays = false;
+           g_failIn = 0;
            EXPECT_TRUE(Same(out, left));
            EXPECT_TRUE(Same(other, right));
            throw;
          }
        }, difference},
   };
-  for (const Case& c : cases) {
-    int failed = 0;
-    for (long n = 1;; ++n) {
-      Region out;
-      Status st = Status::kInvalidInput;
-      bool threw = false;
-      g_failIn = n;
-      try {
-        st = c.run(out);
-      } catch (const std::bad_alloc&) {
-        threw = true;
+  for (const bool stays : {false, true})
+    for (const Case& c : cases) {
+      int failed = 0;
+      for (long n = 1;; n += stays ? 7 : 1) {
+        Region out;
+        Status st = Status::kInvalidInput;
+        bool threw = false;
+        g_failStays = stays;
+        g_failIn = n;
+        try {
+          st = c.run(out);
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+        g_failStays = false;
+        const bool ranThrough = g_failIn.exchange(0) > 0;
+        if (threw) {
+          ++failed;
+          continue;
+        }
+        ASSERT_EQ(Status::kOk, st) << c.name << ", allocation " << n << (stays ? " on" : "");
+        ASSERT_TRUE(Same(out, c.expected)) << c.name << ", allocation " << n << (stays ? " on" : "");
+        if (ranThrough) break;
       }
-      const bool ranThrough = g_failIn.exchange(0) > 0;
-      if (threw) {
-        ++failed;
-        continue;
-      }
-      ASSERT_EQ(Status::kOk, st) << c.name << ", allocation " << n;
-      ASSERT_TRUE(Same(out, c.expected)) << c.name << ", allocation " << n;
-      if (ranThrough) break;
+      EXPECT_GT(failed, stays ? 20 : 100) << c.name;
     }
-    EXPECT_GT(failed, 100) << c.name;
-  }
 }
 
-// A failure on any thread, inside the calls or not, releases the one
-// reserve: every call then running ends with std::bad_alloc, and the
+// Each call has a reserve of its own: a failure on a thread holding none is
+// that thread's, and one inside a call takes that call's reserve only. The
 // new-handler goes when the last call ends.
-TEST(ClipperCall, AFailureReleasesTheReserveOfEveryRunningCall) {
+TEST(ClipperCall, EachCallHasAReserveOfItsOwn) {
   ASSERT_EQ(nullptr, std::get_new_handler());
   {
-    ClipperCall a(10), b(1000);
+    ClipperCall a(10);
     EXPECT_NE(nullptr, std::get_new_handler());
     std::thread other([] {
       g_failIn = 1;
-      Allocate();  // fails once, made room, given
+      EXPECT_THROW(Allocate(), std::bad_alloc);  // no room of its own
+      ClipperCall b(1000);
+      g_failIn = 1;
+      Allocate();  // b's reserve taken, the allocation given
+      EXPECT_THROW(b.Finish(), std::bad_alloc);
     });
     other.join();
-    EXPECT_EQ(0, g_failIn.load());
-    EXPECT_THROW(a.Finish(), std::bad_alloc);
-    EXPECT_THROW(b.Finish(), std::bad_alloc);
-    // Nothing left to release: the next failure is the caller's.
+    EXPECT_NO_THROW(a.Finish());
+    {
+      ClipperCall inner(10);
+      g_failIn = 1;
+      Allocate();
+      EXPECT_THROW(inner.Finish(), std::bad_alloc);
+      EXPECT_NO_THROW(a.Finish());
+    }
     g_failIn = 1;
-    EXPECT_THROW(Allocate(), std::bad_alloc);
+    Allocate();  // then the outer call's
+    EXPECT_THROW(a.Finish(), std::bad_alloc);
+  }
+  {
+    // Nothing left to give: the next failure is the caller's.
+    ClipperCall a(10);
+    g_failStays = true;
+    g_failIn = 1;
+    EXPECT_THROW(for (int i = 0; i < 100000; ++i) Allocate(), std::bad_alloc);
+    g_failStays = false;
+    g_failIn = 0;
+    EXPECT_THROW(a.Finish(), std::bad_alloc);
   }
   EXPECT_EQ(nullptr, std::get_new_handler());
   ClipperCall c(10);

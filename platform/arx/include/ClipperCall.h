@@ -1,14 +1,15 @@
-// A memory reserve held while Clipper runs.
+// Room secured for one run of Clipper.
 //
 // Clipper answers an allocation that fails inside Execute with false (an
 // empty result), and one failing in the middle of its intersection list frees
-// nodes twice. While a ClipperCall lives, a memory reserve is held and a
-// new-handler is installed: an allocation that fails meanwhile, on any
-// thread, releases the reserve and is tried again, so Clipper's own
-// allocations do not fail half-way. Finish() then throws std::bad_alloc, the
-// memory having run short. Calls on several threads share one reserve (the
-// sum of their needs); a small reserve is kept between calls.
+// nodes twice. So each run holds a reserve of its own, sized to the run
+// (kdroom::LibraryRoom): an allocation that fails on its thread meanwhile
+// takes the reserve and is tried again, and the run ends whole; Finish() then
+// throws std::bad_alloc, the memory having run short. A reserve that cannot be
+// had is std::bad_alloc before Clipper starts.
 #pragma once
+#include <kdroom.h>
+
 #include <cstddef>
 #include <functional>
 
@@ -16,18 +17,15 @@ namespace geregion {
 
 class ClipperCall {
  public:
-  // Reserves room for a run over about `vertices` points; std::bad_alloc
-  // when even that cannot be had (nothing ran yet).
+  // Reserves room for a run over about `vertices` points.
   explicit ClipperCall(std::size_t vertices);
-  ~ClipperCall();
-  ClipperCall(const ClipperCall&) = delete;
-  ClipperCall& operator=(const ClipperCall&) = delete;
-  // std::bad_alloc when the reserve was released during the call.
-  void Finish();
+  // std::bad_alloc when the reserve was taken during the call.
+  void Finish() { m_room.Finish(); }
+  // The bytes reserved for a run over that many points.
+  static std::size_t Need(std::size_t vertices);
 
  private:
-  std::size_t m_need;
-  unsigned long m_releases;
+  kdroom::LibraryRoom m_room;
 };
 
 // Called at the start of every ClipperCall, after its reserve is held (for

@@ -1,0 +1,2 @@
+// The GL tests' allocations that fail on demand.
+#include "FailingNewTesting.h"

@@ -1,0 +1,2 @@
+// The ole tests' allocations that fail on demand.
+#include "FailingNewTesting.h"
