@@ -190,27 +190,106 @@ Acad::ErrorStatus AcDbObject::assertWriteEnabled() const {
   return isWriteEnabled() ? Acad::eOk : Acad::eNotOpenForWrite;
 }
 
+namespace {
+
+// The opens listed for the command scopes of this thread: one entry an open,
+// marked closed at its close; closed entries at the end are dropped.
+struct OpenLog {
+  struct Entry {
+    AcDbStub* stub;
+    bool open;
+  };
+  std::vector<Entry> entries;
+  int scopes = 0;
+  bool closing = false;   // acdbOpenLogEnd closing what was left open
+
+  // Room for one more entry, taken before the open changes anything.
+  void Room() {
+    if (scopes > 0 && entries.size() == entries.capacity()) entries.reserve(std::max<size_t>(64, 2 * entries.size()));
+  }
+  void Opened(AcDbStub* s) noexcept {
+    if (scopes > 0 && entries.size() < entries.capacity()) entries.push_back({s, true});
+  }
+  void Closed(AcDbStub* s) noexcept {
+    if (closing) return;
+    for (size_t i = entries.size(); i-- > 0;)
+      if (entries[i].open && entries[i].stub == s) {
+        entries[i].open = false;
+        break;
+      }
+    while (!entries.empty() && !entries.back().open) entries.pop_back();
+  }
+};
+
+OpenLog& Opens() {
+  static thread_local OpenLog log;
+  return log;
+}
+
+bool IsOpen(const AcDbObject* o) { return o->isWriteEnabled() || o->isNotifyEnabled() || o->isReadEnabled(); }
+
+}  // namespace
+
+std::size_t acdbOpenLogBegin() {
+  OpenLog& log = Opens();
+  if (log.entries.capacity() == 0) log.entries.reserve(64);
+  ++log.scopes;
+  return log.entries.size();
+}
+
+void acdbOpenLogEnd(std::size_t mark, bool closeLeft) noexcept {
+  OpenLog& log = Opens();
+  if (closeLeft) {
+    // One close an entry; the closes themselves leave the list alone.
+    log.closing = true;
+    while (log.entries.size() > mark) {
+      const OpenLog::Entry e = log.entries.back();
+      log.entries.pop_back();
+      AcDbObject* o = e.open && e.stub->db ? e.stub->obj : nullptr;
+      if (!o || !IsOpen(o)) continue;
+      try {
+        o->close();
+      } catch (...) {
+        // A reactor failed on the close; the object is closed all the same.
+      }
+    }
+    log.closing = false;
+  }
+  if (log.scopes > 0 && --log.scopes == 0) log.entries.clear();
+}
+
+std::size_t acdbOpenLogCount(std::size_t mark) noexcept {
+  const OpenLog& log = Opens();
+  std::size_t n = 0;
+  for (std::size_t i = mark; i < log.entries.size(); ++i)
+    if (log.entries[i].open) ++n;
+  return n;
+}
+
 Acad::ErrorStatus AcDbObject::openAs(AcDb::OpenMode mode) {
+  if (m_writer) return Acad::eWasOpenForWrite;
   if (mode == AcDb::kForWrite) {
-    if (m_writer) return Acad::eWasOpenForWrite;
     if (m_readers > 0) return Acad::eWasOpenForRead;
     if (m_notifiers > 0) return Acad::eWasOpenForNotify;
+  } else if (mode != AcDb::kForNotify && m_readers >= 256) {
+    return Acad::eAtMaxReaders;
+  }
+  if (m_stub) Opens().Room();
+  if (mode == AcDb::kForWrite) {
     dbi::NotifyModify(this);
     m_writer = true;
-    return Acad::eOk;
-  }
-  if (m_writer) return Acad::eWasOpenForWrite;
-  if (mode == AcDb::kForNotify) {
+  } else if (mode == AcDb::kForNotify) {
     ++m_notifiers;
-    return Acad::eOk;
+  } else {
+    ++m_readers;
   }
-  if (m_readers >= 256) return Acad::eAtMaxReaders;
-  ++m_readers;
+  if (m_stub) Opens().Opened(m_stub);
   return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbObject::close() {
   if (!m_stub) return Acad::eOk;
+  if (m_writer || m_notifiers > 0 || m_readers > 0) Opens().Closed(m_stub);
   if (m_writer) {
     m_writer = false;
     dbi::NotifyModified(this);
@@ -352,14 +431,15 @@ Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler*) { return Acad::eOk; }
 Acad::ErrorStatus AcDbObject::copyFrom(const AcRxObject*) { return Acad::eNotApplicable; }
 
 // ---- Opening ----
-Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+namespace {
+Acad::ErrorStatus OpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased, bool anyLayer) {
   obj = nullptr;
   if (id.isNull()) return Acad::eNullObjectId;
   AcDbStub* s = id;
   if (!s->db) return Acad::eInvalidInput;
   if (!s->obj) return Acad::eUnknownHandle;
   if (s->erased && !openErased) return Acad::eWasErased;
-  if (mode == AcDb::kForWrite) {
+  if (mode == AcDb::kForWrite && !anyLayer) {
     if (auto* ent = AcDbEntity::cast(s->obj)) {
       AcDbObject* lay = dbi::Peek(ent->layerId());
       if (auto* l = AcDbLayerTableRecord::cast(lay))
@@ -369,6 +449,15 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMo
   Acad::ErrorStatus es = s->obj->openAs(mode);
   if (es == Acad::eOk) obj = s->obj;
   return es;
+}
+}  // namespace
+
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+  return OpenObject(obj, id, mode, openErased, false);
+}
+
+Acad::ErrorStatus acdbOpenObjectForUndo(AcDbObject*& obj, AcDbObjectId id) {
+  return OpenObject(obj, id, AcDb::kForWrite, true, true);
 }
 
 Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {

@@ -10,6 +10,7 @@
 // Every object files itself as DXF groups (dxfOutFields / dxfInFields); the DXF
 // reader and writer and acdbEntGet / acdbEntMod all go through those groups.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -477,6 +478,21 @@ inline Acad::ErrorStatus acdbOpenObject(T*& obj, AcDbObjectId id, AcDb::OpenMode
   }
   return Acad::eOk;
 }
+
+// The host's record of opens, for its command scopes: from acdbOpenLogBegin
+// on, every open of a database object is listed until its close. Begin may
+// throw (no room) and answers the scope's mark; acdbOpenLogEnd ends that
+// scope: with closeLeft, what was opened since the mark and is still open is
+// closed, newest first (what a failed command left open, for read too); else
+// it stays listed for the scope around. End neither allocates nor throws.
+std::size_t acdbOpenLogBegin();
+void acdbOpenLogEnd(std::size_t mark, bool closeLeft) noexcept;
+// Objects opened since the mark and still open.
+std::size_t acdbOpenLogCount(std::size_t mark) noexcept;
+
+// Opens for write to undo a change: erased objects too, and whatever the
+// lock of the entity's layer (the host's undo).
+Acad::ErrorStatus acdbOpenObjectForUndo(AcDbObject*& obj, AcDbObjectId id);
 
 // Entity names (ads_name) and ids.
 Acad::ErrorStatus acdbGetAdsName(ads_name name, AcDbObjectId id);

@@ -145,21 +145,13 @@ AcEdCommand* FindRegisteredCommand(const std::string& name) {
 }
 
 void RunRegisteredCommand(AcEdCommand* cmd) {
-  std::string name = cmd->globalName();
+  const std::string name = cmd->globalName();
+  CommandScope::Options options;
   AcApDocument* doc = acDocManager->curDocument();
-  bool lock = doc && !(cmd->commandFlags() & ACRX_CMD_SESSION);
-  if (lock) acDocManager->lockDocument(doc, AcAp::kAutoWrite);
-  UndoBeginCommand(name);
-  bool done;
-  {
-    CommandScope scope(Upper(name));
-    done = RunGuarded(name, cmd->functionAddr());
-  }
+  if (doc && !(cmd->commandFlags() & ACRX_CMD_SESSION)) options.lock = doc;
+  options.step = name;
   // A command ended by the guard leaves nothing of what it did.
-  if (done) UndoEndCommand();
-  else UndoAbandonCommand();
-  // The document may have been closed by the command.
-  if (lock && IsOpenDocument(doc)) acDocManager->unlockDocument(doc);
+  RunCommandGuarded(Upper(name), options, name, cmd->functionAddr());
 }
 
 void CommandStackReset() { TheStack().groups.clear(); }

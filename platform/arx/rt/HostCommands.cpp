@@ -1299,12 +1299,11 @@ int RunTokens(std::vector<Token> tokens, bool interactive) {
   std::vector<Token> rest(tokens.begin() + 1, tokens.end());
   Args args(rest, interactive);
   const bool outer = CommandDepth() == 0;
-  bool topLevel = outer && !IsUndoCommand(name);
-  if (topLevel) UndoBeginCommand(name);
+  CommandScope::Options options;
+  options.undoLevel = outer && !IsUndoCommand(name);
   int st = RTERROR;
   bool needMore = false;
   auto run = [&] {
-    CommandScope scope(name);
     try {
       st = Execute(name, args);
     } catch (const NeedMore&) {
@@ -1313,19 +1312,16 @@ int RunTokens(std::vector<Token> tokens, bool interactive) {
   };
   // Typed at the idle prompt, the command has the last guard of its own; one
   // that an application's command runs fails with that command.
-  bool done = true;
-  if (outer)
-    done = RunGuarded(name, run);
-  else
-    run();
+  if (outer) {
+    RunCommandGuarded(name, options, name, run);
+  } else {
+    CommandScope scope(name, options);
+    scope.Run(run);
+  }
   if (needMore) {
     ThePending().active = true;
     ThePending().tokens = tokens;
     st = RTNORM;
-  }
-  if (topLevel) {
-    if (done) UndoEndCommand();
-    else UndoAbandonCommand();
   }
   return st;
 }

@@ -518,39 +518,33 @@ bool LispCallExternal(const std::string& name, const resbuf* args, LispPtr& resu
   auto it = defs.find(Upper(name));
   if (it == defs.end()) return false;
   Def def = it->second;
-  bool done = false;
   Call call;
   call.code = def.code;
   call.args = acutCopyRb(args);
+  // The arguments are released and the call left on every exit.
+  struct Owned {
+    resbuf* args;
+    ~Owned() { acutRelRb(args); }
+  } owned{call.args};
   L().calls.push_back(call);
-  {
-    CommandScope scope(Upper(name));
-    // The call is a command of its own for undo: one the guard ends is
-    // undone, whatever called it.
-    try {
-      UndoBeginCommand(step.empty() ? Upper(name) : step);
-    } catch (...) {
-      L().calls.pop_back();
-      acutRelRb(call.args);
-      throw;
-    }
+  struct Left {
+    ~Left() { L().calls.pop_back(); }
+  } left;
+  // The call is a command of its own for undo: one the guard ends is
+  // undone, whatever called it.
+  CommandScope::Options options;
+  options.step = step.empty() ? Upper(name) : step;
+  status = RTERROR;
+  RunCommandGuarded(Upper(name), options, name, [&] {
     auto direct = L().direct.find({def.app, def.code});
-    status = RTERROR;
-    done = RunGuarded(name, [&] {
-      if (direct != L().direct.end()) {
-        status = direct->second();
-      } else {
-        SendAppMessage(def.app, AcRx::kInvkSubrMsg);
-        status = RTNORM;
-      }
-    });
-  }
-  if (done) UndoEndCommand();
-  else UndoAbandonCommand();
-  Call ended = L().calls.back();
-  L().calls.pop_back();
-  acutRelRb(ended.args);
-  result = ended.result;
+    if (direct != L().direct.end()) {
+      status = direct->second();
+    } else {
+      SendAppMessage(def.app, AcRx::kInvkSubrMsg);
+      status = RTNORM;
+    }
+  });
+  result = L().calls.back().result;
   return true;
 }
 

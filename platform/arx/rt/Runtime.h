@@ -52,10 +52,74 @@ int CommandDepth();
 // The application command running now, counted from the first; 0 at the
 // idle prompt.
 long CommandRun();
-struct CommandScope {             // one running command or LISP call
-  explicit CommandScope(const std::string& name);
-  ~CommandScope();
+// The undo level of one command, known by its identity (UndoBeginCommand).
+struct UndoLevel {
+  AcDbDatabase* db = nullptr;      // null: no level
+  long serial = 0;
 };
+
+// One running command on any route (a registered command, a host command, a
+// LISP form or function, a window's change of the drawing): its name in
+// CMDNAMES, the document lock it holds, its undo level and every object it
+// opens. Built whole or not at all (the constructor throws and leaves
+// nothing) before the command runs. Ended whole by its own identity: Finish
+// (or the destructor) with success ends the level and keeps what the command
+// did; on failure, what the command left open is closed, read ones too, and
+// only then is its level undone. Ending neither allocates nor throws; an
+// entry the undo could not apply is told on the command line.
+class CommandScope {
+ public:
+  struct Options {
+    AcApDocument* lock = nullptr;  // locked for writing while the scope lasts
+    bool undoLevel = true;         // a level of its own (U and UNDO have none)
+    std::string step;              // the level's name for U; the command name when empty
+    bool command = true;           // counted in CMDNAMES (a typed LISP form is not)
+  };
+  explicit CommandScope(const std::string& name) : CommandScope(name, Options()) {}
+  CommandScope(const std::string& name, const Options& options);
+  ~CommandScope();
+  CommandScope(const CommandScope&) = delete;
+  CommandScope& operator=(const CommandScope&) = delete;
+
+  // Runs fn under the last guard (a box names the command); false when the
+  // guard ended it. The scope is then failed.
+  bool RunGuarded(const std::string& shown, const std::function<void()>& fn);
+  // Runs fn; what it throws fails the scope and goes on to the caller.
+  void Run(const std::function<void()>& fn);
+  // Marks the command failed: at its end it is undone whole. `message`, when
+  // given, is printed once at that end (a write refused inside the command).
+  void Fail(const std::string& message = "") noexcept;
+  bool Failed() const { return m_failed; }
+  // Ends the scope now (the destructor does nothing more).
+  void Finish() noexcept;
+
+  // The innermost scope running, null at the idle prompt.
+  static CommandScope* Current();
+  // The outermost one: the command the person started.
+  static CommandScope* Outermost();
+
+ private:
+  void Unwind(int steps) noexcept;
+  std::string m_name;
+  AcApDocument* m_lock = nullptr;
+  UndoLevel m_level;
+  std::size_t m_openMark = 0;
+  CommandScope* m_outer = nullptr;
+  int m_steps = 0;                 // how many of the parts were taken
+  bool m_counted = false;
+  bool m_failed = false;
+  std::string m_message;           // reserved when the scope is built
+  bool m_messageSet = false;
+};
+// Builds a command's scope and runs fn in it under the last guard, whose box
+// names `shown`; a scope that cannot be built (no memory) ends with that box
+// too, and nothing of it stays. False when the guard ended the command.
+bool RunCommandGuarded(const std::string& name, const CommandScope::Options& options, const std::string& shown,
+                       const std::function<void()>& fn);
+// Fails the command running now (the outermost: a refused write undoes the
+// whole command the person started), with a message told once at its end;
+// false at the idle prompt.
+bool FailCommand(const std::string& message);
 bool RunTransparent(const std::string& text);   // "'name" typed at a prompt
 // The last guard of an application's command or function: an exception that
 // leaves fn (no memory, or any other) ends it with a box naming it, and the
@@ -156,11 +220,13 @@ void SetSysVarPoint(const std::string& name, const AcGePoint3d& pt);
 AcGePoint3d GetSysVarPoint(const std::string& name);
 
 // ---- Undo ----
-void UndoBeginCommand(const std::string& name);
-void UndoEndCommand();
-// Ends the command that the guard ended: what it changed is undone (when it
-// is the outermost one) and no step of it stays.
-void UndoAbandonCommand();
+// A command's level; throws (no room) and keeps nothing then.
+UndoLevel UndoBeginCommand(const std::string& name);
+// Ends that level (and any left above it) keeping what it did.
+void UndoEndCommand(const UndoLevel& level) noexcept;
+// Ends the level that the guard ended: what it changed is undone and no step
+// of it stays; answers the entries that could not be undone (0: all were).
+int UndoAbandonCommand(const UndoLevel& level) noexcept;
 int UndoBack(int steps);                       // steps undone
 int UndoToMark();
 void UndoMark();

@@ -369,6 +369,25 @@ void CmdNest() {
   AddEntity(new AcDbLine(AcGePoint3d(0, 20, 0), AcGePoint3d(7, 20, 0)));
 }
 
+// TREAD: changes the first line, then reads both lines (as a pick does) and
+// runs out of memory with them open.
+void CmdChangeThenFailReading() {
+  DoChange();
+  for (AcDbObjectId id : {g_firstLine, g_secondLine}) {
+    AcDbEntity* e = nullptr;
+    if (acdbOpenObject(e, id, AcDb::kForRead) != Acad::eOk) throw std::runtime_error("line not opened");
+  }
+  throw std::bad_alloc();
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// TARM (transparent): the n-th allocation after it fails.
+void CmdArm() {
+  double n = 0;
+  if (acedGetReal("\n第几次分配: ", &n) == RTNORM) g_failIn = long(n);
+}
+#endif
+
 int LispAdd2() {
   DoAdd();
   acedRetVoid();
@@ -437,6 +456,10 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TNEST", "TNEST", ACRX_CMD_MODAL, CmdNest);
       acedRegCmds->addCommand("KDTEST", "TCHANGE", "TCHANGE", ACRX_CMD_MODAL, DoChange);
       acedRegCmds->addCommand("KDTEST", "TERASE", "TERASE", ACRX_CMD_MODAL, DoErase);
+      acedRegCmds->addCommand("KDTEST", "TREAD", "TREAD", ACRX_CMD_MODAL, CmdChangeThenFailReading);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+      acedRegCmds->addCommand("KDTEST", "TARM", "TARM", ACRX_CMD_TRANSPARENT, CmdArm);
+#endif
       Log("init");
       break;
     case AcRx::kLoadDwgMsg:
@@ -816,6 +839,121 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
   db->removeReactor(&counter);
 #endif
 }
+
+// The drawing of the undo tests: two lines (the first marked) and a record
+// in the log; answers it as saved.
+std::string MakeUndoFixture(AcDbDatabase* db) {
+  g_firstLine = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+  g_secondLine = AddEntity(new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(10, 3, 0)));
+  AcDbEntity* e = nullptr;
+  EXPECT_EQ(Acad::eOk, acdbOpenObject(e, g_firstLine, AcDb::kForWrite));
+  SetMark(e, 1);
+  e->close();
+  WriteRecord("1", 1);
+  return SavedDrawing(db);
+}
+
+// A command that fails with objects open, read ones too: they are closed
+// before its undo, so the undo passes over none of its changes, and a later
+// command reaches every object.
+TEST_F(HostTest, AFailedCommandClosesWhatItOpenedBeforeItIsUndone) {
+  AcDbDatabase* db = host.Database();
+  acdbRegApp("KDT");
+  struct Row {
+    const char* route;
+    const char* script;
+  } rows[] = {
+      {"registered command", "tread\n"},
+      {"LISP form calling it", "(command \"TREAD\")\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.route);
+    Run("erase\nall\n\n");
+    const std::string before = MakeUndoFixture(db);
+    std::string out = Run(row.script);
+    headless::ClearFailureBoxes();
+    EXPECT_EQ(before, SavedDrawing(db)) << out;
+    ExpectNothingLeftOpen(db);
+    out = Run("move\nall\n\n0,0\n0,1\n");
+    EXPECT_NE(std::string::npos, out.find(u8"找到 2 个")) << out;
+    AcDbLine* line = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(line, g_secondLine, AcDb::kForRead));
+    EXPECT_DOUBLE_EQ(4.0, line->startPoint().y) << out;
+    line->close();
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Runs a script with the k-th allocation failing (none when 0); `failed`
+// tells whether it was reached. What fails outside the guards (reading the
+// script) ends the run.
+std::string RunFailingAt(HostFixture& host, const std::string& script, long k, bool& failed) {
+  g_failIn = k;
+  std::string out;
+  try {
+    out = host.Run(script);
+  } catch (const std::bad_alloc&) {
+    out = kdhost::EndCapture();
+  }
+  failed = k > 0 && g_failIn.load() == 0;
+  g_failIn = 0;
+  headless::ClearFailureBoxes();
+  return out;
+}
+
+// One allocation failing at each point of a U: the drawing is wholly undone
+// or not at all, and the commands after it are recorded and undone again.
+TEST_F(HostTest, AFailedUndoLeavesTheStepWholeOrUndone) {
+  AcDbDatabase* db = host.Database();
+  acdbRegApp("KDT");
+  for (const char* command : {"tadd\n", "tchange\n", "terase\n"}) {
+    SCOPED_TRACE(command);
+    bool undoneOnce = false;
+    for (long k = 1; !undoneOnce && k < 400; ++k) {
+      Run("erase\nall\n\n");
+      const std::string before = MakeUndoFixture(db);
+      Run(command);
+      const std::string after = SavedDrawing(db);
+      bool failed = false;
+      const std::string out = RunFailingAt(host, "u\n", k, failed);
+      const std::string now = SavedDrawing(db);
+      ASSERT_TRUE(now == before || now == after) << "allocation " << k << "\n" << out;
+      undoneOnce = !failed && now == before;
+      // Still recording: a command after it is undone alone.
+      const std::string kept = SavedDrawing(db);
+      Run("tline\n0,40\n5,40\n");
+      Run("u\n");
+      ASSERT_EQ(kept, SavedDrawing(db)) << "allocation " << k;
+    }
+    EXPECT_TRUE(undoneOnce);
+  }
+}
+
+// One allocation failing at each point of a transparent command's start
+// inside a host command: the host command stays whole or goes whole, and a
+// later U undoes one command, not two.
+TEST_F(HostTest, ATransparentStartThatFailsLeavesItsCallerWholeOrUndone) {
+  for (long k = 1; k <= 60; ++k) {
+    SCOPED_TRACE("allocation " + std::to_string(k));
+    Run("erase\nall\n\n");
+    Run("tline\n0,5\n10,5\n");
+    bool failed = false;
+    const std::string out = RunFailingAt(host, "line\n0,0\n10,0\n'tarm\n" + std::to_string(k) + "\n'techo\n20,0\n\n", 0, failed);
+    g_failIn = 0;
+    headless::ClearFailureBoxes();
+    // Lines after each U (the lines left of the script may add empty steps).
+    std::vector<int> counts = {CountEntities("LINE")};
+    ASSERT_TRUE(counts[0] == 1 || counts[0] == 3) << out;
+    std::string undos;
+    for (int i = 0; i < 4; ++i) {
+      undos += Run("u\n");
+      counts.push_back(CountEntities("LINE"));
+    }
+    EXPECT_NE(counts.end(), std::find(counts.begin(), counts.end(), 1)) << out << undos;
+    ASSERT_EQ(0, counts.back()) << out << undos;
+  }
+}
+#endif
 
 TEST_F(HostTest, FilterGrammar) {
   AddLayer("KD_RZ_LK");

@@ -1,5 +1,6 @@
 // The headless host's session: output, the typed-string and script queues,
 // the idle command loop and the script verbs of the CAD host.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "Runtime.h"
+#include "dbmain.h"
 #include "headless.h"
 
 // The window layer registers its verbs (dlg, menu, answer, file, timer, ...).
@@ -260,13 +262,20 @@ namespace {
 
 // `what` names the act in the box: "命令 X " for a command, so its texts read
 // "内存不足，命令 X 已中止。" and "命令 X 出错，已中止：...".
-bool Guard(const std::string& what, const std::function<void()>& fn, bool command) {
+// `failed`, when given, runs first when fn failed, before the box.
+bool Guard(const std::string& what, const std::function<void()>& fn, bool command,
+           CommandScope* failed = nullptr) {
   std::exception_ptr failure;
   try {
     fn();
     return true;
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (failed) {
+    // The command is undone before its box shows.
+    failed->Fail();
+    failed->Finish();
   }
   try {
     CString text;
@@ -312,33 +321,127 @@ std::string CommandNamesText() {
 }
 }  // namespace
 
-CommandScope::CommandScope(const std::string& name) {
-  S().commandNames.push_back(name);
-  if (S().depth++ == 0) ++S().runs;
+namespace {
+CommandScope*& Innermost() {
+  static CommandScope* scope = nullptr;
+  return scope;
+}
+}  // namespace
+
+CommandScope* CommandScope::Current() { return Innermost(); }
+
+CommandScope* CommandScope::Outermost() {
+  CommandScope* s = Innermost();
+  while (s && s->m_outer) s = s->m_outer;
+  return s;
+}
+
+// The parts are taken in order; steps counts those taken, and Unwind gives
+// them back newest first.
+CommandScope::CommandScope(const std::string& name, const Options& options) {
   try {
-    if (S().depth == 1) SetSysVarInt("CMDACTIVE", 1);
-    SetSysVarText("CMDNAMES", CommandNamesText());
-  } catch (...) {
-    // Short of memory: the command does not start, and the scope is left.
-    S().commandNames.pop_back();
-    if (--S().depth == 0) {
-      try {
-        SetSysVarInt("CMDACTIVE", 0);
-      } catch (...) {
-      }
+    m_name = name;
+    m_message.reserve(160);   // Fail's message, copied without allocating
+    if (options.command) {
+      S().commandNames.push_back(name);
+      if (S().depth++ == 0) ++S().runs;
+      m_counted = true;
     }
+    m_steps = 1;
+    if (m_counted && S().depth == 1) SetSysVarInt("CMDACTIVE", 1);
+    if (m_counted) SetSysVarText("CMDNAMES", CommandNamesText());
+    if (options.lock && acDocManager->lockDocument(options.lock, AcAp::kAutoWrite) == Acad::eOk) m_lock = options.lock;
+    m_steps = 2;
+    if (options.undoLevel) m_level = UndoBeginCommand(options.step.empty() ? name : options.step);
+    m_steps = 3;
+    m_openMark = acdbOpenLogBegin();
+    m_steps = 4;
+  } catch (...) {
+    // Short of memory: the command does not start, and nothing of it stays.
+    Unwind(m_steps);
+    m_steps = 0;
     throw;
+  }
+  m_outer = Innermost();
+  Innermost() = this;
+}
+
+CommandScope::~CommandScope() { Finish(); }
+
+void CommandScope::Fail(const std::string& message) noexcept {
+  m_failed = true;
+  if (message.empty() || m_messageSet) return;
+  // Told once: the first refusal's text, cut to the room reserved.
+  m_message.assign(message, 0, std::min(message.size(), m_message.capacity()));
+  m_messageSet = true;
+}
+
+bool FailCommand(const std::string& message) {
+  CommandScope* outer = CommandScope::Outermost();
+  if (!outer) return false;
+  outer->Fail(message);
+  return true;
+}
+
+void CommandScope::Unwind(int steps) noexcept {
+  int notUndone = 0;
+  if (steps >= 4) acdbOpenLogEnd(m_openMark, m_failed);   // closed before the undo
+  if (steps >= 3) {
+    if (m_failed) notUndone = UndoAbandonCommand(m_level);
+    else UndoEndCommand(m_level);
+  }
+  // The document may have been closed by the command.
+  if (steps >= 2 && m_lock && IsOpenDocument(m_lock)) acDocManager->unlockDocument(m_lock);
+  if (steps >= 1 && m_counted) {
+    S().commandNames.pop_back();
+    const bool last = --S().depth == 0;
+    // Short of memory, the variables lag behind.
+    try {
+      if (last) SetSysVarInt("CMDACTIVE", 0);
+      SetSysVarText("CMDNAMES", CommandNamesText());
+    } catch (...) {
+    }
+  }
+  if (steps < 4 || !m_failed || (notUndone == 0 && !m_messageSet)) return;
+  try {
+    EnsureLineStart();
+    if (m_messageSet) Print(m_message + "\n");
+    if (notUndone > 0) Print("命令 " + m_name + " 未能完全撤消：" + std::to_string(notUndone) + " 处修改仍在图中。\n");
+  } catch (...) {
+    static const char kLine[] = u8"\n命令未能完全撤消（内存不足，无法说明）。\n";
+    std::fwrite(kLine, 1, sizeof kLine - 1, stderr);
   }
 }
 
-CommandScope::~CommandScope() {
-  S().commandNames.pop_back();
-  const bool last = --S().depth == 0;
-  // A destructor must not throw: short of memory, the variables lag behind.
+void CommandScope::Finish() noexcept {
+  if (m_steps == 0) return;
+  if (Innermost() == this) Innermost() = m_outer;
+  const int steps = m_steps;
+  m_steps = 0;
+  Unwind(steps);
+}
+
+bool CommandScope::RunGuarded(const std::string& shown, const std::function<void()>& fn) {
+  return Guard("命令 " + shown + " ", fn, true, this);
+}
+
+bool RunCommandGuarded(const std::string& name, const CommandScope::Options& options, const std::string& shown,
+                       const std::function<void()>& fn) {
+  bool done = false;
+  const bool built = RunGuarded(shown, [&] {
+    CommandScope scope(name, options);
+    done = scope.RunGuarded(shown, fn);
+  });
+  return built && done;
+}
+
+void CommandScope::Run(const std::function<void()>& fn) {
   try {
-    if (last) SetSysVarInt("CMDACTIVE", 0);
-    SetSysVarText("CMDNAMES", CommandNamesText());
+    fn();
   } catch (...) {
+    Fail();
+    Finish();
+    throw;
   }
 }
 
@@ -489,15 +592,14 @@ static void RunCommandLineEntry(const std::string& text) {
   if (t.empty()) return;
   if (t[0] == '(') {
     LispPtr result;
-    UndoBeginCommand(t);
     bool ok = false;
-    try {
-      ok = LispEvalText(t, result);
-    } catch (...) {
-      UndoAbandonCommand();   // what it did goes with it
-      throw;
+    {
+      // A step of its own for U, not a command; what it throws undoes it.
+      CommandScope::Options form;
+      form.command = false;
+      CommandScope scope(t, form);
+      scope.Run([&] { ok = LispEvalText(t, result); });
     }
-    UndoEndCommand();
     if (ok) Print(LispToText(result) + "\n");
     return;
   }
@@ -584,7 +686,11 @@ void Run() {
   RegisterHostVerbs();
   InstallModalLoop();
   if (S().running) return;
-  S().running = true;
+  // Whatever ends the run (a failure outside every guard too), the next one starts.
+  struct Running {
+    Running() { S().running = true; }
+    ~Running() { S().running = false; }
+  } running;
   for (;;) {
     headless::PumpHost();
     if (HasPendingCommand()) {
@@ -607,7 +713,6 @@ void Run() {
   headless::Pump();
   RefuseAnswers(headless::EndScript());
   EnsureLineStart();
-  S().running = false;
 }
 
 // A break line waiting next in the script is the person pressing Esc while

@@ -7,7 +7,10 @@
 // copied when the object opens for write, and room for appends and erasures
 // is kept when the database announces them, so a change that cannot be
 // recorded fails (bad_alloc) before it happens. Every command, also one run
-// by another, is a level of its own: a level the guard ends is undone alone.
+// by another, is a level of its own, ended by its identity: a level the guard
+// ends is undone alone. Undoing never passes over an entry: one that cannot be
+// applied is tried again, and what still fails is told (a command's undo) or
+// the step is taken back whole (U).
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -36,7 +39,9 @@ class Recorder : public AcDbDatabaseReactor {
   struct Level {
     size_t start;   // log size when the command began
     int groups;     // groupDepth then
+    long serial;    // the level's identity
   };
+  long serials = 0;
   std::vector<Level> levels;   // commands running, outermost first
   int groupDepth = 0;     // UNDO BEgin ... End
   int promised = 0;       // appends and erasures announced, not yet heard
@@ -121,72 +126,131 @@ class Recorder : public AcDbDatabaseReactor {
     Keep(std::move(c));
   }
 
-  // Undoes the entries from `start` on, newest first, and drops them. What
-  // the ended command left open for write is closed first.
-  void RevertFrom(size_t start) {
-    replaying = true;
-    stale = true;
-    promised = 0;
+  // Level of that identity (npos when it ended already).
+  size_t FindLevel(long serial) const noexcept {
+    for (size_t i = levels.size(); i-- > 0;)
+      if (levels[i].serial == serial) return i;
+    return size_t(-1);
+  }
+
+  // Replaying, whatever ends it.
+  struct Replay {
+    explicit Replay(Recorder* r) : r(r) {
+      r->replaying = true;
+      r->stale = true;
+    }
+    ~Replay() {
+      r->replaying = false;
+      r->promised = 0;
+    }
+    Recorder* r;
+  };
+
+  // Undoes the entries from `start` on, newest first, and drops them; an
+  // entry that fails is tried once more, and the entries that still fail are
+  // counted. What the ended command left open for write is closed first.
+  int RevertFrom(size_t start) noexcept {
+    Replay replay(this);
+    int failed = 0;
+    for (size_t i = start; i < log.size(); ++i)
+      if (log[i].live && log[i].live->isWriteEnabled()) log[i].live->close();
+    for (size_t i = log.size(); i-- > start;) {
+      if (!Apply(log[i], nullptr) && !Apply(log[i], nullptr)) ++failed;
+    }
+    log.resize(std::min(log.size(), start));
+    return failed;
+  }
+
+  // State of a modified object now, for taking an undo back.
+  struct After {
+    std::shared_ptr<AcDbObject> state;
+    AcDbObjectId owner, xdict;
+  };
+
+  // Undoes one entry (after == null) or does it again (after: the state it
+  // undid); false when it could not be applied.
+  static bool Apply(const Change& c, const After* after, bool* noMemory = nullptr) noexcept {
     try {
-      for (size_t i = start; i < log.size(); ++i)
-        if (log[i].live && log[i].live->isWriteEnabled()) log[i].live->close();
-      while (log.size() > start) {
-        Change c = log.back();
-        log.pop_back();
-        Revert(c);
+      if (c.kind != Change::Appended && c.kind != Change::Modified && c.kind != Change::Erased) return true;
+      AcDbObject* obj = nullptr;
+      const Acad::ErrorStatus es = acdbOpenObjectForUndo(obj, c.id);
+      if (es == Acad::eUnknownHandle || es == Acad::eInvalidInput) return true;   // its drawing or object is gone
+      if (es != Acad::eOk) return false;
+      struct Closer {
+        AcDbObject* o;
+        ~Closer() {
+          try {
+            o->close();
+          } catch (...) {
+            // a reactor's failure on the close: the object is closed
+          }
+        }
+      } closer{obj};
+      switch (c.kind) {
+        case Change::Appended:
+          if (obj->isErased() != !after) obj->erase(!after);
+          break;
+        case Change::Modified: {
+          const AcDbObject* state = after ? after->state.get() : c.before.get();
+          if (obj->copyFrom(state) != Acad::eOk) return false;
+          obj->setOwnerId(after ? after->owner : c.owner);
+          obj->setExtensionDictionaryId(after ? after->xdict : c.xdict);
+          break;
+        }
+        default: {
+          const bool want = after ? c.erased : !c.erased;
+          if (obj->isErased() != want) obj->erase(want);
+          break;
+        }
       }
+      return true;
+    } catch (const std::bad_alloc&) {
+      if (noMemory) *noMemory = true;
+      return false;
     } catch (...) {
-      // What could not be undone stays; the record of it goes.
-      log.resize(std::min(log.size(), start));
-    }
-    replaying = false;
-  }
-
-  void Revert(const Change& c) {
-    AcDbObject* obj = nullptr;
-    switch (c.kind) {
-      case Change::Appended:
-        if (acdbOpenObject(obj, c.id, AcDb::kForWrite, true) == Acad::eOk) {
-          if (!obj->isErased()) obj->erase(true);
-          obj->close();
-        }
-        break;
-      case Change::Modified:
-        if (acdbOpenObject(obj, c.id, AcDb::kForWrite, true) == Acad::eOk) {
-          obj->copyFrom(c.before.get());
-          obj->setOwnerId(c.owner);
-          obj->setExtensionDictionaryId(c.xdict);
-          obj->close();
-        }
-        break;
-      case Change::Erased:
-        if (acdbOpenObject(obj, c.id, AcDb::kForWrite, true) == Acad::eOk) {
-          if (obj->isErased() == c.erased) obj->erase(!c.erased);
-          obj->close();
-        }
-        break;
-      default:
-        break;
+      return false;
     }
   }
 
-  // Undoes entries back to (and including) the last entry of a kind; answers
-  // the name of the boundary reached, or false when the log ran out.
+  // Undoes the entries back to (and including) the last one of kind `stop`,
+  // whole or not at all: the state of every object it changes is kept first,
+  // and an entry that fails twice takes the entries undone before it back
+  // (then the failure goes on to the caller). Answers the name of the
+  // boundary reached, or false when the log ran out.
   bool UndoBackTo(Change::Kind stop, std::string& name) {
-    replaying = true;
-    stale = true;
-    bool reached = false;
-    while (!log.empty()) {
-      Change c = log.back();
-      log.pop_back();
-      if (c.kind == stop || (stop == Change::Mark && c.kind == Change::Mark)) {
-        name = c.name;
-        reached = true;
-        break;
-      }
-      Revert(c);
+    size_t from = log.size();
+    while (from > 0 && log[from - 1].kind != stop) --from;
+    const bool reached = from > 0;
+    if (reached) --from;
+    std::vector<After> after(log.size() - from);
+    for (size_t i = from; i < log.size(); ++i) {
+      if (log[i].kind != Change::Modified) continue;
+      AcDbObject* obj = nullptr;
+      if (acdbOpenObject(obj, log[i].id, AcDb::kForRead, true) != Acad::eOk) continue;
+      After& a = after[i - from];
+      a.owner = obj->ownerId();
+      a.xdict = obj->extensionDictionary();
+      a.state.reset(AcDbObject::cast(obj->clone()));
+      obj->close();
+      if (!a.state) throw std::logic_error(std::string("no copy of ") + obj->isA()->name() + " for undo");
     }
-    replaying = false;
+    Replay replay(this);
+    for (size_t i = log.size(); i-- > from;) {
+      bool noMemory = false;
+      if (Apply(log[i], nullptr) || Apply(log[i], nullptr, &noMemory)) continue;
+      // Taken back, oldest first: the step stays as it was, and in the log.
+      int lost = 0;
+      for (size_t j = i + 1; j < log.size(); ++j)
+        if (!Apply(log[j], &after[j - from]) && !Apply(log[j], &after[j - from])) ++lost;
+      if (lost > 0) {
+        log.resize(from);   // neither whole nor taken back: the step cannot be undone again
+        throw std::runtime_error("撤消未能完成，" + std::to_string(lost) + " 处修改既未撤消也未恢复");
+      }
+      if (noMemory) throw std::bad_alloc();
+      throw std::runtime_error("撤消未能完成：有对象仍被打开，图形未改动");
+    }
+    if (reached) name = log[from].name;
+    log.resize(from);
     return reached;
   }
 };
@@ -224,45 +288,63 @@ void UndoReset(AcDbDatabase* db) {
   if (db) For(db);
 }
 
-void UndoBeginCommand(const std::string& name) {
+UndoLevel UndoBeginCommand(const std::string& name) {
+  UndoLevel level;
   Recorder* r = Cur();
-  if (!r) return;
-  const size_t start = r->log.size();
+  if (!r) return level;
   const bool boundary = r->levels.empty() && r->groupDepth == 0;
+  // Room first: from here on nothing fails.
+  r->levels.reserve(r->levels.size() + 1);
+  Change c;
   if (boundary) {
-    Change c;
     c.kind = Change::Boundary;
     c.name = name;
-    r->log.push_back(std::move(c));
+    r->Room(1);
   }
-  try {
-    r->levels.push_back({start, r->groupDepth});
-  } catch (...) {
-    if (boundary) r->log.pop_back();
-    throw;
-  }
+  const size_t start = r->log.size();
+  if (boundary) r->log.push_back(std::move(c));
+  level.db = r->db;
+  level.serial = ++r->serials;
+  r->levels.push_back({start, r->groupDepth, level.serial});
   // States saved before this command do not count for it: a command ended
   // by the guard is undone to where it began.
   r->saved.clear();
   r->indexed = r->log.size();
   r->stale = false;
+  return level;
 }
 
-void UndoEndCommand() {
-  Recorder* r = Cur();
-  if (!r || r->levels.empty()) return;
-  r->levels.pop_back();
+namespace {
+// The recorder of a level's drawing and the level's place in it; null when
+// the drawing or the level is gone. Allocates nothing.
+Recorder* LevelOf(const UndoLevel& level, size_t& index) {
+  if (!level.db) return nullptr;
+  auto it = All().find(level.db);
+  if (it == All().end()) return nullptr;
+  index = it->second->FindLevel(level.serial);
+  return index == size_t(-1) ? nullptr : it->second.get();
+}
+}  // namespace
+
+void UndoEndCommand(const UndoLevel& level) noexcept {
+  size_t index = 0;
+  Recorder* r = LevelOf(level, index);
+  if (!r) return;
+  // Levels left above it belong to it.
+  r->levels.resize(index);
   r->stale = true;
 }
 
-void UndoAbandonCommand() {
-  Recorder* r = Cur();
-  if (!r || r->levels.empty()) return;
-  const Recorder::Level level = r->levels.back();
-  r->levels.pop_back();
+int UndoAbandonCommand(const UndoLevel& level) noexcept {
+  size_t index = 0;
+  Recorder* r = LevelOf(level, index);
+  if (!r) return 0;
+  const Recorder::Level l = r->levels[index];
+  r->levels.resize(index);
   // Only this command's part: a command that ran it goes on.
-  r->RevertFrom(level.start);
-  r->groupDepth = level.groups;
+  const int failed = r->RevertFrom(l.start);
+  r->groupDepth = l.groups;
+  return failed;
 }
 
 void UndoGroupBegin() {
