@@ -1301,6 +1301,7 @@ int RunTokens(std::vector<Token> tokens, bool interactive) {
   const bool outer = CommandDepth() == 0;
   CommandScope::Options options;
   options.undoLevel = outer && !IsUndoCommand(name);
+  options.hostCommand = true;
   int st = RTERROR;
   bool needMore = false;
   auto run = [&] {
