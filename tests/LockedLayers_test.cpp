@@ -328,6 +328,54 @@ char Kind(const std::string& layer, const Layers& source) {
   return layer == "0" ? '0' : source.locked.count(layer) ? 'p' : 'r';
 }
 
+
+// The sample's drawing saved by the fixture, with the layers a run makes made
+// beforehand as that run made them (colour, linetype, lineweight), so that
+// each can be locked before the sample runs and has its marker while the
+// window is open.
+void PrepareSource(const std::string& drawing, const std::string& first, const std::vector<std::string>& layers,
+                   const std::string& saved) {
+  struct Look {
+    std::string name, linetype;
+    int colour, weight;
+  };
+  std::vector<Look> looks;
+  {
+    kdhost::HostFixture host(first);
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbLayerTable* table = nullptr;
+    ASSERT_EQ(Acad::eOk, db->getLayerTable(table, AcDb::kForRead));
+    for (const std::string& name : layers) {
+      AcDbLayerTableRecord* rec = nullptr;
+      if (table->getAt(name.c_str(), rec, AcDb::kForRead) != Acad::eOk) continue;
+      Look look{name, "", rec->color().colorIndex(), int(rec->lineWeight())};
+      AcDbLinetypeTableRecord* lt = nullptr;
+      if (acdbOpenObject(lt, rec->linetypeObjectId(), AcDb::kForRead) == Acad::eOk) {
+        const char* ltName = "";
+        lt->getName(ltName);
+        look.linetype = ltName;
+        lt->close();
+      }
+      rec->close();
+      looks.push_back(look);
+    }
+    table->close();
+  }
+  kdhost::HostFixture host(drawing);
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  const AcDbObjectId current = db->clayer();
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(Acad::eOk, db->getLayerTable(table, AcDb::kForRead));
+  std::vector<Look> missing;
+  for (const Look& l : looks)
+    if (!table->has(l.name.c_str())) missing.push_back(l);
+  table->close();
+  for (const Look& l : missing)
+    ASSERT_TRUE(CKDLayer::MakeLayer(l.name.c_str(), l.colour, l.linetype.c_str(), l.weight));
+  db->setClayer(current);
+  host.Run({"@save " + saved});
+}
+
 class LockedLayerSweep : public ::testing::TestWithParam<Sweep> {};
 
 TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
@@ -338,23 +386,25 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
   const std::string marked = base + "_marked.dxf", lockedSource = base + "_locked_source.dxf";
   const std::string run = base + "_run.dxf", snapshot = base + "_snapshot.dxf";
 
-  const CadhostRun run1 = RunCadhost(SweepScript(s, {}, first), {SourceFile(s.drawing)});
+  // The first run, saved at the window line too: a layer counts as written
+  // when it changed before the window or after it.
+  const std::string mid = base + "_mid.dxf";
+  std::vector<std::string> save;
+  if (s.windowOpen != nullptr) save.push_back("@save " + mid);
+  const CadhostRun run1 = RunCadhost(SweepScript(s, save, first), {SourceFile(s.drawing)});
   ASSERT_EQ(0, run1.exitCode) << run1.output;
   ASSERT_EQ(std::string::npos, run1.output.find(kRefused)) << run1.output;
-  // The source as the fixture saves it, so that it differs from a locked
-  // copy by the lock alone.
-  {
-    kdhost::HostFixture host(SourceFile(s.drawing));
-    host.Run({"@save " + source});
-  }
-  const Layers before = ReadLayers(source), written = ReadLayers(first);
+  const Layers before = ReadLayers(SourceFile(s.drawing)), written = ReadLayers(first);
+  const Layers atWindow = s.windowOpen != nullptr ? ReadLayers(mid) : before;
   std::vector<std::string> layers;
   std::set<char> kinds;
   for (const auto& [layer, locked] : written.locked) {
-    if (before.On(layer) == written.On(layer)) continue;
+    if (before.On(layer) == atWindow.On(layer) && atWindow.On(layer) == written.On(layer)) continue;
     if (full || kinds.insert(Kind(layer, before)).second) layers.push_back(layer);
   }
   ASSERT_FALSE(layers.empty()) << run1.output;
+  PrepareSource(SourceFile(s.drawing), first, layers, source);
+  ASSERT_FALSE(HasFatalFailure());
 
   // Checks a run with `layer` locked against the run without the lock.
   auto check = [&](const std::string& layer, const CadhostRun& r, const std::string& unlocked,
@@ -383,11 +433,10 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
           << "layer " << name << " half written\n" << r.output;
   };
 
-  // Locked before the sample runs: the layers the drawing already has.
+  // Locked before the sample runs.
   const CadhostRun plainRun = RunCadhost(SweepScript(s, {}, plain), {source});
   ASSERT_EQ(0, plainRun.exitCode) << plainRun.output;
   for (const std::string& layer : layers) {
-    if (!before.locked.count(layer)) continue;
     SCOPED_TRACE("locked before the run: " + layer);
     {
       kdhost::HostFixture host(source);
@@ -406,7 +455,7 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
     const std::vector<std::string> m = Marker(layers[i], int(i));
     markers.insert(markers.end(), m.begin(), m.end());
   }
-  const CadhostRun markedRun = RunCadhost(SweepScript(s, markers, marked), {SourceFile(s.drawing)});
+  const CadhostRun markedRun = RunCadhost(SweepScript(s, markers, marked), {source});
   ASSERT_EQ(0, markedRun.exitCode) << markedRun.output;
   for (size_t i = 0; i < layers.size(); ++i) {
     SCOPED_TRACE("locked while the window is open: " + layers[i]);
@@ -415,12 +464,11 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
     insert.insert(insert.end(), lock.begin(), lock.end());
     std::remove(run.c_str());
     std::remove(snapshot.c_str());
-    const CadhostRun r = RunCadhost(SweepScript(s, insert, run), {SourceFile(s.drawing)});
-    // A layer the run makes after the window opened has no marker of its own then.
-    if (!ReadLayers(snapshot).locked[layers[i]]) continue;
+    const CadhostRun r = RunCadhost(SweepScript(s, insert, run), {source});
+    ASSERT_TRUE(ReadLayers(snapshot).locked[layers[i]]) << r.output;
     check(layers[i], r, marked, snapshot);
   }
-  for (const std::string& f : {first, source, plain, marked, lockedSource, run, snapshot}) std::remove(f.c_str());
+  for (const std::string& f : {first, mid, source, plain, marked, lockedSource, run, snapshot}) std::remove(f.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, LockedLayerSweep, ::testing::ValuesIn(kSweeps),
