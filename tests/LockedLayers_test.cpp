@@ -290,6 +290,8 @@ void PrintTo(const Sweep& s, std::ostream* os) { *os << s.name; }
 
 const Sweep kSweeps[] = {
     {"single_point", "samples/single-point.scr", "samples/site.dxf", nullptr},
+    // Outlines made buildings (jzg), roofs drawn (drawroof), a north arrow.
+    {"make_site", "samples/make-site.scr", "samples/site-outlines.dxf", nullptr},
     {"windows", "samples/windows.scr", "samples/site.dxf", "@dlg CWindowAnalysisDlg click 301"},
     {"multifloor", "samples/multifloor.scr", "samples/site.dxf", "@dlg CSetMLayParaDlg click 509"},
     {"obstruction", "samples/obstruction.scr", "samples/site.dxf", "@dlg CZdfxDlg click 626"},
