@@ -13,6 +13,7 @@
 
 #include "FileSizeLimitTesting.h"
 #include "OutsideProgram.h"
+#include "dbents.h"
 #include "dbmain.h"
 #include "dbsymtb.h"
 
@@ -31,8 +32,9 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// LINE entities in a saved drawing; -1 when it does not open.
-int CountLines(const std::string& path) {
+// LINE entities in a saved drawing whose start lies at y >= minY; -1 when
+// it does not open.
+int CountLines(const std::string& path, double minY = -1e300) {
   AcDbDatabase db(false, true);
   if (db.readDwgFile(path.c_str()) != Acad::eOk) return -1;
   AcDbBlockTableRecord* ms = nullptr;
@@ -41,7 +43,8 @@ int CountLines(const std::string& path) {
   for (AcDbObjectId id : ms->entityIds()) {
     AcDbEntity* e = nullptr;
     if (id.isErased() || acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk) continue;
-    if (std::string(e->dxfName()) == "LINE") ++n;
+    if (auto* line = AcDbLine::cast(e))
+      if (line->startPoint().y >= minY) ++n;
     e->close();
   }
   ms->close();
@@ -109,6 +112,17 @@ TEST(HostGuard, AHostCommandOutOfMemoryIsUndone) {
   EXPECT_EQ(7, limited.status) << limited.Report();
   ExpectShown(limited, {u8"内存不足，命令 ERASE 已中止。"});
   EXPECT_EQ(20000, CountLines(out)) << limited.Report();
+}
+
+// A command that fails with an entity open for read leaves it closed: a
+// later MOVE of everything moves it too.
+TEST(HostGuard, AFailedCommandLeavesNothingOpen) {
+  const std::string out = Temp("read.dxf");
+  std::remove(out.c_str());
+  KdOutsideRun run = RunHost("", "tdraw\n0,0\n10,0\ntdraw\n0,1\n10,1\ntreadfail\nmove\nall\n\n0,0\n0,5\n", out);
+  EXPECT_EQ(7, run.status) << run.Report();
+  ExpectShown(run, {u8"内存不足，命令 TREADFAIL 已中止。", u8"找到 2 个"});
+  EXPECT_EQ(2, CountLines(out, 5.0)) << run.Report();
 }
 
 // A save that cannot finish, for want of memory or because the write fails:

@@ -91,6 +91,16 @@ void DrawLine() {
   acutPrintf("\n已画线。");
 }
 
+// Reads the last line (as a pick does) and runs out of memory with it open.
+void ReadThenFail() {
+  ads_name last;
+  AcDbObjectId id;
+  AcDbEntity* e = nullptr;
+  if (acdbEntLast(last) == RTNORM && acdbGetObjectId(id, last) == Acad::eOk)
+    acdbOpenObject(e, id, AcDb::kForRead);
+  throw std::bad_alloc();
+}
+
 int Greet() {
   resbuf* args = acedGetArgs();
   acutPrintf("\n你好 %s", args && args->restype == RTSTR ? args->resval.rstring : "?");
@@ -326,6 +336,7 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("HOSTTEST", "TFILL", "TFILL", ACRX_CMD_MODAL, Fill);
       acedRegCmds->addCommand("HOSTTEST", "TFREE", "TFREE", ACRX_CMD_MODAL, FreeBallast);
       acedRegCmds->addCommand("HOSTTEST", "TSHORT", "TSHORT", ACRX_CMD_MODAL, ShortFromHere);
+      acedRegCmds->addCommand("HOSTTEST", "TREADFAIL", "TREADFAIL", ACRX_CMD_MODAL, ReadThenFail);
       acDocManager->addReactor(&g_docReactor);
       ThrowIf("init");
       {

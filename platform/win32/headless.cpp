@@ -314,6 +314,22 @@ void ClearFailureBoxes() {
   g_failureBoxes.clear();
 }
 
+namespace {
+int g_handlerDepth = 0;
+void (*g_handlerFailed)(int depth) = nullptr;
+}  // namespace
+
+int EnterHandler() { return ++g_handlerDepth; }
+
+void LeaveHandler(int depth, bool failed) noexcept {
+  if (failed && g_handlerFailed) g_handlerFailed(depth);
+  g_handlerDepth = depth - 1;
+}
+
+int HandlerDepth() { return g_handlerDepth; }
+
+void SetHandlerFailedHook(void (*hook)(int depth)) { g_handlerFailed = hook; }
+
 void Post(std::function<void()> fn) {
   std::unique_lock<std::mutex> lock(g_postMutex);
   Posted call;

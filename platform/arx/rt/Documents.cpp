@@ -58,6 +58,15 @@ struct DocumentImpl : public AcApDocument {
   InputPointManager ipm;
   AcAp::DocLockMode lock = AcAp::kNotLocked;
   std::vector<AcAp::DocLockMode> lockStack;
+  // Write locks taken outside every command (a window changing the drawing):
+  // each is the scope of a command, ended well by its unlock, or failed with
+  // the window handler that took it.
+  struct WindowLock {
+    size_t level;                 // lockStack's size with it
+    int handler;                  // the handler's depth
+    std::unique_ptr<CommandScope> scope;
+  };
+  std::vector<WindowLock> windowLocks;
   View view;
 
   const char* fileName() const override { return file.c_str(); }
@@ -415,6 +424,42 @@ class DocIterator : public AcApDocumentIterator {
   size_t m_pos = 0;
 };
 
+// A lock for writing taken while no command runs.
+bool WindowWrite(AcAp::DocLockMode mode) {
+  return CommandScope::Current() == nullptr && CommandDepth() == 0 &&
+         (mode == AcAp::kWrite || mode == AcAp::kAutoWrite || mode == AcAp::kXWrite ||
+          mode == AcAp::kProtectedAutoWrite);
+}
+
+// Ends the window locks from lockStack's size `level` up, newest first: well
+// (an unlock) or failed (their handler failed: undone and unlocked).
+void EndWindowLocks(DocumentImpl* d, size_t level, bool failed) noexcept {
+  while (!d->windowLocks.empty() && d->windowLocks.back().level >= level) {
+    std::unique_ptr<CommandScope> scope = std::move(d->windowLocks.back().scope);
+    const size_t at = d->windowLocks.back().level;
+    d->windowLocks.pop_back();
+    if (failed) scope->Fail();
+    scope->Finish();
+    if (failed && d->lockStack.size() >= at) {
+      d->lock = d->lockStack[at - 1];
+      d->lockStack.resize(at - 1);
+    }
+  }
+}
+
+// A window handler failed: the locks it and the handlers it ran took, with
+// their changes, end.
+void WindowHandlerFailed(int depth) noexcept {
+  for (auto& doc : D().docs) {
+    DocumentImpl* d = doc.get();
+    for (size_t i = 0; i < d->windowLocks.size(); ++i)
+      if (d->windowLocks[i].handler >= depth) {
+        EndWindowLocks(d, d->windowLocks[i].level, true);
+        break;
+      }
+  }
+}
+
 bool Known(AcApDocument* doc) {
   for (auto& d : D().docs)
     if (d.get() == doc) return true;
@@ -439,6 +484,17 @@ class Manager : public AcApDocManager {
     Notify([&](AcApDocManagerReactor* r) {
       r->documentLockModeWillChange(doc, was, mode, mode, global ? global : "");
     });
+    // Room first; a window's lock is its command's scope, built before the lock.
+    d->lockStack.reserve(d->lockStack.size() + 1);
+    if (WindowWrite(mode)) {
+      d->windowLocks.reserve(d->windowLocks.size() + 1);
+      CommandScope::Options options;
+      options.command = false;
+      options.step = global && *global && std::strcmp(global, "Command:") != 0 ? global : "窗口";
+      headless::SetHandlerFailedHook(WindowHandlerFailed);
+      auto scope = std::make_unique<CommandScope>(options.step, options);
+      d->windowLocks.push_back({d->lockStack.size() + 1, headless::HandlerDepth(), std::move(scope)});
+    }
     d->lockStack.push_back(was);
     d->lock = mode;
     Notify([&](AcApDocManagerReactor* r) {
@@ -450,6 +506,7 @@ class Manager : public AcApDocManager {
     if (!Known(doc)) return Acad::eInvalidInput;
     DocumentImpl* d = Impl(doc);
     if (d->lockStack.empty()) return Acad::eNotApplicable;
+    EndWindowLocks(d, d->lockStack.size(), false);
     AcAp::DocLockMode was = d->lock;
     d->lock = d->lockStack.back();
     d->lockStack.pop_back();

@@ -51,6 +51,8 @@ bool ParseInt(const std::string& text, long& value);
 
 // ---- Command state ----
 int CommandDepth();
+// CMDNAMES: the names of the commands running, outermost first, joined by "'".
+std::string CommandNamesText();
 // The application command running now, counted from the first; 0 at the
 // idle prompt.
 long CommandRun();

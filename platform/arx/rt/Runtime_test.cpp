@@ -25,6 +25,7 @@
 #include "dbxrecrd.h"
 #include "headless.h"
 #include "kdhostext.h"
+#include "Runtime.h"
 #include <afxwin.h>
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -388,6 +389,25 @@ void CmdArm() {
 }
 #endif
 
+// TREFUSE: draws two lines, each refused afterwards (as a locked layer's
+// write is), and ends well.
+void CmdRefused() {
+  for (int i = 0; i < 2; ++i) {
+    AddEntity(new AcDbLine(AcGePoint3d(0, 30 + i, 0), AcGePoint3d(5, 30 + i, 0)));
+    kdhost::FailCommand("图层KDT已锁定，命令未执行！");
+  }
+}
+
+int LispRead() {
+  CmdChangeThenFailReading();
+  return RTNORM;
+}
+int LispRefused() {
+  CmdRefused();
+  acedRetVoid();
+  return RTNORM;
+}
+
 int LispAdd2() {
   DoAdd();
   acedRetVoid();
@@ -427,7 +447,8 @@ struct Def {
 };
 const Def kLisp[] = {{"tadd", LispAdd},       {"c:thello", LispHello}, {"toom", LispOutOfMemory},
                      {"c:ladd", LispAdd2},    {"c:lchange", LispChange},
-                     {"c:lerase", LispErase}, {"tfailadd", LispAddThenFail}};
+                     {"c:lerase", LispErase}, {"tfailadd", LispAddThenFail},
+                     {"c:lread", LispRead},   {"c:lrefuse", LispRefused}};
 const int kLispCount = int(sizeof kLisp / sizeof kLisp[0]);
 
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
@@ -457,6 +478,7 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TCHANGE", "TCHANGE", ACRX_CMD_MODAL, DoChange);
       acedRegCmds->addCommand("KDTEST", "TERASE", "TERASE", ACRX_CMD_MODAL, DoErase);
       acedRegCmds->addCommand("KDTEST", "TREAD", "TREAD", ACRX_CMD_MODAL, CmdChangeThenFailReading);
+      acedRegCmds->addCommand("KDTEST", "TREFUSE", "TREFUSE", ACRX_CMD_TRANSPARENT, CmdRefused);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
       acedRegCmds->addCommand("KDTEST", "TARM", "TARM", ACRX_CMD_TRANSPARENT, CmdArm);
 #endif
@@ -750,6 +772,19 @@ class RecordCounter : public AcDbDatabaseReactor {
   }
 }
 
+// The drawing of the undo tests: two lines (the first marked) and a record
+// in the log; answers it as saved.
+[[maybe_unused]] std::string MakeUndoFixture(AcDbDatabase* db) {
+  g_firstLine = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+  g_secondLine = AddEntity(new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(10, 3, 0)));
+  AcDbEntity* e = nullptr;
+  EXPECT_EQ(Acad::eOk, acdbOpenObject(e, g_firstLine, AcDb::kForWrite));
+  SetMark(e, 1);
+  e->close();
+  WriteRecord("1", 1);
+  return SavedDrawing(db);
+}
+
 // Every route a command starts from, each adding, changing and erasing
 // entities, records and extended data: one allocation failing at any point
 // from its first record to its last leaves the drawing as it was before.
@@ -799,16 +834,8 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.route);
-    // The drawing before: two lines (one marked), a record in the log.
     Run("erase\nall\n\n");
-    g_firstLine = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
-    g_secondLine = AddEntity(new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(10, 3, 0)));
-    AcDbEntity* e = nullptr;
-    ASSERT_EQ(Acad::eOk, acdbOpenObject(e, g_firstLine, AcDb::kForWrite));
-    SetMark(e, 1);
-    e->close();
-    WriteRecord("1", 1);
-    const std::string before = SavedDrawing(db);
+    const std::string before = MakeUndoFixture(db);
 
     // Run whole, counting (twice: the second run allocates as the later
     // ones do); it changes the drawing, and U takes it back.
@@ -840,37 +867,18 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
 #endif
 }
 
-// The drawing of the undo tests: two lines (the first marked) and a record
-// in the log; answers it as saved.
-std::string MakeUndoFixture(AcDbDatabase* db) {
-  g_firstLine = AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
-  g_secondLine = AddEntity(new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(10, 3, 0)));
-  AcDbEntity* e = nullptr;
-  EXPECT_EQ(Acad::eOk, acdbOpenObject(e, g_firstLine, AcDb::kForWrite));
-  SetMark(e, 1);
-  e->close();
-  WriteRecord("1", 1);
-  return SavedDrawing(db);
-}
-
 // A command that fails with objects open, read ones too: they are closed
 // before its undo, so the undo passes over none of its changes, and a later
 // command reaches every object.
 TEST_F(HostTest, AFailedCommandClosesWhatItOpenedBeforeItIsUndone) {
   AcDbDatabase* db = host.Database();
   acdbRegApp("KDT");
-  struct Row {
-    const char* route;
-    const char* script;
-  } rows[] = {
-      {"registered command", "tread\n"},
-      {"LISP form calling it", "(command \"TREAD\")\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.route);
+  // A registered command, a c: function, a form calling it.
+  for (const char* script : {"tread\n", "lread\n", "(c:lread)\n"}) {
+    SCOPED_TRACE(script);
     Run("erase\nall\n\n");
     const std::string before = MakeUndoFixture(db);
-    std::string out = Run(row.script);
+    std::string out = Run(script);
     headless::ClearFailureBoxes();
     EXPECT_EQ(before, SavedDrawing(db)) << out;
     ExpectNothingLeftOpen(db);
@@ -880,6 +888,26 @@ TEST_F(HostTest, AFailedCommandClosesWhatItOpenedBeforeItIsUndone) {
     ASSERT_EQ(Acad::eOk, acdbOpenObject(line, g_secondLine, AcDb::kForRead));
     EXPECT_DOUBLE_EQ(4.0, line->startPoint().y) << out;
     line->close();
+  }
+}
+
+// A command whose writes were refused is undone whole when it ends, however
+// it ends, and says so once; the command the person started goes with it
+// when the refusal comes from one it ran.
+TEST_F(HostTest, ACommandMarkedFailedIsUndoneWholeAndToldOnce) {
+  EXPECT_FALSE(kdhost::FailCommand("idle"));
+  for (const char* script : {"trefuse\n", "lrefuse\n", "(c:lrefuse)\n", "line\n0,0\n9,0\n'trefuse\n\n"}) {
+    SCOPED_TRACE(script);
+    Run("erase\nall\n\n");
+    Run("tline\n0,5\n10,5\n");
+    const std::string out = Run(script);
+    const std::string told = u8"图层KDT已锁定，命令未执行！";
+    const size_t at = out.find(told);
+    EXPECT_NE(std::string::npos, at) << out;
+    EXPECT_EQ(std::string::npos, out.find(told, at + 1)) << out;
+    EXPECT_EQ(1, CountEntities("LINE")) << out;
+    Run("u\n");
+    EXPECT_EQ(0, CountEntities("LINE"));
   }
 }
 
@@ -1501,11 +1529,15 @@ class CNameDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_NAME_EDIT, m_name); }
 };
 
-// A window whose button runs out of memory.
-enum { IDD_WORK = 9303, IDC_NAME_WORK = 1002 };
+// A window whose button runs out of memory. Opened modeless, its other
+// buttons change the drawing under the document's lock: one unlocks, the
+// other runs out of memory with the lock held.
+enum { IDD_WORK = 9303, IDC_NAME_WORK = 1002, IDC_LOCKED_ADD = 1003, IDC_LOCKED_FAIL = 1004 };
 const AFX_DLGITEM kWorkItems[] = {
     DLG_PUSHBUTTON("计算", IDC_NAME_WORK, 10, 10, 40, 14, 0),
     DLG_DEFPUSHBUTTON("确定", IDOK, 10, 30, 40, 14, 0),
+    DLG_PUSHBUTTON("加", IDC_LOCKED_ADD, 55, 10, 40, 14, 0),
+    DLG_PUSHBUTTON("败", IDC_LOCKED_FAIL, 55, 30, 40, 14, 0),
 };
 const AFX_DLGTEMPLATE kWorkTemplate = {IDD_WORK, "计算", 0, 0, 100, 50, WS_POPUP | WS_CAPTION, 0, "宋体", 9, 0,
                                        DLG_ITEMS(kWorkItems)};
@@ -1517,15 +1549,39 @@ class CWorkDlg : public CDialog {
     SetScriptName("CWorkDlg");
     return TRUE;
   }
+  bool m_modeless = false;
+  void PostNcDestroy() override {
+    if (m_modeless) delete this;
+  }
   afx_msg void OnWork() {
     AddEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 2.0));
     throw std::bad_alloc();
   }
+  void AddLocked(bool fail) {
+    AcApDocument* doc = acDocManager->curDocument();
+    acDocManager->lockDocument(doc, AcAp::kWrite, NULL, NULL, true);
+    AddEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 2.0));
+    if (fail) throw std::bad_alloc();
+    acDocManager->unlockDocument(doc);
+  }
+  afx_msg void OnAdd() { AddLocked(false); }
+  afx_msg void OnFail() { AddLocked(true); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CWorkDlg, CDialog)
   ON_BN_CLICKED(IDC_NAME_WORK, OnWork)
+  ON_BN_CLICKED(IDC_LOCKED_ADD, OnAdd)
+  ON_BN_CLICKED(IDC_LOCKED_FAIL, OnFail)
 END_MESSAGE_MAP()
+
+void CmdLockedWindow() {
+  auto* dlg = new CWorkDlg;
+  dlg->m_modeless = true;
+  if (dlg->Create(IDD_WORK, nullptr))
+    dlg->ShowWindow(SW_SHOW);
+  else
+    delete dlg;
+}
 
 void CmdWorkDialog() {
   CWorkDlg dlg;
@@ -1565,6 +1621,7 @@ class DialogTest : public HostTest {
     AfxRegisterDialogTemplate(&kPaneTemplate);
     AfxRegisterDialogTemplate(&kWorkTemplate);
     acedRegCmds->addCommand("KDDLG", "TDLG", "TDLG", ACRX_CMD_MODAL, CmdDialog);
+    acedRegCmds->addCommand("KDDLG", "TLOCKED", "TLOCKED", ACRX_CMD_MODAL, CmdLockedWindow);
     acedRegCmds->addCommand("KDDLG", "TWORK", "TWORK", ACRX_CMD_MODAL, CmdWorkDialog);
   }
   void TearDown() override {
@@ -1612,6 +1669,24 @@ TEST_F(DialogTest, AFailureEndsItsCommandOrHandlerAndTheDrawingSaves) {
   resbuf active;
   ASSERT_EQ(RTNORM, acedGetVar("CMDACTIVE", &active));
   EXPECT_EQ(0, active.resval.rint);
+}
+
+// A modeless window's change of the drawing under the document's lock is a
+// command of its own: U takes it back, and a handler that fails with the
+// lock held leaves neither its change nor the lock.
+TEST_F(DialogTest, AWindowsChangeUnderTheLockIsOneCommand) {
+  Run("erase\nall\n\n");
+  std::string out = Run("tlocked\n@dlg CWorkDlg click 1004\n");
+  EXPECT_NE(std::string::npos, out.find(u8"内存不足，操作已中止。")) << out;
+  headless::ClearFailureBoxes();
+  EXPECT_EQ(0, CountEntities("CIRCLE")) << out;
+  EXPECT_EQ(AcAp::kNotLocked, acDocManager->curDocument()->myLockMode());
+  out = Run("tline\n0,0\n5,5\n@dlg CWorkDlg click 1003\n");
+  EXPECT_EQ(1, CountEntities("CIRCLE")) << out;
+  EXPECT_EQ(AcAp::kNotLocked, acDocManager->curDocument()->myLockMode());
+  Run("u\n");
+  EXPECT_EQ(0, CountEntities("CIRCLE"));
+  EXPECT_EQ(1, CountEntities("LINE"));
 }
 
 TEST_F(DialogTest, ChildPaneOfTheFrameCanBeDriven) {

@@ -321,13 +321,11 @@ bool RunGuarded(const std::string& name, const std::function<void()>& fn) {
 
 bool RunGuardedCall(const std::string& act, const std::function<void()>& fn) { return Guard(act, fn, false); }
 
-namespace {
 std::string CommandNamesText() {
   std::string names;
   for (auto& n : S().commandNames) names += (names.empty() ? "" : "'") + n;
   return names;
 }
-}  // namespace
 
 namespace {
 CommandScope*& Innermost() {
@@ -352,13 +350,11 @@ CommandScope::CommandScope(const std::string& name, const Options& options) {
     m_hostCommand = options.hostCommand;
     m_message.reserve(160);   // Fail's message, copied without allocating
     if (options.command) {
-      S().commandNames.push_back(name);
+      S().commandNames.push_back(name);   // CMDNAMES and CMDACTIVE read them
       if (S().depth++ == 0) ++S().runs;
       m_counted = true;
     }
     m_steps = 1;
-    if (m_counted && S().depth == 1) SetSysVarInt("CMDACTIVE", 1);
-    if (m_counted) SetSysVarText("CMDNAMES", CommandNamesText());
     if (options.lock && acDocManager->lockDocument(options.lock, AcAp::kAutoWrite) == Acad::eOk) m_lock = options.lock;
     m_steps = 2;
     if (options.undoLevel) m_level = UndoBeginCommand(options.step.empty() ? name : options.step);
@@ -419,16 +415,15 @@ void CommandScope::Unwind(int steps) noexcept {
     else UndoEndCommand(m_level);
   }
   // The document may have been closed by the command.
-  if (steps >= 2 && m_lock && IsOpenDocument(m_lock)) acDocManager->unlockDocument(m_lock);
-  if (steps >= 1 && m_counted) {
-    S().commandNames.pop_back();
-    const bool last = --S().depth == 0;
-    // Short of memory, the variables lag behind.
+  if (steps >= 2 && m_lock && IsOpenDocument(m_lock)) {
     try {
-      if (last) SetSysVarInt("CMDACTIVE", 0);
-      SetSysVarText("CMDNAMES", CommandNamesText());
+      acDocManager->unlockDocument(m_lock);   // unlocked first, then the reactors are told
     } catch (...) {
     }
+  }
+  if (steps >= 1 && m_counted) {
+    S().commandNames.pop_back();
+    --S().depth;
   }
   if (steps < 4 || !m_failed || (notUndone == 0 && !m_messageSet)) return;
   try {

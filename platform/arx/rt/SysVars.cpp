@@ -213,6 +213,15 @@ Var* FindVar(const std::string& name) {
 }
 
 bool Lookup(const std::string& upper, Var& out) {
+  // The commands running, read from the command scopes when asked.
+  if (upper == "CMDACTIVE") {
+    out = I(CommandDepth() > 0 ? 1 : 0, true);
+    return true;
+  }
+  if (upper == "CMDNAMES") {
+    out = S(CommandNamesText(), true);
+    return true;
+  }
   if (GetDbVar(upper, out)) return true;
   Var* v = FindVar(upper);
   if (!v) return false;

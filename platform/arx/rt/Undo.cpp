@@ -152,8 +152,13 @@ class Recorder : public AcDbDatabaseReactor {
   int RevertFrom(size_t start) noexcept {
     Replay replay(this);
     int failed = 0;
-    for (size_t i = start; i < log.size(); ++i)
-      if (log[i].live && log[i].live->isWriteEnabled()) log[i].live->close();
+    for (size_t i = start; i < log.size(); ++i) {
+      try {
+        if (log[i].live && log[i].live->isWriteEnabled()) log[i].live->close();
+      } catch (...) {
+        // a reactor's failure on the close: the object is closed
+      }
+    }
     for (size_t i = log.size(); i-- > start;) {
       if (!Apply(log[i], nullptr) && !Apply(log[i], nullptr)) ++failed;
     }
@@ -230,7 +235,12 @@ class Recorder : public AcDbDatabaseReactor {
       After& a = after[i - from];
       a.owner = obj->ownerId();
       a.xdict = obj->extensionDictionary();
-      a.state.reset(AcDbObject::cast(obj->clone()));
+      try {
+        a.state.reset(AcDbObject::cast(obj->clone()));
+      } catch (...) {
+        obj->close();
+        throw;
+      }
       obj->close();
       if (!a.state) throw std::logic_error(std::string("no copy of ") + obj->isA()->name() + " for undo");
     }
@@ -238,9 +248,10 @@ class Recorder : public AcDbDatabaseReactor {
     for (size_t i = log.size(); i-- > from;) {
       bool noMemory = false;
       if (Apply(log[i], nullptr) || Apply(log[i], nullptr, &noMemory)) continue;
-      // Taken back, oldest first: the step stays as it was, and in the log.
+      // Taken back, oldest first, the failed entry too (a copy may have
+      // stopped half-way): the step stays as it was, and in the log.
       int lost = 0;
-      for (size_t j = i + 1; j < log.size(); ++j)
+      for (size_t j = i; j < log.size(); ++j)
         if (!Apply(log[j], &after[j - from]) && !Apply(log[j], &after[j - from])) ++lost;
       if (lost > 0) {
         log.resize(from);   // neither whole nor taken back: the step cannot be undone again

@@ -201,8 +201,20 @@ static BOOL Destroy(HWND h) {
 template <class F, class A>
 void GuardHandler(F run, A after) {
   CString failed;
+  // Told once, before the box, or on the way out when the failure's own text fails.
+  struct Leave {
+    int depth = headless::EnterHandler();
+    bool ended = false, told = false;
+    void Tell() noexcept {
+      if (!told) headless::LeaveHandler(depth, !ended);
+      told = true;
+    }
+    ~Leave() { Tell(); }
+  } leave;
+  bool& ended = leave.ended;
   try {
     run();
+    ended = true;
   } catch (const std::bad_alloc&) {
     failed = "内存不足，操作已中止。";
   } catch (const std::exception& e) {
@@ -217,6 +229,8 @@ void GuardHandler(F run, A after) {
   } catch (...) {
     failed = "操作出错，已中止。";
   }
+  // What the failed handler left begun ends before its box.
+  leave.Tell();
   after();
   if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONSTOP);
 }

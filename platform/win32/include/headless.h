@@ -55,6 +55,17 @@ void NoteFailureBox(const std::string& gbk);
 std::vector<std::string> FailureBoxes();
 void ClearFailureBoxes();
 
+// ---- Window handlers ----
+// The window layer's last guard counts the handlers running (EnterHandler
+// answers the depth of the one entered) and tells when each ends; a failed
+// one is told to the hook (the host ends what the handler left begun: its
+// document locks and their undo steps). The hook neither throws nor is told
+// of handlers that ended well.
+int EnterHandler();
+void LeaveHandler(int depth, bool failed) noexcept;
+int HandlerDepth();
+void SetHandlerFailedHook(void (*hook)(int depth));
+
 // ---- The host's message pump ----
 // PostMessage, timers fired by the script and worker threads' posts queue a
 // call here; Pump runs them on the calling (user-interface) thread in order,
