@@ -647,6 +647,7 @@ int CmdInsert(Args& a) {
     // A file named for a block already defined redefines it; the insert goes on.
     Acad::ErrorStatus es = blockId.isNull() ? db->insert(blockId, name.c_str(), &source)
                                             : db->redefineBlock(blockId, &source);
+    if (es == Acad::eOnLockedLayer) throw Failed{"对象在锁定的图层上。"};
     if (es != Acad::eOk) throw Failed{"无效的块名: " + name};
   }
   AcGePoint3d at = a.Point("指定插入点或 [比例(S)/X/Y/Z/旋转(R)/预览比例(PS)/PX/PY/PZ/预览旋转(PR)]: ");

@@ -37,6 +37,16 @@ AcDbObjectId Append(AcDbEntity* ent, const char* layer) {
 AcDbObjectId g_onLocked;   // a line on the locked layer
 bool g_after = false;      // the command went on after the refused write
 
+void MakeLayer() {
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(Acad::eOk, Db()->getLayerTable(table, AcDb::kForWrite));
+  auto* rec = new AcDbLayerTableRecord();
+  rec->setName(kLocked);
+  table->add(rec);
+  rec->close();
+  table->close();
+}
+
 void SetLocked(bool locked) {
   AcDbLayerTable* table = nullptr;
   ASSERT_EQ(Acad::eOk, Db()->getLayerTable(table, AcDb::kForRead));
@@ -115,13 +125,7 @@ TEST(LockedLayer, ARefusedWriteFailsTheApplicationsCommandWholeAndToldOnce) {
       {"TLOCKCAUGHT", CmdSwallowed, true},
   };
   for (const Case& c : cases) acedRegCmds->addCommand("KDLOCKTEST", c.command, c.command, ACRX_CMD_MODAL, c.fn);
-  AcDbLayerTable* table = nullptr;
-  ASSERT_EQ(Acad::eOk, Db()->getLayerTable(table, AcDb::kForWrite));
-  auto* rec = new AcDbLayerTableRecord();
-  rec->setName(kLocked);
-  table->add(rec);
-  rec->close();
-  table->close();
+  MakeLayer();
   g_onLocked = Append(new AcDbLine(AcGePoint3d(0, 9, 0), AcGePoint3d(1, 9, 0)), kLocked);
   SetLocked(true);
 
@@ -173,6 +177,54 @@ TEST(LockedLayer, ARefusedWriteFailsTheApplicationsCommandWholeAndToldOnce) {
   EXPECT_TRUE(g_after);
   EXPECT_EQ(2, CountLines());
   acedRegCmds->removeGroup("KDLOCKTEST");
+}
+
+// A block whose entities cannot all be erased is not redefined: no copy of the
+// new entities joins the old ones.
+TEST(LockedLayer, ABlockWithAnEntityOnALockedLayerIsNotRedefined) {
+  HostFixture host;
+  MakeLayer();
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(Acad::eOk, Db()->getBlockTable(blocks, AcDb::kForWrite));
+  auto* block = new AcDbBlockTableRecord();
+  block->setName("KDMARK");
+  AcDbObjectId blockId;
+  blocks->add(blockId, block);
+  blocks->close();
+  auto* old = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0));
+  old->setDatabaseDefaults(Db());
+  old->setLayer("0");
+  block->appendAcDbEntity(old);
+  old->close();
+  old = new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0));
+  old->setDatabaseDefaults(Db());
+  old->setLayer(kLocked);
+  block->appendAcDbEntity(old);
+  old->close();
+  block->close();
+
+  AcDbDatabase source(true, true);
+  AcDbBlockTableRecord* ms = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(ms, source.modelSpaceId(), AcDb::kForWrite));
+  auto* circle = new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1);
+  ms->appendAcDbEntity(circle);
+  circle->close();
+  ms->close();
+
+  auto live = [&] {
+    AcDbBlockTableRecord* rec = nullptr;
+    EXPECT_EQ(Acad::eOk, acdbOpenObject(rec, blockId, AcDb::kForRead));
+    int n = 0;
+    for (AcDbObjectId id : rec->entityIds()) n += id.isErased() ? 0 : 1;
+    rec->close();
+    return n;
+  };
+  SetLocked(true);
+  EXPECT_EQ(Acad::eOnLockedLayer, Db()->redefineBlock(blockId, &source));
+  EXPECT_EQ(2, live());
+  SetLocked(false);
+  EXPECT_EQ(Acad::eOk, Db()->redefineBlock(blockId, &source));
+  EXPECT_EQ(1, live());
 }
 
 }  // namespace
