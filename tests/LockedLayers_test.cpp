@@ -293,6 +293,12 @@ const Sweep kSweeps[] = {
     // Outlines made buildings (jzg), roofs drawn (drawroof), a north arrow.
     {"make_site", "samples/make-site.scr", "samples/site-outlines.dxf", nullptr},
     {"windows", "samples/windows.scr", "samples/site.dxf", "@dlg CWindowAnalysisDlg click 301"},
+    // The windows laid, then compared (窗户比较) and its table drawn.
+    {"window_compare", "samples/windows.scr", "samples/site.dxf", "@dlg CWindowCompareDlg click 525",
+     {"kdWinCompare", "@dlg CWindowCompareDlg click 564", "R", "C", "-1,39", "81,60", "",
+      "@dlg CWindowCompareDlg click 565", "R", "C", "9,-1", "31,16", "", "@dlg CWindowCompareDlg click 566", "R",
+      "ALL", "", "@dlg CWindowCompareDlg click 567", "@dlg CWindowCompareDlg click 525", "100,60"},
+     "chfx"},
     {"multifloor", "samples/multifloor.scr", "samples/site.dxf", "@dlg CSetMLayParaDlg click 509"},
     {"obstruction", "samples/obstruction.scr", "samples/site.dxf", "@dlg CZdfxDlg click 626"},
     {"position", "samples/position-inference.scr", "samples/site.dxf", "@dlg CWztsDlg click 601"},
