@@ -139,46 +139,45 @@ struct Layers {
   }
 };
 
+// Calls fn(name, record) for each record of a table, open for read; closes the table.
+template <class F>
+void EachRecord(AcDbSymbolTable* table, F fn) {
+  AcDbSymbolTableIterator* it = nullptr;
+  table->newIterator(it);
+  for (; it && !it->done(); it->step()) {
+    AcDbSymbolTableRecord* rec = nullptr;
+    if (it->getRecord(rec, AcDb::kForRead) != Acad::eOk) continue;
+    const char* name = "";
+    rec->getName(name);
+    fn(std::string(name), rec);
+    rec->close();
+  }
+  delete it;
+  table->close();
+}
+
 Layers ReadLayers(const std::string& drawing) {
   kdhost::HostFixture host(drawing);
   Layers layers;
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbLayerTable* layerTable = nullptr;
-  AcDbSymbolTableIterator* it = nullptr;
-  if (db->getLayerTable(layerTable, AcDb::kForRead) == Acad::eOk) {
-    layerTable->newIterator(it);
-    for (; it && !it->done(); it->step()) {
-      AcDbSymbolTableRecord* rec = nullptr;
-      if (it->getRecord(rec, AcDb::kForRead) != Acad::eOk) continue;
-      const char* name = "";
-      rec->getName(name);
+  if (db->getLayerTable(layerTable, AcDb::kForRead) == Acad::eOk)
+    EachRecord(layerTable, [&](const std::string& name, AcDbSymbolTableRecord* rec) {
       layers.locked[name] = AcDbLayerTableRecord::cast(rec)->isLocked();
-      rec->close();
-    }
-    delete it;
-    layerTable->close();
-  }
+    });
   AcDbBlockTable* blocks = nullptr;
   if (db->getBlockTable(blocks, AcDb::kForRead) != Acad::eOk) return layers;
-  blocks->newIterator(it);
-  for (; it && !it->done(); it->step()) {
-    AcDbSymbolTableRecord* rec = nullptr;
-    if (it->getRecord(rec, AcDb::kForRead) != Acad::eOk) continue;
-    const char* block = "";
-    rec->getName(block);
+  EachRecord(blocks, [&](const std::string& block, AcDbSymbolTableRecord* rec) {
     AcDbBlockTableRecordIterator* ents = nullptr;
     AcDbBlockTableRecord::cast(rec)->newIterator(ents);
     for (; ents && !ents->done(); ents->step()) {
       AcDbObjectId id;
       CString layer;
       if (ents->getEntityId(id) != Acad::eOk || !GetLayerFromObjId(id, layer)) continue;
-      layers.entities[(LPCSTR)layer].push_back(std::string(block) + ":" + EntityText(id, false));
+      layers.entities[(LPCSTR)layer].push_back(block + ":" + EntityText(id, false));
     }
     delete ents;
-    rec->close();
-  }
-  delete it;
-  blocks->close();
+  });
   for (auto& [layer, texts] : layers.entities) std::sort(texts.begin(), texts.end());
   return layers;
 }
