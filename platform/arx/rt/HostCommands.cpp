@@ -280,11 +280,18 @@ AcDbObjectId AppendToModelSpace(AcDbEntity* ent, bool defaults = true) {
 
 template <class F>
 void ForEachEntity(const std::vector<AcDbObjectId>& ids, F f) {
+  bool locked = false;   // the others are changed, and the refusal told
   for (auto& id : ids) {
     AcDbEntity* ent = nullptr;
-    if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+    const Acad::ErrorStatus es = acdbOpenAcDbEntity(ent, id, AcDb::kForWrite);
+    locked = locked || es == Acad::eOnLockedLayer;
+    if (es != Acad::eOk) continue;
     f(ent);
     ent->close();
+  }
+  if (locked) {
+    EnsureLineStart();
+    Print("对象在锁定的图层上。\n");
   }
 }
 

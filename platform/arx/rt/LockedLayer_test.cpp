@@ -164,11 +164,14 @@ TEST(LockedLayer, ARefusedWriteFailsTheApplicationsCommandWholeAndToldOnce) {
   EXPECT_EQ(1, CountLines());
   EXPECT_EQ(AcAp::kNotLocked, host.Document()->myLockMode());
 
-  // Typed by the person, the host's own command tells the refusal itself.
-  ads_name name;
-  acdbGetAdsName(name, g_onLocked);
-  const std::string out = host.Run("ERASE\nLAST\n\n");
+  // Typed by the person, the host's own command tells the refusal itself;
+  // run by a typed form, it fails that form.
+  std::string out = host.Run("ERASE\n0.5,9\n\n");
   EXPECT_EQ(std::string::npos, out.find(kTold)) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"对象在锁定的图层上。")) << out;
+  EXPECT_EQ(1, CountLines()) << out;
+  out = host.Run("(command \"ERASE\" (list 0.5 9.0) \"\")\n");
+  EXPECT_NE(std::string::npos, out.find(kTold)) << out;
   EXPECT_EQ(1, CountLines()) << out;
   // Unlocked, the same command lands.
   SetLocked(false);
