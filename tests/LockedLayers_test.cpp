@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -89,6 +90,33 @@ std::string Unlocked(const std::string& drawing, const std::string& tag) {
   return text;
 }
 
+// An entity as its DXF groups; its handle left out with withHandle false
+// (an undone entity still took a handle, so a later one differs by it alone).
+std::string EntityText(AcDbObjectId id, bool withHandle = true) {
+  ads_name name;
+  acdbGetAdsName(name, id);
+  resbuf* list = acdbEntGet(name);
+  std::ostringstream text;
+  for (resbuf* rb = list; rb; rb = rb->rbnext) {
+    const int g = rb->restype;
+    if (!withHandle && (g == 5 || g == 1005)) continue;
+    text << g << "=";
+    if ((g >= 0 && g <= 9) || (g >= 100 && g <= 109) || (g >= 1000 && g <= 1009))
+      text << (rb->resval.rstring ? rb->resval.rstring : "");
+    else if ((g >= 10 && g <= 39) || (g >= 1010 && g <= 1039))
+      text << rb->resval.rpoint[0] << "," << rb->resval.rpoint[1] << "," << rb->resval.rpoint[2];
+    else if ((g >= 40 && g <= 59) || (g >= 140 && g <= 149) || (g >= 1040 && g <= 1042))
+      text << rb->resval.rreal;
+    else if ((g >= 60 && g <= 79) || (g >= 170 && g <= 179) || g == 1070)
+      text << rb->resval.rint;
+    else if ((g >= 90 && g <= 99) || g == 1071)
+      text << rb->resval.rlong;
+    text << ";";
+  }
+  acutRelRb(list);
+  return text.str();
+}
+
 // Every entity on the plug-in's layers (KD_...) as its DXF groups, in
 // drawing order: what a refused command must leave as it was.
 std::vector<std::string> PluginEntities(const std::string& drawing) {
@@ -96,30 +124,62 @@ std::vector<std::string> PluginEntities(const std::string& drawing) {
   AcDbObjectIdArray ids;
   GetObjIdArrOnLayer("KD_*", ids);
   std::vector<std::string> out;
-  for (int i = 0; i < ids.length(); ++i) {
-    ads_name name;
-    acdbGetAdsName(name, ids[i]);
-    resbuf* list = acdbEntGet(name);
-    std::ostringstream text;
-    for (resbuf* rb = list; rb; rb = rb->rbnext) {
-      text << rb->restype << "=";
-      const int g = rb->restype;
-      if ((g >= 0 && g <= 9) || (g >= 100 && g <= 109) || (g >= 1000 && g <= 1009))
-        text << (rb->resval.rstring ? rb->resval.rstring : "");
-      else if ((g >= 10 && g <= 39) || (g >= 1010 && g <= 1039))
-        text << rb->resval.rpoint[0] << "," << rb->resval.rpoint[1] << "," << rb->resval.rpoint[2];
-      else if ((g >= 40 && g <= 59) || (g >= 140 && g <= 149) || (g >= 1040 && g <= 1042))
-        text << rb->resval.rreal;
-      else if ((g >= 60 && g <= 79) || (g >= 170 && g <= 179) || g == 1070)
-        text << rb->resval.rint;
-      else if ((g >= 90 && g <= 99) || g == 1071)
-        text << rb->resval.rlong;
-      text << ";";
-    }
-    acutRelRb(list);
-    out.push_back(text.str());
-  }
+  for (int i = 0; i < ids.length(); ++i) out.push_back(EntityText(ids[i]));
   return out;
+}
+
+// A drawing's layers: whether each is locked, and the entities on it, in model
+// space and in every block's definition (each named with its block), sorted.
+struct Layers {
+  std::map<std::string, bool> locked;
+  std::map<std::string, std::vector<std::string>> entities;
+  std::vector<std::string> On(const std::string& layer) const {
+    auto it = entities.find(layer);
+    return it == entities.end() ? std::vector<std::string>() : it->second;
+  }
+};
+
+// Calls fn(name, record) for each record of a table, open for read; closes the table.
+template <class F>
+void EachRecord(AcDbSymbolTable* table, F fn) {
+  AcDbSymbolTableIterator* it = nullptr;
+  table->newIterator(it);
+  for (; it && !it->done(); it->step()) {
+    AcDbSymbolTableRecord* rec = nullptr;
+    if (it->getRecord(rec, AcDb::kForRead) != Acad::eOk) continue;
+    const char* name = "";
+    rec->getName(name);
+    fn(std::string(name), rec);
+    rec->close();
+  }
+  delete it;
+  table->close();
+}
+
+Layers ReadLayers(const std::string& drawing) {
+  kdhost::HostFixture host(drawing);
+  Layers layers;
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbLayerTable* layerTable = nullptr;
+  if (db->getLayerTable(layerTable, AcDb::kForRead) == Acad::eOk)
+    EachRecord(layerTable, [&](const std::string& name, AcDbSymbolTableRecord* rec) {
+      layers.locked[name] = AcDbLayerTableRecord::cast(rec)->isLocked();
+    });
+  AcDbBlockTable* blocks = nullptr;
+  if (db->getBlockTable(blocks, AcDb::kForRead) != Acad::eOk) return layers;
+  EachRecord(blocks, [&](const std::string& block, AcDbSymbolTableRecord* rec) {
+    AcDbBlockTableRecordIterator* ents = nullptr;
+    AcDbBlockTableRecord::cast(rec)->newIterator(ents);
+    for (; ents && !ents->done(); ents->step()) {
+      AcDbObjectId id;
+      CString layer;
+      if (ents->getEntityId(id) != Acad::eOk || !GetLayerFromObjId(id, layer)) continue;
+      layers.entities[(LPCSTR)layer].push_back(block + ":" + EntityText(id, false));
+    }
+    delete ents;
+  });
+  for (auto& [layer, texts] : layers.entities) std::sort(texts.begin(), texts.end());
+  return layers;
 }
 
 // The first lines where two drawings differ, for the failure message.
@@ -205,5 +265,220 @@ TEST_P(LockedLayers, SecondRunLandsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, LockedLayers, ::testing::ValuesIn(kSamples),
                          [](const ::testing::TestParamInfo<Sample>& info) { return std::string(info.param.name); });
+
+
+// Each layer a sample writes (its result layers, layer 0, the planner's layers
+// it edits: whatever layer the sample's first run changed) locked once before
+// the sample runs, when the drawing has it, and once while the sample's window
+// is open (LAYLOCKSEL on a marker line of that layer, before the line named).
+// The run either lands as the run without the lock, or refuses, naming that
+// layer: the layer stays as it was when locked, and every other layer is as
+// when the lock came or as the run without the lock leaves it, never half.
+// KD_LOCKED_LAYERS_FULL=1 runs every layer; CI runs one of each kind a sample
+// writes (layer 0, a result layer, a planner's layer).
+struct Sweep {
+  const char* name;
+  const char* script;
+  const char* drawing;
+  const char* windowOpen;               // the lock goes before this line; null: no window
+  std::vector<std::string> after = {};  // typed after the sample's script
+  const char* stopAt = nullptr;         // the sample's script ends before this line
+};
+
+void PrintTo(const Sweep& s, std::ostream* os) { *os << s.name; }
+
+const Sweep kSweeps[] = {
+    {"single_point", "samples/single-point.scr", "samples/site.dxf", nullptr},
+    // Outlines made buildings (jzg), roofs drawn (drawroof), a north arrow.
+    {"make_site", "samples/make-site.scr", "samples/site-outlines.dxf", nullptr},
+    {"windows", "samples/windows.scr", "samples/site.dxf", "@dlg CWindowAnalysisDlg click 301"},
+    // The windows laid, then compared (窗户比较) and its table drawn.
+    {"window_compare", "samples/windows.scr", "samples/site.dxf", "@dlg CWindowCompareDlg click 525",
+     {"kdWinCompare", "@dlg CWindowCompareDlg click 564", "R", "C", "-1,39", "81,60", "",
+      "@dlg CWindowCompareDlg click 565", "R", "C", "9,-1", "31,16", "", "@dlg CWindowCompareDlg click 566", "R",
+      "ALL", "", "@dlg CWindowCompareDlg click 567", "@dlg CWindowCompareDlg click 525", "100,60"},
+     "chfx"},
+    {"multifloor", "samples/multifloor.scr", "samples/site.dxf", "@dlg CSetMLayParaDlg click 509"},
+    {"obstruction", "samples/obstruction.scr", "samples/site.dxf", "@dlg CZdfxDlg click 626"},
+    {"position", "samples/position-inference.scr", "samples/site.dxf", "@dlg CWztsDlg click 601"},
+    {"height", "samples/height.scr", "samples/height-site.dxf", "@dlg CGdtsDlg click 594"},
+    // The plots defined (a window block among them), before the search.
+    {"envelope_plots", "samples/envelope.scr", "samples/site.dxf", nullptr, {}, "calvolume"},
+    {"clear", "samples/single-point.scr", "samples/site.dxf", "kdClear", {"kdClear", "S", "ALL", ""}},
+};
+
+const std::string kRefused = u8"已锁定，命令未执行！";
+
+// The marker line of the i-th layer, drawn on it before the window line, and
+// the lines that lock its layer (the marker picked), then a save.
+std::vector<std::string> Marker(const std::string& layer, int i) {
+  const std::string y = std::to_string(-500 - 20 * i);
+  return {"(setq kdLayer (getvar \"CLAYER\"))", "(setvar \"CLAYER\" \"" + layer + "\")", "LINE",
+          "-500," + y, "-490," + y, "", "(setvar \"CLAYER\" kdLayer)"};
+}
+std::vector<std::string> LockMarker(int i, const std::string& saved) {
+  return {"LAYLOCKSEL", "-495," + std::to_string(-500 - 20 * i), "", "", "@save " + saved};
+}
+
+std::vector<std::string> SweepScript(const Sweep& s, const std::vector<std::string>& insert,
+                                     const std::string& saved) {
+  std::vector<std::string> script = ReadLines(SourceFile(s.script));
+  if (s.stopAt != nullptr) script.erase(std::find(script.begin(), script.end(), s.stopAt), script.end());
+  script.insert(script.end(), s.after.begin(), s.after.end());
+  if (!insert.empty()) script.insert(std::find(script.begin(), script.end(), s.windowOpen), insert.begin(), insert.end());
+  script.push_back("@save " + saved);
+  return script;
+}
+
+// One kind a layer is of: 0, a planner's (in the drawing before), a result's.
+char Kind(const std::string& layer, const Layers& source) {
+  return layer == "0" ? '0' : source.locked.count(layer) ? 'p' : 'r';
+}
+
+
+// The sample's drawing saved by the fixture, with the layers a run makes made
+// beforehand as that run made them (colour, linetype, lineweight), so that
+// each can be locked before the sample runs and has its marker while the
+// window is open.
+void PrepareSource(const std::string& drawing, const std::string& first, const std::vector<std::string>& layers,
+                   const std::string& saved) {
+  struct Look {
+    std::string name, linetype;
+    int colour, weight;
+  };
+  std::vector<Look> looks;
+  {
+    kdhost::HostFixture host(first);
+    AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+    AcDbLayerTable* table = nullptr;
+    ASSERT_EQ(Acad::eOk, db->getLayerTable(table, AcDb::kForRead));
+    for (const std::string& name : layers) {
+      AcDbLayerTableRecord* rec = nullptr;
+      if (table->getAt(name.c_str(), rec, AcDb::kForRead) != Acad::eOk) continue;
+      Look look{name, "", rec->color().colorIndex(), int(rec->lineWeight())};
+      AcDbLinetypeTableRecord* lt = nullptr;
+      if (acdbOpenObject(lt, rec->linetypeObjectId(), AcDb::kForRead) == Acad::eOk) {
+        const char* ltName = "";
+        lt->getName(ltName);
+        look.linetype = ltName;
+        lt->close();
+      }
+      rec->close();
+      looks.push_back(look);
+    }
+    table->close();
+  }
+  kdhost::HostFixture host(drawing);
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  const AcDbObjectId current = db->clayer();
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(Acad::eOk, db->getLayerTable(table, AcDb::kForRead));
+  std::vector<Look> missing;
+  for (const Look& l : looks)
+    if (!table->has(l.name.c_str())) missing.push_back(l);
+  table->close();
+  for (const Look& l : missing)
+    ASSERT_TRUE(CKDLayer::MakeLayer(l.name.c_str(), l.colour, l.linetype.c_str(), l.weight));
+  db->setClayer(current);
+  host.Run({"@save " + saved});
+}
+
+class LockedLayerSweep : public ::testing::TestWithParam<Sweep> {};
+
+TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
+  const Sweep& s = GetParam();
+  const bool full = std::getenv("KD_LOCKED_LAYERS_FULL") != nullptr;
+  const std::string base = ::testing::TempDir() + "kd_sweep_" + s.name;
+  const std::string first = base + "_first.dxf", source = base + "_source.dxf", plain = base + "_plain.dxf";
+  const std::string marked = base + "_marked.dxf", lockedSource = base + "_locked_source.dxf";
+  const std::string run = base + "_run.dxf", snapshot = base + "_snapshot.dxf";
+
+  // The first run, saved at the window line too: a layer counts as written
+  // when it changed before the window or after it.
+  const std::string mid = base + "_mid.dxf";
+  std::vector<std::string> save;
+  if (s.windowOpen != nullptr) save.push_back("@save " + mid);
+  const CadhostRun run1 = RunCadhost(SweepScript(s, save, first), {SourceFile(s.drawing)});
+  ASSERT_EQ(0, run1.exitCode) << run1.output;
+  ASSERT_EQ(std::string::npos, run1.output.find(kRefused)) << run1.output;
+  const Layers before = ReadLayers(SourceFile(s.drawing)), written = ReadLayers(first);
+  const Layers atWindow = s.windowOpen != nullptr ? ReadLayers(mid) : before;
+  std::vector<std::string> layers;
+  std::set<char> kinds;
+  for (const auto& [layer, locked] : written.locked) {
+    if (before.On(layer) == atWindow.On(layer) && atWindow.On(layer) == written.On(layer)) continue;
+    if (full || kinds.insert(Kind(layer, before)).second) layers.push_back(layer);
+  }
+  ASSERT_FALSE(layers.empty()) << run1.output;
+  PrepareSource(SourceFile(s.drawing), first, layers, source);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // Checks a run with `layer` locked against the run without the lock.
+  auto check = [&](const std::string& layer, const CadhostRun& r, const std::string& unlocked,
+                   const std::string& asLocked) {
+    const size_t at = r.output.find(kRefused);
+    const Layers got = ReadLayers(run), landed = ReadLayers(unlocked);
+    if (at == std::string::npos) {
+      EXPECT_EQ(0, r.exitCode) << r.output;
+      EXPECT_TRUE(got.entities == landed.entities) << r.output;
+      return;
+    }
+    EXPECT_NE(std::string::npos, r.output.find(u8"图层" + layer + kRefused)) << r.output;
+    // What the layer held when locked stays (new entities may be put on it).
+    const Layers locked = ReadLayers(asLocked);
+    std::vector<std::string> kept;
+    const std::vector<std::string> was = locked.On(layer), now = got.On(layer);
+    std::set_intersection(was.begin(), was.end(), now.begin(), now.end(), std::back_inserter(kept));
+    EXPECT_TRUE(kept == was) << layer << " written while locked\n" << r.output;
+    // Refused by the run's last command: each layer as when locked or as landed.
+    if (r.output.find(u8"命令: ", at) != std::string::npos) return;
+    std::set<std::string> names;
+    for (const Layers* l : {&got, &locked, &landed})
+      for (const auto& e : l->entities) names.insert(e.first);
+    for (const std::string& name : names)
+      EXPECT_TRUE(got.On(name) == locked.On(name) || got.On(name) == landed.On(name))
+          << "layer " << name << " half written\n" << r.output;
+  };
+
+  // Locked before the sample runs.
+  const CadhostRun plainRun = RunCadhost(SweepScript(s, {}, plain), {source});
+  ASSERT_EQ(0, plainRun.exitCode) << plainRun.output;
+  for (const std::string& layer : layers) {
+    SCOPED_TRACE("locked before the run: " + layer);
+    {
+      kdhost::HostFixture host(source);
+      ASSERT_TRUE(CKDLayer::SetIsLocked(layer.c_str(), true));
+      host.Run({"@save " + lockedSource});
+    }
+    std::remove(run.c_str());
+    check(layer, RunCadhost(SweepScript(s, {}, run), {lockedSource}), plain, lockedSource);
+  }
+
+  // Locked while the window is open: every layer has its marker line in
+  // every run, so the run without the lock differs by the lock alone.
+  if (s.windowOpen == nullptr) return;
+  std::vector<std::string> markers;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const std::vector<std::string> m = Marker(layers[i], int(i));
+    markers.insert(markers.end(), m.begin(), m.end());
+  }
+  const CadhostRun markedRun = RunCadhost(SweepScript(s, markers, marked), {source});
+  ASSERT_EQ(0, markedRun.exitCode) << markedRun.output;
+  for (size_t i = 0; i < layers.size(); ++i) {
+    SCOPED_TRACE("locked while the window is open: " + layers[i]);
+    std::vector<std::string> insert = markers;
+    const std::vector<std::string> lock = LockMarker(int(i), snapshot);
+    insert.insert(insert.end(), lock.begin(), lock.end());
+    std::remove(run.c_str());
+    std::remove(snapshot.c_str());
+    const CadhostRun r = RunCadhost(SweepScript(s, insert, run), {source});
+    ASSERT_TRUE(ReadLayers(snapshot).locked[layers[i]]) << r.output;
+    check(layers[i], r, marked, snapshot);
+  }
+  for (const std::string& f : {first, mid, source, plain, marked, lockedSource, run, snapshot}) std::remove(f.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, LockedLayerSweep, ::testing::ValuesIn(kSweeps),
+                         [](const ::testing::TestParamInfo<Sweep>& info) { return std::string(info.param.name); });
 
 }  // namespace

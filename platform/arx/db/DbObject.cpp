@@ -266,6 +266,31 @@ std::size_t acdbOpenLogCount(std::size_t mark) noexcept {
   return n;
 }
 
+namespace {
+
+AcDbLockedLayerHook& LockedLayerHook() {
+  static AcDbLockedLayerHook hook = nullptr;
+  return hook;
+}
+
+// An entity on a locked layer is not written; the hook is told first.
+bool RefusedOnLockedLayer(const AcDbObject* obj) {
+  const auto* ent = AcDbEntity::cast(obj);
+  if (!ent) return false;
+  const auto* layer = AcDbLayerTableRecord::cast(dbi::Peek(ent->layerId()));
+  if (!layer || !layer->isLocked()) return false;
+  if (AcDbLockedLayerHook hook = LockedLayerHook()) {
+    const char* name = "";
+    layer->getName(name);
+    hook(name);
+  }
+  return true;
+}
+
+}  // namespace
+
+void acdbSetLockedLayerHook(AcDbLockedLayerHook hook) { LockedLayerHook() = hook; }
+
 Acad::ErrorStatus AcDbObject::openAs(AcDb::OpenMode mode) {
   if (m_writer) return Acad::eWasOpenForWrite;
   if (mode == AcDb::kForWrite) {
@@ -311,6 +336,7 @@ Acad::ErrorStatus AcDbObject::upgradeOpen() {
   if (m_writer) return Acad::eWasOpenForWrite;
   if (m_readers > 1) return Acad::eHadMultipleReaders;
   if (m_readers < 1) return Acad::eNotOpenForRead;
+  if (RefusedOnLockedLayer(this)) return Acad::eOnLockedLayer;
   dbi::NotifyModify(this);
   m_readers = 0;
   m_writer = true;
@@ -439,13 +465,7 @@ Acad::ErrorStatus OpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode m
   if (!s->db) return Acad::eInvalidInput;
   if (!s->obj) return Acad::eUnknownHandle;
   if (s->erased && !openErased) return Acad::eWasErased;
-  if (mode == AcDb::kForWrite && !anyLayer) {
-    if (auto* ent = AcDbEntity::cast(s->obj)) {
-      AcDbObject* lay = dbi::Peek(ent->layerId());
-      if (auto* l = AcDbLayerTableRecord::cast(lay))
-        if (l->isLocked()) return Acad::eOnLockedLayer;
-    }
-  }
+  if (mode == AcDb::kForWrite && !anyLayer && RefusedOnLockedLayer(s->obj)) return Acad::eOnLockedLayer;
   Acad::ErrorStatus es = s->obj->openAs(mode);
   if (es == Acad::eOk) obj = s->obj;
   return es;

@@ -156,17 +156,24 @@ Acad::ErrorStatus AcDbDatabase::redefineBlock(AcDbObjectId blockId, AcDbDatabase
   if (!rec || blockId.database() != this || blockId == modelSpaceId() || blockId == paperSpaceId())
     return Acad::eInvalidInput;
   if (rec->isLayout()) return Acad::eInvalidInput;
-  // The old entities are erased (undo brings them back); references keep the record.
-  std::vector<AcDbObjectId> old = rec->entityIds();
-  for (AcDbObjectId id : old) {
+  // The old entities are erased (undo brings them back); references keep the
+  // record. Every one is opened first: one that cannot be (on a locked layer)
+  // leaves the block as it was.
+  std::vector<AcDbEntity*> old;
+  old.reserve(rec->entityIds().size());
+  Acad::ErrorStatus es = Acad::eOk;
+  for (AcDbObjectId id : rec->entityIds()) {
     if (id.isErased() || !id.isValid()) continue;
     AcDbEntity* e = nullptr;
-    if (acdbOpenObject(e, id, AcDb::kForWrite) == Acad::eOk) {
-      e->erase();
-      e->close();
-    }
+    es = acdbOpenObject(e, id, AcDb::kForWrite);
+    if (es != Acad::eOk) break;
+    old.push_back(e);
   }
-  return fillBlock(blockId, src);
+  for (AcDbEntity* e : old) {
+    if (es == Acad::eOk) e->erase();
+    e->close();
+  }
+  return es == Acad::eOk ? fillBlock(blockId, src) : es;
 }
 
 Acad::ErrorStatus AcDbDatabase::fillBlock(AcDbObjectId blockId, AcDbDatabase* src) {

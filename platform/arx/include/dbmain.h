@@ -490,6 +490,13 @@ void acdbOpenLogEnd(std::size_t mark, bool closeLeft) noexcept;
 // Objects opened since the mark and still open.
 std::size_t acdbOpenLogCount(std::size_t mark) noexcept;
 
+// Told with the layer's name (GBK) when a write of an entity on a locked
+// layer is refused (an open for write, upgradeOpen), before eOnLockedLayer is
+// answered. The host's runtime sets it: inside an application's command the
+// hook fails that command and throws, so the caller never sees the status.
+using AcDbLockedLayerHook = void (*)(const char* layer);
+void acdbSetLockedLayerHook(AcDbLockedLayerHook hook);
+
 // Opens for write to undo a change: erased objects too, and whatever the
 // lock of the entity's layer (the host's undo).
 Acad::ErrorStatus acdbOpenObjectForUndo(AcDbObject*& obj, AcDbObjectId id);

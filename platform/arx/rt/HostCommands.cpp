@@ -280,11 +280,18 @@ AcDbObjectId AppendToModelSpace(AcDbEntity* ent, bool defaults = true) {
 
 template <class F>
 void ForEachEntity(const std::vector<AcDbObjectId>& ids, F f) {
+  bool locked = false;   // the others are changed, and the refusal told
   for (auto& id : ids) {
     AcDbEntity* ent = nullptr;
-    if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+    const Acad::ErrorStatus es = acdbOpenAcDbEntity(ent, id, AcDb::kForWrite);
+    locked = locked || es == Acad::eOnLockedLayer;
+    if (es != Acad::eOk) continue;
     f(ent);
     ent->close();
+  }
+  if (locked) {
+    EnsureLineStart();
+    Print("对象在锁定的图层上。\n");
   }
 }
 
@@ -647,6 +654,7 @@ int CmdInsert(Args& a) {
     // A file named for a block already defined redefines it; the insert goes on.
     Acad::ErrorStatus es = blockId.isNull() ? db->insert(blockId, name.c_str(), &source)
                                             : db->redefineBlock(blockId, &source);
+    if (es == Acad::eOnLockedLayer) throw Failed{"对象在锁定的图层上。"};
     if (es != Acad::eOk) throw Failed{"无效的块名: " + name};
   }
   AcGePoint3d at = a.Point("指定插入点或 [比例(S)/X/Y/Z/旋转(R)/预览比例(PS)/PX/PY/PZ/预览旋转(PR)]: ");
@@ -1301,6 +1309,7 @@ int RunTokens(std::vector<Token> tokens, bool interactive) {
   const bool outer = CommandDepth() == 0;
   CommandScope::Options options;
   options.undoLevel = outer && !IsUndoCommand(name);
+  options.hostCommand = true;
   int st = RTERROR;
   bool needMore = false;
   auto run = [&] {

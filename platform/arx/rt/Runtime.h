@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <afx.h>
+
 #include "acedhost.h"
 #include "aced.h"
 #include "gepnt3d.h"
@@ -76,6 +78,7 @@ class CommandScope {
     bool undoLevel = true;         // a level of its own (U and UNDO have none)
     std::string step;              // the level's name for U; the command name when empty
     bool command = true;           // counted in CMDNAMES (a typed LISP form is not)
+    bool hostCommand = false;      // one of the host's own: it tells a refused write itself
   };
   explicit CommandScope(const std::string& name) : CommandScope(name, Options()) {}
   CommandScope(const std::string& name, const Options& options);
@@ -92,6 +95,7 @@ class CommandScope {
   // given, is printed once at that end (a write refused inside the command).
   void Fail(const std::string& message = "") noexcept;
   bool Failed() const { return m_failed; }
+  bool HostCommand() const { return m_hostCommand; }
   // Ends the scope now (the destructor does nothing more).
   void Finish() noexcept;
 
@@ -109,6 +113,7 @@ class CommandScope {
   CommandScope* m_outer = nullptr;
   int m_steps = 0;                 // how many of the parts were taken
   bool m_counted = false;
+  bool m_hostCommand = false;
   bool m_failed = false;
   std::string m_message;           // reserved when the scope is built
   bool m_messageSet = false;
@@ -122,6 +127,12 @@ bool RunCommandGuarded(const std::string& name, const CommandScope::Options& opt
 // whole command the person started), with a message told once at its end;
 // false at the idle prompt.
 bool FailCommand(const std::string& message);
+// Thrown where a write on a locked layer is refused inside a command the
+// person started from an application (its command, a LISP call, a window's
+// act): the command is failed already, so the guards that meet it show no box
+// (the scope tells the refusal once, at its end). A user exception, as a
+// window's own guard takes it: told already.
+class CLockedLayerRefusal : public CUserException {};
 bool RunTransparent(const std::string& text);   // "'name" typed at a prompt
 // The last guard of an application's command or function: an exception that
 // leaves fn (no memory, or any other) ends it with a box naming it, and the

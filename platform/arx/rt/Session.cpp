@@ -278,6 +278,14 @@ bool Guard(const std::string& what, const std::function<void()>& fn, bool comman
     failed->Finish();
   }
   try {
+    std::rethrow_exception(failure);
+  } catch (CLockedLayerRefusal* refusal) {
+    // Told by the failed command's scope: no box.
+    refusal->Delete();
+    return false;
+  } catch (...) {
+  }
+  try {
     CString text;
     try {
       std::rethrow_exception(failure);
@@ -339,6 +347,7 @@ CommandScope* CommandScope::Outermost() {
 CommandScope::CommandScope(const std::string& name, const Options& options) {
   try {
     m_name = name;
+    m_hostCommand = options.hostCommand;
     m_message.reserve(160);   // Fail's message, copied without allocating
     if (options.command) {
       S().commandNames.push_back(name);   // CMDNAMES and CMDACTIVE read them
@@ -378,6 +387,25 @@ bool FailCommand(const std::string& message) {
   outer->Fail(message);
   return true;
 }
+
+namespace {
+
+// A write refused on a locked layer: inside a command the person started from
+// an application, that command fails whole (undone at its end, the refusal
+// told once) and the throw ends it here, so nothing runs after the refused
+// write. The host's own commands tell their refusals themselves, and outside
+// every command the caller has the status. Unwinding already, the command is
+// only failed.
+void RefuseLockedLayerWrite(const char* layer) {
+  CommandScope* outer = CommandScope::Outermost();
+  if (!outer || outer->HostCommand()) return;
+  outer->Fail(std::string("图层") + layer + "已锁定，命令未执行！");
+  if (std::uncaught_exceptions() == 0) throw new CLockedLayerRefusal;
+}
+
+const bool kLockedLayerHookSet = (acdbSetLockedLayerHook(RefuseLockedLayerWrite), true);
+
+}  // namespace
 
 void CommandScope::Unwind(int steps) noexcept {
   int notUndone = 0;
