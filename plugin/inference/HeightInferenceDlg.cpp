@@ -860,8 +860,9 @@ bool CGdtsDlg::SearchHeights() {
     m_decidedHeights.Add(search.m_heights[k]);
   }
   if (result != CHeightSearch::kDone) return false;
+  // The labels and the entry are one command: undone together, or both stand.
+  m_bLogPending = true;
   SendHeightLabelCommand();
-  SendMsgToAutoCAD("(logHeightAssay)\n");
   TIME_1(true);
   return true;
 }

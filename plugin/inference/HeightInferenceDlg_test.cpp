@@ -18,6 +18,7 @@
 #include "DictStorage.h"
 #include "FileSizeLimitTesting.h"
 #include "TypedClickTesting.h"
+#include "FailurePointsTesting.h"
 #include "HeightResults.h"
 #include "InferenceEntries.h"
 #include "MainDialog.h"
@@ -665,3 +666,48 @@ TEST_F(HeightInferenceTest, RefusedValuesStartNoPickAndNoAnalysis) {
     EXPECT_EQ(120, g_pHeightInferenceDlg->m_nControlMinutes);
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+namespace {
+
+void FailingLabelStep() {
+  failure_points::Arm();
+  gdtsBldgH();
+  failure_points::Disarm();
+}
+
+// The labels and the log entry of an analysis are one step: wherever it runs
+// short, the drawing keeps the earlier labels without a new entry, or the new
+// labels with it.
+TEST_F(HeightInferenceTest, LabelsAndTheirLogEntryStandOrFailTogether) {
+  Scene();
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickScene(dlg);
+  const std::string out = Run({"@dlg CGdtsDlg click 601"});
+  ASSERT_EQ(2, dlg->m_decidedIds.length()) << out;
+  EXPECT_FALSE(Has(out, "logHeightAssay")) << out;
+  ASSERT_EQ(1, LogCount("高度推算"));
+  ASSERT_EQ(2, dlg->m_labelIds.length());
+  acedRegCmds->addCommand("KD_GD_TEST", "KDGDFAIL", "KDGDFAIL", ACRX_CMD_MODAL, FailingLabelStep);
+  AcDbObjectId first;
+  int entries = 0;
+  const int failed = failure_points::Sweep(
+      [&] {
+        dlg->m_bLogPending = true;
+        first = dlg->m_labelIds[0];
+        entries = LogCount("高度推算");
+      },
+      [&] { return Run({"KDGDFAIL"}); },
+      [&](bool, const std::string& run) {
+        const bool relabelled = first.isErased();
+        EXPECT_EQ(entries + (relabelled ? 1 : 0), LogCount("高度推算")) << run;
+        EXPECT_EQ(2u, Labels().size()) << run;
+        EXPECT_FALSE(dlg->m_bLogPending);
+      });
+  EXPECT_GE(failed, 2);
+  acedRegCmds->removeGroup("KD_GD_TEST");
+}
+
+}  // namespace
+#endif

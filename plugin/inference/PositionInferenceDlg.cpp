@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -929,8 +930,10 @@ void CWztsDlg::Analyse() {
   }
   TIME_1(true);
   EndBusy();
-  if (m_dForwardEnd > 1e-7 || (m_bTwoWay && m_dBackwardEnd > 1e-7)) SendMsgToAutoCAD("wztsOutput\n");
-  SendMsgToAutoCAD("(save_wzts_log)\n");
+  // The arrows and the log entry are one command: undone together, or both stand.
+  m_bLogPending = true;
+  SendMsgToAutoCAD(m_dForwardEnd > 1e-7 || (m_bTwoWay && m_dBackwardEnd > 1e-7) ? "wztsOutput\n"
+                                                                                 : "(save_wzts_log)\n");
 }
 
 // ---- Opening, closing and the typed commands ----
@@ -965,15 +968,11 @@ int WztsSelectCommand() {
   return dlg != nullptr ? dlg->Select() : RTERROR;
 }
 
-int WztsOutputCommand() {
-  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
-  return dlg != nullptr ? dlg->Output() : RTERROR;
-}
+namespace {
+const char kLogFailed[] = "日志记录出错！";
 
-int SaveWztsLogCommand() {
-  if (g_pMainDlg == nullptr) return RTERROR;
-  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
-  if (dlg == nullptr) return RTERROR;
+bool WritePositionEntry(CWztsDlg* dlg) {
+  dlg->m_bLogPending = false;
   // The values the analysis took (it commits what was typed first).
   CPosAssaySource source;
   source.m_lists[0] = dlg->m_existingBuildingIds;
@@ -990,8 +989,27 @@ int SaveWztsLogCommand() {
   source.m_nTwoWay = dlg->m_bTwoWay;
   source.m_strForward = dlg->m_strForward;
   source.m_strBackward = dlg->m_strBackward;
-  if (!WritePosAssayLog(GetAssayKindName(2, ASSAY_POSITION), g_pMainDlg, &source))
-    AfxMessageBox("日志记录出错！", MB_OK | MB_ICONSTOP);
+  return WritePosAssayLog(GetAssayKindName(2, ASSAY_POSITION), g_pMainDlg, &source) != 0;
+}
+}  // namespace
+
+int WztsOutputCommand() {
+  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
+  if (dlg == nullptr) return RTERROR;
+  // Taken first: a step that fails is undone whole and leaves nothing pending.
+  const bool log = dlg->m_bLogPending && g_pMainDlg != nullptr;
+  dlg->m_bLogPending = false;
+  const int drawn = dlg->Output();
+  // Arrows without their entry do not stand: the failed step is undone whole.
+  if (log && !WritePositionEntry(dlg)) throw std::runtime_error(kLogFailed);
+  return drawn;
+}
+
+int SaveWztsLogCommand() {
+  if (g_pMainDlg == nullptr) return RTERROR;
+  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
+  if (dlg == nullptr) return RTERROR;
+  if (!WritePositionEntry(dlg)) AfxMessageBox(kLogFailed, MB_OK | MB_ICONSTOP);
   return RTNORM;
 }
 

@@ -18,6 +18,7 @@
 
 #include "AnalysesTestSupport.h"
 #include "DxfCheck.h"
+#include "FailurePointsTesting.h"
 #include "FileSizeLimitTesting.h"
 #include "InferenceEntries.h"
 #include "InferenceLimits.h"
@@ -768,6 +769,44 @@ TEST_F(WztsTest, AFailedAllocationInAPickShowsTheWindowAgain) {
     if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
   }
   EXPECT_GE(guarded, 2);
+  acedRegCmds->removeGroup("KD_WZ_TEST");
+}
+
+void FailingOutputStep() {
+  failure_points::Arm();
+  c_wztsOutput();
+  failure_points::Disarm();
+}
+
+// The arrows and the log entry of an analysis are one step: wherever it runs
+// short, the drawing keeps the earlier arrow without a new entry, or the new
+// arrow with it.
+TEST_F(WztsTest, ArrowsAndTheirLogEntryStandOrFailTogether) {
+  Site();
+  CWztsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickSite();
+  const std::string out = Run({"@dlg CWztsDlg click 601"});
+  EXPECT_FALSE(Has(out, "save_wzts_log")) << out;
+  ASSERT_EQ(1, LogCount("位置推算")) << out;
+  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZOUT", "KDWZOUT", ACRX_CMD_MODAL, FailingOutputStep);
+  AcDbObjectId arrow;
+  int entries = 0;
+  const int failed = failure_points::Sweep(
+      [&] {
+        dlg->m_bLogPending = true;
+        const std::vector<AcDbObjectId> arrows = Inserts("darrow");
+        ASSERT_EQ(1u, arrows.size());
+        arrow = arrows[0];
+        entries = LogCount("位置推算");
+      },
+      [&] { return Run({"KDWZOUT"}); },
+      [&](bool, const std::string& run) {
+        EXPECT_EQ(entries + (arrow.isErased() ? 1 : 0), LogCount("位置推算")) << run;
+        EXPECT_EQ(1u, Inserts("darrow").size()) << run;
+        EXPECT_FALSE(dlg->m_bLogPending);
+      });
+  EXPECT_GE(failed, 2);
   acedRegCmds->removeGroup("KD_WZ_TEST");
 }
 
