@@ -636,10 +636,9 @@ void CZdfxDlg::ExportText() {
 int OpenObstructionDlg(UINT templateId) {
   if (g_pObstructionDlg != nullptr) return 1;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pObstructionDlg, templateId, "Unable to alloct memory !",
-                            "Unable to create dialog!", "启动对话框失败!"))
+  if (!CreateModelessWindow(g_pObstructionDlg, templateId, [] { CloseObstructionDlg(); },
+                            "Unable to alloct memory !", "Unable to create dialog!", "启动对话框失败!"))
     return 0;
-  RegisterModelessWindow(&g_pObstructionDlg, [] { CloseObstructionDlg(); });
   g_pObstructionDlg->ShowWindow(SW_SHOW);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);

@@ -1,5 +1,6 @@
 #include "ModelessRegistry.h"
 
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -36,17 +37,24 @@ class Registry {
   }
   int Count() const { return (int)entries_.size(); }
   // Takes the entries out first, so routines may unregister freely; anything
-  // registered while running is run too.
+  // registered while running is run too. A routine that throws does not stop
+  // the others: the first failure is thrown on when every one has run.
   int RunAll() {
     int ran = 0;
+    std::exception_ptr failure;
     while (!entries_.empty()) {
       std::vector<Entry> batch;
       batch.swap(entries_);
       for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-        if (it->routine) it->routine();
+        try {
+          if (it->routine) it->routine();
+        } catch (...) {
+          if (!failure) failure = std::current_exception();
+        }
         ++ran;
       }
     }
+    if (failure) std::rethrow_exception(failure);
     return ran;
   }
 

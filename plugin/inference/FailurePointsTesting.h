@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <afxwin.h>
+
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "ModelessRegistry.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
@@ -40,6 +47,58 @@ inline int Sweep(const std::function<void()>& prepare, const std::function<std::
   }
   FailAt() = 0;
   return failed;
+}
+
+// A command that runs the close route with the failing point armed: the
+// routes of CloseSweep go through it so that the host guards what they throw.
+inline std::function<void()>& Route() {
+  static std::function<void()> route;
+  return route;
+}
+inline void RunRouteArmed() {
+  Arm();
+  Route()();
+  Disarm();
+}
+
+struct CloseRoute {
+  const char* name;
+  std::function<void()> close;
+};
+
+// Each route closes a window (open() opens it with typed values over the
+// settings file and answers the file's bytes before) through `command`, the
+// host's command that runs RunRouteArmed, at every failing point: the file is
+// then as it was or `whole` (what a close that does not run short writes);
+// the window is gone and unregistered with the panel shown, or stays whole and
+// registered (then closed by closeAgain).
+template <class Dlg>
+void ExpectClosesWhole(const std::vector<CloseRoute>& routes, const std::function<std::string()>& open,
+                       const std::function<std::string(const std::string&)>& run, const std::string& command,
+                       const std::string& path, const std::string& whole, Dlg*& slot, CWnd* panel,
+                       const std::function<void()>& closeAgain) {
+  for (const CloseRoute& route : routes) {
+    SCOPED_TRACE(route.name);
+    Route() = route.close;
+    std::string before;
+    const int failed = Sweep([&] { before = open(); }, [&] { return run(command); },
+                             [&](bool, const std::string& out) {
+                               std::ifstream in(path, std::ios::binary);
+                               const std::string now((std::istreambuf_iterator<char>(in)), {});
+                               EXPECT_TRUE(now == before || now == whole) << out;
+                               if (Dlg* dlg = slot) {
+                                 EXPECT_TRUE(::IsWindow(dlg->m_hWnd)) << out;
+                                 EXPECT_TRUE(IsModelessWindowRegistered(&slot)) << out;
+                                 closeAgain();
+                               } else {
+                                 EXPECT_FALSE(IsModelessWindowRegistered(&slot)) << out;
+                                 EXPECT_TRUE(panel->IsWindowVisible()) << out;
+                               }
+                               EXPECT_EQ(nullptr, slot);
+                             });
+    EXPECT_GE(failed, 2);
+  }
+  Route() = nullptr;
 }
 
 }  // namespace failure_points

@@ -709,5 +709,31 @@ TEST_F(HeightInferenceTest, LabelsAndTheirLogEntryStandOrFailTogether) {
   acedRegCmds->removeGroup("KD_GD_TEST");
 }
 
+// Closed by each route while memory runs short at any point, gdts.dat is as
+// it was or holds every typed value; the window is gone whole with the panel
+// shown, or stays whole and registered.
+TEST_F(HeightInferenceTest, AClosingThatRunsShortKeepsTheSettingsFileWhole) {
+  acedRegCmds->addCommand("KD_GD_TEST", "KDGDCLOSE", "KDGDCLOSE", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  const auto open = [&] {
+    std::ofstream(install_ + "gdts.dat", std::ios::binary) << "1|2.5|90|60|0.1";
+    EXPECT_NE(nullptr, Open());
+    Run({"@dlg CGdtsDlg set 571 100", "@dlg CGdtsDlg set 604 3.5"});
+    std::ifstream in(install_ + "gdts.dat", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  open();
+  CloseHeightInferenceDlg();
+  std::ifstream in(install_ + "gdts.dat", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE("1|2.5|90|60|0.1", whole);
+  failure_points::ExpectClosesWhole<CGdtsDlg>(
+      {{"退出", [] { g_pHeightInferenceDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CGdtsDlg::IDC_CLOSE, BN_CLICKED)); }},
+       {"close box", [] { g_pHeightInferenceDlg->SendMessage(WM_CLOSE); }},
+       {"unload", [] { DestroyModelessWindows(); }}},
+      open, [&](const std::string& line) { return Run({line}); }, "KDGDCLOSE", install_ + "gdts.dat", whole,
+      g_pHeightInferenceDlg, g_pMainDlg, [] { CloseHeightInferenceDlg(); });
+  acedRegCmds->removeGroup("KD_GD_TEST");
+}
+
 }  // namespace
 #endif

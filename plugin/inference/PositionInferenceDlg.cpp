@@ -170,9 +170,8 @@ CWztsDlg::CWztsDlg(CWnd* pParent)
       m_bTwoWay(1),
       m_docTie([this] {
         m_bBusy = 0;
-        TakeEachTyped();
-        SaveSettings();
-        CloseNow();
+        if (g_pPositionInferenceDlg != this) return CloseNow();
+        ClosePositionInferenceDlg(true, true);
       }) {
   for (AcDbObjectIdArray* ids : {&m_existingBuildingIds, &m_existingLineIds, &m_existingWindowIds,
                                  &m_proposedBuildingIds, &m_proposedLineIds})
@@ -415,8 +414,8 @@ LRESULT CWztsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CWztsDlg::OnClose() {
   if (m_bBusy) return;
   if (!TakeTyped(false)) return;  // a refused value keeps the window open, nothing written
-  SaveSettings();
-  CloseNow();
+  if (g_pPositionInferenceDlg != this) return CloseNow();
+  ClosePositionInferenceDlg(true);
 }
 
 void CWztsDlg::CloseNow() {
@@ -941,25 +940,26 @@ void CWztsDlg::Analyse() {
 int OpenPositionInferenceDlg(UINT templateId) {
   if (g_pPositionInferenceDlg != nullptr) return 1;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pPositionInferenceDlg, templateId)) return 0;
-  RegisterModelessWindow(&g_pPositionInferenceDlg, [] {
-    if (CWztsDlg* dlg = g_pPositionInferenceDlg) {
-      dlg->m_bBusy = 0;
-      dlg->TakeEachTyped();
-      dlg->SaveSettings();
-    }
-    ClosePositionInferenceDlg();
-  });
+  if (!CreateModelessWindow(g_pPositionInferenceDlg, templateId, [] {
+        if (CWztsDlg* dlg = g_pPositionInferenceDlg) dlg->m_bBusy = 0;
+        ClosePositionInferenceDlg(true, true);
+      }))
+    return 0;
   g_pPositionInferenceDlg->ShowWindow(SW_SHOW);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);
   return 1;
 }
 
-int ClosePositionInferenceDlg() {
+int ClosePositionInferenceDlg(bool save, bool takeEach) {
   if (g_pPositionInferenceDlg != nullptr && g_pPositionInferenceDlg->m_bBusy) return 0;
-  const bool done = DestroyModelessWindow(g_pPositionInferenceDlg);
-  ShowMainPanelWindow();
+  const bool done = CloseModelessWindow(
+      g_pPositionInferenceDlg,
+      [&](CWztsDlg& dlg) {
+        if (takeEach) dlg.TakeEachTyped();
+        if (save) dlg.SaveSettings();
+      },
+      ShowMainPanelWindow);
   return done ? 1 : 0;
 }
 

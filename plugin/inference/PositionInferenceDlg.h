@@ -171,7 +171,10 @@ extern CWztsDlg* g_pPositionInferenceDlg;
 // The template id is for tests (a missing template makes creation fail).
 int OpenPositionInferenceDlg(UINT templateId = CWztsDlg::IDD);
 // 0 while an analysis runs; else the window destroyed, the panel shown.
-int ClosePositionInferenceDlg();
+// save: wzts.dat written first; takeEach: before that, each typed edit taken
+// alone (the routes that cannot stay open). The window goes and the panel is
+// shown even when that fails (the failure is thrown on after).
+int ClosePositionInferenceDlg(bool save = false, bool takeEach = false);
 // Bodies of c:wztsSelect, c:wztsOutput and save_wzts_log.
 int WztsSelectCommand();
 int WztsOutputCommand();

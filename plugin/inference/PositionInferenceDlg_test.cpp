@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -769,6 +770,28 @@ TEST_F(WztsTest, AFailedAllocationInAPickShowsTheWindowAgain) {
     if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
   }
   EXPECT_GE(guarded, 2);
+  acedRegCmds->removeGroup("KD_WZ_TEST");
+}
+
+// Closed by each route while memory runs short at any point, wzts.dat is as
+// it was or holds every typed value; the window is gone whole with the panel
+// shown, or stays whole and registered.
+TEST_F(WztsTest, AClosingThatRunsShortKeepsTheSettingsFileWhole) {
+  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZCLOSE", "KDWZCLOSE", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  WriteSettings(install_ + "expected.dat", {100, 2.0, 3.0, 50, 30.5, 0, 1});
+  failure_points::ExpectClosesWhole<CWztsDlg>(
+      {{"退出", [] { g_pPositionInferenceDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CWztsDlg::IDC_EXIT, BN_CLICKED)); }},
+       {"close box", [] { g_pPositionInferenceDlg->SendMessage(WM_CLOSE); }},
+       {"unload", [] { DestroyModelessWindows(); }}},
+      [&] {
+        WriteSettings(install_ + "wzts.dat", {90, 2.0, 3.0, 50, 45.0, 0, 1});
+        EXPECT_NE(nullptr, Open());
+        Run({"@dlg CWztsDlg set 571 100", "@dlg CWztsDlg set 595 30.5"});
+        return ReadFile(install_ + "wzts.dat");
+      },
+      [&](const std::string& line) { return Run({line}); }, "KDWZCLOSE", install_ + "wzts.dat",
+      ReadFile(install_ + "expected.dat"), g_pPositionInferenceDlg, g_pMainDlg,
+      [] { ClosePositionInferenceDlg(); });
   acedRegCmds->removeGroup("KD_WZ_TEST");
 }
 

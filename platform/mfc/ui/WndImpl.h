@@ -154,6 +154,10 @@ LRESULT NotifyCommand(HWND ctl, UINT code);
 LRESULT NotifyParent(HWND ctl, NMHDR* hdr);
 void NotifyListItemChanged(HWND h, int item, UINT oldState, UINT newState);
 
+// While above zero, a handler's failure is not ended by the handler's guard
+// but passes on to the caller: a modeless dialog being created fails whole.
+extern thread_local int t_wholeCreation;
+
 // Focus change with the kill/set focus messages.
 HWND ChangeFocus(HWND h);
 
