@@ -92,8 +92,10 @@ class CStatusBarMeter : public CSearchMeter {
     acedSetStatusBarProgressMeterPos(0);
   }
   ~CStatusBarMeter() override {
-    acedSetStatusBarProgressMeterPos(100);
-    acedRestoreStatusBar();
+    AtScopeEnd([] {
+      acedSetStatusBarProgressMeterPos(100);
+      acedRestoreStatusBar();
+    });
   }
   void Step() override {
     if (++m_nCounter % m_nDivisor == 0) acedSetStatusBarProgressMeterPos(m_nCounter / m_nDivisor);

@@ -1,5 +1,6 @@
 #include "LayerTools.h"
 
+#include "ShowAtEnd.h"
 #include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
@@ -279,7 +280,7 @@ int setlayeronoff() {
   CString layer = Set0();
   struct Restore {
     CString layer;
-    ~Restore() { Set1(layer); }
+    ~Restore() { AtScopeEnd([this] { Set1(layer); }); }
   } restore{layer};
 
   const resbuf* args = acedGetArgs();

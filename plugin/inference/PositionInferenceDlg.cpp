@@ -113,7 +113,7 @@ class CStatusMeter {
     acedSetStatusBarProgressMeter("正在分析，请稍候...", 0, 100);
     acedSetStatusBarProgressMeterPos(0);
   }
-  ~CStatusMeter() { acedRestoreStatusBar(); }
+  ~CStatusMeter() { AtScopeEnd([] { acedRestoreStatusBar(); }); }
   void Step() {
     ++m_nDone;
     const int pos = (int)std::min<long long>(100, 100LL * m_nDone / m_nTotal);
