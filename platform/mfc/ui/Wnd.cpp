@@ -1631,19 +1631,29 @@ int AfxFireTimers(CWnd* pWnd, UINT_PTR nIDEvent) {
   return n;
 }
 
+namespace {
+// The newest top-level window of this thread not being destroyed; NULL when none.
+HWND NewestTopLevelHere() {
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  for (auto it = g_wnds.rbegin(); it != g_wnds.rend(); ++it) {
+    const WndState* w = it->second.get();
+    if (!(w->style & WS_CHILD) && !w->destroying && w->thread == std::this_thread::get_id()) return it->first;
+  }
+  return NULL;
+}
+}  // namespace
+
 void AfxResetWindows() {
   // Newest first; each window takes its children and owned windows along. A window
   // already being destroyed, or one of a thread that no longer pumps, is left alone.
-  for (bool more = true; more;) {
-    more = false;
-    std::vector<HWND> tops = TopLevelWindows();
-    for (auto it = tops.rbegin(); it != tops.rend() && !more; ++it) {
-      WndState* w = Find(*it);
-      if (!w || w->destroying || w->thread != std::this_thread::get_id()) continue;
-      more = Destroy(*it) != FALSE;
-    }
+  // Nothing is allocated here, so that it ends whole however short memory is.
+  while (HWND h = NewestTopLevelHere())
+    if (!Destroy(h)) break;
+  try {
+    headless::Pump();
+  } catch (...) {
+    // What was posted and could not run is dropped with the windows.
   }
-  headless::Pump();
   std::lock_guard<std::recursive_mutex> lock(g_mx);
   g_focus = g_active = g_capture = NULL;
   g_timerOrder.clear();
