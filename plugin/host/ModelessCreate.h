@@ -5,12 +5,12 @@
 
 #include <afxwin.h>
 
-#include <exception>
 #include <functional>
 #include <new>
 #include <utility>
 
 #include "ModelessRegistry.h"
+#include "kdfirstfailure.h"
 #include "rxmfcapi.h"
 
 // How MakeModelessWindow ended.
@@ -102,19 +102,12 @@ bool DestroyModelessWindow(Dlg*& slot) {
 // False when the window refused to be destroyed.
 template <class Dlg, class Keep, class After>
 bool CloseModelessWindow(Dlg*& slot, Keep keep, After after) {
-  std::exception_ptr failure;
-  const auto step = [&failure](const auto& run) {
-    try {
-      run();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  };
+  KdFirstFailure steps;
   bool done = false;
-  if (slot != nullptr) step([&] { keep(*slot); });
-  step([&] { done = DestroyModelessWindow(slot); });
-  step(after);
-  if (failure) std::rethrow_exception(failure);
+  if (slot != nullptr) steps.Run([&] { keep(*slot); });
+  steps.Run([&] { done = DestroyModelessWindow(slot); });
+  steps.Run(after);
+  steps.Rethrow();
   return done;
 }
 

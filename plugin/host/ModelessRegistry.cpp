@@ -1,8 +1,9 @@
 #include "ModelessRegistry.h"
 
-#include <exception>
 #include <utility>
 #include <vector>
+
+#include "kdfirstfailure.h"
 
 namespace {
 
@@ -41,20 +42,18 @@ class Registry {
   // the others: the first failure is thrown on when every one has run.
   int RunAll() {
     int ran = 0;
-    std::exception_ptr failure;
+    KdFirstFailure routines;
     while (!entries_.empty()) {
       std::vector<Entry> batch;
       batch.swap(entries_);
       for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-        try {
+        routines.Run([&] {
           if (it->routine) it->routine();
-        } catch (...) {
-          if (!failure) failure = std::current_exception();
-        }
+        });
         ++ran;
       }
     }
-    if (failure) std::rethrow_exception(failure);
+    routines.Rethrow();
     return ran;
   }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ModelessRegistry.h"
+#include "dbid.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
@@ -65,6 +66,46 @@ struct CloseRoute {
   const char* name;
   std::function<void()> close;
 };
+
+// A drawn result and its analysis's log entry as one step: the step (a host
+// command, `command`, that runs Route() = step armed) runs with pending set at
+// every failing point. The entry count (entries()) grows by one exactly when
+// the earlier result (earlier(), read before each run) was replaced; there are
+// as many results (results()) as before, and nothing stays pending.
+inline void ExpectStepStandsWithItsEntry(const std::function<std::string(const std::string&)>& run,
+                                         const std::string& command, const std::function<void()>& step,
+                                         bool& pending, const std::function<int()>& entries,
+                                         const std::function<AcDbObjectId()>& earlier,
+                                         const std::function<size_t()>& results) {
+  Route() = step;
+  AcDbObjectId replaced;
+  int before = 0;
+  size_t count = 0;
+  const int failed = Sweep(
+      [&] {
+        pending = true;
+        replaced = earlier();
+        before = entries();
+        count = results();
+      },
+      [&] { return run(command); },
+      [&](bool, const std::string& out) {
+        EXPECT_EQ(before + (replaced.isErased() ? 1 : 0), entries()) << out;
+        EXPECT_EQ(count, results()) << out;
+        EXPECT_FALSE(pending);
+      });
+  EXPECT_GE(failed, 2);
+  Route() = nullptr;
+}
+
+// The three routes every modeless window closes by: its exit button, the
+// close box, the unload.
+template <class Dlg>
+std::vector<CloseRoute> CloseRoutes(Dlg*& slot, int exitButton) {
+  return {{"exit button", [&slot, exitButton] { slot->SendMessage(WM_COMMAND, MAKEWPARAM(exitButton, BN_CLICKED)); }},
+          {"close box", [&slot] { slot->SendMessage(WM_CLOSE); }},
+          {"unload", [] { DestroyModelessWindows(); }}};
+}
 
 // Each route closes a window (open() opens it with typed values over the
 // settings file and answers the file's bytes before) through `command`, the

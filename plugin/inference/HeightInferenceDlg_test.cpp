@@ -670,12 +670,6 @@ TEST_F(HeightInferenceTest, RefusedValuesStartNoPickAndNoAnalysis) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 namespace {
 
-void FailingLabelStep() {
-  failure_points::Arm();
-  gdtsBldgH();
-  failure_points::Disarm();
-}
-
 // The labels and the log entry of an analysis are one step: wherever it runs
 // short, the drawing keeps the earlier labels without a new entry, or the new
 // labels with it.
@@ -689,23 +683,10 @@ TEST_F(HeightInferenceTest, LabelsAndTheirLogEntryStandOrFailTogether) {
   EXPECT_FALSE(Has(out, "logHeightAssay")) << out;
   ASSERT_EQ(1, LogCount("高度推算"));
   ASSERT_EQ(2, dlg->m_labelIds.length());
-  acedRegCmds->addCommand("KD_GD_TEST", "KDGDFAIL", "KDGDFAIL", ACRX_CMD_MODAL, FailingLabelStep);
-  AcDbObjectId first;
-  int entries = 0;
-  const int failed = failure_points::Sweep(
-      [&] {
-        dlg->m_bLogPending = true;
-        first = dlg->m_labelIds[0];
-        entries = LogCount("高度推算");
-      },
-      [&] { return Run({"KDGDFAIL"}); },
-      [&](bool, const std::string& run) {
-        const bool relabelled = first.isErased();
-        EXPECT_EQ(entries + (relabelled ? 1 : 0), LogCount("高度推算")) << run;
-        EXPECT_EQ(2u, Labels().size()) << run;
-        EXPECT_FALSE(dlg->m_bLogPending);
-      });
-  EXPECT_GE(failed, 2);
+  acedRegCmds->addCommand("KD_GD_TEST", "KDGDSTEP", "KDGDSTEP", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  failure_points::ExpectStepStandsWithItsEntry(
+      [&](const std::string& line) { return Run({line}); }, "KDGDSTEP", [] { gdtsBldgH(); }, dlg->m_bLogPending,
+      [] { return LogCount("高度推算"); }, [dlg] { return dlg->m_labelIds[0]; }, [] { return Labels().size(); });
   acedRegCmds->removeGroup("KD_GD_TEST");
 }
 
@@ -727,10 +708,7 @@ TEST_F(HeightInferenceTest, AClosingThatRunsShortKeepsTheSettingsFileWhole) {
   const std::string whole((std::istreambuf_iterator<char>(in)), {});
   ASSERT_NE("1|2.5|90|60|0.1", whole);
   failure_points::ExpectClosesWhole<CGdtsDlg>(
-      {{"退出", [] { g_pHeightInferenceDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CGdtsDlg::IDC_CLOSE, BN_CLICKED)); }},
-       {"close box", [] { g_pHeightInferenceDlg->SendMessage(WM_CLOSE); }},
-       {"unload", [] { DestroyModelessWindows(); }}},
-      open, [&](const std::string& line) { return Run({line}); }, "KDGDCLOSE", install_ + "gdts.dat", whole,
+      failure_points::CloseRoutes(g_pHeightInferenceDlg, CGdtsDlg::IDC_CLOSE), open, [&](const std::string& line) { return Run({line}); }, "KDGDCLOSE", install_ + "gdts.dat", whole,
       g_pHeightInferenceDlg, g_pMainDlg, [] { CloseHeightInferenceDlg(); });
   acedRegCmds->removeGroup("KD_GD_TEST");
 }

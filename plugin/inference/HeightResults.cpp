@@ -1,7 +1,6 @@
 #include "HeightResults.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 #include "AssayLog.h"
@@ -10,6 +9,7 @@
 #include "HeightInferenceDlg.h"
 #include "IdIndex.h"
 #include "MainDialog.h"
+#include "PendingEntry.h"
 #include "TextSpec.h"
 #include "acedads.h"
 #include "razod60.h"
@@ -17,7 +17,6 @@
 namespace {
 const char kLabelLayer[] = "KD_RZ_TSFX";
 const int kLabelColour = 1;
-const char kLogFailed[] = "日志记录出错！";
 
 bool Opens(const AcDbObjectId& id) {
   AcDbObjectIdArray one;
@@ -118,15 +117,17 @@ int DrawLabels(CGdtsDlg* w, AcDbObjectIdArray& labelIds, AcDbObjectIdArray& owne
 int DrawHeightLabels() {
   CGdtsDlg* w = WindowOnCurrentDrawing(g_pHeightInferenceDlg);
   if (w == nullptr) return RTERROR;
-  // Taken first: a step that fails is undone whole and leaves nothing pending.
-  const bool log = w->m_bLogPending && g_pMainDlg != nullptr;
-  w->m_bLogPending = false;
   // The window's lists change only when the step stands: one that fails is
   // undone in the drawing and leaves them naming what is there.
-  AcDbObjectIdArray labelIds = w->m_labelIds, ownerIds = w->m_labelOwnerIds;
-  const int drawn = DrawLabels(w, labelIds, ownerIds);
-  // Labels without their entry do not stand: the failed step is undone whole.
-  if (log && !WriteHeightEntry(*w)) throw std::runtime_error(kLogFailed);
+  AcDbObjectIdArray labelIds, ownerIds;
+  const int drawn = DrawWithPendingEntry(
+      w->m_bLogPending,
+      [&] {
+        labelIds = w->m_labelIds;
+        ownerIds = w->m_labelOwnerIds;
+        return DrawLabels(w, labelIds, ownerIds);
+      },
+      [w] { return WriteHeightEntry(*w); });
   w->m_labelIds = std::move(labelIds);
   w->m_labelOwnerIds = std::move(ownerIds);
   return drawn;

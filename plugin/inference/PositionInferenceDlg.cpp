@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
+#include "PendingEntry.h"
 #include "PickKeyword.h"
 #include "PositionSearch.h"
 #include "ShiftCandidates.h"
@@ -969,8 +969,6 @@ int WztsSelectCommand() {
 }
 
 namespace {
-const char kLogFailed[] = "日志记录出错！";
-
 bool WritePositionEntry(CWztsDlg* dlg) {
   dlg->m_bLogPending = false;
   // The values the analysis took (it commits what was typed first).
@@ -996,20 +994,15 @@ bool WritePositionEntry(CWztsDlg* dlg) {
 int WztsOutputCommand() {
   CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
   if (dlg == nullptr) return RTERROR;
-  // Taken first: a step that fails is undone whole and leaves nothing pending.
-  const bool log = dlg->m_bLogPending && g_pMainDlg != nullptr;
-  dlg->m_bLogPending = false;
-  const int drawn = dlg->Output();
-  // Arrows without their entry do not stand: the failed step is undone whole.
-  if (log && !WritePositionEntry(dlg)) throw std::runtime_error(kLogFailed);
-  return drawn;
+  return DrawWithPendingEntry(
+      dlg->m_bLogPending, [dlg] { return dlg->Output(); }, [dlg] { return WritePositionEntry(dlg); });
 }
 
 int SaveWztsLogCommand() {
   if (g_pMainDlg == nullptr) return RTERROR;
   CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
   if (dlg == nullptr) return RTERROR;
-  if (!WritePositionEntry(dlg)) AfxMessageBox(kLogFailed, MB_OK | MB_ICONSTOP);
+  if (!WritePositionEntry(dlg)) AfxMessageBox("日志记录出错！", MB_OK | MB_ICONSTOP);
   return RTNORM;
 }
 

@@ -141,6 +141,16 @@ class WztsTest : public PanelHostTest {
     Pick(602, {"R", "15,39.9", "", "", ""});
     Run({"@dlg CWztsDlg set 595 0", "@dlg CWztsDlg set 584 60", "@dlg CWztsDlg set 597 5"});
   }
+  // The site picked in an open window and analysed; the window (null when it
+  // did not open), with what the analysis printed in out.
+  CWztsDlg* AnalyseSite(std::string& out) {
+    Site();
+    CWztsDlg* dlg = Open();
+    if (dlg == nullptr) return nullptr;
+    PickSite();
+    out = Run({"@dlg CWztsDlg click 601"});
+    return dlg;
+  }
   AcDbObjectId existing_, line_, proposed_;
 };
 
@@ -545,11 +555,9 @@ TEST_F(WztsTest, AProposedBlockOnAnExistingOneStopsTheAnalysis) {
 }
 
 TEST_F(WztsTest, AnAnalysisDrawsArrowsAndCopiesAndIsLogged) {
-  Site();
-  CWztsDlg* dlg = Open();
+  std::string out;
+  CWztsDlg* dlg = AnalyseSite(out);
   ASSERT_NE(nullptr, dlg);
-  PickSite();
-  const std::string out = Run({"@dlg CWztsDlg click 601"});
   EXPECT_EQ(0, dlg->m_bBusy);
   EXPECT_FALSE(dlg->m_progress.IsWindowVisible());
   // The status-bar meter of the long runs shows the progress.
@@ -780,9 +788,7 @@ TEST_F(WztsTest, AClosingThatRunsShortKeepsTheSettingsFileWhole) {
   acedRegCmds->addCommand("KD_WZ_TEST", "KDWZCLOSE", "KDWZCLOSE", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
   WriteSettings(install_ + "expected.dat", {100, 2.0, 3.0, 50, 30.5, 0, 1});
   failure_points::ExpectClosesWhole<CWztsDlg>(
-      {{"退出", [] { g_pPositionInferenceDlg->SendMessage(WM_COMMAND, MAKEWPARAM(CWztsDlg::IDC_EXIT, BN_CLICKED)); }},
-       {"close box", [] { g_pPositionInferenceDlg->SendMessage(WM_CLOSE); }},
-       {"unload", [] { DestroyModelessWindows(); }}},
+      failure_points::CloseRoutes(g_pPositionInferenceDlg, CWztsDlg::IDC_EXIT),
       [&] {
         WriteSettings(install_ + "wzts.dat", {90, 2.0, 3.0, 50, 45.0, 0, 1});
         EXPECT_NE(nullptr, Open());
@@ -795,41 +801,20 @@ TEST_F(WztsTest, AClosingThatRunsShortKeepsTheSettingsFileWhole) {
   acedRegCmds->removeGroup("KD_WZ_TEST");
 }
 
-void FailingOutputStep() {
-  failure_points::Arm();
-  c_wztsOutput();
-  failure_points::Disarm();
-}
-
 // The arrows and the log entry of an analysis are one step: wherever it runs
 // short, the drawing keeps the earlier arrow without a new entry, or the new
 // arrow with it.
 TEST_F(WztsTest, ArrowsAndTheirLogEntryStandOrFailTogether) {
-  Site();
-  CWztsDlg* dlg = Open();
+  std::string out;
+  CWztsDlg* dlg = AnalyseSite(out);
   ASSERT_NE(nullptr, dlg);
-  PickSite();
-  const std::string out = Run({"@dlg CWztsDlg click 601"});
   EXPECT_FALSE(Has(out, "save_wzts_log")) << out;
   ASSERT_EQ(1, LogCount("位置推算")) << out;
-  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZOUT", "KDWZOUT", ACRX_CMD_MODAL, FailingOutputStep);
-  AcDbObjectId arrow;
-  int entries = 0;
-  const int failed = failure_points::Sweep(
-      [&] {
-        dlg->m_bLogPending = true;
-        const std::vector<AcDbObjectId> arrows = Inserts("darrow");
-        ASSERT_EQ(1u, arrows.size());
-        arrow = arrows[0];
-        entries = LogCount("位置推算");
-      },
-      [&] { return Run({"KDWZOUT"}); },
-      [&](bool, const std::string& run) {
-        EXPECT_EQ(entries + (arrow.isErased() ? 1 : 0), LogCount("位置推算")) << run;
-        EXPECT_EQ(1u, Inserts("darrow").size()) << run;
-        EXPECT_FALSE(dlg->m_bLogPending);
-      });
-  EXPECT_GE(failed, 2);
+  ASSERT_EQ(1u, Inserts("darrow").size());
+  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZSTEP", "KDWZSTEP", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  failure_points::ExpectStepStandsWithItsEntry(
+      [&](const std::string& line) { return Run({line}); }, "KDWZSTEP", [] { c_wztsOutput(); }, dlg->m_bLogPending,
+      [] { return LogCount("位置推算"); }, [] { return Inserts("darrow")[0]; }, [] { return Inserts("darrow").size(); });
   acedRegCmds->removeGroup("KD_WZ_TEST");
 }
 

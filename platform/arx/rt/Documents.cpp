@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <new>
 
 #include "Runtime.h"
 #include "dbmain.h"
 #include "headless.h"
+#include "kdfirstfailure.h"
 
 #if __has_include(<afxwin.h>)
 #include <afxwin.h>
@@ -394,32 +394,25 @@ void Quit() {
   // that nothing of an application is left for the end of the process; the
   // first failure is thrown on at the end. A drawing or an application that
   // cannot go is passed over, not tried for ever.
-  std::exception_ptr failure;
-  const auto step = [&failure](const auto& run) {
-    try {
-      run();
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  step([] { SendAllApps(AcRx::kPreQuitMsg); });
+  KdFirstFailure steps;
+  steps.Run([] { SendAllApps(AcRx::kPreQuitMsg); });
   while (!D().docs.empty()) {
     DocumentImpl* last = D().docs.back().get();
-    step([last] { CloseDocument(last); });
+    steps.Run([last] { CloseDocument(last); });
     if (!D().docs.empty() && D().docs.back().get() == last) break;
   }
-  step([] { SendAllApps(AcRx::kQuitMsg); });
+  steps.Run([] { SendAllApps(AcRx::kQuitMsg); });
   while (!D().apps.empty()) {
     App* last = D().apps.back().get();
-    step([last] { UnloadApp(last); });
+    steps.Run([last] { UnloadApp(last); });
     if (!D().apps.empty() && D().apps.back().get() == last) break;
   }
 #ifdef KD_HAVE_WINDOWS
   // The frame (a static of the runtime) and every window left go now, while the
   // window layer is whole, not from static destructors at exit.
-  step([] { AfxResetWindows(); });
+  steps.Run([] { AfxResetWindows(); });
 #endif
-  if (failure) std::rethrow_exception(failure);
+  steps.Rethrow();
 }
 
 void Reset() {
