@@ -801,6 +801,32 @@ TEST_F(WztsTest, AClosingThatRunsShortKeepsTheSettingsFileWhole) {
   acedRegCmds->removeGroup("KD_WZ_TEST");
 }
 
+// Opened while memory runs short at any point, the window is made whole and
+// registered, or not at all; the next opening then makes it as usual.
+TEST_F(WztsTest, AnOpeningThatRunsShortMakesTheWindowWholeOrNotAtAll) {
+  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZOPEN", "KDWZOPEN", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  failure_points::Route() = [] { RunPanelBody(kBodyPositionInference); };
+  const int failed = failure_points::Sweep(
+      [] {}, [&] { return Run({"KDWZOPEN"}); },
+      [&](bool, const std::string& out) {
+        if (CWztsDlg* dlg = g_pPositionInferenceDlg) {
+          EXPECT_TRUE(::IsWindow(dlg->m_hWnd)) << out;
+          EXPECT_TRUE(IsModelessWindowRegistered(&g_pPositionInferenceDlg)) << out;
+          // Its initialisation ran to the end: the edits show the settings.
+          EXPECT_EQ(dlg->m_nStandard, (int)dlg->GetDlgItemInt(571)) << out;
+          ClosePositionInferenceDlg();
+        } else {
+          EXPECT_FALSE(IsModelessWindowRegistered(&g_pPositionInferenceDlg)) << out;
+        }
+        ASSERT_NE(nullptr, Open()) << opened_;
+        EXPECT_TRUE(g_pPositionInferenceDlg->IsWindowVisible());
+        ClosePositionInferenceDlg();
+      });
+  EXPECT_GE(failed, 2);
+  failure_points::Route() = nullptr;
+  acedRegCmds->removeGroup("KD_WZ_TEST");
+}
+
 // The arrows and the log entry of an analysis are one step: wherever it runs
 // short, the drawing keeps the earlier arrow without a new entry, or the new
 // arrow with it.
