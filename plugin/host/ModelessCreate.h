@@ -13,6 +13,24 @@
 #include "kdfirstfailure.h"
 #include "rxmfcapi.h"
 
+// The window of the slot destroyed (its PostNcDestroy frees it) or, never
+// created, freed; when that succeeds the slot is cleared and unregistered.
+// False when the window refused to be destroyed; true for an empty slot.
+template <class Dlg>
+bool DestroyModelessWindow(Dlg*& slot) {
+  Dlg* dlg = slot;
+  if (dlg == nullptr) return true;
+  BOOL done = TRUE;
+  if (dlg->m_hWnd != NULL)
+    done = dlg->DestroyWindow();
+  else
+    delete dlg;
+  if (!done) return false;
+  slot = nullptr;
+  UnregisterModelessWindow(&slot);
+  return true;
+}
+
 // How MakeModelessWindow ended.
 enum class ModelessMade { kWhole, kNotAllocated, kNotCreated };
 
@@ -30,7 +48,8 @@ void DiscardModelessWindow(Dlg*& slot, Dlg* dlg) noexcept {
 }
 
 // The one way a modeless window is made: whole, registered with destroy (the
-// routine the unload runs), or not at all. make() allocates the object (null
+// routine the unload runs, after which the window is destroyed if it is still
+// there), or not at all. make() allocates the object (null
 // or a throw when it cannot); the window of the template is created on the
 // host frame (the caller pushes the module's resources). The slot holds the
 // object while it is created, so that its handlers find it. The registration
@@ -40,7 +59,14 @@ void DiscardModelessWindow(Dlg*& slot, Dlg* dlg) noexcept {
 // and what was thrown passes on.
 template <class Dlg, class Make>
 ModelessMade MakeModelessWindow(Dlg*& slot, UINT templateId, std::function<void()> destroy, Make make) {
-  RegisterModelessWindow(&slot, std::move(destroy));
+  // What the routine leaves undone (it ran short of memory), the window
+  // still goes: nothing of the plug-in outlives its unload.
+  RegisterModelessWindow(&slot, [&slot, destroy = std::move(destroy)] {
+    KdFirstFailure steps;
+    steps.Run(destroy);
+    steps.Run([&slot] { DestroyModelessWindow(slot); });
+    steps.Rethrow();
+  });
   Dlg* dlg = nullptr;
   try {
     dlg = make();
@@ -73,24 +99,6 @@ bool CreateModelessWindow(Dlg*& slot, UINT templateId, std::function<void()> des
   AfxMessageBox(made == ModelessMade::kNotAllocated ? allocText : createText, MB_OK | MB_ICONSTOP);
   if (failText != nullptr) AfxMessageBox(failText, MB_OK | MB_ICONSTOP);
   return false;
-}
-
-// The window of the slot destroyed (its PostNcDestroy frees it) or, never
-// created, freed; when that succeeds the slot is cleared and unregistered.
-// False when the window refused to be destroyed; true for an empty slot.
-template <class Dlg>
-bool DestroyModelessWindow(Dlg*& slot) {
-  Dlg* dlg = slot;
-  if (dlg == nullptr) return true;
-  BOOL done = TRUE;
-  if (dlg->m_hWnd != NULL)
-    done = dlg->DestroyWindow();
-  else
-    delete dlg;
-  if (!done) return false;
-  slot = nullptr;
-  UnregisterModelessWindow(&slot);
-  return true;
 }
 
 // A modeless window's close that always ends: keep(window) first (what the

@@ -31,16 +31,20 @@ inline long& FailAt() {
 inline void Arm() { g_failIn = FailAt(); }
 inline void Disarm() { g_failIn = 0; }
 
+inline bool SaysNoMemory(const std::string& out) { return out.find(u8"内存不足") != std::string::npos; }
+
 // Runs prepare() then run() for the failing points 1, 2, 4, 7, ... until a run
-// says no 内存不足; after each, check(failed, out). Answers the runs that failed.
+// that did not run short (ranShort(out): by default it says 内存不足); after
+// each, check(failed, out). Answers the runs that failed.
 inline int Sweep(const std::function<void()>& prepare, const std::function<std::string()>& run,
-                 const std::function<void(bool, const std::string&)>& check) {
+                 const std::function<void(bool, const std::string&)>& check,
+                 const std::function<bool(const std::string&)>& ranShort = SaysNoMemory) {
   int failed = 0;
   for (FailAt() = 1; FailAt() < 1000000; FailAt() = FailAt() * 3 / 2 + 1) {
     prepare();
     const std::string out = run();
     Disarm();
-    const bool short_ = out.find(u8"内存不足") != std::string::npos;
+    const bool short_ = ranShort(out);
     SCOPED_TRACE("failing allocation " + std::to_string(FailAt()));
     check(short_, out);
     if (!short_) break;

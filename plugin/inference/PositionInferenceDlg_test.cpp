@@ -821,7 +821,9 @@ TEST_F(WztsTest, AnOpeningThatRunsShortMakesTheWindowWholeOrNotAtAll) {
         ASSERT_NE(nullptr, Open()) << opened_;
         EXPECT_TRUE(g_pPositionInferenceDlg->IsWindowVisible());
         ClosePositionInferenceDlg();
-      });
+      },
+      // The window's own box when the window itself cannot be allocated.
+      [](const std::string& out) { return Has(out, u8"内存不足") || Has(out, "Unable to allocate"); });
   EXPECT_GE(failed, 2);
   failure_points::Route() = nullptr;
   acedRegCmds->removeGroup("KD_WZ_TEST");
