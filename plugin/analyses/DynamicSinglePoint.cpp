@@ -176,7 +176,10 @@ CDynamicSinglePoint::CDynamicSinglePoint()
   acedSSAdd(nullptr, nullptr, m_ssLiveText);
   if (!m_idLiveText.isNull()) acedSSAdd(m_entLiveText, m_ssLiveText, m_ssLiveText);
 
-  if (g_pDynamicSinglePoint != nullptr && g_pDynamicSinglePoint != this) delete g_pDynamicSinglePoint;
+  if (g_pDynamicSinglePoint != nullptr && g_pDynamicSinglePoint != this) {
+    g_pDynamicSinglePoint->EraseLiveText();
+    delete g_pDynamicSinglePoint;
+  }
   g_pDynamicSinglePoint = this;
 
   m_steps.RemoveAll();
@@ -192,11 +195,17 @@ CDynamicSinglePoint::CDynamicSinglePoint()
   m_nSteps = (int)m_steps.GetSize();
 }
 
+void CDynamicSinglePoint::EraseLiveText() {
+  if (m_ssLiveText[0] == 0 && m_ssLiveText[1] == 0) return;
+  EraseSs(m_ssLiveText);
+  acedSSFree(m_ssLiveText);
+  m_ssLiveText[0] = m_ssLiveText[1] = 0;
+}
+
+// Nothing of the drawing is touched here: the run erases the live text
+// (EraseLiveText), and a run that failed is undone with it.
 CDynamicSinglePoint::~CDynamicSinglePoint() {
-  if (m_ssLiveText[0] != 0 || m_ssLiveText[1] != 0) {
-    EraseSs(m_ssLiveText);
-    acedSSFree(m_ssLiveText);
-  }
+  if (m_ssLiveText[0] != 0 || m_ssLiveText[1] != 0) acedSSFree(m_ssLiveText);
   m_buildings.RemoveAll();
   m_roofs.RemoveAll();
   m_steps.RemoveAll();

@@ -99,6 +99,8 @@ class CDynamicSinglePoint : public CDynamicPointMonitor {
   void UpdateDisplay(const char* text);
   // The keyword of the last input.
   int ReadKeyword(CString& out);
+  // Erases the live text that follows the cursor (the end of a run).
+  void EraseLiveText();
   // Takes the single-point window's test height when its text is one the run
   // can use (ReadTestHeight); false, with the last one taken kept, when not.
   bool TakeTestHeight();

@@ -290,9 +290,20 @@ TEST(DynamicSinglePointLife, WithoutPanelBoxesAndOneCurrentObject) {
   EXPECT_EQ(second, g_pDynamicSinglePoint);
   AcDbObjectId secondText = second->m_idLiveText;
   EXPECT_TRUE(ReadText(secondText).exists);
-  delete second;
+  second->EraseLiveText();
   EXPECT_TRUE(Erased(secondText));
+  delete second;
   EXPECT_EQ(nullptr, g_pDynamicSinglePoint);
+  // The destructor touches nothing of the drawing (a run that failed is undone
+  // with its live text): the live text of an object deleted before the end
+  // of its run stays.
+  headless::BeginCapture();
+  CDynamicSinglePoint* third = new CDynamicSinglePoint;
+  headless::EndCapture();
+  const AcDbObjectId thirdText = third->m_idLiveText;
+  delete third;
+  EXPECT_EQ(nullptr, g_pDynamicSinglePoint);
+  EXPECT_TRUE(ReadText(thirdText).exists);
 }
 
 TEST_F(DynamicSinglePointTest, EvaluateFillsTextsLiveTextAndDisplayBox) {

@@ -1,5 +1,6 @@
 #include "MovedBuildings.h"
 
+#include "ShowAtEnd.h"
 #include "AnalysisParams.h"
 #include "AskAgain.h"
 #include "EngineNames.h"
@@ -50,8 +51,10 @@ class CommandState {
  public:
   CommandState() : m_saved(SaveVar()) { Set0(); }
   ~CommandState() {
-    Set1(CString());  // the label layer stays current
-    RestoreVar(m_saved);
+    AtScopeEnd([this] {
+      Set1(CString());  // the label layer stays current
+      RestoreVar(m_saved);
+    });
   }
 
  private:

@@ -344,9 +344,8 @@ void CSinglePointDlg::SelectRow(int row) {
 int OpenSinglePointDlg(UINT templateId) {
   if (g_pSinglePointDlg != nullptr) return 1;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pSinglePointDlg, templateId)) return 0;
+  if (!CreateModelessWindow(g_pSinglePointDlg, templateId, [] { CloseSinglePointDlg(); })) return 0;
   CSinglePointDlg* dlg = g_pSinglePointDlg;
-  RegisterModelessWindow(&g_pSinglePointDlg, [] { CloseSinglePointDlg(); });
   dlg->ShowWindow(SW_SHOW);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "AnalysisParams.h"
 #include "AssayLog.h"
@@ -263,16 +264,16 @@ int RunSinglePointAnalysis() {
     number = GetSysVar("USERI1");
   }
 
-  CDynamicSinglePoint* dyn = new CDynamicSinglePoint();
+  const std::unique_ptr<CDynamicSinglePoint> dyn(new CDynamicSinglePoint());
   dyn->m_dTestHeight = h;
   dyn->m_strTestHeight = heightText;
   AcDbObjectIdArray buildingIds, roofIds;
   if (!SplitRoofEntities(dlg->m_obstructionIds, buildingIds, roofIds)) {
     acutPrintf("\n提取建筑物参数错误，程序结束!");
+    dyn->EraseLiveText();
     ShowMainPanelAfterRun();
     RestoreLayer(layer);
     ReleaseDialog();
-    delete dyn;
     return RTNORM;
   }
   for (int i = 0; i < buildingIds.length(); ++i) {
@@ -287,6 +288,7 @@ int RunSinglePointAnalysis() {
   SetSysVar("CMDECHO", 0);
   PickPoints(*dyn, number, u, markerArg, period);
   SetSysVar("CMDECHO", 1);
+  dyn->EraseLiveText();
   RestoreLayer(layer);
 
   // The log keeps the height as the window shows it now, or the last one the
@@ -296,7 +298,6 @@ int RunSinglePointAnalysis() {
   if (g_pMainDlg != nullptr)
     LogPointAnalysis(handles, related, GetAssayKindName(1, ASSAY_POINT), g_pMainDlg, h);
   ReleaseDialog();
-  delete dyn;
   return RTNORM;
 }
 

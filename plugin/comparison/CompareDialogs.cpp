@@ -785,15 +785,15 @@ int OpenCompareDlg(Dlg*& slot, UINT templateId, const char* allocText, BOOL (*cl
     return 1;
   }
   ResourceScope resources;
-  if (!CreateModelessWindow(slot, templateId, allocText, "\n不能创建对话框.\n")) {
+  // At unload the window saves what a closing that cannot stay open keeps.
+  const auto unload = [&slot, close] {
+    if (slot != nullptr) slot->SaveOnForcedClose();
+    close();
+  };
+  if (!CreateModelessWindow(slot, templateId, unload, allocText, "\n不能创建对话框.\n")) {
     ShowMainPanelWindow();
     return 0;
   }
-  // At unload the window saves what a closing that cannot stay open keeps.
-  RegisterModelessWindow(&slot, [&slot, close] {
-    if (slot != nullptr) slot->SaveOnForcedClose();
-    close();
-  });
   slot->ShowWindow(SW_SHOW);
   HidePanel();
   return 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ShowAtEnd.h"
 #include "AssayLog.h"
 #include "BuildingRecord.h"
 #include "AssayLogRecords.h"
@@ -38,8 +39,10 @@ class RunScope {
  public:
   RunScope() : layer_(CurrentLayer()) { SetSysVar("CMDECHO", 0); }
   ~RunScope() {
-    SetSysVar("CMDECHO", 1);
-    if (!layer_.IsEmpty()) SetSysVar("CLAYER", (const char*)layer_);
+    AtScopeEnd([this] {
+      SetSysVar("CMDECHO", 1);
+      if (!layer_.IsEmpty()) SetSysVar("CLAYER", (const char*)layer_);
+    });
   }
   static CString CurrentLayer() {
     resbuf rb;
@@ -124,7 +127,7 @@ class PassMeter {
     acedSetStatusBarProgressMeter("正在分析,请等候...", 0, passes > 0 && passes < 1e9 ? (int)passes : 1);
     acedSetStatusBarProgressMeterPos(0);
   }
-  ~PassMeter() { acedRestoreStatusBar(); }
+  ~PassMeter() { AtScopeEnd([] { acedRestoreStatusBar(); }); }
   bool Step() {
     if (!broken_ && acedUsrBrk()) broken_ = true;
     return !broken_;

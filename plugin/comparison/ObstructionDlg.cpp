@@ -92,8 +92,10 @@ class CStatusBarMeter : public CSearchMeter {
     acedSetStatusBarProgressMeterPos(0);
   }
   ~CStatusBarMeter() override {
-    acedSetStatusBarProgressMeterPos(100);
-    acedRestoreStatusBar();
+    AtScopeEnd([] {
+      acedSetStatusBarProgressMeterPos(100);
+      acedRestoreStatusBar();
+    });
   }
   void Step() override {
     if (++m_nCounter % m_nDivisor == 0) acedSetStatusBarProgressMeterPos(m_nCounter / m_nDivisor);
@@ -636,10 +638,9 @@ void CZdfxDlg::ExportText() {
 int OpenObstructionDlg(UINT templateId) {
   if (g_pObstructionDlg != nullptr) return 1;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pObstructionDlg, templateId, "Unable to alloct memory !",
-                            "Unable to create dialog!", "启动对话框失败!"))
+  if (!CreateModelessWindow(g_pObstructionDlg, templateId, [] { CloseObstructionDlg(); },
+                            "Unable to alloct memory !", "Unable to create dialog!", "启动对话框失败!"))
     return 0;
-  RegisterModelessWindow(&g_pObstructionDlg, [] { CloseObstructionDlg(); });
   g_pObstructionDlg->ShowWindow(SW_SHOW);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);

@@ -2,6 +2,7 @@
 
 #include "DrawingToolHooks.h"
 #include "HostCommandLine.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "ShowAtEnd.h"
@@ -287,16 +288,10 @@ void STARTCLEAR() {
   }
   RegisterClearScrTemplate();
   ResourceScope resources;
-  CClearScr* dlg = new CClearScr(acedGetAcadFrame());
-  g_pClearScrDlg = dlg;
-  if (!dlg->Create(IDD_CLEAR_SCR, acedGetAcadFrame())) {
-    // A window that failed half-way was freed by its own destruction.
-    if (g_pClearScrDlg == dlg) delete dlg;
-    g_pClearScrDlg = nullptr;
+  if (MakeModelessWindow(g_pClearScrDlg, IDD_CLEAR_SCR, [] { DestroyClearScr(); },
+                         [] { return new CClearScr(acedGetAcadFrame()); }) != ModelessMade::kWhole)
     return;
-  }
-  RegisterModelessWindow(&g_pClearScrDlg, [] { DestroyClearScr(); });
-  dlg->ShowWindow(SW_SHOW);
+  g_pClearScrDlg->ShowWindow(SW_SHOW);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "LayerTools.h"
 
+#include "ShowAtEnd.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "acdocman.h"
@@ -207,17 +209,11 @@ bool OpenLayerMgrDlg() {
   if (g_pLayerDlg != nullptr) return true;
   RegisterLayerMgrTemplate();
   ResourceScope resources;
-  CLayerMgrDlg* dlg = new CLayerMgrDlg(acedGetAcadFrame());
-  g_pLayerDlg = dlg;
-  if (!dlg->Create(IDD_LAYER_MGR, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
-    // A window that failed half-way was freed by its own destruction.
-    if (g_pLayerDlg == dlg) delete dlg;
-    g_pLayerDlg = nullptr;
-    return false;
-  }
-  RegisterModelessWindow(&g_pLayerDlg, [] { DestroyLayerMgrDlg(); });
-  return true;
+  if (MakeModelessWindow(g_pLayerDlg, IDD_LAYER_MGR, [] { DestroyLayerMgrDlg(); },
+                         [] { return new CLayerMgrDlg(acedGetAcadFrame()); }) == ModelessMade::kWhole)
+    return true;
+  AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
+  return false;
 }
 
 bool DestroyLayerMgrDlg() {
@@ -284,7 +280,7 @@ int setlayeronoff() {
   CString layer = Set0();
   struct Restore {
     CString layer;
-    ~Restore() { Set1(layer); }
+    ~Restore() { AtScopeEnd([this] { Set1(layer); }); }
   } restore{layer};
 
   const resbuf* args = acedGetArgs();

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "kdfirstfailure.h"
+
 namespace {
 
 struct Entry {
@@ -36,17 +38,22 @@ class Registry {
   }
   int Count() const { return (int)entries_.size(); }
   // Takes the entries out first, so routines may unregister freely; anything
-  // registered while running is run too.
+  // registered while running is run too. A routine that throws does not stop
+  // the others: the first failure is thrown on when every one has run.
   int RunAll() {
     int ran = 0;
+    KdFirstFailure routines;
     while (!entries_.empty()) {
       std::vector<Entry> batch;
       batch.swap(entries_);
       for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-        if (it->routine) it->routine();
+        routines.Run([&] {
+          if (it->routine) it->routine();
+        });
         ++ran;
       }
     }
+    routines.Rethrow();
     return ran;
   }
 

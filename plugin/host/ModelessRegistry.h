@@ -18,11 +18,13 @@ void RegisterModelessWindow(const void* key, std::function<void()> destroy);
 void UnregisterModelessWindow(const void* key);
 bool IsModelessWindowRegistered(const void* key);
 int ModelessWindowCount();
-// Destroys every registered window; returns how many routines ran.
+// Destroys every registered window; returns how many routines ran. A routine
+// that throws stops none of the others; the first failure is thrown on after.
 int DestroyModelessWindows();
 
 void RegisterWorkerThread(const void* key, std::function<void()> stopAndJoin);
 void UnregisterWorkerThread(const void* key);
 int WorkerThreadCount();
-// Stops and joins every registered thread; returns how many routines ran.
+// Stops and joins every registered thread; returns how many routines ran
+// (failures as for the windows).
 int StopWorkerThreads();

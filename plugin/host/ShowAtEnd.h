@@ -1,7 +1,19 @@
-// Showing a window again when the command it hid itself for ends.
+// The ends of a command's scopes: steps that may fail, and showing a window
+// again when the command it hid itself for ends.
 #pragma once
 
 #include <afxwin.h>
+
+// A step of a scope's end (a destructor) that may fail, short of memory: what
+// it throws is dropped, as a destructor neither throws nor stops the ones
+// after it. What the step restores then lags behind.
+template <class Step>
+void AtScopeEnd(const Step& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+  }
+}
 
 // Shows the window the pointer names when the scope ends, however it ends (a
 // failure the command's guard catches included). The pointer is read then, so
@@ -13,10 +25,9 @@ class ShowWindowAtEnd {
   ShowWindowAtEnd(const ShowWindowAtEnd&) = delete;
   ShowWindowAtEnd& operator=(const ShowWindowAtEnd&) = delete;
   ~ShowWindowAtEnd() {
-    try {
+    AtScopeEnd([this] {
       if (m_window != nullptr && m_window->m_hWnd != NULL) m_window->ShowWindow(SW_SHOW);
-    } catch (...) {
-    }
+    });
   }
 
  private:

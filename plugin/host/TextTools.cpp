@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ShowAtEnd.h"
 #include "DrawingToolHooks.h"
 #include "SettingsFiles.h"
 #include "TextSpec.h"
@@ -212,7 +213,7 @@ int c_kdDim() {
   CString layer = Set0();
   struct Restore {
     CString layer;
-    ~Restore() { Set1(layer); }
+    ~Restore() { AtScopeEnd([this] { Set1(layer); }); }
   } restore{layer};
 
   ads_point p1, p2;

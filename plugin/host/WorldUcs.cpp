@@ -1,5 +1,6 @@
 #include "WorldUcs.h"
 
+#include "ShowAtEnd.h"
 #include "aced.h"
 #include "acedads.h"
 
@@ -8,4 +9,6 @@ CWorldUcs::CWorldUcs() {
   acedCommand(RTSTR, "UCS", RTSTR, "W", RTNONE);
 }
 
-CWorldUcs::~CWorldUcs() { acedSetCurrentUCS(m_user); }
+CWorldUcs::~CWorldUcs() {
+  AtScopeEnd([this] { acedSetCurrentUCS(m_user); });
+}

@@ -870,14 +870,14 @@ LRESULT CEnvelopeDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocC
 bool OpenEnvelopeDlg(UINT templateId) {
   if (g_pEnvelopeDlg != nullptr) return true;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pEnvelopeDlg, templateId)) return false;
-  RegisterModelessWindow(&g_pEnvelopeDlg, [] {
-    if (g_pEnvelopeDlg == nullptr) return;
-    g_pEnvelopeDlg->m_search.m_bBusy = false;
-    g_pEnvelopeDlg->StopWorker();
-    std::remove(KdPath(WorkingFilePath()).c_str());
-    DestroyEnvelopeDlg();
-  });
+  if (!CreateModelessWindow(g_pEnvelopeDlg, templateId, [] {
+        if (g_pEnvelopeDlg == nullptr) return;
+        g_pEnvelopeDlg->m_search.m_bBusy = false;
+        g_pEnvelopeDlg->StopWorker();
+        std::remove(KdPath(WorkingFilePath()).c_str());
+        DestroyEnvelopeDlg();
+      }))
+    return false;
   RegisterDocWindow(kDocWndEnvelope, [] { return (CWnd*)g_pEnvelopeDlg; }, DestroyEnvelopeDlg);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);

@@ -177,10 +177,8 @@ CGdtsDlg::CGdtsDlg(CWnd* pParent)
   ResetResults();
 }
 
-CGdtsDlg::~CGdtsDlg() {
-  LoadSaveSettings(false);
-  ResetResults();
-}
+// gdts.dat is written by the close (CloseHeightInferenceDlg), never here.
+CGdtsDlg::~CGdtsDlg() { ResetResults(); }
 
 void CGdtsDlg::DoDataExchange(CDataExchange* pDX) {
   CAcUiDialog::DoDataExchange(pDX);
@@ -453,8 +451,8 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
     if (m_hWnd != NULL) UpdateData(FALSE);
     return true;
   }
-  // The window is gone by now: a value the file would refuse is named on the
-  // command line and nothing is written.
+  // A value the file would refuse is named on the command line and nothing
+  // is written.
   CString why;
   if (!KdTakesBack(kGdtsCodec, TypedSettings(), &why)) {
     acutPrintf("\n%s未保存: %s\n", (LPCSTR)path, (LPCSTR)why);
@@ -860,8 +858,9 @@ bool CGdtsDlg::SearchHeights() {
     m_decidedHeights.Add(search.m_heights[k]);
   }
   if (result != CHeightSearch::kDone) return false;
+  // The labels and the entry are one command: undone together, or both stand.
+  m_bLogPending = true;
   SendHeightLabelCommand();
-  SendMsgToAutoCAD("(logHeightAssay)\n");
   TIME_1(true);
   return true;
 }
@@ -871,10 +870,8 @@ bool CGdtsDlg::SearchHeights() {
 int OpenHeightInferenceDlg(UINT templateId) {
   if (g_pHeightInferenceDlg != nullptr) return 1;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pHeightInferenceDlg, templateId, "Unable to allocate a singlepointDia.",
-                            "Unable to create the dialog."))
+  if (!CreateModelessWindow(g_pHeightInferenceDlg, templateId, [] { CloseHeightInferenceDlg(); }))
     return 0;
-  RegisterModelessWindow(&g_pHeightInferenceDlg, [] { CloseHeightInferenceDlg(); });
   g_pHeightInferenceDlg->ShowWindow(SW_SHOW);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);
@@ -883,10 +880,14 @@ int OpenHeightInferenceDlg(UINT templateId) {
 
 int CloseHeightInferenceDlg() {
   // Every route takes what was typed first (退出 and the close box have
-  // refused what they refuse already).
-  if (g_pHeightInferenceDlg != nullptr) g_pHeightInferenceDlg->TakeEachTyped();
-  const bool done = DestroyModelessWindow(g_pHeightInferenceDlg);
-  ShowMainPanelWindow();
+  // refused what they refuse already) and writes gdts.dat.
+  const bool done = CloseModelessWindow(
+      g_pHeightInferenceDlg,
+      [](CGdtsDlg& dlg) {
+        dlg.TakeEachTyped();
+        dlg.LoadSaveSettings(false);
+      },
+      ShowMainPanelWindow);
   return done ? 1 : 0;
 }
 

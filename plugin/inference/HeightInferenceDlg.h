@@ -97,6 +97,8 @@ class CGdtsDlg : public CAcUiDialog {
   CHeightArray m_decidedHeights;
   // Labels drawn by gdtsBldgH and the building of each.
   AcDbObjectIdArray m_labelIds, m_labelOwnerIds;
+  // An analysis done whose log entry gdtsBldgH writes with its labels.
+  bool m_bLogPending = false;
 
   // The message for the first control value out of its limits, or empty;
   // control gets its edit.
@@ -164,5 +166,5 @@ int OpenHeightInferenceDlg(UINT templateId = CGdtsDlg::IDD);
 int CloseHeightInferenceDlg();
 // Body of gdtsSelEnt.
 int HeightInferenceSelect();
-// Types "(gdtsBldgH)\n".
+// Types "(gdtsBldgH)\n": the labels and, after an analysis, its log entry in one step.
 void SendHeightLabelCommand();

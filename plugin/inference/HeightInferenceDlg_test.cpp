@@ -18,6 +18,7 @@
 #include "DictStorage.h"
 #include "FileSizeLimitTesting.h"
 #include "TypedClickTesting.h"
+#include "FailurePointsTesting.h"
 #include "HeightResults.h"
 #include "InferenceEntries.h"
 #include "MainDialog.h"
@@ -665,3 +666,52 @@ TEST_F(HeightInferenceTest, RefusedValuesStartNoPickAndNoAnalysis) {
     EXPECT_EQ(120, g_pHeightInferenceDlg->m_nControlMinutes);
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+namespace {
+
+// The labels and the log entry of an analysis are one step: wherever it runs
+// short, the drawing keeps the earlier labels without a new entry, or the new
+// labels with it.
+TEST_F(HeightInferenceTest, LabelsAndTheirLogEntryStandOrFailTogether) {
+  Scene();
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickScene(dlg);
+  const std::string out = Run({"@dlg CGdtsDlg click 601"});
+  ASSERT_EQ(2, dlg->m_decidedIds.length()) << out;
+  EXPECT_FALSE(Has(out, "logHeightAssay")) << out;
+  ASSERT_EQ(1, LogCount("高度推算"));
+  ASSERT_EQ(2, dlg->m_labelIds.length());
+  acedRegCmds->addCommand("KD_GD_TEST", "KDGDSTEP", "KDGDSTEP", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  failure_points::ExpectStepStandsWithItsEntry(
+      [&](const std::string& line) { return Run({line}); }, "KDGDSTEP", [] { gdtsBldgH(); }, dlg->m_bLogPending,
+      [] { return LogCount("高度推算"); }, [dlg] { return dlg->m_labelIds[0]; }, [] { return Labels().size(); });
+  acedRegCmds->removeGroup("KD_GD_TEST");
+}
+
+// Closed by each route while memory runs short at any point, gdts.dat is as
+// it was or holds every typed value; the window is gone whole with the panel
+// shown, or stays whole and registered.
+TEST_F(HeightInferenceTest, AClosingThatRunsShortKeepsTheSettingsFileWhole) {
+  acedRegCmds->addCommand("KD_GD_TEST", "KDGDCLOSE", "KDGDCLOSE", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  const auto open = [&] {
+    std::ofstream(install_ + "gdts.dat", std::ios::binary) << "1|2.5|90|60|0.1";
+    EXPECT_NE(nullptr, Open());
+    Run({"@dlg CGdtsDlg set 571 100", "@dlg CGdtsDlg set 604 3.5"});
+    std::ifstream in(install_ + "gdts.dat", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  open();
+  CloseHeightInferenceDlg();
+  std::ifstream in(install_ + "gdts.dat", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE("1|2.5|90|60|0.1", whole);
+  failure_points::ExpectClosesWhole<CGdtsDlg>(
+      failure_points::CloseRoutes(g_pHeightInferenceDlg, CGdtsDlg::IDC_CLOSE), open, [&](const std::string& line) { return Run({line}); }, "KDGDCLOSE", install_ + "gdts.dat", whole,
+      g_pHeightInferenceDlg, g_pMainDlg, [] { CloseHeightInferenceDlg(); });
+  acedRegCmds->removeGroup("KD_GD_TEST");
+}
+
+}  // namespace
+#endif

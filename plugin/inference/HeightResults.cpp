@@ -1,6 +1,7 @@
 #include "HeightResults.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "AssayLog.h"
 #include "DictStorage.h"
@@ -8,6 +9,7 @@
 #include "HeightInferenceDlg.h"
 #include "IdIndex.h"
 #include "MainDialog.h"
+#include "PendingEntry.h"
 #include "TextSpec.h"
 #include "acedads.h"
 #include "razod60.h"
@@ -60,9 +62,16 @@ void FillHeightAssaySource(const CGdtsDlg& w, CHeightAssaySource& out) {
   }
 }
 
-int DrawHeightLabels() {
-  CGdtsDlg* w = WindowOnCurrentDrawing(g_pHeightInferenceDlg);
-  if (w == nullptr) return RTERROR;
+namespace {
+bool WriteHeightEntry(const CGdtsDlg& w) {
+  const CString kind = GetAssayKindName(2, ASSAY_HEIGHT);
+  CHeightAssaySource source;
+  FillHeightAssaySource(w, source);
+  return WriteHeightAssayLog(kind, g_pMainDlg, &source) != 0;
+}
+
+// The labels drawn; labelIds and ownerIds, the window's lists as they then are.
+int DrawLabels(CGdtsDlg* w, AcDbObjectIdArray& labelIds, AcDbObjectIdArray& ownerIds) {
   const AcDbObjectIdArray ids = w->m_decidedIds;
   CHeightArray heights;
   heights.Copy(w->m_decidedHeights);
@@ -74,13 +83,13 @@ int DrawHeightLabels() {
   for (int i = 0; i < ids.length(); ++i) {
     // An erased building gets no label.
     if (!IsLivePick(ids[i])) continue;
-    const int old = w->m_labelOwnerIds.find(ids[i]);
+    const int old = ownerIds.find(ids[i]);
     if (old >= 0) {
       AcDbObjectIdArray label;
-      label.append(w->m_labelIds[old]);
+      label.append(labelIds[old]);
       EraseSs(label);
-      w->m_labelIds.removeAt(old);
-      w->m_labelOwnerIds.removeAt(old);
+      labelIds.removeAt(old);
+      ownerIds.removeAt(old);
     }
     AcGePoint3dArray points;
     DivideEnt(ids[i], points, 8);
@@ -96,20 +105,38 @@ int DrawHeightLabels() {
     AcDbObjectId text;
     MakeCenteredTextOnLayer(centre, FormatBuildableLabel(heights[i]), textHeight, 0, kLabelColour,
                             &text);
-    w->m_labelIds.append(text);
-    w->m_labelOwnerIds.append(ids[i]);
+    labelIds.append(text);
+    ownerIds.append(ids[i]);
   }
   Set1(layer);
   return RTNORM;
 }
 
+}  // namespace
+
+int DrawHeightLabels() {
+  CGdtsDlg* w = WindowOnCurrentDrawing(g_pHeightInferenceDlg);
+  if (w == nullptr) return RTERROR;
+  // The window's lists change only when the step stands: one that fails is
+  // undone in the drawing and leaves them naming what is there.
+  AcDbObjectIdArray labelIds, ownerIds;
+  const int drawn = DrawWithPendingEntry(
+      w->m_bLogPending,
+      [&] {
+        labelIds = w->m_labelIds;
+        ownerIds = w->m_labelOwnerIds;
+        return DrawLabels(w, labelIds, ownerIds);
+      },
+      [w] { return WriteHeightEntry(*w); });
+  w->m_labelIds = std::move(labelIds);
+  w->m_labelOwnerIds = std::move(ownerIds);
+  return drawn;
+}
+
 int LogHeightInference() {
-  const CString kind = GetAssayKindName(2, ASSAY_HEIGHT);
   if (g_pMainDlg == nullptr) return RTERROR;
   CGdtsDlg* w = WindowOnCurrentDrawing(g_pHeightInferenceDlg);
   if (w == nullptr) return RTERROR;
-  CHeightAssaySource source;
-  FillHeightAssaySource(*w, source);
-  WriteHeightAssayLog(kind, g_pMainDlg, &source);
-  return RTNORM;
+  w->m_bLogPending = false;
+  return WriteHeightEntry(*w) ? RTNORM : RTERROR;
 }

@@ -1,6 +1,6 @@
 // Results of the building height inference: the "可建…(米)" labels on
 // KD_RZ_TSFX (gdtsBldgH) and the "高度推算" entry of the analysis log
-// (logHeightAssay), both read from the open height inference window.
+// (logHeightAssay; after an analysis written by gdtsBldgH), both read from the open height inference window.
 #pragma once
 
 #include <afx.h>
@@ -17,6 +17,7 @@ CString FormatBuildableLabel(double height);
 // its height), so every stored height belongs to the building beside it.
 void FillHeightAssaySource(const CGdtsDlg& window, CHeightAssaySource& out);
 
-// Bodies of gdtsBldgH and logHeightAssay.
+// Bodies of gdtsBldgH and logHeightAssay. After an analysis gdtsBldgH also
+// writes its entry, so the labels and the entry are one step.
 int DrawHeightLabels();
 int LogHeightInference();

@@ -576,14 +576,14 @@ int OpenPlotRatioDlg(const CString& workingFile, int generation, UINT templateId
   // The window reads them while it initialises.
   PendingFile() = workingFile;
   PendingGeneration() = generation;
-  if (!CreateModelessWindow(g_pPlotRatioDlg, templateId)) return 0;
-  RegisterModelessWindow(&g_pPlotRatioDlg, [] {
-    if (CPlotRatioDlg* dlg = g_pPlotRatioDlg) {
-      dlg->TakeEachTyped();
-      dlg->SaveSettings();
-    }
-    ClosePlotRatioDlg();
-  });
+  if (!CreateModelessWindow(g_pPlotRatioDlg, templateId, [] {
+        if (CPlotRatioDlg* dlg = g_pPlotRatioDlg) {
+          dlg->TakeEachTyped();
+          dlg->SaveSettings();
+        }
+        ClosePlotRatioDlg();
+      }))
+    return 0;
   g_pPlotRatioDlg->ShowWindow(SW_SHOW);
   if (g_pEnvelopeDlg != nullptr && g_pEnvelopeDlg->m_hWnd != NULL && g_pEnvelopeDlg->IsWindowVisible())
     g_pEnvelopeDlg->ShowWindow(SW_HIDE);

@@ -28,6 +28,7 @@
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
+#include "PendingEntry.h"
 #include "PickKeyword.h"
 #include "PositionSearch.h"
 #include "ShiftCandidates.h"
@@ -112,7 +113,7 @@ class CStatusMeter {
     acedSetStatusBarProgressMeter("正在分析，请稍候...", 0, 100);
     acedSetStatusBarProgressMeterPos(0);
   }
-  ~CStatusMeter() { acedRestoreStatusBar(); }
+  ~CStatusMeter() { AtScopeEnd([] { acedRestoreStatusBar(); }); }
   void Step() {
     ++m_nDone;
     const int pos = (int)std::min<long long>(100, 100LL * m_nDone / m_nTotal);
@@ -169,9 +170,8 @@ CWztsDlg::CWztsDlg(CWnd* pParent)
       m_bTwoWay(1),
       m_docTie([this] {
         m_bBusy = 0;
-        TakeEachTyped();
-        SaveSettings();
-        CloseNow();
+        if (g_pPositionInferenceDlg != this) return CloseNow();
+        ClosePositionInferenceDlg(true, true);
       }) {
   for (AcDbObjectIdArray* ids : {&m_existingBuildingIds, &m_existingLineIds, &m_existingWindowIds,
                                  &m_proposedBuildingIds, &m_proposedLineIds})
@@ -414,8 +414,8 @@ LRESULT CWztsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CWztsDlg::OnClose() {
   if (m_bBusy) return;
   if (!TakeTyped(false)) return;  // a refused value keeps the window open, nothing written
-  SaveSettings();
-  CloseNow();
+  if (g_pPositionInferenceDlg != this) return CloseNow();
+  ClosePositionInferenceDlg(true);
 }
 
 void CWztsDlg::CloseNow() {
@@ -929,8 +929,10 @@ void CWztsDlg::Analyse() {
   }
   TIME_1(true);
   EndBusy();
-  if (m_dForwardEnd > 1e-7 || (m_bTwoWay && m_dBackwardEnd > 1e-7)) SendMsgToAutoCAD("wztsOutput\n");
-  SendMsgToAutoCAD("(save_wzts_log)\n");
+  // The arrows and the log entry are one command: undone together, or both stand.
+  m_bLogPending = true;
+  SendMsgToAutoCAD(m_dForwardEnd > 1e-7 || (m_bTwoWay && m_dBackwardEnd > 1e-7) ? "wztsOutput\n"
+                                                                                 : "(save_wzts_log)\n");
 }
 
 // ---- Opening, closing and the typed commands ----
@@ -938,25 +940,26 @@ void CWztsDlg::Analyse() {
 int OpenPositionInferenceDlg(UINT templateId) {
   if (g_pPositionInferenceDlg != nullptr) return 1;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pPositionInferenceDlg, templateId)) return 0;
-  RegisterModelessWindow(&g_pPositionInferenceDlg, [] {
-    if (CWztsDlg* dlg = g_pPositionInferenceDlg) {
-      dlg->m_bBusy = 0;
-      dlg->TakeEachTyped();
-      dlg->SaveSettings();
-    }
-    ClosePositionInferenceDlg();
-  });
+  if (!CreateModelessWindow(g_pPositionInferenceDlg, templateId, [] {
+        if (CWztsDlg* dlg = g_pPositionInferenceDlg) dlg->m_bBusy = 0;
+        ClosePositionInferenceDlg(true, true);
+      }))
+    return 0;
   g_pPositionInferenceDlg->ShowWindow(SW_SHOW);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);
   return 1;
 }
 
-int ClosePositionInferenceDlg() {
+int ClosePositionInferenceDlg(bool save, bool takeEach) {
   if (g_pPositionInferenceDlg != nullptr && g_pPositionInferenceDlg->m_bBusy) return 0;
-  const bool done = DestroyModelessWindow(g_pPositionInferenceDlg);
-  ShowMainPanelWindow();
+  const bool done = CloseModelessWindow(
+      g_pPositionInferenceDlg,
+      [&](CWztsDlg& dlg) {
+        if (takeEach) dlg.TakeEachTyped();
+        if (save) dlg.SaveSettings();
+      },
+      ShowMainPanelWindow);
   return done ? 1 : 0;
 }
 
@@ -965,15 +968,9 @@ int WztsSelectCommand() {
   return dlg != nullptr ? dlg->Select() : RTERROR;
 }
 
-int WztsOutputCommand() {
-  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
-  return dlg != nullptr ? dlg->Output() : RTERROR;
-}
-
-int SaveWztsLogCommand() {
-  if (g_pMainDlg == nullptr) return RTERROR;
-  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
-  if (dlg == nullptr) return RTERROR;
+namespace {
+bool WritePositionEntry(CWztsDlg* dlg) {
+  dlg->m_bLogPending = false;
   // The values the analysis took (it commits what was typed first).
   CPosAssaySource source;
   source.m_lists[0] = dlg->m_existingBuildingIds;
@@ -990,8 +987,22 @@ int SaveWztsLogCommand() {
   source.m_nTwoWay = dlg->m_bTwoWay;
   source.m_strForward = dlg->m_strForward;
   source.m_strBackward = dlg->m_strBackward;
-  if (!WritePosAssayLog(GetAssayKindName(2, ASSAY_POSITION), g_pMainDlg, &source))
-    AfxMessageBox("日志记录出错！", MB_OK | MB_ICONSTOP);
+  return WritePosAssayLog(GetAssayKindName(2, ASSAY_POSITION), g_pMainDlg, &source) != 0;
+}
+}  // namespace
+
+int WztsOutputCommand() {
+  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
+  if (dlg == nullptr) return RTERROR;
+  return DrawWithPendingEntry(
+      dlg->m_bLogPending, [dlg] { return dlg->Output(); }, [dlg] { return WritePositionEntry(dlg); });
+}
+
+int SaveWztsLogCommand() {
+  if (g_pMainDlg == nullptr) return RTERROR;
+  CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
+  if (dlg == nullptr) return RTERROR;
+  if (!WritePositionEntry(dlg)) AfxMessageBox("日志记录出错！", MB_OK | MB_ICONSTOP);
   return RTNORM;
 }
 

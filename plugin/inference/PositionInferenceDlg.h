@@ -4,8 +4,8 @@
 // switches between them, both selections stay), the proposed buildings and
 // the proposed sample lines with their receiving heights, and the control
 // parameters, which outlive it in wzts.dat. Picking goes through the typed
-// command wztsSelect; an analysis types wztsOutput (arrows and moved copies)
-// and (save_wzts_log).
+// command wztsSelect; an analysis types wztsOutput (arrows and moved copies,
+// then its log entry in the same step) or, with no range, (save_wzts_log).
 #pragma once
 
 #include <afxcmn.h>
@@ -90,6 +90,8 @@ class CWztsDlg : public CAcUiDialog {
   double m_dDirection;
   int m_bTwoWay;
   CString m_strForward, m_strBackward;
+  // An analysis done whose log entry wztsOutput writes with its arrows.
+  bool m_bLogPending = false;
   CLabel m_labelExistingKind;
 
   void LoadSettings();
@@ -169,7 +171,10 @@ extern CWztsDlg* g_pPositionInferenceDlg;
 // The template id is for tests (a missing template makes creation fail).
 int OpenPositionInferenceDlg(UINT templateId = CWztsDlg::IDD);
 // 0 while an analysis runs; else the window destroyed, the panel shown.
-int ClosePositionInferenceDlg();
+// save: wzts.dat written first; takeEach: before that, each typed edit taken
+// alone (the routes that cannot stay open). The window goes and the panel is
+// shown even when that fails (the failure is thrown on after).
+int ClosePositionInferenceDlg(bool save = false, bool takeEach = false);
 // Bodies of c:wztsSelect, c:wztsOutput and save_wzts_log.
 int WztsSelectCommand();
 int WztsOutputCommand();

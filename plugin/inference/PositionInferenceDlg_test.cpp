@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "AnalysesTestSupport.h"
 #include "DxfCheck.h"
+#include "FailurePointsTesting.h"
 #include "FileSizeLimitTesting.h"
 #include "InferenceEntries.h"
 #include "InferenceLimits.h"
@@ -138,6 +140,16 @@ class WztsTest : public PanelHostTest {
     Pick(565, {"R", "10,30", ""});
     Pick(602, {"R", "15,39.9", "", "", ""});
     Run({"@dlg CWztsDlg set 595 0", "@dlg CWztsDlg set 584 60", "@dlg CWztsDlg set 597 5"});
+  }
+  // The site picked in an open window and analysed; the window (null when it
+  // did not open), with what the analysis printed in out.
+  CWztsDlg* AnalyseSite(std::string& out) {
+    Site();
+    CWztsDlg* dlg = Open();
+    if (dlg == nullptr) return nullptr;
+    PickSite();
+    out = Run({"@dlg CWztsDlg click 601"});
+    return dlg;
   }
   AcDbObjectId existing_, line_, proposed_;
 };
@@ -543,11 +555,9 @@ TEST_F(WztsTest, AProposedBlockOnAnExistingOneStopsTheAnalysis) {
 }
 
 TEST_F(WztsTest, AnAnalysisDrawsArrowsAndCopiesAndIsLogged) {
-  Site();
-  CWztsDlg* dlg = Open();
+  std::string out;
+  CWztsDlg* dlg = AnalyseSite(out);
   ASSERT_NE(nullptr, dlg);
-  PickSite();
-  const std::string out = Run({"@dlg CWztsDlg click 601"});
   EXPECT_EQ(0, dlg->m_bBusy);
   EXPECT_FALSE(dlg->m_progress.IsWindowVisible());
   // The status-bar meter of the long runs shows the progress.
@@ -768,6 +778,71 @@ TEST_F(WztsTest, AFailedAllocationInAPickShowsTheWindowAgain) {
     if (!dlg->IsWindowVisible()) dlg->ShowWindow(SW_SHOW);
   }
   EXPECT_GE(guarded, 2);
+  acedRegCmds->removeGroup("KD_WZ_TEST");
+}
+
+// Closed by each route while memory runs short at any point, wzts.dat is as
+// it was or holds every typed value; the window is gone whole with the panel
+// shown, or stays whole and registered.
+TEST_F(WztsTest, AClosingThatRunsShortKeepsTheSettingsFileWhole) {
+  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZCLOSE", "KDWZCLOSE", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  WriteSettings(install_ + "expected.dat", {100, 2.0, 3.0, 50, 30.5, 0, 1});
+  failure_points::ExpectClosesWhole<CWztsDlg>(
+      failure_points::CloseRoutes(g_pPositionInferenceDlg, CWztsDlg::IDC_EXIT),
+      [&] {
+        WriteSettings(install_ + "wzts.dat", {90, 2.0, 3.0, 50, 45.0, 0, 1});
+        EXPECT_NE(nullptr, Open());
+        Run({"@dlg CWztsDlg set 571 100", "@dlg CWztsDlg set 595 30.5"});
+        return ReadFile(install_ + "wzts.dat");
+      },
+      [&](const std::string& line) { return Run({line}); }, "KDWZCLOSE", install_ + "wzts.dat",
+      ReadFile(install_ + "expected.dat"), g_pPositionInferenceDlg, g_pMainDlg,
+      [] { ClosePositionInferenceDlg(); });
+  acedRegCmds->removeGroup("KD_WZ_TEST");
+}
+
+// Opened while memory runs short at any point, the window is made whole and
+// registered, or not at all; the next opening then makes it as usual.
+TEST_F(WztsTest, AnOpeningThatRunsShortMakesTheWindowWholeOrNotAtAll) {
+  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZOPEN", "KDWZOPEN", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  failure_points::Route() = [] { RunPanelBody(kBodyPositionInference); };
+  const int failed = failure_points::Sweep(
+      [] {}, [&] { return Run({"KDWZOPEN"}); },
+      [&](bool, const std::string& out) {
+        if (CWztsDlg* dlg = g_pPositionInferenceDlg) {
+          EXPECT_TRUE(::IsWindow(dlg->m_hWnd)) << out;
+          EXPECT_TRUE(IsModelessWindowRegistered(&g_pPositionInferenceDlg)) << out;
+          // Its initialisation ran to the end: the edits show the settings.
+          EXPECT_EQ(dlg->m_nStandard, (int)dlg->GetDlgItemInt(571)) << out;
+          ClosePositionInferenceDlg();
+        } else {
+          EXPECT_FALSE(IsModelessWindowRegistered(&g_pPositionInferenceDlg)) << out;
+        }
+        ASSERT_NE(nullptr, Open()) << opened_;
+        EXPECT_TRUE(g_pPositionInferenceDlg->IsWindowVisible());
+        ClosePositionInferenceDlg();
+      },
+      // The window's own box when the window itself cannot be allocated.
+      [](const std::string& out) { return Has(out, u8"内存不足") || Has(out, "Unable to allocate"); });
+  EXPECT_GE(failed, 2);
+  failure_points::Route() = nullptr;
+  acedRegCmds->removeGroup("KD_WZ_TEST");
+}
+
+// The arrows and the log entry of an analysis are one step: wherever it runs
+// short, the drawing keeps the earlier arrow without a new entry, or the new
+// arrow with it.
+TEST_F(WztsTest, ArrowsAndTheirLogEntryStandOrFailTogether) {
+  std::string out;
+  CWztsDlg* dlg = AnalyseSite(out);
+  ASSERT_NE(nullptr, dlg);
+  EXPECT_FALSE(Has(out, "save_wzts_log")) << out;
+  ASSERT_EQ(1, LogCount("位置推算")) << out;
+  ASSERT_EQ(1u, Inserts("darrow").size());
+  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZSTEP", "KDWZSTEP", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  failure_points::ExpectStepStandsWithItsEntry(
+      [&](const std::string& line) { return Run({line}); }, "KDWZSTEP", [] { c_wztsOutput(); }, dlg->m_bLogPending,
+      [] { return LogCount("位置推算"); }, [] { return Inserts("darrow")[0]; }, [] { return Inserts("darrow").size(); });
   acedRegCmds->removeGroup("KD_WZ_TEST");
 }
 

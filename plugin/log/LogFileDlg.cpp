@@ -14,6 +14,7 @@
 #include "DocEvents.h"
 #include "DrawingRoutines.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
@@ -612,21 +613,15 @@ void CTamberAllLogFileDlg::PostNcDestroy() {
 int OpenLogFileDlg(UINT templateId) {
   if (g_pLogFileDlg != nullptr) return 1;
   ResourceScope resources;
-  CTamberAllLogFileDlg* dlg = new (std::nothrow) CTamberAllLogFileDlg(acedGetAcadFrame());
-  if (dlg == nullptr) {
-    acutPrintf("\n%s\n", "Unable to allocate a CTamberAllLogFileDlg.");
+  const ModelessMade made = MakeModelessWindow(g_pLogFileDlg, templateId, [] { CloseLogFileDlg(); }, [] {
+    return new (std::nothrow) CTamberAllLogFileDlg(acedGetAcadFrame());
+  });
+  if (made != ModelessMade::kWhole) {
+    acutPrintf("\n%s\n", made == ModelessMade::kNotAllocated ? "Unable to allocate a CTamberAllLogFileDlg."
+                                                              : "不能创建对话框.");
     return 0;
   }
-  g_pLogFileDlg = dlg;
-  if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    acutPrintf("\n%s\n", "不能创建对话框.");
-    // A window that failed half-way was freed by its own destruction.
-    if (g_pLogFileDlg == dlg) delete dlg;
-    g_pLogFileDlg = nullptr;
-    return 0;
-  }
-  RegisterModelessWindow(&g_pLogFileDlg, [] { CloseLogFileDlg(); });
-  dlg->ShowWindow(SW_SHOW);
+  g_pLogFileDlg->ShowWindow(SW_SHOW);
   return 1;
 }
 

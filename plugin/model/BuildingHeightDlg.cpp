@@ -10,6 +10,7 @@
 #include "EntityEditing.h"
 #include "HeightLabel.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "OutlineCheck.h"
@@ -226,20 +227,14 @@ BOOL CJzwHeight::PreTranslateMessage(MSG* pMsg) {
 bool OpenBuildingHeightDlg(UINT templateId) {
   if (g_pBuildingHeightDlg != nullptr) return true;
   ResourceScope resources;
-  CJzwHeight* dlg = new (std::nothrow) CJzwHeight(acedGetAcadFrame());
-  if (dlg == nullptr) {
-    acutPrintf("\n%s\n", "Unable to allocate a CJzwHeight.");
+  const ModelessMade made = MakeModelessWindow(g_pBuildingHeightDlg, templateId, DestroyWindowFromRegistry, [] {
+    return new (std::nothrow) CJzwHeight(acedGetAcadFrame());
+  });
+  if (made != ModelessMade::kWhole) {
+    acutPrintf("\n%s\n", made == ModelessMade::kNotAllocated ? "Unable to allocate a CJzwHeight." : "不能创建对话框.");
     return false;
   }
-  g_pBuildingHeightDlg = dlg;
-  if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    acutPrintf("\n%s\n", "不能创建对话框.");
-    // A window that failed half-way was freed by its own destruction.
-    if (g_pBuildingHeightDlg == dlg) delete dlg;
-    g_pBuildingHeightDlg = nullptr;
-    return false;
-  }
-  RegisterModelessWindow(&g_pBuildingHeightDlg, DestroyWindowFromRegistry);
+  CJzwHeight* dlg = g_pBuildingHeightDlg;
   RegisterDocWindow(kDocWndBuildingHeight, [] { return (CWnd*)g_pBuildingHeightDlg; },
                     DestroyWindowFromRegistry);
   dlg->ShowWindow(SW_SHOW);

@@ -7,6 +7,7 @@
 #include "DocEvents.h"
 #include "FileBeside.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelEntries.h"
@@ -359,21 +360,8 @@ BOOL CLayWindow::PreTranslateMessage(MSG* pMsg) {
 int OpenLayWindowDlg(UINT templateId) {
   if (g_pLayWindowDlg != nullptr) return 1;
   ResourceScope resources;
-  CLayWindow* dlg = new (std::nothrow) CLayWindow(acedGetAcadFrame());
-  if (dlg == nullptr) {
-    AfxMessageBox("Unable to allocate a singlepointDia.", MB_OK | MB_ICONSTOP);
-    return 0;
-  }
-  g_pLayWindowDlg = dlg;
-  if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
-    // The rest of the system expects the pointer to be null or to hold a
-    // window: a window that failed half-way was freed by its own destruction.
-    if (g_pLayWindowDlg == dlg) delete dlg;
-    g_pLayWindowDlg = nullptr;
-    return 0;
-  }
-  RegisterModelessWindow(&g_pLayWindowDlg, DestroyLayWindowDlg);
+  // The rest of the system expects the pointer to be null or to hold a whole window.
+  if (!CreateModelessWindow(g_pLayWindowDlg, templateId, DestroyLayWindowDlg)) return 0;
   RegisterLayWindowDlg();
   HidePanel();
   return 1;

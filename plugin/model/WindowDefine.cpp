@@ -8,6 +8,7 @@
 #include "FileBeside.h"
 #include "GeomHelpers.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "SettingsFiles.h"
@@ -351,20 +352,15 @@ bool OpenWinDefineDlg(UINT templateId) {
     HideMainPanel();
     return true;
   }
-  CWinDefineDlg* dlg = new (std::nothrow) CWinDefineDlg(acedGetAcadFrame());
-  if (dlg == nullptr) {
-    acutPrintf("\n%s\n", "Unable to allocate a singlepointDia.");
+  const ModelessMade made = MakeModelessWindow(g_pWinDefineDlg, templateId, DestroyFromRegistry, [] {
+    return new (std::nothrow) CWinDefineDlg(acedGetAcadFrame());
+  });
+  if (made != ModelessMade::kWhole) {
+    acutPrintf("\n%s\n", made == ModelessMade::kNotAllocated ? "Unable to allocate a singlepointDia."
+                                                              : "Unable to create the dialog.");
     return false;
   }
-  g_pWinDefineDlg = dlg;
-  if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    acutPrintf("\n%s\n", "Unable to create the dialog.");
-    if (g_pWinDefineDlg == dlg) delete dlg;
-    g_pWinDefineDlg = nullptr;
-    return false;
-  }
-  RegisterModelessWindow(&g_pWinDefineDlg, DestroyFromRegistry);
-  dlg->ShowWindow(SW_SHOW);
+  g_pWinDefineDlg->ShowWindow(SW_SHOW);
   HideMainPanel();
   return true;
 }

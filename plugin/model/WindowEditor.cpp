@@ -7,6 +7,7 @@
 #include "DocEvents.h"
 #include "FloorParaDlg.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "ShowAtEnd.h"
@@ -517,29 +518,18 @@ LRESULT CDlgEditWin::OnDocToBeDestroyed(WPARAM, LPARAM) {
 bool OpenEditWinDlg(UINT templateId) {
   if (g_pEditWinDlg != nullptr) return true;
   ResourceScope resources;
-  CDlgEditWin* dlg = new (std::nothrow) CDlgEditWin(acedGetAcadFrame());
-  if (dlg == nullptr) {
-    AfxMessageBox("Unable to allocate a singlepointDia.", MB_OK | MB_ICONSTOP);
+  if (!CreateModelessWindow(g_pEditWinDlg, templateId, [] {
+        CDlgEditWin* open = g_pEditWinDlg;
+        if (open == nullptr) return;
+        if (open->m_hWnd != NULL)
+          open->DestroyWindow();
+        else
+          delete open;
+        g_pEditWinDlg = nullptr;
+        UnregisterModelessWindow(&g_pEditWinDlg);
+      }))
     return false;
-  }
-  g_pEditWinDlg = dlg;
-  if (!dlg->Create(templateId, acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
-    // A window that failed half-way was freed by its own destruction.
-    if (g_pEditWinDlg == dlg) delete dlg;
-    g_pEditWinDlg = nullptr;
-    return false;
-  }
-  RegisterModelessWindow(&g_pEditWinDlg, [] {
-    CDlgEditWin* open = g_pEditWinDlg;
-    if (open == nullptr) return;
-    if (open->m_hWnd != NULL)
-      open->DestroyWindow();
-    else
-      delete open;
-    g_pEditWinDlg = nullptr;
-    UnregisterModelessWindow(&g_pEditWinDlg);
-  });
+  CDlgEditWin* dlg = g_pEditWinDlg;
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);
   dlg->ShowWindow(SW_SHOW);

@@ -32,6 +32,7 @@
 #include "acdocman.h"
 #include "radove60.h"
 #include "rxmfcapi.h"
+#include "kdfirstfailure.h"
 
 Ctamberdlg* g_pMainDlg = nullptr;
 
@@ -862,19 +863,25 @@ int DestroyMainDialog() {
   if (g_pMainDlg == nullptr || g_pMainDlg->m_hWnd == NULL) return 1;
   CWnd* parent = g_pMainDlg->GetParent();
   if (parent != nullptr && parent->m_hWnd == NULL) return 1;
-  g_pMainDlg->RemoveRoofMenu();
   // The panel closes whatever it holds: a value it cannot keep is told, and
-  // the file keeps the one saved before.
-  CString kept;
-  g_pMainDlg->CollectParams(&kept);
-  if (!kept.IsEmpty()) acutPrintf("%s", (const char*)kept);
-  WritePanelParamFile(*g_pMainDlg);
+  // the file keeps the one saved before. The window goes even when that runs
+  // short of memory (the failure is thrown on after).
+  KdFirstFailure steps;
+  steps.Run([] {
+    g_pMainDlg->RemoveRoofMenu();
+    CString kept;
+    g_pMainDlg->CollectParams(&kept);
+    if (!kept.IsEmpty()) acutPrintf("%s", (const char*)kept);
+    WritePanelParamFile(*g_pMainDlg);
+  });
   Ctamberdlg* panel = g_pMainDlg;
-  BOOL destroyed = panel->DestroyWindow();
+  BOOL destroyed = FALSE;
+  steps.Run([&] { destroyed = panel->DestroyWindow(); });
   if (destroyed) {
     g_pMainDlg = nullptr;
     SetPanelUnitScaleSource(nullptr);
   }
+  steps.Rethrow();
   return destroyed;
 }
 

@@ -6,6 +6,7 @@
 #include "DocEvents.h"
 #include "FileBeside.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
@@ -294,16 +295,10 @@ void DestroySysSettingsDlg() {
 int OpenSysSettingsDlg() {
   if (g_pSysSettingsDlg != nullptr) return RTNORM;
   ResourceScope resources;
-  CSelDis* dlg = new CSelDis();
-  g_pSysSettingsDlg = dlg;
-  if (!dlg->Create(CSelDis::IDD, acedGetAcadFrame())) {
-    // A window that failed half-way was freed by its own destruction.
-    if (g_pSysSettingsDlg == dlg) delete dlg;
-    g_pSysSettingsDlg = nullptr;
+  if (MakeModelessWindow(g_pSysSettingsDlg, CSelDis::IDD, [] { DestroySysSettingsDlg(); },
+                         [] { return new CSelDis(); }) != ModelessMade::kWhole)
     return RTNORM;
-  }
-  RegisterModelessWindow(&g_pSysSettingsDlg, [] { DestroySysSettingsDlg(); });
-  dlg->ShowWindow(SW_SHOW);
+  g_pSysSettingsDlg->ShowWindow(SW_SHOW);
   return RTNORM;
 }
 

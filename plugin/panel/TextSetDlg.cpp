@@ -5,6 +5,7 @@
 #include "FileBeside.h"
 #include "HostCommandLine.h"
 #include "MainDialog.h"
+#include "ModelessCreate.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
 #include "TextTools.h"
@@ -181,16 +182,10 @@ void DestroyTextSettingsDlg() {
 void OpenTextSettingsDlg() {
   if (g_pTextSettingsDlg != nullptr) return;
   ResourceScope resources;
-  CSetFontDlg* dlg = new CSetFontDlg();
-  g_pTextSettingsDlg = dlg;
-  if (!dlg->Create(CSetFontDlg::IDD, acedGetAcadFrame())) {
-    // A window that failed half-way was freed by its own destruction.
-    if (g_pTextSettingsDlg == dlg) delete dlg;
-    g_pTextSettingsDlg = nullptr;
+  if (MakeModelessWindow(g_pTextSettingsDlg, CSetFontDlg::IDD, [] { DestroyTextSettingsDlg(); },
+                         [] { return new CSetFontDlg(); }) != ModelessMade::kWhole)
     return;
-  }
-  RegisterModelessWindow(&g_pTextSettingsDlg, [] { DestroyTextSettingsDlg(); });
-  dlg->ShowWindow(SW_SHOW);
+  g_pTextSettingsDlg->ShowWindow(SW_SHOW);
 }
 
 void RegisterTextSettingsWindow() {

@@ -716,8 +716,7 @@ int OpenSimulationDlg() {
     return 1;
   }
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pSimulationDlg, CSimulationDlg::IDD)) return 0;
-  RegisterModelessWindow(&g_pSimulationDlg, [] { CloseSimulationDlg(); });
+  if (!CreateModelessWindow(g_pSimulationDlg, CSimulationDlg::IDD, [] { CloseSimulationDlg(); })) return 0;
   // The reactor shows the window on a new document and hides it when the last one closes.
   RegisterDocWindow(kDocWndSimulation, [] { return (CWnd*)g_pSimulationDlg; }, [] { CloseSimulationDlg(); });
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) g_pMainDlg->ShowWindow(SW_HIDE);

@@ -569,8 +569,7 @@ void CWindowAnalysisDlg::PostNcDestroy() {
 int OpenWindowAnalysisDlg(UINT templateId) {
   if (g_pWindowAnalysisDlg != nullptr) return 1;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pWindowAnalysisDlg, templateId)) return 0;
-  RegisterModelessWindow(&g_pWindowAnalysisDlg, [] { CloseWindowAnalysisDlg(); });
+  if (!CreateModelessWindow(g_pWindowAnalysisDlg, templateId, [] { CloseWindowAnalysisDlg(); })) return 0;
   SetWindowAnalysisSaveEdits([] {
     if (CWindowAnalysisDlg* dlg = WindowOnCurrentDrawing(g_pWindowAnalysisDlg)) dlg->SaveEdits();
   });

@@ -462,9 +462,8 @@ int CWindowCompareDlg::SelectEntities() {
 int OpenWindowCompareDlg(UINT templateId) {
   if (g_pWindowCompareDlg != nullptr) return 1;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pWindowCompareDlg, templateId)) return 0;
+  if (!CreateModelessWindow(g_pWindowCompareDlg, templateId, [] { CloseWindowCompareDlg(); })) return 0;
   CWindowCompareDlg* dlg = g_pWindowCompareDlg;
-  RegisterModelessWindow(&g_pWindowCompareDlg, [] { CloseWindowCompareDlg(); });
   dlg->ShowWindow(SW_SHOW);
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     g_pMainDlg->ShowWindow(SW_HIDE);

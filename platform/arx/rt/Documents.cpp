@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "Runtime.h"
 #include "dbmain.h"
 #include "headless.h"
+#include "kdfirstfailure.h"
 
 #if __has_include(<afxwin.h>)
 #include <afxwin.h>
@@ -293,18 +295,33 @@ AcRx::AppRetCode SendAppMessage(App* app, AcRx::AppMsgCode msg) {
   } current(app);
   // A function call runs under its own guard (the LISP call's).
   if (msg == AcRx::kInvkSubrMsg) return app->entry(msg, app);
-  AcRx::AppRetCode rc = AcRx::kRetError;
-  RunGuardedCall(MessageAct(app, msg), [&] { rc = app->entry(msg, app); });
-  return rc;
+  // Short of memory for the box's name of the act, the message is still sent;
+  // the call is handed over by one reference, which the guard's function
+  // holds without allocating.
+  std::string act;
+  try {
+    act = MessageAct(app, msg);
+  } catch (const std::bad_alloc&) {
+  }
+  struct Call {
+    App* app;
+    AcRx::AppMsgCode msg;
+    AcRx::AppRetCode rc;
+  } call{app, msg, AcRx::kRetError};
+  RunGuardedCall(act, [&call] { call.rc = call.app->entry(call.msg, call.app); });
+  return call.rc;
 }
 
 void SendAllApps(AcRx::AppMsgCode msg) {
-  std::vector<App*> apps = Apps();
-  for (App* a : apps) SendAppMessage(a, msg);
+  // By index, allocating nothing: the end of the process sends these too.
+  for (size_t i = 0; i < D().apps.size(); ++i) SendAppMessage(D().apps[i].get(), msg);
 }
 
 static bool StartApp(std::unique_ptr<App> owned) {
   App* app = owned.get();
+  // Room for the messages' stack of applications, so that the messages of the
+  // quit (nested a few deep at most) push without allocating.
+  D().appStack.reserve(D().apps.size() + 8);
   D().apps.push_back(std::move(owned));
   if (SendAppMessage(app, AcRx::kInitAppMsg) != AcRx::kRetOK) {
     EnsureLineStart();
@@ -382,16 +399,29 @@ static void UnloadApp(App* app) {
 void Quit() {
   // The host's order: the applications hear that the host is about to quit,
   // the drawings are closed, then the applications hear that it quits and are
-  // unloaded.
-  SendAllApps(AcRx::kPreQuitMsg);
-  while (!D().docs.empty()) CloseDocument(D().docs.back().get());
-  SendAllApps(AcRx::kQuitMsg);
-  while (!D().apps.empty()) UnloadApp(D().apps.back().get());
+  // unloaded. Every step runs even when one before it ran short of memory, so
+  // that nothing of an application is left for the end of the process; the
+  // first failure is thrown on at the end. A drawing or an application that
+  // cannot go is passed over, not tried for ever.
+  KdFirstFailure steps;
+  steps.Run([] { SendAllApps(AcRx::kPreQuitMsg); });
+  while (!D().docs.empty()) {
+    DocumentImpl* last = D().docs.back().get();
+    steps.Run([last] { CloseDocument(last); });
+    if (!D().docs.empty() && D().docs.back().get() == last) break;
+  }
+  steps.Run([] { SendAllApps(AcRx::kQuitMsg); });
+  while (!D().apps.empty()) {
+    App* last = D().apps.back().get();
+    steps.Run([last] { UnloadApp(last); });
+    if (!D().apps.empty() && D().apps.back().get() == last) break;
+  }
 #ifdef KD_HAVE_WINDOWS
   // The frame (a static of the runtime) and every window left go now, while the
   // window layer is whole, not from static destructors at exit.
-  AfxResetWindows();
+  steps.Run([] { AfxResetWindows(); });
 #endif
+  steps.Rethrow();
 }
 
 void Reset() {

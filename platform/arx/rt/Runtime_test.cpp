@@ -451,6 +451,9 @@ const Def kLisp[] = {{"tadd", LispAdd},       {"c:thello", LispHello}, {"toom", 
                      {"c:lread", LispRead},   {"c:lrefuse", LispRefused}};
 const int kLispCount = int(sizeof kLisp / sizeof kLisp[0]);
 
+// Set when the test application hears its unload (nothing allocated).
+bool g_unloaded = false;
+
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
   switch (msg) {
     case AcRx::kInitAppMsg:
@@ -498,6 +501,7 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       break;
     }
     case AcRx::kUnloadAppMsg:
+      g_unloaded = true;
       acedRegCmds->removeGroup("KDTEST");
       Log("unload app");
       break;
@@ -1742,3 +1746,36 @@ TEST_F(HostTest, HatchTakesARegionsLoopsAsItsBoundary) {
   EXPECT_NEAR(96.0, area, 1e-9);
   hatch->close();
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<bool> g_failStays;  // FailingNew_test.cpp
+
+// Memory short from any point of the quit to the end: every application is
+// still unloaded, so that nothing of it is left for the end of the process.
+TEST_F(HostTest, AQuitThatRunsShortStillUnloadsEveryApplication) {
+  int failed = 0;
+  for (long n = 1; n < 100000; n = n * 3 / 2 + 1) {
+    SCOPED_TRACE(n);
+    if (n > 1) {
+      ASSERT_TRUE(kdhost::LoadApplication("kdtest", TestEntry));
+    }
+    if (acDocManager->curDocument() == nullptr) kdhost::NewDocument();
+    g_log.clear();
+    g_unloaded = false;
+    g_failStays = true;
+    g_failIn = n;
+    try {
+      kdhost::Quit();
+    } catch (const std::bad_alloc&) {
+    }
+    // Once reached, the failing point stays at 1.
+    const bool ranShort = g_failIn.load() <= 1;
+    g_failStays = false;
+    g_failIn = 0;
+    EXPECT_TRUE(g_unloaded);
+    if (!ranShort) break;
+    ++failed;
+  }
+  EXPECT_GE(failed, 2);
+}
+#endif

@@ -1284,6 +1284,7 @@ class CDialog : public CWnd {
   virtual void OnCancel();
   afx_msg LRESULT HandleInitDialog(WPARAM, LPARAM);
   BOOL CreateFromTemplate(const AFX_DLGTEMPLATE* pTemplate, CWnd* pParentWnd);
+  BOOL MakeFromTemplate(const AFX_DLGTEMPLATE* pTemplate, CWnd* pParentWnd, HWND& made);
   int m_nModalResult = -1;
   BOOL m_bModal = FALSE;
   BOOL m_bEnded = FALSE;

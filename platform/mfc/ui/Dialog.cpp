@@ -266,8 +266,43 @@ BOOL CDialog::CreateIndirect(const AFX_DLGTEMPLATE* pTemplate, CWnd* pParentWnd)
   return pTemplate ? CreateFromTemplate(pTemplate, pParentWnd) : FALSE;
 }
 
+namespace {
+// A modeless dialog is created whole or not at all: while it is made, what a
+// handler throws passes on to Create, which takes the window back.
+class WholeCreation {
+ public:
+  explicit WholeCreation(bool on) : on_(on) {
+    if (on_) ++t_wholeCreation;
+  }
+  ~WholeCreation() { End(); }
+  void End() {
+    if (on_) --t_wholeCreation;
+    on_ = false;
+  }
+  bool On() const { return on_; }
+
+ private:
+  bool on_;
+};
+}  // namespace
+
 BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE* t, CWnd* pParentWnd) {
   if (m_hWnd) return FALSE;
+  WholeCreation whole(!m_bModal);
+  HWND made = NULL;
+  try {
+    return MakeFromTemplate(t, pParentWnd, made);
+  } catch (...) {
+    const bool wasWhole = whole.On();
+    whole.End();
+    // The half-made window goes (its handlers guarded again; the object may
+    // free itself then, so nothing of it is touched after).
+    if (wasWhole && made != NULL && Find(made)) ::DestroyWindow(made);
+    throw;
+  }
+}
+
+BOOL CDialog::MakeFromTemplate(const AFX_DLGTEMPLATE* t, CWnd* pParentWnd, HWND& made) {
   m_pParentWnd = pParentWnd;
   m_bEnded = FALSE;
   m_nModalResult = -1;
@@ -277,6 +312,7 @@ BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE* t, CWnd* pParentWnd) {
   if ((style & WS_CHILD) && !Find(parent)) return FALSE;
   HWND h = NewWindow("#32770", t->lpszCaption, style & ~WS_VISIBLE, t->dwExStyle,
                      CRect(t->x, t->y, t->x + t->cx, t->y + t->cy), parent, 0);
+  made = h;
   Attach(h);
   if (t->nMenuID) {
     CMenu menu;

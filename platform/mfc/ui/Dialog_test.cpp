@@ -633,3 +633,30 @@ TEST(ModalDialog, OwnerOfAParentlessDialogWaitsForIt) {
 }
 
 }  // namespace
+
+// ---- A dialog whose initialisation fails ----
+// It throws from OnInitDialog (as a failed allocation would) and frees itself
+// when destroyed.
+class CFailingInitDlg : public CDialog {
+ public:
+  CFailingInitDlg() : CDialog(IDD_TEST) {}
+  ~CFailingInitDlg() override { g_deleted = true; }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    throw std::bad_alloc();
+  }
+  void PostNcDestroy() override { delete this; }
+};
+
+// A modeless one is made whole or not at all: Create throws on, and neither
+// the window nor the object stays.
+TEST(FailingDialog, AModelessOneIsTakenBackWhole) {
+  AfxRegisterDialogTemplate(&kTemplate);
+  g_deleted = false;
+  ASSERT_EQ(NULL, ::FindWindow(NULL, "测试"));
+  CFailingInitDlg* dlg = new CFailingInitDlg;
+  EXPECT_THROW(dlg->Create(IDD_TEST, NULL), std::bad_alloc);
+  EXPECT_TRUE(g_deleted);
+  EXPECT_EQ(NULL, ::FindWindow(NULL, "测试"));
+  AfxResetWindows();
+}

@@ -1,6 +1,9 @@
 // Window table, message dispatch, the Win32 calls on window handles and CWnd.
 #include "WndImpl.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "headless.h"
 
 #include <cxxabi.h>
@@ -148,20 +151,40 @@ HWND ChangeFocus(HWND h) {
 }
 
 // ---- Destruction ----
+namespace {
+// The first top-level window owned by h and not being destroyed; NULL when none.
+HWND FirstOwnedBy(HWND h) {
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  for (auto& kv : g_wnds)
+    if (!(kv.second->style & WS_CHILD) && kv.second->owner == h && !kv.second->destroying) return kv.first;
+  return NULL;
+}
+}  // namespace
+
+// Allocates nothing of its own (the table is searched again after each window
+// that goes), so that a window is destroyed whole however short memory is;
+// the handlers' guards end what they throw.
 static BOOL Destroy(HWND h) {
   WndState* w = Find(h);
   if (!w || w->destroying) return FALSE;
   w->destroying = true;
   // Owned top-level windows go first, as the system destroys them with their owner.
-  for (HWND o : TopLevelWindows()) {
-    WndState* ow = Find(o);
-    if (ow && ow->owner == h) Destroy(o);
-  }
+  while (HWND o = FirstOwnedBy(h)) Destroy(o);
   ::SendMessage(h, WM_DESTROY, 0, 0);
   w = Find(h);
   if (!w) return TRUE;
-  std::vector<HWND> kids = w->children;
-  for (HWND c : kids) Destroy(c);
+  // Each child goes in order; one that stays (it is being destroyed already) is passed.
+  for (size_t i = 0; (w = Find(h)) != nullptr && i < w->children.size();) {
+    const HWND c = w->children[i];
+    WndState* cw = Find(c);
+    if (cw == nullptr || cw->destroying || !Destroy(c)) {
+      ++i;
+      continue;
+    }
+    w = Find(h);
+    if (w != nullptr && i < w->children.size() && w->children[i] == c) ++i;
+  }
+  if (!w) return TRUE;
   ::SendMessage(h, WM_NCDESTROY, 0, 0);
   w = Find(h);
   if (!w) return TRUE;
@@ -196,12 +219,15 @@ static BOOL Destroy(HWND h) {
   return TRUE;
 }
 
+thread_local int t_wholeCreation = 0;
+
 // The last guard of every handler: what it throws (no memory, or any other
 // failure) ends that handler with a box; the window and the host go on.
-// `after` runs before the box is shown.
+// `after` runs before the box is shown. It throws nothing itself: a box that
+// cannot be shown leaves a fixed line. Only while a dialog is created whole
+// does the failure pass on (after `after`).
 template <class F, class A>
 void GuardHandler(F run, A after) {
-  CString failed;
   // Told once, before the box, or on the way out when the failure's own text fails.
   struct Leave {
     int depth = headless::EnterHandler();
@@ -212,28 +238,41 @@ void GuardHandler(F run, A after) {
     }
     ~Leave() { Tell(); }
   } leave;
-  bool& ended = leave.ended;
+  std::exception_ptr failure;
   try {
     run();
-    ended = true;
-  } catch (const std::bad_alloc&) {
-    failed = "内存不足，操作已中止。";
-  } catch (const std::exception& e) {
-    failed.Format("操作出错，已中止：%s", e.what());
-  } catch (CException* e) {
-    // A user exception follows a message already shown.
-    char why[512] = "";
-    if (!e->IsKindOf(RUNTIME_CLASS(CUserException)) && !e->GetErrorMessage(why, sizeof why))
-      strcpy(why, "操作出错，已中止。");
-    failed = why;
-    e->Delete();
+    leave.ended = true;
   } catch (...) {
-    failed = "操作出错，已中止。";
+    failure = std::current_exception();
   }
   // What the failed handler left begun ends before its box.
   leave.Tell();
   after();
-  if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONSTOP);
+  if (!failure) return;
+  if (t_wholeCreation > 0) std::rethrow_exception(failure);
+  try {
+    CString failed;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+      failed = "内存不足，操作已中止。";
+    } catch (const std::exception& e) {
+      failed.Format("操作出错，已中止：%s", e.what());
+    } catch (CException* e) {
+      // A user exception follows a message already shown.
+      char why[512] = "";
+      if (!e->IsKindOf(RUNTIME_CLASS(CUserException)) && !e->GetErrorMessage(why, sizeof why))
+        strcpy(why, "操作出错，已中止。");
+      e->Delete();
+      failed = why;
+    } catch (...) {
+      failed = "操作出错，已中止。";
+    }
+    if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONSTOP);
+  } catch (...) {
+    static const char kLine[] = u8"\n内存不足，操作已中止（出错框未能显示）。\n";
+    std::fwrite(kLine, 1, sizeof kLine - 1, stderr);
+  }
 }
 
 }  // namespace kdui
@@ -1609,19 +1648,29 @@ int AfxFireTimers(CWnd* pWnd, UINT_PTR nIDEvent) {
   return n;
 }
 
+namespace {
+// The newest top-level window of this thread not being destroyed; NULL when none.
+HWND NewestTopLevelHere() {
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  for (auto it = g_wnds.rbegin(); it != g_wnds.rend(); ++it) {
+    const WndState* w = it->second.get();
+    if (!(w->style & WS_CHILD) && !w->destroying && w->thread == std::this_thread::get_id()) return it->first;
+  }
+  return NULL;
+}
+}  // namespace
+
 void AfxResetWindows() {
   // Newest first; each window takes its children and owned windows along. A window
   // already being destroyed, or one of a thread that no longer pumps, is left alone.
-  for (bool more = true; more;) {
-    more = false;
-    std::vector<HWND> tops = TopLevelWindows();
-    for (auto it = tops.rbegin(); it != tops.rend() && !more; ++it) {
-      WndState* w = Find(*it);
-      if (!w || w->destroying || w->thread != std::this_thread::get_id()) continue;
-      more = Destroy(*it) != FALSE;
-    }
+  // Nothing is allocated here, so that it ends whole however short memory is.
+  while (HWND h = NewestTopLevelHere())
+    if (!Destroy(h)) break;
+  try {
+    headless::Pump();
+  } catch (...) {
+    // What was posted and could not run is dropped with the windows.
   }
-  headless::Pump();
   std::lock_guard<std::recursive_mutex> lock(g_mx);
   g_focus = g_active = g_capture = NULL;
   g_timerOrder.clear();

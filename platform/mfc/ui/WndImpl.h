@@ -158,6 +158,10 @@ void NotifyListItemChanged(HWND h, int item, UINT oldState, UINT newState);
 // refusal, where a question leaves the choice to its answer.
 int TellingBoxesShown();
 
+// While above zero, a handler's failure is not ended by the handler's guard
+// but passes on to the caller: a modeless dialog being created fails whole.
+extern thread_local int t_wholeCreation;
+
 // Focus change with the kill/set focus messages.
 HWND ChangeFocus(HWND h);
 

@@ -29,6 +29,7 @@
 #include "PlotRatioDlg.h"
 #include "PositionInferenceDlg.h"
 #include "ToolHooks.h"
+#include "kdfirstfailure.h"
 #include "ParameterChecks.h"
 #include "PresentationEntries.h"
 #include "ReportWord.h"
@@ -285,22 +286,29 @@ void RegisterCommands() {
 void OnPreQuit() { RestoreHostMenuConfig(); }
 
 void UnloadApp() {
-  acedRegCmds->removeGroup(kCommandGroup);
   // Nothing of the plug-in may outlive it: worker threads first (they post
   // to their windows), then the panel with its own sub-windows, then every
-  // modeless window still open.
-  StopWorkerThreads();
-  if (g_bStoreAtUnload) SaveIsochroneDefault();
+  // modeless window still open. Every step runs even when one before it ran
+  // short of memory; the first failure is thrown on after the last.
+  KdFirstFailure steps;
+  steps.Run([] { acedRegCmds->removeGroup(kCommandGroup); });
+  steps.Run([] { StopWorkerThreads(); });
+  steps.Run([] {
+    if (g_bStoreAtUnload) SaveIsochroneDefault();
+  });
   g_bStoreAtUnload = false;
-  DestroyMainDialog();
-  DestroyModelessWindows();
-  if (g_pDocReactor != nullptr) {
-    g_pDocReactor->Detach();
-    delete g_pDocReactor;
-    g_pDocReactor = nullptr;
-  }
-  RemoveTipMonitors();
-  OnPreQuit();
+  steps.Run([] { DestroyMainDialog(); });
+  steps.Run([] { DestroyModelessWindows(); });
+  steps.Run([] {
+    if (g_pDocReactor != nullptr) {
+      g_pDocReactor->Detach();
+      delete g_pDocReactor;
+      g_pDocReactor = nullptr;
+    }
+  });
+  steps.Run([] { RemoveTipMonitors(); });
+  steps.Run([] { OnPreQuit(); });
+  steps.Rethrow();
 }
 
 int DefLispFunctions() {
