@@ -1,6 +1,7 @@
 // The project's DXF check in tests: scripts/dxfcheck (an outside reader, Debian's
 // python3-ezdxf) run on a file that the system wrote; and scripts of the tests
-// that read a saved file with the same reader.
+// that read a saved file with the same reader; drawings compared as the sweeps
+// over the samples compare them (scripts/sweeps.py).
 #pragma once
 
 #include "KdDirs.h"
@@ -26,6 +27,22 @@ inline std::string KdDxfCheck(const std::string& path) {
   const KdOutsideRun run = KdRunOutside(command);
   if (run.status == 0) return "";
   return run.out.empty() && run.err.empty() ? "dxfcheck failed: " + command : run.Report();
+}
+
+// scripts/sweeps.py (what the sweeps over the samples share) with these arguments.
+inline KdOutsideRun KdRunSweeps(const std::vector<std::string>& args) {
+  std::string command = KdPython() + " " + KdShellQuoted(KdSourceDir() + "/scripts/sweeps.py");
+  for (const std::string& a : args) command += " " + KdShellQuoted(a);
+  return KdRunOutside(command);
+}
+
+// "" when two drawings hold the same entities, records, dictionaries and
+// objects, handles and headers aside (as the failure sweep compares them);
+// otherwise what differs.
+inline std::string KdDrawingDifference(const std::string& a, const std::string& b) {
+  const KdOutsideRun run = KdRunSweeps({"same", a, b});
+  if (run.status == 0) return "";
+  return run.status == 1 && !run.out.empty() ? run.out : run.Report();
 }
 
 // Runs a Python script with the module ezdxf as the check has it (its defaults

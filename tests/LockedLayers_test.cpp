@@ -272,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, LockedLayers, ::testing::ValuesIn(kSamples),
 // the sample runs, when the drawing has it, and once while the sample's window
 // is open (LAYLOCKSEL on a marker line of that layer, before the line named).
 // The run either lands as the run without the lock, or refuses, naming that
-// layer: the layer stays as it was when locked, and every other layer is as
-// when the lock came or as the run without the lock leaves it, never half.
+// layer: each command that refused leaves the whole drawing as it was before
+// that command in the same run (commands as scripts/sweeps.py splits a script).
 // KD_LOCKED_LAYERS_FULL=1 runs every layer; CI runs one of each kind a sample
 // writes (layer 0, a result layer, a planner's layer).
 struct Sweep {
@@ -328,6 +328,68 @@ std::vector<std::string> SweepScript(const Sweep& s, const std::vector<std::stri
   if (!insert.empty()) script.insert(std::find(script.begin(), script.end(), s.windowOpen), insert.begin(), insert.end());
   script.push_back("@save " + saved);
   return script;
+}
+
+// Writes lines to a file, one a line.
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::binary);
+  for (const std::string& line : lines) out << line << "\n";
+}
+
+// A locked run: the script with the panel's dump before each entry, so that
+// each command's output can be told apart (scripts/sweeps.py).
+CadhostRun RunMarked(const std::vector<std::string>& script, const std::string& open, const std::string& base) {
+  WriteLines(base + "_script.scr", script);
+  const KdOutsideRun mark = KdRunSweeps({"mark", base + "_script.scr", base + "_marked.scr"});
+  if (mark.status != 0) {
+    CadhostRun failed;
+    failed.output = mark.Report();
+    return failed;
+  }
+  return RunCadhost(ReadLines(base + "_marked.scr"), {open});
+}
+
+// The commands of a locked run that refused: each run again in the same
+// script stopped before it and right after it (a save at each place), the two
+// drawings compared whole. "" when each left the drawing as it was.
+std::string RefusedCommandsLeftNothing(std::vector<std::string> script, const CadhostRun& r,
+                                       const std::string& open, const std::string& base) {
+  WriteLines(base + "_script.scr", script);
+  std::ofstream(base + "_output.txt", std::ios::binary) << r.output;
+  const KdOutsideRun found = KdRunSweeps({"refused", base + "_script.scr", base + "_output.txt", kRefused});
+  if (found.status != 0) return found.Report();
+  struct Refused {
+    int start, end;
+    std::string label;
+  };
+  std::vector<Refused> refused;
+  std::istringstream lines(found.out);
+  Refused c;
+  while (lines >> c.start >> c.end && std::getline(lines, c.label)) refused.push_back(c);
+  if (refused.empty()) return "no refused command found\n" + found.out;
+  // Saves from the last place back, so that earlier places keep their lines.
+  std::vector<std::pair<int, std::string>> saves;
+  for (size_t k = 0; k < refused.size(); ++k) {
+    saves.push_back({refused[k].end, base + "_after" + std::to_string(k) + ".dxf"});
+    saves.push_back({refused[k].start, base + "_before" + std::to_string(k) + ".dxf"});
+  }
+  std::stable_sort(saves.begin(), saves.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [at, file] : saves) {
+    std::remove(file.c_str());
+    script.insert(script.begin() + at, "@save " + file);
+  }
+  const CadhostRun again = RunCadhost(script, {open});
+  std::string faults;
+  for (size_t k = 0; k < refused.size(); ++k) {
+    const std::string before = base + "_before" + std::to_string(k) + ".dxf";
+    const std::string after = base + "_after" + std::to_string(k) + ".dxf";
+    const std::string diff = KdDrawingDifference(before, after);
+    if (!diff.empty()) faults += "the refused command" + refused[k].label + " left:\n" + diff;
+    std::remove(before.c_str());
+    std::remove(after.c_str());
+  }
+  if (again.output.find(kRefused) == std::string::npos) faults += "the run with the saves did not refuse\n";
+  return faults.empty() ? "" : faults + again.output;
 }
 
 // One kind a layer is of: 0, a planner's (in the drawing before), a result's.
@@ -413,31 +475,20 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
   PrepareSource(SourceFile(s.drawing), first, layers, source);
   ASSERT_FALSE(HasFatalFailure());
 
-  // Checks a run with `layer` locked against the run without the lock.
-  auto check = [&](const std::string& layer, const CadhostRun& r, const std::string& unlocked,
-                   const std::string& asLocked) {
-    const size_t at = r.output.find(kRefused);
-    const Layers got = ReadLayers(run), landed = ReadLayers(unlocked);
-    if (at == std::string::npos) {
+  // Runs the script with `layer` locked (the drawing opened: open) and checks
+  // it against the run without the lock.
+  auto check = [&](const std::string& layer, const std::vector<std::string>& script, const std::string& open,
+                   const std::string& unlocked) -> CadhostRun {
+    const CadhostRun r = RunMarked(script, open, base);
+    if (r.output.find(kRefused) == std::string::npos) {
       EXPECT_EQ(0, r.exitCode) << r.output;
-      EXPECT_TRUE(got.entities == landed.entities) << r.output;
-      return;
+      EXPECT_TRUE(ReadLayers(run).entities == ReadLayers(unlocked).entities) << r.output;
+      return r;
     }
     EXPECT_NE(std::string::npos, r.output.find(u8"图层" + layer + kRefused)) << r.output;
-    // What the layer held when locked stays (new entities may be put on it).
-    const Layers locked = ReadLayers(asLocked);
-    std::vector<std::string> kept;
-    const std::vector<std::string> was = locked.On(layer), now = got.On(layer);
-    std::set_intersection(was.begin(), was.end(), now.begin(), now.end(), std::back_inserter(kept));
-    EXPECT_TRUE(kept == was) << layer << " written while locked\n" << r.output;
-    // Refused by the run's last command: each layer as when locked or as landed.
-    if (r.output.find(u8"命令: ", at) != std::string::npos) return;
-    std::set<std::string> names;
-    for (const Layers* l : {&got, &locked, &landed})
-      for (const auto& e : l->entities) names.insert(e.first);
-    for (const std::string& name : names)
-      EXPECT_TRUE(got.On(name) == locked.On(name) || got.On(name) == landed.On(name))
-          << "layer " << name << " half written\n" << r.output;
+    const std::string left = RefusedCommandsLeftNothing(script, r, open, base);
+    EXPECT_TRUE(left.empty()) << left;
+    return r;
   };
 
   // Locked before the sample runs.
@@ -451,7 +502,7 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
       host.Run({"@save " + lockedSource});
     }
     std::remove(run.c_str());
-    check(layer, RunCadhost(SweepScript(s, {}, run), {lockedSource}), plain, lockedSource);
+    check(layer, SweepScript(s, {}, run), lockedSource, plain);
   }
 
   // Locked while the window is open: every layer has its marker line in
@@ -471,11 +522,12 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
     insert.insert(insert.end(), lock.begin(), lock.end());
     std::remove(run.c_str());
     std::remove(snapshot.c_str());
-    const CadhostRun r = RunCadhost(SweepScript(s, insert, run), {source});
-    ASSERT_TRUE(ReadLayers(snapshot).locked[layers[i]]) << r.output;
-    check(layers[i], r, marked, snapshot);
+    const CadhostRun r = check(layers[i], SweepScript(s, insert, run), source, marked);
+    EXPECT_TRUE(ReadLayers(snapshot).locked[layers[i]]) << r.output;
   }
-  for (const std::string& f : {first, mid, source, plain, marked, lockedSource, run, snapshot}) std::remove(f.c_str());
+  for (const std::string& f : {first, mid, source, plain, marked, lockedSource, run, snapshot, base + "_script.scr",
+                                base + "_marked.scr", base + "_output.txt"})
+    std::remove(f.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, LockedLayerSweep, ::testing::ValuesIn(kSweeps),
