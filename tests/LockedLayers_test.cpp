@@ -413,9 +413,12 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
   PrepareSource(SourceFile(s.drawing), first, layers, source);
   ASSERT_FALSE(HasFatalFailure());
 
-  // Checks a run with `layer` locked against the run without the lock.
-  auto check = [&](const std::string& layer, const CadhostRun& r, const std::string& unlocked,
-                   const std::string& asLocked) {
+  // Checks a run of `script` on `drawing` with `layer` locked against the run
+  // without the lock.
+  const std::string without = base + "_without.dxf";
+  auto check = [&](const std::string& layer, const std::vector<std::string>& script, const std::string& drawing,
+                   const std::string& unlocked, const std::string& asLocked) {
+    const CadhostRun r = RunCadhost(script, {drawing});
     const size_t at = r.output.find(kRefused);
     const Layers got = ReadLayers(run), landed = ReadLayers(unlocked);
     if (at == std::string::npos) {
@@ -430,14 +433,31 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
     const std::vector<std::string> was = locked.On(layer), now = got.On(layer);
     std::set_intersection(was.begin(), was.end(), now.begin(), now.end(), std::back_inserter(kept));
     EXPECT_TRUE(kept == was) << layer << " written while locked\n" << r.output;
-    // Refused by the run's last command: each layer as when locked or as landed.
+    // Refused by the run's last command: each layer as landed, or as before
+    // that command. Commands after the lock may have put new entities on the
+    // layer, so "before" is the locked run cut just before the script line
+    // that made the refused command (the longest head that is not refused).
     if (r.output.find(u8"命令: ", at) != std::string::npos) return;
-    std::set<std::string> names;
-    for (const Layers* l : {&got, &locked, &landed})
-      for (const auto& e : l->entities) names.insert(e.first);
-    for (const std::string& name : names)
-      EXPECT_TRUE(got.On(name) == locked.On(name) || got.On(name) == landed.On(name))
-          << "layer " << name << " half written\n" << r.output;
+    // The first layer neither as landed nor as in `before`, or "".
+    auto halfWritten = [&](const Layers& before) {
+      std::set<std::string> names;
+      for (const Layers* l : {&got, &before, &landed})
+        for (const auto& e : l->entities) names.insert(e.first);
+      for (const std::string& name : names)
+        if (got.On(name) != before.On(name) && got.On(name) != landed.On(name)) return name;
+      return std::string();
+    };
+    if (halfWritten(locked).empty()) return;
+    std::vector<std::string> head(script.begin(), script.end() - 1);
+    CadhostRun cut;
+    do {
+      ASSERT_FALSE(head.empty()) << r.output;
+      head.pop_back();
+      std::remove(without.c_str());
+      cut = RunCadhost(head, {drawing}, without);
+    } while (cut.output.find(kRefused) != std::string::npos);
+    const std::string half = halfWritten(ReadLayers(without));
+    EXPECT_EQ("", half) << "layer " << half << " half written\n" << r.output;
   };
 
   // Locked before the sample runs.
@@ -451,7 +471,7 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
       host.Run({"@save " + lockedSource});
     }
     std::remove(run.c_str());
-    check(layer, RunCadhost(SweepScript(s, {}, run), {lockedSource}), plain, lockedSource);
+    check(layer, SweepScript(s, {}, run), lockedSource, plain, lockedSource);
   }
 
   // Locked while the window is open: every layer has its marker line in
@@ -471,11 +491,11 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
     insert.insert(insert.end(), lock.begin(), lock.end());
     std::remove(run.c_str());
     std::remove(snapshot.c_str());
-    const CadhostRun r = RunCadhost(SweepScript(s, insert, run), {source});
-    ASSERT_TRUE(ReadLayers(snapshot).locked[layers[i]]) << r.output;
-    check(layers[i], r, marked, snapshot);
+    check(layers[i], SweepScript(s, insert, run), source, marked, snapshot);
+    ASSERT_TRUE(ReadLayers(snapshot).locked[layers[i]]);
   }
-  for (const std::string& f : {first, mid, source, plain, marked, lockedSource, run, snapshot}) std::remove(f.c_str());
+  for (const std::string& f : {first, mid, source, plain, marked, lockedSource, run, snapshot, without})
+    std::remove(f.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, LockedLayerSweep, ::testing::ValuesIn(kSweeps),
