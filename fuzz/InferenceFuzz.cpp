@@ -157,7 +157,7 @@ KD_FUZZ_TARGET(gdts) {
   CHeightSettings read;
   const bool taken = ReadHeightSettings(path.c_str(), read);
   {
-    // The window's own load, then its save when it goes.
+    // The window's own load, then the save its close makes.
     CGdtsDlg dlg;
     dlg.LoadSaveSettings(true);
     if (!taken) {
@@ -166,6 +166,7 @@ KD_FUZZ_TARGET(gdts) {
     }
     KD_FUZZ_REQUIRE(FiniteIn(dlg.m_dSampleStep, 0, 10000) && FiniteIn(dlg.m_dMaxHeight, 0, 10000));
     KD_FUZZ_REQUIRE(dlg.m_nControlMinutes >= 0 && dlg.m_nControlMinutes <= 10000);
+    KD_FUZZ_REQUIRE(dlg.LoadSaveSettings(false));
   }
   CHeightSettings saved;
   KD_FUZZ_REQUIRE(ReadHeightSettings(path.c_str(), saved));

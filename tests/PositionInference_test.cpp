@@ -32,7 +32,8 @@ TEST(PositionInferenceInCadhost, SampleRunShowsRangesDrawsAndLogs) {
   EXPECT_NE(std::string::npos, run.output.find("599 Edit \"0 - 8.8\"")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("600 Edit \"0 - 21.95\"")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find(u8"命令: wztsOutput")) << run.output;
-  EXPECT_NE(std::string::npos, run.output.find(u8"命令: (save_wzts_log)")) << run.output;
+  // The arrows and their log entry are one command: no separate log command.
+  EXPECT_EQ(std::string::npos, run.output.find(u8"(save_wzts_log)")) << run.output;
   EXPECT_EQ("", DxfCheck(saved));
 
   kdhost::HostFixture host(saved);
