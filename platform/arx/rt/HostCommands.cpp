@@ -1382,7 +1382,12 @@ int acedCommand(int rtype, ...) {
   // Build the list the way acutBuildList reads its arguments.
   va_list ap;
   va_start(ap, rtype);
-  resbuf* head = nullptr;
+  // The list is released however the command ends (a refusal throws).
+  struct List {
+    resbuf* head = nullptr;
+    ~List() { acutRelRb(head); }
+  } list;
+  resbuf*& head = list.head;
   resbuf* tail = nullptr;
   int type = rtype;
   bool bad = false;
@@ -1440,7 +1445,5 @@ int acedCommand(int rtype, ...) {
     type = va_arg(ap, int);
   }
   va_end(ap);
-  int st = bad ? RTERROR : acedCmd(head);
-  acutRelRb(head);
-  return st;
+  return bad ? RTERROR : acedCmd(head);
 }

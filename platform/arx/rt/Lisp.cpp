@@ -298,9 +298,9 @@ LispPtr Eval(const LispPtr& form) {
     return args[0];
   }
   if (fn == "COMMAND") {
-    resbuf* rb = ArgsToResbuf(args);
-    acedCmd(rb);
-    acutRelRb(rb);
+    // Released however the command ends (a refusal throws).
+    const std::unique_ptr<resbuf, int (*)(resbuf*)> rb(ArgsToResbuf(args), acutRelRb);
+    acedCmd(rb.get());
     return MakeNil();
   }
   if (fn == "GETVAR" && args.size() == 1 && args[0]->kind == LispValue::Str) {
@@ -309,7 +309,7 @@ LispPtr Eval(const LispPtr& form) {
     if (acedGetVar(args[0]->s.c_str(), &rb) != RTNORM) return MakeNil();
     const resbuf* p = &rb;
     LispPtr v = LispFromResbuf(p);
-    if (rb.restype == RTSTR) std::free(rb.resval.rstring);
+    if (rb.restype == RTSTR) acutDelString(rb.resval.rstring);
     return v;
   }
   if (fn == "SETVAR" && args.size() == 2 && args[0]->kind == LispValue::Str) {

@@ -90,7 +90,8 @@ void HostErase() {
 void Swallowed() {
   try {
     OpenForWrite();
-  } catch (...) {
+  } catch (CException* e) {
+    e->Delete();
   }
 }
 
