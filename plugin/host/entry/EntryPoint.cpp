@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 #include <kdfiles.h>
+#include <kdroom.h>
+
+#include <new>
+#include <optional>
 
 #include "acdocman.h"
 #include "acedads.h"
@@ -61,6 +65,12 @@ const ModuleAttachment g_moduleAttachment;
 
 // Quit and unload both come: what the unload stores is stored once a load.
 bool g_bStoreAtUnload = false;
+
+// Room for the unload, secured at load: what it stores (the panel's and the
+// windows' settings files) is written whole and its windows close even when
+// memory ran short before and stays short. Entered only while it runs.
+constexpr std::size_t kUnloadRoom = 4 << 20;
+std::optional<kdroom::LibraryRoom> g_unloadRoom;
 }  // namespace
 
 const char* const kCommandGroup = "KDTAMBER";
@@ -280,6 +290,12 @@ void RegisterCommands() {
   RemoveFilesOfEndedProcesses();
   RegisterEnvelopeGLView();
   g_bStoreAtUnload = true;
+  if (!g_unloadRoom) {
+    try {
+      g_unloadRoom.emplace(kUnloadRoom, false);
+    } catch (const std::bad_alloc&) {  // the unload then has only what is left
+    }
+  }
   RZ();
 }
 
@@ -291,23 +307,27 @@ void UnloadApp() {
   // modeless window still open. Every step runs even when one before it ran
   // short of memory; the first failure is thrown on after the last.
   KdFirstFailure steps;
-  steps.Run([] { acedRegCmds->removeGroup(kCommandGroup); });
-  steps.Run([] { StopWorkerThreads(); });
-  steps.Run([] {
-    if (g_bStoreAtUnload) SaveIsochroneDefault();
-  });
-  g_bStoreAtUnload = false;
-  steps.Run([] { DestroyMainDialog(); });
-  steps.Run([] { DestroyModelessWindows(); });
-  steps.Run([] {
-    if (g_pDocReactor != nullptr) {
-      g_pDocReactor->Detach();
-      delete g_pDocReactor;
-      g_pDocReactor = nullptr;
-    }
-  });
-  steps.Run([] { RemoveTipMonitors(); });
-  steps.Run([] { OnPreQuit(); });
+  {
+    kdroom::LibraryRoom::Inside inside(g_unloadRoom ? &*g_unloadRoom : nullptr);
+    steps.Run([] { acedRegCmds->removeGroup(kCommandGroup); });
+    steps.Run([] { StopWorkerThreads(); });
+    steps.Run([] {
+      if (g_bStoreAtUnload) SaveIsochroneDefault();
+    });
+    g_bStoreAtUnload = false;
+    steps.Run([] { DestroyMainDialog(); });
+    steps.Run([] { DestroyModelessWindows(); });
+    steps.Run([] {
+      if (g_pDocReactor != nullptr) {
+        g_pDocReactor->Detach();
+        delete g_pDocReactor;
+        g_pDocReactor = nullptr;
+      }
+    });
+    steps.Run([] { RemoveTipMonitors(); });
+    steps.Run([] { OnPreQuit(); });
+  }
+  g_unloadRoom.reset();
   steps.Rethrow();
 }
 
