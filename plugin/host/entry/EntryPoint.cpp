@@ -66,11 +66,18 @@ const ModuleAttachment g_moduleAttachment;
 // Quit and unload both come: what the unload stores is stored once a load.
 bool g_bStoreAtUnload = false;
 
-// Room for the unload, secured at load: what it stores (the panel's and the
-// windows' settings files) is written whole and its windows close even when
-// memory ran short before and stays short. Entered only while it runs.
+// Room for the quit, secured at load: what the closing of the drawings and
+// the unload store (the panel's and the windows' settings, the registry's
+// values) is written whole and their windows close even when memory ran short
+// before and stays short. Entered from the pre-quit message (or the unload)
+// to the unload's end.
 constexpr std::size_t kUnloadRoom = 4 << 20;
 std::optional<kdroom::LibraryRoom> g_unloadRoom;
+std::optional<kdroom::LibraryRoom::Inside> g_inUnloadRoom;
+
+void EnterUnloadRoom() {
+  if (g_unloadRoom && !g_inUnloadRoom) g_inUnloadRoom.emplace(&*g_unloadRoom);
+}
 }  // namespace
 
 const char* const kCommandGroup = "KDTAMBER";
@@ -307,26 +314,25 @@ void UnloadApp() {
   // modeless window still open. Every step runs even when one before it ran
   // short of memory; the first failure is thrown on after the last.
   KdFirstFailure steps;
-  {
-    kdroom::LibraryRoom::Inside inside(g_unloadRoom ? &*g_unloadRoom : nullptr);
-    steps.Run([] { acedRegCmds->removeGroup(kCommandGroup); });
-    steps.Run([] { StopWorkerThreads(); });
-    steps.Run([] {
-      if (g_bStoreAtUnload) SaveIsochroneDefault();
-    });
-    g_bStoreAtUnload = false;
-    steps.Run([] { DestroyMainDialog(); });
-    steps.Run([] { DestroyModelessWindows(); });
-    steps.Run([] {
-      if (g_pDocReactor != nullptr) {
-        g_pDocReactor->Detach();
-        delete g_pDocReactor;
-        g_pDocReactor = nullptr;
-      }
-    });
-    steps.Run([] { RemoveTipMonitors(); });
-    steps.Run([] { OnPreQuit(); });
-  }
+  EnterUnloadRoom();
+  steps.Run([] { acedRegCmds->removeGroup(kCommandGroup); });
+  steps.Run([] { StopWorkerThreads(); });
+  steps.Run([] {
+    if (g_bStoreAtUnload) SaveIsochroneDefault();
+  });
+  g_bStoreAtUnload = false;
+  steps.Run([] { DestroyMainDialog(); });
+  steps.Run([] { DestroyModelessWindows(); });
+  steps.Run([] {
+    if (g_pDocReactor != nullptr) {
+      g_pDocReactor->Detach();
+      delete g_pDocReactor;
+      g_pDocReactor = nullptr;
+    }
+  });
+  steps.Run([] { RemoveTipMonitors(); });
+  steps.Run([] { OnPreQuit(); });
+  g_inUnloadRoom.reset();
   g_unloadRoom.reset();
   steps.Rethrow();
 }
@@ -376,6 +382,7 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* packa
       InvokeLispFunction();
       break;
     case AcRx::kPreQuitMsg:
+      EnterUnloadRoom();
       OnPreQuit();
       break;
     default:
