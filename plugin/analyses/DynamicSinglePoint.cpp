@@ -174,25 +174,30 @@ CDynamicSinglePoint::CDynamicSinglePoint()
   MakeAlignedText(AcGePoint3d::kOrigin, " ", 1.0, 0.0, m_idLiveText, "ml");
   if (!m_idLiveText.isNull()) acdbGetAdsName(m_entLiveText, m_idLiveText);
   acedSSAdd(nullptr, nullptr, m_ssLiveText);
-  if (!m_idLiveText.isNull()) acedSSAdd(m_entLiveText, m_ssLiveText, m_ssLiveText);
-
-  if (g_pDynamicSinglePoint != nullptr && g_pDynamicSinglePoint != this) {
-    g_pDynamicSinglePoint->EraseLiveText();
-    delete g_pDynamicSinglePoint;
-  }
-  g_pDynamicSinglePoint = this;
-
-  m_steps.RemoveAll();
-  m_buildings.RemoveAll();
-  m_roofs.RemoveAll();
-
-  if (!GetAnalysisParams(m_params)) AfxMessageBox("提取基础参数错误!", MB_OK | MB_ICONSTOP);
-  if (!BuildSolarStepTable(m_params, m_steps)) {
+  try {
+    if (!m_idLiveText.isNull()) acedSSAdd(m_entLiveText, m_ssLiveText, m_ssLiveText);
     m_steps.RemoveAll();
-    AfxMessageBox("设置太阳位置参数错误!", MB_OK | MB_ICONSTOP);
+    m_buildings.RemoveAll();
+    m_roofs.RemoveAll();
+
+    if (!GetAnalysisParams(m_params)) AfxMessageBox("提取基础参数错误!", MB_OK | MB_ICONSTOP);
+    if (!BuildSolarStepTable(m_params, m_steps)) {
+      m_steps.RemoveAll();
+      AfxMessageBox("设置太阳位置参数错误!", MB_OK | MB_ICONSTOP);
+    }
+    m_dUnitScale = GetUnitScale();
+    m_nSteps = (int)m_steps.GetSize();
+
+    if (g_pDynamicSinglePoint != nullptr && g_pDynamicSinglePoint != this) {
+      g_pDynamicSinglePoint->EraseLiveText();
+      delete g_pDynamicSinglePoint;
+    }
+  } catch (...) {  // no destructor runs: what is made so far goes here
+    if (m_ssLiveText[0] != 0 || m_ssLiveText[1] != 0) acedSSFree(m_ssLiveText);
+    throw;
   }
-  m_dUnitScale = GetUnitScale();
-  m_nSteps = (int)m_steps.GetSize();
+  // The current one only once made whole: a half-made one is never left there.
+  g_pDynamicSinglePoint = this;
 }
 
 void CDynamicSinglePoint::EraseLiveText() {

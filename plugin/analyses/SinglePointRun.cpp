@@ -194,7 +194,9 @@ int UnlitMinutes(int span, const CString& cumulativeText) {
   return span - minutes;
 }
 
-int RunSinglePointAnalysis() {
+namespace {
+
+int RunSinglePoint() {
   // A later run goes on with the window's obstructions: only in its drawing.
   if (g_pSinglePointDlg != nullptr && WindowOnCurrentDrawing(g_pSinglePointDlg) == nullptr) return RTNORM;
   // The live text follows the cursor there and the undo erases markers.
@@ -299,6 +301,30 @@ int RunSinglePointAnalysis() {
     LogPointAnalysis(handles, related, GetAssayKindName(1, ASSAY_POINT), g_pMainDlg, h);
   ReleaseDialog();
   return RTNORM;
+}
+
+}  // namespace
+
+int RunSinglePointAnalysis() {
+  // A run that fails takes its window with it when it made it (no rows of
+  // points the undo takes back are left to export), and gives an earlier
+  // window back for picking; the panel is shown again.
+  const bool windowBefore = g_pSinglePointDlg != nullptr;
+  try {
+    return RunSinglePoint();
+  } catch (...) {
+    try {
+      if (windowBefore) {
+        ReleaseDialog();
+      } else if (g_pSinglePointDlg != nullptr) {
+        CloseSinglePointDlg();
+      } else {
+        ShowMainPanelAfterRun();
+      }
+    } catch (...) {  // the run's own failure is the one told
+    }
+    throw;
+  }
 }
 
 void RegisterSinglePointWindow() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <cstdio>
 #include <fstream>
@@ -39,7 +40,22 @@ using namespace engine_test;
 
 namespace {
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+}  // namespace
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+namespace {
+
+// c:spfx with its g_armAt-th allocation failing.
+long g_armAt = 0;
+int ArmedSpfx() {
+  g_failIn = g_armAt;
+  return c_spfx();
+}
+const TestLispFn kFns[] = {{"c:spfx", c_spfx}, {"ptanalyse", ptanalyse}, {"c:armedspfx", ArmedSpfx}};
+#else
 const TestLispFn kFns[] = {{"c:spfx", c_spfx}, {"ptanalyse", ptanalyse}};
+#endif
 
 AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void*) { return ServeLispTable(kFns, msg); }
 
@@ -468,5 +484,40 @@ TEST(SinglePointTexts, UnlitMinutes) {
   EXPECT_EQ(0, UnlitMinutes(480, "8:00"));
   EXPECT_EQ(480, UnlitMinutes(480, "0:00"));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A run that runs short of memory at any point: a window it made goes with it
+// (no rows of an undone run are left to export) and the panel is shown again;
+// a window it found stays, ready for "选点".
+TEST_F(SinglePointRunTest, AFailedRunTakesTheWindowItMade) {
+  AddBox(-10, -30, 10, -20, 0, 100);
+  ASSERT_TRUE(g_pMainDlg->IsWindowVisible());
+  int failed = 0;
+  for (long n = 1;; n = n * 3 / 2 + 1) {
+    g_armAt = n;
+    std::string out = Run({"armedspfx", "ALL", "", "0,0", ""});
+    g_failIn = 0;
+    if (out.find(u8"内存不足") == std::string::npos) {
+      ASSERT_NE(nullptr, g_pSinglePointDlg) << n << "\n" << out;
+      break;
+    }
+    ++failed;
+    EXPECT_EQ(nullptr, g_pSinglePointDlg) << n << "\n" << out;
+    EXPECT_TRUE(g_pMainDlg->IsWindowVisible()) << n << "\n" << out;
+    if (g_pSinglePointDlg != nullptr) Run({"@dlg CSinglePointDlg click 2"});
+  }
+  EXPECT_LT(10, failed);
+  CSinglePointDlg* dlg = g_pSinglePointDlg;
+  for (long n : {1L, 50L, 300L}) {
+    g_armAt = n;
+    std::string out = Run({"armedspfx", "5,5", ""});
+    g_failIn = 0;
+    EXPECT_NE(std::string::npos, out.find(u8"内存不足")) << n << "\n" << out;
+    ASSERT_EQ(dlg, g_pSinglePointDlg) << n << "\n" << out;
+    EXPECT_EQ(0, dlg->m_bPicking) << n;
+    EXPECT_TRUE(dlg->GetDlgItem(CSinglePointDlg::IDC_PICK)->IsWindowEnabled()) << n;
+  }
+}
+#endif
 
 }  // namespace

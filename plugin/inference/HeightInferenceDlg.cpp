@@ -1,4 +1,7 @@
 #include "HeightInferenceDlg.h"
+
+#include <kdfirstfailure.h>
+
 #include "PickKeyword.h"
 
 #include "TypedSizes.h"
@@ -667,27 +670,35 @@ void CGdtsDlg::OnAnalyse() {
   m_progress.ShowWindow(SW_SHOW);
   GetDlgItem(IDC_ANALYSE)->ShowWindow(SW_HIDE);
   GetDlgItem(IDC_CLOSE)->ShowWindow(SW_HIDE);
-  int control = 0;
-  const CString refusal = m_bRunReady ? CheckValues(&control) : CString();
-  if (!m_bRunReady) {
-    // Without steps every building would pass at the maximum height.
-    AfxMessageBox("提取基础参数错误!", MB_OK | MB_ICONSTOP);
-  } else if (!refusal.IsEmpty()) {
-    AfxMessageBox(refusal);
-    SelectControl(*this, control);
-  } else {
-    DropErasedSelections();
-    if (PrepareAnalysis()) {
-      m_bCloseAllowed = false;
-      SearchHeights();
-      m_bCloseAllowed = true;
+  // Whatever the run ends with (a failure too), the window is idle after it:
+  // it closes and runs again.
+  KdFirstFailure steps;
+  steps.Run([this] {
+    int control = 0;
+    const CString refusal = m_bRunReady ? CheckValues(&control) : CString();
+    if (!m_bRunReady) {
+      // Without steps every building would pass at the maximum height.
+      AfxMessageBox("提取基础参数错误!", MB_OK | MB_ICONSTOP);
+    } else if (!refusal.IsEmpty()) {
+      AfxMessageBox(refusal);
+      SelectControl(*this, control);
+    } else {
+      DropErasedSelections();
+      if (PrepareAnalysis()) {
+        m_bCloseAllowed = false;
+        SearchHeights();
+      }
     }
-  }
-  GetDlgItem(IDC_ANALYSE)->ShowWindow(SW_SHOW);
-  GetDlgItem(IDC_CLOSE)->ShowWindow(SW_SHOW);
-  m_nProgressPos = 0;
-  m_progress.SetPos(0);
-  m_progress.ShowWindow(SW_HIDE);
+  });
+  m_bCloseAllowed = true;
+  steps.Run([this] {
+    GetDlgItem(IDC_ANALYSE)->ShowWindow(SW_SHOW);
+    GetDlgItem(IDC_CLOSE)->ShowWindow(SW_SHOW);
+    m_nProgressPos = 0;
+    m_progress.SetPos(0);
+    m_progress.ShowWindow(SW_HIDE);
+  });
+  steps.Rethrow();
 }
 
 bool CGdtsDlg::CommitTyped() { return TakeTyped(true); }

@@ -713,5 +713,25 @@ TEST_F(HeightInferenceTest, AClosingThatRunsShortKeepsTheSettingsFileWhole) {
   acedRegCmds->removeGroup("KD_GD_TEST");
 }
 
+// An analysis that runs short of memory at any point leaves the window idle:
+// its buttons shown and its close allowed, so that it closes and runs again.
+TEST_F(HeightInferenceTest, AnAnalysisThatRunsShortLeavesTheWindowIdle) {
+  Scene();
+  CGdtsDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  PickScene(dlg);
+  acedRegCmds->addCommand("KD_GD_TEST", "KDGDRUN", "KDGDRUN", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
+  failure_points::Route() = [dlg] { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CGdtsDlg::IDC_ANALYSE, BN_CLICKED), 0); };
+  const int failed = failure_points::Sweep([] {}, [&] { return Run({"KDGDRUN"}); }, [&](bool, const std::string& out) {
+    ASSERT_EQ(dlg, g_pHeightInferenceDlg) << out;
+    EXPECT_TRUE(dlg->m_bCloseAllowed) << out;
+    EXPECT_TRUE(dlg->GetDlgItem(CGdtsDlg::IDC_CLOSE)->IsWindowVisible()) << out;
+    EXPECT_TRUE(dlg->GetDlgItem(CGdtsDlg::IDC_ANALYSE)->IsWindowVisible()) << out;
+  });
+  EXPECT_LT(3, failed);
+  failure_points::Route() = nullptr;
+  acedRegCmds->removeGroup("KD_GD_TEST");
+}
+
 }  // namespace
 #endif

@@ -1,5 +1,7 @@
 #include "PositionInferenceDlg.h"
 
+#include <kdfirstfailure.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -480,7 +482,14 @@ void CWztsDlg::OnPickExistingSide() { StartPick(m_nLineMode ? 2 : 3); }
 void CWztsDlg::OnPickProposed() { StartPick(4); }
 void CWztsDlg::OnPickProposedLines() { StartPick(5); }
 void CWztsDlg::OnPickDirection() { StartPick(6); }
-void CWztsDlg::OnAnalyseClicked() { Analyse(); }
+void CWztsDlg::OnAnalyseClicked() {
+  // A run that fails on the way leaves the window idle: it closes and runs again.
+  KdFirstFailure steps;
+  steps.Run([this] { Analyse(); });
+  if (m_bBusy) steps.Run([this] { EndBusy(); });
+  m_bBusy = 0;
+  steps.Rethrow();
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "ParamFile.h"
 
 #include <afxdisp.h>
+#include <kdfirstfailure.h>
 
 #include <cmath>
 
@@ -299,14 +300,20 @@ int Ctamberdlg::LoadFromDrawing() {
 }
 
 int Ctamberdlg::ApplyLoadedParams() {
+  // The controls' handlers stand still while the values go in, and work
+  // again on every way out (a failure too).
   m_bLoading = 1;
   m_bReady = 0;
-  PushSavedBlock();
-  m_dMinAltitude = m_svMinAltitude;
-  UpdateData(TRUE);
-  RefreshNorthAngle();
+  KdFirstFailure steps;
+  steps.Run([this] {
+    PushSavedBlock();
+    m_dMinAltitude = m_svMinAltitude;
+    UpdateData(TRUE);
+    RefreshNorthAngle();
+  });
   m_bLoading = 0;
   m_bReady = 1;
+  steps.Rethrow();
   return 1;
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "DictStorage.h"
@@ -453,5 +455,39 @@ TEST_F(ParamFileTest, WhatTheWriterWritesTheReaderTakesBackEqual) {
   EXPECT_GT(refused, 0);
   Close();
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+}  // namespace
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+namespace {
+
+// Loaded values that run short of memory on their way into the controls: the
+// controls' handlers work again after it (a term chosen later sets its date).
+TEST_F(ParamFileTest, AFailedApplyLeavesTheControlsLive) {
+  Ctamberdlg* panel = Open();
+  ASSERT_NE(nullptr, panel);
+  int failed = 0;
+  for (long n = 1;; n = n * 3 / 2 + 1) {
+    g_failIn = n;
+    bool threw = false;
+    try {
+      panel->ApplyLoadedParams();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    g_failIn = 0;
+    EXPECT_EQ(1, panel->m_bReady) << n;
+    EXPECT_EQ(0, panel->m_bLoading) << n;
+    if (!threw) break;
+    ++failed;
+  }
+  EXPECT_LT(0, failed);
+  const std::string out = host_->Run(u8"@dlg Ctamberdlg choose 222 夏至");
+  COleDateTime date;
+  panel->m_dtpDate.GetTime(date);
+  EXPECT_EQ(6, date.GetMonth()) << out;
+}
+#endif
 
 }  // namespace

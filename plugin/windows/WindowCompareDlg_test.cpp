@@ -630,6 +630,39 @@ void FailingTableCmd() {
   c_WincompareTable();
   g_failIn = 0;
 }
+void FailingAnalyseCmd() {
+  g_failIn = g_compareFailAt;
+  g_pWindowCompareDlg->Analyse();
+  g_failIn = 0;
+}
+
+// An analysis that runs short anywhere gives the window's parameters back as
+// they were: the next run and the table read them.
+TEST_F(WindowCompareTest, AFailedAnalysisLeavesTheParametersAsTheyWere) {
+  Scene();
+  Run({"KDWINCMP"});
+  CWindowCompareDlg* dlg = g_pWindowCompareDlg;
+  ASSERT_NE(nullptr, dlg);
+  Pick(1);
+  AddBox(-6, -30, 6, -20, 0, 60);
+  Pick(2);
+  Pick(3);
+  ASSERT_EQ(0, dlg->m_bCentreRule);
+  acedRegCmds->addCommand("KD_WC_TEST", "KDFAILANALYSE", "KDFAILANALYSE", ACRX_CMD_MODAL, FailingAnalyseCmd);
+  int failed = 0;
+  // Points close together: the window of the run that changes them is short.
+  for (g_compareFailAt = 1; g_compareFailAt < 1000000; g_compareFailAt += 1 + g_compareFailAt / 16) {
+    dlg->m_params.m_bMinRunCheck = false;
+    dlg->m_params.m_nMinRunMinutes = 25;
+    const std::string out = Run({"KDFAILANALYSE"});
+    g_failIn = 0;
+    EXPECT_FALSE(dlg->m_params.m_bMinRunCheck) << g_compareFailAt << "\n" << out;
+    EXPECT_EQ(25, dlg->m_params.m_nMinRunMinutes) << g_compareFailAt << "\n" << out;
+    if (!Has(out, u8"内存不足")) break;  // it ran through
+    ++failed;
+  }
+  EXPECT_GE(failed, 3);
+}
 
 // Whichever allocation of a pick or of the table fails, the command's guard
 // ends it and the window it hid itself for is shown again.

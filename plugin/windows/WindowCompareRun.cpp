@@ -127,8 +127,17 @@ bool RunComparePoints(CMlPtArray& points, const CBuildingRecordArray& buildings,
       }
     }
   }
-  const bool savedCheck = params.m_bMinRunCheck;
-  const int savedMinutes = params.m_nMinRunMinutes;
+  // The window's parameters are given back on every way out (a failure too):
+  // a later run and the table read them.
+  struct Restore {
+    CAnalysisParams& params;
+    const decltype(params.m_bMinRunCheck) check;
+    const decltype(params.m_nMinRunMinutes) minutes;
+    ~Restore() {
+      params.m_bMinRunCheck = check;
+      params.m_nMinRunMinutes = minutes;
+    }
+  } restore{params, params.m_bMinRunCheck, params.m_nMinRunMinutes};
   if (!centreRule) {
     params.m_bMinRunCheck = true;
     params.m_nMinRunMinutes = 0;
@@ -152,8 +161,6 @@ bool RunComparePoints(CMlPtArray& points, const CBuildingRecordArray& buildings,
                           CompareAllIntervalsText(sample.m_litIntervals));
     }
   }
-  params.m_bMinRunCheck = savedCheck;
-  params.m_nMinRunMinutes = savedMinutes;
   return true;
 }
 

@@ -74,6 +74,7 @@ class CTestDlg : public CDialog {
   std::vector<std::string> events;
   int timerTicks = 0;
   int progress = 0;
+  bool shortOfMemory = false;  // the exchange runs short of memory after the first control
 
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
@@ -88,6 +89,7 @@ class CTestDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override {
     DDX_Text(pDX, IDC_INTERVAL, m_nInterval);
     DDV_MinMaxInt(pDX, m_nInterval, 1, 120);
+    if (shortOfMemory) throw std::bad_alloc();
     DDX_Text(pDX, IDC_HEIGHT, m_dHeight);
     DDV_MinMaxDouble(pDX, m_dHeight, 0, 90);
     DDX_Check(pDX, IDC_ALT_ON, m_bAltOn);
@@ -171,6 +173,22 @@ TEST_F(DialogTest, InitialisationFillsControlsWithoutNotifying) {
   EXPECT_TRUE(dlg()->events.empty());
   // Hidden OK button exists; Enter still reaches IDOK through the dialog manager.
   EXPECT_FALSE(dlg()->GetDlgItem(IDOK)->IsWindowVisible());
+}
+
+// An exchange that runs short of memory, either way, leaves the controls'
+// notifications reaching their handlers again.
+TEST_F(DialogTest, AnExchangeThatFailsLetsNotificationsThroughAgain) {
+  for (BOOL save : {FALSE, TRUE}) {
+    dlg()->events.clear();
+    dlg()->shortOfMemory = true;
+    EXPECT_THROW(dlg()->UpdateData(save), std::bad_alloc);
+    dlg()->shortOfMemory = false;
+    EXPECT_EQ("", Verb("dlg CTestDlg set 1001 30"));
+    EXPECT_EQ("", Verb("dlg CTestDlg choose 1006 大寒"));
+    const std::vector<std::string> want = {"change", "change", "killfocus", "term 大寒"};
+    EXPECT_EQ(want, dlg()->events) << save;
+    EXPECT_EQ("", Verb("dlg CTestDlg choose 1006 冬至"));
+  }
 }
 
 TEST_F(DialogTest, ScriptDrivesControlsAndValidatesWithTheFrameworksMessages) {

@@ -1443,17 +1443,20 @@ LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lP
 }
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
   CDataExchange dx(this, bSaveAndValidate);
-  HWND old = g_lockoutNotify;
+  // The controls' notifications are held back while they are exchanged, and
+  // let through again on every way out (a failed allocation too).
+  struct Lockout {
+    HWND old = g_lockoutNotify;
+    ~Lockout() { g_lockoutNotify = old; }
+  } lockout;
   g_lockoutNotify = m_hWnd;
-  BOOL ok = FALSE;
   try {
     DoDataExchange(&dx);
-    ok = TRUE;
   } catch (CException* e) {
     e->Delete();
+    return FALSE;
   }
-  g_lockoutNotify = old;
-  return ok;
+  return TRUE;
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void(CALLBACK* lpfnTimer)(HWND, UINT, UINT_PTR, DWORD)) {

@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 #include <kdfiles.h>
+#include <kdroom.h>
+
+#include <new>
+#include <optional>
 
 #include "acdocman.h"
 #include "acedads.h"
@@ -61,6 +65,19 @@ const ModuleAttachment g_moduleAttachment;
 
 // Quit and unload both come: what the unload stores is stored once a load.
 bool g_bStoreAtUnload = false;
+
+// Room for the quit, secured at load: what the closing of the drawings and
+// the unload store (the panel's and the windows' settings, the registry's
+// values) is written whole and their windows close even when memory ran short
+// before and stays short. Entered from the pre-quit message (or the unload)
+// to the unload's end.
+constexpr std::size_t kUnloadRoom = 4 << 20;
+std::optional<kdroom::LibraryRoom> g_unloadRoom;
+std::optional<kdroom::LibraryRoom::Inside> g_inUnloadRoom;
+
+void EnterUnloadRoom() {
+  if (g_unloadRoom && !g_inUnloadRoom) g_inUnloadRoom.emplace(&*g_unloadRoom);
+}
 }  // namespace
 
 const char* const kCommandGroup = "KDTAMBER";
@@ -280,6 +297,12 @@ void RegisterCommands() {
   RemoveFilesOfEndedProcesses();
   RegisterEnvelopeGLView();
   g_bStoreAtUnload = true;
+  if (!g_unloadRoom) {
+    try {
+      g_unloadRoom.emplace(kUnloadRoom, false);
+    } catch (const std::bad_alloc&) {  // the unload then has only what is left
+    }
+  }
   RZ();
 }
 
@@ -291,6 +314,7 @@ void UnloadApp() {
   // modeless window still open. Every step runs even when one before it ran
   // short of memory; the first failure is thrown on after the last.
   KdFirstFailure steps;
+  EnterUnloadRoom();
   steps.Run([] { acedRegCmds->removeGroup(kCommandGroup); });
   steps.Run([] { StopWorkerThreads(); });
   steps.Run([] {
@@ -308,6 +332,8 @@ void UnloadApp() {
   });
   steps.Run([] { RemoveTipMonitors(); });
   steps.Run([] { OnPreQuit(); });
+  g_inUnloadRoom.reset();
+  g_unloadRoom.reset();
   steps.Rethrow();
 }
 
@@ -356,6 +382,7 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* packa
       InvokeLispFunction();
       break;
     case AcRx::kPreQuitMsg:
+      EnterUnloadRoom();
       OnPreQuit();
       break;
     default:

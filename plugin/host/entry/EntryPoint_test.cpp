@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "acedhost.h"
 #include "DocData.h"
 #include "DocReactor.h"
+#include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "TipPointMonitor.h"
 #include "dbents.h"
@@ -172,6 +175,51 @@ TEST_F(EntryPointTest, UnknownFunctionCodeCallsNothing) {
   EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(AcRx::kInvkSubrMsg, nullptr));
   kdhost::Quit();
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails (and
+// every later one while g_failStays).
+extern std::atomic<long> g_failIn;
+extern std::atomic<bool> g_failStays;
+
+// Memory short from before the quit to its end: the quit still stores the
+// panel's parameters, whole, as a quit with memory to spare does.
+TEST_F(EntryPointTest, AQuitRunningShortStoresThePanelsParametersWhole) {
+  const std::string install = ::testing::TempDir() + "kdtamber_entry_install/";
+  ASSERT_EQ(0, system(("rm -rf " + install + " && mkdir -p " + install).c_str()));
+  CKey key;
+  ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
+  key.SetStringValue(install.c_str(), "Path");
+  key.Close();
+  const std::string file = install + "kdTamber.sbd";
+  std::string whole;
+  for (bool shortOfMemory : {false, true}) {
+    std::remove(file.c_str());
+    kdhost::HostFixture host;
+    ASSERT_TRUE(kdhost::LoadApplication("kdtamber", acrxEntryPoint));
+    if (g_pMainDlg == nullptr) host.Run("RZ");
+    ASSERT_NE(nullptr, g_pMainDlg);
+    if (shortOfMemory) {
+      g_failStays = true;
+      g_failIn = 1;
+    }
+    try {
+      kdhost::Quit();
+    } catch (const std::bad_alloc&) {
+    }
+    g_failStays = false;
+    g_failIn = 0;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (!shortOfMemory) {
+      whole = bytes;
+      ASSERT_FALSE(whole.empty());
+    } else {
+      EXPECT_EQ(whole, bytes);
+    }
+  }
+}
+#endif
 
 // The same through the program a person runs: cadhost loads kdtamber.so into
 // an empty drawing and runs a script that calls every entry.

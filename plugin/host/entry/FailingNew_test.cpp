@@ -1,0 +1,2 @@
+// The entry tests' allocations that fail on demand.
+#include "FailingNewTesting.h"
