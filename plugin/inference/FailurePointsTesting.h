@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ModelessRegistry.h"
+#include "accmd.h"
 #include "dbid.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -64,6 +65,19 @@ inline void RunRouteArmed() {
   Arm();
   Route()();
   Disarm();
+}
+
+// A click on a window's button (id) run as a host command with the failing
+// point armed, at every failing point; check(out) after each failed run.
+// Answers the runs that failed.
+inline int SweepButton(CWnd* wnd, int id, const std::function<std::string(const std::vector<std::string>&)>& run,
+                       const std::function<void(const std::string&)>& check) {
+  acedRegCmds->addCommand("KD_FP_TEST", "KDFPRUN", "KDFPRUN", ACRX_CMD_MODAL, RunRouteArmed);
+  Route() = [wnd, id] { wnd->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+  const int failed = Sweep([] {}, [&] { return run({"KDFPRUN"}); }, [&](bool, const std::string& out) { check(out); });
+  Route() = nullptr;
+  acedRegCmds->removeGroup("KD_FP_TEST");
+  return failed;
 }
 
 struct CloseRoute {

@@ -720,17 +720,15 @@ TEST_F(HeightInferenceTest, AnAnalysisThatRunsShortLeavesTheWindowIdle) {
   CGdtsDlg* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   PickScene(dlg);
-  acedRegCmds->addCommand("KD_GD_TEST", "KDGDRUN", "KDGDRUN", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
-  failure_points::Route() = [dlg] { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CGdtsDlg::IDC_ANALYSE, BN_CLICKED), 0); };
-  const int failed = failure_points::Sweep([] {}, [&] { return Run({"KDGDRUN"}); }, [&](bool, const std::string& out) {
-    ASSERT_EQ(dlg, g_pHeightInferenceDlg) << out;
-    EXPECT_TRUE(dlg->m_bCloseAllowed) << out;
-    EXPECT_TRUE(dlg->GetDlgItem(CGdtsDlg::IDC_CLOSE)->IsWindowVisible()) << out;
-    EXPECT_TRUE(dlg->GetDlgItem(CGdtsDlg::IDC_ANALYSE)->IsWindowVisible()) << out;
-  });
+  const int failed = failure_points::SweepButton(
+      dlg, CGdtsDlg::IDC_ANALYSE, [&](const std::vector<std::string>& lines) { return Run(lines); },
+      [&](const std::string& out) {
+        ASSERT_EQ(dlg, g_pHeightInferenceDlg) << out;
+        EXPECT_TRUE(dlg->m_bCloseAllowed) << out;
+        EXPECT_TRUE(dlg->GetDlgItem(CGdtsDlg::IDC_CLOSE)->IsWindowVisible()) << out;
+        EXPECT_TRUE(dlg->GetDlgItem(CGdtsDlg::IDC_ANALYSE)->IsWindowVisible()) << out;
+      });
   EXPECT_LT(3, failed);
-  failure_points::Route() = nullptr;
-  acedRegCmds->removeGroup("KD_GD_TEST");
 }
 
 }  // namespace

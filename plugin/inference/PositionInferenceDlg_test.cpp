@@ -853,17 +853,15 @@ TEST_F(WztsTest, AnAnalysisThatRunsShortLeavesTheWindowIdle) {
   CWztsDlg* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   PickSite();
-  acedRegCmds->addCommand("KD_WZ_TEST", "KDWZRUN", "KDWZRUN", ACRX_CMD_MODAL, failure_points::RunRouteArmed);
-  failure_points::Route() = [dlg] { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CWztsDlg::IDC_ANALYSE, BN_CLICKED), 0); };
-  const int failed = failure_points::Sweep([] {}, [&] { return Run({"KDWZRUN"}); }, [&](bool, const std::string& out) {
-    ASSERT_EQ(dlg, g_pPositionInferenceDlg) << out;
-    EXPECT_EQ(0, dlg->m_bBusy) << out;
-    EXPECT_TRUE(dlg->GetDlgItem(CWztsDlg::IDC_EXIT)->IsWindowVisible()) << out;
-    EXPECT_TRUE(dlg->GetDlgItem(CWztsDlg::IDC_ANALYSE)->IsWindowEnabled()) << out;
-  });
+  const int failed = failure_points::SweepButton(
+      dlg, CWztsDlg::IDC_ANALYSE, [&](const std::vector<std::string>& lines) { return Run(lines); },
+      [&](const std::string& out) {
+        ASSERT_EQ(dlg, g_pPositionInferenceDlg) << out;
+        EXPECT_EQ(0, dlg->m_bBusy) << out;
+        EXPECT_TRUE(dlg->GetDlgItem(CWztsDlg::IDC_EXIT)->IsWindowVisible()) << out;
+        EXPECT_TRUE(dlg->GetDlgItem(CWztsDlg::IDC_ANALYSE)->IsWindowEnabled()) << out;
+      });
   EXPECT_LT(3, failed);
-  failure_points::Route() = nullptr;
-  acedRegCmds->removeGroup("KD_WZ_TEST");
 }
 
 }  // namespace
