@@ -19,4 +19,12 @@ TEST(FailSweep, TheSliceHolds) {
 #endif
 }
 
+// The verdict itself: a settings file as the run stopped after one of the
+// command's entries holds, a half-written one does not.
+TEST(FailSweep, TheVerdictTellsHalfWrittenFiles) {
+  const KdOutsideRun run = KdRunOutside(KdPython() + " " + KdShellQuoted(KdSourceDir() + "/scripts/failsweep") +
+                                        " --self-check");
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+}
+
 }  // namespace
