@@ -299,14 +299,21 @@ int Ctamberdlg::LoadFromDrawing() {
 }
 
 int Ctamberdlg::ApplyLoadedParams() {
+  // However the apply ends (memory short throws), the panel takes its
+  // controls' changes again after it.
+  struct Loading {
+    Ctamberdlg& panel;
+    ~Loading() {
+      panel.m_bLoading = 0;
+      panel.m_bReady = 1;
+    }
+  } loading{*this};
   m_bLoading = 1;
   m_bReady = 0;
   PushSavedBlock();
   m_dMinAltitude = m_svMinAltitude;
   UpdateData(TRUE);
   RefreshNorthAngle();
-  m_bLoading = 0;
-  m_bReady = 1;
   return 1;
 }
 

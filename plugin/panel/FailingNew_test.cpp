@@ -1,0 +1,2 @@
+// The panel tests' allocations that fail on demand.
+#include "FailingNewTesting.h"
