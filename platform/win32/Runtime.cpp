@@ -174,7 +174,15 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
   try {
     o->thread = std::thread([o, start, parameter, id]() {
       t_threadId = id;
-      DWORD code = start(parameter);
+      // What the routine lets out ends the thread, never the process: its
+      // exit code then says why (memory as ERROR_NOT_ENOUGH_MEMORY).
+      DWORD code = ERROR_NOT_ENOUGH_MEMORY;
+      try {
+        code = start(parameter);
+      } catch (const std::bad_alloc&) {
+      } catch (...) {
+        code = ERROR_UNHANDLED_EXCEPTION;
+      }
       {
         std::lock_guard<std::mutex> lock(o->m);
         o->exitCode = code;

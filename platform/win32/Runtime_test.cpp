@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,28 @@ TEST(Runtime, ThreadsAndEvents) {
   DWORD t0 = GetTickCount();
   Sleep(20);
   EXPECT_GE(GetTickCount() - t0, 15u);
+}
+
+// What a thread's routine lets out ends that thread, not the process; the
+// exit code says why.
+TEST(Runtime, AThreadsFailureEndsTheThreadOnly) {
+  const struct {
+    LPTHREAD_START_ROUTINE routine;
+    DWORD code;
+  } cases[] = {
+      {[](LPVOID) -> DWORD { throw std::bad_alloc(); }, (DWORD)ERROR_NOT_ENOUGH_MEMORY},
+      {[](LPVOID) -> DWORD { throw std::runtime_error("x"); }, (DWORD)ERROR_UNHANDLED_EXCEPTION},
+      {[](LPVOID) -> DWORD { throw 7; }, (DWORD)ERROR_UNHANDLED_EXCEPTION},
+  };
+  for (const auto& c : cases) {
+    HANDLE t = CreateThread(NULL, 0, c.routine, NULL, 0, NULL);
+    ASSERT_NE(t, (HANDLE)NULL);
+    EXPECT_EQ(WaitForSingleObject(t, INFINITE), (DWORD)WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(c.code, code);
+    CloseHandle(t);
+  }
 }
 
 }  // namespace

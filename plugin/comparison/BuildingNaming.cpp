@@ -78,17 +78,16 @@ BOOL CZdfxTipDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CZdfxTipDlg::OnNameAll() {
-  m_bCancelled = false;
-  m_bRelatedOnly = false;
-  UpdateData(TRUE);
-  EndDialog(IDOK);
-}
+void CZdfxTipDlg::OnNameAll() { Choose(false); }
 
-void CZdfxTipDlg::OnNameRelated() {
+void CZdfxTipDlg::OnNameRelated() { Choose(true); }
+
+// The choice stands only once the start name was read whole: a read that
+// failed (memory running short throws) leaves the window cancelled.
+void CZdfxTipDlg::Choose(bool relatedOnly) {
+  if (!UpdateData(TRUE)) return;
+  m_bRelatedOnly = relatedOnly;
   m_bCancelled = false;
-  m_bRelatedOnly = true;
-  UpdateData(TRUE);
   EndDialog(IDOK);
 }
 

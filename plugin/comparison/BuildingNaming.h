@@ -26,6 +26,9 @@ class CZdfxTipDlg : public CDialog {
   afx_msg void OnNameAll();
   afx_msg void OnNameRelated();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void Choose(bool relatedOnly);
 };
 
 // Some record's name equals name, case aside.

@@ -18,6 +18,10 @@
 #include "headless.h"
 #include "radove60.h"
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<long> g_failIn;
+#endif
+
 namespace {
 
 std::string Gbk(const char* text) { return std::string((LPCSTR)CString(text)); }
@@ -333,6 +337,20 @@ TEST_F(ParamFileTest, ReloadFromTheDrawingsXrecord) {
     panel->m_editLatitude.GetWindowText(text);
     EXPECT_STREQ(c.answer ? "31:14:12.500" : "39:57:00.000", text) << c.what;
   }
+  // A reload cut short by memory at any point leaves the panel taking its
+  // controls' changes.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  for (long n = 1; n <= 600; n += 3) {
+    g_failIn = n;
+    try {
+      panel->ReloadFromDrawing();
+    } catch (const std::bad_alloc&) {
+    }
+    g_failIn = 0;
+    EXPECT_EQ(1, panel->m_bReady) << n;
+    EXPECT_EQ(0, panel->m_bLoading) << n;
+  }
+#endif
   // No record at all: nothing to tell.
   RemoveDictEntry("kdtamber", "kdtamber", host_->Database());
   headless::BeginCapture();

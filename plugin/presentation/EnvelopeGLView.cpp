@@ -13,6 +13,8 @@
 
 namespace {
 
+const char* const kNoMemoryToShow = "内存不足，三维预览未能显示!";
+
 std::unique_ptr<CEnvelopeGLView>& View() {
   static std::unique_ptr<CEnvelopeGLView> view;
   return view;
@@ -67,7 +69,7 @@ bool CEnvelopeGLView::Setup(CWnd* area) {
     return false;
   }
   if (!wglMakeCurrent(m_hDC, m_hRC)) {
-    AfxMessageBox("Can't Activate The GL Rendering Context.", MB_OK | MB_ICONSTOP);
+    AfxMessageBox(BindingRefusal(kNoMemoryToShow), MB_OK | MB_ICONSTOP);
     return false;
   }
   glClearColor(0, 0, 0, 1);
@@ -99,7 +101,7 @@ void CEnvelopeGLView::Render() {
   if (m_hRC == NULL) return;
   if (!wglMakeCurrent(m_hDC, m_hRC)) {
     // Told once until a frame is drawn again.
-    if (!m_bRenderFailed) AfxMessageBox("Can't Activate The GL Rendering Context.", MB_OK | MB_ICONSTOP);
+    if (!m_bRenderFailed) AfxMessageBox(BindingRefusal(kNoMemoryToShow), MB_OK | MB_ICONSTOP);
     m_bRenderFailed = true;
     return;
   }
@@ -121,7 +123,7 @@ bool CEnvelopeGLView::BuildPreview(const CString& path, int generation) {
   } catch (const std::bad_alloc&) {
     // What was read or compiled is given back; the window goes on.
     DropList();
-    AfxMessageBox("内存不足，三维预览未能显示!", MB_OK | MB_ICONSTOP);
+    AfxMessageBox(kNoMemoryToShow, MB_OK | MB_ICONSTOP);
     return true;
   }
 }
@@ -157,7 +159,7 @@ bool CEnvelopeGLView::Build(const CString& path, int generation) {
     return true;
   }
   if (!wglMakeCurrent(m_hDC, m_hRC)) {
-    AfxMessageBox("Can't Activate The GL Rendering Context.", MB_OK | MB_ICONSTOP);
+    AfxMessageBox(BindingRefusal(kNoMemoryToShow), MB_OK | MB_ICONSTOP);
     return true;
   }
   if (m_nList >= 0) glDeleteLists(m_nList, 1);
@@ -199,7 +201,7 @@ bool CEnvelopeGLView::Build(const CString& path, int generation) {
   if (!built) {
     DropList();
     Render();
-    AfxMessageBox("内存不足，三维预览未能显示!", MB_OK | MB_ICONSTOP);
+    AfxMessageBox(kNoMemoryToShow, MB_OK | MB_ICONSTOP);
     return true;
   }
   Render();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -246,6 +248,32 @@ TEST_F(PreviewFixture, PreviewAboveTheBudgetIsToldAndNotBuilt) {
   ASSERT_TRUE(view.BuildPreview(one.c_str(), 1));
   EXPECT_GE(view.m_nList, 0);
   std::remove(one.c_str());
+}
+
+// A frame the renderer will not make current for want of its reserve (an
+// address-space limit with less than that left) is told as memory, not in
+// the renderer's words for a context it cannot use.
+[[noreturn]] void FrameWithoutTheReserve(CEnvelopeGLView& view) {
+  alarm(300);
+  const size_t limitBytes = MappedBytes() + (512u << 20);
+  const struct rlimit limit = {limitBytes, limitBytes};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+  const size_t block = KdGlAddressSpaceLeft() - kKdGlRendererReserve / 2;
+  if (mmap(nullptr, block, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) == MAP_FAILED) _exit(2);
+  headless::ClearFailureBoxes();
+  view.Render();
+  const std::vector<std::string> boxes = headless::FailureBoxes();
+  for (const std::string& b : boxes) std::fprintf(stderr, "box: %s\n", b.c_str());
+  _exit(boxes.size() == 1 && boxes[0].find("内存不足，三维预览未能显示!") != std::string::npos ? 0 : 1);
+}
+
+TEST_F(PreviewFixture, FrameRefusedForMemoryIsToldAsMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer maps more address space than any limit here leaves";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Open(160, 120);
+  EXPECT_EXIT(FrameWithoutTheReserve(view), ::testing::ExitedWithCode(0), "");
 }
 
 // ---- In the envelope window ----

@@ -9,6 +9,8 @@
 #include "ViewPixelFormat.h"
 
 namespace {
+
+const char* const kNoMemoryToShow = "内存不足，三维仿真未能显示!";
 const double kPi = 3.14159265358979323846;
 }  // namespace
 
@@ -177,7 +179,7 @@ bool CSimGLView::CreateContext(HDC dc) {
     return false;
   }
   if (!wglMakeCurrent(dc, m_hRC)) {
-    ::MessageBox(NULL, "Can't Activate The GL Rendering Context.", "ERROR", MB_OK | MB_ICONSTOP);
+    ::MessageBox(NULL, BindingRefusal(kNoMemoryToShow), "ERROR", MB_OK | MB_ICONSTOP);
     wglDeleteContext(m_hRC);
     m_hRC = NULL;
     return false;
@@ -313,7 +315,7 @@ void CSimGLView::DrawClock() {
 
 void CSimGLView::RenderFrame() {
   if (!MakeCurrent()) {
-    TellFailure("Can't Activate The GL Rendering Context.");
+    TellFailure(BindingRefusal(kNoMemoryToShow));
     return;
   }
   UpdateShadows();
@@ -369,7 +371,7 @@ void CSimGLView::FinishFrame() {
   while ((last = glGetError()) != GL_NO_ERROR)
     if (last == GL_OUT_OF_MEMORY) error = last;
   if (error == GL_OUT_OF_MEMORY)
-    TellFailure("内存不足，三维仿真未能显示!");
+    TellFailure(kNoMemoryToShow);
   else
     m_bFailureTold = false;
 }

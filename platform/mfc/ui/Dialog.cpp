@@ -267,8 +267,9 @@ BOOL CDialog::CreateIndirect(const AFX_DLGTEMPLATE* pTemplate, CWnd* pParentWnd)
 }
 
 namespace {
-// A modeless dialog is created whole or not at all: while it is made, what a
-// handler throws passes on to Create, which takes the window back.
+// A dialog is created whole or not at all, modal or modeless: while it is
+// made, what a handler throws passes on to Create or DoModal, which take the
+// window back (a modal one never runs half set up).
 class WholeCreation {
  public:
   explicit WholeCreation(bool on) : on_(on) {
@@ -288,7 +289,7 @@ class WholeCreation {
 
 BOOL CDialog::CreateFromTemplate(const AFX_DLGTEMPLATE* t, CWnd* pParentWnd) {
   if (m_hWnd) return FALSE;
-  WholeCreation whole(!m_bModal);
+  WholeCreation whole(true);
   HWND made = NULL;
   try {
     return MakeFromTemplate(t, pParentWnd, made);
@@ -406,9 +407,20 @@ INT_PTR CDialog::DoModal() {
     ~Pop() { t_modal = f.outer; }
   } pop{frame};
   t_modal = &frame;
-  if (!CreateFromTemplate(&visible, parent)) {
+  // Not made, or failed while made: the owner back as it was.
+  const auto unmade = [&] {
     if (!frame.gone) m_bModal = FALSE;
     if (ownerEnabled && ::IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);
+  };
+  BOOL made = FALSE;
+  try {
+    made = CreateFromTemplate(&visible, parent);
+  } catch (...) {
+    unmade();
+    throw;
+  }
+  if (!made) {
+    unmade();
     return -1;
   }
   const HWND h = m_hWnd;

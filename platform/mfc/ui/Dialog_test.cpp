@@ -678,3 +678,32 @@ TEST(FailingDialog, AModelessOneIsTakenBackWhole) {
   EXPECT_EQ(NULL, ::FindWindow(NULL, "测试"));
   AfxResetWindows();
 }
+
+// A modal one never runs half set up: DoModal throws on before its loop, the
+// window goes and its owner is enabled again.
+TEST(FailingDialog, AModalOneNeverRunsHalfSetUp) {
+  struct CFailingModalDlg : public CDialog {
+    explicit CFailingModalDlg(CWnd* owner) : CDialog(IDD_TEST, owner) {}
+    BOOL OnInitDialog() override {
+      CDialog::OnInitDialog();
+      throw std::bad_alloc();
+    }
+  };
+  AfxRegisterDialogTemplate(&kTemplate);
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, NULL, "", WS_VISIBLE, 0, 0, 200, 200, NULL, NULL));
+  bool looped = false;
+  AfxSetModalLoopHook([&]() -> BOOL {
+    looped = true;
+    return FALSE;
+  });
+  CFailingModalDlg dlg(&owner);
+  EXPECT_THROW(dlg.DoModal(), std::bad_alloc);
+  AfxSetModalLoopHook(nullptr);
+  EXPECT_FALSE(looped);
+  EXPECT_EQ(NULL, ::FindWindow(NULL, "测试"));
+  EXPECT_EQ(NULL, dlg.m_hWnd);
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+  owner.DestroyWindow();
+  AfxResetWindows();
+}
