@@ -348,7 +348,9 @@ CommandScope::CommandScope(const std::string& name, const Options& options) {
   try {
     m_name = name;
     m_hostCommand = options.hostCommand;
-    m_message.reserve(160);   // Fail's message, copied without allocating
+    // Fail's message, copied without allocating: room for a layer name of
+    // the longest a drawing holds (255 bytes) with its text around it.
+    m_message.reserve(512);
     if (options.command) {
       S().commandNames.push_back(name);   // CMDNAMES and CMDACTIVE read them
       if (S().depth++ == 0) ++S().runs;
