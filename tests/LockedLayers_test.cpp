@@ -533,4 +533,70 @@ TEST_P(LockedLayerSweep, EveryWrittenLayerLockedRefusesOrLands) {
 INSTANTIATE_TEST_SUITE_P(Samples, LockedLayerSweep, ::testing::ValuesIn(kSweeps),
                          [](const ::testing::TestParamInfo<Sweep>& info) { return std::string(info.param.name); });
 
+// Layer 0 locked before the run (a planner's layer current, where the
+// samples draw their own lines): each command that inserts one of the
+// system's blocks again, its file unchanged, lands as without the lock.
+struct Layer0Case {
+  const char* name;
+  const char* script;
+  std::vector<std::string> after = {};  // typed after the sample's script
+  const char* stopAt = nullptr;         // the sample's script ends before this line
+};
+
+void PrintTo(const Layer0Case& c, std::ostream* os) { *os << c.name; }
+
+const Layer0Case kLayer0Cases[] = {
+    {"spfx", "samples/single-point.scr"},
+    {"INSERTCMPPT",
+     "samples/single-point.scr",
+     {"TAMBERCMDPTCOMPARE", "INSERTCMPPT", "10,40", "35,40", "", "@dlg CSetMLayParaPTDlg close"},
+     "spfx"},
+    {"wztsOutput", "samples/position-inference.scr", {"@dlg CWztsDlg click 601", "@dlg CWztsDlg click 2"},
+     "@dlg CWztsDlg dump"},
+    {"window_layout", "samples/windows.scr", {}, "chfx"},
+    // A second window defined on a line of its own.
+    {"WINDEFINE",
+     "samples/envelope.scr",
+     {"LINE", "26,38", "28,38", "", "WINDEFINE", "10,40", "27,38", "", "@dlg CWinDefineDlg close"},
+     "PEDIT"},
+};
+
+class Layer0Locked : public ::testing::TestWithParam<Layer0Case> {};
+
+TEST_P(Layer0Locked, InsertingAnUnchangedBlockLands) {
+  const Layer0Case& c = GetParam();
+  const std::string base = ::testing::TempDir() + "kd_layer0_" + c.name;
+  const std::string source = base + "_source.dxf", unlocked = base + "_unlocked.dxf";
+  const std::string plain = base + "_plain.dxf", locked = base + "_locked.dxf";
+  for (const std::string& f : {source, unlocked, plain, locked}) std::remove(f.c_str());
+  {
+    kdhost::HostFixture host(SourceFile("samples/site.dxf"));
+    ASSERT_TRUE(CKDLayer::SetIsLocked("0", true));
+    ASSERT_TRUE(CKDLayer::MakeLayer("PLAN", 7, "", -1));  // made current
+    host.Run({"@save " + source});
+  }
+  auto script = [&](const std::string& saved) {
+    std::vector<std::string> lines = ReadLines(SourceFile(c.script));
+    if (c.stopAt != nullptr) lines.erase(std::find(lines.begin(), lines.end(), c.stopAt), lines.end());
+    lines.insert(lines.end(), c.after.begin(), c.after.end());
+    lines.push_back("@save " + saved);
+    return lines;
+  };
+  {
+    kdhost::HostFixture host(source);
+    ASSERT_TRUE(CKDLayer::SetIsLocked("0", false));
+    host.Run({"@save " + unlocked});
+  }
+  const CadhostRun plainRun = RunCadhost(script(plain), {unlocked});
+  ASSERT_EQ(0, plainRun.exitCode) << plainRun.output;
+  const CadhostRun lockedRun = RunCadhost(script(locked), {source});
+  EXPECT_EQ(0, lockedRun.exitCode) << lockedRun.output;
+  EXPECT_EQ(std::string::npos, lockedRun.output.find(kRefused)) << lockedRun.output;
+  EXPECT_TRUE(ReadLayers(plain).entities == ReadLayers(locked).entities) << lockedRun.output;
+  for (const std::string& f : {source, unlocked, plain, locked}) std::remove(f.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Layer0Locked, ::testing::ValuesIn(kLayer0Cases),
+                         [](const ::testing::TestParamInfo<Layer0Case>& info) { return std::string(info.param.name); });
+
 }  // namespace

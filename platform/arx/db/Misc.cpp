@@ -2,6 +2,7 @@
 #include <unordered_set>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include "DbInternal.h"
 
 // ---- Draw order ----
@@ -98,32 +99,178 @@ Acad::ErrorStatus AcDbSortentsTable::setRelativeDrawOrder(const AcDbObjectIdArra
 // ---- Block from another drawing ----
 namespace {
 
-// Same-named record in the target table, made when missing (a copy of the source record).
-AcDbObjectId MapRecord(AcDbDatabase* dst, AcDbObjectId srcRec, std::map<AcDbStub*, AcDbObjectId>& map) {
-  if (srcRec.isNull()) return srcRec;
-  auto it = map.find(srcRec);
-  if (it != map.end()) return it->second;
-  auto* rec = AcDbSymbolTableRecord::cast(dbi::Peek(srcRec));
-  if (!rec) return AcDbObjectId::kNull;
-  auto* srcTable = AcDbSymbolTable::cast(dbi::Peek(rec->ownerId()));
-  if (!srcTable) return AcDbObjectId::kNull;
-  AcDbObjectId tid = dst->tableIdByName(srcTable->tableName());
-  AcDbObjectId id = dbi::FindRecord(tid, rec->getNameConst());
-  if (id.isNull()) {
-    auto* t = AcDbSymbolTable::cast(dbi::Peek(tid));
-    auto* copy = AcDbSymbolTableRecord::cast(rec->clone());
-    if (t && copy) {
-      bool open = t->isWriteEnabled();
-      if (!open) t->openAs(AcDb::kForWrite);
-      if (t->add(id, copy) == Acad::eOk) copy->close();
-      else delete copy;
-      if (!open) t->close();
-      if (auto* layer = AcDbLayerTableRecord::cast(dbi::Peek(id)))
-        layer->setLinetypeObjectId(MapRecord(dst, AcDbLayerTableRecord::cast(rec)->linetypeObjectId(), map));
+// Brings entities of another drawing into dst: same-named records of dst
+// stand for the source's (layers, linetypes, text styles, blocks, registered
+// applications). With make, a record dst lacks is made (a copy of the
+// source's; a block empty, filled later); without, it is noted as missing.
+struct Bringing {
+  Bringing(AcDbDatabase* into, bool makeMissing) : dst(into), make(makeMissing) {}
+  AcDbDatabase* dst;
+  bool make;
+  bool missing = false;
+  std::map<AcDbStub*, AcDbObjectId> map;
+
+  AcDbObjectId Record(AcDbObjectId srcRec) {
+    if (srcRec.isNull()) return srcRec;
+    auto it = map.find(srcRec);
+    if (it != map.end()) return it->second;
+    auto* rec = AcDbSymbolTableRecord::cast(dbi::Peek(srcRec));
+    if (!rec) return AcDbObjectId::kNull;
+    auto* srcTable = AcDbSymbolTable::cast(dbi::Peek(rec->ownerId()));
+    if (!srcTable) return AcDbObjectId::kNull;
+    AcDbObjectId tid = dst->tableIdByName(srcTable->tableName());
+    AcDbObjectId id = dbi::FindRecord(tid, rec->getNameConst());
+    if (id.isNull() && !make) {
+      missing = true;
+      return id;
     }
+    if (id.isNull()) {
+      auto* t = AcDbSymbolTable::cast(dbi::Peek(tid));
+      auto* copy = AcDbSymbolTableRecord::cast(rec->clone());
+      if (t && copy) {
+        bool open = t->isWriteEnabled();
+        if (!open) t->openAs(AcDb::kForWrite);
+        if (t->add(id, copy) == Acad::eOk) copy->close();
+        else delete copy;
+        if (!open) t->close();
+        if (auto* layer = AcDbLayerTableRecord::cast(dbi::Peek(id)))
+          layer->setLinetypeObjectId(Record(AcDbLayerTableRecord::cast(rec)->linetypeObjectId()));
+      }
+    }
+    map[srcRec] = id;
+    return id;
   }
-  map[srcRec] = id;
-  return id;
+
+  AcDbObjectId Block(AcDbObjectId sb) {
+    auto it = map.find(sb);
+    if (it != map.end()) return it->second;
+    auto* s = AcDbBlockTableRecord::cast(dbi::Peek(sb));
+    if (!s) return AcDbObjectId::kNull;
+    AcDbObjectId existing = dbi::FindRecord(dst->blockTableId(), s->getNameConst());
+    if (!existing.isNull()) return map[sb] = existing;
+    if (!make) {
+      missing = true;
+      return existing;
+    }
+    AcDbBlockTable* t = nullptr;
+    if (dst->getBlockTable(t, AcDb::kForWrite) != Acad::eOk) return AcDbObjectId::kNull;
+    auto* r = new AcDbBlockTableRecord;
+    r->setName(s->getNameConst());
+    r->setOrigin(s->origin());
+    AcDbObjectId nid;
+    if (t->add(nid, r) != Acad::eOk) {
+      delete r;
+      t->close();
+      return AcDbObjectId::kNull;
+    }
+    t->close();
+    map[sb] = nid;
+    return nid;
+  }
+
+  // A copy of e as dst would hold it, not yet in dst; null when e has none.
+  AcDbEntity* Copy(const AcDbEntity* e) {
+    auto* c = e ? AcDbEntity::cast(e->clone()) : nullptr;
+    if (!c) return nullptr;
+    c->setLayer(Record(e->layerId()));
+    if (!e->linetypeId().isNull()) c->setLinetype(Record(e->linetypeId()));
+    if (auto* t = AcDbText::cast(c)) t->setTextStyle(Record(t->textStyle()));
+    if (auto* br = AcDbBlockReference::cast(c)) br->setBlockTableRecord(Block(br->blockTableRecord()));
+    for (const auto& x : c->xDataItems()) {
+      if (x.code != 1001) continue;
+      if (make) dbi::EnsureRegApp(dst, x.str);
+      else if (dbi::FindRecord(dst->regAppTableId(), x.str).isNull()) missing = true;
+    }
+    return c;
+  }
+};
+
+// Whether two groups hold one value (a reference by the handle it names).
+bool SameItem(const AcDbDxfItem& a, const AcDbDxfItem& b) {
+  if (a.code != b.code) return false;
+  switch (acdbDxfKind(a.code)) {
+    case AcDbDxfKind::kPoint: return a.pt.x == b.pt.x && a.pt.y == b.pt.y && a.pt.z == b.pt.z && a.integer == b.integer;
+    case AcDbDxfKind::kReal: return a.real == b.real;
+    case AcDbDxfKind::kInt16: case AcDbDxfKind::kInt32: case AcDbDxfKind::kInt64: case AcDbDxfKind::kBool:
+      return a.integer == b.integer;
+    case AcDbDxfKind::kHandle: case AcDbDxfKind::kObjectId: {
+      auto named = [](const AcDbDxfItem& i) {
+        if (i.id.isNull()) return i.str;
+        char h[24];
+        i.id.handle().getIntoAsciiBuffer(h, sizeof h);
+        return std::string(h);
+      };
+      return named(a) == named(b);
+    }
+    default: return a.str == b.str;
+  }
+}
+
+// An object's groups as a save writes them, handle and owner aside, its
+// extended data after them.
+std::vector<AcDbDxfItem> Groups(AcDbDatabase* db, const AcDbObject* o) {
+  AcDbDxfFiler f(db, AcDbDxfFiler::kFileFiler);
+  o->dxfOutFields(&f);
+  std::vector<AcDbDxfItem> items = f.items();
+  items.insert(items.end(), o->xDataItems().begin(), o->xDataItems().end());
+  return items;
+}
+
+bool SameObject(AcDbDatabase* db, const AcDbObject* a, const AcDbObject* b) {
+  if (!a || !b || a->isA() != b->isA()) return a == b;
+  if (!a->extensionDictionary().isNull() && a->extensionDictionary().isValid() && !a->extensionDictionary().isErased())
+    return false;
+  const std::vector<AcDbDxfItem> x = Groups(db, a), y = Groups(db, b);
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(), SameItem);
+}
+
+// Whether the entity of the drawing `kept` is what a copy `made` becomes
+// once added: the same groups, and its vertices or attributes with their
+// end of sequence the same.
+bool SameEntity(AcDbDatabase* db, const AcDbEntity* kept, AcDbEntity* made) {
+  if (!SameObject(db, kept, made)) return false;
+  std::vector<AcDbObjectId> subs;
+  std::vector<AcDbEntity*> pending;
+  AcDbObjectId seqend;
+  if (auto* pl = AcDbVertexOwnerPolyline::cast(made)) {
+    const auto* k = AcDbVertexOwnerPolyline::cast(kept);
+    subs = k->liveVertices(), seqend = k->seqendId();
+    for (AcDbEntity* v : pl->pendingVertices()) {
+      v->setPropertiesFrom(pl);
+      pending.push_back(v);
+    }
+  } else if (auto* br = AcDbBlockReference::cast(made)) {
+    const auto* k = AcDbBlockReference::cast(kept);
+    subs = k->liveAttributes(), seqend = k->seqendId();
+    for (AcDbAttribute* a : br->pendingAttributes()) {
+      if (a->layerId().isNull()) a->setPropertiesFrom(br);
+      pending.push_back(a);
+    }
+  } else {
+    return true;
+  }
+  if (subs.size() != pending.size()) return false;
+  for (size_t k = 0; k < subs.size(); ++k)
+    if (!SameObject(db, dbi::Peek(subs[k]), pending[k])) return false;
+  if (AcDbVertexOwnerPolyline::cast(made) || !pending.empty()) {
+    AcDbSequenceEnd end;
+    end.setPropertiesFrom(made);
+    if (!SameObject(db, dbi::Peek(seqend), &end)) return false;
+  }
+  return true;
+}
+
+// Whether the block's entities are those the source's model space would
+// give it, in order: a redefinition from it would change nothing.
+bool SameDefinition(AcDbDatabase* db, const AcDbBlockTableRecord* rec, const AcDbBlockTableRecord* srcMs) {
+  std::vector<AcDbObjectId> kept = dbi::LiveIds(rec->entityIds()), from = dbi::LiveIds(srcMs->entityIds());
+  if (kept.size() != from.size()) return false;
+  Bringing look(db, false);
+  for (size_t k = 0; k < kept.size(); ++k) {
+    std::unique_ptr<AcDbEntity> made(look.Copy(AcDbEntity::cast(dbi::Peek(from[k]))));
+    if (!made || look.missing || !SameEntity(db, AcDbEntity::cast(dbi::Peek(kept[k])), made.get())) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -156,6 +303,9 @@ Acad::ErrorStatus AcDbDatabase::redefineBlock(AcDbObjectId blockId, AcDbDatabase
   if (!rec || blockId.database() != this || blockId == modelSpaceId() || blockId == paperSpaceId())
     return Acad::eInvalidInput;
   if (rec->isLayout()) return Acad::eInvalidInput;
+  // A redefinition that would change nothing writes nothing (a block of a
+  // locked layer inserted again from its unchanged file).
+  if (SameDefinition(this, rec, AcDbBlockTableRecord::cast(dbi::Peek(src->modelSpaceId())))) return Acad::eOk;
   // The old entities are erased (undo brings them back); references keep the
   // record. Every one is opened first: one that cannot be (on a locked layer)
   // leaves the block as it was.
@@ -178,44 +328,13 @@ Acad::ErrorStatus AcDbDatabase::redefineBlock(AcDbObjectId blockId, AcDbDatabase
 
 Acad::ErrorStatus AcDbDatabase::fillBlock(AcDbObjectId blockId, AcDbDatabase* src) {
   auto* srcMs = AcDbBlockTableRecord::cast(dbi::Peek(src->modelSpaceId()));
-  std::map<AcDbStub*, AcDbObjectId> map;
   // Nested blocks first: every block of the source is brought along under its name.
-  auto* srcBt = AcDbBlockTable::cast(dbi::Peek(src->blockTableId()));
-  std::function<AcDbObjectId(AcDbObjectId)> mapBlock = [&](AcDbObjectId sb) -> AcDbObjectId {
-    auto it = map.find(sb);
-    if (it != map.end()) return it->second;
-    auto* s = AcDbBlockTableRecord::cast(dbi::Peek(sb));
-    if (!s) return AcDbObjectId::kNull;
-    AcDbObjectId existing = dbi::FindRecord(blockTableId(), s->getNameConst());
-    if (!existing.isNull()) return map[sb] = existing;
-    AcDbBlockTable* t = nullptr;
-    if (getBlockTable(t, AcDb::kForWrite) != Acad::eOk) return AcDbObjectId::kNull;
-    auto* r = new AcDbBlockTableRecord;
-    r->setName(s->getNameConst());
-    r->setOrigin(s->origin());
-    AcDbObjectId nid;
-    if (t->add(nid, r) != Acad::eOk) {
-      delete r;
-      t->close();
-      return AcDbObjectId::kNull;
-    }
-    t->close();
-    map[sb] = nid;
-    return nid;
-  };
-  (void)srcBt;
+  Bringing bring(this, true);
   auto copyInto = [&](AcDbBlockTableRecord* from, AcDbBlockTableRecord* to) {
     for (AcDbObjectId eid : from->entityIds()) {
       if (eid.isErased() || !eid.isValid()) continue;
-      auto* e = AcDbEntity::cast(dbi::Peek(eid));
-      auto* c = e ? AcDbEntity::cast(e->clone()) : nullptr;
+      AcDbEntity* c = bring.Copy(AcDbEntity::cast(dbi::Peek(eid)));
       if (!c) continue;
-      c->setLayer(MapRecord(this, e->layerId(), map));
-      if (!e->linetypeId().isNull()) c->setLinetype(MapRecord(this, e->linetypeId(), map));
-      if (auto* t = AcDbText::cast(c)) t->setTextStyle(MapRecord(this, t->textStyle(), map));
-      if (auto* br = AcDbBlockReference::cast(c)) br->setBlockTableRecord(mapBlock(br->blockTableRecord()));
-      for (const auto& x : c->xDataItems())
-        if (x.code == 1001) dbi::EnsureRegApp(this, x.str);
       AcDbObjectId nid;
       if (to->appendAcDbEntity(nid, c) == Acad::eOk) c->close();
       else delete c;
@@ -228,7 +347,7 @@ Acad::ErrorStatus AcDbDatabase::fillBlock(AcDbObjectId blockId, AcDbDatabase* sr
   dstRec->close();
   for (bool more = true; more;) {
     more = false;
-    for (auto& kv : std::map<AcDbStub*, AcDbObjectId>(map)) {
+    for (auto& kv : std::map<AcDbStub*, AcDbObjectId>(bring.map)) {
       auto* s = AcDbBlockTableRecord::cast(dbi::Peek(AcDbObjectId(kv.first)));
       auto* d = AcDbBlockTableRecord::cast(dbi::Peek(kv.second));
       if (!s || !d || !d->entityIds().empty() || s->entityIds().empty()) continue;

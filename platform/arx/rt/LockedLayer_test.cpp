@@ -3,7 +3,10 @@
 // the host's own commands keep telling their refusals themselves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "aced.h"
 #include "acedhost.h"
@@ -229,6 +232,153 @@ TEST(LockedLayer, ABlockWithAnEntityOnALockedLayerIsNotRedefined) {
   SetLocked(false);
   EXPECT_EQ(Acad::eOk, Db()->redefineBlock(blockId, &source));
   EXPECT_EQ(1, live());
+}
+
+// What a block file holds: a line, a polyline of three vertices and a text
+// with extended data, all on layer 0 unless a field says otherwise.
+struct BlockFile {
+  const char* what;
+  double lineEnd = 1, vertexY = 1;
+  int colour = 256;
+  const char* xdata = "a";
+  const char* layer = "0";   // the line's
+  bool circle = false, text = true, textFirst = false;
+};
+
+AcDbObjectId SourceLayer(AcDbDatabase& db, const char* name) {
+  AcDbLayerTable* table = nullptr;
+  EXPECT_EQ(Acad::eOk, db.getLayerTable(table, AcDb::kForWrite));
+  AcDbObjectId id;
+  if (table->getAt(name, id) != Acad::eOk) {
+    auto* rec = new AcDbLayerTableRecord();
+    rec->setName(name);
+    table->add(id, rec);
+    rec->close();
+  }
+  table->close();
+  return id;
+}
+
+// Writes the block file; answers the insert's "name=path" (a ".dwg" name).
+std::string WriteBlockFile(const BlockFile& b) {
+  const std::string dir = ::testing::TempDir();
+  AcDbDatabase source(true, true);
+  AcDbBlockTableRecord* ms = nullptr;
+  EXPECT_EQ(Acad::eOk, acdbOpenObject(ms, source.modelSpaceId(), AcDb::kForWrite));
+  auto add = [&](AcDbEntity* e, const char* layer) {
+    e->setLayer(SourceLayer(source, layer));
+    ms->appendAcDbEntity(e);
+    e->close();
+  };
+  auto text = [&] {
+    auto* t = new AcDbText(AcGePoint3d(0, 2, 0), "KD", AcDbObjectId::kNull, 0.5);
+    AcDbDxfItem app, value;
+    app.code = 1001, app.str = "KDAPP", value.code = 1000, value.str = b.xdata;
+    t->setXDataItems({app, value});
+    add(t, "0");
+  };
+  if (b.text && b.textFirst) text();
+  auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(b.lineEnd, 0, 0));
+  line->setColorIndex(Adesk::UInt16(b.colour));
+  add(line, b.layer);
+  AcGePoint3dArray pts;
+  pts.append(AcGePoint3d(0, 0, 0));
+  pts.append(AcGePoint3d(1, b.vertexY, 0));
+  pts.append(AcGePoint3d(2, 0, 0));
+  add(new AcDb2dPolyline(AcDb::k2dSimplePoly, pts), "0");
+  if (b.text && !b.textFirst) text();
+  if (b.circle) add(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d::kZAxis, 1), "0");
+  ms->close();
+  EXPECT_EQ(Acad::eOk, source.dxfOut((dir + "kd_block.dxf").c_str()));
+  std::string arg = "KDBLOCK=" + dir + "kd_block.dwg";
+  for (auto& ch : arg)
+    if (ch == '/') ch = '\\';
+  return arg;
+}
+
+void LockLayer0(bool locked) {
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(Acad::eOk, Db()->getLayerTable(table, AcDb::kForRead));
+  AcDbLayerTableRecord* rec = nullptr;
+  ASSERT_EQ(Acad::eOk, table->getAt("0", rec, AcDb::kForWrite));
+  table->close();
+  rec->setIsLocked(locked);
+  rec->close();
+}
+
+// The block's entities now in the drawing, and how many references it has.
+std::vector<AcDbObjectId> BlockEntities() {
+  AcDbBlockTable* blocks = nullptr;
+  EXPECT_EQ(Acad::eOk, Db()->getBlockTable(blocks, AcDb::kForRead));
+  AcDbBlockTableRecord* rec = nullptr;
+  std::vector<AcDbObjectId> ids;
+  if (blocks->getAt("KDBLOCK", rec, AcDb::kForRead) == Acad::eOk) {
+    for (AcDbObjectId id : rec->entityIds())
+      if (!id.isErased()) ids.push_back(id);
+    rec->close();
+  }
+  blocks->close();
+  return ids;
+}
+
+int References() {
+  AcDbBlockTableRecord* ms = nullptr;
+  EXPECT_EQ(Acad::eOk, acdbOpenObject(ms, Db()->modelSpaceId(), AcDb::kForRead));
+  int n = 0;
+  for (AcDbObjectId id : ms->entityIds()) {
+    AcDbBlockReference* ref = nullptr;
+    if (id.isErased() || acdbOpenObject(ref, id, AcDb::kForRead) != Acad::eOk) continue;
+    ++n;
+    ref->close();
+  }
+  ms->close();
+  return n;
+}
+
+// A block inserted again from its file with layer 0 locked: when the file
+// gives what the block holds (also once the drawing was saved and opened
+// again) nothing is written and the insert lands; when the file changed in
+// any part, the redefinition is refused and the block stays as it was.
+TEST(LockedLayer, ABlockRedefinedAsItWasWritesNothingOnALockedLayer) {
+  const BlockFile kFiles[] = {
+      {"the same"},
+      {"a point moved", 2},
+      {"a vertex moved", 1, 2},
+      {"a colour", 1, 1, 1},
+      {"extended data", 1, 1, 256, "b"},
+      {"a layer the drawing lacks", 1, 1, 256, "a", "KDNEW"},
+      {"one entity more", 1, 1, 256, "a", "0", true},
+      {"one entity fewer", 1, 1, 256, "a", "0", false, false},
+      {"another order", 1, 1, 256, "a", "0", false, true, true},
+  };
+  const std::string saved = ::testing::TempDir() + "kd_block_drawing.dxf";
+  for (bool reopened : {false, true}) {
+    for (const BlockFile& file : kFiles) {
+      SCOPED_TRACE(std::string(file.what) + (reopened ? ", the drawing opened again" : ""));
+      const std::string first = WriteBlockFile(BlockFile{"first"});
+      {
+        HostFixture host;
+        host.Run("-insert\n" + first + "\n0,0\n\n\n\n");
+        host.Run({"@save " + saved});
+      }
+      std::unique_ptr<HostFixture> opened(reopened ? new HostFixture(saved) : new HostFixture());
+      HostFixture& host = *opened;
+      if (!reopened) host.Run("-insert\n" + first + "\n0,0\n\n\n\n");
+      const std::vector<AcDbObjectId> before = BlockEntities();
+      ASSERT_EQ(3u, before.size());
+      LockLayer0(true);
+      const bool same = std::string(file.what) == "the same";
+      const std::string out = host.Run("-insert\n" + WriteBlockFile(file) + "\n5,5\n\n\n\n");
+      EXPECT_EQ(!same, out.find(u8"对象在锁定的图层上。") != std::string::npos) << out;
+      EXPECT_EQ(same ? 2 : 1, References()) << out;
+      EXPECT_TRUE(before == BlockEntities());
+      // Unlocked, a changed file redefines the block.
+      LockLayer0(false);
+      host.Run("-insert\n" + WriteBlockFile(file) + "\n9,9\n\n\n\n");
+      EXPECT_EQ(same, before == BlockEntities());
+    }
+  }
+  std::remove(saved.c_str());
 }
 
 }  // namespace
