@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -38,18 +39,36 @@ namespace {
 
 const char kTakenTail[] = ".taken";
 
-// The process id of a mark "<name>.<pid>.taken" and the name it marks, else 0.
+// The process id of a mark "<name>.<pid>-<take>.taken" (or, as marks were
+// once named, "<name>.<pid>.taken") and the name it marks, else 0.
 long TakenMarkPid(const char* file, std::string& name) {
   const size_t length = std::strlen(file), tail = sizeof kTakenTail - 1;
   if (length <= tail || std::strcmp(file + length - tail, kTakenTail) != 0) return 0;
-  size_t at = length - tail, count = 0;
-  while (at > 0 && file[at - 1] >= '0' && file[at - 1] <= '9' && count < 10) --at, ++count;
-  if (count == 0 || count > 9 || at < 2 || file[at - 1] != '.') return 0;
+  auto digitsBefore = [file](size_t end) {
+    size_t at = end;
+    while (at > 0 && file[at - 1] >= '0' && file[at - 1] <= '9' && end - at < 20) --at;
+    return at;
+  };
+  size_t end = length - tail, at = digitsBefore(end);
+  if (at == end || end - at > 19) return 0;
+  if (at > 0 && file[at - 1] == '-') {  // the take's number after the process id
+    end = at - 1;
+    at = digitsBefore(end);
+  }
+  if (at == end || end - at > 9 || at < 2 || file[at - 1] != '.') return 0;
   name.assign(file, at - 1);
   return std::strtol(file + at, nullptr, 10);
 }
 
-std::string TakenMark(const std::string& name) { return name + "." + std::to_string((long)getpid()) + kTakenTail; }
+// A mark of its own for each take: two takes of one process never share one.
+std::string TakenMark(const std::string& name) {
+  static std::atomic<unsigned long> takes{0};
+  return name + "." + std::to_string((long)getpid()) + "-" + std::to_string(++takes) + kTakenTail;
+}
+
+// Marks tried for one name before the take gives up: a file or link of each
+// name tried is left alone.
+const int kMarkTries = 100;
 
 bool EmptyFile(const std::string& path) {
   struct stat st;
@@ -101,15 +120,20 @@ int CTakenName::Take(const std::function<CString(int)>& nameOf, int first, int l
   for (long long number = first; number <= last; ++number) {  // last may be INT_MAX
     m_path = nameOf((int)number);
     m_name = KdPath(m_path);
-    m_mark = TakenMark(m_name);
     // The mark first: a process killed at any point leaves its name marked.
-    const int mark = open(m_mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // It is made new, never opened through a file or link of its name.
+    int mark = -1;
+    for (int tries = 0; mark < 0 && tries < kMarkTries; ++tries) {
+      m_mark = TakenMark(m_name);
+      mark = open(m_mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (mark < 0 && errno != EEXIST) break;
+    }
     if (mark < 0) {
       if (errno == ENOMEM) throw std::bad_alloc();
       return -1;
     }
     close(mark);
-    const int fd = open(m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     const int err = errno;
     if (fd >= 0) {
       close(fd);

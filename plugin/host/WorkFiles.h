@@ -20,7 +20,8 @@ long ProcessFilePid(const char* name, const std::vector<CString>& stems, const c
 
 // Removes from the folder what processes that no longer run left there: the
 // writers' files "<x>.<pid>.tmp", the work files "<stem>.<pid><ext>" of the
-// stems, and the marks of names taken "<name>.<pid>.taken" with their names
+// stems, and the marks of names taken "<name>.<pid>-<take>.taken" (or, as
+// they were once named, "<name>.<pid>.taken") with their names
 // while still empty (unless a running process's mark names it too); this
 // process's too, as it has made none when it starts. Answers how many files
 // went.
@@ -35,9 +36,11 @@ int RemoveEndedBesideFile(const CString& path);
 // exclusively, so that a name a file has (whoever made it, whenever) is never
 // written over and two processes never take one. Until Keep, the name is the
 // run's work: the owner's end removes it on every way out (a return, an
-// exception), and a mark "<name>.<pid>.taken" beside it tells whose it is, so
-// that the empty name of a process killed meanwhile goes at the next start
-// (RemoveEndedProcessFiles). The caller writes the content over the name.
+// exception), and a mark "<name>.<pid>-<take>.taken" beside it tells whose it
+// is, so that the empty name of a process killed meanwhile goes at the next
+// start (RemoveEndedProcessFiles). Each take has a mark of its own, made new
+// (never through a file or link of its name: another name is tried). The
+// caller writes the content over the name.
 class CTakenName {
  public:
   CTakenName() = default;

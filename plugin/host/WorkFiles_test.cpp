@@ -129,8 +129,12 @@ TEST_F(TakenNameTest, ANameNotKeptGoesOnEveryWayOut) {
   {
     CTakenName taken;
     ASSERT_EQ(1, taken.Take(Names(dir_), 1, 5));
-    EXPECT_EQ((std::set<std::string>{"report(1).doc", "report(1).doc." + std::to_string(getpid()) + ".taken"}),
-              files());
+    const std::set<std::string> held = files();
+    ASSERT_EQ(2u, held.size());
+    EXPECT_EQ("report(1).doc", *held.begin());
+    const std::string mark = *held.rbegin(), head = "report(1).doc." + std::to_string(getpid()) + "-";
+    EXPECT_EQ(head, mark.substr(0, head.size()));
+    EXPECT_EQ(".taken", mark.substr(mark.size() - 6));
   }
   EXPECT_TRUE(files().empty());
   try {
@@ -178,4 +182,70 @@ TEST_F(TakenNameTest, ANameAKilledProcessTookGoesAtTheNextStart) {
   for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename().string());
   EXPECT_EQ((std::set<std::string>{"report(2).doc", "report(3).doc", "report(3).doc.1.taken", "report(4).doc"}),
             left);
+}
+
+namespace {
+
+// The marks of a name held by this process.
+std::vector<std::string> MarksOf(const std::string& dir, const std::string& name) {
+  std::vector<std::string> marks;
+  const std::string head = name + "." + std::to_string(getpid());
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string file = e.path().filename().string();
+    if (file.rfind(head, 0) == 0 && !fs::is_symlink(e.symlink_status())) marks.push_back(file);
+  }
+  return marks;
+}
+
+}  // namespace
+
+// Two takes in one process each have a mark of their own: the second, passing
+// by the first's name, leaves the first's mark, which stays until it keeps.
+TEST_F(TakenNameTest, TwoTakesInOneProcessKeepTheirOwnMarks) {
+  CTakenName first;
+  ASSERT_EQ(1, first.Take(Names(dir_), 1, 5));
+  {
+    CTakenName second;
+    ASSERT_EQ(2, second.Take(Names(dir_), 1, 5));
+    EXPECT_EQ(1u, MarksOf(dir_, "report(1).doc").size());
+    EXPECT_EQ(1u, MarksOf(dir_, "report(2).doc").size());
+  }
+  EXPECT_EQ(1u, MarksOf(dir_, "report(1).doc").size());
+  EXPECT_TRUE(MarksOf(dir_, "report(2).doc").empty());
+  EXPECT_FALSE(fs::exists(dir_ + "report(2).doc"));
+  first.Keep();
+  EXPECT_TRUE(MarksOf(dir_, "report(1).doc").empty());
+}
+
+// Links planted at the names the next marks take (and at the names marks had
+// before they were numbered a take) are never followed: the take makes a mark
+// of another name, the links and what they point at stay as they were.
+TEST_F(TakenNameTest, ALinkPlantedAtAMarkNameIsNotFollowed) {
+  const std::string target = dir_ + "target.txt", missing = dir_ + "made-through-a-link.txt";
+  std::ofstream(target) << "kept";
+  long last = 0;  // the number of this process's last take
+  {
+    CTakenName probe;
+    ASSERT_EQ(1, probe.Take(Names(dir_), 1, 5));
+    const std::vector<std::string> marks = MarksOf(dir_, "report(1).doc");
+    ASSERT_EQ(1u, marks.size());
+    const size_t dash = marks[0].rfind('-');
+    if (dash != std::string::npos) last = std::stol(marks[0].substr(dash + 1));
+  }
+  const std::string pid = std::to_string(getpid());
+  std::vector<std::string> links;
+  for (int n = 1; n <= 2; ++n) {
+    const std::string name = "report(" + std::to_string(n) + ").doc." + pid;
+    links.push_back(name + ".taken");
+    for (long take = last + 1; take <= last + 10; ++take) links.push_back(name + "-" + std::to_string(take) + ".taken");
+  }
+  for (size_t k = 0; k < links.size(); ++k) fs::create_symlink(k % 2 ? target : missing, dir_ + links[k]);
+  {
+    CTakenName taken;
+    EXPECT_EQ(1, taken.Take(Names(dir_), 1, 5));
+    EXPECT_EQ(1u, MarksOf(dir_, "report(1).doc").size());
+  }
+  EXPECT_EQ("kept", Read(target));
+  EXPECT_FALSE(fs::exists(missing));
+  for (const std::string& link : links) EXPECT_TRUE(fs::is_symlink(dir_ + link)) << link;
 }

@@ -310,6 +310,7 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     sel.InsertFile(appendDoc, &empty, &one, &zero, &zero);
     COleVariant target(report);
     doc.SaveAs(&target, &zero, &zero, &empty, &one, &empty, &zero, &zero, &zero, &zero, &zero);
+    taken.Keep();  // saved whole: the report stays even when showing it fails
     app.SetVisible(TRUE);
   } catch (COleDispatchException* e) {
     if (reading != nullptr)  // the work copy goes with this run: name what it was made from
@@ -320,6 +321,5 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     e->Delete();
     return false;
   }
-  taken.Keep();
   return true;
 }

@@ -419,9 +419,51 @@ TEST_F(ReportWordTest, AFailedAllocationLeavesNoNameAndNoWorkCopy) {
     }
     EXPECT_EQ(std::string::npos, out.find(headless::GbkToUtf8("报告模板文件"))) << at << "\n" << out;
     EXPECT_EQ(std::string::npos, out.find(headless::GbkToUtf8("无法写入文件"))) << at << "\n" << out;
-    EXPECT_TRUE(made || WorkFiles().empty()) << at;
-    if (made) fs::remove_all(install_ + "TamberTemp");
+    // Nothing left, or the report saved whole before showing it failed.
+    const bool savedWhole = WorkFiles() == std::vector<std::string>{headless::GbkToUtf8("规划院日照分析报告书.doc")} &&
+                            oleauto::ReadOfficeFile(Report()).ok;
+    EXPECT_TRUE(made || WorkFiles().empty() || savedWhole) << at;
+    fs::remove_all(install_ + "TamberTemp");
   }
   EXPECT_GE(failed, 10);
+}
+
+// A report saved whole stays when showing it fails: memory short at each of
+// the run's last allocations (Word's showing among them) leaves either the
+// report shown, or no report, or the report saved whole, never one removed
+// after its save.
+TEST_F(ReportWordTest, AReportSavedWholeStaysWhenShowingItFails) {
+  CReportData d = Data();
+  auto generate = [&](long failAt, bool& made) {
+    headless::BeginCapture();
+    made = false;
+    g_failIn = failAt;
+    try {
+      made = GenerateWordReport(d, install_.c_str());
+    } catch (const std::bad_alloc&) {
+    }
+    const long left = g_failIn.exchange(0);
+    const std::string out = headless::EndCapture();
+    return std::make_pair(left, out);
+  };
+  bool made = false;
+  generate(0, made);  // what a first run allocates once
+  fs::remove_all(install_ + "TamberTemp");
+  const long kMany = 1L << 40;
+  const long count = kMany - generate(kMany, made).first;  // the run's allocations
+  ASSERT_TRUE(made);
+  fs::remove_all(install_ + "TamberTemp");
+  int keptUnshown = 0;
+  for (long at = count; at > 0 && at > count - 30; --at) {
+    const std::string out = generate(at, made).second;
+    const bool shown = out.find("[Word] visible: ") != std::string::npos;
+    if (!made && !shown && !WorkFiles().empty()) {
+      EXPECT_EQ(std::vector<std::string>{headless::GbkToUtf8("规划院日照分析报告书.doc")}, WorkFiles()) << at;
+      EXPECT_TRUE(oleauto::ReadOfficeFile(Report()).ok) << at;
+      ++keptUnshown;
+    }
+    fs::remove_all(install_ + "TamberTemp");
+  }
+  EXPECT_GT(keptUnshown, 0);
 }
 #endif
