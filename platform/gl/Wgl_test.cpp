@@ -279,13 +279,22 @@ bool RendererMapped() {
   return all.find("libOSMesa") != std::string::npos;
 }
 
-// The renderer's libraries load with the first context, not with the layer:
-// a process whose limit leaves no room for them runs on (a GL call does
-// nothing, no context is made) and makes one once there is room.
+// The renderer's libraries never load into the layer's process: each
+// context's renderer is a process of its own that loads them. One that
+// cannot under the limit it inherits refuses the context for memory; this
+// process runs on and makes one once there is room.
+bool MappedIn(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return all.find("libOSMesa") != std::string::npos;
+}
+
 [[noreturn]] void LoadsTheRendererWhenFirstNeeded() {
   alarm(300);
   if (RendererMapped() || KdGlRendererLoaded()) _exit(kWrong);
-  const struct rlimit tight = {MappedBytes() + (128u << 20), MappedBytes() + (1024u << 20)};
+  // Room for this process's reserve, not for the renderer's libraries.
+  const struct rlimit tight = {MappedBytes() + (72u << 20), RLIM_INFINITY};
+  if (tight.rlim_cur > (180u << 20)) _exit(kNoSetup);
   if (setrlimit(RLIMIT_AS, &tight) != 0) _exit(kNoSetup);
   {
     GlWindow none(8, 8);
@@ -293,9 +302,12 @@ bool RendererMapped() {
         KdGlRendererLoaded())
       _exit(kWrong);
   }
-  const struct rlimit room = {tight.rlim_max, tight.rlim_max};
+  const struct rlimit room = {RLIM_INFINITY, RLIM_INFINITY};
   if (setrlimit(RLIMIT_AS, &room) != 0) _exit(kNoSetup);
-  _exit(DrawsHalfGreen() && RendererMapped() && KdGlRendererLoaded() ? kDrew : kWrong);
+  GlWindow drawing(8, 8);
+  const pid_t renderer = KdGlRendererProcess(drawing.rc);
+  if (renderer <= 0 || !MappedIn(renderer)) _exit(kWrong);
+  _exit(DrawsHalfGreen() && !RendererMapped() && KdGlRendererLoaded() ? kDrew : kWrong);
 }
 
 TEST(WglRenderer, LoadsTheRendererWhenFirstNeeded) {

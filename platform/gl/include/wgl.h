@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 #include <vector>
 
 #ifndef GL_BGR_EXT
@@ -87,6 +88,10 @@ int KdGlRendererThreads();
 // Whether the renderer's libraries are loaded (with the first context or GL
 // call that found room for them).
 bool KdGlRendererLoaded();
+
+// Test helper: the process of the context's renderer (-1 when it runs in
+// this process, or for an unknown context).
+pid_t KdGlRendererProcess(HGLRC hglrc);
 
 // Test helper: the pixels of a context's buffer as RGBA rows, bottom row first;
 // width and height receive its size. Empty for an unknown context.
