@@ -3,6 +3,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -231,6 +232,113 @@ TEST(WglRenderer, ThreadsThatCannotStartByTheTestSwitchAreNotAskedFor) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ThreadStartFailsBySwitch(), ::testing::ExitedWithCode(kDrew), "");
 }
+
+// ---- A renderer process that dies, runs out of memory or hangs ----
+
+// What became of a frame drawn into a new 40 x 30 context and read back.
+enum Outcome { kWhole, kRefused, kLost, kWrongFrame };
+
+Outcome DrawAndRead() {
+  GlWindow g(40, 30);
+  if (!g.rc) return g.error == ERROR_NOT_ENOUGH_MEMORY ? kRefused : kWrongFrame;
+  if (!wglMakeCurrent(g.dc, g.rc)) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? kLost : kWrongFrame;
+  unsigned char bgr[6] = {};
+  Outcome outcome = kWrongFrame;
+  try {
+    DrawHalfGreen(g.dc);
+    glReadPixels(5, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr);
+    glReadPixels(35, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr + 3);
+    if (bgr[1] == 255 && bgr[2] == 0 && bgr[4] == 0 && bgr[5] == 255) outcome = kWhole;
+  } catch (const std::bad_alloc&) {
+    outcome = kLost;  // the frame is not read
+  }
+  wglMakeCurrent(NULL, NULL);
+  return outcome;
+}
+
+// An environment variable set for the life of the scope.
+struct Env {
+  const char* name;
+  Env(const char* n, const std::string& value) : name(n) { setenv(n, value.c_str(), 1); }
+  ~Env() { unsetenv(name); }
+};
+
+// A renderer killed while its context lives: that context is lost (its one
+// error is memory, nothing of it is read, it is not made current again),
+// another context and this process go on.
+TEST(WglRenderer, AKilledRendererLosesItsContextOnly) {
+  GlWindow a(40, 30), b(40, 30);
+  ASSERT_TRUE(a.rc && b.rc);
+  const pid_t renderer = KdGlRendererProcess(a.rc);
+  ASSERT_GT(renderer, 0);
+  ASSERT_NE(renderer, KdGlRendererProcess(b.rc));
+  ASSERT_TRUE(wglMakeCurrent(a.dc, a.rc));
+  DrawHalfGreen(a.dc);
+  ASSERT_EQ(0, kill(renderer, SIGKILL));
+  DrawHalfGreen(a.dc);
+  EXPECT_EQ(GL_OUT_OF_MEMORY, (long)glGetError());
+  EXPECT_EQ(GL_NO_ERROR, (long)glGetError());  // told once: a loop until no error ends
+  unsigned char bgr[3] = {};
+  EXPECT_THROW(glReadPixels(5, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr), std::bad_alloc);
+  EXPECT_FALSE(SwapBuffers(a.dc));
+  SetLastError(0);
+  EXPECT_FALSE(wglMakeCurrent(a.dc, a.rc));
+  EXPECT_EQ(ERROR_NOT_ENOUGH_MEMORY, (long)GetLastError());
+  int w = -1, h = -1;
+  EXPECT_TRUE(KdGlReadContextPixels(a.rc, &w, &h).empty());
+  ASSERT_TRUE(wglMakeCurrent(b.dc, b.rc));
+  DrawHalfGreen(b.dc);
+  glReadPixels(35, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr);
+  EXPECT_EQ(255, bgr[2]);
+  wglMakeCurrent(NULL, NULL);
+  EXPECT_EQ(kWhole, DrawAndRead());
+}
+
+// A renderer that does not answer in time is ended and its frame lost.
+TEST(WglRenderer, AHungRendererIsEndedAndItsFrameLost) {
+  pid_t renderer = -1;
+  {
+    Env timeout("KD_GL_RENDER_TIMEOUT", "2");
+    Env hang("KD_RENDER_HANG", "1");
+    GlWindow g(40, 30);
+    ASSERT_TRUE(g.rc);
+    renderer = KdGlRendererProcess(g.rc);
+    ASSERT_TRUE(wglMakeCurrent(g.dc, g.rc));
+    unsigned char bgr[3] = {};
+    DrawHalfGreen(g.dc);
+    EXPECT_THROW(glReadPixels(5, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr), std::bad_alloc);
+    wglMakeCurrent(NULL, NULL);
+  }
+  EXPECT_NE(0, kill(renderer, 0));  // ended and reaped
+  EXPECT_EQ(kWhole, DrawAndRead());
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// An allocation failing inside the renderer, once or from a point on, at
+// points from its start to its frame: the context is refused for memory or
+// the frame is lost, never a different frame kept; this process goes on and
+// draws again.
+TEST(WglRenderer, AnAllocationFailingInTheRendererLosesTheFrameNeverKeepsAnother) {
+  int refused = 0, lost = 0;
+  for (const char* stays : {"0", "1"}) {
+    for (long n : {1L, 10L, 100L, 1000L, 3000L, 10000L, 20000L, 30000L, 40000L, 60000L, 100000L, 300000L}) {
+      Outcome outcome;
+      {
+        Env at("KD_RENDER_FAIL_ALLOC", std::to_string(n));
+        Env staying("KD_RENDER_FAIL_STAYS", stays);
+        outcome = DrawAndRead();
+      }
+      EXPECT_NE(kWrongFrame, outcome) << n << " " << stays;
+      refused += outcome == kRefused;
+      lost += outcome == kLost;
+    }
+  }
+  // The points reach both the renderer's start and its frames.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(lost, 0);
+  EXPECT_EQ(kWhole, DrawAndRead());
+}
+#endif
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 size_t MappedBytes() {

@@ -122,8 +122,11 @@ int main() {
   if (const char* at = std::getenv("KD_RENDER_FAIL_ALLOC")) g_failAt = std::atol(at);
   if (const char* stays = std::getenv("KD_RENDER_FAIL_STAYS")) g_failStays = std::strcmp(stays, "1") == 0;
 #endif
-  long hangAt = 0;  // KD_RENDER_HANG=n (tests): the n-th message is never answered
+  // Tests: KD_RENDER_HANG=n, the n-th message is never answered;
+  // KD_RENDER_KILLED=n, the program is killed as it takes the n-th.
+  long hangAt = 0, killedAt = 0;
   if (const char* hang = std::getenv("KD_RENDER_HANG")) hangAt = std::atol(hang);
+  if (const char* killed = std::getenv("KD_RENDER_KILLED")) killedAt = std::atol(killed);
 
   KdRenderEngine* engine = nullptr;
   uint8_t start = kRenderFailed;
@@ -147,6 +150,7 @@ int main() {
       ok = false;
     }
     if (ok && !ReadAll(fd, calls.data(), n)) _exit(0);
+    if (message == killedAt) raise(SIGKILL);
     if (message == hangAt) pause();
     answer.clear();
     ok = ok && engine->Execute(calls.data(), n, answer, &Lost) && !Lost();
