@@ -1,6 +1,7 @@
 #include "wgl.h"
 
 #include <afxwin.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -231,6 +233,182 @@ TEST(WglRenderer, DrawsWithNoThreadWhenNoneCanStart) {
 TEST(WglRenderer, ThreadsThatCannotStartByTheTestSwitchAreNotAskedFor) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ThreadStartFailsBySwitch(), ::testing::ExitedWithCode(kDrew), "");
+}
+
+// ---- The recorded calls draw what Mesa draws when called directly ----
+
+// The calls of the scene below: the layer's, or Mesa's own.
+#define KD_SCENE_CALLS(X)                                                                                     \
+  X(glBegin) X(glBitmap) X(glCallList) X(glClear) X(glClearColor) X(glColor3f) X(glColor3ub) X(glColorMask)  \
+  X(glColorMaterial) X(glCullFace) X(glDeleteLists) X(glDepthFunc) X(glDepthMask) X(glDisable) X(glEnable)   \
+  X(glEnd) X(glEndList) X(glFinish) X(glGenLists) X(glGetIntegerv) X(glHint) X(glLightModelfv) X(glLightfv) \
+  X(glLoadIdentity) X(glMaterialfv) X(glMateriali) X(glMatrixMode) X(glNewList) X(glNormal3d) X(glOrtho)     \
+  X(glPixelStorei) X(glPopAttrib) X(glPopMatrix) X(glPushAttrib) X(glPushMatrix) X(glRasterPos2i)           \
+  X(glReadPixels) X(glRecti) X(glShadeModel) X(glStencilFunc) X(glStencilOp) X(glTranslatef) X(glVertex2d)  \
+  X(glVertex3d) X(glVertex3i) X(glVertex4d) X(glViewport) X(gluLookAt) X(gluPerspective)
+
+struct SceneCalls {
+#define KD_MEMBER(name) decltype(&::name) name;
+  KD_SCENE_CALLS(KD_MEMBER)
+#undef KD_MEMBER
+};
+
+const int kSceneW = 61, kSceneH = 47;  // rows of BGR pixels padded to 4 bytes
+
+// A lit scene from a display list, a stencilled shadow volume (with points at
+// infinity), a bitmap and a rectangle; answers the frame read back as BGR
+// rows (packed to 4 bytes) and then as RGBA.
+std::vector<unsigned char> DrawScene(const SceneCalls& gl) {
+  gl.glViewport(0, 0, kSceneW, kSceneH);
+  gl.glClearColor(0.5f, 0.75f, 1, 1);
+  gl.glShadeModel(GL_SMOOTH);
+  gl.glEnable(GL_DEPTH_TEST);
+  gl.glDepthFunc(GL_LEQUAL);
+  gl.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  const GLfloat amb[4] = {0.25f, 0.25f, 0.25f, 1}, one[4] = {1, 1, 1, 1}, pos[4] = {0.3f, -0.6f, 0.8f, 0};
+  gl.glEnable(GL_LIGHTING);
+  gl.glLightfv(GL_LIGHT0, GL_AMBIENT, amb);
+  gl.glLightfv(GL_LIGHT0, GL_DIFFUSE, one);
+  gl.glLightfv(GL_LIGHT0, GL_SPECULAR, one);
+  gl.glEnable(GL_LIGHT0);
+  gl.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+  gl.glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+  gl.glEnable(GL_COLOR_MATERIAL);
+  gl.glMaterialfv(GL_FRONT, GL_SPECULAR, one);
+  gl.glMateriali(GL_FRONT, GL_SHININESS, 64);
+  gl.glMatrixMode(GL_PROJECTION);
+  gl.glLoadIdentity();
+  gl.gluPerspective(50, (double)kSceneW / kSceneH, 1, 1000);
+  gl.glMatrixMode(GL_MODELVIEW);
+  gl.glLoadIdentity();
+  gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  gl.gluLookAt(30, -40, 35, 0, 0, 0, 0, 0, 1);
+  gl.glLightfv(GL_LIGHT0, GL_POSITION, pos);
+  const GLuint list = gl.glGenLists(1);
+  gl.glNewList(list, GL_COMPILE);
+  gl.glColor3ub(0, 184, 46);
+  gl.glBegin(GL_QUADS);
+  gl.glNormal3d(0, 0, 1);
+  gl.glVertex3d(-20, -20, 0);
+  gl.glVertex3d(20, -20, 0);
+  gl.glVertex3d(20, 20, 0);
+  gl.glVertex3d(-20, 20, 0);
+  gl.glColor3ub(200, 120, 90);
+  gl.glNormal3d(0, -1, 0);
+  gl.glVertex3d(-5, -5, 0);
+  gl.glVertex3d(5, -5, 0);
+  gl.glVertex3d(5, -5, 15);
+  gl.glVertex3d(-5, -5, 15);
+  gl.glNormal3d(0, 0, 1);
+  gl.glVertex3d(-5, -5, 15);
+  gl.glVertex3d(5, -5, 15);
+  gl.glVertex3d(5, 5, 15);
+  gl.glVertex3d(-5, 5, 15);
+  gl.glEnd();
+  gl.glEndList();
+  gl.glCallList(list);
+  // A shadow volume into the stencil, then the lit pass where none covers.
+  gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  gl.glDepthMask(GL_FALSE);
+  gl.glEnable(GL_STENCIL_TEST);
+  gl.glStencilFunc(GL_ALWAYS, 0, ~0u);
+  gl.glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
+  gl.glEnable(GL_CULL_FACE);
+  gl.glCullFace(GL_FRONT);
+  gl.glBegin(GL_QUADS);
+  gl.glVertex3i(-5, 5, 15);
+  gl.glVertex3i(5, 5, 15);
+  gl.glVertex4d(-0.3, 0.6, -0.8, 0);
+  gl.glVertex4d(-0.3, 0.6, -0.8, 0);
+  gl.glEnd();
+  gl.glDisable(GL_CULL_FACE);
+  gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.glDepthMask(GL_TRUE);
+  gl.glStencilFunc(GL_EQUAL, 0, ~0u);
+  gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  gl.glCallList(list);
+  gl.glDisable(GL_STENCIL_TEST);
+  // A bitmap and a rectangle over it, as the clock is drawn.
+  gl.glPushMatrix();
+  gl.glLoadIdentity();
+  gl.glMatrixMode(GL_PROJECTION);
+  gl.glPushMatrix();
+  gl.glLoadIdentity();
+  gl.glOrtho(0, kSceneW, 0, kSceneH, -1, 1);
+  gl.glDisable(GL_DEPTH_TEST);
+  gl.glPushAttrib(GL_CURRENT_BIT);
+  gl.glDisable(GL_LIGHTING);
+  gl.glColor3f(1, 0, 0);
+  gl.glTranslatef(0, 0, 0);
+  const GLubyte bits[3 * 5] = {0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x81, 0x3C, 0xC3, 0x7E, 0x18, 0x99, 0x66, 0xE7, 0x24, 0x42};
+  gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.glRasterPos2i(3, 40);
+  gl.glBitmap(20, 5, 0, 0, 0, 0, bits);
+  gl.glColor3ub(255, 255, 0);
+  gl.glRecti(50, 2, 58, 9);
+  gl.glBegin(GL_LINES);
+  gl.glVertex2d(0, 20);
+  gl.glVertex2d(60, 25);
+  gl.glEnd();
+  gl.glEnable(GL_LIGHTING);
+  gl.glPopAttrib();
+  gl.glPopMatrix();
+  gl.glMatrixMode(GL_MODELVIEW);
+  gl.glPopMatrix();
+  gl.glEnable(GL_DEPTH_TEST);
+  gl.glDeleteLists(list, 1);
+  gl.glFinish();
+  GLint vp[4] = {};
+  gl.glGetIntegerv(GL_VIEWPORT, vp);
+  std::vector<unsigned char> frame((size_t)(kSceneW * 3 + 3) / 4 * 4 * kSceneH + (size_t)kSceneW * kSceneH * 4 + 4);
+  gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl.glReadPixels(0, 0, vp[2], vp[3], GL_BGR_EXT, GL_UNSIGNED_BYTE, frame.data());
+  gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.glReadPixels(0, 0, kSceneW, kSceneH, GL_RGBA, GL_UNSIGNED_BYTE,
+                  frame.data() + (size_t)(kSceneW * 3 + 3) / 4 * 4 * kSceneH);
+  return frame;
+}
+
+// The scene through the layer (recorded, run by the renderer's process) and
+// through Mesa called directly in this process: the same bytes.
+[[noreturn]] void SceneAsMesaDrawsIt() {
+  alarm(300);
+  std::vector<unsigned char> recorded;
+  {
+    GlWindow g(kSceneW, kSceneH);
+    if (!g.rc || !wglMakeCurrent(g.dc, g.rc)) _exit(kNoSetup);
+    SceneCalls layer{
+#define KD_LAYER(name) &::name,
+        KD_SCENE_CALLS(KD_LAYER)
+#undef KD_LAYER
+    };
+    recorded = DrawScene(layer);
+    wglMakeCurrent(NULL, NULL);
+  }
+  // Mesa global, so that GLU's own calls reach it (the layer has none of them).
+  void* mesa = dlopen("libOSMesa.so.8", RTLD_NOW | RTLD_GLOBAL);
+  void* glu = dlopen("libGLU.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!mesa || !glu) _exit(kNoSetup);
+  SceneCalls direct{};
+#define KD_DIRECT(name) \
+  direct.name = reinterpret_cast<decltype(&::name)>(dlsym(#name[2] == 'u' ? glu : mesa, #name));
+  KD_SCENE_CALLS(KD_DIRECT)
+#undef KD_DIRECT
+  auto create = reinterpret_cast<void* (*)(GLenum, GLint, GLint, GLint, void*)>(dlsym(mesa, "OSMesaCreateContextExt"));
+  auto bind = reinterpret_cast<GLboolean (*)(void*, void*, GLenum, GLsizei, GLsizei)>(dlsym(mesa, "OSMesaMakeCurrent"));
+  if (!create || !bind) _exit(kNoSetup);
+  void* context = create(0x1908 /* OSMESA_RGBA */, 24, 8, 0, nullptr);
+  std::vector<unsigned char> buffer((size_t)kSceneW * kSceneH * 4);
+  if (!context || !bind(context, buffer.data(), GL_UNSIGNED_BYTE, kSceneW, kSceneH)) _exit(kNoSetup);
+  const std::vector<unsigned char> reference = DrawScene(direct);
+  // Not a blank frame: the scene drew.
+  const bool drew = std::count(reference.begin(), reference.end(), reference[0]) < (long)reference.size() / 2;
+  _exit(drew && recorded == reference ? kDrew : kWrong);
+}
+
+TEST(WglRenderer, TheRecordedCallsDrawWhatMesaDrawsCalledDirectly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SceneAsMesaDrawsIt(), ::testing::ExitedWithCode(kDrew), "");
 }
 
 // ---- A renderer process that dies, runs out of memory or hangs ----
