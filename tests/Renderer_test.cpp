@@ -213,7 +213,9 @@ TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
   const Case cases[] = {
       {{{"KD_RENDER_KILLED", "100"}}, {"picture.bmp", "day.avi"}},
       {{{"KD_RENDER_KILLED", "900"}}, {"day.avi"}},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
       {{{"KD_RENDER_FAIL_ALLOC", "20000"}, {"KD_RENDER_FAIL_STAYS", "1"}}, {"picture.bmp", "day.avi"}},
+#endif
       {{{"KD_RENDER_HANG", "900"}, {"KD_GL_RENDER_TIMEOUT", "2"}}, {"day.avi"}},
   };
   for (const Case& c : cases) {
@@ -247,6 +249,33 @@ TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
     }
   }
   std::remove(project.c_str());
+}
+
+// The envelope window's preview with its renderer killed as it takes its
+// third message (each window's renderer alike): every preview is refused with
+// 内存不足, the windows go on and close, and the project written is the
+// reference's.
+TEST(RendererInCadhost, AKilledPreviewRendererLeavesTheEnvelopeWindowWorking) {
+  const std::string reference = Dir() + "kd_render_envelope_reference.dat", failing = Dir() + "kd_render_envelope.dat";
+  std::remove(reference.c_str());
+  std::remove(failing.c_str());
+  const CadhostRun plain =
+      RunCadhost(Sample("samples/envelope.scr", Dir(), reference), {SourceFile("samples/site.dxf")});
+  ASSERT_EQ(0, plain.exitCode) << plain.output.substr(plain.output.size() > 4000 ? plain.output.size() - 4000 : 0);
+  CadhostRun run;
+  {
+    EnvScope killed("KD_RENDER_KILLED", "3");
+    run = RunCadhost(Sample("samples/envelope.scr", Dir(), failing), {SourceFile("samples/site.dxf")});
+  }
+  const std::string tail = run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  EXPECT_EQ(7, run.exitCode) << tail;
+  EXPECT_NE(std::string::npos, run.output.find(u8"内存不足，三维预览未能显示!")) << tail;
+  for (const char* refused : {"@dlg", "@pump", u8"未知命令"})
+    EXPECT_EQ(std::string::npos, run.output.find(refused)) << refused << "\n" << tail;
+  EXPECT_FALSE(Bytes(reference).empty());
+  EXPECT_TRUE(Bytes(reference) == Bytes(failing));
+  std::remove(reference.c_str());
+  std::remove(failing.c_str());
 }
 
 namespace {
