@@ -369,6 +369,14 @@ std::vector<unsigned char> DrawScene(const SceneCalls& gl) {
   return frame;
 }
 
+SceneCalls LayerCalls() {
+  return SceneCalls{
+#define KD_LAYER(name) &::name,
+      KD_SCENE_CALLS(KD_LAYER)
+#undef KD_LAYER
+  };
+}
+
 // The scene through the layer (recorded, run by the renderer's process) and
 // through Mesa called directly in this process: the same bytes.
 [[noreturn]] void SceneAsMesaDrawsIt() {
@@ -377,12 +385,7 @@ std::vector<unsigned char> DrawScene(const SceneCalls& gl) {
   {
     GlWindow g(kSceneW, kSceneH);
     if (!g.rc || !wglMakeCurrent(g.dc, g.rc)) _exit(kNoSetup);
-    SceneCalls layer{
-#define KD_LAYER(name) &::name,
-        KD_SCENE_CALLS(KD_LAYER)
-#undef KD_LAYER
-    };
-    recorded = DrawScene(layer);
+    recorded = DrawScene(LayerCalls());
     wglMakeCurrent(NULL, NULL);
   }
   // Mesa global, so that GLU's own calls reach it (the layer has none of them).
@@ -493,18 +496,39 @@ TEST(WglRenderer, AHungRendererIsEndedAndItsFrameLost) {
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // An allocation failing inside the renderer, once or from a point on, at
-// points from its start to its frame: the context is refused for memory or
-// the frame is lost, never a different frame kept; this process goes on and
-// draws again.
+// points from its start to the scene's last frame: the context is refused
+// for memory or the frame is lost, never a different frame kept; this
+// process goes on and draws again.
+Outcome DrawSceneAndRead(const std::vector<unsigned char>& whole) {
+  GlWindow g(kSceneW, kSceneH);
+  if (!g.rc) return g.error == ERROR_NOT_ENOUGH_MEMORY ? kRefused : kWrongFrame;
+  if (!wglMakeCurrent(g.dc, g.rc)) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? kLost : kWrongFrame;
+  Outcome outcome = kLost;
+  try {
+    outcome = DrawScene(LayerCalls()) == whole ? kWhole : kWrongFrame;
+  } catch (const std::bad_alloc&) {
+  }
+  wglMakeCurrent(NULL, NULL);
+  return outcome;
+}
+
 TEST(WglRenderer, AnAllocationFailingInTheRendererLosesTheFrameNeverKeepsAnother) {
+  std::vector<unsigned char> whole;
+  {
+    GlWindow g(kSceneW, kSceneH);
+    ASSERT_TRUE(g.rc && wglMakeCurrent(g.dc, g.rc));
+    whole = DrawScene(LayerCalls());
+    wglMakeCurrent(NULL, NULL);
+  }
   int refused = 0, lost = 0;
   for (const char* stays : {"0", "1"}) {
-    for (long n : {1L, 10L, 100L, 1000L, 3000L, 10000L, 20000L, 30000L, 40000L, 60000L, 100000L, 300000L}) {
+    for (long n : {1L, 10L, 100L, 1000L, 3000L, 10000L, 15000L, 20000L, 25000L, 30000L, 35000L, 40000L, 50000L,
+                   60000L, 80000L, 100000L, 300000L}) {
       Outcome outcome;
       {
         Env at("KD_RENDER_FAIL_ALLOC", std::to_string(n));
         Env staying("KD_RENDER_FAIL_STAYS", stays);
-        outcome = DrawAndRead();
+        outcome = DrawSceneAndRead(whole);
       }
       EXPECT_NE(kWrongFrame, outcome) << n << " " << stays;
       refused += outcome == kRefused;
@@ -514,7 +538,7 @@ TEST(WglRenderer, AnAllocationFailingInTheRendererLosesTheFrameNeverKeepsAnother
   // The points reach both the renderer's start and its frames.
   EXPECT_GT(refused, 0);
   EXPECT_GT(lost, 0);
-  EXPECT_EQ(kWhole, DrawAndRead());
+  EXPECT_EQ(kWhole, DrawSceneAndRead(whole));
 }
 #endif
 
