@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,87 @@ TEST(RendererInCadhost, OneProcessForTheUserGivesTheSamePictures) {
   EXPECT_NE(std::string::npos, run.output.find("[window] CPlotRatioDlg")) << run.output;
   ExpectSamePictures(threaded, none);
   std::remove(project.c_str());
+}
+
+// The renderer's process failing while the simulation draws (killed, an
+// allocation failing inside it from a point on, no answer in time): the host
+// goes on to the script's end; a picture or the video whose rendering failed
+// is refused with 内存不足 and not written; every file written is the
+// reference's.
+TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
+  const std::string reference = SimOut("kd_render_reference");
+  const std::string project = Dir() + "kd_render_project.dat";
+  ExpectCleanRun(RunCadhost(Sample("samples/simulation.scr", reference, project), {SourceFile("samples/site.dxf")}));
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> env;
+    std::vector<std::string> refused;  // files the failure leaves unwritten
+  };
+  const Case cases[] = {
+      {{{"KD_RENDER_KILLED", "100"}}, {"picture.bmp", "day.avi"}},
+      {{{"KD_RENDER_KILLED", "900"}}, {"day.avi"}},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+      {{{"KD_RENDER_FAIL_ALLOC", "20000"}, {"KD_RENDER_FAIL_STAYS", "1"}}, {"picture.bmp", "day.avi"}},
+#endif
+      {{{"KD_RENDER_HANG", "900"}, {"KD_GL_RENDER_TIMEOUT", "2"}}, {"day.avi"}},
+  };
+  for (const Case& c : cases) {
+    const std::string out = SimOut("kd_render_failing");
+    std::vector<std::unique_ptr<EnvScope>> env;
+    for (const auto& [name, value] : c.env) env.push_back(std::make_unique<EnvScope>(name, value));
+    const CadhostRun run = RunCadhost(Sample("samples/simulation.scr", out, project), {SourceFile("samples/site.dxf")});
+    env.clear();
+    const std::string tail = run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+    // Exit 7: failure boxes were shown, the host ran to the end.
+    EXPECT_EQ(7, run.exitCode) << c.env[0].first << "\n" << tail;
+    EXPECT_NE(std::string::npos, run.output.find(u8"内存不足")) << tail;
+    for (const char* refused : {"@dlg", "@pump", "@mouse", u8"未知命令"})
+      EXPECT_EQ(std::string::npos, run.output.find(refused)) << refused << "\n" << tail;
+    for (const std::string& f : c.refused) {
+      EXPECT_TRUE(Bytes(out + "/" + f).empty()) << c.env[0].first << " " << f;
+      // Refused with 内存不足 before the next act.
+      const size_t asked = run.output.find("-> " + out + "/" + f);
+      ASSERT_NE(std::string::npos, asked) << f << "\n" << tail;
+      const std::string after = run.output.substr(asked, run.output.find("[popup menu]", asked) - asked);
+      EXPECT_NE(std::string::npos, after.substr(0, after.find("[file dialog]", 1)).find(u8"内存不足"))
+          << c.env[0].first << " " << f << "\n" << tail;
+    }
+    std::vector<std::string> files = {"picture.bmp", "day.avi"};
+    for (int m = 480; m <= 960; m += 10)
+      files.push_back("steps/" + std::to_string(m / 60) + "-" + (m % 60 < 10 ? "0" : "") + std::to_string(m % 60) +
+                      ".bmp");
+    for (const std::string& f : files) {
+      const std::string written = Bytes(out + "/" + f);
+      EXPECT_TRUE(written.empty() || written == Bytes(reference + "/" + f)) << c.env[0].first << " " << f;
+    }
+  }
+  std::remove(project.c_str());
+}
+
+// The envelope window's preview with its renderer killed as it takes its
+// third message (each window's renderer alike): every preview is refused with
+// 内存不足, the windows go on and close, and the project written is the
+// reference's.
+TEST(RendererInCadhost, AKilledPreviewRendererLeavesTheEnvelopeWindowWorking) {
+  const std::string reference = Dir() + "kd_render_envelope_reference.dat", failing = Dir() + "kd_render_envelope.dat";
+  std::remove(reference.c_str());
+  std::remove(failing.c_str());
+  const CadhostRun plain =
+      RunCadhost(Sample("samples/envelope.scr", Dir(), reference), {SourceFile("samples/site.dxf")});
+  ASSERT_EQ(0, plain.exitCode) << plain.output.substr(plain.output.size() > 4000 ? plain.output.size() - 4000 : 0);
+  CadhostRun run;
+  {
+    EnvScope killed("KD_RENDER_KILLED", "3");
+    run = RunCadhost(Sample("samples/envelope.scr", Dir(), failing), {SourceFile("samples/site.dxf")});
+  }
+  const std::string tail = run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  EXPECT_EQ(7, run.exitCode) << tail;
+  EXPECT_NE(std::string::npos, run.output.find(u8"内存不足，三维预览未能显示!")) << tail;
+  for (const char* refused : {"@dlg", "@pump", u8"未知命令"})
+    EXPECT_EQ(std::string::npos, run.output.find(refused)) << refused << "\n" << tail;
+  EXPECT_FALSE(Bytes(reference).empty());
+  EXPECT_TRUE(Bytes(reference) == Bytes(failing));
+  std::remove(reference.c_str());
+  std::remove(failing.c_str());
 }
 
 namespace {

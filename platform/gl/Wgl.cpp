@@ -1,12 +1,18 @@
-// WGL over Mesa's off-screen renderer: every rendering context owns an RGBA
-// buffer the size of its window's client area.
+// WGL over Mesa's off-screen renderer, run in a process of its own for each
+// context: every rendering context owns an RGBA buffer the size of its
+// window's client area.
 #include "wgl.h"
 
-#include <GL/osmesa.h>
 #include <dlfcn.h>
-#include <kdroom.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,10 +25,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "render/Engine.h"
+#include "render/Protocol.h"
+
+extern char** environ;
 
 namespace {
 
@@ -96,140 +106,40 @@ bool RoomToRender() {
   return false;
 }
 
-// ---- The renderer's libraries, loaded when first needed ----
+// ---- The renderer of a context, in a process of its own ----
 //
-// Mesa's off-screen renderer brings LLVM, some 190 MB of address space that
-// dies ("out of memory", an abort) when a limit cuts its loading short. So
-// the layer loads it with the first context (or the first GL call), only
-// while that and the reserve still fit, and the calls below go to it.
+// Mesa's renderer (with LLVM) aborts, crashes or hangs when an allocation
+// fails inside it. So no Mesa runs in this process: every context has a
+// renderer program of its own (kdrender, beside this library), and the GL
+// and GLU calls are recorded into the context's buffer and sent to it when
+// something is asked (an answer, a finished frame) or the buffer is full. A
+// renderer that dies, reports a failed allocation or does not answer in time
+// loses its context: nothing it drew is read back (glReadPixels is
+// std::bad_alloc), the next glGetError is GL_OUT_OF_MEMORY, and the context
+// is never made current again. Only where no process can start (a limit of
+// processes) does the renderer run in this process.
 
-#define KD_GL_CALLS(X) \
-  X(Gl, void, glBegin, (GLenum mode), (mode)) \
-  X(Gl, void, glBitmap, (GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove, const GLubyte *bitmap), (width, height, xorig, yorig, xmove, ymove, bitmap)) \
-  X(Gl, void, glCallList, (GLuint list), (list)) \
-  X(Gl, void, glClear, (GLbitfield mask), (mask)) \
-  X(Gl, void, glClearColor, (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha), (red, green, blue, alpha)) \
-  X(Gl, void, glColor3f, (GLfloat red, GLfloat green, GLfloat blue), (red, green, blue)) \
-  X(Gl, void, glColor3ub, (GLubyte red, GLubyte green, GLubyte blue), (red, green, blue)) \
-  X(Gl, void, glColorMask, (GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha), (red, green, blue, alpha)) \
-  X(Gl, void, glColorMaterial, (GLenum face, GLenum mode), (face, mode)) \
-  X(Gl, void, glCullFace, (GLenum mode), (mode)) \
-  X(Gl, void, glDeleteLists, (GLuint list, GLsizei range), (list, range)) \
-  X(Gl, void, glDepthFunc, (GLenum func), (func)) \
-  X(Gl, void, glDepthMask, (GLboolean flag), (flag)) \
-  X(Gl, void, glDisable, (GLenum cap), (cap)) \
-  X(Gl, void, glEnable, (GLenum cap), (cap)) \
-  X(Gl, void, glEnd, (), ()) \
-  X(Gl, void, glEndList, (), ()) \
-  X(Gl, void, glFinish, (), ()) \
-  X(Gl, GLuint, glGenLists, (GLsizei range), (range)) \
-  X(Gl, void, glGetDoublev, (GLenum pname, GLdouble *params), (pname, params)) \
-  X(Gl, GLenum, glGetError, (), ()) \
-  X(Gl, void, glGetIntegerv, (GLenum pname, GLint *params), (pname, params)) \
-  X(Gl, void, glHint, (GLenum target, GLenum mode), (target, mode)) \
-  X(Gl, void, glLightModelfv, (GLenum pname, const GLfloat *params), (pname, params)) \
-  X(Gl, void, glLightfv, (GLenum light, GLenum pname, const GLfloat *params), (light, pname, params)) \
-  X(Gl, void, glLoadIdentity, (), ()) \
-  X(Gl, void, glMaterialfv, (GLenum face, GLenum pname, const GLfloat *params), (face, pname, params)) \
-  X(Gl, void, glMateriali, (GLenum face, GLenum pname, GLint param), (face, pname, param)) \
-  X(Gl, void, glMatrixMode, (GLenum mode), (mode)) \
-  X(Gl, void, glNewList, (GLuint list, GLenum mode), (list, mode)) \
-  X(Gl, void, glNormal3d, (GLdouble nx, GLdouble ny, GLdouble nz), (nx, ny, nz)) \
-  X(Gl, void, glOrtho, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near_val, GLdouble far_val), (left, right, bottom, top, near_val, far_val)) \
-  X(Gl, void, glPixelStorei, (GLenum pname, GLint param), (pname, param)) \
-  X(Gl, void, glPopAttrib, (), ()) \
-  X(Gl, void, glPopMatrix, (), ()) \
-  X(Gl, void, glPushAttrib, (GLbitfield mask), (mask)) \
-  X(Gl, void, glPushMatrix, (), ()) \
-  X(Gl, void, glRasterPos2i, (GLint x, GLint y), (x, y)) \
-  X(Gl, void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid *pixels), (x, y, width, height, format, type, pixels)) \
-  X(Gl, void, glRecti, (GLint x1, GLint y1, GLint x2, GLint y2), (x1, y1, x2, y2)) \
-  X(Gl, void, glShadeModel, (GLenum mode), (mode)) \
-  X(Gl, void, glStencilFunc, (GLenum func, GLint ref, GLuint mask), (func, ref, mask)) \
-  X(Gl, void, glStencilOp, (GLenum fail, GLenum zfail, GLenum zpass), (fail, zfail, zpass)) \
-  X(Gl, void, glTranslatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z)) \
-  X(Gl, void, glVertex2d, (GLdouble x, GLdouble y), (x, y)) \
-  X(Gl, void, glVertex3d, (GLdouble x, GLdouble y, GLdouble z), (x, y, z)) \
-  X(Gl, void, glVertex3i, (GLint x, GLint y, GLint z), (x, y, z)) \
-  X(Gl, void, glVertex4d, (GLdouble x, GLdouble y, GLdouble z, GLdouble w), (x, y, z, w)) \
-  X(Gl, void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height)) \
-  X(Glu, void, gluLookAt, (GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY, GLdouble centerZ, GLdouble upX, GLdouble upY, GLdouble upZ), (eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ)) \
-  X(Glu, void, gluOrtho2D, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top), (left, right, bottom, top)) \
-  X(Glu, void, gluPerspective, (GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar), (fovy, aspect, zNear, zFar)) \
-  X(Glu, GLint, gluProject, (GLdouble objX, GLdouble objY, GLdouble objZ, const GLdouble *model, const GLdouble *proj, const GLint *view, GLdouble *winX, GLdouble *winY, GLdouble *winZ), (objX, objY, objZ, model, proj, view, winX, winY, winZ))
-
-#define KD_GL_INDEX(lib, ret, name, params, args) k_##name,
-enum Call { KD_GL_CALLS(KD_GL_INDEX) kCalls };
-#undef KD_GL_INDEX
-
-#define KD_GL_NAME(lib, ret, name, params, args) #name,
-const char* const kCallNames[] = {KD_GL_CALLS(KD_GL_NAME)};
-#undef KD_GL_NAME
-
-// The libraries' address space, and what their loading allocates besides.
+const size_t kFlushAt = 1u << 20;  // recorded bytes sent without waiting for an answer
+const size_t kSlack = 64u << 10;   // room past kFlushAt for one more call
+// The in-process renderer's libraries' address space, and what their loading
+// allocates besides.
 const size_t kLibrariesSize = 200u << 20;
 
-// The renderer (its compiler included) aborts, crashes or is left locked when
-// an allocation fails inside it. So it is entered only with room of its own
-// (kdroom::LibraryRoom): its loading and each context's making with a reserve
-// of their own, and every call on a thread with a current context with the
-// binding's reserve, inside the renderer only while a call runs. A reserve
-// taken by a call (which then ends whole) is had again before the next call; a call that finds no room is not made and
-// the frame is lost: reading it back is std::bad_alloc.
-const size_t kLoadRoom = 16u << 20;
-const size_t kCallRoom = 8u << 20;
-
-struct Renderer {
-  std::mutex mx;
-  std::atomic<bool> loaded{false};
-  void* calls[kCalls] = {};
-  OSMesaContext (*createContext)(GLenum, GLint, GLint, GLint, OSMesaContext) = nullptr;
-  GLboolean (*makeCurrent)(OSMesaContext, void*, GLenum, GLsizei, GLsizei) = nullptr;
-  void (*destroyContext)(OSMesaContext) = nullptr;
-};
-Renderer& R() {
-  static Renderer r;
-  return r;
+int TimeoutMs() {
+  // KD_GL_RENDER_TIMEOUT (seconds; tests) bounds the wait for an answer.
+  if (const char* t = std::getenv("KD_GL_RENDER_TIMEOUT"))
+    if (std::atoi(t) > 0) return std::atoi(t) * 1000;
+  return 60 * 1000;
 }
-
-// The renderer, loaded on the first call that needs it; false while it
-// cannot be (not enough address space left, or a library missing), and
-// tried again on the next call.
-bool LoadRenderer() {
-  Renderer& r = R();
-  if (r.loaded.load(std::memory_order_acquire)) return true;
-  std::lock_guard<std::mutex> lock(r.mx);
-  if (r.loaded.load(std::memory_order_relaxed)) return true;
-  const size_t left = KdGlAddressSpaceLeft();
-  if (left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return false;
-  }
-  PrepareRenderer();
-  kdroom::LibraryRoom room(kLoadRoom);
-  // GL global, so that GLU's own GL calls reach it.
-  void* gl = dlopen("libOSMesa.so.8", RTLD_NOW | RTLD_GLOBAL);
-  if (!gl) return false;
-  void* glu = dlopen("libGLU.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!glu) return false;
-  r.createContext = reinterpret_cast<decltype(r.createContext)>(dlsym(gl, "OSMesaCreateContextExt"));
-  r.makeCurrent = reinterpret_cast<decltype(r.makeCurrent)>(dlsym(gl, "OSMesaMakeCurrent"));
-  r.destroyContext = reinterpret_cast<decltype(r.destroyContext)>(dlsym(gl, "OSMesaDestroyContext"));
-  if (!r.createContext || !r.makeCurrent || !r.destroyContext) return false;
-  for (int i = 0; i < kCalls; ++i) {
-    const bool fromGlu = std::strncmp(kCallNames[i], "glu", 3) == 0;
-    r.calls[i] = dlsym(fromGlu ? glu : gl, kCallNames[i]);
-    if (!r.calls[i]) return false;
-  }
-  r.loaded.store(true, std::memory_order_release);
-  return true;
-}
-
 
 struct GlContext {
-  OSMesaContext mesa = nullptr;
-  std::vector<unsigned char> pixels;
+  pid_t pid = -1;  // the renderer's process, and its end of the socket
+  int fd = -1;
+  std::unique_ptr<KdRenderEngine> local;  // the renderer in this process
+  std::vector<uint8_t> out;               // calls recorded, not sent yet
+  bool lost = false, lossUntold = false;
   int width = 0, height = 0;
+  KdGlPixelStore pack, unpack;
 };
 
 struct GlState {
@@ -243,32 +153,17 @@ GlState& State() {
   return s;
 }
 
+std::atomic<bool> g_started{false};  // a renderer was started
+
 // Per thread, as in WGL: the current context and the DC it draws for.
 thread_local HGLRC t_current = NULL;
 thread_local HDC t_currentDc = NULL;
-// The binding's room, and whether a call of its frame was not made.
-thread_local std::optional<kdroom::LibraryRoom> t_room;
-thread_local bool t_lost = false;
+thread_local GlContext* t_context = nullptr;
 
 void EndBinding() {
   t_current = NULL;
   t_currentDc = NULL;
-  t_room.reset();
-}
-
-// Before a call into the renderer: false when it must not be made (no room).
-// Reading back a frame that lost a call is std::bad_alloc.
-bool EnterRenderer(bool reads) {
-  if (reads && t_lost) throw std::bad_alloc();
-  if (!t_current || (t_room && !t_room->Given())) return true;
-  t_room.reset();
-  try {
-    t_room.emplace(kCallRoom, false);
-    return true;
-  } catch (const std::bad_alloc&) {
-    t_lost = true;
-    return false;
-  }
+  t_context = nullptr;
 }
 
 GlContext* Find(HGLRC h) {
@@ -278,32 +173,273 @@ GlContext* Find(HGLRC h) {
   return it == s.contexts.end() ? nullptr : it->second.get();
 }
 
+void EndProcess(GlContext* c) {
+  if (c->fd >= 0) close(c->fd);
+  if (c->pid > 0) {
+    kill(c->pid, SIGKILL);
+    while (waitpid(c->pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  c->fd = -1;
+  c->pid = -1;
+}
+
+// The context's renderer is gone or cannot be trusted: nothing more is sent.
+void Lose(GlContext* c) {
+  if (c->lost) return;
+  c->lost = true;
+  c->lossUntold = true;
+  c->out.clear();
+  EndProcess(c);
+  // An in-process renderer that failed may be left locked: not destroyed.
+  (void)c->local.release();
+}
+
+bool WaitFor(int fd, short events) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int k = poll(&p, 1, TimeoutMs());
+    if (k < 0 && errno == EINTR) continue;
+    return k > 0;
+  }
+}
+
+bool SendAll(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
+    if (k > 0) {
+      p += k;
+      n -= (size_t)k;
+    } else if (k < 0 && errno == EINTR) {
+    } else if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitFor(fd, POLLOUT)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReceiveAll(int fd, void* data, size_t n) {
+  char* p = static_cast<char*>(data);
+  while (n > 0) {
+    const ssize_t k = recv(fd, p, n, 0);
+    if (k > 0) {
+      p += k;
+      n -= (size_t)k;
+    } else if (k < 0 && errno == EINTR) {
+    } else if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitFor(fd, POLLIN)) return false;
+    } else {
+      return false;  // the renderer ended
+    }
+  }
+  return true;
+}
+
+// Where an answer goes: a buffer of its size (the rest is dropped), or a
+// vector made its size.
+struct Answer {
+  void* to = nullptr;
+  size_t size = 0;
+  std::vector<uint8_t>* grow = nullptr;
+  size_t got = 0;
+};
+
+bool Keep(const uint8_t* data, size_t n, Answer* a) {
+  if (!a) return true;
+  if (a->grow) {
+    try {
+      a->grow->assign(data, data + n);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    a->got = n;
+    return true;
+  }
+  a->got = std::min(n, a->size);
+  if (a->got) std::memcpy(a->to, data, a->got);
+  return true;
+}
+
+bool Exchange(GlContext* c, Answer* a) {
+  const uint32_t n = (uint32_t)c->out.size();
+  uint8_t status = kAnswerLost;
+  uint32_t length = 0;
+  if (!SendAll(c->fd, &n, 4) || !SendAll(c->fd, c->out.data(), n) || !ReceiveAll(c->fd, &status, 1) ||
+      !ReceiveAll(c->fd, &length, 4) || status != kAnswerOk)
+    return false;
+  if (a && a->grow) {
+    try {
+      a->grow->resize(length);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    a->got = length;
+    return ReceiveAll(c->fd, a->grow->data(), length);
+  }
+  const size_t kept = a ? std::min((size_t)length, a->size) : 0;
+  if (kept && !ReceiveAll(c->fd, a->to, kept)) return false;
+  if (a) a->got = kept;
+  uint8_t rest[4096];
+  for (size_t left = length - kept; left > 0;) {
+    const size_t k = std::min(left, sizeof rest);
+    if (!ReceiveAll(c->fd, rest, k)) return false;
+    left -= k;
+  }
+  return true;
+}
+
+// Sends what was recorded and waits for the renderer's answer; false (the
+// context lost) when it did not come whole.
+bool Flush(GlContext* c, Answer* a = nullptr) {
+  if (c->lost) return false;
+  bool ok = false;
+  if (c->local) {
+    try {
+      std::vector<uint8_t> answer;
+      ok = c->local->Execute(c->out.data(), c->out.size(), answer, nullptr) && Keep(answer.data(), answer.size(), a);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  } else {
+    ok = Exchange(c, a);
+  }
+  c->out.clear();
+  if (!ok) Lose(c);
+  return ok;
+}
+
+// Room in the context's buffer for a call of need bytes: what was recorded
+// is sent first when it would not fit.
+bool Reserve(GlContext* c, size_t need) {
+  if (c->lost) return false;
+  if (c->out.size() + need <= c->out.capacity() && c->out.size() < kFlushAt) return true;
+  if (!c->out.empty() && !Flush(c)) return false;
+  if (need <= c->out.capacity()) return true;
+  try {
+    c->out.reserve(need);
+  } catch (const std::bad_alloc&) {
+    Lose(c);
+    return false;
+  }
+  return true;
+}
+
+// Within the room reserved: no allocation.
+void PutBytes(GlContext* c, const void* data, size_t n) {
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  c->out.insert(c->out.end(), b, b + n);
+}
+template <class T>
+void Put(GlContext* c, const T& v) {
+  PutBytes(c, &v, sizeof v);
+}
+
+// Records a call whose arguments are followed by extra bytes the caller puts.
+template <class... A>
+GlContext* RecordWith(GlContext* c, size_t extra, uint16_t op, const A&... args) {
+  if (!c || !Reserve(c, sizeof op + (sizeof(A) + ... + 0) + extra)) return nullptr;
+  Put(c, op);
+  (Put(c, args), ...);
+  return c;
+}
+template <class... A>
+GlContext* Record(GlContext* c, uint16_t op, const A&... args) {
+  return RecordWith(c, 0, op, args...);
+}
+
+// A call with an answer, on the current context.
+template <class... A>
+bool Ask(uint16_t op, Answer* a, const A&... args) {
+  GlContext* c = Record(t_context, op, args...);
+  return c && Flush(c, a);
+}
+
+struct Recorder {
+  uint16_t op;
+  template <class... A>
+  void operator()(const A&... args) const {
+    Record(t_context, op, args...);
+  }
+};
+
+std::string RendererPath() {
+  Dl_info info{};
+  std::string dir = ".";
+  if (dladdr(reinterpret_cast<void*>(&wglCreateContext), &info) != 0 && info.dli_fname) {
+    dir = info.dli_fname;
+    const size_t slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+  }
+  return dir + "/kdrender";
+}
+
+// Starts the context's renderer program; a system error code, 0 when it
+// made its context. *noProcess when no process could start.
+DWORD StartProcess(GlContext& c, bool* noProcess) {
+  *noProcess = false;
+  const std::string path = RendererPath();
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return ERROR_NOT_ENOUGH_MEMORY;
+  if (sv[1] == 3) {  // the renderer's descriptor: moved so that the copy keeps it open
+    const int moved = fcntl(sv[1], F_DUPFD_CLOEXEC, 4);
+    close(sv[1]);
+    if (moved < 0) {
+      close(sv[0]);
+      return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    sv[1] = moved;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], 3);
+  char name[] = "kdrender";
+  char* argv[] = {name, nullptr};
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(sv[1]);
+  if (error != 0) {
+    close(sv[0]);
+    if (error == EAGAIN) *noProcess = true;
+    return error == ENOENT || error == EACCES ? ERROR_FILE_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY;
+  }
+  fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+  c.fd = sv[0];
+  c.pid = pid;
+  uint8_t start = kRenderFailed;
+  if (!ReceiveAll(c.fd, &start, 1)) start = kRenderFailed;  // it died making its context
+  if (start != kRenderReady) {
+    EndProcess(&c);
+    return start == kRenderLibraryMissing ? ERROR_FILE_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY;
+  }
+  g_started = true;
+  return 0;
+}
+
+// The renderer in this process, where no process could start.
+DWORD StartHere(GlContext& c) {
+  const size_t left = KdGlAddressSpaceLeft();
+  if (!KdRenderLibrariesLoaded() && left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve)
+    return ERROR_NOT_ENOUGH_MEMORY;
+  c.local = std::make_unique<KdRenderEngine>();
+  const int start = c.local->Start();
+  if (start == kRenderReady) {
+    g_started = true;
+    return 0;
+  }
+  c.local.reset();
+  return start == kRenderLibraryMissing ? ERROR_FILE_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY;
+}
+
 void ClientSize(HDC hdc, int* w, int* h) {
   RECT r{};
   HWND wnd = WindowFromDC(hdc);
   if (wnd) GetClientRect(wnd, &r);
   *w = std::max(1, (int)(r.right - r.left));
   *h = std::max(1, (int)(r.bottom - r.top));
-}
-
-// Binds the context to a buffer of the window's present size.
-BOOL Bind(HDC hdc, GlContext* c) {
-  int w, h;
-  ClientSize(hdc, &w, &h);
-  if (w != c->width || h != c->height || c->pixels.empty()) {
-    try {
-      c->pixels.assign((size_t)w * h * 4, 0);
-    } catch (const std::bad_alloc&) {
-      c->pixels.clear();
-      c->width = c->height = 0;
-      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-      return FALSE;
-    }
-    c->width = w;
-    c->height = h;
-  }
-  kdroom::LibraryRoom::Inside inside(t_room ? &*t_room : nullptr);
-  return R().makeCurrent(c->mesa, c->pixels.data(), GL_UNSIGNED_BYTE, w, h) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -362,42 +498,31 @@ int DescribePixelFormat(HDC, int format, UINT size, LPPIXELFORMATDESCRIPTOR pfd)
   return 1;
 }
 
-// A context refused for memory says so (GetLastError), as the system's does.
-HGLRC NoMemoryForContext() {
-  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return NULL;
-}
-
 HGLRC wglCreateContext(HDC hdc) {
   SetLastError(ERROR_SUCCESS);
   if (GetPixelFormat(hdc) != kFormat) return NULL;
-  // The renderer does not survive a failed allocation: no room, no context,
-  // and the last error says so.
-  OSMesaContext mesa = nullptr;
+  std::unique_ptr<GlContext> c;
   try {
     PrepareRenderer();
-    if (!LoadRenderer()) {
-      if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) SetLastError(ERROR_FILE_NOT_FOUND);  // a library missing
+    if (!RoomToRender()) return NULL;
+    c = std::make_unique<GlContext>();
+    c->out.reserve(kFlushAt + kSlack);
+    bool noProcess = false;
+    DWORD error = StartProcess(*c, &noProcess);
+    if (noProcess) error = StartHere(*c);
+    if (error != 0) {
+      SetLastError(error);
       return NULL;
     }
-    if (!RoomToRender()) return NULL;
-    kdroom::LibraryRoom room(kCallRoom);
-    mesa = R().createContext(OSMESA_RGBA, 24, 8, 0, NULL);
-  } catch (const std::bad_alloc&) {
-    return NoMemoryForContext();
-  }
-  if (!mesa) return NoMemoryForContext();
-  try {
-    auto c = std::make_unique<GlContext>();
-    c->mesa = mesa;
     GlState& s = State();
     std::lock_guard<std::mutex> lock(s.mx);
     HGLRC h = (HGLRC)(s.next += 0x10);
     s.contexts[h] = std::move(c);
     return h;
   } catch (const std::bad_alloc&) {
-    R().destroyContext(mesa);
-    return NoMemoryForContext();
+    if (c) EndProcess(c.get());
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return NULL;
   }
 }
 
@@ -412,13 +537,12 @@ BOOL wglDeleteContext(HGLRC hglrc) {
     s.contexts.erase(it);
   }
   if (t_current == hglrc) EndBinding();
-  R().destroyContext(c->mesa);
+  EndProcess(c.get());
   return TRUE;
 }
 
 BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   if (!hglrc) {
-    // Mesa keeps its own binding; a null context only ends ours.
     EndBinding();
     return TRUE;
   }
@@ -426,19 +550,18 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   if (!c || GetPixelFormat(hdc) != kFormat) return FALSE;
   if (!RoomToRender()) return FALSE;
   EndBinding();
-  try {
-    t_room.emplace(kCallRoom, false);
-  } catch (const std::bad_alloc&) {
+  int w, h;
+  ClientSize(hdc, &w, &h);
+  // A lost context is not made current again: its lists and state are gone.
+  if (!Record(c, kOpBind, (int32_t)w, (int32_t)h)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  t_lost = false;
-  if (!Bind(hdc, c)) {
-    EndBinding();
-    return FALSE;
-  }
+  c->width = w;
+  c->height = h;
   t_current = hglrc;
   t_currentDc = hdc;
+  t_context = c;
   return TRUE;
 }
 
@@ -449,40 +572,138 @@ BOOL SwapBuffers(HDC hdc) {
   if (!hdc || !t_current || hdc != t_currentDc) return FALSE;
   // One buffer: the swap finishes the frame, which stays readable.
   glFinish();
-  return TRUE;
+  if (!t_context->lost) return TRUE;
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return FALSE;
 }
 
 std::vector<unsigned char> KdGlReadContextPixels(HGLRC hglrc, int* width, int* height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
   GlContext* c = Find(hglrc);
-  if (!c) {
-    if (width) *width = 0;
-    if (height) *height = 0;
-    return {};
-  }
-  if (t_current == hglrc) glFinish();
-  if (width) *width = c->width;
-  if (height) *height = c->height;
-  return c->pixels;
+  std::vector<uint8_t> answer;
+  Answer a;
+  a.grow = &answer;
+  if (!c || !Record(c, kOpReadBuffer) || !Flush(c, &a) || answer.size() < 8) return {};
+  int32_t w = 0, h = 0;
+  std::memcpy(&w, answer.data(), 4);
+  std::memcpy(&h, answer.data() + 4, 4);
+  if (answer.size() != 8 + (size_t)w * h * 4) return {};
+  if (width) *width = w;
+  if (height) *height = h;
+  answer.erase(answer.begin(), answer.begin() + 8);
+  return answer;
 }
 
-bool KdGlRendererLoaded() { return R().loaded.load(std::memory_order_acquire); }
+bool KdGlRendererLoaded() { return g_started.load(); }
 
-// The GL and GLU calls: to the renderer once it is loaded and there is room
-// for the call, and nothing (a zero) otherwise; before the renderer can be
-// loaded no context can be current either.
-bool LoadedForCall() {
-  try {
-    return LoadRenderer();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+pid_t KdGlRendererProcess(HGLRC hglrc) {
+  GlContext* c = Find(hglrc);
+  return c ? c->pid : -1;
 }
 
-#define KD_GL_FORWARD(lib, ret, name, params, args)                                          \
-  extern "C" ret name params {                                                               \
-    if (!LoadedForCall() || !EnterRenderer(k_##name == k_glReadPixels)) return ret();        \
-    kdroom::LibraryRoom::Inside inside(t_room ? &*t_room : nullptr);                         \
-    return reinterpret_cast<ret(*) params>(R().calls[k_##name]) args;                       \
-  }
-KD_GL_CALLS(KD_GL_FORWARD)
-#undef KD_GL_FORWARD
+// ---- The GL and GLU calls: recorded for the current context ----
+
+#define KD_GL_RECORD(lib, name, params, args) \
+  extern "C" void name params { Recorder{kOp_##name} args; }
+KD_GL_RECORDED(KD_GL_RECORD)
+#undef KD_GL_RECORD
+
+extern "C" void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top) {
+  glOrtho(left, right, bottom, top, -1, 1);
+}
+
+extern "C" void glPixelStorei(GLenum pname, GLint param) {
+  if (GlContext* c = Record(t_context, kOp_glPixelStorei, pname, param))
+    KdGlKeepPixelStore(pname, param, c->pack, c->unpack);
+}
+
+extern "C" void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
+                         const GLubyte* bitmap) {
+  GlContext* c = t_context;
+  if (!c) return;
+  const uint64_t bytes = bitmap ? KdGlBitmapBytes(width, height, c->unpack) : 0;
+  if (RecordWith(c, bytes, kOp_glBitmap, width, height, xorig, yorig, xmove, ymove, bytes)) PutBytes(c, bitmap, bytes);
+}
+
+extern "C" void glFinish() {
+  if (GlContext* c = Record(t_context, kOp_glFinish)) Flush(c);
+}
+
+extern "C" GLuint glGenLists(GLsizei range) {
+  GLuint first = 0;
+  Answer a{&first, sizeof first};
+  return Ask(kOp_glGenLists, &a, range) && a.got == sizeof first ? first : 0;
+}
+
+extern "C" GLenum glGetError() {
+  GlContext* c = t_context;
+  if (!c) return GL_NO_ERROR;
+  GLenum error = GL_NO_ERROR;
+  Answer a{&error, sizeof error};
+  if (!c->lost && Ask(kOp_glGetError, &a) && a.got == sizeof error) return error;
+  // The lost context's one error: its memory ran out.
+  if (!c->lossUntold) return GL_NO_ERROR;
+  c->lossUntold = false;
+  return GL_OUT_OF_MEMORY;
+}
+
+extern "C" void glGetIntegerv(GLenum pname, GLint* params) {
+  GLint v[16] = {};
+  Answer a{v, sizeof v};
+  Ask(kOp_glGetIntegerv, &a, pname);
+  std::memcpy(params, v, KdGlValueCount(pname) * sizeof *v);
+}
+
+extern "C" void glGetDoublev(GLenum pname, GLdouble* params) {
+  GLdouble v[16] = {};
+  Answer a{v, sizeof v};
+  Ask(kOp_glGetDoublev, &a, pname);
+  std::memcpy(params, v, KdGlValueCount(pname) * sizeof *v);
+}
+
+namespace {
+void RecordLight(uint16_t op, const GLenum* first, GLenum pname, const GLfloat* params) {
+  const size_t bytes = KdGlLightCount(pname) * sizeof(GLfloat);
+  GlContext* c = first ? RecordWith(t_context, bytes, op, *first, pname) : RecordWith(t_context, bytes, op, pname);
+  if (c) PutBytes(c, params, bytes);
+}
+}  // namespace
+
+extern "C" void glLightfv(GLenum light, GLenum pname, const GLfloat* params) {
+  RecordLight(kOp_glLightfv, &light, pname, params);
+}
+extern "C" void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params) {
+  RecordLight(kOp_glMaterialfv, &face, pname, params);
+}
+extern "C" void glLightModelfv(GLenum pname, const GLfloat* params) {
+  RecordLight(kOp_glLightModelfv, nullptr, pname, params);
+}
+
+// A frame whose renderer was lost is not read: std::bad_alloc, memory told
+// as memory.
+extern "C" void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                             GLvoid* pixels) {
+  GlContext* c = t_context;
+  if (!c) return;
+  Answer a{pixels, KdGlImageBytes(width, height, format, type, c->pack)};
+  if (!Ask(kOp_glReadPixels, &a, x, y, width, height, format, type)) throw std::bad_alloc();
+}
+
+extern "C" GLint gluProject(GLdouble objX, GLdouble objY, GLdouble objZ, const GLdouble* model, const GLdouble* proj,
+                            const GLint* view, GLdouble* winX, GLdouble* winY, GLdouble* winZ) {
+  GlContext* c = t_context;
+  if (!RecordWith(c, 32 * sizeof(GLdouble) + 4 * sizeof(GLint), kOp_gluProject, objX, objY, objZ)) return GL_FALSE;
+  PutBytes(c, model, 16 * sizeof(GLdouble));
+  PutBytes(c, proj, 16 * sizeof(GLdouble));
+  PutBytes(c, view, 4 * sizeof(GLint));
+  uint8_t answer[sizeof(GLint) + 3 * sizeof(GLdouble)] = {};
+  Answer a{answer, sizeof answer};
+  if (!Flush(c, &a) || a.got != sizeof answer) return GL_FALSE;
+  GLint ok = GL_FALSE;
+  std::memcpy(&ok, answer, sizeof ok);
+  std::memcpy(winX, answer + 4, 8);
+  std::memcpy(winY, answer + 12, 8);
+  std::memcpy(winZ, answer + 20, 8);
+  return ok;
+}

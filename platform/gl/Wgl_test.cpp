@@ -1,13 +1,16 @@
 #include "wgl.h"
 
 #include <afxwin.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -232,6 +235,313 @@ TEST(WglRenderer, ThreadsThatCannotStartByTheTestSwitchAreNotAskedFor) {
   EXPECT_EXIT(ThreadStartFailsBySwitch(), ::testing::ExitedWithCode(kDrew), "");
 }
 
+// ---- The recorded calls draw what Mesa draws when called directly ----
+
+// The calls of the scene below: the layer's, or Mesa's own.
+#define KD_SCENE_CALLS(X)                                                                                     \
+  X(glBegin) X(glBitmap) X(glCallList) X(glClear) X(glClearColor) X(glColor3f) X(glColor3ub) X(glColorMask)  \
+  X(glColorMaterial) X(glCullFace) X(glDeleteLists) X(glDepthFunc) X(glDepthMask) X(glDisable) X(glEnable)   \
+  X(glEnd) X(glEndList) X(glFinish) X(glGenLists) X(glGetIntegerv) X(glHint) X(glLightModelfv) X(glLightfv) \
+  X(glLoadIdentity) X(glMaterialfv) X(glMateriali) X(glMatrixMode) X(glNewList) X(glNormal3d) X(glOrtho)     \
+  X(glPixelStorei) X(glPopAttrib) X(glPopMatrix) X(glPushAttrib) X(glPushMatrix) X(glRasterPos2i)           \
+  X(glReadPixels) X(glRecti) X(glShadeModel) X(glStencilFunc) X(glStencilOp) X(glTranslatef) X(glVertex2d)  \
+  X(glVertex3d) X(glVertex3i) X(glVertex4d) X(glViewport) X(gluLookAt) X(gluPerspective)
+
+struct SceneCalls {
+#define KD_MEMBER(name) decltype(&::name) name;
+  KD_SCENE_CALLS(KD_MEMBER)
+#undef KD_MEMBER
+};
+
+const int kSceneW = 61, kSceneH = 47;  // rows of BGR pixels padded to 4 bytes
+
+// A lit scene from a display list, a stencilled shadow volume (with points at
+// infinity), a bitmap and a rectangle; answers the frame read back as BGR
+// rows (packed to 4 bytes) and then as RGBA.
+std::vector<unsigned char> DrawScene(const SceneCalls& gl) {
+  gl.glViewport(0, 0, kSceneW, kSceneH);
+  gl.glClearColor(0.5f, 0.75f, 1, 1);
+  gl.glShadeModel(GL_SMOOTH);
+  gl.glEnable(GL_DEPTH_TEST);
+  gl.glDepthFunc(GL_LEQUAL);
+  gl.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  const GLfloat amb[4] = {0.25f, 0.25f, 0.25f, 1}, one[4] = {1, 1, 1, 1}, pos[4] = {0.3f, -0.6f, 0.8f, 0};
+  gl.glEnable(GL_LIGHTING);
+  gl.glLightfv(GL_LIGHT0, GL_AMBIENT, amb);
+  gl.glLightfv(GL_LIGHT0, GL_DIFFUSE, one);
+  gl.glLightfv(GL_LIGHT0, GL_SPECULAR, one);
+  gl.glEnable(GL_LIGHT0);
+  gl.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+  gl.glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+  gl.glEnable(GL_COLOR_MATERIAL);
+  gl.glMaterialfv(GL_FRONT, GL_SPECULAR, one);
+  gl.glMateriali(GL_FRONT, GL_SHININESS, 64);
+  gl.glMatrixMode(GL_PROJECTION);
+  gl.glLoadIdentity();
+  gl.gluPerspective(50, (double)kSceneW / kSceneH, 1, 1000);
+  gl.glMatrixMode(GL_MODELVIEW);
+  gl.glLoadIdentity();
+  gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  gl.gluLookAt(30, -40, 35, 0, 0, 0, 0, 0, 1);
+  gl.glLightfv(GL_LIGHT0, GL_POSITION, pos);
+  const GLuint list = gl.glGenLists(1);
+  gl.glNewList(list, GL_COMPILE);
+  gl.glColor3ub(0, 184, 46);
+  gl.glBegin(GL_QUADS);
+  gl.glNormal3d(0, 0, 1);
+  gl.glVertex3d(-20, -20, 0);
+  gl.glVertex3d(20, -20, 0);
+  gl.glVertex3d(20, 20, 0);
+  gl.glVertex3d(-20, 20, 0);
+  gl.glColor3ub(200, 120, 90);
+  gl.glNormal3d(0, -1, 0);
+  gl.glVertex3d(-5, -5, 0);
+  gl.glVertex3d(5, -5, 0);
+  gl.glVertex3d(5, -5, 15);
+  gl.glVertex3d(-5, -5, 15);
+  gl.glNormal3d(0, 0, 1);
+  gl.glVertex3d(-5, -5, 15);
+  gl.glVertex3d(5, -5, 15);
+  gl.glVertex3d(5, 5, 15);
+  gl.glVertex3d(-5, 5, 15);
+  gl.glEnd();
+  gl.glEndList();
+  gl.glCallList(list);
+  // A shadow volume into the stencil, then the lit pass where none covers.
+  gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  gl.glDepthMask(GL_FALSE);
+  gl.glEnable(GL_STENCIL_TEST);
+  gl.glStencilFunc(GL_ALWAYS, 0, ~0u);
+  gl.glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
+  gl.glEnable(GL_CULL_FACE);
+  gl.glCullFace(GL_FRONT);
+  gl.glBegin(GL_QUADS);
+  gl.glVertex3i(-5, 5, 15);
+  gl.glVertex3i(5, 5, 15);
+  gl.glVertex4d(-0.3, 0.6, -0.8, 0);
+  gl.glVertex4d(-0.3, 0.6, -0.8, 0);
+  gl.glEnd();
+  gl.glDisable(GL_CULL_FACE);
+  gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.glDepthMask(GL_TRUE);
+  gl.glStencilFunc(GL_EQUAL, 0, ~0u);
+  gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  gl.glCallList(list);
+  gl.glDisable(GL_STENCIL_TEST);
+  // A bitmap and a rectangle over it, as the clock is drawn.
+  gl.glPushMatrix();
+  gl.glLoadIdentity();
+  gl.glMatrixMode(GL_PROJECTION);
+  gl.glPushMatrix();
+  gl.glLoadIdentity();
+  gl.glOrtho(0, kSceneW, 0, kSceneH, -1, 1);
+  gl.glDisable(GL_DEPTH_TEST);
+  gl.glPushAttrib(GL_CURRENT_BIT);
+  gl.glDisable(GL_LIGHTING);
+  gl.glColor3f(1, 0, 0);
+  gl.glTranslatef(0, 0, 0);
+  const GLubyte bits[3 * 5] = {0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x81, 0x3C, 0xC3, 0x7E, 0x18, 0x99, 0x66, 0xE7, 0x24, 0x42};
+  gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.glRasterPos2i(3, 40);
+  gl.glBitmap(20, 5, 0, 0, 0, 0, bits);
+  gl.glColor3ub(255, 255, 0);
+  gl.glRecti(50, 2, 58, 9);
+  gl.glBegin(GL_LINES);
+  gl.glVertex2d(0, 20);
+  gl.glVertex2d(60, 25);
+  gl.glEnd();
+  gl.glEnable(GL_LIGHTING);
+  gl.glPopAttrib();
+  gl.glPopMatrix();
+  gl.glMatrixMode(GL_MODELVIEW);
+  gl.glPopMatrix();
+  gl.glEnable(GL_DEPTH_TEST);
+  gl.glDeleteLists(list, 1);
+  gl.glFinish();
+  GLint vp[4] = {};
+  gl.glGetIntegerv(GL_VIEWPORT, vp);
+  std::vector<unsigned char> frame((size_t)(kSceneW * 3 + 3) / 4 * 4 * kSceneH + (size_t)kSceneW * kSceneH * 4 + 4);
+  gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl.glReadPixels(0, 0, vp[2], vp[3], GL_BGR_EXT, GL_UNSIGNED_BYTE, frame.data());
+  gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.glReadPixels(0, 0, kSceneW, kSceneH, GL_RGBA, GL_UNSIGNED_BYTE,
+                  frame.data() + (size_t)(kSceneW * 3 + 3) / 4 * 4 * kSceneH);
+  return frame;
+}
+
+SceneCalls LayerCalls() {
+  return SceneCalls{
+#define KD_LAYER(name) &::name,
+      KD_SCENE_CALLS(KD_LAYER)
+#undef KD_LAYER
+  };
+}
+
+// The scene through the layer (recorded, run by the renderer's process) and
+// through Mesa called directly in this process: the same bytes.
+[[noreturn]] void SceneAsMesaDrawsIt() {
+  alarm(300);
+  std::vector<unsigned char> recorded;
+  {
+    GlWindow g(kSceneW, kSceneH);
+    if (!g.rc || !wglMakeCurrent(g.dc, g.rc)) _exit(kNoSetup);
+    recorded = DrawScene(LayerCalls());
+    wglMakeCurrent(NULL, NULL);
+  }
+  // Mesa global, so that GLU's own calls reach it (the layer has none of them).
+  void* mesa = dlopen("libOSMesa.so.8", RTLD_NOW | RTLD_GLOBAL);
+  void* glu = dlopen("libGLU.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!mesa || !glu) _exit(kNoSetup);
+  SceneCalls direct{};
+#define KD_DIRECT(name) \
+  direct.name = reinterpret_cast<decltype(&::name)>(dlsym(#name[2] == 'u' ? glu : mesa, #name));
+  KD_SCENE_CALLS(KD_DIRECT)
+#undef KD_DIRECT
+  auto create = reinterpret_cast<void* (*)(GLenum, GLint, GLint, GLint, void*)>(dlsym(mesa, "OSMesaCreateContextExt"));
+  auto bind = reinterpret_cast<GLboolean (*)(void*, void*, GLenum, GLsizei, GLsizei)>(dlsym(mesa, "OSMesaMakeCurrent"));
+  if (!create || !bind) _exit(kNoSetup);
+  void* context = create(0x1908 /* OSMESA_RGBA */, 24, 8, 0, nullptr);
+  std::vector<unsigned char> buffer((size_t)kSceneW * kSceneH * 4);
+  if (!context || !bind(context, buffer.data(), GL_UNSIGNED_BYTE, kSceneW, kSceneH)) _exit(kNoSetup);
+  const std::vector<unsigned char> reference = DrawScene(direct);
+  // Not a blank frame: the scene drew.
+  const bool drew = std::count(reference.begin(), reference.end(), reference[0]) < (long)reference.size() / 2;
+  _exit(drew && recorded == reference ? kDrew : kWrong);
+}
+
+TEST(WglRenderer, TheRecordedCallsDrawWhatMesaDrawsCalledDirectly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SceneAsMesaDrawsIt(), ::testing::ExitedWithCode(kDrew), "");
+}
+
+// ---- A renderer process that dies, runs out of memory or hangs ----
+
+// What became of a frame drawn into a new 40 x 30 context and read back.
+enum Outcome { kWhole, kRefused, kLost, kWrongFrame };
+
+Outcome DrawAndRead() {
+  GlWindow g(40, 30);
+  if (!g.rc) return g.error == ERROR_NOT_ENOUGH_MEMORY ? kRefused : kWrongFrame;
+  if (!wglMakeCurrent(g.dc, g.rc)) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? kLost : kWrongFrame;
+  unsigned char bgr[6] = {};
+  Outcome outcome = kWrongFrame;
+  try {
+    DrawHalfGreen(g.dc);
+    glReadPixels(5, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr);
+    glReadPixels(35, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr + 3);
+    if (bgr[1] == 255 && bgr[2] == 0 && bgr[4] == 0 && bgr[5] == 255) outcome = kWhole;
+  } catch (const std::bad_alloc&) {
+    outcome = kLost;  // the frame is not read
+  }
+  wglMakeCurrent(NULL, NULL);
+  return outcome;
+}
+
+// An environment variable set for the life of the scope.
+struct Env {
+  const char* name;
+  Env(const char* n, const std::string& value) : name(n) { setenv(n, value.c_str(), 1); }
+  ~Env() { unsetenv(name); }
+};
+
+// A renderer killed while its context lives: that context is lost (its one
+// error is memory, nothing of it is read, it is not made current again),
+// another context and this process go on.
+TEST(WglRenderer, AKilledRendererLosesItsContextOnly) {
+  GlWindow a(40, 30), b(40, 30);
+  ASSERT_TRUE(a.rc && b.rc);
+  const pid_t renderer = KdGlRendererProcess(a.rc);
+  ASSERT_GT(renderer, 0);
+  ASSERT_NE(renderer, KdGlRendererProcess(b.rc));
+  ASSERT_TRUE(wglMakeCurrent(a.dc, a.rc));
+  DrawHalfGreen(a.dc);
+  ASSERT_EQ(0, kill(renderer, SIGKILL));
+  DrawHalfGreen(a.dc);
+  EXPECT_EQ(GL_OUT_OF_MEMORY, (long)glGetError());
+  EXPECT_EQ(GL_NO_ERROR, (long)glGetError());  // told once: a loop until no error ends
+  unsigned char bgr[3] = {};
+  EXPECT_THROW(glReadPixels(5, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr), std::bad_alloc);
+  EXPECT_FALSE(SwapBuffers(a.dc));
+  SetLastError(0);
+  EXPECT_FALSE(wglMakeCurrent(a.dc, a.rc));
+  EXPECT_EQ(ERROR_NOT_ENOUGH_MEMORY, (long)GetLastError());
+  int w = -1, h = -1;
+  EXPECT_TRUE(KdGlReadContextPixels(a.rc, &w, &h).empty());
+  ASSERT_TRUE(wglMakeCurrent(b.dc, b.rc));
+  DrawHalfGreen(b.dc);
+  glReadPixels(35, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr);
+  EXPECT_EQ(255, bgr[2]);
+  wglMakeCurrent(NULL, NULL);
+  EXPECT_EQ(kWhole, DrawAndRead());
+}
+
+// A renderer that does not answer in time is ended and its frame lost.
+TEST(WglRenderer, AHungRendererIsEndedAndItsFrameLost) {
+  pid_t renderer = -1;
+  {
+    Env timeout("KD_GL_RENDER_TIMEOUT", "2");
+    Env hang("KD_RENDER_HANG", "1");
+    GlWindow g(40, 30);
+    ASSERT_TRUE(g.rc);
+    renderer = KdGlRendererProcess(g.rc);
+    ASSERT_TRUE(wglMakeCurrent(g.dc, g.rc));
+    unsigned char bgr[3] = {};
+    DrawHalfGreen(g.dc);
+    EXPECT_THROW(glReadPixels(5, 5, 1, 1, GL_BGR_EXT, GL_UNSIGNED_BYTE, bgr), std::bad_alloc);
+    wglMakeCurrent(NULL, NULL);
+  }
+  EXPECT_NE(0, kill(renderer, 0));  // ended and reaped
+  EXPECT_EQ(kWhole, DrawAndRead());
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// An allocation failing inside the renderer, once or from a point on, at
+// points from its start to the scene's last frame: the context is refused
+// for memory or the frame is lost, never a different frame kept; this
+// process goes on and draws again.
+Outcome DrawSceneAndRead(const std::vector<unsigned char>& whole) {
+  GlWindow g(kSceneW, kSceneH);
+  if (!g.rc) return g.error == ERROR_NOT_ENOUGH_MEMORY ? kRefused : kWrongFrame;
+  if (!wglMakeCurrent(g.dc, g.rc)) return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? kLost : kWrongFrame;
+  Outcome outcome = kLost;
+  try {
+    outcome = DrawScene(LayerCalls()) == whole ? kWhole : kWrongFrame;
+  } catch (const std::bad_alloc&) {
+  }
+  wglMakeCurrent(NULL, NULL);
+  return outcome;
+}
+
+TEST(WglRenderer, AnAllocationFailingInTheRendererLosesTheFrameNeverKeepsAnother) {
+  std::vector<unsigned char> whole;
+  {
+    GlWindow g(kSceneW, kSceneH);
+    ASSERT_TRUE(g.rc && wglMakeCurrent(g.dc, g.rc));
+    whole = DrawScene(LayerCalls());
+    wglMakeCurrent(NULL, NULL);
+  }
+  int refused = 0, lost = 0;
+  for (const char* stays : {"0", "1"}) {
+    for (long n : {1L, 10L, 100L, 1000L, 3000L, 10000L, 15000L, 20000L, 25000L, 30000L, 35000L, 40000L, 50000L,
+                   60000L, 80000L, 100000L, 300000L}) {
+      Outcome outcome;
+      {
+        Env at("KD_RENDER_FAIL_ALLOC", std::to_string(n));
+        Env staying("KD_RENDER_FAIL_STAYS", stays);
+        outcome = DrawSceneAndRead(whole);
+      }
+      EXPECT_NE(kWrongFrame, outcome) << n << " " << stays;
+      refused += outcome == kRefused;
+      lost += outcome == kLost;
+    }
+  }
+  // The points reach both the renderer's start and its frames.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(lost, 0);
+  EXPECT_EQ(kWhole, DrawSceneAndRead(whole));
+}
+#endif
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 size_t MappedBytes() {
   unsigned long long pages = 0;
@@ -279,13 +589,22 @@ bool RendererMapped() {
   return all.find("libOSMesa") != std::string::npos;
 }
 
-// The renderer's libraries load with the first context, not with the layer:
-// a process whose limit leaves no room for them runs on (a GL call does
-// nothing, no context is made) and makes one once there is room.
+// The renderer's libraries never load into the layer's process: each
+// context's renderer is a process of its own that loads them. One that
+// cannot under the limit it inherits refuses the context for memory; this
+// process runs on and makes one once there is room.
+bool MappedIn(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return all.find("libOSMesa") != std::string::npos;
+}
+
 [[noreturn]] void LoadsTheRendererWhenFirstNeeded() {
   alarm(300);
   if (RendererMapped() || KdGlRendererLoaded()) _exit(kWrong);
-  const struct rlimit tight = {MappedBytes() + (128u << 20), MappedBytes() + (1024u << 20)};
+  // Room for this process's reserve, not for the renderer's libraries.
+  const struct rlimit tight = {MappedBytes() + (72u << 20), RLIM_INFINITY};
+  if (tight.rlim_cur > (180u << 20)) _exit(kNoSetup);
   if (setrlimit(RLIMIT_AS, &tight) != 0) _exit(kNoSetup);
   {
     GlWindow none(8, 8);
@@ -293,9 +612,12 @@ bool RendererMapped() {
         KdGlRendererLoaded())
       _exit(kWrong);
   }
-  const struct rlimit room = {tight.rlim_max, tight.rlim_max};
+  const struct rlimit room = {RLIM_INFINITY, RLIM_INFINITY};
   if (setrlimit(RLIMIT_AS, &room) != 0) _exit(kNoSetup);
-  _exit(DrawsHalfGreen() && RendererMapped() && KdGlRendererLoaded() ? kDrew : kWrong);
+  GlWindow drawing(8, 8);
+  const pid_t renderer = KdGlRendererProcess(drawing.rc);
+  if (renderer <= 0 || !MappedIn(renderer)) _exit(kWrong);
+  _exit(DrawsHalfGreen() && !RendererMapped() && KdGlRendererLoaded() ? kDrew : kWrong);
 }
 
 TEST(WglRenderer, LoadsTheRendererWhenFirstNeeded) {

@@ -40,6 +40,15 @@ bool FrameWhole() {
   return whole;
 }
 
+// Binds the view for a picture or a frame of the video: a binding refused
+// for memory (the renderer lost) is told as memory.
+bool Bound(CSimGLView* view) {
+  if (view == nullptr || view->m_hRC == NULL) return false;
+  if (view->MakeCurrent()) return true;
+  if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
+  return false;
+}
+
 }  // namespace
 
 CString StepPictureName(const CSolarStep& step) {
@@ -51,7 +60,7 @@ CString StepPictureName(const CSolarStep& step) {
 
 bool CSimulationDlg::WriteGLViewBmp(const char* path) {
   ResourceScope resources;
-  if (m_pView == nullptr || !m_pView->MakeCurrent()) return false;
+  if (!Bound(m_pView)) return false;
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
   int w = vp[2] / 4 * 4, h = vp[3];
@@ -112,7 +121,7 @@ void CSimulationDlg::OnPackAvi() {
   CFileDialog dlg(FALSE, "avi", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "AVI Files (*.avi)|*.avi||", this);
   if (dlg.DoModal() != IDOK) return;
   CString path = dlg.GetPathName();
-  if (!m_pView->MakeCurrent()) return;
+  if (!Bound(m_pView)) return;
   // The video is made beside the file and replaces it only when whole, so a
   // failure keeps the previous video.
   const CString temp = KdBesideSystemPath((LPCSTR)path).c_str();
@@ -139,7 +148,7 @@ void CSimulationDlg::OnPackAvi() {
     if (m_pView->MakeCurrent()) ClearGlErrors();
     ShowStep(i);
     // A frame not drawn or not read whole loses the video.
-    ok = m_pView->MakeCurrent();
+    ok = Bound(m_pView);
     if (!ok) break;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, rec.m_format.biWidth, rec.m_format.biHeight, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels.data());

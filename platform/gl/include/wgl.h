@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 #include <vector>
 
 #ifndef GL_BGR_EXT
@@ -73,20 +74,26 @@ HGLRC wglGetCurrentContext();
 HDC wglGetCurrentDC();
 BOOL SwapBuffers(HDC hdc);
 
-// The renderer runs with no thread of its own when threads cannot start
-// (tried before the first context) or the address space is limited; it is
-// given a context, and a context is made current, only while the process may
-// still map the renderer's reserve, as a failed allocation inside it is not
-// survived. KD_GL_FAIL_THREAD_START=1 makes the try fail (tests).
+// Each context's renderer runs in a process of its own; a renderer that dies,
+// fails an allocation or hangs loses its context (GL_OUT_OF_MEMORY once, its
+// frame not read: glReadPixels throws std::bad_alloc, not made current again).
+// It runs with no thread of its own when threads cannot start (tried before
+// the first context) or the address space is limited; a context is made, and
+// made current, only while this process may still map the reserve (its
+// recorded calls and frames). KD_GL_FAIL_THREAD_START=1 makes the try fail
+// (tests).
 extern const size_t kKdGlRendererReserve;
 // Bytes the process may still map under its address-space limit; SIZE_MAX
 // without a limit.
 size_t KdGlAddressSpaceLeft();
 // Threads the renderer was given (-1 before the first context).
 int KdGlRendererThreads();
-// Whether the renderer's libraries are loaded (with the first context or GL
-// call that found room for them).
+// Whether a renderer was started (with the first context that found room).
 bool KdGlRendererLoaded();
+
+// Test helper: the process of the context's renderer (-1 when it runs in
+// this process, or for an unknown context).
+pid_t KdGlRendererProcess(HGLRC hglrc);
 
 // Test helper: the pixels of a context's buffer as RGBA rows, bottom row first;
 // width and height receive its size. Empty for an unknown context.
