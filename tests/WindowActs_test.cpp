@@ -25,18 +25,18 @@ struct WindowAct {
   std::vector<std::string> open;  // opens the window (and picks what it acts on)
   std::string act;                // the window's act
   const char* locked;             // a layer it writes, locked; null: none
-  const char* lockedBefore;       // a layer locked in every run (what the act changes); null: none
+  std::vector<const char*> lockedBefore;  // layers locked in every run (what the act changes)
 };
 
 void PrintTo(const WindowAct& a, std::ostream* os) { *os << a.name; }
 
 // Found by the handlers that take the document's lock for writing: the
-// building-height window's 修改, the layer manager's buttons and the window
-// editor's save.
+// building-height window's 修改 and the layer manager's buttons (全部解锁
+// here).
 const WindowAct kActs[] = {
     {"building_height", {"gjzg", "@dlg CJzwHeight click 243", "20,0", "", "@dlg CJzwHeight set 245 50"},
-     "@dlg CJzwHeight click 244", "KD_RZ_LK", nullptr},
-    {"layer_unlock_all", {"TCGL"}, "@dlg CLayerMgrDlg click 275", nullptr, "KD_RZ_LK"},
+     "@dlg CJzwHeight click 244", "KD_RZ_LK", {}},
+    {"layer_unlock_all", {"TCGL"}, "@dlg CLayerMgrDlg click 275", nullptr, {"KD_RZ_LK", "KD_RZ_JZBG"}},
 };
 
 struct Waiting {
@@ -61,6 +61,8 @@ std::vector<std::string> Settings() {
   return lines;
 }
 
+// The script: the settings, the window opened, the command up to its prompt,
+// `during` while it waits, its answers after.
 std::vector<std::string> Script(const WindowAct& a, const Waiting& w, const std::vector<std::string>& during,
                                 const std::string& saved) {
   std::vector<std::string> s = Settings();
@@ -72,11 +74,10 @@ std::vector<std::string> Script(const WindowAct& a, const Waiting& w, const std:
   return s;
 }
 
-// The site saved with the layers locked.
-std::string Locked(const std::vector<const char*>& layers, const std::string& saved) {
-  kdhost::HostFixture host(SourceFile("samples/site.dxf"));
-  for (const char* layer : layers)
-    if (layer != nullptr) EXPECT_TRUE(CKDLayer::SetIsLocked(layer, true)) << layer;
+// The drawing saved with the layers locked.
+std::string Locked(const std::string& drawing, const std::vector<const char*>& layers, const std::string& saved) {
+  kdhost::HostFixture host(drawing);
+  for (const char* layer : layers) EXPECT_TRUE(CKDLayer::SetIsLocked(layer, true)) << layer;
   host.Run({"@save " + saved});
   return saved;
 }
@@ -91,7 +92,8 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
   const WindowAct& a = GetParam();
   const bool full = std::getenv("KD_WINDOW_ACTS_FULL") != nullptr;
   const std::string base = ::testing::TempDir() + "kd_acts_" + a.name;
-  const std::string source = Locked({a.lockedBefore}, base + "_source.dxf");
+  const std::string site = SourceFile("samples/site.dxf");
+  const std::string source = Locked(site, a.lockedBefore, base + "_source.dxf");
   for (const Waiting& w : kWaiting) {
     SCOPED_TRACE(w.name);
     const std::string without = base + "_without.dxf", whole = base + "_whole.dxf", run = base + "_run.dxf";
@@ -111,22 +113,27 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
 
     // With the layer it writes locked: refused, told once, nothing left of it.
     if (a.locked != nullptr) {
-      const std::string lockedSource = Locked({a.lockedBefore, a.locked}, base + "_locked_source.dxf");
+      std::vector<const char*> layers = a.lockedBefore;
+      layers.push_back(a.locked);
+      const std::string lockedSource = Locked(site, layers, base + "_locked_source.dxf");
       const std::string lockedWithout = base + "_locked_without.dxf";
       std::remove(lockedWithout.c_str());
       std::remove(run.c_str());
       const CadhostRun l0 = RunCadhost(Script(a, w, {}, lockedWithout), {lockedSource});
       ASSERT_EQ(0, l0.exitCode) << l0.output;
       const CadhostRun l1 = RunCadhost(Script(a, w, {a.act}, run), {lockedSource});
-      const size_t told = l1.output.find(u8"图层" + std::string(a.locked) + kRefused);
+      const std::string refusal = u8"图层" + std::string(a.locked) + kRefused;
+      const size_t told = l1.output.find(refusal);
       EXPECT_NE(std::string::npos, told) << l1.output;
-      EXPECT_EQ(std::string::npos, l1.output.find(kRefused, told + 1)) << l1.output;
+      EXPECT_EQ(std::string::npos, l1.output.find(kRefused, told + refusal.size())) << l1.output;
       EXPECT_EQ("", KdDrawingDifference(lockedWithout, run)) << l1.output;
       std::remove(lockedWithout.c_str());
       std::remove(lockedSource.c_str());
     }
 
-    // One allocation failing inside the act: whole or nothing of it.
+    // One allocation failing inside the act: whole or nothing of it. One that
+    // fails before the act's handler, while the prompt reads its line, fails
+    // the command that waits (its box tells it), not the act: passed over.
     std::vector<long> points;
     if (full) {
       for (long k = 1; k <= allocations; ++k) points.push_back(k);
@@ -139,6 +146,7 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
       std::remove(run.c_str());
       const CadhostRun f = RunCadhostThrough(
           Preload(), Script(a, w, {"@failalloc " + std::to_string(k), a.act, "@failalloc off"}, run), {source});
+      if (f.output.find(u8"内存不足，命令 ") != std::string::npos) continue;
       const std::string asWithout = KdDrawingDifference(without, run);
       const std::string asWhole = KdDrawingDifference(whole, run);
       EXPECT_TRUE(asWithout.empty() || asWhole.empty())
