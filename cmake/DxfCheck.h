@@ -36,9 +36,9 @@ inline KdOutsideRun KdRunSweeps(const std::vector<std::string>& args) {
   return KdRunOutside(command);
 }
 
-// "" when two drawings hold the same entities, records, dictionaries and
-// objects, handles and headers aside (as the failure sweep compares them);
-// otherwise what differs.
+// "" when two drawings hold the same header, entities, records, dictionaries
+// and objects, handles, the handle seed and dates aside (as the failure sweep
+// compares them); otherwise what differs.
 inline std::string KdDrawingDifference(const std::string& a, const std::string& b) {
   const KdOutsideRun run = KdRunSweeps({"same", a, b});
   if (run.status == 0) return "";

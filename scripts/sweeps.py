@@ -10,8 +10,9 @@ with a marker line before every entry (marked()) tells which entry the host
 echoed each command in.
 
 Drawings are compared by their DXF groups, every object as a whole and in any
-order within its section, the handles left out (a failed and undone command
-uses handles).
+order within its section, the header's variables with them, the handles left
+out (a failed and undone command uses handles), and so the handle seed, and
+the header's dates.
 
 Run as a program it serves the locked-layer sweep (tests/LockedLayers_test.cpp):
 
@@ -22,9 +23,9 @@ Run as a program it serves the locked-layer sweep (tests/LockedLayers_test.cpp):
         after its echo, prints its first line and the line after its end
         (0-based lines of SCRIPT), one command a line
     sweeps.py same A B
-        exits 0 when drawings A and B hold the same entities, records,
-        dictionaries and objects (their headers aside); else prints what
-        differs and exits 1 (2 when one is missing)
+        exits 0 when drawings A and B hold the same header, entities,
+        records, dictionaries and objects; else prints what differs and
+        exits 1 (2 when one is missing)
 """
 import os
 import re
@@ -117,6 +118,10 @@ def refused_commands(lines, out, mark, text):
 
 
 HANDLE_CODES = set([5, 105, 1005] + list(range(320, 370)) + list(range(390, 400)) + [480, 481])
+# Header variables that differ between two runs of the same acts: the handle
+# seed (handles are not given back) and the dates.
+UNJUDGED_HEADER = {b"$HANDSEED", b"$TDCREATE", b"$TDUCREATE", b"$TDUPDATE", b"$TDUUPDATE", b"$TDINDWG",
+                   b"$TDUSRTIMER"}
 
 
 def drawing_key(path):
@@ -128,10 +133,15 @@ def drawing_key(path):
         raw = f.read().splitlines()
     sections = {}
     section, obj, objects = None, [], None
+    unjudged = False  # inside a header variable left out
     for i in range(0, len(raw) - 1, 2):
         code = int(raw[i].strip() or b"0")
         value = raw[i + 1].rstrip()
-        if code in HANDLE_CODES:  # $HANDSEED's value too
+        if section == b"HEADER" and code == 9:
+            unjudged = value in UNJUDGED_HEADER
+        elif code == 0:
+            unjudged = False
+        if unjudged or code in HANDLE_CODES:
             continue
         if code == 0:
             if objects is not None and obj:
@@ -173,8 +183,9 @@ def drawing_difference(a, b):
 
 
 def judged(key):
-    """A drawing's groups without its header."""
-    return {k: v for k, v in (key or {}).items() if k != b"HEADER"}
+    """A drawing's groups as compared: all of them (the header's handle seed
+    and dates are left out when read)."""
+    return dict(key or {})
 
 
 def main(args):

@@ -321,19 +321,34 @@ void ClearFailureBoxes() {
 
 namespace {
 int g_handlerDepth = 0;
-void (*g_handlerFailed)(int depth) = nullptr;
+void (*g_handlerEntered)(int depth) = nullptr;
+void (*g_handlerLeft)(int depth, bool failed) noexcept = nullptr;
 }  // namespace
 
-int EnterHandler() { return ++g_handlerDepth; }
+int EnterHandler() {
+  const int depth = ++g_handlerDepth;
+  if (g_handlerEntered) {
+    try {
+      g_handlerEntered(depth);
+    } catch (...) {
+      g_handlerDepth = depth - 1;
+      throw;
+    }
+  }
+  return depth;
+}
 
 void LeaveHandler(int depth, bool failed) noexcept {
-  if (failed && g_handlerFailed) g_handlerFailed(depth);
+  if (g_handlerLeft) g_handlerLeft(depth, failed);
   g_handlerDepth = depth - 1;
 }
 
 int HandlerDepth() { return g_handlerDepth; }
 
-void SetHandlerFailedHook(void (*hook)(int depth)) { g_handlerFailed = hook; }
+void SetHandlerHooks(void (*entered)(int depth), void (*left)(int depth, bool failed) noexcept) {
+  g_handlerEntered = entered;
+  g_handlerLeft = left;
+}
 
 void Post(std::function<void()> fn) {
   std::unique_lock<std::mutex> lock(g_postMutex);

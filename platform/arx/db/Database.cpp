@@ -45,11 +45,11 @@ void AcDbDatabase::clearContent() {
   m_nod.setNull();
   m_modelSpace.setNull();
   m_paperSpace.setNull();
-  m_clayer.setNull();
-  m_celtype.setNull();
-  m_textstyle.setNull();
-  m_dimstyle.setNull();
-  m_headerVars.clear();
+  m_header.clayer.setNull();
+  m_header.celtype.setNull();
+  m_header.textstyle.setNull();
+  m_header.dimstyle.setNull();
+  m_header.extra.clear();
 }
 
 AcDbStub* AcDbDatabase::newStub(std::uint64_t handle) {
@@ -158,12 +158,12 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj)
 Adesk::Int64 AcDbDatabase::approxNumObjects() const { return Adesk::Int64(m_stubs.size()); }
 
 void AcDbDatabase::setHeaderVar(const std::string& name, const std::vector<AcDbDxfItem>& value) {
-  for (auto& hv : m_headerVars)
+  for (auto& hv : m_header.extra)
     if (hv.first == name) {
       hv.second = value;
       return;
     }
-  m_headerVars.emplace_back(name, value);
+  m_header.extra.emplace_back(name, value);
 }
 
 template <class T>
@@ -215,17 +215,17 @@ Acad::ErrorStatus AcDbDatabase::getGroupDictionary(AcDbDictionary*& d, AcDb::Ope
 
 Acad::ErrorStatus AcDbDatabase::setClayer(AcDbObjectId id) {
   if (!AcDbLayerTableRecord::cast(dbi::Peek(id))) return Acad::eWrongObjectType;
-  m_clayer = id;
+  m_header.clayer = id;
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbDatabase::setCeltype(AcDbObjectId id) {
   if (!AcDbLinetypeTableRecord::cast(dbi::Peek(id))) return Acad::eWrongObjectType;
-  m_celtype = id;
+  m_header.celtype = id;
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbDatabase::setTextstyle(AcDbObjectId id) {
   if (!AcDbTextStyleTableRecord::cast(dbi::Peek(id))) return Acad::eWrongObjectType;
-  m_textstyle = id;
+  m_header.textstyle = id;
   return Acad::eOk;
 }
 
@@ -256,11 +256,11 @@ Acad::ErrorStatus AcDbDatabase::updateExt(bool) {
       if (e && e->getGeomExtents(x) == Acad::eOk && FiniteExtents(x)) ext.addExt(x);
     }
   if (ext.isValid()) {
-    m_extmin = ext.minPoint();
-    m_extmax = ext.maxPoint();
+    m_header.extmin = ext.minPoint();
+    m_header.extmax = ext.maxPoint();
   } else {
-    m_extmin.set(1e20, 1e20, 1e20);
-    m_extmax.set(-1e20, -1e20, -1e20);
+    m_header.extmin.set(1e20, 1e20, 1e20);
+    m_header.extmax.set(-1e20, -1e20, -1e20);
   }
   return Acad::eOk;
 }
@@ -296,13 +296,13 @@ void AcDbDatabase::buildDefaults() {
   AcDbObjectId continuous = addRecord(3, cont, "Continuous");
   auto* layer0 = new AcDbLayerTableRecord;
   layer0->setLinetypeObjectId(continuous);
-  m_clayer = addRecord(1, layer0, "0");
-  m_textstyle = addRecord(2, new AcDbTextStyleTableRecord, "Standard");
+  m_header.clayer = addRecord(1, layer0, "0");
+  m_header.textstyle = addRecord(2, new AcDbTextStyleTableRecord, "Standard");
   addRecord(6, new AcDbRegAppTableRecord, "ACAD");
-  m_dimstyle = addRecord(7, new AcDbDimStyleTableRecord, "Standard");
+  m_header.dimstyle = addRecord(7, new AcDbDimStyleTableRecord, "Standard");
   m_modelSpace = addRecord(0, new AcDbBlockTableRecord, ACDB_MODEL_SPACE);
   m_paperSpace = addRecord(0, new AcDbBlockTableRecord, ACDB_PAPER_SPACE);
-  m_celtype = byLayer;
+  m_header.celtype = byLayer;
 
   auto* nod = new AcDbDictionary;
   m_nod = AddOwned(this, nod, AcDbObjectId::kNull);

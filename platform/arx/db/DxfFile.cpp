@@ -306,35 +306,35 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) try
     w.g(9, "$INSBASE");
     w.gp(10, AcGePoint3d());
     w.g(9, "$EXTMIN");
-    w.gp(10, m_extmin.x <= m_extmax.x ? m_extmin : AcGePoint3d());
+    w.gp(10, m_header.extmin.x <= m_header.extmax.x ? m_header.extmin : AcGePoint3d());
     w.g(9, "$EXTMAX");
-    w.gp(10, m_extmin.x <= m_extmax.x ? m_extmax : AcGePoint3d());
+    w.gp(10, m_header.extmin.x <= m_header.extmax.x ? m_header.extmax : AcGePoint3d());
     w.g(9, "$LTSCALE");
-    w.gr(40, m_ltscale);
+    w.gr(40, m_header.ltscale);
     w.g(9, "$TEXTSIZE");
-    w.gr(40, m_textsize);
+    w.gr(40, m_header.textsize);
     w.g(9, "$ELEVATION");
-    w.gr(40, m_elevation);
+    w.gr(40, m_header.elevation);
     w.g(9, "$THICKNESS");
-    w.gr(40, m_thickness);
+    w.gr(40, m_header.thickness);
     w.g(9, "$PDMODE");
-    w.gi(70, m_pdmode);
+    w.gi(70, m_header.pdmode);
     w.g(9, "$PDSIZE");
-    w.gr(40, m_pdsize);
+    w.gr(40, m_header.pdsize);
     w.g(9, "$CLAYER");
-    w.g(8, dbi::RecordName(m_clayer).empty() ? "0" : dbi::RecordName(m_clayer));
+    w.g(8, dbi::RecordName(m_header.clayer).empty() ? "0" : dbi::RecordName(m_header.clayer));
     w.g(9, "$CELTYPE");
-    w.g(6, dbi::RecordName(m_celtype).empty() ? "ByLayer" : dbi::RecordName(m_celtype));
+    w.g(6, dbi::RecordName(m_header.celtype).empty() ? "ByLayer" : dbi::RecordName(m_header.celtype));
     w.g(9, "$CECOLOR");
-    w.gi(62, m_cecolor.colorIndex());
+    w.gi(62, m_header.cecolor.colorIndex());
     w.g(9, "$CELTSCALE");
-    w.gr(40, m_celtscale);
+    w.gr(40, m_header.celtscale);
     w.g(9, "$TEXTSTYLE");
-    w.g(7, dbi::RecordName(m_textstyle).empty() ? "Standard" : dbi::RecordName(m_textstyle));
+    w.g(7, dbi::RecordName(m_header.textstyle).empty() ? "Standard" : dbi::RecordName(m_header.textstyle));
     w.g(9, "$DIMSTYLE");
-    w.g(2, dbi::RecordName(m_dimstyle).empty() ? "Standard" : dbi::RecordName(m_dimstyle));
+    w.g(2, dbi::RecordName(m_header.dimstyle).empty() ? "Standard" : dbi::RecordName(m_header.dimstyle));
     w.g(9, "$INSUNITS");
-    w.gi(70, m_insunits);
+    w.gi(70, m_header.insunits);
     w.g(9, "$HANDSEED");
     w.g(5, Hex(m_nextHandle));
     w.g(0, "ENDSEC");
@@ -1434,44 +1434,44 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       if (v.code == code) return &v;
     return nullptr;
   };
-  m_clayer = dbi::FindRecord(m_tables[1], "0");
-  m_celtype = dbi::FindRecord(m_tables[3], "ByLayer");
-  m_textstyle = dbi::FindRecord(m_tables[2], "Standard");
-  m_dimstyle = dbi::FindRecord(m_tables[7], "Standard");
+  m_header.clayer = dbi::FindRecord(m_tables[1], "0");
+  m_header.celtype = dbi::FindRecord(m_tables[3], "ByLayer");
+  m_header.textstyle = dbi::FindRecord(m_tables[2], "Standard");
+  m_header.dimstyle = dbi::FindRecord(m_tables[7], "Standard");
   if (auto* v = hv("$CLAYER", 8)) {
     AcDbObjectId id = dbi::FindRecord(m_tables[1], v->str);
-    if (!id.isNull()) m_clayer = id;
+    if (!id.isNull()) m_header.clayer = id;
   }
   if (auto* v = hv("$CELTYPE", 6)) {
     AcDbObjectId id = dbi::FindRecord(m_tables[3], v->str);
-    if (!id.isNull()) m_celtype = id;
+    if (!id.isNull()) m_header.celtype = id;
   }
   if (auto* v = hv("$TEXTSTYLE", 7)) {
     AcDbObjectId id = dbi::FindRecord(m_tables[2], v->str);
-    if (!id.isNull()) m_textstyle = id;
+    if (!id.isNull()) m_header.textstyle = id;
   }
   // Values outside what the host's variables take (as SETVAR refuses them)
   // leave the drawing's own: colour 0..256, scales and text size above 0,
   // units 0..20. The values are whole numbers and finite reals (checked above).
   if (auto* v = hv("$CECOLOR", 62)) {
     const int c = std::atoi(v->str.c_str());
-    if (c >= 0 && c <= 256) m_cecolor.setColorIndex(Adesk::UInt16(c));
+    if (c >= 0 && c <= 256) m_header.cecolor.setColorIndex(Adesk::UInt16(c));
   }
   if (auto* v = hv("$LTSCALE", 40))
-    if (v->real > 0) m_ltscale = v->real;
+    if (v->real > 0) m_header.ltscale = v->real;
   if (auto* v = hv("$CELTSCALE", 40))
-    if (v->real > 0) m_celtscale = v->real;
+    if (v->real > 0) m_header.celtscale = v->real;
   if (auto* v = hv("$TEXTSIZE", 40))
-    if (v->real > 0) m_textsize = v->real;
-  if (auto* v = hv("$ELEVATION", 38)) m_elevation = v->real;
-  if (auto* v = hv("$ELEVATION", 40)) m_elevation = v->real;
-  if (auto* v = hv("$THICKNESS", 39)) m_thickness = v->real;
+    if (v->real > 0) m_header.textsize = v->real;
+  if (auto* v = hv("$ELEVATION", 38)) m_header.elevation = v->real;
+  if (auto* v = hv("$ELEVATION", 40)) m_header.elevation = v->real;
+  if (auto* v = hv("$THICKNESS", 39)) m_header.thickness = v->real;
   if (auto* v = hv("$INSUNITS", 70)) {
     const int u = std::atoi(v->str.c_str());
-    if (u >= 0 && u <= 20) m_insunits = Adesk::Int16(u);
+    if (u >= 0 && u <= 20) m_header.insunits = Adesk::Int16(u);
   }
-  if (auto* v = hv("$PDMODE", 70)) m_pdmode = Adesk::Int16(std::atoi(v->str.c_str()));
-  if (auto* v = hv("$PDSIZE", 40)) m_pdsize = v->real;
+  if (auto* v = hv("$PDMODE", 70)) m_header.pdmode = Adesk::Int16(std::atoi(v->str.c_str()));
+  if (auto* v = hv("$PDSIZE", 40)) m_header.pdsize = v->real;
   // The seed is kept when it leaves room for new handles; otherwise the next
   // handle stays the one after every handle in use.
   if (auto* v = hv("$HANDSEED", 5)) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 #include "acadstrc.h"
 #include "acdb.h"
@@ -344,33 +345,33 @@ class AcDbDatabase : public AcRxObject {
   Adesk::Int64 approxNumObjects() const;
 
   // Current settings.
-  AcDbObjectId clayer() const { return m_clayer; }
+  AcDbObjectId clayer() const { return m_header.clayer; }
   Acad::ErrorStatus setClayer(AcDbObjectId layer);
-  AcDbObjectId celtype() const { return m_celtype; }
+  AcDbObjectId celtype() const { return m_header.celtype; }
   Acad::ErrorStatus setCeltype(AcDbObjectId lt);
-  AcCmColor cecolor() const { return m_cecolor; }
-  Acad::ErrorStatus setCecolor(const AcCmColor& c) { m_cecolor = c; return Acad::eOk; }
-  AcDbObjectId textstyle() const { return m_textstyle; }
+  AcCmColor cecolor() const { return m_header.cecolor; }
+  Acad::ErrorStatus setCecolor(const AcCmColor& c) { m_header.cecolor = c; return Acad::eOk; }
+  AcDbObjectId textstyle() const { return m_header.textstyle; }
   Acad::ErrorStatus setTextstyle(AcDbObjectId style);
-  AcDbObjectId dimstyle() const { return m_dimstyle; }
-  double celtscale() const { return m_celtscale; }
-  Acad::ErrorStatus setCeltscale(double s) { m_celtscale = s; return Acad::eOk; }
-  double ltscale() const { return m_ltscale; }
-  Acad::ErrorStatus setLtscale(double s) { m_ltscale = s; return Acad::eOk; }
-  double textsize() const { return m_textsize; }
-  Acad::ErrorStatus setTextsize(double s) { m_textsize = s; return Acad::eOk; }
-  double elevation() const { return m_elevation; }
-  Acad::ErrorStatus setElevation(double e) { m_elevation = e; return Acad::eOk; }
-  double thickness() const { return m_thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
-  Adesk::Int16 insunits() const { return m_insunits; }
-  Acad::ErrorStatus setInsunits(Adesk::Int16 u) { m_insunits = u; return Acad::eOk; }
-  Adesk::Int16 pdmode() const { return m_pdmode; }
-  Acad::ErrorStatus setPdmode(Adesk::Int16 m) { m_pdmode = m; return Acad::eOk; }
-  double pdsize() const { return m_pdsize; }
-  Acad::ErrorStatus setPdsize(double s) { m_pdsize = s; return Acad::eOk; }
-  AcGePoint3d extmin() const { return m_extmin; }
-  AcGePoint3d extmax() const { return m_extmax; }
+  AcDbObjectId dimstyle() const { return m_header.dimstyle; }
+  double celtscale() const { return m_header.celtscale; }
+  Acad::ErrorStatus setCeltscale(double s) { m_header.celtscale = s; return Acad::eOk; }
+  double ltscale() const { return m_header.ltscale; }
+  Acad::ErrorStatus setLtscale(double s) { m_header.ltscale = s; return Acad::eOk; }
+  double textsize() const { return m_header.textsize; }
+  Acad::ErrorStatus setTextsize(double s) { m_header.textsize = s; return Acad::eOk; }
+  double elevation() const { return m_header.elevation; }
+  Acad::ErrorStatus setElevation(double e) { m_header.elevation = e; return Acad::eOk; }
+  double thickness() const { return m_header.thickness; }
+  Acad::ErrorStatus setThickness(double t) { m_header.thickness = t; return Acad::eOk; }
+  Adesk::Int16 insunits() const { return m_header.insunits; }
+  Acad::ErrorStatus setInsunits(Adesk::Int16 u) { m_header.insunits = u; return Acad::eOk; }
+  Adesk::Int16 pdmode() const { return m_header.pdmode; }
+  Acad::ErrorStatus setPdmode(Adesk::Int16 m) { m_header.pdmode = m; return Acad::eOk; }
+  double pdsize() const { return m_header.pdsize; }
+  Acad::ErrorStatus setPdsize(double s) { m_header.pdsize = s; return Acad::eOk; }
+  AcGePoint3d extmin() const { return m_header.extmin; }
+  AcGePoint3d extmax() const { return m_header.extmax; }
   // Recomputes EXTMIN/EXTMAX from model space.
   Acad::ErrorStatus updateExt(bool doBestFit = false);
 
@@ -411,13 +412,29 @@ class AcDbDatabase : public AcRxObject {
   // Builds the default content (tables, records, dictionaries) into an empty database.
   void buildDefaults();
   void setHeaderVar(const std::string& name, const std::vector<AcDbDxfItem>& value);
-  const std::vector<std::pair<std::string, std::vector<AcDbDxfItem>>>& extraHeaderVars() const { return m_headerVars; }
+  const std::vector<std::pair<std::string, std::vector<AcDbDxfItem>>>& extraHeaderVars() const { return m_header.extra; }
   void setTableId(int index, AcDbObjectId id) { m_tables[index] = id; }
   void setNamedObjectsDictionaryId(AcDbObjectId id) { m_nod = id; }
   void setModelSpaceId(AcDbObjectId id) { m_modelSpace = id; }
   void setPaperSpaceId(AcDbObjectId id) { m_paperSpace = id; }
-  void setExtents(const AcGePoint3d& mn, const AcGePoint3d& mx) { m_extmin = mn; m_extmax = mx; }
+  void setExtents(const AcGePoint3d& mn, const AcGePoint3d& mx) { m_header.extmin = mn; m_header.extmax = mx; }
   void clearContent();
+
+  // The header's variables, every one but the handle seed (handles are not
+  // given back): a host's command scope keeps them as the command began and
+  // puts them back when it undoes the command. A variable added to the
+  // header belongs here.
+  struct HeaderVars {
+    AcDbObjectId clayer, celtype, textstyle, dimstyle;
+    AcCmColor cecolor;
+    double celtscale = 1, ltscale = 1, textsize = 2.5, elevation = 0, thickness = 0, pdsize = 0;
+    Adesk::Int16 insunits = 4, pdmode = 0;
+    AcGePoint3d extmin, extmax;
+    std::vector<std::pair<std::string, std::vector<AcDbDxfItem>>> extra;   // read and written back as read
+  };
+  const HeaderVars& headerVars() const { return m_header; }
+  // Exchanges the header with `other` (allocates nothing).
+  void swapHeaderVars(HeaderVars& other) noexcept { std::swap(m_header, other); }
 
  private:
   // Copies the model space of source into the block (nested blocks come along by name).
@@ -428,14 +445,9 @@ class AcDbDatabase : public AcRxObject {
   std::uint64_t m_nextHandle = 1;
   AcDbObjectId m_tables[9];
   AcDbObjectId m_nod, m_modelSpace, m_paperSpace;
-  AcDbObjectId m_clayer, m_celtype, m_textstyle, m_dimstyle;
-  AcCmColor m_cecolor;
-  double m_celtscale = 1, m_ltscale = 1, m_textsize = 2.5, m_elevation = 0, m_thickness = 0, m_pdsize = 0;
-  Adesk::Int16 m_insunits = 4, m_pdmode = 0;
-  AcGePoint3d m_extmin, m_extmax;
+  HeaderVars m_header;
   std::string m_filename, m_dxfError;
   std::vector<AcDbDatabaseReactor*> m_reactors;
-  std::vector<std::pair<std::string, std::vector<AcDbDxfItem>>> m_headerVars;
 };
 
 // Where objects and their open state are kept.

@@ -144,9 +144,10 @@ AcEdCommand* FindRegisteredCommand(const std::string& name) {
   return c ? c : TheStack().Find(name, 1);
 }
 
-void RunRegisteredCommand(AcEdCommand* cmd) {
+void RunRegisteredCommand(AcEdCommand* cmd, bool act) {
   const std::string name = cmd->globalName();
   CommandScope::Options options;
+  options.act = act;
   AcApDocument* doc = acDocManager->curDocument();
   if (doc && !(cmd->commandFlags() & ACRX_CMD_SESSION)) options.lock = doc;
   options.step = name;

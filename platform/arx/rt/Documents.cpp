@@ -60,9 +60,10 @@ struct DocumentImpl : public AcApDocument {
   InputPointManager ipm;
   AcAp::DocLockMode lock = AcAp::kNotLocked;
   std::vector<AcAp::DocLockMode> lockStack;
-  // Write locks taken outside every command (a window changing the drawing):
-  // each is the scope of a command, ended well by its unlock, or failed with
-  // the window handler that took it.
+  std::vector<int> lockHandlers;   // the window handler's depth that took each lock (0: none)
+  // Write locks that begin a window's act (see WindowAct): each is the scope
+  // of a command, ended well by its unlock, or failed with the window handler
+  // that took it.
   struct WindowLock {
     size_t level;                 // lockStack's size with it
     int handler;                  // the handler's depth
@@ -454,11 +455,32 @@ class DocIterator : public AcApDocumentIterator {
   size_t m_pos = 0;
 };
 
-// A lock for writing taken while no command runs.
-bool WindowWrite(AcAp::DocLockMode mode) {
-  return CommandScope::Current() == nullptr && CommandDepth() == 0 &&
-         (mode == AcAp::kWrite || mode == AcAp::kAutoWrite || mode == AcAp::kXWrite ||
-          mode == AcAp::kProtectedAutoWrite);
+// An act of the person's in a window: a handler begun at the idle prompt or
+// while a prompt reads input (not one that a running command, or its modal
+// dialog, calls). What it does from its start is one scope, nested in
+// whatever command waits: the objects it opens and the variables as they were
+// are noted when the handler begins, and its first lock for writing builds
+// the scope (a step for U when no command runs), which takes them over.
+// Refused or failed, that act alone is undone; the command waiting stands.
+struct WindowAct {
+  int handler = 0;                      // the handler's depth
+  CommandScope* outer = nullptr;        // the scope running when it began
+  std::size_t openMark = 0;             // the open log's mark at its start
+  bool ownsMark = false;                // the mark is still the act's (no scope took it)
+  std::shared_ptr<SavedVars> vars;      // the variables at its start, until a scope takes them
+  CommandScope* scope = nullptr;        // its scope while the lock that built it is held
+};
+
+std::vector<WindowAct>& Acts() {
+  static std::vector<WindowAct> acts;
+  return acts;
+}
+
+int g_lockingForScope = 0;   // a command's scope takes its own lock
+
+bool WriteMode(AcAp::DocLockMode mode) {
+  return mode == AcAp::kWrite || mode == AcAp::kAutoWrite || mode == AcAp::kXWrite ||
+         mode == AcAp::kProtectedAutoWrite;
 }
 
 // Ends the window locks from lockStack's size `level` up, newest first: well
@@ -468,27 +490,73 @@ void EndWindowLocks(DocumentImpl* d, size_t level, bool failed) noexcept {
     std::unique_ptr<CommandScope> scope = std::move(d->windowLocks.back().scope);
     const size_t at = d->windowLocks.back().level;
     d->windowLocks.pop_back();
+    for (WindowAct& act : Acts())
+      if (act.scope == scope.get()) act.scope = nullptr;
     if (failed) scope->Fail();
     scope->Finish();
     if (failed && d->lockStack.size() >= at) {
       d->lock = d->lockStack[at - 1];
       d->lockStack.resize(at - 1);
+      d->lockHandlers.resize(at - 1);
     }
   }
 }
 
-// A window handler failed: the locks it and the handlers it ran took, with
-// their changes, end.
-void WindowHandlerFailed(int depth) noexcept {
-  for (auto& doc : D().docs) {
-    DocumentImpl* d = doc.get();
-    for (size_t i = 0; i < d->windowLocks.size(); ++i)
-      if (d->windowLocks[i].handler >= depth) {
-        EndWindowLocks(d, d->windowLocks[i].level, true);
-        break;
+// A window handler begins: at an act's start its mark and variables are noted.
+void WindowHandlerEntered(int depth) {
+  CommandScope* outer = CommandScope::Current();
+  if (outer != nullptr && !ReadingAtPrompt()) return;
+  Acts().reserve(Acts().size() + 1);
+  WindowAct act;
+  act.handler = depth;
+  act.outer = outer;
+  act.vars = SaveVars();
+  act.openMark = acdbOpenLogBegin();
+  act.ownsMark = true;
+  Acts().push_back(std::move(act));
+}
+
+// A window handler ends. Failed, every lock it and the handlers it ran took
+// is given back, the acts' scopes among them undone; an act that built no
+// scope closes what it opened and puts the variables back.
+void WindowHandlerLeft(int depth, bool failed) noexcept {
+  if (failed) {
+    for (auto& doc : D().docs) {
+      DocumentImpl* d = doc.get();
+      size_t from = 0;
+      while (from < d->lockHandlers.size() && d->lockHandlers[from] < depth) ++from;
+      if (from == d->lockHandlers.size()) continue;
+      EndWindowLocks(d, from + 1, true);
+      if (d->lockStack.size() > from) {
+        d->lock = d->lockStack[from];
+        d->lockStack.resize(from);
+        d->lockHandlers.resize(from);
       }
+    }
+  }
+  while (!Acts().empty() && Acts().back().handler >= depth) {
+    WindowAct& act = Acts().back();
+    if (act.ownsMark) {
+      acdbOpenLogEnd(act.openMark, failed);
+      if (failed && act.vars) RestoreVars(*act.vars);
+    }
+    Acts().pop_back();
   }
 }
+
+const bool kHandlerHooksSet = (headless::SetHandlerHooks(WindowHandlerEntered, WindowHandlerLeft), true);
+
+}  // namespace
+
+Acad::ErrorStatus LockForScope(AcApDocument* doc) {
+  struct Locking {
+    Locking() { ++g_lockingForScope; }
+    ~Locking() { --g_lockingForScope; }
+  } locking;
+  return acDocManager->lockDocument(doc, AcAp::kAutoWrite);
+}
+
+namespace {
 
 bool Known(AcApDocument* doc) {
   for (auto& d : D().docs)
@@ -514,18 +582,34 @@ class Manager : public AcApDocManager {
     Notify([&](AcApDocManagerReactor* r) {
       r->documentLockModeWillChange(doc, was, mode, mode, global ? global : "");
     });
-    // Room first; a window's lock is its command's scope, built before the lock.
+    // Room first; a window's lock is its act's scope, built before the lock.
     d->lockStack.reserve(d->lockStack.size() + 1);
-    if (WindowWrite(mode)) {
+    d->lockHandlers.reserve(d->lockHandlers.size() + 1);
+    WindowAct* act = Acts().empty() ? nullptr : &Acts().back();
+    // The act's first write lock, while nothing it began runs; outside every
+    // window, a write lock while no command runs.
+    const bool begins = act != nullptr ? act->scope == nullptr && CommandScope::Current() == act->outer
+                                       : CommandScope::Current() == nullptr && CommandDepth() == 0;
+    if (g_lockingForScope == 0 && WriteMode(mode) && begins) {
       d->windowLocks.reserve(d->windowLocks.size() + 1);
       CommandScope::Options options;
       options.command = false;
+      options.act = true;
       options.step = global && *global && std::strcmp(global, "Command:") != 0 ? global : "窗口";
-      headless::SetHandlerFailedHook(WindowHandlerFailed);
+      if (act != nullptr && act->ownsMark) {
+        options.openMark = act->openMark;
+        options.vars = act->vars;
+      }
       auto scope = std::make_unique<CommandScope>(options.step, options);
+      if (act != nullptr) {
+        if (act->ownsMark) act->vars.reset();
+        act->ownsMark = false;
+        act->scope = scope.get();
+      }
       d->windowLocks.push_back({d->lockStack.size() + 1, headless::HandlerDepth(), std::move(scope)});
     }
     d->lockStack.push_back(was);
+    d->lockHandlers.push_back(headless::HandlerDepth());
     d->lock = mode;
     Notify([&](AcApDocManagerReactor* r) {
       r->documentLockModeChanged(doc, was, mode, mode, global ? global : "");
@@ -540,6 +624,7 @@ class Manager : public AcApDocManager {
     AcAp::DocLockMode was = d->lock;
     d->lock = d->lockStack.back();
     d->lockStack.pop_back();
+    d->lockHandlers.resize(d->lockStack.size());
     Notify([&](AcApDocManagerReactor* r) { r->documentLockModeChanged(doc, was, d->lock, d->lock, ""); });
     return Acad::eOk;
   }

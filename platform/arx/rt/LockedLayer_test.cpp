@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,198 @@ TEST(LockedLayer, ABlockRedefinedAsItWasWritesNothingOnALockedLayer) {
     }
   }
   std::remove(saved.c_str());
+}
+
+// ---- An act and the variables it changed ----
+
+std::string VarText(const char* name) {
+  resbuf rb;
+  if (acedGetVar(name, &rb) != RTNORM) return "?";
+  if (rb.restype == RTSTR) {
+    std::string text = rb.resval.rstring ? rb.resval.rstring : "";
+    acutDelString(rb.resval.rstring);
+    return text;
+  }
+  if (rb.restype == RTSHORT) return std::to_string(rb.resval.rint);
+  return std::to_string(rb.resval.rreal);
+}
+
+void SetVar(const char* name, const char* text) {
+  resbuf rb;
+  rb.restype = RTSTR;
+  rb.resval.rstring = const_cast<char*>(text);
+  rb.rbnext = nullptr;
+  acedSetVar(name, &rb);
+}
+
+void SetVar(const char* name, int value) {
+  resbuf rb;
+  rb.restype = RTSHORT;
+  rb.resval.rint = short(value);
+  rb.rbnext = nullptr;
+  acedSetVar(name, &rb);
+}
+
+bool HasLayer(const char* name) {
+  AcDbLayerTable* table = nullptr;
+  if (Db()->getLayerTable(table, AcDb::kForRead) != Acad::eOk) return false;
+  const bool has = table->has(name);
+  table->close();
+  return has;
+}
+
+// A layer made and set current, with other drawing and session variables,
+// as a command puts its results on a layer of its own.
+void ChangeVariables(const char* layer) {
+  AcDbLayerTable* table = nullptr;
+  ASSERT_EQ(Acad::eOk, Db()->getLayerTable(table, AcDb::kForWrite));
+  auto* rec = new AcDbLayerTableRecord();
+  rec->setName(layer);
+  table->add(rec);
+  rec->close();
+  table->close();
+  SetVar("CLAYER", layer);
+  SetVar("OSMODE", 0);
+  SetVar("CMDECHO", 0);
+  SetVar("USERS1", layer);
+  Db()->setTextsize(7.5);
+}
+
+// What an act ends with: stands whole, a write refused on the locked layer,
+// an allocation failing.
+enum class Ending { kWhole, kRefused, kNoMemory };
+Ending g_ending = Ending::kWhole;
+
+void ChangeThenEnd() {
+  ChangeVariables("KDACT");
+  Append(new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(1, 3, 0)), "KDACT");
+  if (g_ending == Ending::kRefused) OpenForWrite();
+  if (g_ending == Ending::kNoMemory) throw std::bad_alloc();
+}
+
+// A window's act as the window layer's guard runs one: variables changed
+// before it locks, then its change under the document's lock.
+bool WindowAct(const std::string&, std::string&) {
+  const int depth = headless::EnterHandler();
+  bool failed = false;
+  try {
+    SetVar("CELTYPE", "BYBLOCK");
+    acDocManager->lockDocument(acDocManager->curDocument(), AcAp::kWrite, "KDACT");
+    ChangeThenEnd();
+    acDocManager->unlockDocument(acDocManager->curDocument());
+  } catch (CException* e) {
+    failed = true;
+    e->Delete();
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  headless::LeaveHandler(depth, failed);
+  return true;
+}
+
+// Adds a line, puts its results on a layer of its own, and waits for a point
+// (a window's act may run meanwhile) before its second line.
+void CmdWaits() {
+  Append(new AcDbLine(AcGePoint3d(0, 1, 0), AcGePoint3d(1, 1, 0)), "0");
+  ChangeVariables("KDCMD");
+  ads_point pt;
+  acedGetPoint(nullptr, "\nPoint: ", pt);
+  Append(new AcDbLine(AcGePoint3d(0, 2, 0), AcGePoint3d(1, 2, 0)), "0");
+}
+void CmdChangesThenEnds() { ChangeThenEnd(); }
+
+struct Variables {
+  std::string clayer, celtype, osmode, cmdecho, users1;
+  double textsize;
+  bool operator==(const Variables& o) const {
+    return clayer == o.clayer && celtype == o.celtype && osmode == o.osmode && cmdecho == o.cmdecho &&
+           users1 == o.users1 && textsize == o.textsize;
+  }
+};
+Variables Now() {
+  return {VarText("CLAYER"), VarText("CELTYPE"), VarText("OSMODE"), VarText("CMDECHO"), VarText("USERS1"),
+          Db()->textsize()};
+}
+std::ostream& operator<<(std::ostream& os, const Variables& v) {
+  return os << v.clayer << " " << v.celtype << " " << v.osmode << " " << v.cmdecho << " " << v.users1 << " "
+            << v.textsize;
+}
+
+// An act refused or failed, at the idle prompt (a command, a typed form, a
+// window's act) or beside a command that waits (a window's act, a command
+// typed transparently), is undone alone: its changes, every variable it set
+// (the current layer its undo removed too), its lock; it leaves no step for U,
+// and what waits stands.
+TEST(LockedLayer, ARefusedOrFailedActIsUndoneAloneWithItsVariables) {
+  HostFixture host;
+  acedRegCmds->addCommand("KDACTTEST", "TWAITS", "TWAITS", ACRX_CMD_MODAL, CmdWaits);
+  acedRegCmds->addCommand("KDACTTEST", "TACTS", "TACTS", ACRX_CMD_MODAL | ACRX_CMD_TRANSPARENT,
+                          CmdChangesThenEnds);
+  headless::RegisterVerb("kdact", WindowAct);
+  MakeLayer();
+  g_onLocked = Append(new AcDbLine(AcGePoint3d(0, 9, 0), AcGePoint3d(1, 9, 0)), kLocked);
+  SetLocked(true);
+  const Variables before = Now();
+
+  struct Case {
+    const char* script;
+    bool waits;   // beside TWAITS
+  };
+  const Case cases[] = {
+      {"TACTS\n", false},
+      {"@kdact\n", false},
+      {"TWAITS\n@kdact\n5,5\n", true},
+      {"TWAITS\n'TACTS\n5,5\n", true},
+  };
+  for (Ending ending : {Ending::kRefused, Ending::kNoMemory, Ending::kWhole})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.script + std::string(ending == Ending::kRefused    ? " refused"
+                                          : ending == Ending::kNoMemory ? " no memory"
+                                                                        : " whole"));
+      // A line of its own step before it, for U.
+      host.Run("LINE\n0,20\n1,20\n\n");
+      const int lines = CountLines();
+      g_ending = ending;
+      const std::string out = host.Run(c.script);
+      g_ending = Ending::kWhole;
+      EXPECT_EQ(AcAp::kNotLocked, host.Document()->myLockMode()) << out;
+      const size_t told = out.find(kTold);
+      EXPECT_EQ(ending == Ending::kRefused, told != std::string::npos) << out;
+      if (told != std::string::npos) {
+        EXPECT_EQ(std::string::npos, out.find(kTold, told + 1)) << out;
+      }
+      if (ending == Ending::kWhole) {
+        EXPECT_EQ(lines + 1 + (c.waits ? 2 : 0), CountLines()) << out;
+        EXPECT_EQ("KDACT", VarText("CLAYER")) << out;
+        host.Run("U\n");
+        EXPECT_EQ(lines, CountLines());
+      } else if (c.waits) {
+        // The command stands, with its own variables.
+        EXPECT_EQ(lines + 2, CountLines()) << out;
+        EXPECT_TRUE(HasLayer("KDCMD")) << out;
+        EXPECT_FALSE(HasLayer("KDACT")) << out;
+        EXPECT_EQ("KDCMD", VarText("CLAYER")) << out;
+        EXPECT_EQ(before.celtype, VarText("CELTYPE")) << out;
+        EXPECT_EQ("0", VarText("OSMODE")) << out;
+        host.Run("U\n");
+      } else {
+        EXPECT_EQ(lines, CountLines()) << out;
+        EXPECT_FALSE(HasLayer("KDACT")) << out;
+        EXPECT_EQ(before, Now()) << out;
+      }
+      // Whatever came before it is the next U's.
+      EXPECT_EQ(lines, CountLines());
+      host.Run("U\n");
+      EXPECT_EQ(lines - 1, CountLines());
+      // Back as it was for the next case.
+      SetVar("OSMODE", std::stoi(before.osmode));
+      SetVar("CMDECHO", std::stoi(before.cmdecho));
+      SetVar("CLAYER", before.clayer.c_str());
+      SetVar("CELTYPE", before.celtype.c_str());
+      SetVar("USERS1", before.users1.c_str());
+      Db()->setTextsize(before.textsize);
+    }
+  acedRegCmds->removeGroup("KDACTTEST");
 }
 
 }  // namespace

@@ -62,15 +62,29 @@ struct UndoLevel {
   long serial = 0;
 };
 
+// Every variable as an act began (SysVars.cpp): the current drawing's header
+// but its handle seed, the document's own and the session's. RestoreVars puts
+// them back, allocating nothing.
+class SavedVars;
+std::shared_ptr<SavedVars> SaveVars();          // throws when short of memory
+void RestoreVars(SavedVars& saved) noexcept;
+// A prompt is reading input: what runs now (a verb's window, a posted call)
+// is the person's act beside the command that waits.
+bool ReadingAtPrompt();
+
 // One running command on any route (a registered command, a host command, a
 // LISP form or function, a window's change of the drawing): its name in
-// CMDNAMES, the document lock it holds, its undo level and every object it
-// opens. Built whole or not at all (the constructor throws and leaves
+// CMDNAMES, the document lock it holds, its undo level, every variable as it
+// began and every object it opens. Built whole or not at all (the constructor throws and leaves
 // nothing) before the command runs. Ended whole by its own identity: Finish
 // (or the destructor) with success ends the level and keeps what the command
 // did; on failure, what the command left open is closed, read ones too, and
-// only then is its level undone. Ending neither allocates nor throws; an
-// entry the undo could not apply is told on the command line.
+// only then is its level undone and every variable put back as it began.
+// Ending neither allocates nor throws; an entry the undo could not apply is
+// told on the command line. A scope is an act of the person (refusals fail
+// it, not what runs around it) when it is the outermost, when it begins while
+// a prompt reads input (a window's act, a command typed transparently), or
+// when its options say so.
 class CommandScope {
  public:
   struct Options {
@@ -79,6 +93,14 @@ class CommandScope {
     std::string step;              // the level's name for U; the command name when empty
     bool command = true;           // counted in CMDNAMES (a typed LISP form is not)
     bool hostCommand = false;      // one of the host's own: it tells a refused write itself
+    bool act = false;              // an act of the person's whatever runs around it
+    // Where the act began, when before the scope (a window's handler that
+    // opened objects or set variables before it locked): the open log's
+    // mark, taken by acdbOpenLogBegin and ended by the scope, and the
+    // variables then. Taken when the scope is built when absent.
+    static constexpr std::size_t kNoMark = std::size_t(-1);
+    std::size_t openMark = kNoMark;
+    std::shared_ptr<SavedVars> vars;
   };
   explicit CommandScope(const std::string& name) : CommandScope(name, Options()) {}
   CommandScope(const std::string& name, const Options& options);
@@ -101,8 +123,10 @@ class CommandScope {
 
   // The innermost scope running, null at the idle prompt.
   static CommandScope* Current();
-  // The outermost one: the command the person started.
+  // The act the person started that runs now: the innermost scope that is
+  // an act (the outermost one at the latest).
   static CommandScope* Outermost();
+  bool Act() const { return m_act; }
 
  private:
   void Unwind(int steps) noexcept;
@@ -114,6 +138,8 @@ class CommandScope {
   int m_steps = 0;                 // how many of the parts were taken
   bool m_counted = false;
   bool m_hostCommand = false;
+  bool m_act = false;
+  std::shared_ptr<SavedVars> m_vars;
   bool m_failed = false;
   std::string m_message;           // reserved when the scope is built
   bool m_messageSet = false;
@@ -123,9 +149,9 @@ class CommandScope {
 // too, and nothing of it stays. False when the guard ended the command.
 bool RunCommandGuarded(const std::string& name, const CommandScope::Options& options, const std::string& shown,
                        const std::function<void()>& fn);
-// Fails the command running now (the outermost: a refused write undoes the
-// whole command the person started), with a message told once at its end;
-// false at the idle prompt.
+// Fails the act running now (Outermost: a refused write undoes the whole
+// command or window act the person started), with a message told once at
+// its end; false at the idle prompt.
 bool FailCommand(const std::string& message);
 // Thrown where a write on a locked layer is refused inside a command the
 // person started from an application (its command, a LISP call, a window's
@@ -187,6 +213,8 @@ DocumentImpl* Impl(AcApDocument* doc);
 AcDbDatabase* CurDb();
 std::vector<AcApDocument*> Documents();
 bool IsOpenDocument(const AcApDocument* doc);   // allocates nothing
+// A command's scope locks its document for writing (never a window's act).
+Acad::ErrorStatus LockForScope(AcApDocument* doc);
 
 // ---- Host commands ----
 struct Token {
@@ -206,7 +234,8 @@ bool HasPendingCommand();
 
 // ---- Registered commands ----
 AcEdCommand* FindRegisteredCommand(const std::string& name);
-void RunRegisteredCommand(AcEdCommand* cmd);
+// act: typed while a command waits at a prompt (transparently), an act of its own.
+void RunRegisteredCommand(AcEdCommand* cmd, bool act = false);
 
 // ---- Selection ----
 void PickEntities(const AcGePoint3d& pt, double aperture, std::vector<AcDbObjectId>& ids);

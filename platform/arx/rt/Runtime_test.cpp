@@ -900,18 +900,24 @@ TEST_F(HostTest, AFailedCommandClosesWhatItOpenedBeforeItIsUndone) {
 // when the refusal comes from one it ran.
 TEST_F(HostTest, ACommandMarkedFailedIsUndoneWholeAndToldOnce) {
   EXPECT_FALSE(kdhost::FailCommand("idle"));
-  for (const char* script : {"trefuse\n", "lrefuse\n", "(c:lrefuse)\n", "line\n0,0\n9,0\n'trefuse\n\n"}) {
-    SCOPED_TRACE(script);
+  // A command typed transparently is an act of its own: refused, the LINE
+  // that waits for it stands.
+  const struct {
+    const char* script;
+    int lines;   // after it; one fewer after a U
+  } cases[] = {{"trefuse\n", 1}, {"lrefuse\n", 1}, {"(c:lrefuse)\n", 1}, {"line\n0,0\n9,0\n'trefuse\n\n", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
     Run("erase\nall\n\n");
     Run("tline\n0,5\n10,5\n");
-    const std::string out = Run(script);
+    const std::string out = Run(c.script);
     const std::string told = u8"图层KDT已锁定，命令未执行！";
     const size_t at = out.find(told);
     EXPECT_NE(std::string::npos, at) << out;
     EXPECT_EQ(std::string::npos, out.find(told, at + 1)) << out;
-    EXPECT_EQ(1, CountEntities("LINE")) << out;
+    EXPECT_EQ(c.lines, CountEntities("LINE")) << out;
     Run("u\n");
-    EXPECT_EQ(0, CountEntities("LINE"));
+    EXPECT_EQ(c.lines - 1, CountEntities("LINE"));
   }
 }
 

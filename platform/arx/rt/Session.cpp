@@ -338,9 +338,11 @@ CommandScope* CommandScope::Current() { return Innermost(); }
 
 CommandScope* CommandScope::Outermost() {
   CommandScope* s = Innermost();
-  while (s && s->m_outer) s = s->m_outer;
+  while (s && !s->m_act && s->m_outer) s = s->m_outer;
   return s;
 }
+
+bool ReadingAtPrompt() { return S().reading > 0 && !S().loops.empty() && S().loops.back() == 'p'; }
 
 // The parts are taken in order; steps counts those taken, and Unwind gives
 // them back newest first.
@@ -348,6 +350,10 @@ CommandScope::CommandScope(const std::string& name, const Options& options) {
   try {
     m_name = name;
     m_hostCommand = options.hostCommand;
+    m_act = options.act || Innermost() == nullptr || ReadingAtPrompt();
+    // The variables as the act began, put back when it is undone.
+    if (options.vars) m_vars = options.vars;
+    else if (options.undoLevel) m_vars = SaveVars();
     // Fail's message, copied without allocating: room for a layer name of
     // the longest a drawing holds (255 bytes) with its text around it.
     m_message.reserve(512);
@@ -357,11 +363,11 @@ CommandScope::CommandScope(const std::string& name, const Options& options) {
       m_counted = true;
     }
     m_steps = 1;
-    if (options.lock && acDocManager->lockDocument(options.lock, AcAp::kAutoWrite) == Acad::eOk) m_lock = options.lock;
+    if (options.lock && LockForScope(options.lock) == Acad::eOk) m_lock = options.lock;
     m_steps = 2;
     if (options.undoLevel) m_level = UndoBeginCommand(options.step.empty() ? name : options.step);
     m_steps = 3;
-    m_openMark = acdbOpenLogBegin();
+    m_openMark = options.openMark != Options::kNoMark ? options.openMark : acdbOpenLogBegin();
     m_steps = 4;
   } catch (...) {
     // Short of memory: the command does not start, and nothing of it stays.
@@ -415,6 +421,8 @@ void CommandScope::Unwind(int steps) noexcept {
   if (steps >= 3) {
     if (m_failed) notUndone = UndoAbandonCommand(m_level);
     else UndoEndCommand(m_level);
+    // After the undo: a current layer it removed comes back first.
+    if (m_failed && m_vars) RestoreVars(*m_vars);
   }
   // The document may have been closed by the command.
   if (steps >= 2 && m_lock && IsOpenDocument(m_lock)) {
@@ -668,7 +676,7 @@ bool RunTransparent(const std::string& text) {
   if (cmd && (cmd->commandFlags() & ACRX_CMD_TRANSPARENT)) {
     EnsureLineStart();
     Print(">>" + name + "\n");
-    RunRegisteredCommand(cmd);
+    RunRegisteredCommand(cmd, true);
     return true;
   }
   Print("**该命令不能透明使用**\n");

@@ -304,6 +304,41 @@ void SetSysVarPoint(const std::string& name, const AcGePoint3d& pt) {
 
 void SysVarsDocumentClosed(AcApDocument* doc) { V().perDoc.erase(doc); }
 
+// Every variable as the scope began: the current drawing's header, the
+// document's own and the session's, copied whole (no list of names).
+class SavedVars {
+ public:
+  AcApDocument* doc = nullptr;
+  AcDbDatabase* db = nullptr;
+  AcDbDatabase::HeaderVars header;
+  std::map<std::string, Var> session, docVars;
+  bool hasDocVars = false;
+};
+
+std::shared_ptr<SavedVars> SaveVars() {
+  auto saved = std::make_shared<SavedVars>();
+  saved->session = Session();
+  saved->doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
+  saved->db = saved->doc != nullptr ? saved->doc->database() : nullptr;
+  if (saved->db) saved->header = saved->db->headerVars();
+  if (saved->doc) {
+    auto it = V().perDoc.find(saved->doc);
+    if (it == V().perDoc.end()) it = V().perDoc.emplace(saved->doc, DocDefaults()).first;
+    saved->docVars = it->second;
+    saved->hasDocVars = true;
+  }
+  return saved;
+}
+
+void RestoreVars(SavedVars& saved) noexcept {
+  // Exchanged, not copied: nothing allocates. The drawing may have closed.
+  V().session.swap(saved.session);
+  if (!saved.doc || !IsOpenDocument(saved.doc)) return;
+  if (saved.db && saved.doc->database() == saved.db) saved.db->swapHeaderVars(saved.header);
+  auto it = V().perDoc.find(saved.doc);
+  if (saved.hasDocVars && it != V().perDoc.end()) it->second.swap(saved.docVars);
+}
+
 }  // namespace kdhost
 
 using namespace kdhost;

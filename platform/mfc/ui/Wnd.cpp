@@ -229,17 +229,19 @@ thread_local int t_wholeCreation = 0;
 template <class F, class A>
 void GuardHandler(F run, A after) {
   // Told once, before the box, or on the way out when the failure's own text fails.
+  // A handler whose entry fails (the host short of memory noting it) does not run.
   struct Leave {
-    int depth = headless::EnterHandler();
+    int depth = 0;
     bool ended = false, told = false;
     void Tell() noexcept {
-      if (!told) headless::LeaveHandler(depth, !ended);
+      if (depth > 0 && !told) headless::LeaveHandler(depth, !ended);
       told = true;
     }
     ~Leave() { Tell(); }
   } leave;
   std::exception_ptr failure;
   try {
+    leave.depth = headless::EnterHandler();
     run();
     leave.ended = true;
   } catch (...) {

@@ -60,14 +60,16 @@ void ClearFailureBoxes();
 
 // ---- Window handlers ----
 // The window layer's last guard counts the handlers running (EnterHandler
-// answers the depth of the one entered) and tells when each ends; a failed
-// one is told to the hook (the host ends what the handler left begun: its
-// document locks and their undo steps). The hook neither throws nor is told
-// of handlers that ended well.
+// answers the depth of the one entered) and tells when each ends. The host's
+// hooks hear both: `entered` when a handler begins (the host notes where an
+// act of the person begins; what it throws goes on to the guard, and the
+// handler neither runs nor counts), `left` when it ends, well or failed (the
+// host ends what a failed one left begun: its document locks and their undo
+// steps); `left` throws nothing.
 int EnterHandler();
 void LeaveHandler(int depth, bool failed) noexcept;
 int HandlerDepth();
-void SetHandlerFailedHook(void (*hook)(int depth));
+void SetHandlerHooks(void (*entered)(int depth), void (*left)(int depth, bool failed) noexcept);
 
 // ---- The host's message pump ----
 // PostMessage, timers fired by the script and worker threads' posts queue a
