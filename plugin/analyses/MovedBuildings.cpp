@@ -99,7 +99,6 @@ void TranslateSelection(const AcGePoint3d& from, const AcGePoint3d& to, const ad
 }
 
 void RunMovedBuildingsAnalysis() {
-  PanelBackAtEnd back;
   CommandState state;
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
   // The labels of an earlier run are erased there.
