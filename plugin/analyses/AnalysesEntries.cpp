@@ -2,6 +2,7 @@
 
 #include "FacadeArea.h"
 #include "LayerTools.h"
+#include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
 #include "AreaAnalysis.h"
@@ -33,6 +34,7 @@ void DYNAMIC() {
 }
 
 void LMAREAPT() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
   if (RefusedOnLockedLayer({"KD_RZ_MFX"})) return;
   RunFacadeAreaAnalysis();

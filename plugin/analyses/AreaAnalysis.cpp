@@ -73,6 +73,7 @@ void RunAreaSweep(CSamplePointArray& samples, const CSolarStepArray& steps,
 }
 
 int RunAreaAnalysis() {
+  PanelBackAtEnd back;
   CAnalysisParams params;
   CSolarStepArray steps;
   if (!BeginPointTestRun(params, steps)) return RTNORM;

@@ -148,6 +148,7 @@ bool RunFacadeSweep(CFacadeGrid& grid, const CSolarStepArray& steps,
 }
 
 int RunFacadeAreaAnalysis() {
+  PanelBackAtEnd back;
   CAnalysisParams params;
   CSolarStepArray steps;
   if (!BeginPointTestRun(params, steps)) return RTNORM;

@@ -149,6 +149,7 @@ bool WriteAffectedHeight(AcDbObjectId id, double height, CString* why) {
 }
 
 int RunLineAnalysis() {
+  PanelBackAtEnd back;
   CAnalysisParams params;
   CSolarStepArray steps;
   if (!BeginPointTestRun(params, steps)) return RTNORM;

@@ -122,6 +122,7 @@ double PoleShadowLabelRotation(double azimuth, double clockHours, double noonHou
 }
 
 void RunPoleShadowDiagram() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
   if (RefusedOnLockedLayer({kDiagramLayer})) return;
   CAnalysisParams params;

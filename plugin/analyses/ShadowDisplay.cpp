@@ -72,6 +72,7 @@ int PeriodValueToMinute(double value) {
 }
 
 int ReshowShadowsAndResults() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM) {
     ShowMainPanelAfterRun();
     return 0;
@@ -102,6 +103,7 @@ int ReshowShadowsAndResults() {
 }
 
 int ShowShadowsHourByHour() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM) {
     ShowMainPanelAfterRun();
     return RTNORM;
@@ -112,6 +114,7 @@ int ShowShadowsHourByHour() {
 }
 
 int ShowShadowsInPeriod() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM) {
     ShowMainPanelAfterRun();
     return 0;

@@ -291,9 +291,7 @@ LRESULT CSinglePointDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void CSinglePointDlg::PostNcDestroy() {
-  if (g_pSinglePointDlg == this) g_pSinglePointDlg = nullptr;
-  UnregisterModelessWindow(&g_pSinglePointDlg);
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pSinglePointDlg)) delete this;
 }
 
 void CSinglePointDlg::OnSetfocusHeight() {
@@ -353,15 +351,6 @@ int OpenSinglePointDlg(UINT templateId) {
 }
 
 void CloseSinglePointDlg() {
-  CSinglePointDlg* dlg = g_pSinglePointDlg;
-  if (dlg == nullptr) return;
-  dlg->m_bPicking = 0;
-  if (dlg->m_hWnd != NULL) {
-    dlg->DestroyWindow();  // PostNcDestroy frees it and clears the pointer
-  } else {
-    delete dlg;
-  }
-  g_pSinglePointDlg = nullptr;
-  UnregisterModelessWindow(&g_pSinglePointDlg);
-  ShowMainPanelWindow();
+  if (g_pSinglePointDlg == nullptr) return;
+  CloseModelessWindow(g_pSinglePointDlg, [](CSinglePointDlg& dlg) { dlg.m_bPicking = 0; }, ShowMainPanelWindow);
 }

@@ -20,6 +20,7 @@
 #include "ModuleResources.h"
 #include "PanelHooks.h"
 #include "SettingsFiles.h"
+#include "ShowAtEnd.h"
 #include "SinglePointDlg.h"
 #include "TextSpec.h"
 #include "TimeText.h"
@@ -306,21 +307,20 @@ int RunSinglePoint() {
 }  // namespace
 
 int RunSinglePointAnalysis() {
-  // A run that fails takes its window with it when it made it (no rows of
-  // points the undo takes back are left to export), and gives an earlier
-  // window back for picking; the panel is shown again.
+  PanelBackAtEnd back;
+  // However the run ends (refused included), the window is ready for "选点"
+  // again. A run that fails takes its window with it when it made it (no rows
+  // of points the undo takes back are left to export); the panel is shown again.
+  const AtEnd released([] { ReleaseDialog(); });
   const bool windowBefore = g_pSinglePointDlg != nullptr;
   try {
     return RunSinglePoint();
   } catch (...) {
     try {
-      if (windowBefore) {
-        ReleaseDialog();
-      } else if (g_pSinglePointDlg != nullptr) {
+      if (!windowBefore && g_pSinglePointDlg != nullptr)
         CloseSinglePointDlg();
-      } else {
+      else if (!windowBefore)
         ShowMainPanelAfterRun();
-      }
     } catch (...) {  // the run's own failure is the one told
     }
     throw;

@@ -126,6 +126,7 @@ AcGePoint3d SolarConeRayEnd(const AcGePoint3d& apex, double r, const CSolarStep&
 }
 
 int RunSolarCone() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return RTERROR;
   if (RefusedOnLockedLayer({kConeLayer})) return RTERROR;
 

@@ -262,6 +262,7 @@ bool GetPickedWallPart(const AcDbObjectId& outline, const AcGePoint3d& pick, AcD
 }
 
 int RunTimeBoundary() {
+  PanelBackAtEnd back;
   acedGetArgs();  // arguments, if any, are ignored
   CAnalysisParams params;
   CSolarStepArray steps;

@@ -403,8 +403,9 @@ TEST_F(BoundaryRun, EarlyEnds) {
     const char* message;  // nullptr: none expected
     bool panelShown;
   } cases[] = {
-      {"Esc at the wall", {"KDTB", "^C"}, u8"发生错误,程序中止!", false},
-      {"not a wall", {"KDTB", "50,50"}, u8"发生错误,程序中止!", false},
+      // The panel the run hid comes back however it ends.
+      {"Esc at the wall", {"KDTB", "^C"}, u8"发生错误,程序中止!", true},
+      {"not a wall", {"KDTB", "50,50"}, u8"发生错误,程序中止!", true},
       {"no obstruction", {"KDTB", "10,0", ""}, nullptr, true},
       {"Esc at the height", {"KDTB", "10,0", "ALL", "", "^C"}, nullptr, true},
       {"Esc at the spacing", {"KDTB", "10,0", "ALL", "", "", "^C"}, nullptr, true},

@@ -3,6 +3,7 @@
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "ShowAtEnd.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -45,12 +46,22 @@ void CloseAndShowPanel() {
 void SetWindowAnalysisTarget(CWindowAnalysisTarget* target) { g_target = target; }
 
 int RunWindowAnalysis() {
+  PanelBackAtEnd back;
   if (g_target == nullptr) return RTNORM;
   if (TargetWindow() != nullptr && !g_target->OnCurrentDrawing()) return RTNORM;
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
     HideMainPanelForRun();
+  // The window hidden for the picks is shown again however the run ends.
+  bool hidden = false;
+  const AtEnd shown([&hidden] {
+    if (CWnd* w = hidden ? TargetWindow() : nullptr)
+      if (!w->IsWindowVisible()) w->ShowWindow(SW_SHOW);
+  });
   if (CWnd* w = TargetWindow())
-    if (w->IsWindowVisible()) w->ShowWindow(SW_HIDE);
+    if (w->IsWindowVisible()) {
+      w->ShowWindow(SW_HIDE);
+      hidden = true;
+    }
 
   CAnalysisParams params;
   GetAnalysisParams(params);

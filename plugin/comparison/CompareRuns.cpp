@@ -231,6 +231,7 @@ void PointResult(const CAnalysisParams& params, const CSolarStepArray& steps, co
 // ---- Along-line comparison ----
 
 void RunLineComparison() {
+  PanelBackAtEnd back;
   CSetMLayParaDlg* dlg = GuardedWindow(g_pLineCompareDlg);
   if (dlg == nullptr) return;
   RunScope scope;
@@ -353,6 +354,7 @@ void RunLineComparison() {
 // ---- Point comparison ----
 
 void RunPointComparison() {
+  PanelBackAtEnd back;
   CSetMLayParaPTDlg* dlg = GuardedWindow(g_pPointCompareDlg);
   if (dlg == nullptr) return;
   RunScope scope;

@@ -152,11 +152,13 @@ void DefineLineStoreyTables() {
 }
 
 void OpenLineCompareCommand() {
+  PanelBackAtEnd back;
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) g_pMainDlg->ShowWindow(SW_HIDE);
   OpenLineCompareDlg();
 }
 
 void OpenPointCompareCommand() {
+  PanelBackAtEnd back;
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) g_pMainDlg->ShowWindow(SW_HIDE);
   OpenPointCompareDlg();
 }
@@ -285,6 +287,7 @@ void PlacePoint(CSetMLayParaPTDlg& dlg, const AcGePoint3d& p, const CString& ins
 }  // namespace
 
 void InsertComparisonPoints() {
+  PanelBackAtEnd back;
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) g_pMainDlg->ShowWindow(SW_HIDE);
   if (WindowOnCurrentDrawing(g_pPointCompareDlg) == nullptr) return;
   g_pPointCompareDlg->ShowPointList(true);

@@ -654,6 +654,7 @@ int CloseObstructionDlg() {
 }
 
 int ZdfxCommand() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return RTNORM;
   if (g_pObstructionDlg != nullptr) {
     WindowOnCurrentDrawing(g_pObstructionDlg);

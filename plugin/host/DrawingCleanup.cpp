@@ -263,22 +263,11 @@ void CClearScr::OnClose() { OnCancel(); }
 LRESULT CClearScr::OnKeepFocus(WPARAM, LPARAM) { return TRUE; }
 
 void CClearScr::PostNcDestroy() {
-  if (g_pClearScrDlg == this) {
-    g_pClearScrDlg = nullptr;
-    UnregisterModelessWindow(&g_pClearScrDlg);
-  }
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pClearScrDlg)) delete this;
 }
 
 void DestroyClearScr() {
-  if (g_pClearScrDlg != nullptr) {
-    CClearScr* dlg = g_pClearScrDlg;
-    g_pClearScrDlg = nullptr;
-    UnregisterModelessWindow(&g_pClearScrDlg);
-    if (dlg->m_hWnd != NULL) dlg->DestroyWindow();  // PostNcDestroy frees it
-    else delete dlg;
-  }
-  ShowMainPanel();
+  CloseModelessWindow(g_pClearScrDlg, [](CClearScr&) {}, [] { ShowMainPanel(); });
 }
 
 void STARTCLEAR() {

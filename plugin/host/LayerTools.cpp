@@ -198,11 +198,7 @@ void CLayerMgrDlg::OnCancel() { DestroyLayerMgrDlg(); }
 void CLayerMgrDlg::OnClose() { DestroyLayerMgrDlg(); }
 
 void CLayerMgrDlg::PostNcDestroy() {
-  if (g_pLayerDlg == this) {
-    g_pLayerDlg = nullptr;
-    UnregisterModelessWindow(&g_pLayerDlg);
-  }
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pLayerDlg)) delete this;
 }
 
 bool OpenLayerMgrDlg() {
@@ -217,13 +213,7 @@ bool OpenLayerMgrDlg() {
 }
 
 bool DestroyLayerMgrDlg() {
-  if (g_pLayerDlg == nullptr) return true;
-  BOOL destroyed = g_pLayerDlg->DestroyWindow();  // PostNcDestroy frees it
-  if (destroyed) {
-    g_pLayerDlg = nullptr;
-    UnregisterModelessWindow(&g_pLayerDlg);
-  }
-  return destroyed != FALSE;
+  return DestroyModelessWindow(g_pLayerDlg);
 }
 
 bool PickLayers(CString verb, CStringArray& layers) {

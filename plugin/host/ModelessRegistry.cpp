@@ -10,6 +10,7 @@ namespace {
 struct Entry {
   const void* key;
   std::function<void()> routine;
+  long mark;  // the registration's number
 };
 
 class Registry {
@@ -18,10 +19,18 @@ class Registry {
     for (auto& e : entries_) {
       if (e.key == key) {
         e.routine = std::move(routine);
+        e.mark = ++marks_;
         return;
       }
     }
-    entries_.push_back(Entry{key, std::move(routine)});
+    entries_.push_back(Entry{key, std::move(routine), marks_ + 1});
+    ++marks_;
+  }
+  long Mark() const { return marks_; }
+  bool AddedSince(long mark) const {
+    for (const auto& e : entries_)
+      if (e.mark > mark) return true;
+    return false;
   }
   void Remove(const void* key) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
@@ -59,6 +68,7 @@ class Registry {
 
  private:
   std::vector<Entry> entries_;
+  long marks_ = 0;
 };
 
 Registry& Windows() {
@@ -79,6 +89,8 @@ void RegisterModelessWindow(const void* key, std::function<void()> destroy) {
 void UnregisterModelessWindow(const void* key) { Windows().Remove(key); }
 bool IsModelessWindowRegistered(const void* key) { return Windows().Has(key); }
 int ModelessWindowCount() { return Windows().Count(); }
+long ModelessWindowMark() { return Windows().Mark(); }
+bool ModelessWindowOpenSince(long mark) { return Windows().AddedSince(mark); }
 int DestroyModelessWindows() { return Windows().RunAll(); }
 
 void RegisterWorkerThread(const void* key, std::function<void()> stopAndJoin) {

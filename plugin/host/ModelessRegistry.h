@@ -18,6 +18,10 @@ void RegisterModelessWindow(const void* key, std::function<void()> destroy);
 void UnregisterModelessWindow(const void* key);
 bool IsModelessWindowRegistered(const void* key);
 int ModelessWindowCount();
+// A mark of the windows registered so far, and whether a window registered
+// after it is registered still (an act opened a window that stays open).
+long ModelessWindowMark();
+bool ModelessWindowOpenSince(long mark);
 // Destroys every registered window; returns how many routines ran. A routine
 // that throws stops none of the others; the first failure is thrown on after.
 int DestroyModelessWindows();

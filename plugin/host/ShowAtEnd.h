@@ -4,6 +4,8 @@
 
 #include <afxwin.h>
 
+#include <utility>
+
 // A step of a scope's end (a destructor) that may fail, short of memory: what
 // it throws is dropped, as a destructor neither throws nor stops the ones
 // after it. What the step restores then lags behind.
@@ -14,6 +16,20 @@ void AtScopeEnd(const Step& step) noexcept {
   } catch (...) {
   }
 }
+
+// Runs a step when the scope ends, however it ends (a return, a refusal, a
+// failure): what an act switched, hid or disabled for its run, put back.
+template <class Step>
+class AtEnd {
+ public:
+  explicit AtEnd(Step step) : m_step(std::move(step)) {}
+  AtEnd(const AtEnd&) = delete;
+  AtEnd& operator=(const AtEnd&) = delete;
+  ~AtEnd() { AtScopeEnd(m_step); }
+
+ private:
+  Step m_step;
+};
 
 // Shows the window the pointer names when the scope ends, however it ends (a
 // failure the command's guard catches included). The pointer is read then, so

@@ -108,6 +108,7 @@ bool Cancelled(ArxDbgSelSet::SelSetStatus status) {
 }  // namespace
 
 int CalVolumeCommand() {
+  PanelBackAtEnd back;
   if (g_pEnvelopeDlg != nullptr) {
     WindowOnCurrentDrawing(g_pEnvelopeDlg);
     return RTERROR;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "MainDialog.h"
 #include "ModelessRegistry.h"
 #include "accmd.h"
 #include "dbid.h"
@@ -86,10 +87,11 @@ struct CloseRoute {
 };
 
 // A drawn result and its analysis's log entry as one step: the step (a host
-// command, `command`, that runs Route() = step armed) runs with pending set at
-// every failing point. The entry count (entries()) grows by one exactly when
-// the earlier result (earlier(), read before each run) was replaced; there are
-// as many results (results()) as before, and nothing stays pending.
+// command, `command`, that runs Route() = step armed) runs at every failing
+// point, pending set once before the first. A step that fails leaves the
+// earlier result (earlier(), read before each run) and the entry pending; the
+// step that stands replaces it and writes the entry, once over all the runs.
+// There are as many results (results()) as before.
 inline void ExpectStepStandsWithItsEntry(const std::function<std::string(const std::string&)>& run,
                                          const std::string& command, const std::function<void()>& step,
                                          bool& pending, const std::function<int()>& entries,
@@ -97,22 +99,18 @@ inline void ExpectStepStandsWithItsEntry(const std::function<std::string(const s
                                          const std::function<size_t()>& results) {
   Route() = step;
   AcDbObjectId replaced;
-  int before = 0;
-  size_t count = 0;
-  const int failed = Sweep(
-      [&] {
-        pending = true;
-        replaced = earlier();
-        before = entries();
-        count = results();
-      },
-      [&] { return run(command); },
-      [&](bool, const std::string& out) {
-        EXPECT_EQ(before + (replaced.isErased() ? 1 : 0), entries()) << out;
-        EXPECT_EQ(count, results()) << out;
-        EXPECT_FALSE(pending);
-      });
+  const int first = entries();
+  const size_t count = results();
+  pending = true;
+  const int failed = Sweep([&] { replaced = earlier(); }, [&] { return run(command); },
+                           [&](bool, const std::string& out) {
+                             const bool stood = replaced.isErased();
+                             EXPECT_EQ(first + (stood ? 1 : 0), entries()) << out;
+                             EXPECT_EQ(count, results()) << out;
+                             EXPECT_EQ(!stood, pending) << out;
+                           });
   EXPECT_GE(failed, 2);
+  EXPECT_EQ(first + 1, entries());
   Route() = nullptr;
 }
 
@@ -129,8 +127,9 @@ std::vector<CloseRoute> CloseRoutes(Dlg*& slot, int exitButton) {
 // settings file and answers the file's bytes before) through `command`, the
 // host's command that runs RunRouteArmed, at every failing point: the file is
 // then as it was or `whole` (what a close that does not run short writes);
-// the window is gone and unregistered with the panel shown, or stays whole and
-// registered (then closed by closeAgain).
+// the window is gone and unregistered with the panel shown (the unload takes
+// the panel too, made again after it), or stays whole and registered (then
+// closed by closeAgain).
 template <class Dlg>
 void ExpectClosesWhole(const std::vector<CloseRoute>& routes, const std::function<std::string()>& open,
                        const std::function<std::string(const std::string&)>& run, const std::string& command,
@@ -145,15 +144,23 @@ void ExpectClosesWhole(const std::vector<CloseRoute>& routes, const std::functio
                                std::ifstream in(path, std::ios::binary);
                                const std::string now((std::istreambuf_iterator<char>(in)), {});
                                EXPECT_TRUE(now == before || now == whole) << out;
+                               const bool unload = std::string(route.name) == "unload";
                                if (Dlg* dlg = slot) {
                                  EXPECT_TRUE(::IsWindow(dlg->m_hWnd)) << out;
                                  EXPECT_TRUE(IsModelessWindowRegistered(&slot)) << out;
                                  closeAgain();
                                } else {
                                  EXPECT_FALSE(IsModelessWindowRegistered(&slot)) << out;
-                                 EXPECT_TRUE(panel->IsWindowVisible()) << out;
+                                 // The unload takes the main panel too.
+                                 if (!unload) {
+                                   EXPECT_TRUE(panel->IsWindowVisible()) << out;
+                                 }
                                }
                                EXPECT_EQ(nullptr, slot);
+                               if (unload) {
+                                 EXPECT_EQ(nullptr, g_pMainDlg) << out;
+                                 CreateMainDialog();
+                               }
                              });
     EXPECT_GE(failed, 2);
   }

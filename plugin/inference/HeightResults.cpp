@@ -137,6 +137,8 @@ int LogHeightInference() {
   if (g_pMainDlg == nullptr) return RTERROR;
   CGdtsDlg* w = WindowOnCurrentDrawing(g_pHeightInferenceDlg);
   if (w == nullptr) return RTERROR;
+  // The entry stays pending until it is written.
+  if (!WriteHeightEntry(*w)) return RTERROR;
   w->m_bLogPending = false;
-  return WriteHeightEntry(*w) ? RTNORM : RTERROR;
+  return RTNORM;
 }

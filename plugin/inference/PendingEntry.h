@@ -7,17 +7,17 @@
 #include "MainDialog.h"
 #include "adscodes.h"
 
-// After an analysis (pending set) draw() is followed by write(), the entry;
-// pending is taken first, so that a step that fails leaves nothing pending.
-// A result that did not stand (draw() refused) gets no entry. An entry that
-// cannot be written throws, so that the command is undone whole and no result
-// stands without its entry. Answers what draw() answered.
+// After an analysis (pending set) draw() is followed by write(), the entry.
+// The entry stays pending until its step stands: a result that did not stand
+// (draw() refused, or the step failed and was undone) leaves it for the next
+// step. An entry that cannot be written throws, so that the command is undone
+// whole and no result stands without its entry. Answers what draw() answered.
 template <class Draw, class Write>
 int DrawWithPendingEntry(bool& pending, const Draw& draw, const Write& write) {
   const bool log = pending && g_pMainDlg != nullptr;
-  pending = false;
   const int drawn = draw();
   if (drawn != RTNORM) return drawn;
   if (log && !write()) throw std::runtime_error("日志记录出错！");
+  pending = false;
   return drawn;
 }

@@ -979,7 +979,6 @@ int WztsSelectCommand() {
 
 namespace {
 bool WritePositionEntry(CWztsDlg* dlg) {
-  dlg->m_bLogPending = false;
   // The values the analysis took (it commits what was typed first).
   CPosAssaySource source;
   source.m_lists[0] = dlg->m_existingBuildingIds;
@@ -1011,7 +1010,11 @@ int SaveWztsLogCommand() {
   if (g_pMainDlg == nullptr) return RTERROR;
   CWztsDlg* dlg = WindowOnCurrentDrawing(g_pPositionInferenceDlg);
   if (dlg == nullptr) return RTERROR;
-  if (!WritePositionEntry(dlg)) AfxMessageBox("日志记录出错！", MB_OK | MB_ICONSTOP);
+  // The entry stays pending until it is written.
+  if (!WritePositionEntry(dlg))
+    AfxMessageBox("日志记录出错！", MB_OK | MB_ICONSTOP);
+  else
+    dlg->m_bLogPending = false;
   return RTNORM;
 }
 

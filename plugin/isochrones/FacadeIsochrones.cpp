@@ -357,6 +357,7 @@ void WallEntityElevations(const AcDbObjectId& entity, double& bottom, double& to
 }
 
 void RunFacadeIsochrones() {
+  PanelBackAtEnd back;
   // 1. Guards.
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
 

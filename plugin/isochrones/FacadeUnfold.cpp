@@ -80,6 +80,7 @@ int FacadeUnfoldGap(double width, double height, int count, double unitScale) {
 }
 
 int RunFacadeUnfold() {
+  PanelBackAtEnd back;
   // 1. Settings, world coordinates, panel hidden.
   const CString set0 = Set0();
   CWorldUcs world;

@@ -128,6 +128,7 @@ void ShadeGridNodes(const std::vector<CSamplePoint*>& nodes, const std::vector<A
 }
 
 int RunGridIsochrones() {
+  PanelBackAtEnd back;
   resbuf* args = acedGetArgs();
   (void)args;
 

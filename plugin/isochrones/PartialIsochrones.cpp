@@ -314,6 +314,7 @@ void AnalysisPolygon(int kind, AcGePoint3dArray& points) {
 }
 
 void RunShadowIsochronesPartial() {
+  PanelBackAtEnd back;
   // 1. Level step.
   CString prompt;
   prompt.Format("\n等时线阶差(10 ~ 60)(分钟)<%d>:", 60);

@@ -823,6 +823,7 @@ bool AdjustSamplePointPeriod(CAnalysisParams& params, int levelStep, int& span) 
 void RunSamplePointIsochrones() { RunSamplePointIsochronesIn(false); }
 
 void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM) return;
   if (checktamberpara() != RTNORM) return;
 

@@ -53,6 +53,7 @@ bool AdjustIsochronePeriod(CAnalysisParams& params, int levelStep, int& span) {
 }
 
 void RunShadowIsochronesAll() {
+  PanelBackAtEnd back;
   // 1. Level step.
   CString prompt;
   prompt.Format("\n等时线阶差(10 ~ 60)(分钟)<%d>:", 60);

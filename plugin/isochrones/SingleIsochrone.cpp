@@ -129,6 +129,7 @@ bool DrawCoreOrRefuse(const CStepShadows& shadows, const CShadowRunFrame& run, i
 }  // namespace
 
 void RunShadowIsochroneSingleHour() {
+  PanelBackAtEnd back;
   // 1. Guards again.
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
 

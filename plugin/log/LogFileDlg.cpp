@@ -603,9 +603,7 @@ BOOL CTamberAllLogFileDlg::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CTamberAllLogFileDlg::PostNcDestroy() {
-  if (g_pLogFileDlg == this) g_pLogFileDlg = nullptr;
-  UnregisterModelessWindow(&g_pLogFileDlg);
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pLogFileDlg)) delete this;
 }
 
 // ---- Global routines ----
@@ -626,16 +624,7 @@ int OpenLogFileDlg(UINT templateId) {
 }
 
 int CloseLogFileDlg() {
-  CTamberAllLogFileDlg* dlg = g_pLogFileDlg;
-  if (dlg == nullptr) return 1;
-  if (dlg->m_hWnd == NULL) {
-    delete dlg;
-  } else if (!dlg->DestroyWindow()) {
-    return 0;  // PostNcDestroy frees the window when it goes
-  }
-  g_pLogFileDlg = nullptr;
-  UnregisterModelessWindow(&g_pLogFileDlg);
-  return 1;
+  return DestroyModelessWindow(g_pLogFileDlg) ? 1 : 0;
 }
 
 int OpenLogChecklist() {

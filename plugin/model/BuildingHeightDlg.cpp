@@ -196,9 +196,7 @@ LRESULT CJzwHeight::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CJzwHeight::PostNcDestroy() {
-  if (g_pBuildingHeightDlg == this) g_pBuildingHeightDlg = nullptr;
-  UnregisterModelessWindow(&g_pBuildingHeightDlg);
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pBuildingHeightDlg)) delete this;
 }
 
 LRESULT CJzwHeight::OnKeepFocus(WPARAM, LPARAM) {
@@ -242,17 +240,8 @@ bool OpenBuildingHeightDlg(UINT templateId) {
 }
 
 bool CloseBuildingHeightDlg() {
-  CJzwHeight* dlg = g_pBuildingHeightDlg;
-  if (dlg == nullptr) return true;
-  bool destroyed = true;
-  if (dlg->m_hWnd != NULL) {
-    destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
-  } else {
-    delete dlg;
-  }
-  g_pBuildingHeightDlg = nullptr;
-  UnregisterModelessWindow(&g_pBuildingHeightDlg);
-  return destroyed;
+  // Nothing to keep: its values go to the drawing when 修改 is clicked.
+  return CloseModelessWindow(g_pBuildingHeightDlg, [](CJzwHeight&) {}, [] {});
 }
 
 int OpenBuildingHeightCommand() {

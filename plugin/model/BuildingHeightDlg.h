@@ -83,8 +83,8 @@ extern CJzwHeight* g_pBuildingHeightDlg;
 // Creates the window when none exists; true when it exists afterwards. The
 // template id is for tests (a missing template is how creation fails here).
 bool OpenBuildingHeightDlg(UINT templateId = CJzwHeight::IDD);
-// Destroys the window and clears the pointer; true when there was no window
-// or it was destroyed.
+// Closes the window (CloseModelessWindow): the pointer is cleared and
+// unregistered when it was destroyed; true then, or when there was none.
 bool CloseBuildingHeightDlg();
 
 // c:gjzg: opens the window, or restores and shows the one there is. RTNORM.

@@ -319,9 +319,7 @@ void CLayWindow::OnOK() {}
 void CLayWindow::OnCancel() { CloseLayWindowDlg(); }
 
 void CLayWindow::PostNcDestroy() {
-  if (g_pLayWindowDlg == this) g_pLayWindowDlg = nullptr;
-  UnregisterModelessWindow(&g_pLayWindowDlg);
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pLayWindowDlg)) delete this;
 }
 
 LRESULT CLayWindow::GetKeepFocus() {
@@ -370,23 +368,19 @@ int OpenLayWindowDlg(UINT templateId) {
 namespace {
 
 // Cancels a running lay-out command, writes WindowPara.dat (a failure told
-// naming the file), destroys the dialog and clears the pointer.
-void SaveAndDestroy(CLayWindow* dlg) {
-  if (dlg->m_bRunning) {
-    CancelCommandLine();
-    dlg->m_bRunning = 0;
-  }
-  if (!dlg->WriteSettings() && !dlg->SettingsPath().IsEmpty()) ReportFileNotSaved(dlg->SettingsPath());
-  bool destroyed = true;
-  if (dlg->m_hWnd != NULL) {
-    destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
-  } else {
-    delete dlg;
-  }
-  if (destroyed) {
-    g_pLayWindowDlg = nullptr;
-    UnregisterModelessWindow(&g_pLayWindowDlg);
-  }
+// naming the file), destroys the dialog and clears the pointer; then after().
+template <class After>
+void SaveAndDestroy(After after) {
+  CloseModelessWindow(
+      g_pLayWindowDlg,
+      [](CLayWindow& dlg) {
+        if (dlg.m_bRunning) {
+          CancelCommandLine();
+          dlg.m_bRunning = 0;
+        }
+        if (!dlg.WriteSettings() && !dlg.SettingsPath().IsEmpty()) ReportFileNotSaved(dlg.SettingsPath());
+      },
+      after);
 }
 
 }  // namespace
@@ -409,8 +403,7 @@ int CloseLayWindowDlg() {
     ShowMainPanelWindow();
     return 1;
   }
-  SaveAndDestroy(dlg);
-  ShowMainPanelWindow();
+  SaveAndDestroy(ShowMainPanelWindow);
   return g_pLayWindowDlg == nullptr ? 1 : 0;
 }
 
@@ -419,13 +412,14 @@ void DestroyLayWindowDlg() {
   if (dlg == nullptr) return;
   // The valid values typed are kept; a refused one keeps its last good value.
   if (dlg->m_hWnd != NULL) dlg->TakeWhatCanBeTaken();
-  SaveAndDestroy(dlg);
+  SaveAndDestroy([] {});
   // Gone also when the destruction failed: the pointer never outlives this.
   g_pLayWindowDlg = nullptr;
   UnregisterModelessWindow(&g_pLayWindowDlg);
 }
 
 int OpenLayWindowCommand() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM) return RTNORM;
   if (checktamberpara() != RTNORM) return RTNORM;
   if (g_pLayWindowDlg != nullptr) return RTNORM;

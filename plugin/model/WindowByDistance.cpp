@@ -18,6 +18,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "ShowAtEnd.h"
 #include "razod60.h"
 
 namespace {
@@ -193,9 +194,11 @@ int DeployWindowsByDistance() {
   run.echo = Set0();
   EnsureWindowGroupLayer();
   g_pLayWindowDlg->m_bRunning = 1;
+  const AtEnd ended([&run] {
+    if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->m_bRunning = 0;
+    Set1(run.echo);
+  });
   KdUndoInit();
   Loop(run);
-  if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->m_bRunning = 0;
-  Set1(run.echo);
   return RTNORM;
 }

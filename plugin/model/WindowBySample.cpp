@@ -16,6 +16,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "ShowAtEnd.h"
 #include "razod60.h"
 
 namespace {
@@ -144,9 +145,13 @@ void DefineWindowsBySample() {
   group.m_dWindowHeight = dlg->m_dWindowHeight;
   EnsureWindowGroupLayer();
   dlg->m_bRunning = 1;
+  const AtEnd notRunning([] {
+    if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->m_bRunning = 0;
+  });
   KdUndoInit();
   KdUndoBegin();
-  CString vars = SaveVar();
+  const CString vars = SaveVar();
+  const AtEnd varsBack([&vars] { RestoreVar(vars); });
 
   for (int i = 0; i < objects.length(); ++i) {
     const AcDbObjectId id = objects[i];
@@ -175,7 +180,5 @@ void DefineWindowsBySample() {
     ++group.m_nNumber;
   }
 
-  RestoreVar(vars);
   KdUndoEnd();
-  if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->m_bRunning = 0;
 }

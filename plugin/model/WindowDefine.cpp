@@ -318,9 +318,7 @@ void CWinDefineDlg::OnCancel() { CloseWinDefineDlg(); }
 void CWinDefineDlg::OnCloseCommand() { CloseWinDefineDlg(); }
 
 void CWinDefineDlg::PostNcDestroy() {
-  if (g_pWinDefineDlg == this) g_pWinDefineDlg = nullptr;
-  UnregisterModelessWindow(&g_pWinDefineDlg);
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pWinDefineDlg)) delete this;
 }
 
 LRESULT CWinDefineDlg::OnKeepFocus(WPARAM, LPARAM) {
@@ -369,19 +367,15 @@ namespace {
 
 // Writes defwindow.dat (a failure told naming the file) when the window
 // showed its values, destroys the dialog and shows the main panel again.
-bool SaveAndDestroy(CWinDefineDlg* dlg) {
-  bool destroyed = true;
-  if (dlg->m_hWnd != NULL) {
-    const CString path = dlg->m_bValuesShown ? dlg->SettingsPath() : CString();
-    if (!path.IsEmpty() && !WriteDefWindowFile(path, dlg->GetParams())) ReportFileNotSaved(path);
-    destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
-  } else {
-    delete dlg;
-  }
-  g_pWinDefineDlg = nullptr;
-  UnregisterModelessWindow(&g_pWinDefineDlg);
-  ShowMainPanelAgain();
-  return destroyed;
+bool SaveAndDestroy(CWinDefineDlg*) {
+  return CloseModelessWindow(
+      g_pWinDefineDlg,
+      [](CWinDefineDlg& dlg) {
+        if (dlg.m_hWnd == NULL) return;
+        const CString path = dlg.m_bValuesShown ? dlg.SettingsPath() : CString();
+        if (!path.IsEmpty() && !WriteDefWindowFile(path, dlg.GetParams())) ReportFileNotSaved(path);
+      },
+      ShowMainPanelAgain);
 }
 
 }  // namespace

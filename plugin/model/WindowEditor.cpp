@@ -479,9 +479,7 @@ LRESULT CDlgEditWin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlgEditWin::PostNcDestroy() {
-  if (g_pEditWinDlg == this) g_pEditWinDlg = nullptr;
-  UnregisterModelessWindow(&g_pEditWinDlg);
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pEditWinDlg)) delete this;
 }
 
 BOOL CDlgEditWin::PreTranslateMessage(MSG* pMsg) {
@@ -518,16 +516,7 @@ LRESULT CDlgEditWin::OnDocToBeDestroyed(WPARAM, LPARAM) {
 bool OpenEditWinDlg(UINT templateId) {
   if (g_pEditWinDlg != nullptr) return true;
   ResourceScope resources;
-  if (!CreateModelessWindow(g_pEditWinDlg, templateId, [] {
-        CDlgEditWin* open = g_pEditWinDlg;
-        if (open == nullptr) return;
-        if (open->m_hWnd != NULL)
-          open->DestroyWindow();
-        else
-          delete open;
-        g_pEditWinDlg = nullptr;
-        UnregisterModelessWindow(&g_pEditWinDlg);
-      }))
+  if (!CreateModelessWindow(g_pEditWinDlg, templateId, [] {}))
     return false;
   CDlgEditWin* dlg = g_pEditWinDlg;
   if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible())
@@ -537,19 +526,7 @@ bool OpenEditWinDlg(UINT templateId) {
 }
 
 bool CloseEditWinDlg() {
-  CDlgEditWin* dlg = g_pEditWinDlg;
-  if (dlg != nullptr) {
-    bool destroyed = true;
-    if (dlg->m_hWnd != NULL)
-      destroyed = dlg->DestroyWindow() != FALSE;  // PostNcDestroy frees it
-    else
-      delete dlg;
-    if (destroyed) {
-      g_pEditWinDlg = nullptr;
-      UnregisterModelessWindow(&g_pEditWinDlg);
-    }
-  }
-  ShowPanel();
+  CloseModelessWindow(g_pEditWinDlg, [](CDlgEditWin&) {}, ShowPanel);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "WindowOnWall.h"
 #include "acedads.h"
 #include "adscodes.h"
+#include "ShowAtEnd.h"
 #include "razod60.h"
 
 namespace {
@@ -201,6 +202,11 @@ void LayWindowsFreely() {
   run.echo = Set0();
   EnsureWindowGroupLayer();
   g_pLayWindowDlg->m_bRunning = 1;
+  const AtEnd ended([&run] {
+    UnHighLight(run.building);
+    if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->m_bRunning = 0;
+    Set1(run.echo);
+  });
   KdUndoInit();
 
   for (;;) {
@@ -232,7 +238,4 @@ void LayWindowsFreely() {
     }
   }
 
-  UnHighLight(run.building);
-  if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->m_bRunning = 0;
-  Set1(run.echo);
 }

@@ -189,6 +189,7 @@ bool GetWallDirectionsAtPoint(AcDbObjectId outline, AcGePoint3d point, double* w
 }
 
 void DefineWindowsOnWall() {
+  PanelBackAtEnd back;
   if (g_pMainDlg == nullptr) return;
   ResourceScope resources;
   OpenWinDefineDlg();

@@ -27,6 +27,9 @@
 #include "headless.h"
 
 #include "DocData.h"
+#include "ModelessCreate.h"
+#include "ModelessRegistry.h"
+#include "ShowAtEnd.h"
 #include "ModuleResources.h"
 #include "UnitsAndPaths.h"
 #include "acdocman.h"
@@ -740,6 +743,18 @@ void ShowMainPanelWindow() {
   g_pMainDlg->ShowWindow(SW_SHOW);
 }
 
+PanelBackAtEnd::PanelBackAtEnd()
+    : m_shown(g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && g_pMainDlg->IsWindowVisible()),
+      m_windows(ModelessWindowMark()) {}
+
+PanelBackAtEnd::~PanelBackAtEnd() {
+  AtScopeEnd([this] {
+    if (!m_shown || ModelessWindowOpenSince(m_windows)) return;
+    if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL && !g_pMainDlg->IsWindowVisible())
+      g_pMainDlg->ShowAgain();
+  });
+}
+
 void Ctamberdlg::ShowAgain() {
   ResourceScope resources;
   ShowWindow(SW_SHOW);
@@ -835,54 +850,61 @@ BOOL Ctamberdlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void Ctamberdlg::PostNcDestroy() {
-  if (g_pMainDlg == this) g_pMainDlg = nullptr;
   SetPanelUnitScaleSource(nullptr);
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pMainDlg)) delete this;
 }
+
+namespace {
+
+// What the panel keeps when it closes: a value it cannot keep is told, and
+// the file keeps the one saved before.
+void KeepPanel(Ctamberdlg& panel) {
+  panel.RemoveRoofMenu();
+  CString kept;
+  panel.CollectParams(&kept);
+  if (!kept.IsEmpty()) acutPrintf("%s", (const char*)kept);
+  WritePanelParamFile(panel);
+}
+
+}  // namespace
 
 bool CreateMainDialog() {
   if (g_pMainDlg != nullptr) return true;
   ResourceScope resources;
-  g_pMainDlg = new Ctamberdlg(acedGetAcadFrame());
-  SetPanelUnitScaleSource(&g_pMainDlg->m_nUnitScale);
   RegisterDocWindow(kDocWndMainPanel, [] { return (CWnd*)g_pMainDlg; });
   RegisterSysSettingsWindow();
   RegisterTextSettingsWindow();
-  if (!g_pMainDlg->Create(acedGetAcadFrame())) {
-    AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
-    // A panel without a window is never live: drop it.
+  // The unit scale is read from the panel while it initialises.
+  ModelessMade made = ModelessMade::kNotCreated;
+  try {
+    made = MakeModelessWindow(
+        g_pMainDlg, IDD_TAMBERDLG,
+        [] {
+          if (g_pMainDlg != nullptr && g_pMainDlg->m_hWnd != NULL) KeepPanel(*g_pMainDlg);
+        },
+        [] {
+          Ctamberdlg* panel = new Ctamberdlg(acedGetAcadFrame());
+          SetPanelUnitScaleSource(&panel->m_nUnitScale);
+          return panel;
+        });
+  } catch (...) {
     SetPanelUnitScaleSource(nullptr);
-    delete g_pMainDlg;
-    g_pMainDlg = nullptr;
-    return false;
+    throw;
   }
-  return true;
+  if (made == ModelessMade::kWhole) return true;
+  // A panel without a window is never live: nothing of it stays.
+  SetPanelUnitScaleSource(nullptr);
+  AfxMessageBox("Unable to create the dialog.", MB_OK | MB_ICONSTOP);
+  return false;
 }
 
 int DestroyMainDialog() {
   if (g_pMainDlg == nullptr || g_pMainDlg->m_hWnd == NULL) return 1;
   CWnd* parent = g_pMainDlg->GetParent();
   if (parent != nullptr && parent->m_hWnd == NULL) return 1;
-  // The panel closes whatever it holds: a value it cannot keep is told, and
-  // the file keeps the one saved before. The window goes even when that runs
+  // The panel closes whatever it holds; the window goes even when that runs
   // short of memory (the failure is thrown on after).
-  KdFirstFailure steps;
-  steps.Run([] {
-    g_pMainDlg->RemoveRoofMenu();
-    CString kept;
-    g_pMainDlg->CollectParams(&kept);
-    if (!kept.IsEmpty()) acutPrintf("%s", (const char*)kept);
-    WritePanelParamFile(*g_pMainDlg);
-  });
-  Ctamberdlg* panel = g_pMainDlg;
-  BOOL destroyed = FALSE;
-  steps.Run([&] { destroyed = panel->DestroyWindow(); });
-  if (destroyed) {
-    g_pMainDlg = nullptr;
-    SetPanelUnitScaleSource(nullptr);
-  }
-  steps.Rethrow();
-  return destroyed;
+  return CloseModelessWindow(g_pMainDlg, KeepPanel, [] {}) ? 1 : 0;
 }
 
 void Ctamberdlg::OnMenuCommand(UINT id) {

@@ -82,6 +82,7 @@ class Ctamberdlg : public CAcUiDialog {
   ~Ctamberdlg() override;
 
   BOOL Create(CWnd* pParent);
+  using CAcUiDialog::Create;
 
   // Parameter checks (ParameterChecks.cpp).
   int DefaultIntervals();
@@ -266,11 +267,28 @@ class Ctamberdlg : public CAcUiDialog {
 // The one main panel; null while it does not exist.
 extern Ctamberdlg* g_pMainDlg;
 
-// Creates the panel when absent; true when it exists afterwards. A panel
-// whose window cannot be created is deleted and the pointer stays null.
+// Creates the panel when absent (MakeModelessWindow); true when it exists
+// afterwards. A panel whose window cannot be created, or whose making throws,
+// is gone: the pointer stays null and nothing is registered.
 // Shows the main panel (SW_SHOW) with the module's resources pushed around
 // the call; nothing when there is no panel window.
 void ShowMainPanelWindow();
+
+// The panel an act hides comes back when the act ends, however it ends (a
+// return, a refusal, a failure): shown again when it was shown as the act
+// started, unless a window the act opened is open still (that window holds
+// the panel hidden and shows it again when it closes).
+class PanelBackAtEnd {
+ public:
+  PanelBackAtEnd();
+  ~PanelBackAtEnd();
+  PanelBackAtEnd(const PanelBackAtEnd&) = delete;
+  PanelBackAtEnd& operator=(const PanelBackAtEnd&) = delete;
+
+ private:
+  bool m_shown;
+  long m_windows;
+};
 bool CreateMainDialog();
 // Saves the panel's parameters, closes its sub-windows, destroys it and
 // clears g_pMainDlg.

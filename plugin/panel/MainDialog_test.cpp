@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "DocEvents.h"
+#include "ModelessRegistry.h"
+#include "UnitsAndPaths.h"
 #include "ParameterChecks.h"
 #include "PanelEntries.h"
 #include "acedhost.h"
@@ -652,3 +655,50 @@ TEST_F(PanelTest, DialogItemsOpenTheirWindows) {
     EXPECT_EQ(std::string::npos, out.find("no open")) << line << ": " << out;
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// FailingNew_test.cpp: armed with n, the n-th allocation after it fails.
+extern std::atomic<long> g_failIn;
+
+namespace {
+
+class PanelMakingTest : public PanelHostTest {
+ protected:
+  PanelMakingTest() : PanelHostTest("panel_making") { open_panel_ = false; }
+};
+
+// Made while memory runs short at any point, the panel is whole (its window
+// made and initialised, registered with the unload) or not there at all: no
+// pointer is left to a panel without its window.
+TEST_F(PanelMakingTest, APanelMadeShortOfMemoryIsWholeOrNotThere) {
+  int failed = 0;
+  for (long n = 1;; n = n * 3 / 2 + 1) {
+    SCOPED_TRACE("failing allocation " + std::to_string(n));
+    g_failIn = n;
+    bool made = false;
+    try {
+      made = CreateMainDialog();
+    } catch (const std::bad_alloc&) {
+    }
+    const bool ranShort = g_failIn <= 0;
+    g_failIn = 0;
+    if (Ctamberdlg* panel = g_pMainDlg) {
+      EXPECT_TRUE(made);
+      EXPECT_TRUE(::IsWindow(panel->m_hWnd));
+      EXPECT_TRUE(IsModelessWindowRegistered(&g_pMainDlg));
+      EXPECT_EQ(1, panel->m_bReady);
+      DestroyMainDialog();
+    } else {
+      EXPECT_FALSE(made);
+      EXPECT_FALSE(IsModelessWindowRegistered(&g_pMainDlg));
+      EXPECT_FALSE(PanelUnitScaleRegistered());
+    }
+    EXPECT_EQ(nullptr, g_pMainDlg);
+    if (!ranShort) break;
+    ++failed;
+  }
+  EXPECT_LT(2, failed);
+}
+
+}  // namespace
+#endif

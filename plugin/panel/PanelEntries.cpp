@@ -66,20 +66,24 @@ int confirmtamberstart() {
 }
 
 void YYFX() {
+  PanelBackAtEnd back;
   if (Guard()) RunPanelBody(kBodyShadowAnalysis);
 }
 
 void ABNROOFDIM() { RunPanelBody(kBodyRoofHeightLabels); }
 
 void LOCMAPLINE() {
+  PanelBackAtEnd back;
   if (Guard()) RunPanelBody(kBodyIsochroneSingleHour);
 }
 
 void PARTMAPLINE() {
+  PanelBackAtEnd back;
   if (Guard()) RunPanelBody(kBodyIsochronesPartial);
 }
 
 void NEWTIMELINE() {
+  PanelBackAtEnd back;
   if (Guard()) RunPanelBody(kBodyIsochronesAll);
 }
 
@@ -274,11 +278,13 @@ int c_ysb() {
 }
 
 int c_spfx() {
+  PanelBackAtEnd back;
   if (Guard()) RunPanelBody(kBodySinglePoint);
   return RTNORM;
 }
 
 int c_mpfx() {
+  PanelBackAtEnd back;
   if (Guard()) {
     g_pMainDlg->m_nAreaMode = 1;
     RunPanelBody(kBodyAreaAnalysis);
@@ -297,11 +303,13 @@ int c_pmshow() {
 }
 
 int c_mlfx() {
+  PanelBackAtEnd back;
   if (Guard()) RunPanelBody(kBodyLineAnalysis);
   return RTNORM;
 }
 
 int c_dsx() {
+  PanelBackAtEnd back;
   if (Guard()) {
     g_pMainDlg->m_nAreaMode = 2;
     RunPanelBody(kBodyGridIsochrones);
@@ -310,6 +318,7 @@ int c_dsx() {
 }
 
 int c_jzwgdfx() {
+  PanelBackAtEnd back;
   if (!Guard()) return RTNORM;
   if (RunPanelBody(kBodyHeightInference) != RTNORM) {
     AfxMessageBox("启动对话框失败!", MB_OK | MB_ICONSTOP);
@@ -319,6 +328,7 @@ int c_jzwgdfx() {
 }
 
 int c_jzwwzfx() {
+  PanelBackAtEnd back;
   if (Guard()) RunPanelBody(kBodyPositionInference);
   return RTNORM;
 }
@@ -336,12 +346,14 @@ int GetTamberSca() {
 }
 
 int c_kdMSR() {
+  PanelBackAtEnd back;
   if (!Guard()) return RTERROR;
   RunPanelBody(kBodyMaxShadowRange);
   return RTNORM;
 }
 
 int c_SubtractShadow() {
+  PanelBackAtEnd back;
   if (!Guard()) return RTERROR;
   RunPanelBody(kBodyShadowDifference);
   return RTNORM;
@@ -353,6 +365,7 @@ int c_kdMSR2() {
 }
 
 int c_mlfxn() {
+  PanelBackAtEnd back;
   if (Guard()) RunPanelBody(kBodyTimeBoundary);
   return RTNORM;
 }

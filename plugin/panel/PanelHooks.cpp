@@ -10,11 +10,10 @@ PanelBodyFunc g_bodies[kBodyCount] = {};
 AnalysisBasisReader g_basisReader = nullptr;
 
 // True (after the message) when a layer the body puts results on is locked.
-// The shadow runs check their own layer.
+// The shadow runs check their own layer, and the single-point run its own, so
+// that the window's pick it ends is given back.
 bool ResultLayerLocked(PanelBody body) {
   switch (body) {
-    case kBodySinglePoint:
-      return RefusedOnLockedLayer({"KD_RZ_SFX"});
     case kBodyAreaAnalysis:
     case kBodyLineAnalysis:
       return RefusedOnLockedLayer({"KD_RZ_MFX"});

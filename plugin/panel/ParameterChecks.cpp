@@ -258,6 +258,7 @@ int c_winfx() {
 }
 
 int c_chfx() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() == RTNORM && checktamberpara() == RTNORM) RunPanelBody(kBodyWindowAnalysis);
   return RTNORM;
 }

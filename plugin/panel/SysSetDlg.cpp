@@ -275,22 +275,10 @@ void CSelDis::OnCancel() {
 }
 
 void CSelDis::PostNcDestroy() {
-  if (g_pSysSettingsDlg == this) g_pSysSettingsDlg = nullptr;
-  UnregisterModelessWindow(&g_pSysSettingsDlg);
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pSysSettingsDlg)) delete this;
 }
 
-void DestroySysSettingsDlg() {
-  if (g_pSysSettingsDlg == nullptr) return;
-  CSelDis* dlg = g_pSysSettingsDlg;
-  if (dlg->m_hWnd == NULL) {
-    g_pSysSettingsDlg = nullptr;
-    UnregisterModelessWindow(&g_pSysSettingsDlg);
-    delete dlg;
-    return;
-  }
-  if (dlg->DestroyWindow()) g_pSysSettingsDlg = nullptr;
-}
+void DestroySysSettingsDlg() { DestroyModelessWindow(g_pSysSettingsDlg); }
 
 int OpenSysSettingsDlg() {
   if (g_pSysSettingsDlg != nullptr) return RTNORM;

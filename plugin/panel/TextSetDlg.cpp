@@ -161,22 +161,13 @@ void CSetFontDlg::OnClose() { DestroyTextSettingsDlg(); }
 LRESULT CSetFontDlg::OnKeepFocus(WPARAM, LPARAM) { return 1; }
 
 void CSetFontDlg::PostNcDestroy() {
-  if (g_pTextSettingsDlg == this) g_pTextSettingsDlg = nullptr;
-  UnregisterModelessWindow(&g_pTextSettingsDlg);
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pTextSettingsDlg)) delete this;
 }
 
 void DestroyTextSettingsDlg() {
-  if (CSetFontDlg* dlg = g_pTextSettingsDlg) {
-    if (dlg->m_hWnd == NULL) {
-      g_pTextSettingsDlg = nullptr;
-      UnregisterModelessWindow(&g_pTextSettingsDlg);
-      delete dlg;
-    } else if (dlg->DestroyWindow()) {
-      g_pTextSettingsDlg = nullptr;
-    }
-  }
-  if (g_pMainDlg != nullptr) ShowMainPanel();
+  CloseModelessWindow(g_pTextSettingsDlg, [](CSetFontDlg&) {}, [] {
+    if (g_pMainDlg != nullptr) ShowMainPanel();
+  });
 }
 
 void OpenTextSettingsDlg() {
@@ -192,7 +183,6 @@ void RegisterTextSettingsWindow() {
   SetTextSettingsOpener(OpenTextSettingsDlg);
   RegisterDocWindow(kDocWndTextSettings, [] { return (CWnd*)g_pTextSettingsDlg; }, [] {
     // A closing document only destroys the window (the panel stays as it is).
-    if (CSetFontDlg* dlg = g_pTextSettingsDlg)
-      if (dlg->m_hWnd == NULL || dlg->DestroyWindow()) g_pTextSettingsDlg = nullptr;
+    DestroyModelessWindow(g_pTextSettingsDlg);
   });
 }

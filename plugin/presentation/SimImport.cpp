@@ -75,6 +75,7 @@ bool IsWallRegion(const AcDbObjectId& id) {
 }  // namespace
 
 int RunSimulationCommand() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return RTERROR;
   CAnalysisParams params;
   if (GetAnalysisParams(params) && params.m_nStartMinBj >= params.m_nEndMinBj) {

@@ -96,6 +96,7 @@ bool WriteSolarBaseDataFile(const CString& folder, const CString& text, CString&
 }
 
 void RunSolarBaseData() {
+  PanelBackAtEnd back;
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {

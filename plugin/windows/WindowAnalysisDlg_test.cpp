@@ -353,9 +353,9 @@ TEST_F(WindowAnalysisTest, DocumentMessagesAndClosing) {
   EXPECT_EQ(nullptr, g_pWindowAnalysisDlg);
   EXPECT_FALSE(IsModelessWindowRegistered(&g_pWindowAnalysisDlg));
   EXPECT_TRUE(g_pMainDlg->IsWindowVisible());
-  // The unload destroys an open window.
+  // The unload destroys an open window, and the main panel with it.
   ASSERT_EQ(1, OpenWindowAnalysisDlg());
-  EXPECT_EQ(1, DestroyModelessWindows());
+  EXPECT_EQ(2, DestroyModelessWindows());
   EXPECT_EQ(nullptr, g_pWindowAnalysisDlg);
 }
 

@@ -477,6 +477,7 @@ int CloseWindowCompareDlg() {
 }
 
 int WinCompareCommand() {
+  PanelBackAtEnd back;
   if (g_pWindowCompareDlg != nullptr) {
     WindowOnCurrentDrawing(g_pWindowCompareDlg);
     return RTERROR;

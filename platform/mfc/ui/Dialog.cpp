@@ -398,6 +398,17 @@ INT_PTR CDialog::DoModal() {
   const HWND hOwner = ModalOwner(KdSafeHwnd(parent), GetCurrentMessage());
   const BOOL ownerEnabled = hOwner && ::IsWindowEnabled(hOwner);
   if (ownerEnabled) ::EnableWindow(hOwner, FALSE);
+  // The owner enabled again however the dialog ends (a throw out of the loop
+  // included); on the ways out it is enabled before the dialog goes.
+  struct OwnerBack {
+    HWND owner;
+    BOOL enabled;
+    void Now() {
+      if (enabled && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+      enabled = FALSE;
+    }
+    ~OwnerBack() { Now(); }
+  } ownerBack{hOwner, ownerEnabled};
   m_bModal = TRUE;
   AFX_DLGTEMPLATE visible = *t;
   visible.dwStyle |= WS_VISIBLE;
@@ -410,7 +421,7 @@ INT_PTR CDialog::DoModal() {
   // Not made, or failed while made: the owner back as it was.
   const auto unmade = [&] {
     if (!frame.gone) m_bModal = FALSE;
-    if (ownerEnabled && ::IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);
+    ownerBack.Now();
   };
   BOOL made = FALSE;
   try {
@@ -436,7 +447,7 @@ INT_PTR CDialog::DoModal() {
       if (!frame.gone && !m_bEnded) m_nModalResult = IDCANCEL, m_bEnded = TRUE;
     }
   }
-  if (ownerEnabled && ::IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);
+  ownerBack.Now();
   if (frame.gone) {
     if (::IsWindow(h)) ::DestroyWindow(h);
     return IDCANCEL;

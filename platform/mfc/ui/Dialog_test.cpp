@@ -707,3 +707,20 @@ TEST(FailingDialog, AModalOneNeverRunsHalfSetUp) {
   owner.DestroyWindow();
   AfxResetWindows();
 }
+
+// A modal loop that a throw leaves (its hook short of memory) leaves the
+// owner usable again.
+TEST(ModalDialog, AThrowOutOfTheLoopEnablesTheOwnerAgain) {
+  AfxRegisterDialogTemplate(&kTemplate);
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, NULL, "", WS_VISIBLE, 0, 0, 200, 200, NULL, NULL));
+  AfxSetModalLoopHook([]() -> BOOL { throw std::bad_alloc(); });
+  {
+    CDialog dlg(IDD_TEST, &owner);
+    EXPECT_THROW(dlg.DoModal(), std::bad_alloc);
+    EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+  }
+  AfxSetModalLoopHook(nullptr);
+  owner.DestroyWindow();
+  AfxResetWindows();
+}
