@@ -3,6 +3,10 @@
 // that one and every one after it, until g_failStays is cleared. Included by exactly
 // one source of a test program, as it replaces operator new there. The
 // sanitizers keep their own allocator, so their builds leave it out.
+//
+// With KD_FAILING_MALLOC defined (the preloaded allocator, which fails malloc,
+// calloc and realloc itself), operator new takes its memory from malloc and
+// leaves the counting to it.
 #pragma once
 
 #include <atomic>
@@ -13,8 +17,17 @@
 std::atomic<long> g_failIn{0};
 std::atomic<bool> g_failStays{false};
 
+// True when this allocation is to fail: the armed one, and with g_failStays
+// every one after it.
+inline bool KdFailNow() {
+  if (g_failIn.load(std::memory_order_relaxed) <= 0 || g_failIn.fetch_sub(1) != 1) return false;
+  if (g_failStays.load(std::memory_order_relaxed)) g_failIn.store(1);
+  return true;
+}
+
 // What a library's reserve gave back to this thread (kdroom.h): served before
-// failing again, as the system serves memory given back.
+// failing again, as the system serves memory given back (not by the
+// preloaded allocator, which serves nothing from it).
 thread_local std::size_t t_roomGiven = 0;
 std::atomic<long> g_reservesGiven{0};  // how many were given
 extern "C" void KdRoomGiven(std::size_t bytes) {
@@ -24,22 +37,23 @@ extern "C" void KdRoomGiven(std::size_t bytes) {
 
 // A failure, injected or not, goes through the new-handler as the standard
 // operator new does: one that returns has made room, and the allocation is
-// tried again.
+// tried again (counted again: memory that stays short fails it again).
 void* operator new(std::size_t n) {
-  bool fail = g_failIn.load(std::memory_order_relaxed) > 0 && g_failIn.fetch_sub(1) == 1;
-  if (fail && g_failStays.load(std::memory_order_relaxed)) g_failIn.store(1);
   for (;;) {
+#ifdef KD_FAILING_MALLOC
+    if (void* p = std::malloc(n ? n : 1)) return p;
+#else
+    bool fail = KdFailNow();
     if (fail && t_roomGiven >= n) {
       t_roomGiven -= n;
       fail = false;
     }
     if (!fail)
       if (void* p = std::malloc(n ? n : 1)) return p;
+#endif
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
-    // Memory that stays short stays short for the retry too.
-    fail = g_failStays.load(std::memory_order_relaxed) && g_failIn.load(std::memory_order_relaxed) > 0;
   }
 }
 void operator delete(void* p) noexcept { std::free(p); }
