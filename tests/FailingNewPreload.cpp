@@ -261,7 +261,7 @@ __attribute__((destructor)) void TellFailures() {
   put(" failed, ");
   put(Digits(g_refused.load(), digits + 23));
   put(" refused, ");
-  put(Digits(g_reservesInAll.load(), digits + 23));
+  put(Digits(g_reservesInAll.load() + g_reservesGiven.load(), digits + 23));
   put(" reserves taken\n");
   std::fflush(stderr);
   const ssize_t ignored = ::write(2, line, size_t(p - line));
