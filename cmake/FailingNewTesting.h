@@ -25,13 +25,11 @@ inline bool KdFailNow() {
   return true;
 }
 
-// What a library's reserve gave back to this thread (kdroom.h): served before
-// failing again, as the system serves memory given back (not by the
-// preloaded allocator, which serves nothing from it).
-thread_local std::size_t t_roomGiven = 0;
+// Told when a library's reserve (kdroom.h) was given up to a failed
+// allocation. Nothing is served from it: memory that stays short stays short
+// after a reserve is given back, as another thread may take what it freed.
 std::atomic<long> g_reservesGiven{0};  // how many were given
 extern "C" void KdRoomGiven(std::size_t bytes) {
-  t_roomGiven = bytes;
   if (bytes) g_reservesGiven.fetch_add(1);
 }
 
@@ -43,12 +41,7 @@ void* operator new(std::size_t n) {
 #ifdef KD_FAILING_MALLOC
     if (void* p = std::malloc(n ? n : 1)) return p;
 #else
-    bool fail = KdFailNow();
-    if (fail && t_roomGiven >= n) {
-      t_roomGiven -= n;
-      fail = false;
-    }
-    if (!fail)
+    if (!KdFailNow())
       if (void* p = std::malloc(n ? n : 1)) return p;
 #endif
     std::new_handler handler = std::get_new_handler();
