@@ -3,6 +3,10 @@
 // that one and every one after it, until g_failStays is cleared. Included by exactly
 // one source of a test program, as it replaces operator new there. The
 // sanitizers keep their own allocator, so their builds leave it out.
+//
+// With KD_FAILING_MALLOC defined (the preloaded allocator, which fails malloc,
+// calloc and realloc itself), operator new takes its memory from malloc and
+// leaves the counting to it.
 #pragma once
 
 #include <atomic>
@@ -13,33 +17,36 @@
 std::atomic<long> g_failIn{0};
 std::atomic<bool> g_failStays{false};
 
-// What a library's reserve gave back to this thread (kdroom.h): served before
-// failing again, as the system serves memory given back.
-thread_local std::size_t t_roomGiven = 0;
+// True when this allocation is to fail: the armed one, and with g_failStays
+// every one after it.
+inline bool KdFailNow() {
+  if (g_failIn.load(std::memory_order_relaxed) <= 0 || g_failIn.fetch_sub(1) != 1) return false;
+  if (g_failStays.load(std::memory_order_relaxed)) g_failIn.store(1);
+  return true;
+}
+
+// Told when a library's reserve (kdroom.h) was given up to a failed
+// allocation. Nothing is served from it: memory that stays short stays short
+// after a reserve is given back, as another thread may take what it freed.
 std::atomic<long> g_reservesGiven{0};  // how many were given
 extern "C" void KdRoomGiven(std::size_t bytes) {
-  t_roomGiven = bytes;
   if (bytes) g_reservesGiven.fetch_add(1);
 }
 
 // A failure, injected or not, goes through the new-handler as the standard
 // operator new does: one that returns has made room, and the allocation is
-// tried again.
+// tried again (counted again: memory that stays short fails it again).
 void* operator new(std::size_t n) {
-  bool fail = g_failIn.load(std::memory_order_relaxed) > 0 && g_failIn.fetch_sub(1) == 1;
-  if (fail && g_failStays.load(std::memory_order_relaxed)) g_failIn.store(1);
   for (;;) {
-    if (fail && t_roomGiven >= n) {
-      t_roomGiven -= n;
-      fail = false;
-    }
-    if (!fail)
+#ifdef KD_FAILING_MALLOC
+    if (void* p = std::malloc(n ? n : 1)) return p;
+#else
+    if (!KdFailNow())
       if (void* p = std::malloc(n ? n : 1)) return p;
+#endif
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
-    // Memory that stays short stays short for the retry too.
-    fail = g_failStays.load(std::memory_order_relaxed) && g_failIn.load(std::memory_order_relaxed) > 0;
   }
 }
 void operator delete(void* p) noexcept { std::free(p); }

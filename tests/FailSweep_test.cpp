@@ -1,27 +1,41 @@
 // The failure sweep's CI slice (scripts/failsweep --slice): a few commands of
 // the samples, one allocation failing at points of the command and near its
-// end (inside the polygon library and the renderer among them) and an
-// address-space limit. The whole sweep is the script's.
+// end (inside the polygon library and the renderer among them), an
+// address-space limit, and memory short to the end. The whole sweep is the
+// script's.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "KdDirs.h"
 #include "OutsideProgram.h"
 
 namespace {
 
+// The slice's entries that wait for mends (the script's SLICE_AFTER, by name),
+// taken once those are in.
+const std::vector<std::string> kSliceAfterMends = {};
+
 TEST(FailSweep, TheSliceHolds) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the failing allocator is left out of the sanitizer builds";
 #else
+  std::string also;
+  for (const std::string& name : kSliceAfterMends) also += " --also " + name;
   const KdOutsideRun run = KdRunOutside("BUILD_DIR=" + KdShellQuoted(KdBuildDir()) + " " + KdPython() + " " +
-                                        KdShellQuoted(KdSourceDir() + "/scripts/failsweep") + " --slice --jobs 2");
+                                        KdShellQuoted(KdSourceDir() + "/scripts/failsweep") + " --slice --jobs 2" +
+                                        also);
   EXPECT_EQ(0, run.status) << run.out << run.err;
 #endif
 }
 
 // The verdict itself: a settings file as the run stopped after one of the
-// command's entries holds, a half-written one does not.
-TEST(FailSweep, TheVerdictTellsHalfWrittenFiles) {
+// command's entries holds, a half-written one does not; each damaged run
+// folder (a silent no-op after a failure, a mixed pair of settings files, a
+// drawing left unsaved, a wrong box, a current layer the drawing lacks, a
+// pointer to another object) does not, the same folder undamaged does.
+TEST(FailSweep, TheVerdictTellsDamagedRuns) {
   const KdOutsideRun run = KdRunOutside(KdPython() + " " + KdShellQuoted(KdSourceDir() + "/scripts/failsweep") +
                                         " --self-check");
   EXPECT_EQ(0, run.status) << run.out << run.err;

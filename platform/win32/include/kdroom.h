@@ -65,7 +65,7 @@ void CheckRoom(std::size_t bytes);
 }  // namespace kdroom
 
 // Told, on the thread concerned, the bytes a reserve gave back, and 0 when the
-// call that held it ends. Defined by the tests' failing allocator, which serves
-// that much to the thread before failing again, as the system does with memory
-// given back; absent elsewhere.
+// call that held it ends. Defined by the tests' failing allocator, which counts
+// the reserves given and serves nothing from them (memory that stays short
+// stays short); absent elsewhere.
 extern "C" void KdRoomGiven(std::size_t bytes) __attribute__((weak));
