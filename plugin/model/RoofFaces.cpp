@@ -1,5 +1,7 @@
 #include "RoofFaces.h"
 
+#include "Refusal.h"
+
 #include <afxwin.h>
 
 #include <cmath>
@@ -125,7 +127,7 @@ bool PlaneHeightAt(AcGePoint3d p1, AcGePoint3d p2, AcGePoint3d p3, AcGePoint3d& 
   const double off = len > 0 ? n.length() / len : v.length();
   if (off < 1e-6) return false;
   if (std::fabs(n.z) < 1e-7) {
-    AfxMessageBox("所画的面为立壁，请选择“画立壁”命令！");
+    TellRefusal("所画的面为立壁，请选择“画立壁”命令！", {});
     return false;
   }
   q.z = p1.z - ((q.x - p1.x) * n.x + (q.y - p1.y) * n.y) / n.z;
