@@ -95,7 +95,7 @@ bool MakeRoofFace(AcGePoint3dArray vertices) {
   } else if (!MakeRegionAndMove(polyline, region)) {
     ads_name pn;
     if (acdbGetAdsName(pn, polyline) == Acad::eOk) acdbEntDel(pn);
-    acutPrintf("\n顶点高不符合共面要求,不能生成面，请重新画!");
+    TellRefusal("顶点高不符合共面要求,不能生成面，请重新画!");
   } else {
     WriteUnitMarker(region, "屋顶");
     ads_name rn;
