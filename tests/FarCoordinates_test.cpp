@@ -231,7 +231,7 @@ TEST(FarCoordinates, PastTheLimitPointsAreNamedAndSkipped) {
   // The position inference: the sample-line points named and left out, so
   // there is nothing to keep lit and no shift is drawn.
   const Results position = RunMoved(kGroups[10], past, past, "past");
-  EXPECT_EQ(0, position.exitCode) << position.output;
+  EXPECT_EQ(6, position.exitCode) << position.output;
   // The existing and the proposed points, in one line.
   EXPECT_EQ(1u, Count(position.output, u8"超出可计算的范围，已跳过！")) << position.output;
   EXPECT_NE(std::string::npos, position.output.find(u8"计算点<1>、<2>、<3>、<4>、<5>等共125个")) << position.output;

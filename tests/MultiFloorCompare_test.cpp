@@ -115,8 +115,9 @@ std::string MultiFloorCompare::result_;
 CadhostRun MultiFloorCompare::run_;
 
 TEST_F(MultiFloorCompare, RunsCleanlyThroughBothWindows) {
-  // 7: the failure box of the deliberately wrong call (SETMLAYPARASEL 9), named last.
-  ASSERT_EQ(7, run_.exitCode) << run_.output;
+  // 6: the analysis clicked before anything was selected is refused; the
+  // failure box of the deliberately wrong call (SETMLAYPARASEL 9) is named last.
+  ASSERT_EQ(6, run_.exitCode) << run_.output;
   EXPECT_TRUE(Has(run_.output, u8"cadhost: 1 failure box was shown:\ncadhost:   [AutoCAD]  内部调用错误!\n"))
       << run_.output;
   const std::string& out = run_.output;
@@ -133,7 +134,7 @@ TEST_F(MultiFloorCompare, RunsCleanlyThroughBothWindows) {
 }
 
 TEST_F(MultiFloorCompare, GridsFollowTheStoreyFieldsAndTheFilter) {
-  ASSERT_EQ(7, run_.exitCode) << run_.output;
+  ASSERT_EQ(6, run_.exitCode) << run_.output;
   // Storey height 3.3 left by moving to the next field: the table follows.
   std::vector<std::string> line = Dump(run_.output, "CSetMLayParaDlg", 0);
   EXPECT_TRUE(DumpHas(line, u8"    层(绝对高) ● 编号 | 建设前(小时) | 建设后(小时) | 差值(小时)")) << run_.output;
@@ -175,7 +176,7 @@ TEST_F(MultiFloorCompare, GridsFollowTheStoreyFieldsAndTheFilter) {
 }
 
 TEST_F(MultiFloorCompare, ExportsAndTheSavedDrawing) {
-  ASSERT_EQ(7, run_.exitCode) << run_.output;
+  ASSERT_EQ(6, run_.exitCode) << run_.output;
   EXPECT_TRUE(Has(ReadFile(dir_ + "line.txt"), "多层沿线比较分析"));
   EXPECT_TRUE(Has(ReadFile(dir_ + "point.txt"), "多层单点比较分析"));
   EXPECT_GT(fs::file_size(dir_ + "line.xls"), 0u);
@@ -253,7 +254,7 @@ TEST(MultiFloorCompareWork, PointStoreysBeyondTheCapAreRefusedBeforeTheRun) {
                     {"@dlg CSetMLayParaDlg set 520 4", "@dlg CSetMLayParaDlg set 520 0.1"}},
                    {"@dlg CSetMLayParaDlg dump", "@dlg CSetMLayParaDlg close"});
   const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1ull << 30);
-  EXPECT_EQ(0, run.exitCode) << Tail(run.output);
+  EXPECT_EQ(6, run.exitCode) << Tail(run.output);
   EXPECT_TRUE(Has(run.output, u8"计算点过多：点数×楼层数×方案数多于100万个，请减少点数或楼层数!")) << Tail(run.output);
   // Nothing laid, numbered or logged.
   EXPECT_FALSE(Has(run.output, u8"正在分析，请等候")) << Tail(run.output);

@@ -129,7 +129,7 @@ TEST(PanelLoopInCadhost, AnEmptiedFieldIsNamedAndTheAnalysisDoesNotRun) {
   CadhostRun run = RunCadhost({"@dlg Ctamberdlg check 439 1", "@dlg Ctamberdlg set 268 \"\"", "spfx",
                                "@dlg Ctamberdlg dump"},
                               {SourceFile("samples/site.dxf")}, "", true);
-  ASSERT_EQ(0, run.exitCode) << run.output;
+  ASSERT_EQ(6, run.exitCode) << run.output;
   const std::string told = u8"[AutoCAD] 有效太阳高度角（度）: 请输入一个在 0 和 90 之间的数字。";
   const size_t at = run.output.find(told);
   ASSERT_NE(std::string::npos, at) << run.output;

@@ -146,7 +146,7 @@ TEST(SettingsWindowsInCadhost, ReportAndCityRefuseWhatTheirFilesCannotKeep) {
                                   std::string(u8"@dlg \"主要城市 [纬度] [经度]\" click IDCANCEL")})
     script.push_back(line);
   CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
-  ASSERT_EQ(0, run.exitCode) << run.output;
+  ASSERT_EQ(6, run.exitCode) << run.output;
   EXPECT_EQ(1u, Count(run.output, u8"委托方单位含有不能保存的字符!")) << run.output;
   EXPECT_EQ(1u, Count(run.output, u8"数据成功保存!")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find(u8"数据保存失败!")) << run.output;

@@ -60,7 +60,7 @@ TEST(TypedWork, WindowRowsAndTableBeyondTheirMemoryAreRefused) {
                 {"@dlg CWindowAnalysisDlg click 4", "@dlg CWindowAnalysisDlg click 301", "100,60",
                  "@dlg CWindowAnalysisDlg close"});
   const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1ull << 30);
-  EXPECT_EQ(0, run.exitCode) << Tail(run.output);
+  EXPECT_EQ(6, run.exitCode) << Tail(run.output);
   EXPECT_TRUE(Has(run.output, u8"窗户楼层过多：窗户数×楼层数多于65536个，请减少窗户数!")) << Tail(run.output);
   EXPECT_TRUE(Has(run.output, u8"表格过大：66000行共")) << Tail(run.output);
   EXPECT_TRUE(Has(run.output, u8"请选择窗户(S)减少要绘制的窗户!")) << Tail(run.output);
@@ -90,7 +90,7 @@ TEST(TypedWork, EnvelopeGridCountedAndABudgetStopAsksBeforeDropping) {
   setenv("KD_ENVELOPE_BUDGET", "200000", 1);
   const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1536ull << 20);
   unsetenv("KD_ENVELOPE_BUDGET");
-  EXPECT_EQ(0, run.exitCode) << Tail(run.output);
+  EXPECT_EQ(6, run.exitCode) << Tail(run.output);
   EXPECT_EQ(std::string::npos, run.output.find("@dlg")) << Tail(run.output);
   EXPECT_EQ(std::string::npos, run.output.find("@pump")) << Tail(run.output);
   EXPECT_TRUE(Has(run.output, u8"网格采样间距过小：包络体基底将分成337662个网格，多于781个，请将网格采样间距设为"))

@@ -1,5 +1,7 @@
 #include "DynamicSinglePoint.h"
 
+#include "Refusal.h"
+
 #include <afxcmn.h>
 #include <afxwin.h>
 
@@ -406,7 +408,7 @@ CString SinglePointHeightText() {
 bool ReadTestHeight(const CString& text, double& metres) { return KdReadTypedDouble(text, 0, 8848, metres); }
 
 void RefuseTestHeight() {
-  AfxMessageBox(kTestHeightRefused);
+  TellRefusal(kTestHeightRefused, {});
   CSinglePointDlg* dlg = g_pSinglePointDlg;
   if (dlg == nullptr || !::IsWindow(dlg->GetSafeHwnd())) return;
   if (CWnd* edit = dlg->GetDlgItem(kTestHeightEdit)) {

@@ -1,5 +1,7 @@
 #include "MovedBuildings.h"
 
+#include "Refusal.h"
+
 #include "ShowAtEnd.h"
 #include "AnalysisParams.h"
 #include "AskAgain.h"
@@ -120,11 +122,11 @@ void RunMovedBuildingsAnalysis() {
   moved.userSelect("\n回车退出 / 请选择要移动的被遮挡建筑物及屋顶:\n", nullptr, filter);
   acutRelRb(filter);
   if (obstructions.lastStatus() != ArxDbgSelSet::kSelected || obstructions.isEmpty()) {
-    AfxMessageBox("请选择有效的建筑物", MB_OK);
+    TellRefusal("请选择有效的建筑物", {MB_OK});
     return;
   }
   if (moved.lastStatus() != ArxDbgSelSet::kSelected || moved.isEmpty()) {
-    AfxMessageBox("请选择有效的移动建筑物", MB_OK);
+    TellRefusal("请选择有效的移动建筑物", {MB_OK});
     return;
   }
   AcDbObjectIdArray movedIds, obstructionIds;

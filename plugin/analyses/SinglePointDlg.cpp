@@ -1,5 +1,7 @@
 #include "SinglePointDlg.h"
 
+#include "Refusal.h"
+
 #include <climits>
 #include <new>
 
@@ -228,7 +230,7 @@ void CSinglePointDlg::OnOK() {
   GetDlgItemText(IDC_HEIGHT, height);
   double h = 0;
   if (!ParseRealText(height, h) || h < 0 || h > 8848) {
-    AfxMessageBox("测试点高应在0到8848米之间,请重新输入!");
+    TellRefusal("测试点高应在0到8848米之间,请重新输入!", {});
     GotoDlgCtrl(GetDlgItem(IDC_HEIGHT));
     return;
   }

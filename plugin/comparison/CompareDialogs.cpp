@@ -1,5 +1,7 @@
 #include "CompareDialogs.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 
 #include "AssayLogRecords.h"
@@ -389,7 +391,7 @@ void CCompareDlgBase::ShowTyped() {
 }
 
 bool CCompareDlgBase::RefuseField(int id, const char* box) {
-  AfxMessageBox(box);
+  TellRefusal(box, {});
   if (CWnd* edit = GetDlgItem(id)) {
     if (!edit->IsWindowEnabled()) edit->EnableWindow(TRUE);  // so that it can be corrected
     GotoDlgCtrl(edit);
@@ -560,7 +562,7 @@ void CCompareDlgBase::OnModifyStoreys() {
 
 void CCompareDlgBase::OnExport() {
   if (m_grid.GetRootCount() == 0) {
-    AfxMessageBox("没有可导出的数据!", MB_ICONINFORMATION);
+    TellRefusal("没有可导出的数据!", {MB_ICONINFORMATION});
     return;
   }
   CCompareExportPoints points;
@@ -578,7 +580,7 @@ void CCompareDlgBase::OnDrawTable() {
   if (m_grid.GetRootCount() > 0)
     SendMsgToAutoCAD(m_ids.tableCommand);
   else
-    AfxMessageBox("没有可绘制的数据!", MB_ICONINFORMATION);
+    TellRefusal("没有可绘制的数据!", {MB_ICONINFORMATION});
 }
 
 void CCompareDlgBase::OnAnalyse() {

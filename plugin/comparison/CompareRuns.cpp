@@ -1,5 +1,7 @@
 #include "CompareRuns.h"
 
+#include "Refusal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -59,7 +61,7 @@ class RunScope {
 // A refusal of the run: on the command line, in a box, the window shown.
 void Refuse(CWnd* dlg, const char* text) {
   acutPrintf("\n%s\n", text);
-  AfxMessageBox(text);
+  TellRefusal(text, {});
   if (dlg != nullptr) dlg->ShowWindow(SW_SHOW);
 }
 
@@ -243,7 +245,7 @@ void RunLineComparison() {
   CStoreyParaArray tables;
   tables.Copy(dlg->m_lineStoreyParas);
   if (dlg->m_nExistingCount == 0 && dlg->m_nProposedCount == 0) {
-    AfxMessageBox("请选择现状建筑物或拟建建筑物中的一种！");
+    TellRefusal("请选择现状建筑物或拟建建筑物中的一种！", {});
     return;
   }
   if (!IsSpacingValue(dlg->m_dSpacing)) return Refuse(dlg, "采样间距应在0.1到10000之间,请重新输入!");

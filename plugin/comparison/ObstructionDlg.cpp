@@ -1,5 +1,7 @@
 #include "ObstructionDlg.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -308,7 +310,7 @@ void CZdfxDlg::OnHeightEdited(int row, const CString& text) {
   double height = 0;
   if (!ParseRealText(text, height) || !IsPlaneHeightValue(height)) {
     m_list.SetItemText(row, 1, FormatRowHeight(record.m_dHeight));
-    AfxMessageBox(kPlaneHeightText);
+    TellRefusal(kPlaneHeightText, {});
     return;
   }
   // The list shows millimetres: the height kept is the one the cell shows.
@@ -602,7 +604,7 @@ CObstructionTable CZdfxDlg::ListTable() {
 
 int CZdfxDlg::DrawTable() {
   if (m_list.GetItemCount() == 0) {
-    AfxMessageBox("没有可绘制的分析结果！", MB_ICONINFORMATION);
+    TellRefusal("没有可绘制的分析结果！", {MB_ICONINFORMATION});
     return RTNORM;
   }
   ShowWindow(SW_HIDE);
@@ -624,7 +626,7 @@ int CZdfxDlg::DrawTable() {
 void CZdfxDlg::ExportText() {
   if (m_hWnd == NULL) return;
   if (m_list.GetItemCount() == 0) {
-    AfxMessageBox("没有可导出的分析结果！", MB_ICONINFORMATION);
+    TellRefusal("没有可导出的分析结果！", {MB_ICONINFORMATION});
     return;
   }
   CFileDialog dialog(FALSE, "txt", "zdfx", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "TXT (*.txt)|*.txt||", this);

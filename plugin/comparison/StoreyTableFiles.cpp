@@ -1,5 +1,7 @@
 #include "StoreyTableFiles.h"
 
+#include "Refusal.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -122,7 +124,7 @@ int CheckStoreyEdits(CStoreyTableState& st) {
     const char* box = !NumberText(e, text) ? "参数无效,请重新输入" : !e.good(Value(text)) ? e.outside : nullptr;
     if (box == nullptr) continue;
     text = CommittedText(st, e.id);
-    AfxMessageBox(box);
+    TellRefusal(box, {});
     return e.id;
   }
   return 0;

@@ -1,9 +1,5 @@
 #include "AskAgain.h"
 
-#include "acedads.h"
-#include "kdhostext.h"
+#include "Refusal.h"
 
-void AskAgain(const char* line) {
-  if (line != nullptr) acutPrintf("\n%s", line);
-  kdhostAnswerRefused();
-}
+void AskAgain(const char* line) { TellRefusal(line); }

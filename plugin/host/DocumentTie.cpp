@@ -1,5 +1,7 @@
 #include "DocumentTie.h"
 
+#include "Refusal.h"
+
 #include <cstring>
 
 #include "DocEvents.h"
@@ -169,7 +171,7 @@ bool CDocumentTie::ConfirmCurrent(CWnd& window) const {
     text.Format("窗口“%s”属于图形%s,请切换到该图形后再操作!", (LPCSTR)caption, m_pDoc->docTitle());
   else
     text.Format("窗口“%s”不属于当前图形,请关闭后重新打开!", (LPCSTR)caption);
-  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  TellRefusal(text, {MB_OK | MB_ICONEXCLAMATION});
   if (window.m_hWnd != NULL && !window.IsWindowVisible()) window.ShowWindow(SW_SHOW);
   return false;
 }

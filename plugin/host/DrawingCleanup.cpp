@@ -1,5 +1,7 @@
 #include "DrawingCleanup.h"
 
+#include "Refusal.h"
+
 #include "DrawingToolHooks.h"
 #include "HostCommandLine.h"
 #include "ModelessCreate.h"
@@ -242,7 +244,7 @@ void CClearScr::OnErase() {
   }
   if (m_filters.GetSize() == 1) {
     ReleaseFilters();
-    AfxMessageBox("没有选择要清除的类别!");
+    TellRefusal("没有选择要清除的类别!", {});
     return;
   }
   m_filters.Add(OperatorChain("OR>"));

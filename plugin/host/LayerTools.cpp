@@ -1,5 +1,7 @@
 #include "LayerTools.h"
 
+#include "Refusal.h"
+
 #include "ShowAtEnd.h"
 #include "ModelessCreate.h"
 #include "ModelessRegistry.h"
@@ -130,7 +132,9 @@ bool IsLayerLocked(const char* layer) {
 bool RefusedOnLockedLayer(std::initializer_list<const char*> layers) {
   for (const char* layer : layers)
     if (IsLayerLocked(layer)) {
-      acutPrintf("\n图层%s已锁定，命令未执行！", layer);
+      CString text;
+      text.Format("图层%s已锁定，命令未执行！", layer);
+      TellRefusal(text);
       return true;
     }
   return false;

@@ -1,5 +1,7 @@
 #include "EnvelopeDlg.h"
 
+#include "Refusal.h"
+
 #include <afxdlgs.h>
 
 #include <chrono>
@@ -379,27 +381,27 @@ bool CEnvelopeDlg::Prepare() {
   if (m_bPrepared) return true;
   // Finer than the project file holds is no grid.
   if (m_dSpacing < kEnvelopeMinSpacingMetres) {
-    AfxMessageBox("网格间距必须大于0!");
+    TellRefusal("网格间距必须大于0!", {});
     SelectControl(*this, IDC_SPACING);
     return false;
   }
   // The project file keeps six decimals.
   const CString digits = CheckSixDecimals(m_dSpacing, "网格间距");
   if (!digits.IsEmpty()) {
-    AfxMessageBox(digits);
+    TellRefusal(digits, {});
     SelectControl(*this, IDC_SPACING);
     return false;
   }
   if (m_buildingIds.isEmpty()) {
-    AfxMessageBox("请选择现状建筑物!");
+    TellRefusal("请选择现状建筑物!", {});
     return false;
   }
   if (m_plotIds.isEmpty()) {
-    AfxMessageBox("请选择包络体基底!");
+    TellRefusal("请选择包络体基底!", {});
     return false;
   }
   if (m_windowIds.isEmpty()) {
-    AfxMessageBox("请选择窗户!");
+    TellRefusal("请选择窗户!", {});
     return false;
   }
   // The grid counted before anything of it is built.
@@ -407,7 +409,7 @@ bool CEnvelopeDlg::Prepare() {
   if (!EnvelopeGridFits(cells)) {
     const CString text = EnvelopeGridRefusal(cells, FinestFittingSpacing(m_plotSet.m_outlines, GetUnitScale()));
     acutPrintf("\n%s\n", (const char*)text);
-    AfxMessageBox(text);
+    TellRefusal(text, {});
     SelectControl(*this, IDC_SPACING);
     return false;
   }
@@ -421,11 +423,11 @@ bool CEnvelopeDlg::Prepare() {
     return false;
   }
   if (m_nRequired < m_params.m_nStep) {
-    AfxMessageBox("最小日照时间必须大于等于分析采样间隔!");
+    TellRefusal("最小日照时间必须大于等于分析采样间隔!", {});
     return false;
   }
   if (!m_plotSet.BuildCells(m_steps, m_dSpacing)) {
-    AfxMessageBox("无法设置地块，请检查图形单位和网格间距是否正确!");
+    TellRefusal("无法设置地块，请检查图形单位和网格间距是否正确!", {});
     return false;
   }
   m_dGridSpacing = m_dSpacing;
@@ -536,7 +538,7 @@ void CEnvelopeDlg::OnAnalyse() {
   }
   const int span = params.m_nEndMinBj - params.m_nStartMinBj;
   if (params.m_nStep <= 0 || span % params.m_nStep != 0) {
-    AfxMessageBox("分析采样间隔不能被全天日照时间数整除\n\n不能进行推算,请修改采样时间间隔!");
+    TellRefusal("分析采样间隔不能被全天日照时间数整除\n\n不能进行推算,请修改采样时间间隔!", {});
     return;
   }
   if (m_search.m_bPause.load() && m_search.m_bRun.load() && m_search.HasWorker()) {
@@ -633,7 +635,7 @@ void CEnvelopeDlg::OnSpacingChange() {
 
 void CEnvelopeDlg::OnPick(int mode) {
   if (m_bImported) {
-    AfxMessageBox("当前为导入工程，不能选择实体");
+    TellRefusal("当前为导入工程，不能选择实体", {});
     return;
   }
   // No pick while a typed value is refused (the exchange told it).
@@ -668,7 +670,7 @@ void CEnvelopeDlg::OnDrawTable() { SendMsgToAutoCAD("DrawGeneTable\n"); }
 void CEnvelopeDlg::OnPlotRatio() {
   const int line = m_list.GetCurSel();
   if (line < 0 || line >= m_list.GetCount()) {
-    AfxMessageBox("请在列表中选取需计算容积率的一代！");
+    TellRefusal("请在列表中选取需计算容积率的一代！", {});
     return;
   }
   if (EnvelopePreview().openPlotRatio) EnvelopePreview().openPlotRatio(WorkingFilePath(), line + 1);

@@ -1,5 +1,7 @@
 #include "HeightInferenceDlg.h"
 
+#include "Refusal.h"
+
 #include <kdfirstfailure.h>
 
 #include "PickKeyword.h"
@@ -680,7 +682,7 @@ void CGdtsDlg::OnAnalyse() {
       // Without steps every building would pass at the maximum height.
       AfxMessageBox("提取基础参数错误!", MB_OK | MB_ICONSTOP);
     } else if (!refusal.IsEmpty()) {
-      AfxMessageBox(refusal);
+      TellRefusal(refusal, {});
       SelectControl(*this, control);
     } else {
       DropErasedSelections();
@@ -759,7 +761,7 @@ bool CGdtsDlg::PrepareAnalysis() {
     allRoofs.Append(p.m_proposedRoofs[i]);
   }
   if (allBuildings.GetSize() == 0 && allRoofs.GetSize() == 0) {
-    AfxMessageBox("请选择建筑物！");
+    TellRefusal("请选择建筑物！", {});
     return false;
   }
   switch (CheckDrawingUnits(allBuildings, allRoofs, p.m_params.m_dUnitScale, kUnitSpan)) {
@@ -782,7 +784,7 @@ bool CGdtsDlg::PrepareAnalysis() {
   if (m_bWindowMode) {
     p.m_bCentreRule = p.m_params.m_nWindowRule != 0;
     if (m_windowIds.length() == 0) {
-      AfxMessageBox("请选择窗户！");
+      TellRefusal("请选择窗户！", {});
       return false;
     }
     // A window beyond the plan limit (by its insertion point) is named by its
@@ -798,7 +800,7 @@ bool CGdtsDlg::PrepareAnalysis() {
     if (p.m_windowPoints.GetSize() == 0) return false;
   } else {
     if (m_existingLineIds.length() == 0) {
-      AfxMessageBox("请选择现状沿线！");
+      TellRefusal("请选择现状沿线！", {});
       return false;
     }
     int number = 0;
@@ -825,7 +827,7 @@ bool CGdtsDlg::PrepareAnalysis() {
       return false;
   }
   if (m_proposedBldgIds.length() == 0) {
-    AfxMessageBox("拟建建筑物不存在，请选择拟建建筑物！");
+    TellRefusal("拟建建筑物不存在，请选择拟建建筑物！", {});
     return false;
   }
   // Proposed lines whose entity is not a proposed building take no part.

@@ -1,5 +1,7 @@
 #include "PlotRatioDlg.h"
 
+#include "Refusal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -125,19 +127,19 @@ void CPlotRatioDlg::StoreyEdited(int row, const CString& text) {
   double v = 0;
   const bool number = ParseRealText(text, v);
   if (!number || std::fabs(v) < 1e-5 || v < 0) {
-    AfxMessageBox(kZeroStorey);
+    TellRefusal(kZeroStorey, {});
     RebuildTable();
     return;
   }
   if (!IsStoreyHeight(v)) {
-    AfxMessageBox(kStoreyRange);
+    TellRefusal(kStoreyRange, {});
     RebuildTable();
     return;
   }
   double below = 0;
   for (int k = 0; k < row && k < m_storeyHeights.GetSize(); ++k) below += m_storeyHeights[k];
   if (v > m_dMaxHeight || v + below > m_dMaxHeight) {
-    AfxMessageBox(kStoreyAboveTop);
+    TellRefusal(kStoreyAboveTop, {});
     RebuildTable();
     return;
   }

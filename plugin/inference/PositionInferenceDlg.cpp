@@ -1,5 +1,7 @@
 #include "PositionInferenceDlg.h"
 
+#include "Refusal.h"
+
 #include <kdfirstfailure.h>
 
 #include <algorithm>
@@ -808,7 +810,7 @@ void CWztsDlg::Analyse() {
   DropErasedSelections();
   const CString refusal = CheckValues();
   if (!refusal.IsEmpty()) {
-    AfxMessageBox(refusal);
+    TellRefusal(refusal, {});
     return;
   }
 
@@ -818,7 +820,7 @@ void CWztsDlg::Analyse() {
     return;
   }
   if (m_nStandard > PeriodMinutes(in.params)) {
-    AfxMessageBox(CheckStandardMinutes(m_nStandard, in.params, "日照标准"));
+    TellRefusal(CheckStandardMinutes(m_nStandard, in.params, "日照标准"), {});
     return;
   }
   if (!BuildSolarStepTable(in.params, in.steps)) {
@@ -898,7 +900,7 @@ void CWztsDlg::Analyse() {
   tester.BeforeValues();
   m_progress.SetPos((int)in.steps.GetSize());
   if (in.existingPoints.GetSize() == 0 && in.proposedPoints.GetSize() == 0) {
-    AfxMessageBox("现状采样线和拟建采样线上建前没有日照!");
+    TellRefusal("现状采样线和拟建采样线上建前没有日照!", {});
     m_progress.SetPos(0);
     EndBusy();
     return;
@@ -908,7 +910,7 @@ void CWztsDlg::Analyse() {
   m_progress.SetRange32(0, n);
   m_progress.SetStep(1);
   if (OutlinesIntersect(in.existing, in.proposed, angle, 0)) {
-    AfxMessageBox("拟建建筑物与现状建筑物相交!");
+    TellRefusal("拟建建筑物与现状建筑物相交!", {});
     TIME_1(true);
     EndBusy();
     return;

@@ -1,5 +1,7 @@
 #include "SamplePointIsochrones.h"
 
+#include "Refusal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -812,7 +814,7 @@ bool AdjustSamplePointPeriod(CAnalysisParams& params, int levelStep, int& span) 
   else
     while (L % params.m_nStep != 0) ++params.m_nStep;
   if (params.m_nEndMinBj - params.m_nStartMinBj < L) {
-    AfxMessageBox("\n有效日照时段太小，无法绘制日照等时线!");
+    TellRefusal("\n有效日照时段太小，无法绘制日照等时线!", {});
     return false;
   }
   while ((params.m_nEndMinBj - params.m_nStartMinBj) % L != 0) --params.m_nEndMinBj;
@@ -866,7 +868,7 @@ void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
     if (status == ArxDbgSelSet::kSelected) set.asArray(selected);
   }
   if (selected.isEmpty()) {
-    AfxMessageBox("\n没有选择遮挡建筑物!");
+    TellRefusal("\n没有选择遮挡建筑物!", {});
     return ShowMainPanelWindow();
   }
 

@@ -1,5 +1,7 @@
 #include "ShadowIsochrones.h"
 
+#include "Refusal.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +29,7 @@ int ClampLevelStep(int minutes) { return std::min(60, std::max(10, minutes)); }
 bool AdjustIsochronePeriod(CAnalysisParams& params, int levelStep, int& span) {
   const int L = levelStep;
   if (params.m_nStep > 30) {
-    ::MessageBox(NULL, "请输入 < 30 分钟的时间间隔!", "注意", MB_OK);
+    TellRefusal("请输入 < 30 分钟的时间间隔!", {MB_OK, "注意"});
     return false;
   }
   if (params.m_nStep < 5) {
@@ -40,7 +42,7 @@ bool AdjustIsochronePeriod(CAnalysisParams& params, int levelStep, int& span) {
   else
     while (L % params.m_nStep != 0) ++params.m_nStep;
   if (params.m_nEndMinBj - params.m_nStartMinBj < L) {
-    AfxMessageBox("\n有效日照时段太小，无法绘制日照等时线!");
+    TellRefusal("\n有效日照时段太小，无法绘制日照等时线!", {});
     return false;
   }
   if (params.m_bBeijingTime) {

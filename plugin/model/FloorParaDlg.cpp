@@ -1,5 +1,7 @@
 #include "FloorParaDlg.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -157,7 +159,7 @@ void CFloorParaDlg::EnableEdits() {
 void CFloorParaDlg::OnTick() { EnableEdits(); }
 
 bool CFloorParaDlg::Refuse(int editId, const char* message) {
-  AfxMessageBox(message);
+  TellRefusal(message, {});
   if (CEdit* edit = (CEdit*)GetDlgItem(editId)) {
     edit->SetFocus();
     edit->SetSel(0, -1);
@@ -255,11 +257,11 @@ void CWinGroupDiffDlg::OnOK() {
   for (INT_PTR i = 1; i < values.GetSize(); ++i) {
     double value = 0;
     if (!ParseRealText(values[i], value) || value < 0) {
-      AfxMessageBox("室内外高差必须为大于等于零的实数");
+      TellRefusal("室内外高差必须为大于等于零的实数", {});
       return;
     }
     if (!IsWindowLengthValue(value)) {
-      AfxMessageBox("室内外高差不能大于10000");
+      TellRefusal("室内外高差不能大于10000", {});
       return;
     }
   }
@@ -350,7 +352,7 @@ void CMlayPara::OnCellEdited(int row, int column, const CString& text) {
   if (!ParseRealText(text, value)) value = NAN;  // refused as the value of that cell
   (column == 1 ? edited.m_dFloorHeight : edited.m_dSillHeight) = value;
   if (const char* fault = StoreyRowFault(edited.m_dFloorHeight, edited.m_dSillHeight)) {
-    AfxMessageBox(fault);
+    TellRefusal(fault, {});
   } else if (column == 1) {
     const double delta = value - m_rows[row].m_dFloorHeight;
     m_rows[row].m_dFloorHeight = value;
@@ -432,17 +434,17 @@ void CSameFloorModifyDlg::OnTick() { EnableEdits(); }
 void CSameFloorModifyDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   if (m_dStartHeight > m_dFloorHeight) {
-    AfxMessageBox("窗台高必须小于等于层高!");
+    TellRefusal("窗台高必须小于等于层高!", {});
     return;
   }
   if (m_nFloor <= 0 || m_nFloor > m_nMaxFloor) {
     CString message;
     message.Format("层号必须大于0小于等于%d!", m_nMaxFloor);
-    AfxMessageBox(message);
+    TellRefusal(message, {});
     return;
   }
   if (!m_bStartHeight && !m_bHeightDiff && !m_bFloorHeight) {
-    AfxMessageBox("至少需要选择一个复选框!");
+    TellRefusal("至少需要选择一个复选框!", {});
     return;
   }
   EndDialog(IDOK);

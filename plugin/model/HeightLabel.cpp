@@ -1,4 +1,5 @@
 #include "HeightLabel.h"
+#include "AskAgain.h"
 
 #include <cctype>
 #include <cmath>
@@ -340,7 +341,7 @@ void LabelBuildingHeights() {
                            "line,arc,circle,*polyline", "*", "", "U");
     if (rc == 0) break;
     if (rc == -1) {
-      acutPrintf("\n未选中指定实体，请重选!");
+      AskAgain("未选中指定实体，请重选!");
     } else if (rc == 2) {
       if (pick.m_strKword.CompareNoCase("U") == 0) KdUndoStep();
     } else if (rc == 1) {

@@ -1,5 +1,7 @@
 #include "LayWindowDlg.h"
 
+#include "Refusal.h"
+
 #include "ModelessFocus.h"
 
 #include <new>
@@ -393,7 +395,7 @@ int CloseLayWindowDlg() {
     if (!dlg->Commit()) return 0;
     CString why;
     if (!KdTakesBack(kWindowParaCodec, dlg->GetSettings(), &why)) {
-      AfxMessageBox(why, MB_ICONEXCLAMATION);
+      TellRefusal(why, {MB_ICONEXCLAMATION});
       if (const int edit = dlg->GetSettings().params.FirstOutOfRange()) dlg->GotoDlgCtrl(dlg->GetDlgItem(edit));
       return 0;
     }

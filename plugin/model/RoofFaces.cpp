@@ -1,5 +1,7 @@
 #include "RoofFaces.h"
 
+#include "Refusal.h"
+
 #include <afxwin.h>
 
 #include <cmath>
@@ -93,7 +95,7 @@ bool MakeRoofFace(AcGePoint3dArray vertices) {
   } else if (!MakeRegionAndMove(polyline, region)) {
     ads_name pn;
     if (acdbGetAdsName(pn, polyline) == Acad::eOk) acdbEntDel(pn);
-    acutPrintf("\n顶点高不符合共面要求,不能生成面，请重新画!");
+    TellRefusal("顶点高不符合共面要求,不能生成面，请重新画!");
   } else {
     WriteUnitMarker(region, "屋顶");
     ads_name rn;
@@ -125,7 +127,7 @@ bool PlaneHeightAt(AcGePoint3d p1, AcGePoint3d p2, AcGePoint3d p3, AcGePoint3d& 
   const double off = len > 0 ? n.length() / len : v.length();
   if (off < 1e-6) return false;
   if (std::fabs(n.z) < 1e-7) {
-    AfxMessageBox("所画的面为立壁，请选择“画立壁”命令！");
+    TellRefusal("所画的面为立壁，请选择“画立壁”命令！", {});
     return false;
   }
   q.z = p1.z - ((q.x - p1.x) * n.x + (q.y - p1.y) * n.y) / n.z;

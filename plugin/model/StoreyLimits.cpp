@@ -1,5 +1,7 @@
 #include "StoreyLimits.h"
 
+#include "Refusal.h"
+
 #include <afxwin.h>
 
 #include <climits>
@@ -58,7 +60,7 @@ bool CheckFloorEdits(CWnd& window, double floorHeight, int floorEdit, const char
     edit = widthEdit;
   }
   if (fault == nullptr) return true;
-  AfxMessageBox(fault);
+  TellRefusal(fault, {});
   if (CWnd* control = window.GetDlgItem(edit)) {
     if (CDialog* dialog = dynamic_cast<CDialog*>(&window))
       dialog->GotoDlgCtrl(control);

@@ -1,5 +1,7 @@
 #include "WindowBySample.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 
 #include "EngineNames.h"
@@ -120,7 +122,7 @@ void DefineWindowsBySample() {
   }
   acutRelRb(filter);
   if (objects.isEmpty()) {
-    AfxMessageBox("没有选择任何实体!");
+    TellRefusal("没有选择任何实体!", {});
     UnHighLight(building);
     UnHighLight(sample.m_id);
     return;

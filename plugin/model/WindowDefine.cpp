@@ -1,5 +1,7 @@
 #include "WindowDefine.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 #include <new>
 
@@ -392,7 +394,7 @@ bool CloseWinDefineDlg() {
     if (!dlg->CommitTyped()) return false;
     CString why;
     if (!KdTakesBack(kDefWindowCodec, dlg->GetParams(), &why)) {
-      AfxMessageBox(why, MB_ICONEXCLAMATION);
+      TellRefusal(why, {MB_ICONEXCLAMATION});
       dlg->GotoDlgCtrl(dlg->GetDlgItem(dlg->GetParams().FirstOutOfRange()));
       return false;
     }

@@ -1,5 +1,7 @@
 #include "WindowEditor.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -295,7 +297,7 @@ bool CDlgEditWin::CommitGrid() {
           int index = m_grid.NodeToIndex(child);
           m_grid.EnsureVisible(index, FALSE);
           m_grid.SelectNode(child);
-          AfxMessageBox(number ? CString("加亮行") + fault : CString(kMessages[c]));
+          TellRefusal(number ? CString("加亮行") + fault : CString(kMessages[c]), {});
           return false;
         }
         v[c] = typed;

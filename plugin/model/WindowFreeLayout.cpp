@@ -1,5 +1,7 @@
 #include "WindowFreeLayout.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 
 #include "BuildingDefinition.h"
@@ -93,7 +95,7 @@ bool CheckLayoutNumber(const CString& commandEcho) {
   CLayWindow* dlg = g_pLayWindowDlg;
   if (dlg == nullptr || !FindWindowBlockByNumber(dlg->GetWindowNumber())) return true;
   Set1(commandEcho);
-  AfxMessageBox("此窗户编号已经存在！");
+  TellRefusal("此窗户编号已经存在！", {});
   if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->SetWindowNumber(GetMaxWindowNumber() + 1);
   return false;
 }

@@ -1,5 +1,7 @@
 #include "WindowOnWall.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 
 #include "DrawingRoutines.h"
@@ -245,7 +247,7 @@ void DefineWindowsOnWall() {
       ArxDbgSelSet::SelSetStatus st = ss.userSelect(prompt, nullptr, filter);
       acutRelRb(filter);
       if (st != ArxDbgSelSet::kSelected) {
-        AfxMessageBox("没有选择任何实体!");
+        TellRefusal("没有选择任何实体!", {});
         break;
       }
       UnHighLight(building);
@@ -264,7 +266,7 @@ void DefineWindowsOnWall() {
     group.m_strAppName = KD_TAMBERWIN;
     int number = dlg->GetWindowNumber();
     if (FindWindowBlockByNumber(number)) {
-      AfxMessageBox("此窗户编号已经存在！");
+      TellRefusal("此窗户编号已经存在！", {});
       dlg->SetWindowNumber(GetMaxWindowNumber() + 1);
       break;
     }

@@ -1,5 +1,7 @@
 #include "CityDlg.h"
 
+#include "Refusal.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -386,7 +388,7 @@ void CCityDlg::OnOK() {
       message.Format("%s 第%d行“%s”: %s，未采用!", (LPCSTR)CityFilePath(), line, (LPCSTR)text, (LPCSTR)fault);
     else
       message.Format("“%s”: %s，未采用!", (LPCSTR)text, (LPCSTR)fault);
-    AfxMessageBox(message, MB_ICONEXCLAMATION);
+    TellRefusal(message, {MB_ICONEXCLAMATION});
     return;
   }
   Ctamberdlg* panel = g_pMainDlg;
@@ -407,7 +409,7 @@ void CCityDlg::OnAdd() {
   // A city goes under a province: at the top level it could be neither
   // chosen, edited nor deleted.
   if (sel == NULL) {
-    MessageBox("请先选择要添加城市的省份!", "Keldar提示");
+    TellRefusal("请先选择要添加城市的省份!", {MB_OK, "Keldar提示"});
     m_tree.SetFocus();
     return;
   }
@@ -424,7 +426,7 @@ void CCityDlg::OnEdit() {
   if (g_pMainDlg == nullptr) return;
   HTREEITEM sel = m_tree.GetSelectedItem();
   if (sel == NULL || m_tree.GetParentItem(sel) == NULL) {
-    MessageBox("该项不能编辑!", "Keldar提示");
+    TellRefusal("该项不能编辑!", {MB_OK, "Keldar提示"});
     return;
   }
   CString head, parts[4];
@@ -449,7 +451,7 @@ void CCityDlg::OnDelete() {
   HTREEITEM sel = m_tree.GetSelectedItem();
   if (sel == NULL) return;
   if (m_tree.GetParentItem(sel) == NULL) {
-    MessageBox("该项不能删除!", "Keldar提示");
+    TellRefusal("该项不能删除!", {MB_OK, "Keldar提示"});
     return;
   }
   m_tree.DeleteItem(sel);

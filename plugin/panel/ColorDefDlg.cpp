@@ -1,5 +1,7 @@
 #include "ColorDefDlg.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -153,7 +155,7 @@ void CColorGrid::Refuse(const CString& message) {
   // The act ends before posted messages are delivered: the flag lasts as long.
   m_bRefused = true;
   PostMessage(kRefusalOver);
-  AfxMessageBox(message);
+  TellRefusal(message, {});
 }
 
 LRESULT CColorGrid::OnRefusalOver(WPARAM, LPARAM) {
@@ -285,7 +287,7 @@ bool CColorTableDlg::CommitHeights() {
     message = CheckHeights(maxHeight, bandHeight, &field);
   }
   if (!message.IsEmpty()) {
-    AfxMessageBox(message);
+    TellRefusal(message, {});
     if (CEdit* edit = (CEdit*)GetDlgItem(field)) {
       edit->SetFocus();
       edit->SetSel(0, -1);

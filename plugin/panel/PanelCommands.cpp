@@ -1,5 +1,7 @@
 #include "PanelCommands.h"
 
+#include "Refusal.h"
+
 #include "MainDialog.h"
 
 #include "ModuleResources.h"
@@ -150,7 +152,7 @@ void Ctamberdlg::RunPanelCommand(UINT id) {
       break;
     case 'S':
       if (StartBeforeSunrise()) {
-        AfxMessageBox(kSunriseMessage);
+        TellRefusal(kSunriseMessage, {});
         return;
       }
       CheckAndSend(CString(c->command) + "\n");
@@ -159,7 +161,7 @@ void Ctamberdlg::RunPanelCommand(UINT id) {
       CancelCommandLine();
       CancelCommandLine();
       if (StartBeforeSunrise()) {
-        AfxMessageBox(kSunriseMessage);
+        TellRefusal(kSunriseMessage, {});
         return;
       }
       Type(c->command);

@@ -1,5 +1,7 @@
 #include "ParameterChecks.h"
 
+#include "Refusal.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -108,7 +110,7 @@ int Ctamberdlg::FirstRefusedField(bool tell) {
   for (const Check& c : checks) {
     if (!c.refused) continue;
     if (tell) {
-      CRnvLib::AfxMessageBox(c.message);
+      TellRefusal(c.message, {});
       // The field selected, as a failed data exchange leaves it, in the panel
       // shown (a command typed while it was hidden).
       if (!IsWindowVisible()) ShowAgain();
@@ -170,7 +172,7 @@ int checktamberpara() {
   UpdateSunriseSunset(panel, day);
   ComputeTimeWindow(panel, day);
   if (panel->m_nStartMinBj - panel->m_nEndMinBj >= 1) {
-    AfxMessageBox(kStartAfterEnd);
+    TellRefusal(kStartAfterEnd, {});
     return 3;
   }
   panel->HideForPick();
@@ -196,7 +198,7 @@ void Ctamberdlg::CheckAndSend(CString command) {
     m_nEndMinBj = 60 * h + m;
   }
   if (m_nEndMinBj < m_nStartMinBj) {
-    AfxMessageBox(kStartAfterEnd);
+    TellRefusal(kStartAfterEnd, {});
     return;
   }
   ResourceScope resources;

@@ -2,6 +2,8 @@
 // information display.
 #include "MainDialog.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -57,7 +59,7 @@ bool SelectedTerm(CComboBox& combo, CString* text) {
 
 bool Ctamberdlg::SolarTermDay(unsigned short year, unsigned short term, unsigned short month, short* day) {
   if (year <= 1900 || year > 2050) {
-    AfxMessageBox(kTermYears);
+    TellRefusal(kTermYears, {});
     return false;
   }
   if (2 * month != term + 1 && term != 2 * month) return false;

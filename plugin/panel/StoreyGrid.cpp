@@ -1,5 +1,7 @@
 #include "StoreyGrid.h"
 
+#include "Refusal.h"
+
 #include <cstdlib>
 
 #ifndef CB_SETHORIZONTALEXTENT
@@ -84,7 +86,7 @@ BOOL CStoreyGrid::OnUpdateListViewItem(CTreeItem* lpItem, LV_ITEM* plvItem) {
   const CString fault = CellFault(plvItem->iSubItem, text);
   if (!fault.IsEmpty()) {
     // Told once; the cell keeps its own text from before the edit.
-    AfxMessageBox(fault);
+    TellRefusal(fault, {});
     if (data == nullptr) return FALSE;
     text = plvItem->iSubItem == 0 ? data->GetItemText() : data->GetSubItem(plvItem->iSubItem - 1);
   }

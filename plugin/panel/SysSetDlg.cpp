@@ -1,5 +1,7 @@
 #include "SysSetDlg.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -116,7 +118,7 @@ void CSelDis::DoDataExchange(CDataExchange* pDX) {
   const bool storing = pDX->m_bSaveAndValidate && !m_bDiscarding;
   // At least one period, whether its switch is on or off.
   if (storing && m_nMaxRuns < kMaxRunsLimits.lo) {
-    AfxMessageBox("最大连续时间段数必须大于0!");
+    TellRefusal("最大连续时间段数必须大于0!", {});
     pDX->Fail();
   }
   DDX_Text(pDX, IDC_INCIDENCE, m_dMinIncidence);
@@ -124,12 +126,12 @@ void CSelDis::DoDataExchange(CDataExchange* pDX) {
     // Any finite angle while its switch is off (what the file may hold then).
     if (!std::isfinite(m_dMinIncidence) ||
         (m_bIncidenceCheck && !(m_dMinIncidence >= kIncidenceLimits.lo && m_dMinIncidence <= kIncidenceLimits.hi))) {
-      AfxMessageBox("最小入射角必须在0-89.99之间!");
+      TellRefusal("最小入射角必须在0-89.99之间!", {});
       pDX->Fail();
     }
     // The file keeps two decimals: 0.004 would be kept as 0.
     if (IncidenceAsWritten(m_dMinIncidence) != m_dMinIncidence) {
-      AfxMessageBox("最小入射角最多两位小数!");
+      TellRefusal("最小入射角最多两位小数!", {});
       pDX->Fail();
     }
   }

@@ -1,5 +1,7 @@
 #include "TextSetDlg.h"
 
+#include "Refusal.h"
+
 #include "DocEvents.h"
 #include "DrawingToolHooks.h"
 #include "FileBeside.h"
@@ -49,7 +51,7 @@ void DDV_FontHeight(CDataExchange* pDX, double height, double max, const char* f
   if (!pDX->m_bSaveAndValidate || FontHeightKept(height, max)) return;
   CString text;
   text.Format("%s: 请输入一个在 0.1 和 %.0f 之间、最多一位小数的数字。", field, max);
-  AfxMessageBox(text, MB_ICONEXCLAMATION);
+  TellRefusal(text, {MB_ICONEXCLAMATION});
   pDX->Fail();
 }
 
@@ -57,7 +59,7 @@ const char kStyleRefused[] = "字型名不能为空，首尾不能有空格，�
 
 void DDV_StyleName(CDataExchange* pDX, const CString& style) {
   if (!pDX->m_bSaveAndValidate || FontStyleNameUsable(style)) return;
-  AfxMessageBox(kStyleRefused, MB_ICONEXCLAMATION);
+  TellRefusal(kStyleRefused, {MB_ICONEXCLAMATION});
   pDX->Fail();
 }
 

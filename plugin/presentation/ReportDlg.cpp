@@ -1,5 +1,7 @@
 #include "ReportDlg.h"
 
+#include "Refusal.h"
+
 #include <afxdlgs.h>
 
 #include <cmath>
@@ -494,7 +496,7 @@ bool ReportTextsFit(const CReportData& d, int* control, const char** name) {
 
 void CReportDlg::RefuseField(int id, const CString& message) {
   // A value refused as typed is a warning, as the data exchange's own.
-  AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+  TellRefusal(message, {MB_OK | MB_ICONEXCLAMATION});
   CWnd* control = GetDlgItem(id);
   control->SetFocus();
   char kind[16] = "";

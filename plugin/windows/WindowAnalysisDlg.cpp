@@ -1,5 +1,7 @@
 #include "WindowAnalysisDlg.h"
 
+#include "Refusal.h"
+
 #include <new>
 
 #include "AssayLog.h"
@@ -415,14 +417,14 @@ void CWindowAnalysisDlg::Analyse() {
   if (!UpdateData(TRUE)) return;
   if (!SampleCountFits(WindowAnalysisWork(m_windows, m_params.m_nWindowRule != 0))) {
     acutPrintf("\n%s\n", kTooManyWindowPointsText);
-    AfxMessageBox(kTooManyWindowPointsText);
+    TellRefusal(kTooManyWindowPointsText, {});
     ShowWindow(SW_SHOW);
     return;
   }
   if (!WindowRowsFit(WindowAnalysisRows(m_windows))) {
     const CString text = WindowRowsRefusal();
     acutPrintf("\n%s\n", (const char*)text);
-    AfxMessageBox(text);
+    TellRefusal(text, {});
     ShowWindow(SW_SHOW);
     return;
   }

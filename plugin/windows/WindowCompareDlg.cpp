@@ -1,5 +1,7 @@
 #include "WindowCompareDlg.h"
 
+#include "Refusal.h"
+
 #include <new>
 
 #include "DocEvents.h"
@@ -407,7 +409,7 @@ void CWindowCompareDlg::SelectWindows(bool replace) {
   // refused beyond the cap with the windows as they were
   if (!SampleCountFits(WindowCompareWork(groups, m_bCentreRule != 0))) {
     acutPrintf("\n%s\n", kTooMuchCompareWorkText);
-    AfxMessageBox(kTooMuchCompareWorkText);
+    TellRefusal(kTooMuchCompareWorkText, {});
     return;
   }
   m_windowIds = ids;

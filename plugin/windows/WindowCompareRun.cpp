@@ -1,5 +1,7 @@
 #include "WindowCompareRun.h"
 
+#include "Refusal.h"
+
 #include <cmath>
 #include <vector>
 
@@ -278,7 +280,7 @@ void CWindowCompareDlg::Analyse() {
     return;
   if (!SampleCountFits(WindowCompareWork(m_windows, m_bCentreRule != 0))) {
     acutPrintf("\n%s\n", kTooMuchCompareWorkText);
-    AfxMessageBox(kTooMuchCompareWorkText);
+    TellRefusal(kTooMuchCompareWorkText, {});
     ShowWindow(SW_SHOW);
     return;
   }
@@ -369,7 +371,7 @@ void CWindowCompareDlg::OnControlMinutesKillFocus() {
   int minutes = 0;
   if (ControlMinutesText(m_editControlMinutes, minutes)) return;
   // Left empty or outside its range: told, and the minutes in use shown again.
-  AfxMessageBox("控制时间应在0到10000分钟之间,请重新输入!");
+  TellRefusal("控制时间应在0到10000分钟之间,请重新输入!", {});
   CString shown;
   shown.Format("%d", m_nControlMinutes);
   m_editControlMinutes.SetWindowText(shown);

@@ -1,5 +1,7 @@
 #include "WindowStoreyEdits.h"
 
+#include "Refusal.h"
+
 #include <cstdlib>
 
 #include "FloorParaDlg.h"
@@ -125,7 +127,7 @@ bool CWindowAnalysisDlg::CollectGridEdits() {
         if (!number || fault != nullptr) {
           if (m_grid.IsCollapsed(root)) m_grid.Expand(root);
           m_grid.SelectNode(child);
-          AfxMessageBox(number ? CString("加亮行") + fault : CString(kMessages[c]));
+          TellRefusal(number ? CString("加亮行") + fault : CString(kMessages[c]), {});
           return false;
         }
       }

@@ -1,5 +1,7 @@
 #include "WindowTable.h"
 
+#include "Refusal.h"
+
 #include <cstdlib>
 #include <set>
 
@@ -138,7 +140,7 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
     if (!WindowTableFits(entities)) {
       const CString text = WindowTableRefusal(rows, entities);
       acutPrintf("\n%s\n", (const char*)text);
-      AfxMessageBox(text);
+      TellRefusal(text, {});
       return finish();
     }
   }

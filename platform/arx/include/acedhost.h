@@ -55,7 +55,8 @@ void TypeString(const std::string& gbk);
 void CancelCommandLine();
 bool IsQuiescent();                            // idle: no command running or waiting
 // Script lines refused since the host started: a failed "@" verb, an entry a
-// prompt did not take, an unknown command at the idle prompt.
+// prompt did not take, an unknown command at the idle prompt, a line whose
+// act was refused (told by the host or an application); each line once.
 int RefusedLines();
 
 // ---- Output ----

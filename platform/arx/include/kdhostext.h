@@ -2,7 +2,9 @@
 // has none of them: an application built for one defines each as a no-op.
 #pragma once
 
-// The application refused the answer just given at one of its own prompts and
-// asks again. The answer counts as a refused script line, as one the host's
-// own prompts refuse does (cadhost's exit status 6).
+// The application refused the line just given and told why: an answer at one
+// of its own prompts (it asks again), or the act the line started (a command,
+// a LISP call, a menu item, a window's button). The line counts as a refused
+// script line, once however many refusals it meets, as one the host's own
+// prompts refuse does (cadhost's exit status 6).
 void kdhostAnswerRefused();

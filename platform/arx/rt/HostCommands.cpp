@@ -10,6 +10,7 @@
 // acedCommand's arguments, or the person's input once the calling handler has
 // returned; CancelCommandLine drops it. Arguments taken from acedCommand lists
 // are not echoed. Block insertion does not convert drawing units.
+#include <unordered_map>
 #include <unordered_set>
 #include <set>
 #include <algorithm>
@@ -72,7 +73,7 @@ class Args {
 
   // An answer the command did not take, asked on: counted when typed.
   void Refused() const {
-    if (m_interactive) CountRefusedLine();
+    if (m_interactive) TellRefusal("");
   }
 
   std::string Text(const char* prompt) {
@@ -224,8 +225,7 @@ class Args {
 
   void Bad(const char* message) {
     if (!m_interactive || m_pos < m_tokens.size()) throw Failed{message};
-    Print(std::string(message) + "\n");
-    CountRefusedLine();
+    TellRefusal(std::string(message) + "\n");
   }
 
   static std::string AsText(const Token& t) {
@@ -278,25 +278,34 @@ AcDbObjectId AppendToModelSpace(AcDbEntity* ent, bool defaults = true) {
   return id;
 }
 
+// The one loop of the edits over selected entities: each is opened for
+// write and given to f. Those on locked layers are skipped, the others
+// changed, and the skip told once after them (a refused line when typed).
 template <class F>
-void ForEachEntity(const std::vector<AcDbObjectId>& ids, F f) {
-  bool locked = false;   // the others are changed, and the refusal told
+void ForEachEntity(const Args& a, const std::vector<AcDbObjectId>& ids, F f) {
+  bool locked = false;
   for (auto& id : ids) {
     AcDbEntity* ent = nullptr;
     const Acad::ErrorStatus es = acdbOpenAcDbEntity(ent, id, AcDb::kForWrite);
     locked = locked || es == Acad::eOnLockedLayer;
     if (es != Acad::eOk) continue;
-    f(ent);
+    try {
+      f(ent);
+    } catch (...) {
+      ent->close();   // a failed edit leaves nothing open
+      throw;
+    }
     ent->close();
   }
   if (locked) {
     EnsureLineStart();
-    Print("对象在锁定的图层上。\n");
+    if (a.Interactive()) TellRefusal("对象在锁定的图层上。\n");
+    else Print("对象在锁定的图层上。\n");
   }
 }
 
-void Transform(const std::vector<AcDbObjectId>& ids, const AcGeMatrix3d& m) {
-  ForEachEntity(ids, [&](AcDbEntity* e) { e->transformBy(m); });
+void Transform(const Args& a, const std::vector<AcDbObjectId>& ids, const AcGeMatrix3d& m) {
+  ForEachEntity(a, ids, [&](AcDbEntity* e) { e->transformBy(m); });
 }
 
 AcDbObjectId FindSymbol(AcDbObjectId tableId, const std::string& name) {
@@ -330,7 +339,7 @@ AcDbObjectId AddSymbol(AcDbObjectId tableId, AcDbSymbolTableRecord* rec) {
 int CmdErase(Args& a) {
   std::vector<AcDbObjectId> ids;
   a.Selection(ids);
-  ForEachEntity(ids, [](AcDbEntity* e) { e->erase(); });
+  ForEachEntity(a, ids, [](AcDbEntity* e) { e->erase(); });
   return RTNORM;
 }
 
@@ -348,7 +357,7 @@ int CmdMove(Args& a) {
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
   AcGeVector3d d = Displacement(a);
-  Transform(ids, AcGeMatrix3d::translation(d));
+  Transform(a, ids, AcGeMatrix3d::translation(d));
   return RTNORM;
 }
 
@@ -382,7 +391,7 @@ int CmdRotate(Args& a) {
   if (ids.empty()) return RTNORM;
   AcGePoint3d base = a.Point("指定基点: ");
   double deg = a.Real("指定旋转角度或 [参照(R)]: ", 0);
-  Transform(ids, AcGeMatrix3d::rotation(deg * kPi / 180.0, AcGeVector3d(0, 0, 1), base));
+  Transform(a, ids, AcGeMatrix3d::rotation(deg * kPi / 180.0, AcGeVector3d(0, 0, 1), base));
   return RTNORM;
 }
 
@@ -409,7 +418,7 @@ int CmdRotate3d(Args& a) {
   }
   double deg = a.Real("指定旋转角度或 [参照(R)]: ", 0);
   if (axis.length() == 0) throw Failed{"轴无效。"};
-  Transform(ids, AcGeMatrix3d::rotation(deg * kPi / 180.0, axis.normal(), p));
+  Transform(a, ids, AcGeMatrix3d::rotation(deg * kPi / 180.0, axis.normal(), p));
   return RTNORM;
 }
 
@@ -420,7 +429,7 @@ int CmdScale(Args& a) {
   AcGePoint3d base = a.Point("指定基点: ");
   double f = a.Real("指定比例因子或 [参照(R)]: ", 1.0);
   if (f <= 0) throw Failed{"需要正的非零值。"};
-  Transform(ids, AcGeMatrix3d::scaling(f, base));
+  Transform(a, ids, AcGeMatrix3d::scaling(f, base));
   return RTNORM;
 }
 
@@ -442,16 +451,15 @@ int CmdMirror(Args& a) {
   m(0, 0) = 1 - 2 * nx * nx; m(0, 1) = -2 * nx * ny; m(0, 3) = -2 * nx * dd;
   m(1, 0) = -2 * nx * ny;    m(1, 1) = 1 - 2 * ny * ny; m(1, 3) = -2 * ny * dd;
   bool erase = !del.empty() && del[0] == 'Y';
-  for (auto& id : ids) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenAcDbEntity(ent, id, AcDb::kForWrite) != Acad::eOk) continue;
+  // Each copy appended as its source is mirrored (a source on a locked layer
+  // is neither copied nor erased).
+  ForEachEntity(a, ids, [&](AcDbEntity* ent) {
     AcDbEntity* copy = AcDbEntity::cast(ent->clone());
     if (erase) ent->erase();
-    ent->close();
-    if (!copy) continue;
+    if (!copy) return;
     copy->transformBy(m);
     AppendToModelSpace(copy, false);
-  }
+  });
   return RTNORM;
 }
 
@@ -566,16 +574,17 @@ int CmdPedit(Args& a) {
       // cannot be opened to be erased (a locked layer) and an entity selected
       // again (it is erased once joined).
       std::vector<JoinVerts> pieces(ids.size());
-      std::unordered_set<AcDbStub*> seen;
-      if (!pl->isClosed())
-        for (size_t k = 0; k < ids.size(); ++k) {
-          if (ids[k] == target || !seen.insert(ids[k]).second) continue;
-          AcDbEntity* c = nullptr;
-          if (acdbOpenAcDbEntity(c, ids[k], AcDb::kForWrite) != Acad::eOk) continue;
+      if (!pl->isClosed()) {
+        std::unordered_map<AcDbStub*, size_t> index;
+        std::vector<AcDbObjectId> candidates;
+        for (size_t k = 0; k < ids.size(); ++k)
+          if (ids[k] != target && index.emplace(ids[k], k).second) candidates.push_back(ids[k]);
+        ForEachEntity(a, candidates, [&](AcDbEntity* c) {
+          const size_t k = index.at(c->objectId());
           double e2 = 0;
           if (!CurveVerts(c, pieces[k], e2)) pieces[k].clear();
-          c->close();
-        }
+        });
+      }
       std::vector<size_t> taken = JoinPieces(chain, pieces);
       for (size_t k : taken) {
         AcDbEntity* c = nullptr;
@@ -739,24 +748,24 @@ int CmdChprop(Args& a) {
     if (opt == "C") {
       int c = ColorIndex(a.Text("新颜色 [真彩色(T)/配色系统(CO)] <随层>: "));
       if (c < 0) throw Failed{"颜色无效。"};
-      ForEachEntity(ids, [&](AcDbEntity* e) { e->setColorIndex(static_cast<Adesk::UInt16>(c)); });
+      ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setColorIndex(static_cast<Adesk::UInt16>(c)); });
     } else if (opt == "LA") {
       std::string layer = Trim(a.Text("输入新图层名 <0>: "));
       if (FindSymbol(Db()->layerTableId(), layer).isNull()) throw Failed{"找不到图层“" + layer + "”。"};
-      ForEachEntity(ids, [&](AcDbEntity* e) { e->setLayer(layer.c_str()); });
+      ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLayer(layer.c_str()); });
     } else if (opt == "LT") {
       std::string lt = Trim(a.Text("输入新线型名 <随层>: "));
       if (FindSymbol(Db()->linetypeTableId(), lt).isNull()) throw Failed{"找不到线型“" + lt + "”。"};
-      ForEachEntity(ids, [&](AcDbEntity* e) { e->setLinetype(lt.c_str()); });
+      ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLinetype(lt.c_str()); });
     } else if (opt == "S") {
       double s = a.Real("指定新线型比例 <1.0000>: ", 1.0);
-      ForEachEntity(ids, [&](AcDbEntity* e) { e->setLinetypeScale(s); });
+      ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLinetypeScale(s); });
     } else if (opt == "LW") {
       double w = a.Real("输入新线宽 <随层>: ", -1);
-      ForEachEntity(ids, [&](AcDbEntity* e) { e->setLineWeight(static_cast<AcDb::LineWeight>(int(w))); });
+      ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLineWeight(static_cast<AcDb::LineWeight>(int(w))); });
     } else if (opt == "T") {
       double t = a.Real("指定新厚度 <0.0000>: ", 0);
-      ForEachEntity(ids, [&](AcDbEntity* e) {
+      ForEachEntity(a, ids, [&](AcDbEntity* e) {
         if (AcDbPolyline* p = AcDbPolyline::cast(e)) p->setThickness(t);
         else if (AcDbLine* l = AcDbLine::cast(e)) l->setThickness(t);
         else if (AcDbCircle* c = AcDbCircle::cast(e)) c->setThickness(t);
@@ -1216,8 +1225,7 @@ int Execute(const std::string& name, Args& args) {
   auto it = Table().find(name);
   if (it == Table().end()) {
     EnsureLineStart();
-    Print("未知命令“" + name + "”。按 F1 查看帮助。\n");
-    CountRefusedLine();
+    TellRefusal("未知命令“" + name + "”。按 F1 查看帮助。\n");
     return RTERROR;
   }
   try {
@@ -1225,11 +1233,10 @@ int Execute(const std::string& name, Args& args) {
   } catch (const Cancelled&) {
     return RTCAN;
   } catch (const Failed& f) {
-    if (!f.message.empty()) {   // empty: told before
-      EnsureLineStart();
-      Print(f.message + "\n");
-    }
-    if (args.Interactive()) CountRefusedLine();   // typed, not a program's command
+    const std::string told = f.message.empty() ? "" : f.message + "\n";   // empty: told before
+    if (!told.empty()) EnsureLineStart();
+    if (args.Interactive()) TellRefusal(told);   // typed, not a program's command
+    else Print(told);
     return RTERROR;
   }
 }

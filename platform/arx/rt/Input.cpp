@@ -143,8 +143,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
     }
     if (text.empty()) {
       if (flags & RSG_NONULL) {
-        Print(std::string(ErrorText(kind, !kw.empty())) + "\n");
-        CountRefusedLine();
+        TellRefusal(std::string(ErrorText(kind, !kw.empty())) + "\n");
         continue;
       }
       return RTNONE;
@@ -228,13 +227,11 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
     }
     if (ok && (kind == Ask::Real || kind == Ask::Int || kind == Ask::Dist)) {
       if ((flags & RSG_NOZERO) && out.value == 0) {
-        Print("值必须非零。\n");
-        CountRefusedLine();
+        TellRefusal("值必须非零。\n");
         continue;
       }
       if ((flags & RSG_NONEG) && out.value < 0) {
-        Print("值必须为正。\n");
-        CountRefusedLine();
+        TellRefusal("值必须为正。\n");
         continue;
       }
     }
@@ -243,8 +240,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
       In().lastInput = text;
       return RTKWORD;
     }
-    Print(std::string(ErrorText(kind, !kw.empty())) + "\n");
-    CountRefusedLine();
+    TellRefusal(std::string(ErrorText(kind, !kw.empty())) + "\n");
   }
 }
 
@@ -298,7 +294,7 @@ static int PickOne(const char* prompt, ads_name ent, ads_point pt) {
 
 using namespace kdhost;
 
-void kdhostAnswerRefused() { CountRefusedLine(); }
+void kdhostAnswerRefused() { TellRefusal(""); }
 
 int acedInitGet(int flags, const char* keywords) {
   In().flags = flags;
@@ -512,8 +508,7 @@ int acedDragGen(const ads_name ss, const char* prompt, int, int (*sampler)(ads_p
       }
       break;
     }
-    Print(std::string(ErrorText(Ask::Point, !kw.empty())) + "\n");
-    CountRefusedLine();
+    TellRefusal(std::string(ErrorText(Ask::Point, !kw.empty())) + "\n");
   }
 }
 

@@ -64,8 +64,7 @@ AcEdJig::DragStatus AcEdJig::drag() {
       Echo(e.text);
       if (e.text.empty()) {
         if (m_controls & kNullResponseAccepted) return kNull;
-        Print(m_keywords.empty() ? "\n点无效。" : "\n需要点或选项关键字。");
-        CountRefusedLine();
+        TellRefusal(m_keywords.empty() ? "\n点无效。" : "\n需要点或选项关键字。");
         break;
       }
       int index = -1;
@@ -76,8 +75,7 @@ AcEdJig::DragStatus AcEdJig::drag() {
       DragStatus st = sampler();
       if (m_bad) {
         if (m_controls & kAcceptOtherInputString) return kOther;
-        Print(m_keywords.empty() ? "\n点无效。" : "\n需要点或选项关键字。");
-        CountRefusedLine();
+        TellRefusal(m_keywords.empty() ? "\n点无效。" : "\n需要点或选项关键字。");
         break;
       }
       if (st == kNormal || st == kNoChange) {

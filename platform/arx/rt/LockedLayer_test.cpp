@@ -574,4 +574,44 @@ TEST(LockedLayer, ARefusedOrFailedActIsUndoneAloneWithItsVariables) {
   acedRegCmds->removeGroup("KDACTTEST");
 }
 
+// The host's edits typed by the person skip the objects on locked layers in
+// one loop: the others are changed, the skip is told once and the line counts
+// as refused. MIRROR neither copies nor erases an object it skips.
+TEST(LockedLayer, TypedHostEditsSkipLockedObjectsToldOnceAsARefusedLine) {
+  const struct Case {
+    const char* script;
+    int entities;  // in model space after it
+  } cases[] = {
+      {"ERASE\nALL\n\n", 1},
+      {"MOVE\nALL\n\n0,0\n5,0\n", 2},
+      {"ROTATE\nALL\n\n0,0\n90\n", 2},
+      {"SCALE\nALL\n\n0,0\n2\n", 2},
+      {"CHPROP\nALL\n\nC\n1\n\n", 2},
+      {"MIRROR\nALL\n\n0,-5\n10,-5\nN\n", 3},   // the copy of the line on 0 alone
+      {"MIRROR\nALL\n\n0,-5\n10,-5\nY\n", 2},   // that line mirrored, the locked one kept
+      {"PEDIT\n0.5,0\nY\nJ\nALL\n\n\n", 2},     // the locked line is no piece to join
+  };
+  const std::string kSkipped = u8"对象在锁定的图层上。";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    HostFixture host;
+    MakeLayer();
+    Append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)), "0");
+    g_onLocked = Append(new AcDbLine(AcGePoint3d(0, 9, 0), AcGePoint3d(1, 9, 0)), kLocked);
+    SetLocked(true);
+    const int before = kdhost::RefusedLines();
+    const std::string out = host.Run(c.script);
+    const size_t at = out.find(kSkipped);
+    EXPECT_NE(std::string::npos, at) << out;
+    EXPECT_EQ(std::string::npos, out.find(kSkipped, at + 1)) << out;
+    EXPECT_EQ(1, kdhost::RefusedLines() - before) << out;
+    EXPECT_EQ(c.entities, CountLines()) << out;
+    AcDbLine* line = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenObject(line, g_onLocked, AcDb::kForRead)) << out;
+    EXPECT_TRUE(line->startPoint().isEqualTo(AcGePoint3d(0, 9, 0)) && line->endPoint().isEqualTo(AcGePoint3d(1, 9, 0)));
+    EXPECT_NE(1, line->colorIndex());
+    line->close();
+  }
+}
+
 }  // namespace

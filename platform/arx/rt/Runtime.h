@@ -21,7 +21,12 @@ namespace kdhost {
 // ---- Output ----
 void Print(const std::string& gbk);        // command-line text (GBK)
 void EnsureLineStart();                     // a new line unless at one already
-void CountRefusedLine();                    // a script line the host or a window did not take
+// A refusal told: `gbk` printed as given (nothing for ""), and the entry
+// being taken (a script line, or an entry typed by an application) counted as
+// a refused line, once however many refusals it meets. Every refusal the host
+// tells, and every one an application tells (kdhostAnswerRefused), goes
+// through it.
+void TellRefusal(const std::string& gbk);
 std::string Upper(const std::string& s);    // ASCII upper case (GBK bytes kept)
 std::string Trim(const std::string& s);
 

@@ -383,8 +383,7 @@ bool AskCorner(const char* prompt, AcGePoint3d& p, int& status) {
     }
     Echo(e.text);
     if (ParsePoint(e.text, p)) return true;
-    Print("点无效。\n");
-    CountRefusedLine();
+    TellRefusal("点无效。\n");
   }
 }
 
@@ -603,8 +602,7 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
         if (Trim(pe.text).empty()) break;
         if (ParsePoint(pe.text, p)) poly.push_back(p);
         else {
-          Print("点无效。\n");
-          CountRefusedLine();
+          TellRefusal("点无效。\n");
         }
       }
       PolygonSelect(poly, up == "CP", found);
@@ -631,8 +629,7 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
       }
       continue;
     } else {
-      Print("*无效选择*\n需要点或 窗口(W)/上一个(L)/窗交(C)/框(BOX)/全部(ALL)/圈围(WP)/圈交(CP)/添加(A)/删除(R)/前一个(P)/放弃(U)\n");
-      CountRefusedLine();
+      TellRefusal("*无效选择*\n需要点或 窗口(W)/上一个(L)/窗交(C)/框(BOX)/全部(ALL)/圈围(WP)/圈交(CP)/添加(A)/删除(R)/前一个(P)/放弃(U)\n");
       continue;
     }
     const int picked = static_cast<int>(found.size());
@@ -658,7 +655,7 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
     steps.push_back(step);
     PrintFound(picked, static_cast<int>(found.size()) - added, filteredOut);
     if (single && !ids.empty()) break;
-    if (single) CountRefusedLine();   // nothing taken: asked again
+    if (single) TellRefusal("");   // nothing taken: asked again
   }
   return !ids.empty();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -41,6 +42,8 @@ struct SessionState {
   // the idle prompt.
   std::vector<char> loops;    // 'p' prompt, 'm' modal dialog
   int refused = 0;            // lines refused since the last reset
+  long entry = 0;             // the entry being taken: script lines and typed entries, counted
+  std::set<long> refusedEntries;   // the entries counted in refused
   long runs = 0;              // commands begun at the idle prompt
 };
 
@@ -50,6 +53,17 @@ SessionState& S() {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A refused entry counts once, however many refusals it meets (a verb's line
+// and the refusal told by what it ran).
+void MarkEntryRefused(long entry) noexcept {
+  bool first = true;
+  try {
+    first = S().refusedEntries.insert(entry).second;
+  } catch (...) {
+  }
+  if (first) ++S().refused;
+}
 
 }  // namespace
 
@@ -438,7 +452,7 @@ void CommandScope::Unwind(int steps) noexcept {
   if (steps < 4 || !m_failed || (notUndone == 0 && !m_messageSet)) return;
   try {
     EnsureLineStart();
-    if (m_messageSet) Print(m_message + "\n");
+    if (m_messageSet) TellRefusal(m_message + "\n");
     if (notUndone > 0) Print("命令 " + m_name + " 未能完全撤消：" + std::to_string(notUndone) + " 处修改仍在图中。\n");
   } catch (...) {
     static const char kLine[] = u8"\n命令未能完全撤消（内存不足，无法说明）。\n";
@@ -545,13 +559,14 @@ static void RefuseAnswers(const std::vector<headless::StaleAnswer>& stale) {
     EnsureLineStart();
     Print(std::string("@") + headless::AnswerVerb(a.kind) + " " + a.value + ": no " + headless::AnswerTaker(a.kind) +
           " took this answer\n");
-    CountRefusedLine();
+    ++S().refused;   // the answer's own line
   }
 }
 
 // A script line is taken: the answers of the line before that are left over are refused.
 static void TakeScriptLine() {
   S().script.pop_front();
+  ++S().entry;
   RefuseAnswers(headless::BeginScriptLine());
 }
 
@@ -570,6 +585,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
     if (!S().typed.empty()) {
       std::string t = S().typed.front();
       S().typed.pop_front();
+      ++S().entry;
       if (t == "^C") {
         e.kind = EntryKind::Cancel;
       } else {
@@ -587,6 +603,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
       continue;
     }
     TakeScriptLine();
+    const long taken = S().entry;
     if (t == "^C" || t == "^c") {
       e.kind = EntryKind::Cancel;
       return e;
@@ -607,7 +624,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
       if (!headless::RunVerb(verbLine, error)) {
         EnsureLineStart();
         Print("@" + verbLine + ": " + error + "\n");
-        CountRefusedLine();
+        MarkEntryRefused(taken);   // once, also when what it ran told a refusal
       }
       continue;
     }
@@ -665,8 +682,7 @@ static void RunCommandLineEntry(const std::string& text) {
     RunHostCommandInteractive(upper);
     return;
   }
-  Print("未知命令“" + t + "”。按 F1 查看帮助。\n");
-  CountRefusedLine();
+  TellRefusal("未知命令“" + t + "”。按 F1 查看帮助。\n");
 }
 
 bool RunTransparent(const std::string& text) {
@@ -679,8 +695,7 @@ bool RunTransparent(const std::string& text) {
     RunRegisteredCommand(cmd, true);
     return true;
   }
-  Print("**该命令不能透明使用**\n");
-  CountRefusedLine();
+  TellRefusal("**该命令不能透明使用**\n");
   return true;
 }
 
@@ -704,20 +719,24 @@ static BOOL ModalStep() {
   }
   if (t.size() > 1 && t[0] == '@' && std::isalpha(static_cast<unsigned char>(t[1]))) {
     TakeScriptLine();
+    const long line = S().entry;
     std::string verbLine = t.substr(1);
     std::string error;
     LoopScope loop('m');
     if (!headless::RunVerb(verbLine, error)) {
       EnsureLineStart();
       Print("@" + verbLine + ": " + error + "\n");
-      CountRefusedLine();
+      MarkEntryRefused(line);
     }
     return TRUE;
   }
   return FALSE;
 }
 
-void InstallModalLoop() { AfxSetModalLoopHook(ModalStep); }
+void InstallModalLoop() {
+  AfxSetModalLoopHook(ModalStep);
+  AfxSetRefusalHook([] { TellRefusal(""); });
+}
 
 void Run() {
   RegisterHostVerbs();
@@ -774,10 +793,14 @@ void ClearSessionQueues() {
   S().script.clear();
   S().atLineStart = true;
   S().refused = 0;
+  S().refusedEntries.clear();
   headless::ClearFailureBoxes();
 }
 
-void CountRefusedLine() { ++S().refused; }
+void TellRefusal(const std::string& gbk) {
+  MarkEntryRefused(S().entry);   // counted even when the text cannot be printed
+  Print(gbk);
+}
 int RefusedLines() { return S().refused; }
 
 // ---------------------------------------------------------------- capture

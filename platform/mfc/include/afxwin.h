@@ -1298,6 +1298,11 @@ class CDialog : public CWnd {
 // script line). FALSE: no more input; the dialog is then cancelled.
 void AfxSetModalLoopHook(std::function<BOOL()> hook);
 std::function<BOOL()> AfxGetModalLoopHook();
+// The function the window layer calls when it has told the refusal of a
+// value given to a window (the data exchange's box): the session counts the
+// script line as refused. AfxRefusalTold calls it (nothing without one).
+void AfxSetRefusalHook(std::function<void()> hook);
+void AfxRefusalTold();
 
 // ============================ Standard controls ============================
 class CStatic : public CWnd {

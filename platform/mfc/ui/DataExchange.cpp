@@ -88,6 +88,7 @@ void Report(CDataExchange* pDX, UINT id, const std::string& a = "", const std::s
     return;
   }
   AfxMessageBox(Fill(Prompt(id), a, b).c_str(), MB_ICONEXCLAMATION, id);
+  AfxRefusalTold();
   pDX->Fail();
 }
 

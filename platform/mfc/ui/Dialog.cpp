@@ -85,6 +85,17 @@ HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR) { return g_resource; }
 void AfxSetModalLoopHook(std::function<BOOL()> hook) { g_modalHook = std::move(hook); }
 std::function<BOOL()> AfxGetModalLoopHook() { return g_modalHook; }
 
+namespace {
+std::function<void()>& RefusalHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+void AfxSetRefusalHook(std::function<void()> hook) { RefusalHook() = std::move(hook); }
+void AfxRefusalTold() {
+  if (RefusalHook()) RefusalHook()();
+}
+
 // ============================ Keyboard of dialogs ============================
 // The character a key gives on the US keyboard, with or without Shift (0: none).
 namespace {

@@ -1,0 +1,20 @@
+// The one place where the plug-in tells a refusal: an answer it asks again
+// for, an act (a command, a window's button, a menu item, a LISP call) it does
+// not do, a value a window does not take.
+#pragma once
+
+#include <afxwin.h>
+
+// How a refusal told in a box shows: the box's type (one button: it only
+// tells) and its caption (null: the application's).
+struct RefusalBox {
+  UINT type = MB_OK;
+  const char* caption = nullptr;
+};
+
+// Tells the refusal once, on the command line (on a line of its own; nothing
+// for null) or in a box, and counts the script line that started the act as
+// refused with the host (kdhostAnswerRefused): a script ends with the refused
+// lines' status 6 whatever route the act took.
+void TellRefusal(const char* text);
+void TellRefusal(const char* text, const RefusalBox& box);
