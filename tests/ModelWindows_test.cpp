@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Cadhost.h"
-#include "WindowGroup.h"
+#include "WindowEditor.h"  // WindowGroup.h with the array of groups
 #include "acedhost.h"
 #include "razod60.h"
 

@@ -212,7 +212,7 @@ TEST(PanelLoopInCadhost, AnAltitudeTheSunDoesNotReachLeavesTheTimes) {
                                                                                 "@dlg CTamberAllLogFileDlg click 490 0",
                                                                                 "@dlg CTamberAllLogFileDlg dump"}))),
                                 {SourceFile("samples/site.dxf")});
-    ASSERT_EQ(0, run.exitCode) << run.output;
+    ASSERT_EQ(6, run.exitCode) << run.output;  // the marker's line, refused
     const size_t mark = run.output.find("KDMARK");
     ASSERT_NE(std::string::npos, mark) << run.output;
     const std::vector<std::string> before = PanelLines(run.output.substr(0, mark), {"201", "202"});
@@ -222,7 +222,9 @@ TEST(PanelLoopInCadhost, AnAltitudeTheSunDoesNotReachLeavesTheTimes) {
     EXPECT_NE(std::string::npos, ListRow(run.output, 1).find("| 0:00")) << run.output;
     // The log entry's times are the pickers'.
     for (const std::string& line : before) {
-      const std::string clock = line.substr(line.find('"') + 1, 8);
+      const size_t quote = line.find('"');
+      std::string clock = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+      if (clock.size() == 7) clock = "0" + clock;
       EXPECT_NE(std::string::npos, run.output.find(u8"(北京时): " + clock, mark)) << clock << run.output;
     }
     CadhostRun next = RunCadhost({"@dlg Ctamberdlg dump"}, {}, "", true);
@@ -247,7 +249,7 @@ TEST(PanelLoopInCadhost, EveryFieldShowsAtTheNextStartWhatItShowedAtQuit) {
        "@dlg Ctamberdlg check 438"},
       {"@dlg Ctamberdlg set 1021 \"0 0 0.001\"", "@dlg Ctamberdlg set 1023 180", "@dlg Ctamberdlg set 203 1901-01-06",
        u8"@dlg Ctamberdlg choose 222 小寒", "@dlg Ctamberdlg set 1020 1", "@dlg Ctamberdlg check 439 1",
-       "@dlg Ctamberdlg set 268 0.001"},
+       "@dlg Ctamberdlg set 268 0.001", "@mouse 1020,760"},  // the altitude taken as the cursor leaves
       {"@dlg Ctamberdlg set 1021 90", "@dlg Ctamberdlg set 1023 \"0 0 0\"", "@dlg Ctamberdlg set 203 2027-06-21",
        u8"@dlg Ctamberdlg choose 222 夏至", "@dlg Ctamberdlg click 254", "@dlg Ctamberdlg click 254"},
   };
