@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "WindowEditor.h"  // WindowGroup.h with the array of groups
+#include "acedhost.h"
+#include "razod60.h"
 
 namespace {
 
@@ -83,4 +86,73 @@ TEST(ModelWindowsInCadhost, LayOutWindowRefusesToStartAndSavesAtQuit) {
   EXPECT_TRUE(Shows(next.output, 212, "4")) << next.output;
   EXPECT_TRUE(Shows(next.output, 213, "2.5")) << next.output;
   EXPECT_TRUE(Shows(next.output, 215, "1.05")) << next.output;
+}
+
+// 布置窗户: a length typed with more decimals than a window group's record
+// keeps, or a floor height it would keep as 0, is refused by 任意布置, told
+// once naming the field, and no window is laid. Typed with the decimals it
+// keeps, the record the analysis reads holds each value typed, and the next
+// start shows them.
+TEST(ModelWindowsInCadhost, LaidOutLengthsAreStoredAsTypedOrRefused) {
+  const std::vector<std::string> script =
+      ScriptUpTo(ReadLines(SourceFile("samples/windows.scr")), "@dlg CLayWindow set 215 1.5");
+  const struct {
+    int edit;
+    const char* text;
+    const char* refusal;
+  } refused[] = {
+      {213, "2.9996", u8"层高最多三位小数!"},       {213, "0.0004", u8"层高必须大于零!"},
+      {216, "0.4504", u8"室内外高差最多三位小数!"}, {214, "0.9996", u8"窗台高最多三位小数!"},
+      {215, "1.5004", u8"窗宽最多三位小数!"},       {519, "1.8000000001", u8"窗高最多九位小数!"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.text);
+    std::vector<std::string> lines = script;
+    for (const std::string& line : {"@dlg CLayWindow set " + std::to_string(r.edit) + " " + r.text,
+                                    std::string("@dlg CLayWindow click 484"), std::string("@dlg CLayWindow click 2")})
+      lines.push_back(line);
+    const CadhostRun run = RunCadhost(lines, {SourceFile("samples/site.dxf")});
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ(1, Count(run.output, r.refusal)) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find(u8"选择窗户所在的建筑物")) << run.output;
+  }
+
+  // Kept: each value typed with the decimals the record keeps.
+  const struct {
+    int edit;
+    const char* text;
+    double value;
+  } kept[] = {{213, "2.999", 2.999}, {216, "0.451", 0.451}, {214, "0.999", 0.999},
+              {215, "1.501", 1.501}, {519, "1.800000001", 1.800000001}};
+  std::vector<std::string> lines = script;
+  for (const auto& k : kept) lines.push_back("@dlg CLayWindow set " + std::to_string(k.edit) + " " + k.text);
+  for (const char* line : {"@dlg CLayWindow click 484", "10,40", "15,40", "", "@dlg CLayWindow click 2", "chfx", "ALL",
+                           "", "ALL", "", "@dlg CWindowAnalysisDlg click 4", "@dlg CWindowAnalysisDlg dump",
+                           "@dlg CWindowAnalysisDlg close"})
+    lines.push_back(line);
+  const std::string saved = ::testing::TempDir() + "kd_laid_lengths.dxf";
+  const CadhostRun run = RunCadhost(lines, {SourceFile("samples/site.dxf")}, saved);
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find(u8"最多")) << run.output;
+  {
+    kdhost::HostFixture host(saved);
+    AcDbObjectIdArray blocks;
+    GetObjIdArrOnLayer("KD_RZ_WINGRP", blocks, "INSERT");
+    CArray<CWindowGroup, const CWindowGroup&> groups;
+    ReadWindowGroups(blocks, groups);
+    ASSERT_EQ(1, groups.GetSize());
+    const CWindowGroup& g = groups[0];
+    EXPECT_EQ(2.999, g.m_dFloorHeight);
+    EXPECT_EQ(0.451, g.m_dHeightDiff);
+    EXPECT_EQ(0.999, g.m_dSillHeight);
+    EXPECT_EQ(1.501, g.m_dWindowWidth);
+    EXPECT_EQ(1.800000001, g.m_dWindowHeight);
+    // The analysis's storeys stand at the record's levels: storey 2's sill.
+    EXPECT_DOUBLE_EQ(0.451 + 2.999 + 0.999, g.GetSillLevel(2));
+  }
+  std::vector<std::string> second = ScriptUpTo(script, "bzch");
+  second.push_back("@dlg CLayWindow dump");
+  const CadhostRun next = RunCadhost(second, {SourceFile("samples/site.dxf")}, "", true);
+  EXPECT_EQ(0, next.exitCode) << next.output;
+  for (const auto& k : kept) EXPECT_TRUE(Shows(next.output, k.edit, k.text)) << k.text << next.output;
 }

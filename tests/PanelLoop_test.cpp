@@ -36,6 +36,12 @@ std::vector<std::string> Preamble() {
   return lines;
 }
 
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -192,6 +198,43 @@ TEST(PanelLoopInCadhost, MinimumAltitudeKeysKeepTheirNumber) {
   }
 }
 
+// Typed key by key with the minimum altitude switched on, an altitude the
+// sun never reaches on 大寒 in Beijing (29.8° at noon) leaves the times as
+// they were, told once: its first key (3°, 4°, 9°) never moves them. Checked
+// in the pickers, the single point's analysis (never lit), its log entry and
+// the next start.
+TEST(PanelLoopInCadhost, AnAltitudeTheSunDoesNotReachLeavesTheTimes) {
+  for (const char* typed : {"35", "45", "90"}) {
+    SCOPED_TRACE(typed);
+    const std::vector<std::string> keys = {"@dlg Ctamberdlg check 439 1", "@dlg Ctamberdlg dump", "@dlg KDMARK dump",
+                                           std::string("@dlg Ctamberdlg type 268 ") + typed};
+    CadhostRun run = RunCadhost(With(Preamble(), With(keys, With(kSinglePoint, {"@dlg Ctamberdlg dump", "DISPHISTORY",
+                                                                                "@dlg CTamberAllLogFileDlg click 490 0",
+                                                                                "@dlg CTamberAllLogFileDlg dump"}))),
+                                {SourceFile("samples/site.dxf")});
+    ASSERT_EQ(6, run.exitCode) << run.output;  // the marker's line, refused
+    const size_t mark = run.output.find("KDMARK");
+    ASSERT_NE(std::string::npos, mark) << run.output;
+    const std::vector<std::string> before = PanelLines(run.output.substr(0, mark), {"201", "202"});
+    ASSERT_EQ(2u, before.size()) << run.output;
+    EXPECT_EQ(before, PanelLines(run.output, {"201", "202"})) << run.output;
+    EXPECT_EQ(1, Count(run.output, std::string(u8"太阳高度角达不到") + typed + u8"度")) << run.output;
+    EXPECT_NE(std::string::npos, ListRow(run.output, 1).find("| 0:00")) << run.output;
+    // The log entry's times are the pickers'.
+    for (const std::string& line : before) {
+      const size_t quote = line.find('"');
+      std::string clock = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+      if (clock.size() == 7) clock = "0" + clock;
+      EXPECT_NE(std::string::npos, run.output.find(u8"(北京时): " + clock, mark)) << clock << run.output;
+    }
+    CadhostRun next = RunCadhost({"@dlg Ctamberdlg dump"}, {}, "", true);
+    ASSERT_EQ(0, next.exitCode) << next.output;
+    EXPECT_EQ(before, PanelLines(next.output, {"201", "202"})) << next.output;
+    EXPECT_EQ(std::vector<std::string>{"  268 Edit \"" + std::string(typed) + ".000\""}, PanelLines(next.output, {"268"}))
+        << next.output;
+  }
+}
+
 // Every value-bearing control of the panel shows at the next start what it
 // showed at quit: location at the edits' limits, dates and times at their
 // edges, both time bases, a term, both units and statistics, the interval
@@ -206,7 +249,7 @@ TEST(PanelLoopInCadhost, EveryFieldShowsAtTheNextStartWhatItShowedAtQuit) {
        "@dlg Ctamberdlg check 438"},
       {"@dlg Ctamberdlg set 1021 \"0 0 0.001\"", "@dlg Ctamberdlg set 1023 180", "@dlg Ctamberdlg set 203 1901-01-06",
        u8"@dlg Ctamberdlg choose 222 小寒", "@dlg Ctamberdlg set 1020 1", "@dlg Ctamberdlg check 439 1",
-       "@dlg Ctamberdlg set 268 0.001"},
+       "@dlg Ctamberdlg set 268 0.001", "@mouse 1020,760"},  // the altitude taken as the cursor leaves
       {"@dlg Ctamberdlg set 1021 90", "@dlg Ctamberdlg set 1023 \"0 0 0\"", "@dlg Ctamberdlg set 203 2027-06-21",
        u8"@dlg Ctamberdlg choose 222 夏至", "@dlg Ctamberdlg click 254", "@dlg Ctamberdlg click 254"},
   };

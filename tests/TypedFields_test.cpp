@@ -723,9 +723,11 @@ class StoreyWindowsTypedFields : public ::testing::TestWithParam<int> {};
 
 TEST_P(StoreyWindowsTypedFields, SavedDrawingShowsWhatWasTakenAndNeverWhatIsNoNumber) {
   // With the edges of the floor values' rule: a floor of 0, a negative
-  // sill, a window 1 cm wide.
+  // sill, a window 1 cm wide; digits past the record's three decimals and a
+  // floor height it would keep as 0.
   const std::vector<std::string> texts = {".0", "-0", "-.0", "+1", " 1", "1.", "1e2", "0x10", u8"１",
-                                          "1,5", "", "2.5", "1000.001", "nan", u8"€", "0", "-1", "0.01"};
+                                          "1,5", "", "2.5", "1000.001", "nan", u8"€", "0", "-1", "0.01",
+                                          "2.9996", "0.9996", "1.5004", "0.0004"};
   const std::vector<StoreyCase> windows = {StoreyCases()[GetParam()]};
   // The windows sample lays out two window groups of six storeys.
   std::vector<std::string> prepare;

@@ -255,13 +255,11 @@ void CWinGroupDiffDlg::OnOK() {
   m_propList.GetAllNames(names);
   m_propList.GetAllValues(values);
   for (INT_PTR i = 1; i < values.GetSize(); ++i) {
-    double value = 0;
-    if (!ParseRealText(values[i], value) || value < 0) {
-      TellRefusal("室内外高差必须为大于等于零的实数", {});
-      return;
-    }
-    if (!IsWindowLengthValue(value)) {
-      TellRefusal("室内外高差不能大于10000", {});
+    // By the rule of a group's values (a text shown keeps its three decimals).
+    double value = NAN;
+    ParseRealText(values[i], value);
+    if (const char* fault = WindowValueFault(WindowValue::kHeightDiff, value)) {
+      TellRefusal(fault, {});
       return;
     }
   }

@@ -69,6 +69,11 @@ TEST_F(FloorParaDlgTest, FloorParametersAreCheckedInOrderWhetherTickedOrNot) {
       {"2", "3,3", "1", u8"层高大于零的实数!"},
       {"2", ".0", "1", u8"层高必须为大于零的实数!"},
       {"2", "3.3", "1e400", u8"窗台高必须为大于等于零的实数!"},
+      // no more digits than the record keeps, and a floor height it keeps above 0
+      {"2", "2.9996", "1", u8"层高最多三位小数!"},
+      {"2", "0.0004", "0", u8"层高必须为大于零的实数!"},
+      {"2", "3.3", "0.9996", u8"窗台高最多三位小数!"},
+      {"2", "3.3", "1e-400", u8"窗台高必须为大于等于零的实数!"},
       {"+2", "3.3", "1", ""},
       {"2", "3.3", "1", ""},
   };
@@ -109,6 +114,11 @@ TEST_F(FloorParaDlgTest, FloorParametersAreCheckedInOrderWhetherTickedOrNot) {
   wide.m_dWindowWidth = 10001;
   EXPECT_EQ(IDCANCEL, Run(wide, {"@dlg CFloorParaDlg click IDOK", "@dlg CFloorParaDlg click IDCANCEL"}, &out));
   EXPECT_TRUE(Has(out, u8"窗宽不能大于10000!")) << out;
+  CFloorParaDlg digits;
+  EXPECT_EQ(IDCANCEL, Run(digits, {"@dlg CFloorParaDlg check 637 1", "@dlg CFloorParaDlg set 214 1.5004",
+                                   "@dlg CFloorParaDlg click IDOK", "@dlg CFloorParaDlg click IDCANCEL"},
+                          &out));
+  EXPECT_TRUE(Has(out, u8"窗宽最多三位小数!")) << out;
 
   // The window height takes what a group's record keeps, and a refusal names
   // the field.

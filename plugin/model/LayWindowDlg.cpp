@@ -292,8 +292,13 @@ void CLayWindow::OnModeMiddle() { ModeChanged(true); }
 void CLayWindow::OnModeEnds() { ModeChanged(false); }
 
 bool CLayWindow::CheckFloorValues() {
-  return CheckFloorEdits(*this, m_dFloorHeight, IDC_FLOOR_HEIGHT, "层高必须大于零!",
-                         m_nMode == kModeMiddle ? &m_dWindowWidth : nullptr, IDC_WINDOW_WIDTH);
+  std::vector<WindowEditValue> edits = {{WindowValue::kFloorHeight, m_dFloorHeight, IDC_FLOOR_HEIGHT},
+                                        {WindowValue::kHeightDiff, m_dHeightDiff, IDC_HEIGHT_DIFF},
+                                        {WindowValue::kSillHeight, m_dSillHeight, IDC_SILL_HEIGHT}};
+  // The width is typed in the middle mode only (else picked).
+  if (m_nMode == kModeMiddle) edits.push_back({WindowValue::kWindowWidth, m_dWindowWidth, IDC_WINDOW_WIDTH});
+  edits.push_back({WindowValue::kWindowHeight, m_dWindowHeight, IDC_WINDOW_HEIGHT});
+  return CheckWindowEdits(*this, edits, "层高必须大于零!");
 }
 
 void CLayWindow::StartLayout(const char* command) {

@@ -38,36 +38,41 @@ const char* WindowValueFault(WindowValue which, double v) {
     double low;
     const char* below;
     const char* above;
+    int decimals;
+    const char* digits;
   } kRules[] = {
-      {kMinWindowFloorHeight, "层高必须为大于零的实数!", "层高不能大于10000!"},
-      {0, "窗台高必须为大于等于零的实数!", "窗台高不能大于10000!"},
-      {0, "窗高必须为大于等于零的实数!", "窗高不能大于10000!"},
-      {kMinWindowWidth, "窗宽必须为大于等于 0.02 的实数!", "窗宽不能大于10000!"},
+      {kMinWindowFloorHeight, "层高必须为大于零的实数!", "层高不能大于10000!", kWindowLengthDecimals,
+       "层高最多三位小数!"},
+      {0, "窗台高必须为大于等于零的实数!", "窗台高不能大于10000!", kWindowLengthDecimals, "窗台高最多三位小数!"},
+      {0, "窗高必须为大于等于零的实数!", "窗高不能大于10000!", kWindowHeightDecimals, "窗高最多九位小数!"},
+      {kMinWindowWidth, "窗宽必须为大于等于 0.02 的实数!", "窗宽不能大于10000!", kWindowLengthDecimals,
+       "窗宽最多三位小数!"},
+      {0, "室内外高差必须为大于等于零的实数", "室内外高差不能大于10000", kWindowLengthDecimals,
+       "室内外高差最多三位小数!"},
   };
   const auto& rule = kRules[(int)which];
   if (!std::isfinite(v) || v < rule.low) return rule.below;
-  return v > kMaxWindowLength ? rule.above : nullptr;
+  if (v > kMaxWindowLength) return rule.above;
+  return WindowRecordKeeps(v, rule.decimals) ? nullptr : rule.digits;
 }
 
-bool CheckFloorEdits(CWnd& window, double floorHeight, int floorEdit, const char* floorMessage,
-                     const double* width, int widthEdit) {
-  const char* fault = WindowValueFault(WindowValue::kFloorHeight, floorHeight);
-  int edit = floorEdit;
-  if (fault != nullptr) {
-    if (floorMessage != nullptr) fault = floorMessage;
-  } else if (width != nullptr) {
-    fault = WindowValueFault(WindowValue::kWindowWidth, *width);
-    edit = widthEdit;
+bool CheckWindowEdits(CWnd& window, const std::vector<WindowEditValue>& edits, const char* floorMessage) {
+  for (const WindowEditValue& e : edits) {
+    const char* fault = WindowValueFault(e.which, e.value);
+    if (fault == nullptr) continue;
+    if (floorMessage != nullptr && e.which == WindowValue::kFloorHeight &&
+        !(std::isfinite(e.value) && e.value >= kMinWindowFloorHeight))
+      fault = floorMessage;
+    TellRefusal(fault, {});
+    if (CWnd* control = window.GetDlgItem(e.edit)) {
+      if (CDialog* dialog = dynamic_cast<CDialog*>(&window))
+        dialog->GotoDlgCtrl(control);
+      else
+        control->SetFocus();
+    }
+    return false;
   }
-  if (fault == nullptr) return true;
-  TellRefusal(fault, {});
-  if (CWnd* control = window.GetDlgItem(edit)) {
-    if (CDialog* dialog = dynamic_cast<CDialog*>(&window))
-      dialog->GotoDlgCtrl(control);
-    else
-      control->SetFocus();
-  }
-  return false;
+  return true;
 }
 
 bool ParseRealText(const CString& text, double& out) { return KdReadRealText(text, out); }

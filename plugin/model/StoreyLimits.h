@@ -22,12 +22,17 @@
 // and sill together: a sill at or above its storey's height is refused,
 // whichever of the two cells is edited.
 //
-// A window group's floor values, wherever a window takes one (the window
-// editor's cells and its save, 同层修改, 布置窗户):
-//   floor height        0.00001..10000  a floor has a height
+// A window group's values, wherever a window takes one (the window editor's
+// cells and its save, 同层修改, 布置窗户, 定义窗户 and WINDEFINE, the window
+// analysis window's save):
+//   floor height        0.001..10000  a floor has a height, at least the
+//                                     millimetre the record keeps
 //   sill, window height 0..10000
-//   window width        0.02..10000     the narrowest window a floor shows
-// with the record's upper limit (WindowGroup.h).
+//   window width        0.02..10000   the narrowest window a floor shows
+//   indoor/outdoor diff 0..10000
+// with the record's upper limit, and no more decimals than the record keeps
+// (three, nine of a window height: WindowGroup.h), so the value typed is the
+// value stored.
 //
 // Numbers in texts (records, typed cells) are read whole: blanks around
 // them are allowed, anything else after the number is not, and a value that
@@ -35,6 +40,8 @@
 #pragma once
 
 #include <afx.h>
+
+#include <vector>
 
 #include "TypedSizes.h"  // kMaxStoreyLength, kMaxPlaneHeight, kPlaneHeightText
 
@@ -57,19 +64,25 @@ const char* StoreySillFault(double v);    // "窗台高必须为大于等于零�
 // height ("窗台高必须小于层高").
 const char* StoreyRowFault(double height, double sill);
 
-enum class WindowValue { kFloorHeight, kSillHeight, kWindowHeight, kWindowWidth };
-constexpr double kMinWindowFloorHeight = 0.00001;
+enum class WindowValue { kFloorHeight, kSillHeight, kWindowHeight, kWindowWidth, kHeightDiff };
+constexpr double kMinWindowFloorHeight = 0.001;
 constexpr double kMinWindowWidth = 0.02;
-// nullptr when a window group's floor takes the value; else the message of
-// 同层修改 that refuses it ("层高必须为大于零的实数!", "窗宽不能大于10000!" ...).
+// nullptr when a window group takes the value; else the message of 同层修改
+// that refuses it ("层高必须为大于零的实数!", "窗宽不能大于10000!",
+// "窗台高最多三位小数!" ...).
 const char* WindowValueFault(WindowValue which, double v);
 
 class CWnd;
-// A window's floor height and, when given, window width by that rule: on a
-// refusal its message (floorMessage in place of the rule's, when given) in
-// a box, the edit selected, false.
-bool CheckFloorEdits(CWnd& window, double floorHeight, int floorEdit, const char* floorMessage,
-                     const double* width, int widthEdit);
+// One edit of a window group's values.
+struct WindowEditValue {
+  WindowValue which;
+  double value;
+  int edit;
+};
+// A window's edits by that rule, in their order: on the first refusal its
+// message (floorMessage in place of the floor height's range message, when
+// given) in a box, the edit selected, false.
+bool CheckWindowEdits(CWnd& window, const std::vector<WindowEditValue>& edits, const char* floorMessage);
 
 // The whole text as a finite number; false for an empty text or anything
 // but blanks after the number.

@@ -276,7 +276,13 @@ bool CWinDefineDlg::CheckWindowNumber() {
 }
 
 bool CWinDefineDlg::CheckFloorValues() {
-  return CheckFloorEdits(*this, m_dFloorHeight, IDC_FLOOR_HEIGHT, nullptr, &m_dWindowWidth, IDC_WINDOW_WIDTH);
+  return CheckWindowEdits(*this,
+                          {{WindowValue::kFloorHeight, m_dFloorHeight, IDC_FLOOR_HEIGHT},
+                           {WindowValue::kHeightDiff, m_dHeightDiff, IDC_HEIGHT_DIFF},
+                           {WindowValue::kSillHeight, m_dSillHeight, IDC_SILL_HEIGHT},
+                           {WindowValue::kWindowWidth, m_dWindowWidth, IDC_WINDOW_WIDTH},
+                           {WindowValue::kWindowHeight, m_dWindowHeight, IDC_WINDOW_HEIGHT}},
+                          nullptr);
 }
 
 void CWinDefineDlg::OnDefine() {

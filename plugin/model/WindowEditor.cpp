@@ -64,6 +64,15 @@ void RegisterResources() {
 
 CString Trimmed(double value) { return FormatTrimmed3(value); }
 
+// A window height as its record keeps it: nine decimals, no trailing zeros.
+CString TrimmedWindowHeight(double value) {
+  CString s;
+  s.Format("%.*f", int(kWindowHeightDecimals), value);
+  s.TrimRight('0');
+  s.TrimRight('.');
+  return s;
+}
+
 CString FloorLabel(int number, int floor) {
   CString s;
   s.Format("C%d-%d", number, floor);
@@ -76,7 +85,7 @@ CItemInfo* FloorRow(int number, int floor, double height, double sill, double wi
   info->SetItemText(FloorLabel(number, floor));
   info->AddSubItemText(Trimmed(height));
   info->AddSubItemText(Trimmed(sill));
-  info->AddSubItemText(Trimmed(winHeight));
+  info->AddSubItemText(TrimmedWindowHeight(winHeight));
   info->AddSubItemText(Trimmed(width));
   return info;
 }
@@ -284,7 +293,7 @@ bool CDlgEditWin::CommitGrid() {
       double v[4] = {0, 0, 0, 0};  // floor height, sill, window height, width
       for (int c = 0; c < 4; ++c) {
         CString text = info != nullptr ? info->GetSubItem(c) : CString();
-        if (text == Trimmed(shown[c])) {
+        if (text == (c == 2 ? TrimmedWindowHeight(shown[c]) : Trimmed(shown[c]))) {
           v[c] = shown[c];
           continue;
         }

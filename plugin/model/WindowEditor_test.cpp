@@ -128,14 +128,16 @@ TEST_F(WindowEditorTest, LoadListsGroupsByNumberWithTrimmedValues) {
   EXPECT_EQ(0.9004, c3.m_dSillHeight);
   EXPECT_EQ(1u, Overrides(c12).size());
 
-  // A real edit of floor 1's window width writes that floor alone.
+  // A real edit of floor 1's window width: the record would round the
+  // group's sill of 0.9004, so the group is not written (told) and keeps
+  // its record whole.
   EditFloorCell(0, 1, 4, "1.6");
-  Save();
+  out = Save();
+  EXPECT_TRUE(Has(out, u8"写入窗户参数出错，修改未保存！")) << out;
   c3 = ReadGroup(odd.m_idBlock);
-  ASSERT_EQ(2, c3.m_floors.GetSize());
-  EXPECT_EQ(1, c3.m_floors[0].m_nFloor);
-  EXPECT_EQ(1.6, c3.m_floors[0].m_dWindowWidth);
-  EXPECT_EQ(2, c3.m_floors[1].m_nFloor);
+  ASSERT_EQ(1, c3.m_floors.GetSize());
+  EXPECT_EQ(2, c3.m_floors[0].m_nFloor);
+  EXPECT_EQ(0.9004, c3.m_dSillHeight);
 }
 
 // A group whose record the reader refuses (and names) is not listed, and a
@@ -565,7 +567,9 @@ TEST_F(WindowEditorTest, CellsAndSameFloorJudgeEachValueAlike) {
     const char* text;
     bool taken;
   } cases[] = {
-      {1, "", "212", "0", false},       {1, "", "212", "0.00001", true},  {1, "", "212", "-1", false},
+      {1, "", "212", "0", false},       {1, "", "212", "0.001", true},    {1, "", "212", "-1", false},
+      {1, "", "212", "0.0004", false},  {1, "", "212", "2.9996", false},  {2, "636", "213", "0.9996", false},
+      {4, "637", "214", "1.5004", false},
       {1, "", "212", "10001", false},   {1, "", "212", "abc", false},     {2, "636", "213", "-1", false},
       {2, "636", "213", "0", true},     {2, "636", "213", "1 .3", false}, {4, "637", "214", "0.01", false},
       {4, "637", "214", "0.02", true},  {4, "637", "214", "", false},

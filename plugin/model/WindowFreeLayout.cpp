@@ -103,7 +103,9 @@ bool CheckLayoutNumber(const CString& commandEcho) {
 CWindowGroup MakeLaidGroup(double width, double facing, bool independent) {
   CWindowGroup group;
   group.m_strAppName = "KD_TAMBERWIN";
-  group.m_dWindowWidth = width;
+  // A width measured between picks is stored to the record's millimetre (a
+  // typed one is kept as it is: the floor rule took no more digits).
+  group.m_dWindowWidth = WindowRecordValue(width, kWindowLengthDecimals);
   group.m_dAngle = facing;
   if (CLayWindow* dlg = g_pLayWindowDlg) {
     group.m_nNumber = dlg->GetWindowNumber();

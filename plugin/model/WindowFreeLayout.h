@@ -40,7 +40,7 @@ bool CheckLayoutNumber(const CString& commandEcho);
 
 // A new group from the lay-out dialog's committed values: number from the
 // number edit, the floors (1, 0 and 0 for an independent window), sill,
-// window height, the width given and the facing.
+// window height, the width given (to the record's millimetre) and the facing.
 CWindowGroup MakeLaidGroup(double width, double facing, bool independent);
 
 // Places one window of a lay-out run: SaveVar, facing reduced below 2 pi,

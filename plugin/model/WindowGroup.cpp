@@ -23,15 +23,16 @@ const double kHalfPi = 1.5707963267948966;
 const int kHeaderKey = 10000;
 const char* const kVersion = "8.0";
 
-// "%.3f" (or the given format) without trailing zeros and then without a
-// trailing point: 3.000 -> 3, 0.450 -> 0.45, 0.000 -> 0.
-CString Trimmed(const char* format, double value) {
+// The value with that many decimals, without trailing zeros and then without
+// a trailing point: 3.000 -> 3, 0.450 -> 0.45, 0.000 -> 0.
+CString Trimmed(int decimals, double value) {
   CString s;
-  s.Format(format, value);
+  s.Format("%.*f", decimals, value);
   s.TrimRight('0');
   s.TrimRight('.');
   return s;
 }
+CString Length(double value) { return Trimmed(kWindowLengthDecimals, value); }
 
 
 }  // namespace
@@ -193,17 +194,17 @@ CString FormatWindowGroupHeader(const CWindowGroup& g) {
   angle.Format("%.9f", g.m_dAngle);
   CString text;
   text.Format("%d|%d|", g.m_nNumber, g.m_nFloorCount);
-  text += Trimmed("%.3f", g.m_dFloorHeight) + "|" + Trimmed("%.3f", g.m_dHeightDiff) + "|" +
-          Trimmed("%.3f", g.m_dSillHeight) + "|" + Trimmed("%.3f", g.m_dWindowWidth) + "|" +
-          angle + "|" + Trimmed("%.9f", g.m_dWindowHeight) + "|" + kVersion;
+  text += Length(g.m_dFloorHeight) + "|" + Length(g.m_dHeightDiff) + "|" + Length(g.m_dSillHeight) + "|" +
+          Length(g.m_dWindowWidth) + "|" + angle + "|" + Trimmed(kWindowHeightDecimals, g.m_dWindowHeight) + "|" +
+          kVersion;
   return text;
 }
 
 CString FormatWindowGroupFloor(const CWindowGroupFloor& f) {
   CString text;
   text.Format("%d|", f.m_nFloor);
-  text += Trimmed("%.3f", f.m_dFloorHeight) + "|" + Trimmed("%.3f", f.m_dSillHeight) + "|" +
-          Trimmed("%.3f", f.m_dWindowWidth) + "|" + Trimmed("%.9f", f.m_dWindowHeight);
+  text += Length(f.m_dFloorHeight) + "|" + Length(f.m_dSillHeight) + "|" + Length(f.m_dWindowWidth) + "|" +
+          Trimmed(kWindowHeightDecimals, f.m_dWindowHeight);
   return text;
 }
 
@@ -262,6 +263,15 @@ bool SameWindowGroupRecord(const CWindowGroup& a, const CWindowGroup& b) {
   return FormatWindowGroupRecord(a) == FormatWindowGroupRecord(b);
 }
 
+// The same values: numbers and lengths equal (a length the record rounds
+// does not read back), the facing the same to the record's 1e-9.
+bool SameWindowGroupValues(const CWindowGroup& a, const CWindowGroup& b) {
+  CString facingA, facingB;
+  facingA.Format("%.9f", a.m_dAngle);
+  facingB.Format("%.9f", b.m_dAngle);
+  return a.m_nNumber == b.m_nNumber && facingA == facingB && a.IsSameParams(b);
+}
+
 }  // namespace
 
 const KdCodec<CWindowGroup> kWindowGroupCodec = {"KD_TAMBERWIN", ParseWindowGroupRecord, FormatWindowGroupRecord,
@@ -271,14 +281,27 @@ bool WindowGroupReadsBack(const CWindowGroup& group) {
   CWindowGroup back;
   CString why;
   return ParseWindowGroupRecord(FormatWindowGroupRecord(group), back, why) &&
-         SameWindowGroupRecord(group, back);
+         SameWindowGroupValues(group, back);
 }
 
 bool IsWindowLengthValue(double v) { return std::isfinite(v) && v >= 0 && v <= kMaxWindowLength; }
 
+double WindowRecordValue(double v, int decimals) {
+  double back = 0;
+  return LeadingReal(Trimmed(decimals, v), back) ? back : NAN;
+}
+
+bool WindowRecordKeeps(double v, int decimals) { return WindowRecordValue(v, decimals) == v; }
+
 bool WriteWindowGroupXdata(const CWindowGroup& group, CString* why) {
   if (group.m_idBlock.isNull() || !group.m_idBlock.isValid() || group.m_idBlock.isErased()) {
     if (why) *why = "窗户块不存在";
+    return false;
+  }
+  // The values read back, not only the texts: a length the record would
+  // round is refused, never stored rounded.
+  if (!WindowGroupReadsBack(group)) {
+    if (why) why->Format("%s: 长度的小数位数多于记录所存(三位,窗高九位)", kWindowGroupCodec.name);
     return false;
   }
   CString commitWhy;

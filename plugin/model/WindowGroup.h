@@ -99,6 +99,13 @@ constexpr double kMaxWindowLength = 10000.0;
 constexpr double kMaxWindowAngle = 1000.0;
 // A length an edit may give: finite, 0..kMaxWindowLength.
 bool IsWindowLengthValue(double v);
+// Decimals the record keeps: of the floor height, the indoor/outdoor
+// difference, the sill and the width; of a window height.
+enum { kWindowLengthDecimals = 3, kWindowHeightDecimals = 9 };
+// The value the record gives back for v written with those decimals, and
+// whether that is v itself (a value the record keeps as it is).
+double WindowRecordValue(double v, int decimals);
+bool WindowRecordKeeps(double v, int decimals);
 // Overrides a record may hold: keys 10001 .. 32767.
 enum { kMaxWindowRecordFloors = 32767 - 10000 };
 
@@ -106,12 +113,14 @@ enum { kMaxWindowRecordFloors = 32767 - 10000 };
 // (the texts under keys 10000, 10001, ...); two groups are the same when
 // their texts are. Its reader and writer below use it.
 extern const KdCodec<CWindowGroup> kWindowGroupCodec;
-// Whether the record the writer would store for the group reads back.
+// Whether the record the writer would store for the group reads back with
+// the same values: numbers and lengths equal, the facing to the record's
+// 1e-9 (a length the record would round does not read back).
 bool WindowGroupReadsBack(const CWindowGroup& group);
 
 // Replaces the group's application on its block reference with the header
 // and one item per override, whole (KdWriteChecked, ReplaceXdataTexts): a
-// record that would not read back, or that would pass the extended data one
+// record that would not read back (WindowGroupReadsBack), or that would pass the extended data one
 // object may hold, is refused before anything is written. A block whose
 // rotation does not carry the group's facing (WindowBlockRotation, modulo
 // 2 pi) is then turned to it, so that the group reads back with the facing it

@@ -455,9 +455,10 @@ TEST(WindowGroup, WindowBlocksSpanTheWindowWidth) {
 }
 
 // Any group the writer is handed: when it writes, the reader takes the record
-// back with the values written (to the millimetre the text keeps); when the
-// reader would refuse the record, nothing is written and the block keeps the
-// record it had.
+// back with the values written (exactly: a length with more decimals than the
+// text keeps is refused, not rounded); when the reader would refuse the
+// record, nothing is written and the block keeps the record it had. Three
+// rounds in four give lengths with the record's decimals.
 TEST(WindowGroup, WhatTheWriterWritesTheReaderTakesBackEqual) {
   kdhost::HostFixture host;
   CWindowGroup kept = Group(3, 0.3, 3, 0.9);
@@ -475,16 +476,21 @@ TEST(WindowGroup, WhatTheWriterWritesTheReaderTakesBackEqual) {
   const double kHalfMillimetre = 0.0005 + 1e-9;  // the text keeps three decimals
   int written = 0, refused = 0;
   for (int round = 0; round < 300; ++round) {
-    CWindowGroup g = Group(int(next(0, 1100)), next(-11000, 11000), next(-100, 11000), next(-11000, 11000));
+    const bool kept3 = round % 4 != 3;
+    auto length = [&](double lo, double hi, double scale = 1000) {
+      const double v = next(lo, hi);
+      return kept3 ? std::round(v * scale) / scale : v;
+    };
+    CWindowGroup g = Group(int(next(0, 1100)), length(-11000, 11000), length(-100, 11000), length(-11000, 11000));
     g.m_strAppName = "KD_TAMBERWIN";
     g.m_idBlock = kept.m_idBlock;
     g.m_nNumber = int(next(0, 2000));
     g.m_dAngle = next(0, 6);
-    g.m_dWindowWidth = next(-100, 11000);
+    g.m_dWindowWidth = length(-100, 11000);
     if (round % 3 == 0) {
       const int number = int(next(0, 11000));
-      const double height = next(0, 11000), sill = next(-11000, 11000), width = next(0, 11000);
-      CWindowGroupFloor f = Floor(number, height, sill, width, next(0, 11000));
+      const double height = length(0, 11000), sill = length(-11000, 11000), width = length(0, 11000);
+      CWindowGroupFloor f = Floor(number, height, sill, width, length(0, 11000, 1e9));
       g.m_floors.Add(f);
     }
     ClearEntityXdataApp(kept.m_idBlock, "KD_TAMBERWIN");
@@ -501,6 +507,7 @@ TEST(WindowGroup, WhatTheWriterWritesTheReaderTakesBackEqual) {
       continue;
     }
     ++written;
+    EXPECT_TRUE(g.IsSameParams(back)) << "round " << round;
     EXPECT_EQ(g.m_nNumber, back.m_nNumber);
     EXPECT_EQ(g.m_nFloorCount, back.m_nFloorCount);
     EXPECT_NEAR(g.m_dHeightDiff, back.m_dHeightDiff, kHalfMillimetre);

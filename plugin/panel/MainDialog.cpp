@@ -257,7 +257,6 @@ BEGIN_MESSAGE_MAP(Ctamberdlg, CAcUiDialog)
   ON_EN_CHANGE(IDC_CONTINUOUS_STD, OnContinuousStdChange)
   ON_CONTROL_RANGE(BN_CLICKED, IDC_UNIT_METRE, IDC_STAT_CUMULATIVE, OnUnitOrStatRadio)
   ON_BN_CLICKED(IDC_MIN_ALTITUDE_ON, OnMinAltitudeCheck)
-  ON_EN_CHANGE(IDC_MIN_ALTITUDE, OnMinAltitudeChange)
   ON_BN_CLICKED(IDC_CITY, OnCityButton)
 END_MESSAGE_MAP()
 
@@ -345,8 +344,8 @@ void Ctamberdlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_SUNSET, m_strSunsetText);
   DDX_Text(pDX, IDC_SUNRISE, m_strSunriseText);
   // Edit 268 is not exchanged: showing a typed value again ("1." as "1")
-  // would put the caret at the start of the edit being typed. Its handler
-  // takes each value it reads (MinAltitudeTyped) and nothing writes it back.
+  // would put the caret at the start of the edit being typed. Its text is
+  // taken when accepted (TakeMinAltitude) and nothing writes it back.
   DDX_Check(pDX, IDC_MIN_ALTITUDE_ON, m_bMinAltitudeChecked);
 }
 
@@ -383,6 +382,8 @@ void Ctamberdlg::LoadDefaults() {
 
 void Ctamberdlg::CollectParams(CString* kept) {
   if (!m_hWnd) return;
+  // The minimum altitude typed is taken first: the pickers then show its times.
+  const bool altitudeTaken = TakeMinAltitude();
   CString city;
   GetDlgItemText(IDC_CITY_NAME, city);
   m_svCity = city;
@@ -443,10 +444,8 @@ void Ctamberdlg::CollectParams(CString* kept) {
   };
   take("日照时间控制标准（分钟）", m_editContinuousStd, kPanelContinuousStd, m_svContinuousStd);
   take("分析采样间隔(分钟)", m_editInterval, kPanelInterval, m_svInterval);
-  // The minimum altitude is kept current by its handler with every value it
-  // takes; one it cannot take while switched on is named.
-  double altitude = 0;
-  if (m_chkMinAltitude.GetCheck() && !MinAltitudeTyped(&altitude)) {
+  // A minimum altitude it cannot take while switched on is named.
+  if (!altitudeTaken && m_chkMinAltitude.GetCheck()) {
     CString text;
     m_editMinAltitude.GetWindowText(text);
     keep("有效太阳高度角（度）", text, MinAltitudeText(m_svMinAltitude));
@@ -790,7 +789,10 @@ LRESULT Ctamberdlg::OnKeepFocus(WPARAM, LPARAM) {
   CRect rc;
   GetClientRect(&rc);
   ClientToScreen(&rc);
-  if (!rc.PtInRect(pt)) m_bMouseInside = 0;
+  if (!rc.PtInRect(pt)) {
+    m_bMouseInside = 0;
+    TakeMinAltitude();  // a text it cannot take waits for the commit, which refuses it
+  }
   return was;
 }
 

@@ -105,6 +105,11 @@ class Ctamberdlg : public CAcUiDialog {
   // The minimum altitude edit's text as a number 0 to 90; false for an
   // empty text or anything else.
   bool MinAltitudeTyped(double* value) const;
+  // The minimum altitude's text taken, when it is accepted (the keep-focus
+  // answer, the panel's commits), never while it is typed: a number 0 to 90
+  // other than the one in force becomes it and the pickers show its times
+  // (ApplyMinAltitudeWindow). False, nothing taken, for any other text.
+  bool TakeMinAltitude();
   // The parameter Xrecord of the drawing (ParamFile.cpp): read into the saved
   // block, pushed into the controls; ReloadFromDrawing does both.
   int LoadFromDrawing();
@@ -142,7 +147,6 @@ class Ctamberdlg : public CAcUiDialog {
   void OnLatitudeChange();
   void OnLongitudeChange();
   void OnMinAltitudeCheck();
-  void OnMinAltitudeChange();
   void OnUnitOrStatRadio(UINT id);
 
   int m_bStartPickerUnlocked;

@@ -548,7 +548,8 @@ TEST_F(PanelTest, MinimumAltitudeWindowAndBack) {
 }
 
 // Keys typed into the minimum altitude edit stay as typed (the edit is not
-// shown again while it is typed), and each number is taken at once.
+// shown again while it is typed); the number is taken when the panel's
+// values are committed, never a key at a time.
 TEST_F(PanelTest, MinimumAltitudeKeepsWhatIsTyped) {
   panel_->ShowWindow(SW_SHOW);
   panel_->m_chkMinAltitude.SetCheck(1);
@@ -557,15 +558,19 @@ TEST_F(PanelTest, MinimumAltitudeKeepsWhatIsTyped) {
     const char* keys;
     double taken;
   } cases[] = {{"1.05", 1.05}, {"12.5", 12.5}, {"0.001", 0.001}, {"90", 90}, {"7.", 7}, {"1.23456", 1.23456}};
+  double before = panel_->m_svMinAltitude;
   for (const auto& c : cases) {
     panel_->GotoDlgCtrl(&panel_->m_editMinAltitude);  // all its text selected
     for (const char* k = c.keys; *k; ++k) panel_->m_editMinAltitude.SendMessage(WM_CHAR, (unsigned char)*k);
     CString text;
     panel_->m_editMinAltitude.GetWindowText(text);
     EXPECT_STREQ(c.keys, text);
+    EXPECT_EQ(before, panel_->m_svMinAltitude) << c.keys;
+    EXPECT_EQ(before, panel_->m_dMinAltitude) << c.keys;
+    EXPECT_EQ(0, panel_->FirstRefusedField(false)) << c.keys;
     EXPECT_EQ(c.taken, panel_->m_svMinAltitude) << c.keys;
     EXPECT_EQ(c.taken, panel_->m_dMinAltitude) << c.keys;
-    EXPECT_EQ(0, panel_->FirstRefusedField(false)) << c.keys;
+    before = c.taken;
   }
   // The edit shows the value as the next start shows it: three decimals
   // when they hold it, all its digits otherwise.

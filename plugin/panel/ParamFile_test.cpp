@@ -103,7 +103,8 @@ TEST_F(ParamFileTest, ParametersSurviveAReload) {
   panel->m_editInterval.SetWindowText("5");
   panel->m_svBeijingTime = 1;
   panel->m_chkMinAltitude.SetCheck(1);
-  panel->m_svMinAltitude = 12.5;  // kept current by its handlers
+  panel->m_svMinAltitude = 12.5;  // in force, and the edit showing it
+  panel->m_editMinAltitude.SetWindowText("12.5");
   Close();
   std::string first = ReadFile();
 

@@ -95,6 +95,7 @@ CString MinAltitudeText(double degrees) {
 }
 
 int Ctamberdlg::FirstRefusedField(bool tell) {
+  TakeMinAltitude();  // the commit takes the altitude typed
   double altitude = 0;
   struct Check {
     int id;

@@ -12,6 +12,8 @@
 #include "SolarDay.h"
 #include "TamberDate.h"
 #include "TimeText.h"
+#include "TypedValues.h"
+#include "acedads.h"
 #include "razod60.h"
 
 namespace {
@@ -238,8 +240,12 @@ void Ctamberdlg::ApplyMinAltitudeWindow() {
   if (m_svMinAltitudeOn) {
     day.Calc();
     day.TimesOfAltitude(m_dMinAltitude);
-    // An altitude the sun never reaches leaves the pickers as they are.
-    if (day.AltitudeUnreached()) return;
+    // An altitude the sun never reaches that day leaves the pickers as they
+    // are, told on the command line (a keep-focus answer shows no box).
+    if (day.AltitudeUnreached()) {
+      acutPrintf("\n太阳高度角达不到%s度,开始和结束时间不变。", (const char*)KdFormatExact(m_dMinAltitude));
+      return;
+    }
     double morning = day.m_dAltitudeMorning, afternoon = day.m_dAltitudeAfternoon;
     if (m_svBeijingTime) {
       morning = day.SolarToBeijing(morning);
@@ -260,8 +266,10 @@ void Ctamberdlg::OnMinAltitudeCheck() {
   m_svMinAltitudeOn = m_chkMinAltitude.GetCheck();
   if (m_svMinAltitudeOn) {
     m_editMinAltitude.EnableWindow(TRUE);
-    // The edit's last value taken (a text it cannot take is refused when
-    // the panel's values are committed).
+    // The edit's text, or its last value taken (a text it cannot take is
+    // refused when the panel's values are committed).
+    double typed = 0;
+    if (MinAltitudeTyped(&typed)) m_dMinAltitudeInput = typed;
     m_svMinAltitude = m_dMinAltitudeInput;
     if (!m_bStartPickerUnlocked) m_dtpStart.EnableWindow(FALSE);
     if (!m_bEndPickerUnlocked) m_dtpEnd.EnableWindow(FALSE);
@@ -274,17 +282,18 @@ void Ctamberdlg::OnMinAltitudeCheck() {
   UpdateSolarInfo();
 }
 
-// While the person types, each text that is a number 0 to 90 is taken; any
-// other (empty, a lone point) waits for the commit, which refuses it. The
-// edit's text is never written here: the other controls show the result.
-void Ctamberdlg::OnMinAltitudeChange() {
-  if (!m_bReady) return;
+bool Ctamberdlg::TakeMinAltitude() {
   double value = 0;
-  if (!MinAltitudeTyped(&value)) return;
+  if (!MinAltitudeTyped(&value)) return false;
   m_dMinAltitudeInput = value;
+  if (value == m_svMinAltitude) return true;  // in force already: nothing moves, nothing told again
   m_svMinAltitude = value;
-  ApplyMinAltitudeWindow();
-  UpdateSolarInfo();
+  // Switched off, the pickers keep the times typed.
+  if (m_chkMinAltitude.GetCheck()) {
+    ApplyMinAltitudeWindow();
+    UpdateSolarInfo();
+  }
+  return true;
 }
 
 bool Ctamberdlg::MinAltitudeTyped(double* value) const {

@@ -563,6 +563,11 @@ TEST_F(HostTest, WrongAnswersAreRefusedAndAskedAgain) {
       // No numbers to the host: each is refused, and the drawing never gets one.
       {"treal\nnan\ninf\n1e999\n2.5\n", "real 5100 2.5 ", u8"需要数值或选项关键字。"},
       {"tline\n-inf,0\n0,0\n1,nan\n^C\n", "second -5002", u8"需要点或选项关键字。"},
+      // Read as a window reads a typed number: no hexadecimal, nothing a
+      // double cannot hold (1e-400 would be taken as 0 where 0 is allowed).
+      {"treal\n0x10\n2.5\n", "real 5100 2.5 ", u8"需要数值或选项关键字。"},
+      {"treal\n1e-400\n2.5\n", "real 5100 2.5 ", u8"需要数值或选项关键字。"},
+      {"tline\n0x10,0\n0,0\n0,1e-400\n@0x1<0\n^C\n", "second -5002", u8"需要点或选项关键字。"},
       // An angle of 1e300 degrees is some angle of the first turn (turns were
       // taken off one at a time, and one made no change).
       {"tang\n1e300\n", "angle 5100 ", ""},
@@ -613,6 +618,9 @@ TEST_F(HostTest, LispFunctionsTypedFormsAndUndefinedFunctions) {
   EXPECT_NE(std::string::npos, out.find(u8"hello from c:thello")) << out;
   EXPECT_NE(std::string::npos, out.find(u8"; 错误: 无函数定义: NOSUCH")) << out;
   EXPECT_NE(std::string::npos, out.find(u8"8.0")) << out;
+  // A whole number beyond the integers is a real, never the largest integer.
+  out = Run("(setq big 99999999999999999999)\n");
+  EXPECT_EQ(std::string::npos, out.find("9223372036854775807")) << out;
   EXPECT_NE(std::string::npos, LogUtf8().find("arg x"));
   // A function that sets no result shows nothing when its call is typed
   // whole, and is nil inside another form.

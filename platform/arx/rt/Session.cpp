@@ -2,6 +2,7 @@
 // the idle command loop and the script verbs of the CAD host.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -22,6 +23,7 @@
 // The window layer registers its verbs (dlg, menu, answer, file, timer, ...).
 #include <afxwin.h>
 #include "kdkeepfocus.h"
+#include "kdnumtext.h"
 
 namespace kdhost {
 namespace {
@@ -139,24 +141,14 @@ void Echo(const std::string& text) {
 
 // ---------------------------------------------------------------- parsing
 
-bool ParseReal(const std::string& text, double& value) {
-  std::string t = Trim(text);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  // "nan", "inf" and numbers beyond a double (1e999) are no numbers to the host.
-  if (end == t.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
+// A number typed at a prompt is read as every typed number is (kdnumtext.h):
+// no hexadecimal, "nan", "inf", or digits beyond a double either way.
+bool ParseReal(const std::string& text, double& value) { return KdReadRealText(Trim(text).c_str(), value); }
 
 bool ParseInt(const std::string& text, long& value) {
-  std::string t = Trim(text);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  long v = std::strtol(t.c_str(), &end, 10);
-  if (end == t.c_str() || *end != '\0') return false;
-  value = v;
+  long long v = 0;
+  if (!KdReadWholeText(Trim(text).c_str(), v) || v < LONG_MIN || v > LONG_MAX) return false;
+  value = static_cast<long>(v);
   return true;
 }
 

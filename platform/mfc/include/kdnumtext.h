@@ -22,8 +22,10 @@ inline const char* Digits(const char* p) {
 
 // A decimal number with blanks (spaces, tabs) around it at most: an optional
 // sign, digits with at most one point (a digit on either side of it at least,
-// so ".5", "5." and "-.0"), an optional exponent; finite. Anything else is no
-// number: an empty text, "0x10", "inf", "nan", "1,5", full-width digits.
+// so ".5", "5." and "-.0"), an optional exponent; a double holds it: not
+// beyond one ("1e400"), nor so small that it would read as 0 ("1e-400").
+// Anything else is no number: an empty text, "0x10", "inf", "nan", "1,5",
+// full-width digits.
 inline bool KdReadRealText(const char* text, double& out) {
   using namespace kd_numtext;
   if (text == nullptr) return false;
@@ -49,8 +51,9 @@ inline bool KdReadRealText(const char* text, double& out) {
   }
   if (*SkipBlanks(p) != 0) return false;
   char* end = nullptr;
+  errno = 0;
   const double v = std::strtod(s, &end);
-  if (end != p || !std::isfinite(v)) return false;
+  if (end != p || !std::isfinite(v) || (v == 0 && errno == ERANGE)) return false;
   out = v;
   return true;
 }

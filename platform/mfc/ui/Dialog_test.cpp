@@ -278,6 +278,8 @@ TEST_F(DialogTest, TheExchangeReadsNumbersAsEveryReaderOfTypedNumbers) {
       {"", false, 0, false},         {" ", false, 0, false},        {".", false, 0, false},
       {"-", false, 0, false},        {"1e", false, 0, false},       {"inf", false, 0, false},
       {"nan", false, 0, false},      {"1e400", false, 0, false},    {"1 2", false, 0, false},
+      {"1e-400", false, 0, false},   {"-1e-400", false, 0, false},  {"1e-310", true, 1e-310, false},
+      {"0e-400", true, 0, false},    {"2.2250738585072014e-308", true, 2.2250738585072014e-308, false},
       {"99999999999999999999", true, 1e20, false},
   };
   for (const auto& c : cases) {
