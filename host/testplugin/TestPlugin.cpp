@@ -378,6 +378,12 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acDocManager->removeReactor(&g_docReactor);
       acutPrintf("\n[unload app]\n");
       ThrowIf("unload");
+      // Memory short from here to the end: not even the failure's box can be made.
+      if (Throws("unloadshort")) {
+        if (auto failFrom = reinterpret_cast<void (*)(long)>(dlsym(RTLD_DEFAULT, "KdFailAllocationsFrom")))
+          failFrom(1);
+        throw std::bad_alloc();
+      }
       break;
     default:
       break;
