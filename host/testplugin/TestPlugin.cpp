@@ -5,7 +5,8 @@
 // (kInitAppMsg, kLoadDwgMsg), unload (kUnloadAppMsg), monitor (the
 // input-point monitor), reactor (a drawing created), close (a drawing about
 // to be destroyed), window (a button of the TWIN window), erase (the third
-// object erased, out of memory, once).
+// object erased, out of memory, once), unloadshort (the unload out of memory,
+// every allocation failing from there on, with the failing allocator).
 #include "acdocman.h"
 #include "aced.h"
 #include "acedinpt.h"
