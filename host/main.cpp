@@ -290,6 +290,12 @@ int Main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     SayNoMemory(kReportNoMemory);
   }
+  // Boxes memory was too short to build, each told by a line instead.
+  if (const long unshown = headless::UnshownFailureBoxes()) {
+    std::fprintf(stderr, u8"cadhost: %ld failure box%s could not be shown (内存不足)\n", unshown,
+                 unshown == 1 ? "" : "es");
+    if (status == 0) status = 7;
+  }
   if (g_memoryShort && status == 0) status = 7;
   return status;
 }

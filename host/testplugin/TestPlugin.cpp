@@ -5,7 +5,8 @@
 // (kInitAppMsg, kLoadDwgMsg), unload (kUnloadAppMsg), monitor (the
 // input-point monitor), reactor (a drawing created), close (a drawing about
 // to be destroyed), window (a button of the TWIN window), erase (the third
-// object erased, out of memory, once).
+// object erased, out of memory, once), unloadshort (the unload out of memory,
+// every allocation failing from there on, with the failing allocator).
 #include "acdocman.h"
 #include "aced.h"
 #include "acedinpt.h"
@@ -378,6 +379,12 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
       acDocManager->removeReactor(&g_docReactor);
       acutPrintf("\n[unload app]\n");
       ThrowIf("unload");
+      // Memory short from here to the end: not even the failure's box can be made.
+      if (Throws("unloadshort")) {
+        if (auto failFrom = reinterpret_cast<void (*)(long)>(dlsym(RTLD_DEFAULT, "KdFailAllocationsFrom")))
+          failFrom(1);
+        throw std::bad_alloc();
+      }
       break;
     default:
       break;

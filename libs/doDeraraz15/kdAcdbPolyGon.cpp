@@ -36,13 +36,15 @@ Paths Clean(const AcGePoint3dArray& pts) {
   Path path;
   for (int i = 0; i < pts.length(); ++i) path.push_back(IntPoint(ToInt(pts[i].x), ToInt(pts[i].y)));
   ClipperCall call(path.size());
-  ClipperLib::CleanPolygon(path);
   Paths out;
-  if (path.size() >= 3) {
-    if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
-    ClipperLib::SimplifyPolygon(path, out, ClipperLib::pftNonZero);
-    ClipperLib::CleanPolygons(out);
-  }
+  call.Run([&] {
+    ClipperLib::CleanPolygon(path);
+    if (path.size() >= 3) {
+      if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+      ClipperLib::SimplifyPolygon(path, out, ClipperLib::pftNonZero);
+      ClipperLib::CleanPolygons(out);
+    }
+  });
   call.Finish();
   out.erase(std::remove_if(out.begin(), out.end(), [](const Path& p) { return p.size() < 3; }),
             out.end());
@@ -54,10 +56,12 @@ Paths Clean(const AcGePoint3dArray& pts) {
 Paths Run(ClipperLib::ClipType type, const Paths& a, const Paths& b) {
   ClipperCall call(PointCount(a) + PointCount(b));
   ClipperLib::Clipper c;
-  c.AddPaths(a, ClipperLib::ptSubject, true);
-  c.AddPaths(b, ClipperLib::ptClip, true);
   Paths out;
-  c.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  call.Run([&] {
+    c.AddPaths(a, ClipperLib::ptSubject, true);
+    c.AddPaths(b, ClipperLib::ptClip, true);
+    c.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  });
   call.Finish();
   return out;
 }
@@ -102,9 +106,11 @@ void HoleFreePieces(const ClipperLib::PolyNode* outer, Paths& pieces) {
     {
       ClipperCall call(PointCount(shape) + 4);
       ClipperLib::Clipper c;
-      c.AddPaths(shape, ClipperLib::ptSubject, true);
-      c.AddPaths(strip, ClipperLib::ptClip, true);
-      c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      call.Run([&] {
+        c.AddPaths(shape, ClipperLib::ptSubject, true);
+        c.AddPaths(strip, ClipperLib::ptClip, true);
+        c.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      });
       call.Finish();
     }
     for (const ClipperLib::PolyNode* node : tree.Childs) HoleFreePieces(node, pieces);
@@ -182,12 +188,16 @@ int kdAcdbPolyGon::CreateToPolyline(AcDbObjectIdArray& ids, const AcGeVector2d& 
   if (IsEmpty()) return 0;
   Paths pieces;
   try {
-    // The cuts around holes add points: room for twice the polygon's.
-    ClipperCall call(2 * PointCount(P(m_paths)));
-    ClipperLib::Clipper c;
-    c.AddPaths(P(m_paths), ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
-    c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    {
+      ClipperCall call(PointCount(P(m_paths)));
+      ClipperLib::Clipper c;
+      call.Run([&] {
+        c.AddPaths(P(m_paths), ClipperLib::ptSubject, true);
+        c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      });
+      call.Finish();
+    }
     // Outer contours at every depth (islands inside holes included).
     std::vector<const ClipperLib::PolyNode*> stack(tree.Childs.begin(), tree.Childs.end());
     while (!stack.empty()) {
@@ -199,7 +209,8 @@ int kdAcdbPolyGon::CreateToPolyline(AcDbObjectIdArray& ids, const AcGeVector2d& 
     }
     // Unions of touching shadows can leave repeated points and zero-width
     // spikes (a vertex whose two edges run back on each other): drop them.
-    ClipperLib::CleanPolygons(pieces);
+    ClipperCall call(PointCount(pieces));
+    call.Run([&] { ClipperLib::CleanPolygons(pieces); });
     call.Finish();
   } catch (const ClipperLib::clipperException&) {
     return -1;

@@ -1,11 +1,13 @@
 #include "ExcelAutomation.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <headless.h>
 #include <kdroom.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,14 +170,17 @@ void ForAlignment(RangeObj* r, F f) {
     }
 }
 
-// The workbook's format for an alignment, made on its first use; `cache` holds
-// every alignment used beforehand, so nothing is allocated here.
-lxw_format* FormatFor(lxw_workbook* wb, std::map<Align, lxw_format*>& cache, const Align& a) {
-  if (a == Align()) return NULL;
+// The workbook's format for an alignment (NULL for the default), made on its
+// first use; `cache` holds every alignment used beforehand, so nothing is
+// allocated here. False when the library could not make it (no memory).
+bool FormatFor(lxw_workbook* wb, std::map<Align, lxw_format*>& cache, const Align& a, lxw_format*& format) {
+  format = NULL;
+  if (a == Align()) return true;
   auto it = cache.find(a);
-  if (it->second) return it->second;
+  format = it->second;
+  if (format) return true;
   lxw_format* f = workbook_add_format(wb);
-  if (!f) return NULL;
+  if (!f) return false;
   switch (a.h) {
     case Excel::xlLeft: format_set_align(f, LXW_ALIGN_LEFT); break;
     case Excel::xlCenter: format_set_align(f, LXW_ALIGN_CENTER); break;
@@ -187,8 +192,11 @@ lxw_format* FormatFor(lxw_workbook* wb, std::map<Align, lxw_format*>& cache, con
     case Excel::xlCenter: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
     default: format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
   }
-  it->second = f;
-  return f;
+  // Its index taken now: the library's close takes the default format's for
+  // a format it cannot index (no memory) and says nothing.
+  if (lxw_format_get_xf_index(f) == 0) return false;
+  it->second = format = f;
+  return true;
 }
 
 // The library tells its failures in English on standard error; the caller
@@ -243,6 +251,59 @@ size_t LibraryRoom(const std::vector<SheetOut>& sheets) {
   return bytes;
 }
 
+// How a workbook's writing ended, told by the process that wrote it.
+enum Written { kWritten = 0, kNoMemory, kNoSheet, kNotWritten, kTextTooLong };
+
+// The library run over prepared sheets into `tmp`: a call it refuses ends the
+// writing, memory told where its answer says so (a shared string it could not
+// make is an element it could not allocate). Runs in a process of its own,
+// which ends with it: nothing is freed or removed here.
+Written WriteWorkbook(const std::vector<SheetOut>& sheets, std::map<Align, lxw_format*>& formats,
+                      const std::string& tmp, time_t created) {
+  const auto refused = [](lxw_error e, Written other) {
+    return e == LXW_ERROR_MEMORY_MALLOC_FAILED || e == LXW_ERROR_SHARED_STRING_INDEX_NOT_FOUND ? kNoMemory : other;
+  };
+  // The library makes no file before the close: no workbook is no memory.
+  lxw_workbook* wb = workbook_new(tmp.c_str());
+  if (!wb) return kNoMemory;
+  lxw_doc_properties properties;
+  std::memset(&properties, 0, sizeof properties);
+  properties.created = created;
+  if (lxw_error e = workbook_set_properties(wb, &properties)) return refused(e, kNotWritten);
+  for (const SheetOut& out : sheets) {
+    const SheetData& s = *out.data;
+    lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
+    // A name the library takes that still gives no sheet: it had no memory.
+    if (!ws) return workbook_validate_sheet_name(wb, s.name.c_str()) == LXW_NO_ERROR ? kNoMemory : kNoSheet;
+    lxw_format* sheetFormat = NULL;
+    if (!FormatFor(wb, formats, s.all, sheetFormat)) return kNoMemory;
+    // Columns in runs of equal width; a sheet-wide format sits on every column.
+    for (long c = 0; c < kCols;) {
+      long e = c;
+      while (e + 1 < kCols && s.widths[(size_t)e + 1] == s.widths[(size_t)c]) ++e;
+      double w = s.widths[(size_t)c];
+      if (sheetFormat || w != kDefaultWidth) {
+        lxw_row_col_options hidden = {1, 0, 0};
+        if (lxw_error err = worksheet_set_column_opt(ws, (lxw_col_t)c, (lxw_col_t)e, w, sheetFormat,
+                                                     w == 0 ? &hidden : NULL))
+          return refused(err, kNotWritten);
+      }
+      c = e + 1;
+    }
+    for (const CellOut& cell : out.cells) {
+      lxw_format* f = sheetFormat;
+      if (cell.align && !FormatFor(wb, formats, *cell.align, f)) return kNoMemory;
+      lxw_error err;
+      if (cell.kind == CellOut::kString) err = worksheet_write_string(ws, cell.row, cell.col, cell.text.c_str(), f);
+      else if (cell.kind == CellOut::kBool) err = worksheet_write_boolean(ws, cell.row, cell.col, cell.number != 0, f);
+      else err = worksheet_write_number(ws, cell.row, cell.col, cell.number, f);
+      if (err) return refused(err, err == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED ? kTextTooLong : kNotWritten);
+    }
+  }
+  const lxw_error e = workbook_close(wb);
+  return e == LXW_NO_ERROR ? kWritten : refused(e, kNotWritten);
+}
+
 std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   std::vector<SheetOut> sheets;
   std::map<Align, lxw_format*> formats;
@@ -274,49 +335,31 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   const std::string tmp = KdBesidePath(path);
   kdroom::CheckRoom(LibraryRoom(sheets));
   std::remove(tmp.c_str());
-  LibraryQuiet quiet;
-  lxw_workbook* wb = workbook_new(tmp.c_str());
-  if (!wb) return "无法创建文件";
-  // Created at the platform's time.
-  lxw_doc_properties properties;
-  std::memset(&properties, 0, sizeof properties);
-  properties.created = (time_t)headless::Now();
-  workbook_set_properties(wb, &properties);
-  for (const SheetOut& out : sheets) {
-    const SheetData& s = *out.data;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
-    if (!ws) {
-      // A name the library takes that still gives no sheet: it had no memory.
-      const bool shortOfMemory = workbook_validate_sheet_name(wb, s.name.c_str()) == LXW_NO_ERROR;
-      workbook_close(wb);
-      std::remove(tmp.c_str());
-      if (shortOfMemory) throw std::bad_alloc();
-      return "无法添加工作表";
-    }
-    lxw_format* sheetFormat = FormatFor(wb, formats, s.all);
-    // Columns in runs of equal width; a sheet-wide format sits on every column.
-    for (long c = 0; c < kCols;) {
-      long e = c;
-      while (e + 1 < kCols && s.widths[(size_t)e + 1] == s.widths[(size_t)c]) ++e;
-      double w = s.widths[(size_t)c];
-      if (sheetFormat || w != kDefaultWidth) {
-        lxw_row_col_options hidden = {1, 0, 0};
-        worksheet_set_column_opt(ws, (lxw_col_t)c, (lxw_col_t)e, w, sheetFormat, w == 0 ? &hidden : NULL);
-      }
-      c = e + 1;
-    }
-    for (const CellOut& cell : out.cells) {
-      lxw_format* f = cell.align ? FormatFor(wb, formats, *cell.align) : sheetFormat;
-      if (cell.kind == CellOut::kString) worksheet_write_string(ws, cell.row, cell.col, cell.text.c_str(), f);
-      else if (cell.kind == CellOut::kBool) worksheet_write_boolean(ws, cell.row, cell.col, cell.number != 0, f);
-      else worksheet_write_number(ws, cell.row, cell.col, cell.number, f);
-    }
+  // The library crashes on some allocations that fail (its own error paths
+  // free what they never made, or keep a string it could not copy): it writes
+  // in a process of its own, whose end tells how the writing went. One that
+  // ends by a signal ran out of memory, the one way the library crashes.
+  const time_t created = (time_t)headless::Now();
+  const pid_t writer = fork();
+  if (writer < 0) throw std::bad_alloc();
+  if (writer == 0) {
+    LibraryQuiet quiet;
+    _exit(WriteWorkbook(sheets, formats, tmp, created));
   }
-  lxw_error e = workbook_close(wb);
-  if (e != LXW_NO_ERROR) {
-    std::remove(tmp.c_str());
-    if (e == LXW_ERROR_MEMORY_MALLOC_FAILED) throw std::bad_alloc();
-    return "无法写入文件";
+  int status = 0;
+  pid_t waited;
+  while ((waited = waitpid(writer, &status, 0)) < 0 && errno == EINTR) {
+  }
+  const Written written = waited != writer      ? kNotWritten
+                          : WIFEXITED(status) ? Written(WEXITSTATUS(status))
+                                              : kNoMemory;
+  if (written != kWritten) std::remove(tmp.c_str());
+  switch (written) {
+    case kWritten: break;
+    case kNoMemory: throw std::bad_alloc();
+    case kNoSheet: return "无法添加工作表";
+    case kTextTooLong: return "单元格文字过长";
+    default: return "无法写入文件";
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::remove(tmp.c_str());

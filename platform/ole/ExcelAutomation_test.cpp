@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,16 @@ namespace fs = std::filesystem;
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+
+// The C library's calloc failing on demand (the spreadsheet writer allocates
+// its cells and shared strings with it): armed with n, the n-th call after it
+// answers NULL, once.
+std::atomic<long> g_callocFailIn{0};
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* calloc(size_t n, size_t size) {
+  if (g_callocFailIn.load(std::memory_order_relaxed) > 0 && g_callocFailIn.fetch_sub(1) == 1) return nullptr;
+  return __libc_calloc(n, size);
+}
 #endif
 
 namespace {
@@ -315,6 +327,70 @@ TEST(ExcelAutomation, ASaveShortOfMemoryIsBadAllocAndLeavesTheEarlierFile) {
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(saveWithoutRoom(), ::testing::ExitedWithCode(0), "");
+  app.Quit();
+}
+
+// The writer's own calloc failing, at each of a save's in turn (the library
+// answers a cell it could not allocate with an error, and crashes on some):
+// the save throws std::bad_alloc, or is refused when the library's answer
+// does not say memory, with the earlier file as it was and nothing beside
+// it; or the workbook is whole. Never a cell dropped with the save told done,
+// never a crash. A write the library refuses for what it holds fails the
+// save too.
+TEST(ExcelAutomation, AWriteTheLibraryFailsFailsTheSave) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  Excel::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), empty(""), zero((short)0), format(-4143L);
+  Excel::Workbooks books(app.GetWorkbooks());
+  Excel::_Workbook book(books.Add(missing));
+  FillBook(book);
+  const std::string path = TempPath("cells.xls");
+  COleVariant name(path.c_str());
+  const auto save = [&] { book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero); };
+  fs::remove(path);
+  save();
+  std::string sheet, strings;
+  ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet));
+  ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/sharedStrings.xml", strings));
+  int failed = 0;
+  // Until the failure falls past the save: twenty whole saves in a row.
+  for (long n = 1, whole = 0; whole < 20; ++n) {
+    { std::ofstream(path, std::ios::binary) << "earlier"; }
+    g_callocFailIn = n;
+    bool threw = false;
+    try {
+      save();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    } catch (COleDispatchException* e) {
+      e->Delete();
+      threw = true;
+    }
+    g_callocFailIn = 0;
+    if (threw) {
+      ++failed;
+      whole = 0;
+      ASSERT_EQ("earlier", ReadAll(path)) << n;
+      ASSERT_FALSE(fs::exists(KdBesidePath(path))) << n;
+      continue;
+    }
+    ++whole;
+    std::string sheetNow, stringsNow;
+    ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheetNow)) << n;
+    ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/sharedStrings.xml", stringsNow)) << n;
+    ASSERT_EQ(sheet, sheetNow) << "calloc " << n;
+    ASSERT_EQ(strings, stringsNow) << "calloc " << n;
+  }
+  // A write refused for what it holds (a text beyond the library's length).
+  Excel::Worksheets sheets(book.GetWorksheets());
+  Excel::_Worksheet first(sheets.GetItem(COleVariant((short)1)));
+  Excel::Range cells(first.GetCells());
+  cells.SetItem(COleVariant(9L), COleVariant(1L), COleVariant(std::string(40000, 'x').c_str()));
+  { std::ofstream(path, std::ios::binary) << "earlier"; }
+  EXPECT_TRUE(Throws(save));
+  EXPECT_EQ("earlier", ReadAll(path));
+  EXPECT_GT(failed, 10);
   app.Quit();
 }
 #endif

@@ -1,5 +1,6 @@
 #include "kdroom.h"
 
+#include <setjmp.h>
 #include <sys/mman.h>
 
 #include <mutex>
@@ -27,6 +28,14 @@ thread_local LibraryRoom* RoomAccess::t_innermost = nullptr;
 
 namespace {
 
+// Where a failure inside LibraryRoom::Run leaves the call to.
+struct Escape {
+  sigjmp_buf jump;
+  Escape* outer;
+  LibraryRoom* innermost;
+};
+thread_local Escape* t_escape = nullptr;
+
 // The handler is process-wide: installed while any room is held.
 struct Installed {
   std::mutex lock;
@@ -41,6 +50,7 @@ Installed& I() {
 
 void OnShortMemory() {
   if (RoomAccess::GiveOne()) return;  // the allocation is tried again
+  if (Escape* e = t_escape) siglongjmp(e->jump, 1);
   std::new_handler previous;
   {
     std::lock_guard<std::mutex> g(I().lock);
@@ -86,6 +96,26 @@ LibraryRoom::~LibraryRoom() {
 
 void LibraryRoom::Finish() const {
   if (m_given) throw std::bad_alloc();
+}
+
+void LibraryRoom::Run(void (*call)(void*), void* arg) {
+  Escape e;
+  e.outer = t_escape;
+  e.innermost = RoomAccess::t_innermost;
+  if (sigsetjmp(e.jump, 0) == 0) {
+    t_escape = &e;
+    try {
+      call(arg);
+    } catch (...) {  // the library's own exceptions pass
+      t_escape = e.outer;
+      throw;
+    }
+    t_escape = e.outer;
+    return;
+  }
+  t_escape = e.outer;
+  RoomAccess::t_innermost = e.innermost;
+  throw std::bad_alloc();
 }
 
 void CheckRoom(std::size_t bytes) {

@@ -127,6 +127,7 @@ bool g_lineQueued = true;   // the line being run queued an answer (or none ran 
 
 std::mutex g_failureMutex;
 std::vector<std::string> g_failureBoxes;
+std::atomic<long> g_unshownFailureBoxes{0};
 
 std::mutex g_postMutex;
 std::condition_variable g_postChanged;  // a call was queued or a held one ran
@@ -317,7 +318,12 @@ std::vector<std::string> FailureBoxes() {
 void ClearFailureBoxes() {
   std::lock_guard<std::mutex> lock(g_failureMutex);
   g_failureBoxes.clear();
+  g_unshownFailureBoxes = 0;
 }
+
+void NoteUnshownFailureBox() noexcept { ++g_unshownFailureBoxes; }
+
+long UnshownFailureBoxes() noexcept { return g_unshownFailureBoxes.load(); }
 
 namespace {
 int g_handlerDepth = 0;

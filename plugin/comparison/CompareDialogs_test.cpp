@@ -601,6 +601,27 @@ void FailingCommand() {
   g_failIn = 0;
 }
 
+// The window opened while an allocation fails, each in turn from its start
+// (its object's own among them): a failure is told as memory, never in other
+// words.
+TEST_F(CompareDialogsTest, AWindowThatCannotBeAllocatedIsToldAsMemory) {
+  acedRegCmds->addCommand("KD_MLCMP_TEST", "KDFAILING", "KDFAILING", ACRX_CMD_MODAL, FailingCommand);
+  for (void (*open)() : {+[] { OpenLineCompareDlg(); }, +[] { OpenPointCompareDlg(); }}) {
+    g_failing = open;
+    int failed = 0;
+    for (g_failAt = 1; g_failAt < 1000000; g_failAt += 1 + g_failAt / 16) {
+      const std::string out = Run({"KDFAILING"});
+      g_failIn = 0;
+      CloseLineCompareDlg();
+      ClosePointCompareDlg();
+      ASSERT_FALSE(Has(out, "Unable to allocate")) << g_failAt << "\n" << out;
+      if (!Has(out, u8"内存不足")) break;  // it ran through
+      ++failed;
+    }
+    EXPECT_GE(failed, 3);
+  }
+}
+
 // Whichever allocation of a command the windows hide themselves for fails
 // (a pick, a table), the command's guard ends it and the window is shown
 // again.

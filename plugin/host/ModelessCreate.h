@@ -85,7 +85,9 @@ ModelessMade MakeModelessWindow(Dlg*& slot, UINT templateId, std::function<void(
 }
 
 // MakeModelessWindow for a window constructed on the host frame, with boxes:
-// false, after the box, when the window cannot be allocated or created. The
+// false, after the box, when the window cannot be created. Its allocation
+// failing is std::bad_alloc, passed on for the guard to tell as memory (the
+// allocation box is left for a window whose make answers null). The
 // boxes show the window's own texts; a failure text, when given, is shown
 // after either of them.
 template <class Dlg>
@@ -94,7 +96,7 @@ bool CreateModelessWindow(Dlg*& slot, UINT templateId, std::function<void()> des
                           const char* createText = "Unable to create the dialog.",
                           const char* failText = nullptr) {
   const ModelessMade made = MakeModelessWindow(slot, templateId, std::move(destroy),
-                                               [] { return new (std::nothrow) Dlg(acedGetAcadFrame()); });
+                                               [] { return new Dlg(acedGetAcadFrame()); });
   if (made == ModelessMade::kWhole) return true;
   AfxMessageBox(made == ModelessMade::kNotAllocated ? allocText : createText, MB_OK | MB_ICONSTOP);
   if (failText != nullptr) AfxMessageBox(failText, MB_OK | MB_ICONSTOP);

@@ -123,6 +123,7 @@ void CPlotRatioList::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CPlotRatioDlg::StoreyEdited(int row, const CString& text) {
+  m_tableWhole = false;  // the cell shows the text
   // A refused height is told; the row shows its old value again.
   double v = 0;
   const bool number = ParseRealText(text, v);
@@ -143,26 +144,45 @@ void CPlotRatioDlg::StoreyEdited(int row, const CString& text) {
     RebuildTable();
     return;
   }
-  m_storeyHeights.RemoveAll();
-  for (int r = 0; r < m_table.GetItemCount(); ++r) {
-    if (atof(m_table.GetItemText(r, 2)) > m_dMaxHeight) break;
-    m_storeyHeights.Add(atof(m_table.GetItemText(r, 1)));
-  }
-  RebuildTable();
-  const int rows = m_table.GetItemCount();
-  if (rows > 0) {
-    const double last = atof(m_table.GetItemText(rows - 1, 2));
-    if (last < m_dMaxHeight) {
-      double remaining = m_dMaxHeight - last;
-      m_storeyHeights.RemoveAll();
-      for (int r = 0; r < rows; ++r) m_storeyHeights.Add(atof(m_table.GetItemText(r, 1)));
-      while (remaining > m_dStoreyHeight || std::fabs(remaining - m_dStoreyHeight) < 1e-5) {
-        m_storeyHeights.Add(m_dStoreyHeight);
-        remaining -= m_dStoreyHeight;
+  ChangeAndRebuild([&] {
+    m_storeyHeights.RemoveAll();
+    for (int r = 0; r < m_table.GetItemCount(); ++r) {
+      if (atof(m_table.GetItemText(r, 2)) > m_dMaxHeight) break;
+      m_storeyHeights.Add(atof(m_table.GetItemText(r, 1)));
+    }
+    RebuildTable();
+    const int rows = m_table.GetItemCount();
+    if (rows > 0) {
+      const double last = atof(m_table.GetItemText(rows - 1, 2));
+      if (last < m_dMaxHeight) {
+        double remaining = m_dMaxHeight - last;
+        m_storeyHeights.RemoveAll();
+        for (int r = 0; r < rows; ++r) m_storeyHeights.Add(atof(m_table.GetItemText(r, 1)));
+        while (remaining > m_dStoreyHeight || std::fabs(remaining - m_dStoreyHeight) < 1e-5) {
+          m_storeyHeights.Add(m_dStoreyHeight);
+          remaining -= m_dStoreyHeight;
+        }
       }
     }
+  });
+}
+
+void CPlotRatioDlg::ChangeAndRebuild(const std::function<void()>& change) {
+  const CStoreyHeightArray storeys(m_storeyHeights);
+  const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+  try {
+    change();
+    RebuildTable();
+  } catch (...) {
+    // The array kept its room (clearing keeps it): nothing is allocated.
+    m_storeyHeights.Copy(storeys);
+    m_dStoreyHeight = v.storey;
+    m_dDensityStart = v.densityStart;
+    m_dDensityEnd = v.densityEnd;
+    m_dDensityStep = v.densityStep;
+    m_tableWhole = false;
+    throw;
   }
-  RebuildTable();
 }
 
 // ---- The window ----
@@ -257,10 +277,13 @@ void CPlotRatioDlg::MarkReadOnlyColumns() {
 
 // The table from the members; the edits are the person's and are not shown again.
 void CPlotRatioDlg::RebuildTable() {
+  m_tableWhole = false;
   m_table.DeleteAllItems();
   if (m_cells.GetSize() == 0 || m_storeyHeights.GetSize() == 0 || m_dStoreyHeight > m_dMaxHeight ||
-      m_dDensityEnd < m_dDensityStart || m_dDensityEnd - m_dDensityStart < m_dDensityStep)
+      m_dDensityEnd < m_dDensityStart || m_dDensityEnd - m_dDensityStart < m_dDensityStep) {
+    m_tableWhole = true;
     return;
+  }
   const std::vector<double> densities = DensityColumns(m_dDensityStart, m_dDensityEnd, m_dDensityStep);
   for (int c = m_nColumnCount - 1; c >= 4; --c) m_table.DeleteColumn(c);
   for (size_t c = 0; c < densities.size(); ++c)
@@ -282,6 +305,7 @@ void CPlotRatioDlg::RebuildTable() {
       m_table.SetItemText(item, 4 + (int)c, text);
     }
   }
+  m_tableWhole = true;
 }
 
 // While a person types, a text that is a storey height is taken and the
@@ -291,9 +315,10 @@ void CPlotRatioDlg::RebuildTable() {
 void CPlotRatioDlg::OnStoreyHeightChange() {
   double v = 0;
   if (!ReadEditReal(*this, IDC_STOREY, v) || !IsStoreyHeight(v) || std::fabs(v - m_dStoreyHeight) < 1e-7) return;
-  m_dStoreyHeight = v;
-  RebuildStoreys();
-  RebuildTable();
+  ChangeAndRebuild([&] {
+    m_dStoreyHeight = v;
+    RebuildStoreys();
+  });
 }
 
 // As the storey: each density edit whose text is a value it takes is taken;
@@ -309,10 +334,11 @@ void CPlotRatioDlg::OnDensityChange() {
     changed = true;
   }
   if (!changed) return;
-  m_dDensityStart = v.densityStart;
-  m_dDensityEnd = v.densityEnd;
-  m_dDensityStep = v.densityStep;
-  RebuildTable();
+  ChangeAndRebuild([&] {
+    m_dDensityStart = v.densityStart;
+    m_dDensityEnd = v.densityEnd;
+    m_dDensityStep = v.densityStep;
+  });
 }
 
 
@@ -325,7 +351,9 @@ void CPlotRatioDlg::OnShowByHeight() {
 // The buttons that use the table or the storeys start nothing while a typed
 // value is refused.
 void CPlotRatioDlg::OnExportTable() {
-  if (TakeTyped()) ExportVolumeRatioTable(&m_table, "容积率报表");
+  if (!TakeTyped()) return;
+  UseWholeTable();
+  ExportVolumeRatioTable(&m_table, "容积率报表");
 }
 
 void CPlotRatioDlg::OnDrawTable() {
@@ -436,7 +464,7 @@ bool CPlotRatioDlg::SaveSettings() {
 
 bool CPlotRatioDlg::TakeTyped() {
   if (m_hWnd == NULL) return true;
-  const double storeyBefore = m_dStoreyHeight;
+  const CPlotRatioSettings before{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
   bool changed = false;
   const bool taken =
       TakeTypedFields(*this, std::tie(m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep),
@@ -454,8 +482,18 @@ bool CPlotRatioDlg::TakeTyped() {
   if (!taken || !changed) return taken;
   // Taken values the change handlers left; a storey height edited in the
   // table stays unless the window's storey changed.
-  if (std::fabs(m_dStoreyHeight - storeyBefore) >= 1e-7) RebuildStoreys();
-  RebuildTable();
+  const CPlotRatioSettings typed{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+  m_dStoreyHeight = before.storey;
+  m_dDensityStart = before.densityStart;
+  m_dDensityEnd = before.densityEnd;
+  m_dDensityStep = before.densityStep;
+  ChangeAndRebuild([&] {
+    m_dStoreyHeight = typed.storey;
+    m_dDensityStart = typed.densityStart;
+    m_dDensityEnd = typed.densityEnd;
+    m_dDensityStep = typed.densityStep;
+    if (std::fabs(m_dStoreyHeight - before.storey) >= 1e-7) RebuildStoreys();
+  });
   return true;
 }
 
@@ -527,6 +565,7 @@ int CPlotRatioDlg::DrawTable() {
   ads_point picked;
   if (acedGetPoint(nullptr, "\n点取表格左上角:", picked) != RTNORM) return RTERROR;
   if (g_pPlotRatioDlg == nullptr) return RTERROR;
+  UseWholeTable();
   CHeaderCtrl* header = m_table.GetHeaderCtrl();
   const int columns = header != nullptr ? header->GetItemCount() : 0;
   if (columns <= 3) return RTERROR;

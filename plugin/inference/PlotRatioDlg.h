@@ -5,6 +5,8 @@
 // heights are edited in the table; the parameters outlive it in volume.dat.
 #pragma once
 
+#include <functional>
+
 #include <afxcmn.h>
 #include <afxwin.h>
 
@@ -71,6 +73,9 @@ class CPlotRatioDlg : public CAcUiDialog {
 
   bool LoadGeneration(const CString& workingFile, int generation);
   void RebuildTable();
+  // False from the start of a rebuild, or of a storey edit in the table, until
+  // the table is rebuilt whole: what uses the table rebuilds it first.
+  bool m_tableWhole = false;
   // After a storey height of row r was edited to the text.
   void StoreyEdited(int row, const CString& text);
   void LoadSettings();
@@ -128,6 +133,13 @@ class CPlotRatioDlg : public CAcUiDialog {
   // Every column but the storey heights' is read-only.
   void MarkReadOnlyColumns();
   void RebuildStoreys() { FillStoreyHeights(m_dStoreyHeight, m_dMaxHeight, m_storeyHeights); }
+  // change() of the members and the table rebuilt, as one: a failure gives
+  // the members back as they were and passes on, the table not whole.
+  void ChangeAndRebuild(const std::function<void()>& change);
+  // The table rebuilt when it is not whole (std::bad_alloc: not used).
+  void UseWholeTable() {
+    if (!m_tableWhole) RebuildTable();
+  }
 };
 
 extern CPlotRatioDlg* g_pPlotRatioDlg;

@@ -5,11 +5,13 @@
 
 #include "FileSizeLimitTesting.h"
 
+#include <OfficeFileChecks.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -671,6 +673,56 @@ void FailingPlotRatioCmd() {
   g_failIn = g_prFailAt;
   g_result = g_prFailBody();
   g_failIn = 0;
+}
+
+// The edit of row 1's storey to 5, as the table's label edit ends, with the
+// g_prFailAt-th allocation failing.
+bool g_prRanThrough = false;
+void FailingStoreyEdit() {
+  g_prRanThrough = false;
+  const CString text("5");
+  g_pPlotRatioDlg->m_table.SetItemText(1, 1, text);
+  g_failIn = g_prFailAt;
+  g_pPlotRatioDlg->StoreyEdited(1, text);
+  g_prRanThrough = g_failIn.exchange(0) > 0;
+}
+
+// A storey edited in the table while an allocation of its rebuild fails (each
+// in turn): the export that follows writes the table whole, as it was before
+// the edit or as the edit made it, never the rows rebuilt before the failure.
+TEST_F(PlotRatioDlgTest, AnExportAfterAFailedRebuildWritesTheWholeTable) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  const std::string xls = install_ + "ratio.xls";
+  const auto exported = [&] {
+    std::remove(xls.c_str());
+    Run({"@file " + xls + "|type=3", "@dlg CPlotRatioDlg click 547"});
+    std::string sheet;
+    EXPECT_TRUE(oleauto::ReadZipEntry(xls, "xl/worksheets/sheet1.xml", sheet));
+    return sheet;
+  };
+  const std::string before = exported();
+  EditStorey(1, "5");
+  const std::string after = exported();
+  ASSERT_NE(before, after);
+  acedRegCmds->addCommand("KD_PR_TEST", "KDPREDIT", "KDPREDIT", ACRX_CMD_MODAL, FailingStoreyEdit);
+  int failed = 0;
+  for (long n = 1;; n += 1 + n / 8) {
+    EditStorey(1, "3");
+    g_prFailAt = n;
+    const std::string out = Run({"KDPREDIT"});
+    g_failIn = 0;
+    const bool ranThrough = g_prRanThrough;
+    const std::string sheet = exported();
+    ASSERT_TRUE(sheet == before || sheet == after) << "allocation " << n << out;
+    if (!Has(out, u8"内存不足")) {
+      ASSERT_EQ(after, sheet) << "allocation " << n << out;
+      if (ranThrough) break;
+      continue;
+    }
+    ++failed;
+  }
+  EXPECT_GT(failed, 10);
 }
 
 // Whichever allocation of the drawn table, the outlines or the legend fails,

@@ -822,8 +822,8 @@ TEST_F(WztsTest, AnOpeningThatRunsShortMakesTheWindowWholeOrNotAtAll) {
         EXPECT_TRUE(g_pPositionInferenceDlg->IsWindowVisible());
         ClosePositionInferenceDlg();
       },
-      // The window's own box when the window itself cannot be allocated.
-      [](const std::string& out) { return Has(out, u8"内存不足") || Has(out, "Unable to allocate"); });
+      // Memory told as memory, the window's own allocation too.
+      [](const std::string& out) { return Has(out, u8"内存不足"); });
   EXPECT_GE(failed, 2);
   failure_points::Route() = nullptr;
   acedRegCmds->removeGroup("KD_WZ_TEST");

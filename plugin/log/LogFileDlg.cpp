@@ -612,11 +612,10 @@ int OpenLogFileDlg(UINT templateId) {
   if (g_pLogFileDlg != nullptr) return 1;
   ResourceScope resources;
   const ModelessMade made = MakeModelessWindow(g_pLogFileDlg, templateId, [] { CloseLogFileDlg(); }, [] {
-    return new (std::nothrow) CTamberAllLogFileDlg(acedGetAcadFrame());
+    return new CTamberAllLogFileDlg(acedGetAcadFrame());
   });
   if (made != ModelessMade::kWhole) {
-    acutPrintf("\n%s\n", made == ModelessMade::kNotAllocated ? "Unable to allocate a CTamberAllLogFileDlg."
-                                                              : "不能创建对话框.");
+    acutPrintf("\n%s\n", "不能创建对话框.");  // memory short is std::bad_alloc, told by the guard
     return 0;
   }
   g_pLogFileDlg->ShowWindow(SW_SHOW);

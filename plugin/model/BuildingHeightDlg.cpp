@@ -226,10 +226,10 @@ bool OpenBuildingHeightDlg(UINT templateId) {
   if (g_pBuildingHeightDlg != nullptr) return true;
   ResourceScope resources;
   const ModelessMade made = MakeModelessWindow(g_pBuildingHeightDlg, templateId, DestroyWindowFromRegistry, [] {
-    return new (std::nothrow) CJzwHeight(acedGetAcadFrame());
+    return new CJzwHeight(acedGetAcadFrame());
   });
   if (made != ModelessMade::kWhole) {
-    acutPrintf("\n%s\n", made == ModelessMade::kNotAllocated ? "Unable to allocate a CJzwHeight." : "不能创建对话框.");
+    acutPrintf("\n%s\n", "不能创建对话框.");  // memory short is std::bad_alloc, told by the guard
     return false;
   }
   CJzwHeight* dlg = g_pBuildingHeightDlg;

@@ -359,11 +359,10 @@ bool OpenWinDefineDlg(UINT templateId) {
     return true;
   }
   const ModelessMade made = MakeModelessWindow(g_pWinDefineDlg, templateId, DestroyFromRegistry, [] {
-    return new (std::nothrow) CWinDefineDlg(acedGetAcadFrame());
+    return new CWinDefineDlg(acedGetAcadFrame());
   });
   if (made != ModelessMade::kWhole) {
-    acutPrintf("\n%s\n", made == ModelessMade::kNotAllocated ? "Unable to allocate a singlepointDia."
-                                                              : "Unable to create the dialog.");
+    acutPrintf("\n%s\n", "Unable to create the dialog.");  // memory short is std::bad_alloc, told by the guard
     return false;
   }
   g_pWinDefineDlg->ShowWindow(SW_SHOW);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <thread>
@@ -130,6 +132,61 @@ TEST(ClipperCall, AnAllocationFailingInsideTheLibraryIsBadAllocOrTheWholeResult)
       }
       EXPECT_GT(failed, stays ? 20 : 100) << c.name;
     }
+}
+
+// A failure after the reserve is given: the reserve spent first (memory short
+// on the call's own thread until it is gone, as when another thread took what
+// it gave back), then one more allocation failing, at each position of the
+// run. The union throws std::bad_alloc, and a failure never unwinds through
+// Clipper, which would free twice.
+TEST(ClipperCall, AFailureAfterTheReserveIsGivenNeverUnwindsThroughClipper) {
+  const std::vector<Region> rings = Rings();
+  auto unite = [&] {
+    Region out;
+    return geregion::UniteAll(Pointers(rings), out);
+  };
+  // The allocations from each call's start to the next's (or the end).
+  const long kMany = 1L << 40;
+  std::vector<long> left;
+  geregion::SetClipperCallHookForTest([&] {
+    left.push_back(g_failIn.exchange(kMany));
+  });
+  ASSERT_EQ(Status::kOk, unite());
+  left.push_back(g_failIn.exchange(0));
+  geregion::SetClipperCallHookForTest(nullptr);
+  ASSERT_GE(left.size(), 2u);
+  EXPECT_EXIT(
+      {
+        for (size_t call = 0; call + 1 < left.size(); ++call)
+          for (long n = 1; n <= kMany - left[call + 1]; ++n) {
+            size_t calls = 0;
+            geregion::SetClipperCallHookForTest([&] {
+              if (calls++ != call) return;
+              g_failStays = true;
+              g_failIn = 1;
+              try {
+                for (;;) Allocate();
+              } catch (const std::bad_alloc&) {
+              }
+              g_failStays = false;
+              g_failIn = n;
+            });
+            bool threw = false;
+            try {
+              unite();
+            } catch (const std::bad_alloc&) {
+              threw = true;
+            }
+            geregion::SetClipperCallHookForTest(nullptr);
+            g_failIn = 0;
+            if (!threw) {
+              std::fprintf(stderr, "call %zu, allocation %ld: no failure\n", call, n);
+              std::exit(1);
+            }
+          }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Each call has a reserve of its own: a failure on a thread holding none is

@@ -341,8 +341,10 @@ Paths cleanPaths(const std::vector<Face>& faces, const Frame& fr) {
     for (const Loop& h : f.holes) ps.push_back(toPath(h, fr));
   }
   ClipperCall call(pointCount(ps));
-  ClipperLib::CleanPolygons(ps);
-  ClipperLib::SimplifyPolygons(ps, ClipperLib::pftEvenOdd);
+  call.Run([&] {
+    ClipperLib::CleanPolygons(ps);
+    ClipperLib::SimplifyPolygons(ps, ClipperLib::pftEvenOdd);
+  });
   call.Finish();
   return ps;
 }
@@ -475,24 +477,25 @@ Status runClipper(ClipperLib::ClipType ct, const std::vector<std::vector<Face>>&
     points += pointCount(clipPaths);
     ClipperCall call(points);
     ClipperLib::Clipper c;
-    for (const Paths& s : subjectPaths) c.AddPaths(s, ClipperLib::ptSubject, true);
-    if (clip) c.AddPaths(clipPaths, ClipperLib::ptClip, true);
+    // Clipper's tree costs a containment test against every ring of the
+    // result whenever a ring splits off a hole; the paths cost none.
+    const bool tree = nesting == Nesting::kClipperTree;
+    ClipperLib::PolyTree nodes;
+    Paths paths;
+    bool ok = false;
+    call.Run([&] {
+      for (const Paths& s : subjectPaths) c.AddPaths(s, ClipperLib::ptSubject, true);
+      if (clip) c.AddPaths(clipPaths, ClipperLib::ptClip, true);
+      ok = tree ? c.Execute(ct, nodes, ClipperLib::pftNonZero, ClipperLib::pftNonZero)
+                : c.Execute(ct, paths, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    });
+    call.Finish();
+    if (!ok) return Status::kInvalidInput;
     result.clear();
-    if (nesting == Nesting::kClipperTree) {
-      ClipperLib::PolyTree tree;
-      const bool ok = c.Execute(ct, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-      call.Finish();
-      if (!ok) return Status::kInvalidInput;
-      collectFaces(tree, fr, result);
-    } else {
-      // Clipper's tree costs a containment test against every ring of the
-      // result whenever a ring splits off a hole; the paths cost none.
-      Paths paths;
-      const bool ok = c.Execute(ct, paths, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-      call.Finish();
-      if (!ok) return Status::kInvalidInput;
+    if (tree)
+      collectFaces(nodes, fr, result);
+    else
       nestedFaces(paths, fr, result);
-    }
   } catch (const ClipperLib::clipperException&) {  // the library's refusal (its range)
     return Status::kInvalidInput;
   }

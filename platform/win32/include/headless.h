@@ -57,6 +57,10 @@ const char* AnswerTaker(Answer kind);   // "file dialog" ...
 void NoteFailureBox(const std::string& gbk);
 std::vector<std::string> FailureBoxes();
 void ClearFailureBoxes();
+// A failure box that memory too short to build it left as a prebuilt line on
+// standard error: counted as a failure box, allocating nothing.
+void NoteUnshownFailureBox() noexcept;
+long UnshownFailureBoxes() noexcept;
 
 // ---- Window handlers ----
 // The window layer's last guard counts the handlers running (EnterHandler

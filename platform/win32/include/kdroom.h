@@ -12,10 +12,20 @@
 // its own (the handler that was installed before, or std::bad_alloc). So a
 // reserve is never shared between calls or threads.
 //
+// Run: a call that a failure must never unwind (the library frees twice or is
+// left locked when it does). A failed allocation on its thread that finds no
+// reserve left to give (given already, the retry failing again) leaves the
+// call by a jump back to Run, past the library's frames, and Run throws
+// std::bad_alloc. Nothing in those frames is destroyed: what they held stays
+// allocated, and the library's objects made outside the call must bear
+// destruction in any state reached at an allocation. The call itself makes
+// no room and holds nothing of its own that needs destroying.
+//
 // CheckRoom: for a library that allocates with malloc (no new-handler reaches
 // it), a check that the address space it needs can be mapped now.
 #pragma once
 #include <cstddef>
+#include <type_traits>
 
 namespace kdroom {
 
@@ -31,6 +41,13 @@ class LibraryRoom {
   bool Given() const { return m_given; }
   // std::bad_alloc when it was.
   void Finish() const;
+  // Runs call(arg) so that no failure unwinds through it (see above).
+  void Run(void (*call)(void*), void* arg);
+  template <class F>
+  void Run(F&& f) {
+    using G = std::remove_reference_t<F>;
+    Run([](void* p) { (*static_cast<G*>(p))(); }, &f);
+  }
 
   // A call into the library while a room held between calls lives.
   class Inside {
