@@ -112,7 +112,7 @@ TEST(ModelWindowsInCadhost, LaidOutLengthsAreStoredAsTypedOrRefused) {
                                     std::string("@dlg CLayWindow click 484"), std::string("@dlg CLayWindow click 2")})
       lines.push_back(line);
     const CadhostRun run = RunCadhost(lines, {SourceFile("samples/site.dxf")});
-    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_EQ(6, run.exitCode) << run.output;  // the refused click is a refused line
     EXPECT_EQ(1, Count(run.output, r.refusal)) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find(u8"选择窗户所在的建筑物")) << run.output;
   }

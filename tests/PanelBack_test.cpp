@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,13 @@ TEST_P(PanelBack, AFailedAnalysisShowsThePanelAgain) {
   // points through it.
   const CadhostRun counted =
       RunCadhostThrough(preload, Script(a, "@failalloc count", "@failalloc count"), {SourceFile(a.drawing)});
-  const std::string mark = "failalloc: ";
-  const size_t at = counted.output.rfind(mark);
-  ASSERT_NE(std::string::npos, at) << counted.output;
-  const long count = std::stol(counted.output.substr(at + mark.size()));
+  // The second count's line (the first starts the count; the last line is the
+  // allocator's word at exit).
+  long count = -1;
+  const std::regex line("failalloc: ([0-9]+) allocations");
+  for (auto it = std::sregex_iterator(counted.output.begin(), counted.output.end(), line);
+       it != std::sregex_iterator(); ++it)
+    count = std::stol((*it)[1]);
   ASSERT_LT(100, count) << counted.output;
   for (long n : {count / 8, count / 2}) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));

@@ -55,7 +55,8 @@ TEST(PanelInCadhost, StartAfterEndIsRefusedWithTheMessage) {
                                                       "(checktamberpara)",
                                                       "@dlg Ctamberdlg dump",
                                                   }));
-  ASSERT_EQ(0, run.exitCode) << run.output;
+  // A refusal: the line that asked for the check is a refused line.
+  ASSERT_EQ(6, run.exitCode) << run.output;
   EXPECT_NE(std::string::npos, run.output.find(u8"开始时间应小于结束时间!")) << run.output;
   size_t guard = run.output.find("(checktamberpara)");
   ASSERT_NE(std::string::npos, guard);

@@ -489,16 +489,17 @@ TEST_F(ParamFileTest, AFailedApplyLeavesTheControlsLive) {
   int failed = 0;
   for (long n = 1;; n = n * 3 / 2 + 1) {
     g_failIn = n;
-    bool threw = false;
     try {
       panel->ApplyLoadedParams();
     } catch (const std::bad_alloc&) {
-      threw = true;
     }
+    // Failed inside a handler (told by its guard) or passed on out: either way
+    // the controls work after it. A point past the apply's end fails nothing.
+    const bool reached = g_failIn <= 0;
     g_failIn = 0;
     EXPECT_EQ(1, panel->m_bReady) << n;
     EXPECT_EQ(0, panel->m_bLoading) << n;
-    if (!threw) break;
+    if (!reached) break;
     ++failed;
   }
   EXPECT_LT(0, failed);
