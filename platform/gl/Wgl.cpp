@@ -690,20 +690,23 @@ extern "C" void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
   if (!Ask(kOp_glReadPixels, &a, x, y, width, height, format, type)) throw std::bad_alloc();
 }
 
+// Pure arithmetic, as GLU does it (no context needed): the point through the
+// model and projection matrices (column-major), then onto the viewport.
 extern "C" GLint gluProject(GLdouble objX, GLdouble objY, GLdouble objZ, const GLdouble* model, const GLdouble* proj,
                             const GLint* view, GLdouble* winX, GLdouble* winY, GLdouble* winZ) {
-  GlContext* c = t_context;
-  if (!RecordWith(c, 32 * sizeof(GLdouble) + 4 * sizeof(GLint), kOp_gluProject, objX, objY, objZ)) return GL_FALSE;
-  PutBytes(c, model, 16 * sizeof(GLdouble));
-  PutBytes(c, proj, 16 * sizeof(GLdouble));
-  PutBytes(c, view, 4 * sizeof(GLint));
-  uint8_t answer[sizeof(GLint) + 3 * sizeof(GLdouble)] = {};
-  Answer a{answer, sizeof answer};
-  if (!Flush(c, &a) || a.got != sizeof answer) return GL_FALSE;
-  GLint ok = GL_FALSE;
-  std::memcpy(&ok, answer, sizeof ok);
-  std::memcpy(winX, answer + 4, 8);
-  std::memcpy(winY, answer + 12, 8);
-  std::memcpy(winZ, answer + 20, 8);
-  return ok;
+  auto times = [](const GLdouble* m, const double in[4], double out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = in[0] * m[0 * 4 + i] + in[1] * m[1 * 4 + i] + in[2] * m[2 * 4 + i] + in[3] * m[3 * 4 + i];
+  };
+  double in[4] = {objX, objY, objZ, 1.0}, out[4];
+  times(model, in, out);
+  times(proj, out, in);
+  if (in[3] == 0.0) return GL_FALSE;
+  for (int i = 0; i < 3; ++i) in[i] /= in[3];
+  for (int i = 0; i < 3; ++i) in[i] = in[i] * 0.5 + 0.5;
+  in[0] = in[0] * view[2] + view[0];
+  in[1] = in[1] * view[3] + view[1];
+  *winX = in[0];
+  *winY = in[1];
+  *winZ = in[2];
+  return GL_TRUE;
 }

@@ -159,13 +159,25 @@ TEST_F(PreviewFixture, TallCellIsLitAndTheGridWhiteOnBlack) {
 
 namespace {
 
-size_t MappedBytes() {
+size_t MappedBytes(pid_t pid = 0) {
   unsigned long long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+  const std::string statm = pid > 0 ? "/proc/" + std::to_string(pid) + "/statm" : "/proc/self/statm";
+  if (FILE* f = std::fopen(statm.c_str(), "r")) {
     if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
     std::fclose(f);
   }
   return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
+}
+
+// The pages a process has touched: in a renderer of its own, what its
+// allocations took (the list is written as it is built).
+size_t ResidentBytes(pid_t pid) {
+  unsigned long long size = 0, resident = 0;
+  if (FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/statm").c_str(), "r")) {
+    if (std::fscanf(f, "%llu %llu", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return (size_t)resident * (size_t)sysconf(_SC_PAGESIZE);
 }
 
 // The bytes the allocator has handed out and not taken back: unlike the
@@ -216,9 +228,21 @@ TEST_F(PreviewFixture, CountedBytesBoundTheDisplayList) {
     const CPlotCellArray cells = Cells(20000, n);
     Write(cells);
     const size_t counted = PreviewListBytes(cells, 80, 1);
-    const size_t before = MappedBytes(), allocatedBefore = AllocatedBytes();
+    // Measured where the renderer runs: its own process (after it has run
+    // what was recorded), or this one.
+    const pid_t renderer = KdGlRendererProcess(view.m_hRC);
+    auto settle = [&] {
+      if (renderer <= 0) return;
+      ASSERT_TRUE(wglMakeCurrent(view.m_hDC, view.m_hRC));
+      glFinish();
+      wglMakeCurrent(NULL, NULL);
+    };
+    auto allocatedNow = [&] { return renderer > 0 ? ResidentBytes(renderer) : AllocatedBytes(); };
+    settle();
+    const size_t before = MappedBytes(renderer), allocatedBefore = allocatedNow();
     ASSERT_TRUE(view.BuildPreview(path.c_str(), 1));
-    const size_t grown = MappedBytes() - before, allocated = AllocatedBytes() - allocatedBefore;
+    settle();
+    const size_t grown = MappedBytes(renderer) - before, allocated = allocatedNow() - allocatedBefore;
     // The count bounds what the mapping grew by, and is not far above what
     // the list holds (the mapping grows less where freed memory is reused).
     EXPECT_LE(grown, counted) << n;

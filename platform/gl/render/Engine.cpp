@@ -220,22 +220,6 @@ bool KdRenderEngine::Execute(const uint8_t* calls, size_t n, std::vector<uint8_t
             Call<decltype(&::glReadPixels)>(kFn_glReadPixels)(x, y, w, h, format, type, answer.data());
           break;
         }
-        case kOp_gluProject: {
-          GLdouble obj[3], model[16], proj[16];
-          GLint view[4];
-          for (GLdouble& v : obj) v = r.Get<GLdouble>();
-          for (GLdouble& v : model) v = r.Get<GLdouble>();
-          for (GLdouble& v : proj) v = r.Get<GLdouble>();
-          for (GLint& v : view) v = r.Get<GLint>();
-          if (!r.ok) return false;
-          GLdouble win[3] = {};
-          const GLint ok = Call<decltype(&::gluProject)>(kFn_gluProject)(obj[0], obj[1], obj[2], model, proj, view,
-                                                                          &win[0], &win[1], &win[2]);
-          answer.clear();
-          Put(answer, ok);
-          Put(answer, win);
-          break;
-        }
         default:
           return false;
       }

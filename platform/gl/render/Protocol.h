@@ -73,8 +73,7 @@
   X(Gl, glLightfv) \
   X(Gl, glMaterialfv) \
   X(Gl, glPixelStorei) \
-  X(Gl, glReadPixels) \
-  X(Glu, gluProject)
+  X(Gl, glReadPixels)
 
 enum KdGlOp : uint16_t {
   kOpBind = 1,     // (width, height): the context's buffer of that size, current
