@@ -216,8 +216,15 @@ KD_FUZZ_TARGET(wingroup) {
   CSamplePointArray points;
   CHeightPlaces::BuildWindowPoints(heightGroups, points, false);
   KD_FUZZ_REQUIRE(points.GetSize() == 2 * group.m_nFloorCount);
-  // Written back it reads back; a second round gives the same values.
+  // Written back it reads back; a second round gives the same values. A
+  // group with a length the record would round is refused, nothing written.
   KD_FUZZ_REQUIRE(SetWindowChain(id, nullptr));
+  if (!WindowGroupReadsBack(group)) {
+    KD_FUZZ_REQUIRE(!WriteWindowGroupXdata(group));
+    CWindowGroup none;
+    KD_FUZZ_REQUIRE(!ReadWindowGroupXdata(id, none));
+    return 0;
+  }
   KD_FUZZ_REQUIRE(WriteWindowGroupXdata(group));
   CWindowGroup once;
   KD_FUZZ_REQUIRE(ReadWindowGroupXdata(id, once));

@@ -471,9 +471,16 @@ struct WindowAct {
   CommandScope* scope = nullptr;        // its scope while the lock that built it is held
 };
 
+// Set as the list is destroyed at the process's end: handlers of windows
+// destroyed after it (static ones) are no acts.
+bool g_actsGone = false;
+
 std::vector<WindowAct>& Acts() {
-  static std::vector<WindowAct> acts;
-  return acts;
+  static struct List {
+    std::vector<WindowAct> acts;
+    ~List() { g_actsGone = true; }
+  } list;
+  return list.acts;
 }
 
 int g_lockingForScope = 0;   // a command's scope takes its own lock
@@ -504,6 +511,7 @@ void EndWindowLocks(DocumentImpl* d, size_t level, bool failed) noexcept {
 
 // A window handler begins: at an act's start its mark and variables are noted.
 void WindowHandlerEntered(int depth) {
+  if (g_actsGone) return;
   CommandScope* outer = CommandScope::Current();
   if (outer != nullptr && !ReadingAtPrompt()) return;
   Acts().reserve(Acts().size() + 1);
@@ -534,7 +542,7 @@ void WindowHandlerLeft(int depth, bool failed) noexcept {
       }
     }
   }
-  while (!Acts().empty() && Acts().back().handler >= depth) {
+  while (!g_actsGone && !Acts().empty() && Acts().back().handler >= depth) {
     WindowAct& act = Acts().back();
     if (act.ownsMark) {
       acdbOpenLogEnd(act.openMark, failed);

@@ -26,9 +26,14 @@ struct Var {
   bool readOnly = false;
 };
 
+// Set as the store below is destroyed at the process's end: windows destroyed
+// after it (static ones) save and restore nothing.
+bool g_varsGone = false;
+
 struct VarState {
   std::map<std::string, Var> session;
   std::map<AcApDocument*, std::map<std::string, Var>> perDoc;
+  ~VarState() { g_varsGone = true; }
 };
 
 VarState& V() {
@@ -316,6 +321,7 @@ class SavedVars {
 };
 
 std::shared_ptr<SavedVars> SaveVars() {
+  if (g_varsGone) return nullptr;
   auto saved = std::make_shared<SavedVars>();
   saved->session = Session();
   saved->doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
@@ -332,6 +338,7 @@ std::shared_ptr<SavedVars> SaveVars() {
 
 void RestoreVars(SavedVars& saved) noexcept {
   // Exchanged, not copied: nothing allocates. The drawing may have closed.
+  if (g_varsGone) return;
   V().session.swap(saved.session);
   if (!saved.doc || !IsOpenDocument(saved.doc)) return;
   if (saved.db && saved.doc->database() == saved.db) saved.db->swapHeaderVars(saved.header);
