@@ -15,7 +15,7 @@ namespace {
 
 // The slice's entries that wait for mends (the script's SLICE_AFTER, by name),
 // taken once those are in.
-const std::vector<std::string> kSliceAfterMends = {};
+const std::vector<std::string> kSliceAfterMends = {"renderer", "xlsx-write", "current-layer"};
 
 TEST(FailSweep, TheSliceHolds) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
