@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "KdDirs.h"
+#include "OutsideProgram.h"
 #include "OfficeFileChecks.h"
 
 namespace fs = std::filesystem;
@@ -335,4 +337,24 @@ TEST(WorkFilesInCadhost, NoInstallFolderLeavesTheCurrentFolderAsItWas) {
     EXPECT_TRUE(it != after.end() && it->second == f.second) << f.first << " is gone or changed";
   }
   fs::remove_all(dir);
+}
+
+// The envelope's working file goes with its window at the quit even when
+// every allocation fails from before the quit to the end of the process.
+TEST(WorkFilesInCadhost, TheEnvelopeWorkingFileGoesWhenMemoryStaysShortToTheEnd) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#endif
+  // The sample up to its first generation shown, its window open.
+  std::vector<std::string> script = ReadLines(SourceFile("samples/envelope.scr"));
+  const auto shown = std::find(script.begin(), script.end(), "@dlg CEnvelopeDlg choose 530 #0");
+  ASSERT_NE(script.end(), shown);
+  script.erase(shown + 1, script.end());
+  script.push_back("@failalloc 1 on");  // counted from the next line on
+  script.push_back("@dlg CEnvelopeDlg dump");
+  const std::string preload = "LD_PRELOAD=" + KdShellQuoted(KdBuildDir() + "/tests/libfailing_new_preload.so");
+  const CadhostRun run = RunCadhostThrough(preload, script, {SourceFile("samples/site.dxf")});
+  EXPECT_NE(std::string::npos, run.output.find(u8"内存不足")) << run.output;
+  for (const auto& f : fs::directory_iterator(run.install))
+    EXPECT_EQ(std::string::npos, f.path().filename().string().find("PlotInfo.")) << f.path();
 }

@@ -813,7 +813,7 @@ void CEnvelopeDlg::CloseNow() {
     StopWorker();
   }
   UnregisterWorkerThread(&m_search);
-  std::remove(KdPath(WorkingFilePath()).c_str());
+  RemoveWorkingFile();
   if (EnvelopePreview().release) EnvelopePreview().release();
   DestroyEnvelopeDlg();
 }
@@ -876,7 +876,7 @@ bool OpenEnvelopeDlg(UINT templateId) {
         if (g_pEnvelopeDlg == nullptr) return;
         g_pEnvelopeDlg->m_search.m_bBusy = false;
         g_pEnvelopeDlg->StopWorker();
-        std::remove(KdPath(WorkingFilePath()).c_str());
+        RemoveWorkingFile();
         DestroyEnvelopeDlg();
       }))
     return false;

@@ -200,9 +200,25 @@ bool CPlotFile::ReadAll(CPlotFileContents& contents) { return Read(Sections::kAl
 
 namespace {
 const char* const kWorkingStem = "PlotInfo";
+
+// The working file's system path as last named: its removal allocates
+// nothing, so it goes even when memory ran short (the quit, the unload).
+std::string& NamedWorkingFile() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+CString WorkingFilePath() {
+  const CString path = GetInstallPath() + ProcessFileName(kWorkingStem, ".dat");
+  std::string system = KdPath(path);
+  NamedWorkingFile().swap(system);
+  return path;
 }
 
-CString WorkingFilePath() { return GetInstallPath() + ProcessFileName(kWorkingStem, ".dat"); }
+void RemoveWorkingFile() {
+  if (!NamedWorkingFile().empty()) std::remove(NamedWorkingFile().c_str());
+}
 
 int RemoveStaleWorkingFiles(const CString& folder) { return RemoveEndedProcessFiles(folder, {kWorkingStem}, ".dat"); }
 

@@ -201,6 +201,8 @@ class CPlotFile {
 
 // This process's working file: install folder + "PlotInfo.<process id>.dat".
 CString WorkingFilePath();
+// Removes it (named by WorkingFilePath before) without allocating anything.
+void RemoveWorkingFile();
 // Removes the working files of processes that no longer run, and this
 // process's own from an earlier life of its id, with every writer's file such
 // processes left in the folder. Answers how many were removed.
