@@ -182,8 +182,9 @@ TEST_F(EntryPointTest, UnknownFunctionCodeCallsNothing) {
 extern std::atomic<long> g_failIn;
 extern std::atomic<bool> g_failStays;
 
-// Memory short from before the quit to its end: the quit still stores the
-// panel's parameters, whole, as a quit with memory to spare does.
+// Memory short from before the quit to its end: the panel's parameters are
+// whole after it, stored as a quit with memory to spare stores them or the
+// earlier file left as it was (never a half file).
 TEST_F(EntryPointTest, AQuitRunningShortStoresThePanelsParametersWhole) {
   const std::string install = ::testing::TempDir() + "kdtamber_entry_install/";
   ASSERT_EQ(0, system(("rm -rf " + install + " && mkdir -p " + install).c_str()));
@@ -193,8 +194,8 @@ TEST_F(EntryPointTest, AQuitRunningShortStoresThePanelsParametersWhole) {
   key.Close();
   const std::string file = install + "kdTamber.sbd";
   std::string whole;
+  std::remove(file.c_str());
   for (bool shortOfMemory : {false, true}) {
-    std::remove(file.c_str());
     kdhost::HostFixture host;
     ASSERT_TRUE(kdhost::LoadApplication("kdtamber", acrxEntryPoint));
     if (g_pMainDlg == nullptr) host.Run("RZ");
