@@ -6,6 +6,7 @@
 #include <OfficeFileChecks.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "KdDirs.h"
+#include "OutsideProgram.h"
 
 namespace {
 
@@ -63,6 +66,58 @@ TEST(ReportInCadhost, FetchSaveReopenAndGenerate) {
   EXPECT_TRUE(read.Starting("field m_szStandard: ")[0] != "field m_szStandard: ") << read.text;
   EXPECT_EQ(2u, read.Starting("field m_szValidTime: ").size());
   EXPECT_EQ(std::string::npos, read.text.find("Error!")) << read.text;
+}
+
+// 提取参数 with one allocation failing inside it: the window then shows what it
+// showed before the act or what the whole act shows, never part of it.
+TEST(ReportInCadhost, AFailedFetchIsWholeOrNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#endif
+  const std::string preload = "LD_PRELOAD=" + KdShellQuoted(KdBuildDir() + "/tests/libfailing_new_preload.so");
+  const std::string fetch = "@dlg CReportDlg click 422";
+  // The sample up to its fetch, `around` it, the window's fields dumped.
+  auto script = [&](const std::string& before, const std::string& after, bool act) {
+    std::vector<std::string> lines = ReadLines(SourceFile("samples/report.scr"));
+    lines.erase(std::find(lines.begin(), lines.end(), fetch), lines.end());
+    if (act) lines.insert(lines.end(), {before, fetch, after});
+    lines.insert(lines.end(), {"@dlg CReportDlg dump", "@dlg CReportDlg click IDCANCEL"});
+    return lines;
+  };
+  const std::string site = SourceFile("samples/site.dxf");
+  // The window as its dump shows it.
+  auto shown = [](const CadhostRun& run) {
+    const size_t at = run.output.rfind("[window] CReportDlg");
+    if (at == std::string::npos) return std::string();
+    return run.output.substr(at, run.output.find("\n\n", at) - at);
+  };
+  const CadhostRun without = RunCadhost(script("", "", false), {site});
+  const CadhostRun whole = RunCadhostThrough(preload, script("@failalloc count", "@failalloc count", true), {site});
+  ASSERT_EQ(0, whole.exitCode) << whole.output;
+  ASSERT_NE("", shown(without)) << without.output;
+  ASSERT_NE(shown(without), shown(whole)) << "the fetch changed nothing\n" << whole.output;
+  // The second count: the act's allocations.
+  const std::string mark = "failalloc: ";
+  const size_t at = whole.output.rfind(mark, whole.output.find("[window] CReportDlg"));
+  ASSERT_NE(std::string::npos, at) << whole.output;
+  const long count = std::stol(whole.output.substr(at + mark.size()));
+  ASSERT_LT(20, count) << whole.output;
+  // The act's own allocations are the last of those counted (the verb that
+  // clicks finds the window first): from the last on, each failing alone,
+  // until one fails in the verb, which the act never sees.
+  int inAct = 0;
+  for (long n = count - 1; n >= 1; --n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+    const CadhostRun run =
+        RunCadhostThrough(preload, script("@failalloc " + std::to_string(n), "@failalloc off", true), {site});
+    if (run.output.find(u8"内存不足") == std::string::npos) break;
+    ++inAct;
+    const std::string after = shown(run);
+    EXPECT_TRUE(after == shown(without) || after == shown(whole)) << after << "\n--- before:\n"
+                                                                    << shown(without) << "\n--- whole:\n"
+                                                                    << shown(whole);
+  }
+  EXPECT_LE(3, inAct);
 }
 
 // The solar base data table on a copy of the install folder as shipped,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "KdDirs.h"
 #include "OutsideProgram.h"
 
 namespace {
@@ -163,4 +164,63 @@ TEST(SimulationInCadhost, CancelledDialogsAndUnwritablePlacesLeaveNoFile) {
   EXPECT_EQ(std::string::npos, run.output.find("AVI Engine")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find("disk error")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find(u8"生成AVI文件完毕")) << run.output;
+}
+
+// The picture per step with one allocation failing part way through it: the
+// folder keeps the earlier series whole or holds the new one whole, never
+// pictures of both.
+TEST(SimulationInCadhost, AFailedSeriesKeepsTheEarlierPictures) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#endif
+  const std::string out = ::testing::TempDir() + "kd_simulation_series";
+  const std::string preload = "LD_PRELOAD=" + KdShellQuoted(KdBuildDir() + "/tests/libfailing_new_preload.so");
+  std::vector<std::string> names;
+  for (int m = 480; m <= 960; m += 10) names.push_back(std::to_string(m / 60) + "-" + (m % 60 < 10 ? "0" : "") +
+                                                       std::to_string(m % 60) + ".bmp");
+  // The sample up to the series, its click between `before` and `after`.
+  auto script = [&](const std::string& before, const std::string& after) {
+    std::vector<std::string> lines;
+    for (const std::string& l : SimScript(out)) {
+      if (l.rfind("@file " + out + "/day.avi", 0) == 0) break;
+      if (l == "@popup 378") lines.push_back(before);  // the answers it queues go with the click
+      lines.push_back(l);
+      if (l == "@dlg CSimulationDlg click 613" && lines[lines.size() - 2].rfind("@folder", 0) == 0)
+        lines.push_back(after);
+    }
+    lines.push_back("@dlg CSimulationDlg close");
+    return lines;
+  };
+  const std::string earlier = "an earlier picture";
+  auto lay = [&] {
+    SimShell("rm -rf '" + out + "' && mkdir -p '" + out + "/steps'");
+    for (const std::string& n : names) std::ofstream(out + "/steps/" + n, std::ios::binary) << earlier;
+  };
+  lay();
+  const CadhostRun counted =
+      RunCadhostThrough(preload, script("@failalloc count", "@failalloc count"), {SimSource("samples/site.dxf")});
+  ASSERT_EQ(0, counted.exitCode) << counted.output;
+  // The second count: the series' allocations.
+  const std::string mark = "failalloc: ";
+  const size_t at = counted.output.rfind(mark, counted.output.find("failalloc: at exit") - 1);
+  ASSERT_NE(std::string::npos, at) << counted.output;
+  const long count = std::stol(counted.output.substr(at + mark.size()));
+  ASSERT_LT(100, count) << counted.output;
+  for (long n : {count / 5, 2 * count / 5, 4 * count / 5}) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+    lay();
+    const CadhostRun run = RunCadhostThrough(
+        preload, script("@failalloc " + std::to_string(n), "@failalloc off"), {SimSource("samples/site.dxf")});
+    EXPECT_NE(std::string::npos, run.output.find(u8"内存不足")) << run.output;
+    int kept = 0, made = 0;
+    for (const std::string& name : names) {
+      const std::vector<unsigned char> bytes = SimRead(out + "/steps/" + name);
+      if (std::string(bytes.begin(), bytes.end()) == earlier)
+        ++kept;
+      else if (bytes.size() > 54 && bytes[0] == 'B' && bytes[1] == 'M' && SimU32(bytes, 2) == bytes.size())
+        ++made;
+    }
+    EXPECT_TRUE(kept == 49 || made == 49) << kept << " earlier, " << made << " new\n" << run.output;
+    EXPECT_EQ("49\n", SimShell("ls -A '" + out + "/steps' | wc -l")) << run.output;
+  }
 }

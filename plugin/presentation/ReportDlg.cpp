@@ -622,37 +622,64 @@ void CReportDlg::OnFetchParams() {
     refused += what;
     if (first == 0) first = id;
   };
-  CString city;
-  g_pMainDlg->GetDlgItemText(IDC_CITY_NAME, city);
-  city.Trim();
-  if (IsPlainText(city, false))
-    m_data.texts[kTxtCity] = city;
-  else
-    refuse(kReportTextIds[kTxtCity], "城市");
-  int hemisphere = 0, degrees = 0, minutes = 0;
-  float seconds = 0;
-  g_pMainDlg->m_editLongitude.GetDms(&hemisphere, &degrees, &minutes, &seconds);
-  if (!m_editLon.SetDms(hemisphere, degrees, minutes, seconds)) refuse(IDC_LONGITUDE, "经度");
-  g_pMainDlg->m_editLatitude.GetDms(&hemisphere, &degrees, &minutes, &seconds);
-  if (!m_editLat.SetDms(hemisphere, degrees, minutes, seconds)) refuse(IDC_LATITUDE, "纬度");
-  COleDateTime t;
-  g_pMainDlg->m_dtpDate.GetTime(t);
-  m_dtpAnalysisDate.SetTime(t);
-  CString term;
-  g_pMainDlg->m_comboSolarTerm.GetWindowText(term);
-  m_comboTerm.SetCurSel(m_comboTerm.FindStringExact(-1, term));  // none when the panel's day is no term
-  g_pMainDlg->m_dtpStart.GetTime(t);
-  m_dtpStart.SetTime(t);
-  g_pMainDlg->m_dtpEnd.GetTime(t);
-  m_dtpEnd.SetTime(t);
-  CString standard;
-  g_pMainDlg->GetDlgItemText(IDC_CONTINUOUS_STD, standard);
-  if (IsPlainText(standard, false))
-    m_data.texts[kTxtStandard] = standard;
-  else
-    refuse(kReportTextIds[kTxtStandard], "控制标准");
-  m_data.statistics = g_pMainDlg->m_nStatMode;
-  UpdateData(FALSE);
+  // Whole or nothing: what the act replaces is kept first and put back when
+  // it stops half way (no memory).
+  const CReportData before = m_data;
+  const bool lonShown = m_editLon.HasAngle(), latShown = m_editLat.HasAngle();
+  int lonH = 0, lonD = 0, lonM = 0, latH = 0, latD = 0, latM = 0;
+  float lonS = 0, latS = 0;
+  m_editLon.GetDms(&lonH, &lonD, &lonM, &lonS);
+  m_editLat.GetDms(&latH, &latD, &latM, &latS);
+  COleDateTime anaBefore, startBefore, endBefore;
+  m_dtpAnalysisDate.GetTime(anaBefore);
+  m_dtpStart.GetTime(startBefore);
+  m_dtpEnd.GetTime(endBefore);
+  const int termBefore = m_comboTerm.GetCurSel();
+  try {
+    CString city;
+    g_pMainDlg->GetDlgItemText(IDC_CITY_NAME, city);
+    city.Trim();
+    if (IsPlainText(city, false))
+      m_data.texts[kTxtCity] = city;
+    else
+      refuse(kReportTextIds[kTxtCity], "城市");
+    int hemisphere = 0, degrees = 0, minutes = 0;
+    float seconds = 0;
+    g_pMainDlg->m_editLongitude.GetDms(&hemisphere, &degrees, &minutes, &seconds);
+    if (!m_editLon.SetDms(hemisphere, degrees, minutes, seconds)) refuse(IDC_LONGITUDE, "经度");
+    g_pMainDlg->m_editLatitude.GetDms(&hemisphere, &degrees, &minutes, &seconds);
+    if (!m_editLat.SetDms(hemisphere, degrees, minutes, seconds)) refuse(IDC_LATITUDE, "纬度");
+    COleDateTime t;
+    g_pMainDlg->m_dtpDate.GetTime(t);
+    m_dtpAnalysisDate.SetTime(t);
+    CString term;
+    g_pMainDlg->m_comboSolarTerm.GetWindowText(term);
+    m_comboTerm.SetCurSel(m_comboTerm.FindStringExact(-1, term));  // none when the panel's day is no term
+    g_pMainDlg->m_dtpStart.GetTime(t);
+    m_dtpStart.SetTime(t);
+    g_pMainDlg->m_dtpEnd.GetTime(t);
+    m_dtpEnd.SetTime(t);
+    CString standard;
+    g_pMainDlg->GetDlgItemText(IDC_CONTINUOUS_STD, standard);
+    if (IsPlainText(standard, false))
+      m_data.texts[kTxtStandard] = standard;
+    else
+      refuse(kReportTextIds[kTxtStandard], "控制标准");
+    m_data.statistics = g_pMainDlg->m_nStatMode;
+    UpdateData(FALSE);
+  } catch (...) {
+    m_data = before;
+    m_editLon.SetDms(lonH, lonD, lonM, lonS);
+    m_editLat.SetDms(latH, latD, latM, latS);
+    if (!lonShown) m_editLon.SetWindowText("");  // an edit that showed no angle shows none again
+    if (!latShown) m_editLat.SetWindowText("");
+    m_dtpAnalysisDate.SetTime(anaBefore);
+    m_dtpStart.SetTime(startBefore);
+    m_dtpEnd.SetTime(endBefore);
+    m_comboTerm.SetCurSel(termBefore);
+    UpdateData(FALSE);
+    throw;
+  }
   if (first != 0) RefuseField(first, "主面板的" + refused + "不能提取，报告保留原值!");
 }
 

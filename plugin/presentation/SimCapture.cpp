@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "AviRecorder.h"
@@ -96,14 +97,41 @@ void CSimulationDlg::OnCapture() {
     if (browser.DoModal() != IDOK) return;
     CString folder = browser.GetPath();
     int remembered = m_timeBar.GetPos();
-    CStringArray failed;
-    for (int i = 0; i < m_pView->m_steps.GetSize(); ++i) {
+    // The series is drawn beside its pictures and moved over them only when
+    // every picture is whole: a capture that fails keeps the earlier series.
+    const int count = (int)m_pView->m_steps.GetSize();
+    CStringArray names, lost;
+    std::vector<std::string> beside, target;  // the file system's paths, made before any move
+    beside.reserve(count);
+    target.reserve(count);
+    CMadeFiles made;  // pictures beside go on every way out but their move
+    for (int i = 0; i < count; ++i) {
       if (m_pView->MakeCurrent()) ClearGlErrors();
       ShowStep(i);
-      CString file = StepPictureName(m_pView->m_steps[i]) + ".bmp";
-      if (!WriteGLViewBmp(folder + "\\" + file)) failed.Add(file);
+      const CString file = StepPictureName(m_pView->m_steps[i]) + ".bmp";
+      const CString path = folder + "\\" + file;
+      const CString temp = KdBesideSystemPath((LPCSTR)path).c_str();
+      names.Add(file);
+      target.push_back(KdPath(path));
+      beside.push_back(KdPath(temp));
+      made.Add(temp);
+      if (!WriteGLViewBmp(temp)) lost.Add(file);
     }
     ShowStep(remembered);
+    if (lost.GetSize() != 0) {
+      CString text;
+      text.Format("抓图未完成, %d 张图片未能生成, 文件夹 %s 中的图片未改动 :", (int)lost.GetSize(), (LPCSTR)folder);
+      for (INT_PTR i = 0; i < lost.GetSize(); ++i) text += "\n" + lost[i];
+      AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+      return;
+    }
+    // Every picture whole: the moves allocate nothing, so memory cannot stop them half way.
+    std::vector<char> moved(count, 0);
+    for (int i = 0; i < count; ++i)
+      moved[i] = std::rename(beside[i].c_str(), target[i].c_str()) == 0;  // output: read by other programs
+    CStringArray failed;
+    for (int i = 0; i < count; ++i)
+      if (!moved[i]) failed.Add(names[i]);
     if (failed.GetSize() == 0) {
       AfxMessageBox("抓图完成!");
     } else {
