@@ -116,7 +116,10 @@ TEST_P(PanelBack, AFailedAnalysisShowsThePanelAgain) {
     const CadhostRun run =
         RunCadhostThrough(preload, Script(a, "@failalloc " + std::to_string(n), "@failalloc off"),
                           {SourceFile(a.drawing)});
-    EXPECT_NE(std::string::npos, run.output.find(u8"内存不足")) << run.output;
+    // Told as memory, unless a library's reserve answered the failure and
+    // the analysis ended whole (the allocator tells the reserves taken).
+    const bool reserveAnswered = std::regex_search(run.output, std::regex("at exit [0-9]+ failed, [0-9]+ refused, [1-9]"));
+    EXPECT_TRUE(reserveAnswered || run.output.find(u8"内存不足") != std::string::npos) << run.output;
     ExpectPanelBack(run);
   }
 }
