@@ -84,6 +84,14 @@ std::string Locked(const std::string& drawing, const std::vector<const char*>& l
 
 std::string Preload() { return "env LD_PRELOAD=" + KdShellQuoted(KdBuildDir() + "/tests/libfailing_new_preload.so"); }
 
+// The sanitizers keep their own allocator: the failing one is not preloaded
+// there, so only the whole and the locked runs are made.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFailing = false;
+#else
+constexpr bool kFailing = true;
+#endif
+
 const std::string kRefused = u8"已锁定，命令未执行！";
 
 class WindowActs : public ::testing::TestWithParam<WindowAct> {};
@@ -101,15 +109,20 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
     const CadhostRun r0 = RunCadhost(Script(a, w, {}, without), {source});
     ASSERT_EQ(0, r0.exitCode) << r0.output;
     // Whole, the allocations of the act counted.
-    const CadhostRun r1 = RunCadhostThrough(
-        Preload(), Script(a, w, {"@failalloc count", a.act, "@failalloc count"}, whole), {source});
+    const CadhostRun r1 =
+        kFailing ? RunCadhostThrough(Preload(), Script(a, w, {"@failalloc count", a.act, "@failalloc count"}, whole),
+                                     {source})
+                 : RunCadhost(Script(a, w, {a.act}, whole), {source});
     ASSERT_EQ(0, r1.exitCode) << r1.output;
     ASSERT_FALSE(KdDrawingDifference(without, whole).empty()) << "the act changed nothing\n" << r1.output;
-    std::smatch m;
-    const std::string counted = r1.output.substr(r1.output.find("failalloc: 0 allocations") + 1);
-    ASSERT_TRUE(std::regex_search(counted, m, std::regex("failalloc: ([0-9]+) allocations"))) << r1.output;
-    const long allocations = std::stol(m[1]);
-    ASSERT_GT(allocations, 4) << r1.output;
+    long allocations = 0;
+    if (kFailing) {
+      std::smatch m;
+      const std::string counted = r1.output.substr(r1.output.find("failalloc: 0 allocations") + 1);
+      ASSERT_TRUE(std::regex_search(counted, m, std::regex("failalloc: ([0-9]+) allocations"))) << r1.output;
+      allocations = std::stol(m[1]);
+      ASSERT_GT(allocations, 4) << r1.output;
+    }
 
     // With the layer it writes locked: refused, told once, nothing left of it.
     if (a.locked != nullptr) {
@@ -135,7 +148,8 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
     // fails before the act's handler, while the prompt reads its line, fails
     // the command that waits (its box tells it), not the act: passed over.
     std::vector<long> points;
-    if (full) {
+    if (!kFailing) {
+    } else if (full) {
       for (long k = 1; k <= allocations; ++k) points.push_back(k);
     } else {
       for (long k : {1L, allocations / 4, allocations / 2, 3 * allocations / 4, allocations - 1})
