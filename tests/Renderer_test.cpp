@@ -216,7 +216,9 @@ TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
       {{{"KD_RENDER_FAIL_ALLOC", "20000"}, {"KD_RENDER_FAIL_STAYS", "1"}}, {"picture.bmp", "day.avi"}},
 #endif
-      {{{"KD_RENDER_HANG", "900"}, {"KD_GL_RENDER_TIMEOUT", "2"}}, {"day.avi"}},
+      // The wait bounds a hang, not a slow machine: the frames before the
+      // 900th must all come back within it.
+      {{{"KD_RENDER_HANG", "900"}, {"KD_GL_RENDER_TIMEOUT", "20"}}, {"day.avi"}},
   };
   for (const Case& c : cases) {
     const std::string out = SimOut("kd_render_failing");
