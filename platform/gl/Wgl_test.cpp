@@ -479,10 +479,12 @@ TEST(WglRenderer, AKilledRendererLosesItsContextOnly) {
 TEST(WglRenderer, AHungRendererIsEndedAndItsFrameLost) {
   pid_t renderer = -1;
   {
-    Env timeout("KD_GL_RENDER_TIMEOUT", "2");
     Env hang("KD_RENDER_HANG", "1");
     GlWindow g(40, 30);
     ASSERT_TRUE(g.rc);
+    // The short wait only once the renderer has started: a slow start (a
+    // loaded machine, the sanitizers) is no hang.
+    Env timeout("KD_GL_RENDER_TIMEOUT", "2");
     renderer = KdGlRendererProcess(g.rc);
     ASSERT_TRUE(wglMakeCurrent(g.dc, g.rc));
     unsigned char bgr[3] = {};
