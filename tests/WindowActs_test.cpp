@@ -148,10 +148,9 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
     // fails before the act's handler, while the prompt reads its line, fails
     // the command that waits (its box tells it), not the act: passed over.
     std::vector<long> points;
-    if (!kFailing) {
-    } else if (full) {
+    if (kFailing && full) {
       for (long k = 1; k <= allocations; ++k) points.push_back(k);
-    } else {
+    } else if (kFailing) {
       for (long k : {1L, allocations / 4, allocations / 2, 3 * allocations / 4, allocations - 1})
         if (k >= 1 && (points.empty() || points.back() != k)) points.push_back(k);
     }
