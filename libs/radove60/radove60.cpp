@@ -1,6 +1,9 @@
 #include "radove60.h"
 
+#include <kdfiles.h>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -68,9 +71,15 @@ int Writeline(CString path, const CStringArray& items) {
   if (path.IsEmpty()) return 0;
   std::string fs = FsPath(path);
   // Written beside the file and moved over it, so a failed write keeps the old file.
-  std::string tmp = KdBesidePath(fs);
-  FILE* f = fopen(tmp.c_str(), "wb");
-  if (!f) return 0;
+  std::string tmp;
+  const int fd = KdCreateBeside(fs, &tmp);
+  if (fd < 0) return 0;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    close(fd);
+    remove(tmp.c_str());
+    return 0;
+  }
   bool ok = true;
   for (INT_PTR i = 0; i < items.GetSize() && ok; ++i) {
     const CString& item = items.GetAt(i);
@@ -118,14 +127,29 @@ bool DataIO(CString path, bool store, CObject* object) {
   if (!object || path.IsEmpty()) return false;
   // Stored beside the file and moved over it on success, so a failed store
   // keeps the previous file.
-  // CFile takes the system's paths: the temporary file is named beside the
-  // system's path, and only the rename below uses file-system paths.
   const std::string fs = FsPath(path);
-  const CString tmpName = store ? CString(KdBesideSystemPath((LPCTSTR)path).c_str()) : CString();
-  const std::string tmp = store ? FsPath(tmpName) : std::string();
+  std::string tmp;
   CFile file;
-  UINT mode = store ? (CFile::modeCreate | CFile::modeWrite) : CFile::modeRead;
-  if (!file.Open(store ? tmpName : path, mode)) return false;
+  if (store) {
+    // The framework's file opens the one made beside, through its descriptor.
+    const int fd = KdCreateBeside(fs, &tmp);
+    if (fd < 0) return false;
+    BOOL opened = FALSE;
+    try {
+      opened = file.Open(KdDescriptorPath(fd).c_str(), CFile::modeCreate | CFile::modeWrite);
+    } catch (...) {
+      close(fd);
+      remove(tmp.c_str());
+      throw;
+    }
+    close(fd);
+    if (!opened) {
+      remove(tmp.c_str());
+      return false;
+    }
+  } else if (!file.Open(path, CFile::modeRead)) {
+    return false;
+  }
   bool ok = true;
   try {
     CArchive ar(&file, store ? CArchive::store : CArchive::load, 4096);

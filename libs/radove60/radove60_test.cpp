@@ -1,6 +1,8 @@
 #include "radove60.h"
 
 #include <gtest/gtest.h>
+
+#include "PlantedBesideTesting.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,7 +190,7 @@ TEST(DataIO, StoresLoadsAndRefusesBadFiles) {
     }
   } shortOfMemory;
   EXPECT_THROW(DataIO(path.c_str(), true, &shortOfMemory), std::bad_alloc);
-  EXPECT_FALSE(std::ifstream(KdBesidePath(path)).good());
+  EXPECT_TRUE(planted::Beside(path).empty());
   ASSERT_TRUE(DataIO(path.c_str(), false, &in));
   EXPECT_EQ(in.a, 42);
   Spit(path, "\x01\x00");  // short file
@@ -197,6 +199,33 @@ TEST(DataIO, StoresLoadsAndRefusesBadFiles) {
 
 // The system's paths are GBK: a folder named "北京 项目" on the disk (UTF-8)
 // is reached by every routine, each converting the path once.
+// Both writers write past a name held beside their file.
+TEST(Stores, WritePastANameHeldBesideTheirFile) {
+  planted::WritesPastHeldNames(
+      "lines.txt",
+      [](const std::string& path) {
+        CStringArray items;
+        items.Add("a");
+        items.Add("b");
+        return Writeline(path.c_str(), items) == 1;
+      },
+      [](const std::string& path) { EXPECT_EQ("a\r\nb\r\n", Slurp(path)); });
+  planted::WritesPastHeldNames(
+      "data.bin",
+      [](const std::string& path) {
+        Pair out;
+        out.a = 7;
+        out.s = "x";
+        return DataIO(path.c_str(), true, &out);
+      },
+      [](const std::string& path) {
+        Pair in;
+        ASSERT_TRUE(DataIO(path.c_str(), false, &in));
+        EXPECT_EQ(7, in.a);
+        EXPECT_STREQ("x", (LPCTSTR)in.s);
+      });
+}
+
 TEST(DataIO, FilesInAFolderWithAChineseName) {
   const std::string folder = TempFile(u8"radove 北京 项目");
   std::system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());

@@ -1,4 +1,6 @@
 #include <headless.h>
+#include <kdfiles.h>
+#include <unistd.h>
 #include <windows.h>
 #include <zip.h>
 
@@ -223,11 +225,19 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
   parts[0].second = types;
   parts[1].second = rels;
   parts[2].second = docRels;
-  const std::string tmp = KdBesidePath(path);
-  std::remove(tmp.c_str());
+  // The zip library fills a file of its own beside the one made here and
+  // moves it over that one.
+  std::string tmp;
+  const int fd = KdCreateBeside(path, &tmp);
+  if (fd < 0) {
+    error = "无法创建文件";
+    return false;
+  }
+  close(fd);
   int err = 0;
   zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!z) {
+    std::remove(tmp.c_str());
     if (err == ZIP_ER_MEMORY) throw std::bad_alloc();  // memory is told as memory, not as the file
     error = "无法创建文件";
     return false;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <headless.h>
+#include <kdfiles.h>
 #include <kdroom.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -332,9 +333,22 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
       cells.push_back(std::move(out));
     }
   }
-  const std::string tmp = KdBesidePath(path);
   kdroom::CheckRoom(LibraryRoom(sheets));
-  std::remove(tmp.c_str());
+  // The library takes a name: it writes the file made here through its
+  // descriptor, never through a name another could have planted.
+  std::string tmp;
+  const int fd = KdCreateBeside(path, &tmp);
+  if (fd < 0) return "无法写入文件";
+  struct Made {  // closed, and gone unless moved, on every way out
+    int fd;
+    const std::string& name;
+    bool moved;
+    ~Made() {
+      close(fd);
+      if (!moved) std::remove(name.c_str());
+    }
+  } made{fd, tmp, false};
+  const std::string through = KdDescriptorPath(fd);
   // The library crashes on some allocations that fail (its own error paths
   // free what they never made, or keep a string it could not copy): it writes
   // in a process of its own, whose end tells how the writing went. One that
@@ -346,12 +360,12 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   if (writer < 0 && errno != EAGAIN) throw std::bad_alloc();
   if (writer == 0) {
     LibraryQuiet quiet;
-    _exit(WriteWorkbook(sheets, formats, tmp, created));
+    _exit(WriteWorkbook(sheets, formats, through, created));
   }
   Written written;
   if (writer < 0) {
     LibraryQuiet quiet;
-    written = Written(WriteWorkbook(sheets, formats, tmp, created));
+    written = Written(WriteWorkbook(sheets, formats, through, created));
   } else {
     int status = 0;
     pid_t waited;
@@ -361,7 +375,6 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
               : WIFEXITED(status) ? Written(WEXITSTATUS(status))
                                   : kNoMemory;
   }
-  if (written != kWritten) std::remove(tmp.c_str());
   switch (written) {
     case kWritten: break;
     case kNoMemory: throw std::bad_alloc();
@@ -369,10 +382,8 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
     case kTextTooLong: return "单元格文字过长";
     default: return "无法写入文件";
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return "无法替换文件";
-  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return "无法替换文件";
+  made.moved = true;
   return "";
 }
 

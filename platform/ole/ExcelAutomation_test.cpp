@@ -19,6 +19,7 @@
 
 #include "KdDirs.h"
 #include "OfficeFileChecks.h"
+#include "PlantedBesideTesting.h"
 
 namespace fs = std::filesystem;
 
@@ -372,7 +373,7 @@ TEST(ExcelAutomation, AWriteTheLibraryFailsFailsTheSave) {
       ++failed;
       whole = 0;
       ASSERT_EQ("earlier", ReadAll(path)) << n;
-      ASSERT_FALSE(fs::exists(KdBesidePath(path))) << n;
+      ASSERT_TRUE(planted::Beside(path).empty()) << n;
       continue;
     }
     ++whole;

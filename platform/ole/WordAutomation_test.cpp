@@ -15,6 +15,7 @@
 #include "ExcelAutomation.h"
 #include "FileSizeLimitTesting.h"
 #include "OfficeFileChecks.h"
+#include "PlantedBesideTesting.h"
 
 namespace fs = std::filesystem;
 
@@ -504,6 +505,12 @@ TEST(OfficeSaves, WriteBesideUnderTheirOwnProcessName) {
     EXPECT_EQ(want, listing(dir));
     EXPECT_EQ(saved, bytes(path));
   }
+  // This process's own name held beside the file: the save takes another.
+  for (size_t i = 0; i < 2; ++i)
+    planted::WritesPastHeldNames(
+        i == 0 ? "report.doc" : "table.xls",
+        [&](const std::string& path) { return !ThrowsDispatch([&] { saves[i](path); }); },
+        [](const std::string& path) { EXPECT_TRUE(oleauto::ReadOfficeFile(path).ok); });
 }
 
 }  // namespace

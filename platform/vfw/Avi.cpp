@@ -2,6 +2,10 @@
 // strf), movi with one "00db" chunk a frame, and idx1 with key-frame flags.
 #include "vfw.h"
 
+#include <unistd.h>
+
+#include <kdfiles.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,9 +164,13 @@ HRESULT AVIFileOpen(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, LPCLSID) {
   if (!(uMode & OF_CREATE) || !(uMode & OF_WRITE)) return AVIERR_UNSUPPORTED;
   KdAviFile* af = new KdAviFile;
   af->path = KdPath(szFile);
-  af->temp = KdBesidePath(af->path);
-  af->f = std::fopen(af->temp.c_str(), "wb");
+  const int fd = KdCreateBeside(af->path, &af->temp);
+  af->f = fd < 0 ? nullptr : fdopen(fd, "wb");
   if (!af->f) {
+    if (fd >= 0) {
+      close(fd);
+      std::remove(af->temp.c_str());
+    }
     delete af;
     return AVIERR_FILEOPEN;
   }

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "OutsideProgram.h"
+#include "PlantedBesideTesting.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ TEST(AviWriter, UncompressedRiffThatOutsideReadersDecode) {
   EXPECT_FALSE(Exists(path));  // written through the temporary file
   r.Close();
   ASSERT_TRUE(Exists(path));
-  EXPECT_FALSE(Exists(KdBesidePath(path)));
+  EXPECT_EQ(std::set<std::string>{"vfw_frames.avi.tmp"}, planted::Beside(path));
   const std::vector<unsigned char> other = ReadFile(path + ".tmp");
   EXPECT_EQ("another process", std::string(other.begin(), other.end()));
   std::remove((path + ".tmp").c_str());
@@ -145,6 +147,25 @@ TEST(AviWriter, UncompressedRiffThatOutsideReadersDecode) {
         << row;
 }
 
+TEST(AviWriter, WritesPastANameHeldBesideItsFile) {
+  planted::WritesPastHeldNames(
+      "v.avi",
+      [](const std::string& path) {
+        Recording r;
+        std::vector<unsigned char> px = Frame(8, 4, 3);
+        const bool ok = r.Open(path, 8, 4, 20) == AVIERR_OK &&
+                        AVIStreamWrite(r.dib, 0, 1, px.data(), (LONG)px.size(), AVIIF_KEYFRAME, NULL, NULL) == AVIERR_OK;
+        r.Close();
+        return ok;
+      },
+      [](const std::string& path) {
+        const std::vector<unsigned char> b = ReadFile(path);
+        ASSERT_GT(b.size(), 224u);
+        EXPECT_EQ("RIFF", Tag(b, 0));
+        EXPECT_EQ(b.size() - 8, U32(b, 4));
+      });
+}
+
 TEST(AviWriter, FailuresLeaveNoFile) {
   // A folder that does not exist.
   Recording bad;
@@ -166,7 +187,7 @@ TEST(AviWriter, FailuresLeaveNoFile) {
   AVIStreamRelease(s);
   AVIFileRelease(f);
   EXPECT_FALSE(Exists(path));
-  EXPECT_FALSE(Exists(KdBesidePath(path)));
+  EXPECT_TRUE(planted::Beside(path).empty());
   // A frame that cannot be written: the file is removed when released.
   Recording r;
   ASSERT_EQ(AVIERR_OK, r.Open(path, 8, 4, 20));
@@ -179,7 +200,7 @@ TEST(AviWriter, FailuresLeaveNoFile) {
   KdAviFailWritesAfter(-1);
   r.Close();
   EXPECT_FALSE(Exists(path));
-  EXPECT_FALSE(Exists(KdBesidePath(path)));
+  EXPECT_TRUE(planted::Beside(path).empty());
   EXPECT_GE(VideoForWindowsVersion() >> 16, 0x010Au);
 }
 

@@ -9,12 +9,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -64,23 +66,40 @@ long TrailingBesidePid(const std::string& name, size_t* start) {
   *start = b - 1;
   return pid;
 }
+
+const size_t kRandomLength = 6;   // the X's of "<x>.XXXXXX"
+
+// Whether name ends with ".XXXXXX" (six letters or digits).
+bool RandomTail(const std::string& name) {
+  const size_t n = name.size();
+  return n > kRandomLength + 1 && name[n - kRandomLength - 1] == '.' &&
+         std::all_of(name.end() - kRandomLength, name.end(), [](char c) { return isalnum((unsigned char)c) != 0; });
+}
+
+// The process id of one writer's suffix at the end of name: ".<pid>.tmp",
+// followed by up to two ".XXXXXX" (another name taken beside a taken one, and
+// the zip library's file beside it); start is where the suffix begins.
+long TrailingWriterPid(const std::string& name, size_t* start) {
+  std::string rest = name;
+  for (int random = 0; random <= 2; ++random) {
+    if (const long pid = TrailingBesidePid(rest, start)) return pid;
+    if (random == 2 || !RandomTail(rest)) break;
+    rest.resize(rest.size() - kRandomLength - 1);
+  }
+  return 0;
+}
 }  // namespace
 
 bool KdProcessRuns(long pid) { return pid > 0 && (kill((pid_t)pid, 0) == 0 || errno == EPERM); }
 
 long KdBesidePid(const std::string& name, const std::string& target) {
   size_t start = 0;
-  long pid = TrailingBesidePid(name, &start);
-  // The zip library fills "<file>.XXXXXX" before moving it over the file.
-  const size_t n = name.size();
-  if (pid == 0 && n > 7 && name[n - 7] == '.' &&
-      std::all_of(name.end() - 6, name.end(), [](char c) { return isalnum((unsigned char)c) != 0; }))
-    pid = TrailingBesidePid(name.substr(0, n - 7), &start);
+  const long pid = TrailingWriterPid(name, &start);
   if (pid == 0 || target.empty()) return pid;
   // The target's own file, or a writer's file of that file.
   std::string rest = name.substr(0, start);
   while (rest.size() > target.size()) {
-    if (TrailingBesidePid(rest, &start) == 0) return 0;
+    if (TrailingWriterPid(rest, &start) == 0) return 0;
     rest.resize(start);
   }
   return rest == target ? pid : 0;
@@ -115,15 +134,84 @@ std::string KdSystemPath(const std::string& utf8) {
   return headless::GbkToUtf8(gbk) == utf8 ? gbk : utf8;
 }
 
-std::string KdBesidePath(const std::string& path) {
-  KdRemoveEndedBeside(path);
-  return path + "." + std::to_string((long)getpid()) + ".tmp";
+namespace {
+const int kBesideTries = 100;   // names tried beside a taken one
+
+// Six letters or digits for another name; not secret, only unlikely taken.
+std::string RandomName() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local unsigned long long state = 0;
+  if (state == 0) {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    state = ((unsigned long long)ts.tv_nsec << 20) ^ (unsigned long long)ts.tv_sec ^
+            ((unsigned long long)getpid() << 40) ^ (unsigned long long)(uintptr_t)&state;
+  }
+  std::string out(kRandomLength, 'A');
+  for (char& c : out) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    c = kChars[(state >> 33) % (sizeof kChars - 1)];
+  }
+  return out;
+}
+}  // namespace
+
+int KdCreateBeside(const std::string& target, std::string* temp) {
+  if (target.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  KdRemoveEndedBeside(target);
+  const std::string first = target + "." + std::to_string((long)getpid()) + ".tmp";
+  std::string name = first;
+  for (int i = 0;; ++i) {
+    // Nothing allocates once the file is made.
+    if (temp) *temp = name;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if ((errno != EEXIST && errno != ELOOP) || i + 1 >= kBesideTries) {
+      if (temp) temp->clear();   // names no file of this write
+      return -1;
+    }
+    name = first + "." + RandomName();
+  }
 }
 
-std::string KdBesideSystemPath(const char* path) {
-  if (!path || !*path) return std::string();
-  KdRemoveEndedBeside(KdPath(path));
-  return std::string(path) + "." + std::to_string((long)getpid()) + ".tmp";
+int KdCreateBesideSystem(const char* target, std::string* temp) {
+  if (!target || !*target) {
+    errno = ENOENT;
+    return -1;
+  }
+  const std::string path = KdPath(target);
+  std::string made;
+  const int fd = KdCreateBeside(path, &made);
+  if (fd < 0 || !temp) return fd;
+  // The suffix is ASCII: the same suffix names that file from the system's path.
+  try {
+    *temp = std::string(target) + made.substr(path.size());
+  } catch (...) {
+    ::close(fd);
+    ::unlink(made.c_str());
+    throw;
+  }
+  return fd;
+}
+
+std::string KdDescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool KdWriteAll(int fd, const void* data, size_t size) {
+  const char* p = (const char*)data;
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    p += n;
+    size -= (size_t)n;
+  }
+  return true;
 }
 
 std::string KdPath(const char* path) {

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "kdfiles.h"
 #include "windows.h"
 
 namespace {
@@ -216,25 +217,20 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     }
   }
   // Written beside and moved over: a write that fails, or finds no memory
-  // for the stream, leaves the file as it was.
-  const std::string tmp = KdBesidePath(path);
-  try {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      SetLastError(KdErrnoToWin32(errno));
-      return FALSE;
-    }
-    for (const std::string& l : lines) out << l << "\r\n";
-    out.flush();
-    if (!out) {
-      out.close();
-      unlink(tmp.c_str());
-      SetLastError(ERROR_DISK_FULL);
-      return FALSE;
-    }
-  } catch (...) {
+  // for the text, leaves the file as it was.
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  std::string tmp;
+  const int fd = KdCreateBeside(path, &tmp);
+  if (fd < 0) {
+    SetLastError(KdErrnoToWin32(errno));
+    return FALSE;
+  }
+  const bool written = KdWriteAll(fd, text.data(), text.size());
+  if (close(fd) != 0 || !written) {
     unlink(tmp.c_str());
-    throw;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
   }
   if (rename(tmp.c_str(), path.c_str()) != 0) {
     const int error = errno;

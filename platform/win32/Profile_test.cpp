@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "PlantedBesideTesting.h"
 #include "windows.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -97,6 +98,13 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // A write that finds no memory, at any of its allocations, throws and leaves
 // the file as it was: never the lines read before the failure alone.
+TEST(Profile, AWriteGoesPastANameHeldBesideTheFile) {
+  planted::WritesPastHeldNames(
+      "kdtamber.ini",
+      [](const std::string& ini) { return WritePrivateProfileString("s", "k", "v", ini.c_str()) != FALSE; },
+      [](const std::string& ini) { EXPECT_EQ("[s]\r\nk=v\r\n", planted::Slurp(ini)); });
+}
+
 TEST_F(ProfileTest, AWriteThatFindsNoMemoryLeavesTheFileWhole) {
   const std::string file = m_dir + "/kdtamber.ini";
   auto read = [&] {

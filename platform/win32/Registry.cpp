@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "kdfiles.h"
 #include "windows.h"
 
 namespace {
@@ -409,19 +410,13 @@ LONG Save() {
     }
   }
   MakeParentDirs(File());
-  const std::string tmp = KdBesidePath(File());
-  try {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return ERROR_ACCESS_DENIED;
-    out << text;
-    if (!out.flush()) {
-      out.close();
-      unlink(tmp.c_str());
-      return ERROR_ACCESS_DENIED;
-    }
-  } catch (...) {  // no memory for the stream: nothing is left beside the file
+  std::string tmp;
+  const int fd = KdCreateBeside(File(), &tmp);
+  if (fd < 0) return ERROR_ACCESS_DENIED;
+  const bool written = KdWriteAll(fd, text.data(), text.size());
+  if (close(fd) != 0 || !written) {
     unlink(tmp.c_str());
-    throw;
+    return ERROR_ACCESS_DENIED;
   }
   if (rename(tmp.c_str(), File().c_str()) != 0) {
     unlink(tmp.c_str());

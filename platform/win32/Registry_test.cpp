@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "PlantedBesideTesting.h"
 #include "windows.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -98,6 +99,24 @@ TEST_F(RegistryTest, StringValuesRoundTripThroughTheFile) {
   LONG err;
   QueryString(HKEY_CURRENT_USER, "Software\\KELDARIX\\TamberLux", "Path", &err);
   EXPECT_EQ(err, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, AChangeIsWrittenPastANameHeldBesideTheFile) {
+  planted::WritesPastHeldNames(
+      "registry.txt",
+      [](const std::string& file) {
+        RegSetStorageFile(file);
+        HKEY h;
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\KdTest", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, NULL) !=
+            ERROR_SUCCESS)
+          return false;
+        const LONG r = RegSetValueEx(h, "Held", 0, REG_SZ, (const BYTE*)"past", 5);
+        RegCloseKey(h);
+        return r == ERROR_SUCCESS;
+      },
+      [](const std::string& file) {
+        EXPECT_NE(std::string::npos, planted::Slurp(file).find("\"Held\"=\"past\"")) << planted::Slurp(file);
+      });
 }
 
 TEST_F(RegistryTest, EnumerationDeletionAndErrorCodes) {

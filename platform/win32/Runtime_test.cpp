@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "PlantedBesideTesting.h"
 #include "ProcessesAtOnceTesting.h"
 #include "headless.h"
 #include "kdfiles.h"
@@ -169,6 +171,9 @@ TEST(Runtime, WritersFilesOfEndedProcessesGoAtTheNextWrite) {
       {"t.txt." + dead + ".tmp", std::stol(dead), std::stol(dead)},
       {"t.txt." + dead + ".tmp." + dead + ".tmp", std::stol(dead), std::stol(dead)},  // a writer's file of one
       {"t.txt." + dead + ".tmp.Ab3xY9", std::stol(dead), std::stol(dead)},            // the zip library's
+      {"t.txt." + dead + ".tmp.Ab3xY9.Qr5tU7", std::stol(dead), std::stol(dead)},     // its, beside another name
+      {"t.txt." + dead + ".tmp.Ab3xY9." + dead + ".tmp", std::stol(dead), std::stol(dead)},
+      {"t.txt." + dead + ".tmp.Ab3xY9.Qr5tU7.Zz9Zz9", 0, 0},
       {"t.txt.1.tmp", 1, 1},
       {"t.txt." + mine + ".tmp", (long)getpid(), (long)getpid()},
       {"u.txt." + dead + ".tmp", std::stol(dead), 0},
@@ -192,7 +197,14 @@ TEST(Runtime, WritersFilesOfEndedProcessesGoAtTheNextWrite) {
     fclose(f);
   }
   mkdir((dir + "t.txt." + dead + ".tmp.Zz9Zz9").c_str(), 0755);  // a folder stays
-  EXPECT_EQ(dir + "t.txt." + mine + ".tmp", KdBesidePath(dir + "t.txt"));
+  std::string made;
+  const int fd = KdCreateBeside(dir + "t.txt", &made);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  // This process's own name is taken (by the case above): another one.
+  EXPECT_EQ(dir + "t.txt." + mine + ".tmp.", made.substr(0, made.size() - 6)) << made;
+  EXPECT_EQ((long)getpid(), KdBesidePid(made.substr(dir.size()), "t.txt")) << made;
+  unlink(made.c_str());
   for (const Case& c : cases) {
     const bool gone = c.pidOfT != 0 && c.pidOfT != 1 && c.pidOfT != (long)getpid();
     EXPECT_EQ(!gone, access((dir + c.name).c_str(), F_OK) == 0) << c.name;
@@ -200,6 +212,45 @@ TEST(Runtime, WritersFilesOfEndedProcessesGoAtTheNextWrite) {
   }
   rmdir((dir + "t.txt." + dead + ".tmp.Zz9Zz9").c_str());
   EXPECT_EQ(0, rmdir(folder));
+}
+
+// A writer's file is a new one whatever holds its name: a file or a link
+// planted there, or another write of this process.
+TEST(Runtime, AWritersFileIsAlwaysMadeNew) {
+  planted::WritesPastHeldNames(
+      "t.txt",
+      [](const std::string& target) {
+        std::string made;
+        const int fd = KdCreateBeside(target, &made);
+        if (fd < 0) return false;
+        const bool ok = KdWriteAll(fd, "written", 7) && close(fd) == 0;
+        return ok && rename(made.c_str(), target.c_str()) == 0;
+      },
+      [](const std::string& target) { EXPECT_EQ("written", planted::Slurp(target)); });
+  std::string folderName = ::testing::TempDir() + "kdtakesXXXXXX";
+  ASSERT_NE(mkdtemp(&folderName[0]), nullptr);
+  const std::string target = folderName + "/t.txt";
+  std::string first, second;
+  const int a = KdCreateBeside(target, &first), b = KdCreateBeside(target, &second);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_EQ(target + "." + std::to_string((long)getpid()) + ".tmp", first);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(0, second.rfind(first + ".", 0)) << second;
+  EXPECT_TRUE(KdWriteAll(a, "a", 1) && KdWriteAll(b, "bb", 2));
+  close(a);
+  close(b);
+  EXPECT_EQ("a", planted::Slurp(first));
+  EXPECT_EQ("bb", planted::Slurp(second));
+  unlink(first.c_str());
+  unlink(second.c_str());
+  // No folder: nothing made, no name given.
+  std::string none = "x";
+  errno = 0;
+  EXPECT_EQ(-1, KdCreateBeside(folderName + "/no/t.txt", &none));
+  EXPECT_EQ(ENOENT, errno);
+  EXPECT_EQ("", none);
+  EXPECT_EQ(0, rmdir(folderName.c_str()));
 }
 
 // Whatever form names the target (relative to the current folder, with "./"
@@ -238,8 +289,12 @@ TEST(Runtime, WritersFilesOfEndedProcessesGoWhateverFormTheTargetsPathTakes) {
     FILE* f = fopen(left.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fclose(f);
-    if (c.system) EXPECT_FALSE(KdBesideSystemPath(c.target.c_str()).empty());
-    else EXPECT_FALSE(KdBesidePath(c.target).empty());
+    std::string made;
+    const int fd = c.system ? KdCreateBesideSystem(c.target.c_str(), &made) : KdCreateBeside(c.target, &made);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(c.target + "." + std::to_string((long)getpid()) + ".tmp", made);
+    EXPECT_EQ(0, unlink(KdPath(made.c_str()).c_str()));
     EXPECT_NE(0, access(left.c_str(), F_OK));
     unlink(left.c_str());
   }

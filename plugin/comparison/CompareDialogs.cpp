@@ -706,7 +706,9 @@ BEGIN_MESSAGE_MAP(CSetMLayParaPTDlg, CCompareDlgBase)
   ON_BN_CLICKED(IDC_INSERT_POINTS, OnInsertPoints)
 END_MESSAGE_MAP()
 
-CSetMLayParaPTDlg::CSetMLayParaPTDlg(CWnd* pParent) : CCompareDlgBase(kPointIds, pParent), m_nSingleScheme(1) {}
+CSetMLayParaPTDlg::CSetMLayParaPTDlg(CWnd* pParent) : CCompareDlgBase(kPointIds, pParent), m_nSingleScheme(1) {
+  m_storey.m_bRecorded = true;  // the points' records keep the storey values
+}
 
 int CSetMLayParaPTDlg::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CCompareDlgBase::OnCreate(lpCreateStruct) == -1) return -1;
@@ -756,6 +758,15 @@ void CSetMLayParaPTDlg::BeforeAnalyse() {
 
 void CSetMLayParaPTDlg::OnInsertPoints() {
   if (!CommitTyped()) return;
+  // A field kept from before (the settings file) that the points' records
+  // would round is refused as a typed one.
+  const CStoreySettings& f = m_storey.m_fields;
+  if (!CmpPtRecordKeeps(f.m_dStoreyHeight) || !CmpPtRecordKeeps(f.m_dIndoorOutdoorDiff) ||
+      !CmpPtRecordKeeps(f.m_dSillHeight)) {
+    if (const int refused = RunStoreyRoutine(::RecheckStoreys))
+      if (CWnd* edit = GetDlgItem(refused)) GotoDlgCtrl(edit);
+    return;
+  }
   CancelCommandLine();
   SendMsgToAutoCAD("INSERTCMPPT\n");
 }

@@ -544,6 +544,59 @@ TEST_F(CompareDialogsTest, CommandsDoNotStartWhileAFieldIsRefused) {
   EXPECT_FALSE(Has(out, u8"INSERTCMPPT")) << out;
 }
 
+// The point window's storey lengths go into its points' records, which keep
+// three decimals: more is refused as the value is taken (one box, the edit
+// shows its field again, no point placed), and so is such a value kept in
+// its settings file at 选点. The line window takes them.
+TEST_F(CompareDialogsTest, ThePointWindowRefusesStoreyLengthsItsRecordsWouldRound) {
+  const struct {
+    int id;
+    const char* typed;
+    const char* box;
+    const char* shown;
+  } refused[] = {
+      {495, "2.9996", u8"层高最多三位小数!", "3"},
+      {496, "0.4504", u8"室内外高差最多三位小数!", "0.45"},
+      {497, "0.9996", u8"窗台高最多三位小数!", "0.9"},
+  };
+  CSetMLayParaPTDlg* point = OpenPoint();
+  ASSERT_NE(nullptr, point);
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.typed);
+    Run({"@dlg CSetMLayParaPTDlg type " + std::to_string(r.id) + " " + r.typed});
+    const std::string out = Run({"@dlg CSetMLayParaPTDlg click 508"});
+    EXPECT_EQ(1u, Count(out, r.box)) << out;
+    EXPECT_FALSE(Has(out, u8"INSERTCMPPT")) << out;
+    CWnd* focus = CWnd::GetFocus();
+    EXPECT_TRUE(focus != nullptr && focus->GetDlgCtrlID() == r.id);
+    CString shown;
+    point->GetDlgItemText(r.id, shown);
+    EXPECT_STREQ(r.shown, shown);
+  }
+  Run({"@dlg CSetMLayParaPTDlg click 510"});
+  ASSERT_EQ(nullptr, g_pPointCompareDlg);
+  // Kept in the settings file (written before, or by hand).
+  CStoreySettings f;
+  ASSERT_EQ(kStoreySettingsRead, LoadStoreySettings((install_ + "mptcmp.dat").c_str(), f));
+  f.m_dSillHeight = 0.9996;
+  ASSERT_TRUE(SaveStoreySettings((install_ + "mptcmp.dat").c_str(), f));
+  ASSERT_NE(nullptr, OpenPoint());
+  std::string out = Run({"@dlg CSetMLayParaPTDlg click 508"});
+  EXPECT_EQ(1u, Count(out, u8"窗台高最多三位小数!")) << out;
+  EXPECT_FALSE(Has(out, u8"INSERTCMPPT")) << out;
+  Run({"@dlg CSetMLayParaPTDlg set 497 0.999"});
+  Run({"@dlg CSetMLayParaPTDlg click 510"});
+  ASSERT_EQ(nullptr, g_pPointCompareDlg);
+
+  // The line window keeps no point's record.
+  ASSERT_NE(nullptr, OpenLine());
+  out = Run({"@dlg CSetMLayParaDlg type 495 2.9996", "@dlg CSetMLayParaDlg click 510"});
+  EXPECT_FALSE(Has(out, u8"最多三位小数")) << out;
+  EXPECT_EQ(nullptr, g_pLineCompareDlg) << out;
+  ASSERT_EQ(kStoreySettingsRead, LoadStoreySettings((install_ + "smlp.dat").c_str(), f));
+  EXPECT_EQ(2.9996, f.m_dStoreyHeight);
+}
+
 TEST_F(CompareDialogsTest, ClosingsThatCannotStayOpenSaveWhatTheyCanAndKeepTheSavedSpacing) {
   const std::string path = install_ + "smlp.dat";
   for (const char* route : {"drawing", "unload"}) {

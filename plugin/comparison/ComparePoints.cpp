@@ -151,7 +151,34 @@ bool ParseCmpPtRecord(const std::string& bytes, CCmpPt& pt, CString& why) {
 
 bool SameCmpPtRecord(const CCmpPt& a, const CCmpPt& b) { return FormatCmpPtRecord(a) == FormatCmpPtRecord(b); }
 
+// The same values: a length the record rounds does not read back.
+bool SameCmpPtValues(const CCmpPt& a, const CCmpPt& b) {
+  if (a.number != b.number || a.storeyCount != b.storeyCount || a.storeyHeight != b.storeyHeight ||
+      a.indoorOutdoorDiff != b.indoorOutdoorDiff || a.sillHeight != b.sillHeight ||
+      a.overrides.GetSize() != b.overrides.GetSize())
+    return false;
+  for (INT_PTR i = 0; i < a.overrides.GetSize(); ++i) {
+    const CCmpPtFloor &x = a.overrides[i], &y = b.overrides[i];
+    if (x.storeyNumber != y.storeyNumber || x.storeyHeight != y.storeyHeight || x.sillHeight != y.sillHeight)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool CmpPtRecordKeeps(double v) {
+  CString text;
+  text.Format("%.3f", v);
+  double back = 0;
+  return ParseRealText(text, back) && back == v;
+}
+
+bool CmpPtReadsBack(const CCmpPt& pt) {
+  CCmpPt back;
+  CString why;
+  return ParseCmpPtRecord(FormatCmpPtRecord(pt), back, why) && SameCmpPtValues(pt, back);
+}
 
 const KdCodec<CCmpPt> kCmpPtCodec = {"KD_TAMBERWINPT", ParseCmpPtRecord, FormatCmpPtRecord, SameCmpPtRecord};
 
@@ -207,6 +234,12 @@ bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset, CString* why) {
     f.storeyHeight = pt.storeys[i].storeyHeight;
     f.sillHeight = pt.storeys[i].sillHeight;
     record.overrides.Add(f);
+  }
+  // The values read back, not only the texts: a length the record would
+  // round is refused, never stored rounded.
+  if (!CmpPtReadsBack(record)) {
+    if (why) why->Format("%s: 长度的小数位数多于记录所存(三位)", kCmpPtCodec.name);
+    return false;
   }
   // The application's data replaced whole: no item of an earlier record stays.
   CString commitWhy;

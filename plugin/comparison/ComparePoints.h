@@ -76,9 +76,16 @@ enum CmpPtRecord { kCmpPtNone, kCmpPtDamaged, kCmpPtRead };
 CmpPtRecord ReadCmpPtRecord(AcDbObjectId id, CCmpPt& out);
 // True for a record read whole.
 bool ReadCmpPtXdata(AcDbObjectId id, CCmpPt& out);
+// Whether the record keeps a storey height, difference or sill as it is (it
+// keeps three decimals).
+bool CmpPtRecordKeeps(double v);
+// Whether the record of pt reads back with pt's values (numbers and lengths
+// equal), not only its texts.
+bool CmpPtReadsBack(const CCmpPt& pt);
 // Stores number + idOffset and the defaults, then the edited storeys, as the
 // point's whole KD_TAMBERWINPT data in one write. False (nothing written, why
-// set) when the record would not read back, or the object takes no data or
+// set) when the record would not read back (CmpPtReadsBack: a length with
+// more decimals than it keeps among them), or the object takes no data or
 // would pass the bytes it may hold.
 bool WriteCmpPtXdata(const CCmpPt& pt, int idOffset, CString* why = nullptr);
 

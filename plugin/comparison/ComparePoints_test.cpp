@@ -61,6 +61,49 @@ TEST(ComparePoints, WriteAndReadBack) {
   EXPECT_EQ(0, read.storeys[2].edited);
 }
 
+// A length the record would round (it keeps three decimals) is refused,
+// nothing written; one it keeps reads back as the same value.
+TEST(ComparePoints, ALengthTheRecordWouldRoundIsRefusedNeverStoredRounded) {
+  kdhost::HostFixture host;
+  const struct {
+    double storey, diff, sill, ownStorey, ownSill;
+    bool kept;
+  } cases[] = {
+      {2.9996, 0.45, 0.9, 3.3, 1.2, false}, {3.0, 0.4504, 0.9, 3.3, 1.2, false}, {3.0, 0.45, 0.9996, 3.3, 1.2, false},
+      {3.0, 0.45, 0.9, 3.3004, 1.2, false}, {3.0, 0.45, 0.9, 3.3, 1e-4, false},  {2.999, 0.451, 0.999, 3.301, 0.001, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.storey << " " << c.diff << " " << c.sill << " " << c.ownStorey << " "
+                                    << c.ownSill);
+    CCmpPt pt;
+    pt.entityId = Holder(AcGePoint3d(10, 20, 0));
+    pt.number = 6;
+    pt.storeyCount = 3;
+    pt.storeyHeight = c.storey;
+    pt.indoorOutdoorDiff = c.diff;
+    pt.sillHeight = c.sill;
+    pt.RebuildStoreys();
+    pt.storeys[2].storeyHeight = c.ownStorey;
+    pt.storeys[2].sillHeight = c.ownSill;
+    pt.storeys[2].edited = 1;
+    CString why;
+    EXPECT_EQ(c.kept, WriteCmpPtXdata(pt, 1, &why)) << (const char*)why;
+    CCmpPt read;
+    if (!c.kept) {
+      EXPECT_NE(-1, why.Find("三位")) << (const char*)why;
+      EXPECT_FALSE(ReadCmpPtXdata(pt.entityId, read));
+      continue;
+    }
+    ASSERT_TRUE(ReadCmpPtXdata(pt.entityId, read));
+    EXPECT_EQ(c.storey, read.storeyHeight);
+    EXPECT_EQ(c.diff, read.indoorOutdoorDiff);
+    EXPECT_EQ(c.sill, read.sillHeight);
+    ASSERT_EQ(1, read.overrides.GetSize());
+    EXPECT_EQ(c.ownStorey, read.overrides[0].storeyHeight);
+    EXPECT_EQ(c.ownSill, read.overrides[0].sillHeight);
+  }
+}
+
 TEST(ComparePoints, ReadsStoredItemsAndRefusesBadOnes) {
   kdhost::HostFixture host;
   AcDbObjectId id = Holder(AcGePoint3d(0, 0, 0));

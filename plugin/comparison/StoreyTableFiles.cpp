@@ -11,6 +11,7 @@
 
 #include <afxwin.h>
 
+#include "ComparePoints.h"
 #include "DrawingRoutines.h"
 #include "FileBeside.h"
 #include "SettingsFiles.h"
@@ -48,14 +49,16 @@ struct StoreyEdit {
   CString CStoreyEditTexts::*text;
   bool (*good)(double);
   const char* outside;
+  const char* digits;  // a length with more decimals than a point's record keeps
 };
 const StoreyEdit kStoreyEdits[] = {
-    {IDC_STOREY_COUNT, &CStoreyEditTexts::m_strCount, IsStoreyCountValue, "层数应在0到200之间,请重新输入"},
+    {IDC_STOREY_COUNT, &CStoreyEditTexts::m_strCount, IsStoreyCountValue, "层数应在0到200之间,请重新输入", nullptr},
     {IDC_STOREY_HEIGHT, &CStoreyEditTexts::m_strStoreyHeight, IsStoreyHeightValue,
-     "层高应在0.001到10000之间,请重新输入"},
+     "层高应在0.001到10000之间,请重新输入", "层高最多三位小数!"},
     {IDC_INDOOR_OUTDOOR, &CStoreyEditTexts::m_strIndoorOutdoor, IsStoreyOffsetValue,
-     "室内外高差应在0到10000之间,请重新输入"},
-    {IDC_STOREY_SILL, &CStoreyEditTexts::m_strSill, IsStoreyOffsetValue, "窗台高应在0到10000之间,请重新输入"},
+     "室内外高差应在0到10000之间,请重新输入", "室内外高差最多三位小数!"},
+    {IDC_STOREY_SILL, &CStoreyEditTexts::m_strSill, IsStoreyOffsetValue, "窗台高应在0到10000之间,请重新输入",
+     "窗台高最多三位小数!"},
 };
 
 // The committed field of an edit, as the edit shows it.
@@ -121,7 +124,10 @@ void BuildUniformStoreyTable(int n, double h, double s, double d, CStoreyRowArra
 int CheckStoreyEdits(CStoreyTableState& st) {
   for (const StoreyEdit& e : kStoreyEdits) {
     CString& text = st.m_edits.*e.text;
-    const char* box = !NumberText(e, text) ? "参数无效,请重新输入" : !e.good(Value(text)) ? e.outside : nullptr;
+    const char* box = !NumberText(e, text)                                            ? "参数无效,请重新输入"
+                      : !e.good(Value(text))                                           ? e.outside
+                      : st.m_bRecorded && e.digits && !CmpPtRecordKeeps(Value(text)) ? e.digits
+                                                                                       : nullptr;
     if (box == nullptr) continue;
     text = CommittedText(st, e.id);
     TellRefusal(box, {});

@@ -43,6 +43,9 @@ struct CStoreyTableState {
   CStoreyEditTexts m_edits;    // what the edits show
   CStoreyRowArray m_rows;      // storey 1 first
   BYTE m_bRowsPending = 1;     // next recheck rebuilds whatever changed
+  // The fields go into the comparison points' records, which keep a length
+  // to three decimals: an edit with more is refused (CheckStoreyEdits).
+  bool m_bRecorded = false;
 
   // Shows the committed fields in the edits.
   void ShowFields();
@@ -64,8 +67,10 @@ void BuildUniformStoreyTable(int n, double h, double s, double d, CStoreyRowArra
 // Checks the four edits in the order 494, 495, 496, 497: the first that is
 // not a number (empty, another character than a digit, '+', '-' or '.', not
 // read whole; a count that is not whole) gets the box "参数无效,请重新输入"; the first whose value is outside its limits
-// gets a box naming that value and its limits. That edit shows its committed
-// field again and its id is answered; 0 when all four are good.
+// gets a box naming that value and its limits; with m_bRecorded, the first
+// length with more than three decimals gets "层高最多三位小数!",
+// "室内外高差最多三位小数!" or "窗台高最多三位小数!". That edit shows its
+// committed field again and its id is answered; 0 when all four are good.
 int CheckStoreyEdits(CStoreyTableState& st);
 
 // CheckStoreyEdits; when an edit is refused, its id and nothing else

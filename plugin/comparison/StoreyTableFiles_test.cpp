@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -114,6 +115,7 @@ TEST(StoreyTable, RefusedEditsShowTheirFieldAgainAndChangeNothing) {
     int id;
     const char* box;
     const char* shown;  // the committed field again
+    bool recorded = false;  // the point window's: its points' records keep three decimals
   } cases[] = {
       {&CStoreyEditTexts::m_strCount, "", IDC_STOREY_COUNT, u8"参数无效,请重新输入", "7"},
       {&CStoreyEditTexts::m_strStoreyHeight, "3m", IDC_STOREY_HEIGHT, u8"参数无效,请重新输入", "3"},
@@ -130,6 +132,10 @@ TEST(StoreyTable, RefusedEditsShowTheirFieldAgainAndChangeNothing) {
       {&CStoreyEditTexts::m_strIndoorOutdoor, "-0.1", IDC_INDOOR_OUTDOOR, u8"室内外高差应在0到10000之间,请重新输入",
        "0.45"},
       {&CStoreyEditTexts::m_strSill, "20000", IDC_STOREY_SILL, u8"窗台高应在0到10000之间,请重新输入", "0.9"},
+      {&CStoreyEditTexts::m_strStoreyHeight, "2.9996", IDC_STOREY_HEIGHT, u8"层高最多三位小数!", "3", true},
+      {&CStoreyEditTexts::m_strIndoorOutdoor, "0.4504", IDC_INDOOR_OUTDOOR, u8"室内外高差最多三位小数!", "0.45", true},
+      {&CStoreyEditTexts::m_strSill, "0.9996", IDC_STOREY_SILL, u8"窗台高最多三位小数!", "0.9", true},
+      {&CStoreyEditTexts::m_strSill, "1e-4", IDC_STOREY_SILL, u8"窗台高最多三位小数!", "0.9", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -137,12 +143,14 @@ TEST(StoreyTable, RefusedEditsShowTheirFieldAgainAndChangeNothing) {
     for (int (*handler)(CStoreyTableState&) :
          {RecheckStoreys, OnKillFocusStoreyCount, OnKillFocusSill, OnKillFocusIndoorOutdoor}) {
       CStoreyTableState st;
+      st.m_bRecorded = c.recorded;
       st.ShowFields();
       st.m_edits.*c.edit = c.text;
       headless::BeginCapture();
       EXPECT_EQ(c.id, handler(st));
       std::string out = headless::EndCapture();
       EXPECT_NE(std::string::npos, out.find(c.box)) << out;
+      EXPECT_EQ(out.find(c.box), out.rfind(c.box)) << out;  // told once
       EXPECT_STREQ(c.shown, (const char*)(st.m_edits.*c.edit));
       EXPECT_EQ(1, st.m_bRowsPending);  // nothing rebuilt
       EXPECT_EQ(0, st.m_rows.GetSize());
@@ -158,6 +166,19 @@ TEST(StoreyTable, RefusedEditsShowTheirFieldAgainAndChangeNothing) {
   st.m_edits.m_strStoreyHeight = "10000";
   EXPECT_EQ(0, RecheckStoreys(st));
   EXPECT_EQ(10000, st.m_fields.m_dStoreyHeight);
+  // More decimals where no point's record keeps the value (the line window),
+  // the record's three where one does.
+  for (const bool recorded : {false, true}) {
+    CStoreyTableState kept = Opened();
+    kept.m_bRecorded = recorded;
+    const char* height = recorded ? "2.999" : "2.9996";
+    const char* sill = recorded ? "0.001" : "0.0001";
+    kept.m_edits.m_strStoreyHeight = height;
+    kept.m_edits.m_strSill = sill;
+    EXPECT_EQ(0, RecheckStoreys(kept)) << height;
+    EXPECT_EQ(atof(height), kept.m_fields.m_dStoreyHeight);
+    EXPECT_EQ(atof(sill), kept.m_fields.m_dSillHeight);
+  }
 }
 
 TEST(StoreySettingsFile, WritesTheLayoutAndReadsItBack) {

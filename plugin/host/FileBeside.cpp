@@ -1,6 +1,7 @@
 #include "FileBeside.h"
 
 #include <afxwin.h>
+#include <kdfiles.h>
 #include <windows.h>
 
 #include <fcntl.h>
@@ -10,7 +11,7 @@
 #include <cstdio>
 
 CFileBeside::CFileBeside(const CString& target)
-    : m_strTarget(target), m_target(KdPath(target)), m_temp(KdBesidePath(m_target)) {}
+    : m_strTarget(target), m_target(KdPath(target)) {}
 
 CFileBeside::~CFileBeside() {
   if (m_bOpen) Abandon();
@@ -21,15 +22,21 @@ BOOL CFileBeside::Open(UINT nType) {
     m_bFailed = TRUE;
     return FALSE;
   }
-  // The framework's file takes the system's path (m_temp is the file system's).
-  const std::string temp = KdBesideSystemPath((LPCSTR)m_strTarget);
+  const int fd = KdCreateBeside(m_target, &m_temp);
+  if (fd < 0) {
+    m_bFailed = TRUE;
+    return FALSE;
+  }
+  // The framework's file opens the one made, through its descriptor.
   BOOL opened = FALSE;
   try {
-    opened = m_file.Open(temp.c_str(), CFile::modeCreate | CFile::modeWrite | nType);
-  } catch (...) {  // memory: the file it may have made goes, the failure goes on
+    opened = m_file.Open(KdDescriptorPath(fd).c_str(), CFile::modeCreate | CFile::modeWrite | nType);
+  } catch (...) {  // memory: the file made goes, the failure goes on
+    close(fd);
     Abandon();
     throw;
   }
+  close(fd);
   if (!opened) {
     Abandon();
     return FALSE;

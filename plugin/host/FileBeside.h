@@ -1,5 +1,6 @@
 // A file written whole or not at all. The bytes go to a temporary file beside
-// the target ("<target>.<process id>.tmp"); Commit flushes and closes it and
+// the target ("<target>.<process id>.tmp", another name when that one is
+// taken: KdCreateBeside); Commit flushes and closes it and
 // moves it over the target. When anything fails (open, a write, the flush, the
 // close, the move) the previous file stays as it was, the temporary file is
 // removed and Commit answers FALSE; a writer then tells the user and lists or
@@ -50,7 +51,7 @@ class CFileBeside {
   BOOL Finish(bool replace);
 
   CString m_strTarget;
-  std::string m_target, m_temp;  // the file system's paths, made before any file is
+  std::string m_target, m_temp;  // the file system's paths
   CStdioFile m_file;
   BOOL m_bOpen = FALSE;
   BOOL m_bFailed = FALSE;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FileSizeLimitTesting.h"
+#include "PlantedBesideTesting.h"
 
 namespace {
 
@@ -53,6 +54,18 @@ TEST_F(FileBesideTest, ReplacesTheFileWholeAndWritesTextLinesWithCrLf) {
   EXPECT_EQ(1, Entries());
   EXPECT_TRUE(WriteFileWhole((dir_ + "b.bin").c_str(), "x\ny", 3));
   EXPECT_EQ("x\ny", Read("b.bin"));
+}
+
+TEST(FileBeside, WritesPastANameHeldBesideItsTarget) {
+  planted::WritesPastHeldNames(
+      "a.txt",
+      [](const std::string& target) {
+        CFileBeside out(target.c_str());
+        if (!out.Open(CFile::typeText)) return false;
+        out.WriteString("1|2\n");
+        return out.Commit() != FALSE;
+      },
+      [](const std::string& target) { EXPECT_EQ("1|2\r\n", planted::Slurp(target)); });
 }
 
 TEST_F(FileBesideTest, AFailedWriteKeepsThePreviousFileAndLeavesNothingBehind) {

@@ -209,6 +209,11 @@ void CFloorParaDlg::OnOK() {
       return;
     }
   }
+  // The window height as read by its exchange: its decimals too.
+  if (const char* fault = WindowValueFault(WindowValue::kWindowHeight, m_dWindowHeight)) {
+    Refuse(IDC_WINDOW_HEIGHT, fault);
+    return;
+  }
   m_nFloor = (int)floorNumber;
   m_dFloorHeight = floorHeight;
   m_dSillHeight = sillHeight;

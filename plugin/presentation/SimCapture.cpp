@@ -1,5 +1,8 @@
 // Pictures and video of the simulation window.
 #include <afxdlgs.h>
+#include <kdfiles.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -48,6 +51,31 @@ bool Bound(CSimGLView* view) {
   if (view->MakeCurrent()) return true;
   if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
   return false;
+}
+
+// Whether the file at path is another than the one of id (a writer moved
+// its own over it).
+bool Replaced(const std::string& path, const struct stat& id) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_ino != id.st_ino || st.st_dev != id.st_dev);
+}
+
+// Makes the file beside path that a writer then replaces (a new file, never
+// one planted there), kept in made so that it goes on every way out but its
+// move; its file's identity in made_id. Empty when it cannot be made.
+CString MakeBeside(const CString& path, CMadeFiles& made, struct stat* made_id = nullptr) {
+  std::string temp;
+  const int fd = KdCreateBesideSystem(path, &temp);
+  if (fd < 0) return CString();
+  if (made_id && fstat(fd, made_id) != 0) memset(made_id, 0, sizeof *made_id);
+  close(fd);
+  try {
+    made.Add(temp.c_str());
+  } catch (...) {
+    unlink(KdPath(temp.c_str()).c_str());
+    throw;
+  }
+  return CString(temp.c_str());
 }
 
 }  // namespace
@@ -110,12 +138,11 @@ void CSimulationDlg::OnCapture() {
       ShowStep(i);
       const CString file = StepPictureName(m_pView->m_steps[i]) + ".bmp";
       const CString path = folder + "\\" + file;
-      const CString temp = KdBesideSystemPath((LPCSTR)path).c_str();
+      const CString temp = MakeBeside(path, made);
       names.Add(file);
       target.push_back(KdPath(path));
       beside.push_back(KdPath(temp));
-      made.Add(temp);
-      if (!WriteGLViewBmp(temp)) lost.Add(file);
+      if (temp.IsEmpty() || !WriteGLViewBmp(temp)) lost.Add(file);
     }
     ShowStep(remembered);
     if (lost.GetSize() != 0) {
@@ -152,10 +179,13 @@ void CSimulationDlg::OnPackAvi() {
   if (!Bound(m_pView)) return;
   // The video is made beside the file and replaces it only when whole, so a
   // failure keeps the previous video.
-  const CString temp = KdBesideSystemPath((LPCSTR)path).c_str();
-  ::DeleteFile(temp);
   CMadeFiles made;  // the video beside goes on every way out but its move over the file
-  made.Add(temp);
+  struct stat empty;  // the file made beside, until the video replaces it
+  const CString temp = MakeBeside(path, made, &empty);
+  if (temp.IsEmpty()) {
+    AfxMessageBox("无法写入视频文件 " + path + " :\n" + "无法创建文件: 文件夹不存在或不可写。", MB_OK | MB_ICONSTOP);
+    return;
+  }
   CAviRecorder rec;
   rec.m_nFramesPerSecond = 20;
   rec.SetFrameFromViewport();
@@ -183,10 +213,10 @@ void CSimulationDlg::OnPackAvi() {
     if (!FrameWhole() || rec.AddFrame(pixels.data()) < 0) ok = false;
   }
   ShowStep(remembered);
-  rec.Close();  // the file is finished here; one that could not be finished is not there
+  rec.Close();  // the file is finished here; one that could not be finished left the file made as it was
   if (!ok) {
     fail("写入视频帧失败, 视频文件未生成!");
-  } else if (GetFileAttributes(temp) == INVALID_FILE_ATTRIBUTES) {
+  } else if (!Replaced(KdPath(temp), empty)) {
     fail("文件未能写完, 视频文件未生成!");
   } else if (std::rename(KdPath(temp).c_str(), KdPath(path).c_str()) != 0) {  // output: read by other programs
     fail("无法替换原有文件, 视频文件未生成!");

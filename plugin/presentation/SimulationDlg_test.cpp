@@ -15,6 +15,7 @@
 #include "DocEvents.h"
 #include "FileSizeLimitTesting.h"
 #include "ModelessRegistry.h"
+#include "PlantedBesideTesting.h"
 #include "SimulationCommands.h"
 #include "TestDrawing.h"
 #include "WindowGroup.h"
@@ -379,6 +380,15 @@ TEST_F(SimulationDlgTest, AVideoNotWrittenWholeKeepsThePreviousFile) {
   EXPECT_TRUE(Has(out, u8"无法写入视频文件 " + path + u8" :\n文件未能写完, 视频文件未生成!")) << out;
   EXPECT_EQ("old", read());
   EXPECT_EQ("day.avi ", listing());
+
+  // This process's own name held beside the file: the video takes another.
+  planted::WritesPastHeldNames(
+      "day.avi",
+      [&](const std::string& target) {
+        const std::string said = Run({"@file " + target, "@answer yes", "@dlg CSimulationDlg click 614"});
+        return Has(said, u8"生成AVI文件完毕!");
+      },
+      [&](const std::string& target) { EXPECT_EQ(whole, planted::Slurp(target).size()); });
 }
 
 TEST_F(SimulationDlgTest, EndNotAfterStartRefusesToOpen) {

@@ -20,8 +20,11 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <unistd.h>
+
 #include "DbInternal.h"
 #include "headless.h"
+#include "kdfiles.h"
 #include "windows.h"
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbProxyObject, AcDbObject)
@@ -441,31 +444,30 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) try
     return Acad::eInvalidInput;
   }
 
-  // Written beside the file and moved over it only when whole.
-  const std::string tmp = KdBesidePath(fileName);
-  {
-    std::ofstream os(tmp, std::ios::binary | std::ios::trunc);
-    if (!os) {
-      m_dxfError = std::strerror(errno);
-      return Acad::eFileAccessErr;
-    }
-    os.write(out.text().data(), std::streamsize(out.text().size()));
-    os.close();
-    if (!os) {
-      m_dxfError = "写入未完成";
-      std::remove(tmp.c_str());
-      return Acad::eFileSystemErr;
-    }
+  // Written beside the file and moved over it only when whole. Nothing from
+  // here on allocates before the file beside is gone or moved.
+  std::string tmp;
+  const int fd = KdCreateBeside(fileName, &tmp);
+  if (fd < 0) {
+    m_dxfError = std::strerror(errno);
+    return Acad::eFileAccessErr;
+  }
+  int error = KdWriteAll(fd, out.text().data(), out.text().size()) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    std::remove(tmp.c_str());
+    m_dxfError = "写入未完成";
+    return Acad::eFileSystemErr;
   }
   if (std::rename(tmp.c_str(), fileName) != 0) {
-    m_dxfError = std::strerror(errno);
+    error = errno;
     std::remove(tmp.c_str());
+    m_dxfError = std::strerror(error);
     return Acad::eFileAccessErr;
   }
   m_filename = fileName;
   return Acad::eOk;
 } catch (const std::bad_alloc&) {
-  std::remove(KdBesidePath(fileName).c_str());   // a text cut short, if any
   m_dxfError = "内存不足";
   return Acad::eOutOfMemory;
 }

@@ -16,6 +16,7 @@
 #include "DxfCheck.h"
 #include "FileSizeLimitTesting.h"
 #include "OutsideProgram.h"
+#include "PlantedBesideTesting.h"
 
 using dbtest::Add;
 
@@ -949,6 +950,14 @@ TEST(DxfFile, SaveWritesBesideUnderItsProcessName) {
   EXPECT_EQ(saved, bytes(path));
   EXPECT_EQ("another process", bytes((dir / "site.dxf.tmp").string()));
   fs::remove_all(dir);
+  // This process's own name held beside the file: the save takes another.
+  planted::WritesPastHeldNames(
+      "site.dxf", [&](const std::string& p) { return w.db.dxfOut(p.c_str()) == Acad::eOk; },
+      [&](const std::string& p) {
+        dbtest::WorkingDb back;
+        EXPECT_EQ(Acad::eOk, back.db.dxfIn(p.c_str())) << back.db.lastDxfError();
+        EXPECT_EQ(Dump(w.db), Dump(back.db));
+      });
 }
 
 // Extended data is what follows a 1001 group with codes of 1000 and above; a

@@ -89,8 +89,8 @@ typedef KdAviStream* PAVISTREAM;
 DWORD VideoForWindowsVersion();
 void AVIFileInit();
 void AVIFileExit();
-// Only writing a new file (OF_CREATE | OF_WRITE); frames go to "<path>.tmp",
-// which replaces the file when the last reference is released. A file some
+// Only writing a new file (OF_CREATE | OF_WRITE); frames go to a file made
+// new beside it, "<path>.<process id>.tmp" (KdCreateBeside), which replaces the file when the last reference is released. A file some
 // frame of which could not be written is removed instead.
 HRESULT AVIFileOpen(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, LPCLSID lpHandler);
 ULONG AVIFileRelease(PAVIFILE pfile);

@@ -1,17 +1,38 @@
 // Files that processes leave: the writers' files beside their targets
-// ("<target>.<process id>.tmp", KdBesidePath in windows.h) and work files
-// named after their process. Those of a process that no longer runs, a killed
-// one, are left-overs that may be removed.
+// ("<target>.<process id>.tmp", KdCreateBeside) and work files named after
+// their process. Those of a process that no longer runs, a killed one, are
+// left-overs that may be removed.
 #pragma once
 
 #include <string>
+
+// Creates the file a writer fills before moving it over target (the file
+// system's path, as KdPath gives it), and answers its descriptor (write only,
+// closed on exec), -1 with errno when it cannot. The name is
+// "<target>.<process id>.tmp", so two processes writing one file never share
+// it; when that name is taken (a file or a link planted there, another write
+// of this process) "<target>.<process id>.tmp.XXXXXX". The file is always a
+// new one: a link is never followed, a file already there never truncated.
+// What killed writes of target left goes first (KdRemoveEndedBeside). temp
+// gets the name made (empty when none was).
+int KdCreateBeside(const std::string& target, std::string* temp);
+// The same from the system's path (GBK, as CFile takes it): temp gets the
+// system's name of the file made (the suffix is ASCII).
+int KdCreateBesideSystem(const char* target, std::string* temp);
+// A name that opens the file of an open descriptor of this process
+// ("/proc/self/fd/N"), for a library or a framework file that takes names.
+std::string KdDescriptorPath(int fd);
+// Writes all size bytes to fd; false with errno when it cannot (ENOSPC when
+// nothing more is taken).
+bool KdWriteAll(int fd, const void* data, size_t size);
 
 // True while a process of that id runs (one this process may not signal
 // counts as running).
 bool KdProcessRuns(long pid);
 
 // The process id that a writer's file "<x>.<pid>.tmp" carries (a writer's
-// file of such a file too, and the zip library's "<x>.<pid>.tmp.XXXXXX"), 0
+// file of such a file too, another name "<x>.<pid>.tmp.XXXXXX" and the zip
+// library's "<x>.<pid>.tmp.XXXXXX" or "<x>.<pid>.tmp.XXXXXX.XXXXXX"), 0
 // for any other name. With target (a name, no folder), only for the files
 // beside that target.
 long KdBesidePid(const std::string& name, const std::string& target = std::string());

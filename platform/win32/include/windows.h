@@ -339,15 +339,6 @@ std::string KdPath(const char* path);
 // A file-system path (UTF-8) as the system holds it (GBK); unchanged when it
 // has characters outside GBK.
 std::string KdSystemPath(const std::string& path);
-// The file a writer fills before moving it over path (the file system's
-// path, as KdPath gives it): "<path>.<process
-// id>.tmp", so two processes writing one file never share it; what killed
-// writes of it left goes first (KdRemoveEndedBeside). The suffix is ASCII, so
-// it names the same file given a system path or KdPath's result.
-std::string KdBesidePath(const std::string& path);
-// The same file named from the system's path (GBK, as CFile takes it); the
-// clean-up looks in the file system's folder.
-std::string KdBesideSystemPath(const char* path);
 
 DWORD GetTempPath(DWORD bufferLength, LPSTR buffer);   // ends with '/'
 DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);
