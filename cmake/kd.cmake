@@ -29,7 +29,9 @@ function(kd_test name)
   # cmake/DxfCheck.h: the project's DXF check for tests and scripts of tests on its
   # reader; cmake/FileSizeLimitTesting.h: writes that fail past a size, as on a full
   # disk; cmake/OutsideProgram.h: an outside program run with its output and its
-  # error output apart, and the Python of the outside readers.
+  # error output apart, and the Python of the outside readers;
+  # cmake/PlantedBesideTesting.h: a writer's temporary name held by a planted file
+  # or link.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   set(properties "")
   if(A_LABELS)

@@ -47,14 +47,14 @@ const char kRawWriteSource[] =
     R"(\bSerializeSettingsFile\s*\([^;]*,\s*false\s*\)|\brename\s*\(|\bMoveFile\w*\s*\(|\bCopyFile\w*\s*\(|)"
     R"(\bcopy_file\s*\(|\bRegSetValue\w*\s*\(|\bRegCreateKey\w*\s*\(|\bRegDelete\w*\s*\(|\bSetStringValue\s*\(|)"
     R"(\bCreateKey\s*\(|\bWriteProfile\w*\s*\(|\bRegWriteString\s*\(|\bWriteSettingString\s*\(|)"
-    R"(\bSetSettingInt\s*\()";
+    R"(\bSetSettingInt\s*\(|\bKdCreateBeside\w*\s*\()";
 const std::regex kRawWrite(kRawWriteSource);
 // Every match of the pattern holds one of these words.
 const std::vector<std::string> kRawWriteWords = {
     "WriteFileWhole", "StoreArchiveWhole", "CFileBeside", "Writeline", "DataIO", "fopen", "ofstream", "fstream",
     "CArchive::store", "modeWrite", "modeReadWrite", "fwrite", "zip_open", "SerializeSettingsFile", "rename",
     "MoveFile", "CopyFile", "copy_file", "RegSetValue", "RegCreateKey", "RegDelete", "SetStringValue", "CreateKey",
-    "WriteProfile", "RegWriteString", "WriteSettingString", "SetSettingInt"};
+    "WriteProfile", "RegWriteString", "WriteSettingString", "SetSettingInt", "KdCreateBeside"};
 
 // Where the raw writers are defined, and the codecs' one commit.
 const std::set<std::string> kWriterHomes = {
@@ -325,6 +325,7 @@ TEST(CodecWrites, TheScansCatchEachIdiom) {
        "plugin/host/FileBeside.cpp"},
       {&kFileWrites, "  ::rename(a, b);", "plugin/host/FileBeside.cpp"},
       {&kFileWrites, "  if (CopyFile(installPath + from, to, FALSE)) return true;", "plugin/host/FileBeside.cpp"},
+      {&kFileWrites, "  const int fd = KdCreateBesideSystem(path, &temp);", "plugin/host/FileBeside.cpp"},
       {&kFileWrites, "  RegSetValueEx(m_hKey, name, 0, REG_SZ, data, size);", "libs/radove60/radove60.cpp"},
       {&kFileWrites, "  key.SetStringValue(m_strVersion, \"cadversion\");", "libs/radove60/radove60.cpp"},
       {&kFileWrites, "  if (reg.CreateKey(menuKey)) {", "plugin/host/DictStorage.cpp"},

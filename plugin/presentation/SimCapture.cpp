@@ -65,7 +65,7 @@ bool Replaced(const std::string& path, const struct stat& id) {
 // move; its file's identity in made_id. Empty when it cannot be made.
 CString MakeBeside(const CString& path, CMadeFiles& made, struct stat* made_id = nullptr) {
   std::string temp;
-  const int fd = KdCreateBesideSystem(path, &temp);
+  const int fd = KdCreateBesideSystem(path, &temp);  // output: read by other programs
   if (fd < 0) return CString();
   if (made_id && fstat(fd, made_id) != 0) memset(made_id, 0, sizeof *made_id);
   close(fd);
