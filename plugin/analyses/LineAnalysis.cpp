@@ -22,6 +22,7 @@
 #include "dbmain.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Refusal.h"
 
 double g_dLineMinIncidence = 0.0;
 
@@ -53,7 +54,7 @@ void MakeSamples(const CAnalysisLineList& lines, double spacing, double unitScal
                  CSamplePointArray& samples) {
   samples.RemoveAll();
   if (spacing > 0 && !SampleCountFits(CurveSampleCount(lines.m_ids, spacing))) {
-    acutPrintf("%s", kTooManySamplesText);
+    TellRefusal(kTooManySamplesText);
     return;
   }
   for (int i = 0; i < lines.GetCount(); ++i) {

@@ -10,6 +10,7 @@
 #include "acutads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -226,8 +227,9 @@ bool BeginPointTestRun(CAnalysisParams& params, CSolarStepArray& steps) {
 
 bool SelectRunObstructions(const char* prompt, const char* noneMessage, const CAnalysisParams& params,
                            AcDbObjectIdArray& ids) {
-  if (SelectObstructions(prompt, params.m_bSimplifiedRoofs, ids) == ArxDbgSelSet::kSelected) return true;
-  if (noneMessage != nullptr) acutPrintf("%s", noneMessage);
+  const int status = SelectObstructions(prompt, params.m_bSimplifiedRoofs, ids);
+  if (status == ArxDbgSelSet::kSelected) return true;
+  if (noneMessage != nullptr) TellNothingSelected(status == ArxDbgSelSet::kCanceled, noneMessage);
   ShowMainPanelAfterRun();
   return false;
 }

@@ -19,6 +19,7 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -315,7 +316,7 @@ int RunTimeBoundary() {
   angles.Add(incidence);
   CSamplePointArray samples;
   if (!SampleBoundaryPoints(curve, angles, samples, spacing) || samples.GetSize() == 0) {
-    acutPrintf("%s", (const char*)NoSampleText(curve, spacing, u));
+    TellRefusal(NoSampleText(curve, spacing, u));
     return quit();
   }
   for (INT_PTR i = 0; i < samples.GetSize(); ++i) samples[i].m_pt.z = height * u;

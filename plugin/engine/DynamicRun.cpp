@@ -10,6 +10,7 @@
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "razod60.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ template <class Record, class Fill>
 bool MeasureCurves(const AcDbObjectIdArray& curves, CArray<Record, const Record&>& out, double spacing, Fill fill) {
   out.RemoveAll();
   if (spacing > 0 && !SampleCountFits(CurveSampleCount(curves, spacing))) {
-    acutPrintf("%s", kTooManySamplesText);
+    TellRefusal(kTooManySamplesText);
     return false;
   }
   for (int i = 0; i < curves.length(); ++i) {

@@ -10,6 +10,7 @@
 #include "acedads.h"
 #include "dbents.h"
 #include "razod60.h"
+#include "Refusal.h"
 
 namespace {
 const char* const kResultLayer = "KD_RZ_BLT";
@@ -30,7 +31,7 @@ int CTableRows::DrawEnvelopeTable(bool millimetre, double titleHeight, double te
   AcGePoint3d corner;
   if (!CTableDrawer::PickPoint("\n选择插入表格位置\n", corner)) return 0;
   if (m_rows.GetSize() == 0) {
-    acutPrintf("表格中没有数据！");
+    TellRefusal("表格中没有数据！");
     return 0;
   }
   if (millimetre) {

@@ -15,6 +15,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
+#include "Refusal.h"
 
 namespace {
 EnvelopeClock& ClockSlot() {
@@ -310,7 +311,9 @@ bool CPlotSet::SetPlots(const AcDbObjectIdArray& ids) {
     m_outlines.Add(pts);
   }
   if (refused == 0) return true;
-  acutPrintf("\n有%d个地块无法分析!", refused);
+  CString text;
+  text.Format("有%d个地块无法分析!", refused);
+  TellRefusal(text);
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include "UnitsAndPaths.h"
 #include "acutads.h"
 #include "razod60.h"
+#include "Refusal.h"
 
 namespace {
 const double kHalfPi = 1.5707963267948966;
@@ -35,7 +36,7 @@ bool MeasureCurvesToShiftPoints(const AcDbObjectIdArray& curves, const CArray<do
   out.RemoveAll();
   if (curves.length() == 0 || curves.length() != (int)heights.GetSize()) return false;
   if (spacing > 0 && !SampleCountFits(CurveSampleCount(curves, spacing))) {
-    acutPrintf("%s", kTooManySamplesText);
+    TellRefusal(kTooManySamplesText);
     return false;
   }
   for (int i = 0; i < curves.length(); ++i) {

@@ -29,6 +29,7 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ bool CShadowRunFrame::Select() {
   acutRelRb(filter);
   if (status == ArxDbgSelSet::kSelected) set.asArray(m_selected);
   if (m_selected.isEmpty()) {
-    acutPrintf("\n没有选择建筑物!");
+    TellNothingSelected(status == ArxDbgSelSet::kCanceled, "没有选择建筑物!");
     return false;
   }
   return true;

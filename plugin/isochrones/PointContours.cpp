@@ -9,6 +9,7 @@
 #include "TamberNames.h"
 #include "acutads.h"
 #include "razod60.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ int RunPointContours() {
   CString refusal;
   LoadGridPoints(ss, key, &cell, &points, &refusal);
   if (!refusal.IsEmpty()) {
-    acutPrintf("%s", (LPCSTR)refusal);
+    TellRefusal(refusal);
     return RTNORM;
   }
   ContourKeyedPoints(points, key, step);

@@ -22,6 +22,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "Refusal.h"
 
 using namespace engine_names;
 
@@ -253,7 +254,7 @@ bool DefineCycle(double u, const SavedState& saved) {
         break;
     }
     if (message) {
-      acutPrintf("%s", message);
+      TellRefusal(message);
       KdUndoEnd();
       Restore(saved);
       return false;

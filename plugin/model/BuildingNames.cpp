@@ -16,6 +16,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "razod60.h"
+#include "Refusal.h"
 
 using namespace engine_names;
 using namespace building_names;
@@ -268,7 +269,9 @@ void PlaceBuildingNumbers() {
   while (acedGetPoint(nullptr, "\n请输入建筑物编号放置点: ", pt) == RTNORM) {
     int largest = 0;
     if (GetMaxNumberLabel(kNumberLayer, &largest) && largest >= kMaxPointNumber) {
-      acutPrintf("\n建筑物编号已达%d,不能再增加!", (int)kMaxPointNumber);
+      CString text;
+      text.Format("建筑物编号已达%d,不能再增加!", (int)kMaxPointNumber);
+      TellRefusal(text);
       break;
     }
     int n = largest + 1;

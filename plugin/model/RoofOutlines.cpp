@@ -21,6 +21,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ int DefineRoofs(bool relative) {
       continue;
     }
     if (rc != RTNORM) {
-      if (!handedOn) acutPrintf("\n没选择任何实体，程序退出!");
+      if (!handedOn) TellNothingSelected(rc == RTCAN, "没选择任何实体，程序退出!");
       break;
     }
     AcDbObjectId id;
