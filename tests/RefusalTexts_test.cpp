@@ -35,7 +35,6 @@ const std::map<std::string, std::string> kNotRefusals = {
     {u8R"(\n计算点<%d>超出可计算的范围，已跳过！)", "a point left out, the run goes on"},
     {u8R"(\n计算点%s%s共%d个超出可计算的范围，已跳过！)", "points left out, the run goes on"},
     {u8R"(\n位于(%.3f,%.3f)的多层点数据无效,已跳过!)", "a point left out, the run goes on"},
-    {u8R"(\n该等时线的时长 %s 分钟不在 0 ~ %d 之内，未标注。)", "an isochrone left unlabelled, the others labelled"},
     {u8R"(\n实体不能修改标高!)", "an entity whose elevation stays, its caller goes on"},
     {u8R"(\n共选择%d个窗户，%d个不在列表中!)", "windows left out, the table drawn for the others"},
     {u8R"(\n有<%d>个实体无法取得数据!)", "entities left out, the others taken"},

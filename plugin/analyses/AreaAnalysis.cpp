@@ -6,6 +6,7 @@
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
+#include "Refusal.h"
 #include "ResultLabels.h"
 #include "BuildingRecord.h"
 #include "SamplePoints.h"
@@ -16,7 +17,6 @@
 #include "dbmain.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
+#include "Refusal.h"
 #include "ResultLabels.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
@@ -20,7 +21,6 @@
 #include "dbmain.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "LitLabels.h"
 #include "MainDialog.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "StoreyLimits.h"
@@ -22,7 +23,6 @@
 #include "dbmain.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 double g_dLineMinIncidence = 0.0;
 

@@ -5,12 +5,12 @@
 #include "EngineNames.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "Refusal.h"
 #include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 namespace {
 

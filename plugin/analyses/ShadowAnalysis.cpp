@@ -17,6 +17,7 @@
 #include "ModuleResources.h"
 #include "OutlineTests.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "RegionPhases.h"
 #include "TimeLabelCodecs.h"
 #include "TypedSizes.h"
@@ -26,7 +27,6 @@
 #include "doDeraraz15.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 double g_dLastPlaneHeight = 1.35;
 

@@ -6,13 +6,13 @@
 #include "LayerTools.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "Refusal.h"
 #include "ResultLabels.h"
 #include "TimeLabelCodecs.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "dbmain.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 double g_dShadowPeriodStart = 9.0;
 double g_dShadowPeriodEnd = 10.0;

@@ -11,6 +11,7 @@
 #include "LitLabels.h"
 #include "MainDialog.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "TypedSizes.h"
 #include "acedads.h"
@@ -19,7 +20,6 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 namespace {
 

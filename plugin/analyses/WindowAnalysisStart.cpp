@@ -3,12 +3,12 @@
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "Refusal.h"
 #include "ShowAtEnd.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "EntityHelpers.h"
 #include "MainDialog.h"
+#include "Refusal.h"
 #include "ShowAtEnd.h"
 #include "StoreyTableFiles.h"
 #include "TextSpec.h"
@@ -13,7 +14,6 @@
 #include "dbents.h"
 #include "radove60.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 

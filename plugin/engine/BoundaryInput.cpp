@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "AskAgain.h"
+#include "Refusal.h"
 #include "acedads.h"
 #include "adscodes.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 

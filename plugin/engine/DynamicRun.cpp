@@ -3,6 +3,7 @@
 #include "BuildingRecord.h"
 #include "LabelRecords.h"
 #include "MainDialog.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "ShadowRings.h"
@@ -10,7 +11,6 @@
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 

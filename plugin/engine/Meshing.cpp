@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "OutlineTests.h"
+#include "Refusal.h"
 #include "acutads.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GeomHelpers.h"
+#include "Refusal.h"
 #include "ShadowBuilding.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -12,7 +13,6 @@
 #include "dbmain.h"
 #include "gecurves.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "AskAgain.h"
 #include "DrawingToolHooks.h"
 #include "FileBeside.h"
+#include "Refusal.h"
 #include "SettingsFiles.h"
 #include "TextTools.h"
 #include "TypedSizes.h"
@@ -12,7 +13,6 @@
 #include "acedads.h"
 #include "radove60.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "ParameterChecks.h"
 #include "PickKeyword.h"
 #include "PlotFile.h"
+#include "Refusal.h"
 #include "RoofFaces.h"
 #include "ShowAtEnd.h"
 #include "UnitsAndPaths.h"
@@ -25,7 +26,6 @@
 #include "acutads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 namespace {
 

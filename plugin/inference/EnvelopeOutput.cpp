@@ -7,10 +7,10 @@
 #include "DrawingRoutines.h"
 #include "FileBeside.h"
 #include "PlotFile.h"
+#include "Refusal.h"
 #include "acedads.h"
 #include "dbents.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 const char* const kResultLayer = "KD_RZ_BLT";

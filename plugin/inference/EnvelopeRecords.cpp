@@ -9,13 +9,13 @@
 
 #include "GeomHelpers.h"
 #include "Meshing.h"
+#include "Refusal.h"
 #include "ResultLineRecords.h"
 #include "RoofFaces.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 EnvelopeClock& ClockSlot() {

@@ -5,9 +5,9 @@
 
 #include "DynamicRun.h"
 #include "LitIntervals.h"
+#include "Refusal.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
-#include "Refusal.h"
 
 namespace {
 const char kNoSamplePoints[] = "没有得到采样点，请检查绘图单位是否与该图相匹配！";

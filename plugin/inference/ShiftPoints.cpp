@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "GeomHelpers.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "UnitsAndPaths.h"
 #include "acutads.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 const double kHalfPi = 1.5707963267948966;

@@ -18,6 +18,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "TypedSizes.h"
@@ -25,7 +26,6 @@
 #include "acutads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 namespace {
 

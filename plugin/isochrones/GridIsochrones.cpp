@@ -13,6 +13,7 @@
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "TypedSizes.h"
@@ -21,7 +22,6 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "RegionPhases.h"
 #include "SegmentRoutines.h"
 #include "SettingsFiles.h"
@@ -29,7 +30,6 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "GridTracer.h"
+#include "Refusal.h"
 #include "ResultLineRecords.h"
 #include "SettingsFiles.h"
 #include "TamberNames.h"
 #include "acutads.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "ModelRecords.h"
 #include "ModuleResources.h"
 #include "OutlineCheck.h"
+#include "Refusal.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
 #include "acedads.h"
@@ -22,7 +23,6 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 using namespace engine_names;
 

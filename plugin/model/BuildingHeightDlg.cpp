@@ -15,6 +15,7 @@
 #include "ModuleResources.h"
 #include "OutlineCheck.h"
 #include "PanelEntries.h"
+#include "Refusal.h"
 #include "TypedSizes.h"
 #include "TypedValues.h"
 #include "UnitsAndPaths.h"
@@ -24,7 +25,6 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
-#include "Refusal.h"
 
 using namespace engine_names;
 

@@ -9,6 +9,7 @@
 #include "MainDialog.h"
 #include "ModelRecords.h"
 #include "OutlineTests.h"
+#include "Refusal.h"
 #include "StoreyLimits.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
@@ -16,7 +17,6 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "razod60.h"
-#include "Refusal.h"
 
 using namespace engine_names;
 using namespace building_names;
