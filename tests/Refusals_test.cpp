@@ -1,7 +1,8 @@
 // Every refusal is told once and counts the script line that started the act
 // as refused, whatever route started it: a command typed, a LISP call, a menu
 // item, a window's button. Each run ends with the refused lines' status 6 and
-// one refused line, the act's own.
+// one refused line, the act's own. A selection cancelled (Esc) tells its line
+// and refuses nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,7 @@ size_t Count(const std::string& text, const std::string& part) {
 
 const std::string kSfxLocked = u8"图层KD_RZ_SFX已锁定，命令未执行！";
 const std::string kInterval = u8"分析采样间隔应在1分钟和120分钟之间。";
+const std::string kNoObstructions = u8"没有选择遮挡建筑物!";
 
 TEST(Refusals, EachIsToldOnceAndCountsTheActsLineWhateverItsRoute) {
   const struct Case {
@@ -56,6 +58,7 @@ TEST(Refusals, EachIsToldOnceAndCountsTheActsLineWhateverItsRoute) {
     std::vector<std::string> before;  // after the panel's settings
     std::vector<std::string> act;     // the refused act's lines
     std::string told;
+    bool refused = true;              // false: told, and no refusal (a cancel)
   } cases[] = {
       // The panel refuses its analysis interval 0.
       {"interval, typed", false, {"@dlg Ctamberdlg set 1020 0"}, {"spfx"}, kInterval},
@@ -85,6 +88,17 @@ TEST(Refusals, EachIsToldOnceAndCountsTheActsLineWhateverItsRoute) {
       // A host edit typed skips the objects on the locked layer.
       {"erase, typed", true, {}, {"ERASE", "ALL", ""}, u8"对象在锁定的图层上。"},
       {"mirror, typed", true, {}, {"MIRROR", "ALL", "", "0,-100", "100,-100", "N"}, u8"对象在锁定的图层上。"},
+      // A selection ended with nothing selected ends the analysis; Esc there
+      // is no refusal.
+      {"empty selection, typed", false, {}, {"yyfx", ""}, kNoObstructions},
+      {"empty selection, LISP", false, {}, {"(c:kdMSR)", ""}, kNoObstructions},
+      {"empty selection, menu", false, {}, {"@menu 32839", ""}, kNoObstructions},
+      {"selection cancelled", false, {}, {"yyfx", "^C"}, kNoObstructions, false},
+      {"wall points cancelled", false, {}, {"LMAREAPT", "ALL", "", "^C"}, u8"没有选择投影壁,程序退出!", false},
+      {"wall points ended", false, {}, {"LMAREAPT", "ALL", "", ""}, u8"没有选择投影壁,程序退出!"},
+      // Nothing in the drawing for the command.
+      {"no shadows, typed", false, {}, {"smshow"}, u8"当前图没有阴影线!"},
+      {"no shadows, LISP", false, {}, {"(c:smshow)"}, u8"当前图没有阴影线!"},
   };
   std::set<std::vector<std::string>> setUps;
   for (const Case& c : cases) {
@@ -101,9 +115,9 @@ TEST(Refusals, EachIsToldOnceAndCountsTheActsLineWhateverItsRoute) {
     }
     script.insert(script.end(), c.act.begin(), c.act.end());
     const CadhostRun run = RunCadhost(script, {drawing});
-    EXPECT_EQ(6, run.exitCode) << run.output;
+    EXPECT_EQ(c.refused ? 6 : 0, run.exitCode) << run.output;
     EXPECT_EQ(1u, Count(run.output, c.told)) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("cadhost: 1 script line was refused")) << run.output;
+    EXPECT_EQ(c.refused, run.output.find("cadhost: 1 script line was refused") != std::string::npos) << run.output;
   }
 }
 

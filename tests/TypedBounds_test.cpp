@@ -77,7 +77,7 @@ TEST(TypedBounds, ASpacingThatWouldLayTooManyPointsIsRefused) {
     SCOPED_TRACE(std::string(c.script) + " " + c.prompt + " " + c.answer);
     const std::vector<std::string> script = ScriptWithAnswer(c.script, c.prompt, c.answer, c.last);
     const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 3ull << 30);
-    EXPECT_EQ(0, run.exitCode) << Tail(run.output);
+    EXPECT_EQ(6, run.exitCode) << Tail(run.output);  // the spacing's refusal is a refused line
     EXPECT_NE(std::string::npos, run.output.find(u8"采样点间距过小或分析范围过大，采样点多于100万个，程序退出!"));
   }
 }
@@ -90,7 +90,7 @@ TEST(TypedBounds, EachAxisOfAFlatAreaIsCountedOnItsOwn) {
     const std::vector<std::string> script = ScriptWithAnswers(
         "area.scr", {{u8"采样点间距(米)<1.0>:", spacing}, {u8"回车退出 / 另一角点:", "1000,20"}}, u8"回车分析");
     const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 3ull << 30);
-    EXPECT_EQ(0, run.exitCode) << Tail(run.output);
+    EXPECT_EQ(6, run.exitCode) << Tail(run.output);
     EXPECT_NE(std::string::npos, run.output.find(u8"采样点间距过小或分析范围过大，采样点多于100万个，程序退出!"))
         << Tail(run.output);
     EXPECT_EQ(std::string::npos, run.output.find(u8"没有得到计算点")) << Tail(run.output);

@@ -6,6 +6,7 @@
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
+#include "Refusal.h"
 #include "ResultLabels.h"
 #include "BuildingRecord.h"
 #include "SamplePoints.h"
@@ -44,7 +45,7 @@ bool MakeAreaSamples(const CAnalysisAreaList& areas, double spacing, double unit
   for (int i = 0; i < areas.GetCount(); ++i)
     nodes += AreaGridNodeCount(areas.m_kinds[i], spacing, areas.m_boundaries[i]);
   if (spacing > 0 && !SampleCountFits(nodes)) {
-    acutPrintf("%s", kTooManySamplesText);
+    TellRefusal(kTooManySamplesText);
     return false;
   }
   for (int i = 0; i < areas.GetCount(); ++i) {
@@ -79,7 +80,7 @@ int RunAreaAnalysis() {
   if (!BeginPointTestRun(params, steps)) return RTNORM;
 
   AcDbObjectIdArray obstructions;
-  if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", "\n没选择任何遮挡建筑物，程序退出!", params, obstructions)) return RTNORM;
+  if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", "没选择任何遮挡建筑物，程序退出!", params, obstructions)) return RTNORM;
 
   double spacingMetres = 1.0;
   if (!AskSampleSpacing(spacingMetres)) {
@@ -140,7 +141,7 @@ int RunAreaAnalysis() {
   const bool laid = MakeAreaSamples(areas, spacing, params.m_dUnitScale, buildings, samples);
   DropPointsBeyondRange(samples);
   if (samples.GetSize() == 0) {
-    if (laid) acutPrintf("\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
+    if (laid) TellRefusal("没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
     acedRestoreStatusBar();
     Set1(commandState);
     ShowMainPanelAfterRun();

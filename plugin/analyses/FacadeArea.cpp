@@ -11,6 +11,7 @@
 #include "LineAnalysisFrame.h"
 #include "LitIntervals.h"
 #include "MainDialog.h"
+#include "Refusal.h"
 #include "ResultLabels.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
@@ -154,12 +155,13 @@ int RunFacadeAreaAnalysis() {
   if (!BeginPointTestRun(params, steps)) return RTNORM;
 
   AcDbObjectIdArray obstructions;
-  if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", "\n没有选择遮挡建筑物!", params, obstructions)) return RTNORM;
+  if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", "没有选择遮挡建筑物!", params, obstructions)) return RTNORM;
 
   ads_point first, second;
-  if (acedGetPoint(nullptr, "\n请点取投影壁第一点:", first) != RTNORM ||
-      acedGetPoint(first, "\n请点取投影壁第二点:", second) != RTNORM) {
-    acutPrintf("\n没有选择投影壁,程序退出!");
+  int picked = acedGetPoint(nullptr, "\n请点取投影壁第一点:", first);
+  if (picked == RTNORM) picked = acedGetPoint(first, "\n请点取投影壁第二点:", second);
+  if (picked != RTNORM) {
+    TellNothingSelected(picked == RTCAN, "没有选择投影壁,程序退出!");
     ShowMainPanelAfterRun();
     return RTNORM;
   }
@@ -200,17 +202,17 @@ int RunFacadeAreaAnalysis() {
   const double unitScale = params.m_dUnitScale;
   int rows = 0, cols = 0;
   if (!CountFacadeGrid(bottom, top, spacing, length, unitScale, rows, cols)) {
-    acutPrintf("%s", kTooManySamplesText);
+    TellRefusal(kTooManySamplesText);
     ShowMainPanelAfterRun();
     return RTNORM;
   }
   if (rows < 2) {
-    acutPrintf("投影壁太低，无法绘制等时线!");
+    TellRefusal("投影壁太低，无法绘制等时线!");
     ShowMainPanelAfterRun();
     return RTNORM;
   }
   if (cols < 2) {
-    acutPrintf("投影壁太短，无法绘制等时线!");
+    TellRefusal("投影壁太短，无法绘制等时线!");
     ShowMainPanelAfterRun();
     return RTNORM;
   }

@@ -14,6 +14,7 @@
 #include "LitLabels.h"
 #include "MainDialog.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "StoreyLimits.h"
@@ -53,7 +54,7 @@ void MakeSamples(const CAnalysisLineList& lines, double spacing, double unitScal
                  CSamplePointArray& samples) {
   samples.RemoveAll();
   if (spacing > 0 && !SampleCountFits(CurveSampleCount(lines.m_ids, spacing))) {
-    acutPrintf("%s", kTooManySamplesText);
+    TellRefusal(kTooManySamplesText);
     return;
   }
   for (int i = 0; i < lines.GetCount(); ++i) {

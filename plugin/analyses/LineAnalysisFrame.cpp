@@ -5,6 +5,7 @@
 #include "EngineNames.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "Refusal.h"
 #include "TypedSizes.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -226,8 +227,9 @@ bool BeginPointTestRun(CAnalysisParams& params, CSolarStepArray& steps) {
 
 bool SelectRunObstructions(const char* prompt, const char* noneMessage, const CAnalysisParams& params,
                            AcDbObjectIdArray& ids) {
-  if (SelectObstructions(prompt, params.m_bSimplifiedRoofs, ids) == ArxDbgSelSet::kSelected) return true;
-  if (noneMessage != nullptr) acutPrintf("%s", noneMessage);
+  const int status = SelectObstructions(prompt, params.m_bSimplifiedRoofs, ids);
+  if (status == ArxDbgSelSet::kSelected) return true;
+  if (noneMessage != nullptr) TellNothingSelected(status == ArxDbgSelSet::kCanceled, noneMessage);
   ShowMainPanelAfterRun();
   return false;
 }

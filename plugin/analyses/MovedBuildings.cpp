@@ -148,7 +148,7 @@ void RunMovedBuildingsAnalysis() {
 
   CAnalysisPointRecordArray points;
   if (!MeasureCurvesToAnalysisPoints(movedIds, points, spacingUnits)) {
-    acutPrintf("\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
+    TellRefusal("没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
     ShowMainPanelAfterRun();
     return;
   }

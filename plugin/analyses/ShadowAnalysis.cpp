@@ -17,6 +17,7 @@
 #include "ModuleResources.h"
 #include "OutlineTests.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "RegionPhases.h"
 #include "TimeLabelCodecs.h"
 #include "TypedSizes.h"
@@ -48,16 +49,17 @@ void Report(const char* text, bool box) {
     acutPrintf("%s", text);
 }
 
-// True when something was selected.
-bool Select(const char* prompt, bool simplifiedRoofs, AcDbObjectIdArray& ids) {
+// True when something was selected; else none is told.
+bool Select(const char* prompt, bool simplifiedRoofs, AcDbObjectIdArray& ids, const char* none) {
   ids.removeAll();
   resbuf* filter = BuildObstructionFilter(simplifiedRoofs);
   ArxDbgSelSet set;
   ArxDbgSelSet::SelSetStatus status = set.userSelect(prompt, nullptr, filter);
   acutRelRb(filter);
-  if (status != ArxDbgSelSet::kSelected) return false;
-  set.asArray(ids);
-  return ids.length() > 0;
+  if (status == ArxDbgSelSet::kSelected) set.asArray(ids);
+  if (ids.length() > 0) return true;
+  TellNothingSelected(status == ArxDbgSelSet::kCanceled, none);
+  return false;
 }
 
 // The height prompt; the answer (or the default kept by Enter) becomes the
@@ -470,8 +472,7 @@ void RunShadowsOrRange(bool maxRange) {
   Obstructions o;
   const char* prompt = maxRange ? "\n回车退出 / 选择遮挡建筑物及屋顶:"
                                 : "\n回车退出 / 请选择遮挡建筑物及屋顶:";
-  if (!Select(prompt, params.m_bSimplifiedRoofs, o.ids)) {
-    acutPrintf("\n没有选择遮挡建筑物!");
+  if (!Select(prompt, params.m_bSimplifiedRoofs, o.ids, "没有选择遮挡建筑物!")) {
     ShowMainPanelWindow();
     return;
   }
@@ -570,10 +571,8 @@ void RunShadowsOrRange(bool maxRange) {
 bool SelectDifferenceSet(int which, bool simplifiedRoofs, AcDbObjectIdArray& ids) {
   CString prompt, none;
   prompt.Format("\n回车退出 / 请选择产生阴影%d的建筑物及屋顶:", which);
-  none.Format("\n没有选择产生阴影%d的建筑物及屋顶!", which);
-  if (Select(prompt, simplifiedRoofs, ids)) return true;
-  acutPrintf("%s", (const char*)none);
-  return false;
+  none.Format("没有选择产生阴影%d的建筑物及屋顶!", which);
+  return Select(prompt, simplifiedRoofs, ids, none);
 }
 
 }  // namespace
@@ -660,7 +659,7 @@ void RunShadowDifference() {
   second.ids = kept;
   const int repeated = selected - second.ids.length();
   if (second.ids.isEmpty()) {
-    acutPrintf("\n没有选择产生阴影2的建筑物及屋顶!");
+    TellRefusal("没有选择产生阴影2的建筑物及屋顶!");
     ShowMainPanelWindow();
     return;
   }

@@ -6,6 +6,7 @@
 #include "LayerTools.h"
 #include "MainDialog.h"
 #include "PanelEntries.h"
+#include "Refusal.h"
 #include "ResultLabels.h"
 #include "TimeLabelCodecs.h"
 #include "acedads.h"
@@ -97,7 +98,7 @@ int ReshowShadowsAndResults() {
     ent->setVisibility(AcDb::kVisible, true);
     ent->close();
   }
-  if (outlines.isEmpty() && results.isEmpty()) acutPrintf("\n当前图没有阴影线和多点");
+  if (outlines.isEmpty() && results.isEmpty()) TellRefusal("当前图没有阴影线和多点");
   ShowMainPanelAfterRun();
   return RTNORM;
 }
@@ -122,7 +123,7 @@ int ShowShadowsInPeriod() {
   AcDbObjectIdArray outlines;
   SelectAllShadowOutlines(outlines);
   if (outlines.isEmpty()) {
-    acutPrintf("\n当前图没有阴影线!");
+    TellRefusal("当前图没有阴影线!");
     ShowMainPanelAfterRun();
     return 0;
   }

@@ -11,6 +11,7 @@
 #include "LitLabels.h"
 #include "MainDialog.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "TypedSizes.h"
 #include "acedads.h"
@@ -315,7 +316,7 @@ int RunTimeBoundary() {
   angles.Add(incidence);
   CSamplePointArray samples;
   if (!SampleBoundaryPoints(curve, angles, samples, spacing) || samples.GetSize() == 0) {
-    acutPrintf("%s", (const char*)NoSampleText(curve, spacing, u));
+    TellRefusal(NoSampleText(curve, spacing, u));
     return quit();
   }
   for (INT_PTR i = 0; i < samples.GetSize(); ++i) samples[i].m_pt.z = height * u;

@@ -3,6 +3,7 @@
 #include "LineAnalysisFrame.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "Refusal.h"
 #include "ShowAtEnd.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -66,9 +67,10 @@ int RunWindowAnalysis() {
   CAnalysisParams params;
   GetAnalysisParams(params);
   AcDbObjectIdArray obstructions;
-  if (SelectObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", params.m_bSimplifiedRoofs,
-                         obstructions) != ArxDbgSelSet::kSelected) {
-    acutPrintf("\n没有选择遮挡建筑物!");
+  const int selected =
+      SelectObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", params.m_bSimplifiedRoofs, obstructions);
+  if (selected != ArxDbgSelSet::kSelected) {
+    TellNothingSelected(selected == ArxDbgSelSet::kCanceled, "没有选择遮挡建筑物!");
     ShowMainPanelAfterRun();
     if (CWnd* w = TargetWindow())
       if (!w->IsWindowVisible()) w->ShowWindow(SW_SHOW);

@@ -274,7 +274,7 @@ void RunLineComparison() {
   for (int i = 0; i < lines.length(); ++i) angles.Add(minDeg);
   CArray<CSamplePoint> samples;
   if (!SampleBoundaryPoints(lines, angles, samples, spacing)) {
-    acutPrintf("%s", (const char*)NoSampleText(lines, spacing, scale));
+    TellRefusal(NoSampleText(lines, spacing, scale));
     ShowMainPanelWindow();
     return;
   }
@@ -282,7 +282,9 @@ void RunLineComparison() {
   int largest = 0;
   GetMaxNumberLabel(kLineLabelLayer, &largest);
   if (samples.GetSize() > kMaxPointNumber - largest) {
-    acutPrintf("\n多层点编号已达%d,不能再增加!", (int)kMaxPointNumber);
+    CString text;
+    text.Format("多层点编号已达%d,不能再增加!", (int)kMaxPointNumber);
+    TellRefusal(text);
     ShowMainPanelWindow();
     return;
   }

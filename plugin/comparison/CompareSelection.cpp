@@ -2,6 +2,7 @@
 
 #include "EntityHelpers.h"
 #include "MainDialog.h"
+#include "Refusal.h"
 #include "ShowAtEnd.h"
 #include "StoreyTableFiles.h"
 #include "TextSpec.h"
@@ -258,7 +259,9 @@ void PlacePoint(CSetMLayParaPTDlg& dlg, const AcGePoint3d& p, const CString& ins
   }
   const int largest = LargestComparisonPointNumber();
   if (largest >= kMaxPointNumber) {
-    acutPrintf("\n多层点编号已达%d,不能再增加!", (int)kMaxPointNumber);
+    CString text;
+    text.Format("多层点编号已达%d,不能再增加!", (int)kMaxPointNumber);
+    TellRefusal(text);
     Erase(block);
     return;
   }

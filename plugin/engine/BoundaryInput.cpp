@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "AskAgain.h"
+#include "Refusal.h"
 #include "acedads.h"
 #include "adscodes.h"
 #include "razod60.h"
@@ -48,7 +49,7 @@ int PickBoundary(AcGePoint3dArray& points) {
   DivideEnt(picker.m_id, points, 8);
   AcGePoint3dArray copy = points;
   if (Ptbjc(copy)) {
-    acutPrintf("\n所选边界区域有交叉,无法进行分析!");
+    TellRefusal("所选边界区域有交叉,无法进行分析!");
     points.setLogicalLength(0);
     restore();
     return kRegionNone;

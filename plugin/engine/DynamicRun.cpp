@@ -3,6 +3,7 @@
 #include "BuildingRecord.h"
 #include "LabelRecords.h"
 #include "MainDialog.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "ShadowRings.h"
@@ -89,7 +90,7 @@ template <class Record, class Fill>
 bool MeasureCurves(const AcDbObjectIdArray& curves, CArray<Record, const Record&>& out, double spacing, Fill fill) {
   out.RemoveAll();
   if (spacing > 0 && !SampleCountFits(CurveSampleCount(curves, spacing))) {
-    acutPrintf("%s", kTooManySamplesText);
+    TellRefusal(kTooManySamplesText);
     return false;
   }
   for (int i = 0; i < curves.length(); ++i) {

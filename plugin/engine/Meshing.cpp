@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OutlineTests.h"
+#include "Refusal.h"
 #include "acutads.h"
 #include "razod60.h"
 
@@ -337,7 +338,7 @@ void ClipCellToOutline(const AcGePoint3dArray& outline, const AcGePoint3dArray& 
 bool MeshPolygonGrid(const AcGePoint3dArray& outline, double step, CKdOutlineArray& out) {
   out.removeAll();
   if (!(step > 0.0)) {
-    acutPrintf("\n网格间距必须大于0！");
+    TellRefusal("网格间距必须大于0！");
     return false;
   }
   AcGePoint3dArray w = outline;
@@ -356,7 +357,7 @@ bool MeshPolygonGrid(const AcGePoint3dArray& outline, double step, CKdOutlineArr
   // Each count alone too: a flat outline makes the product 0.
   const double most = (double)kMaxMeshCells;
   if (!(cols <= most && rows <= most && cols * rows <= most)) {
-    acutPrintf("\n网格数目过多，请加大网格间距！");
+    TellRefusal("网格数目过多，请加大网格间距！");
     return false;
   }
   // The counts bound the loops too: a step below the coordinates' resolution

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GeomHelpers.h"
+#include "Refusal.h"
 #include "ShadowBuilding.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -31,9 +32,9 @@ double ArcDirection(const AcGePoint3d& centre, const AcGePoint3d& p) {
   return NormalizeAngle(LineDirection(centre, p) + kHalfPi);
 }
 
-void RefuseSpacing() { acutPrintf("\n采样点间距必须大于0。"); }
+void RefuseSpacing() { TellRefusal("采样点间距必须大于0。"); }
 
-void RefuseCount() { acutPrintf("%s", kTooManySamplesText); }
+void RefuseCount() { TellRefusal(kTooManySamplesText); }
 
 // A polyline as vertices and straight or arc pieces, all in the plane.
 struct Piece {
@@ -132,7 +133,7 @@ void Directions(const AcDbEntity* ent, const AcGePoint3dArray& positions,
 
 }  // namespace
 
-const char* const kTooManySamplesText = "\n采样点间距过小或分析范围过大，采样点多于100万个，程序退出!";
+const char* const kTooManySamplesText = "采样点间距过小或分析范围过大，采样点多于100万个，程序退出!";
 
 bool SampleCountFits(double count, double limit) { return count >= 0 && count <= limit; }
 

@@ -5,6 +5,7 @@
 #include "AskAgain.h"
 #include "DrawingToolHooks.h"
 #include "FileBeside.h"
+#include "Refusal.h"
 #include "SettingsFiles.h"
 #include "TextTools.h"
 #include "TypedSizes.h"
@@ -246,7 +247,7 @@ int taketk() {
     const resbuf* text = args->rbnext;
     if (text == nullptr || text->restype != RTSTR || text->resval.rstring == nullptr) return RTNORM;
     if (!IsSheetSettingText(text->resval.rstring)) {
-      acutPrintf("\n图幅%s不能使用，未保存", text->resval.rstring);
+      TellRefusal("图幅" + CString(text->resval.rstring) + "不能使用，未保存");
       return RTNORM;
     }
     if (!path.IsEmpty() && !KdWriteSettingsFile(kTksetCodec, CString(text->resval.rstring), path))

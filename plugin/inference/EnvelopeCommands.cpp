@@ -18,6 +18,7 @@
 #include "ParameterChecks.h"
 #include "PickKeyword.h"
 #include "PlotFile.h"
+#include "Refusal.h"
 #include "RoofFaces.h"
 #include "ShowAtEnd.h"
 #include "UnitsAndPaths.h"
@@ -55,7 +56,15 @@ int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
   AcDbObjectIdArray closed;
   for (int i = 0; i < ids.length(); ++i)
     if (IsClosedCurve(ids[i])) closed.append(ids[i]);
-  if (closed.length() != ids.length()) acutPrintf("\n有%d多段线没有闭合!", ids.length() - closed.length());
+  if (closed.length() != ids.length()) {
+    // Refused when none is closed; else those are left out.
+    CString text;
+    text.Format("有%d多段线没有闭合!", ids.length() - closed.length());
+    if (closed.isEmpty())
+      TellRefusal(text);
+    else
+      acutPrintf("\n%s", (const char*)text);
+  }
   ids = closed;
   if (ids.isEmpty()) return 0;
   double height = 100;
@@ -67,13 +76,15 @@ int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
     else if (rc != RTNORM)
       return 0;
     if (height < kPlotMinHeightMetres) {
-      acutPrintf("\n包络体最大高度不能小于%g米!", kPlotMinHeightMetres);
-      AskAgain();
+      CString text;
+      text.Format("包络体最大高度不能小于%g米!", kPlotMinHeightMetres);
+      AskAgain(text);
       continue;
     }
     if (height <= kPlotMaxHeightMetres) break;
-    acutPrintf("\n包络体最大高度不能大于%g米!", kPlotMaxHeightMetres);
-    AskAgain();
+    CString text;
+    text.Format("包络体最大高度不能大于%g米!", kPlotMaxHeightMetres);
+    AskAgain(text);
   }
   // A polyline whose height does not read back stays as it was.
   AcDbObjectIdArray defined;
@@ -169,7 +180,7 @@ int GeneSelEntCommand() {
     }
     dlg->m_nPlotCount = dlg->m_plotIds.length();
     if (!dlg->m_plotIds.isEmpty() && !dlg->m_plotSet.SetPlots(dlg->m_plotIds))
-      acutPrintf("\n无法设置地块，请检查图形单位和网格间距是否正确!");
+      TellRefusal("无法设置地块，请检查图形单位和网格间距是否正确!");
   }
   dlg->UpdateData(FALSE);
   dlg->m_bPrepared = false;
@@ -181,7 +192,7 @@ int DrawGeneTextCommand() {
   if (dlg == nullptr) return RTERROR;
   if (RefusedOnLockedLayer({kResultLayer})) return RTERROR;
   if (dlg->m_outputCells.GetSize() == 0) {
-    acutPrintf("\n不能输出到平面!");
+    TellRefusal("不能输出到平面!");
     return RTERROR;
   }
   // Heights of a thousand or more are labelled in thousands (compared as

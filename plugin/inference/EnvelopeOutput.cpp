@@ -7,6 +7,7 @@
 #include "DrawingRoutines.h"
 #include "FileBeside.h"
 #include "PlotFile.h"
+#include "Refusal.h"
 #include "acedads.h"
 #include "dbents.h"
 #include "razod60.h"
@@ -30,7 +31,7 @@ int CTableRows::DrawEnvelopeTable(bool millimetre, double titleHeight, double te
   AcGePoint3d corner;
   if (!CTableDrawer::PickPoint("\n选择插入表格位置\n", corner)) return 0;
   if (m_rows.GetSize() == 0) {
-    acutPrintf("表格中没有数据！");
+    TellRefusal("表格中没有数据！");
     return 0;
   }
   if (millimetre) {

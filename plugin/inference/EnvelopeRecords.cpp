@@ -9,6 +9,7 @@
 
 #include "GeomHelpers.h"
 #include "Meshing.h"
+#include "Refusal.h"
 #include "ResultLineRecords.h"
 #include "RoofFaces.h"
 #include "UnitsAndPaths.h"
@@ -310,7 +311,9 @@ bool CPlotSet::SetPlots(const AcDbObjectIdArray& ids) {
     m_outlines.Add(pts);
   }
   if (refused == 0) return true;
-  acutPrintf("\n有%d个地块无法分析!", refused);
+  CString text;
+  text.Format("有%d个地块无法分析!", refused);
+  TellRefusal(text);
   return false;
 }
 

@@ -811,7 +811,7 @@ bool CGdtsDlg::PrepareAnalysis() {
       CSamplePointArray points;
       if (!MeasureCurvesToSamplePoints(one, points, p.m_dSampleSpacing)) {
         beyond.Tell();
-        acutPrintf("\n没有得到采样点，请检查绘图单位是否与该图相匹配！");
+        TellRefusal("没有得到采样点，请检查绘图单位是否与该图相匹配！");
         return false;
       }
       // Named by their number over all the lines.

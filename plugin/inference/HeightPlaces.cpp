@@ -5,11 +5,12 @@
 
 #include "DynamicRun.h"
 #include "LitIntervals.h"
+#include "Refusal.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 
 namespace {
-const char kNoSamplePoints[] = "\n没有得到采样点，请检查绘图单位是否与该图相匹配！";
+const char kNoSamplePoints[] = "没有得到采样点，请检查绘图单位是否与该图相匹配！";
 // Proposed buildings around a proposed line stand this far above its plane
 // when its free minutes are taken (metres).
 const double kFreeRise = 0.2;
@@ -253,7 +254,7 @@ bool CHeightPlaces::LinePoints(int line, CSamplePointArray& points, CHeightArray
     AcDbObjectIdArray one;
     one.append(m_proposedLineIds[line]);
     if (!MeasureCurvesToSamplePoints(one, samples, m_dSampleSpacing)) {
-      acutPrintf(kNoSamplePoints);
+      TellRefusal(kNoSamplePoints);
       return false;
     }
   }

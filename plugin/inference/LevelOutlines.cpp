@@ -320,8 +320,9 @@ int DrawContoursCommand() {
         acedInitGet(RSG_NONEG, nullptr);  // no outline lies below the ground
         if (acedGetReal("\n输入高度:", &height) != RTNORM) return fail();
         if (height <= maxHeight) break;
-        acutPrintf("\n高度值不能大于最大高度%f!", maxHeight);
-        AskAgain();
+        CString text;
+        text.Format("高度值不能大于最大高度%f!", maxHeight);
+        AskAgain(text);
       }
       CStoreyHeightArray single;
       single.Add(height);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GeomHelpers.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "UnitsAndPaths.h"
 #include "acutads.h"
@@ -35,7 +36,7 @@ bool MeasureCurvesToShiftPoints(const AcDbObjectIdArray& curves, const CArray<do
   out.RemoveAll();
   if (curves.length() == 0 || curves.length() != (int)heights.GetSize()) return false;
   if (spacing > 0 && !SampleCountFits(CurveSampleCount(curves, spacing))) {
-    acutPrintf("%s", kTooManySamplesText);
+    TellRefusal(kTooManySamplesText);
     return false;
   }
   for (int i = 0; i < curves.length(); ++i) {

@@ -18,6 +18,7 @@
 #include "MainDialog.h"
 #include "PanelEntries.h"
 #include "ParameterChecks.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "TypedSizes.h"
@@ -260,7 +261,7 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
                 A * 180 / kPi, RTNONE);
     acedCommand(RTSTR, "_.move", RTPICKS, ss, RTSTR, "", RT3DPOINT, origin, RT3DPOINT, to, RTNONE);
   } else {
-    acutPrintf("\n该投影壁不满足等时线的条件，无法绘制等时线!");
+    TellRefusal("该投影壁不满足等时线的条件，无法绘制等时线!");
   }
 
   // 13. Restore.
@@ -378,7 +379,7 @@ void RunFacadeIsochrones() {
 
   // 3. Obstructions.
   AcDbObjectIdArray selected;
-  if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", "\n没有选择遮挡建筑物!",
+  if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:", "没有选择遮挡建筑物!",
                              run.params, selected))
     return;
   if (ReadObstructionRecords(selected, run.buildings, run.roofs) <= 0) {
@@ -414,7 +415,7 @@ void RunFacadeIsochrones() {
   for (const AcGeLineSeg3d& wall : walls)
     lengths.push_back(GetDist2d(wall.startPoint(), wall.endPoint()) / run.params.m_dUnitScale);
   if (!SampleCountFits(FacadeIsochroneRunNodes(lengths, run.b, run.t, run.s))) {
-    acutPrintf("%s", kTooManySamplesText);
+    TellRefusal(kTooManySamplesText);
     return ShowMainPanelAfterRun();
   }
 

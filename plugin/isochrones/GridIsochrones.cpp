@@ -13,6 +13,7 @@
 #include "LitIntervals.h"
 #include "MainDialog.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "SamplePoints.h"
 #include "SettingsFiles.h"
 #include "TypedSizes.h"
@@ -148,7 +149,7 @@ int RunGridIsochrones() {
   // 3. Obstructions.
   AcDbObjectIdArray selected;
   if (!SelectRunObstructions("\n回车退出 / 请选择遮挡建筑物及屋顶:",
-                             "\n没选择任何遮挡建筑物，程序退出!", params, selected))
+                             "没选择任何遮挡建筑物，程序退出!", params, selected))
     return RTNORM;
 
   // 4. Boundary.
@@ -207,7 +208,7 @@ int RunGridIsochrones() {
   bool tooLarge = false;
   if (!BuildSampleGrid(kind, sd, boundary, buildings, grid, rows, columns, h, &tooLarge) ||
       (rows == 0 && columns == 0)) {
-    acutPrintf("%s", tooLarge ? kTooManySamplesText : "\n没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
+    TellRefusal(tooLarge ? kTooManySamplesText : "没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
     acedRestoreStatusBar();
     return EndWith(RTNORM);
   }

@@ -80,8 +80,9 @@ void RunIsochroneLabels() {
       continue;
     }
     if (read == KdRecordRead::Damaged) {
-      acutPrintf("\n该等时线的时长 %s 分钟不在 0 ~ %d 之内，未标注。", (LPCSTR)stored, kMaxIsochroneMinutes);
-      AskAgain();
+      CString text;
+      text.Format("该等时线的时长 %s 分钟不在 0 ~ %d 之内，未标注。", (LPCSTR)stored, kMaxIsochroneMinutes);
+      AskAgain(text);
       continue;
     }
 

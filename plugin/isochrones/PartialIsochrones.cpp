@@ -17,6 +17,7 @@
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
+#include "Refusal.h"
 #include "RegionPhases.h"
 #include "SegmentRoutines.h"
 #include "SettingsFiles.h"
@@ -91,7 +92,7 @@ bool CShadowRunFrame::Select() {
   acutRelRb(filter);
   if (status == ArxDbgSelSet::kSelected) set.asArray(m_selected);
   if (m_selected.isEmpty()) {
-    acutPrintf("\n没有选择建筑物!");
+    TellNothingSelected(status == ArxDbgSelSet::kCanceled, "没有选择建筑物!");
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GridTracer.h"
+#include "Refusal.h"
 #include "ResultLineRecords.h"
 #include "SettingsFiles.h"
 #include "TamberNames.h"
@@ -185,7 +186,7 @@ int RunPointContours() {
   CString refusal;
   LoadGridPoints(ss, key, &cell, &points, &refusal);
   if (!refusal.IsEmpty()) {
-    acutPrintf("%s", (LPCSTR)refusal);
+    TellRefusal(refusal);
     return RTNORM;
   }
   ContourKeyedPoints(points, key, step);

@@ -12,6 +12,7 @@
 #include "ModelRecords.h"
 #include "ModuleResources.h"
 #include "OutlineCheck.h"
+#include "Refusal.h"
 #include "UnitsAndPaths.h"
 #include "acdb.h"
 #include "acedads.h"
@@ -253,7 +254,7 @@ bool DefineCycle(double u, const SavedState& saved) {
         break;
     }
     if (message) {
-      acutPrintf("%s", message);
+      TellRefusal(message);
       KdUndoEnd();
       Restore(saved);
       return false;

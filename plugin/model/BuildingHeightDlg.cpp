@@ -15,6 +15,7 @@
 #include "ModuleResources.h"
 #include "OutlineCheck.h"
 #include "PanelEntries.h"
+#include "Refusal.h"
 #include "TypedSizes.h"
 #include "TypedValues.h"
 #include "UnitsAndPaths.h"
@@ -313,8 +314,8 @@ void DefineBuildingsFromWindow() {
   for (int i = 0; i < outlines.length(); ++i) {
     int check = MergeOutlineSegments(outlines[i]);
     if (check == -1 || check == 1) {
-      acutPrintf(check == -1 ? "\n定义建筑物出错，可能是图形出现重合线！\n"
-                             : "\n建筑物可能有自交情况，无法定义建筑物！\n");
+      TellRefusal(check == -1 ? "定义建筑物出错，可能是图形出现重合线！\n"
+                              : "建筑物可能有自交情况，无法定义建筑物！\n");
       restore();
       return;
     }

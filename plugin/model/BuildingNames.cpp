@@ -9,6 +9,7 @@
 #include "MainDialog.h"
 #include "ModelRecords.h"
 #include "OutlineTests.h"
+#include "Refusal.h"
 #include "StoreyLimits.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
@@ -268,7 +269,9 @@ void PlaceBuildingNumbers() {
   while (acedGetPoint(nullptr, "\n请输入建筑物编号放置点: ", pt) == RTNORM) {
     int largest = 0;
     if (GetMaxNumberLabel(kNumberLayer, &largest) && largest >= kMaxPointNumber) {
-      acutPrintf("\n建筑物编号已达%d,不能再增加!", (int)kMaxPointNumber);
+      CString text;
+      text.Format("建筑物编号已达%d,不能再增加!", (int)kMaxPointNumber);
+      TellRefusal(text);
       break;
     }
     int n = largest + 1;

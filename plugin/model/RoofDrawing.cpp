@@ -96,8 +96,7 @@ void DrawFace(RoofInput& in) {
       char text[133] = {0};
       acedGetInput(text);
       if (CString(text).CompareNoCase("U") != 0) {
-        acutPrintf("无效输入!");
-        AskAgain();
+        AskAgain("无效输入!");
       } else if (!in.edges.isEmpty() && KdUndoStep()) {
         in.edges.removeLast();
         if (k >= 2) in.vertices.removeLast();

@@ -8,6 +8,7 @@
 #include "EngineNames.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "Refusal.h"
 #include "RingTests.h"
 #include "RoofFaces.h"
 #include "RoofPicks.h"
@@ -111,8 +112,7 @@ bool PickPlanePoint(Definition& def) {
     v.z = def.ToZ(value);
     SetVertexHeightInPlan(v, def.vertices);
     if (n == 2 && OnLineInPlan(v, def.planePoints[0], def.planePoints[1])) {
-      acutPrintf(def.relative ? "\n三点共线,重新点取!" : "\n三点共线,请重新点取!");
-      AskAgain();
+      AskAgain(def.relative ? "三点共线,重新点取!" : "三点共线,请重新点取!");
       continue;
     }
     def.planePoints.append(v);
@@ -247,7 +247,7 @@ int DefineRoofs(bool relative) {
       continue;
     }
     if (rc != RTNORM) {
-      if (!handedOn) acutPrintf("\n没选择任何实体，程序退出!");
+      if (!handedOn) TellNothingSelected(rc == RTCAN, "没选择任何实体，程序退出!");
       break;
     }
     AcDbObjectId id;

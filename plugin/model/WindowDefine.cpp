@@ -531,7 +531,7 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
   } else if (type == "INSERT" || type == "CIRCLE") {
     GetEntData(entity, 10, at);
   } else {
-    acutPrintf("\n选择的实体有误,不能进行转换!");
+    TellRefusal("选择的实体有误,不能进行转换!");
     UnHighLight(entity);
     return false;
   }

@@ -62,7 +62,7 @@ bool LayOne(FreeRun& run, const AcGePoint3d& w, double width) {
   // Narrower than the floor rule takes (StoreyLimits.h); one too wide for
   // the group's record is named by its writer.
   if (!(width >= kMinWindowWidth)) {
-    acutPrintf("\n窗宽太小,不能布窗");
+    TellRefusal("窗宽太小,不能布窗");
     return false;
   }
   return PlaceLaidWindow(group, w, run.blockSpec, wall, label, run.history);
@@ -160,7 +160,7 @@ bool PlaceLaidWindow(CWindowGroup& group, const AcGePoint3d& at, const CString& 
 bool UndoLaidWindow(CLaidWindows& history) {
   const int n = history.Count();
   if (n == 0) {
-    acutPrintf("\n无法回退！");
+    TellRefusal("无法回退！");
     return false;
   }
   AcDbObjectIdArray last;

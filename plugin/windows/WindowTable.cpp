@@ -73,7 +73,7 @@ bool SelectListedGroups(CWindowAnalysisDlg& dlg, AcDbObjectIdArray& listed) {
     if (pickedIds.Contains(id) && inList.insert(id).second) listed.append(id);
   }
   if (listed.isEmpty()) {
-    acutPrintf("\n选择的所有窗户不在列表中，无法绘制表格!");
+    TellRefusal("选择的所有窗户不在列表中，无法绘制表格!");
     return false;
   }
   if (listed.length() < picked.length())
