@@ -238,12 +238,32 @@ namespace {
 // destroyed under its own loop (its owner deleted it) is marked gone, and the
 // loop then touches nothing of it. Plain pointers, so that a dialog destroyed
 // late in the thread's end still finds the list whole.
-struct ModalFrame {
-  CDialog* dialog;
-  bool gone;
+// A frame is on the list exactly as long as it lives, however its loop ends
+// (a throw out of the loop included). Its constructor and destructor are
+// calls of their own: inlined into the loop's unwinding, the compiler let the
+// pop be skipped on one way out, leaving a frame of a returned loop listed.
+class ModalFrame {
+ public:
+  explicit ModalFrame(CDialog* d);
+  ~ModalFrame();
+  ModalFrame(const ModalFrame&) = delete;
+  ModalFrame& operator=(const ModalFrame&) = delete;
+
+  CDialog* const dialog;
+  bool gone = false;
   ModalFrame* outer;
 };
 thread_local ModalFrame* t_modal = nullptr;
+
+__attribute__((noinline)) ModalFrame::ModalFrame(CDialog* d) : dialog(d), outer(t_modal) { t_modal = this; }
+__attribute__((noinline)) ModalFrame::~ModalFrame() {
+  // Frames end innermost first; one ending out of order is taken out where it is.
+  for (ModalFrame** f = &t_modal; *f; f = &(*f)->outer)
+    if (*f == this) {
+      *f = outer;
+      break;
+    }
+}
 
 // The window a dialog without a parent is owned by: as the framework takes
 // the active window, the top-level window whose message is being handled
@@ -255,6 +275,13 @@ HWND ModalOwner(HWND parent, const MSG* current) {
   return ::IsWindow(h) ? h : NULL;
 }
 }  // namespace
+
+// The loops running on this thread (tests).
+int KdModalLoopsRunning() {
+  int n = 0;
+  for (ModalFrame* f = t_modal; f; f = f->outer) ++n;
+  return n;
+}
 
 CDialog::~CDialog() {
   for (ModalFrame* f = t_modal; f; f = f->outer)
@@ -423,12 +450,7 @@ INT_PTR CDialog::DoModal() {
   m_bModal = TRUE;
   AFX_DLGTEMPLATE visible = *t;
   visible.dwStyle |= WS_VISIBLE;
-  ModalFrame frame{this, false, t_modal};
-  struct Pop {
-    ModalFrame& f;
-    ~Pop() { t_modal = f.outer; }
-  } pop{frame};
-  t_modal = &frame;
+  ModalFrame frame(this);
   // Not made, or failed while made: the owner back as it was.
   const auto unmade = [&] {
     if (!frame.gone) m_bModal = FALSE;

@@ -710,17 +710,30 @@ TEST(FailingDialog, AModalOneNeverRunsHalfSetUp) {
   AfxResetWindows();
 }
 
+int KdModalLoopsRunning();   // Dialog.cpp
+
 // A modal loop that a throw leaves (its hook short of memory) leaves the
-// owner usable again.
+// owner usable again, and no loop listed as running, with an owner or
+// without one (a dialog opened from the command line).
 TEST(ModalDialog, AThrowOutOfTheLoopEnablesTheOwnerAgain) {
   AfxRegisterDialogTemplate(&kTemplate);
   CWnd owner;
   ASSERT_TRUE(owner.CreateEx(0, NULL, "", WS_VISIBLE, 0, 0, 200, 200, NULL, NULL));
   AfxSetModalLoopHook([]() -> BOOL { throw std::bad_alloc(); });
-  {
-    CDialog dlg(IDD_TEST, &owner);
-    EXPECT_THROW(dlg.DoModal(), std::bad_alloc);
-    EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+  for (CWnd* parent : {&owner, static_cast<CWnd*>(nullptr)}) {
+    SCOPED_TRACE(parent ? "owned" : "without an owner");
+    {
+      CDialog dlg(IDD_TEST, parent);
+      EXPECT_THROW(dlg.DoModal(), std::bad_alloc);
+      EXPECT_EQ(0, KdModalLoopsRunning());
+      EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+    }
+    // A loop run afterwards ends as usual.
+    AfxSetModalLoopHook(nullptr);
+    CDialog next(IDD_TEST, parent);
+    EXPECT_EQ(IDCANCEL, next.DoModal());
+    EXPECT_EQ(0, KdModalLoopsRunning());
+    AfxSetModalLoopHook([]() -> BOOL { throw std::bad_alloc(); });
   }
   AfxSetModalLoopHook(nullptr);
   owner.DestroyWindow();
