@@ -1,6 +1,7 @@
 // The panel an analysis hides comes back however the analysis ends: refused
-// (its result layer locked) or failed (an allocation failing inside it), the
-// panel is shown again and its menu answers.
+// (its result layer locked), failed (an allocation failing inside it), whole
+// or cancelled, the panel is shown again and its menu answers; so does the
+// panel a window hides when the window closes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,13 @@ const Analysis kAnalyses[] = {
      {"@dlg CWindowAnalysisDlg close"}},
     {"jzwgdfx", "samples/height.scr", "samples/height-site.dxf", "@menu 32845", {"jzwgdfx"}, "KD_RZ_TSFX",
      {"@dlg CGdtsDlg close"}},
+    // The panel's items that hide it and type their command: its return waits
+    // for the typed command's end.
+    {"menu_chfx", "samples/windows.scr", "samples/site.dxf", "chfx", {"@menu 32843", "ALL", "", "ALL", ""},
+     "KD_RZ_WINFX", {"@dlg CWindowAnalysisDlg close"}},
+    {"menu_yyfx", "samples/shadows.scr", "samples/site.dxf", "yyfx", {"@menu 32839", "ALL", "", "0"},
+     "KD_RZ_SHADE"},
+    {"menu_bfx", "samples/single-point.scr", "samples/site.dxf", "spfx", {"@menu 32831", "50,50", "90"}, "0"},
 };
 
 // The sample's lines before the cut, then `inside` around the analysis, the
@@ -124,7 +132,62 @@ TEST_P(PanelBack, AFailedAnalysisShowsThePanelAgain) {
   }
 }
 
+// Whole, and cancelled at its first prompt.
+TEST_P(PanelBack, AWholeOrCancelledAnalysisShowsThePanelAgain) {
+  const Analysis& a = GetParam();
+  std::vector<std::vector<std::string>> runs = {a.lines};
+  if (a.lines.size() > 1) runs.push_back({a.lines.front(), "^C"});
+  for (const std::vector<std::string>& lines : runs) {
+    SCOPED_TRACE(lines.size() == a.lines.size() ? "whole" : "cancelled");
+    Analysis run = a;
+    run.lines = lines;
+    if (lines.size() != a.lines.size()) run.after.clear();   // no window was opened
+    ExpectPanelBack(RunCadhost(Script(run, "", ""), {SourceFile(a.drawing)}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Analyses, PanelBack, ::testing::ValuesIn(kAnalyses),
                          [](const ::testing::TestParamInfo<Analysis>& info) { return std::string(info.param.name); });
+
+// The routines an outside LISP routine starts with (the analysis guard alone,
+// or the guard and the routine typed): the panel they hide comes back when
+// the typed entry ends, here refused as the routine is not loaded.
+TEST(PanelBackAtIdle, AGuardThatHandsOverShowsThePanelWhenTheEntryEnds) {
+  for (const char* entry : {"yylk", "winfx", "YYFX2", "kdMSR2", "(c:kdMSR2)"}) {
+    SCOPED_TRACE(entry);
+    Analysis a = kAnalyses[0];
+    a.lines = {entry};
+    a.after.clear();
+    ExpectPanelBack(RunCadhost(Script(a, "", ""), {SourceFile(a.drawing)}));
+  }
+}
+
+// The windows that hide the panel while open show it at their close, however
+// they are closed: the close box, Escape, their drawing closing.
+TEST(PanelBackAtIdle, AWindowShowsThePanelAtItsCloseWhateverClosesIt) {
+  struct Window {
+    const char* name;
+    const char* sample;
+    const char* cut;
+    std::vector<std::string> open;
+  } windows[] = {
+      {"CZdfxDlg", "samples/obstruction.scr", "Zdfx", {"Zdfx"}},
+      {"CWindowAnalysisDlg", "samples/windows.scr", "chfx", {"chfx", "ALL", "", "ALL", ""}},
+      {"CWindowCompareDlg", "samples/windows.scr", "chfx", {"kdWinCompare"}},
+      {"CSimulationDlg", "samples/simulation.scr", "kdEmluator", {"kdEmluator", "@timer CSimulationDlg"}},
+  };
+  for (const Window& w : windows) {
+    const std::string dlg = std::string("@dlg ") + w.name;
+    for (const std::vector<std::string>& close :
+         {std::vector<std::string>{dlg + " close"}, {dlg + " key escape"}, {"@new", "@doc 1", "@close"}}) {
+      SCOPED_TRACE(std::string(w.name) + ": " + close.back());
+      Analysis a = {w.name, w.sample, "samples/site.dxf", w.cut, w.open, "", close};
+      a.lines.push_back(dlg + " dump");
+      const CadhostRun run = RunCadhost(Script(a, "", ""), {SourceFile(a.drawing)});
+      EXPECT_NE(std::string::npos, run.output.find(u8"[window] " + std::string(w.name))) << run.output;
+      ExpectPanelBack(run);
+    }
+  }
+}
 
 }  // namespace

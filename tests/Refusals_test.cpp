@@ -121,4 +121,17 @@ TEST(Refusals, EachIsToldOnceAndCountsTheActsLineWhateverItsRoute) {
   }
 }
 
+// A refused analysis that changed nothing leaves no step: the U after it
+// undoes the LINE drawn before it, not an empty step named after it.
+TEST(Refusals, ARefusedCommandLeavesNoStepForU) {
+  std::vector<std::string> script = PanelSet();
+  const std::vector<std::string> act = {"LINE", "200,200", "210,210", "", "spfx", "ALL", "", "10,40", "", "U"};
+  script.insert(script.end(), act.begin(), act.end());
+  const CadhostRun run = RunCadhost(script, {LockedResults()});
+  EXPECT_EQ(1u, Count(run.output, kSfxLocked)) << run.output;
+  const size_t u = run.output.rfind(u8"命令: U\n");
+  ASSERT_NE(std::string::npos, u) << run.output;
+  EXPECT_EQ(u8"命令: U\nLINE\n", run.output.substr(u, std::string(u8"命令: U\nLINE\n").size())) << run.output;
+}
+
 }  // namespace

@@ -26,17 +26,32 @@ struct WindowAct {
   std::string act;                // the window's act
   const char* locked;             // a layer it writes, locked; null: none
   std::vector<const char*> lockedBefore;  // layers locked in every run (what the act changes)
+  std::vector<std::string> (*prepare)() = nullptr;  // made into the site drawing first (what the act needs)
 };
 
 void PrintTo(const WindowAct& a, std::ostream* os) { *os << a.name; }
 
+// The windows sample's lay-out: two window groups of six storeys.
+std::vector<std::string> LaidOutWindows() {
+  std::vector<std::string> lines;
+  for (const std::string& line : ReadLines(SourceFile("samples/windows.scr"))) {
+    lines.push_back(line);
+    if (line == "@dlg CLayWindow click 2") break;
+  }
+  return lines;
+}
+
 // Found by the handlers that take the document's lock for writing: the
-// building-height window's 修改 and the layer manager's buttons (全部解锁
-// here).
+// building-height window's 修改, the layer manager's buttons (全部解锁
+// here) and the window editor's 保存修改 (a sill changed).
 const WindowAct kActs[] = {
     {"building_height", {"gjzg", "@dlg CJzwHeight click 243", "20,0", "", "@dlg CJzwHeight set 245 50"},
      "@dlg CJzwHeight click 244", "KD_RZ_LK", {}},
     {"layer_unlock_all", {"TCGL"}, "@dlg CLayerMgrDlg click 275", nullptr, {"KD_RZ_LK", "KD_RZ_JZBG"}},
+    {"window_editor_save",
+     {"kdEditWin", "@dlg CDlgEditWin click 631", "ALL", "", "@dlg CDlgEditWin dblclick 103 0 0",
+      "@dlg CDlgEditWin dblclick 103 1 4", "@dlg CDlgEditWin click 103 1 2", "@dlg CDlgEditWin edit 103 1 1.2"},
+     "@dlg CDlgEditWin click 567", "KD_RZ_WINGRP", {}, LaidOutWindows},
 };
 
 struct Waiting {
@@ -100,7 +115,14 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
   const WindowAct& a = GetParam();
   const bool full = std::getenv("KD_WINDOW_ACTS_FULL") != nullptr;
   const std::string base = ::testing::TempDir() + "kd_acts_" + a.name;
-  const std::string site = SourceFile("samples/site.dxf");
+  std::string site = SourceFile("samples/site.dxf");
+  if (a.prepare != nullptr) {
+    const std::string prepared = base + "_prepared.dxf";
+    std::remove(prepared.c_str());
+    const CadhostRun p = RunCadhost(a.prepare(), {site}, prepared);
+    ASSERT_EQ(0, p.exitCode) << p.output;
+    site = prepared;
+  }
   const std::string source = Locked(site, a.lockedBefore, base + "_source.dxf");
   for (const Waiting& w : kWaiting) {
     SCOPED_TRACE(w.name);
@@ -168,6 +190,7 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
     for (const std::string& f : {without, whole, run}) std::remove(f.c_str());
   }
   std::remove(source.c_str());
+  if (a.prepare != nullptr) std::remove((base + "_prepared.dxf").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Acts, WindowActs, ::testing::ValuesIn(kActs),

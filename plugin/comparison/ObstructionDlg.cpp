@@ -650,9 +650,8 @@ int OpenObstructionDlg(UINT templateId) {
 }
 
 int CloseObstructionDlg() {
-  const bool done = DestroyModelessWindow(g_pObstructionDlg);
-  ShowMainPanelWindow();
-  return done ? 1 : 0;
+  if (g_pObstructionDlg == nullptr) return 1;
+  return CloseModelessWindow(g_pObstructionDlg, [](CZdfxDlg&) {}, ShowMainPanelWindow) ? 1 : 0;
 }
 
 int ZdfxCommand() {

@@ -636,9 +636,7 @@ int ClosePlotRatioDlg() {
     ShowEnvelopeWindow();
     return 1;
   }
-  const bool done = DestroyModelessWindow(g_pPlotRatioDlg);
-  ShowEnvelopeWindow();
-  return done ? 1 : 0;
+  return CloseModelessWindow(g_pPlotRatioDlg, [](CPlotRatioDlg&) {}, ShowEnvelopeWindow) ? 1 : 0;
 }
 
 int DrawVolTableCommand() {

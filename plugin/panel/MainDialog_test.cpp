@@ -369,11 +369,30 @@ TEST_F(PanelTest, EveryMenuItemTypesItsCommand) {
     panel_->ShowWindow(SW_SHOW);
     std::string out = host_->Run(std::vector<std::string>{"@menu Ctamberdlg " + std::to_string(id)});
     EXPECT_NE(std::string::npos, Lower(out).find(Lower(c->command))) << id << ": " << out;
-    bool hides = c->action == 'H' || c->action == 'C' || c->action == 'S';
-    EXPECT_EQ(!hides, panel_->IsWindowVisible() != 0) << id;
+    // An item that hides the panel gets it back when its command has ended
+    // (here refused: no command is loaded).
+    EXPECT_TRUE(panel_->IsWindowVisible()) << id;
     ++typed;
   }
   EXPECT_GE(typed, 55);
+}
+
+// Hidden or minimised for its typed command, the panel comes back once that
+// command has ended, not before.
+TEST_F(PanelTest, AnItemThatHidesThePanelGetsItBackWhenItsCommandEnds) {
+  for (UINT id : {32849u, 32837u, 32843u, 32839u}) {
+    const PanelCommand* c = FindPanelCommand(id);
+    ASSERT_NE(nullptr, c);
+    SCOPED_TRACE(c->command);
+    panel_->ShowWindow(SW_SHOW);
+    headless::BeginCapture();
+    panel_->RunPanelCommand(id);
+    EXPECT_TRUE(!panel_->IsWindowVisible() || panel_->IsIconic());
+    kdhost::Run();
+    const std::string out = headless::EndCapture();
+    EXPECT_NE(std::string::npos, Lower(out).find(Lower(c->command))) << out;
+    EXPECT_TRUE(panel_->IsWindowVisible() && !panel_->IsIconic()) << out;
+  }
 }
 
 TEST_F(PanelTest, DropDownItemsTypeTheirCommands) {

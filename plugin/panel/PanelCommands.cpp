@@ -1,8 +1,11 @@
 #include "PanelCommands.h"
 
+#include <optional>
+
 #include "Refusal.h"
 
 #include "MainDialog.h"
+#include "PanelBackAtIdle.h"
 
 #include "ModuleResources.h"
 #include "razod60.h"
@@ -127,6 +130,9 @@ const PanelCommand* PanelCommands(int* count) {
 void Ctamberdlg::RunPanelCommand(UINT id) {
   const PanelCommand* c = FindPanelCommand(id);
   if (c == nullptr) return;
+  // The items that hide the panel for what they type get it back at its end.
+  std::optional<PanelBackAtIdle> back;
+  if (c->action == 'H' || c->action == 'M' || c->action == 'C' || c->action == 'S') back.emplace();
   switch (c->action) {
     case 'H': {
       ResourceScope resources;

@@ -6,6 +6,7 @@
 
 #include "DocData.h"
 #include "MainDialog.h"
+#include "PanelBackAtIdle.h"
 #include "ModuleResources.h"
 #include "PanelHooks.h"
 #include "ParameterChecks.h"
@@ -95,7 +96,11 @@ void DISPHISTORY() { RunPanelBody(kBodyLogChecklist); }
 
 void SETMPOINTDIS() { RunPanelBody(kBodySystemSettings); }
 
-void YYFX2() { Guard(); }
+// The guard of an outside routine: the panel comes back when the routine ends.
+void YYFX2() {
+  PanelBackAtIdle back;
+  Guard();
+}
 
 int return_tamberdlg_jzwhigh() {
   ShowPanelAgain();
@@ -360,6 +365,7 @@ int c_SubtractShadow() {
 }
 
 int c_kdMSR2() {
+  PanelBackAtIdle back;
   Guard();
   return RTNORM;
 }

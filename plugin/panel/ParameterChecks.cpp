@@ -8,6 +8,7 @@
 
 #include "MainDialog.h"
 #include "ModuleResources.h"
+#include "PanelBackAtIdle.h"
 #include "PanelEntries.h"
 #include "PanelHooks.h"
 #include "SolarDay.h"
@@ -240,6 +241,7 @@ int c_spbz() {
 }
 
 int c_yylk() {
+  PanelBackAtIdle back;
   if (confirmtamberstart() == RTNORM && checktamberpara() == RTNORM)
     SendMsgToAutoCAD("(?jzw_shade_fx)\n");
   return RTNORM;
@@ -256,6 +258,7 @@ int c_tmqc() {
 }
 
 int c_winfx() {
+  PanelBackAtIdle back;
   if (confirmtamberstart() == RTNORM && checktamberpara() == RTNORM) SendMsgToAutoCAD("(?win_fx)\n");
   return RTNORM;
 }

@@ -702,11 +702,7 @@ LRESULT CSimulationDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CSimulationDlg::PostNcDestroy() {
-  if (g_pSimulationDlg == this) {
-    g_pSimulationDlg = nullptr;
-    UnregisterModelessWindow(&g_pSimulationDlg);
-  }
-  delete this;
+  if (!ReleaseModelessWindow(this, g_pSimulationDlg)) delete this;
 }
 
 int OpenSimulationDlg() {
@@ -725,8 +721,13 @@ int OpenSimulationDlg() {
 }
 
 int CloseSimulationDlg() {
-  if (g_pSimulationDlg != nullptr && g_pSimulationDlg->m_pView != nullptr) g_pSimulationDlg->m_pView->ReleaseContext();
-  const bool done = DestroyModelessWindow(g_pSimulationDlg);
-  ShowMainPanelWindow();
-  return done ? 1 : 0;
+  if (g_pSimulationDlg == nullptr) return 1;
+  return CloseModelessWindow(
+             g_pSimulationDlg,
+             [](CSimulationDlg& dlg) {
+               if (dlg.m_pView != nullptr) dlg.m_pView->ReleaseContext();
+             },
+             ShowMainPanelWindow)
+             ? 1
+             : 0;
 }

@@ -562,10 +562,8 @@ LRESULT CWindowAnalysisDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreat
 LRESULT CWindowAnalysisDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosing(*this); }
 
 void CWindowAnalysisDlg::PostNcDestroy() {
-  if (g_pWindowAnalysisDlg == this) g_pWindowAnalysisDlg = nullptr;
-  UnregisterModelessWindow(&g_pWindowAnalysisDlg);
-  SetWindowAnalysisSaveEdits(nullptr);
-  delete this;
+  if (g_pWindowAnalysisDlg == this) SetWindowAnalysisSaveEdits(nullptr);
+  if (!ReleaseModelessWindow(this, g_pWindowAnalysisDlg)) delete this;
 }
 
 int OpenWindowAnalysisDlg(UINT templateId) {
@@ -581,11 +579,13 @@ int OpenWindowAnalysisDlg(UINT templateId) {
 }
 
 int CloseWindowAnalysisDlg() {
-  const bool open = g_pWindowAnalysisDlg != nullptr;
-  const bool done = DestroyModelessWindow(g_pWindowAnalysisDlg);
-  if (open && done) SetWindowAnalysisSaveEdits(nullptr);
-  ShowMainPanelWindow();
-  return done ? 1 : 0;
+  if (g_pWindowAnalysisDlg == nullptr) return 1;
+  return CloseModelessWindow(g_pWindowAnalysisDlg, [](CWindowAnalysisDlg&) {}, [] {
+           if (g_pWindowAnalysisDlg == nullptr) SetWindowAnalysisSaveEdits(nullptr);
+           ShowMainPanelWindow();
+         })
+             ? 1
+             : 0;
 }
 
 int SaveWindowAssayLog() {

@@ -473,9 +473,8 @@ int OpenWindowCompareDlg(UINT templateId) {
 }
 
 int CloseWindowCompareDlg() {
-  const bool done = DestroyModelessWindow(g_pWindowCompareDlg);
-  ShowMainPanelWindow();
-  return done ? 1 : 0;
+  if (g_pWindowCompareDlg == nullptr) return 1;
+  return CloseModelessWindow(g_pWindowCompareDlg, [](CWindowCompareDlg&) {}, ShowMainPanelWindow) ? 1 : 0;
 }
 
 int WinCompareCommand() {

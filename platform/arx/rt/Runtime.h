@@ -132,6 +132,9 @@ class CommandScope {
   // an act (the outermost one at the latest).
   static CommandScope* Outermost();
   bool Act() const { return m_act; }
+  // A refusal was told while the act ran: a step of it that holds no change
+  // is dropped at its end.
+  void NoteRefused() noexcept { m_refused = true; }
 
  private:
   void Unwind(int steps) noexcept;
@@ -146,6 +149,7 @@ class CommandScope {
   bool m_act = false;
   std::shared_ptr<SavedVars> m_vars;
   bool m_failed = false;
+  bool m_refused = false;          // a refusal was told in the act
   std::string m_message;           // reserved when the scope is built
   bool m_messageSet = false;
 };
@@ -269,8 +273,10 @@ AcGePoint3d GetSysVarPoint(const std::string& name);
 // ---- Undo ----
 // A command's level; throws (no room) and keeps nothing then.
 UndoLevel UndoBeginCommand(const std::string& name);
-// Ends that level (and any left above it) keeping what it did.
-void UndoEndCommand(const UndoLevel& level) noexcept;
+// Ends that level (and any left above it) keeping what it did; with
+// dropEmpty, a step of its own that holds no change is dropped (U then undoes
+// the step before it).
+void UndoEndCommand(const UndoLevel& level, bool dropEmpty = false) noexcept;
 // Ends the level that the guard ended: what it changed is undone and no step
 // of it stays; answers the entries that could not be undone (0: all were).
 int UndoAbandonCommand(const UndoLevel& level) noexcept;

@@ -15,6 +15,7 @@
 
 #include "aced.h"
 #include "acedhost.h"
+#include "acedidle.h"
 #include "dbdict.h"
 #include "dbents.h"
 #include "dbhatch.h"
@@ -150,6 +151,17 @@ void CmdType() {
 }
 
 void CmdEcho() { Log("echo runs"); }
+
+// TIDLE: hands over to the idle call and types g_idleTyped.
+std::string g_idleTyped;
+void IdleLog() {
+  Log("idle");
+  acedRemoveOnIdleWinMsg(IdleLog);
+}
+void CmdIdle() {
+  Log(acedRegisterOnIdleWinMsg(IdleLog) ? "handed" : "not handed");
+  acDocManager->sendStringToExecute(acDocManager->curDocument(), g_idleTyped.c_str());
+}
 
 // TMOVE: moves the last entity by (10,0) and copies it by (0,5) with host commands.
 void CmdMove() {
@@ -391,6 +403,12 @@ void CmdArm() {
 
 // TREFUSE: draws two lines, each refused afterwards (as a locked layer's
 // write is), and ends well.
+// TSAYNO: refuses, as an application tells it, and changes nothing.
+void CmdSayNo() {
+  kdhostAnswerRefused();
+  Log("said no");
+}
+
 void CmdRefused() {
   for (int i = 0; i < 2; ++i) {
     AddEntity(new AcDbLine(AcGePoint3d(0, 30 + i, 0), AcGePoint3d(5, 30 + i, 0)));
@@ -482,6 +500,8 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TERASE", "TERASE", ACRX_CMD_MODAL, DoErase);
       acedRegCmds->addCommand("KDTEST", "TREAD", "TREAD", ACRX_CMD_MODAL, CmdChangeThenFailReading);
       acedRegCmds->addCommand("KDTEST", "TREFUSE", "TREFUSE", ACRX_CMD_TRANSPARENT, CmdRefused);
+      acedRegCmds->addCommand("KDTEST", "TIDLE", "TIDLE", ACRX_CMD_MODAL, CmdIdle);
+      acedRegCmds->addCommand("KDTEST", "TSAYNO", "TSAYNO", ACRX_CMD_TRANSPARENT, CmdSayNo);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
       acedRegCmds->addCommand("KDTEST", "TARM", "TARM", ACRX_CMD_TRANSPARENT, CmdArm);
 #endif
@@ -632,6 +652,35 @@ TEST_F(HostTest, LispFunctionsTypedFormsAndUndefinedFunctions) {
 TEST_F(HostTest, TypedStringsRunAfterTheHandlerReturns) {
   Run("ttype\n");
   EXPECT_EQ("init\nload dwg\ntype returns\necho runs\n", g_log);
+}
+
+// The idle call comes once what was typed has ended, whole, cancelled,
+// refused or failed, and never while a command waits at a prompt.
+TEST_F(HostTest, TheIdleCallComesWhenWhatWasTypedHasEnded) {
+  struct Row {
+    const char* typed;
+    const char* after;   // script lines after TIDLE
+    const char* log;
+  } rows[] = {
+      {"tline 0,0 1,1 ", "", "line\nidle\n"},
+      {"tline 0,0 ", "5,5\n", "line\nidle\n"},
+      {"tline \x1b", "", "first -5002\nidle\n"},
+      {"nosuch ", "", "idle\n"},
+      {"toom ", "", "oom\nidle\n"},
+      {"ttype ", "", "type returns\necho runs\nidle\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typed);
+    g_idleTyped = row.typed;
+    g_log.clear();
+    const std::string out = Run(std::string("tidle\n") + row.after);
+    EXPECT_EQ(std::string("handed\n") + row.log, g_log) << out;
+  }
+  // Registered once; removed once.
+  EXPECT_TRUE(acedRegisterOnIdleWinMsg(IdleLog));
+  EXPECT_FALSE(acedRegisterOnIdleWinMsg(IdleLog));
+  EXPECT_TRUE(acedRemoveOnIdleWinMsg(IdleLog));
+  EXPECT_FALSE(acedRemoveOnIdleWinMsg(IdleLog));
 }
 
 TEST_F(HostTest, UnknownCommandIsReportedAndTheScriptGoesOn) {
@@ -926,6 +975,26 @@ TEST_F(HostTest, ACommandMarkedFailedIsUndoneWholeAndToldOnce) {
     EXPECT_EQ(c.lines, CountEntities("LINE")) << out;
     Run("u\n");
     EXPECT_EQ(c.lines - 1, CountEntities("LINE"));
+  }
+}
+
+// A refused act that changed nothing leaves no step: the U after it undoes
+// the command before it. A command that changed nothing without a refusal of
+// its own keeps its step (a LINE left without a segment, an act beside it
+// refused).
+TEST_F(HostTest, ARefusedActThatChangedNothingLeavesNoStep) {
+  const struct {
+    const char* script;
+    int lines;   // after a U
+  } cases[] = {{"tsayno\n", 0}, {"trefuse\n", 0}, {"(c:thello)\n", 1}, {"line\n0,0\n'tsayno\n\n", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Run("erase\nall\n\n");
+    Run("tline\n0,5\n10,5\n");
+    Run(c.script);
+    ASSERT_EQ(1, CountEntities("LINE"));
+    const std::string out = Run("u\n");
+    EXPECT_EQ(c.lines, CountEntities("LINE")) << out;
   }
 }
 

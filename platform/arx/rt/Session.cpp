@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Runtime.h"
+#include "acedidle.h"
 #include "dbmain.h"
 #include "headless.h"
 
@@ -191,6 +192,29 @@ bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* bas
     pt = AcGePoint3d(v[0], v[1], z);
   return true;
 }
+
+// ---------------------------------------------------------------- idle calls
+
+namespace {
+
+// A fixed table: registering, removing and calling allocate nothing.
+constexpr int kIdleFunctions = 16;
+AcedOnIdleMsgFn g_idle[kIdleFunctions] = {};
+
+// The host is idle: each function registered is called under the guard, in
+// the order registered; one removed meanwhile is not called.
+void CallIdleFunctions() {
+  for (int i = 0; i < kIdleFunctions; ++i) {
+    const AcedOnIdleMsgFn fn = g_idle[i];
+    if (fn != nullptr) RunGuardedCall("空闲通知", [fn] { fn(); });
+  }
+}
+
+void DropIdleFunctions() {
+  for (AcedOnIdleMsgFn& fn : g_idle) fn = nullptr;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- typed text
 
@@ -426,8 +450,9 @@ void CommandScope::Unwind(int steps) noexcept {
   int notUndone = 0;
   if (steps >= 4) acdbOpenLogEnd(m_openMark, m_failed);   // closed before the undo
   if (steps >= 3) {
+    // A refused act that changed nothing leaves no step for U.
     if (m_failed) notUndone = UndoAbandonCommand(m_level);
-    else UndoEndCommand(m_level);
+    else UndoEndCommand(m_level, m_refused);
     // After the undo: a current layer it removed comes back first.
     if (m_failed && m_vars) RestoreVars(*m_vars);
   }
@@ -575,6 +600,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
   for (;;) {
     headless::PumpHost();
     Entry e;
+    if (idle && S().typed.empty()) CallIdleFunctions();
     if (!S().typed.empty()) {
       std::string t = S().typed.front();
       S().typed.pop_front();
@@ -782,6 +808,7 @@ bool TakeBreakLine() {
 }
 
 void ClearSessionQueues() {
+  DropIdleFunctions();
   S().typed.clear();
   S().script.clear();
   S().atLineStart = true;
@@ -791,6 +818,7 @@ void ClearSessionQueues() {
 }
 
 void TellRefusal(const std::string& gbk) {
+  if (CommandScope* act = CommandScope::Outermost()) act->NoteRefused();
   MarkEntryRefused(S().entry);   // counted even when the text cannot be printed
   Print(gbk);
 }
@@ -1028,4 +1056,25 @@ int acutPrintf(const char* format, ...) {
 int acedPrompt(const char* text) {
   if (text) kdhost::Print(text);
   return RTNORM;
+}
+
+bool acedRegisterOnIdleWinMsg(const AcedOnIdleMsgFn pfn) {
+  if (pfn == nullptr) return false;
+  AcedOnIdleMsgFn* free = nullptr;
+  for (AcedOnIdleMsgFn& fn : kdhost::g_idle) {
+    if (fn == pfn) return false;
+    if (fn == nullptr && free == nullptr) free = &fn;
+  }
+  if (free == nullptr) return false;
+  *free = pfn;
+  return true;
+}
+
+bool acedRemoveOnIdleWinMsg(const AcedOnIdleMsgFn pfn) {
+  for (AcedOnIdleMsgFn& fn : kdhost::g_idle) {
+    if (fn != pfn || pfn == nullptr) continue;
+    fn = nullptr;
+    return true;
+  }
+  return false;
 }

@@ -337,13 +337,16 @@ Recorder* LevelOf(const UndoLevel& level, size_t& index) {
 }
 }  // namespace
 
-void UndoEndCommand(const UndoLevel& level) noexcept {
+void UndoEndCommand(const UndoLevel& level, bool dropEmpty) noexcept {
   size_t index = 0;
   Recorder* r = LevelOf(level, index);
   if (!r) return;
+  const size_t start = r->levels[index].start;
   // Levels left above it belong to it.
   r->levels.resize(index);
   r->stale = true;
+  // Its own step (the boundary it began with) and nothing after it.
+  if (dropEmpty && r->log.size() == start + 1 && r->log[start].kind == Change::Boundary) r->log.resize(start);
 }
 
 int UndoAbandonCommand(const UndoLevel& level) noexcept {

@@ -26,6 +26,7 @@
 #include "ModelEntries.h"
 #include "ModelessRegistry.h"
 #include "ModuleResources.h"
+#include "PanelBackAtIdle.h"
 #include "PanelEntries.h"
 #include "EnvelopeDlg.h"
 #include "EnvelopeGLView.h"
@@ -321,6 +322,7 @@ void UnloadApp() {
     if (g_bStoreAtUnload) SaveIsochroneDefault();
   });
   g_bStoreAtUnload = false;
+  steps.Run([] { DropPanelBackAtIdle(); });
   steps.Run([] { DestroyMainDialog(); });
   steps.Run([] { DestroyModelessWindows(); });
   steps.Run([] {
