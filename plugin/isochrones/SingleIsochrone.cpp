@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "AskAgain.h"
 #include "AssayLog.h"
@@ -46,6 +47,22 @@ bool SaveIsochroneDefault() {
   return true;
 }
 
+namespace {
+// The duration accepted, stored at once, so that a quit that cannot store it
+// (memory short to its end) finds it stored; nothing told: a failed write, or
+// memory running short, leaves the file for the unload to write and tell.
+void StoreAcceptedIsochroneDefault() {
+  if (g_nReadIsochroneMinutes >= 0 && g_nDefaultIsochroneMinutes == g_nReadIsochroneMinutes) return;
+  try {
+    const CString path = IsochroneHoursFile();
+    if (path.IsEmpty()) return;
+    if (KdWriteSettingsFile(kLsthnCodec, g_nDefaultIsochroneMinutes, path))
+      g_nReadIsochroneMinutes = g_nDefaultIsochroneMinutes;
+  } catch (const std::bad_alloc&) {
+  }
+}
+}  // namespace
+
 bool IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours) {
   bound = span / 60;
   // The remembered duration stays what it is; only the default offered
@@ -88,6 +105,7 @@ bool AskDuration(int span, int& minutes) {
     D = HoursToMinutes(entry);
   }
   g_nDefaultIsochroneMinutes = D;
+  StoreAcceptedIsochroneDefault();
   minutes = D;
   return true;
 }

@@ -768,6 +768,7 @@ void Ctamberdlg::OnOK() { DefaultIntervals(); }
 void Ctamberdlg::OnCancel() {
   if (FirstRefusedField(true) != 0) return;
   UpdateData(TRUE);
+  StorePanelParamsAsTaken(*this);
   ShowWindow(SW_HIDE);
 }
 void Ctamberdlg::OnClose() { OnCancel(); }
@@ -792,6 +793,7 @@ LRESULT Ctamberdlg::OnKeepFocus(WPARAM, LPARAM) {
   if (!rc.PtInRect(pt)) {
     m_bMouseInside = 0;
     TakeMinAltitude();  // a text it cannot take waits for the commit, which refuses it
+    StorePanelParamsAsTaken(*this);
   }
   return was;
 }

@@ -10,6 +10,7 @@
 #include "ModuleResources.h"
 #include "PanelEntries.h"
 #include "PanelHooks.h"
+#include "ParamFile.h"
 #include "SolarDay.h"
 #include "TextSpec.h"
 #include "TimeText.h"
@@ -176,6 +177,7 @@ int checktamberpara() {
     TellRefusal(kStartAfterEnd, {});
     return 3;
   }
+  StorePanelParamsAsTaken(*panel);
   panel->HideForPick();
   return RTNORM;
 }
@@ -202,6 +204,7 @@ void Ctamberdlg::CheckAndSend(CString command) {
     TellRefusal(kStartAfterEnd, {});
     return;
   }
+  StorePanelParamsAsTaken(*this);
   ResourceScope resources;
   ShowWindow(SW_HIDE);
   m_bMouseInside = 0;
