@@ -27,31 +27,14 @@ int g_nDefaultIsochroneMinutes = 0;
 
 namespace {
 // The duration lsthn.sbd held when it was read; -1 when it was missing or
-// could not be used (then the value is written at unload).
+// could not be used; the value last written after it.
 int g_nReadIsochroneMinutes = -1;
-}  // namespace
 
-void LoadIsochroneDefault() {
-  int minutes = 0;
-  const bool read = LoadDefaultIsochroneHours(&minutes) != 0;
-  if (!read) minutes = 0;
-  g_nDefaultIsochroneMinutes = minutes;
-  g_nReadIsochroneMinutes = read ? minutes : -1;
-}
-
-bool SaveIsochroneDefault() {
-  // The file already holds the value: it stays as it is.
-  if (g_nReadIsochroneMinutes >= 0 && g_nDefaultIsochroneMinutes == g_nReadIsochroneMinutes) return true;
-  if (SaveDefaultIsochroneHours(g_nDefaultIsochroneMinutes) == 0) return false;
-  g_nReadIsochroneMinutes = g_nDefaultIsochroneMinutes;
-  return true;
-}
-
-namespace {
-// The duration accepted, stored at once, so that a quit that cannot store it
-// (memory short to its end) finds it stored; nothing told: a failed write, or
-// memory running short, leaves the file for the unload to write and tell.
-void StoreAcceptedIsochroneDefault() {
+// The duration stored as soon as it is taken (read, or accepted), where the
+// file does not hold it already, so that a quit that cannot store it (memory
+// short to its end) finds it stored; nothing told: a failed write, or memory
+// running short, leaves the file for the unload to write and tell.
+void StoreTakenIsochroneDefault() {
   if (g_nReadIsochroneMinutes >= 0 && g_nDefaultIsochroneMinutes == g_nReadIsochroneMinutes) return;
   try {
     const CString path = IsochroneHoursFile();
@@ -62,6 +45,23 @@ void StoreAcceptedIsochroneDefault() {
   }
 }
 }  // namespace
+
+void LoadIsochroneDefault() {
+  int minutes = 0;
+  const bool read = LoadDefaultIsochroneHours(&minutes) != 0;
+  if (!read) minutes = 0;
+  g_nDefaultIsochroneMinutes = minutes;
+  g_nReadIsochroneMinutes = read ? minutes : -1;
+  StoreTakenIsochroneDefault();
+}
+
+bool SaveIsochroneDefault() {
+  // The file already holds the value: it stays as it is.
+  if (g_nReadIsochroneMinutes >= 0 && g_nDefaultIsochroneMinutes == g_nReadIsochroneMinutes) return true;
+  if (SaveDefaultIsochroneHours(g_nDefaultIsochroneMinutes) == 0) return false;
+  g_nReadIsochroneMinutes = g_nDefaultIsochroneMinutes;
+  return true;
+}
 
 bool IsochroneDurationPrompt(int span, int storedMinutes, int& bound, double& defaultHours) {
   bound = span / 60;
@@ -105,7 +105,7 @@ bool AskDuration(int span, int& minutes) {
     D = HoursToMinutes(entry);
   }
   g_nDefaultIsochroneMinutes = D;
-  StoreAcceptedIsochroneDefault();
+  StoreTakenIsochroneDefault();
   minutes = D;
   return true;
 }

@@ -596,6 +596,8 @@ BOOL Ctamberdlg::OnInitDialog() {
   m_bLoading = 0;
   m_bReady = 1;
   ApplyLocks();
+  // A missing or unusable file gets the values the panel opened with.
+  StorePanelParamsAsTaken(*this);
 
   m_hIconOpen = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_PANEL_OPEN) : NULL;
   m_hIconFolded = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_PANEL_FOLDED) : NULL;
