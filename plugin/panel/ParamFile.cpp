@@ -262,6 +262,10 @@ bool StorePanelParamsAsTaken(Ctamberdlg& dlg) {
   try {
     const CString path = ParamFilePath(dlg);
     if (path.IsEmpty()) return false;
+    // A minimum altitude typed while switched on and not taken yet would move
+    // the pickers when taken: it waits for its turn, and the store with it.
+    double typed = 0;
+    if (dlg.m_chkMinAltitude.GetCheck() && dlg.MinAltitudeTyped(&typed) && typed != dlg.m_svMinAltitude) return false;
     dlg.CollectParams();
     CSavedBlock block;
     block.Take(dlg);

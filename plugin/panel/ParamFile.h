@@ -30,13 +30,15 @@ int ReadPanelParamFile(Ctamberdlg& dlg);
 // "文件<path>保存失败!" is shown and the previous file stays.
 int WritePanelParamFile(Ctamberdlg& dlg);
 
-// The panel's values taken as accepted (CollectParams: a value the panel
-// cannot use keeps the one saved) and written as the parameter file when
-// what it would hold differs from what it held when read or last written,
-// so that a quit that cannot store them (memory short to its end) finds them
-// stored. Tells nothing: a failed write, or memory running short, leaves the
-// file as it was for the close to write and tell. False when nothing could
-// be written.
+// The panel's values taken as the close takes them (CollectParams: a value
+// the panel cannot use keeps the one saved) and written as the parameter
+// file when what it would hold differs from what it held when read or last
+// written, so that a quit that cannot store them (memory short to its end)
+// finds them stored: at the panel's opening, its keep-focus answers and its
+// commits. A minimum altitude typed while switched on and not taken yet
+// stores nothing (taking it moves the pickers). Tells nothing: a failed
+// write, or memory running short, leaves the file as it was for the close to
+// write and tell. False when nothing was written nor needed writing.
 bool StorePanelParamsAsTaken(Ctamberdlg& dlg);
 
 // The parameter file's codec for the round-trip property test.
