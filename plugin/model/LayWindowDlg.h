@@ -99,6 +99,12 @@ class CLayWindow : public CAcUiDialog {
   // false (nothing written) when a value is one the file does not take or it
   // cannot be written. Closing the window tells the user then.
   bool WriteSettings();
+  // The values held written now without a word when WindowPara.dat does not
+  // hold them (the opening, a commit, the keep-focus answer once the cursor
+  // has left), so that a quit that cannot write them (memory short to its
+  // end) finds them stored; a failed write, or memory running short, leaves
+  // the file for the close to write and tell.
+  void StoreSettings();
   CLayWindowSettings GetSettings() const;
   CString SettingsPath() const;
 
@@ -147,6 +153,9 @@ class CLayWindow : public CAcUiDialog {
  private:
   void ModeChanged(bool widthEnabled);
   void StartLayout(const char* command);
+  // What WindowPara.dat holds as read or last written, while m_bFileKnown.
+  CLayWindowSettings m_inFile;
+  bool m_bFileKnown = false;
 };
 
 extern CLayWindow* g_pLayWindowDlg;
