@@ -970,14 +970,17 @@ void Ctamberdlg::OnToolBarDropDown(NMHDR* pNMHDR, LRESULT* pResult) {
 void Ctamberdlg::OnDateNotify(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
   OnDateChange();
+  StorePanelParamsAsTaken(*this);
 }
 void Ctamberdlg::OnStartNotify(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
   OnStartTimeChange();
+  StorePanelParamsAsTaken(*this);
 }
 void Ctamberdlg::OnEndNotify(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
   OnEndTimeChange();
+  StorePanelParamsAsTaken(*this);
 }
 void Ctamberdlg::OnEndSetFocus(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
@@ -998,4 +1001,5 @@ void Ctamberdlg::OnCityButton() {
   if (OpenCityDlg() != IDOK) return;
   UpdateSolarInfo();
   ShowCityName();
+  StorePanelParamsAsTaken(*this);
 }
