@@ -269,7 +269,7 @@ LRESULT CGdtsDlg::OnKeepFocus(WPARAM, LPARAM) {
     ClientToScreen(&client);
     if (!client.PtInRect(CPoint(cursor.x, cursor.y))) m_bMouseInside = 0;
   }
-  StoreTyped();
+  StoreTyped(true);
   return answer;
 }
 
@@ -483,18 +483,20 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
   return false;
 }
 
-void CGdtsDlg::StoreTyped() {
+void CGdtsDlg::StoreTyped(bool quiet) {
   if (m_hWnd == NULL) return;
   try {
     const CString path = InstallFilePath(kSettingsFile);
     if (path.IsEmpty()) return;
-    const CHeightSettings v = EachTyped([](const char*, const CString&, const CString&) {});
-    if (m_bFileKnown && SameGdts(v, m_inFile)) return;
+    bool refused = false;  // then the close keeps the window open: nothing stored
+    const CHeightSettings v = EachTyped([&](const char*, const CString&, const CString&) { refused = true; });
+    if (refused || (m_bFileKnown && SameGdts(v, m_inFile))) return;
     if (!KdWriteSettingsFile(kGdtsCodec, v, path)) return;
     m_saved = v;
     m_inFile = v;
     m_bFileKnown = true;
   } catch (const std::bad_alloc&) {
+    if (!quiet) throw;
   }
 }
 
@@ -732,7 +734,7 @@ void CGdtsDlg::OnAnalyse() {
 
 bool CGdtsDlg::CommitTyped() {
   if (!TakeTyped(true)) return false;
-  StoreTyped();
+  StoreTyped(false);
   return true;
 }
 

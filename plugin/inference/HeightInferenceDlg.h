@@ -117,11 +117,12 @@ class CGdtsDlg : public CAcUiDialog {
   // keeps its last saved value, with a line naming it.
   void TakeEachTyped();
   // What the close would write, written now without a word when gdts.dat
-  // does not hold it (the keep-focus answer, a commit), so that a quit that
-  // cannot write it (memory short to its end) finds it stored; a failed
-  // write, or memory running short, leaves the file for the close to write
-  // and tell.
-  void StoreTyped();
+  // does not hold it and no typed value is refused (the keep-focus answer, a
+  // commit), so that a quit that cannot write it (memory short to its end)
+  // finds it stored; a failed write leaves the file for the close to write
+  // and tell. Memory running short is thrown, unless quiet (the keep-focus
+  // answer, which shows no box).
+  void StoreTyped(bool quiet);
   // The values gdts.dat last gave or took (the defaults without a file).
   CHeightSettings m_saved;
   // Picks erased since they were made leave their lists, each with a line.

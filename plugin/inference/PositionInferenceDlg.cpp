@@ -417,17 +417,19 @@ bool CWztsDlg::SaveSettings() {
   return false;
 }
 
-void CWztsDlg::StoreTyped() {
+void CWztsDlg::StoreTyped(bool quiet) {
   if (m_hWnd == NULL) return;
   try {
     const CString path = SettingsPath();
     if (path.IsEmpty()) return;
-    const CPositionSettings v = EachTyped([](const char*, const CString&, const CString&) {});
-    if (m_bSavedInFile && SameWzts(v, m_saved)) return;
+    bool refused = false;  // then the close keeps the window open: nothing stored
+    const CPositionSettings v = EachTyped([&](const char*, const CString&, const CString&) { refused = true; });
+    if (refused || (m_bSavedInFile && SameWzts(v, m_saved))) return;
     if (!KdWriteSettingsFile(kWztsCodec, v, path)) return;
     m_saved = v;
     m_bSavedInFile = true;
   } catch (const std::bad_alloc&) {
+    if (!quiet) throw;
   }
 }
 
@@ -467,7 +469,7 @@ BOOL CWztsDlg::PreTranslateMessage(MSG* pMsg) {
 
 LRESULT CWztsDlg::OnKeepFocus(WPARAM, LPARAM) {
   const LRESULT answer = AnswerKeepFocus(*this, m_bMouseInside);
-  StoreTyped();
+  StoreTyped(true);
   return answer;
 }
 
@@ -811,7 +813,7 @@ CString CWztsDlg::CheckTypedValues(int* control) const {
 
 bool CWztsDlg::CommitTyped() {
   if (!TakeTyped(true)) return false;
-  StoreTyped();
+  StoreTyped(false);
   return true;
 }
 

@@ -32,17 +32,14 @@ int g_nReadIsochroneMinutes = -1;
 
 // The duration stored as soon as it is taken (read, or accepted), where the
 // file does not hold it already, so that a quit that cannot store it (memory
-// short to its end) finds it stored; nothing told: a failed write, or memory
-// running short, leaves the file for the unload to write and tell.
+// short to its end) finds it stored. A failed write tells nothing (the unload
+// writes again, and tells); memory running short is thrown.
 void StoreTakenIsochroneDefault() {
   if (g_nReadIsochroneMinutes >= 0 && g_nDefaultIsochroneMinutes == g_nReadIsochroneMinutes) return;
-  try {
-    const CString path = IsochroneHoursFile();
-    if (path.IsEmpty()) return;
-    if (KdWriteSettingsFile(kLsthnCodec, g_nDefaultIsochroneMinutes, path))
-      g_nReadIsochroneMinutes = g_nDefaultIsochroneMinutes;
-  } catch (const std::bad_alloc&) {
-  }
+  const CString path = IsochroneHoursFile();
+  if (path.IsEmpty()) return;
+  if (KdWriteSettingsFile(kLsthnCodec, g_nDefaultIsochroneMinutes, path))
+    g_nReadIsochroneMinutes = g_nDefaultIsochroneMinutes;
 }
 }  // namespace
 
@@ -52,7 +49,10 @@ void LoadIsochroneDefault() {
   if (!read) minutes = 0;
   g_nDefaultIsochroneMinutes = minutes;
   g_nReadIsochroneMinutes = read ? minutes : -1;
-  StoreTakenIsochroneDefault();
+  try {
+    StoreTakenIsochroneDefault();
+  } catch (const std::bad_alloc&) {  // the load goes on; the unload stores it
+  }
 }
 
 bool SaveIsochroneDefault() {

@@ -218,15 +218,12 @@ bool CLayWindow::WriteSettings() {
 }
 
 void CLayWindow::StoreSettings() {
-  try {
-    const CString path = SettingsPath();
-    const CLayWindowSettings v = GetSettings();
-    if (path.IsEmpty() || (m_bFileKnown && SameWindowPara(v, m_inFile))) return;
-    if (!KdWriteSettingsFile(kWindowParaCodec, v, path)) return;
-    m_inFile = v;
-    m_bFileKnown = true;
-  } catch (const std::bad_alloc&) {
-  }
+  const CString path = SettingsPath();
+  const CLayWindowSettings v = GetSettings();
+  if (path.IsEmpty() || (m_bFileKnown && SameWindowPara(v, m_inFile))) return;
+  if (!KdWriteSettingsFile(kWindowParaCodec, v, path)) return;
+  m_inFile = v;
+  m_bFileKnown = true;
 }
 
 int CLayWindow::GetWindowNumber() const { return (int)m_editNumber.GetValue(); }
@@ -275,7 +272,6 @@ BOOL CLayWindow::OnInitDialog() {
   m_bIndependent = 0;
   m_editWidth.EnableWindow(m_nMode == kModeMiddle);
   UpdateData(FALSE);
-  StoreSettings();
   return TRUE;
 }
 
@@ -361,7 +357,6 @@ LRESULT CLayWindow::GetKeepFocus() {
       m_bMouseInside = false;
       // Without a word: a refused value is told by the route that uses it.
       TakeWhatCanBeTaken();
-      StoreSettings();
     }
   }
   return answer;

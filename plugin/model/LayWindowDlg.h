@@ -99,11 +99,10 @@ class CLayWindow : public CAcUiDialog {
   // false (nothing written) when a value is one the file does not take or it
   // cannot be written. Closing the window tells the user then.
   bool WriteSettings();
-  // The values held written now without a word when WindowPara.dat does not
-  // hold them (the opening, a commit, the keep-focus answer once the cursor
-  // has left), so that a quit that cannot write them (memory short to its
-  // end) finds them stored; a failed write, or memory running short, leaves
-  // the file for the close to write and tell.
+  // The committed values written now without a word when WindowPara.dat
+  // does not hold them (each commit), so that a quit that cannot write them
+  // (memory short to its end) finds them stored; a failed write leaves the
+  // file for the close to write and tell; memory running short is thrown.
   void StoreSettings();
   CLayWindowSettings GetSettings() const;
   CString SettingsPath() const;

@@ -597,7 +597,7 @@ BOOL Ctamberdlg::OnInitDialog() {
   m_bReady = 1;
   ApplyLocks();
   // A missing or unusable file gets the values the panel opened with.
-  StorePanelParamsAsTaken(*this);
+  StorePanelParamsQuietly(*this);
 
   m_hIconOpen = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_PANEL_OPEN) : NULL;
   m_hIconFolded = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_PANEL_FOLDED) : NULL;
@@ -798,7 +798,7 @@ LRESULT Ctamberdlg::OnKeepFocus(WPARAM, LPARAM) {
   }
   // What a quit would store from the controls, stored now (the host asks
   // before every command line).
-  StorePanelParamsAsTaken(*this);
+  StorePanelParamsQuietly(*this);
   return was;
 }
 

@@ -259,20 +259,24 @@ int WritePanelParamFile(Ctamberdlg& dlg) {
 
 bool StorePanelParamsAsTaken(Ctamberdlg& dlg) {
   if (dlg.m_hWnd == NULL || dlg.m_bLoading || !dlg.m_bReady) return false;
+  const CString path = ParamFilePath(dlg);
+  if (path.IsEmpty()) return false;
+  // A minimum altitude typed while switched on and not taken yet would move
+  // the pickers when taken: it waits for its turn, and the store with it.
+  double typed = 0;
+  if (dlg.m_chkMinAltitude.GetCheck() && dlg.MinAltitudeTyped(&typed) && typed != dlg.m_svMinAltitude) return false;
+  dlg.CollectParams();
+  CSavedBlock block;
+  block.Take(dlg);
+  if (g_storedParams.path == path && g_storedParams.bytes == FormatParamFile(block)) return true;
+  if (!KdWriteSettingsFile(kParamFileCodec, block, path)) return false;
+  NoteStored(path, block);
+  return true;
+}
+
+bool StorePanelParamsQuietly(Ctamberdlg& dlg) {
   try {
-    const CString path = ParamFilePath(dlg);
-    if (path.IsEmpty()) return false;
-    // A minimum altitude typed while switched on and not taken yet would move
-    // the pickers when taken: it waits for its turn, and the store with it.
-    double typed = 0;
-    if (dlg.m_chkMinAltitude.GetCheck() && dlg.MinAltitudeTyped(&typed) && typed != dlg.m_svMinAltitude) return false;
-    dlg.CollectParams();
-    CSavedBlock block;
-    block.Take(dlg);
-    if (g_storedParams.path == path && g_storedParams.bytes == FormatParamFile(block)) return true;
-    if (!KdWriteSettingsFile(kParamFileCodec, block, path)) return false;
-    NoteStored(path, block);
-    return true;
+    return StorePanelParamsAsTaken(dlg);
   } catch (const std::bad_alloc&) {  // the close stores them, or tells
     return false;
   }

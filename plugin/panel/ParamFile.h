@@ -35,11 +35,14 @@ int WritePanelParamFile(Ctamberdlg& dlg);
 // file when what it would hold differs from what it held when read or last
 // written, so that a quit that cannot store them (memory short to its end)
 // finds them stored: at the panel's opening, its keep-focus answers, its
-// commits and each change of a picker, list, label, check box or radio. A minimum altitude typed while switched on and not taken yet
-// stores nothing (taking it moves the pickers). Tells nothing: a failed
-// write, or memory running short, leaves the file as it was for the close to
-// write and tell. False when nothing was written nor needed writing.
+// commits and each change of a picker, list, label, check box or radio. A
+// minimum altitude typed while switched on and not taken yet stores nothing
+// (taking it moves the pickers). A failed write tells nothing and leaves the
+// file as it was for the close to write and tell; memory running short is
+// thrown (quietly: dropped, for the routes that show no box). False when
+// nothing was written nor needed writing.
 bool StorePanelParamsAsTaken(Ctamberdlg& dlg);
+bool StorePanelParamsQuietly(Ctamberdlg& dlg);
 
 // The parameter file's codec for the round-trip property test.
 void AddParamFileCodec(std::vector<KdCodecEntry>& out);
