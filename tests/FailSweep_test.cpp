@@ -15,7 +15,8 @@ namespace {
 
 // The slice's entries that wait for mends (the script's SLICE_AFTER, by name),
 // taken once those are in.
-const std::vector<std::string> kSliceAfterMends = {"renderer", "xlsx-write", "current-layer"};
+const std::vector<std::string> kSliceAfterMends = {"renderer",   "renderer-short", "clipper-short",
+                                                   "xlsx-write", "quit-short",     "current-layer"};
 
 TEST(FailSweep, TheSliceHolds) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

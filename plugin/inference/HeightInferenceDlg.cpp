@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -268,6 +269,7 @@ LRESULT CGdtsDlg::OnKeepFocus(WPARAM, LPARAM) {
     ClientToScreen(&client);
     if (!client.PtInRect(CPoint(cursor.x, cursor.y))) m_bMouseInside = 0;
   }
+  StoreTyped(true);
   return answer;
 }
 
@@ -421,17 +423,23 @@ bool CGdtsDlg::TakeTyped(bool runLimits) {
                          });
 }
 
-void CGdtsDlg::TakeEachTyped() {
-  if (m_hWnd == NULL) return;
+CHeightSettings CGdtsDlg::EachTyped(
+    const std::function<void(const char*, const CString&, const CString&)>& notKept) const {
   CHeightSettings taken = TypedSettings();
-  TakeEachTypedEdit(*this,
+  TakeEachTypedEdit(const_cast<CGdtsDlg&>(*this),  // read only
                     {{IDC_STEP, "采样间隔(米)", false},
                      {IDC_CONTROL_MINUTES, "日照控制标准(分钟)", true},
                      {IDC_MAX_HEIGHT, "最大控制高度(米)", false},
                      {IDC_PRECISION, "推算精度(米)", false}},
                     m_saved, taken, [](CHeightSettings& v, int) -> int& { return v.minutes; },
                     [](CHeightSettings& v, int edit) -> double& { return RealField(v, edit); },
-                    [](const CHeightSettings& v, int edit) { return HeightFieldFault(v, edit); });
+                    [](const CHeightSettings& v, int edit) { return HeightFieldFault(v, edit); }, notKept);
+  return taken;
+}
+
+void CGdtsDlg::TakeEachTyped() {
+  if (m_hWnd == NULL) return;
+  const CHeightSettings taken = EachTyped(PrintNotKept);
   m_dSampleStep = taken.step;
   m_nControlMinutes = taken.minutes;
   m_dMaxHeight = taken.maxHeight;
@@ -446,6 +454,8 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
       if (FileExist(path)) ReportSettingsDefaults(path);
       return false;
     }
+    m_inFile = v;
+    m_bFileKnown = true;
     m_bWindowMode = v.windowMode;
     m_dSampleStep = v.step;
     m_nControlMinutes = v.minutes;
@@ -465,10 +475,29 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
   }
   if (path.IsEmpty() || KdWriteSettingsFile(kGdtsCodec, TypedSettings(), path)) {  // none: nothing kept
     m_saved = TypedSettings();
+    m_inFile = m_saved;
+    m_bFileKnown = !path.IsEmpty();
     return true;
   }
   ReportFileNotSaved(path);
   return false;
+}
+
+void CGdtsDlg::StoreTyped(bool quiet) {
+  if (m_hWnd == NULL) return;
+  try {
+    const CString path = InstallFilePath(kSettingsFile);
+    if (path.IsEmpty()) return;
+    bool refused = false;  // then the close keeps the window open: nothing stored
+    const CHeightSettings v = EachTyped([&](const char*, const CString&, const CString&) { refused = true; });
+    if (refused || (m_bFileKnown && SameGdts(v, m_inFile))) return;
+    if (!KdWriteSettingsFile(kGdtsCodec, v, path)) return;
+    m_saved = v;
+    m_inFile = v;
+    m_bFileKnown = true;
+  } catch (const std::bad_alloc&) {
+    if (!quiet) throw;
+  }
 }
 
 void CGdtsDlg::ResetResults() {
@@ -703,7 +732,11 @@ void CGdtsDlg::OnAnalyse() {
   steps.Rethrow();
 }
 
-bool CGdtsDlg::CommitTyped() { return TakeTyped(true); }
+bool CGdtsDlg::CommitTyped() {
+  if (!TakeTyped(true)) return false;
+  StoreTyped(false);
+  return true;
+}
 
 CString CGdtsDlg::CheckValues(int* control) const {
   namespace lim = inference_limits;

@@ -14,6 +14,8 @@
 #include <afxtempl.h>
 #include <afxwin.h>
 
+#include <functional>
+
 #include "AnalysisParams.h"
 #include "Codec.h"
 #include "DocumentTie.h"
@@ -114,6 +116,13 @@ class CGdtsDlg : public CAcUiDialog {
   // every edit read alone; a value gdts.dat keeps is taken, a refused one
   // keeps its last saved value, with a line naming it.
   void TakeEachTyped();
+  // What the close would write, written now without a word when gdts.dat
+  // does not hold it and no typed value is refused (the keep-focus answer, a
+  // commit), so that a quit that cannot write it (memory short to its end)
+  // finds it stored; a failed write leaves the file for the close to write
+  // and tell. Memory running short is thrown, unless quiet (the keep-focus
+  // answer, which shows no box).
+  void StoreTyped(bool quiet);
   // The values gdts.dat last gave or took (the defaults without a file).
   CHeightSettings m_saved;
   // Picks erased since they were made leave their lists, each with a line.
@@ -156,6 +165,12 @@ class CGdtsDlg : public CAcUiDialog {
   void RebuildWindowGroups();
   // Keeps only the proposed sample lines that are proposed buildings.
   void DropStrayProposedLines();
+  // The values the close takes: each typed edit alone, a refused one keeping
+  // its saved value and told by notKept.
+  CHeightSettings EachTyped(const std::function<void(const char*, const CString&, const CString&)>& notKept) const;
+  // What gdts.dat holds as read or last written, while m_bFileKnown.
+  CHeightSettings m_inFile;
+  bool m_bFileKnown = false;
 };
 
 extern CGdtsDlg* g_pHeightInferenceDlg;

@@ -433,12 +433,12 @@ TEST_F(HeightInferenceTest, DamagedSettingsFileGivesTheDefaults) {
 
 TEST_F(HeightInferenceTest, SettingsThatCannotBeWrittenKeepThePreviousFile) {
   std::ofstream(install_ + "gdts.dat", std::ios::binary) << "1|2.5|90|60|0.5";
-  CGdtsDlg* dlg = Open();
-  ASSERT_NE(nullptr, dlg);
-  Run({"@dlg CGdtsDlg set 571 100"});
   std::string out;
   {
-    FileSizeLimit full(10);
+    FileSizeLimit full(10);  // from the opening: every write of the window fails
+    CGdtsDlg* dlg = Open();
+    ASSERT_NE(nullptr, dlg);
+    Run({"@dlg CGdtsDlg set 571 100"});
     out = Run({"@dlg CGdtsDlg click 2"});
   }
   EXPECT_EQ(nullptr, g_pHeightInferenceDlg);

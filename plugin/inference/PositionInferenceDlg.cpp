@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -336,7 +337,9 @@ CString CWztsDlg::SettingsPath() const {
 void CWztsDlg::LoadSettings() {
   // A short file or any value out of its edit's range gives the defaults whole.
   CPositionSettings v;
-  if (KdReadSettingsFile(kWztsCodec, SettingsPath(), v) == KdFileRead::Damaged) ReportSettingsDefaults(SettingsPath());
+  const KdFileRead read = KdReadSettingsFile(kWztsCodec, SettingsPath(), v);
+  if (read == KdFileRead::Damaged) ReportSettingsDefaults(SettingsPath());
+  m_bSavedInFile = read == KdFileRead::Read;
   m_nStandard = v.standard;
   m_dInterval = v.interval;
   m_dPrecision = v.precision;
@@ -358,10 +361,11 @@ bool CWztsDlg::TakeTyped(bool runLimits) {
                          });
 }
 
-void CWztsDlg::TakeEachTyped() {
-  if (m_hWnd == NULL) return;
+CPositionSettings CWztsDlg::EachTyped(
+    const std::function<void(const char*, const CString&, const CString&)>& notKept) const {
   CPositionSettings taken = TypedSettings();
-  TakeEachTypedEdit(*this,
+  CWztsDlg& window = const_cast<CWztsDlg&>(*this);  // read only
+  TakeEachTypedEdit(window,
                     {{IDC_STANDARD, "日照标准(分钟)", true},
                      {IDC_INTERVAL, "沿线采样间隔(米)", false},
                      {IDC_PRECISION, "推算精度(米)", false},
@@ -369,8 +373,14 @@ void CWztsDlg::TakeEachTyped() {
                      {IDC_DIRECTION, "平移方向(度)", false}},
                     m_saved, taken, [](CPositionSettings& v, int edit) -> int& { return WholeField(v, edit); },
                     [](CPositionSettings& v, int edit) -> double& { return RealField(v, edit); },
-                    [](const CPositionSettings& v, int edit) { return PositionFieldFault(v, edit); });
-  taken.twoWay = IsDlgButtonChecked(IDC_TWO_WAY) == BST_CHECKED ? 1 : 0;
+                    [](const CPositionSettings& v, int edit) { return PositionFieldFault(v, edit); }, notKept);
+  taken.twoWay = window.IsDlgButtonChecked(IDC_TWO_WAY) == BST_CHECKED ? 1 : 0;
+  return taken;
+}
+
+void CWztsDlg::TakeEachTyped() {
+  if (m_hWnd == NULL) return;
+  const CPositionSettings taken = EachTyped(PrintNotKept);
   m_nStandard = taken.standard;
   m_dInterval = taken.interval;
   m_dPrecision = taken.precision;
@@ -400,10 +410,27 @@ bool CWztsDlg::SaveSettings() {
   }
   if (SettingsPath().IsEmpty() || KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) {  // none: nothing kept
     m_saved = v;
+    m_bSavedInFile = !SettingsPath().IsEmpty();
     return true;
   }
   ReportFileNotSaved(SettingsPath());
   return false;
+}
+
+void CWztsDlg::StoreTyped(bool quiet) {
+  if (m_hWnd == NULL) return;
+  try {
+    const CString path = SettingsPath();
+    if (path.IsEmpty()) return;
+    bool refused = false;  // then the close keeps the window open: nothing stored
+    const CPositionSettings v = EachTyped([&](const char*, const CString&, const CString&) { refused = true; });
+    if (refused || (m_bSavedInFile && SameWzts(v, m_saved))) return;
+    if (!KdWriteSettingsFile(kWztsCodec, v, path)) return;
+    m_saved = v;
+    m_bSavedInFile = true;
+  } catch (const std::bad_alloc&) {
+    if (!quiet) throw;
+  }
 }
 
 // ---- Window behaviour ----
@@ -440,7 +467,11 @@ BOOL CWztsDlg::PreTranslateMessage(MSG* pMsg) {
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 
-LRESULT CWztsDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
+LRESULT CWztsDlg::OnKeepFocus(WPARAM, LPARAM) {
+  const LRESULT answer = AnswerKeepFocus(*this, m_bMouseInside);
+  StoreTyped(true);
+  return answer;
+}
 
 LRESULT CWztsDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 
@@ -780,7 +811,11 @@ CString CWztsDlg::CheckTypedValues(int* control) const {
   return CString();
 }
 
-bool CWztsDlg::CommitTyped() { return TakeTyped(true); }
+bool CWztsDlg::CommitTyped() {
+  if (!TakeTyped(true)) return false;
+  StoreTyped(false);
+  return true;
+}
 
 void CWztsDlg::RebuildWindowGroups() { ReadWindowGroups(m_existingWindowIds, m_windowGroups); }
 

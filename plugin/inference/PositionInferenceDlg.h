@@ -8,6 +8,8 @@
 // then its log entry in the same step) or, with no range, (save_wzts_log).
 #pragma once
 
+#include <functional>
+
 #include <afxcmn.h>
 #include <afxtempl.h>
 #include <afxwin.h>
@@ -112,8 +114,17 @@ class CWztsDlg : public CAcUiDialog {
   // every edit read alone; a value wzts.dat keeps is taken, a refused one
   // keeps its last saved value, with a line naming it.
   void TakeEachTyped();
+  // What the close would write, written now without a word when wzts.dat
+  // does not hold it and no typed value is refused (the keep-focus answer, a
+  // commit), so that a quit that cannot write it (memory short to its end)
+  // finds it stored; a failed write leaves the file for the close to write
+  // and tell. Memory running short is thrown, unless quiet (the keep-focus
+  // answer, which shows no box).
+  void StoreTyped(bool quiet);
   // The values wzts.dat last gave or took (the defaults without a file).
   CPositionSettings m_saved;
+  // Whether wzts.dat holds m_saved (read from it or written).
+  bool m_bSavedInFile = false;
 
   void Analyse();
   // Body of c:wztsSelect.
@@ -163,6 +174,9 @@ class CWztsDlg : public CAcUiDialog {
   void DropErasedSelections();
   // The controls back after an analysis (or its end on a check).
   void EndBusy();
+  // The values the close takes: each typed edit alone, a refused one keeping
+  // its saved value and told by notKept.
+  CPositionSettings EachTyped(const std::function<void(const char*, const CString&, const CString&)>& notKept) const;
 };
 
 extern CWztsDlg* g_pPositionInferenceDlg;

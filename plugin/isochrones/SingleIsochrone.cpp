@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "AskAgain.h"
 #include "AssayLog.h"
@@ -26,8 +27,20 @@ int g_nDefaultIsochroneMinutes = 0;
 
 namespace {
 // The duration lsthn.sbd held when it was read; -1 when it was missing or
-// could not be used (then the value is written at unload).
+// could not be used; the value last written after it.
 int g_nReadIsochroneMinutes = -1;
+
+// The duration stored as soon as it is taken (read, or accepted), where the
+// file does not hold it already, so that a quit that cannot store it (memory
+// short to its end) finds it stored. A failed write tells nothing (the unload
+// writes again, and tells); memory running short is thrown.
+void StoreTakenIsochroneDefault() {
+  if (g_nReadIsochroneMinutes >= 0 && g_nDefaultIsochroneMinutes == g_nReadIsochroneMinutes) return;
+  const CString path = IsochroneHoursFile();
+  if (path.IsEmpty()) return;
+  if (KdWriteSettingsFile(kLsthnCodec, g_nDefaultIsochroneMinutes, path))
+    g_nReadIsochroneMinutes = g_nDefaultIsochroneMinutes;
+}
 }  // namespace
 
 void LoadIsochroneDefault() {
@@ -36,6 +49,10 @@ void LoadIsochroneDefault() {
   if (!read) minutes = 0;
   g_nDefaultIsochroneMinutes = minutes;
   g_nReadIsochroneMinutes = read ? minutes : -1;
+  try {
+    StoreTakenIsochroneDefault();
+  } catch (const std::bad_alloc&) {  // the load goes on; the unload stores it
+  }
 }
 
 bool SaveIsochroneDefault() {
@@ -88,6 +105,7 @@ bool AskDuration(int span, int& minutes) {
     D = HoursToMinutes(entry);
   }
   g_nDefaultIsochroneMinutes = D;
+  StoreTakenIsochroneDefault();
   minutes = D;
   return true;
 }

@@ -11,7 +11,9 @@
 extern int g_nDefaultIsochroneMinutes;
 // Loads the default from lsthn.sbd (0 when that fails) / stores it back:
 // written only when it differs from what the file held (a missing or unusable
-// file is written). False when the write failed.
+// file is written). False when the write failed. The load, and a duration
+// accepted at the prompt, store it at once without a word (the unload writes
+// again what they could not, and tells).
 void LoadIsochroneDefault();
 bool SaveIsochroneDefault();
 

@@ -196,6 +196,8 @@ bool CLayWindow::ReadSettings() {
     case KdFileRead::Read:
       break;
   }
+  m_inFile = v;
+  m_bFileKnown = true;
   m_nMode = v.mode;
   m_nFloorCount = v.params.m_nFloorCount;
   m_dFloorHeight = v.params.m_dFloorHeight;
@@ -208,7 +210,20 @@ bool CLayWindow::ReadSettings() {
 
 bool CLayWindow::WriteSettings() {
   const CString path = SettingsPath();
-  return !path.IsEmpty() && KdWriteSettingsFile(kWindowParaCodec, GetSettings(), path);
+  const CLayWindowSettings v = GetSettings();
+  if (path.IsEmpty() || !KdWriteSettingsFile(kWindowParaCodec, v, path)) return false;
+  m_inFile = v;
+  m_bFileKnown = true;
+  return true;
+}
+
+void CLayWindow::StoreSettings() {
+  const CString path = SettingsPath();
+  const CLayWindowSettings v = GetSettings();
+  if (path.IsEmpty() || (m_bFileKnown && SameWindowPara(v, m_inFile))) return;
+  if (!KdWriteSettingsFile(kWindowParaCodec, v, path)) return;
+  m_inFile = v;
+  m_bFileKnown = true;
 }
 
 int CLayWindow::GetWindowNumber() const { return (int)m_editNumber.GetValue(); }
@@ -263,10 +278,11 @@ BOOL CLayWindow::OnInitDialog() {
 BOOL CLayWindow::Commit() {
   // All or nothing: a refused value (told naming the field, its edit
   // selected) leaves the last good values.
-  return CommitTypedValues(*this, std::tie(m_nMode, m_dFloorHeight, m_nFloorCount, m_dSillHeight, m_dWindowWidth,
-                                           m_dHeightDiff, m_dWindowHeight, m_bIndependent))
-             ? TRUE
-             : FALSE;
+  if (!CommitTypedValues(*this, std::tie(m_nMode, m_dFloorHeight, m_nFloorCount, m_dSillHeight, m_dWindowWidth,
+                                         m_dHeightDiff, m_dWindowHeight, m_bIndependent)))
+    return FALSE;
+  StoreSettings();
+  return TRUE;
 }
 
 void CLayWindow::TakeWhatCanBeTaken() { TakeTypedValuesQuietly(*this); }

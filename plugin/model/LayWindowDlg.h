@@ -99,6 +99,11 @@ class CLayWindow : public CAcUiDialog {
   // false (nothing written) when a value is one the file does not take or it
   // cannot be written. Closing the window tells the user then.
   bool WriteSettings();
+  // The committed values written now without a word when WindowPara.dat
+  // does not hold them (each commit), so that a quit that cannot write them
+  // (memory short to its end) finds them stored; a failed write leaves the
+  // file for the close to write and tell; memory running short is thrown.
+  void StoreSettings();
   CLayWindowSettings GetSettings() const;
   CString SettingsPath() const;
 
@@ -147,6 +152,9 @@ class CLayWindow : public CAcUiDialog {
  private:
   void ModeChanged(bool widthEnabled);
   void StartLayout(const char* command);
+  // What WindowPara.dat holds as read or last written, while m_bFileKnown.
+  CLayWindowSettings m_inFile;
+  bool m_bFileKnown = false;
 };
 
 extern CLayWindow* g_pLayWindowDlg;

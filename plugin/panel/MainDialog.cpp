@@ -596,6 +596,8 @@ BOOL Ctamberdlg::OnInitDialog() {
   m_bLoading = 0;
   m_bReady = 1;
   ApplyLocks();
+  // A missing or unusable file gets the values the panel opened with.
+  StorePanelParamsQuietly(*this);
 
   m_hIconOpen = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_PANEL_OPEN) : NULL;
   m_hIconFolded = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_PANEL_FOLDED) : NULL;
@@ -768,6 +770,7 @@ void Ctamberdlg::OnOK() { DefaultIntervals(); }
 void Ctamberdlg::OnCancel() {
   if (FirstRefusedField(true) != 0) return;
   UpdateData(TRUE);
+  StorePanelParamsAsTaken(*this);
   ShowWindow(SW_HIDE);
 }
 void Ctamberdlg::OnClose() { OnCancel(); }
@@ -793,6 +796,9 @@ LRESULT Ctamberdlg::OnKeepFocus(WPARAM, LPARAM) {
     m_bMouseInside = 0;
     TakeMinAltitude();  // a text it cannot take waits for the commit, which refuses it
   }
+  // What a quit would store from the controls, stored now (the host asks
+  // before every command line).
+  StorePanelParamsQuietly(*this);
   return was;
 }
 
@@ -964,14 +970,17 @@ void Ctamberdlg::OnToolBarDropDown(NMHDR* pNMHDR, LRESULT* pResult) {
 void Ctamberdlg::OnDateNotify(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
   OnDateChange();
+  StorePanelParamsAsTaken(*this);
 }
 void Ctamberdlg::OnStartNotify(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
   OnStartTimeChange();
+  StorePanelParamsAsTaken(*this);
 }
 void Ctamberdlg::OnEndNotify(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
   OnEndTimeChange();
+  StorePanelParamsAsTaken(*this);
 }
 void Ctamberdlg::OnEndSetFocus(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
@@ -992,4 +1001,5 @@ void Ctamberdlg::OnCityButton() {
   if (OpenCityDlg() != IDOK) return;
   UpdateSolarInfo();
   ShowCityName();
+  StorePanelParamsAsTaken(*this);
 }

@@ -620,6 +620,7 @@ TEST_F(PanelTest, UnusableFieldsAreNamedAndKeptAtUnload) {
       {IDC_LATITUDE, "", "纬度: 请输入一个在 0 和 90 之间的度数。", "纬度“”不能使用，保存原值39:57:00.000"},
   };
   for (const auto& c : cases) {
+    panel_->m_svInterval = 10;  // a guard that ran took its default 5
     panel_->PushSavedBlock();
     panel_->m_chkMinAltitude.SetCheck(c.id == IDC_MIN_ALTITUDE);
     panel_->GetDlgItem(c.id)->SetWindowText(c.text);

@@ -4,6 +4,8 @@
 #include <kdfirstfailure.h>
 
 #include <cmath>
+#include <new>
+#include <string>
 
 #include "DictStorage.h"
 #include "DocData.h"
@@ -210,16 +212,31 @@ bool SameParamFile(const CSavedBlock& a, const CSavedBlock& b) {
 // archive, every value within its control's range (PanelLimits.h).
 const KdCodec<CSavedBlock> kParamFileCodec = {"kdTamber.sbd", ParseParamFile, FormatParamFile, SameParamFile};
 
+// What the parameter file holds as this process last read or wrote it (one
+// panel at a time): a store writes only what differs.
+struct StoredParams {
+  CString path;
+  std::string bytes;
+};
+StoredParams g_storedParams;
+
+void NoteStored(const CString& path, const CSavedBlock& block) {
+  g_storedParams.path = path;
+  g_storedParams.bytes = FormatParamFile(block);
+}
+
 }  // namespace
 
 int ReadPanelParamFile(Ctamberdlg& dlg) {
   dlg.m_bSavedLoaded = 0;
+  g_storedParams = StoredParams();
   CString path = ParamFilePath(dlg);
   if (path.IsEmpty() || !FileExist(path)) return 0;
   CSavedBlock block;
   if (KdReadSettingsFile(kParamFileCodec, path, block) == KdFileRead::Read) {
     block.Give(dlg);
     dlg.m_bSavedLoaded = 1;
+    NoteStored(path, block);
   }
   // Another version, cut short, damaged or unreadable: the defaults, told.
   if (!dlg.m_bSavedLoaded) ReportSettingsDefaults(path);
@@ -232,9 +249,37 @@ int WritePanelParamFile(Ctamberdlg& dlg) {
   // What the reader would refuse is not written: the previous file stays.
   CSavedBlock block;
   block.Take(dlg);
-  if (KdWriteSettingsFile(kParamFileCodec, block, path)) return 1;
+  if (KdWriteSettingsFile(kParamFileCodec, block, path)) {
+    NoteStored(path, block);
+    return 1;
+  }
   ReportFileNotSaved(path);
   return 0;
+}
+
+bool StorePanelParamsAsTaken(Ctamberdlg& dlg) {
+  if (dlg.m_hWnd == NULL || dlg.m_bLoading || !dlg.m_bReady) return false;
+  const CString path = ParamFilePath(dlg);
+  if (path.IsEmpty()) return false;
+  // A minimum altitude typed while switched on and not taken yet would move
+  // the pickers when taken: it waits for its turn, and the store with it.
+  double typed = 0;
+  if (dlg.m_chkMinAltitude.GetCheck() && dlg.MinAltitudeTyped(&typed) && typed != dlg.m_svMinAltitude) return false;
+  dlg.CollectParams();
+  CSavedBlock block;
+  block.Take(dlg);
+  if (g_storedParams.path == path && g_storedParams.bytes == FormatParamFile(block)) return true;
+  if (!KdWriteSettingsFile(kParamFileCodec, block, path)) return false;
+  NoteStored(path, block);
+  return true;
+}
+
+bool StorePanelParamsQuietly(Ctamberdlg& dlg) {
+  try {
+    return StorePanelParamsAsTaken(dlg);
+  } catch (const std::bad_alloc&) {  // the close stores them, or tells
+    return false;
+  }
 }
 
 void AddParamFileCodec(std::vector<KdCodecEntry>& out) {

@@ -30,5 +30,19 @@ int ReadPanelParamFile(Ctamberdlg& dlg);
 // "文件<path>保存失败!" is shown and the previous file stays.
 int WritePanelParamFile(Ctamberdlg& dlg);
 
+// The panel's values taken as the close takes them (CollectParams: a value
+// the panel cannot use keeps the one saved) and written as the parameter
+// file when what it would hold differs from what it held when read or last
+// written, so that a quit that cannot store them (memory short to its end)
+// finds them stored: at the panel's opening, its keep-focus answers, its
+// commits and each change of a picker, list, label, check box or radio. A
+// minimum altitude typed while switched on and not taken yet stores nothing
+// (taking it moves the pickers). A failed write tells nothing and leaves the
+// file as it was for the close to write and tell; memory running short is
+// thrown (quietly: dropped, for the routes that show no box). False when
+// nothing was written nor needed writing.
+bool StorePanelParamsAsTaken(Ctamberdlg& dlg);
+bool StorePanelParamsQuietly(Ctamberdlg& dlg);
+
 // The parameter file's codec for the round-trip property test.
 void AddParamFileCodec(std::vector<KdCodecEntry>& out);

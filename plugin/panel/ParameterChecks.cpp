@@ -11,6 +11,7 @@
 #include "PanelBackAtIdle.h"
 #include "PanelEntries.h"
 #include "PanelHooks.h"
+#include "ParamFile.h"
 #include "SolarDay.h"
 #include "TextSpec.h"
 #include "TimeText.h"
@@ -177,6 +178,7 @@ int checktamberpara() {
     TellRefusal(kStartAfterEnd, {});
     return 3;
   }
+  StorePanelParamsAsTaken(*panel);
   panel->HideForPick();
   return RTNORM;
 }
@@ -203,6 +205,7 @@ void Ctamberdlg::CheckAndSend(CString command) {
     TellRefusal(kStartAfterEnd, {});
     return;
   }
+  StorePanelParamsAsTaken(*this);
   ResourceScope resources;
   ShowWindow(SW_HIDE);
   m_bMouseInside = 0;

@@ -9,6 +9,7 @@
 
 #include "ModuleResources.h"
 #include "ParameterChecks.h"
+#include "ParamFile.h"
 #include "SolarDay.h"
 #include "TamberDate.h"
 #include "TimeText.h"
@@ -141,6 +142,7 @@ void Ctamberdlg::OnSolarTermChange() {
   DefaultIntervals();
   UpdateSolarInfo();
   m_comboSolarTerm.SetFocus();
+  StorePanelParamsAsTaken(*this);
 }
 
 void Ctamberdlg::OnStartTimeChange() {
@@ -201,6 +203,7 @@ void Ctamberdlg::ToggleTimeBasis() {
   m_timeEnd.SetDateTime(1899, 12, 30, m_nEndHour, m_nEndMinute, m_nEndSecond);
   m_bBeijingTime = !m_bBeijingTime;
   UpdateData(FALSE);
+  StorePanelParamsAsTaken(*this);
 }
 
 void Ctamberdlg::OnLatitudeChange() {
@@ -280,6 +283,7 @@ void Ctamberdlg::OnMinAltitudeCheck() {
   }
   ApplyMinAltitudeWindow();
   UpdateSolarInfo();
+  StorePanelParamsAsTaken(*this);
 }
 
 bool Ctamberdlg::TakeMinAltitude() {
@@ -318,6 +322,7 @@ void Ctamberdlg::OnUnitOrStatRadio(UINT id) {
       m_nStatMode = id == IDC_STAT_CONTINUOUS ? 0 : 1;
       break;
   }
+  StorePanelParamsAsTaken(*this);
 }
 
 void Ctamberdlg::ShowAngles(CSolarDay& day, const COleDateTime& clock) {

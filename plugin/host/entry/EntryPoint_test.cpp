@@ -182,24 +182,40 @@ TEST_F(EntryPointTest, UnknownFunctionCodeCallsNothing) {
 extern std::atomic<long> g_failIn;
 extern std::atomic<bool> g_failStays;
 
-// Memory short from before the quit to its end: the panel's parameters are
-// whole after it, stored as a quit with memory to spare stores them or the
-// earlier file left as it was (never a half file).
+// Memory short from before the quit to its end: the parameters typed into
+// the panel, and taken as the cursor went onto the drawing, are stored whole
+// after it, as a quit with memory to spare stores them (never the earlier
+// file alone, nor a half file).
 TEST_F(EntryPointTest, AQuitRunningShortStoresThePanelsParametersWhole) {
   const std::string install = ::testing::TempDir() + "kdtamber_entry_install/";
   ASSERT_EQ(0, system(("rm -rf " + install + " && mkdir -p " + install).c_str()));
+  std::ofstream(install + "lockpara.dat", std::ios::binary).write(std::string(36, '\0').data(), 36);
   CKey key;
   ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux"));
   key.SetStringValue(install.c_str(), "Path");
   key.Close();
   const std::string file = install + "kdTamber.sbd";
+  auto read = [&file] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  std::string earlier;  // the defaults, as a quit stores them
+  {
+    kdhost::HostFixture host;
+    ASSERT_TRUE(kdhost::LoadApplication("kdtamber", acrxEntryPoint));
+    kdhost::Quit();
+    earlier = read();
+    ASSERT_FALSE(earlier.empty());
+  }
   std::string whole;
-  std::remove(file.c_str());
   for (bool shortOfMemory : {false, true}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << earlier;
     kdhost::HostFixture host;
     ASSERT_TRUE(kdhost::LoadApplication("kdtamber", acrxEntryPoint));
     if (g_pMainDlg == nullptr) host.Run("RZ");
     ASSERT_NE(nullptr, g_pMainDlg);
+    host.Run("@dlg Ctamberdlg set 1021 \"31 14 27.5\"\n@dlg Ctamberdlg set 203 2027-01-20\n"
+             "@dlg Ctamberdlg set 1020 15\n@mouse 1000,750");
     if (shortOfMemory) {
       g_failStays = true;
       g_failIn = 1;
@@ -210,13 +226,11 @@ TEST_F(EntryPointTest, AQuitRunningShortStoresThePanelsParametersWhole) {
     }
     g_failStays = false;
     g_failIn = 0;
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     if (!shortOfMemory) {
-      whole = bytes;
-      ASSERT_FALSE(whole.empty());
+      whole = read();
+      ASSERT_NE(earlier, whole);  // the values typed are in it
     } else {
-      EXPECT_EQ(whole, bytes);
+      EXPECT_EQ(whole, read());
     }
   }
 }
