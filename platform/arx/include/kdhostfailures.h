@@ -6,6 +6,6 @@
 #include <vector>
 
 namespace kdhost {
-// Their texts (GBK) in order, since the host started.
+// Their texts (GBK) in order, since the host started or was reset.
 std::vector<std::string> FailuresTold();
 }  // namespace kdhost
