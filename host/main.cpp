@@ -10,7 +10,7 @@
 // 2 the plug-in did not load, 3 a drawing did not open, 4 the script is
 // missing, 5 the drawing was not saved, 6 the script ran but some of its
 // lines were refused, 7 the script ran but a failure box (a message box with
-// the error icon) was shown.
+// the error icon) was shown or the plug-in told a failure on the command line.
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -28,6 +28,7 @@
 #include "acedhost.h"
 #include "acdocman.h"
 #include "headless.h"
+#include "kdhostfailures.h"
 
 namespace {
 
@@ -289,6 +290,23 @@ int Main(int argc, char** argv) {
     }
   } catch (const std::bad_alloc&) {
     SayNoMemory(kReportNoMemory);
+  }
+  // Failures the plug-in told on the command line count as boxes do.
+  try {
+    const std::vector<std::string> told = kdhost::FailuresTold();
+    if (!told.empty()) {
+      std::fprintf(stderr, "cadhost: %zu failure%s told on the command line:\n", told.size(),
+                   told.size() == 1 ? " was" : "s were");
+      for (std::string text : told) {
+        for (char& c : text)
+          if (c == '\n' || c == '\r') c = ' ';
+        std::fprintf(stderr, "cadhost:   %s\n", headless::GbkToUtf8(text).c_str());
+      }
+      if (status == 0) status = 7;
+    }
+  } catch (const std::bad_alloc&) {
+    SayNoMemory(kReportNoMemory);
+    if (status == 0) status = 7;
   }
   // Boxes memory was too short to build, each told by a line instead.
   if (const long unshown = headless::UnshownFailureBoxes()) {

@@ -2,12 +2,15 @@
 // that tells a refusal (an empty selection, nothing in the drawing, an input
 // refused or out of bounds) goes through the one refusal path, TellRefusal,
 // AskAgain or TellNothingSelected (plugin/host/Refusal.h), so the script line
-// that started the act counts as refused. acutPrintf is for the rest: notes,
-// progress, results and failures, the texts with refusal words among them
-// named below.
+// that started the act counts as refused; every one that tells a failure (an
+// act that could not be done) goes through TellFailure (plugin/host/Failure.h),
+// so the run ends with the failure status. acutPrintf is for the rest: notes,
+// progress, results and prompts, the texts with such words among them named
+// below.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,6 +28,9 @@ namespace fs = std::filesystem;
 const char* const kRefusalWords[] = {u8"没有", u8"没选", u8"未选", u8"请选择", u8"无效", u8"不能", u8"必须", u8"太小", u8"太低",
                                      u8"太短", u8"过小", u8"过多", u8"多于", u8"不合法", u8"超出", u8"已达", u8"无法", u8"不满足",
                                      u8"不存在", u8"找不到", u8"不在"};
+
+// Words a failure's text holds.
+const char* const kFailureWords[] = {u8"错误", u8"失败", u8"中止", u8"出错", u8"异常"};
 
 // Texts printed with acutPrintf that hold such a word and are no refusal, as
 // written in the source, each with why.
@@ -45,17 +51,20 @@ const std::map<std::string, std::string> kNotRefusals = {
     {u8R"(\n分析时段内太阳始终在地平线以下，各处日照均为0，没有等时线可绘制。)", "the run's result"},
     // A prompt.
     {u8R"(\n请选择需要升降的三维屋顶(或立壁)：)", "the prompt of the selection after it"},
-    // Failures: no input of the person's is refused.
-    {u8R"(\n 所需要的块文件不存在!\n%s)", "a shipped file missing from the install folder"},
-    {u8R"(\n不能插入窗户图块: %s)", "the block could not be inserted"},
-    {u8R"(\n创建图层错误，程序无法继续!)", "the layer could not be made"},
-    {u8R"(\n实体无法加入数据库.)", "the entity could not be added"},
-    {u8R"(不能创建对话框.)", "the window could not be made"},
-    {u8R"(\n出现不能构成的微区！\n)", "the durations could not be built"},
+    // A failure told before the run's failure box.
     {u8R"(数据不足或等时线不存在!)", "told before the run's failure box"},
     // The command-line copy of a refusal told in its box (TellRefusal beside it).
     {u8R"(计算点过多：点数×楼层数多于100万个，请减少窗户数!)", "told by TellRefusal in its box"},
     {u8R"(计算点过多：点数×楼层数×方案数多于100万个，请减少点数或楼层数!)", "told by TellRefusal in its box"},
+};
+
+// Texts printed with acutPrintf that hold a failure word and are no failure
+// of the act, as written in the source, each with why.
+const std::map<std::string, std::string> kNotFailures = {
+    {u8R"(\n 警告: 提取异型屋顶参数出错!)", "a warning: the run goes on without the irregular roofs"},
+    {u8R"(\n创建字体失败!)", "a note: the text is made in the current style"},
+    {u8R"(发生错误,程序中止!)", "the wall pick cancelled or taking no wall part: the person's act"},
+    {u8R"(\n%s: 错误状态 %d)", "the library's status line; its caller tells what became of the act"},
 };
 
 struct Token {
@@ -158,24 +167,34 @@ std::vector<Printed> PrintedTexts(const std::vector<Token>& t, const std::map<st
   return out;
 }
 
-bool HoldsARefusalWord(const std::string& text) {
-  for (const char* w : kRefusalWords)
-    if (text.find(w) != std::string::npos) return true;
+bool HoldsAWord(const std::string& text, const char* const* words, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (text.find(words[i]) != std::string::npos) return true;
   return false;
 }
 
 struct Tally {
-  std::vector<std::string> findings;
-  std::map<std::string, int> notRefusals;  // each listed text, times met
+  std::vector<std::string> findings;        // refusals printed
+  std::vector<std::string> failures;        // failures printed
+  std::map<std::string, int> notRefusals;   // each listed text, times met
+  std::map<std::string, int> notFailures;
 };
 
 void Look(const std::string& rel, const std::vector<Printed>& printed, Tally& tally) {
   for (const Printed& p : printed) {
-    if (!HoldsARefusalWord(p.text)) continue;
-    if (kNotRefusals.count(p.text))
-      ++tally.notRefusals[p.text];
-    else
-      tally.findings.push_back(rel + ":" + std::to_string(p.line) + ": " + p.text);
+    const std::string at = rel + ":" + std::to_string(p.line) + ": " + p.text;
+    if (HoldsAWord(p.text, kRefusalWords, std::size(kRefusalWords))) {
+      if (kNotRefusals.count(p.text))
+        ++tally.notRefusals[p.text];
+      else
+        tally.findings.push_back(at);
+    }
+    if (HoldsAWord(p.text, kFailureWords, std::size(kFailureWords))) {
+      if (kNotFailures.count(p.text))
+        ++tally.notFailures[p.text];
+      else
+        tally.failures.push_back(at);
+    }
   }
 }
 
@@ -223,11 +242,22 @@ TEST(RefusalTexts, EveryCommandLineRefusalGoesThroughTheRefusalPath) {
   for (const auto& n : kNotRefusals) EXPECT_EQ(1u, tally.notRefusals.count(n.first)) << "not printed: " << n.first;
 }
 
+TEST(RefusalTexts, EveryCommandLineFailureGoesThroughTellFailure) {
+  const Tally tally = ScanTree();
+  std::string list;
+  for (const std::string& f : tally.failures) list += "\n  " + f;
+  EXPECT_TRUE(tally.failures.empty())
+      << tally.failures.size() << " failures printed with acutPrintf (tell them with TellFailure of "
+      << "plugin/host/Failure.h; list a text that is no failure in kNotFailures):" << list;
+  for (const auto& n : kNotFailures) EXPECT_EQ(1u, tally.notFailures.count(n.first)) << "not printed: " << n.first;
+}
+
 TEST(RefusalTexts, TheScanFindsEachIdiom) {
   const struct {
     const char* name;
     const char* source;
     std::vector<std::string> found;
+    std::vector<std::string> failures = {};
   } cases[] = {
       {"a literal", u8"  acutPrintf(\"\\n没有选择遮挡建筑物!\");\n", {u8"x.cpp:1: \\n没有选择遮挡建筑物!"}},
       {"a format over two lines", u8"x();\nacutPrintf(\"\\n%s编号已达%d,\"\n  \"不能再增加!\", a,\n b);",
@@ -243,6 +273,13 @@ TEST(RefusalTexts, TheScanFindsEachIdiom) {
       {"the refusal path", u8"TellRefusal(\"没有选择遮挡建筑物!\");\nAskAgain(\"无效输入!\");", {}},
       {"a comment", u8"// acutPrintf(\"\\n没有选择遮挡建筑物!\");\n/* acutPrintf(\"无效\"); */", {}},
       {"a character literal", u8"if (c == '\"') acutPrintf(\"\\n完成\");", {}},
+      {"a failure", u8"acutPrintf(\"\\n插入比较点失败!\");", {}, {u8"x.cpp:1: \\n插入比较点失败!"}},
+      {"a named failure", u8"const char kAbort[] = \"\\n提取建筑物参数错误，程序结束!\";\nacutPrintf(kAbort);", {},
+       {u8"x.cpp:2: \\n提取建筑物参数错误，程序结束!"}},
+      {"a failure that is a refusal too", u8"acutPrintf(\"\\n创建图层错误，程序无法继续!\");",
+       {u8"x.cpp:1: \\n创建图层错误，程序无法继续!"}, {u8"x.cpp:1: \\n创建图层错误，程序无法继续!"}},
+      {"a listed warning", u8"acutPrintf(\"\\n 警告: 提取异型屋顶参数出错!\");", {}},
+      {"the failure path", u8"TellFailure(\"\\n插入比较点失败!\");", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,5 +289,6 @@ TEST(RefusalTexts, TheScanFindsEachIdiom) {
     Tally tally;
     Look("x.cpp", PrintedTexts(tokens, constants), tally);
     EXPECT_EQ(c.found, tally.findings);
+    EXPECT_EQ(c.failures, tally.failures);
   }
 }

@@ -17,6 +17,7 @@
 #include "dbmain.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ int RunAreaAnalysis() {
   CRoofRecordArray roofs;
   const int records = ReadObstructionRecords(obstructions, buildings, roofs);
   if (records < 0) {
-    acutPrintf("\n提取建筑物参数错误，程序结束!");
+    TellFailure("\n提取建筑物参数错误，程序结束!");
     return EndAfterStart();
   }
   if (records == 0) return EndAfterStart();

@@ -21,6 +21,7 @@
 #include "dbmain.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ int RunFacadeAreaAnalysis() {
   CBuildingRecordArray buildings;
   CRoofRecordArray roofs;
   if (ReadObstructionRecords(obstructions, buildings, roofs) < 0) {
-    acutPrintf(kExtractError);
+    TellFailure(kExtractError);
     ShowMainPanelAfterRun();
     return RTNORM;
   }

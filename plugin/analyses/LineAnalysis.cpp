@@ -23,6 +23,7 @@
 #include "dbmain.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 double g_dLineMinIncidence = 0.0;
 
@@ -210,7 +211,7 @@ int RunLineAnalysis() {
   CRoofRecordArray roofs;
   const int records = ReadObstructionRecords(obstructions, buildings, roofs);
   if (records < 0) {
-    acutPrintf(kExtractError);
+    TellFailure(kExtractError);
     ShowMainPanelAfterRun();
     return RTNORM;
   }

@@ -11,6 +11,7 @@
 #include "acutads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 namespace {
 
@@ -214,11 +215,11 @@ void ShowMainPanelAfterRun() {
 
 bool BeginPointTestRun(CAnalysisParams& params, CSolarStepArray& steps) {
   if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
+    TellFailure("\n 设置基础参数出错!");
     return false;
   }
   if (!BuildSolarStepTable(params, steps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
+    TellFailure("\n 设置太阳位置参数错误!");
     return false;
   }
   HideMainPanelForRun();

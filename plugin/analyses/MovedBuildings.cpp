@@ -15,6 +15,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -108,11 +109,11 @@ void RunMovedBuildingsAnalysis() {
 
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
+    TellFailure("\n 设置基础参数出错!");
     return;
   }
   if (!BuildSolarStepTable(params, g_pMainDlg->m_solarSteps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
+    TellFailure("\n 设置太阳位置参数错误!");
     return;
   }
 

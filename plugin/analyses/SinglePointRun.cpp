@@ -31,6 +31,7 @@
 #include "acutads.h"
 #include "dbapserv.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void WriteMarkerData(const AcDbObjectId& marker, int n, const CString& cell1, co
 // (the layer is restored by the caller).
 bool StartFirstRun(const CAnalysisParams& params, double u) {
   if (!BuildSolarStepTable(params, g_pMainDlg->m_solarSteps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
+    TellFailure("\n 设置太阳位置参数错误!");
     return false;
   }
   HideMainPanelForRun();
@@ -205,7 +206,7 @@ int RunSinglePoint() {
   RunActiveScope active;
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
+    TellFailure("\n 设置基础参数出错!");
     return RTNORM;
   }
   PeriodTexts period;
@@ -252,7 +253,9 @@ int RunSinglePoint() {
 
   CString block = GetInstallPath() + kSinglePointBlock + ".dwg";
   if (!BlockFileThere(block)) {
-    acutPrintf("\n 所需要的块文件不存在!\n%s", (LPCSTR)block);
+    CString text;
+    text.Format("\n 所需要的块文件不存在!\n%s", (LPCSTR)block);
+    TellFailure(text);
     RestoreLayer(layer);
     ReleaseDialog();
     return RTNORM;
@@ -272,7 +275,7 @@ int RunSinglePoint() {
   dyn->m_strTestHeight = heightText;
   AcDbObjectIdArray buildingIds, roofIds;
   if (!SplitRoofEntities(dlg->m_obstructionIds, buildingIds, roofIds)) {
-    acutPrintf("\n提取建筑物参数错误，程序结束!");
+    TellFailure("\n提取建筑物参数错误，程序结束!");
     dyn->EraseLiveText();
     ShowMainPanelAfterRun();
     RestoreLayer(layer);

@@ -17,6 +17,7 @@
 #include "acutads.h"
 #include "dbents.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ int RunSolarCone() {
 
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
+    TellFailure("\n 设置基础参数出错!");
     return Fail();
   }
   CSolarStepArray steps;

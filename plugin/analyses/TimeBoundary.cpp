@@ -20,6 +20,7 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 namespace {
 
@@ -299,7 +300,7 @@ int RunTimeBoundary() {
   CRoofRecordArray roofs;
   const int records = ReadObstructionRecords(obstructions, buildings, roofs);
   if (records < 0) {
-    acutPrintf(kExtractError);
+    TellFailure(kExtractError);
     return quit();
   }
   if (records == 0) {

@@ -23,6 +23,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ bool SplitSchemes(const AcDbObjectIdArray& existing, const AcDbObjectIdArray& pr
   after.append(proposed);
   AcDbObjectIdArray outlines, roofs;
   if (!SplitRoofEntities(after, outlines, roofs)) {
-    acutPrintf("\n提取建筑物参数错误，程序结束!");
+    TellFailure("\n提取建筑物参数错误，程序结束!");
     ShowMainPanelWindow();
     return false;
   }

@@ -14,6 +14,7 @@
 #include "dbents.h"
 #include "radove60.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ void PlacePoint(CSetMLayParaPTDlg& dlg, const AcGePoint3d& p, const CString& ins
   SetSysVar("INSUNITS", insunits);
   const AcDbObjectId block = InsertedBlock(before);
   if (block.isNull()) {
-    acutPrintf("\n插入比较点失败!");
+    TellFailure("\n插入比较点失败!");
     return;
   }
   const int largest = LargestComparisonPointNumber();
@@ -275,7 +276,7 @@ void PlacePoint(CSetMLayParaPTDlg& dlg, const AcGePoint3d& p, const CString& ins
   pt.insertionPoint = p;
   pt.xdataApp = kCmpPtApp;
   if (!WriteCmpPtXdata(pt, 1)) {
-    acutPrintf("\n比较点数据写入失败!");
+    TellFailure("\n比较点数据写入失败!");
     Erase(block);
     return;
   }

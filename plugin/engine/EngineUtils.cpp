@@ -11,6 +11,7 @@
 #include "dbmain.h"
 #include "gebasic.h"
 #include "rxregsvc.h"
+#include "Failure.h"
 
 void ConvertMinuteBasis(int beijingMinute, int& solarMinute) {
   int seconds = g_pMainDlg ? g_pMainDlg->m_nStartSecBj : 0;
@@ -72,7 +73,7 @@ void RotateEntity(AcDbObjectId entity, double angle, AcGePoint3d base, int axis)
   AcDbEntity* ent = nullptr;
   if (acdbOpenObject(ent, entity, AcDb::kForWrite) != Acad::eOk || !ent) return;
   AcGeVector3d dir = axis == 1 ? AcGeVector3d::kYAxis : axis == 2 ? AcGeVector3d::kZAxis : AcGeVector3d::kXAxis;
-  if (ent->transformBy(AcGeMatrix3d::rotation(angle, dir, base)) != Acad::eOk) acutPrintf("\n旋转失败");
+  if (ent->transformBy(AcGeMatrix3d::rotation(angle, dir, base)) != Acad::eOk) TellFailure("\n旋转失败");
   ent->close();
 }
 

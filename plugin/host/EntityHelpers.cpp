@@ -8,6 +8,7 @@
 #include "dbmain.h"
 #include "dbregion.h"
 #include "razod60.h"
+#include "Failure.h"
 
 bool MakeRegionFromEntity(const AcDbObjectId& curve, AcDbObjectId* outRegion) {
   AcDbEntity* ent = nullptr;
@@ -57,7 +58,7 @@ bool ExplodeSelection(ads_name ss, ads_name outSs, ads_name lastEnt) {
       AcDbEntity* piece = static_cast<AcDbEntity*>(pieces[k]);
       if (AddToDb(piece) != Acad::eOk) {
         for (int j = k; j < pieces.length(); ++j) delete static_cast<AcDbEntity*>(pieces[j]);
-        acutPrintf("\n实体无法加入数据库.");
+        TellFailure("\n实体无法加入数据库.");
         acedSSFree(ss);
         return false;
       }

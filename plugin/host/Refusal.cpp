@@ -1,4 +1,5 @@
 #include "Refusal.h"
+#include "Failure.h"
 
 #include "acedads.h"
 #include "kdhostext.h"
@@ -30,4 +31,10 @@ void TellNothingSelected(bool cancelled, const char* text) {
     PrintLine(text);
   else
     TellRefusal(text);
+}
+
+void TellFailure(const char* text) {
+  if (text == nullptr) return;
+  kdhostFailureTold(text);
+  acutPrintf("%s", text);
 }

@@ -15,6 +15,7 @@
 #include "UnitsAndPaths.h"
 #include "aced.h"
 #include "radove60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ bool WriteDefaultHeightColorTable(double maxHeight, double bandHeight) {
   CString path = InstallFile("colorDef.dat");
   ColorDefTable table;
   if (path.IsEmpty() || !DefaultHeightColorBands(maxHeight, bandHeight, table.bands)) {
-    acutPrintf("默认文件创建失败！");
+    TellFailure("默认文件创建失败！");
     return false;
   }
   // Through the codec: a table it would not read back is not written.

@@ -26,6 +26,7 @@
 #include "acutads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 namespace {
 
@@ -365,11 +366,11 @@ void RunFacadeIsochrones() {
   // 2. Parameters.
   Run run;
   if (!GetAnalysisParams(run.params)) {
-    acutPrintf("\n 设置基础参数出错!");
+    TellFailure("\n 设置基础参数出错!");
     return ShowMainPanelAfterRun();
   }
   if (!BuildSolarStepTable(run.params, run.steps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
+    TellFailure("\n 设置太阳位置参数错误!");
     return ShowMainPanelAfterRun();
   }
   run.selector = RunSelector();
@@ -383,7 +384,7 @@ void RunFacadeIsochrones() {
                              run.params, selected))
     return;
   if (ReadObstructionRecords(selected, run.buildings, run.roofs) <= 0) {
-    acutPrintf("\n提取建筑物参数错误，程序结束!");
+    TellFailure("\n提取建筑物参数错误，程序结束!");
     return ShowMainPanelAfterRun();
   }
 

@@ -22,6 +22,7 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 namespace {
 
@@ -136,12 +137,12 @@ int RunGridIsochrones() {
   // 1-2. Parameters, steps, panel hidden.
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
+    TellFailure("\n 设置基础参数出错!");
     return EndWith(RTNORM);
   }
   CSolarStepArray steps;
   if (!BuildSolarStepTable(params, steps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
+    TellFailure("\n 设置太阳位置参数错误!");
     return EndWith(RTNORM);
   }
   HideMainPanelForRun();
@@ -193,7 +194,7 @@ int RunGridIsochrones() {
   CBuildingRecordArray buildings;
   CRoofRecordArray roofs;
   if (ReadObstructionRecords(selected, buildings, roofs) <= 0) {
-    acutPrintf(kExtractError);
+    TellFailure(kExtractError);
     acedRestoreStatusBar();
     return EndWith(RTNORM);
   }

@@ -30,6 +30,7 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void ReportDurationFailure(DurationStatus status) {
   if (status == kDurationsNoEdges)
     AfxMessageBox("\n数据不足，无法生成日照等时线，程序退出!", MB_OK | MB_ICONSTOP);
   else if (status == kDurationsUnformable)
-    acutPrintf("\n出现不能构成的微区！\n");
+    TellFailure("\n出现不能构成的微区！\n");
   else if (status == kDurationsTooLarge)
     AfxMessageBox(kSiteTooLargeText, MB_OK | MB_ICONSTOP);
 }

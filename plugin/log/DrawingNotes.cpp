@@ -16,6 +16,7 @@
 #include "dbents.h"
 #include "radove60.h"
 #include "razod60.h"
+#include "Failure.h"
 
 using namespace drawing_notes;
 
@@ -169,7 +170,9 @@ void InsertLegend() {
   CString folder = GetInstallPath();
   CString path = ConfirmBackslash(folder) + kLegendFile;
   if (!BlockFileThere(path)) {
-    acutPrintf("\n未找到所需文件，操作失败!\n%s\n", (LPCSTR)path);
+    CString text;
+    text.Format("\n未找到所需文件，操作失败!\n%s\n", (LPCSTR)path);
+    TellFailure(text);
     EndCommand(layer);
     return;
   }

@@ -24,6 +24,7 @@
 #include "radove60.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 CTamberAllLogFileDlg* g_pLogFileDlg = nullptr;
 
@@ -615,7 +616,7 @@ int OpenLogFileDlg(UINT templateId) {
     return new CTamberAllLogFileDlg(acedGetAcadFrame());
   });
   if (made != ModelessMade::kWhole) {
-    acutPrintf("\n%s\n", "不能创建对话框.");  // memory short is std::bad_alloc, told by the guard
+    TellFailure("\n不能创建对话框.\n");  // memory short is std::bad_alloc, told by the guard
     return 0;
   }
   g_pLogFileDlg->ShowWindow(SW_SHOW);

@@ -25,6 +25,7 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 using namespace engine_names;
 
@@ -230,7 +231,7 @@ bool OpenBuildingHeightDlg(UINT templateId) {
     return new CJzwHeight(acedGetAcadFrame());
   });
   if (made != ModelessMade::kWhole) {
-    acutPrintf("\n%s\n", "不能创建对话框.");  // memory short is std::bad_alloc, told by the guard
+    TellFailure("\n不能创建对话框.\n");  // memory short is std::bad_alloc, told by the guard
     return false;
   }
   CJzwHeight* dlg = g_pBuildingHeightDlg;

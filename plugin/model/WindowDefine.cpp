@@ -26,6 +26,7 @@
 #include "radove60.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 CWinDefineDlg* g_pWinDefineDlg = nullptr;
 
@@ -553,7 +554,9 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
   AcDbObjectId block;
   if (!InsertWindowBlock(spec, at, group.m_dWindowWidth, WindowBlockRotation(group.m_dAngle),
                          block)) {
-    acutPrintf("\n不能插入窗户图块: %s", (const char*)spec);
+    CString text;
+    text.Format("\n不能插入窗户图块: %s", (const char*)spec);
+    TellFailure(text);
     UnHighLight(entity);
     return false;
   }
@@ -577,7 +580,7 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
 int DefineWindowsFromSelection(const AcDbObjectIdArray& entities) {
   for (int i = 0; i < entities.length(); ++i) {
     if (!DefineWindowFromEntity(entities[i])) {
-      acutPrintf("\n程序出错退出");
+      TellFailure("\n程序出错退出");
       break;
     }
   }

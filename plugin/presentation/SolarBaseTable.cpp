@@ -15,6 +15,7 @@
 #include "WorkFolder.h"
 #include "acedads.h"
 #include "vuruve60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -100,12 +101,12 @@ void RunSolarBaseData() {
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
   CAnalysisParams params;
   if (!GetAnalysisParams(params)) {
-    acutPrintf("\n 设置基础参数出错!");
+    TellFailure("\n 设置基础参数出错!");
     return;
   }
   CSolarStepArray steps;
   if (!BuildSolarStepTable(params, steps)) {
-    acutPrintf("\n 设置太阳位置参数错误!");
+    TellFailure("\n 设置太阳位置参数错误!");
     return;
   }
   double pole = 1.0;

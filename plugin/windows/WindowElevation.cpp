@@ -13,6 +13,7 @@
 #include "adscodes.h"
 #include "razod60.h"
 #include "vuruve60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void DrawWindowElevation() {
   CString secondLayer;
   GetSysVar("clayer", secondLayer);
   if (!CKDLayer::MakeLayer(KD_RZ_WINFX, 7, "continuous", -3.0)) {
-    acutPrintf("\n创建图层错误，程序无法继续!");
+    TellFailure("\n创建图层错误，程序无法继续!");
     leave();
     return;
   }

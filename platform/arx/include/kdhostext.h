@@ -8,3 +8,7 @@
 // script line, once however many refusals it meets, as one the host's own
 // prompts refuse does (cadhost's exit status 6).
 void kdhostAnswerRefused();
+// The application told a failure on the command line (gbk, the text as told):
+// no input was refused, the act could not be done. It counts as a failure box
+// does (cadhost lists it at the end, exit status 7), no box shown.
+void kdhostFailureTold(const char* gbk);

@@ -20,6 +20,8 @@
 #include "acedidle.h"
 #include "dbmain.h"
 #include "headless.h"
+#include "kdhostext.h"
+#include "kdhostfailures.h"
 
 // The window layer registers its verbs (dlg, menu, answer, file, timer, ...).
 #include <afxwin.h>
@@ -47,6 +49,7 @@ struct SessionState {
   int refused = 0;            // lines refused since the last reset
   long entry = 0;             // the entry being taken: script lines and typed entries, counted
   std::set<long> refusedEntries;   // the entries counted in refused
+  std::vector<std::string> failuresTold;   // kdhostFailureTold's texts
   long runs = 0;              // commands begun at the idle prompt
 };
 
@@ -814,6 +817,7 @@ void ClearSessionQueues() {
   S().atLineStart = true;
   S().refused = 0;
   S().refusedEntries.clear();
+  S().failuresTold.clear();
   headless::ClearFailureBoxes();
 }
 
@@ -823,6 +827,8 @@ void TellRefusal(const std::string& gbk) {
   Print(gbk);
 }
 int RefusedLines() { return S().refused; }
+
+std::vector<std::string> FailuresTold() { return S().failuresTold; }
 
 // ---------------------------------------------------------------- capture
 
@@ -1077,4 +1083,12 @@ bool acedRemoveOnIdleWinMsg(const AcedOnIdleMsgFn pfn) {
     return true;
   }
   return false;
+}
+
+void kdhostFailureTold(const char* gbk) {
+  try {
+    kdhost::S().failuresTold.push_back(kdhost::Trim(gbk ? gbk : ""));
+  } catch (const std::bad_alloc&) {
+    headless::NoteUnshownFailureBox();   // still a failure at the end
+  }
 }
