@@ -795,10 +795,8 @@ LRESULT Ctamberdlg::OnKeepFocus(WPARAM, LPARAM) {
   if (!rc.PtInRect(pt)) {
     m_bMouseInside = 0;
     TakeMinAltitude();  // a text it cannot take waits for the commit, which refuses it
+    StorePanelParamsQuietly(*this);
   }
-  // What a quit would store from the controls, stored now (the host asks
-  // before every command line).
-  StorePanelParamsQuietly(*this);
   return was;
 }
 

@@ -34,8 +34,9 @@ int WritePanelParamFile(Ctamberdlg& dlg);
 // the panel cannot use keeps the one saved) and written as the parameter
 // file when what it would hold differs from what it held when read or last
 // written, so that a quit that cannot store them (memory short to its end)
-// finds them stored: at the panel's opening, its keep-focus answers, its
-// commits and each change of a picker, list, label, check box or radio. A
+// finds them stored: at the panel's opening, its keep-focus answers once the
+// cursor has left it, its commits and each change of a picker, list, label,
+// check box or radio. A
 // minimum altitude typed while switched on and not taken yet stores nothing
 // (taking it moves the pickers). A failed write tells nothing and leaves the
 // file as it was for the close to write and tell; memory running short is
