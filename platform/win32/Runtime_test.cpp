@@ -294,7 +294,7 @@ TEST(Runtime, WritersFilesOfEndedProcessesGoWhateverFormTheTargetsPathTakes) {
     ASSERT_GE(fd, 0);
     close(fd);
     EXPECT_EQ(c.target + "." + std::to_string((long)getpid()) + ".tmp", made);
-    EXPECT_EQ(0, unlink(KdPath(made.c_str()).c_str()));
+    EXPECT_EQ(0, unlink(c.system ? KdPath(made.c_str()).c_str() : made.c_str()));
     EXPECT_NE(0, access(left.c_str(), F_OK));
     unlink(left.c_str());
   }
