@@ -3,6 +3,7 @@
 #include "Refusal.h"
 
 #include <cmath>
+#include <new>
 
 #include "AssayLogRecords.h"
 #include "MainDialog.h"
@@ -265,8 +266,10 @@ BOOL CCompareDlgBase::OnInitDialog() {
   m_editControlHours.m_nDecimals = 0;
   PlaceOnFrame(m_grid);
   SetFourColumns(IsLineWindow() ? LVCFMT_LEFT : LVCFMT_CENTER);
-  LoadStoreySettings(StoreySettingsPath(m_strFileName), m_storey);
+  // Row texts an older writer left are not what a closing writes.
+  m_bFileKnown = LoadStoreySettings(StoreySettingsPath(m_strFileName), m_storey) == kStoreySettingsRead;
   m_saved = m_storey.m_fields;
+  m_inFile = m_saved;
   UpdateData(FALSE);
   ShowTyped();
   for (const char* text : kFilters) m_comboFilter.AddString(text);
@@ -450,11 +453,12 @@ bool CCompareDlgBase::CommitTyped() {
     return RefuseField(IDC_CONTROL_HOURS, "控制小时数应在0到10之间,请重新输入!");
   m_dSpacing = spacing;
   m_nControlHours = hours;
+  StoreTyped(false);
   return true;
 }
 
-bool CCompareDlgBase::SaveOnForcedClose() {
-  if (m_hWnd == NULL) return false;
+CStoreySettings CCompareDlgBase::ForcedCloseFields(
+    const std::function<void(const char*, const CString&, const CString&)>& notKept) const {
   // The storey count is read as the other edits (a whole number such as
   // "2.0" is a count, as the committing routes read it).
   struct Typed {
@@ -485,17 +489,14 @@ bool CCompareDlgBase::SaveOnForcedClose() {
     }
     return good ? CString() : CString("outside");
   };
-  TakeEachTypedEdit(*this,
+  TakeEachTypedEdit(const_cast<CCompareDlgBase&>(*this),  // read only
                     {{IDC_STOREY_COUNT, "层数", false},
                      {IDC_STOREY_HEIGHT, "层高", false},
                      {IDC_INDOOR_OUTDOOR, "室内外高差", false},
                      {IDC_SILL, "窗台高", false},
                      {IDC_SPACING, "采样间距", false},
                      {IDC_CONTROL_HOURS, "控制小时数", true}},
-                    saved, taken, [](Typed& t, int) -> int& { return t.hours; }, real, fault,
-                    [&](const char* name, const CString& text, const CString&) {
-                      acutPrintf("\n%s: %s\"%s\"不能保存,保留上次保存的值。", m_ids.caption, name, (const char*)text);
-                    });
+                    saved, taken, [](Typed& t, int) -> int& { return t.hours; }, real, fault, notKept);
   CStoreySettings f = m_saved;
   f.m_nStoreyCount = (int)taken.count;
   f.m_dStoreyHeight = taken.storey;
@@ -503,7 +504,41 @@ bool CCompareDlgBase::SaveOnForcedClose() {
   f.m_dSillHeight = taken.sill;
   f.m_dSpacing = taken.spacing;
   f.m_nControlHours = taken.hours;
-  return SaveWithBox(f);
+  return f;
+}
+
+bool CCompareDlgBase::SaveOnForcedClose() {
+  if (m_hWnd == NULL) return false;
+  return SaveWithBox(ForcedCloseFields([&](const char* name, const CString& text, const CString&) {
+    acutPrintf("\n%s: %s\"%s\"不能保存,保留上次保存的值。", m_ids.caption, name, (const char*)text);
+  }));
+}
+
+namespace {
+
+bool SameStoreySettings(const CStoreySettings& a, const CStoreySettings& b) {
+  return a.m_dSpacing == b.m_dSpacing && a.m_nControlHours == b.m_nControlHours &&
+         a.m_nStoreyCount == b.m_nStoreyCount && a.m_dStoreyHeight == b.m_dStoreyHeight &&
+         a.m_dIndoorOutdoorDiff == b.m_dIndoorOutdoorDiff && a.m_dSillHeight == b.m_dSillHeight;
+}
+
+}  // namespace
+
+void CCompareDlgBase::StoreTyped(bool quiet) {
+  if (m_hWnd == NULL) return;
+  try {
+    const CString path = StoreySettingsPath(m_strFileName);
+    if (path.IsEmpty()) return;
+    bool refused = false;  // then the closing keeps the window open: nothing stored
+    const CStoreySettings f = ForcedCloseFields([&](const char*, const CString&, const CString&) { refused = true; });
+    if (refused || (m_bFileKnown && SameStoreySettings(f, m_inFile))) return;
+    if (!SaveStoreySettings(path, f)) return;
+    m_saved = f;
+    m_inFile = f;
+    m_bFileKnown = true;
+  } catch (const std::bad_alloc&) {
+    if (!quiet) throw;
+  }
 }
 
 bool CCompareDlgBase::SaveWithBox(const CStoreySettings& fields) {
@@ -511,6 +546,8 @@ bool CCompareDlgBase::SaveWithBox(const CStoreySettings& fields) {
   if (path.IsEmpty()) return false;
   if (SaveStoreySettings(path, fields)) {
     m_saved = fields;
+    m_inFile = fields;
+    m_bFileKnown = true;
     return true;
   }
   CString text;
@@ -610,7 +647,11 @@ void CCompareDlgBase::OnPickLines() {
   if (IsLineWindow()) Pick(5);
 }
 
-LRESULT CCompareDlgBase::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
+LRESULT CCompareDlgBase::OnKeepFocus(WPARAM, LPARAM) {
+  const LRESULT answer = AnswerKeepFocus(*this, m_bMouseInside);
+  StoreTyped(true);
+  return answer;
+}
 
 BOOL CCompareDlgBase::PreTranslateMessage(MSG* pMsg) {
   // A new act of the person: a refusal by an earlier focus change is told.

@@ -27,6 +27,8 @@
 #include <afxtempl.h>
 #include <afxwin.h>
 
+#include <functional>
+
 #include "ComparePoints.h"
 #include "CompareGridFill.h"
 #include "DocumentTie.h"
@@ -149,6 +151,13 @@ class CCompareDlgBase : public CAcUiDialog, public CMlayParaOwner {
   // Saves what the closing that cannot stay open keeps (see above); true
   // when the file was written.
   bool SaveOnForcedClose();
+  // What SaveOnForcedClose would write, written now without a word when the
+  // file does not hold it and no typed field is refused (the keep-focus
+  // answer, a commit), so that a quit whose memory runs short to its end
+  // finds it stored; a failed write leaves the file for the closing to write
+  // and tell. Memory running short is thrown, unless quiet (the keep-focus
+  // answer, which shows no box).
+  void StoreTyped(bool quiet);
   // The settings as last read from or written to the file.
   CStoreySettings m_saved;
   // The storey edit refused by the focus change of the current act (a
@@ -203,6 +212,13 @@ class CCompareDlgBase : public CAcUiDialog, public CMlayParaOwner {
   bool RefuseField(int id, const char* box);
   // Saves at closing; the box of a file that cannot be written.
   bool SaveWithBox(const CStoreySettings& fields);
+  // The fields the closing that cannot stay open takes: each typed edit
+  // alone, a refused one keeping its saved value and told by notKept.
+  CStoreySettings ForcedCloseFields(
+      const std::function<void(const char*, const CString&, const CString&)>& notKept) const;
+  // What the file holds as read or last written, while m_bFileKnown.
+  CStoreySettings m_inFile;
+  bool m_bFileKnown = false;
   // The closing that cannot stay open: saves what it keeps, shows the panel
   // (when it is not the drawing's last), closes.
   void CloseForced();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "CompareSelection.h"
 #include "CompareTestSupport.h"
@@ -467,6 +468,12 @@ TEST_F(CompareDialogsTest, ARefusedFieldKeepsTheWindowOpenToldOnceAndWritesNothi
   ASSERT_EQ(nullptr, g_pLineCompareDlg);
   const std::string saved = FileBytes(path);
   ASSERT_FALSE(saved.empty());
+  CStoreySettings before;
+  ASSERT_EQ(kStoreySettingsRead, LoadStoreySettings(path.c_str(), before));
+  const auto Fields = [](const CStoreySettings& f) {
+    return std::make_tuple(f.m_dSpacing, f.m_nControlHours, f.m_nStoreyCount, f.m_dStoreyHeight,
+                           f.m_dIndoorOutdoorDiff, f.m_dSillHeight);
+  };
   const struct {
     int id;
     const char* typed;
@@ -487,7 +494,8 @@ TEST_F(CompareDialogsTest, ARefusedFieldKeepsTheWindowOpenToldOnceAndWritesNothi
       SCOPED_TRACE(std::string(route) + " " + std::to_string(r.id) + " \"" + r.typed + "\"");
       CSetMLayParaDlg* dlg = OpenLine();
       ASSERT_NE(nullptr, dlg);
-      // A good value typed first, then the refused one: neither is written.
+      // A good value typed first, stored as it is taken, then the refused
+      // one: that is not written.
       dlg->m_comboFilter.EnableWindow(TRUE);  // the control hours in use
       Run({"@dlg CSetMLayParaDlg choose 579 #1", "@dlg CSetMLayParaDlg set 496 0.6"});
       const std::string id = std::to_string(r.id);
@@ -497,7 +505,11 @@ TEST_F(CompareDialogsTest, ARefusedFieldKeepsTheWindowOpenToldOnceAndWritesNothi
       ASSERT_EQ(dlg, g_pLineCompareDlg);  // still open
       CWnd* focus = CWnd::GetFocus();
       EXPECT_TRUE(focus != nullptr && focus->GetDlgCtrlID() == r.id);
-      EXPECT_EQ(saved, FileBytes(path));
+      CStoreySettings kept;
+      ASSERT_EQ(kStoreySettingsRead, LoadStoreySettings(path.c_str(), kept));
+      EXPECT_EQ(0.6, kept.m_dIndoorOutdoorDiff);
+      kept.m_dIndoorOutdoorDiff = before.m_dIndoorOutdoorDiff;
+      EXPECT_EQ(Fields(before), Fields(kept));
       // A good value then closes it: the others typed are kept.
       dlg->SetDlgItemText(r.id, r.id == 520 ? "0.1" : r.id == 521 ? "10" : r.id == 494 ? "200" : "1");
       const std::string closed = Run({"@dlg CSetMLayParaDlg " + std::string(route)});

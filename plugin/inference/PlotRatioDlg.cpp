@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <tuple>
 
 #include "DocEvents.h"
@@ -444,6 +445,7 @@ void CPlotRatioDlg::LoadSettings() {
   m_dDensityEnd = v.densityEnd;
   m_dDensityStep = v.densityStep;
   m_saved = v;
+  m_bSavedInFile = true;
   if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
@@ -456,6 +458,7 @@ bool CPlotRatioDlg::SaveSettings() {
   }
   if (SettingsPath().IsEmpty() || KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) {  // none: nothing kept
     m_saved = v;
+    m_bSavedInFile = !SettingsPath().IsEmpty();
     return true;
   }
   ReportFileNotSaved(SettingsPath());
@@ -479,40 +482,65 @@ bool CPlotRatioDlg::TakeTyped() {
                         }
                         return CString();
                       });
-  if (!taken || !changed) return taken;
-  // Taken values the change handlers left; a storey height edited in the
-  // table stays unless the window's storey changed.
-  const CPlotRatioSettings typed{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
-  m_dStoreyHeight = before.storey;
-  m_dDensityStart = before.densityStart;
-  m_dDensityEnd = before.densityEnd;
-  m_dDensityStep = before.densityStep;
-  ChangeAndRebuild([&] {
-    m_dStoreyHeight = typed.storey;
-    m_dDensityStart = typed.densityStart;
-    m_dDensityEnd = typed.densityEnd;
-    m_dDensityStep = typed.densityStep;
-    if (std::fabs(m_dStoreyHeight - before.storey) >= 1e-7) RebuildStoreys();
-  });
+  if (!taken) return false;
+  if (changed) {
+    // Taken values the change handlers left; a storey height edited in the
+    // table stays unless the window's storey changed.
+    const CPlotRatioSettings typed{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+    m_dStoreyHeight = before.storey;
+    m_dDensityStart = before.densityStart;
+    m_dDensityEnd = before.densityEnd;
+    m_dDensityStep = before.densityStep;
+    ChangeAndRebuild([&] {
+      m_dStoreyHeight = typed.storey;
+      m_dDensityStart = typed.densityStart;
+      m_dDensityEnd = typed.densityEnd;
+      m_dDensityStep = typed.densityStep;
+      if (std::fabs(m_dStoreyHeight - before.storey) >= 1e-7) RebuildStoreys();
+    });
+  }
+  StoreTyped(false);
   return true;
 }
 
-void CPlotRatioDlg::TakeEachTyped() {
-  if (m_hWnd == NULL) return;
+CPlotRatioSettings CPlotRatioDlg::EachTyped(
+    const std::function<void(const char*, const CString&, const CString&)>& notKept) const {
   CPlotRatioSettings taken{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
   int noWhole = 0;
-  TakeEachTypedEdit(*this,
+  TakeEachTypedEdit(const_cast<CPlotRatioDlg&>(*this),  // read only
                     {{IDC_STOREY, "层高(米)", false},
                      {IDC_DENSITY_START, "密度(%)", false},
                      {IDC_DENSITY_END, "密度(%)至", false},
                      {IDC_DENSITY_STEP, "密度步长", false}},
                     m_saved, taken, [&](CPlotRatioSettings&, int) -> int& { return noWhole; },
                     [](CPlotRatioSettings& v, int edit) -> double& { return Field(v, edit); },
-                    [](const CPlotRatioSettings& v, int edit) { return PlotFieldFault(v, edit); });
+                    [](const CPlotRatioSettings& v, int edit) { return PlotFieldFault(v, edit); }, notKept);
+  return taken;
+}
+
+void CPlotRatioDlg::TakeEachTyped() {
+  if (m_hWnd == NULL) return;
+  const CPlotRatioSettings taken = EachTyped(PrintNotKept);
   m_dStoreyHeight = taken.storey;
   m_dDensityStart = taken.densityStart;
   m_dDensityEnd = taken.densityEnd;
   m_dDensityStep = taken.densityStep;
+}
+
+void CPlotRatioDlg::StoreTyped(bool quiet) {
+  if (m_hWnd == NULL) return;
+  try {
+    const CString path = SettingsPath();
+    if (path.IsEmpty()) return;
+    bool refused = false;  // then the close keeps the window open: nothing stored
+    const CPlotRatioSettings v = EachTyped([&](const char*, const CString&, const CString&) { refused = true; });
+    if (refused || !KdTakesBack(kVolumeCodec, v, nullptr) || (m_bSavedInFile && SameVolume(v, m_saved))) return;
+    if (!KdWriteSettingsFile(kVolumeCodec, v, path)) return;
+    m_saved = v;
+    m_bSavedInFile = true;
+  } catch (const std::bad_alloc&) {
+    if (!quiet) throw;
+  }
 }
 
 // ---- Window behaviour ----
@@ -548,7 +576,11 @@ BOOL CPlotRatioDlg::PreTranslateMessage(MSG* pMsg) {
   return CAcUiDialog::PreTranslateMessage(pMsg);
 }
 
-LRESULT CPlotRatioDlg::OnKeepFocus(WPARAM, LPARAM) { return AnswerKeepFocus(*this, m_bMouseInside); }
+LRESULT CPlotRatioDlg::OnKeepFocus(WPARAM, LPARAM) {
+  const LRESULT answer = AnswerKeepFocus(*this, m_bMouseInside);
+  StoreTyped(true);
+  return answer;
+}
 
 LRESULT CPlotRatioDlg::OnDocCreated(WPARAM, LPARAM) { return ShowOnDocCreated(*this); }
 

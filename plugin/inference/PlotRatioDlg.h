@@ -91,8 +91,17 @@ class CPlotRatioDlg : public CAcUiDialog {
   // every edit read alone; a value volume.dat keeps is taken, a refused one
   // keeps its last saved value, with a line naming it.
   void TakeEachTyped();
+  // What the close would write, written now without a word when volume.dat
+  // does not hold it and no typed value is refused (the keep-focus answer, a
+  // taking of the typed values), so that a quit that cannot write it (memory
+  // short to its end) finds it stored; a failed write leaves the file for
+  // the close to write and tell. Memory running short is thrown, unless
+  // quiet (the keep-focus answer, which shows no box).
+  void StoreTyped(bool quiet);
   // The values volume.dat last gave or took (the defaults without a file).
   CPlotRatioSettings m_saved;
+  // Whether volume.dat holds m_saved (read from it or written).
+  bool m_bSavedInFile = false;
   CString SettingsPath() const;
   // Body of c:kdDrawVolTable.
   int DrawTable();
@@ -132,6 +141,10 @@ class CPlotRatioDlg : public CAcUiDialog {
  private:
   // Every column but the storey heights' is read-only.
   void MarkReadOnlyColumns();
+  // The values the close takes: each typed edit alone, a refused one keeping
+  // its saved value and told by notKept.
+  CPlotRatioSettings EachTyped(
+      const std::function<void(const char*, const CString&, const CString&)>& notKept) const;
   void RebuildStoreys() { FillStoreyHeights(m_dStoreyHeight, m_dMaxHeight, m_storeyHeights); }
   // change() of the members and the table rebuilt, as one: a failure gives
   // the members back as they were and passes on, the table not whole.

@@ -611,7 +611,8 @@ TEST_F(PlotRatioDlgTest, KeysTypedStayAsTypedAndTheCloseTakesOrRefusesThem) {
       EXPECT_TRUE(Has(out, c.refusal)) << out;
       EXPECT_EQ(1, Boxes(out)) << out;
       EXPECT_EQ(c.control, FocusedControl());
-      EXPECT_EQ("", Slurp(install_ + "volume.dat"));
+      // The values the window opened with, stored as they were taken; not the refused one.
+      EXPECT_EQ((std::vector<double>{3, 15, 40, 5}), Volume(install_ + "volume.dat"));
       ClosePlotRatioDlg();
     } else {
       EXPECT_EQ(nullptr, g_pPlotRatioDlg) << out;
