@@ -10,6 +10,7 @@
 
 #include "OleDispatchDriver.h"
 #include "WordDocument.h"
+#include "ZipArchive.h"
 
 namespace wordimpl {
 namespace {
@@ -135,10 +136,14 @@ bool Parse(const std::string& xml, Node& root) {
 // the data is there). keep: where its bytes go, or null to check it only.
 bool ReadMember(zip_t* z, zip_uint64_t index, std::string* keep) {
   zip_stat_t st;
-  if (zip_stat_index(z, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+  if (zip_stat_index(z, index, 0, &st) != 0) {
+    if (ZipShortOfMemory(zip_get_error(z))) throw std::bad_alloc();
+    return false;
+  }
+  if (!(st.valid & ZIP_STAT_SIZE)) return false;
   zip_file_t* f = zip_fopen_index(z, index, 0);
   if (!f) {
-    if (zip_error_code_zip(zip_get_error(z)) == ZIP_ER_MEMORY) throw std::bad_alloc();
+    if (ZipShortOfMemory(zip_get_error(z))) throw std::bad_alloc();
     return false;
   }
   if (keep) keep->clear();
@@ -149,7 +154,7 @@ bool ReadMember(zip_t* z, zip_uint64_t index, std::string* keep) {
     size += (zip_uint64_t)n;
     if (keep) keep->append(buf, (size_t)n);
   }
-  const bool shortOfMemory = n < 0 && zip_error_code_zip(zip_file_get_error(f)) == ZIP_ER_MEMORY;
+  const bool shortOfMemory = n < 0 && ZipShortOfMemory(zip_file_get_error(f));
   zip_fclose(f);
   if (shortOfMemory) throw std::bad_alloc();
   return n >= 0 && size == st.size;
@@ -163,6 +168,7 @@ std::string ReadMembers(zip_t* z, std::map<std::string, std::string>& parts) {
   const zip_int64_t count = zip_get_num_entries(z, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(z, (zip_uint64_t)i, 0);
+    if (!name && ZipShortOfMemory(zip_get_error(z))) throw std::bad_alloc();
     if (!name) return "#" + std::to_string(i);
     const bool wanted = parts.count(name) != 0;
     std::string data;
@@ -330,10 +336,10 @@ std::vector<Paragraph> ReadFooter(const Node& part, std::string& fault) {
 }  // namespace
 
 bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  ZipError opening;
+  zip_t* z = ZipOpen(path, ZIP_RDONLY, opening);
   if (!z) {
-    if (err == ZIP_ER_MEMORY) throw std::bad_alloc();  // memory, not a damaged document
+    if (ZipShortOfMemory(&opening.e)) throw std::bad_alloc();  // memory, not a damaged document
     error = "无法作为文档打开该文件";
     return false;
   }
@@ -344,14 +350,15 @@ bool ReadDocx(const std::string& path, DocumentData& doc, std::string& error) {
   // The parts of word/ (the footer is known from the relationships only) and
   // the custom properties are kept; the others are checked.
   std::map<std::string, std::string> parts;
-  parts[kCustom];
-  const zip_int64_t count = zip_get_num_entries(z, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(z, (zip_uint64_t)i, 0);
-    if (name && std::string(name).compare(0, 5, "word/") == 0) parts[name];
-  }
   std::string damaged;
   try {
+    parts[kCustom];
+    const zip_int64_t count = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const char* name = zip_get_name(z, (zip_uint64_t)i, 0);
+      if (!name && ZipShortOfMemory(zip_get_error(z))) throw std::bad_alloc();
+      if (name && std::string(name).compare(0, 5, "word/") == 0) parts[name];
+    }
     damaged = ReadMembers(z, parts);
   } catch (...) {
     zip_discard(z);

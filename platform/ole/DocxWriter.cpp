@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "WordDocument.h"
+#include "ZipArchive.h"
 
 namespace wordimpl {
 namespace {
@@ -234,11 +235,11 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
     return false;
   }
   close(fd);
-  int err = 0;
-  zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  ZipError opening;
+  zip_t* z = ZipOpen(tmp, ZIP_CREATE | ZIP_TRUNCATE, opening);
   if (!z) {
     std::remove(tmp.c_str());
-    if (err == ZIP_ER_MEMORY) throw std::bad_alloc();  // memory is told as memory, not as the file
+    if (ZipShortOfMemory(&opening.e)) throw std::bad_alloc();  // memory is told as memory, not as the file
     error = "无法创建文件";
     return false;
   }
@@ -256,7 +257,7 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
     if (!src || (index = zip_file_add(z, part.first.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)) < 0 ||
         zip_file_set_dostime(z, (zip_uint64_t)index, dosTime, dosDate, 0) < 0) {
       if (src && index < 0) zip_source_free(src);
-      const bool shortOfMemory = !src || zip_error_code_zip(zip_get_error(z)) == ZIP_ER_MEMORY;
+      const bool shortOfMemory = !src || ZipShortOfMemory(zip_get_error(z));
       error = "无法写入文件";
       zip_discard(z);
       std::remove(tmp.c_str());
@@ -265,7 +266,7 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
     }
   }
   if (zip_close(z) != 0) {
-    const bool shortOfMemory = zip_error_code_zip(zip_get_error(z)) == ZIP_ER_MEMORY;
+    const bool shortOfMemory = ZipShortOfMemory(zip_get_error(z));
     error = "无法写入文件";
     zip_discard(z);
     std::remove(tmp.c_str());

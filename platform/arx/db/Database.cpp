@@ -87,6 +87,51 @@ Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool create, c
   return Acad::eOk;
 }
 
+namespace {
+
+// Adds an owner's pending children (vertices, attributes) to the database in
+// order, settling each once it is in. Whatever fails part way, each child
+// has one owner: those the database took leave the pending list, the others
+// stay there for the owner to delete; keep records the ids of those taken.
+template <class Child, class Keep, class Settle>
+void AddChildren(AcDbDatabase* db, std::vector<Child*>& pending, std::vector<AcDbObjectId>& ids, Keep keep,
+                 Settle settle) {
+  ids.reserve(ids.size() + pending.size());
+  try {
+    for (Child* c : pending) {
+      AcDbObjectId cid;
+      db->addAcDbObject(cid, c);
+      ids.push_back(cid);
+      settle(c);
+    }
+  } catch (...) {
+    pending.erase(std::remove_if(pending.begin(), pending.end(), [](Child* c) { return c->isDBRO(); }),
+                  pending.end());
+    keep();
+    throw;
+  }
+  pending.clear();
+  keep();
+}
+
+// A new end of sequence for the owner; deleted when the database did not take it.
+AcDbObjectId AddSequenceEnd(AcDbDatabase* db, const AcDbEntity* owner, AcDbObjectId ownerId) {
+  auto* se = new AcDbSequenceEnd;
+  AcDbObjectId sid;
+  try {
+    se->setPropertiesFrom(owner);
+    db->addAcDbObject(sid, se);
+  } catch (...) {
+    if (!se->isDBRO()) delete se;
+    throw;
+  }
+  se->setOwnerId(ownerId);
+  se->close();
+  return sid;
+}
+
+}  // namespace
+
 Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj) {
   id.setNull();
   if (!obj) return Acad::eNullObjectPointer;
@@ -110,47 +155,21 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obj)
   // Children made before their owner was in the database.
   if (auto* pl = AcDbVertexOwnerPolyline::cast(obj)) {
     std::vector<AcDbObjectId> ids = pl->vertexIds();
-    for (AcDbEntity* v : pl->pendingVertices()) {
-      AcDbObjectId vid;
-      addAcDbObject(vid, v);
+    AddChildren(this, pl->pendingVertices(), ids, [&] { pl->setVertexIds(ids); }, [&](AcDbEntity* v) {
       v->setOwnerId(id);
       v->setPropertiesFrom(pl);
       v->close();
-      ids.push_back(vid);
-    }
-    pl->pendingVertices().clear();
-    pl->setVertexIds(ids);
-    if (pl->seqendId().isNull()) {
-      auto* se = new AcDbSequenceEnd;
-      se->setPropertiesFrom(pl);
-      AcDbObjectId sid;
-      addAcDbObject(sid, se);
-      se->setOwnerId(id);
-      se->close();
-      pl->setSeqendId(sid);
-    }
+    });
+    if (pl->seqendId().isNull()) pl->setSeqendId(AddSequenceEnd(this, pl, id));
   }
   if (auto* br = AcDbBlockReference::cast(obj)) {
     std::vector<AcDbObjectId> ids = br->attributeIds();
-    for (AcDbAttribute* a : br->pendingAttributes()) {
-      AcDbObjectId aid;
-      addAcDbObject(aid, a);
+    AddChildren(this, br->pendingAttributes(), ids, [&] { br->setAttributeIds(ids); }, [&](AcDbAttribute* a) {
       a->setOwnerId(id);
       if (a->layerId().isNull()) a->setPropertiesFrom(br);
       a->close();
-      ids.push_back(aid);
-    }
-    br->pendingAttributes().clear();
-    br->setAttributeIds(ids);
-    if (!ids.empty() && br->seqendId().isNull()) {
-      auto* se = new AcDbSequenceEnd;
-      se->setPropertiesFrom(br);
-      AcDbObjectId sid;
-      addAcDbObject(sid, se);
-      se->setOwnerId(id);
-      se->close();
-      br->setSeqendId(sid);
-    }
+    });
+    if (!ids.empty() && br->seqendId().isNull()) br->setSeqendId(AddSequenceEnd(this, br, id));
   }
   return Acad::eOk;
 }

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <vector>
 #include "DbTestSupport.h"
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+#endif
 
 using dbtest::Add;
 
@@ -399,3 +407,80 @@ TEST(Database, InsertDefinesABlockFromAnotherDrawing) {
   EXPECT_NE(nullptr, app);
   acutRelRb(app);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// An entity appended with vertices or attributes made before it was in the
+// database, one allocation failing at each point of the append: each child is
+// the database's or still its owner's, never both (the database then goes
+// without deleting one twice); with nothing failing, all of them are in.
+TEST(Database, AFailedAppendLeavesEachChildOneOwner) {
+  const struct {
+    const char* name;
+    std::function<AcDbEntity*(AcDbObjectId block)> make;
+    std::function<std::vector<AcDbEntity*>(AcDbEntity*)> pending;
+    std::function<size_t(AcDbEntity*)> added;
+  } cases[] = {
+      {"3d polyline",
+       [](AcDbObjectId) {
+         AcGePoint3dArray pts;
+         for (int k = 0; k < 4; ++k) pts.append(AcGePoint3d(k, k % 2, k));
+         return new AcDb3dPolyline(AcDb::k3dSimplePoly, pts, true);
+       },
+       [](AcDbEntity* e) { return AcDbVertexOwnerPolyline::cast(e)->pendingVertices(); },
+       [](AcDbEntity* e) {
+         auto* pl = AcDbVertexOwnerPolyline::cast(e);
+         return pl->vertexIds().size() + !pl->seqendId().isNull();
+       }},
+      {"insert with attributes",
+       [](AcDbObjectId block) {
+         auto* ref = new AcDbBlockReference(AcGePoint3d(1, 2, 0), block);
+         for (int k = 0; k < 4; ++k) ref->appendAttribute(new AcDbAttribute(AcGePoint3d(k, 0, 0), "v", "TAG"));
+         return ref;
+       },
+       [](AcDbEntity* e) {
+         auto& p = AcDbBlockReference::cast(e)->pendingAttributes();
+         return std::vector<AcDbEntity*>(p.begin(), p.end());
+       },
+       [](AcDbEntity* e) {
+         auto* ref = AcDbBlockReference::cast(e);
+         return ref->attributeIds().size() + !ref->seqendId().isNull();
+       }},
+  };
+  for (const auto& c : cases)
+    for (long n = 1;; ++n) {
+      dbtest::WorkingDb w;
+      AcDbBlockTable* t = nullptr;
+      ASSERT_EQ(Acad::eOk, w.db.getBlockTable(t, AcDb::kForWrite));
+      auto* rec = new AcDbBlockTableRecord;
+      rec->setName("B");
+      AcDbObjectId block;
+      ASSERT_EQ(Acad::eOk, t->add(block, rec));
+      rec->close();
+      t->close();
+      AcDbEntity* e = c.make(block);
+      AcDbBlockTableRecord* ms = nullptr;
+      ASSERT_EQ(Acad::eOk, acdbOpenObject(ms, w.db.modelSpaceId(), AcDb::kForWrite));
+      AcDbObjectId id;
+      bool failed = false;
+      g_failIn = n;
+      try {
+        EXPECT_EQ(Acad::eOk, ms->appendAcDbEntity(id, e)) << c.name;
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      const bool reached = g_failIn == 0;
+      g_failIn = 0;
+      ms->close();
+      if (failed) {
+        for (AcDbEntity* child : c.pending(e))
+          EXPECT_FALSE(child->isDBRO()) << c.name << ": allocation " << n << " failed";
+        if (!e->isDBRO()) delete e;
+      } else {
+        EXPECT_EQ(5u, c.added(e)) << c.name;
+        EXPECT_TRUE(c.pending(e).empty()) << c.name;
+        e->close();
+      }
+      if (!reached) break;
+    }
+}
+#endif
