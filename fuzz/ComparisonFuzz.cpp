@@ -62,7 +62,11 @@ KD_FUZZ_TARGET(cmppt) {
   KD_FUZZ_REQUIRE(pt.storeys.GetSize() == pt.storeyCount && pt.overrides.GetSize() == 0);
   // Written back (as INSERTCMPPT writes a new point) it reads the same.
   KD_FUZZ_REQUIRE(kdfuzz::SetXdataChain(id, kCmpPtApp, kOtherApp, nullptr));
-  KD_FUZZ_REQUIRE(WriteCmpPtXdata(pt, 0));
+  // A length with more decimals than the record keeps (made outside the
+  // plug-in) is refused, never written rounded.
+  const bool keeps = CmpPtReadsBack(pt);
+  KD_FUZZ_REQUIRE(WriteCmpPtXdata(pt, 0) == keeps);
+  if (!keeps) return 0;
   CCmpPt again;
   KD_FUZZ_REQUIRE(ReadCmpPtRecord(id, again) == kCmpPtRead);
   KD_FUZZ_REQUIRE(again.number == pt.number && again.storeyCount == pt.storeyCount);

@@ -487,6 +487,11 @@ CStoreySettings CCompareDlgBase::ForcedCloseFields(
       case IDC_SPACING: good = IsSpacingValue(t.spacing); break;
       default: good = IsControlHoursValue(t.hours);
     }
+    // The point window's lengths go into the points' records, which keep
+    // three decimals: a length they would round is refused as its edit does.
+    if (good && m_storey.m_bRecorded &&
+        (id == IDC_STOREY_HEIGHT || id == IDC_INDOOR_OUTDOOR || id == IDC_SILL))
+      good = CmpPtRecordKeeps(real(t, id));
     return good ? CString() : CString("outside");
   };
   TakeEachTypedEdit(const_cast<CCompareDlgBase&>(*this),  // read only
