@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,8 +144,9 @@ TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
       install / ("kdTamber.sbd." + dead + ".tmp"),
       install / ("PlotInfo." + dead + ".dat"),
       install / ("PlotInfo." + dead + ".dat." + dead + ".tmp"),
+      // A work copy a killed host made and filled, and its mark recording it.
       work / ("TamberRptHeader." + dead + ".doc"),
-      work / ("XTamberRpt3." + dead + ".doc"),
+      work / ("TamberRptHeader." + dead + ".doc." + dead + "-1.taken"),
       work / (u8"规划院日照分析报告书.doc." + dead + ".tmp"),
       work / (u8"规划院日照分析报告书.doc." + dead + ".tmp.a1B2c3"),
       work / ("tamberData2.txt." + dead + ".tmp"),
@@ -165,6 +167,7 @@ TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
       work / u8"规划院日照分析报告书(4).doc",   // held by a running process
       work / u8"规划院日照分析报告书(4).doc.1.taken",
       work / ("TamberRptHeader." + dead + ".docx"),
+      work / ("XTamberRpt3." + dead + ".doc"),  // a work copy's name, no mark recording it
       dir / ("other.dxf." + dead + ".tmp"),   // beside no file of this start
   };
   for (const auto& p : gone) Touch(p);
@@ -172,6 +175,14 @@ TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
   // Names taken and never filled are empty.
   for (const auto& p : {work / u8"规划院日照分析报告书(2).doc", work / u8"规划院日照分析报告书(4).doc"})
     std::ofstream{p};
+  {
+    const fs::path copy = work / ("TamberRptHeader." + dead + ".doc");
+    std::ofstream(copy) << "filled";
+    struct stat st;
+    ASSERT_EQ(0, stat(copy.c_str(), &st));
+    std::ofstream(work / ("TamberRptHeader." + dead + ".doc." + dead + "-1.taken"))
+        << "made " << (unsigned long long)st.st_dev << " " << (unsigned long long)st.st_ino << "\n";
+  }
   const CadhostRun run = RunCadhost({""}, {(dir / "site.dxf").string()}, "", true);
   ASSERT_EQ(0, run.exitCode) << run.output;
   for (const auto& p : gone) EXPECT_FALSE(fs::exists(p)) << p;

@@ -70,6 +70,25 @@ std::string TakenMark(const std::string& name) {
 // name tried is left alone.
 const int kMarkTries = 100;
 
+// What a work file's mark records of the file made: a file of its name that
+// is not that one was not made by the mark's process.
+std::string MadeRecord(const struct stat& st) {
+  return "made " + std::to_string((unsigned long long)st.st_dev) + " " + std::to_string((unsigned long long)st.st_ino) +
+         "\n";
+}
+
+// Whether the mark records the file now at path as the one its process made.
+bool MadeBy(const std::string& mark, const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[128];
+  const ssize_t n = read(fd, text, sizeof text);
+  close(fd);
+  return n > 0 && std::string(text, (size_t)n) == MadeRecord(st);
+}
+
 bool EmptyFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
@@ -85,7 +104,7 @@ int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& s
   HANDLE find = FindFirstFile(base + "*", &data);
   if (find == INVALID_HANDLE_VALUE) return 0;
   std::vector<CString> ended;
-  std::set<std::string> endedNames, heldNames;  // of taken names' marks
+  std::set<std::string> endedNames, heldNames, madeNames;  // of taken names' marks
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::string name;
@@ -94,13 +113,15 @@ int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& s
     if (pid == 0 && (pid = TakenMarkPid(data.cFileName, name)) != 0) {
       const bool ended = pid == (long)getpid() || !KdProcessRuns(pid);
       (ended ? endedNames : heldNames).insert(name);
+      if (ended && MadeBy(KdPath(base + data.cFileName), KdPath(base + name.c_str()))) madeNames.insert(name);
     }
     if (pid != 0 && (pid == (long)getpid() || !KdProcessRuns(pid))) ended.push_back(base + data.cFileName);
   } while (FindNextFile(find, &data));
   FindClose(find);
   // A name an ended process took and never filled, no running one holding it.
   for (const std::string& name : endedNames)
-    if (!heldNames.count(name) && EmptyFile(KdPath(base + name.c_str()))) ended.push_back(base + name.c_str());
+    if (!heldNames.count(name) && (madeNames.count(name) || EmptyFile(KdPath(base + name.c_str()))))
+      ended.push_back(base + name.c_str());
   int removed = 0;
   for (const CString& path : ended)
     if (DeleteFile(path)) ++removed;
@@ -116,6 +137,15 @@ CTakenName::~CTakenName() {
 }
 
 int CTakenName::Take(const std::function<CString(int)>& nameOf, int first, int last) {
+  return TakeName(nameOf, first, last, nullptr);
+}
+
+int CTakenName::TakeOpen(const std::function<CString(int)>& nameOf, int first, int last, int& fd) {
+  fd = -1;
+  return TakeName(nameOf, first, last, &fd);
+}
+
+int CTakenName::TakeName(const std::function<CString(int)>& nameOf, int first, int last, int* made) {
   if (m_held) return -1;
   for (long long number = first; number <= last; ++number) {  // last may be INT_MAX
     m_path = nameOf((int)number);
@@ -132,14 +162,27 @@ int CTakenName::Take(const std::function<CString(int)>& nameOf, int first, int l
       if (errno == ENOMEM) throw std::bad_alloc();
       return -1;
     }
-    close(mark);
     const int fd = open(m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     const int err = errno;
     if (fd >= 0) {
-      close(fd);
       m_held = true;
+      if (made == nullptr) {
+        close(mark);
+        close(fd);
+        return (int)number;
+      }
+      // A work file: its mark records which file was made, written only now.
+      struct stat st;
+      const bool recorded = fstat(fd, &st) == 0 && KdWriteAll(mark, MadeRecord(st).data(), MadeRecord(st).size());
+      close(mark);
+      if (!recorded) {
+        close(fd);
+        return -1;  // the owner's end removes the name and its mark
+      }
+      *made = fd;
       return (int)number;
     }
+    close(mark);
     std::remove(m_mark.c_str());
     if (err == ENOMEM) throw std::bad_alloc();
     if (err != EEXIST) return -1;

@@ -184,6 +184,45 @@ TEST_F(TakenNameTest, ANameAKilledProcessTookGoesAtTheNextStart) {
             left);
 }
 
+// A work file a killed process made and filled goes at the next start with
+// its mark; a filled file its mark does not record as made (a file planted at
+// the name, or put there after) stays.
+TEST_F(TakenNameTest, AWorkFileAKilledProcessMadeGoesAtTheNextStart) {
+  const pid_t child = fork();
+  if (child == 0) {
+    CTakenName taken;
+    int fd = -1;
+    const bool made = taken.TakeOpen(Names(dir_), 1, 5, fd) == 1 && write(fd, "copy", 4) == 4;
+    _exit(made ? 0 : 1);  // killed: no owner's end
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(0, WEXITSTATUS(status));
+  const std::string dead = std::to_string(EndedPid());
+  std::ofstream(dir_ + "report(2).doc") << "planted";
+  std::ofstream(dir_ + "report(2).doc." + dead + "-1.taken");  // a take that failed on it, killed
+  std::ofstream(dir_ + "report(3).doc") << "put after";
+  std::ofstream(dir_ + "report(3).doc." + dead + "-2.taken") << "made 1 2\n";
+  EXPECT_EQ(4, RemoveEndedProcessFiles(dir_.c_str()));  // the child's file and mark, two dead marks
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename().string());
+  EXPECT_EQ((std::set<std::string>{"report(2).doc", "report(3).doc"}), left);
+
+  // Taken in this process: open, the file made new past a link of its name.
+  fs::create_symlink(dir_ + "report(2).doc", dir_ + "report(1).doc");
+  {
+    CTakenName taken;
+    int fd = -1;
+    ASSERT_EQ(4, taken.TakeOpen(Names(dir_), 1, 5, fd));
+    EXPECT_EQ(4, write(fd, "copy", 4));
+    close(fd);
+    EXPECT_EQ("copy", Read(dir_ + "report(4).doc"));
+  }
+  EXPECT_EQ("planted", Read(dir_ + "report(2).doc"));
+  EXPECT_EQ("put after", Read(dir_ + "report(3).doc"));
+  EXPECT_FALSE(fs::exists(dir_ + "report(4).doc"));
+}
+
 namespace {
 
 // The marks of a name held by this process.

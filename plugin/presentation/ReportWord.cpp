@@ -2,6 +2,11 @@
 
 #include <WordAutomation.h>
 #include <headless.h>
+#include <kdfiles.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <list>
 
 #include "FileNameLimits.h"
 #include "WorkFiles.h"
@@ -19,6 +24,9 @@ const char* const kTemplates[4] = {"TamberReport.srh", "TamberReport.src", "Tamb
 
 // Numbered names a report may take beside its plain one.
 const int kMaxReportNumber = 999;
+
+// Names a work copy tries when files or links hold the ones before.
+const int kWorkCopyTries = 100;
 
 CString Mark(bool ticked, const char* text) { return CString(ticked ? "■ " : "□ ") + text; }
 
@@ -224,15 +232,11 @@ CString SchemeStem(int i) {
 
 CString WorkCopy(const CString& work, const CString& stem) { return work + ProcessFileName(stem, ".doc"); }
 
-CString SchemePage(const CString& work, int i) { return WorkCopy(work, SchemeStem(i)); }
-
 }  // namespace
 
-int RemoveEndedReportWork(const CString& installPath) {
-  std::vector<CString> stems = {kHeaderStem, kAppendStem, kBodyStem};
-  for (int i = 0; i < 8; ++i) stems.push_back(SchemeStem(i));
-  return RemoveEndedProcessFiles(WorkFolderPath(installPath), stems, ".doc");
-}
+// Only the work copies their marks record as made go: a file that merely has
+// the name of one is left alone.
+int RemoveEndedReportWork(const CString& installPath) { return RemoveEndedProcessFiles(WorkFolderPath(installPath)); }
 
 bool GenerateWordReport(const CReportData& d, const CString& installPath) {
   const CString work = WorkFolderPath(installPath);
@@ -263,18 +267,40 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     return false;
   }
   const CString report = taken.Path();
-  // The work copies made by this run; none of them outlives it.
-  CMadeFiles made;
-  auto copy = [&](const char* from, const CString& to) {
-    made.Add(to);
-    if (CopyFile(installPath + from, to, FALSE)) return true;  // output: read by other programs
+  // The work copies of this run, each made new under a name of its own (a
+  // file or link found at one is passed by and left alone); none outlives it.
+  std::list<CTakenName> copies;
+  auto copy = [&](const char* from, const CString& stem, CString& to) {
+    copies.emplace_back();
+    int fd = -1;
+    const auto nameOf = [&](int n) {
+      if (n == 1) return WorkCopy(work, stem);
+      CString tail;
+      tail.Format("-%d.doc", n);
+      return work + ProcessFileName(stem, tail);
+    };
+    const bool taken = copies.back().TakeOpen(nameOf, 1, kWorkCopyTries, fd) > 0;
+    to = copies.back().Path();
+    bool done = false;
+    if (taken) {
+      if (FILE* in = fopen(KdPath(installPath + from).c_str(), "rb")) {  // input: written by other programs
+        char buf[65536];
+        size_t n;
+        done = true;
+        while (done && (n = fread(buf, 1, sizeof buf, in)) > 0) done = KdWriteAll(fd, buf, n);
+        done = done && !ferror(in);
+        fclose(in);
+      }
+      done = close(fd) == 0 && done;
+    }
+    if (done) return true;
     AfxMessageBox("无法写入文件 " + to + " !", MB_OK | MB_ICONSTOP);
     return false;
   };
   // The template behind the work copy being read: Word's failure names it.
   const char* reading = nullptr;
-  const CString headerDoc = WorkCopy(work, kHeaderStem), appendDoc = WorkCopy(work, kAppendStem);
-  if (!copy(kTemplates[0], headerDoc) || !copy(kTemplates[2], appendDoc)) return false;
+  CString headerDoc, appendDoc, pages[8];
+  if (!copy(kTemplates[0], kHeaderStem, headerDoc) || !copy(kTemplates[2], kAppendStem, appendDoc)) return false;
 
   Word::_Application app;
   if (!app.CreateDispatch("Word.Application")) {
@@ -291,13 +317,13 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     reading = kTemplates[1];
     for (int i = 0; i < 8; ++i) {
       if (!d.checks[kReportSchemes[i].check]) continue;
-      if (!copy(kTemplates[1], SchemePage(work, i))) return false;
-      FillDocument(docs, SchemePage(work, i), scheme, kReportSchemes[i].name);
+      if (!copy(kTemplates[1], SchemeStem(i), pages[i])) return false;
+      FillDocument(docs, pages[i], scheme, kReportSchemes[i].name);
     }
     // The body is filled under a work name and saved as the report at the
     // end, so a failure keeps a report of the same name made before.
-    const CString body = WorkCopy(work, kBodyStem);
-    if (!copy(kTemplates[3], body)) return false;
+    CString body;
+    if (!copy(kTemplates[3], kBodyStem, body)) return false;
     COleVariant name(body), zero((short)0), one((short)1), empty("");
     reading = kTemplates[3];
     Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &empty, &empty, &zero, &empty, &empty, &zero, &zero,
@@ -306,7 +332,7 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     Word::Selection sel(app.GetSelection());
     sel.InsertFile(headerDoc, &empty, &one, &zero, &zero);
     for (int i = 0; i < 8; ++i)
-      if (d.checks[kReportSchemes[i].check]) sel.InsertFile(SchemePage(work, i), &empty, &one, &zero, &zero);
+      if (d.checks[kReportSchemes[i].check]) sel.InsertFile(pages[i], &empty, &one, &zero, &zero);
     sel.InsertFile(appendDoc, &empty, &one, &zero, &zero);
     COleVariant target(report);
     doc.SaveAs(&target, &zero, &zero, &empty, &one, &empty, &zero, &zero, &zero, &zero, &zero);

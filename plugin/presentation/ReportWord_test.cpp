@@ -257,6 +257,39 @@ TEST_F(ReportWordTest, FailuresLeaveNoWorkFiles) {
   EXPECT_TRUE(WorkFiles().empty());
 }
 
+// Files and links found at the work copies' names are passed by: the report
+// is made whole, the files they lead to are not written, and they stay as
+// they were, at the run's end and at the next start.
+TEST_F(ReportWordTest, WorkCopiesPassByFilesAndLinksOfTheirNames) {
+  CReportData d = Data();
+  d.checks[kChkShadow] = 1;
+  const std::string work = install_ + "TamberTemp/", pid = "." + std::to_string(getpid());
+  fs::create_directories(work);
+  std::ofstream(install_ + "other.txt") << "another's file";
+  std::ofstream(work + "TamberRptHeader" + pid + ".doc") << "held";
+  fs::create_symlink(install_ + "other.txt", work + "TamberRptBody" + pid + ".doc");
+  fs::create_symlink(install_ + "nowhere.txt", work + "XTamberRpt0" + pid + ".doc");
+  fs::create_symlink(install_ + "other.txt", work + "TamberRptAppend" + pid + ".doc");
+  std::ofstream(work + "TamberRptAppend" + pid + "-2.doc") << "held too";
+  const std::vector<std::string> planted = WorkFiles();
+  std::string out = Generate(d, true);
+  ASSERT_TRUE(oleauto::ReadOfficeFile(Report()).ok) << out;
+  const auto read = oleauto::ReadOfficeFile(Report());
+  EXPECT_EQ(1u, read.Starting(u8"paragraph [center]: 附录").size()) << read.text;
+  EXPECT_EQ("another's file", Text(install_ + "other.txt"));
+  EXPECT_FALSE(fs::exists(install_ + "nowhere.txt"));
+  EXPECT_EQ("held", Text(work + "TamberRptHeader" + pid + ".doc"));
+  EXPECT_EQ("held too", Text(work + "TamberRptAppend" + pid + "-2.doc"));
+  std::vector<std::string> want = planted;
+  want.push_back(fs::path(Report()).filename().string());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(want, WorkFiles());
+  RemoveEndedReportWork(install_.c_str());  // this process's names: none of them made by it
+  EXPECT_EQ(want, WorkFiles());
+  EXPECT_EQ("held", Text(work + "TamberRptHeader" + pid + ".doc"));
+  fs::remove_all(work);
+}
+
 // Every template Word cannot read is named by its own path, not by the work
 // copy made from it (gone with the run); nothing is left in the work folder.
 TEST_F(ReportWordTest, ADamagedTemplateIsNamedByItsPath) {
