@@ -104,13 +104,14 @@ TEST(ReportInCadhost, AFailedFetchIsWholeOrNothing) {
   ASSERT_LT(20, count) << whole.output;
   // The act's own allocations are the last of those counted (the verb that
   // clicks finds the window first): from the last on, each failing alone,
-  // until one fails in the verb, which the act never sees.
+  // until one fails in the verb, which the act never sees (the verb's failure
+  // ends the window's loop and its command, not the act's handler).
   int inAct = 0;
   for (long n = count - 1; n >= 1; --n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
     const CadhostRun run =
         RunCadhostThrough(preload, script("@failalloc " + std::to_string(n), "@failalloc off", true), {site});
-    if (run.output.find(u8"内存不足") == std::string::npos) break;
+    if (run.output.find(u8"内存不足，操作已中止。") == std::string::npos) break;
     ++inAct;
     const std::string after = shown(run);
     EXPECT_TRUE(after == shown(without) || after == shown(whole)) << after << "\n--- before:\n"
