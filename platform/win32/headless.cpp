@@ -1,4 +1,5 @@
 #include "headless.h"
+#include "kdturn.h"
 
 #include <iconv.h>
 
@@ -154,7 +155,10 @@ bool TakeCall(bool withHeld, Posted& out) {
 
 // Runs a taken call; a held one's thread goes on afterwards.
 void RunCall(Posted& call) {
-  call.fn();
+  {
+    NewTurn turn;   // a posted message is an act of its own
+    call.fn();
+  }
   if (call.ran) {
     std::lock_guard<std::mutex> lock(g_postMutex);
     *call.ran = true;
@@ -428,6 +432,7 @@ bool RunVerb(const std::string& line, std::string& error) {
     error = "unknown verb @" + verb;
     return false;
   }
+  NewTurn turn;   // a verb is an act of its own, also inside a handler's loop
   return it->second(args, error);
 }
 

@@ -77,10 +77,16 @@ void CCellEdit::ReportEnd() {
   info.item.pszText = m_bEscape ? NULL : text.GetBuffer();
   info.item.cchTextMax = m_bEscape ? 0 : text.GetLength();
   CWnd* parent = m_pList->GetParent();
-  if (parent)
-    parent->SendMessage(WM_NOTIFY, (WPARAM)m_pList->GetDlgCtrlID(), (LPARAM)&info);
-  else
-    m_pList->SendMessage(WM_NOTIFY + WM_REFLECT_BASE, (WPARAM)m_pList->GetDlgCtrlID(), (LPARAM)&info);
+  try {
+    if (parent)
+      parent->SendMessage(WM_NOTIFY, (WPARAM)m_pList->GetDlgCtrlID(), (LPARAM)&info);
+    else
+      m_pList->SendMessage(WM_NOTIFY + WM_REFLECT_BASE, (WPARAM)m_pList->GetDlgCtrlID(), (LPARAM)&info);
+  } catch (...) {
+    // A report that failed was not taken: the edit reports again at its end.
+    m_bReported = FALSE;
+    throw;
+  }
   if (!m_bEscape) text.ReleaseBuffer();
 }
 

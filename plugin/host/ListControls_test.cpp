@@ -1,6 +1,7 @@
 // The check-box list and the editable list in a dialog of the headless host.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -236,4 +237,42 @@ TEST(EditListCtrl, TypingWidensTheEditorUpToTheListEdge) {
   list.ScreenToClient(rc);
   list.GetClientRect(client);
   EXPECT_EQ(rc.right, client.right);
+}
+
+namespace {
+
+// Its first report of an ended edit fails, short of memory.
+class CFailingReportList : public CEditListCtrl {
+ public:
+  int reports = 0;
+
+ protected:
+  void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) override {
+    if (++reports == 1) throw std::bad_alloc();
+    CEditListCtrl::OnEndLabelEdit(pNMHDR, pResult);
+  }
+};
+
+}  // namespace
+
+// An Enter whose report failed fails whole: the editor stays with its text
+// and reports it when the cell is left.
+TEST(EditListCtrl, AFailedReportIsMadeAgainWhenTheCellIsLeft) {
+  headless::ClearFailureBoxes();
+  ListDialog<CFailingReportList> d;
+  CFailingReportList& list = d.list;
+  CCellEdit* edit = list.EditSubItem(0, 1);
+  ASSERT_NE(edit, nullptr);
+  edit->SetWindowText("");
+  Type(edit, "7");
+  edit->SendMessage(WM_CHAR, VK_RETURN, 1);
+  EXPECT_EQ(1, list.reports);
+  EXPECT_EQ(1u, headless::FailureBoxes().size());
+  EXPECT_EQ(Editor(list), edit);
+  EXPECT_EQ(std::string(list.GetItemText(0, 1)), "a0");
+  list.SetFocus();
+  EXPECT_EQ(2, list.reports);
+  EXPECT_EQ(Editor(list), nullptr);
+  EXPECT_EQ(std::string(list.GetItemText(0, 1)), "7");
+  headless::ClearFailureBoxes();
 }

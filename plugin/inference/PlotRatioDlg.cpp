@@ -124,6 +124,13 @@ void CPlotRatioList::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CPlotRatioDlg::StoreyEdited(int row, const CString& text) {
+  // The heights are read from the cells below: a table a failed rebuild left
+  // part built is built again from the members first, the edited cell showing
+  // the text.
+  if (!m_tableWhole) {
+    RebuildTable();
+    if (row < m_table.GetItemCount()) m_table.SetItemText(row, 1, text);
+  }
   m_tableWhole = false;  // the cell shows the text
   // A refused height is told; the row shows its old value again.
   double v = 0;

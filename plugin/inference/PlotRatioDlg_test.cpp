@@ -726,6 +726,56 @@ TEST_F(PlotRatioDlgTest, AnExportAfterAFailedRebuildWritesTheWholeTable) {
   EXPECT_GT(failed, 10);
 }
 
+// Row 1's cell edit ending with 4, reported to the window as the editor
+// reports it, with the g_prFailAt-th allocation failing.
+void FailingStoreyReport() {
+  CString text("4");
+  NMLVDISPINFO info{};
+  info.hdr.hwndFrom = g_pPlotRatioDlg->m_table.m_hWnd;
+  info.hdr.idFrom = CPlotRatioDlg::IDC_TABLE;
+  info.hdr.code = LVN_ENDLABELEDIT;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = 1;
+  info.item.iSubItem = 1;
+  info.item.pszText = text.GetBuffer();
+  info.item.cchTextMax = text.GetLength();
+  g_failIn = g_prFailAt;
+  g_pPlotRatioDlg->SendMessage(WM_NOTIFY, CPlotRatioDlg::IDC_TABLE, (LPARAM)&info);
+  g_prRanThrough = g_failIn.exchange(0) > 0;
+}
+
+// After a storey edit failed part way (the table part built, or its cell
+// showing the refused text), another row edited to the height it has leaves
+// every storey as the window held it.
+TEST_F(PlotRatioDlgTest, AStoreyEditAfterAFailedOneKeepsTheOtherStoreys) {
+  Open();
+  ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  acedRegCmds->addCommand("KD_PR_TEST", "KDPRREPORT", "KDPRREPORT", ACRX_CMD_MODAL, FailingStoreyReport);
+  const CStoreyHeightArray& s = g_pPlotRatioDlg->m_storeyHeights;
+  const auto storeys = [&] { return std::vector<double>(s.GetData(), s.GetData() + s.GetSize()); };
+  int failed = 0;
+  for (long n = 1;; n += 1 + n / 8) {
+    EditStorey(1, "5");
+    g_prFailAt = n;
+    const std::string out = Run({"KDPRREPORT"});
+    g_failIn = 0;
+    if (g_prRanThrough) break;
+    ASSERT_TRUE(Has(out, u8"内存不足")) << "allocation " << n << out;
+    ++failed;
+    const std::vector<double> held = storeys();
+    ASSERT_TRUE(held == std::vector<double>({3, 5, 3, 3, 3, 3, 3, 3, 3}) ||
+                held == std::vector<double>({3, 4, 3, 3, 3, 3, 3, 3, 3, 3}))
+        << "allocation " << n << out;
+    const bool edited = Table().GetItemCount() > 2;  // a row the click can edit
+    EditStorey(2, "3");
+    ASSERT_EQ(held, storeys()) << "allocation " << n << out;
+    if (!edited) continue;
+    ASSERT_EQ((int)held.size(), Table().GetItemCount()) << "allocation " << n;
+    EXPECT_EQ(held[1] == 5 ? "5" : "4", Cell(1, 1)) << "allocation " << n;
+  }
+  EXPECT_GT(failed, 10);
+}
+
 // Whichever allocation of the drawn table, the outlines or the legend fails,
 // the command's guard ends it and the window it hid is shown again.
 TEST_F(ContourTest, AFailedAllocationInADrawingCommandShowsTheWindowAgain) {

@@ -1,5 +1,6 @@
 #include "LatLonEdit.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,7 +53,37 @@ IMPLEMENT_DYNAMIC(CDmsEdit, CColorEdit)
 IMPLEMENT_DYNAMIC(CLatEdit, CDmsEdit)
 IMPLEMENT_DYNAMIC(CLonEdit, CDmsEdit)
 
+namespace {
+// A text set in the edit's own form ("39:54:00.000") is the angle it shows,
+// so that the edit's value never parts from its text (the window layer puts
+// back this way the text of a typed line that failed half way). Any other
+// text (an empty one: no angle shown) leaves the value as it is.
+LRESULT DmsTextSet(CCmdTarget* target, WPARAM, LPARAM lParam, BOOL*) {
+  CDmsEdit* edit = static_cast<CDmsEdit*>(target);
+  const char* text = reinterpret_cast<const char*>(lParam);
+  const bool longitude = edit->m_nDegreeLimit == 180;
+  const char* form = longitude ? "%03d:%02d:%06.3f" : "%02d:%02d:%06.3f";
+  int degrees = 0, minutes = 0, end = 0;
+  float seconds = 0;
+  if (text != nullptr && sscanf(text, "%d:%d:%f%n", &degrees, &minutes, &seconds, &end) == 3 && text[end] == 0 &&
+      degrees >= 0 && degrees <= edit->m_nDegreeLimit && minutes >= 0 && minutes <= 59 && seconds >= 0 &&
+      seconds <= (longitude ? CDmsEdit::kLonSecondsMax : CDmsEdit::kLatSecondsMax)) {
+    CString own, shown;
+    own.Format(form, degrees, minutes, (double)seconds);
+    shown.Format(form, edit->m_nDegrees, edit->m_nMinutes, (double)edit->m_fSeconds);
+    if (own == text && shown != text) {
+      edit->m_nDegrees = degrees;
+      edit->m_nMinutes = minutes;
+      edit->m_fSeconds = seconds;
+      memset(edit->m_szSeconds, 0, sizeof edit->m_szSeconds);
+    }
+  }
+  return edit->Default();
+}
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CDmsEdit, CColorEdit)
+  {WM_SETTEXT, 0, 0, 0, 0, &DmsTextSet},
   ON_WM_SETFOCUS()
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()

@@ -91,6 +91,36 @@ TEST_F(DmsEditTest, TypingAndSteppingFields) {
   }
 }
 
+// A text set in the edit's own form is the angle it shows (the window layer
+// puts back a failed typed line this way); any other text leaves the value.
+TEST_F(DmsEditTest, ATextInItsOwnFormIsTheAngleItShows) {
+  CLatEdit& lat = g_pMainDlg->m_editLatitude;
+  CLonEdit& lon = g_pMainDlg->m_editLongitude;
+  const struct {
+    CDmsEdit* edit;
+    const char* text;
+    int deg, min;
+    float sec;
+  } cases[] = {
+      {&lat, "39:57:00.000", 39, 57, 0},     {&lon, "116:23:30.500", 116, 23, 30.5f},
+      {&lat, "", 10, 20, 30},                {&lat, "91:00:00.000", 10, 20, 30},
+      {&lat, "39 57", 10, 20, 30},           {&lon, "16:23:00.000", 10, 20, 30},
+      {&lat, "39:57:00.000x", 10, 20, 30},   {&lat, "39:60:00.000", 10, 20, 30},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(1, c.edit->SetDms(1, 10, 20, 30));
+    c.edit->SetWindowText(c.text);
+    EXPECT_EQ(c.text, Text(*c.edit));
+    int hemisphere = 0, degrees = 0, minutes = 0;
+    float seconds = 0;
+    c.edit->GetDms(&hemisphere, &degrees, &minutes, &seconds);
+    EXPECT_EQ(1, hemisphere) << c.text;
+    EXPECT_EQ(c.deg, degrees) << c.text;
+    EXPECT_EQ(c.min, minutes) << c.text;
+    EXPECT_EQ(c.sec, seconds) << c.text;
+  }
+}
+
 TEST_F(DmsEditTest, SetDmsLimitsAndDegrees) {
   CLatEdit& lat = g_pMainDlg->m_editLatitude;
   CLonEdit& lon = g_pMainDlg->m_editLongitude;

@@ -3,6 +3,7 @@
 #include "WndImpl.h"
 
 #include "headless.h"
+#include "kdturn.h"
 
 #include <unistd.h>
 
@@ -471,6 +472,8 @@ INT_PTR CDialog::DoModal() {
   // After each call out, the object itself may be gone: nothing of it is read then.
   auto ended = [&] { return frame.gone || !::IsWindow(h) || m_bEnded; };
   while (!ended()) {
+    // Each step of the loop is an act of its own, not one of the handler that opened it.
+    headless::NewTurn turn;
     headless::PumpHost();
     if (ended()) break;
     std::function<BOOL()> hook = g_modalHook;

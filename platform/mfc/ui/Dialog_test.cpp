@@ -739,3 +739,143 @@ TEST(ModalDialog, AThrowOutOfTheLoopEnablesTheOwnerAgain) {
   owner.DestroyWindow();
   AfxResetWindows();
 }
+
+// ---- A failure inside a nested send ----
+namespace {
+
+// Controls that cannot answer while `failing` (their handler short of memory).
+class CFailingCheck : public CButton {
+ public:
+  bool failing = false;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (failing && message == BM_GETCHECK) throw std::bad_alloc();
+    return CButton::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A number edit that reads its own text before it takes a key, as the
+// system's number edits do; its read fails at the key `failAt` (1-based).
+class CReadingEdit : public CEdit {
+ public:
+  int failAt = 0, keys = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CHAR && wParam >= 0x20) {
+      ++keys;
+      CString text;
+      GetWindowText(text);
+    }
+    if (message == WM_GETTEXTLENGTH && failAt != 0 && keys == failAt) {
+      failAt = 0;   // once
+      throw std::bad_alloc();
+    }
+    return CEdit::WindowProc(message, wParam, lParam);
+  }
+};
+
+class CNestedDlg : public CDialog {
+ public:
+  CNestedDlg() : CDialog(IDD_TEST) {}
+  CFailingCheck m_check;
+  CReadingEdit m_edit;
+  int m_bAltOn = 1;
+  bool applied = false;
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Control(pDX, IDC_ALT_ON, m_check);
+    DDX_Control(pDX, IDC_INTERVAL, m_edit);
+    if (pDX->m_bSaveAndValidate) DDX_Check(pDX, IDC_ALT_ON, m_bAltOn);
+  }
+  afx_msg void OnApply() {
+    UpdateData(TRUE);
+    applied = true;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNestedDlg, CDialog)
+  ON_BN_CLICKED(IDC_APPLY, OnApply)
+END_MESSAGE_MAP()
+
+std::vector<std::string> Boxes() { return headless::FailureBoxes(); }
+const std::vector<std::string> kOneMemoryBox = {"[AutoCAD] 内存不足，操作已中止。"};
+
+}  // namespace
+
+// A value read through a send that fails inside a handler fails that handler
+// whole (one box, nothing stored), not answered 0 to it. A send outside any
+// handler still ends its own failure.
+TEST(NestedSend, AFailedReadFailsTheHandlerThatSentIt) {
+  AfxRegisterDialogTemplate(&kTemplate);
+  AfxRegisterScriptVerbs();
+  CNestedDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TEST, NULL));
+  dlg.ShowWindow(SW_SHOW);
+  dlg.CheckDlgButton(IDC_ALT_ON, BST_CHECKED);
+  dlg.m_check.failing = true;
+  headless::ClearFailureBoxes();
+  headless::BeginCapture();
+  EXPECT_EQ("", Verb("dlg CNestedDlg click 1007"));
+  EXPECT_FALSE(dlg.applied);
+  EXPECT_EQ(1, dlg.m_bAltOn);
+  EXPECT_EQ(kOneMemoryBox, Boxes());
+  // Outside any handler: its own box, and 0.
+  EXPECT_EQ(0, dlg.m_check.GetCheck());
+  headless::EndCapture();
+  EXPECT_EQ(2u, Boxes().size());
+  dlg.m_check.failing = false;
+  EXPECT_EQ("", Verb("dlg CNestedDlg click 1007"));
+  EXPECT_TRUE(dlg.applied);
+  dlg.DestroyWindow();
+  headless::ClearFailureBoxes();
+  AfxResetWindows();
+}
+
+// A typed line whose key fails is failed whole: the edit shows its text from
+// before the line, later keys do not go in, the line fails; told once.
+TEST(NestedSend, ATypedLineWhoseKeyFailsIsFailedWhole) {
+  AfxRegisterDialogTemplate(&kTemplate);
+  AfxRegisterScriptVerbs();
+  const struct {
+    const char* line;
+    int failAt;
+  } cases[] = {{"set 1001 123", 1}, {"set 1001 123", 2}, {"type 1001 45", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " failing at key " + std::to_string(c.failAt));
+    CNestedDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TEST, NULL));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.SetDlgItemText(IDC_INTERVAL, "10");
+    const int failAt = c.failAt;
+    dlg.m_edit.failAt = failAt;
+    headless::ClearFailureBoxes();
+    headless::BeginCapture();
+    const std::string error = Verb(std::string("dlg CNestedDlg ") + c.line);
+    headless::EndCapture();
+    EXPECT_NE(std::string::npos, error.find("shows its text from before the line")) << error;
+    CString shown;
+    dlg.GetDlgItemText(IDC_INTERVAL, shown);
+    EXPECT_EQ("10", std::string(shown));
+    EXPECT_EQ(failAt, dlg.m_edit.keys);
+    EXPECT_EQ(kOneMemoryBox, Boxes());
+    dlg.DestroyWindow();
+  }
+  headless::ClearFailureBoxes();
+  AfxResetWindows();
+}
+
+// A window whose creation fails half way is not left made: CreateEx throws
+// the failure on and the window is gone, inside a handler or outside one.
+TEST(NestedSend, AWindowWhoseCreationFailsIsNotLeftHalfMade) {
+  struct CFailingWnd : public CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_SIZE) throw std::bad_alloc();
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  };
+  CFailingWnd wnd;
+  headless::ClearFailureBoxes();
+  EXPECT_THROW(wnd.CreateEx(0, NULL, "半成品", WS_POPUP, 0, 0, 10, 10, NULL, NULL), std::bad_alloc);
+  EXPECT_EQ(NULL, wnd.m_hWnd);
+  EXPECT_EQ(NULL, ::FindWindow(NULL, "半成品"));
+  EXPECT_TRUE(headless::FailureBoxes().empty());
+  AfxResetWindows();
+}

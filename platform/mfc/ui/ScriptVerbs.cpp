@@ -17,6 +17,7 @@ bool KdKeyOfChar(int ch, int& vk, bool& shift);             // Dialog.cpp
 void KdMouseMovedTo(HWND target);                           // Wnd.cpp
 std::string KdScriptName(HWND h);                           // Wnd.cpp
 bool KdPickerSet(HWND h, const COleDateTime& t);            // CommonControls.cpp
+long KdFailuresEnded();                                     // Wnd.cpp
 namespace kdui {
 TreeNode* TreeHit(HWND h, POINT pt);                        // CommonControls.cpp
 }
@@ -569,9 +570,26 @@ bool DoDlgAction(const std::string& args, std::string& error) {
         // whole value: it selects the whole text also when the edit has the focus.
         // A window that refuses input refuses each key as it comes; nothing
         // else moves the focus or the selection.
+        // A key whose handling failed (told in its box) fails the line whole:
+        // the field shows its text from before the line again, and no later
+        // key goes in.
+        const long failures = KdFailuresEnded();
+        const std::string textBefore = w->text;
+        const int selStart = w->selStart, selEnd = w->selEnd;
+        auto failed = [&] {
+          if (KdFailuresEnded() == failures) return false;
+          if (WndState* e = Find(c)) {
+            if (e->text != textBefore) ::SendMessage(c, WM_SETTEXT, 0, (LPARAM)textBefore.c_str());
+            if (IsWindow(c)) ::SendMessage(c, EM_SETSEL, (WPARAM)selStart, (LPARAM)selEnd);
+          }
+          headless::PumpHost();
+          error = what + " failed while typing \"" + value + "\": it shows its text from before the line";
+          return true;
+        };
         const bool refused = InputRefused(c);
         bool whole = !refused && FocusAsTab(c);
         if (!IsWindow(c)) return true;
+        if (failed()) return false;
         if (action == "set" && !whole && !refused) whole = SelectAll(c);
         if (value.empty() && (whole || refused)) {
           // Nothing to type: the selected text is deleted.
@@ -580,8 +598,10 @@ bool DoDlgAction(const std::string& args, std::string& error) {
         }
         for (unsigned char ch : value) {
           if (!IsWindow(c)) break;
+          if (failed()) return false;
           TypeChar(c, ch);
         }
+        if (IsWindow(c) && failed()) return false;
         if (refused) {
           headless::PumpHost();
           return Refused(what, error);

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "headless.h"
+#include "kdturn.h"
 
 #include <cxxabi.h>
 
@@ -167,6 +168,8 @@ HWND FirstOwnedBy(HWND h) {
 static BOOL Destroy(HWND h) {
   WndState* w = Find(h);
   if (!w || w->destroying) return FALSE;
+  // Its handlers end their own failures: the window goes whole.
+  headless::NewTurn turn;
   w->destroying = true;
   // Owned top-level windows go first, as the system destroys them with their owner.
   while (HWND o = FirstOwnedBy(h)) Destroy(o);
@@ -220,14 +223,17 @@ static BOOL Destroy(HWND h) {
 }
 
 thread_local int t_wholeCreation = 0;
+thread_local long t_failuresEnded = 0;
 
 // The last guard of every handler: what it throws (no memory, or any other
-// failure) ends that handler with a box; the window and the host go on.
-// `after` runs before the box is shown. It throws nothing itself: a box that
-// cannot be shown leaves a fixed line. Only while a dialog is created whole
-// does the failure pass on (after `after`).
+// failure) ends the outermost handler of the turn with a box; the window and
+// the host go on. `after` runs before the box is shown. It throws nothing
+// itself: a box that cannot be shown leaves a fixed line. A handler sent from
+// another one of the same turn, or run while a window is created whole,
+// passes the failure on (after `after`) to the one that sent it.
 template <class F, class A>
 void GuardHandler(F run, A after) {
+  const bool nested = headless::HandlersInTurn() > 0;
   // Told once, before the box, or on the way out when the failure's own text fails.
   // A handler whose entry fails (the host short of memory noting it) does not run.
   struct Leave {
@@ -240,18 +246,21 @@ void GuardHandler(F run, A after) {
     ~Leave() { Tell(); }
   } leave;
   std::exception_ptr failure;
-  try {
-    leave.depth = headless::EnterHandler();
-    run();
-    leave.ended = true;
-  } catch (...) {
-    failure = std::current_exception();
+  {
+    headless::HandlerInTurn inTurn;
+    try {
+      leave.depth = headless::EnterHandler();
+      run();
+      leave.ended = true;
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
   // What the failed handler left begun ends before its box.
   leave.Tell();
   after();
   if (!failure) return;
-  if (t_wholeCreation > 0) std::rethrow_exception(failure);
+  if (t_wholeCreation > 0 || nested) std::rethrow_exception(failure);
   try {
     CString failed;
     try {
@@ -270,8 +279,12 @@ void GuardHandler(F run, A after) {
     } catch (...) {
       failed = "操作出错，已中止。";
     }
-    if (!failed.IsEmpty()) AfxMessageBox(failed, MB_OK | MB_ICONSTOP);
+    if (!failed.IsEmpty()) {
+      ++t_failuresEnded;
+      AfxMessageBox(failed, MB_OK | MB_ICONSTOP);
+    }
   } catch (...) {
+    ++t_failuresEnded;
     static const char kLine[] = u8"\n内存不足，操作已中止（出错框未能显示）。\n";
     std::fwrite(kLine, 1, sizeof kLine - 1, stderr);
     headless::NoteUnshownFailureBox();
@@ -281,6 +294,9 @@ void GuardHandler(F run, A after) {
 }  // namespace kdui
 
 using namespace kdui;
+
+// Failures the guard has ended on this thread (each with its box).
+long KdFailuresEnded() { return t_failuresEnded; }
 
 // ============================ Win32 calls ============================
 LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -988,15 +1004,33 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
   HWND h = NewWindow(cls, cs.lpszName, (DWORD)cs.style, cs.dwExStyle, CRect(cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy),
                      cs.hwndParent, id);
   Attach(h);
-  PreSubclassWindow();
-  if (::SendMessage(h, WM_CREATE, 0, (LPARAM)&cs) == -1) {
-    ::DestroyWindow(h);
-    return FALSE;
+  // Made whole or not at all: a handler's failure while it is made passes on,
+  // and the half-made window goes before it is thrown on.
+  struct Whole {
+    bool on = true;
+    Whole() { ++t_wholeCreation; }
+    void End() {
+      if (on) --t_wholeCreation;
+      on = false;
+    }
+    ~Whole() { End(); }
+  } whole;
+  try {
+    PreSubclassWindow();
+    if (::SendMessage(h, WM_CREATE, 0, (LPARAM)&cs) == -1) {
+      whole.End();
+      ::DestroyWindow(h);
+      return FALSE;
+    }
+    if (!Find(h)) return FALSE;
+    WndState* w = Find(h);
+    ::SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->rect.Width(), w->rect.Height()));
+    if ((w = Find(h)) && (w->style & WS_VISIBLE)) ::SendMessage(h, WM_SHOWWINDOW, TRUE, 0);
+  } catch (...) {
+    whole.End();
+    if (Find(h)) ::DestroyWindow(h);
+    throw;
   }
-  if (!Find(h)) return FALSE;
-  WndState* w = Find(h);
-  ::SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->rect.Width(), w->rect.Height()));
-  if ((w = Find(h)) && (w->style & WS_VISIBLE)) ::SendMessage(h, WM_SHOWWINDOW, TRUE, 0);
   return Find(h) != nullptr;
 }
 BOOL CWnd::DestroyWindow() {
