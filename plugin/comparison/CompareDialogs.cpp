@@ -531,19 +531,18 @@ bool SameStoreySettings(const CStoreySettings& a, const CStoreySettings& b) {
 
 void CCompareDlgBase::StoreTyped(bool quiet) {
   if (m_hWnd == NULL) return;
-  try {
-    const CString path = StoreySettingsPath(m_strFileName);
-    if (path.IsEmpty()) return;
-    bool refused = false;  // then the closing keeps the window open: nothing stored
-    const CStoreySettings f = ForcedCloseFields([&](const char*, const CString&, const CString&) { refused = true; });
-    if (refused || (m_bFileKnown && SameStoreySettings(f, m_inFile))) return;
-    if (!SaveStoreySettings(path, f)) return;
-    m_saved = f;
-    m_inFile = f;
-    m_bFileKnown = true;
-  } catch (const std::bad_alloc&) {
-    if (!quiet) throw;
-  }
+  StoreTypedAsClosing(
+      quiet, [&] { return StoreySettingsPath(m_strFileName); },
+      [&](const std::function<void(const char*, const CString&, const CString&)>& refused) {
+        return ForcedCloseFields(refused);
+      },
+      [&](const CStoreySettings& f) { return m_bFileKnown && SameStoreySettings(f, m_inFile); },
+      [](const CString& path, const CStoreySettings& f) { return SaveStoreySettings(path, f); },
+      [&](const CStoreySettings& f) {
+        m_saved = f;
+        m_inFile = f;
+        m_bFileKnown = true;
+      });
 }
 
 bool CCompareDlgBase::SaveWithBox(const CStoreySettings& fields) {

@@ -7,6 +7,7 @@
 #include <afxwin.h>
 
 #include <functional>
+#include <new>
 #include <vector>
 
 // The text of a window's edit read as its data exchange reads it, apart from
@@ -48,5 +49,26 @@ void TakeEachTypedEdit(CWnd& window, const std::vector<EachTypedEdit>& edits, co
     CString text;
     window.GetDlgItemText(e.id, text);
     notKept(e.label, text, why);
+  }
+}
+
+// What a window's close would store, stored now (a keep-focus answer, a
+// commit), so that a quit whose memory runs short finds it stored: `each`
+// takes the edits as the close does (calling its argument for a refused one),
+// and nothing is written while one is refused or when `held` says the file
+// holds those values already. `write` stores them (false: not written, said
+// nowhere: the close writes again and tells it) and `stored` records them.
+// Memory running short is thrown unless quiet.
+template <class Path, class Each, class Held, class Write, class Stored>
+void StoreTypedAsClosing(bool quiet, Path path, Each each, Held held, Write write, Stored stored) {
+  try {
+    const CString file = path();
+    if (file.IsEmpty()) return;
+    bool refused = false;  // then the close keeps the window open: nothing stored
+    const auto values = each([&](const char*, const CString&, const CString&) { refused = true; });
+    if (refused || held(values) || !write(file, values)) return;
+    stored(values);
+  } catch (const std::bad_alloc&) {
+    if (!quiet) throw;
   }
 }

@@ -485,19 +485,18 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
 
 void CGdtsDlg::StoreTyped(bool quiet) {
   if (m_hWnd == NULL) return;
-  try {
-    const CString path = InstallFilePath(kSettingsFile);
-    if (path.IsEmpty()) return;
-    bool refused = false;  // then the close keeps the window open: nothing stored
-    const CHeightSettings v = EachTyped([&](const char*, const CString&, const CString&) { refused = true; });
-    if (refused || (m_bFileKnown && SameGdts(v, m_inFile))) return;
-    if (!KdWriteSettingsFile(kGdtsCodec, v, path)) return;
-    m_saved = v;
-    m_inFile = v;
-    m_bFileKnown = true;
-  } catch (const std::bad_alloc&) {
-    if (!quiet) throw;
-  }
+  StoreTypedAsClosing(
+      quiet, [] { return InstallFilePath(kSettingsFile); },
+      [&](const std::function<void(const char*, const CString&, const CString&)>& refused) {
+        return EachTyped(refused);
+      },
+      [&](const CHeightSettings& v) { return m_bFileKnown && SameGdts(v, m_inFile); },
+      [](const CString& path, const CHeightSettings& v) { return KdWriteSettingsFile(kGdtsCodec, v, path); },
+      [&](const CHeightSettings& v) {
+        m_saved = v;
+        m_inFile = v;
+        m_bFileKnown = true;
+      });
 }
 
 void CGdtsDlg::ResetResults() {

@@ -536,18 +536,20 @@ void CPlotRatioDlg::TakeEachTyped() {
 
 void CPlotRatioDlg::StoreTyped(bool quiet) {
   if (m_hWnd == NULL) return;
-  try {
-    const CString path = SettingsPath();
-    if (path.IsEmpty()) return;
-    bool refused = false;  // then the close keeps the window open: nothing stored
-    const CPlotRatioSettings v = EachTyped([&](const char*, const CString&, const CString&) { refused = true; });
-    if (refused || !KdTakesBack(kVolumeCodec, v, nullptr) || (m_bSavedInFile && SameVolume(v, m_saved))) return;
-    if (!KdWriteSettingsFile(kVolumeCodec, v, path)) return;
-    m_saved = v;
-    m_bSavedInFile = true;
-  } catch (const std::bad_alloc&) {
-    if (!quiet) throw;
-  }
+  StoreTypedAsClosing(
+      quiet, [&] { return SettingsPath(); },
+      [&](const std::function<void(const char*, const CString&, const CString&)>& refused) {
+        return EachTyped(refused);
+      },
+      // a value the codec would not take back is left to the close, which tells it
+      [&](const CPlotRatioSettings& v) {
+        return !KdTakesBack(kVolumeCodec, v, nullptr) || (m_bSavedInFile && SameVolume(v, m_saved));
+      },
+      [](const CString& path, const CPlotRatioSettings& v) { return KdWriteSettingsFile(kVolumeCodec, v, path); },
+      [&](const CPlotRatioSettings& v) {
+        m_saved = v;
+        m_bSavedInFile = true;
+      });
 }
 
 // ---- Window behaviour ----

@@ -419,18 +419,17 @@ bool CWztsDlg::SaveSettings() {
 
 void CWztsDlg::StoreTyped(bool quiet) {
   if (m_hWnd == NULL) return;
-  try {
-    const CString path = SettingsPath();
-    if (path.IsEmpty()) return;
-    bool refused = false;  // then the close keeps the window open: nothing stored
-    const CPositionSettings v = EachTyped([&](const char*, const CString&, const CString&) { refused = true; });
-    if (refused || (m_bSavedInFile && SameWzts(v, m_saved))) return;
-    if (!KdWriteSettingsFile(kWztsCodec, v, path)) return;
-    m_saved = v;
-    m_bSavedInFile = true;
-  } catch (const std::bad_alloc&) {
-    if (!quiet) throw;
-  }
+  StoreTypedAsClosing(
+      quiet, [&] { return SettingsPath(); },
+      [&](const std::function<void(const char*, const CString&, const CString&)>& refused) {
+        return EachTyped(refused);
+      },
+      [&](const CPositionSettings& v) { return m_bSavedInFile && SameWzts(v, m_saved); },
+      [](const CString& path, const CPositionSettings& v) { return KdWriteSettingsFile(kWztsCodec, v, path); },
+      [&](const CPositionSettings& v) {
+        m_saved = v;
+        m_bSavedInFile = true;
+      });
 }
 
 // ---- Window behaviour ----
