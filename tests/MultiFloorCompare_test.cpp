@@ -255,7 +255,11 @@ TEST(MultiFloorCompareWork, PointStoreysBeyondTheCapAreRefusedBeforeTheRun) {
                    {"@dlg CSetMLayParaDlg dump", "@dlg CSetMLayParaDlg close"});
   const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1ull << 30);
   EXPECT_EQ(6, run.exitCode) << Tail(run.output);
-  EXPECT_TRUE(Has(run.output, u8"计算点过多：点数×楼层数×方案数多于100万个，请减少点数或楼层数!")) << Tail(run.output);
+  // Told once, in its box.
+  const std::string refusal = u8"计算点过多：点数×楼层数×方案数多于100万个，请减少点数或楼层数!";
+  const size_t at = run.output.find(refusal);
+  ASSERT_NE(std::string::npos, at) << Tail(run.output);
+  EXPECT_EQ(std::string::npos, run.output.find(refusal, at + 1)) << Tail(run.output);
   // Nothing laid, numbered or logged.
   EXPECT_FALSE(Has(run.output, u8"正在分析，请等候")) << Tail(run.output);
   EXPECT_EQ(0, PointRows(Dump(run.output, "CSetMLayParaDlg", 0))) << Tail(run.output);

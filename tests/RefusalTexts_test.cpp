@@ -53,9 +53,6 @@ const std::map<std::string, std::string> kNotRefusals = {
     {u8R"(\n请选择需要升降的三维屋顶(或立壁)：)", "the prompt of the selection after it"},
     // A failure told before the run's failure box.
     {u8R"(数据不足或等时线不存在!)", "told before the run's failure box"},
-    // The command-line copy of a refusal told in its box (TellRefusal beside it).
-    {u8R"(计算点过多：点数×楼层数多于100万个，请减少窗户数!)", "told by TellRefusal in its box"},
-    {u8R"(计算点过多：点数×楼层数×方案数多于100万个，请减少点数或楼层数!)", "told by TellRefusal in its box"},
 };
 
 // Texts printed with acutPrintf that hold a failure word and are no failure

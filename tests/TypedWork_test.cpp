@@ -52,8 +52,8 @@ std::vector<std::string> WindowRun(int windows, int storeys, const std::vector<s
 }  // namespace
 
 // 66 windows of 1000 storeys, far below the points' cap: the analysis and
-// then the table are refused with their counts before anything is computed
-// or drawn, and the window is shown after each.
+// then the table are refused with their counts, each told once in its box,
+// before anything is computed or drawn, and the window is shown after each.
 TEST(TypedWork, WindowRowsAndTableBeyondTheirMemoryAreRefused) {
   const std::vector<std::string> script =
       WindowRun(66, 1000,
@@ -61,8 +61,8 @@ TEST(TypedWork, WindowRowsAndTableBeyondTheirMemoryAreRefused) {
                  "@dlg CWindowAnalysisDlg close"});
   const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1ull << 30);
   EXPECT_EQ(6, run.exitCode) << Tail(run.output);
-  EXPECT_TRUE(Has(run.output, u8"窗户楼层过多：窗户数×楼层数多于65536个，请减少窗户数!")) << Tail(run.output);
-  EXPECT_TRUE(Has(run.output, u8"表格过大：66000行共")) << Tail(run.output);
+  EXPECT_EQ(1, Occurrences(run.output, u8"窗户楼层过多：窗户数×楼层数多于65536个，请减少窗户数!")) << Tail(run.output);
+  EXPECT_EQ(1, Occurrences(run.output, u8"表格过大：66000行共")) << Tail(run.output);
   EXPECT_TRUE(Has(run.output, u8"请选择窗户(S)减少要绘制的窗户!")) << Tail(run.output);
   // Nothing analysed or logged, nothing drawn, and the window answers.
   EXPECT_FALSE(Has(run.output, "SAVEWINDOWASSAYLOG")) << Tail(run.output);
@@ -70,8 +70,8 @@ TEST(TypedWork, WindowRowsAndTableBeyondTheirMemoryAreRefused) {
   EXPECT_FALSE(Has(run.output, "is hidden")) << Tail(run.output);
 }
 
-// The sample's envelope: a grid of 0.05 m on its plots is refused naming the
-// spacing to use, nothing prepared; at 2 m under a small record budget the
+// The sample's envelope: a grid of 0.05 m on its plots is refused once naming
+// the spacing to use, nothing prepared; at 2 m under a small record budget the
 // run stops itself; 分析 then asks, "No" keeps every generation and starts
 // nothing, "Yes" starts again.
 TEST(TypedWork, EnvelopeGridCountedAndABudgetStopAsksBeforeDropping) {
@@ -93,7 +93,7 @@ TEST(TypedWork, EnvelopeGridCountedAndABudgetStopAsksBeforeDropping) {
   EXPECT_EQ(6, run.exitCode) << Tail(run.output);
   EXPECT_EQ(std::string::npos, run.output.find("@dlg")) << Tail(run.output);
   EXPECT_EQ(std::string::npos, run.output.find("@pump")) << Tail(run.output);
-  EXPECT_TRUE(Has(run.output, u8"网格采样间距过小：包络体基底将分成337662个网格，多于781个，请将网格采样间距设为"))
+  EXPECT_EQ(1, Occurrences(run.output, u8"网格采样间距过小：包络体基底将分成337662个网格，多于781个，请将网格采样间距设为"))
       << Tail(run.output);
   EXPECT_EQ(2, Occurrences(run.output, u8"记录的各代已达上限(195 KB)，推算已停止。")) << Tail(run.output);
   EXPECT_EQ(2, Occurrences(run.output, u8"重新分析将删除已记录的")) << Tail(run.output);

@@ -59,9 +59,8 @@ class RunScope {
   CString layer_;
 };
 
-// A refusal of the run: on the command line, in a box, the window shown.
+// A refusal of the run: told in its box, the window shown.
 void Refuse(CWnd* dlg, const char* text) {
-  acutPrintf("\n%s\n", text);
   TellRefusal(text, {});
   if (dlg != nullptr) dlg->ShowWindow(SW_SHOW);
 }

@@ -408,7 +408,6 @@ bool CEnvelopeDlg::Prepare() {
   const double cells = EnvelopeGridCells(m_plotSet.m_outlines, m_dSpacing * GetUnitScale());
   if (!EnvelopeGridFits(cells)) {
     const CString text = EnvelopeGridRefusal(cells, FinestFittingSpacing(m_plotSet.m_outlines, GetUnitScale()));
-    acutPrintf("\n%s\n", (const char*)text);
     TellRefusal(text, {});
     SelectControl(*this, IDC_SPACING);
     return false;

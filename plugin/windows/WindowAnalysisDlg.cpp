@@ -416,14 +416,12 @@ void CWindowAnalysisDlg::ShowIdleControls(bool idle) {
 void CWindowAnalysisDlg::Analyse() {
   if (!UpdateData(TRUE)) return;
   if (!SampleCountFits(WindowAnalysisWork(m_windows, m_params.m_nWindowRule != 0))) {
-    acutPrintf("\n%s\n", kTooManyWindowPointsText);
     TellRefusal(kTooManyWindowPointsText, {});
     ShowWindow(SW_SHOW);
     return;
   }
   if (!WindowRowsFit(WindowAnalysisRows(m_windows))) {
     const CString text = WindowRowsRefusal();
-    acutPrintf("\n%s\n", (const char*)text);
     TellRefusal(text, {});
     ShowWindow(SW_SHOW);
     return;

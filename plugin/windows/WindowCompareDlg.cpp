@@ -408,7 +408,6 @@ void CWindowCompareDlg::SelectWindows(bool replace) {
   // the points of both results are laid below: counted first, the pick
   // refused beyond the cap with the windows as they were
   if (!SampleCountFits(WindowCompareWork(groups, m_bCentreRule != 0))) {
-    acutPrintf("\n%s\n", kTooMuchCompareWorkText);
     TellRefusal(kTooMuchCompareWorkText, {});
     return;
   }

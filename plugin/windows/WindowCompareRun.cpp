@@ -279,7 +279,6 @@ void CWindowCompareDlg::Analyse() {
       0)
     return;
   if (!SampleCountFits(WindowCompareWork(m_windows, m_bCentreRule != 0))) {
-    acutPrintf("\n%s\n", kTooMuchCompareWorkText);
     TellRefusal(kTooMuchCompareWorkText, {});
     ShowWindow(SW_SHOW);
     return;

@@ -139,7 +139,6 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
     }
     if (!WindowTableFits(entities)) {
       const CString text = WindowTableRefusal(rows, entities);
-      acutPrintf("\n%s\n", (const char*)text);
       TellRefusal(text, {});
       return finish();
     }
