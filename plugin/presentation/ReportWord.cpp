@@ -186,7 +186,9 @@ namespace {
 
 // Opens a work copy, writes the properties (and the scheme name), updates the
 // fields, deletes the properties it wrote (not the scheme name), saves, closes.
-void FillDocument(Word::Documents& docs, const CString& path, const CReportProperties& props, const char* scheme) {
+// writing: the work copy being saved while Word saves it, empty after.
+void FillDocument(Word::Documents& docs, const CString& path, const CReportProperties& props, const char* scheme,
+                  CString& writing) {
   COleVariant name(path), zero((short)0), one((short)1), empty("");
   Word::_Document doc(docs.Open(&name, &zero, &zero, &zero, &empty, &empty, &zero, &empty, &empty, &zero, &zero,
                                 &one));
@@ -214,7 +216,9 @@ void FillDocument(Word::Documents& docs, const CString& path, const CReportPrope
     AutoWrap(DISPATCH_METHOD, NULL, item.pdispVal, L"Delete", 0);
     VariantClear(&item);
   }
+  writing = path;
   doc.Save();
+  writing.Empty();
   doc.Close(&zero, &one, &zero);
 }
 
@@ -297,8 +301,10 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     AfxMessageBox("无法写入文件 " + to + " !", MB_OK | MB_ICONSTOP);
     return false;
   };
-  // The template behind the work copy being read: Word's failure names it.
+  // The template behind the work copy being read: Word's failure names it;
+  // a work copy that cannot be saved is named as the file not written.
   const char* reading = nullptr;
+  CString writing;
   CString headerDoc, appendDoc, pages[8];
   if (!copy(kTemplates[0], kHeaderStem, headerDoc) || !copy(kTemplates[2], kAppendStem, appendDoc)) return false;
 
@@ -311,14 +317,14 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
   try {
     Word::Documents docs(app.GetDocuments());
     reading = kTemplates[0];
-    FillDocument(docs, headerDoc, header, nullptr);
+    FillDocument(docs, headerDoc, header, nullptr, writing);
     reading = kTemplates[2];
-    FillDocument(docs, appendDoc, {{"m_szCompany2", d.texts[kTxtContractorUnit]}}, nullptr);
+    FillDocument(docs, appendDoc, {{"m_szCompany2", d.texts[kTxtContractorUnit]}}, nullptr, writing);
     reading = kTemplates[1];
     for (int i = 0; i < 8; ++i) {
       if (!d.checks[kReportSchemes[i].check]) continue;
       if (!copy(kTemplates[1], SchemeStem(i), pages[i])) return false;
-      FillDocument(docs, pages[i], scheme, kReportSchemes[i].name);
+      FillDocument(docs, pages[i], scheme, kReportSchemes[i].name, writing);
     }
     // The body is filled under a work name and saved as the report at the
     // end, so a failure keeps a report of the same name made before.
@@ -339,7 +345,9 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     taken.Keep();  // saved whole: the report stays even when showing it fails
     app.SetVisible(TRUE);
   } catch (COleDispatchException* e) {
-    if (reading != nullptr)  // the work copy goes with this run: name what it was made from
+    if (!writing.IsEmpty())
+      AfxMessageBox("无法写入文件 " + writing + " !", MB_OK | MB_ICONSTOP);
+    else if (reading != nullptr)  // the work copy goes with this run: name what it was made from
       AfxMessageBox(CString("报告模板文件 ") + installPath + reading + " 已损坏，请重新安装软件！",
                     MB_OK | MB_ICONSTOP);
     else

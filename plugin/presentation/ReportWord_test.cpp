@@ -257,6 +257,28 @@ TEST_F(ReportWordTest, FailuresLeaveNoWorkFiles) {
   EXPECT_TRUE(WorkFiles().empty());
 }
 
+// A work copy Word cannot save (the disk filling while the header is saved,
+// its template read whole) is named as the file not written, not as a
+// damaged template; nothing stays but the report made before.
+TEST_F(ReportWordTest, AWorkCopyNotSavedIsNamedAsTheFileNotWritten) {
+  CReportData d = Data();
+  d.description.Empty();
+  for (unsigned i = 0; i < 2000; ++i) d.description.AppendFormat("第%u行 %08x\r\n", i, i * 2654435761u);
+  fs::create_directories(install_ + "TamberTemp");
+  std::ofstream(Report()) << "the report made before";
+  std::string out;
+  {
+    FileSizeLimit full(3000);  // the templates are copied whole, the filled header is larger
+    out = Generate(d, false);
+  }
+  EXPECT_NE(std::string::npos, out.find(headless::GbkToUtf8("无法写入文件 ") + install_ + "TamberTemp/TamberRptHeader." +
+                                        std::to_string(getpid()) + ".doc !"))
+      << out;
+  EXPECT_EQ(std::string::npos, out.find(headless::GbkToUtf8("已损坏"))) << out;
+  EXPECT_EQ(std::vector<std::string>{fs::path(Report()).filename().string()}, WorkFiles());
+  EXPECT_EQ("the report made before", Text(Report()));
+}
+
 // Files and links found at the work copies' names are passed by: the report
 // is made whole, the files they lead to are not written, and they stay as
 // they were, at the run's end and at the next start.
