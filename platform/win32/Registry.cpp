@@ -34,6 +34,7 @@
 
 #include "headless.h"
 #include "kdfiles.h"
+#include "kdregistry.h"
 #include "windows.h"
 
 namespace {
@@ -585,6 +586,73 @@ LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, D
     k->values.push_back(nv);
   }
   return Save();
+}
+
+LONG KdRegSetStrings(HKEY root, LPCSTR subKey,
+                     const std::vector<std::pair<std::string, std::string>>& values) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Refresh();
+  int r;
+  std::vector<std::string> path;
+  if (!Resolve(root, r, path)) return ERROR_INVALID_HANDLE;
+  if (!Walk(g_roots, r, path, false)) return ERROR_KEY_DELETED;
+  for (const std::string& p : SplitPath(subKey)) path.push_back(p);
+  // The first missing key on the path, taken away again on failure; all
+  // else is allocated before the key changes and the undo allocates nothing.
+  Key* parent = &g_roots[r];
+  std::string firstNew;
+  Key* k = nullptr;
+  std::vector<Value> fresh;
+  std::vector<Value*> old;
+  size_t appended = 0;
+  LONG err = ERROR_SUCCESS;
+  bool reloaded = false;
+  try {
+    for (const std::string& p : path) {
+      auto it = parent->children.find(Lower(p));
+      if (it == parent->children.end()) {
+        firstNew = Lower(p);
+        break;
+      }
+      parent = it->second.get();
+    }
+    fresh.resize(values.size());
+    old.assign(values.size(), nullptr);
+    for (size_t i = 0; i < values.size(); ++i) {
+      fresh[i].name = values[i].first;
+      fresh[i].data.assign(values[i].second.begin(), values[i].second.end());
+      fresh[i].data.push_back(0);
+    }
+    k = Walk(g_roots, r, path, true);
+    k->values.reserve(k->values.size() + values.size());
+    for (size_t i = 0; i < values.size(); ++i) old[i] = k->FindValue(values[i].first);
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (old[i]) {
+        std::swap(old[i]->type, fresh[i].type);
+        old[i]->data.swap(fresh[i].data);
+      } else {
+        k->values.push_back(std::move(fresh[i]));
+        ++appended;
+      }
+    }
+    err = Save();
+    // A change the file cannot hold: Save has read the file again.
+    reloaded = err == ERROR_INVALID_PARAMETER;
+  } catch (const std::bad_alloc&) {
+    err = ERROR_NOT_ENOUGH_MEMORY;
+  }
+  if (err == ERROR_SUCCESS || reloaded) return err;
+  if (k) k->values.resize(k->values.size() - appended);
+  for (size_t i = 0; i < old.size(); ++i)
+    if (old[i]) {
+      std::swap(old[i]->type, fresh[i].type);
+      old[i]->data.swap(fresh[i].data);
+    }
+  if (!firstNew.empty()) {
+    auto it = parent->children.find(firstNew);
+    if (it != parent->children.end()) parent->children.erase(it);
+  }
+  return err;
 }
 
 LONG RegDeleteKey(HKEY key, LPCSTR subKey) {

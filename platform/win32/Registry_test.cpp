@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PlantedBesideTesting.h"
+#include "kdregistry.h"
 #include "windows.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -309,6 +310,50 @@ TEST_F(RegistryTest, AChangeThatFindsNoMemoryKeepsEveryValueOfTheFile) {
     if (!threw) break;
   }
   EXPECT_EQ("x", QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", "added"));
+}
+// Several values written together, at every allocation failing in turn: all
+// stored or none, in memory and in the file, and no key left created.
+TEST_F(RegistryTest, ValuesWrittenTogetherAreStoredAllOrNone) {
+  const char* const kKey = "Software\\KELDARIX\\TamberLux\\setting";
+  for (bool existing : {false, true}) {
+    RegSetStorageFile(m_file);
+    ASSERT_EQ(KdRegSetStrings(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", {{"Path", "/p/"}}),
+              ERROR_SUCCESS);
+    if (existing) {
+      ASSERT_EQ(KdRegSetStrings(HKEY_LOCAL_MACHINE, kKey, {{"xpos", "1"}, {"ypos", "2"}}), ERROR_SUCCESS);
+    }
+    for (long n = 1;; ++n) {
+      g_failIn = n;
+      LONG err = ERROR_NOT_ENOUGH_MEMORY;
+      try {
+        err = KdRegSetStrings(HKEY_LOCAL_MACHINE, kKey, {{"xpos", "-120"}, {"ypos", "34"}});
+      } catch (const std::bad_alloc&) {
+      }
+      g_failIn = 0;
+      for (bool reread : {false, true}) {
+        if (reread) RegSetStorageFile(m_file);
+        LONG openErr = ERROR_SUCCESS;
+        const std::string x = QueryString(HKEY_LOCAL_MACHINE, kKey, "xpos", &openErr);
+        const std::string y = QueryString(HKEY_LOCAL_MACHINE, kKey, "ypos");
+        const std::string at = "existing " + std::to_string(existing) + ", allocation " + std::to_string(n) +
+                               (reread ? ", file" : ", memory");
+        if (err == ERROR_SUCCESS) {
+          EXPECT_EQ("-120 34", x + " " + y) << at;
+        } else if (existing) {
+          EXPECT_EQ("1 2", x + " " + y) << at;
+        } else {
+          HKEY h;
+          EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyEx(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &h)) << at;
+        }
+        EXPECT_EQ("/p/", QueryString(HKEY_LOCAL_MACHINE, "Software\\KELDARIX\\TamberLux", "Path")) << at;
+      }
+      if (err == ERROR_SUCCESS) break;
+      if (HasFailure()) return;
+      // The next round starts from the state before.
+      RegSetStorageFile(m_file);
+    }
+    std::remove(m_file.c_str());
+  }
 }
 #endif
 

@@ -25,6 +25,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
+#include "kdregistry.h"
 
 CTamberAllLogFileDlg* g_pLogFileDlg = nullptr;
 
@@ -46,11 +47,13 @@ bool ReadLogWindowCorner(int& x, int& y) {
 
 bool WriteLogWindowCorner(int x, int y) {
   if (!KdTakesBack(kLogWindowCoordinateCodec, x) || !KdTakesBack(kLogWindowCoordinateCodec, y)) return false;
-  const auto store = [](const char* name) {
-    return [name](const std::string& bytes) { return WriteSettingString(name, bytes.c_str()); };
-  };
-  const bool wroteX = KdWriteChecked<int>(kLogWindowCoordinateCodec, x, store("xpos"));
-  return KdWriteChecked<int>(kLogWindowCoordinateCodec, y, store("ypos")) && wroteX;
+  // Both in one write of the registry: never one without the other.
+  return KdWriteChecked<int>(kLogWindowCoordinateCodec, x, [y](const std::string& xText) {
+    return KdWriteChecked<int>(kLogWindowCoordinateCodec, y, [&xText](const std::string& yText) {
+      return KdRegSetStrings(HKEY_LOCAL_MACHINE, kSettingKey, {{"xpos", xText}, {"ypos", yText}}) ==
+             ERROR_SUCCESS;
+    });
+  });
 }
 
 namespace {
@@ -587,6 +590,17 @@ LRESULT CTamberAllLogFileDlg::OnDocMessage(WPARAM, LPARAM) {
 
 LRESULT CTamberAllLogFileDlg::OnKeepFocus(WPARAM, LPARAM) {
   LRESULT answer = m_bMouseInside ? 1 : 0;
+  // The corner kept as it is, so that a close that cannot write loses nothing.
+  if (!IsIconic()) {
+    try {
+      CRect window;
+      GetWindowRect(&window);
+      int x = 0, y = 0;
+      if (!ReadLogWindowCorner(x, y) || x != window.left || y != window.top)
+        WriteLogWindowCorner(window.left, window.top);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   m_bMouseInside = CursorInside(this);
   return answer;
 }

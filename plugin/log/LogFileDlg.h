@@ -30,13 +30,14 @@
 
 // Each coordinate of the window's top-left corner kept in the registry
 // settings "xpos" and "ypos": a whole number of pixels a screen has
-// (-32767..32767). The one codec of the writer at closing and the reader at
-// opening.
+// (-32767..32767). The one codec of the writer (at keep-focus answers, when
+// it moved, and at closing) and the reader at opening.
 extern const KdCodec<int> kLogWindowCoordinateCodec;
 // The corner as stored; false when either value is missing or refused (the
 // window then stays where it opens).
 bool ReadLogWindowCorner(int& x, int& y);
-// Stores both, or neither when either would not read back the same.
+// Stores both in one registry write, or neither when either would not read
+// back the same or the write fails.
 bool WriteLogWindowCorner(int x, int y);
 
 // The log list: a check list whose row map holds each row's total entry

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -613,6 +615,28 @@ TEST_F(LogFileDlgTest, ClosingRemembersThePlaceAndDocumentsCloseTheWindow) {
   Open();
   DestroyModelessWindows();
   EXPECT_EQ(nullptr, g_pLogFileDlg);
+}
+
+// The corner is stored as the keep-focus queries find it, both values at
+// once, and the registry is written again only when it moved.
+TEST_F(LogFileDlgTest, KeepFocusStoresTheCornerWhenItMoved) {
+  CTamberAllLogFileDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  const auto fileId = [] {
+    struct stat st;
+    return stat(RegGetStorageFile().c_str(), &st) == 0 ? (long long)st.st_ino : -1LL;
+  };
+  for (CPoint corner : {CPoint(30, 40), CPoint(-20, 40), CPoint(-20, 75)}) {
+    dlg->MoveWindow(corner.x, corner.y, 340, 148);
+    dlg->SendMessage(WM_HOST_KEEPFOCUS);
+    int x = 0, y = 0;
+    EXPECT_TRUE(ReadLogWindowCorner(x, y));
+    EXPECT_EQ(corner, CPoint(x, y));
+    const long long written = fileId();
+    dlg->SendMessage(WM_HOST_KEEPFOCUS);
+    EXPECT_EQ(written, fileId()) << "written again unmoved";
+  }
+  CloseLogFileDlg();
 }
 
 TEST_F(LogFileDlgTest, ShownAgainByTheMenuAndFailedCreation) {
