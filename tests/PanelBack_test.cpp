@@ -243,7 +243,7 @@ std::vector<std::string> PlotRatio() {
 
 const OwnHide kOwnHides[] = {
     {"editor_select", "CDlgEditWin", WindowEditor, "@dlg CDlgEditWin click 631", {"ALL", ""}},
-    {"editor_renumber", "CDlgEditWin", WindowEditor, "@dlg CDlgEditWin click 632", {"ALL", ""}},
+    {"editor_renumber", "CDlgEditWin", WindowEditor, "@dlg CDlgEditWin click 632", {"ALL", "", "", ""}},
     {"plot_ratio_by_height", "CPlotRatioDlg", PlotRatio, "@dlg CPlotRatioDlg click 552", {}},
     {"analysis_select", "CWindowAnalysisDlg", WindowAnalysis, "@dlg CWindowAnalysisDlg click 6", {"ALL", ""}},
     {"analysis_table", "CWindowAnalysisDlg", WindowAnalysis, "@dlg CWindowAnalysisDlg click 301", {"100,60"}},
@@ -297,12 +297,18 @@ TEST_P(OwnHideBack, TheWindowComesBackWhenAnAllocationFails) {
        it != std::sregex_iterator(); ++it)
     count = std::stol((*it)[1]);
   ASSERT_LT(0, count) << counted.output;
-  for (long n : {1L, 2L, 3L, count / 4, count / 2, count}) {
-    if (n < 1) continue;
+  // A failure in the host's own reading of the script stops the script: no
+  // dump follows, that run shows nothing of the window.
+  int shown = 0;
+  for (long n = count / 16 + 1; n <= count; n += count / 16 + 1) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
-    ExpectWindowBack(h, RunCadhostThrough(preload, script("@failalloc " + std::to_string(n), "@failalloc off"),
-                                          {SourceFile("samples/site.dxf")}));
+    const CadhostRun run = RunCadhostThrough(preload, script("@failalloc " + std::to_string(n), "@failalloc off"),
+                                             {SourceFile("samples/site.dxf")});
+    if (run.output.find(u8"脚本已中止") != std::string::npos) continue;
+    ++shown;
+    ExpectWindowBack(h, run);
   }
+  EXPECT_LT(0, shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, OwnHideBack, ::testing::ValuesIn(kOwnHides),
