@@ -190,4 +190,128 @@ TEST(PanelBackAtIdle, AWindowShowsThePanelAtItsCloseWhateverClosesIt) {
   }
 }
 
+// The windows that hide themselves while a typed entry they start runs show
+// themselves again however the entry ends: whole, cancelled at its prompt,
+// refused (typed while a command waits at a point prompt, so that it never
+// runs), failed (an allocation failing in the act or the entry).
+struct OwnHide {
+  const char* name;
+  const char* window;
+  std::vector<std::string> (*open)();   // opens the window
+  std::string click;
+  std::vector<std::string> answers;      // the entry's answers when it runs whole
+};
+
+void PrintTo(const OwnHide& h, std::ostream* os) { *os << h.name; }
+
+std::vector<std::string> SampleUpTo(const char* sample, const std::string& last, const std::string& project = "") {
+  std::vector<std::string> lines;
+  for (std::string& line : ReadLines(SourceFile(sample))) {
+    if (line.rfind("@file project.dat", 0) == 0) line = "@file " + project;
+    lines.push_back(line);
+    if (line == last) break;
+  }
+  return lines;
+}
+
+std::vector<std::string> WindowEditor() {
+  std::vector<std::string> lines = SampleUpTo("samples/windows.scr", "@dlg CLayWindow click 2");
+  lines.push_back("kdEditWin");
+  return lines;
+}
+
+std::vector<std::string> WindowAnalysis() {
+  std::vector<std::string> lines = SampleUpTo("samples/windows.scr", "chfx");
+  lines.insert(lines.end(), {"ALL", "", "ALL", ""});
+  return lines;
+}
+
+// One a test: the tests may run at once.
+std::string PlotRatioProject() {
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  return ::testing::TempDir() + "kd_own_hides_" + name + ".dat";
+}
+
+std::vector<std::string> PlotRatio() {
+  std::vector<std::string> lines = SampleScriptAnsweringFiles("samples/envelope.scr", PlotRatioProject());
+  const std::vector<std::string> ratio =
+      SampleUpTo("samples/plotratio.scr", "@dlg CEnvelopeDlg click 546", PlotRatioProject());
+  lines.insert(lines.end(), ratio.begin(), ratio.end());
+  return lines;
+}
+
+const OwnHide kOwnHides[] = {
+    {"editor_select", "CDlgEditWin", WindowEditor, "@dlg CDlgEditWin click 631", {"ALL", ""}},
+    {"editor_renumber", "CDlgEditWin", WindowEditor, "@dlg CDlgEditWin click 632", {"ALL", "", "", ""}},
+    {"plot_ratio_by_height", "CPlotRatioDlg", PlotRatio, "@dlg CPlotRatioDlg click 552", {}},
+    {"analysis_select", "CWindowAnalysisDlg", WindowAnalysis, "@dlg CWindowAnalysisDlg click 6", {"ALL", ""}},
+    {"analysis_table", "CWindowAnalysisDlg", WindowAnalysis, "@dlg CWindowAnalysisDlg click 301", {"100,60"}},
+};
+
+// The window's last dump shows it.
+void ExpectWindowBack(const OwnHide& h, const CadhostRun& run) {
+  const std::string window = "[window] " + std::string(h.window) + " \"";
+  const size_t dump = run.output.rfind(window);
+  ASSERT_NE(std::string::npos, dump) << run.output;
+  const std::string line = run.output.substr(dump, run.output.find('\n', dump) - dump);
+  EXPECT_EQ(std::string::npos, line.find(" hidden")) << run.output.substr(dump > 3000 ? dump - 3000 : 0);
+}
+
+class OwnHideBack : public ::testing::TestWithParam<OwnHide> {};
+
+TEST_P(OwnHideBack, TheWindowComesBackHoweverTheEntryEnds) {
+  const OwnHide& h = GetParam();
+  const std::string dump = std::string("@dlg ") + h.window + " dump";
+  std::vector<std::vector<std::string>> ends = {h.answers, {"LINE", "100,100", h.click, "110,100", ""}};
+  ends.front().insert(ends.front().begin(), h.click);
+  if (!h.answers.empty()) ends.push_back({h.click, "^C"});
+  for (std::vector<std::string>& end : ends) {
+    SCOPED_TRACE(end.front() + " .. " + end.back());
+    std::vector<std::string> script = h.open();
+    script.insert(script.end(), end.begin(), end.end());
+    script.push_back(dump);
+    ExpectWindowBack(h, RunCadhost(script, {SourceFile("samples/site.dxf")}));
+  }
+}
+
+TEST_P(OwnHideBack, TheWindowComesBackWhenAnAllocationFails) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#endif
+  const OwnHide& h = GetParam();
+  const std::string preload = "LD_PRELOAD=" + KdShellQuoted(KdBuildDir() + "/tests/libfailing_new_preload.so");
+  auto script = [&](const std::string& before, const std::string& after) {
+    std::vector<std::string> lines = h.open();
+    lines.push_back(before);
+    lines.push_back(h.click);
+    lines.insert(lines.end(), h.answers.begin(), h.answers.end());
+    lines.insert(lines.end(), {after, std::string("@dlg ") + h.window + " dump"});
+    return lines;
+  };
+  const CadhostRun counted = RunCadhostThrough(preload, script("@failalloc count", "@failalloc count"),
+                                               {SourceFile("samples/site.dxf")});
+  long count = -1;
+  const std::regex line("failalloc: ([0-9]+) allocations");
+  for (auto it = std::sregex_iterator(counted.output.begin(), counted.output.end(), line);
+       it != std::sregex_iterator(); ++it)
+    count = std::stol((*it)[1]);
+  ASSERT_LT(0, count) << counted.output;
+  // A failure in the host's own reading of the script stops the script: no
+  // dump follows, that run shows nothing of the window.
+  int shown = 0;
+  for (long n = count / 16 + 1; n <= count; n += count / 16 + 1) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
+    const CadhostRun run = RunCadhostThrough(preload, script("@failalloc " + std::to_string(n), "@failalloc off"),
+                                             {SourceFile("samples/site.dxf")});
+    if (run.output.find(u8"脚本已中止") != std::string::npos) continue;
+    ++shown;
+    ExpectWindowBack(h, run);
+  }
+  EXPECT_LT(0, shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OwnHideBack, ::testing::ValuesIn(kOwnHides),
+                         [](const ::testing::TestParamInfo<OwnHide>& info) { return std::string(info.param.name); });
+
 }  // namespace

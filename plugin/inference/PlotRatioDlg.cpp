@@ -26,6 +26,7 @@
 #include "TableExport.h"
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
+#include "WindowBackAtIdle.h"
 #include "acdocman.h"
 #include "acedads.h"
 #include "radove60.h"
@@ -352,7 +353,7 @@ void CPlotRatioDlg::OnDensityChange() {
 
 void CPlotRatioDlg::OnShowByHeight() {
   ResourceScope resources;
-  ShowWindow(SW_HIDE);
+  HideUntilHostIdle(g_pPlotRatioDlg);
   SendMsgToAutoCAD("kdShowDgxStepByStep\n");
 }
 

@@ -366,8 +366,10 @@ TEST_F(PlotRatioDlgTest, ShowCommandAnswersWhetherTheWindowWasShown) {
   EXPECT_EQ(RTERROR, g_result);
   Open();
   ASSERT_NE(nullptr, g_pPlotRatioDlg);
+  // The button's entry is unknown here: refused, the window comes back.
   Run({"@dlg CPlotRatioDlg click 552"});
-  EXPECT_FALSE(g_pPlotRatioDlg->IsWindowVisible());
+  EXPECT_TRUE(g_pPlotRatioDlg->IsWindowVisible());
+  g_pPlotRatioDlg->ShowWindow(SW_HIDE);
   Run({"KDSHOWDGX"});
   EXPECT_EQ(RTNORM, g_result);
   EXPECT_TRUE(g_pPlotRatioDlg->IsWindowVisible());

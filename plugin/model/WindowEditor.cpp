@@ -18,6 +18,7 @@
 #include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "WindowDefine.h"
+#include "WindowBackAtIdle.h"
 #include "acdocman.h"
 #include "acedads.h"
 #include "acutads.h"
@@ -377,14 +378,14 @@ bool CDlgEditWin::AskToSaveChanges() {
 
 void CDlgEditWin::OnSelectWindows() {
   if (!AskToSaveChanges()) return;
-  ShowWindow(SW_HIDE);
+  HideUntilHostIdle(g_pEditWinDlg);
   SendMsgToAutoCAD("kdEditWinDlg_SelWin\n");
 }
 
 void CDlgEditWin::OnRenumber() {
   if (!AskToSaveChanges()) return;
   ClearGroups();
-  ShowWindow(SW_HIDE);
+  HideUntilHostIdle(g_pEditWinDlg);
   SendMsgToAutoCAD("kdEditWinDlg_ReNameWin\n");
 }
 

@@ -18,6 +18,7 @@
 #include "UnitsAndPaths.h"
 #include "WindowAnalysisRun.h"
 #include "WindowAnalysisStart.h"
+#include "WindowBackAtIdle.h"
 #include "acdocman.h"
 #include "acedads.h"
 #include "razod60.h"
@@ -508,12 +509,12 @@ void CWindowAnalysisDlg::OnExit() { CloseFromUser(); }
 void CWindowAnalysisDlg::OnAnalyse() { Analyse(); }
 
 void CWindowAnalysisDlg::OnSelect() {
-  ShowWindow(SW_HIDE);
+  HideUntilHostIdle(g_pWindowAnalysisDlg);
   SendMsgToAutoCAD("(winmodi_selwin)\n");
 }
 
 void CWindowAnalysisDlg::OnTable() {
-  ShowWindow(SW_HIDE);
+  HideUntilHostIdle(g_pWindowAnalysisDlg);
   SendMsgToAutoCAD("(winmodi_drawtable)\n");
 }
 
