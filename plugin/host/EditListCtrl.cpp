@@ -24,7 +24,14 @@ CCellEdit::~CCellEdit() {}
 
 LRESULT CCellEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   ++m_nDepth;
-  LRESULT r = CKDNumEdit::WindowProc(message, wParam, lParam);
+  LRESULT r = 0;
+  try {
+    r = CKDNumEdit::WindowProc(message, wParam, lParam);
+  } catch (...) {
+    // A handler that failed leaves its depth too, or the editor is never freed.
+    if (--m_nDepth == 0 && m_bDeletePending) delete this;
+    throw;
+  }
   if (--m_nDepth == 0 && m_bDeletePending) delete this;
   return r;
 }
@@ -241,7 +248,15 @@ CCellEdit* CEditListCtrl::EditSubItem(int nItem, int nSubItem) {
   // take it back: the editor then loses it, and with it its window, while it
   // is being created. Held until Create has returned, it is freed here then.
   ++edit->m_nDepth;
-  const BOOL created = edit->Create(style, rect, this, kEditorId);
+  BOOL created = FALSE;
+  try {
+    created = edit->Create(style, rect, this, kEditorId);
+  } catch (...) {
+    // A creation that failed destroyed what it made: the editor is freed here.
+    --edit->m_nDepth;
+    if (edit->m_hWnd == NULL) delete edit;
+    throw;
+  }
   --edit->m_nDepth;
   if (!created || edit->m_hWnd == NULL) {
     if (edit->m_hWnd != NULL)
