@@ -143,6 +143,15 @@ void WriteAll(const char* text, size_t size) {
 }
 
 // Once: the later steps would only say it again.
+// Texts of boxes or lines, one a line of standard error, in UTF-8.
+void PrintTextLines(const std::vector<std::string>& texts) {
+  for (std::string text : texts) {
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "cadhost:   %s\n", headless::GbkToUtf8(text).c_str());
+  }
+}
+
 void SayNoMemory(const char* line) {
   if (g_memoryShort) return;
   std::fflush(stdout);
@@ -281,11 +290,7 @@ int Main(int argc, char** argv) {
     std::vector<std::string> failures = headless::FailureBoxes();
     if (!failures.empty()) {
       std::fprintf(stderr, "cadhost: %zu failure box%s shown:\n", failures.size(), failures.size() == 1 ? " was" : "es were");
-      for (std::string box : failures) {
-        for (char& c : box)
-          if (c == '\n' || c == '\r') c = ' ';
-        std::fprintf(stderr, "cadhost:   %s\n", headless::GbkToUtf8(box).c_str());
-      }
+      PrintTextLines(failures);
       if (status == 0) status = 7;
     }
   } catch (const std::bad_alloc&) {
@@ -297,11 +302,7 @@ int Main(int argc, char** argv) {
     if (!told.empty()) {
       std::fprintf(stderr, "cadhost: %zu failure%s told on the command line:\n", told.size(),
                    told.size() == 1 ? " was" : "s were");
-      for (std::string text : told) {
-        for (char& c : text)
-          if (c == '\n' || c == '\r') c = ' ';
-        std::fprintf(stderr, "cadhost:   %s\n", headless::GbkToUtf8(text).c_str());
-      }
+      PrintTextLines(told);
       if (status == 0) status = 7;
     }
   } catch (const std::bad_alloc&) {
