@@ -784,6 +784,41 @@ TEST_F(HostTest, TheGuardEndsACommandWhenItsBoxCannotBeMade) {
 #endif
 }
 
+// One allocation failing at each point of a script past its first command:
+// a failure in the host's own work between commands (reading a line, looking
+// up what it names) fails that entry alone and the script goes on; one in a
+// command fails that command. Only a failure past the last command leaves
+// the run.
+TEST_F(HostTest, AFailureBetweenCommandsFailsThatEntryAlone) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep their own allocator";
+#else
+  int between = 0;   // failures that left both lines drawn
+  for (long n = 1; n < 5000; ++n) {
+    SCOPED_TRACE(n);
+    Run("erase\nall\n\n");
+    std::string out;
+    bool escaped = false;
+    try {
+      out = Run("tarm\n" + std::to_string(n) + "\nxyzzy\ntline\n0,0\n10,0\ntline\n0,5\n10,5\n");
+    } catch (const std::bad_alloc&) {
+      escaped = true;
+      out = kdhost::EndCapture();
+    }
+    const bool happened = g_failIn.load() == 0;
+    g_failIn = 0;
+    headless::ClearFailureBoxes();
+    const int lines = CountEntities("LINE");
+    ASSERT_GE(lines, 1) << out;
+    // Past the last command (the script's end) the last guard takes it.
+    ASSERT_TRUE(!escaped || lines == 2) << out;
+    if (!happened) break;
+    if (lines == 2) ++between;
+  }
+  EXPECT_GT(between, 0);
+#endif
+}
+
 // Heard before the undo recorder: arms the allocation failure at the first
 // record of a command, and counts the allocations from there to the last.
 class RecordCounter : public AcDbDatabaseReactor {

@@ -296,8 +296,9 @@ namespace {
 // `what` names the act in the box: "命令 X " for a command, so its texts read
 // "内存不足，命令 X 已中止。" and "命令 X 出错，已中止：...".
 // `failed`, when given, runs first when fn failed, before the box.
+// `name`, when given and not empty, names the command in place of `what`.
 bool Guard(const std::string& what, const std::function<void()>& fn, bool command,
-           CommandScope* failed = nullptr) {
+           CommandScope* failed = nullptr, const std::string* name = nullptr) {
   std::exception_ptr failure;
   try {
     fn();
@@ -320,19 +321,20 @@ bool Guard(const std::string& what, const std::function<void()>& fn, bool comman
   }
   try {
     CString text;
+    const std::string shown = name && !name->empty() ? "命令 " + *name + " " : what;
     try {
       std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
-      text.Format("内存不足，%s已中止。", what.c_str());
+      text.Format("内存不足，%s已中止。", shown.c_str());
     } catch (const std::exception& e) {
-      text.Format("%s出错，已中止：%s", what.c_str(), e.what());
+      text.Format("%s出错，已中止：%s", shown.c_str(), e.what());
     } catch (CException* e) {
       char why[512] = "";
       if (!e->GetErrorMessage(why, sizeof why)) why[0] = '\0';
       e->Delete();
-      text.Format("%s出错，已中止。%s", what.c_str(), why);
+      text.Format("%s出错，已中止。%s", shown.c_str(), why);
     } catch (...) {
-      text.Format("%s出错，已中止。", what.c_str());
+      text.Format("%s出错，已中止。", shown.c_str());
     }
     // Nothing of it waits for input any more; the drawing stays open.
     if (command && HasPendingCommand()) DropPendingCommand();
@@ -585,6 +587,13 @@ static void RefuseAnswers(const std::vector<headless::StaleAnswer>& stale) {
 }
 
 // A script line is taken: the answers of the line before that are left over are refused.
+// A comment line: its first character past the blanks is ';' (nothing allocated).
+static bool IsCommentLine(const std::string& line) {
+  for (char c : line)
+    if (!std::isspace(static_cast<unsigned char>(c))) return c == ';';
+  return false;
+}
+
 static void TakeScriptLine() {
   S().script.pop_front();
   ++S().entry;
@@ -605,7 +614,9 @@ static Entry ReadLine(bool wantDrag, bool idle) {
     Entry e;
     if (idle && S().typed.empty()) CallIdleFunctions();
     if (!S().typed.empty()) {
-      std::string t = S().typed.front();
+      // Taken before anything allocates: a failure past here loses this
+      // entry, never reads it again.
+      std::string t = std::move(S().typed.front());
       S().typed.pop_front();
       ++S().entry;
       if (t == "^C") {
@@ -618,13 +629,14 @@ static Entry ReadLine(bool wantDrag, bool idle) {
       return e;
     }
     if (S().script.empty()) return e;   // End
-    std::string line = S().script.front();
-    std::string t = Trim(line);
-    if (!t.empty() && t[0] == ';') {
+    if (IsCommentLine(S().script.front())) {
       S().script.pop_front();
       continue;
     }
+    // Taken before anything allocates, as a typed entry is.
+    std::string line = std::move(S().script.front());
     TakeScriptLine();
+    std::string t = Trim(line);
     const long taken = S().entry;
     if (t == "^C" || t == "^c") {
       e.kind = EntryKind::Cancel;
@@ -769,22 +781,43 @@ void Run() {
     Running() { S().running = true; }
     ~Running() { S().running = false; }
   } running;
-  for (;;) {
-    headless::PumpHost();
-    if (HasPendingCommand()) {
-      ResumePendingCommand();
-      continue;
+  for (bool more = true; more;) {
+    // The host's own work between the commands (reading the line, looking up
+    // its command) fails that entry alone, as a command's failure does: the
+    // entry is taken before it can fail, so the script goes on past it.
+    std::string first;   // the command typed, for the box
+    const long before = S().entry;
+    const bool pending = HasPendingCommand();
+    std::exception_ptr failure;
+    try {
+      [&] {
+        headless::PumpHost();
+        if (HasPendingCommand()) {
+          ResumePendingCommand();
+          return;
+        }
+        Entry e = ReadLine(false, true);
+        if (e.kind == EntryKind::End) {
+          more = false;
+          return;
+        }
+        if (e.kind == EntryKind::Cancel) {
+          EnsureLineStart();
+          Print("命令: ");
+          Echo("*取消*");
+          return;
+        }
+        if (e.kind == EntryKind::Drag) return;
+        if (e.text[0] != '(') first = Upper(Trim(e.text).substr(0, Trim(e.text).find(' ')));
+        RunCommandLineEntry(e.text);
+      }();
+    } catch (...) {
+      failure = std::current_exception();
     }
-    Entry e = ReadLine(false, true);
-    if (e.kind == EntryKind::End) break;
-    if (e.kind == EntryKind::Cancel) {
-      EnsureLineStart();
-      Print("命令: ");
-      Echo("*取消*");
-      continue;
-    }
-    if (e.kind == EntryKind::Drag) continue;
-    RunCommandLineEntry(e.text);
+    if (!failure) continue;
+    // Nothing taken (the host's own pumping failed): the last guard ends the run.
+    if (S().entry == before && !pending) std::rethrow_exception(failure);
+    Guard("", [&] { std::rethrow_exception(failure); }, true, nullptr, &first);
   }
   // The script is over: workers go on without it.
   headless::StepWorkers(false);
