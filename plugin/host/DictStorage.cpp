@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "SettingsFiles.h"
+#include "kdregistry.h"
 #include "radove60.h"
 #include "razod60.h"
 
@@ -703,12 +704,8 @@ bool RegReadString(HKEY root, const char* key, CString name, CString& out) {
 }
 
 bool RegWriteString(HKEY root, const char* key, CString name, CString value) {
-  CKDRegistry reg;
-  reg.SetHKey(root);
-  if (!reg.CreateKey(key)) return false;
-  bool ok = reg.Write(name, value) != FALSE;
-  reg.Close();
-  return ok;
+  // A key made for a value that was not stored is not left behind.
+  return KdRegSetStrings(root, key, {{(const char*)name, (const char*)value}}) == ERROR_SUCCESS;
 }
 
 bool ReadSettingString(CString name, CString& out) {

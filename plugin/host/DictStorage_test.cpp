@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "acedhost.h"
 #include "headless.h"
+#include "radove60.h"
 
 namespace {
 
@@ -414,6 +417,39 @@ TEST(DictStorage, RegistrySettings) {
     EXPECT_EQ(0, v) << bad;
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+
+// One allocation failing at each point of a setting's first write: the value
+// is stored, or nothing is and no empty key is left.
+TEST(DictStorage, ASettingWriteThatFailsLeavesNoEmptyKey) {
+  std::string registry = ::testing::TempDir() + "kdtamber_dictstorage_failing.txt";
+  int failures = 0;
+  for (long k = 1; k < 10000; ++k) {
+    SCOPED_TRACE(k);
+    std::remove(registry.c_str());
+    RegSetStorageFile(registry);
+    g_failIn = k;
+    bool ok = false;
+    try {
+      ok = SetSettingInt("xpos", 42) == 1;
+    } catch (const std::bad_alloc&) {
+    }
+    const bool failed = g_failIn.load() == 0;
+    g_failIn = 0;
+    int v = 0;
+    const bool stored = GetSettingInt("xpos", &v) == 1 && v == 42;
+    EXPECT_EQ(ok, stored);
+    CKDRegistry reg;
+    reg.SetHKey(HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(stored, reg.Open("Software\\keldarix\\tamberlux\\setting") != FALSE);
+    if (!failed) break;
+    ++failures;
+  }
+  EXPECT_GT(failures, 2);
+}
+#endif
 
 TEST(DictStorage, NamedViews) {
   kdhost::HostFixture host;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "HostKeyPath.h"
+#include "kdregistry.h"
 #include "radove60.h"
 
 namespace {
@@ -95,21 +96,19 @@ void RestoreHostMenuConfig() {
   CString profileKey;
   if (!CheckHostMenuKey(menuKey, profileKey)) return;
 
+  // Each key's values are stored together or not at all; the file stays
+  // for the next start when either key was not stored.
+  bool stored = true;
   if (havePairs) {
-    CKDRegistry reg;
-    reg.SetHKey(HKEY_CURRENT_USER);
-    if (reg.CreateKey(menuKey)) {  // output: read by other programs
-      for (INT_PTR i = 0; i < keys.GetSize() && i < values.GetSize(); ++i)
-        if (!keys[i].IsEmpty() && IsPlainValue(values[i])) reg.Write(keys[i], values[i]);
-      reg.Close();
-    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (INT_PTR i = 0; i < keys.GetSize() && i < values.GetSize(); ++i)
+      if (!keys[i].IsEmpty() && IsPlainValue(values[i]))
+        pairs.emplace_back((const char*)keys[i], (const char*)values[i]);
+    // output: read by other programs
+    stored = KdRegSetStrings(HKEY_CURRENT_USER, menuKey, pairs) == ERROR_SUCCESS;
   }
-  if (!menuFile.IsEmpty() && IsPlainValue(menuFile)) {
-    CKey config;
-    if (config.Open(HKEY_CURRENT_USER, profileKey + "\\General Configuration")) {
-      config.SetStringValue(menuFile, "MenuFile");  // output: read by other programs
-      config.Close();
-    }
-  }
-  DeleteFile(path);
+  if (stored && !menuFile.IsEmpty() && IsPlainValue(menuFile))
+    stored = KdRegSetStrings(HKEY_CURRENT_USER, profileKey + "\\General Configuration",
+                             {{"MenuFile", (const char*)menuFile}}) == ERROR_SUCCESS;
+  if (stored) DeleteFile(path);
 }

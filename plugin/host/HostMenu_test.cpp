@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <fstream>
 #include <string>
 
@@ -35,6 +37,11 @@ class HostMenuTest : public ::testing::Test {
   }
   void WriteIni(const std::string& text) { std::ofstream(dir_ + "kdsavemenutmp.ini") << text; }
   bool IniExists() { return std::ifstream(dir_ + "kdsavemenutmp.ini").good(); }
+  bool KeyExistsForTest(const CString& key) {
+    CKDRegistry reg;
+    reg.SetHKey(HKEY_CURRENT_USER);
+    return reg.Open(key) != FALSE;
+  }
   CString Value(const CString& key, const char* name) {
     CString v;
     CKDRegistry reg;
@@ -108,3 +115,64 @@ TEST_F(HostMenuTest, FileNamingAnotherKeyChangesNothing) {
     EXPECT_TRUE(IniExists()) << c.name;
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+
+// One allocation failing at each point of the restore: each key gets all its
+// values or none (no key made empty), and the file stays until both are
+// stored, so the next start finishes the restore.
+TEST_F(HostMenuTest, ARestoreThatFailsKeepsTheFileAndLeavesNoHalfKey) {
+  const std::string ini = std::string("[pop]\nmenukey=") + kProfile + "\\Menus\nGroup1=ACAD\nPop1=kdtamber\n" +
+                          "[menufile]\nmenu=C:\\Tamber\\kdtamber\n";
+  const CString menus = CString(kProfile) + "\\Menus";
+  const CString config = CString(kProfile) + "\\General Configuration";
+  int failures = 0;
+  for (long k = 1; k < 10000; ++k) {
+    SCOPED_TRACE(k);
+    {
+      CKDRegistry reg;
+      reg.SetHKey(HKEY_CURRENT_USER);
+      reg.DeleteKey(menus);
+      reg.DeleteKey(config);
+      ASSERT_FALSE(KeyExistsForTest(menus) || KeyExistsForTest(config));
+      CKey key;
+      ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, menus));
+      key.SetStringValue("keep", "Other");
+    }
+    WriteIni(ini);
+    g_failIn = k;
+    try {
+      RestoreHostMenuConfig();
+    } catch (const std::bad_alloc&) {
+    }
+    const bool failed = g_failIn.load() == 0;
+    g_failIn = 0;
+    const CString group = Value(menus, "Group1"), pop = Value(menus, "Pop1");
+    EXPECT_EQ(group == "ACAD", pop == "kdtamber") << (const char*)group << " " << (const char*)pop;
+    const bool configKey = KeyExistsForTest(config);
+    if (configKey) {
+      EXPECT_STREQ("C:\\Tamber\\kdtamber", (const char*)Value(config, "MenuFile"));
+    }
+    const bool whole = group == "ACAD" && configKey;
+    // Stored whole, the file may stay (its removal failed): the next start
+    // stores the same again.
+    if (!whole) {
+      EXPECT_TRUE(IniExists());
+    }
+    if (!failed) {
+      EXPECT_TRUE(whole);
+      EXPECT_FALSE(IniExists());
+      break;
+    }
+    ++failures;
+    if (!whole) {
+      RestoreHostMenuConfig();   // the next start
+      EXPECT_STREQ("kdtamber", (const char*)Value(menus, "Pop1"));
+      EXPECT_STREQ("C:\\Tamber\\kdtamber", (const char*)Value(config, "MenuFile"));
+      EXPECT_FALSE(IniExists());
+    }
+  }
+  EXPECT_GT(failures, 5);
+}
+#endif
