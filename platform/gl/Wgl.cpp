@@ -29,7 +29,6 @@
 #include <thread>
 #include <vector>
 
-#include "render/Engine.h"
 #include "render/Protocol.h"
 
 extern char** environ;
@@ -46,7 +45,7 @@ const int kFormat = 1;
 // allocator's arena), which a process under an address-space limit needs
 // for its work. Pictures are the same whatever the number of threads.
 
-int g_threads = -1;  // chosen for the renderer; -1 before the first context
+std::atomic<int> g_threads{-1};  // chosen for the renderer; -1 before the first context
 
 // Answers whether n threads can run at once: each waits until all were tried.
 bool ThreadsStart(int n) {
@@ -92,12 +91,17 @@ int ChooseThreads() {
   return ThreadsStart(2 * wanted + 2) ? wanted : 0;
 }
 
+// Throws std::bad_alloc, the choice left to the next context, when it
+// cannot be made or handed on.
 void PrepareRenderer() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    g_threads = ChooseThreads();
-    setenv("LP_NUM_THREADS", std::to_string(g_threads).c_str(), 1);
-  });
+  static std::mutex once;
+  std::lock_guard<std::mutex> lock(once);
+  if (g_threads >= 0) return;
+  const int threads = ChooseThreads();
+  char value[16];
+  std::snprintf(value, sizeof value, "%d", threads);
+  if (setenv("LP_NUM_THREADS", value, 1) != 0) throw std::bad_alloc();
+  g_threads = threads;
 }
 
 bool RoomToRender() {
@@ -116,14 +120,11 @@ bool RoomToRender() {
 // renderer that dies, reports a failed allocation or does not answer in time
 // loses its context: nothing it drew is read back (glReadPixels is
 // std::bad_alloc), the next glGetError is GL_OUT_OF_MEMORY, and the context
-// is never made current again. Only where no process can start (a limit of
-// processes) does the renderer run in this process.
+// is never made current again. Where no process can start, no context is
+// made.
 
 const size_t kFlushAt = 1u << 20;  // recorded bytes sent without waiting for an answer
 const size_t kSlack = 64u << 10;   // room past kFlushAt for one more call
-// The in-process renderer's libraries' address space, and what their loading
-// allocates besides.
-const size_t kLibrariesSize = 200u << 20;
 
 int TimeoutMs() {
   // KD_GL_RENDER_TIMEOUT (seconds; tests) bounds the wait for an answer.
@@ -135,7 +136,6 @@ int TimeoutMs() {
 struct GlContext {
   pid_t pid = -1;  // the renderer's process, and its end of the socket
   int fd = -1;
-  std::unique_ptr<KdRenderEngine> local;  // the renderer in this process
   std::vector<uint8_t> out;               // calls recorded, not sent yet
   bool lost = false, lossUntold = false;
   int width = 0, height = 0;
@@ -191,8 +191,6 @@ void Lose(GlContext* c) {
   c->lossUntold = true;
   c->out.clear();
   EndProcess(c);
-  // An in-process renderer that failed may be left locked: not destroyed.
-  (void)c->local.release();
 }
 
 bool WaitFor(int fd, short events) {
@@ -247,22 +245,6 @@ struct Answer {
   size_t got = 0;
 };
 
-bool Keep(const uint8_t* data, size_t n, Answer* a) {
-  if (!a) return true;
-  if (a->grow) {
-    try {
-      a->grow->assign(data, data + n);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    a->got = n;
-    return true;
-  }
-  a->got = std::min(n, a->size);
-  if (a->got) std::memcpy(a->to, data, a->got);
-  return true;
-}
-
 bool Exchange(GlContext* c, Answer* a) {
   const uint32_t n = (uint32_t)c->out.size();
   uint8_t status = kAnswerLost;
@@ -295,17 +277,7 @@ bool Exchange(GlContext* c, Answer* a) {
 // context lost) when it did not come whole.
 bool Flush(GlContext* c, Answer* a = nullptr) {
   if (c->lost) return false;
-  bool ok = false;
-  if (c->local) {
-    try {
-      std::vector<uint8_t> answer;
-      ok = c->local->Execute(c->out.data(), c->out.size(), answer, nullptr) && Keep(answer.data(), answer.size(), a);
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-  } else {
-    ok = Exchange(c, a);
-  }
+  const bool ok = Exchange(c, a);
   c->out.clear();
   if (!ok) Lose(c);
   return ok;
@@ -377,9 +349,9 @@ std::string RendererPath() {
 }
 
 // Starts the context's renderer program; a system error code, 0 when it
-// made its context. *noProcess when no process could start.
-DWORD StartProcess(GlContext& c, bool* noProcess) {
-  *noProcess = false;
+// made its context. No process able to start (a limit of processes) is
+// ERROR_NOT_ENOUGH_MEMORY.
+DWORD StartProcess(GlContext& c) {
   const std::string path = RendererPath();
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return ERROR_NOT_ENOUGH_MEMORY;
@@ -403,7 +375,6 @@ DWORD StartProcess(GlContext& c, bool* noProcess) {
   close(sv[1]);
   if (error != 0) {
     close(sv[0]);
-    if (error == EAGAIN) *noProcess = true;
     return error == ENOENT || error == EACCES ? ERROR_FILE_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY;
   }
   fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
@@ -417,21 +388,6 @@ DWORD StartProcess(GlContext& c, bool* noProcess) {
   }
   g_started = true;
   return 0;
-}
-
-// The renderer in this process, where no process could start.
-DWORD StartHere(GlContext& c) {
-  const size_t left = KdGlAddressSpaceLeft();
-  if (!KdRenderLibrariesLoaded() && left != SIZE_MAX && left < kLibrariesSize + kKdGlRendererReserve)
-    return ERROR_NOT_ENOUGH_MEMORY;
-  c.local = std::make_unique<KdRenderEngine>();
-  const int start = c.local->Start();
-  if (start == kRenderReady) {
-    g_started = true;
-    return 0;
-  }
-  c.local.reset();
-  return start == kRenderLibraryMissing ? ERROR_FILE_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 void ClientSize(HDC hdc, int* w, int* h) {
@@ -458,7 +414,7 @@ size_t KdGlAddressSpaceLeft() {
   return limit.rlim_cur > mapped ? (size_t)(limit.rlim_cur - mapped) : 0;
 }
 
-int KdGlRendererThreads() { return g_threads; }
+int KdGlRendererThreads() { return g_threads.load(); }
 
 int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* pfd) {
   if (!hdc || !pfd) return 0;
@@ -507,9 +463,7 @@ HGLRC wglCreateContext(HDC hdc) {
     if (!RoomToRender()) return NULL;
     c = std::make_unique<GlContext>();
     c->out.reserve(kFlushAt + kSlack);
-    bool noProcess = false;
-    DWORD error = StartProcess(*c, &noProcess);
-    if (noProcess) error = StartHere(*c);
+    const DWORD error = StartProcess(*c);
     if (error != 0) {
       SetLastError(error);
       return NULL;

@@ -203,10 +203,19 @@ bool ThreadStarts() {
 // Exit codes of the child processes below.
 enum { kDrew = 0, kWrong = 1, kNoSetup = 2 };
 
-// No thread can start: the renderer draws without any instead of waiting
-// for them forever.
-[[noreturn]] void NoThreadCanStart() {
-  // A renderer that waits for threads that never started ends here.
+// Whether any of the renderer's libraries is mapped into this process.
+bool RendererMapped() {
+  std::ifstream maps("/proc/self/maps");
+  const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  for (const char* lib : {"libOSMesa", "libGLU", "libLLVM", "libgallium"})
+    if (all.find(lib) != std::string::npos) return true;
+  return false;
+}
+
+// No process and no thread can start: the context is refused for memory,
+// as the window's other refusals for memory are, and nothing of the
+// renderer is loaded into this process.
+[[noreturn]] void NoProcessCanStart() {
   alarm(300);
   // One process for the user: no thread can start (the privileged
   // user is not held to it, so the child becomes an unprivileged one).
@@ -214,12 +223,17 @@ enum { kDrew = 0, kWrong = 1, kNoSetup = 2 };
   if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(kNoSetup);
   if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kNoSetup);
   if (ThreadStarts()) _exit(kNoSetup);
-  _exit(DrawsHalfGreen() && KdGlRendererThreads() == 0 ? kDrew : kWrong);
+  bool refused = true;
+  for (int i = 0; i < 2; ++i) {  // and again: nothing left half made by the first
+    GlWindow g(40, 30);
+    refused = refused && g.rc == NULL && g.error == ERROR_NOT_ENOUGH_MEMORY;
+  }
+  _exit(refused && !RendererMapped() && !KdGlRendererLoaded() && KdGlRendererThreads() == 0 ? kDrew : kWrong);
 }
 
-TEST(WglRenderer, DrawsWithNoThreadWhenNoneCanStart) {
+TEST(WglRenderer, NoProcessAbleToStartRefusesTheContextAndLoadsNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(NoThreadCanStart(), ::testing::ExitedWithCode(kDrew), "");
+  EXPECT_EXIT(NoProcessCanStart(), ::testing::ExitedWithCode(kDrew), "");
 }
 
 // The test switch: the layer takes threads as unable to start.
@@ -583,12 +597,6 @@ size_t MappedBytes() {
 TEST(WglRenderer, AddressSpaceLimitGivesNoThreadsAndRefusesWithoutTheReserve) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(UnderAddressSpaceLimit(), ::testing::ExitedWithCode(kDrew), "");
-}
-
-bool RendererMapped() {
-  std::ifstream maps("/proc/self/maps");
-  const std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-  return all.find("libOSMesa") != std::string::npos;
 }
 
 // The renderer's libraries never load into the layer's process: each

@@ -74,7 +74,8 @@ HGLRC wglGetCurrentContext();
 HDC wglGetCurrentDC();
 BOOL SwapBuffers(HDC hdc);
 
-// Each context's renderer runs in a process of its own; a renderer that dies,
+// Each context's renderer runs in a process of its own (none can start: no
+// context, ERROR_NOT_ENOUGH_MEMORY); a renderer that dies,
 // fails an allocation or hangs loses its context (GL_OUT_OF_MEMORY once, its
 // frame not read: glReadPixels throws std::bad_alloc, not made current again).
 // It runs with no thread of its own when threads cannot start (tried before
@@ -91,8 +92,8 @@ int KdGlRendererThreads();
 // Whether a renderer was started (with the first context that found room).
 bool KdGlRendererLoaded();
 
-// Test helper: the process of the context's renderer (-1 when it runs in
-// this process, or for an unknown context).
+// Test helper: the process of the context's renderer (-1 for an unknown
+// context).
 pid_t KdGlRendererProcess(HGLRC hglrc);
 
 // Test helper: the pixels of a context's buffer as RGBA rows, bottom row first;

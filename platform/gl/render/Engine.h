@@ -1,7 +1,6 @@
 // The renderer: one Mesa off-screen context that runs the calls the GL layer
 // recorded (render/Protocol.h) and answers what they ask. The program
-// kdrender runs one in a process of its own; the layer runs one in its own
-// process only when no process can start.
+// kdrender runs one in a process of its own.
 #pragma once
 
 #include <cstddef>
