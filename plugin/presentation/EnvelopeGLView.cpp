@@ -72,6 +72,13 @@ bool CEnvelopeGLView::Setup(CWnd* area) {
     AfxMessageBox(BindingRefusal(kNoMemoryToShow), MB_OK | MB_ICONSTOP);
     return false;
   }
+  m_eye.Set(1, 10, 10);
+  SetUpState();
+  wglMakeCurrent(NULL, NULL);
+  return true;
+}
+
+void CEnvelopeGLView::SetUpState() {
   glClearColor(0, 0, 0, 1);
   glShadeModel(GL_SMOOTH);
   glEnable(GL_DEPTH_TEST);
@@ -86,26 +93,52 @@ bool CEnvelopeGLView::Setup(CWnd* area) {
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
   glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
   glEnable(GL_COLOR_MATERIAL);
-  m_eye.Set(1, 10, 10);
   glViewport(0, 0, m_nWidth, m_nHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluPerspective(60, (double)m_nWidth / m_nHeight, 1, 1000000);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  wglMakeCurrent(NULL, NULL);
+}
+
+bool CEnvelopeGLView::Bind(bool withList) {
+  if (m_hRC == NULL) return false;
+  if (!wglMakeCurrent(m_hDC, m_hRC)) {
+    if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) return false;
+    // The old context stays until a new one is made.
+    HGLRC fresh = wglCreateContext(m_hDC);
+    if (fresh == NULL) return false;
+    wglDeleteContext(m_hRC);
+    m_hRC = fresh;
+    m_nList = -1;  // went with the old context; what it held is kept in m_shown
+    m_bStale = true;
+    if (!wglMakeCurrent(m_hDC, m_hRC)) return false;
+  }
+  if (m_bStale) {
+    SetUpState();
+    if (withList && m_shown.cells.GetSize() > 0 && !CompileList()) {
+      glDeleteLists(m_nList, 1);
+      m_nList = -1;
+      wglMakeCurrent(NULL, NULL);
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return false;
+    }
+    m_bStale = false;
+  }
   return true;
 }
 
 void CEnvelopeGLView::Render() {
   if (m_hRC == NULL) return;
-  if (!wglMakeCurrent(m_hDC, m_hRC)) {
-    // Told once until a frame is drawn again.
+  // Told once until a frame is drawn again.
+  auto refused = [this] {
     if (!m_bRenderFailed) AfxMessageBox(BindingRefusal(kNoMemoryToShow), MB_OK | MB_ICONSTOP);
     m_bRenderFailed = true;
+  };
+  if (!Bind()) {
+    refused();
     return;
   }
-  m_bRenderFailed = false;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
   gluLookAt(m_eye.x, m_eye.y, m_eye.z, m_target.x, m_target.y, m_target.z, m_up.x, m_up.y, m_up.z);
@@ -113,7 +146,11 @@ void CEnvelopeGLView::Render() {
   glLightfv(GL_LIGHT0, GL_POSITION, light);
   if (m_nList >= 0) glCallList(m_nList);
   glFinish();
-  SwapBuffers(m_hDC);
+  const bool drawn = SwapBuffers(m_hDC) != FALSE;  // the renderer lost at this frame: memory
+  if (drawn)
+    m_bRenderFailed = false;
+  else
+    refused();
   wglMakeCurrent(NULL, NULL);
 }
 
@@ -158,27 +195,48 @@ bool CEnvelopeGLView::Build(const CString& path, int generation) {
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     return true;
   }
-  if (!wglMakeCurrent(m_hDC, m_hRC)) {
+  // A context lost earlier is replaced here, its old list not compiled again.
+  if (!Bind(false)) {
     AfxMessageBox(BindingRefusal(kNoMemoryToShow), MB_OK | MB_ICONSTOP);
     return true;
   }
   if (m_nList >= 0) glDeleteLists(m_nList, 1);
+  m_nList = -1;
+  m_shown.cells.RemoveAll();
+  m_shown.cells.Copy(cells);
+  m_shown.centre = centre;
+  m_shown.extent = m_dExtent;
+  m_shown.unitScale = GetUnitScale();
   while (glGetError() != GL_NO_ERROR) {
   }
+  const bool built = CompileList();
+  wglMakeCurrent(NULL, NULL);
+  if (!built) {
+    DropList();
+    Render();
+    AfxMessageBox(kNoMemoryToShow, MB_OK | MB_ICONSTOP);
+    return true;
+  }
+  Render();
+  return true;
+}
+
+bool CEnvelopeGLView::CompileList() {
   m_nList = (int)glGenLists(1);
   glNewList(m_nList, GL_COMPILE);
   bool built = true;
   try {
     CRenderMesh mesh;
     const CVector3d colour(125, 186, 175);
-    for (INT_PTR i = 0; i < cells.GetSize(); ++i)
-      if (AddPlotOutlineToMesh(cells[i].m_points, centre, colour, cells[i].m_dHeight, mesh)) mesh.Draw();
+    for (INT_PTR i = 0; i < m_shown.cells.GetSize(); ++i)
+      if (AddPlotOutlineToMesh(m_shown.cells[i].m_points, m_shown.centre, colour, m_shown.cells[i].m_dHeight, mesh))
+        mesh.Draw();
   } catch (const std::bad_alloc&) {
     built = false;
   }
   if (built) {
     int step = 0, w = 0;
-    PreviewGridSpacing(m_dExtent, GetUnitScale(), step, w);
+    PreviewGridSpacing(m_shown.extent, m_shown.unitScale, step, w);
     const int half = w * step;
     glNormal3d(0, 0, 1);
     glDisable(GL_LIGHTING);
@@ -197,18 +255,11 @@ bool CEnvelopeGLView::Build(const CString& path, int generation) {
   // The list is always ended: a context left compiling blocks its later calls.
   glEndList();
   if (glGetError() == GL_OUT_OF_MEMORY) built = false;
-  wglMakeCurrent(NULL, NULL);
-  if (!built) {
-    DropList();
-    Render();
-    AfxMessageBox(kNoMemoryToShow, MB_OK | MB_ICONSTOP);
-    return true;
-  }
-  Render();
-  return true;
+  return built;
 }
 
 void CEnvelopeGLView::DropList() {
+  m_shown.cells.RemoveAll();
   if (m_nList < 0) return;
   if (m_hRC != NULL && wglMakeCurrent(m_hDC, m_hRC)) {
     glDeleteLists(m_nList, 1);
@@ -267,6 +318,7 @@ void CEnvelopeGLView::Mouse(UINT message, CPoint screen, short wheel) {
 void CEnvelopeGLView::Release() {
   if (m_hRC != NULL && m_nList >= 0 && wglMakeCurrent(m_hDC, m_hRC)) glDeleteLists(m_nList, 1);
   m_nList = -1;
+  m_shown.cells.RemoveAll();
   wglMakeCurrent(NULL, NULL);
   if (m_hRC != NULL) wglDeleteContext(m_hRC);
   m_hRC = NULL;

@@ -44,6 +44,8 @@ class CEnvelopeGLView {
   // memory is told in a box and leaves an empty preview; a failed context
   // leaves it as it was.
   bool BuildPreview(const CString& path, int generation);
+  // A frame that cannot be drawn is told once until one is drawn again; a
+  // context lost at it is replaced at the next frame or preview.
   void Render();
   void Orbit(int dx, int dy);
   // +120 closer, -120 farther by 1.5; any other delta nothing.
@@ -56,6 +58,22 @@ class CEnvelopeGLView {
   bool Build(const CString& path, int generation);
   // Deletes the display list.
   void DropList();
+  // Makes the context current to draw: one refused for memory (its renderer
+  // lost, or no room for it) is replaced by a new context holding the old
+  // one's state and, withList, its list. False, the last error set, when no
+  // context can be made current.
+  bool Bind(bool withList = true);
+  void SetUpState();
+  // Compiles the list of what is shown; false when memory ran out.
+  bool CompileList();
+
+  // What the list holds, to compile it again in a new context.
+  struct Shown {
+    CPlotCellArray cells;
+    AcGePoint3d centre;
+    double extent = 0, unitScale = 1;
+  } m_shown;
+  bool m_bStale = false;  // the context does not hold the view's state yet
 };
 
 // Ground grid of an extent (drawing units): step = 5 m in drawing units

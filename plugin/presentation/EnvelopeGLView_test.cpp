@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -298,6 +299,62 @@ TEST_F(PreviewFixture, FrameRefusedForMemoryIsToldAsMemory) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Open(160, 120);
   EXPECT_EXIT(FrameWithoutTheReserve(view), ::testing::ExitedWithCode(0), "");
+}
+
+// Kills the context's renderer process (never a pid of -1 or 0: those are
+// every process, or the group).
+static void KillRenderer(HGLRC rc) {
+  const pid_t renderer = KdGlRendererProcess(rc);
+  ASSERT_GT(renderer, 0);
+  ASSERT_EQ(0, kill(renderer, SIGKILL));
+}
+
+// A renderer lost at a frame: that frame is refused and told as memory; the
+// next frame asked makes a new context holding the preview's list, lights
+// and projection, and draws what a fresh preview of the generation draws. A
+// new context that cannot be made is refused again without another box.
+TEST_F(PreviewFixture, ALostContextIsReplacedAtTheNextDraw) {
+  Open(160, 120);
+  CPlotCellArray cells;
+  cells.Add(Square(40, 25, 10, 80));
+  cells.Add(Square(20, 10, 8, 30));
+  Write(cells);
+  auto shown = [&](CEnvelopeGLView& v) {
+    ASSERT_TRUE(v.BuildPreview(path.c_str(), 1));
+    v.Orbit(12, 5);
+    v.Zoom(120);
+    v.Render();
+  };
+  shown(view);
+  headless::ClearFailureBoxes();
+  KillRenderer(view.m_hRC);
+  view.Render();
+  const std::vector<std::string> boxes = headless::FailureBoxes();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].find("内存不足，三维预览未能显示!")) << boxes[0];
+  int w = 0, h = 0;
+  EXPECT_TRUE(KdGlReadContextPixels(view.m_hRC, &w, &h).empty());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  setenv("KD_RENDER_FAIL_ALLOC", "1", 1);  // no renderer can start
+  view.Render();
+  view.Render();
+  unsetenv("KD_RENDER_FAIL_ALLOC");
+  EXPECT_EQ(1u, headless::FailureBoxes().size());
+#endif
+  view.Render();
+  EXPECT_EQ(1u, headless::FailureBoxes().size());
+  const std::vector<unsigned char> drawn = KdGlReadContextPixels(view.m_hRC, &w, &h);
+
+  CStatic other;
+  other.Create("", WS_VISIBLE, CRect(200, 200, 360, 320), &frame, 642);
+  CEnvelopeGLView fresh;
+  ASSERT_TRUE(fresh.Setup(&other));
+  shown(fresh);
+  const std::vector<unsigned char> expected = KdGlReadContextPixels(fresh.m_hRC, &w, &h);
+  fresh.Release();
+  ASSERT_EQ(160, w);
+  EXPECT_TRUE(drawn == expected);
+  headless::ClearFailureBoxes();
 }
 
 // ---- In the envelope window ----

@@ -45,10 +45,12 @@ bool FrameWhole() {
 }
 
 // Binds the view for a picture or a frame of the video: a binding refused
-// for memory (the renderer lost) is told as memory.
-bool Bound(CSimGLView* view) {
+// for memory (the renderer lost) is told as memory. Before the first frame
+// of a video a context lost earlier is replaced; a frame drawn is read from
+// the context it was drawn on.
+bool Bound(CSimGLView* view, bool beforeDrawing = false) {
   if (view == nullptr || view->m_hRC == NULL) return false;
-  if (view->MakeCurrent()) return true;
+  if (beforeDrawing ? view->MakeCurrentToDraw() : view->MakeCurrent()) return true;
   if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
   return false;
 }
@@ -176,7 +178,7 @@ void CSimulationDlg::OnPackAvi() {
   CFileDialog dlg(FALSE, "avi", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "AVI Files (*.avi)|*.avi||", this);
   if (dlg.DoModal() != IDOK) return;
   CString path = dlg.GetPathName();
-  if (!Bound(m_pView)) return;
+  if (!Bound(m_pView, true)) return;
   // The video is made beside the file and replaces it only when whole, so a
   // failure keeps the previous video.
   CMadeFiles made;  // the video beside goes on every way out but its move over the file

@@ -189,6 +189,29 @@ bool CSimGLView::CreateContext(HDC dc) {
 
 bool CSimGLView::MakeCurrent() { return m_hRC && wglMakeCurrent(m_hDC, m_hRC); }
 
+bool CSimGLView::MakeCurrentToDraw() {
+  if (!MakeCurrent()) {
+    if (!m_hRC || GetLastError() != ERROR_NOT_ENOUGH_MEMORY) return false;
+    // The old context stays until a new one is made: a frame asked of the
+    // view meanwhile is still refused for memory.
+    HGLRC fresh = wglCreateContext(m_hDC);
+    if (!fresh) return false;
+    ReleaseContext();
+    m_hRC = fresh;
+    m_bStale = true;
+    if (!MakeCurrent()) return false;
+  }
+  if (m_bStale) {
+    SetUpState();
+    Project(m_nViewWidth, m_nViewHeight);
+    CompileSceneList();
+    BuildShadowList();
+    m_bShadowsDirty = false;
+    m_bStale = false;
+  }
+  return true;
+}
+
 void CSimGLView::ReleaseContext() {
   if (!m_hRC) return;
   wglMakeCurrent(NULL, NULL);
@@ -198,7 +221,17 @@ void CSimGLView::ReleaseContext() {
 }
 
 void CSimGLView::InitGL() {
-  if (!MakeCurrent()) return;
+  if (!MakeCurrentToDraw()) return;
+  SetUpState();
+  if (StepInTable()) ComputeLightVector(m_steps[m_nCurrentStep], m_light);
+  GetViewDirection(m_eye);
+  m_target.Set(0, 0, 0);
+  m_dPanBase = m_dHalfExtent;
+  BuildSceneList();
+  BuildShadowList();
+}
+
+void CSimGLView::SetUpState() {
   glClearColor(0.49803922f, 0.7490196f, 1.0f, 1.0f);
   glShadeModel(GL_SMOOTH);
   glEnable(GL_DEPTH_TEST);
@@ -213,18 +246,21 @@ void CSimGLView::InitGL() {
   glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
   glMaterialfv(GL_FRONT, GL_SPECULAR, one);
   glMateriali(GL_FRONT, GL_SHININESS, 128);
-  if (StepInTable()) ComputeLightVector(m_steps[m_nCurrentStep], m_light);
-  GetViewDirection(m_eye);
-  m_target.Set(0, 0, 0);
-  m_dPanBase = m_dHalfExtent;
-  BuildSceneList();
-  BuildShadowList();
 }
 
 void CSimGLView::Reshape(int width, int height) {
   if (width <= 0) width = 1;
   if (height <= 0) height = 1;
-  if (!MakeCurrent()) return;
+  if (!MakeCurrentToDraw()) {
+    // The size a context made later is shaped to.
+    m_nViewWidth = width;
+    m_nViewHeight = height;
+    return;
+  }
+  Project(width, height);
+}
+
+void CSimGLView::Project(int width, int height) {
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -240,6 +276,11 @@ void CSimGLView::Reshape(int width, int height) {
 }
 
 void CSimGLView::BuildSceneList() {
+  m_dSceneListExtent = m_dHalfExtent;
+  CompileSceneList();
+}
+
+void CSimGLView::CompileSceneList() {
   if (m_meshes.empty()) return;
   if (m_nSceneList != -1) glDeleteLists(m_nSceneList, 1);
   m_nSceneList = (GLint)glGenLists(1);
@@ -247,7 +288,7 @@ void CSimGLView::BuildSceneList() {
   // The list is ended whatever ends the drawing: a context left compiling
   // blocks its later calls (closing too).
   try {
-    double s = m_dHalfExtent;
+    double s = m_dSceneListExtent;
     glColor3ub(0, 184, 46);
     glBegin(GL_QUADS);
     glNormal3d(0, 0, 1);
@@ -314,7 +355,7 @@ void CSimGLView::DrawClock() {
 }
 
 void CSimGLView::RenderFrame() {
-  if (!MakeCurrent()) {
+  if (!MakeCurrentToDraw()) {
     TellFailure(BindingRefusal(kNoMemoryToShow));
     return;
   }

@@ -52,7 +52,8 @@ class CSimGLView {
   void InitGL();
   void Reshape(int width, int height);
   // A frame that cannot be drawn (no context current, the renderer out of
-  // memory) is told once until one is drawn again.
+  // memory) is told once until one is drawn again; a context lost at it is
+  // replaced at the next draw.
   void RenderFrame();
   void UpdateShadows();
   void BuildSceneList();
@@ -66,6 +67,11 @@ class CSimGLView {
   void ReleaseContext();
   // Makes the view's context current (false without one).
   bool MakeCurrent();
+  // Makes the view's context current to draw: one refused for memory (its
+  // renderer lost, or no room for it) is replaced by a new context holding
+  // what the old one held (state, projection, lists). False, the last error
+  // set, when no context can be made current.
+  bool MakeCurrentToDraw();
   bool StepInTable() const { return m_nCurrentStep >= 0 && m_nCurrentStep < m_steps.GetSize(); }
 
   HDC m_hDC = NULL;
@@ -95,4 +101,9 @@ class CSimGLView {
  private:
   void FinishFrame();
   void TellFailure(const char* text);
+  void SetUpState();
+  void Project(int width, int height);
+  void CompileSceneList();
+  double m_dSceneListExtent = 1.0;  // the half-extent the scene list is built at
+  bool m_bStale = false;            // the context does not hold the view's state yet
 };

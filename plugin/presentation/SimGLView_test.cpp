@@ -1,10 +1,14 @@
 #include "SimGLView.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "acedhost.h"
+#include "headless.h"
 
 namespace {
 
@@ -146,6 +150,76 @@ TEST_F(SimViewTest, ClockInRedTopLeftAndOnlyForAStepOfTheTable) {
   for (int y = h_ - 30; y < h_; ++y)
     for (int x = 0; x < 80; ++x) red += Pixel(x, y).r == 255 && Pixel(x, y).g == 0;
   EXPECT_EQ(0, red);
+}
+
+// Kills the context's renderer process (never a pid of -1 or 0: those are
+// every process, or the group).
+static void KillRenderer(HGLRC rc) {
+  const pid_t renderer = KdGlRendererProcess(rc);
+  ASSERT_GT(renderer, 0);
+  ASSERT_EQ(0, kill(renderer, SIGKILL));
+}
+
+// The scene of the tests below, drawn at the second step into a view: the
+// ground square at half-extent 2, the camera zoomed to 10 and panned.
+void DrawnAtTheSecondStep(CSimGLView& v, bool init) {
+  if (init) {
+    v.m_meshes.push_back(Prism(-1, -1, 1, 1, 4));
+    v.m_steps.Add(SunStep(600, kPi / 2, 30));
+    v.m_dHalfExtent = 2;
+    v.InitGL();
+    v.m_dHalfExtent = 10;
+    v.Reshape(200, 150);
+    v.Pan(30, -20);
+    v.RenderFrame();
+  } else {
+    v.m_nCurrentStep = 1;  // a play step
+    v.m_bShadowsDirty = true;
+    v.RenderFrame();
+  }
+}
+
+// A renderer lost at a frame: that frame is refused and told as memory; the
+// next draw makes a new context holding the view's lists, lights and
+// projection, and draws what a fresh view of the same scene draws. A new
+// context that cannot be made is refused again without another box.
+TEST_F(SimViewTest, ALostContextIsReplacedAtTheNextDraw) {
+  DrawnAtTheSecondStep(view_, true);
+  ASSERT_FALSE(KdGlReadContextPixels(view_.m_hRC, &w_, &h_).empty());
+  headless::ClearFailureBoxes();
+  KillRenderer(view_.m_hRC);
+  view_.RenderFrame();
+  const std::vector<std::string> boxes = headless::FailureBoxes();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].find("内存不足，三维仿真未能显示!")) << boxes[0];
+  EXPECT_TRUE(KdGlReadContextPixels(view_.m_hRC, &w_, &h_).empty());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  setenv("KD_RENDER_FAIL_ALLOC", "1", 1);  // no renderer can start
+  view_.RenderFrame();
+  view_.RenderFrame();
+  unsetenv("KD_RENDER_FAIL_ALLOC");
+  EXPECT_EQ(1u, headless::FailureBoxes().size());
+#endif
+  DrawnAtTheSecondStep(view_, false);
+  EXPECT_EQ(1u, headless::FailureBoxes().size());
+  pixels_ = KdGlReadContextPixels(view_.m_hRC, &w_, &h_);
+
+  CStatic other;
+  other.Create("", WS_VISIBLE, CRect(200, 150, 400, 300), &frame_, 1001);
+  CSimGLView fresh;
+  ASSERT_TRUE(fresh.CreateContext(::GetDC(other.GetSafeHwnd())));
+  fresh.m_steps.Add(SunStep(545, 0.0, 45));
+  DrawnAtTheSecondStep(fresh, true);
+  DrawnAtTheSecondStep(fresh, false);
+  int w = 0, h = 0;
+  const std::vector<unsigned char> expected = KdGlReadContextPixels(fresh.m_hRC, &w, &h);
+  ASSERT_EQ(200, w);
+  EXPECT_TRUE(pixels_ == expected);
+  // Told again at the next loss, once a frame was drawn.
+  KillRenderer(view_.m_hRC);
+  view_.RenderFrame();
+  EXPECT_EQ(2u, headless::FailureBoxes().size());
+  headless::ClearFailureBoxes();
 }
 
 TEST(SimViewMath, LightVectorClockTextAndExtrusion) {
