@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <signal.h>
 
 #include "AnalysesTestSupport.h"
 #include "AviRecorder.h"
@@ -389,6 +390,26 @@ TEST_F(SimulationDlgTest, AVideoNotWrittenWholeKeepsThePreviousFile) {
         return Has(said, u8"生成AVI文件完毕!");
       },
       [&](const std::string& target) { EXPECT_EQ(whole, planted::Slurp(target).size()); });
+}
+
+// A frame whose renderer was lost is not taken as a picture (memory); the
+// video asked next is drawn on a new context, the window not reopened.
+TEST_F(SimulationDlgTest, AVideoAfterALostFrameIsDrawnOnANewContext) {
+  CSimulationDlg* dlg = Open();
+  ASSERT_NE(nullptr, dlg);
+  ASSERT_NE(nullptr, dlg->m_pView);
+  const pid_t renderer = KdGlRendererProcess(dlg->m_pView->m_hRC);
+  ASSERT_GT(renderer, 0);  // never -1: every process
+  ASSERT_EQ(0, kill(renderer, SIGKILL));
+  dlg->m_pView->RenderFrame();
+  const std::string picture = ::testing::TempDir() + "kd_sim_lost.bmp";
+  EXPECT_THROW(dlg->WriteGLViewBmp(picture.c_str()), std::bad_alloc);
+  const std::string path = ::testing::TempDir() + "kd_sim_lost.avi";
+  const std::string out = Run({"@file " + path, "@answer yes", "@dlg CSimulationDlg click 614"});
+  EXPECT_TRUE(Has(out, u8"生成AVI文件完毕!")) << out;
+  EXPECT_TRUE(dlg->WriteGLViewBmp(picture.c_str()));
+  std::remove(path.c_str());
+  std::remove(picture.c_str());
 }
 
 TEST_F(SimulationDlgTest, EndNotAfterStartRefusesToOpen) {
