@@ -136,7 +136,7 @@ int TimeoutMs() {
 struct GlContext {
   pid_t pid = -1;  // the renderer's process, and its end of the socket
   int fd = -1;
-  std::vector<uint8_t> out;               // calls recorded, not sent yet
+  std::vector<uint8_t> out;  // calls recorded, not sent yet
   bool lost = false, lossUntold = false;
   int width = 0, height = 0;
   KdGlPixelStore pack, unpack;

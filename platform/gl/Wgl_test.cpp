@@ -635,10 +635,10 @@ TEST(WglRenderer, LoadsTheRendererWhenFirstNeeded) {
   EXPECT_EXIT(LoadsTheRendererWhenFirstNeeded(), ::testing::ExitedWithCode(kDrew), "");
 }
 
-// Every allocation failing from a point on, while the renderer loads, makes
-// a context and draws (its compiler included): the frame is drawn whole, or
-// the failure is std::bad_alloc outside the renderer or no context; never an abort, and
-// the renderer, not left locked, draws again once memory is back.
+// Every allocation of this process failing from a point on, while a context
+// is made and draws: the frame is drawn whole, or the failure is
+// std::bad_alloc or no context; never an abort, and a context made once
+// memory is back draws.
 const int kShort = 3;  // memory ran short and was told
 
 [[noreturn]] void ShortFrom(long n) {

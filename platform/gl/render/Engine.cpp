@@ -89,8 +89,6 @@ void Put(std::vector<uint8_t>& out, const T& v) {
 
 }  // namespace
 
-bool KdRenderLibrariesLoaded() { return L().state.load() == kRenderReady; }
-
 KdRenderEngine::~KdRenderEngine() {
   if (context_) L().destroyContext(static_cast<OSMesaContext>(context_));
 }

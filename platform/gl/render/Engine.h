@@ -23,6 +23,3 @@ class KdRenderEngine {
   std::vector<uint8_t> pixels_;
   int width_ = 0, height_ = 0;
 };
-
-// Whether the renderer's libraries are loaded in this process.
-bool KdRenderLibrariesLoaded();
