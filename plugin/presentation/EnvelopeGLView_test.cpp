@@ -354,6 +354,14 @@ TEST_F(PreviewFixture, ALostContextIsReplacedAtTheNextDraw) {
   fresh.Release();
   ASSERT_EQ(160, w);
   EXPECT_TRUE(drawn == expected);
+  // Lost again once a frame was drawn: told again, and the preview asked
+  // next is built on a new context.
+  KillRenderer(view.m_hRC);
+  view.Render();
+  EXPECT_EQ(2u, headless::FailureBoxes().size());
+  ASSERT_TRUE(view.BuildPreview(path.c_str(), 1));
+  EXPECT_EQ(2u, headless::FailureBoxes().size());
+  EXPECT_TRUE(KdGlReadContextPixels(view.m_hRC, &w, &h) == drawn);
   headless::ClearFailureBoxes();
 }
 
