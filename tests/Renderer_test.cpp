@@ -164,36 +164,36 @@ TEST(RendererInCadhost, NoThreadAbleToStartByTheSwitchGivesTheSamePictures) {
   std::remove(project.c_str());
 }
 
-// For real: an unprivileged user held to one process, so that no thread of
-// the host can start (run as root, the user nobody). The envelope's search
-// needs one (it says so); the simulation and the plot ratio of an imported
-// project do not.
-TEST(RendererInCadhost, OneProcessForTheUserGivesTheSamePictures) {
+// For real: an unprivileged user held to one process (run as root, the user
+// nobody), so that no renderer's process can start. No renderer runs in the
+// host: the simulation's and the volume preview's commands are refused with
+// 内存不足, nothing is drawn or written, and the host runs the script to its end.
+TEST(RendererInCadhost, OneProcessForTheUserRefusesTheViewsAndTheHostGoesOn) {
   // The test's folder (private to its user) passable by nobody while it runs.
   ModeScope passable(Dir(), 0711);
   std::string why;
   const std::string launcher = OneProcessLauncher(why);
   if (launcher.empty()) GTEST_SKIP() << why;
-  const std::string threaded = SimOut("kd_render_threaded"), none = SimOut("kd_render_none");
+  const std::string none = SimOut("kd_render_none");
   const std::string project = Dir() + "kd_render_project.dat";
   std::remove(project.c_str());
-  const CadhostRun reference = RunCadhost(Joined({Sample("samples/simulation.scr", threaded, project),
-                                                  Sample("samples/envelope.scr", threaded, project)}),
-                                          {SourceFile("samples/site.dxf")});
-  ExpectCleanRun(reference);
   if (geteuid() == 0) {
     // What the run as nobody writes or rewrites.
-    const std::string owner = "chown -R nobody " + KdShellQuoted(none) + " " + KdShellQuoted(project);
+    const std::string owner = "chown -R nobody " + KdShellQuoted(none);
     ASSERT_EQ(0, std::system(owner.c_str())) << owner;
   }
-
   const CadhostRun run = RunCadhostThrough(launcher,
                                            Joined({Sample("samples/simulation.scr", none, project),
                                                    Sample("samples/plotratio.scr", none, project)}),
                                            {SourceFile("samples/site.dxf")});
-  ExpectCleanRun(run);
-  EXPECT_NE(std::string::npos, run.output.find("[window] CPlotRatioDlg")) << run.output;
-  ExpectSamePictures(threaded, none);
+  const std::string tail = run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  // Boxes shown and the windows' lines refused: no signal, the script's end reached.
+  EXPECT_TRUE(run.exitCode == 6 || run.exitCode == 7) << run.exitCode << "\n" << tail;
+  for (const char* box : {u8"内存不足，命令 C:KDEMLUATOR 已中止。", u8"内存不足，命令 C:CALVOLUME 已中止。"})
+    EXPECT_NE(std::string::npos, run.output.find(box)) << box << "\n" << tail;
+  EXPECT_NE(std::string::npos, run.output.find("failure boxes were shown")) << tail;
+  for (const char* f : {"picture.bmp", "day.avi", "steps/8-00.bmp"})
+    EXPECT_TRUE(Bytes(none + "/" + f).empty()) << f;
   std::remove(project.c_str());
 }
 
@@ -211,7 +211,9 @@ TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
     std::vector<std::string> refused;  // files the failure leaves unwritten
   };
   const Case cases[] = {
-      {{{"KD_RENDER_KILLED", "100"}}, {"picture.bmp", "day.avi"}},
+      // Lost before the picture: the picture is drawn on a new context (whose
+      // renderer is killed again within the video).
+      {{{"KD_RENDER_KILLED", "100"}}, {"day.avi"}},
       {{{"KD_RENDER_KILLED", "900"}}, {"day.avi"}},
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
       {{{"KD_RENDER_FAIL_ALLOC", "20000"}, {"KD_RENDER_FAIL_STAYS", "1"}}, {"picture.bmp", "day.avi"}},

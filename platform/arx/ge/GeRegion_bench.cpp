@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "ClipperCall.h"
 #include "GeRegion.h"
 
 namespace {
@@ -35,6 +36,18 @@ void BM_UniteQuads(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UniteQuads)->Arg(5000)->Unit(benchmark::kMillisecond);
+// A small Boolean (two quadrilaterals), its reserve included.
+BENCHMARK(BM_UniteQuads)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The reserve alone of a call over a small Boolean's points: mapped and
+// given back.
+void BM_RoomOfASmallCall(benchmark::State& state) {
+  for (auto _ : state) {
+    geregion::ClipperCall call(8);
+    benchmark::DoNotOptimize(&call);
+  }
+}
+BENCHMARK(BM_RoomOfASmallCall)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
