@@ -353,28 +353,22 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   // free what they never made, or keep a string it could not copy): it writes
   // in a process of its own, whose end tells how the writing went. One that
   // ends by a signal ran out of memory, the one way the library crashes.
-  // Where no process can start (a limit on the user's processes) it writes
-  // in this one, with the room secured above.
+  // It never writes in this one: where no process can start (a limit on the
+  // user's processes) the save is refused as memory, the earlier file kept.
   const time_t created = (time_t)headless::Now();
   const pid_t writer = fork();
-  if (writer < 0 && errno != EAGAIN) throw std::bad_alloc();
+  if (writer < 0) throw std::bad_alloc();
   if (writer == 0) {
     LibraryQuiet quiet;
     _exit(WriteWorkbook(sheets, formats, through, created));
   }
-  Written written;
-  if (writer < 0) {
-    LibraryQuiet quiet;
-    written = Written(WriteWorkbook(sheets, formats, through, created));
-  } else {
-    int status = 0;
-    pid_t waited;
-    while ((waited = waitpid(writer, &status, 0)) < 0 && errno == EINTR) {
-    }
-    written = waited != writer      ? kNotWritten
-              : WIFEXITED(status) ? Written(WEXITSTATUS(status))
-                                  : kNoMemory;
+  int status = 0;
+  pid_t waited;
+  while ((waited = waitpid(writer, &status, 0)) < 0 && errno == EINTR) {
   }
+  const Written written = waited != writer      ? kNotWritten
+                          : WIFEXITED(status) ? Written(WEXITSTATUS(status))
+                                              : kNoMemory;
   switch (written) {
     case kWritten: break;
     case kNoMemory: throw std::bad_alloc();

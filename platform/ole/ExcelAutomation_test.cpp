@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,6 +329,54 @@ TEST(ExcelAutomation, ASaveShortOfMemoryIsBadAllocAndLeavesTheEarlierFile) {
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(saveWithoutRoom(), ::testing::ExitedWithCode(0), "");
+  app.Quit();
+}
+
+// No process can start for the writer (one process for an unprivileged
+// user): the library never writes in this process; the save is refused as
+// memory and the earlier file stays, with nothing beside it.
+TEST(ExcelAutomation, WithNoProcessToWriteInTheSaveIsRefusedAsMemory) {
+  unsetenv("KDTAMBER_NO_OFFICE");
+  Excel::_Application app;
+  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
+  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), empty(""), zero((short)0), format(-4143L);
+  Excel::Workbooks books(app.GetWorkbooks());
+  Excel::_Workbook book(books.Add(missing));
+  FillBook(book);
+  // A folder the unprivileged user may write in.
+  char dir[] = "/tmp/kdole_nproc_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  ASSERT_EQ(0, chmod(dir, 0777));
+  const std::string path = std::string(dir) + "/table.xls";
+  { std::ofstream(path, std::ios::binary) << "earlier"; }
+  ASSERT_EQ(0, chmod(path.c_str(), 0666));
+  // Owned by that user, so that the process which ran as it removes it.
+  if (geteuid() == 0) {
+    ASSERT_EQ(0, chown(dir, 65534, 65534));
+    ASSERT_EQ(0, chown(path.c_str(), 65534, 65534));
+  }
+  COleVariant name(path.c_str());
+  const auto saveWithNoProcess = [&] {
+    alarm(300);
+    const struct rlimit one = {1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(3);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const pid_t started = fork();   // one that starts: nothing tested
+    if (started == 0) _exit(0);
+    if (started > 0) _exit(3);
+    int result = 2;
+    try {
+      book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero);
+    } catch (const std::bad_alloc&) {
+      result = ReadAll(path) == "earlier" && planted::Beside(path).empty() ? 0 : 1;
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    _exit(result);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(saveWithNoProcess(), ::testing::ExitedWithCode(0), "");
+  fs::remove_all(dir);
   app.Quit();
 }
 
