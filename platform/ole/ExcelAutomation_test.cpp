@@ -69,11 +69,15 @@ struct NewWorkbook {
     books.AttachDispatch(app.GetWorkbooks());
     book.AttachDispatch(books.Add(COleVariant((long)DISP_E_PARAMNOTFOUND, VT_ERROR)));
   }
-  // SaveAs in the normal format, the file removed first; then Quit.
+  // SaveAs in the normal format.
+  void Save(const COleVariant& name) {
+    COleVariant format((long)Excel::xlWorkbookNormal), empty(""), zero((short)0);
+    book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero);
+  }
+  // Saved, the file removed first; then Quit.
   void SaveAndQuit(const std::string& path) {
     fs::remove(path);
-    COleVariant name(path.c_str()), format((long)Excel::xlWorkbookNormal), empty(""), zero((short)0);
-    book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero);
+    Save(COleVariant(path.c_str()));
     app.Quit();
   }
 };
@@ -272,18 +276,21 @@ void FillBook(Excel::_Workbook& book) {
     }
 }
 
+// A new workbook that FillBook filled.
+struct FilledBook : NewWorkbook {
+  FilledBook() {
+    if (started) FillBook(book);
+  }
+};
+
 // The spreadsheet writer does not survive a failed allocation, so a save
 // builds what it hands over before entering it and checks its room: an
 // allocation failing at any point of a save, or no room, is std::bad_alloc
 // with the earlier file as it was and nothing beside it; or the save is whole.
 TEST(ExcelAutomation, ASaveShortOfMemoryIsBadAllocAndLeavesTheEarlierFile) {
-  unsetenv("KDTAMBER_NO_OFFICE");
-  Excel::_Application app;
-  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
-  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), empty(""), zero((short)0), format(-4143L);
-  Excel::Workbooks books(app.GetWorkbooks());
-  Excel::_Workbook book(books.Add(missing));
-  FillBook(book);
+  FilledBook filled;
+  ASSERT_TRUE(filled.started);
+  Excel::_Application& app = filled.app;
   const std::string path = TempPath("short.xls");
   const fs::path dir = fs::path(path).parent_path();
   { std::ofstream(path, std::ios::binary) << "earlier"; }
@@ -294,7 +301,7 @@ TEST(ExcelAutomation, ASaveShortOfMemoryIsBadAllocAndLeavesTheEarlierFile) {
   };
   const std::vector<std::string> before = folderNames();
   COleVariant name(path.c_str());
-  const auto save = [&] { book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero); };
+  const auto save = [&] { filled.Save(name); };
   int failed = 0;
   for (long n = 1;; ++n) {
     g_failIn = n;
@@ -336,13 +343,9 @@ TEST(ExcelAutomation, ASaveShortOfMemoryIsBadAllocAndLeavesTheEarlierFile) {
 // user): the library never writes in this process; the save is refused as
 // memory and the earlier file stays, with nothing beside it.
 TEST(ExcelAutomation, WithNoProcessToWriteInTheSaveIsRefusedAsMemory) {
-  unsetenv("KDTAMBER_NO_OFFICE");
-  Excel::_Application app;
-  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
-  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), empty(""), zero((short)0), format(-4143L);
-  Excel::Workbooks books(app.GetWorkbooks());
-  Excel::_Workbook book(books.Add(missing));
-  FillBook(book);
+  FilledBook filled;
+  ASSERT_TRUE(filled.started);
+  Excel::_Application& app = filled.app;
   // A folder the unprivileged user may write in.
   char dir[] = "/tmp/kdole_nproc_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));
@@ -366,7 +369,7 @@ TEST(ExcelAutomation, WithNoProcessToWriteInTheSaveIsRefusedAsMemory) {
     if (started > 0) _exit(3);
     int result = 2;
     try {
-      book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero);
+      filled.Save(name);
     } catch (const std::bad_alloc&) {
       result = ReadAll(path) == "earlier" && planted::Beside(path).empty() ? 0 : 1;
     }
@@ -388,16 +391,12 @@ TEST(ExcelAutomation, WithNoProcessToWriteInTheSaveIsRefusedAsMemory) {
 // never a crash. A write the library refuses for what it holds fails the
 // save too.
 TEST(ExcelAutomation, AWriteTheLibraryFailsFailsTheSave) {
-  unsetenv("KDTAMBER_NO_OFFICE");
-  Excel::_Application app;
-  ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
-  COleVariant missing((long)DISP_E_PARAMNOTFOUND, VT_ERROR), empty(""), zero((short)0), format(-4143L);
-  Excel::Workbooks books(app.GetWorkbooks());
-  Excel::_Workbook book(books.Add(missing));
-  FillBook(book);
+  FilledBook filled;
+  ASSERT_TRUE(filled.started);
+  Excel::_Application& app = filled.app;
   const std::string path = TempPath("cells.xls");
   COleVariant name(path.c_str());
-  const auto save = [&] { book.SaveAs(name, format, empty, empty, zero, zero, 0, zero, zero, zero, zero); };
+  const auto save = [&] { filled.Save(name); };
   fs::remove(path);
   save();
   std::string sheet, strings;
@@ -433,7 +432,7 @@ TEST(ExcelAutomation, AWriteTheLibraryFailsFailsTheSave) {
     ASSERT_EQ(strings, stringsNow) << "calloc " << n;
   }
   // A write refused for what it holds (a text beyond the library's length).
-  Excel::Worksheets sheets(book.GetWorksheets());
+  Excel::Worksheets sheets(filled.book.GetWorksheets());
   Excel::_Worksheet first(sheets.GetItem(COleVariant((short)1)));
   Excel::Range cells(first.GetCells());
   cells.SetItem(COleVariant(9L), COleVariant(1L), COleVariant(std::string(40000, 'x').c_str()));

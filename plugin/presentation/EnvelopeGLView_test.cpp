@@ -16,6 +16,7 @@
 
 #include "headless.h"
 
+#include "LostRendererTesting.h"
 #include "PlotFile.h"
 
 namespace {
@@ -303,12 +304,6 @@ TEST_F(PreviewFixture, FrameRefusedForMemoryIsToldAsMemory) {
 
 // Kills the context's renderer process (never a pid of -1 or 0: those are
 // every process, or the group).
-static void KillRenderer(HGLRC rc) {
-  const pid_t renderer = KdGlRendererProcess(rc);
-  ASSERT_GT(renderer, 0);
-  ASSERT_EQ(0, kill(renderer, SIGKILL));
-}
-
 // A renderer lost at a frame: that frame is refused and told as memory; the
 // next frame asked makes a new context holding the preview's list, lights
 // and projection, and draws what a fresh preview of the generation draws. A
@@ -326,23 +321,10 @@ TEST_F(PreviewFixture, ALostContextIsReplacedAtTheNextDraw) {
     v.Render();
   };
   shown(view);
-  headless::ClearFailureBoxes();
-  KillRenderer(view.m_hRC);
+  ExpectALostFrameToldOnce([&] { return view.m_hRC; }, [&] { view.Render(); }, "内存不足，三维预览未能显示!");
   view.Render();
-  const std::vector<std::string> boxes = headless::FailureBoxes();
-  ASSERT_EQ(1u, boxes.size());
-  EXPECT_NE(std::string::npos, boxes[0].find("内存不足，三维预览未能显示!")) << boxes[0];
+  EXPECT_EQ(1u, headless::FailureBoxes().size());
   int w = 0, h = 0;
-  EXPECT_TRUE(KdGlReadContextPixels(view.m_hRC, &w, &h).empty());
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  setenv("KD_RENDER_FAIL_ALLOC", "1", 1);  // no renderer can start
-  view.Render();
-  view.Render();
-  unsetenv("KD_RENDER_FAIL_ALLOC");
-  EXPECT_EQ(1u, headless::FailureBoxes().size());
-#endif
-  view.Render();
-  EXPECT_EQ(1u, headless::FailureBoxes().size());
   const std::vector<unsigned char> drawn = KdGlReadContextPixels(view.m_hRC, &w, &h);
 
   CStatic other;

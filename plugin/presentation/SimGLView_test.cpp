@@ -9,6 +9,7 @@
 
 #include "acedhost.h"
 #include "headless.h"
+#include "LostRendererTesting.h"
 
 namespace {
 
@@ -154,12 +155,6 @@ TEST_F(SimViewTest, ClockInRedTopLeftAndOnlyForAStepOfTheTable) {
 
 // Kills the context's renderer process (never a pid of -1 or 0: those are
 // every process, or the group).
-static void KillRenderer(HGLRC rc) {
-  const pid_t renderer = KdGlRendererProcess(rc);
-  ASSERT_GT(renderer, 0);
-  ASSERT_EQ(0, kill(renderer, SIGKILL));
-}
-
 // The scene of the tests below, drawn at the second step into a view: the
 // ground square at half-extent 2, the camera zoomed to 10 and panned.
 void DrawnAtTheSecondStep(CSimGLView& v, bool init) {
@@ -186,20 +181,7 @@ void DrawnAtTheSecondStep(CSimGLView& v, bool init) {
 TEST_F(SimViewTest, ALostContextIsReplacedAtTheNextDraw) {
   DrawnAtTheSecondStep(view_, true);
   ASSERT_FALSE(KdGlReadContextPixels(view_.m_hRC, &w_, &h_).empty());
-  headless::ClearFailureBoxes();
-  KillRenderer(view_.m_hRC);
-  view_.RenderFrame();
-  const std::vector<std::string> boxes = headless::FailureBoxes();
-  ASSERT_EQ(1u, boxes.size());
-  EXPECT_NE(std::string::npos, boxes[0].find("内存不足，三维仿真未能显示!")) << boxes[0];
-  EXPECT_TRUE(KdGlReadContextPixels(view_.m_hRC, &w_, &h_).empty());
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  setenv("KD_RENDER_FAIL_ALLOC", "1", 1);  // no renderer can start
-  view_.RenderFrame();
-  view_.RenderFrame();
-  unsetenv("KD_RENDER_FAIL_ALLOC");
-  EXPECT_EQ(1u, headless::FailureBoxes().size());
-#endif
+  ExpectALostFrameToldOnce([&] { return view_.m_hRC; }, [&] { view_.RenderFrame(); }, "内存不足，三维仿真未能显示!");
   DrawnAtTheSecondStep(view_, false);
   EXPECT_EQ(1u, headless::FailureBoxes().size());
   pixels_ = KdGlReadContextPixels(view_.m_hRC, &w_, &h_);

@@ -15,6 +15,7 @@
 #include "AviRecorder.h"
 #include "DocEvents.h"
 #include "FileSizeLimitTesting.h"
+#include "LostRendererTesting.h"
 #include "ModelessRegistry.h"
 #include "PlantedBesideTesting.h"
 #include "SimulationCommands.h"
@@ -398,9 +399,7 @@ TEST_F(SimulationDlgTest, AVideoAfterALostFrameIsDrawnOnANewContext) {
   CSimulationDlg* dlg = Open();
   ASSERT_NE(nullptr, dlg);
   ASSERT_NE(nullptr, dlg->m_pView);
-  const pid_t renderer = KdGlRendererProcess(dlg->m_pView->m_hRC);
-  ASSERT_GT(renderer, 0);  // never -1: every process
-  ASSERT_EQ(0, kill(renderer, SIGKILL));
+  KillRenderer(dlg->m_pView->m_hRC);
   dlg->m_pView->RenderFrame();
   const std::string picture = ::testing::TempDir() + "kd_sim_lost.bmp";
   EXPECT_THROW(dlg->WriteGLViewBmp(picture.c_str()), std::bad_alloc);
