@@ -126,6 +126,51 @@ class Args {
     }
   }
 
+  // A number above zero (Enter: def); another is told and asked again.
+  double Positive(const char* prompt, double def, const char* message) {
+    for (;;) {
+      const double v = Real(prompt, def);
+      if (v > 0) return v;
+      Bad(message);
+    }
+  }
+
+  // Y or N (Enter: def); another answer is told and asked again.
+  bool YesNo(const char* prompt, bool def) {
+    for (;;) {
+      const std::string k = Keyword(prompt);
+      if (k.empty()) return def;
+      if (k == "Y" || k == "YES") return true;
+      if (k == "N" || k == "NO") return false;
+      Bad("无效选项关键字。");
+    }
+  }
+
+  // An answer the command did not take: a program's argument ends the
+  // command with the message; the person's is told and asked again.
+  void Bad(const std::string& message) {
+    if (!m_interactive || m_pos < m_tokens.size()) throw Failed{message};
+    TellRefusal(message.empty() ? "" : message + "\n");   // empty: told before
+  }
+
+  static std::string AsText(const Token& t) {
+    char buf[128];
+    switch (t.kind) {
+      case Token::Str:
+        return t.s;
+      case Token::Real:
+        std::snprintf(buf, sizeof buf, "%.16g", t.r);
+        return buf;
+      case Token::Int:
+        return std::to_string(t.i);
+      case Token::Point:
+        std::snprintf(buf, sizeof buf, "%.16g,%.16g,%.16g", t.pt.x, t.pt.y, t.pt.z);
+        return buf;
+      default:
+        return "";
+    }
+  }
+
   // Objects up to Enter: names, sets, picks, windows, L, P, ALL.
   void Selection(std::vector<AcDbObjectId>& ids, bool single = false) {
     for (;;) {
@@ -212,37 +257,11 @@ class Args {
         throw Cancelled();
       }
       Echo(e.text);
-      if (!e.text.empty() && e.text[0] == '\'' && e.text.size() > 1) {
-        RunTransparent(e.text);
-        continue;
-      }
+      if (RunTransparent(e.text)) continue;
       Token t;
       t.kind = Token::Str;
       t.s = e.text;
       return t;
-    }
-  }
-
-  void Bad(const char* message) {
-    if (!m_interactive || m_pos < m_tokens.size()) throw Failed{message};
-    TellRefusal(std::string(message) + "\n");
-  }
-
-  static std::string AsText(const Token& t) {
-    char buf[128];
-    switch (t.kind) {
-      case Token::Str:
-        return t.s;
-      case Token::Real:
-        std::snprintf(buf, sizeof buf, "%.16g", t.r);
-        return buf;
-      case Token::Int:
-        return std::to_string(t.i);
-      case Token::Point:
-        std::snprintf(buf, sizeof buf, "%.16g,%.16g,%.16g", t.pt.x, t.pt.y, t.pt.z);
-        return buf;
-      default:
-        return "";
     }
   }
 
@@ -399,20 +418,25 @@ int CmdRotate3d(Args& a) {
   std::vector<AcDbObjectId> ids;
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
-  std::string opt = a.Keyword("指定轴上的第一个点或定义轴依据 [对象(O)/最近的(L)/视图(V)/X 轴(X)/Y 轴(Y)/Z 轴(Z)/两点(2)]: ");
+  std::string opt;
+  AcGePoint3d p1;
+  for (;;) {
+    opt = a.Keyword("指定轴上的第一个点或定义轴依据 [对象(O)/最近的(L)/视图(V)/X 轴(X)/Y 轴(Y)/Z 轴(Z)/两点(2)]: ");
+    if (opt == "X" || opt == "Y" || opt == "Z" || opt == "2" || opt.empty() || ParsePoint(opt, p1)) break;
+    a.Bad("无效选项。");
+  }
   AcGeVector3d axis;
   AcGePoint3d p;
   if (opt == "X" || opt == "Y" || opt == "Z") {
     axis = opt == "X" ? AcGeVector3d(1, 0, 0) : opt == "Y" ? AcGeVector3d(0, 1, 0) : AcGeVector3d(0, 0, 1);
     p = a.Point(("指定 " + opt + " 轴上的点 <0,0,0>: ").c_str());
   } else {
-    AcGePoint3d p1, p2;
-    if (opt == "2" || opt.empty()) {
-      p1 = a.Point("指定轴上的第一点: ");
-    } else if (!ParsePoint(opt, p1)) {
-      throw Failed{"无效选项。"};
+    if (opt == "2" || opt.empty()) p1 = a.Point("指定轴上的第一点: ");
+    AcGePoint3d p2 = a.Point("指定轴上的第二点: ");
+    while (p2.isEqualTo(p1)) {
+      a.Bad("轴无效。");
+      p2 = a.Point("指定轴上的第二点: ");
     }
-    p2 = a.Point("指定轴上的第二点: ");
     axis = p2 - p1;
     p = p1;
   }
@@ -427,8 +451,7 @@ int CmdScale(Args& a) {
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
   AcGePoint3d base = a.Point("指定基点: ");
-  double f = a.Real("指定比例因子或 [参照(R)]: ", 1.0);
-  if (f <= 0) throw Failed{"需要正的非零值。"};
+  double f = a.Positive("指定比例因子或 [参照(R)]: ", 1.0, "需要正的非零值。");
   Transform(a, ids, AcGeMatrix3d::scaling(f, base));
   return RTNORM;
 }
@@ -439,8 +462,11 @@ int CmdMirror(Args& a) {
   if (ids.empty()) return RTNORM;
   AcGePoint3d p1 = a.Point("指定镜像线的第一点: ");
   AcGePoint3d p2 = a.Point("指定镜像线的第二点: ");
-  std::string del = a.Keyword("是否删除源对象？[是(Y)/否(N)] <N>: ");
-  if (p1.isEqualTo(p2)) throw Failed{"镜像线无效。"};
+  while (p1.isEqualTo(p2)) {
+    a.Bad("镜像线无效。");
+    p2 = a.Point("指定镜像线的第二点: ");
+  }
+  const bool erase = a.YesNo("是否删除源对象？[是(Y)/否(N)] <N>: ", false);
   // A vertical plane through the mirror line.
   AcGeVector3d dir = p2 - p1;
   AcGeVector3d n(-dir.y, dir.x, 0);
@@ -450,7 +476,6 @@ int CmdMirror(Args& a) {
   double dd = -(nx * p1.x + ny * p1.y);
   m(0, 0) = 1 - 2 * nx * nx; m(0, 1) = -2 * nx * ny; m(0, 3) = -2 * nx * dd;
   m(1, 0) = -2 * nx * ny;    m(1, 1) = 1 - 2 * ny * ny; m(1, 3) = -2 * ny * dd;
-  bool erase = !del.empty() && del[0] == 'Y';
   // Each copy appended as its source is mirrored (a source on a locked layer
   // is neither copied nor erased).
   ForEachEntity(a, ids, [&](AcDbEntity* ent) {
@@ -506,27 +531,32 @@ void WritePolyline(AcDbPolyline* p, const std::vector<Vert>& v) {
 
 int CmdPedit(Args& a) {
   AcDbObjectId target;
-  Token t = a.Next("选择多段线或 [多条(M)]: ");
-  if (t.kind == Token::Ename) {
-    acdbGetObjectId(target, t.name);
-  } else {
-    AcGePoint3d p;
-    if (t.kind == Token::Point) p = t.pt;
-    else if (!ParsePoint(t.s, p)) throw Failed{"未选择对象。"};
-    std::vector<AcDbObjectId> found;
-    PickEntities(p, PickBoxSize(), found);
-    if (found.empty()) throw Failed{"未选择对象。"};
-    target = found[0];
+  bool isPoly = false, convertible = false;
+  for (;;) {
+    Token t = a.Next("选择多段线或 [多条(M)]: ");
+    target = AcDbObjectId();
+    if (t.kind == Token::Ename) {
+      acdbGetObjectId(target, t.name);
+    } else {
+      AcGePoint3d p;
+      std::vector<AcDbObjectId> found;
+      if (t.kind == Token::Point) p = t.pt;
+      if (t.kind == Token::Point || ParsePoint(Args::AsText(t), p)) PickEntities(p, PickBoxSize(), found);
+      if (!found.empty()) target = found[0];
+    }
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenAcDbEntity(ent, target, AcDb::kForRead) != Acad::eOk) {
+      a.Bad("未选择对象。");
+      continue;
+    }
+    isPoly = AcDbPolyline::cast(ent) != nullptr;
+    convertible = AcDbLine::cast(ent) || AcDbArc::cast(ent);
+    ent->close();
+    if (isPoly || convertible) break;
+    a.Bad("选定的对象不是多段线。");
   }
-  AcDbEntity* ent = nullptr;
-  if (acdbOpenAcDbEntity(ent, target, AcDb::kForRead) != Acad::eOk) throw Failed{"未选择对象。"};
-  bool isPoly = AcDbPolyline::cast(ent) != nullptr;
-  bool convertible = AcDbLine::cast(ent) || AcDbArc::cast(ent);
-  ent->close();
-  if (!isPoly && !convertible) throw Failed{"选定的对象不是多段线。"};
   if (convertible) {
-    std::string yes = a.Keyword("选定的对象不是多段线\n是否将其转换为多段线? <Y> ");
-    if (!yes.empty() && yes[0] != 'Y') return RTNORM;
+    if (!a.YesNo("选定的对象不是多段线\n是否将其转换为多段线? <Y> ", true)) return RTNORM;
     AcDbEntity* src = nullptr;
     Acad::ErrorStatus es = acdbOpenAcDbEntity(src, target, AcDb::kForWrite);
     if (es == Acad::eOnLockedLayer) throw Failed{"对象在锁定的图层上。"};
@@ -546,6 +576,11 @@ int CmdPedit(Args& a) {
   for (;;) {
     std::string opt = a.Keyword("输入选项 [闭合(C)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: ");
     if (opt.empty() || opt == "X") break;
+    static const std::set<std::string> kOptions = {"C", "O", "J", "W", "E", "F", "S", "D", "L", "U"};
+    if (!kOptions.count(opt)) {
+      a.Bad("无效选项关键字。");
+      continue;
+    }
     AcDbPolyline* pl = nullptr;
     auto openTarget = [&] {
       Acad::ErrorStatus es = acdbOpenObject(pl, target, AcDb::kForWrite);
@@ -618,53 +653,62 @@ std::string WithoutExtension(const std::string& base) {
 }
 
 int CmdInsert(Args& a) {
-  std::string spec = Trim(a.Text("输入块名或 [?]: "));
-  if (spec.empty()) return RTNORM;
-  std::string name = spec, path;
-  size_t eq = spec.find('=');
-  if (eq != std::string::npos) {
-    name = spec.substr(0, eq);
-    path = spec.substr(eq + 1);
-    if (path.empty()) path = name;  // "name=": from the file of that name
-  } else if (spec.find_first_of("/\\") != std::string::npos) {
-    path = spec;
-    size_t slash = spec.find_last_of("/\\");
-    name = WithoutExtension(spec.substr(slash + 1));
-  }
-  AcDbDatabase* db = Db();
-  AcDbObjectId blockId = FindSymbol(db->blockTableId(), name);
-  if (!path.empty() || blockId.isNull()) {
-    if (path.empty()) path = name;
-    std::string file = KdPath(path.c_str());   // the system writes paths with backslashes
-    std::string lower = file;
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.size() < 4 || (lower.compare(lower.size() - 4, 4, ".dwg") != 0 &&
-                             lower.compare(lower.size() - 4, 4, ".dxf") != 0))
-      file += ".dwg";
-    // A ".dwg" is read from the ".dxf" beside it: messages name the file read.
-    const bool dxfNamed = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".dxf") == 0;
-    const std::string read = dxfNamed ? file : file.substr(0, file.size() - 4) + ".dxf";
-    if (!FileExists(read)) throw Failed{"找不到文件: " + KdSystemPath(read)};
-    AcDbDatabase source(false, true);
-    if (source.readDwgFile(read.c_str()) != Acad::eOk) {
-      const std::string message = "无法读取图形 " + KdSystemPath(read) +
-                                  (source.lastDxfError().empty() ? "" : ": " + source.lastDxfError());
-      // An application's command that inserts the block at every pick is
-      // told each time; the person sees the failure once in that command.
-      static long run = 0;
-      static std::set<std::string> told;
-      if (CommandRun() != run) {
-        run = CommandRun();
-        told.clear();
-      }
-      if (run != 0 && !told.insert(message).second) throw Failed{""};
-      throw Failed{message};
+  AcDbObjectId blockId;
+  while (blockId.isNull()) {
+    std::string spec = Trim(a.Text("输入块名或 [?]: "));
+    if (spec.empty()) return RTNORM;
+    std::string name = spec, path;
+    size_t eq = spec.find('=');
+    if (eq != std::string::npos) {
+      name = spec.substr(0, eq);
+      path = spec.substr(eq + 1);
+      if (path.empty()) path = name;  // "name=": from the file of that name
+    } else if (spec.find_first_of("/\\") != std::string::npos) {
+      path = spec;
+      size_t slash = spec.find_last_of("/\\");
+      name = WithoutExtension(spec.substr(slash + 1));
     }
-    // A file named for a block already defined redefines it; the insert goes on.
-    Acad::ErrorStatus es = blockId.isNull() ? db->insert(blockId, name.c_str(), &source)
-                                            : db->redefineBlock(blockId, &source);
-    if (es == Acad::eOnLockedLayer) throw Failed{"对象在锁定的图层上。"};
-    if (es != Acad::eOk) throw Failed{"无效的块名: " + name};
+    AcDbDatabase* db = Db();
+    blockId = FindSymbol(db->blockTableId(), name);
+    if (!path.empty() || blockId.isNull()) {
+      if (path.empty()) path = name;
+      std::string file = KdPath(path.c_str());   // the system writes paths with backslashes
+      std::string lower = file;
+      for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower.size() < 4 || (lower.compare(lower.size() - 4, 4, ".dwg") != 0 &&
+                               lower.compare(lower.size() - 4, 4, ".dxf") != 0))
+        file += ".dwg";
+      // A ".dwg" is read from the ".dxf" beside it: messages name the file read.
+      const bool dxfNamed = lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".dxf") == 0;
+      const std::string read = dxfNamed ? file : file.substr(0, file.size() - 4) + ".dxf";
+      if (!FileExists(read)) {
+        blockId = AcDbObjectId();
+        a.Bad("找不到文件: " + KdSystemPath(read));
+        continue;
+      }
+      AcDbDatabase source(false, true);
+      if (source.readDwgFile(read.c_str()) != Acad::eOk) {
+        const std::string message = "无法读取图形 " + KdSystemPath(read) +
+                                    (source.lastDxfError().empty() ? "" : ": " + source.lastDxfError());
+        // An application's command that inserts the block at every pick is
+        // told each time; the person sees the failure once in that command.
+        static long run = 0;
+        static std::set<std::string> told;
+        if (CommandRun() != run) {
+          run = CommandRun();
+          told.clear();
+        }
+        if (!a.Interactive() && run != 0 && !told.insert(message).second) throw Failed{""};
+        blockId = AcDbObjectId();
+        a.Bad(message);
+        continue;
+      }
+      // A file named for a block already defined redefines it; the insert goes on.
+      Acad::ErrorStatus es = blockId.isNull() ? db->insert(blockId, name.c_str(), &source)
+                                              : db->redefineBlock(blockId, &source);
+      if (es == Acad::eOnLockedLayer) throw Failed{"对象在锁定的图层上。"};
+      if (es != Acad::eOk) throw Failed{"无效的块名: " + name};
+    }
   }
   AcGePoint3d at = a.Point("指定插入点或 [比例(S)/X/Y/Z/旋转(R)/预览比例(PS)/PX/PY/PZ/预览旋转(PR)]: ");
   double x = a.Real("输入 X 比例因子，指定对角点，或 [角点(C)/XYZ] <1>: ", 1.0);
@@ -679,9 +723,25 @@ int CmdInsert(Args& a) {
 
 // ---- group, draworder, chprop ----
 int CmdGroup(Args& a) {
+  static const std::set<std::string> kOptions = {"?", "O", "A", "R", "E", "REN", "S", "C", ""};
   std::string opt = a.Keyword("输入编组选项 [?/排序(O)/添加(A)/删除(R)/分解(E)/重命名(REN)/可选择(S)/创建(C)] <创建>: ");
+  while (!kOptions.count(opt)) {
+    a.Bad("无效选项关键字。");
+    opt = a.Keyword("输入编组选项 [?/排序(O)/添加(A)/删除(R)/分解(E)/重命名(REN)/可选择(S)/创建(C)] <创建>: ");
+  }
   if (!opt.empty() && opt != "C") throw Failed{"不支持的编组选项: " + opt};
-  std::string name = Trim(a.Text("输入编组名或 [?]: "));
+  std::string name;
+  for (;;) {
+    name = Trim(a.Text("输入编组名或 [?]: "));
+    AcDbDictionary* groups = nullptr;
+    bool taken = false;
+    if (!name.empty() && name != "*" && Db()->getGroupDictionary(groups, AcDb::kForRead) == Acad::eOk) {
+      taken = groups->has(Upper(name).c_str());
+      groups->close();
+    }
+    if (!taken) break;
+    a.Bad("编组名已存在: " + name);
+  }
   std::string desc = a.Text("输入组说明: ");
   std::vector<AcDbObjectId> ids;
   a.Selection(ids);
@@ -709,6 +769,10 @@ int CmdDraworder(Args& a) {
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
   std::string opt = a.Keyword("输入对象排序选项 [对象上(A)/对象下(U)/最前(F)/最后(B)] <最后>: ");
+  while (opt != "A" && opt != "U" && opt != "F" && opt != "B" && !opt.empty()) {
+    a.Bad("无效选项关键字。");
+    opt = a.Keyword("输入对象排序选项 [对象上(A)/对象下(U)/最前(F)/最后(B)] <最后>: ");
+  }
   AcDbSortentsTable table;
   AcDbSortentsTable::getFor(table, Db()->modelSpaceId());
   AcDbObjectIdArray arr;
@@ -746,16 +810,31 @@ int CmdChprop(Args& a) {
     std::string opt = a.Keyword("输入要更改的特性 [颜色(C)/图层(LA)/线型(LT)/线型比例(S)/线宽(LW)/厚度(T)]: ");
     if (opt.empty()) break;
     if (opt == "C") {
-      int c = ColorIndex(a.Text("新颜色 [真彩色(T)/配色系统(CO)] <随层>: "));
-      if (c < 0) throw Failed{"颜色无效。"};
+      int c;
+      for (;;) {
+        const std::string answer = Trim(a.Text("新颜色 [真彩色(T)/配色系统(CO)] <随层>: "));
+        c = answer.empty() ? 256 : ColorIndex(answer);
+        if (c >= 0) break;
+        a.Bad("颜色无效。");
+      }
       ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setColorIndex(static_cast<Adesk::UInt16>(c)); });
     } else if (opt == "LA") {
-      std::string layer = Trim(a.Text("输入新图层名 <0>: "));
-      if (FindSymbol(Db()->layerTableId(), layer).isNull()) throw Failed{"找不到图层“" + layer + "”。"};
+      std::string layer;
+      for (;;) {
+        layer = Trim(a.Text("输入新图层名 <0>: "));
+        if (layer.empty()) layer = "0";
+        if (!FindSymbol(Db()->layerTableId(), layer).isNull()) break;
+        a.Bad("找不到图层“" + layer + "”。");
+      }
       ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLayer(layer.c_str()); });
     } else if (opt == "LT") {
-      std::string lt = Trim(a.Text("输入新线型名 <随层>: "));
-      if (FindSymbol(Db()->linetypeTableId(), lt).isNull()) throw Failed{"找不到线型“" + lt + "”。"};
+      std::string lt;
+      for (;;) {
+        lt = Trim(a.Text("输入新线型名 <随层>: "));
+        if (lt.empty()) lt = "ByLayer";
+        if (!FindSymbol(Db()->linetypeTableId(), lt).isNull()) break;
+        a.Bad("找不到线型“" + lt + "”。");
+      }
       ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLinetype(lt.c_str()); });
     } else if (opt == "S") {
       double s = a.Real("指定新线型比例 <1.0000>: ", 1.0);
@@ -772,7 +851,7 @@ int CmdChprop(Args& a) {
         else if (AcDbArc* r = AcDbArc::cast(e)) r->setThickness(t);
       });
     } else {
-      throw Failed{"无效选项: " + opt};
+      a.Bad("无效选项: " + opt);
     }
   }
   return RTNORM;
@@ -870,8 +949,8 @@ int CmdStyle(Args& a) {
   double height = a.Real("指定文字高度 <0.0000>: ", 0.0);
   double width = a.Real("指定宽度因子 <1.0000>: ", 1.0);
   double oblique = a.Real("指定文字倾斜角度 <0>: ", 0.0);
-  std::string back = a.Keyword("是否反向显示文字？[是(Y)/否(N)] <N>: ");
-  std::string upside = a.Keyword("是否颠倒显示文字？[是(Y)/否(N)] <N>: ");
+  const bool back = a.YesNo("是否反向显示文字？[是(Y)/否(N)] <N>: ", false);
+  const bool upside = a.YesNo("是否颠倒显示文字？[是(Y)/否(N)] <N>: ", false);
   AcDbDatabase* db = Db();
   AcDbObjectId id = FindSymbol(db->textStyleTableId(), name);
   AcDbTextStyleTableRecord* rec = nullptr;
@@ -886,8 +965,7 @@ int CmdStyle(Args& a) {
   rec->setTextSize(height);
   rec->setXScale(width);
   rec->setObliquingAngle(oblique * kPi / 180.0);
-  rec->setFlagBits(static_cast<Adesk::UInt8>((!back.empty() && back[0] == 'Y' ? 2 : 0) |
-                                             (!upside.empty() && upside[0] == 'Y' ? 4 : 0)));
+  rec->setFlagBits(static_cast<Adesk::UInt8>((back ? 2 : 0) | (upside ? 4 : 0)));
   if (fresh) id = AddSymbol(db->textStyleTableId(), rec);
   else rec->close();
   db->setTextstyle(id);
@@ -896,7 +974,13 @@ int CmdStyle(Args& a) {
 }
 
 int CmdView(Args& a) {
-  std::string opt = a.Keyword("输入选项 [?/正交(O)/删除(D)/恢复(R)/保存(S)/设置(E)/窗口(W)]: ");
+  const char* const prompt = "输入选项 [?/正交(O)/删除(D)/恢复(R)/保存(S)/设置(E)/窗口(W)]: ";
+  std::string opt = a.Keyword(prompt);
+  static const std::set<std::string> kOptions = {"", "?", "O", "D", "R", "S", "E", "W"};
+  while (!kOptions.count(opt)) {
+    a.Bad("无效选项: " + opt);
+    opt = a.Keyword(prompt);
+  }
   if (opt.empty()) return RTNORM;
   AcDbDatabase* db = Db();
   if (opt == "S" || opt == "W") {
@@ -927,11 +1011,13 @@ int CmdView(Args& a) {
     return RTNORM;
   }
   if (opt == "R") {
-    std::string name = Trim(a.Text("输入要恢复的视图名称: "));
-    AcDbObjectId id = FindSymbol(db->viewTableId(), name);
     AcDbViewTableRecord* rec = nullptr;
-    if (id.isNull() || acdbOpenObject(rec, id, AcDb::kForRead) != Acad::eOk)
-      throw Failed{"找不到视图“" + name + "”。"};
+    for (;;) {
+      std::string name = Trim(a.Text("输入要恢复的视图名称: "));
+      AcDbObjectId id = FindSymbol(db->viewTableId(), name);
+      if (!id.isNull() && acdbOpenObject(rec, id, AcDb::kForRead) == Acad::eOk) break;
+      a.Bad("找不到视图“" + name + "”。");
+    }
     View& v = CurrentView();
     v.center = AcGePoint3d(rec->centerPoint().x, rec->centerPoint().y, 0);
     v.height = rec->height();
@@ -939,20 +1025,28 @@ int CmdView(Args& a) {
     return RTNORM;
   }
   if (opt == "D") {
-    std::string names = Trim(a.Text("输入要删除的视图名称: "));
-    AcDbObjectId id = FindSymbol(db->viewTableId(), names);
     AcDbObject* rec = nullptr;
-    if (id.isNull() || acdbOpenObject(rec, id, AcDb::kForWrite) != Acad::eOk)
-      throw Failed{"找不到视图“" + names + "”。"};
+    for (;;) {
+      std::string names = Trim(a.Text("输入要删除的视图名称: "));
+      AcDbObjectId id = FindSymbol(db->viewTableId(), names);
+      if (!id.isNull() && acdbOpenObject(rec, id, AcDb::kForWrite) == Acad::eOk) break;
+      a.Bad("找不到视图“" + names + "”。");
+    }
     rec->erase();
     rec->close();
     return RTNORM;
   }
-  throw Failed{"无效选项: " + opt};
+  throw Failed{"无效选项: " + opt};   // ?, O, E: not done here
 }
 
 int CmdUcs(Args& a) {
-  std::string opt = a.Keyword("输入选项 [新建(N)/移动(M)/正交(G)/上一个(P)/恢复(R)/保存(S)/删除(D)/应用(A)/?/世界(W)] <世界>: ");
+  const char* const prompt = "输入选项 [新建(N)/移动(M)/正交(G)/上一个(P)/恢复(R)/保存(S)/删除(D)/应用(A)/?/世界(W)] <世界>: ";
+  static const std::set<std::string> kOptions = {"", "N", "M", "G", "P", "R", "S", "D", "A", "?", "W"};
+  std::string opt = a.Keyword(prompt);
+  while (!kOptions.count(opt)) {
+    a.Bad("无效选项关键字。");
+    opt = a.Keyword(prompt);
+  }
   if (opt.empty() || opt == "W" || opt == "P") {
     SetSysVarPoint("UCSORG", AcGePoint3d(0, 0, 0));
     SetSysVarPoint("UCSXDIR", AcGePoint3d(1, 0, 0));
@@ -964,7 +1058,8 @@ int CmdUcs(Args& a) {
   throw Failed{"不支持的 UCS 选项: " + opt};
 }
 
-int CmdZoom(Args& a) {
+// One answer to the zoom prompt; false when it is none of its answers.
+bool ZoomOnce(Args& a) {
   Token t = a.Next("指定窗口的角点，输入比例因子 (nX 或 nXP)，或者\n[全部(A)/中心(C)/动态(D)/范围(E)/上一个(P)/比例(S)/窗口(W)/对象(O)] <实时>: ");
   View& v = CurrentView();
   std::string s = t.kind == Token::Str ? Upper(Trim(t.s)) : "";
@@ -982,7 +1077,7 @@ int CmdZoom(Args& a) {
     ZoomExtents();
   } else if (s == "C") {
     v.center = a.Point("指定中心点: ");
-    v.height = a.Real("输入比例或高度: ", v.height);
+    v.height = a.Positive("输入比例或高度: ", v.height, "需要正的非零值。");
   } else if (s.empty() || s == "P" || s == "D" || s == "O") {
     // Real-time zoom and the others change nothing here.
   } else {
@@ -990,10 +1085,17 @@ int CmdZoom(Args& a) {
     std::string num = s;
     if (!num.empty() && num.back() == 'X') num.pop_back();
     if (!num.empty() && num.back() == 'P') num.pop_back();
-    if (!ParseReal(num, f) || f <= 0) throw Failed{"需要点或选项关键字。"};
+    if (!ParseReal(num, f) || f <= 0) return false;
     v.height /= f;
   }
-  return RTNORM;
+  return true;
+}
+
+int CmdZoom(Args& a) {
+  for (;;) {
+    if (ZoomOnce(a)) return RTNORM;
+    a.Bad("需要点或选项关键字。");
+  }
 }
 
 int CmdRegen(Args& a) {
@@ -1073,8 +1175,10 @@ int CmdLinetype(Args& a) {
       } else {
         db->setCeltype(id);
       }
-    } else {
+    } else if (opt == "?" || opt == "C") {
       throw Failed{"不支持的线型选项: " + opt};
+    } else {
+      a.Bad("无效选项关键字。");
     }
   }
   return RTNORM;
@@ -1094,13 +1198,13 @@ int CmdDimlinear(Args& a) {
       at = t.kind == Token::Point ? t.pt : p;
       break;
     }
-    std::string k = Upper(Trim(t.s));
+    std::string k = Upper(Trim(Args::AsText(t)));
     if (k == "H") rotation = 0;
     else if (k == "V") rotation = kPi / 2;
     else if (k == "R") rotation = a.Real("指定尺寸线的角度 <0>: ", 0) * kPi / 180.0;
     else if (k == "T" || k == "M") text = a.Text("输入标注文字: ");
     else if (k == "A") a.Real("指定标注文字的角度: ", 0);
-    else throw Failed{"需要点或选项关键字。"};
+    else a.Bad("需要点或选项关键字。");
   }
   if (rotation < 0) {
     // Horizontal or vertical by where the dimension line lies.
@@ -1121,45 +1225,68 @@ int CmdDimlinear(Args& a) {
 
 int CmdCircle(Args& a) {
   AcGePoint3d c = a.Point("指定圆的圆心或 [三点(3P)/两点(2P)/相切、相切、半径(T)]: ");
-  Token t = a.Next("指定圆的半径或 [直径(D)]: ");
+  const char* const notPositive = "值必须为正且非零。";
   double r = 0;
-  if (t.kind == Token::Real) r = t.r;
-  else if (t.kind == Token::Int) r = double(t.i);
-  else if (t.kind == Token::Point) r = c.distanceTo(t.pt);
-  else {
-    std::string s = Upper(Trim(t.s));
+  while (r <= 0) {
+    r = 0;
+    Token t = a.Next("指定圆的半径或 [直径(D)]: ");
+    std::string s = Upper(Trim(Args::AsText(t)));
     AcGePoint3d p;
-    if (s == "D") r = a.Real("指定圆的直径: ", 0) / 2;
+    if (t.kind == Token::Point) r = c.distanceTo(t.pt);
+    else if (s == "D") r = a.Positive("指定圆的直径: ", 0, notPositive) / 2;
     else if (ParseReal(s, r)) {
     } else if (ParsePoint(s, p, &c)) r = c.distanceTo(p);
-    else throw Failed{"需要数值距离、第二点或选项关键字。"};
+    else {
+      a.Bad("需要数值距离、第二点或选项关键字。");
+      continue;
+    }
+    if (r <= 0) a.Bad(notPositive);
   }
-  if (r <= 0) throw Failed{"值必须为正且非零。"};
   AppendToModelSpace(new AcDbCircle(c, AcGeVector3d(0, 0, 1), r));
   return RTNORM;
 }
 
+// Segment by segment to Enter: C closes (after two), U takes the last
+// segment back and asks again from its start.
 int CmdLine(Args& a) {
   AcGePoint3d from = a.Point("指定第一点: ");
-  AcGePoint3d first = from;
-  int count = 0;
+  const AcGePoint3d first = from;
+  std::vector<std::pair<AcDbObjectId, AcGePoint3d>> drawn;   // each segment and its start
   for (;;) {
     AcGePoint3d to;
-    Token t = a.Next(count >= 2 ? "指定下一点或 [闭合(C)/放弃(U)]: " : "指定下一点或 [放弃(U)]: ");
+    Token t = a.Next(drawn.size() >= 2 ? "指定下一点或 [闭合(C)/放弃(U)]: " : "指定下一点或 [放弃(U)]: ");
     if (t.kind == Token::Point) {
       to = t.pt;
     } else {
-      std::string s = Upper(Trim(t.s));
+      const std::string s = Upper(Trim(Args::AsText(t)));
       if (s.empty()) break;
-      if (s == "C" && count >= 2) {
+      if (s == "C" && drawn.size() >= 2) {
         AppendToModelSpace(new AcDbLine(from, first));
         break;
       }
-      if (!ParsePoint(t.s, to, &from)) throw Failed{"点无效。"};
+      if (s == "U" || s == "UNDO") {
+        if (drawn.empty()) {
+          Print("全部放弃。\n");
+          continue;
+        }
+        AcDbEntity* last = nullptr;
+        if (acdbOpenAcDbEntity(last, drawn.back().first, AcDb::kForWrite) != Acad::eOk) {
+          a.Bad("对象在锁定的图层上。");
+          continue;
+        }
+        last->erase();
+        last->close();
+        from = drawn.back().second;
+        drawn.pop_back();
+        continue;
+      }
+      if (!ParsePoint(s, to, &from)) {
+        a.Bad("需要点或选项关键字。");
+        continue;
+      }
     }
-    AppendToModelSpace(new AcDbLine(from, to));
+    drawn.emplace_back(AppendToModelSpace(new AcDbLine(from, to)), from);
     from = to;
-    ++count;
   }
   return RTNORM;
 }
@@ -1171,12 +1298,19 @@ int CmdU(Args&) {
 }
 
 int CmdUndo(Args& a) {
-  std::string opt = a.Keyword("输入要放弃的操作数目或 [自动(A)/控制(C)/开始(BE)/结束(E)/标记(M)/后退(B)] <1>: ");
+  const char* const prompt = "输入要放弃的操作数目或 [自动(A)/控制(C)/开始(BE)/结束(E)/标记(M)/后退(B)] <1>: ";
+  static const std::set<std::string> kOptions = {"",  "BE", "BEGIN", "E",    "END",  "M",      "MARK",
+                                                 "B", "BACK", "A",   "AUTO", "C",    "CONTROL"};
+  std::string opt = a.Keyword(prompt);
   long n = 1;
+  while (!kOptions.count(opt) && !(ParseInt(opt, n) && n > 0)) {
+    a.Bad("需要正整数或选项关键字。");
+    opt = a.Keyword(prompt);
+  }
   if (opt.empty()) {
     UndoBack(1);
   } else if (ParseInt(opt, n)) {
-    if (n > 0) UndoBack(static_cast<int>(n));
+    UndoBack(static_cast<int>(n));
   } else if (opt == "BE" || opt == "BEGIN") {
     UndoGroupBegin();
   } else if (opt == "E" || opt == "END") {
@@ -1185,10 +1319,8 @@ int CmdUndo(Args& a) {
     UndoMark();
   } else if (opt == "B" || opt == "BACK") {
     if (UndoToMark() == 0) Print("已放弃所有操作\n");
-  } else if (opt == "A" || opt == "C" || opt == "AUTO" || opt == "CONTROL") {
-    a.Text("输入选项: ");
   } else {
-    throw Failed{"需要正整数或选项关键字。"};
+    a.Text("输入选项: ");   // auto and control: their answer is taken, nothing changes
   }
   return RTNORM;
 }

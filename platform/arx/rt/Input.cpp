@@ -137,10 +137,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
     }
     std::string text = e.text;
     Echo(text);
-    if (!text.empty() && text[0] == '\'' && text.size() > 1) {
-      RunTransparent(text);
-      continue;
-    }
+    if (RunTransparent(text)) continue;
     if (text.empty()) {
       if (flags & RSG_NONULL) {
         TellRefusal(std::string(ErrorText(kind, !kw.empty())) + "\n");
@@ -356,15 +353,18 @@ int acedGetInt(const char* prompt, int* result) {
 int acedGetString(int crOnly, const char* prompt, char* result) {
   if (!result) return RTERROR;
   In().initPending = false;
-  if (prompt) Print(prompt);
-  SetPrompt(prompt);
-  Entry e = ReadEntry(false);
-  if (e.kind != EntryKind::Text) {
-    Echo("*取消*");
-    return RTCAN;
-  }
+  Entry e;
+  do {
+    if (prompt) Print(prompt);
+    SetPrompt(prompt);
+    e = ReadEntry(false);
+    if (e.kind != EntryKind::Text) {
+      Echo("*取消*");
+      return RTCAN;
+    }
+    Echo(e.text);
+  } while (RunTransparent(e.text));
   std::string text = e.text;
-  Echo(text);
   if (!crOnly) {
     size_t sp = text.find(' ');
     if (sp != std::string::npos) text = text.substr(0, sp);
@@ -438,15 +438,18 @@ int acedUsrBrk() {
 
 int acedGrRead(int, int* type, resbuf* result) {
   if (!type || !result) return RTERROR;
-  Entry e = ReadEntry(true);
-  if (e.kind == EntryKind::Drag) {
-    *type = GR_DRAG;
-    result->restype = RT3DPOINT;
-    SetPoint(result->resval.rpoint, e.point);
-    return RTNORM;
-  }
-  if (e.kind != EntryKind::Text) return RTCAN;
-  Echo(e.text);
+  Entry e;
+  do {
+    e = ReadEntry(true);
+    if (e.kind == EntryKind::Drag) {
+      *type = GR_DRAG;
+      result->restype = RT3DPOINT;
+      SetPoint(result->resval.rpoint, e.point);
+      return RTNORM;
+    }
+    if (e.kind != EntryKind::Text) return RTCAN;
+    Echo(e.text);
+  } while (RunTransparent(e.text));
   AcGePoint3d p;
   if (ParsePoint(e.text, p)) {
     *type = GR_PICK;
@@ -472,6 +475,7 @@ int acedDragGen(const ads_name ss, const char* prompt, int, int (*sampler)(ads_p
   for (;;) {
     if (prompt) Print(prompt);
     SetPrompt(prompt);
+    bool refused = true;   // false: a transparent command ran, the prompt asks again
     for (;;) {
       Entry e = ReadEntry(true);
       if (e.kind == EntryKind::Drag) {
@@ -486,6 +490,10 @@ int acedDragGen(const ads_name ss, const char* prompt, int, int (*sampler)(ads_p
         return RTCAN;
       }
       Echo(e.text);
+      if (RunTransparent(e.text)) {
+        refused = false;
+        break;
+      }
       if (e.text.empty()) {
         if (flags & RSG_NONULL) break;
         return RTNONE;
@@ -508,7 +516,7 @@ int acedDragGen(const ads_name ss, const char* prompt, int, int (*sampler)(ads_p
       }
       break;
     }
-    TellRefusal(std::string(ErrorText(Ask::Point, !kw.empty())) + "\n");
+    if (refused) TellRefusal(std::string(ErrorText(Ask::Point, !kw.empty())) + "\n");
   }
 }
 

@@ -62,6 +62,7 @@ AcEdJig::DragStatus AcEdJig::drag() {
         return kCancel;
       }
       Echo(e.text);
+      if (RunTransparent(e.text)) break;   // the prompt asks again
       if (e.text.empty()) {
         if (m_controls & kNullResponseAccepted) return kNull;
         TellRefusal(m_keywords.empty() ? "\n点无效。" : "\n需要点或选项关键字。");

@@ -168,7 +168,9 @@ bool FailCommand(const std::string& message);
 // (the scope tells the refusal once, at its end). A user exception, as a
 // window's own guard takes it: told already.
 class CLockedLayerRefusal : public CUserException {};
-bool RunTransparent(const std::string& text);   // "'name" typed at a prompt
+// An entry "'NAME" at a prompt: the command runs nested (or is refused) and
+// true, so the prompt asks again; false for any other entry.
+bool RunTransparent(const std::string& text);
 // The last guard of an application's command or function: an exception that
 // leaves fn (no memory, or any other) ends it with a box naming it, and the
 // host and the drawing go on. False when fn ended so.

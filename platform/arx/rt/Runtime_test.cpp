@@ -3,10 +3,12 @@
 // select, type forms and run host commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <stdexcept>
@@ -629,6 +631,85 @@ TEST_F(HostTest, EveryAnswerAskedAgainIsARefusedLine) {
     EXPECT_EQ(c.refused, kdhost::RefusedLines() - before) << c.script << "\n" << out;
     EXPECT_NE(std::string::npos, LogUtf8().find(c.logged)) << c.script << "\n" << LogUtf8();
     EXPECT_NE(std::string::npos, out.find(c.shown)) << c.script << "\n" << out;
+  }
+}
+
+// The last entity of the drawing, open for read, given to f (false when none).
+bool LastEntity(const std::function<bool(AcDbEntity*)>& f) {
+  ads_name last;
+  AcDbObjectId id;
+  AcDbEntity* e = nullptr;
+  if (acdbEntLast(last) != RTNORM || acdbGetObjectId(id, last) != Acad::eOk ||
+      acdbOpenAcDbEntity(e, id, AcDb::kForRead) != Acad::eOk)
+    return false;
+  const bool ok = f(e);
+  e->close();
+  return ok;
+}
+
+bool LastLineEndsAt(double x, double y) {
+  return LastEntity([&](AcDbEntity* e) {
+    AcDbLine* l = AcDbLine::cast(e);
+    return l && l->endPoint().isEqualTo(AcGePoint3d(x, y, 0));
+  });
+}
+
+bool LastCircleOfRadius(double r) {
+  return LastEntity([&](AcDbEntity* e) {
+    AcDbCircle* c = AcDbCircle::cast(e);
+    return c && std::fabs(c->radius() - r) < 1e-9;
+  });
+}
+
+// Each host command typed asks again after a wrong answer (told, a refused
+// line) and goes on with the next one; no answer reaches the idle prompt. A
+// window's typed entry at a prompt is taken as the person's.
+TEST_F(HostTest, HostCommandsAskAgainAfterAWrongAnswer) {
+  const struct {
+    const char* script;   // on a drawing of one line from 0,0 to 10,0
+    int refused;
+    const char* told;
+    std::function<bool()> done;
+  } cases[] = {
+      {"line\n100,100\n105,100\nu\n110,100\n\n", 0, u8"指定下一点或 [放弃(U)]: u",
+       [] { return CountEntities("LINE") == 2 && LastLineEndsAt(110, 100); }},
+      {"line\n100,100\nu\n105,100\n110,100\nu\nu\n\n", 0, u8"全部放弃。", [] { return CountEntities("LINE") == 1; }},
+      {"line\n0,5\nabc\n5,5\n\n", 1, u8"需要点或选项关键字。", [] { return LastLineEndsAt(5, 5); }},
+      {"line\n0,5\n5,5\nc\n5,10\nc\n", 1, u8"需要点或选项关键字。", [] { return CountEntities("LINE") == 4; }},
+      {"line\n0,5\n@type techo\n5,5\n\n", 1, u8"需要点或选项关键字。",
+       [] { return LastLineEndsAt(5, 5) && g_log.find("echo") == std::string::npos; }},
+      {"line\n0,5\n@type 'techo\n5,5\n\n", 0, ">>TECHO",
+       [] { return LastLineEndsAt(5, 5) && g_log.find("echo runs") != std::string::npos; }},
+      {"circle\n0,0\n0\nabc\n5\n", 2, u8"值必须为正且非零。", [] { return LastCircleOfRadius(5); }},
+      {"circle\n0,0\nd\n-4\n4\n", 1, u8"值必须为正且非零。", [] { return LastCircleOfRadius(2); }},
+      {"scale\nL\n\n0,0\n0\n2\n", 1, u8"需要正的非零值。", [] { return LastLineEndsAt(20, 0); }},
+      {"chprop\nL\n\nc\n999\n1\n\n", 1, u8"颜色无效。",
+       [] { return LastEntity([](AcDbEntity* e) { return e->colorIndex() == 1; }); }},
+      {"chprop\nL\n\nq\nla\nnosuch\n\n\n", 2, u8"找不到图层“nosuch”。", [] { return CountEntities("LINE") == 1; }},
+      {"mirror\nL\n\n0,0\n0,0\n0,10\nabc\nN\n", 2, u8"镜像线无效。",
+       [] { return CountEntities("LINE") == 2 && LastLineEndsAt(-10, 0); }},
+      {"rotate3d\nL\n\nq\n0,0\n0,0\n0,1\n180\n", 2, u8"轴无效。", [] { return LastLineEndsAt(-10, 0); }},
+      {"pedit\n500,500\n5,0\nabc\n\nq\nx\n", 3, u8"未选择对象。", [] { return CountEntities("LWPOLYLINE") == 1; }},
+      {"draworder\nL\n\nq\nf\n", 1, u8"无效选项关键字。", [] { return CountEntities("LINE") == 1; }},
+      {"zoom\nfoo\ne\n", 1, u8"需要点或选项关键字。", [] { return true; }},
+      {"undo\nfoo\nm\n", 1, u8"需要正整数或选项关键字。", [] { return true; }},
+      {"-insert\nno_such_block\n\n", 1, u8"找不到文件", [] { return CountEntities("INSERT") == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ads_name all;
+    if (acedSSGet("X", nullptr, nullptr, nullptr, all) == RTNORM) {
+      acedCommand(RTSTR, "_.erase", RTPICKS, all, RTSTR, "", 0);
+      acedSSFree(all);
+    }
+    AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+    g_log.clear();
+    const int before = kdhost::RefusedLines();
+    const std::string out = Run(c.script);
+    EXPECT_EQ(c.refused, kdhost::RefusedLines() - before) << out;
+    EXPECT_NE(std::string::npos, out.find(c.told)) << out;
+    EXPECT_EQ(std::string::npos, out.find(u8"未知命令")) << out;
+    EXPECT_TRUE(c.done()) << out;
   }
 }
 
@@ -1339,6 +1420,74 @@ TEST_F(HostTest, JigFollowsDragLinesUntilAnAnswer) {
   AcDbObjectId id = jig.append();
   EXPECT_FALSE(id.isNull());
   EXPECT_EQ(1, CountEntities("CIRCLE"));
+}
+
+// How many objects the person's selection took (a mode as acedSSGet's).
+int CountSelected(const char* mode) {
+  ads_name ss;
+  if (acedSSGet(mode, nullptr, nullptr, nullptr, ss) != RTNORM) return 0;
+  long n = 0;
+  acedSSLength(ss, &n);
+  acedSSFree(ss);
+  return static_cast<int>(n);
+}
+
+// Every kind of prompt runs a transparent command typed at it ('NAME) and
+// asks again; a command that cannot run so is refused and asked again too.
+TEST_F(HostTest, TransparentCommandsRunAtEveryKindOfPrompt) {
+  AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(100, 0, 0)));
+  ads_name none = {0, 0};
+  const struct {
+    const char* prompt;
+    std::vector<std::string> lines;
+    std::function<bool()> answered;   // the prompt took the answer after the command
+  } cases[] = {
+      {"acedGetString", {"'techo", "abc"}, [] {
+         char text[140];
+         return acedGetString(0, "\n名称: ", text) == RTNORM && std::string(text) == "abc";
+       }},
+      {"acedGrRead", {"'techo", "5,6"}, [] {
+         int type = 0;
+         resbuf rb;
+         return acedGrRead(1, &type, &rb) == RTNORM && type == GR_PICK && rb.resval.rpoint[1] == 6;
+       }},
+      {"acedDragGen", {"@drag 1,1", "'techo", "3,3"}, [&none] {
+         ads_point p;
+         return acedDragGen(none, "\n位置: ", 0, Sampler, p) == RTNORM && p[0] == 3;
+       }},
+      {"jig", {"@drag 3,0", "'techo", "5"}, [] {
+         RadiusJig jig;
+         jig.setDispPrompt("\n半径: ");
+         const bool taken = jig.drag() == AcEdJig::kNormal && jig.circle->radius() == 5;
+         delete jig.circle;
+         return taken;
+       }},
+      {"selection", {"'techo", "50,0", ""}, [] { return CountSelected(nullptr) == 1; }},
+      {"selection's corner", {"w", "'techo", "-1,-1", "'techo", "101,1", ""}, [] { return CountSelected(nullptr) == 1; }},
+      {"selection's fence", {"cp", "'techo", "-1,-1", "101,-1", "'techo", "101,1", "-1,1", "", ""},
+       [] { return CountSelected(nullptr) == 1; }},
+      {"selection of one", {"'techo", "50,0"}, [] { return CountSelected(":S") == 1; }},
+  };
+  for (const auto& c : cases) {
+    for (const bool transparent : {true, false}) {
+      SCOPED_TRACE(std::string(c.prompt) + (transparent ? " 'techo" : " 'tkw"));
+      g_log.clear();
+      std::vector<std::string> lines = c.lines;
+      if (!transparent) std::replace(lines.begin(), lines.end(), std::string("'techo"), std::string("'tkw"));
+      const int before = kdhost::RefusedLines();
+      kdhost::FeedLines(lines);
+      kdhost::BeginCapture();
+      const bool answered = c.answered();
+      const std::string out = kdhost::EndCapture();
+      EXPECT_TRUE(answered) << out;
+      const int typed = static_cast<int>(std::count(lines.begin(), lines.end(), transparent ? "'techo" : "'tkw"));
+      int ran = 0;
+      for (size_t at = g_log.find("echo runs"); at != std::string::npos; at = g_log.find("echo runs", at + 1)) ++ran;
+      EXPECT_EQ(transparent ? typed : 0, ran) << out;
+      EXPECT_EQ(transparent ? 0 : typed, kdhost::RefusedLines() - before) << out;
+      EXPECT_NE(std::string::npos, out.find(transparent ? ">>TECHO" : u8"**该命令不能透明使用**")) << out;
+    }
+  }
 }
 
 double Coord(AcDbObjectId id, int which) {

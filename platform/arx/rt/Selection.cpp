@@ -382,6 +382,7 @@ bool AskCorner(const char* prompt, AcGePoint3d& p, int& status) {
       return false;
     }
     Echo(e.text);
+    if (RunTransparent(e.text)) continue;
     if (ParsePoint(e.text, p)) return true;
     TellRefusal("点无效。\n");
   }
@@ -570,6 +571,7 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
     }
     std::string t = Trim(e.text);
     Echo(t);
+    if (RunTransparent(t)) continue;
     if (t.empty()) break;
     std::string up = Upper(t);
     std::vector<AcDbObjectId> found;
@@ -599,6 +601,7 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
           return false;
         }
         Echo(pe.text);
+        if (RunTransparent(pe.text)) continue;
         if (Trim(pe.text).empty()) break;
         if (ParsePoint(pe.text, p)) poly.push_back(p);
         else {

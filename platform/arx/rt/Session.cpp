@@ -720,7 +720,9 @@ static void RunCommandLineEntry(const std::string& text) {
 }
 
 bool RunTransparent(const std::string& text) {
-  std::string name = Upper(Trim(text.substr(1)));
+  const std::string t = Trim(text);
+  if (t.size() < 2 || t[0] != '\'') return false;
+  std::string name = Upper(Trim(t.substr(1)));
   while (!name.empty() && (name[0] == '_' || name[0] == '.')) name = name.substr(1);
   AcEdCommand* cmd = FindRegisteredCommand(name);
   if (cmd && (cmd->commandFlags() & ACRX_CMD_TRANSPARENT)) {
