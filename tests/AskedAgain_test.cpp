@@ -16,14 +16,15 @@
 namespace {
 
 // The sample's lines, the refused answers put before the answer that follows
-// the first comment starting with prompt; its drawing saved to path.
+// the first comment starting with prompt (or the first line that is prompt);
+// its drawing saved to path.
 std::vector<std::string> WithRefusedAnswers(const std::string& name, const std::string& prompt,
                                             const std::vector<std::string>& refused, const std::string& path) {
   std::vector<std::string> out;
   bool put = false;
   for (const std::string& line : ReadLines(SourceFile("samples/" + name))) {
     out.push_back(line);
-    if (!put && line.rfind("; " + prompt, 0) == 0) {
+    if (!put && (line.rfind("; " + prompt, 0) == 0 || line == prompt)) {
       out.insert(out.end(), refused.begin(), refused.end());
       put = true;
     }
@@ -83,6 +84,46 @@ TEST(AskedAgain, EveryAnswerAskedAgainIsARefusedLineAndTheRunGoesOn) {
     EXPECT_NE(std::string::npos, run.output.find(count)) << Tail(run.output);
     EXPECT_TRUE(FileBytes(again) == saved[c.script]) << "the drawing differs from the sample's own";
   }
+}
+
+// A transparent command typed at a drag (spfx's test point) or a selection
+// (jzg's outlines) runs there and the prompt asks again: the sample goes on to
+// its own drawing, nothing refused.
+TEST(AskedAgain, ATransparentCommandRunsAtADragAndASelection) {
+  const struct {
+    const char* script;
+    const char* prompt;
+    const char* drawing;
+  } cases[] = {
+      {"single-point.scr", u8"回退U / 动态开关D / 指定测试点:", "site.dxf"},
+      {"make-site.scr", "jzg", "site-outlines.dxf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string own = ::testing::TempDir() + "kd_transparent_own.dxf";
+    const std::string with = ::testing::TempDir() + "kd_transparent.dxf";
+    std::remove(own.c_str());
+    std::remove(with.c_str());
+    const std::string drawing = SourceFile(std::string("samples/") + c.drawing);
+    const CadhostRun first = RunCadhost(WithRefusedAnswers(c.script, c.prompt, {}, own), {drawing});
+    ASSERT_EQ(0, first.exitCode) << Tail(first.output);
+    const CadhostRun run = RunCadhost(WithRefusedAnswers(c.script, c.prompt, {"'TCGL"}, with), {drawing});
+    EXPECT_EQ(0, run.exitCode) << Tail(run.output);
+    EXPECT_NE(std::string::npos, run.output.find(">>TCGL")) << Tail(run.output);
+    EXPECT_TRUE(FileBytes(with) == FileBytes(own)) << "the drawing differs from the sample's own";
+  }
+}
+
+// LINE takes U (its last segment undone) and asks again after a wrong point,
+// also the command a window types while it waits (the layer manager's 关闭选中层).
+TEST(AskedAgain, LineTakesUndoAndAsksAgainAfterAWindowsCommand) {
+  const CadhostRun run = RunCadhost({"TCGL", "LINE", "100,100", "105,100", "U", "110,100",
+                                     "@dlg CLayerMgrDlg click 268", "110,110", ""},
+                                    {SourceFile("samples/site.dxf")});
+  EXPECT_EQ(6, run.exitCode) << Tail(run.output);
+  EXPECT_NE(std::string::npos, run.output.find("cadhost: 1 script line was refused")) << Tail(run.output);
+  EXPECT_NE(std::string::npos, run.output.find(u8"需要点或选项关键字。")) << Tail(run.output);
+  EXPECT_EQ(std::string::npos, run.output.find(u8"未知命令")) << Tail(run.output);
 }
 
 }  // namespace
