@@ -693,7 +693,7 @@ TEST_F(HostTest, HostCommandsAskAgainAfterAWrongAnswer) {
       {"draworder\nL\n\nq\nf\n", 1, u8"无效选项关键字。", [] { return CountEntities("LINE") == 1; }},
       {"zoom\nfoo\ne\n", 1, u8"需要点或选项关键字。", [] { return true; }},
       {"undo\nfoo\nm\n", 1, u8"需要正整数或选项关键字。", [] { return true; }},
-      {"-insert\nno_such_block\n\n", 1, u8"找不到文件", [] { return CountEntities("INSERT") == 0; }},
+      {"-insert\nno_such_block\nno_such_either\n\n", 2, u8"找不到文件", [] { return CountEntities("INSERT") == 0; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
