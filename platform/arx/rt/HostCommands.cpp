@@ -803,6 +803,17 @@ int ColorIndex(const std::string& s) {
   return -1;
 }
 
+// The name of a record of the table (Enter: def); one not found is told
+// ("找不到<what>“name”。") and asked again.
+std::string RecordName(Args& a, const char* prompt, const char* def, AcDbObjectId table, const char* what) {
+  for (;;) {
+    std::string name = Trim(a.Text(prompt));
+    if (name.empty()) name = def;
+    if (!FindSymbol(table, name).isNull()) return name;
+    a.Bad(std::string("找不到") + what + "“" + name + "”。");
+  }
+}
+
 int CmdChprop(Args& a) {
   std::vector<AcDbObjectId> ids;
   a.Selection(ids);
@@ -819,22 +830,10 @@ int CmdChprop(Args& a) {
       }
       ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setColorIndex(static_cast<Adesk::UInt16>(c)); });
     } else if (opt == "LA") {
-      std::string layer;
-      for (;;) {
-        layer = Trim(a.Text("输入新图层名 <0>: "));
-        if (layer.empty()) layer = "0";
-        if (!FindSymbol(Db()->layerTableId(), layer).isNull()) break;
-        a.Bad("找不到图层“" + layer + "”。");
-      }
+      const std::string layer = RecordName(a, "输入新图层名 <0>: ", "0", Db()->layerTableId(), "图层");
       ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLayer(layer.c_str()); });
     } else if (opt == "LT") {
-      std::string lt;
-      for (;;) {
-        lt = Trim(a.Text("输入新线型名 <随层>: "));
-        if (lt.empty()) lt = "ByLayer";
-        if (!FindSymbol(Db()->linetypeTableId(), lt).isNull()) break;
-        a.Bad("找不到线型“" + lt + "”。");
-      }
+      const std::string lt = RecordName(a, "输入新线型名 <随层>: ", "ByLayer", Db()->linetypeTableId(), "线型");
       ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLinetype(lt.c_str()); });
     } else if (opt == "S") {
       double s = a.Real("指定新线型比例 <1.0000>: ", 1.0);
