@@ -406,11 +406,14 @@ TEST_F(HeightInferenceTest, FailedCreationLeavesNoWindow) {
 }
 
 TEST_F(HeightInferenceTest, DamagedSettingsFileGivesTheDefaults) {
-  // Any value that is not a number within its edit's range, or a wrong flag,
-  // and the window opens with the defaults whole.
+  // Any value that is not a number within its edit's range or that the
+  // analysis refuses, or a wrong flag, and the window opens with the
+  // defaults whole.
   const char* lines[] = {"0|1|120|inf|0.1",   "1|2.5|90|nan|0.1", "1|nan|90|60|0.1", "2|2.5|90|60|0.1",
                          "1|2.5|abc|60|0.1",   "1|2.5|-5|60|0.1",  "1|2.5|90|1e5|0.1", "1|2.5|90|60|nan",
-                         "1|2.5|90000000000|60|0.1", "1|-2.5|90|60|0.1"};
+                         "1|2.5|90000000000|60|0.1", "1|-2.5|90|60|0.1",
+                         // Values the analysis refuses: a spacing below 1 cm, no standard.
+                         "1|0.0004|90|60|0.1", "1|2.5|0|60|0.1"};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     std::ofstream(install_ + "gdts.dat", std::ios::binary) << line;

@@ -45,7 +45,7 @@ std::string ParaFile(int mode, double floorHeight, int floors, double sill, doub
 
 TEST_F(LayWindowDlgTest, OpensWithDefaultsOrTheFileAndOnlyOnce) {
   // A missing file, a short one and one with a value out of what the edits
-  // accept all give the defaults.
+  // or the buttons accept all give the defaults.
   struct Case {
     const char* what;
     std::string file;  // empty: no file
@@ -56,7 +56,11 @@ TEST_F(LayWindowDlgTest, OpensWithDefaultsOrTheFileAndOnlyOnce) {
                {"no floor", ParaFile(1, 3.5, 0, 1.0, 2.0)},
                {"floor height NaN", ParaFile(1, std::nan(""), 5, 1.0, 2.0)},
                {"sill below 0", ParaFile(1, 3.5, 5, -1.0, 2.0)},
-               {"window height 1e73", ParaFile(1, 3.5, 5, 1.0, 1e73)}};
+               {"window height 1e73", ParaFile(1, 3.5, 5, 1.0, 1e73)},
+               // Values the lay-out buttons refuse (the floor rule).
+               {"floor height 3.0005", ParaFile(1, 3.0005, 5, 1.0, 2.0)},
+               {"floor height 0", ParaFile(1, 0, 5, 1.0, 2.0)},
+               {"window height 1.8000000001", ParaFile(1, 3.5, 5, 1.0, 1.8000000001)}};
   AddWindowGroup(4, 50, 50);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

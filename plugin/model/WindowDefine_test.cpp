@@ -103,6 +103,9 @@ TEST(WindowDefineFile, LayoutAndShortFiles) {
       {"width below 0", [](CWindowDefineParams& q) { q.m_dWindowWidth = -0.5; }},
       {"difference 1e73", [](CWindowDefineParams& q) { q.m_dHeightDiff = 1e73; }},
       {"window height 1001", [](CWindowDefineParams& q) { q.m_dWindowHeight = 1001; }},
+      // What "定义" refuses (the floor rule) is not kept either.
+      {"floor height 3.0005", [](CWindowDefineParams& q) { q.m_dFloorHeight = 3.0005; }},
+      {"width 0.01", [](CWindowDefineParams& q) { q.m_dWindowWidth = 0.01; }},
   };
   for (const Bad& b : bad) {
     CWindowDefineParams spoilt = p;
