@@ -593,7 +593,8 @@ TEST_F(HeightInferenceTest, CloseRoutesTakeTypedValuesOrStayOpenOnARefusedOne) {
       {602, "", u8"请输入一个数字。"},
       {604, "0", u8"采样间隔必须大于0！"},
       {602, "0", u8"最大控制高度必须大于0！"},
-      {604, "0.0000004", u8"采样间隔最多保留6位小数！"},
+      {604, "2.0000004", u8"采样间隔最多保留6位小数！"},
+      {604, "0.0004", u8"采样间隔不能小于0.01米！"},  // what the analysis refuses
       {602, "45.0000001", u8"最大控制高度最多保留6位小数！"},
   };
   for (const char* route : {"click 2", "close", "key escape"}) {

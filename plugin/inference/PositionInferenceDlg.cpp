@@ -881,6 +881,8 @@ void CWztsDlg::Analyse() {
     return;
   }
 
+  // Busy first: a failure while the buttons are hidden shows them again (EndBusy).
+  m_bBusy = 1;
   for (int id : {IDC_ANALYSE, IDC_EXIT}) {
     CWnd* button = GetDlgItem(id);
     if (button == nullptr) continue;
@@ -888,7 +890,6 @@ void CWztsDlg::Analyse() {
     button->ShowWindow(SW_HIDE);
   }
   m_progress.ShowWindow(SW_SHOW);
-  m_bBusy = 1;
 
   for (int i = 0; i < buildingIds.length(); ++i) {
     CBuildingRecord r;

@@ -235,18 +235,19 @@ TEST_F(LayWindowDlgTest, ButtonsRefuseAFlatFloorAndEnterDoesNothing) {
     EXPECT_FALSE(Has(out, u8"回车")) << out;  // no command prompt
   }
   // A window narrower than any floor of a group takes: refused where the
-  // edit gives the width (middle point), not where the picks give it.
+  // edit gives the width (middle point), and at the switch to the ends
+  // (WindowPara.dat keeps the width for the middle point): the mode stays.
   const struct {
     const char* width;
     int mode;
     bool starts;
   } widths[] = {{"0.01", CLayWindow::IDC_MODE_MIDDLE, false},
                 {"0.02", CLayWindow::IDC_MODE_MIDDLE, true},
-                {"0.01", CLayWindow::IDC_MODE_ENDS, true}};
+                {"0.01", CLayWindow::IDC_MODE_ENDS, false}};
   for (const auto& w : widths) {
     SCOPED_TRACE(std::string(w.width) + " mode " + std::to_string(w.mode));
-    std::string out = Run({"@dlg CLayWindow check " + std::to_string(CLayWindow::IDC_MODE_MIDDLE),
-                           "@dlg CLayWindow set 213 3", std::string("@dlg CLayWindow set 215 ") + w.width,
+    std::string out = Run({"@dlg CLayWindow set 213 3", std::string("@dlg CLayWindow set 215 ") + w.width,
+                           "@dlg CLayWindow check " + std::to_string(CLayWindow::IDC_MODE_MIDDLE),
                            "@dlg CLayWindow check " + std::to_string(w.mode),
                            "@dlg CLayWindow click " + std::to_string(CLayWindow::IDC_LAY_FREE), "^C"});
     EXPECT_EQ(!w.starts, Has(out, u8"窗宽必须为大于等于 0.02 的实数!")) << out;
