@@ -332,13 +332,7 @@ void CLayWindow::OnModeEnds() { ModeChanged(false); }
 bool CLayWindow::CheckFloorValues() {
   // The width too in the ends mode (where it is picked): WindowPara.dat keeps
   // it for the middle mode.
-  return CheckWindowEdits(*this,
-                          {{WindowValue::kFloorHeight, m_dFloorHeight, IDC_FLOOR_HEIGHT},
-                           {WindowValue::kHeightDiff, m_dHeightDiff, IDC_HEIGHT_DIFF},
-                           {WindowValue::kSillHeight, m_dSillHeight, IDC_SILL_HEIGHT},
-                           {WindowValue::kWindowWidth, m_dWindowWidth, IDC_WINDOW_WIDTH},
-                           {WindowValue::kWindowHeight, m_dWindowHeight, IDC_WINDOW_HEIGHT}},
-                          "层高必须大于零!");
+  return CheckWindowParamEdits(*this, GetSettings().params, "层高必须大于零!");
 }
 
 void CLayWindow::StartLayout(const char* command) {

@@ -169,6 +169,12 @@ int CWindowDefineParams::FirstOutOfRange(CString* why) const {
   return 0;
 }
 
+bool CheckWindowParamEdits(CWnd& window, const CWindowDefineParams& p, const char* floorMessage) {
+  std::vector<WindowEditValue> edits;
+  for (const auto& l : kLengthEdits) edits.push_back({l.which, p.*l.member, l.edit});
+  return CheckWindowEdits(window, edits, floorMessage);
+}
+
 CWindowDefineParams TakeWindowParamEdits(
     CWnd& window, const CWindowDefineParams& saved,
     const std::function<void(const char*, const CString&, const CString&)>& notKept) {
@@ -322,15 +328,7 @@ bool CWinDefineDlg::CheckWindowNumber() {
   return KdCheckNamedIntEdit(*this, m_editNumber, 1, kMaxDefineNumber, "编号");
 }
 
-bool CWinDefineDlg::CheckFloorValues() {
-  return CheckWindowEdits(*this,
-                          {{WindowValue::kFloorHeight, m_dFloorHeight, IDC_FLOOR_HEIGHT},
-                           {WindowValue::kHeightDiff, m_dHeightDiff, IDC_HEIGHT_DIFF},
-                           {WindowValue::kSillHeight, m_dSillHeight, IDC_SILL_HEIGHT},
-                           {WindowValue::kWindowWidth, m_dWindowWidth, IDC_WINDOW_WIDTH},
-                           {WindowValue::kWindowHeight, m_dWindowHeight, IDC_WINDOW_HEIGHT}},
-                          nullptr);
-}
+bool CWinDefineDlg::CheckFloorValues() { return CheckWindowParamEdits(*this, GetParams(), nullptr); }
 
 void CWinDefineDlg::OnDefine() {
   // What was typed is taken first; a refused value (told, its edit selected)

@@ -66,6 +66,12 @@ void AddModelCodecs(std::vector<KdCodecEntry>& out);
 bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params);
 bool WriteDefWindowFile(const CString& path, const CWindowDefineParams& params);
 
+// The lengths of p by the floor rule (StoreyLimits.h' CheckWindowEdits) in
+// the edits of a lay-out or definition window: on the first refusal told
+// once (floorMessage for a floor height below the rule's), its edit
+// selected, false.
+bool CheckWindowParamEdits(CWnd& window, const CWindowDefineParams& p, const char* floorMessage);
+
 // The six edits of a lay-out or definition window, each read alone: a value
 // InRange is taken, another keeps its value in `saved` and is told by
 // `notKept` (label, text shown, reason).
