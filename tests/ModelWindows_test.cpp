@@ -90,7 +90,8 @@ TEST(ModelWindowsInCadhost, LayOutWindowRefusesToStartAndSavesAtQuit) {
 
 // 布置窗户: a length typed with more decimals than a window group's record
 // keeps, or a floor height it would keep as 0, is refused by 任意布置, told
-// once naming the field, and no window is laid. Typed with the decimals it
+// once naming the field, and no window is laid; 退出 refuses it the same
+// way, and the quit names it, never storing it. Typed with the decimals it
 // keeps, the record the analysis reads holds each value typed, and the next
 // start shows them.
 TEST(ModelWindowsInCadhost, LaidOutLengthsAreStoredAsTypedOrRefused) {
@@ -112,8 +113,9 @@ TEST(ModelWindowsInCadhost, LaidOutLengthsAreStoredAsTypedOrRefused) {
                                     std::string("@dlg CLayWindow click 484"), std::string("@dlg CLayWindow click 2")})
       lines.push_back(line);
     const CadhostRun run = RunCadhost(lines, {SourceFile("samples/site.dxf")});
-    EXPECT_EQ(6, run.exitCode) << run.output;  // the refused click is a refused line
-    EXPECT_EQ(1, Count(run.output, r.refusal)) << run.output;
+    EXPECT_EQ(6, run.exitCode) << run.output;  // the refused clicks are refused lines
+    EXPECT_EQ(2, Count(run.output, std::string("[AutoCAD] ") + r.refusal)) << run.output;
+    EXPECT_EQ(1, Count(run.output, "\"" + std::string(r.text) + u8"\"未保存")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find(u8"选择窗户所在的建筑物")) << run.output;
   }
 

@@ -332,7 +332,8 @@ struct Case {
   size_t field;
   std::string value;
   size_t route;
-  int pick = 0;  // 1: a value the main route took, -1: one it refused (chosen when the case comes)
+  int pick = 0;  // 1: a value the main route took, -1: one it refused (chosen when the case comes);
+                 // 2: the value, when the main route took it
 };
 
 // The values typed into a field: the edges of its range when known, then
@@ -479,7 +480,8 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
   for (size_t i = 0; i < fields.size(); ++i) cases.push_back({i, Values(fields[i]).front(), 0});
   Expect expect;
   for (size_t k = 0; k < cases.size(); ++k) {
-    if (cases[k].pick) {
+    if (cases[k].pick == 2 && taken[{fields[cases[k].field].id, cases[k].value}] != 1) continue;
+    if (cases[k].pick && cases[k].pick != 2) {
       // A seeded choice among the values the main route took (or refused).
       std::vector<std::string> known;
       for (const std::string& v : Values(fields[cases[k].field]))
@@ -557,6 +559,11 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
     expect.field = f.id;
     if (route.kind == kCommit) {
       if (open) {
+        // What one act of the window refuses none stores: neither its main
+        // route nor, later, a route that cannot stay open.
+        if (c.route != 0 && takenShown[{f.id, shownTyped}] == 1)
+          Fail(label + ": refused \"" + shownTyped + "\", yet " + w.routes[0].name +
+               " took it and the next start showed it");
         taken[{f.id, c.value}] = -1;
         takenShown[{f.id, shownTyped}] = -1;
         if (boxes.size() != 1) Fail(label + ": refused and told " + std::to_string(boxes.size()) + " times");
@@ -618,9 +625,13 @@ TEST_P(TypedFieldsTest, ReopeningShowsWhatWasShownOrTheValueWasRefused) {
           for (const std::string& v : values) more.push_back({c.field, v, r});
         } else {
           // A closing that commits: a refused value; a cancel: a taken one;
-          // one that cannot stay open: one of each.
+          // one that cannot stay open: one of each. An act that stays open
+          // (a button starting a command) also every value the main route
+          // took: it must take each as well.
           if (w.routes[r].kind != kCommit) more.push_back({c.field, "", r, 1});
           if (w.routes[r].kind != kDiscard) more.push_back({c.field, "", r, -1});
+          if (w.routes[r].kind == kCommit && !w.routes[r].closes)
+            for (const std::string& v : values) more.push_back({c.field, v, r, 2});
         }
       }
       cases.insert(cases.begin() + k + 1, more.begin(), more.end());
@@ -1021,6 +1032,96 @@ TEST_P(CellFields, KeptAsTypedOrToldOnceAndKeptAsBefore) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, CellFields, ::testing::Range<size_t>(0, CellWindows().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) { return CellWindows()[info.param].name; });
+
+// A value an act of its window refuses (a button that starts a lay-out or an
+// analysis) is never found in its file: typed, refused by the act (told),
+// then the window left by each route: the cursor moving onto the drawing
+// with a command typed (the keep-focus answer), 退出, the close box, or
+// none; the host then quits with the window open. The file is as before,
+// the quit names the field, and the next start shows the value from before.
+struct ActRefusal {
+  const char* name;
+  const char* title;
+  std::vector<std::string> open;
+  const char* file;
+  const char* act;  // the act's button
+  int field;
+  const char* text;
+  const char* told;  // the act's message
+};
+
+const std::vector<ActRefusal>& ActRefusals() {
+  static const std::vector<ActRefusal> cases = {
+      {"height_step", "CGdtsDlg", {"@menu 32845"}, "gdts.dat", "601", 604, "0.0004", u8"采样间隔不能小于0.01米！"},
+      {"height_standard", "CGdtsDlg", {"@menu 32845"}, "gdts.dat", "601", 571, "0", u8"日照控制标准必须大于0！"},
+      {"position_spacing", "CWztsDlg", {"jzwwzfx"}, "wzts.dat", "601", 551, "0.0004", u8"沿线采样间隔不能小于0.01米！"},
+      {"position_standard", "CWztsDlg", {"jzwwzfx"}, "wzts.dat", "601", 571, "0", u8"日照标准必须大于0!"},
+      {"position_shift", "CWztsDlg", {"jzwwzfx"}, "wzts.dat", "601", 584, "0", u8"最大平移距离必须大于0！"},
+      {"layout_floor", "CLayWindow", {"bzch"}, "WindowPara.dat", "484", 213, "3.0005", u8"层高最多三位小数!"},
+      {"layout_width", "CLayWindow", {"bzch"}, "WindowPara.dat", "484", 215, "0.0004", u8"窗宽必须为大于等于 0.02 的实数!"},
+      {"layout_window_height", "CLayWindow", {"bzch"}, "WindowPara.dat", "3", 519, "1.8000000001", u8"窗高最多九位小数!"},
+      {"define_floor", "CWinDefineDlg", {"WINDEFINE", ""}, "defwindow.dat", "3", 213, "0", u8"层高必须为大于零的实数!"},
+      {"define_width", "CWinDefineDlg", {"WINDEFINE", ""}, "defwindow.dat", "3", 215, "0.01", u8"窗宽必须为大于等于 0.02 的实数!"},
+  };
+  return cases;
+}
+
+class ActRefusedValues : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ActRefusedValues, AreNeverFoundInTheFile) {
+  const ActRefusal& c = ActRefusals()[GetParam()];
+  const std::string dlg = std::string("@dlg ") + c.title + " ";
+  const std::vector<std::pair<const char*, std::vector<std::string>>> routes = {
+      {"keep-focus", {"@mouse 1020,760", "redraw"}},
+      {u8"退出", {dlg + "click 2"}},
+      {"close box", {dlg + "close"}},
+      {"quit", {}},
+  };
+  std::vector<std::string> preamble;
+  for (const std::string& line : ReadLines(SourceFile("samples/single-point.scr"))) {
+    if (line == "spfx") break;
+    preamble.push_back(line);
+  }
+  auto opening = [&] {
+    std::vector<std::string> script = preamble;
+    script.insert(script.end(), c.open.begin(), c.open.end());
+    script.push_back(dlg + "dump");
+    script.push_back(Marker(1));
+    return script;
+  };
+  // The first run stores the window's values (退出).
+  std::vector<std::string> first = opening();
+  first.push_back(dlg + "click 2");
+  const CadhostRun stored = RunCadhost(first, {SourceFile("samples/site.dxf")});
+  const std::string file = ReadFile(stored.install + c.file);
+  ASSERT_FALSE(file.empty()) << stored.output;
+  const Control* field = Find(Dump(stored.output, c.title), c.field);
+  ASSERT_NE(nullptr, field) << stored.output;
+  const std::string before = field->text;
+  std::vector<std::string> failures;
+  for (const auto& route : routes) {
+    const std::string label = std::string(c.name) + " \"" + c.text + "\" " + route.first;
+    std::vector<std::string> script = opening();
+    script.push_back(dlg + "type " + std::to_string(c.field) + " " + Quoted(c.text));
+    script.push_back(dlg + "click " + c.act);
+    script.push_back(Marker(2));
+    script.insert(script.end(), route.second.begin(), route.second.end());
+    const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")}, "", true);
+    const Control* shown = Find(Dump(run.output, c.title), c.field);
+    if (!shown || shown->text != before)
+      failures.push_back(label + ": the start shows \"" + (shown ? shown->text : "") + "\", not \"" + before + "\"");
+    if (Between(run.output, 1).find(c.told) == std::string::npos)
+      failures.push_back(label + ": the act did not tell " + c.told);
+    if (ReadFile(run.install + c.file) != file) failures.push_back(label + ": " + c.file + " changed");
+    if (!NotKept(Segment(run.output, 2, 3))) failures.push_back(label + ": the quit did not name the field");
+  }
+  std::string list;
+  for (const std::string& f : failures) list += "FAILURE " + f + "\n";
+  EXPECT_TRUE(failures.empty()) << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Acts, ActRefusedValues, ::testing::Range<size_t>(0, ActRefusals().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return ActRefusals()[info.param].name; });
 
 }  // namespace
 

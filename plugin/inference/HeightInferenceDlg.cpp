@@ -297,27 +297,6 @@ void CGdtsDlg::OnToggleMode() {
 
 namespace {
 
-// The edit of the first value out of its range, with the reason; 0 when all hold.
-int HeightSettingsFault(const CHeightSettings& v, CString* why) {
-  using inference_limits::kEditMax;
-  struct Check {
-    bool holds;
-    int edit;
-    const char* text;
-  } checks[] = {
-      {FiniteIn(v.step, 0, kEditMax), CGdtsDlg::IDC_STEP, "采样间隔必须在0到10000之间!"},
-      {v.minutes >= 0 && v.minutes <= kEditMax, CGdtsDlg::IDC_CONTROL_MINUTES, "控制时间必须在0到10000之间!"},
-      {FiniteIn(v.maxHeight, 0, kEditMax), CGdtsDlg::IDC_MAX_HEIGHT, "最大高度必须在0到10000之间!"},
-      {FiniteIn(v.precision, 0, kEditMax), CGdtsDlg::IDC_PRECISION, "推算精度必须在0到10000之间!"},
-  };
-  for (const Check& c : checks) {
-    if (c.holds) continue;
-    if (why) *why = c.text;
-    return c.edit;
-  }
-  return 0;
-}
-
 const int kSettingEdits[] = {CGdtsDlg::IDC_STEP, CGdtsDlg::IDC_CONTROL_MINUTES, CGdtsDlg::IDC_MAX_HEIGHT,
                              CGdtsDlg::IDC_PRECISION};
 
@@ -327,22 +306,27 @@ auto& RealField(V& v, int edit) {
   return edit == CGdtsDlg::IDC_STEP ? v.step : edit == CGdtsDlg::IDC_MAX_HEIGHT ? v.maxHeight : v.precision;
 }
 
-// Why gdts.dat would not keep the value of edit in v as the window shows it,
-// or empty: out of the edit's range, or for the spacing and the height zero
-// or finer than the six decimals "%f" writes.
+// Why the window neither stores nor analyses the value of edit in v, or
+// empty: one rule for gdts.dat and the analysis. The analysis's bounds (a
+// spacing of at least 1 cm, a standard of a minute at least, a precision of
+// 0.1 m), the edit's range, and for the spacing and the height the six
+// decimals "%f" writes. What depends on other values (the standard within
+// the panel's period, the precision within the height) the analysis checks.
 CString HeightFieldFault(const CHeightSettings& v, int edit) {
-  using inference_limits::kEditMax;
+  namespace lim = inference_limits;
+  CString why;
   switch (edit) {
     case CGdtsDlg::IDC_STEP:
-      if (!FiniteIn(v.step, 0, kEditMax)) return "采样间隔必须在0到10000之间!";
-      return CheckSixDecimals(v.step, "采样间隔");
+      why = CheckLength(v.step, "采样间隔", lim::kMinSpacing, lim::kEditMax);
+      return why.IsEmpty() ? CheckSixDecimals(v.step, "采样间隔") : why;
     case CGdtsDlg::IDC_CONTROL_MINUTES:
-      return v.minutes >= 0 && v.minutes <= kEditMax ? CString() : CString("控制时间必须在0到10000之间!");
+      if (v.minutes > lim::kEditMax) return "控制时间必须在0到10000之间!";
+      return v.minutes < 1 ? CString("日照控制标准必须大于0！") : CString();
     case CGdtsDlg::IDC_MAX_HEIGHT:
-      if (!FiniteIn(v.maxHeight, 0, kEditMax)) return "最大高度必须在0到10000之间!";
-      return CheckSixDecimals(v.maxHeight, "最大控制高度");
+      why = CheckLength(v.maxHeight, "最大控制高度", 0, lim::kEditMax);
+      return why.IsEmpty() ? CheckSixDecimals(v.maxHeight, "最大控制高度") : why;
     default:
-      return FiniteIn(v.precision, 0, kEditMax) ? CString() : CString("推算精度必须在0到10000之间!");
+      return CheckLength(v.precision, "推算精度", lim::kMinHeightPrecision, lim::kEditMax);
   }
 }
 
@@ -377,7 +361,16 @@ bool ParseGdts(const std::string& bytes, CHeightSettings& out, CString& why) {
       !ParseWholeText(fields[2], v.minutes) || !ParseRealText(fields[3], v.maxHeight) ||
       !ParseRealText(fields[4], v.precision))
     return false;
-  if (HeightSettingsFault(v, &why) != 0) return false;
+  // The values the window takes, by its rule (the precision read is not
+  // used: within the edit's range).
+  for (int edit : {CGdtsDlg::IDC_STEP, CGdtsDlg::IDC_CONTROL_MINUTES, CGdtsDlg::IDC_MAX_HEIGHT}) {
+    why = HeightFieldFault(v, edit);
+    if (!why.IsEmpty()) return false;
+  }
+  if (!FiniteIn(v.precision, 0, inference_limits::kEditMax)) {
+    why = "推算精度必须在0到10000之间!";
+    return false;
+  }
   v.windowMode = mode == 1;
   out = v;
   return true;
@@ -743,10 +736,12 @@ CString CGdtsDlg::CheckValues(int* control) const {
     CString message;
     int edit;
   } checks[] = {
-      {CheckLength(m_dSampleStep, "采样间隔", lim::kMinSpacing, lim::kEditMax), IDC_STEP},
+      // Each value by the rule its store keeps as well.
+      {HeightFieldFault(TypedSettings(), IDC_STEP), IDC_STEP},
+      {HeightFieldFault(TypedSettings(), IDC_CONTROL_MINUTES), IDC_CONTROL_MINUTES},
       {CheckStandardMinutes(m_nControlMinutes, m_places.m_params, "日照控制标准"), IDC_CONTROL_MINUTES},
-      {CheckLength(m_dMaxHeight, "最大控制高度", 0, lim::kEditMax), IDC_MAX_HEIGHT},
-      {CheckLength(m_dPrecision, "推算精度", lim::kMinHeightPrecision, lim::kEditMax), IDC_PRECISION},
+      {HeightFieldFault(TypedSettings(), IDC_MAX_HEIGHT), IDC_MAX_HEIGHT},
+      {HeightFieldFault(TypedSettings(), IDC_PRECISION), IDC_PRECISION},
       {m_dPrecision > m_dMaxHeight ? CString("推算精度不能大于最大控制高度！") : CString(), IDC_MAX_HEIGHT},
   };
   for (const auto& c : checks) {

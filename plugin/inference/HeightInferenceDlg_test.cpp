@@ -406,11 +406,14 @@ TEST_F(HeightInferenceTest, FailedCreationLeavesNoWindow) {
 }
 
 TEST_F(HeightInferenceTest, DamagedSettingsFileGivesTheDefaults) {
-  // Any value that is not a number within its edit's range, or a wrong flag,
-  // and the window opens with the defaults whole.
+  // Any value that is not a number within its edit's range or that the
+  // analysis refuses, or a wrong flag, and the window opens with the
+  // defaults whole.
   const char* lines[] = {"0|1|120|inf|0.1",   "1|2.5|90|nan|0.1", "1|nan|90|60|0.1", "2|2.5|90|60|0.1",
                          "1|2.5|abc|60|0.1",   "1|2.5|-5|60|0.1",  "1|2.5|90|1e5|0.1", "1|2.5|90|60|nan",
-                         "1|2.5|90000000000|60|0.1", "1|-2.5|90|60|0.1"};
+                         "1|2.5|90000000000|60|0.1", "1|-2.5|90|60|0.1",
+                         // Values the analysis refuses: a spacing below 1 cm, no standard.
+                         "1|0.0004|90|60|0.1", "1|2.5|0|60|0.1"};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     std::ofstream(install_ + "gdts.dat", std::ios::binary) << line;
@@ -590,7 +593,8 @@ TEST_F(HeightInferenceTest, CloseRoutesTakeTypedValuesOrStayOpenOnARefusedOne) {
       {602, "", u8"请输入一个数字。"},
       {604, "0", u8"采样间隔必须大于0！"},
       {602, "0", u8"最大控制高度必须大于0！"},
-      {604, "0.0000004", u8"采样间隔最多保留6位小数！"},
+      {604, "2.0000004", u8"采样间隔最多保留6位小数！"},
+      {604, "0.0004", u8"采样间隔不能小于0.01米！"},  // what the analysis refuses
       {602, "45.0000001", u8"最大控制高度最多保留6位小数！"},
   };
   for (const char* route : {"click 2", "close", "key escape"}) {

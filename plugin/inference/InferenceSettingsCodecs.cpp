@@ -25,15 +25,16 @@ void AddInferenceSettingsCodecs(std::vector<KdCodecEntry>& out) {
     v.densityStep = pick(random) == 0 ? 0.0 : step(random);
     return v;
   }));
-  // Every edit 0 to 10000 (whole numbers for the standard and the shift; the
-  // spacing and the precision not below 1e-7), the direction 0 to 360, the
-  // flags 0 or 1.
+  // Every edit up to 10000 as the analysis takes it (whole numbers from 1 for
+  // the standard and the shift; the spacing from 1 cm, the precision not
+  // below 1e-7), the direction 0 to 360, the flags 0 or 1.
   out.push_back(KdMakeCodecEntry<CPositionSettings>(kWztsCodec, [](std::mt19937_64& random) {
-    std::uniform_int_distribution<int> whole(0, int(kEditMax)), flag(0, 1);
-    std::uniform_real_distribution<double> real(1e-7, kEditMax), direction(0, kDirectionMax);
+    std::uniform_int_distribution<int> whole(1, int(kEditMax)), flag(0, 1);
+    std::uniform_real_distribution<double> real(1e-7, kEditMax), spacing(inference_limits::kMinSpacing, kEditMax),
+        direction(0, kDirectionMax);
     CPositionSettings v;
     v.standard = whole(random);
-    v.interval = real(random);
+    v.interval = spacing(random);
     v.precision = real(random);
     v.maxShift = whole(random);
     v.direction = direction(random);
@@ -41,18 +42,22 @@ void AddInferenceSettingsCodecs(std::vector<KdCodecEntry>& out) {
     v.lineMode = flag(random);
     return v;
   }));
-  // The spacing and the maximum height 0.000001 to 10000 with at most the
-  // six decimals "%f" keeps; the precision (not read back) anything in range.
+  // The spacing (from 1 cm, as the analysis takes it) and the maximum height
+  // up to 10000 with at most the six decimals "%f" keeps, the standard from 1
+  // minute; the precision (not read back) anything in range.
   out.push_back(KdMakeCodecEntry<CHeightSettings>(kGdtsCodec, [](std::mt19937_64& random) {
-    std::uniform_int_distribution<int> whole(0, int(kEditMax)), flag(0, 1);
-    std::uniform_int_distribution<long long> micro(1, (long long)kEditMax * 1000000);
+    std::uniform_int_distribution<int> whole(1, int(kEditMax)), flag(0, 1);
+    std::uniform_int_distribution<long long> micro(1, (long long)kEditMax * 1000000),
+        spacing((long long)(inference_limits::kMinSpacing * 1000000), (long long)kEditMax * 1000000);
     std::uniform_real_distribution<double> real(0, kEditMax);
-    const auto sixDecimals = [&] { return std::atof(std::to_string(micro(random) / 1e6).c_str()); };
+    const auto sixDecimals = [&](std::uniform_int_distribution<long long>& d) {
+      return std::atof(std::to_string(d(random) / 1e6).c_str());
+    };
     CHeightSettings v;
     v.windowMode = flag(random) == 1;
-    v.step = sixDecimals();
+    v.step = sixDecimals(spacing);
     v.minutes = whole(random);
-    v.maxHeight = sixDecimals();
+    v.maxHeight = sixDecimals(micro);
     v.precision = real(random);
     return v;
   }));

@@ -274,20 +274,29 @@ auto& RealField(V& v, int edit) {
   return edit == CWztsDlg::IDC_INTERVAL ? v.interval : edit == CWztsDlg::IDC_PRECISION ? v.precision : v.direction;
 }
 
-// Why wzts.dat would not keep the value of edit in v: out of the edit's
-// range, or a spacing or precision of zero (below 1e-7, as the analysis
-// counts it); empty when it holds.
+// Why the window neither stores nor analyses the value of edit in v, or
+// empty: one rule for wzts.dat and the analysis. Out of the edit's range, or
+// below what the analysis takes (a standard and a shift of 1 at least, a
+// spacing of 1 cm, a precision above 0). What depends on other values (the
+// standard within the panel's period, the precision within the shift) the
+// analysis checks.
 CString PositionFieldFault(const CPositionSettings& v, int edit) {
+  using namespace inference_limits;
   CString why;
+  switch (edit) {
+    case CWztsDlg::IDC_STANDARD: why = v.standard < 1 ? CString("日照标准必须大于0!") : CString(); break;
+    case CWztsDlg::IDC_INTERVAL: why = CheckLength(v.interval, "沿线采样间隔", kMinSpacing, kEditMax); break;
+    case CWztsDlg::IDC_PRECISION: why = CheckLength(v.precision, "推算精度", 0, kEditMax); break;
+    case CWztsDlg::IDC_MAX_SHIFT: why = v.maxShift < 1 ? CString("最大平移距离必须大于0！") : CString(); break;
+  }
+  if (!why.IsEmpty()) return why;
   CPositionSettings alone;  // the defaults, which hold, with the one value
   if (IsWholeEdit(edit))
     WholeField(alone, edit) = WholeField(v, edit);
   else
     RealField(alone, edit) = RealField(v, edit);
-  if (PositionSettingsFault(alone, &why) != 0) return why;
-  if (edit == CWztsDlg::IDC_INTERVAL && v.interval < 1e-7) return "沿线采样间隔必须大于0！";
-  if (edit == CWztsDlg::IDC_PRECISION && v.precision < 1e-7) return "推算精度必须大于0！";
-  return CString();
+  PositionSettingsFault(alone, &why);
+  return why;
 }
 
 CString PositionSaveFault(const CPositionSettings& v, int* control) {
@@ -309,6 +318,11 @@ bool ParseWzts(const std::string& bytes, CPositionSettings& out, CString& why) {
     return false;
   }
   if (PositionSettingsFault(v, &why) != 0) return false;
+  // Each value the window takes, by its rule.
+  for (int edit : kSettingEdits) {
+    why = PositionFieldFault(v, edit);
+    if (!why.IsEmpty()) return false;
+  }
   out = v;
   return true;
 }
@@ -792,15 +806,15 @@ CString CWztsDlg::CheckTypedValues(int* control) const {
     CString message;
     int edit;
   } checks[] = {
-      {m_nStandard < 1, "日照标准必须大于0!", IDC_STANDARD},
-      {true, CheckLength(m_dInterval, "沿线采样间隔", kMinSpacing, kEditMax), IDC_INTERVAL},
-      {true, CheckLength(m_dPrecision, "推算精度", 0, kEditMax), IDC_PRECISION},
-      {m_nMaxShift < 1, "最大平移距离必须大于0！", IDC_MAX_SHIFT},
-      {m_nMaxShift > kEditMax, "最大平移距离不能大于10000米！", IDC_MAX_SHIFT},
+      // Each value by the rule its store keeps as well.
+      {true, PositionFieldFault(TypedSettings(), IDC_STANDARD), IDC_STANDARD},
+      {true, PositionFieldFault(TypedSettings(), IDC_INTERVAL), IDC_INTERVAL},
+      {true, PositionFieldFault(TypedSettings(), IDC_PRECISION), IDC_PRECISION},
+      {true, PositionFieldFault(TypedSettings(), IDC_MAX_SHIFT), IDC_MAX_SHIFT},
+      {true, PositionFieldFault(TypedSettings(), IDC_DIRECTION), IDC_DIRECTION},
       {m_nMaxShift < m_dPrecision, "推算精度必须小于最大平移距离!", IDC_PRECISION},
       {m_nMaxShift / m_dPrecision > kMaxShiftSteps, "推算精度太小：最大平移距离不能超过推算精度的1000000倍！",
        IDC_PRECISION},
-      {!FiniteIn(m_dDirection, 0, kDirectionMax), "平移方向必须在0到360度之间！", IDC_DIRECTION},
   };
   for (const auto& c : checks) {
     if (!c.fails || c.message.IsEmpty()) continue;
@@ -867,6 +881,8 @@ void CWztsDlg::Analyse() {
     return;
   }
 
+  // Busy first: a failure while the buttons are hidden shows them again (EndBusy).
+  m_bBusy = 1;
   for (int id : {IDC_ANALYSE, IDC_EXIT}) {
     CWnd* button = GetDlgItem(id);
     if (button == nullptr) continue;
@@ -874,7 +890,6 @@ void CWztsDlg::Analyse() {
     button->ShowWindow(SW_HIDE);
   }
   m_progress.ShowWindow(SW_SHOW);
-  m_bBusy = 1;
 
   for (int i = 0; i < buildingIds.length(); ++i) {
     CBuildingRecord r;

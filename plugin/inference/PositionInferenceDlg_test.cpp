@@ -442,12 +442,13 @@ TEST_F(WztsTest, AKeepFocusAnswerLeavesTheChecksToTheNextClick) {
 }
 
 TEST_F(WztsTest, DamagedSettingsFileGivesTheDefaults) {
-  // One value out of its edit's range (or a short file), and every value is
-  // the window's default, not only the bad one.
+  // One value out of its edit's range or refused by the analysis (or a
+  // short file), and every value is the window's default, not only the bad
+  // one.
   const double nan = NAN, inf = INFINITY;
   const Settings good = {90, 2.0, 3.0, 50, 45.0, 0, 0};
   std::vector<Settings> files;
-  for (int field = 0; field < 9; ++field) {
+  for (int field = 0; field < 12; ++field) {
     Settings s = good;
     switch (field) {
       case 0: s.precision = nan; break;
@@ -459,6 +460,10 @@ TEST_F(WztsTest, DamagedSettingsFileGivesTheDefaults) {
       case 6: s.maxShift = 20000; break;
       case 7: s.precision = 1e5; break;
       case 8: s.direction = nan; break;
+      // Values the analysis refuses.
+      case 9: s.interval = 0.0004; break;
+      case 10: s.standard = 0; break;
+      case 11: s.maxShift = 0; break;
     }
     files.push_back(s);
   }

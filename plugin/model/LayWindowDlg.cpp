@@ -15,6 +15,7 @@
 #include "PanelEntries.h"
 #include "SettingsFiles.h"
 #include "StoreyLimits.h"
+#include "TypedTake.h"
 #include "TypedValues.h"
 #include "ParameterChecks.h"
 #include "UnitsAndPaths.h"
@@ -198,6 +199,11 @@ bool CLayWindow::ReadSettings() {
   }
   m_inFile = v;
   m_bFileKnown = true;
+  SetSettings(v);
+  return true;
+}
+
+void CLayWindow::SetSettings(const CLayWindowSettings& v) {
   m_nMode = v.mode;
   m_nFloorCount = v.params.m_nFloorCount;
   m_dFloorHeight = v.params.m_dFloorHeight;
@@ -205,7 +211,6 @@ bool CLayWindow::ReadSettings() {
   m_dWindowWidth = v.params.m_dWindowWidth;
   m_dHeightDiff = v.params.m_dHeightDiff;
   m_dWindowHeight = v.params.m_dWindowHeight;
-  return true;
 }
 
 bool CLayWindow::WriteSettings() {
@@ -276,16 +281,33 @@ BOOL CLayWindow::OnInitDialog() {
 }
 
 BOOL CLayWindow::Commit() {
-  // All or nothing: a refused value (told naming the field, its edit
-  // selected) leaves the last good values.
+  // All or nothing: a value the exchange or the buttons' floor rule refuses
+  // (told naming the field, its edit selected) leaves the last good values,
+  // and nothing is stored.
+  const CLayWindowSettings kept = GetSettings();
+  const int keptIndependent = m_bIndependent;
   if (!CommitTypedValues(*this, std::tie(m_nMode, m_dFloorHeight, m_nFloorCount, m_dSillHeight, m_dWindowWidth,
                                          m_dHeightDiff, m_dWindowHeight, m_bIndependent)))
     return FALSE;
+  if (!CheckFloorValues()) {
+    SetSettings(kept);
+    m_bIndependent = keptIndependent;
+    return FALSE;
+  }
   StoreSettings();
   return TRUE;
 }
 
-void CLayWindow::TakeWhatCanBeTaken() { TakeTypedValuesQuietly(*this); }
+void CLayWindow::TakeWhatCanBeTaken(
+    const std::function<void(const char*, const CString&, const CString&)>& notKept) {
+  CLayWindowSettings v = GetSettings();
+  TakeTypedValuesQuietly(*this);  // the mode as well
+  v.mode = m_nMode;
+  // The lengths and the storeys by the rule of the buttons: a value they
+  // refuse keeps its last good one.
+  v.params = TakeWindowParamEdits(*this, v.params, notKept);
+  SetSettings(v);
+}
 
 bool CLayWindow::CheckWindowNumber() {
   return KdCheckNamedIntEdit(*this, m_editNumber, 1, kMaxNumber, "编号");
@@ -308,13 +330,9 @@ void CLayWindow::OnModeMiddle() { ModeChanged(true); }
 void CLayWindow::OnModeEnds() { ModeChanged(false); }
 
 bool CLayWindow::CheckFloorValues() {
-  std::vector<WindowEditValue> edits = {{WindowValue::kFloorHeight, m_dFloorHeight, IDC_FLOOR_HEIGHT},
-                                        {WindowValue::kHeightDiff, m_dHeightDiff, IDC_HEIGHT_DIFF},
-                                        {WindowValue::kSillHeight, m_dSillHeight, IDC_SILL_HEIGHT}};
-  // The width is typed in the middle mode only (else picked).
-  if (m_nMode == kModeMiddle) edits.push_back({WindowValue::kWindowWidth, m_dWindowWidth, IDC_WINDOW_WIDTH});
-  edits.push_back({WindowValue::kWindowHeight, m_dWindowHeight, IDC_WINDOW_HEIGHT});
-  return CheckWindowEdits(*this, edits, "层高必须大于零!");
+  // The width too in the ends mode (where it is picked): WindowPara.dat keeps
+  // it for the middle mode.
+  return CheckWindowParamEdits(*this, GetSettings().params, "层高必须大于零!");
 }
 
 void CLayWindow::StartLayout(const char* command) {
@@ -433,8 +451,9 @@ int CloseLayWindowDlg() {
 void DestroyLayWindowDlg() {
   CLayWindow* dlg = g_pLayWindowDlg;
   if (dlg == nullptr) return;
-  // The valid values typed are kept; a refused one keeps its last good value.
-  if (dlg->m_hWnd != NULL) dlg->TakeWhatCanBeTaken();
+  // The valid values typed are kept; a refused one keeps its last good value,
+  // named on the command line.
+  if (dlg->m_hWnd != NULL) dlg->TakeWhatCanBeTaken(PrintNotKept);
   SaveAndDestroy([] {});
   // Gone also when the destruction failed: the pointer never outlives this.
   g_pLayWindowDlg = nullptr;

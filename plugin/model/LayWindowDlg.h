@@ -105,6 +105,7 @@ class CLayWindow : public CAcUiDialog {
   // file for the close to write and tell; memory running short is thrown.
   void StoreSettings();
   CLayWindowSettings GetSettings() const;
+  void SetSettings(const CLayWindowSettings& v);
   CString SettingsPath() const;
 
   // Back to the defaults: mode 0, 3.0 m floors, 2 floors, sill 0.9, width
@@ -113,19 +114,21 @@ class CLayWindow : public CAcUiDialog {
   // The number edit, truncated to an integer / shown.
   int GetWindowNumber() const;
   void SetWindowNumber(int number);
-  // Commits the controls (data exchange from the controls), all or nothing:
-  // a refused value is told naming its field, its edit selected, and every
-  // member keeps its last good value (FALSE).
+  // Commits the controls (data exchange from the controls, then the floor
+  // rule of CheckFloorValues), all or nothing: a refused value is told
+  // naming its field, its edit selected, and every member keeps its last
+  // good value (FALSE, nothing stored).
   BOOL Commit();
-  // Every typed value that can be taken, without a word; a refused one keeps
-  // its last good value. The edits keep their texts.
-  void TakeWhatCanBeTaken();
+  // Every typed value that can be taken (TakeWindowParamEdits: what Commit
+  // would refuse is not); a refused one keeps its last good value, told by
+  // notKept (by default nowhere). The edits keep their texts.
+  void TakeWhatCanBeTaken(const std::function<void(const char*, const CString&, const CString&)>& notKept = nullptr);
   // The number edit holds a whole number 1 to 9999999; otherwise told naming
   // the field, the edit selected, false.
   bool CheckWindowNumber();
-  // The committed floor height and (in middle-point mode, where the edit
-  // gives it) window width by the rule of a window group's floor
-  // (StoreyLimits.h); otherwise told once, the edit selected, false.
+  // The committed lengths by the rule of a window group's floor
+  // (StoreyLimits.h; the width in both modes, as WindowPara.dat keeps it);
+  // otherwise told once, the edit selected, false.
   bool CheckFloorValues();
   // The keep-focus answer (the mouse flag as it stood); clears the flag and
   // takes what can be taken (TakeWhatCanBeTaken) when the cursor is outside

@@ -45,7 +45,7 @@ std::string ParaFile(int mode, double floorHeight, int floors, double sill, doub
 
 TEST_F(LayWindowDlgTest, OpensWithDefaultsOrTheFileAndOnlyOnce) {
   // A missing file, a short one and one with a value out of what the edits
-  // accept all give the defaults.
+  // or the buttons accept all give the defaults.
   struct Case {
     const char* what;
     std::string file;  // empty: no file
@@ -56,7 +56,11 @@ TEST_F(LayWindowDlgTest, OpensWithDefaultsOrTheFileAndOnlyOnce) {
                {"no floor", ParaFile(1, 3.5, 0, 1.0, 2.0)},
                {"floor height NaN", ParaFile(1, std::nan(""), 5, 1.0, 2.0)},
                {"sill below 0", ParaFile(1, 3.5, 5, -1.0, 2.0)},
-               {"window height 1e73", ParaFile(1, 3.5, 5, 1.0, 1e73)}};
+               {"window height 1e73", ParaFile(1, 3.5, 5, 1.0, 1e73)},
+               // Values the lay-out buttons refuse (the floor rule).
+               {"floor height 3.0005", ParaFile(1, 3.0005, 5, 1.0, 2.0)},
+               {"floor height 0", ParaFile(1, 0, 5, 1.0, 2.0)},
+               {"window height 1.8000000001", ParaFile(1, 3.5, 5, 1.0, 1.8000000001)}};
   AddWindowGroup(4, 50, 50);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,18 +235,19 @@ TEST_F(LayWindowDlgTest, ButtonsRefuseAFlatFloorAndEnterDoesNothing) {
     EXPECT_FALSE(Has(out, u8"回车")) << out;  // no command prompt
   }
   // A window narrower than any floor of a group takes: refused where the
-  // edit gives the width (middle point), not where the picks give it.
+  // edit gives the width (middle point), and at the switch to the ends
+  // (WindowPara.dat keeps the width for the middle point): the mode stays.
   const struct {
     const char* width;
     int mode;
     bool starts;
   } widths[] = {{"0.01", CLayWindow::IDC_MODE_MIDDLE, false},
                 {"0.02", CLayWindow::IDC_MODE_MIDDLE, true},
-                {"0.01", CLayWindow::IDC_MODE_ENDS, true}};
+                {"0.01", CLayWindow::IDC_MODE_ENDS, false}};
   for (const auto& w : widths) {
     SCOPED_TRACE(std::string(w.width) + " mode " + std::to_string(w.mode));
-    std::string out = Run({"@dlg CLayWindow check " + std::to_string(CLayWindow::IDC_MODE_MIDDLE),
-                           "@dlg CLayWindow set 213 3", std::string("@dlg CLayWindow set 215 ") + w.width,
+    std::string out = Run({"@dlg CLayWindow set 213 3", std::string("@dlg CLayWindow set 215 ") + w.width,
+                           "@dlg CLayWindow check " + std::to_string(CLayWindow::IDC_MODE_MIDDLE),
                            "@dlg CLayWindow check " + std::to_string(w.mode),
                            "@dlg CLayWindow click " + std::to_string(CLayWindow::IDC_LAY_FREE), "^C"});
     EXPECT_EQ(!w.starts, Has(out, u8"窗宽必须为大于等于 0.02 的实数!")) << out;

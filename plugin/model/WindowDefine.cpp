@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "DrawingRoutines.h"
 #include "DrawingToolHooks.h"
@@ -17,6 +18,7 @@
 #include "StoreyLimits.h"
 #include "TamberNames.h"
 #include "TextSpec.h"
+#include "TypedTake.h"
 #include "TypedValues.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
@@ -122,24 +124,74 @@ void CWindowDefineParams::ApplyTo(CWindowGroup& group) const {
 
 bool CWindowDefineParams::InRange() const { return FirstOutOfRange() == 0; }
 
+namespace {
+
+// The lengths of the parameters by their edits (shared by the lay-out and
+// definition windows), with their floor rule.
+const struct {
+  int edit;
+  double CWindowDefineParams::*member;
+  WindowValue which;
+  const char* label;
+} kLengthEdits[] = {
+    {CWinDefineDlg::IDC_FLOOR_HEIGHT, &CWindowDefineParams::m_dFloorHeight, WindowValue::kFloorHeight, "层高"},
+    {CWinDefineDlg::IDC_HEIGHT_DIFF, &CWindowDefineParams::m_dHeightDiff, WindowValue::kHeightDiff, "室内外高差"},
+    {CWinDefineDlg::IDC_SILL_HEIGHT, &CWindowDefineParams::m_dSillHeight, WindowValue::kSillHeight, "窗台高"},
+    {CWinDefineDlg::IDC_WINDOW_WIDTH, &CWindowDefineParams::m_dWindowWidth, WindowValue::kWindowWidth, "窗宽"},
+    {CWinDefineDlg::IDC_WINDOW_HEIGHT, &CWindowDefineParams::m_dWindowHeight, WindowValue::kWindowHeight, "窗高"},
+};
+
+}  // namespace
+
+CString CWindowDefineParams::FieldFault(int edit) const {
+  if (edit == CWinDefineDlg::IDC_FLOOR_COUNT)
+    return m_nFloorCount >= 1 && m_nFloorCount <= kMaxDefineFloors ? CString() : CString("层数应在1到1000之间!");
+  for (const auto& l : kLengthEdits) {
+    if (l.edit != edit) continue;
+    const double v = this->*l.member;
+    if (!(v >= 0 && v <= kMaxDefineLength)) return "尺寸应在0到1000米之间!";
+    // What the buttons refuse is never stored either.
+    const char* fault = WindowValueFault(l.which, v);
+    return fault != nullptr ? CString(fault) : CString();
+  }
+  return CString();
+}
+
 int CWindowDefineParams::FirstOutOfRange(CString* why) const {
   // Edit ids shared by the lay-out and definition windows.
-  if (m_nFloorCount < 1 || m_nFloorCount > kMaxDefineFloors) {
-    if (why) *why = "层数应在1到1000之间!";
-    return CWinDefineDlg::IDC_FLOOR_COUNT;
-  }
-  const struct {
-    double v;
-    int edit;
-  } lengths[] = {{m_dFloorHeight, CWinDefineDlg::IDC_FLOOR_HEIGHT}, {m_dHeightDiff, CWinDefineDlg::IDC_HEIGHT_DIFF},
-                 {m_dSillHeight, CWinDefineDlg::IDC_SILL_HEIGHT}, {m_dWindowWidth, CWinDefineDlg::IDC_WINDOW_WIDTH},
-                 {m_dWindowHeight, CWinDefineDlg::IDC_WINDOW_HEIGHT}};
-  for (const auto& l : lengths) {
-    if (l.v >= 0 && l.v <= kMaxDefineLength) continue;
-    if (why) *why = "尺寸应在0到1000米之间!";
-    return l.edit;
+  for (int edit : {CWinDefineDlg::IDC_FLOOR_COUNT, CWinDefineDlg::IDC_FLOOR_HEIGHT, CWinDefineDlg::IDC_HEIGHT_DIFF,
+                   CWinDefineDlg::IDC_SILL_HEIGHT, CWinDefineDlg::IDC_WINDOW_WIDTH, CWinDefineDlg::IDC_WINDOW_HEIGHT}) {
+    const CString fault = FieldFault(edit);
+    if (fault.IsEmpty()) continue;
+    if (why) *why = fault;
+    return edit;
   }
   return 0;
+}
+
+bool CheckWindowParamEdits(CWnd& window, const CWindowDefineParams& p, const char* floorMessage) {
+  std::vector<WindowEditValue> edits;
+  for (const auto& l : kLengthEdits) edits.push_back({l.which, p.*l.member, l.edit});
+  return CheckWindowEdits(window, edits, floorMessage);
+}
+
+CWindowDefineParams TakeWindowParamEdits(
+    CWnd& window, const CWindowDefineParams& saved,
+    const std::function<void(const char*, const CString&, const CString&)>& notKept) {
+  std::vector<EachTypedEdit> edits = {{CWinDefineDlg::IDC_FLOOR_COUNT, "层数", true}};
+  for (const auto& l : kLengthEdits) edits.push_back({l.edit, l.label, false});
+  CWindowDefineParams taken = saved;
+  TakeEachTypedEdit(
+      window, edits, saved, taken, [](CWindowDefineParams& p, int) -> int& { return p.m_nFloorCount; },
+      [](CWindowDefineParams& p, int edit) -> double& {
+        for (const auto& l : kLengthEdits)
+          if (l.edit == edit) return p.*l.member;
+        return p.m_dFloorHeight;  // not reached: every real edit is listed
+      },
+      [](const CWindowDefineParams& p, int edit) { return p.FieldFault(edit); },
+      notKept ? notKept : std::function<void(const char*, const CString&, const CString&)>(
+                              [](const char*, const CString&, const CString&) {}));
+  return taken;
 }
 
 bool CWindowDefineParams::operator==(const CWindowDefineParams& o) const {
@@ -276,15 +328,7 @@ bool CWinDefineDlg::CheckWindowNumber() {
   return KdCheckNamedIntEdit(*this, m_editNumber, 1, kMaxDefineNumber, "编号");
 }
 
-bool CWinDefineDlg::CheckFloorValues() {
-  return CheckWindowEdits(*this,
-                          {{WindowValue::kFloorHeight, m_dFloorHeight, IDC_FLOOR_HEIGHT},
-                           {WindowValue::kHeightDiff, m_dHeightDiff, IDC_HEIGHT_DIFF},
-                           {WindowValue::kSillHeight, m_dSillHeight, IDC_SILL_HEIGHT},
-                           {WindowValue::kWindowWidth, m_dWindowWidth, IDC_WINDOW_WIDTH},
-                           {WindowValue::kWindowHeight, m_dWindowHeight, IDC_WINDOW_HEIGHT}},
-                          nullptr);
-}
+bool CWinDefineDlg::CheckFloorValues() { return CheckWindowParamEdits(*this, GetParams(), nullptr); }
 
 void CWinDefineDlg::OnDefine() {
   // What was typed is taken first; a refused value (told, its edit selected)
@@ -301,13 +345,28 @@ void CWinDefineDlg::OnWidthChange() {
 }
 
 bool CWinDefineDlg::CommitTyped() {
-  // A value the range check refused (told, its edit selected) leaves the
-  // last good ones.
-  return CommitTypedValues(*this, std::tie(m_nFloorCount, m_dFloorHeight, m_dHeightDiff, m_dSillHeight,
-                                           m_dWindowWidth, m_dWindowHeight));
+  // A value the range check or the floor rule refused (told, its edit
+  // selected) leaves the last good ones: none is kept, so none is stored.
+  const auto fields = std::tie(m_nFloorCount, m_dFloorHeight, m_dHeightDiff, m_dSillHeight, m_dWindowWidth,
+                               m_dWindowHeight);
+  const auto kept = std::make_tuple(m_nFloorCount, m_dFloorHeight, m_dHeightDiff, m_dSillHeight, m_dWindowWidth,
+                                    m_dWindowHeight);
+  if (!CommitTypedValues(*this, fields)) return false;
+  if (CheckFloorValues()) return true;
+  std::tie(m_nFloorCount, m_dFloorHeight, m_dHeightDiff, m_dSillHeight, m_dWindowWidth, m_dWindowHeight) = kept;
+  return false;
 }
 
-void CWinDefineDlg::TakeWhatCanBeTaken() { TakeTypedValuesQuietly(*this); }
+void CWinDefineDlg::TakeWhatCanBeTaken(
+    const std::function<void(const char*, const CString&, const CString&)>& notKept) {
+  const CWindowDefineParams p = TakeWindowParamEdits(*this, GetParams(), notKept);
+  m_nFloorCount = p.m_nFloorCount;
+  m_dFloorHeight = p.m_dFloorHeight;
+  m_dHeightDiff = p.m_dHeightDiff;
+  m_dSillHeight = p.m_dSillHeight;
+  m_dWindowWidth = p.m_dWindowWidth;
+  m_dWindowHeight = p.m_dWindowHeight;
+}
 
 void CWinDefineDlg::ShowSavedMembers() {
   CWindowDefineParams params;
@@ -416,7 +475,7 @@ void DestroyWinDefineDlg() {
   // (the width is taken while typed: "1e3" on the way to "1e308" is not kept).
   if (dlg->m_hWnd != NULL && dlg->m_bValuesShown) {
     dlg->ShowSavedMembers();
-    dlg->TakeWhatCanBeTaken();
+    dlg->TakeWhatCanBeTaken(PrintNotKept);  // a refused one named on the command line
   }
   SaveAndDestroy(dlg);
 }

@@ -16,6 +16,8 @@
 
 #include <afxwin.h>
 
+#include <functional>
+
 #include "Codec.h"
 #include "WindowGroup.h"
 #include "acui.h"
@@ -35,11 +37,16 @@ struct CWindowDefineParams {
   double m_dWindowHeight;
   // Copies the six values into the group.
   void ApplyTo(CWindowGroup& group) const;
-  // Every value inside what the lay-out window's edits accept: 1 to 1000
-  // floors, lengths (finite) from 0 to 1000 metres.
+  // Every value inside what the lay-out window's edits accept (1 to 1000
+  // floors, lengths (finite) from 0 to 1000 metres) and what its buttons
+  // take (a window group's floor rule, WindowValueFault): what is stored is
+  // what can be used.
   bool InRange() const;
-  // The edit (IDC_FLOOR_COUNT ... of the lay-out and definition windows) of
-  // the first value out of range, with the reason; 0 when all are in range.
+  // Why the value of one edit (IDC_FLOOR_COUNT ... of the lay-out and
+  // definition windows) is not InRange, or empty.
+  CString FieldFault(int edit) const;
+  // The edit of the first value out of range, with the reason; 0 when all
+  // are in range.
   int FirstOutOfRange(CString* why = nullptr) const;
   bool operator==(const CWindowDefineParams& o) const;
 };
@@ -58,6 +65,19 @@ void AddModelCodecs(std::vector<KdCodecEntry>& out);
 // tells the user when it fails.
 bool ReadDefWindowFile(const CString& path, CWindowDefineParams& params);
 bool WriteDefWindowFile(const CString& path, const CWindowDefineParams& params);
+
+// The lengths of p by the floor rule (StoreyLimits.h' CheckWindowEdits) in
+// the edits of a lay-out or definition window: on the first refusal told
+// once (floorMessage for a floor height below the rule's), its edit
+// selected, false.
+bool CheckWindowParamEdits(CWnd& window, const CWindowDefineParams& p, const char* floorMessage);
+
+// The six edits of a lay-out or definition window, each read alone: a value
+// InRange is taken, another keeps its value in `saved` and is told by
+// `notKept` (label, text shown, reason).
+CWindowDefineParams TakeWindowParamEdits(
+    CWnd& window, const CWindowDefineParams& saved,
+    const std::function<void(const char*, const CString&, const CString&)>& notKept);
 
 class CWinDefineDlg : public CAcUiDialog {
   DECLARE_DYNAMIC(CWinDefineDlg)
@@ -96,12 +116,13 @@ class CWinDefineDlg : public CAcUiDialog {
   // The committed parameters.
   CWindowDefineParams GetParams() const;
   // The typed values taken (UpdateData); false, with the last good ones kept,
-  // when the range check refused one (told naming the field, its edit
-  // selected).
+  // when the range check or the floor rule (CheckFloorValues) refused one
+  // (told once naming the field, its edit selected).
   bool CommitTyped();
-  // Every typed value that can be taken, without a word; a refused one keeps
-  // its last good value. The edits keep their texts.
-  void TakeWhatCanBeTaken();
+  // Every typed value that can be taken (TakeWindowParamEdits); a refused
+  // one keeps its last good value, told by notKept (by default nowhere).
+  // The edits keep their texts.
+  void TakeWhatCanBeTaken(const std::function<void(const char*, const CString&, const CString&)>& notKept = nullptr);
   // The values defwindow.dat holds (the defaults without it), so that a
   // field refused at a closing keeps its saved value, not one typed on the way.
   void ShowSavedMembers();

@@ -103,6 +103,9 @@ TEST(WindowDefineFile, LayoutAndShortFiles) {
       {"width below 0", [](CWindowDefineParams& q) { q.m_dWindowWidth = -0.5; }},
       {"difference 1e73", [](CWindowDefineParams& q) { q.m_dHeightDiff = 1e73; }},
       {"window height 1001", [](CWindowDefineParams& q) { q.m_dWindowHeight = 1001; }},
+      // What "定义" refuses (the floor rule) is not kept either.
+      {"floor height 3.0005", [](CWindowDefineParams& q) { q.m_dFloorHeight = 3.0005; }},
+      {"width 0.01", [](CWindowDefineParams& q) { q.m_dWindowWidth = 0.01; }},
   };
   for (const Bad& b : bad) {
     CWindowDefineParams spoilt = p;
@@ -469,7 +472,7 @@ TEST_F(WindowDefineTest, DefiningRefusesAFloorValueNoGroupFloorTakes) {
 }
 
 // The unload cannot stay open: it saves every valid value typed, and a
-// refused one keeps its last good value.
+// refused one keeps its last good value, named on the command line.
 TEST_F(WindowDefineTest, TheUnloadSavesWhatCanBeTaken) {
   ASSERT_TRUE(OpenWinDefineDlg());
   m_host.Run({"@dlg CWinDefineDlg set 213 2.5", "@dlg CWinDefineDlg set 212 0", "@dlg CWinDefineDlg set 215 1.25",
@@ -478,7 +481,8 @@ TEST_F(WindowDefineTest, TheUnloadSavesWhatCanBeTaken) {
   DestroyModelessWindows();
   const std::string out = headless::EndCapture();
   EXPECT_EQ(nullptr, g_pWinDefineDlg);
-  EXPECT_FALSE(Has(out, u8"请输入")) << out;
+  EXPECT_FALSE(Has(out, "[AutoCAD]")) << out;  // no box
+  EXPECT_TRUE(Has(out, u8"层数\"0\"未保存")) << out;
   CWindowDefineParams saved;
   ASSERT_TRUE(ReadDefWindowFile(SettingsFile().c_str(), saved));
   EXPECT_EQ(7, saved.m_nFloorCount);
