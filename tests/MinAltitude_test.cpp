@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "TypedFieldsSupport.h"
 #include "LabelRecords.h"
 #include "acedhost.h"
 #include "headless.h"
@@ -178,5 +179,72 @@ const OrderCase kOrders[] = {
 
 INSTANTIATE_TEST_SUITE_P(Orders, MinAltitude, ::testing::ValuesIn(kOrders),
                          [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+// The place and day of the cases above, in Beijing time.
+const std::vector<std::string> kPlace = {
+    "@dlg Ctamberdlg set 1021 \"39 54 00\"", "@dlg Ctamberdlg set 1023 \"116 23 00\"",
+    "@dlg Ctamberdlg set 203 2027-01-01", u8"@dlg Ctamberdlg choose 222 大寒",
+    u8"@dlg Ctamberdlg if 254 开始太阳时: click 254"};
+
+// The start and end pickers of each of the panel's dumps.
+std::vector<std::vector<std::string>> PickerTimes(const std::string& output) {
+  std::vector<std::vector<std::string>> times;
+  for (const auto& dump : typed::Dumps(output, "Ctamberdlg")) times.push_back(typed::Shown(dump, {201, 202}));
+  return times;
+}
+
+// The altitude typed and not taken yet (the focus still on its edit), then
+// the times set: whatever act comes next, the times set last are used (a
+// point in the open is lit 10:00-12:00, well within the sun above 10
+// degrees), stored, and shown at the next start with the altitude.
+TEST(MinAltitudeTaken, TimesSetAfterATypedAltitudeStand) {
+  const struct {
+    const char* route;
+    std::vector<std::string> lines;
+  } routes[] = {
+      {"a single point", {"spfx", "ALL", "", "1000,1000", "", "@dlg CSinglePointDlg dump",
+                          "@dlg CSinglePointDlg close"}},
+      {"the cursor leaving", {"@mouse 1020,760", "redraw"}},
+      {"the quit", {}},
+  };
+  const std::vector<std::string> set = {kOn, "@dlg Ctamberdlg type 268 10", "@dlg Ctamberdlg set 201 10:00:00",
+                                        "@dlg Ctamberdlg set 202 12:00:00"};
+  const std::vector<std::string> times = {"10:00:00", "12:00:00"};
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.route);
+    std::vector<std::string> script = kPlace;
+    script.insert(script.end(), set.begin(), set.end());
+    script.insert(script.end(), r.lines.begin(), r.lines.end());
+    script.push_back("@dlg Ctamberdlg dump");
+    CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+    ASSERT_EQ(0, run.exitCode) << run.output;
+    ASSERT_FALSE(PickerTimes(run.output).empty()) << run.output;
+    EXPECT_EQ(times, PickerTimes(run.output).back()) << run.output;
+    if (!r.lines.empty() && r.lines.front() == "spfx") {
+      EXPECT_NE(std::string::npos, run.output.find(" | 2:00(10:00 - 12:00) | 2:00(10:00 - 12:00) | ")) << run.output;
+    }
+    CadhostRun next = RunCadhost({"@dlg Ctamberdlg dump"}, {}, "", true);
+    ASSERT_EQ(0, next.exitCode) << next.output;
+    const std::vector<typed::Control> shown = typed::Dump(next.output, "Ctamberdlg");
+    EXPECT_EQ(times, typed::Shown(shown, {201, 202})) << next.output;
+    EXPECT_EQ(std::vector<std::string>{"10.000"}, typed::Shown(shown, {268})) << next.output;
+  }
+}
+
+// An altitude entered whole (its edit left as Tab leaves it) moves the
+// pickers to its times at once, as a later act would: nothing moves them again.
+TEST(MinAltitudeTaken, AnAltitudeLeftShowsItsTimesAtOnce) {
+  std::vector<std::string> script = kPlace;
+  for (const std::string& line : {kOn, std::string("@dlg Ctamberdlg dump"), kTen, std::string("@dlg Ctamberdlg dump"),
+                                  std::string("@mouse 1020,760"), std::string("redraw"),
+                                  std::string("@dlg Ctamberdlg dump")})
+    script.push_back(line);
+  CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+  ASSERT_EQ(0, run.exitCode) << run.output;
+  const std::vector<std::vector<std::string>> times = PickerTimes(run.output);
+  ASSERT_EQ(3u, times.size()) << run.output;
+  EXPECT_NE(times[0], times[1]) << "the sunrise's times, then 10 degrees'\n" << run.output;
+  EXPECT_EQ(times[1], times[2]) << run.output;
+}
 
 }  // namespace

@@ -102,6 +102,15 @@ inline std::vector<Control> Dump(const std::string& text, const std::string& win
   return controls;
 }
 
+// The controls of each of the window's dumps in the text, in order.
+inline std::vector<std::vector<Control>> Dumps(const std::string& text, const std::string& window) {
+  std::vector<std::vector<Control>> dumps;
+  const std::string head = "[window] " + window + " ";
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
+    dumps.push_back(Dump(text.substr(at), window));
+  return dumps;
+}
+
 // The rows of a list control in the window's first dump in the text, each
 // split into its cells (the column headers left out).
 inline std::vector<std::vector<std::string>> ListRows(const std::string& text, const std::string& window, int id) {
@@ -134,6 +143,16 @@ inline const Control* Find(const std::vector<Control>& controls, int id) {
   for (const Control& c : controls)
     if (c.id == id) return &c;
   return nullptr;
+}
+
+// The texts the controls show in a dump, in the order of ids ("" for one not there).
+inline std::vector<std::string> Shown(const std::vector<Control>& dump, const std::vector<int>& ids) {
+  std::vector<std::string> texts;
+  for (int id : ids) {
+    const Control* c = Find(dump, id);
+    texts.push_back(c ? c->text : "");
+  }
+  return texts;
 }
 
 // "[focus] W 215 sel=0,3": the control (0 none) and the selection.

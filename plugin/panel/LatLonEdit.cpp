@@ -1,5 +1,6 @@
 #include "LatLonEdit.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,7 @@ LRESULT DmsTextSet(CCmdTarget* target, WPARAM, LPARAM lParam, BOOL*) {
     if (own == text && shown != text) {
       edit->m_nDegrees = degrees;
       edit->m_nMinutes = minutes;
-      edit->m_fSeconds = seconds;
+      edit->m_fSeconds = CDmsEdit::ShownSeconds(seconds);
       memset(edit->m_szSeconds, 0, sizeof edit->m_szSeconds);
     }
   }
@@ -127,6 +128,22 @@ CDmsEdit::~CDmsEdit() { m_menu.DestroyMenu(); }
 
 CLatEdit::CLatEdit() : CDmsEdit(90, false) {}
 CLonEdit::CLonEdit() : CDmsEdit(180, true) {}
+
+float CDmsEdit::ShownSeconds(float seconds) {
+  return (float)(std::round((double)seconds * 1000) / 1000);
+}
+
+bool CDmsEdit::ShowsSeconds(float seconds) {
+  return std::isfinite(seconds) && seconds >= 0 && seconds <= kLonSecondsMax && seconds == ShownSeconds(seconds);
+}
+
+bool CDmsEdit::ReadSeconds(float* seconds) {
+  if (!(*seconds >= 0 && *seconds < 60)) return false;
+  const float shown = ShownSeconds(*seconds);
+  if (std::fabs((double)*seconds - shown) > 1e-5 || !ShowsSeconds(shown)) return false;
+  *seconds = shown;
+  return true;
+}
 
 int CDmsEdit::SetDms(int hemisphere, int degrees, int minutes, float seconds) {
   if ((unsigned)degrees > (unsigned)m_nDegreeLimit) return 0;
@@ -248,7 +265,8 @@ void CDmsEdit::StepField(int delta) {
       break;
     case 2:
       if (m_nDegrees < m_nDegreeLimit) {
-        m_fSeconds += delta * 0.001f;
+        // A step lands on the thousandth shown, never a float beside it.
+        m_fSeconds = ShownSeconds(m_fSeconds + delta * 0.001f);
         if (m_fSeconds > m_fSecondsLimit) m_fSeconds = 0;
         if (m_fSeconds < 0) m_fSeconds = m_fSecondsLimit;
       }

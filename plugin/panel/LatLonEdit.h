@@ -45,6 +45,17 @@ class CDmsEdit : public CColorEdit {
   // on 0 give, is taken.
   static constexpr float kLatSecondsMax = 59.9999f;
   static constexpr float kLonSecondsMax = 59.999f;
+  // The seconds an edit shows ("%06.3f"), as the float it holds for them
+  // (typed, stepped or set as its own text).
+  static float ShownSeconds(float seconds);
+  // Whether seconds are exactly what an edit shows and holds: whole
+  // thousandths from 0 to 59.999, the float nearest them.
+  static bool ShowsSeconds(float seconds);
+  // Saved seconds as an edit shows them, for the readers of saved angles: a
+  // float within float noise of a thousandth (steps of earlier versions left
+  // such) becomes that thousandth; false for any other (more digits,
+  // 59.9999, a negative), which an edit would show and hold apart.
+  static bool ReadSeconds(float* seconds);
 
   ~CDmsEdit() override;
   int SetDms(int hemisphere, int degrees, int minutes, float seconds);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "MainDialog.h"
@@ -169,6 +170,28 @@ TEST_F(DmsEditTest, SetDmsLimitsAndDegrees) {
   EXPECT_NEAR(39.9075, lat.GetDegrees(), 1e-12);
   ASSERT_EQ(1, lat.SetDms(1, 39, 54, 27.0f));
   EXPECT_NEAR(-39.9075, lat.GetDegrees(), 1e-12);
+}
+
+// Stepped seconds hold exactly the thousandth shown, never a float beside
+// it (adding 0.001 to a float drifts from the fifth step on): the value
+// used and saved is the one seen. Up and Down over the wrap at 59.999.
+TEST_F(DmsEditTest, SteppedSecondsHoldWhatTheyShow) {
+  CLonEdit& lon = g_pMainDlg->m_editLongitude;
+  for (const char* key : {"^", "v"}) {
+    ASSERT_EQ(1, lon.SetDms(0, 116, 23, 59.9f));
+    lon.SetFocus();
+    lon.SendMessage(WM_SETFOCUS);
+    Keys(lon, "<");  // the seconds
+    for (int step = 0; step < 300; ++step) {
+      Keys(lon, key);
+      int hemisphere = 0, degrees = 0, minutes = 0;
+      float seconds = 0;
+      lon.GetDms(&hemisphere, &degrees, &minutes, &seconds);
+      const std::string text = Text(lon);
+      ASSERT_EQ((float)std::atof(text.c_str() + 7), seconds) << key << " step " << step << ": " << text;
+      ASSERT_TRUE(CDmsEdit::ShowsSeconds(seconds)) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "ModuleResources.h"
 #include "UnitsAndPaths.h"
 #include "acdocman.h"
+#include "afxpriv.h"
 #include "radove60.h"
 #include "rxmfcapi.h"
 #include "kdfirstfailure.h"
@@ -235,6 +236,8 @@ BEGIN_MESSAGE_MAP(Ctamberdlg, CAcUiDialog)
   ON_STN_CLICKED(IDC_FOLD, OnFoldClicked)
   ON_STN_CLICKED(IDC_COLLAPSE, OnCollapseClicked)
   ON_MESSAGE(WM_HOST_KEEPFOCUS, OnKeepFocus)
+  ON_MESSAGE(WM_QUERYINPUT, OnQueryInput)
+  ON_EN_KILLFOCUS(IDC_MIN_ALTITUDE, OnMinAltitudeLeft)
   ON_MESSAGE(WM_DOC_CREATED, OnDocCreated)
   ON_MESSAGE(WM_DOC_TO_BE_DESTROYED, OnDocToBeDestroyed)
   ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
@@ -798,6 +801,37 @@ LRESULT Ctamberdlg::OnKeepFocus(WPARAM, LPARAM) {
     StorePanelParamsQuietly(*this);
   }
   return was;
+}
+
+// The minimum altitude typed is taken as its edit is left, and before any
+// other control of the panel acts on a person's input (a picker set, a box
+// checked, a label clicked): what is set after it then stands.
+void Ctamberdlg::OnMinAltitudeLeft() {
+  if (!m_bReady || m_bLoading) return;
+  // Stored only when it moved: another field may be half typed.
+  const double before = m_svMinAltitude;
+  if (TakeMinAltitude() && m_svMinAltitude != before) StorePanelParamsAsTaken(*this);
+}
+
+LRESULT Ctamberdlg::OnQueryInput(WPARAM onlyAsked, LPARAM lParam) {
+  const MSG* in = reinterpret_cast<const MSG*>(lParam);
+  if (onlyAsked || in == nullptr || in->hwnd == m_editMinAltitude.m_hWnd) return 0;
+  switch (in->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
+      OnMinAltitudeLeft();
+      break;
+    default:
+      break;
+  }
+  return 0;  // the panel refuses no input
 }
 
 LRESULT Ctamberdlg::OnDocCreated(WPARAM, LPARAM) {

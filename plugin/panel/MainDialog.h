@@ -105,9 +105,10 @@ class Ctamberdlg : public CAcUiDialog {
   // The minimum altitude edit's text as a number 0 to 90; false for an
   // empty text or anything else.
   bool MinAltitudeTyped(double* value) const;
-  // The minimum altitude's text taken, when it is accepted (the keep-focus
-  // answer, the panel's commits), never while it is typed: a number 0 to 90
-  // other than the one in force becomes it and the pickers show its times
+  // The minimum altitude's text taken, when it is accepted (its edit left,
+  // before any other control of the panel acts, the keep-focus answer, the
+  // panel's commits), never while it is typed: a number 0 to 90 other than
+  // the one in force becomes it and the pickers show its times
   // (ApplyMinAltitudeWindow). False, nothing taken, for any other text.
   bool TakeMinAltitude();
   // The parameter Xrecord of the drawing (ParamFile.cpp): read into the saved
@@ -249,6 +250,8 @@ class Ctamberdlg : public CAcUiDialog {
   afx_msg void OnFoldClicked();
   afx_msg void OnCollapseClicked();
   afx_msg LRESULT OnKeepFocus(WPARAM, LPARAM);
+  afx_msg LRESULT OnQueryInput(WPARAM, LPARAM);
+  afx_msg void OnMinAltitudeLeft();
   afx_msg LRESULT OnDocCreated(WPARAM, LPARAM);
   afx_msg LRESULT OnDocToBeDestroyed(WPARAM, LPARAM);
   afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult);

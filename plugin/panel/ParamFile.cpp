@@ -63,20 +63,23 @@ struct CSavedBlock {
     return ReadRbReal(&minAltitude, &rb) != 0;
   }
   static bool Seconds(double s) { return std::isfinite(s) && s >= 0 && s < 60; }
+  // The seconds as the location edits will show and use them, or false
+  // (CDmsEdit::ReadSeconds).
+  bool ReadShownSeconds() { return CDmsEdit::ReadSeconds(&latSec) && CDmsEdit::ReadSeconds(&lonSec); }
   // Every value within its field's range (PanelLimits.h: what the panel's
   // controls can hold); anything else is damage.
   bool InRange() const {
-    // The seconds as the location edits take them (CDmsEdit::SetDms).
-    auto latSeconds = [](float s) { return Seconds(s) && s <= CDmsEdit::kLatSecondsMax; };
-    auto lonSeconds = [](float s) { return Seconds(s) && s <= CDmsEdit::kLonSecondsMax; };
+    // The seconds exactly as the location edits show them: 30.12345 or
+    // 59.9999 would be shown, logged and used apart.
+    auto seconds = [](float s) { return CDmsEdit::ShowsSeconds(s); };
     auto flag = [](int v) { return kPanelFlag.Holds(v); };
     auto time = [](int h, int m, int s) {
       return kPanelHours.Holds(h) && kPanelMinutes.Holds(m) && kPanelMinutes.Holds(s);
     };
-    if (!kPanelLatDegrees.Holds(latDeg) || !kPanelMinutes.Holds(latMin) || !latSeconds(latSec) ||
+    if (!kPanelLatDegrees.Holds(latDeg) || !kPanelMinutes.Holds(latMin) || !seconds(latSec) ||
         (latDeg == kPanelLatDegrees.hi && (latMin > 0 || latSec > 0)))
       return false;
-    if (!kPanelLonDegrees.Holds(lonDeg) || !kPanelMinutes.Holds(lonMin) || !lonSeconds(lonSec) ||
+    if (!kPanelLonDegrees.Holds(lonDeg) || !kPanelMinutes.Holds(lonMin) || !seconds(lonSec) ||
         (lonDeg == kPanelLonDegrees.hi && (lonMin > 0 || lonSec > 0)))
       return false;
     if (COleDateTime(year, month, day, 0, 0, 0).GetStatus() != COleDateTime::valid) return false;
@@ -178,7 +181,7 @@ bool ParseParamFile(const std::string& bytes, CSavedBlock& out, CString& why) {
     why = "版本不同";
     return false;
   }
-  if (!block.InRange()) {
+  if (!block.ReadShownSeconds() || !block.InRange()) {
     why = "参数超出范围";
     return false;
   }
@@ -287,16 +290,18 @@ void AddParamFileCodec(std::vector<KdCodecEntry>& out) {
   // of the city and term lists (any GBK text), seconds as the float holds them.
   out.push_back(KdMakeCodecEntry<CSavedBlock>(kParamFileCodec, [](std::mt19937_64& random) {
     auto in = [&](long long lo, long long hi) { return int(std::uniform_int_distribution<long long>(lo, hi)(random)); };
-    auto seconds = [&](float max) { return std::uniform_real_distribution<float>(0, max)(random); };
+    auto seconds = [&] {
+      return CDmsEdit::ShownSeconds(std::uniform_real_distribution<float>(0, CDmsEdit::kLonSecondsMax)(random));
+    };
     const char* const texts[] = {"北京", "大寒", "冬至", "", "Shanghai", "乌鲁木齐"};
     CSavedBlock b;
     b.city = texts[in(0, 5)];
     b.latDeg = in(kPanelLatDegrees.lo, kPanelLatDegrees.hi);
     b.latMin = b.latDeg == kPanelLatDegrees.hi ? 0 : in(0, 59);
-    b.latSec = b.latDeg == kPanelLatDegrees.hi ? 0 : seconds(CDmsEdit::kLatSecondsMax);
+    b.latSec = b.latDeg == kPanelLatDegrees.hi ? 0 : seconds();
     b.lonDeg = in(kPanelLonDegrees.lo, kPanelLonDegrees.hi);
     b.lonMin = b.lonDeg == kPanelLonDegrees.hi ? 0 : in(0, 59);
-    b.lonSec = b.lonDeg == kPanelLonDegrees.hi ? 0 : seconds(CDmsEdit::kLonSecondsMax);
+    b.lonSec = b.lonDeg == kPanelLonDegrees.hi ? 0 : seconds();
     b.year = in(1900, 2100);
     b.month = in(1, 12);
     b.day = in(1, 28);
@@ -333,7 +338,8 @@ int Ctamberdlg::LoadFromDrawing() {
   resbuf* rb = chain;
   CString version;
   CSavedBlock block;
-  const bool ok = ReadRbString(version, &rb) && version == m_strVersion && block.Load(rb) && block.InRange();
+  const bool ok = ReadRbString(version, &rb) && version == m_strVersion && block.Load(rb) && block.ReadShownSeconds() &&
+                  block.InRange();
   acutRelRb(chain);
   if (!ok) {
     acutPrintf("\n图中的参数记录kdtamber不能使用，面板参数未改变");

@@ -189,10 +189,12 @@ TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
   EXPECT_EQ(31, panel->m_svLatDeg);
 }
 
-// Location seconds at the edits' limits, as floats: a file holding what an
-// edit takes loads and the edit shows it; one beyond is refused whole (told,
-// the defaults), never taken and then dropped by the edit.
-TEST_F(ParamFileTest, LocationSecondsAsTheEditsTakeThem) {
+// Location seconds as the edits show them: a file holding thousandths up to
+// 59.999 loads and the edit shows and holds them; a float beside one (as
+// steps of earlier versions left) is taken as the thousandth shown; more
+// digits, or seconds the edit would show as 60.000, are refused whole (told,
+// the defaults), never shown, logged and used apart.
+TEST_F(ParamFileTest, LocationSecondsAsTheEditsShowThem) {
   std::string changed = DefaultFile();
   auto with = [&](size_t at, float seconds) { return std::string(changed).replace(at, 4, Bytes(seconds)); };
   const struct {
@@ -201,11 +203,18 @@ TEST_F(ParamFileTest, LocationSecondsAsTheEditsTakeThem) {
     bool loaded;
     const char* lat;
     const char* lon;
+    std::string written;  // what the close writes back
   } cases[] = {
-      {"longitude 59.999", with(36, 59.999f), true, "39:57:00.000", "116:19:59.999"},
-      {"longitude past 59.999", with(36, std::nextafter(59.999f, 60.0f)), false, "39:57:00.000", "116:19:00.000"},
-      {"latitude 59.9999", with(32, 59.9999f), true, "39:57:60.000", "116:19:00.000"},
-      {"latitude past 59.9999", with(32, std::nextafter(59.9999f, 60.0f)), false, "39:57:00.000", "116:19:00.000"},
+      {"longitude 59.999", with(36, 59.999f), true, "39:57:00.000", "116:19:59.999", with(36, 59.999f)},
+      {"longitude a float past 59.999", with(36, std::nextafter(59.999f, 60.0f)), true, "39:57:00.000",
+       "116:19:59.999", with(36, 59.999f)},
+      {"latitude a float below 30.123", with(32, std::nextafter(30.123f, 0.0f)), true, "39:57:30.123",
+       "116:19:00.000", with(32, 30.123f)},
+      {"latitude 59.999", with(32, 59.999f), true, "39:57:59.999", "116:19:00.000", with(32, 59.999f)},
+      {"latitude 59.9999", with(32, 59.9999f), false, "39:57:00.000", "116:19:00.000", DefaultFile()},
+      {"longitude 59.9995", with(36, 59.9995f), false, "39:57:00.000", "116:19:00.000", DefaultFile()},
+      {"latitude 30.12345", with(32, 30.12345f), false, "39:57:00.000", "116:19:00.000", DefaultFile()},
+      {"longitude 0.0004", with(36, 0.0004f), false, "39:57:00.000", "116:19:00.000", DefaultFile()},
   };
   for (const auto& c : cases) {
     WriteFile(c.bytes);
@@ -219,10 +228,7 @@ TEST_F(ParamFileTest, LocationSecondsAsTheEditsTakeThem) {
     panel->m_editLongitude.GetWindowText(text);
     EXPECT_STREQ(c.lon, text) << c.what;
     Close();
-    // What was loaded is written back unchanged.
-    if (c.loaded) {
-      EXPECT_EQ(c.bytes, ReadFile()) << c.what;
-    }
+    EXPECT_EQ(c.written, ReadFile()) << c.what;
   }
 }
 
@@ -313,6 +319,8 @@ TEST_F(ParamFileTest, ReloadFromTheDrawingsXrecord) {
                {"year beyond an int", "2002_09_26", 29, 0, 9, "99999999999", 0},
                {"no number", "2002_09_26", 29, 0, 12, "8h", 0},
                {"latitude seconds 60", "2002_09_26", 29, 0, 27, nullptr, 60},
+               {"latitude seconds 59.9999", "2002_09_26", 29, 0, 27, nullptr, 59.9999},
+               {"longitude seconds 30.12345", "2002_09_26", 29, 0, 28, nullptr, 30.12345},
                {"longitude seconds NaN", "2002_09_26", 29, 0, 28, nullptr, std::nan("")},
                {"minimum altitude 1e300", "2002_09_26", 29, 0, 29, nullptr, 1e300},
                {"minimum altitude -1", "2002_09_26", 29, 0, 29, nullptr, -1},

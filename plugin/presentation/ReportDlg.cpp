@@ -179,9 +179,8 @@ bool IsPlainText(const CString& text, bool multiline) {
   return true;
 }
 
-// The seconds the DMS edits take, as float.
-const float kMaxLonSeconds = 59.999f;
-const float kMaxLatSeconds = 59.9999f;
+// The last seconds the DMS edits show, as float.
+const float kMaxSeconds = CDmsEdit::kLonSecondsMax;
 
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -207,12 +206,12 @@ class CReportReader {
     m_ar >> v;
     return v >= lo && v <= hi ? true : Refuse(Number(v));
   }
-  // The seconds are kept as float: the limit compares in float too (the
-  // edit's 59.999 is 59.99900055 as a float).
-  bool Float(float& v, const char* name, float hi) {
+  // Seconds as the edits show them (CDmsEdit::ReadSeconds), up to hi: a
+  // float beside a thousandth is that thousandth; more digits are refused.
+  bool Seconds(float& v, const char* name, float hi) {
     Next(name);
     m_ar >> v;
-    if (std::isfinite(v) && v >= 0 && v <= hi) return true;
+    if (CDmsEdit::ReadSeconds(&v) && v <= hi) return true;
     CString s;
     s.Format("%g", (double)v);
     return Refuse(s);
@@ -296,8 +295,8 @@ CReportData::LoadResult CReportData::Load(CArchive& ar, CString* problem) {
          // At 180° of longitude or 90° of latitude the minutes and seconds are 0.
          r.Int(d.lonDeg, "经度(度)", 0, 180) && r.Int(d.lonMin, "经度(分)", 0, d.lonDeg == 180 ? 0 : 59) &&
          r.Int(d.latDeg, "纬度(度)", 0, 90) && r.Int(d.latMin, "纬度(分)", 0, d.latDeg == 90 ? 0 : 59) &&
-         r.Float(d.lonSec, "经度(秒)", d.lonDeg == 180 ? 0.0f : kMaxLonSeconds) &&
-         r.Float(d.latSec, "纬度(秒)", d.latDeg == 90 ? 0.0f : kMaxLatSeconds) && r.Text(d.reportUnit, "报告单位", false);
+         r.Seconds(d.lonSec, "经度(秒)", d.lonDeg == 180 ? 0.0f : kMaxSeconds) &&
+         r.Seconds(d.latSec, "纬度(秒)", d.latDeg == 90 ? 0.0f : kMaxSeconds) && r.Text(d.reportUnit, "报告单位", false);
   } catch (CException* e) {  // the file ends early, or cannot be read
     e->Delete();
     ok = false;
@@ -377,11 +376,11 @@ void AddReportParamCodec(std::vector<KdCodecEntry>& out) {
     d.latMin = d.latDeg == 90 ? 0 : in(0, 59);
     // The edits' last seconds among them.
     d.lonSec = d.lonDeg == 180 ? 0.0f
-               : in(0, 7) == 0 ? kMaxLonSeconds
-                               : float(std::uniform_real_distribution<double>(0, 59.999)(random));
+               : in(0, 7) == 0 ? kMaxSeconds
+                               : CDmsEdit::ShownSeconds(float(std::uniform_real_distribution<double>(0, 59.999)(random)));
     d.latSec = d.latDeg == 90 ? 0.0f
-               : in(0, 7) == 0 ? kMaxLatSeconds
-                               : float(std::uniform_real_distribution<double>(0, 59.9999)(random));
+               : in(0, 7) == 0 ? kMaxSeconds
+                               : CDmsEdit::ShownSeconds(float(std::uniform_real_distribution<double>(0, 59.999)(random)));
     d.reportUnit = words[in(0, 4)];
     return d;
   }));
@@ -572,11 +571,11 @@ bool CReportDlg::Validate() {
     return false;
   }
   // The position as its edits give it; the file's reader takes it back.
-  if (!(d.lonSec <= (d.lonDeg == 180 ? 0.0f : kMaxLonSeconds))) {
+  if (!(d.lonSec <= (d.lonDeg == 180 ? 0.0f : kMaxSeconds))) {
     RefuseField(IDC_LONGITUDE, "经度不合法!");
     return false;
   }
-  if (!(d.latSec <= (d.latDeg == 90 ? 0.0f : kMaxLatSeconds))) {
+  if (!(d.latSec <= (d.latDeg == 90 ? 0.0f : kMaxSeconds))) {
     RefuseField(IDC_LATITUDE, "纬度不合法!");
     return false;
   }

@@ -159,14 +159,18 @@ TEST(ReportParameterFile, DamagedValuesAreRefusedByPlaceAndName) {
   edge.lonDeg = 180, edge.lonMin = 0, edge.lonSec = 0, edge.latDeg = 90, edge.latMin = 0, edge.latSec = 0;
   edge.anaYear = 2024, edge.anaMonth = 2, edge.anaDay = 29;
   EXPECT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
-  // The edits' last seconds as floats (59.999 is 59.99900055): read back.
+  // Seconds as the edits show them: their last, 59.999 (59.99900055 as a
+  // float), read back, and so is a float beside a thousandth, as that
+  // thousandth; seconds an edit would show apart (60.000, 30.123) are refused.
   edge = Sample();
-  edge.lonSec = 59.999f, edge.latSec = 59.9999f;
+  edge.lonSec = 59.999f, edge.latSec = std::nextafter(30.123f, 0.0f);
   ASSERT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
   EXPECT_EQ(59.999f, d.lonSec);
-  EXPECT_EQ(59.9999f, d.latSec);
-  edge.lonSec = std::nextafter(59.999f, 60.0f);
-  EXPECT_EQ(2, Loaded(d, Stored(edge), &problem));
+  EXPECT_EQ(30.123f, d.latSec);
+  for (float refused : {59.9999f, 30.12345f}) {
+    edge.latSec = refused;
+    EXPECT_EQ(2, Loaded(d, Stored(edge), &problem)) << refused;
+  }
 }
 
 TEST(ReportParameterFile, TermIndexByName) {
