@@ -28,7 +28,7 @@ function(kd_test name)
     COMPILE_DEFINITIONS "KD_SOURCE_DIR_VALUE=\"${PROJECT_SOURCE_DIR}\";KD_BUILD_DIR_VALUE=\"${PROJECT_BINARY_DIR}\"")
   # cmake/DxfCheck.h: the project's DXF check for tests and scripts of tests on its
   # reader; cmake/FileSizeLimitTesting.h: writes that fail past a size, as on a full
-  # disk; cmake/OutsideProgram.h: an outside program run with its output and its
+  # disk (a program started meanwhile gets SIGXFSZ at its default); cmake/OutsideProgram.h: an outside program run with its output and its
   # error output apart, and the Python of the outside readers;
   # cmake/PlantedBesideTesting.h: a writer's temporary name held by a planted file
   # or link.

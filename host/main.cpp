@@ -28,6 +28,7 @@
 #include "acedhost.h"
 #include "acdocman.h"
 #include "headless.h"
+#include "kdfiles.h"
 #include "kdhostfailures.h"
 
 namespace {
@@ -322,6 +323,9 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread: a file size limit fails the write, told naming its
+  // file, and never ends the host nor the processes it starts.
+  KdWritesFailPastFileSizeLimit();
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {

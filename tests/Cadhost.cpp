@@ -52,9 +52,9 @@ CadhostRun RunCadhostLimited(const std::vector<std::string>& script,
 }
 
 CadhostRun RunCadhostThrough(const std::string& launcher, const std::vector<std::string>& script,
-                             const std::vector<std::string>& open, const std::string& save) {
+                             const std::vector<std::string>& open, const std::string& save, bool keepInstall) {
   g_commandPrefix = launcher + " ";
-  CadhostRun run = RunCadhost(script, open, save);
+  CadhostRun run = RunCadhost(script, open, save, keepInstall);
   g_commandPrefix.clear();
   return run;
 }

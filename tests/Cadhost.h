@@ -29,7 +29,8 @@ CadhostRun RunCadhostLimited(const std::vector<std::string>& script,
 // RunCadhost with cadhost started through a launcher put before it (such as
 // "prlimit --nproc=1 --"), in the same shell.
 CadhostRun RunCadhostThrough(const std::string& launcher, const std::vector<std::string>& script,
-                             const std::vector<std::string>& open = {}, const std::string& save = "");
+                             const std::vector<std::string>& open = {}, const std::string& save = "",
+                             bool keepInstall = false);
 
 // cadhost with these arguments, run in the folder dir (no install folder or
 // registry of its own: the arguments name them).

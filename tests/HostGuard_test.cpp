@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -136,12 +137,14 @@ TEST(HostGuard, ASaveThatCannotFinishKeepsTheEarlierFile) {
   ASSERT_FALSE(before.empty());
 
   {
-    FileSizeLimit limit(before.size() / 2);   // cadhost inherits it
+    FileSizeLimit limit(before.size() / 2);   // cadhost inherits it, SIGXFSZ at its default
     KdOutsideRun full = RunHost("", "tdraw\n0,0\n10,0\ntdraw\n0,1\n10,1\n", out);
     EXPECT_EQ(5, full.status) << full.Report();
-    EXPECT_NE(std::string::npos, full.err.find("cadhost: ")) << full.Report();
+    EXPECT_NE(std::string::npos, full.err.find(u8"cadhost: 无法保存图形 \"" + out + "\"")) << full.Report();
   }
   EXPECT_TRUE(before == ReadFile(out)) << "the earlier file changed";
+  for (const auto& e : std::filesystem::directory_iterator(::testing::TempDir()))
+    EXPECT_NE(0u, e.path().filename().string().rfind("hostguard_kept.dxf.", 0)) << e.path() << " left";
 
   if (kSanitized) return;
   KdOutsideRun oom = RunHost("", "tmany\n20000\ntfill\n2\n", out, "ulimit -v 1048576 && ");

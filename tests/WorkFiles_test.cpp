@@ -2,6 +2,7 @@
 // Word reports at once each get their own, and what killed hosts left in the
 // install folder, its work folder, beside the drawing and beside the registry
 // file goes at the next start, while running hosts' files stay.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Cadhost.h"
@@ -97,6 +100,25 @@ std::string EndedPid() {
 }
 
 void Touch(const fs::path& p) { std::ofstream(p) << "left"; }
+
+// cadhost started in dir on its registry with a script file, as a child of
+// this process (its id answered), its output to out.
+pid_t StartCadhost(const fs::path& dir, const fs::path& script, int out, const std::string& open = "") {
+  const std::string cadhost = CadhostPath(), plugin = PluginPath(), registry = (dir / "registry.txt").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out, 1);
+    dup2(out, 2);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::vector<const char*> argv = {cadhost.c_str(), "--registry", registry.c_str(),
+                                     "--plugin", plugin.c_str(), "--script", script.c_str()};
+    if (!open.empty()) argv.insert(argv.end(), {"--open", open.c_str()});
+    argv.push_back(nullptr);
+    execv(cadhost.c_str(), const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  return child;
+}
 
 }  // namespace
 
@@ -189,6 +211,49 @@ TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
   for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
+// The sample report killed while it reads its last template, the work copies
+// of the header, the appendix and the pages filled and saved over by then:
+// the next start removes every file the killed host made in the work folder.
+TEST(WorkFilesInCadhost, WorkCopiesOfAKilledReportGoAtTheNextStart) {
+  const CadhostRun first = RunCadhost({""});
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  const fs::path install = first.install, dir = install.parent_path().parent_path(), work = install / "TamberTemp";
+  fs::copy_file(SourceFile("samples/site.dxf"), dir / "site.dxf");
+  const fs::path script = dir / "report.scr", body = install / "TamberReport.srb";
+  fs::copy_file(SourceFile("samples/report.scr"), script);
+  // The body's template, read last, is a pipe: the host waits at it.
+  fs::remove(body);
+  ASSERT_EQ(0, mkfifo(body.c_str(), 0600));
+  const int out = open((dir / "killed.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_LE(0, out);
+  const pid_t host = StartCadhost(dir, script, out, (dir / "site.dxf").string());
+  close(out);
+  int writer = -1;
+  bool ended = false;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+       writer < 0 && !ended && std::chrono::steady_clock::now() < end;) {
+    writer = open(body.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // once the host has it open
+    if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ended = waitpid(host, nullptr, WNOHANG) == host;
+  }
+  if (!ended) {
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
+  }
+  if (writer >= 0) close(writer);
+  fs::remove(body);
+  fs::copy_file(SourceFile("install/TamberReport.srb"), body);
+  ASSERT_LE(0, writer) << "the host never read the body's template";
+  const std::string id = "." + std::to_string(host);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(work)) left.push_back(e.path().filename().string());
+  for (const char* made : {"TamberRptHeader", "TamberRptAppend", "TamberRptBody"})
+    EXPECT_NE(left.end(), std::find(left.begin(), left.end(), made + id + ".doc")) << made;
+  const CadhostRun next = RunCadhost({""}, {}, "", true);
+  ASSERT_EQ(0, next.exitCode) << next.output;
+  for (const auto& e : fs::directory_iterator(work)) ADD_FAILURE() << e.path() << " left";
+}
+
 // Two hosts report for the same unit at once with different clients: the
 // report one host shows its planner is never written over by the other's;
 // the other gets a document of its own, and so does a later one.
@@ -204,19 +269,9 @@ TEST(WorkFilesInCadhost, TwoHostsReportForTheSameUnitAtOnce) {
     std::ofstream out(script);
     for (const std::string& line : OneReport(u8"委托甲", unit, 120000)) out << line << "\n";
   }
-  const std::string cadhost = CadhostPath(), plugin = PluginPath();
   int pipeFds[2];
-  ASSERT_EQ(0, pipe(pipeFds));
-  const pid_t stays = fork();
-  if (stays == 0) {
-    dup2(pipeFds[1], 1);
-    dup2(pipeFds[1], 2);
-    close(pipeFds[0]);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    execl(cadhost.c_str(), cadhost.c_str(), "--registry", (dir / "registry.txt").c_str(), "--plugin", plugin.c_str(),
-          "--script", script.c_str(), (char*)nullptr);
-    _exit(127);
-  }
+  ASSERT_EQ(0, pipe2(pipeFds, O_CLOEXEC));
+  const pid_t stays = StartCadhost(dir, script, pipeFds[1]);
   close(pipeFds[1]);
   std::string shown;
   char buffer[4096];

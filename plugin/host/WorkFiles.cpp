@@ -70,23 +70,31 @@ std::string TakenMark(const std::string& name) {
 // name tried is left alone.
 const int kMarkTries = 100;
 
-// What a work file's mark records of the file made: a file of its name that
-// is not that one was not made by the mark's process.
-std::string MadeRecord(const struct stat& st) {
-  return "made " + std::to_string((unsigned long long)st.st_dev) + " " + std::to_string((unsigned long long)st.st_ino) +
-         "\n";
-}
+// What a work file's mark holds once its process has made the file: from
+// then on the file of its name is that process's, whatever replaced it since
+// (a save over it). Marks of earlier versions followed it with the file's
+// device and inode, which a save changes; they are read as the same.
+const char kMadeRecord[] = "made\n";
 
-// Whether the mark records the file now at path as the one its process made.
-bool MadeBy(const std::string& mark, const std::string& path) {
+// Whether an ended process's mark says it made a work file of its name: the
+// mark records it, and the name carries the mark's process id as a work
+// file's does ("<stem>.<pid>.<ext>", "<stem>.<pid>-<n>.<ext>"), a name no
+// other process makes. A file that is no plain one is never taken for it.
+bool MadeBy(const std::string& mark, long pid, const std::string& name, const std::string& path) {
+  const std::string id = "." + std::to_string(pid);
+  bool named = false;
+  for (size_t at = name.find(id); !named && at != std::string::npos; at = name.find(id, at + 1)) {
+    const char next = name.c_str()[at + id.size()];
+    named = next == '.' || next == '-';
+  }
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!named || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const int fd = open(mark.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  char text[128];
+  char text[sizeof kMadeRecord - 1];
   const ssize_t n = read(fd, text, sizeof text);
   close(fd);
-  return n > 0 && std::string(text, (size_t)n) == MadeRecord(st);
+  return n == (ssize_t)sizeof text && std::memcmp(text, "made", 4) == 0 && (text[4] == '\n' || text[4] == ' ');
 }
 
 bool EmptyFile(const std::string& path) {
@@ -113,7 +121,8 @@ int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& s
     if (pid == 0 && (pid = TakenMarkPid(data.cFileName, name)) != 0) {
       const bool ended = pid == (long)getpid() || !KdProcessRuns(pid);
       (ended ? endedNames : heldNames).insert(name);
-      if (ended && MadeBy(KdPath(base + data.cFileName), KdPath(base + name.c_str()))) madeNames.insert(name);
+      if (ended && MadeBy(KdPath(base + data.cFileName), pid, name, KdPath(base + name.c_str())))
+        madeNames.insert(name);
     }
     if (pid != 0 && (pid == (long)getpid() || !KdProcessRuns(pid))) ended.push_back(base + data.cFileName);
   } while (FindNextFile(find, &data));
@@ -171,9 +180,8 @@ int CTakenName::TakeName(const std::function<CString(int)>& nameOf, int first, i
         close(fd);
         return (int)number;
       }
-      // A work file: its mark records which file was made, written only now.
-      struct stat st;
-      const bool recorded = fstat(fd, &st) == 0 && KdWriteAll(mark, MadeRecord(st).data(), MadeRecord(st).size());
+      // A work file: its mark records that the file was made, written only now.
+      const bool recorded = KdWriteAll(mark, kMadeRecord, sizeof kMadeRecord - 1);
       close(mark);
       if (!recorded) {
         close(fd);

@@ -22,9 +22,9 @@ long ProcessFilePid(const char* name, const std::vector<CString>& stems, const c
 // writers' files "<x>.<pid>.tmp", the work files "<stem>.<pid><ext>" of the
 // stems, and the marks of names taken "<name>.<pid>-<take>.taken" (or, as
 // they were once named, "<name>.<pid>.taken") with their names
-// while still empty, or whatever they hold when the mark records them as the
-// work file it made (CTakenName::TakeOpen) (unless a running process's mark
-// names it too); this
+// while still empty, or whatever they hold when the mark records a work file
+// its process made (CTakenName::TakeOpen) and the name carries that process's
+// id (unless a running process's mark names it too); this
 // process's too, as it has made none when it starts. Answers how many files
 // went.
 int RemoveEndedProcessFiles(const CString& folder, const std::vector<CString>& stems = {}, const char* ext = "");
@@ -54,10 +54,12 @@ class CTakenName {
   // name cannot be created for another reason (its folder missing, no right
   // to write), Path() the name tried. One name an owner.
   int Take(const std::function<CString(int)>& nameOf, int first, int last);
-  // As Take, for a work file the caller fills: the file made is left open
-  // (fd, the caller closes it) and its mark records which file it is, so the
-  // next start removes the work file of a killed process whatever it holds,
-  // and never a file of the name this process did not make.
+  // As Take, for a work file the caller fills, whose names carry this
+  // process's id ("<stem>.<pid>.<ext>", "<stem>.<pid>-<n>.<ext>"): the file
+  // made is left open (fd, the caller closes it) and its mark records that it
+  // was made, so the next start removes the work file of a killed process
+  // whatever it holds and whatever replaced it since (a save over it), and
+  // never a file its mark was not written for.
   int TakeOpen(const std::function<CString(int)>& nameOf, int first, int last, int& fd);
   const CString& Path() const { return m_path; }
   // The name holds its whole content now: it stays, its mark goes.

@@ -3,10 +3,12 @@
 #include "ProcessesAtOnceTesting.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -184,15 +186,22 @@ TEST_F(TakenNameTest, ANameAKilledProcessTookGoesAtTheNextStart) {
             left);
 }
 
-// A work file a killed process made and filled goes at the next start with
-// its mark; a filled file its mark does not record as made (a file planted at
-// the name, or put there after) stays.
+// A work file a killed process made goes at the next start with its mark,
+// whatever it holds and whatever replaced it since (a save over it); a file
+// its mark was not written for stays: one planted at the name, and one put
+// at a name that does not carry the mark's process id, even when the mark
+// records the device and inode it has now (an inode freed and used again).
 TEST_F(TakenNameTest, AWorkFileAKilledProcessMadeGoesAtTheNextStart) {
   const pid_t child = fork();
   if (child == 0) {
     CTakenName taken;
     int fd = -1;
-    const bool made = taken.TakeOpen(Names(dir_), 1, 5, fd) == 1 && write(fd, "copy", 4) == 4;
+    const auto work = [this](int n) { return CString(dir_.c_str()) + ProcessFileName("work", n == 1 ? ".doc" : "-2.doc"); };
+    bool made = taken.TakeOpen(work, 1, 2, fd) == 1 && write(fd, "copy", 4) == 4 && close(fd) == 0;
+    // Saved over: a new file moved over the name.
+    const std::string path = KdPath(taken.Path()), saved = path + ".saved";
+    std::ofstream(saved) << "saved";
+    made = made && std::rename(saved.c_str(), path.c_str()) == 0;
     _exit(made ? 0 : 1);  // killed: no owner's end
   }
   int status = 0;
@@ -202,7 +211,10 @@ TEST_F(TakenNameTest, AWorkFileAKilledProcessMadeGoesAtTheNextStart) {
   std::ofstream(dir_ + "report(2).doc") << "planted";
   std::ofstream(dir_ + "report(2).doc." + dead + "-1.taken");  // a take that failed on it, killed
   std::ofstream(dir_ + "report(3).doc") << "put after";
-  std::ofstream(dir_ + "report(3).doc." + dead + "-2.taken") << "made 1 2\n";
+  struct stat st;
+  ASSERT_EQ(0, stat((dir_ + "report(3).doc").c_str(), &st));
+  std::ofstream(dir_ + "report(3).doc." + dead + "-2.taken")
+      << "made " << (unsigned long long)st.st_dev << " " << (unsigned long long)st.st_ino << "\n";
   EXPECT_EQ(4, RemoveEndedProcessFiles(dir_.c_str()));  // the child's file and mark, two dead marks
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename().string());

@@ -21,6 +21,7 @@
 
 #include "Engine.h"
 #include "Protocol.h"
+#include "kdfiles.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ int posix_memalign(void** out, size_t a, size_t n) {
 #endif
 
 int main() {
+  KdWritesFailPastFileSizeLimit();  // what the libraries write (a cache) fails, the renderer goes on
   const int fd = 3;
   // Ends with the GL layer's process.
   prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -4,7 +4,22 @@
 // left-overs that may be removed.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
+
+// Called first in the main of each program of the system (cadhost, kdrender,
+// the spreadsheet writer), before any thread starts: a write past a file size
+// limit a user or a container set fails with EFBIG, told as any failed write
+// (the earlier file kept), instead of ending the process by SIGXFSZ. The
+// signal is ignored, as the programs this one starts inherit. False when it
+// cannot be set.
+inline bool KdWritesFailPastFileSizeLimit() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  return sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+}
 
 // Creates the file a writer fills before moving it over target (the file
 // system's path, as KdPath gives it), and answers its descriptor (write only,
