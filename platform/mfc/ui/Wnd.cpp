@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "afxpriv.h"
 #include "headless.h"
+#include "kdkeepfocus.h"
 #include "kdturn.h"
 
 #include <cxxabi.h>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <cstring>
+#include <strings.h>
 #include <typeinfo>
 
 namespace kdui {
@@ -225,6 +228,33 @@ static BOOL Destroy(HWND h) {
 thread_local int t_wholeCreation = 0;
 thread_local long t_failuresEnded = 0;
 
+// A message whose handler only answers a question or hears that a control
+// got the focus: whether the input is taken (WM_QUERYINPUT), the host's
+// keep-focus question, a focus given, told to the control and to its parent.
+// Such a handler begins no act. Allocates nothing.
+bool OnlyAsks(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_QUERYINPUT:
+    case kKeepFocusMessage:
+    case WM_SETFOCUS:
+      return true;
+    case WM_NOTIFY:
+      return lParam != 0 && reinterpret_cast<const NMHDR*>(lParam)->code == (UINT)NM_SETFOCUS;
+    case WM_COMMAND: {
+      const WndState* from = lParam != 0 ? Find((HWND)lParam) : nullptr;
+      if (from == nullptr) return false;
+      const char* cls = from->cls.c_str();
+      const UINT code = HIWORD(wParam);
+      return (strcasecmp(cls, WC_EDIT) == 0 && code == EN_SETFOCUS) ||
+             (strcasecmp(cls, WC_BUTTON) == 0 && code == BN_SETFOCUS) ||
+             (strcasecmp(cls, WC_COMBOBOX) == 0 && code == CBN_SETFOCUS) ||
+             (strcasecmp(cls, WC_LISTBOX) == 0 && code == LBN_SETFOCUS);
+    }
+    default:
+      return false;
+  }
+}
+
 // The last guard of every handler: what it throws (no memory, or any other
 // failure) ends the outermost handler of the turn with a box; the window and
 // the host go on. `after` runs before the box is shown. It throws nothing
@@ -232,7 +262,7 @@ thread_local long t_failuresEnded = 0;
 // another one of the same turn, or run while a window is created whole,
 // passes the failure on (after `after`) to the one that sent it.
 template <class F, class A>
-void GuardHandler(F run, A after) {
+void GuardHandler(F run, A after, bool asks = false) {
   const bool nested = headless::HandlersInTurn() > 0;
   // Told once, before the box, or on the way out when the failure's own text fails.
   // A handler whose entry fails (the host short of memory noting it) does not run.
@@ -249,7 +279,7 @@ void GuardHandler(F run, A after) {
   {
     headless::HandlerInTurn inTurn;
     try {
-      leave.depth = headless::EnterHandler();
+      leave.depth = headless::EnterHandler(asks);
       run();
       leave.ended = true;
     } catch (...) {
@@ -317,7 +347,7 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       r = p->WindowProc(msg, wParam, lParam);
     else
       r = ClassProc(hWnd, msg, wParam, lParam);
-  }, [] { t_current.pop(); });
+  }, [] { t_current.pop(); }, OnlyAsks(msg, wParam, lParam));
   return r;
 }
 
