@@ -1843,9 +1843,15 @@ TEST_F(DialogTest, QuestionsAndNoticesAllocateNothing) {
     headless::ClearFailureBoxes();
     c.arm();
     g_failIn = 1;
-    c.ask();
+    bool threw = false;
+    try {
+      c.ask();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
     const long left = g_failIn.load();
     g_failIn = 0;
+    EXPECT_FALSE(threw);
     EXPECT_EQ(1, left);
     EXPECT_TRUE(headless::FailureBoxes().empty());
   }

@@ -6,7 +6,7 @@ using namespace kdui;
 
 int KdAskKeepFocus() {
   int asked = 0;
-  for (HWND h : TopLevelWindows()) {
+  for (HWND h = NextTopLevelWindow(NULL); h != NULL; h = NextTopLevelWindow(h)) {
     WndState* w = Find(h);
     if (w == nullptr || w->destroying || !(w->style & WS_VISIBLE) || (w->style & WS_DISABLED)) continue;
     ::SendMessage(h, kKeepFocusMessage, 0, 0);

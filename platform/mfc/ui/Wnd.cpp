@@ -100,6 +100,13 @@ std::vector<HWND> TopLevelWindows() {
   return r;
 }
 
+HWND NextTopLevelWindow(HWND after) {
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  for (auto it = g_wnds.upper_bound(after); it != g_wnds.end(); ++it)
+    if (!(it->second->style & WS_CHILD)) return it->first;
+  return NULL;
+}
+
 std::string Lower(const std::string& s) {
   std::string r = s;
   for (auto& c : r) c = (char)tolower((unsigned char)c);
