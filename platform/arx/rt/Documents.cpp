@@ -535,7 +535,8 @@ void EndWindowLocks(DocumentImpl* d, size_t level, bool failed) noexcept {
 }
 
 // A window handler begins: at an act's start its mark and variables are noted.
-// One that only asks copies nothing: should it lock for writing after all,
+// One that begins no act (it only asks, another handler sent it, its window
+// is being destroyed) copies nothing: should it lock for writing after all,
 // its act starts there, and its scope takes the variables as they are then.
 void WindowHandlerEntered(int depth, bool asks) {
   if (g_actsGone) return;

@@ -172,14 +172,21 @@ HWND FirstOwnedBy(HWND h) {
 }
 }  // namespace
 
+thread_local int t_destroying = 0;   // windows being destroyed on this thread
+
 // Allocates nothing of its own (the table is searched again after each window
 // that goes), so that a window is destroyed whole however short memory is;
 // the handlers' guards end what they throw.
 static BOOL Destroy(HWND h) {
   WndState* w = Find(h);
   if (!w || w->destroying) return FALSE;
-  // Its handlers end their own failures: the window goes whole.
+  // Its handlers end their own failures: the window goes whole. They begin
+  // no act of the person's.
   headless::NewTurn turn;
+  struct Destroying {
+    Destroying() noexcept { ++t_destroying; }
+    ~Destroying() { --t_destroying; }
+  } destroying;
   w->destroying = true;
   // Owned top-level windows go first, as the system destroys them with their owner.
   while (HWND o = FirstOwnedBy(h)) Destroy(o);
@@ -286,7 +293,9 @@ void GuardHandler(F run, A after, bool asks = false) {
   {
     headless::HandlerInTurn inTurn;
     try {
-      leave.depth = headless::EnterHandler(asks);
+      // No act of its own: one that only asks, one sent from another handler
+      // (its failure goes on to that one's act), one of a window destroyed.
+      leave.depth = headless::EnterHandler(asks || nested || t_destroying > 0);
       run();
       leave.ended = true;
     } catch (...) {
