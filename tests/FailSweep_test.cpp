@@ -35,7 +35,8 @@ TEST(FailSweep, TheSliceHolds) {
 // command's entries holds, a half-written one does not; each damaged run
 // folder (a silent no-op after a failure, a mixed pair of settings files, a
 // drawing left unsaved, a wrong box, a current layer the drawing lacks, a
-// pointer to another object) does not, the same folder undamaged does.
+// pointer to another object, an abort told with the act's change standing, a
+// failure box with exit 0) does not, the same folder undamaged does.
 TEST(FailSweep, TheVerdictTellsDamagedRuns) {
   const KdOutsideRun run = KdRunOutside(KdPython() + " " + KdShellQuoted(KdSourceDir() + "/scripts/failsweep") +
                                         " --self-check");

@@ -2,7 +2,8 @@
 // while a command waits at a prompt: whole, with a layer it writes locked, and
 // with an allocation failing inside it. The drawing, header included (scripts/
 // sweeps.py compares it), is that of the run without the act or of the run
-// with it whole; the command that waits stands either way.
+// with it whole, without it when the act was told aborted; the command that
+// waits stands either way.
 // KD_WINDOW_ACTS_FULL=1 fails every allocation of the act in turn; CI fails a
 // few spread over it.
 #include <gtest/gtest.h>
@@ -166,9 +167,11 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
       std::remove(lockedSource.c_str());
     }
 
-    // One allocation failing inside the act: whole or nothing of it. One that
-    // fails before the act's handler, while the prompt reads its line, fails
-    // the command that waits (its box tells it), not the act: passed over.
+    // One allocation failing inside the act: whole or nothing of it, and
+    // nothing of it when it was told aborted (with a status that says so).
+    // One that fails before the act's handler, while the prompt reads its
+    // line, fails the command that waits (its box tells it), not the act:
+    // passed over.
     std::vector<long> points;
     if (kFailing && full) {
       for (long k = 1; k <= allocations; ++k) points.push_back(k);
@@ -186,6 +189,10 @@ TEST_P(WindowActs, ActBesideAWaitingCommandIsWholeOrLeavesNothing) {
       const std::string asWhole = KdDrawingDifference(whole, run);
       EXPECT_TRUE(asWithout.empty() || asWhole.empty())
           << "without the act: " << asWithout << "\nwith it whole: " << asWhole << f.output;
+      if (f.output.find(u8"操作已中止") != std::string::npos) {
+        EXPECT_EQ("", asWithout) << "told aborted, its change standing\n" << f.output;
+        EXPECT_NE(0, f.exitCode) << f.output;
+      }
     }
     for (const std::string& f : {without, whole, run}) std::remove(f.c_str());
   }

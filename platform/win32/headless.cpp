@@ -331,15 +331,15 @@ long UnshownFailureBoxes() noexcept { return g_unshownFailureBoxes.load(); }
 
 namespace {
 int g_handlerDepth = 0;
-void (*g_handlerEntered)(int depth) = nullptr;
+void (*g_handlerEntered)(int depth, bool asks) = nullptr;
 void (*g_handlerLeft)(int depth, bool failed) noexcept = nullptr;
 }  // namespace
 
-int EnterHandler() {
+int EnterHandler(bool asks) {
   const int depth = ++g_handlerDepth;
   if (g_handlerEntered) {
     try {
-      g_handlerEntered(depth);
+      g_handlerEntered(depth, asks);
     } catch (...) {
       g_handlerDepth = depth - 1;
       throw;
@@ -355,7 +355,7 @@ void LeaveHandler(int depth, bool failed) noexcept {
 
 int HandlerDepth() { return g_handlerDepth; }
 
-void SetHandlerHooks(void (*entered)(int depth), void (*left)(int depth, bool failed) noexcept) {
+void SetHandlerHooks(void (*entered)(int depth, bool asks), void (*left)(int depth, bool failed) noexcept) {
   g_handlerEntered = entered;
   g_handlerLeft = left;
 }

@@ -111,14 +111,38 @@ DocState& D() {
   return s;
 }
 
+// A notice going round the reactors, the list walked in place: a reactor
+// removed meanwhile hears no more of it, one added hears the next notice.
+struct NoticeRound {
+  std::size_t next = 0, end = 0;
+  NoticeRound* outer = nullptr;
+};
+NoticeRound* g_rounds = nullptr;
+
 // Each reactor is the application's code: it runs under the last guard, and
-// one that fails leaves the others and the host going.
+// one that fails leaves the others and the host going. Notifying allocates
+// nothing of its own: a notice after an act has ended cannot fail that act.
 template <class F>
 void Notify(F f) {
-  std::vector<AcApDocManagerReactor*> copy = D().reactors;
-  for (AcApDocManagerReactor* r : copy)
-    if (std::find(D().reactors.begin(), D().reactors.end(), r) != D().reactors.end())
-      RunGuardedCall("文档通知", [&] { f(r); });
+  struct Round : NoticeRound {
+    Round() {
+      end = D().reactors.size();
+      outer = g_rounds;
+      g_rounds = this;
+    }
+    ~Round() { g_rounds = outer; }
+  } round;
+  while (round.next < round.end && round.next < D().reactors.size()) {
+    AcApDocManagerReactor* r = D().reactors[round.next++];
+    RunGuardedCall("文档通知", [&] { f(r); });
+  }
+}
+
+void ReactorRemoved(std::size_t at) {
+  for (NoticeRound* round = g_rounds; round != nullptr; round = round->outer) {
+    if (at < round->end) --round->end;
+    if (at < round->next) --round->next;
+  }
 }
 
 void MakeCurrent(DocumentImpl* doc) {
@@ -477,6 +501,7 @@ bool g_actsGone = false;
 
 std::vector<WindowAct>& Acts() {
   static struct List {
+    List() { acts.reserve(16); }   // nested handlers find room: entering allocates nothing
     std::vector<WindowAct> acts;
     ~List() { g_actsGone = true; }
   } list;
@@ -510,7 +535,10 @@ void EndWindowLocks(DocumentImpl* d, size_t level, bool failed) noexcept {
 }
 
 // A window handler begins: at an act's start its mark and variables are noted.
-void WindowHandlerEntered(int depth) {
+// One that begins no act (it only asks, another handler sent it, its window
+// is being destroyed) copies nothing: should it lock for writing after all,
+// its act starts there, and its scope takes the variables as they are then.
+void WindowHandlerEntered(int depth, bool asks) {
   if (g_actsGone) return;
   CommandScope* outer = CommandScope::Current();
   if (outer != nullptr && !ReadingAtPrompt()) return;
@@ -518,7 +546,7 @@ void WindowHandlerEntered(int depth) {
   WindowAct act;
   act.handler = depth;
   act.outer = outer;
-  act.vars = SaveVars();
+  if (!asks) act.vars = SaveVars();
   act.openMark = acdbOpenLogBegin();
   act.ownsMark = true;
   Acts().push_back(std::move(act));
@@ -643,7 +671,9 @@ class Manager : public AcApDocManager {
   }
   void removeReactor(AcApDocManagerReactor* r) override {
     auto it = std::find(D().reactors.begin(), D().reactors.end(), r);
-    if (it != D().reactors.end()) D().reactors.erase(it);
+    if (it == D().reactors.end()) return;
+    ReactorRemoved(static_cast<std::size_t>(it - D().reactors.begin()));
+    D().reactors.erase(it);
   }
   Acad::ErrorStatus setCurDocument(AcApDocument* doc, AcAp::DocLockMode mode, bool activate) override {
     if (!Known(doc)) return Acad::eInvalidInput;

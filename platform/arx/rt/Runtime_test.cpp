@@ -26,7 +26,9 @@
 #include "dbregion.h"
 #include "dbsymtb.h"
 #include "dbxrecrd.h"
+#include "afxpriv.h"
 #include "headless.h"
+#include "kdkeepfocus.h"
 #include "kdhostext.h"
 #include "Runtime.h"
 #include <afxwin.h>
@@ -1959,6 +1961,53 @@ TEST_F(DialogTest, AWindowsChangeUnderTheLockIsOneCommand) {
   EXPECT_EQ(0, CountEntities("CIRCLE"));
   EXPECT_EQ(1, CountEntities("LINE"));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A handler that only asks or hears a notice begins no act: asking a window
+// whether it takes input, the keep-focus question, a focus given, and the
+// reactors' notice after an unlock allocate nothing of the host's, so none of
+// them can fail and tell an act aborted.
+TEST_F(DialogTest, QuestionsAndNoticesAllocateNothing) {
+  Recorder reactor;
+  acDocManager->addReactor(&reactor);
+  Run("tlocked\n");
+  CWnd* dlg = AfxFindScriptWindow("CWorkDlg");
+  ASSERT_NE(nullptr, dlg);
+  const HWND button = dlg->GetDlgItem(IDC_LOCKED_ADD)->m_hWnd;
+  const MSG press{button, WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, POINT{0, 0}};
+  AcApDocument* doc = acDocManager->curDocument();
+  const struct {
+    const char* what;
+    std::function<void()> arm, ask;
+  } cases[] = {
+      {"the question before a press", [] {}, [&] { EXPECT_FALSE(AfxRefusesInput(&press)); }},
+      {"the keep-focus question", [] {}, [] { EXPECT_LT(0, KdAskKeepFocus()); }},
+      {"a focus given", [] {}, [&] { ::SendMessage(button, WM_SETFOCUS, 0, 0); }},
+      {"the notice after an unlock", [&] { acDocManager->lockDocument(doc, AcAp::kWrite); },
+       [&] { EXPECT_EQ(Acad::eOk, acDocManager->unlockDocument(doc)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless::ClearFailureBoxes();
+    c.arm();
+    g_failIn = 1;
+    bool threw = false;
+    try {
+      c.ask();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    const long left = g_failIn.load();
+    g_failIn = 0;
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(1, left);
+    EXPECT_TRUE(headless::FailureBoxes().empty());
+  }
+  EXPECT_EQ(AcAp::kNotLocked, doc->myLockMode());
+  acDocManager->removeReactor(&reactor);
+  dlg->DestroyWindow();
+}
+#endif
 
 TEST_F(DialogTest, ChildPaneOfTheFrameCanBeDriven) {
   CNameDlg dlg;

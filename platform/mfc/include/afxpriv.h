@@ -24,5 +24,6 @@
 // above it, refuses the input (WM_QUERYINPUT). The script verbs ask before each
 // key, click and wheel they deliver and before each change they make to a
 // control for a person, so a refused act leaves every control as it was.
-// bOnlyAsk: the windows answer without telling the person.
+// bOnlyAsk: the windows answer without telling the person. A window whose
+// answer fails (its handler's box tells the failure) refuses the input.
 BOOL AfxRefusesInput(const MSG* pMsg, BOOL bOnlyAsk = FALSE);

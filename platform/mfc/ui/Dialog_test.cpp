@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "afxpriv.h"
 #include "afxwin.h"
 #include "headless.h"
 #include "kdnumtext.h"
@@ -855,6 +856,74 @@ TEST(NestedSend, ATypedLineWhoseKeyFailsIsFailedWhole) {
     dlg.GetDlgItemText(IDC_INTERVAL, shown);
     EXPECT_EQ("10", std::string(shown));
     EXPECT_EQ(failAt, dlg.m_edit.keys);
+    EXPECT_EQ(kOneMemoryBox, Boxes());
+    dlg.DestroyWindow();
+  }
+  headless::ClearFailureBoxes();
+  AfxResetWindows();
+}
+
+namespace {
+
+// A dialog whose answers fail on demand: its failAt-th answer whether it
+// takes input, or the notice that control failFocus got the focus.
+class CAskedDlg : public CNestedDlg {
+ public:
+  int failAt = 0, asked = 0, failFocus = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_QUERYINPUT && ++asked == failAt) throw std::bad_alloc();
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_SETFOCUS && LOWORD(wParam) == failFocus) {
+      failFocus = 0;
+      throw std::bad_alloc();
+    }
+    return CNestedDlg::WindowProc(message, wParam, lParam);
+  }
+};
+
+}  // namespace
+
+// A question whose answer fails refuses the input it asks about, told once
+// (its box): the click's button is not applied, the key not typed, whichever
+// question failed (the verb's own, the press's, the release's). A `set` whose
+// tab on to the next field fails is failed whole: the field shows its text
+// from before the line.
+TEST(NestedSend, AFailedQuestionRefusesItsInputToldOnce) {
+  AfxRegisterDialogTemplate(&kTemplate);
+  AfxRegisterScriptVerbs();
+  const struct {
+    const char* line;
+    int failAt, failFocus;
+    const char* error;   // in the verb's error, "" for none
+  } cases[] = {
+      {"click 1007", 1, 0, "was not done"},
+      {"click 1007", 2, 0, ""},
+      {"click 1007", 3, 0, ""},
+      {"key a 1001", 1, 0, "was not done"},
+      {"key a 1001", 2, 0, "was not done"},
+      {"key a 1001", 3, 0, ""},
+      {"set 1001 123", 0, IDC_HEIGHT, "shows its text from before the line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " failing at question " + std::to_string(c.failAt));
+    CAskedDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TEST, NULL));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.SetDlgItemText(IDC_INTERVAL, "10");
+    dlg.failAt = c.failAt;
+    dlg.failFocus = c.failFocus;
+    headless::ClearFailureBoxes();
+    headless::BeginCapture();
+    const std::string error = Verb(std::string("dlg CAskedDlg ") + c.line);
+    headless::EndCapture();
+    if (*c.error) {
+      EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+    } else {
+      EXPECT_EQ("", error);
+    }
+    EXPECT_FALSE(dlg.applied);
+    CString shown;
+    dlg.GetDlgItemText(IDC_INTERVAL, shown);
+    EXPECT_EQ("10", std::string(shown));
     EXPECT_EQ(kOneMemoryBox, Boxes());
     dlg.DestroyWindow();
   }

@@ -5,12 +5,11 @@
 using namespace kdui;
 
 int KdAskKeepFocus() {
-  const UINT kKeepFocus = WM_USER + 0x6D01;
   int asked = 0;
-  for (HWND h : TopLevelWindows()) {
+  for (HWND h = NextTopLevelWindow(NULL); h != NULL; h = NextTopLevelWindow(h)) {
     WndState* w = Find(h);
     if (w == nullptr || w->destroying || !(w->style & WS_VISIBLE) || (w->style & WS_DISABLED)) continue;
-    ::SendMessage(h, kKeepFocus, 0, 0);
+    ::SendMessage(h, kKeepFocusMessage, 0, 0);
     ++asked;
   }
   return asked;

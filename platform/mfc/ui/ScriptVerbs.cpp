@@ -26,6 +26,10 @@ using namespace kdui;
 
 namespace {
 
+// The last question put to the windows (AfxRefusesInput) failed: told in its
+// box, the input refused for it.
+bool g_askFailed = false;
+
 // A button's rectangle in a tool bar window, whatever object is attached to it
 // (a tool bar is not a tool bar control object).
 CRect ToolButtonRect(HWND bar, UINT id) {
@@ -149,13 +153,17 @@ void MouseAt(HWND h, UINT message, POINT client, WPARAM keys = 0) {
   if (message == WM_RBUTTONUP) KdSetKeyDown(VK_RBUTTON, false);
 }
 
+// A press that failed (told in its box) is the whole click: nothing is released.
 void Click(HWND h, POINT client, bool dbl = false, bool right = false) {
+  const long failures = KdFailuresEnded();
   if (right) {
     MouseAt(h, WM_RBUTTONDOWN, client, MK_RBUTTON);
+    if (KdFailuresEnded() != failures) return KdSetKeyDown(VK_RBUTTON, false);
     if (IsWindow(h)) MouseAt(h, WM_RBUTTONUP, client);
     return;
   }
   MouseAt(h, WM_LBUTTONDOWN, client, MK_LBUTTON);
+  if (KdFailuresEnded() != failures) return KdSetKeyDown(VK_LBUTTON, false);
   if (IsWindow(h)) MouseAt(h, WM_LBUTTONUP, client);
   if (dbl && IsWindow(h)) {
     MouseAt(h, WM_LBUTTONDBLCLK, client, MK_LBUTTON);
@@ -176,9 +184,11 @@ bool ActRefused(HWND c) {
   return AfxRefusesInput(&m) != FALSE;
 }
 
-// An act its window refused (and told): a refused script line.
+// An act its window refused (and told), or whose question failed (told in
+// its box): a refused script line.
 bool Refused(const std::string& what, std::string& error) {
-  error = what + " refused the act (its window took no input)";
+  error = what + (g_askFailed ? " was not done: its window failed to answer whether it takes input"
+                              : " refused the act (its window took no input)");
   return false;
 }
 
@@ -491,10 +501,12 @@ bool DoDlgAction(const std::string& args, std::string& error) {
       }
       if (!Usable(target, error, "control " + t[3])) return false;
       if (!InputRefused(target)) FocusAsTab(target);
+      else if (g_askFailed) return Refused("key " + t[2] + " in " + Name(dlg), error);
     }
     if (!target || (target != dlg && !IsChild(dlg, target))) target = dlg;
     const MSG key{target, WM_KEYDOWN, (WPARAM)vk, 1, GetTickCount(), POINT{0, 0}};
     const bool refused = AfxRefusesInput(&key, TRUE) != FALSE;
+    if (refused && g_askFailed) return Refused("key " + t[2] + " in " + Name(dlg), error);
     PressKey(target, vk, ctrl, shift, alt);
     if (refused) return Refused("key " + t[2] + " in " + Name(dlg), error);
     return true;
@@ -613,6 +625,7 @@ bool DoDlgAction(const std::string& args, std::string& error) {
           FocusAsTab(next && next->m_hWnd != c ? next->m_hWnd : dlg);
           headless::PumpHost();
           if (!IsWindow(c)) return true;
+          if (failed()) return false;
           std::string shown = Find(c)->text;
           if (!ShowsTyped(shown, value)) {
             error = what + " shows \"" + shown + "\" after typing \"" + value + "\"";
@@ -1084,8 +1097,12 @@ bool Queue(headless::Answer kind, const std::string& args, std::string& error, c
 }  // namespace
 
 BOOL AfxRefusesInput(const MSG* pMsg, BOOL bOnlyAsk) {
+  // A window whose answer failed (its box told it) takes nothing.
+  g_askFailed = false;
+  const long failures = KdFailuresEnded();
   for (HWND h = pMsg ? pMsg->hwnd : NULL; h;) {
     if (::SendMessage(h, WM_QUERYINPUT, (WPARAM)bOnlyAsk, (LPARAM)pMsg)) return TRUE;
+    if (KdFailuresEnded() != failures) return g_askFailed = true, TRUE;
     WndState* w = Find(h);
     h = w && (w->style & WS_CHILD) ? w->parent : NULL;
   }

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "afxpriv.h"
 #include "headless.h"
+#include "kdkeepfocus.h"
 #include "kdturn.h"
 
 #include <cxxabi.h>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <cstring>
+#include <strings.h>
 #include <typeinfo>
 
 namespace kdui {
@@ -97,6 +100,13 @@ std::vector<HWND> TopLevelWindows() {
   return r;
 }
 
+HWND NextTopLevelWindow(HWND after) {
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  for (auto it = g_wnds.upper_bound(after); it != g_wnds.end(); ++it)
+    if (!(it->second->style & WS_CHILD)) return it->first;
+  return NULL;
+}
+
 std::string Lower(const std::string& s) {
   std::string r = s;
   for (auto& c : r) c = (char)tolower((unsigned char)c);
@@ -162,14 +172,21 @@ HWND FirstOwnedBy(HWND h) {
 }
 }  // namespace
 
+thread_local int t_destroying = 0;   // windows being destroyed on this thread
+
 // Allocates nothing of its own (the table is searched again after each window
 // that goes), so that a window is destroyed whole however short memory is;
 // the handlers' guards end what they throw.
 static BOOL Destroy(HWND h) {
   WndState* w = Find(h);
   if (!w || w->destroying) return FALSE;
-  // Its handlers end their own failures: the window goes whole.
+  // Its handlers end their own failures: the window goes whole. They begin
+  // no act of the person's.
   headless::NewTurn turn;
+  struct Destroying {
+    Destroying() noexcept { ++t_destroying; }
+    ~Destroying() { --t_destroying; }
+  } destroying;
   w->destroying = true;
   // Owned top-level windows go first, as the system destroys them with their owner.
   while (HWND o = FirstOwnedBy(h)) Destroy(o);
@@ -225,6 +242,33 @@ static BOOL Destroy(HWND h) {
 thread_local int t_wholeCreation = 0;
 thread_local long t_failuresEnded = 0;
 
+// A message whose handler only answers a question or hears that a control
+// got the focus: whether the input is taken (WM_QUERYINPUT), the host's
+// keep-focus question, a focus given, told to the control and to its parent.
+// Such a handler begins no act. Allocates nothing.
+bool OnlyAsks(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_QUERYINPUT:
+    case kKeepFocusMessage:
+    case WM_SETFOCUS:
+      return true;
+    case WM_NOTIFY:
+      return lParam != 0 && reinterpret_cast<const NMHDR*>(lParam)->code == (UINT)NM_SETFOCUS;
+    case WM_COMMAND: {
+      const WndState* from = lParam != 0 ? Find((HWND)lParam) : nullptr;
+      if (from == nullptr) return false;
+      const char* cls = from->cls.c_str();
+      const UINT code = HIWORD(wParam);
+      return (strcasecmp(cls, WC_EDIT) == 0 && code == EN_SETFOCUS) ||
+             (strcasecmp(cls, WC_BUTTON) == 0 && code == BN_SETFOCUS) ||
+             (strcasecmp(cls, WC_COMBOBOX) == 0 && code == CBN_SETFOCUS) ||
+             (strcasecmp(cls, WC_LISTBOX) == 0 && code == LBN_SETFOCUS);
+    }
+    default:
+      return false;
+  }
+}
+
 // The last guard of every handler: what it throws (no memory, or any other
 // failure) ends the outermost handler of the turn with a box; the window and
 // the host go on. `after` runs before the box is shown. It throws nothing
@@ -232,7 +276,7 @@ thread_local long t_failuresEnded = 0;
 // another one of the same turn, or run while a window is created whole,
 // passes the failure on (after `after`) to the one that sent it.
 template <class F, class A>
-void GuardHandler(F run, A after) {
+void GuardHandler(F run, A after, bool asks = false) {
   const bool nested = headless::HandlersInTurn() > 0;
   // Told once, before the box, or on the way out when the failure's own text fails.
   // A handler whose entry fails (the host short of memory noting it) does not run.
@@ -249,7 +293,9 @@ void GuardHandler(F run, A after) {
   {
     headless::HandlerInTurn inTurn;
     try {
-      leave.depth = headless::EnterHandler();
+      // No act of its own: one that only asks, one sent from another handler
+      // (its failure goes on to that one's act), one of a window destroyed.
+      leave.depth = headless::EnterHandler(asks || nested || t_destroying > 0);
       run();
       leave.ended = true;
     } catch (...) {
@@ -317,7 +363,7 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       r = p->WindowProc(msg, wParam, lParam);
     else
       r = ClassProc(hWnd, msg, wParam, lParam);
-  }, [] { t_current.pop(); });
+  }, [] { t_current.pop(); }, OnlyAsks(msg, wParam, lParam));
   return r;
 }
 

@@ -137,6 +137,9 @@ WndState* FindFromThread(HWND h);   // only for existence checks from other thre
 HWND NewWindow(const std::string& cls, LPCSTR text, DWORD style, DWORD exStyle, const CRect& rect,
                HWND parent, int id);
 std::vector<HWND> TopLevelWindows();
+// The first top-level window made after `after` (NULL: the first); NULL when
+// none. Allocates nothing.
+HWND NextTopLevelWindow(HWND after);
 std::thread::id UiThread();
 
 bool IsClass(const WndState* w, const char* cls);   // case-insensitive

@@ -69,11 +69,13 @@ long UnshownFailureBoxes() noexcept;
 // act of the person begins; what it throws goes on to the guard, and the
 // handler neither runs nor counts), `left` when it ends, well or failed (the
 // host ends what a failed one left begun: its document locks and their undo
-// steps); `left` throws nothing.
-int EnterHandler();
+// steps); `left` throws nothing. `asks`: the handler only answers a question
+// or hears a notice (whether input is taken, the keep-focus question, a
+// focus given): no act begins with it, and the host copies nothing for it.
+int EnterHandler(bool asks = false);
 void LeaveHandler(int depth, bool failed) noexcept;
 int HandlerDepth();
-void SetHandlerHooks(void (*entered)(int depth), void (*left)(int depth, bool failed) noexcept);
+void SetHandlerHooks(void (*entered)(int depth, bool asks), void (*left)(int depth, bool failed) noexcept);
 
 // ---- The host's message pump ----
 // PostMessage, timers fired by the script and worker threads' posts queue a
