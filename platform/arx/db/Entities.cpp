@@ -608,6 +608,18 @@ AcDbBlockReference& AcDbBlockReference::operator=(const AcDbBlockReference& o) {
   return *this;
 }
 
+// As the copy: the attributes stay this reference's.
+AcDbBlockReference& AcDbBlockReference::operator=(AcDbBlockReference&& o) noexcept {
+  if (this == &o) return *this;
+  AcDbEntity::operator=(std::move(o));
+  m_position = o.m_position;
+  m_block = o.m_block;
+  m_scale = o.m_scale;
+  m_rotation = o.m_rotation;
+  m_normal = o.m_normal;
+  return *this;
+}
+
 AcDbBlockReference::~AcDbBlockReference() {
   for (AcDbAttribute* a : m_pending) delete a;
 }
