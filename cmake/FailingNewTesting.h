@@ -1,6 +1,7 @@
 // For tests: allocations that fail on demand. Armed with n (g_failIn = n), the
 // n-th allocation after it throws std::bad_alloc, once; with g_failStays set,
-// that one and every one after it, until g_failStays is cleared. Included by exactly
+// that one and every one after it, until g_failStays is cleared; with
+// g_failBurst = k, that one and the k after it in a row (a burst), then none. Included by exactly
 // one source of a test program, as it replaces operator new there. The
 // sanitizers keep their own allocator, so their builds leave it out.
 //
@@ -16,12 +17,14 @@
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 std::atomic<long> g_failIn{0};
 std::atomic<bool> g_failStays{false};
+std::atomic<long> g_failBurst{0};   // failures still to follow the armed one in a row
 
-// True when this allocation is to fail: the armed one, and with g_failStays
-// every one after it.
+// True when this allocation is to fail: the armed one, with g_failStays every
+// one after it, and the rest of a burst.
 inline bool KdFailNow() {
   if (g_failIn.load(std::memory_order_relaxed) <= 0 || g_failIn.fetch_sub(1) != 1) return false;
   if (g_failStays.load(std::memory_order_relaxed)) g_failIn.store(1);
+  else if (g_failBurst.load(std::memory_order_relaxed) > 0 && g_failBurst.fetch_sub(1) > 0) g_failIn.store(1);
   return true;
 }
 

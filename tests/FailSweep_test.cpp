@@ -1,8 +1,8 @@
 // The failure sweep's CI slice (scripts/failsweep --slice): a few commands of
 // the samples, one allocation failing at points of the command and near its
 // end (inside the polygon library and the renderer among them), an
-// address-space limit, and memory short to the end. The whole sweep is the
-// script's.
+// address-space limit, memory short to the end, and bursts whose rest falls
+// into the failed command's undo. The whole sweep is the script's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +36,8 @@ TEST(FailSweep, TheSliceHolds) {
 // folder (a silent no-op after a failure, a mixed pair of settings files, a
 // drawing left unsaved, a wrong box, a current layer the drawing lacks, a
 // pointer to another object, an abort told with the act's change standing, a
-// failure box with exit 0) does not, the same folder undamaged does.
+// failure box with exit 0, an undo told not whole, the line standing for a
+// box told twice) does not, the same folder undamaged does.
 TEST(FailSweep, TheVerdictTellsDamagedRuns) {
   const KdOutsideRun run = KdRunOutside(KdPython() + " " + KdShellQuoted(KdSourceDir() + "/scripts/failsweep") +
                                         " --self-check");

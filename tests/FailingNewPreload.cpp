@@ -14,6 +14,8 @@
 //   @failalloc N       the N-th allocation counted fails, once
 //   @failalloc N on    that one and every later one, to the end of the
 //                      process
+//   @failalloc N burst K  that one and the ones after it, K in a row (a
+//                      moment of memory short), then none
 //   @failalloc off     none fails from here on; prints how many allocations
 //                      failed since the last arming ("failalloc: N failed")
 //                      and how many reserves of outside libraries (kdroom.h)
@@ -26,6 +28,9 @@
 //                      first), and counts anew
 //   @failspace MB      an address-space limit: what is mapped now and MB more
 //   @failspace off     the limit the process started with
+//   @failfiles on      every free file descriptor taken (no file, pipe or
+//                      socket opens: EMFILE)
+//   @failfiles off     given back
 //
 // At the end of the process it writes on standard error, without allocating,
 // how many allocations it failed and how many the system refused
@@ -44,6 +49,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <headless.h>
 
@@ -167,11 +173,14 @@ struct rlimit g_startLimit;
 bool FailAlloc(const std::string& args, std::string& error) {
   std::istringstream in(args);
   std::string what, on;
+  long burst = 0;
   in >> what >> on;
+  if (on == "burst" && !(in >> burst)) burst = 0;
   const bool counting = g_counting.load();
   if (what == "off" || what == "count") {
     g_counting.store(false);
     g_failStays.store(false);
+    g_failBurst.store(0);
     g_failIn.store(0);
     headless::OutLine("failalloc: " + std::to_string(g_failed.exchange(0)) + " failed");
     const long taken = g_reservesGiven.exchange(0);
@@ -202,8 +211,9 @@ bool FailAlloc(const std::string& args, std::string& error) {
   }
   char* end = nullptr;
   const long n = std::strtol(what.c_str(), &end, 10);
-  if (what.empty() || *end || n < 1 || (!on.empty() && on != "on")) {
-    error = "usage: @failalloc N [on] | off | count";
+  std::string rest;
+  if (what.empty() || *end || n < 1 || (!on.empty() && on != "on" && (on != "burst" || burst < 1)) || (in >> rest)) {
+    error = "usage: @failalloc N [on | burst K] | off | count";
     return false;
   }
   g_counting.store(false);
@@ -211,6 +221,7 @@ bool FailAlloc(const std::string& args, std::string& error) {
   g_failed.store(0);
   g_armLine.store(LinesBegun());
   g_failStays.store(on == "on");
+  g_failBurst.store(on == "burst" ? burst - 1 : 0);
   g_failIn.store(n);
   return true;
 }
@@ -234,6 +245,25 @@ bool FailSpace(const std::string& args, std::string& error) {
   return true;
 }
 
+// The descriptors @failfiles holds.
+std::vector<int> g_heldFiles;
+
+bool FailFiles(const std::string& args, std::string& error) {
+  if (args == "off") {
+    for (int fd : g_heldFiles) ::close(fd);
+    g_heldFiles.clear();
+    return true;
+  }
+  if (args != "on") {
+    error = "usage: @failfiles on | off";
+    return false;
+  }
+  g_heldFiles.reserve(1 << 16);
+  for (int fd; g_heldFiles.size() < g_heldFiles.capacity() && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+    g_heldFiles.push_back(fd);
+  return true;
+}
+
 // Digits of n into buf (which ends at end), written backwards.
 char* Digits(long n, char* end) {
   do {
@@ -248,6 +278,7 @@ __attribute__((constructor)) void RegisterFailVerbs() {
   getrlimit(RLIMIT_AS, &g_startLimit);
   headless::RegisterVerb("failalloc", FailAlloc);
   headless::RegisterVerb("failspace", FailSpace);
+  headless::RegisterVerb("failfiles", FailFiles);
 }
 
 __attribute__((destructor)) void TellFailures() {

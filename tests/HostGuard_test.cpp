@@ -178,12 +178,14 @@ TEST(HostGuard, MemoryThatStaysShortEndsWithAStatusNotASignal) {
 
 // Memory short to the end of the quit, so that not even the box of the
 // unload's failure can be built: the line standing for it counts as a failure
-// box (status 7).
+// box (status 7), and is told once however many of the quit's steps fail.
 TEST(HostGuard, ALineStandingForABoxIsAFailureBox) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers keep their own allocator";
   KdOutsideRun run = RunHost("unloadshort", "tdraw\n0,0\n10,0\n", "",
                              "LD_PRELOAD=" + KdShellQuoted(KD_FAILING_NEW_PRELOAD) + " ");
-  ASSERT_NE(std::string::npos, run.err.find(u8"出错框未能显示")) << run.Report();
+  const size_t at = run.err.find(u8"出错框未能显示");
+  ASSERT_NE(std::string::npos, at) << run.Report();
+  EXPECT_EQ(std::string::npos, run.err.find(u8"出错框未能显示", at + 1)) << run.Report();
   EXPECT_EQ(7, run.status) << run.Report();
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "KdDirs.h"
 
 namespace {
 
@@ -200,8 +201,8 @@ TEST(RendererInCadhost, OneProcessForTheUserRefusesTheViewsAndTheHostGoesOn) {
 // The renderer's process failing while the simulation draws (killed, an
 // allocation failing inside it from a point on, no answer in time): the host
 // goes on to the script's end; a picture or the video whose rendering failed
-// is refused with 内存不足 and not written; every file written is the
-// reference's.
+// is refused with 内存不足, told once, and not written; every file written is
+// the reference's.
 TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
   const std::string reference = SimOut("kd_render_reference");
   const std::string project = Dir() + "kd_render_project.dat";
@@ -240,8 +241,12 @@ TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
       const size_t asked = run.output.find("-> " + out + "/" + f);
       ASSERT_NE(std::string::npos, asked) << f << "\n" << tail;
       const std::string after = run.output.substr(asked, run.output.find("[popup menu]", asked) - asked);
-      EXPECT_NE(std::string::npos, after.substr(0, after.find("[file dialog]", 1)).find(u8"内存不足"))
-          << c.env[0].first << " " << f << "\n" << tail;
+      std::string act = after.substr(0, after.find("[file dialog]", 1));
+      act = act.substr(0, act.find("\ncadhost: "));  // the boxes' list at the end
+      EXPECT_NE(std::string::npos, act.find(u8"内存不足")) << c.env[0].first << " " << f << "\n" << tail;
+      // One failure, one message.
+      EXPECT_EQ(std::string::npos, act.find(u8"内存不足", act.find(u8"内存不足") + 1))
+          << c.env[0].first << " " << f << "\n" << act;
     }
     std::vector<std::string> files = {"picture.bmp", "day.avi"};
     for (int m = 480; m <= 960; m += 10)
@@ -253,6 +258,34 @@ TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
     }
   }
   std::remove(project.c_str());
+}
+
+// No free file descriptor as the video is asked for (the failing allocator's
+// @failfiles): the video is refused by that cause, once, and not written.
+TEST(RendererInCadhost, NoFreeDescriptorForTheVideoIsToldByItsCause) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the failing allocator's verbs are left out of the sanitizer builds";
+#else
+  const std::string out = SimOut("kd_render_no_descriptor");
+  const std::string project = Dir() + "kd_render_project.dat";
+  std::vector<std::string> script;
+  for (const std::string& line : Sample("samples/simulation.scr", out, project)) {
+    if (line == "@file " + out + "/day.avi") script.push_back("@failfiles on");
+    script.push_back(line);
+    if (line == "@dlg CSimulationDlg click 614") script.push_back("@failfiles off");
+  }
+  const std::string preload = "LD_PRELOAD=" + KdShellQuoted(KdBuildDir() + "/tests/libfailing_new_preload.so");
+  const CadhostRun run = RunCadhostThrough(preload, script, {SourceFile("samples/site.dxf")});
+  const std::string tail = run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  EXPECT_EQ(7, run.exitCode) << tail;
+  const std::string told = u8"无法写入视频文件 " + out + u8"/day.avi :\n无法创建文件: 打开的文件太多。";
+  const size_t at = run.output.find(told);
+  EXPECT_NE(std::string::npos, at) << tail;
+  EXPECT_EQ(std::string::npos, run.output.find(told, at + 1)) << tail;
+  EXPECT_EQ(std::string::npos, run.output.find(u8"文件夹不存在或不可写")) << tail;
+  EXPECT_TRUE(Bytes(out + "/day.avi").empty());
+  std::remove(project.c_str());
+#endif
 }
 
 // The envelope window's preview with its renderer killed as it takes its

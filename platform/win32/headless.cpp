@@ -309,9 +309,13 @@ const char* AnswerTaker(Answer kind) {
   return "box";
 }
 
+// The line standing for a box was written and no box has shown since.
+std::atomic<bool> g_unshownLineTold{false};
+
 void NoteFailureBox(const std::string& gbk) {
   std::lock_guard<std::mutex> lock(g_failureMutex);
   g_failureBoxes.push_back(gbk);
+  g_unshownLineTold = false;
 }
 
 std::vector<std::string> FailureBoxes() {
@@ -323,9 +327,17 @@ void ClearFailureBoxes() {
   std::lock_guard<std::mutex> lock(g_failureMutex);
   g_failureBoxes.clear();
   g_unshownFailureBoxes = 0;
+  g_unshownLineTold = false;
 }
 
 void NoteUnshownFailureBox() noexcept { ++g_unshownFailureBoxes; }
+
+void TellUnshownFailureBox() noexcept {
+  NoteUnshownFailureBox();
+  if (g_unshownLineTold.exchange(true)) return;
+  static const char kLine[] = u8"\n内存不足，操作已中止（出错框未能显示）。\n";
+  std::fwrite(kLine, 1, sizeof kLine - 1, stderr);
+}
 
 long UnshownFailureBoxes() noexcept { return g_unshownFailureBoxes.load(); }
 

@@ -2,6 +2,8 @@
 
 #include <afxwin.h>
 
+#include <cerrno>
+
 #include "wgl.h"
 
 CAviRecorder::CAviRecorder()
@@ -9,6 +11,16 @@ CAviRecorder::CAviRecorder()
       m_pStream(nullptr), m_pCompressed(nullptr) {}
 
 CAviRecorder::~CAviRecorder() { Close(); }
+
+const char* CreateFailureText(int error) {
+  switch (error) {
+    case EMFILE:
+    case ENFILE: return "无法创建文件: 打开的文件太多。";
+    case ENOSPC:
+    case EDQUOT: return "无法创建文件: 磁盘空间不足。";
+    default: return "无法创建文件: 文件夹不存在或不可写。";
+  }
+}
 
 void CAviRecorder::SetFrameSize(int width, int height) {
   m_format = BITMAPINFOHEADER();
@@ -35,13 +47,14 @@ HRESULT CAviRecorder::Open() {
   }
   AVIFileInit();
   HRESULT hr = AVIFileOpen(&m_pFile, m_strFileName, OF_CREATE | OF_WRITE, NULL);
+  const int why = errno;
   if (hr != AVIERR_OK) {
     switch (hr) {
       case REGDB_E_CLASSNOTREG: m_strStatus = "系统中没有处理这种文件的程序。"; break;
       case AVIERR_BADFORMAT: m_strStatus = "文件已损坏或格式无法识别。"; break;
       case AVIERR_MEMORY: m_strStatus = "内存不足, 无法打开文件。"; break;
       case AVIERR_FILEREAD: m_strStatus = "读文件时发生磁盘错误。"; break;
-      case AVIERR_FILEOPEN: m_strStatus = "无法创建文件: 文件夹不存在或不可写。"; break;
+      case AVIERR_FILEOPEN: m_strStatus = CreateFailureText(why); break;
       default: m_strStatus = "无法创建文件。"; break;
     }
     return hr;

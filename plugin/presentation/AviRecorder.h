@@ -32,5 +32,10 @@ class CAviRecorder {
   PAVISTREAM m_pCompressed;
 };
 
+// Why a video's file could not be made, by the system's error (errno): no
+// free file descriptor, a full disk, or else the folder (missing, not
+// writable).
+const char* CreateFailureText(int error);
+
 // The bytes of a 24-bit BMP of W x H pixels (rows bottom-up, no padding) before the pixels.
 void FillBmpHeaders(int width, int height, BITMAPFILEHEADER& file, BITMAPINFOHEADER& info);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -32,13 +33,29 @@ void ClearGlErrors() {
   }
 }
 
+// The view's failure boxes shown when the capture or the video began.
+int g_shownAtAct = 0;
+
+// Begins a capture or the video: what fails it is told once.
+struct CaptureAct {
+  explicit CaptureAct(const CSimGLView* view) { g_shownAtAct = view ? view->m_nFailuresShown : 0; }
+};
+
+// Memory ends the capture: told as memory by the handler's guard, unless the
+// view has told it in a box of its own since the capture began (a frame it
+// could not draw), which ends it as told, with no second box.
+[[noreturn]] void ShortOfMemory(const CSimGLView* view) {
+  if (view != nullptr && view->m_nFailuresShown != g_shownAtAct) AfxThrowUserException();
+  throw std::bad_alloc();
+}
+
 // After a frame is read: false when drawing or reading it failed (part of it
 // lost); no memory for it throws.
-bool FrameWhole() {
+bool FrameWhole(const CSimGLView* view) {
   bool whole = true;
   GLenum e;
   for (int i = 0; i < 16 && (e = glGetError()) != GL_NO_ERROR; ++i) {
-    if (e == GL_OUT_OF_MEMORY) throw std::bad_alloc();  // memory is told as memory
+    if (e == GL_OUT_OF_MEMORY) ShortOfMemory(view);  // memory is told as memory
     whole = false;
   }
   return whole;
@@ -51,7 +68,7 @@ bool FrameWhole() {
 bool Bound(CSimGLView* view, bool beforeDrawing = false) {
   if (view == nullptr || view->m_hRC == NULL) return false;
   if (beforeDrawing ? view->MakeCurrentToDraw() : view->MakeCurrent()) return true;
-  if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
+  if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) ShortOfMemory(view);
   return false;
 }
 
@@ -64,10 +81,12 @@ bool Replaced(const std::string& path, const struct stat& id) {
 
 // Makes the file beside path that a writer then replaces (a new file, never
 // one planted there), kept in made so that it goes on every way out but its
-// move; its file's identity in made_id. Empty when it cannot be made.
+// move; its file's identity in made_id. Empty when it cannot be made (the
+// system's error in errno; no memory for it throws).
 CString MakeBeside(const CString& path, CMadeFiles& made, struct stat* made_id = nullptr) {
   std::string temp;
   const int fd = KdCreateBesideSystem(path, &temp);  // output: read by other programs
+  if (fd < 0 && errno == ENOMEM) throw std::bad_alloc();
   if (fd < 0) return CString();
   if (made_id && fstat(fd, made_id) != 0) memset(made_id, 0, sizeof *made_id);
   close(fd);
@@ -103,7 +122,7 @@ bool CSimulationDlg::WriteGLViewBmp(const char* path) {
   memcpy(file.data() + 14, &ih, 40);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, GL_BGR_EXT, GL_UNSIGNED_BYTE, file.data() + 54);
-  if (!FrameWhole()) return false;  // a picture that lost part of the frame is not written
+  if (!FrameWhole(m_pView)) return false;  // a picture that lost part of the frame is not written
   // output: read by other programs
   return WriteFileWhole(path, file.data(), file.size()) != FALSE;  // a failure keeps the previous file
 }
@@ -112,6 +131,7 @@ void CSimulationDlg::OnCapture() {
   if (m_pView == nullptr) return;
   NotReady busy(m_bReady);
   ResourceScope resources;
+  CaptureAct act(m_pView);
   UINT cmd = m_buttons[7].TrackMenu(IDM_CAPTURE_MENU);
   if (cmd == ID_CAPTURE_ONE) {
     CString name;
@@ -178,6 +198,7 @@ void CSimulationDlg::OnPackAvi() {
   CFileDialog dlg(FALSE, "avi", NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "AVI Files (*.avi)|*.avi||", this);
   if (dlg.DoModal() != IDOK) return;
   CString path = dlg.GetPathName();
+  CaptureAct act(m_pView);
   if (!Bound(m_pView, true)) return;
   // The video is made beside the file and replaces it only when whole, so a
   // failure keeps the previous video.
@@ -185,7 +206,8 @@ void CSimulationDlg::OnPackAvi() {
   struct stat empty;  // the file made beside, until the video replaces it
   const CString temp = MakeBeside(path, made, &empty);
   if (temp.IsEmpty()) {
-    AfxMessageBox("无法写入视频文件 " + path + " :\n" + "无法创建文件: 文件夹不存在或不可写。", MB_OK | MB_ICONSTOP);
+    const int why = errno;
+    AfxMessageBox("无法写入视频文件 " + path + " :\n" + CreateFailureText(why), MB_OK | MB_ICONSTOP);
     return;
   }
   CAviRecorder rec;
@@ -212,7 +234,7 @@ void CSimulationDlg::OnPackAvi() {
     if (!ok) break;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, rec.m_format.biWidth, rec.m_format.biHeight, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels.data());
-    if (!FrameWhole() || rec.AddFrame(pixels.data()) < 0) ok = false;
+    if (!FrameWhole(m_pView) || rec.AddFrame(pixels.data()) < 0) ok = false;
   }
   ShowStep(remembered);
   rec.Close();  // the file is finished here; one that could not be finished left the file made as it was

@@ -418,7 +418,10 @@ void CSimGLView::FinishFrame() {
 }
 
 void CSimGLView::TellFailure(const char* text) {
-  if (!m_bFailureTold) ::MessageBox(NULL, text, "ERROR", MB_OK | MB_ICONSTOP);
+  if (!m_bFailureTold) {
+    ++m_nFailuresShown;
+    ::MessageBox(NULL, text, "ERROR", MB_OK | MB_ICONSTOP);
+  }
   m_bFailureTold = true;
 }
 

@@ -97,6 +97,7 @@ class CSimGLView {
   int m_nViewWidth = 1, m_nViewHeight = 1;
   CVector3d m_sceneMin{0, 0, 0}, m_sceneMax{100, 100, 100};
   bool m_bFailureTold = false;
+  int m_nFailuresShown = 0;  // the view's failure boxes shown so far
 
  private:
   void FinishFrame();

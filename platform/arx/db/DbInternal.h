@@ -116,6 +116,13 @@ class AcDbProxyObject : public AcDbObject {
     *this = *o;
     return Acad::eOk;
   }
+  Acad::ErrorStatus moveFrom(AcRxObject* other) noexcept override {
+    static_assert(noexcept(std::declval<AcDbProxyObject&>() = std::declval<AcDbProxyObject&&>()), "moves without allocating");
+    AcDbProxyObject* o = AcDbProxyObject::cast(other);
+    if (!o) return Acad::eWrongObjectType;
+    *this = std::move(*o);
+    return Acad::eOk;
+  }
  public:
   AcDbProxyObject() {}
   std::string typeName;
@@ -139,6 +146,13 @@ class AcDbProxyEntity : public AcDbEntity {
     const AcDbProxyEntity* o = AcDbProxyEntity::cast(other);
     if (!o) return Acad::eWrongObjectType;
     *this = *o;
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus moveFrom(AcRxObject* other) noexcept override {
+    static_assert(noexcept(std::declval<AcDbProxyEntity&>() = std::declval<AcDbProxyEntity&&>()), "moves without allocating");
+    AcDbProxyEntity* o = AcDbProxyEntity::cast(other);
+    if (!o) return Acad::eWrongObjectType;
+    *this = std::move(*o);
     return Acad::eOk;
   }
  public:

@@ -170,6 +170,11 @@ AcDbObject& AcDbObject::operator=(const AcDbObject& o) {
   if (this != &o) m_xdata = o.m_xdata;
   return *this;
 }
+AcDbObject::AcDbObject(AcDbObject&& o) noexcept : AcRxObject(), m_xdata(std::move(o.m_xdata)) {}
+AcDbObject& AcDbObject::operator=(AcDbObject&& o) noexcept {
+  if (this != &o) m_xdata.swap(o.m_xdata);
+  return *this;
+}
 AcDbObject::~AcDbObject() {}
 
 AcDbObjectId AcDbObject::objectId() const { return AcDbObjectId(m_stub); }
@@ -202,13 +207,15 @@ struct OpenLog {
   std::vector<Entry> entries;
   int scopes = 0;
   bool closing = false;   // acdbOpenLogEnd closing what was left open
+  bool undoing = false;   // the undo's own opens, closed by it at once: not listed
 
   // Room for one more entry, taken before the open changes anything.
   void Room() {
-    if (scopes > 0 && entries.size() == entries.capacity()) entries.reserve(std::max<size_t>(64, 2 * entries.size()));
+    if (scopes > 0 && !undoing && entries.size() == entries.capacity())
+      entries.reserve(std::max<size_t>(64, 2 * entries.size()));
   }
   void Opened(AcDbStub* s) noexcept {
-    if (scopes > 0 && entries.size() < entries.capacity()) entries.push_back({s, true});
+    if (scopes > 0 && !undoing && entries.size() < entries.capacity()) entries.push_back({s, true});
   }
   void Closed(AcDbStub* s) noexcept {
     if (closing) return;
@@ -352,30 +359,42 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
   return Acad::eOk;
 }
 
+namespace {
+
+// What an object owns that follows it when it is erased or brought back: a
+// dictionary's entries, a polyline's vertices, a reference's attributes and
+// the end of their sequence, the extension dictionary. Walked in place, so an
+// erase (the undo's among them) allocates nothing here.
+template <class F>
+void ForEachOwned(const AcDbObject* o, AcDbObjectId xdict, F f) {
+  if (auto* d = AcDbDictionary::cast(o))
+    for (const auto& e : d->entries()) f(e.id);
+  if (auto* pl = AcDbVertexOwnerPolyline::cast(o)) {
+    for (AcDbObjectId v : pl->vertexIds()) f(v);
+    f(pl->seqendId());
+  }
+  if (auto* br = AcDbBlockReference::cast(o)) {
+    for (AcDbObjectId a : br->attributeIds()) f(a);
+    f(br->seqendId());
+  }
+  if (!xdict.isNull()) f(xdict);
+}
+
+}  // namespace
+
 Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   if (!m_stub) return Acad::eNotInDatabase;
   if (!m_writer) return Acad::eNotOpenForWrite;
   if (erasing == m_stub->erased) return erasing ? Acad::eWasErased : Acad::eWasNotErased;
   // Owned children follow their owner.
-  std::vector<AcDbObjectId> children;
-  if (auto* d = AcDbDictionary::cast(this))
-    for (const auto& e : d->entries()) children.push_back(e.id);
-  if (auto* pl = AcDbVertexOwnerPolyline::cast(this)) {
-    children = pl->vertexIds();
-    children.push_back(pl->seqendId());
-  }
-  if (auto* br = AcDbBlockReference::cast(this)) {
-    children = br->attributeIds();
-    children.push_back(br->seqendId());
-  }
-  if (!m_xdict.isNull()) children.push_back(m_xdict);
   int notices = 1;
-  for (AcDbObjectId c : children)
+  ForEachOwned(this, m_xdict, [&](AcDbObjectId c) {
     if (c.database() && c.isErased() != erasing && static_cast<AcDbStub*>(c)->obj) ++notices;
+  });
   dbi::NotifyToChange(database(), notices);
   m_stub->erased = erasing;
   dbi::NotifyErased(this, erasing);
-  for (AcDbObjectId c : children)
+  ForEachOwned(this, m_xdict, [&](AcDbObjectId c) {
     if (c.database() && c.isErased() != erasing) {
       AcDbStub* s = c;
       if (s->obj) {
@@ -383,6 +402,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
         dbi::NotifyErased(s->obj, erasing);
       }
     }
+  });
   return Acad::eOk;
 }
 
@@ -455,6 +475,7 @@ Acad::ErrorStatus AcDbObject::createExtensionDictionary() {
 Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler*) const { return Acad::eOk; }
 Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler*) { return Acad::eOk; }
 Acad::ErrorStatus AcDbObject::copyFrom(const AcRxObject*) { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbObject::moveFrom(AcRxObject*) noexcept { return Acad::eNotApplicable; }
 
 // ---- Opening ----
 namespace {
@@ -477,7 +498,11 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMo
 }
 
 Acad::ErrorStatus acdbOpenObjectForUndo(AcDbObject*& obj, AcDbObjectId id) {
-  return OpenObject(obj, id, AcDb::kForWrite, true, true);
+  OpenLog& log = Opens();
+  log.undoing = true;
+  const Acad::ErrorStatus es = OpenObject(obj, id, AcDb::kForWrite, true, true);
+  log.undoing = false;
+  return es;
 }
 
 Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& obj, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
@@ -754,9 +779,24 @@ void WriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n) {
   if (!(n.x == 0 && n.y == 0 && n.z == 1)) f->writeVector3d(210, n);
 }
 
+// The reactors as they are when a notice starts (one may remove itself while
+// told), copied onto the stack when they are few, as they are (the undo's
+// opens and closes allocate nothing here).
+template <class F>
+void TellReactors(AcDbDatabase* db, F f) {
+  const std::vector<AcDbDatabaseReactor*>& now = db->reactors();
+  AcDbDatabaseReactor* few[8];
+  if (now.size() <= 8) {
+    const size_t n = now.size();
+    std::copy(now.begin(), now.end(), few);
+    for (size_t i = 0; i < n; ++i) f(few[i]);
+    return;
+  }
+  for (auto* r : std::vector<AcDbDatabaseReactor*>(now)) f(r);
+}
+
 void NotifyToChange(AcDbDatabase* db, int notices) {
-  if (db && notices > 0)
-    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectsToChange(db, notices);
+  if (db && notices > 0) TellReactors(db, [&](AcDbDatabaseReactor* r) { r->objectsToChange(db, notices); });
 }
 // Heard after the change, so they allocate nothing (the list is walked by
 // index: a reactor may remove itself).
@@ -766,11 +806,10 @@ void NotifyAppended(AcDbObject* o) {
 }
 void NotifyModify(AcDbObject* o) {
   if (AcDbDatabase* db = o->database())
-    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectOpenedForModify(db, o);
+    TellReactors(db, [&](AcDbDatabaseReactor* r) { r->objectOpenedForModify(db, o); });
 }
 void NotifyModified(AcDbObject* o) {
-  if (AcDbDatabase* db = o->database())
-    for (auto* r : std::vector<AcDbDatabaseReactor*>(db->reactors())) r->objectModified(db, o);
+  if (AcDbDatabase* db = o->database()) TellReactors(db, [&](AcDbDatabaseReactor* r) { r->objectModified(db, o); });
 }
 void NotifyErased(AcDbObject* o, bool e) {
   if (AcDbDatabase* db = o->database())

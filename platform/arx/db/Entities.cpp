@@ -597,14 +597,30 @@ AcDbBlockReference::AcDbBlockReference(const AcDbBlockReference& o)
   for (AcDbAttribute* a : o.m_pending) m_pending.push_back(static_cast<AcDbAttribute*>(a->clone()));
 }
 
+// What both assignments take of a reference: its placement (the attributes
+// stay this reference's).
+class AcDbBlockReferenceFriend {
+ public:
+  static void AssignPlacement(AcDbBlockReference& to, const AcDbBlockReference& from) noexcept {
+    to.m_position = from.m_position;
+    to.m_block = from.m_block;
+    to.m_scale = from.m_scale;
+    to.m_rotation = from.m_rotation;
+    to.m_normal = from.m_normal;
+  }
+};
+
 AcDbBlockReference& AcDbBlockReference::operator=(const AcDbBlockReference& o) {
   if (this == &o) return *this;
   AcDbEntity::operator=(o);
-  m_position = o.m_position;
-  m_block = o.m_block;
-  m_scale = o.m_scale;
-  m_rotation = o.m_rotation;
-  m_normal = o.m_normal;
+  AcDbBlockReferenceFriend::AssignPlacement(*this, o);
+  return *this;
+}
+
+AcDbBlockReference& AcDbBlockReference::operator=(AcDbBlockReference&& o) noexcept {
+  if (this == &o) return *this;
+  AcDbEntity::operator=(std::move(o));
+  AcDbBlockReferenceFriend::AssignPlacement(*this, o);
   return *this;
 }
 

@@ -331,6 +331,14 @@ AcDbVertexOwnerPolyline& AcDbVertexOwnerPolyline::operator=(const AcDbVertexOwne
   }
   return *this;
 }
+// As the copy: the vertices stay this polyline's.
+AcDbVertexOwnerPolyline& AcDbVertexOwnerPolyline::operator=(AcDbVertexOwnerPolyline&& o) noexcept {
+  if (this != &o) {
+    AcDbCurve::operator=(std::move(o));
+    m_closed = o.m_closed;
+  }
+  return *this;
+}
 AcDbVertexOwnerPolyline::~AcDbVertexOwnerPolyline() {
   for (AcDbEntity* v : m_pending) delete v;
 }

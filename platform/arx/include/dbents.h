@@ -244,6 +244,7 @@ class AcDbVertexOwnerPolyline : public AcDbCurve {
   AcDbVertexOwnerPolyline() {}
   AcDbVertexOwnerPolyline(const AcDbVertexOwnerPolyline& o);
   AcDbVertexOwnerPolyline& operator=(const AcDbVertexOwnerPolyline& o);
+  AcDbVertexOwnerPolyline& operator=(AcDbVertexOwnerPolyline&& o) noexcept;
   Acad::ErrorStatus appendVertexObject(AcDbObjectId& outId, AcDbEntity* v);
   bool m_closed = false;
 
@@ -527,6 +528,7 @@ class AcDbBlockReference : public AcDbEntity {
  protected:
   AcDbBlockReference(const AcDbBlockReference& o);
   AcDbBlockReference& operator=(const AcDbBlockReference& o);
+  AcDbBlockReference& operator=(AcDbBlockReference&& o) noexcept;
   friend class AcDbBlockReferenceFriend;
 
  private:

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #include "acadstrc.h"
@@ -160,9 +161,12 @@ class AcDbObject : public AcRxObject {
   virtual Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer);
 
   // Copies (clone gives a new, non-database object of the same class;
-  // copyFrom takes over another object's data, keeping this object's identity).
+  // copyFrom takes over another object's data, keeping this object's identity;
+  // moveFrom does the same by moving, allocating nothing, and leaves the other
+  // object's data unspecified: the undo's way to put a state back).
   AcRxObject* clone() const override { return nullptr; }
   virtual Acad::ErrorStatus copyFrom(const AcRxObject* other);
+  virtual Acad::ErrorStatus moveFrom(AcRxObject* other) noexcept;
 
   // Used by the database.
   AcDbStub* stub() const { return m_stub; }
@@ -175,6 +179,10 @@ class AcDbObject : public AcRxObject {
   AcDbObject();
   AcDbObject(const AcDbObject& other);
   AcDbObject& operator=(const AcDbObject& other);
+  // Only the data moves: the identity, owner, extension dictionary and open
+  // state stay (as with a copy).
+  AcDbObject(AcDbObject&& other) noexcept;
+  AcDbObject& operator=(AcDbObject&& other) noexcept;
   void assignFrom(const AcDbObject& other) { m_xdata = other.m_xdata; }
 
  private:
@@ -196,6 +204,14 @@ class AcDbObject : public AcRxObject {
     const CLASS_NAME* o = CLASS_NAME::cast(other);                                    \
     if (!o || o->isA() != isA()) return Acad::eWrongObjectType;                       \
     *this = *o;                                                                       \
+    return Acad::eOk;                                                                 \
+  }                                                                                   \
+  Acad::ErrorStatus moveFrom(AcRxObject* other) noexcept override {                   \
+    static_assert(noexcept(std::declval<CLASS_NAME&>() = std::declval<CLASS_NAME&&>()), \
+                  #CLASS_NAME " moves without allocating");                           \
+    CLASS_NAME* o = CLASS_NAME::cast(other);                                          \
+    if (!o || o->isA() != isA()) return Acad::eWrongObjectType;                       \
+    *this = std::move(*o);                                                            \
     return Acad::eOk;                                                                 \
   }                                                                                   \
   const char* dxfName() const override { return DXF_NAME; }
@@ -256,6 +272,8 @@ class AcDbEntity : public AcDbObject {
   AcDbEntity();
   AcDbEntity(const AcDbEntity&) = default;
   AcDbEntity& operator=(const AcDbEntity&) = default;
+  AcDbEntity(AcDbEntity&&) noexcept = default;
+  AcDbEntity& operator=(AcDbEntity&&) noexcept = default;
 
  private:
   AcDbObjectId m_layer;

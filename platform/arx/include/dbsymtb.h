@@ -117,6 +117,9 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   ACDB_DECLARE_CONCRETE(AcDbBlockTableRecord, "BLOCK_RECORD")
  public:
   AcDbBlockTableRecord() {}
+  AcDbBlockTableRecord(const AcDbBlockTableRecord&) = default;
+  AcDbBlockTableRecord& operator=(const AcDbBlockTableRecord&) = default;
+  AcDbBlockTableRecord& operator=(AcDbBlockTableRecord&&) noexcept = default;
   ~AcDbBlockTableRecord() override;
   // Adds the entity to the database (when the record is in one) and to this block.
   Acad::ErrorStatus appendAcDbEntity(AcDbEntity* ent);

@@ -35,6 +35,7 @@
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
+extern std::atomic<long> g_failBurst;
 #endif
 
 namespace {
@@ -340,6 +341,18 @@ void DoChange() {
   WriteRecord("1", 11);
 }
 
+// TSTRIP: takes the first line's mark away, so the state before needs room
+// the line no longer holds when it is put back, then writes the log.
+void DoStrip() {
+  AcDbEntity* e = nullptr;
+  if (acdbOpenObject(e, g_firstLine, AcDb::kForWrite) != Acad::eOk) throw std::runtime_error("line not opened");
+  resbuf* xd = acutBuildList(AcDb::kDxfRegAppName, "KDT", 0);
+  e->setXData(xd);
+  acutRelRb(xd);
+  e->close();
+  WriteRecord("1", 12);
+}
+
 void DoErase() {
   for (AcDbObjectId id : {g_firstLine, g_secondLine}) {
     AcDbEntity* e = nullptr;
@@ -502,6 +515,7 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TNEST", "TNEST", ACRX_CMD_MODAL, CmdNest);
       acedRegCmds->addCommand("KDTEST", "TCHANGE", "TCHANGE", ACRX_CMD_MODAL, DoChange);
       acedRegCmds->addCommand("KDTEST", "TERASE", "TERASE", ACRX_CMD_MODAL, DoErase);
+      acedRegCmds->addCommand("KDTEST", "TSTRIP", "TSTRIP", ACRX_CMD_MODAL, DoStrip);
       acedRegCmds->addCommand("KDTEST", "TREAD", "TREAD", ACRX_CMD_MODAL, CmdChangeThenFailReading);
       acedRegCmds->addCommand("KDTEST", "TREFUSE", "TREFUSE", ACRX_CMD_TRANSPARENT, CmdRefused);
       acedRegCmds->addCommand("KDTEST", "TIDLE", "TIDLE", ACRX_CMD_MODAL, CmdIdle);
@@ -907,6 +921,7 @@ TEST_F(HostTest, AFailureBetweenCommandsFailsThatEntryAlone) {
 class RecordCounter : public AcDbDatabaseReactor {
  public:
   long armAt = 0;    // > 0: the armAt-th allocation from the first record fails
+  long burst = 1;    // and the ones after it, this many in a row
   bool armed = false;
   long last = 0;     // allocations from the first record to the last one
   void Heard() {
@@ -914,6 +929,7 @@ class RecordCounter : public AcDbDatabaseReactor {
     if (armAt <= 0) return;
     if (!armed) {
       armed = true;
+      g_failBurst = burst - 1;
       g_failIn = armAt;
     }
     last = armAt - g_failIn.load();
@@ -966,7 +982,9 @@ class RecordCounter : public AcDbDatabaseReactor {
 
 // Every route a command starts from, each adding, changing and erasing
 // entities, records and extended data: one allocation failing at any point
-// from its first record to its last leaves the drawing as it was before.
+// from its first record to its last, or a burst of them in a row from there
+// (its undo runs while memory is still short), leaves the drawing as it was
+// before.
 TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers keep their own allocator";
@@ -978,6 +996,7 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
       {"registered, adds", "tadd\n"},
       {"registered, changes one", "tchange\n"},
       {"registered, erases some", "terase\n"},
+      {"registered, strips one's extended data", "tstrip\n"},
       {"host command, adds", "copy\nall\n\n0,0\n0,30\n"},
       {"host command, changes one", "move\nl\n\n0,0\n5,5\n"},
       {"host command, erases some", "erase\nall\n\n"},
@@ -996,8 +1015,9 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
   for (AcDbDatabaseReactor* r : others) db->removeReactor(r);
   db->addReactor(&counter);
   for (AcDbDatabaseReactor* r : others) db->addReactor(r);
-  auto RunArmed = [&](const char* script, long armAt) {
+  auto RunArmed = [&](const char* script, long armAt, long burst = 1) {
     counter.armAt = armAt;
+    counter.burst = burst;
     counter.armed = false;
     std::string out;
     try {
@@ -1007,6 +1027,7 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
       out = kdhost::EndCapture();
     }
     counter.armAt = 0;
+    g_failBurst = 0;
     g_failIn = 0;
     headless::ClearFailureBoxes();
     return out;
@@ -1029,18 +1050,21 @@ TEST_F(HostTest, ACommandEndedOnAnyRouteLeavesTheDrawingAsItWas) {
     }
     ASSERT_NE(before, after) << out;
 
-    // The last point may fall after the command's last change: then it stands whole.
-    for (long k = 1; k <= records + 1; ++k) {
-      out = RunArmed(row.script, k);
-      const std::string now = SavedDrawing(db);
-      if (k == records + 1 && now == after) {
-        Run("u\n");
-        continue;
+    // The last point may fall after the command's last change: then it
+    // stands whole, one step for U (its handles may differ from the first run's).
+    for (long burst : {1, 30})
+      for (long k = 1; k <= records + 1; ++k) {
+        out = RunArmed(row.script, k, burst);
+        const std::string now = SavedDrawing(db);
+        if (k == records + 1 && now != before) {
+          Run("u\n");
+          ASSERT_EQ(before, SavedDrawing(db)) << "allocation " << k << ", " << burst << " in a row\n" << out;
+          continue;
+        }
+        ASSERT_EQ(before, now) << "allocation " << k << " of " << records << ", " << burst << " in a row\n" << out;
+        ExpectNothingLeftOpen(db);
+        if (HasFailure()) FAIL() << "allocation " << k << " of " << records << ", " << burst << " in a row\n" << out;
       }
-      ASSERT_EQ(before, now) << "allocation " << k << " of " << records << "\n" << out;
-      ExpectNothingLeftOpen(db);
-      if (HasFailure()) FAIL() << "allocation " << k << " of " << records << "\n" << out;
-    }
   }
   db->removeReactor(&counter);
 #endif

@@ -342,9 +342,7 @@ bool Guard(const std::string& what, const std::function<void()>& fn, bool comman
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   } catch (...) {
     // No memory left even for the box: a fixed line, nothing allocated.
-    static const char kLine[] = u8"\n内存不足，操作已中止（出错框未能显示）。\n";
-    std::fwrite(kLine, 1, sizeof kLine - 1, stderr);
-    headless::NoteUnshownFailureBox();
+    headless::TellUnshownFailureBox();
   }
   return false;
 }

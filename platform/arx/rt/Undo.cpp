@@ -6,7 +6,8 @@
 // A change is recorded before it is made: a state before modification is
 // copied when the object opens for write, and room for appends and erasures
 // is kept when the database announces them, so a change that cannot be
-// recorded fails (bad_alloc) before it happens. Every command, also one run
+// recorded fails (bad_alloc) before it happens, and undoing it allocates
+// nothing (states are moved back, or swapped through spares made first). Every command, also one run
 // by another, is a level of its own, ended by its identity: a level the guard
 // ends is undone alone. Undoing never passes over an entry: one that cannot be
 // applied is tried again, and what still fails is told (a command's undo) or
@@ -149,6 +150,8 @@ class Recorder : public AcDbDatabaseReactor {
   // Undoes the entries from `start` on, newest first, and drops them; an
   // entry that fails is tried once more, and the entries that still fail are
   // counted. What the ended command left open for write is closed first.
+  // Allocates nothing: a command ended short of memory is undone whole however
+  // short memory stays.
   int RevertFrom(size_t start) noexcept {
     Replay replay(this);
     int failed = 0;
@@ -160,21 +163,19 @@ class Recorder : public AcDbDatabaseReactor {
       }
     }
     for (size_t i = log.size(); i-- > start;) {
-      if (!Apply(log[i], nullptr) && !Apply(log[i], nullptr)) ++failed;
+      if (!Apply(log[i], false, nullptr) && !Apply(log[i], false, nullptr)) ++failed;
     }
     log.resize(std::min(log.size(), start));
     return failed;
   }
 
-  // State of a modified object now, for taking an undo back.
-  struct After {
-    std::shared_ptr<AcDbObject> state;
-    AcDbObjectId owner, xdict;
-  };
-
-  // Undoes one entry (after == null) or does it again (after: the state it
-  // undid); false when it could not be applied.
-  static bool Apply(const Change& c, const After* after, bool* noMemory = nullptr) noexcept {
+  // Undoes one entry (redo false) or does it again (redo true), allocating
+  // nothing; false when it could not be applied. A modified object takes its
+  // state back from the entry by a swap through `spare` (an object of its
+  // class), after which the entry holds the state it replaced, so the same
+  // call takes it back; without a spare the state is moved in and the entry
+  // is spent.
+  static bool Apply(Change& c, bool redo, AcDbObject* spare, bool* noMemory = nullptr) noexcept {
     try {
       if (c.kind != Change::Appended && c.kind != Change::Modified && c.kind != Change::Erased) return true;
       AcDbObject* obj = nullptr;
@@ -193,17 +194,21 @@ class Recorder : public AcDbDatabaseReactor {
       } closer{obj};
       switch (c.kind) {
         case Change::Appended:
-          if (obj->isErased() != !after) obj->erase(!after);
+          if (obj->isErased() != !redo) obj->erase(!redo);
           break;
         case Change::Modified: {
-          const AcDbObject* state = after ? after->state.get() : c.before.get();
-          if (obj->copyFrom(state) != Acad::eOk) return false;
-          obj->setOwnerId(after ? after->owner : c.owner);
-          obj->setExtensionDictionaryId(after ? after->xdict : c.xdict);
+          if (spare && spare->moveFrom(obj) != Acad::eOk) return false;
+          if (obj->moveFrom(c.before.get()) != Acad::eOk) return false;
+          if (spare) c.before->moveFrom(spare);
+          const AcDbObjectId owner = obj->ownerId(), xdict = obj->extensionDictionary();
+          obj->setOwnerId(c.owner);
+          obj->setExtensionDictionaryId(c.xdict);
+          c.owner = owner;
+          c.xdict = xdict;
           break;
         }
         default: {
-          const bool want = after ? c.erased : !c.erased;
+          const bool want = redo ? c.erased : !c.erased;
           if (obj->isErased() != want) obj->erase(want);
           break;
         }
@@ -218,8 +223,9 @@ class Recorder : public AcDbDatabaseReactor {
   }
 
   // Undoes the entries back to (and including) the last one of kind `stop`,
-  // whole or not at all: the state of every object it changes is kept first,
-  // and an entry that fails twice takes the entries undone before it back
+  // whole or not at all: a spare of each modified object's class is made
+  // first, so the undo swaps states without allocating, and an entry that
+  // fails twice (an object open) takes the entries undone before it back
   // (then the failure goes on to the caller). Answers the name of the
   // boundary reached, or false when the log ran out.
   bool UndoBackTo(Change::Kind stop, std::string& name) {
@@ -227,32 +233,22 @@ class Recorder : public AcDbDatabaseReactor {
     while (from > 0 && log[from - 1].kind != stop) --from;
     const bool reached = from > 0;
     if (reached) --from;
-    std::vector<After> after(log.size() - from);
+    std::vector<std::unique_ptr<AcDbObject>> spares(log.size() - from);
     for (size_t i = from; i < log.size(); ++i) {
       if (log[i].kind != Change::Modified) continue;
-      AcDbObject* obj = nullptr;
-      if (acdbOpenObject(obj, log[i].id, AcDb::kForRead, true) != Acad::eOk) continue;
-      After& a = after[i - from];
-      a.owner = obj->ownerId();
-      a.xdict = obj->extensionDictionary();
-      try {
-        a.state.reset(AcDbObject::cast(obj->clone()));
-      } catch (...) {
-        obj->close();
-        throw;
-      }
-      obj->close();
-      if (!a.state) throw std::logic_error(std::string("no copy of ") + obj->isA()->name() + " for undo");
+      spares[i - from].reset(AcDbObject::cast(log[i].before->clone()));
+      if (!spares[i - from])
+        throw std::logic_error(std::string("no copy of ") + log[i].before->isA()->name() + " for undo");
     }
     Replay replay(this);
     for (size_t i = log.size(); i-- > from;) {
       bool noMemory = false;
-      if (Apply(log[i], nullptr) || Apply(log[i], nullptr, &noMemory)) continue;
-      // Taken back, oldest first, the failed entry too (a copy may have
-      // stopped half-way): the step stays as it was, and in the log.
+      if (Apply(log[i], false, spares[i - from].get()) || Apply(log[i], false, spares[i - from].get(), &noMemory))
+        continue;
+      // Taken back, oldest first: the step stays as it was, and in the log.
       int lost = 0;
-      for (size_t j = i; j < log.size(); ++j)
-        if (!Apply(log[j], &after[j - from]) && !Apply(log[j], &after[j - from])) ++lost;
+      for (size_t j = i + 1; j < log.size(); ++j)
+        if (!Apply(log[j], true, spares[j - from].get()) && !Apply(log[j], true, spares[j - from].get())) ++lost;
       if (lost > 0) {
         log.resize(from);   // neither whole nor taken back: the step cannot be undone again
         throw std::runtime_error("撤消未能完成，" + std::to_string(lost) + " 处修改既未撤消也未恢复");

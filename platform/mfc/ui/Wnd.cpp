@@ -331,9 +331,7 @@ void GuardHandler(F run, A after, bool asks = false) {
     }
   } catch (...) {
     ++t_failuresEnded;
-    static const char kLine[] = u8"\n内存不足，操作已中止（出错框未能显示）。\n";
-    std::fwrite(kLine, 1, sizeof kLine - 1, stderr);
-    headless::NoteUnshownFailureBox();
+    headless::TellUnshownFailureBox();
   }
 }
 

@@ -61,6 +61,11 @@ void ClearFailureBoxes();
 // standard error: counted as a failure box, allocating nothing.
 void NoteUnshownFailureBox() noexcept;
 long UnshownFailureBoxes() noexcept;
+// A guard's failure whose box memory was too short to build: counted, and
+// told by the prebuilt line "内存不足，操作已中止（出错框未能显示）。" once
+// while memory stays short (until a failure box shows again), so that a quit
+// whose every step fails says it once. Allocates nothing.
+void TellUnshownFailureBox() noexcept;
 
 // ---- Window handlers ----
 // The window layer's last guard counts the handlers running (EnterHandler
