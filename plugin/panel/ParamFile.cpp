@@ -16,6 +16,7 @@
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "radove60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ int Ctamberdlg::LoadFromDrawing() {
   const bool ok = ReadRbString(version, &rb) && version == m_strVersion && block.Load(rb) && block.InRange();
   acutRelRb(chain);
   if (!ok) {
-    acutPrintf("\n图中的参数记录kdtamber不能使用，面板参数未改变");
+    TellNote("\n图中的参数记录kdtamber不能使用，面板参数未改变");
     return 0;
   }
   block.Give(*this);
