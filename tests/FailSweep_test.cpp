@@ -34,7 +34,7 @@ TEST(FailSweep, TheSliceHolds) {
 // The verdict itself: a settings file as the run stopped after one of the
 // command's entries holds, a half-written one does not; each damaged run
 // folder (a silent no-op after a failure, a mixed pair of settings files, a
-// drawing left unsaved, a wrong box, a current layer the drawing lacks, a
+// drawing left unsaved, a failure told with status 0, a wrong box, a current layer the drawing lacks, a
 // pointer to another object) does not, the same folder undamaged does.
 TEST(FailSweep, TheVerdictTellsDamagedRuns) {
   const KdOutsideRun run = KdRunOutside(KdPython() + " " + KdShellQuoted(KdSourceDir() + "/scripts/failsweep") +
