@@ -114,12 +114,14 @@ TEST(Refusals, EachIsToldOnceAndCountsTheActsLineWhateverItsRoute) {
     const std::string drawing = c.lockedResults ? LockedResults() : SourceFile("samples/site.dxf");
     std::vector<std::string> script = PanelSet();
     script.insert(script.end(), c.before.begin(), c.before.end());
-    // Nothing refused before the act.
+    // Nothing refused before the act but a value the panel drops when the
+    // host quits (told on its own line).
     std::vector<std::string> key = script;
     key.push_back(drawing);
     if (setUps.insert(key).second) {
       const CadhostRun setUp = RunCadhost(script, {drawing});
-      ASSERT_EQ(0, setUp.exitCode) << setUp.output;
+      const bool dropped = setUp.output.find(u8"不能使用，保存原值") != std::string::npos;
+      ASSERT_EQ(dropped ? 6 : 0, setUp.exitCode) << setUp.output;
     }
     script.insert(script.end(), c.act.begin(), c.act.end());
     const CadhostRun run = RunCadhost(script, {drawing});
