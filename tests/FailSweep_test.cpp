@@ -34,10 +34,10 @@ TEST(FailSweep, TheSliceHolds) {
 // The verdict itself: a settings file as the run stopped after one of the
 // command's entries holds, a half-written one does not; each damaged run
 // folder (a silent no-op after a failure, a mixed pair of settings files, a
-// drawing left unsaved, a wrong box, a current layer the drawing lacks, a
-// pointer to another object, an abort told with the act's change standing, a
-// failure box with exit 0, an undo told not whole, the line standing for a
-// box told twice) does not, the same folder undamaged does.
+// drawing left unsaved, a failure told with status 0, a wrong box, a current
+// layer the drawing lacks, a pointer to another object, an abort told with the
+// act's change standing, a failure box with exit 0, an undo told not whole, the
+// line standing for a box told twice) does not, the same folder undamaged does.
 TEST(FailSweep, TheVerdictTellsDamagedRuns) {
   const KdOutsideRun run = KdRunOutside(KdPython() + " " + KdShellQuoted(KdSourceDir() + "/scripts/failsweep") +
                                         " --self-check");

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "Cadhost.h"
+#include "acedhost.h"
+#include "dbents.h"
+#include "dbsymtb.h"
 
 namespace {
 
@@ -54,6 +57,38 @@ TEST(Failures, AMissingShippedFileIsToldOnceAndEndsWithTheFailureStatus) {
                                                  c.told))
         << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("failure box")) << run.output;
+  }
+}
+
+// The building-height window's 定义 on an outline whose elevation cannot be
+// set (a 3D polyline): the outline stays on the buildings' layer with its
+// label, and the failure counts.
+TEST(Failures, AnOutlineThatTakesNoElevationIsAFailedDefinition) {
+  const std::string drawing = ::testing::TempDir() + "kd_failures_3dpoly.dxf";
+  {
+    kdhost::HostFixture host;
+    AcGePoint3dArray corners;
+    for (const AcGePoint3d& p : {AcGePoint3d(0, 0, 0), AcGePoint3d(20, 0, 0), AcGePoint3d(20, 10, 0),
+                                 AcGePoint3d(0, 10, 0)})
+      corners.append(p);
+    AcDbBlockTable* table = nullptr;
+    ASSERT_EQ(Acad::eOk, host.Database()->getBlockTable(table, AcDb::kForRead));
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(Acad::eOk, table->getAt(ACDB_MODEL_SPACE, model, AcDb::kForWrite));
+    table->close();
+    AcDbObjectId id;
+    auto* outline = new AcDb3dPolyline(AcDb::k3dSimplePoly, corners, true);
+    ASSERT_EQ(Acad::eOk, model->appendAcDbEntity(id, outline));
+    outline->close();
+    model->close();
+    host.Run({"@save " + drawing});
+  }
+  const CadhostRun run = RunCadhost(
+      {"gjzg", "@dlg CJzwHeight set 245 30", "@dlg CJzwHeight click 246", "ALL", ""}, {drawing});
+  EXPECT_EQ(7, run.exitCode) << run.output;
+  for (const std::string told : {u8"实体不能修改标高!", u8"有 1 个建筑物高度没定义成功!"}) {
+    EXPECT_EQ(2u, Count(run.output, told)) << run.output;  // on the command line and in the list
+    EXPECT_NE(std::string::npos, run.output.find("cadhost:   " + told)) << run.output;
   }
 }
 

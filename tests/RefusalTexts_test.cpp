@@ -1,19 +1,19 @@
-// A scan of the plug-in and the maker's libraries: every command-line text
-// that tells a refusal (an empty selection, nothing in the drawing, an input
-// refused or out of bounds) goes through the one refusal path, TellRefusal,
-// AskAgain or TellNothingSelected (plugin/host/Refusal.h), so the script line
-// that started the act counts as refused; every one that tells a failure (an
-// act that could not be done) goes through TellFailure (plugin/host/Failure.h),
-// so the run ends with the failure status. acutPrintf is for the rest: notes,
-// progress, results and prompts, the texts with such words among them named
-// below.
+// A scan of the plug-in and the maker's libraries: every text printed on the
+// command line goes through a function that names its kind, so nothing can
+// tell a refusal or a failure without its count. A refusal goes through
+// TellRefusal, AskAgain or TellNothingSelected (plugin/host/Refusal.h), so the
+// script line that started the act counts as refused; a failure through
+// TellFailure (plugin/host/Failure.h), so the run ends with the failure status;
+// notes, progress, results and prompts through TellNote, TellProgress,
+// TellResult and TellPrompt (libs/razod60/CommandLine.h). The host's print
+// (acutPrintf) and its kin appear only in the files that define those kinds.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,45 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Words a refusal's text holds.
-const char* const kRefusalWords[] = {u8"没有", u8"没选", u8"未选", u8"请选择", u8"无效", u8"不能", u8"必须", u8"太小", u8"太低",
-                                     u8"太短", u8"过小", u8"过多", u8"多于", u8"不合法", u8"超出", u8"已达", u8"无法", u8"不满足",
-                                     u8"不存在", u8"找不到", u8"不在"};
+// What prints on the command line (or on standard output, which cadhost
+// shows as it) without saying what it tells.
+const std::set<std::string> kBarePrints = {"acutPrintf", "acedPrompt", "printf", "vprintf", "puts",
+                                           "putchar",    "cout"};
 
-// Words a failure's text holds.
-const char* const kFailureWords[] = {u8"错误", u8"失败", u8"中止", u8"出错", u8"异常"};
-
-// Texts printed with acutPrintf that hold such a word and are no refusal, as
-// written in the source, each with why.
-const std::map<std::string, std::string> kNotRefusals = {
-    // Notes: the run goes on without what they name.
-    {u8R"(\n%s<%s>的%s超出±%.0f米，数据有误，已跳过！)", "a building left out, the run goes on"},
-    {u8R"(\n%s<%s>的平面坐标超出±%.0f，数据有误，已跳过！)", "a building left out, the run goes on"},
-    {u8R"(\n计算点<%d>超出可计算的范围，已跳过！)", "a point left out, the run goes on"},
-    {u8R"(\n计算点%s%s共%d个超出可计算的范围，已跳过！)", "points left out, the run goes on"},
-    {u8R"(\n位于(%.3f,%.3f)的多层点数据无效,已跳过!)", "a point left out, the run goes on"},
-    {u8R"(\n实体不能修改标高!)", "an entity whose elevation stays, its caller goes on"},
-    {u8R"(\n共选择%d个窗户，%d个不在列表中!)", "windows left out, the table drawn for the others"},
-    {u8R"(\n有<%d>个实体无法取得数据!)", "entities left out, the others taken"},
-    {u8R"(\n文件%s不能使用，将使用默认值\n)", "a settings file read as its defaults, the act goes on"},
-    {u8R"(\n图中的参数记录kdtamber不能使用，面板参数未改变)", "the drawing's record left, the panel keeps its values"},
-    {u8R"(\n%s: %s\"%s\"不能保存,保留上次保存的值。)", "a value not kept by a way out that cannot stay open"},
-    // A result: the run ends whole with nothing lit to draw.
-    {u8R"(\n分析时段内太阳始终在地平线以下，各处日照均为0，没有等时线可绘制。)", "the run's result"},
-    // A prompt.
-    {u8R"(\n请选择需要升降的三维屋顶(或立壁)：)", "the prompt of the selection after it"},
-    // A failure told before the run's failure box.
-    {u8R"(数据不足或等时线不存在!)", "told before the run's failure box"},
-};
-
-// Texts printed with acutPrintf that hold a failure word and are no failure
-// of the act, as written in the source, each with why.
-const std::map<std::string, std::string> kNotFailures = {
-    {u8R"(\n 警告: 提取异型屋顶参数出错!)", "a warning: the run goes on without the irregular roofs"},
-    {u8R"(\n创建字体失败!)", "a note: the text is made in the current style"},
-    {u8R"(发生错误,程序中止!)", "the wall pick cancelled or taking no wall part: the person's act"},
-    {u8R"(\n%s: 错误状态 %d)", "the library's status line; its caller tells what became of the act"},
-};
+// The files that define the kinds, the only ones that print bare.
+const char* const kKindFiles[] = {"plugin/host/Refusal.cpp", "libs/razod60/CommandLine.cpp"};
 
 struct Token {
   enum Kind { Word, Text, Mark } kind;
@@ -117,81 +85,24 @@ std::vector<Token> Tokens(const std::string& s) {
   return out;
 }
 
-// Named texts: "kName = "..." ...;" and "kName[] = "...";".
-void AddConstants(const std::vector<Token>& t, std::map<std::string, std::string>& constants) {
-  for (size_t i = 0; i + 2 < t.size(); ++i) {
-    if (t[i].kind != Token::Word || t[i].value.size() < 2 || t[i].value[0] != 'k' ||
-        !std::isupper(static_cast<unsigned char>(t[i].value[1])))
-      continue;
-    size_t j = i + 1;
-    if (t[j].value == "[" && j + 1 < t.size() && t[j + 1].value == "]") j += 2;
-    if (j >= t.size() || t[j].value != "=") continue;
-    std::string text;
-    bool whole = false;
-    for (++j; j < t.size() && t[j].kind == Token::Text; ++j) {
-      text += t[j].value;
-      whole = true;
-    }
-    if (whole && j < t.size() && t[j].value == ";") constants[t[i].value] = text;
-  }
-}
-
-struct Printed {
-  int line;
-  std::string text;
+struct Found {
+  std::vector<std::string> bare;  // "file:line: name" of each bare print
+  std::set<std::string> kindFiles;  // the kind files met, each with a print
 };
 
-// The texts each acutPrintf call prints: its literals (adjacent ones joined)
-// and the named texts it prints.
-std::vector<Printed> PrintedTexts(const std::vector<Token>& t, const std::map<std::string, std::string>& constants) {
-  std::vector<Printed> out;
-  for (size_t i = 0; i + 1 < t.size(); ++i) {
-    if (t[i].kind != Token::Word || t[i].value != "acutPrintf" || t[i + 1].value != "(") continue;
-    int depth = 0;
-    std::string joined;
-    for (size_t j = i + 1; j < t.size(); ++j) {
-      if (t[j].kind == Token::Text) {
-        joined += t[j].value;
-        continue;
-      }
-      if (!joined.empty()) out.push_back({t[i].line, joined});
-      joined.clear();
-      if (t[j].kind == Token::Word && constants.count(t[j].value)) out.push_back({t[i].line, constants.at(t[j].value)});
-      if (t[j].value == "(") ++depth;
-      if (t[j].value == ")" && --depth == 0) break;
-    }
-  }
-  return out;
-}
-
-bool HoldsAWord(const std::string& text, const char* const* words, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (text.find(words[i]) != std::string::npos) return true;
+bool IsKindFile(const std::string& rel) {
+  for (const char* k : kKindFiles)
+    if (rel == k) return true;
   return false;
 }
 
-struct Tally {
-  std::vector<std::string> findings;        // refusals printed
-  std::vector<std::string> failures;        // failures printed
-  std::map<std::string, int> notRefusals;   // each listed text, times met
-  std::map<std::string, int> notFailures;
-};
-
-void Look(const std::string& rel, const std::vector<Printed>& printed, Tally& tally) {
-  for (const Printed& p : printed) {
-    const std::string at = rel + ":" + std::to_string(p.line) + ": " + p.text;
-    if (HoldsAWord(p.text, kRefusalWords, std::size(kRefusalWords))) {
-      if (kNotRefusals.count(p.text))
-        ++tally.notRefusals[p.text];
-      else
-        tally.findings.push_back(at);
-    }
-    if (HoldsAWord(p.text, kFailureWords, std::size(kFailureWords))) {
-      if (kNotFailures.count(p.text))
-        ++tally.notFailures[p.text];
-      else
-        tally.failures.push_back(at);
-    }
+void Look(const std::string& rel, const std::vector<Token>& tokens, Found& found) {
+  for (const Token& t : tokens) {
+    if (t.kind != Token::Word || !kBarePrints.count(t.value)) continue;
+    if (IsKindFile(rel))
+      found.kindFiles.insert(rel);
+    else
+      found.bare.push_back(rel + ":" + std::to_string(t.line) + ": " + t.value);
   }
 }
 
@@ -212,80 +123,55 @@ bool Scanned(const fs::path& p) {
   return true;
 }
 
-Tally ScanTree() {
+Found ScanTree() {
   const fs::path root = fs::path(SourceFile("plugin")).parent_path();
-  std::map<std::string, std::vector<Token>> files;
+  Found found;
   for (const char* top : {"plugin", "libs"})
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / top))
       if (e.is_regular_file() && Scanned(e.path()))
-        files[fs::relative(e.path(), root).generic_string()] = Tokens(Read(e.path()));
-  std::map<std::string, std::string> constants;
-  for (const auto& f : files) AddConstants(f.second, constants);
-  Tally tally;
-  for (const auto& f : files) Look(f.first, PrintedTexts(f.second, constants), tally);
-  return tally;
+        Look(fs::relative(e.path(), root).generic_string(), Tokens(Read(e.path())), found);
+  return found;
 }
 
 }  // namespace
 
-TEST(RefusalTexts, EveryCommandLineRefusalGoesThroughTheRefusalPath) {
-  const Tally tally = ScanTree();
+TEST(RefusalTexts, EveryCommandLineTextGoesThroughItsKind) {
+  const Found found = ScanTree();
   std::string list;
-  for (const std::string& f : tally.findings) list += "\n  " + f;
-  EXPECT_TRUE(tally.findings.empty())
-      << tally.findings.size() << " refusals printed with acutPrintf (tell them with TellRefusal, AskAgain or "
-      << "TellNothingSelected of plugin/host/Refusal.h; list a text that is no refusal in kNotRefusals):" << list;
-  // A listed text the tree no longer prints is taken off the list.
-  for (const auto& n : kNotRefusals) EXPECT_EQ(1u, tally.notRefusals.count(n.first)) << "not printed: " << n.first;
+  for (const std::string& f : found.bare) list += "\n  " + f;
+  EXPECT_TRUE(found.bare.empty())
+      << found.bare.size() << " bare prints (tell the text by its kind: TellRefusal, AskAgain or "
+      << "TellNothingSelected of plugin/host/Refusal.h, TellFailure of plugin/host/Failure.h, or TellNote, "
+      << "TellProgress, TellResult, TellPrompt of libs/razod60/CommandLine.h):" << list;
+  // The kinds' own files still print: the list names where they are.
+  for (const char* k : kKindFiles) EXPECT_EQ(1u, found.kindFiles.count(k)) << "no print in " << k;
 }
 
-TEST(RefusalTexts, EveryCommandLineFailureGoesThroughTellFailure) {
-  const Tally tally = ScanTree();
-  std::string list;
-  for (const std::string& f : tally.failures) list += "\n  " + f;
-  EXPECT_TRUE(tally.failures.empty())
-      << tally.failures.size() << " failures printed with acutPrintf (tell them with TellFailure of "
-      << "plugin/host/Failure.h; list a text that is no failure in kNotFailures):" << list;
-  for (const auto& n : kNotFailures) EXPECT_EQ(1u, tally.notFailures.count(n.first)) << "not printed: " << n.first;
-}
-
-TEST(RefusalTexts, TheScanFindsEachIdiom) {
+TEST(RefusalTexts, TheScanFindsEachBarePrint) {
   const struct {
     const char* name;
+    const char* file;
     const char* source;
-    std::vector<std::string> found;
-    std::vector<std::string> failures = {};
+    std::vector<std::string> bare;
   } cases[] = {
-      {"a literal", u8"  acutPrintf(\"\\n没有选择遮挡建筑物!\");\n", {u8"x.cpp:1: \\n没有选择遮挡建筑物!"}},
-      {"a format over two lines", u8"x();\nacutPrintf(\"\\n%s编号已达%d,\"\n  \"不能再增加!\", a,\n b);",
-       {u8"x.cpp:2: \\n%s编号已达%d,不能再增加!"}},
-      {"either of two", u8"acutPrintf(ok ? \"\\n完成\" : \"\\n当前图没有阴影线!\");", {u8"x.cpp:1: \\n当前图没有阴影线!"}},
-      {"a named text", u8"const char kNone[] = \"\\n无效输入!\";\nvoid f() { acutPrintf(\"%s\", kNone); }",
-       {u8"x.cpp:2: \\n无效输入!"}},
-      {"a named text through a pointer", u8"const char* const kNone = \"请选择\" \"建筑物\";\nacutPrintf(kNone);",
-       {u8"x.cpp:2: 请选择建筑物"}},
-      {"a call within the arguments", u8"acutPrintf(\"%s%d\", Name(\"无效\"), (int)n);", {u8"x.cpp:1: 无效"}},
-      {"a listed note", u8"acutPrintf(\"\\n计算点<%d>超出可计算的范围，已跳过！\", n);", {}},
-      {"no refusal word", u8"acutPrintf(\"\\n正在分析，请等候......\");", {}},
-      {"the refusal path", u8"TellRefusal(\"没有选择遮挡建筑物!\");\nAskAgain(\"无效输入!\");", {}},
-      {"a comment", u8"// acutPrintf(\"\\n没有选择遮挡建筑物!\");\n/* acutPrintf(\"无效\"); */", {}},
-      {"a character literal", u8"if (c == '\"') acutPrintf(\"\\n完成\");", {}},
-      {"a failure", u8"acutPrintf(\"\\n插入比较点失败!\");", {}, {u8"x.cpp:1: \\n插入比较点失败!"}},
-      {"a named failure", u8"const char kAbort[] = \"\\n提取建筑物参数错误，程序结束!\";\nacutPrintf(kAbort);", {},
-       {u8"x.cpp:2: \\n提取建筑物参数错误，程序结束!"}},
-      {"a failure that is a refusal too", u8"acutPrintf(\"\\n创建图层错误，程序无法继续!\");",
-       {u8"x.cpp:1: \\n创建图层错误，程序无法继续!"}, {u8"x.cpp:1: \\n创建图层错误，程序无法继续!"}},
-      {"a listed warning", u8"acutPrintf(\"\\n 警告: 提取异型屋顶参数出错!\");", {}},
-      {"the failure path", u8"TellFailure(\"\\n插入比较点失败!\");", {}},
+      {"a print", "x.cpp", u8"  acutPrintf(\"\\n没有选择遮挡建筑物!\");\n", {"x.cpp:1: acutPrintf"}},
+      {"a print over two lines", "x.cpp", u8"x();\nacutPrintf(\n  \"\\n%s编号已达%d\", a);", {"x.cpp:2: acutPrintf"}},
+      {"the host's global name", "x.cpp", "::acutPrintf(\"%s\", t);", {"x.cpp:1: acutPrintf"}},
+      {"a print taken as a pointer", "x.cpp", "auto p = &acutPrintf;", {"x.cpp:1: acutPrintf"}},
+      {"the host's prompt", "x.cpp", "acedPrompt(\"\\n完成\");", {"x.cpp:1: acedPrompt"}},
+      {"standard output", "x.cpp", "printf(\"a\");\nstd::cout << 1;\nputs(\"b\");",
+       {"x.cpp:1: printf", "x.cpp:2: cout", "x.cpp:3: puts"}},
+      {"each kind", "x.cpp",
+       u8"TellRefusal(\"没有\");\nTellFailure(\"失败\");\nTellNote(\"%d\", n);\nTellResult(\"完成\");", {}},
+      {"a comment", "x.cpp", u8"// acutPrintf(\"\\n没有选择遮挡建筑物!\");\n/* acutPrintf(\"无效\"); */", {}},
+      {"a text", "x.cpp", "TellNote(\"acutPrintf(\\\"x\\\")\");", {}},
+      {"a longer name", "x.cpp", "std::snprintf(b, n, \"%d\", 1); MyacutPrintf(1);", {}},
+      {"a kind file", "libs/razod60/CommandLine.cpp", "acutPrintf(\"%s\", t);", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Token> tokens = Tokens(c.source);
-    std::map<std::string, std::string> constants;
-    AddConstants(tokens, constants);
-    Tally tally;
-    Look("x.cpp", PrintedTexts(tokens, constants), tally);
-    EXPECT_EQ(c.found, tally.findings);
-    EXPECT_EQ(c.failures, tally.failures);
+    Found found;
+    Look(c.file, Tokens(c.source), found);
+    EXPECT_EQ(c.bare, found.bare);
   }
 }

@@ -1,8 +1,8 @@
 // Every refusal is told once and counts the script line that started the act
 // as refused, whatever route started it: a command typed, a LISP call, a menu
 // item, a window's button. Each run ends with the refused lines' status 6 and
-// one refused line, the act's own. A selection cancelled (Esc) tells its line
-// and refuses nothing.
+// one refused line, the act's own. A selection or pick cancelled (Esc) tells
+// its line and refuses nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +96,14 @@ TEST(Refusals, EachIsToldOnceAndCountsTheActsLineWhateverItsRoute) {
       {"selection cancelled", false, {}, {"yyfx", "^C"}, kNoObstructions, false},
       {"wall points cancelled", false, {}, {"LMAREAPT", "ALL", "", "^C"}, u8"没有选择投影壁,程序退出!", false},
       {"wall points ended", false, {}, {"LMAREAPT", "ALL", "", ""}, u8"没有选择投影壁,程序退出!"},
+      // A pick of one entity ended with nothing picked; Esc there is no refusal.
+      {"wall pick ended", false, {}, {"mlfxn", ""}, u8"发生错误,程序中止!"},
+      {"wall pick cancelled", false, {}, {"mlfxn", "^C"}, u8"发生错误,程序中止!", false},
+      {"boundary pick ended", false, {}, {"mpfx", "ALL", "", "2", "X", ""}, u8"出现不可处理的结果，程序结束!"},
+      {"boundary pick cancelled", false, {}, {"mpfx", "ALL", "", "2", "X", "^C"}, u8"出现不可处理的结果，程序结束!",
+       false},
+      // A host variable LISP cannot set.
+      {"host variable, LISP", false, {}, {"(setvar \"NOSUCHVAR\" 1)"}, u8"AutoCAD 变量设置被拒绝: \"NOSUCHVAR\""},
       // Nothing in the drawing for the command.
       {"no shadows, typed", false, {}, {"smshow"}, u8"当前图没有阴影线!"},
       {"no shadows, LISP", false, {}, {"(c:smshow)"}, u8"当前图没有阴影线!"},
@@ -106,12 +114,14 @@ TEST(Refusals, EachIsToldOnceAndCountsTheActsLineWhateverItsRoute) {
     const std::string drawing = c.lockedResults ? LockedResults() : SourceFile("samples/site.dxf");
     std::vector<std::string> script = PanelSet();
     script.insert(script.end(), c.before.begin(), c.before.end());
-    // Nothing refused before the act.
+    // Nothing refused before the act but a value the panel drops when the
+    // host quits (told on its own line).
     std::vector<std::string> key = script;
     key.push_back(drawing);
     if (setUps.insert(key).second) {
       const CadhostRun setUp = RunCadhost(script, {drawing});
-      ASSERT_EQ(0, setUp.exitCode) << setUp.output;
+      const bool dropped = setUp.output.find(u8"不能使用，保存原值") != std::string::npos;
+      ASSERT_EQ(dropped ? 6 : 0, setUp.exitCode) << setUp.output;
     }
     script.insert(script.end(), c.act.begin(), c.act.end());
     const CadhostRun run = RunCadhost(script, {drawing});

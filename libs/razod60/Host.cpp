@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CommandLine.h"
 #include "acedhost.h"
 #include "razod60.h"
 
@@ -231,7 +232,7 @@ double GetPickBoxHeight() {
 }
 
 void derod::Rotat(const char* text) {
-  if (text) acutPrintf("\r%s", text);
+  if (text) TellProgress("\r%s", text);
 }
 
 namespace {
@@ -256,7 +257,7 @@ const char* StatusName(Acad::ErrorStatus es) {
 void KdUtils::RxErrorMsg(Acad::ErrorStatus es, const char* routine) {
   const char* name = StatusName(es);
   if (name)
-    acutPrintf("\n%s: %s", routine ? routine : "", name);
+    TellNote("\n%s: %s", routine ? routine : "", name);
   else
-    acutPrintf("\n%s: 错误状态 %d", routine ? routine : "", (int)es);
+    TellNote("\n%s: 错误状态 %d", routine ? routine : "", (int)es);
 }

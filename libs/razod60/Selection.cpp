@@ -201,9 +201,11 @@ int CKDEntsel::KDEntsel(const char* prompt, const char* types, const char* layer
 int CKDEntsel::KDEntsel() {
   m_id = AcDbObjectId::kNull;
   m_strKword.Empty();
+  m_bCancelled = false;
   if (!m_strKeyword.IsEmpty()) acedInitGet(0, m_strKeyword);
   ads_point pt = {0, 0, 0};
   int rc = acedEntSel(m_strPrompt, m_ename, pt);
+  m_bCancelled = rc == RTCAN;
   if (rc == RTKWORD) {
     char kw[134] = {0};
     acedGetInput(kw);

@@ -223,7 +223,7 @@ bool ObjIdArr2Ss(const AcDbObjectIdArray& ids, ads_name ss);
 // layer (same), extended-data application (empty: any) and keywords.
 // KDEntsel answers 1 (an entity picked: m_id, m_ename, m_pt), 2 (a keyword
 // typed: m_strKword), -1 (nothing matching under the pick), 0 (input ended:
-// Enter, Esc or an error).
+// Enter, Esc or an error; m_bCancelled tells Esc).
 class CKDEntsel {
 public:
   CKDEntsel();
@@ -241,6 +241,7 @@ public:
   ads_name m_ename;
   AcGePoint3d m_pt;
   CString m_strKword;
+  bool m_bCancelled = false;
 };
 
 // True when one entity was picked at the prompt.

@@ -18,6 +18,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ int RunAreaAnalysis() {
     areas.Add(boundary, height, kind);
   }
 
-  acutPrintf("\n正在分析，请等候......");
+  TellProgress("\n正在分析，请等候......");
   acedSetStatusBarProgressMeter("正在分析,请等候...", 0, 100);
   acedSetStatusBarProgressMeterPos(0);
   TIME_0();
@@ -151,7 +152,7 @@ int RunAreaAnalysis() {
 
   RunAreaSweep(samples, steps, buildings, roofs);
   acedRestoreStatusBar();
-  acutPrintf("\n正在分析............OK!");
+  TellProgress("\n正在分析............OK!");
   buildings.RemoveAll();
   roofs.RemoveAll();
 
@@ -162,7 +163,7 @@ int RunAreaAnalysis() {
   KdUndoBegin();
   AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
   SetSysVar("clayer", kMultiPointLayer);
-  acutPrintf("\n正在输出结果，请等候............!");
+  TellProgress("\n正在输出结果，请等候............!");
   acedSetStatusBarProgressMeter("正在输出结果...", 0, 100);
   acedSetStatusBarProgressMeterPos(0);
   ComputeLitIntervalsForPoints(params, steps, samples);
@@ -176,7 +177,7 @@ int RunAreaAnalysis() {
   acedRestoreStatusBar();
   samples.RemoveAll();
   steps.RemoveAll();
-  acutPrintf("\n正在输出结果，请等候............OK!");
+  TellProgress("\n正在输出结果，请等候............OK!");
   SetSysVar("clayer", (const char*)layer);
   RestoreVar(variables);
   KdUndoEnd();

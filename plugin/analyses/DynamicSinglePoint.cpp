@@ -23,6 +23,7 @@
 #include "dbmain.h"
 #include "dbsymtb.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 CDynamicSinglePoint* g_pDynamicSinglePoint = nullptr;
 
@@ -239,7 +240,7 @@ int CDynamicSinglePoint::PickTestPoint(AcGePoint3d& out) {
       if (keyword.CompareNoCase("U") == 0) {
         CListCtrl* list = ResultList();
         if (list == nullptr || list->GetItemCount() == 0) {
-          acutPrintf("\n已回退至最后一步");
+          TellNote("\n已回退至最后一步");
           break;
         }
         int number = atoi(list->GetItemText(0, 0));

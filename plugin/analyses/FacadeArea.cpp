@@ -22,6 +22,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ int RunFacadeAreaAnalysis() {
   double spacing = kFacadeDefaultSpacing;
   rc = GetTypedReal(TypedSize::kSpacing, "\n输入网格间距(米)<1>:", spacing, RSG_NOZERO | RSG_NONEG);
   if (rc == RTCAN) {
-    acutPrintf("\n into (iRetCode == RTCAN)");
+    TellNote("\n into (iRetCode == RTCAN)");
     ShowMainPanelAfterRun();
     return RTNORM;
   }

@@ -24,6 +24,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 double g_dLineMinIncidence = 0.0;
 
@@ -107,7 +108,7 @@ double GetDefaultAffectedHeight(const AcDbObjectIdArray& picked) {
     double h = 0;
     CString why;
     if (!r.codec.parse(value, h, why)) {
-      acutPrintf("\n线<%s>的受影面高度数据有误，已忽略！", (LPCSTR)HandleText(picked[i]));
+      TellNote("\n线<%s>的受影面高度数据有误，已忽略！", (LPCSTR)HandleText(picked[i]));
       continue;
     }
     if (!found) {
@@ -198,13 +199,13 @@ int RunLineAnalysis() {
     for (int i = 0; i < picked.length(); ++i) {
       CString why;
       if (!WriteAffectedHeight(picked[i], height, &why))
-        acutPrintf("\n线<%s>的受影面高度%.2f未写入：%s", (LPCSTR)HandleText(picked[i]), height, (const char*)why);
+        TellFailure(PrintedText("\n线<%s>的受影面高度%.2f未写入：%s", (LPCSTR)HandleText(picked[i]), height, (const char*)why));
       lines.AddOrReplace(picked[i], height, g_dLineMinIncidence);
     }
     accepted = true;
   }
 
-  acutPrintf("\n正在分析，请等候......");
+  TellProgress("\n正在分析，请等候......");
   AcDbHandleArray obstructionHandles;
   IdArrToHandleArr(obstructionHandles, obstructions);
   CBuildingRecordArray buildings;

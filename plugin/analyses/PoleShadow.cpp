@@ -17,6 +17,7 @@
 #include "acutads.h"
 #include "dbents.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -231,5 +232,5 @@ void RunRegionToHatch() {
   }
   RestoreVar(saved);
   SetSysVar("clayer", layer);
-  acutPrintf("\n成功转换<%d>个光斑图!\n", made);
+  TellResult("\n成功转换<%d>个光斑图!\n", made);
 }

@@ -27,6 +27,8 @@
 #include "doDeraraz15.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 double g_dLastPlaneHeight = 1.35;
 
@@ -46,7 +48,7 @@ void Report(const char* text, bool box) {
   if (box)
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
   else
-    acutPrintf("%s", text);
+    TellFailure(text);
 }
 
 // True when something was selected; else none is told.
@@ -400,9 +402,9 @@ bool DrawStepShadow(const ShadowMerge& merge, int stepNumber, int stepCount,
     // step outline.
     CString why;
     if (!KdWriteXdataItem(kShadeTimeRecord, ids[i], minute, &why))
-      acutPrintf("\n阴影线<%s>的时刻%d未写入：%s", (LPCSTR)HandleText(ids[i]), minute, (const char*)why);
+      TellFailure(PrintedText("\n阴影线<%s>的时刻%d未写入：%s", (LPCSTR)HandleText(ids[i]), minute, (const char*)why));
     else if (!WriteShadowBothTimes(ids[i], times, &why))
-      acutPrintf("\n%s", (const char*)why);
+      TellFailure("\n" + why);
     if (setLayer) SetLayer(ids[i], kShadeLayer);
   }
   return true;
@@ -440,9 +442,9 @@ class DrawingBracket {
 };
 
 void PrintSelectionCounts(const Obstructions& o) {
-  acutPrintf("\n共选择<%d>个实体,", o.ids.length());
-  if (o.buildingIds.length() > 0) acutPrintf("其中<%d>个建筑物,", o.buildingIds.length());
-  if (o.roofIds.length() > 0) acutPrintf("<%d>个异型屋顶.\n", o.roofIds.length());
+  TellResult("\n共选择<%d>个实体,", o.ids.length());
+  if (o.buildingIds.length() > 0) TellResult("其中<%d>个建筑物,", o.buildingIds.length());
+  if (o.roofIds.length() > 0) TellResult("<%d>个异型屋顶.\n", o.roofIds.length());
 }
 
 void LogRun(const AcDbObjectIdArray& ids, int kind, bool emptyListForm) {
@@ -482,7 +484,7 @@ void RunShadowsOrRange(bool maxRange) {
   }
   if (!maxRange) {
     TIME_0();
-    acutPrintf("\n开始分析，请稍候......\n");
+    TellProgress("\n开始分析，请稍候......\n");
   }
   // Logged before the geometry is read: the entry stays when the run ends
   // early from here on.
@@ -556,8 +558,8 @@ void RunShadowsOrRange(bool maxRange) {
       SetLayer(ids[i], kShadeLayer);
       CString why;
       if (!KdWriteXdataItem(kMaxShadowRecord, ids[i], range, &why))
-        acutPrintf("\n最大阴影范围<%s>的时段\"%s\"未写入：%s", (LPCSTR)HandleText(ids[i]), (const char*)text,
-                   (const char*)why);
+        TellFailure(PrintedText("\n最大阴影范围<%s>的时段\"%s\"未写入：%s", (LPCSTR)HandleText(ids[i]),
+                                (const char*)text, (const char*)why));
     }
   }
   o.Clear();
@@ -631,7 +633,7 @@ void RunShadowDifference() {
   CAnalysisParams params;
   CSolarStepArray steps;
   if (!LoadRun(params, steps, "提取基础参数错误!", "太阳参数设置错误!", true)) return;
-  acutPrintf("\n请按此式选择建筑物:阴影差集 = 阴影1 - 阴影2\n");
+  TellPrompt("\n请按此式选择建筑物:阴影差集 = 阴影1 - 阴影2\n");
   Obstructions first, second;
   if (!SelectDifferenceSet(1, params.m_bSimplifiedRoofs, first.ids)) {
     ShowMainPanelWindow();
@@ -643,7 +645,7 @@ void RunShadowDifference() {
     return;
   }
   first.ReadRecords();
-  acutPrintf("\n共选择<%d>个实体,其中<%d>个建筑物,<%d>个异型屋顶", first.ids.length(),
+  TellResult("\n共选择<%d>个实体,其中<%d>个建筑物,<%d>个异型屋顶", first.ids.length(),
              first.buildingIds.length(), first.roofIds.length());
 
   if (!SelectDifferenceSet(2, params.m_bSimplifiedRoofs, second.ids)) {
@@ -669,7 +671,7 @@ void RunShadowDifference() {
     return;
   }
   second.ReadRecords();
-  acutPrintf("\n共选择<%d>个实体,其中<%d>个建筑物,<%d>个异型屋顶,<%d>个重复", selected,
+  TellResult("\n共选择<%d>个实体,其中<%d>个建筑物,<%d>个异型屋顶,<%d>个重复", selected,
              second.buildingIds.length(), second.roofIds.length(), repeated);
   AcDbObjectIdArray logged = first.ids;
   logged.append(second.ids);

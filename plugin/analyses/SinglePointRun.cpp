@@ -32,6 +32,7 @@
 #include "dbapserv.h"
 #include "razod60.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ bool DrawPoint(int n, const AcGePoint3d& pt, double h, double u, const CString& 
   CString why;
   if (MakeCenteredText(AcGePoint3d(pt.x, pt.y, h), number, 1.5 * u, 0.0, &textId) == RTNORM &&
       !textId.isNull() && !KdWriteXdataItem(kSinglePointNumberRecord, textId, n, &why))
-    acutPrintf("\n编号文字<%s>的编号%d有误，未写入！(%s)", (LPCSTR)HandleText(textId), n, (LPCSTR)why);
+    TellFailure(PrintedText("\n编号文字<%s>的编号%d有误，未写入！(%s)", (LPCSTR)HandleText(textId), n, (LPCSTR)why));
   return made;
 }
 
@@ -125,7 +126,7 @@ void WriteMarkerData(const AcDbObjectId& marker, int n, const CString& cell1, co
   r.basis = solarTime ? "TamberTime" : "BeiJingTime";
   r.number = n;
   CString why;
-  if (!WriteSinglePointMarker(marker, r, &why)) acutPrintf("\n%s", (const char*)why);
+  if (!WriteSinglePointMarker(marker, r, &why)) TellFailure("\n" + why);
 }
 
 // First run: step table, obstructions, window. False when the run ends here

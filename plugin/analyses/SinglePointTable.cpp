@@ -17,6 +17,7 @@
 #include "acutads.h"
 #include "dbapserv.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void ReadMarkers(AcDbObjectIdArray& ids, std::vector<Marker>& markers) {
       kept.append(ids[i]);
       markers.push_back(m);
     } else {
-      acutPrintf("\n单点日照分析点<%s>的日照时间数据有误，已跳过！", (LPCSTR)HandleText(ids[i]));
+      TellNote("\n单点日照分析点<%s>的日照时间数据有误，已跳过！", (LPCSTR)HandleText(ids[i]));
     }
   }
   ids = kept;

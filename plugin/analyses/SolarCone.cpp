@@ -18,6 +18,7 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool AddConeEntity(AcDbEntity* ent, const CString& text, AcDbObjectIdArray& ids)
   }
   CString why;
   if (!KdWriteXdataItem(kConeTextRecord, id, std::string((const char*)text), &why))
-    acutPrintf("\n光线<%s>的文字\"%s\"未写入：%s", (LPCSTR)HandleText(id), (const char*)text, (const char*)why);
+    TellFailure(PrintedText("\n光线<%s>的文字\"%s\"未写入：%s", (LPCSTR)HandleText(id), (const char*)text, (const char*)why));
   ids.append(id);
   return true;
 }
@@ -138,7 +139,7 @@ int RunSolarCone() {
   }
   CSolarStepArray steps;
   if (!BuildSolarStepTable(params, steps)) {
-    acutPrintf("\n 得不到太阳位置参数!");
+    TellFailure("\n 得不到太阳位置参数!");
     return Fail();
   }
 

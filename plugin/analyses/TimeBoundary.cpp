@@ -21,6 +21,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -80,9 +81,13 @@ struct Wall {
 bool PickWall(Wall& wall) {
   ads_name ename;
   ads_point pt;
-  if (acedEntSel("\n请选择建筑物的单壁:", ename, pt) != RTNORM ||
-      acdbGetObjectId(wall.picked, ename) != Acad::eOk) {
-    acutPrintf(kAbort);
+  const int picked = acedEntSel("\n请选择建筑物的单壁:", ename, pt);
+  if (picked != RTNORM) {
+    TellNothingSelected(picked == RTCAN, kAbort);
+    return false;
+  }
+  if (acdbGetObjectId(wall.picked, ename) != Acad::eOk) {
+    TellFailure(kAbort);
     return false;
   }
   CString type;
@@ -99,7 +104,7 @@ bool PickWall(Wall& wall) {
   }
   if (!GetPickedWallPart(wall.picked, AcGePoint3d(pt[X], pt[Y], 0), wall.part, wall.kind,
                          wall.centre)) {
-    acutPrintf(kAbort);
+    TellRefusal(kAbort);
     return false;
   }
   wall.temporary = true;
@@ -295,7 +300,7 @@ int RunTimeBoundary() {
   else if (rc != RTNORM) return quit();
   double spacing = spacingMetres * params.m_dUnitScale;
 
-  acutPrintf("\n正在分析，请等候......");
+  TellProgress("\n正在分析，请等候......");
   CBuildingRecordArray buildings;
   CRoofRecordArray roofs;
   const int records = ReadObstructionRecords(obstructions, buildings, roofs);
@@ -344,7 +349,7 @@ int RunTimeBoundary() {
     BuildHourClassLegendTexts(samples, boundary, texts);
     const double th = g_pMainDlg != nullptr ? g_pMainDlg->m_dTextHeight : 0.0;
     DrawMarks(wall, samples, boundary, texts, CTimeBoundarySizes(th, u, spacing), u);
-    acutPrintf("\n正在分析............OK!");
+    TellProgress("\n正在分析............OK!");
     acedSetStatusBarProgressMeter("正在输出结果...", 0, 100);
   }
 

@@ -17,6 +17,7 @@
 #include "acedads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "CommandLine.h"
 
 CSetMLayParaDlg* g_pLineCompareDlg = nullptr;
 CSetMLayParaPTDlg* g_pPointCompareDlg = nullptr;
@@ -515,7 +516,7 @@ CStoreySettings CCompareDlgBase::ForcedCloseFields(
 bool CCompareDlgBase::SaveOnForcedClose() {
   if (m_hWnd == NULL) return false;
   return SaveWithBox(ForcedCloseFields([&](const char* name, const CString& text, const CString&) {
-    acutPrintf("\n%s: %s\"%s\"不能保存,保留上次保存的值。", m_ids.caption, name, (const char*)text);
+    TellRefusal(PrintedText("\n%s: %s\"%s\"不能保存,保留上次保存的值。\n", m_ids.caption, name, (const char*)text));
   }));
 }
 

@@ -24,6 +24,7 @@
 #include "acutads.h"
 #include "razod60.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ void RunLineComparison() {
   WriteLineCompareAssayLog(GetAssayKindName(2, ASSAY_LINE_COMPARE), g_pMainDlg, &source);
   const double scale = params.m_dUnitScale;
   const double spacing = dlg->m_dSpacing * scale;
-  acutPrintf("\n正在分析，请等候......");
+  TellProgress("\n正在分析，请等候......");
   const double minDeg = params.m_bIncidenceCheck ? params.m_dMinIncidenceDeg : 0.0;
   CArray<double> angles;
   for (int i = 0; i < lines.length(); ++i) angles.Add(minDeg);
@@ -376,7 +377,7 @@ void RunPointComparison() {
   source.m_dSpacing = 0;
   source.m_nFurther = dlg->m_nSingleScheme;
   WritePointCompareAssayLog(GetAssayKindName(2, ASSAY_POINT_COMPARE), g_pMainDlg, &source);
-  acutPrintf("\n正在分析，请等候......");
+  TellProgress("\n正在分析，请等候......");
   // A point beyond the plan range is named and left out of the run.
   CSamplePointArray points;
   CCompareRecordArray records;

@@ -15,6 +15,7 @@
 #include "radove60.h"
 #include "razod60.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void SelectBuildings(CCompareDlgBase& dlg, int n) {
     AcDbObjectIdArray held = other;
     if (append) held.append(mine);
     const int removed = selected - RemoveIds(picked, held);
-    if (removed > 0) acutPrintf("\n选中<%d>个，其中<%d>个重复!", selected, removed);
+    if (removed > 0) TellResult("\n选中<%d>个，其中<%d>个重复!", selected, removed);
   }
   if (!append) mine.setLogicalLength(0);
   mine.append(picked);
@@ -230,7 +231,7 @@ bool AddExistingPoints(CSetMLayParaPTDlg& dlg) {
     if (read == kCmpPtDamaged) {
       AcGePoint3d at;
       GetEntData(picked[i], 10, at);
-      acutPrintf("\n位于(%.3f,%.3f)的多层点数据无效,已跳过!", at.x, at.y);
+      TellNote("\n位于(%.3f,%.3f)的多层点数据无效,已跳过!", at.x, at.y);
     }
     if (read != kCmpPtRead) continue;
     pt.RebuildStoreys();

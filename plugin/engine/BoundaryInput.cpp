@@ -8,6 +8,8 @@
 #include "acedads.h"
 #include "adscodes.h"
 #include "razod60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ int PickBoundary(AcGePoint3dArray& points) {
     SetSysVar("PICKBOX", pickbox);
   };
   if (picker.KDEntsel() != 1) {
-    acutPrintf(kFailed);
+    TellNothingSelected(picker.m_bCancelled, kFailed);
     restore();
     return kRegionNone;
   }
@@ -94,14 +96,14 @@ int AskRegion(const char* prompt, AcGePoint3dArray& points, bool escapeApart) {
   if (rc == RTKWORD) {
     char kword[133] = {0};
     if (acedGetInput(kword) != RTNORM) {
-      acutPrintf(kFailed);
+      TellFailure(kFailed);
       points.setLogicalLength(0);
       return kRegionNone;
     }
     CString k(kword);
     if (k.CompareNoCase("R") == 0) return DrawBoundary(points);
     if (k.CompareNoCase("X") == 0) return PickBoundary(points);
-    acutPrintf(kFailed);
+    TellFailure(kFailed);
     return kRegionNone;
   }
   if (rc == RTCAN && escapeApart) return RTCAN;
@@ -208,7 +210,7 @@ bool InputBoundaryPolyline(AcDbObjectId& polylineId, AcGePoint3dArray& points, C
           if (r >= 0) return r == 1;
         } else if (k.CompareNoCase("U") == 0) {
           d.Undo();
-          if (UndoCtrl() <= d.level) acutPrintf(kAllUndone);
+          if (UndoCtrl() <= d.level) TellNote(kAllUndone);
         }
       } else if (rc == RTCAN) {
         return d.Cancel();
@@ -260,7 +262,7 @@ bool InputBoundaryPolyline(AcDbObjectId& polylineId, AcGePoint3dArray& points, C
           if (r >= 0) return r == 1;
         }
       } else if (k.CompareNoCase("U") == 0) {
-        if (!d.Undo()) acutPrintf(kAllUndone);
+        if (!d.Undo()) TellNote(kAllUndone);
       }
     } else if (rc == RTCAN) {
       return d.Cancel();

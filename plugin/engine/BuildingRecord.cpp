@@ -12,6 +12,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 using namespace engine_names;
 
@@ -38,7 +39,7 @@ bool RecordLevelInRange(AcDbObjectId id, double metres, const char* kind, const 
   if (std::fabs(metres) <= kMaxBuildingLevel) return true;
   char handle[32] = "?";
   PrintHandle(id, handle);
-  acutPrintf("\n%s<%s>的%s超出±%.0f米，数据有误，已跳过！", kind, handle, what, kMaxBuildingLevel);
+  TellNote("\n%s<%s>的%s超出±%.0f米，数据有误，已跳过！", kind, handle, what, kMaxBuildingLevel);
   return false;
 }
 
@@ -54,7 +55,7 @@ bool PlanPointsInRange(AcDbObjectId id, const AcGePoint3dArray& pts, const char*
     if (!(std::fabs(pts[i].x) <= kMaxPlanCoordinate && std::fabs(pts[i].y) <= kMaxPlanCoordinate)) {
       char handle[32] = "?";
       PrintHandle(id, handle);
-      acutPrintf("\n%s<%s>的平面坐标超出±%.0f，数据有误，已跳过！", kind, handle, kMaxPlanCoordinate);
+      TellNote("\n%s<%s>的平面坐标超出±%.0f，数据有误，已跳过！", kind, handle, kMaxPlanCoordinate);
       return false;
     }
   return true;
@@ -62,7 +63,7 @@ bool PlanPointsInRange(AcDbObjectId id, const AcGePoint3dArray& pts, const char*
 
 bool CalcPointInRange(const AcGePoint3d& p, int number) {
   if (PlanPointInRange(p)) return true;
-  acutPrintf("\n计算点<%d>超出可计算的范围，已跳过！", number);
+  TellNote("\n计算点<%d>超出可计算的范围，已跳过！", number);
   return false;
 }
 
@@ -74,13 +75,13 @@ bool CBeyondRangePoints::InRange(const AcGePoint3d& p, int number) {
 }
 
 void CBeyondRangePoints::Tell() {
-  if (m_count == 1) acutPrintf("\n计算点<%d>超出可计算的范围，已跳过！", m_numbers[0]);
+  if (m_count == 1) TellNote("\n计算点<%d>超出可计算的范围，已跳过！", m_numbers[0]);
   if (m_count > 1) {
     char names[kNamed * 24] = "";
     int at = 0;
     for (int i = 0; i < m_count && i < kNamed; ++i)
       at += std::snprintf(names + at, sizeof names - at, i == 0 ? "<%d>" : "、<%d>", m_numbers[i]);
-    acutPrintf("\n计算点%s%s共%d个超出可计算的范围，已跳过！", names, m_count > kNamed ? "等" : "", m_count);
+    TellNote("\n计算点%s%s共%d个超出可计算的范围，已跳过！", names, m_count > kNamed ? "等" : "", m_count);
   }
   m_count = 0;
 }
@@ -123,7 +124,7 @@ bool ReadRoofPoint(AcDbObjectId id, AcGePoint3d& point) {
   if (KdReadXdataItem(kRoofPointRecord, id, point, &why) != KdRecordRead::Damaged) return true;
   char handle[32] = "?";
   PrintHandle(id, handle);
-  acutPrintf("\n%s<%s>的%s，数据有误，已跳过！", kRoofKind, handle, (const char*)why);
+  TellNote("\n%s<%s>的%s，数据有误，已跳过！", kRoofKind, handle, (const char*)why);
   return false;
 }
 

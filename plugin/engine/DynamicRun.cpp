@@ -11,6 +11,8 @@
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "razod60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -82,7 +84,7 @@ void WriteLabel(const CAnalysisPointRecord& p, int v, double textHeight, const C
   MakeCenteredTextOnLayer(AcGePoint3d(p.m_pt.x, p.m_pt.y, 0), FormatDynamicLabel(v), textHeight, 0, colour, &id);
   if (id.isNull()) return;
   CString why;
-  if (!WriteLitMinutes(id, {p.m_nTotalLit, p.m_nLongestLit}, &why)) acutPrintf("\n%s", (const char*)why);
+  if (!WriteLitMinutes(id, {p.m_nTotalLit, p.m_nLongestLit}, &why)) TellFailure("\n" + why);
   labelIds.append(id);
 }
 
@@ -143,7 +145,7 @@ int RunDynamicAnalysis(const AcDbObjectIdArray& ids, CAnalysisPointRecordArray& 
   }
   CRoofEdgeList roofs;
   if (roofIds.length() > 0 && ExtractIrregularRoofs(roofIds, roofs) == 0)
-    acutPrintf("\n 警告: 提取异型屋顶参数出错!");
+    TellNote("\n 警告: 提取异型屋顶参数出错!");
   params.m_dPlaneHeight = planeHeight;
 
   bool broken = false;

@@ -12,6 +12,7 @@
 #include "gebasic.h"
 #include "rxregsvc.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 void ConvertMinuteBasis(int beijingMinute, int& solarMinute) {
   int seconds = g_pMainDlg ? g_pMainDlg->m_nStartSecBj : 0;
@@ -42,14 +43,14 @@ bool IsArxAppLoaded(const char* name) {
 void GetEntityGroupName(AcDbObjectId entity, CString& name) {
   AcDbEntity* ent = nullptr;
   if (acdbOpenObject(ent, entity, AcDb::kForRead) != Acad::eOk || !ent) {
-    acutPrintf("\nCannot open entity.");
+    TellNote("\nCannot open entity.");
     return;
   }
   AcDbDatabase* db = ent->database();
   ent->close();
   AcDbDictionary* groups = nullptr;
   if (!db || db->getGroupDictionary(groups, AcDb::kForRead) != Acad::eOk || !groups) {
-    acutPrintf("\nCannot open group.");
+    TellNote("\nCannot open group.");
     return;
   }
   bool found = false;
@@ -66,7 +67,7 @@ void GetEntityGroupName(AcDbObjectId entity, CString& name) {
   }
   delete it;
   groups->close();
-  if (!found) acutPrintf("\nEntity does not belong to a group.");
+  if (!found) TellNote("\nEntity does not belong to a group.");
 }
 
 void RotateEntity(AcDbObjectId entity, double angle, AcGePoint3d base, int axis) {

@@ -11,6 +11,8 @@
 #include "dbmain.h"
 #include "dbregion.h"
 #include "razod60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -121,7 +123,7 @@ bool MakeRegionAndMove(AcDbObjectId curve, AcDbObjectId& region) {
   Acad::ErrorStatus es = AcDbRegion::createFromCurves(curves, regions);
   cv->close();
   if (es != Acad::eOk) {
-    acutPrintf("\nes=%d", int(es));
+    TellNote("\nes=%d", int(es));
     for (int i = 0; i < regions.length(); ++i) delete static_cast<AcDbRegion*>(regions[i]);
     moveBack();
     KdUndoEnd();
@@ -181,7 +183,7 @@ bool SetEntityElevation(AcDbObjectId entity, double elevation) {
     p2->setElevation(elevation);
   } else {
     ent->close();
-    acutPrintf("\n实体不能修改标高!");
+    TellFailure("\n实体不能修改标高!");
     return false;
   }
   ent->close();

@@ -6,6 +6,7 @@
 #include "acedads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "Failure.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void WriteLitTimeLabels(const CArray<CSamplePoint>& points, const CEngineUIntArr
     MakeCenteredTextOnLayer(AcGePoint3d(p.m_pt.x, p.m_pt.y, 0), text, textHeight, 0, colour, &id);
     if (id.isNull()) continue;
     CString why;
-    if (!WriteLitMinutes(id, {p.m_nTotalLit, p.m_nLongestLit}, &why)) acutPrintf("\n%s", (const char*)why);
+    if (!WriteLitMinutes(id, {p.m_nTotalLit, p.m_nLongestLit}, &why)) TellFailure("\n" + why);
   }
   acedRestoreStatusBar();
 }

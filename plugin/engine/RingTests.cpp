@@ -8,6 +8,7 @@
 #include "dbmain.h"
 #include "dbregion.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 // The loops of a region, each as its edges' (first vertex, second vertex).
@@ -99,7 +100,7 @@ bool GetRegionBoundary(AcDbObjectId region, AcGePoint3dArray& out) {
   out.removeAll();
   AcDbEntity* ent = nullptr;
   if (acdbOpenAcDbEntity(ent, region, AcDb::kForRead) != Acad::eOk) {
-    acutPrintf("\nopen entity failed");
+    TellNote("\nopen entity failed");
     return false;
   }
   CRingList rings;

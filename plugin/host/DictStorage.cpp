@@ -12,6 +12,7 @@
 #include "kdregistry.h"
 #include "radove60.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -751,7 +752,7 @@ void RunViewCommand(const char* option, const CString& name) {
   Set0();
   acedCommand(RTSTR, "-view", RTSTR, option, RTSTR, (const char*)name, RTNONE);
   RestoreVar(saved);
-  acutPrintf("\n");
+  TellNote("\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "vuruve60.h"
+#include "Failure.h"
 
 CLayerMgrDlg* g_pLayerDlg = nullptr;
 
@@ -246,7 +247,7 @@ bool PickLayers(CString verb, CStringArray& layers) {
 void TCGL() {
   if (g_pLayerDlg == nullptr) {
     if (!OpenLayerMgrDlg()) {
-      acutPrintf("Failed to create dialog box.\n");
+      TellFailure("Failed to create dialog box.\n");
       return;
     }
     if (g_pLayerDlg->IsIconic()) {

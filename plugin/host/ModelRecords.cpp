@@ -6,6 +6,8 @@
 #include "SettingsFiles.h"
 #include "acutads.h"
 #include "dbmain.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -60,5 +62,5 @@ const KdXdataItem<AcGePoint3d> kRoofPointRecord = {
 void TellRecordNotWritten(AcDbObjectId id, const char* what, const char* record, const CString& why) {
   char handle[32] = "?";
   if (!id.isNull()) id.handle().getIntoAsciiBuffer(handle, sizeof handle);
-  acutPrintf("\n%s<%s>的%s数据有误，未写入！(%s)", what, handle, record, (const char*)why);
+  TellFailure(PrintedText("\n%s<%s>的%s数据有误，未写入！(%s)", what, handle, record, (const char*)why));
 }

@@ -16,6 +16,7 @@
 #include "aced.h"
 #include "radove60.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ bool FirstReportOfSettingsFile(const CString& path) {
 }
 
 void ReportSettingsDefaults(const CString& path) {
-  if (FirstReportOfSettingsFile(path)) acutPrintf("\n文件%s不能使用，将使用默认值\n", (LPCSTR)path);
+  if (FirstReportOfSettingsFile(path)) TellNote("\n文件%s不能使用，将使用默认值\n", (LPCSTR)path);
 }
 
 bool ParseIntField(const char* text, long lo, long hi, int& out) {

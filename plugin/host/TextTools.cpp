@@ -14,6 +14,7 @@
 #include "acedads.h"
 #include "radove60.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ int kdTamberMaketext() {
   if (TextStyleExists(font.style)) {
     SetSysVar("TEXTSTYLE", (const char*)font.style);
   } else if (!RunStyleCommand(font.style, font.face, font.standardHeight)) {
-    acutPrintf("\n创建字体失败!");
+    TellNote("\n创建字体失败!");  // the text is made in the current style
   }
   double height = mode == 0 ? font.titleHeight : font.standardHeight;
   AcDbObjectId id;

@@ -4,6 +4,8 @@
 
 #include "acedads.h"
 #include "kdnumtext.h"
+#include "CommandLine.h"
+#include "Refusal.h"
 
 bool ReadEditReal(CWnd& window, int id, double& out, CString* why) {
   CString text;
@@ -26,5 +28,5 @@ bool ReadEditWhole(CWnd& window, int id, int& out, CString* why) {
 }
 
 void PrintNotKept(const char* label, const CString& text, const CString& why) {
-  acutPrintf("\n%s\"%s\"未保存：%s", label, (LPCSTR)text, (LPCSTR)why);
+  TellRefusal(PrintedText("\n%s\"%s\"未保存：%s\n", label, (LPCSTR)text, (LPCSTR)why));
 }

@@ -26,6 +26,8 @@
 #include "acutads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
     if (closed.isEmpty())
       TellRefusal(text);
     else
-      acutPrintf("\n%s", (const char*)text);
+      TellNote("\n%s", (const char*)text);
   }
   ids = closed;
   if (ids.isEmpty()) return 0;
@@ -90,7 +92,7 @@ int DefinePlots(const char* heightPrompt, AcDbObjectIdArray& ids) {
   AcDbObjectIdArray defined;
   for (int i = 0; i < ids.length(); ++i) {
     if (!KdWriteXdataItem(kPlotHeightRecord, ids[i], height)) {
-      acutPrintf("\n多段线<%s>的包络体最大高度 %f 米数据有误，未写入！", (LPCSTR)HandleText(ids[i]), height);
+      TellFailure(PrintedText("\n多段线<%s>的包络体最大高度 %f 米数据有误，未写入！", (LPCSTR)HandleText(ids[i]), height));
       continue;
     }
     SetEntData(ids[i], 8, kPlotLayer);
@@ -108,7 +110,7 @@ void MergeIds(AcDbObjectIdArray& list, const AcDbObjectIdArray& picked, bool rep
     return;
   }
   const int repeated = AppendNewIds(list, picked);
-  if (repeated > 0) acutPrintf("\n共选择<%d>个对象，<%d>个重复!", picked.length(), repeated);
+  if (repeated > 0) TellResult("\n共选择<%d>个对象，<%d>个重复!", picked.length(), repeated);
 }
 
 // Whether a pick ended at Esc: the list stays as it was.
@@ -263,7 +265,7 @@ int DrawPlotCommand() {
   AddNewLayer(kResultLayer);
   DrawCellWalls(cells);
   Set1(layer);
-  acutPrintf("\n输出完成!");
+  TellResult("\n输出完成!");
   return RTNORM;
 }
 

@@ -31,6 +31,7 @@
 #include "headless.h"
 #include "kdnumtext.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 CEnvelopeDlg* g_pEnvelopeDlg = nullptr;
 
@@ -304,7 +305,7 @@ void CEnvelopeDlg::RunEffects() {
         AfxMessageBox(e.text, MB_OK | MB_ICONSTOP);
         break;
       case CEnvelopeEffect::kPrint:
-        acutPrintf("%s", (const char*)e.text);
+        TellNote("%s", (const char*)e.text);  // a stop, or the cause of the failure box after it
         break;
       case CEnvelopeEffect::kPreview:
         ShowInPreview(e.number);

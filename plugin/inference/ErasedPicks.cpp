@@ -1,6 +1,7 @@
 #include "ErasedPicks.h"
 
 #include "acedads.h"
+#include "CommandLine.h"
 
 bool IsLivePick(const AcDbObjectId& id) { return !id.isNull() && id.isValid() && !id.isErased(); }
 
@@ -10,7 +11,7 @@ int DropErasedPicks(AcDbObjectIdArray& ids, const char* kind, CArray<double, dou
     if (IsLivePick(ids[i])) continue;
     char handle[32] = "?";
     if (!ids[i].isNull()) ids[i].handle().getIntoAsciiBuffer(handle, sizeof handle);
-    acutPrintf("\n%s<%s>已被删除，不参与分析。", kind, handle);
+    TellNote("\n%s<%s>已被删除，不参与分析。", kind, handle);
     ids.removeAt(i);
     if (parallel != nullptr && i < parallel->GetSize()) parallel->RemoveAt(i);
     --i;

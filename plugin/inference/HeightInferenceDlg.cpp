@@ -38,6 +38,8 @@
 #include "razod60.h"
 #include "radove60.h"
 #include "rxmfcapi.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 CGdtsDlg* g_pHeightInferenceDlg = nullptr;
 
@@ -463,7 +465,7 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
   // is written.
   CString why;
   if (!KdTakesBack(kGdtsCodec, TypedSettings(), &why)) {
-    acutPrintf("\n%s未保存: %s\n", (LPCSTR)path, (LPCSTR)why);
+    TellFailure(PrintedText("\n%s未保存: %s\n", (LPCSTR)path, (LPCSTR)why));
     return false;
   }
   if (path.IsEmpty() || KdWriteSettingsFile(kGdtsCodec, TypedSettings(), path)) {  // none: nothing kept
@@ -675,7 +677,7 @@ int CGdtsDlg::SelectEntities() {
       break;
     }
   }
-  if (removed > 0 && (action <= 4 || action == 7)) acutPrintf("\n选中<%d>,其中<%d>个重复！", n, removed);
+  if (removed > 0 && (action <= 4 || action == 7)) TellResult("\n选中<%d>,其中<%d>个重复！", n, removed);
   showAgain();
   return RTNORM;
 }

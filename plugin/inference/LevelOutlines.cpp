@@ -21,6 +21,8 @@
 #include "acedads.h"
 #include "gelnsg3d.h"
 #include "razod60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -291,7 +293,7 @@ int DrawLevelOutlinesCommand() {
     if (CreatePline(set.m_outlines[i].m_outline, id, 1)) SetEntThickness(id, set.m_outlines[i].m_dHeight);
   }
   Set1(layer);
-  acutPrintf("\n输出完成!");
+  TellResult("\n输出完成!");
   return RTNORM;
 }
 
@@ -346,7 +348,7 @@ int DrawContoursCommand() {
     const int colour = LevelColorIndex(H, bands, s);
     SetEntData(id, 62, colour);
     if (!KdWriteXdataItem(kLevelOutlineMark, id, KdMark()))
-      acutPrintf("\n等高线<%s>的高度标记数据有误，未写入！", (LPCSTR)HandleText(id));
+      TellFailure(PrintedText("\n等高线<%s>的高度标记数据有误，未写入！", (LPCSTR)HandleText(id)));
     AcDbObjectId region;
     if (!MakeRegionFromEntity(id, &region) || region.isNull()) continue;
     SetEntData(region, 62, colour);

@@ -12,6 +12,7 @@
 #include "UnitsAndPaths.h"
 #include "WorkFiles.h"
 #include "acutads.h"
+#include "Failure.h"
 
 using namespace plot_file;
 
@@ -49,7 +50,7 @@ void CPlotFile::Tell(const CString& text) const {
   if (m_tell)
     m_tell(text);
   else
-    acutPrintf("%s", (const char*)text);
+    TellFailure(text);
 }
 
 // Written only when the bytes read back as the value; a value they do not is
@@ -257,13 +258,13 @@ bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcG
   base.height = maxHeight;
   base.cumulative = cumulative;
   if (!KdWriteChecked<CPlotBaseBlock>(PlotBaseCodec(), base, add, &why)) {
-    acutPrintf("\n%s", (const char*)why);
+    TellFailure("\n" + why);
     return false;
   }
   for (int g = 0; g < gens.GetSize(); ++g) {
     if (gens.Heights(g).empty() ||
         !KdWriteChecked<CPlotGenerationBlock>(PlotGenerationCodec(), GenerationListBlock(gens, g), add, &why)) {
-      if (!why.IsEmpty()) acutPrintf("\n%s", (const char*)why);
+      if (!why.IsEmpty()) TellFailure("\n" + why);
       failed = g + 1;
       return false;
     }
@@ -275,7 +276,7 @@ bool RewriteWorkingFile(const CString& path, const AcGePoint3d& minPt, const AcG
           [&](const std::string& bytes, const KdRecordPass& pass) { return CommitPlotFileWhole(pass, path, bytes, failure); },
           &why))
     return true;
-  acutPrintf(failure != nullptr ? failure : (const char*)("\n" + why));
+  TellFailure(failure != nullptr ? CString(failure) : "\n" + why);
   return false;
 }
 

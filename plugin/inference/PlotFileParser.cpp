@@ -11,6 +11,7 @@
 
 #include "UnitsAndPaths.h"
 #include "acutads.h"
+#include "CommandLine.h"
 
 namespace plot_file {
 
@@ -176,7 +177,7 @@ bool CPlotFileContents::Cells(int g, CPlotCellArray& cells) const {
   const size_t outlines = h != nullptr ? (size_t)h->outlines : (size_t)cellOutlines.GetSize();
   const size_t heights = h != nullptr ? h->max.size() : 0;
   if (heights != outlines) {
-    acutPrintf("\nHeightArr size is not equal to ptArrArr!");
+    TellNote("\nHeightArr size is not equal to ptArrArr!");
     return false;
   }
   cells.SetSize((INT_PTR)heights);

@@ -13,6 +13,7 @@
 #include "PlotFileWriter.h"
 #include "UnitsAndPaths.h"
 #include "acutads.h"
+#include "CommandLine.h"
 
 using namespace plot_file;
 
@@ -244,7 +245,7 @@ bool ExportEnvelopeProject(const CString& workingPath, const CString& projectPat
             return CommitPlotFileWhole(pass, projectPath, bytes, failure);
           },
           &why)) {
-    if (failure != nullptr) acutPrintf(failure);
+    if (failure != nullptr) TellNote("%s", failure);  // the cause of the failure box
     message.Format("导出工程失败!\n%s\n%s", (const char*)projectPath, (const char*)why);
     return false;
   }

@@ -31,6 +31,8 @@
 #include "acedads.h"
 #include "radove60.h"
 #include "razod60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 CPlotRatioDlg* g_pPlotRatioDlg = nullptr;
 
@@ -461,7 +463,7 @@ bool CPlotRatioDlg::SaveSettings() {
   const CPlotRatioSettings v{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
   CString why;
   if (!KdTakesBack(kVolumeCodec, v, &why)) {
-    acutPrintf("\n%s未保存: %s\n", (LPCSTR)SettingsPath(), (LPCSTR)why);
+    TellFailure(PrintedText("\n%s未保存: %s\n", (LPCSTR)SettingsPath(), (LPCSTR)why));
     return false;
   }
   if (SettingsPath().IsEmpty() || KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) {  // none: nothing kept

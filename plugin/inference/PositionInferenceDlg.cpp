@@ -45,6 +45,8 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "vuruve60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 CWztsDlg* g_pPositionInferenceDlg = nullptr;
 
@@ -419,7 +421,7 @@ bool CWztsDlg::SaveSettings() {
   const CPositionSettings v = TypedSettings();
   CString why;
   if (!KdTakesBack(kWztsCodec, v, &why)) {
-    acutPrintf("\n%s未保存: %s\n", (LPCSTR)SettingsPath(), (LPCSTR)why);
+    TellFailure(PrintedText("\n%s未保存: %s\n", (LPCSTR)SettingsPath(), (LPCSTR)why));
     return false;
   }
   if (SettingsPath().IsEmpty() || KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) {  // none: nothing kept
@@ -571,7 +573,7 @@ bool PickBuildings(int mode, bool replace, bool simplifiedRoofs, PickLists& list
   } else {
     repeats += AppendNewIds(mine, rest);
   }
-  if (repeats > 0) acutPrintf("\n共选择<%d>个对象,<%d>个重复!", picked.length(), repeats);
+  if (repeats > 0) TellResult("\n共选择<%d>个对象,<%d>个重复!", picked.length(), repeats);
   return true;
 }
 

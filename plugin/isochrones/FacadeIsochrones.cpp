@@ -27,6 +27,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ void AddToSet(const AcDbObjectId& id, ads_name ss) {
 
 void Flag(const AcDbObjectId& id, const char* text) {
   if (!KdWriteXdataItem(kFacadeKeyRecord, id, std::string(text)))
-    acutPrintf("\n立面<%s>的标识 %s 数据有误，未写入！", (LPCSTR)HandleText(id), text);
+    TellFailure(PrintedText("\n立面<%s>的标识 %s 数据有误，未写入！", (LPCSTR)HandleText(id), text));
 }
 
 void TagAngle(const AcDbObjectId& id, double angle) {
   if (!KdWriteXdataItem(kIsochroneFacadeAngleRecord, id, angle))
-    acutPrintf("\n立面<%s>的方向 %f 数据有误，未写入！", (LPCSTR)HandleText(id), angle);
+    TellFailure(PrintedText("\n立面<%s>的方向 %f 数据有误，未写入！", (LPCSTR)HandleText(id), angle));
 }
 
 // Reads the walls; false when cancelled or none was given.

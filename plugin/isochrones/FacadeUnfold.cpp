@@ -19,6 +19,8 @@
 #include "acutads.h"
 #include "dbents.h"
 #include "razod60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -172,7 +174,7 @@ int RunFacadeUnfold() {
       ++g;
       continue;
     }
-    acutPrintf("\n立面<%s>的方向数据有误，已跳过！", (LPCSTR)HandleText(groups[g][0]));
+    TellNote("\n立面<%s>的方向数据有误，已跳过！", (LPCSTR)HandleText(groups[g][0]));
     groups.erase(groups.begin() + (std::ptrdiff_t)g);
   }
   if (groups.empty()) return End(set0);
@@ -203,7 +205,7 @@ int RunFacadeUnfold() {
     AcGePoint3d ref = ReferencePoint(group[0]);
     for (int i = 0; i < group.length(); ++i)
       if (!KdWriteXdataItem(kUnfoldedMark, group[i], KdMark()))
-        acutPrintf("\n立面<%s>的展开标记数据有误，未写入！", (LPCSTR)HandleText(group[i]));
+        TellFailure(PrintedText("\n立面<%s>的展开标记数据有误，未写入！", (LPCSTR)HandleText(group[i])));
     ads_name ss;
     if (!ObjIdArr2Ss(group, ss)) continue;
     const double a = angles[g];

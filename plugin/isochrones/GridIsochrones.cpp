@@ -23,6 +23,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ int RunGridIsochrones() {
   double sd = s * params.m_dUnitScale;
 
   // 8-9. Start and log entry.
-  acutPrintf("\n正在分析，请等候......");
+  TellProgress("\n正在分析，请等候......");
   acedSetStatusBarProgressMeter("正在分析,请等候...", 0, 100);
   acedSetStatusBarProgressMeterPos(0);
   TIME_0();

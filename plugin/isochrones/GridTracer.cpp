@@ -7,6 +7,8 @@
 #include "TamberNames.h"
 #include "acutads.h"
 #include "razod60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -108,7 +110,7 @@ bool WriteIsochroneMinutes(const AcDbObjectId& id, int selector, int minutes) {
   const KdXdataItem<int>* record = IsochroneMinutesRecord(selector);
   CString why;
   if (record != nullptr && KdWriteXdataItem(*record, id, minutes, &why)) return true;
-  acutPrintf("\n等时线<%s>的时长 %d 分钟数据有误，未写入！", (LPCSTR)HandleText(id), minutes);
+  TellFailure(PrintedText("\n等时线<%s>的时长 %d 分钟数据有误，未写入！", (LPCSTR)HandleText(id), minutes));
   return false;
 }
 

@@ -31,6 +31,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ bool CShadowRunFrame::Select() {
 
 void CShadowRunFrame::Start() {
   TIME_0();
-  acutPrintf("\n开始分析，请稍候......\n");
+  TellProgress("\n开始分析，请稍候......\n");
   m_nSelector = (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 0) ? 10702 : 10701;
 }
 
@@ -178,7 +179,7 @@ void CShadowRunFrame::RestoreLayer() {
 
 void CShadowRunFrame::EndWithoutSun() {
   CPhaseProgress::Close();
-  acutPrintf("%s", kSunBelowHorizonText);
+  TellResult("%s", kSunBelowHorizonText);
   ShowMainPanelWindow();
   RestoreLayer();
 }

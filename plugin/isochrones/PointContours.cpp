@@ -10,14 +10,15 @@
 #include "TamberNames.h"
 #include "acutads.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
 const char* const kProgress = "正在绘等时线...";
 
 int Usage(int n) {
-  acutPrintf("\n %d-函数 <TamberMapLine> 用法：f(ss, i>=10, i=10701 or 10702, double or short > 0) \n",
-             n);
+  TellRefusal(PrintedText("\n %d-函数 <TamberMapLine> 用法：f(ss, i>=10, i=10701 or 10702, double or short > 0) \n",
+                          n));
   return RTNORM;
 }
 
@@ -290,7 +291,7 @@ bool ContourKeyedPoints(CGridPointArray& points, int key, int step) {
   CUIntArray colours;
   LoadHourColours(colours);
   AddNewLayer(KD_RZ_SML);
-  acutPrintf("\n%s", kProgress);
+  TellProgress("\n%s", kProgress);
 
   Tracer t;
   t.key = key;

@@ -33,6 +33,7 @@
 #include "dbregion.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -891,7 +892,7 @@ void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
   }
 
   TIME_0();
-  acutPrintf("\n开始分析，请稍候......\n");
+  TellProgress("\n开始分析，请稍候......\n");
   const int selector = (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 0) ? 10702 : 10701;
 
   // Obstructions.
@@ -951,7 +952,7 @@ void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
   }
   if (!shadows.dark.isEmpty() && !shadows.dark.contains(0)) {
     CPhaseProgress::Close();
-    acutPrintf("%s", kSunBelowHorizonText);
+    TellResult("%s", kSunBelowHorizonText);
     return end();
   }
 

@@ -23,6 +23,7 @@
 #include "dbents.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "CommandLine.h"
 
 int ClampLevelStep(int minutes) { return std::min(60, std::max(10, minutes)); }
 
@@ -131,7 +132,7 @@ void RunShadowIsochronesAll() {
   }
 
   // 18. Drawing.
-  acutPrintf("\n绘制...\n");
+  TellProgress("\n绘制...\n");
   CString vars = SaveVar();
   KdUndoInit();
   KdUndoBegin();

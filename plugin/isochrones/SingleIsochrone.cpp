@@ -22,6 +22,7 @@
 #include "dbregion.h"
 #include "radove60.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 int g_nDefaultIsochroneMinutes = 0;
 
@@ -117,7 +118,7 @@ bool DrawCoreOrRefuse(const CStepShadows& shadows, const CShadowRunFrame& run, i
   const CAnalysisParams& p = run.m_params;
   AcDbRegion* bound =
       UniteEndShadowRegions(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D);
-  if (IsEmptyRegion(bound)) acutPrintf("数据不足或等时线不存在!");
+  if (IsEmptyRegion(bound)) TellNote("数据不足或等时线不存在!");  // the cause of the run's failure box
   AcDbRegion* core =
       (g_pMainDlg != nullptr && g_pMainDlg->m_nStatMode == 0)
           ? UniteEndShadowRegions2(shadows.m_steps, p.m_nStartMinBj, p.m_nEndMinBj, p.m_nStep, D)
@@ -224,7 +225,7 @@ void RunShadowIsochroneSingleHour() {
   }
 
   // 20. Drawing.
-  acutPrintf("\n绘制......\n");
+  TellProgress("\n绘制......\n");
   CString vars = SaveVar();
   KdUndoInit();
   KdUndoBegin();

@@ -12,6 +12,8 @@
 #include "acedads.h"
 #include "dbdict.h"
 #include "radove60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -504,7 +506,7 @@ int StoreCheckedAssayLogEntry(const CString& kind, CAssayLog& record, const Assa
   const int k = NextAssayLogNumber(kind, kKindCounterKey);
   const int n = NextAssayLogNumber(kTotalDict, kTotalKey);
   if (k == 0 || n == 0) {
-    acutPrintf("\n分析日志的编号已用完，本次分析未记入日志！");
+    TellFailure("\n分析日志的编号已用完，本次分析未记入日志！");
     return 0;
   }
   const CString kText = Decimal(k), nText = Decimal(n);
@@ -565,7 +567,7 @@ int StoreCheckedAssayLogEntry(const CString& kind, CAssayLog& record, const Assa
                          : !whyTotal.IsEmpty() ? whyTotal
                          : !whyKind.IsEmpty()  ? whyKind
                                                : whyRecord;
-    acutPrintf("\n分析日志的记录有误(%s)，本次分析未记入日志！", (LPCSTR)why);
+    TellFailure(PrintedText("\n分析日志的记录有误(%s)，本次分析未记入日志！", (LPCSTR)why));
   }
   if (!record.m_strViewName.IsEmpty()) {
     DeleteNamedView(record.m_strViewName);

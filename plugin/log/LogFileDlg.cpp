@@ -26,6 +26,7 @@
 #include "rxmfcapi.h"
 #include "Failure.h"
 #include "kdregistry.h"
+#include "CommandLine.h"
 
 CTamberAllLogFileDlg* g_pLogFileDlg = nullptr;
 
@@ -310,7 +311,7 @@ int CTamberAllLogFileDlg::LoadEntry(int n) {
     case kNone: break;
   }
   acutRelRb(chain);
-  if (!result) acutPrintf("\n分析日志第%d条(%s)的记录有误，已跳过！", n, (LPCSTR)kind);
+  if (!result) TellNote("\n分析日志第%d条(%s)的记录有误，已跳过！", n, (LPCSTR)kind);
   return result;
 }
 
@@ -464,7 +465,7 @@ void CTamberAllLogFileDlg::HighlightEntry(const CString& kind, int entryNumber, 
     if (ticked && failed > 0) {
       CString line;
       line.Format("\n警告: 有 %d 个实体未找到,可能已被删除!\n", failed);
-      acutPrintf("%s", (const char*)line);
+      TellNote("%s", (const char*)line);
     }
   };
   AcDbHandleArray handles;

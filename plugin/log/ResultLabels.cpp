@@ -17,6 +17,8 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ RedrawObserver g_redrawObserver = nullptr;
 
 void AddDurationData(AcDbObjectId id, const CSamplePoint& sample) {
   CString why;
-  if (!WriteLitMinutes(id, {sample.m_nTotalLit, sample.m_nLongestLit}, &why)) acutPrintf("\n%s", (const char*)why);
+  if (!WriteLitMinutes(id, {sample.m_nTotalLit, sample.m_nLongestLit}, &why)) TellFailure("\n" + why);
 }
 
 // The ids of the records numbered r.
@@ -94,7 +96,7 @@ void LabelFacadeResults(CSamplePoint sample, const CUIntArray& hourColours, doub
   records.minutes = {sample.m_nTotalLit, sample.m_nLongestLit};
   records.angle = FacadeAngleWithinTurn(wallAngle);
   CString why;
-  if (!WriteFacadeLabelRecords(label, records, &why)) acutPrintf("\n%s", (const char*)why);
+  if (!WriteFacadeLabelRecords(label, records, &why)) TellFailure("\n" + why);
 }
 
 bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& hasBothTimes) {
@@ -112,7 +114,7 @@ bool ReadShadowOutlineMinute(AcDbObjectId id, bool beijing, int& minute, bool& h
   if (!ReadShadowBothTimes(id, both, hasBoth, why) && hasBoth) sound = false;
   if (hasBoth) read = beijing ? both.beijing : both.solar;
   if (!sound) {
-    acutPrintf("\n阴影线<%s>的时刻数据有误，已跳过！", (LPCSTR)HandleText(id));
+    TellNote("\n阴影线<%s>的时刻数据有误，已跳过！", (LPCSTR)HandleText(id));
     return false;
   }
   hasBothTimes = hasBoth;

@@ -360,13 +360,13 @@ int ModifyEntityElevation() {
   resbuf* args = acedGetArgs();
   if (args == nullptr || args->restype != RTENAME || args->rbnext == nullptr ||
       args->rbnext->restype != RTREAL) {
-    acutPrintf("\nUSage:modientelv(ent elevation)");
+    TellRefusal("\nUSage:modientelv(ent elevation)");
     acedRetNil();
     return RTNORM;
   }
   AcDbObjectId id;
   if (acdbGetObjectId(id, args->resval.rlname) != Acad::eOk || id.isNull()) {
-    acutPrintf("\nent para invalid.");
+    TellRefusal("\nent para invalid.");
     acedRetNil();
     return RTNORM;
   }

@@ -26,6 +26,7 @@
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
+#include "CommandLine.h"
 
 using namespace engine_names;
 
@@ -167,7 +168,7 @@ void CJzwHeight::OnModify() {
   bool locked = doc != nullptr &&
                 acDocManager->lockDocument(doc, AcAp::kWrite, "Command:") == Acad::eOk;
   if (!OnBuildingLayer(m_building)) {
-    acutPrintf("\n实体还未定义，请先定义为建筑物！\n");
+    TellRefusal("\n实体还未定义，请先定义为建筑物！\n");
   } else {
     double scale = MillimetreDrawing() ? 1000.0 : 1.0;
     SetLayer(m_building, kBuildingLayer);
@@ -257,7 +258,7 @@ int OpenBuildingHeightCommand() {
     if (!g_pBuildingHeightDlg->IsWindowVisible()) g_pBuildingHeightDlg->ShowWindow(SW_SHOW);
     return RTNORM;
   }
-  if (!OpenBuildingHeightDlg()) acutPrintf("Failed to create Tamberlux JzwHeight dialog box.\n");
+  if (!OpenBuildingHeightDlg()) TellFailure("Failed to create Tamberlux JzwHeight dialog box.\n");
   return RTNORM;
 }
 
@@ -363,8 +364,8 @@ void DefineBuildingsFromWindow() {
   }
 
   if (failed == 0)
-    acutPrintf("\n已成功定义 %d 个建筑物高度!", outlines.length());
+    TellResult("\n已成功定义 %d 个建筑物高度!", outlines.length());
   else
-    acutPrintf("\n有 %d 个建筑物高度没定义成功!", failed);
+    TellFailure(PrintedText("\n有 %d 个建筑物高度没定义成功!", failed));
   restore();
 }

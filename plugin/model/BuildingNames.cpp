@@ -17,6 +17,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 using namespace engine_names;
 using namespace building_names;
@@ -171,7 +172,7 @@ int GetMaxNumberLabel(const char* layer, int* out) {
     const KdRecordRead read = KdReadXdataItem(kNumberTextRecord, texts[i], n, &why);
     if (read == KdRecordRead::Missing) continue;
     if (read == KdRecordRead::Damaged) {
-      acutPrintf("\n编号文字<%s>的编号数据有误，已跳过！(%s)", (LPCSTR)HandleText(texts[i]), (LPCSTR)why);
+      TellNote("\n编号文字<%s>的编号数据有误，已跳过！(%s)", (LPCSTR)HandleText(texts[i]), (LPCSTR)why);
       continue;
     }
     if (!found || n > best) best = n;

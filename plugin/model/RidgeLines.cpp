@@ -26,6 +26,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -450,13 +451,13 @@ void RaiseRoofs() {
   CString layer = Set0();
   const int osmode = GetSysVar("OSMODE");
   SetSysVar("OSMODE", 0);
-  acutPrintf("\n请选择需要升降的三维屋顶(或立壁)：");
+  TellPrompt("\n请选择需要升降的三维屋顶(或立壁)：");
   resbuf* filter = acutBuildList(RTDXF0, "REGION,LINE", 8, engine_names::kRoofLayer, RTNONE);
   ArxDbgSelSet ss;
   if (ss.userSelect(filter) == ArxDbgSelSet::kSelected) {
     AcDbObjectIdArray ids;
     ss.asArray(ids);
-    acutPrintf("\n已选择 %d 个三维屋顶(或立壁)!\n", ids.length());
+    TellResult("\n已选择 %d 个三维屋顶(或立壁)!\n", ids.length());
     HighLight(ids);
     double value = 0;
     int rc;

@@ -19,6 +19,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void DrawFace(RoofInput& in) {
         if (std::fabs(shown) < 1e-7) shown = 0;
       }
       in.lastHeight = shown;
-      acutPrintf(in.relative ? "\n该顶点相对高度为%s米" : "\n该顶点绝对高度为%s米",
+      TellResult(in.relative ? "\n该顶点相对高度为%s米" : "\n该顶点绝对高度为%s米",
                  (const char*)FormatHeightText(shown));
     } else {
       double z = 0;

@@ -20,6 +20,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ bool MakeRoofFace(AcGePoint3dArray vertices) {
   AcDbObjectId polyline;
   AcDbObjectId region;
   if (!MakeClosed3dPolyline(vertices, polyline, true)) {
-    acutPrintf("\nmake 3dpolyline failed!");
+    TellFailure("\nmake 3dpolyline failed!");
   } else if (!MakeRegionAndMove(polyline, region)) {
     ads_name pn;
     if (acdbGetAdsName(pn, polyline) == Acad::eOk) acdbEntDel(pn);
@@ -109,7 +110,7 @@ bool MakeRoofFace(AcGePoint3dArray vertices) {
     }
     ads_name pn;
     if (acdbGetAdsName(pn, polyline) != Acad::eOk)
-      acutPrintf("\nGet adsname failed!");
+      TellFailure("\nGet adsname failed!");
     else
       acdbEntDel(pn);
     made = true;

@@ -22,6 +22,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ bool ChooseCandidate(const AcDbObjectIdArray& ids, AcDbObjectId& chosen) {
     chosen = ids[0];
     return true;
   }
-  acutPrintf("\n有%d个闭合实体,选择一个!", n);
+  TellPrompt("\n有%d个闭合实体,选择一个!", n);
   bool stepped = false;
   for (int k = 0; k < n; ++k) {
     if (k == n - 1) {

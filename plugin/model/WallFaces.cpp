@@ -26,6 +26,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ bool MakeWallFace(double d, AcGePoint3d a, AcGePoint3d b) {
         SetRoofPointXdata(rn, AcGePoint3d(0, 0, 0));
       }
     } else {
-      acutPrintf("\n多段线各点可能不共面!");
+      TellFailure("\n多段线各点可能不共面!");
     }
   }
   SetSysVar("CLAYER", (const char*)layer);

@@ -20,6 +20,7 @@
 #include "adscodes.h"
 #include "ShowAtEnd.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ double ReduceBelowTwoPi(double a) {
 
 void Unusable(const AcDbObjectId& id) {
   HighLight(id);
-  acutPrintf("\n加亮实体不可处理!");
+  TellFailure("\n加亮实体不可处理!");
 }
 
 // The facing at F on a wall of direction d: away from the inside of the

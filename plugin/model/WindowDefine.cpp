@@ -422,7 +422,7 @@ bool OpenWinDefineDlg(UINT templateId) {
     return new CWinDefineDlg(acedGetAcadFrame());
   });
   if (made != ModelessMade::kWhole) {
-    acutPrintf("\n%s\n", "Unable to create the dialog.");  // memory short is std::bad_alloc, told by the guard
+    TellFailure("\nUnable to create the dialog.\n");  // memory short is std::bad_alloc, told by the guard
     return false;
   }
   g_pWinDefineDlg->ShowWindow(SW_SHOW);
@@ -529,7 +529,7 @@ CString WindowGroupNotSavedText(const CWindowGroup& group, const CString& why) {
 bool WriteNewWindowGroup(const CWindowGroup& group) {
   CString why;
   if (WriteWindowGroupXdata(group, &why)) return true;
-  acutPrintf("\n%s", (const char*)WindowGroupNotSavedText(group, why));
+  TellFailure("\n" + WindowGroupNotSavedText(group, why));
   AcDbObjectIdArray block;
   block.append(group.m_idBlock);
   EraseSs(block);

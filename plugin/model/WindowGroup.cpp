@@ -16,6 +16,7 @@
 #include "radove60.h"
 #include "acedads.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -361,7 +362,7 @@ bool ReadWindowGroupTexts(const AcDbObjectId& block, const char* app, CString& h
 void PrintDamagedGroup(const AcDbObjectId& block) {
   char handle[32] = "?";
   block.handle().getIntoAsciiBuffer(handle, sizeof handle);
-  acutPrintf("\n窗户<%s>的窗户组数据有误，已跳过！", handle);
+  TellNote("\n窗户<%s>的窗户组数据有误，已跳过！", handle);
 }
 
 }  // namespace

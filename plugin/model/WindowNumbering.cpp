@@ -17,6 +17,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ bool RenumberOnce() {
   for (size_t i = groups.size(); i-- > 0;) {
     CString why;
     if (WriteWindowGroupXdata(groups[i], &why)) continue;
-    acutPrintf("\n%s", (const char*)WindowGroupNotSavedText(groups[i], why));
+    TellFailure("\n" + WindowGroupNotSavedText(groups[i], why));
     groups.erase(groups.begin() + i);
   }
   CArray<CWindowGroup*, CWindowGroup*> selected, ordered;
@@ -143,7 +144,7 @@ bool RenumberOnce() {
     // A refused record keeps the old number and its label.
     CString why;
     if (!WriteWindowGroupXdata(renumbered, &why)) {
-      acutPrintf("\n%s", (const char*)WindowGroupNotSavedText(g, why));
+      TellFailure("\n" + WindowGroupNotSavedText(g, why));
       continue;
     }
     CString old = WindowLabel(g.m_nNumber);

@@ -19,6 +19,7 @@
 #include "adscodes.h"
 #include "dbents.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ void DefineWindowsOnWall() {
       group.m_nNumber = number;
       if (!DefineOnWall(objects[i], building, group, spec, u)) {
         HighLight(objects[i]);
-        acutPrintf("\n加亮实体不可处理!");
+        TellFailure("\n加亮实体不可处理!");
         continue;
       }
       ++number;

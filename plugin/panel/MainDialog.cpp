@@ -37,6 +37,7 @@
 #include "radove60.h"
 #include "rxmfcapi.h"
 #include "kdfirstfailure.h"
+#include "Refusal.h"
 
 Ctamberdlg* g_pMainDlg = nullptr;
 
@@ -902,7 +903,7 @@ void KeepPanel(Ctamberdlg& panel) {
   panel.RemoveRoofMenu();
   CString kept;
   panel.CollectParams(&kept);
-  if (!kept.IsEmpty()) acutPrintf("%s", (const char*)kept);
+  if (!kept.IsEmpty()) TellRefusal(kept + "\n");
   WritePanelParamFile(panel);
 }
 

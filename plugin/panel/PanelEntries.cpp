@@ -17,6 +17,7 @@
 #include "dbents.h"
 #include "dbmain.h"
 #include "razod60.h"
+#include "Failure.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void RZ() {
   bool created = false;
   if (g_pMainDlg == nullptr) {
     if (!CreateMainDialog()) {
-      acutPrintf("Failed to create Tamberlux dialog box.\n");
+      TellFailure("Failed to create Tamberlux dialog box.\n");
       return;
     }
     created = true;
@@ -55,7 +56,7 @@ void RZ() {
 int confirmtamberstart() {
   if (g_pMainDlg != nullptr) return RTNORM;
   if (!CreateMainDialog()) {
-    acutPrintf("Failed to create Tamberlux dialog box.\n");
+    TellFailure("Failed to create Tamberlux dialog box.\n");
     return 3;
   }
   if (g_pMainDlg->IsIconic()) {

@@ -16,6 +16,7 @@
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "radove60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -342,7 +343,7 @@ int Ctamberdlg::LoadFromDrawing() {
                   block.InRange();
   acutRelRb(chain);
   if (!ok) {
-    acutPrintf("\n图中的参数记录kdtamber不能使用，面板参数未改变");
+    TellNote("\n图中的参数记录kdtamber不能使用，面板参数未改变");
     return 0;
   }
   block.Give(*this);

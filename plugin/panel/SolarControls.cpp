@@ -16,6 +16,7 @@
 #include "TypedValues.h"
 #include "acedads.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ void Ctamberdlg::ApplyMinAltitudeWindow() {
     // An altitude the sun never reaches that day leaves the pickers as they
     // are, told on the command line (a keep-focus answer shows no box).
     if (day.AltitudeUnreached()) {
-      acutPrintf("\n太阳高度角达不到%s度,开始和结束时间不变。", (const char*)KdFormatExact(m_dMinAltitude));
+      TellNote("\n太阳高度角达不到%s度,开始和结束时间不变。", (const char*)KdFormatExact(m_dMinAltitude));
       return;
     }
     double morning = day.m_dAltitudeMorning, afternoon = day.m_dAltitudeAfternoon;

@@ -24,6 +24,7 @@
 #include "acutads.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
+#include "CommandLine.h"
 
 CWindowCompareDlg* g_pWindowCompareDlg = nullptr;
 
@@ -367,7 +368,7 @@ int CWindowCompareDlg::SelectBuildings(int mode, bool replace) {
   else
     repeats += AppendNewIds(mine, kept);
   (mode == 1 ? m_nExistingCount : m_nProposedCount) = mine.length();
-  if (repeats > 0) acutPrintf("\n共选择<%d>个对象,<%d>个重复!", picked.length(), repeats);
+  if (repeats > 0) TellResult("\n共选择<%d>个对象,<%d>个重复!", picked.length(), repeats);
   CBuildingRecordArray& buildings = mode == 1 ? m_existingBuildings : m_proposedBuildings;
   CRoofRecordArray& roofs = mode == 1 ? m_existingRoofs : m_proposedRoofs;
   buildings.RemoveAll();
@@ -389,7 +390,7 @@ int CWindowCompareDlg::SelectBuildings(int mode, bool replace) {
     else
       ++failed;
   }
-  if (failed > 0) acutPrintf("\n有<%d>个实体无法取得数据!", failed);
+  if (failed > 0) TellNote("\n有<%d>个实体无法取得数据!", failed);
   return RTNORM;
 }
 

@@ -20,6 +20,7 @@
 #include "adscodes.h"
 #include "dbapserv.h"
 #include "razod60.h"
+#include "CommandLine.h"
 
 const char* const KD_RZ_WINFX = "KD_RZ_WINFX";
 
@@ -77,7 +78,7 @@ bool SelectListedGroups(CWindowAnalysisDlg& dlg, AcDbObjectIdArray& listed) {
     return false;
   }
   if (listed.length() < picked.length())
-    acutPrintf("\n共选择%d个窗户，%d个不在列表中!", picked.length(),
+    TellNote("\n共选择%d个窗户，%d个不在列表中!", picked.length(),
                picked.length() - listed.length());
   return true;
 }

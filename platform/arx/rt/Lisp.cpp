@@ -316,7 +316,10 @@ LispPtr Eval(const LispPtr& form) {
     resbuf* rb = LispToResbuf(args[1]);
     int st = acedSetVar(args[0]->s.c_str(), rb);
     acutRelRb(rb);
-    if (st != RTNORM) throw LispError{"AutoCAD 变量设置被拒绝: " + LispToText(args[0])};
+    if (st != RTNORM) {
+      TellRefusal("");  // the line counts as refused; the error below tells why
+      throw LispError{"AutoCAD 变量设置被拒绝: " + LispToText(args[0])};
+    }
     return args[1];
   }
   throw LispError{"无函数定义: " + fn};
