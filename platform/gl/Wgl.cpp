@@ -3,7 +3,6 @@
 // window's client area.
 #include "wgl.h"
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "kdfiles.h"
 #include "render/Protocol.h"
 
 extern char** environ;
@@ -264,22 +264,11 @@ struct Recorder {
   }
 };
 
-std::string RendererPath() {
-  Dl_info info{};
-  std::string dir = ".";
-  if (dladdr(reinterpret_cast<void*>(&wglCreateContext), &info) != 0 && info.dli_fname) {
-    dir = info.dli_fname;
-    const size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-  }
-  return dir + "/kdrender";
-}
-
 // Starts the context's renderer program; a system error code, 0 when it
 // made its context. No process able to start (a limit of processes) is
 // ERROR_NOT_ENOUGH_MEMORY.
 DWORD StartProcess(GlContext& c) {
-  const std::string path = RendererPath();
+  const std::string path = KdProgramBeside(reinterpret_cast<void*>(&wglCreateContext), "kdrender");
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return ERROR_NOT_ENOUGH_MEMORY;
   if (sv[1] == 3) {  // the renderer's descriptor: moved so that the copy keeps it open

@@ -20,6 +20,8 @@
 #include <iterator>
 #include <string>
 
+#include "MappedBytesTesting.h"
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // FailingNew_test.cpp: armed with n, the n-th allocation after it fails (with
 // g_failStays, every one from there on).
@@ -592,15 +594,6 @@ TEST(WglRenderer, AnAllocationFailingInTheRendererLosesTheFrameNeverKeepsAnother
 #endif
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-size_t MappedBytes() {
-  unsigned long long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
-}
-
 // Under an address-space limit the renderer gets no threads (each reserves
 // tens of MB). Its room is its own process's: with less than the reserve
 // left in this one, a context is made and made current and draws.

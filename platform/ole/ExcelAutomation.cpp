@@ -1,6 +1,5 @@
 #include "ExcelAutomation.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <headless.h>
 #include <kdfiles.h>
@@ -212,18 +211,6 @@ std::string Coded(const WorkbookObj& book) {
   return out;
 }
 
-// The writer program, beside this library.
-std::string WriterPath() {
-  Dl_info info{};
-  std::string dir = ".";
-  if (dladdr(reinterpret_cast<void*>(&CreateExcelApplication), &info) != 0 && info.dli_fname) {
-    dir = info.dli_fname;
-    const size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-  }
-  return dir + "/kdxlsx";
-}
-
 // The wait for each answer of the writer: 60 s, or KD_XLSX_TIMEOUT seconds
 // (tests).
 int TimeoutMs() {
@@ -296,7 +283,7 @@ std::string Ended(pid_t writer, int socket, const std::string& workbook) {
 // kept.
 std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   const std::string workbook = Coded(book);
-  const std::string writerPath = WriterPath();
+  const std::string writerPath = KdProgramBeside(reinterpret_cast<void*>(&CreateExcelApplication), "kdxlsx");
   std::string tmp;
   const int made = KdCreateBeside(path, &tmp);
   if (made < 0) return "无法写入文件";

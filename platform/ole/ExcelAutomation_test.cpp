@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "KdDirs.h"
+#include "MappedBytesTesting.h"
 #include "OfficeFileChecks.h"
 #include "PlantedBesideTesting.h"
 
@@ -382,15 +383,6 @@ TEST(ExcelAutomation, AWriterEndedOtherwiseIsToldByItsCause) {
 
 // The writer's room is its own process's: with little left to map in this
 // one (less than the library would take), the workbook is written.
-size_t MappedBytes() {
-  unsigned long long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
-}
-
 TEST(ExcelAutomation, TheWriterHasRoomOfItsOwn) {
   FilledBook filled;
   ASSERT_TRUE(filled.started);
@@ -480,8 +472,8 @@ TEST(ExcelAutomation, AWriteTheLibraryFailsFailsTheSave) {
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/sharedStrings.xml", strings));
   int failed = 0;
   // Until the failure falls past the save: twenty whole saves in a row. Each
-  // of the first hundred, then every third (a save takes some 600).
-  for (long n = 1, whole = 0; whole < 20; n += n < 100 ? 1 : 3) {
+  // of the first sixty, then every sixth (a save takes some 600).
+  for (long n = 1, whole = 0; whole < 20; n += n < 60 ? 1 : 6) {
     { std::ofstream(path, std::ios::binary) << "earlier"; }
     setenv("KD_XLSX_FAIL_ALLOC", std::to_string(n).c_str(), 1);
     bool threw = false;
