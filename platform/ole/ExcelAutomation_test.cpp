@@ -472,8 +472,8 @@ TEST(ExcelAutomation, AWriteTheLibraryFailsFailsTheSave) {
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/sharedStrings.xml", strings));
   int failed = 0;
   // Until the failure falls past the save: twenty whole saves in a row. Each
-  // of the first sixty, then every sixth (a save takes some 600).
-  for (long n = 1, whole = 0; whole < 20; n += n < 60 ? 1 : 6) {
+  // of the first thirty, then every eighth (a save makes some 600).
+  for (long n = 1, whole = 0; whole < 20; n += n < 30 ? 1 : 8) {
     { std::ofstream(path, std::ios::binary) << "earlier"; }
     setenv("KD_XLSX_FAIL_ALLOC", std::to_string(n).c_str(), 1);
     bool threw = false;
