@@ -274,10 +274,10 @@ struct FilledBook : NewWorkbook {
   }
 };
 
-// The spreadsheet writer does not survive a failed allocation, so a save
-// builds what it hands over before entering it and checks its room: an
-// allocation failing at any point of a save, or no room, is std::bad_alloc
-// with the earlier file as it was and nothing beside it; or the save is whole.
+// A save builds what it hands over to the writer's process here: an
+// allocation of this process failing at any point of a save, or no room to
+// start the writer, is std::bad_alloc with the earlier file as it was and
+// nothing beside it; or the save is whole.
 TEST(ExcelAutomation, ASaveShortOfMemoryIsBadAllocAndLeavesTheEarlierFile) {
   FilledBook filled;
   ASSERT_TRUE(filled.started);
