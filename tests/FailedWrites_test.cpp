@@ -26,15 +26,18 @@ std::vector<std::string> FailureBoxes(const std::string& output) {
   return boxes;
 }
 
-// samples/multifloor.scr up to its along-line analysis, then both exports
-// into a folder that does not exist.
-std::vector<std::string> ExportsIntoAMissingFolder(const std::string& folder) {
+// samples/multifloor.scr up to its along-line analysis, then the exports
+// of the files named (both, into a folder that does not exist, by default).
+std::vector<std::string> ExportsIntoAMissingFolder(const std::string& folder,
+                                                  std::vector<std::string> files = {"line.txt|type=1",
+                                                                                    "line.xls|type=3"}) {
   std::vector<std::string> script;
   for (const std::string& line : ReadLines(SourceFile("samples/multifloor.scr"))) {
     script.push_back(line);
     if (line == "@dlg CSetMLayParaDlg click 509") break;
   }
-  for (const std::string& file : {folder + "line.txt|type=1", folder + "line.xls|type=3"}) {
+  for (std::string& file : files) file = folder + file;
+  for (const std::string& file : files) {
     script.push_back("@file " + file);
     script.push_back("@dlg CSetMLayParaDlg click 517");
   }
@@ -79,4 +82,34 @@ TEST(FailedWritesInCadhost, EachIsToldOnceNamingItsFile) {
     EXPECT_EQ(std::string::npos, run.output.find(u8"写入文件失败")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("[ERROR]")) << run.output;
   }
+}
+
+// The spreadsheet writer's process ending otherwise than by its answer, in
+// cadhost as a user's shell starts it: stopped at its start (its wait
+// bounded), killed, or its file past a file size limit set on the host. The
+// export is told once by its cause, naming the file, and nothing is left in
+// the folder (the export removes an earlier file first).
+TEST(FailedWritesInCadhost, TheSpreadsheetWritersEndIsToldByItsCause) {
+  const std::string folder = testing::TempDir() + "kd_writer_ends/";
+  const std::string file = folder + "line.xls";
+  struct Case {
+    const char* launcher;  // before cadhost
+    const char* reason;
+  } cases[] = {
+      {"env KD_XLSX_SIGNAL=19 KD_XLSX_TIMEOUT=2", u8"写入进程无响应"},
+      {"env KD_XLSX_SIGNAL=9", u8"写入进程被终止"},
+      {"prlimit --fsize=4096 --", u8"文件超出大小限制"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const CadhostRun run =
+        RunCadhostThrough(c.launcher, ExportsIntoAMissingFolder(folder, {"line.xls|type=3"}), {SourceFile("samples/site.dxf")});
+    EXPECT_EQ(7, run.exitCode) << run.output;
+    const std::vector<std::string> want = {u8"[AutoCAD] 无法访问“" + file + u8"” (" + c.reason + u8")。"};
+    EXPECT_EQ(want, FailureBoxes(run.output)) << run.output;
+    EXPECT_TRUE(fs::is_empty(folder));
+  }
+  fs::remove_all(folder);
 }

@@ -1,7 +1,8 @@
 // The 3D windows in cadhost when the renderer cannot have what it would
 // take: no thread able to start (the GL layer's test switch, or a limit of
 // one process for an unprivileged user), and a memory limit after the
-// envelope search stopped at its budget. Nothing waits forever or aborts,
+// envelope search stopped at its budget; and the host the first process of
+// its PID namespace. Nothing waits forever or aborts,
 // the pictures are those drawn with threads, the windows close.
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -195,6 +196,24 @@ TEST(RendererInCadhost, OneProcessForTheUserRefusesTheViewsAndTheHostGoesOn) {
   EXPECT_NE(std::string::npos, run.output.find("failure boxes were shown")) << tail;
   for (const char* f : {"picture.bmp", "day.avi", "steps/8-00.bmp"})
     EXPECT_TRUE(Bytes(none + "/" + f).empty()) << f;
+  std::remove(project.c_str());
+}
+
+// The host the first process of a PID namespace, as in a container: its
+// renderers are its own children, not orphans. The simulation draws its
+// picture, its steps and its video as started by a shell.
+TEST(RendererInCadhost, TheHostAsTheFirstProcessOfItsNamespaceDraws) {
+  const std::string pid1 = "unshare -p -f --mount-proc";
+  if (std::system((pid1 + " true >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "unshare refused: a PID namespace needs root or CAP_SYS_ADMIN here";
+  const std::string out = SimOut("kd_render_first");
+  const std::string project = Dir() + "kd_render_first_project.dat";
+  std::remove(project.c_str());
+  const CadhostRun run =
+      RunCadhostThrough(pid1, Sample("samples/simulation.scr", out, project), {SourceFile("samples/site.dxf")});
+  ExpectCleanRun(run);
+  for (const char* f : {"picture.bmp", "day.avi", "steps/8-00.bmp", "steps/16-00.bmp"})
+    EXPECT_FALSE(Bytes(out + "/" + f).empty()) << f;
   std::remove(project.c_str());
 }
 

@@ -3,11 +3,9 @@
 // window's client area.
 #include "wgl.h"
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -26,9 +24,9 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "kdfiles.h"
 #include "render/Protocol.h"
 
 extern char** environ;
@@ -37,78 +35,7 @@ namespace {
 
 const int kFormat = 1;
 
-// ---- What the renderer may use, decided once before its first context ----
-//
-// The rasteriser starts its threads with its first context and waits for
-// them on every frame: one that never started is waited for forever. Each
-// thread also reserves some 80 MB of address space (its stack and its
-// allocator's arena), which a process under an address-space limit needs
-// for its work. Pictures are the same whatever the number of threads.
-
-std::atomic<int> g_threads{-1};  // chosen for the renderer; -1 before the first context
-
-// Answers whether n threads can run at once: each waits until all were tried.
-bool ThreadsStart(int n) {
-  if (const char* fail = std::getenv("KD_GL_FAIL_THREAD_START"))
-    if (*fail && std::string(fail) != "0") return false;
-  struct Gate {
-    std::mutex mx;
-  } gate;
-  std::unique_lock<std::mutex> hold(gate.mx);
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 64 * 1024);
-  std::vector<pthread_t> started;
-  started.reserve((size_t)n);  // nothing allocated once a thread waits on the gate
-  for (int i = 0; i < n; ++i) {
-    pthread_t t;
-    auto wait = [](void* g) -> void* {
-      std::lock_guard<std::mutex> lock(static_cast<Gate*>(g)->mx);
-      return nullptr;
-    };
-    if (pthread_create(&t, &attr, wait, &gate) != 0) break;
-    started.push_back(t);
-  }
-  pthread_attr_destroy(&attr);
-  hold.unlock();
-  for (pthread_t t : started) pthread_join(t, nullptr);
-  return (int)started.size() == n;
-}
-
-int ChooseThreads() {
-  int wanted = 0;
-  const char* set = std::getenv("LP_NUM_THREADS");
-  if (set && *set) {
-    wanted = std::atoi(set);
-  } else {
-    const unsigned cpus = std::thread::hardware_concurrency();
-    wanted = cpus > 1 ? (int)std::min(cpus, 32u) : 0;
-  }
-  if (wanted <= 0) return 0;
-  if (KdGlAddressSpaceLeft() != SIZE_MAX) return 0;
-  // The rasteriser's threads and as many helpers, and room left for the
-  // plug-in's own worker.
-  return ThreadsStart(2 * wanted + 2) ? wanted : 0;
-}
-
-// Throws std::bad_alloc, the choice left to the next context, when it
-// cannot be made or handed on.
-void PrepareRenderer() {
-  static std::mutex once;
-  std::lock_guard<std::mutex> lock(once);
-  if (g_threads >= 0) return;
-  const int threads = ChooseThreads();
-  char value[16];
-  std::snprintf(value, sizeof value, "%d", threads);
-  if (setenv("LP_NUM_THREADS", value, 1) != 0) throw std::bad_alloc();
-  g_threads = threads;
-}
-
-bool RoomToRender() {
-  if (KdGlAddressSpaceLeft() >= kKdGlRendererReserve) return true;
-  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return false;
-}
+std::atomic<int> g_threads{-1};  // the threads the last renderer started took
 
 // ---- The renderer of a context, in a process of its own ----
 //
@@ -337,22 +264,11 @@ struct Recorder {
   }
 };
 
-std::string RendererPath() {
-  Dl_info info{};
-  std::string dir = ".";
-  if (dladdr(reinterpret_cast<void*>(&wglCreateContext), &info) != 0 && info.dli_fname) {
-    dir = info.dli_fname;
-    const size_t slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
-  }
-  return dir + "/kdrender";
-}
-
 // Starts the context's renderer program; a system error code, 0 when it
 // made its context. No process able to start (a limit of processes) is
 // ERROR_NOT_ENOUGH_MEMORY.
 DWORD StartProcess(GlContext& c) {
-  const std::string path = RendererPath();
+  const std::string path = KdProgramBeside(reinterpret_cast<void*>(&wglCreateContext), "kdrender");
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return ERROR_NOT_ENOUGH_MEMORY;
   if (sv[1] == 3) {  // the renderer's descriptor: moved so that the copy keeps it open
@@ -367,8 +283,10 @@ DWORD StartProcess(GlContext& c) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, sv[1], 3);
-  char name[] = "kdrender";
-  char* argv[] = {name, nullptr};
+  // It ends with this process, whose id it is told.
+  char name[] = "kdrender", parent[24];
+  std::snprintf(parent, sizeof parent, "%d", (int)getpid());
+  char* argv[] = {name, parent, nullptr};
   pid_t pid = -1;
   const int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -380,13 +298,15 @@ DWORD StartProcess(GlContext& c) {
   fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
   c.fd = sv[0];
   c.pid = pid;
-  uint8_t start = kRenderFailed;
-  if (!ReceiveAll(c.fd, &start, 1)) start = kRenderFailed;  // it died making its context
+  uint8_t started[2] = {kRenderFailed, 0};  // its start, and the threads it took
+  if (!ReceiveAll(c.fd, started, 2)) started[0] = kRenderFailed;  // it died making its context
+  const uint8_t start = started[0];
   if (start != kRenderReady) {
     EndProcess(&c);
     return start == kRenderLibraryMissing ? ERROR_FILE_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY;
   }
   g_started = true;
+  g_threads = started[1];
   return 0;
 }
 
@@ -459,8 +379,6 @@ HGLRC wglCreateContext(HDC hdc) {
   if (GetPixelFormat(hdc) != kFormat) return NULL;
   std::unique_ptr<GlContext> c;
   try {
-    PrepareRenderer();
-    if (!RoomToRender()) return NULL;
     c = std::make_unique<GlContext>();
     c->out.reserve(kFlushAt + kSlack);
     const DWORD error = StartProcess(*c);
@@ -502,7 +420,6 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   }
   GlContext* c = Find(hglrc);
   if (!c || GetPixelFormat(hdc) != kFormat) return FALSE;
-  if (!RoomToRender()) return FALSE;
   EndBinding();
   int w, h;
   ClientSize(hdc, &w, &h);

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -11,12 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "MappedBytesTesting.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // FailingNew_test.cpp: armed with n, the n-th allocation after it fails (with
@@ -228,7 +232,7 @@ bool RendererMapped() {
     GlWindow g(40, 30);
     refused = refused && g.rc == NULL && g.error == ERROR_NOT_ENOUGH_MEMORY;
   }
-  _exit(refused && !RendererMapped() && !KdGlRendererLoaded() && KdGlRendererThreads() == 0 ? kDrew : kWrong);
+  _exit(refused && !RendererMapped() && !KdGlRendererLoaded() && KdGlRendererThreads() == -1 ? kDrew : kWrong);
 }
 
 TEST(WglRenderer, NoProcessAbleToStartRefusesTheContextAndLoadsNothing) {
@@ -236,17 +240,48 @@ TEST(WglRenderer, NoProcessAbleToStartRefusesTheContextAndLoadsNothing) {
   EXPECT_EXIT(NoProcessCanStart(), ::testing::ExitedWithCode(kDrew), "");
 }
 
-// The test switch: the layer takes threads as unable to start.
+// The test switch: the renderer takes threads as unable to start. What its
+// threads may be is its own to find: this process's environment is left as
+// it was, and no thread is started here to try.
 [[noreturn]] void ThreadStartFailsBySwitch() {
   alarm(300);
   setenv("KD_GL_FAIL_THREAD_START", "1", 1);
   setenv("LP_NUM_THREADS", "4", 1);
-  _exit(DrawsHalfGreen() && KdGlRendererThreads() == 0 ? kDrew : kWrong);
+  const bool drew = DrawsHalfGreen() && KdGlRendererThreads() == 0;
+  unsetenv("KD_GL_FAIL_THREAD_START");
+  const bool threaded = DrawsHalfGreen() && KdGlRendererThreads() == 4;
+  _exit(drew && threaded && std::string(std::getenv("LP_NUM_THREADS")) == "4" ? kDrew : kWrong);
 }
 
 TEST(WglRenderer, ThreadsThatCannotStartByTheTestSwitchAreNotAskedFor) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ThreadStartFailsBySwitch(), ::testing::ExitedWithCode(kDrew), "");
+}
+
+// This process the first of a PID namespace (its id 1, as in a container):
+// its renderers are its own children, not orphans, and draw.
+[[noreturn]] void FirstOfANamespace() {
+  alarm(300);
+  if (unshare(CLONE_NEWPID) != 0) _exit(kNoSetup);
+  const pid_t first = fork();
+  if (first < 0) _exit(kNoSetup);
+  if (first == 0) _exit(getpid() == 1 && DrawsHalfGreen() ? kDrew : kWrong);
+  int status = 0;
+  while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : kWrong);
+}
+
+TEST(WglRenderer, DrawsWhereThisProcessIsTheFirstOfItsNamespace) {
+  const pid_t probe = fork();
+  ASSERT_GE(probe, 0);
+  if (probe == 0) _exit(unshare(CLONE_NEWPID) == 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(probe, waitpid(probe, &status, 0));
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    GTEST_SKIP() << "a PID namespace cannot be made here (unshare refused: needs root or CAP_SYS_ADMIN)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FirstOfANamespace(), ::testing::ExitedWithCode(kDrew), "");
 }
 
 // ---- The recorded calls draw what Mesa draws when called directly ----
@@ -559,19 +594,9 @@ TEST(WglRenderer, AnAllocationFailingInTheRendererLosesTheFrameNeverKeepsAnother
 #endif
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-size_t MappedBytes() {
-  unsigned long long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
-}
-
 // Under an address-space limit the renderer gets no threads (each reserves
-// tens of MB), and no context is made or made current without the
-// renderer's reserve free: it does not survive a failed allocation. The last
-// error tells it as memory.
+// tens of MB). Its room is its own process's: with less than the reserve
+// left in this one, a context is made and made current and draws.
 [[noreturn]] void UnderAddressSpaceLimit() {
   alarm(300);
   setenv("LP_NUM_THREADS", "4", 1);
@@ -581,20 +606,17 @@ size_t MappedBytes() {
   if (!DrawsHalfGreen() || KdGlRendererThreads() != 0) _exit(kWrong);
   GlWindow kept(8, 8);
   if (!kept.rc) _exit(kWrong);
-  // Less than the reserve left: neither a new context nor a current one.
   const size_t block = KdGlAddressSpaceLeft() - kKdGlRendererReserve / 2;
   void* taken = mmap(nullptr, block, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (taken == MAP_FAILED) _exit(kNoSetup);
-  // Refused for memory, and told so.
-  SetLastError(0);
-  bool refused = !wglMakeCurrent(kept.dc, kept.rc) && GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
-  GlWindow refusedWindow(8, 8);
-  refused = refused && refusedWindow.rc == NULL && refusedWindow.error == ERROR_NOT_ENOUGH_MEMORY;
+  const bool current = wglMakeCurrent(kept.dc, kept.rc);
+  wglMakeCurrent(NULL, NULL);
+  const bool drew = DrawsHalfGreen();
   munmap(taken, block);
-  _exit(refused && wglMakeCurrent(kept.dc, kept.rc) ? kDrew : kWrong);
+  _exit(current && drew ? kDrew : kWrong);
 }
 
-TEST(WglRenderer, AddressSpaceLimitGivesNoThreadsAndRefusesWithoutTheReserve) {
+TEST(WglRenderer, AddressSpaceLimitGivesNoThreadsAndTheRendererItsOwnRoom) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(UnderAddressSpaceLimit(), ::testing::ExitedWithCode(kDrew), "");
 }

@@ -1,13 +1,16 @@
 #include "ExcelAutomation.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <headless.h>
 #include <kdfiles.h>
-#include <kdroom.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -19,18 +22,17 @@
 #include <vector>
 
 #include "OleServers.h"
+#include "writer/Workbook.h"
+
+extern char** environ;
 
 namespace excelimpl {
 namespace {
 
 const long kRows = 65536, kCols = 256;
-const double kDefaultWidth = LXW_DEF_COL_WIDTH;
+using xlsxwire::kDefaultWidth;
 
-struct Align {
-  long h = Excel::xlGeneral, v = Excel::xlBottom;
-  bool operator<(const Align& o) const { return h != o.h ? h < o.h : v < o.v; }
-  bool operator==(const Align& o) const { return h == o.h && v == o.v; }
-};
+using xlsxwire::Align;
 
 struct SheetData {
   std::string name;
@@ -171,213 +173,159 @@ void ForAlignment(RangeObj* r, F f) {
     }
 }
 
-// The workbook's format for an alignment (NULL for the default), made on its
-// first use; `cache` holds every alignment used beforehand, so nothing is
-// allocated here. False when the library could not make it (no memory).
-bool FormatFor(lxw_workbook* wb, std::map<Align, lxw_format*>& cache, const Align& a, lxw_format*& format) {
-  format = NULL;
-  if (a == Align()) return true;
-  auto it = cache.find(a);
-  format = it->second;
-  if (format) return true;
-  lxw_format* f = workbook_add_format(wb);
-  if (!f) return false;
-  switch (a.h) {
-    case Excel::xlLeft: format_set_align(f, LXW_ALIGN_LEFT); break;
-    case Excel::xlCenter: format_set_align(f, LXW_ALIGN_CENTER); break;
-    case Excel::xlRight: format_set_align(f, LXW_ALIGN_RIGHT); break;
-    default: break;
-  }
-  switch (a.v) {
-    case Excel::xlTop: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
-    case Excel::xlCenter: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
-    default: format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM); break;
-  }
-  // Its index taken now: the library's close takes the default format's for
-  // a format it cannot index (no memory) and says nothing.
-  if (lxw_format_get_xf_index(f) == 0) return false;
-  it->second = format = f;
-  return true;
-}
-
-// The library tells its failures in English on standard error; the caller
-// tells ours, in Chinese and naming the file. Standard error is set aside
-// while the library works.
-class LibraryQuiet {
- public:
-  LibraryQuiet() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~LibraryQuiet() {
-    std::fflush(stderr);
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  LibraryQuiet(const LibraryQuiet&) = delete;
-  LibraryQuiet& operator=(const LibraryQuiet&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
-// A sheet as the library is given it, built whole before the library is
-// entered: the library does not survive a failed allocation, so nothing of
-// ours allocates while it works.
-struct CellOut {
-  lxw_row_t row;
-  lxw_col_t col;
-  const Align* align;  // NULL: the sheet's
-  enum { kString, kBool, kNumber } kind;
-  std::string text;  // UTF-8
-  double number;
-};
-struct SheetOut {
-  const SheetData* data;
-  std::vector<CellOut> cells;
-};
-
-// The room the library takes for a workbook: its own structures, every cell
-// and string held until the close, and the compressor's buffers.
-size_t LibraryRoom(const std::vector<SheetOut>& sheets) {
-  size_t bytes = 8u << 20;
-  for (const SheetOut& s : sheets) {
-    bytes += 64u << 10;
-    for (const CellOut& c : s.cells) bytes += 256 + 2 * c.text.size();
-  }
-  return bytes;
-}
-
-// How a workbook's writing ended, told by the process that wrote it.
-enum Written { kWritten = 0, kNoMemory, kNoSheet, kNotWritten, kTextTooLong };
-
-// The library run over prepared sheets into `tmp`: a call it refuses ends the
-// writing, memory told where its answer says so (a shared string it could not
-// make is an element it could not allocate). Runs in a process of its own,
-// which ends with it: nothing is freed or removed here.
-Written WriteWorkbook(const std::vector<SheetOut>& sheets, std::map<Align, lxw_format*>& formats,
-                      const std::string& tmp, time_t created) {
-  const auto refused = [](lxw_error e, Written other) {
-    return e == LXW_ERROR_MEMORY_MALLOC_FAILED || e == LXW_ERROR_SHARED_STRING_INDEX_NOT_FOUND ? kNoMemory : other;
-  };
-  // The library makes no file before the close: no workbook is no memory.
-  lxw_workbook* wb = workbook_new(tmp.c_str());
-  if (!wb) return kNoMemory;
-  lxw_doc_properties properties;
-  std::memset(&properties, 0, sizeof properties);
-  properties.created = created;
-  if (lxw_error e = workbook_set_properties(wb, &properties)) return refused(e, kNotWritten);
-  for (const SheetOut& out : sheets) {
-    const SheetData& s = *out.data;
-    lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
-    // A name the library takes that still gives no sheet: it had no memory.
-    if (!ws) return workbook_validate_sheet_name(wb, s.name.c_str()) == LXW_NO_ERROR ? kNoMemory : kNoSheet;
-    lxw_format* sheetFormat = NULL;
-    if (!FormatFor(wb, formats, s.all, sheetFormat)) return kNoMemory;
-    // Columns in runs of equal width; a sheet-wide format sits on every column.
-    for (long c = 0; c < kCols;) {
-      long e = c;
-      while (e + 1 < kCols && s.widths[(size_t)e + 1] == s.widths[(size_t)c]) ++e;
-      double w = s.widths[(size_t)c];
-      if (sheetFormat || w != kDefaultWidth) {
-        lxw_row_col_options hidden = {1, 0, 0};
-        if (lxw_error err = worksheet_set_column_opt(ws, (lxw_col_t)c, (lxw_col_t)e, w, sheetFormat,
-                                                     w == 0 ? &hidden : NULL))
-          return refused(err, kNotWritten);
-      }
-      c = e + 1;
-    }
-    for (const CellOut& cell : out.cells) {
-      lxw_format* f = sheetFormat;
-      if (cell.align && !FormatFor(wb, formats, *cell.align, f)) return kNoMemory;
-      lxw_error err;
-      if (cell.kind == CellOut::kString) err = worksheet_write_string(ws, cell.row, cell.col, cell.text.c_str(), f);
-      else if (cell.kind == CellOut::kBool) err = worksheet_write_boolean(ws, cell.row, cell.col, cell.number != 0, f);
-      else err = worksheet_write_number(ws, cell.row, cell.col, cell.number, f);
-      if (err) return refused(err, err == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED ? kTextTooLong : kNotWritten);
-    }
-  }
-  const lxw_error e = workbook_close(wb);
-  return e == LXW_NO_ERROR ? kWritten : refused(e, kNotWritten);
-}
-
-std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
-  std::vector<SheetOut> sheets;
-  std::map<Align, lxw_format*> formats;
-  sheets.reserve(book.sheets.size());
+// The workbook as the writer takes it (writer/Workbook.h): every cell
+// prepared here, texts in UTF-8.
+std::string Coded(const WorkbookObj& book) {
+  std::string out;
+  xlsxwire::Put(out, (int64_t)headless::Now());
+  xlsxwire::Put(out, (uint32_t)book.sheets.size());
   for (const SheetData& s : book.sheets) {
-    sheets.push_back(SheetOut{&s, {}});
-    std::vector<CellOut>& cells = sheets.back().cells;
-    cells.reserve(s.values.size());
-    formats.emplace(s.all, nullptr);
-    for (const auto& cell : s.values) {
-      auto a = s.cellAlign.find(cell.first);
-      CellOut out{(lxw_row_t)(cell.first.first - 1), (lxw_col_t)(cell.first.second - 1),
-                  a == s.cellAlign.end() ? nullptr : &a->second, CellOut::kNumber, std::string(), 0};
-      if (out.align) formats.emplace(*out.align, nullptr);
-      const VARIANT& v = cell.second;
+    xlsxwire::Sheet head;
+    head.name = s.name;
+    head.all = s.all;
+    std::copy(s.widths.begin(), s.widths.end(), head.widths);
+    std::string cells;
+    uint32_t count = 0;
+    for (const auto& value : s.values) {
+      auto a = s.cellAlign.find(value.first);
+      xlsxwire::Cell cell{(uint32_t)(value.first.first - 1), (uint16_t)(value.first.second - 1),
+                          (uint8_t)(a != s.cellAlign.end()), xlsxwire::Cell::kNumber, Align(), 0, std::string()};
+      if (cell.aligned) cell.align = a->second;
+      const VARIANT& v = value.second;
       if (v.vt == VT_BSTR) {
         if (v.bstrVal.IsEmpty()) continue;
-        out.kind = CellOut::kString;
-        out.text = headless::GbkToUtf8((LPCSTR)v.bstrVal);
+        cell.kind = xlsxwire::Cell::kString;
+        cell.text = headless::GbkToUtf8((LPCSTR)v.bstrVal);
       } else if (v.vt == VT_BOOL) {
-        out.kind = CellOut::kBool;
-        out.number = v.boolVal != 0;
-      } else if (!oleval::ToDouble(v, out.number)) {
+        cell.kind = xlsxwire::Cell::kBool;
+        cell.number = v.boolVal != 0;
+      } else if (!oleval::ToDouble(v, cell.number)) {
         continue;
       }
-      cells.push_back(std::move(out));
+      xlsxwire::PutCell(cells, cell);
+      ++count;
     }
+    xlsxwire::PutSheetHead(out, head, count);
+    out += cells;
   }
-  kdroom::CheckRoom(LibraryRoom(sheets));
-  // The library takes a name: it writes the file made here through its
-  // descriptor, never through a name another could have planted.
-  std::string tmp;
-  const int fd = KdCreateBeside(path, &tmp);
-  if (fd < 0) return "无法写入文件";
-  struct Made {  // closed, and gone unless moved, on every way out
-    int fd;
-    const std::string& name;
-    bool moved;
-    ~Made() {
-      close(fd);
-      if (!moved) std::remove(name.c_str());
-    }
-  } made{fd, tmp, false};
-  const std::string through = KdDescriptorPath(fd);
-  // The library crashes on some allocations that fail (its own error paths
-  // free what they never made, or keep a string it could not copy): it writes
-  // in a process of its own, whose end tells how the writing went. One that
-  // ends by a signal ran out of memory, the one way the library crashes.
-  // It never writes in this one: where no process can start (a limit on the
-  // user's processes) the save is refused as memory, the earlier file kept.
-  const time_t created = (time_t)headless::Now();
-  const pid_t writer = fork();
-  if (writer < 0) throw std::bad_alloc();
-  if (writer == 0) {
-    LibraryQuiet quiet;
-    _exit(WriteWorkbook(sheets, formats, through, created));
+  return out;
+}
+
+// The wait for each answer of the writer: 60 s, or KD_XLSX_TIMEOUT seconds
+// (tests).
+int TimeoutMs() {
+  if (const char* t = std::getenv("KD_XLSX_TIMEOUT"))
+    if (std::atoi(t) > 0) return std::atoi(t) * 1000;
+  return 60 * 1000;
+}
+
+bool Ready(int fd, short events) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int k = poll(&p, 1, TimeoutMs());
+    if (k < 0 && errno == EINTR) continue;
+    return k > 0;
   }
+}
+
+// A descriptor moved above those the writer is given (3 and 4).
+int Above(int fd) {
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  close(fd);
+  return moved;
+}
+
+// How a writer that started ended: its exit status, or a reason of its own
+// ("" when it wrote the workbook). Its socket is closed here.
+std::string Ended(pid_t writer, int socket, const std::string& workbook) {
+  bool answering = true;
+  for (size_t sent = 0; answering && sent < workbook.size();) {
+    const ssize_t k = send(socket, workbook.data() + sent, workbook.size() - sent, MSG_NOSIGNAL);
+    if (k > 0) sent += (size_t)k;
+    else if (k < 0 && errno == EINTR) continue;
+    else if (k < 0 && errno == EAGAIN) answering = Ready(socket, POLLOUT);
+    else break;  // it ended: its status tells why
+  }
+  if (answering) shutdown(socket, SHUT_WR);
+  // Its progress until its end, each within the bound.
+  for (char b[256]; answering;) {
+    const ssize_t k = recv(socket, b, sizeof b, 0);
+    if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN)) break;
+    if (k < 0 && errno == EAGAIN) answering = Ready(socket, POLLIN);
+  }
+  close(socket);
   int status = 0;
-  pid_t waited;
-  while ((waited = waitpid(writer, &status, 0)) < 0 && errno == EINTR) {
+  pid_t waited = 0;
+  // Gone from its socket: it ends now, or is taken as not answering.
+  for (int ms = 0; answering && (waited = waitpid(writer, &status, WNOHANG)) == 0 && ms < TimeoutMs(); ms += 10)
+    usleep(10 * 1000);
+  if (waited <= 0) {
+    kill(writer, SIGKILL);
+    while (waitpid(writer, &status, 0) < 0 && errno == EINTR) {
+    }
+    return "写入进程无响应";
   }
-  const Written written = waited != writer      ? kNotWritten
-                          : WIFEXITED(status) ? Written(WEXITSTATUS(status))
-                                              : kNoMemory;
-  switch (written) {
-    case kWritten: break;
-    case kNoMemory: throw std::bad_alloc();
-    case kNoSheet: return "无法添加工作表";
-    case kTextTooLong: return "单元格文字过长";
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGXFSZ ? "文件超出大小限制" : "写入进程被终止";
+  switch (WIFEXITED(status) ? WEXITSTATUS(status) : xlsxwire::kNotWritten) {
+    case xlsxwire::kWritten: return "";
+    case xlsxwire::kNoMemory: throw std::bad_alloc();
+    case xlsxwire::kNoSheet: return "无法添加工作表";
+    case xlsxwire::kTextTooLong: return "单元格文字过长";
+    case xlsxwire::kTooLarge: return "文件超出大小限制";
     default: return "无法写入文件";
   }
+}
+
+// The library crashes on some allocations that fail and is not to run in a
+// process with other threads: it writes in a program of its own (kdxlsx),
+// whose end tells how the writing went. Where no process can start (a limit
+// on the user's processes) the save is refused as memory, the earlier file
+// kept.
+std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
+  const std::string workbook = Coded(book);
+  const std::string writerPath = KdProgramBeside(reinterpret_cast<void*>(&CreateExcelApplication), "kdxlsx");
+  std::string tmp;
+  const int made = KdCreateBeside(path, &tmp);
+  if (made < 0) return "无法写入文件";
+  struct Kept {  // closed, and gone unless moved, on every way out
+    int file = -1, socket = -1, theirs = -1;
+    const std::string& name;
+    bool moved = false;
+    ~Kept() {
+      for (int fd : {file, socket, theirs})
+        if (fd >= 0) close(fd);
+      if (!moved) std::remove(name.c_str());
+    }
+  } kept{Above(made), -1, -1, tmp};
+  int sv[2];
+  if (kept.file < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::bad_alloc();
+  kept.socket = Above(sv[0]);
+  kept.theirs = Above(sv[1]);
+  if (kept.socket < 0 || kept.theirs < 0) throw std::bad_alloc();
+  fcntl(kept.socket, F_SETFL, fcntl(kept.socket, F_GETFL) | O_NONBLOCK);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, kept.theirs, 3);
+  posix_spawn_file_actions_adddup2(&actions, kept.file, 4);
+  // The library tells its failures in English; ours are told here, naming the file.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  char name[] = "kdxlsx", parent[24];
+  std::snprintf(parent, sizeof parent, "%d", (int)getpid());
+  char* argv[] = {name, parent, nullptr};
+  pid_t writer = -1;
+  const int error = posix_spawn(&writer, writerPath.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(kept.theirs);
+  kept.theirs = -1;
+  if (error == EAGAIN || error == ENOMEM) throw std::bad_alloc();
+  if (error != 0) return "无法写入文件";
+  const int socket = kept.socket;
+  kept.socket = -1;
+  const std::string reason = Ended(writer, socket, workbook);
+  if (!reason.empty()) return reason;
   if (std::rename(tmp.c_str(), path.c_str()) != 0) return "无法替换文件";
-  made.moved = true;
+  kept.moved = true;
   return "";
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "KdDirs.h"
+#include "MappedBytesTesting.h"
 #include "OfficeFileChecks.h"
 #include "PlantedBesideTesting.h"
 
@@ -26,16 +27,6 @@ namespace fs = std::filesystem;
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern std::atomic<long> g_failIn;  // FailingNew_test.cpp
-
-// The C library's calloc failing on demand (the spreadsheet writer allocates
-// its cells and shared strings with it): armed with n, the n-th call after it
-// answers NULL, once.
-std::atomic<long> g_callocFailIn{0};
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* calloc(size_t n, size_t size) {
-  if (g_callocFailIn.load(std::memory_order_relaxed) > 0 && g_callocFailIn.fetch_sub(1) == 1) return nullptr;
-  return __libc_calloc(n, size);
-}
 #endif
 
 namespace {
@@ -283,10 +274,10 @@ struct FilledBook : NewWorkbook {
   }
 };
 
-// The spreadsheet writer does not survive a failed allocation, so a save
-// builds what it hands over before entering it and checks its room: an
-// allocation failing at any point of a save, or no room, is std::bad_alloc
-// with the earlier file as it was and nothing beside it; or the save is whole.
+// A save builds what it hands over to the writer's process here: an
+// allocation of this process failing at any point of a save, or no room to
+// start the writer, is std::bad_alloc with the earlier file as it was and
+// nothing beside it; or the save is whole.
 TEST(ExcelAutomation, ASaveShortOfMemoryIsBadAllocAndLeavesTheEarlierFile) {
   FilledBook filled;
   ASSERT_TRUE(filled.started);
@@ -339,6 +330,84 @@ TEST(ExcelAutomation, ASaveShortOfMemoryIsBadAllocAndLeavesTheEarlierFile) {
   app.Quit();
 }
 
+// The writer's process ending otherwise than by its answer is told by its
+// cause, naming the file, with the earlier file as it was and nothing beside
+// it: stopped (its wait bounded), killed, crashed, or its file past the
+// file size limit.
+TEST(ExcelAutomation, AWriterEndedOtherwiseIsToldByItsCause) {
+  FilledBook filled;
+  ASSERT_TRUE(filled.started);
+  const std::string path = TempPath("ended.xls");
+  COleVariant name(path.c_str());
+  struct Case {
+    const char* signal;   // raised by the writer at its start
+    rlim_t fileSize;      // the file size limit, or none
+    const char* reason;
+  } cases[] = {
+      {"19", RLIM_INFINITY, "写入进程无响应"},  // SIGSTOP
+      {"9", RLIM_INFINITY, "写入进程被终止"},   // SIGKILL
+      {"11", RLIM_INFINITY, "写入进程被终止"},  // SIGSEGV, with no allocation failed
+      {nullptr, 2048, "文件超出大小限制"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    { std::ofstream(path, std::ios::binary) << "earlier"; }
+    if (c.signal) setenv("KD_XLSX_SIGNAL", c.signal, 1);
+    setenv("KD_XLSX_TIMEOUT", "1", 1);
+    struct rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit limit = before;
+    limit.rlim_cur = c.fileSize;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+    std::string told;
+    try {
+      filled.Save(name);
+    } catch (COleDispatchException* e) {
+      told = (LPCSTR)e->m_strDescription;
+      e->Delete();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    unsetenv("KD_XLSX_SIGNAL");
+    unsetenv("KD_XLSX_TIMEOUT");
+    EXPECT_EQ("无法访问“" + path + "” (" + c.reason + ")。", told);
+    EXPECT_EQ("earlier", ReadAll(path));
+    EXPECT_TRUE(planted::Beside(path).empty());
+  }
+  // And the next save is whole.
+  fs::remove(path);
+  filled.Save(name);
+  std::string sheet;
+  EXPECT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet));
+  filled.app.Quit();
+}
+
+// The writer's room is its own process's: with little left to map in this
+// one (less than the library would take), the workbook is written.
+TEST(ExcelAutomation, TheWriterHasRoomOfItsOwn) {
+  FilledBook filled;
+  ASSERT_TRUE(filled.started);
+  const std::string path = TempPath("room.xls");
+  COleVariant name(path.c_str());
+  const auto saveWithLittleRoom = [&] {
+    alarm(300);
+    { std::ofstream(path, std::ios::binary) << "earlier"; }
+    const rlim_t bytes = MappedBytes() + (4u << 20);
+    const struct rlimit limit = {bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    try {
+      filled.Save(name);
+    } catch (const std::bad_alloc&) {
+      _exit(1);
+    }
+    std::string sheet;
+    _exit(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet) ? 0 : 2);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(saveWithLittleRoom(), ::testing::ExitedWithCode(0), "");
+  fs::remove(path);
+  filled.app.Quit();
+}
+
 // No process can start for the writer (one process for an unprivileged
 // user): the library never writes in this process; the save is refused as
 // memory and the earlier file stays, with nothing beside it.
@@ -383,13 +452,12 @@ TEST(ExcelAutomation, WithNoProcessToWriteInTheSaveIsRefusedAsMemory) {
   app.Quit();
 }
 
-// The writer's own calloc failing, at each of a save's in turn (the library
-// answers a cell it could not allocate with an error, and crashes on some):
-// the save throws std::bad_alloc, or is refused when the library's answer
-// does not say memory, with the earlier file as it was and nothing beside
-// it; or the workbook is whole. Never a cell dropped with the save told done,
-// never a crash. A write the library refuses for what it holds fails the
-// save too.
+// An allocation of the writer's process failing, at each of a save's in turn
+// (the library answers a cell it could not allocate with an error, and
+// crashes on some): the save throws std::bad_alloc, with the earlier file as
+// it was and nothing beside it; or the workbook is whole. Never a cell
+// dropped with the save told done, never a crash. A write the library
+// refuses for what it holds fails the save too.
 TEST(ExcelAutomation, AWriteTheLibraryFailsFailsTheSave) {
   FilledBook filled;
   ASSERT_TRUE(filled.started);
@@ -403,20 +471,18 @@ TEST(ExcelAutomation, AWriteTheLibraryFailsFailsTheSave) {
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet));
   ASSERT_TRUE(oleauto::ReadZipEntry(path, "xl/sharedStrings.xml", strings));
   int failed = 0;
-  // Until the failure falls past the save: twenty whole saves in a row.
-  for (long n = 1, whole = 0; whole < 20; ++n) {
+  // Until the failure falls past the save: twenty whole saves in a row. Each
+  // of the first thirty, then every eighth (a save makes some 600).
+  for (long n = 1, whole = 0; whole < 20; n += n < 30 ? 1 : 8) {
     { std::ofstream(path, std::ios::binary) << "earlier"; }
-    g_callocFailIn = n;
+    setenv("KD_XLSX_FAIL_ALLOC", std::to_string(n).c_str(), 1);
     bool threw = false;
     try {
       save();
     } catch (const std::bad_alloc&) {
       threw = true;
-    } catch (COleDispatchException* e) {
-      e->Delete();
-      threw = true;
     }
-    g_callocFailIn = 0;
+    unsetenv("KD_XLSX_FAIL_ALLOC");
     if (threw) {
       ++failed;
       whole = 0;

@@ -6,6 +6,7 @@
 // Paths handed back to the system (temporary folder, current folder, found
 // file names) are converted the other way.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -198,6 +199,17 @@ int KdCreateBesideSystem(const char* target, std::string* temp) {
 }
 
 std::string KdDescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string KdProgramBeside(const void* symbol, const char* name) {
+  Dl_info info{};
+  std::string dir = ".";
+  if (dladdr(symbol, &info) != 0 && info.dli_fname) {
+    dir = info.dli_fname;
+    const size_t slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+  }
+  return dir + "/" + name;
+}
 
 bool KdWriteAll(int fd, const void* data, size_t size) {
   const char* p = (const char*)data;

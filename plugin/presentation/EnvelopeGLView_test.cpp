@@ -276,9 +276,9 @@ TEST_F(PreviewFixture, PreviewAboveTheBudgetIsToldAndNotBuilt) {
   std::remove(one.c_str());
 }
 
-// A frame the renderer will not make current for want of its reserve (an
-// address-space limit with less than that left) is told as memory, not in
-// the renderer's words for a context it cannot use.
+// A frame with less than the renderer's reserve left in this process (an
+// address-space limit): the renderer's room is its own process's, so the
+// frame is drawn and nothing is told.
 [[noreturn]] void FrameWithoutTheReserve(CEnvelopeGLView& view) {
   alarm(300);
   const size_t limitBytes = MappedBytes() + (512u << 20);
@@ -290,10 +290,12 @@ TEST_F(PreviewFixture, PreviewAboveTheBudgetIsToldAndNotBuilt) {
   view.Render();
   const std::vector<std::string> boxes = headless::FailureBoxes();
   for (const std::string& b : boxes) std::fprintf(stderr, "box: %s\n", b.c_str());
-  _exit(boxes.size() == 1 && boxes[0].find("内存不足，三维预览未能显示!") != std::string::npos ? 0 : 1);
+  int w = 0, h = 0;
+  const bool drawn = !KdGlReadContextPixels(view.m_hRC, &w, &h).empty();
+  _exit(boxes.empty() && drawn ? 0 : 1);
 }
 
-TEST_F(PreviewFixture, FrameRefusedForMemoryIsToldAsMemory) {
+TEST_F(PreviewFixture, FrameWithLittleRoomLeftHereIsDrawn) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer maps more address space than any limit here leaves";
 #endif

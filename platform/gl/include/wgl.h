@@ -78,18 +78,19 @@ BOOL SwapBuffers(HDC hdc);
 // context, ERROR_NOT_ENOUGH_MEMORY); a renderer that dies,
 // fails an allocation or hangs loses its context (GL_OUT_OF_MEMORY once, its
 // frame not read: glReadPixels throws std::bad_alloc, not made current again).
-// It runs with no thread of its own when threads cannot start (tried before
-// the first context) or the address space is limited; a context is made, and
-// made current, only while this process may still map the reserve (its
-// recorded calls and frames). KD_GL_FAIL_THREAD_START=1 makes the try fail
-// (tests).
+// What the renderer needs is its own process's to find: it takes no thread
+// of its own when threads cannot start there or its address space is
+// limited (KD_GL_FAIL_THREAD_START=1 makes the try fail, tests), and refuses
+// its context when it cannot load or make it.
+// kKdGlRendererReserve: room callers keep free in this process for what the
+// layer holds here (the recorded calls, frames read back).
 extern const size_t kKdGlRendererReserve;
 // Bytes the process may still map under its address-space limit; SIZE_MAX
 // without a limit.
 size_t KdGlAddressSpaceLeft();
-// Threads the renderer was given (-1 before the first context).
+// Threads the last renderer started took (-1 before the first).
 int KdGlRendererThreads();
-// Whether a renderer was started (with the first context that found room).
+// Whether a renderer was started (with the first context made).
 bool KdGlRendererLoaded();
 
 // Test helper: the process of the context's renderer (-1 for an unknown

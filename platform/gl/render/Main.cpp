@@ -6,42 +6,36 @@
 //
 // Messages: the layer's [u32 n][n bytes of calls]; the answer
 // [u8 status][u32 n][n bytes]. The first answer, before any message, is the
-// start's [u8 KdRenderStart].
+// start's [u8 KdRenderStart][u8 threads it took].
+//
+// Its one argument is the process id of the layer's process, which it ends
+// with.
 #include <errno.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine.h"
 #include "Protocol.h"
+#include "kdcountedalloc.h"
 #include "kdfiles.h"
 
 namespace {
 
-std::atomic<bool> g_allocationFailed{false};
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// KD_RENDER_FAIL_ALLOC=n (tests): the n-th allocation counted from the
-// program's start fails, and with KD_RENDER_FAIL_STAYS=1 every one after it.
-std::atomic<long> g_allocations{0};
-long g_failAt = 0;
-bool g_failStays = false;
-
-bool FailHere() {
-  if (g_failAt <= 0) return false;
-  const long k = ++g_allocations;
-  return k == g_failAt || (g_failStays && k > g_failAt);
-}
-#endif
-
-bool Lost() { return g_allocationFailed.load(std::memory_order_relaxed); }
+bool Lost() { return kdcounted::Failed(); }
 
 bool WriteAll(int fd, const void* data, size_t n) {
   const char* p = static_cast<const char*>(data);
@@ -67,6 +61,62 @@ bool ReadAll(int fd, void* data, size_t n) {
   return true;
 }
 
+// ---- The rasteriser's threads, decided before it loads ----
+//
+// The rasteriser starts its threads with its context and waits for them on
+// every frame: one that never started is waited for forever. Each also
+// reserves some 80 MB of address space (its stack and its allocator's
+// arena). Pictures are the same whatever the number.
+
+const int kMostThreads = 32;
+
+// Whether n threads can run at once in this process: each waits until all
+// were tried. Allocates nothing.
+bool ThreadsStart(int n) {
+  if (const char* fail = std::getenv("KD_GL_FAIL_THREAD_START"))
+    if (*fail && std::strcmp(fail, "0") != 0) return false;
+  static std::mutex gate;
+  std::unique_lock<std::mutex> hold(gate);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 64 * 1024);
+  pthread_t started[2 * kMostThreads + 2];
+  int count = 0;
+  for (; count < n; ++count) {
+    auto wait = [](void*) -> void* {
+      std::lock_guard<std::mutex> lock(gate);
+      return nullptr;
+    };
+    if (pthread_create(&started[count], &attr, wait, nullptr) != 0) break;
+  }
+  pthread_attr_destroy(&attr);
+  hold.unlock();
+  for (int i = 0; i < count; ++i) pthread_join(started[i], nullptr);
+  return count == n;
+}
+
+// The threads wanted (LP_NUM_THREADS when set, else the CPUs), given only
+// when twice as many and two more can run at once and this process's
+// address space is unlimited; else none. Set for the rasteriser in
+// LP_NUM_THREADS while this process has no other thread.
+int ChooseThreads() {
+  int wanted = 0;
+  const char* set = std::getenv("LP_NUM_THREADS");
+  if (set && *set) {
+    wanted = std::min(std::atoi(set), kMostThreads);
+  } else {
+    const unsigned cpus = std::thread::hardware_concurrency();
+    wanted = cpus > 1 ? (int)std::min(cpus, (unsigned)kMostThreads) : 0;
+  }
+  struct rlimit room {};
+  const bool limited = getrlimit(RLIMIT_AS, &room) != 0 || room.rlim_cur != RLIM_INFINITY;
+  const int threads = wanted > 0 && !limited && ThreadsStart(2 * wanted + 2) ? wanted : 0;
+  char value[16];
+  std::snprintf(value, sizeof value, "%d", threads);
+  setenv("LP_NUM_THREADS", value, 1);
+  return threads;
+}
+
 bool Answer(int fd, uint8_t status, const std::vector<uint8_t>& data) {
   const uint32_t n = status == kAnswerOk ? (uint32_t)data.size() : 0;
   return WriteAll(fd, &status, 1) && WriteAll(fd, &n, 4) && (n == 0 || WriteAll(fd, data.data(), n));
@@ -74,62 +124,29 @@ bool Answer(int fd, uint8_t status, const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Every allocation of the program and its libraries, so that one that fails
-// is known.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-
-static void* Noted(void* p, size_t n) {
-  if (!p && n) g_allocationFailed = true;
-  return p;
-}
-static void* Refused() {
-  g_allocationFailed = true;
-  errno = ENOMEM;
-  return nullptr;
-}
-
-void* malloc(size_t n) { return FailHere() ? Refused() : Noted(__libc_malloc(n), n); }
-void* calloc(size_t k, size_t n) { return FailHere() ? Refused() : Noted(__libc_calloc(k, n), k * n); }
-void* realloc(void* p, size_t n) {
-  if (n && FailHere()) return Refused();
-  return Noted(__libc_realloc(p, n), n);
-}
-void free(void* p) { __libc_free(p); }
-void* memalign(size_t a, size_t n) { return FailHere() ? Refused() : Noted(__libc_memalign(a, n), n); }
-void* aligned_alloc(size_t a, size_t n) { return memalign(a, n); }
-int posix_memalign(void** out, size_t a, size_t n) {
-  void* p = memalign(a, n);
-  if (!p && n) return ENOMEM;
-  *out = p;
-  return 0;
-}
-}
-#endif
-
-int main() {
+int main(int argc, char** argv) {
   KdWritesFailPastFileSizeLimit();  // what the libraries write (a cache) fails, the renderer goes on
   const int fd = 3;
-  // Ends with the GL layer's process.
+  // Ends with the GL layer's process: at its death, or now when it is gone
+  // already (this process then has another parent). Whatever its id: it may
+  // be the first process of its namespace.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() == 1) return 1;
+  if (argc < 2 || std::to_string(getppid()) != argv[1]) return 1;
   // What the libraries print goes with the error output, never into answers.
   dup2(2, 1);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  if (const char* at = std::getenv("KD_RENDER_FAIL_ALLOC")) g_failAt = std::atol(at);
-  if (const char* stays = std::getenv("KD_RENDER_FAIL_STAYS")) g_failStays = std::strcmp(stays, "1") == 0;
-#endif
+  // Tests: KD_RENDER_FAIL_ALLOC=n fails the n-th allocation counted from
+  // the program's start, and with KD_RENDER_FAIL_STAYS=1 every one after it.
+  if (const char* at = std::getenv("KD_RENDER_FAIL_ALLOC")) {
+    const char* stays = std::getenv("KD_RENDER_FAIL_STAYS");
+    kdcounted::FailFrom(std::atol(at), stays && std::strcmp(stays, "1") == 0);
+  }
   // Tests: KD_RENDER_HANG=n, the n-th message is never answered;
   // KD_RENDER_KILLED=n, the program is killed as it takes the n-th.
   long hangAt = 0, killedAt = 0;
   if (const char* hang = std::getenv("KD_RENDER_HANG")) hangAt = std::atol(hang);
   if (const char* killed = std::getenv("KD_RENDER_KILLED")) killedAt = std::atol(killed);
 
+  const uint8_t threads = (uint8_t)ChooseThreads();
   KdRenderEngine* engine = nullptr;
   uint8_t start = kRenderFailed;
   try {
@@ -139,7 +156,8 @@ int main() {
     start = kRenderFailed;
   }
   if (Lost()) start = kRenderFailed;
-  if (!WriteAll(fd, &start, 1) || start != kRenderReady) _exit(1);
+  const uint8_t started[2] = {start, threads};
+  if (!WriteAll(fd, started, 2) || start != kRenderReady) _exit(1);
 
   std::vector<uint8_t> calls, answer;
   for (long message = 1;; ++message) {

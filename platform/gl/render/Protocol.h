@@ -84,7 +84,8 @@ enum KdGlOp : uint16_t {
   kOpEnd
 };
 
-// The renderer's first answer, after it made its context.
+// The renderer's first answer, after it made its context, followed by a
+// byte of the threads it gave its rasteriser.
 enum KdRenderStart : uint8_t { kRenderReady = 0, kRenderFailed = 1, kRenderLibraryMissing = 2 };
 
 // An answer's status: the commands ran, or the renderer is lost (an

@@ -41,6 +41,11 @@ std::string KdDescriptorPath(int fd);
 // nothing more is taken).
 bool KdWriteAll(int fd, const void* data, size_t size);
 
+// The path of the program name in the folder of the shared library (or
+// program) that holds symbol, for a helper program built beside it; in the
+// current folder when that cannot be told.
+std::string KdProgramBeside(const void* symbol, const char* name);
+
 // True while a process of that id runs (one this process may not signal
 // counts as running).
 bool KdProcessRuns(long pid);
