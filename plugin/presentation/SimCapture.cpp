@@ -33,19 +33,21 @@ void ClearGlErrors() {
   }
 }
 
-// The view's failure boxes shown when the capture or the video began.
-int g_shownAtAct = 0;
+// The view's failure boxes shown when the capture or the video running
+// began (-1: none runs).
+int g_shownAtAct = -1;
 
-// Begins a capture or the video: what fails it is told once.
+// A capture or the video, while it runs: what fails it is told once.
 struct CaptureAct {
-  explicit CaptureAct(const CSimGLView* view) { g_shownAtAct = view ? view->m_nFailuresShown : 0; }
+  explicit CaptureAct(const CSimGLView* view) { g_shownAtAct = view ? view->m_nFailuresShown : -1; }
+  ~CaptureAct() { g_shownAtAct = -1; }
 };
 
 // Memory ends the capture: told as memory by the handler's guard, unless the
 // view has told it in a box of its own since the capture began (a frame it
 // could not draw), which ends it as told, with no second box.
 [[noreturn]] void ShortOfMemory(const CSimGLView* view) {
-  if (view != nullptr && view->m_nFailuresShown != g_shownAtAct) AfxThrowUserException();
+  if (view != nullptr && g_shownAtAct >= 0 && view->m_nFailuresShown != g_shownAtAct) AfxThrowUserException();
   throw std::bad_alloc();
 }
 
