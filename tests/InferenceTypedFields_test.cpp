@@ -53,7 +53,7 @@ TEST(InferenceTypedFields, HeightValuesTypedBeforeQuittingComeBackAtTheNextStart
                                                   "@dlg CGdtsDlg type 604 2.5", "@dlg CGdtsDlg set 571 90",
                                                   "@dlg CGdtsDlg set 602 0.0000004"}),
                               {drawing});
-  EXPECT_EQ(0, run.exitCode) << run.output;
+  EXPECT_EQ(6, run.exitCode) << run.output;  // the value the quit drops is refused
   EXPECT_EQ("0|2.500000|90|100.000000|0.100000", Slurp(run.install + "gdts.dat")) << run.output;
   EXPECT_TRUE(Has(run.output, u8"最大控制高度(米)\"0.0000004\"未保存：最大控制高度最多保留6位小数！")) << run.output;
   // The next start shows them.
