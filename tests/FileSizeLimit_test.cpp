@@ -65,7 +65,7 @@ TEST(FileSizeLimitInCadhost, AWritePastTheLimitIsToldAndTheEarlierFileKept) {
        SampleUpTo("samples/report.scr", "tamberreport", false), "", install / "kdTamber.sbd", 40, 7,
        u8"[AutoCAD] 文件" + first.install + u8"kdTamber.sbd保存失败!"},
       {"a workbook the spreadsheet writer writes", exportXls, "", dir / "line.xls", 2000, 7,
-       u8"[AutoCAD] 无法访问“" + (dir / "line.xls").string() + u8"” (无法写入文件)。"},
+       u8"[AutoCAD] 无法访问“" + (dir / "line.xls").string() + u8"” (文件超出大小限制)。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
