@@ -120,14 +120,7 @@ void Lose(GlContext* c) {
   EndProcess(c);
 }
 
-bool WaitFor(int fd, short events) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    const int k = poll(&p, 1, TimeoutMs());
-    if (k < 0 && errno == EINTR) continue;
-    return k > 0;
-  }
-}
+bool WaitFor(int fd, short events) { return KdPollReady(fd, events, TimeoutMs()); }
 
 bool SendAll(int fd, const void* data, size_t n) {
   const char* p = static_cast<const char*>(data);

@@ -219,14 +219,7 @@ int TimeoutMs() {
   return 60 * 1000;
 }
 
-bool Ready(int fd, short events) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    const int k = poll(&p, 1, TimeoutMs());
-    if (k < 0 && errno == EINTR) continue;
-    return k > 0;
-  }
-}
+bool Ready(int fd, short events) { return KdPollReady(fd, events, TimeoutMs()); }
 
 // A descriptor moved above those the writer is given (3 and 4).
 int Above(int fd) {

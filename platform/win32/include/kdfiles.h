@@ -4,6 +4,8 @@
 // left-overs that may be removed.
 #pragma once
 
+#include <errno.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <string>
@@ -19,6 +21,17 @@ inline bool KdWritesFailPastFileSizeLimit() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   return sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+}
+
+// Waits at most timeoutMs for fd to be ready for events (POLLIN, POLLOUT),
+// going on after a signal; false when the time ran out or poll failed.
+inline bool KdPollReady(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int k = poll(&p, 1, timeoutMs);
+    if (k < 0 && errno == EINTR) continue;
+    return k > 0;
+  }
 }
 
 // Creates the file a writer fills before moving it over target (the file
