@@ -1095,7 +1095,8 @@ TEST_P(ActRefusedValues, AreNeverFoundInTheFile) {
   const CadhostRun stored = RunCadhost(first, {SourceFile("samples/site.dxf")});
   const std::string file = ReadFile(stored.install + c.file);
   ASSERT_FALSE(file.empty()) << stored.output;
-  const Control* field = Find(Dump(stored.output, c.title), c.field);
+  const std::vector<Control> storedDump = Dump(stored.output, c.title);
+  const Control* field = Find(storedDump, c.field);
   ASSERT_NE(nullptr, field) << stored.output;
   const std::string before = field->text;
   std::vector<std::string> failures;
@@ -1107,7 +1108,8 @@ TEST_P(ActRefusedValues, AreNeverFoundInTheFile) {
     script.push_back(Marker(2));
     script.insert(script.end(), route.second.begin(), route.second.end());
     const CadhostRun run = RunCadhost(script, {SourceFile("samples/site.dxf")}, "", true);
-    const Control* shown = Find(Dump(run.output, c.title), c.field);
+    const std::vector<Control> shownDump = Dump(run.output, c.title);
+    const Control* shown = Find(shownDump, c.field);
     if (!shown || shown->text != before)
       failures.push_back(label + ": the start shows \"" + (shown ? shown->text : "") + "\", not \"" + before + "\"");
     if (Between(run.output, 1).find(c.told) == std::string::npos)
