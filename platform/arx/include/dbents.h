@@ -26,9 +26,17 @@ class AcDbLine : public AcDbCurve {
   AcDbLine() {}
   AcDbLine(const AcGePoint3d& start, const AcGePoint3d& end) : m_start(start), m_end(end) {}
   AcGePoint3d startPoint() const { return m_start; }
-  Acad::ErrorStatus setStartPoint(const AcGePoint3d& p) { m_start = p; return Acad::eOk; }
+  Acad::ErrorStatus setStartPoint(const AcGePoint3d& p) {
+    if (!acdbHoldsPoint(p)) return Acad::eInvalidInput;
+    m_start = p;
+    return Acad::eOk;
+  }
   AcGePoint3d endPoint() const { return m_end; }
-  Acad::ErrorStatus setEndPoint(const AcGePoint3d& p) { m_end = p; return Acad::eOk; }
+  Acad::ErrorStatus setEndPoint(const AcGePoint3d& p) {
+    if (!acdbHoldsPoint(p)) return Acad::eInvalidInput;
+    m_end = p;
+    return Acad::eOk;
+  }
   double thickness() const { return m_thickness; }
   Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
   AcGeVector3d normal() const { return m_normal; }
@@ -51,7 +59,11 @@ class AcDbCircle : public AcDbCurve {
   AcDbCircle() {}
   AcDbCircle(const AcGePoint3d& c, const AcGeVector3d& n, double r) : m_center(c), m_normal(n), m_radius(r) {}
   AcGePoint3d center() const { return m_center; }
-  Acad::ErrorStatus setCenter(const AcGePoint3d& c) { m_center = c; return Acad::eOk; }
+  Acad::ErrorStatus setCenter(const AcGePoint3d& c) {
+    if (!acdbHoldsPoint(c)) return Acad::eInvalidInput;
+    m_center = c;
+    return Acad::eOk;
+  }
   double radius() const { return m_radius; }
   Acad::ErrorStatus setRadius(double r);
   AcGeVector3d normal() const { return m_normal; }
@@ -83,13 +95,25 @@ class AcDbArc : public AcDbCurve {
   AcDbArc(const AcGePoint3d& c, const AcGeVector3d& n, double r, double startAngle, double endAngle)
       : m_center(c), m_normal(n), m_radius(r), m_start(startAngle), m_end(endAngle) {}
   AcGePoint3d center() const { return m_center; }
-  Acad::ErrorStatus setCenter(const AcGePoint3d& c) { m_center = c; return Acad::eOk; }
+  Acad::ErrorStatus setCenter(const AcGePoint3d& c) {
+    if (!acdbHoldsPoint(c)) return Acad::eInvalidInput;
+    m_center = c;
+    return Acad::eOk;
+  }
   double radius() const { return m_radius; }
   Acad::ErrorStatus setRadius(double r);
   double startAngle() const { return m_start; }
-  Acad::ErrorStatus setStartAngle(double a) { m_start = a; return Acad::eOk; }
+  Acad::ErrorStatus setStartAngle(double a) {
+    if (!acdbHoldsAngle(a)) return Acad::eInvalidInput;
+    m_start = a;
+    return Acad::eOk;
+  }
   double endAngle() const { return m_end; }
-  Acad::ErrorStatus setEndAngle(double a) { m_end = a; return Acad::eOk; }
+  Acad::ErrorStatus setEndAngle(double a) {
+    if (!acdbHoldsAngle(a)) return Acad::eInvalidInput;
+    m_end = a;
+    return Acad::eOk;
+  }
   double totalAngle() const;
   double length() const { return m_radius * totalAngle(); }
   AcGeVector3d normal() const { return m_normal; }
@@ -278,6 +302,7 @@ class AcDb2dPolyline : public AcDbVertexOwnerPolyline {
   void vertexData(std::vector<AcGePoint3d>& pts, std::vector<double>& bulges) const override;
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+  bool transformKeepsValues(const AcGeMatrix3d& xform) const override;
   Acad::ErrorStatus explode(AcDbVoidPtrArray& set) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -299,6 +324,7 @@ class AcDb3dPolyline : public AcDbVertexOwnerPolyline {
   void vertexData(std::vector<AcGePoint3d>& pts, std::vector<double>& bulges) const override;
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+  bool transformKeepsValues(const AcGeMatrix3d& xform) const override;
   Acad::ErrorStatus explode(AcDbVoidPtrArray& set) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -384,7 +410,11 @@ class AcDbText : public AcDbEntity {
   AcDbText(const AcGePoint3d& position, const char* text, AcDbObjectId style = AcDbObjectId::kNull,
            double height = 0, double rotation = 0);
   AcGePoint3d position() const { return m_position; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& p) { m_position = p; return Acad::eOk; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p) {
+    if (!acdbHoldsPoint(p)) return Acad::eInvalidInput;
+    m_position = p;
+    return Acad::eOk;
+  }
   AcGePoint3d alignmentPoint() const { return m_alignment; }
   Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& p) { m_alignment = p; return Acad::eOk; }
   bool isDefaultAlignment() const { return m_hmode == AcDb::kTextLeft && m_vmode == AcDb::kTextBase; }
@@ -395,7 +425,11 @@ class AcDbText : public AcDbEntity {
   double oblique() const { return m_oblique; }
   Acad::ErrorStatus setOblique(double a) { m_oblique = a; return Acad::eOk; }
   double rotation() const { return m_rotation; }
-  Acad::ErrorStatus setRotation(double r) { m_rotation = r; return Acad::eOk; }
+  Acad::ErrorStatus setRotation(double r) {
+    if (!acdbHoldsAngle(r)) return Acad::eInvalidInput;
+    m_rotation = r;
+    return Acad::eOk;
+  }
   double height() const { return m_height; }
   Acad::ErrorStatus setHeight(double h);
   double widthFactor() const { return m_widthFactor; }
@@ -497,11 +531,25 @@ class AcDbBlockReference : public AcDbEntity {
   AcDbObjectId blockTableRecord() const { return m_block; }
   Acad::ErrorStatus setBlockTableRecord(AcDbObjectId b) { m_block = b; return Acad::eOk; }
   AcGePoint3d position() const { return m_position; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& p) { m_position = p; return Acad::eOk; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p) {
+    if (!acdbHoldsPoint(p)) return Acad::eInvalidInput;
+    m_position = p;
+    return Acad::eOk;
+  }
   AcGeScale3d scaleFactors() const { return m_scale; }
-  Acad::ErrorStatus setScaleFactors(const AcGeScale3d& s) { m_scale = s; return Acad::eOk; }
+  // Each factor finite and not zero.
+  Acad::ErrorStatus setScaleFactors(const AcGeScale3d& s) {
+    for (int i = 0; i < 3; ++i)
+      if (!acdbHoldsReal(s[i]) || s[i] == 0) return Acad::eInvalidInput;
+    m_scale = s;
+    return Acad::eOk;
+  }
   double rotation() const { return m_rotation; }
-  Acad::ErrorStatus setRotation(double r) { m_rotation = r; return Acad::eOk; }
+  Acad::ErrorStatus setRotation(double r) {
+    if (!acdbHoldsAngle(r)) return Acad::eInvalidInput;
+    m_rotation = r;
+    return Acad::eOk;
+  }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   // Block coordinates to world coordinates (origin of the block definition removed).
@@ -520,6 +568,7 @@ class AcDbBlockReference : public AcDbEntity {
   std::vector<AcDbAttribute*>& pendingAttributes() { return m_pending; }
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+  bool transformKeepsValues(const AcGeMatrix3d& xform) const override;
   Acad::ErrorStatus explode(AcDbVoidPtrArray& set) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;

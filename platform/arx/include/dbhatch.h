@@ -23,9 +23,18 @@ class AcDbHatch : public AcDbEntity {
   const char* patternName() const { return m_pattern.c_str(); }
   Acad::ErrorStatus setPattern(HatchPatternType type, const char* name);
   double patternAngle() const { return m_angle; }
-  Acad::ErrorStatus setPatternAngle(double a) { m_angle = a; return Acad::eOk; }
+  Acad::ErrorStatus setPatternAngle(double a) {
+    if (!acdbHoldsAngle(a)) return Acad::eInvalidInput;
+    m_angle = a;
+    return Acad::eOk;
+  }
   double patternScale() const { return m_scale; }
-  Acad::ErrorStatus setPatternScale(double s) { m_scale = s; return Acad::eOk; }
+  // Above zero and finite.
+  Acad::ErrorStatus setPatternScale(double s) {
+    if (!(s > 0) || !acdbHoldsReal(s)) return Acad::eInvalidInput;
+    m_scale = s;
+    return Acad::eOk;
+  }
   double patternSpace() const { return m_space; }
   Acad::ErrorStatus setPatternSpace(double s) { m_space = s; return Acad::eOk; }
   HatchStyle hatchStyle() const { return m_style; }

@@ -44,6 +44,18 @@ class AcDbDimStyleTable;
 class AcDbViewportTable;
 class AcDbSymbolTable;
 
+// ---- Values a drawing holds ----
+// One rule per value, shared by the setters (which answer eInvalidInput for
+// another and keep what they held), the DXF reader (which refuses a file
+// holding another) and the writer (which never writes another): a real or a
+// point is finite; an angle (radians) is finite and so are its degrees;
+// a line weight is a standard one, or ByLayer, ByBlock (where byAllowed) and
+// Default.
+bool acdbHoldsReal(double v);
+bool acdbHoldsPoint(const AcGePoint3d& p);
+bool acdbHoldsAngle(double radians);
+bool acdbHoldsLineWeight(long long v, bool byAllowed);
+
 // ---- Extents ----
 class AcDbExtents {
  public:
@@ -252,6 +264,10 @@ class AcDbEntity : public AcDbObject {
   bool isHighlighted() const { return m_highlighted; }
 
   virtual Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
+  // Whether transformBy(xform) leaves every value of the entity one the
+  // drawing holds; each transformBy asks it first and answers eInvalidInput
+  // (the entity unchanged) when not.
+  virtual bool transformKeepsValues(const AcGeMatrix3d& xform) const;
   virtual Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const;
   // Pieces as new non-database entities; eNotApplicable when the entity does not explode.
   virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;

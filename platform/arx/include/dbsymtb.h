@@ -1,6 +1,7 @@
 // Symbol tables and their records: block, layer, text style, linetype, view, UCS,
 // application id, dimension style, viewport. Names compare without regard to case.
 #pragma once
+#include <cmath>
 #include <string>
 #include <vector>
 #include "dbmain.h"
@@ -218,11 +219,26 @@ class AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
  public:
   AcDbTextStyleTableRecord() {}
   double textSize() const { return m_size; }
-  Acad::ErrorStatus setTextSize(double s) { m_size = s; return Acad::eOk; }
+  // At or above zero (0: the height asked at each text), finite.
+  Acad::ErrorStatus setTextSize(double s) {
+    if (!(s >= 0) || !acdbHoldsReal(s)) return Acad::eInvalidInput;
+    m_size = s;
+    return Acad::eOk;
+  }
   double xScale() const { return m_xscale; }
-  Acad::ErrorStatus setXScale(double s) { m_xscale = s; return Acad::eOk; }
+  // Above zero, finite.
+  Acad::ErrorStatus setXScale(double s) {
+    if (!(s > 0) || !acdbHoldsReal(s)) return Acad::eInvalidInput;
+    m_xscale = s;
+    return Acad::eOk;
+  }
   double obliquingAngle() const { return m_oblique; }
-  Acad::ErrorStatus setObliquingAngle(double a) { m_oblique = a; return Acad::eOk; }
+  // Within 85 degrees either way of upright.
+  Acad::ErrorStatus setObliquingAngle(double a) {
+    if (!(std::fabs(a) <= 85 * 3.14159265358979323846 / 180)) return Acad::eInvalidInput;
+    m_oblique = a;
+    return Acad::eOk;
+  }
   double priorSize() const { return m_prior; }
   Acad::ErrorStatus setPriorSize(double s) { m_prior = s; return Acad::eOk; }
   Adesk::UInt8 flagBits() const { return Adesk::UInt8(m_genflags); }

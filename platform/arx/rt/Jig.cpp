@@ -46,8 +46,7 @@ AcDbObjectId AcEdJig::append() {
 
 AcEdJig::DragStatus AcEdJig::drag() {
   for (;;) {
-    Print(m_prompt);
-    SetPrompt(m_prompt.c_str());
+    ShowPrompt(m_prompt);
     for (;;) {
       Entry e = ReadEntry(true);
       if (e.kind == EntryKind::Drag) {
