@@ -425,6 +425,10 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
   if (items.front().code != 1001) return Acad::eBadDxfSequence;
   for (const AcDbDxfItem& it : items)
     if (it.code < 1000 || it.code > 1071 || acdbDxfKind(it.code) == AcDbDxfKind::kUnknown) return Acad::eInvalidResBuf;
+  for (const AcDbDxfItem& it : items)
+    if ((acdbDxfKind(it.code) == AcDbDxfKind::kReal && !acdbHoldsReal(it.real)) ||
+        (acdbDxfKind(it.code) == AcDbDxfKind::kPoint && !acdbHoldsPoint(it.pt)))
+      return Acad::eInvalidInput;
   // Every application must be registered.
   AcDbDatabase* db = database() ? database() : dbi::WorkingDb();
   if (db) {

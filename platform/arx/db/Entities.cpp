@@ -355,12 +355,12 @@ AcDbText::AcDbText(const AcGePoint3d& position, const char* text, AcDbObjectId s
       m_style(style) {}
 
 Acad::ErrorStatus AcDbText::setHeight(double h) {
-  if (!(h > 0)) return Acad::eInvalidInput;
+  if (!(h > 0) || !acdbHoldsReal(h)) return Acad::eInvalidInput;
   m_height = h;
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbText::setWidthFactor(double w) {
-  if (!(w > 0)) return Acad::eInvalidInput;
+  if (!(w > 0) || !acdbHoldsReal(w)) return Acad::eInvalidInput;
   m_widthFactor = w;
   return Acad::eOk;
 }
@@ -813,6 +813,7 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* f) {
 // ---- Multiline text ----
 double AcDbMText::rotation() const { return OcsAngle(m_direction, m_normal); }
 Acad::ErrorStatus AcDbMText::setRotation(double r) {
+  if (!acdbHoldsAngle(r)) return Acad::eInvalidInput;
   m_direction = OcsDir(r, m_normal);
   return Acad::eOk;
 }

@@ -389,21 +389,45 @@ class AcDbDatabase : public AcRxObject {
   Acad::ErrorStatus setTextstyle(AcDbObjectId style);
   AcDbObjectId dimstyle() const { return m_header.dimstyle; }
   double celtscale() const { return m_header.celtscale; }
-  Acad::ErrorStatus setCeltscale(double s) { m_header.celtscale = s; return Acad::eOk; }
+  Acad::ErrorStatus setCeltscale(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_header.celtscale = s;
+    return Acad::eOk;
+  }
   double ltscale() const { return m_header.ltscale; }
-  Acad::ErrorStatus setLtscale(double s) { m_header.ltscale = s; return Acad::eOk; }
+  Acad::ErrorStatus setLtscale(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_header.ltscale = s;
+    return Acad::eOk;
+  }
   double textsize() const { return m_header.textsize; }
-  Acad::ErrorStatus setTextsize(double s) { m_header.textsize = s; return Acad::eOk; }
+  Acad::ErrorStatus setTextsize(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_header.textsize = s;
+    return Acad::eOk;
+  }
   double elevation() const { return m_header.elevation; }
-  Acad::ErrorStatus setElevation(double e) { m_header.elevation = e; return Acad::eOk; }
+  Acad::ErrorStatus setElevation(double e) {
+    if (!(acdbHoldsReal(e))) return Acad::eInvalidInput;
+    m_header.elevation = e;
+    return Acad::eOk;
+  }
   double thickness() const { return m_header.thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_header.thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_header.thickness = t;
+    return Acad::eOk;
+  }
   Adesk::Int16 insunits() const { return m_header.insunits; }
   Acad::ErrorStatus setInsunits(Adesk::Int16 u) { m_header.insunits = u; return Acad::eOk; }
   Adesk::Int16 pdmode() const { return m_header.pdmode; }
   Acad::ErrorStatus setPdmode(Adesk::Int16 m) { m_header.pdmode = m; return Acad::eOk; }
   double pdsize() const { return m_header.pdsize; }
-  Acad::ErrorStatus setPdsize(double s) { m_header.pdsize = s; return Acad::eOk; }
+  Acad::ErrorStatus setPdsize(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_header.pdsize = s;
+    return Acad::eOk;
+  }
   AcGePoint3d extmin() const { return m_header.extmin; }
   AcGePoint3d extmax() const { return m_header.extmax; }
   // Recomputes EXTMIN/EXTMAX from model space.

@@ -128,7 +128,11 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& it, bool atBeginning = true,
                                 bool skipDeleted = true) const;
   AcGePoint3d origin() const { return m_origin; }
-  Acad::ErrorStatus setOrigin(const AcGePoint3d& p) { m_origin = p; return Acad::eOk; }
+  Acad::ErrorStatus setOrigin(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_origin = p;
+    return Acad::eOk;
+  }
   const char* comments() const { return m_comments.c_str(); }
   Acad::ErrorStatus setComments(const char* c) { m_comments = c ? c : ""; return Acad::eOk; }
   const char* pathName() const { return m_path.c_str(); }
@@ -240,7 +244,11 @@ class AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
     return Acad::eOk;
   }
   double priorSize() const { return m_prior; }
-  Acad::ErrorStatus setPriorSize(double s) { m_prior = s; return Acad::eOk; }
+  Acad::ErrorStatus setPriorSize(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_prior = s;
+    return Acad::eOk;
+  }
   Adesk::UInt8 flagBits() const { return Adesk::UInt8(m_genflags); }
   void setFlagBits(Adesk::UInt8 f) { m_genflags = f; }
   bool isShapeFile() const { return m_flags & 1; }
@@ -369,11 +377,23 @@ class AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
  public:
   AcDbDimStyleTableRecord() {}
   double dimtxt() const { return m_dimtxt; }
-  Acad::ErrorStatus setDimtxt(double v) { m_dimtxt = v; return Acad::eOk; }
+  Acad::ErrorStatus setDimtxt(double v) {
+    if (!(acdbHoldsReal(v))) return Acad::eInvalidInput;
+    m_dimtxt = v;
+    return Acad::eOk;
+  }
   double dimasz() const { return m_dimasz; }
-  Acad::ErrorStatus setDimasz(double v) { m_dimasz = v; return Acad::eOk; }
+  Acad::ErrorStatus setDimasz(double v) {
+    if (!(acdbHoldsReal(v))) return Acad::eInvalidInput;
+    m_dimasz = v;
+    return Acad::eOk;
+  }
   double dimscale() const { return m_dimscale; }
-  Acad::ErrorStatus setDimscale(double v) { m_dimscale = v; return Acad::eOk; }
+  Acad::ErrorStatus setDimscale(double v) {
+    if (!(acdbHoldsReal(v))) return Acad::eInvalidInput;
+    m_dimscale = v;
+    return Acad::eOk;
+  }
   int dimdec() const { return m_dimdec; }
   Acad::ErrorStatus setDimdec(int v) { m_dimdec = v; return Acad::eOk; }
   AcDbObjectId dimtxsty() const { return m_dimtxsty; }

@@ -1328,7 +1328,7 @@ int CmdDimlinear(Args& a) {
     std::string k = Upper(Trim(Args::AsText(t)));
     if (k == "H") rotation = 0;
     else if (k == "V") rotation = kPi / 2;
-    else if (k == "R") rotation = a.Real("指定尺寸线的角度 <0>: ", 0) * kPi / 180.0;
+    else if (k == "R") rotation = DegreesToRadians(a.Real("指定尺寸线的角度 <0>: ", 0));
     else if (k == "T" || k == "M") text = a.Text("输入标注文字: ");
     else if (k == "A") a.Real("指定标注文字的角度: ", 0);
     else a.Bad("需要点或选项关键字。");

@@ -135,7 +135,7 @@ AcEdJig::DragStatus AcEdJig::acquireAngle(double& angle, const AcGePoint3d& base
   if (m_typed) {
     double deg;
     if (ParseReal(m_text, deg)) {
-      angle = deg * 3.14159265358979323846 / 180.0;
+      angle = DegreesToRadians(deg);
       return kNormal;
     }
     if (!ParsePoint(m_text, m_point, &basePoint)) {
