@@ -652,10 +652,11 @@ bool AcDbEntity::transformKeepsValues(const AcGeMatrix3d& m) const {
   if (!dbi::HoldsMatrix(m)) return false;
   std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(clone()));
   if (!copy) return true;
-  checking = true;
-  const Acad::ErrorStatus es = copy->transformBy(m);
-  checking = false;
-  return es != Acad::eOk || dbi::HoldsValues(copy.get());
+  struct Checking {
+    Checking() { checking = true; }
+    ~Checking() { checking = false; }   // also when the transform throws
+  } scope;
+  return copy->transformBy(m) != Acad::eOk || dbi::HoldsValues(copy.get());
 }
 
 Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const {
