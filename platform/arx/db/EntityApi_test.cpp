@@ -331,7 +331,7 @@ TEST(EntityApi, SettersAndTransformsRefuseWhatTheDrawingCannotHold) {
       {"polyline vertex", [&] { return pl.addVertexAt(0, AcGePoint2d(inf, 0)); }},
       {"polyline width", [&] { return pl.setConstantWidth(-5); }},
       {"linetype scale", [&] { return line.setLinetypeScale(inf); }},
-      {"line weight", [&] { return line.setLineWeight(AcDb::LineWeight(999)); }},
+      {"line weight", [&] { return line.setLineWeight(AcDb::LineWeight(31)); }},
       {"pattern scale", [&] { return hatch.setPatternScale(0); }},
       {"text height", [&] { return style.setTextSize(-1); }},
       {"width factor", [&] { return style.setXScale(0); }},

@@ -920,10 +920,10 @@ int CmdChprop(Args& a) {
       AcDb::LineWeight w;
       for (;;) {
         const double v = a.Real("输入新线宽 <随层>: ", -1);
-        AcDbLine probe;
-        if (v == std::floor(v) && std::fabs(v) <= 1000) {
+        // The setter's rule, asked before the number becomes a weight.
+        if (v == std::floor(v) && std::fabs(v) <= 1000 && acdbHoldsLineWeight(static_cast<long long>(v), true)) {
           w = static_cast<AcDb::LineWeight>(static_cast<int>(v));
-          if (probe.setLineWeight(w) == Acad::eOk) break;
+          break;
         }
         a.Bad("线宽无效。");
       }
