@@ -405,21 +405,26 @@ AcGeVector3d Displacement(Args& a) {
   return second - base;
 }
 
-// A displacement that leaves the selection where the drawing holds it.
-AcGeVector3d FittingDisplacement(Args& a, const std::vector<AcDbObjectId>& ids) {
+// The transform of the answers ask takes, asked again until it leaves the
+// selection where the drawing holds it.
+template <class Ask>
+AcGeMatrix3d FittingTransform(Args& a, const std::vector<AcDbObjectId>& ids, Ask ask) {
   for (;;) {
-    const AcGeVector3d d = Displacement(a);
-    if (TransformFits(ids, AcGeMatrix3d::translation(d))) return d;
+    const AcGeMatrix3d m = ask();
+    if (TransformFits(ids, m)) return m;
     a.Bad(kBeyondDrawing);
   }
+}
+
+AcGeMatrix3d FittingDisplacement(Args& a, const std::vector<AcDbObjectId>& ids) {
+  return FittingTransform(a, ids, [&] { return AcGeMatrix3d::translation(Displacement(a)); });
 }
 
 int CmdMove(Args& a) {
   std::vector<AcDbObjectId> ids;
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
-  AcGeVector3d d = FittingDisplacement(a, ids);
-  Transform(a, ids, AcGeMatrix3d::translation(d));
+  Transform(a, ids, FittingDisplacement(a, ids));
   return RTNORM;
 }
 
@@ -427,8 +432,7 @@ int CmdCopy(Args& a) {
   std::vector<AcDbObjectId> ids;
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
-  AcGeVector3d d = FittingDisplacement(a, ids);
-  AcGeMatrix3d m = AcGeMatrix3d::translation(d);
+  const AcGeMatrix3d m = FittingDisplacement(a, ids);
   for (auto& id : ids) {
     AcDbEntity* ent = nullptr;
     if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
@@ -452,13 +456,10 @@ int CmdRotate(Args& a) {
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
   AcGePoint3d base = a.Point("指定基点: ");
-  AcGeMatrix3d m;
-  for (;;) {
-    m = AcGeMatrix3d::rotation(DegreesToRadians(a.Real("指定旋转角度或 [参照(R)]: ", 0)), AcGeVector3d(0, 0, 1), base);
-    if (TransformFits(ids, m)) break;
-    a.Bad(kBeyondDrawing);
-  }
-  Transform(a, ids, m);
+  Transform(a, ids, FittingTransform(a, ids, [&] {
+              return AcGeMatrix3d::rotation(DegreesToRadians(a.Real("指定旋转角度或 [参照(R)]: ", 0)),
+                                            AcGeVector3d(0, 0, 1), base);
+            }));
   return RTNORM;
 }
 
@@ -489,13 +490,10 @@ int CmdRotate3d(Args& a) {
     p = p1;
   }
   if (axis.length() == 0) throw Failed{"轴无效。"};
-  AcGeMatrix3d m;
-  for (;;) {
-    m = AcGeMatrix3d::rotation(DegreesToRadians(a.Real("指定旋转角度或 [参照(R)]: ", 0)), axis.normal(), p);
-    if (TransformFits(ids, m)) break;
-    a.Bad(kBeyondDrawing);
-  }
-  Transform(a, ids, m);
+  Transform(a, ids, FittingTransform(a, ids, [&] {
+              return AcGeMatrix3d::rotation(DegreesToRadians(a.Real("指定旋转角度或 [参照(R)]: ", 0)),
+                                            axis.normal(), p);
+            }));
   return RTNORM;
 }
 
@@ -504,13 +502,9 @@ int CmdScale(Args& a) {
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
   AcGePoint3d base = a.Point("指定基点: ");
-  AcGeMatrix3d m;
-  for (;;) {
-    m = AcGeMatrix3d::scaling(a.Positive("指定比例因子或 [参照(R)]: ", 1.0, "需要正的非零值。"), base);
-    if (TransformFits(ids, m)) break;
-    a.Bad(kBeyondDrawing);
-  }
-  Transform(a, ids, m);
+  Transform(a, ids, FittingTransform(a, ids, [&] {
+              return AcGeMatrix3d::scaling(a.Positive("指定比例因子或 [参照(R)]: ", 1.0, "需要正的非零值。"), base);
+            }));
   return RTNORM;
 }
 
