@@ -129,6 +129,14 @@ TEST_F(EntriesTest, NorthArrowReplacesTheOldOnesAndSetsTheAngle) {
   host_->Run({"(c:bfx)", "30,30", ""});
   EXPECT_EQ(1, NorthArrows());
   EXPECT_NEAR(M_PI / 6, g_DocDataManager.Current().m_dNorthAngle, 1e-9);
+  // An angle of many turns (1e308 degrees) is one of the first turn: the
+  // arrow and the north angle hold it, and the drawing saves.
+  out = host_->Run({"(c:bfx)", "30,30", "1e308"});
+  EXPECT_EQ(1, NorthArrows()) << out;
+  const double north = g_DocDataManager.Current().m_dNorthAngle;
+  EXPECT_TRUE(north >= 0 && north < 2 * M_PI) << north;
+  ASSERT_TRUE(kdhost::SaveDocument(site, install_ + "north_saved.dxf", error)) << error;
+  host_->Run({"(c:bfx)", "10,10", "30"});
 
   // The angle read back from the drawing's one arrow.
   g_DocDataManager.Current().m_dNorthAngle = 0;

@@ -53,6 +53,10 @@ E EnumOr(long long v, long long lo, long long hi, E def) {
 }
 // Line weights: the standard ones, and ByLayer / ByBlock where byAllowed.
 AcDb::LineWeight LineWeightOr(long long v, bool byAllowed, AcDb::LineWeight def);
+// Whether every real and point the object files is one the drawing holds
+// (acdbHoldsReal, angles as the file's degrees).
+bool HoldsValues(const AcDbObject* obj);
+bool HoldsMatrix(const AcGeMatrix3d& m);
 // Colour index of a group 62: its magnitude when 0..256, else def.
 Adesk::UInt16 ColorIndexOr(long long v, Adesk::UInt16 def);
 void WriteNormal(AcDbDxfFiler* f, const AcGeVector3d& n);  // 210 when not +Z

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include "DbInternal.h"
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbObject, AcRxObject)
@@ -424,6 +425,10 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
   if (items.front().code != 1001) return Acad::eBadDxfSequence;
   for (const AcDbDxfItem& it : items)
     if (it.code < 1000 || it.code > 1071 || acdbDxfKind(it.code) == AcDbDxfKind::kUnknown) return Acad::eInvalidResBuf;
+  for (const AcDbDxfItem& it : items)
+    if ((acdbDxfKind(it.code) == AcDbDxfKind::kReal && !acdbHoldsReal(it.real)) ||
+        (acdbDxfKind(it.code) == AcDbDxfKind::kPoint && !acdbHoldsPoint(it.pt)))
+      return Acad::eInvalidInput;
   // Every application must be registered.
   AcDbDatabase* db = database() ? database() : dbi::WorkingDb();
   if (db) {
@@ -594,7 +599,7 @@ Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 c, bool) {
 }
 
 Acad::ErrorStatus AcDbEntity::setLinetypeScale(double s, bool) {
-  if (s <= 0) return Acad::eInvalidInput;
+  if (!(s > 0) || !acdbHoldsReal(s)) return Acad::eInvalidInput;
   m_ltscale = s;
   return Acad::eOk;
 }
@@ -605,6 +610,7 @@ Acad::ErrorStatus AcDbEntity::setVisibility(AcDb::Visibility v, bool) {
 }
 
 Acad::ErrorStatus AcDbEntity::setLineWeight(AcDb::LineWeight w, bool) {
+  if (!acdbHoldsLineWeight(w, true)) return Acad::eInvalidInput;
   m_lineweight = w;
   return Acad::eOk;
 }
@@ -638,6 +644,20 @@ Acad::ErrorStatus AcDbEntity::unhighlight() const {
 }
 
 Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
+
+bool AcDbEntity::transformKeepsValues(const AcGeMatrix3d& m) const {
+  // The check transforms a copy, whose own transformBy then asks no further.
+  static thread_local bool checking = false;
+  if (checking) return true;
+  if (!dbi::HoldsMatrix(m)) return false;
+  std::unique_ptr<AcDbEntity> copy(AcDbEntity::cast(clone()));
+  if (!copy) return true;
+  struct Checking {
+    Checking() { checking = true; }
+    ~Checking() { checking = false; }   // also when the transform throws
+  } scope;
+  return copy->transformBy(m) != Acad::eOk || dbi::HoldsValues(copy.get());
+}
 
 Acad::ErrorStatus AcDbEntity::getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const {
   copy = nullptr;
@@ -696,16 +716,47 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* f) {
   return Acad::eOk;
 }
 
+// ---- Values a drawing holds ----
+bool acdbHoldsReal(double v) { return std::isfinite(v); }
+
+bool acdbHoldsPoint(const AcGePoint3d& p) { return acdbHoldsReal(p.x) && acdbHoldsReal(p.y) && acdbHoldsReal(p.z); }
+
+bool acdbHoldsAngle(double radians) {
+  return acdbHoldsReal(radians) && acdbHoldsReal(dbi::DxfRadiansToDegrees(radians));
+}
+
+bool acdbHoldsLineWeight(long long v, bool byAllowed) {
+  static const int kWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  if (v == AcDb::kLnWtByLwDefault) return true;
+  if (v == AcDb::kLnWtByLayer || v == AcDb::kLnWtByBlock) return byAllowed;
+  for (int w : kWeights)
+    if (v == w) return true;
+  return false;
+}
+
 // ---- Helpers ----
 namespace dbi {
 
 AcDb::LineWeight LineWeightOr(long long v, bool byAllowed, AcDb::LineWeight def) {
-  static const int kWeights[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-  if (v == AcDb::kLnWtByLwDefault) return AcDb::kLnWtByLwDefault;
-  if (v == AcDb::kLnWtByLayer || v == AcDb::kLnWtByBlock) return byAllowed ? AcDb::LineWeight(v) : def;
-  for (int w : kWeights)
-    if (v == w) return AcDb::LineWeight(w);
-  return def;
+  return acdbHoldsLineWeight(v, byAllowed) ? AcDb::LineWeight(v) : def;
+}
+
+bool HoldsMatrix(const AcGeMatrix3d& m) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (!acdbHoldsReal(m(i, j))) return false;
+  return true;
+}
+
+bool HoldsValues(const AcDbObject* obj) {
+  AcDbDxfFiler f(nullptr, AcDbDxfFiler::kFileFiler);
+  if (obj->dxfOutFields(&f) != Acad::eOk) return true;
+  for (const AcDbDxfItem& it : f.items()) {
+    const AcDbDxfKind kind = acdbDxfKind(it.code);
+    if (kind == AcDbDxfKind::kReal && !acdbHoldsReal(it.real)) return false;
+    if (kind == AcDbDxfKind::kPoint && !acdbHoldsPoint(it.pt)) return false;
+  }
+  return true;
 }
 
 Adesk::UInt16 ColorIndexOr(long long v, Adesk::UInt16 def) {

@@ -62,6 +62,7 @@ Acad::ErrorStatus AcDbAlignedDimension::measurement(double& v) const {
 }
 
 Acad::ErrorStatus AcDbAlignedDimension::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   m_x1.transformBy(m);
   m_x2.transformBy(m);
   m_dimLinePoint.transformBy(m);
@@ -113,6 +114,7 @@ Acad::ErrorStatus AcDbRotatedDimension::measurement(double& v) const {
 }
 
 Acad::ErrorStatus AcDbRotatedDimension::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   AcGeVector3d dir(std::cos(m_rotation), std::sin(m_rotation), 0);
   dir.transformBy(m);
   m_rotation = std::atan2(dir.y, dir.x);

@@ -138,7 +138,7 @@ class Writer {
   }
   void gi(int code, long long v) { g(code, std::to_string(v)); }
   void gr(int code, double v) {
-    if (!std::isfinite(v) && m_fault.empty())
+    if (!acdbHoldsReal(v) && m_fault.empty())
       m_fault = m_where + ": value \"" + Real(v) + "\" for group " + std::to_string(code) + " is not finite";
     g(code, Real(v));
   }
@@ -903,11 +903,11 @@ Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
       long long v;
       std::uint64_t h;
       bool ok = true;
-      if (kind == AcDbDxfKind::kReal || kind == AcDbDxfKind::kPoint) ok = ParseReal(p.value, d) && std::isfinite(d);
+      if (kind == AcDbDxfKind::kReal || kind == AcDbDxfKind::kPoint) ok = ParseReal(p.value, d) && acdbHoldsReal(d);
       // An angle (groups 50..58) whose radians, or whose degrees written back,
       // overflow could not be saved.
       if (ok && !inHeader && p.code >= 50 && p.code <= 58)
-        ok = std::isfinite(dbi::DxfRadiansToDegrees(dbi::DxfDegreesToRadians(d)));
+        ok = acdbHoldsAngle(dbi::DxfDegreesToRadians(d));
       else if (kind == AcDbDxfKind::kInt16 || kind == AcDbDxfKind::kInt32 || kind == AcDbDxfKind::kInt64 ||
                kind == AcDbDxfKind::kBool)
         ok = ParseGroupInt(p.value, kind, v);

@@ -1099,15 +1099,17 @@ TEST(DxfFile, ANonFiniteValueRefusesTheSaveNamingItsObject) {
   } cases[] = {
       {"line_end_nan", [] { return new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(NAN, 1, 0)); },
        ": value \"nan\" for group 11 is not finite"},
+      // Extended data refuses it where it is set (setXData); a constructor
+      // still takes it.
       {"xdata_real_inf",
        [] {
-         auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 0));
+         auto* l = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, INFINITY, 0));
          resbuf* xd = acutBuildList(1001, "APP", 1040, INFINITY, 0);
-         EXPECT_EQ(Acad::eOk, l->setXData(xd));
+         EXPECT_EQ(Acad::eInvalidInput, l->setXData(xd));
          acutRelRb(xd);
          return l;
        },
-       ": value \"inf\" for group 1040 is not finite"},
+       ": value \"inf\" for group 21 is not finite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

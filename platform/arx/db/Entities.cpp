@@ -52,6 +52,7 @@ ACRX_NO_CONS_DEFINE_MEMBERS(AcDbSequenceEnd, AcDbEntity)
 
 // ---- Line ----
 Acad::ErrorStatus AcDbLine::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   m_start.transformBy(m);
   m_end.transformBy(m);
   m_normal = XformNormal(m, m_normal);
@@ -88,12 +89,13 @@ Acad::ErrorStatus AcDbLine::dxfInFields(AcDbDxfFiler* f) {
 
 // ---- Circle ----
 Acad::ErrorStatus AcDbCircle::setRadius(double r) {
-  if (!(r > 0)) return Acad::eInvalidInput;
+  if (!(r > 0) || !acdbHoldsReal(r)) return Acad::eInvalidInput;
   m_radius = r;
   return Acad::eOk;
 }
 double AcDbCircle::circumference() const { return 2 * kPi * m_radius; }
 Acad::ErrorStatus AcDbCircle::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   AcGePoint3d p = m_center + OcsDir(0, m_normal) * m_radius;
   m_center.transformBy(m);
   p.transformBy(m);
@@ -138,7 +140,7 @@ Acad::ErrorStatus AcDbCircle::dxfInFields(AcDbDxfFiler* f) {
 
 // ---- Arc ----
 Acad::ErrorStatus AcDbArc::setRadius(double r) {
-  if (!(r > 0)) return Acad::eInvalidInput;
+  if (!(r > 0) || !acdbHoldsReal(r)) return Acad::eInvalidInput;
   m_radius = r;
   return Acad::eOk;
 }
@@ -148,6 +150,7 @@ double AcDbArc::totalAngle() const {
   return t;
 }
 Acad::ErrorStatus AcDbArc::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   AcGePoint3d s = m_center + OcsDir(m_start, m_normal) * m_radius;
   AcGePoint3d e = m_center + OcsDir(m_end, m_normal) * m_radius;
   m_center.transformBy(m);
@@ -207,6 +210,7 @@ Acad::ErrorStatus AcDbArc::dxfInFields(AcDbDxfFiler* f) {
 
 // ---- Point ----
 Acad::ErrorStatus AcDbPoint::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   m_pos.transformBy(m);
   m_normal = XformNormal(m, m_normal);
   return Acad::eOk;
@@ -271,6 +275,7 @@ Acad::ErrorStatus AcDbFace::makeEdgeVisibleAt(Adesk::UInt16 i) {
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbFace::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   for (auto& p : m_pts) p.transformBy(m);
   return Acad::eOk;
 }
@@ -314,6 +319,7 @@ Acad::ErrorStatus AcDbSolid::setPointAt(Adesk::UInt16 i, const AcGePoint3d& p) {
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbSolid::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   for (auto& p : m_pts) p.transformBy(m);
   m_normal = XformNormal(m, m_normal);
   return Acad::eOk;
@@ -349,12 +355,12 @@ AcDbText::AcDbText(const AcGePoint3d& position, const char* text, AcDbObjectId s
       m_style(style) {}
 
 Acad::ErrorStatus AcDbText::setHeight(double h) {
-  if (!(h > 0)) return Acad::eInvalidInput;
+  if (!(h > 0) || !acdbHoldsReal(h)) return Acad::eInvalidInput;
   m_height = h;
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbText::setWidthFactor(double w) {
-  if (!(w > 0)) return Acad::eInvalidInput;
+  if (!(w > 0) || !acdbHoldsReal(w)) return Acad::eInvalidInput;
   m_widthFactor = w;
   return Acad::eOk;
 }
@@ -410,6 +416,7 @@ Acad::ErrorStatus AcDbText::adjustAlignment(const AcDbDatabase*) {
 }
 
 Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   AcGeVector3d dir = OcsDir(m_rotation, m_normal);
   AcGeVector3d up = OcsDir(m_rotation + kPi / 2, m_normal) * m_height;
   m_position.transformBy(m);
@@ -696,7 +703,26 @@ Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id, AcDbAttr
 
 AcDbObjectIterator* AcDbBlockReference::attributeIterator() const { return new AcDbObjectIterator(liveAttributes()); }
 
+// The attributes are objects of their own: each is checked as it would go.
+bool AcDbBlockReference::transformKeepsValues(const AcGeMatrix3d& m) const {
+  if (!dbi::HoldsMatrix(m)) return false;
+  AcDbBlockReference probe(m_position, m_block);
+  if (probe.setBlockTransform(m * blockTransform()) == Acad::eOk) {
+    const AcGeScale3d s = probe.scaleFactors();
+    if (!acdbHoldsPoint(probe.position()) || !acdbHoldsReal(s.sx) || !acdbHoldsReal(s.sy) || !acdbHoldsReal(s.sz) ||
+        !acdbHoldsAngle(probe.rotation()))
+      return false;
+  }
+  for (AcDbObjectId id : liveAttributes())
+    if (auto* a = AcDbAttribute::cast(dbi::Peek(id)))
+      if (!a->transformKeepsValues(m)) return false;
+  for (const AcDbAttribute* a : m_pending)
+    if (!a->transformKeepsValues(m)) return false;
+  return true;
+}
+
 Acad::ErrorStatus AcDbBlockReference::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   Acad::ErrorStatus es = setBlockTransform(m * blockTransform());
   if (es != Acad::eOk) return es;
   for (AcDbObjectId id : liveAttributes())
@@ -787,12 +813,14 @@ Acad::ErrorStatus AcDbBlockReference::dxfInFields(AcDbDxfFiler* f) {
 // ---- Multiline text ----
 double AcDbMText::rotation() const { return OcsAngle(m_direction, m_normal); }
 Acad::ErrorStatus AcDbMText::setRotation(double r) {
+  if (!acdbHoldsAngle(r)) return Acad::eInvalidInput;
   m_direction = OcsDir(r, m_normal);
   return Acad::eOk;
 }
 char* AcDbMText::contents() const { return dbi::NewCopy(m_contents); }
 
 Acad::ErrorStatus AcDbMText::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   AcGeVector3d up = m_normal.crossProduct(m_direction) * m_height;
   m_location.transformBy(m);
   m_direction.transformBy(m);

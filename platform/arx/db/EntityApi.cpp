@@ -146,6 +146,7 @@ int acdbEntMod(const resbuf* list) {
     }
   AcRxObject* backup = o->clone();
   Acad::ErrorStatus es = o->dxfInFields(&cur);
+  if (es == Acad::eOk && !dbi::HoldsValues(o)) es = Acad::eInvalidInput;   // what the drawing cannot hold
   if (es == Acad::eOk && !xd.empty()) {
     resbuf* rb = dbi::ItemsToRb(xd);
     es = o->setXData(rb);
@@ -187,6 +188,10 @@ int acdbEntMakeX(const resbuf* list, ads_name result) {
   ent->dxfOutFields(&cur);
   Merge(cur.items(), main);
   ent->dxfInFields(&cur);
+  if (!dbi::HoldsValues(ent)) {   // what the drawing cannot hold
+    delete ent;
+    return RTERROR;
+  }
   if (!xd.empty()) {
     resbuf* rb = dbi::ItemsToRb(xd);
     Acad::ErrorStatus es = ent->setXData(rb);

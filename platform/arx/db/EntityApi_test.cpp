@@ -121,6 +121,10 @@ TEST(EntityApi, AngleGroupsAreRadiansThroughGetAndMod) {
     EXPECT_DOUBLE_EQ(c.was, c.get(c.id));
     g->resval.rreal = c.now;
     EXPECT_EQ(RTNORM, acdbEntMod(list));
+    EXPECT_DOUBLE_EQ(c.now, c.get(c.id));
+    // An angle whose degrees a drawing cannot hold is refused, the value kept.
+    g->resval.rreal = 1e308;
+    EXPECT_EQ(RTERROR, acdbEntMod(list));
     acutRelRb(list);
     EXPECT_DOUBLE_EQ(c.now, c.get(c.id));
   }
@@ -149,6 +153,10 @@ TEST(EntityApi, AngleGroupsAreRadiansThroughGetAndMod) {
   acdbGetObjectId(madeId, made);
   EXPECT_DOUBLE_EQ(kPi / 2, arcStart(madeId));
   EXPECT_DOUBLE_EQ(kPi, arcEnd(madeId));
+  make = acutBuildList(RTDXF0, "ARC", 10, std::vector<double>{0, 0, 0}.data(), 40, 1.0, 50, 1e308, RTNONE);
+  make->restype = 0;
+  EXPECT_EQ(RTERROR, acdbEntMakeX(make, made));
+  acutRelRb(make);
 
   // The file keeps degrees: the insert turned to 1 radian reads 57.29... in the DXF.
   std::string pathName = ::testing::TempDir() + "entityapi_angles_XXXXXX";
@@ -297,4 +305,62 @@ TEST(EntityApi, EntNextWalksAsThePlainSequence) {
       }
     }
   }
+}
+
+// The setters refuse what the drawing cannot hold, keeping what they held;
+// a transform that would take an entity there (its own values, a polyline's
+// vertices, an insert's attributes) is refused whole, and the drawing saves.
+TEST(EntityApi, SettersAndTransformsRefuseWhatTheDrawingCannotHold) {
+  dbtest::WorkingDb w;
+  const double inf = INFINITY;
+  AcDbLine line(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0));
+  AcDbCircle circle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1);
+  AcDbBlockReference ref;
+  AcDbPolyline pl;
+  AcDbHatch hatch;
+  AcDbTextStyleTableRecord style;
+  const struct {
+    const char* what;
+    std::function<Acad::ErrorStatus()> set;
+  } refused[] = {
+      {"line end", [&] { return line.setEndPoint(AcGePoint3d(inf, 0, 0)); }},
+      {"circle radius", [&] { return circle.setRadius(inf); }},
+      {"circle centre", [&] { return circle.setCenter(AcGePoint3d(0, NAN, 0)); }},
+      {"insert rotation", [&] { return ref.setRotation(1e308); }},   // its degrees overflow
+      {"insert scale", [&] { return ref.setScaleFactors(AcGeScale3d(1, 0, 1)); }},
+      {"polyline vertex", [&] { return pl.addVertexAt(0, AcGePoint2d(inf, 0)); }},
+      {"polyline width", [&] { return pl.setConstantWidth(-5); }},
+      {"linetype scale", [&] { return line.setLinetypeScale(inf); }},
+      {"line weight", [&] { return line.setLineWeight(AcDb::LineWeight(31)); }},
+      {"pattern scale", [&] { return hatch.setPatternScale(0); }},
+      {"text height", [&] { return style.setTextSize(-1); }},
+      {"width factor", [&] { return style.setXScale(0); }},
+      {"oblique", [&] { return style.setObliquingAngle(100 * 3.14159265358979323846 / 180); }},
+  };
+  for (const auto& c : refused) EXPECT_EQ(Acad::eInvalidInput, c.set()) << c.what;
+  EXPECT_TRUE(line.endPoint().isEqualTo(AcGePoint3d(10, 0, 0)));
+  EXPECT_EQ(1.0, circle.radius());
+  EXPECT_EQ(0u, pl.numVerts());
+  EXPECT_EQ(AcDb::kLnWtByLayer, line.lineWeight());
+
+  const AcGeMatrix3d far = AcGeMatrix3d::scaling(1e308);
+  AcDbObjectId lineId = Add(w.db, new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+  AcGePoint3dArray pts;
+  pts.append(AcGePoint3d(0, 0, 0));
+  pts.append(AcGePoint3d(0, 10, 0));
+  AcDbObjectId poly2d = Add(w.db, new AcDb2dPolyline(AcDb::k2dSimplePoly, pts, 0, false));
+  AcDbObjectId att;
+  AcDbObjectId insert = InsertWithAttribute(w.db, 0, 0, att);
+  for (AcDbObjectId id : {lineId, poly2d, insert}) {
+    AcDbEntity* e = nullptr;
+    ASSERT_EQ(Acad::eOk, acdbOpenAcDbEntity(e, id, AcDb::kForWrite));
+    EXPECT_EQ(Acad::eInvalidInput, e->transformBy(far)) << e->dxfName();
+    EXPECT_EQ(Acad::eInvalidInput, e->transformBy(AcGeMatrix3d::rotation(NAN, AcGeVector3d::kZAxis)));
+    EXPECT_EQ(Acad::eOk, e->transformBy(AcGeMatrix3d::scaling(2)));
+    e->close();
+  }
+  EXPECT_DOUBLE_EQ(20, Read<AcDbLine>(lineId, [](AcDbLine* l) { return l->endPoint().x; }));
+  EXPECT_DOUBLE_EQ(4, Read<AcDbAttribute>(att, [](AcDbAttribute* a) { return a->position().y; }));
+  const std::string file = ::testing::TempDir() + "entityapi_beyond.dxf";
+  EXPECT_EQ(Acad::eOk, w.db.dxfOut(file.c_str())) << w.db.lastDxfError();
 }

@@ -79,6 +79,7 @@ Acad::ErrorStatus AcDbHatch::getArea(double& area) const {
 }
 
 Acad::ErrorStatus AcDbHatch::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   AcGeVector3d n = m_normal;
   n.transformBy(m);
   if (n.length() == 0) return Acad::eCannotScaleNonUniformly;

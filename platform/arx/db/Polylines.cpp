@@ -26,6 +26,8 @@ AcGeVector3d XformNormal(const AcGeMatrix3d& m, const AcGeVector3d& n) {
 // ---- Light-weight polyline ----
 Acad::ErrorStatus AcDbPolyline::addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge, double sw, double ew) {
   if (isDBRO() && !isWriteEnabled()) return Acad::eNotOpenForWrite;
+  if (!acdbHoldsReal(pt.x) || !acdbHoldsReal(pt.y) || !acdbHoldsReal(bulge) || !acdbHoldsReal(sw) || !acdbHoldsReal(ew))
+    return Acad::eInvalidInput;
   if (index > m_verts.size()) index = unsigned(m_verts.size());
   Vertex v;
   v.pt = pt;
@@ -53,6 +55,7 @@ Acad::ErrorStatus AcDbPolyline::getPointAt(unsigned int i, AcGePoint3d& pt) cons
 }
 Acad::ErrorStatus AcDbPolyline::setPointAt(unsigned int i, const AcGePoint2d& pt) {
   if (i >= m_verts.size()) return Acad::eInvalidIndex;
+  if (!acdbHoldsReal(pt.x) || !acdbHoldsReal(pt.y)) return Acad::eInvalidInput;
   m_verts[i].pt = pt;
   return Acad::eOk;
 }
@@ -86,7 +89,7 @@ Acad::ErrorStatus AcDbPolyline::getConstantWidth(double& w) const {
   return Acad::eOk;
 }
 Acad::ErrorStatus AcDbPolyline::setConstantWidth(double w) {
-  if (w < 0) return Acad::eInvalidInput;
+  if (!(w >= 0) || !acdbHoldsReal(w)) return Acad::eInvalidInput;
   m_constWidth = w;
   for (Vertex& v : m_verts) v.startWidth = v.endWidth = w;
   return Acad::eOk;
@@ -132,6 +135,7 @@ Acad::ErrorStatus AcDbPolyline::reverseCurve() {
 }
 
 Acad::ErrorStatus AcDbPolyline::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   // Vertices to world, transform, back into the OCS of the new normal.
   std::vector<AcGePoint3d> pts;
   for (unsigned i = 0; i < numVerts(); ++i) {
@@ -415,7 +419,40 @@ void AcDb2dPolyline::vertexData(std::vector<AcGePoint3d>& pts, std::vector<doubl
   }
 }
 
+// The vertices are objects of their own: each is checked where it would go.
+bool AcDb2dPolyline::transformKeepsValues(const AcGeMatrix3d& m) const {
+  if (!dbi::HoldsMatrix(m)) return false;
+  const AcGeMatrix3d toOcs = IsZ(XformNormal(m, m_normal)) ? AcGeMatrix3d() : dbi::WcsToOcs(XformNormal(m, m_normal));
+  auto holds = [&](const AcDbEntity* e) {
+    const AcDb2dVertex* v = AcDb2dVertex::cast(e);
+    if (!v) return true;
+    AcGePoint3d p = v->position();
+    p.z = m_elevation;
+    p = IsZ(m_normal) ? p : dbi::OcsToWcs(m_normal) * p;
+    return acdbHoldsPoint(toOcs * (m * p));
+  };
+  for (AcDbObjectId id : liveVertices())
+    if (!holds(AcDbEntity::cast(dbi::Peek(id)))) return false;
+  for (const AcDbEntity* e : pendingVertices())
+    if (!holds(e)) return false;
+  return true;
+}
+
+bool AcDb3dPolyline::transformKeepsValues(const AcGeMatrix3d& m) const {
+  if (!dbi::HoldsMatrix(m)) return false;
+  auto holds = [&](const AcDbEntity* e) {
+    const AcDb3dPolylineVertex* v = AcDb3dPolylineVertex::cast(e);
+    return !v || acdbHoldsPoint(m * v->position());
+  };
+  for (AcDbObjectId id : liveVertices())
+    if (!holds(AcDbEntity::cast(dbi::Peek(id)))) return false;
+  for (const AcDbEntity* e : pendingVertices())
+    if (!holds(e)) return false;
+  return true;
+}
+
 Acad::ErrorStatus AcDb2dPolyline::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   AcGeVector3d n = XformNormal(m, m_normal);
   AcGeMatrix3d toOcs = IsZ(n) ? AcGeMatrix3d() : dbi::WcsToOcs(n);
   double elev = m_elevation;
@@ -540,6 +577,7 @@ void AcDb3dPolyline::vertexData(std::vector<AcGePoint3d>& pts, std::vector<doubl
 }
 
 Acad::ErrorStatus AcDb3dPolyline::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   ForVertices<AcDb3dPolylineVertex>(*this, [&](AcDb3dPolylineVertex* v) { v->setPosition(m * v->position()); });
   return Acad::eOk;
 }

@@ -118,6 +118,7 @@ Acad::ErrorStatus AcDbRegion::getPlane(AcGePlane& plane) const {
 }
 
 Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& m) {
+  if (!transformKeepsValues(m)) return Acad::eInvalidInput;
   m_sat.clear();
   return m_region.transformBy(m) == geregion::Status::kOk ? Acad::eOk : Acad::eCannotScaleNonUniformly;
 }

@@ -8,7 +8,11 @@ class AcDbDimension : public AcDbEntity {
   ACRX_DECLARE_MEMBERS(AcDbDimension)
  public:
   AcGePoint3d textPosition() const { return m_textPos; }
-  Acad::ErrorStatus setTextPosition(const AcGePoint3d& p) { m_textPos = p; return Acad::eOk; }
+  Acad::ErrorStatus setTextPosition(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_textPos = p;
+    return Acad::eOk;
+  }
   const char* dimensionText() const { return m_text.c_str(); }
   Acad::ErrorStatus setDimensionText(const char* t) { m_text = t ? t : ""; return Acad::eOk; }
   AcDbObjectId dimensionStyle() const { return m_style; }
@@ -16,7 +20,11 @@ class AcDbDimension : public AcDbEntity {
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   double textRotation() const { return m_textRotation; }
-  Acad::ErrorStatus setTextRotation(double r) { m_textRotation = r; return Acad::eOk; }
+  Acad::ErrorStatus setTextRotation(double r) {
+    if (!(acdbHoldsAngle(r))) return Acad::eInvalidInput;
+    m_textRotation = r;
+    return Acad::eOk;
+  }
   virtual Acad::ErrorStatus measurement(double& value) const = 0;
   // Anonymous block ("*D<n>") holding the drawn dimension; made when the drawing
   // is saved if missing.
@@ -46,13 +54,29 @@ class AcDbAlignedDimension : public AcDbDimension {
   AcDbAlignedDimension(const AcGePoint3d& xLine1, const AcGePoint3d& xLine2, const AcGePoint3d& dimLine,
                        const char* dimText = nullptr, AcDbObjectId style = AcDbObjectId::kNull);
   AcGePoint3d xLine1Point() const { return m_x1; }
-  Acad::ErrorStatus setXLine1Point(const AcGePoint3d& p) { m_x1 = p; return Acad::eOk; }
+  Acad::ErrorStatus setXLine1Point(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_x1 = p;
+    return Acad::eOk;
+  }
   AcGePoint3d xLine2Point() const { return m_x2; }
-  Acad::ErrorStatus setXLine2Point(const AcGePoint3d& p) { m_x2 = p; return Acad::eOk; }
+  Acad::ErrorStatus setXLine2Point(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_x2 = p;
+    return Acad::eOk;
+  }
   AcGePoint3d dimLinePoint() const { return m_dimLinePoint; }
-  Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& p) { m_dimLinePoint = p; return Acad::eOk; }
+  Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_dimLinePoint = p;
+    return Acad::eOk;
+  }
   double oblique() const { return m_oblique; }
-  Acad::ErrorStatus setOblique(double a) { m_oblique = a; return Acad::eOk; }
+  Acad::ErrorStatus setOblique(double a) {
+    if (!(acdbHoldsAngle(a))) return Acad::eInvalidInput;
+    m_oblique = a;
+    return Acad::eOk;
+  }
   Acad::ErrorStatus measurement(double& value) const override;
   void drawnPieces(AcDbVoidPtrArray& pieces) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
@@ -74,15 +98,35 @@ class AcDbRotatedDimension : public AcDbDimension {
                        const AcGePoint3d& dimLine, const char* dimText = nullptr,
                        AcDbObjectId style = AcDbObjectId::kNull);
   AcGePoint3d xLine1Point() const { return m_x1; }
-  Acad::ErrorStatus setXLine1Point(const AcGePoint3d& p) { m_x1 = p; return Acad::eOk; }
+  Acad::ErrorStatus setXLine1Point(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_x1 = p;
+    return Acad::eOk;
+  }
   AcGePoint3d xLine2Point() const { return m_x2; }
-  Acad::ErrorStatus setXLine2Point(const AcGePoint3d& p) { m_x2 = p; return Acad::eOk; }
+  Acad::ErrorStatus setXLine2Point(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_x2 = p;
+    return Acad::eOk;
+  }
   AcGePoint3d dimLinePoint() const { return m_dimLinePoint; }
-  Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& p) { m_dimLinePoint = p; return Acad::eOk; }
+  Acad::ErrorStatus setDimLinePoint(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_dimLinePoint = p;
+    return Acad::eOk;
+  }
   double rotation() const { return m_rotation; }
-  Acad::ErrorStatus setRotation(double r) { m_rotation = r; return Acad::eOk; }
+  Acad::ErrorStatus setRotation(double r) {
+    if (!(acdbHoldsAngle(r))) return Acad::eInvalidInput;
+    m_rotation = r;
+    return Acad::eOk;
+  }
   double oblique() const { return m_oblique; }
-  Acad::ErrorStatus setOblique(double a) { m_oblique = a; return Acad::eOk; }
+  Acad::ErrorStatus setOblique(double a) {
+    if (!(acdbHoldsAngle(a))) return Acad::eInvalidInput;
+    m_oblique = a;
+    return Acad::eOk;
+  }
   Acad::ErrorStatus measurement(double& value) const override;
   void drawnPieces(AcDbVoidPtrArray& pieces) const override;
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;

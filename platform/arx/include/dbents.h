@@ -26,11 +26,23 @@ class AcDbLine : public AcDbCurve {
   AcDbLine() {}
   AcDbLine(const AcGePoint3d& start, const AcGePoint3d& end) : m_start(start), m_end(end) {}
   AcGePoint3d startPoint() const { return m_start; }
-  Acad::ErrorStatus setStartPoint(const AcGePoint3d& p) { m_start = p; return Acad::eOk; }
+  Acad::ErrorStatus setStartPoint(const AcGePoint3d& p) {
+    if (!acdbHoldsPoint(p)) return Acad::eInvalidInput;
+    m_start = p;
+    return Acad::eOk;
+  }
   AcGePoint3d endPoint() const { return m_end; }
-  Acad::ErrorStatus setEndPoint(const AcGePoint3d& p) { m_end = p; return Acad::eOk; }
+  Acad::ErrorStatus setEndPoint(const AcGePoint3d& p) {
+    if (!acdbHoldsPoint(p)) return Acad::eInvalidInput;
+    m_end = p;
+    return Acad::eOk;
+  }
   double thickness() const { return m_thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_thickness = t;
+    return Acad::eOk;
+  }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
 
@@ -51,13 +63,21 @@ class AcDbCircle : public AcDbCurve {
   AcDbCircle() {}
   AcDbCircle(const AcGePoint3d& c, const AcGeVector3d& n, double r) : m_center(c), m_normal(n), m_radius(r) {}
   AcGePoint3d center() const { return m_center; }
-  Acad::ErrorStatus setCenter(const AcGePoint3d& c) { m_center = c; return Acad::eOk; }
+  Acad::ErrorStatus setCenter(const AcGePoint3d& c) {
+    if (!acdbHoldsPoint(c)) return Acad::eInvalidInput;
+    m_center = c;
+    return Acad::eOk;
+  }
   double radius() const { return m_radius; }
   Acad::ErrorStatus setRadius(double r);
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   double thickness() const { return m_thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_thickness = t;
+    return Acad::eOk;
+  }
   double circumference() const;
   bool isClosed() const override { return true; }
   bool isPeriodic() const override { return true; }
@@ -83,19 +103,35 @@ class AcDbArc : public AcDbCurve {
   AcDbArc(const AcGePoint3d& c, const AcGeVector3d& n, double r, double startAngle, double endAngle)
       : m_center(c), m_normal(n), m_radius(r), m_start(startAngle), m_end(endAngle) {}
   AcGePoint3d center() const { return m_center; }
-  Acad::ErrorStatus setCenter(const AcGePoint3d& c) { m_center = c; return Acad::eOk; }
+  Acad::ErrorStatus setCenter(const AcGePoint3d& c) {
+    if (!acdbHoldsPoint(c)) return Acad::eInvalidInput;
+    m_center = c;
+    return Acad::eOk;
+  }
   double radius() const { return m_radius; }
   Acad::ErrorStatus setRadius(double r);
   double startAngle() const { return m_start; }
-  Acad::ErrorStatus setStartAngle(double a) { m_start = a; return Acad::eOk; }
+  Acad::ErrorStatus setStartAngle(double a) {
+    if (!acdbHoldsAngle(a)) return Acad::eInvalidInput;
+    m_start = a;
+    return Acad::eOk;
+  }
   double endAngle() const { return m_end; }
-  Acad::ErrorStatus setEndAngle(double a) { m_end = a; return Acad::eOk; }
+  Acad::ErrorStatus setEndAngle(double a) {
+    if (!acdbHoldsAngle(a)) return Acad::eInvalidInput;
+    m_end = a;
+    return Acad::eOk;
+  }
   double totalAngle() const;
   double length() const { return m_radius * totalAngle(); }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   double thickness() const { return m_thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_thickness = t;
+    return Acad::eOk;
+  }
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
@@ -130,9 +166,17 @@ class AcDbPolyline : public AcDbCurve {
   Acad::ErrorStatus setConstantWidth(double w);
   SegType segType(unsigned int index) const;
   double elevation() const { return m_elevation; }
-  Acad::ErrorStatus setElevation(double e) { m_elevation = e; return Acad::eOk; }
+  Acad::ErrorStatus setElevation(double e) {
+    if (!(acdbHoldsReal(e))) return Acad::eInvalidInput;
+    m_elevation = e;
+    return Acad::eOk;
+  }
   double thickness() const { return m_thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_thickness = t;
+    return Acad::eOk;
+  }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   bool isOnlyLines() const;
@@ -169,13 +213,29 @@ class AcDb2dVertex : public AcDbEntity {
   AcDb2dVertex(const AcGePoint3d& pos, double bulge = 0, double startWidth = 0, double endWidth = 0)
       : m_pos(pos), m_bulge(bulge), m_sw(startWidth), m_ew(endWidth) {}
   AcGePoint3d position() const { return m_pos; }  // OCS, z is the polyline's elevation
-  Acad::ErrorStatus setPosition(const AcGePoint3d& p) { m_pos = p; return Acad::eOk; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_pos = p;
+    return Acad::eOk;
+  }
   double bulge() const { return m_bulge; }
-  Acad::ErrorStatus setBulge(double b) { m_bulge = b; return Acad::eOk; }
+  Acad::ErrorStatus setBulge(double b) {
+    if (!(acdbHoldsReal(b))) return Acad::eInvalidInput;
+    m_bulge = b;
+    return Acad::eOk;
+  }
   double startWidth() const { return m_sw; }
-  Acad::ErrorStatus setStartWidth(double w) { m_sw = w; return Acad::eOk; }
+  Acad::ErrorStatus setStartWidth(double w) {
+    if (!(acdbHoldsReal(w))) return Acad::eInvalidInput;
+    m_sw = w;
+    return Acad::eOk;
+  }
   double endWidth() const { return m_ew; }
-  Acad::ErrorStatus setEndWidth(double w) { m_ew = w; return Acad::eOk; }
+  Acad::ErrorStatus setEndWidth(double w) {
+    if (!(acdbHoldsReal(w))) return Acad::eInvalidInput;
+    m_ew = w;
+    return Acad::eOk;
+  }
   AcDb::Vertex2dType vertexType() const { return AcDb::k2dVertex; }
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
@@ -191,7 +251,11 @@ class AcDb3dPolylineVertex : public AcDbEntity {
   AcDb3dPolylineVertex() {}
   explicit AcDb3dPolylineVertex(const AcGePoint3d& p) : m_pos(p) {}
   AcGePoint3d position() const { return m_pos; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& p) { m_pos = p; return Acad::eOk; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_pos = p;
+    return Acad::eOk;
+  }
   AcDb::Vertex3dType vertexType() const { return AcDb::k3dSimpleVertex; }
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
   Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
@@ -264,20 +328,37 @@ class AcDb2dPolyline : public AcDbVertexOwnerPolyline {
   Acad::ErrorStatus appendVertex(AcDbObjectId& outId, AcDb2dVertex* v);
   AcDb::Poly2dType polyType() const { return AcDb::k2dSimplePoly; }
   double elevation() const { return m_elevation; }
-  Acad::ErrorStatus setElevation(double e) { m_elevation = e; return Acad::eOk; }
+  Acad::ErrorStatus setElevation(double e) {
+    if (!(acdbHoldsReal(e))) return Acad::eInvalidInput;
+    m_elevation = e;
+    return Acad::eOk;
+  }
   double thickness() const { return m_thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_thickness = t;
+    return Acad::eOk;
+  }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   double defaultStartWidth() const { return m_defSw; }
   double defaultEndWidth() const { return m_defEw; }
-  Acad::ErrorStatus setDefaultStartWidth(double w) { m_defSw = w; return Acad::eOk; }
-  Acad::ErrorStatus setDefaultEndWidth(double w) { m_defEw = w; return Acad::eOk; }
+  Acad::ErrorStatus setDefaultStartWidth(double w) {
+    if (!(acdbHoldsReal(w))) return Acad::eInvalidInput;
+    m_defSw = w;
+    return Acad::eOk;
+  }
+  Acad::ErrorStatus setDefaultEndWidth(double w) {
+    if (!(acdbHoldsReal(w))) return Acad::eInvalidInput;
+    m_defEw = w;
+    return Acad::eOk;
+  }
   // World position of a vertex of this polyline.
   AcGePoint3d vertexPosition(const AcDb2dVertex& v) const;
   void vertexData(std::vector<AcGePoint3d>& pts, std::vector<double>& bulges) const override;
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+  bool transformKeepsValues(const AcGeMatrix3d& xform) const override;
   Acad::ErrorStatus explode(AcDbVoidPtrArray& set) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -299,6 +380,7 @@ class AcDb3dPolyline : public AcDbVertexOwnerPolyline {
   void vertexData(std::vector<AcGePoint3d>& pts, std::vector<double>& bulges) const override;
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+  bool transformKeepsValues(const AcGeMatrix3d& xform) const override;
   Acad::ErrorStatus explode(AcDbVoidPtrArray& set) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -311,9 +393,17 @@ class AcDbPoint : public AcDbEntity {
   AcDbPoint() {}
   explicit AcDbPoint(const AcGePoint3d& p) : m_pos(p) {}
   AcGePoint3d position() const { return m_pos; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& p) { m_pos = p; return Acad::eOk; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_pos = p;
+    return Acad::eOk;
+  }
   double thickness() const { return m_thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_thickness = t;
+    return Acad::eOk;
+  }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
@@ -361,7 +451,11 @@ class AcDbSolid : public AcDbEntity {
   Acad::ErrorStatus getPointAt(Adesk::UInt16 i, AcGePoint3d& p) const;
   Acad::ErrorStatus setPointAt(Adesk::UInt16 i, const AcGePoint3d& p);
   double thickness() const { return m_thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_thickness = t;
+    return Acad::eOk;
+  }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
@@ -384,18 +478,38 @@ class AcDbText : public AcDbEntity {
   AcDbText(const AcGePoint3d& position, const char* text, AcDbObjectId style = AcDbObjectId::kNull,
            double height = 0, double rotation = 0);
   AcGePoint3d position() const { return m_position; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& p) { m_position = p; return Acad::eOk; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p) {
+    if (!acdbHoldsPoint(p)) return Acad::eInvalidInput;
+    m_position = p;
+    return Acad::eOk;
+  }
   AcGePoint3d alignmentPoint() const { return m_alignment; }
-  Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& p) { m_alignment = p; return Acad::eOk; }
+  Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_alignment = p;
+    return Acad::eOk;
+  }
   bool isDefaultAlignment() const { return m_hmode == AcDb::kTextLeft && m_vmode == AcDb::kTextBase; }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   double thickness() const { return m_thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_thickness = t;
+    return Acad::eOk;
+  }
   double oblique() const { return m_oblique; }
-  Acad::ErrorStatus setOblique(double a) { m_oblique = a; return Acad::eOk; }
+  Acad::ErrorStatus setOblique(double a) {
+    if (!(acdbHoldsAngle(a))) return Acad::eInvalidInput;
+    m_oblique = a;
+    return Acad::eOk;
+  }
   double rotation() const { return m_rotation; }
-  Acad::ErrorStatus setRotation(double r) { m_rotation = r; return Acad::eOk; }
+  Acad::ErrorStatus setRotation(double r) {
+    if (!acdbHoldsAngle(r)) return Acad::eInvalidInput;
+    m_rotation = r;
+    return Acad::eOk;
+  }
   double height() const { return m_height; }
   Acad::ErrorStatus setHeight(double h);
   double widthFactor() const { return m_widthFactor; }
@@ -497,11 +611,25 @@ class AcDbBlockReference : public AcDbEntity {
   AcDbObjectId blockTableRecord() const { return m_block; }
   Acad::ErrorStatus setBlockTableRecord(AcDbObjectId b) { m_block = b; return Acad::eOk; }
   AcGePoint3d position() const { return m_position; }
-  Acad::ErrorStatus setPosition(const AcGePoint3d& p) { m_position = p; return Acad::eOk; }
+  Acad::ErrorStatus setPosition(const AcGePoint3d& p) {
+    if (!acdbHoldsPoint(p)) return Acad::eInvalidInput;
+    m_position = p;
+    return Acad::eOk;
+  }
   AcGeScale3d scaleFactors() const { return m_scale; }
-  Acad::ErrorStatus setScaleFactors(const AcGeScale3d& s) { m_scale = s; return Acad::eOk; }
+  // Each factor finite and not zero.
+  Acad::ErrorStatus setScaleFactors(const AcGeScale3d& s) {
+    for (int i = 0; i < 3; ++i)
+      if (!acdbHoldsReal(s[i]) || s[i] == 0) return Acad::eInvalidInput;
+    m_scale = s;
+    return Acad::eOk;
+  }
   double rotation() const { return m_rotation; }
-  Acad::ErrorStatus setRotation(double r) { m_rotation = r; return Acad::eOk; }
+  Acad::ErrorStatus setRotation(double r) {
+    if (!acdbHoldsAngle(r)) return Acad::eInvalidInput;
+    m_rotation = r;
+    return Acad::eOk;
+  }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   // Block coordinates to world coordinates (origin of the block definition removed).
@@ -520,6 +648,7 @@ class AcDbBlockReference : public AcDbEntity {
   std::vector<AcDbAttribute*>& pendingAttributes() { return m_pending; }
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+  bool transformKeepsValues(const AcGeMatrix3d& xform) const override;
   Acad::ErrorStatus explode(AcDbVoidPtrArray& set) const override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -552,7 +681,11 @@ class AcDbMText : public AcDbEntity {
   enum FlowDirection { kLtoR = 1, kRtoL = 2, kTtoB = 3, kBtoT = 4, kByStyle = 5 };
   AcDbMText() {}
   AcGePoint3d location() const { return m_location; }
-  Acad::ErrorStatus setLocation(const AcGePoint3d& p) { m_location = p; return Acad::eOk; }
+  Acad::ErrorStatus setLocation(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_location = p;
+    return Acad::eOk;
+  }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   AcGeVector3d direction() const { return m_direction; }
@@ -560,9 +693,17 @@ class AcDbMText : public AcDbEntity {
   double rotation() const;
   Acad::ErrorStatus setRotation(double r);
   double width() const { return m_width; }
-  Acad::ErrorStatus setWidth(double w) { m_width = w; return Acad::eOk; }
+  Acad::ErrorStatus setWidth(double w) {
+    if (!(acdbHoldsReal(w))) return Acad::eInvalidInput;
+    m_width = w;
+    return Acad::eOk;
+  }
   double textHeight() const { return m_height; }
-  Acad::ErrorStatus setTextHeight(double h) { m_height = h; return Acad::eOk; }
+  Acad::ErrorStatus setTextHeight(double h) {
+    if (!(acdbHoldsReal(h))) return Acad::eInvalidInput;
+    m_height = h;
+    return Acad::eOk;
+  }
   AttachmentPoint attachment() const { return m_attach; }
   Acad::ErrorStatus setAttachment(AttachmentPoint a) { m_attach = a; return Acad::eOk; }
   FlowDirection flowDirection() const { return m_flow; }
@@ -573,7 +714,11 @@ class AcDbMText : public AcDbEntity {
   AcDbObjectId textStyle() const { return m_style; }
   Acad::ErrorStatus setTextStyle(AcDbObjectId s) { m_style = s; return Acad::eOk; }
   double lineSpacingFactor() const { return m_spacing; }
-  Acad::ErrorStatus setLineSpacingFactor(double f) { m_spacing = f; return Acad::eOk; }
+  Acad::ErrorStatus setLineSpacingFactor(double f) {
+    if (!(acdbHoldsReal(f))) return Acad::eInvalidInput;
+    m_spacing = f;
+    return Acad::eOk;
+  }
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus explode(AcDbVoidPtrArray& set) const override;

@@ -13,7 +13,11 @@ class AcDbHatch : public AcDbEntity {
   enum HatchLoopType { kDefault = 0, kExternal = 1, kPolyline = 2, kDerived = 4, kTextbox = 8, kOutermost = 0x10 };
   AcDbHatch() {}
   double elevation() const { return m_elevation; }
-  Acad::ErrorStatus setElevation(double e) { m_elevation = e; return Acad::eOk; }
+  Acad::ErrorStatus setElevation(double e) {
+    if (!(acdbHoldsReal(e))) return Acad::eInvalidInput;
+    m_elevation = e;
+    return Acad::eOk;
+  }
   AcGeVector3d normal() const { return m_normal; }
   Acad::ErrorStatus setNormal(const AcGeVector3d& n) { m_normal = n; return Acad::eOk; }
   bool associative() const { return false; }
@@ -23,11 +27,24 @@ class AcDbHatch : public AcDbEntity {
   const char* patternName() const { return m_pattern.c_str(); }
   Acad::ErrorStatus setPattern(HatchPatternType type, const char* name);
   double patternAngle() const { return m_angle; }
-  Acad::ErrorStatus setPatternAngle(double a) { m_angle = a; return Acad::eOk; }
+  Acad::ErrorStatus setPatternAngle(double a) {
+    if (!acdbHoldsAngle(a)) return Acad::eInvalidInput;
+    m_angle = a;
+    return Acad::eOk;
+  }
   double patternScale() const { return m_scale; }
-  Acad::ErrorStatus setPatternScale(double s) { m_scale = s; return Acad::eOk; }
+  // Above zero and finite.
+  Acad::ErrorStatus setPatternScale(double s) {
+    if (!(s > 0) || !acdbHoldsReal(s)) return Acad::eInvalidInput;
+    m_scale = s;
+    return Acad::eOk;
+  }
   double patternSpace() const { return m_space; }
-  Acad::ErrorStatus setPatternSpace(double s) { m_space = s; return Acad::eOk; }
+  Acad::ErrorStatus setPatternSpace(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_space = s;
+    return Acad::eOk;
+  }
   HatchStyle hatchStyle() const { return m_style; }
   Acad::ErrorStatus setHatchStyle(HatchStyle s) { m_style = s; return Acad::eOk; }
   // Loops as polylines (OCS 2D vertices with bulges).

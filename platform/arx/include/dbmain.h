@@ -44,6 +44,18 @@ class AcDbDimStyleTable;
 class AcDbViewportTable;
 class AcDbSymbolTable;
 
+// ---- Values a drawing holds ----
+// One rule per value, shared by the setters (which answer eInvalidInput for
+// another and keep what they held), the DXF reader (which refuses a file
+// holding another) and the writer (which never writes another): a real or a
+// point is finite; an angle (radians) is finite and so are its degrees;
+// a line weight is a standard one, or ByLayer, ByBlock (where byAllowed) and
+// Default.
+bool acdbHoldsReal(double v);
+bool acdbHoldsPoint(const AcGePoint3d& p);
+bool acdbHoldsAngle(double radians);
+bool acdbHoldsLineWeight(long long v, bool byAllowed);
+
 // ---- Extents ----
 class AcDbExtents {
  public:
@@ -252,6 +264,10 @@ class AcDbEntity : public AcDbObject {
   bool isHighlighted() const { return m_highlighted; }
 
   virtual Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
+  // Whether transformBy(xform) leaves every value of the entity one the
+  // drawing holds; each transformBy asks it first and answers eInvalidInput
+  // (the entity unchanged) when not.
+  virtual bool transformKeepsValues(const AcGeMatrix3d& xform) const;
   virtual Acad::ErrorStatus getTransformedCopy(const AcGeMatrix3d& xform, AcDbEntity*& copy) const;
   // Pieces as new non-database entities; eNotApplicable when the entity does not explode.
   virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
@@ -373,21 +389,45 @@ class AcDbDatabase : public AcRxObject {
   Acad::ErrorStatus setTextstyle(AcDbObjectId style);
   AcDbObjectId dimstyle() const { return m_header.dimstyle; }
   double celtscale() const { return m_header.celtscale; }
-  Acad::ErrorStatus setCeltscale(double s) { m_header.celtscale = s; return Acad::eOk; }
+  Acad::ErrorStatus setCeltscale(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_header.celtscale = s;
+    return Acad::eOk;
+  }
   double ltscale() const { return m_header.ltscale; }
-  Acad::ErrorStatus setLtscale(double s) { m_header.ltscale = s; return Acad::eOk; }
+  Acad::ErrorStatus setLtscale(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_header.ltscale = s;
+    return Acad::eOk;
+  }
   double textsize() const { return m_header.textsize; }
-  Acad::ErrorStatus setTextsize(double s) { m_header.textsize = s; return Acad::eOk; }
+  Acad::ErrorStatus setTextsize(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_header.textsize = s;
+    return Acad::eOk;
+  }
   double elevation() const { return m_header.elevation; }
-  Acad::ErrorStatus setElevation(double e) { m_header.elevation = e; return Acad::eOk; }
+  Acad::ErrorStatus setElevation(double e) {
+    if (!(acdbHoldsReal(e))) return Acad::eInvalidInput;
+    m_header.elevation = e;
+    return Acad::eOk;
+  }
   double thickness() const { return m_header.thickness; }
-  Acad::ErrorStatus setThickness(double t) { m_header.thickness = t; return Acad::eOk; }
+  Acad::ErrorStatus setThickness(double t) {
+    if (!(acdbHoldsReal(t))) return Acad::eInvalidInput;
+    m_header.thickness = t;
+    return Acad::eOk;
+  }
   Adesk::Int16 insunits() const { return m_header.insunits; }
   Acad::ErrorStatus setInsunits(Adesk::Int16 u) { m_header.insunits = u; return Acad::eOk; }
   Adesk::Int16 pdmode() const { return m_header.pdmode; }
   Acad::ErrorStatus setPdmode(Adesk::Int16 m) { m_header.pdmode = m; return Acad::eOk; }
   double pdsize() const { return m_header.pdsize; }
-  Acad::ErrorStatus setPdsize(double s) { m_header.pdsize = s; return Acad::eOk; }
+  Acad::ErrorStatus setPdsize(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_header.pdsize = s;
+    return Acad::eOk;
+  }
   AcGePoint3d extmin() const { return m_header.extmin; }
   AcGePoint3d extmax() const { return m_header.extmax; }
   // Recomputes EXTMIN/EXTMAX from model space.

@@ -1,6 +1,7 @@
 // Symbol tables and their records: block, layer, text style, linetype, view, UCS,
 // application id, dimension style, viewport. Names compare without regard to case.
 #pragma once
+#include <cmath>
 #include <string>
 #include <vector>
 #include "dbmain.h"
@@ -127,7 +128,11 @@ class AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& it, bool atBeginning = true,
                                 bool skipDeleted = true) const;
   AcGePoint3d origin() const { return m_origin; }
-  Acad::ErrorStatus setOrigin(const AcGePoint3d& p) { m_origin = p; return Acad::eOk; }
+  Acad::ErrorStatus setOrigin(const AcGePoint3d& p) {
+    if (!(acdbHoldsPoint(p))) return Acad::eInvalidInput;
+    m_origin = p;
+    return Acad::eOk;
+  }
   const char* comments() const { return m_comments.c_str(); }
   Acad::ErrorStatus setComments(const char* c) { m_comments = c ? c : ""; return Acad::eOk; }
   const char* pathName() const { return m_path.c_str(); }
@@ -218,13 +223,32 @@ class AcDbTextStyleTableRecord : public AcDbSymbolTableRecord {
  public:
   AcDbTextStyleTableRecord() {}
   double textSize() const { return m_size; }
-  Acad::ErrorStatus setTextSize(double s) { m_size = s; return Acad::eOk; }
+  // At or above zero (0: the height asked at each text), finite.
+  Acad::ErrorStatus setTextSize(double s) {
+    if (!(s >= 0) || !acdbHoldsReal(s)) return Acad::eInvalidInput;
+    m_size = s;
+    return Acad::eOk;
+  }
   double xScale() const { return m_xscale; }
-  Acad::ErrorStatus setXScale(double s) { m_xscale = s; return Acad::eOk; }
+  // Above zero, finite.
+  Acad::ErrorStatus setXScale(double s) {
+    if (!(s > 0) || !acdbHoldsReal(s)) return Acad::eInvalidInput;
+    m_xscale = s;
+    return Acad::eOk;
+  }
   double obliquingAngle() const { return m_oblique; }
-  Acad::ErrorStatus setObliquingAngle(double a) { m_oblique = a; return Acad::eOk; }
+  // Within 85 degrees either way of upright.
+  Acad::ErrorStatus setObliquingAngle(double a) {
+    if (!(std::fabs(a) <= 85 * 3.14159265358979323846 / 180)) return Acad::eInvalidInput;
+    m_oblique = a;
+    return Acad::eOk;
+  }
   double priorSize() const { return m_prior; }
-  Acad::ErrorStatus setPriorSize(double s) { m_prior = s; return Acad::eOk; }
+  Acad::ErrorStatus setPriorSize(double s) {
+    if (!(acdbHoldsReal(s))) return Acad::eInvalidInput;
+    m_prior = s;
+    return Acad::eOk;
+  }
   Adesk::UInt8 flagBits() const { return Adesk::UInt8(m_genflags); }
   void setFlagBits(Adesk::UInt8 f) { m_genflags = f; }
   bool isShapeFile() const { return m_flags & 1; }
@@ -353,11 +377,23 @@ class AcDbDimStyleTableRecord : public AcDbSymbolTableRecord {
  public:
   AcDbDimStyleTableRecord() {}
   double dimtxt() const { return m_dimtxt; }
-  Acad::ErrorStatus setDimtxt(double v) { m_dimtxt = v; return Acad::eOk; }
+  Acad::ErrorStatus setDimtxt(double v) {
+    if (!(acdbHoldsReal(v))) return Acad::eInvalidInput;
+    m_dimtxt = v;
+    return Acad::eOk;
+  }
   double dimasz() const { return m_dimasz; }
-  Acad::ErrorStatus setDimasz(double v) { m_dimasz = v; return Acad::eOk; }
+  Acad::ErrorStatus setDimasz(double v) {
+    if (!(acdbHoldsReal(v))) return Acad::eInvalidInput;
+    m_dimasz = v;
+    return Acad::eOk;
+  }
   double dimscale() const { return m_dimscale; }
-  Acad::ErrorStatus setDimscale(double v) { m_dimscale = v; return Acad::eOk; }
+  Acad::ErrorStatus setDimscale(double v) {
+    if (!(acdbHoldsReal(v))) return Acad::eInvalidInput;
+    m_dimscale = v;
+    return Acad::eOk;
+  }
   int dimdec() const { return m_dimdec; }
   Acad::ErrorStatus setDimdec(int v) { m_dimdec = v; return Acad::eOk; }
   AcDbObjectId dimtxsty() const { return m_dimtxsty; }

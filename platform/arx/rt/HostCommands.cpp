@@ -44,12 +44,19 @@ struct NeedMore {};
 struct Cancelled {};
 struct Failed {
   std::string message;
+  bool refused = false;   // an answer the command did not take
 };
+
+// What a drawing cannot hold (a value its setters refuse).
+const char* const kBeyondDrawing = "值超出图形的范围。";
 
 class Args {
  public:
-  Args(std::vector<Token> tokens, bool interactive) : m_tokens(std::move(tokens)), m_interactive(interactive) {}
+  Args(std::vector<Token> tokens, bool interactive, bool refusalsCount = false)
+      : m_tokens(std::move(tokens)), m_interactive(interactive), m_refusalsCount(refusalsCount) {}
   bool Interactive() const { return m_interactive; }
+  // A refusal of the command's arguments is a refused line (typed, or from a typed form).
+  bool RefusalsCount() const { return m_interactive || m_refusalsCount; }
 
   // A command's note (what it loaded, made current, joined ...): kept off the
   // command line when a program runs the command with CMDECHO 0.
@@ -135,6 +142,15 @@ class Args {
     }
   }
 
+  // A number other than zero (Enter: def); zero is told and asked again.
+  double NonZero(const char* prompt, double def) {
+    for (;;) {
+      const double v = Real(prompt, def);
+      if (v != 0) return v;
+      Bad("值必须非零。");
+    }
+  }
+
   // Y or N (Enter: def); another answer is told and asked again.
   bool YesNo(const char* prompt, bool def) {
     for (;;) {
@@ -149,7 +165,7 @@ class Args {
   // An answer the command did not take: a program's argument ends the
   // command with the message; the person's is told and asked again.
   void Bad(const std::string& message) {
-    if (!m_interactive || m_pos < m_tokens.size()) throw Failed{message};
+    if (!m_interactive || m_pos < m_tokens.size()) throw Failed{message, true};
     TellRefusal(message.empty() ? "" : message + "\n");   // empty: told before
   }
 
@@ -249,8 +265,7 @@ class Args {
  private:
   Token FromUser(const char* prompt) {
     for (;;) {
-      Print(prompt);
-      SetPrompt(prompt);
+      ShowPrompt(prompt);
       Entry e = ReadEntry(false);
       if (e.kind != EntryKind::Text) {
         Echo("*取消*");
@@ -268,6 +283,7 @@ class Args {
   std::vector<Token> m_tokens;
   size_t m_pos = 0;
   bool m_interactive;
+  bool m_refusalsCount;
 };
 
 // ---- helpers over the database ----
@@ -323,6 +339,24 @@ void ForEachEntity(const Args& a, const std::vector<AcDbObjectId>& ids, F f) {
   }
 }
 
+// Whether every entity of ids, transformed by m, keeps values the drawing holds.
+bool TransformFits(const std::vector<AcDbObjectId>& ids, const AcGeMatrix3d& m) {
+  for (auto& id : ids) {
+    AcDbEntity* ent = nullptr;
+    if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
+    bool fits = true;
+    try {
+      fits = ent->transformKeepsValues(m);
+    } catch (...) {
+      ent->close();
+      throw;
+    }
+    ent->close();
+    if (!fits) return false;
+  }
+  return true;
+}
+
 void Transform(const Args& a, const std::vector<AcDbObjectId>& ids, const AcGeMatrix3d& m) {
   ForEachEntity(a, ids, [&](AcDbEntity* e) { e->transformBy(m); });
 }
@@ -371,12 +405,26 @@ AcGeVector3d Displacement(Args& a) {
   return second - base;
 }
 
+// The transform of the answers ask takes, asked again until it leaves the
+// selection where the drawing holds it.
+template <class Ask>
+AcGeMatrix3d FittingTransform(Args& a, const std::vector<AcDbObjectId>& ids, Ask ask) {
+  for (;;) {
+    const AcGeMatrix3d m = ask();
+    if (TransformFits(ids, m)) return m;
+    a.Bad(kBeyondDrawing);
+  }
+}
+
+AcGeMatrix3d FittingDisplacement(Args& a, const std::vector<AcDbObjectId>& ids) {
+  return FittingTransform(a, ids, [&] { return AcGeMatrix3d::translation(Displacement(a)); });
+}
+
 int CmdMove(Args& a) {
   std::vector<AcDbObjectId> ids;
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
-  AcGeVector3d d = Displacement(a);
-  Transform(a, ids, AcGeMatrix3d::translation(d));
+  Transform(a, ids, FittingDisplacement(a, ids));
   return RTNORM;
 }
 
@@ -384,8 +432,7 @@ int CmdCopy(Args& a) {
   std::vector<AcDbObjectId> ids;
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
-  AcGeVector3d d = Displacement(a);
-  AcGeMatrix3d m = AcGeMatrix3d::translation(d);
+  const AcGeMatrix3d m = FittingDisplacement(a, ids);
   for (auto& id : ids) {
     AcDbEntity* ent = nullptr;
     if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) continue;
@@ -409,8 +456,10 @@ int CmdRotate(Args& a) {
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
   AcGePoint3d base = a.Point("指定基点: ");
-  double deg = a.Real("指定旋转角度或 [参照(R)]: ", 0);
-  Transform(a, ids, AcGeMatrix3d::rotation(deg * kPi / 180.0, AcGeVector3d(0, 0, 1), base));
+  Transform(a, ids, FittingTransform(a, ids, [&] {
+              return AcGeMatrix3d::rotation(DegreesToRadians(a.Real("指定旋转角度或 [参照(R)]: ", 0)),
+                                            AcGeVector3d(0, 0, 1), base);
+            }));
   return RTNORM;
 }
 
@@ -440,9 +489,11 @@ int CmdRotate3d(Args& a) {
     axis = p2 - p1;
     p = p1;
   }
-  double deg = a.Real("指定旋转角度或 [参照(R)]: ", 0);
   if (axis.length() == 0) throw Failed{"轴无效。"};
-  Transform(a, ids, AcGeMatrix3d::rotation(deg * kPi / 180.0, axis.normal(), p));
+  Transform(a, ids, FittingTransform(a, ids, [&] {
+              return AcGeMatrix3d::rotation(DegreesToRadians(a.Real("指定旋转角度或 [参照(R)]: ", 0)),
+                                            axis.normal(), p);
+            }));
   return RTNORM;
 }
 
@@ -451,8 +502,9 @@ int CmdScale(Args& a) {
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
   AcGePoint3d base = a.Point("指定基点: ");
-  double f = a.Positive("指定比例因子或 [参照(R)]: ", 1.0, "需要正的非零值。");
-  Transform(a, ids, AcGeMatrix3d::scaling(f, base));
+  Transform(a, ids, FittingTransform(a, ids, [&] {
+              return AcGeMatrix3d::scaling(a.Positive("指定比例因子或 [参照(R)]: ", 1.0, "需要正的非零值。"), base);
+            }));
   return RTNORM;
 }
 
@@ -461,21 +513,26 @@ int CmdMirror(Args& a) {
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
   AcGePoint3d p1 = a.Point("指定镜像线的第一点: ");
-  AcGePoint3d p2 = a.Point("指定镜像线的第二点: ");
-  while (p1.isEqualTo(p2)) {
-    a.Bad("镜像线无效。");
-    p2 = a.Point("指定镜像线的第二点: ");
+  AcGeMatrix3d m;
+  for (;;) {
+    const AcGePoint3d p2 = a.Point("指定镜像线的第二点: ");
+    if (p1.isEqualTo(p2)) {
+      a.Bad("镜像线无效。");
+      continue;
+    }
+    // A vertical plane through the mirror line.
+    AcGeVector3d dir = p2 - p1;
+    AcGeVector3d n(-dir.y, dir.x, 0);
+    n = n.normal();
+    double nx = n.x, ny = n.y;
+    double dd = -(nx * p1.x + ny * p1.y);
+    m = AcGeMatrix3d();
+    m(0, 0) = 1 - 2 * nx * nx; m(0, 1) = -2 * nx * ny; m(0, 3) = -2 * nx * dd;
+    m(1, 0) = -2 * nx * ny;    m(1, 1) = 1 - 2 * ny * ny; m(1, 3) = -2 * ny * dd;
+    if (TransformFits(ids, m)) break;
+    a.Bad(kBeyondDrawing);
   }
   const bool erase = a.YesNo("是否删除源对象？[是(Y)/否(N)] <N>: ", false);
-  // A vertical plane through the mirror line.
-  AcGeVector3d dir = p2 - p1;
-  AcGeVector3d n(-dir.y, dir.x, 0);
-  n = n.normal();
-  AcGeMatrix3d m;
-  double nx = n.x, ny = n.y;
-  double dd = -(nx * p1.x + ny * p1.y);
-  m(0, 0) = 1 - 2 * nx * nx; m(0, 1) = -2 * nx * ny; m(0, 3) = -2 * nx * dd;
-  m(1, 0) = -2 * nx * ny;    m(1, 1) = 1 - 2 * ny * ny; m(1, 3) = -2 * ny * dd;
   // Each copy appended as its source is mirrored (a source on a locked layer
   // is neither copied nor erased).
   ForEachEntity(a, ids, [&](AcDbEntity* ent) {
@@ -581,6 +638,7 @@ int CmdPedit(Args& a) {
       a.Bad("无效选项关键字。");
       continue;
     }
+    if (opt != "C" && opt != "O" && opt != "J" && opt != "W") throw Failed{"不支持的多段线编辑选项: " + opt, true};
     AcDbPolyline* pl = nullptr;
     auto openTarget = [&] {
       Acad::ErrorStatus es = acdbOpenObject(pl, target, AcDb::kForWrite);
@@ -593,7 +651,13 @@ int CmdPedit(Args& a) {
       pl->close();
     } else if (opt == "W") {
       pl->close();
-      double w = a.Real("指定所有线段的新宽度: ", 0);
+      double w;
+      for (;;) {
+        w = a.Real("指定所有线段的新宽度: ", 0);
+        AcDbPolyline probe;
+        if (probe.setConstantWidth(w) == Acad::eOk) break;
+        a.Bad(w < 0 ? "值必须为正。" : kBeyondDrawing);
+      }
       openTarget();
       pl->setConstantWidth(w);
       pl->close();
@@ -634,8 +698,6 @@ int CmdPedit(Args& a) {
       if (closed) pl->setClosed(true);
       pl->close();
       a.Note(std::to_string(joined) + " 条线段已添加到多段线\n");
-    } else {
-      pl->close();
     }
   }
   return RTNORM;
@@ -711,12 +773,15 @@ int CmdInsert(Args& a) {
     }
   }
   AcGePoint3d at = a.Point("指定插入点或 [比例(S)/X/Y/Z/旋转(R)/预览比例(PS)/PX/PY/PZ/预览旋转(PR)]: ");
-  double x = a.Real("输入 X 比例因子，指定对角点，或 [角点(C)/XYZ] <1>: ", 1.0);
-  double y = a.Real("输入 Y 比例因子或 <使用 X 比例因子>: ", x);
-  double rot = a.Real("指定旋转角度 <0>: ", 0.0);
-  AcDbBlockReference* ref = new AcDbBlockReference(at, blockId);
-  ref->setScaleFactors(AcGeScale3d(x, y, x));
-  ref->setRotation(rot * kPi / 180.0);
+  double x = a.NonZero("输入 X 比例因子，指定对角点，或 [角点(C)/XYZ] <1>: ", 1.0);
+  double y = a.NonZero("输入 Y 比例因子或 <使用 X 比例因子>: ", x);
+  double rot = DegreesToRadians(a.Real("指定旋转角度 <0>: ", 0.0));
+  AcDbBlockReference* ref = new AcDbBlockReference(AcGePoint3d(), blockId);
+  if (ref->setPosition(at) != Acad::eOk || ref->setScaleFactors(AcGeScale3d(x, y, x)) != Acad::eOk ||
+      ref->setRotation(rot) != Acad::eOk) {
+    delete ref;
+    throw Failed{kBeyondDrawing, true};
+  }
   AppendToModelSpace(ref);
   return RTNORM;
 }
@@ -836,11 +901,27 @@ int CmdChprop(Args& a) {
       const std::string lt = RecordName(a, "输入新线型名 <随层>: ", "ByLayer", Db()->linetypeTableId(), "线型");
       ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLinetype(lt.c_str()); });
     } else if (opt == "S") {
-      double s = a.Real("指定新线型比例 <1.0000>: ", 1.0);
+      double s;
+      for (;;) {
+        s = a.Real("指定新线型比例 <1.0000>: ", 1.0);
+        AcDbLine probe;
+        if (probe.setLinetypeScale(s) == Acad::eOk) break;
+        a.Bad("需要正的非零值。");
+      }
       ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLinetypeScale(s); });
     } else if (opt == "LW") {
-      double w = a.Real("输入新线宽 <随层>: ", -1);
-      ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLineWeight(static_cast<AcDb::LineWeight>(int(w))); });
+      // A line weight the drawing holds, whole (hundredths of a millimetre).
+      AcDb::LineWeight w;
+      for (;;) {
+        const double v = a.Real("输入新线宽 <随层>: ", -1);
+        // The setter's rule, asked before the number becomes a weight.
+        if (v == std::floor(v) && std::fabs(v) <= 1000 && acdbHoldsLineWeight(static_cast<long long>(v), true)) {
+          w = static_cast<AcDb::LineWeight>(static_cast<int>(v));
+          break;
+        }
+        a.Bad("线宽无效。");
+      }
+      ForEachEntity(a, ids, [&](AcDbEntity* e) { e->setLineWeight(w); });
     } else if (opt == "T") {
       double t = a.Real("指定新厚度 <0.0000>: ", 0);
       ForEachEntity(a, ids, [&](AcDbEntity* e) {
@@ -857,22 +938,43 @@ int CmdChprop(Args& a) {
 }
 
 // ---- hatch ----
+// The patterns of the host's standard pattern file.
+bool KnownPattern(const std::string& name) {
+  static const std::set<std::string> kPatterns = {
+      "ANGLE",   "ANSI31",  "ANSI32",  "ANSI33",   "ANSI34",   "ANSI35",   "ANSI36",   "ANSI37",  "ANSI38",
+      "AR-B816", "AR-B816C", "AR-B88", "AR-BRELM", "AR-BRSTD", "AR-CONC",  "AR-HBONE", "AR-PARQ1", "AR-RROOF",
+      "AR-RSHKE", "AR-SAND", "BOX",    "BRASS",    "BRICK",    "BRSTONE",  "CLAY",     "CORK",    "CROSS",
+      "DASH",    "DOLMIT",  "DOTS",    "EARTH",    "ESCHER",   "FLEX",     "GRASS",    "GRATE",   "HEX",
+      "HONEY",   "HOUND",   "INSUL",   "LINE",     "MUDST",    "NET",      "NET3",     "PLAST",   "PLASTI",
+      "SACNCR",  "SQUARE",  "STARS",   "STEEL",    "SWAMP",    "TRANS",    "TRIANG",   "ZIGZAG"};
+  return kPatterns.count(name) > 0;
+}
+
 int CmdHatch(Args& a) {
-  std::string pattern = Trim(a.Text("输入图案名或 [?/实体(S)/用户定义(U)] <ANSI31>: "));
-  if (pattern.empty()) pattern = "ANSI31";
-  bool solid = Upper(pattern) == "S" || Upper(pattern) == "SOLID";
+  std::string pattern;
+  bool solid = false;
+  for (;;) {
+    pattern = Upper(Trim(a.Text("输入图案名或 [?/实体(S)/用户定义(U)] <ANSI31>: ")));
+    if (pattern.empty()) pattern = "ANSI31";
+    solid = pattern == "S" || pattern == "SOLID";
+    if (pattern == "?" || pattern == "U") throw Failed{"不支持的图案填充选项: " + pattern, true};
+    if (solid || KnownPattern(pattern)) break;
+    a.Bad("找不到图案“" + pattern + "”。");
+  }
   double scale = 1.0, angle = 0.0;
   if (!solid) {
-    scale = a.Real("指定图案比例 <1.0000>: ", 1.0);
-    angle = a.Real("指定图案角度 <0>: ", 0.0);
+    scale = a.Positive("指定图案比例 <1.0000>: ", 1.0, "需要正的非零值。");
+    angle = DegreesToRadians(a.Real("指定图案角度 <0>: ", 0.0));
   }
   std::vector<AcDbObjectId> ids;
   a.Selection(ids);
   if (ids.empty()) return RTNORM;
   AcDbHatch* h = new AcDbHatch();
-  h->setPattern(AcDbHatch::kPreDefined, solid ? "SOLID" : Upper(pattern).c_str());
-  h->setPatternScale(scale);
-  h->setPatternAngle(angle * kPi / 180.0);
+  h->setPattern(AcDbHatch::kPreDefined, solid ? "SOLID" : pattern.c_str());
+  if (h->setPatternScale(scale) != Acad::eOk || h->setPatternAngle(angle) != Acad::eOk) {
+    delete h;
+    throw Failed{kBeyondDrawing, true};
+  }
   int loops = 0;
   for (auto& id : ids) {
     AcDbEntity* e = nullptr;
@@ -942,12 +1044,32 @@ int CmdHatch(Args& a) {
 
 // ---- style, view, ucs, zoom, linetype ----
 int CmdStyle(Args& a) {
-  std::string name = Trim(a.Text("输入文字样式名或 [?] <Standard>: "));
-  if (name.empty()) name = "Standard";
+  std::string name;
+  for (;;) {
+    name = Trim(a.Text("输入文字样式名或 [?] <Standard>: "));
+    if (name.empty()) name = "Standard";
+    if (acdbSNValid(name.c_str(), 1) == RTNORM) break;
+    a.Bad("无效的文字样式名: " + name);
+  }
   std::string font = Trim(a.Text("指定完整的字体名或字体文件名(TTF 或 SHX) <txt>: "));
-  double height = a.Real("指定文字高度 <0.0000>: ", 0.0);
-  double width = a.Real("指定宽度因子 <1.0000>: ", 1.0);
-  double oblique = a.Real("指定文字倾斜角度 <0>: ", 0.0);
+  // Each value asked until a style record takes it.
+  AcDbTextStyleTableRecord probe;
+  double height, width, oblique;
+  for (;;) {
+    height = a.Real("指定文字高度 <0.0000>: ", 0.0);
+    if (probe.setTextSize(height) == Acad::eOk) break;
+    a.Bad("值必须为正。");
+  }
+  for (;;) {
+    width = a.Real("指定宽度因子 <1.0000>: ", 1.0);
+    if (probe.setXScale(width) == Acad::eOk) break;
+    a.Bad("需要正的非零值。");
+  }
+  for (;;) {
+    oblique = DegreesToRadians(a.Real("指定文字倾斜角度 <0>: ", 0.0));
+    if (probe.setObliquingAngle(oblique) == Acad::eOk) break;
+    a.Bad("倾斜角度必须在 -85 和 85 度之间。");
+  }
   const bool back = a.YesNo("是否反向显示文字？[是(Y)/否(N)] <N>: ", false);
   const bool upside = a.YesNo("是否颠倒显示文字？[是(Y)/否(N)] <N>: ", false);
   AcDbDatabase* db = Db();
@@ -963,7 +1085,7 @@ int CmdStyle(Args& a) {
   if (!font.empty()) rec->setFileName(font.c_str());
   rec->setTextSize(height);
   rec->setXScale(width);
-  rec->setObliquingAngle(oblique * kPi / 180.0);
+  rec->setObliquingAngle(oblique);
   rec->setFlagBits(static_cast<Adesk::UInt8>((back ? 2 : 0) | (upside ? 4 : 0)));
   if (fresh) id = AddSymbol(db->textStyleTableId(), rec);
   else rec->close();
@@ -1200,7 +1322,7 @@ int CmdDimlinear(Args& a) {
     std::string k = Upper(Trim(Args::AsText(t)));
     if (k == "H") rotation = 0;
     else if (k == "V") rotation = kPi / 2;
-    else if (k == "R") rotation = a.Real("指定尺寸线的角度 <0>: ", 0) * kPi / 180.0;
+    else if (k == "R") rotation = DegreesToRadians(a.Real("指定尺寸线的角度 <0>: ", 0));
     else if (k == "T" || k == "M") text = a.Text("输入标注文字: ");
     else if (k == "A") a.Real("指定标注文字的角度: ", 0);
     else a.Bad("需要点或选项关键字。");
@@ -1225,8 +1347,9 @@ int CmdDimlinear(Args& a) {
 int CmdCircle(Args& a) {
   AcGePoint3d c = a.Point("指定圆的圆心或 [三点(3P)/两点(2P)/相切、相切、半径(T)]: ");
   const char* const notPositive = "值必须为正且非零。";
+  AcDbCircle* circle = nullptr;
   double r = 0;
-  while (r <= 0) {
+  while (!circle) {
     r = 0;
     Token t = a.Next("指定圆的半径或 [直径(D)]: ");
     std::string s = Upper(Trim(Args::AsText(t)));
@@ -1239,9 +1362,18 @@ int CmdCircle(Args& a) {
       a.Bad("需要数值距离、第二点或选项关键字。");
       continue;
     }
-    if (r <= 0) a.Bad(notPositive);
+    if (r <= 0) {
+      a.Bad(notPositive);
+      continue;
+    }
+    circle = new AcDbCircle();
+    if (circle->setCenter(c) != Acad::eOk || circle->setRadius(r) != Acad::eOk) {
+      delete circle;
+      circle = nullptr;
+      a.Bad(kBeyondDrawing);
+    }
   }
-  AppendToModelSpace(new AcDbCircle(c, AcGeVector3d(0, 0, 1), r));
+  AppendToModelSpace(circle);
   return RTNORM;
 }
 
@@ -1284,7 +1416,13 @@ int CmdLine(Args& a) {
         continue;
       }
     }
-    drawn.emplace_back(AppendToModelSpace(new AcDbLine(from, to)), from);
+    AcDbLine* line = new AcDbLine();
+    if (line->setStartPoint(from) != Acad::eOk || line->setEndPoint(to) != Acad::eOk) {
+      delete line;
+      a.Bad(kBeyondDrawing);
+      continue;
+    }
+    drawn.emplace_back(AppendToModelSpace(line), from);
     from = to;
   }
   return RTNORM;
@@ -1300,16 +1438,17 @@ int CmdUndo(Args& a) {
   const char* const prompt = "输入要放弃的操作数目或 [自动(A)/控制(C)/开始(BE)/结束(E)/标记(M)/后退(B)] <1>: ";
   static const std::set<std::string> kOptions = {"",  "BE", "BEGIN", "E",    "END",  "M",      "MARK",
                                                  "B", "BACK", "A",   "AUTO", "C",    "CONTROL"};
+  const long kMaxCount = 32767;   // the host's whole numbers at a prompt
   std::string opt = a.Keyword(prompt);
-  long n = 1;
-  while (!kOptions.count(opt) && !(ParseInt(opt, n) && n > 0)) {
+  int n = 1;
+  while (!kOptions.count(opt) && !ParseIntIn(opt, 1, kMaxCount, n)) {
     a.Bad("需要正整数或选项关键字。");
     opt = a.Keyword(prompt);
   }
   if (opt.empty()) {
     UndoBack(1);
-  } else if (ParseInt(opt, n)) {
-    UndoBack(static_cast<int>(n));
+  } else if (ParseIntIn(opt, 1, kMaxCount, n)) {
+    UndoBack(n);
   } else if (opt == "BE" || opt == "BEGIN") {
     UndoGroupBegin();
   } else if (opt == "E" || opt == "END") {
@@ -1366,7 +1505,8 @@ int Execute(const std::string& name, Args& args) {
   } catch (const Failed& f) {
     const std::string told = f.message.empty() ? "" : f.message + "\n";   // empty: told before
     if (!told.empty()) EnsureLineStart();
-    if (args.Interactive()) TellRefusal(told);   // typed, not a program's command
+    // Typed, or an argument of a typed form refused: a refused line.
+    if (args.Interactive() || (f.refused && args.RefusalsCount())) TellRefusal(told);
     else Print(told);
     return RTERROR;
   }
@@ -1433,7 +1573,7 @@ bool TokensFromResbuf(const resbuf* rb, std::vector<Token>& out) {
 }
 
 // Runs the command of the collected tokens; a command that needs more stays pending.
-int RunTokens(std::vector<Token> tokens, bool interactive) {
+int RunTokens(std::vector<Token> tokens, bool interactive, bool refusalsCount = false) {
   if (tokens.empty()) return RTNORM;
   if (tokens[0].kind != Token::Str) {
     EnsureLineStart();
@@ -1443,7 +1583,7 @@ int RunTokens(std::vector<Token> tokens, bool interactive) {
   std::string name = CommandName(tokens[0].s);
   if (name.empty()) return RTNORM;
   std::vector<Token> rest(tokens.begin() + 1, tokens.end());
-  Args args(rest, interactive);
+  Args args(rest, interactive, refusalsCount);
   const bool outer = CommandDepth() == 0;
   CommandScope::Options options;
   options.undoLevel = outer && !IsUndoCommand(name);
@@ -1500,16 +1640,16 @@ bool ResumePendingCommand() {
   return true;
 }
 
-int RunCommandResbuf(const resbuf* rb) {
+int RunCommandResbuf(const resbuf* rb, bool refusalsCount) {
   std::vector<Token> tokens;
   if (!TokensFromResbuf(rb, tokens)) return RTERROR;
   if (ThePending().active) {
     std::vector<Token> all = ThePending().tokens;
     all.insert(all.end(), tokens.begin(), tokens.end());
     DropPendingCommand();
-    return RunTokens(all, false);
+    return RunTokens(all, false, refusalsCount);
   }
-  return RunTokens(tokens, false);
+  return RunTokens(tokens, false, refusalsCount);
 }
 
 }  // namespace kdhost

@@ -128,8 +128,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
   AcGePoint3d basePt;
   if (base) basePt = AcGePoint3d(base[0], base[1], base[2]);
   for (;;) {
-    if (prompt) Print(prompt);
-    SetPrompt(prompt);
+    ShowPrompt(prompt ? prompt : "");
     Entry e = ReadEntry(false);
     if (e.kind != EntryKind::Text) {
       Echo("*取消*");
@@ -182,7 +181,7 @@ int AskUser(const char* prompt, Ask kind, const ads_point base, Answer& out) {
         AcGePoint3d p;
         double deg;
         if (ParseReal(text, deg)) {
-          out.value = deg * kPi / 180.0;
+          out.value = DegreesToRadians(deg);
           ok = true;
         } else if (ParsePoint(text, p, base ? &basePt : nullptr)) {
           AcGePoint3d from = basePt;
@@ -355,8 +354,7 @@ int acedGetString(int crOnly, const char* prompt, char* result) {
   In().initPending = false;
   Entry e;
   do {
-    if (prompt) Print(prompt);
-    SetPrompt(prompt);
+    ShowPrompt(prompt ? prompt : "");
     e = ReadEntry(false);
     if (e.kind != EntryKind::Text) {
       Echo("*取消*");
@@ -473,8 +471,7 @@ int acedDragGen(const ads_name ss, const char* prompt, int, int (*sampler)(ads_p
   (void)ss;
   ads_matrix m;
   for (;;) {
-    if (prompt) Print(prompt);
-    SetPrompt(prompt);
+    ShowPrompt(prompt ? prompt : "");
     bool refused = true;   // false: a transparent command ran, the prompt asks again
     for (;;) {
       Entry e = ReadEntry(true);

@@ -46,8 +46,7 @@ AcDbObjectId AcEdJig::append() {
 
 AcEdJig::DragStatus AcEdJig::drag() {
   for (;;) {
-    Print(m_prompt);
-    SetPrompt(m_prompt.c_str());
+    ShowPrompt(m_prompt);
     for (;;) {
       Entry e = ReadEntry(true);
       if (e.kind == EntryKind::Drag) {
@@ -136,7 +135,7 @@ AcEdJig::DragStatus AcEdJig::acquireAngle(double& angle, const AcGePoint3d& base
   if (m_typed) {
     double deg;
     if (ParseReal(m_text, deg)) {
-      angle = deg * 3.14159265358979323846 / 180.0;
+      angle = DegreesToRadians(deg);
       return kNormal;
     }
     if (!ParsePoint(m_text, m_point, &basePoint)) {

@@ -3,6 +3,7 @@
 // and results, symbols, and a small reader and evaluator for typed forms such
 // as (fn "text" 1 2.5).
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -120,9 +121,10 @@ class Reader {
       atom += a;
       ++m_p;
     }
-    long i;
+    int i;
     double r;
-    if (ParseInt(atom, i)) {
+    // The host's integers have 32 bits: a whole number beyond them is a real.
+    if (ParseIntIn(atom, INT32_MIN, INT32_MAX, i)) {
       auto v = Make(LispValue::Int);
       v->i = i;
       return v;
@@ -300,7 +302,7 @@ LispPtr Eval(const LispPtr& form) {
   if (fn == "COMMAND") {
     // Released however the command ends (a refusal throws).
     const std::unique_ptr<resbuf, int (*)(resbuf*)> rb(ArgsToResbuf(args), acutRelRb);
-    acedCmd(rb.get());
+    RunCommandResbuf(rb.get(), true);
     return MakeNil();
   }
   if (fn == "GETVAR" && args.size() == 1 && args[0]->kind == LispValue::Str) {

@@ -46,13 +46,19 @@ Entry ReadEntry(bool wantDrag = false);
 void InstallModalLoop();
 // Echo of an answer after its prompt.
 void Echo(const std::string& text);
-// The prompt a person sees now: the last line of the prompt being asked, or
-// the idle prompt "命令:".
-void SetPrompt(const char* prompt);
+// Shows the prompt of an answer asked: on a line of its own (a line end put
+// first when the output does not end with one). The prompt a person sees now
+// (PromptText) is its last line, or the idle prompt "命令:".
+void ShowPrompt(const std::string& prompt);
 std::string PromptText();
 bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* base = nullptr);
 bool ParseReal(const std::string& text, double& value);
 bool ParseInt(const std::string& text, long& value);
+// Radians of an angle typed in degrees; one of many turns (beyond a double's
+// radians) is taken within one turn first.
+double DegreesToRadians(double degrees);
+// A whole number from lo to hi (lo, hi within int); false for any other answer.
+bool ParseIntIn(const std::string& text, long lo, long hi, int& value);
 
 // ---- Command state ----
 int CommandDepth();
@@ -239,6 +245,9 @@ struct Token {
 bool IsHostCommand(const std::string& name);
 // Runs a host command typed at the command line (arguments from the person).
 int RunHostCommandInteractive(const std::string& name);
+// A host command from a list (acedCmd); with refusalsCount (a typed LISP
+// form's), an argument it refuses is a refused line.
+int RunCommandResbuf(const resbuf* rb, bool refusalsCount = false);
 bool ResumePendingCommand();                    // a command left waiting by acedCommand
 void DropPendingCommand();
 bool HasPendingCommand();

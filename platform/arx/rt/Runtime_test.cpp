@@ -426,6 +426,9 @@ void CmdSayNo() {
   Log("said no");
 }
 
+// TNOTE: a message left without its line end, as the plug-in's are.
+void CmdNote() { acutPrintf("\n没有选择遮挡建筑物!"); }
+
 void CmdRefused() {
   for (int i = 0; i < 2; ++i) {
     AddEntity(new AcDbLine(AcGePoint3d(0, 30 + i, 0), AcGePoint3d(5, 30 + i, 0)));
@@ -520,6 +523,7 @@ AcRx::AppRetCode TestEntry(AcRx::AppMsgCode msg, void* appId) {
       acedRegCmds->addCommand("KDTEST", "TREFUSE", "TREFUSE", ACRX_CMD_TRANSPARENT, CmdRefused);
       acedRegCmds->addCommand("KDTEST", "TIDLE", "TIDLE", ACRX_CMD_MODAL, CmdIdle);
       acedRegCmds->addCommand("KDTEST", "TSAYNO", "TSAYNO", ACRX_CMD_TRANSPARENT, CmdSayNo);
+      acedRegCmds->addCommand("KDTEST", "TNOTE", "TNOTE", ACRX_CMD_TRANSPARENT, CmdNote);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
       acedRegCmds->addCommand("KDTEST", "TARM", "TARM", ACRX_CMD_TRANSPARENT, CmdArm);
 #endif
@@ -609,6 +613,9 @@ TEST_F(HostTest, WrongAnswersAreRefusedAndAskedAgain) {
       // An angle of 1e300 degrees is some angle of the first turn (turns were
       // taken off one at a time, and one made no change).
       {"tang\n1e300\n", "angle 5100 ", ""},
+      // 1e308 degrees overflow as radians: the turns are taken off first
+      // (1e308 = 296 mod 360; once a NaN angle).
+      {"tang\n1e308\n", "angle 5100 5.1662", ""},
   };
   for (const Case& c : cases) {
     g_log.clear();
@@ -677,6 +684,30 @@ bool LastCircleOfRadius(double r) {
   });
 }
 
+// A block of one circle, defined in the current drawing.
+void AddBlock(const char* name) {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTable* t = nullptr;
+  ASSERT_EQ(Acad::eOk, db->getBlockTable(t, AcDb::kForWrite));
+  auto* rec = new AcDbBlockTableRecord();
+  rec->setName(name);
+  AcDbObjectId id;
+  t->add(id, rec);
+  t->close();
+  rec->appendAcDbEntity(new AcDbCircle(AcGePoint3d(0, 0, 0), AcGeVector3d(0, 0, 1), 1.0));
+  rec->close();
+}
+
+// Erases every entity and draws one line from 0,0 to 10,0.
+void OneLine() {
+  ads_name all;
+  if (acedSSGet("X", nullptr, nullptr, nullptr, all) == RTNORM) {
+    acedCommand(RTSTR, "_.erase", RTPICKS, all, RTSTR, "", 0);
+    acedSSFree(all);
+  }
+  AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+}
+
 // Each host command typed asks again after a wrong answer (told, a refused
 // line) and goes on with the next one; no answer reaches the idle prompt. A
 // window's typed entry at a prompt is taken as the person's.
@@ -710,15 +741,47 @@ TEST_F(HostTest, HostCommandsAskAgainAfterAWrongAnswer) {
       {"zoom\nfoo\ne\n", 1, u8"需要点或选项关键字。", [] { return true; }},
       {"undo\nfoo\nm\n", 1, u8"需要正整数或选项关键字。", [] { return true; }},
       {"-insert\nno_such_block\nno_such_either\n\n", 2, u8"找不到文件", [] { return CountEntities("INSERT") == 0; }},
+      // Counts beyond the host's whole numbers (2^32 + 1 undid one step).
+      {"undo\n4294967297\n4294967296\n0\nm\n", 3, u8"需要正整数或选项关键字。", [] { return CountEntities("LINE") == 1; }},
+      // Values the drawing does not hold, each asked again as SCALE's factor is.
+      {"-insert\nKDBLK\n0,0\n0\n2\n0\n5\n0\n", 2, u8"值必须非零。",
+       [] {
+         return LastEntity([](AcDbEntity* e) {
+           AcDbBlockReference* r = AcDbBlockReference::cast(e);
+           return r && r->scaleFactors().sx == 2 && r->scaleFactors().sy == 5;
+         });
+       }},
+      {"circle\n0,0\n5\n-hatch\nnosuch\nansi31\n0\n2\n0\nL\n\n", 2, u8"找不到图案“NOSUCH”。",
+       [] {
+         return LastEntity([](AcDbEntity* e) {
+           AcDbHatch* h = AcDbHatch::cast(e);
+           return h && std::string(h->patternName()) == "ANSI31" && h->patternScale() == 2;
+         });
+       }},
+      {"-style\nS1\n\n-1\n2\n0\n0.8\n100\n10\nN\nN\n", 3, u8"倾斜角度必须在 -85 和 85 度之间。",
+       [] { return TableHas("STYLE", "S1"); }},
+      {"-style\n*\nS2\n\n\n\n\n\n\n", 1, u8"无效的文字样式名: *",
+       [] { return TableHas("STYLE", "S2") && !TableHas("STYLE", "*"); }},
+      {"pedit\n5,0\n\nw\n-5\n2\nx\n", 1, u8"值必须为正。",
+       [] {
+         return LastEntity([](AcDbEntity* e) {
+           AcDbPolyline* p = AcDbPolyline::cast(e);
+           double w = 0;
+           return p && p->getConstantWidth(w) == Acad::eOk && w == 2;
+         });
+       }},
+      {"chprop\nL\n\ns\n0\n-1\n2\n\n", 2, u8"需要正的非零值。",
+       [] { return LastEntity([](AcDbEntity* e) { return e->linetypeScale() == 2; }); }},
+      {"chprop\nL\n\nlw\n1e300\n999\n30.5\n30\n\n", 3, u8"线宽无效。",
+       [] { return LastEntity([](AcDbEntity* e) { return e->lineWeight() == AcDb::kLnWt030; }); }},
+      // Options the host does not do end the command with their text.
+      {"pedit\n5,0\n\nf\n", 1, u8"不支持的多段线编辑选项: F", [] { return CountEntities("LWPOLYLINE") == 1; }},
+      {"pedit\n5,0\n\nu\n", 1, u8"不支持的多段线编辑选项: U", [] { return CountEntities("LWPOLYLINE") == 1; }},
   };
+  AddBlock("KDBLK");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    ads_name all;
-    if (acedSSGet("X", nullptr, nullptr, nullptr, all) == RTNORM) {
-      acedCommand(RTSTR, "_.erase", RTPICKS, all, RTSTR, "", 0);
-      acedSSFree(all);
-    }
-    AddEntity(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(10, 0, 0)));
+    OneLine();
     g_log.clear();
     const int before = kdhost::RefusedLines();
     const std::string out = Run(c.script);
@@ -727,6 +790,50 @@ TEST_F(HostTest, HostCommandsAskAgainAfterAWrongAnswer) {
     EXPECT_EQ(std::string::npos, out.find(u8"未知命令")) << out;
     EXPECT_TRUE(c.done()) << out;
   }
+}
+
+// Answers whose sum or product a drawing cannot hold are asked again where
+// the value is set; the drawing saves after them and opens again (its
+// reader refuses what is not finite).
+TEST_F(HostTest, AnswersBeyondWhatTheDrawingHoldsAreAskedAgainAndTheDrawingSaves) {
+  const std::string file = ::testing::TempDir() + "rt_beyond.dxf";
+  const struct {
+    const char* script;   // on a drawing of one line from 0,0 to 10,0
+    int refused;
+    std::function<bool()> done;   // on the drawing saved and opened again
+  } cases[] = {
+      {"line\n1e308,0\n@1e308,0\n1e308,1\n\n", 1, [] { return CountEntities("LINE") == 2; }},
+      {"circle\n0,0\n1e308,1e308\n5\n", 1, [] { return LastCircleOfRadius(5); }},
+      {"scale\nL\n\n0,0\n1e308\n2\n", 1, [] { return LastLineEndsAt(20, 0); }},
+      {"move\nL\n\n0,0\n1e308,0\nmove\nL\n\n0,0\n1e308,0\n0,0\n0,0\n", 1, [] { return LastLineEndsAt(1e308, 0); }},
+      // The second point asked again: a line along the x axis mirrors onto itself.
+      {"mirror\nL\n\n1e308,0\n1e308,1\n0,0\nN\n", 1, [] { return CountEntities("LINE") == 2 && LastLineEndsAt(10, 0); }},
+      // An angle of many turns is some angle of the first turn.
+      {"rotate\nL\n\n0,0\n1e308\n", 0, [] { return CountEntities("LINE") == 1; }},
+      {"-insert\nKDBLK\n0,0\n1\n1\n1e308\n", 0, [] { return CountEntities("INSERT") == 1; }},
+      // A typed form's host command given a wrong argument: a refused line.
+      {"(command \"CIRCLE\" \"200,200\" \"0\")\n", 1, [] { return CountEntities("CIRCLE") == 0; }},
+  };
+  AddBlock("KDBLK");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    OneLine();
+    std::remove(file.c_str());
+    const int before = kdhost::RefusedLines();
+    const int docs = acDocManager->documentCount();
+    const std::string out = Run(std::string(c.script) + "@save " + file + "\n@open " + file + "\n");
+    EXPECT_EQ(c.refused, kdhost::RefusedLines() - before) << out;
+    ASSERT_EQ(docs + 1, acDocManager->documentCount()) << out;
+    EXPECT_TRUE(c.done()) << out;
+  }
+}
+
+// A prompt starts a line of its own, also after a message left without its
+// line end (a transparent command's, at LINE's next point).
+TEST_F(HostTest, APromptStartsALineOfItsOwn) {
+  const std::string out = Run("line\n0,0\n'tnote\n5,5\n\n");
+  EXPECT_NE(std::string::npos, out.find(u8"没有选择遮挡建筑物!\n指定下一点或 [放弃(U)]: 5,5")) << out;
+  EXPECT_TRUE(LastLineEndsAt(5, 5)) << out;
 }
 
 TEST_F(HostTest, LispFunctionsTypedFormsAndUndefinedFunctions) {

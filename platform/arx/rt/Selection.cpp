@@ -373,8 +373,7 @@ void PrintFound(int found, int dup, int filteredOut) {
 
 bool AskCorner(const char* prompt, AcGePoint3d& p, int& status) {
   for (;;) {
-    Print(prompt);
-    SetPrompt(prompt);
+    ShowPrompt(prompt);
     Entry e = ReadEntry(false);
     if (e.kind != EntryKind::Text) {
       Echo("*取消*");
@@ -560,8 +559,7 @@ bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids
   std::vector<std::vector<AcDbObjectId>> steps;
   for (;;) {
     std::string shown = removing ? "删除对象: " : (prompt.empty() ? "选择对象: " : prompt);
-    Print(shown);
-    SetPrompt(shown.c_str());
+    ShowPrompt(shown);
     Entry e = ReadEntry(false);
     if (e.kind != EntryKind::Text) {
       Echo("*取消*");

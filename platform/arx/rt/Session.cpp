@@ -129,10 +129,12 @@ static std::string& LastPrompt() {
   return p;
 }
 
-void SetPrompt(const char* prompt) {
-  std::string p = prompt ? prompt : "";
-  size_t nl = p.find_last_of('\n');
-  LastPrompt() = nl == std::string::npos ? p : p.substr(nl + 1);
+void ShowPrompt(const std::string& prompt) {
+  // A prompt starts a line of its own, also after a message left without its line end.
+  if (!prompt.empty() && prompt[0] != '\n' && !S().afterEcho && !S().atLineStart) Print("\n");
+  Print(prompt);
+  size_t nl = prompt.find_last_of('\n');
+  LastPrompt() = nl == std::string::npos ? prompt : prompt.substr(nl + 1);
 }
 
 std::string PromptText() { return IsQuiescent() ? std::string("命令:") : LastPrompt(); }
@@ -156,6 +158,18 @@ bool ParseInt(const std::string& text, long& value) {
   return true;
 }
 
+double DegreesToRadians(double degrees) {
+  if (std::fabs(degrees) > 1e300) degrees = std::fmod(degrees, 360.0);
+  return degrees * 3.14159265358979323846 / 180.0;
+}
+
+bool ParseIntIn(const std::string& text, long lo, long hi, int& value) {
+  long v = 0;
+  if (!ParseInt(text, v) || v < lo || v > hi) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
 bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* base) {
   std::string t = Trim(text);
   bool relative = false;
@@ -168,9 +182,9 @@ bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* bas
   if (relative && lt != std::string::npos) {      // @distance<angle
     double d, a;
     if (!ParseReal(t.substr(0, lt), d) || !ParseReal(t.substr(lt + 1), a)) return false;
-    a = a * 3.14159265358979323846 / 180.0;
+    a = DegreesToRadians(a);
     pt = AcGePoint3d(from.x + d * std::cos(a), from.y + d * std::sin(a), from.z);
-    return true;
+    return acdbHoldsPoint(pt);
   }
   if (relative && t.empty()) {          // "@": the last point
     pt = from;
@@ -193,7 +207,7 @@ bool ParsePoint(const std::string& text, AcGePoint3d& pt, const AcGePoint3d* bas
     pt = AcGePoint3d(from.x + v[0], from.y + v[1], from.z + z);
   else
     pt = AcGePoint3d(v[0], v[1], z);
-  return true;
+  return acdbHoldsPoint(pt);   // a sum beyond a double is refused as such a number is
 }
 
 // ---------------------------------------------------------------- idle calls
@@ -1053,8 +1067,8 @@ static void RegisterHostVerbs() {
   });
   headless::RegisterVerb("doc", [](const std::string& args, std::string& error) {
     if (!Idle(error)) return false;
-    long n;
-    if (!ParseInt(args, n) || !ActivateDocument(static_cast<int>(n) - 1)) {
+    int n;
+    if (!ParseIntIn(args, 1, INT_MAX, n) || !ActivateDocument(n - 1)) {
       error = "没有这个图形: " + Trim(args);
       return false;
     }

@@ -3,6 +3,7 @@
 // CELTSCALE, PDMODE, PDSIZE, EXTMIN, EXTMAX) read and write the current
 // database; USERI1..5, USERR1..5 and USERS1..5 are kept per document; the rest
 // belong to the session.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -286,7 +287,9 @@ bool GetSysVarText(const std::string& name, std::string& value) {
 int GetSysVarInt(const std::string& name, int fallback) {
   Var v;
   if (!Lookup(Upper(name), v)) return fallback;
-  return v.kind == Kind::Int ? static_cast<int>(v.i) : v.kind == Kind::Real ? static_cast<int>(v.r) : fallback;
+  if (v.kind == Kind::Int && v.i >= INT_MIN && v.i <= INT_MAX) return static_cast<int>(v.i);
+  if (v.kind == Kind::Real && v.r > INT_MIN - 1.0 && v.r < INT_MAX + 1.0) return static_cast<int>(v.r);
+  return fallback;
 }
 
 double GetSysVarReal(const std::string& name, double fallback) {
