@@ -6,6 +6,7 @@
 #include <afx.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -163,3 +164,30 @@ TEST(SettingsWindowsInCadhost, ReportAndCityRefuseWhatTheirFilesCannotKeep) {
 }
 
 }  // namespace
+
+// What U takes back is not used after it: 文字设置's 确定 makes its text
+// style on a drawing that lacked it and makes it current; U takes the style
+// back and the current one with it, so the grid isochrones labelled next name
+// a style the drawing has (the outside reader keeps every text's style).
+TEST(SettingsWindowsInCadhost, ATextStyleUTookBackIsNotUsedAfter) {
+  std::vector<std::string> script;
+  bool font = false;
+  for (const std::string& line : ReadLines(SourceFile("samples/isochrones.scr"))) {
+    if (line == "STARTFONT") {
+      font = true;
+      script.insert(script.end(), {"STARTFONT", u8"@dlg 文字设置 click IDOK", "U"});
+    }
+    if (line == "dsx") break;
+    if (!font || line.rfind("@dlg Ctamberdlg", 0) == 0) script.push_back(line);
+  }
+  script.insert(script.end(), {"dsx", "ALL", "", "0,20", "40,38", "1.35", "1", "60"});
+  const std::string saved = ::testing::TempDir() + "kd_style_undone.dxf";
+  std::remove(saved.c_str());
+  const CadhostRun run = RunCadhost(script, {SourceFile("samples/height-site.dxf")}, saved);
+  EXPECT_EQ(0, run.exitCode) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+  const std::string dxf = FileBytes(saved);
+  EXPECT_LT(100u, Count(dxf, "\nTEXT\n")) << "the grid's labels";
+  EXPECT_EQ(0u, Count(dxf, "TAMBERTXT"));
+  EXPECT_EQ("", DxfCheck(saved));
+  std::remove(saved.c_str());
+}
