@@ -163,6 +163,28 @@ TEST(SettingsWindowsInCadhost, ReportAndCityRefuseWhatTheirFilesCannotKeep) {
   EXPECT_STREQ("\xB9\xE6\xBB\xAE\xD4\xBA", (LPCSTR)d.texts[kTxtClientUnit]);  // 规划院
 }
 
+// The city list's 确定 after 编辑 → 确定, with a burst of 5 allocations failing
+// at points through it (its file's bytes built while memory is short): the
+// act fails told with 内存不足, and the host runs on to its end.
+TEST(SettingsWindowsInCadhost, ACityListFailingAsItStoresEndsWithItsMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the failing allocator's verbs are left out of the sanitizer builds";
+#else
+  const std::string preload = "LD_PRELOAD=" + KdShellQuoted(KdBuildDir() + "/tests/libfailing_new_preload.so");
+  for (const int n : {400, 500, 600}) {
+    SCOPED_TRACE(n);
+    const std::vector<std::string> script = {"@dlg Ctamberdlg click 226", "@dlg CCityDlg choose 227 #0/#0",
+                                             "@dlg CCityDlg click 32801", "@dlg CCityInputDlg click IDOK",
+                                             "@failalloc " + std::to_string(n) + " burst 5",
+                                             "@dlg CCityDlg click IDOK", "@failalloc off"};
+    const CadhostRun run = RunCadhostThrough(preload, script, {SourceFile("samples/site.dxf")});
+    EXPECT_TRUE(run.exitCode == 5 || run.exitCode == 6 || run.exitCode == 7) << run.exitCode << "\n" << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(u8"内存不足")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("failalloc: 5 failed")) << run.output;
+  }
+#endif
+}
+
 }  // namespace
 
 // What U takes back is not used after it: 文字设置's 确定 makes its text
