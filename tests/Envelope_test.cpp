@@ -190,3 +190,30 @@ TEST(EnvelopeInCadhost, PlotRatiosContoursAndLegendOfAGeneration) {
   }
   EXPECT_GT(tagged, 0);
 }
+
+// The plot ratios with memory short from early in calvolume to the end of the
+// process (the colour table's modal window returning while it is): the host
+// ends with its message and a failure's status, never a signal.
+TEST(EnvelopeInCadhost, PlotRatiosShortOfMemoryToTheEndEndWithTheMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the failing allocator's verbs are left out of the sanitizer builds";
+#else
+  const std::string project = ::testing::TempDir() + "kd_ratio_short_project.dat";
+  const std::string preload = "LD_PRELOAD=" + KdShellQuoted(KdBuildDir() + "/tests/libfailing_new_preload.so");
+  for (const int n : {8000, 9100}) {
+    SCOPED_TRACE(n);
+    std::remove(project.c_str());
+    std::vector<std::string> script = Script(project);
+    for (std::string& line : ReadLines(SourceFile("samples/plotratio.scr"))) {
+      if (line == "@file project.dat") line = "@file " + project;
+      if (line == "calvolume") script.push_back("@failalloc " + std::to_string(n) + " on");
+      script.push_back(line);
+    }
+    const CadhostRun run = RunCadhostThrough(preload, script, {SourceFile("samples/site.dxf")});
+    const std::string tail = run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+    EXPECT_TRUE(run.exitCode == 5 || run.exitCode == 7) << run.exitCode << "\n" << tail;
+    EXPECT_NE(std::string::npos, run.output.find(u8"内存不足")) << tail;
+  }
+  std::remove(project.c_str());
+#endif
+}

@@ -220,8 +220,10 @@ TEST(RendererInCadhost, TheHostAsTheFirstProcessOfItsNamespaceDraws) {
 // The renderer's process failing while the simulation draws (killed, an
 // allocation failing inside it from a point on, no answer in time): the host
 // goes on to the script's end; a picture or the video whose rendering failed
-// is refused with 内存不足, told once, and not written; every file written is
-// the reference's.
+// is not written, its failure told once with 内存不足: in its act, or by an
+// act before it that lost the renderer with no whole frame drawn since, and
+// then not again (every renderer short from the same point: one box in the
+// whole run); every file written is the reference's.
 TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
   const std::string reference = SimOut("kd_render_reference");
   const std::string project = Dir() + "kd_render_project.dat";
@@ -229,6 +231,7 @@ TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
   struct Case {
     std::vector<std::pair<const char*, const char*>> env;
     std::vector<std::string> refused;  // files the failure leaves unwritten
+    bool oneBox = false;               // the whole run shows one failure box
   };
   const Case cases[] = {
       // Lost before the picture: the picture is drawn on a new context (whose
@@ -236,7 +239,7 @@ TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
       {{{"KD_RENDER_KILLED", "100"}}, {"day.avi"}},
       {{{"KD_RENDER_KILLED", "900"}}, {"day.avi"}},
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-      {{{"KD_RENDER_FAIL_ALLOC", "20000"}, {"KD_RENDER_FAIL_STAYS", "1"}}, {"picture.bmp", "day.avi"}},
+      {{{"KD_RENDER_FAIL_ALLOC", "20000"}, {"KD_RENDER_FAIL_STAYS", "1"}}, {"picture.bmp", "day.avi"}, true},
 #endif
       // The wait bounds a hang, not a slow machine: the frames before the
       // 900th must all come back within it.
@@ -262,10 +265,14 @@ TEST(RendererInCadhost, ARendererThatFailsLosesItsPicturesNeverTheHost) {
       const std::string after = run.output.substr(asked, run.output.find("[popup menu]", asked) - asked);
       std::string act = after.substr(0, after.find("[file dialog]", 1));
       act = act.substr(0, act.find("\ncadhost: "));  // the boxes' list at the end
-      EXPECT_NE(std::string::npos, act.find(u8"内存不足")) << c.env[0].first << " " << f << "\n" << tail;
+      EXPECT_NE(std::string::npos, run.output.substr(0, asked + act.size()).find(u8"内存不足"))
+          << c.env[0].first << " " << f << "\n" << tail;
       // One failure, one message.
       EXPECT_EQ(std::string::npos, act.find(u8"内存不足", act.find(u8"内存不足") + 1))
           << c.env[0].first << " " << f << "\n" << act;
+    }
+    if (c.oneBox) {
+      EXPECT_NE(std::string::npos, run.output.find("cadhost: 1 failure box was shown")) << tail;
     }
     std::vector<std::string> files = {"picture.bmp", "day.avi"};
     for (int m = 480; m <= 960; m += 10)

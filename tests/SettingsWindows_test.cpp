@@ -6,6 +6,7 @@
 #include <afx.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -162,4 +163,53 @@ TEST(SettingsWindowsInCadhost, ReportAndCityRefuseWhatTheirFilesCannotKeep) {
   EXPECT_STREQ("\xB9\xE6\xBB\xAE\xD4\xBA", (LPCSTR)d.texts[kTxtClientUnit]);  // 规划院
 }
 
+// The city list's 确定 after 编辑 → 确定, with a burst of 5 allocations failing
+// at points through it (its file's bytes built while memory is short): the
+// act fails told with 内存不足, and the host runs on to its end.
+TEST(SettingsWindowsInCadhost, ACityListFailingAsItStoresEndsWithItsMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the failing allocator's verbs are left out of the sanitizer builds";
+#else
+  const std::string preload = "LD_PRELOAD=" + KdShellQuoted(KdBuildDir() + "/tests/libfailing_new_preload.so");
+  for (const int n : {400, 500, 600}) {
+    SCOPED_TRACE(n);
+    const std::vector<std::string> script = {"@dlg Ctamberdlg click 226", "@dlg CCityDlg choose 227 #0/#0",
+                                             "@dlg CCityDlg click 32801", "@dlg CCityInputDlg click IDOK",
+                                             "@failalloc " + std::to_string(n) + " burst 5",
+                                             "@dlg CCityDlg click IDOK", "@failalloc off"};
+    const CadhostRun run = RunCadhostThrough(preload, script, {SourceFile("samples/site.dxf")});
+    EXPECT_TRUE(run.exitCode == 5 || run.exitCode == 6 || run.exitCode == 7) << run.exitCode << "\n" << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(u8"内存不足")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("failalloc: 5 failed")) << run.output;
+  }
+#endif
+}
+
 }  // namespace
+
+// What U takes back is not used after it: 文字设置's 确定 makes its text
+// style on a drawing that lacked it and makes it current; U takes the style
+// back and the current one with it, so the grid isochrones labelled next name
+// a style the drawing has (the outside reader keeps every text's style).
+TEST(SettingsWindowsInCadhost, ATextStyleUTookBackIsNotUsedAfter) {
+  std::vector<std::string> script;
+  bool font = false;
+  for (const std::string& line : ReadLines(SourceFile("samples/isochrones.scr"))) {
+    if (line == "STARTFONT") {
+      font = true;
+      script.insert(script.end(), {"STARTFONT", u8"@dlg 文字设置 click IDOK", "U"});
+    }
+    if (line == "dsx") break;
+    if (!font || line.rfind("@dlg Ctamberdlg", 0) == 0) script.push_back(line);
+  }
+  script.insert(script.end(), {"dsx", "ALL", "", "0,20", "40,38", "1.35", "1", "60"});
+  const std::string saved = ::testing::TempDir() + "kd_style_undone.dxf";
+  std::remove(saved.c_str());
+  const CadhostRun run = RunCadhost(script, {SourceFile("samples/height-site.dxf")}, saved);
+  EXPECT_EQ(0, run.exitCode) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+  const std::string dxf = FileBytes(saved);
+  EXPECT_LT(100u, Count(dxf, "\nTEXT\n")) << "the grid's labels";
+  EXPECT_EQ(0u, Count(dxf, "TAMBERTXT"));
+  EXPECT_EQ("", DxfCheck(saved));
+  std::remove(saved.c_str());
+}

@@ -12,6 +12,7 @@ inline std::string StoredReportBytes(const CReportData& d) {
   {
     CArchive ar(&file, CArchive::store);
     d.Store(ar);
+    ar.Close();
   }
   ULONGLONG n = file.GetLength();
   BYTE* raw = file.Detach();

@@ -44,11 +44,24 @@ struct CaptureAct {
 };
 
 // Memory ends the capture: told as memory by the handler's guard, unless the
-// view has told it in a box of its own since the capture began (a frame it
-// could not draw), which ends it as told, with no second box.
+// view has told it in a box of its own (a frame it could not draw) since the
+// capture began, or before it and drawn no whole frame since (its renderer
+// lost, and a new one lost too): that ends it as told, with no second box.
 [[noreturn]] void ShortOfMemory(const CSimGLView* view) {
-  if (view != nullptr && g_shownAtAct >= 0 && view->m_nFailuresShown != g_shownAtAct) AfxThrowUserException();
+  if (view != nullptr && (view->m_bFailureTold || (g_shownAtAct >= 0 && view->m_nFailuresShown != g_shownAtAct)))
+    AfxThrowUserException();
   throw std::bad_alloc();
+}
+
+// Reads the frame drawn into pixels (BGR rows, 4-byte aligned): a frame the
+// renderer lost is short of memory.
+void ReadFrame(const CSimGLView* view, int w, int h, unsigned char* pixels) {
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  try {
+    glReadPixels(0, 0, w, h, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels);
+  } catch (const std::bad_alloc&) {
+    ShortOfMemory(view);
+  }
 }
 
 // After a frame is read: false when drawing or reading it failed (part of it
@@ -122,8 +135,7 @@ bool CSimulationDlg::WriteGLViewBmp(const char* path) {
   std::vector<unsigned char> file(54 + (size_t)w * h * 3);  // no memory: the handler's guard says so
   memcpy(file.data(), &fh, 14);
   memcpy(file.data() + 14, &ih, 40);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, w, h, GL_BGR_EXT, GL_UNSIGNED_BYTE, file.data() + 54);
+  ReadFrame(m_pView, w, h, file.data() + 54);
   if (!FrameWhole(m_pView)) return false;  // a picture that lost part of the frame is not written
   // output: read by other programs
   return WriteFileWhole(path, file.data(), file.size()) != FALSE;  // a failure keeps the previous file
@@ -234,8 +246,7 @@ void CSimulationDlg::OnPackAvi() {
     // A frame not drawn or not read whole loses the video.
     ok = Bound(m_pView);
     if (!ok) break;
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, rec.m_format.biWidth, rec.m_format.biHeight, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels.data());
+    ReadFrame(m_pView, rec.m_format.biWidth, rec.m_format.biHeight, pixels.data());
     if (!FrameWhole(m_pView) || rec.AddFrame(pixels.data()) < 0) ok = false;
   }
   ShowStep(remembered);

@@ -31,7 +31,24 @@ struct Change {
   AcDbObjectId owner, xdict;           // Modified: owner and extension dictionary before (a copy has none)
   bool erased = false;                 // Erased: the new erase state
   AcDbObject* live = nullptr;          // Appended, Modified: the object opened for write
+  // Boundary: the current layer, linetype and text style as the step began,
+  // current again when U takes the step back (a record the step made and
+  // made current goes with it).
+  AcDbObjectId clayer, celtype, textstyle;
 };
+
+// A step's boundary, named, with the records current as it begins.
+Change BoundaryOf(const std::string& name, const AcDbDatabase* db) {
+  Change c;
+  c.kind = Change::Boundary;
+  c.name = name;
+  if (db != nullptr) {
+    c.clayer = db->headerVars().clayer;
+    c.celtype = db->headerVars().celtype;
+    c.textstyle = db->headerVars().textstyle;
+  }
+  return c;
+}
 
 class Recorder : public AcDbDatabaseReactor {
  public:
@@ -257,6 +274,12 @@ class Recorder : public AcDbDatabaseReactor {
       throw std::runtime_error("撤消未能完成：有对象仍被打开，图形未改动");
     }
     if (reached) name = log[from].name;
+    if (reached && stop == Change::Boundary && db != nullptr) {
+      // Allocates nothing; a record that is not there (none noted) is passed over.
+      db->setClayer(log[from].clayer);
+      db->setCeltype(log[from].celtype);
+      db->setTextstyle(log[from].textstyle);
+    }
     log.resize(from);
     return reached;
   }
@@ -304,8 +327,7 @@ UndoLevel UndoBeginCommand(const std::string& name) {
   r->levels.reserve(r->levels.size() + 1);
   Change c;
   if (boundary) {
-    c.kind = Change::Boundary;
-    c.name = name;
+    c = BoundaryOf(name, r->db);
     r->Room(1);
   }
   const size_t start = r->log.size();
@@ -362,12 +384,7 @@ void UndoGroupBegin() {
   if (!r) return;
   if (r->groupDepth++ == 0 && r->levels.size() <= 1) {
     // A group opened by a command still belongs to that command's step.
-    if (r->levels.empty()) {
-      Change c;
-      c.kind = Change::Boundary;
-      c.name = "GROUP";
-      r->log.push_back(c);
-    }
+    if (r->levels.empty()) r->log.push_back(BoundaryOf("GROUP", r->db));
   }
 }
 

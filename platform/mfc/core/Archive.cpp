@@ -62,16 +62,10 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
   if (pFile) m_strFileName = pFile->GetFilePath();
 }
 
-CArchive::~CArchive() {
-  if (m_pFile != NULL && !(m_nMode & bNoFlushOnDelete)) {
-    try {
-      Close();
-    } catch (CException* e) {
-      e->Delete();
-      m_pFile = NULL;
-    }
-  }
-}
+// Only releases: what a storing archive still buffers is written by Close
+// (or Flush), which callers use and which tells its failure; a destructor
+// that wrote could only throw while a failure unwinds it.
+CArchive::~CArchive() { Abort(); }
 
 void CArchive::CheckMode(bool wantLoad) const {
   if (m_pFile == NULL) AfxThrowArchiveException(CArchiveException::generic, m_strFileName);

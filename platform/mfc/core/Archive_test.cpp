@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ TEST(Archive, EveryTypeReadsBack) {
     CArchive ar(&f, CArchive::store);
     ar << (BYTE)200 << (WORD)60000 << (LONG)-123456 << (DWORD)4000000000u << (int)-7 << (UINT)7 << (short)-300
        << 0.1f << -1e300 << false << (long)-5 << CString("x") << (unsigned long)9 << (long long)-1;
+    ar.Close();
   }
   f.SeekToBegin();
   CArchive ar(&f, CArchive::load);
@@ -107,6 +109,7 @@ TEST(Archive, StringLengthPrefixes) {
     {
       CArchive ar(&f, CArchive::store);
       ar << s;
+      ar.Close();
     }
     std::string hex = Dump(f);
     EXPECT_EQ(hex.substr(0, c.prefix.size()), c.prefix) << c.length;
@@ -201,6 +204,7 @@ TEST(Archive, CountsArraysAndLists) {
     CArchive ar(&f, CArchive::store);
     sa.Serialize(ar);
     ia.Serialize(ar);
+    ar.Close();
   }
   f.SeekToBegin();
   CArchive ar(&f, CArchive::load);
@@ -253,6 +257,7 @@ TEST(Archive, ObjectsWithClassTags) {
   {
     CArchive ar(&f, CArchive::store);
     ar << &a;
+    ar.Close();
   }
   // New class (FFFF, schema 1, name), a's value, class tag 0x8001 for b, b's value, a again (index 2).
   EXPECT_EQ(Dump(f),
@@ -318,3 +323,32 @@ TEST(Archive, FileWithSmallBufferAndLoadFlushPosition) {
 }
 
 }  // namespace
+
+// A storing archive's destructor only releases: it writes nothing, so a
+// failure that unwinds it (no memory, with a file whose writes then fail by
+// no memory too) goes on to the caller whole, and an archive left without
+// Close leaves its file as it was.
+TEST(Archive, TheDestructorWritesNothing) {
+  struct ShortFile : CMemFile {
+    int writes = 0;
+    void Write(const void*, UINT) override {
+      ++writes;
+      throw std::bad_alloc();
+    }
+  };
+  for (const bool failing : {true, false}) {
+    SCOPED_TRACE(failing ? "unwound by a failure" : "left without Close");
+    ShortFile f;
+    bool caught = false;
+    try {
+      CArchive ar(&f, CArchive::store);
+      ar << CString("buffered") << 42;
+      if (failing) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+      caught = true;
+    }
+    EXPECT_EQ(failing, caught);
+    EXPECT_EQ(0, f.writes);
+    EXPECT_EQ(0u, f.GetLength());
+  }
+}

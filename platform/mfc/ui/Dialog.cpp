@@ -438,15 +438,25 @@ INT_PTR CDialog::DoModal() {
   const BOOL ownerEnabled = hOwner && ::IsWindowEnabled(hOwner);
   if (ownerEnabled) ::EnableWindow(hOwner, FALSE);
   // The owner enabled again however the dialog ends (a throw out of the loop
-  // included); on the ways out it is enabled before the dialog goes.
+  // included); on the ways out it is enabled before the dialog goes, and a
+  // failure of the owner's handler goes on from there. The destructor runs
+  // only while a failure of the loop goes out: the owner is enabled, and its
+  // handler's failure gives way to that one.
   struct OwnerBack {
     HWND owner;
     BOOL enabled;
     void Now() {
-      if (enabled && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+      const BOOL was = enabled;
       enabled = FALSE;
+      if (was && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
     }
-    ~OwnerBack() { Now(); }
+    ~OwnerBack() {
+      try {
+        Now();
+      } catch (...) {
+        // the loop's own failure is the one told
+      }
+    }
   } ownerBack{hOwner, ownerEnabled};
   m_bModal = TRUE;
   AFX_DLGTEMPLATE visible = *t;

@@ -741,6 +741,35 @@ TEST(ModalDialog, AThrowOutOfTheLoopEnablesTheOwnerAgain) {
   AfxResetWindows();
 }
 
+// The owner's handler failing too as a throw out of the loop gives it back
+// (memory short to the end), the dialog opened by the owner's own handler:
+// the loop's failure goes on to that handler, whose guard tells it once; the
+// owner is usable again and the process goes on.
+TEST(ModalDialog, AnOwnerFailingAsTheLoopsFailureGivesItBackEndsNothing) {
+  struct COwner : CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_ENABLE && wParam) throw std::bad_alloc();
+      if (message == WM_USER) {
+        CDialog dlg(IDD_TEST, this);
+        return dlg.DoModal();
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  };
+  AfxRegisterDialogTemplate(&kTemplate);
+  COwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, NULL, "", WS_VISIBLE, 0, 0, 200, 200, NULL, NULL));
+  AfxSetModalLoopHook([]() -> BOOL { throw std::bad_alloc(); });
+  headless::ClearFailureBoxes();
+  owner.SendMessage(WM_USER);
+  AfxSetModalLoopHook(nullptr);
+  EXPECT_EQ(std::vector<std::string>{"[AutoCAD] 内存不足，操作已中止。"}, headless::FailureBoxes());
+  EXPECT_TRUE(::IsWindowEnabled(owner.m_hWnd));
+  EXPECT_EQ(0, KdModalLoopsRunning());
+  owner.DestroyWindow();
+  AfxResetWindows();
+}
+
 // ---- A failure inside a nested send ----
 namespace {
 

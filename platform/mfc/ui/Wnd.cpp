@@ -174,6 +174,20 @@ HWND FirstOwnedBy(HWND h) {
 
 thread_local int t_destroying = 0;   // windows being destroyed on this thread
 
+namespace {
+// A message to a window being destroyed: its handler's failure is ended by
+// the guard (the destruction is a turn of its own, and no window is made
+// whole meanwhile), so nothing comes out; should anything, the window still
+// goes whole.
+void SendEnded(HWND h, UINT msg) noexcept {
+  try {
+    ::SendMessage(h, msg, 0, 0);
+  } catch (...) {
+    headless::TellUnshownFailureBox();
+  }
+}
+}  // namespace
+
 // Allocates nothing of its own (the table is searched again after each window
 // that goes), so that a window is destroyed whole however short memory is;
 // the handlers' guards end what they throw.
@@ -184,13 +198,20 @@ static BOOL Destroy(HWND h) {
   // no act of the person's.
   headless::NewTurn turn;
   struct Destroying {
-    Destroying() noexcept { ++t_destroying; }
-    ~Destroying() { --t_destroying; }
+    int whole = t_wholeCreation;   // a window made whole around it: its failures are not this one's
+    Destroying() noexcept {
+      ++t_destroying;
+      t_wholeCreation = 0;
+    }
+    ~Destroying() {
+      --t_destroying;
+      t_wholeCreation = whole;
+    }
   } destroying;
   w->destroying = true;
   // Owned top-level windows go first, as the system destroys them with their owner.
   while (HWND o = FirstOwnedBy(h)) Destroy(o);
-  ::SendMessage(h, WM_DESTROY, 0, 0);
+  SendEnded(h, WM_DESTROY);
   w = Find(h);
   if (!w) return TRUE;
   // Each child goes in order; one that stays (it is being destroyed already) is passed.
@@ -205,7 +226,7 @@ static BOOL Destroy(HWND h) {
     if (w != nullptr && i < w->children.size() && w->children[i] == c) ++i;
   }
   if (!w) return TRUE;
-  ::SendMessage(h, WM_NCDESTROY, 0, 0);
+  SendEnded(h, WM_NCDESTROY);
   w = Find(h);
   if (!w) return TRUE;
   if (g_focus == h) g_focus = NULL;
