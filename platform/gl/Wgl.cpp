@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "kdchild.h"
 #include "kdfiles.h"
 #include "render/Protocol.h"
 
@@ -61,7 +62,7 @@ int TimeoutMs() {
 }
 
 struct GlContext {
-  pid_t pid = -1;  // the renderer's process, and its end of the socket
+  KdChild process;  // the renderer's process, and its end of the socket
   int fd = -1;
   std::vector<uint8_t> out;  // calls recorded, not sent yet
   bool lost = false, lossUntold = false;
@@ -102,13 +103,8 @@ GlContext* Find(HGLRC h) {
 
 void EndProcess(GlContext* c) {
   if (c->fd >= 0) close(c->fd);
-  if (c->pid > 0) {
-    kill(c->pid, SIGKILL);
-    while (waitpid(c->pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
+  KdEndChild(c->process);
   c->fd = -1;
-  c->pid = -1;
 }
 
 // The context's renderer is gone or cannot be trusted: nothing more is sent.
@@ -290,7 +286,7 @@ DWORD StartProcess(GlContext& c) {
   }
   fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
   c.fd = sv[0];
-  c.pid = pid;
+  c.process = KdChildOf(pid);
   uint8_t started[2] = {kRenderFailed, 0};  // its start, and the threads it took
   if (!ReceiveAll(c.fd, started, 2)) started[0] = kRenderFailed;  // it died making its context
   const uint8_t start = started[0];
@@ -463,7 +459,7 @@ bool KdGlRendererLoaded() { return g_started.load(); }
 
 pid_t KdGlRendererProcess(HGLRC hglrc) {
   GlContext* c = Find(hglrc);
-  return c ? c->pid : -1;
+  return c ? c->process.pid : -1;
 }
 
 // ---- The GL and GLU calls: recorded for the current context ----

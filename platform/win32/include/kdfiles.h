@@ -10,17 +10,28 @@
 
 #include <string>
 
-// Called first in the main of each program of the system (cadhost, kdrender,
-// the spreadsheet writer), before any thread starts: a write past a file size
-// limit a user or a container set fails with EFBIG, told as any failed write
-// (the earlier file kept), instead of ending the process by SIGXFSZ. The
-// signal is ignored, as the programs this one starts inherit. False when it
-// cannot be set.
+// A write past a file size limit a user or a container set fails with EFBIG,
+// told as any failed write (the earlier file kept), instead of ending the
+// process by SIGXFSZ. The signal is ignored, as the programs this one starts
+// inherit. False when it cannot be set.
 inline bool KdWritesFailPastFileSizeLimit() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   return sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+}
+
+// Called first in the main of each program of the system (cadhost, kdrender,
+// the spreadsheet writer), before any thread starts: the dispositions it
+// relies on, whatever its parent left across the exec. SIGXFSZ ignored
+// (above); SIGCHLD at its default, so that the programs it starts stay its
+// own to wait for (ignored, the system reaps them and their end is lost).
+// False when one cannot be set.
+inline bool KdSetProgramSignals() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  return KdWritesFailPastFileSizeLimit() && sigaction(SIGCHLD, &byDefault, nullptr) == 0;
 }
 
 // Waits at most timeoutMs for fd to be ready for events (POLLIN, POLLOUT),
