@@ -257,7 +257,9 @@ struct Recorder {
 // made its context. No process able to start (a limit of processes) is
 // ERROR_NOT_ENOUGH_MEMORY.
 DWORD StartProcess(GlContext& c) {
-  const std::string path = KdProgramBeside(reinterpret_cast<void*>(&wglCreateContext), "kdrender");
+  // KD_RENDER_PROGRAM (tests): the program started in its place.
+  const char* instead = std::getenv("KD_RENDER_PROGRAM");
+  const std::string path = instead ? instead : KdProgramBeside(reinterpret_cast<void*>(&wglCreateContext), "kdrender");
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return ERROR_NOT_ENOUGH_MEMORY;
   if (sv[1] == 3) {  // the renderer's descriptor: moved so that the copy keeps it open
@@ -282,7 +284,10 @@ DWORD StartProcess(GlContext& c) {
   close(sv[1]);
   if (error != 0) {
     close(sv[0]);
-    return error == ENOENT || error == EACCES ? ERROR_FILE_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY;
+    if (error != ENOENT && error != EACCES && error != ENOEXEC) return ERROR_NOT_ENOUGH_MEMORY;
+    // The renderer itself missing or not executable: named here, once.
+    ::MessageBox(NULL, KdProgramNotStarted(path, error).c_str(), "ERROR", MB_OK | MB_ICONSTOP);
+    return ERROR_FILE_NOT_FOUND;
   }
   fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
   c.fd = sv[0];

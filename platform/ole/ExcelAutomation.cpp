@@ -282,7 +282,10 @@ std::string Ended(KdChild& writer, int socket, const std::string& workbook) {
 // kept.
 std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   const std::string workbook = Coded(book);
-  const std::string writerPath = KdProgramBeside(reinterpret_cast<void*>(&CreateExcelApplication), "kdxlsx");
+  // KD_XLSX_PROGRAM (tests): the program started in its place.
+  const char* instead = std::getenv("KD_XLSX_PROGRAM");
+  const std::string writerPath =
+      instead ? instead : KdProgramBeside(reinterpret_cast<void*>(&CreateExcelApplication), "kdxlsx");
   std::string tmp;
   const int made = KdCreateBeside(path, &tmp);
   if (made < 0) return errno == EMFILE || errno == ENFILE ? kNoDescriptor : "无法写入文件";
@@ -317,10 +320,12 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   posix_spawn_file_actions_destroy(&actions);
   close(kept.theirs);
   kept.theirs = -1;
-  if (error == EAGAIN || error == ENOMEM) throw std::bad_alloc();
   if (error == EMFILE || error == ENFILE) return kNoDescriptor;
   // The writer itself missing or not executable is named, not the workbook.
-  if (error != 0) AfxThrowOleDispatchException(KdProgramNotStarted(writerPath, error).c_str());
+  if (error == ENOENT || error == EACCES || error == ENOEXEC)
+    AfxThrowOleDispatchException(KdProgramNotStarted(writerPath, error).c_str());
+  if (error == EAGAIN || error == ENOMEM) throw std::bad_alloc();  // no process can start
+  if (error != 0) return "无法写入文件";
   KdChild child = KdChildOf(writer);
   const int socket = kept.socket;
   kept.socket = -1;
