@@ -296,7 +296,7 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
     ~Kept() {
       for (int fd : {file, socket, theirs})
         if (fd >= 0) close(fd);
-      if (!moved) std::remove(name.c_str());
+      if (!moved) KdRemoveBeside(name);
     }
   } kept{Above(made), -1, -1, tmp};
   int sv[2];
@@ -331,7 +331,7 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   kept.socket = -1;
   const std::string reason = Ended(child, socket, workbook);
   if (!reason.empty()) return reason;
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return "无法替换文件";
+  if (KdMoveBeside(tmp, path) != 0) return "无法替换文件";
   kept.moved = true;
   return "";
 }

@@ -228,13 +228,13 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   }
   const bool written = KdWriteAll(fd, text.data(), text.size());
   if (close(fd) != 0 || !written) {
-    unlink(tmp.c_str());
+    KdRemoveBeside(tmp);
     SetLastError(ERROR_DISK_FULL);
     return FALSE;
   }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
+  if (KdMoveBeside(tmp, path) != 0) {
     const int error = errno;
-    unlink(tmp.c_str());
+    KdRemoveBeside(tmp);
     SetLastError(KdErrnoToWin32(error));
     return FALSE;
   }

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "PlotBlockCodecs.h"
@@ -201,27 +204,40 @@ bool CPlotFile::ReadAll(CPlotFileContents& contents) { return Read(Sections::kAl
 
 namespace {
 const char* const kWorkingStem = "PlotInfo";
+const int kWorkingTries = 100;  // names tried beside taken ones
 
-// The working file's system path as last named: its removal allocates
-// nothing, so it goes even when memory ran short (the quit, the unload).
-std::string& NamedWorkingFile() {
-  static std::string path;
-  return path;
+// The working file as taken, with its mark: its removal allocates nothing, so
+// it goes even when memory ran short (the quit, the unload).
+std::unique_ptr<CTakenName>& TakenWorkingFile() {
+  static std::unique_ptr<CTakenName> taken;
+  return taken;
 }
 }  // namespace
 
 CString WorkingFilePath() {
-  const CString path = GetInstallPath() + ProcessFileName(kWorkingStem, ".dat");
-  std::string system = KdPath(path);
-  NamedWorkingFile().swap(system);
-  return path;
+  std::unique_ptr<CTakenName>& taken = TakenWorkingFile();
+  if (taken) return taken->Path();
+  // Made new with its mark: two hosts of one process id (each in a PID
+  // namespace of its own) on one install folder never share one, and the
+  // next start removes it only once its host no longer holds its mark.
+  const CString install = GetInstallPath();
+  const auto nameOf = [&](int n) {
+    if (n == 1) return install + ProcessFileName(kWorkingStem, ".dat");
+    CString tail;
+    tail.Format("-%d.dat", n);
+    return install + ProcessFileName(kWorkingStem, tail);
+  };
+  std::unique_ptr<CTakenName> made(new CTakenName);
+  int fd = -1;
+  if (made->TakeOpen(nameOf, 1, kWorkingTries, fd) <= 0) return made->Path();  // its writes fail, told
+  close(fd);
+  taken = std::move(made);
+  return taken->Path();
 }
 
-void RemoveWorkingFile() {
-  if (!NamedWorkingFile().empty()) std::remove(NamedWorkingFile().c_str());
-}
+void RemoveWorkingFile() { TakenWorkingFile().reset(); }
 
-int RemoveStaleWorkingFiles(const CString& folder) { return RemoveEndedProcessFiles(folder, {kWorkingStem}, ".dat"); }
+int RemoveStaleWorkingFiles(const CString& folder) { return RemoveEndedProcessFiles(folder); }
 
 bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows, int& failed) {
   rows.RemoveAll();

@@ -1,7 +1,10 @@
-// Files that processes leave: the writers' files beside their targets
-// ("<target>.<process id>.tmp", KdCreateBeside) and work files named after
-// their process. Those of a process that no longer runs, a killed one, are
-// left-overs that may be removed.
+// Files that processes make for their own use: the writers' files beside
+// their targets ("<target>.<process id>.tmp", KdCreateBeside) and work files.
+// Each is known by a mark made with it, "<file>.made", which its process
+// holds locked while the file is its own: a marked file whose mark nobody
+// holds (its process was killed, in whatever PID namespace) is a left-over
+// that may be removed. A file without such a mark is never removed, whatever
+// its name.
 #pragma once
 
 #include <errno.h>
@@ -70,17 +73,29 @@ bool KdWriteAll(int fd, const void* data, size_t size);
 // current folder when that cannot be told.
 std::string KdProgramBeside(const void* symbol, const char* name);
 
-// True while a process of that id runs (one this process may not signal
-// counts as running).
-bool KdProcessRuns(long pid);
+// Makes path (the file system's) new for this process's own use, with its
+// mark "<path>.made" made new first and held locked: write only, closed on
+// exec, never through a link, never over a file there; -1 with errno
+// (EEXIST: the name or its mark's is taken) when it cannot, nothing made.
+// A file made whole (kMadeFile) is its maker's whatever it comes to hold; a
+// name taken (kTakenName, for a file another routine writes over it) only
+// while it is empty.
+enum KdMarkKind { kMadeFile, kTakenName };
+int KdMakeMarked(const std::string& path, KdMarkKind kind = kMadeFile);
+// The file made by KdMakeMarked is no longer this process's work (moved,
+// removed, kept): its mark goes. Allocates nothing.
+void KdDropMark(const std::string& path) noexcept;
+// A writer's file moved over its target (rename) or removed (unlink), its mark
+// going with it; 0, or -1 with errno, as rename and unlink.
+int KdMoveBeside(const std::string& temp, const std::string& target);
+int KdRemoveBeside(const std::string& temp);
 
-// The process id that a writer's file "<x>.<pid>.tmp" carries (a writer's
-// file of such a file too, another name "<x>.<pid>.tmp.XXXXXX" and the zip
-// library's "<x>.<pid>.tmp.XXXXXX" or "<x>.<pid>.tmp.XXXXXX.XXXXXX"), 0
-// for any other name. With target (a name, no folder), only for the files
-// beside that target.
-long KdBesidePid(const std::string& name, const std::string& target = std::string());
+// Removes from folder (the file system's) the files whose marks nobody holds,
+// with those marks (a zip library's file "<file>.XXXXXX" beside a made one
+// too; a taken name only while empty); with target (a name), only the files
+// beside it ("<target>.*"). Answers how many files and marks went.
+int KdRemoveEndedMade(const std::string& folder, const std::string& target = std::string());
 
-// Removes the writers' files "<path>.<pid>.tmp" beside path (a path as KdPath
-// gives it) of processes that no longer run; answers how many.
+// Removes the writers' files beside path (a path as KdPath gives it) whose
+// marks nobody holds; answers how many.
 int KdRemoveEndedBeside(const std::string& path);
