@@ -18,7 +18,7 @@ std::string FsPath(const CString& path) { return KdPath((LPCTSTR)path); }
 
 // Reads the whole file; false when it cannot be opened.
 bool ReadAll(const std::string& path, std::string& data) {
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = fopen(path.c_str(), "rbe");
   if (!f) return false;
   data.clear();
   char buf[8192];

@@ -369,11 +369,11 @@ BOOL PathFileExists(LPCSTR path) { return path && Exists(KdPath(path)); }
 BOOL CopyFile(LPCSTR existing, LPCSTR newFile, BOOL failIfExists) {
   if (!existing || !newFile) return Fail(EINVAL);
   std::string from = KdPath(existing), to = KdPath(newFile);
-  FILE* in = fopen(from.c_str(), "rb");
+  FILE* in = fopen(from.c_str(), "rbe");
   if (!in) return Fail(errno);
   // Failing if it exists, the copy is made by an exclusive create: a file
   // made meanwhile is never written over.
-  FILE* out = fopen(to.c_str(), failIfExists ? "wbx" : "wb");
+  FILE* out = fopen(to.c_str(), failIfExists ? "wbxe" : "wbe");
   if (!out) {
     int err = errno;
     fclose(in);

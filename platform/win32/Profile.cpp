@@ -32,7 +32,7 @@ bool SameName(const std::string& a, const char* b) {
 
 std::vector<std::string> ReadLines(const std::string& path, bool& exists) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  KdInStream in(path);
   exists = (bool)in;
   // A line that finds no memory throws (the stream would end the file there,
   // and a write would then drop the rest); a read error ends it as before.

@@ -293,7 +293,7 @@ void ParseText(std::string text, Roots& roots) {
 }
 
 void LoadFile() {
-  std::ifstream file(File(), std::ios::binary);
+  KdInStream file(File());
   if (!file) {
     Clear(g_roots);
     return;

@@ -31,7 +31,7 @@ bool CPlotFile::Read(unsigned sections, int generation, CPlotFileContents& out, 
   out = CPlotFileContents();
   m_error = CPlotFileError();
   std::lock_guard<std::mutex> guard(PlotFileLock());
-  FILE* f = std::fopen(KdPath(m_strPath).c_str(), "rb");
+  FILE* f = std::fopen(KdPath(m_strPath).c_str(), "rbe");
   if (f == nullptr) {
     Tell(openFail);
     return false;

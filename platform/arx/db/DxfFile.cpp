@@ -803,7 +803,7 @@ AcDbObject* CreateByDxfName(const std::string& n, int flags) {
 Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   m_dxfError.clear();
   if (!fileName || !*fileName) return Acad::eInvalidInput;
-  std::ifstream is(fileName, std::ios::binary);
+  KdInStream is(fileName);
   if (!is) {
     m_dxfError = "cannot open " + KdSystemPath(fileName);  // messages are GBK
     return Acad::eFileNotFound;

@@ -11,6 +11,9 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <ext/stdio_filebuf.h>
+#include <istream>
 #include <string>
 
 // A write past a file size limit a user or a container set fails with EFBIG,
@@ -99,3 +102,26 @@ int KdRemoveEndedMade(const std::string& folder, const std::string& target = std
 // Removes the writers' files beside path (a path as KdPath gives it) whose
 // marks nobody holds; answers how many.
 int KdRemoveEndedBeside(const std::string& path);
+
+// A file read as a stream through a descriptor closed on exec (an ifstream's
+// is not: a program started meanwhile by another thread would keep it).
+class KdInStream : public std::istream {
+ public:
+  explicit KdInStream(const std::string& path)
+      : std::istream(nullptr), m_file(std::fopen(path.c_str(), "rbe")), m_buf(m_file, std::ios::in) {
+    if (m_file) {
+      rdbuf(&m_buf);
+    } else {
+      setstate(std::ios::failbit);
+    }
+  }
+  ~KdInStream() override {
+    if (m_file) std::fclose(m_file);
+  }
+  KdInStream(const KdInStream&) = delete;
+  KdInStream& operator=(const KdInStream&) = delete;
+
+ private:
+  FILE* m_file;
+  __gnu_cxx::stdio_filebuf<char> m_buf;
+};
