@@ -109,11 +109,8 @@ class KdInStream : public std::istream {
  public:
   explicit KdInStream(const std::string& path)
       : std::istream(nullptr), m_file(std::fopen(path.c_str(), "rbe")), m_buf(m_file, std::ios::in) {
-    if (m_file) {
-      rdbuf(&m_buf);
-    } else {
-      setstate(std::ios::failbit);
-    }
+    rdbuf(&m_buf);  // unopened, it reads nothing
+    if (!m_file) setstate(std::ios::failbit);  // as an ifstream that could not open
   }
   ~KdInStream() override {
     if (m_file) std::fclose(m_file);
