@@ -397,6 +397,13 @@ std::string SaveTold(FilledBook& filled, COleVariant& name) {
   return "";
 }
 
+// A save refused: told want, the earlier file as it was, nothing beside it.
+void ExpectRefusedKeepingTheEarlier(const std::string& told, const std::string& want, const std::string& path) {
+  EXPECT_EQ(want, told);
+  EXPECT_EQ("earlier", ReadAll(path));
+  EXPECT_TRUE(planted::Beside(path).empty());
+}
+
 // The writer is bounded by its own standstill, not by the time between its
 // answers: a save that works longer than the bound without entering a cell
 // (a slow machine's save) is waited for and whole; a writer stopped in it is
@@ -414,9 +421,7 @@ TEST(ExcelAutomation, AWriterThatWorksIsWaitedForAStoppedOneIsNot) {
   EXPECT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet));
   setenv("KD_XLSX_SIGNAL", "19:close", 1);
   { std::ofstream(path, std::ios::binary) << "earlier"; }
-  EXPECT_EQ("无法访问“" + path + "” (写入进程无响应)。", SaveTold(filled, name));
-  EXPECT_EQ("earlier", ReadAll(path));
-  EXPECT_TRUE(planted::Beside(path).empty());
+  ExpectRefusedKeepingTheEarlier(SaveTold(filled, name), "无法访问“" + path + "” (写入进程无响应)。", path);
   unsetenv("KD_XLSX_SIGNAL");
   unsetenv("KD_XLSX_SLOW_CLOSE");
   unsetenv("KD_XLSX_TIMEOUT");
@@ -441,10 +446,9 @@ TEST(ExcelAutomation, AWriterNotStartedIsToldByItsCause) {
   for (const auto& w : writers) {
     { std::ofstream(path, std::ios::binary) << "earlier"; }
     setenv("KD_XLSX_PROGRAM", w.program.c_str(), 1);
-    EXPECT_EQ("无法启动“" + w.program + "” (" + w.cause + ")。", SaveTold(filled, name));
+    const std::string told = SaveTold(filled, name);
     unsetenv("KD_XLSX_PROGRAM");
-    EXPECT_EQ("earlier", ReadAll(path));
-    EXPECT_TRUE(planted::Beside(path).empty());
+    ExpectRefusedKeepingTheEarlier(told, "无法启动“" + w.program + "” (" + w.cause + ")。", path);
   }
   // With 0 to 7 descriptors free.
   struct rlimit before {};
@@ -465,9 +469,7 @@ TEST(ExcelAutomation, AWriterNotStartedIsToldByItsCause) {
     for (int fd : taken) close(fd);
     setrlimit(RLIMIT_NOFILE, &before);
     if (told.empty()) continue;  // whole
-    EXPECT_EQ("无法访问“" + path + "” (打开的文件太多)。", told);
-    EXPECT_EQ("earlier", ReadAll(path));
-    EXPECT_TRUE(planted::Beside(path).empty());
+    ExpectRefusedKeepingTheEarlier(told, "无法访问“" + path + "” (打开的文件太多)。", path);
   }
   fs::remove(plain);
   filled.app.Quit();
