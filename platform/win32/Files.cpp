@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ struct HeldMark {
   int fd;
 };
 std::mutex g_marksMx;
-std::vector<HeldMark> g_marks;
+std::list<HeldMark> g_marks;  // a node each, made before its file: nothing allocates after
 
 bool LockMark(int fd, bool wait) {
   struct flock lock {};
@@ -94,24 +95,22 @@ bool PlainFile(const std::string& path, off_t* size = nullptr) {
 }  // namespace
 
 int KdMakeMarked(const std::string& path, KdMarkKind kind) {
-  HeldMark held{path, path + kMarkTail, -1};
+  std::list<HeldMark>::iterator held;
   {
     std::lock_guard<std::mutex> lock(g_marksMx);
-    g_marks.reserve(g_marks.size() + 1);  // nothing allocates once made
+    held = g_marks.insert(g_marks.end(), HeldMark{path, path + kMarkTail, -1});
   }
   // The mark first, locked before anything is in it; what it holds is
   // written once the file is made, so that a mark whose maker died before
   // names no file that is not its own.
-  const int mark = open(held.mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (mark < 0) return -1;
+  const int mark = open(held->mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   int fd = -1;
   const char* text = kind == kMadeFile ? kMadeText : kTakenText;
-  if (LockMark(mark, true) &&
+  if (mark >= 0 && LockMark(mark, true) &&
       (fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)) >= 0 &&
       KdWriteAll(mark, text, std::strlen(text))) {
-    held.fd = mark;
     std::lock_guard<std::mutex> lock(g_marksMx);
-    g_marks.push_back(std::move(held));
+    held->fd = mark;
     return fd;
   }
   const int error = errno;
@@ -119,8 +118,14 @@ int KdMakeMarked(const std::string& path, KdMarkKind kind) {
     close(fd);
     unlink(path.c_str());
   }
-  unlink(held.mark.c_str());
-  close(mark);
+  if (mark >= 0) {
+    unlink(held->mark.c_str());
+    close(mark);
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_marksMx);
+    g_marks.erase(held);
+  }
   errno = error;
   return -1;
 }
@@ -128,7 +133,7 @@ int KdMakeMarked(const std::string& path, KdMarkKind kind) {
 void KdDropMark(const std::string& path) noexcept {
   std::lock_guard<std::mutex> lock(g_marksMx);
   for (auto it = g_marks.begin(); it != g_marks.end(); ++it)
-    if (it->file == path) {
+    if (it->fd >= 0 && it->file == path) {
       // Gone from its name before it is unlocked: no one finds it unheld.
       unlink(it->mark.c_str());
       close(it->fd);
