@@ -206,20 +206,27 @@ namespace {
 const char* const kWorkingStem = "PlotInfo";
 const int kWorkingTries = 100;  // names tried beside taken ones
 
-// The working file as taken, with its mark: its removal allocates nothing, so
-// it goes even when memory ran short (the quit, the unload).
-std::unique_ptr<CTakenName>& TakenWorkingFile() {
-  static std::unique_ptr<CTakenName> taken;
+// The working file's name as taken, with its mark held: its removal
+// allocates nothing, so it goes even when memory ran short (the quit, the
+// unload). Taken by this process (a child of a fork takes its own).
+struct TakenWorking {
+  std::unique_ptr<CTakenName> name;
+  pid_t owner = 0;
+};
+TakenWorking& TakenWorkingFile() {
+  static TakenWorking taken;
   return taken;
 }
 }  // namespace
 
 CString WorkingFilePath() {
-  std::unique_ptr<CTakenName>& taken = TakenWorkingFile();
-  if (taken) return taken->Path();
-  // Made new with its mark: two hosts of one process id (each in a PID
+  TakenWorking& taken = TakenWorkingFile();
+  if (taken.name && taken.owner != getpid()) taken.name.release();  // the parent's, left to it
+  if (taken.name) return taken.name->Path();
+  // Taken new with its mark: two hosts of one process id (each in a PID
   // namespace of its own) on one install folder never share one, and the
-  // next start removes it only once its host no longer holds its mark.
+  // next start removes it only once its host no longer holds the mark. The
+  // name stays free of a file until the first write makes it.
   const CString install = GetInstallPath();
   const auto nameOf = [&](int n) {
     if (n == 1) return install + ProcessFileName(kWorkingStem, ".dat");
@@ -231,11 +238,13 @@ CString WorkingFilePath() {
   int fd = -1;
   if (made->TakeOpen(nameOf, 1, kWorkingTries, fd) <= 0) return made->Path();  // its writes fail, told
   close(fd);
-  taken = std::move(made);
-  return taken->Path();
+  unlink(KdPath(made->Path()).c_str());
+  taken.name = std::move(made);
+  taken.owner = getpid();
+  return taken.name->Path();
 }
 
-void RemoveWorkingFile() { TakenWorkingFile().reset(); }
+void RemoveWorkingFile() { TakenWorkingFile().name.reset(); }
 
 int RemoveStaleWorkingFiles(const CString& folder) { return RemoveEndedProcessFiles(folder); }
 
