@@ -6,6 +6,7 @@
 // layer's verbs: @dlg, @answer, ...); when they run out, the open dialog is
 // cancelled. Exit status: 0 (also after a registry failure, as the program
 // does), 1 bad usage, 4 the script is missing.
+#include "kdfiles.h"
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
   }
   if (!registry.empty()) RegSetStorageFile(registry);
   if (!script.empty()) {
-    std::ifstream in(script, std::ios::binary);  // input: written by other programs
+    KdInStream in(script);  // input: written by other programs
     if (!in) {
       std::fprintf(stderr, "cadpicker: cannot open the script \"%s\"\n", script.c_str());
       return 4;

@@ -1,7 +1,7 @@
 // For tests: while a FileSizeLimit lives, writes that would make a file pass
 // the given size fail (EFBIG), as on a full disk. The test process catches
 // SIGXFSZ with a handler that does nothing, as the programs' start leaves it
-// ignored (KdWritesFailPastFileSizeLimit); a program started meanwhile (cadhost)
+// ignored (KdSetProgramSignals); a program started meanwhile (cadhost)
 // gets the limit with the signal at its default, as from a user's shell, so a
 // program that does not ignore it dies by it.
 #pragma once

@@ -324,8 +324,9 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // Before any thread: a file size limit fails the write, told naming its
-  // file, and never ends the host nor the processes it starts.
-  KdWritesFailPastFileSizeLimit();
+  // file, and never ends the host nor the processes it starts; the processes
+  // it starts are its own to wait for, whatever its parent ignores.
+  KdSetProgramSignals();
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,5 +112,24 @@ TEST(FailedWritesInCadhost, TheSpreadsheetWritersEndIsToldByItsCause) {
     EXPECT_EQ(want, FailureBoxes(run.output)) << run.output;
     EXPECT_TRUE(fs::is_empty(folder));
   }
+  fs::remove_all(folder);
+}
+
+// cadhost started by a parent that ignores SIGCHLD (some service managers
+// and shells leave it so across the exec): the writer it starts is its own to
+// wait for, and the workbook is written whole, exit 0.
+TEST(FailedWritesInCadhost, AHostStartedWithSigchldIgnoredWritesTheWorkbook) {
+  const std::string folder = testing::TempDir() + "kd_sigchld_ignored/";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const CadhostRun run = RunCadhostThrough("env --ignore-signal=CHLD",
+                                           ExportsIntoAMissingFolder(folder, {"line.xls|type=3"}),
+                                           {SourceFile("samples/site.dxf")});
+  EXPECT_EQ(0, run.exitCode) << run.output;
+  EXPECT_TRUE(FailureBoxes(run.output).empty()) << run.output;
+  std::ifstream xls(folder + "line.xls", std::ios::binary);
+  char zip[2] = {};
+  xls.read(zip, 2);
+  EXPECT_EQ("PK", std::string(zip, 2));
   fs::remove_all(folder);
 }

@@ -61,7 +61,7 @@ TEST(TypedWork, WindowRowsAndTableBeyondTheirMemoryAreRefused) {
                  "@dlg CWindowAnalysisDlg close"});
   const CadhostRun run = RunCadhostLimited(script, {SourceFile("samples/site.dxf")}, 1ull << 30);
   EXPECT_EQ(6, run.exitCode) << Tail(run.output);
-  EXPECT_EQ(1, Occurrences(run.output, u8"窗户楼层过多：窗户数×楼层数多于65536个，请减少窗户数!")) << Tail(run.output);
+  EXPECT_EQ(1, Occurrences(run.output, u8"窗户楼层过多：窗户数×楼层数多于65535个，请减少窗户数!")) << Tail(run.output);
   EXPECT_EQ(1, Occurrences(run.output, u8"表格过大：66000行共")) << Tail(run.output);
   EXPECT_TRUE(Has(run.output, u8"请选择窗户(S)减少要绘制的窗户!")) << Tail(run.output);
   // Nothing analysed or logged, nothing drawn, and the window answers.

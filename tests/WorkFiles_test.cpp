@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "KdDirs.h"
 #include "OutsideProgram.h"
 #include "OfficeFileChecks.h"
+#include "kdfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -34,13 +36,13 @@ namespace {
 struct Host {
   FILE* pipe = nullptr;
   void Start(const fs::path& dir, const std::string& name, const std::vector<std::string>& script,
-             const std::string& open = "") {
+             const std::string& open = "", const std::string& launcher = "") {
     const fs::path file = dir / (name + ".scr");
     {
       std::ofstream out(file);
       for (const std::string& line : script) out << line << "\n";
     }
-    const std::string command = "cd '" + dir.string() + "' && '" + CadhostPath() + "' --registry '" +
+    const std::string command = "cd '" + dir.string() + "' && " + launcher + " '" + CadhostPath() + "' --registry '" +
                                 (dir / "registry.txt").string() + "' --plugin '" + PluginPath() + "' --script '" +
                                 file.string() + "'" + (open.empty() ? "" : " --open '" + open + "'") + " 2>&1";
     pipe = popen(command.c_str(), "r");
@@ -101,6 +103,11 @@ std::string EndedPid() {
 
 void Touch(const fs::path& p) { std::ofstream(p) << "left"; }
 
+std::string Text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // cadhost started in dir on its registry with a script file, as a child of
 // this process (its id answered), its output to out.
 pid_t StartCadhost(const fs::path& dir, const fs::path& script, int out, const std::string& open = "") {
@@ -154,6 +161,12 @@ TEST(WorkFilesInCadhost, TwoHostsMakeTheirReportsAtOnce) {
   }
 }
 
+// What a killed host made goes at the next start, known by the marks it held
+// (in the install folder, its work folder, beside the drawing and the
+// registry file); a running host's files stay, and so do a person's files
+// whose names carry numbers (a dated copy of the envelope's working file, of
+// a settings file, a report's), a link, old marks and files beside a file
+// this start does not open.
 TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
   const CadhostRun first = RunCadhost({""});
   ASSERT_EQ(0, first.exitCode) << first.output;
@@ -161,54 +174,104 @@ TEST(WorkFilesInCadhost, WhatKilledHostsLeftGoesAtTheNextStart) {
   fs::create_directories(work);
   fs::copy_file(SourceFile("samples/site.dxf"), dir / "site.dxf");
   const std::string dead = EndedPid();
-  // Left by a killed host (gone), and by running ones or not ours (kept).
-  const std::vector<fs::path> gone = {
-      install / ("kdTamber.sbd." + dead + ".tmp"),
-      install / ("PlotInfo." + dead + ".dat"),
-      install / ("PlotInfo." + dead + ".dat." + dead + ".tmp"),
-      // A work copy a killed host made and filled, and its mark recording it.
-      work / ("TamberRptHeader." + dead + ".doc"),
-      work / ("TamberRptHeader." + dead + ".doc." + dead + "-1.taken"),
-      work / (u8"规划院日照分析报告书.doc." + dead + ".tmp"),
-      work / (u8"规划院日照分析报告书.doc." + dead + ".tmp.a1B2c3"),
-      work / ("tamberData2.txt." + dead + ".tmp"),
-      // A name taken by a host killed before it filled it, and its mark.
-      work / u8"规划院日照分析报告书(2).doc",
-      work / (u8"规划院日照分析报告书(2).doc." + dead + ".taken"),
-      work / ("tamberData3.txt." + dead + ".taken"),
-      dir / ("site.dxf." + dead + ".tmp"),
-      dir / ("registry.txt." + dead + ".tmp"),
-  };
-  const std::vector<fs::path> kept = {
-      install / "lsthn.sbd.1.tmp",            // process 1 runs
-      install / "PlotInfo.1.dat",
-      work / "TamberRptBody.1.doc",
-      install / ("notes." + dead + ".txt"),   // not a file of ours
-      work / "tamberData1.txt",
-      work / "tamberData3.txt",              // filled before the kill
-      work / u8"规划院日照分析报告书(4).doc",   // held by a running process
-      work / u8"规划院日照分析报告书(4).doc.1.taken",
-      work / ("TamberRptHeader." + dead + ".docx"),
-      work / ("XTamberRpt3." + dead + ".doc"),  // a work copy's name, no mark recording it
-      dir / ("other.dxf." + dead + ".tmp"),   // beside no file of this start
-  };
-  for (const auto& p : gone) Touch(p);
-  for (const auto& p : kept) Touch(p);
-  // Names taken and never filled are empty.
-  for (const auto& p : {work / u8"规划院日照分析报告书(2).doc", work / u8"规划院日照分析报告书(4).doc"})
-    std::ofstream{p};
-  {
-    const fs::path copy = work / ("TamberRptHeader." + dead + ".doc");
+  const std::vector<fs::path> persons = {
+      install / "PlotInfo.20251217.dat", install / "kdTamber.sbd.20251217.tmp", work / "report.20251217.tmp",
+      install / ("lsthn.sbd." + dead + ".tmp"), install / ("PlotInfo." + dead + ".dat"),
+      work / ("XTamberRpt3." + dead + ".doc"), work / (u8"规划院日照分析报告书(5).doc." + dead + ".taken"),
+      work / u8"规划院日照分析报告书(5).doc", dir / ("site.dxf." + dead + ".tmp"),
+      dir / ("registry.txt." + dead + ".tmp")};
+  for (const auto& p : persons) Touch(p);
+  fs::create_symlink(install / "PlotInfo.20251217.dat", install / ("PlotInfo." + dead + "-2.dat"));
+  // Made by a host killed before it ended any of them.
+  int answer[2];
+  ASSERT_EQ(0, pipe2(answer, O_CLOEXEC));
+  const pid_t killed = fork();
+  if (killed == 0) {
+    std::string made, all;
+    const auto beside = [&](const fs::path& target) {
+      const int fd = KdCreateBeside(target.string(), &made);
+      all += made + "\n";
+      return fd >= 0;
+    };
+    const std::string id = std::to_string(getpid());
+    const fs::path working = install / ("PlotInfo." + id + ".dat"), copy = work / ("TamberRptHeader." + id + ".doc");
+    bool ok = KdMakeMarked(working.string()) >= 0 && KdMakeMarked(copy.string()) >= 0 &&
+              KdMakeMarked((work / u8"规划院日照分析报告书(2).doc").string(), kTakenName) >= 0 &&
+              KdMakeMarked((work / u8"规划院日照分析报告书(3).doc").string(), kTakenName) >= 0;
+    all += working.string() + "\n" + copy.string() + "\n" + (work / u8"规划院日照分析报告书(2).doc").string() + "\n";
     std::ofstream(copy) << "filled";
-    struct stat st;
-    ASSERT_EQ(0, stat(copy.c_str(), &st));
-    std::ofstream(work / ("TamberRptHeader." + dead + ".doc." + dead + "-1.taken"))
-        << "made " << (unsigned long long)st.st_dev << " " << (unsigned long long)st.st_ino << "\n";
+    std::ofstream(work / u8"规划院日照分析报告书(3).doc") << "filled";  // stays: filled before the kill
+    ok = ok && beside(install / "kdTamber.sbd") && beside(working) && beside(dir / "site.dxf") &&
+         beside(dir / "registry.txt") && beside(work / u8"规划院日照分析报告书.doc");
+    Touch(made + ".a1B2c3");  // the zip library's file beside the last
+    all += made + ".a1B2c3\n";
+    ok = ok && beside(dir / "other.dxf");  // beside no file of this start: stays
+    _exit(ok && write(answer[1], all.data(), all.size()) == (ssize_t)all.size() ? 0 : 1);
   }
+  close(answer[1]);
+  std::string listed;
+  char buffer[4096];
+  for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;) listed.append(buffer, (size_t)n);
+  close(answer[0]);
+  int status = 0;
+  waitpid(killed, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<fs::path> gone;
+  std::istringstream lines(listed);
+  for (std::string line; std::getline(lines, line);) gone.push_back(line);
+  const fs::path besideOther = gone.back();
+  gone.pop_back();
+  // Held by a running host (this process).
+  const fs::path held = work / u8"规划院日照分析报告书(4).doc";
+  ASSERT_LE(0, KdMakeMarked(held.string(), kTakenName));
   const CadhostRun run = RunCadhost({""}, {(dir / "site.dxf").string()}, "", true);
   ASSERT_EQ(0, run.exitCode) << run.output;
-  for (const auto& p : gone) EXPECT_FALSE(fs::exists(p)) << p;
-  for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  for (const auto& p : gone) {
+    EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_FALSE(fs::exists(p.string() + ".made")) << p;
+  }
+  for (const auto& p : persons) EXPECT_EQ("left", Text(p.string())) << p;
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(install / ("PlotInfo." + dead + "-2.dat"))));
+  EXPECT_EQ("filled", Text((work / u8"规划院日照分析报告书(3).doc").string()));
+  EXPECT_FALSE(fs::exists(work / u8"规划院日照分析报告书(3).doc.made"));
+  for (const auto& p : {held, fs::path(held.string() + ".made"), besideOther, fs::path(besideOther.string() + ".made")})
+    EXPECT_TRUE(fs::exists(p)) << p;
+  KdRemoveBeside(held.string());
+}
+
+// Two hosts each the first process of a PID namespace of its own, on one
+// install folder: the second's start leaves the first's working file while
+// the first's envelope window is open, though both have process id 1; once
+// the first has ended, nothing of it is left.
+TEST(WorkFilesInCadhost, HostsInPidNamespacesOfTheirOwnKeepEachOthersFiles) {
+  const std::string pid1 = "unshare -p -f --mount-proc";
+  if (std::system((pid1 + " true >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "unshare refused: a PID namespace needs root or CAP_SYS_ADMIN here";
+  const CadhostRun first = RunCadhost({""});
+  ASSERT_EQ(0, first.exitCode) << first.output;
+  const fs::path install = first.install, dir = install.parent_path().parent_path();
+  fs::copy_file(SourceFile("samples/site.dxf"), dir / "site.dxf");
+  std::vector<std::string> script;
+  for (const std::string& line : ReadLines(SourceFile("samples/envelope.scr"))) {
+    script.push_back(line);
+    if (line == "@pump until CEnvelopeDlg 526 enabled") break;  // the first search stopped
+  }
+  script.push_back("@pump 6000");
+  Host stays;
+  stays.Start(dir, "stays", script, (dir / "site.dxf").string(), pid1);
+  const fs::path working = install / "PlotInfo.1.dat";
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !fs::exists(working) && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(working)) << stays.Finish().output;
+  const CadhostRun second = RunCadhostThrough(pid1, {""}, {}, "", true);
+  EXPECT_EQ(0, second.exitCode) << second.output;
+  EXPECT_TRUE(fs::exists(working));
+  EXPECT_TRUE(fs::exists(working.string() + ".made"));
+  const CadhostRun run = stays.Finish();
+  EXPECT_EQ(0, run.exitCode) << run.output;
+  for (const auto& e : fs::directory_iterator(install))
+    EXPECT_EQ(std::string::npos, e.path().filename().string().find("PlotInfo.")) << e.path();
 }
 
 // The sample report killed while it reads its last template, the work copies

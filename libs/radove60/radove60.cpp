@@ -18,7 +18,7 @@ std::string FsPath(const CString& path) { return KdPath((LPCTSTR)path); }
 
 // Reads the whole file; false when it cannot be opened.
 bool ReadAll(const std::string& path, std::string& data) {
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = fopen(path.c_str(), "rbe");
   if (!f) return false;
   data.clear();
   char buf[8192];
@@ -77,7 +77,7 @@ int Writeline(CString path, const CStringArray& items) {
   FILE* f = fdopen(fd, "wb");
   if (!f) {
     close(fd);
-    remove(tmp.c_str());
+    KdRemoveBeside(tmp);
     return 0;
   }
   bool ok = true;
@@ -89,8 +89,8 @@ int Writeline(CString path, const CStringArray& items) {
   }
   if (fflush(f) != 0) ok = false;
   if (fclose(f) != 0) ok = false;
-  if (!ok || rename(tmp.c_str(), fs.c_str()) != 0) {
-    remove(tmp.c_str());
+  if (!ok || KdMoveBeside(tmp, fs) != 0) {
+    KdRemoveBeside(tmp);
     return 0;
   }
   return 1;
@@ -139,12 +139,12 @@ bool DataIO(CString path, bool store, CObject* object) {
       opened = file.Open(KdDescriptorPath(fd).c_str(), CFile::modeCreate | CFile::modeWrite);
     } catch (...) {
       close(fd);
-      remove(tmp.c_str());
+      KdRemoveBeside(tmp);
       throw;
     }
     close(fd);
     if (!opened) {
-      remove(tmp.c_str());
+      KdRemoveBeside(tmp);
       return false;
     }
   } else if (!file.Open(path, CFile::modeRead)) {
@@ -163,11 +163,11 @@ bool DataIO(CString path, bool store, CObject* object) {
     file.Abort();
   } catch (...) {  // no memory: the file beside goes, the failure goes on
     file.Abort();
-    if (store) remove(tmp.c_str());
+    if (store) KdRemoveBeside(tmp);
     throw;
   }
-  if (store && (!ok || rename(tmp.c_str(), fs.c_str()) != 0)) {
-    remove(tmp.c_str());
+  if (store && (!ok || KdMoveBeside(tmp, fs) != 0)) {
+    KdRemoveBeside(tmp);
     return false;
   }
   return ok;

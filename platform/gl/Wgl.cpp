@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "kdchild.h"
 #include "kdfiles.h"
 #include "render/Protocol.h"
 
@@ -61,7 +62,7 @@ int TimeoutMs() {
 }
 
 struct GlContext {
-  pid_t pid = -1;  // the renderer's process, and its end of the socket
+  KdChild process;  // the renderer's process, and its end of the socket
   int fd = -1;
   std::vector<uint8_t> out;  // calls recorded, not sent yet
   bool lost = false, lossUntold = false;
@@ -102,13 +103,8 @@ GlContext* Find(HGLRC h) {
 
 void EndProcess(GlContext* c) {
   if (c->fd >= 0) close(c->fd);
-  if (c->pid > 0) {
-    kill(c->pid, SIGKILL);
-    while (waitpid(c->pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
+  KdEndChild(c->process);
   c->fd = -1;
-  c->pid = -1;
 }
 
 // The context's renderer is gone or cannot be trusted: nothing more is sent.
@@ -261,7 +257,9 @@ struct Recorder {
 // made its context. No process able to start (a limit of processes) is
 // ERROR_NOT_ENOUGH_MEMORY.
 DWORD StartProcess(GlContext& c) {
-  const std::string path = KdProgramBeside(reinterpret_cast<void*>(&wglCreateContext), "kdrender");
+  // KD_RENDER_PROGRAM (tests): the program started in its place.
+  const char* instead = std::getenv("KD_RENDER_PROGRAM");
+  const std::string path = instead ? instead : KdProgramBeside(reinterpret_cast<void*>(&wglCreateContext), "kdrender");
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return ERROR_NOT_ENOUGH_MEMORY;
   if (sv[1] == 3) {  // the renderer's descriptor: moved so that the copy keeps it open
@@ -286,11 +284,14 @@ DWORD StartProcess(GlContext& c) {
   close(sv[1]);
   if (error != 0) {
     close(sv[0]);
-    return error == ENOENT || error == EACCES ? ERROR_FILE_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY;
+    if (error != ENOENT && error != EACCES && error != ENOEXEC) return ERROR_NOT_ENOUGH_MEMORY;
+    // The renderer itself missing or not executable: named here, once.
+    ::MessageBox(NULL, KdProgramNotStarted(path, error).c_str(), "ERROR", MB_OK | MB_ICONSTOP);
+    return ERROR_FILE_NOT_FOUND;
   }
   fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
   c.fd = sv[0];
-  c.pid = pid;
+  c.process = KdChildOf(pid);
   uint8_t started[2] = {kRenderFailed, 0};  // its start, and the threads it took
   if (!ReceiveAll(c.fd, started, 2)) started[0] = kRenderFailed;  // it died making its context
   const uint8_t start = started[0];
@@ -319,7 +320,7 @@ size_t KdGlAddressSpaceLeft() {
   struct rlimit limit {};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
   unsigned long long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+  if (FILE* f = std::fopen("/proc/self/statm", "re")) {
     if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
     std::fclose(f);
   }
@@ -463,7 +464,7 @@ bool KdGlRendererLoaded() { return g_started.load(); }
 
 pid_t KdGlRendererProcess(HGLRC hglrc) {
   GlContext* c = Find(hglrc);
-  return c ? c->pid : -1;
+  return c ? c->process.pid : -1;
 }
 
 // ---- The GL and GLU calls: recorded for the current context ----

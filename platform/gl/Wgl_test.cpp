@@ -18,9 +18,11 @@
 #include <new>
 #include <fstream>
 #include <iterator>
+#include <vector>
 #include <string>
 
 #include "MappedBytesTesting.h"
+#include "headless.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // FailingNew_test.cpp: armed with n, the n-th allocation after it fails (with
@@ -522,6 +524,24 @@ TEST(WglRenderer, AKilledRendererLosesItsContextOnly) {
   EXPECT_EQ(255, bgr[2]);
   wglMakeCurrent(NULL, NULL);
   EXPECT_EQ(kWhole, DrawAndRead());
+}
+
+// The renderer missing or not executable: no context, and the program named
+// in one box (never as memory).
+TEST(WglRenderer, AMissingRendererIsNamedOnce) {
+  const std::string missing = testing::TempDir() + "no_such_renderer";
+  setenv("KD_RENDER_PROGRAM", missing.c_str(), 1);
+  headless::ClearFailureBoxes();
+  {
+    GlWindow w(40, 30);
+    EXPECT_EQ(NULL, w.rc);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, (long)w.error);
+  }
+  unsetenv("KD_RENDER_PROGRAM");
+  const std::vector<std::string> boxes = headless::FailureBoxes();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].find("无法启动“" + missing + "” (找不到程序)。")) << boxes[0];
+  headless::ClearFailureBoxes();
 }
 
 // A renderer that does not answer in time is ended and its frame lost.

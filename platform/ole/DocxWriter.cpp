@@ -238,7 +238,7 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
   ZipError opening;
   zip_t* z = ZipOpen(tmp, ZIP_CREATE | ZIP_TRUNCATE, opening);
   if (!z) {
-    std::remove(tmp.c_str());
+    KdRemoveBeside(tmp);
     if (ZipShortOfMemory(&opening.e)) throw std::bad_alloc();  // memory is told as memory, not as the file
     error = "无法创建文件";
     return false;
@@ -260,7 +260,7 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
       const bool shortOfMemory = !src || ZipShortOfMemory(zip_get_error(z));
       error = "无法写入文件";
       zip_discard(z);
-      std::remove(tmp.c_str());
+      KdRemoveBeside(tmp);
       if (shortOfMemory) throw std::bad_alloc();
       return false;
     }
@@ -269,13 +269,13 @@ bool WriteDocx(const DocumentData& doc, const std::string& path, std::string& er
     const bool shortOfMemory = ZipShortOfMemory(zip_get_error(z));
     error = "无法写入文件";
     zip_discard(z);
-    std::remove(tmp.c_str());
+    KdRemoveBeside(tmp);
     if (shortOfMemory) throw std::bad_alloc();
     return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (KdMoveBeside(tmp, path) != 0) {
     error = "无法替换文件";
-    std::remove(tmp.c_str());
+    KdRemoveBeside(tmp);
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <headless.h>
+#include <kdchild.h>
 #include <kdfiles.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,7 +30,7 @@ extern char** environ;
 namespace excelimpl {
 namespace {
 
-const long kRows = 65536, kCols = 256;
+const long kRows = Excel::kSheetRows, kCols = Excel::kSheetColumns;
 using xlsxwire::kDefaultWidth;
 
 using xlsxwire::Align;
@@ -211,26 +212,33 @@ std::string Coded(const WorkbookObj& book) {
   return out;
 }
 
-// The wait for each answer of the writer: 60 s, or KD_XLSX_TIMEOUT seconds
-// (tests).
-int TimeoutMs() {
-  if (const char* t = std::getenv("KD_XLSX_TIMEOUT"))
-    if (std::atoi(t) > 0) return std::atoi(t) * 1000;
-  return 60 * 1000;
-}
+// The wait for each answer of the writer (its progress or its beat).
+int TimeoutMs() { return xlsxwire::AnswerBoundMs(); }
 
 bool Ready(int fd, short events) { return KdPollReady(fd, events, TimeoutMs()); }
 
 // A descriptor moved above those the writer is given (3 and 4).
 int Above(int fd) {
   const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  const int error = errno;
   close(fd);
+  errno = error;
   return moved;
 }
 
+const char kNoDescriptor[] = "打开的文件太多";
+
+// Why the writer could not be set up, from errno: no descriptor left is told
+// as that; anything else is memory.
+std::string NotSetUp() {
+  if (errno == EMFILE || errno == ENFILE) return kNoDescriptor;
+  throw std::bad_alloc();
+}
+
 // How a writer that started ended: its exit status, or a reason of its own
-// ("" when it wrote the workbook). Its socket is closed here.
-std::string Ended(pid_t writer, int socket, const std::string& workbook) {
+// ("" when it wrote the workbook). Its socket is closed here, and it is
+// reaped.
+std::string Ended(KdChild& writer, int socket, const std::string& workbook) {
   bool answering = true;
   for (size_t sent = 0; answering && sent < workbook.size();) {
     const ssize_t k = send(socket, workbook.data() + sent, workbook.size() - sent, MSG_NOSIGNAL);
@@ -250,12 +258,10 @@ std::string Ended(pid_t writer, int socket, const std::string& workbook) {
   int status = 0;
   pid_t waited = 0;
   // Gone from its socket: it ends now, or is taken as not answering.
-  for (int ms = 0; answering && (waited = waitpid(writer, &status, WNOHANG)) == 0 && ms < TimeoutMs(); ms += 10)
+  for (int ms = 0; answering && (waited = KdWaitChild(writer, &status, WNOHANG)) == 0 && ms < TimeoutMs(); ms += 10)
     usleep(10 * 1000);
   if (waited <= 0) {
-    kill(writer, SIGKILL);
-    while (waitpid(writer, &status, 0) < 0 && errno == EINTR) {
-    }
+    KdEndChild(writer);
     return "写入进程无响应";
   }
   if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGXFSZ ? "文件超出大小限制" : "写入进程被终止";
@@ -276,10 +282,13 @@ std::string Ended(pid_t writer, int socket, const std::string& workbook) {
 // kept.
 std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   const std::string workbook = Coded(book);
-  const std::string writerPath = KdProgramBeside(reinterpret_cast<void*>(&CreateExcelApplication), "kdxlsx");
+  // KD_XLSX_PROGRAM (tests): the program started in its place.
+  const char* instead = std::getenv("KD_XLSX_PROGRAM");
+  const std::string writerPath =
+      instead ? instead : KdProgramBeside(reinterpret_cast<void*>(&CreateExcelApplication), "kdxlsx");
   std::string tmp;
   const int made = KdCreateBeside(path, &tmp);
-  if (made < 0) return "无法写入文件";
+  if (made < 0) return errno == EMFILE || errno == ENFILE ? kNoDescriptor : "无法写入文件";
   struct Kept {  // closed, and gone unless moved, on every way out
     int file = -1, socket = -1, theirs = -1;
     const std::string& name;
@@ -287,14 +296,14 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
     ~Kept() {
       for (int fd : {file, socket, theirs})
         if (fd >= 0) close(fd);
-      if (!moved) std::remove(name.c_str());
+      if (!moved) KdRemoveBeside(name);
     }
   } kept{Above(made), -1, -1, tmp};
   int sv[2];
-  if (kept.file < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::bad_alloc();
+  if (kept.file < 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return NotSetUp();
   kept.socket = Above(sv[0]);
   kept.theirs = Above(sv[1]);
-  if (kept.socket < 0 || kept.theirs < 0) throw std::bad_alloc();
+  if (kept.socket < 0 || kept.theirs < 0) return NotSetUp();
   fcntl(kept.socket, F_SETFL, fcntl(kept.socket, F_GETFL) | O_NONBLOCK);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -311,13 +320,18 @@ std::string WriteXlsx(const WorkbookObj& book, const std::string& path) {
   posix_spawn_file_actions_destroy(&actions);
   close(kept.theirs);
   kept.theirs = -1;
-  if (error == EAGAIN || error == ENOMEM) throw std::bad_alloc();
+  if (error == EMFILE || error == ENFILE) return kNoDescriptor;
+  // The writer itself missing or not executable is named, not the workbook.
+  if (error == ENOENT || error == EACCES || error == ENOEXEC)
+    AfxThrowOleDispatchException(KdProgramNotStarted(writerPath, error).c_str());
+  if (error == EAGAIN || error == ENOMEM) throw std::bad_alloc();  // no process can start
   if (error != 0) return "无法写入文件";
+  KdChild child = KdChildOf(writer);
   const int socket = kept.socket;
   kept.socket = -1;
-  const std::string reason = Ended(writer, socket, workbook);
+  const std::string reason = Ended(child, socket, workbook);
   if (!reason.empty()) return reason;
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return "无法替换文件";
+  if (KdMoveBeside(tmp, path) != 0) return "无法替换文件";
   kept.moved = true;
   return "";
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -378,6 +379,99 @@ TEST(ExcelAutomation, AWriterEndedOtherwiseIsToldByItsCause) {
   filled.Save(name);
   std::string sheet;
   EXPECT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet));
+  filled.app.Quit();
+}
+
+// What a save told: "" when whole, the dispatch exception's text, or
+// "bad_alloc".
+std::string SaveTold(FilledBook& filled, COleVariant& name) {
+  try {
+    filled.Save(name);
+  } catch (COleDispatchException* e) {
+    const std::string told = (LPCSTR)e->m_strDescription;
+    e->Delete();
+    return told;
+  } catch (const std::bad_alloc&) {
+    return "bad_alloc";
+  }
+  return "";
+}
+
+// A save refused: told want, the earlier file as it was, nothing beside it.
+void ExpectRefusedKeepingTheEarlier(const std::string& told, const std::string& want, const std::string& path) {
+  EXPECT_EQ(want, told);
+  EXPECT_EQ("earlier", ReadAll(path));
+  EXPECT_TRUE(planted::Beside(path).empty());
+}
+
+// The writer is bounded by its own standstill, not by the time between its
+// answers: a save that works longer than the bound without entering a cell
+// (a slow machine's save) is waited for and whole; a writer stopped in it is
+// killed and told.
+TEST(ExcelAutomation, AWriterThatWorksIsWaitedForAStoppedOneIsNot) {
+  FilledBook filled;
+  ASSERT_TRUE(filled.started);
+  const std::string path = TempPath("slow.xls");
+  COleVariant name(path.c_str());
+  setenv("KD_XLSX_TIMEOUT", "1", 1);
+  setenv("KD_XLSX_SLOW_CLOSE", "2500", 1);
+  { std::ofstream(path, std::ios::binary) << "earlier"; }
+  EXPECT_EQ("", SaveTold(filled, name));
+  std::string sheet;
+  EXPECT_TRUE(oleauto::ReadZipEntry(path, "xl/worksheets/sheet1.xml", sheet));
+  setenv("KD_XLSX_SIGNAL", "19:close", 1);
+  { std::ofstream(path, std::ios::binary) << "earlier"; }
+  ExpectRefusedKeepingTheEarlier(SaveTold(filled, name), "无法访问“" + path + "” (写入进程无响应)。", path);
+  unsetenv("KD_XLSX_SIGNAL");
+  unsetenv("KD_XLSX_SLOW_CLOSE");
+  unsetenv("KD_XLSX_TIMEOUT");
+  filled.app.Quit();
+}
+
+// The writer that cannot start is named, not the workbook (missing, not
+// executable); no descriptor left at any step of the writer's set-up is told
+// as that, never as memory. The earlier file stays, nothing beside it.
+TEST(ExcelAutomation, AWriterNotStartedIsToldByItsCause) {
+  FilledBook filled;
+  ASSERT_TRUE(filled.started);
+  const std::string path = TempPath("unstarted.xls");
+  COleVariant name(path.c_str());
+  const std::string missing = TempPath("no_such_writer"), plain = TempPath("not_executable");
+  fs::remove(missing);
+  { std::ofstream(plain) << "#!/bin/sh\n"; }
+  ASSERT_EQ(0, chmod(plain.c_str(), 0644));
+  const struct {
+    std::string program, cause;
+  } writers[] = {{missing, "找不到程序"}, {plain, "程序不可执行"}};
+  for (const auto& w : writers) {
+    { std::ofstream(path, std::ios::binary) << "earlier"; }
+    setenv("KD_XLSX_PROGRAM", w.program.c_str(), 1);
+    const std::string told = SaveTold(filled, name);
+    unsetenv("KD_XLSX_PROGRAM");
+    ExpectRefusedKeepingTheEarlier(told, "无法启动“" + w.program + "” (" + w.cause + ")。", path);
+  }
+  // With 0 to 7 descriptors free.
+  struct rlimit before {};
+  getrlimit(RLIMIT_NOFILE, &before);
+  for (int left = 0; left < 8; ++left) {
+    SCOPED_TRACE(left);
+    { std::ofstream(path, std::ios::binary) << "earlier"; }
+    struct rlimit few = before;
+    few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 512);
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &few));
+    std::vector<int> taken;
+    for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+    for (int i = 0; i < left && !taken.empty(); ++i) {
+      close(taken.back());
+      taken.pop_back();
+    }
+    const std::string told = SaveTold(filled, name);
+    for (int fd : taken) close(fd);
+    setrlimit(RLIMIT_NOFILE, &before);
+    if (told.empty()) continue;  // whole
+    ExpectRefusedKeepingTheEarlier(told, "无法访问“" + path + "” (打开的文件太多)。", path);
+  }
+  fs::remove(plain);
   filled.app.Quit();
 }
 

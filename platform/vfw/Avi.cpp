@@ -140,8 +140,8 @@ void Finish(KdAviFile* af) noexcept {
   if (af->f && fclose(af->f) != 0) ok = false;
   af->f = nullptr;
   if (ok)
-    ok = std::rename(af->temp.c_str(), af->path.c_str()) == 0;
-  if (!ok) std::remove(af->temp.c_str());
+    ok = KdMoveBeside(af->temp, af->path) == 0;
+  if (!ok) KdRemoveBeside(af->temp);
 }
 
 void ReleaseFile(KdAviFile* af) {
@@ -169,7 +169,7 @@ HRESULT AVIFileOpen(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, LPCLSID) {
   if (!af->f) {
     if (fd >= 0) {
       close(fd);
-      std::remove(af->temp.c_str());
+      KdRemoveBeside(af->temp);
     }
     delete af;
     return AVIERR_FILEOPEN;

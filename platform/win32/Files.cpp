@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,80 +54,155 @@ bool Exists(const std::string& p) {
 }  // namespace
 
 namespace {
-// The id of the last ".<pid>.tmp" at the end of name, and where it starts; 0
-// when the name has none.
-long TrailingBesidePid(const std::string& name, size_t* start) {
-  static const char kTail[] = ".tmp";
-  const size_t tail = sizeof kTail - 1;
-  if (name.size() < tail + 2 || name.compare(name.size() - tail, tail, kTail) != 0) return 0;
-  const size_t end = name.size() - tail;
-  size_t b = end;
-  while (b > 0 && name[b - 1] >= '0' && name[b - 1] <= '9') --b;
-  if (b == end || end - b > 9 || b < 2 || name[b - 1] != '.') return 0;
-  const long pid = std::strtol(name.c_str() + b, nullptr, 10);
-  if (pid <= 0) return 0;
-  *start = b - 1;
-  return pid;
+const char kMarkTail[] = ".made";
+// What a mark holds once its file is made, by kind.
+const char kMadeText[] = "kdtamber made\n";
+const char kTakenText[] = "kdtamber taken\n";
+const size_t kRandomLength = 6;  // the X's of "<x>.XXXXXX"
+
+// The marks this process holds, with the files they mark.
+struct HeldMark {
+  std::string file, mark;
+  int fd;
+};
+std::mutex g_marksMx;
+std::list<HeldMark> g_marks;  // a node each, made before its file: nothing allocates after
+
+bool LockMark(int fd, bool wait) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  for (;;) {
+    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
-const size_t kRandomLength = 6;   // the X's of "<x>.XXXXXX"
-
-// Whether name ends with ".XXXXXX" (six letters or digits).
-bool RandomTail(const std::string& name) {
-  const size_t n = name.size();
-  return n > kRandomLength + 1 && name[n - kRandomLength - 1] == '.' &&
+// Whether name is file's name followed by ".XXXXXX" (a zip library's file
+// beside it).
+bool ZipFileBeside(const std::string& name, const std::string& file) {
+  return name.size() == file.size() + 1 + kRandomLength && name.compare(0, file.size(), file) == 0 &&
+         name[file.size()] == '.' &&
          std::all_of(name.end() - kRandomLength, name.end(), [](char c) { return isalnum((unsigned char)c) != 0; });
 }
 
-// The process id of one writer's suffix at the end of name: ".<pid>.tmp",
-// followed by up to two ".XXXXXX" (another name taken beside a taken one, and
-// the zip library's file beside it); start is where the suffix begins.
-long TrailingWriterPid(const std::string& name, size_t* start) {
-  std::string rest = name;
-  for (int random = 0; random <= 2; ++random) {
-    if (const long pid = TrailingBesidePid(rest, start)) return pid;
-    if (random == 2 || !RandomTail(rest)) break;
-    rest.resize(rest.size() - kRandomLength - 1);
-  }
-  return 0;
+bool PlainFile(const std::string& path, off_t* size = nullptr) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (size) *size = st.st_size;
+  return true;
 }
 }  // namespace
 
-bool KdProcessRuns(long pid) { return pid > 0 && (kill((pid_t)pid, 0) == 0 || errno == EPERM); }
-
-long KdBesidePid(const std::string& name, const std::string& target) {
-  size_t start = 0;
-  const long pid = TrailingWriterPid(name, &start);
-  if (pid == 0 || target.empty()) return pid;
-  // The target's own file, or a writer's file of that file.
-  std::string rest = name.substr(0, start);
-  while (rest.size() > target.size()) {
-    if (TrailingWriterPid(rest, &start) == 0) return 0;
-    rest.resize(start);
+int KdMakeMarked(const std::string& path, KdMarkKind kind) {
+  std::list<HeldMark>::iterator held;
+  {
+    std::lock_guard<std::mutex> lock(g_marksMx);
+    held = g_marks.insert(g_marks.end(), HeldMark{path, path + kMarkTail, -1});
   }
-  return rest == target ? pid : 0;
+  // The mark first, locked before anything is in it; what it holds is
+  // written once the file is made, so that a mark whose maker died before
+  // names no file that is not its own.
+  const int mark = open(held->mark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = -1;
+  const char* text = kind == kMadeFile ? kMadeText : kTakenText;
+  if (mark >= 0 && LockMark(mark, true) &&
+      (fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)) >= 0 &&
+      KdWriteAll(mark, text, std::strlen(text))) {
+    std::lock_guard<std::mutex> lock(g_marksMx);
+    held->fd = mark;
+    return fd;
+  }
+  const int error = errno;
+  if (fd >= 0) {
+    close(fd);
+    unlink(path.c_str());
+  }
+  if (mark >= 0) {
+    unlink(held->mark.c_str());
+    close(mark);
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_marksMx);
+    g_marks.erase(held);
+  }
+  errno = error;
+  return -1;
+}
+
+void KdDropMark(const std::string& path) noexcept {
+  std::lock_guard<std::mutex> lock(g_marksMx);
+  for (auto it = g_marks.begin(); it != g_marks.end(); ++it)
+    if (it->fd >= 0 && it->file == path) {
+      // Gone from its name before it is unlocked: no one finds it unheld.
+      unlink(it->mark.c_str());
+      close(it->fd);
+      g_marks.erase(it);
+      return;
+    }
+}
+
+int KdMoveBeside(const std::string& temp, const std::string& target) {
+  const int moved = std::rename(temp.c_str(), target.c_str());
+  if (moved == 0) KdDropMark(temp);
+  return moved;
+}
+
+int KdRemoveBeside(const std::string& temp) {
+  const int removed = unlink(temp.c_str());
+  const int error = errno;
+  KdDropMark(temp);
+  errno = error;
+  return removed;
+}
+
+int KdRemoveEndedMade(const std::string& folder, const std::string& target) {
+  const std::string base = folder.empty() || folder.back() == '/' ? (folder.empty() ? "./" : folder) : folder + "/";
+  DIR* d = opendir(base.c_str());
+  if (!d) return 0;
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
+  closedir(d);
+  const std::string prefix = target.empty() ? std::string() : target + ".";
+  const size_t tail = sizeof kMarkTail - 1;
+  int removed = 0;
+  for (const std::string& name : names) {
+    if (name.size() <= tail || name.compare(name.size() - tail, tail, kMarkTail) != 0 ||
+        name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const std::string markPath = base + name;
+    const int mark = open(markPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (mark < 0) continue;
+    struct stat held, named;
+    char text[32] = {};
+    // Not held by its maker, still at its name (not one dropped meanwhile),
+    // and one of ours by what it holds.
+    const ssize_t n = LockMark(mark, false) && fstat(mark, &held) == 0 && S_ISREG(held.st_mode) &&
+                              lstat(markPath.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+                              named.st_dev == held.st_dev
+                          ? read(mark, text, sizeof text - 1)
+                          : -1;
+    const bool made = n == (ssize_t)std::strlen(kMadeText) && std::strcmp(text, kMadeText) == 0;
+    const bool taken = n == (ssize_t)std::strlen(kTakenText) && std::strcmp(text, kTakenText) == 0;
+    if (made || taken) {
+      const std::string file = name.substr(0, name.size() - tail);
+      off_t size = 0;
+      if (PlainFile(base + file, &size) && (made || size == 0) && unlink((base + file).c_str()) == 0) ++removed;
+      if (made)
+        for (const std::string& other : names)
+          if (ZipFileBeside(other, file) && PlainFile(base + other) && unlink((base + other).c_str()) == 0) ++removed;
+      if (unlink(markPath.c_str()) == 0) ++removed;
+    }
+    close(mark);
+  }
+  return removed;
 }
 
 int KdRemoveEndedBeside(const std::string& path) {
   const size_t slash = path.rfind('/');
-  // The folder with its '/', so folder + name names a file of it.
   const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
   const std::string target = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (target.empty()) return 0;
-  DIR* d = opendir(folder.c_str());
-  if (!d) return 0;
-  std::vector<std::string> ended;
-  while (struct dirent* e = readdir(d)) {
-    const long pid = KdBesidePid(e->d_name, target);
-    if (pid != 0 && pid != (long)getpid() && !KdProcessRuns(pid)) ended.push_back(folder + e->d_name);
-  }
-  closedir(d);
-  int removed = 0;
-  for (const std::string& p : ended) {
-    struct stat st;
-    if (lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(p.c_str()) == 0) ++removed;
-  }
-  return removed;
+  return target.empty() ? 0 : KdRemoveEndedMade(folder, target);
 }
 
 // UTF-8 file-system text to the system's GBK (unchanged when not convertible).
@@ -168,7 +245,7 @@ int KdCreateBeside(const std::string& target, std::string* temp) {
   for (int i = 0;; ++i) {
     // Nothing allocates once the file is made.
     if (temp) *temp = name;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = KdMakeMarked(name);
     if (fd >= 0) return fd;
     if ((errno != EEXIST && errno != ELOOP) || i + 1 >= kBesideTries) {
       if (temp) temp->clear();   // names no file of this write
@@ -192,7 +269,7 @@ int KdCreateBesideSystem(const char* target, std::string* temp) {
     *temp = std::string(target) + made.substr(path.size());
   } catch (...) {
     ::close(fd);
-    ::unlink(made.c_str());
+    KdRemoveBeside(made);
     throw;
   }
   return fd;
@@ -297,11 +374,11 @@ BOOL PathFileExists(LPCSTR path) { return path && Exists(KdPath(path)); }
 BOOL CopyFile(LPCSTR existing, LPCSTR newFile, BOOL failIfExists) {
   if (!existing || !newFile) return Fail(EINVAL);
   std::string from = KdPath(existing), to = KdPath(newFile);
-  FILE* in = fopen(from.c_str(), "rb");
+  FILE* in = fopen(from.c_str(), "rbe");
   if (!in) return Fail(errno);
   // Failing if it exists, the copy is made by an exclusive create: a file
   // made meanwhile is never written over.
-  FILE* out = fopen(to.c_str(), failIfExists ? "wbx" : "wb");
+  FILE* out = fopen(to.c_str(), failIfExists ? "wbxe" : "wbe");
   if (!out) {
     int err = errno;
     fclose(in);

@@ -32,7 +32,7 @@ bool SameName(const std::string& a, const char* b) {
 
 std::vector<std::string> ReadLines(const std::string& path, bool& exists) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  KdInStream in(path);
   exists = (bool)in;
   // A line that finds no memory throws (the stream would end the file there,
   // and a write would then drop the rest); a read error ends it as before.
@@ -228,13 +228,13 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   }
   const bool written = KdWriteAll(fd, text.data(), text.size());
   if (close(fd) != 0 || !written) {
-    unlink(tmp.c_str());
+    KdRemoveBeside(tmp);
     SetLastError(ERROR_DISK_FULL);
     return FALSE;
   }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
+  if (KdMoveBeside(tmp, path) != 0) {
     const int error = errno;
-    unlink(tmp.c_str());
+    KdRemoveBeside(tmp);
     SetLastError(KdErrnoToWin32(error));
     return FALSE;
   }

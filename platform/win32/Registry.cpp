@@ -293,7 +293,7 @@ void ParseText(std::string text, Roots& roots) {
 }
 
 void LoadFile() {
-  std::ifstream file(File(), std::ios::binary);
+  KdInStream file(File());
   if (!file) {
     Clear(g_roots);
     return;
@@ -416,11 +416,11 @@ LONG Save() {
   if (fd < 0) return ERROR_ACCESS_DENIED;
   const bool written = KdWriteAll(fd, text.data(), text.size());
   if (close(fd) != 0 || !written) {
-    unlink(tmp.c_str());
+    KdRemoveBeside(tmp);
     return ERROR_ACCESS_DENIED;
   }
-  if (rename(tmp.c_str(), File().c_str()) != 0) {
-    unlink(tmp.c_str());
+  if (KdMoveBeside(tmp, File()) != 0) {
+    KdRemoveBeside(tmp);
     return ERROR_ACCESS_DENIED;
   }
   RememberStamp();

@@ -118,9 +118,4 @@ void LibraryRoom::Run(void (*call)(void*), void* arg) {
   throw std::bad_alloc();
 }
 
-void CheckRoom(std::size_t bytes) {
-  ::operator delete(::operator new(1));
-  munmap(Map(bytes ? bytes : 1), bytes ? bytes : 1);
-}
-
 }  // namespace kdroom

@@ -35,10 +35,6 @@ TEST(LibraryRoom, ARoomHeldBetweenCallsServesOnlyTheCalls) {
 // No room to be had: std::bad_alloc before the library is entered.
 TEST(LibraryRoom, NoRoomIsBadAllocBeforehand) {
   EXPECT_THROW(kdroom::LibraryRoom(size_t(1) << 62), std::bad_alloc);
-  EXPECT_THROW(kdroom::CheckRoom(size_t(1) << 62), std::bad_alloc);
-  g_failIn = 1;
-  EXPECT_THROW(kdroom::CheckRoom(1 << 20), std::bad_alloc);
-  EXPECT_NO_THROW(kdroom::CheckRoom(1 << 20));
 }
 
 // Run: a failure that finds every reserve of the thread given leaves the call

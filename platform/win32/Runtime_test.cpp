@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,60 +159,91 @@ TEST(Runtime, OnlyOneOfProcessesCopyingOrMovingToOneNameMakesIt) {
   ASSERT_EQ(0, system(("rm -rf '" + dirName + "'").c_str()));
 }
 
+// A writer's file beside target made by a child process, which answers its
+// name and ends at once (killed: its file never moved nor removed), or, with
+// hold, keeps running until the answer's pipe closes.
+struct BesideWriter {
+  std::string made;
+  int keep = -1;  // the pipe the holding child waits on
+  pid_t pid = -1;
+  BesideWriter(const std::string& target, bool hold) {
+    int answer[2], wait[2];
+    if (pipe2(answer, O_CLOEXEC) != 0 || pipe2(wait, O_CLOEXEC) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(wait[1]);
+      std::string name;
+      const int fd = KdCreateBeside(target, &name);
+      if (fd >= 0) (void)!write(answer[1], name.data(), name.size());
+      close(answer[1]);
+      char b;
+      if (hold) (void)!read(wait[0], &b, 1);
+      _exit(0);
+    }
+    close(answer[1]);
+    close(wait[0]);
+    keep = wait[1];
+    char text[4096];
+    ssize_t n;
+    while ((n = read(answer[0], text, sizeof text)) > 0) made.append(text, (size_t)n);
+    close(answer[0]);
+    if (!hold) End();
+  }
+  void End() {
+    if (keep >= 0) close(keep);
+    keep = -1;
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  ~BesideWriter() { End(); }
+};
+
+// The writers' files of a target whose marks no process holds (killed
+// writers', whatever their names) go when the target is written again, with
+// the zip library's file beside one; a running writer's stay, and so do a
+// person's files and links whose names carry numbers, and a file or link
+// of a mark's name that is no mark.
 TEST(Runtime, WritersFilesOfEndedProcessesGoAtTheNextWrite) {
-  const std::string dead = std::to_string(EndedPid()), mine = std::to_string((long)getpid());
-  EXPECT_FALSE(KdProcessRuns(std::stol(dead)));
-  EXPECT_TRUE(KdProcessRuns(1));
-  EXPECT_TRUE(KdProcessRuns((long)getpid()));
-  struct Case {
-    std::string name;
-    long pid;         // KdBesidePid(name)
-    long pidOfT;      // KdBesidePid(name, "t.txt")
-  } cases[] = {
-      {"t.txt." + dead + ".tmp", std::stol(dead), std::stol(dead)},
-      {"t.txt." + dead + ".tmp." + dead + ".tmp", std::stol(dead), std::stol(dead)},  // a writer's file of one
-      {"t.txt." + dead + ".tmp.Ab3xY9", std::stol(dead), std::stol(dead)},            // the zip library's
-      {"t.txt." + dead + ".tmp.Ab3xY9.Qr5tU7", std::stol(dead), std::stol(dead)},     // its, beside another name
-      {"t.txt." + dead + ".tmp.Ab3xY9." + dead + ".tmp", std::stol(dead), std::stol(dead)},
-      {"t.txt." + dead + ".tmp.Ab3xY9.Qr5tU7.Zz9Zz9", 0, 0},
-      {"t.txt.1.tmp", 1, 1},
-      {"t.txt." + mine + ".tmp", (long)getpid(), (long)getpid()},
-      {"u.txt." + dead + ".tmp", std::stol(dead), 0},
-      {"xt.txt." + dead + ".tmp", std::stol(dead), 0},
-      {"t.txt." + dead + ".tmpx", 0, 0},
-      {"t.txt.tmp", 0, 0},
-      {"t.txt.0.tmp", 0, 0},
-      {"t.txt.12345678901.tmp", 0, 0},
-      {"t.txt." + dead + ".tmp.Ab3x", 0, 0},
-      {"." + dead + ".tmp", 0, 0},
-  };
   std::string folderName = ::testing::TempDir() + "kdendedXXXXXX";
   char* folder = &folderName[0];
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string dir = std::string(folder) + "/";
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.pid, KdBesidePid(c.name)) << c.name;
-    EXPECT_EQ(c.pidOfT, KdBesidePid(c.name, "t.txt")) << c.name;
-    FILE* f = fopen((dir + c.name).c_str(), "wb");
+  const std::string dead = std::to_string(EndedPid());
+  const std::vector<std::string> persons = {
+      "t.txt.20251217.tmp", "t.txt." + dead + ".tmp", "t.txt.1.tmp", "t.txt.99.tmp", "t.txt.99.tmp.made",
+      "t.txt." + dead + ".tmp.Ab3xY9"};
+  for (const std::string& n : persons) {
+    FILE* f = fopen((dir + n).c_str(), "wbe");
     ASSERT_NE(f, nullptr);
+    fputs("kept", f);
     fclose(f);
   }
-  mkdir((dir + "t.txt." + dead + ".tmp.Zz9Zz9").c_str(), 0755);  // a folder stays
+  ASSERT_EQ(0, symlink((dir + "t.txt.99.tmp").c_str(), (dir + "t.txt.42.tmp").c_str()));
+  BesideWriter running(dir + "t.txt", true), killed(dir + "t.txt", false);
+  ASSERT_FALSE(killed.made.empty());
+  ASSERT_FALSE(running.made.empty());
+  ASSERT_NE(killed.made, running.made);
+  FILE* zip = fopen((killed.made + ".Qr5tU7").c_str(), "wbe");
+  ASSERT_NE(zip, nullptr);
+  fclose(zip);
   std::string made;
   const int fd = KdCreateBeside(dir + "t.txt", &made);
   ASSERT_GE(fd, 0);
   close(fd);
-  // This process's own name is taken (by the case above): another one.
-  EXPECT_EQ(dir + "t.txt." + mine + ".tmp.", made.substr(0, made.size() - 6)) << made;
-  EXPECT_EQ((long)getpid(), KdBesidePid(made.substr(dir.size()), "t.txt")) << made;
-  unlink(made.c_str());
-  for (const Case& c : cases) {
-    const bool gone = c.pidOfT != 0 && c.pidOfT != 1 && c.pidOfT != (long)getpid();
-    EXPECT_EQ(!gone, access((dir + c.name).c_str(), F_OK) == 0) << c.name;
-    unlink((dir + c.name).c_str());
-  }
-  rmdir((dir + "t.txt." + dead + ".tmp.Zz9Zz9").c_str());
-  EXPECT_EQ(0, rmdir(folder));
+  for (const std::string& gone : {killed.made, killed.made + ".made", killed.made + ".Qr5tU7"})
+    EXPECT_NE(0, access(gone.c_str(), F_OK)) << gone;
+  for (const std::string& stays : {running.made, running.made + ".made", made, made + ".made"})
+    EXPECT_EQ(0, access(stays.c_str(), F_OK)) << stays;
+  for (const std::string& n : persons) EXPECT_EQ("kept", planted::Slurp(dir + n)) << n;
+  struct stat link;
+  EXPECT_EQ(0, lstat((dir + "t.txt.42.tmp").c_str(), &link));
+  EXPECT_EQ(0, KdRemoveBeside(made));
+  EXPECT_NE(0, access((made + ".made").c_str(), F_OK));  // its mark goes with it
+  running.End();  // ended now: its file goes at the next write
+  KdRemoveEndedBeside(dir + "t.txt");
+  EXPECT_NE(0, access(running.made.c_str(), F_OK));
+  EXPECT_NE(0, access((running.made + ".made").c_str(), F_OK));
+  ASSERT_EQ(0, system(("rm -rf '" + dir + "'").c_str()));
 }
 
 // A writer's file is a new one whatever holds its name: a file or a link
@@ -224,7 +256,7 @@ TEST(Runtime, AWritersFileIsAlwaysMadeNew) {
         const int fd = KdCreateBeside(target, &made);
         if (fd < 0) return false;
         const bool ok = KdWriteAll(fd, "written", 7) && close(fd) == 0;
-        return ok && rename(made.c_str(), target.c_str()) == 0;
+        return ok && KdMoveBeside(made, target) == 0;
       },
       [](const std::string& target) { EXPECT_EQ("written", planted::Slurp(target)); });
   std::string folderName = ::testing::TempDir() + "kdtakesXXXXXX";
@@ -242,8 +274,8 @@ TEST(Runtime, AWritersFileIsAlwaysMadeNew) {
   close(b);
   EXPECT_EQ("a", planted::Slurp(first));
   EXPECT_EQ("bb", planted::Slurp(second));
-  unlink(first.c_str());
-  unlink(second.c_str());
+  KdRemoveBeside(first);
+  KdRemoveBeside(second);
   // No folder: nothing made, no name given.
   std::string none = "x";
   errno = 0;
@@ -257,7 +289,6 @@ TEST(Runtime, AWritersFileIsAlwaysMadeNew) {
 // or "..", absolute, Chinese), the next write of it removes what killed
 // writes of it left. A bare name once looked for ".<name>" in the folder.
 TEST(Runtime, WritersFilesOfEndedProcessesGoWhateverFormTheTargetsPathTakes) {
-  const std::string dead = std::to_string(EndedPid());
   std::string folderName = ::testing::TempDir() + "kdformsXXXXXX";
   char* folder = &folderName[0];
   ASSERT_NE(mkdtemp(folder), nullptr);
@@ -285,18 +316,16 @@ TEST(Runtime, WritersFilesOfEndedProcessesGoWhateverFormTheTargetsPathTakes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
-    const std::string left = dir + c.file + "." + dead + ".tmp";
-    FILE* f = fopen(left.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fclose(f);
+    const std::string left = BesideWriter(dir + c.file, false).made;
+    ASSERT_FALSE(left.empty());
     std::string made;
     const int fd = c.system ? KdCreateBesideSystem(c.target.c_str(), &made) : KdCreateBeside(c.target, &made);
     ASSERT_GE(fd, 0);
     close(fd);
     EXPECT_EQ(c.target + "." + std::to_string((long)getpid()) + ".tmp", made);
-    EXPECT_EQ(0, unlink(c.system ? KdPath(made.c_str()).c_str() : made.c_str()));
+    EXPECT_EQ(0, KdRemoveBeside(c.system ? KdPath(made.c_str()) : made));
     EXPECT_NE(0, access(left.c_str(), F_OK));
-    unlink(left.c_str());
+    EXPECT_NE(0, access((left + ".made").c_str(), F_OK));
   }
   ASSERT_EQ(0, chdir(was));
   rmdir((dir + "sub").c_str());

@@ -9,7 +9,7 @@
 bool KdReadFileBytes(const CString& path, std::string& bytes) {
   bytes.clear();
   if (path.IsEmpty()) return false;
-  FILE* f = std::fopen(KdPath(path).c_str(), "rb");
+  FILE* f = std::fopen(KdPath(path).c_str(), "rbe");
   if (!f) return false;
   char buffer[4096];
   size_t n;

@@ -113,17 +113,18 @@ BOOL CFileBeside::Finish(bool replace) {
   m_bOpen = FALSE;
   bool taken = false;
   if (replace ? std::rename(m_temp.c_str(), m_target.c_str()) != 0 : !MoveToNewName(m_temp, m_target, taken)) {
-    std::remove(m_temp.c_str());
+    KdRemoveBeside(m_temp);
     m_bFailed = TRUE;
     m_bTaken = taken;
     return FALSE;
   }
+  KdDropMark(m_temp);  // moved: its mark goes
   return TRUE;
 }
 
 void CFileBeside::Abandon() {
   m_file.Abort();
-  std::remove(m_temp.c_str());
+  KdRemoveBeside(m_temp);
   m_bOpen = FALSE;
   m_bFailed = TRUE;
 }

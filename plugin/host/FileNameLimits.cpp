@@ -8,7 +8,7 @@ namespace {
 
 const size_t kNameMax = 255;   // bytes of one name
 const size_t kPathMax = 4095;  // bytes of a whole path
-const size_t kTempRoom = 24;   // ".<process id>.tmp" (KdCreateBeside)
+const size_t kTempRoom = 24;   // ".<process id>.tmp.XXXXXX.made" at most (KdCreateBeside, its mark)
 
 }  // namespace
 

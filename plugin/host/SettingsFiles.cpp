@@ -132,7 +132,7 @@ bool OnlyBlanksFrom(const char* p) {
 bool FirstReportOfSettingsFile(const CString& path) {
   // Keyed by the file's bytes, so that a file damaged anew is told again.
   std::string bytes;
-  if (FILE* f = std::fopen(KdPath(path).c_str(), "rb")) {
+  if (FILE* f = std::fopen(KdPath(path).c_str(), "rbe")) {
     char buffer[4096];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);

@@ -110,118 +110,106 @@ TEST_F(TakenNameTest, ProcessesAtOnceNeverShareAName) {
 
 namespace {
 
-// A process id that no process has now: a child's that has ended.
-long EndedPid() {
+// Runs take in a child process that ends without its owner's end (as a killed
+// one does); false when it failed.
+bool TakenByAKilledProcess(const std::function<bool()>& take) {
   const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
+  if (child == 0) _exit(take() ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::set<std::string> Files(const std::string& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
 }
 
 }  // namespace
 
 // A name taken and not kept goes with its owner, whatever ends the run; one
-// kept stays; a mark is there only while the name is held.
+// kept stays; its mark is there only while the name is held.
 TEST_F(TakenNameTest, ANameNotKeptGoesOnEveryWayOut) {
-  auto files = [&] {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_)) out.insert(e.path().filename().string());
-    return out;
-  };
   {
     CTakenName taken;
     ASSERT_EQ(1, taken.Take(Names(dir_), 1, 5));
-    const std::set<std::string> held = files();
-    ASSERT_EQ(2u, held.size());
-    EXPECT_EQ("report(1).doc", *held.begin());
-    const std::string mark = *held.rbegin(), head = "report(1).doc." + std::to_string(getpid()) + "-";
-    EXPECT_EQ(head, mark.substr(0, head.size()));
-    EXPECT_EQ(".taken", mark.substr(mark.size() - 6));
+    EXPECT_EQ((std::set<std::string>{"report(1).doc", "report(1).doc.made"}), Files(dir_));
   }
-  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(Files(dir_).empty());
   try {
     CTakenName taken;
     ASSERT_EQ(1, taken.Take(Names(dir_), 1, 5));
     throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
   }
-  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(Files(dir_).empty());
   {
     CTakenName taken;
     ASSERT_EQ(1, taken.Take(Names(dir_), 1, 5));
     std::ofstream((LPCSTR)taken.Path()) << "whole";
     taken.Keep();
   }
-  EXPECT_EQ(std::set<std::string>{"report(1).doc"}, files());
+  EXPECT_EQ(std::set<std::string>{"report(1).doc"}, Files(dir_));
   {
     CMadeFiles made;
     made.Add((dir_ + "work.1.doc").c_str());
     std::ofstream(dir_ + "work.1.doc") << "copy";
   }
-  EXPECT_EQ(std::set<std::string>{"report(1).doc"}, files());
+  EXPECT_EQ(std::set<std::string>{"report(1).doc"}, Files(dir_));
 }
 
-// The next start removes the name a killed process took and never filled,
-// with its mark; a name filled, or marked by a running process too, stays.
-TEST_F(TakenNameTest, ANameAKilledProcessTookGoesAtTheNextStart) {
-  const pid_t child = fork();
-  if (child == 0) {
-    CTakenName taken;
-    _exit(taken.Take(Names(dir_), 1, 5) == 1 ? 0 : 1);  // killed: no owner's end
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_EQ(0, WEXITSTATUS(status));
-  const std::string dead = std::to_string(EndedPid());
-  std::ofstream(dir_ + "report(2).doc") << "filled";
-  std::ofstream(dir_ + "report(2).doc." + dead + ".taken");
-  std::ofstream(dir_ + "report(3).doc");
-  std::ofstream(dir_ + "report(3).doc." + dead + ".taken");
-  std::ofstream(dir_ + "report(3).doc.1.taken");  // process 1 runs
-  std::ofstream(dir_ + "report(4).doc");           // no mark: not a taken name
-  EXPECT_EQ(4, RemoveEndedProcessFiles(dir_.c_str()));  // the child's name and mark, two dead marks
-  std::set<std::string> left;
-  for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename().string());
-  EXPECT_EQ((std::set<std::string>{"report(2).doc", "report(3).doc", "report(3).doc.1.taken", "report(4).doc"}),
-            left);
-}
-
-// A work file a killed process made goes at the next start with its mark,
-// whatever it holds and whatever replaced it since (a save over it); a file
-// its mark was not written for stays: one planted at the name, and one put
-// at a name that does not carry the mark's process id, even when the mark
-// records the device and inode it has now (an inode freed and used again).
-TEST_F(TakenNameTest, AWorkFileAKilledProcessMadeGoesAtTheNextStart) {
-  const pid_t child = fork();
-  if (child == 0) {
-    CTakenName taken;
+// The next start removes what killed processes made by their marks, never
+// by the shape of a name: a name taken and never filled goes with its mark
+// (one filled stays, its mark goes); a work file made goes whatever it holds
+// and whatever replaced it since (a save over it). A running process's
+// names and marks stay, and so do a person's files whose names carry numbers
+// (a dated copy, a file of a mark's name that is no mark, a link).
+TEST_F(TakenNameTest, OnlyWhatAKilledProcessMadeGoesAtTheNextStart) {
+  ASSERT_TRUE(TakenByAKilledProcess([&] { return (new CTakenName)->Take(Names(dir_), 1, 5) == 1; }));
+  ASSERT_TRUE(TakenByAKilledProcess([&] {
+    CTakenName* taken = new CTakenName;  // never ended
+    if (taken->Take(Names(dir_), 1, 5) != 2) return false;
+    std::ofstream((LPCSTR)taken->Path()) << "filled";
+    return true;
+  }));
+  ASSERT_TRUE(TakenByAKilledProcess([&] {
+    CTakenName* taken = new CTakenName;
     int fd = -1;
     const auto work = [this](int n) { return CString(dir_.c_str()) + ProcessFileName("work", n == 1 ? ".doc" : "-2.doc"); };
-    bool made = taken.TakeOpen(work, 1, 2, fd) == 1 && write(fd, "copy", 4) == 4 && close(fd) == 0;
-    // Saved over: a new file moved over the name.
-    const std::string path = KdPath(taken.Path()), saved = path + ".saved";
+    if (taken->TakeOpen(work, 1, 2, fd) != 1 || write(fd, "copy", 4) != 4 || close(fd) != 0) return false;
+    const std::string path = KdPath(taken->Path()), saved = path + ".saved";
     std::ofstream(saved) << "saved";
-    made = made && std::rename(saved.c_str(), path.c_str()) == 0;
-    _exit(made ? 0 : 1);  // killed: no owner's end
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_EQ(0, WEXITSTATUS(status));
-  const std::string dead = std::to_string(EndedPid());
-  std::ofstream(dir_ + "report(2).doc") << "planted";
-  std::ofstream(dir_ + "report(2).doc." + dead + "-1.taken");  // a take that failed on it, killed
-  std::ofstream(dir_ + "report(3).doc") << "put after";
-  struct stat st;
-  ASSERT_EQ(0, stat((dir_ + "report(3).doc").c_str(), &st));
-  std::ofstream(dir_ + "report(3).doc." + dead + "-2.taken")
-      << "made " << (unsigned long long)st.st_dev << " " << (unsigned long long)st.st_ino << "\n";
-  EXPECT_EQ(4, RemoveEndedProcessFiles(dir_.c_str()));  // the child's file and mark, two dead marks
-  std::set<std::string> left;
-  for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename().string());
-  EXPECT_EQ((std::set<std::string>{"report(2).doc", "report(3).doc"}), left);
+    return std::rename(saved.c_str(), path.c_str()) == 0;
+  }));
+  CTakenName running;
+  ASSERT_EQ(3, running.Take(Names(dir_), 1, 5));
+  const std::vector<std::string> persons = {"PlotInfo.20251217.dat", "kdTamber.sbd.20251217.tmp",
+                                            "report.20251217.tmp",   "report(4).doc",
+                                            "report(4).doc.made",    "report(4).doc.20251217-1.taken"};
+  for (const std::string& n : persons) std::ofstream(dir_ + n) << "kept";
+  fs::create_symlink(dir_ + "report(4).doc", dir_ + "PlotInfo.1.dat");
+  const std::set<std::string> before = Files(dir_);
+  EXPECT_EQ(5, RemoveEndedProcessFiles(dir_.c_str()));  // the empty name, the work file, three marks
+  std::set<std::string> left = before;
+  for (const char* gone : {"report(1).doc", "report(1).doc.made", "report(2).doc.made"}) left.erase(gone);
+  for (auto it = left.begin(); it != left.end();)
+    it = it->rfind("work.", 0) == 0 ? left.erase(it) : std::next(it);
+  EXPECT_EQ(left, Files(dir_));
+  EXPECT_TRUE(left.count("report(3).doc.made"));
+  for (const std::string& n : persons) EXPECT_EQ("kept", Read(dir_ + n)) << n;
+  EXPECT_EQ("filled", Read(dir_ + "report(2).doc"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ + "PlotInfo.1.dat")));
+}
 
-  // Taken in this process: open, the file made new past a link of its name.
-  fs::create_symlink(dir_ + "report(2).doc", dir_ + "report(1).doc");
+// Files and links planted at a name or at its mark's name are never followed
+// nor written: the take passes to the next number; what they point at stays.
+TEST_F(TakenNameTest, ALinkPlantedAtANameOrAMarkNameIsNotFollowed) {
+  const std::string target = dir_ + "target.txt", missing = dir_ + "made-through-a-link.txt";
+  std::ofstream(target) << "kept";
+  fs::create_symlink(target, dir_ + "report(1).doc");
+  fs::create_symlink(missing, dir_ + "report(2).doc.made");
+  fs::create_symlink(target, dir_ + "report(3).doc.made");
   {
     CTakenName taken;
     int fd = -1;
@@ -230,25 +218,13 @@ TEST_F(TakenNameTest, AWorkFileAKilledProcessMadeGoesAtTheNextStart) {
     close(fd);
     EXPECT_EQ("copy", Read(dir_ + "report(4).doc"));
   }
-  EXPECT_EQ("planted", Read(dir_ + "report(2).doc"));
-  EXPECT_EQ("put after", Read(dir_ + "report(3).doc"));
   EXPECT_FALSE(fs::exists(dir_ + "report(4).doc"));
+  EXPECT_EQ("kept", Read(target));
+  EXPECT_FALSE(fs::exists(missing));
+  for (const char* link : {"report(1).doc", "report(2).doc.made", "report(3).doc.made"})
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ + link))) << link;
+  EXPECT_FALSE(fs::exists(dir_ + "report(2).doc"));
 }
-
-namespace {
-
-// The marks of a name held by this process.
-std::vector<std::string> MarksOf(const std::string& dir, const std::string& name) {
-  std::vector<std::string> marks;
-  const std::string head = name + "." + std::to_string(getpid());
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string file = e.path().filename().string();
-    if (file.rfind(head, 0) == 0 && !fs::is_symlink(e.symlink_status())) marks.push_back(file);
-  }
-  return marks;
-}
-
-}  // namespace
 
 // Two takes in one process each have a mark of their own: the second, passing
 // by the first's name, leaves the first's mark, which stays until it keeps.
@@ -258,45 +234,12 @@ TEST_F(TakenNameTest, TwoTakesInOneProcessKeepTheirOwnMarks) {
   {
     CTakenName second;
     ASSERT_EQ(2, second.Take(Names(dir_), 1, 5));
-    EXPECT_EQ(1u, MarksOf(dir_, "report(1).doc").size());
-    EXPECT_EQ(1u, MarksOf(dir_, "report(2).doc").size());
+    EXPECT_TRUE(fs::exists(dir_ + "report(1).doc.made"));
+    EXPECT_TRUE(fs::exists(dir_ + "report(2).doc.made"));
   }
-  EXPECT_EQ(1u, MarksOf(dir_, "report(1).doc").size());
-  EXPECT_TRUE(MarksOf(dir_, "report(2).doc").empty());
+  EXPECT_TRUE(fs::exists(dir_ + "report(1).doc.made"));
+  EXPECT_FALSE(fs::exists(dir_ + "report(2).doc.made"));
   EXPECT_FALSE(fs::exists(dir_ + "report(2).doc"));
   first.Keep();
-  EXPECT_TRUE(MarksOf(dir_, "report(1).doc").empty());
-}
-
-// Links planted at the names the next marks take (and at the names marks had
-// before they were numbered a take) are never followed: the take makes a mark
-// of another name, the links and what they point at stay as they were.
-TEST_F(TakenNameTest, ALinkPlantedAtAMarkNameIsNotFollowed) {
-  const std::string target = dir_ + "target.txt", missing = dir_ + "made-through-a-link.txt";
-  std::ofstream(target) << "kept";
-  long last = 0;  // the number of this process's last take
-  {
-    CTakenName probe;
-    ASSERT_EQ(1, probe.Take(Names(dir_), 1, 5));
-    const std::vector<std::string> marks = MarksOf(dir_, "report(1).doc");
-    ASSERT_EQ(1u, marks.size());
-    const size_t dash = marks[0].rfind('-');
-    if (dash != std::string::npos) last = std::stol(marks[0].substr(dash + 1));
-  }
-  const std::string pid = std::to_string(getpid());
-  std::vector<std::string> links;
-  for (int n = 1; n <= 2; ++n) {
-    const std::string name = "report(" + std::to_string(n) + ").doc." + pid;
-    links.push_back(name + ".taken");
-    for (long take = last + 1; take <= last + 10; ++take) links.push_back(name + "-" + std::to_string(take) + ".taken");
-  }
-  for (size_t k = 0; k < links.size(); ++k) fs::create_symlink(k % 2 ? target : missing, dir_ + links[k]);
-  {
-    CTakenName taken;
-    EXPECT_EQ(1, taken.Take(Names(dir_), 1, 5));
-    EXPECT_EQ(1u, MarksOf(dir_, "report(1).doc").size());
-  }
-  EXPECT_EQ("kept", Read(target));
-  EXPECT_FALSE(fs::exists(missing));
-  for (const std::string& link : links) EXPECT_TRUE(fs::is_symlink(dir_ + link)) << link;
+  EXPECT_FALSE(fs::exists(dir_ + "report(1).doc.made"));
 }

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "PlotBlockCodecs.h"
@@ -28,7 +31,7 @@ bool CPlotFile::Read(unsigned sections, int generation, CPlotFileContents& out, 
   out = CPlotFileContents();
   m_error = CPlotFileError();
   std::lock_guard<std::mutex> guard(PlotFileLock());
-  FILE* f = std::fopen(KdPath(m_strPath).c_str(), "rb");
+  FILE* f = std::fopen(KdPath(m_strPath).c_str(), "rbe");
   if (f == nullptr) {
     Tell(openFail);
     return false;
@@ -201,27 +204,49 @@ bool CPlotFile::ReadAll(CPlotFileContents& contents) { return Read(Sections::kAl
 
 namespace {
 const char* const kWorkingStem = "PlotInfo";
+const int kWorkingTries = 100;  // names tried beside taken ones
 
-// The working file's system path as last named: its removal allocates
-// nothing, so it goes even when memory ran short (the quit, the unload).
-std::string& NamedWorkingFile() {
-  static std::string path;
-  return path;
+// The working file's name as taken, with its mark held: its removal
+// allocates nothing, so it goes even when memory ran short (the quit, the
+// unload). Taken by this process (a child of a fork takes its own).
+struct TakenWorking {
+  std::unique_ptr<CTakenName> name;
+  pid_t owner = 0;
+};
+TakenWorking& TakenWorkingFile() {
+  static TakenWorking taken;
+  return taken;
 }
 }  // namespace
 
 CString WorkingFilePath() {
-  const CString path = GetInstallPath() + ProcessFileName(kWorkingStem, ".dat");
-  std::string system = KdPath(path);
-  NamedWorkingFile().swap(system);
-  return path;
+  TakenWorking& taken = TakenWorkingFile();
+  if (taken.name && taken.owner != getpid()) taken.name.release();  // the parent's, left to it
+  if (taken.name) return taken.name->Path();
+  // Taken new with its mark: two hosts of one process id (each in a PID
+  // namespace of its own) on one install folder never share one, and the
+  // next start removes it only once its host no longer holds the mark. The
+  // name stays free of a file until the first write makes it.
+  const CString install = GetInstallPath();
+  const auto nameOf = [&](int n) {
+    if (n == 1) return install + ProcessFileName(kWorkingStem, ".dat");
+    CString tail;
+    tail.Format("-%d.dat", n);
+    return install + ProcessFileName(kWorkingStem, tail);
+  };
+  std::unique_ptr<CTakenName> made(new CTakenName);
+  int fd = -1;
+  if (made->TakeOpen(nameOf, 1, kWorkingTries, fd) <= 0) return made->Path();  // its writes fail, told
+  close(fd);
+  unlink(KdPath(made->Path()).c_str());
+  taken.name = std::move(made);
+  taken.owner = getpid();
+  return taken.name->Path();
 }
 
-void RemoveWorkingFile() {
-  if (!NamedWorkingFile().empty()) std::remove(NamedWorkingFile().c_str());
-}
+void RemoveWorkingFile() { TakenWorkingFile().name.reset(); }
 
-int RemoveStaleWorkingFiles(const CString& folder) { return RemoveEndedProcessFiles(folder, {kWorkingStem}, ".dat"); }
+int RemoveStaleWorkingFiles(const CString& folder) { return RemoveEndedProcessFiles(folder); }
 
 bool ReadGenerationVolumes(CPlotFile& file, double unitScale, CStringArray& rows, int& failed) {
   rows.RemoveAll();

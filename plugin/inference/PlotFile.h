@@ -199,13 +199,15 @@ class CPlotFile {
   std::function<void(const CString&)> m_tell;
 };
 
-// This process's working file: install folder + "PlotInfo.<process id>.dat".
+// This process's working file: install folder + "PlotInfo.<process id>.dat"
+// ("PlotInfo.<process id>-<n>.dat" when that name is taken), made new with
+// its mark at the first call and the same until it is removed.
 CString WorkingFilePath();
-// Removes it (named by WorkingFilePath before) without allocating anything.
+// Removes it (named by WorkingFilePath before), with its mark, without
+// allocating anything.
 void RemoveWorkingFile();
-// Removes the working files of processes that no longer run, and this
-// process's own from an earlier life of its id, with every writer's file such
-// processes left in the folder. Answers how many were removed.
+// Removes the files of the folder whose marks no running process holds
+// (killed hosts' working files, writers' files). Answers how many went.
 int RemoveStaleWorkingFiles(const CString& folder);
 
 // Volumes of generations 1 .. n of a file as "%d|%.2f" rows; false, with the

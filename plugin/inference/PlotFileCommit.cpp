@@ -72,7 +72,7 @@ bool CommitPlotFileWhole(const KdRecordPass&, const CString& path, const std::st
 bool CommitPlotFileAppend(const KdRecordPass&, const CString& path, const std::string& bytes, const char*& failure) {
   std::lock_guard<std::mutex> guard(PlotFileLock());
   const std::string native = KdPath(path);
-  FILE* f = std::fopen(native.c_str(), "r+b");
+  FILE* f = std::fopen(native.c_str(), "r+be");
   if (f == nullptr) {
     failure = kPlotOpenFail;
     return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,12 +15,14 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "EnvelopeTestSupport.h"
 #include "PlotFileTestSupport.h"
 #include "UnitsAndPaths.h"
 #include "FileSizeLimitTesting.h"
 #include "headless.h"
+#include "kdfiles.h"
 
 namespace {
 
@@ -484,30 +487,44 @@ TEST(PlotFileWorking, EveryProcessHasItsOwn) {
   EXPECT_NE(std::string(buf), std::string((const char*)WorkingFilePath()));
 }
 
-// Working files of processes that no longer run go; a running one's stays.
+// A killed host's working file and its writer's file go, by their marks; a
+// running host's stays (this one's), and so do a person's files whose names
+// carry numbers and a link.
 TEST(PlotFileWorking, StaleFilesOfEndedProcessesAreRemoved) {
   const std::string dir = ::testing::TempDir() + "kd_stale_working/";
   mkdir(dir.c_str(), 0755);
-  pid_t child = fork();
-  if (child == 0) _exit(0);
+  int pipeEnds[2];
+  ASSERT_EQ(0, pipe2(pipeEnds, O_CLOEXEC));
+  const pid_t child = fork();
+  if (child == 0) {  // killed: nothing of it ended
+    const std::string working = dir + "PlotInfo." + std::to_string(getpid()) + ".dat";
+    std::string temp;
+    const bool made = KdMakeMarked(working) >= 0 && KdCreateBeside(working, &temp) >= 0;
+    _exit(made && write(pipeEnds[1], temp.data(), temp.size()) == (ssize_t)temp.size() ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  char buf[1024] = {0};
+  const ssize_t n = read(pipeEnds[0], buf, sizeof buf - 1);
+  close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  const std::string mine = dir + "PlotInfo." + std::to_string(getpid()) + ".dat";
-  const std::string gone = dir + "PlotInfo." + std::to_string(child) + ".dat";
-  const std::string goneTemp = gone + "." + std::to_string(child) + ".tmp";
-  const std::string running = dir + "PlotInfo.1.dat";  // init runs
-  const std::string other = dir + "PlotInfo.dat";
-  for (const std::string& p : {mine, gone, goneTemp, running, other}) Put(p, "x");
-  EXPECT_EQ(3, RemoveStaleWorkingFiles(dir.c_str()));
-  EXPECT_FALSE(std::ifstream(mine).good());
+  ASSERT_GT(n, 0);
+  const std::string gone = dir + "PlotInfo." + std::to_string(child) + ".dat", goneTemp = buf;
+  const std::string mine = dir + "PlotInfo." + std::to_string(getpid()) + "-2.dat";
+  ASSERT_LE(0, KdMakeMarked(mine));
+  const std::vector<std::string> persons = {dir + "PlotInfo.20251217.dat", dir + "PlotInfo.1.dat",
+                                            dir + "PlotInfo.dat"};
+  for (const std::string& p : persons) Put(p, "x");
+  ASSERT_EQ(0, symlink(persons[0].c_str(), (dir + "PlotInfo.2.dat").c_str()));
+  EXPECT_EQ(4, RemoveStaleWorkingFiles(dir.c_str()));  // two files, two marks
   EXPECT_FALSE(std::ifstream(gone).good());
   EXPECT_FALSE(std::ifstream(goneTemp).good());
-  EXPECT_TRUE(std::ifstream(running).good());
-  EXPECT_TRUE(std::ifstream(other).good());
-  std::remove(running.c_str());
-  std::remove(other.c_str());
-  rmdir(dir.c_str());
+  EXPECT_TRUE(std::ifstream(mine).good());
+  for (const std::string& p : persons) EXPECT_EQ("x", Slurp(p)) << p;
+  KdRemoveBeside(mine);
+  EXPECT_EQ(0, system(("rm -rf '" + dir + "'").c_str()));
   EXPECT_NE(std::string::npos, std::string((const char*)WorkingFilePath()).find("PlotInfo." + std::to_string(getpid()) + ".dat"));
+  RemoveWorkingFile();
 }
 
 // A project the reading cannot hold is refused before it grows, with a

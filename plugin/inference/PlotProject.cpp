@@ -154,7 +154,7 @@ bool ReadWholeFile(const CString& path, size_t limit, std::string& bytes, bool& 
   bytes.clear();
   tooLarge = false;
   std::lock_guard<std::mutex> guard(PlotFileLock());
-  FILE* f = std::fopen(KdPath(path).c_str(), "rb");
+  FILE* f = std::fopen(KdPath(path).c_str(), "rbe");
   if (f == nullptr) return false;
   CPlotFileBusy busy;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;

@@ -287,7 +287,7 @@ bool GenerateWordReport(const CReportData& d, const CString& installPath) {
     to = copies.back().Path();
     bool done = false;
     if (taken) {
-      if (FILE* in = fopen(KdPath(installPath + from).c_str(), "rb")) {  // input: written by other programs
+      if (FILE* in = fopen(KdPath(installPath + from).c_str(), "rbe")) {  // input: written by other programs
         char buf[65536];
         size_t n;
         done = true;

@@ -108,7 +108,7 @@ CString MakeBeside(const CString& path, CMadeFiles& made, struct stat* made_id =
   try {
     made.Add(temp.c_str());
   } catch (...) {
-    unlink(KdPath(temp.c_str()).c_str());
+    KdRemoveBeside(KdPath(temp.c_str()));
     throw;
   }
   return CString(temp.c_str());
@@ -191,7 +191,7 @@ void CSimulationDlg::OnCapture() {
     // Every picture whole: the moves allocate nothing, so memory cannot stop them half way.
     std::vector<char> moved(count, 0);
     for (int i = 0; i < count; ++i)
-      moved[i] = std::rename(beside[i].c_str(), target[i].c_str()) == 0;  // output: read by other programs
+      moved[i] = KdMoveBeside(beside[i], target[i]) == 0;  // output: read by other programs
     CStringArray failed;
     for (int i = 0; i < count; ++i)
       if (!moved[i]) failed.Add(names[i]);
@@ -255,7 +255,7 @@ void CSimulationDlg::OnPackAvi() {
     fail("写入视频帧失败, 视频文件未生成!");
   } else if (!Replaced(KdPath(temp), empty)) {
     fail("文件未能写完, 视频文件未生成!");
-  } else if (std::rename(KdPath(temp).c_str(), KdPath(path).c_str()) != 0) {  // output: read by other programs
+  } else if (KdMoveBeside(KdPath(temp), KdPath(path)) != 0) {  // output: read by other programs
     fail("无法替换原有文件, 视频文件未生成!");
   } else {
     MessageBox("生成AVI文件完毕!", "图形打包");

@@ -1,9 +1,11 @@
 #include "WindowAnalysisRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "DrawingRoutines.h"
+#include "ExcelAutomation.h"
 #include "LitIntervals.h"
 #include "SamplePoints.h"
 #include "TimeText.h"
@@ -132,7 +134,9 @@ double WindowAnalysisRows(const CArray<CWindowGroup, const CWindowGroup&>& windo
 
 namespace {
 
-int MaxWindowRows() { return (int)(kWindowWorkBudget / kWindowRowBytes); }
+// What the rows take, and what the export's workbook holds: a header row and
+// a row for every storey row.
+int MaxWindowRows() { return (int)std::min(kWindowWorkBudget / kWindowRowBytes, (double)(Excel::kSheetRows - 1)); }
 int MaxWindowTableEntities() { return (int)(kWindowWorkBudget / kWindowTableEntityBytes); }
 
 }  // namespace

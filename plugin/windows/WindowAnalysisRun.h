@@ -70,8 +70,9 @@ const double kWindowRowBytes = 2048;
 const double kWindowTableEntityBytes = 1024;
 // The storey rows of a run: every storey of every window.
 double WindowAnalysisRows(const CArray<CWindowGroup, const CWindowGroup&>& windows);
-// Whether rows storey rows (maybe not finite) fit kWindowWorkBudget; past it
-// the run is refused with WindowRowsRefusal().
+// Whether rows storey rows (maybe not finite) fit kWindowWorkBudget and the
+// export's worksheet (a header row and the storey rows); past either the run
+// is refused with WindowRowsRefusal().
 bool WindowRowsFit(double rows);
 CString WindowRowsRefusal();
 // The entities a table row draws: its line, its texts (3 in the centre-point

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ExcelAutomation.h"
 #include "SamplePoints.h"
 #include "WindowEditor.h"
 #include "headless.h"
@@ -144,9 +146,13 @@ TEST(WindowRunWork, StoreysTimesPointsAgainstTheCap) {
   EXPECT_TRUE(SampleCountFits(WindowAnalysisWork(windows, true)));
 }
 
-// The storey rows a run holds, at the memory budget and one past it.
-TEST(WindowRunWork, StoreyRowsAgainstTheMemoryBudget) {
-  const int most = (int)(kWindowWorkBudget / kWindowRowBytes);
+// The storey rows a run holds, at the most and one past it: the memory
+// budget's, or fewer, what the export's worksheet holds below its header row
+// (128 windows of 512 storeys, within the budget, are refused).
+TEST(WindowRunWork, StoreyRowsAgainstTheMemoryBudgetAndTheWorksheet) {
+  const int most = (int)std::min(kWindowWorkBudget / kWindowRowBytes, (double)Excel::kSheetRows - 1);
+  EXPECT_EQ(Excel::kSheetRows, 1 + most);
+  EXPECT_FALSE(WindowRowsFit(128 * 512));
   CArray<CWindowGroup, const CWindowGroup&> windows;
   CWindowGroup g;
   g.m_nFloorCount = kMaxWindowFloors;

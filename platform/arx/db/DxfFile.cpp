@@ -455,13 +455,13 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const char* fileName, int, int, bool) try
   int error = KdWriteAll(fd, out.text().data(), out.text().size()) ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
-    std::remove(tmp.c_str());
+    KdRemoveBeside(tmp);
     m_dxfError = "写入未完成";
     return Acad::eFileSystemErr;
   }
-  if (std::rename(tmp.c_str(), fileName) != 0) {
+  if (KdMoveBeside(tmp, fileName) != 0) {
     error = errno;
-    std::remove(tmp.c_str());
+    KdRemoveBeside(tmp);
     m_dxfError = std::strerror(error);
     return Acad::eFileAccessErr;
   }
@@ -803,7 +803,7 @@ AcDbObject* CreateByDxfName(const std::string& n, int flags) {
 Acad::ErrorStatus AcDbDatabase::dxfIn(const char* fileName, const char*) {
   m_dxfError.clear();
   if (!fileName || !*fileName) return Acad::eInvalidInput;
-  std::ifstream is(fileName, std::ios::binary);
+  KdInStream is(fileName);
   if (!is) {
     m_dxfError = "cannot open " + KdSystemPath(fileName);  // messages are GBK
     return Acad::eFileNotFound;

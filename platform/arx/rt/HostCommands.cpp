@@ -10,6 +10,7 @@
 // acedCommand's arguments, or the person's input once the calling handler has
 // returned; CancelCommandLine drops it. Arguments taken from acedCommand lists
 // are not echoed. Block insertion does not convert drawing units.
+#include "kdfiles.h"
 #include <unordered_map>
 #include <unordered_set>
 #include <set>
@@ -705,8 +706,7 @@ int CmdPedit(Args& a) {
 
 // ---- insert ----
 bool FileExists(const std::string& path) {
-  std::ifstream f(path);
-  return f.good();
+  return access(path.c_str(), R_OK) == 0;
 }
 
 std::string WithoutExtension(const std::string& base) {
@@ -1234,7 +1234,7 @@ bool LinetypeFileDefs(const std::string& file, std::vector<LinetypeDef>& defs) {
     defs = ParseLinetypes(StandardLinetypeFileText());
     return true;
   }
-  std::ifstream in(KdPath(file.c_str()), std::ios::binary);
+  KdInStream in(KdPath(file.c_str()));
   if (!in) return false;
   // Read whole: no memory for it throws (a stream would end the text short).
   std::string text;

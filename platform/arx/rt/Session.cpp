@@ -1,5 +1,6 @@
 // The headless host's session: output, the typed-string and script queues,
 // the idle command loop and the script verbs of the CAD host.
+#include "kdfiles.h"
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -555,7 +556,7 @@ void FeedText(const std::string& utf8Text) {
 }
 
 bool FeedScriptFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  KdInStream in(path);
   if (!in) {
     error = "cannot open the script \"" + KdSystemPath(path) + "\"";
     return false;

@@ -125,7 +125,7 @@ bool Answer(int fd, uint8_t status, const std::vector<uint8_t>& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KdWritesFailPastFileSizeLimit();  // what the libraries write (a cache) fails, the renderer goes on
+  KdSetProgramSignals();  // what the libraries write (a cache) fails, the renderer goes on
   const int fd = 3;
   // Ends with the GL layer's process: at its death, or now when it is gone
   // already (this process then has another parent). Whatever its id: it may

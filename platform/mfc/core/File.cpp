@@ -72,14 +72,13 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     flags |= O_CREAT;
     if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
   }
-  flags |= O_CLOEXEC;
   std::string path = KdPath(lpszFileName);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     FillError(pError, EACCES, lpszFileName);
     return FALSE;
   }
-  int fd = ::open(path.c_str(), flags, 0666);
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == ENOMEM) throw std::bad_alloc();  // memory is told as memory, not as a file that cannot be made
     FillError(pError, errno, lpszFileName);

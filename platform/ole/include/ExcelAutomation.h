@@ -21,6 +21,9 @@ enum {
   xlWorkbookNormal = -4143
 };
 
+// The rows and columns of a worksheet: a cell beyond them is refused.
+const long kSheetRows = 65536, kSheetColumns = 256;
+
 class _Application : public COleDispatchDriver {
  public:
   using COleDispatchDriver::COleDispatchDriver;

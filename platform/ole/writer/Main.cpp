@@ -2,8 +2,9 @@
 // The automation starts it with a socket on descriptor 3, on which it sends
 // the workbook (Workbook.h) and closes its end, and the file to write on
 // descriptor 4; its one argument is the automation's process id, which it
-// ends with. It answers progress on the socket and tells how the writing
-// went by its exit status (xlsxwire::Written).
+// ends with. It answers progress on the socket, and a beat while it runs
+// (its save sends no progress), and tells how the writing went by its exit
+// status (xlsxwire::Written).
 //
 // The library crashes on some allocations that fail (its error paths free
 // what they never made): every allocation of this program is counted, and
@@ -12,6 +13,8 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -35,6 +38,48 @@ void Progress() {
   const uint8_t b = kProgress;
   while (send(kSocket, &b, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
   }
+}
+
+// The beat: a byte at every quarter of the automation's bound, sent only
+// while this process runs (a stopped one sends none, a slow one still does),
+// never waiting for room on the socket.
+void Beat(int) {
+  const int saved = errno;
+  const uint8_t b = kProgress;
+  send(kSocket, &b, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  errno = saved;
+}
+
+void BeatWhileRunning() {
+  struct sigaction beat {};
+  beat.sa_handler = Beat;
+  beat.sa_flags = SA_RESTART;
+  sigemptyset(&beat.sa_mask);
+  sigaction(SIGALRM, &beat, nullptr);
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  sigprocmask(SIG_UNBLOCK, &alarm, nullptr);  // whatever the parent blocked
+  const long us = AnswerBoundMs() * 250L;
+  itimerval every{{us / 1000000, us % 1000000}, {us / 1000000, us % 1000000}};
+  setitimer(ITIMER_REAL, &every, nullptr);
+}
+
+// Tests: KD_XLSX_SIGNAL=n raises signal n at the start (a stop, a kill),
+// "n:close" just before the save; KD_XLSX_SLOW_CLOSE=ms works that long on
+// the processor before the save, sending no progress.
+void TestSwitchesAt(const char* point) {
+  if (const char* sig = std::getenv("KD_XLSX_SIGNAL")) {
+    const char* colon = std::strchr(sig, ':');
+    if (colon ? std::strcmp(colon + 1, point) == 0 : std::strcmp(point, "start") == 0) raise(std::atoi(sig));
+  }
+  const char* slow = std::getenv("KD_XLSX_SLOW_CLOSE");
+  if (!slow || std::strcmp(point, "close") != 0) return;
+  timespec from{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &from);
+  do {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+  } while ((now.tv_sec - from.tv_sec) * 1000 + (now.tv_nsec - from.tv_nsec) / 1000000 < std::atol(slow));
 }
 
 // A crash after an allocation failed is the library's way of failing one.
@@ -133,6 +178,7 @@ Written Write(const Book& book, const std::string& path) {
       if (++entered % kProgressCells == 0) Progress();
     }
   }
+  TestSwitchesAt("close");
   errno = 0;
   const lxw_error e = workbook_close(wb);
   if (e == LXW_NO_ERROR) return kWritten;
@@ -143,12 +189,11 @@ Written Write(const Book& book, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KdWritesFailPastFileSizeLimit();  // a write past a file size limit fails with EFBIG
+  KdSetProgramSignals();  // a write past a file size limit fails with EFBIG
   // Ends with the automation's process, whatever its id.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (argc < 2 || std::to_string(getppid()) != argv[1]) return kNotWritten;
-  // Tests: KD_XLSX_SIGNAL=n raises signal n at the start (a stop, a kill).
-  if (const char* sig = std::getenv("KD_XLSX_SIGNAL")) raise(std::atoi(sig));
+  TestSwitchesAt("start");
   // Tests: KD_XLSX_FAIL_ALLOC=n fails the n-th allocation counted from the
   // program's start.
   if (const char* at = std::getenv("KD_XLSX_FAIL_ALLOC")) kdcounted::FailFrom(std::atol(at), false);
@@ -169,6 +214,7 @@ int main(int argc, char** argv) {
     if (!ReadAll(in)) return kNotWritten;
     if (!ReadBook(in, book)) return kdcounted::Failed() ? kNoMemory : kNotWritten;
     Progress();
+    BeatWhileRunning();
     written = Write(book, "/proc/self/fd/" + std::to_string(kFile));
   } catch (const std::bad_alloc&) {
     written = kNoMemory;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,9 +49,19 @@ struct Book {
 enum Written { kWritten = 0, kNoMemory, kNoSheet, kNotWritten, kTextTooLong, kTooLarge };
 
 // The writer's answers on its socket while it works: one byte for the
-// workbook read, then one for each kProgressCells cells entered.
+// workbook read, then one for each kProgressCells cells entered, and a beat
+// at every quarter of the bound while it runs (its save included), which a
+// stopped writer does not send.
 const uint8_t kProgress = 'p';
 const size_t kProgressCells = 4096;
+
+// The bound of the automation's wait for each answer: 60 s, or
+// KD_XLSX_TIMEOUT seconds (tests).
+inline int AnswerBoundMs() {
+  if (const char* t = std::getenv("KD_XLSX_TIMEOUT"))
+    if (std::atoi(t) > 0) return std::atoi(t) * 1000;
+  return 60 * 1000;
+}
 
 // ---- Bytes ----
 

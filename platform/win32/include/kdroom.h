@@ -20,9 +20,6 @@
 // allocated, and the library's objects made outside the call must bear
 // destruction in any state reached at an allocation. The call itself makes
 // no room and holds nothing of its own that needs destroying.
-//
-// CheckRoom: for a library that allocates with malloc (no new-handler reaches
-// it), a check that the address space it needs can be mapped now.
 #pragma once
 #include <cstddef>
 #include <type_traits>
@@ -73,11 +70,6 @@ class LibraryRoom {
   bool m_inside;
   LibraryRoom* m_outer = nullptr;
 };
-
-// std::bad_alloc unless `bytes` of address space can be mapped now; also an
-// allocation through operator new, so that memory already short is told here,
-// before the library starts.
-void CheckRoom(std::size_t bytes);
 
 }  // namespace kdroom
 
