@@ -1,5 +1,6 @@
 #include "WindowDefine.h"
 
+#include "AskAgain.h"
 #include "Refusal.h"
 
 #include <cmath>
@@ -654,13 +655,13 @@ void DefineWindowsCommand() {
   OpenWinDefineDlg();
 
   CKDEntsel pick;
-  int rc = pick.KDEntsel("\n回车退出  / 分类选择 D / 选择要定义为窗户的对象 :", "*", "*", "", "D");
+  int rc = PickAskingAgain(pick, "\n回车退出  / 分类选择 D / 选择要定义为窗户的对象 :", "*", "*", "", "D");
   if (rc == 1) {
     DefineWindowFromEntity(pick.m_id);
     ShowDialogIfHidden();
   } else if (rc == 2 && pick.m_strKword.CompareNoCase("D") == 0) {
     CKDEntsel sample;
-    if (sample.KDEntsel("\n请选择某类图形:") == 1) {
+    if (PickAskingAgain(sample, "\n请选择某类图形:") == 1) {
       HighLight(sample.m_id);
       CString type = TypeName(sample.m_id), layerName, blockName;
       GetEntData(sample.m_id, 8, layerName);
