@@ -434,12 +434,17 @@ Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3dArray& points) const {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& e) const {
+// The extents of a text's box corners.
+static Acad::ErrorStatus CornerExtents(const AcGePoint3dArray& corners, AcDbExtents& e) {
   e = AcDbExtents();
-  AcGePoint3dArray corners;
-  getBoundingPoints(corners);
   for (int i = 0; i < corners.length(); ++i) e.addPoint(corners[i]);
   return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& e) const {
+  AcGePoint3dArray corners;
+  getBoundingPoints(corners);
+  return CornerExtents(corners, e);
 }
 
 void AcDbText::textOut(AcDbDxfFiler* f, const char* second) const {
@@ -880,11 +885,9 @@ Acad::ErrorStatus AcDbMText::getBoundingPoints(AcGePoint3dArray& points) const {
 }
 
 Acad::ErrorStatus AcDbMText::getGeomExtents(AcDbExtents& e) const {
-  e = AcDbExtents();
   AcGePoint3dArray corners;
   getBoundingPoints(corners);
-  for (int i = 0; i < corners.length(); ++i) e.addPoint(corners[i]);
-  return Acad::eOk;
+  return CornerExtents(corners, e);
 }
 
 Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* f) const {
