@@ -59,6 +59,8 @@ TEST(AskedAgain, EveryAnswerAskedAgainIsARefusedLineAndTheRunGoesOn) {
       {"area.scr", u8"受影面高度(米)<1.35>:", {"5000", "-1"}, u8"受影面高度应在0到1000米之间,请重新输入!"},
       {"isochrones.scr", u8"采样点间距(米)<1>:", {"20000"}, u8"间距应大于0且不大于10000米,请重新输入!"},
       {"facade.scr", u8"输入投影壁顶标高(米)<18>:", {"1e300"}, u8"高度和标高不能大于10000000米!"},
+      // a building pick on nothing, then on the block's height label
+      {"windows.scr", u8"回车结束 / 选择窗户所在的建筑物:", {"20,46", "12,42"}, u8"未选中指定实体，请重选!"},
   };
   std::map<std::string, std::string> saved;  // each sample's own drawing
   for (const auto& c : cases) {

@@ -202,6 +202,7 @@ int CKDEntsel::KDEntsel() {
   m_id = AcDbObjectId::kNull;
   m_strKword.Empty();
   m_bCancelled = false;
+  m_bMissed = false;
   if (!m_strKeyword.IsEmpty()) acedInitGet(0, m_strKeyword);
   ads_point pt = {0, 0, 0};
   int rc = acedEntSel(m_strPrompt, m_ename, pt);
@@ -214,7 +215,9 @@ int CKDEntsel::KDEntsel() {
   }
   if (rc == RTERROR) {
     // The host answers an empty pick (Enter) with ERRNO 52, a missed one otherwise.
-    return GetSysVar("ERRNO") == 52 ? 0 : -1;
+    if (GetSysVar("ERRNO") == 52) return 0;
+    m_bMissed = true;
+    return -1;
   }
   if (rc != RTNORM) return 0;
   m_pt.set(pt[0], pt[1], pt[2]);

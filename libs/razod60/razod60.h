@@ -222,8 +222,9 @@ bool ObjIdArr2Ss(const AcDbObjectIdArray& ids, ads_name ss);
 // One pick with a prompt and filters on type (wildcards, comma lists, no case),
 // layer (same), extended-data application (empty: any) and keywords.
 // KDEntsel answers 1 (an entity picked: m_id, m_ename, m_pt), 2 (a keyword
-// typed: m_strKword), -1 (nothing matching under the pick), 0 (input ended:
-// Enter, Esc or an error; m_bCancelled tells Esc).
+// typed: m_strKword), -1 (nothing matching under the pick; m_bMissed tells a
+// pick of nothing at all), 0 (input ended: Enter, Esc or an error;
+// m_bCancelled tells Esc).
 class CKDEntsel {
 public:
   CKDEntsel();
@@ -242,6 +243,7 @@ public:
   AcGePoint3d m_pt;
   CString m_strKword;
   bool m_bCancelled = false;
+  bool m_bMissed = false;
 };
 
 // True when one entity was picked at the prompt.

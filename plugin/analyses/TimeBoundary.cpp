@@ -11,6 +11,7 @@
 #include "LitLabels.h"
 #include "MainDialog.h"
 #include "PanelHooks.h"
+#include "AskAgain.h"
 #include "Refusal.h"
 #include "SamplePoints.h"
 #include "TypedSizes.h"
@@ -81,7 +82,7 @@ struct Wall {
 bool PickWall(Wall& wall) {
   ads_name ename;
   ads_point pt;
-  const int picked = acedEntSel("\n请选择建筑物的单壁:", ename, pt);
+  const int picked = EntSelAskingAgain("\n请选择建筑物的单壁:", ename, pt);
   if (picked != RTNORM) {
     TellNothingSelected(picked == RTCAN, kAbort);
     return false;

@@ -41,7 +41,7 @@ int PickBoundary(AcGePoint3dArray& points) {
     SetSysVar("APERTURE", aperture);
     SetSysVar("PICKBOX", pickbox);
   };
-  if (picker.KDEntsel() != 1) {
+  if (PickAskingAgain(picker) != 1) {
     TellNothingSelected(picker.m_bCancelled, kFailed);
     restore();
     return kRegionNone;

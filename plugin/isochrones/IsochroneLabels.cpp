@@ -66,7 +66,7 @@ void RunIsochroneLabels() {
   KdUndoInit();
 
   for (;;) {
-    const int rc = pick.KDEntsel();
+    const int rc = PickAskingAgain(pick);
     if (rc == 2) {
       KdUndoStep();
       continue;

@@ -15,6 +15,7 @@
 #include "ModuleResources.h"
 #include "OutlineCheck.h"
 #include "PanelEntries.h"
+#include "AskAgain.h"
 #include "Refusal.h"
 #include "TypedSizes.h"
 #include "TypedValues.h"
@@ -265,12 +266,18 @@ int OpenBuildingHeightCommand() {
 void LookUpBuildingHeight() {
   if (g_pBuildingHeightDlg == nullptr) OpenBuildingHeightCommand();
   CString layer = Set0();
-  AcDbObjectId picked;
-  while (SelectEntity("\n请选择建筑物:", picked)) {
+  ads_name en;
+  ads_point pt;
+  while (EntSelAskingAgain("\n请选择建筑物:", en, pt) == RTNORM) {
+    AcDbObjectId picked;
+    double h = 0;
+    // What has no height is no building: asked again.
+    if (acdbGetObjectId(picked, en) != Acad::eOk || !GetEntData(picked, 39, h)) {
+      AskPickAgain();
+      continue;
+    }
     CJzwHeight* dlg = g_pBuildingHeightDlg;
     if (dlg != nullptr && dlg->HasValidBuilding()) UnHighLight(dlg->m_building);
-    double h = 0;
-    if (!GetEntData(picked, 39, h)) break;
     double b = StartZ(picked);
     h = ToMetres(picked, h);
     b = ToMetres(picked, b);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BuildingTestSupport.h"
+#include "acedhost.h"
 #include "DocEvents.h"
 #include "HeightLabel.h"
 #include "MainDialog.h"
@@ -133,12 +134,16 @@ TEST_F(BuildingHeightDlgTest, ModifyNeedsABuildingOnTheBuildingLayer) {
   EXPECT_EQ(6, Group(plain, 39));
   EXPECT_EQ(1, Group(plain, 38));
 
-  // An entity without thickness ends the look-up; the window keeps its building.
+  // An entity without thickness is no building: told and asked again (a
+  // refused line), and the window keeps its building.
   engine_test::AddRegion({{100, 0, 0}, {120, 0, 0}, {120, 10, 0}}, "0");
-  out = m_host.Run({"XGJZWG", "120,5", "20,5"});
+  const int refused = kdhost::RefusedLines();
+  out = m_host.Run({"XGJZWG", "120,5", ""});
+  EXPECT_TRUE(Has(out, u8"未选中指定实体，请重选!")) << out;
   size_t first = out.find(u8"请选择建筑物:");
   ASSERT_NE(std::string::npos, first) << out;
-  EXPECT_EQ(std::string::npos, out.find(u8"请选择建筑物:", first + 1)) << out;
+  EXPECT_NE(std::string::npos, out.find(u8"请选择建筑物:", first + 1)) << out;
+  EXPECT_EQ(refused + 1, kdhost::RefusedLines()) << out;
   EXPECT_EQ(plain, g_pBuildingHeightDlg->m_building);
 
   // The held building erased: the button does nothing.

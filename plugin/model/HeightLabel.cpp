@@ -337,12 +337,10 @@ void LabelBuildingHeights() {
 
   for (;;) {
     CKDEntsel pick;
-    int rc = pick.KDEntsel("回车退出 / 回退 U / 选择要标注标高的建筑物:",
-                           "line,arc,circle,*polyline", "*", "", "U");
+    int rc = PickAskingAgain(pick, "回车退出 / 回退 U / 选择要标注标高的建筑物:",
+                             "line,arc,circle,*polyline", "*", "", "U");
     if (rc == 0) break;
-    if (rc == -1) {
-      AskAgain("未选中指定实体，请重选!");
-    } else if (rc == 2) {
+    if (rc == 2) {
       if (pick.m_strKword.CompareNoCase("U") == 0) KdUndoStep();
     } else if (rc == 1) {
       double h = 0, b = 0;

@@ -283,6 +283,7 @@ int DefSimpleRoof() {
       AskAgain("无效输入!");
       continue;
     }
+    if (rc == RTREJ) continue;  // nothing taken: told, asked again
     if (rc != RTNORM) break;
     CString type;
     GetEntData(id, 0, type);
@@ -393,6 +394,7 @@ void ModifyRidgeVertexHeight() {
       AskAgain("无效输入!");
       continue;
     }
+    if (rc == RTREJ) continue;  // nothing taken: told, asked again
     if (rc != RTNORM) break;
     AcGePoint3d start, end;
     GetEntData(id, 10, start);

@@ -192,10 +192,15 @@ TEST(RoofFaces, PicksWithACrossingSquare) {
   host.Run(std::vector<std::string>{"TPICKLAYER", "5,0"});
   EXPECT_EQ(roof, g_one);
   // Esc at the pick: the pick's own answer; a picked outline that the filter
-  // rejects: RTERROR.
+  // rejects and a pick of nothing: told and refused, RTREJ (asked again).
   host.Run(std::vector<std::string>{"TPICKONE", "^C"});
   EXPECT_EQ(RTCAN, g_pickRc);
-  host.Run(std::vector<std::string>{"TPICKONE", "5,20"});
-  EXPECT_EQ(RTERROR, g_pickRc);
+  const int refused = kdhost::RefusedLines();
+  std::string out = host.Run(std::vector<std::string>{"TPICKONE", "5,20"});
+  EXPECT_EQ(RTREJ, g_pickRc);
+  out += host.Run(std::vector<std::string>{"TPICKONE", "50,50"});
+  EXPECT_EQ(RTREJ, g_pickRc);
+  EXPECT_EQ(refused + 2, kdhost::RefusedLines());
+  EXPECT_NE(std::string::npos, out.find(u8"未选中指定实体，请重选!")) << out;
   (void)other;
 }

@@ -123,10 +123,9 @@ void LabelRoofHeights() {
   const double u = GetUnitScale();
 
   for (;;) {
-    acedInitGet(0, "U");
     ads_name en;
     ads_point pt;
-    int rc = acedEntSel("\n回车退出 / 回退 U / 选择要标注标高的异型屋顶线:", en, pt);
+    int rc = EntSelAskingAgain("\n回车退出 / 回退 U / 选择要标注标高的异型屋顶线:", en, pt, 0, "U");
     if (rc == RTKWORD) {
       KdUndoStep();
       continue;

@@ -247,6 +247,7 @@ int DefineRoofs(bool relative) {
       AskAgain("无效输入!");
       continue;
     }
+    if (rc == RTREJ) continue;  // nothing taken: told, asked again
     if (rc != RTNORM) {
       if (!handedOn) TellNothingSelected(rc == RTCAN, "没选择任何实体，程序退出!");
       break;

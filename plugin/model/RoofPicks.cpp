@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "AskAgain.h"
 #include "MainDialog.h"
 #include "ModuleResources.h"
 #include "RoofFaces.h"
@@ -20,15 +21,22 @@ int PickSquare(AcDbObjectIdArray& found, AcGePoint3d& pick, const char* prompt,
   ads_name ent;
   ads_point pt;
   int rc = acedEntSel(prompt, ent, pt);
+  if (PickedNothing(rc)) {
+    AskPickAgain();
+    return RTREJ;
+  }
   if (rc != RTNORM) return rc;
   pick.set(pt[0], pt[1], pt[2]);
   const double r = 0.707 * GetPickBoxHeight();
   AcGePoint3d a = Polar(pick, M_PI / 4, r);
   AcGePoint3d b = Polar(pick, M_PI * 5 / 4, r);
   ArxDbgSelSet ss;
-  if (ss.crossingSelect(a, b, filter) != ArxDbgSelSet::kSelected) return RTERROR;
-  ss.asArray(found);
-  return found.isEmpty() ? RTERROR : RTNORM;
+  if (ss.crossingSelect(a, b, filter) == ArxDbgSelSet::kSelected) ss.asArray(found);
+  if (found.isEmpty()) {
+    AskPickAgain();
+    return RTREJ;
+  }
+  return RTNORM;
 }
 
 }  // namespace

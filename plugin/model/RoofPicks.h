@@ -1,9 +1,10 @@
 // Entity picks with a crossing square: the user picks with a prompt, then the
 // entities passing the filter are selected by a crossing window from the
 // points 0.707 x the pick-box height from the picked point at 45 and 225
-// degrees. The answer is the pick's own result when it is not RTNORM,
-// RTERROR when the square finds nothing, else RTNORM. pick takes the picked
-// point in every case the pick gave one.
+// degrees. The answer is the pick's own result when it is not RTNORM (RTERROR
+// for Enter), RTREJ when the pick or the square finds nothing (told: the
+// caller asks again), else RTNORM. pick takes the picked point in every case
+// the pick gave one.
 #pragma once
 
 #include "adsdef.h"

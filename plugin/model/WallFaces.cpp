@@ -99,6 +99,7 @@ void WallsFromLines(WallInput& in) {
       AskAgain("无效输入!");
       continue;
     }
+    if (rc == RTREJ) continue;  // nothing taken: told, asked again
     if (rc != RTNORM) break;
     CString type, layer;
     GetEntData(id, 0, type);

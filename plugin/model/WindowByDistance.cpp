@@ -169,7 +169,9 @@ int DeployWindowsByDistance() {
   resbuf* filter =
       acutBuildList(RTDXF0, "LINE,ARC,CIRCLE,*PolyLine", 8, engine_names::kBuildingLayer, RTNONE);
   AcGePoint3d pick;
-  int rc = PickFilteredEntity(run.wall, pick, "\n回车结束 / 选择窗户所在建筑物的墙壁:", filter);
+  int rc = RTREJ;
+  while (rc == RTREJ)  // nothing taken: told, asked again
+    rc = PickFilteredEntity(run.wall, pick, "\n回车结束 / 选择窗户所在建筑物的墙壁:", filter);
   acutRelRb(filter);
   SetSysVar("APERTURE", aperture);
   SetSysVar("PICKBOX", pickbox);

@@ -1,5 +1,6 @@
 #include "WindowBySample.h"
 
+#include "AskAgain.h"
 #include "Refusal.h"
 
 #include <cmath>
@@ -20,7 +21,6 @@
 #include "adscodes.h"
 #include "ShowAtEnd.h"
 #include "razod60.h"
-#include "Failure.h"
 
 namespace {
 
@@ -31,9 +31,10 @@ double ReduceBelowTwoPi(double a) {
   return a;
 }
 
+// An object that gives no window on the building: refused, left highlighted.
 void Unusable(const AcDbObjectId& id) {
   HighLight(id);
-  TellFailure("\n加亮实体不可处理!");
+  TellRefusal("\n加亮实体不可处理!");
 }
 
 // The facing at F on a wall of direction d: away from the inside of the
@@ -84,8 +85,8 @@ void DefineWindowsBySample() {
     SetSysVar("PICKBOX", pickbox);
   };
   CKDEntsel pick;
-  if (pick.KDEntsel("\n回车结束 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
-                    engine_names::kBuildingLayer) != 1) {
+  if (PickAskingAgain(pick, "\n回车结束 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
+                      engine_names::kBuildingLayer) != 1) {
     restorePicks();
     return;
   }
@@ -102,7 +103,8 @@ void DefineWindowsBySample() {
 
   // The sample: the pick settings are restored on every way on.
   CKDEntsel sample;
-  int rc = sample.KDEntsel("\n空选退出 / 请选择要定义的窗户中的一个作为样本:");
+  sample.SetPrompt("\n空选退出 / 请选择要定义的窗户中的一个作为样本:");
+  int rc = PickAskingAgain(sample, true);
   restorePicks();
   if (rc != 1) {
     UnHighLight(building);

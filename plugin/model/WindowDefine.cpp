@@ -1,5 +1,6 @@
 #include "WindowDefine.h"
 
+#include "AskAgain.h"
 #include "Refusal.h"
 
 #include <cmath>
@@ -552,7 +553,12 @@ AcGePoint3d GetPointsBoxCentre(const AcGePoint3dArray& points) {
 // DEFINEWIN
 // ---------------------------------------------------------------------------
 
-bool DefineWindowFromEntity(AcDbObjectId entity) {
+bool DefineWindowFromEntity(AcDbObjectId entity, bool* refused) {
+  if (refused != nullptr) *refused = false;
+  auto refuse = [refused] {
+    if (refused != nullptr) *refused = true;
+    return false;
+  };
   AcDbEntity* ent = nullptr;
   if (acdbOpenAcDbEntity(ent, entity, AcDb::kForRead) != Acad::eOk) return false;
   ent->close();
@@ -567,7 +573,7 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
     // A refused value (told) makes nothing.
     if (!g_pWinDefineDlg->CommitTyped() || !g_pWinDefineDlg->CheckFloorValues()) {
       UnHighLight(entity);
-      return false;
+      return refuse();
     }
     params = g_pWinDefineDlg->GetParams();
   }
@@ -585,7 +591,7 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
     AcGePoint3dArray pts;
     if (!DivideEnt(entity, pts, 12) || pts.length() == 0) {
       UnHighLight(entity);
-      return false;
+      return refuse();
     }
     at = GetPointsBoxCentre(pts);
   } else if (type == "INSERT" || type == "CIRCLE") {
@@ -593,7 +599,7 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
   } else {
     TellRefusal("选择的实体有误,不能进行转换!");
     UnHighLight(entity);
-    return false;
+    return refuse();
   }
   at.z = 0;
 
@@ -638,8 +644,14 @@ bool DefineWindowFromEntity(AcDbObjectId entity) {
 
 int DefineWindowsFromSelection(const AcDbObjectIdArray& entities) {
   for (int i = 0; i < entities.length(); ++i) {
-    if (!DefineWindowFromEntity(entities[i])) {
-      TellFailure("\n程序出错退出");
+    bool refused = false;
+    if (!DefineWindowFromEntity(entities[i], &refused)) {
+      // The end of the run is what stopped it: a refused object or value, or
+      // a window that could not be made.
+      if (refused)
+        TellRefusal("\n程序出错退出");
+      else
+        TellFailure("\n程序出错退出");
       break;
     }
   }
@@ -654,13 +666,13 @@ void DefineWindowsCommand() {
   OpenWinDefineDlg();
 
   CKDEntsel pick;
-  int rc = pick.KDEntsel("\n回车退出  / 分类选择 D / 选择要定义为窗户的对象 :", "*", "*", "", "D");
+  int rc = PickAskingAgain(pick, "\n回车退出  / 分类选择 D / 选择要定义为窗户的对象 :", "*", "*", "", "D");
   if (rc == 1) {
     DefineWindowFromEntity(pick.m_id);
     ShowDialogIfHidden();
   } else if (rc == 2 && pick.m_strKword.CompareNoCase("D") == 0) {
     CKDEntsel sample;
-    if (sample.KDEntsel("\n请选择某类图形:") == 1) {
+    if (PickAskingAgain(sample, "\n请选择某类图形:") == 1) {
       HighLight(sample.m_id);
       CString type = TypeName(sample.m_id), layerName, blockName;
       GetEntData(sample.m_id, 8, layerName);

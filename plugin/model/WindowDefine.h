@@ -172,10 +172,12 @@ void DestroyWinDefineDlg();
 // DEFINEWIN.
 void DefineWindowsCommand();
 // One object to one window group (asks the window's angle). False for an
-// object that cannot be converted (after printing why) or opened.
-bool DefineWindowFromEntity(AcDbObjectId entity);
-// Every object in order; stops at the first false with "\n程序出错退出".
-// Answers RTNORM.
+// object that cannot be converted (after printing why) or opened; refused
+// (when given) tells an object or a typed value refused from a window that
+// could not be made.
+bool DefineWindowFromEntity(AcDbObjectId entity, bool* refused = nullptr);
+// Every object in order; stops at the first false with "\n程序出错退出", a
+// refusal after a refused object, a failure otherwise. Answers RTNORM.
 int DefineWindowsFromSelection(const AcDbObjectIdArray& entities);
 // Centre of the plan bounding box of the points (z 0).
 AcGePoint3d GetPointsBoxCentre(const AcGePoint3dArray& points);

@@ -14,6 +14,8 @@
 #include "WindowTestSupport.h"
 #include "ModelessRegistry.h"
 #include "headless.h"
+#include "acedhost.h"
+#include "kdhostfailures.h"
 
 using namespace window_test;
 using building_test::Has;
@@ -252,8 +254,15 @@ TEST_F(WindowDefineTest, ObjectsOfEachKindBecomeGroupsThatReadBackTheirFacing) {
 TEST_F(WindowDefineTest, RefusedObjectsAndAngles) {
   AddEntity(new AcDbPoint(AcGePoint3d(0, 0, 0)), "WIN");
   AddEntity(new AcDbLine(AcGePoint3d(10, 0, 0), AcGePoint3d(14, 0, 0)), "WIN");
+  const int refused = kdhost::RefusedLines();
+  const size_t failures = kdhost::FailuresTold().size();
   std::string out = m_host.Run(std::vector<std::string>{"DEFINEWIN", "0,0"});
   EXPECT_TRUE(Has(out, u8"选择的实体有误,不能进行转换!")) << out;
+  // The same kind chosen by class ends the run: a refusal, no failure.
+  out += m_host.Run(std::vector<std::string>{"DEFINEWIN", "D", "0,0", "ALL", ""});
+  EXPECT_TRUE(Has(out, u8"程序出错退出")) << out;
+  EXPECT_EQ(refused + 2, kdhost::RefusedLines()) << out;
+  EXPECT_EQ(failures, kdhost::FailuresTold().size()) << out;
   // Escape at the angle prompt makes nothing.
   out += m_host.Run({"DEFINEWIN", "12,0", "^C"});
   EXPECT_TRUE(Groups().empty()) << out;

@@ -32,7 +32,9 @@ inline CWindowGroup MakeGroup(int number, int floors, double x, double y) {
     def->setName("kdwinm");
     blocks->add(defId, def);
     AcDbObjectId lineId;
-    def->appendAcDbEntity(lineId, new AcDbLine(AcGePoint3d(-0.75, 0, 0), AcGePoint3d(0.75, 0, 0)));
+    auto* line = new AcDbLine(AcGePoint3d(-0.75, 0, 0), AcGePoint3d(0.75, 0, 0));
+    def->appendAcDbEntity(lineId, line);
+    line->close();
     def->close();
   }
   blocks->close();

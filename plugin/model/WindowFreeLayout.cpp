@@ -1,5 +1,6 @@
 #include "WindowFreeLayout.h"
 
+#include "AskAgain.h"
 #include "Refusal.h"
 
 #include <cmath>
@@ -193,8 +194,8 @@ void LayWindowsFreely() {
   int pickbox = GetSysVar("PICKBOX"), aperture = GetSysVar("APERTURE");
   SetSysVar("APERTURE", pickbox);
   CKDEntsel pick;
-  int rc = pick.KDEntsel("\n回车结束 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
-                         engine_names::kBuildingLayer);
+  int rc = PickAskingAgain(pick, "\n回车结束 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
+                           engine_names::kBuildingLayer);
   SetSysVar("APERTURE", aperture);
   SetSysVar("PICKBOX", pickbox);
   if (rc != 1 || g_pLayWindowDlg == nullptr) return;

@@ -205,7 +205,11 @@ void LabelWindowNumbers() {
   double h = 1.8 * u;
   for (;;) {
     CKDEntsel pick;
-    if (pick.KDEntsel("\n空选结束 / 选择要分析的窗户:", "INSERT", KD_RZ_WINGRP, KD_TAMBERWIN) != 1) break;
+    pick.SetPrompt("\n空选结束 / 选择要分析的窗户:");
+    pick.SetType("INSERT");
+    pick.SetLayer(KD_RZ_WINGRP);
+    pick.SetApp(KD_TAMBERWIN);
+    if (PickAskingAgain(pick, true) != 1) break;
     CWindowGroup group;
     if (!ReadWindowGroupXdata(pick.m_id, group)) {
       AskAgain();

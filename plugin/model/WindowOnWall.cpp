@@ -1,5 +1,6 @@
 #include "WindowOnWall.h"
 
+#include "AskAgain.h"
 #include "Refusal.h"
 
 #include <cmath>
@@ -121,15 +122,17 @@ void HideMainPanel() {
     g_pMainDlg->ShowWindow(SW_HIDE);
 }
 
-// One object to one window group on the building; false when the object
-// cannot be used (then it stays highlighted).
-bool DefineOnWall(AcDbObjectId object, AcDbObjectId building, CWindowGroup& group,
-                  const CString& spec, double u) {
+enum class OnWall { kDefined, kUnusable, kFailed };
+
+// One object to one window group on the building: kUnusable when the object
+// gives no point on a wall, kFailed when the group could not be made.
+OnWall DefineOnWall(AcDbObjectId object, AcDbObjectId building, CWindowGroup& group,
+                    const CString& spec, double u) {
   AcGePoint3d ref, w;
   double wall = 0, outward = 0;
   if (!GetEntityAnchorPoint(ref, object) || !GetClosestPoint(building, ref, w) ||
       !GetWallDirectionsAtPoint(building, w, &wall, &outward))
-    return false;
+    return OnWall::kUnusable;
   group.m_dAngle = ReduceFacing(outward);
 
   double label = 0;
@@ -141,10 +144,10 @@ bool DefineOnWall(AcDbObjectId object, AcDbObjectId building, CWindowGroup& grou
   AcDbObjectId block;
   if (!InsertWindowBlock(spec, w, group.m_dWindowWidth, WindowBlockRotation(group.m_dAngle),
                          block))
-    return false;
+    return OnWall::kFailed;
   group.m_idBlock = block;
   GetEntData(block, 10, group.m_ptInsert);
-  if (!WriteNewWindowGroup(group)) return false;
+  if (!WriteNewWindowGroup(group)) return OnWall::kFailed;
 
   double textHeight = g_pMainDlg != nullptr ? g_pMainDlg->m_dTextHeight : 0;
   CString text;
@@ -159,7 +162,7 @@ bool DefineOnWall(AcDbObjectId object, AcDbObjectId building, CWindowGroup& grou
   pair.append(textId);
   AcDbObjectId groupId;
   GroupEntities(pair, groupId);
-  return true;
+  return OnWall::kDefined;
 }
 
 }  // namespace
@@ -214,8 +217,8 @@ void DefineWindowsOnWall() {
   };
 
   CKDEntsel pick;
-  if (pick.KDEntsel("\n回车退出 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
-                    engine_names::kBuildingLayer) != 1) {
+  if (PickAskingAgain(pick, "\n回车退出 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
+                      engine_names::kBuildingLayer) != 1) {
     finish();
     return;
   }
@@ -225,12 +228,13 @@ void DefineWindowsOnWall() {
   for (;;) {
     AcDbObjectIdArray objects;
     CKDEntsel sel;
-    int rc = sel.KDEntsel("\n回车退出  / 分类选择 D / 选择要定义为窗户的对象 :", "*", "*", "", "D");
+    int rc = PickAskingAgain(sel, "\n回车退出  / 分类选择 D / 选择要定义为窗户的对象 :", "*", "*", "", "D");
     if (rc == 1) {
       objects.append(sel.m_id);
     } else if (rc == 2 && sel.m_strKword.CompareNoCase("D") == 0) {
       CKDEntsel sample;
-      if (sample.KDEntsel("\n空选退出 / 请选择某类图形:") != 1) break;
+      sample.SetPrompt("\n空选退出 / 请选择某类图形:");
+      if (PickAskingAgain(sample, true) != 1) break;
       SetSysVar("APERTURE", aperture);
       SetSysVar("PICKBOX", pickbox);
       HighLight(sample.m_id);
@@ -280,9 +284,15 @@ void DefineWindowsOnWall() {
     for (int i = 0; i < objects.length(); ++i) {
       if (!IsUsable(objects[i])) continue;
       group.m_nNumber = number;
-      if (!DefineOnWall(objects[i], building, group, spec, u)) {
+      const OnWall made = DefineOnWall(objects[i], building, group, spec, u);
+      if (made != OnWall::kDefined) {
+        // Left highlighted: an object that gives no window is refused, one
+        // whose window could not be made failed.
         HighLight(objects[i]);
-        TellFailure("\n加亮实体不可处理!");
+        if (made == OnWall::kUnusable)
+          TellRefusal("\n加亮实体不可处理!");
+        else
+          TellFailure("\n加亮实体不可处理!");
         continue;
       }
       ++number;

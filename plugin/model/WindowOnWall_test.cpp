@@ -11,6 +11,8 @@
 #include "dbdict.h"
 #include "dbgroup.h"
 #include "DxfCheck.h"
+#include "acedhost.h"
+#include "kdhostfailures.h"
 
 using namespace window_test;
 using building_test::Has;
@@ -270,16 +272,33 @@ TEST_F(WindowOnWallTest, UnusableObjectsStayHighlightedAndNoPanelDoesNothing) {
   AddBox(0, 0, 20, 10, 0, 9);
   AcDbObjectId text = AddEntity(new AcDbText(AcGePoint3d(5, -3, 0), "x", AcDbObjectId(), 1, 0), "WIN");
   AddEntity(new AcDbLine(AcGePoint3d(4, -5, 0), AcGePoint3d(6, -5, 0)), "WIN");
+  const int refused = kdhost::RefusedLines();
+  const size_t failures = kdhost::FailuresTold().size();
   std::string out = Run({"WINDEFINE", "10,0", "5.2,-2.5", "5,-5", ""});
   EXPECT_TRUE(Has(out, u8"加亮实体不可处理!")) << out;
   EXPECT_TRUE(Highlighted(text));
   std::vector<CWindowGroup> groups = Groups();
   ASSERT_EQ(1u, groups.size()) << out;  // the pass after it goes on
   EXPECT_EQ(1, groups[0].m_nNumber);
+  // An object that gives no window is a wrong pick: refused, no failure.
+  EXPECT_EQ(refused + 1, kdhost::RefusedLines()) << out;
+  EXPECT_EQ(failures, kdhost::FailuresTold().size()) << out;
 
   g_pMainDlg = nullptr;
   out = Run({"WINDEFINE"});
   EXPECT_FALSE(Has(out, u8"选择窗户所在的建筑物")) << out;
+}
+
+TEST_F(WindowOnWallTest, ABuildingPickOfALabelOrOfNothingIsAskedAgain) {
+  AddBox(0, 0, 20, 10, 0, 9);
+  AddEntity(new AcDbText(AcGePoint3d(2, 1, 0), "18.000", AcDbObjectId(), 1, 0), "KD_RZ_JZBG");
+  AddEntity(new AcDbLine(AcGePoint3d(4, -3, 0), AcGePoint3d(6, -3, 0)), "WIN");
+  const int refused = kdhost::RefusedLines();
+  std::string out = Run({"WINDEFINE", "3,1.5", "10,5", "10,0", "5,-3", ""});
+  // Each asked again, told and refused; the third pick takes the building.
+  EXPECT_TRUE(Has(out, u8"未选中指定实体，请重选!")) << out;
+  EXPECT_EQ(refused + 2, kdhost::RefusedLines()) << out;
+  EXPECT_EQ(1u, Groups().size()) << out;
 }
 
 TEST_F(WindowOnWallTest, FacingsSurviveSavingAndOpeningTheDrawing) {

@@ -429,16 +429,29 @@ Acad::ErrorStatus AcDbText::transformBy(const AcGeMatrix3d& m) {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& e) const {
-  e = AcDbExtents();
+Acad::ErrorStatus AcDbText::getBoundingPoints(AcGePoint3dArray& points) const {
   double w = TextWidth(m_text, m_height, m_widthFactor);
   AcGeVector3d xd = OcsDir(m_rotation, m_normal) * w, yd = OcsDir(m_rotation + kPi / 2, m_normal) * m_height;
   AcGePoint3d p = effectivePosition();
-  e.addPoint(p);
-  e.addPoint(p + xd);
-  e.addPoint(p + yd);
-  e.addPoint(p + xd + yd);
+  points.setLogicalLength(0);
+  points.append(p + yd);
+  points.append(p + xd + yd);
+  points.append(p);
+  points.append(p + xd);
   return Acad::eOk;
+}
+
+// The extents of a text's box corners.
+static Acad::ErrorStatus CornerExtents(const AcGePoint3dArray& corners, AcDbExtents& e) {
+  e = AcDbExtents();
+  for (int i = 0; i < corners.length(); ++i) e.addPoint(corners[i]);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::getGeomExtents(AcDbExtents& e) const {
+  AcGePoint3dArray corners;
+  getBoundingPoints(corners);
+  return CornerExtents(corners, e);
 }
 
 void AcDbText::textOut(AcDbDxfFiler* f, const char* second) const {
@@ -883,8 +896,7 @@ Acad::ErrorStatus AcDbMText::explode(AcDbVoidPtrArray& set) const {
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbMText::getGeomExtents(AcDbExtents& e) const {
-  e = AcDbExtents();
+Acad::ErrorStatus AcDbMText::getBoundingPoints(AcGePoint3dArray& points) const {
   std::vector<std::string> lines = MTextLines(m_contents);
   double w = m_width;
   for (const auto& l : lines) w = std::max(w, TextWidth(l, m_height, 1));
@@ -892,11 +904,18 @@ Acad::ErrorStatus AcDbMText::getGeomExtents(AcDbExtents& e) const {
   AcGeVector3d xd = m_direction * w, yd = m_normal.crossProduct(m_direction) * h;
   int col = (int(m_attach) - 1) % 3, row = (int(m_attach) - 1) / 3;
   AcGePoint3d topLeft = m_location - xd * (col * 0.5) + yd * (row * 0.5);
-  e.addPoint(topLeft);
-  e.addPoint(topLeft + xd);
-  e.addPoint(topLeft - yd);
-  e.addPoint(topLeft + xd - yd);
+  points.setLogicalLength(0);
+  points.append(topLeft);
+  points.append(topLeft + xd);
+  points.append(topLeft - yd);
+  points.append(topLeft + xd - yd);
   return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbMText::getGeomExtents(AcDbExtents& e) const {
+  AcGePoint3dArray corners;
+  getBoundingPoints(corners);
+  return CornerExtents(corners, e);
 }
 
 Acad::ErrorStatus AcDbMText::dxfOutFields(AcDbDxfFiler* f) const {

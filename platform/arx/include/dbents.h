@@ -533,6 +533,10 @@ class AcDbText : public AcDbEntity {
   Acad::ErrorStatus adjustAlignment(const AcDbDatabase* db = nullptr);
   AcGePoint3d effectivePosition() const;
 
+  // The corners of the text's box as drawn (turned with it): top left, top
+  // right, bottom left, bottom right.
+  Acad::ErrorStatus getBoundingPoints(AcGePoint3dArray& points) const;
+
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus getGeomExtents(AcDbExtents& ext) const override;
   Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -719,6 +723,10 @@ class AcDbMText : public AcDbEntity {
     m_spacing = f;
     return Acad::eOk;
   }
+
+  // The corners of the text's box (turned with it): top left, top right,
+  // bottom left, bottom right.
+  Acad::ErrorStatus getBoundingPoints(AcGePoint3dArray& points) const;
 
   Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
   Acad::ErrorStatus explode(AcDbVoidPtrArray& set) const override;

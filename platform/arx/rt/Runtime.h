@@ -16,6 +16,8 @@
 #include "aced.h"
 #include "gepnt3d.h"
 
+class AcDbEntity;
+
 namespace kdhost {
 
 // ---- Output ----
@@ -258,7 +260,14 @@ AcEdCommand* FindRegisteredCommand(const std::string& name);
 void RunRegisteredCommand(AcEdCommand* cmd, bool act = false);
 
 // ---- Selection ----
+// What lies under the pick box (the square of half side `aperture` about pt
+// in the plan), topmost first: each entity by its own geometry.
 void PickEntities(const AcGePoint3d& pt, double aperture, std::vector<AcDbObjectId>& ids);
+// Whether the entity lies under that square: a curve crossing it or inside
+// it, a point inside it, a text by its turned box (filled), a block reference
+// by its block's entities as it places them (nested references too) and its
+// visible attributes, a hatch by its boundary, other entities by their extents.
+bool InPickBox(const AcDbEntity* ent, const AcGePoint3d& pt, double half);
 double PickBoxSize();                          // pick box in drawing units
 double ApertureSize();
 bool InteractiveSelect(const std::string& prompt, std::vector<AcDbObjectId>& ids, bool single,

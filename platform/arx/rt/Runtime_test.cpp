@@ -919,6 +919,115 @@ TEST_F(HostTest, PicksAndFilteredSelections) {
   EXPECT_EQ("selected 1\n", g_log);
 }
 
+// A block of the entities given (taken over), at the origin.
+AcDbObjectId AddBlock(const char* name, const std::vector<AcDbEntity*>& ents) {
+  AcDbBlockTable* table = nullptr;
+  acdbHostApplicationServices()->workingDatabase()->getBlockTable(table, AcDb::kForWrite);
+  auto* rec = new AcDbBlockTableRecord();
+  rec->setName(name);
+  AcDbObjectId id;
+  table->add(id, rec);
+  table->close();
+  for (AcDbEntity* e : ents) {
+    rec->appendAcDbEntity(e);
+    e->close();
+  }
+  rec->close();
+  return id;
+}
+
+AcDbObjectId AddReference(const AcGePoint3d& at, AcDbObjectId block, double degrees, double scale) {
+  auto* ref = new AcDbBlockReference(at, block);
+  ref->setRotation(degrees * M_PI / 180);
+  ref->setScaleFactors(AcGeScale3d(scale, scale, scale));
+  return AddEntity(ref);
+}
+
+// A point given in the frame turned by `degrees` about `origin`.
+AcGePoint3d Turned(const AcGePoint3d& origin, double degrees, double x, double y) {
+  const double a = degrees * M_PI / 180;
+  return AcGePoint3d(origin.x + x * std::cos(a) - y * std::sin(a), origin.y + x * std::sin(a) + y * std::cos(a), 0);
+}
+
+TEST_F(HostTest, APickTakesWhatLiesUnderThePickBox) {
+  // Labels and marks turned with their buildings: their extents reach far
+  // beyond what is drawn. Each sits alone, so a pick finds it or nothing.
+  const AcGePoint3d plain(0, 0, 0), narrow(0, 20, 0), middle(0, 40, 0);
+  auto text = [](const AcGePoint3d& at, double widthFactor, AcDb::TextHorzMode mode) {
+    auto* t = new AcDbText(at, "1234567890", AcDbObjectId::kNull, 1.0, 10 * M_PI / 180);
+    t->setWidthFactor(widthFactor);
+    if (mode != AcDb::kTextLeft) {
+      t->setHorizontalMode(mode);
+      t->setAlignmentPoint(at);
+      t->adjustAlignment();
+    }
+    return t;
+  };
+  const AcDbObjectId plainText = AddEntity(text(plain, 1, AcDb::kTextLeft));    // 7 wide, 1 high
+  const AcDbObjectId narrowText = AddEntity(text(narrow, 0.5, AcDb::kTextLeft));  // 3.5 wide
+  const AcDbObjectId middleText = AddEntity(text(middle, 1, AcDb::kTextMid));    // centred on its point
+  // A height mark: a triangle and a line, turned 10 degrees and doubled; the
+  // same block inside another, turned again.
+  auto* triangle = new AcDbPolyline();
+  triangle->addVertexAt(0, AcGePoint2d(0, 0));
+  triangle->addVertexAt(1, AcGePoint2d(2, 3));
+  triangle->addVertexAt(2, AcGePoint2d(-2, 3));
+  triangle->setClosed(true);
+  const AcDbObjectId mark =
+      AddBlock("MARK", {triangle, new AcDbLine(AcGePoint3d(0, 3, 0), AcGePoint3d(10, 3, 0))});
+  const AcGePoint3d at(100, 0, 0), nestedAt(200, 0, 0);
+  const AcDbObjectId reference = AddReference(at, mark, 10, 2);
+  auto* inner = new AcDbBlockReference(AcGePoint3d(5, 0, 0), mark);
+  inner->setRotation(10 * M_PI / 180);
+  const AcDbObjectId nested = AddReference(nestedAt, AddBlock("OUTER", {inner}), 2, 1);
+  // A hatch: its boundary, not its inside.
+  auto* hatch = new AcDbHatch();
+  AcGePoint2dArray square;
+  for (const AcGePoint2d& p : {AcGePoint2d(300, 0), AcGePoint2d(310, 0), AcGePoint2d(310, 10), AcGePoint2d(300, 10)})
+    square.append(p);
+  AcGeDoubleArray flat;
+  for (int i = 0; i < 4; ++i) flat.append(0);
+  hatch->appendLoop(AcDbHatch::kExternal | AcDbHatch::kPolyline, square, flat);
+  const AcDbObjectId hatched = AddEntity(hatch);
+  const AcDbObjectId line = AddEntity(new AcDbLine(AcGePoint3d(400, 0, 0), AcGePoint3d(410, 0, 0)));
+
+  const double half = 0.25;
+  const AcDbObjectId none;
+  const AcGePoint3d nestedOrigin = Turned(nestedAt, 2, 5, 0);
+  struct Case {
+    const char* what;
+    AcGePoint3d pick;
+    AcDbObjectId hit;
+  } cases[] = {
+      {"inside the turned text", Turned(plain, 10, 3, 0.5), plainText},
+      {"near its top edge", Turned(plain, 10, 6, 1.2), plainText},
+      {"above it, inside its extents", Turned(plain, 10, 1, 1.8), none},
+      {"below its baseline, inside its extents", Turned(plain, 10, 6.5, -0.6), none},
+      {"inside the narrow text", Turned(narrow, 10, 3, 0.5), narrowText},
+      {"where it would reach at full width", Turned(narrow, 10, 5, 0.5), none},
+      {"left of the centred text's point", Turned(middle, 10, -3, 0), middleText},
+      {"right of its end", Turned(middle, 10, 4, 0), none},
+      {"on the mark's line", Turned(at, 10, 2 * 8, 2 * 3), reference},
+      {"on its triangle", Turned(at, 10, 2 * 1, 2 * 1.5), reference},
+      {"inside its triangle", Turned(at, 10, 0, 2 * 2), none},
+      {"under its line, inside its extents", Turned(at, 10, 2 * 8, 2 * 3 - 1.3), none},
+      {"on the nested mark's line", Turned(nestedOrigin, 12, 8, 3), nested},
+      {"beside it, inside its extents", Turned(nestedOrigin, 12, 8, 1.7), none},
+      {"on the hatch's boundary", AcGePoint3d(310.2, 5, 0), hatched},
+      {"inside the hatch", AcGePoint3d(305, 5, 0), none},
+      {"diagonally off the line's end, within the square", AcGePoint3d(410.2, 0.2, 0), line},
+      {"beyond the square", AcGePoint3d(410.3, 0, 0), none},
+  };
+  for (const Case& c : cases) {
+    std::vector<AcDbObjectId> found;
+    kdhost::PickEntities(c.pick, half, found);
+    if (c.hit.isNull())
+      EXPECT_TRUE(found.empty()) << c.what;
+    else
+      EXPECT_EQ(std::vector<AcDbObjectId>{c.hit}, found) << c.what;
+  }
+}
+
 TEST_F(HostTest, HostCommandsAndUndo) {
   Run("tline\n0,0\n10,0\n");
   std::string out = Run("tmove\n");

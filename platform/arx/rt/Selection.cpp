@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "Runtime.h"
 #include "dbcurve.h"
 #include "dbents.h"
+#include "dbhatch.h"
+#include "dbmtext.h"
 #include "dbmain.h"
 #include "dbsymtb.h"
 #include "gemat3d.h"
@@ -289,24 +292,147 @@ void Filtered(std::vector<AcDbObjectId>& ids, const resbuf* filter) {
             ids.end());
 }
 
+// A rectangle of the plan, sides along the axes.
+struct PlanBox {
+  double x0, y0, x1, y1;
+  bool Holds(const AcGePoint3d& p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+
+// True when the curve crosses a side of the box (in the plan).
+bool CurveCrossesSides(const AcDbEntity* curve, const PlanBox& b) {
+  AcDbPolyline frame;
+  frame.addVertexAt(0, AcGePoint2d(b.x0, b.y0));
+  frame.addVertexAt(1, AcGePoint2d(b.x1, b.y0));
+  frame.addVertexAt(2, AcGePoint2d(b.x1, b.y1));
+  frame.addVertexAt(3, AcGePoint2d(b.x0, b.y1));
+  frame.setClosed(true);
+  AcGePoint3dArray pts;
+  return curve->intersectWith(&frame, AcDb::kOnBothOperands, pts) == Acad::eOk && pts.length() > 0;
+}
+
 // A curve meets a window it is not inside of when it crosses the window's
 // sides; other entities meet it by their extents.
 bool CurveMeetsWindow(const AcDbObjectId& id, double x0, double y0, double x1, double y1) {
   AcDbEntity* ent = nullptr;
   if (acdbOpenAcDbEntity(ent, id, AcDb::kForRead) != Acad::eOk) return false;
   bool meets = true;
-  if (AcDbCurve::cast(ent)) {
-    AcDbPolyline frame;
-    frame.addVertexAt(0, AcGePoint2d(x0, y0));
-    frame.addVertexAt(1, AcGePoint2d(x1, y0));
-    frame.addVertexAt(2, AcGePoint2d(x1, y1));
-    frame.addVertexAt(3, AcGePoint2d(x0, y1));
-    frame.setClosed(true);
-    AcGePoint3dArray pts;
-    if (ent->intersectWith(&frame, AcDb::kOnBothOperands, pts) == Acad::eOk) meets = pts.length() > 0;
+  try {
+    if (AcDbCurve::cast(ent)) meets = CurveCrossesSides(ent, PlanBox{x0, y0, x1, y1});
+  } catch (...) {
+    ent->close();
+    throw;
   }
   ent->close();
   return meets;
+}
+
+bool InPolygon(const AcGePoint3d& p, const std::vector<AcGePoint3d>& poly);
+
+// A curve lies under the pick box when it starts inside it or crosses a side.
+bool CurveUnder(const AcDbCurve* curve, const PlanBox& box) {
+  AcGePoint3d start;
+  if (curve->getStartPoint(start) == Acad::eOk && box.Holds(start)) return true;
+  return CurveCrossesSides(curve, box);
+}
+
+// A filled polygon (a text's box) lies under the pick box when the box's
+// centre is inside it or its outline lies under the box.
+bool FilledUnder(const AcGePoint3dArray& corners, const AcGePoint3d& centre, const PlanBox& box) {
+  std::vector<AcGePoint3d> ring;
+  for (int i = 0; i < corners.length(); ++i) ring.push_back(corners[i]);
+  if (ring.size() < 3) return false;
+  if (InPolygon(centre, ring)) return true;
+  AcDbPolyline outline;
+  for (size_t i = 0; i < ring.size(); ++i)
+    outline.addVertexAt(unsigned(i), AcGePoint2d(ring[i].x, ring[i].y));
+  outline.setClosed(true);
+  return CurveUnder(&outline, box);
+}
+
+// The corners of a text's box in the order of its outline.
+bool TextOutline(const AcDbEntity* ent, AcGePoint3dArray& ring) {
+  AcGePoint3dArray c;   // top left, top right, bottom left, bottom right
+  if (const AcDbText* t = AcDbText::cast(ent)) t->getBoundingPoints(c);
+  else if (const AcDbMText* m = AcDbMText::cast(ent)) m->getBoundingPoints(c);
+  else return false;
+  ring.setLogicalLength(0);
+  if (c.length() != 4) return true;
+  ring.append(c[0]);
+  ring.append(c[1]);
+  ring.append(c[3]);
+  ring.append(c[2]);
+  return true;
+}
+
+// Block nesting deeper than this is not followed (a block holding itself).
+constexpr int kPickNesting = 32;
+
+bool UnderPickBox(const AcDbEntity* ent, const AcGeMatrix3d& toWorld, bool placed, const AcGePoint3d& centre,
+                  const PlanBox& box, int depth);
+
+// A block reference lies under the pick box where one of its block's
+// entities, placed by the reference, does, or one of its visible attributes.
+bool ReferenceUnder(const AcDbBlockReference* ref, const AcGeMatrix3d& toWorld, bool placed,
+                    const AcGePoint3d& centre, const PlanBox& box, int depth) {
+  if (depth >= kPickNesting) return false;
+  std::vector<AcDbObjectId> ids;
+  {
+    AcDbObjectPointer<AcDbBlockTableRecord> btr(ref->blockTableRecord(), AcDb::kForRead);
+    if (btr.openStatus() == Acad::eOk) ids = btr->entityIds();
+  }
+  const AcGeMatrix3d inner = toWorld * ref->blockTransform();
+  for (const AcDbObjectId& id : ids) {
+    if (id.isErased()) continue;
+    AcDbEntityPointer e(id, AcDb::kForRead);
+    if (e.openStatus() != Acad::eOk || AcDbAttributeDefinition::cast(e.object())) continue;
+    if (UnderPickBox(e.object(), inner, true, centre, box, depth + 1)) return true;
+  }
+  for (const AcDbObjectId& id : ref->liveAttributes()) {
+    AcDbObjectPointer<AcDbAttribute> a(id, AcDb::kForRead);
+    if (a.openStatus() == Acad::eOk && !a->isInvisible() &&
+        UnderPickBox(a.object(), toWorld, placed, centre, box, depth + 1))
+      return true;
+  }
+  return false;
+}
+
+// Whether the entity, placed in the world by toWorld when placed (a block's
+// entity), lies under the pick box: by its own geometry in the plan.
+bool UnderPickBox(const AcDbEntity* ent, const AcGeMatrix3d& toWorld, bool placed, const AcGePoint3d& centre,
+                  const PlanBox& box, int depth) {
+  if (const AcDbBlockReference* ref = AcDbBlockReference::cast(ent))
+    return ReferenceUnder(ref, toWorld, placed, centre, box, depth);
+  std::unique_ptr<AcDbEntity> copy;
+  if (placed) {
+    AcDbEntity* c = nullptr;
+    if (ent->getTransformedCopy(toWorld, c) != Acad::eOk || !c) return false;
+    copy.reset(c);
+    ent = c;
+  }
+  if (const AcDbCurve* curve = AcDbCurve::cast(ent)) return CurveUnder(curve, box);
+  if (const AcDbPoint* p = AcDbPoint::cast(ent)) return box.Holds(p->position());
+  AcGePoint3dArray ring;
+  if (TextOutline(ent, ring)) return FilledUnder(ring, centre, box);
+  if (const AcDbHatch* h = AcDbHatch::cast(ent)) {
+    for (int i = 0; i < h->numLoops(); ++i) {
+      Adesk::Int32 type = 0;
+      AcGePoint2dArray vertices;
+      AcGeDoubleArray bulges;
+      if (h->getLoopAt(i, type, vertices, bulges) != Acad::eOk) continue;
+      AcDbPolyline loop;
+      for (int k = 0; k < vertices.length(); ++k)
+        loop.addVertexAt(unsigned(k), vertices[k], k < bulges.length() ? bulges[k] : 0.0);
+      loop.setClosed(true);
+      loop.setElevation(h->elevation());
+      loop.setNormal(h->normal());
+      if (CurveUnder(&loop, box)) return true;
+    }
+    return false;
+  }
+  AcDbExtents ext;
+  if (ent->getGeomExtents(ext) != Acad::eOk || !ext.isValid()) return false;
+  AcGePoint3d mn = ext.minPoint(), mx = ext.maxPoint();
+  return mn.x <= box.x1 && mx.x >= box.x0 && mn.y <= box.y1 && mx.y >= box.y0;
 }
 
 void WindowSelect(const AcGePoint3d& a, const AcGePoint3d& b, bool crossing,
@@ -471,34 +597,24 @@ void ZoomExtents() {
   v.height = height <= 0 ? 1.0 : height;
 }
 
+bool InPickBox(const AcDbEntity* ent, const AcGePoint3d& pt, double half) {
+  const PlanBox box{pt.x - half, pt.y - half, pt.x + half, pt.y + half};
+  return UnderPickBox(ent, AcGeMatrix3d(), false, AcGePoint3d(pt.x, pt.y, 0), box, 0);
+}
+
 void PickEntities(const AcGePoint3d& pt, double aperture, std::vector<AcDbObjectId>& ids) {
   std::vector<AcDbObjectId> all = SpaceEntities(false);
   // Topmost (last drawn) first.
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    AcDbEntity* ent = nullptr;
-    if (acdbOpenAcDbEntity(ent, *it, AcDb::kForRead) != Acad::eOk) continue;
-    bool hit = false;
-    if (LayerVisible(ent)) {
-      AcGePoint3d flat(pt.x, pt.y, 0);
-      if (AcDbCurve* curve = AcDbCurve::cast(ent)) {
-        AcGePoint3d on;
-        // Closest point in the plan: project along the view direction.
-        if (curve->getClosestPointTo(pt, AcGeVector3d(0, 0, 1), on, false) == Acad::eOk ||
-            curve->getClosestPointTo(pt, on, false) == Acad::eOk)
-          hit = std::hypot(on.x - pt.x, on.y - pt.y) <= aperture;
-      } else if (AcDbPoint* p = AcDbPoint::cast(ent)) {
-        AcGePoint3d q = p->position();
-        hit = std::hypot(q.x - pt.x, q.y - pt.y) <= aperture;
-      } else {
-        AcGePoint3d mn, mx;
-        if (PlanExtents(ent, mn, mx))
-          hit = pt.x >= mn.x - aperture && pt.x <= mx.x + aperture && pt.y >= mn.y - aperture &&
-                pt.y <= mx.y + aperture;
-      }
-      (void)flat;
-    }
-    ent->close();
-    if (hit) ids.push_back(*it);
+    AcDbEntityPointer ent(*it, AcDb::kForRead);
+    if (ent.openStatus() != Acad::eOk || !LayerVisible(ent)) continue;
+    // The extents, widened by the pick box, first: what lies beyond them is
+    // not under it.
+    AcGePoint3d mn, mx;
+    if (PlanExtents(ent, mn, mx) && !(pt.x >= mn.x - aperture && pt.x <= mx.x + aperture &&
+                                      pt.y >= mn.y - aperture && pt.y <= mx.y + aperture))
+      continue;
+    if (InPickBox(ent, pt, aperture)) ids.push_back(*it);
   }
 }
 
