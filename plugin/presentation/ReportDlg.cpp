@@ -206,8 +206,8 @@ class CReportReader {
     m_ar >> v;
     return v >= lo && v <= hi ? true : Refuse(Number(v));
   }
-  // Seconds as the edits show them (CDmsEdit::ReadSeconds), up to hi: a
-  // float beside a thousandth is that thousandth; more digits are refused.
+  // Seconds as the edits show them (CDmsEdit::ReadSeconds), up to hi: the
+  // thousandth shown.
   bool Seconds(float& v, const char* name, float hi) {
     Next(name);
     m_ar >> v;

@@ -160,17 +160,19 @@ TEST(ReportParameterFile, DamagedValuesAreRefusedByPlaceAndName) {
   edge.anaYear = 2024, edge.anaMonth = 2, edge.anaDay = 29;
   EXPECT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
   // Seconds as the edits show them: their last, 59.999 (59.99900055 as a
-  // float), read back, and so is a float beside a thousandth, as that
-  // thousandth; seconds an edit would show apart (60.000, 30.123) are refused.
+  // float), read back, and any other as the thousandth shown (a float the
+  // earlier steps left, more digits); 60.000 (59.9999) no edit shows.
   edge = Sample();
-  edge.lonSec = 59.999f, edge.latSec = std::nextafter(30.123f, 0.0f);
-  ASSERT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
-  EXPECT_EQ(59.999f, d.lonSec);
-  EXPECT_EQ(30.123f, d.latSec);
-  for (float refused : {59.9999f, 30.12345f}) {
-    edge.latSec = refused;
-    EXPECT_EQ(2, Loaded(d, Stored(edge), &problem)) << refused;
+  edge.lonSec = 59.999f;
+  for (const auto& s : {std::make_pair(std::nextafter(30.123f, 0.0f), 30.123f), std::make_pair(30.019989f, 30.02f),
+                        std::make_pair(30.12345f, 30.123f)}) {
+    edge.latSec = s.first;
+    ASSERT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
+    EXPECT_EQ(59.999f, d.lonSec);
+    EXPECT_EQ(s.second, d.latSec) << s.first;
   }
+  edge.latSec = 59.9999f;
+  EXPECT_EQ(2, Loaded(d, Stored(edge), &problem));
 }
 
 TEST(ReportParameterFile, TermIndexByName) {
