@@ -324,12 +324,13 @@ TEST_F(ParamFileTest, ReloadFromTheDrawingsXrecord) {
                {"no number", "2002_09_26", 29, 0, 12, "8h", 0},
                {"latitude seconds 60", "2002_09_26", 29, 0, 27, nullptr, 60},
                {"latitude seconds 59.9999", "2002_09_26", 29, 0, 27, nullptr, 59.9999},
-               {"longitude seconds 30.12345", "2002_09_26", 29, 1, 28, nullptr, 30.12345},
-               {"longitude seconds 30.019989", "2002_09_26", 29, 1, 28, nullptr, 30.019989},
                {"longitude seconds -0.0001", "2002_09_26", 29, 0, 28, nullptr, -0.0001},
                {"longitude seconds NaN", "2002_09_26", 29, 0, 28, nullptr, std::nan("")},
                {"minimum altitude 1e300", "2002_09_26", 29, 0, 29, nullptr, 1e300},
                {"minimum altitude -1", "2002_09_26", 29, 0, 29, nullptr, -1},
+               // Taken (the panel then holds the record): seconds as the edit shows them.
+               {"longitude seconds 30.12345", "2002_09_26", 29, 1, 28, nullptr, 30.12345},
+               {"longitude seconds 30.019989", "2002_09_26", 29, 1, 28, nullptr, 30.019989},
                {"whole", "2002_09_26", 29, 1, 0, nullptr, 0}};
   for (const auto& c : cases) {
     resbuf* rb = chain(c.version, c.items);
