@@ -120,8 +120,8 @@ TEST(ModelWindowsInCadhost, DefinitionWindowKeepsTypedValuesAcrossRuns) {
 }
 
 // 布置窗户 (windows.scr up to the window): 0 storeys, then 任意布置: one box
-// naming the field and no lay-out. Left open at quit, the valid values typed
-// are what the next start shows.
+// naming the field, a refused line, and no lay-out. Left open at quit, the
+// valid values typed are what the next start shows.
 TEST(ModelWindowsInCadhost, LayOutWindowRefusesToStartAndSavesAtQuit) {
   std::vector<std::string> script = ScriptUpTo(ReadLines(SourceFile("samples/windows.scr")), "bzch");
   const CadhostRun fresh = RunCadhost({""});
@@ -131,7 +131,7 @@ TEST(ModelWindowsInCadhost, LayOutWindowRefusesToStartAndSavesAtQuit) {
                            "@dlg CLayWindow click 484", "@dlg CLayWindow set 212 4"})
     first.push_back(line);
   const CadhostRun run = RunCadhost(first, {SourceFile("samples/site.dxf")}, "", true);
-  EXPECT_EQ(0, run.exitCode) << run.output;
+  EXPECT_EQ(6, run.exitCode) << run.output;
   EXPECT_EQ(1, Count(run.output, u8"层数: 请输入一个在 1 和 1000 之间的整数。")) << run.output;
   EXPECT_EQ(1, Count(run.output, u8"请输入")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find(u8"选择窗户所在的建筑物")) << run.output;
