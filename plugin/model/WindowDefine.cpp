@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "ActVars.h"
 #include "DrawingRoutines.h"
 #include "DrawingToolHooks.h"
 #include "FileBeside.h"
@@ -655,7 +656,8 @@ int DefineWindowsFromSelection(const AcDbObjectIdArray& entities) {
 }
 
 void DefineWindowsCommand() {
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   MakePanelTextStyleCurrent();
   ResourceScope resources;
   OpenWinDefineDlg();
@@ -692,5 +694,4 @@ void DefineWindowsCommand() {
       UnHighLight(sample.m_id);
     }
   }
-  Set1(layer);
 }
