@@ -1,5 +1,6 @@
 #include "PositionInferenceDlg.h"
 
+#include "ActVars.h"
 #include "Refusal.h"
 
 #include <kdfirstfailure.h>
@@ -714,7 +715,8 @@ int CWztsDlg::Select() {
 int CWztsDlg::Output() {
   // The arrows of an earlier output are erased and the new ones coloured there.
   if (RefusedOnLockedLayer({"KD_RZ_TSFX"})) return RTERROR;
-  const CString layer = Set0();
+  ActVars act;
+  act.Quiet();
   const CString vars = SaveVar();
   const double unit = GetUnitScale();
   const CString block = "darrow=" + GetInstallPath() + "darrow.dwg";
@@ -781,7 +783,6 @@ int CWztsDlg::Output() {
     acedSSFree(set);
   }
   RestoreVar(vars);
-  Set1(layer);
   return RTNORM;
 }
 

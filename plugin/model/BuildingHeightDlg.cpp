@@ -1,5 +1,6 @@
 #include "BuildingHeightDlg.h"
 
+#include "ActVars.h"
 #include <cmath>
 #include <new>
 
@@ -264,7 +265,8 @@ int OpenBuildingHeightCommand() {
 
 void LookUpBuildingHeight() {
   if (g_pBuildingHeightDlg == nullptr) OpenBuildingHeightCommand();
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AcDbObjectId picked;
   while (SelectEntity("\n请选择建筑物:", picked)) {
     CJzwHeight* dlg = g_pBuildingHeightDlg;
@@ -281,7 +283,6 @@ void LookUpBuildingHeight() {
   }
   if (g_pBuildingHeightDlg != nullptr && g_pBuildingHeightDlg->HasValidBuilding())
     UnHighLight(g_pBuildingHeightDlg->m_building);
-  Set1(layer);
 }
 
 void DefineBuildingsFromWindow() {
