@@ -47,7 +47,8 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST(InferenceTypedFields, HeightValuesTypedBeforeQuittingComeBackAtTheNextStart) {
   const std::string drawing = SourceFile("samples/height-site.dxf");
-  // Keys typed into the edits; the maximum height has a digit "%f" cannot keep.
+  // Keys typed into the edits; the maximum height has a digit "%f" cannot keep
+  // (and lies below the 0.1 m precision the analysis takes).
   CadhostRun run = RunCadhost(HeightWindowScript({"@dlg CGdtsDlg set 604 1", "@dlg CGdtsDlg set 571 120",
                                                   "@dlg CGdtsDlg set 602 100", "@dlg CGdtsDlg click 2", "@menu 32845",
                                                   "@dlg CGdtsDlg type 604 2.5", "@dlg CGdtsDlg set 571 90",
@@ -55,7 +56,7 @@ TEST(InferenceTypedFields, HeightValuesTypedBeforeQuittingComeBackAtTheNextStart
                               {drawing});
   EXPECT_EQ(6, run.exitCode) << run.output;  // the value the quit drops is refused
   EXPECT_EQ("0|2.500000|90|100.000000|0.100000", Slurp(run.install + "gdts.dat")) << run.output;
-  EXPECT_TRUE(Has(run.output, u8"最大控制高度(米)\"0.0000004\"未保存：最大控制高度最多保留6位小数！")) << run.output;
+  EXPECT_TRUE(Has(run.output, u8"最大控制高度(米)\"0.0000004\"未保存：最大控制高度不能小于0.1米！")) << run.output;
   // The next start shows them.
   run = RunCadhost(HeightWindowScript({"@dlg CGdtsDlg dump"}), {drawing}, "", true);
   EXPECT_EQ(0, run.exitCode) << run.output;
@@ -82,4 +83,30 @@ TEST(InferenceTypedFields, PositionCloseBoxRefusesOnceAndQuittingKeepsTheOthers)
   EXPECT_EQ(0, run.exitCode) << run.output;
   EXPECT_TRUE(Has(run.output, "551 Edit \"2.5\"")) << run.output;
   EXPECT_TRUE(Has(run.output, "571 Edit \"120\"")) << run.output;
+}
+
+// 分析 refusing a typed value in its box is a refused line (status 6), the
+// value then typed again as it was so that the quit names nothing.
+TEST(InferenceTypedFields, AnalysisRefusalsToldInABoxAreRefusedLines) {
+  const struct {
+    std::vector<std::string> script;
+    const char* drawing;
+    const char* box;
+  } cases[] = {
+      {HeightWindowScript({"@dlg CGdtsDlg set 604 0.001", "@dlg CGdtsDlg click 601", "@dlg CGdtsDlg set 604 1"}),
+       "samples/height-site.dxf", u8"采样间隔不能小于0.01米！"},
+      {HeightWindowScript({"@dlg CGdtsDlg set 571 1441", "@dlg CGdtsDlg click 601", "@dlg CGdtsDlg set 571 60"}),
+       "samples/height-site.dxf", u8"日照控制标准(1441分钟)不能大于"},
+      {WindowScript("samples/position-inference.scr", "jzwwzfx",
+                    {"@dlg CWztsDlg set 584 50", "@dlg CWztsDlg set 597 0.00001", "@dlg CWztsDlg click 601",
+                     "@dlg CWztsDlg set 597 1"}),
+       "samples/site.dxf", u8"推算精度太小"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    const CadhostRun run = RunCadhost(c.script, {SourceFile(c.drawing)});
+    EXPECT_EQ(1, Count(run.output, c.box)) << run.output;
+    EXPECT_FALSE(Has(run.output, u8"未保存")) << run.output;
+    EXPECT_EQ(6, run.exitCode) << run.output;
+  }
 }

@@ -34,7 +34,65 @@ bool Shows(const std::string& out, int id, const std::string& text) {
   return out.find(std::to_string(id) + " Edit \"" + text + "\"") != std::string::npos;
 }
 
+// A sample script up to the line that opens its window.
+std::vector<std::string> ScriptOf(const char* sample, const char* opening) {
+  return ScriptUpTo(ReadLines(SourceFile(sample)), opening);
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
 }  // namespace
+
+// Each window with typed fields: a value accepted (taken as the cursor
+// leaves for the drawing), then one its lay-out or analysis refuses whatever
+// the other fields hold, typed into the same edit, then each route out (the
+// quit; the close box, Esc, 退出 or the cursor leaving, then the quit): the
+// refused value is named, never stored, and the next start shows the value
+// accepted.
+TEST(ModelWindowsInCadhost, AValueAcceptedOutlivesARefusedOneOnEveryRoute) {
+  const struct {
+    const char* window;
+    std::vector<std::string> opening;
+    const char* drawing;
+    int edit;
+    const char* accepted;
+    const char* refused;
+  } windows[] = {
+      {"CWinDefineDlg", {"WINDEFINE", ""}, "samples/site.dxf", 213, "4", "3.0005"},
+      {"CLayWindow", ScriptOf("samples/windows.scr", "bzch"), "samples/site.dxf", 213, "4", "3.0005"},
+      {"CGdtsDlg", ScriptOf("samples/height.scr", "@menu 32845"), "samples/height-site.dxf", 602, "50", "0.05"},
+      {"CGdtsDlg", ScriptOf("samples/height.scr", "@menu 32845"), "samples/height-site.dxf", 571, "90", "5000"},
+      {"CWztsDlg", ScriptOf("samples/position-inference.scr", "jzwwzfx"), "samples/site.dxf", 597, "0.5",
+       "0.0000001"},
+  };
+  const char* const routes[] = {nullptr, "@dlg W close", "@dlg W key escape", "@dlg W click 2", "@mouse 1020,760"};
+  for (const auto& w : windows) {
+    const std::string edit = std::to_string(w.edit);
+    bool fresh = true;
+    for (const char* route : routes) {
+      SCOPED_TRACE(std::string(w.window) + " " + edit + " " + (route ? route : "the quit"));
+      std::vector<std::string> lines = w.opening;
+      std::vector<std::string> steps = {"@dlg W dump", "@dlg W set " + edit + " " + w.accepted, "@mouse 1020,760",
+                                        "@dlg W set " + edit + " " + w.refused};
+      if (route) steps.push_back(route);
+      for (const std::string& line : steps) lines.push_back(Replaced(line, "@dlg W", std::string("@dlg ") + w.window));
+      const CadhostRun run = RunCadhost(lines, {SourceFile(w.drawing)}, "", !fresh);
+      if (!fresh) {
+        EXPECT_TRUE(Shows(run.output, w.edit, w.accepted)) << run.output;  // the last run's
+      }
+      EXPECT_EQ(1, Count(run.output, "\"" + std::string(w.refused) + u8"\"未保存")) << run.output;
+      fresh = false;
+    }
+    std::vector<std::string> dump = w.opening;
+    dump.push_back(std::string("@dlg ") + w.window + " dump");
+    const CadhostRun last = RunCadhost(dump, {SourceFile(w.drawing)}, "", true);
+    EXPECT_TRUE(Shows(last.output, w.edit, w.accepted)) << w.window << last.output;
+  }
+}
 
 // 定义窗户: a valid floor height, then 0 storeys and the close box: the window
 // stays open, told once, and the file is not touched; quitting then saves
@@ -62,8 +120,8 @@ TEST(ModelWindowsInCadhost, DefinitionWindowKeepsTypedValuesAcrossRuns) {
 }
 
 // 布置窗户 (windows.scr up to the window): 0 storeys, then 任意布置: one box
-// naming the field and no lay-out. Left open at quit, the valid values typed
-// are what the next start shows.
+// naming the field, a refused line, and no lay-out. Left open at quit, the
+// valid values typed are what the next start shows.
 TEST(ModelWindowsInCadhost, LayOutWindowRefusesToStartAndSavesAtQuit) {
   std::vector<std::string> script = ScriptUpTo(ReadLines(SourceFile("samples/windows.scr")), "bzch");
   const CadhostRun fresh = RunCadhost({""});
@@ -73,7 +131,7 @@ TEST(ModelWindowsInCadhost, LayOutWindowRefusesToStartAndSavesAtQuit) {
                            "@dlg CLayWindow click 484", "@dlg CLayWindow set 212 4"})
     first.push_back(line);
   const CadhostRun run = RunCadhost(first, {SourceFile("samples/site.dxf")}, "", true);
-  EXPECT_EQ(0, run.exitCode) << run.output;
+  EXPECT_EQ(6, run.exitCode) << run.output;
   EXPECT_EQ(1, Count(run.output, u8"层数: 请输入一个在 1 和 1000 之间的整数。")) << run.output;
   EXPECT_EQ(1, Count(run.output, u8"请输入")) << run.output;
   EXPECT_EQ(std::string::npos, run.output.find(u8"选择窗户所在的建筑物")) << run.output;

@@ -7,6 +7,10 @@
 // notes, progress, results and prompts through TellNote, TellProgress,
 // TellResult and TellPrompt (libs/razod60/CommandLine.h). The host's print
 // (acutPrintf) and its kin appear only in the files that define those kinds.
+// A box names its kind by its type: a failure's stop icon (counted), a
+// question's buttons (the answer chooses), a note's information icon; a
+// refusal's box is TellRefusal's. A note or progress line whose text tells a
+// failure ("失败", "出错", "错误") is a failure's (a warning, "警告", goes on).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,11 +32,29 @@ using source_scan::Tokens;
 
 // What prints on the command line (or on standard output, which cadhost
 // shows as it) without saying what it tells.
-const std::set<std::string> kBarePrints = {"acutPrintf", "acedPrompt", "printf", "vprintf", "puts",
-                                           "putchar",    "cout"};
+const std::set<std::string> kBarePrints = {"acutPrintf", "acedPrompt", "printf", "vprintf",  "puts",   "putchar",
+                                           "cout",       "cerr",       "clog",   "wcout",    "wcerr",  "_tprintf",
+                                           "wprintf",    "_putts",     "_putws", "putwchar", "perror"};
+// Writers of a stream or a descriptor that print bare when given standard
+// output or error.
+const std::set<std::string> kStreamWrites = {"fprintf", "vfprintf", "fputs", "fputc", "putc", "fwrite", "fwprintf"};
+const std::set<std::string> kStandardStreams = {"stdout", "stderr"};
+const std::set<std::string> kDescriptorWrites = {"write", "writev"};
+const std::set<std::string> kStandardDescriptors = {"1", "2", "STDOUT_FILENO", "STDERR_FILENO"};
+// Message boxes and the types that say their kind.
+const std::set<std::string> kBoxes = {"AfxMessageBox", "MessageBox", "MessageBoxA", "MessageBoxW"};
+const std::set<std::string> kBoxKinds = {"MB_ICONSTOP",   "MB_ICONERROR",  "MB_ICONHAND",         "MB_ICONINFORMATION",
+                                         "MB_ICONASTERISK", "MB_YESNO",    "MB_YESNOCANCEL",      "MB_OKCANCEL",
+                                         "MB_RETRYCANCEL",  "MB_ABORTRETRYIGNORE", "MB_CANCELTRYCONTINUE"};
+// Lines that count in nothing, and the words of a failure their text must not tell.
+const std::set<std::string> kUncountedLines = {"TellNote", "TellProgress", "TellResult", "TellPrompt"};
+const char* const kFailureWords[] = {u8"失败", u8"出错", u8"错误", "failed", "error", "Error"};
+const char* const kWarning = u8"警告";
 
 // The files that define the kinds, the only ones that print bare.
 const char* const kKindFiles[] = {"plugin/host/Refusal.cpp", "libs/razod60/CommandLine.cpp"};
+// The maker's box passes its caller's type on (its callers are looked at).
+const char* const kBoxWrappers[] = {"libs/dezad60/dezad60.h", "libs/dezad60/Controls.cpp"};
 
 struct Found {
   std::vector<std::string> bare;  // "file:line: name" of each bare print
@@ -45,13 +67,59 @@ bool IsKindFile(const std::string& rel) {
   return false;
 }
 
+// The tokens of a call's arguments: from the mark after tokens[i] when it
+// opens one, to its closing mark; none when tokens[i] is no call.
+std::vector<Token> Arguments(const std::vector<Token>& tokens, size_t i) {
+  std::vector<Token> out;
+  if (i + 1 >= tokens.size() || tokens[i + 1].kind != Token::Mark || tokens[i + 1].value != "(") return out;
+  int depth = 0;
+  for (size_t j = i + 1; j < tokens.size(); ++j) {
+    if (tokens[j].kind == Token::Mark && tokens[j].value == "(") ++depth;
+    if (tokens[j].kind == Token::Mark && tokens[j].value == ")" && --depth == 0) break;
+    if (j > i + 1) out.push_back(tokens[j]);
+  }
+  return out;
+}
+
+bool AnyWordOf(const std::vector<Token>& args, const std::set<std::string>& words) {
+  for (const Token& a : args)
+    if (a.kind == Token::Word && words.count(a.value)) return true;
+  return false;
+}
+
+// What a token starts that prints or shows without its kind, or empty.
+std::string Unkinded(const std::string& rel, const std::vector<Token>& tokens, size_t i) {
+  const Token& t = tokens[i];
+  if (t.kind != Token::Word) return std::string();
+  if (kBarePrints.count(t.value)) return t.value;
+  if (kStreamWrites.count(t.value) && AnyWordOf(Arguments(tokens, i), kStandardStreams)) return t.value;
+  if (kDescriptorWrites.count(t.value)) {
+    const std::vector<Token> args = Arguments(tokens, i);
+    if (!args.empty() && args[0].kind == Token::Word && kStandardDescriptors.count(args[0].value)) return t.value;
+  }
+  if (kBoxes.count(t.value)) {
+    for (const char* w : kBoxWrappers)
+      if (rel == w) return std::string();
+    const std::vector<Token> args = Arguments(tokens, i);
+    if (!args.empty() && !AnyWordOf(args, kBoxKinds)) return t.value + " without its kind";
+  }
+  if (kUncountedLines.count(t.value))
+    for (const Token& a : Arguments(tokens, i)) {
+      if (a.kind != Token::Text || a.value.find(kWarning) != std::string::npos) continue;
+      for (const char* w : kFailureWords)
+        if (a.value.find(w) != std::string::npos) return t.value + " telling a failure";
+    }
+  return std::string();
+}
+
 void Look(const std::string& rel, const std::vector<Token>& tokens, Found& found) {
-  for (const Token& t : tokens) {
-    if (t.kind != Token::Word || !kBarePrints.count(t.value)) continue;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const std::string what = Unkinded(rel, tokens, i);
+    if (what.empty()) continue;
     if (IsKindFile(rel))
       found.kindFiles.insert(rel);
     else
-      found.bare.push_back(rel + ":" + std::to_string(t.line) + ": " + t.value);
+      found.bare.push_back(rel + ":" + std::to_string(tokens[i].line) + ": " + what);
   }
 }
 
@@ -99,6 +167,31 @@ TEST(RefusalTexts, TheScanFindsEachBarePrint) {
       {"a text", "x.cpp", "TellNote(\"acutPrintf(\\\"x\\\")\");", {}},
       {"a longer name", "x.cpp", "std::snprintf(b, n, \"%d\", 1); MyacutPrintf(1);", {}},
       {"a kind file", "libs/razod60/CommandLine.cpp", "acutPrintf(\"%s\", t);", {}},
+      {"standard error and wide prints", "x.cpp", "std::cerr << e;\n_tprintf(_T(\"a\"));\nstd::clog << 1;",
+       {"x.cpp:1: cerr", "x.cpp:2: _tprintf", "x.cpp:3: clog"}},
+      {"a stream write to standard output or error", "x.cpp",
+       "fprintf(stdout, \"%d\", n);\nfputs(t,\n  stderr);\nfprintf(f, \"%d\", n);\nfwrite(b, 1, n, out);",
+       {"x.cpp:1: fprintf", "x.cpp:2: fputs"}},
+      {"a descriptor write to standard output", "x.cpp",
+       "write(1, b, n);\n::write(STDERR_FILENO, b, n);\nwrite(fd, b, n);\nm_file.write(b, 1);",
+       {"x.cpp:1: write", "x.cpp:2: write"}},
+      {"a box without its kind", "x.cpp",
+       u8"AfxMessageBox(\"推算精度太小\");\nMessageBox(\"完毕!\", \"图形打包\");\n"
+       u8"AfxMessageBox(t, MB_ICONEXCLAMATION);\n::MessageBox(NULL, t, c, MB_OK);",
+       {"x.cpp:1: AfxMessageBox without its kind", "x.cpp:2: MessageBox without its kind",
+        "x.cpp:3: AfxMessageBox without its kind", "x.cpp:4: MessageBox without its kind"}},
+      {"boxes of their kinds", "x.cpp",
+       u8"AfxMessageBox(\"失败\", MB_OK | MB_ICONSTOP);\nAfxMessageBox(q, MB_YESNO | MB_ICONQUESTION);\n"
+       u8"MessageBox(\"完成!\", \"提示\", MB_ICONINFORMATION);\nTellRefusal(t, {MB_ICONEXCLAMATION});",
+       {}},
+      {"a box passed on by the maker's library", "libs/dezad60/Controls.cpp",
+       "int CRnvLib::AfxMessageBox(LPCSTR t, UINT type) { return ::AfxMessageBox(t, type); }", {}},
+      {"a note or progress telling a failure", "x.cpp",
+       u8"TellNote(\"\\n%s: 错误状态 %d\", r, es);\nTellProgress(\"\\n创建字体失败!\");\n"
+       u8"TellNote(\n  \"\\nopen entity failed\");\nTellNote(\"\\n 警告: 提取异型屋顶参数出错!\");\n"
+       u8"TellFailure(\"\\n创建字体失败!\");",
+       {"x.cpp:1: TellNote telling a failure", "x.cpp:2: TellProgress telling a failure",
+        "x.cpp:3: TellNote telling a failure"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -254,10 +254,8 @@ const char* StatusName(Acad::ErrorStatus es) {
 }
 }  // namespace
 
-void KdUtils::RxErrorMsg(Acad::ErrorStatus es, const char* routine) {
+CString KdUtils::RxErrorMsg(Acad::ErrorStatus es, const char* routine) {
   const char* name = StatusName(es);
-  if (name)
-    TellNote("\n%s: %s", routine ? routine : "", name);
-  else
-    TellNote("\n%s: 错误状态 %d", routine ? routine : "", (int)es);
+  if (name) return PrintedText("\n%s: %s", routine ? routine : "", name);
+  return PrintedText("\n%s: 错误状态 %d", routine ? routine : "", (int)es);
 }

@@ -299,8 +299,9 @@ enum SymTable { kLayerTable, kTextStyleTable, kLinetypeTable, kBlockTable, kView
                 kUcsTable, kRegAppTable };
 // Names of the table's records in table order; false when it cannot be read.
 bool GetSymTable(CStringArray& names, SymTable table = kLayerTable, AcDbDatabase* db = nullptr);
-// Prints "\n<routine>: <status text>" on the command line.
-void RxErrorMsg(Acad::ErrorStatus es, const char* routine);
+// The text "\n<routine>: <status text>" of a host status, for the caller to
+// tell as the failure it is.
+CString RxErrorMsg(Acad::ErrorStatus es, const char* routine);
 // Points sorted by x (ties by y) / by y (ties by x), ascending.
 void PtbSortX(AcGePoint3dArray& pts);
 void PtbSortY(AcGePoint3dArray& pts);

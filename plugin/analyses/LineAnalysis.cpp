@@ -1,5 +1,6 @@
 #include "LineAnalysis.h"
 
+#include "ActVars.h"
 #include <cstdlib>
 
 #include "AnalysisParams.h"
@@ -249,7 +250,8 @@ int RunLineAnalysis() {
     return RTNORM;
   }
 
-  CString commandState = Set0();
+  ActVars vars;
+  vars.Quiet();
   TIME_0();
   CUIntArray colours;
   LoadHourColours(colours);
@@ -280,7 +282,6 @@ int RunLineAnalysis() {
   RestoreVar(variables);
   KdUndoEnd();
   TIME_1(true);
-  Set1(commandState);
   ShowMainPanelAfterRun();
   return RTNORM;
 }

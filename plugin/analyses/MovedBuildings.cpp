@@ -2,6 +2,7 @@
 
 #include "Refusal.h"
 
+#include "ActVars.h"
 #include "ShowAtEnd.h"
 #include "AnalysisParams.h"
 #include "AskAgain.h"
@@ -47,23 +48,6 @@ void ToAds(const AcGePoint3d& p, ads_point out) {
   out[Z] = p.z;
 }
 
-// The command state kept from the start of the run. Set0/Set1 bracket the
-// run; the variables are also put back from a full save, because the engine's
-// run brackets itself with Set0 too and would leave Set1 its own state.
-class CommandState {
- public:
-  CommandState() : m_saved(SaveVar()) { Set0(); }
-  ~CommandState() {
-    AtScopeEnd([this] {
-      Set1(CString());  // the label layer stays current
-      RestoreVar(m_saved);
-    });
-  }
-
- private:
-  CString m_saved;
-};
-
 }  // namespace
 
 void MoveAnalysisPoints(const AcGePoint3d& from, const AcGePoint3d& to, CAnalysisPointRecordArray& points) {
@@ -102,7 +86,9 @@ void TranslateSelection(const AcGePoint3d& from, const AcGePoint3d& to, const ad
 }
 
 void RunMovedBuildingsAnalysis() {
-  CommandState state;
+  // The layer and variables come back however the run ends (a pick, Esc).
+  ActVars state;
+  state.Quiet();
   if (confirmtamberstart() != RTNORM || checktamberpara() != RTNORM) return;
   // The labels of an earlier run are erased there.
   if (RefusedOnLockedLayer({kLabelLayer})) return;
@@ -154,7 +140,7 @@ void RunMovedBuildingsAnalysis() {
     return;
   }
 
-  AddNewLayer(kLabelLayer);
+  state.UseLayer(kLabelLayer);
   AcDbObjectIdArray labels;
   RunDynamicAnalysis(obstructionIds, points, height, textHeight, labels, params);
 

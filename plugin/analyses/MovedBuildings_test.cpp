@@ -120,10 +120,13 @@ TEST(MoveAnalysisPoints, MovesInPlanAndResetsResults) {
 
 // Dragging and clicking keeps the building at the clicked place with the
 // labels a run there gives (1 m spacing for 0.3: 40 points around 40 m); a
-// move below a millimetre is not analysed. The label layer stays current, the
-// panel hidden, and the command echo comes back.
+// move below a millimetre is not analysed. The panel stays hidden; the
+// current layer, the command echo and the snaps come back.
 TEST_F(MovedBuildingsTest, DragThenClickKeepsBuildingAndLabels) {
   SetSysVar("CMDECHO", 1);
+  SetSysVar("OSMODE", 4133);
+  CString before;
+  GetSysVar("clayer", before);
   std::vector<Label> origin;
   host_->Run(With(Start(), {""}));  // Enter at the base point keeps the first labels
   origin = Labels();
@@ -145,9 +148,10 @@ TEST_F(MovedBuildingsTest, DragThenClickKeepsBuildingAndLabels) {
   }
   CString layer;
   GetSysVar("clayer", layer);
-  EXPECT_STREQ("KD_RZ_MFX", layer);
+  EXPECT_STREQ(before, layer);
   EXPECT_FALSE(g_pMainDlg->IsWindowVisible());
   EXPECT_EQ(1, GetSysVar("CMDECHO"));
+  EXPECT_EQ(4133, GetSysVar("OSMODE"));
 
   // A fresh run at the new place gives the same labels, and the tower's
   // shadow makes them differ from those of the first place.
@@ -161,8 +165,13 @@ TEST_F(MovedBuildingsTest, DragThenClickKeepsBuildingAndLabels) {
 }
 
 // Esc puts the building back and removes the labels, right after the base
-// point or after dragging; the panel shows again.
+// point or after dragging; the panel shows again, the current layer and the
+// variables come back.
 TEST_F(MovedBuildingsTest, EscapePutsTheBuildingBack) {
+  SetSysVar("CMDECHO", 1);
+  SetSysVar("OSMODE", 4133);
+  CString before;
+  GetSysVar("clayer", before);
   for (auto tail : std::vector<std::vector<std::string>>{{"0,0", "^C"}, {"0,0", "@drag 5,200", "^C"}}) {
     std::vector<std::string> lines = Start();
     lines.insert(lines.end(), tail.begin(), tail.end());
@@ -170,6 +179,11 @@ TEST_F(MovedBuildingsTest, EscapePutsTheBuildingBack) {
     EXPECT_TRUE(FirstVertex(moved_).isEqualTo(AcGePoint3d(20, -500, 0))) << tail.size();
     EXPECT_TRUE(Labels().empty()) << tail.size();
     EXPECT_TRUE(g_pMainDlg->IsWindowVisible()) << tail.size();
+    CString layer;
+    GetSysVar("clayer", layer);
+    EXPECT_STREQ(before, layer) << tail.size();
+    EXPECT_EQ(1, GetSysVar("CMDECHO")) << tail.size();
+    EXPECT_EQ(4133, GetSysVar("OSMODE")) << tail.size();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "SolarCone.h"
 
+#include "ActVars.h"
 #include <cmath>
 
 #include "DrawingRoutines.h"
@@ -155,7 +156,8 @@ int RunSolarCone() {
   double r = 0.0;
   if (GetTypedDist(TypedSize::kRadius, pick, "\n指定圆锥面半径:", u, r) != RTNORM) return Fail();
 
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   SetLayerOnOff(kHiddenLayer, true);
   const AcGePoint3d apex(pick[X], pick[Y], pointHeight * u);
   CBuildingRecordArray buildings;
@@ -191,7 +193,6 @@ int RunSolarCone() {
   }
 
   SetLayerOnOff(kHiddenLayer, false);
-  Set1(layer);
   ShowMainPanelAfterRun();
   return RTNORM;
 }

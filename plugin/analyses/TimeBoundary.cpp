@@ -1,5 +1,6 @@
 #include "TimeBoundary.h"
 
+#include "ActVars.h"
 #include <cmath>
 
 #include "AnalysisParams.h"
@@ -331,7 +332,8 @@ int RunTimeBoundary() {
   DropPointsBeyondRange(samples);
   if (samples.GetSize() == 0) return quit();
 
-  const CString layer = Set0();
+  ActVars act;
+  act.Quiet();
   TIME_0();
   KdUndoInit();
   KdUndoBegin();
@@ -360,7 +362,6 @@ int RunTimeBoundary() {
   RestoreVar(vars);
   KdUndoEnd();
   TIME_1(true);
-  Set1(layer);
   ShowMainPanelAfterRun();
   return RTNORM;
 }

@@ -1,5 +1,6 @@
 #include "DynamicRun.h"
 
+#include "ActVars.h"
 #include "BuildingRecord.h"
 #include "LabelRecords.h"
 #include "MainDialog.h"
@@ -126,8 +127,8 @@ int RunDynamicAnalysis(const AcDbObjectIdArray& ids, CAnalysisPointRecordArray& 
   LoadHourColours(colours);
   KdUndoInit();
   KdUndoBegin();
-  CString saved = SaveVar();
-  Set0();
+  ActVars vars;
+  vars.Quiet();
 
   CSolarStepArray noSteps;
   const CSolarStepArray& steps = g_pMainDlg ? g_pMainDlg->m_solarSteps : noSteps;
@@ -186,7 +187,6 @@ int RunDynamicAnalysis(const AcDbObjectIdArray& ids, CAnalysisPointRecordArray& 
   }
 
   if (broken && g_pMainDlg) g_pMainDlg->ShowWindow(SW_SHOW);
-  RestoreVar(saved);
   KdUndoEnd();
   return 1;
 }

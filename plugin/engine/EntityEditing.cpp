@@ -161,7 +161,7 @@ bool SetEntityElevation(AcDbObjectId entity, double elevation) {
   AcDbEntity* ent = nullptr;
   Acad::ErrorStatus es = acdbOpenAcDbEntity(ent, entity, AcDb::kForWrite);
   if (es != Acad::eOk || ent == nullptr) {
-    KdUtils::RxErrorMsg(es, "SetEntElevation");
+    TellFailure(KdUtils::RxErrorMsg(es, "SetEntElevation"));
     return false;
   }
   if (AcDbLine* line = AcDbLine::cast(ent)) {

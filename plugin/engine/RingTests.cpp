@@ -9,6 +9,7 @@
 #include "dbregion.h"
 #include "razod60.h"
 #include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 // The loops of a region, each as its edges' (first vertex, second vertex).
@@ -100,7 +101,7 @@ bool GetRegionBoundary(AcDbObjectId region, AcGePoint3dArray& out) {
   out.removeAll();
   AcDbEntity* ent = nullptr;
   if (acdbOpenAcDbEntity(ent, region, AcDb::kForRead) != Acad::eOk) {
-    TellNote("\nopen entity failed");
+    TellFailure("\nopen entity failed");
     return false;
   }
   CRingList rings;

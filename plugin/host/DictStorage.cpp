@@ -1,5 +1,6 @@
 #include "DictStorage.h"
 
+#include "ActVars.h"
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -746,12 +747,13 @@ int HasNamedView(CString name, AcDbDatabase* db) {
 
 namespace {
 
-// "-view" with its option and the name, host variables saved around it.
+// "-view" with its option and the name, quietly, the variables put back.
 void RunViewCommand(const char* option, const CString& name) {
-  CString saved = SaveVar();
-  Set0();
-  acedCommand(RTSTR, "-view", RTSTR, option, RTSTR, (const char*)name, RTNONE);
-  RestoreVar(saved);
+  {
+    ActVars vars;
+    vars.Quiet();
+    acedCommand(RTSTR, "-view", RTSTR, option, RTSTR, (const char*)name, RTNONE);
+  }
   TellNote("\n");
 }
 

@@ -80,7 +80,7 @@ void RefreshNorthAngle() {
     } else if (count > 1) {
       CString text;
       text.Format("图中有 %ld 个指北针,请只保留一个，否则北方向按默认值90度计算.", count);
-      AfxMessageBox(text);
+      AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);  // the default direction is used
     }
     acedSSFree(ss);
   }

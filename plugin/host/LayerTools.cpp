@@ -1,5 +1,6 @@
 #include "LayerTools.h"
 
+#include "ActVars.h"
 #include "Refusal.h"
 
 #include "ShowAtEnd.h"
@@ -272,11 +273,8 @@ void LAYFSEL() { ActOnPicked("要冻结", kFreeze, false); }
 void LAYFSELOUT() { ActOnPicked("不要冻结", kFreeze, true); }
 
 int setlayeronoff() {
-  CString layer = Set0();
-  struct Restore {
-    CString layer;
-    ~Restore() { AtScopeEnd([this] { Set1(layer); }); }
-  } restore{layer};
+  ActVars vars;
+  vars.Quiet();
 
   const resbuf* args = acedGetArgs();
   if (args == nullptr) return RTNORM;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ActVars.h"
 #include "ShowAtEnd.h"
 #include "DrawingToolHooks.h"
 #include "SettingsFiles.h"
@@ -15,6 +16,7 @@
 #include "radove60.h"
 #include "razod60.h"
 #include "CommandLine.h"
+#include "Failure.h"
 
 namespace {
 
@@ -146,6 +148,8 @@ int getstandtxthight() {
 }
 
 int settextstyle() {
+  ActVars vars;
+  vars.Quiet();
   CString style, face;
   double height = 0;
   if (!ReadPanelTextStyle(&style, &face, &height)) return RTNORM;
@@ -197,25 +201,22 @@ int kdTamberMaketext() {
   // a text.
   FontFile font;
   ReadFontFile(font, false);
-  SetSysVar("CMDECHO", 0);
+  ActVars vars;
+  vars.Set("CMDECHO", 0);
   if (TextStyleExists(font.style)) {
     SetSysVar("TEXTSTYLE", (const char*)font.style);
   } else if (!RunStyleCommand(font.style, font.face, font.standardHeight)) {
-    TellNote("\n创建字体失败!");  // the text is made in the current style
+    TellFailure("\n创建字体失败!");  // the text is made in the current style
   }
   double height = mode == 0 ? font.titleHeight : font.standardHeight;
   AcDbObjectId id;
   MakeText(pt, text, height, rotation, id, justify);
-  SetSysVar("CMDECHO", 1);
   return RTNORM;
 }
 
 int c_kdDim() {
-  CString layer = Set0();
-  struct Restore {
-    CString layer;
-    ~Restore() { AtScopeEnd([this] { Set1(layer); }); }
-  } restore{layer};
+  ActVars vars;
+  vars.Quiet();
 
   ads_point p1, p2;
   if (acedGetPoint(nullptr, "\n回车退出 / 指定第一点:", p1) != RTNORM) return RTNORM;

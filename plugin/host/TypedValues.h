@@ -12,6 +12,7 @@
 
 #include "kdnumtext.h"
 #include "kdquietdx.h"
+#include "Refusal.h"
 
 // Reads the controls into the members (UpdateData) and answers whether the
 // typed values were taken. The exchange refuses a value that is no number or
@@ -31,7 +32,7 @@ bool CommitTypedValues(CWnd& wnd, std::tuple<T&...> fields, const std::function<
     if (!check || fields == kept) return true;
     const CString message = check();
     if (message.IsEmpty()) return true;
-    AfxMessageBox(message);
+    TellRefusal(message, {MB_ICONEXCLAMATION});
   }
   fields = kept;
   return false;
@@ -128,7 +129,7 @@ inline bool KdCheckNamedIntEdit(CDialog& dlg, CWnd& edit, int minValue, int maxV
   edit.GetWindowText(text);
   int number = 0;
   if (KdReadTypedInt(text, minValue, maxValue, number)) return true;
-  AfxMessageBox(KdIntRangeText(name, minValue, maxValue), MB_ICONEXCLAMATION);
+  TellRefusal(KdIntRangeText(name, minValue, maxValue), {MB_ICONEXCLAMATION});
   dlg.GotoDlgCtrl(&edit);
   return false;
 }
@@ -142,7 +143,7 @@ inline CString EditText(HWND h) {
 }
 
 inline void Refuse(CDataExchange* pDX, const CString& message) {
-  AfxMessageBox(message, MB_ICONEXCLAMATION);
+  TellRefusal(message, {MB_ICONEXCLAMATION});
   pDX->Fail();
 }
 

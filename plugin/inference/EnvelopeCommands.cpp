@@ -1,5 +1,6 @@
 // The LISP functions of the envelope inference: opening the window, defining
-// and picking plots, buildings and windows, and the three outputs.
+
+#include "ActVars.h"// and picking plots, buildings and windows, and the three outputs.
 #include <cmath>
 #include <cstdlib>
 
@@ -202,7 +203,8 @@ int DrawGeneTextCommand() {
   const double divisor = std::fabs(dlg->m_outputCells[0].m_dMaxHeight / 1000) >= 1 ? 1000 : 1;
   dlg->ShowWindow(SW_HIDE);
   ShowWindowAtEnd<CEnvelopeDlg> shown(g_pEnvelopeDlg);
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer(kResultLayer);
   CPlotCellArray cells;
   cells.Copy(dlg->m_outputCells);
@@ -251,7 +253,6 @@ int DrawGeneTextCommand() {
       result = RTNORM;
     }
   }
-  Set1(layer);
   return result;
 }
 
@@ -261,10 +262,10 @@ int DrawPlotCommand() {
   if (RefusedOnLockedLayer({kResultLayer})) return RTERROR;
   CPlotCellArray cells;
   cells.Copy(dlg->m_outputCells);
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer(kResultLayer);
   DrawCellWalls(cells);
-  Set1(layer);
   TellResult("\n输出完成!");
   return RTNORM;
 }
@@ -274,7 +275,8 @@ int DrawGeneTableCommand() {
   if (dlg == nullptr) return RTERROR;
   if (RefusedOnLockedLayer({kResultLayer})) return RTERROR;
   CTableRows rows;
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer(kResultLayer);
   if (GenerationTableRows(WorkingFilePath(), GetUnitScale(), rows)) {
     dlg->ShowWindow(SW_HIDE);
@@ -283,6 +285,5 @@ int DrawGeneTableCommand() {
     const bool millimetre = g_pMainDlg != nullptr && g_pMainDlg->m_nUnitScale == 1000;
     rows.DrawEnvelopeTable(millimetre, 5.0, 4.0);
   }
-  Set1(layer);
   return RTNORM;
 }

@@ -310,9 +310,10 @@ auto& RealField(V& v, int edit) {
 
 // Why the window neither stores nor analyses the value of edit in v, or
 // empty: one rule for gdts.dat and the analysis. The analysis's bounds (a
-// spacing of at least 1 cm, a standard of a minute at least, a precision of
-// 0.1 m), the edit's range, and for the spacing and the height the six
-// decimals "%f" writes. What depends on other values (the standard within
+// spacing of at least 1 cm, a standard of a minute to a day, a precision of
+// 0.1 m and a height not below it, the precision edit being fixed at 0.1),
+// the edit's range, and for the spacing and the height the six decimals "%f"
+// writes. What depends on other values (the standard within
 // the panel's period, the precision within the height) the analysis checks.
 CString HeightFieldFault(const CHeightSettings& v, int edit) {
   namespace lim = inference_limits;
@@ -323,9 +324,10 @@ CString HeightFieldFault(const CHeightSettings& v, int edit) {
       return why.IsEmpty() ? CheckSixDecimals(v.step, "采样间隔") : why;
     case CGdtsDlg::IDC_CONTROL_MINUTES:
       if (v.minutes > lim::kEditMax) return "控制时间必须在0到10000之间!";
-      return v.minutes < 1 ? CString("日照控制标准必须大于0！") : CString();
+      if (v.minutes < 1) return "日照控制标准必须大于0！";
+      return CheckStandardOfADay(v.minutes, "日照控制标准");
     case CGdtsDlg::IDC_MAX_HEIGHT:
-      why = CheckLength(v.maxHeight, "最大控制高度", 0, lim::kEditMax);
+      why = CheckLength(v.maxHeight, "最大控制高度", lim::kMinHeightPrecision, lim::kEditMax);
       return why.IsEmpty() ? CheckSixDecimals(v.maxHeight, "最大控制高度") : why;
     default:
       return CheckLength(v.precision, "推算精度", lim::kMinHeightPrecision, lim::kEditMax);

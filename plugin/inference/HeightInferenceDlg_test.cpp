@@ -462,7 +462,8 @@ TEST_F(HeightInferenceTest, TypedValuesOutOfTheirLimitsAreRefusedByName) {
       {571, "600", u8"日照控制标准(600分钟)不能大于分析时段的480分钟！"},
       {571, "0", u8"日照控制标准必须大于0！"},
       {602, "0", u8"最大控制高度必须大于0！"},
-      {602, "0.05", u8"推算精度不能大于最大控制高度！"},
+      {571, "5000", u8"日照控制标准(5000分钟)不能大于一天的1440分钟！"},
+      {602, "0.05", u8"最大控制高度不能小于0.1米！"},  // the hidden precision's 0.1
       // The precision's edit is hidden; its value still passes the checks.
       {597, "0.01", u8"推算精度不能小于0.1米！"},
       {597, "nan", u8"请输入一个数字。"},  // no number to the exchange
@@ -596,6 +597,9 @@ TEST_F(HeightInferenceTest, CloseRoutesTakeTypedValuesOrStayOpenOnARefusedOne) {
       {604, "2.0000004", u8"采样间隔最多保留6位小数！"},
       {604, "0.0004", u8"采样间隔不能小于0.01米！"},  // what the analysis refuses
       {602, "45.0000001", u8"最大控制高度最多保留6位小数！"},
+      // What the analysis refuses whatever the other fields hold.
+      {602, "0.05", u8"最大控制高度不能小于0.1米！"},
+      {571, "1441", u8"日照控制标准(1441分钟)不能大于一天的1440分钟！"},
   };
   for (const char* route : {"click 2", "close", "key escape"}) {
     for (const auto& r : refused) {
@@ -643,7 +647,7 @@ TEST_F(HeightInferenceTest, DrawingClosingAndUnloadSaveEveryValueTheyCanTake) {
     }
     EXPECT_EQ(nullptr, g_pHeightInferenceDlg);
     EXPECT_EQ("0|3.250000|100|60.000000|0.100000", Slurp(install_ + "gdts.dat"));
-    EXPECT_TRUE(Has(out, u8"最大控制高度(米)\"0.0000004\"未保存：最大控制高度最多保留6位小数！")) << out;
+    EXPECT_TRUE(Has(out, u8"最大控制高度(米)\"0.0000004\"未保存：最大控制高度不能小于0.1米！")) << out;
     // Empty edits keep their saved values too.
     ASSERT_NE(nullptr, Open());
     Run({"@dlg CGdtsDlg set 571 "});

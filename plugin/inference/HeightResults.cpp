@@ -1,5 +1,6 @@
 #include "HeightResults.h"
 
+#include "ActVars.h"
 #include <algorithm>
 #include <utility>
 
@@ -77,7 +78,8 @@ int DrawLabels(CGdtsDlg* w, AcDbObjectIdArray& labelIds, AcDbObjectIdArray& owne
   heights.Copy(w->m_decidedHeights);
   if (ids.length() == 0 || heights.GetSize() == 0 || ids.length() != heights.GetSize())
     return RTERROR;
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer(kLabelLayer);
   const double textHeight = w->m_dTextHeight * w->m_places.m_params.m_dUnitScale;
   for (int i = 0; i < ids.length(); ++i) {
@@ -108,7 +110,6 @@ int DrawLabels(CGdtsDlg* w, AcDbObjectIdArray& labelIds, AcDbObjectIdArray& owne
     labelIds.append(text);
     ownerIds.append(ids[i]);
   }
-  Set1(layer);
   return RTNORM;
 }
 

@@ -21,6 +21,12 @@ CString CheckStandardMinutes(int standard, const CAnalysisParams& params, const 
   return message;
 }
 
+CString CheckStandardOfADay(int standard, const char* label) {
+  CString message;
+  if (standard > kDayMinutes) message.Format("%s(%d分钟)不能大于一天的%d分钟！", label, standard, kDayMinutes);
+  return message;
+}
+
 CString CheckLength(double value, const char* label, double least, double most) {
   CString message;
   if (std::isnan(value))

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AnalysisParams.h"
+#include "Refusal.h"
 #include "TypedTake.h"
 #include "kdquietdx.h"
 
@@ -23,6 +24,7 @@ const double kDirectionMax = 360.0;  // the direction edit's upper bound
 const double kMinSpacing = 0.01;     // metres between sample points
 const double kMinHeightPrecision = 0.1;
 const int kMaxShiftSteps = 1000000;
+const int kDayMinutes = 1440;  // no analysis period is longer
 }  // namespace inference_limits
 
 // What one envelope grid may take in memory, counted per cell before the run
@@ -49,6 +51,9 @@ int PeriodMinutes(const CAnalysisParams& params);
 
 // The message for a control standard outside 1 .. the period, or empty.
 CString CheckStandardMinutes(int standard, const CAnalysisParams& params, const char* label);
+// The message for a control standard no period holds (above a day's
+// minutes), whatever the panel's period; empty when a day holds it.
+CString CheckStandardOfADay(int standard, const char* label);
 // The message for a length (metres) that is not a number, not above 0, below
 // least or above most; empty when it holds. label names the value.
 CString CheckLength(double value, const char* label, double least, double most);
@@ -80,7 +85,7 @@ bool TakeTypedFields(CDialog& window, std::tuple<T&...> fields, const std::funct
   const CString message = check(&control);
   if (message.IsEmpty()) return true;
   fields = kept;
-  AfxMessageBox(message);
+  TellRefusal(message, {MB_ICONEXCLAMATION});
   SelectControl(window, control);
   return false;
 }

@@ -26,14 +26,14 @@ void AddInferenceSettingsCodecs(std::vector<KdCodecEntry>& out) {
     return v;
   }));
   // Every edit up to 10000 as the analysis takes it (whole numbers from 1 for
-  // the standard and the shift; the spacing from 1 cm, the precision not
-  // below 1e-7), the direction 0 to 360, the flags 0 or 1.
+  // the shift, the standard up to a day's minutes; the spacing from 1 cm, the
+  // precision from 1e-6), the direction 0 to 360, the flags 0 or 1.
   out.push_back(KdMakeCodecEntry<CPositionSettings>(kWztsCodec, [](std::mt19937_64& random) {
-    std::uniform_int_distribution<int> whole(1, int(kEditMax)), flag(0, 1);
-    std::uniform_real_distribution<double> real(1e-7, kEditMax), spacing(inference_limits::kMinSpacing, kEditMax),
+    std::uniform_int_distribution<int> whole(1, int(kEditMax)), day(1, inference_limits::kDayMinutes), flag(0, 1);
+    std::uniform_real_distribution<double> real(1e-6, kEditMax), spacing(inference_limits::kMinSpacing, kEditMax),
         direction(0, kDirectionMax);
     CPositionSettings v;
-    v.standard = whole(random);
+    v.standard = day(random);
     v.interval = spacing(random);
     v.precision = real(random);
     v.maxShift = whole(random);
@@ -43,11 +43,12 @@ void AddInferenceSettingsCodecs(std::vector<KdCodecEntry>& out) {
     return v;
   }));
   // The spacing (from 1 cm, as the analysis takes it) and the maximum height
-  // up to 10000 with at most the six decimals "%f" keeps, the standard from 1
-  // minute; the precision (not read back) anything in range.
+  // (from 0.1 m) up to 10000 with at most the six decimals "%f" keeps, the
+  // standard from 1 minute to a day's; the precision (not read back) anything
+  // in range.
   out.push_back(KdMakeCodecEntry<CHeightSettings>(kGdtsCodec, [](std::mt19937_64& random) {
-    std::uniform_int_distribution<int> whole(1, int(kEditMax)), flag(0, 1);
-    std::uniform_int_distribution<long long> micro(1, (long long)kEditMax * 1000000),
+    std::uniform_int_distribution<int> whole(1, inference_limits::kDayMinutes), flag(0, 1);
+    std::uniform_int_distribution<long long> micro(100000, (long long)kEditMax * 1000000),
         spacing((long long)(inference_limits::kMinSpacing * 1000000), (long long)kEditMax * 1000000);
     std::uniform_real_distribution<double> real(0, kEditMax);
     const auto sixDecimals = [&](std::uniform_int_distribution<long long>& d) {

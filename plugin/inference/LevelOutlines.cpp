@@ -1,5 +1,6 @@
 #include "LevelOutlines.h"
 
+#include "ActVars.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -284,7 +285,8 @@ int DrawLevelOutlinesCommand() {
   CPlotCellArray cells;
   CStoreyHeightArray storeys;
   if (!WindowInputs(cells, storeys)) return RTERROR;
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer("KD_RZ_BLT");
   CLevelOutlineSet set;
   set.BuildHeightContours(cells, storeys);
@@ -292,7 +294,6 @@ int DrawLevelOutlinesCommand() {
     AcDbObjectId id;
     if (CreatePline(set.m_outlines[i].m_outline, id, 1)) SetEntThickness(id, set.m_outlines[i].m_dHeight);
   }
-  Set1(layer);
   TellResult("\n输出完成!");
   return RTNORM;
 }
@@ -335,7 +336,8 @@ int DrawContoursCommand() {
   } else {
     set.BuildHeightRegions(cells, storeys);
   }
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer("KD_RZ_BLT");
   CColorEntryArray bands;
   LoadHeightColorTable(ColorDefPath(), bands);
@@ -358,7 +360,6 @@ int DrawContoursCommand() {
     acedCommand(RTSTR, ".COPY", RTENAME, rn, RTSTR, "", RT3DPOINT, base, RT3DPOINT, top, RTNONE);
     acdbEntDel(rn);
   }
-  Set1(layer);
   return RTNORM;
 }
 
@@ -381,7 +382,8 @@ int DrawHeightLegendCommand() {
   ads_point picked;
   if (acedGetPoint(nullptr, "\n指定插入点：", picked) != RTNORM) return RTERROR;
   const double x0 = picked[0], y0 = picked[1];
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer("KD_RZ_BLT");
   const double R = 3 * s, A = 9 * s, B = 16 * s;
   MakeCenteredText(AcGePoint3d(x0 + 12.5 * s, y0 + s * (T + 2), 0), "高度图例", s * T, 0, nullptr);
@@ -408,6 +410,5 @@ int DrawHeightLegendCommand() {
     const CString text = FormatBandHeight(bands[i - 1].dLower) + "-" + FormatBandHeight(bands[i - 1].dUpper);
     MakeCenteredText(AcGePoint3d(x0 + A + B / 2, cy, 0), text, s * E, 0, nullptr);
   }
-  Set1(layer);
   return RTNORM;
 }

@@ -1,5 +1,6 @@
 #include "PositionInferenceDlg.h"
 
+#include "ActVars.h"
 #include "Refusal.h"
 
 #include <kdfirstfailure.h>
@@ -278,17 +279,25 @@ auto& RealField(V& v, int edit) {
 
 // Why the window neither stores nor analyses the value of edit in v, or
 // empty: one rule for wzts.dat and the analysis. Out of the edit's range, or
-// below what the analysis takes (a standard and a shift of 1 at least, a
-// spacing of 1 cm, a precision above 0). What depends on other values (the
+// below what the analysis takes (a standard of a minute to a day, a shift of
+// 1 at least, a spacing of 1 cm, a precision that the shortest shift, 1 m,
+// holds at most a million times). What depends on other values (the
 // standard within the panel's period, the precision within the shift) the
 // analysis checks.
+const char* const kPrecisionTooSmall = "推算精度太小：最大平移距离不能超过推算精度的1000000倍！";
+
 CString PositionFieldFault(const CPositionSettings& v, int edit) {
   using namespace inference_limits;
   CString why;
   switch (edit) {
-    case CWztsDlg::IDC_STANDARD: why = v.standard < 1 ? CString("日照标准必须大于0!") : CString(); break;
+    case CWztsDlg::IDC_STANDARD:
+      why = v.standard < 1 ? CString("日照标准必须大于0!") : CheckStandardOfADay(v.standard, "日照标准");
+      break;
     case CWztsDlg::IDC_INTERVAL: why = CheckLength(v.interval, "沿线采样间隔", kMinSpacing, kEditMax); break;
-    case CWztsDlg::IDC_PRECISION: why = CheckLength(v.precision, "推算精度", 0, kEditMax); break;
+    case CWztsDlg::IDC_PRECISION:
+      why = CheckLength(v.precision, "推算精度", 0, kEditMax);
+      if (why.IsEmpty() && 1 / v.precision > kMaxShiftSteps) why = kPrecisionTooSmall;
+      break;
     case CWztsDlg::IDC_MAX_SHIFT: why = v.maxShift < 1 ? CString("最大平移距离必须大于0！") : CString(); break;
   }
   if (!why.IsEmpty()) return why;
@@ -706,7 +715,8 @@ int CWztsDlg::Select() {
 int CWztsDlg::Output() {
   // The arrows of an earlier output are erased and the new ones coloured there.
   if (RefusedOnLockedLayer({"KD_RZ_TSFX"})) return RTERROR;
-  const CString layer = Set0();
+  ActVars act;
+  act.Quiet();
   const CString vars = SaveVar();
   const double unit = GetUnitScale();
   const CString block = "darrow=" + GetInstallPath() + "darrow.dwg";
@@ -773,7 +783,6 @@ int CWztsDlg::Output() {
     acedSSFree(set);
   }
   RestoreVar(vars);
-  Set1(layer);
   return RTNORM;
 }
 
@@ -815,8 +824,7 @@ CString CWztsDlg::CheckTypedValues(int* control) const {
       {true, PositionFieldFault(TypedSettings(), IDC_MAX_SHIFT), IDC_MAX_SHIFT},
       {true, PositionFieldFault(TypedSettings(), IDC_DIRECTION), IDC_DIRECTION},
       {m_nMaxShift < m_dPrecision, "推算精度必须小于最大平移距离!", IDC_PRECISION},
-      {m_nMaxShift / m_dPrecision > kMaxShiftSteps, "推算精度太小：最大平移距离不能超过推算精度的1000000倍！",
-       IDC_PRECISION},
+      {m_nMaxShift / m_dPrecision > kMaxShiftSteps, kPrecisionTooSmall, IDC_PRECISION},
   };
   for (const auto& c : checks) {
     if (!c.fails || c.message.IsEmpty()) continue;

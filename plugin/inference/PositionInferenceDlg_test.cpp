@@ -677,6 +677,9 @@ TEST_F(WztsTest, CloseRoutesTakeTypedValuesOrStayOpenOnARefusedOne) {
       {551, "", u8"请输入一个数字。"},       {551, "0", u8"沿线采样间隔必须大于0！"},
       {597, "0", u8"推算精度必须大于0！"},   {584, "5.5", u8"请输入一个整数。"},
       {595, "", u8"请输入一个数字。"},
+      // What the analysis refuses whatever the other fields hold.
+      {597, "0.0000001", u8"推算精度太小：最大平移距离不能超过推算精度的1000000倍！"},
+      {571, "1441", u8"日照标准(1441分钟)不能大于一天的1440分钟！"},
   };
   for (const char* route : {"click 2", "close", "key escape"}) {
     for (const auto& r : refused) {

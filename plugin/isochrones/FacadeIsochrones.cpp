@@ -1,5 +1,6 @@
 #include "FacadeIsochrones.h"
 
+#include "ActVars.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -431,7 +432,8 @@ void RunFacadeIsochrones() {
   }
 
   // 9-10. Walls.
-  const CString set0 = Set0();
+  ActVars vars;
+  vars.Quiet();
   KdUndoInit();
   KdUndoBegin();
   acedSetStatusBarProgressMeter("正在分析，请稍候...", 0, 100);
@@ -448,6 +450,5 @@ void RunFacadeIsochrones() {
   // 11. End.
   acedRestoreStatusBar();
   KdUndoEnd();
-  Set1(set0);
   ShowMainPanelAfterRun();
 }

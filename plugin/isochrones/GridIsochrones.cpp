@@ -1,5 +1,6 @@
 #include "GridIsochrones.h"
 
+#include "ActVars.h"
 #include <algorithm>
 #include <vector>
 
@@ -255,7 +256,8 @@ int RunGridIsochrones() {
   acedRestoreStatusBar();
 
   // 16. Drawing state.
-  const CString set0 = Set0();
+  ActVars act;
+  act.Quiet();
   const CString vars = SaveVar();
   CString layer;
   GetSysVar("clayer", layer);
@@ -365,7 +367,6 @@ int RunGridIsochrones() {
   RestoreVar(vars);
   KdUndoEnd();
   TIME_1(true);
-  Set1(set0);
   return EndWith(RTNORM);
 }
 

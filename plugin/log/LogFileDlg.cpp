@@ -552,7 +552,7 @@ void CTamberAllLogFileDlg::OnInsert() {
 
 void CTamberAllLogFileDlg::OnPopup() {
   UpdateData(TRUE);
-  AfxMessageBox(m_strDetail);
+  AfxMessageBox(m_strDetail, MB_OK | MB_ICONINFORMATION);
 }
 
 void CTamberAllLogFileDlg::OnDeleteItem() { SendMsgToAutoCAD("LOGDLGDELITEM\n"); }

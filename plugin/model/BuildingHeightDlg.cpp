@@ -1,5 +1,6 @@
 #include "BuildingHeightDlg.h"
 
+#include "ActVars.h"
 #include <cmath>
 #include <new>
 
@@ -265,7 +266,8 @@ int OpenBuildingHeightCommand() {
 
 void LookUpBuildingHeight() {
   if (g_pBuildingHeightDlg == nullptr) OpenBuildingHeightCommand();
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   ads_name en;
   ads_point pt;
   while (EntSelAskingAgain("\n请选择建筑物:", en, pt) == RTNORM) {
@@ -288,7 +290,6 @@ void LookUpBuildingHeight() {
   }
   if (g_pBuildingHeightDlg != nullptr && g_pBuildingHeightDlg->HasValidBuilding())
     UnHighLight(g_pBuildingHeightDlg->m_building);
-  Set1(layer);
 }
 
 void DefineBuildingsFromWindow() {

@@ -1,5 +1,6 @@
 #include "RidgeLines.h"
 
+#include "ActVars.h"
 #include <afxwin.h>
 
 #include <cmath>
@@ -240,7 +241,8 @@ int DrawSimpleRoof() {
     RestoreMainPanel();
     return RTNORM;
   }
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer(engine_names::kRoofLayer);
   KdUndoInit();
   for (;;) {
@@ -258,7 +260,6 @@ int DrawSimpleRoof() {
     pts.append(p);
     DrawRidgeChain(in, pts);
   }
-  Set1(layer);
   RestoreMainPanel();
   return RTNORM;
 }
@@ -272,7 +273,8 @@ int DefSimpleRoof() {
   }
   resbuf* filter = acutBuildList(RTDXF0, "*LINE,REGION", -4, "<NOT", 8,
                                  engine_names::kBuildingLayer, -4, "NOT>", RTNONE);
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   for (;;) {
     AcDbObjectId id;
     AcGePoint3d pick;
@@ -332,14 +334,14 @@ int DefSimpleRoof() {
     WriteRidgeData(id, 0, in.base * in.u, true);
   }
   acutRelRb(filter);
-  Set1(layer);
   RestoreMainPanel();
   return RTNORM;
 }
 
 int DrawRoofLinesOnBuilding() {
   WriteLock lock;
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer(engine_names::kRoofLayer);
   AcDbObjectId building;
   if (PickBuilding(building)) {
@@ -377,7 +379,6 @@ int DrawRoofLinesOnBuilding() {
       }
     }
   }
-  Set1(layer);
   RestoreMainPanel();
   return RTNORM;
 }

@@ -1,5 +1,6 @@
 #include "RoofDrawing.h"
 
+#include "ActVars.h"
 #include <afxwin.h>
 
 #include <cmath>
@@ -170,7 +171,8 @@ int DrawRoofFaces(bool relative) {
     }
     in.base = base;
   }
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   KdUndoInit();
   for (;;) {
     in.vertices.setLogicalLength(0);
@@ -190,7 +192,6 @@ int DrawRoofFaces(bool relative) {
     in.vertices.append(start);
     DrawFace(in);
   }
-  Set1(layer);
   RestoreMainPanel();
   return RTNORM;
 }

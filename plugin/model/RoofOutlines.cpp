@@ -1,5 +1,6 @@
 #include "RoofOutlines.h"
 
+#include "ActVars.h"
 #include <afxwin.h>
 
 #include <cmath>
@@ -180,9 +181,9 @@ void Define(AcDbObjectId& outline, bool relative, double base) {
   const AcGePoint3dArray& p = def.planePoints;
   for (int i = 0; i < def.vertices.length(); ++i)
     if (!def.IsPlanePoint(def.vertices[i])) PlaneHeightAt(p[0], p[1], p[2], def.vertices[i]);
-  CString current = Set0();
+  ActVars vars;
+  vars.Quiet();
   const bool made = MakeRoofFace(def.vertices);
-  Set1(current);
   if (made) EraseEntity(outline);
 }
 

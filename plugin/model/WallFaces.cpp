@@ -1,5 +1,6 @@
 #include "WallFaces.h"
 
+#include "ActVars.h"
 #include <afxwin.h>
 
 #include <algorithm>
@@ -152,7 +153,8 @@ int PickFirstWallPoint(WallInput& in, int flags, const char* prompt, ads_point p
 int DrawAbsoluteWalls() {
   WallInput in;
   in.u = GetUnitScale();
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   AddNewLayer(engine_names::kRoofLayer);
   for (;;) {
     ads_point picked;
@@ -173,7 +175,6 @@ int DrawAbsoluteWalls() {
     if (AskDepth(in, first.z, second.z, RSG_NONEG, in.lastDepth, depth) != RTNORM) continue;
     MakeWallFace(depth * in.u, first, second);
   }
-  Set1(layer);
   RestoreMainPanel();
   return RTNORM;
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "ActVars.h"
 #include "DrawingRoutines.h"
 #include "DrawingToolHooks.h"
 #include "FileBeside.h"
@@ -305,6 +306,7 @@ BOOL CWinDefineDlg::OnInitDialog() {
   SetWindowNumber(GetMaxWindowNumber() + 1);
   m_editWindowHeight.SetRange(0, kMaxDefineLength);
   ShowSavedMembers();
+  m_accepted = GetParams();
   UpdateData(FALSE);
   m_bValuesShown = true;
   return TRUE;
@@ -342,7 +344,17 @@ void CWinDefineDlg::OnDefine() {
 void CWinDefineDlg::OnWidthChange() {
   // The values that can be taken are; the edit being typed keeps its text
   // (showing it again would put the caret first: "1.5" would become 51).
+  // None is accepted yet: "1e3" on the way to "1e308" is no value to keep.
   TakeWhatCanBeTaken();
+}
+
+void CWinDefineDlg::SetParams(const CWindowDefineParams& p) {
+  m_nFloorCount = p.m_nFloorCount;
+  m_dFloorHeight = p.m_dFloorHeight;
+  m_dHeightDiff = p.m_dHeightDiff;
+  m_dSillHeight = p.m_dSillHeight;
+  m_dWindowWidth = p.m_dWindowWidth;
+  m_dWindowHeight = p.m_dWindowHeight;
 }
 
 bool CWinDefineDlg::CommitTyped() {
@@ -353,31 +365,30 @@ bool CWinDefineDlg::CommitTyped() {
   const auto kept = std::make_tuple(m_nFloorCount, m_dFloorHeight, m_dHeightDiff, m_dSillHeight, m_dWindowWidth,
                                     m_dWindowHeight);
   if (!CommitTypedValues(*this, fields)) return false;
-  if (CheckFloorValues()) return true;
+  if (CheckFloorValues()) {
+    m_accepted = GetParams();
+    return true;
+  }
   std::tie(m_nFloorCount, m_dFloorHeight, m_dHeightDiff, m_dSillHeight, m_dWindowWidth, m_dWindowHeight) = kept;
   return false;
 }
 
 void CWinDefineDlg::TakeWhatCanBeTaken(
     const std::function<void(const char*, const CString&, const CString&)>& notKept) {
-  const CWindowDefineParams p = TakeWindowParamEdits(*this, GetParams(), notKept);
-  m_nFloorCount = p.m_nFloorCount;
-  m_dFloorHeight = p.m_dFloorHeight;
-  m_dHeightDiff = p.m_dHeightDiff;
-  m_dSillHeight = p.m_dSillHeight;
-  m_dWindowWidth = p.m_dWindowWidth;
-  m_dWindowHeight = p.m_dWindowHeight;
+  SetParams(TakeWindowParamEdits(*this, GetParams(), notKept));
+}
+
+void CWinDefineDlg::TakeFromAccepted(
+    const std::function<void(const char*, const CString&, const CString&)>& notKept) {
+  SetParams(m_accepted);
+  TakeWhatCanBeTaken(notKept);
+  m_accepted = GetParams();
 }
 
 void CWinDefineDlg::ShowSavedMembers() {
   CWindowDefineParams params;
   ReadDefWindowFile(SettingsPath(), params);  // defaults when it cannot be read
-  m_nFloorCount = params.m_nFloorCount;
-  m_dFloorHeight = params.m_dFloorHeight;
-  m_dHeightDiff = params.m_dHeightDiff;
-  m_dSillHeight = params.m_dSillHeight;
-  m_dWindowWidth = params.m_dWindowWidth;
-  m_dWindowHeight = params.m_dWindowHeight;
+  SetParams(params);
 }
 
 void CWinDefineDlg::OnOK() {}  // Enter neither commits nor closes
@@ -399,7 +410,7 @@ LRESULT CWinDefineDlg::OnKeepFocus(WPARAM, LPARAM) {
   if (!GetCursorPos(&cursor) || !client.PtInRect(CPoint(cursor.x, cursor.y))) {
     m_bMouseInside = false;
     // Without a word: a refused value is told by the route that uses it.
-    TakeWhatCanBeTaken();
+    TakeFromAccepted();
   }
   return answer;
 }
@@ -472,12 +483,9 @@ bool CloseWinDefineDlg() {
 void DestroyWinDefineDlg() {
   CWinDefineDlg* dlg = g_pWinDefineDlg;
   if (dlg == nullptr) return;
-  // The valid values typed are kept; a refused one keeps its saved value
-  // (the width is taken while typed: "1e3" on the way to "1e308" is not kept).
-  if (dlg->m_hWnd != NULL && dlg->m_bValuesShown) {
-    dlg->ShowSavedMembers();
-    dlg->TakeWhatCanBeTaken(PrintNotKept);  // a refused one named on the command line
-  }
+  // The valid values typed are kept; a refused one keeps the value last
+  // accepted, named on the command line.
+  if (dlg->m_hWnd != NULL && dlg->m_bValuesShown) dlg->TakeFromAccepted(PrintNotKept);
   SaveAndDestroy(dlg);
 }
 
@@ -660,7 +668,8 @@ int DefineWindowsFromSelection(const AcDbObjectIdArray& entities) {
 }
 
 void DefineWindowsCommand() {
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   MakePanelTextStyleCurrent();
   ResourceScope resources;
   OpenWinDefineDlg();
@@ -697,5 +706,4 @@ void DefineWindowsCommand() {
       UnHighLight(sample.m_id);
     }
   }
-  Set1(layer);
 }

@@ -115,6 +115,10 @@ class CWinDefineDlg : public CAcUiDialog {
 
   // The committed parameters.
   CWindowDefineParams GetParams() const;
+  void SetParams(const CWindowDefineParams& p);
+  // The values last accepted: read at the opening, committed by a route
+  // (定义, 退出, the close box, DEFINEWIN, WINDEFINE) or taken by keep-focus.
+  CWindowDefineParams m_accepted;
   // The typed values taken (UpdateData); false, with the last good ones kept,
   // when the range check or the floor rule (CheckFloorValues) refused one
   // (told once naming the field, its edit selected).
@@ -123,8 +127,11 @@ class CWinDefineDlg : public CAcUiDialog {
   // one keeps its last good value, told by notKept (by default nowhere).
   // The edits keep their texts.
   void TakeWhatCanBeTaken(const std::function<void(const char*, const CString&, const CString&)>& notKept = nullptr);
-  // The values defwindow.dat holds (the defaults without it), so that a
-  // field refused at a closing keeps its saved value, not one typed on the way.
+  // Every typed value that can be taken, a refused one keeping the value last
+  // accepted (not one the width's typing took on the way); what it takes is
+  // accepted (keep-focus, the unload).
+  void TakeFromAccepted(const std::function<void(const char*, const CString&, const CString&)>& notKept = nullptr);
+  // The values defwindow.dat holds (the defaults without it).
   void ShowSavedMembers();
   // The number edit holds a whole number 1 to 9999999; otherwise told naming
   // the field, the edit selected, false.

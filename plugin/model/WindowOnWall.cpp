@@ -1,5 +1,6 @@
 #include "WindowOnWall.h"
 
+#include "ActVars.h"
 #include "AskAgain.h"
 #include "Refusal.h"
 
@@ -200,20 +201,18 @@ void DefineWindowsOnWall() {
   ResourceScope resources;
   OpenWinDefineDlg();
   HideMainPanel();
-  CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   double u = GetUnitScale();
   CString spec;
   double factor = 1;
   GetWindowBlockSpec(spec, factor);
 
   int pickbox = GetSysVar("PICKBOX"), aperture = GetSysVar("APERTURE");
-  SetSysVar("APERTURE", pickbox);
+  vars.Set("APERTURE", pickbox);
   AcDbObjectId building;
   auto finish = [&] {
     if (!building.isNull()) UnHighLight(building);
-    SetSysVar("APERTURE", aperture);
-    SetSysVar("PICKBOX", pickbox);
-    Set1(layer);
   };
 
   CKDEntsel pick;
@@ -235,8 +234,7 @@ void DefineWindowsOnWall() {
       CKDEntsel sample;
       sample.SetPrompt("\n空选退出 / 请选择某类图形:");
       if (PickAskingAgain(sample, true) != 1) break;
-      SetSysVar("APERTURE", aperture);
-      SetSysVar("PICKBOX", pickbox);
+      vars.Set("APERTURE", aperture);
       HighLight(sample.m_id);
       CString type, layerName;
       GetEntData(sample.m_id, 0, type);

@@ -492,7 +492,7 @@ void CCityInputDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   // A refusal is told once and leaves its field selected.
   auto refuse = [this](const char* text, int field) {
-    MessageBox(text, "Keldar提示", MB_ICONQUESTION);
+    TellRefusal(text, {MB_ICONQUESTION, "Keldar提示"});
     if (CEdit* edit = (CEdit*)GetDlgItem(field)) {
       edit->SetFocus();
       edit->SetSel(0, -1);

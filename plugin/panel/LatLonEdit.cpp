@@ -140,7 +140,7 @@ bool CDmsEdit::ShowsSeconds(float seconds) {
 bool CDmsEdit::ReadSeconds(float* seconds) {
   if (!(*seconds >= 0 && *seconds < 60)) return false;
   const float shown = ShownSeconds(*seconds);
-  if (std::fabs((double)*seconds - shown) > 1e-5 || !ShowsSeconds(shown)) return false;
+  if (!ShowsSeconds(shown)) return false;  // 60.000
   *seconds = shown;
   return true;
 }

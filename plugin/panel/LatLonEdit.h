@@ -51,10 +51,10 @@ class CDmsEdit : public CColorEdit {
   // Whether seconds are exactly what an edit shows and holds: whole
   // thousandths from 0 to 59.999, the float nearest them.
   static bool ShowsSeconds(float seconds);
-  // Saved seconds as an edit shows them, for the readers of saved angles: a
-  // float within float noise of a thousandth (steps of earlier versions left
-  // such) becomes that thousandth; false for any other (more digits,
-  // 59.9999, a negative), which an edit would show and hold apart.
+  // Saved seconds as an edit shows them, for the readers of saved angles: the
+  // thousandth shown (30.019989, which the steps of earlier versions left,
+  // is 30.020; 30.1234 is 30.123); false for what no edit shows (a negative,
+  // 59.9995 and above, which would show as 60.000, not a number).
   static bool ReadSeconds(float* seconds);
 
   ~CDmsEdit() override;

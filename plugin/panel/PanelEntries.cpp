@@ -242,7 +242,7 @@ int c_bfx() {
           // Without the block file the old arrow stays.
           CString text;
           text.Format("找不到指北针图块文件%s.dwg，原指北针保持不变。", (const char*)file);
-          AfxMessageBox(text);
+          AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         } else {
           resbuf* filter = acutBuildList(RTDXF0, "INSERT", 2, "TAMBER_NORTH_ANG", RTNONE);
           ads_name old;

@@ -191,9 +191,9 @@ TEST_F(ParamFileTest, ForeignShortOrDamagedFilesGiveTheDefaults) {
 
 // Location seconds as the edits show them: a file holding thousandths up to
 // 59.999 loads and the edit shows and holds them; a float beside one (as
-// steps of earlier versions left) is taken as the thousandth shown; more
-// digits, or seconds the edit would show as 60.000, are refused whole (told,
-// the defaults), never shown, logged and used apart.
+// steps of earlier versions left) or with more digits is taken as the
+// thousandth shown; seconds no edit shows (60.000, a negative) are refused
+// whole (told, the defaults), never shown, logged and used apart.
 TEST_F(ParamFileTest, LocationSecondsAsTheEditsShowThem) {
   std::string changed = DefaultFile();
   auto with = [&](size_t at, float seconds) { return std::string(changed).replace(at, 4, Bytes(seconds)); };
@@ -213,8 +213,12 @@ TEST_F(ParamFileTest, LocationSecondsAsTheEditsShowThem) {
       {"latitude 59.999", with(32, 59.999f), true, "39:57:59.999", "116:19:00.000", with(32, 59.999f)},
       {"latitude 59.9999", with(32, 59.9999f), false, "39:57:00.000", "116:19:00.000", DefaultFile()},
       {"longitude 59.9995", with(36, 59.9995f), false, "39:57:00.000", "116:19:00.000", DefaultFile()},
-      {"latitude 30.12345", with(32, 30.12345f), false, "39:57:00.000", "116:19:00.000", DefaultFile()},
-      {"longitude 0.0004", with(36, 0.0004f), false, "39:57:00.000", "116:19:00.000", DefaultFile()},
+      {"latitude 30.12345", with(32, 30.12345f), true, "39:57:30.123", "116:19:00.000", with(32, 30.123f)},
+      {"longitude 0.0004", with(36, 0.0004f), true, "39:57:00.000", "116:19:00.000", DefaultFile()},
+      // Twenty steps of 0.001 added to a float, as earlier versions stepped.
+      {"latitude 30.019989 (stepped)", with(32, 30.019989f), true, "39:57:30.020", "116:19:00.000",
+       with(32, 30.02f)},
+      {"longitude -0.0001", with(36, -0.0001f), false, "39:57:00.000", "116:19:00.000", DefaultFile()},
   };
   for (const auto& c : cases) {
     WriteFile(c.bytes);
@@ -320,10 +324,13 @@ TEST_F(ParamFileTest, ReloadFromTheDrawingsXrecord) {
                {"no number", "2002_09_26", 29, 0, 12, "8h", 0},
                {"latitude seconds 60", "2002_09_26", 29, 0, 27, nullptr, 60},
                {"latitude seconds 59.9999", "2002_09_26", 29, 0, 27, nullptr, 59.9999},
-               {"longitude seconds 30.12345", "2002_09_26", 29, 0, 28, nullptr, 30.12345},
+               {"longitude seconds -0.0001", "2002_09_26", 29, 0, 28, nullptr, -0.0001},
                {"longitude seconds NaN", "2002_09_26", 29, 0, 28, nullptr, std::nan("")},
                {"minimum altitude 1e300", "2002_09_26", 29, 0, 29, nullptr, 1e300},
                {"minimum altitude -1", "2002_09_26", 29, 0, 29, nullptr, -1},
+               // Taken (the panel then holds the record): seconds as the edit shows them.
+               {"longitude seconds 30.12345", "2002_09_26", 29, 1, 28, nullptr, 30.12345},
+               {"longitude seconds 30.019989", "2002_09_26", 29, 1, 28, nullptr, 30.019989},
                {"whole", "2002_09_26", 29, 1, 0, nullptr, 0}};
   for (const auto& c : cases) {
     resbuf* rb = chain(c.version, c.items);

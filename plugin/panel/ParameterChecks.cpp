@@ -62,7 +62,7 @@ bool NoNumber(const CString& text) {
 void UpdateSunriseSunset(Ctamberdlg* panel, CSolarDay& day) {
   day.Calc();
   if (day.IsPolar()) {
-    AfxMessageBox(kNoSunrise);
+    AfxMessageBox(kNoSunrise, MB_OK | MB_ICONINFORMATION);  // the previous times stay
     return;
   }
   panel->m_dSunriseHour = day.m_dSunriseBeijing;

@@ -144,7 +144,7 @@ void CSetFontDlg::Store(const FontFile& font) {
   const CString path = TextSettingsPath();
   if (!path.IsEmpty() && !KdWriteSettingsFile(kKdFontCodec, font, path)) ReportFileNotSaved(path);
   if (IsHostCommandActive()) CancelCommandLine();
-  Set0();
+  // SETTEXTSTYLE runs its style command quietly and puts the variables back.
   SendMsgToAutoCAD("(SETTEXTSTYLE 0)\n");
 }
 

@@ -19,6 +19,7 @@
 #include "acedhost.h"
 #include "headless.h"
 #include "radove60.h"
+#include "razod60.h"
 
 namespace {
 
@@ -80,6 +81,20 @@ TEST_F(TextSetDlgTest, MissingFileProposesDefaultsAndOkStoresThem) {
   EXPECT_DOUBLE_EQ(3.5, g_pMainDlg->m_dTitleTextHeight);
   Open();
   EXPECT_EQ(2.6, g_pTextSettingsDlg->m_dHeight);
+}
+
+// The window and the style it makes current leave the person's own
+// variables as they were, however the window ends.
+TEST_F(TextSetDlgTest, EveryWayOutLeavesTheVariablesAsBefore) {
+  for (const char* way : {"click IDOK", "click IDCANCEL", "close"}) {
+    SetSysVar("CMDECHO", 1);
+    SetSysVar("OSMODE", 4133);
+    Open();
+    const std::string out = host_->Run({T(way), "(princ)"});
+    EXPECT_EQ(nullptr, g_pTextSettingsDlg) << way << out;
+    EXPECT_EQ(1, GetSysVar("CMDECHO")) << way << out;
+    EXPECT_EQ(4133, GetSysVar("OSMODE")) << way << out;
+  }
 }
 
 TEST_F(TextSetDlgTest, FileValuesUnknownFontAndUnreadableFile) {

@@ -179,6 +179,19 @@ bool IsPlainText(const CString& text, bool multiline) {
   return true;
 }
 
+// The rule of a text that holds whatever the other fields hold, the same for
+// 保存 and the reader: a postcode has six digits; an analysis height is empty
+// or a number of metres up to 8848, read as every typed number is.
+bool ReportTextFits(int text, const CString& t) {
+  if (text == kTxtClientZip || text == kTxtContractorZip)
+    return t.GetLength() == 6 && t.SpanIncluding("0123456789") == t;
+  if (text == kTxtHeight) {
+    double metres = 0;
+    return t.IsEmpty() || KdReadTypedDouble(t, 0, 8848, metres);
+  }
+  return true;
+}
+
 // The last seconds the DMS edits show, as float.
 const float kMaxSeconds = CDmsEdit::kLonSecondsMax;
 
@@ -206,8 +219,8 @@ class CReportReader {
     m_ar >> v;
     return v >= lo && v <= hi ? true : Refuse(Number(v));
   }
-  // Seconds as the edits show them (CDmsEdit::ReadSeconds), up to hi: a
-  // float beside a thousandth is that thousandth; more digits are refused.
+  // Seconds as the edits show them (CDmsEdit::ReadSeconds), up to hi: the
+  // thousandth shown.
   bool Seconds(float& v, const char* name, float hi) {
     Next(name);
     m_ar >> v;
@@ -223,6 +236,8 @@ class CReportReader {
     m_problem.Format("第%d项(%s)的文字不合法", m_item, m_name);
     return false;
   }
+  // The value just read by its own rule.
+  bool Holds(bool holds, const CString& v) { return holds || Refuse(v); }
   // Why the file was refused: a value, or the end of the file at a value.
   CString Problem() const {
     if (!m_problem.IsEmpty()) return m_problem;
@@ -284,7 +299,8 @@ CReportData::LoadResult CReportData::Load(CArchive& ar, CString* problem) {
     if (version != kVersion) return kOtherFile;
     ok = true;
     for (int i = 0; i < kReportCheckCount && ok; ++i) ok = r.Int(d.checks[i], kCheckNames[i], 0, 1);
-    for (int i = 0; i < kReportTextCount && ok; ++i) ok = r.Text(d.texts[i], kTextNames[i], false);
+    for (int i = 0; i < kReportTextCount && ok; ++i)
+      ok = r.Text(d.texts[i], kTextNames[i], false) && r.Holds(ReportTextFits(i, d.texts[i]), d.texts[i]);
     ok = ok && r.Int(d.conclusion, "结论", -1, 1) && r.Int(d.statistics, "连续/累计日照", -1, 1) &&
          r.Text(d.description, "项目说明", true) && r.Text(d.conclusionText, "结论说明", true) &&
          r.Int(d.termIndex, "节气", 0, 23) &&
@@ -353,6 +369,10 @@ void AddReportParamCodec(std::vector<KdCodecEntry>& out) {
     CReportData d;
     for (int& c : d.checks) c = in(0, 1);
     for (CString& t : d.texts) t = words[in(0, 4)];
+    const char* const heights[] = {"", "0", "1.5", "100", "8848"};
+    d.texts[kTxtHeight] = heights[in(0, 4)];
+    d.texts[kTxtClientZip].Format("%06d", in(0, 999999));
+    d.texts[kTxtContractorZip].Format("%06d", in(0, 999999));
     d.conclusion = in(-1, 1);
     d.statistics = in(-1, 1);
     d.description = CString(words[in(0, 4)]) + "\r\n" + words[in(0, 4)];
@@ -527,14 +547,11 @@ bool CReportDlg::Validate() {
   ReadDerivedFields(d);
   const int start = d.startHour * 3600 + d.startMinute * 60 + d.startSecond;
   const int end = d.endHour * 3600 + d.endMinute * 60 + d.endSecond;
-  // A postcode has six digits; a height is a number of metres up to 8848; a
-  // standard is a number of minutes above 0 that the period can hold. The
-  // numbers are read as every typed number is.
-  auto zip = [](const CString& t) { return t.GetLength() == 6 && t.SpanIncluding("0123456789") == t; };
-  auto height = [](const CString& t) {
-    double metres = 0;
-    return t.IsEmpty() || KdReadTypedDouble(t, 0, 8848, metres);
-  };
+  // A postcode and a height by their own rule (ReportTextFits); a standard
+  // is a number of minutes above 0 that the period can hold, read as every
+  // typed number is.
+  auto zip = [](const CString& t) { return ReportTextFits(kTxtClientZip, t); };
+  auto height = [](const CString& t) { return ReportTextFits(kTxtHeight, t); };
   auto standard = [&](const CString& t) {
     double minutes = 0;
     return KdReadRealText(t, minutes) && minutes > 0 && minutes * 60 <= end - start;
@@ -590,7 +607,7 @@ void CReportDlg::OnSaveParams() {
   if (dlg.DoModal() != IDOK) return;
   CString why;
   if (KdWriteSettingsFile(kSrpCodec, m_data, dlg.GetPathName(), &why))
-    AfxMessageBox("数据成功保存!");
+    AfxMessageBox("数据成功保存!", MB_OK | MB_ICONINFORMATION);
   else  // the file that was there stays as it was
     AfxMessageBox("数据保存失败!\n" + dlg.GetPathName() + "\n" + why, MB_OK | MB_ICONSTOP);
 }

@@ -56,6 +56,9 @@ CReportData Sample() {
   for (int i = 0; i < kReportCheckCount; ++i) d.checks[i] = i % 3 == 0;
   for (int i = 0; i < kReportTextCount; ++i) d.texts[i].Format("t%d", i);
   d.texts[kTxtCity] = "北京";
+  d.texts[kTxtHeight] = "1.5";
+  d.texts[kTxtClientZip] = "100001";
+  d.texts[kTxtContractorZip] = "200002";
   d.conclusion = 1;
   d.statistics = 0;
   d.description = "说明\r\n第二行";
@@ -86,7 +89,12 @@ TEST(ReportParameterFile, LayoutByteForByte) {
   Bytes want;
   want.Str("TAMBER_REPORT_DATA_300");
   for (int i = 0; i < kReportCheckCount; ++i) want.I32(i % 3 == 0);
-  for (int i = 0; i < kReportTextCount; ++i) want.Str(i == kTxtCity ? "北京" : "t" + std::to_string(i));
+  for (int i = 0; i < kReportTextCount; ++i)
+    want.Str(i == kTxtCity            ? std::string("北京")
+             : i == kTxtHeight        ? std::string("1.5")
+             : i == kTxtClientZip     ? std::string("100001")
+             : i == kTxtContractorZip ? std::string("200002")
+                                      : "t" + std::to_string(i));
   want.I32(1).I32(0).Str("说明\r\n第二行").Str("满足要求").I32(23);
   for (int v : {2024, 3, 5, 2023, 12, 22, 8, 5, 7, 16, 0, 0}) want.I16(v);
   want.I32(116).I32(30).I32(39).I32(54).F32(1.5f).F32(0).Str("规划院");
@@ -119,6 +127,11 @@ TEST(ReportParameterFile, DamagedValuesAreRefusedByPlaceAndName) {
       {[](CReportData& d) { d.checks[kChkHeightInfer] = 2; }, "第5项(高度推算)的值 2 不合法"},
       {[](CReportData& d) { d.texts[kTxtCity] = "北\x01京"; }, "第18项(城市)的文字不合法"},
       {[](CReportData& d) { d.texts[kTxtClientZip] = "10\n0001"; }, "第35项(委托方邮编)的文字不合法"},
+      // What 保存 refuses whatever the other fields hold.
+      {[](CReportData& d) { d.texts[kTxtClientZip] = "abcdef"; }, "第35项(委托方邮编)的值 abcdef 不合法"},
+      {[](CReportData& d) { d.texts[kTxtContractorZip] = "10000"; }, "第36项(受托方邮编)的值 10000 不合法"},
+      {[](CReportData& d) { d.texts[kTxtHeight] = "9999"; }, "第24项(分析高度)的值 9999 不合法"},
+      {[](CReportData& d) { d.texts[kTxtHeight] = "1 2"; }, "第24项(分析高度)的值 1 2 不合法"},
       {[](CReportData& d) { d.conclusion = 5; }, "第37项(结论)的值 5 不合法"},
       {[](CReportData& d) { d.statistics = -2; }, "第38项(连续/累计日照)的值 -2 不合法"},
       {[](CReportData& d) { d.description = "a\x07"; }, "第39项(项目说明)的文字不合法"},
@@ -160,17 +173,19 @@ TEST(ReportParameterFile, DamagedValuesAreRefusedByPlaceAndName) {
   edge.anaYear = 2024, edge.anaMonth = 2, edge.anaDay = 29;
   EXPECT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
   // Seconds as the edits show them: their last, 59.999 (59.99900055 as a
-  // float), read back, and so is a float beside a thousandth, as that
-  // thousandth; seconds an edit would show apart (60.000, 30.123) are refused.
+  // float), read back, and any other as the thousandth shown (a float the
+  // earlier steps left, more digits); 60.000 (59.9999) no edit shows.
   edge = Sample();
-  edge.lonSec = 59.999f, edge.latSec = std::nextafter(30.123f, 0.0f);
-  ASSERT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
-  EXPECT_EQ(59.999f, d.lonSec);
-  EXPECT_EQ(30.123f, d.latSec);
-  for (float refused : {59.9999f, 30.12345f}) {
-    edge.latSec = refused;
-    EXPECT_EQ(2, Loaded(d, Stored(edge), &problem)) << refused;
+  edge.lonSec = 59.999f;
+  for (const auto& s : {std::make_pair(std::nextafter(30.123f, 0.0f), 30.123f), std::make_pair(30.019989f, 30.02f),
+                        std::make_pair(30.12345f, 30.123f)}) {
+    edge.latSec = s.first;
+    ASSERT_EQ(0, Loaded(d, Stored(edge), &problem)) << problem;
+    EXPECT_EQ(59.999f, d.lonSec);
+    EXPECT_EQ(s.second, d.latSec) << s.first;
   }
+  edge.latSec = 59.9999f;
+  EXPECT_EQ(2, Loaded(d, Stored(edge), &problem));
 }
 
 TEST(ReportParameterFile, TermIndexByName) {

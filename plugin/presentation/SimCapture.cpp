@@ -196,7 +196,7 @@ void CSimulationDlg::OnCapture() {
     for (int i = 0; i < count; ++i)
       if (!moved[i]) failed.Add(names[i]);
     if (failed.GetSize() == 0) {
-      AfxMessageBox("抓图完成!");
+      AfxMessageBox("抓图完成!", MB_OK | MB_ICONINFORMATION);
     } else {
       CString text;
       text.Format("抓图完成, %d 张图片未能写入文件夹 %s :", (int)failed.GetSize(), (LPCSTR)folder);
@@ -258,6 +258,6 @@ void CSimulationDlg::OnPackAvi() {
   } else if (KdMoveBeside(KdPath(temp), KdPath(path)) != 0) {  // output: read by other programs
     fail("无法替换原有文件, 视频文件未生成!");
   } else {
-    MessageBox("生成AVI文件完毕!", "图形打包");
+    MessageBox("生成AVI文件完毕!", "图形打包", MB_OK | MB_ICONINFORMATION);
   }
 }
