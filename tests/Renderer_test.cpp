@@ -366,6 +366,38 @@ void WriteBigProject(const std::string& path, int nx, int ny) {
 
 }  // namespace
 
+// The renderer program missing: the GL layer names it in one box, and the
+// 3D simulation (its frames, picture, step pictures and video) and the
+// envelope window's preview (its set-up, an import shown) end their acts
+// without another; the run ends with that failure, nothing written.
+TEST(RendererInCadhost, AMissingRendererIsNamedOnceByTheLayerAlone) {
+  const std::string missing = Dir() + "kd_render_no_such_program";
+  std::remove(missing.c_str());
+  const std::string out = SimOut("kd_render_missing");
+  const std::string project = Dir() + "kd_render_missing.dat", imported = Dir() + "kd_render_missing_small.dat";
+  std::remove(project.c_str());
+  WriteBigProject(imported, 2, 2);
+  const std::vector<std::string> scripts[] = {
+      Sample("samples/simulation.scr", out, project),
+      {"calvolume", "@file " + imported, "@dlg CEnvelopeDlg click 541", "@timer", "@dlg CEnvelopeDlg close"}};
+  for (const std::vector<std::string>& script : scripts) {
+    CadhostRun run;
+    {
+      EnvScope renderer("KD_RENDER_PROGRAM", missing.c_str());
+      run = RunCadhost(script, {SourceFile("samples/site.dxf")});
+    }
+    const std::string tail = run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+    EXPECT_EQ(7, run.exitCode) << script[0] << "\n" << tail;
+    EXPECT_NE(std::string::npos, run.output.find(u8"cadhost: 1 failure box was shown:\ncadhost:   [ERROR] 无法启动“" +
+                                                 missing + u8"” (找不到程序)。\n"))
+        << script[0] << "\n" << tail;
+    for (const char* told : {"Can't", u8"无法写入", u8"抓图完成", u8"抓图未完成", u8"内存不足", "@dlg", "@pump", "@mouse", "failures were told"})
+      EXPECT_EQ(std::string::npos, run.output.find(told)) << script[0] << ": " << told << "\n" << tail;
+  }
+  for (const char* f : {"picture.bmp", "day.avi", "steps/8-00.bmp"}) EXPECT_TRUE(Bytes(out + "/" + f).empty()) << f;
+  std::remove(imported.c_str());
+}
+
 // The renderer's libraries load with the first 3D view, not with the plug-in:
 // under a limit that leaves no room for them the plug-in loads and the
 // script runs.

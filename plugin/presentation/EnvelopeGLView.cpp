@@ -64,12 +64,11 @@ bool CEnvelopeGLView::Setup(CWnd* area) {
   if (!SetPixelFormat(m_hDC, format, &pfd)) AfxMessageBox("Can't Set The PixelFormat.", MB_OK | MB_ICONSTOP);
   m_hRC = wglCreateContext(m_hDC);
   if (m_hRC == NULL) {
-    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();  // told as memory by the guard
-    AfxMessageBox("Can't Create A GL Rendering Context.", MB_OK | MB_ICONSTOP);
+    if (const char* why = CreationRefusal()) AfxMessageBox(why, MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!wglMakeCurrent(m_hDC, m_hRC)) {
-    AfxMessageBox(BindingRefusal(kNoMemoryToShow), MB_OK | MB_ICONSTOP);
+    if (const char* why = BindingRefusal(kNoMemoryToShow)) AfxMessageBox(why, MB_OK | MB_ICONSTOP);
     return false;
   }
   m_eye.Set(1, 10, 10);
@@ -107,7 +106,16 @@ bool CEnvelopeGLView::Bind(bool withList) {
     if (GetLastError() != ERROR_NOT_ENOUGH_MEMORY) return false;
     // The old context stays until a new one is made.
     HGLRC fresh = wglCreateContext(m_hDC);
-    if (fresh == NULL) return false;
+    if (fresh == NULL) {
+      if (RendererMissingTold()) {
+        // Named by the layer: the view keeps no context and asks for none again.
+        wglDeleteContext(m_hRC);
+        m_hRC = NULL;
+        m_nList = -1;
+        SetLastError(ERROR_FILE_NOT_FOUND);
+      }
+      return false;
+    }
     wglDeleteContext(m_hRC);
     m_hRC = fresh;
     m_nList = -1;  // went with the old context; what it held is kept in m_shown
@@ -132,7 +140,8 @@ void CEnvelopeGLView::Render() {
   if (m_hRC == NULL) return;
   // Told once until a frame is drawn again.
   auto refused = [this] {
-    if (!m_bRenderFailed) AfxMessageBox(BindingRefusal(kNoMemoryToShow), MB_OK | MB_ICONSTOP);
+    const char* why = BindingRefusal(kNoMemoryToShow);
+    if (!m_bRenderFailed && why != nullptr) AfxMessageBox(why, MB_OK | MB_ICONSTOP);
     m_bRenderFailed = true;
   };
   if (!Bind()) {
@@ -197,7 +206,7 @@ bool CEnvelopeGLView::Build(const CString& path, int generation) {
   }
   // A context lost earlier is replaced here, its old list not compiled again.
   if (!Bind(false)) {
-    AfxMessageBox(BindingRefusal(kNoMemoryToShow), MB_OK | MB_ICONSTOP);
+    if (const char* why = BindingRefusal(kNoMemoryToShow)) AfxMessageBox(why, MB_OK | MB_ICONSTOP);
     return true;
   }
   if (m_nList >= 0) glDeleteLists(m_nList, 1);

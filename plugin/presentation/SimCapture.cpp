@@ -77,13 +77,15 @@ bool FrameWhole(const CSimGLView* view) {
 }
 
 // Binds the view for a picture or a frame of the video: a binding refused
-// for memory (the renderer lost) is told as memory. Before the first frame
-// of a video a context lost earlier is replaced; a frame drawn is read from
-// the context it was drawn on.
+// for memory (the renderer lost) is told as memory, the renderer missing
+// (named by the GL layer) ends the act as told. Before the first frame of a
+// video a context lost earlier is replaced; a frame drawn is read from the
+// context it was drawn on.
 bool Bound(CSimGLView* view, bool beforeDrawing = false) {
-  if (view == nullptr || view->m_hRC == NULL) return false;
-  if (beforeDrawing ? view->MakeCurrentToDraw() : view->MakeCurrent()) return true;
-  if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) ShortOfMemory(view);
+  if (view == nullptr) return false;
+  if (view->m_hRC != NULL && (beforeDrawing ? view->MakeCurrentToDraw() : view->MakeCurrent())) return true;
+  if (view->m_bRendererMissing) AfxThrowUserException();
+  if (view->m_hRC != NULL && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) ShortOfMemory(view);
   return false;
 }
 

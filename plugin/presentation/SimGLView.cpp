@@ -174,12 +174,12 @@ bool CSimGLView::CreateContext(HDC dc) {
   }
   m_hRC = wglCreateContext(dc);
   if (!m_hRC) {
-    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();  // told as memory by the guard
-    ::MessageBox(NULL, "Can't Create A GL Rendering Context.", "ERROR", MB_OK | MB_ICONSTOP);
+    m_bRendererMissing = RendererMissingTold();
+    if (const char* why = CreationRefusal()) ::MessageBox(NULL, why, "ERROR", MB_OK | MB_ICONSTOP);
     return false;
   }
   if (!wglMakeCurrent(dc, m_hRC)) {
-    ::MessageBox(NULL, BindingRefusal(kNoMemoryToShow), "ERROR", MB_OK | MB_ICONSTOP);
+    if (const char* why = BindingRefusal(kNoMemoryToShow)) ::MessageBox(NULL, why, "ERROR", MB_OK | MB_ICONSTOP);
     wglDeleteContext(m_hRC);
     m_hRC = NULL;
     return false;
@@ -190,12 +190,19 @@ bool CSimGLView::CreateContext(HDC dc) {
 bool CSimGLView::MakeCurrent() { return m_hRC && wglMakeCurrent(m_hDC, m_hRC); }
 
 bool CSimGLView::MakeCurrentToDraw() {
+  if (m_bRendererMissing) {
+    SetLastError(ERROR_FILE_NOT_FOUND);  // as the layer refused it
+    return false;
+  }
   if (!MakeCurrent()) {
     if (!m_hRC || GetLastError() != ERROR_NOT_ENOUGH_MEMORY) return false;
     // The old context stays until a new one is made: a frame asked of the
     // view meanwhile is still refused for memory.
     HGLRC fresh = wglCreateContext(m_hDC);
-    if (!fresh) return false;
+    if (!fresh) {
+      m_bRendererMissing = RendererMissingTold();
+      return false;
+    }
     ReleaseContext();
     m_hRC = fresh;
     m_bStale = true;
@@ -356,7 +363,7 @@ void CSimGLView::DrawClock() {
 
 void CSimGLView::RenderFrame() {
   if (!MakeCurrentToDraw()) {
-    TellFailure(BindingRefusal(kNoMemoryToShow));
+    if (const char* why = BindingRefusal(kNoMemoryToShow)) TellFailure(why);
     return;
   }
   UpdateShadows();

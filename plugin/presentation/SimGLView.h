@@ -70,7 +70,8 @@ class CSimGLView {
   // Makes the view's context current to draw: one refused for memory (its
   // renderer lost, or no room for it) is replaced by a new context holding
   // what the old one held (state, projection, lists). False, the last error
-  // set, when no context can be made current.
+  // set, when no context can be made current (ERROR_FILE_NOT_FOUND from the
+  // renderer found missing on).
   bool MakeCurrentToDraw();
   bool StepInTable() const { return m_nCurrentStep >= 0 && m_nCurrentStep < m_steps.GetSize(); }
 
@@ -97,6 +98,9 @@ class CSimGLView {
   int m_nViewWidth = 1, m_nViewHeight = 1;
   CVector3d m_sceneMin{0, 0, 0}, m_sceneMax{100, 100, 100};
   bool m_bFailureTold = false;
+  // The renderer program missing, named by the GL layer: no context is asked
+  // for again, and the view's acts end as told.
+  bool m_bRendererMissing = false;
   int m_nFailuresShown = 0;  // the view's failure boxes shown so far
 
  private:
