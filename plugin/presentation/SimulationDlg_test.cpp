@@ -393,7 +393,8 @@ TEST_F(SimulationDlgTest, AVideoNotWrittenWholeKeepsThePreviousFile) {
       [&](const std::string& target) { EXPECT_EQ(whole, planted::Slurp(target).size()); });
 }
 
-// A frame whose renderer was lost is not taken as a picture (memory); the
+// A frame whose renderer was lost is not taken as a picture: the frame told
+// the loss, so the picture ends as told, with no failure of its own; the
 // video asked next is drawn on a new context, the window not reopened.
 TEST_F(SimulationDlgTest, AVideoAfterALostFrameIsDrawnOnANewContext) {
   CSimulationDlg* dlg = Open();
@@ -402,7 +403,14 @@ TEST_F(SimulationDlgTest, AVideoAfterALostFrameIsDrawnOnANewContext) {
   KillRenderer(dlg->m_pView->m_hRC);
   dlg->m_pView->RenderFrame();
   const std::string picture = ::testing::TempDir() + "kd_sim_lost.bmp";
-  EXPECT_THROW(dlg->WriteGLViewBmp(picture.c_str()), std::bad_alloc);
+  bool endedAsTold = false;
+  try {
+    dlg->WriteGLViewBmp(picture.c_str());
+  } catch (CUserException* e) {
+    e->Delete();
+    endedAsTold = true;
+  }
+  EXPECT_TRUE(endedAsTold);
   const std::string path = ::testing::TempDir() + "kd_sim_lost.avi";
   const std::string out = Run({"@file " + path, "@answer yes", "@dlg CSimulationDlg click 614"});
   EXPECT_TRUE(Has(out, u8"生成AVI文件完毕!")) << out;
