@@ -387,11 +387,19 @@ bool ReferenceUnder(const AcDbBlockReference* ref, const AcGeMatrix3d& toWorld, 
     if (e.openStatus() != Acad::eOk || AcDbAttributeDefinition::cast(e.object())) continue;
     if (UnderPickBox(e.object(), inner, true, centre, box, depth + 1)) return true;
   }
-  for (const AcDbObjectId& id : ref->liveAttributes()) {
+  const auto attributes = ref->liveAttributes();
+  for (const AcDbObjectId& id : attributes) {
     AcDbObjectPointer<AcDbAttribute> a(id, AcDb::kForRead);
     if (a.openStatus() == Acad::eOk && !a->isInvisible() &&
         UnderPickBox(a.object(), toWorld, placed, centre, box, depth + 1))
       return true;
+  }
+  // A reference that draws nothing (no block, or an empty one) is its
+  // insertion point, as its extents are.
+  if (ids.empty() && attributes.empty()) {
+    AcGePoint3d at = ref->position();
+    if (placed) at.transformBy(toWorld);
+    return box.Holds(at);
   }
   return false;
 }
