@@ -476,6 +476,7 @@ TEST(PlotFileWorking, EveryProcessHasItsOwn) {
   if (child == 0) {
     const CString path = WorkingFilePath();
     (void)!write(pipeEnds[1], (const char*)path, (size_t)path.GetLength());
+    RemoveWorkingFile();  // _exit runs no destructor: its mark goes here
     _exit(0);
   }
   close(pipeEnds[1]);
@@ -485,6 +486,7 @@ TEST(PlotFileWorking, EveryProcessHasItsOwn) {
   waitpid(child, nullptr, 0);
   ASSERT_GT(n, 0);
   EXPECT_NE(std::string(buf), std::string((const char*)WorkingFilePath()));
+  RemoveWorkingFile();
 }
 
 // A killed host's working file and its writer's file go, by their marks; a
