@@ -6,6 +6,7 @@
 
 #include "afxpriv.h"
 #include "headless.h"
+#include "kdactscope.h"
 #include "kdkeepfocus.h"
 #include "kdturn.h"
 
@@ -16,6 +17,7 @@
 #include <future>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <cstring>
 #include <strings.h>
 #include <typeinfo>
@@ -97,6 +99,15 @@ std::vector<HWND> TopLevelWindows() {
   std::vector<HWND> r;
   for (auto& kv : g_wnds)
     if (!(kv.second->style & WS_CHILD)) r.push_back(kv.first);
+  return r;
+}
+
+std::vector<HWND> ThreadWindows() {
+  const std::thread::id me = std::this_thread::get_id();
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  std::vector<HWND> r;
+  for (auto& kv : g_wnds)
+    if (kv.second->thread == me && !kv.second->destroying) r.push_back(kv.first);
   return r;
 }
 
@@ -275,6 +286,8 @@ bool OnlyAsks(UINT msg, WPARAM wParam, LPARAM lParam) {
 // itself: a box that cannot be shown leaves a fixed line. A handler sent from
 // another one of the same turn, or run while a window is created whole,
 // passes the failure on (after `after`) to the one that sent it.
+void EndFailure(const std::exception_ptr& failure) noexcept;
+
 template <class F, class A>
 void GuardHandler(F run, A after, bool asks = false) {
   const bool nested = headless::HandlersInTurn() > 0;
@@ -307,6 +320,11 @@ void GuardHandler(F run, A after, bool asks = false) {
   after();
   if (!failure) return;
   if (t_wholeCreation > 0 || nested) std::rethrow_exception(failure);
+  EndFailure(failure);
+}
+
+// The box of a failure that ends an act (see GuardHandler). Throws nothing.
+void EndFailure(const std::exception_ptr& failure) noexcept {
   try {
     CString failed;
     try {
@@ -337,6 +355,8 @@ void GuardHandler(F run, A after, bool asks = false) {
 
 }  // namespace kdui
 
+void KdEndActFailure(const std::exception_ptr& failure) noexcept { kdui::EndFailure(failure); }
+
 using namespace kdui;
 
 // Failures the guard has ended on this thread (each with its box).
@@ -357,6 +377,10 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   t_current.push(m);
   LRESULT r = 0;
   kdui::GuardHandler([&] {
+    // A handler sent outside every act is one: what it noted is put back
+    // when it fails (a verb's act copies the windows too: ScriptVerbs.cpp).
+    std::optional<KdActScope> act;
+    if (!KdActScope::Running() && t_destroying == 0) act.emplace(false);
     if (CWnd* p = w->pWnd)
       r = p->WindowProc(msg, wParam, lParam);
     else

@@ -137,6 +137,8 @@ WndState* FindFromThread(HWND h);   // only for existence checks from other thre
 HWND NewWindow(const std::string& cls, LPCSTR text, DWORD style, DWORD exStyle, const CRect& rect,
                HWND parent, int id);
 std::vector<HWND> TopLevelWindows();
+// Every window of the calling thread (children too) that is not being destroyed.
+std::vector<HWND> ThreadWindows();
 // The first top-level window made after `after` (NULL: the first); NULL when
 // none. Allocates nothing.
 HWND NextTopLevelWindow(HWND after);
