@@ -34,6 +34,8 @@ class KdActScope {
 
   // Whether an act runs on this thread.
   static bool Running();
+  // Whether a person's own act (a verb's: a click, a key, a close) runs.
+  static bool Person();
   // How many acts were put back on this thread so far.
   static long PutBack();
 

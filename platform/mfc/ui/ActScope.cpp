@@ -155,7 +155,21 @@ KdActScope::~KdActScope() {
 
 bool KdActScope::Running() { return t_top != nullptr; }
 
+bool KdActScope::Person() {
+  for (const KdActScope* a = t_top; a != nullptr; a = a->m_outer)
+    if (a->m_windows != nullptr) return true;
+  return false;
+}
+
 long KdActScope::PutBack() { return t_putBack; }
+
+namespace kdui {
+void ForgetActMembers(HWND window) noexcept {
+  auto& named = Members();
+  named.erase(std::remove_if(named.begin(), named.end(), [window](const auto& m) { return m.first == window; }),
+              named.end());
+}
+}  // namespace kdui
 
 void KdActMember(HWND window, std::function<std::function<void()>()> copy) {
   Members().emplace_back(window, std::move(copy));

@@ -222,6 +222,7 @@ static BOOL Destroy(HWND h) {
   if (g_focus == h) g_focus = NULL;
   if (g_active == h) g_active = NULL;
   if (g_capture == h) g_capture = NULL;
+  ForgetActMembers(h);
   CWnd* p = w->pWnd;
   CWnd* a = w->pAuto;
   std::unique_ptr<WndState> rec;
@@ -392,6 +393,9 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!Find(hWnd)) return FALSE;
   headless::Post([=]() {
+    // An act of its own, also when pumped inside another: its failure puts
+    // back what it noted, not the act that pumped it.
+    KdActScope act(false);
     if (Find(hWnd)) ::SendMessage(hWnd, msg, wParam, lParam);
   });
   return TRUE;
