@@ -1,5 +1,7 @@
 #include "PositionInferenceDlg.h"
 
+#include <kdactscope.h>
+
 #include "Refusal.h"
 
 #include <kdfirstfailure.h>
@@ -355,7 +357,7 @@ void CWztsDlg::LoadSettings() {
   CPositionSettings v;
   const KdFileRead read = KdReadSettingsFile(kWztsCodec, SettingsPath(), v);
   if (read == KdFileRead::Damaged) ReportSettingsDefaults(SettingsPath());
-  m_bSavedInFile = read == KdFileRead::Read;
+  KdActSet(m_bSavedInFile, read == KdFileRead::Read);
   m_nStandard = v.standard;
   m_dInterval = v.interval;
   m_dPrecision = v.precision;
@@ -363,7 +365,7 @@ void CWztsDlg::LoadSettings() {
   m_dDirection = v.direction;
   m_bTwoWay = v.twoWay;
   m_nLineMode = v.lineMode;
-  m_saved = v;
+  KdActSet(m_saved, v);
   if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
@@ -425,8 +427,8 @@ bool CWztsDlg::SaveSettings() {
     return false;
   }
   if (SettingsPath().IsEmpty() || KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) {  // none: nothing kept
-    m_saved = v;
-    m_bSavedInFile = !SettingsPath().IsEmpty();
+    KdActSet(m_saved, v);
+    KdActSet(m_bSavedInFile, !SettingsPath().IsEmpty());
     return true;
   }
   ReportFileNotSaved(SettingsPath());
@@ -443,8 +445,8 @@ void CWztsDlg::StoreTyped(bool quiet) {
       [&](const CPositionSettings& v) { return m_bSavedInFile && SameWzts(v, m_saved); },
       [](const CString& path, const CPositionSettings& v) { return KdWriteSettingsFile(kWztsCodec, v, path); },
       [&](const CPositionSettings& v) {
-        m_saved = v;
-        m_bSavedInFile = true;
+        KdActSet(m_saved, v);
+        KdActSet(m_bSavedInFile, true);
       });
 }
 

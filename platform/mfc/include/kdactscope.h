@@ -6,12 +6,12 @@
 // it (its box shown) or a failure leaves it, everything is put back as it was
 // before the act: the windows' controls (texts, checks, choices, positions,
 // dates, list rows, enabled and shown states; a verb's act only), the members
-// the data exchange fed, the members noted with KdActKeep and whatever was
-// noted with KdActNote (the files written whole: plugin/host/FileBeside.h).
-// An act begun inside another (a verb run by a modal loop inside a click)
-// puts back only its own changes when it fails; ended whole, its changes
-// belong to the act around it. Putting back allocates nothing and throws
-// nothing.
+// its windows name (KdActMembers), those noted with KdActKeep and whatever
+// was noted with KdActNote (the files written whole: plugin/host/FileBeside.h).
+// An act begun inside another (a verb run by a modal loop inside a click, a
+// posted message pumped in one) is one of its own: failed, it puts back its
+// own changes; ended whole, they stand whatever the act around it does.
+// Putting back allocates nothing and throws nothing.
 #pragma once
 
 #include <cstddef>
@@ -65,9 +65,9 @@ void KdActMembers(HWND__* window, T&... members) {
 }
 
 // Notes how the running act's change of `key` ends: end(true) puts it back
-// when the act fails (newest first), end(false) runs when the outermost act
-// ends whole. A key already noted in this act (or one around it) is not
-// noted again: the first note holds the state from before. False (nothing
+// when the act fails (newest first), end(false) runs when it ends whole. A
+// key already noted in this act is not noted again: the first note holds
+// the state from before. False (nothing
 // noted, end never called) when no act runs or the key was noted. Throws
 // std::bad_alloc when it cannot be noted: the change must not be made then.
 bool KdActNote(const void* key, std::function<void(bool failed)> end);

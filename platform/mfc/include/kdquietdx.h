@@ -3,8 +3,6 @@
 
 #include <functional>
 
-#include "kdactscope.h"
-
 class CDataExchange;
 struct HWND__;
 
@@ -36,17 +34,13 @@ class KdQuietDataExchange {
 void KdNoteQuietTake(CDataExchange* pDX, const void* member, std::function<void()> putBack);
 void KdPutBackQuietTakes(HWND__* dialog);
 
-// A member takes a value read from its control (noted inside a quiet
-// exchange; kept for the running act, which puts it back when it fails).
+// A member takes a value read from its control (noted inside a quiet exchange).
 template <class T>
 void KdTakeMember(CDataExchange* pDX, T& member, const T& value) {
-  if (!(member == value)) {
-    if (KdQuietDataExchange::Active()) {
-      T* p = &member;
-      const T old = member;
-      KdNoteQuietTake(pDX, p, [p, old] { *p = old; });
-    }
-    KdActKeep(member);
+  if (KdQuietDataExchange::Active() && !(member == value)) {
+    T* p = &member;
+    const T old = member;
+    KdNoteQuietTake(pDX, p, [p, old] { *p = old; });
   }
   member = value;
 }

@@ -138,14 +138,17 @@ KdActScope::~KdActScope() {
         if (WndState* w = Find(c.hwnd)) Swap(c, *w);
     }
     ++t_putBack;
-  } else if (m_outer == nullptr) {
-    for (Note& n : journal) {
+  } else {
+    // Ended whole, the act's changes stand, also when an act around it fails
+    // later: an act begun inside another (a verb a modal loop runs) is one of
+    // its own.
+    for (std::size_t i = m_journalFrom; i < journal.size(); ++i) {
       try {
-        n.end(false);
+        journal[i].end(false);
       } catch (...) {
       }
     }
-    journal.clear();
+    journal.resize(m_journalFrom);
   }
   delete m_windows;
   delete m_members;

@@ -52,7 +52,8 @@ void Store(const std::string& text) {
 }
 
 // A window whose handlers change its controls, its members (taken by the
-// exchange and set directly) and what it stores, in several steps each.
+// exchange and set directly, named for its acts) and what it stores, in
+// several steps each.
 class CActsDlg : public CDialog {
  public:
   CActsDlg() : CDialog(IDD_ACTS) {}
@@ -64,7 +65,7 @@ class CActsDlg : public CDialog {
 
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
-    KdActMembers(m_hWnd, m_bOn, m_strDate, m_nBasis);
+    KdActMembers(m_hWnd, m_bOn, m_dValue, m_strTerm, m_strDate, m_nBasis);
     CComboBox* combo = (CComboBox*)GetDlgItem(IDC_TERM);
     combo->AddString("冬至");
     combo->AddString("大寒");

@@ -283,7 +283,7 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
   WndState* first = Find(h);
   WndState* dlg = first ? Find(first->parent) : nullptr;
   if (!dlg) return;
-  if (pDX->m_bSaveAndValidate) KdActSet(value, -1);
+  if (pDX->m_bSaveAndValidate) value = -1;
   auto& v = dlg->children;
   size_t i = std::find(v.begin(), v.end(), h) - v.begin();
   int index = 0;
@@ -303,7 +303,7 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
-    KdActSet(value, CString(WindowText(h).c_str()));
+    value = WindowText(h).c_str();
   } else if (::SendMessage(h, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCSTR)value) == CB_ERR) {
     // No item starts with it: the edit part takes the text (a drop-down list ignores it).
     ::SetWindowText(h, value);
@@ -312,7 +312,7 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
 void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
-    KdActSet(value, CString(WindowText(h).c_str()));
+    value = WindowText(h).c_str();
   } else {
     int i = (int)::SendMessage(h, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)(LPCSTR)value);
     if (i >= 0)
@@ -324,7 +324,7 @@ void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
   HWND h = pDX->PrepareCtrl(nIDC);
   if (pDX->m_bSaveAndValidate)
-    KdActSet(index, (int)::SendMessage(h, CB_GETCURSEL, 0, 0));
+    index = (int)::SendMessage(h, CB_GETCURSEL, 0, 0);
   else
     ::SendMessage(h, CB_SETCURSEL, (WPARAM)(INT_PTR)index, 0);
 }
@@ -332,7 +332,7 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   WndState* w = Find(h);
   if (pDX->m_bSaveAndValidate) {
-    KdActSet(value, CString((w->curSel >= 0 && w->curSel < (int)w->entries.size()) ? w->entries[w->curSel].text.c_str() : ""));
+    value = (w->curSel >= 0 && w->curSel < (int)w->entries.size()) ? w->entries[w->curSel].text.c_str() : "";
   } else {
     ::SendMessage(h, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)(LPCSTR)value);   // no match: selection unchanged
   }
@@ -349,7 +349,7 @@ void DDX_LBStringExact(CDataExchange* pDX, int nIDC, CString& value) {
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
   HWND h = pDX->PrepareCtrl(nIDC);
   if (pDX->m_bSaveAndValidate)
-    KdActSet(index, (int)::SendMessage(h, LB_GETCURSEL, 0, 0));
+    index = (int)::SendMessage(h, LB_GETCURSEL, 0, 0);
   else
     ::SendMessage(h, LB_SETCURSEL, (WPARAM)(INT_PTR)index, 0);
 }
@@ -357,7 +357,7 @@ void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   WndState* w = Find(h);
   if (pDX->m_bSaveAndValidate)
-    KdActSet(value, w->pos);
+    value = w->pos;
   else
     w->pos = value;
 }
@@ -410,26 +410,22 @@ void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars) {
 void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   CDateTimeCtrl* p = (CDateTimeCtrl*)CWnd::FromHandle(h);
-  if (pDX->m_bSaveAndValidate) {
-    KdActKeep(value);
+  if (pDX->m_bSaveAndValidate)
     p->GetTime(value);
-  } else {
+  else
     p->SetTime(value);
-  }
 }
 void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
   CDateTimeCtrl* p = (CDateTimeCtrl*)CWnd::FromHandle(h);
-  if (pDX->m_bSaveAndValidate) {
-    KdActKeep(value);
+  if (pDX->m_bSaveAndValidate)
     p->GetTime(value);
-  } else {
+  else
     p->SetTime(&value);
-  }
 }
 void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CString& value) {
   HWND h = pDX->PrepareCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate) KdActSet(value, CString(WindowText(h).c_str()));
+  if (pDX->m_bSaveAndValidate) value = WindowText(h).c_str();
 }
 void DDV_MinMaxDateTime(CDataExchange* pDX, COleDateTime& refValue, const COleDateTime* refMinRange,
                         const COleDateTime* refMaxRange) {
