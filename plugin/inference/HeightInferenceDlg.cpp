@@ -291,9 +291,9 @@ LRESULT CGdtsDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosi
 
 void CGdtsDlg::OnToggleMode() {
   CommitTyped();
-  m_bWindowMode = !m_bWindowMode;
+  KdActSet(m_bWindowMode, !m_bWindowMode);
   ShowModeLabel();
-  m_nSampleObjCount = m_bWindowMode ? m_windowIds.length() : m_existingLineIds.length();
+  KdActSet(m_nSampleObjCount, m_bWindowMode ? m_windowIds.length() : m_existingLineIds.length());
   UpdateData(FALSE);
 }
 

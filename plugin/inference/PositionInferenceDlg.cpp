@@ -508,12 +508,12 @@ BOOL CWztsDlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
 void CWztsDlg::OnToggleExistingKind() {
   CommitTyped();
   if (m_nLineMode) {
-    m_nLineMode = 0;
-    m_nExistingSideCount = m_nExistingWindowCount;
+    KdActSet(m_nLineMode, 0);
+    KdActSet(m_nExistingSideCount, m_nExistingWindowCount);
     m_labelExistingKind.SetText(kExistingWindowsLabel);
   } else {
-    m_nLineMode = 1;
-    m_nExistingSideCount = m_nExistingLineCount;
+    KdActSet(m_nLineMode, 1);
+    KdActSet(m_nExistingSideCount, m_nExistingLineCount);
     m_labelExistingKind.SetText(kExistingLinesLabel);
   }
   UpdateData(FALSE);
