@@ -124,7 +124,8 @@ std::string Lower(const std::string& s) {
   return r;
 }
 
-bool IsClass(const WndState* w, const char* cls) { return w && Lower(w->cls) == Lower(cls); }
+// Allocates nothing: a window being destroyed asks it of its controls.
+bool IsClass(const WndState* w, const char* cls) { return w && strcasecmp(w->cls.c_str(), cls) == 0; }
 int ButtonType(const WndState* w) { return IsClass(w, WC_BUTTON) ? (int)(w->style & BS_TYPEMASK) : -1; }
 bool IsEdit(const WndState* w) { return IsClass(w, WC_EDIT); }
 bool IsDialog(const WndState* w) { return w && w->cls == "#32770"; }
