@@ -37,7 +37,9 @@ TEST(FailSweep, TheSliceHolds) {
 // drawing left unsaved, a failure told with status 0, a wrong box, a current
 // layer the drawing lacks, a pointer to another object, an abort told with the
 // act's change standing, a failure box with exit 0, an undo told not whole, the
-// line standing for a box told twice) does not, the same folder undamaged does.
+// line standing for a box told twice, an act told aborted with its window half
+// changed, an abort told with the files and the window as the whole run's)
+// does not, the same folder undamaged does.
 TEST(FailSweep, TheVerdictTellsDamagedRuns) {
   const KdOutsideRun run = KdRunOutside(KdPython() + " " + KdShellQuoted(KdSourceDir() + "/scripts/failsweep") +
                                         " --self-check");

@@ -1,5 +1,7 @@
 #include "CompareDialogs.h"
 
+#include <kdactscope.h>
+
 #include "Refusal.h"
 
 #include <cmath>
@@ -269,7 +271,7 @@ BOOL CCompareDlgBase::OnInitDialog() {
   SetFourColumns(IsLineWindow() ? LVCFMT_LEFT : LVCFMT_CENTER);
   // Row texts an older writer left are not what a closing writes.
   m_bFileKnown = LoadStoreySettings(StoreySettingsPath(m_strFileName), m_storey) == kStoreySettingsRead;
-  m_saved = m_storey.m_fields;
+  KdActSet(m_saved, m_storey.m_fields);
   m_inFile = m_saved;
   UpdateData(FALSE);
   ShowTyped();
@@ -540,7 +542,7 @@ void CCompareDlgBase::StoreTyped(bool quiet) {
       [&](const CStoreySettings& f) { return m_bFileKnown && SameStoreySettings(f, m_inFile); },
       [](const CString& path, const CStoreySettings& f) { return SaveStoreySettings(path, f); },
       [&](const CStoreySettings& f) {
-        m_saved = f;
+        KdActSet(m_saved, f);
         m_inFile = f;
         m_bFileKnown = true;
       });
@@ -550,7 +552,7 @@ bool CCompareDlgBase::SaveWithBox(const CStoreySettings& fields) {
   const CString path = StoreySettingsPath(m_strFileName);
   if (path.IsEmpty()) return false;
   if (SaveStoreySettings(path, fields)) {
-    m_saved = fields;
+    KdActSet(m_saved, fields);
     m_inFile = fields;
     m_bFileKnown = true;
     return true;

@@ -234,20 +234,6 @@ bool CDocumentTie::Refuses(CWnd& window, UINT message, WPARAM wParam, LPARAM lPa
   return true;
 }
 
-LRESULT CDocumentTie::Dispatch(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam,
-                               std::initializer_list<UINT> passing, const std::function<LRESULT()>& handle) {
-  LRESULT refused = 0;
-  if (Refuses(window, message, wParam, lParam, passing, refused)) return refused;
-  if (message < WM_USER) return handle();
-  // The window's own message (a worker's effects, a drawing's news): what
-  // it sends on while handling it passes too.
-  const std::shared_ptr<bool> alive = m_alive;
-  ++m_nOwnMessages;
-  const LRESULT result = handle();
-  if (*alive) --m_nOwnMessages;
-  return result;
-}
-
 void CDocumentTie::documentToBeDestroyed(AcApDocument* doc) {
   if (doc == nullptr || doc != m_pDoc) return;
   const bool last = acDocManager->documentCount() <= 1;

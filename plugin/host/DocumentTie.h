@@ -59,8 +59,21 @@ class CDocumentTie : public AcApDocManagerReactor {
   // what the control waits for (a label edit or a state change refused);
   // every other one goes to handle(). IDCANCEL among the passing ids lets
   // the window close (WM_CLOSE, Close, Esc).
-  LRESULT Dispatch(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam,
-                   std::initializer_list<UINT> passing, const std::function<LRESULT()>& handle);
+  // Allocates nothing of its own (a window being destroyed dispatches too).
+  template <class Handle>
+  LRESULT Dispatch(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam, std::initializer_list<UINT> passing,
+                   Handle&& handle) {
+    LRESULT refused = 0;
+    if (Refuses(window, message, wParam, lParam, passing, refused)) return refused;
+    if (message < WM_USER) return handle();
+    // The window's own message (a worker's effects, a drawing's news): what
+    // it sends on while handling it passes too.
+    const std::shared_ptr<bool> alive = m_alive;
+    ++m_nOwnMessages;
+    const LRESULT result = handle();
+    if (*alive) --m_nOwnMessages;
+    return result;
+  }
   // Whether Dispatch refuses the message; result: the answer of a refusal.
   bool Refuses(CWnd& window, UINT message, WPARAM wParam, LPARAM lParam,
                std::initializer_list<UINT> passing, LRESULT& result) const;

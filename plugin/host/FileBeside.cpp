@@ -1,14 +1,17 @@
 #include "FileBeside.h"
 
 #include <afxwin.h>
+#include <kdactscope.h>
 #include <kdfiles.h>
 #include <windows.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 CFileBeside::CFileBeside(const CString& target)
     : m_strTarget(target), m_target(KdPath(target)) {}
@@ -92,6 +95,44 @@ bool MoveToNewName(const std::string& from, const std::string& to, bool& taken) 
   return false;
 }
 
+// Under a person's act (kdactscope.h) the file the move replaces is kept
+// until the act ends: a link to it beside it, moved back when the act fails
+// (a file the act made is removed then). Noted before the move, so that a
+// note that cannot be made (no memory) leaves the file as it was.
+void KeepForAct(const std::string& target) {
+  if (!KdActScope::Running()) return;
+  // One note a file and act: the first holds the file from before the act.
+  const std::size_t key = std::hash<std::string>()(target) | (std::size_t(1) << (sizeof(std::size_t) * 8 - 1));
+  std::string kept;
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0) {
+    const int fd = KdCreateBeside(target, &kept);
+    if (fd < 0) return;   // nothing kept: the act's change of it stands
+    close(fd);
+    if (std::remove(kept.c_str()) != 0 || link(target.c_str(), kept.c_str()) != 0) {
+      std::remove(kept.c_str());
+      return;
+    }
+  }
+  bool noted = false;
+  try {
+    noted = KdActNote(reinterpret_cast<const void*>(key), [target, kept](bool failed) {
+      if (failed) {
+        if (kept.empty())
+          std::remove(target.c_str());
+        else
+          std::rename(kept.c_str(), target.c_str());
+      } else if (!kept.empty()) {
+        std::remove(kept.c_str());
+      }
+    });
+  } catch (...) {
+    if (!kept.empty()) std::remove(kept.c_str());
+    throw;
+  }
+  if (!noted && !kept.empty()) std::remove(kept.c_str());   // kept from before already
+}
+
 }  // namespace
 
 BOOL CFileBeside::Finish(bool replace) {
@@ -111,6 +152,13 @@ BOOL CFileBeside::Finish(bool replace) {
     return FALSE;
   }
   m_bOpen = FALSE;
+  try {
+    if (replace) KeepForAct(m_target);
+  } catch (...) {  // memory: the file stays as it was
+    std::remove(m_temp.c_str());
+    m_bFailed = TRUE;
+    throw;
+  }
   bool taken = false;
   if (replace ? std::rename(m_temp.c_str(), m_target.c_str()) != 0 : !MoveToNewName(m_temp, m_target, taken)) {
     KdRemoveBeside(m_temp);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ModelessRegistry.h"
+#include "kdactscope.h"
 #include "kdfirstfailure.h"
 #include "rxmfcapi.h"
 
@@ -103,20 +104,28 @@ bool CreateModelessWindow(Dlg*& slot, UINT templateId, std::function<void()> des
   return false;
 }
 
-// A modeless window's close that always ends: keep(window) first (what the
-// close keeps: the typed values, the settings file, written beside and moved
-// over), then the window destroyed, then after() (the main panel shown). Each
-// runs even when one before it threw, and the first failure is thrown on at
-// the end, so that it is told while the window is gone whole and the panel
-// shown. A keep that fails writes nothing more: its file is as it was or whole.
-// False when the window refused to be destroyed.
+// A modeless window's close: keep(window) first (what the close keeps: the
+// typed values, the settings file, written beside and moved over), then
+// after() (the main panel shown), then the window destroyed, the change that
+// cannot be taken back, last. Inside a person's act (kdactscope.h: a click,
+// a key, a close of theirs) a step that fails stops the close: the window
+// stays, and the act puts back what the steps before did. Outside one (a
+// drawing closing, the quit) the close always ends: each step runs even when
+// one before it threw, and the first failure is thrown on at the end, told
+// while the window is gone whole. A keep that fails writes nothing more: its
+// file is as it was or whole. False when the window refused to be destroyed.
 template <class Dlg, class Keep, class After>
 bool CloseModelessWindow(Dlg*& slot, Keep keep, After after) {
-  KdFirstFailure steps;
   bool done = false;
+  if (KdActScope::Person()) {
+    if (slot != nullptr) keep(*slot);
+    after();
+    return DestroyModelessWindow(slot);
+  }
+  KdFirstFailure steps;
   if (slot != nullptr) steps.Run([&] { keep(*slot); });
-  steps.Run([&] { done = DestroyModelessWindow(slot); });
   steps.Run(after);
+  steps.Run([&] { done = DestroyModelessWindow(slot); });
   steps.Rethrow();
   return done;
 }

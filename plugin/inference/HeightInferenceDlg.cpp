@@ -1,5 +1,7 @@
 #include "HeightInferenceDlg.h"
 
+#include <kdactscope.h>
+
 #include "Refusal.h"
 
 #include <kdfirstfailure.h>
@@ -289,9 +291,9 @@ LRESULT CGdtsDlg::OnDocToBeDestroyed(WPARAM, LPARAM) { return HideOnLastDocClosi
 
 void CGdtsDlg::OnToggleMode() {
   CommitTyped();
-  m_bWindowMode = !m_bWindowMode;
+  KdActSet(m_bWindowMode, !m_bWindowMode);
   ShowModeLabel();
-  m_nSampleObjCount = m_bWindowMode ? m_windowIds.length() : m_existingLineIds.length();
+  KdActSet(m_nSampleObjCount, m_bWindowMode ? m_windowIds.length() : m_existingLineIds.length());
   UpdateData(FALSE);
 }
 
@@ -458,7 +460,7 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
     m_nControlMinutes = v.minutes;
     m_dMaxHeight = v.maxHeight;
     m_dPrecision = 0.1;  // the stored precision is not used
-    m_saved = TypedSettings();
+    KdActSet(m_saved, TypedSettings());
     ShowModeLabel();
     if (m_hWnd != NULL) UpdateData(FALSE);
     return true;
@@ -471,7 +473,7 @@ bool CGdtsDlg::LoadSaveSettings(bool load) {
     return false;
   }
   if (path.IsEmpty() || KdWriteSettingsFile(kGdtsCodec, TypedSettings(), path)) {  // none: nothing kept
-    m_saved = TypedSettings();
+    KdActSet(m_saved, TypedSettings());
     m_inFile = m_saved;
     m_bFileKnown = !path.IsEmpty();
     return true;
@@ -490,7 +492,7 @@ void CGdtsDlg::StoreTyped(bool quiet) {
       [&](const CHeightSettings& v) { return m_bFileKnown && SameGdts(v, m_inFile); },
       [](const CString& path, const CHeightSettings& v) { return KdWriteSettingsFile(kGdtsCodec, v, path); },
       [&](const CHeightSettings& v) {
-        m_saved = v;
+        KdActSet(m_saved, v);
         m_inFile = v;
         m_bFileKnown = true;
       });

@@ -1,5 +1,7 @@
 #include "PlotRatioDlg.h"
 
+#include <kdactscope.h>
+
 #include "Refusal.h"
 
 #include <algorithm>
@@ -440,12 +442,12 @@ void CPlotRatioDlg::LoadSettings() {
   CPlotRatioSettings v;
   switch (KdReadSettingsFile(kVolumeCodec, SettingsPath(), v)) {
     case KdFileRead::Missing:
-      m_saved = CPlotRatioSettings{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+      KdActSet(m_saved, CPlotRatioSettings{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep});
       return;
     case KdFileRead::Damaged:
       // A short or damaged file leaves the values as they were.
       ReportSettingsDefaults(SettingsPath());
-      m_saved = CPlotRatioSettings{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep};
+      KdActSet(m_saved, CPlotRatioSettings{m_dStoreyHeight, m_dDensityStart, m_dDensityEnd, m_dDensityStep});
       return;
     case KdFileRead::Read:
       break;
@@ -454,8 +456,8 @@ void CPlotRatioDlg::LoadSettings() {
   m_dDensityStart = v.densityStart;
   m_dDensityEnd = v.densityEnd;
   m_dDensityStep = v.densityStep;
-  m_saved = v;
-  m_bSavedInFile = true;
+  KdActSet(m_saved, v);
+  KdActSet(m_bSavedInFile, true);
   if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
@@ -467,8 +469,8 @@ bool CPlotRatioDlg::SaveSettings() {
     return false;
   }
   if (SettingsPath().IsEmpty() || KdWriteSettingsFile(kVolumeCodec, v, SettingsPath())) {  // none: nothing kept
-    m_saved = v;
-    m_bSavedInFile = !SettingsPath().IsEmpty();
+    KdActSet(m_saved, v);
+    KdActSet(m_bSavedInFile, !SettingsPath().IsEmpty());
     return true;
   }
   ReportFileNotSaved(SettingsPath());
@@ -550,8 +552,8 @@ void CPlotRatioDlg::StoreTyped(bool quiet) {
       },
       [](const CString& path, const CPlotRatioSettings& v) { return KdWriteSettingsFile(kVolumeCodec, v, path); },
       [&](const CPlotRatioSettings& v) {
-        m_saved = v;
-        m_bSavedInFile = true;
+        KdActSet(m_saved, v);
+        KdActSet(m_bSavedInFile, true);
       });
 }
 

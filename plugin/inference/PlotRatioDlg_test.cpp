@@ -775,7 +775,8 @@ TEST_F(PlotRatioDlgTest, AStoreyEditAfterAFailedOneKeepsTheOtherStoreys) {
     ASSERT_EQ((int)held.size(), Table().GetItemCount()) << "allocation " << n;
     EXPECT_EQ(held[1] == 5 ? "5" : "4", Cell(1, 1)) << "allocation " << n;
   }
-  EXPECT_GT(failed, 10);
+  // Every allocation of the edit failed once (the window's dispatch makes none).
+  EXPECT_GT(failed, 1);
 }
 
 // Whichever allocation of the drawn table, the outlines or the legend fails,

@@ -1,6 +1,8 @@
 #include "PositionInferenceDlg.h"
 
 #include "ActVars.h"
+#include <kdactscope.h>
+
 #include "Refusal.h"
 
 #include <kdfirstfailure.h>
@@ -364,7 +366,7 @@ void CWztsDlg::LoadSettings() {
   CPositionSettings v;
   const KdFileRead read = KdReadSettingsFile(kWztsCodec, SettingsPath(), v);
   if (read == KdFileRead::Damaged) ReportSettingsDefaults(SettingsPath());
-  m_bSavedInFile = read == KdFileRead::Read;
+  KdActSet(m_bSavedInFile, read == KdFileRead::Read);
   m_nStandard = v.standard;
   m_dInterval = v.interval;
   m_dPrecision = v.precision;
@@ -372,7 +374,7 @@ void CWztsDlg::LoadSettings() {
   m_dDirection = v.direction;
   m_bTwoWay = v.twoWay;
   m_nLineMode = v.lineMode;
-  m_saved = v;
+  KdActSet(m_saved, v);
   if (m_hWnd != NULL) UpdateData(FALSE);
 }
 
@@ -434,8 +436,8 @@ bool CWztsDlg::SaveSettings() {
     return false;
   }
   if (SettingsPath().IsEmpty() || KdWriteSettingsFile(kWztsCodec, v, SettingsPath())) {  // none: nothing kept
-    m_saved = v;
-    m_bSavedInFile = !SettingsPath().IsEmpty();
+    KdActSet(m_saved, v);
+    KdActSet(m_bSavedInFile, !SettingsPath().IsEmpty());
     return true;
   }
   ReportFileNotSaved(SettingsPath());
@@ -452,8 +454,8 @@ void CWztsDlg::StoreTyped(bool quiet) {
       [&](const CPositionSettings& v) { return m_bSavedInFile && SameWzts(v, m_saved); },
       [](const CString& path, const CPositionSettings& v) { return KdWriteSettingsFile(kWztsCodec, v, path); },
       [&](const CPositionSettings& v) {
-        m_saved = v;
-        m_bSavedInFile = true;
+        KdActSet(m_saved, v);
+        KdActSet(m_bSavedInFile, true);
       });
 }
 
@@ -515,12 +517,12 @@ BOOL CWztsDlg::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
 void CWztsDlg::OnToggleExistingKind() {
   CommitTyped();
   if (m_nLineMode) {
-    m_nLineMode = 0;
-    m_nExistingSideCount = m_nExistingWindowCount;
+    KdActSet(m_nLineMode, 0);
+    KdActSet(m_nExistingSideCount, m_nExistingWindowCount);
     m_labelExistingKind.SetText(kExistingWindowsLabel);
   } else {
-    m_nLineMode = 1;
-    m_nExistingSideCount = m_nExistingLineCount;
+    KdActSet(m_nLineMode, 1);
+    KdActSet(m_nExistingSideCount, m_nExistingLineCount);
     m_labelExistingKind.SetText(kExistingLinesLabel);
   }
   UpdateData(FALSE);

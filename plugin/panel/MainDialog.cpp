@@ -1,5 +1,7 @@
 #include "MainDialog.h"
 
+#include <kdactscope.h>
+
 #include "ModelessFocus.h"
 
 #include "AboutDlg.h"
@@ -513,6 +515,18 @@ void Ctamberdlg::PushSavedBlock() {
 
 BOOL Ctamberdlg::OnInitDialog() {
   CAcUiDialog::OnInitDialog();
+  // What the panel's acts change besides its controls: put back with them
+  // when an act fails.
+  KdActMembers(m_hWnd, m_bStartPickerUnlocked, m_bEndPickerUnlocked, m_nCityLatDeg, m_nCityLatMin, m_nCityLonDeg,
+               m_nCityLonMin, m_nStartHour, m_nStartMinute, m_nStartSecond, m_nEndHour, m_nEndMinute, m_nEndSecond,
+               m_nAreaMode, m_dSunsetHour, m_dSunriseHour, m_nInterval, m_nStatMode, m_timeStart, m_timeEnd, m_date,
+               m_strInterval, m_strSolarTerm, m_strContinuousStd, m_strSunsetText, m_strSunriseText, m_nUnitScale,
+               m_dMinAltitudeInput, m_bMinAltitudeChecked, m_dMinAltitude, m_nStartMinBj, m_nEndMinBj, m_nStartSecBj,
+               m_nStartMinSolar, m_nEndMinSolar, m_nStartSecSolar, m_nEndSecSolar, m_strCity, m_bBeijingTime,
+               m_nContinuousStd, m_svCity, m_svLatDeg, m_svLatMin, m_svLonDeg, m_svLonMin, m_svLatSec, m_svLonSec,
+               m_svYear, m_svMonth, m_svDay, m_svSolarTerm, m_svStartHour, m_svStartMinute, m_svStartSecond,
+               m_svEndHour, m_svEndMinute, m_svEndSecond, m_svMinAltitudeOn, m_svMinAltitude, m_svUnitMetre,
+               m_svUnitMillimetre, m_svContinuous, m_svCumulative, m_svContinuousStd, m_svInterval, m_svBeijingTime);
   m_pRoofMenu = nullptr;
   m_nRoofMenuMode = -1;
   BuildRoofMenu();

@@ -1,6 +1,7 @@
 #include "ParamFile.h"
 
 #include <afxdisp.h>
+#include <kdactscope.h>
 #include <kdfirstfailure.h>
 
 #include <cmath>
@@ -224,9 +225,12 @@ struct StoredParams {
 };
 StoredParams g_storedParams;
 
+// Kept for the act that stores: the file it puts back when it fails is
+// then what is noted again.
 void NoteStored(const CString& path, const CSavedBlock& block) {
-  g_storedParams.path = path;
-  g_storedParams.bytes = FormatParamFile(block);
+  StoredParams stored{path, FormatParamFile(block)};
+  KdActKeep(g_storedParams);
+  std::swap(g_storedParams, stored);
 }
 
 }  // namespace

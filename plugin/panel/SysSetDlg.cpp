@@ -14,6 +14,7 @@
 #include "PanelHooks.h"
 #include "SysSettings.h"
 #include "dezad60.h"
+#include "kdactscope.h"
 #include "radove60.h"
 #include "rxmfcapi.h"
 
@@ -157,7 +158,7 @@ BOOL CSelDis::OnInitDialog() {
 
 void CSelDis::ShowPicture(UINT bitmap) {
   m_btnPicture.LoadBitmaps(bitmap);
-  m_nPictureBitmap = bitmap;
+  KdActSet(m_nPictureBitmap, bitmap);
 }
 
 void CSelDis::EnableEdits() {
@@ -169,8 +170,8 @@ void CSelDis::EnableEdits() {
 void CSelDis::AcceptRoof(int mode) {
   CheckDlgButton(IDC_ROOF_SIMPLE, mode == 1);
   CheckDlgButton(IDC_ROOF_3D, mode != 1);
-  m_nRoofMode = mode;
-  m_nRoofRadio = mode == 1 ? 1 : 2;
+  KdActSet(m_nRoofMode, mode);
+  KdActSet(m_nRoofRadio, mode == 1 ? 1 : 2);
 }
 
 void CSelDis::OnDisplaySimple() {
@@ -187,12 +188,12 @@ void CSelDis::OnDisplayExact() {
 
 void CSelDis::OnWindowEnds() {
   CheckDlgButton(IDC_WINDOW_CENTRE, 0);
-  m_nWindowRule = 0;
+  KdActSet(m_nWindowRule, 0);
 }
 
 void CSelDis::OnWindowCentre() {
   CheckDlgButton(IDC_WINDOW_ENDS, 0);
-  m_nWindowRule = 1;
+  KdActSet(m_nWindowRule, 1);
 }
 
 void CSelDis::OnRoofSimple() {
@@ -203,7 +204,7 @@ void CSelDis::OnRoofSimple() {
   } else {
     CheckDlgButton(IDC_ROOF_3D, 1);
     CheckDlgButton(IDC_ROOF_SIMPLE, 0);
-    m_nRoofMode = 0;
+    KdActSet(m_nRoofMode, 0);
   }
 }
 
@@ -215,15 +216,15 @@ void CSelDis::OnRoof3d() {
   } else {
     CheckDlgButton(IDC_ROOF_SIMPLE, 1);
     CheckDlgButton(IDC_ROOF_3D, 0);
-    m_nRoofMode = 1;
+    KdActSet(m_nRoofMode, 1);
   }
 }
 
 void CSelDis::OnSwitches() {
   // The switches alone: an edit being typed is committed when the window closes.
-  m_bMinRunCheck = IsDlgButtonChecked(IDC_MIN_RUN_ON) != 0;
-  m_bMaxRunsCheck = IsDlgButtonChecked(IDC_MAX_RUNS_ON) != 0;
-  m_bIncidenceCheck = IsDlgButtonChecked(IDC_INCIDENCE_ON) != 0;
+  KdActSet(m_bMinRunCheck, IsDlgButtonChecked(IDC_MIN_RUN_ON) != 0);
+  KdActSet(m_bMaxRunsCheck, IsDlgButtonChecked(IDC_MAX_RUNS_ON) != 0);
+  KdActSet(m_bIncidenceCheck, IsDlgButtonChecked(IDC_INCIDENCE_ON) != 0);
   EnableEdits();
 }
 
@@ -257,9 +258,11 @@ bool CSelDis::Store(const CSysSettings& s) {
 }
 
 void CSelDis::Close() {
+  // The panel's menu follows the file stored before the window goes, the
+  // change that cannot be taken back, last.
+  if (g_pMainDlg != nullptr) g_pMainDlg->BuildRoofMenu();
   CAcUiDialog::OnOK();
   DestroySysSettingsDlg();  // deletes this window
-  if (g_pMainDlg != nullptr) g_pMainDlg->BuildRoofMenu();
 }
 
 void CSelDis::OnOK() {

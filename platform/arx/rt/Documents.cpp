@@ -492,7 +492,10 @@ struct WindowAct {
   std::size_t openMark = 0;             // the open log's mark at its start
   bool ownsMark = false;                // the mark is still the act's (no scope took it)
   std::shared_ptr<SavedVars> vars;      // the variables at its start, until a scope takes them
-  CommandScope* scope = nullptr;        // its scope while the lock that built it is held
+  CommandScope* scope = nullptr;        // its scope from the lock that built it to the act's end
+  // Its scope once that lock was given back: the act goes on, and what it
+  // does after still fails it whole; ended as the handler ends.
+  std::unique_ptr<CommandScope> held;
 };
 
 // Set as the list is destroyed at the process's end: handlers of windows
@@ -516,14 +519,22 @@ bool WriteMode(AcAp::DocLockMode mode) {
 }
 
 // Ends the window locks from lockStack's size `level` up, newest first: well
-// (an unlock) or failed (their handler failed: undone and unlocked).
+// (an unlock: the scope of an act still running is held by the act until
+// it ends) or failed (their handler failed: undone and unlocked).
 void EndWindowLocks(DocumentImpl* d, size_t level, bool failed) noexcept {
   while (!d->windowLocks.empty() && d->windowLocks.back().level >= level) {
     std::unique_ptr<CommandScope> scope = std::move(d->windowLocks.back().scope);
     const size_t at = d->windowLocks.back().level;
     d->windowLocks.pop_back();
-    for (WindowAct& act : Acts())
-      if (act.scope == scope.get()) act.scope = nullptr;
+    WindowAct* owner = nullptr;
+    if (!g_actsGone)
+      for (WindowAct& act : Acts())
+        if (act.scope == scope.get()) owner = &act;
+    if (owner != nullptr && !failed) {
+      owner->held = std::move(scope);
+      continue;
+    }
+    if (owner != nullptr) owner->scope = nullptr;
     if (failed) scope->Fail();
     scope->Finish();
     if (failed && d->lockStack.size() >= at) {
@@ -575,6 +586,10 @@ void WindowHandlerLeft(int depth, bool failed) noexcept {
     if (act.ownsMark) {
       acdbOpenLogEnd(act.openMark, failed);
       if (failed && act.vars) RestoreVars(*act.vars);
+    }
+    if (act.held) {
+      if (failed) act.held->Fail();
+      act.held->Finish();
     }
     Acts().pop_back();
   }

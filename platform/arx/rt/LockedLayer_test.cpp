@@ -438,8 +438,8 @@ void ChangeVariables(const char* layer) {
 }
 
 // What an act ends with: stands whole, a write refused on the locked layer,
-// an allocation failing.
-enum class Ending { kWhole, kRefused, kNoMemory };
+// an allocation failing; a window's act: one failing after its unlock.
+enum class Ending { kWhole, kRefused, kNoMemory, kNoMemoryUnlocked };
 Ending g_ending = Ending::kWhole;
 
 void ChangeThenEnd() {
@@ -459,6 +459,7 @@ bool WindowAct(const std::string&, std::string&) {
     acDocManager->lockDocument(acDocManager->curDocument(), AcAp::kWrite, "KDACT");
     ChangeThenEnd();
     acDocManager->unlockDocument(acDocManager->curDocument());
+    if (g_ending == Ending::kNoMemoryUnlocked) throw std::bad_alloc();
   } catch (CException* e) {
     failed = true;
     e->Delete();
@@ -501,7 +502,8 @@ std::ostream& operator<<(std::ostream& os, const Variables& v) {
 // window's act) or beside a command that waits (a window's act, a command
 // typed transparently), is undone alone: its changes, every variable it set
 // (the current layer its undo removed too), its lock; it leaves no step for U,
-// and what waits stands.
+// and what waits stands. A window's act failing after it gave its lock back
+// is undone whole too.
 TEST(LockedLayer, ARefusedOrFailedActIsUndoneAloneWithItsVariables) {
   HostFixture host;
   acedRegCmds->addCommand("KDACTTEST", "TWAITS", "TWAITS", ACRX_CMD_MODAL, CmdWaits);
@@ -523,15 +525,19 @@ TEST(LockedLayer, ARefusedOrFailedActIsUndoneAloneWithItsVariables) {
       {"TWAITS\n@kdact\n5,5\n", true},
       {"TWAITS\n'TACTS\n5,5\n", true},
   };
-  for (Ending ending : {Ending::kRefused, Ending::kNoMemory, Ending::kWhole})
+  for (Ending act : {Ending::kRefused, Ending::kNoMemory, Ending::kNoMemoryUnlocked, Ending::kWhole})
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.script + std::string(ending == Ending::kRefused    ? " refused"
-                                          : ending == Ending::kNoMemory ? " no memory"
-                                                                        : " whole"));
+      SCOPED_TRACE(c.script + std::string(act == Ending::kRefused            ? " refused"
+                                          : act == Ending::kNoMemory         ? " no memory"
+                                          : act == Ending::kNoMemoryUnlocked ? " no memory after the unlock"
+                                                                             : " whole"));
+      // Failing after the unlock is a window's act's alone: a command ends whole.
+      const bool window = std::string(c.script).find("@kdact") != std::string::npos;
+      const Ending ending = act == Ending::kNoMemoryUnlocked ? (window ? Ending::kNoMemory : Ending::kWhole) : act;
       // A line of its own step before it, for U.
       host.Run("LINE\n0,20\n1,20\n\n");
       const int lines = CountLines();
-      g_ending = ending;
+      g_ending = act;
       const std::string out = host.Run(c.script);
       g_ending = Ending::kWhole;
       EXPECT_EQ(AcAp::kNotLocked, host.Document()->myLockMode()) << out;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -26,6 +27,7 @@
 
 // The window layer registers its verbs (dlg, menu, answer, file, timer, ...).
 #include <afxwin.h>
+#include "kdactscope.h"
 #include "kdkeepfocus.h"
 #include "kdnumtext.h"
 
@@ -237,6 +239,17 @@ void DropIdleFunctions() {
 // ---------------------------------------------------------------- typed text
 
 void TypeString(const std::string& gbk) {
+  // What a person's act types (a window's button typing its command) goes
+  // with the act: dropped when it fails, before the prompt takes it.
+  if (KdActScope::Person()) {
+    static long typings = 0;
+    const std::size_t before = S().typed.size();
+    KdActNote(reinterpret_cast<const void*>((std::uintptr_t(++typings) << 4) | (std::uintptr_t(1) << 62)),
+              [before](bool failed) {
+                if (failed)
+                  while (S().typed.size() > before) S().typed.pop_back();
+              });
+  }
   // Blanks and line ends end an entry, except inside strings and parentheses;
   // ESC and ^C characters cancel.
   std::string cur;

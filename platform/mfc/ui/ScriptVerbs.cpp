@@ -7,10 +7,14 @@
 #include "afxext.h"
 #include "afxpriv.h"
 #include "headless.h"
+#include "kdactscope.h"
 #include "kdkeepfocus.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <exception>
+#include <optional>
+#include <thread>
 
 void KdSetKeyDown(int vKey, bool down);                     // Wnd.cpp
 bool KdKeyOfChar(int ch, int& vk, bool& shift);             // Dialog.cpp
@@ -18,6 +22,7 @@ void KdMouseMovedTo(HWND target);                           // Wnd.cpp
 std::string KdScriptName(HWND h);                           // Wnd.cpp
 bool KdPickerSet(HWND h, const COleDateTime& t);            // CommonControls.cpp
 long KdFailuresEnded();                                     // Wnd.cpp
+void KdEndActFailure(const std::exception_ptr& failure) noexcept;  // Wnd.cpp
 namespace kdui {
 TreeNode* TreeHit(HWND h, POINT pt);                        // CommonControls.cpp
 }
@@ -358,6 +363,7 @@ std::string Describe(HWND h) {
 }
 
 bool DoDlgAction(const std::string& args, std::string& error);
+void DumpWindow(HWND dlg);
 
 // What ends a window a person uses: its close box, Enter or Escape (unless
 // the control they go to wants them, as an in-place editor does), and a push
@@ -389,10 +395,35 @@ bool Commits(HWND dlg, const std::vector<std::string>& t) {
   return false;
 }
 
+// A verb that is a person's act begins its scope (kdactscope.h): the
+// windows copied first. When they cannot be (no memory), the act fails
+// before it begins, told as a handler's failure is.
+bool BeginAct(std::optional<KdActScope>& act, std::string& error) {
+  try {
+    act.emplace(true);
+  } catch (...) {
+    KdEndActFailure(std::current_exception());
+    error = "the act could not begin: no memory to note the windows";
+    return false;
+  }
+  return true;
+}
+
 // A commit that the window refuses (it told why in a box and stayed open)
 // is a refused line, whichever way the window refused it.
 bool DoDlg(const std::string& args, std::string& error) {
   std::vector<std::string> t = Split(args);
+  const std::string action = t.size() >= 2 ? Lower(t[1]) : "";
+  if (t.size() == 2 && t[0] == "*" && action == "dump") {
+    // Every window of the thread, in the order they were made.
+    for (HWND h : TopLevelWindows())
+      if (WndState* w = Find(h))
+        if (w->thread == std::this_thread::get_id() && !w->destroying) DumpWindow(h);
+    return true;
+  }
+  // What only reads is no act.
+  std::optional<KdActScope> act;
+  if (action != "dump" && action != "focus" && !BeginAct(act, error)) return false;
   CWnd* pWnd = t.size() >= 2 ? AfxFindScriptWindow(t[0].c_str()) : nullptr;
   const HWND dlg = pWnd ? pWnd->m_hWnd : NULL;
   const bool commit = dlg && Commits(dlg, t);
@@ -406,6 +437,35 @@ bool DoDlg(const std::string& args, std::string& error) {
     return false;
   }
   return true;
+}
+
+// A window and its controls, a line each (a list view's rows and a grid's
+// cells after it).
+void DumpWindow(HWND dlg) {
+  WndState* w = Find(dlg);
+  headless::OutLine("[window] " + Name(dlg) + " \"" + w->text + "\"" + (::IsWindowVisible(dlg) ? "" : " hidden"));
+  std::vector<HWND> kids = w->children;
+  for (HWND c : kids) {
+    headless::OutLine("  " + Describe(c));
+    // A list view's columns and rows, cells joined by " | ".
+    WndState* k = Find(c);
+    if (k && IsClass(k, WC_LISTVIEW)) {
+      auto join = [](const std::vector<std::string>& cells) {
+        std::string line;
+        for (size_t i = 0; i < cells.size(); ++i) line += (i ? " | " : "") + cells[i];
+        return line;
+      };
+      std::vector<std::string> heads;
+      for (const LvColumn& col : k->columns) heads.push_back(col.text);
+      if (!heads.empty()) headless::OutLine("    " + join(heads));
+      for (const LvRow& row : k->rows) headless::OutLine("    " + join(row.texts));
+    } else if (k) {
+      // A control keeping cells of its own (a grid, a property list).
+      std::vector<std::string> rows;
+      ::SendMessage(c, WM_KDDUMPROWS, 0, (LPARAM)&rows);
+      for (const std::string& row : rows) headless::OutLine("    " + row);
+    }
+  }
 }
 
 bool DoDlgAction(const std::string& args, std::string& error) {
@@ -422,30 +482,7 @@ bool DoDlgAction(const std::string& args, std::string& error) {
   HWND dlg = pWnd->m_hWnd;
   std::string action = Lower(t[1]);
   if (action == "dump") {
-    WndState* w = Find(dlg);
-    headless::OutLine("[window] " + Name(dlg) + " \"" + w->text + "\"" + (::IsWindowVisible(dlg) ? "" : " hidden"));
-    std::vector<HWND> kids = w->children;
-    for (HWND c : kids) {
-      headless::OutLine("  " + Describe(c));
-      // A list view's columns and rows, cells joined by " | ".
-      WndState* k = Find(c);
-      if (k && IsClass(k, WC_LISTVIEW)) {
-        auto join = [](const std::vector<std::string>& cells) {
-          std::string line;
-          for (size_t i = 0; i < cells.size(); ++i) line += (i ? " | " : "") + cells[i];
-          return line;
-        };
-        std::vector<std::string> heads;
-        for (const LvColumn& col : k->columns) heads.push_back(col.text);
-        if (!heads.empty()) headless::OutLine("    " + join(heads));
-        for (const LvRow& row : k->rows) headless::OutLine("    " + join(row.texts));
-      } else if (k) {
-        // A control keeping cells of its own (a grid, a property list).
-        std::vector<std::string> rows;
-        ::SendMessage(c, WM_KDDUMPROWS, 0, (LPARAM)&rows);
-        for (const std::string& row : rows) headless::OutLine("    " + row);
-      }
-    }
+    DumpWindow(dlg);
     return true;
   }
   if (action == "focus") {
@@ -880,6 +917,8 @@ HWND FindToolBarButton(HWND h, int id) {
 }
 
 bool DoMenu(const std::string& args, std::string& error) {
+  std::optional<KdActScope> act;
+  if (!BeginAct(act, error)) return false;
   std::vector<std::string> t = Split(args);
   bool drop = !t.empty() && Lower(t.back()) == "drop";
   if (drop) t.pop_back();
@@ -1014,6 +1053,8 @@ bool DoMouseAction(const std::vector<std::string>& t, std::string& error) {
 }
 
 bool DoMouse(const std::string& args, std::string& error) {
+  std::optional<KdActScope> act;
+  if (!BeginAct(act, error)) return false;
   std::vector<std::string> t = Split(args);
   if (t.size() >= 4) return DoMouseAction(t, error);
   if (t.empty()) {
@@ -1171,6 +1212,8 @@ void AfxRegisterScriptVerbs() {
     return Queue(headless::Answer::Font, a, e, "usage: @font <face>[,<height>]|cancel");
   });
   headless::RegisterVerb("timer", [](const std::string& args, std::string& error) {
+    std::optional<KdActScope> act;
+    if (!BeginAct(act, error)) return false;
     std::vector<std::string> t = Split(args);
     CWnd* p = NULL;
     UINT_PTR id = 0;

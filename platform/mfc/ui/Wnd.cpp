@@ -6,6 +6,7 @@
 
 #include "afxpriv.h"
 #include "headless.h"
+#include "kdactscope.h"
 #include "kdkeepfocus.h"
 #include "kdturn.h"
 
@@ -16,6 +17,7 @@
 #include <future>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <cstring>
 #include <strings.h>
 #include <typeinfo>
@@ -100,6 +102,15 @@ std::vector<HWND> TopLevelWindows() {
   return r;
 }
 
+std::vector<HWND> ThreadWindows() {
+  const std::thread::id me = std::this_thread::get_id();
+  std::lock_guard<std::recursive_mutex> lock(g_mx);
+  std::vector<HWND> r;
+  for (auto& kv : g_wnds)
+    if (kv.second->thread == me && !kv.second->destroying) r.push_back(kv.first);
+  return r;
+}
+
 HWND NextTopLevelWindow(HWND after) {
   std::lock_guard<std::recursive_mutex> lock(g_mx);
   for (auto it = g_wnds.upper_bound(after); it != g_wnds.end(); ++it)
@@ -113,7 +124,8 @@ std::string Lower(const std::string& s) {
   return r;
 }
 
-bool IsClass(const WndState* w, const char* cls) { return w && Lower(w->cls) == Lower(cls); }
+// Allocates nothing: a window being destroyed asks it of its controls.
+bool IsClass(const WndState* w, const char* cls) { return w && strcasecmp(w->cls.c_str(), cls) == 0; }
 int ButtonType(const WndState* w) { return IsClass(w, WC_BUTTON) ? (int)(w->style & BS_TYPEMASK) : -1; }
 bool IsEdit(const WndState* w) { return IsClass(w, WC_EDIT); }
 bool IsDialog(const WndState* w) { return w && w->cls == "#32770"; }
@@ -232,6 +244,7 @@ static BOOL Destroy(HWND h) {
   if (g_focus == h) g_focus = NULL;
   if (g_active == h) g_active = NULL;
   if (g_capture == h) g_capture = NULL;
+  ForgetActMembers(h);
   CWnd* p = w->pWnd;
   CWnd* a = w->pAuto;
   std::unique_ptr<WndState> rec;
@@ -296,6 +309,8 @@ bool OnlyAsks(UINT msg, WPARAM wParam, LPARAM lParam) {
 // itself: a box that cannot be shown leaves a fixed line. A handler sent from
 // another one of the same turn, or run while a window is created whole,
 // passes the failure on (after `after`) to the one that sent it.
+void EndFailure(const std::exception_ptr& failure) noexcept;
+
 template <class F, class A>
 void GuardHandler(F run, A after, bool asks = false) {
   const bool nested = headless::HandlersInTurn() > 0;
@@ -328,6 +343,11 @@ void GuardHandler(F run, A after, bool asks = false) {
   after();
   if (!failure) return;
   if (t_wholeCreation > 0 || nested) std::rethrow_exception(failure);
+  EndFailure(failure);
+}
+
+// The box of a failure that ends an act (see GuardHandler). Throws nothing.
+void EndFailure(const std::exception_ptr& failure) noexcept {
   try {
     CString failed;
     try {
@@ -358,6 +378,8 @@ void GuardHandler(F run, A after, bool asks = false) {
 
 }  // namespace kdui
 
+void KdEndActFailure(const std::exception_ptr& failure) noexcept { kdui::EndFailure(failure); }
+
 using namespace kdui;
 
 // Failures the guard has ended on this thread (each with its box).
@@ -378,6 +400,10 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   t_current.push(m);
   LRESULT r = 0;
   kdui::GuardHandler([&] {
+    // A handler sent outside every act is one: what it noted is put back
+    // when it fails (a verb's act copies the windows too: ScriptVerbs.cpp).
+    std::optional<KdActScope> act;
+    if (!KdActScope::Running() && t_destroying == 0) act.emplace(false);
     if (CWnd* p = w->pWnd)
       r = p->WindowProc(msg, wParam, lParam);
     else
@@ -389,6 +415,9 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!Find(hWnd)) return FALSE;
   headless::Post([=]() {
+    // An act of its own, also when pumped inside another: its failure puts
+    // back what it noted, not the act that pumped it.
+    KdActScope act(false);
     if (Find(hWnd)) ::SendMessage(hWnd, msg, wParam, lParam);
   });
   return TRUE;

@@ -137,6 +137,11 @@ WndState* FindFromThread(HWND h);   // only for existence checks from other thre
 HWND NewWindow(const std::string& cls, LPCSTR text, DWORD style, DWORD exStyle, const CRect& rect,
                HWND parent, int id);
 std::vector<HWND> TopLevelWindows();
+// Every window of the calling thread (children too) that is not being destroyed.
+std::vector<HWND> ThreadWindows();
+// The members a window named for its acts (kdactscope.h), forgotten as it
+// goes, while the code that named them is loaded. Allocates nothing.
+void ForgetActMembers(HWND window) noexcept;
 // The first top-level window made after `after` (NULL: the first); NULL when
 // none. Allocates nothing.
 HWND NextTopLevelWindow(HWND after);

@@ -1,0 +1,2 @@
+// The window layer tests' allocations that fail on demand.
+#include "FailingNewTesting.h"
