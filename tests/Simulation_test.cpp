@@ -221,6 +221,6 @@ TEST(SimulationInCadhost, AFailedSeriesKeepsTheEarlierPictures) {
         ++made;
     }
     EXPECT_TRUE(kept == 49 || made == 49) << kept << " earlier, " << made << " new\n" << run.output;
-    EXPECT_EQ("49\n", SimShell("ls -A '" + out + "/steps' | wc -l")) << run.output;
+    EXPECT_EQ("49\n", SimShell("ls -A '" + out + "/steps' | wc -l")) << SimShell("ls -A '" + out + "/steps'");
   }
 }

@@ -142,6 +142,13 @@ void KdDropMark(const std::string& path) noexcept {
     }
 }
 
+bool KdMarkedHere(const std::string& path) noexcept {
+  std::lock_guard<std::mutex> lock(g_marksMx);
+  for (const HeldMark& m : g_marks)
+    if (m.fd >= 0 && m.file == path) return true;
+  return false;
+}
+
 int KdMoveBeside(const std::string& temp, const std::string& target) {
   const int moved = std::rename(temp.c_str(), target.c_str());
   if (moved == 0) KdDropMark(temp);

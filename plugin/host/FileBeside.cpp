@@ -101,6 +101,9 @@ bool MoveToNewName(const std::string& from, const std::string& to, bool& taken) 
 // note that cannot be made (no memory) leaves the file as it was.
 void KeepForAct(const std::string& target) {
   if (!KdActScope::Running()) return;
+  // A file of this process's own work (a picture or a copy made beside its
+  // target) is its maker's to keep or remove.
+  if (KdMarkedHere(target)) return;
   // One note a file and act: the first holds the file from before the act.
   const std::size_t key = std::hash<std::string>()(target) | (std::size_t(1) << (sizeof(std::size_t) * 8 - 1));
   std::string kept;
@@ -109,8 +112,9 @@ void KeepForAct(const std::string& target) {
     const int fd = KdCreateBeside(target, &kept);
     if (fd < 0) return;   // nothing kept: the act's change of it stands
     close(fd);
+    // The name stays marked as ours while it holds the kept file.
     if (std::remove(kept.c_str()) != 0 || link(target.c_str(), kept.c_str()) != 0) {
-      std::remove(kept.c_str());
+      KdRemoveBeside(kept);
       return;
     }
   }
@@ -121,16 +125,16 @@ void KeepForAct(const std::string& target) {
         if (kept.empty())
           std::remove(target.c_str());
         else
-          std::rename(kept.c_str(), target.c_str());
+          KdMoveBeside(kept, target);
       } else if (!kept.empty()) {
-        std::remove(kept.c_str());
+        KdRemoveBeside(kept);
       }
     });
   } catch (...) {
-    if (!kept.empty()) std::remove(kept.c_str());
+    if (!kept.empty()) KdRemoveBeside(kept);
     throw;
   }
-  if (!noted && !kept.empty()) std::remove(kept.c_str());   // kept from before already
+  if (!noted && !kept.empty()) KdRemoveBeside(kept);   // kept from before already
 }
 
 }  // namespace
@@ -155,7 +159,7 @@ BOOL CFileBeside::Finish(bool replace) {
   try {
     if (replace) KeepForAct(m_target);
   } catch (...) {  // memory: the file stays as it was
-    std::remove(m_temp.c_str());
+    KdRemoveBeside(m_temp);
     m_bFailed = TRUE;
     throw;
   }

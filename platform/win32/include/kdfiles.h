@@ -88,6 +88,9 @@ int KdMakeMarked(const std::string& path, KdMarkKind kind = kMadeFile);
 // The file made by KdMakeMarked is no longer this process's work (moved,
 // removed, kept): its mark goes. Allocates nothing.
 void KdDropMark(const std::string& path) noexcept;
+// Whether path (the file system's) is a file this process made by
+// KdMakeMarked and still holds as its work. Allocates nothing.
+bool KdMarkedHere(const std::string& path) noexcept;
 // A writer's file moved over its target (rename) or removed (unlink), its mark
 // going with it; 0, or -1 with errno, as rename and unlink.
 int KdMoveBeside(const std::string& temp, const std::string& target);
