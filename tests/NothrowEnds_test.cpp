@@ -6,7 +6,8 @@
 // (a file's or an archive's Close or Flush, a window message whose handler's
 // failure goes on to its sender, a throw), itself or through a member of its
 // own file, unless inside a try block with a catch (...). And nothing is
-// declared noexcept(false).
+// declared noexcept(false). A plug-in destructor drops no failure unseen:
+// its steps that may fail run through AtScopeEnd.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -171,6 +172,24 @@ std::vector<std::string> Look(const std::string& rel, const std::vector<Token>& 
   return found;
 }
 
+// "file:line: destructor ~X drops a failure" for each catch (...) with an
+// empty handler in a destructor: a step of a scope's end that failed is
+// noted for the act around it (AtScopeEnd), never dropped unseen.
+std::vector<std::string> Drops(const std::string& rel, const std::vector<Token>& t) {
+  std::vector<std::string> found;
+  std::vector<Body> ends;
+  std::map<std::string, std::vector<Body>> all;
+  Bodies(t, ends, all);
+  for (const Body& b : ends) {
+    if (b.kind != "destructor") continue;
+    for (size_t i = b.begin; i + 6 < b.end; ++i)
+      if (IsWord(t, i, "catch") && IsMark(t, i + 1, "(") && IsMark(t, i + 2, ".") && IsMark(t, i + 3, ".") &&
+          IsMark(t, i + 4, ".") && IsMark(t, i + 5, ")") && IsMark(t, i + 6, "{") && IsMark(t, i + 7, "}"))
+        found.push_back(rel + ":" + std::to_string(t[i].line) + ": destructor " + b.name + " drops a failure");
+  }
+  return found;
+}
+
 std::vector<std::string> ScanTree() {
   const fs::path root = fs::path(SourceFile("plugin")).parent_path();
   std::map<std::string, std::vector<Token>> files;
@@ -184,6 +203,10 @@ std::vector<std::string> ScanTree() {
   for (const auto& [rel, tokens] : files) {
     const std::vector<std::string> f = Look(rel, tokens, nothrow);
     found.insert(found.end(), f.begin(), f.end());
+    if (rel.rfind("plugin/", 0) == 0) {
+      const std::vector<std::string> d = Drops(rel, tokens);
+      found.insert(found.end(), d.begin(), d.end());
+    }
   }
   return found;
 }
@@ -197,7 +220,8 @@ TEST(NothrowEnds, NoDestructorOrNoexceptFunctionLetsAFailureOut) {
   EXPECT_TRUE(found.empty()) << found.size()
                              << " destructors or noexcept functions that may let a failure out (make the call "
                                 "throw nothing, call it on the ways out before, or take its failure in a "
-                                "try with catch (...)):"
+                                "try with catch (...)), and plug-in destructors that drop a failure unseen "
+                                "(run the step through AtScopeEnd, which fails the act around it):"
                              << list;
 }
 
@@ -236,5 +260,20 @@ TEST(NothrowEnds, TheScanFindsEachWayOut) {
     std::set<std::string> nothrow;
     NothrowNames(tokens, nothrow);
     EXPECT_EQ(c.found, Look("x.cpp", tokens, nothrow));
+  }
+  // Failures a destructor drops.
+  const struct {
+    const char* source;
+    std::vector<std::string> found;
+  } drops[] = {
+      {"~Restore() {\n  try {\n    Set1(snapshot);\n  } catch (...) {\n  }\n}",
+       {"x.cpp:4: destructor ~Restore drops a failure"}},
+      {"~A() {\n  try {\n    Close();\n  } catch (...) {\n    Note();\n  }\n}", {}},
+      {"~B() { AtScopeEnd([this] { Set1(s); }); }", {}},
+      {"void f() {\n  try {\n    g();\n  } catch (...) {\n  }\n}", {}},
+  };
+  for (const auto& d : drops) {
+    SCOPED_TRACE(d.source);
+    EXPECT_EQ(d.found, Drops("x.cpp", source_scan::Tokens(d.source)));
   }
 }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace headless {
@@ -340,6 +341,33 @@ void TellUnshownFailureBox() noexcept {
 }
 
 long UnshownFailureBoxes() noexcept { return g_unshownFailureBoxes.load(); }
+
+namespace {
+thread_local long t_scopeEndFailures = 0;
+thread_local bool t_scopeEndShort = false;  // one of them short of memory
+struct ScopeEndFailed {};                   // told as a failure of no kind
+}  // namespace
+
+void NoteScopeEndFailure(bool memory) noexcept {
+  ++t_scopeEndFailures;
+  if (memory) t_scopeEndShort = true;
+}
+
+long ScopeEndFailuresNoted() noexcept { return t_scopeEndFailures; }
+
+void ForgetScopeEndFailures(long mark) noexcept {
+  if (t_scopeEndFailures == mark) return;
+  t_scopeEndFailures = mark;
+  t_scopeEndShort = false;
+}
+
+void EndScopeEndFailures(long mark) {
+  if (t_scopeEndFailures == mark) return;
+  const bool memory = t_scopeEndShort;
+  ForgetScopeEndFailures(mark);
+  if (memory) throw std::bad_alloc();
+  throw ScopeEndFailed{};
+}
 
 namespace {
 int g_handlerDepth = 0;

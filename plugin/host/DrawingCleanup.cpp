@@ -292,11 +292,10 @@ namespace {
 struct ClearScrBackAtEnd : ShowWindowAtEnd<CClearScr> {
   ClearScrBackAtEnd() : ShowWindowAtEnd(g_pClearScrDlg) {}
   ~ClearScrBackAtEnd() {
-    try {
+    AtScopeEnd([] {
       if (g_pClearScrDlg != nullptr && g_pClearScrDlg->m_hWnd != NULL)
         if (CWnd* erase = g_pClearScrDlg->GetDlgItem(IDC_CLEAR_ERASE)) erase->EnableWindow(TRUE);
-    } catch (...) {
-    }
+    });
   }
 };
 

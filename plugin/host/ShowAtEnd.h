@@ -3,17 +3,27 @@
 #pragma once
 
 #include <afxwin.h>
+#include <headless.h>
+
+#include <new>
 
 #include <utility>
 
 // A step of a scope's end (a destructor) that may fail, short of memory: what
-// it throws is dropped, as a destructor neither throws nor stops the ones
-// after it. What the step restores then lags behind.
+// it throws is dropped here, as a destructor neither throws nor stops the
+// ones after it, and noted for the guard of the command or window act around
+// it, which fails that act whole (undone, told once) when it ends.
 template <class Step>
 void AtScopeEnd(const Step& step) noexcept {
   try {
     step();
+  } catch (const std::bad_alloc&) {
+    headless::NoteScopeEndFailure(true);
+  } catch (CException* e) {
+    e->Delete();
+    headless::NoteScopeEndFailure(false);
   } catch (...) {
+    headless::NoteScopeEndFailure(false);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "ModelessFocus.h"
 #include "ModelessRegistry.h"
 #include "TypedValues.h"
+#include "ShowAtEnd.h"
 #include "ModuleResources.h"
 #include "ModelEntries.h"
 #include "SamplePoints.h"
@@ -434,10 +435,7 @@ void CWindowAnalysisDlg::Analyse() {
   struct IdleAtEnd {
     CWindowAnalysisDlg* dlg;
     ~IdleAtEnd() {
-      try {
-        dlg->ShowIdleControls(true);
-      } catch (...) {
-      }
+      AtScopeEnd([this] { dlg->ShowIdleControls(true); });
     }
   } idleAtEnd{this};
   int total = 0;

@@ -10,6 +10,7 @@
 #include "IdIndex.h"
 #include "MainDialog.h"
 #include "SettingsFiles.h"
+#include "ShowAtEnd.h"
 #include "TamberNames.h"
 #include "TextSpec.h"
 #include "TimeText.h"
@@ -91,10 +92,7 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
   struct Restore {
     const CString snapshot = Set0();
     ~Restore() {
-      try {
-        Set1(snapshot);
-      } catch (...) {
-      }
+      AtScopeEnd([this] { Set1(snapshot); });
     }
   } restore;
   MakePanelTextStyleCurrent();

@@ -328,10 +328,14 @@ namespace {
 bool Guard(const std::string& what, const std::function<void()>& fn, bool command,
            CommandScope* failed = nullptr, const std::string* name = nullptr) {
   std::exception_ptr failure;
+  const long ends = headless::ScopeEndFailuresNoted();
   try {
     fn();
+    // A step of its scopes' ends that failed fails it too.
+    headless::EndScopeEndFailures(ends);
     return true;
   } catch (...) {
+    headless::ForgetScopeEndFailures(ends);
     failure = std::current_exception();
   }
   if (failed) {

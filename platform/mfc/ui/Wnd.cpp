@@ -328,13 +328,17 @@ void GuardHandler(F run, A after, bool asks = false) {
   std::exception_ptr failure;
   {
     headless::HandlerInTurn inTurn;
+    const long ends = headless::ScopeEndFailuresNoted();
     try {
       // No act of its own: one that only asks, one sent from another handler
       // (its failure goes on to that one's act), one of a window destroyed.
       leave.depth = headless::EnterHandler(asks || nested || t_destroying > 0);
       run();
+      // A step of its scopes' ends that failed fails it too.
+      headless::EndScopeEndFailures(ends);
       leave.ended = true;
     } catch (...) {
+      headless::ForgetScopeEndFailures(ends);
       failure = std::current_exception();
     }
   }

@@ -67,6 +67,23 @@ long UnshownFailureBoxes() noexcept;
 // whose every step fails says it once. Allocates nothing.
 void TellUnshownFailureBox() noexcept;
 
+// ---- Scope ends ----
+// A step of a scope's end (a destructor putting back what an act switched
+// for itself) that failed drops its failure, as a destructor throws nothing,
+// and notes it here; the guard of the command or window act around it then
+// fails that act as if the step had thrown (undone, told once). memory: the
+// step was short of memory. Allocates nothing.
+void NoteScopeEndFailure(bool memory) noexcept;
+// The failures noted on this thread so far (a guard's mark).
+long ScopeEndFailuresNoted() noexcept;
+// For a guard whose act ran from `mark` on: forgets what was noted since
+// (the guard tells it, no guard around it again), and throws it when there
+// was any: std::bad_alloc when a step was short of memory, else a failure
+// of no kind of its own.
+void EndScopeEndFailures(long mark);
+// The same when the act failed anyway: forgets, throws nothing.
+void ForgetScopeEndFailures(long mark) noexcept;
+
 // ---- Window handlers ----
 // The window layer's last guard counts the handlers running (EnterHandler
 // answers the depth of the one entered) and tells when each ends. The host's
