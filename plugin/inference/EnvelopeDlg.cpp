@@ -273,53 +273,77 @@ LRESULT CEnvelopeDlg::OnEffects(WPARAM, LPARAM) {
 void CEnvelopeDlg::RunEffects() {
   for (;;) {
     CEnvelopeEffect e;
-    {
+    try {
       std::lock_guard<std::mutex> guard(m_effectsLock);
       if (m_effects.empty()) {
         m_bPosted = false;
         return;
       }
       e = m_effects.front();
-      m_effects.pop_front();
+    } catch (const std::bad_alloc&) {
+      LeaveEffectsToTimer();
+      return;
     }
-    switch (e.kind) {
-      case CEnvelopeEffect::kCounter:
-        SetDlgItemText(IDC_COUNTER, e.text);
-        break;
-      case CEnvelopeEffect::kBest:
-        SetDlgItemText(IDC_BEST, e.text);
-        break;
-      case CEnvelopeEffect::kAddLine:
-        AddListLine(e.text);
-        break;
-      case CEnvelopeEffect::kSelectLine:
-        m_nLineToSelect = e.number;
-        break;
-      case CEnvelopeEffect::kRange:
-        m_progress.SetRange32(0, e.number);
-        break;
-      case CEnvelopeEffect::kProgress:
-        m_progress.SetPos(e.number);
-        break;
-      case CEnvelopeEffect::kMessage:
-        AfxMessageBox(e.text, MB_OK | MB_ICONSTOP);
-        break;
-      case CEnvelopeEffect::kPrint:
-        TellNote("%s", (const char*)e.text);  // a stop, or the cause of the failure box after it
-        break;
-      case CEnvelopeEffect::kPreview:
-        ShowInPreview(e.number);
-        break;
-      case CEnvelopeEffect::kStopped:
-        // The run stopped itself: the window as after Stop.
-        OnStop();
-        m_bBudgetStopped = true;
-        break;
-      case CEnvelopeEffect::kEnded:
-        SetState(kIdle);
-        if (m_bImported) Enable(IDC_MINUTES, false);
-        break;
+    try {
+      ShowEffect(e);
+    } catch (const std::bad_alloc&) {
+      // Not shown (each effect is shown whole or not at all): it stays
+      // first, and the timer shows it when memory allows.
+      LeaveEffectsToTimer();
+      return;
+    } catch (...) {
+      LeaveEffectsToTimer();
+      throw;
     }
+    std::lock_guard<std::mutex> guard(m_effectsLock);
+    m_effects.pop_front();
+  }
+}
+
+void CEnvelopeDlg::LeaveEffectsToTimer() noexcept {
+  std::lock_guard<std::mutex> guard(m_effectsLock);
+  m_bPosted = false;
+  m_bEffectsLeft = !m_effects.empty();
+}
+
+void CEnvelopeDlg::ShowEffect(const CEnvelopeEffect& e) {
+  switch (e.kind) {
+    case CEnvelopeEffect::kCounter:
+      SetDlgItemText(IDC_COUNTER, e.text);
+      break;
+    case CEnvelopeEffect::kBest:
+      SetDlgItemText(IDC_BEST, e.text);
+      break;
+    case CEnvelopeEffect::kAddLine:
+      AddListLine(e.text);
+      break;
+    case CEnvelopeEffect::kSelectLine:
+      m_nLineToSelect = e.number;
+      break;
+    case CEnvelopeEffect::kRange:
+      m_progress.SetRange32(0, e.number);
+      break;
+    case CEnvelopeEffect::kProgress:
+      m_progress.SetPos(e.number);
+      break;
+    case CEnvelopeEffect::kMessage:
+      AfxMessageBox(e.text, MB_OK | MB_ICONSTOP);
+      break;
+    case CEnvelopeEffect::kPrint:
+      TellNote("%s", (const char*)e.text);  // a stop, or the cause of the failure box after it
+      break;
+    case CEnvelopeEffect::kPreview:
+      ShowInPreview(e.number);
+      break;
+    case CEnvelopeEffect::kStopped:
+      // The run stopped itself: the window as after Stop.
+      OnStop();
+      m_bBudgetStopped = true;
+      break;
+    case CEnvelopeEffect::kEnded:
+      SetState(kIdle);
+      if (m_bImported) Enable(IDC_MINUTES, false);
+      break;
   }
 }
 
@@ -329,6 +353,8 @@ void CEnvelopeDlg::ShowInPreview(int generation) {
 
 void CEnvelopeDlg::OnTimer(UINT_PTR id) {
   if (id == 1) {
+    // Effects a failure left queued (a delivery that could not be shown).
+    if (m_bEffectsLeft.exchange(false)) RunEffects();
     const int line = m_nLineToSelect.load();
     if (line >= 0 && line < m_list.GetCount()) {
       m_list.SetCurSel(line);

@@ -10,6 +10,7 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -66,6 +67,8 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
   void Deliver(const CEnvelopeEffect& effect) override;
   // Runs the queued effects now (also the posted message's handler).
   void RunEffects();
+  void ShowEffect(const CEnvelopeEffect& e);
+  void LeaveEffectsToTimer() noexcept;
 
   bool Prepare();
   void SetState(State state);
@@ -182,6 +185,7 @@ class CEnvelopeDlg : public CAcUiDialog, public IEnvelopeSink {
   std::mutex m_effectsLock;
   std::deque<CEnvelopeEffect> m_effects;
   bool m_bPosted = false;
+  std::atomic<bool> m_bEffectsLeft{false};  // queued effects a failure left to the timer
 };
 
 extern CEnvelopeDlg* g_pEnvelopeDlg;

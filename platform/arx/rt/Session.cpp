@@ -784,15 +784,25 @@ static BOOL ModalStep() {
     return FALSE;
   }
   if (t.size() > 1 && t[0] == '@' && std::isalpha(static_cast<unsigned char>(t[1]))) {
-    TakeScriptLine();
-    const long line = S().entry;
-    std::string verbLine = t.substr(1);
-    std::string error;
-    LoopScope loop('m');
-    if (!headless::RunVerb(verbLine, error)) {
-      EnsureLineStart();
-      Print("@" + verbLine + ": " + error + "\n");
-      MarkEntryRefused(line);
+    // The line is a person's act inside the window, one of its own: what
+    // fails while the host takes it fails that act alone (told as a window
+    // act's failure is), and the window goes on with the next line.
+    bool taken = false;
+    try {
+      TakeScriptLine();
+      taken = true;
+      const long line = S().entry;
+      std::string verbLine = t.substr(1);
+      std::string error;
+      LoopScope loop('m');
+      if (!headless::RunVerb(verbLine, error)) {
+        EnsureLineStart();
+        Print("@" + verbLine + ": " + error + "\n");
+        MarkEntryRefused(line);
+      }
+    } catch (...) {
+      KdEndActFailure(std::current_exception());
+      return taken ? TRUE : FALSE;
     }
     return TRUE;
   }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -71,6 +72,11 @@ void KdActMembers(HWND__* window, T&... members) {
 // noted, end never called) when no act runs or the key was noted. Throws
 // std::bad_alloc when it cannot be noted: the change must not be made then.
 bool KdActNote(const void* key, std::function<void(bool failed)> end);
+
+// Tells the failure of a person's act that failed outside every handler (a
+// verb, or the host taking its line, short of memory as it began): the box
+// a handler's failure shows, counted as one. Throws nothing.
+void KdEndActFailure(const std::exception_ptr& failure) noexcept;
 
 // Keeps a member's value from before the running act: put back when it fails.
 template <class T>

@@ -22,7 +22,6 @@ void KdMouseMovedTo(HWND target);                           // Wnd.cpp
 std::string KdScriptName(HWND h);                           // Wnd.cpp
 bool KdPickerSet(HWND h, const COleDateTime& t);            // CommonControls.cpp
 long KdFailuresEnded();                                     // Wnd.cpp
-void KdEndActFailure(const std::exception_ptr& failure) noexcept;  // Wnd.cpp
 namespace kdui {
 TreeNode* TreeHit(HWND h, POINT pt);                        // CommonControls.cpp
 }
