@@ -16,6 +16,9 @@
 //                      process
 //   @failalloc N burst K  that one and the ones after it, K in a row (a
 //                      moment of memory short), then none
+//   @failalloc N burst K line  the same, memory back at the latest when the
+//                      next script line is taken after the one the burst
+//                      began in (a moment within one act)
 //   @failalloc off     none fails from here on; prints how many allocations
 //                      failed since the last arming ("failalloc: N failed")
 //                      and how many reserves of outside libraries (kdroom.h)
@@ -82,6 +85,10 @@ std::atomic<long> g_failedInAll{0};   // ... since the process started
 std::atomic<long> g_refused{0};       // allocations the system refused
 std::atomic<long> g_reservesInAll{0}; // reserves taken since the process started
 
+// A burst bounded by its line: the line it began in (-1: not begun).
+std::atomic<bool> g_burstByLine{false};
+std::atomic<long> g_burstLine{-1};
+
 // True when this allocation is to fail.
 bool Fails() {
   const bool counting = g_counting.load(std::memory_order_relaxed);
@@ -94,7 +101,21 @@ bool Fails() {
     g_count.fetch_add(1);
     return false;
   }
+  if (g_burstByLine.load(std::memory_order_relaxed)) {
+    const long began = g_burstLine.load(std::memory_order_relaxed);
+    if (began >= 0 && line != began) {
+      // The next line is taken: memory is back.
+      g_failBurst.store(0);
+      g_failIn.store(0);
+      g_burstByLine.store(false);
+      return false;
+    }
+  }
   if (!KdFailNow()) return false;
+  if (g_burstByLine.load(std::memory_order_relaxed)) {
+    long none = -1;
+    g_burstLine.compare_exchange_strong(none, line);
+  }
   g_failed.fetch_add(1);
   g_failedInAll.fetch_add(1);
   return true;
@@ -172,16 +193,18 @@ struct rlimit g_startLimit;
 
 bool FailAlloc(const std::string& args, std::string& error) {
   std::istringstream in(args);
-  std::string what, on;
+  std::string what, on, bound;
   long burst = 0;
   in >> what >> on;
   if (on == "burst" && !(in >> burst)) burst = 0;
+  if (on == "burst" && burst > 0 && in >> bound && bound != "line") burst = 0;
   const bool counting = g_counting.load();
   if (what == "off" || what == "count") {
     g_counting.store(false);
     g_failStays.store(false);
     g_failBurst.store(0);
     g_failIn.store(0);
+    g_burstByLine.store(false);
     headless::OutLine("failalloc: " + std::to_string(g_failed.exchange(0)) + " failed");
     const long taken = g_reservesGiven.exchange(0);
     g_reservesInAll.fetch_add(taken);
@@ -213,7 +236,7 @@ bool FailAlloc(const std::string& args, std::string& error) {
   const long n = std::strtol(what.c_str(), &end, 10);
   std::string rest;
   if (what.empty() || *end || n < 1 || (!on.empty() && on != "on" && (on != "burst" || burst < 1)) || (in >> rest)) {
-    error = "usage: @failalloc N [on | burst K] | off | count";
+    error = "usage: @failalloc N [on | burst K [line]] | off | count";
     return false;
   }
   g_counting.store(false);
@@ -222,6 +245,8 @@ bool FailAlloc(const std::string& args, std::string& error) {
   g_armLine.store(LinesBegun());
   g_failStays.store(on == "on");
   g_failBurst.store(on == "burst" ? burst - 1 : 0);
+  g_burstLine.store(-1);
+  g_burstByLine.store(on == "burst" && bound == "line");
   g_failIn.store(n);
   return true;
 }

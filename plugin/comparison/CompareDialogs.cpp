@@ -253,6 +253,9 @@ BOOL CCompareDlgBase::OnInitDialog() {
   SetScriptName(IsLineWindow() ? "CSetMLayParaDlg" : "CSetMLayParaPTDlg");
   m_docTie.TieToCurrent();
   SetKeldarwareIcon(this);
+  // What the window's acts change besides its controls: the filter and the
+  // switches the grid is filled by, put back with them when an act fails.
+  KdActMembers(m_hWnd, m_nFilter, m_bShowSame, m_bShowPeriods, m_nControlHours);
   const bool panel = g_pMainDlg != nullptr;
   m_bCumulative = panel && g_pMainDlg->m_nStatMode == 1 ? 1 : 0;
   const bool solar = panel && g_pMainDlg->m_bBeijingTime == 0;
