@@ -34,9 +34,8 @@ bool TakeLayoutValues(bool withNumber);
 
 // The dialog's number is free: true. Otherwise shows "此窗户编号已经存在！",
 // sets the number edit to the largest number in use + 1 and answers false
-// (the caller ends its command). commandEcho: the layer Set0 answered, for
-// the echo to be restored before the box.
-bool CheckLayoutNumber(const CString& commandEcho);
+// (the caller ends its command).
+bool CheckLayoutNumber();
 
 // A new group from the lay-out dialog's committed values: number from the
 // number edit, the floors (1, 0 and 0 for an independent window), sill,

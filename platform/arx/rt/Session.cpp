@@ -613,6 +613,58 @@ static void TakeScriptLine() {
   RefuseAnswers(headless::BeginScriptLine());
 }
 
+// The variables a person sets for himself, watched across the lines the idle
+// prompt takes (WatchPersonsVariables): what a line left changed when the
+// next line is taken, or the script ends, is written to the log.
+const char* const kPersonsVariables[] = {"CMDECHO", "OSMODE",   "ORTHOMODE", "PICKBOX", "APERTURE",
+                                         "CLAYER",  "TEXTSTYLE", "CELTYPE",  "ANGDIR",  "INSUNITS"};
+
+struct VariablesWatch {
+  std::FILE* log = nullptr;
+  std::string line;                   // the line taken last at the idle prompt (UTF-8)
+  const AcApDocument* doc = nullptr;  // its drawing
+  std::vector<std::string> values;
+};
+
+VariablesWatch& W() {
+  static VariablesWatch w;
+  return w;
+}
+
+static std::string VariableText(const char* name) {
+  resbuf rb;
+  if (acedGetVar(name, &rb) != RTNORM) return "?";
+  char text[64];
+  if (rb.restype == RTSHORT) std::snprintf(text, sizeof text, "%d", (int)rb.resval.rint);
+  else if (rb.restype == RTLONG) std::snprintf(text, sizeof text, "%ld", (long)rb.resval.rlong);
+  else if (rb.restype == RTREAL) std::snprintf(text, sizeof text, "%.17g", rb.resval.rreal);
+  else if (rb.restype == RTSTR) {
+    std::string s = headless::GbkToUtf8(rb.resval.rstring ? rb.resval.rstring : "");
+    acutDelString(rb.resval.rstring);
+    return s;
+  } else return "?";
+  return text;
+}
+
+// A line is taken at the idle prompt (next: empty at the script's end): the
+// changes the line before left in the same drawing are logged.
+static void WatchTurn(const std::string& next) {
+  VariablesWatch& w = W();
+  if (!w.log) return;
+  const AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
+  std::vector<std::string> values;
+  for (const char* name : kPersonsVariables) values.push_back(doc ? VariableText(name) : "");
+  if (doc && doc == w.doc && !w.line.empty())
+    for (size_t i = 0; i < values.size(); ++i)
+      if (values[i] != w.values[i])
+        std::fprintf(w.log, "%s\t%s %s -> %s\n", w.line.c_str(), kPersonsVariables[i], w.values[i].c_str(),
+                     values[i].c_str());
+  std::fflush(w.log);
+  w.line = headless::GbkToUtf8(next);
+  w.doc = doc;
+  w.values = std::move(values);
+}
+
 // The next entry. idle: the idle prompt's read (Run's own); every other read
 // is a prompt that something waits on.
 static Entry ReadLine(bool wantDrag, bool idle) {
@@ -641,7 +693,10 @@ static Entry ReadLine(bool wantDrag, bool idle) {
       }
       return e;
     }
-    if (S().script.empty()) return e;   // End
+    if (S().script.empty()) {   // End
+      if (idle) WatchTurn("");
+      return e;
+    }
     if (IsCommentLine(S().script.front())) {
       S().script.pop_front();
       continue;
@@ -651,6 +706,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
     TakeScriptLine();
     std::string t = Trim(line);
     const long taken = S().entry;
+    if (idle) WatchTurn(t);
     if (t == "^C" || t == "^c") {
       e.kind = EntryKind::Cancel;
       return e;
@@ -856,6 +912,15 @@ bool TakeBreakLine() {
     return true;
   }
   return false;
+}
+
+bool WatchPersonsVariables(const std::string& logPath) {
+  VariablesWatch& w = W();
+  if (w.log) std::fclose(w.log);
+  w = VariablesWatch();
+  if (logPath.empty()) return true;
+  w.log = std::fopen(logPath.c_str(), "we");
+  return w.log != nullptr;
 }
 
 void ClearSessionQueues() {
