@@ -31,6 +31,7 @@
 #include "acutads.h"
 #include "dbents.h"
 #include "dbregion.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "CommandLine.h"
@@ -959,22 +960,23 @@ void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
   // The all-day shadow Z; its outline is the 0-minute line.
   AcDbRegion* zone = nullptr;
   {
-    CString vars = SaveVar();
-    KdUndoInit();
-    KdUndoBegin();
-    if (shadows.regions.isEmpty()) {
+    {
+      ActVars vars;
+      vars.KeepSettings();
+      KdUndoInit();
+      KdUndoBegin();
+      if (shadows.regions.isEmpty()) {
+        KdUndoEnd();
+        CPhaseProgress::Close();
+        AfxMessageBox(kNoData, MB_OK | MB_ICONSTOP);
+        return end();
+      }
+      // Shaded at every step but the last (shade at the end minute shortens no
+      // lit run); a step without shadow leaves it empty.
+      zone = IntersectLitSteps(shadows.steps, shadows.dark);
+      if (!inRegion) DrawRings(zone, centre, IsochroneHourColour(colours, 0), selector, 0);
       KdUndoEnd();
-      RestoreVar(vars);
-      CPhaseProgress::Close();
-      AfxMessageBox(kNoData, MB_OK | MB_ICONSTOP);
-      return end();
     }
-    // Shaded at every step but the last (shade at the end minute shortens no
-    // lit run); a step without shadow leaves it empty.
-    zone = IntersectLitSteps(shadows.steps, shadows.dark);
-    if (!inRegion) DrawRings(zone, centre, IsochroneHourColour(colours, 0), selector, 0);
-    KdUndoEnd();
-    RestoreVar(vars);
   }
   struct ZoneOwner {
     AcDbRegion*& z;
@@ -1011,25 +1013,28 @@ void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
   cells.Sort();
 
   // Levels.
-  CString vars = SaveVar();
-  KdUndoInit();
-  KdUndoBegin();
-  const bool broken = !cells.UniteLevels(zone, L, span, [&](int v, bool added) {
-    if (!inRegion) {
-      DrawRings(zone, centre, IsochroneHourColour(colours, v), selector, v);
-    } else if (added) {
-      if (AcDbRegion* cut = MakeRegionFromRing(area)) {
-        zone->booleanOper(AcDb::kBoolIntersect, cut);
-        delete cut;
+  bool broken = false;
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    KdUndoInit();
+    KdUndoBegin();
+    broken = !cells.UniteLevels(zone, L, span, [&](int v, bool added) {
+      if (!inRegion) {
+        DrawRings(zone, centre, IsochroneHourColour(colours, v), selector, v);
+      } else if (added) {
+        if (AcDbRegion* cut = MakeRegionFromRing(area)) {
+          zone->booleanOper(AcDb::kBoolIntersect, cut);
+          delete cut;
+        }
+        OffsetRing(-centre.x, -centre.y, area);
+        DrawRingsInArea(zone, area, centre, IsochroneHourColour(colours, v), selector, v);
+        OffsetRing(centre.x, centre.y, area);
       }
-      OffsetRing(-centre.x, -centre.y, area);
-      DrawRingsInArea(zone, area, centre, IsochroneHourColour(colours, v), selector, v);
-      OffsetRing(centre.x, centre.y, area);
-    }
-  });
-  CPhaseProgress::Close();
-  KdUndoEnd();
-  RestoreVar(vars);
+    });
+    CPhaseProgress::Close();
+    KdUndoEnd();
+  }
   colours.RemoveAll();
   if (!broken) TIME_1(true);
   end();

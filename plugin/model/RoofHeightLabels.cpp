@@ -16,6 +16,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -113,13 +114,12 @@ void LabelRoofHeights() {
   const CString blockForm =
       CString(height_label::kBlockName) + "=" + GetInstallPath() + height_label::kBlockName;
 
-  const CString state = SaveVar();
+  ActVars vars;
+  vars.KeepSettings();
   MakePanelTextStyleCurrent();
   KdUndoInit();
-  AddNewLayer(engine_names::kRoofLayer);
-  const int pickbox = GetSysVar("PICKBOX");
-  const int aperture = GetSysVar("APERTURE");
-  SetSysVar("APERTURE", pickbox);
+  vars.UseLayer(engine_names::kRoofLayer);
+  vars.Set("APERTURE", GetSysVar("PICKBOX"));
   const double u = GetUnitScale();
 
   for (;;) {
@@ -152,9 +152,6 @@ void LabelRoofHeights() {
     KdUndoEnd();
     if (!drawn) break;
   }
-  SetSysVar("PICKBOX", pickbox);
-  SetSysVar("APERTURE", aperture);
-  RestoreVar(state);
 }
 
 int RunLabelRoofHeights() {

@@ -20,6 +20,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "ShowAtEnd.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -155,8 +156,8 @@ void DefineWindowsBySample() {
   });
   KdUndoInit();
   KdUndoBegin();
-  const CString vars = SaveVar();
-  const AtEnd varsBack([&vars] { RestoreVar(vars); });
+  ActVars vars;
+  vars.KeepSettings();
 
   for (int i = 0; i < objects.length(); ++i) {
     const AcDbObjectId id = objects[i];
