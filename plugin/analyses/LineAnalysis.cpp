@@ -263,8 +263,7 @@ int RunLineAnalysis() {
   {
     ActVars vars;
     vars.KeepSettings();
-    AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
-    SetSysVar("clayer", kMultiPointLayer);
+    vars.UseLayer(kMultiPointLayer);
     acedSetStatusBarProgressMeter("正在分析...", 0, 100);
 
     const bool finished =

@@ -340,14 +340,12 @@ int RunTimeBoundary() {
   {
     ActVars vars;
     vars.KeepSettings();
-    AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
-    SetSysVar("clayer", kMultiPointLayer);
+    vars.UseLayer(kMultiPointLayer);
     acedSetStatusBarProgressMeter("正在分析...", 0, 100);
 
     if (RunPointTestSweep(samples, steps, buildings, roofs, incidence)) {
       acedRestoreStatusBar();
-      AddNewLayer(kTimeBoundaryLayer, acdbHostApplicationServices()->workingDatabase());
-      SetSysVar("clayer", kTimeBoundaryLayer);
+      vars.UseLayer(kTimeBoundaryLayer);
       ComputeLitIntervalsForPoints(params, steps, samples);
       AcGePoint3dArray boundary;
       CStringArray texts;

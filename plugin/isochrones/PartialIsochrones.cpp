@@ -166,7 +166,7 @@ bool CShadowRunFrame::LoadObstructions(AcGePoint3dArray* extra) {
 }
 
 bool CShadowRunFrame::MakeResultLayer() {
-  m_bLayerSaved = GetSysVar("clayer", m_strLayer);
+  m_layerBack.emplace();
   if (!CKDLayer::MakeLayer(kIsoLayer, 7, "continuous", -3.0)) {
     AfxMessageBox("\n创建图层错误!", MB_OK | MB_ICONSTOP);
     return false;
@@ -174,9 +174,7 @@ bool CShadowRunFrame::MakeResultLayer() {
   return true;
 }
 
-void CShadowRunFrame::RestoreLayer() {
-  if (m_bLayerSaved) SetSysVar("clayer", (LPCSTR)m_strLayer);
-}
+void CShadowRunFrame::RestoreLayer() { m_layerBack.reset(); }
 
 void CShadowRunFrame::EndWithoutSun() {
   CPhaseProgress::Close();

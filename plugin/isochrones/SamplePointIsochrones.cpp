@@ -189,12 +189,7 @@ bool BuildShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
 }
 
 struct RunEnd {
-  CString layer;
-  bool layerSaved = false;
-  void operator()() const {
-    ShowMainPanelWindow();
-    if (layerSaved) SetSysVar("clayer", (LPCSTR)layer);
-  }
+  void operator()() const { ShowMainPanelWindow(); }
 };
 
 }  // namespace
@@ -938,8 +933,8 @@ void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
   OffsetRing(centre.x, centre.y, area);
 
   // Layer.
+  ActVars layerBack;
   RunEnd end;
-  end.layerSaved = GetSysVar("clayer", end.layer);
   if (!CKDLayer::MakeLayer(kIsoLayer, 7, "continuous", -3.0)) {
     AfxMessageBox("\n创建图层错误!", MB_OK | MB_ICONSTOP);
     return end();

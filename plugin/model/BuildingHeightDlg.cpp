@@ -76,10 +76,8 @@ double StartZ(AcDbObjectId id) {
 
 // Creates the layer when the drawing lacks it; the current layer stays.
 void EnsureLayer(const char* name) {
-  CString current;
-  GetSysVar("CLAYER", current);
+  ActVars current;
   AddNewLayer(name);
-  if (!current.IsEmpty()) SetSysVar("CLAYER", (const char*)current);
 }
 
 bool OnBuildingLayer(AcDbObjectId id) {

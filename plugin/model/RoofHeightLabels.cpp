@@ -59,12 +59,13 @@ bool DrawLabel(const CString& blockForm, const AcGePoint3d& l, double k, double 
                const RoofHeightLabel& label) {
   ads_name before = {0, 0};
   const bool hadLast = acdbEntLast(before) == RTNORM;
-  const int insunits = GetSysVar("INSUNITS");
-  SetSysVar("INSUNITS", 6);
   ads_point at = {l.x, l.y, l.z};
-  acedCommand(RTSTR, "._insert", RTSTR, (const char*)blockForm, RT3DPOINT, at, RTREAL, k, RTSTR,
-              "", RTREAL, 180.0, RTNONE);
-  SetSysVar("INSUNITS", insunits);
+  {
+    ActVars inserting;
+    inserting.Set("INSUNITS", 6);
+    acedCommand(RTSTR, "._insert", RTSTR, (const char*)blockForm, RT3DPOINT, at, RTREAL, k, RTSTR,
+                "", RTREAL, 180.0, RTNONE);
+  }
   ads_name insert;
   if (acdbEntLast(insert) != RTNORM || (hadLast && ads_name_equal(insert, before))) return false;
   CString type;
