@@ -38,14 +38,6 @@ const struct {
 } kAllowed[] = {
     {"plugin/host/ActVars.cpp", "ActVars itself"},
     {"plugin/host/TextSpec.cpp", "EnsureLinetype makes the linetype current (CELTYPE) by its own rule"},
-    // Not moved yet: their runs put back by hand at each end (named in the
-    // issue's closing note).
-    {"plugin/isochrones/FacadeIsochrones.cpp", "not moved yet"},
-    {"plugin/isochrones/IsochroneLabels.cpp", "not moved yet"},
-    {"plugin/analyses/SinglePointRun.cpp", "not moved yet"},
-    {"plugin/analyses/FacadeArea.cpp", "not moved yet"},
-    {"plugin/inference/PositionInferenceDlg.cpp", "not moved yet"},
-    {"plugin/host/DrawingFrame.cpp", "not moved yet"},
 };
 
 bool Allowed(const std::string& rel) {

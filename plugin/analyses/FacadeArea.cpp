@@ -19,6 +19,8 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "dbmain.h"
+#include <optional>
+
 #include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
@@ -257,10 +259,9 @@ int RunFacadeAreaAnalysis() {
     vars.KeepSettings();
     KdUndoInit();
     KdUndoBegin();
-    CString layer;
-    GetSysVar("clayer", layer);
-    AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
-    SetSysVar("clayer", kMultiPointLayer);
+    std::optional<ActVars> onLayer;  // the layer before, back inside the undo step
+    onLayer.emplace();
+    onLayer->UseLayer(kMultiPointLayer);
 
     AcDbObjectIdArray labels;
     MeterSteps meter((long)grid.m_nRows * grid.m_nCols);
@@ -282,15 +283,17 @@ int RunFacadeAreaAnalysis() {
     acedRestoreStatusBar();
     AcDbObjectId group;
     GroupEntities(labels, group);
-    if (!layer.IsEmpty()) SetSysVar("clayer", (const char*)layer);
+    onLayer.reset();
     KdUndoEnd();
   }
 
-  SetSysVar("cmdecho", 0);
-  acedCommand(RTSTR, "zoom", 0);
-  CancelCommandLine();
-  CancelCommandLine();
-  SetSysVar("cmdecho", 1);
+  {
+    ActVars quiet;
+    quiet.Set("CMDECHO", 0);
+    acedCommand(RTSTR, "zoom", 0);
+    CancelCommandLine();
+    CancelCommandLine();
+  }
   ShowMainPanelAfterRun();
   return RTNORM;
 }

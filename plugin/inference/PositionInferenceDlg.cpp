@@ -750,11 +750,11 @@ int CWztsDlg::Output() {
     if (haveBase) {
       ads_name set;
       ObjIdArr2Ss(ids, set);
-      const int osmode = GetSysVar("OSMODE"), insunits = GetSysVar("INSUNITS"), ortho = GetSysVar("ORTHOMODE");
-      SetSysVar("OSMODE", 0);
-      SetSysVar("INSUNITS", 6);
-      SetSysVar("ORTHOMODE", 1);
-      AddNewLayer("KD_RZ_TSFX");
+      ActVars arrows;
+      arrows.Set("OSMODE", 0);
+      arrows.Set("INSUNITS", 6);
+      arrows.Set("ORTHOMODE", 1);
+      arrows.UseLayer("KD_RZ_TSFX");
       ads_point at = {base.x, base.y, base.z};
       acedCommand(RTSTR, "-insert", RTSTR, (const char*)block, RT3DPOINT, at, RTREAL, unit, RTREAL, unit, RTREAL,
                   m_dDirection, RTNONE);
@@ -779,9 +779,6 @@ int CWztsDlg::Output() {
       const double angle = m_dDirection * kPi / 180.0;
       if (m_dForwardEnd > 1e-7) copies(angle, m_dForwardStart, m_dForwardEnd);
       if (m_bTwoWay && m_dBackwardEnd > 1e-7) copies(angle + kPi, m_dBackwardStart, m_dBackwardEnd);
-      SetSysVar("OSMODE", osmode);
-      SetSysVar("INSUNITS", insunits);
-      SetSysVar("ORTHOMODE", ortho);
       acedSSFree(set);
     }
   }
