@@ -706,6 +706,9 @@ void LogDlgInsertPara() {
   vars.KeepSettings();
   vars.Quiet();
   InsertAnalysisNotes();
+  // The notes' layer, made current by the routine, stays so.
+  CString layer;
+  if (GetSysVar("CLAYER", layer) && layer.CompareNoCase(kNotesLayer) == 0) vars.StayOn(kNotesLayer);
 }
 
 void LogDlgDeleteItem() {
