@@ -518,7 +518,8 @@ std::vector<std::string> PluginCommands() {
 
 // Every command of the plug-in, on the site with the panel set as the
 // single-point sample sets it, ended at its first prompt by Esc and by Enter
-// (a command that asks nothing runs whole; a modal window is cancelled): the
+// (a command that asks nothing runs whole; a modal window is cancelled), and
+// the settings windows left by 确定, 取消 and the close box: the
 // person's variables after each are as before it, whether they are the
 // host's defaults or a person's own (echo off, other snaps, ortho on, other
 // pick box and aperture, angles clockwise).
@@ -535,6 +536,11 @@ TEST(PersonsVariables, EveryCommandEndedAtItsFirstPromptLeavesThemAsBefore) {
     std::vector<std::string> script = setup;
     script.insert(script.end(), start.begin(), start.end());
     for (const std::string& c : commands) script.insert(script.end(), {c, "^C", "^C", c, "", "^C", "^C"});
+    // The settings windows, each way out.
+    for (const char* way : {"click IDOK", "click IDCANCEL", "close"})
+      script.insert(script.end(), {"STARTFONT", std::string(u8"@dlg 文字设置 ") + way, "SetMPointDis",
+                                   std::string("@dlg CSelDis ") + way, "@menu 32870",
+                                   std::string(u8"@dlg 锁定/解锁参数 ") + way});
     const std::string log = fs::path(testing::TempDir()) / "every-command.vars";
     CadhostRun run = RunCadhostWith({"--vars-log", log}, script, {SourceFile("samples/site.dxf")});
     EXPECT_GE(run.exitCode, 0) << run.output;  // no signal
