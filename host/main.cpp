@@ -1,7 +1,7 @@
 // cadhost: the headless CAD host.
 //
 //   cadhost [--registry FILE] [--plugin kdtamber.so] [--open DRAWING.dxf]...
-//           [--script FILE.scr] [--save OUT.dxf]
+//           [--script FILE.scr] [--save OUT.dxf] [--vars-log FILE]
 //
 // Opens the drawings (a new one when none is given), loads the plug-in
 // (kInitAppMsg, then kLoadDwgMsg for every open drawing), runs the script,
@@ -36,7 +36,7 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: cadhost [--registry FILE] [--plugin MODULE.so] [--open DRAWING.dxf]...\n"
-               "               [--script FILE.scr] [--save OUT.dxf]\n");
+               "               [--script FILE.scr] [--save OUT.dxf] [--vars-log FILE]\n");
 }
 
 int Fail(int code, const std::string& gbkMessage) {
@@ -213,7 +213,7 @@ int Main(int argc, char** argv) {
     Usage();
     return 1;
   }
-  std::string registry, plugin, script, save;
+  std::string registry, plugin, script, save, varsLog;
   std::vector<std::string> drawings;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -223,11 +223,13 @@ int Main(int argc, char** argv) {
       return true;
     };
     std::string v;
-    bool known = a == "--registry" || a == "--plugin" || a == "--script" || a == "--save" || a == "--open";
+    bool known = a == "--registry" || a == "--plugin" || a == "--script" || a == "--save" || a == "--open" ||
+                 a == "--vars-log";
     if (a == "--registry" && value(registry)) continue;
     if (a == "--plugin" && value(plugin)) continue;
     if (a == "--script" && value(script)) continue;
     if (a == "--save" && value(save)) continue;
+    if (a == "--vars-log" && value(varsLog)) continue;
     if (a == "--open" && value(v)) {
       drawings.push_back(v);
       continue;
@@ -250,6 +252,9 @@ int Main(int argc, char** argv) {
   // Read the script first: a missing script changes nothing.
   std::string error;
   if (!script.empty() && !kdhost::FeedScriptFile(script, error)) return Fail(4, error);
+
+  if (!varsLog.empty() && !kdhost::WatchPersonsVariables(varsLog))
+    return Fail(1, "cannot write " + varsLog);
 
   g_stepStatus = 3;
   for (const auto& d : drawings) {

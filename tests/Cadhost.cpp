@@ -29,6 +29,8 @@ std::string Capture(const std::string& command, int* exitCode) {
 
 // What RunCadhostIn puts before the command (RunCadhostLimited's limit).
 std::string g_commandPrefix;
+// What RunCadhost adds to cadhost's arguments (RunCadhostWith's).
+std::vector<std::string> g_extraArgs;
 
 }  // namespace
 
@@ -48,6 +50,14 @@ CadhostRun RunCadhostLimited(const std::vector<std::string>& script,
 #endif
   CadhostRun run = RunCadhost(script, open);
   g_commandPrefix.clear();
+  return run;
+}
+
+CadhostRun RunCadhostWith(const std::vector<std::string>& extraArgs, const std::vector<std::string>& script,
+                          const std::vector<std::string>& open, const std::string& save, bool keepInstall) {
+  g_extraArgs = extraArgs;
+  CadhostRun run = RunCadhost(script, open, save, keepInstall);
+  g_extraArgs.clear();
   return run;
 }
 
@@ -81,6 +91,7 @@ CadhostRun RunCadhost(const std::vector<std::string>& script, const std::vector<
   for (const std::string& d : open) args.insert(args.end(), {"--open", d});
   args.insert(args.end(), {"--script", (dir / "run.scr").string()});
   if (!save.empty()) args.insert(args.end(), {"--save", save});
+  args.insert(args.end(), g_extraArgs.begin(), g_extraArgs.end());
   // Run in the private folder: files a script names without a folder land there.
   CadhostRun done = RunCadhostIn(dir.string(), args);
   run.output = done.output;

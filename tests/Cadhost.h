@@ -32,6 +32,11 @@ CadhostRun RunCadhostThrough(const std::string& launcher, const std::vector<std:
                              const std::vector<std::string>& open = {}, const std::string& save = "",
                              bool keepInstall = false);
 
+// RunCadhost with these arguments added to cadhost's (such as "--vars-log FILE").
+CadhostRun RunCadhostWith(const std::vector<std::string>& extraArgs, const std::vector<std::string>& script,
+                          const std::vector<std::string>& open = {}, const std::string& save = "",
+                          bool keepInstall = false);
+
 // cadhost with these arguments, run in the folder dir (no install folder or
 // registry of its own: the arguments name them).
 CadhostRun RunCadhostIn(const std::string& dir, const std::vector<std::string>& args);

@@ -81,6 +81,8 @@ std::string StartFolder() {
   return dir;
 }
 
+std::string VariablesLog(const std::string& dir, const std::string& name) { return dir + name + ".vars"; }
+
 // One run of a sample in the test's folder (after the sample it continues),
 // its result saved there as NAME-result.dxf. lines: the script, when not the
 // file's own.
@@ -91,7 +93,77 @@ CadhostRun RunSample(const std::string& dir, const std::string& name, std::vecto
   }
   const std::string drawing = r.after ? dir + r.after + "-result.dxf" : SourceFile(std::string("samples/") + r.drawing);
   if (lines.empty()) lines = SampleLines(name);
-  return RunCadhost(lines, {drawing}, dir + name + "-result.dxf", true);
+  return RunCadhostWith({"--vars-log", VariablesLog(dir, name)}, lines, {drawing}, dir + name + "-result.dxf", true);
+}
+
+// ---- The person's own variables ----
+
+// The lines a run took at the idle prompt (cadhost's --vars-log), each with
+// the variables it left changed ("NAME before -> after").
+struct IdleLine {
+  std::string line;
+  std::vector<std::string> changes;
+};
+
+std::vector<IdleLine> ReadVariablesLog(const std::string& path) {
+  std::vector<IdleLine> out;
+  for (const std::string& l : ReadLines(path)) {
+    IdleLine idle;
+    size_t tab = l.find('\t');
+    idle.line = l.substr(0, tab);
+    while (tab != std::string::npos) {
+      const size_t next = l.find('\t', tab + 1);
+      idle.changes.push_back(l.substr(tab + 1, next == std::string::npos ? std::string::npos : next - tab - 1));
+      tab = next;
+    }
+    out.push_back(idle);
+  }
+  return out;
+}
+
+// Whether a change is one the command sets on purpose (or the person's own
+// setvar): the panel's text style
+// made current for the texts the system writes (never put back); the
+// single-point table's layer (hrzb), which its every end leaves current.
+bool SetOnPurpose(const std::string& line, const std::string& change) {
+  if (line.rfind("(setvar ", 0) == 0) return true;  // the person's own
+  if (change.rfind("TEXTSTYLE ", 0) == 0) return true;
+  std::string command = line.substr(0, line.find(' '));
+  std::transform(command.begin(), command.end(), command.begin(), ::toupper);
+  return command == "HRZB" && change.rfind("CLAYER ", 0) == 0 && change.find("-> KD_RZ_SFX") != std::string::npos;
+}
+
+// Every line of the log that left a variable changed that its command does not
+// set on purpose, with that change.
+std::string VariablesLeftChanged(const std::string& logPath) {
+  std::string out;
+  for (const IdleLine& l : ReadVariablesLog(logPath))
+    for (const std::string& change : l.changes)
+      if (!SetOnPurpose(l.line, change)) out += l.line + ": " + change + "\n";
+  return out;
+}
+
+// The script with each command the run took at the idle prompt typed once
+// more before it and cancelled at its first prompt (Esc at a pick, a
+// selection or a modal window; a command that asks nothing runs twice).
+std::vector<std::string> EachCommandCancelledFirst(const std::vector<std::string>& script,
+                                                   const std::vector<IdleLine>& taken) {
+  std::vector<std::string> out;
+  size_t next = 0;
+  for (const std::string& raw : script) {
+    std::string t = raw;
+    t.erase(0, t.find_first_not_of(" \t"));
+    t.erase(t.find_last_not_of(" \t") + 1);
+    if (next < taken.size() && !t.empty() && t[0] != ';' && t == taken[next].line) {
+      ++next;
+      if (t[0] != '@' && t[0] != '(' && t[0] != '^') {
+        out.push_back(t);
+        out.push_back("^C");
+      }
+    }
+    out.push_back(raw);
+  }
+  return out;
 }
 
 std::string Slurp(const std::string& path) {
@@ -354,6 +426,9 @@ TEST_P(SampleTwice, GivesTheSameResultsAfterAnotherPlannersRun) {
   const std::string dir = StartFolder();
   CadhostRun first = RunSample(dir, s.script);
   ASSERT_EQ(0, first.exitCode) << first.output;
+  // The person's variables after each line are as before it.
+  EXPECT_EQ("", VariablesLeftChanged(VariablesLog(dir, s.script)));
+  fs::remove(VariablesLog(dir, s.script));
   const std::map<std::string, std::string> written = WrittenFiles(dir);
   ASSERT_TRUE(written.count(std::string(s.script) + "-result.dxf"));
   EXPECT_EQ("", ReopenedAndSavedAgain(dir + s.script + "-result.dxf"));
@@ -363,6 +438,7 @@ TEST_P(SampleTwice, GivesTheSameResultsAfterAnotherPlannersRun) {
 
   CadhostRun second = RunSample(dir, s.script);
   ASSERT_EQ(0, second.exitCode) << second.output;
+  fs::remove(VariablesLog(dir, s.script));
   // A report made again for the same unit takes the next number, the first
   // one kept: it is compared with the first.
   std::string secondSeen = Seen(second.output);
@@ -398,6 +474,79 @@ std::string RunName(const ::testing::TestParamInfo<SampleRun>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleTwice, ::testing::ValuesIn(kRuns), RunName);
+
+class SampleCancelled : public ::testing::TestWithParam<SampleRun> {};
+
+// Each command of the sample typed again and cancelled at its first prompt
+// (a pick, a selection, a modal window's Escape): the person's variables
+// after it are as before it, and the sample's own lines after that too.
+TEST_P(SampleCancelled, LeavesThePersonsVariablesAsBefore) {
+  const SampleRun& s = GetParam();
+  const std::string dir = StartFolder();
+  ASSERT_EQ(0, RunSample(dir, s.script).exitCode);
+  const std::vector<IdleLine> taken = ReadVariablesLog(VariablesLog(dir, s.script));
+  const std::vector<std::string> script = EachCommandCancelledFirst(SampleLines(s.script), taken);
+  ASSERT_GT(script.size(), SampleLines(s.script).size());  // commands were found
+  CadhostRun run = RunSample(dir, s.script, script);
+  if (getenv("KD_DEBUG_VARS")) {
+    for (auto& l : script) fprintf(stderr, "S %s\n", l.c_str());
+    fprintf(stderr, "%s\n", run.output.c_str());
+    for (auto& l : ReadLines(VariablesLog(dir, s.script))) fprintf(stderr, "V %s\n", l.c_str());
+  }
+  EXPECT_GE(run.exitCode, 0) << run.output;  // no signal
+  EXPECT_EQ("", VariablesLeftChanged(VariablesLog(dir, s.script)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleCancelled, ::testing::ValuesIn(kRuns), RunName);
+
+// The plug-in's commands and the commands of its LISP functions (c:NAME), as
+// the entry point registers them.
+std::vector<std::string> PluginCommands() {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const std::string& l : ReadLines(SourceFile("plugin/host/entry/EntryPoint.cpp"))) {
+    const size_t open = l.find("{\""), close = open == std::string::npos ? open : l.find('"', open + 2);
+    if (close == std::string::npos || l.compare(0, 5, "    {") != 0) continue;
+    std::string name = l.substr(open + 2, close - open - 2);
+    const bool lisp = name.rfind("c:", 0) == 0;
+    if (lisp) name = name.substr(2);
+    else if (l.compare(close + 1, 3, ", k") != 0) continue;  // a LISP function that is no command
+    if (seen.insert(name).second) out.push_back(name);
+  }
+  return out;
+}
+
+// Every command of the plug-in, on the site with the panel set as the
+// single-point sample sets it, ended at its first prompt by Esc and by Enter
+// (a command that asks nothing runs whole; a modal window is cancelled), and
+// the settings windows left by 确定, 取消 and the close box: the
+// person's variables after each are as before it, whether they are the
+// host's defaults or a person's own (echo off, other snaps, ortho on, other
+// pick box and aperture, angles clockwise).
+TEST(PersonsVariables, EveryCommandEndedAtItsFirstPromptLeavesThemAsBefore) {
+  const std::vector<std::string> commands = PluginCommands();
+  ASSERT_GT(commands.size(), 100u);  // the table was read
+  std::vector<std::string> setup = SampleLines("single-point");
+  setup.erase(std::find(setup.begin(), setup.end(), "spfx"), setup.end());
+  const std::vector<std::vector<std::string>> starts = {
+      {},
+      {"(setvar \"CMDECHO\" 0)", "(setvar \"OSMODE\" 1)", "(setvar \"ORTHOMODE\" 1)", "(setvar \"PICKBOX\" 5)",
+       "(setvar \"APERTURE\" 7)", "(setvar \"ANGDIR\" 1)"}};
+  for (const std::vector<std::string>& start : starts) {
+    std::vector<std::string> script = setup;
+    script.insert(script.end(), start.begin(), start.end());
+    for (const std::string& c : commands) script.insert(script.end(), {c, "^C", "^C", c, "", "^C", "^C"});
+    // The settings windows, each way out.
+    for (const char* way : {"click IDOK", "click IDCANCEL", "close"})
+      script.insert(script.end(), {"STARTFONT", std::string(u8"@dlg 文字设置 ") + way, "SetMPointDis",
+                                   std::string("@dlg CSelDis ") + way, "@menu 32870",
+                                   std::string(u8"@dlg 锁定/解锁参数 ") + way});
+    const std::string log = fs::path(testing::TempDir()) / "every-command.vars";
+    CadhostRun run = RunCadhostWith({"--vars-log", log}, script, {SourceFile("samples/site.dxf")});
+    EXPECT_GE(run.exitCode, 0) << run.output;  // no signal
+    EXPECT_EQ("", VariablesLeftChanged(log)) << (start.empty() ? "defaults" : "a person's own");
+  }
+}
 
 TEST(Samples, EverySampleScriptIsRun) {
   std::set<std::string> files, listed;

@@ -15,6 +15,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "dbmain.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
@@ -134,7 +135,8 @@ int RunAreaAnalysis() {
 
   if (!ApplyDrawingUnits(buildings, roofs, params, spacing)) return EndAfterStart();
 
-  CString commandState = Set0();
+  ActVars vars;
+  vars.Quiet();
   CUIntArray hourColours;
   LoadHourColours(hourColours);
   const double textHeight = MultiPointLabelHeight(spacing, params.m_bSimpleDisplay);
@@ -145,7 +147,6 @@ int RunAreaAnalysis() {
   if (samples.GetSize() == 0) {
     if (laid) TellRefusal("没有得到计算点，请检查图形单位的设置与当前图是否匹配!");
     acedRestoreStatusBar();
-    Set1(commandState);
     ShowMainPanelAfterRun();
     return RTNORM;
   }
@@ -156,33 +157,30 @@ int RunAreaAnalysis() {
   buildings.RemoveAll();
   roofs.RemoveAll();
 
-  CString variables = SaveVar();
-  CString layer;
-  GetSysVar("clayer", layer);
-  KdUndoInit();
-  KdUndoBegin();
-  AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
-  SetSysVar("clayer", kMultiPointLayer);
-  TellProgress("\n正在输出结果，请等候............!");
-  acedSetStatusBarProgressMeter("正在输出结果...", 0, 100);
-  acedSetStatusBarProgressMeterPos(0);
-  ComputeLitIntervalsForPoints(params, steps, samples);
-  const int count = (int)samples.GetSize();
-  int d = count / 100;
-  if (d < 1) d = 1;
-  for (int k = 0; k < count; ++k) {
-    LabelAreaResults(samples[k], hourColours, textHeight, params);
-    if ((k + 1) % d == 0) acedSetStatusBarProgressMeterPos((k + 1) / d);
+  {
+    ActVars output;
+    output.KeepSettings();
+    KdUndoInit();
+    KdUndoBegin();
+    output.UseLayer(kMultiPointLayer);
+    TellProgress("\n正在输出结果，请等候............!");
+    acedSetStatusBarProgressMeter("正在输出结果...", 0, 100);
+    acedSetStatusBarProgressMeterPos(0);
+    ComputeLitIntervalsForPoints(params, steps, samples);
+    const int count = (int)samples.GetSize();
+    int d = count / 100;
+    if (d < 1) d = 1;
+    for (int k = 0; k < count; ++k) {
+      LabelAreaResults(samples[k], hourColours, textHeight, params);
+      if ((k + 1) % d == 0) acedSetStatusBarProgressMeterPos((k + 1) / d);
+    }
+    acedRestoreStatusBar();
+    samples.RemoveAll();
+    steps.RemoveAll();
+    TellProgress("\n正在输出结果，请等候............OK!");
   }
-  acedRestoreStatusBar();
-  samples.RemoveAll();
-  steps.RemoveAll();
-  TellProgress("\n正在输出结果，请等候............OK!");
-  SetSysVar("clayer", (const char*)layer);
-  RestoreVar(variables);
   KdUndoEnd();
   TIME_1(true);
-  Set1(commandState);
   ShowMainPanelAfterRun();
   return RTNORM;
 }

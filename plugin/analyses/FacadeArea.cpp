@@ -19,6 +19,9 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "dbmain.h"
+#include <optional>
+
+#include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
@@ -251,43 +254,46 @@ int RunFacadeAreaAnalysis() {
 
   acedSetStatusBarProgressMeterPos(0);
   const double textHeight = MultiPointLabelHeight(unitScale * spacing, params.m_bSimpleDisplay);
-  CString variables = SaveVar();
-  KdUndoInit();
-  KdUndoBegin();
-  CString layer;
-  GetSysVar("clayer", layer);
-  AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
-  SetSysVar("clayer", kMultiPointLayer);
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    KdUndoInit();
+    KdUndoBegin();
+    std::optional<ActVars> onLayer;  // the layer before, back inside the undo step
+    onLayer.emplace();
+    onLayer->UseLayer(kMultiPointLayer);
 
-  AcDbObjectIdArray labels;
-  MeterSteps meter((long)grid.m_nRows * grid.m_nCols);
-  CBeyondRangePoints beyond;  // named once after the points
-  for (INT_PTR i = 0; i < grid.m_samples.GetSize(); ++i) {
-    CSamplePoint& sample = grid.m_samples[i];
-    // A point beyond the plan limit gets no label.
-    if (beyond.InRange(sample.m_pt, int(i + 1))) {
-      ComputeLitIntervals(params, steps, sample);
-      AcDbObjectId label;
-      LabelFacadeResults(sample, hourColours, textHeight, angle, params, label);
-      if (!label.isNull()) labels.append(label);
+    AcDbObjectIdArray labels;
+    MeterSteps meter((long)grid.m_nRows * grid.m_nCols);
+    CBeyondRangePoints beyond;  // named once after the points
+    for (INT_PTR i = 0; i < grid.m_samples.GetSize(); ++i) {
+      CSamplePoint& sample = grid.m_samples[i];
+      // A point beyond the plan limit gets no label.
+      if (beyond.InRange(sample.m_pt, int(i + 1))) {
+        ComputeLitIntervals(params, steps, sample);
+        AcDbObjectId label;
+        LabelFacadeResults(sample, hourColours, textHeight, angle, params, label);
+        if (!label.isNull()) labels.append(label);
+      }
+      meter.Advance();
     }
-    meter.Advance();
+    beyond.Tell();
+
+    acedSetStatusBarProgressMeterPos(100);
+    acedRestoreStatusBar();
+    AcDbObjectId group;
+    GroupEntities(labels, group);
+    onLayer.reset();
+    KdUndoEnd();
   }
-  beyond.Tell();
 
-  acedSetStatusBarProgressMeterPos(100);
-  acedRestoreStatusBar();
-  AcDbObjectId group;
-  GroupEntities(labels, group);
-  if (!layer.IsEmpty()) SetSysVar("clayer", (const char*)layer);
-  KdUndoEnd();
-  RestoreVar(variables);
-
-  SetSysVar("cmdecho", 0);
-  acedCommand(RTSTR, "zoom", 0);
-  CancelCommandLine();
-  CancelCommandLine();
-  SetSysVar("cmdecho", 1);
+  {
+    ActVars quiet;
+    quiet.Set("CMDECHO", 0);
+    acedCommand(RTSTR, "zoom", 0);
+    CancelCommandLine();
+    CancelCommandLine();
+  }
   ShowMainPanelAfterRun();
   return RTNORM;
 }

@@ -260,26 +260,27 @@ int RunLineAnalysis() {
   const double textHeight = MultiPointLabelHeight(spacing, params.m_bSimpleDisplay);
   KdUndoInit();
   KdUndoBegin();
-  CString variables = SaveVar();
-  AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
-  SetSysVar("clayer", kMultiPointLayer);
-  acedSetStatusBarProgressMeter("正在分析...", 0, 100);
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    vars.UseLayer(kMultiPointLayer);
+    acedSetStatusBarProgressMeter("正在分析...", 0, 100);
 
-  const bool finished =
-      RunPointTestSweep(samples, steps, buildings, roofs, g_dLineMinIncidence);
+    const bool finished =
+        RunPointTestSweep(samples, steps, buildings, roofs, g_dLineMinIncidence);
 
-  acedRestoreStatusBar();
-  buildings.RemoveAll();
-  roofs.RemoveAll();
+    acedRestoreStatusBar();
+    buildings.RemoveAll();
+    roofs.RemoveAll();
 
-  if (finished) {
-    ComputeLitIntervalsForPoints(params, steps, samples);
-    WriteLitTimeLabels(samples, hourColours, textHeight, params);
+    if (finished) {
+      ComputeLitIntervalsForPoints(params, steps, samples);
+      WriteLitTimeLabels(samples, hourColours, textHeight, params);
+    }
+
+    steps.RemoveAll();
+    samples.RemoveAll();
   }
-
-  steps.RemoveAll();
-  samples.RemoveAll();
-  RestoreVar(variables);
   KdUndoEnd();
   TIME_1(true);
   ShowMainPanelAfterRun();

@@ -16,6 +16,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "CommandLine.h"
 
@@ -157,9 +158,8 @@ void RunPoleShadowDiagram() {
     return;
   }
 
-  CString layer;
-  GetSysVar("clayer", layer);
-  AddNewLayer(kDiagramLayer);
+  ActVars vars;
+  vars.UseLayer(kDiagramLayer);
 
   double poleHeight = 10.0;
   rc = GetTypedDist(TypedSize::kLevel, nullptr, "\n输入杆高(m)<10.00>:", 1.0, poleHeight);
@@ -171,34 +171,34 @@ void RunPoleShadowDiagram() {
   }
   if (poleHeight < 1) poleHeight = 1;
 
-  const CString saved = SaveVar();
-  MakePanelTextStyleCurrent();
-  const double t = params.m_dUnitScale * g_pMainDlg->m_dTextHeight;
-  if (legend) DrawLegend(p, t, north, poleHeight, params.m_nStep);
+  {
+    vars.KeepSettings();
+    MakePanelTextStyleCurrent();
+    const double t = params.m_dUnitScale * g_pMainDlg->m_dTextHeight;
+    if (legend) DrawLegend(p, t, north, poleHeight, params.m_nStep);
 
-  const double noon = NoonHours(params);
-  const int seconds = g_pMainDlg->m_timeStart.GetSecond();
-  for (INT_PTR i = 0; i < steps.GetSize(); ++i) {
-    const CSolarStep& step = steps[i];
-    if (step.m_dAltitude <= 0) continue;
-    const int h = (int)(step.m_dMinute / 60);
-    const int m = (int)std::fmod(step.m_dMinute, 60.0);
-    const AcGePoint3d tip = PoleShadowTip(p, poleHeight * params.m_dUnitScale, step);
-    AcDbObjectIdArray ids;
-    AcDbObjectId id;
-    if (MakeLine(p, tip, id, 1)) ids.append(id);
-    CString label;
-    label.Format("%s  高度角:%s", (const char*)PoleShadowTimeText(step.m_dMinute, seconds),
-                 (const char*)PoleShadowAltitudeText(step.m_dAltitude));
-    const double clock = h + m / 60.0 + seconds / 3600.0;
-    id = MakeLabel(Polar(tip, step.m_dShadowAzimuth, 8 * t), label, t,
-                   PoleShadowLabelRotation(step.m_dShadowAzimuth, clock, noon), kAlignCentreMiddle);
-    if (!id.isNull()) ids.append(id);
-    GroupWithHost(ids);
+    const double noon = NoonHours(params);
+    const int seconds = g_pMainDlg->m_timeStart.GetSecond();
+    for (INT_PTR i = 0; i < steps.GetSize(); ++i) {
+      const CSolarStep& step = steps[i];
+      if (step.m_dAltitude <= 0) continue;
+      const int h = (int)(step.m_dMinute / 60);
+      const int m = (int)std::fmod(step.m_dMinute, 60.0);
+      const AcGePoint3d tip = PoleShadowTip(p, poleHeight * params.m_dUnitScale, step);
+      AcDbObjectIdArray ids;
+      AcDbObjectId id;
+      if (MakeLine(p, tip, id, 1)) ids.append(id);
+      CString label;
+      label.Format("%s  高度角:%s", (const char*)PoleShadowTimeText(step.m_dMinute, seconds),
+                   (const char*)PoleShadowAltitudeText(step.m_dAltitude));
+      const double clock = h + m / 60.0 + seconds / 3600.0;
+      id = MakeLabel(Polar(tip, step.m_dShadowAzimuth, 8 * t), label, t,
+                     PoleShadowLabelRotation(step.m_dShadowAzimuth, clock, noon), kAlignCentreMiddle);
+      if (!id.isNull()) ids.append(id);
+      GroupWithHost(ids);
+    }
+
   }
-
-  RestoreVar(saved);
-  SetSysVar("clayer", layer);
   ShowMainPanelAfterRun();
 }
 
@@ -213,10 +213,9 @@ void RunRegionToHatch() {
   AcDbObjectIdArray ids;
   set.asArray(ids);
 
-  CString layer;
-  GetSysVar("clayer", layer);
-  AddNewLayer(kSpotLayer);
-  const CString saved = SaveVar();
+  ActVars vars;
+  vars.UseLayer(kSpotLayer);
+  vars.KeepSettings();
   int made = 0;  // hatches the host command made, not regions tried
   for (int i = 0; i < ids.length(); ++i) {
     ads_name region, before, after;
@@ -230,7 +229,5 @@ void RunRegionToHatch() {
         type.CompareNoCase("HATCH") == 0)
       ++made;
   }
-  RestoreVar(saved);
-  SetSysVar("clayer", layer);
   TellResult("\n成功转换<%d>个光斑图!\n", made);
 }

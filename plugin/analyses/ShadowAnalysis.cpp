@@ -25,6 +25,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "doDeraraz15.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "CommandLine.h"
@@ -418,12 +419,12 @@ void ReportMergeFailure(const AcDbObjectId& failed, bool roof, bool box) {
     Report(ShadowFailureText(failed, roof, false), box);
 }
 
-// The drawing bracket of a run: layer, host variables and undo step.
+// The drawing bracket of a run: layer and host variables (put back however
+// the run ends) and undo step.
 class DrawingBracket {
  public:
-  void RememberLayer() { GetSysVar("clayer", m_layer); }
   void Open() {
-    m_vars = SaveVar();
+    m_vars.KeepSettings();
     KdUndoInit();
     KdUndoBegin();
   }
@@ -431,14 +432,11 @@ class DrawingBracket {
   void Close(Progress& progress) {
     TIME_1(true);
     KdUndoEnd();
-    RestoreVar(m_vars);
-    SetSysVar("clayer", (const char*)m_layer);
     progress.Close();
   }
 
  private:
-  CString m_layer;
-  CString m_vars;
+  ActVars m_vars;
 };
 
 void PrintSelectionCounts(const Obstructions& o) {
@@ -507,7 +505,6 @@ void RunShadowsOrRange(bool maxRange) {
   if (!ShadowsWithinRange({&o}, planeHeight, steps, box)) return;
 
   DrawingBracket bracket;
-  bracket.RememberLayer();
   if (!CKDLayer::MakeLayer(kShadeLayer, 7, "continuous", -3)) {
     Report("\n创建图层错误!", box);
     ShowMainPanelWindow();
@@ -691,7 +688,6 @@ void RunShadowDifference() {
   if (!ShadowsWithinRange({&first, &second}, planeHeight, steps, true)) return;
 
   DrawingBracket bracket;
-  bracket.RememberLayer();
   if (AddNewLayer(kShadeLayer, acdbHostApplicationServices()->workingDatabase()) != 0) {
     Report("创建图层错误!", true);
     ShowMainPanelWindow();

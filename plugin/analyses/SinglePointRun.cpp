@@ -1,5 +1,6 @@
 #include "SinglePointRun.h"
 
+#include <optional>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "dbapserv.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "Failure.h"
 #include "CommandLine.h"
@@ -42,10 +44,6 @@ struct RunActiveScope {
   RunActiveScope() { SetSinglePointRunActive(true); }
   ~RunActiveScope() { SetSinglePointRunActive(false); }
 };
-
-void RestoreLayer(const CString& layer) {
-  if (!layer.IsEmpty()) SetSysVar("clayer", (LPCSTR)layer);
-}
 
 // The window is ready for "选点" again.
 void ReleaseDialog() {
@@ -77,26 +75,29 @@ bool DrawingHasMarkers() {
 // the marker was not made.
 bool DrawPoint(int n, const AcGePoint3d& pt, double h, double u, const CString& markerArg,
                AcDbObjectId& markerId, AcDbObjectId& textId) {
-  int osmode = GetSysVar("OSMODE");
-  SetSysVar("OSMODE", 0);
-  int insunits = GetSysVar("INSUNITS");
-  SetSysVar("INSUNITS", 6);  // metres: the block is not rescaled by unit conversion
-  AcDbObjectId before;
-  GetLastEnt(before);
-  ads_point at = {pt.x, pt.y, 0.0};
-  acedCommand(RTSTR, ".insert", RTSTR, (LPCSTR)markerArg, RTPOINT, at, RTREAL, 2.0 * u, RTREAL,
-              2.0 * u, RTREAL, 0.0, RTNONE);
-  SetSysVar("INSUNITS", insunits);
-  bool made = GetLastEnt(markerId) && markerId != before;
-  if (made) {
-    ads_name ent;
-    acdbGetAdsName(ent, markerId);
-    ads_point base = {0.0, 0.0, 0.0}, to = {0.0, 0.0, h};
-    acedCommand(RTSTR, ".move", RTENAME, ent, RTSTR, "", RT3DPOINT, base, RT3DPOINT, to, RTNONE);
-  } else {
-    markerId = AcDbObjectId::kNull;
+  bool made;
+  {
+    ActVars vars;
+    vars.Set("OSMODE", 0);
+    AcDbObjectId before;
+    GetLastEnt(before);
+    {
+      ActVars inserting;
+      inserting.Set("INSUNITS", 6);  // metres: the block is not rescaled by unit conversion
+      ads_point at = {pt.x, pt.y, 0.0};
+      acedCommand(RTSTR, ".insert", RTSTR, (LPCSTR)markerArg, RTPOINT, at, RTREAL, 2.0 * u, RTREAL,
+                  2.0 * u, RTREAL, 0.0, RTNONE);
+    }
+    made = GetLastEnt(markerId) && markerId != before;
+    if (made) {
+      ads_name ent;
+      acdbGetAdsName(ent, markerId);
+      ads_point base = {0.0, 0.0, 0.0}, to = {0.0, 0.0, h};
+      acedCommand(RTSTR, ".move", RTENAME, ent, RTSTR, "", RT3DPOINT, base, RT3DPOINT, to, RTNONE);
+    } else {
+      markerId = AcDbObjectId::kNull;
+    }
   }
-  SetSysVar("OSMODE", osmode);
 
   CString number;
   number.Format("%d", n);
@@ -218,14 +219,14 @@ int RunSinglePoint() {
   period.solarEnd = FormatMinutes(params.m_nEndMinSolar);
   period.spanMinutes = params.m_nSpan;
 
-  CString layer;
-  GetSysVar("clayer", layer);
+  // The layer current before, back however the run ends.
+  std::optional<ActVars> layerBack;
+  layerBack.emplace();
   AddNewLayer(kSinglePointLayer, acdbHostApplicationServices()->workingDatabase());
   double u = GetUnitScale();
 
   if (g_pSinglePointDlg == nullptr) {
     if (!StartFirstRun(params, u)) {
-      RestoreLayer(layer);
       return RTNORM;
     }
   } else if (g_pSinglePointDlg->IsIconic()) {
@@ -239,13 +240,11 @@ int RunSinglePoint() {
   double h = 0;
   if (!ReadTestHeight(heightText, h)) {
     RefuseTestHeight();
-    RestoreLayer(layer);
     ReleaseDialog();
     return RTNORM;
   }
   // Nor at a safety margin other than the one the window shows.
   if (!dlg->TakeSafetyMinutes(true)) {
-    RestoreLayer(layer);
     ReleaseDialog();
     return RTNORM;
   }
@@ -257,7 +256,6 @@ int RunSinglePoint() {
     CString text;
     text.Format("\n 所需要的块文件不存在!\n%s", (LPCSTR)block);
     TellFailure(text);
-    RestoreLayer(layer);
     ReleaseDialog();
     return RTNORM;
   }
@@ -279,7 +277,6 @@ int RunSinglePoint() {
     TellFailure("\n提取建筑物参数错误，程序结束!");
     dyn->EraseLiveText();
     ShowMainPanelAfterRun();
-    RestoreLayer(layer);
     ReleaseDialog();
     return RTNORM;
   }
@@ -292,11 +289,13 @@ int RunSinglePoint() {
     if (r.ReadFromEntity(roofIds[i])) dyn->m_roofs.Add(r);
   }
 
-  SetSysVar("CMDECHO", 0);
-  PickPoints(*dyn, number, u, markerArg, period);
-  SetSysVar("CMDECHO", 1);
+  {
+    ActVars picking;
+    picking.Set("CMDECHO", 0);
+    PickPoints(*dyn, number, u, markerArg, period);
+  }
   dyn->EraseLiveText();
-  RestoreLayer(layer);
+  layerBack.reset();
 
   // The log keeps the height as the window shows it now, or the last one the
   // run used when the edit holds none it can use.

@@ -16,6 +16,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "dbapserv.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "CommandLine.h"
 
@@ -134,9 +135,12 @@ int RunSinglePointTable() {
   // The table of an earlier run is erased there.
   if (RefusedOnLockedLayer({kSinglePointLayer})) return RTERROR;
 
-  Set0();
+  // Every end from here leaves the table's layer current.
+  ActVars vars;
+  vars.Quiet();
   MakePanelTextStyleCurrent();
   AddNewLayer(kSinglePointLayer, acdbHostApplicationServices()->workingDatabase());
+  vars.StayOn(kSinglePointLayer);
   panel->UpdateSolarInfo();
   const double u = (double)panel->m_nUnitScale;
   const double th = panel->m_dTextHeight;
@@ -152,10 +156,7 @@ int RunSinglePointTable() {
   }
   std::vector<Marker> markers;
   ReadMarkers(ids, markers);
-  if (ids.isEmpty()) {
-    Set1(kSinglePointLayer);
-    return RTNORM;
-  }
+  if (ids.isEmpty()) return RTNORM;
 
   int startHour = 0, endHour = 0, a = 9, b = 15;
   const int read = ReadPointIntervals(ids, startHour, endHour);
@@ -163,12 +164,9 @@ int RunSinglePointTable() {
 
   ads_point corner;
   acedInitGet(RSG_NONULL, nullptr);
-  if (acedGetPoint(nullptr, "\n请点取表左上角位置:", corner) != RTNORM) {
-    Set1(kSinglePointLayer);
-    return RTNORM;
-  }
+  if (acedGetPoint(nullptr, "\n请点取表左上角位置:", corner) != RTNORM) return RTNORM;
   const AcGePoint3d P(corner[X], corner[Y], corner[Z]);
-  const CString vars = SaveVar();
+  vars.KeepSettings();
 
   std::stable_sort(markers.begin(), markers.end(),
                    [](const Marker& l, const Marker& r) { return l.number < r.number; });
@@ -281,7 +279,5 @@ int RunSinglePointTable() {
   acedCommand(RTSTR, "REDRAW", RTNONE);
   acedCommand(RTSTR, "REDRAW", RTNONE);
   KdUndoEnd();
-  RestoreVar(vars);
-  Set1(kSinglePointLayer);
   return RTNORM;
 }

@@ -8,7 +8,7 @@
 // The picked point and the obstructions are taken as world coordinates; the
 // faces are transformed from the current user coordinate system, the closing
 // line is not. The layer current before the run is made current again at its
-// end (Set1 with the layer that Set0 answered).
+// end, however it ends (ActVars).
 #pragma once
 
 #include <afx.h>

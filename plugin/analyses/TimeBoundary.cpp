@@ -337,29 +337,29 @@ int RunTimeBoundary() {
   TIME_0();
   KdUndoInit();
   KdUndoBegin();
-  const CString vars = SaveVar();
-  AddNewLayer(kMultiPointLayer, acdbHostApplicationServices()->workingDatabase());
-  SetSysVar("clayer", kMultiPointLayer);
-  acedSetStatusBarProgressMeter("正在分析...", 0, 100);
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    vars.UseLayer(kMultiPointLayer);
+    acedSetStatusBarProgressMeter("正在分析...", 0, 100);
 
-  if (RunPointTestSweep(samples, steps, buildings, roofs, incidence)) {
+    if (RunPointTestSweep(samples, steps, buildings, roofs, incidence)) {
+      acedRestoreStatusBar();
+      vars.UseLayer(kTimeBoundaryLayer);
+      ComputeLitIntervalsForPoints(params, steps, samples);
+      AcGePoint3dArray boundary;
+      CStringArray texts;
+      BuildHourClassLegendTexts(samples, boundary, texts);
+      const double th = g_pMainDlg != nullptr ? g_pMainDlg->m_dTextHeight : 0.0;
+      DrawMarks(wall, samples, boundary, texts, CTimeBoundarySizes(th, u, spacing), u);
+      TellProgress("\n正在分析............OK!");
+      acedSetStatusBarProgressMeter("正在输出结果...", 0, 100);
+    }
+
+    wall.EraseTemporary();
     acedRestoreStatusBar();
-    AddNewLayer(kTimeBoundaryLayer, acdbHostApplicationServices()->workingDatabase());
-    SetSysVar("clayer", kTimeBoundaryLayer);
-    ComputeLitIntervalsForPoints(params, steps, samples);
-    AcGePoint3dArray boundary;
-    CStringArray texts;
-    BuildHourClassLegendTexts(samples, boundary, texts);
-    const double th = g_pMainDlg != nullptr ? g_pMainDlg->m_dTextHeight : 0.0;
-    DrawMarks(wall, samples, boundary, texts, CTimeBoundarySizes(th, u, spacing), u);
-    TellProgress("\n正在分析............OK!");
-    acedSetStatusBarProgressMeter("正在输出结果...", 0, 100);
+    samples.RemoveAll();
   }
-
-  wall.EraseTemporary();
-  acedRestoreStatusBar();
-  samples.RemoveAll();
-  RestoreVar(vars);
   KdUndoEnd();
   TIME_1(true);
   ShowMainPanelAfterRun();

@@ -8,6 +8,7 @@
 #include "BuildingNames.h"
 #include "DrawingRoutines.h"
 #include "EngineNames.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 using engine_names::kBuildingLayer;
@@ -196,19 +197,16 @@ void NameAllBuildings(const CBuildingRecordArray& all, const CString& start) {
 
 void DrawBuildingNameLabels(const AcDbObjectIdArray& ids) {
   if (ids.isEmpty()) return;
-  SetSysVar("CMDECHO", 0);
-  const int osmode = GetSysVar("OSMODE");
-  SetSysVar("OSMODE", 0);
-  CString current;
-  GetSysVar("CLAYER", current);
-  AddNewLayer(building_names::kNameLabelLayer);
-  if (!current.IsEmpty()) SetSysVar("CLAYER", (const char*)current);
+  ActVars vars;
+  vars.Quiet();
+  {
+    ActVars made;  // the label layer made; the current one stays
+    made.UseLayer(building_names::kNameLabelLayer);
+  }
   MakePanelTextStyleCurrent();
   for (int i = 0; i < ids.length(); ++i) {
     CString name;
     if (!OnBuildingLayer(ids[i]) || !ReadBuildingName(ids[i], name) || name.IsEmpty()) continue;
     MakeNameLabel(ids[i]);
   }
-  SetSysVar("OSMODE", osmode);
-  SetSysVar("CMDECHO", 1);
 }

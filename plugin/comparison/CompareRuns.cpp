@@ -22,6 +22,7 @@
 #include "StoreyLimits.h"
 #include "acedads.h"
 #include "acutads.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "Failure.h"
 #include "CommandLine.h"
@@ -37,27 +38,14 @@ CString Clock2(const CMinutePair& pair) {
   return s;
 }
 
-// Command echo off for the run and back on at every end; the layer that was
-// current at the start current again.
+// Command echo off for the run, and with the layer that was current at the
+// start, back at every end.
 class RunScope {
  public:
-  RunScope() : layer_(CurrentLayer()) { SetSysVar("CMDECHO", 0); }
-  ~RunScope() {
-    AtScopeEnd([this] {
-      SetSysVar("CMDECHO", 1);
-      if (!layer_.IsEmpty()) SetSysVar("CLAYER", (const char*)layer_);
-    });
-  }
-  static CString CurrentLayer() {
-    resbuf rb;
-    if (acedGetVar("CLAYER", &rb) != RTNORM || rb.restype != RTSTR) return CString();
-    CString name = rb.resval.rstring;
-    acutDelString(rb.resval.rstring);
-    return name;
-  }
+  RunScope() { vars_.Set("CMDECHO", 0); }
 
  private:
-  CString layer_;
+  ActVars vars_;
 };
 
 // A refusal of the run: told in its box, the window shown.
@@ -341,10 +329,11 @@ void RunLineComparison() {
     return;
   }
 
-  const CString current = RunScope::CurrentLayer();
-  AddNewLayer(kLineLabelLayer);
-  DrawNumberLabels(records, 0.3 * spacing);
-  SetSysVar("CLAYER", (const char*)current);
+  {
+    ActVars labels;
+    labels.UseLayer(kLineLabelLayer);
+    DrawNumberLabels(records, 0.3 * spacing);
+  }
 
   dlg->m_results.Copy(records);
   dlg->m_grid.DeleteAll();

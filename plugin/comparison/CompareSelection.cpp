@@ -13,6 +13,7 @@
 #include "acutads.h"
 #include "dbents.h"
 #include "radove60.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "Failure.h"
 #include "CommandLine.h"
@@ -245,15 +246,14 @@ bool AddExistingPoints(CSetMLayParaPTDlg& dlg) {
 void PlacePoint(CSetMLayParaPTDlg& dlg, const AcGePoint3d& p, const CString& insertName) {
   const double scale = GetUnitScale();
   const AcDbObjectId before = LastEntity();
-  const int osmode = GetSysVar("OSMODE");
-  const int insunits = GetSysVar("INSUNITS");
-  SetSysVar("OSMODE", 0);
-  SetSysVar("INSUNITS", 6);
-  ads_point at = {p.x, p.y, p.z};
-  acedCommand(RTSTR, ".insert", RTSTR, (const char*)insertName, RT3DPOINT, at, RTREAL, 2 * scale, RTREAL, 2 * scale,
-              RTREAL, 0.0, RTNONE);
-  SetSysVar("OSMODE", osmode);
-  SetSysVar("INSUNITS", insunits);
+  {
+    ActVars inserting;
+    inserting.Set("OSMODE", 0);
+    inserting.Set("INSUNITS", 6);
+    ads_point at = {p.x, p.y, p.z};
+    acedCommand(RTSTR, ".insert", RTSTR, (const char*)insertName, RT3DPOINT, at, RTREAL, 2 * scale, RTREAL,
+                2 * scale, RTREAL, 0.0, RTNONE);
+  }
   const AcDbObjectId block = InsertedBlock(before);
   if (block.isNull()) {
     TellFailure("\n插入比较点失败!");
@@ -298,12 +298,12 @@ void InsertComparisonPoints() {
   g_pPointCompareDlg->ShowPointList(true);
   g_pPointCompareDlg->ShowWindow(SW_HIDE);
   ShowWindowAtEnd<CSetMLayParaPTDlg> shown(g_pPointCompareDlg);
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   CString folder = GetInstallPath();
   ConfirmBackslash(folder);
   const CString insertName = "SCMPtamber=" + folder + "SCMPtamber.dwg";
-  AddNewLayer(kPointLayer);
-  SetSysVar("CLAYER", kPointLayer);
+  vars.UseLayer(kPointLayer);
   AcApDocument* doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
   const bool locked = doc != nullptr && acDocManager->lockDocument(doc, AcAp::kWrite, NULL, NULL, true) == Acad::eOk;
   for (;;) {
@@ -321,5 +321,4 @@ void InsertComparisonPoints() {
     PlacePoint(*dlg, AcGePoint3d(picked[X], picked[Y], picked[Z]), insertName);
   }
   if (locked) acDocManager->unlockDocument(doc);
-  Set1(layer);
 }

@@ -10,6 +10,7 @@
 #include "TextSpec.h"
 #include "UnitsAndPaths.h"
 #include "acedads.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -157,13 +158,13 @@ void DrawCompareTable(Dlg*& window, const char* layer, const char* title) {
   if (dlg == nullptr) return;
   dlg->ShowWindow(SW_HIDE);
   ShowWindowAtEnd<Dlg> shown(window);
-  const CString saved = Set0();
+  ActVars vars;
+  vars.Quiet();
   MakePanelTextStyleCurrent();
-  auto finish = [&] { Set1(saved); };
   ads_point corner;
-  if (acedGetPoint(nullptr, "\n点取表格左上角:", corner) != RTNORM) return finish();
-  AddNewLayer(layer);
-  if (dlg->m_grid.GetRootCount() == 0) return finish();
+  if (acedGetPoint(nullptr, "\n点取表格左上角:", corner) != RTNORM) return;
+  vars.UseLayer(layer);
+  if (dlg->m_grid.GetRootCount() == 0) return;
   CGridTable data;
   ReadGridTable(dlg->m_grid, data);
   const double scale = GetUnitScale();
@@ -175,7 +176,6 @@ void DrawCompareTable(Dlg*& window, const char* layer, const char* title) {
   layout.title = title;
   DrawGridTable(data, layout);
   acedCommand(RTSTR, "REDRAW", RTNONE);
-  finish();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "StoreyLimits.h"
 #include "acedads.h"
 #include "acutads.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 
@@ -614,11 +615,13 @@ int CZdfxDlg::DrawTable() {
     ShowWindow(SW_SHOW);
     return RTERROR;
   }
-  const CString layer = Set0();
-  MakePanelTextStyleCurrent();
-  AddNewLayer("KD_RZ_ZDFX");
-  DrawObstructionTable(ListTable(), AcGePoint3d(picked[0], picked[1], picked[2]), m_params.m_dUnitScale);
-  Set1(layer);
+  {
+    ActVars vars;
+    vars.Quiet();
+    MakePanelTextStyleCurrent();
+    vars.UseLayer("KD_RZ_ZDFX");
+    DrawObstructionTable(ListTable(), AcGePoint3d(picked[0], picked[1], picked[2]), m_params.m_dUnitScale);
+  }
   ShowWindow(SW_SHOW);
   return RTNORM;
 }

@@ -7,6 +7,7 @@
 #include "Refusal.h"
 #include "acedads.h"
 #include "adscodes.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "CommandLine.h"
 #include "Failure.h"
@@ -33,17 +34,11 @@ void CloseRing(AcGePoint3dArray& points) {
 int PickBoundary(AcGePoint3dArray& points) {
   CKDEntsel picker;
   picker.SetType("*POLYLINE");
-  int pickbox = 0, aperture = 0;
-  GetSysVar("PICKBOX", pickbox);
-  GetSysVar("APERTURE", aperture);
-  SetSysVar("APERTURE", pickbox);
-  auto restore = [&] {
-    SetSysVar("APERTURE", aperture);
-    SetSysVar("PICKBOX", pickbox);
-  };
+  ActVars vars;
+  vars.Keep({"PICKBOX"});
+  vars.Set("APERTURE", GetSysVar("PICKBOX"));
   if (PickAskingAgain(picker) != 1) {
     TellNothingSelected(picker.m_bCancelled, kFailed);
-    restore();
     return kRegionNone;
   }
   HighLight(picker.m_id);
@@ -53,29 +48,21 @@ int PickBoundary(AcGePoint3dArray& points) {
   if (Ptbjc(copy)) {
     TellRefusal("所选边界区域有交叉,无法进行分析!");
     points.setLogicalLength(0);
-    restore();
     return kRegionNone;
   }
   CloseRing(points);
-  restore();
   return kRegionPicked;
 }
 
 // R: a boundary drawn on layer "0"; the layer and settings are put back.
 int DrawBoundary(AcGePoint3dArray& points) {
-  CString layer;
-  GetSysVar("CLAYER", layer);
-  SetSysVar("CLAYER", "0");
-  CString saved = Set0();
   AcDbObjectId id;
-  if (!InputBoundaryPolyline(id, points, "\n回车退出 / 第一点:")) {
-    // Set1 makes its layer ("0") current again, so the saved layer goes back last.
-    Set1(saved);
-    SetSysVar("CLAYER", (const char*)layer);
-    return kRegionNone;
+  {
+    ActVars vars;
+    vars.Set("CLAYER", "0");
+    vars.Quiet();
+    if (!InputBoundaryPolyline(id, points, "\n回车退出 / 第一点:")) return kRegionNone;
   }
-  Set1(saved);
-  SetSysVar("CLAYER", (const char*)layer);
   points.setLogicalLength(0);
   DivideEnt(id, points, 8);
   CloseRing(points);

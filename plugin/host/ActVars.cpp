@@ -8,8 +8,11 @@
 
 ActVars::ActVars() { GetSysVar("CLAYER", m_layer); }
 
-ActVars::~ActVars() {
-  for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+namespace {
+
+template <class Saved>
+void PutBack(const std::vector<Saved>& saved) {
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it)
     AtScopeEnd([&] {
       resbuf rb;
       rb.restype = (short)it->type;
@@ -20,10 +23,17 @@ ActVars::~ActVars() {
       else rb.resval.rint = (short)it->whole;
       acedSetVar(it->name, &rb);
     });
+}
+
+}  // namespace
+
+ActVars::~ActVars() {
+  PutBack(m_saved);
   AtScopeEnd([this] {
+    const CString& layer = m_stay.IsEmpty() ? m_layer : m_stay;
     CString current;
-    if (!m_layer.IsEmpty() && (!GetSysVar("CLAYER", current) || current.CompareNoCase(m_layer) != 0))
-      SetSysVar("CLAYER", (const char*)m_layer);  // refused when the layer is gone
+    if (!layer.IsEmpty() && (!GetSysVar("CLAYER", current) || current.CompareNoCase(layer) != 0))
+      SetSysVar("CLAYER", (const char*)layer);  // refused when the layer is gone
   });
 }
 
@@ -67,6 +77,16 @@ bool ActVars::Set(const char* name, double value) {
 bool ActVars::Set(const char* name, const char* value) {
   Remember(name);
   return SetSysVar(name, value);
+}
+
+void ActVars::Keep(std::initializer_list<const char*> names) {
+  for (const char* name : names) Remember(name);
+}
+
+std::function<void()> ActVars::HandOver() {
+  std::vector<Saved> saved;
+  saved.swap(m_saved);
+  return [saved] { PutBack(saved); };
 }
 
 bool ActVars::UseLayer(const char* layer) { return AddNewLayer(layer) == 0; }

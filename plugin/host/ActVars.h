@@ -6,6 +6,8 @@
 
 #include <afx.h>
 
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 class ActVars {
@@ -30,6 +32,21 @@ class ActVars {
   bool Set(const char* name, const char* value);
   // A layer made current for the act (made when the drawing lacks it).
   bool UseLayer(const char* layer);
+  // Variables the act's own calls may set (a pick's PICKBOX and APERTURE,
+  // the snaps of a host command it runs), put back as the ones set here.
+  void Keep(std::initializer_list<const char*> names);
+  // The variables set through it put back by a step of their own, for an act
+  // whose typed entries run after it ends (an outside routine it types): the
+  // scope then puts back only the layer; the caller hands the step to the
+  // host's idle call, which runs it once everything typed has ended.
+  std::function<void()> HandOver();
+  // Keep of the settings a drawing act touches: CMDECHO, OSMODE, ORTHOMODE,
+  // PICKBOX, APERTURE.
+  void KeepSettings() { Keep({"CMDECHO", "OSMODE", "ORTHOMODE", "PICKBOX", "APERTURE"}); }
+  // The act ended whole and leaves this layer current (its result layer,
+  // where the command's own rule says so); every other end puts Layer()
+  // back.
+  void StayOn(const char* layer) { m_stay = layer; }
 
  private:
   struct Saved {
@@ -41,5 +58,6 @@ class ActVars {
   };
   void Remember(const char* name);
   CString m_layer;
+  CString m_stay;
   std::vector<Saved> m_saved;
 };

@@ -12,6 +12,7 @@
 #include "UnitsAndPaths.h"
 #include "acedads.h"
 #include "radove60.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -151,10 +152,9 @@ SheetSize CustomSheet(double length, double width) {
 
 int c_insert_tk() {
   if (!PanelUnitScaleRegistered()) return 0;
-  int cmdecho = GetSysVar("CMDECHO");
-  SetSysVar("CMDECHO", 0);
-  auto endEarly = [cmdecho]() {
-    SetSysVar("CMDECHO", cmdecho);
+  ActVars vars;
+  vars.Set("CMDECHO", 0);
+  auto endEarly = []() {
     ShowMainPanel();
     return 0;
   };
@@ -203,15 +203,15 @@ int c_insert_tk() {
   AddBorder(P, AcGePoint3d(P.x + L, P.y + W, 0), 0);
   AddBorder(AcGePoint3d(P.x + b, P.y + m, 0), AcGePoint3d(P.x + L - m, P.y + W - m, 0), t);
 
-  int insunits = GetSysVar("INSUNITS");
-  SetSysVar("INSUNITS", 6);
-  ads_point at = {P.x + L - m, P.y + m, 0};
-  CString block = GetInstallPath() + "tuqian.dwg";
-  acedCommand(RTSTR, ".insert", RTSTR, (const char*)block, RT3DPOINT, at, RTREAL, s, RTREAL, s,
-              RTREAL, 0.0, RTNONE);
-  SetSysVar("INSUNITS", insunits);
+  {
+    ActVars inserting;
+    inserting.Set("INSUNITS", 6);
+    ads_point at = {P.x + L - m, P.y + m, 0};
+    CString block = GetInstallPath() + "tuqian.dwg";
+    acedCommand(RTSTR, ".insert", RTSTR, (const char*)block, RT3DPOINT, at, RTREAL, s, RTREAL, s,
+                RTREAL, 0.0, RTNONE);
+  }
 
-  SetSysVar("CMDECHO", cmdecho);
   ShowMainPanel();
   return RTNORM;
 }

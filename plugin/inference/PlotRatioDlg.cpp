@@ -32,6 +32,7 @@
 #include "acdocman.h"
 #include "acedads.h"
 #include "radove60.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "CommandLine.h"
 #include "Failure.h"
@@ -634,8 +635,9 @@ int CPlotRatioDlg::DrawTable() {
   const double h = 4.3 * u;
   const int n = m_table.GetItemCount() + 1;
   const AcGePoint3d p0(picked[0], picked[1], 0);
-  const CString layer = Set0();
-  AddNewLayer("KD_RZ_BLT");
+  ActVars vars;
+  vars.Quiet();
+  vars.UseLayer("KD_RZ_BLT");
   MakeCenteredText(AcGePoint3d(p0.x + W / 2, p0.y + 2 * T, 0), "容 积 率 表", T, 0, nullptr);
   AcDbObjectId id;
   for (int j = 0; j < n; ++j) {
@@ -651,7 +653,6 @@ int CPlotRatioDlg::DrawTable() {
     }
   }
   MakeLine(AcGePoint3d(p0.x, p0.y - n * h, 0), AcGePoint3d(p0.x + W, p0.y - n * h, 0), id);
-  Set1(layer);
   return RTNORM;
 }
 

@@ -719,72 +719,71 @@ int CWztsDlg::Output() {
   if (RefusedOnLockedLayer({"KD_RZ_TSFX"})) return RTERROR;
   ActVars act;
   act.Quiet();
-  const CString vars = SaveVar();
-  const double unit = GetUnitScale();
-  const CString block = "darrow=" + GetInstallPath() + "darrow.dwg";
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    const double unit = GetUnitScale();
+    const CString block = "darrow=" + GetInstallPath() + "darrow.dwg";
 
-  resbuf* filter = acutBuildList(RTDXF0, "INSERT", 2, "darrow", RTNONE);
-  ads_name old;
-  if (acedSSGet("X", nullptr, nullptr, filter, old) == RTNORM) {
-    acedCommand(RTSTR, "_.erase", RTPICKS, old, RTSTR, "", RTNONE);
-    acedSSFree(old);
-  }
-  acutRelRb(filter);
+    resbuf* filter = acutBuildList(RTDXF0, "INSERT", 2, "darrow", RTNONE);
+    ads_name old;
+    if (acedSSGet("X", nullptr, nullptr, filter, old) == RTNORM) {
+      acedCommand(RTSTR, "_.erase", RTPICKS, old, RTSTR, "", RTNONE);
+      acedSSFree(old);
+    }
+    acutRelRb(filter);
 
-  AcDbObjectIdArray ids;
-  bool haveBase = false;
-  AcGePoint3d base;
-  if (m_proposedBuildingIds.length() > 0) {
-    for (const AcDbObjectIdArray* list : {&m_proposedBuildingIds, &m_proposedLineIds})
-      for (int i = 0; i < list->length(); ++i) {
-        const AcDbObjectId id = (*list)[i];
-        if (id.isNull() || !id.isValid() || id.isErased()) continue;
-        ids.append(id);
-        AcGePoint3dArray pts;
-        if (!haveBase && GetEntPtb(id, pts) && pts.length() > 0) {
-          base = pts[0];
-          haveBase = true;
+    AcDbObjectIdArray ids;
+    bool haveBase = false;
+    AcGePoint3d base;
+    if (m_proposedBuildingIds.length() > 0) {
+      for (const AcDbObjectIdArray* list : {&m_proposedBuildingIds, &m_proposedLineIds})
+        for (int i = 0; i < list->length(); ++i) {
+          const AcDbObjectId id = (*list)[i];
+          if (id.isNull() || !id.isValid() || id.isErased()) continue;
+          ids.append(id);
+          AcGePoint3dArray pts;
+          if (!haveBase && GetEntPtb(id, pts) && pts.length() > 0) {
+            base = pts[0];
+            haveBase = true;
+          }
         }
-      }
-  }
-  if (haveBase) {
-    ads_name set;
-    ObjIdArr2Ss(ids, set);
-    const int osmode = GetSysVar("OSMODE"), insunits = GetSysVar("INSUNITS"), ortho = GetSysVar("ORTHOMODE");
-    SetSysVar("OSMODE", 0);
-    SetSysVar("INSUNITS", 6);
-    SetSysVar("ORTHOMODE", 1);
-    AddNewLayer("KD_RZ_TSFX");
-    ads_point at = {base.x, base.y, base.z};
-    acedCommand(RTSTR, "-insert", RTSTR, (const char*)block, RT3DPOINT, at, RTREAL, unit, RTREAL, unit, RTREAL,
-                m_dDirection, RTNONE);
-    AcDbObjectId last;
-    GetLastEnt(last);
-    auto copyTo = [&](double angle, double distance, int colour) {
-      const AcGePoint3d target = Polar(base, angle, distance * unit);
-      ads_point to = {target.x, target.y, target.z};
-      acedCommand(RTSTR, ".copy", RTPICKS, set, RTSTR, "", RT3DPOINT, at, RT3DPOINT, to, RTNONE);
-      AcDbObjectIdArray made;
-      GetSsFromLastEnt(last, made);
-      for (int i = 0; i < made.length(); ++i) {
-        SetLayer(made[i], "KD_RZ_TSFX");
-        SetEntData(made[i], 62, colour);
-      }
+    }
+    if (haveBase) {
+      ads_name set;
+      ObjIdArr2Ss(ids, set);
+      ActVars arrows;
+      arrows.Set("OSMODE", 0);
+      arrows.Set("INSUNITS", 6);
+      arrows.Set("ORTHOMODE", 1);
+      arrows.UseLayer("KD_RZ_TSFX");
+      ads_point at = {base.x, base.y, base.z};
+      acedCommand(RTSTR, "-insert", RTSTR, (const char*)block, RT3DPOINT, at, RTREAL, unit, RTREAL, unit, RTREAL,
+                  m_dDirection, RTNONE);
+      AcDbObjectId last;
       GetLastEnt(last);
-    };
-    auto copies = [&](double angle, double start, double end) {
-      if (start > 1e-7) copyTo(angle, start, 6);
-      copyTo(angle, end, 1);
-    };
-    const double angle = m_dDirection * kPi / 180.0;
-    if (m_dForwardEnd > 1e-7) copies(angle, m_dForwardStart, m_dForwardEnd);
-    if (m_bTwoWay && m_dBackwardEnd > 1e-7) copies(angle + kPi, m_dBackwardStart, m_dBackwardEnd);
-    SetSysVar("OSMODE", osmode);
-    SetSysVar("INSUNITS", insunits);
-    SetSysVar("ORTHOMODE", ortho);
-    acedSSFree(set);
+      auto copyTo = [&](double angle, double distance, int colour) {
+        const AcGePoint3d target = Polar(base, angle, distance * unit);
+        ads_point to = {target.x, target.y, target.z};
+        acedCommand(RTSTR, ".copy", RTPICKS, set, RTSTR, "", RT3DPOINT, at, RT3DPOINT, to, RTNONE);
+        AcDbObjectIdArray made;
+        GetSsFromLastEnt(last, made);
+        for (int i = 0; i < made.length(); ++i) {
+          SetLayer(made[i], "KD_RZ_TSFX");
+          SetEntData(made[i], 62, colour);
+        }
+        GetLastEnt(last);
+      };
+      auto copies = [&](double angle, double start, double end) {
+        if (start > 1e-7) copyTo(angle, start, 6);
+        copyTo(angle, end, 1);
+      };
+      const double angle = m_dDirection * kPi / 180.0;
+      if (m_dForwardEnd > 1e-7) copies(angle, m_dForwardStart, m_dForwardEnd);
+      if (m_bTwoWay && m_dBackwardEnd > 1e-7) copies(angle + kPi, m_dBackwardStart, m_dBackwardEnd);
+      acedSSFree(set);
+    }
   }
-  RestoreVar(vars);
   return RTNORM;
 }
 

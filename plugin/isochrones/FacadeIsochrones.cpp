@@ -137,10 +137,8 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
 
   // 1-2. Layer and grid.
   acedSetStatusBarProgressMeterPos(0);
-  CString layer;
-  GetSysVar("clayer", layer);
-  AddNewLayer("KD_RZ_SML_NETWORK");
-  SetSysVar("clayer", "KD_RZ_SML_NETWORK");
+  ActVars vars;
+  vars.UseLayer("KD_RZ_SML_NETWORK");
   CSampleGrid grid;
   int nr = 0, nc = 0;
   BuildFacadeIsochroneGrid(p0, p1, run.b, run.t, run.s, u, grid, nr, nc);
@@ -150,16 +148,10 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
   for (int j = 0; j < nr; ++j)
     for (int i = 0; i < nc; ++i)
       if (!run.beyond.InRange(grid[j][i].m_pt, j * nc + i + 1)) beyond = true;
-  if (beyond) {
-    SetSysVar("clayer", (LPCSTR)layer);
-    return kWallDone;
-  }
+  if (beyond) return kWallDone;
 
   // 3. Point tests.
-  if (acedUsrBrk()) {
-    SetSysVar("clayer", (LPCSTR)layer);
-    return kWallBroken;
-  }
+  if (acedUsrBrk()) return kWallBroken;
   {
     std::vector<CSamplePoint*> nodes;
     std::vector<AcGePoint3d> at;
@@ -189,8 +181,7 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
   ads_name ss;
   acedSSAdd(nullptr, nullptr, ss);
   const double ht = 0.1 * run.s * u;
-  const int osmode = GetSysVar("osmode");
-  SetSysVar("osmode", 0);
+  vars.Set("OSMODE", 0);
   AcDbObjectIdArray ids, network;
   auto line = [&](const CSamplePoint& a, const CSamplePoint& b) {
     AcDbObjectId id;
@@ -268,8 +259,6 @@ WallResult DrawWall(Run& run, const AcGeLineSeg3d& wall) {
   }
 
   // 13. Restore.
-  SetSysVar("osmode", osmode);
-  SetSysVar("clayer", (LPCSTR)layer);
   acedSSFree(ss);
   acedSetStatusBarProgressMeterPos(100);
   return kWallDone;
@@ -397,10 +386,12 @@ void RunFacadeIsochrones() {
 
   // 5. Walls.
   std::vector<AcGeLineSeg3d> walls;
-  const int osmode = GetSysVar("osmode");
-  SetSysVar("osmode", 513);
-  const bool given = InputWalls(walls, run.b, run.t);
-  SetSysVar("osmode", osmode);
+  bool given;
+  {
+    ActVars picking;
+    picking.Set("OSMODE", 513);
+    given = InputWalls(walls, run.b, run.t);
+  }
   if (!given) return ShowMainPanelAfterRun();
 
   // 6-7. Elevations, spacing, interval.

@@ -18,6 +18,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "CommandLine.h"
 #include "Failure.h"
@@ -50,9 +51,8 @@ resbuf* UnfoldFilter(bool isochrones) {
                        kFacadeFlagApp, -4, "<NOT", -3, 1001, kUnfoldedMark.app, -4, "NOT>", RTNONE);
 }
 
-int End(const CString& set0) {
+int End() {
   ShowMainPanelAfterRun();
-  Set1(set0);
   return 0;
 }
 
@@ -84,7 +84,8 @@ int FacadeUnfoldGap(double width, double height, int count, double unitScale) {
 int RunFacadeUnfold() {
   PanelBackAtEnd back;
   // 1. Settings, world coordinates, panel hidden.
-  const CString set0 = Set0();
+  ActVars vars;
+  vars.Quiet();
   CWorldUcs world;
   if (g_pMainDlg != nullptr && g_pMainDlg->IsWindowVisible()) HideMainPanelForRun();
 
@@ -92,18 +93,18 @@ int RunFacadeUnfold() {
   acedInitGet(0, "L P");
   char kword[64] = {0};
   const int rc = acedGetKword("\n展开立面等时线 L / 立面多点 <P>:", kword);
-  if (rc != RTNORM && rc != RTNONE) return End(set0);
+  if (rc != RTNORM && rc != RTNONE) return End();
   const bool isochrones = rc == RTNORM && (kword[0] == 'L' || kword[0] == 'l');
   // The picked pictures are marked, turned and moved on their layers.
   if (isochrones ? RefusedOnLockedLayer({"KD_RZ_SML", "KD_RZ_SML_NETWORK"}) : RefusedOnLockedLayer({"KD_RZ_MFX"}))
-    return End(set0);
+    return End();
 
   // 3. Selection.
   resbuf* filter = UnfoldFilter(isochrones);
   ads_name picked;
   if (acedSSGet(nullptr, nullptr, nullptr, filter, picked) != RTNORM) {
     acutRelRb(filter);
-    return End(set0);
+    return End();
   }
   long n = 0;
   acedSSLength(picked, &n);
@@ -128,7 +129,7 @@ int RunFacadeUnfold() {
     set.asArray(all);
   }
   acutRelRb(filter);
-  if (failed || selected.isEmpty()) return End(set0);
+  if (failed || selected.isEmpty()) return End();
 
   // 5. Facade groups.
   CStringArray names;
@@ -177,11 +178,11 @@ int RunFacadeUnfold() {
     TellNote("\n立面<%s>的方向数据有误，已跳过！", (LPCSTR)HandleText(groups[g][0]));
     groups.erase(groups.begin() + (std::ptrdiff_t)g);
   }
-  if (groups.empty()) return End(set0);
+  if (groups.empty()) return End();
 
   // 6. Position.
   ads_point q;
-  if (acedGetPoint(nullptr, "\n点取展开的位置:", q) != RTNORM) return End(set0);
+  if (acedGetPoint(nullptr, "\n点取展开的位置:", q) != RTNORM) return End();
 
   // 7. A copy stays in place.
   {
@@ -209,8 +210,8 @@ int RunFacadeUnfold() {
     ads_name ss;
     if (!ObjIdArr2Ss(group, ss)) continue;
     const double a = angles[g];
-    const int angdir = GetSysVar("ANGDIR");
-    SetSysVar("ANGDIR", 0);
+    ActVars turning;
+    turning.Set("ANGDIR", 0);
     if (std::fabs(a) > 0.0001) {
       r[0] = ref.x, r[1] = ref.y, r[2] = ref.z;
       acedCommand(RTSTR, "rotate3d", RTPICKS, ss, RTSTR, "", RTSTR, "Z", RT3DPOINT, r, RTREAL,
@@ -220,7 +221,6 @@ int RunFacadeUnfold() {
     r[0] = ref.x, r[1] = ref.y, r[2] = ref.z;
     acedCommand(RTSTR, "rotate3d", RTPICKS, ss, RTSTR, "", RTSTR, "X", RT3DPOINT, r, RTREAL,
                 -90.0, RTNONE);
-    SetSysVar("ANGDIR", angdir);
     acedSSFree(ss);
   }
 
@@ -253,5 +253,5 @@ int RunFacadeUnfold() {
   }
 
   // 11. End.
-  return End(set0);
+  return End();
 }

@@ -258,113 +258,108 @@ int RunGridIsochrones() {
   // 16. Drawing state.
   ActVars act;
   act.Quiet();
-  const CString vars = SaveVar();
-  CString layer;
-  GetSysVar("clayer", layer);
-  Ticks ticks(2L * grid.GetSize());
-  KdUndoInit();
-  KdUndoBegin();
-  const int selector = RunSelector();
-  acedSetStatusBarProgressMeter("正在生成等时线...", 0, 100);
-  acedSetStatusBarProgressMeterPos(0);
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    Ticks ticks(2L * grid.GetSize());
+    KdUndoInit();
+    KdUndoBegin();
+    const int selector = RunSelector();
+    acedSetStatusBarProgressMeter("正在生成等时线...", 0, 100);
+    acedSetStatusBarProgressMeterPos(0);
 
-  // 17. Lit intervals.
-  for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
-    for (INT_PTR c = 0; c < grid[r].GetSize(); ++c)
-      if (IsAnalysed(grid[r][c])) ComputeLitIntervals(params, steps, grid[r][c]);
-    ticks.Tick();
-  }
-
-  // 18. Network.
-  AddNewLayer("KD_RZ_SML_NETWORK");
-  SetSysVar("clayer", "KD_RZ_SML_NETWORK");
-  ads_name ss;
-  acedSSAdd(nullptr, nullptr, ss);
-  AcDbObjectIdArray grouping;
-  auto drawClipped = [&](const CSamplePoint* a, const CSamplePoint* b) {
-    if (a == nullptr) return;
-    CLineSeg2dArray pieces;
-    ClipSegmentByBuildings(AcGeLineSeg2d(AcGePoint2d(a->m_pt.x, a->m_pt.y),
-                                         AcGePoint2d(b->m_pt.x, b->m_pt.y)),
-                           buildings, pieces, hd);
-    for (INT_PTR i = 0; i < pieces.GetSize(); ++i) {
-      const AcGePoint2d p0 = pieces[i].startPoint(), p1 = pieces[i].endPoint();
-      AcDbObjectId id;
-      if (!MakeLine(AcGePoint3d(p0.x, p0.y, 0), AcGePoint3d(p1.x, p1.y, 0), id, 8)) continue;
-      grouping.append(id);
-      AddToSet(id, ss);
-    }
-  };
-  for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
-    const CSamplePoint *first = nullptr, *last = nullptr;
-    for (INT_PTR c = 0; c < grid[r].GetSize(); ++c) {
-      if (!IsAnalysed(grid[r][c])) continue;
-      if (first == nullptr) first = &grid[r][c];
-      last = &grid[r][c];
-    }
-    drawClipped(first, last);
-  }
-  for (int c = 0; c < columns; ++c) {
-    const CSamplePoint *first = nullptr, *last = nullptr;
+    // 17. Lit intervals.
     for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
-      if (c >= grid[r].GetSize() || !IsAnalysed(grid[r][c])) continue;
-      if (first == nullptr) first = &grid[r][c];
-      last = &grid[r][c];
+      for (INT_PTR c = 0; c < grid[r].GetSize(); ++c)
+        if (IsAnalysed(grid[r][c])) ComputeLitIntervals(params, steps, grid[r][c]);
+      ticks.Tick();
     }
-    drawClipped(first, last);
-  }
-  Group(grouping);
-  grouping.removeAll();
 
-  // 19. Labels.
-  AddNewLayer("KD_RZ_MFX");
-  SetSysVar("clayer", "KD_RZ_MFX");
-  for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
-    for (INT_PTR c = 0; c < grid[r].GetSize(); ++c) {
-      const CSamplePoint& node = grid[r][c];
-      if (!IsAnalysed(node)) continue;
-      const int v = NodeDuration(node, selector);
-      AcDbObjectId id;
-      if (!MakeText(AcGePoint3d(node.m_pt.x + 0.02 * sd, node.m_pt.y + 0.02 * sd, 0),
-                    FormatDurationLabel(v), 0.1 * sd, 0, id, "", ""))
-        continue;
-      AcDbEntity* text = nullptr;
-      if (acdbOpenObject(text, id, AcDb::kForWrite) == Acad::eOk) {
-        text->setColorIndex(Adesk::UInt16(HourColourOf(colours, v)));
-        text->close();
+    // 18. Network.
+    vars.UseLayer("KD_RZ_SML_NETWORK");
+    ads_name ss;
+    acedSSAdd(nullptr, nullptr, ss);
+    AcDbObjectIdArray grouping;
+    auto drawClipped = [&](const CSamplePoint* a, const CSamplePoint* b) {
+      if (a == nullptr) return;
+      CLineSeg2dArray pieces;
+      ClipSegmentByBuildings(AcGeLineSeg2d(AcGePoint2d(a->m_pt.x, a->m_pt.y),
+                                           AcGePoint2d(b->m_pt.x, b->m_pt.y)),
+                             buildings, pieces, hd);
+      for (INT_PTR i = 0; i < pieces.GetSize(); ++i) {
+        const AcGePoint2d p0 = pieces[i].startPoint(), p1 = pieces[i].endPoint();
+        AcDbObjectId id;
+        if (!MakeLine(AcGePoint3d(p0.x, p0.y, 0), AcGePoint3d(p1.x, p1.y, 0), id, 8)) continue;
+        grouping.append(id);
+        AddToSet(id, ss);
       }
-      grouping.append(id);
-      AddToSet(id, ss);
+    };
+    for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
+      const CSamplePoint *first = nullptr, *last = nullptr;
+      for (INT_PTR c = 0; c < grid[r].GetSize(); ++c) {
+        if (!IsAnalysed(grid[r][c])) continue;
+        if (first == nullptr) first = &grid[r][c];
+        last = &grid[r][c];
+      }
+      drawClipped(first, last);
     }
-  }
-
-  // 20. Behind the rest.
-  DrawOrderBack(ss);
-  acedSSFree(ss);
-  Group(grouping);
-
-  // 21. Isochrones.
-  AddNewLayer("KD_RZ_SML");
-  SetSysVar("clayer", "KD_RZ_SML");
-  CLevelIdArray levels;
-  levels.SetSize(GridLevelCount(params.m_nStartMinBj, params.m_nEndMinBj, d));
-  for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
-    for (INT_PTR c = 0; c < grid[r].GetSize(); ++c) {
-      if (!IsAnalysed(grid[r][c])) continue;
-      TraceGridIsochrones(&grid[r][c], selector, d, &colours, &grid, rows, columns, &levels);
+    for (int c = 0; c < columns; ++c) {
+      const CSamplePoint *first = nullptr, *last = nullptr;
+      for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
+        if (c >= grid[r].GetSize() || !IsAnalysed(grid[r][c])) continue;
+        if (first == nullptr) first = &grid[r][c];
+        last = &grid[r][c];
+      }
+      drawClipped(first, last);
     }
-    ticks.Tick();
-  }
-  grid.RemoveAll();
-  acedSetStatusBarProgressMeterPos(100);
-  acedRestoreStatusBar();
-  for (INT_PTR i = 0; i < levels.GetSize(); ++i)
-    if (levels[i].length() > 0) Group(levels[i]);
-  levels.RemoveAll();
+    Group(grouping);
+    grouping.removeAll();
 
-  // 22. Restore.
-  SetSysVar("clayer", (LPCSTR)layer);
-  RestoreVar(vars);
+    // 19. Labels.
+    vars.UseLayer("KD_RZ_MFX");
+    for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
+      for (INT_PTR c = 0; c < grid[r].GetSize(); ++c) {
+        const CSamplePoint& node = grid[r][c];
+        if (!IsAnalysed(node)) continue;
+        const int v = NodeDuration(node, selector);
+        AcDbObjectId id;
+        if (!MakeText(AcGePoint3d(node.m_pt.x + 0.02 * sd, node.m_pt.y + 0.02 * sd, 0),
+                      FormatDurationLabel(v), 0.1 * sd, 0, id, "", ""))
+          continue;
+        AcDbEntity* text = nullptr;
+        if (acdbOpenObject(text, id, AcDb::kForWrite) == Acad::eOk) {
+          text->setColorIndex(Adesk::UInt16(HourColourOf(colours, v)));
+          text->close();
+        }
+        grouping.append(id);
+        AddToSet(id, ss);
+      }
+    }
+
+    // 20. Behind the rest.
+    DrawOrderBack(ss);
+    acedSSFree(ss);
+    Group(grouping);
+
+    // 21. Isochrones.
+    vars.UseLayer("KD_RZ_SML");
+    CLevelIdArray levels;
+    levels.SetSize(GridLevelCount(params.m_nStartMinBj, params.m_nEndMinBj, d));
+    for (INT_PTR r = 0; r < grid.GetSize(); ++r) {
+      for (INT_PTR c = 0; c < grid[r].GetSize(); ++c) {
+        if (!IsAnalysed(grid[r][c])) continue;
+        TraceGridIsochrones(&grid[r][c], selector, d, &colours, &grid, rows, columns, &levels);
+      }
+      ticks.Tick();
+    }
+    grid.RemoveAll();
+    acedSetStatusBarProgressMeterPos(100);
+    acedRestoreStatusBar();
+    for (INT_PTR i = 0; i < levels.GetSize(); ++i)
+      if (levels[i].length() > 0) Group(levels[i]);
+    levels.RemoveAll();
+    // 22. Restore.
+  }
   KdUndoEnd();
   TIME_1(true);
   return EndWith(RTNORM);

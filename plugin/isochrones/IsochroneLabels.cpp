@@ -12,6 +12,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -43,8 +44,6 @@ KdRecordRead GetIsochroneMinutes(const AcDbObjectId& id, int& minutes, CString* 
 }
 
 void RunIsochroneLabels() {
-  CString layer;
-  GetSysVar("CLAYER", layer);
   CKDEntsel pick;
   pick.SetPrompt("\n回车退出 / 回退一步U / 选择要标注的日照等时线:");
   pick.SetType("*POLYLINE,LINE");
@@ -55,14 +54,12 @@ void RunIsochroneLabels() {
   Ctamberdlg* panel = g_pMainDlg;
   if (panel == nullptr) return;
 
+  ActVars vars;
   MakePanelTextStyleCurrent();
   const double h = u * panel->m_dTextHeight;
-  AddNewLayer(kLabelLayer);
-  SetSysVar("CLAYER", kLabelLayer);
-  int pickbox = 0, aperture = 0;
-  GetSysVar("PICKBOX", pickbox);
-  GetSysVar("APERTURE", aperture);
-  SetSysVar("APERTURE", pickbox);
+  vars.UseLayer(kLabelLayer);
+  vars.Keep({"PICKBOX"});
+  vars.Set("APERTURE", GetSysVar("PICKBOX"));
   KdUndoInit();
 
   for (;;) {
@@ -87,13 +84,14 @@ void RunIsochroneLabels() {
     }
 
     const AcGePoint3d p = pick.m_pt;
-    int osmode = 0;
-    GetSysVar("OSMODE", osmode);
-    SetSysVar("OSMODE", 0);
     ads_point base, result;
     ToAds(p, base);
-    const int got = acedGetPoint(base, "\n回车取消 / 点取标注位置:", result);
-    SetSysVar("OSMODE", osmode);
+    int got;
+    {
+      ActVars placing;
+      placing.Set("OSMODE", 0);
+      got = acedGetPoint(base, "\n回车取消 / 点取标注位置:", result);
+    }
     if (got != RTNORM) continue;
     const AcGePoint3d q(result[0], result[1], result[2]);
 
@@ -109,8 +107,4 @@ void RunIsochroneLabels() {
     MakeCenteredTextOnLayer(t, text, h, 0.0, colour, nullptr);
     KdUndoEnd();
   }
-
-  SetSysVar("APERTURE", aperture);
-  SetSysVar("PICKBOX", pickbox);
-  SetSysVar("CLAYER", (const char*)layer);
 }

@@ -28,6 +28,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
@@ -165,7 +166,7 @@ bool CShadowRunFrame::LoadObstructions(AcGePoint3dArray* extra) {
 }
 
 bool CShadowRunFrame::MakeResultLayer() {
-  m_bLayerSaved = GetSysVar("clayer", m_strLayer);
+  m_layerBack.emplace();
   if (!CKDLayer::MakeLayer(kIsoLayer, 7, "continuous", -3.0)) {
     AfxMessageBox("\n创建图层错误!", MB_OK | MB_ICONSTOP);
     return false;
@@ -173,9 +174,7 @@ bool CShadowRunFrame::MakeResultLayer() {
   return true;
 }
 
-void CShadowRunFrame::RestoreLayer() {
-  if (m_bLayerSaved) SetSysVar("clayer", (LPCSTR)m_strLayer);
-}
+void CShadowRunFrame::RestoreLayer() { m_layerBack.reset(); }
 
 void CShadowRunFrame::EndWithoutSun() {
   CPhaseProgress::Close();
@@ -412,12 +411,14 @@ void RunShadowIsochronesPartial() {
   // 16. The 0-minute region is formed in its undo bracket; nothing is drawn
   // from it (the area's cut would make its outline run along the sides).
   {
-    CString vars = SaveVar();
-    KdUndoInit();
-    KdUndoBegin();
-    delete ZeroMinuteRegion(shadows);
-    KdUndoEnd();
-    RestoreVar(vars);
+    {
+      ActVars vars;
+      vars.KeepSettings();
+      KdUndoInit();
+      KdUndoBegin();
+      delete ZeroMinuteRegion(shadows);
+      KdUndoEnd();
+    }
   }
 
   // 17. Micro-regions and durations.
@@ -430,46 +431,48 @@ void RunShadowIsochronesPartial() {
   }
 
   // 18. Drawing, with the area back in drawing coordinates.
-  CString vars = SaveVar();
-  KdUndoInit();
-  KdUndoBegin();
-  for (int i = 0; i < polygon.length(); ++i) polygon[i] = run.Out(polygon[i]);
-  const int last = durations.LastLevel();
-  durations.StartLevelLines();
-  for (int j = 1; j < last; ++j) {
-    durations.NextLevelLines(j);
-    run.DrawJoinedLines(durations.CurrentLines(), j * L, &polygon);
-  }
-  const int V = last * L;
-  AcDbRegion* whole = WholePeriodRegion(shadows);
-  if (whole != nullptr) {
-    CRingList rings;
-    GetBrepLoopRings(whole, rings);
-    AcDbObjectIdArray ids;
-    for (int r = 0; r < rings.length(); ++r) {
-      AcGePoint3dArray ring;
-      for (int i = 0; i < rings[r].length(); ++i) ring.append(run.Out(rings[r][i]));
-      CRingList pieces;
-      CollectSegmentsInArea(ring, polygon, pieces);
-      for (int p = 0; p < pieces.length(); ++p) {
-        // The cut regions' sides carry the Boolean operation's rounding, so a
-        // piece along a slanted side is found with the sides' tolerance.
-        if (pieces[p].length() == 2 && IsSegmentOnPolyline(pieces[p][0], pieces[p][1], polygon))
-          continue;
-        AcDbObjectId id;
-        if (!DrawWidePolylineInArea(pieces[p], &id, polygon, 0)) continue;
-        run.Tag(id, V);
-        ids.append(id);
-      }
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    KdUndoInit();
+    KdUndoBegin();
+    for (int i = 0; i < polygon.length(); ++i) polygon[i] = run.Out(polygon[i]);
+    const int last = durations.LastLevel();
+    durations.StartLevelLines();
+    for (int j = 1; j < last; ++j) {
+      durations.NextLevelLines(j);
+      run.DrawJoinedLines(durations.CurrentLines(), j * L, &polygon);
     }
-    if (ids.length() > 1) GroupIsochroneIds(ids);
-    delete whole;
-  }
+    const int V = last * L;
+    AcDbRegion* whole = WholePeriodRegion(shadows);
+    if (whole != nullptr) {
+      CRingList rings;
+      GetBrepLoopRings(whole, rings);
+      AcDbObjectIdArray ids;
+      for (int r = 0; r < rings.length(); ++r) {
+        AcGePoint3dArray ring;
+        for (int i = 0; i < rings[r].length(); ++i) ring.append(run.Out(rings[r][i]));
+        CRingList pieces;
+        CollectSegmentsInArea(ring, polygon, pieces);
+        for (int p = 0; p < pieces.length(); ++p) {
+          // The cut regions' sides carry the Boolean operation's rounding, so a
+          // piece along a slanted side is found with the sides' tolerance.
+          if (pieces[p].length() == 2 && IsSegmentOnPolyline(pieces[p][0], pieces[p][1], polygon))
+            continue;
+          AcDbObjectId id;
+          if (!DrawWidePolylineInArea(pieces[p], &id, polygon, 0)) continue;
+          run.Tag(id, V);
+          ids.append(id);
+        }
+      }
+      if (ids.length() > 1) GroupIsochroneIds(ids);
+      delete whole;
+    }
 
-  // 19. End.
-  CPhaseProgress::Close();
-  KdUndoEnd();
-  RestoreVar(vars);
+    // 19. End.
+    CPhaseProgress::Close();
+    KdUndoEnd();
+  }
   TIME_1(true);
   ShowMainPanelWindow();
   run.RestoreLayer();

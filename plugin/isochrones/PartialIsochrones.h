@@ -13,6 +13,9 @@
 
 #include <afxcoll.h>
 
+#include <optional>
+
+#include "ActVars.h"
 #include "AnalysisParams.h"
 #include "DurationRegions.h"
 #include "ShadowBuilding.h"
@@ -61,8 +64,7 @@ class CShadowRunFrame {
   int m_nSelector = 10701;
 
  private:
-  CString m_strLayer;
-  bool m_bLayerSaved = false;
+  std::optional<ActVars> m_layerBack;  // the layer current before the result layer
 };
 
 // Colour of an isochrone of the minutes: the hour's colour (the last one for

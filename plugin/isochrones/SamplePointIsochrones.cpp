@@ -31,6 +31,7 @@
 #include "acutads.h"
 #include "dbents.h"
 #include "dbregion.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "CommandLine.h"
@@ -188,12 +189,7 @@ bool BuildShadows(const CAnalysisParams& params, const CSolarStepArray& steps,
 }
 
 struct RunEnd {
-  CString layer;
-  bool layerSaved = false;
-  void operator()() const {
-    ShowMainPanelWindow();
-    if (layerSaved) SetSysVar("clayer", (LPCSTR)layer);
-  }
+  void operator()() const { ShowMainPanelWindow(); }
 };
 
 }  // namespace
@@ -937,8 +933,8 @@ void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
   OffsetRing(centre.x, centre.y, area);
 
   // Layer.
+  ActVars layerBack;
   RunEnd end;
-  end.layerSaved = GetSysVar("clayer", end.layer);
   if (!CKDLayer::MakeLayer(kIsoLayer, 7, "continuous", -3.0)) {
     AfxMessageBox("\n创建图层错误!", MB_OK | MB_ICONSTOP);
     return end();
@@ -959,22 +955,23 @@ void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
   // The all-day shadow Z; its outline is the 0-minute line.
   AcDbRegion* zone = nullptr;
   {
-    CString vars = SaveVar();
-    KdUndoInit();
-    KdUndoBegin();
-    if (shadows.regions.isEmpty()) {
+    {
+      ActVars vars;
+      vars.KeepSettings();
+      KdUndoInit();
+      KdUndoBegin();
+      if (shadows.regions.isEmpty()) {
+        KdUndoEnd();
+        CPhaseProgress::Close();
+        AfxMessageBox(kNoData, MB_OK | MB_ICONSTOP);
+        return end();
+      }
+      // Shaded at every step but the last (shade at the end minute shortens no
+      // lit run); a step without shadow leaves it empty.
+      zone = IntersectLitSteps(shadows.steps, shadows.dark);
+      if (!inRegion) DrawRings(zone, centre, IsochroneHourColour(colours, 0), selector, 0);
       KdUndoEnd();
-      RestoreVar(vars);
-      CPhaseProgress::Close();
-      AfxMessageBox(kNoData, MB_OK | MB_ICONSTOP);
-      return end();
     }
-    // Shaded at every step but the last (shade at the end minute shortens no
-    // lit run); a step without shadow leaves it empty.
-    zone = IntersectLitSteps(shadows.steps, shadows.dark);
-    if (!inRegion) DrawRings(zone, centre, IsochroneHourColour(colours, 0), selector, 0);
-    KdUndoEnd();
-    RestoreVar(vars);
   }
   struct ZoneOwner {
     AcDbRegion*& z;
@@ -1011,25 +1008,28 @@ void RunSamplePointIsochronesIn(bool inRegion, bool plain) {
   cells.Sort();
 
   // Levels.
-  CString vars = SaveVar();
-  KdUndoInit();
-  KdUndoBegin();
-  const bool broken = !cells.UniteLevels(zone, L, span, [&](int v, bool added) {
-    if (!inRegion) {
-      DrawRings(zone, centre, IsochroneHourColour(colours, v), selector, v);
-    } else if (added) {
-      if (AcDbRegion* cut = MakeRegionFromRing(area)) {
-        zone->booleanOper(AcDb::kBoolIntersect, cut);
-        delete cut;
+  bool broken = false;
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    KdUndoInit();
+    KdUndoBegin();
+    broken = !cells.UniteLevels(zone, L, span, [&](int v, bool added) {
+      if (!inRegion) {
+        DrawRings(zone, centre, IsochroneHourColour(colours, v), selector, v);
+      } else if (added) {
+        if (AcDbRegion* cut = MakeRegionFromRing(area)) {
+          zone->booleanOper(AcDb::kBoolIntersect, cut);
+          delete cut;
+        }
+        OffsetRing(-centre.x, -centre.y, area);
+        DrawRingsInArea(zone, area, centre, IsochroneHourColour(colours, v), selector, v);
+        OffsetRing(centre.x, centre.y, area);
       }
-      OffsetRing(-centre.x, -centre.y, area);
-      DrawRingsInArea(zone, area, centre, IsochroneHourColour(colours, v), selector, v);
-      OffsetRing(centre.x, centre.y, area);
-    }
-  });
-  CPhaseProgress::Close();
-  KdUndoEnd();
-  RestoreVar(vars);
+    });
+    CPhaseProgress::Close();
+    KdUndoEnd();
+  }
   colours.RemoveAll();
   if (!broken) TIME_1(true);
   end();

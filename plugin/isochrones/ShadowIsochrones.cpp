@@ -21,6 +21,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "dbents.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "CommandLine.h"
@@ -112,14 +113,16 @@ void RunShadowIsochronesAll() {
 
   // 16. The 0-minute isochrone, its own undo step.
   {
-    CString vars = SaveVar();
-    KdUndoInit();
-    KdUndoBegin();
-    AcDbRegion* zero = ZeroMinuteRegion(shadows);
-    run.DrawRegionRings(zero, 0);
-    delete zero;
-    KdUndoEnd();
-    RestoreVar(vars);
+    {
+      ActVars vars;
+      vars.KeepSettings();
+      KdUndoInit();
+      KdUndoBegin();
+      AcDbRegion* zero = ZeroMinuteRegion(shadows);
+      run.DrawRegionRings(zero, 0);
+      delete zero;
+      KdUndoEnd();
+    }
   }
 
   // 17. Micro-regions and durations.
@@ -133,24 +136,26 @@ void RunShadowIsochronesAll() {
 
   // 18. Drawing.
   TellProgress("\n绘制...\n");
-  CString vars = SaveVar();
-  KdUndoInit();
-  KdUndoBegin();
-  const int last = durations.LastLevel();
-  durations.StartLevelLines();
-  for (int j = 1; j < last; ++j) {
-    durations.NextLevelLines(j);
-    run.DrawJoinedLines(durations.CurrentLines(), j * L);
-  }
-  const int V = last * L;
-  AcDbRegion* whole = WholePeriodRegion(shadows);
-  run.DrawRegionRings(whole, V);
-  delete whole;
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    KdUndoInit();
+    KdUndoBegin();
+    const int last = durations.LastLevel();
+    durations.StartLevelLines();
+    for (int j = 1; j < last; ++j) {
+      durations.NextLevelLines(j);
+      run.DrawJoinedLines(durations.CurrentLines(), j * L);
+    }
+    const int V = last * L;
+    AcDbRegion* whole = WholePeriodRegion(shadows);
+    run.DrawRegionRings(whole, V);
+    delete whole;
 
-  // 19. End.
-  CPhaseProgress::Close();
-  KdUndoEnd();
-  RestoreVar(vars);
+    // 19. End.
+    CPhaseProgress::Close();
+    KdUndoEnd();
+  }
   TIME_1(true);
   ShowMainPanelWindow();
   run.RestoreLayer();

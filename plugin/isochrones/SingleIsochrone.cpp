@@ -21,6 +21,7 @@
 #include "adscodes.h"
 #include "dbregion.h"
 #include "radove60.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "CommandLine.h"
 
@@ -226,15 +227,17 @@ void RunShadowIsochroneSingleHour() {
 
   // 20. Drawing.
   TellProgress("\n绘制......\n");
-  CString vars = SaveVar();
-  KdUndoInit();
-  KdUndoBegin();
-  durations.StartLevelLines();
-  durations.NextLevelLines(1);
-  run.DrawJoinedLines(durations.CurrentLines(), D);
-  CPhaseProgress::Close();
-  KdUndoEnd();
-  RestoreVar(vars);
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    KdUndoInit();
+    KdUndoBegin();
+    durations.StartLevelLines();
+    durations.NextLevelLines(1);
+    run.DrawJoinedLines(durations.CurrentLines(), D);
+    CPhaseProgress::Close();
+    KdUndoEnd();
+  }
   TIME_1(true);
   ShowMainPanelWindow();
   run.RestoreLayer();

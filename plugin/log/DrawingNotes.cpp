@@ -15,6 +15,7 @@
 #include "adscodes.h"
 #include "dbents.h"
 #include "radove60.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "Failure.h"
 
@@ -23,11 +24,6 @@ using namespace drawing_notes;
 namespace {
 
 double UnitFactor() { return g_pMainDlg != nullptr && g_pMainDlg->m_nUnitScale == 1000 ? 1000.0 : 1.0; }
-
-void EndCommand(const CString& layer) {
-  SetSysVar("CMDECHO", 1);
-  if (!layer.IsEmpty()) SetSysVar("CLAYER", (const char*)layer);
-}
 
 void Text(const AcGePoint3d& at, const CString& text, double height, AcDbObjectId* out = nullptr) {
   AcDbObjectId id;
@@ -93,26 +89,19 @@ void AddTextNearPoint(CString text, const AcGePoint3d& p, AcDbObjectId& id, doub
 void InsertDrawingNotes() {
   Ctamberdlg* panel = g_pMainDlg;
   if (panel == nullptr) return;
-  SetSysVar("CMDECHO", 0);
+  ActVars vars;
+  vars.Set("CMDECHO", 0);
   MakePanelTextStyleCurrent();
-  CString layer;
-  GetSysVar("CLAYER", layer);
-  AddNewLayer(kNotesLayer);
+  vars.UseLayer(kNotesLayer);
 
   double f = UnitFactor();
   double hb = f * panel->m_dTextHeight;
   double ht = f * panel->m_dTitleTextHeight;
 
   CAnaDescDlg dlg(NULL);
-  if (dlg.DoModal() != IDOK) {
-    EndCommand(layer);
-    return;
-  }
+  if (dlg.DoModal() != IDOK) return;
   ads_point pick;
-  if (acedGetPoint(NULL, "\n请点取插入点：", pick) != RTNORM) {
-    EndCommand(layer);
-    return;
-  }
+  if (acedGetPoint(NULL, "\n请点取插入点：", pick) != RTNORM) return;
   AcGePoint3d p(pick[0], pick[1], pick[2]);
 
   Text(p, "图面说明", ht);
@@ -147,59 +136,50 @@ void InsertDrawingNotes() {
       Text(AcGePoint3d(p.x + 1.2 * w, y0 - 1.5 * hb * (j + 6), p.z), line, hb);
     }
   }
-  EndCommand(layer);
 }
 
 void InsertLegend() {
   if (g_pMainDlg == nullptr) return;
   // The legend is exploded and its pieces recoloured there.
   if (RefusedOnLockedLayer({kLegendLayer})) return;
-  CString layer;
-  GetSysVar("CLAYER", layer);
-  SetSysVar("CMDECHO", 0);
-  AddNewLayer(kLegendLayer);
+  ActVars vars;
+  vars.Set("CMDECHO", 0);
+  vars.UseLayer(kLegendLayer);
   acedCommand(RTSTR, "-STYLE", RTSTR, kLegendStyle, RTSTR, "Arial", RTREAL, 0.0, RTREAL, 1.0,
               RTSHORT, 0, RTSTR, "N", RTSTR, "N", RTNONE);
   double f = UnitFactor();
 
   ads_point p;
-  if (acedGetPoint(NULL, "\n请点取插入点：", p) != RTNORM) {
-    EndCommand(layer);
-    return;
-  }
+  if (acedGetPoint(NULL, "\n请点取插入点：", p) != RTNORM) return;
   CString folder = GetInstallPath();
   CString path = ConfirmBackslash(folder) + kLegendFile;
   if (!BlockFileThere(path)) {
     CString text;
     text.Format("\n未找到所需文件，操作失败!\n%s\n", (LPCSTR)path);
     TellFailure(text);
-    EndCommand(layer);
     return;
   }
 
   ads_name before;
   bool hadLast = acdbEntLast(before) == RTNORM;
-  int insunits = GetSysVar("INSUNITS");
-  SetSysVar("INSUNITS", 6);
-  CString form = CString("tln=") + path;
-  acedCommand(RTSTR, ".insert", RTSTR, (const char*)form, RTPOINT, p, RTREAL, f, RTREAL, f,
-              RTREAL, 0.0, RTNONE);
-  SetSysVar("INSUNITS", insunits);
+  {
+    ActVars inserting;
+    inserting.Set("INSUNITS", 6);
+    CString form = CString("tln=") + path;
+    acedCommand(RTSTR, ".insert", RTSTR, (const char*)form, RTPOINT, p, RTREAL, f, RTREAL, f,
+                RTREAL, 0.0, RTNONE);
+  }
 
   // Only the new legend insert is exploded: when the insertion made nothing,
   // the drawing's last entity is someone else's and stays as it is.
   ads_name insert;
   if (acdbEntLast(insert) != RTNORM || (hadLast && insert[0] == before[0] && insert[1] == before[1]) ||
       !IsType(insert, "INSERT")) {
-    EndCommand(layer);
     return;
   }
   ads_name ss, pieces;
   acedSSAdd(insert, NULL, ss);
-  if (!ExplodeSelection(ss, pieces, insert)) {
-    EndCommand(layer);
-    return;
-  }
+  if (!ExplodeSelection(ss, pieces, insert)) return;
 
   CUIntArray colours;
   LoadHourColours(colours);
@@ -220,7 +200,6 @@ void InsertLegend() {
     SetEntData(piece, 8, kLegendLayer);
   }
   acedSSFree(pieces);
-  EndCommand(layer);
 }
 
 int RunInsertLegend() {

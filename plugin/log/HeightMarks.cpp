@@ -12,6 +12,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "dbents.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -86,16 +87,13 @@ int GetHeightMarkPoint(AcDbObjectId outline, AcGePoint3d& p) {
 
 void DrawBuildingHeightMark(AcDbObjectId outline, AcGePoint3d p, HeightLabelMaker maker) {
   if (maker == nullptr || g_pMainDlg == nullptr) return;
-  CString state = SaveVar();
+  ActVars vars;
+  vars.KeepSettings();
   MakePanelTextStyleCurrent();
 
   KdUndoInit();
-  CString layer;
-  GetSysVar("CLAYER", layer);
-  AddNewLayer(kMarkLayer);
-  int pickbox = GetSysVar("PICKBOX");
-  int aperture = GetSysVar("APERTURE");
-  SetSysVar("APERTURE", pickbox);
+  vars.UseLayer(kMarkLayer);
+  vars.Set("APERTURE", GetSysVar("PICKBOX"));
 
   double h = 0, b = 0;
   if (ReadHeightMarkValues(outline, h, b)) {
@@ -107,11 +105,6 @@ void DrawBuildingHeightMark(AcDbObjectId outline, AcGePoint3d p, HeightLabelMake
     }
     KdUndoEnd();
   }
-
-  RestoreVar(state);
-  if (!layer.IsEmpty()) SetSysVar("CLAYER", (const char*)layer);
-  SetSysVar("APERTURE", aperture);
-  SetSysVar("PICKBOX", pickbox);
 }
 
 void MarkBuildingHeights(const AcDbObjectIdArray& outlines, HeightLabelMaker maker) {

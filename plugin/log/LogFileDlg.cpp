@@ -22,6 +22,7 @@
 #include "acedads.h"
 #include "adscodes.h"
 #include "radove60.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "rxmfcapi.h"
 #include "Failure.h"
@@ -701,10 +702,13 @@ void LogDlgInsertPara() {
   if (dlg->m_strDetail.IsEmpty()) return;
   dlg->ShowWindow(SW_HIDE);
   ShowWindowAtEnd<CTamberAllLogFileDlg> shown(g_pLogFileDlg);
-  CString saved = SaveVar();
-  Set0();
+  ActVars vars;
+  vars.KeepSettings();
+  vars.Quiet();
   InsertAnalysisNotes();
-  RestoreVar(saved);
+  // The notes' layer, made current by the routine, stays so.
+  CString layer;
+  if (GetSysVar("CLAYER", layer) && layer.CompareNoCase(kNotesLayer) == 0) vars.StayOn(kNotesLayer);
 }
 
 void LogDlgDeleteItem() {

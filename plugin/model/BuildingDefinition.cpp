@@ -22,23 +22,12 @@
 #include "dbcurve.h"
 #include "dbents.h"
 #include "dbmain.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 using namespace engine_names;
 
 namespace {
-
-// Host state that c:jzg changes and puts back on every ending path.
-struct SavedState {
-  CString layer;
-  int osmode = 0;
-};
-
-void Restore(const SavedState& s) {
-  if (!s.layer.IsEmpty()) SetSysVar("CLAYER", (const char*)s.layer);
-  SetSysVar("CMDECHO", 1);
-  SetSysVar("OSMODE", s.osmode);
-}
 
 double StoredThickness(AcDbObjectId id) {
   double v = 0;
@@ -221,7 +210,7 @@ resbuf* OutlineFilter() {
 }
 
 // One selection cycle; false when the command ends.
-bool DefineCycle(double u, const SavedState& saved) {
+bool DefineCycle(double u) {
   ArxDbgSelSet ss;
   resbuf* filter = OutlineFilter();
   ArxDbgSelSet::SelSetStatus st = ss.userSelect("\n回车退出 / 选取建筑轮廓线:", "", filter);
@@ -256,7 +245,6 @@ bool DefineCycle(double u, const SavedState& saved) {
     if (message) {
       TellRefusal(message);
       KdUndoEnd();
-      Restore(saved);
       return false;
     }
   }
@@ -306,18 +294,17 @@ bool WriteUnitMarker(AcDbObjectId id, const char* what) {
 
 int DefineBuildings() {
   ResourceScope resources;
-  SavedState saved;
-  SetSysVar("CMDECHO", 0);
-  saved.osmode = GetSysVar("OSMODE");
-  SetSysVar("OSMODE", 0);
+  // Echo and snaps off, back on every ending path.
+  ActVars vars;
+  vars.Quiet();
   double u = GetUnitScale();
-  GetSysVar("CLAYER", saved.layer);
-  AddNewLayer(kBuildingLayer);
-  if (!saved.layer.IsEmpty()) SetSysVar("CLAYER", (const char*)saved.layer);
-
-  while (DefineCycle(u, saved)) {
+  {
+    ActVars made;  // the outline layer made; the current one stays
+    made.UseLayer(kBuildingLayer);
   }
-  Restore(saved);
+
+  while (DefineCycle(u)) {
+  }
   return 0;
 }
 

@@ -76,10 +76,8 @@ double StartZ(AcDbObjectId id) {
 
 // Creates the layer when the drawing lacks it; the current layer stays.
 void EnsureLayer(const char* name) {
-  CString current;
-  GetSysVar("CLAYER", current);
+  ActVars current;
   AddNewLayer(name);
-  if (!current.IsEmpty()) SetSysVar("CLAYER", (const char*)current);
 }
 
 bool OnBuildingLayer(AcDbObjectId id) {
@@ -299,13 +297,9 @@ void DefineBuildingsFromWindow() {
     g_pBuildingHeightDlg->m_dHeight = 0;
     g_pBuildingHeightDlg->ReadValues();
   }
-  // Saved before Set0 switches command echo and object snap off.
-  CString vars = SaveVar();
-  CString layer = Set0();
-  auto restore = [&] {
-    Set1(layer);
-    RestoreVar(vars);
-  };
+  ActVars vars;
+  vars.KeepSettings();
+  vars.Quiet();
   EnsureLayer(kBuildingLayer);
 
   ArxDbgSelSet ss;
@@ -313,10 +307,7 @@ void DefineBuildingsFromWindow() {
                                  building_def::kWindowGroupLayer, -4, "NOT>", RTNONE);
   ArxDbgSelSet::SelSetStatus st = ss.userSelect("选择要定义的建筑物:", "移去不定义的建筑物:", filter);
   acutRelRb(filter);
-  if (st != ArxDbgSelSet::kSelected) {
-    restore();
-    return;
-  }
+  if (st != ArxDbgSelSet::kSelected) return;
   AcDbObjectIdArray curves, outlines;
   ss.asArray(curves);
   JoinSs(curves, outlines);
@@ -326,7 +317,6 @@ void DefineBuildingsFromWindow() {
     if (check == -1 || check == 1) {
       TellRefusal(check == -1 ? "定义建筑物出错，可能是图形出现重合线！\n"
                               : "建筑物可能有自交情况，无法定义建筑物！\n");
-      restore();
       return;
     }
   }
@@ -335,10 +325,7 @@ void DefineBuildingsFromWindow() {
   // value refused meanwhile (told) defines nothing.
   double h = 0, b = 0;
   if (CJzwHeight* dlg = g_pBuildingHeightDlg) {
-    if (dlg->m_hWnd != NULL && !dlg->ReadValues()) {
-      restore();
-      return;
-    }
+    if (dlg->m_hWnd != NULL && !dlg->ReadValues()) return;
     h = dlg->m_dHeight;
     b = dlg->m_dBase;
   }
@@ -375,5 +362,4 @@ void DefineBuildingsFromWindow() {
     TellResult("\n已成功定义 %d 个建筑物高度!", outlines.length());
   else
     TellFailure(PrintedText("\n有 %d 个建筑物高度没定义成功!", failed));
-  restore();
 }

@@ -16,6 +16,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "CommandLine.h"
 
@@ -26,10 +27,8 @@ namespace {
 
 // Creates the layer when the drawing lacks it; the current layer stays.
 void EnsureLayer(const char* name) {
-  CString current;
-  GetSysVar("CLAYER", current);
+  ActVars current;
   AddNewLayer(name);
-  if (!current.IsEmpty()) SetSysVar("CLAYER", (const char*)current);
 }
 
 resbuf* OutlineFilter() {
@@ -95,12 +94,11 @@ bool NameOneByOne(const AcDbObjectIdArray& outlines, const AcDbObjectIdArray& al
 // Name labels of the outlines with the panel's text style; object snap off
 // meanwhile.
 void LabelOutlines(const AcDbObjectIdArray& outlines) {
-  int osmode = GetSysVar("OSMODE");
-  SetSysVar("OSMODE", 0);
+  ActVars vars;
+  vars.Set("OSMODE", 0);
   EnsureLayer(kNameLabelLayer);
   MakePanelTextStyleCurrent();
   for (int i = 0; i < outlines.length(); ++i) MakeNameLabel(outlines[i]);
-  SetSysVar("OSMODE", osmode);
 }
 
 }  // namespace
@@ -184,13 +182,13 @@ int GetMaxNumberLabel(const char* layer, int* out) {
 }
 
 int NameBuildings() {
-  SetSysVar("CMDECHO", 0);
+  ActVars vars;
+  vars.Set("CMDECHO", 0);
   ArxDbgSelSet ss;
   resbuf* filter = OutlineFilter();
   ArxDbgSelSet::SelSetStatus st = ss.userSelect("选取建筑物:", "", filter);
   acutRelRb(filter);
   if (st != ArxDbgSelSet::kSelected) {
-    SetSysVar("CMDECHO", 1);
     return 0;
   }
   AcDbObjectIdArray picked, reversed, outlines;
@@ -206,8 +204,7 @@ int NameBuildings() {
     int rc = acedGetKword("退出 E/分别定义 F/ 输入建筑物编号(字母或数字)<A>:", answer);
     CString typed = answer;
     if (rc == RTCAN || (rc == RTNORM && typed.CompareNoCase("E") == 0)) {
-      SetSysVar("CMDECHO", 1);
-      return 0;
+        return 0;
     }
     if (rc == RTNORM && typed.CompareNoCase("F") == 0) {
       mode = kOneByOne;
@@ -226,18 +223,15 @@ int NameBuildings() {
   if (mode == kAutomatic) {
     NameAutomatically(outlines, Without(all, outlines), prefix);
   } else if (mode == kOneByOne && !NameOneByOne(outlines, all)) {
-    SetSysVar("CMDECHO", 1);
     return 0;
   }
   LabelOutlines(outlines);
-  SetSysVar("CMDECHO", 1);
   return 0;
 }
 
 int LabelBuildingNames() {
-  SetSysVar("CMDECHO", 0);
-  int osmode = GetSysVar("OSMODE");
-  SetSysVar("OSMODE", 0);
+  ActVars vars;
+  vars.Quiet();
   EnsureLayer(kNameLabelLayer);
   ArxDbgSelSet ss;
   resbuf* filter = OutlineFilter();
@@ -249,21 +243,16 @@ int LabelBuildingNames() {
     MakePanelTextStyleCurrent();
     for (int i = 0; i < ids.length(); ++i) MakeNameLabel(ids[i]);
   }
-  SetSysVar("OSMODE", osmode);
-  SetSysVar("CMDECHO", 1);
   return 0;
 }
 
 void PlaceBuildingNumbers() {
-  CString current;
-  GetSysVar("CLAYER", current);
-  CString vars = SaveVar();
-  CString layer = Set0();
+  ActVars vars;
+  vars.KeepSettings();
+  vars.Quiet();
   double u = GetUnitScale();
-  AddNewLayer(kNumberLayer);
-  int pickbox = GetSysVar("PICKBOX");
-  int aperture = GetSysVar("APERTURE");
-  SetSysVar("APERTURE", pickbox);
+  vars.UseLayer(kNumberLayer);
+  vars.Set("APERTURE", GetSysVar("PICKBOX"));
   MakePanelTextStyleCurrent();
 
   ads_point pt;
@@ -283,10 +272,4 @@ void PlaceBuildingNumbers() {
     MakeCenteredText(AcGePoint3d(pt[0], pt[1], pt[2]), number, 5 * u, 6.283185, &text);
     if (!text.isNull()) WriteNumberMark(text, n);
   }
-
-  Set1(layer);
-  RestoreVar(vars);
-  if (!current.IsEmpty()) SetSysVar("CLAYER", (const char*)current);
-  SetSysVar("PICKBOX", pickbox);
-  SetSysVar("APERTURE", aperture);
 }

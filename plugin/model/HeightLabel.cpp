@@ -21,6 +21,7 @@
 #include "dbents.h"
 #include "dbgroup.h"
 #include "dbmain.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 using namespace height_label;
@@ -89,12 +90,13 @@ AcDbObjectId InsertTriangle(const AcGePoint3d& p, double u, double angleDeg) {
   CString form = CString(kBlockName) + "=" + GetInstallPath() + kBlockName;
   AcDbObjectId before, after;
   GetLastEnt(before);
-  int insunits = GetSysVar("INSUNITS");
-  SetSysVar("INSUNITS", 6);
-  ads_point at = {p.x, p.y, p.z};
-  acedCommand(RTSTR, "._insert", RTSTR, (const char*)form, RT3DPOINT, at, RTREAL, u, RTSTR, "",
-              RTREAL, angleDeg, RTNONE);
-  SetSysVar("INSUNITS", insunits);
+  {
+    ActVars inserting;
+    inserting.Set("INSUNITS", 6);
+    ads_point at = {p.x, p.y, p.z};
+    acedCommand(RTSTR, "._insert", RTSTR, (const char*)form, RT3DPOINT, at, RTREAL, u, RTSTR, "",
+                RTREAL, angleDeg, RTNONE);
+  }
   if (!GetLastEnt(after) || after == before || !TypeIs(after, "INSERT")) return AcDbObjectId();
   return after;
 }
@@ -322,18 +324,14 @@ int UpdateHeightLabels(AcDbObjectId building, bool textsOnly) {
 
 void LabelBuildingHeights() {
   if (g_pMainDlg == nullptr) return;
-  int osmode = GetSysVar("OSMODE");
-  SetSysVar("OSMODE", 0);
-  SetSysVar("CMDECHO", 0);
+  ActVars vars;
+  vars.Quiet();
   MakePanelTextStyleCurrent();
 
   KdUndoInit();
-  CString layer;
-  GetSysVar("CLAYER", layer);
-  AddNewLayer(kLabelLayer);
-  int pickbox = GetSysVar("PICKBOX");
-  int aperture = GetSysVar("APERTURE");
-  SetSysVar("APERTURE", pickbox);
+  vars.UseLayer(kLabelLayer);
+  vars.Keep({"PICKBOX"});
+  vars.Set("APERTURE", GetSysVar("PICKBOX"));
 
   for (;;) {
     CKDEntsel pick;
@@ -351,10 +349,4 @@ void LabelBuildingHeights() {
       KdUndoEnd();
     }
   }
-
-  SetSysVar("APERTURE", aperture);
-  SetSysVar("PICKBOX", pickbox);
-  if (!layer.IsEmpty()) SetSysVar("CLAYER", (const char*)layer);
-  SetSysVar("CMDECHO", 1);
-  SetSysVar("OSMODE", osmode);
 }

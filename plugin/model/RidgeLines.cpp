@@ -451,9 +451,8 @@ bool RaisedLevelsTakenBack(const AcDbObjectIdArray& ids, double dz, double u) {
 
 void RaiseRoofs() {
   const double u = GetUnitScale();
-  CString layer = Set0();
-  const int osmode = GetSysVar("OSMODE");
-  SetSysVar("OSMODE", 0);
+  ActVars vars;
+  vars.Quiet();
   TellPrompt("\n请选择需要升降的三维屋顶(或立壁)：");
   resbuf* filter = acutBuildList(RTDXF0, "REGION,LINE", 8, engine_names::kRoofLayer, RTNONE);
   ArxDbgSelSet ss;
@@ -479,8 +478,6 @@ void RaiseRoofs() {
     }
   }
   acutRelRb(filter);
-  SetSysVar("OSMODE", osmode);
-  Set1(layer);
 }
 
 bool ExplodeToDrawing(AcDbObjectId id, AcDbVoidPtrArray& pieces) {

@@ -19,6 +19,7 @@
 #include "adscodes.h"
 #include "dbents.h"
 #include "dbmain.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "Failure.h"
 
@@ -84,9 +85,9 @@ bool MakeRoofFace(AcGePoint3dArray vertices) {
     for (int i = 0; i < vertices.length(); ++i)
       vertices[i].set(vertices[i].x / u, vertices[i].y / u, vertices[i].z / u);
   }
-  const int osmode = GetSysVar("OSMODE");
-  SetSysVar("OSMODE", 0);
-  AddNewLayer(engine_names::kRoofLayer);
+  AddNewLayer(engine_names::kRoofLayer);  // made current, and left so
+  ActVars vars;
+  vars.Set("OSMODE", 0);
 
   bool made = false;
   AcDbObjectId polyline;
@@ -115,7 +116,6 @@ bool MakeRoofFace(AcGePoint3dArray vertices) {
       acdbEntDel(pn);
     made = true;
   }
-  SetSysVar("OSMODE", osmode);
   return made;
 }
 

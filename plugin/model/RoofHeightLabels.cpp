@@ -16,6 +16,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -58,12 +59,13 @@ bool DrawLabel(const CString& blockForm, const AcGePoint3d& l, double k, double 
                const RoofHeightLabel& label) {
   ads_name before = {0, 0};
   const bool hadLast = acdbEntLast(before) == RTNORM;
-  const int insunits = GetSysVar("INSUNITS");
-  SetSysVar("INSUNITS", 6);
   ads_point at = {l.x, l.y, l.z};
-  acedCommand(RTSTR, "._insert", RTSTR, (const char*)blockForm, RT3DPOINT, at, RTREAL, k, RTSTR,
-              "", RTREAL, 180.0, RTNONE);
-  SetSysVar("INSUNITS", insunits);
+  {
+    ActVars inserting;
+    inserting.Set("INSUNITS", 6);
+    acedCommand(RTSTR, "._insert", RTSTR, (const char*)blockForm, RT3DPOINT, at, RTREAL, k, RTSTR,
+                "", RTREAL, 180.0, RTNONE);
+  }
   ads_name insert;
   if (acdbEntLast(insert) != RTNORM || (hadLast && ads_name_equal(insert, before))) return false;
   CString type;
@@ -113,13 +115,12 @@ void LabelRoofHeights() {
   const CString blockForm =
       CString(height_label::kBlockName) + "=" + GetInstallPath() + height_label::kBlockName;
 
-  const CString state = SaveVar();
+  ActVars vars;
+  vars.KeepSettings();
   MakePanelTextStyleCurrent();
   KdUndoInit();
-  AddNewLayer(engine_names::kRoofLayer);
-  const int pickbox = GetSysVar("PICKBOX");
-  const int aperture = GetSysVar("APERTURE");
-  SetSysVar("APERTURE", pickbox);
+  vars.UseLayer(engine_names::kRoofLayer);
+  vars.Set("APERTURE", GetSysVar("PICKBOX"));
   const double u = GetUnitScale();
 
   for (;;) {
@@ -152,9 +153,6 @@ void LabelRoofHeights() {
     KdUndoEnd();
     if (!drawn) break;
   }
-  SetSysVar("PICKBOX", pickbox);
-  SetSysVar("APERTURE", aperture);
-  RestoreVar(state);
 }
 
 int RunLabelRoofHeights() {

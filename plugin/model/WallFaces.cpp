@@ -244,14 +244,10 @@ bool MakeWallFace(double d, AcGePoint3d a, AcGePoint3d b) {
     for (int i = 0; i < vertices.length(); ++i)
       vertices[i].set(vertices[i].x / u, vertices[i].y / u, vertices[i].z / u);
   }
-  // Saved here rather than with Set0, whose one saved state belongs to the
-  // calling command.
-  CString layer;
-  GetSysVar("CLAYER", layer);
-  const CString state = SaveVar();
-  SetSysVar("CMDECHO", 0);
-  SetSysVar("OSMODE", 0);
-  AddNewLayer(engine_names::kRoofLayer);
+  ActVars vars;
+  vars.KeepSettings();
+  vars.Quiet();
+  vars.UseLayer(engine_names::kRoofLayer);
 
   // A bottom strictly between the two tops makes the outline cross itself,
   // which gives no region (the region builder would split it into two).
@@ -279,8 +275,6 @@ bool MakeWallFace(double d, AcGePoint3d a, AcGePoint3d b) {
       TellFailure("\n多段线各点可能不共面!");
     }
   }
-  SetSysVar("CLAYER", (const char*)layer);
-  RestoreVar(state);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "ShowAtEnd.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -41,7 +42,6 @@ struct WallRun {
   AcGePoint3dArray references; // reference points; the last is R
   double lastDistance = 0;
   double lastWidth = 1.5;
-  CString echo;
   CLaidWindows history;
   const AcGePoint3d& R() const { return references.last(); }
 };
@@ -78,7 +78,7 @@ Answer AskWidth(WallRun& run, const AcGePoint3d& p, AcGePoint3d& q) {
 // One typed distance d from R. kAgain asks the distance again.
 Answer LayAt(WallRun& run, double d) {
   // Values typed meanwhile; a refused one ends the run (told once).
-  if (!TakeLayoutValues(true) || !CheckLayoutNumber(run.echo)) return kEnd;
+  if (!TakeLayoutValues(true) || !CheckLayoutNumber()) return kEnd;
   if (GetDist2d(run.R(), run.far) <= d) {
     AskAgain("无效距离!");
     return kAgain;
@@ -164,17 +164,18 @@ int DeployWindowsByDistance() {
   GetWindowBlockSpec(run.blockSpec, factor);
   run.lastWidth = 1.5 * run.u;
 
-  int pickbox = GetSysVar("PICKBOX"), aperture = GetSysVar("APERTURE");
-  SetSysVar("APERTURE", pickbox);
-  resbuf* filter =
-      acutBuildList(RTDXF0, "LINE,ARC,CIRCLE,*PolyLine", 8, engine_names::kBuildingLayer, RTNONE);
   AcGePoint3d pick;
   int rc = RTREJ;
-  while (rc == RTREJ)  // nothing taken: told, asked again
-    rc = PickFilteredEntity(run.wall, pick, "\n回车结束 / 选择窗户所在建筑物的墙壁:", filter);
-  acutRelRb(filter);
-  SetSysVar("APERTURE", aperture);
-  SetSysVar("PICKBOX", pickbox);
+  {
+    ActVars picking;
+    picking.Keep({"PICKBOX"});
+    picking.Set("APERTURE", GetSysVar("PICKBOX"));
+    resbuf* filter =
+        acutBuildList(RTDXF0, "LINE,ARC,CIRCLE,*PolyLine", 8, engine_names::kBuildingLayer, RTNONE);
+    while (rc == RTREJ)  // nothing taken: told, asked again
+      rc = PickFilteredEntity(run.wall, pick, "\n回车结束 / 选择窗户所在建筑物的墙壁:", filter);
+    acutRelRb(filter);
+  }
   if (rc != RTNORM || !TakeLayoutValues(true)) return RTNORM;
   run.independent = g_pLayWindowDlg->m_bIndependent != 0;
 
@@ -193,12 +194,12 @@ int DeployWindowsByDistance() {
   run.labelRotation = UprightLabelAngle(run.blockRotation);
   run.references.append(run.r0);
 
-  run.echo = Set0();
+  ActVars vars;
+  vars.Quiet();
   EnsureWindowGroupLayer();
   g_pLayWindowDlg->m_bRunning = 1;
-  const AtEnd ended([&run] {
+  const AtEnd ended([] {
     if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->m_bRunning = 0;
-    Set1(run.echo);
   });
   KdUndoInit();
   Loop(run);

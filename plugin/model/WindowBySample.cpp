@@ -1,5 +1,7 @@
 #include "WindowBySample.h"
 
+#include <optional>
+
 #include "AskAgain.h"
 #include "Refusal.h"
 
@@ -20,6 +22,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "ShowAtEnd.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -78,12 +81,12 @@ void DefineWindowsBySample() {
   GetWindowBlockSpec(spec, factor);
   int number = GetMaxWindowNumber();
 
-  int pickbox = GetSysVar("PICKBOX"), aperture = GetSysVar("APERTURE");
-  SetSysVar("APERTURE", pickbox);
-  auto restorePicks = [&] {
-    SetSysVar("APERTURE", aperture);
-    SetSysVar("PICKBOX", pickbox);
-  };
+  // The pick settings, back once the picks are done (or however the run ends).
+  std::optional<ActVars> picking;
+  picking.emplace();
+  picking->Keep({"PICKBOX"});
+  picking->Set("APERTURE", GetSysVar("PICKBOX"));
+  auto restorePicks = [&] { picking.reset(); };
   CKDEntsel pick;
   if (PickAskingAgain(pick, "\n回车结束 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
                       engine_names::kBuildingLayer) != 1) {
@@ -155,8 +158,8 @@ void DefineWindowsBySample() {
   });
   KdUndoInit();
   KdUndoBegin();
-  const CString vars = SaveVar();
-  const AtEnd varsBack([&vars] { RestoreVar(vars); });
+  ActVars vars;
+  vars.KeepSettings();
 
   for (int i = 0; i < objects.length(); ++i) {
     const AcDbObjectId id = objects[i];

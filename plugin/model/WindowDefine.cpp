@@ -505,12 +505,13 @@ bool InsertWindowBlock(const CString& spec, const AcGePoint3d& at, double xScale
                        double rotation, AcDbObjectId& block) {
   AcDbObjectId before, after;
   GetLastEnt(before);
-  int insunits = GetSysVar("INSUNITS");
-  SetSysVar("INSUNITS", 6);
-  ads_point p = {at.x, at.y, at.z};
-  acedCommand(RTSTR, "_.INSERT", RTSTR, (const char*)spec, RT3DPOINT, p, RTREAL, xScale, RTREAL,
-              1.0, RTREAL, rotation * 180.0 / kPi, RTNONE);
-  SetSysVar("INSUNITS", insunits);
+  {
+    ActVars inserting;
+    inserting.Set("INSUNITS", 6);
+    ads_point p = {at.x, at.y, at.z};
+    acedCommand(RTSTR, "_.INSERT", RTSTR, (const char*)spec, RT3DPOINT, p, RTREAL, xScale, RTREAL,
+                1.0, RTREAL, rotation * 180.0 / kPi, RTNONE);
+  }
   if (!GetLastEnt(after) || after == before || TypeName(after) != "INSERT") return false;
   block = after;
   SetLayer(block, KD_RZ_WINGRP);
@@ -523,10 +524,8 @@ double UprightLabelAngle(double angle) {
 }
 
 void EnsureWindowGroupLayer() {
-  CString current;
-  GetSysVar("CLAYER", current);
+  ActVars current;  // the layer made; the current one stays
   AddNewLayer(KD_RZ_WINGRP);
-  if (!current.IsEmpty()) SetSysVar("CLAYER", (const char*)current);
 }
 
 CString WindowGroupNotSavedText(const CWindowGroup& group, const CString& why) {

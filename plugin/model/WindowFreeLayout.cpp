@@ -19,6 +19,7 @@
 #include "acedads.h"
 #include "adscodes.h"
 #include "ShowAtEnd.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -47,7 +48,6 @@ struct FreeRun {
   CString blockSpec;
   double u = 1.0;
   bool independent = false;
-  CString echo;  // what Set0 answered
   CLaidWindows history;
 };
 
@@ -92,10 +92,9 @@ bool TakeLayoutValues(bool withNumber) {
   return dlg->Commit() && (!withNumber || dlg->CheckWindowNumber()) && dlg->CheckFloorValues();
 }
 
-bool CheckLayoutNumber(const CString& commandEcho) {
+bool CheckLayoutNumber() {
   CLayWindow* dlg = g_pLayWindowDlg;
   if (dlg == nullptr || !FindWindowBlockByNumber(dlg->GetWindowNumber())) return true;
-  Set1(commandEcho);
   TellRefusal("此窗户编号已经存在！", {});
   if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->SetWindowNumber(GetMaxWindowNumber() + 1);
   return false;
@@ -122,29 +121,24 @@ CWindowGroup MakeLaidGroup(double width, double facing, bool independent) {
 bool PlaceLaidWindow(CWindowGroup& group, const AcGePoint3d& at, const CString& blockSpec,
                      double blockRotation, double labelRotation, CLaidWindows& history) {
   const double u = GetUnitScale();
-  CString vars = SaveVar();
-  group.m_dAngle = ReduceBelowTwoPi(group.m_dAngle);
-  AcDbObjectId block;
-  if (!InsertWindowBlock(blockSpec, at, group.m_dWindowWidth, blockRotation, block)) {
-    RestoreVar(vars);
-    return false;
-  }
-  group.m_idBlock = block;
-  group.m_ptInsert = at;
-  if (!WriteNewWindowGroup(group)) {
-    RestoreVar(vars);
-    return false;
-  }
+  AcDbObjectId block, label;
+  {
+    ActVars vars;
+    vars.KeepSettings();
+    group.m_dAngle = ReduceBelowTwoPi(group.m_dAngle);
+    if (!InsertWindowBlock(blockSpec, at, group.m_dWindowWidth, blockRotation, block)) return false;
+    group.m_idBlock = block;
+    group.m_ptInsert = at;
+    if (!WriteNewWindowGroup(group)) return false;
 
-  CString text;
-  text.Format("C%d", group.m_nNumber);
-  const double h = PanelTextHeight();
-  MakePanelTextStyleCurrent();
-  AcDbObjectId label;
-  MakeCenteredTextOnLayer(Polar(at, group.m_dAngle, (h + 1) * u), text, h * u, labelRotation, 7,
-                          &label);
-  SetLayer(label, building_def::kWindowGroupLayer);
-  RestoreVar(vars);
+    CString text;
+    text.Format("C%d", group.m_nNumber);
+    const double h = PanelTextHeight();
+    MakePanelTextStyleCurrent();
+    MakeCenteredTextOnLayer(Polar(at, group.m_dAngle, (h + 1) * u), text, h * u, labelRotation, 7,
+                            &label);
+    SetLayer(label, building_def::kWindowGroupLayer);
+  }
 
   AcDbObjectIdArray both;
   both.append(block);
@@ -191,26 +185,28 @@ void LayWindowsFreely() {
   run.u = GetUnitScale();
   GetWindowBlockSpec(run.blockSpec, factor);
 
-  int pickbox = GetSysVar("PICKBOX"), aperture = GetSysVar("APERTURE");
-  SetSysVar("APERTURE", pickbox);
   CKDEntsel pick;
-  int rc = PickAskingAgain(pick, "\n回车结束 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
-                           engine_names::kBuildingLayer);
-  SetSysVar("APERTURE", aperture);
-  SetSysVar("PICKBOX", pickbox);
+  int rc;
+  {
+    ActVars picking;
+    picking.Keep({"PICKBOX"});
+    picking.Set("APERTURE", GetSysVar("PICKBOX"));
+    rc = PickAskingAgain(pick, "\n回车结束 / 选择窗户所在的建筑物:", "LINE,ARC,CIRCLE,*PolyLine",
+                         engine_names::kBuildingLayer);
+  }
   if (rc != 1 || g_pLayWindowDlg == nullptr) return;
   run.building = pick.m_id;
 
   if (!TakeLayoutValues(true)) return;
   run.independent = g_pLayWindowDlg->m_bIndependent != 0;
   HighLight(run.building);
-  run.echo = Set0();
+  ActVars vars;
+  vars.Quiet();
   EnsureWindowGroupLayer();
   g_pLayWindowDlg->m_bRunning = 1;
   const AtEnd ended([&run] {
     UnHighLight(run.building);
     if (g_pLayWindowDlg != nullptr) g_pLayWindowDlg->m_bRunning = 0;
-    Set1(run.echo);
   });
   KdUndoInit();
 
@@ -233,7 +229,7 @@ void LayWindowsFreely() {
     }
     if (rc != RTNORM) break;
     // Values typed meanwhile; a refused one ends the run (told once).
-    if (!TakeLayoutValues(true) || !CheckLayoutNumber(run.echo)) break;
+    if (!TakeLayoutValues(true) || !CheckLayoutNumber()) break;
     if (ends) {
       if (!PickEnds(run, ToPoint(picked))) break;
     } else {

@@ -34,20 +34,20 @@ bool TakeLayoutValues(bool withNumber);
 
 // The dialog's number is free: true. Otherwise shows "此窗户编号已经存在！",
 // sets the number edit to the largest number in use + 1 and answers false
-// (the caller ends its command). commandEcho: the layer Set0 answered, for
-// the echo to be restored before the box.
-bool CheckLayoutNumber(const CString& commandEcho);
+// (the caller ends its command).
+bool CheckLayoutNumber();
 
 // A new group from the lay-out dialog's committed values: number from the
 // number edit, the floors (1, 0 and 0 for an independent window), sill,
 // window height, the width given (to the record's millimetre) and the facing.
 CWindowGroup MakeLaidGroup(double width, double facing, bool independent);
 
-// Places one window of a lay-out run: SaveVar, facing reduced below 2 pi,
+// Places one window of a lay-out run (the settings it touches put back, an
+// ActVars scope up to the label): facing reduced below 2 pi,
 // the block at the group's point with X scale = width and the rotation, the
 // group written to it, the label "C<n>" at the point moved along the facing
 // by (text height + 1) x u with the panel's text style, height text height x
-// u, the label rotation and colour 7, RestoreVar, block and label grouped,
+// u, the label rotation and colour 7, then block and label grouped,
 // the history extended and the dialog's number edit moved on (number + 1, or
 // the largest in use + 1 when that one exists). False when no block was
 // inserted or its record was refused (WriteNewWindowGroup: the block erased,

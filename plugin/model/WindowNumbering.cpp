@@ -16,6 +16,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "Failure.h"
 
@@ -45,7 +46,8 @@ struct TextItem {
 
 // One renumbering round; false when the command ends.
 bool RenumberOnce() {
-  SetSysVar("cmdecho", 0);
+  ActVars vars;
+  vars.Set("CMDECHO", 0);
   resbuf* filter = WindowFilter();
   ArxDbgSelSet set;
   ArxDbgSelSet::SelSetStatus status =
@@ -55,7 +57,6 @@ bool RenumberOnce() {
   if (ids.length() == 0) {
     acutRelRb(filter);
     ShowEditor();
-    SetSysVar("cmdecho", 1);
     return false;
   }
 
@@ -84,7 +85,6 @@ bool RenumberOnce() {
   } else if (rc != RTNONE) {
     acutRelRb(filter);
     ShowEditor();
-    SetSysVar("cmdecho", 1);
     return false;
   }
 

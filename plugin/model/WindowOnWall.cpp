@@ -277,28 +277,29 @@ void DefineWindowsOnWall() {
     EnsureWindowGroupLayer();
     KdUndoInit();
     KdUndoBegin();
-    CString vars = SaveVar();
+    {
+      ActVars vars;
+      vars.KeepSettings();
 
-    for (int i = 0; i < objects.length(); ++i) {
-      if (!IsUsable(objects[i])) continue;
-      group.m_nNumber = number;
-      const OnWall made = DefineOnWall(objects[i], building, group, spec, u);
-      if (made != OnWall::kDefined) {
-        // Left highlighted: an object that gives no window is refused, one
-        // whose window could not be made failed.
-        HighLight(objects[i]);
-        if (made == OnWall::kUnusable)
-          TellRefusal("\n加亮实体不可处理!");
-        else
-          TellFailure("\n加亮实体不可处理!");
-        continue;
+      for (int i = 0; i < objects.length(); ++i) {
+        if (!IsUsable(objects[i])) continue;
+        group.m_nNumber = number;
+        const OnWall made = DefineOnWall(objects[i], building, group, spec, u);
+        if (made != OnWall::kDefined) {
+          // Left highlighted: an object that gives no window is refused, one
+          // whose window could not be made failed.
+          HighLight(objects[i]);
+          if (made == OnWall::kUnusable)
+            TellRefusal("\n加亮实体不可处理!");
+          else
+            TellFailure("\n加亮实体不可处理!");
+          continue;
+        }
+        ++number;
+        if (FindWindowBlockByNumber(number)) number = GetMaxWindowNumber() + 1;
+        if (g_pWinDefineDlg != nullptr) g_pWinDefineDlg->SetWindowNumber(number);
       }
-      ++number;
-      if (FindWindowBlockByNumber(number)) number = GetMaxWindowNumber() + 1;
-      if (g_pWinDefineDlg != nullptr) g_pWinDefineDlg->SetWindowNumber(number);
     }
-
-    RestoreVar(vars);
     KdUndoEnd();
   }
   finish();

@@ -16,6 +16,7 @@
 #include "acutads.h"
 #include "dbents.h"
 #include "dbmain.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "Failure.h"
 
@@ -248,17 +249,18 @@ int c_bfx() {
           ads_name old;
           bool haveOld = acedSSGet("X", nullptr, nullptr, filter, old) == RTNORM;
           acutRelRb(filter);
-          CString vars = SaveVar();
+          ActVars vars;
+          vars.KeepSettings();
           double scale = GetUnitScale();
-          int insunits = 0;
-          GetSysVar("INSUNITS", insunits);
-          SetSysVar("INSUNITS", 6);
           ads_name before = {0, 0};
           bool hadLast = acdbEntLast(before) == RTNORM;
           CString spec = "tamber_north_ang=" + file;
-          acedCommand(RTSTR, "_.insert", RTSTR, (const char*)spec, RT3DPOINT, pt, RTREAL, scale, RTREAL,
-                      scale, RTREAL, angle * 180 / kPi, RTNONE);
-          SetSysVar("INSUNITS", insunits);
+          {
+            ActVars inserting;
+            inserting.Set("INSUNITS", 6);
+            acedCommand(RTSTR, "_.insert", RTSTR, (const char*)spec, RT3DPOINT, pt, RTREAL, scale, RTREAL,
+                        scale, RTREAL, angle * 180 / kPi, RTNONE);
+          }
           ads_name after = {0, 0};
           bool inserted = acdbEntLast(after) == RTNORM && !(hadLast && ads_name_equal(before, after));
           if (inserted) {
@@ -269,7 +271,6 @@ int c_bfx() {
             AfxMessageBox("指北针插入失败，原指北针保持不变。", MB_OK | MB_ICONSTOP);
           }
           if (haveOld) acedSSFree(old);
-          RestoreVar(vars);
         }
       }
     }

@@ -17,6 +17,8 @@
 #include "TimeText.h"
 #include "TypedValues.h"
 #include "acedads.h"
+#include "ActVars.h"
+#include "WindowBackAtIdle.h"
 #include "razod60.h"
 
 namespace {
@@ -230,7 +232,10 @@ bool Ctamberdlg::StartBeforeSunrise() {
 
 int c_spbz() {
   if (confirmtamberstart() != RTNORM) return RTNORM;
-  Set0();
+  // Echo and snaps off for the outside routine typed below, back once it has
+  // ended (the host's idle call).
+  ActVars vars;
+  vars.Quiet();
   Ctamberdlg* panel = g_pMainDlg;
   if (TextStyleExists(panel->m_strTextStyle)) {
     SetSysVar("TEXTSTYLE", panel->m_strTextStyle);
@@ -240,6 +245,7 @@ int c_spbz() {
                 RTSTR, "N", RTSTR, "N", RTNONE);
   }
   SendMsgToAutoCAD("(?singlepoint_fx_bz)\n");
+  AtHostIdle(vars.HandOver());
   return RTNORM;
 }
 

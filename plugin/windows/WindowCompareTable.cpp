@@ -10,6 +10,7 @@
 #include "WindowCompareDlg.h"
 #include "acedads.h"
 #include "radove60.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -62,16 +63,13 @@ int WinCompareTableCommand() {
   if (dlg == nullptr) return RTNORM;
   dlg->ShowWindow(SW_HIDE);
   ShowWindowAtEnd<CWindowCompareDlg> shown(g_pWindowCompareDlg);
-  const CString layer = Set0();
+  ActVars vars;
+  vars.Quiet();
   MakePanelTextStyleCurrent();
-  auto finish = [&](int rc) {
-    Set1(layer);
-    return rc;
-  };
   ads_point corner;
-  if (acedGetPoint(nullptr, "\n点取表格左上角:", corner) != RTNORM) return finish(RTCAN);
-  AddNewLayer("KD_RZ_WINFX");
-  if (dlg->m_grid.GetRootCount() == 0) return finish(0);
+  if (acedGetPoint(nullptr, "\n点取表格左上角:", corner) != RTNORM) return RTCAN;
+  vars.UseLayer("KD_RZ_WINFX");
+  if (dlg->m_grid.GetRootCount() == 0) return 0;
   CCompareTableData data;
   ReadCompareTableData(dlg->m_grid, data);
   const double scale = GetUnitScale();
@@ -79,5 +77,5 @@ int WinCompareTableCommand() {
   const double H = scale * (g_pMainDlg != nullptr ? g_pMainDlg->m_dTitleTextHeight : 0);
   DrawCompareTable(data, corner[X], corner[Y], h, H);
   acedCommand(RTSTR, "REDRAW", RTNONE);
-  return finish(RTNORM);
+  return RTNORM;
 }

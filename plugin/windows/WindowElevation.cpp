@@ -11,6 +11,7 @@
 #include "WindowTable.h"
 #include "acedads.h"
 #include "adscodes.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "vuruve60.h"
 #include "Failure.h"
@@ -39,18 +40,13 @@ void DrawWindowElevation() {
   if (dlg == nullptr) return;
   dlg->ShowWindow(SW_HIDE);
   ShowAnalysisWindowAtEnd shown;
-  const CString snapshot = Set0();
+  ActVars vars;
+  vars.Quiet();
   MakePanelTextStyleCurrent();
 
   const bool showSpans = dlg->m_bShowSpans != 0;
-  CString firstLayer;
-  GetSysVar("clayer", firstLayer);
-  AddNewLayer(KD_RZ_WINFX);
-  auto leave = [&]() {
-    dlg->ShowWindow(SW_SHOW);
-    SetSysVar("clayer", (const char*)firstLayer);
-    Set1(snapshot);
-  };
+  vars.UseLayer(KD_RZ_WINFX);
+  auto leave = [&]() { dlg->ShowWindow(SW_SHOW); };
 
   ads_point pick;
   if (acedGetPoint(NULL, "\n请点取窗户立面图左下角:", pick) != RTNORM) {
@@ -80,8 +76,6 @@ void DrawWindowElevation() {
 
   CUIntArray colours;
   LoadHourColours(colours);
-  CString secondLayer;
-  GetSysVar("clayer", secondLayer);
   if (!CKDLayer::MakeLayer(KD_RZ_WINFX, 7, "continuous", -3.0)) {
     TellFailure("\n创建图层错误，程序无法继续!");
     leave();
@@ -154,8 +148,5 @@ void DrawWindowElevation() {
     }
   }
 
-  Set1(snapshot);
-  SetSysVar("clayer", (const char*)secondLayer);
-  SetSysVar("clayer", (const char*)firstLayer);
   dlg->ShowWindow(SW_SHOW);
 }

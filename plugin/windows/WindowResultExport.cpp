@@ -11,6 +11,7 @@
 #include "acedads.h"
 #include "acutads.h"
 #include "adscodes.h"
+#include "ActVars.h"
 #include "razod60.h"
 
 namespace {
@@ -157,7 +158,8 @@ int ZoomToSelectedWindow() {
     if (g.m_nNumber != number) continue;
     const double d = g.m_dWindowWidth * scale;
     const double x = g.m_ptInsert.x, y = g.m_ptInsert.y;
-    const CString layer = Set0();
+    ActVars vars;
+    vars.Quiet();
     AcApDocument* doc = acDocManager != nullptr ? acDocManager->curDocument() : nullptr;
     const bool locked =
         doc != nullptr && acDocManager->lockDocument(doc, AcAp::kWrite, NULL, NULL, true) == Acad::eOk;
@@ -173,7 +175,6 @@ int ZoomToSelectedWindow() {
       DrawZoomBox(box);
     }
     if (locked) acDocManager->unlockDocument(doc);
-    Set1(layer);
   }
   grid.m_bClicked = 0;
   return RTNORM;

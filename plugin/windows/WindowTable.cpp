@@ -20,6 +20,7 @@
 #include "acutads.h"
 #include "adscodes.h"
 #include "dbapserv.h"
+#include "ActVars.h"
 #include "razod60.h"
 #include "CommandLine.h"
 
@@ -89,12 +90,8 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
   // However the command ends, the window comes back and the drawing's
   // settings are restored.
   ShowAnalysisWindowAtEnd shown;
-  struct Restore {
-    const CString snapshot = Set0();
-    ~Restore() {
-      AtScopeEnd([this] { Set1(snapshot); });
-    }
-  } restore;
+  ActVars vars;
+  vars.Quiet();
   MakePanelTextStyleCurrent();
   auto finish = [&]() { return RTNORM; };
 
@@ -180,8 +177,7 @@ int DrawTable(CWindowAnalysisDlg& dlg, bool centre) {
   dlg.m_dTableRefWidth = W;
   const double x0 = P.x + w[0] + w[1] + w[2] + w[3] + w[4] + 0.4 * U;
 
-  AddNewLayer(KD_RZ_WINFX);
-  SetSysVar("clayer", KD_RZ_WINFX);
+  vars.UseLayer(KD_RZ_WINFX);
 
   // Title and unit note.
   CString title = centre ? "窗户日照分析表" : "窗 户 日 照 分 析 表";

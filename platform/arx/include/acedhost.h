@@ -48,6 +48,14 @@ bool FeedScriptFile(const std::string& path, std::string& error);
 // Runs queued lines until the queue is empty and the host is idle. At the
 // end of the script a command still waiting for input is cancelled.
 void Run();
+// Logs into the file each line taken at the idle prompt (a command with its
+// answers, a verb with what it typed), UTF-8, as it ends (the next line is
+// taken or the script ends): "<line>", then for each variable a person sets
+// for himself (CMDECHO, OSMODE, ORTHOMODE, PICKBOX, APERTURE, CLAYER,
+// TEXTSTYLE, CELTYPE, ANGDIR, INSUNITS) that it left changed in its drawing
+// "\t<NAME> <before> -> <after>". An empty path stops it. False when the
+// file cannot be made.
+bool WatchPersonsVariables(const std::string& logPath);
 // Typed text as the maker's SendMsgToAutoCAD sends it; runs after the current
 // handler returns ("\n" and blanks outside strings and parentheses end entries).
 void TypeString(const std::string& gbk);

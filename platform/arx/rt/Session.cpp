@@ -630,6 +630,68 @@ static void TakeScriptLine() {
   RefuseAnswers(headless::BeginScriptLine());
 }
 
+// The variables a person sets for himself, watched across the lines the idle
+// prompt takes (WatchPersonsVariables): each line is logged as it ends (the
+// next line is taken, or the script ends), with what it left changed.
+const char* const kPersonsVariables[] = {"CMDECHO", "OSMODE",    "ORTHOMODE", "PICKBOX", "APERTURE",
+                                         "CLAYER",  "TEXTSTYLE", "CELTYPE",   "ANGDIR",  "INSUNITS"};
+
+struct VariablesWatch {
+  std::FILE* log = nullptr;
+  bool taken = false;                 // a line was taken at the idle prompt
+  std::string line;                   // that line (UTF-8)
+  const AcApDocument* doc = nullptr;  // its drawing
+  std::vector<std::string> values;
+};
+
+VariablesWatch& W() {
+  static VariablesWatch w;
+  return w;
+}
+
+static std::string VariableText(const char* name) {
+  resbuf rb;
+  if (acedGetVar(name, &rb) != RTNORM) return "?";
+  char text[64];
+  if (rb.restype == RTSHORT) {
+    std::snprintf(text, sizeof text, "%d", (int)rb.resval.rint);
+  } else if (rb.restype == RTLONG) {
+    std::snprintf(text, sizeof text, "%ld", (long)rb.resval.rlong);
+  } else if (rb.restype == RTREAL) {
+    std::snprintf(text, sizeof text, "%.17g", rb.resval.rreal);
+  } else if (rb.restype == RTSTR) {
+    std::string s = headless::GbkToUtf8(rb.resval.rstring ? rb.resval.rstring : "");
+    acutDelString(rb.resval.rstring);
+    return s;
+  } else {
+    return "?";
+  }
+  return text;
+}
+
+// A line is taken at the idle prompt (next: null at the script's end): the
+// line before is logged, with the changes it left in its drawing.
+static void WatchTurn(const std::string* next) {
+  VariablesWatch& w = W();
+  if (!w.log) return;
+  const AcApDocument* doc = acDocManager ? acDocManager->curDocument() : nullptr;
+  std::vector<std::string> values;
+  for (const char* name : kPersonsVariables) values.push_back(doc ? VariableText(name) : "");
+  if (w.taken) {
+    std::fputs(w.line.c_str(), w.log);
+    if (doc && doc == w.doc)
+      for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] != w.values[i])
+          std::fprintf(w.log, "\t%s %s -> %s", kPersonsVariables[i], w.values[i].c_str(), values[i].c_str());
+    std::fputc('\n', w.log);
+    std::fflush(w.log);
+  }
+  w.taken = next != nullptr;
+  w.line = next ? headless::GbkToUtf8(*next) : std::string();
+  w.doc = doc;
+  w.values = std::move(values);
+}
+
 // The next entry. idle: the idle prompt's read (Run's own); every other read
 // is a prompt that something waits on.
 static Entry ReadLine(bool wantDrag, bool idle) {
@@ -658,7 +720,10 @@ static Entry ReadLine(bool wantDrag, bool idle) {
       }
       return e;
     }
-    if (S().script.empty()) return e;   // End
+    if (S().script.empty()) {   // End
+      if (idle) WatchTurn(nullptr);
+      return e;
+    }
     if (IsCommentLine(S().script.front())) {
       S().script.pop_front();
       continue;
@@ -668,6 +733,7 @@ static Entry ReadLine(bool wantDrag, bool idle) {
     TakeScriptLine();
     std::string t = Trim(line);
     const long taken = S().entry;
+    if (idle) WatchTurn(&t);
     if (t == "^C" || t == "^c") {
       e.kind = EntryKind::Cancel;
       return e;
@@ -883,6 +949,15 @@ bool TakeBreakLine() {
     return true;
   }
   return false;
+}
+
+bool WatchPersonsVariables(const std::string& logPath) {
+  VariablesWatch& w = W();
+  if (w.log) std::fclose(w.log);
+  w = VariablesWatch();
+  if (logPath.empty()) return true;
+  w.log = std::fopen(logPath.c_str(), "we");
+  return w.log != nullptr;
 }
 
 void ClearSessionQueues() {
