@@ -89,7 +89,10 @@ TEST(ReportInCadhost, AFailedFetchIsWholeOrNothing) {
   auto shown = [](const CadhostRun& run) {
     const size_t at = run.output.rfind("[window] CReportDlg");
     if (at == std::string::npos) return std::string();
-    return run.output.substr(at, run.output.find("\n\n", at) - at);
+    // The window's line and its controls' lines after it.
+    size_t end = run.output.find('\n', at);
+    while (end != std::string::npos && run.output.compare(end + 1, 2, "  ") == 0) end = run.output.find('\n', end + 1);
+    return run.output.substr(at, end == std::string::npos ? std::string::npos : end - at);
   };
   const CadhostRun without = RunCadhost(script("", "", false), {site});
   const CadhostRun whole = RunCadhostThrough(preload, script("@failalloc count", "@failalloc count", true), {site});
@@ -102,10 +105,9 @@ TEST(ReportInCadhost, AFailedFetchIsWholeOrNothing) {
   ASSERT_NE(std::string::npos, at) << whole.output;
   const long count = std::stol(whole.output.substr(at + mark.size()));
   ASSERT_LT(20, count) << whole.output;
-  // The act's own allocations are the last of those counted (the verb that
-  // clicks finds the window first): from the last on, each failing alone,
-  // until one fails in the verb, which the act never sees (the verb's failure
-  // ends the window's loop and its command, not the act's handler).
+  // The act's own allocations are the last of those counted (the host taking
+  // the line and the verb that clicks come first, and their failure fails
+  // the act as it begins, the window going on): each failing alone.
   int inAct = 0;
   for (long n = count - 1; n >= 1; --n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
