@@ -207,3 +207,70 @@ TEST(ActScope, EveryActFailedAnywhereIsWholeOrAsBefore) {
 }
 
 #endif
+
+namespace {
+
+// A window counting the posted messages its handler took, and a handler whose
+// scope's end fails (as the plug-in's AtScopeEnd notes a failed step).
+class CPostedDlg : public CDialog {
+ public:
+  CPostedDlg() : CDialog(IDD_POSTED) {}
+  enum { IDD_POSTED = 9102, WM_COUNTED = WM_USER + 71, WM_ENDFAILS = WM_USER + 72 };
+  int m_nTaken = 0;
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_COUNTED) {
+      ++m_nTaken;
+      return 0;
+    }
+    if (msg == WM_ENDFAILS) {
+      ++m_nTaken;
+      headless::NoteScopeEndFailure(true);
+      return 0;
+    }
+    return CDialog::WindowProc(msg, w, l);
+  }
+};
+const AFX_DLGTEMPLATE kPostedTemplate = {CPostedDlg::IDD_POSTED, "投递", 100, 50, 150, 130, WS_POPUP | WS_CAPTION, 0,
+                                         "宋体", 9, 0, nullptr, 0};
+
+// Handler entries that fail, short of memory, as the host's noting of an act can.
+int g_entriesToFail = 0;
+void FailingEntry(int, bool) {
+  if (g_entriesToFail > 0) {
+    --g_entriesToFail;
+    throw std::bad_alloc();
+  }
+}
+void NoLeave(int, bool) noexcept {}
+
+}  // namespace
+
+// A handler the host could not enter (a posted one here) is entered once more,
+// untold; failing again, it is told once. A step of a handler's scope end that
+// failed fails the handler: told.
+TEST(ActScope, AHandlerNotEnteredIsEnteredOnceMoreAndAFailedScopeEndIsTold) {
+  AfxRegisterDialogTemplate(&kPostedTemplate);
+  for (int failing : {0, 1, 2}) {
+    SCOPED_TRACE(std::to_string(failing) + " entries failing");
+    std::unique_ptr<CPostedDlg> dlg(new CPostedDlg);
+    ASSERT_TRUE(dlg->Create(CPostedDlg::IDD_POSTED, NULL));
+    headless::ClearFailureBoxes();
+    headless::SetHandlerHooks(FailingEntry, NoLeave);
+    g_entriesToFail = failing;
+    ::PostMessage(dlg->m_hWnd, CPostedDlg::WM_COUNTED, 0, 0);
+    headless::Pump();
+    headless::SetHandlerHooks(nullptr, nullptr);
+    EXPECT_EQ(failing < 2 ? 1 : 0, dlg->m_nTaken);
+    EXPECT_EQ(failing < 2 ? 0u : 1u, headless::FailureBoxes().size() + headless::UnshownFailureBoxes());
+    dlg->DestroyWindow();
+  }
+  std::unique_ptr<CPostedDlg> dlg(new CPostedDlg);
+  ASSERT_TRUE(dlg->Create(CPostedDlg::IDD_POSTED, NULL));
+  headless::ClearFailureBoxes();
+  ::SendMessage(dlg->m_hWnd, CPostedDlg::WM_ENDFAILS, 0, 0);
+  EXPECT_EQ(1, dlg->m_nTaken);
+  ASSERT_EQ(1u, headless::FailureBoxes().size());
+  EXPECT_NE(std::string::npos, headless::FailureBoxes()[0].find("\xc4\xda\xb4\xe6"));   // 内存, in GBK
+  headless::ClearFailureBoxes();
+  dlg->DestroyWindow();
+}

@@ -275,11 +275,6 @@ static BOOL Destroy(HWND h) {
 
 thread_local int t_wholeCreation = 0;
 thread_local long t_failuresEnded = 0;
-// A posted message delivered again when its handler could not begin (the
-// host short of memory noting it): set for the delivery's own handler, which
-// then leaves the entry's failure untold (t_notEntered) for another try.
-thread_local bool t_retryEntry = false;
-thread_local bool t_notEntered = false;
 
 // A message whose handler only answers a question or hears that a control
 // got the focus: whether the input is taken (WM_QUERYINPUT), the host's
@@ -331,27 +326,25 @@ void GuardHandler(F run, A after, bool asks = false) {
     ~Leave() { Tell(); }
   } leave;
   std::exception_ptr failure;
-  const bool retryEntry = !nested && std::exchange(t_retryEntry, false);
   {
     headless::HandlerInTurn inTurn;
     const long ends = headless::ScopeEndFailuresNoted();
     try {
       // No act of its own: one that only asks, one sent from another handler
       // (its failure goes on to that one's act), one of a window destroyed.
-      bool entered = false;
+      // An entry the host could not note (short of memory) ran nothing and
+      // is tried once more, as the message is still there; failing again,
+      // the handler does not run and its failure is told.
+      const bool noAct = asks || nested || t_destroying > 0;
       try {
-        leave.depth = headless::EnterHandler(asks || nested || t_destroying > 0);
-        entered = true;
-      } catch (...) {
-        if (!retryEntry) throw;
-        t_notEntered = true;   // nothing ran: delivered again
+        leave.depth = headless::EnterHandler(noAct);
+      } catch (const std::bad_alloc&) {
+        leave.depth = headless::EnterHandler(noAct);
       }
-      if (entered) {
-        run();
-        // A step of its scopes' ends that failed fails it too.
-        headless::EndScopeEndFailures(ends);
-        leave.ended = true;
-      }
+      run();
+      // A step of its scopes' ends that failed fails it too.
+      headless::EndScopeEndFailures(ends);
+      leave.ended = true;
     } catch (...) {
       headless::ForgetScopeEndFailures(ends);
       failure = std::current_exception();
@@ -431,33 +424,14 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-namespace {
-// A posted message's delivery: an act of its own, also when pumped inside
-// another (its failure puts back what it noted, not the act that pumped it).
-// A handler that could not begin, the host short of memory as it noted the
-// act, ran nothing: the message is posted again once, as a queue keeps a
-// message until it is taken; the second time its failure is told.
-void DeliverPosted(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool again) {
-  {
-    KdActScope act(false);
-    if (!Find(hWnd)) return;
-    t_retryEntry = again;
-    t_notEntered = false;
-    ::SendMessage(hWnd, msg, wParam, lParam);
-    t_retryEntry = false;
-  }
-  if (!std::exchange(t_notEntered, false)) return;
-  try {
-    headless::Post([=]() { DeliverPosted(hWnd, msg, wParam, lParam, false); });
-  } catch (...) {
-    KdEndActFailure(std::current_exception());
-  }
-}
-}  // namespace
-
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!Find(hWnd)) return FALSE;
-  headless::Post([=]() { DeliverPosted(hWnd, msg, wParam, lParam, true); });
+  headless::Post([=]() {
+    // An act of its own, also when pumped inside another: its failure puts
+    // back what it noted, not the act that pumped it.
+    KdActScope act(false);
+    if (Find(hWnd)) ::SendMessage(hWnd, msg, wParam, lParam);
+  });
   return TRUE;
 }
 
