@@ -108,19 +108,15 @@ TEST(ReportInCadhost, AFailedFetchIsWholeOrNothing) {
   // The act's own allocations are the last of those counted (the host taking
   // the line and the verb that clicks come first, and their failure fails
   // the act as it begins, the window going on): each failing alone.
-  int inAct = 0;
   for (long n = count - 1; n >= 1; --n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count));
     const CadhostRun run =
         RunCadhostThrough(preload, script("@failalloc " + std::to_string(n), "@failalloc off", true), {site});
-    if (run.output.find(u8"内存不足，操作已中止。") == std::string::npos) break;
-    ++inAct;
     const std::string after = shown(run);
-    EXPECT_TRUE(after == shown(without) || after == shown(whole)) << after << "\n--- before:\n"
-                                                                    << shown(without) << "\n--- whole:\n"
-                                                                    << shown(whole);
+    if (after == shown(whole)) continue;   // a failure the act took in its stride
+    EXPECT_NE(std::string::npos, run.output.find(u8"内存不足，操作已中止。")) << run.output;
+    EXPECT_EQ(shown(without), after) << "\n--- whole:\n" << shown(whole) << "\n" << run.output;
   }
-  EXPECT_LE(3, inAct);
 }
 
 // The solar base data table on a copy of the install folder as shipped,

@@ -488,11 +488,6 @@ TEST_P(SampleCancelled, LeavesThePersonsVariablesAsBefore) {
   const std::vector<std::string> script = EachCommandCancelledFirst(SampleLines(s.script), taken);
   ASSERT_GT(script.size(), SampleLines(s.script).size());  // commands were found
   CadhostRun run = RunSample(dir, s.script, script);
-  if (getenv("KD_DEBUG_VARS")) {
-    for (auto& l : script) fprintf(stderr, "S %s\n", l.c_str());
-    fprintf(stderr, "%s\n", run.output.c_str());
-    for (auto& l : ReadLines(VariablesLog(dir, s.script))) fprintf(stderr, "V %s\n", l.c_str());
-  }
   EXPECT_GE(run.exitCode, 0) << run.output;  // no signal
   EXPECT_EQ("", VariablesLeftChanged(VariablesLog(dir, s.script)));
 }

@@ -137,6 +137,17 @@ void KeepForAct(const std::string& target) {
   if (!noted && !kept.empty()) KdRemoveBeside(kept);   // kept from before already
 }
 
+// Under a person's act, a file made new by the act is removed when the act
+// fails. Noted once it is made (a new name never replaces another's file);
+// throws when it cannot be noted: the caller removes it then.
+void KeepMadeForAct(const std::string& target) {
+  if (!KdActScope::Running()) return;
+  const std::size_t key = std::hash<std::string>()(target) | (std::size_t(1) << (sizeof(std::size_t) * 8 - 1));
+  KdActNote(reinterpret_cast<const void*>(key), [target](bool failed) {
+    if (failed) std::remove(target.c_str());
+  });
+}
+
 }  // namespace
 
 BOOL CFileBeside::Finish(bool replace) {
@@ -171,6 +182,15 @@ BOOL CFileBeside::Finish(bool replace) {
     return FALSE;
   }
   KdDropMark(m_temp);  // moved: its mark goes
+  if (!replace) {
+    try {
+      KeepMadeForAct(m_target);
+    } catch (...) {  // memory: the act fails, the file it made goes with it
+      std::remove(m_target.c_str());
+      m_bFailed = TRUE;
+      throw;
+    }
+  }
   return TRUE;
 }
 

@@ -545,13 +545,17 @@ bool CEnvelopeDlg::StartRun(bool resume) {
     }
     in.maxHeight = highest;
   }
+  // What may fail comes before the worker starts, which cannot be taken
+  // back: the window shows the run, and the quit knows its worker.
+  Enable(IDC_MINUTES, false);
+  SetState(kRunning);
+  RegisterWorkerThread(&m_search, [this] { StopWorker(); });
   if (!m_search.Start(in, resume, this)) {
     AfxMessageBox("创建线程失败!", MB_OK | MB_ICONSTOP);
     SetState(kIdle);
     if (m_bImported) Enable(IDC_MINUTES, false);
     return false;
   }
-  RegisterWorkerThread(&m_search, [this] { StopWorker(); });
   return true;
 }
 
@@ -594,9 +598,7 @@ void CEnvelopeDlg::OnAnalyse() {
     m_nResumeStart = m_search.GenerationCount();
     m_search.m_bRun = true;
     m_search.m_bPause = false;
-    if (!StartRun(true)) return;
-    Enable(IDC_MINUTES, false);
-    SetState(kRunning);
+    StartRun(true);
     return;
   }
   if (!DropAfterBudgetStop(m_search.GenerationCount(), false)) return;
@@ -613,9 +615,7 @@ void CEnvelopeDlg::OnAnalyse() {
     SetState(kFailedPrepare);
     return;
   }
-  if (!StartRun(false)) return;
-  Enable(IDC_MINUTES, false);
-  SetState(kRunning);
+  StartRun(false);
 }
 
 bool CEnvelopeDlg::DropAfterBudgetStop(int generations, bool imported) {
