@@ -852,7 +852,9 @@ static BOOL ModalStep() {
   if (t.size() > 1 && t[0] == '@' && std::isalpha(static_cast<unsigned char>(t[1]))) {
     // The line is a person's act inside the window, one of its own: what
     // fails while the host takes it fails that act alone (told as a window
-    // act's failure is), and the window goes on with the next line.
+    // act's failure is, and counted as its own, not the act that opened the
+    // window), and the window goes on with the next line.
+    KdActScope lineAct(false);
     bool taken = false;
     try {
       TakeScriptLine();

@@ -46,7 +46,8 @@ class KdActScope {
   friend bool KdActNote(const void* key, std::function<void(bool failed)> end);
   KdActScope* m_outer;
   std::size_t m_journalFrom;
-  long m_failuresAt;
+  long m_failuresAt;     // failures ended before it, and in the acts inside it
+  long m_failuresBegin;  // failures ended before it
   int m_uncaught;
   std::vector<Copy>* m_windows = nullptr;
   std::vector<std::pair<HWND__*, std::function<void()>>>* m_members = nullptr;

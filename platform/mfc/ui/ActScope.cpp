@@ -74,6 +74,7 @@ KdActScope::KdActScope(bool windows)
     : m_outer(t_top),
       m_journalFrom(Journal().size()),
       m_failuresAt(KdFailuresEnded()),
+      m_failuresBegin(m_failuresAt),
       m_uncaught(std::uncaught_exceptions()) {
   if (windows) {
     auto copies = std::make_unique<std::vector<Copy>>();
@@ -153,7 +154,9 @@ KdActScope::~KdActScope() {
   delete m_windows;
   delete m_members;
   t_top = m_outer;
-  if (m_outer != nullptr) m_outer->m_failuresAt += ended;
+  // Every failure ended inside it (its own and its inner acts') is none of
+  // the act around it.
+  if (m_outer != nullptr) m_outer->m_failuresAt += KdFailuresEnded() - m_failuresBegin;
 }
 
 bool KdActScope::Running() { return t_top != nullptr; }

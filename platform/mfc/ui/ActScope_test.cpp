@@ -274,3 +274,23 @@ TEST(ActScope, AHandlerNotEnteredIsEnteredOnceMoreAndAFailedScopeEndIsTold) {
   headless::ClearFailureBoxes();
   dlg->DestroyWindow();
 }
+
+// A failure ended in an act inside two others (a verb's act inside the
+// act of a window's line, inside the click that opened the window) is the
+// innermost act's alone: the acts around it end whole.
+TEST(ActScope, AFailureTwoActsDownIsTheInnermostsAlone) {
+  std::string opened = "before";
+  {
+    KdActScope click(false);
+    KdActSet(opened, std::string("opened"));
+    {
+      KdActScope line(false);
+      {
+        KdActScope verb(false);
+        KdEndActFailure(std::make_exception_ptr(std::bad_alloc()));
+      }
+    }
+  }
+  EXPECT_EQ("opened", opened);
+  headless::ClearFailureBoxes();
+}
