@@ -95,6 +95,12 @@ bool MoveToNewName(const std::string& from, const std::string& to, bool& taken) 
   return false;
 }
 
+// A file's key among an act's notes (the high bit set: no member's address).
+const void* ActKey(const std::string& target) {
+  return reinterpret_cast<const void*>(std::hash<std::string>()(target) |
+                                       (std::size_t(1) << (sizeof(std::size_t) * 8 - 1)));
+}
+
 // Under a person's act (kdactscope.h) the file the move replaces is kept
 // until the act ends: a link to it beside it, moved back when the act fails
 // (a file the act made is removed then). Noted before the move, so that a
@@ -105,7 +111,7 @@ void KeepForAct(const std::string& target) {
   // target) is its maker's to keep or remove.
   if (KdMarkedHere(target)) return;
   // One note a file and act: the first holds the file from before the act.
-  const std::size_t key = std::hash<std::string>()(target) | (std::size_t(1) << (sizeof(std::size_t) * 8 - 1));
+  const void* key = ActKey(target);
   std::string kept;
   struct stat st;
   if (lstat(target.c_str(), &st) == 0) {
@@ -120,7 +126,7 @@ void KeepForAct(const std::string& target) {
   }
   bool noted = false;
   try {
-    noted = KdActNote(reinterpret_cast<const void*>(key), [target, kept](bool failed) {
+    noted = KdActNote(key, [target, kept](bool failed) {
       if (failed) {
         if (kept.empty())
           std::remove(target.c_str());
@@ -142,8 +148,8 @@ void KeepForAct(const std::string& target) {
 // throws when it cannot be noted: the caller removes it then.
 void KeepMadeForAct(const std::string& target) {
   if (!KdActScope::Running()) return;
-  const std::size_t key = std::hash<std::string>()(target) | (std::size_t(1) << (sizeof(std::size_t) * 8 - 1));
-  KdActNote(reinterpret_cast<const void*>(key), [target](bool failed) {
+  const void* key = ActKey(target);
+  KdActNote(key, [target](bool failed) {
     if (failed) std::remove(target.c_str());
   });
 }
